@@ -1,0 +1,206 @@
+#include <cstdio>
+#include <cstring>
+
+#include "board/CaptureExchange.h"
+#include "board/ChessException.h"
+#include "board/Chessboard.h"
+
+namespace {
+
+char KindLetter(int kind, bool bPromotion)
+{
+    switch (kind) {
+    case KIND_KING: return 'K';
+    case KIND_PAWN: return bPromotion ? ' ' : 'E';
+    case KIND_BISHOP: return 'B';
+    case KIND_ROOK: return 'R';
+    case KIND_QUEEN: return 'Q';
+    case KIND_KNIGHT: return 'N';
+    default: return 'E';
+    }
+}
+
+} // namespace
+
+void MoveToString(const TMove& move, char* buffer, TPieceCode piece, bool bCapture)
+{
+    if (move.m_from == move.m_to) {
+        std::strcpy(buffer, "-");
+        return;
+    }
+    buffer[0] = 0;
+    if (move.m_from > 63 || move.m_to > 63)
+        return;
+    int from = move.m_from, to = move.m_to;
+    std::snprintf(buffer, 7, "%c%d%c%c%d", 'a' + (from & 7), (from >> 3) + 1, bCapture ? ':' : '-', 'a' + (to & 7), (to >> 3) + 1);
+    if (move.m_flags & MOVE_PROMOTION_MASK) {
+        size_t n = std::strlen(buffer);
+        buffer[n] = KindLetter(move.m_flags & MOVE_PROMOTION_MASK, true);
+        buffer[n + 1] = 0;
+        return;
+    }
+    int kind = piece & KIND_MASK;
+    if (kind == KIND_PAWN)
+        return;
+    if (kind == KIND_KING) {
+        int df = (to & 7) - (from & 7);
+        if (df >= 2 || df <= -2) {
+            std::strcpy(buffer, (to & 7) == 6 ? "0-0" : "0-0-0");
+            return;
+        }
+    }
+    std::memmove(buffer + 1, buffer, std::strlen(buffer) + 1);
+    buffer[0] = KindLetter(kind, false);
+}
+
+uint8_t FigureLetterToPiece(char letter)
+{
+    switch (letter) {
+    case 'B': case 'G': case 'b': case 'g': return KIND_BISHOP;
+    case 'H': case 'Q': case 'h': case 'q': return KIND_QUEEN;
+    case 'K': case 'k': return KIND_KING;
+    case 'N': case 'S': case 'n': case 's': return KIND_KNIGHT;
+    case 'P': case 'p': return KIND_PAWN;
+    case 'R': case 'W': case 'r': case 'w': return KIND_ROOK;
+    default: throw ChessException(std::string("Unknown figure letter: ") + letter);
+    }
+}
+
+void ParseFullMoveDescription(TMove& move, const std::string& input, bool bWhite)
+{
+    if (input.empty())
+        throw ChessException("Empty string");
+    size_t first = input.find_first_not_of(' ');
+    size_t last = input.find_last_not_of(' ');
+    std::string text = first == std::string::npos ? std::string() : input.substr(first, last - first + 1);
+    move.m_score = 0;
+
+    if (text == "0-0" || text == "0-0-0") {
+        uint8_t base = bWhite ? 4 : 60;
+        move.m_from = base;
+        move.m_to = static_cast<uint8_t>(text == "0-0" ? base + 2 : base - 2);
+        move.m_flags = 0;
+        return;
+    }
+
+    auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    size_t length = text.size();
+    uint8_t flags = 0;
+    if (length > 0 && isLetter(text[length - 1])) {
+        flags = FigureLetterToPiece(text[length - 1]);
+        --length;
+    }
+    const char* p = text.c_str();
+    if (length == 6)
+        ++p;
+    else if (length != 5)
+        throw ChessException("Improper string length");
+
+    auto toUpper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    // Squares off the board would become indexes past the 64 squares.
+    auto isFile = [&](char c) { return toUpper(c) >= 'A' && toUpper(c) <= 'H'; };
+    auto isRank = [](char c) { return c >= '1' && c <= '8'; };
+    if (!isFile(p[0]) || !isRank(p[1]) || !isFile(p[3]) || !isRank(p[4]))
+        throw ChessException("Improper full description of move");
+    move.m_flags = flags;
+    move.m_from = static_cast<uint8_t>((toUpper(p[0]) - 'A') + 8 * (p[1] - '1'));
+    move.m_to = static_cast<uint8_t>((toUpper(p[3]) - 'A') + 8 * (p[4] - '1'));
+}
+
+int CompareMovesByScoreUnsigned(const void* a, const void* b)
+{
+    return static_cast<const TMove*>(a)->m_score - static_cast<const TMove*>(b)->m_score;
+}
+
+int CompareMovesByScore(const void* a, const void* b)
+{
+    return static_cast<int8_t>(static_cast<const TMove*>(a)->m_score) - static_cast<int8_t>(static_cast<const TMove*>(b)->m_score);
+}
+
+namespace {
+
+// Takes the cheapest active entry of a list (the earliest among equals); when
+// it goes, the entry behind it becomes active.
+int8_t TakeCheapest(const uint8_t* squares, uint8_t* entries, uint8_t& count, bool bKeepKing)
+{
+    int best = -1, bestValue = 0;
+    for (int i = 0; i < count; ++i) {
+        if (entries[i] >= 64)
+            continue;
+        int value = g_PieceValue[squares[entries[i]] & KIND_MASK];
+        if (best < 0 || value < bestValue) {
+            best = i;
+            bestValue = value;
+        }
+    }
+    if (best < 0)
+        return 0;
+    if (bestValue == 10 && bKeepKing)
+        return 0;
+    if (best + 1 < count)
+        entries[best + 1] &= 0x7F;
+    for (int i = best; i + 1 < count; ++i)
+        entries[i] = entries[i + 1];
+    --count;
+    return static_cast<int8_t>(bestValue);
+}
+
+} // namespace
+
+int8_t TCaptureExchange::TakeCheapestDefender()
+{
+    return TakeCheapest(m_pSquares, m_defenders, m_nDefenders, m_nAttackers != 0);
+}
+
+int8_t TCaptureExchange::EvaluateCapture(int8_t v)
+{
+    if (m_nAttackers == 0)
+        return 0;
+    if (m_nDefenders == 0)
+        return v;
+    // The cheapest attacker; a king cannot capture into a defended square.
+    int8_t c = TakeCheapest(m_pSquares, m_attackers, m_nAttackers, true);
+    if (c == 0 || c == 10)
+        return 0;
+    int r;
+    if (m_nAttackers == 0) {
+        r = c;
+    } else {
+        int8_t d = TakeCheapestDefender();
+        if (d == 0) {
+            r = 0;
+        } else {
+            int gain = EvaluateCapture(d);
+            r = c - gain > 0 ? c - gain : 0;
+        }
+    }
+    int result = v - r;
+    return static_cast<int8_t>(result > 0 ? result : 0);
+}
+
+void TChessboard::GetLastMoveText(char* buffer) const
+{
+    const TMove& move = m_lastMove;
+    if (m_pParent == nullptr) {
+        MoveToString(move, buffer, move.m_to < 64 ? m_squares[move.m_to] : 0, false);
+        return;
+    }
+    if (move.m_from > 63 || move.m_to > 63) {
+        MoveToString(move, buffer, 0, false);
+        return;
+    }
+    const TChessboard& parent = *m_pParent;
+    TPieceCode piece = parent.m_squares[move.m_from];
+    bool bCapture = parent.m_squares[move.m_to] != 0 && move.m_to != move.m_from;
+    if (!bCapture && (m_squares[move.m_to] & KIND_MASK) == KIND_PAWN && (move.m_from & 7) != (move.m_to & 7)
+        && parent.m_squares[move.m_to] == 0)
+        bCapture = true; // en passant
+    MoveToString(move, buffer, piece, bCapture);
+}
+
+std::pair<TMove, std::string> TChessboard::GetMoveText() const
+{
+    char buffer[8] = {};
+    GetLastMoveText(buffer);
+    return {m_lastMove, std::string(buffer)};
+}

@@ -1,0 +1,36 @@
+#include "support/BoardFixtures.h"
+
+#include <sstream>
+#include <stdexcept>
+
+namespace test_support {
+
+TChessboard BoardFromFen(const std::string& fen, int plies)
+{
+    std::istringstream in(fen);
+    std::string placement, side;
+    in >> placement >> side;
+    TChessboard b;
+    int rank = 7, file = 0;
+    for (char c : placement) {
+        if (c == '/') {
+            --rank;
+            file = 0;
+        } else if (c >= '1' && c <= '8') {
+            file += c - '0';
+        } else {
+            if (g_PieceFromLetter[static_cast<unsigned char>(c)] == 0 || file > 7 || rank < 0)
+                throw std::invalid_argument("bad FEN: " + fen);
+            b.m_squares[file + 8 * rank] = g_PieceFromLetter[static_cast<unsigned char>(c)];
+            ++file;
+        }
+    }
+    bool white = side != "b";
+    b.m_shPliesLeft = static_cast<uint16_t>(plies >= 0 ? plies : (white ? 1 : 2));
+    b.m_shPliesAtRoot = b.m_shPliesLeft;
+    if (!b.RecountPieces(true))
+        throw std::invalid_argument("position refused: " + fen);
+    return b;
+}
+
+} // namespace test_support

@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+#include "board/Chessboard.h"
+
+namespace test_support {
+
+// Sets up a node from the placement and side fields of a FEN text (castling,
+// en passant and counters are ignored) through RecountPieces.  White to move
+// gives one ply left, Black two, unless plies is given.  Throws on bad text.
+TChessboard BoardFromFen(const std::string& fen, int plies = -1);
+
+} // namespace test_support
