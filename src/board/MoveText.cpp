@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstring>
 
 #include "board/CaptureExchange.h"
@@ -32,7 +31,12 @@ void MoveToString(const TMove& move, char* buffer, TPieceCode piece, bool bCaptu
     if (move.m_from > 63 || move.m_to > 63)
         return;
     int from = move.m_from, to = move.m_to;
-    std::snprintf(buffer, 7, "%c%d%c%c%d", 'a' + (from & 7), (from >> 3) + 1, bCapture ? ':' : '-', 'a' + (to & 7), (to >> 3) + 1);
+    buffer[0] = static_cast<char>('a' + (from & 7));
+    buffer[1] = static_cast<char>('1' + (from >> 3));
+    buffer[2] = bCapture ? ':' : '-';
+    buffer[3] = static_cast<char>('a' + (to & 7));
+    buffer[4] = static_cast<char>('1' + (to >> 3));
+    buffer[5] = 0;
     if (move.m_flags & MOVE_PROMOTION_MASK) {
         size_t n = std::strlen(buffer);
         buffer[n] = KindLetter(move.m_flags & MOVE_PROMOTION_MASK, true);

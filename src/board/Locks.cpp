@@ -1,0 +1,106 @@
+#include "board/Locks.h"
+
+#include "platform/Ticks.h"
+
+namespace {
+
+// Attempts without yielding before a waiter starts to give its time slice
+// away: two runs for the exclusive flag, one for each shared wait.
+constexpr uint32_t kExclusiveFirstRun = 64000;
+constexpr uint32_t kExclusiveSecondRun = 64001;
+constexpr uint32_t kReaderDrainSpins = 64001;
+constexpr uint32_t kSharedSpins = 64000;
+// A shared waiter sleeps whole milliseconds once it has waited this long.
+constexpr uint64_t kSharedPatienceMs = 256;
+
+// Re-reads until bHolds() is false: yields at first, then sleeps 1 ms a try.
+template <class TCondition>
+void WaitWhile(TCondition bHolds)
+{
+    uint64_t nStart = 0;
+    bool bSlept = false;
+    while (bHolds()) {
+        const uint64_t nNow = platform::GetTickCount64();
+        if (!bSlept) {
+            nStart = nNow;
+            bSlept = true;
+        }
+        platform::SleepMs(nNow - nStart < kSharedPatienceMs ? 0 : 1);
+    }
+}
+
+// Re-reads up to nSpins times without leaving the processor while bHolds().
+template <class TCondition>
+void SpinWhile(uint32_t nSpins, TCondition bHolds)
+{
+    for (uint32_t n = 0; n < nSpins && bHolds(); ++n) {
+    }
+}
+
+} // namespace
+
+void TReadWriteSpinLock::EnterExclusive()
+{
+    const int32_t nThreadId = static_cast<int32_t>(platform::GetCurrentThreadId());
+    // One attempt: true when the flag was won.  After a lost one, the caller
+    // may be the holder already.
+    auto bWon = [this]() { return m_nLocked.load() == 0 && m_nLocked.exchange(1) == 0; };
+    uint32_t nAttempt = 0;
+    for (;;) {
+        if (bWon()) {
+            m_nOwnerThreadId.store(nThreadId);
+            break;
+        }
+        if (m_nOwnerThreadId.load() == nThreadId) {
+            m_nRecursion.store(m_nRecursion.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            break;
+        }
+        if (++nAttempt > kExclusiveFirstRun + kExclusiveSecondRun)
+            platform::SleepMs(0);
+    }
+
+    // Holding the flag (first time or again): wait until the readers inside
+    // have left.  New readers stand back meanwhile.
+    m_nExclusiveWaiting.fetch_add(1);
+    if (m_nShared.load() > 0) {
+        SpinWhile(kReaderDrainSpins, [this]() { return m_nShared.load() > 0; });
+        while (m_nShared.load() > 0)
+            platform::SleepMs(0);
+    }
+    m_nExclusiveWaiting.fetch_sub(1);
+}
+
+void TReadWriteSpinLock::EnterSharedSlow()
+{
+    const int32_t nThreadId = static_cast<int32_t>(platform::GetCurrentThreadId());
+    const bool bFast = m_nExclusiveWaiting.load() + m_nLocked.load() == 0 ||
+                       (m_nLocked.load() != 0 && m_nOwnerThreadId.load() == nThreadId);
+    if (!bFast) {
+        if (m_nExclusiveWaiting.load() > 0) {
+            SpinWhile(kSharedSpins, [this]() { return m_nExclusiveWaiting.load() > 0; });
+            WaitWhile([this]() { return m_nExclusiveWaiting.load() > 0; });
+        }
+        if (m_nLocked.load() != 0) {
+            SpinWhile(kSharedSpins, [this]() { return m_nLocked.load() > 0; });
+            WaitWhile([this]() { return m_nLocked.load() > 0; });
+        }
+    }
+    m_nShared.fetch_add(1);
+    if (m_nLocked.load() == 0 || m_nOwnerThreadId.load() == nThreadId)
+        return;
+    m_nShared.fetch_sub(1);
+    EnterSharedAfterWriter(nThreadId);
+}
+
+void TReadWriteSpinLock::EnterSharedAfterWriter(int32_t nThreadId)
+{
+    // A writer took the flag while this reader counted itself in: step back
+    // until it has gone, then count in again.
+    for (;;) {
+        WaitWhile([this]() { return m_nLocked.load() > 0; });
+        m_nShared.fetch_add(1);
+        if (m_nLocked.load() == 0 || m_nOwnerThreadId.load() == nThreadId)
+            return;
+        m_nShared.fetch_sub(1);
+    }
+}

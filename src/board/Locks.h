@@ -1,0 +1,253 @@
+#pragma once
+#include <atomic>
+#include <cassert>
+#include <cstdint>
+#include <type_traits>
+
+#include "platform/CriticalSection.h"
+#include "platform/ThreadId.h"
+
+// Locks shared by all search threads.  Each primitive below is one locked
+// read-modify-write with a full barrier.
+
+class TSpinFlag;
+
+// Sets the byte to 1 and returns its previous value.  Further arguments, which
+// some callers pass (value, memory order, spin limit), are ignored.
+template <class... TIgnored>
+inline uint8_t AtomicTestAndSetByte(uint8_t* pByte, TIgnored&&...)
+{
+    static_assert(sizeof...(TIgnored) <= 3);
+    return std::atomic_ref<uint8_t>(*pByte).exchange(1);
+}
+
+template <class... TIgnored>
+inline uint8_t AtomicTestAndSetByte(std::atomic<uint8_t>* pByte, TIgnored&&...)
+{
+    static_assert(sizeof...(TIgnored) <= 3);
+    return pByte->exchange(1);
+}
+
+inline void AtomicStoreByte(uint8_t* pByte, uint8_t byValue)
+{
+    std::atomic_ref<uint8_t>(*pByte).exchange(byValue);
+}
+
+inline void AtomicStoreByte(std::atomic<uint8_t>* pByte, uint8_t byValue)
+{
+    pByte->exchange(byValue);
+}
+
+// Stores a 64-bit value (a counter or a pointer) and returns the one it replaced.
+template <class T>
+inline T AtomicExchangePointer(T* pWord, T value)
+{
+    static_assert(sizeof(T) == 8 && std::is_trivially_copyable_v<T>);
+    return std::atomic_ref<T>(*pWord).exchange(value);
+}
+
+template <class T>
+inline T AtomicExchangePointer(std::atomic<T>* pWord, T value)
+{
+    static_assert(sizeof(T) == 8);
+    return pWord->exchange(value);
+}
+
+// A one-byte busy-wait lock for a few reads and writes of the record that holds
+// it; never held across anything that can block, never taken twice by one
+// thread.  0 is free.  A copy of a record starts with its flag free.
+class TSpinFlag {
+public:
+    TSpinFlag() = default;
+    TSpinFlag(const TSpinFlag&) noexcept {}
+    TSpinFlag& operator=(const TSpinFlag&) noexcept { return *this; }
+
+    void Acquire()
+    {
+        // Only spins: the holder keeps it for a few instructions.  The plain
+        // read keeps waiters off the cache line's ownership.
+        for (;;) {
+            if (m_byFlag.load(std::memory_order_relaxed) == 0 && m_byFlag.exchange(1) == 0)
+                return;
+        }
+    }
+    bool TryAcquire() { return m_byFlag.exchange(1) == 0; }
+    void Release() { m_byFlag.exchange(0); }
+    bool IsHeld() const { return m_byFlag.load(std::memory_order_relaxed) != 0; }
+
+    std::atomic<uint8_t>* GetByte() { return &m_byFlag; }
+
+private:
+    std::atomic<uint8_t> m_byFlag{0};
+};
+static_assert(sizeof(TSpinFlag) == 1);
+
+template <class... TIgnored>
+inline uint8_t AtomicTestAndSetByte(TSpinFlag* pFlag, TIgnored&&...)
+{
+    static_assert(sizeof...(TIgnored) <= 3);
+    return pFlag->GetByte()->exchange(1);
+}
+
+inline void AtomicStoreByte(TSpinFlag* pFlag, uint8_t byValue)
+{
+    pFlag->GetByte()->exchange(byValue);
+}
+
+// Holds a spin flag for its scope.
+class TSpinFlagGuard {
+public:
+    explicit TSpinFlagGuard(TSpinFlag& flag) : m_pFlag(&flag) { flag.Acquire(); }
+    ~TSpinFlagGuard()
+    {
+        if (m_pFlag)
+            m_pFlag->Release();
+    }
+    // Gives the flag back before the scope ends.
+    void Release()
+    {
+        if (m_pFlag)
+            m_pFlag->Release();
+        m_pFlag = nullptr;
+    }
+    TSpinFlagGuard(const TSpinFlagGuard&) = delete;
+    TSpinFlagGuard& operator=(const TSpinFlagGuard&) = delete;
+
+private:
+    TSpinFlag* m_pFlag;
+};
+
+// A reader/writer lock that spins first and then yields.  The exclusive holder
+// may enter again, exclusively or shared; a thread that holds it shared never
+// asks for it exclusively.  Not fair, no time-out.  Taken through the guards
+// below; hot readers may use TryEnterSharedFast inline with the same release.
+class TReadWriteSpinLock {
+public:
+    TReadWriteSpinLock() = default;
+    TReadWriteSpinLock(const TReadWriteSpinLock&) = delete;
+    TReadWriteSpinLock& operator=(const TReadWriteSpinLock&) = delete;
+
+    void EnterExclusive();
+    void LeaveExclusive()
+    {
+        // Only the holder writes the recursion count and the owner.
+        const int32_t nRecursion = m_nRecursion.load(std::memory_order_relaxed);
+        if (nRecursion != 0) {
+            m_nRecursion.store(nRecursion - 1, std::memory_order_relaxed);
+            return;
+        }
+        m_nOwnerThreadId.store(0);
+        m_nLocked.exchange(0);
+    }
+
+    void EnterShared()
+    {
+        if (m_nExclusiveWaiting.load() + m_nLocked.load() == 0) {
+            // No writer in sight; one that came meanwhile is not this thread.
+            m_nShared.fetch_add(1);
+            if (m_nLocked.load() == 0)
+                return;
+            m_nShared.fetch_sub(1);
+            EnterSharedAfterWriter(static_cast<int32_t>(platform::GetCurrentThreadId()));
+            return;
+        }
+        EnterSharedSlow();
+    }
+    // The inline reader's attempt: counts itself in and keeps the count when
+    // no other thread holds the lock exclusively.  On false nothing is held.
+    bool TryEnterSharedFast()
+    {
+        m_nShared.fetch_add(1);
+        if (m_nLocked.load() == 0 || m_nOwnerThreadId.load() == static_cast<int32_t>(platform::GetCurrentThreadId()))
+            return true;
+        m_nShared.fetch_sub(1);
+        return false;
+    }
+    void LeaveShared() { m_nShared.fetch_sub(1); }
+
+    // Exclusive flag, extra exclusive holds of the owner, exclusive holders
+    // waiting for the readers to leave, readers inside, owner's thread id.
+    std::atomic<int32_t> m_nLocked{0};
+    std::atomic<int32_t> m_nRecursion{0};
+    std::atomic<int32_t> m_nExclusiveWaiting{0};
+    std::atomic<int32_t> m_nShared{0};
+    std::atomic<int32_t> m_nOwnerThreadId{0};
+
+private:
+    void EnterSharedSlow();
+    void EnterSharedAfterWriter(int32_t nThreadId);
+};
+static_assert(sizeof(TReadWriteSpinLock) == 20);
+
+class TExclusiveSpinLockGuard {
+public:
+    explicit TExclusiveSpinLockGuard(TReadWriteSpinLock* pLock) : m_pLock(pLock)
+    {
+        if (m_pLock)
+            m_pLock->EnterExclusive();
+    }
+    ~TExclusiveSpinLockGuard()
+    {
+        if (m_pLock)
+            m_pLock->LeaveExclusive();
+    }
+    TExclusiveSpinLockGuard(const TExclusiveSpinLockGuard&) = delete;
+    TExclusiveSpinLockGuard& operator=(const TExclusiveSpinLockGuard&) = delete;
+
+private:
+    TReadWriteSpinLock* m_pLock;
+};
+
+class TSharedSpinLockGuard {
+public:
+    explicit TSharedSpinLockGuard(TReadWriteSpinLock* pLock) : m_pLock(pLock)
+    {
+        if (m_pLock)
+            m_pLock->EnterShared();
+    }
+    ~TSharedSpinLockGuard()
+    {
+        if (m_pLock)
+            m_pLock->LeaveShared();
+    }
+    TSharedSpinLockGuard(const TSharedSpinLockGuard&) = delete;
+    TSharedSpinLockGuard& operator=(const TSharedSpinLockGuard&) = delete;
+
+private:
+    TReadWriteSpinLock* m_pLock;
+};
+
+// Holds a critical section that belongs to someone else for its scope, unless
+// it was built without entering or left early.
+class TCriticalSectionGuard {
+public:
+    explicit TCriticalSectionGuard(platform::TCriticalSection* pSection, bool bEnter = true) : m_pSection(pSection)
+    {
+        if (bEnter && m_pSection) {
+            m_pSection->Enter();
+            m_nCount = 1;
+        }
+    }
+    ~TCriticalSectionGuard()
+    {
+        if (m_nCount > 0) {
+            --m_nCount;
+            m_pSection->Leave();
+        }
+    }
+    // Leaves the section early; only while the guard holds it.
+    void Leave()
+    {
+        assert(m_nCount > 0);
+        if (m_nCount > 0) {
+            --m_nCount;
+            m_pSection->Leave();
+        }
+    }
+    TCriticalSectionGuard(const TCriticalSectionGuard&) = delete;
+    TCriticalSectionGuard& operator=(const TCriticalSectionGuard&) = delete;
+
+private:
+    int32_t m_nCount = 0;
+    platform::TCriticalSection* m_pSection;
+};

@@ -1,0 +1,402 @@
+#include "platform/PrivateProfile.h"
+
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::mutex g_profileMutex;
+
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+// Cuts a UTF-8 text after nMax code points.
+std::string_view CutToCodePoints(std::string_view s, size_t nMax)
+{
+    size_t nCount = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (nCount == nMax)
+                return s.substr(0, i);
+            ++nCount;
+        }
+    }
+    return s;
+}
+
+enum class ELineKind { Other, Section, Key };
+
+// One line of the file: its content is [m_begin, m_end), its line end
+// [m_end, m_next).  For a key line, m_valueBegin/m_valueEnd delimit the value
+// without the blanks around it (both 0 when the line has no '=').
+struct TLine {
+    size_t m_begin = 0;
+    size_t m_end = 0;
+    size_t m_next = 0;
+    ELineKind m_kind = ELineKind::Other;
+    std::string_view m_name;
+    bool m_bHasValue = false;
+    size_t m_valueBegin = 0;
+    size_t m_valueEnd = 0;
+};
+
+TLine ParseLine(std::string_view text, size_t begin)
+{
+    TLine line;
+    line.m_begin = begin;
+    size_t newline = text.find('\n', begin);
+    if (newline == std::string_view::npos) {
+        line.m_end = line.m_next = text.size();
+    } else {
+        line.m_next = newline + 1;
+        line.m_end = (newline > begin && text[newline - 1] == '\r') ? newline - 1 : newline;
+    }
+    std::string_view content = text.substr(begin, line.m_end - begin);
+    std::string_view body = Trim(content);
+    if (body.empty() || body.front() == ';')
+        return line;
+    if (body.front() == '[') {
+        size_t close = body.rfind(']');
+        if (close != std::string_view::npos) {
+            line.m_kind = ELineKind::Section;
+            line.m_name = Trim(body.substr(1, close - 1));
+        }
+        return line;
+    }
+    line.m_kind = ELineKind::Key;
+    size_t eq = content.find('=');
+    if (eq == std::string_view::npos) {
+        line.m_name = body;
+        return line;
+    }
+    line.m_name = Trim(content.substr(0, eq));
+    line.m_bHasValue = true;
+    size_t valueBegin = begin + eq + 1;
+    size_t valueEnd = line.m_end;
+    while (valueBegin < valueEnd && IsBlank(text[valueBegin]))
+        ++valueBegin;
+    while (valueEnd > valueBegin && IsBlank(text[valueEnd - 1]))
+        --valueEnd;
+    line.m_valueBegin = valueBegin;
+    line.m_valueEnd = valueEnd;
+    return line;
+}
+
+size_t FirstLineBegin(std::string_view text)
+{
+    return text.substr(0, Utf8Bom.size()) == Utf8Bom ? Utf8Bom.size() : 0;
+}
+
+// The line that holds the key in the first matching section, if any.
+std::optional<TLine> FindKeyLine(std::string_view text, std::string_view section, std::string_view key)
+{
+    bool bInSection = false;
+    for (size_t pos = FirstLineBegin(text); pos < text.size();) {
+        TLine line = ParseLine(text, pos);
+        pos = line.m_next;
+        if (line.m_kind == ELineKind::Section) {
+            if (bInSection)
+                return std::nullopt; // only the first matching section counts
+            bInSection = EqualNoCase(line.m_name, section);
+        } else if (bInSection && line.m_kind == ELineKind::Key && EqualNoCase(line.m_name, key)) {
+            return line;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ContainsLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool IsStorableSection(std::string_view section)
+{
+    return !section.empty() && Trim(section) == section && !ContainsLineBreak(section) &&
+           section.find(']') == std::string_view::npos;
+}
+
+bool IsStorableKey(std::string_view key)
+{
+    return !key.empty() && Trim(key) == key && !ContainsLineBreak(key) && key.find('=') == std::string_view::npos &&
+           key.front() != '[' && key.front() != ';';
+}
+
+enum class EReadResult { Ok, Missing, Failed };
+
+EReadResult ReadWholeFile(const std::filesystem::path& file, std::string& text)
+{
+    text.clear();
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return (errno == ENOENT || errno == ENOTDIR) ? EReadResult::Missing : EReadResult::Failed;
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return EReadResult::Failed;
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return EReadResult::Ok;
+}
+
+bool WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Writes the text to a new file in the same folder and renames it over the
+// old one, so that a failure leaves the old file whole.
+bool ReplaceFileContents(const std::filesystem::path& file, std::string_view text)
+{
+    std::error_code error;
+    std::filesystem::path target = file;
+    if (std::filesystem::is_symlink(file, error)) {
+        target = std::filesystem::weakly_canonical(file, error);
+        if (error)
+            return false;
+    }
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::string tempName = (folder / (target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    mode_t mode = 0644;
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0)
+        mode = old.st_mode & 07777;
+    bool bOk = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    bOk = (::close(fd) == 0) && bOk;
+    if (bOk)
+        bOk = ::rename(tempName.c_str(), target.c_str()) == 0;
+    if (!bOk) {
+        ::unlink(tempName.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the new content is complete either way.
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseProfileInt(std::string_view text, uint32_t& result)
+{
+    size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ')
+        ++i;
+    bool bNegative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        bNegative = text[i] == '-';
+        ++i;
+    }
+    uint32_t value = 0;
+    bool bDigits = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+        bDigits = true;
+    }
+    result = bNegative ? 0u - value : value;
+    return bDigits;
+}
+
+TPrivateProfile TPrivateProfile::Load(const std::filesystem::path& file)
+{
+    TPrivateProfile profile;
+    std::lock_guard lock(g_profileMutex);
+    if (ReadWholeFile(file, profile.m_text) != EReadResult::Ok)
+        profile.m_text.clear();
+    return profile;
+}
+
+TPrivateProfile TPrivateProfile::FromText(std::string text)
+{
+    TPrivateProfile profile;
+    profile.m_text = std::move(text);
+    return profile;
+}
+
+std::optional<std::string> TPrivateProfile::GetValue(std::string_view section, std::string_view key) const
+{
+    std::optional<TLine> line = FindKeyLine(m_text, Trim(section), Trim(key));
+    if (!line || !line->m_bHasValue)
+        return std::nullopt;
+    std::string_view value(m_text.data() + line->m_valueBegin, line->m_valueEnd - line->m_valueBegin);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+uint32_t TPrivateProfile::GetInt(std::string_view section, std::string_view key, int32_t nDefault,
+                                 bool* pbNotNumber) const
+{
+    if (pbNotNumber)
+        *pbNotNumber = false;
+    std::optional<std::string> value = GetValue(section, key);
+    if (!value || value->empty())
+        return static_cast<uint32_t>(nDefault);
+    // The Windows function reads the value into a buffer of 30 characters.
+    uint32_t result = 0;
+    bool bDigits = ParseProfileInt(CutToCodePoints(*value, 29), result);
+    if (pbNotNumber)
+        *pbNotNumber = !bDigits;
+    return result;
+}
+
+uint32_t GetPrivateProfileInt(std::string_view section, std::string_view key, int32_t nDefault,
+                              const std::filesystem::path& file)
+{
+    return TPrivateProfile::Load(file).GetInt(section, key, nDefault);
+}
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultText,
+                                    const std::filesystem::path& file, size_t nMaxChars)
+{
+    std::optional<std::string> value = TPrivateProfile::Load(file).GetValue(section, key);
+    std::string_view text = value ? std::string_view(*value) : defaultText;
+    return std::string(CutToCodePoints(text, nMaxChars));
+}
+
+std::optional<std::string> SetProfileValue(std::string_view text, std::string_view section, std::string_view key,
+                                           std::string_view value)
+{
+    if (!IsStorableSection(section) || !IsStorableKey(key) || ContainsLineBreak(value))
+        return std::nullopt;
+
+    size_t firstNewline = text.find('\n');
+    std::string_view eol = (firstNewline != std::string_view::npos && firstNewline > 0 && text[firstNewline - 1] == '\r')
+                               ? std::string_view("\r\n")
+                               : std::string_view("\n");
+    std::string keyLine = std::string(key) + "=" + std::string(value);
+
+    bool bInSection = false;
+    std::optional<TLine> lastContent; // the section's header or its last non-blank line
+    for (size_t pos = FirstLineBegin(text); pos < text.size();) {
+        TLine line = ParseLine(text, pos);
+        pos = line.m_next;
+        if (line.m_kind == ELineKind::Section) {
+            if (bInSection)
+                break;
+            bInSection = EqualNoCase(line.m_name, section);
+            if (bInSection)
+                lastContent = line;
+            continue;
+        }
+        if (!bInSection)
+            continue;
+        if (line.m_kind == ELineKind::Key && EqualNoCase(line.m_name, key)) {
+            std::string result(text);
+            if (line.m_bHasValue)
+                result.replace(line.m_valueBegin, line.m_valueEnd - line.m_valueBegin, value);
+            else
+                result.replace(line.m_begin, line.m_end - line.m_begin, keyLine);
+            return result;
+        }
+        if (!Trim(text.substr(line.m_begin, line.m_end - line.m_begin)).empty())
+            lastContent = line;
+    }
+
+    std::string result(text);
+    if (lastContent) {
+        if (lastContent->m_next == lastContent->m_end) // last line of a file without a final line end
+            result.insert(lastContent->m_next, std::string(eol) + keyLine);
+        else
+            result.insert(lastContent->m_next, keyLine + std::string(eol));
+        return result;
+    }
+    if (!result.empty() && result.back() != '\n' && result != Utf8Bom)
+        result += eol;
+    result += "[";
+    result += section;
+    result += "]";
+    result += eol;
+    result += keyLine;
+    result += eol;
+    return result;
+}
+
+bool WritePrivateProfileStrings(std::string_view section,
+                                const std::vector<std::pair<std::string, std::string>>& values,
+                                const std::filesystem::path& file)
+{
+    std::lock_guard lock(g_profileMutex);
+    std::string text;
+    if (ReadWholeFile(file, text) == EReadResult::Failed)
+        return false; // never replace a file whose content could not be read
+    std::string updated = text;
+    for (const auto& [key, value] : values) {
+        std::optional<std::string> next = SetProfileValue(updated, section, key, value);
+        if (!next)
+            return false;
+        updated = std::move(*next);
+    }
+    if (updated == text)
+        return true;
+    return ReplaceFileContents(file, updated);
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
+                               const std::filesystem::path& file)
+{
+    return WritePrivateProfileStrings(section, {{std::string(key), std::string(value)}}, file);
+}
+
+} // namespace platform
