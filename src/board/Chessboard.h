@@ -68,6 +68,9 @@ struct TAttackerSquare {
     uint8_t m_file;
     uint8_t m_rank;
 };
+// A square has at most 18 attackers of one colour besides the king (two pawn,
+// eight knight and eight line squares).
+constexpr int MAX_ATTACKERS = 18;
 
 // The position and the search node in one.  It holds no owning pointer and is
 // copied whole, once per move made, into the next slot of the context's node
@@ -142,10 +145,509 @@ public:
     int8_t FindWhiteAttackers(int file, int rank, TAttackerSquare* pList = nullptr, uint64_t* pCount = nullptr) const;
     int8_t FindBlackAttackers(int file, int rank, TAttackerSquare* pList = nullptr, uint64_t* pCount = nullptr) const;
 
+    // ---- attack tests ------------------------------------------------------
+    // Whether a piece of one colour attacks (file, rank); the square's own
+    // content is not looked at.  White's test walks only towards the tracked
+    // sliders while m_bWhitePieceSquaresValid is set.
+    bool IsSquareAttackedByBlack(int file, int rank) const;
+    bool IsSquareAttackedByBlackExceptKing(int file, int rank) const;
+    bool IsSquareAttackedByWhite(int file, int rank) const;
+    // White sliders count through white pieces other than pawns (at most one
+    // such piece while the tracked squares are valid).
+    bool IsSquareAttackedByWhiteXRay(int file, int rank) const;
+    // IsSquareCoveredByWhite with `square` emptied for the test.
+    bool IsAttackedWithSquareVacated(int file, int rank, int square);
+    // An enemy slider pins whatever stands on (file, rank) against the king;
+    // the square must share a line with the king.
+    bool IsPinnedToWhiteKing(int file, int rank) const;
+    bool IsPinnedToBlackKing(int file, int rank) const;
+    // The piece on (file, rank) is pinned against the white king and cannot
+    // move along the pin line.
+    bool IsPinnedOnLineToWhiteKing(int file, int rank) const;
+    // The first piece met stepping from (file, rank) by (df, dr) is a black
+    // rook or queen (bishop or queen).
+    static bool IsRookLineAttackedFrom(const TPieceCode* squares, int file, int rank, int df, int dr);
+    static bool IsBishopLineAttackedFrom(const TPieceCode* squares, int file, int rank, int df, int dr);
+    bool HasWhiteKingFlightSquare();
+    // The black piece that the white slider on `square` pins against the
+    // black king, or 0.
+    uint8_t GetBlackPiecePinnedBy(int square) const;
+    // White men that can capture on (file, rank): square bytes, 0x40 for a
+    // man pinned off the target's line, 0x80 for the rear of a battery.
+    uint8_t GetWhitePiecesReachingSquare(int file, int rank, uint8_t* out) const;
+    // The same without batteries.
+    uint8_t GetWhitePiecesReachingSquare2(int file, int rank, uint8_t* out) const;
+    bool GetBlackPiecesReachingSquareWithout(int file, int rank, uint8_t* out, int square);
+    // A black man other than the king that can move onto (file, rank) without
+    // leaving a pin; out gets its file and rank.
+    bool FindUnpinnedBlackPieceReachingSquare(int file, int rank, uint8_t* out) const;
+    bool IsSquareCoveredByWhite(int file, int rank) const;
+    bool IsSquarePinnedToBlackKing(int square) const;
+    // FindBlackPieceAttackingSquare under the name most callers use.
+    bool FindBlackPieceReachingSquare(int file, int rank, uint8_t* out) const;
+
+    // ---- move generation -------------------------------------------------
+    // Generators write from, to and the promotion kind at `out` (leaving the
+    // score byte alone) and return the number written.  Pseudo-legal unless
+    // said otherwise; castling is written only when legal.
+    uint8_t GenerateWhiteMovesFromSquare(int square, TMove* out) const;
+    uint8_t GenerateBlackMovesFromSquare(int square, TMove* out) const;
+    // White's moves piece by piece: each call writes the next piece's moves
+    // at out (count = their number) and answers true; in check it writes all
+    // evasions at once, adds their number to count and answers false.
+    bool GenerateWhiteMovesFrom(TMove* out, uint8_t& count, uint8_t& next) const;
+    // Black's legal moves, the pass last when one-colour play allows it.
+    uint8_t GenerateBlackMoves(TMove* out);
+    uint8_t GenerateWhiteMovesOutOfCheck(TMove* out) const;
+    uint8_t GenerateBlackMovesOutOfCheck(TMove* out) const;
+    // A move from outside the generators (a register, the window) fits the
+    // piece of the side to move and the position; legality is not tested.
+    bool IsMoveValid(const TMove& move) const;
+    // Black is in check: false means mate.
+    bool CanBlackEscapeCheck();
+
+    // Per-piece generators; a queen is served by the rook then the bishop one.
+    uint8_t GenerateWhiteRookMoves(int square, TMove* out) const;
+    uint8_t GenerateWhiteBishopMoves(int square, TMove* out) const;
+    uint8_t GenerateWhiteKnightMoves(int file, int rank, TMove* out) const;
+    uint8_t GenerateWhitePawnMoves(int file, int rank, TMove* out) const;
+    // For discovered checks: no push on the black king's file, no capture onto
+    // a diagonal of the black king from off its file and rank.
+    uint8_t GenerateWhitePawnMovesOffKingLine(int file, int rank, TMove* out) const;
+    uint8_t GenerateWhitePawnMovesOutOfCheck(int file, int rank, TMove* out) const;
+    uint8_t GenerateBlackRookMoves(int square, TMove* out) const;
+    uint8_t GenerateBlackBishopMoves(int square, TMove* out) const;
+    uint8_t GenerateBlackKnightMoves(int file, int rank, TMove* out) const;
+    uint8_t GenerateBlackPawnMoves(int file, int rank, TMove* out) const;
+    uint8_t GenerateWhiteKingMoves(int file, int rank, TMove* out) const;
+    uint8_t GenerateWhiteKingCaptures(int file, int rank, TMove* out) const;
+    uint8_t GenerateBlackKingMoves(int file, int rank, TMove* out) const;
+    // Men other than the king that can step onto the empty (file, rank)
+    // without capturing; pins are not looked at.
+    uint8_t ListWhitePiecesForInterposition(int file, int rank, TAttackerSquare* out) const;
+    uint8_t ListBlackPiecesForInterposition(int file, int rank, TAttackerSquare* out) const;
+
+    // Castling rights and en passant follow from the line: the board the
+    // search started from and the moves of the nodes that have a parent.
+    const TChessboard* GetCastlingRootBoard() const;
+    // Bits 1, 2, 4: a move of this node or an ancestor with a parent ended on a, b, c.
+    uint8_t LineMovesEndingOn(uint8_t a, uint8_t b, uint8_t c) const;
+    // The node has a parent and its last move went from `from` to `to`.
+    bool IsLastMoveFromTo(int from, int to) const;
+
+    // ---- legal-move filters ----------------------------------------------
+    // Remove, in place and keeping the order, the moves that leave the own
+    // king attacked; the new count.
+    uint8_t FilterLegalBlackMoves(TMove* moves, uint8_t count);
+    uint8_t FilterLegalWhiteMoves(TMove* moves, uint8_t count);
+    // Only the moves of pinned white men (all of FilterLegalWhiteMoves under
+    // SH_SINGLEQUEENMATE).
+    uint8_t FilterPinnedWhiteMoves(TMove* moves, uint8_t count);
+    bool DoesBlackEnPassantExposeKing(const TMove& move);
+    bool DoesWhiteEnPassantExposeKing(const TMove& move);
+
+    // ---- move makers -----------------------------------------------------
+    // Make the move on this node, a fresh copy of its parent in the context's
+    // node array.  The fourth byte of the move becomes 1 for an en-passant
+    // capture, else 0.  White: true made, false refused.  Black: 1 made,
+    // 0 refused, 255 made far enough to show that White cannot force mate
+    // any more.  A refused node is left half-changed and must not be used.
+    bool MakeWhiteMove(TMove& move);
+    bool MakeWhitePassMove();
+    uint8_t MakeBlackMove(TMove& move, bool bSkipLegality);
+    // Counters and tracked squares after a promotion has been put on the board.
+    void UpdatePieceCountsForPromotion(const TMove& move);
+    void UpdateBlackPieceCountsForPromotion(const TMove& move);
+
+    // ---- material and draw tests -----------------------------------------
+    bool AreWhiteBishopsOnSameColor() const;
+    bool AreWhiteBishopsOnDifferentColors() const;
+    void RecomputeTrackedWhitePieceSquares();
+    // No white pawn can still take part in a mate.
+    bool TestWhitePawnSquareRule() const;
+    bool IsKingAndPawnDraw() const;
+    bool IsWrongBishopRookPawnDraw() const;
+    // Lifts White's only minor piece when it masks no line to the black king:
+    // its code (square in `square`), else 0.
+    uint8_t RemoveIrrelevantWhiteMinorPiece(uint8_t& square);
+    bool IsPieceTracedToBlackPawn(uint8_t square) const;
+
+    // ---- heuristic parameter word and guarded figures ----------------------
+    uint32_t ComputeHeurParams() const;
+    // Index of the new entry, or 255 when refused.
+    uint8_t AddDontLetFigureUnblockSquare(uint8_t square);
+    // Removes entry `index`; pCount, or the solving state's count, is lowered.
+    void RemoveDontLetFigureUnblockSquare(uint8_t index, uint8_t* pCount);
+
+    // ---- endgame steps of the move makers ----------------------------------
+    void ProbePrecalculatedTables(const TMove& move);
+    // After a White capture; false refuses the move.
+    bool ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
+    void ApplyWhitePromotionSteps(const TMove& move);
+    // After a Black move that changed the material or in a known ending: 255
+    // when White can no longer force mate.
+    uint8_t ApplyBlackEndgameSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
+    // White's checking moves with no refuting Black reply, written to buffer.
+    uint8_t CountMoveSequences(TMove* buffer);
+
     // ---- move texts -------------------------------------------------------
     // The coordinate text of m_lastMove ("e2-e4", "d7:c8N", "0-0"), at least 7 bytes.
     void GetLastMoveText(char* buffer) const;
     std::pair<TMove, std::string> GetMoveText() const;
+
+    // ---- search runtime (src/search) ---------------------------------------
+    // Frees the node's search context, when it has one, and clears m_pContext.
+    void ReleaseSearchContext();
+    // Claims the problem's stop for the thread searching this node; true when
+    // the claim was made (it is recorded in the solving state).
+    bool ClaimStopRequest();
+
+    // ---- board predicates ----------------------------------------------------
+    // Predicates over one node.  None changes the node on return: a man lifted
+    // or a square emptied for a test is put back, and moves are made on the
+    // child slot of the node's context.  Square lists hold one byte a man;
+    // ATTACKER_PINNED (64) marks a man pinned against its own king for the
+    // target, ATTACKER_BEHIND (128) a man behind another attacker on its line.
+    static constexpr uint8_t ATTACKER_PINNED = 64;
+    static constexpr uint8_t ATTACKER_BEHIND = 128;
+
+    // Attackers of a square (capture geometry; the target's content is not
+    // looked at; no en passant).  A find writes one entry and answers whether
+    // it found one; a list answers its count (at most one entry per man).
+    bool FindBlackPieceAttackingSquare(int file, int rank, uint8_t* out) const;
+    bool FindBlackAttackerIncludingKing(int file, int rank, uint8_t* out) const;
+    bool FindBlackPieceAttackingSquareMarkPinned(int file, int rank, uint8_t* out) const;
+    bool FindWhitePieceAttackingSquare(int file, int rank, uint8_t* out) const;
+    bool FindWhiteAttackerIncludingKingMarkPinned(int file, int rank, uint8_t* out) const;
+    bool FindWhitePieceAttackingSquareMarkPinned(int file, int rank, uint8_t* out) const;
+    // Direct: no king, pinned men left out, no batteries.  Plain: king, left
+    // out, batteries.  Deep: no king, pinned flagged, batteries.  Ext: king,
+    // pinned flagged (white: left out), batteries.
+    uint8_t ListBlackPiecesAttackingSquareDirect(int file, int rank, uint8_t* out) const;
+    uint8_t ListBlackPiecesAttackingSquare(int file, int rank, uint8_t* out) const;
+    uint8_t ListBlackPiecesAttackingSquareDeep(int file, int rank, uint8_t* out) const;
+    uint8_t ListBlackPiecesAttackingSquareExt(int file, int rank, uint8_t* out) const;
+    uint8_t ListWhitePiecesAttackingSquareDirect(int file, int rank, uint8_t* out) const;
+    uint8_t ListWhitePiecesAttackingSquareExt(int file, int rank, uint8_t* out) const;
+    uint8_t ListWhitePiecesAttackingSquareDeep(int file, int rank, uint8_t* out) const;
+
+    // Ray, neighbour and exchange tests.
+    bool IsSquareAttackedByBlackWithout(int file, int rank, int emptied);
+    bool IsSquareAttackedByBlackPieceWithout(int file, int rank, int emptied);
+    bool IsWhiteRookLineAttackedFrom(int file, int rank, int df, int dr) const;
+    bool IsWhiteBishopLineAttackedFrom(int file, int rank, int df, int dr) const;
+    // The square of the first man on the ray when it is a white bishop or queen, else 255.
+    uint8_t FindWhiteBishopLineAttackerFrom(int file, int rank, int df, int dr) const;
+    // Every knight square of (file, rank) holds a black man; the black king
+    // only when bKingAllowed is 1.
+    bool AreKnightSquaresAllBlack(int file, int rank, uint8_t bKingAllowed) const;
+    // The cheapest plain entry of an attacker list (earliest among equals), else 255.
+    uint8_t PickLeastValuablePieceSquare(uint8_t count, const uint8_t* squares) const;
+    uint8_t CountOrthogonalNeighboursNotOwn(int square) const;
+    uint8_t CountDiagonalNeighboursNotOwn(int square) const;
+
+    // En-passant lines.  The move must be an en-passant capture of the side.
+    // Exposure looks only at the lines through the emptied squares; the
+    // "illegal" forms add the capturing pawn's own pin.
+    bool IsWhiteEnPassantIllegal(const TMove& move);
+    bool IsBlackEnPassantIllegal(const TMove& move);
+    // A white line piece checks the black king through a square the capture empties.
+    bool DoesWhiteEnPassantDiscoverCheck(const TMove& move);
+
+    // White pawn and bishop captures, pins against the white king respected.
+    bool CanWhitePawnCaptureOn(int file, int rank) const;
+    // The capturing pawn's square, 64 when both can, 255 when none.
+    uint8_t FindWhitePawnCapturingOn(int file, int rank) const;
+    bool CanWhiteBishopCaptureOn(int file, int rank) const;
+    uint8_t CountMobileWhitePawns() const;
+
+    // Flight squares and pressure on the black king.
+    uint8_t CountWhiteKingFreeSquares() const;
+    bool HasWhiteKingSafeSquare() const;
+    // (file, rank) is the black king's square; it is emptied for the test.
+    bool HasKingFlightSquare(int file, int rank);
+    // With the black king lifted: free neighbours of (file, rank).
+    uint8_t CountBlackKingFlightSquaresAround(int file, int rank);
+    bool DoesPieceBearOnBlackKing(int file, int rank) const;
+    // 2, 1 or 0: how a rook on the square hems the black king.
+    uint8_t RateRookSquareAgainstBlackKing(int square) const;
+    bool DoesWhiteRookConfineBlackKing();
+
+    // Black king's neighbourhood.
+    bool HasBlackKingFewOwnNeighboursInPawnEnding() const;
+    bool HasBlackKingFewOwnNeighbours() const;
+    bool IsBlackKingCornerPocketFree() const;
+    bool IsBlackKingWalledIn() const;
+    uint16_t CountWhiteControlNearBlackKing(uint16_t a, uint16_t b);
+    // White wins a lone black officer and Black must take back: the node two
+    // plies deeper in the context, or null.
+    TChessboard* FindForcedExchange();
+    // 255 when there is no forced exchange.
+    uint8_t CountFlightSquaresAfterForcedExchange();
+
+    // Quick White move of the short solvers and mate tests built on it.  The
+    // in-place tests take a quiet direct check of a rook, bishop or knight.
+    bool MakeWhiteMoveQuick(TMove& move);
+    bool IsMateByMoveSquares(int fromFile, int fromRank, int toFile, int toRank);
+    bool IsMateByMove(int from, int to);
+    bool IsMateByMoveWithPromotion(int from, int to, uint8_t kind);
+    bool IsMateByCastling(int to);
+    bool IsMateByRookMove(int fromFile, int fromRank, int toFile, int toRank);
+    bool IsMateByBishopMove(int fromFile, int fromRank, int toFile, int toRank);
+    bool IsMateByKnightMove(int fromFile, int fromRank, int toFile, int toRank);
+
+    // Square reach: whether a side can occupy a square by a legal move.
+    bool IsBlackMoveLegal(int file, int rank, int lifted);
+    // The White mirror of IsBlackMoveLegal.
+    bool ScoreBlackKingMobility(int file, int rank, int lifted);
+    bool CanBlackReachSquareAfterWhiteMove(int target, const TMove& move);
+    bool CanWhiteReachSquareAfterMove(int target, const TMove& move);
+    bool CanBlackCaptureSingleWhiteMajorPiece();
+    bool CanWhiteWinPieceNextToBlackKing();
+
+    // Check and line tests of single moves (the moves are not made).
+    bool DoesWhiteMoveGiveCheck(const TMove& move);
+    bool IsEnPassantDiscoveredCheck(const TMove& move);
+    bool DoesBlackMoveAttackSquare(int square, const TMove& move) const;
+    static bool DoesMoveUncoverBlackLine(const TPieceCode* squares, const TMove& move, int square);
+    bool DoesBlackEnPassantDiscoverCheck(int file, int rank);
+    bool DoesWhiteEnPassantDiscoverCheck(int file, int rank);
+    uint8_t ListWhiteKingBatteryMoves(int file, int rank, TMove* out);
+    bool IsOnOpenLinesToOwnKingAndSquare(int p, int a) const;
+
+    // Checks by single pieces.
+    bool CanBlackPieceGiveCheck() const;
+    bool CanWhiteQueenCheckFromSquare(int square) const;
+    bool CanBlackQueenCheckFromSquare(int square) const;
+    bool CanWhiteQueenGiveCheck();
+    bool HasSafeContactCheckFromSquare(int square);
+    bool CanWhiteQueenGiveSafeContactCheck();
+
+    // Checking-move existence, without move lists.
+    bool HasBlackCheckingMove();
+    bool HasBlackCheckingEvasion();
+    bool HasWhiteCheckingMove();
+    bool HasWhiteCheckingEvasion();
+
+    // Pawn and promotion tests.
+    uint16_t GetMinWhitePawnPromotionDistance() const;
+    bool CanWhitePawnCapture() const;
+    bool AreWhitePawnsOnOneRookFile() const;
+    bool CanBlackPawnOnSecondRankMove();
+    bool CanWhitePawnPromoteSafely(int file, int rank);
+    bool HasBlackPawnFreeAdvance(int square);
+    // A record of 23 squares and its count (the layout of TSquareList).
+    bool HasBlackPawnWithFreeAdvance(const uint8_t* record);
+    uint8_t ListPawnsBesideSquare(const TMove& move, uint8_t* out) const;
+
+    // Whether Black can win a white piece.
+    bool CanBlackWinWhiteQueenOrRook(int skip);
+    bool CanBlackWinRookAfterMove(int fromFile, int fromRank, int toFile, int toRank);
+    bool CanBlackWinMinorPieceAfterMove(int fromFile, int fromRank, int toFile, int toRank);
+    bool CanBlackWinPawnAfterMove(int fromFile, int fromRank, int toFile, int toRank);
+    bool IsLastCaptureNearBlackKingSafe();
+
+    // Black king flight squares.
+    uint8_t CountBlackKingFlightSquares() const;
+    uint8_t CollectBlackKingFlightSquares() const;
+    uint8_t CountFlightSquaresWithSquareEmptied(int file, int rank, int square);
+    bool CanBlackKingReachSecondRing();
+    // With the king lifted, after the move on the child slot; 8 after a cut.
+    uint8_t TryMoveAndCountFlightSquares(const TMove& move);
+    // The most over Black's legal replies; 9 after a cut.
+    uint8_t GetMaxBlackKingFlightsAfterReply();
+    bool HasWhiteMoveConfiningBlackKingToEdge();
+    uint8_t FindDiagonalNeighbourNextToBlackKing(int square) const;
+
+    // Small position tests.
+    bool IsPinnedOnLineToBlackKing(int file, int rank) const;
+    // Appends to a record of 23 squares and its count (TSquareList).
+    void CollectPinnedWhitePieces(uint8_t* record) const;
+    uint8_t FindWhitePieceLeftHanging();
+    uint8_t FindUnderDefendedCoveredPiece(int square);
+    bool CanWhiteCaptureChecker();
+    bool TestRecaptureOfPinnedPiece() const;
+    bool HasBlackQueenAtMostTwoMoves(int square) const;
+    // The lone black pawn attacking the square, unprotected; else 0.
+    uint8_t FindLoneUnprotectedBlackPawnAttacker(int square) const;
+    bool IsWhitePawnNextToBlackKingProtected() const;
+    bool HasWhitePawnNextToBlackKing() const;
+    bool HasBlackPieceNearBlackKing(int radius) const;
+    bool IsKingConfinementHeuristicActive(bool bWithAssert) const;
+
+    // Reach, line and pawn primitives.
+    bool CanPieceReach(int target, int from) const;
+    bool CanPieceReachWithSquareEmptied(int target, int from, int emptied);
+    bool IsWhitePieceMoveLegal(int from, int to) const;
+    uint8_t CountBlackPawnMoves(int file, int rank) const;
+    uint8_t CountAllBlackPawnMoves();
+    bool HasSingleBlackLegalMove();
+    bool DoesMoveUncoverWhiteLine(const TMove& move, int square) const;
+    uint8_t FindEnPassantDiscoveredChecker(const TMove& move);
+    bool IsLastMoveByPromotedBlackPiece() const;
+    bool HasBlackPawnOnFile(int file) const;
+    bool IsWhiteKingNextToPawnPath(int file, int rank) const;
+    uint8_t CountBlackPawnsOnFileAbove(int file, int rank) const;
+    bool HasBlackPawnAbove(int file, int rank) const;
+    bool HasBlackPawnNearLowKing() const;
+    bool DoesKingMoveReleaseBlackPawn(int square);
+    void KeepWhiteRookSquares(uint8_t* list, uint8_t& count) const;
+
+    // Guarded figures of SH_DONTLETFIGUREUNBLOCK still shut in, by kind.
+    uint8_t CountSpecialHeuristicPieceTestsQ();
+    uint8_t CountSpecialHeuristicPieceTestsR();
+    uint8_t CountSpecialHeuristicPieceTestsB();
+    uint8_t CountSpecialHeuristicPieceTestsN();
+    uint8_t CountGuardedMajorSquares() const;
+
+    // Worker numbers of the multithreading levels: the first number of the
+    // workers this node's thread starts (-1 when the numbering would pass
+    // 32767), and whether a number belongs to them.
+    int32_t ComputeLevelWidthProduct(int16_t width) const;
+    bool IsChildWorkerNumber(int16_t workerNumber) const;
+    // Operations of other parts that the predicates use (stand-ins in the
+    // pending.cpp of their folders until those are built).
+    uint8_t ListBlackPiecesAbleToCapture(int file, int rank, uint8_t* out) const;
+    uint8_t ListWhitePiecesAbleToCapture(int file, int rank, uint8_t* out) const;
+    uint8_t ListWhitePiecesAttackingSquareExceptKing(int file, int rank, uint8_t* out) const;
+    uint8_t ListBlackPiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
+    uint8_t ListWhitePiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
+    bool HasUnanswerableWhiteMoveToSquare(int file);
+    bool HasUnanswerableWhiteMoveToAttackedSquare(int file);
+    bool ScoreDefenceSquares(int file, int rank, uint8_t mode);
+    bool CanWhiteRetakeAfterCapture(int file, int rank, int vacated, int capturer);
+    bool DoesPromotionGiveCheck(const TMove& move);
+    bool CanWhiteCoverPromotionSquare(int file, int pawnSquare);
+    bool CanBlackPieceLeaveLine(int file, int rank, int df, int dr);
+    bool TestKnightOrPieceReach(int file, int rank, int df, int dr);
+    uint16_t CountBlackMaterialNotAttacked() const;
+    uint16_t CountWhiteCheckingMoves(uint16_t a, uint16_t b);
+    uint8_t ProbeBlackReplies(uint8_t a, uint8_t b);
+    // 64 squares, then the count.
+    void ListWinnableBlackOfficers(uint8_t* out);
+    void ListWinnableWhiteOfficers(uint8_t* out);
+    bool FindWhitePieceCoveringSquare(int file, int rank, uint8_t* out) const;
+    bool SearchWhiteMovesVariant2(int square, uint8_t mode);
+    uint8_t ListWhitePiecesCoveredBy(int square, uint8_t* out) const;
+    bool IsGuardedQueenConfined(int square);
+    bool IsGuardedRookConfined(int square);
+    bool IsGuardedBishopConfined(int square);
+    // ---- end of board predicates ---------------------------------------------
+
+    // ---- short solvers and checking moves -------------------------------------
+    // Checking moves of the side to move, built from the geometry between each
+    // man and the enemy king: direct checks, discovered checks, castling with
+    // a checking rook and checking en-passant captures.  Pseudo-legal (a man
+    // pinned against its own king may appear); each move once.
+    uint8_t GenerateWhiteCheckingMoves(TMove* out) const;
+    uint8_t GenerateBlackCheckingMoves(TMove* out) const;
+    // The checking moves of the one white man on `square`, direct ones first.
+    uint8_t GenerateWhiteCheckingMovesOfPiece(int square, TMove* out) const;
+
+    // White to move: whether White mates in one.  Every mating move is found;
+    // the answer is 0 with Black to move.  The recording twin leaves the
+    // mating move in the solving state's m_moveMateFound.
+    bool FindMateInOne();
+    bool FindMateInOneRecordingMove();
+    // White to move: mate within three plies (White, Black, White), with the
+    // temporary register consulted when the root has more than 9 plies.
+    bool FindMateInTwo();
+    // Mate in two without the register; the mating move (the first move when
+    // it mates at once) is left in m_moveMateFound.
+    bool FindMateInTwoRecordingMove();
+    // Mate within min(plies left, 5) and min(plies left, 7) plies.
+    bool FindMateInThree();
+    bool FindMateInFour();
+    // A mate within min(plies left, kBound) plies.
+    template <int kBound>
+    uint8_t LookForQuickerMate();
+    // The replies of a node ordered for the short solvers: the new count, or
+    // a negative value when the White move that led here fails unsearched.
+    int OrderMovesQuick(uint8_t count, TMove* moves);
+    // The temporary register may hold this node: no en-passant capture is
+    // open and the castling rights are those the squares imply.
+    bool IsRegisterKeyComplete() const;
+
+    // Mating checks that record their move in m_moveMateFound.  A mating
+    // check mates at once or, with more than one ply left, is a check that
+    // Black cannot answer by taking the checker and after which every reply
+    // allows a mate in one.
+    bool FindMateInOneWithMove();
+    bool TryMatingCheck(int fromFile, int fromRank, int toFile, int toRank);
+    bool TryMatingCheckAndRecord(int fromFile, int fromRank, int toFile, int toRank);
+    bool TryMatingCheckSquares(int from, int to);
+    bool TryMatingCheckWithKind(int from, int to, uint8_t kind);
+    bool TryMatingCastling(int to);
+    // On the node after White's move: Black can take a man on the square.
+    bool CanBlackTakeOnSquare(int file, int rank);
+    // Black to move: every reply that can be made (the pass included) allows a
+    // mate in one, or Black is mated.
+    bool AllBlackRepliesAllowMateInOne();
+
+    // Check capability of one white man, and the king's moves that leave the
+    // black king's lines (with castling when the rook then checks on rank 1).
+    bool CanPieceOnSquareGiveCheck(int square);
+    uint8_t GenerateWhiteKingDiscoveringMoves(int file, int rank, TMove* out) const;
+    // Captures only, in the order of the full generators.
+    uint8_t GenerateWhitePawnMovesVariant(int file, int rank, TMove* out) const;
+    uint8_t GenerateWhiteRookMovesVariant(int square, TMove* out) const;
+    uint8_t GenerateWhiteBishopMovesVariant(int square, TMove* out) const;
+    uint8_t GenerateWhiteKnightMovesVariant(int file, int rank, TMove* out) const;
+    uint8_t GenerateWhitePawnCapturesOfChecker(int file, int rank, TMove* out) const;
+    // White's moves that end on the square (a reply to a check only when it
+    // meets the check).
+    uint8_t GenerateWhiteMovesOntoSquare(int square, TMove* out) const;
+
+    // Men around the black king (pieces: men other than pawns).
+    uint8_t CountWhitePawnsNearBlackKing() const;
+    uint8_t CountWhitePiecesWithin1OfBlackKing() const;
+    uint8_t CountWhitePiecesWithin2OfBlackKing() const;
+    uint8_t CountWhitePiecesWithin3OfBlackKing() const;
+    uint8_t CountBlackPiecesWithin2OfBlackKing() const;
+    uint8_t CountWhiteAttackersOfBlackKingZone() const;
+    uint8_t CountWhiteAttackersOfBlackKingZoneWithKing() const;
+    uint8_t CollectWhiteAttackersOfBlackKingZone(struct TSquareList* pList = nullptr) const;
+    uint8_t CollectBlackDefendersOfKingZone(struct TSquareList* pList) const;
+    uint8_t CollectBlackPieceDefendersOfKingZone(struct TSquareList* pList) const;
+
+    // Pawn counts, officer balance and the tracing of men along the line.
+    uint8_t CountBlackPawnsOnSecondRank() const;
+    uint8_t CountBlackPawnsUpToRank(int nRank) const;
+    uint8_t FindLastWhitePawnSquare() const;
+    bool TestBlackPawnsAgainstRookPawn(int square) const;
+    uint8_t GetBlackOfficerSurplus() const;
+    // Where the man that stood on `square` at the root stands now (255: taken),
+    // and where the man now on `square` stood at the root.
+    uint8_t TraceSquareFromRoot(int square) const;
+    uint8_t TraceSquareBackToRoot(int square) const;
+    class TGlobalRegister** LookupGlobalRegister(class TGlobalRegister** ppRegister) const;
+
+    // Guarded figures of SH_DONTLETFIGUREUNBLOCK and the zugzwang triangle.
+    bool IsZugzwangTriangleMatch(const struct TZugzwangTriangleRecord& record) const;
+    bool DoesLastMoveCompleteFigureBlockade();
+    bool IsSquareNextToGuardedFigure(int square) const;
+    bool CanGuardedFigureMoveToward(int figure, int other) const;
+    bool CanGuardedFigureLeaveZone(int centre, int border, TPieceCode piece, int df, int dr) const;
+
+    // A cycle of White checks with a capture and a knight move has brought
+    // back an earlier position at least nMinMoves moves up the line.
+    bool IsPositionRepeated(int16_t nMinMoves) const;
+
+    // Moves log lines (written only while the solving state logs).
+    void LogMoveTried(const TMove& move, bool bAfterMove);
+    void LogMessage(const char* pszText);
+    void LogMoveResult(int8_t nResult);
+    // ---- end of short solvers and checking moves ------------------------------
+
+private:
+    template <bool kWhite>
+    int GenerateCastling(TMove* out) const;
+    uint8_t GenerateWhitePawnMovesIgnoringCheck(int file, int rank, TMove* out) const;
+    bool PassesOneColorRules(int from, int to, int kind);
+    int ComputeWhiteKingChecker(uint64_t occupied, int from, int to, int vacated, int rookTo) const;
+    void UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captured, uint8_t square);
+    void FollowGuardedFigure(int from, int to, TPieceCode piece);
+    void ApplyBlackKingHeuristics(const TMove& move, int rookTo);
 };
 
 static_assert(sizeof(TChessboard) == 144, "the node is copied whole once per move");

@@ -1,0 +1,52 @@
+// perft: counts the leaves of the move tree through the node protocol and the
+// real move makers, single-threaded.
+//   perft                 perft(5) of the start position and perft(4) of "Kiwipete"
+//   perft "FEN" DEPTH     one position
+// Each run prints "perft <depth> nodes <N> nps <R>".
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "support/TestPosition.h"
+
+namespace {
+
+int Run(const std::string& fen, int depth)
+{
+    auto position = std::make_unique<test_support::TTestPosition>(fen);
+    auto start = std::chrono::steady_clock::now();
+    uint64_t nodes = test_support::Perft(position->Root(), depth);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    uint64_t nps = seconds > 0 ? static_cast<uint64_t>(static_cast<double>(nodes) / seconds) : 0;
+    std::printf("perft %d nodes %llu nps %llu\n", depth, static_cast<unsigned long long>(nodes), static_cast<unsigned long long>(nps));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        if (argc == 1) {
+            Run("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5);
+            return Run("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4);
+        }
+        if (argc == 3) {
+            int depth = std::atoi(argv[2]);
+            if (depth < 1 || depth > 30) {
+                std::fprintf(stderr, "perft: depth must be 1 to 30\n");
+                return 2;
+            }
+            return Run(argv[1], depth);
+        }
+        std::fprintf(stderr, "usage: perft [\"FEN\" DEPTH]\n");
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "perft: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,214 @@
+// Speed of the registers of solved positions and of the LZ4-format codec.
+//
+//   registers [MiB]
+//
+// prints stores and look-ups per second on one thread and on 15, then the
+// codec's figures on a register dump of MiB (default 64) megabytes, beside
+// the reference library's on the same data.
+#include <lz4.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "registers/Lz4Codec.h"
+#include "registers/TemporaryRegister.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double Seconds(TClock::time_point from) { return std::chrono::duration<double>(TClock::now() - from).count(); }
+
+// Positions of one search: a few pieces that wander, depths of both kinds.
+struct TPositionSource {
+    std::mt19937 m_rng;
+    uint8_t m_board[64] = {};
+
+    explicit TPositionSource(uint32_t seed) : m_rng(seed)
+    {
+        m_board[4] = 0x41;
+        m_board[60] = 0x81;
+        m_board[12] = 0x42;
+        m_board[50] = 0x82;
+        m_board[0] = 0x48;
+        m_board[63] = 0x8C;
+    }
+    void Next(uint8_t* squares)
+    {
+        static constexpr uint8_t pieces[] = {0x42, 0x82, 0x44, 0x48, 0x4C, 0x50, 0x84, 0x88, 0x8C, 0x90};
+        const int from = m_rng() % 64;
+        const int to = m_rng() % 64;
+        if (m_board[from] != 0x41 && m_board[from] != 0x81 && m_board[to] != 0x41 && m_board[to] != 0x81) {
+            m_board[to] = m_board[from] ? m_board[from] : pieces[m_rng() % 10];
+            m_board[from] = (m_rng() % 3 == 0) ? pieces[m_rng() % 10] : 0;
+        }
+        std::memcpy(squares, m_board, 64);
+    }
+};
+
+// A stream as a saved register holds it: records of two depths and 64
+// squares, with a section marker now and then.
+std::vector<uint8_t> MakeRegisterDump(size_t nBytes)
+{
+    std::vector<uint8_t> v;
+    v.reserve(nBytes + 80);
+    TPositionSource source(7);
+    std::mt19937 rng(8);
+    while (v.size() < nBytes) {
+        if (rng() % 500 == 0) {
+            const uint8_t marker[12] = {0xFF, 0xFF, 0xFF, 0xFF, static_cast<uint8_t>(rng()), 2, 0, 0, 1, 0, 0, 0};
+            v.insert(v.end(), marker, marker + 12);
+        }
+        uint8_t rec[68];
+        const uint16_t depth = static_cast<uint16_t>(1 + 2 * (rng() % 9));
+        const uint16_t mate = (rng() & 1) ? depth : 0;
+        const uint16_t noMate = mate ? 0 : depth;
+        std::memcpy(rec, &mate, 2);
+        std::memcpy(rec + 2, &noMate, 2);
+        source.Next(rec + 4);
+        v.insert(v.end(), rec, rec + 68);
+    }
+    v.resize(nBytes);
+    return v;
+}
+
+void BenchRegister(unsigned nThreads)
+{
+    constexpr uint32_t PER_THREAD = 400000;
+    TAggregatedTemporaryChessboardRegister reg;
+    reg.SetHashTableSize(0x400000, false);
+
+    std::vector<std::vector<uint8_t>> positions(nThreads);
+    for (unsigned t = 0; t < nThreads; ++t) {
+        TPositionSource source(100 + t);
+        positions[t].resize(size_t{PER_THREAD} * 64);
+        for (uint32_t i = 0; i < PER_THREAD; ++i)
+            source.Next(positions[t].data() + size_t{i} * 64);
+    }
+
+    auto run = [&](bool bStore) {
+        std::atomic<uint64_t> nHits{0};
+        const auto t0 = TClock::now();
+        std::vector<std::thread> threads;
+        for (unsigned t = 0; t < nThreads; ++t) {
+            threads.emplace_back([&, t]() {
+                uint64_t hits = 0;
+                for (uint32_t i = 0; i < PER_THREAD; ++i) {
+                    const uint8_t* squares = positions[t].data() + size_t{i} * 64;
+                    const uint16_t depth = static_cast<uint16_t>(3 + 2 * (i % 7));
+                    if (bStore)
+                        reg.StoreSquares(depth, squares, (i & 1) != 0, 2);
+                    else
+                        hits += reg.LookUp(depth, squares, 0, 0) != REGISTER_UNKNOWN;
+                }
+                nHits += hits;
+            });
+        }
+        for (auto& th : threads)
+            th.join();
+        return std::pair<double, uint64_t>(Seconds(t0), nHits.load());
+    };
+    const auto [storeSeconds, unused] = run(true);
+    (void)unused;
+    const auto [lookSeconds, hits] = run(false);
+    const double n = double(PER_THREAD) * nThreads;
+    std::printf("register %u thread%s: stores/s %.0f look-ups/s %.0f (%llu entries, %.0f%% found)\n", nThreads,
+                nThreads == 1 ? "" : "s", n / storeSeconds, n / lookSeconds,
+                static_cast<unsigned long long>(reg.GetElementsCount()), 100.0 * double(hits) / n);
+}
+
+template <class F>
+double BestOf(int nRuns, F&& f)
+{
+    double best = 1e30;
+    for (int i = 0; i < nRuns; ++i) {
+        const auto t0 = TClock::now();
+        f();
+        best = std::min(best, Seconds(t0));
+    }
+    return best;
+}
+
+void BenchCodec(size_t nBytes)
+{
+    const std::vector<uint8_t> dump = MakeRegisterDump(nBytes);
+    const double mb = double(nBytes) / 1e6;
+
+    // Ours: the container the register files use, and one block.
+    uint8_t* multi = nullptr;
+    size_t nMulti = 0;
+    const double oursCompress = BestOf(3, [&]() {
+        std::free(multi);
+        multi = nullptr;
+        if (!Lz4CompressAdaptive(dump.data(), dump.size(), &multi, nMulti))
+            std::abort();
+    });
+    uint8_t* single = nullptr;
+    size_t nSingle = 0;
+    const double oursSingleCompress = BestOf(1, [&]() {
+        if (!Lz4Compress(dump.data(), dump.size(), &single, nSingle))
+            std::abort();
+    });
+
+    // The reference library on the same data.
+    std::vector<char> ref(LZ4_compressBound(static_cast<int>(nBytes)));
+    int nRef = 0;
+    const double refCompress = BestOf(3, [&]() {
+        nRef = LZ4_compress_default(reinterpret_cast<const char*>(dump.data()), ref.data(),
+                                    static_cast<int>(nBytes), static_cast<int>(ref.size()));
+        if (nRef <= 0)
+            std::abort();
+    });
+
+    std::vector<uint8_t> out(nBytes + 32);
+    auto decodeOurs = [&](const uint8_t* c, size_t n) {
+        uint8_t* p = out.data();
+        size_t cap = out.size();
+        if (!LZ4Block::Decode(c, n, &p, cap) || cap != nBytes || p != out.data())
+            std::abort();
+    };
+    const double oursDecompress = BestOf(5, [&]() { decodeOurs(single, nSingle); });
+    const double oursMultiDecompress = BestOf(5, [&]() { decodeOurs(multi, nMulti); });
+    const double refDecompress = BestOf(5, [&]() {
+        if (LZ4_decompress_safe(ref.data(), reinterpret_cast<char*>(out.data()), nRef, static_cast<int>(nBytes)) !=
+            static_cast<int>(nBytes))
+            std::abort();
+    });
+    if (std::memcmp(out.data(), dump.data(), nBytes) != 0)
+        std::abort();
+    // Our decoder on the reference library's stream.
+    std::vector<uint8_t> refContainer(16 + nRef);
+    std::memcpy(refContainer.data(), "LZ4 ", 4);
+    const uint32_t sizes[3] = {static_cast<uint32_t>(nBytes), static_cast<uint32_t>(refContainer.size()), 0};
+    std::memcpy(refContainer.data() + 4, sizes, 12);
+    std::memcpy(refContainer.data() + 16, ref.data(), nRef);
+    const double oursOnRef = BestOf(5, [&]() { decodeOurs(refContainer.data(), refContainer.size()); });
+
+    std::printf("codec data: register dump %.1f MB; ours %.1f MB (multi-block \"lz4 \"), %.1f MB (\"LZ4 \"); liblz4 %.1f MB\n",
+                mb, nMulti / 1e6, nSingle / 1e6, nRef / 1e6);
+    std::printf("codec decompress MB/s %.0f liblz4 %.0f\n", mb / oursDecompress, mb / refDecompress);
+    std::printf("codec compress MB/s %.0f liblz4 %.0f\n", mb / oursCompress, mb / refCompress);
+    std::printf("codec decompress MB/s, multi-block %.0f, ours on the liblz4 stream %.0f\n", mb / oursMultiDecompress,
+                mb / oursOnRef);
+    std::printf("codec compress MB/s, one block on one thread %.1f\n", mb / oursSingleCompress);
+    std::free(multi);
+    std::free(single);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const size_t nMiB = argc > 1 ? std::max(1, std::atoi(argv[1])) : 64;
+    BenchRegister(1);
+    BenchRegister(15);
+    BenchCodec(nMiB << 20);
+    return 0;
+}

@@ -1,0 +1,88 @@
+// short-mates: solves each position of an EPD file ("FEN bm #n;" lines, n from
+// 1 to 4) as White mates in n, single-threaded, and lists every key.
+//   short-mates FILE.epd            with the short solvers
+//   short-mates --oracle FILE.epd   with the plain exhaustive search of the tests
+// Prints "<FEN> #<n> keys <k1> <k2> ..." per position ("keys -" when none),
+// then "solved <count> in <seconds> s", count being the positions with a key.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "search/ShortMateKeys.h"
+#include "support/MateOracle.h"
+#include "support/TestPosition.h"
+
+namespace {
+
+struct TTask {
+    std::string m_fen;
+    int m_nMoves = 0;
+};
+
+// The positions of the file; throws on a line it cannot read.
+std::vector<TTask> ReadTasks(const char* path)
+{
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error(std::string("cannot open ") + path);
+    std::vector<TTask> tasks;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t bm = line.find(" bm #");
+        if (bm == std::string::npos || bm + 5 >= line.size() || line[bm + 5] < '1' || line[bm + 5] > '4' ||
+            (bm + 6 < line.size() && line[bm + 6] != ';' && line[bm + 6] != ' '))
+            throw std::runtime_error("line " + std::to_string(number) + ": expected \"FEN bm #n;\" with n from 1 to 4");
+        tasks.push_back({line.substr(0, bm), line[bm + 5] - '0'});
+    }
+    return tasks;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool bOracle = argc == 3 && std::string(argv[1]) == "--oracle";
+    if (argc != 2 && !bOracle) {
+        std::fprintf(stderr, "usage: short-mates [--oracle] FILE.epd\n");
+        return 2;
+    }
+    try {
+        const std::vector<TTask> tasks = ReadTasks(argv[argc - 1]);
+        const auto start = std::chrono::steady_clock::now();
+        int solved = 0;
+        for (const TTask& task : tasks) {
+            // The oracle tries Black's replies at its last ply as well.
+            const int plies = 2 * task.m_nMoves - 1 + (bOracle ? 2 : 0);
+            auto position = std::make_unique<test_support::TTestPosition>(task.m_fen, plies);
+            const std::vector<TMove> keys = bOracle ? test_support::OracleMatingKeys(position->Root(), task.m_nMoves)
+                                                    : ListShortMateKeys(position->Root(), task.m_nMoves);
+            std::vector<std::string> texts;
+            for (const TMove& key : keys)
+                texts.push_back(test_support::MoveToCoordinates(key));
+            std::sort(texts.begin(), texts.end());
+            std::string line = task.m_fen + " #" + std::to_string(task.m_nMoves) + " keys";
+            for (const std::string& text : texts)
+                line += " " + text;
+            if (texts.empty())
+                line += " -";
+            std::puts(line.c_str());
+            solved += texts.empty() ? 0 : 1;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("solved %d in %.3f s\n", solved, seconds);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "short-mates: %s\n", e.what());
+        return 1;
+    }
+}

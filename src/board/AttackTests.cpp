@@ -1,0 +1,484 @@
+#include "board/BoardGeometry.h"
+#include "board/Chessboard.h"
+
+using namespace geometry;
+
+namespace {
+
+// The first piece on the ray matches the slider pattern (0x44, 0x48, 0x84, 0x88).
+inline bool RayHits(const TPieceCode* sq, int from, int dir, TPieceCode pattern)
+{
+    int s = FirstPieceOnRay(sq, from, dir);
+    return s >= 0 && (sq[s] & pattern) == pattern;
+}
+
+inline bool KingTouches(int kingFile, int kingRank, int f, int r)
+{
+    int df = kingFile - f, dr = kingRank - r;
+    return df >= -1 && df <= 1 && dr >= -1 && dr <= 1;
+}
+
+// A piece on the board's edge can be pinned only along that edge: the pin
+// test is needed only when the king shares the edge file or rank with it.
+inline bool MayBePinned(int piece, int king)
+{
+    int pf = piece & 7, pr = piece >> 3;
+    bool pieceOnEdge = pf == 0 || pf == 7 || pr == 0 || pr == 7;
+    if (!pieceOnEdge)
+        return true;
+    int kf = king & 7, kr = king >> 3;
+    return (pf == kf && (pf == 0 || pf == 7)) || (pr == kr && (pr == 0 || pr == 7));
+}
+
+// The target lies on the line through the king and the piece.
+inline bool OnLineThrough(int king, int piece, int target)
+{
+    int d = g_Direction[king][piece];
+    int t = g_Direction[king][target];
+    return d != DIR_NONE && (t == d || t == Opposite(d));
+}
+
+} // namespace
+
+bool TChessboard::IsSquareAttackedByBlack(int f, int r) const
+{
+    if (KingTouches(m_blackKingFile, m_blackKingRank, f, r))
+        return true;
+    return IsSquareAttackedByBlackExceptKing(f, r);
+}
+
+bool TChessboard::IsSquareAttackedByBlackExceptKing(int f, int r) const
+{
+    const TPieceCode* sq = m_squares;
+    int s = f + 8 * r;
+    if (r <= 5) {
+        // 0x82 also matches a marked black pawn, which attacks as well.
+        if (f > 0 && (sq[s + 7] & 0x82) == 0x82)
+            return true;
+        if (f < 7 && (sq[s + 9] & 0x82) == 0x82)
+            return true;
+    }
+    if (m_nBlackKnights) {
+        const TKnightJumps& j = g_KnightJumps[s];
+        for (int i = 0; i < 8; ++i)
+            if (sq[s + j.m_offsets[i]] == BLACK_KNIGHT)
+                return true;
+    }
+    if (m_nBlackBishops + m_nBlackQueens) {
+        for (int d = DIR_FIRST_DIAGONAL; d < DIR_COUNT; ++d)
+            if (RayHits(sq, s, d, 0x84))
+                return true;
+    }
+    if (m_nBlackRooks + m_nBlackQueens) {
+        for (int d = DIR_UP; d < DIR_FIRST_DIAGONAL; ++d)
+            if (RayHits(sq, s, d, 0x88))
+                return true;
+    }
+    return false;
+}
+
+bool TChessboard::IsSquareAttackedByWhite(int f, int r) const
+{
+    if (KingTouches(m_whiteKingFile, m_whiteKingRank, f, r))
+        return true;
+    const TPieceCode* sq = m_squares;
+    int s = f + 8 * r;
+    if (r >= 2) {
+        if (f > 0 && sq[s - 9] == WHITE_PAWN)
+            return true;
+        if (f < 7 && sq[s - 7] == WHITE_PAWN)
+            return true;
+    }
+    if (m_nWhiteKnights) {
+        const TKnightJumps& j = g_KnightJumps[s];
+        for (int i = 0; i < 8; ++i)
+            if (sq[s + j.m_offsets[i]] == WHITE_KNIGHT)
+                return true;
+    }
+    if (m_bWhitePieceSquaresValid) {
+        // Walk only towards the tracked sliders.
+        auto reaches = [&](int from, bool orthogonal, bool diagonal) {
+            if (from == s)
+                return false;
+            int d = g_Direction[from][s];
+            if (d == DIR_NONE || (IsDiagonal(d) ? !diagonal : !orthogonal))
+                return false;
+            return IsLineClear(sq, from, s);
+        };
+        if (m_nWhiteQueens && reaches(m_whiteQueenSquare, true, true))
+            return true;
+        if (m_nWhiteRooks) {
+            if (reaches(m_whiteRookSquares[0], true, false))
+                return true;
+            if (m_nWhiteRooks == 2 && reaches(m_whiteRookSquares[1], true, false))
+                return true;
+        }
+        if (m_nWhiteBishops) {
+            if (reaches(m_whiteBishopSquares[0], false, true))
+                return true;
+            if (m_nWhiteBishops == 2 && reaches(m_whiteBishopSquares[1], false, true))
+                return true;
+        }
+        return false;
+    }
+    if (m_nWhiteBishops + m_nWhiteQueens) {
+        for (int d = DIR_FIRST_DIAGONAL; d < DIR_COUNT; ++d)
+            if (RayHits(sq, s, d, 0x44))
+                return true;
+    }
+    if (m_nWhiteRooks + m_nWhiteQueens) {
+        for (int d = DIR_UP; d < DIR_FIRST_DIAGONAL; ++d)
+            if (RayHits(sq, s, d, 0x48))
+                return true;
+    }
+    return false;
+}
+
+bool TChessboard::IsSquareAttackedByWhiteXRay(int f, int r) const
+{
+    if (KingTouches(m_whiteKingFile, m_whiteKingRank, f, r))
+        return true;
+    const TPieceCode* sq = m_squares;
+    int s = f + 8 * r;
+    if (r >= 2) {
+        if (f > 0 && sq[s - 9] == WHITE_PAWN)
+            return true;
+        if (f < 7 && sq[s - 7] == WHITE_PAWN)
+            return true;
+    }
+    if (m_nWhiteKnights) {
+        const TKnightJumps& j = g_KnightJumps[s];
+        for (int i = 0; i < 8; ++i)
+            if (sq[s + j.m_offsets[i]] == WHITE_KNIGHT)
+                return true;
+    }
+    // White pieces other than pawns may stand in the way; a black piece or a
+    // white pawn ends the line.
+    auto passable = [](TPieceCode code) { return (code & COLOR_WHITE) && code != WHITE_PAWN; };
+    if (m_bWhitePieceSquaresValid) {
+        auto reaches = [&](int from, bool orthogonal, bool diagonal) {
+            if (from == s)
+                return false;
+            int d = g_Direction[s][from];
+            if (d == DIR_NONE || (IsDiagonal(d) ? !diagonal : !orthogonal))
+                return false;
+            int passed = 0, step = kDirStep[d];
+            for (int t = s + step; t != from; t += step) {
+                TPieceCode code = sq[t];
+                if (!code)
+                    continue;
+                if (!passable(code) || ++passed > 1)
+                    return false;
+            }
+            return true;
+        };
+        if (m_nWhiteQueens && reaches(m_whiteQueenSquare, true, true))
+            return true;
+        if (m_nWhiteRooks) {
+            if (reaches(m_whiteRookSquares[0], true, false))
+                return true;
+            if (m_nWhiteRooks == 2 && reaches(m_whiteRookSquares[1], true, false))
+                return true;
+        }
+        if (m_nWhiteBishops) {
+            if (reaches(m_whiteBishopSquares[0], false, true))
+                return true;
+            if (m_nWhiteBishops == 2 && reaches(m_whiteBishopSquares[1], false, true))
+                return true;
+        }
+        return false;
+    }
+    auto scan = [&](int d, TPieceCode pattern) {
+        int t = s, step = kDirStep[d];
+        for (int n = g_RayLength[s][d]; n > 0; --n) {
+            t += step;
+            TPieceCode code = sq[t];
+            if (!code)
+                continue;
+            if ((code & pattern) == pattern)
+                return true;
+            if (!passable(code))
+                return false;
+        }
+        return false;
+    };
+    if (m_nWhiteBishops + m_nWhiteQueens) {
+        for (int d = DIR_FIRST_DIAGONAL; d < DIR_COUNT; ++d)
+            if (scan(d, 0x44))
+                return true;
+    }
+    if (m_nWhiteRooks + m_nWhiteQueens) {
+        for (int d = DIR_UP; d < DIR_FIRST_DIAGONAL; ++d)
+            if (scan(d, 0x48))
+                return true;
+    }
+    return false;
+}
+
+bool TChessboard::IsAttackedWithSquareVacated(int f, int r, int square)
+{
+    TPieceCode saved = m_squares[square];
+    m_squares[square] = EMPTY;
+    bool attacked = IsSquareCoveredByWhite(f, r);
+    m_squares[square] = saved;
+    return attacked;
+}
+
+namespace {
+
+// A slider of the enemy stands behind the square on the line from the king,
+// with nothing between the king and the square.
+inline bool IsPinnedAgainst(const TChessboard& b, int king, int s, TPieceCode straight, TPieceCode diagonal, bool anyStraight,
+                            bool anyDiagonal)
+{
+    int d = g_Direction[king][s];
+    if (d == DIR_NONE || !IsLineClear(b.m_squares, king, s))
+        return false;
+    bool diag = IsDiagonal(d);
+    if (diag ? !anyDiagonal : !anyStraight)
+        return false;
+    int p = FirstPieceOnRay(b.m_squares, s, d);
+    TPieceCode pattern = diag ? diagonal : straight;
+    return p >= 0 && (b.m_squares[p] & pattern) == pattern;
+}
+
+} // namespace
+
+bool TChessboard::IsPinnedToWhiteKing(int f, int r) const
+{
+    return IsPinnedAgainst(*this, WhiteKingSquare(), f + 8 * r, 0x88, 0x84, m_nBlackRooks + m_nBlackQueens > 0,
+                           m_nBlackBishops + m_nBlackQueens > 0);
+}
+
+bool TChessboard::IsPinnedToBlackKing(int f, int r) const
+{
+    return IsPinnedAgainst(*this, BlackKingSquare(), f + 8 * r, 0x48, 0x44, m_nWhiteRooks + m_nWhiteQueens > 0,
+                           m_nWhiteBishops + m_nWhiteQueens > 0);
+}
+
+bool TChessboard::IsPinnedOnLineToWhiteKing(int f, int r) const
+{
+    int king = WhiteKingSquare(), s = f + 8 * r;
+    int d = g_Direction[king][s];
+    if (d == DIR_NONE)
+        return false;
+    TPieceCode code = m_squares[s];
+    bool diag = IsDiagonal(d);
+    // A piece that moves along the line keeps its king covered.
+    if (code & (diag ? 0x04 : 0x08))
+        return false;
+    if (!IsLineClear(m_squares, king, s))
+        return false;
+    int p = FirstPieceOnRay(m_squares, s, d);
+    TPieceCode pattern = diag ? 0x84 : 0x88;
+    return p >= 0 && (m_squares[p] & pattern) == pattern;
+}
+
+bool TChessboard::IsRookLineAttackedFrom(const TPieceCode* squares, int f, int r, int df, int dr)
+{
+    for (f += df, r += dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+        TPieceCode code = squares[f + 8 * r];
+        if (code)
+            return (code & 0x88) == 0x88;
+    }
+    return false;
+}
+
+bool TChessboard::IsBishopLineAttackedFrom(const TPieceCode* squares, int f, int r, int df, int dr)
+{
+    for (f += df, r += dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+        TPieceCode code = squares[f + 8 * r];
+        if (code)
+            return (code & 0x84) == 0x84;
+    }
+    return false;
+}
+
+bool TChessboard::HasWhiteKingFlightSquare()
+{
+    int kf = m_whiteKingFile, kr = m_whiteKingRank, king = kf + 8 * kr;
+    m_squares[king] = EMPTY;
+    static constexpr int8_t df[8] = {0, -1, 1, 0, -1, 1, -1, 1};
+    static constexpr int8_t dr[8] = {-1, -1, -1, 1, 1, 1, 0, 0};
+    bool found = false;
+    for (int i = 0; i < 8 && !found; ++i) {
+        int f = kf + df[i], r = kr + dr[i];
+        if (f < 0 || f > 7 || r < 0 || r > 7)
+            continue;
+        if (!(m_squares[f + 8 * r] & COLOR_WHITE) && !IsSquareAttackedByBlack(f, r))
+            found = true;
+    }
+    m_squares[king] = WHITE_KING;
+    return found;
+}
+
+uint8_t TChessboard::GetBlackPiecePinnedBy(int s) const
+{
+    int king = BlackKingSquare();
+    int d = g_Direction[s][king];
+    if (d == DIR_NONE)
+        return 0;
+    TPieceCode pattern = IsDiagonal(d) ? 0x44 : 0x48;
+    if ((m_squares[s] & pattern) != pattern)
+        return 0;
+    int p = FirstPieceOnRay(m_squares, s, d);
+    if (p < 0 || p == king)
+        return 0;
+    TPieceCode code = m_squares[p];
+    TPieceCode along = IsDiagonal(d) ? 0x84 : 0x88;
+    if (!(code & COLOR_BLACK) || (code & along) == along)
+        return 0;
+    return IsLineClear(m_squares, p, king) ? static_cast<uint8_t>(p) : 0;
+}
+
+namespace {
+
+template <bool kBatteries>
+uint8_t ListWhiteReachers(const TChessboard& b, int f, int r, uint8_t* out)
+{
+    const TPieceCode* sq = b.m_squares;
+    int s = f + 8 * r, n = 0;
+    int king = b.WhiteKingSquare();
+    if (KingTouches(b.m_whiteKingFile, b.m_whiteKingRank, f, r))
+        out[n++] = static_cast<uint8_t>(king);
+
+    // Followers of a piece on the same diagonal, beyond it from the target.
+    auto followers = [&](int from, int d) {
+        if (!kBatteries || !(b.m_nWhiteBishops + b.m_nWhiteQueens))
+            return;
+        int t = from, step = kDirStep[d];
+        for (int k = g_RayLength[from][d]; k > 0; --k) {
+            t += step;
+            TPieceCode code = sq[t];
+            if (!code)
+                continue;
+            if ((code & 0x44) != 0x44)
+                return;
+            out[n++] = static_cast<uint8_t>(t | 0x80);
+        }
+    };
+    if (b.m_nWhitePawns && r >= 2) {
+        if (f > 0 && sq[s - 9] == WHITE_PAWN) {
+            out[n++] = static_cast<uint8_t>(s - 9);
+            followers(s - 9, DIR_DOWN_LEFT);
+        }
+        if (f < 7 && sq[s - 7] == WHITE_PAWN) {
+            out[n++] = static_cast<uint8_t>(s - 7);
+            followers(s - 7, DIR_DOWN_RIGHT);
+        }
+    }
+    if (b.m_nWhiteKnights) {
+        if (b.m_bWhitePieceSquaresValid) {
+            for (int i = 0; i < b.m_nWhiteKnights && i < 2; ++i)
+                if (IsKnightJump(b.m_whiteKnightSquares[i], s))
+                    out[n++] = b.m_whiteKnightSquares[i];
+        } else {
+            const TKnightJumps& j = g_KnightJumps[s];
+            for (int i = 0; i < j.m_nJumps; ++i)
+                if (sq[s + j.m_offsets[i]] == WHITE_KNIGHT)
+                    out[n++] = static_cast<uint8_t>(s + j.m_offsets[i]);
+        }
+    }
+    auto ray = [&](int d, TPieceCode pattern) {
+        int t = s, step = kDirStep[d];
+        bool first = true;
+        for (int k = g_RayLength[s][d]; k > 0; --k) {
+            t += step;
+            TPieceCode code = sq[t];
+            if (!code)
+                continue;
+            if ((code & pattern) != pattern)
+                return;
+            out[n++] = static_cast<uint8_t>(first ? t : (t | 0x80));
+            if (!kBatteries)
+                return;
+            first = false;
+        }
+    };
+    if (b.m_nWhiteBishops + b.m_nWhiteQueens) {
+        for (int d : {DIR_UP_RIGHT, DIR_DOWN_RIGHT, DIR_UP_LEFT, DIR_DOWN_LEFT})
+            ray(d, 0x44);
+    }
+    if (b.m_nWhiteRooks + b.m_nWhiteQueens) {
+        for (int d : {DIR_DOWN, DIR_UP, DIR_LEFT, DIR_RIGHT})
+            ray(d, 0x48);
+    }
+    // Pin marks.
+    for (int i = 0; i < n; ++i) {
+        int p = out[i] & 0x3F;
+        if (p == king || g_Direction[king][p] == DIR_NONE || !MayBePinned(p, king))
+            continue;
+        if (b.IsPinnedToWhiteKing(p & 7, p >> 3) && !OnLineThrough(king, p, s))
+            out[i] |= 0x40;
+    }
+    return static_cast<uint8_t>(n);
+}
+
+} // namespace
+
+uint8_t TChessboard::GetWhitePiecesReachingSquare(int f, int r, uint8_t* out) const
+{
+    return ListWhiteReachers<true>(*this, f, r, out);
+}
+
+uint8_t TChessboard::GetWhitePiecesReachingSquare2(int f, int r, uint8_t* out) const
+{
+    return ListWhiteReachers<false>(*this, f, r, out);
+}
+
+bool TChessboard::GetBlackPiecesReachingSquareWithout(int f, int r, uint8_t* out, int square)
+{
+    TPieceCode saved = m_squares[square];
+    m_squares[square] = EMPTY;
+    bool found = FindBlackPieceReachingSquare(f, r, out);
+    m_squares[square] = saved;
+    return found;
+}
+
+bool TChessboard::FindUnpinnedBlackPieceReachingSquare(int f, int r, uint8_t* out) const
+{
+    const TPieceCode* sq = m_squares;
+    int s = f + 8 * r, king = BlackKingSquare();
+    auto acceptable = [&](int p) {
+        if (g_Direction[king][p] == DIR_NONE || !MayBePinned(p, king))
+            return true;
+        return !IsPinnedToBlackKing(p & 7, p >> 3) || OnLineThrough(king, p, s);
+    };
+    auto accept = [&](int p) {
+        out[0] = static_cast<uint8_t>(p & 7);
+        out[1] = static_cast<uint8_t>(p >> 3);
+        return true;
+    };
+    if (r <= 5) {
+        int p = -1;
+        if (sq[s + 8] == BLACK_PAWN)
+            p = s + 8;
+        else if (r == 4 && sq[s + 8] == EMPTY && sq[s + 16] == BLACK_PAWN)
+            p = s + 16;
+        if (p >= 0 && acceptable(p))
+            return accept(p);
+    }
+    if (m_nBlackKnights) {
+        const TKnightJumps& j = g_KnightJumps[s];
+        for (int i = 0; i < j.m_nJumps; ++i) {
+            int p = s + j.m_offsets[i];
+            if (sq[p] == BLACK_KNIGHT && !IsSquarePinnedToBlackKing(p))
+                return accept(p);
+        }
+    }
+    auto ray = [&](int d, TPieceCode pattern) {
+        int p = FirstPieceOnRay(sq, s, d);
+        return p >= 0 && (sq[p] & pattern) == pattern && acceptable(p) ? p : -1;
+    };
+    if (m_nBlackBishops + m_nBlackQueens) {
+        for (int d : {DIR_UP_RIGHT, DIR_DOWN_RIGHT, DIR_UP_LEFT, DIR_DOWN_LEFT})
+            if (int p = ray(d, 0x84); p >= 0)
+                return accept(p);
+    }
+    if (m_nBlackRooks + m_nBlackQueens) {
+        for (int d : {DIR_DOWN, DIR_UP, DIR_LEFT, DIR_RIGHT})
+            if (int p = ray(d, 0x88); p >= 0)
+                return accept(p);
+    }
+    return false;
+}

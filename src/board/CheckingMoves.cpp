@@ -1,0 +1,48 @@
+#include "board/CheckingMoveScan.h"
+
+namespace {
+
+// White's moves get a zero score byte; Black's keep what the buffer held.
+template <bool kWhite>
+uint8_t CollectCheckingMoves(const TChessboard& b, TMove* out)
+{
+    int n = 0;
+    auto append = [&](const TMove& m, bool) {
+        out[n].m_from = m.m_from;
+        out[n].m_to = m.m_to;
+        out[n].m_flags = m.m_flags;
+        if constexpr (kWhite)
+            out[n].m_score = 0;
+        ++n;
+        return false;
+    };
+    checking_moves::VisitCheckingMoves<kWhite>(b, true, append);
+    return static_cast<uint8_t>(n);
+}
+
+} // namespace
+
+uint8_t TChessboard::GenerateWhiteCheckingMoves(TMove* out) const
+{
+    return CollectCheckingMoves<true>(*this, out);
+}
+
+uint8_t TChessboard::GenerateBlackCheckingMoves(TMove* out) const
+{
+    return CollectCheckingMoves<false>(*this, out);
+}
+
+uint8_t TChessboard::GenerateWhiteCheckingMovesOfPiece(int square, TMove* out) const
+{
+    int n = 0;
+    auto append = [&](const TMove& m, bool) {
+        out[n].m_from = m.m_from;
+        out[n].m_to = m.m_to;
+        out[n].m_flags = m.m_flags;
+        ++n;
+        return false;
+    };
+    if (m_squares[square] & COLOR_WHITE)
+        checking_moves::VisitManChecks<true>(*this, square, BlackKingSquare(), true, append);
+    return static_cast<uint8_t>(n);
+}

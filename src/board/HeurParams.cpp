@@ -1,0 +1,212 @@
+#include "board/Chessboard.h"
+#include "board/SpecialHeuristics.h"
+#include "search/SearchContext.h"
+
+// The packing below is part of the temporary-register files (key = word << 32
+// | mask) and of the moves log, so it must not change.  Every step is an
+// unsigned 32-bit operation whose high bits fall off.
+
+namespace {
+
+inline uint32_t Flag(uint8_t value) { return value ? 1u : 0u; }
+
+// Black pieces of the root position counted for the guarded-figure part:
+// knights, bishops, rooks and queens, and pawns when a pawn is guarded.
+inline bool CountsAsGuardable(TPieceCode code, bool bPawns)
+{
+    return code == BLACK_KNIGHT || code == BLACK_BISHOP || code == BLACK_ROOK || code == BLACK_QUEEN ||
+           (bPawns && code == BLACK_PAWN);
+}
+
+} // namespace
+
+namespace {
+
+// The settings that the word packs, read from the solving state; a node
+// without a search context packs the values of a fresh state.
+struct THeurSettings {
+    const TGuardedFigureList* m_pList = nullptr;
+    TBoardSolveFields m_fields;
+    uint8_t m_sqKeyFigure = 255;
+    uint8_t m_bKeepKingStrict = 0;
+    uint8_t m_bKeepKingAlmostStrict = 0;
+    uint8_t m_triangleQueen3 = 255;
+    uint8_t m_triangleRook0 = 0;
+    uint8_t m_bStrictSurround = 0;
+    uint8_t m_nFFMKind = 2;
+    uint8_t m_byVerifyHeuristics = 255;
+    uint8_t m_bFFMInitialEdgePass = 0;
+
+    explicit THeurSettings(const TSearchContext* pContext)
+    {
+        if (!pContext)
+            return;
+        const TSolveState& st = pContext->m_state;
+        m_pList = &st.m_guardedFigures;
+        m_fields = st.m_boardFields;
+        m_sqKeyFigure = st.m_sqKeyFigure;
+        m_bKeepKingStrict = st.m_bKeepKingOnTheEdgeStrict;
+        m_bKeepKingAlmostStrict = st.m_bKeepKingAlmostStrict;
+        m_triangleQueen3 = st.m_zugzwangTriangle.m_whiteQueenSquares[3];
+        m_triangleRook0 = st.m_zugzwangTriangle.m_blackRookSquares[0];
+        m_bStrictSurround = st.m_bStrictSurround;
+        m_nFFMKind = st.m_nFFMKind;
+        m_byVerifyHeuristics = st.m_byVerifyHeuristics;
+        m_bFFMInitialEdgePass = st.m_bFFMInitialEdgePass;
+    }
+};
+
+inline uint32_t Signed(uint8_t value) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(value))); }
+
+} // namespace
+
+uint32_t TChessboard::ComputeHeurParams() const
+{
+    const uint32_t mask = m_specialHeuristics;
+    if (mask == 0)
+        return 0;
+    const THeurSettings set(m_pContext);
+    const TBoardSolveFields& bf = set.m_fields;
+
+    uint32_t g = 0;
+    if (mask & SH_DONTLETFIGUREUNBLOCK) {
+        const TChessboard* root = GetCastlingRootBoard();
+        const uint32_t atRoot = Flag(bf.m_bGuardedListAtRoot);
+        const bool bPawns = bf.m_bGuardedPawnAtRoot != 0;
+        uint32_t k = root->m_nBlackKnights + root->m_nBlackBishops + root->m_nBlackRooks + root->m_nBlackQueens +
+                     (bPawns ? root->m_nBlackPawns : 0) + 1;
+        g = atRoot ? atRoot << (k & 31) : 0;
+        uint32_t moved = 0, movedBits = 0;
+        int count = set.m_pList ? set.m_pList->m_nCount : 0;
+        for (int i = 0; i < count && i < 8; ++i) {
+            int s = atRoot ? set.m_pList->m_currentSquares[i] : set.m_pList->m_rootSquares[i];
+            // Index of the figure among the root's black pieces in square order.
+            uint32_t below = 0, all = 0;
+            bool onSquare = false;
+            for (int q = 0; q < 64; ++q) {
+                if (!CountsAsGuardable(root->m_squares[q], bPawns))
+                    continue;
+                if (q < s)
+                    ++below;
+                if (q == s)
+                    onSquare = true;
+                ++all;
+            }
+            g |= 1u << ((onSquare ? below : all) & 31);
+            if (!atRoot && m_dontLetFigureUnblockSquares[i] != set.m_pList->m_rootSquares[i]) {
+                moved = moved * 64 + m_dontLetFigureUnblockSquares[i];
+                movedBits += 6;
+            }
+        }
+        if (bf.m_bGuardedFiguresEff)
+            g += 1;
+        if (!atRoot)
+            g = movedBits > 0 ? (g << ((movedBits + 1) & 31)) + moved : 2 * g + 1;
+    }
+
+    uint32_t h = 2 * g + Flag(bf.m_bHeurParamsBaseBit);
+    if (mask & SH_KEYWHITEFIGURE)
+        h = 64 * h + Signed(set.m_sqKeyFigure);
+
+    const uint32_t kingZone = Flag(m_kingFlags & KF_KING_OUTSIDE_ZONE);
+    for (uint32_t bit = 1; bit != 0; bit <<= 1) {
+        if (!(mask & bit))
+            continue;
+        switch (bit) {
+        case SH_KEEPKINGONTHEEDGE:
+            h = 16 * h + 8 * Flag(set.m_bKeepKingStrict && !(m_kingFlags & KF_HEURISTIC_GENERATION)) +
+                4 * Flag(set.m_bKeepKingAlmostStrict) + 2 * kingZone + Flag(bf.m_bEdgeInclCorner);
+            break;
+        case SH_ONECOLORPLAYPOSSIBLE:
+            h = 4 * h + (m_moveFlags & MF_ONE_COLOR_MASK);
+            break;
+        case SH_ZUGZWANGTRIANGLES:
+            h = 4096 * h + 64 * Signed(set.m_triangleQueen3) + Signed(set.m_triangleRook0);
+            break;
+        case SH_KEEPKINGWITHINEXTEDGE:
+            h = 16 * h + 8 * Flag(bf.m_nExtEdgeParamC) + 4 * Flag(bf.m_bEdgeInclCorner) + 2 * Flag(bf.m_bExtEdgeStrict) + kingZone;
+            break;
+        case SH_SAVEQUEENROOK:
+            h = 4 * h + 2 * Flag(bf.m_bSaveQueenRookOption) + Flag(m_kingFlags & KF_SAVED_PIECE_LOST_COUNTED);
+            break;
+        case SH_DONTLOSEANYFIGURES:
+            h = 4 * h + bf.m_nDontLoseFiguresPawns;
+            break;
+        case SH_ASSERTBLACKKINGSURROUNDED:
+            h = 2 * h + Flag(set.m_bStrictSurround);
+            break;
+        case SH_CAPTUREKNIGHT:
+            h = 2 * h + Flag(bf.m_bCaptureKnightOption);
+            break;
+        case SH_SKIPWORSTWHITEMOVES:
+            h = 2 * h + 1;
+            break;
+        case SH_KEEPKINGNEARCORNER: {
+            int32_t c = bf.m_nKingNearCornerParam;
+            h = 8 * h + static_cast<uint32_t>(c + 1 + (c < 0 ? 1 : 0));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    if (mask & SH_FINDFORCEDMATE) {
+        uint32_t e = 8 * (8 * h + set.m_nFFMKind);
+        h = bf.m_bFFMCustom ? 2 * e - 18 : (e + Signed(set.m_byVerifyHeuristics)) * 2 - 28;
+        h += Flag(set.m_bFFMInitialEdgePass);
+    }
+    if (mask & SH_SINGLEQUEENMATE)
+        h = 4 * h + bf.m_nSingleQueenMateParam;
+    return h;
+}
+
+uint8_t TChessboard::AddDontLetFigureUnblockSquare(uint8_t square)
+{
+    TSolveState& st = m_pContext->m_state;
+    TBoardSolveFields& bf = st.m_boardFields;
+    TGuardedFigureList& list = st.m_guardedFigures;
+    const bool bPawn = m_squares[square] == BLACK_PAWN || IsPieceTracedToBlackPawn(square);
+    const bool bAtRoot = m_shPliesLeft == m_shPliesAtRoot;
+    if (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) {
+        for (int i = 0; i < list.m_nCount && i < 8; ++i)
+            if (m_dontLetFigureUnblockSquares[i] == square)
+                return 255;
+    } else {
+        m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
+        if (!bAtRoot) {
+            bf.m_shGuardedListPly = m_shPliesLeft;
+            bf.m_bGuardedListAtRoot = 0;
+            if (bPawn)
+                bf.m_bGuardedPawnAtRoot = 1;
+        }
+    }
+    if (bAtRoot && !bf.m_bGuardedPawnAtRoot && bPawn)
+        bf.m_bGuardedPawnAtRoot = 1;
+    if (bPawn && !bf.m_bGuardedPawnAtRoot)
+        return 255;
+    if (list.m_nCount >= 8)
+        return 255;
+    int i = list.m_nCount++;
+    list.m_currentSquares[i] = square;
+    // The square the figure stood on at the root, traced up the line.
+    uint8_t origin = square;
+    for (const TChessboard* p = this; p->m_pParent; p = p->m_pParent)
+        if (p->m_lastMove.m_to == origin)
+            origin = p->m_lastMove.m_from;
+    list.m_rootSquares[i] = origin;
+    m_dontLetFigureUnblockSquares[i] = square;
+    return static_cast<uint8_t>(i);
+}
+
+void TChessboard::RemoveDontLetFigureUnblockSquare(uint8_t index, uint8_t* pCount)
+{
+    TGuardedFigureList& list = m_pContext->m_state.m_guardedFigures;
+    uint8_t& count = pCount ? *pCount : list.m_nCount;
+    for (int i = index + 1; i < count && i < 8; ++i) {
+        list.m_currentSquares[i - 1] = list.m_currentSquares[i];
+        list.m_rootSquares[i - 1] = list.m_rootSquares[i];
+        m_dontLetFigureUnblockSquares[i - 1] = m_dontLetFigureUnblockSquares[i];
+    }
+    --count;
+}

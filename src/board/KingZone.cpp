@@ -1,0 +1,141 @@
+#include "board/Chessboard.h"
+#include "search/SquareList.h"
+
+namespace {
+
+// Squares of the box [kf - d, kf + d] x [r0, r1] around the black king,
+// clamped to the board, whose code passes `counts`.
+template <class F>
+uint8_t CountInBox(const TChessboard& b, int d, int r0, int r1, F&& counts)
+{
+    const int kf = b.m_blackKingFile;
+    const int f0 = kf - d < 0 ? 0 : kf - d, f1 = kf + d > 7 ? 7 : kf + d;
+    r0 = r0 < 0 ? 0 : r0;
+    r1 = r1 > 7 ? 7 : r1;
+    int n = 0;
+    for (int r = r0; r <= r1; ++r)
+        for (int f = f0; f <= f1; ++f)
+            n += counts(b.m_squares[f + 8 * r]) ? 1 : 0;
+    return static_cast<uint8_t>(n);
+}
+
+bool IsWhiteManNotPawn(TPieceCode code)
+{
+    return (code & COLOR_WHITE) && code != WHITE_PAWN;
+}
+
+bool AddOnce(TSquareList& list, uint8_t square)
+{
+    if (list.Holds(square))
+        return false;
+    list.m_squares[list.m_nCount++] = square;
+    return true;
+}
+
+// The neighbour squares of the black king: file offset -1, 0, +1 (outer),
+// rank offset -1, 0, +1 (inner).
+template <class F>
+void ForEachKingNeighbour(const TChessboard& b, F&& visit)
+{
+    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = kf + df, r = kr + dr;
+            if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8)
+                visit(f, r);
+        }
+}
+
+uint8_t CountZoneAttackers(const TChessboard& b, bool bWithKing)
+{
+    TSquareList set;
+    if (bWithKing && SquareDistance(b.WhiteKingSquare(), b.BlackKingSquare()) <= 2)
+        AddOnce(set, static_cast<uint8_t>(b.WhiteKingSquare()));
+    ForEachKingNeighbour(b, [&](int f, int r) {
+        uint8_t list[16];
+        const int n = b.ListWhitePiecesAttackingSquareDirect(f, r, list);
+        for (int i = 0; i < n; ++i)
+            if (b.m_squares[list[i]] != WHITE_PAWN)
+                AddOnce(set, list[i]);
+    });
+    return set.m_nCount;
+}
+
+uint8_t CollectDefenders(const TChessboard& b, TSquareList& set, bool bPawnsToo)
+{
+    ForEachKingNeighbour(b, [&](int f, int r) {
+        uint8_t list[16];
+        const int n = b.ListBlackPiecesAttackingSquareDirect(f, r, list);
+        for (int i = 0; i < n; ++i)
+            if (bPawnsToo || b.m_squares[list[i]] != BLACK_PAWN)
+                AddOnce(set, list[i]);
+    });
+    return set.m_nCount;
+}
+
+} // namespace
+
+uint8_t TChessboard::CountWhitePawnsNearBlackKing() const
+{
+    const int kr = m_blackKingRank;
+    return CountInBox(*this, 2, kr - 2 < 1 ? 1 : kr - 2, kr + 1 > 6 ? 6 : kr + 1, [](TPieceCode c) { return c == WHITE_PAWN; });
+}
+
+uint8_t TChessboard::CountWhitePiecesWithin1OfBlackKing() const
+{
+    return CountInBox(*this, 1, m_blackKingRank - 1, m_blackKingRank + 1, IsWhiteManNotPawn);
+}
+
+uint8_t TChessboard::CountWhitePiecesWithin2OfBlackKing() const
+{
+    return CountInBox(*this, 2, m_blackKingRank - 2, m_blackKingRank + 2, IsWhiteManNotPawn);
+}
+
+uint8_t TChessboard::CountWhitePiecesWithin3OfBlackKing() const
+{
+    return CountInBox(*this, 3, m_blackKingRank - 3, m_blackKingRank + 3, IsWhiteManNotPawn);
+}
+
+uint8_t TChessboard::CountBlackPiecesWithin2OfBlackKing() const
+{
+    // The black king itself is counted by the box and taken off again.
+    const uint8_t n = CountInBox(*this, 2, m_blackKingRank - 2, m_blackKingRank + 2,
+                                 [](TPieceCode c) { return (c & COLOR_BLACK) && c != BLACK_PAWN; });
+    return static_cast<uint8_t>(n - 1);
+}
+
+uint8_t TChessboard::CountWhiteAttackersOfBlackKingZone() const
+{
+    return CountZoneAttackers(*this, false);
+}
+
+uint8_t TChessboard::CountWhiteAttackersOfBlackKingZoneWithKing() const
+{
+    return CountZoneAttackers(*this, true);
+}
+
+uint8_t TChessboard::CollectWhiteAttackersOfBlackKingZone(TSquareList* pList) const
+{
+    TSquareList local;
+    TSquareList& set = pList ? *pList : local;
+    set.m_nCount = 0;
+    if (SquareDistance(WhiteKingSquare(), BlackKingSquare()) <= 2)
+        AddOnce(set, static_cast<uint8_t>(WhiteKingSquare()));
+    ForEachKingNeighbour(*this, [&](int f, int r) {
+        uint8_t list[16];
+        const int n = ListWhitePiecesAttackingSquareDirect(f, r, list);
+        for (int i = 0; i < n; ++i)
+            AddOnce(set, list[i]);
+    });
+    return set.m_nCount;
+}
+
+uint8_t TChessboard::CollectBlackDefendersOfKingZone(TSquareList* pList) const
+{
+    return CollectDefenders(*this, *pList, true);
+}
+
+uint8_t TChessboard::CollectBlackPieceDefendersOfKingZone(TSquareList* pList) const
+{
+    return CollectDefenders(*this, *pList, false);
+}

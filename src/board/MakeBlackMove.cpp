@@ -1,0 +1,346 @@
+#include "board/BoardGeometry.h"
+#include "board/Chessboard.h"
+#include "board/SpecialHeuristics.h"
+#include "search/SearchContext.h"
+
+using namespace geometry;
+
+namespace {
+
+inline bool ExposesBlackKing(const TPieceCode* sq, uint64_t occupied, int king, int vacated, bool anyStraight, bool anyDiagonal)
+{
+    int d = g_Direction[king][vacated];
+    if (d == DIR_NONE)
+        return false;
+    bool diag = IsDiagonal(d);
+    if (diag ? !anyDiagonal : !anyStraight)
+        return false;
+    int p = FirstOnRay(occupied, king, d);
+    TPieceCode pattern = diag ? 0x44 : 0x48;
+    return p >= 0 && (sq[p] & pattern) == pattern;
+}
+
+struct TCheckers {
+    int m_value = NO_CHECK;
+    void Add(int s) { m_value = m_value == NO_CHECK ? s : (m_value == s ? s : DOUBLE_CHECK); }
+};
+
+void MoveGuardedEntry(uint8_t* list, int from, int to)
+{
+    for (int i = 0; i < 8; ++i) {
+        if (list[i] == from) {
+            list[i] = static_cast<uint8_t>(to);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int TChessboard::ComputeWhiteKingChecker(uint64_t occupied, int from, int to, int vacated, int rookTo) const
+{
+    const TPieceCode* sq = m_squares;
+    TCheckers checkers;
+    int wk = WhiteKingSquare();
+    TPieceCode now = sq[to];
+    const bool blackStraight = m_nBlackRooks + m_nBlackQueens > 0;
+    const bool blackDiagonal = m_nBlackBishops + m_nBlackQueens > 0;
+    int dTo = g_Direction[to][wk], dFrom = g_Direction[wk][from];
+    int dVacated = vacated >= 0 ? g_Direction[wk][vacated] : int{DIR_NONE};
+    int dRook = rookTo >= 0 ? g_Direction[rookTo][wk] : int{DIR_NONE};
+    switch (now & KIND_MASK) {
+    case KIND_PAWN:
+        if ((wk == to - 9 && (to & 7) != 0) || (wk == to - 7 && (to & 7) != 7))
+            checkers.Add(to);
+        break;
+    case KIND_KNIGHT:
+        if (IsKnightJump(to, wk))
+            checkers.Add(to);
+        break;
+    case KIND_KING:
+        if (dRook != DIR_NONE && !IsDiagonal(dRook) && !(occupied & SquaresBetween(rookTo, wk, dRook)))
+            checkers.Add(rookTo);
+        break;
+    default:
+        if (dTo != DIR_NONE && (now & SliderBit(dTo)) && !(occupied & SquaresBetween(to, wk, dTo)))
+            checkers.Add(to);
+        break;
+    }
+    auto discovered = [&](int d) {
+        if (d == DIR_NONE || !(IsDiagonal(d) ? blackDiagonal : blackStraight))
+            return;
+        int p = FirstOnRay(occupied, wk, d);
+        TPieceCode pattern = IsDiagonal(d) ? 0x84 : 0x88;
+        if (p >= 0 && p != to && (sq[p] & pattern) == pattern)
+            checkers.Add(p);
+    };
+    discovered(dVacated);
+    discovered(dFrom);
+    return checkers.m_value;
+}
+
+uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
+{
+    TPieceCode* sq = m_squares;
+    const int from = move.m_from, to = move.m_to;
+
+    // A pass.
+    if (from == to) {
+        --m_shPliesLeft;
+        if (m_pContext)
+            m_pContext->m_state.m_NeededDepth[m_shPliesLeft] = 0;
+        m_lastMove = move;
+        m_whiteKingChecker = NO_CHECK;
+        return 1;
+    }
+
+    const TPieceCode piece = sq[from];
+    const int kind = piece & KIND_MASK;
+    const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
+    TPieceCode captured = sq[to];
+    int captureSquare = to;
+    bool enPassant = false;
+    if (captured == WHITE_KING) [[unlikely]]
+        return 0;
+    // The occupied squares, read before the node changes and kept up to date below.
+    uint64_t occupied = (OccupiedSquares(sq) & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
+
+    // Pawn moves.
+    if (kind == KIND_PAWN) {
+        bool straight = ((from ^ to) & 7) == 0;
+        if (piece == BLOCKED_BLACK_PAWN && straight)
+            return 0;
+        if ((m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL) && m_pContext &&
+            m_shPliesLeft == m_pContext->m_state.m_nBlockPawnsPly)
+            return 0;
+        if (!straight && captured == EMPTY) {
+            enPassant = true;
+            captureSquare = to + 8;
+            captured = sq[captureSquare];
+            sq[captureSquare] = EMPTY;
+            occupied &= ~(uint64_t{1} << captureSquare);
+            if (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)
+                MoveGuardedEntry(m_dontLetFigureUnblockSquares, captureSquare, NO_SQUARE);
+        }
+    }
+
+    // The move is written back whole, not byte by byte, so that reading it
+    // again does not wait for a partial store.
+    const TMove made = MakeMove(move.m_from, move.m_to, move.m_flags, enPassant ? 1 : 0);
+    move = made;
+
+    // The pieces move.
+    if (promotion) {
+        sq[to] = static_cast<TPieceCode>(COLOR_BLACK | promotion);
+        if (piece == BLOCKED_BLACK_PAWN)
+            ++m_nBlackPawns; // a marked pawn was never counted
+        UpdateBlackPieceCountsForPromotion(move);
+        if (m_pContext)
+            m_pContext->m_state.m_bPromotionCapture = 0;
+        if ((m_kingFlags & KF_PROMOTED_BLACK_MASK) != 3)
+            m_kingFlags = static_cast<uint16_t>(m_kingFlags + 1);
+    } else {
+        sq[to] = piece;
+    }
+    sq[from] = EMPTY;
+
+    // Castling: the rook's corner must be as at the start of the search
+    // and untouched by the line.
+    int rookTo = -1;
+    if (kind == KIND_KING && (from & 7) == 4 && (((to & 7) - 4) > 1 || ((to & 7) - 4) < -1)) {
+        int corner = (to & 7) > 4 ? 63 : 56;
+        const TChessboard* before = m_pParent ? m_pParent : this;
+        if (before->m_squares[corner] != GetCastlingRootBoard()->m_squares[corner])
+            return 0;
+        if (m_pParent && m_pParent->LineMovesEndingOn(static_cast<uint8_t>(corner), static_cast<uint8_t>(corner),
+                                                      static_cast<uint8_t>(corner)))
+            return 0;
+        rookTo = corner == 63 ? 61 : 59;
+        sq[rookTo] = BLACK_ROOK;
+        sq[corner] = EMPTY;
+        occupied ^= (uint64_t{1} << corner) | (uint64_t{1} << rookTo);
+        if (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)
+            MoveGuardedEntry(m_dontLetFigureUnblockSquares, corner, rookTo);
+    }
+
+    // Bookkeeping of a capture.
+    if (captured) {
+        switch (captured) {
+        case WHITE_PAWN: --m_nWhitePawns; break;
+        case WHITE_BISHOP: --m_nWhiteBishops; break;
+        case WHITE_ROOK: --m_nWhiteRooks; break;
+        case WHITE_QUEEN: --m_nWhiteQueens; break;
+        case WHITE_KNIGHT: --m_nWhiteKnights; break;
+        default: break;
+        }
+        int records = (m_moveFlags & MF_WHITE_LOST_MASK) >> MF_WHITE_LOST_SHIFT;
+        if (records < 3) {
+            if (m_pContext) {
+                TBoardSolveFields& bf = m_pContext->m_state.m_boardFields;
+                bf.m_blackCapturedPieces[records] = captured;
+                bf.m_blackCaptureSquares[records] = static_cast<uint8_t>(captureSquare);
+            }
+            m_moveFlags = static_cast<uint8_t>(m_moveFlags + (1 << MF_WHITE_LOST_SHIFT));
+        }
+        if (captured != WHITE_PAWN)
+            UpdateAfterWhitePieceLost(move, captured, static_cast<uint8_t>(captureSquare));
+    }
+
+    // King moves, then the legality of the other moves.
+    if (kind == KIND_KING) {
+        m_blackKingFile = static_cast<int8_t>(to & 7);
+        m_blackKingRank = static_cast<int8_t>(to >> 3);
+        SetBlackKingEdgeDistance(g_EdgeDistance[to & 7] < g_EdgeDistance[to >> 3] ? g_EdgeDistance[to & 7] : g_EdgeDistance[to >> 3]);
+        if (!bSkipLegality && IsSquareAttackedByWhite(to & 7, to >> 3))
+            return 0;
+        if ((m_specialHeuristics & SH_KEYWHITEFIGURE) || (move.m_flags & MOVE_MARK_POSITION_TEST)) [[unlikely]]
+            ApplyBlackKingHeuristics(move, rookTo);
+        if ((m_nodeFlags & NF_BLACK_BARE_KING) && m_nWhitePawns == 1 && m_nWhiteKnights + m_nWhiteRooks + m_nWhiteQueens == 0) {
+            if (m_nWhiteBishops == 0 ? IsKingAndPawnDraw() : (m_nWhiteBishops == 1 && IsWrongBishopRookPawnDraw()))
+                return 255;
+        }
+    } else if (!bSkipLegality) {
+        if (m_blackKingChecker >= 0) {
+            if (IsSquareAttackedByWhite(m_blackKingFile, m_blackKingRank))
+                return 0;
+        } else {
+            bool whiteStraight = m_nWhiteRooks + m_nWhiteQueens > 0;
+            bool whiteDiagonal = m_nWhiteBishops + m_nWhiteQueens > 0;
+            int king = BlackKingSquare();
+            if ((whiteStraight || whiteDiagonal) &&
+                (g_Direction[king][from] != DIR_NONE || (enPassant && g_Direction[king][captureSquare] != DIR_NONE))) {
+                if (enPassant && ExposesBlackKing(sq, occupied, king, captureSquare, whiteStraight, whiteDiagonal))
+                    return 0;
+                if (ExposesBlackKing(sq, occupied, king, from, whiteStraight, whiteDiagonal))
+                    return 0;
+            }
+        }
+    }
+
+    // The move is stored; the white king's checker.
+    m_lastMove = made;
+    m_whiteKingChecker = static_cast<int8_t>(ComputeWhiteKingChecker(occupied, from, to, enPassant ? captureSquare : -1, rookTo));
+    --m_shPliesLeft;
+    if (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) [[unlikely]]
+        FollowGuardedFigure(from, to, piece);
+    m_blackKingChecker = NO_CHECK;
+
+    // Endgame cuts and the table probe, when the material or the
+    // known ending changed.
+    if (captured || promotion || (m_kingFlags & (KF_KNIGHTS_ENDING | KF_WRONG_BISHOP)) ||
+        (m_pParent && (m_pParent->m_lastMove.m_flags & (KIND_BISHOP | KIND_KNIGHT)) != 0 &&
+         !(m_pParent->m_lastMove.m_flags & KIND_ROOK)) ||
+        // the single-queen step looks at queen endings
+        (m_nWhiteQueens == 1 && m_nWhiteRooks + m_nWhitePawns == 0)) {
+        if (ApplyBlackEndgameSteps(move, captured, static_cast<uint8_t>(captureSquare)) == 255)
+            return 255;
+    }
+    if (m_pContext)
+        m_pContext->m_state.m_NeededDepth[m_shPliesLeft] = 0;
+    return 1;
+}
+
+void TChessboard::UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captured, uint8_t square)
+{
+    if (!m_bWhitePieceSquaresValid) {
+        if (m_nWhiteQueens <= 1 && m_nWhiteRooks <= 2 && m_nWhiteBishops <= 2 && m_nWhiteKnights <= 2 &&
+            !AreWhiteBishopsOnSameColor())
+            RecomputeTrackedWhitePieceSquares();
+    } else {
+        // The remaining piece of the kind moves into the first entry.
+        switch (captured) {
+        case WHITE_BISHOP:
+            if (m_whiteBishopSquares[0] == square && m_nWhiteBishops)
+                m_whiteBishopSquares[0] = m_whiteBishopSquares[1];
+            break;
+        case WHITE_ROOK:
+            if (m_whiteRookSquares[0] == square && m_nWhiteRooks)
+                m_whiteRookSquares[0] = m_whiteRookSquares[1];
+            break;
+        case WHITE_KNIGHT:
+            if (m_whiteKnightSquares[0] == square && m_nWhiteKnights)
+                m_whiteKnightSquares[0] = m_whiteKnightSquares[1];
+            break;
+        default:
+            break;
+        }
+    }
+    if ((captured == WHITE_ROOK || captured == WHITE_QUEEN) && (move.m_flags & MOVE_MARK_POSITION_TEST) &&
+        (m_specialHeuristics & SH_SAVEQUEENROOK) && m_pContext) {
+        m_kingFlags |= m_pContext->m_state.m_boardFields.m_shSaveQueenRookPlies == 0 ? KF_SAVED_PIECE_LOST : KF_SAVED_PIECE_LOST_COUNTED;
+        m_heurParams = ComputeHeurParams();
+    }
+    if (!(m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && HasBlackKingFewOwnNeighboursInPawnEnding())
+        m_nodeFlags |= NF_BLACK_KING_NOT_HEMMED;
+}
+
+void TChessboard::FollowGuardedFigure(int from, int to, TPieceCode piece)
+{
+    for (int i = 0; i < 8; ++i) {
+        if (m_dontLetFigureUnblockSquares[i] != from)
+            continue;
+        m_dontLetFigureUnblockSquares[i] = static_cast<uint8_t>(to);
+        if ((m_specialHeuristics & SH_KEYSQUARE) && (piece & KIND_ROOK) && m_pContext &&
+            SquareDistance(from, m_pContext->m_state.m_boardFields.m_keySquare) == 1) {
+            m_specialHeuristics &= ~SH_KEYSQUARE;
+            m_kingFlags &= static_cast<uint16_t>(~KF_KEY_SQUARE_SWITCH);
+            m_heurParams = ComputeHeurParams();
+        }
+        return;
+    }
+}
+
+void TChessboard::ApplyBlackKingHeuristics(const TMove& move, int rookTo)
+{
+    if (!m_pContext)
+        return;
+    TSolveState& st = m_pContext->m_state;
+    TBoardSolveFields& bf = st.m_boardFields;
+    const int to = move.m_to;
+
+    // Key white figure: the king must stay on its line, unless White keeps
+    // a forcing sequence.
+    if ((m_specialHeuristics & SH_KEYWHITEFIGURE) && !bf.m_bKeyWhiteFigureTestActive) {
+        bf.m_bKeyWhiteFigureTestActive = 1;
+        int key = st.m_sqKeyFigure;
+        int df = (to & 7) - (key & 7), dr = (to >> 3) - (key >> 3);
+        bool onLine = st.m_bKeyLineIsFileOrRank ? (df == 0 || dr == 0) : (df == dr || df == -dr);
+        if (!onLine) {
+            TMove savedLast = m_lastMove;
+            int8_t savedWhiteChecker = m_whiteKingChecker, savedBlackChecker = m_blackKingChecker;
+            m_lastMove = move;
+            m_whiteKingChecker = static_cast<int8_t>(ComputeWhiteKingChecker(OccupiedSquares(m_squares), move.m_from, to, -1, rookTo));
+            --m_shPliesLeft;
+            m_blackKingChecker = NO_CHECK;
+            TMove buffer[MOVE_LIST_SIZE];
+            bool keep = m_shPliesLeft > 2 && CountMoveSequences(buffer) != 0;
+            if (!keep) {
+                m_specialHeuristics &= ~SH_KEYWHITEFIGURE;
+                m_heurParams = ComputeHeurParams();
+            }
+            ++m_shPliesLeft;
+            // The later steps compute these again.
+            m_lastMove = savedLast;
+            m_whiteKingChecker = savedWhiteChecker;
+            m_blackKingChecker = savedBlackChecker;
+        }
+        bf.m_bKeyWhiteFigureTestActive = 0;
+    }
+
+    // The black king left the zone that the edge heuristics demand.
+    if (move.m_flags & MOVE_MARK_POSITION_TEST) {
+        int edge = BlackKingEdgeDistance();
+        if (m_specialHeuristics & SH_KEEPKINGONTHEEDGE) {
+            bool corner = ((to & 7) == 0 || (to & 7) == 7) && ((to >> 3) == 0 || (to >> 3) == 7);
+            if (st.m_bKeepKingOnTheEdgeStrict ? !corner : edge != 0)
+                m_kingFlags |= KF_KING_OUTSIDE_ZONE;
+        }
+        if ((m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) && edge >= 2)
+            m_kingFlags |= KF_KING_OUTSIDE_ZONE;
+        if (m_kingFlags & KF_KING_OUTSIDE_ZONE) {
+            m_heurParams = ComputeHeurParams();
+            int plies = m_shPliesLeft - 2 * bf.m_shDeferCheckMoves;
+            bf.m_shDeferCheckPlies = static_cast<int16_t>(plies < 1 ? 1 : plies);
+        }
+    }
+}

@@ -1,0 +1,101 @@
+#include "board/BoardGeometry.h"
+#include "board/Chessboard.h"
+#include "board/MoveWriting.h"
+
+using namespace geometry;
+using move_writing::Put;
+using move_writing::PutPromotions;
+
+namespace {
+
+// The white man on `from` reaches t along its line with nothing between.
+bool ReachesAlongLine(const TPieceCode* sq, int from, int t, bool bDiagonal)
+{
+    const int d = g_Direction[from][t];
+    return d != DIR_NONE && IsDiagonal(d) == bDiagonal && IsLineClear(sq, from, t);
+}
+
+} // namespace
+
+uint8_t TChessboard::GenerateWhiteMovesOntoSquare(int t, TMove* out) const
+{
+    const TPieceCode* sq = m_squares;
+    const int king = WhiteKingSquare();
+    const int checker = m_whiteKingChecker;
+    int n = 0;
+    // In check only the king's step may go elsewhere than onto the checker or
+    // between it and the king.
+    if (checker >= 0 && checker != t && (checker == DOUBLE_CHECK || !IsSquareStrictlyBetween(t, king, checker))) {
+        if (IsAdjacent(king, t))
+            Put(out + n++, king, t);
+        return static_cast<uint8_t>(n);
+    }
+
+    if (m_nWhiteKnights) {
+        const TKnightJumps& jumps = g_KnightJumps[t];
+        for (int i = 0; i < jumps.m_nJumps; ++i) {
+            const int from = t + jumps.m_offsets[i];
+            if (sq[from] == WHITE_KNIGHT)
+                Put(out + n++, from, t);
+        }
+    }
+
+    if (m_bWhitePieceSquaresValid) {
+        if (m_nWhiteQueens && sq[m_whiteQueenSquare] == WHITE_QUEEN &&
+            (ReachesAlongLine(sq, m_whiteQueenSquare, t, true) || ReachesAlongLine(sq, m_whiteQueenSquare, t, false)))
+            Put(out + n++, m_whiteQueenSquare, t);
+        for (int i = 0; i < m_nWhiteBishops && i < 2; ++i)
+            if (ReachesAlongLine(sq, m_whiteBishopSquares[i], t, true))
+                Put(out + n++, m_whiteBishopSquares[i], t);
+        for (int i = 0; i < m_nWhiteRooks && i < 2; ++i)
+            if (ReachesAlongLine(sq, m_whiteRookSquares[i], t, false))
+                Put(out + n++, m_whiteRookSquares[i], t);
+    } else {
+        if (m_nWhiteBishops + m_nWhiteQueens) {
+            for (int d : {DIR_DOWN_LEFT, DIR_UP_LEFT, DIR_DOWN_RIGHT, DIR_UP_RIGHT}) {
+                const int p = FirstPieceOnRay(sq, t, d);
+                if (p >= 0 && (sq[p] == WHITE_BISHOP || sq[p] == WHITE_QUEEN))
+                    Put(out + n++, p, t);
+            }
+        }
+        if (m_nWhiteRooks + m_nWhiteQueens) {
+            for (int d : {DIR_LEFT, DIR_RIGHT, DIR_DOWN, DIR_UP}) {
+                const int p = FirstPieceOnRay(sq, t, d);
+                if (p >= 0 && (sq[p] == WHITE_ROOK || sq[p] == WHITE_QUEEN))
+                    Put(out + n++, p, t);
+            }
+        }
+    }
+
+    const int tf = t & 7, tr = t >> 3;
+    if (tr >= 2 && m_nWhitePawns) {
+        if (sq[t] == EMPTY) {
+            if (sq[t - 8] == WHITE_PAWN) {
+                if (tr == 7)
+                    n += PutPromotions(out + n, t - 8, t);
+                else
+                    Put(out + n++, t - 8, t);
+            } else if (tr == 3 && sq[t - 8] == EMPTY && sq[t - 16] == WHITE_PAWN) {
+                Put(out + n++, t - 16, t);
+            } else if (tr == 5 && IsLastMoveFromTo(t + 8, t - 8) && sq[t - 8] == BLACK_PAWN) {
+                if (tf > 0 && sq[t - 9] == WHITE_PAWN)
+                    Put(out + n++, t - 9, t);
+                if (tf < 7 && sq[t - 7] == WHITE_PAWN)
+                    Put(out + n++, t - 7, t);
+            }
+        } else if (sq[t] & COLOR_BLACK) {
+            for (int from : {t - 9, t - 7}) {
+                if ((from == t - 9 && tf == 0) || (from == t - 7 && tf == 7) || sq[from] != WHITE_PAWN)
+                    continue;
+                if (tr == 7)
+                    n += PutPromotions(out + n, from, t);
+                else
+                    Put(out + n++, from, t);
+            }
+        }
+    }
+
+    if (IsAdjacent(king, t))
+        Put(out + n++, king, t);
+    return static_cast<uint8_t>(n);
+}

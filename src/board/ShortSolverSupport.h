@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+
+// What the short solvers share: full move lists with room for an appended
+// pass, and the look-ups and stores of their results in the problem's
+// temporary register.
+namespace short_solvers {
+
+// White's moves of the node: every man's moves square by square, or the
+// replies to a check.  `out` holds MOVE_LIST_SIZE moves; a list that would
+// pass MAX_MOVES is reduced to legal moves on the way.
+uint8_t GenerateWhiteMoves(TChessboard& node, TMove* out);
+// Black's replies: every man's moves square by square and then the pass when
+// Black may pass, or the replies to a check.  Same capacity rule.
+uint8_t GenerateBlackReplies(TChessboard& node, TMove* out);
+
+// Black's replies at a node: the reply that refuted White at the last node of
+// this ply goes first, the others keep their order; and the note of a new
+// refutation.  The order decides only how soon a refutation is met.
+void PutKnownRefutationFirst(TChessboard& node, TMove* replies, int n);
+void NoteRefutation(TChessboard& node, const TMove& reply);
+
+// The node's result in the main table of the temporary register: 1 mate
+// within `plies`, 0 no mate within them, 255 unknown.  Only for roots of more
+// than 9 plies and nodes whose key is complete; 255 otherwise.
+uint8_t LookUpResult(TChessboard& node, uint16_t plies);
+// The answer of the main table for a mate within mateLimit plies, or no mate
+// within at least noMateDepth plies: 1, 0 or 255.
+uint8_t LookUpResult(TChessboard& node, uint16_t mateLimit, uint16_t noMateDepth);
+// Stores the node as mate or no mate at `plies` when the rules allow it: a
+// root of more than 9 plies, at least 3 plies left, no jump or stop for this
+// worker, no abort, no suppression, a complete key.
+void StoreResult(TChessboard& node, uint16_t plies, bool bMate);
+
+} // namespace short_solvers

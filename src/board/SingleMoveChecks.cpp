@@ -1,0 +1,174 @@
+#include "board/AttackerScan.h"
+#include "board/BoardScratch.h"
+
+using namespace geometry;
+using attacker_scan::OnLineThrough;
+using board_scratch::IsSliderFor;
+using board_scratch::TLiftedMan;
+
+namespace {
+
+// a and b share a line and every square strictly between them is empty,
+// the square `vacated` counting as empty.
+bool OpenLine(const TPieceCode* sq, int a, int b, int vacated = -1)
+{
+    int d = g_Direction[a][b];
+    if (d == DIR_NONE)
+        return false;
+    for (int s = a + kDirStep[d]; s != b; s += kDirStep[d])
+        if (sq[s] && s != vacated)
+            return false;
+    return true;
+}
+
+// Moving the man on f to t (off the line) uncovers a line piece of `color`
+// onto the king.
+bool Discovers(const TPieceCode* sq, int king, int f, int t, TPieceCode color)
+{
+    int d = g_Direction[king][f];
+    if (d == DIR_NONE || !IsLineClear(sq, king, f) || OnLineThrough(king, f, t))
+        return false;
+    int p = FirstPieceOnRay(sq, f, d);
+    return p >= 0 && IsSliderFor(sq[p], color, d);
+}
+
+} // namespace
+
+bool TChessboard::DoesWhiteMoveGiveCheck(const TMove& move)
+{
+    const TPieceCode* sq = m_squares;
+    int from = move.m_from, to = move.m_to, bk = BlackKingSquare();
+    int d = g_Direction[to][bk];
+    switch (sq[from]) {
+    case WHITE_KING: {
+        int df = (to & 7) - (from & 7);
+        if (df >= -1 && df <= 1)
+            return Discovers(sq, bk, from, to, COLOR_WHITE);
+        // Castling: the rook lands beside the king's start; the king's new
+        // square blocks, the old one no longer does.
+        int rookTo = (from + to) / 2;
+        int line = g_Direction[rookTo][bk];
+        if (line == DIR_NONE || IsDiagonal(line))
+            return false;
+        for (int s = rookTo + kDirStep[line]; s != bk; s += kDirStep[line])
+            if (s == to || (sq[s] && s != from))
+                return false;
+        return true;
+    }
+    case WHITE_PAWN:
+        if ((to >> 3) == 7)
+            return DoesPromotionGiveCheck(move);
+        if ((bk == to + 7 && (to & 7) != 0) || (bk == to + 9 && (to & 7) != 7))
+            return true;
+        if (((from ^ to) & 7) && sq[to] == EMPTY)
+            return IsEnPassantDiscoveredCheck(move);
+        return Discovers(sq, bk, from, to, COLOR_WHITE);
+    case WHITE_BISHOP:
+        if (d != DIR_NONE && IsDiagonal(d) && OpenLine(sq, to, bk, from))
+            return true;
+        return Discovers(sq, bk, from, to, COLOR_WHITE);
+    case WHITE_ROOK:
+        if (d != DIR_NONE && !IsDiagonal(d) && OpenLine(sq, to, bk, from))
+            return true;
+        return Discovers(sq, bk, from, to, COLOR_WHITE);
+    case WHITE_QUEEN:
+        return OpenLine(sq, to, bk, from);
+    case WHITE_KNIGHT:
+        return IsKnightJump(to, bk) || Discovers(sq, bk, from, to, COLOR_WHITE);
+    default:
+        return Discovers(sq, bk, from, to, COLOR_WHITE);
+    }
+}
+
+bool TChessboard::IsEnPassantDiscoveredCheck(const TMove& move)
+{
+    int from = move.m_from, to = move.m_to, bk = BlackKingSquare();
+    if ((bk == to + 7 && (to & 7) != 0) || (bk == to + 9 && (to & 7) != 7))
+        return true;
+    int captured = (to & 7) + (from & ~7);
+    TLiftedMan pawn(*this, from);
+    TLiftedMan victim(*this, captured);
+    if (Discovers(m_squares, bk, from, to, COLOR_WHITE))
+        return true;
+    int d = g_Direction[bk][captured];
+    if (d == DIR_NONE || d == DIR_UP || d == DIR_DOWN || !IsLineClear(m_squares, bk, captured))
+        return false;
+    int p = FirstPieceOnRay(m_squares, captured, d);
+    return p >= 0 && IsSliderFor(m_squares[p], COLOR_WHITE, d);
+}
+
+// Where the man goes, the square it leaves counts as empty.
+bool TChessboard::DoesBlackMoveAttackSquare(int a, const TMove& move) const
+{
+    const TPieceCode* sq = m_squares;
+    int from = move.m_from, to = move.m_to;
+    TPieceCode code = sq[from];
+    int kind = code & KIND_MASK;
+    if (to == a && kind != KIND_PAWN)
+        return false;
+    int d = g_Direction[to][a];
+    bool direct;
+    switch (kind) {
+    case KIND_KING: direct = SquareDistance(to, a) == 1; break;
+    case KIND_PAWN: direct = (a == to - 7 && (to & 7) != 7) || (a == to - 9 && (to & 7) != 0); break;
+    case KIND_BISHOP: direct = d != DIR_NONE && IsDiagonal(d) && OpenLine(sq, to, a, from); break;
+    case KIND_ROOK:
+        if (d != DIR_NONE && !IsDiagonal(d))
+            return OpenLine(sq, to, a, from) || DoesMoveUncoverBlackLine(sq, move, a);
+        direct = false;
+        break;
+    case KIND_QUEEN: return OpenLine(sq, to, a, from);
+    case KIND_KNIGHT: direct = IsKnightJump(to, a); break;
+    default: return false;
+    }
+    return direct || DoesMoveUncoverBlackLine(sq, move, a);
+}
+
+bool TChessboard::DoesMoveUncoverBlackLine(const TPieceCode* sq, const TMove& move, int a)
+{
+    int from = move.m_from;
+    int d = g_Direction[a][from];
+    if (d == DIR_NONE || !IsLineClear(sq, a, from))
+        return false;
+    int p = FirstPieceOnRay(sq, from, d);
+    if (p < 0 || !IsSliderFor(sq[p], COLOR_BLACK, d))
+        return false;
+    switch (sq[from] & KIND_MASK) {
+    case KIND_BISHOP: return !IsDiagonal(d);
+    case KIND_ROOK: return IsDiagonal(d);
+    case KIND_QUEEN: return false;
+    default: return !OnLineThrough(a, from, move.m_to);
+    }
+}
+
+uint8_t TChessboard::ListWhiteKingBatteryMoves(int file, int rank, TMove* out)
+{
+    int s = file + 8 * rank, king = WhiteKingSquare();
+    int d = g_Direction[king][s];
+    if (d == DIR_NONE || !IsLineClear(m_squares, king, s))
+        return 0;
+    int behind = FirstPieceOnRay(m_squares, king, Opposite(d));
+    if (behind < 0 || !IsSliderFor(m_squares[behind], COLOR_WHITE, d))
+        return 0;
+    board_scratch::TSquareOverride lifted(*this, king, EMPTY);
+    int n = 0;
+    for (int f = (king & 7) - 1; f <= (king & 7) + 1; ++f)
+        for (int r = (king >> 3) - 1; r <= (king >> 3) + 1; ++r) {
+            int t = f + 8 * r;
+            if (f < 0 || f > 7 || r < 0 || r > 7 || t == king || OnLineThrough(king, s, t))
+                continue;
+            if (!IsSquareAttackedByBlack(f, r))
+                out[n++] = MakeMove(static_cast<uint8_t>(king), static_cast<uint8_t>(t));
+        }
+    return static_cast<uint8_t>(n);
+}
+
+bool TChessboard::IsOnOpenLinesToOwnKingAndSquare(int p, int a) const
+{
+    if (g_Direction[p][a] == DIR_NONE)
+        return false;
+    int king = (m_squares[p] & COLOR_WHITE) ? WhiteKingSquare() : BlackKingSquare();
+    if (g_Direction[king][p] == DIR_NONE || !IsLineClear(m_squares, king, p))
+        return false;
+    return IsLineClear(m_squares, p, a);
+}

@@ -1,0 +1,281 @@
+#include "problems/ChessProblem.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "board/ChessException.h"
+#include "board/LangText.h"
+#include "board/Options.h"
+#include "platform/Ticks.h"
+#include "problems/ProblemRegisters.h"
+#include "problems/StartNode.h"
+#include "search/SearchContext.h"
+
+namespace {
+
+void CheckStipulationMoves(int32_t n)
+{
+    if (n < 1)
+        throw ChessException("A stipulation needs at least one move.");
+}
+
+} // namespace
+
+uint32_t TemporaryRegisterHashSize(uint16_t pliesAtRoot)
+{
+    if (pliesAtRoot < 15)
+        return 0x4000;
+    if (pliesAtRoot < 23 || TempRegMemoryLimitMB.load(std::memory_order_relaxed) <= 8192)
+        return 0x80000;
+    return 0x400000;
+}
+
+void TChessProblem::CreateStartBoard(uint8_t byThreads)
+{
+    if (byThreads > 1) {
+        const uint32_t nCores = GetProcessorCoreCount(false, true);
+        auto pNode = std::make_unique<TMultithreadedChessboard>(byThreads, static_cast<int32_t>(nCores));
+        m_pStartBoard = pNode.release();
+        m_bMultithreadedStartBoard = true;
+    } else {
+        auto pNode = std::make_unique<TChessboard>();
+        InitEmptyStartNode(*pNode);
+        AttachNewSearchContext(*pNode);
+        m_pStartBoard = pNode.release();
+        m_bMultithreadedStartBoard = false;
+    }
+    m_pStartBoard->m_pProblem = this;
+    m_pCurrentBoard = m_pStartBoard;
+}
+
+void TChessProblem::DestroyStartBoard()
+{
+    if (!m_pStartBoard)
+        return;
+    m_pStartBoard->ReleaseSearchContext();
+    if (m_bMultithreadedStartBoard)
+        delete static_cast<TMultithreadedChessboard*>(m_pStartBoard);
+    else
+        delete m_pStartBoard;
+    m_pStartBoard = nullptr;
+    m_pCurrentBoard = nullptr;
+    m_bMultithreadedStartBoard = false;
+}
+
+TChessProblem::TChessProblem() : m_pFirstMoveMap(std::make_unique<TFirstMoveMap>())
+{
+    m_Register = CreateProblemRegister(*this);
+    m_TempRegister = CreateProblemTemporaryRegister(*this);
+
+    const uint32_t nCores = GetProcessorCoreCount(false, true);
+    const uint8_t byThreads = nCores > 1 ? static_cast<uint8_t>(std::min<uint32_t>(nCores, 255)) : 1;
+    CreateStartBoard(byThreads);
+    m_byThreads = m_byBoardThreads = byThreads;
+    m_byMode = byThreads > 1 ? MODE_FIRST_SOLUTION | MODE_MULTITHREADED : MODE_FIRST_SOLUTION;
+    m_pStartBoard->m_shPliesAtRoot = m_pStartBoard->m_shPliesLeft = 5;
+
+    m_byLevels = MultithreadingLevels.load(std::memory_order_relaxed);
+    m_bSafeMode = QuickMode.load(std::memory_order_relaxed) ? 0 : 1;
+    m_bySchedulerLevels = m_shSchedulerLevels >= 0 ? static_cast<uint8_t>(m_shSchedulerLevels & 0xFF)
+                                                   : static_cast<uint8_t>(SchedulerLevels.load(std::memory_order_relaxed));
+    m_bCustomScheduler = (CustomScheduler.load(std::memory_order_relaxed) && m_shSchedulerLevels != 0) ? 1 : 0;
+    m_byUseMainVariantAsSortIndications = UseMainVariantAsSortIndications.load(std::memory_order_relaxed);
+    m_nLastCleanupTick.store(platform::GetTickCount());
+}
+
+TChessProblem::TChessProblem(const TChessProblem& other)
+{
+    m_Register = CreateProblemRegister(*this);
+    m_TempRegister = CreateProblemTemporaryRegister(*this);
+    m_byUseMainVariantAsSortIndications = UseMainVariantAsSortIndications.load(std::memory_order_relaxed);
+    m_nLastCleanupTick.store(platform::GetTickCount());
+
+    m_nType = other.m_nType;
+    m_nNumber = other.m_nNumber;
+    m_wPlies = other.m_wPlies;
+    m_wSearchPlies = other.m_wSearchPlies;
+    m_bSolveRunning.store(other.m_bSolveRunning.load());
+    m_byThreads = other.m_byThreads;
+    m_byLevels = other.m_byLevels;
+    m_byBoardThreads = other.m_byBoardThreads;
+    m_byRequestedThreads = other.m_byRequestedThreads;
+    m_byFinishedThreads.store(other.m_byFinishedThreads.load());
+    m_bMirroredPass = other.m_bMirroredPass;
+    m_bMirroredRun = other.m_bMirroredRun;
+    m_ExpectedSortWhiteMoves.Assign(other.m_ExpectedSortWhiteMoves);
+    m_Answer.Assign(other.m_Answer);
+    m_nOptions = other.m_nOptions;
+    m_byThreadsOption = other.m_byThreadsOption;
+    m_byLevelsOption = other.m_byLevelsOption;
+    m_shLichessLevels = other.m_shLichessLevels;
+    m_nGlobRegMB = other.m_nGlobRegMB;
+    m_byUseMainVariantAsSortIndications = other.m_byUseMainVariantAsSortIndications;
+    m_bStopRelaxHeuristicsOnFirstSolution = other.m_bStopRelaxHeuristicsOnFirstSolution;
+    // The levels in force, not the file's value.
+    m_shSchedulerLevels = other.m_bySchedulerLevels;
+
+    // A plain node whatever the source holds: only its node part is copied.
+    {
+        auto pNode = std::make_unique<TChessboard>(static_cast<const TChessboard&>(*other.m_pStartBoard));
+        pNode->m_pContext = nullptr;
+        AttachClonedSearchContext(*pNode, *other.m_pStartBoard);
+        pNode->m_pProblem = this;
+        pNode->m_pParent = nullptr;
+        m_pStartBoard = pNode.release();
+        m_bMultithreadedStartBoard = false;
+        m_pCurrentBoard = m_pStartBoard;
+    }
+
+    m_FoundSolutions.Assign(other.m_FoundSolutions);
+    m_byKeyLineFile = other.m_byKeyLineFile;
+    m_wKeyDiagonal = other.m_wKeyDiagonal;
+    m_nThreadPriority = other.m_nThreadPriority;
+    m_nRequiredHeuristics = other.m_nRequiredHeuristics;
+    m_bRelaxationStopped.store(other.m_bRelaxationStopped.load());
+    m_bPreselectionMark.store(other.m_bPreselectionMark.load());
+    m_bSuppressProgress.store(other.m_bSuppressProgress.load());
+    m_wDefencePlies = other.m_wDefencePlies;
+    std::copy(std::begin(other.m_PieceCounts), std::end(other.m_PieceCounts), std::begin(m_PieceCounts));
+    m_bSafeMode = other.m_bSafeMode;
+    m_bySchedulerLevels = other.m_bySchedulerLevels;
+    m_bCustomScheduler = other.m_bCustomScheduler;
+    m_bDefenceAnalysis.store(other.m_bDefenceAnalysis.load());
+    m_bPrecalcMode.store(other.m_bPrecalcMode.load());
+    m_WatchedPosition = other.m_WatchedPosition.Clone();
+    m_nSolveStartTick = other.m_nSolveStartTick;
+    m_nPassStartTick = other.m_nPassStartTick;
+    std::copy(std::begin(other.m_RelaxationTicks), std::end(other.m_RelaxationTicks), std::begin(m_RelaxationTicks));
+    m_nFirstMovesTried.store(other.m_nFirstMovesTried.load());
+    m_nExpectedPasses.store(other.m_nExpectedPasses.load());
+    m_byFirstMoves = other.m_byFirstMoves;
+    m_fProgress.store(other.m_fProgress.load());
+    m_wGuiCheckCount = other.m_wGuiCheckCount;
+
+    m_ReducedPositions = other.m_ReducedPositions.Clone();
+    m_KeySquares = other.m_KeySquares.Clone();
+    m_AllowedFirstMoves = other.m_AllowedFirstMoves;
+    m_Tags = other.m_Tags;
+    {
+        TCriticalSectionGuard guard(&other.m_cs);
+        m_ReplyValues = other.m_ReplyValues;
+        m_TriedHeuristicsKeys = other.m_TriedHeuristicsKeys;
+    }
+    {
+        std::lock_guard<std::mutex> lock(other.m_mtxProvenPositions);
+        m_ProvenPositions = other.m_ProvenPositions;
+    }
+    m_HeuristicOptions = other.m_HeuristicOptions;
+    m_Requires = other.m_Requires;
+    m_AllSolutionsRequires = other.m_AllSolutionsRequires;
+    m_SortIndications.Assign(other.m_SortIndications);
+    m_PredefinedSortIndications.Assign(other.m_PredefinedSortIndications);
+    if (other.m_pFirstMoveMap)
+        m_pFirstMoveMap = std::make_unique<TFirstMoveMap>(*other.m_pFirstMoveMap);
+
+    // Source and copy share the found-moves buffer.
+    m_pFoundMovesBuffer = other.m_pFoundMovesBuffer;
+
+    m_pfnFoundMove = other.m_pfnFoundMove;
+    m_pfnBusy = other.m_pfnBusy;
+    m_pfnOnSolveStart = other.m_pfnOnSolveStart;
+
+    // The control block: the command in force travels with the copy, which
+    // is not solving yet.
+    m_nCommand.store(other.m_nCommand.load());
+    m_shSelector.store(other.m_shSelector.load());
+    m_wJumpLevel = other.m_wJumpLevel;
+    m_bStopRequested.store(other.m_bStopRequested.load());
+    m_bThreadProposalMade = other.m_bThreadProposalMade;
+    m_bSolveIdle.store(1);
+
+    m_pKeyMoveNode = nullptr;
+    m_nProgressNodes.store(0);
+    m_nNodes.store(0);
+
+    SetTemporaryRegisterHashTableSize(m_TempRegister.get(), TemporaryRegisterHashSize(m_pStartBoard->m_shPliesAtRoot), true);
+}
+
+TChessProblem::~TChessProblem()
+{
+    DestroyStartBoard();
+}
+
+int32_t TChessProblem::GetPreviousThreadCount() const
+{
+    if (m_byBoardThreads > 1 && m_pStartBoard && m_bMultithreadedStartBoard)
+        return static_cast<const TMultithreadedChessboard*>(m_pStartBoard)->m_nPreviousThreads;
+    return 0;
+}
+
+void TChessProblem::SetType(uint8_t nType)
+{
+    m_nType = nType;
+    if (nType == PROBLEM_NO_STIPULATION)
+        m_wPlies = m_wSearchPlies = 255;
+}
+
+void TChessProblem::SetStipulationMoves(int32_t n)
+{
+    CheckStipulationMoves(n);
+    const int64_t plies = 2 * static_cast<int64_t>(n) - 1;
+    CheckRootPlies(static_cast<uint32_t>(std::min<int64_t>(plies, UINT32_MAX)));
+    m_wPlies = m_wSearchPlies = static_cast<uint16_t>(plies);
+}
+
+void TChessProblem::SetSelfmateMoves(int32_t n)
+{
+    CheckStipulationMoves(n);
+    const int64_t plies = 2 * static_cast<int64_t>(n) + 1;
+    CheckRootPlies(static_cast<uint32_t>(std::min<int64_t>(plies, UINT32_MAX)));
+    m_wPlies = m_wSearchPlies = static_cast<uint16_t>(plies);
+}
+
+void TChessProblem::AddStipulationMoves(int32_t d)
+{
+    int64_t v = 2 * static_cast<int64_t>(d) + m_wPlies;
+    if (v >= SEARCH_STACK_SLOTS)
+        v = MAX_ROOT_PLIES;
+    else if (v <= 0)
+        v = 1;
+    m_wPlies = m_wSearchPlies = static_cast<uint16_t>(v);
+    if (m_pStartBoard)
+        m_pStartBoard->m_shPliesAtRoot = m_pStartBoard->m_shPliesLeft = static_cast<uint16_t>(v);
+}
+
+std::string TChessProblem::GetStipulationText() const
+{
+    std::string text;
+    switch (m_nType) {
+    case PROBLEM_DIRECT_MATE: text.append("#").append(std::to_string((m_wPlies + 1) / 2)); break;
+    case PROBLEM_SELFMATE: text.append("s#").append(std::to_string(m_wPlies / 2)); break;
+    case PROBLEM_NO_STIPULATION: break;
+    default: throw std::string("Only mate problems (type=1) supported currently.");
+    }
+    return text;
+}
+
+void TChessProblem::AddProvenPosition(const TChessboard& node, uint16_t plies)
+{
+    TPositionAtPlies key;
+    std::copy(std::begin(node.m_squares), std::end(node.m_squares), key.m_squares);
+    key.m_wPlies = plies;
+    std::lock_guard<std::mutex> lock(m_mtxProvenPositions);
+    m_ProvenPositions.insert(key);
+}
+
+void TChessProblem::RecordSubtreeSize(int32_t a, int32_t b, uint64_t key, uint64_t nSaved)
+{
+    const uint64_t nNow = m_nNodes.load();
+    if (nNow == nSaved)
+        return;
+    std::lock_guard<std::mutex> lock(m_mtxSubtreeSizes);
+    m_SubtreeSizes[{a, b}][key] = nNow - nSaved;
+}
+
+void TChessProblem::ClearSubtreeSizes()
+{
+    std::lock_guard<std::mutex> lock(m_mtxSubtreeSizes);
+    m_SubtreeSizes.clear();
+}

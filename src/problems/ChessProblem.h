@@ -1,0 +1,370 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/Chessboard.h"
+#include "board/Locks.h"
+#include "board/Move.h"
+#include "platform/CriticalSection.h"
+#include "problems/SolvingControl.h"
+#include "problems/SortIndications.h"
+#include "problems/Variant.h"
+#include "search/MoveVector.h"
+#include "search/SquareList.h"
+
+class TChessProblem;
+class TChessboardRegister;
+class TAggregatedTemporaryChessboardRegister;
+struct TWatchedPosition;
+struct TSolveSettingsOverride;
+struct TFoundMovesBuffer;
+struct TReducedPositionMap;
+struct TKeySquareSet;
+
+// Owns an object whose type this header only names: whoever creates the
+// object hands over how to delete it and, when the object is copied with its
+// problem, how to copy it (without a copier a copy starts empty).
+template <class T>
+class TOpaqueOwner {
+public:
+    using TDelete = void (*)(T*);
+    using TClone = T* (*)(const T&);
+
+    TOpaqueOwner() = default;
+    TOpaqueOwner(T* p, TDelete pfnDelete, TClone pfnClone = nullptr) : m_p(p), m_pfnDelete(pfnDelete), m_pfnClone(pfnClone) {}
+    TOpaqueOwner(TOpaqueOwner&& other) noexcept { Swap(other); }
+    TOpaqueOwner& operator=(TOpaqueOwner&& other) noexcept
+    {
+        TOpaqueOwner(std::move(other)).Swap(*this);
+        return *this;
+    }
+    TOpaqueOwner(const TOpaqueOwner&) = delete;
+    TOpaqueOwner& operator=(const TOpaqueOwner&) = delete;
+    ~TOpaqueOwner() { Reset(); }
+
+    TOpaqueOwner Clone() const
+    {
+        if (!m_p || !m_pfnClone)
+            return TOpaqueOwner();
+        return TOpaqueOwner(m_pfnClone(*m_p), m_pfnDelete, m_pfnClone);
+    }
+    void Reset()
+    {
+        if (m_p && m_pfnDelete)
+            m_pfnDelete(m_p);
+        m_p = nullptr;
+    }
+    T* get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    T& operator*() const { return *m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+
+private:
+    void Swap(TOpaqueOwner& other) noexcept
+    {
+        std::swap(m_p, other.m_p);
+        std::swap(m_pfnDelete, other.m_pfnDelete);
+        std::swap(m_pfnClone, other.m_pfnClone);
+    }
+
+    T* m_p = nullptr;
+    TDelete m_pfnDelete = nullptr;
+    TClone m_pfnClone = nullptr;
+};
+
+// Option word bits (m_nOptions).
+enum : uint32_t {
+    OPT_NOMIRROR = 0x1,
+    OPT_ALLSOLUTIONS = 0x2,
+    OPT_ANSWER = 0x4,
+    OPT_STOPONDUAL = 0x8,
+    OPT_STOPON3SOL = 0x10,
+    OPT_USEMAINVARIANTASSORTINDICATIONS = 0x20,
+    OPT_NOGLOBREG = 0x40,
+    OPT_SAFEMODE = 0x80,
+    OPT_MIRRORONLY = 0x100,
+    OPT_EXPECTEDSORTWHITEMOVES = 0x200,
+    OPT_EXPECTEDSORTWHITEMOVESONLY = 0x400,
+    OPT_GUICHECKBESTDEFENCE = 0x800,
+    OPT_GUICHECK = 0x1000,
+    OPT_REQUIRESSYZYGY = 0x2000,
+    OPT_ALLSOLUTIONSREQUIRESSYZYGY = 0x4000,
+    OPT_STOPON4SOL = 0x8000, // also USEPREDEFINEDSETTINGS
+    OPT_HYBRIDBRUTEFORCE = 0x10000,
+    OPT_BRUTEFORCE = 0x20000,
+};
+
+// Solving mode bits (m_byMode); the values in use are 1, 5, 2 and 6.
+enum : uint8_t {
+    MODE_FIRST_SOLUTION = 0x1,
+    MODE_ALL_SOLUTIONS = 0x2,
+    MODE_MULTITHREADED = 0x4,
+    MODE_KEEP_ONCE = 0x8, // the next preparation takes the mode over unchanged
+};
+
+// Problem types (m_nType).
+enum : uint8_t {
+    PROBLEM_DIRECT_MATE = 1,
+    PROBLEM_SELFMATE = 2,
+    PROBLEM_NO_STIPULATION = 4,
+};
+
+// A position with a ply count, ordered by the 64 square bytes (as unsigned
+// bytes in memory order), then the plies.
+struct TPositionAtPlies {
+    uint8_t m_squares[64] = {};
+    uint16_t m_wPlies = 0;
+
+    bool operator<(const TPositionAtPlies& other) const
+    {
+        const int n = std::memcmp(m_squares, other.m_squares, sizeof m_squares);
+        return n != 0 ? n < 0 : m_wPlies < other.m_wPlies;
+    }
+};
+
+// An entry of the per-first-move map: the position after the move (the node
+// itself for a pass) and a list of squares.
+struct TFirstMoveEntry {
+    TChessboard m_board;
+    TSquareList m_squares;
+};
+using TFirstMoveMap = std::map<TMove, TFirstMoveEntry, TMoveLess>;
+
+// Node counts of searched subtrees: per (a, b) of the caller, node key ->
+// nodes the subtree took.
+using TSubtreeSizeMap = std::map<std::pair<int32_t, int32_t>, std::map<uint64_t, uint64_t>>;
+
+// The hash-table size of a problem's temporary register for a solve whose
+// start node has pliesAtRoot plies.
+uint32_t TemporaryRegisterHashSize(uint16_t pliesAtRoot);
+
+// Slot numbers that the level drivers hand out to workers of a brute-force
+// search, under their own spin flag.
+struct TBruteForceSlots {
+    std::set<int> m_Slots;
+    TSpinFlag m_SpinFlag;
+};
+
+// A found first move (or a refutation): the move as a 32-bit value, its text
+// (null to reset the list of found moves), the problem number, the problem's
+// description or null, and a value the window does not read.
+using TFoundMoveCallback = void (*)(uint32_t nMove, const char* pszMoveText, int32_t nProblem,
+                                    const char* pszDescription, int64_t nExtra);
+// Long register work and the heuristics prompt of the root preparation:
+// (root board, analysis-mode byte, move buffer); 1 lets the solve go on.
+using TBusyCallback = int64_t (*)(TChessboard* pRoot, uint8_t byValue, TMove* pMoves);
+// The start of a solve: (problem, forced thread count).
+using TSolveStartCallback = void (*)(TChessProblem* pProblem, uint8_t byThreads);
+
+// One problem of a collection and the shared state of every search on it.
+// Every search node points to it.  Members written while workers run are
+// atomics or are guarded as noted; the settings are written by the solving
+// thread before any worker starts.
+class TChessProblem : public TSolvingControl {
+public:
+    uint8_t m_nType = PROBLEM_DIRECT_MATE;
+    uint32_t m_nNumber = 0;
+    // Stipulation in plies: 2n - 1 for #n, 2n + 1 for s#n, 255 for none.
+    uint16_t m_wPlies = 3;
+    TChessboard* m_pStartBoard = nullptr; // owned, with its search context
+    TChessboard* m_pCurrentBoard = nullptr;
+    uint8_t m_byThreads = 1;
+    uint8_t m_byLevels = 1;
+    uint8_t m_byBoardThreads = 1; // the thread count the start node was built for
+    std::atomic<uint8_t> m_byFinishedThreads{0};
+    TMoveVector m_Answer;
+    // An entry with both squares 64 or more is a failed entry (64 added to both).
+    TMoveVector m_ExpectedSortWhiteMoves;
+    uint8_t m_bMirroredPass = 0;
+    uint8_t m_bMirroredRun = 0;
+    std::atomic<uint8_t> m_bRegisterRootChanged{0};
+    uint32_t m_nOptions = 0;
+    uint8_t m_byThreadsOption = 255;
+    uint8_t m_byLevelsOption = 255;
+    int16_t m_shSchedulerLevels = -1;
+    int16_t m_shLichessLevels = -1;
+    int32_t m_nGlobRegMB = -1;
+    uint8_t m_bStopRelaxHeuristicsOnFirstSolution = 0;
+    std::string m_sDescription;
+    uint8_t m_byRequestedMode = 0;    // 1 first solution, 2 all solutions, 0 none
+    uint8_t m_byRequestedThreads = 0; // 0 none
+    std::atomic<uint8_t> m_bRelaxationStopped{0};
+    // The defence list: moves with one mark bit each (guarded by m_cs).
+    std::vector<TMove> m_MarkedMoves;
+    std::vector<bool> m_MoveMarks;
+    // Node counts per reply (guarded by m_cs).
+    std::map<TMove, uint64_t, TMoveLess> m_ReplyValues;
+    uint16_t m_wGuiCheckCount = 0;
+    std::atomic<uint32_t> m_nLastCleanupTick{0};
+    TSolveSettingsOverride* m_pSettingsOverride = nullptr; // not owned
+    TMoveVector m_FoundSolutions;
+    TChessboard* m_pKeyMoveNode = nullptr; // not owned
+    TOpaqueOwner<TWatchedPosition> m_WatchedPosition;
+    // Positions proved mates by move trials on any worker: under m_mtxProvenPositions.
+    std::set<TPositionAtPlies> m_ProvenPositions;
+    mutable std::mutex m_mtxProvenPositions;
+    std::map<uint32_t, std::string> m_HeuristicOptions;
+    std::set<std::string> m_Requires;
+    std::set<std::string> m_AllSolutionsRequires;
+    std::atomic<uint8_t> m_bPreselectionMark{0};
+    TFoundMovesBuffer* m_pFoundMovesBuffer = nullptr; // not owned
+    std::atomic<int16_t> m_shPendingTasks{0};
+    std::atomic<uint8_t> m_bNoTimeLimit{0};
+    int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
+    std::atomic<uint64_t> m_nFirstMovesTried{0};
+    std::atomic<uint64_t> m_nExpectedPasses{0};
+    uint8_t m_byFirstMoves = 0;
+    std::atomic<float> m_fProgress{0.0f};
+    std::set<std::pair<uint32_t, uint32_t>> m_TriedHeuristicsKeys; // (mask, HeurParams), under m_cs
+    mutable platform::TCriticalSection m_cs{4000};
+    std::string m_sInitialHeuristics;
+    uint8_t m_byHybridPhase = 0;
+    uint8_t m_bBruteForce = 0;
+    uint8_t m_bBruteForceRun = 0;
+    std::atomic<uint8_t> m_bLastFirstMove{0};
+    uint8_t m_bPassWithoutHeuristics = 0;
+    TBruteForceSlots m_BruteForceSlots;
+    std::atomic<uint64_t> m_nDatabaseHits{0};
+    std::map<std::string, TVariant> m_Variants;
+    // Run-state bytes beside the solving-control block.
+    std::atomic<uint8_t> m_bSolveRunning{0};
+    uint8_t m_bThreadProposalMade = 0;
+    std::atomic<uint64_t> m_nProgressNodes{0};
+    std::atomic<uint64_t> m_nNodes{0};
+    uint64_t m_NodesAtEntry[600] = {}; // m_nNodes when the main search entered a depth
+    uint8_t m_byMode = MODE_FIRST_SOLUTION;
+    uint8_t m_byKeyLineFile = 255;
+    uint16_t m_wKeyDiagonal = 0xFFFF;
+    TOpaqueOwner<TChessboardRegister> m_Register;
+    TOpaqueOwner<TAggregatedTemporaryChessboardRegister> m_TempRegister;
+    std::set<TPositionAtPlies> m_PositionsAfterReply;
+    int32_t m_nThreadPriority = -1;
+    uint32_t m_nRequiredHeuristics = 0;
+    uint8_t m_PieceCounts[10] = {};
+    uint8_t m_bSafeMode = 0;
+    uint8_t m_bySchedulerLevels = 0;
+    uint8_t m_bCustomScheduler = 0;
+    std::atomic<uint8_t> m_bDefenceAnalysis{0};
+    uint16_t m_wDefencePlies = 0;
+    std::atomic<uint8_t> m_bPrecalcMode{0};
+    uint8_t m_bWatchedSettingsUsed = 0;
+    std::atomic<uint8_t> m_bSuppressProgress{0};
+    uint8_t m_bDeeperDepths = 0;
+    // The plies the searches work with and compare register depths with.
+    uint16_t m_wSearchPlies = 3;
+    uint8_t m_bSingleSolution = 1;
+    uint8_t m_byUseMainVariantAsSortIndications = 0;
+    TOpaqueOwner<TReducedPositionMap> m_ReducedPositions;
+    TOpaqueOwner<TKeySquareSet> m_KeySquares;
+    std::set<TMove, TMoveLess> m_AllowedFirstMoves; // empty: every move
+    std::set<TMove, TMoveLess> m_AllowedSecondMoves;
+    std::set<std::string> m_Tags;
+    std::unique_ptr<TFirstMoveMap> m_pFirstMoveMap;
+    TSortIndications m_SortIndications;
+    TSortIndications m_PredefinedSortIndications;
+    uint64_t m_nSolveStartTick = 0;
+    uint64_t m_nPassStartTick = 0;
+    uint64_t m_RelaxationTicks[64] = {}; // entry k: relaxation step k, counted from 1
+    TFoundMoveCallback m_pfnFoundMove = nullptr;
+    TFoundMoveCallback m_pfnFoundRefutation = nullptr;
+    TBusyCallback m_pfnBusy = nullptr;
+    TSolveStartCallback m_pfnOnSolveStart = nullptr;
+    // Node counts of searched subtrees, written by every searching thread:
+    // under m_mtxSubtreeSizes.
+    TSubtreeSizeMap m_SubtreeSizes;
+    mutable std::mutex m_mtxSubtreeSizes;
+
+    // A direct mate in two with an empty start node: plain on a machine with
+    // one core, for every core otherwise; the settings come from the options.
+    TChessProblem();
+    // The copy for a trial root solve: a plain start node holding the
+    // source's position with a clone of its search context, the source's
+    // settings and thread counts, fresh registers and no variants.
+    TChessProblem(const TChessProblem& other);
+    TChessProblem& operator=(const TChessProblem&) = delete;
+    ~TChessProblem();
+
+    // ---- accessors ----------------------------------------------------------
+    uint32_t GetNumber() const { return m_nNumber; }
+    uint32_t GetOptionFlags() const { return m_nOptions; }
+    TChessboard* GetStartBoard() const { return m_pStartBoard; }
+    const std::string& GetDescription() const { return m_sDescription; }
+    TChessboard* GetCurrentBoard() const { return m_pCurrentBoard; }
+    uint8_t GetBoardThreads() const { return m_byBoardThreads; }
+    uint8_t GetType() const { return m_nType; }
+    // The start node's thread count before its last change when it is made
+    // for several threads, else 0.
+    int32_t GetPreviousThreadCount() const;
+
+    // ---- stipulation ----------------------------------------------------------
+    // Type 4 (no stipulation) sets both ply counts to 255.
+    void SetType(uint8_t nType);
+    // Direct mate in n: 2n - 1 plies.  Throws ChessException for n below 1 or
+    // a length the search stack cannot hold.
+    void SetStipulationMoves(int32_t n);
+    // Selfmate in n: 2n + 1 plies; the same refusals.
+    void SetSelfmateMoves(int32_t n);
+    // Adds d moves, keeping the plies within 1 to 599; the start node follows.
+    void AddStipulationMoves(int32_t d);
+    void SaveSearchPlies() { m_wSearchPlies = m_wPlies; }
+    void ClearMarkedMoves() { m_MarkedMoves.clear(); }
+    // "#n", "s#n" or empty; throws the std::string "Only mate problems
+    // (type=1) supported currently." for any other type.
+    std::string GetStipulationText() const;
+
+    // ---- solving set-up (SolvingSetup.cpp) -------------------------------------
+    // Rebuilds the start node for the thread count in force: the file's
+    // THREADS when given (below 128), else the requested count, else every
+    // core.  The position is kept, nothing else of the node.
+    void SetThreadCount(uint8_t byRequested);
+    // Opens a solve: mode, threads, levels and scheduler for this solve.
+    // Returns the start node, which may be a new one.
+    TChessboard* PrepareForSolving(uint8_t byForcedThreads);
+    // Warns about more than nine queens and pawns of one colour; false when
+    // the user declines to go on (only asked with a window).
+    bool WarnTooManyQueens(bool bWithWindow);
+
+    // ---- bookkeeping shared by the searching threads -------------------------
+    // Records a position proved a mate in `plies`, once per key.
+    void AddProvenPosition(const TChessboard& node, uint16_t plies);
+    // The subtree of key took m_nNodes - nSaved nodes (nothing when none).
+    void RecordSubtreeSize(int32_t a, int32_t b, uint64_t key, uint64_t nSaved);
+    void ClearSubtreeSizes();
+
+    // ---- operations of the search (src/search/SearchResults.cpp) -------------
+    // One more first move tried: the progress counter and percentage, unless
+    // progress is not counted in this mode.
+    void CountFirstMoveTried();
+    void SetSolutionFound() { m_bRelaxationStopped.store(1); }
+    uint8_t StopsRelaxationOnFirstSolution() const { return m_bStopRelaxHeuristicsOnFirstSolution; }
+    uint8_t GetStopOn4SolBit() const { return (m_nOptions & OPT_STOPON4SOL) ? 1 : 0; }
+    void SetPreselectionFlag() { m_bPreselectionMark.store(1); }
+    TSolveSettingsOverride* GetRunSettingsOverride() const { return m_pSettingsOverride; }
+    std::map<TMove, uint64_t, TMoveLess>& GetAnswerCountMap() { return m_ReplyValues; }
+    std::vector<TMove>& GetDefenceList() { return m_MarkedMoves; }
+    // Marks a listed move (a set mark can only be cleared), or lists an
+    // unlisted move with the given mark.
+    void SetMoveMark(const TMove& move, bool bMark);
+    // Removes the move and its mark when it is listed and marked.
+    bool RemoveMarkedMove(const TMove& move);
+    // Puts a move not listed yet in front of the defence list.
+    void AddDefenceToFront(const TMove& move);
+    // A heuristics key (mask, HeurParams) not tried yet adds a pass.
+    void AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams);
+
+private:
+    // Makes and frees the start node; a node for several threads is a
+    // TMultithreadedChessboard and must be freed as one.
+    void CreateStartBoard(uint8_t byThreads);
+    void DestroyStartBoard();
+
+    bool m_bMultithreadedStartBoard = false;
+};

@@ -1,0 +1,383 @@
+#include "problems/Fen.h"
+
+#include <algorithm>
+#include <array>
+
+#include "board/ChessException.h"
+#include "problems/PlacementShift.h"
+
+namespace {
+
+constexpr int kWhiteKingHome = 4, kBlackKingHome = 60;
+
+// Castling rights with R as the root board of the line.
+uint8_t CastlingRightsWithRoot(const TChessboard& b, const TChessboard& root)
+{
+    uint8_t rights = 0;
+    const auto side = [&](int king, TPieceCode kingCode, TPieceCode rookCode, uint8_t kingSide, uint8_t queenSide) {
+        const int hCorner = king + 3, aCorner = king - 4;
+        if (b.m_squares[king] != kingCode || root.m_squares[king] != kingCode)
+            return;
+        if (b.m_squares[hCorner] != rookCode && b.m_squares[aCorner] != rookCode)
+            return;
+        const uint8_t touched = b.LineMovesEndingOn(static_cast<uint8_t>(king), static_cast<uint8_t>(hCorner),
+                                                    static_cast<uint8_t>(aCorner));
+        if (touched & 1)
+            return;
+        if (b.m_squares[aCorner] == rookCode && root.m_squares[aCorner] == rookCode && !(touched & 4))
+            rights |= queenSide;
+        if (b.m_squares[hCorner] == rookCode && root.m_squares[hCorner] == rookCode && !(touched & 2))
+            rights |= kingSide;
+    };
+    side(kWhiteKingHome, WHITE_KING, WHITE_ROOK, CASTLE_WHITE_KING, CASTLE_WHITE_QUEEN);
+    side(kBlackKingHome, BLACK_KING, BLACK_ROOK, CASTLE_BLACK_KING, CASTLE_BLACK_QUEEN);
+    return rights;
+}
+
+char PieceLetter(TPieceCode code)
+{
+    char letter;
+    switch (code & KIND_MASK) {
+    case KIND_KING: letter = 'K'; break;
+    case KIND_PAWN: letter = 'P'; break;
+    case KIND_BISHOP: letter = 'B'; break;
+    case KIND_ROOK: letter = 'R'; break;
+    case KIND_QUEEN: letter = 'Q'; break;
+    case KIND_KNIGHT: letter = 'N'; break;
+    default: return 'E';
+    }
+    return (code & COLOR_BLACK) ? static_cast<char>(letter - 'A' + 'a') : letter;
+}
+
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The piece of a placement letter: the letter gives the kind (English or
+// Polish), its case the colour; 0 for any other character.
+TPieceCode PieceOfLetter(char c)
+{
+    if (!IsAsciiLetter(c))
+        return EMPTY;
+    try {
+        const uint8_t kind = FigureLetterToPiece(c);
+        return static_cast<TPieceCode>(kind | (c >= 'a' ? COLOR_BLACK : COLOR_WHITE));
+    } catch (const ChessException&) {
+        return EMPTY;
+    }
+}
+
+// Reads the placement into 64 squares (a1 = 0); false for any fault.
+bool ReadPlacement(std::string_view p, TPieceCode squares[64])
+{
+    std::fill(squares, squares + 64, EMPTY);
+    size_t i = 0;
+    for (int rank = 7;; --rank) {
+        if (rank < 0)
+            return false; // a ninth rank
+        int file = 0;
+        while (i < p.size() && p[i] != '/') {
+            if (file >= 8)
+                return false;
+            const char c = p[i++];
+            if (c >= '0' && c <= '9') {
+                if (c == '0' || c == '9')
+                    return false;
+                file += c - '0';
+            } else {
+                const TPieceCode piece = PieceOfLetter(c);
+                if (piece == EMPTY)
+                    return false;
+                squares[file + 8 * rank] = piece;
+                ++file;
+            }
+        }
+        if (file != 8)
+            return false;
+        if (i >= p.size())
+            return rank == 0;
+        ++i; // the "/"
+    }
+}
+
+size_t SkipBlanks(std::string_view text, size_t i)
+{
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    return i;
+}
+
+} // namespace
+
+uint8_t GetCastlingRights(const TChessboard& board)
+{
+    return CastlingRightsWithRoot(board, *board.GetCastlingRootBoard());
+}
+
+bool SetFromFen(TChessboard& board, std::string_view text, bool& bCastlingRestricted, bool& bEnPassantGiven,
+                std::string* pError)
+{
+    bCastlingRestricted = false;
+    const auto fail = [&](const char* reason) {
+        if (pError)
+            *pError = reason;
+        return false;
+    };
+
+    const size_t blank = text.find(' ');
+    if (blank == 0)
+        return fail(IMPROPER_FEN_CODE);
+    bool requestK = true, requestQ = true, requestk = true, requestq = true;
+    bool enPassant = false;
+    std::string_view placement = text;
+    if (blank != std::string_view::npos) {
+        // Castling requests are looked for in the whole rest of the text.
+        const std::string_view rest = text.substr(blank);
+        requestK = rest.find('K') != std::string_view::npos;
+        requestQ = rest.find('Q') != std::string_view::npos;
+        requestk = rest.find('k') != std::string_view::npos;
+        requestq = rest.find('q') != std::string_view::npos;
+        placement = text.substr(0, blank);
+        size_t i = SkipBlanks(text, blank); // side field
+        if (i < text.size()) {
+            i = text.find(' ', i + 1);
+            if (i != std::string_view::npos) {
+                i = SkipBlanks(text, i); // castling field
+                if (i < text.size()) {
+                    i = text.find(' ', i + 1);
+                    if (i != std::string_view::npos) {
+                        i = SkipBlanks(text, i); // en-passant field
+                        enPassant = i < text.size() && text[i] != '-';
+                    }
+                }
+            }
+        }
+    }
+    if (placement.find('{') != std::string_view::npos || placement.find('/') == std::string_view::npos)
+        return fail(IMPROPER_FEN_CODE);
+
+    TPieceCode squares[64];
+    if (!ReadPlacement(placement, squares))
+        return fail(IMPROPER_FEN_CODE);
+
+    // The new position is checked on a copy; the board changes only when all is well.
+    TChessboard scratch = board;
+    std::copy(squares, squares + 64, scratch.m_squares);
+    try {
+        scratch.CheckValidity(true);
+    } catch (const ChessException& e) {
+        if (pError)
+            *pError = e.what();
+        return false;
+    }
+    // A board that is its own root is judged as the new position.
+    const TChessboard* root = board.GetCastlingRootBoard();
+    const uint8_t rights = CastlingRightsWithRoot(scratch, root == &board ? scratch : *root);
+    if (((rights & CASTLE_WHITE_KING) && !requestK) || ((rights & CASTLE_WHITE_QUEEN) && !requestQ) ||
+        ((rights & CASTLE_BLACK_KING) && !requestk) || ((rights & CASTLE_BLACK_QUEEN) && !requestq))
+        bCastlingRestricted = true;
+    if (enPassant)
+        bEnPassantGiven = true;
+    board = scratch;
+    return true;
+}
+
+void SetFromFenOrThrow(TChessboard& board, std::string_view text, bool& bCastlingRestricted, bool& bEnPassantGiven)
+{
+    std::string error;
+    if (!SetFromFen(board, text, bCastlingRestricted, bEnPassantGiven, &error))
+        throw ChessException(error);
+}
+
+bool IsValidFen(std::string_view text)
+{
+    TChessboard scratch;
+    scratch.m_nodeFlags = 0;
+    scratch.m_passState = 1;
+    bool bRestricted = false, bEnPassant = false;
+    return SetFromFen(scratch, text, bRestricted, bEnPassant);
+}
+
+std::string ToFenPlacement(const TChessboard& board, bool bPlacementOnly, uint16_t nFullMove)
+{
+    std::string fen;
+    fen.reserve(90);
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const TPieceCode code = board.m_squares[file + 8 * rank];
+            if (code == EMPTY) {
+                ++empty;
+                continue;
+            }
+            if (empty) {
+                fen += static_cast<char>('0' + empty);
+                empty = 0;
+            }
+            fen += PieceLetter(code);
+        }
+        if (empty)
+            fen += static_cast<char>('0' + empty);
+        if (rank > 0)
+            fen += '/';
+    }
+    if (bPlacementOnly)
+        return fen;
+
+    fen += board.IsWhiteToMove() ? " w " : " b ";
+    const uint8_t rights = GetCastlingRights(board);
+    if (rights == 0)
+        fen += '-';
+    if (rights & CASTLE_WHITE_KING)
+        fen += 'K';
+    if (rights & CASTLE_WHITE_QUEEN)
+        fen += 'Q';
+    if (rights & CASTLE_BLACK_KING)
+        fen += 'k';
+    if (rights & CASTLE_BLACK_QUEEN)
+        fen += 'q';
+
+    fen += ' ';
+    const TMove& last = board.m_lastMove;
+    bool bPassed = false;
+    if (board.m_pParent && last.m_from < 64 && last.m_to < 64 && SquareFile(last.m_from) == SquareFile(last.m_to)) {
+        const int from = last.m_from, to = last.m_to;
+        const TPieceCode piece = board.m_squares[to];
+        const bool white = board.IsWhiteToMove();
+        if (white ? (piece == BLACK_PAWN && SquareRank(from) == 6 && SquareRank(to) == 4)
+                  : (piece == WHITE_PAWN && SquareRank(from) == 1 && SquareRank(to) == 3)) {
+            const int passed = (from + to) / 2;
+            fen += static_cast<char>('a' + SquareFile(passed));
+            fen += static_cast<char>('1' + SquareRank(passed));
+            bPassed = true;
+        }
+    }
+    if (!bPassed)
+        fen += '-';
+
+    const int fullMove = nFullMove != 0 ? nFullMove : (board.m_shPliesAtRoot - board.m_shPliesLeft) / 2 + 1;
+    fen += " 0 " + std::to_string(fullMove);
+    return fen;
+}
+
+std::string ToFen(const TChessboard& board, bool bPlacementOnly)
+{
+    return ToFenPlacement(board, bPlacementOnly, 0);
+}
+
+size_t ExpandPlacementRank(std::string_view placement, size_t start, TPieceCode out[8])
+{
+    std::fill(out, out + 8, EMPTY);
+    size_t i = start;
+    int filled = 0;
+    while (filled < 8 && i < placement.size() && placement[i] != '/') {
+        const char c = placement[i];
+        if (c >= '0' && c <= '9') {
+            filled = std::min(8, filled + (c - '0'));
+        } else {
+            const TPieceCode piece = PieceOfLetter(c);
+            if (piece == EMPTY)
+                break;
+            out[filled++] = piece;
+        }
+        ++i;
+    }
+    // A rank that says more than eight squares or holds a stray character
+    // ends at its "/".
+    while (i < placement.size() && placement[i] != '/')
+        ++i;
+    if (i < placement.size())
+        ++i;
+    return i;
+}
+
+namespace {
+
+// The 64 squares of a placement, a1 = 0; ranks that are missing stay empty.
+std::array<TPieceCode, 64> ExpandPlacement(std::string_view placement)
+{
+    std::array<TPieceCode, 64> squares{};
+    size_t i = 0;
+    for (int rank = 7; rank >= 0; --rank)
+        i = ExpandPlacementRank(placement, i, squares.data() + 8 * rank);
+    return squares;
+}
+
+int PieceIndex(TPieceCode code)
+{
+    switch (code) {
+    case WHITE_KING: return 0;
+    case BLACK_KING: return 1;
+    case WHITE_QUEEN: return 2;
+    case BLACK_QUEEN: return 3;
+    case WHITE_ROOK: return 4;
+    case BLACK_ROOK: return 5;
+    case WHITE_BISHOP: return 6;
+    case BLACK_BISHOP: return 7;
+    case WHITE_KNIGHT: return 8;
+    case BLACK_KNIGHT: return 9;
+    case WHITE_PAWN: return 10;
+    case BLACK_PAWN: return 11;
+    default: return -1;
+    }
+}
+
+int DirectDistance(const std::array<TPieceCode, 64>& board, std::string_view placement)
+{
+    const std::array<TPieceCode, 64> other = ExpandPlacement(placement);
+    int surplus[12] = {}, missing[12] = {};
+    int distance = 0;
+    for (int s = 0; s < 64; ++s) {
+        if (board[s] == other[s])
+            continue;
+        ++distance;
+        if (other[s] == EMPTY && PieceIndex(board[s]) >= 0)
+            ++surplus[PieceIndex(board[s])];
+        if (board[s] == EMPTY && PieceIndex(other[s]) >= 0)
+            ++missing[PieceIndex(other[s])];
+    }
+    for (int k = 0; k < 12; ++k)
+        distance -= std::min(surplus[k], missing[k]);
+    return distance;
+}
+
+std::string MirrorPlacement(std::string_view placement)
+{
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(placement.find('/', start), placement.size());
+        std::string rank(placement.substr(start, end - start));
+        std::reverse(rank.begin(), rank.end());
+        out += rank;
+        if (end >= placement.size())
+            return out;
+        out += '/';
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+uint8_t PlacementDistance(const TChessboard& board, std::string_view placement, bool bWithTransforms)
+{
+    const std::array<TPieceCode, 64> own = ExpandPlacement(ToFenPlacement(board, true, 0));
+    int best = DirectDistance(own, placement);
+    if (bWithTransforms) {
+        best = std::min(best, DirectDistance(own, MirrorPlacement(placement)) + 1);
+        for (auto shift : {&ShiftPlacementLeft, &ShiftPlacementRight}) {
+            uint8_t lost1 = 0, lost2 = 0;
+            const std::string once = shift(placement, lost1);
+            const std::string twice = shift(once, lost2);
+            best = std::min(best, lost1 + DirectDistance(own, once));
+            best = std::min(best, lost1 + lost2 + DirectDistance(own, twice));
+        }
+        for (auto shift : {&ShiftPlacementUp, &ShiftPlacementDown}) {
+            uint8_t lost = 0;
+            const std::string shifted = shift(placement, lost);
+            best = std::min(best, lost + DirectDistance(own, shifted));
+        }
+    }
+    return static_cast<uint8_t>(best);
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// File services of the problem files, the window commands, the registers and
+// the regression tests.  None throws; failures come back in the result.
+// Relative names are taken from the current directory; the "start-up
+// directory" below is the program's data folder (platform::GetProgramDirectory).
+
+// The name exists and is not a directory.
+bool FileExists(const std::filesystem::path& name);
+// Whether the name is a directory; the answer for a name is remembered for the
+// life of the process (a process-wide map under a lock).
+bool IsDirectoryCached(const std::filesystem::path& name);
+// Size in bytes, -1 when the file cannot be opened or measured.
+int64_t GetFileSize64(const std::filesystem::path& name);
+// Creates an empty file when none of that name exists; false when it exists
+// or cannot be created.
+bool CreateFileIfMissing(const std::filesystem::path& name);
+// The whole file into buffer; false for a missing or empty file or a short read.
+bool ReadFileIntoBuffer(const std::filesystem::path& name, std::string& buffer);
+
+// Moves an existing file to name + ".BAK"; with bDeleteOld an old backup of
+// that name is deleted first.  When the backup name is still taken, the first
+// free name + ".BAK" + 1, 2, ... is used.  A failed move leaves the file.
+void BackupFileToBak(const std::filesystem::path& name, bool bDeleteOld);
+void BackupFileToBakW(const std::filesystem::path& name); // always deletes the old backup
+// Renames, retrying after the i-th failure with a pause of i * 100 ms, at most
+// retries + 1 attempts; 0 on success, else the last error number.
+int RenameFileWithRetry(const std::filesystem::path& oldName, const std::filesystem::path& newName, int retries);
+// "RegressionTest.log" in the folder becomes "RegressionTest.log.BAK" (four
+// attempts); the caller deletes an old backup first.
+void RotateRegressionTestLog(const std::filesystem::path& folder = std::filesystem::path());
+
+// Replaces a file without ever losing it: the content goes to a new file in
+// the same folder, every write and the close are checked, then the old file
+// becomes name + ".BAK" (an old backup is replaced; when it cannot be, the
+// first free ".BAK1", ".BAK2", ...) and the new file takes its name.  On any
+// failure the old file stays as it was, no temporary file is left behind and
+// the reason (with the file name) goes to pError; false is returned.
+bool ReplaceFileSafely(const std::filesystem::path& name, std::string_view content, bool bBackup,
+                       std::string* pError = nullptr);
+
+// A fresh file base + k + ".cp" (+ "x" with bAddX) in the "tmp" folder of the
+// start-up directory, k = 1, 2, ... the first free number; "tmp" is created
+// when missing.  With a text, "UTF-8\n\n" and the text are written to it.  On
+// success name receives the path and true is returned.
+bool EnsureTmpFolder(std::filesystem::path& name, const std::string* pText, bool bAddX);
+bool EnsureTmpFolder(std::filesystem::path& name, const std::string* pText, bool bAddX,
+                     const std::filesystem::path& startupDirectory);
+
+// Afterwards target holds every byte of its former content as a 16-bit
+// little-endian word and keeping holds the former content; on failure both are
+// as they were.
+bool ConvertFileBytesToWords(const std::filesystem::path& target, const std::filesystem::path& keeping);
+
+// The autosave files in the start-up directory's "SavedTmpRegisterData" folder.
+std::filesystem::path GetAutoSavePendingFileName();
+std::filesystem::path GetAutoSaveProblemFileName();
+// When an autosaved register ("AutoSave.tmpReg") is there, moves it to its
+// ".BAK" name; with bOnlyOwn only when its ".ini" names this process
+// (section "AutoSave", key "ProcessId").
+void DetectPendingAutoSave(bool bOnlyOwn);
+void DetectPendingAutoSave(bool bOnlyOwn, const std::filesystem::path& startupDirectory);
+
+// The program file of a running process; empty when there is no such process
+// or it cannot be read.
+std::string GetProcessFileName(uint32_t processId);

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "board/Chessboard.h"
+#include "board/Move.h"
+#include "problems/Variant.h"
+
+// The program's notation.  Full form: piece letter (none for a pawn), from
+// square, "-" or ":" for a capture, to square, promotion letter ("Ng1-f3",
+// "e7-e8Q", "Qd1:d7", "0-0", "0-0-0").  Short form: the full form without the
+// from square unless another piece could have made the move ("Nf3", "e4",
+// "Nbd2", "ed5", "e8Q").  Piece letters are read by FigureLetterToPiece
+// (board/Chessboard.h; English and Polish, either case) and written in
+// English upper case.
+
+// Full form of a move.  Without a board only the squares and the promotion
+// letter are written ("g1-f3"); with the board before the move the piece
+// letter, the capture mark and castling are added.
+std::string MoveToFullNotation(const TMove& move, const TChessboard* pBoard = nullptr);
+
+// Short form of the board's last move, judged on its parent; empty when the
+// board has no parent.
+std::string MoveToText2(const TChessboard& board);
+
+// The other pieces that could have made the board's last move (same code, able
+// to reach the target on the parent, not pinned off the line); their squares
+// go to out (room for 23), the count is returned.  Kings are never ambiguous.
+constexpr int MAX_AMBIGUOUS_MOVERS = 23;
+uint8_t ListAmbiguousMovers(const TChessboard& board, uint8_t* out);
+
+// Reads one move in full notation for the side to move on the board and
+// checks that it is legal there.  Trailing check and mate marks ("+", "++",
+// "#", and the program's "x" and "=") are ignored.  Throws ChessException:
+// "Empty string", "Improper move description", "Short notation not
+// supported.", "Illegal move", the texts of ParseFullMoveDescription and
+// "Unknown figure letter: " for a bad promotion letter.  The board is not
+// changed.
+TMove ParseMove(const TChessboard& board, std::string_view text);
+
+[[noreturn]] void ThrowShortNotationNotSupported();
+
+// The marks that follow a move in texts, judged on the board after the move:
+// "+" check, "++" double check, and for a mate "#" (standard) or "x" (the
+// program's own mark); with bSystemMarks a stalemate gives "=".  Empty otherwise.
+std::string MoveMarks(const TChessboard& after, bool bSystemMarks);
+// The text without trailing marks: any run of "+", "#", "=" and a final "x"
+// standing after a square or a promotion letter.
+std::string_view StripMoveMarks(std::string_view text);
+
+// Whether the side to move has a legal move (the pass that one-colour play
+// allows Black counts).
+bool HasLegalMove(const TChessboard& board);
+
+// Two variant moves are equal when their moves (from, to, promotion) and their
+// comments are; the texts are not compared.
+bool operator==(const TVariantMove& a, const TVariantMove& b);

@@ -1,0 +1,463 @@
+#include "problems/ProblemFile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <sstream>
+#include <vector>
+
+#include "board/ChessException.h"
+#include "board/LangText.h"
+#include "board/Options.h"
+#include "platform/MessageBox.h"
+#include "problems/ChessProblem.h"
+#include "problems/Fen.h"
+#include "problems/FileUtilities.h"
+#include "problems/ProblemCollection.h"
+#include "problems/ProblemLexer.h"
+#include "problems/SolutionTexts.h"
+#include "problems/TextUtilities.h"
+
+namespace {
+
+std::mutex g_mtxDiagnostics;
+std::function<void(const std::string&)> g_Diagnostics = [](const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+};
+
+void Diagnose(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(g_mtxDiagnostics);
+    if (g_Diagnostics)
+        g_Diagnostics(line);
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A file's bytes as the program reads text: "\r\n" becomes "\n".
+bool ReadTextFile(const std::string& sName, std::string& text)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(sName, ec))
+        return false;
+    std::ifstream in(sName, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+        return false;
+    const std::string raw = bytes.str();
+    text.clear();
+    text.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+            continue;
+        text += raw[i];
+    }
+    return true;
+}
+
+std::string WithCrLf(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+size_t LineOf(const char* text, const char* position)
+{
+    size_t line = 1;
+    for (const char* p = text; p < position && *p; ++p)
+        if (*p == '\n')
+            ++line;
+    return line;
+}
+
+// The names of the passes: the name itself, or in comment-compatibility mode
+// the "x" file (with comments) and the plain one (without).
+std::vector<std::pair<std::string, bool>> PassNames(const std::string& sName)
+{
+    if (!CommentCompatibilityMode.load(std::memory_order_relaxed))
+        return {{sName, true}};
+    std::string withX = sName, withoutX = sName;
+    SetCompatibilitySuffix(withX, true);
+    SetCompatibilitySuffix(withoutX, false);
+    return {{withX, true}, {withoutX, false}};
+}
+
+void AppendHeader(std::string& out, const TChessProblem& p)
+{
+    const uint32_t o = p.m_nOptions;
+    out += std::to_string(p.m_nNumber);
+    switch (p.m_nType) {
+    case PROBLEM_DIRECT_MATE: out.append(" #").append(std::to_string((p.m_wPlies + 1) / 2)); break;
+    case PROBLEM_SELFMATE: out.append(" s#").append(std::to_string(p.m_wPlies / 2)); break;
+    default: out += ' '; break;
+    }
+    auto word = [&](uint32_t bit, const char* text) {
+        if (o & bit)
+            out += text;
+    };
+    word(OPT_NOMIRROR, " NoMirror");
+    word(OPT_MIRRORONLY, " MirrorOnly");
+    word(OPT_ALLSOLUTIONS, " AllSolutions");
+    word(OPT_STOPONDUAL, " StopOnDual");
+    word(OPT_STOPON3SOL, " StopOn3Sol");
+    word(OPT_STOPON4SOL, " StopOn4Sol");
+    word(OPT_USEMAINVARIANTASSORTINDICATIONS, " UseMainVariantAsSortIndications");
+    if (o & OPT_GUICHECK) {
+        out += " GUICHECK";
+        if (p.m_wGuiCheckCount > 1)
+            out.append(" ").append(std::to_string(p.m_wGuiCheckCount));
+    }
+    if (o & OPT_GUICHECKBESTDEFENCE) {
+        out += " GUICHECKBESTDEFENCE";
+        if (p.m_wGuiCheckCount > 1)
+            out.append(" ").append(std::to_string(p.m_wGuiCheckCount));
+    }
+    // Written unsigned: a negative count would not read back.
+    if (p.m_byThreadsOption != 255)
+        out += " THREADS " + std::to_string(p.m_byThreadsOption);
+    word(OPT_SAFEMODE, " SAFEMODE");
+    word(OPT_REQUIRESSYZYGY, " RequiresSyzygy");
+    word(OPT_ALLSOLUTIONSREQUIRESSYZYGY, " AllSolutionsRequiresSyzygy");
+    word(OPT_STOPON4SOL, " UsePredefinedSettings");
+    word(OPT_HYBRIDBRUTEFORCE, " HybridBruteForce");
+    word(OPT_BRUTEFORCE, " BruteForce");
+    for (const std::string& sWord : p.m_Requires)
+        out += " Requires " + sWord;
+    out += '\n';
+}
+
+// The moves played from the start board to the current board.
+std::string PlayedMovesText(const TChessProblem& p)
+{
+    std::vector<const TChessboard*> line;
+    for (const TChessboard* b = p.GetCurrentBoard(); b && b != p.GetStartBoard() && b->m_pParent; b = b->m_pParent)
+        line.push_back(b);
+    std::string out;
+    for (size_t i = line.size(); i-- > 0;) {
+        const TChessboard& after = *line[i];
+        const TChessboard& before = *after.m_pParent;
+        const TMove& m = after.m_lastMove;
+        if (m.m_from > 63 || m.m_to > 63)
+            continue;
+        const TPieceCode piece = before.m_squares[m.m_from];
+        const bool bCapture = before.m_squares[m.m_to] != EMPTY
+                              || (PieceKind(piece) == KIND_PAWN && (m.m_from & 7) != (m.m_to & 7));
+        char buffer[16] = {};
+        MoveToString(m, buffer, piece, bCapture);
+        out += ' ';
+        out += buffer;
+    }
+    return out;
+}
+
+void SquareMoveText(const TMove& m, char* buffer)
+{
+    buffer[0] = static_cast<char>('a' + (m.m_from & 7));
+    buffer[1] = static_cast<char>('1' + (m.m_from >> 3));
+    buffer[2] = '-';
+    buffer[3] = static_cast<char>('a' + (m.m_to & 7));
+    buffer[4] = static_cast<char>('1' + (m.m_to >> 3));
+    buffer[5] = 0;
+}
+
+// "White: Ke1, Qd1, e2" (pawns without letter) of one colour; empty when the
+// colour has no piece.
+std::string PieceList(const TChessboard& board, TPieceCode color)
+{
+    std::string list;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = board.m_squares[s];
+        if ((code & (COLOR_WHITE | COLOR_BLACK)) != color)
+            continue;
+        const char* letter;
+        switch (PieceKind(code)) {
+        case KIND_KING: letter = "K"; break;
+        case KIND_PAWN: letter = ""; break;
+        case KIND_BISHOP: letter = "B"; break;
+        case KIND_ROOK: letter = "R"; break;
+        case KIND_QUEEN: letter = "Q"; break;
+        case KIND_KNIGHT: letter = "N"; break;
+        default: continue;
+        }
+        if (!list.empty())
+            list += ", ";
+        list += letter;
+        list += static_cast<char>('a' + (s & 7));
+        list += static_cast<char>('1' + (s >> 3));
+    }
+    return list;
+}
+
+// The start position as a FEN placement.  A position the FEN reader would
+// refuse (a problem read from piece lists may hold one) is written as piece
+// lists, which read back without the position check, so that a saved file
+// always opens again.
+void AppendPosition(std::string& out, const TChessboard& start, bool bMoreFollows)
+{
+    const std::string placement = ToFen(start, true);
+    if (!IsValidFen(placement)) {
+        const std::string white = PieceList(start, COLOR_WHITE), black = PieceList(start, COLOR_BLACK);
+        if (!white.empty() && (!black.empty() || !bMoreFollows)) {
+            out += "\tWhite: " + white + "\n";
+            out += "\tBlack: " + black + "\n";
+            return;
+        }
+    }
+    out += "\tFEN: " + placement + "\n";
+}
+
+void AppendProblem(std::string& out, const TChessProblem& p, bool bVariantComments)
+{
+    out += '\n';
+    AppendHeader(out, p);
+    out += WriteTagsLine(p);
+    if (!p.m_Variants.empty()) {
+        out += "//!VARIANTS\n";
+        for (const auto& entry : p.m_Variants)
+            out += "//!" + FormatSolutionText(entry.second, bVariantComments, NAME_ENGLISH_MAIN, false, nullptr, nullptr, nullptr, false) + "\n";
+        out += "//!ENDVARIANTS\n";
+    }
+    if (!p.m_SortIndications.IsEmpty())
+        out += "//@SortIndications: " + p.m_SortIndications.ToText() + "\n";
+    out += "{\n";
+    if (!p.m_sDescription.empty())
+        out += "\tDescription: " + p.m_sDescription + "\n";
+    const TChessboard& start = *p.GetStartBoard();
+    const bool bMoves = p.m_nType == PROBLEM_NO_STIPULATION && p.GetCurrentBoard() != p.GetStartBoard();
+    AppendPosition(out, start, (p.m_nOptions & OPT_ANSWER) != 0 || bMoves);
+    // Played moves stand before the answer, in the order the reader takes them.
+    if (bMoves)
+        out += "   Moves:    " + PlayedMovesText(p) + "\n";
+    if (p.m_nOptions & OPT_ANSWER) {
+        out += "\tAnswer: ";
+        for (size_t i = 0; i < p.m_Answer.Size(); ++i) {
+            const TMove& m = p.m_Answer[i];
+            char buffer[16] = {};
+            if (m.m_from == m.m_to && m.m_from < 64)
+                SquareMoveText(m, buffer); // an answer item, never a pass
+            else if (m.m_from < 64 && m.m_to < 64)
+                MoveToString(m, buffer, start.m_squares[m.m_from], start.m_squares[m.m_to] != EMPTY);
+            if (i > 0)
+                out += ", ";
+            out += " ";
+            out += buffer;
+        }
+        out += "\n";
+    }
+    out += "}\n";
+}
+
+std::string TemplateText()
+{
+    std::string text = "UTF-8\n1 #2\n{\n";
+    text += GetLangText("\tDesc: Kliknij, aby zmienić opis problemu\n", "\tDesc: Click here to change problem description\n",
+                        "\tDesc: Натисніть тут, щоб змінити опис проблеми \n");
+    text += "\tWhite: Ke1\n\tBlack: Ke8\n}\n";
+    return text;
+}
+
+} // namespace
+
+void SetProblemFileDiagnostics(std::function<void(const std::string&)> sink)
+{
+    std::lock_guard<std::mutex> lock(g_mtxDiagnostics);
+    g_Diagnostics = std::move(sink);
+}
+
+std::string WriteTagsLine(const TChessProblem& problem)
+{
+    if (problem.m_Tags.empty())
+        return std::string();
+    std::string out = "//#TAGS\n";
+    for (const std::string& tag : problem.m_Tags)
+        out += "//#" + tag + "\n";
+    return out;
+}
+
+std::string WriteVariantsBlock(const std::map<std::string, TVariant>& variants, uint8_t byNameMode)
+{
+    if (variants.empty())
+        return std::string();
+    std::string out = "//!VARIANTS\n";
+    for (const auto& entry : variants)
+        out += "//!" + FormatSolutionText(entry.second, true, byNameMode, false, nullptr, nullptr, nullptr, false) + "\n";
+    out += "//!ENDVARIANTS\n";
+    return out;
+}
+
+bool ParseDefaultClause(const char*& cursor, TDefaultOptions& defaults, const char** ppStart)
+{
+    const char* saved = cursor;
+    const std::string token = TProblemLexer::NextTokenTrimmed(cursor, true, true, ppStart);
+    if (token.size() < 10 || !StartsWith(token, "//!default")) {
+        cursor = saved;
+        return false;
+    }
+    std::vector<std::string> words;
+    SplitByChar(token, ' ', words);
+    if (words.size() != 3)
+        throw std::string("Incorrect 'default' clause.");
+    if (words[1].empty() || words[1][0] != '#')
+        throw std::string("Error in 'default' clause.");
+    const int32_t n = AtoiText(std::string_view(words[1]).substr(1));
+    if (n == 0)
+        throw std::string("Error in 'default' clause.");
+    defaults[n].insert(words[2]);
+    return true;
+}
+
+void LoadProblemFile(const std::string& sFileName, TProblemCollection& collection, bool bCreateIfMissing)
+{
+    std::string sName = sFileName;
+    if (CommentCompatibilityMode.load(std::memory_order_relaxed))
+        SetCompatibilitySuffix(sName, true);
+    std::string text;
+    if (!ReadTextFile(sName, text)) {
+        bool bRead = false;
+        if (bCreateIfMissing && !FileExists(sName) && CreateNewProblemFile(sName, false, 0))
+            bRead = ReadTextFile(sName, text);
+        if (!bRead)
+            throw ChessException("Error opening file: " + sName);
+    }
+
+    LoadProblemText(text, sName, collection);
+}
+
+void LoadProblemText(const std::string& text, const std::string& sName, TProblemCollection& collection)
+{
+    const std::string suffix = "\nwhen loading file " + sName;
+    const char* const begin = text.c_str();
+    const char* cursor = begin;
+    const char* errorAt = nullptr;
+    try {
+        // A byte-order mark that an editor put in front is no text, and says
+        // that the text is UTF-8.
+        const bool bMark = StartsWith(cursor, "\xEF\xBB\xBF");
+        if (bMark)
+            cursor += 3;
+        const char* const afterMark = cursor;
+        while (*cursor == ' ' || *cursor == '\t')
+            ++cursor;
+        const bool bHead = StartsWith(cursor, "UTF-8");
+        const bool bUtf8 = bHead || bMark;
+        cursor = bHead ? cursor + 5 : afterMark;
+
+        TDefaultOptions defaults;
+        for (;;) {
+            errorAt = cursor;
+            if (!ParseDefaultClause(cursor, defaults, &errorAt))
+                break;
+        }
+        for (;;) {
+            auto pProblem = std::make_unique<TChessProblem>();
+            errorAt = cursor;
+            cursor = ParseProblem(*pProblem, cursor, bUtf8, defaults, &errorAt);
+            errorAt = nullptr;
+            {
+                TCriticalSectionGuard guard(&GetCollectionLock());
+                const uint32_t nNumber = pProblem->GetNumber();
+                if (collection.m_Collection.count(nNumber) != 0)
+                    Diagnose("WARINING: Problem id=" + std::to_string(nNumber) + " redefinition - overwriting.\n");
+                const int32_t nLanguage = LanguageId.load(std::memory_order_relaxed);
+                const uint8_t byLanguage = static_cast<uint8_t>(nLanguage == 0 || nLanguage == 2 ? nLanguage : 1);
+                TranslateMainVariantName(pProblem->m_Variants, byLanguage);
+                TranslateProblemTags(*pProblem, byLanguage);
+                collection.Insert(pProblem.release());
+                Diagnose("Problem " + std::to_string(nNumber) + " read from file.\n");
+            }
+            const char* lookAhead = cursor;
+            errorAt = cursor;
+            if (TProblemLexer::NextTokenTrimmed(lookAhead, false, false).empty())
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        throw ChessException("Cannot allocate memory" + suffix);
+    } catch (const std::string& message) {
+        throw ChessException(message + suffix + (errorAt ? ", line " + std::to_string(LineOf(begin, errorAt)) : ""));
+    } catch (const std::exception& e) {
+        throw ChessException(e.what() + suffix + (errorAt ? ", line " + std::to_string(LineOf(begin, errorAt)) : ""));
+    }
+}
+
+void LoadProgramCollection(const std::string& sName, bool bCreateIfMissing)
+{
+    TProblemCollection& program = GetProgramCollection();
+    TProblemCollection previous = [&] {
+        TCriticalSectionGuard guard(&GetCollectionLock());
+        return TProblemCollection::TakeFrom(program);
+    }();
+    try {
+        LoadProblemFile(sName, program, bCreateIfMissing);
+    } catch (...) {
+        TCriticalSectionGuard guard(&GetCollectionLock());
+        TProblemCollection::Replace(previous);
+        throw;
+    }
+    WatchProblemFile(sName);
+    RebuildGlobalTagSet();
+}
+
+std::string FormatProblemFile(const TProblemCollection& collection, bool bVariantComments)
+{
+    std::string out = "UTF-8\n\n";
+    for (const auto& entry : collection.m_Collection)
+        if (entry.second)
+            AppendProblem(out, *entry.second, bVariantComments);
+    return out;
+}
+
+void SaveProblemFile(const std::string& sName, TProblemCollection& collection)
+{
+    // Our own write is no outside change.
+    TProblemFileWatch::Close(collection);
+    for (const auto& [sPassName, bComments] : PassNames(sName)) {
+        std::string error;
+        if (!ReplaceFileSafely(sPassName, WithCrLf(FormatProblemFile(collection, bComments)), true, &error)) {
+            TProblemFileWatch::Open(collection);
+            throw ChessException(error.empty() ? "Error opening file: " + sPassName : error);
+        }
+    }
+    TProblemFileWatch::Open(collection);
+}
+
+bool CreateNewProblemFile(const std::string& sName, bool bWithWindow, int nMode)
+{
+    if (FileExists(sName)) {
+        if (nMode == 0)
+            return false;
+        if (nMode == 1) {
+            const std::string question =
+                std::string(GetLangText("Plik ", "File ", "Файл ")) + sName
+                + GetLangText(" już istnieje.\nCzy chcesz go zastąpić nowym plikiem?",
+                              " already exists.\nDo you want to replace it with a new file?",
+                              " вже існує.\nЗамінити його на новий файл?");
+            (void)bWithWindow;
+            const int answer = platform::ShowMessageBox(question, GetLangText("Pytanie", "Question", "Питання"),
+                                                        platform::MB_YESNO | platform::MB_ICONQUESTION);
+            if (answer == platform::IDNO)
+                return false;
+        }
+    }
+    bool bAll = true;
+    const std::string content = WithCrLf(TemplateText());
+    for (const auto& pass : PassNames(sName))
+        if (!ReplaceFileSafely(pass.first, content, true, nullptr))
+            bAll = false;
+    return bAll;
+}

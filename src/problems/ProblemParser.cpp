@@ -1,0 +1,525 @@
+#include "problems/ProblemParser.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "board/ChessException.h"
+#include "board/Chessboard.h"
+#include "problems/BoardVerdicts.h"
+#include "problems/ChessProblem.h"
+#include "problems/Fen.h"
+#include "problems/MoveNotation.h"
+#include "problems/ProblemCollection.h"
+#include "problems/ProblemLexer.h"
+#include "problems/ProblemRegisters.h"
+#include "problems/StartingPositions.h"
+#include "problems/TextUtilities.h"
+#include "problems/VariantLines.h"
+#include "search/SearchContext.h"
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool IsFileLetter(char c)
+{
+    return c >= 'A' && c <= 'H';
+}
+
+bool IsRankDigit(char c)
+{
+    return c >= '1' && c <= '8';
+}
+
+bool IsSquareName(char file, char rank)
+{
+    return IsFileLetter(file) && IsRankDigit(rank);
+}
+
+uint8_t SquareOf(char file, char rank)
+{
+    return static_cast<uint8_t>((file - 'A') + 8 * (rank - '1'));
+}
+
+char UpperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// One move of a played-moves list; ppStart follows the last token read,
+// ppMoveStart receives where the move begins.
+bool ReadPlayedMove(const char*& cursor, TMove& move, bool bWhite, const char** ppStart, const char** ppMoveStart)
+{
+    const char* saved = cursor;
+    const std::string t = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
+    if (ppMoveStart && ppStart)
+        *ppMoveStart = *ppStart;
+    if (t != "0" && t.size() != 2 && t.size() != 3) {
+        cursor = saved;
+        return false;
+    }
+    move = TMove{};
+    if (t == "0") {
+        if (TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart) != "-")
+            throw std::string("Hyphen expected.");
+        std::string z = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
+        if (z != "0")
+            throw "Incorrect castling symbol: " + z;
+        const uint8_t king = bWhite ? 4 : 60;
+        const char* beforeHyphen = cursor;
+        if (TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart) == "-") {
+            z = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
+            if (z != "0")
+                throw "Incorrect castling symbol: " + z;
+            move = MakeMove(king, static_cast<uint8_t>(king - 2));
+        } else {
+            cursor = beforeHyphen;
+            move = MakeMove(king, static_cast<uint8_t>(king + 2));
+        }
+        return true;
+    }
+    const std::string from = ToUpperAscii(t);
+    const char* f = from.c_str() + (from.size() == 3 ? 1 : 0);
+    if (!IsSquareName(f[0], f[1]))
+        throw "Invalid 'from' position: " + t;
+    const std::string separator = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
+    if (separator != "-" && separator != ":")
+        throw "Invalid lexem encountered: " + separator;
+    const std::string to = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
+    if ((to.size() != 2 && to.size() != 3) || !IsSquareName(UpperAscii(to[0]), to[1]))
+        throw "Invalid 'to' position: " + to;
+    move.m_from = SquareOf(f[0], f[1]);
+    move.m_to = SquareOf(UpperAscii(to[0]), to[1]);
+    if (to.size() == 3)
+        move.m_flags = FigureLetterToPiece(to[2]);
+    return true;
+}
+
+class TProblemParser {
+public:
+    TProblemParser(TChessProblem& problem, const char* cursor, bool bUtf8, const TDefaultOptions& defaults)
+        : m_problem(problem), m_p(cursor), m_pErrorAt(cursor), m_bUtf8(bUtf8), m_defaults(defaults)
+    {
+    }
+
+    const char* Parse()
+    {
+        std::string t = ReadHeader();
+        t = ReadOptionWords(t);
+        t = ReadBlocks(t);
+        if (t != "{")
+            throw std::string("Opening bracket expected.");
+        ReadBody();
+        return m_p;
+    }
+
+    const char* ErrorPosition() const { return m_pErrorAt; }
+
+private:
+    std::string Next(bool bSpecialLines = false)
+    {
+        return TProblemLexer::NextTokenTrimmed(m_p, true, bSpecialLines, &m_pErrorAt);
+    }
+    std::string Identifier() { return TProblemLexer::ReadIdentifier(m_p, &m_pErrorAt); }
+    std::string UpperIdentifier() { return ToUpperAscii(Identifier()); }
+    int32_t NumberArgument() { return AtoiText(Next()); }
+
+    TChessboard& Start() { return *m_problem.m_pStartBoard; }
+
+    void SetStartPlies(uint16_t plies)
+    {
+        Start().m_shPliesLeft = Start().m_shPliesAtRoot = plies;
+    }
+
+    std::string ReadHeader()
+    {
+        m_problem.m_nNumber = static_cast<uint32_t>(std::strtoul(Identifier().c_str(), nullptr, 10));
+        const char* afterNumber = m_p;
+        std::string t = Next();
+        bool bSelfmate = false;
+        if (t == "s") {
+            t = Next();
+            bSelfmate = true;
+        }
+        if (t == "#") {
+            const int32_t n = AtoiText(Identifier());
+            for (const std::string& word : DefaultsFor(n)) {
+                if (ToUpperAscii(word) != "ALLSOLUTIONS")
+                    throw "Unrecognizable option: " + word;
+                m_problem.m_nOptions |= OPT_ALLSOLUTIONS;
+            }
+            // A length the search stack cannot hold is refused here rather
+            // than wrapped into the ply counters.
+            if (bSelfmate) {
+                m_problem.SetSelfmateMoves(n);
+                m_problem.m_nType = PROBLEM_SELFMATE;
+            } else {
+                m_problem.SetStipulationMoves(n);
+                m_problem.m_nType = PROBLEM_DIRECT_MATE;
+            }
+            SetStartPlies(m_problem.m_wPlies);
+            return Next(true);
+        }
+        m_problem.m_nType = PROBLEM_NO_STIPULATION;
+        m_problem.m_wPlies = m_problem.m_wSearchPlies = 255;
+        SetStartPlies(255);
+        if (!bSelfmate) {
+            // Read again with special lines, so that the tags, variants and
+            // sort indications written after a bare number are not lost.
+            m_p = afterNumber;
+            t = Next(true);
+        }
+        return t;
+    }
+
+    const std::set<std::string>& DefaultsFor(int32_t n) const
+    {
+        static const std::set<std::string> none;
+        auto it = m_defaults.find(n);
+        return it == m_defaults.end() ? none : it->second;
+    }
+
+    static bool EndsOptionWords(const std::string& t)
+    {
+        return t == "{" || t == "//#TAGS" || t == "//!VARIANTS" || StartsWith(t, "//@");
+    }
+
+    uint16_t GuiCheckCount()
+    {
+        const char* saved = m_p;
+        const int32_t n = AtoiText(Next());
+        if (n >= 1)
+            return static_cast<uint16_t>(n);
+        m_p = saved;
+        return 1;
+    }
+
+    std::string ReadOptionWords(std::string t)
+    {
+        TChessProblem& p = m_problem;
+        while (!EndsOptionWords(t)) {
+            const std::string word = ToUpperAscii(t);
+            if (word == "NOMIRROR") {
+                p.m_nOptions |= OPT_NOMIRROR;
+            } else if (word == "ALLSOLUTIONS") {
+                p.m_nOptions |= OPT_ALLSOLUTIONS;
+            } else if (word == "THREADS") {
+                const std::string arg = Next();
+                p.m_byThreadsOption = static_cast<uint8_t>(AtoiText(arg));
+                const size_t caret = arg.find('^');
+                if (caret != std::string::npos)
+                    p.m_byLevelsOption = static_cast<uint8_t>(AtoiText(std::string_view(arg).substr(caret + 1)));
+            } else if (word == "STOPONDUAL") {
+                p.m_nOptions |= OPT_STOPONDUAL;
+            } else if (word == "STOPON3SOL") {
+                p.m_nOptions |= OPT_STOPON3SOL;
+            } else if (word == "STOPON4SOL" || word == "USEPREDEFINEDSETTINGS") {
+                p.m_nOptions |= OPT_STOPON4SOL;
+            } else if (word == "MIRRORONLY") {
+                p.m_nOptions |= OPT_MIRRORONLY;
+            } else if (word == "USEMAINVARIANTASSORTINDICATIONS") {
+                p.m_nOptions |= OPT_USEMAINVARIANTASSORTINDICATIONS;
+                p.m_byUseMainVariantAsSortIndications = 1;
+            } else if (word == "SCHEDULERLEVELS") {
+                p.m_shSchedulerLevels = static_cast<int16_t>(NumberArgument());
+            } else if (word == "NOGLOBREG") {
+                p.m_nOptions |= OPT_NOGLOBREG;
+            } else if (word == "GLOBREGMB") {
+                p.m_nGlobRegMB = NumberArgument();
+            } else if (word == "GUICHECKBESTDEFENCEANDAUX" || word == "GUICHECK") {
+                p.m_nOptions |= OPT_GUICHECK;
+                p.m_wGuiCheckCount = GuiCheckCount();
+            } else if (word == "GUICHECKBESTDEFENCE") {
+                p.m_nOptions |= OPT_GUICHECKBESTDEFENCE;
+                p.m_wGuiCheckCount = GuiCheckCount();
+            } else if (word == "SAFEMODE") {
+                p.m_nOptions |= OPT_SAFEMODE;
+            } else if (word == "ONLYIFAVAIL" || word == "REQUIRES") {
+                p.m_Requires.insert(Next());
+            } else if (word == "ALLSOLUTIONSREQUIRES") {
+                p.m_AllSolutionsRequires.insert(Next());
+            } else if (word == "REQUIRESSYZYGY") {
+                p.m_nOptions |= OPT_REQUIRESSYZYGY;
+            } else if (word == "ALLSOLUTIONSREQUIRESSYZYGY") {
+                p.m_nOptions |= OPT_ALLSOLUTIONSREQUIRESSYZYGY;
+            } else if (word == "HYBRIDBRUTEFORCE") {
+                p.m_nOptions |= OPT_HYBRIDBRUTEFORCE;
+            } else if (word == "BRUTEFORCE") {
+                p.m_nOptions |= OPT_BRUTEFORCE;
+            } else if (word == "STOPRELAXHEURISTICSONFIRSTSOLUTION") {
+                p.m_bStopRelaxHeuristicsOnFirstSolution = 1;
+            } else if (word == "LICHESSLEVELS") {
+                p.m_shLichessLevels = static_cast<int16_t>(NumberArgument());
+            } else {
+                ReadHeuristicOption(word);
+            }
+            t = Next(true);
+        }
+        return t;
+    }
+
+    void ReadHeuristicOption(const std::string& word)
+    {
+        const int32_t nBit = FindSpecialHeuristicByName(word);
+        if (nBit == -1)
+            throw "Opening bracket expected { or unrecognized option encountered: " + word;
+        std::string& text = m_problem.m_HeuristicOptions[static_cast<uint32_t>(nBit)];
+        const std::string t = Next();
+        if (t == "(") {
+            for (std::string u = Next(); u != ")"; u = Next())
+                text += u;
+        } else if (ToUpperAscii(t) == "OFF") {
+            text = "OFF";
+        } else {
+            throw "Unexpected lexem after " + word + ": " + t + " (expected opening bracket or OFF)";
+        }
+    }
+
+    std::string ReadBlocks(std::string t)
+    {
+        if (t == "//#TAGS") {
+            for (t = Next(true); t.size() >= 3 && StartsWith(t, "//#"); t = Next(true)) {
+                const std::string tag = DecodeFreeText(std::string_view(t).substr(3), m_bUtf8);
+                m_problem.m_Tags.insert(tag);
+                GlobalTagSet.Insert(tag);
+            }
+        }
+        if (t == "//!VARIANTS") {
+            for (t = Next(true); StartsWith(t, "//!") && t != "//!ENDVARIANTS"; t = Next(true)) {
+                TVariant variant;
+                ParseVariantLine(variant, DecodeFreeText(std::string_view(t).substr(3), m_bUtf8), false);
+                std::string name = variant.m_sName;
+                m_problem.m_Variants[name] = std::move(variant);
+            }
+            if (t == "//!ENDVARIANTS")
+                t = Next(true);
+        }
+        if (StartsWith(t, "//@SortIndications: ")) {
+            m_problem.m_SortIndications.Parse(std::string_view(t).substr(20));
+            t = Next(true);
+        }
+        return t;
+    }
+
+    void ReadBody()
+    {
+        std::string id = UpperIdentifier();
+        if (id == "D" || id == "DESC" || id == "DESCRIPTION") {
+            if (Next() != ":")
+                throw std::string("Colon ':' expected after description identifier.");
+            const char* lineEnd = std::strchr(m_p, '\n');
+            if (!lineEnd) {
+                m_pErrorAt = m_p;
+                throw std::string("Invalid data");
+            }
+            const std::string text = DecodeFreeText(std::string_view(m_p, static_cast<size_t>(lineEnd - m_p)), m_bUtf8);
+            m_problem.m_sDescription = TrimLeadingChar(text, ' ');
+            m_p = lineEnd + 1;
+            id = UpperIdentifier();
+        }
+
+        std::string t;
+        if (id == "FEN") {
+            if (Next() != ":")
+                throw std::string("Colon ':' expected after FEN identifier.");
+            m_pErrorAt = m_p;
+            const std::string word = TProblemLexer::ReadFenWord(m_p);
+            bool bCastlingRestricted = false, bEnPassantGiven = false;
+            if (word.empty() || !SetFromFen(Start(), word, bCastlingRestricted, bEnPassantGiven))
+                throw std::string(IMPROPER_FEN_CODE);
+            t = Next();
+        } else {
+            if (id != "W" && id != "WH" && id != "WHITE")
+                throw std::string("White figures identifier expected (W, WH or WHITE).");
+            if (Next() != ":")
+                throw std::string("Colon ':' expected after white figures identifier.");
+            if (TProblemLexer::IsCloseBraceNext(m_p)) {
+                t = Next();
+            } else {
+                t = ReadPieces(COLOR_WHITE);
+            }
+            const std::string black = ToUpperAscii(t);
+            if (black != "B" && black != "BL" && black != "BLACK")
+                throw std::string("Black figures identifier expected (B, BL or BLACK).");
+            if (Next() != ":")
+                throw std::string("Colon expected after black figures identifier.");
+            if (TProblemLexer::IsCloseBraceNext(m_p))
+                t = Next();
+            else
+                t = ReadPieces(COLOR_BLACK);
+        }
+
+        if (ToUpperAscii(t) == "MOVES") {
+            if (Next() != ":")
+                throw std::string("Colon expected after Moves section start.");
+            ReadPlayedMoves();
+            t = Next();
+        }
+
+        m_problem.m_nOptions &= ~OPT_ANSWER;
+        m_problem.m_Answer.Clear();
+        const std::string list = ToUpperAscii(t);
+        TMoveVector* pItems = nullptr;
+        if (list == "SOLUTION" || list == "ANSWER" || list == "A") {
+            m_problem.m_nOptions |= OPT_ANSWER;
+            pItems = &m_problem.m_Answer;
+        } else if (list == "EXPECTEDSORTWHITEMOVES" || list == "SWM") {
+            m_problem.m_nOptions |= OPT_EXPECTEDSORTWHITEMOVES;
+            pItems = &m_problem.m_ExpectedSortWhiteMoves;
+        } else if (list == "EXPECTEDSORTWHITEMOVESONLY") {
+            m_problem.m_nOptions |= OPT_EXPECTEDSORTWHITEMOVES | OPT_EXPECTEDSORTWHITEMOVESONLY;
+            pItems = &m_problem.m_ExpectedSortWhiteMoves;
+        }
+        if (pItems) {
+            if (Next() != ":")
+                throw std::string("Colon expected after correct answer identifier.");
+            ReadAnswerItems(*pItems);
+        } else if (t != "}") {
+            throw std::string("Closing bracket expected.");
+        }
+
+        Start().RecountPieces(false);
+        SetRegisterRootPosition(m_problem.m_Register.get(), Start(), &m_problem);
+    }
+
+    // Pieces "Ke1, Qd1, e2" of one colour; returns the token after the list.
+    std::string ReadPieces(TPieceCode color)
+    {
+        const bool bWhite = color == COLOR_WHITE;
+        std::string t;
+        do {
+            const std::string p = UpperIdentifier();
+            TPieceCode kind;
+            const char* square;
+            if (p.size() == 3) {
+                kind = FigureLetterToPiece(p[0]);
+                square = p.c_str() + 1;
+            } else if (p.size() == 2) {
+                kind = KIND_PAWN;
+                square = p.c_str();
+            } else {
+                throw (bWhite ? "White figure specification is invalid: " : "Black figure specification is invalid: ") + p;
+            }
+            if (!IsSquareName(square[0], square[1]))
+                throw (bWhite ? "White figure position is invalid: " : "Black figure position is invalid: ") + p;
+            const uint8_t s = SquareOf(square[0], square[1]);
+            if (Start().m_squares[s] != EMPTY) {
+                std::string text = "Square ";
+                text += static_cast<char>(square[0] - 'A' + 'a');
+                text += square[1];
+                throw text + " already occupied.";
+            }
+            Start().m_squares[s] = static_cast<TPieceCode>(kind | color);
+            t = Next();
+        } while (t == ",");
+        return t;
+    }
+
+    void ReadPlayedMoves()
+    {
+        TChessProblem& p = m_problem;
+        p.m_wPlies = 255;
+        SetStartPlies(255);
+        SetInitialPosition(Start());
+        Start().CheckValidity(true);
+        TChessboard* pLast = &Start();
+        for (int count = 1;; ++count) {
+            TMove move;
+            const char* moveStart = m_p;
+            if (!ReadPlayedMove(m_p, move, (count & 1) != 0, &m_pErrorAt, &moveStart))
+                break;
+            // Each ply takes the stack slot of its board's remaining plies.
+            if (count > MAX_PLAYED_PLIES || pLast->m_shPliesLeft == 0) {
+                m_pErrorAt = moveStart;
+                throw "Too many moves in the Moves section: at most " + std::to_string(MAX_PLAYED_PLIES) + " plies.";
+            }
+            if (!ListLegalMovesFromSquare(*pLast, move)) {
+                m_pErrorAt = moveStart;
+                throw "Illegal move in the Moves section: " + MoveToFullNotation(move, pLast);
+            }
+            pLast = &NextNodeSlot(*pLast);
+            p.m_pCurrentBoard = pLast;
+        }
+    }
+
+    void ReadAnswerItems(TMoveVector& items)
+    {
+        std::string t = Next();
+        for (;;) {
+            if (t == ",")
+                t = Next();
+            if (t == "}")
+                return;
+            TMove move{};
+            if (t == "0") {
+                if (Next() != "-")
+                    throw std::string("Hyphen expected to separate correct answer elements");
+                std::string z = Next();
+                if (z != "0")
+                    throw "Invalid correct answer: " + z;
+                t = Next();
+                if (t == "-") {
+                    z = Identifier();
+                    if (z != "0")
+                        throw "Invalid correct answer: " + z;
+                    move = MakeMove(4, 2);
+                    t = Next();
+                } else {
+                    move = MakeMove(4, 6);
+                }
+                if (t != "}" && t != ",")
+                    throw "Comma should separate various solutions of the problem, but encountered: " + t;
+                items.m_Moves.push_back(move);
+                continue;
+            }
+            std::string from = ToUpperAscii(t);
+            if (from.size() > 2)
+                from.erase(0, 1);
+            if (from.size() != 2 || !IsSquareName(from[0], from[1]))
+                throw "Invalid correct answer ('from' element): " + t;
+            const std::string separator = Next();
+            if (separator != "-" && separator != ":")
+                throw std::string("Hyphen expected to separate correct answer elements");
+            const std::string to = Identifier();
+            if ((to.size() != 2 && to.size() != 3) || !IsSquareName(UpperAscii(to[0]), to[1]))
+                throw "Invalid correct answer ('to' element): " + to;
+            move.m_from = SquareOf(from[0], from[1]);
+            move.m_to = SquareOf(UpperAscii(to[0]), to[1]);
+            if (to.size() == 3)
+                move.m_flags = FigureLetterToPiece(to[2]);
+            items.m_Moves.push_back(move);
+            t = Next();
+        }
+    }
+
+    TChessProblem& m_problem;
+    const char* m_p;
+    const char* m_pErrorAt;
+    bool m_bUtf8;
+    const TDefaultOptions& m_defaults;
+};
+
+} // namespace
+
+const char* ParseProblem(TChessProblem& problem, const char* cursor, bool bUtf8, const TDefaultOptions& defaults,
+                         const char** ppErrorAt)
+{
+    TProblemParser parser(problem, cursor, bUtf8, defaults);
+    try {
+        return parser.Parse();
+    } catch (...) {
+        if (ppErrorAt)
+            *ppErrorAt = parser.ErrorPosition();
+        throw;
+    }
+}
+
+bool ParseMoveList(const char*& cursor, TMove& move, bool bWhite)
+{
+    return ReadPlayedMove(cursor, move, bWhite, nullptr, nullptr);
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+#include "board/Move.h"
+
+class TChessProblem;
+
+// Option words of the "//!default" lines at the head of a file, by number of
+// moves.
+using TDefaultOptions = std::map<int32_t, std::set<std::string>>;
+
+// Reads one problem of a .cp text from cursor into a freshly constructed
+// problem and returns the cursor after its closing brace.  Free text
+// (description, tags, variants) is UTF-8 when bUtf8, else Windows-1250, and
+// is kept as UTF-8.  Errors are thrown as std::string (the parser's own) or
+// ChessException (the board's and the move readers'); the problem is then
+// incomplete and is discarded by the caller.  ppErrorAt, when given,
+// receives where in the text the error was found.
+const char* ParseProblem(TChessProblem& problem, const char* cursor, bool bUtf8, const TDefaultOptions& defaults,
+                         const char** ppErrorAt = nullptr);
+
+// Reads one move of a played-moves list; false, with the cursor unchanged,
+// when the next token cannot begin a move.
+bool ParseMoveList(const char*& cursor, TMove& move, bool bWhite);
+
+// The most plies a played-moves list may hold: one search-stack slot each.
+constexpr int MAX_PLAYED_PLIES = 255;

@@ -1,0 +1,261 @@
+#include "problems/SolutionTexts.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "board/LangText.h"
+#include "problems/BoardVerdicts.h"
+#include "problems/ChessProblem.h"
+#include "problems/Fen.h"
+#include "problems/MoveNotation.h"
+#include "problems/MovesFromText.h"
+#include "problems/ProblemFile.h"
+#include "problems/TextUtilities.h"
+#include "problems/VariantLines.h"
+
+namespace {
+
+constexpr size_t kMaxDescriptionCharacters = 512;
+
+// The text cut after n characters (code points), never inside one.
+std::string CutCharacters(const std::string& text, size_t n)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        if (count == n)
+            return text.substr(0, i);
+        ++count;
+    }
+    return text;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Black is not in check and has no legal move.
+bool IsBlackStalemate(const TChessboard& board)
+{
+    return !board.IsWhiteToMove() && board.m_blackKingChecker == NO_CHECK && !HasLegalMove(board);
+}
+
+} // namespace
+
+std::string AppendMateQualityLabel(std::string& out, uint8_t byVerdict)
+{
+    std::string label;
+    if (byVerdict == 3)
+        label = GetLangText(" mat idealny", " ideal mate", " ідеальний мат");
+    else if (byVerdict >= 2)
+        label = GetLangText(" mat wzorowy", " model mate", " зразковий мат");
+    out += label;
+    return label;
+}
+
+std::string FormatSolutionText(const TVariant& variant, bool bComments, uint8_t byNameMode, bool bNumbers,
+                               const TVariant* pA, const TVariant* pB, TChessboard* pBoard, bool bRecompute)
+{
+    std::string out;
+    if (!(byNameMode & NAME_NONE)) {
+        std::string name = variant.m_sName;
+        if (byNameMode != NAME_AS_STORED && (name == MainVariantName(0) || name == MainVariantName(2)))
+            name = MainVariantName(1);
+        out += "{" + name + "}";
+    }
+    bool bSkipping = pA != nullptr || pB != nullptr;
+    bool bSkipped = false;
+    TChessboard* pCurrent = pBoard;
+    for (size_t i = 0; i < variant.m_Moves.size(); ++i) {
+        const TVariantMove& record = variant.m_Moves[i];
+        const bool bWhiteMove = (i & 1) == 0;
+        std::string recomputed;
+        uint8_t verdict = 0, check = 0;
+        bool bStalemate = false;
+        if (pCurrent) {
+            pCurrent = MakeMove(*pCurrent, record.m_sText);
+            if (pCurrent) {
+                if (bRecompute)
+                    recomputed = MoveToText2(*pCurrent);
+                verdict = EvaluateAfterMove(*pCurrent, true);
+                if (verdict == 0)
+                    check = GetCheckKind(*pCurrent);
+                if (bWhiteMove && verdict == 0 && check == 0)
+                    bStalemate = IsBlackStalemate(*pCurrent);
+            }
+        }
+        bool bFirstAfterSkipped = false;
+        if (bSkipping) {
+            auto equalAt = [&](const TVariant* pV) {
+                return pV && pV->m_Moves.size() > i && pV->m_Moves[i].m_move == record.m_move;
+            };
+            if (equalAt(pA) || equalAt(pB)) {
+                bSkipped = true;
+                continue;
+            }
+            bSkipping = false;
+            bFirstAfterSkipped = bSkipped;
+        }
+        if (!out.empty())
+            out += ' ';
+        if (bNumbers) {
+            const std::string number = std::to_string(i / 2 + 1);
+            if (bWhiteMove)
+                out += number + ".";
+            else if ((i > 0 && !variant.m_Moves[i - 1].m_sComment.empty()) || bFirstAfterSkipped)
+                out += number + ". ...";
+        }
+        out += (bRecompute && !recomputed.empty()) ? recomputed : record.m_sText;
+        if (verdict != 0) {
+            out += 'x';
+            AppendMateQualityLabel(out, verdict);
+        } else if (check == 2) {
+            out += "++";
+        } else if (check == 1) {
+            out += '+';
+        } else if (bStalemate) {
+            out += '=';
+        }
+        if (bComments && !record.m_sComment.empty())
+            out += bNumbers ? "(" + record.m_sComment + ")" : "[" + record.m_sComment + "]";
+    }
+    return out;
+}
+
+std::string VariationText(TChessboard& board)
+{
+    if (board.m_shPliesLeft != 0)
+        return std::string();
+    std::string text = GetLangText("Ostatni ruch, brak mata. ", "Last move, no mate. ", "Останній хід, без мату. ");
+    if (board.m_blackKingChecker == NO_CHECK || board.m_blackKingFile < 0)
+        return text;
+    TMove moves[MOVE_LIST_SIZE];
+    uint8_t n = board.GenerateBlackMovesOutOfCheck(moves);
+    n = board.FilterLegalBlackMoves(moves, n);
+    text += n == 1 ? GetLangText("Obrona: ", "Defence: ", "Оборони: ") : GetLangText("Obrony: ", "Defences: ", "Оборону: ");
+    for (uint8_t i = 0; i < n; ++i) {
+        const TMove& m = moves[i];
+        const TPieceCode piece = board.m_squares[m.m_from];
+        const bool bCapture = board.m_squares[m.m_to] != EMPTY
+                              || (PieceKind(piece) == KIND_PAWN && (m.m_from & 7) != (m.m_to & 7));
+        char buffer[16] = {};
+        MoveToString(m, buffer, piece, bCapture);
+        if (i > 0)
+            text += ", ";
+        text += buffer;
+    }
+    return text;
+}
+
+std::string UpdateAfterMovesNote(const TChessboard& board, bool bVariants, uint8_t byNameMode, bool bTags)
+{
+    const TChessProblem& problem = *board.m_pProblem;
+    const bool bAtStart = board.m_shPliesLeft == board.m_shPliesAtRoot;
+    std::string description = problem.GetDescription();
+    if (!bAtStart) {
+        int notePlies = 0;
+        std::string rest = description;
+        const size_t after = description.find("After ");
+        if (after != std::string::npos) {
+            const size_t digits = after + 6;
+            const size_t moves = description.find(" moves: ");
+            const size_t moveS = description.find(" move(s): ");
+            size_t separator = std::string::npos, separatorLength = 0;
+            const bool bMovesAfter = moves != std::string::npos && moves >= digits;
+            const bool bMoveSAfter = moveS != std::string::npos && moveS >= digits;
+            if (bMovesAfter && (!bMoveSAfter || moves < moveS)) {
+                separator = moves;
+                separatorLength = 8;
+            } else if (bMoveSAfter) {
+                separator = moveS;
+                separatorLength = 10;
+            }
+            if (separator != std::string::npos && separator > digits) {
+                const std::string number = description.substr(digits, separator - digits);
+                bool bStar = false;
+                bool bDigits = true;
+                for (size_t k = 0; k < number.size(); ++k) {
+                    if (k + 1 == number.size() && number[k] == '*')
+                        bStar = true;
+                    else if (!IsDigit(number[k]))
+                        bDigits = false;
+                }
+                const size_t nDigits = number.size() - (bStar ? 1 : 0);
+                if (bDigits && nDigits > 0 && nDigits <= 6) {
+                    const int n = AtoiText(number);
+                    notePlies = bStar ? 2 * n - 1 : 2 * n;
+                    rest = description.substr(separator + separatorLength);
+                }
+            }
+        }
+        const int plies = board.m_shPliesAtRoot - board.m_shPliesLeft + notePlies;
+        std::string note = "After " + std::to_string((plies + 1) / 2);
+        if (plies & 1)
+            note += '*';
+        note += " move(s): ";
+        description = note + rest;
+    }
+    description = CutCharacters(description, kMaxDescriptionCharacters);
+
+    std::string out = "#";
+    out.append(std::to_string(board.m_shPliesLeft / 2 + 1)).append("\n");
+    if (bTags)
+        out += WriteTagsLine(problem);
+    if (bVariants && bAtStart) {
+        out += WriteVariantsBlock(problem.m_Variants, byNameMode);
+        if (!problem.m_SortIndications.IsEmpty())
+            out += "//@SortIndications: " + problem.m_SortIndications.ToText() + "\n";
+    }
+    out += "{";
+    out += "  Description: " + description + "\n";
+    out += "  FEN: " + ToFen(board, true) + "\n";
+    out += "}";
+    return out;
+}
+
+std::string PeekedPositionProblemText(const TPieceCode squares[64], uint16_t nMade, uint16_t nRemaining,
+                                      const std::string& sDescription)
+{
+    try {
+        TChessProblem problem;
+        std::string description = "After " + std::to_string((nMade + 1) / 2);
+        if ((nRemaining & 1) == 0)
+            description += '*';
+        description += " move(s): " + sDescription;
+        problem.m_sDescription = description;
+        const uint16_t odd = static_cast<uint16_t>(nRemaining | 1);
+        problem.m_wPlies = problem.m_wSearchPlies = odd;
+        TChessboard& start = *problem.GetStartBoard();
+        start.m_shPliesLeft = start.m_shPliesAtRoot = nRemaining;
+        std::memcpy(start.m_squares, squares, 64);
+        return UpdateAfterMovesNote(start, true, NAME_AS_STORED, true);
+    } catch (...) {
+        return std::string();
+    }
+}
+
+void AddSortIndicationsFromVariant(TSortIndications& indications, const TVariant& variant)
+{
+    indications.m_VariantNames.insert(variant.m_sName);
+    // The White moves, numbered from 1 unless their text already starts with
+    // a move number.
+    std::vector<std::string> numbered;
+    int next = 1;
+    for (size_t i = 0; i < variant.m_Moves.size(); i += 2) {
+        const std::string& text = variant.m_Moves[i].m_sText;
+        if (!text.empty() && text[0] >= '1' && text[0] <= '9')
+            numbered.push_back(text);
+        else
+            numbered.push_back(std::to_string(next++) + ". " + text);
+    }
+    for (size_t k = numbered.size(); k-- > 0;) {
+        TSortIndicationEntry entry;
+        entry.m_bFromText = true;
+        TSortIndications::ParseEntry(entry, numbered[k]);
+        entry.m_bFromText = false;
+        entry.m_sVariantName = variant.m_sName;
+        indications.AddEntry(entry);
+    }
+}

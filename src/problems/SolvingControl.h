@@ -1,0 +1,73 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "board/Locks.h"
+#include "board/Move.h"
+
+// Commands of the solving-control block.
+enum : uint8_t {
+    CMD_RUN = 0,
+    CMD_PAUSE = 1,
+    CMD_JUMP = 2,
+    CMD_STOP = 3,
+};
+
+// The selector that addresses a command to every worker.
+constexpr int16_t ALL_WORKERS = -1;
+
+// The block through which the window and the engine's threads steer a running
+// solve of a problem.  Command and selector are written only under the spin
+// flag, the selector first, so that a reader seeing a new command also sees
+// its selector; readers may poll both without the flag and confirm under it.
+// The saved and jump members are read and written under the flag.
+class TSolvingControl {
+public:
+    // Set when the solve was stopped from outside; read after the solve.
+    std::atomic<uint8_t> m_bStopRequested{0};
+    TSpinFlag m_SpinFlag;
+    std::atomic<uint8_t> m_nCommand{CMD_RUN};
+    std::atomic<int16_t> m_shSelector{ALL_WORKERS};
+    // 1 while no search of the problem's solve routine is in progress.
+    std::atomic<uint8_t> m_bSolveIdle{1};
+    uint16_t m_wSavedCommand = CMD_RUN;
+    int16_t m_shSavedSelector = ALL_WORKERS;
+    uint16_t m_wJumpLevel = 0;   // remaining plies of the node where the jump acts
+    uint8_t m_byJumpManner = 0;  // 0 keep the order, 1 swap with the next move, 2 move to the end
+    uint8_t m_byJumpCount = 0;   // moves to advance; 0: to m_JumpMove
+    TMove m_JumpMove = {};
+
+    TSolvingControl() = default;
+    TSolvingControl(const TSolvingControl&) = delete;
+    TSolvingControl& operator=(const TSolvingControl&) = delete;
+
+    // The spin flag: held only for a read-check-write of the block.
+    void LockSpin() { m_SpinFlag.Acquire(); }
+    void UnlockSpin() { m_SpinFlag.Release(); }
+
+    // Writes selector and command unless a stop is in force; a stop is never
+    // replaced here.
+    bool SetCommand(uint8_t nCommand, int16_t shSelector);
+    // Only raises the command: refused when the command in force is higher,
+    // or equal and addressed to another worker than a new selector other than
+    // ALL_WORKERS.
+    bool RaiseCommand(uint8_t nCommand, int16_t shSelector);
+    // A stop for every worker; never refused.
+    void Cancel();
+    // A pending jump becomes run; any other command stays.
+    void ClearJumpCommand();
+
+    // Whether the command in force (not run) is addressed to this worker.
+    bool CommandAppliesTo(int16_t nWorkerId) const
+    {
+        return m_nCommand.load() != CMD_RUN && SelectorAddresses(nWorkerId);
+    }
+    bool StopAppliesTo(int16_t nWorkerId) const { return m_nCommand.load() == CMD_STOP && SelectorAddresses(nWorkerId); }
+
+private:
+    bool SelectorAddresses(int16_t nWorkerId) const
+    {
+        const int16_t shSelector = m_shSelector.load();
+        return shSelector == ALL_WORKERS || shSelector == nWorkerId;
+    }
+};

@@ -1,0 +1,131 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "board/LangText.h"
+#include "board/Options.h"
+#include "platform/MessageBox.h"
+#include "problems/ChessProblem.h"
+#include "problems/SolveSettingsOverride.h"
+#include "problems/StartNode.h"
+
+namespace {
+
+uint8_t CoreCountByte()
+{
+    return static_cast<uint8_t>(std::min<uint32_t>(GetProcessorCoreCount(false, true), 255));
+}
+
+} // namespace
+
+void TChessProblem::SetThreadCount(uint8_t byRequested)
+{
+    uint8_t n = m_byThreadsOption;
+    if (n >= 128)
+        n = byRequested;
+    const uint8_t d = n != 0 ? n : CoreCountByte();
+
+    if (d == m_byThreads && d == m_byBoardThreads && m_pStartBoard
+        && (d == 1 ? !m_bMultithreadedStartBoard
+                   : m_bMultithreadedStartBoard && static_cast<TMultithreadedChessboard*>(m_pStartBoard)->m_shThreads == d))
+        return;
+
+    m_byThreads = d;
+    TPieceCode squares[64] = {};
+    const bool bHadNode = m_pStartBoard != nullptr;
+    if (bHadNode)
+        std::copy(std::begin(m_pStartBoard->m_squares), std::end(m_pStartBoard->m_squares), squares);
+    const uint8_t bySavedMode = bHadNode ? m_byMode : 0;
+    DestroyStartBoard();
+
+    m_byBoardThreads = d;
+    CreateStartBoard(d);
+    m_pStartBoard->m_shPliesAtRoot = m_pStartBoard->m_shPliesLeft = m_wPlies;
+    std::copy(std::begin(squares), std::end(squares), m_pStartBoard->m_squares);
+    m_byMode = d > 1 ? static_cast<uint8_t>(bySavedMode | MODE_MULTITHREADED) : bySavedMode;
+}
+
+TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
+{
+    m_ReducedPositions.Reset();
+    m_KeySquares.Reset();
+    m_AllowedFirstMoves.clear();
+    if (m_pFirstMoveMap)
+        m_pFirstMoveMap->clear();
+
+    const TSolveSettingsOverride* pOverride = m_pSettingsOverride;
+    if (pOverride && pOverride->m_bySchedulerLevels >= 0) {
+        m_bySchedulerLevels = static_cast<uint8_t>(pOverride->m_bySchedulerLevels);
+        m_bCustomScheduler = m_bySchedulerLevels != 0 ? 1 : 0;
+    } else {
+        m_bySchedulerLevels = m_shSchedulerLevels >= 0 ? static_cast<uint8_t>(m_shSchedulerLevels & 0xFF)
+                                                       : static_cast<uint8_t>(SchedulerLevels.load(std::memory_order_relaxed));
+        if (m_bySchedulerLevels == 0)
+            m_bCustomScheduler = 0;
+    }
+
+    uint8_t byMode;
+    if (m_byMode & MODE_KEEP_ONCE)
+        byMode = static_cast<uint8_t>(m_byMode & ~MODE_KEEP_ONCE);
+    else if (m_byRequestedMode != 0)
+        byMode = m_byRequestedMode;
+    else
+        byMode = (m_byRequestedThreads > 1 || GetProcessorCoreCount(false, true) > 1) ? 5 : 1;
+    if (m_nOptions & OPT_ALLSOLUTIONS) {
+        if (byMode == 5)
+            byMode = 6;
+        else if (byMode == 1)
+            byMode = 2;
+    }
+    m_byMode = byMode;
+
+    uint8_t byThreads;
+    if (pOverride && pOverride->m_nDoubledThreads > 0) {
+        const int64_t w = pOverride->m_nDoubledThreads == TSolveSettingsOverride::AllCoresDoubled
+                              ? static_cast<int64_t>(GetProcessorCoreCount(false, true))
+                              : pOverride->m_nDoubledThreads;
+        byThreads = static_cast<uint8_t>(std::min<int64_t>(255, w / 2));
+    } else if (byForcedThreads != 0) {
+        m_byMode |= MODE_MULTITHREADED;
+        byThreads = byForcedThreads;
+    } else {
+        byThreads = m_byRequestedThreads;
+    }
+    SetThreadCount(byThreads);
+
+    if (m_byMode & MODE_MULTITHREADED) {
+        if (pOverride && pOverride->m_byLevels >= 0)
+            m_byLevels = static_cast<uint8_t>(pOverride->m_byLevels);
+        else if (m_byLevelsOption < 128)
+            m_byLevels = m_byLevelsOption;
+        else
+            m_byLevels = MultithreadingLevels.load(std::memory_order_relaxed);
+    }
+
+    return m_pStartBoard;
+}
+
+bool TChessProblem::WarnTooManyQueens(bool bWithWindow)
+{
+    const TChessboard& b = *m_pStartBoard;
+    if (b.m_nWhitePawns + b.m_nWhiteQueens <= 9 && b.m_nBlackPawns + b.m_nBlackQueens <= 9)
+        return true;
+    const std::string text = GetLangText(
+        "Uwaga: Na szachownicy znajduje się więcej niż 9 hetmanów i pionków tego samego koloru. Program jest "
+        "przystosowany do analizy pozycji, w których możliwych jest nie więcej niż 218 posunięć; w przeciwnym razie "
+        "jego zachowanie może być nieprzewidywalne.",
+        "Note: There are more than 9 queens and pawns of the same color. Program is able to properly handle only legal "
+        "positions (in which no more than 218 moves are possible); otherwise its behaviour may be unpredictable.",
+        "Примітка: існує більше 9 ферзів і пішаків одного кольору. Програма здатна правильно обробляти тільки "
+        "легальні позиції (в яких можливо не більше 218 ходів); інакше його поведінка може бути непередбачуваною.");
+    if (bWithWindow) {
+        const std::string question = text
+                                     + GetLangText("\nCzy mimo to chcesz kontynuować?", "\nDo you want to continue anyway?",
+                                                   "\nВи все одно хочете продовжити?");
+        const int answer = platform::ShowMessageBox(question, GetLangText("Pytanie", "Question", "Питання"),
+                                                    platform::MB_YESNO | platform::MB_ICONQUESTION);
+        return answer != platform::IDNO;
+    }
+    std::fputs(("\n" + text + "\n").c_str(), stdout);
+    return true;
+}

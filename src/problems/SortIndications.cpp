@@ -1,0 +1,244 @@
+#include "problems/SortIndications.h"
+
+#include "board/ChessException.h"
+#include "board/Chessboard.h"
+#include "board/LangText.h"
+#include "problems/TextUtilities.h"
+
+namespace {
+
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+std::string InvalidDescription()
+{
+    return GetLangText("Niepoprawny opis SortIndication", "Invalid description of SortIndication",
+                       "Invalid description of SortIndication");
+}
+
+[[noreturn]] void ThrowInvalidEntry(std::string_view entry)
+{
+    throw ChessException(InvalidDescription() + ": " + std::string(entry));
+}
+
+// A square name: file letter (either case), rank digit; 64 or more when it is
+// off the board.
+uint8_t ReadSquare(std::string_view text)
+{
+    const char file = static_cast<char>(text[0] >= 'A' && text[0] <= 'Z' ? text[0] - 'A' + 'a' : text[0]);
+    const int f = file - 'a', r = text[1] - '1';
+    if (f < 0 || f > 7 || r < 0 || r > 7)
+        return 255;
+    return static_cast<uint8_t>(f + 8 * r);
+}
+
+std::string SquareText(uint8_t square)
+{
+    return std::string{static_cast<char>('a' + (square & 7)), static_cast<char>('1' + (square >> 3))};
+}
+
+char KindLetter(int kind)
+{
+    switch (kind) {
+    case KIND_KING: return 'K';
+    case KIND_BISHOP: return 'B';
+    case KIND_ROOK: return 'R';
+    case KIND_QUEEN: return 'Q';
+    case KIND_KNIGHT: return 'N';
+    default: return 'E';
+    }
+}
+
+} // namespace
+
+void TSortIndications::ParseEntry(TSortIndicationEntry& entry, std::string_view input)
+{
+    const std::string whole = TrimLeadingSpaces(input);
+    std::string_view t = whole;
+    if (t.empty())
+        throw ChessException(InvalidDescription());
+
+    entry.m_byChecks = 0;
+    if (t.ends_with("++")) {
+        entry.m_byChecks = 2;
+        t.remove_suffix(2);
+    } else if (t.ends_with('+')) {
+        entry.m_byChecks = 1;
+        t.remove_suffix(1);
+    }
+    entry.m_bStar = t.ends_with('*');
+    if (entry.m_bStar)
+        t.remove_suffix(1);
+    entry.m_bNegation = t.starts_with('~');
+    if (entry.m_bNegation)
+        t.remove_prefix(1);
+
+    entry.m_shMoveNumber = 0;
+    const size_t dot = t.find('.');
+    if (dot != std::string_view::npos) {
+        entry.m_shMoveNumber = static_cast<int16_t>(AtoiText(t.substr(0, dot)));
+        t.remove_prefix(dot + 1);
+    }
+    while (!t.empty() && t.front() == ' ')
+        t.remove_prefix(1);
+
+    entry.m_byPiece = 0;
+    if (!t.empty() && IsLetter(t[0]) && (t.size() < 2 || !IsDigit(t[1]))) {
+        entry.m_byPiece = static_cast<uint8_t>(FigureLetterToPiece(t[0]) | COLOR_WHITE);
+        t.remove_prefix(1);
+    }
+
+    entry.m_byPromotion = 0;
+    if (!t.empty() && t[0] == '0') {
+        entry.m_byCaptureMark = 0;
+        entry.m_byFrom = 4;
+        if (t == "0-0-0")
+            entry.m_byTo = 2;
+        else if (t == "0-0")
+            entry.m_byTo = 6;
+        else
+            ThrowInvalidEntry(whole);
+        return;
+    }
+
+    entry.m_byFrom = 255;
+    if (t.size() >= 2 && IsLetter(t[0]) && t.find_first_of(":>-") != std::string_view::npos) {
+        entry.m_byFrom = ReadSquare(t);
+        if (entry.m_byFrom > 63)
+            ThrowInvalidEntry(whole);
+        t.remove_prefix(2);
+    }
+
+    entry.m_byCaptureMark = 255;
+    if (t.starts_with(':')) {
+        entry.m_byCaptureMark = 1;
+        t.remove_prefix(1);
+    } else if (t.starts_with('>')) {
+        entry.m_byCaptureMark = 0;
+        t.remove_prefix(1);
+    } else if (t.starts_with('-')) {
+        t.remove_prefix(1);
+    }
+
+    if (t.size() < 2 || !IsLetter(t[0]))
+        ThrowInvalidEntry(whole);
+    entry.m_byTo = ReadSquare(t);
+    if (entry.m_byTo > 63)
+        ThrowInvalidEntry(whole);
+    t.remove_prefix(2);
+    if (!t.empty() && IsLetter(t[0])) {
+        entry.m_byPromotion = FigureLetterToPiece(t[0]);
+        t.remove_prefix(1);
+    }
+    if (!t.empty())
+        throw ChessException("Move description too long (note that moves should be separated with a comma or semicolon)");
+}
+
+std::string TSortIndications::EntryToText(const TSortIndicationEntry& entry)
+{
+    std::string text;
+    if (entry.m_bNegation)
+        text += '~';
+    if (entry.m_shMoveNumber != 0)
+        text += std::to_string(entry.m_shMoveNumber) + ".";
+    if (entry.m_byPiece != 0)
+        text += entry.m_byPiece == (COLOR_WHITE | KIND_PAWN) ? 'p' : KindLetter(entry.m_byPiece & KIND_MASK);
+    const bool from = entry.m_byFrom != 255;
+    if (from)
+        text += SquareText(entry.m_byFrom);
+    if (entry.m_byCaptureMark == 1)
+        text += ':';
+    else if (entry.m_byCaptureMark == 0)
+        text += '>';
+    else if (from)
+        text += '-';
+    text += SquareText(entry.m_byTo);
+    // A pawn letter read as the promotion is written back as one, so that the
+    // text reads again ("E" would not).
+    if (entry.m_byPromotion != 0)
+        text += entry.m_byPromotion == KIND_PAWN ? 'P' : KindLetter(entry.m_byPromotion);
+    text.append(entry.m_byChecks, '+');
+    return text;
+}
+
+std::string TSortIndications::ToText() const
+{
+    std::string text;
+    for (const auto& [number, entries] : m_Entries) {
+        for (const TSortIndicationEntry& entry : entries) {
+            if (!text.empty())
+                text += "; ";
+            text += EntryToText(entry);
+        }
+    }
+    return text;
+}
+
+void TSortIndications::Parse(std::string_view input)
+{
+    TSortIndications kept = *this;
+    Clear();
+    try {
+        const std::string text = TrimLeadingSpaces(input);
+        if (text.empty())
+            return;
+        std::vector<std::string> pieces;
+        SplitByChar(text, text.find(',') != std::string::npos ? ',' : ';', pieces);
+        for (const std::string& piece : pieces) {
+            TSortIndicationEntry entry;
+            ParseEntry(entry, TrimLeadingSpaces(piece));
+            AddEntry(entry);
+        }
+    } catch (...) {
+        *this = std::move(kept);
+        throw;
+    }
+}
+
+void TSortIndications::AddEntry(const TSortIndicationEntry& entry)
+{
+    if (entry.m_shMoveNumber == 0)
+        m_bUnnumbered = 1;
+    const uint8_t letters = CountLetters(entry.m_sLabel);
+    if (letters > m_byMaxLabelLetters)
+        m_byMaxLabelLetters = letters;
+    m_Entries[entry.m_shMoveNumber].push_back(entry);
+}
+
+void TSortIndications::Clear()
+{
+    m_Entries.clear();
+    m_VariantNames.clear();
+    m_bUnnumbered = 0;
+    m_byMaxLabelLetters = 0;
+}
+
+size_t TSortIndications::CountEntries() const
+{
+    size_t n = 0;
+    for (const auto& [number, entries] : m_Entries)
+        n += entries.size();
+    return n;
+}
+
+TSortIndications* CreateSortIndications()
+{
+    return new TSortIndications();
+}
+
+TSortIndications* CloneSortIndications(const TSortIndications& other)
+{
+    return new TSortIndications(other);
+}
+
+void DestroySortIndications(TSortIndications* pIndications)
+{
+    delete pIndications;
+}

@@ -1,0 +1,61 @@
+#include "problems/StartNode.h"
+
+#include <memory>
+
+#include "search/SearchContext.h"
+
+void InitEmptyStartNode(TChessboard& node)
+{
+    node = TChessboard();
+    // Whatever the record's defaults are, a start node begins with these.
+    node.m_whiteKingFile = node.m_whiteKingRank = -1;
+    node.m_blackKingFile = node.m_blackKingRank = -1;
+    node.m_whiteKingChecker = node.m_blackKingChecker = NO_CHECK;
+    node.m_specialHeuristics = 0;
+    node.m_heurParams = 0;
+    node.m_kingFlags = KF_FRESH;
+    node.m_nodeFlags = 0;
+    node.m_moveFlags &= static_cast<uint8_t>(~MF_ONE_COLOR_MASK);
+    node.m_passState = 1;
+    for (uint8_t& square : node.m_dontLetFigureUnblockSquares)
+        square = 255;
+}
+
+TMultithreadedChessboard::TMultithreadedChessboard(int16_t shThreads, int32_t nCores)
+{
+    InitEmptyStartNode(*this);
+    AttachNewSearchContext(*this);
+    m_shThreads = shThreads;
+    m_shCores = static_cast<int16_t>(nCores);
+}
+
+void TMultithreadedChessboard::SetThreadCount(int16_t shThreads)
+{
+    m_nPreviousThreads = m_shThreads;
+    m_shThreads = shThreads;
+}
+
+TSolveThreadParams* CloneRootNodeWithContext(TSolveThreadParams* pRecord, TMultithreadedChessboard* pRoot)
+{
+    pRecord->m_FoundMoves.Clear();
+    pRecord->m_FoundMoves.m_bUnique = 0;
+    // The node part only: the first-move table stays with the root.
+    auto pNode = std::make_unique<TChessboard>(static_cast<const TChessboard&>(*pRoot));
+    AttachClonedSearchContext(*pNode, *pRoot);
+    pRecord->m_pNode = pNode.release();
+    pRecord->m_pRoot = pRoot;
+    pRecord->m_nResult.store(0);
+    return pRecord;
+}
+
+void DestroySolveThreadParams(TSolveThreadParams* pRecord)
+{
+    if (!pRecord)
+        return;
+    if (pRecord->m_pNode) {
+        pRecord->m_pNode->ReleaseSearchContext();
+        delete pRecord->m_pNode;
+        pRecord->m_pNode = nullptr;
+    }
+    delete pRecord;
+}

@@ -1,0 +1,88 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TChessboard;
+
+// Text inside the program is UTF-8: every narrow string that holds text for
+// the user or a file name is UTF-8.  Wide strings hold one code point per
+// element and serve character-level work (classification, regular
+// expressions).  Bytes that are not valid UTF-8 become U+FFFD.
+std::wstring AnsiToWide(std::string_view text);
+std::wstring AnsiCStringToWide(const char* text); // null gives an empty text
+std::wstring AnsiCStringToWideCopy(const char* text);
+std::string WideToAnsi(std::wstring_view text);
+std::string WideCStringToAnsi(const wchar_t* text); // null gives an empty text
+
+bool IsValidUtf8(std::string_view text);
+// Windows-1250 bytes (the free text of a .cp file without the "UTF-8" head) as
+// UTF-8; a byte that has no character in that code page becomes U+FFFD.
+std::string DecodeWindows1250(std::string_view bytes);
+// Free text of a problem file: unchanged when the file is UTF-8, else decoded
+// from Windows-1250.
+std::string DecodeFreeText(std::string_view bytes, bool bUtf8);
+
+// ---- trimming, splitting, numbers -------------------------------------------
+// Without leading and trailing spaces (only the space character is a blank).
+std::string TrimLeadingSpaces(std::string_view text);
+// Without leading and trailing occurrences of c.
+std::string TrimLeadingChar(std::string_view text, char c);
+std::wstring TrimLeadingCharW(std::wstring_view text, wchar_t c);
+// Appends every piece between occurrences of c (empty pieces too) and the
+// piece after the last one (the whole text when c does not occur).
+void SplitByChar(std::string_view text, char c, std::vector<std::string>& out);
+void RemoveCharW(std::wstring& text, wchar_t c);
+// ASCII letters in the text.
+uint8_t CountLetters(std::string_view text);
+std::string ToUpperAscii(std::string_view text);
+// atoi: blanks, a sign and the leading digits; 0 when there are none.  Values
+// beyond the 32-bit range saturate instead of being undefined.
+int32_t AtoiText(std::string_view text);
+
+// "%d" of the number, left-padded with "0" to the width (width 0: no padding).
+std::string FormatNumberZeroPadded(uint32_t number, uint16_t width);
+std::wstring FormatNumberW(uint32_t number);
+// Left-padded with "0" to two characters.
+std::string PadToTwoDigits(std::string_view text);
+// "%d" of the number.
+std::string IntToString(uint32_t number);
+
+// Blank-separated tokens: start with cursor = std::string::npos and read until
+// the token comes back empty.
+std::string NextBlankSeparatedToken(std::string_view text, size_t& cursor);
+
+// Base-32 text ("0"-"9", "a"-"v") of count bits, five a digit, bit k being bit
+// k % 8 of byte k / 8; bits past the array count as 0.
+std::string ToAlphanum5(std::span<const uint8_t> bits, uint16_t count);
+// The letter case of a text as a base-32 code (1 bit per ASCII letter, 1 for
+// upper case), so that texts differing only in case get different file names.
+std::string MakeRegisterFileName(std::string_view text);
+
+// Pieces between spaces; two spaces in a row give an empty piece, an empty
+// piece after the last space is dropped; an empty text gives none.  The
+// vector is emptied first.
+void SplitAtSpaces(std::string_view text, std::vector<std::string>& out);
+
+// The special-heuristics bit whose name (GetSpecialHeuristicName) equals the
+// word without regard to case, bits tried from the lowest; -1 when none.
+int32_t FindSpecialHeuristicByName(std::string_view word);
+
+// The file name of the comment-compatibility pair: with bAdd an "x" is
+// appended unless the name ends with one; without, a final "x" is removed.
+void SetCompatibilitySuffix(std::string& name, bool bAdd);
+void SetCompatibilitySuffix(std::filesystem::path& name, bool bAdd);
+
+// ---- progress display --------------------------------------------------------
+// Boards from the shown board up its parent chain, the board included; 0 for none.
+uint16_t DisplayedChainLength(const TChessboard* pShown);
+// The special-heuristics mask to show for a board: its own, unless its search
+// is a quicker-mate sub-search, whose boards show the mask of the first
+// grandparent (same side to move) outside such a search.
+uint32_t GetDisplayedHeuristicsMask(const TChessboard& board);
+// "%xh" of the mask: lower-case hexadecimal digits and "h".
+std::string FormatDisplayedHeuristicsMask(uint32_t mask);

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "board/Move.h"
+
+// One move of a variant: the move, its text as it stood in the line (without
+// check and mate marks) and its comment (empty when none).
+struct TVariantMove {
+    TMove m_move = {};
+    std::string m_sText;
+    std::string m_sComment;
+};
+
+// A named line of moves from a problem's start position, White's first move
+// first.
+struct TVariant {
+    std::string m_sName;
+    std::vector<TVariantMove> m_Moves;
+};

@@ -1,0 +1,226 @@
+#include "board/CheckingMoveScan.h"
+#include "search/SearchContext.h"
+
+namespace {
+
+// Whether the candidate mates.  A quiet direct check of a rook, bishop or
+// knight is tested on the node itself; every other move is made with the
+// quick maker on the child slot.
+inline bool IsMatingMove(TChessboard& node, const TMove& move, bool bDirect)
+{
+    const int from = move.m_from, to = move.m_to;
+    if (bDirect && node.m_squares[to] == EMPTY) {
+        switch (node.m_squares[from]) {
+        case WHITE_ROOK: return node.IsMateByRookMove(from & 7, from >> 3, to & 7, to >> 3);
+        case WHITE_BISHOP: return node.IsMateByBishopMove(from & 7, from >> 3, to & 7, to >> 3);
+        case WHITE_KNIGHT: return node.IsMateByKnightMove(from & 7, from >> 3, to & 7, to >> 3);
+        default: break;
+        }
+    }
+    return node.IsMateByMoveWithPromotion(from, to, move.m_flags & MOVE_PROMOTION_MASK);
+}
+
+using namespace geometry;
+
+// The black king's neighbour squares that hold no black man and that White
+// does not attack, found once per node and only when a candidate needs them.
+struct TFlightSquares {
+    int m_nCount = -1;
+    uint8_t m_squares[8];
+
+    void Find(const TChessboard& b)
+    {
+        m_nCount = 0;
+        const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int f = kf + df, r = kr + dr;
+                if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8 && !(b.m_squares[f + 8 * r] & COLOR_BLACK) &&
+                    !b.IsSquareAttackedByWhite(f, r))
+                    m_squares[m_nCount++] = static_cast<uint8_t>(f + 8 * r);
+            }
+    }
+};
+
+// A man of the kind on `from` attacks `target` over the occupied squares.
+inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
+{
+    switch (kind) {
+    case KIND_PAWN: return target - from == 8 + 1 - 2 * ((target & 7) < (from & 7)) && IsAdjacent(from, target);
+    case KIND_KNIGHT: return IsKnightJump(from, target);
+    case KIND_KING: return IsAdjacent(from, target);
+    default: {
+        const int d = g_Direction[from][target];
+        return d != DIR_NONE && (kind & SliderBit(d)) && !(occupied & SquaresBetween(from, target, d));
+    }
+    }
+}
+
+// Before a candidate is made: one of the king's free squares stays free after
+// it (the moved man does not reach it and no line opens onto it through the
+// square it left), so the king escapes and the move does not mate.
+// Castling and en passant are left to the full test.
+bool LeavesFlightSquare(const TChessboard& b, const TMove& move, TFlightSquares& flights)
+{
+    const int from = move.m_from, to = move.m_to;
+    const TPieceCode piece = b.m_squares[from];
+    const int kind = move.m_flags & MOVE_PROMOTION_MASK ? move.m_flags & MOVE_PROMOTION_MASK : piece & KIND_MASK;
+    if (kind == KIND_KING && (to - from == 2 || from - to == 2))
+        return false;
+    if (kind == KIND_PAWN && ((from ^ to) & 7) && b.m_squares[to] == EMPTY)
+        return false;
+    if (flights.m_nCount < 0)
+        flights.Find(b);
+    if (flights.m_nCount == 0)
+        return false;
+    const int king = b.BlackKingSquare();
+    const uint64_t occupied =
+        ((OccupiedSquares(b.m_squares) & ~(uint64_t{1} << from)) | (uint64_t{1} << to)) & ~(uint64_t{1} << king);
+    for (int i = 0; i < flights.m_nCount; ++i) {
+        const int x = flights.m_squares[i];
+        if (x == to || AttacksOver(kind, to, x, occupied))
+            continue;
+        const int d = g_Direction[x][from];
+        if (d != DIR_NONE) {
+            const int p = FirstOnRay(occupied, x, d);
+            const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(d));
+            if (p >= 0 && (b.m_squares[p] & need) == need && p != from)
+                continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+// A move kept from another node that the quick maker may be given here: a
+// valid move of a white man, no castling (whose conditions only the king's
+// generator checks) and a promotion exactly when a pawn reaches the last rank.
+bool IsPlausibleRepeat(const TChessboard& b, const TMove& move)
+{
+    const int from = move.m_from, to = move.m_to;
+    if (from == to || !(b.m_squares[from] & COLOR_WHITE) || !b.IsMoveValid(move))
+        return false;
+    const int kind = b.m_squares[from] & KIND_MASK;
+    if (kind == KIND_KING)
+        return to - from != 2 && from - to != 2;
+    const bool promotes = kind == KIND_PAWN && (to >> 3) == 7;
+    return promotes == ((move.m_flags & MOVE_PROMOTION_MASK) != 0);
+}
+
+enum class TScope : uint8_t {
+    AllKinds,  // direct checks of every man
+    PawnsOnly, // direct checks of pawns only: a lone officer cannot mate directly
+    NoMate,    // no move can mate
+};
+
+// With no queen and at most one officer, the black king's free neighbour
+// squares bound what one move can still cover: a pawn's check covers none of
+// them, a knight's one, a bishop's two on one diagonal, a rook's two, or three
+// when it lands next to the king, which it can only do from the king's lines
+// or from next to it (coming from elsewhere it already covers one of them).
+TScope ScopeOfDirectChecks(const TChessboard& b)
+{
+    if (b.m_nWhiteQueens || (b.m_nodeFlags & NF_MANY_PIECES) || !b.m_bWhitePieceSquaresValid)
+        return TScope::AllKinds;
+    const int officers = b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
+    if (officers >= 2)
+        return TScope::AllKinds;
+    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+    if (kf == 0 || kf == 7 || kr == 0 || kr == 7)
+        return TScope::AllKinds;
+    for (int s = 48; s < 56; ++s)
+        if (b.m_squares[s] == WHITE_PAWN)
+            return TScope::AllKinds;
+
+    int free[8], nFree = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = kf + df, r = kr + dr;
+            if ((df || dr) && !(b.m_squares[f + 8 * r] & COLOR_BLACK) && !b.IsSquareAttackedByWhite(f, r))
+                free[nFree++] = f + 8 * r;
+        }
+    if (officers == 0)
+        return nFree >= 1 ? TScope::NoMate : TScope::AllKinds;
+    if (b.m_nWhiteBishops) {
+        if (nFree >= 3)
+            return TScope::NoMate;
+        if (nFree == 2) {
+            const int df = (free[0] & 7) - (free[1] & 7), dr = (free[0] >> 3) - (free[1] >> 3);
+            return df == dr || df == -dr ? TScope::AllKinds : TScope::PawnsOnly;
+        }
+        return TScope::AllKinds;
+    }
+    if (b.m_nWhiteKnights) {
+        if (nFree >= 4)
+            return TScope::NoMate;
+        if (nFree == 3) {
+            const bool oneRank = (free[0] >> 3) == (free[1] >> 3) && (free[1] >> 3) == (free[2] >> 3);
+            return oneRank ? TScope::PawnsOnly : TScope::NoMate;
+        }
+        return TScope::AllKinds;
+    }
+    const int rook = b.m_whiteRookSquares[0], king = b.BlackKingSquare();
+    const bool near = (rook & 7) == kf || (rook >> 3) == kr || SquareDistance(rook, king) == 1;
+    return nFree >= (near ? 4 : 3) ? TScope::NoMate : TScope::AllKinds;
+}
+
+template <bool kRecord>
+bool FindMateInOneOf(TChessboard& b)
+{
+    // Only White mates in one, and never out of a position with Black in check.
+    if (!b.IsWhiteToMove() || b.m_blackKingChecker >= 0)
+        return false;
+    TMove found = {};
+    TFlightSquares flights;
+    auto test = [&](const TMove& m, bool bDirect) {
+        if (LeavesFlightSquare(b, m, flights) || !IsMatingMove(b, m, bDirect))
+            return false;
+        found = m;
+        return true;
+    };
+
+    bool bMate;
+    if (b.m_whiteKingChecker >= 0) {
+        TMove moves[MOVE_LIST_SIZE];
+        const int n = b.GenerateWhiteMovesOutOfCheck(moves);
+        bMate = false;
+        for (int i = 0; i < n && !bMate; ++i) {
+            moves[i].m_score = 0;
+            bMate = test(moves[i], false);
+        }
+    } else {
+        const TScope scope = ScopeOfDirectChecks(b);
+        if (scope == TScope::NoMate)
+            return false;
+        // Sibling nodes often share their mate: the last one of this ply is
+        // tried first.  The recording twin keeps the order of the scan.
+        TMove& first = b.m_pContext->m_state.m_MateInOneFirstTry[b.m_shPliesLeft];
+        if (!kRecord && IsPlausibleRepeat(b, first) && IsMatingMove(b, first, false))
+            return true;
+        bMate = checking_moves::VisitCheckingMoves<true>(b, scope == TScope::AllKinds, test);
+        if (!kRecord && bMate)
+            first = found;
+    }
+    if constexpr (kRecord) {
+        if (bMate) {
+            TMove& slot = b.m_pContext->m_state.m_moveMateFound;
+            const bool castling = b.m_squares[found.m_from] == WHITE_KING && (found.m_to - found.m_from == 2 || found.m_from - found.m_to == 2);
+            if (castling)
+                found.m_score = slot.m_score;
+            slot = found;
+        }
+    }
+    return bMate;
+}
+
+} // namespace
+
+bool TChessboard::FindMateInOne()
+{
+    return FindMateInOneOf<false>(*this);
+}
+
+bool TChessboard::FindMateInOneRecordingMove()
+{
+    return FindMateInOneOf<true>(*this);
+}

@@ -1,0 +1,144 @@
+#include "board/CheckingMoveScan.h"
+#include "search/SearchContext.h"
+
+namespace {
+
+// The mating-check trial of a White move on the node's child slot.
+bool IsMatingCheck(TChessboard& node, TMove move)
+{
+    TChessboard& child = node.m_pContext->Slot(node.m_shPliesLeft);
+    child = node;
+    child.m_pParent = &node;
+    if (!child.MakeWhiteMove(move) || child.m_blackKingChecker < 0)
+        return false;
+    if (!child.CanBlackEscapeCheck())
+        return true;
+    if (node.m_shPliesLeft <= 1)
+        return false;
+    const int c = child.m_blackKingChecker;
+    if (c != DOUBLE_CHECK && child.CanBlackTakeOnSquare(c & 7, c >> 3))
+        return false;
+    return child.AllBlackRepliesAllowMateInOne();
+}
+
+void Record(TChessboard& node, const TMove& move)
+{
+    TMove& slot = node.m_pContext->m_state.m_moveMateFound;
+    slot.m_from = move.m_from;
+    slot.m_to = move.m_to;
+    slot.m_flags = move.m_flags;
+}
+
+// With no queen and at most one officer the black king's free squares may
+// show that no check mates at once; for deeper mating checks that only
+// narrows what is tried.
+bool DirectChecksOfAllKinds(const TChessboard& b, bool& bNothing)
+{
+    bNothing = false;
+    if (b.m_nWhiteQueens || (b.m_nodeFlags & NF_MANY_PIECES) || !b.m_bWhitePieceSquaresValid ||
+        b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights > 1)
+        return true;
+    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+    if (kf == 0 || kf == 7 || kr == 0 || kr == 7)
+        return true;
+    for (int s = 48; s < 56; ++s)
+        if (b.m_squares[s] == WHITE_PAWN)
+            return true;
+    int free[8], n = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = kf + df, r = kr + dr;
+            if ((df || dr) && !(b.m_squares[f + 8 * r] & COLOR_BLACK) && !b.IsSquareAttackedByWhite(f, r))
+                free[n++] = f + 8 * r;
+        }
+    if (b.m_nWhiteRooks) {
+        const int rook = b.m_whiteRookSquares[0];
+        const bool near = (rook & 7) == kf || (rook >> 3) == kr || SquareDistance(rook, kf + 8 * kr) == 1;
+        bNothing = n >= (near ? 4 : 3);
+        return true;
+    }
+    if (b.m_nWhiteKnights) {
+        const bool line = n == 3 && (free[0] >> 3) == (free[1] >> 3) && (free[1] >> 3) == (free[2] >> 3);
+        bNothing = n >= 4 || (n == 3 && !line);
+        return n != 3;
+    }
+    if (b.m_nWhiteBishops) {
+        bNothing = n >= 3;
+        return n != 2 || SquareColor(free[0]) == SquareColor(free[1]);
+    }
+    bNothing = n >= 1;
+    return true;
+}
+
+} // namespace
+
+bool TChessboard::CanBlackTakeOnSquare(int file, int rank)
+{
+    const int df = file - m_blackKingFile, dr = rank - m_blackKingRank;
+    if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1 && !IsSquareAttackedByWhite(file, rank))
+        return true;
+    uint8_t found[2];
+    return FindBlackPieceReachingSquare(file, rank, found);
+}
+
+bool TChessboard::TryMatingCheckSquares(int from, int to)
+{
+    return IsMatingCheck(*this, MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)));
+}
+
+bool TChessboard::TryMatingCheck(int fromFile, int fromRank, int toFile, int toRank)
+{
+    return TryMatingCheckSquares(fromFile + 8 * fromRank, toFile + 8 * toRank);
+}
+
+bool TChessboard::TryMatingCheckAndRecord(int fromFile, int fromRank, int toFile, int toRank)
+{
+    const TMove move = MakeMove(static_cast<uint8_t>(fromFile + 8 * fromRank), static_cast<uint8_t>(toFile + 8 * toRank));
+    if (!IsMatingCheck(*this, move))
+        return false;
+    Record(*this, move);
+    return true;
+}
+
+bool TChessboard::TryMatingCheckWithKind(int from, int to, uint8_t kind)
+{
+    return IsMatingCheck(*this, MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind & MOVE_PROMOTION_MASK)));
+}
+
+bool TChessboard::TryMatingCastling(int to)
+{
+    return IsMatingCheck(*this, MakeMove(4, static_cast<uint8_t>(to)));
+}
+
+bool TChessboard::FindMateInOneWithMove()
+{
+    if (!IsWhiteToMove() || m_blackKingChecker >= 0)
+        return false;
+    if (m_whiteKingChecker >= 0) {
+        TMove moves[MOVE_LIST_SIZE];
+        const int n = GenerateWhiteMovesOutOfCheck(moves);
+        for (int i = 0; i < n; ++i) {
+            moves[i].m_score = 0;
+            if (IsMatingCheck(*this, moves[i])) {
+                m_pContext->m_state.m_moveMateFound = moves[i];
+                return true;
+            }
+        }
+        return false;
+    }
+    bool bNothing;
+    const bool bAllKinds = DirectChecksOfAllKinds(*this, bNothing);
+    if (bNothing)
+        return false;
+    TMove found = {};
+    auto trial = [&](const TMove& m, bool) {
+        if (!IsMatingCheck(*this, m))
+            return false;
+        found = m;
+        return true;
+    };
+    if (!checking_moves::VisitCheckingMoves<true>(*this, bAllKinds, trial))
+        return false;
+    Record(*this, found);
+    return true;
+}

@@ -1,0 +1,92 @@
+#include "board/ShortSolverSupport.h"
+#include "search/SearchContext.h"
+
+namespace {
+
+// The Black node after a reply, with `plies` left, White to move: mate
+// within min(plies, kPlies - 2)?
+template <int kPlies>
+bool AnswerReply(TChessboard& g)
+{
+    if constexpr (kPlies == 7) {
+        return g.FindMateInThree();
+    } else {
+        if (g.m_shPliesLeft <= 1)
+            return g.FindMateInOne();
+        if (g.m_shPliesLeft <= 3)
+            return g.FindMateInTwo();
+        // Capped at three plies: a copy in the node's own child slot.
+        TChessboard& capped = g.m_pContext->Slot(g.m_shPliesLeft);
+        capped = g;
+        capped.m_shPliesLeft = 3;
+        return capped.FindMateInTwo();
+    }
+}
+
+// Full width: every White move, every Black reply (as the quick ordering
+// leaves them), each answered by the next shorter solver.
+template <int kPlies>
+bool FindMateWithin(TChessboard& node)
+{
+    const uint8_t known = short_solvers::LookUpResult(node, kPlies, kPlies);
+    if (known != 255)
+        return known == 1;
+    bool bPruned = false, bMate = false;
+    TMove moves[MOVE_LIST_SIZE];
+    const int nMoves = short_solvers::GenerateWhiteMoves(node, moves);
+    for (int i = 0; i < nMoves && !bMate; ++i) {
+        TChessboard& child = node.m_pContext->Slot(node.m_shPliesLeft);
+        child = node;
+        child.m_pParent = &node;
+        if (!child.MakeWhiteMove(moves[i]))
+            continue;
+        TMove replies[MOVE_LIST_SIZE];
+        const int nOrdered = child.OrderMovesQuick(short_solvers::GenerateBlackReplies(child, replies), replies);
+        if (nOrdered < 0) {
+            bPruned = true;
+            continue;
+        }
+        short_solvers::PutKnownRefutationFirst(child, replies, nOrdered);
+        bool bMade = false, bRefuted = false;
+        for (int j = 0; j < nOrdered && !bRefuted; ++j) {
+            TChessboard& grandchild = child.m_pContext->Slot(child.m_shPliesLeft);
+            grandchild = child;
+            grandchild.m_pParent = &child;
+            TMove reply = replies[j];
+            const uint8_t answer = grandchild.MakeBlackMove(reply, false);
+            if (answer == 0)
+                continue;
+            bMade = true;
+            bRefuted = answer != 1 || !AnswerReply<kPlies>(grandchild);
+            if (bRefuted)
+                short_solvers::NoteRefutation(child, replies[j]);
+        }
+        bMate = !bRefuted && (bMade || child.m_blackKingChecker >= 0);
+    }
+    // A move cut by the ordering may have mated: no proof of the contrary.
+    if (bMate || !bPruned)
+        short_solvers::StoreResult(node, kPlies, bMate);
+    return bMate;
+}
+
+} // namespace
+
+bool TChessboard::FindMateInThree()
+{
+    if (!IsWhiteToMove())
+        return false;
+    if (m_shPliesLeft == 1)
+        return FindMateInOne();
+    if (m_shPliesLeft <= 3)
+        return FindMateInTwo();
+    return FindMateWithin<5>(*this);
+}
+
+bool TChessboard::FindMateInFour()
+{
+    if (!IsWhiteToMove())
+        return false;
+    if (m_shPliesLeft < 7)
+        return FindMateInThree();
+    return FindMateWithin<7>(*this);
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "platform/CriticalSection.h"
+
+class TSolveState;
+class TChessboard;
+
+// Per-thread moves logs: "MovesLogger_problem<number>_thread<worker>.log" in
+// the working directory, appended to.  The line writers are the members
+// TChessboard::LogMoveTried, LogMessage and LogMoveResult.
+namespace MovesLogger {
+
+// Serialises every line of every moves log.
+extern platform::TCriticalSection g_csMovesLog;
+
+// Opens the log of the state's worker id, unless the state has it open
+// already.  The handle of the parent state that a clone may hold is neither
+// closed nor used.  A separator line starts every opening; a second line
+// follows when the state had the log of another worker open before.
+void Open(TSolveState& state);
+
+// The file name of a problem number and worker id.
+std::string FileName(int nProblem, int nWorkerId);
+
+} // namespace MovesLogger
+
+// A text naming the heuristics active on the node.
+std::string GetHeuristicsDescription(const TChessboard& board, int nMode);

@@ -1,0 +1,298 @@
+#pragma once
+#include <atomic>
+#include <cassert>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "board/BoardSolveFields.h"
+#include "board/Chessboard.h"
+#include "board/Move.h"
+#include "platform/CriticalSection.h"
+#include "search/CopyableAtomic.h"
+#include "search/MoveVector.h"
+#include "search/SquareList.h"
+
+class TFirstMoveScheduler;
+class TSolveState;
+struct TKeyStructureRecord;
+
+// One slot per ply.  A node with r remaining plies lives in slot r + 1 and
+// writes its child into slot r; a root board is outside its own stack, so a
+// search starts with at most 599 remaining plies.
+constexpr int SEARCH_STACK_SLOTS = 600;
+constexpr int MAX_ROOT_PLIES = SEARCH_STACK_SLOTS - 1;
+
+// Throws ChessException when a search of that many plies would not fit the
+// node stack.
+void CheckRootPlies(uint32_t plies);
+
+// The moves of one node that its worker threads share.  The driver fills the
+// moves and the count before any worker starts; afterwards only the next index
+// changes.
+struct TSearchMoveList {
+    TMove m_Moves[MAX_MOVES];
+    uint8_t m_nCount = 0;
+    uint8_t m_nNextIndex = 0;
+    std::mutex m_Mutex;
+
+    // The index of the next move to search, each index once; the count when
+    // the list is exhausted.
+    uint8_t GetNextMoveIndex();
+};
+
+// SH_ZUGZWANGTRIANGLES: the triangle squares and the reference position.
+struct TZugzwangTriangleRecord {
+    uint8_t m_whiteQueenSquares[4] = {0, 0, 0, 255};
+    uint8_t m_blackRookSquares[3] = {};
+    uint8_t m_byExtra = 0;
+    uint8_t m_referenceSquares[64] = {};
+};
+
+// SH_DONTLETFIGUREUNBLOCK: the guarded figures with their current and root
+// squares, and the pieces of guarded figures that were taken.
+struct TGuardedFigureList {
+    uint8_t m_nCount = 0; // 0 to 8
+    uint8_t m_currentSquares[8] = {};
+    uint8_t m_rootSquares[8] = {};
+    uint8_t m_bZoneMode = 0;
+    uint8_t m_takenPieces[8] = {};
+};
+
+// SH_KEYWHITEFIGURE: the key figure found by the key-figure search.
+struct TKeyFigureRecord {
+    uint8_t m_sqKey = 0;
+    uint8_t m_sqBlocker = 0;
+    uint8_t m_bRook = 0;
+};
+
+// The solving state's fields that TSolveState::Assign copies together, from
+// the owner board to the end.  Fields polled by other threads are atomics.
+struct TSolveStateFields {
+    TChessboard* m_pOwnerBoard = nullptr; // its problem's number names the moves log
+    TChessboard* m_pRootBoard = nullptr;  // start of the search; reference for castling rights
+    uint16_t m_wSelectionWord = 0xFFFF;   // heuristic selection and regression runner
+    int16_t m_nWorkerId = 0;              // compared with the problem's thread selector
+    uint8_t m_nLevelThreads = 1;          // worker threads one multithreading level may start
+    TMove m_moveRootTried = {};           // first White move the root solve is trying
+
+    TZugzwangTriangleRecord m_zugzwangTriangle;
+    uint8_t m_bQuickerMateNodeTest = 0; // read by the quicker-mate solvers and node tests
+    uint8_t m_bTriangleSet = 0;         // triangle moves first in nodes matching the record
+    TMove m_movePrecheck = {};          // first move found by the deep-node precheck
+    TMove m_moveMateFound = {};         // mating move of the last short solver that recorded one
+    uint8_t m_nRecordedBlackOfficers = 0; // black officers marked by the analysis before solving
+    // The mate found last by the mate-in-one test at each ply, tried first at
+    // the next node of that ply (a hint only: it is tested like any move).
+    TMove m_MateInOneFirstTry[SEARCH_STACK_SLOTS] = {};
+    // The Black reply that refuted the short solvers' last White move at each
+    // ply, tried first at the next node of that ply.
+    TMove m_RefutationFirstTry[SEARCH_STACK_SLOTS] = {};
+    // Set by FindMate after a Black move with kind bits: White's mate ended on
+    // that move's square.  Cleared by MakeBlackMove.
+    uint8_t m_bPromotionCapture = 0;
+    uint16_t m_nBlockPawnsPly = 0xFFFF; // SH_USEBLOCKBLACKPAWNSLEVEL ply; 0xFFFF none
+    uint8_t m_bMoveTrialSwitch = 1;     // read by move trial, reply ordering, position tests
+    TGuardedFigureList m_guardedFigures;
+
+    // ---- heuristic-selection block ------------------------------------
+    // Raised by the first-move scheduler each time it aborts this search;
+    // while non-zero no result is stored in the temporary register.
+    TCopyableAtomic<uint8_t> m_nSuppressRegisterStore{0};
+    uint8_t m_bKingOnEdgePreTry = 0;
+    uint8_t m_nKingOnEdgePreTryNesting = 0;
+    uint8_t m_bKingOnEdgePreTrySwitch = 0;
+    uint16_t m_nQuickerMateStartPlies = 0; // plies at the root of the current quicker-mate search
+    uint8_t m_bFigureBlockadeSwitch = 0;   // SH_DONTLETFIGUREUNBLOCK may be switched on while searching
+    uint16_t m_nBoundedSearchDepth = 0;    // depth of the current depth-bounded search
+    int8_t m_nKeyFigureMarker = 0;         // negative: do not record
+    uint8_t m_bKeyLineIsFileOrRank = 0;    // else a diagonal
+    uint8_t m_sqKeyFigure = 255;           // key figure found last; 255 none
+    TKeyFigureRecord m_keyFigure;
+    TSquareList64 m_SingleQueenForbiddenSquares; // SH_SINGLEQUEENMATE: squares the white king avoids
+    uint8_t m_sqThreatened = 255; // White's lone major piece that Black can take; 255 none
+    uint8_t m_bKeepKingOnTheEdgeStrict = 0;
+    uint8_t m_bKeepKingAlmostStrict = 0;
+    uint8_t m_nLastTrialDepth = 0;
+    TSquareList m_BlockedFigures;          // further blocked figures found by the heuristic analysis
+    uint8_t m_nHeavyGuardedFigures = 0;    // rooks and queens among the other guarded figures
+    bool (*m_pfnGainTest)(TChessboard* board) = nullptr; // restored by whoever installs it
+
+    uint8_t m_bNoFlaggedMovesReturn = 0;
+    uint8_t m_bDiagonalTest = 1;
+    uint8_t m_bStrictSurround = 0;
+    uint8_t m_bRelaxationFlag = 0;
+    uint8_t m_bNoLog = 0;             // nesting count: the moves log writes nothing while set
+    uint8_t m_bQuickerMateMode = 0;   // nesting count: no thread level, no log while set
+    uint16_t m_nAdditionalPlies = 0;  // extra length a quicker-mate sub-search may accept
+    uint8_t m_bAdditionalPlies = 0;
+    uint8_t m_bTestMode = 0;          // a position test is searching
+
+    // Per-ply tables indexed by remaining plies.  The progress display reads
+    // them from its own thread.
+    TCopyableAtomic<uint8_t> m_PlyMoveIndex[SEARCH_STACK_SLOTS];      // move under trial, 255 none
+    TCopyableAtomic<uint8_t> m_PlyMoveIndexShown[SEARCH_STACK_SLOTS]; // written together with the first
+    TCopyableAtomic<uint8_t> m_PlyMoveCount[SEARCH_STACK_SLOTS];
+    TCopyableAtomic<TMove*> m_PlyMoveList[SEARCH_STACK_SLOTS]; // lives in the searching frame
+
+    // Per-first-move vectors of a multithreaded solve, installed by whoever
+    // owns them; see TSolveState for copies.
+    std::vector<int8_t>* m_pMoveStates = nullptr;
+    std::vector<uint8_t>* m_pMoveWorkers = nullptr;
+    std::vector<uint8_t>* m_pMoveAttempts = nullptr;
+
+    uint8_t m_bSkipSearch = 0;          // every node returns at once
+    uint8_t m_byPreselectionByte = 255; // read by preselection and the main search
+    // Depth that a refuted search would have needed, per ply; a worker hands
+    // the entry of its node's ply to its driver.
+    int16_t m_NeededDepth[SEARCH_STACK_SLOTS] = {};
+    uint8_t m_bRelaxationAllowed = 1;
+    uint8_t m_bPassWithoutHeuristicsAllowed = 1;
+    uint8_t m_bFinalPass = 1;
+    uint16_t m_nForkLevel = 0; // plies at which a first-move scheduler forked this state
+    TSolveState* m_pParentState = nullptr;
+    TChessboard* m_pParentBoards = nullptr;
+    uint8_t m_bForkedOnRequest = 0;
+    // 0 run, 1 hold (parked by the first-move scheduler), above 1 abort.
+    TCopyableAtomic<uint8_t> m_nAbortLevel{0};
+    uint8_t m_nRelaxationStep = 0;
+    uint8_t m_SingleQueenTrials[4] = {255, 0, 0, 0};
+    uint8_t m_nSingleQueenTrialIndex = 0;
+    uint8_t m_bNoFurtherSingleQueenTrial = 255;
+    TSquareList64 m_HeuristicSquares1;
+    TSquareList64 m_HeuristicSquares2;
+    uint8_t m_byHeuristicsByte = 255; // read by preselection and the heuristics code
+    uint8_t m_nFFMKind = 2;           // forced-mate kind 0 to 9
+    TMove m_moveFFMFirst = {};
+    uint8_t m_bFFMAddCaptures = 1;
+    // VerifyHeuristics selectors A to D; see GetVerifyHeuristics.
+    uint8_t m_byVerifyHeuristics = 255;
+    uint8_t m_bFFMInitialEdgePass = 0;
+    uint8_t m_byVerifyHeuristicsAux = 0;
+    uint8_t m_bFFMCycleTwice = 0;
+    uint8_t m_bGuardedCheck = 0;
+    uint32_t m_nMaskAtRelaxation = 0;
+    uint8_t m_nPreselectionNesting = 0; // no thread level or scheduler while non-zero
+    uint8_t m_nOrderingNesting = 0;
+    TChessboard* m_pOrderingRoot = nullptr;
+    uint8_t m_nPendingMoveCount = 0;
+    TMove* m_pPendingMoves = nullptr;
+    TSearchMoveList* m_pSharedList = nullptr;
+    uint8_t m_nMoveSource = 0; // 0 generate, 1 or 2 the pending list, 3 the shared list
+    int32_t m_nDoubtReason = 0;
+    uint8_t m_bLogEnabled = 1;
+    FILE* m_pLogFile = nullptr;
+    int32_t m_nLogWorkerId = 0;
+    uint64_t m_tLastProgress = 0;
+    // This state claimed the problem's stop and must release it.
+    TCopyableAtomic<uint8_t> m_bStopClaimed{0};
+    uint32_t m_tReset = 0;
+    // Set by a level driver in the one worker still running.
+    TCopyableAtomic<uint8_t> m_bLastWorker{0};
+
+    // Capture records, one-colour lists and heuristic settings of the board layer.
+    TBoardSolveFields m_boardFields;
+};
+
+// Everything a search needs besides the boards.  One per thread; workers get
+// copies.  Copying with Assign shares the moves-log file and the per-first-move
+// vectors of the source; they stay with whoever opened or installed them.
+class TSolveState : public TSolveStateFields {
+public:
+    TMoveVector m_vFoundMoves;
+    std::map<uint16_t, TFirstMoveScheduler*> m_mapSchedulers; // at most one per level
+    mutable platform::TCriticalSection m_csSchedulers{4000};
+    std::vector<std::shared_ptr<const TKeyStructureRecord>> m_vKeyStructure;
+
+    TSolveState();
+    // A copy that owns deep copies of the per-first-move vectors and has no
+    // per-ply move lists.
+    TSolveState(const TSolveState& other);
+    TSolveState& operator=(const TSolveState&) = delete;
+    ~TSolveState();
+
+    TSolveState& Assign(const TSolveState& other);
+    // Both per-ply index tables to 255, counts to 0, list pointers and the
+    // per-first-move vectors to null.
+    void ResetPerPlyTables();
+    // The scheduler of the smallest level above the given remaining plies.
+    TFirstMoveScheduler* FindSchedulerAbove(uint16_t plies) const;
+    // The VerifyHeuristics family of the forced-mate roots: 1, 255 or 0.
+    uint8_t GetVerifyHeuristics() const;
+
+    // Makes file the moves log of this state, opened for workerId; the state
+    // then flushes and closes it.  A log this state opened before is closed.
+    void SetLogFile(FILE* file, int32_t nWorkerId);
+    // Flushes and closes the log when this state opened it; a shared one is
+    // only dropped.
+    void CloseLogFile();
+    bool OwnsLogFile() const { return m_bOwnsLogFile; }
+
+    // Installs vectors owned by the caller, which keeps them alive while this
+    // state and the states assigned from it use them.
+    void SetMoveVectors(std::vector<int8_t>* pStates, std::vector<uint8_t>* pWorkers, std::vector<uint8_t>* pAttempts);
+
+private:
+    void DropOwnedVectorsNotInUse();
+
+    bool m_bOwnsLogFile = false;
+    std::unique_ptr<std::vector<int8_t>> m_pOwnedMoveStates;
+    std::unique_ptr<std::vector<uint8_t>> m_pOwnedMoveWorkers;
+    std::unique_ptr<std::vector<uint8_t>> m_pOwnedMoveAttempts;
+};
+
+// Sets the per-run fields to their start values; without bKeepLinks the owner
+// and root boards are cleared too.  An open moves log is closed (or dropped
+// when it is shared) and opens again at its next line.
+void ResetSolvingStatistics(TSolveState& state, bool bKeepLinks);
+
+// A stack of 600 boards in one zeroed allocation and the solving state.  The
+// board whose construction or clone made the context owns it.
+struct TSearchContext {
+    TChessboard* m_pBoards = nullptr;
+    TSolveState m_state;
+
+    // A new context for a search starting at pStartBoard (its root board).
+    // Throws std::runtime_error "Cannot allocate memory" when the stack cannot
+    // be had.
+    static std::unique_ptr<TSearchContext> Allocate(TChessboard* pStartBoard);
+    // A worker's copy: every board of the source stack (linked to the new
+    // context, parent links unchanged), the solving state assigned, and
+    // pNewOwner as owner and root board.
+    static std::unique_ptr<TSearchContext> Clone(const TSearchContext& source, TChessboard* pNewOwner);
+
+    ~TSearchContext();
+    TSearchContext(const TSearchContext&) = delete;
+    TSearchContext& operator=(const TSearchContext&) = delete;
+
+    // The slot of the child of a node with `plies` remaining plies.
+    TChessboard& Slot(unsigned plies)
+    {
+        assert(plies < SEARCH_STACK_SLOTS);
+        return m_pBoards[plies];
+    }
+
+private:
+    TSearchContext() = default;
+};
+
+// Gives a board a new context of its own, with the board as owner and root.
+// Whatever m_pContext held is not freed: nodes copied from a stack point at a
+// context they do not own.
+void AttachNewSearchContext(TChessboard& board);
+// Gives copy, which already holds the source's fields, a clone of the source's
+// context, owned by copy; freed with TChessboard::ReleaseSearchContext.
+void AttachClonedSearchContext(TChessboard& copy, const TChessboard& source);
+
+// The state whose search the progress display shows, guarded by its mutex; a
+// state that is destroyed while shown clears it.
+extern std::atomic<TSolveState*> g_pDisplayedState;
+extern std::mutex g_mtxDisplayedState;
+
+// Raised by each root solve and each worker thread for as long as it runs; the
+// main search compares them with the processor count before it opens a level.
+extern std::atomic<int64_t> g_nRunningSearchThreads;
+extern std::atomic<int64_t> g_nRunningRootSolves;

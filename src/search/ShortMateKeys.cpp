@@ -1,0 +1,54 @@
+#include "search/ShortMateKeys.h"
+
+#include "board/ShortSolverSupport.h"
+#include "search/SearchContext.h"
+
+bool FindShortMate(TChessboard& node, int n)
+{
+    switch (n) {
+    case 1: return node.FindMateInOne();
+    case 2: return node.FindMateInTwo();
+    case 3: return node.FindMateInThree();
+    case 4: return node.FindMateInFour();
+    default: return false;
+    }
+}
+
+std::vector<TMove> ListShortMateKeys(TChessboard& root, int n)
+{
+    std::vector<TMove> keys;
+    TMove moves[MOVE_LIST_SIZE];
+    const int nMoves = short_solvers::GenerateWhiteMoves(root, moves);
+    for (int i = 0; i < nMoves; ++i) {
+        moves[i].m_score = 0;
+        TChessboard& child = root.m_pContext->Slot(root.m_shPliesLeft);
+        child = root;
+        child.m_pParent = &root;
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        bool bMate;
+        if (n == 1) {
+            bMate = child.m_blackKingChecker >= 0 && !child.CanBlackEscapeCheck();
+        } else {
+            TMove replies[MOVE_LIST_SIZE];
+            const int nReplies = short_solvers::GenerateBlackReplies(child, replies);
+            bool bMade = false;
+            bMate = true;
+            for (int j = 0; j < nReplies && bMate; ++j) {
+                TChessboard& grandchild = child.m_pContext->Slot(child.m_shPliesLeft);
+                grandchild = child;
+                grandchild.m_pParent = &child;
+                const uint8_t answer = grandchild.MakeBlackMove(replies[j], false);
+                if (answer == 0)
+                    continue;
+                bMade = true;
+                bMate = answer == 1 && FindShortMate(grandchild, n - 1);
+            }
+            bMate = bMate && (bMade || child.m_blackKingChecker >= 0);
+        }
+        if (bMate)
+            keys.push_back(moves[i]);
+    }
+    return keys;
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+// Up to 23 squares and their count, 24 bytes; the key-structure analysis and
+// the preselection keep sets of squares in it.  The caller keeps the union of
+// a merge within 23 squares.
+struct TSquareList {
+    static constexpr int CAPACITY = 23;
+    uint8_t m_squares[CAPACITY] = {};
+    uint8_t m_nCount = 0;
+
+    bool Holds(uint8_t square) const
+    {
+        for (int i = 0; i < m_nCount; ++i)
+            if (m_squares[i] == square)
+                return true;
+        return false;
+    }
+    // Adds the squares of source that this list does not hold yet.
+    TSquareList& Merge(const TSquareList& source);
+    // Same count, and every square of this list occurs in other.
+    bool EqualsAsSet(const TSquareList& other) const;
+};
+static_assert(sizeof(TSquareList) == 24);
+
+// The same for up to 64 squares (squares first, then the count).
+struct TSquareList64 {
+    uint8_t m_squares[64] = {};
+    uint8_t m_nCount = 0;
+};

@@ -1,0 +1,989 @@
+// Hand-checked cases of the board predicates: the positions where a rule
+// has an exception, an order or a boundary that the random positions of the
+// twin tests rarely meet.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "board/BoardPredicates.h"
+#include "board/SpecialHeuristics.h"
+#include "search/SearchContext.h"
+#include "support/BoardFixtures.h"
+#include "support/TestPosition.h"
+
+using namespace test_support;
+
+namespace {
+
+int S(const char* name)
+{
+    return SquareOf(name);
+}
+
+int F(const char* name)
+{
+    return S(name) & 7;
+}
+
+int R(const char* name)
+{
+    return S(name) >> 3;
+}
+
+std::vector<int> List(const uint8_t* out, int n)
+{
+    return std::vector<int>(out, out + n);
+}
+
+} // namespace
+
+// ---- attackers of a square --------------------------------------------------
+
+TEST(SquareAttackers, OwnKingSquareAndPawnRanks)
+{
+    TChessboard b = BoardFromFen("4k3/8/8/8/8/8/8/4K3 w");
+    uint8_t out = 0;
+    ASSERT_TRUE(b.FindBlackAttackerIncludingKing(F("e8"), R("e8"), &out));
+    EXPECT_EQ(out, S("e8"));
+    ASSERT_TRUE(b.FindWhiteAttackerIncludingKingMarkPinned(F("e1"), R("e1"), &out));
+    EXPECT_EQ(out, S("e1"));
+
+    // Black pawns on the seventh rank attack the sixth; none attacks ranks 7 and 8.
+    TChessboard p = BoardFromFen("4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w");
+    EXPECT_TRUE(p.FindBlackPieceAttackingSquare(F("d6"), R("d6"), &out));
+    EXPECT_FALSE(p.FindBlackPieceAttackingSquare(F("d7"), R("d7"), &out));
+    EXPECT_FALSE(p.FindWhitePieceAttackingSquare(F("d2"), R("d2"), &out));
+    EXPECT_TRUE(p.FindWhitePieceAttackingSquare(F("d3"), R("d3"), &out));
+    // A pawn directly in front of the square does not attack it.
+    TChessboard front = BoardFromFen("4k3/8/8/3p4/8/8/8/4K3 w");
+    EXPECT_FALSE(front.FindBlackPieceAttackingSquare(F("d4"), R("d4"), &out));
+}
+
+TEST(SquareAttackers, PinnedMenAndBatteries)
+{
+    // Rook d6 pinned by Rh6 against Ka6; queen d8 behind it.
+    TChessboard b = BoardFromFen("3q4/8/k2r3R/8/8/8/8/4K3 w");
+    uint8_t out[32];
+    EXPECT_FALSE(b.FindBlackPieceAttackingSquare(F("d4"), R("d4"), out));
+    EXPECT_EQ(b.ListBlackPiecesAttackingSquareDirect(F("d4"), R("d4"), out), 0);
+    int n = b.ListBlackPiecesAttackingSquare(F("d4"), R("d4"), out);
+    EXPECT_EQ(List(out, n), std::vector<int>({S("d8") + 128}));
+    n = b.ListBlackPiecesAttackingSquareExt(F("d4"), R("d4"), out);
+    EXPECT_EQ(List(out, n), std::vector<int>({S("d6") + 64, S("d8") + 128}));
+    ASSERT_TRUE(b.FindBlackPieceAttackingSquareMarkPinned(F("d4"), R("d4"), out));
+    EXPECT_EQ(out[0], S("d6") + 64);
+    // Along its pin line the rook is free.
+    EXPECT_TRUE(b.FindBlackPieceAttackingSquare(F("h6"), R("h6"), out));
+    EXPECT_EQ(out[0], S("d6"));
+
+    // Pawn c5, bishop b6, queen a7 against d4.
+    TChessboard c = BoardFromFen("4k3/q7/1b6/2p5/8/8/8/4K3 w");
+    n = c.ListBlackPiecesAttackingSquareDeep(F("d4"), R("d4"), out);
+    EXPECT_EQ(List(out, n), std::vector<int>({S("c5"), S("b6") + 128, S("a7") + 128}));
+    n = c.ListBlackPiecesAttackingSquareDirect(F("d4"), R("d4"), out);
+    EXPECT_EQ(List(out, n), std::vector<int>({S("c5")}));
+}
+
+TEST(SquareAttackers, ScanOrder)
+{
+    uint8_t out[32];
+    TChessboard knights = BoardFromFen("k7/8/2n1n3/1n3n2/8/1n3n2/2n1n3/7K w");
+    int n = knights.ListBlackPiecesAttackingSquareDirect(F("d4"), R("d4"), out);
+    EXPECT_EQ(List(out, n), std::vector<int>({S("c2"), S("e2"), S("b3"), S("f3"), S("b5"), S("f5"), S("c6"), S("e6")}));
+
+    TChessboard bishops = BoardFromFen("k7/8/8/2b1b3/8/2b1b3/8/7K w");
+    n = bishops.ListBlackPiecesAttackingSquareDirect(F("d4"), R("d4"), out);
+    EXPECT_EQ(List(out, n), std::vector<int>({S("e5"), S("c5"), S("e3"), S("c3")}));
+    TChessboard white = BoardFromFen("k7/8/8/2B1B3/8/2B1B3/8/7K w");
+    white.m_bWhitePieceSquaresValid = 0;
+    n = white.ListWhitePiecesAttackingSquareDirect(F("d4"), R("d4"), out);
+    EXPECT_EQ(List(out, n), std::vector<int>({S("e5"), S("e3"), S("c5"), S("c3")}));
+    TChessboard rooks = BoardFromFen("k7/8/8/3r4/2r1r3/3r4/8/7K w");
+    n = rooks.ListBlackPiecesAttackingSquareDirect(F("d4"), R("d4"), out);
+    EXPECT_EQ(List(out, n), std::vector<int>({S("d3"), S("d5"), S("c4"), S("e4")}));
+
+    // White knights come from the tracked slots while they are valid.
+    TChessboard tracked = BoardFromFen("k7/8/4N3/8/8/8/2N5/7K w");
+    tracked.m_whiteKnightSquares[0] = static_cast<uint8_t>(S("e6"));
+    tracked.m_whiteKnightSquares[1] = static_cast<uint8_t>(S("c2"));
+    ASSERT_TRUE(tracked.FindWhitePieceAttackingSquare(F("d4"), R("d4"), out));
+    EXPECT_EQ(out[0], S("e6"));
+    tracked.m_bWhitePieceSquaresValid = 0;
+    ASSERT_TRUE(tracked.FindWhitePieceAttackingSquare(F("d4"), R("d4"), out));
+    EXPECT_EQ(out[0], S("c2"));
+}
+
+// ---- ray, neighbour and exchange tests --------------------------------------
+
+TEST(RayTests, Cases)
+{
+    TChessboard b = BoardFromFen("k7/8/8/8/3R1r1Q/8/8/B6K w");
+    EXPECT_FALSE(b.IsWhiteRookLineAttackedFrom(F("d4"), R("d4"), 1, 0));
+    EXPECT_TRUE(b.IsWhiteRookLineAttackedFrom(F("h1"), R("h1"), 0, 1));
+    TChessboard empty = BoardFromFen("k7/8/8/8/8/8/8/7K w");
+    EXPECT_EQ(empty.FindWhiteBishopLineAttackerFrom(0, 0, 1, 1), 255);
+    EXPECT_EQ(b.FindWhiteBishopLineAttackerFrom(F("d4"), R("d4"), -1, -1), S("a1"));
+
+    TChessboard knights = BoardFromFen("7k/5p2/6p1/8/8/8/8/K7 w");
+    EXPECT_TRUE(knights.AreKnightSquaresAllBlack(F("h8"), R("h8"), 0));
+    TChessboard king = BoardFromFen("8/5p2/6k1/8/8/8/8/K7 w");
+    EXPECT_FALSE(king.AreKnightSquaresAllBlack(F("h8"), R("h8"), 0));
+    EXPECT_TRUE(king.AreKnightSquaresAllBlack(F("h8"), R("h8"), 1));
+
+    TChessboard values = BoardFromFen("k7/8/8/6N1/8/2n5/1b6/7K w");
+    uint8_t list1[] = {static_cast<uint8_t>(S("d5") + 128), static_cast<uint8_t>(S("c3"))};
+    EXPECT_EQ(values.PickLeastValuablePieceSquare(2, list1), S("c3"));
+    uint8_t list2[] = {static_cast<uint8_t>(S("e5") + 64)};
+    EXPECT_EQ(values.PickLeastValuablePieceSquare(1, list2), 255);
+    uint8_t list3[] = {static_cast<uint8_t>(S("b2")), static_cast<uint8_t>(S("g5"))};
+    EXPECT_EQ(values.PickLeastValuablePieceSquare(2, list3), S("b2"));
+    EXPECT_EQ(values.PickLeastValuablePieceSquare(0, list3), 255);
+
+    TChessboard rook = BoardFromFen("k7/8/8/8/8/8/P7/Rn5K w");
+    EXPECT_EQ(rook.CountOrthogonalNeighboursNotOwn(S("a1")), 1);
+    EXPECT_EQ(rook.CountDiagonalNeighboursNotOwn(S("a1")), 1);
+
+    TChessboard lines = BoardFromFen("k7/8/8/8/8/8/r3K3/8 w");
+    EXPECT_FALSE(lines.IsSquareAttackedByBlack(F("f2"), R("f2")));
+    EXPECT_TRUE(lines.IsSquareAttackedByBlackWithout(F("f2"), R("f2"), S("e2")));
+    EXPECT_TRUE(lines.IsSquareAttackedByBlackPieceWithout(F("f2"), R("f2"), S("e2")));
+}
+
+// ---- en-passant lines -------------------------------------------------------
+
+TEST(EnPassantLines, Cases)
+{
+    struct TCase {
+        const char* fen;
+        const char* move;
+        bool exposes, illegal;
+    };
+    const TCase cases[] = {
+        {"7k/8/8/K2Pp2r/8/8/8/8 w - e6 0 1", "d5e6", true, true},
+        {"7k/8/8/K2PpNr1/8/8/8/8 w - e6 0 1", "d5e6", false, false},
+        {"7k/6b1/8/3Pp3/8/2K5/8/8 w - e6 0 1", "d5e6", true, true},
+        {"3r3k/8/8/3Pp3/8/8/8/3K4 w - e6 0 1", "d5e6", false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TTestPosition p(c.fen);
+        TMove m = MoveOf(c.move);
+        EXPECT_EQ(p.Root().DoesWhiteEnPassantExposeKing(m), c.exposes);
+        EXPECT_EQ(p.Root().IsWhiteEnPassantIllegal(m), c.illegal);
+    }
+    // Black's mirror: the rank opens to a white rook.
+    TTestPosition black("8/8/8/8/R2pP1k1/8/8/K7 b - e3 0 1");
+    EXPECT_TRUE(black.Root().IsBlackEnPassantIllegal(MoveOf("d4e3")));
+
+    struct TDiscovery {
+        const char* fen;
+        const char* move;
+        bool discovers;
+    };
+    const TDiscovery discoveries[] = {
+        {"8/8/8/R3pP1k/8/8/8/K7 w - e6 0 1", "f5e6", true},
+        {"8/6k1/8/3pP3/8/2B5/8/K7 w - d6 0 1", "e5d6", true},
+        {"8/6k1/8/3pP3/5p2/2B5/8/K7 w - d6 0 1", "e5d6", true},
+        {"8/6k1/5p2/3pP3/8/2B5/8/K7 w - d6 0 1", "e5d6", false},
+        {"7k/8/8/3pP3/8/8/8/K7 w - d6 0 1", "e5d6", false},
+    };
+    for (const TDiscovery& d : discoveries) {
+        SCOPED_TRACE(d.fen);
+        TTestPosition p(d.fen);
+        TChessboard& n = p.Root();
+        unsigned char before[sizeof(TChessboard)];
+        std::memcpy(before, &n, sizeof n);
+        EXPECT_EQ(n.DoesWhiteEnPassantDiscoverCheck(MoveOf(d.move)), d.discovers);
+        EXPECT_EQ(std::memcmp(before, &n, sizeof n), 0);
+    }
+}
+
+// ---- white pawn and bishop captures -----------------------------------------
+
+TEST(WhitePawnCaptures, Cases)
+{
+    // A pawn attacks empty and own squares alike; ranks 1 and 2 never.
+    TChessboard b = BoardFromFen("k7/8/8/8/8/1P1P4/P7/7K w");
+    EXPECT_TRUE(b.CanWhitePawnCaptureOn(F("c4"), R("c4")));
+    EXPECT_EQ(b.FindWhitePawnCapturingOn(F("c4"), R("c4")), 64);
+    EXPECT_EQ(b.FindWhitePawnCapturingOn(F("a4"), R("a4")), S("b3"));
+    EXPECT_TRUE(b.CanWhitePawnCaptureOn(F("b3"), R("b3")));
+    EXPECT_FALSE(b.CanWhitePawnCaptureOn(F("b2"), R("b2")));
+    EXPECT_EQ(b.FindWhitePawnCapturingOn(F("b1"), R("b1")), 255);
+    EXPECT_EQ(b.FindWhitePawnCapturingOn(F("e4"), R("e4")), S("d3"));
+
+    // A pawn pinned on a diagonal takes along it, not off it.
+    TChessboard pinned = BoardFromFen("k7/8/8/4b3/8/2P5/1K6/8 w");
+    EXPECT_TRUE(pinned.CanWhitePawnCaptureOn(F("d4"), R("d4")));
+    EXPECT_FALSE(pinned.CanWhitePawnCaptureOn(F("b4"), R("b4")));
+    // An a-file pawn beside its king on the rank cannot be pinned along it.
+    TChessboard edge = BoardFromFen("k7/8/8/8/8/8/PK5r/8 w");
+    EXPECT_TRUE(edge.CanWhitePawnCaptureOn(F("b3"), R("b3")));
+
+    // Only bishops, and only the first man of each diagonal.
+    TChessboard bishops = BoardFromFen("k7/8/8/8/8/2Q5/1B6/7K w");
+    EXPECT_FALSE(bishops.CanWhiteBishopCaptureOn(F("d4"), R("d4")));
+    EXPECT_TRUE(bishops.CanWhiteBishopCaptureOn(F("c3"), R("c3")));
+    EXPECT_TRUE(bishops.CanWhiteBishopCaptureOn(F("a1"), R("a1")));
+
+    TChessboard mobile = BoardFromFen("k7/8/8/3p4/3P4/1p6/PP6/K6r w");
+    EXPECT_EQ(mobile.CountMobileWhitePawns(), 1); // b2 is blocked, a2 takes b3, d4 is blocked
+}
+
+// ---- flight squares and pressure on the black king --------------------------
+
+TEST(FlightSquares, WhiteKing)
+{
+    TChessboard b = BoardFromFen("7k/8/8/8/8/8/8/r5K1 w");
+    EXPECT_EQ(b.CountWhiteKingFreeSquares(), 4); // f2, g2, h2 and h1 behind the king
+    EXPECT_TRUE(b.HasWhiteKingSafeSquare());
+    TChessboard boxed = BoardFromFen("7k/8/8/8/8/8/5PPP/r5K1 w");
+    EXPECT_EQ(boxed.CountWhiteKingFreeSquares(), 1); // h1
+    EXPECT_FALSE(boxed.HasWhiteKingFlightSquare());
+}
+
+TEST(FlightSquares, BlackKing)
+{
+    TChessboard corner = BoardFromFen("R6k/8/6K1/8/8/8/8/8 w");
+    EXPECT_FALSE(corner.HasKingFlightSquare(F("h8"), R("h8")));
+    TChessboard loose = BoardFromFen("6Nk/8/6K1/8/8/8/8/8 w");
+    EXPECT_TRUE(loose.HasKingFlightSquare(F("h8"), R("h8")));
+
+    // A rook behind the king on its rank: counted with the king in place only.
+    TChessboard rank = BoardFromFen("8/8/8/R2k4/8/8/8/K7 w");
+    EXPECT_EQ(rank.CountBlackKingFlightSquares(), 7);
+    EXPECT_EQ(rank.CountBlackKingFlightSquaresAround(F("d5"), R("d5")), 6);
+    TChessboard a1 = BoardFromFen("7K/8/8/8/8/8/8/k7 w");
+    EXPECT_EQ(a1.CountBlackKingFlightSquares(), 3);
+    TChessboard guarded = BoardFromFen("8/8/8/8/8/8/1Q6/k1K5 w");
+    EXPECT_EQ(guarded.CountBlackKingFlightSquares(), 0);
+    TChessboard hanging = BoardFromFen("8/8/8/8/8/8/1Q6/k6K w");
+    EXPECT_EQ(hanging.CountBlackKingFlightSquares(), 1);
+
+    EXPECT_EQ(a1.FindDiagonalNeighbourNextToBlackKing(S("c1")), S("b2"));
+    EXPECT_EQ(a1.FindDiagonalNeighbourNextToBlackKing(S("h8")), 255);
+    EXPECT_EQ(a1.FindDiagonalNeighbourNextToBlackKing(S("b1")), S("a2"));
+}
+
+TEST(FlightSquares, PressureOnTheBlackKing)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        bool bears;
+    };
+    const TCase cases[] = {
+        {"4k3/8/4P3/8/8/8/8/K7 w", "e6", true},
+        {"4k3/8/8/4P3/8/8/8/K7 w", "e5", false},
+        {"8/8/4k3/8/8/1N6/8/K7 w", "b3", false},
+        {"8/8/4k3/8/8/2N5/8/K7 w", "c3", true},
+        {"4k3/R7/8/8/8/8/8/K7 w", "a7", true},
+        {"4k3/r7/8/8/8/8/8/K7 w", "a7", true},
+        {"4k3/Rp6/8/8/8/8/8/K7 w", "a7", false},
+        {"4k3/8/8/8/B7/8/8/K7 w", "a4", true},
+        {"4k3/8/8/8/B7/1p6/8/K7 w", "a4", true},
+        {"4k3/8/8/1p6/B7/8/8/K7 w", "a4", false},
+        {"4k3/8/8/8/8/8/8/K6Q w", "h1", false},
+        {"4k3/8/8/8/8/8/8/K3Q3 w", "e1", true},
+    };
+    for (const TCase& c : cases) {
+        TChessboard b = BoardFromFen(c.fen);
+        EXPECT_EQ(b.DoesPieceBearOnBlackKing(F(c.square), R(c.square)), c.bears) << c.fen;
+    }
+
+    TChessboard rook = BoardFromFen("1k6/8/8/8/8/8/8/R6K w");
+    EXPECT_EQ(rook.RateRookSquareAgainstBlackKing(S("c8")), 2);
+    EXPECT_EQ(rook.RateRookSquareAgainstBlackKing(S("a1")), 1);
+    TChessboard blocked = BoardFromFen("1k6/8/8/8/P7/8/8/R6K w");
+    EXPECT_EQ(blocked.RateRookSquareAgainstBlackKing(S("a1")), 0);
+
+    // Black to move: a defended rook beside the king confines it; an undefended one does not.
+    TTestPosition defended("8/8/8/8/8/8/8/kRK5 b - - 0 1");
+    EXPECT_TRUE(defended.Root().DoesWhiteRookConfineBlackKing());
+    TTestPosition loose("8/8/8/8/8/8/8/kR5K b - - 0 1");
+    EXPECT_FALSE(loose.Root().DoesWhiteRookConfineBlackKing());
+}
+
+// ---- black king's neighbourhood ---------------------------------------------
+
+TEST(BlackKingNeighbourhood, Cases)
+{
+    EXPECT_FALSE(BoardFromFen("7k/7p/8/8/8/8/P7/K7 w").HasBlackKingFewOwnNeighboursInPawnEnding());
+    EXPECT_TRUE(BoardFromFen("6k1/7p/8/8/8/8/P7/K7 w").HasBlackKingFewOwnNeighboursInPawnEnding());
+    EXPECT_FALSE(BoardFromFen("6k1/8/8/8/8/8/P7/K6R w").HasBlackKingFewOwnNeighboursInPawnEnding());
+    EXPECT_FALSE(BoardFromFen("6k1/8/8/8/8/8/8/K7 w").HasBlackKingFewOwnNeighboursInPawnEnding());
+    EXPECT_FALSE(BoardFromFen("6k1/5pp1/8/8/8/8/8/K7 w").HasBlackKingFewOwnNeighbours());
+    EXPECT_TRUE(BoardFromFen("8/8/3ppp2/4k3/8/8/8/K7 w").HasBlackKingFewOwnNeighbours());
+
+    EXPECT_FALSE(BoardFromFen("8/8/8/k7/8/8/8/K7 w").IsBlackKingCornerPocketFree());
+    EXPECT_TRUE(BoardFromFen("k7/8/8/8/8/8/8/K7 w").IsBlackKingCornerPocketFree());
+    EXPECT_FALSE(BoardFromFen("k7/8/8/8/8/8/8/K6B w").IsBlackKingCornerPocketFree());
+    EXPECT_FALSE(BoardFromFen("k7/1p6/8/8/8/8/8/K7 w").IsBlackKingCornerPocketFree());
+
+    TTestPosition quiet("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    EXPECT_EQ(quiet.Root().CountFlightSquaresAfterForcedExchange(), 255);
+    EXPECT_EQ(quiet.Root().FindForcedExchange(), nullptr);
+
+    EXPECT_TRUE(BoardFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w").IsBlackKingWalledIn());
+    EXPECT_FALSE(BoardFromFen("4k3/pppppppp/8/8/8/8/8/4K3 w").IsBlackKingWalledIn()); // eight men only
+    EXPECT_FALSE(BoardFromFen("r6r/pppppppp/8/8/4k3/8/8/4K3 w").IsBlackKingWalledIn());
+
+    // No check and no man near the king but the pawn on f5, which reaches g6.
+    TTestPosition control("7k/8/8/5P2/8/8/8/K7 w - - 0 1");
+    EXPECT_EQ(control.Root().CountWhiteControlNearBlackKing(0, 0), 1);
+}
+
+// ---- quick White move and mate tests ----------------------------------------
+
+TEST(QuickWhiteMove, Refusals)
+{
+    // One-colour play, mode 1: White moves onto light squares only.
+    {
+        TTestPosition p("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+        p.Root().m_moveFlags = 1;
+        TChessboard& child = CopyToChild(p.Root());
+        TMove dark = MoveOf("e1d2");
+        EXPECT_FALSE(child.MakeWhiteMoveQuick(dark));
+        TChessboard& again = CopyToChild(p.Root());
+        TMove doubleStep = MoveOf("e2e4");
+        EXPECT_FALSE(again.MakeWhiteMoveQuick(doubleStep));
+        TChessboard& light = CopyToChild(p.Root());
+        TMove f1 = MoveOf("e1f1");
+        EXPECT_TRUE(light.MakeWhiteMoveQuick(f1));
+    }
+    // Taking Black's last man: one bishop or two of one colour are refused.
+    struct TCase {
+        const char* fen;
+        const char* move;
+        bool made;
+    };
+    const TCase bare[] = {
+        {"4k3/8/8/3n4/8/1B6/8/4K3 w - - 0 1", "b3d5", false},
+        {"4k3/8/8/3n4/8/1B6/B7/4K3 w - - 0 1", "b3d5", false},
+        {"4k3/8/8/3n4/8/1B6/8/2B1K3 w - - 0 1", "b3d5", true},
+    };
+    for (const TCase& c : bare) {
+        TTestPosition p(c.fen);
+        TChessboard& child = CopyToChild(p.Root());
+        TMove m = MoveOf(c.move);
+        EXPECT_EQ(child.MakeWhiteMoveQuick(m), c.made) << c.fen;
+        if (c.made) {
+            EXPECT_TRUE(child.m_nodeFlags & NF_BLACK_BARE_KING);
+        }
+    }
+    // En passant that empties the fifth rank between the king and a rook.
+    {
+        TTestPosition p("7k/8/8/K2Pp2r/8/8/8/8 w - e6 0 1");
+        TChessboard& child = CopyToChild(p.Root());
+        TMove m = MoveOf("d5e6");
+        EXPECT_FALSE(child.MakeWhiteMoveQuick(m));
+    }
+    // Castling after the rook has left h1 and come back along the line.
+    {
+        TTestPosition p("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+        TChessboard* n = PlayMove(p.Root(), "h1h2");
+        n = PlayMove(*n, "e8d8");
+        n = PlayMove(*n, "h2h1");
+        n = PlayMove(*n, "d8e8");
+        ASSERT_NE(n, nullptr);
+        TChessboard& child = CopyToChild(*n);
+        TMove castle = MoveOf("e1g1");
+        EXPECT_FALSE(child.MakeWhiteMoveQuick(castle));
+    }
+    // Single-queen mate: the king on a listed square stays.
+    {
+        TTestPosition p("4k3/8/8/8/8/8/8/4K2Q w - - 0 1");
+        p.Root().m_specialHeuristics = SH_SINGLEQUEENMATE;
+        TSquareList64& held = p.Context().m_state.m_SingleQueenForbiddenSquares;
+        held.m_squares[0] = static_cast<uint8_t>(S("e1"));
+        held.m_nCount = 1;
+        TChessboard& child = CopyToChild(p.Root());
+        TMove m = MoveOf("e1d2");
+        EXPECT_FALSE(child.MakeWhiteMoveQuick(m));
+    }
+}
+
+TEST(QuickWhiteMove, WrongBishopFlag)
+{
+    // White's last pawn takes and promotes to a bishop: no pawn remains.
+    TTestPosition p("1n5k/P7/8/8/8/8/8/1B2K3 w - - 0 1");
+    TChessboard& child = CopyToChild(p.Root());
+    TMove m = MoveOf("a7b8b");
+    ASSERT_TRUE(child.MakeWhiteMoveQuick(m));
+    EXPECT_FALSE(child.m_kingFlags & KF_WRONG_BISHOP);
+    // A capture leaving a rook pawn and a bishop of the wrong colour sets it.
+    TTestPosition q("7k/8/8/8/8/1n6/P7/K3B3 w - - 0 1");
+    TChessboard& take = CopyToChild(q.Root());
+    TMove capture = MoveOf("a2b3");
+    ASSERT_TRUE(take.MakeWhiteMoveQuick(capture));
+    EXPECT_FALSE(take.m_kingFlags & KF_WRONG_BISHOP); // the pawn left the rook file
+    TTestPosition r("7k/8/8/8/8/8/P7/K1n1B3 w - - 0 1");
+    TChessboard& bishop = CopyToChild(r.Root());
+    TMove takes = MoveOf("e1c1");
+    ASSERT_TRUE(bishop.MakeWhiteMoveQuick(takes));
+    EXPECT_TRUE(bishop.m_kingFlags & KF_WRONG_BISHOP); // c1 is dark, a8 light
+}
+
+TEST(QuickWhiteMove, InPlaceDoubleCheck)
+{
+    // Rd4-d8 checks and uncovers Ba1: the queen could take the rook in a
+    // single check, not in a double one.
+    TTestPosition p("q6k/7p/8/8/3R4/8/8/B3K3 w - - 0 1");
+    TChessboard& n = p.Root();
+    unsigned char before[sizeof(TChessboard)];
+    std::memcpy(before, &n, sizeof n);
+    EXPECT_TRUE(n.IsMateByRookMove(F("d4"), R("d4"), F("d8"), R("d8")));
+    EXPECT_EQ(std::memcmp(before, &n, sizeof n), 0);
+    EXPECT_TRUE(n.IsMateByMove(S("d4"), S("d8")));
+    // Without the bishop the queen takes.
+    TTestPosition q("q6k/7p/8/8/3R4/8/8/4K3 w - - 0 1");
+    EXPECT_FALSE(q.Root().IsMateByRookMove(F("d4"), R("d4"), F("d8"), R("d8")));
+}
+
+// ---- square reach -----------------------------------------------------------
+
+TEST(SquareReach, Cases)
+{
+    // Double check: only a free square next to the king.
+    TTestPosition d("4k3/4q3/8/8/8/8/8/4K3 b - - 0 1");
+    TChessboard& dc = d.Root();
+    dc.m_blackKingChecker = DOUBLE_CHECK;
+    EXPECT_FALSE(dc.IsBlackMoveLegal(F("e2"), R("e2"), NO_SQUARE));
+    EXPECT_TRUE(dc.IsBlackMoveLegal(F("d8"), R("d8"), NO_SQUARE));
+
+    // A defended white man next to the king; lifting its defender frees it.
+    TTestPosition p("4k3/4Q3/8/8/8/8/4R3/4K3 b - - 0 1");
+    TChessboard& n = p.Root();
+    EXPECT_FALSE(n.IsBlackMoveLegal(F("e7"), R("e7"), NO_SQUARE));
+    EXPECT_TRUE(n.IsBlackMoveLegal(F("e7"), R("e7"), S("e2")));
+
+    // En passant counts right after the double step only.
+    TTestPosition ep("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
+    EXPECT_TRUE(ep.Root().IsBlackMoveLegal(F("e4"), R("e4"), NO_SQUARE));
+    TTestPosition single("4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1");
+    EXPECT_FALSE(single.Root().IsBlackMoveLegal(F("e4"), R("e4"), NO_SQUARE));
+    TTestPosition exposing("8/8/8/8/R2pP2k/8/8/4K3 b - e3 0 1");
+    EXPECT_FALSE(exposing.Root().IsBlackMoveLegal(F("e4"), R("e4"), NO_SQUARE));
+
+    TTestPosition two("4k3/8/8/8/8/8/8/R3K2R b - - 0 1");
+    EXPECT_FALSE(two.Root().CanBlackCaptureSingleWhiteMajorPiece());
+    TTestPosition one("4k3/8/8/8/8/8/8/r3K2R b - - 0 1");
+    EXPECT_FALSE(one.Root().CanBlackCaptureSingleWhiteMajorPiece()); // h1 is out of the rook's reach
+    TTestPosition takes("4k3/8/8/8/8/8/8/4K1rR b - - 0 1");
+    EXPECT_TRUE(takes.Root().CanBlackCaptureSingleWhiteMajorPiece());
+
+    TTestPosition guardedByKing("8/8/8/8/8/5k2/4n3/4K3 w - - 0 1");
+    EXPECT_FALSE(guardedByKing.Root().CanWhiteWinPieceNextToBlackKing());
+    TTestPosition oneTaker("8/8/8/8/8/8/5nk1/K2N4 w - - 0 1");
+    EXPECT_TRUE(oneTaker.Root().CanWhiteWinPieceNextToBlackKing());
+    TTestPosition twoTakers("8/8/8/8/8/7N/5nk1/K2N4 w - - 0 1");
+    EXPECT_FALSE(twoTakers.Root().CanWhiteWinPieceNextToBlackKing());
+    TTestPosition defended("8/8/8/8/8/4b3/5nk1/K2N4 w - - 0 1");
+    EXPECT_FALSE(defended.Root().CanWhiteWinPieceNextToBlackKing());
+}
+
+// ---- check and line tests of single moves -----------------------------------
+
+TEST(SingleMoveChecks, Cases)
+{
+    TTestPosition r("4k3/8/8/8/4N3/8/8/K3R3 w - - 0 1");
+    EXPECT_TRUE(r.Root().DoesWhiteMoveGiveCheck(MoveOf("e4c3")));
+    TTestPosition b("4k3/8/8/8/4N3/8/8/K3B3 w - - 0 1");
+    EXPECT_FALSE(b.Root().DoesWhiteMoveGiveCheck(MoveOf("e4c3")));
+    TTestPosition q("4k3/8/8/8/4Q3/8/8/K3R3 w - - 0 1");
+    EXPECT_FALSE(q.Root().DoesWhiteMoveGiveCheck(MoveOf("e4c3"))); // no discovery test for the queen
+    EXPECT_TRUE(q.Root().DoesWhiteMoveGiveCheck(MoveOf("e4e7")));
+
+    TTestPosition castle("8/8/8/5k2/8/8/8/4K2R w K - 0 1");
+    EXPECT_TRUE(castle.Root().DoesWhiteMoveGiveCheck(MoveOf("e1g1")));
+    TTestPosition blocked("8/8/8/5k2/8/5p2/8/4K2R w K - 0 1");
+    EXPECT_FALSE(blocked.Root().DoesWhiteMoveGiveCheck(MoveOf("e1g1")));
+
+    TChessboard pawn = BoardFromFen("4k3/8/8/3p4/8/8/8/K7 b");
+    TMove toD4 = MoveOf("d5d4");
+    EXPECT_TRUE(pawn.DoesBlackMoveAttackSquare(S("e3"), toD4));
+    EXPECT_FALSE(pawn.DoesBlackMoveAttackSquare(S("d3"), toD4));
+    // A bishop moving away along its diagonal still attacks the square.
+    TChessboard bishop = BoardFromFen("4k3/8/8/2b5/8/8/8/K7 b");
+    EXPECT_TRUE(bishop.DoesBlackMoveAttackSquare(S("e3"), MoveOf("c5b6")));
+
+    TTestPosition battery("4k3/8/8/8/8/8/3K4/2B5 w - - 0 1");
+    TMove out[8];
+    EXPECT_GT(battery.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 0);
+    TTestPosition shielded("4k3/8/8/8/5n2/8/3K4/2B5 w - - 0 1");
+    EXPECT_GT(shielded.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 0);
+    TTestPosition between("4k3/8/8/8/5n2/4p3/3K4/2B5 w - - 0 1");
+    EXPECT_EQ(between.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 0);
+
+    TChessboard lines = BoardFromFen("4k3/8/8/8/8/8/2B5/1K6 w");
+    EXPECT_TRUE(lines.IsOnOpenLinesToOwnKingAndSquare(S("c2"), S("e4")));
+    EXPECT_FALSE(lines.IsOnOpenLinesToOwnKingAndSquare(S("c2"), S("e5")));
+}
+
+// ---- checks by single pieces -------------------------------------------------
+
+TEST(SinglePieceChecks, Cases)
+{
+    EXPECT_FALSE(BoardFromFen("4k3/pppppppp/8/8/8/8/8/4K3 b").CanBlackPieceGiveCheck());
+    EXPECT_TRUE(BoardFromFen("4r1k1/8/8/8/4N3/8/8/4K3 b").CanBlackPieceGiveCheck());
+    EXPECT_FALSE(BoardFromFen("4r1k1/8/8/8/4N3/4P3/8/4K3 b").CanBlackPieceGiveCheck());
+    EXPECT_FALSE(BoardFromFen("6k1/8/8/8/8/8/8/1b2K3 b").CanBlackPieceGiveCheck()); // b1 and e1 differ in colour
+    EXPECT_TRUE(BoardFromFen("6k1/8/8/8/8/8/8/2b1K3 b").CanBlackPieceGiveCheck());
+    // A knight pinned against its own king gives nothing.
+    EXPECT_TRUE(BoardFromFen("4k3/8/8/8/4n3/8/8/R4K2 b").CanBlackPieceGiveCheck());
+    EXPECT_FALSE(BoardFromFen("4k3/8/8/8/4n3/8/8/4RK2 b").CanBlackPieceGiveCheck());
+
+    // A queen pinned along a diagonal checks by moving along it.
+    TChessboard pinned = BoardFromFen("7k/8/8/8/3b4/8/1Q6/K7 w");
+    EXPECT_TRUE(pinned.CanWhiteQueenCheckFromSquare(S("b2")));
+    TChessboard offLine = BoardFromFen("6k1/8/8/8/3b4/8/1Q6/K7 w");
+    EXPECT_FALSE(offLine.CanWhiteQueenCheckFromSquare(S("b2")));
+
+    // Contact checks: only a covered one that no black man can take.
+    TTestPosition covered("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1");
+    EXPECT_TRUE(covered.Root().HasSafeContactCheckFromSquare(S("g1")));
+    EXPECT_TRUE(covered.Root().CanWhiteQueenGiveSafeContactCheck());
+    TTestPosition bare("7k/8/8/8/8/8/8/K5Q1 w - - 0 1");
+    EXPECT_FALSE(bare.Root().HasSafeContactCheckFromSquare(S("g1")));
+    TTestPosition taken("6rk/8/5K2/8/8/8/8/6Q1 w - - 0 1");
+    EXPECT_FALSE(taken.Root().HasSafeContactCheckFromSquare(S("g1"))); // g7 falls to nobody, g8 holds a rook
+    TTestPosition distant("7k/8/8/8/8/8/8/K3Q3 w - - 0 1");
+    EXPECT_FALSE(distant.Root().HasSafeContactCheckFromSquare(S("e1")));
+
+    // With Black to move a queen that already checks is skipped.
+    TTestPosition checking("7k/8/8/8/8/8/8/K6Q b - - 0 1");
+    EXPECT_FALSE(checking.Root().CanWhiteQueenGiveCheck());
+}
+
+// ---- checking-move existence ------------------------------------------------
+
+TEST(CheckingMoveExistence, Cases)
+{
+    TTestPosition pinned("8/8/8/8/8/3k4/3n4/3QK3 b - - 0 1");
+    EXPECT_FALSE(pinned.Root().HasBlackCheckingMove());
+    TTestPosition free("8/8/8/8/8/3k4/3n4/4K3 b - - 0 1");
+    EXPECT_TRUE(free.Root().HasBlackCheckingMove());
+    TTestPosition rook("7K/8/8/8/8/r7/8/r3k3 b - - 0 1");
+    EXPECT_TRUE(rook.Root().HasBlackCheckingMove());
+    // Promotion on an empty square checking along the first rank.
+    TTestPosition promote("8/8/8/8/8/8/5p2/K6k b - - 0 1");
+    EXPECT_TRUE(promote.Root().HasBlackCheckingMove());
+    // Castling whose rook checks.
+    TTestPosition castle("r3k3/8/8/8/8/8/8/3K4 b q - 0 1");
+    EXPECT_TRUE(castle.Root().HasBlackCheckingMove());
+    TTestPosition noCheck("r3k3/p7/8/8/8/8/8/5K2 b q - 0 1");
+    EXPECT_FALSE(noCheck.Root().HasBlackCheckingMove());
+}
+
+// ---- pawn and promotion tests -----------------------------------------------
+
+TEST(PawnTests, Cases)
+{
+    EXPECT_EQ(BoardFromFen("4k3/8/8/8/8/8/4P3/4K3 w").GetMinWhitePawnPromotionDistance(), 6);
+    EXPECT_EQ(BoardFromFen("4k3/8/8/4p3/8/8/4P3/4K3 w").GetMinWhitePawnPromotionDistance(), 8);
+    EXPECT_EQ(BoardFromFen("4k3/8/5p2/4p3/8/8/4P3/4K3 w").GetMinWhitePawnPromotionDistance(), 6);
+    EXPECT_EQ(BoardFromFen("k7/4P3/8/8/8/8/8/4K3 w").GetMinWhitePawnPromotionDistance(), 1);
+    EXPECT_EQ(BoardFromFen("4k3/8/8/8/8/8/8/4K3 w").GetMinWhitePawnPromotionDistance(), 0xFFFF);
+
+    EXPECT_TRUE(BoardFromFen("8/8/8/4k3/3P4/8/8/4K3 w").CanWhitePawnCapture());
+    EXPECT_FALSE(BoardFromFen("8/8/8/3p4/3P4/8/8/k3K3 w").CanWhitePawnCapture());
+
+    EXPECT_FALSE(BoardFromFen("4k3/8/8/8/8/7P/P7/4K3 w").AreWhitePawnsOnOneRookFile());
+    EXPECT_TRUE(BoardFromFen("4k3/8/8/7P/8/8/7P/4K3 w").AreWhitePawnsOnOneRookFile());
+    EXPECT_TRUE(BoardFromFen("4k3/8/8/8/8/8/8/4K3 w").AreWhitePawnsOnOneRookFile());
+
+    TTestPosition rankPin("8/8/8/8/8/8/Rp5k/4K3 b - - 0 1");
+    EXPECT_FALSE(rankPin.Root().CanBlackPawnOnSecondRankMove());
+    TTestPosition filePin("8/8/8/1k6/8/8/1p6/1R2K3 b - - 0 1");
+    EXPECT_FALSE(filePin.Root().CanBlackPawnOnSecondRankMove()); // b1 is taken by the rook: no push
+    TTestPosition push("8/8/8/1k6/8/8/1p6/4K2R b - - 0 1");
+    EXPECT_TRUE(push.Root().CanBlackPawnOnSecondRankMove());
+
+    TTestPosition covered("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_TRUE(covered.Root().CanWhitePawnPromoteSafely(F("b7"), R("b7"))); // b7xa8 is safe
+    TTestPosition onlyPush("1r2k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_FALSE(onlyPush.Root().CanWhitePawnPromoteSafely(F("b7"), R("b7")));
+    TTestPosition free("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_TRUE(free.Root().CanWhitePawnPromoteSafely(F("b7"), R("b7")));
+    EXPECT_FALSE(free.Root().CanWhitePawnPromoteSafely(F("b7"), 4));
+
+    TChessboard beside = BoardFromFen("4k3/8/8/8/pp6/8/8/4K3 w");
+    uint8_t out[2];
+    EXPECT_EQ(beside.ListPawnsBesideSquare(MoveOf("a2a4"), out), 1);
+    EXPECT_EQ(out[0], S("b4"));
+}
+
+// ---- winning a white piece --------------------------------------------------
+
+TEST(WinningWhitePieces, Cases)
+{
+    // The queen beside the king is protected only through the king's square.
+    TTestPosition q("8/8/8/8/8/8/RkQ5/7K b - - 0 1");
+    EXPECT_FALSE(q.Root().CanBlackWinWhiteQueenOrRook(NO_SQUARE));
+    TTestPosition freeQ("8/8/8/8/8/8/2kQ4/7K b - - 0 1");
+    EXPECT_TRUE(freeQ.Root().CanBlackWinWhiteQueenOrRook(NO_SQUARE));
+    EXPECT_FALSE(freeQ.Root().CanBlackWinWhiteQueenOrRook(S("d2")));
+    // In check from another man only the king's capture counts.
+    TTestPosition check("2R5/3r4/8/8/8/8/2kQ4/5N1K b - - 0 1");
+    EXPECT_FALSE(check.Root().CanBlackWinWhiteQueenOrRook(NO_SQUARE));
+    TTestPosition queenChecks("8/3r4/8/8/8/8/2kQ4/5N1K b - - 0 1");
+    EXPECT_TRUE(queenChecks.Root().CanBlackWinWhiteQueenOrRook(NO_SQUARE)); // the rook takes the checker
+
+    // A knight onto a square a black pawn attacks is lost even when White
+    // takes back; onto one a black rook attacks only while White cannot.
+    TTestPosition pawn("4k3/8/8/8/2p5/8/P2N4/4K3 w - - 0 1");
+    EXPECT_TRUE(pawn.Root().CanBlackWinMinorPieceAfterMove(F("d2"), R("d2"), F("b3"), R("b3")));
+    TTestPosition retake("1r2k3/8/8/8/8/8/P2N4/4K3 w - - 0 1");
+    EXPECT_FALSE(retake.Root().CanBlackWinMinorPieceAfterMove(F("d2"), R("d2"), F("b3"), R("b3")));
+    TTestPosition lost("1r2k3/8/8/8/8/8/3N4/4K3 w - - 0 1");
+    EXPECT_TRUE(lost.Root().CanBlackWinMinorPieceAfterMove(F("d2"), R("d2"), F("b3"), R("b3")));
+    // A rook taken by a rook that White takes back is not won; by a bishop it is.
+    TTestPosition rooks("1r2k3/8/8/8/8/8/P7/1R2K3 w - - 0 1");
+    EXPECT_FALSE(rooks.Root().CanBlackWinRookAfterMove(F("b1"), R("b1"), F("b3"), R("b3")));
+    TTestPosition bishop("4k3/8/8/3b4/8/8/P7/1R2K3 w - - 0 1");
+    EXPECT_TRUE(bishop.Root().CanBlackWinRookAfterMove(F("b1"), R("b1"), F("b3"), R("b3")));
+
+    // A rook move that unmasks a bishop's check, two squares from the king.
+    TTestPosition unmask("4q3/6k1/8/4R3/8/2B5/8/K7 w - - 0 1");
+    EXPECT_FALSE(unmask.Root().CanBlackWinRookAfterMove(F("e5"), R("e5"), F("e6"), R("e6")));
+    TTestPosition masked("4q3/6k1/8/4R3/8/8/8/K7 w - - 0 1");
+    EXPECT_TRUE(masked.Root().CanBlackWinRookAfterMove(F("e5"), R("e5"), F("e6"), R("e6")));
+
+    TTestPosition quiet("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    TChessboard* n = PlayMove(quiet.Root(), "a1a7");
+    ASSERT_NE(n, nullptr);
+    EXPECT_FALSE(n->IsLastCaptureNearBlackKingSafe());
+    TTestPosition capture("4k3/3p4/8/8/8/8/8/3RK3 w - - 0 1");
+    TChessboard* c = PlayMove(capture.Root(), "d1d7");
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(c->IsLastCaptureNearBlackKingSafe()); // the king takes the rook
+    TTestPosition guarded("4k3/3p4/8/8/6B1/8/8/3RK3 w - - 0 1");
+    TChessboard* g = PlayMove(guarded.Root(), "d1d7");
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->IsLastCaptureNearBlackKingSafe());
+}
+
+// ---- black king flight squares with moves -----------------------------------
+
+TEST(BlackKingFlights, MovesAndReplies)
+{
+    TTestPosition p("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    TChessboard& n = p.Root();
+    EXPECT_EQ(n.TryMoveAndCountFlightSquares(MoveOf("a1a7")), 2);
+    // A refused move (the king steps into the rook's file) counts the node itself.
+    TTestPosition refused("4k3/8/8/8/8/8/3r4/R3K3 w - - 0 1");
+    TChessboard& r = refused.Root();
+    EXPECT_EQ(r.TryMoveAndCountFlightSquares(MoveOf("e1d1")), r.CountBlackKingFlightSquaresAround(r.m_blackKingFile, r.m_blackKingRank));
+
+    // The pass is one of Black's replies when Black may pass: both king
+    // steps leave one flight square, staying leaves two.
+    TTestPosition pass("4k3/R6B/B3K3/8/8/8/8/8 b - - 0 1");
+    EXPECT_EQ(pass.Root().GetMaxBlackKingFlightsAfterReply(), 1);
+    pass.Root().m_moveFlags = 1;
+    EXPECT_EQ(pass.Root().GetMaxBlackKingFlightsAfterReply(), 2);
+
+    // e8 with d8 and f8 free but the seventh rank covered is confined.
+    TTestPosition edge("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    EXPECT_TRUE(edge.Root().HasWhiteMoveConfiningBlackKingToEdge());
+    TTestPosition centre("8/8/8/3k4/8/8/8/R3K3 w - - 0 1");
+    EXPECT_FALSE(centre.Root().HasWhiteMoveConfiningBlackKingToEdge());
+
+    TChessboard empty = BoardFromFen("8/8/8/8/8/8/8/k6K w");
+    EXPECT_TRUE(empty.CanBlackKingReachSecondRing());
+    TChessboard boxed = BoardFromFen("8/8/8/8/8/2R5/8/k1K5 w");
+    EXPECT_FALSE(boxed.CanBlackKingReachSecondRing());
+
+    TChessboard lifted = BoardFromFen("8/8/8/8/8/8/8/k1R4K w");
+    EXPECT_EQ(lifted.CountFlightSquaresWithSquareEmptied(F("a1"), R("a1"), S("c1")), 3);
+    EXPECT_EQ(lifted.CountFlightSquaresWithSquareEmptied(F("a1"), R("a1"), NO_SQUARE), 2);
+}
+
+// ---- small position tests and primitives ------------------------------------
+
+TEST(SmallPositionTests, PinsOnLines)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        bool pinned;
+    };
+    const TCase cases[] = {
+        {"4k3/8/8/4n3/8/8/8/K3R3 w", "e5", true},
+        {"4k3/8/8/4r3/8/8/8/K3R3 w", "e5", false},
+        {"4k3/8/8/4p3/8/8/8/K3R3 w", "e5", false},
+        {"4k3/8/8/4p3/4R3/8/8/K7 w", "e5", true},
+        {"4k3/8/8/4p3/4N3/8/8/K3R3 w", "e5", false},
+        {"4k3/8/2b5/8/B7/8/8/K7 w", "c6", false},
+        {"4k3/8/2n5/8/B7/8/8/K7 w", "c6", true},
+    };
+    for (const TCase& c : cases) {
+        TChessboard b = BoardFromFen(c.fen);
+        EXPECT_EQ(b.IsPinnedOnLineToBlackKing(F(c.square), R(c.square)), c.pinned) << c.fen;
+    }
+
+    TChessboard white = BoardFromFen("4k3/8/8/4r3/8/8/4B3/r2QK3 w");
+    uint8_t record[24] = {};
+    white.CollectPinnedWhitePieces(record);
+    white.CollectPinnedWhitePieces(record);
+    EXPECT_EQ(record[23], 1);
+    EXPECT_EQ(record[0], S("e2"));
+}
+
+TEST(SmallPositionTests, Lists)
+{
+    TChessboard b = BoardFromFen("4k3/8/8/8/3Q4/8/8/4K3 w");
+    uint8_t queenAndKing[] = {static_cast<uint8_t>(S("d4")), static_cast<uint8_t>(S("e1"))};
+    EXPECT_FALSE(ContainsPieceCheaperThan(b, 2, queenAndKing, 8));
+    uint8_t withEmpty[] = {static_cast<uint8_t>(S("d4")), static_cast<uint8_t>(S("a2"))};
+    EXPECT_TRUE(ContainsPieceCheaperThan(b, 2, withEmpty, 8));
+
+    TChessboard diag = BoardFromFen("Q3k3/6p1/8/8/8/2n5/8/4K3 w");
+    EXPECT_EQ(FindFirstBlackPieceOnLongDiagonal(diag.m_squares, S("a8")), 255);
+    EXPECT_EQ(FindFirstBlackPieceOnLongDiagonal(diag.m_squares, S("h8")), S("c3"));
+    EXPECT_EQ(ClampToInnerRange(0), 1);
+    EXPECT_EQ(ClampToInnerRange(7), 6);
+    EXPECT_EQ(ClampToInnerRange(3), 3);
+    EXPECT_TRUE(IsOnLongDiagonal(S("e4")));
+    EXPECT_FALSE(IsOnLongDiagonal(S("e3")));
+
+    TChessboard boxed = BoardFromFen("qn2k3/pp6/8/8/8/8/8/4K3 w");
+    EXPECT_TRUE(boxed.HasBlackQueenAtMostTwoMoves(S("a8")));
+    TChessboard stuck = BoardFromFen("qn2k3/1p6/P7/8/8/8/8/4K3 w");
+    EXPECT_TRUE(stuck.HasBlackQueenAtMostTwoMoves(S("a8"))); // a7 and the capture on a6
+    TChessboard free = BoardFromFen("q3k3/8/8/8/8/8/8/4K3 w");
+    EXPECT_FALSE(free.HasBlackQueenAtMostTwoMoves(S("a8")));
+    EXPECT_FALSE(stuck.HasBlackQueenAtMostTwoMoves(S("b8")));
+
+    TChessboard pawns = BoardFromFen("8/8/8/3k4/3P4/2P5/8/4K3 w");
+    EXPECT_TRUE(pawns.HasWhitePawnNextToBlackKing());
+    EXPECT_TRUE(pawns.IsWhitePawnNextToBlackKingProtected());
+    EXPECT_FALSE(pawns.HasBlackPieceNearBlackKing(1));
+    TChessboard near = BoardFromFen("8/8/8/3k4/8/8/6p1/4K3 w");
+    EXPECT_FALSE(near.HasBlackPieceNearBlackKing(1));
+    EXPECT_TRUE(near.HasBlackPieceNearBlackKing(2));
+}
+
+TEST(SmallPositionTests, CapturesAndRecaptures)
+{
+    // Rb8xb2 takes the only guard of the knight that the rook on d8 attacks.
+    TTestPosition hang("1r1rk3/8/8/8/3N4/8/1B6/4K3 b - - 0 1");
+    TChessboard* n = PlayMove(hang.Root(), "b8b2");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->FindWhitePieceLeftHanging(), S("d4"));
+    TTestPosition held("1r1rk3/8/8/8/3N4/8/1B1R4/4K3 b - - 0 1");
+    n = PlayMove(held.Root(), "b8b2");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->FindWhitePieceLeftHanging(), 255);
+
+    TTestPosition checker("4k3/8/8/8/5n2/8/2B5/4K3 b - - 0 1");
+    n = PlayMove(checker.Root(), "f4d3");
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(n->CanWhiteCaptureChecker());
+    TTestPosition alone("4k3/8/8/8/5n2/8/8/4K3 b - - 0 1");
+    n = PlayMove(alone.Root(), "f4d3");
+    ASSERT_NE(n, nullptr);
+    EXPECT_FALSE(n->CanWhiteCaptureChecker());
+
+    // A pinned knight taken: the queen takes back; the king alone may not.
+    TTestPosition queen("4r2k/8/8/7b/8/8/4N3/3QK3 b - - 0 1");
+    n = PlayMove(queen.Root(), "h5e2");
+    ASSERT_NE(n, nullptr);
+    EXPECT_FALSE(n->TestRecaptureOfPinnedPiece());
+    n->m_pContext->m_state.m_boardFields.m_bHeuristicsStrict = 1;
+    EXPECT_TRUE(n->TestRecaptureOfPinnedPiece());
+    TTestPosition king("4r2k/8/8/7b/8/8/4N3/4K3 b - - 0 1");
+    n = PlayMove(king.Root(), "h5e2");
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(n->TestRecaptureOfPinnedPiece());
+
+    EXPECT_EQ(BoardFromFen("7k/8/8/8/3p4/8/8/K7 w").FindLoneUnprotectedBlackPawnAttacker(S("e3")), S("d4"));
+    EXPECT_EQ(BoardFromFen("7k/8/8/2p5/3p4/8/8/K7 w").FindLoneUnprotectedBlackPawnAttacker(S("e3")), 0);
+}
+
+TEST(ReachPrimitives, LinesAndPawns)
+{
+    TChessboard line = BoardFromFen("4k3/8/8/8/8/8/8/R1N4K w");
+    EXPECT_TRUE(line.DoesMoveUncoverWhiteLine(MoveOf("c1d3"), S("f1")));
+    EXPECT_FALSE(line.DoesMoveUncoverWhiteLine(MoveOf("c1d3"), S("c1")));
+    EXPECT_FALSE(line.DoesMoveUncoverWhiteLine(MoveOf("c1d3"), S("f2")));
+    EXPECT_TRUE(line.CanPieceReachWithSquareEmptied(S("f1"), S("a1"), S("c1")));
+    EXPECT_FALSE(line.CanPieceReach(S("f1"), S("a1")));
+
+    TTestPosition promoted("4k3/8/8/8/8/8/1p6/4K2R b - - 0 1");
+    TChessboard* n = PlayMove(promoted.Root(), "b2b1q");
+    n = n ? PlayMove(*n, "e1e2") : nullptr;
+    n = n ? PlayMove(*n, "b1b5") : nullptr;
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(n->IsLastMoveByPromotedBlackPiece());
+    TTestPosition rook("r3k3/8/8/8/8/8/8/4K3 b - - 0 1");
+    n = PlayMove(rook.Root(), "a8a1");
+    n = n ? PlayMove(*n, "e1e2") : nullptr;
+    n = n ? PlayMove(*n, "a1a5") : nullptr;
+    ASSERT_NE(n, nullptr);
+    EXPECT_FALSE(n->IsLastMoveByPromotedBlackPiece());
+
+    TChessboard pawns = BoardFromFen("4k3/8/1p6/2p5/8/8/p7/4K3 w");
+    EXPECT_TRUE(pawns.HasBlackPawnOnFile(1));
+    EXPECT_FALSE(pawns.HasBlackPawnOnFile(3));
+    EXPECT_EQ(pawns.CountBlackPawnsOnFileAbove(2, 3), 2); // c5, and b6 on the next file two ranks up
+    EXPECT_EQ(pawns.CountBlackPawnsOnFileAbove(2, 4), 0);
+    EXPECT_TRUE(pawns.HasBlackPawnAbove(3, 3));
+    EXPECT_FALSE(pawns.HasBlackPawnAbove(3, 4));
+    TChessboard path = BoardFromFen("8/3K4/8/8/8/8/8/k7 w");
+    EXPECT_TRUE(path.IsWhiteKingNextToPawnPath(2, 5));
+    EXPECT_TRUE(path.IsWhiteKingNextToPawnPath(4, 6));
+    EXPECT_FALSE(path.IsWhiteKingNextToPawnPath(2, 4));
+
+    EXPECT_TRUE(BoardFromFen("8/8/8/8/8/1k6/2p5/7K w").HasBlackPawnNearLowKing());
+    EXPECT_FALSE(BoardFromFen("8/8/8/1k6/8/8/2p5/7K w").HasBlackPawnNearLowKing());
+
+    TTestPosition release("7k/8/8/8/8/8/1pK5/8 w - - 0 1");
+    EXPECT_TRUE(release.Root().DoesKingMoveReleaseBlackPawn(S("c3")));
+    EXPECT_FALSE(release.Root().DoesKingMoveReleaseBlackPawn(S("c1")));
+
+    // The pawn's way down opens when the rook leaves its file.
+    TTestPosition free("7k/8/8/8/3p4/8/8/3R3K w - - 0 1");
+    n = PlayMove(free.Root(), "d1a1");
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(n->HasBlackPawnFreeAdvance(S("d4")));
+    uint8_t record[24] = {static_cast<uint8_t>(S("h8")), static_cast<uint8_t>(S("d4"))};
+    record[23] = 2;
+    EXPECT_TRUE(n->HasBlackPawnWithFreeAdvance(record));
+    TTestPosition blocked("7k/8/8/8/3p4/3P4/8/3R3K w - - 0 1");
+    n = PlayMove(blocked.Root(), "d1a1");
+    ASSERT_NE(n, nullptr);
+    EXPECT_FALSE(n->HasBlackPawnFreeAdvance(S("d4")));
+
+    TTestPosition reach("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    EXPECT_TRUE(reach.Root().CanWhiteReachSquareAfterMove(S("d4"), MoveOf("a1a4")));
+    EXPECT_FALSE(reach.Root().CanWhiteReachSquareAfterMove(S("d4"), MoveOf("a1a2")));
+}
+
+TEST(ReachPrimitives, Cases)
+{
+    TChessboard b = BoardFromFen("4k3/8/8/3p4/8/8/4P3/4K3 w");
+    EXPECT_FALSE(b.CanPieceReach(S("e3"), S("e2")));
+    EXPECT_TRUE(b.CanPieceReach(S("d3"), S("e2")));
+    EXPECT_TRUE(b.CanPieceReach(S("f3"), S("e2")));
+    EXPECT_TRUE(b.CanPieceReach(S("c4"), S("d5")));
+    EXPECT_FALSE(b.CanPieceReach(S("d4"), S("d5")));
+
+    TChessboard promote = BoardFromFen("4k3/8/8/8/8/8/1p6/2N4K b");
+    EXPECT_EQ(promote.CountBlackPawnMoves(F("b2"), R("b2")), 8);
+    TChessboard start = BoardFromFen("4k3/3p4/8/8/8/8/8/4K3 b");
+    EXPECT_EQ(start.CountBlackPawnMoves(F("d7"), R("d7")), 2);
+
+    TTestPosition doubleCheck("4k3/3p4/8/8/8/8/8/4K3 b - - 0 1");
+    doubleCheck.Root().m_blackKingChecker = DOUBLE_CHECK;
+    EXPECT_EQ(doubleCheck.Root().CountAllBlackPawnMoves(), 0);
+
+    TTestPosition steps("k7/8/8/8/8/8/8/7K b - - 0 1");
+    EXPECT_FALSE(steps.Root().HasSingleBlackLegalMove());
+    TTestPosition step("k7/8/8/8/8/8/8/1R5K b - - 0 1");
+    EXPECT_TRUE(step.Root().HasSingleBlackLegalMove());
+    TTestPosition pinned("k1N5/1b1N4/2B5/8/8/8/8/7K b - - 0 1");
+    EXPECT_TRUE(pinned.Root().HasSingleBlackLegalMove()); // only Bb7xc6 along the pin
+
+    TTestPosition ep("8/8/8/R2pP1k1/8/8/8/K7 w - d6 0 1");
+    EXPECT_EQ(ep.Root().FindEnPassantDiscoveredChecker(MoveOf("e5d6")), S("a5"));
+
+    uint8_t list[] = {static_cast<uint8_t>(S("a1")), static_cast<uint8_t>(S("h1") | 0x40), static_cast<uint8_t>(S("e1"))};
+    uint8_t count = 3;
+    TChessboard rooks = BoardFromFen("4k3/8/8/8/8/8/8/R3K2R w");
+    rooks.KeepWhiteRookSquares(list, count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(list[1], S("h1") | 0x40);
+    TChessboard none = BoardFromFen("4k3/8/8/8/8/8/8/4K3 w");
+    count = 3;
+    none.KeepWhiteRookSquares(list, count);
+    EXPECT_EQ(count, 0);
+}
+
+// ---- guarded figures and worker numbers --------------------------------------
+
+TEST(GuardedFigureCounts, RootAndCaptures)
+{
+    TTestPosition p("n3k3/2p5/1p6/8/8/8/8/R3K3 w q - 0 1");
+    TChessboard& root = p.Root();
+    TSolveState& st = p.Context().m_state;
+    EXPECT_EQ(root.CountSpecialHeuristicPieceTestsN(), 0);
+    st.m_guardedFigures.m_nCount = 1;
+    st.m_guardedFigures.m_rootSquares[0] = static_cast<uint8_t>(S("a8"));
+    st.m_boardFields.m_rootConfinedGuardedCounts[3] = 5;
+    EXPECT_EQ(root.CountSpecialHeuristicPieceTestsN(), 5) << "at the root the stored count";
+    TChessboard* after = PlayMove(root, "e1d1");
+    after = PlayMove(*after, "e8d8");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->CountSpecialHeuristicPieceTestsN(), 1) << "b6 and c7 hold black men";
+    TChessboard* taken = PlayMove(*after, "a1a8");
+    ASSERT_NE(taken, nullptr);
+    taken = PlayMove(*taken, "d8e7");
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->CountSpecialHeuristicPieceTestsN(), 0) << "the knight was taken";
+}
+
+TEST(WorkerNumbers, Blocks)
+{
+    TWorkerNumbering one;
+    one.m_nRootThreads = 1;
+    one.m_nWorker = 0;
+    EXPECT_EQ(one.FirstWorkerNumber(0, 1), 1);
+    EXPECT_EQ(one.FirstWorkerNumber(1, 1), 1);
+    one.m_nWorker = 1;
+    EXPECT_EQ(one.FirstWorkerNumber(2, 1), 2);
+
+    TWorkerNumbering four;
+    four.m_nRootThreads = 4;
+    four.m_nWorker = 3;
+    EXPECT_EQ(four.FirstWorkerNumber(1, 2), 10);
+    four.m_nWorker = 10;
+    EXPECT_EQ(four.FirstWorkerNumber(2, 2), 24);
+    EXPECT_EQ(four.FirstWorkerNumber(0, 2), four.FirstWorkerNumber(1, 2));
+    EXPECT_EQ(four.FirstWorkerNumber(1, 5), 4 + 10 * 5);
+
+    TWorkerNumbering brute = four;
+    brute.m_bBruteForce = true;
+    EXPECT_EQ(brute.ChosenWidth(-1), 2u);
+    TWorkerNumbering plain = four;
+    plain.m_nThreads = 8;
+    plain.m_nLevelWidth = 1;
+    EXPECT_EQ(plain.ChosenWidth(-1), 4u);
+    plain.m_nLevelWidth = 3;
+    EXPECT_EQ(plain.ChosenWidth(-1), 3u);
+    plain.m_nThreads = 1;
+    EXPECT_EQ(plain.ChosenWidth(-1), 4u);
+
+    // Membership: below the last level, from first to first + the level width.
+    TWorkerNumbering levels;
+    levels.m_nRootThreads = 2;
+    levels.m_nThreads = 2;
+    levels.m_nLevelWidth = 3;
+    levels.m_nLevels = 2;
+    levels.m_nWorker = 1;
+    int first = levels.FirstWorkerNumber(1, -1);
+    EXPECT_EQ(first, 2 + 1 * 2);
+    for (int s = first - 1; s <= first + 4; ++s)
+        EXPECT_EQ(levels.IsChildWorkerNumber(1, static_cast<int16_t>(s)), s >= first && s <= first + 3) << s;
+    EXPECT_FALSE(levels.IsChildWorkerNumber(2, static_cast<int16_t>(first)));
+    EXPECT_FALSE(levels.IsChildWorkerNumber(1, -1));
+    TWorkerNumbering single = levels;
+    single.m_nThreads = 1;
+    single.m_nLevelWidth = 0;
+    first = single.FirstWorkerNumber(1, -1);
+    EXPECT_TRUE(single.IsChildWorkerNumber(1, static_cast<int16_t>(first)));
+    EXPECT_FALSE(single.IsChildWorkerNumber(1, static_cast<int16_t>(first + 1)));
+
+    // A configuration whose numbers pass 32767 is refused, not wrapped.
+    TWorkerNumbering wide;
+    wide.m_nRootThreads = 255;
+    wide.m_nThreads = 255;
+    wide.m_nLevelWidth = 255;
+    wide.m_nLevels = 2;
+    wide.m_nWorker = 300;
+    EXPECT_EQ(wide.FirstWorkerNumber(2, -1), -1);
+    EXPECT_FALSE(wide.IsChildWorkerNumber(2, 0));
+    EXPECT_FALSE(wide.FitsInWorkerNumbers());
+    EXPECT_TRUE(four.FitsInWorkerNumbers());
+}

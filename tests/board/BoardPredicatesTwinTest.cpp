@@ -1,0 +1,569 @@
+// The board predicates against the slow way to the same answer: all legal
+// moves made by the move makers.  Positions come from random play (the
+// shared start positions, a few positions built around en passant and pins,
+// and the mates-in-1-to-4 corpus).  Every call must leave the node byte for
+// byte as it found it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "board/BoardGeometry.h"
+#include "support/RandomPlay.h"
+#include "support/TestPosition.h"
+
+using namespace test_support;
+
+namespace {
+
+template <class F>
+auto Unchanged(TChessboard& node, F&& call)
+{
+    unsigned char before[sizeof(TChessboard)];
+    std::memcpy(before, &node, sizeof node);
+    auto result = call();
+    EXPECT_EQ(std::memcmp(before, &node, sizeof node), 0) << "the node changed";
+    return result;
+}
+
+// Positions that random play rarely reaches: en-passant captures next to
+// pinning lines and kings, and crowded positions around both kings.
+const std::vector<std::string>& ExtraStartPositions()
+{
+    static const std::vector<std::string> positions = {
+        "8/8/8/K2pP2r/8/8/8/7k w - d6 0 1",
+        "8/8/8/3pP3/8/2K5/8/6bk w - d6 0 1",
+        "3r4/8/8/3Pp3/8/8/8/3K3k w - e6 0 1",
+        "8/8/8/R3pP1k/8/8/8/K7 w - e6 0 1",
+        "8/6k1/8/3pP3/8/2B5/8/K7 w - d6 0 1",
+        "k7/8/8/8/2pP4/8/8/4K2R b - d3 0 1",
+        "7K/8/8/8/R1pP3k/8/8/8 b - d3 0 1",
+        "4k3/8/8/8/3pP3/8/8/2K2R2 b - e3 0 1",
+        "r3k2r/pp1n1ppp/2p1b3/q2pP3/3P4/2N1BQ2/PPP2PPP/R3K2R w KQkq d6 0 1",
+        "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R b KQkq - 0 1",
+        "2kr3r/ppp2ppp/2n5/2b1p3/4P1q1/2NP4/PPPBQPPP/R3KB1R w KQ - 0 1",
+        "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1",
+        "3k4/3p4/8/1B6/8/8/8/3RK3 b - - 0 1",
+    };
+    return positions;
+}
+
+std::vector<std::string> CorpusPositions()
+{
+    std::vector<std::string> fens;
+    std::ifstream in(std::string(TORVALE_TEST_DATA) + "/mates-1-4.epd");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string placement, side, castling, enPassant;
+        fields >> placement >> side >> castling >> enPassant;
+        fens.push_back(placement + " " + side + " " + castling + " " + enPassant + " 0 1");
+    }
+    return fens;
+}
+
+// Visits the nodes of random games from every source of positions.
+template <class F>
+void ForTestNodes(int games, int plies, F&& check)
+{
+    uint32_t seed = 7;
+    auto play = [&](const std::string& fen, int g, int p) {
+        SCOPED_TRACE(fen);
+        PlayRandomGames(fen, g, p, seed++, [&](TChessboard& node) { check(node); });
+    };
+    for (const std::string& fen : RandomPlayStartPositions())
+        play(fen, games, plies);
+    for (const std::string& fen : ExtraStartPositions())
+        play(fen, games, plies);
+    static const std::vector<std::string> corpus = CorpusPositions();
+    EXPECT_GT(corpus.size(), 100u);
+    for (const std::string& fen : corpus)
+        play(fen, 1, 12);
+}
+
+struct TMade {
+    TMove m_move;
+    uint8_t m_answer;
+    TChessboard* m_pChild; // valid until the next move is made
+};
+
+// Makes the move on the child slot with the maker of the side to move.
+TMade Make(TChessboard& node, const TMove& move)
+{
+    TChessboard& child = CopyToChild(node);
+    TMove m = move;
+    uint8_t answer = node.IsWhiteToMove() ? (child.MakeWhiteMove(m) ? 1 : 0) : child.MakeBlackMove(m, false);
+    return {move, answer, &child};
+}
+
+bool GivesCheck(TChessboard& node, const TMove& move)
+{
+    TMade made = Make(node, move);
+    if (!made.m_answer)
+        return false;
+    return node.IsWhiteToMove() ? made.m_pChild->m_blackKingChecker >= 0 : made.m_pChild->m_whiteKingChecker >= 0;
+}
+
+bool IsEnPassant(const TChessboard& node, const TMove& m)
+{
+    return (node.m_squares[m.m_from] & KIND_MASK) == KIND_PAWN && ((m.m_from ^ m.m_to) & 7) && node.m_squares[m.m_to] == EMPTY;
+}
+
+// White's captures that the maker refuses for the material they leave make
+// the legal moves of a node differ from the maker's; such endings are left out.
+bool MayRefuseForMaterial(const TChessboard& node)
+{
+    int black = node.m_nBlackPawns + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens + node.m_nBlackKnights;
+    return black <= 1 && node.m_nWhitePawns + node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteKnights == 0;
+}
+
+// Whether a man of one colour attacks the square, found from the moves its
+// men would have if an enemy man stood there.
+bool AttackedByMoves(const TChessboard& node, int s, bool byWhite)
+{
+    TChessboard scratch = node;
+    scratch.m_squares[s] = byWhite ? BLACK_KNIGHT : WHITE_KNIGHT;
+    scratch.m_whiteKingChecker = NO_CHECK;
+    scratch.m_blackKingChecker = NO_CHECK;
+    TMove moves[64];
+    for (int p = 0; p < 64; ++p) {
+        TPieceCode code = scratch.m_squares[p];
+        if (!(code & (byWhite ? COLOR_WHITE : COLOR_BLACK)) || (code & PIECE_MARK))
+            continue;
+        int n = byWhite ? scratch.GenerateWhiteMovesFromSquare(p, moves) : scratch.GenerateBlackMovesFromSquare(p, moves);
+        for (int i = 0; i < n; ++i) {
+            int from = moves[i].m_from, to = moves[i].m_to;
+            bool straightPawn = (code & KIND_MASK) == KIND_PAWN && ((from ^ to) & 7) == 0;
+            bool castling = (code & KIND_MASK) == KIND_KING && ((from & 7) - (to & 7) > 1 || (to & 7) - (from & 7) > 1);
+            if (to == s && !straightPawn && !castling)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The black king's steps that the Black move maker accepts: its flight
+// squares with the king lifted.
+int AcceptedKingSteps(TChessboard& node)
+{
+    int bk = node.BlackKingSquare(), n = 0;
+    for (int s = 0; s < 64; ++s) {
+        if (!geometry::IsAdjacent(s, bk) || (node.m_squares[s] & COLOR_BLACK))
+            continue;
+        TChessboard& child = CopyToChild(node);
+        TMove m = MakeMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(s));
+        n += child.MakeBlackMove(m, false) != 0;
+    }
+    return n;
+}
+
+std::string Dump(const TChessboard& b)
+{
+    std::string s;
+    for (int r = 7; r >= 0; --r) {
+        for (int f = 0; f < 8; ++f) {
+            TPieceCode c = b.m_squares[f + 8 * r];
+            s += c ? g_LetterFromPiece[c] : '.';
+        }
+        s += '/';
+    }
+    return s + (b.IsWhiteToMove() ? " w" : " b") + " chk " + std::to_string(b.m_whiteKingChecker) + "," + std::to_string(b.m_blackKingChecker);
+}
+
+std::set<int> Squares(const uint8_t* list, int n, int below)
+{
+    std::set<int> squares;
+    for (int i = 0; i < n; ++i)
+        if (list[i] < below)
+            squares.insert(list[i]);
+    return squares;
+}
+
+} // namespace
+
+TEST(BoardPredicatesTwin, CheckingMoveExistence)
+{
+    int withCheck = 0, withoutCheck = 0, evasions = 0;
+    ForTestNodes(6, 50, [&](TChessboard& node) {
+        bool white = node.IsWhiteToMove();
+        if (white && MayRefuseForMaterial(node))
+            return;
+        bool expected = false;
+        for (const TMove& m : MovesAcceptedByMaker(node))
+            expected = expected || GivesCheck(node, m);
+        (expected ? withCheck : withoutCheck)++;
+        if (white) {
+            ASSERT_EQ(Unchanged(node, [&] { return node.HasWhiteCheckingMove(); }), expected);
+            if (node.m_whiteKingChecker >= 0) {
+                ++evasions;
+                ASSERT_EQ(Unchanged(node, [&] { return node.HasWhiteCheckingEvasion(); }), expected);
+            }
+        } else {
+            ASSERT_EQ(Unchanged(node, [&] { return node.HasBlackCheckingMove(); }), expected);
+            if (node.m_blackKingChecker >= 0) {
+                ++evasions;
+                ASSERT_EQ(Unchanged(node, [&] { return node.HasBlackCheckingEvasion(); }), expected);
+            }
+        }
+    });
+    EXPECT_GT(withCheck, 1000);
+    EXPECT_GT(withoutCheck, 300);
+    EXPECT_GT(evasions, 100);
+}
+
+TEST(BoardPredicatesTwin, FlightSquares)
+{
+    ForTestNodes(4, 50, [&](TChessboard& node) {
+        int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+        // With the king lifted: the king steps the maker accepts.
+        int lifted = AcceptedKingSteps(node);
+        ASSERT_EQ(Unchanged(node, [&] { return node.CountBlackKingFlightSquaresAround(kf, kr); }), lifted);
+        ASSERT_EQ(Unchanged(node, [&] { return node.HasKingFlightSquare(kf, kr); }), lifted > 0);
+        // With the king on its square.
+        std::vector<int> free;
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                int f = kf + df, r = kr + dr;
+                if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8 && !(node.m_squares[f + 8 * r] & COLOR_BLACK) &&
+                    !AttackedByMoves(node, f + 8 * r, true))
+                    free.push_back(f + 8 * r);
+            }
+        ASSERT_EQ(Unchanged(node, [&] { return node.CountBlackKingFlightSquares(); }), free.size());
+        ASSERT_EQ(Unchanged(node, [&] { return node.CollectBlackKingFlightSquares(); }), free.size());
+        const uint8_t* collected = node.m_pContext->m_state.m_boardFields.m_blackKingFlightSquares;
+        ASSERT_TRUE(std::equal(free.begin(), free.end(), collected));
+        ASSERT_GE(free.size(), static_cast<size_t>(lifted));
+
+        std::vector<TMove> legal = MovesAcceptedByMaker(node);
+        int most = 0;
+        bool cut = false;
+        for (const TMove& m : legal) {
+            TMade made = Make(node, m);
+            uint8_t expected = made.m_answer == 255 ? 8 : AcceptedKingSteps(*made.m_pChild);
+            if (made.m_answer == 1)
+                most = std::max<int>(most, expected);
+            cut = cut || made.m_answer == 255;
+            ASSERT_EQ(Unchanged(node, [&] { return node.TryMoveAndCountFlightSquares(m); }), expected);
+        }
+        if (!node.IsWhiteToMove()) {
+            ASSERT_EQ(Unchanged(node, [&] { return node.GetMaxBlackKingFlightsAfterReply(); }), cut ? 9 : most);
+        }
+    });
+}
+
+TEST(BoardPredicatesTwin, AttackersOfASquare)
+{
+    ForTestNodes(4, 50, [&](TChessboard& node) {
+        for (int s = 0; s < 64; ++s) {
+            int f = s & 7, r = s >> 3;
+            ASSERT_EQ(Unchanged(node, [&] { return node.IsSquareCoveredByWhite(f, r); }), node.IsSquareAttackedByWhite(f, r)) << s;
+        }
+        bool white = node.IsWhiteToMove();
+        if ((white ? node.m_whiteKingChecker : node.m_blackKingChecker) >= 0 || (white && MayRefuseForMaterial(node)))
+            return;
+        std::vector<TMove> legal = MovesAcceptedByMaker(node);
+        int king = white ? node.WhiteKingSquare() : node.BlackKingSquare();
+        TPieceCode enemy = white ? COLOR_BLACK : COLOR_WHITE;
+        for (int t = 0; t < 64; ++t) {
+            TPieceCode target = node.m_squares[t];
+            if (!(target & enemy) || (target & KIND_MASK) == KIND_KING)
+                continue;
+            int f = t & 7, r = t >> 3;
+            std::set<int> capturers;
+            for (const TMove& m : legal)
+                if (m.m_to == t && m.m_from != king)
+                    capturers.insert(m.m_from);
+            bool kingNear = SquareDistance(king, t) == 1;
+            uint8_t list[64], first = 255;
+            if (white) {
+                int n = Unchanged(node, [&] { return node.ListWhitePiecesAttackingSquareDirect(f, r, list); });
+                ASSERT_EQ(Squares(list, n, 256), capturers) << t;
+                bool found = Unchanged(node, [&] { return node.FindWhitePieceAttackingSquare(f, r, &first); });
+                ASSERT_EQ(found, n > 0);
+                if (found) {
+                    ASSERT_EQ(first, list[0]);
+                }
+                n = Unchanged(node, [&] { return node.ListWhitePiecesAttackingSquareDeep(f, r, list); });
+                ASSERT_EQ(Squares(list, n, 64), capturers) << t;
+                n = Unchanged(node, [&] { return node.ListWhitePiecesAttackingSquareExt(f, r, list); });
+                std::set<int> expected = capturers;
+                if (kingNear)
+                    expected.insert(king);
+                ASSERT_EQ(Squares(list, n, 64), expected) << t;
+                n = Unchanged(node, [&] { return node.ListWhitePiecesAbleToCapture(f, r, list); });
+                ASSERT_EQ(Squares(list, n, 256), expected) << t;
+            } else {
+                int n = Unchanged(node, [&] { return node.ListBlackPiecesAttackingSquareDirect(f, r, list); });
+                ASSERT_EQ(Squares(list, n, 256), capturers) << t;
+                bool found = Unchanged(node, [&] { return node.FindBlackPieceAttackingSquare(f, r, &first); });
+                ASSERT_EQ(found, n > 0);
+                if (found) {
+                    ASSERT_EQ(first, list[0]);
+                }
+                uint8_t withKing = 255;
+                found = Unchanged(node, [&] { return node.FindBlackAttackerIncludingKing(f, r, &withKing); });
+                ASSERT_EQ(found, n > 0 || kingNear);
+                if (kingNear) {
+                    ASSERT_EQ(withKing, king);
+                }
+                n = Unchanged(node, [&] { return node.ListBlackPiecesAttackingSquareDeep(f, r, list); });
+                ASSERT_EQ(Squares(list, n, 64), capturers) << t;
+                std::set<int> expected = capturers;
+                if (kingNear)
+                    expected.insert(king);
+                n = Unchanged(node, [&] { return node.ListBlackPiecesAttackingSquare(f, r, list); });
+                ASSERT_EQ(Squares(list, n, 64), expected) << t;
+                n = Unchanged(node, [&] { return node.ListBlackPiecesAttackingSquareExt(f, r, list); });
+                ASSERT_EQ(Squares(list, n, 64), expected) << t;
+                n = Unchanged(node, [&] { return node.ListBlackPiecesAbleToCapture(f, r, list); });
+                ASSERT_EQ(Squares(list, n, 256), expected) << t;
+            }
+        }
+    });
+}
+
+TEST(BoardPredicatesTwin, EnPassantLines)
+{
+    int captures = 0;
+    ForTestNodes(8, 40, [&](TChessboard& node) {
+        bool white = node.IsWhiteToMove();
+        if ((white ? node.m_whiteKingChecker : node.m_blackKingChecker) >= 0 || (white && MayRefuseForMaterial(node)))
+            return;
+        TChessboard scratch = node;
+        TMove moves[64];
+        for (int s = 0; s < 64; ++s) {
+            if (node.m_squares[s] != (white ? WHITE_PAWN : BLACK_PAWN))
+                continue;
+            int n = white ? scratch.GenerateWhitePawnMoves(s & 7, s >> 3, moves) : scratch.GenerateBlackPawnMoves(s & 7, s >> 3, moves);
+            for (int i = 0; i < n; ++i) {
+                TMove m = moves[i];
+                if (!IsEnPassant(node, m))
+                    continue;
+                ++captures;
+                TMade made = Make(node, m);
+                int checker = made.m_answer ? (white ? made.m_pChild->m_blackKingChecker : made.m_pChild->m_whiteKingChecker) : NO_CHECK;
+                bool discovered = checker == DOUBLE_CHECK || (checker >= 0 && checker != m.m_to);
+                int f = s & 7, r = s >> 3;
+                if (white) {
+                    ASSERT_EQ(Unchanged(node, [&] { return node.IsWhiteEnPassantIllegal(m); }), !made.m_answer) << s;
+                    if (!made.m_answer)
+                        continue;
+                    ASSERT_EQ(Unchanged(node, [&] { return node.DoesWhiteEnPassantDiscoverCheck(m); }), discovered);
+                    ASSERT_EQ(Unchanged(node, [&] { return node.DoesWhiteEnPassantDiscoverCheck(f, r); }), discovered);
+                    ASSERT_EQ(Unchanged(node, [&] { return node.IsEnPassantDiscoveredCheck(m); }), checker >= 0);
+                    ASSERT_EQ(Unchanged(node, [&] { return node.DoesWhiteMoveGiveCheck(m); }), checker >= 0);
+                    uint8_t found = Unchanged(node, [&] { return node.FindEnPassantDiscoveredChecker(m); });
+                    ASSERT_EQ(found != 255, discovered);
+                } else {
+                    ASSERT_EQ(Unchanged(node, [&] { return node.IsBlackEnPassantIllegal(m); }), !made.m_answer) << s;
+                    if (made.m_answer) {
+                        ASSERT_EQ(Unchanged(node, [&] { return node.DoesBlackEnPassantDiscoverCheck(f, r); }), discovered);
+                    }
+                }
+            }
+        }
+    });
+    EXPECT_GT(captures, 100);
+}
+
+TEST(BoardPredicatesTwin, SquareReach)
+{
+    ForTestNodes(3, 40, [&](TChessboard& node) {
+        bool white = node.IsWhiteToMove();
+        if (white && MayRefuseForMaterial(node))
+            return;
+        std::vector<TMove> legal = MovesAcceptedByMaker(node);
+        TPieceCode enemy = white ? COLOR_BLACK : COLOR_WHITE;
+        for (int t = 0; t < 64; ++t) {
+            TPieceCode target = node.m_squares[t];
+            if (!(target & enemy) || (target & KIND_MASK) == KIND_KING)
+                continue;
+            bool expected = false;
+            for (const TMove& m : legal)
+                expected = expected || m.m_to == t || (IsEnPassant(node, m) && (m.m_to & 7) == (t & 7) && (m.m_from >> 3) == (t >> 3));
+            int f = t & 7, r = t >> 3;
+            if (white) {
+                ASSERT_EQ(Unchanged(node, [&] { return node.ScoreBlackKingMobility(f, r, NO_SQUARE); }), expected) << t;
+            }
+            else {
+                ASSERT_EQ(Unchanged(node, [&] { return node.IsBlackMoveLegal(f, r, NO_SQUARE); }), expected) << t;
+            }
+        }
+        if (!white)
+            return;
+        // Black's answers after each White move, the move played in place.
+        for (const TMove& m : legal) {
+            TMade made = Make(node, m);
+            TChessboard& child = *made.m_pChild;
+            std::vector<TMove> replies = MovesAcceptedByMaker(child);
+            for (int t = 0; t < 64; ++t) {
+                TPieceCode code = child.m_squares[t];
+                if (!(code & COLOR_WHITE) || code == WHITE_KING)
+                    continue;
+                bool expected = false;
+                for (const TMove& reply : replies)
+                    expected = expected || (reply.m_to == t && !IsEnPassant(child, reply));
+                ASSERT_EQ(Unchanged(node, [&] { return node.CanBlackReachSquareAfterWhiteMove(t, m); }), expected)
+                    << int(m.m_from) << "-" << int(m.m_to) << " kind " << int(m.m_flags) << " onto " << t << " " << Dump(node);
+            }
+        }
+    });
+}
+
+TEST(BoardPredicatesTwin, PawnMovesAndCaptures)
+{
+    ForTestNodes(4, 50, [&](TChessboard& node) {
+        std::vector<TMove> legal = MovesAcceptedByMaker(node);
+        if (!node.IsWhiteToMove()) {
+            bool inCheck = node.m_blackKingChecker >= 0;
+            int pawnMoves = 0;
+            for (const TMove& m : legal)
+                if (node.m_squares[m.m_from] == BLACK_PAWN && (inCheck || !IsEnPassant(node, m)))
+                    ++pawnMoves;
+            ASSERT_EQ(Unchanged(node, [&] { return node.CountAllBlackPawnMoves(); }), pawnMoves);
+            if (!inCheck) {
+                ASSERT_EQ(Unchanged(node, [&] { return node.HasSingleBlackLegalMove(); }), legal.size() == 1);
+            }
+            return;
+        }
+        if (node.m_whiteKingChecker >= 0 || MayRefuseForMaterial(node))
+            return;
+        // Officers' moves judged by pins alone.
+        std::set<std::pair<int, int>> officerMoves;
+        for (const TMove& m : legal)
+            officerMoves.insert({m.m_from, m.m_to});
+        for (int from = 0; from < 64; ++from) {
+            TPieceCode code = node.m_squares[from];
+            if (code != WHITE_ROOK && code != WHITE_BISHOP && code != WHITE_QUEEN && code != WHITE_KNIGHT)
+                continue;
+            for (int to = 0; to < 64; ++to) {
+                if (node.m_squares[to] == BLACK_KING)
+                    continue;
+                ASSERT_EQ(node.IsWhitePieceMoveLegal(from, to), officerMoves.count({from, to}) > 0) << from << "-" << to;
+            }
+        }
+        std::set<int> mobile;
+        for (const TMove& m : legal)
+            if (node.m_squares[m.m_from] == WHITE_PAWN && !IsEnPassant(node, m) && node.m_squares[m.m_to] != BLACK_KING)
+                mobile.insert(m.m_from);
+        ASSERT_EQ(Unchanged(node, [&] { return node.CountMobileWhitePawns(); }), mobile.size());
+        for (int t = 0; t < 64; ++t) {
+            if (!(node.m_squares[t] & COLOR_BLACK) || node.m_squares[t] == BLACK_KING)
+                continue;
+            std::set<int> pawns, bishops;
+            for (const TMove& m : legal) {
+                if (m.m_to != t)
+                    continue;
+                if (node.m_squares[m.m_from] == WHITE_PAWN)
+                    pawns.insert(m.m_from);
+                if (node.m_squares[m.m_from] == WHITE_BISHOP)
+                    bishops.insert(m.m_from);
+            }
+            int f = t & 7, r = t >> 3;
+            ASSERT_EQ(Unchanged(node, [&] { return node.CanWhitePawnCaptureOn(f, r); }), !pawns.empty()) << t;
+            uint8_t expected = pawns.empty() ? 255 : pawns.size() == 2 ? 64 : *pawns.begin();
+            ASSERT_EQ(Unchanged(node, [&] { return node.FindWhitePawnCapturingOn(f, r); }), expected) << t;
+            ASSERT_EQ(Unchanged(node, [&] { return node.CanWhiteBishopCaptureOn(f, r); }), !bishops.empty()) << t;
+        }
+    });
+}
+
+TEST(BoardPredicatesTwin, ChecksOfSingleMoves)
+{
+    ForTestNodes(4, 50, [&](TChessboard& node) {
+        bool white = node.IsWhiteToMove();
+        if ((white ? node.m_whiteKingChecker : node.m_blackKingChecker) >= 0 || (white && MayRefuseForMaterial(node)))
+            return;
+        std::vector<TMove> legal = MovesAcceptedByMaker(node);
+        int king = white ? node.BlackKingSquare() : node.WhiteKingSquare();
+        bool officerChecks = false;
+        std::set<int> queenChecks;
+        for (const TMove& m : legal) {
+            TMade made = Make(node, m);
+            TPieceCode piece = node.m_squares[m.m_from];
+            bool direct = made.m_pChild->CanPieceReach(king, m.m_to);
+            if (!white) {
+                int kind = piece & KIND_MASK;
+                if (kind != KIND_PAWN && kind != KIND_KING && direct)
+                    officerChecks = true;
+            } else {
+                bool checks = made.m_pChild->m_blackKingChecker >= 0;
+                bool expected = piece == WHITE_QUEEN && !(m.m_flags & MOVE_PROMOTION_MASK) ? direct : checks;
+                ASSERT_EQ(Unchanged(node, [&] { return node.DoesWhiteMoveGiveCheck(m); }), expected) << int(m.m_from) << "-" << int(m.m_to);
+            }
+            if ((piece & KIND_MASK) == KIND_QUEEN && direct)
+                queenChecks.insert(m.m_from);
+        }
+        for (int s = 0; s < 64; ++s) {
+            if (node.m_squares[s] == WHITE_QUEEN && white) {
+                ASSERT_EQ(Unchanged(node, [&] { return node.CanWhiteQueenCheckFromSquare(s); }), queenChecks.count(s) > 0) << s;
+            }
+            if (node.m_squares[s] == BLACK_QUEEN && !white) {
+                ASSERT_EQ(Unchanged(node, [&] { return node.CanBlackQueenCheckFromSquare(s); }), queenChecks.count(s) > 0) << s;
+            }
+        }
+        if (!white) {
+            ASSERT_EQ(Unchanged(node, [&] { return node.CanBlackPieceGiveCheck(); }), officerChecks);
+        }
+    });
+}
+
+TEST(BoardPredicatesTwin, QuickWhiteMoveAndMateTests)
+{
+    int mates = 0, inPlace = 0;
+    ForTestNodes(4, 50, [&](TChessboard& node) {
+        if (!node.IsWhiteToMove() || MayRefuseForMaterial(node))
+            return;
+        std::vector<TMove> legal = MovesAcceptedByMaker(node);
+        for (const TMove& m : legal) {
+            TMade made = Make(node, m);
+            TChessboard full = *made.m_pChild;
+            bool mate = full.m_blackKingChecker >= 0 && !made.m_pChild->CanBlackEscapeCheck();
+            mates += mate;
+            TChessboard& quick = CopyToChild(node);
+            TMove q = m;
+            ASSERT_TRUE(quick.MakeWhiteMoveQuick(q));
+            EXPECT_EQ(std::memcmp(quick.m_squares, full.m_squares, 64), 0);
+            EXPECT_EQ(std::memcmp(&quick.m_whiteKingFile, &full.m_whiteKingFile, 6), 0) << "kings and checkers";
+            EXPECT_EQ(std::memcmp(&quick.m_nWhiteQueens, &full.m_nWhiteQueens, 18), 0) << "counters and tracked squares";
+            EXPECT_EQ(quick.m_lastMove.AsWord(), full.m_lastMove.AsWord());
+            EXPECT_EQ(quick.m_shPliesLeft, full.m_shPliesLeft);
+            EXPECT_EQ(quick.m_moveFlags, full.m_moveFlags);
+
+            int kind = m.m_flags & MOVE_PROMOTION_MASK;
+            bool castling = node.m_squares[m.m_from] == WHITE_KING && (m.m_to - m.m_from == 2 || m.m_from - m.m_to == 2);
+            bool answer = castling ? node.IsMateByCastling(m.m_to)
+                          : kind   ? node.IsMateByMoveWithPromotion(m.m_from, m.m_to, static_cast<uint8_t>(kind))
+                                   : node.IsMateByMove(m.m_from, m.m_to);
+            ASSERT_EQ(answer, mate) << int(m.m_from) << "-" << int(m.m_to);
+            if (!kind) {
+                ASSERT_EQ(node.IsMateByMoveSquares(m.m_from & 7, m.m_from >> 3, m.m_to & 7, m.m_to >> 3), mate);
+            }
+
+            // Quiet direct checks of a rook, bishop or knight off its checking line.
+            TPieceCode piece = node.m_squares[m.m_from];
+            int bk = node.BlackKingSquare();
+            if (node.m_squares[m.m_to] != EMPTY || (piece != WHITE_ROOK && piece != WHITE_BISHOP && piece != WHITE_KNIGHT) ||
+                !full.CanPieceReach(bk, m.m_to))
+                continue;
+            if (piece != WHITE_KNIGHT && geometry::g_Direction[m.m_to][bk] == geometry::g_Direction[m.m_from][bk])
+                continue;
+            ++inPlace;
+            int ff = m.m_from & 7, fr = m.m_from >> 3, tf = m.m_to & 7, tr = m.m_to >> 3;
+            bool place = Unchanged(node, [&] {
+                return piece == WHITE_ROOK ? node.IsMateByRookMove(ff, fr, tf, tr)
+                       : piece == WHITE_BISHOP ? node.IsMateByBishopMove(ff, fr, tf, tr)
+                                               : node.IsMateByKnightMove(ff, fr, tf, tr);
+            });
+            ASSERT_EQ(place, mate) << int(m.m_from) << "-" << int(m.m_to);
+        }
+    });
+    EXPECT_GT(mates, 50);
+    EXPECT_GT(inPlace, 300);
+}

@@ -1,0 +1,345 @@
+// The fast predicates against the slow way to the same answer (moves made by
+// the move makers) over positions from random play.  Every predicate must
+// also leave the node byte for byte as it found it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "board/BoardGeometry.h"
+#include "support/RandomPlay.h"
+#include "support/TestPosition.h"
+
+using namespace test_support;
+
+namespace {
+
+using TMoveSet = std::set<std::pair<int, int>>; // (from, to); promotions collapse
+
+TMoveSet AsSet(const std::vector<TMove>& moves)
+{
+    TMoveSet set;
+    for (const TMove& m : moves)
+        set.insert({m.m_from, m.m_to * 32 + (m.m_flags & MOVE_PROMOTION_MASK)});
+    return set;
+}
+
+TMoveSet AsSet(const TMove* moves, int n)
+{
+    return AsSet(std::vector<TMove>(moves, moves + n));
+}
+
+// Runs the call and fails when it changed the node.
+template <class F>
+auto Unchanged(TChessboard& node, F&& call)
+{
+    unsigned char before[sizeof(TChessboard)];
+    std::memcpy(before, &node, sizeof node);
+    auto result = call();
+    EXPECT_EQ(std::memcmp(before, &node, sizeof node), 0) << "the node changed";
+    return result;
+}
+
+// Squares attacked by one colour, found from the moves its men would have if
+// an enemy man stood on the square.
+bool AttackedByMoves(const TChessboard& node, int s, bool byWhite, bool withKing)
+{
+    TChessboard scratch = node;
+    scratch.m_squares[s] = byWhite ? BLACK_KNIGHT : WHITE_KNIGHT;
+    scratch.m_whiteKingChecker = NO_CHECK;
+    scratch.m_blackKingChecker = NO_CHECK;
+    TMove moves[64];
+    for (int p = 0; p < 64; ++p) {
+        TPieceCode code = scratch.m_squares[p];
+        if (!(code & (byWhite ? COLOR_WHITE : COLOR_BLACK)) || (code & PIECE_MARK))
+            continue;
+        bool king = (code & KIND_MASK) == KIND_KING;
+        if (king && !withKing)
+            continue;
+        int n = byWhite ? scratch.GenerateWhiteMovesFromSquare(p, moves) : scratch.GenerateBlackMovesFromSquare(p, moves);
+        for (int i = 0; i < n; ++i) {
+            int from = moves[i].m_from, to = moves[i].m_to;
+            bool straightPawn = (code & KIND_MASK) == KIND_PAWN && ((from ^ to) & 7) == 0;
+            bool castling = king && ((from & 7) - (to & 7) > 1 || (to & 7) - (from & 7) > 1);
+            if (to == s && !straightPawn && !castling)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::vector<TMove> PseudoLegalWhiteMoves(TChessboard& node)
+{
+    std::vector<TMove> all;
+    TMove moves[MOVE_LIST_SIZE];
+    uint8_t count = 0, next = 0;
+    TChessboard scratch = node;
+    scratch.m_whiteKingChecker = NO_CHECK;
+    while (scratch.GenerateWhiteMovesFrom(moves, count, next))
+        all.insert(all.end(), moves, moves + count);
+    // Castling is generated only when legal; the scratch copy forgot the check.
+    if (node.m_whiteKingChecker >= 0)
+        std::erase_if(all, [&](const TMove& m) { return m.m_from == 4 && node.m_squares[4] == WHITE_KING && (m.m_to == 2 || m.m_to == 6); });
+    return all;
+}
+
+// A capture that the White move maker refuses for the material left: Black
+// bare, White with bishops of one colour at most.
+bool RefusedForMaterial(TChessboard& node, const TMove& move)
+{
+    TChessboard& child = CopyToChild(node);
+    TMove m = move;
+    if (child.MakeWhiteMove(m))
+        return false;
+    TChessboard probe = node;
+    probe.m_squares[move.m_to] = EMPTY;
+    if (probe.m_squares[move.m_from] == WHITE_PAWN && ((move.m_from ^ move.m_to) & 7))
+        probe.m_squares[move.m_to - 8] = EMPTY;
+    probe.RecountPieces(false);
+    int black = probe.m_nBlackPawns + probe.m_nBlackBishops + probe.m_nBlackRooks + probe.m_nBlackQueens + probe.m_nBlackKnights;
+    int white = probe.m_nWhitePawns + probe.m_nWhiteRooks + probe.m_nWhiteQueens + probe.m_nWhiteKnights;
+    return black == 0 && white == 0 && !probe.AreWhiteBishopsOnDifferentColors();
+}
+
+void CheckNodeInvariants(const TChessboard& node)
+{
+    TChessboard recount = node;
+    ASSERT_TRUE(recount.RecountPieces(false));
+    EXPECT_EQ(std::memcmp(&recount.m_nWhiteQueens, &node.m_nWhiteQueens, 10), 0) << "piece counters";
+    EXPECT_EQ(recount.WhiteKingSquare(), node.WhiteKingSquare());
+    EXPECT_EQ(recount.BlackKingSquare(), node.BlackKingSquare());
+    EXPECT_EQ(recount.BlackKingEdgeDistance(), node.BlackKingEdgeDistance());
+    EXPECT_EQ(recount.m_whiteKingChecker, node.m_whiteKingChecker);
+    EXPECT_EQ(recount.m_blackKingChecker, node.m_blackKingChecker);
+    if (node.m_bWhitePieceSquaresValid) {
+        auto tracked = [&](TPieceCode code, const uint8_t* slots, int count) {
+            std::multiset<int> onBoard, inSlots;
+            for (int s = 0; s < 64; ++s)
+                if (node.m_squares[s] == code)
+                    onBoard.insert(s);
+            for (int i = 0; i < count && i < 2; ++i)
+                inSlots.insert(slots[i]);
+            EXPECT_EQ(onBoard, inSlots) << "tracked squares of 0x" << std::hex << int(code);
+        };
+        tracked(WHITE_ROOK, node.m_whiteRookSquares, node.m_nWhiteRooks);
+        tracked(WHITE_BISHOP, node.m_whiteBishopSquares, node.m_nWhiteBishops);
+        tracked(WHITE_KNIGHT, node.m_whiteKnightSquares, node.m_nWhiteKnights);
+        tracked(WHITE_QUEEN, &node.m_whiteQueenSquare, node.m_nWhiteQueens);
+        if (node.m_nWhiteBishops == 2) {
+            EXPECT_NE(SquareColor(node.m_whiteBishopSquares[0]), SquareColor(node.m_whiteBishopSquares[1]));
+        }
+    }
+}
+
+// Runs `check` on every node of random games from every start position.
+template <class F>
+void ForRandomPositions(int games, int plies, F&& check)
+{
+    uint32_t seed = 1;
+    for (const std::string& fen : RandomPlayStartPositions()) {
+        SCOPED_TRACE(fen);
+        PlayRandomGames(fen, games, plies, seed++, [&](TChessboard& node) { check(node); });
+    }
+}
+
+} // namespace
+
+TEST(BruteForceTwin, NodesStayConsistentAlongRandomLines)
+{
+    int nodes = 0;
+    ForRandomPositions(12, 60, [&](TChessboard& node) {
+        ++nodes;
+        CheckNodeInvariants(node);
+    });
+    EXPECT_GT(nodes, 3000);
+}
+
+TEST(BruteForceTwin, AttackTestsMatchTheMovesOfTheMen)
+{
+    ForRandomPositions(4, 40, [&](TChessboard& node) {
+        TChessboard untracked = node;
+        untracked.m_bWhitePieceSquaresValid = 0;
+        for (int s = 0; s < 64; ++s) {
+            // A king "attacks" its own square in these tests, which nobody asks.
+            if (node.m_squares[s] == WHITE_KING || node.m_squares[s] == BLACK_KING)
+                continue;
+            int f = s & 7, r = s >> 3;
+            bool byBlack = Unchanged(node, [&] { return node.IsSquareAttackedByBlack(f, r); });
+            bool byWhite = Unchanged(node, [&] { return node.IsSquareAttackedByWhite(f, r); });
+            ASSERT_EQ(byBlack, AttackedByMoves(node, s, false, true)) << "black attacks " << s;
+            ASSERT_EQ(node.IsSquareAttackedByBlackExceptKing(f, r), AttackedByMoves(node, s, false, false)) << s;
+            ASSERT_EQ(byWhite, AttackedByMoves(node, s, true, true)) << "white attacks " << s;
+            ASSERT_EQ(untracked.IsSquareAttackedByWhite(f, r), byWhite) << s;
+        }
+    });
+}
+
+TEST(BruteForceTwin, GeneratedMovesMatchTheMakers)
+{
+    ForRandomPositions(12, 60, [&](TChessboard& node) {
+        TMoveSet slow = AsSet(MovesAcceptedByMaker(node));
+        TMove moves[MOVE_LIST_SIZE];
+        if (!node.IsWhiteToMove()) {
+            int n = Unchanged(node, [&] { return node.GenerateBlackMoves(moves); });
+            ASSERT_EQ(AsSet(moves, n), slow);
+            if (node.m_blackKingChecker >= 0) {
+                int k = Unchanged(node, [&] { return node.GenerateBlackMovesOutOfCheck(moves); });
+                std::vector<TMove> made;
+                for (int i = 0; i < k; ++i) {
+                    TChessboard& child = CopyToChild(node);
+                    TMove m = moves[i];
+                    if (child.MakeBlackMove(m, false))
+                        made.push_back(moves[i]);
+                }
+                ASSERT_EQ(AsSet(made), slow) << "out of check";
+                ASSERT_EQ(Unchanged(node, [&] { return node.CanBlackEscapeCheck(); }), !slow.empty());
+            }
+            return;
+        }
+        std::vector<TMove> pseudo = PseudoLegalWhiteMoves(node);
+        std::vector<TMove> filtered = pseudo;
+        filtered.resize(Unchanged(node, [&] { return node.FilterLegalWhiteMoves(filtered.data(), static_cast<uint8_t>(filtered.size())); }));
+        std::vector<TMove> madeFiltered;
+        for (const TMove& m : filtered)
+            if (!RefusedForMaterial(node, m))
+                madeFiltered.push_back(m);
+        ASSERT_EQ(AsSet(madeFiltered), slow) << "filter";
+        if (node.m_whiteKingChecker >= 0) {
+            int k = Unchanged(node, [&] { return node.GenerateWhiteMovesOutOfCheck(moves); });
+            std::vector<TMove> made;
+            for (int i = 0; i < k; ++i) {
+                TChessboard& child = CopyToChild(node);
+                TMove m = moves[i];
+                if (child.MakeWhiteMove(m))
+                    made.push_back(moves[i]);
+            }
+            ASSERT_EQ(AsSet(made), slow) << "out of check";
+        }
+    });
+}
+
+TEST(BruteForceTwin, IsMoveValidMatchesTheGenerators)
+{
+    ForRandomPositions(2, 50, [&](TChessboard& node) {
+        bool white = node.IsWhiteToMove();
+        TChessboard scratch = node;
+        scratch.m_whiteKingChecker = NO_CHECK;
+        scratch.m_blackKingChecker = NO_CHECK;
+        std::set<std::pair<int, int>> generated;
+        TMove moves[64];
+        for (int s = 0; s < 64; ++s) {
+            int n = white ? scratch.GenerateWhiteMovesFromSquare(s, moves) : scratch.GenerateBlackMovesFromSquare(s, moves);
+            for (int i = 0; i < n; ++i)
+                generated.insert({moves[i].m_from, moves[i].m_to});
+        }
+        for (int from = 0; from < 64; ++from) {
+            if (node.m_squares[from] == EMPTY && from != node.BlackKingSquare() + 1)
+                continue; // one empty square is enough to ask about
+            for (int to = 0; to < 64; ++to) {
+                TMove m = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+                bool valid = Unchanged(node, [&] { return node.IsMoveValid(m); });
+                bool expected = generated.count({from, to}) > 0;
+                TPieceCode piece = node.m_squares[from];
+                bool castling = (piece & KIND_MASK) == KIND_KING && from == (white ? 4 : 60) && (to == from + 2 || to == from - 2);
+                if (castling) {
+                    int corner = to > from ? from + 3 : from - 4;
+                    expected = node.m_squares[corner] == (white ? WHITE_ROOK : BLACK_ROOK) &&
+                               geometry::IsLineClear(node.m_squares, from, corner);
+                }
+                if (from == to)
+                    expected = false;
+                ASSERT_EQ(valid, expected) << from << "-" << to;
+            }
+        }
+    });
+}
+
+TEST(BruteForceTwin, PinsAndReachMatchTheMakers)
+{
+    ForRandomPositions(4, 60, [&](TChessboard& node) {
+        // A man on a line with its king is pinned when lifting it exposes the king.
+        if (node.m_blackKingChecker < 0) {
+            for (int s = 0; s < 64; ++s) {
+                if (geometry::g_Direction[node.BlackKingSquare()][s] == geometry::DIR_NONE)
+                    continue;
+                TChessboard lifted = node;
+                lifted.m_squares[s] = EMPTY;
+                bool exposed = lifted.IsSquareAttackedByWhite(lifted.m_blackKingFile, lifted.m_blackKingRank);
+                ASSERT_EQ(Unchanged(node, [&] { return node.IsPinnedToBlackKing(s & 7, s >> 3); }), exposed) << s;
+            }
+        }
+        if (node.m_whiteKingChecker < 0) {
+            for (int s = 0; s < 64; ++s) {
+                if (geometry::g_Direction[node.WhiteKingSquare()][s] == geometry::DIR_NONE)
+                    continue;
+                TChessboard lifted = node;
+                lifted.m_squares[s] = EMPTY;
+                bool exposed = lifted.IsSquareAttackedByBlack(lifted.m_whiteKingFile, lifted.m_whiteKingRank);
+                ASSERT_EQ(Unchanged(node, [&] { return node.IsPinnedToWhiteKing(s & 7, s >> 3); }), exposed) << s;
+            }
+        }
+
+        std::vector<TMove> legal = MovesAcceptedByMaker(node);
+        if (!node.IsWhiteToMove() && node.m_blackKingChecker < 0) {
+            // Blocking moves onto empty squares (no king, no en passant).
+            std::set<int> reached;
+            for (const TMove& m : legal)
+                if (node.m_squares[m.m_from] != BLACK_KING && node.m_squares[m.m_to] == EMPTY &&
+                    !((node.m_squares[m.m_from] & KIND_MASK) == KIND_PAWN && ((m.m_from ^ m.m_to) & 7)))
+                    reached.insert(m.m_to);
+            for (int t = 0; t < 64; ++t) {
+                if (node.m_squares[t] != EMPTY)
+                    continue;
+                uint8_t found[2];
+                bool any = Unchanged(node, [&] { return node.FindUnpinnedBlackPieceReachingSquare(t & 7, t >> 3, found); });
+                ASSERT_EQ(any, reached.count(t) > 0) << t;
+            }
+        }
+        if (node.IsWhiteToMove() && node.m_whiteKingChecker < 0) {
+            // Captures by men other than the king.
+            for (int s = 0; s < 64; ++s) {
+                if (!(node.m_squares[s] & COLOR_BLACK) || node.m_squares[s] == BLACK_KING)
+                    continue;
+                std::set<int> capturers, listed, listed2;
+                for (const TMove& m : legal)
+                    if (m.m_to == s && node.m_squares[m.m_from] != WHITE_KING)
+                        capturers.insert(m.m_from);
+                uint8_t out[40];
+                int n = Unchanged(node, [&] { return node.GetWhitePiecesReachingSquare(s & 7, s >> 3, out); });
+                for (int i = 0; i < n; ++i)
+                    if (!(out[i] & 0xC0) && out[i] != node.WhiteKingSquare())
+                        listed.insert(out[i]);
+                n = Unchanged(node, [&] { return node.GetWhitePiecesReachingSquare2(s & 7, s >> 3, out); });
+                for (int i = 0; i < n; ++i) {
+                    EXPECT_FALSE(out[i] & 0x80);
+                    if (!(out[i] & 0x40) && out[i] != node.WhiteKingSquare())
+                        listed2.insert(out[i]);
+                }
+                ASSERT_EQ(listed, capturers) << s;
+                ASSERT_EQ(listed2, capturers) << s;
+            }
+        }
+        // The white king's steps (a capture that leaves White too little
+        // material is refused by the maker; such endings are left out).
+        int blackMen = node.m_nBlackPawns + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens + node.m_nBlackKnights;
+        if (blackMen <= 1 && node.m_nWhitePawns + node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteKnights == 0)
+            return;
+        TChessboard steps = node;
+        steps.m_whiteKingChecker = NO_CHECK;
+        TMove king[16];
+        int n = steps.GenerateWhiteKingMoves(node.m_whiteKingFile, node.m_whiteKingRank, king);
+        bool flight = false;
+        for (int i = 0; i < n; ++i) {
+            int df = (king[i].m_to & 7) - node.m_whiteKingFile;
+            if (df < -1 || df > 1)
+                continue;
+            TChessboard& child = CopyToChild(node);
+            child.m_whiteKingChecker = NO_CHECK;
+            TMove m = king[i];
+            flight |= child.MakeWhiteMove(m);
+        }
+        ASSERT_EQ(Unchanged(node, [&] { return node.HasWhiteKingFlightSquare(); }), flight);
+    });
+}

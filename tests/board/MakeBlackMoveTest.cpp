@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "board/SpecialHeuristics.h"
+#include "support/TestPosition.h"
+
+using namespace test_support;
+
+namespace {
+
+std::unique_ptr<TTestPosition> Position(const std::string& fen) { return std::make_unique<TTestPosition>(fen); }
+
+uint8_t Answer(TChessboard& node, const std::string& move, bool bSkipLegality = false, uint8_t flags = 0)
+{
+    uint8_t answer = 99;
+    PlayMove(node, move, &answer, bSkipLegality, flags);
+    return answer;
+}
+
+TBoardSolveFields& Fields(TChessboard& node) { return node.m_pContext->m_state.m_boardFields; }
+
+} // namespace
+
+TEST(MakeBlackMove, PassChangesOnlyThePlyAndTheCheck)
+{
+    auto p = Position("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
+    TChessboard& root = p->Root();
+    root.m_whiteKingChecker = 12;
+    root.m_pContext->m_state.m_NeededDepth[root.m_shPliesLeft - 1] = 7;
+    TChessboard& child = CopyToChild(root);
+    TMove pass = MakeMove(60, 60);
+    pass.m_score = 42;
+    ASSERT_EQ(child.MakeBlackMove(pass, false), 1);
+    EXPECT_EQ(child.m_shPliesLeft, root.m_shPliesLeft - 1);
+    EXPECT_EQ(child.m_whiteKingChecker, NO_CHECK);
+    EXPECT_EQ(child.m_lastMove.m_score, 42); // a pass leaves the fourth byte alone
+    EXPECT_EQ(root.m_pContext->m_state.m_NeededDepth[child.m_shPliesLeft], 0);
+    EXPECT_EQ(std::memcmp(child.m_squares, root.m_squares, 64), 0);
+    EXPECT_EQ(std::memcmp(&child.m_nWhiteQueens, &root.m_nWhiteQueens, 10), 0);
+    EXPECT_EQ(child.m_kingFlags, root.m_kingFlags);
+    EXPECT_EQ(child.m_nodeFlags, root.m_nodeFlags);
+}
+
+TEST(MakeBlackMove, EnPassant)
+{
+    auto p = Position("4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1");
+    TMove move = MoveOf("e4d3");
+    TChessboard& child = CopyToChild(p->Root());
+    ASSERT_EQ(child.MakeBlackMove(move, false), 1);
+    EXPECT_EQ(move.m_score, 1);
+    EXPECT_EQ(child.m_squares[SquareOf("d4")], EMPTY);
+    EXPECT_EQ(child.m_squares[SquareOf("d3")], BLACK_PAWN);
+    EXPECT_EQ(child.m_nWhitePawns, 0);
+    EXPECT_EQ(Fields(child).m_blackCaptureSquares[0], SquareOf("d4"));
+    EXPECT_EQ(Fields(child).m_blackCapturedPieces[0], WHITE_PAWN);
+
+    // Both pawns leave the fourth rank and open it to the rook.
+    auto opening = Position("8/8/8/8/k2Pp2R/8/8/4K3 b - d3 0 1");
+    EXPECT_EQ(Answer(opening->Root(), "e4d3"), 0);
+}
+
+TEST(MakeBlackMove, BlockedPawns)
+{
+    auto p = Position("4k3/8/8/4p3/3P4/8/8/4K3 b - - 0 1");
+    TChessboard& root = p->Root();
+    root.m_squares[SquareOf("e5")] = BLOCKED_BLACK_PAWN;
+    ASSERT_TRUE(root.RecountPieces(false));
+    EXPECT_EQ(Answer(root, "e5e4"), 0);
+    TChessboard* took = PlayMove(root, "e5d4");
+    ASSERT_NE(took, nullptr);
+    EXPECT_EQ(took->m_nBlackPawns, 0); // a marked pawn is not counted
+    EXPECT_EQ(took->m_nWhitePawns, 0);
+
+    auto level = Position("4k3/8/8/4p3/3P4/8/8/4K3 b - - 0 1");
+    TChessboard& node = level->Root();
+    node.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
+    node.m_pContext->m_state.m_nBlockPawnsPly = node.m_shPliesLeft;
+    EXPECT_EQ(Answer(node, "e5e4"), 0);
+    EXPECT_EQ(Answer(node, "e5d4"), 0);
+    EXPECT_EQ(Answer(node, "e8d8"), 1);
+}
+
+TEST(MakeBlackMove, Castling)
+{
+    auto p = Position("r3k2r/8/8/8/8/8/8/5K2 b kq - 0 1");
+    TChessboard* castled = PlayMove(p->Root(), "e8g8");
+    ASSERT_NE(castled, nullptr);
+    EXPECT_EQ(castled->m_squares[SquareOf("f8")], BLACK_ROOK);
+    EXPECT_EQ(castled->m_squares[SquareOf("h8")], EMPTY);
+    EXPECT_EQ(castled->m_whiteKingChecker, SquareOf("f8"));
+
+    TChessboard* n = &p->Root();
+    for (const char* m : {"h8h7", "f1g1", "h7h8", "g1f1"}) {
+        n = PlayMove(*n, m);
+        ASSERT_NE(n, nullptr) << m;
+    }
+    EXPECT_EQ(Answer(*n, "e8g8"), 0);
+    EXPECT_EQ(Answer(*n, "e8c8"), 1);
+
+    auto withoutRight = Position("r3k2r/8/8/8/8/8/8/5K2 b q - 0 1");
+    EXPECT_EQ(Answer(withoutRight->Root(), "e8g8"), 0);
+}
+
+TEST(MakeBlackMove, PromotionCounts)
+{
+    auto p = Position("4k3/8/8/8/8/8/p7/4K3 b - - 0 1");
+    TChessboard& root = p->Root();
+    root.m_pContext->m_state.m_bPromotionCapture = 1;
+    TChessboard* queen = PlayMove(root, "a2a1q");
+    ASSERT_NE(queen, nullptr);
+    EXPECT_EQ(queen->m_squares[0], BLACK_QUEEN);
+    EXPECT_EQ(queen->m_nBlackPawns, 0);
+    EXPECT_EQ(queen->m_nBlackQueens, 1);
+    EXPECT_EQ(queen->m_kingFlags & KF_PROMOTED_BLACK_MASK, 1);
+    EXPECT_EQ(root.m_pContext->m_state.m_bPromotionCapture, 0);
+    root.m_kingFlags |= KF_PROMOTED_BLACK_MASK;
+    TChessboard* more = PlayMove(root, "a2a1n");
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->m_kingFlags & KF_PROMOTED_BLACK_MASK, 3);
+    EXPECT_EQ(more->m_nBlackKnights, 1);
+}
+
+TEST(MakeBlackMove, CaptureRecordsStopAtThree)
+{
+    auto p = Position("4k2r/8/8/8/8/8/P1P1P1P1/K7 b - - 0 1");
+    TChessboard* n = &p->Root();
+    for (const char* m : {"h8h2", "a1b1", "h2g2", "b1a1", "g2e2", "a1b1", "e2c2", "b1a1", "c2a2"}) {
+        n = PlayMove(*n, m);
+        ASSERT_NE(n, nullptr) << m;
+    }
+    EXPECT_EQ((n->m_moveFlags & MF_WHITE_LOST_MASK) >> MF_WHITE_LOST_SHIFT, 3);
+    EXPECT_EQ(Fields(*n).m_blackCaptureSquares[0], SquareOf("g2"));
+    EXPECT_EQ(Fields(*n).m_blackCaptureSquares[2], SquareOf("c2"));
+    EXPECT_EQ(Fields(*n).m_blackCaptureSquares[3], 0);
+    EXPECT_EQ(n->m_nWhitePawns, 0);
+}
+
+TEST(MakeBlackMove, LegalitySwitch)
+{
+    auto king = Position("4k3/8/8/8/8/8/8/3RK3 b - - 0 1");
+    EXPECT_EQ(Answer(king->Root(), "e8d8"), 0);
+    EXPECT_EQ(Answer(king->Root(), "e8d8", true), 1);
+    auto pinned = Position("4k3/4n3/8/8/8/8/8/4RK2 b - - 0 1");
+    EXPECT_EQ(Answer(pinned->Root(), "e7c6"), 0);
+    EXPECT_EQ(Answer(pinned->Root(), "e7c6", true), 1);
+    auto inCheck = Position("4k3/8/8/2n5/8/8/8/4RK2 b - - 0 1");
+    EXPECT_EQ(Answer(inCheck->Root(), "c5b3"), 0);
+    EXPECT_EQ(Answer(inCheck->Root(), "c5e4"), 1); // interposes
+}
+
+TEST(MakeBlackMove, ChecksGivenByTheMove)
+{
+    auto p = Position("4k3/8/8/b7/1n6/8/8/4K3 b - - 0 1");
+    TChessboard* both = PlayMove(p->Root(), "b4d3");
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(both->m_whiteKingChecker, DOUBLE_CHECK);
+    TChessboard* discovered = PlayMove(p->Root(), "b4c6");
+    ASSERT_NE(discovered, nullptr);
+    EXPECT_EQ(discovered->m_whiteKingChecker, SquareOf("a5"));
+
+    // A bishop sliding along the line towards the king checks only directly.
+    auto slide = Position("4k3/8/8/8/1b6/2b5/8/4K3 b - - 0 1");
+    TChessboard* direct = PlayMove(slide->Root(), "c3d2");
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(direct->m_whiteKingChecker, SquareOf("d2"));
+    EXPECT_EQ(direct->m_blackKingChecker, NO_CHECK);
+}
+
+TEST(MakeBlackMove, DrawnPawnEndingCutsTheReply)
+{
+    auto p = Position("8/8/8/4k3/8/4P3/8/4K3 b - - 0 1");
+    TChessboard& root = p->Root();
+    root.m_nodeFlags |= NF_BLACK_BARE_KING;
+    uint8_t answer = 0;
+    TChessboard& child = CopyToChild(root);
+    TMove move = MoveOf("e5e4");
+    answer = child.MakeBlackMove(move, false);
+    EXPECT_EQ(answer, 255);
+    EXPECT_EQ(child.m_lastMove.AsWord(), root.m_lastMove.AsWord()); // cut before the move is stored
+    EXPECT_EQ(Answer(root, "e5d6"), 1);
+}
+
+TEST(MakeBlackMove, KingLeavingTheEdgeUnderTheEdgeHeuristic)
+{
+    auto p = Position("7k/8/8/8/8/8/8/K7 b - - 0 1");
+    TChessboard& root = p->Root();
+    root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+    TChessboard* inside = PlayMove(root, "h8g7", nullptr, false, MOVE_MARK_POSITION_TEST);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_TRUE(inside->m_kingFlags & KF_KING_OUTSIDE_ZONE);
+    TChessboard* unmarked = PlayMove(root, "h8g7");
+    ASSERT_NE(unmarked, nullptr);
+    EXPECT_FALSE(unmarked->m_kingFlags & KF_KING_OUTSIDE_ZONE);
+
+    root.m_pContext->m_state.m_bKeepKingOnTheEdgeStrict = 1;
+    TChessboard* edge = PlayMove(root, "h8g8", nullptr, false, MOVE_MARK_POSITION_TEST);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_TRUE(edge->m_kingFlags & KF_KING_OUTSIDE_ZONE);
+    auto corner = Position("6k1/8/8/8/8/8/8/K7 b - - 0 1");
+    corner->Root().m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+    corner->Root().m_pContext->m_state.m_bKeepKingOnTheEdgeStrict = 1;
+    TChessboard* inCorner = PlayMove(corner->Root(), "g8h8", nullptr, false, MOVE_MARK_POSITION_TEST);
+    ASSERT_NE(inCorner, nullptr);
+    EXPECT_FALSE(inCorner->m_kingFlags & KF_KING_OUTSIDE_ZONE);
+}
+
+TEST(MakeBlackMove, SavedQueenOrRookMarks)
+{
+    auto p = Position("k7/8/8/8/8/7K/2B1R3/3q4 b - - 0 1");
+    TChessboard& root = p->Root();
+    root.m_specialHeuristics = SH_SAVEQUEENROOK;
+    TChessboard* bishop = PlayMove(root, "d1c2", nullptr, false, MOVE_MARK_POSITION_TEST);
+    ASSERT_NE(bishop, nullptr);
+    EXPECT_EQ(bishop->m_kingFlags & (KF_SAVED_PIECE_LOST | KF_SAVED_PIECE_LOST_COUNTED), 0);
+    TChessboard* rook = PlayMove(root, "d1e2", nullptr, false, MOVE_MARK_POSITION_TEST);
+    ASSERT_NE(rook, nullptr);
+    EXPECT_EQ(rook->m_kingFlags & (KF_SAVED_PIECE_LOST | KF_SAVED_PIECE_LOST_COUNTED), KF_SAVED_PIECE_LOST);
+    EXPECT_EQ(rook->m_heurParams, rook->ComputeHeurParams());
+    TChessboard* unmarked = PlayMove(root, "d1e2");
+    ASSERT_NE(unmarked, nullptr);
+    EXPECT_EQ(unmarked->m_kingFlags & (KF_SAVED_PIECE_LOST | KF_SAVED_PIECE_LOST_COUNTED), 0);
+}
+
+TEST(MakeBlackMove, TrackedWhiteSquaresFollowCaptures)
+{
+    auto p = Position("4k3/8/8/8/8/q7/8/R3K2R b - - 0 1");
+    TChessboard* took = PlayMove(p->Root(), "a3a1");
+    ASSERT_NE(took, nullptr);
+    EXPECT_TRUE(took->m_bWhitePieceSquaresValid);
+    EXPECT_EQ(took->m_nWhiteRooks, 1);
+    EXPECT_EQ(took->m_whiteRookSquares[0], SquareOf("h1"));
+    EXPECT_EQ(took->m_whiteKingChecker, SquareOf("a1"));
+
+    // Three rooks cannot be tracked; after one is taken they can again.
+    auto three = Position("4k3/8/8/8/8/q7/8/R2RK2R b - - 0 1");
+    ASSERT_FALSE(three->Root().m_bWhitePieceSquaresValid);
+    TChessboard* two = PlayMove(three->Root(), "a3a1");
+    ASSERT_NE(two, nullptr);
+    EXPECT_TRUE(two->m_bWhitePieceSquaresValid);
+    EXPECT_EQ(two->m_whiteRookSquares[0], SquareOf("d1"));
+    EXPECT_EQ(two->m_whiteRookSquares[1], SquareOf("h1"));
+}
+
+TEST(MakeBlackMove, KeyWhiteFigureLapsesWhenTheKingLeavesItsLine)
+{
+    auto p = Position("4k3/8/8/8/8/8/8/R3K3 b - - 0 1");
+    TChessboard& root = p->Root();
+    TSolveState& st = root.m_pContext->m_state;
+    root.m_specialHeuristics = SH_KEYWHITEFIGURE;
+    st.m_sqKeyFigure = static_cast<uint8_t>(SquareOf("a8"));
+    st.m_bKeyLineIsFileOrRank = 1; // a rook: the king keeps to its rank or file
+    root.m_heurParams = root.ComputeHeurParams();
+    TChessboard* along = PlayMove(root, "e8d8");
+    ASSERT_NE(along, nullptr);
+    EXPECT_TRUE(along->m_specialHeuristics & SH_KEYWHITEFIGURE);
+    TChessboard* away = PlayMove(root, "e8d7");
+    ASSERT_NE(away, nullptr);
+    EXPECT_FALSE(away->m_specialHeuristics & SH_KEYWHITEFIGURE);
+    EXPECT_EQ(away->m_heurParams, 0u);
+    EXPECT_EQ(away->m_lastMove.m_to, SquareOf("d7"));
+    EXPECT_EQ(away->m_shPliesLeft, root.m_shPliesLeft - 1);
+    EXPECT_EQ(st.m_boardFields.m_bKeyWhiteFigureTestActive, 0);
+}
+
+TEST(MakeBlackMove, GuardedFigureMovesAndKeySquareLapses)
+{
+    auto p = Position("4k3/8/8/8/8/3r4/8/4K3 b - - 0 1");
+    TChessboard& root = p->Root();
+    TSolveState& st = root.m_pContext->m_state;
+    ASSERT_EQ(root.AddDontLetFigureUnblockSquare(static_cast<uint8_t>(SquareOf("d3"))), 0);
+    root.m_specialHeuristics |= SH_KEYSQUARE;
+    root.m_kingFlags |= KF_KEY_SQUARE_SWITCH;
+    st.m_boardFields.m_keySquare = static_cast<uint8_t>(SquareOf("c4"));
+    TChessboard* moved = PlayMove(root, "d3d6");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->m_dontLetFigureUnblockSquares[0], SquareOf("d6"));
+    EXPECT_FALSE(moved->m_specialHeuristics & SH_KEYSQUARE);
+    EXPECT_FALSE(moved->m_kingFlags & KF_KEY_SQUARE_SWITCH);
+    EXPECT_EQ(moved->m_heurParams, moved->ComputeHeurParams());
+}

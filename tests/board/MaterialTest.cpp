@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/BoardFixtures.h"
+#include "support/TestPosition.h"
+
+using test_support::BoardFromFen;
+using test_support::MoveOf;
+using test_support::SquareOf;
+
+TEST(MaterialDrawTests, PawnSquareRule)
+{
+    // The double step makes five moves enough from the second rank.
+    TChessboard five = BoardFromFen("7k/8/8/8/8/8/P7/K7 w", 9);
+    EXPECT_FALSE(five.TestWhitePawnSquareRule());
+    TChessboard four = BoardFromFen("7k/8/8/8/8/8/P7/K7 w", 7);
+    EXPECT_TRUE(four.TestWhitePawnSquareRule());
+    TChessboard none = BoardFromFen("7k/8/8/8/8/8/8/K7 w", 7);
+    EXPECT_TRUE(none.TestWhitePawnSquareRule());
+}
+
+TEST(MaterialDrawTests, KingAndPawnDraws)
+{
+    EXPECT_TRUE(BoardFromFen("8/4k3/4P3/8/8/8/8/K7 b").IsKingAndPawnDraw()); // directly in front
+    EXPECT_TRUE(BoardFromFen("6k1/8/8/7P/8/8/8/K7 b").IsKingAndPawnDraw());  // rook pawn, king ahead
+    EXPECT_FALSE(BoardFromFen("8/8/8/8/8/4k3/4P3/4K3 b").IsKingAndPawnDraw()); // pawn on its second rank
+    EXPECT_FALSE(BoardFromFen("k7/8/8/4P3/8/8/8/4K3 b").IsKingAndPawnDraw());  // the king is too far
+}
+
+TEST(MaterialDrawTests, WrongBishop)
+{
+    EXPECT_TRUE(BoardFromFen("1k6/8/8/8/8/P7/8/K3B3 b").IsWrongBishopRookPawnDraw());  // dark bishop, a-pawn
+    EXPECT_FALSE(BoardFromFen("1k6/8/8/8/8/P7/8/K4B2 b").IsWrongBishopRookPawnDraw()); // light bishop covers a8
+    EXPECT_FALSE(BoardFromFen("1k6/8/8/8/8/1P6/8/K3B3 b").IsWrongBishopRookPawnDraw()); // not a rook pawn
+}
+
+TEST(MaterialDrawTests, BishopColours)
+{
+    TChessboard same = BoardFromFen("4k3/8/8/8/8/4B3/8/2B1K3 w");
+    EXPECT_TRUE(same.AreWhiteBishopsOnSameColor());
+    EXPECT_FALSE(same.AreWhiteBishopsOnDifferentColors());
+    TChessboard both = BoardFromFen("4k3/8/8/8/8/8/8/2BBK3 w");
+    EXPECT_FALSE(both.AreWhiteBishopsOnSameColor());
+    EXPECT_TRUE(both.AreWhiteBishopsOnDifferentColors());
+    both.m_bWhitePieceSquaresValid = 0;
+    EXPECT_TRUE(both.AreWhiteBishopsOnDifferentColors());
+}
+
+TEST(MaterialDrawTests, IrrelevantMinorPiece)
+{
+    // A bishop between the black king and a white rook on the file stays.
+    TChessboard masking = BoardFromFen("4k3/8/8/4B3/8/8/8/3KR3 b");
+    uint8_t square = 0;
+    EXPECT_EQ(masking.RemoveIrrelevantWhiteMinorPiece(square), 0);
+    EXPECT_EQ(masking.m_nWhiteBishops, 1);
+    TChessboard diagonal = BoardFromFen("4k3/8/2B5/8/8/8/8/3K4 b");
+    EXPECT_EQ(diagonal.RemoveIrrelevantWhiteMinorPiece(square), WHITE_BISHOP);
+    EXPECT_EQ(square, SquareOf("c6"));
+    EXPECT_EQ(diagonal.m_nWhiteBishops, 0);
+    EXPECT_EQ(diagonal.m_squares[SquareOf("c6")], EMPTY);
+    diagonal.SetSquare(square, WHITE_BISHOP);
+    EXPECT_EQ(diagonal.m_nWhiteBishops, 1);
+    // A knight masking a bishop stays; masking a rook on a diagonal it goes.
+    TChessboard knight = BoardFromFen("4k3/3N4/8/8/B7/8/8/3K4 b");
+    EXPECT_EQ(knight.RemoveIrrelevantWhiteMinorPiece(square), 0);
+    TChessboard rook = BoardFromFen("4k3/3N4/8/8/R7/8/8/3K4 b");
+    EXPECT_EQ(rook.RemoveIrrelevantWhiteMinorPiece(square), WHITE_KNIGHT);
+}
+
+TEST(MaterialDrawTests, RecomputedTrackedSquares)
+{
+    TChessboard b = BoardFromFen("4k3/8/8/8/8/8/8/R3K3 w");
+    b.m_whiteRookSquares[1] = 42;
+    b.m_bWhitePieceSquaresValid = 0;
+    b.RecomputeTrackedWhitePieceSquares();
+    EXPECT_TRUE(b.m_bWhitePieceSquaresValid);
+    EXPECT_EQ(b.m_whiteRookSquares[0], 0);
+    EXPECT_EQ(b.m_whiteRookSquares[1], 42); // one rook leaves the second entry alone
+}
+
+TEST(PromotionCounts, TrackedSquaresAfterWhitePromotions)
+{
+    TChessboard b = BoardFromFen("4k3/8/8/8/8/8/8/1NN1K3 w");
+    ASSERT_TRUE(b.m_bWhitePieceSquaresValid);
+    ++b.m_nWhitePawns; // the pawn that promotes
+    b.UpdatePieceCountsForPromotion(MoveOf("a7a8n"));
+    EXPECT_EQ(b.m_nWhiteKnights, 3);
+    EXPECT_EQ(b.m_nWhitePawns, 0);
+    EXPECT_FALSE(b.m_bWhitePieceSquaresValid); // a third knight
+
+    TChessboard q = BoardFromFen("4k3/8/8/8/8/8/8/3QK3 w");
+    ++q.m_nWhitePawns;
+    q.UpdatePieceCountsForPromotion(MoveOf("a7a8q"));
+    EXPECT_FALSE(q.m_bWhitePieceSquaresValid); // a second queen
+
+    TChessboard r = BoardFromFen("4k3/8/8/8/8/8/8/R3K3 w");
+    ++r.m_nWhitePawns;
+    r.UpdatePieceCountsForPromotion(MoveOf("h7h8r"));
+    EXPECT_TRUE(r.m_bWhitePieceSquaresValid);
+    EXPECT_EQ(r.m_whiteRookSquares[1], SquareOf("h8"));
+
+    // A second bishop on the first one's colour ends the tracking: tracked
+    // bishops always stand on both colours.
+    TChessboard same = BoardFromFen("4k3/8/8/8/8/8/8/2B1K3 w");
+    ++same.m_nWhitePawns;
+    same.UpdatePieceCountsForPromotion(MoveOf("a7b8b"));
+    EXPECT_FALSE(same.m_bWhitePieceSquaresValid);
+    TChessboard other = BoardFromFen("4k3/8/8/8/8/8/8/2B1K3 w");
+    ++other.m_nWhitePawns;
+    other.UpdatePieceCountsForPromotion(MoveOf("b7a8b"));
+    EXPECT_TRUE(other.m_bWhitePieceSquaresValid);
+    EXPECT_EQ(other.m_whiteBishopSquares[1], SquareOf("a8"));
+}
+
+TEST(PromotionCounts, BlackPromotions)
+{
+    TChessboard b = BoardFromFen("4k3/8/8/8/8/8/p7/4K3 b");
+    b.UpdateBlackPieceCountsForPromotion(MoveOf("a2a1r"));
+    EXPECT_EQ(b.m_nBlackPawns, 0);
+    EXPECT_EQ(b.m_nBlackRooks, 1);
+}
+
+TEST(InterpositionLists, MenThatCanStepOntoASquare)
+{
+    TChessboard b = BoardFromFen("4k3/8/8/8/8/8/4P3/1N2K1R1 w");
+    TAttackerSquare out[32];
+    int n = b.ListWhitePiecesForInterposition(4, 3, out); // e4: the pawn's double step
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(out[0].m_file + 8 * out[0].m_rank, SquareOf("e2"));
+    n = b.ListWhitePiecesForInterposition(2, 2, out); // c3: the knight
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(out[0].m_file + 8 * out[0].m_rank, SquareOf("b1"));
+    n = b.ListWhitePiecesForInterposition(6, 5, out); // g6: the rook
+    ASSERT_EQ(n, 1);
+    b.m_bWhitePieceSquaresValid = 0;
+    EXPECT_EQ(b.ListWhitePiecesForInterposition(6, 5, out), 1);
+
+    TChessboard black = BoardFromFen("4k3/3p4/8/8/8/2n5/8/4K3 b");
+    n = black.ListBlackPiecesForInterposition(3, 4, out); // d5: the pawn's double step, then the knight
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(out[0].m_file + 8 * out[0].m_rank, SquareOf("d7"));
+    EXPECT_EQ(out[1].m_file + 8 * out[1].m_rank, SquareOf("c3"));
+    EXPECT_EQ(black.ListBlackPiecesForInterposition(3, 3, out), 0); // d4: nobody
+    n = black.ListBlackPiecesForInterposition(1, 4, out); // b5: the knight
+    EXPECT_EQ(n, 1);
+}

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/MateOracle.h"
+#include "support/RandomPlay.h"
+#include "support/TestPosition.h"
+
+using namespace test_support;
+
+namespace {
+
+bool GivesCheck(const TChessboard& child, bool bWhiteMoved)
+{
+    return bWhiteMoved ? child.IsSquareAttackedByWhite(child.m_blackKingFile, child.m_blackKingRank)
+                       : child.IsSquareAttackedByBlack(child.m_whiteKingFile, child.m_whiteKingRank);
+}
+
+// Makes the move on the child slot; true when the maker accepts it.
+bool Make(TChessboard& node, TMove move, TChessboard*& pChild)
+{
+    TChessboard& child = CopyToChild(node);
+    pChild = &child;
+    return node.IsWhiteToMove() ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 0;
+}
+
+std::set<std::string> Texts(const std::vector<TMove>& moves)
+{
+    std::set<std::string> texts;
+    for (const TMove& m : moves)
+        texts.insert(MoveToCoordinates(m));
+    return texts;
+}
+
+// The generator of the side to move against generate-make-test: every legal
+// checking move once, and nothing legal that does not check.
+void ExpectCheckingMovesExact(TChessboard& node, const std::string& where)
+{
+    const bool bWhite = node.IsWhiteToMove();
+    TMove all[1024];
+    const int n = GeneratePseudoLegalMoves(node, all);
+    std::vector<TMove> expected;
+    for (int i = 0; i < n; ++i) {
+        TChessboard* child;
+        if (Make(node, all[i], child) && GivesCheck(*child, bWhite))
+            expected.push_back(all[i]);
+    }
+    TMove listed[MOVE_LIST_SIZE];
+    const int k = bWhite ? node.GenerateWhiteCheckingMoves(listed) : node.GenerateBlackCheckingMoves(listed);
+    std::vector<TMove> legal, all_listed(listed, listed + k);
+    for (int i = 0; i < k; ++i) {
+        ASSERT_TRUE(node.IsMoveValid(listed[i])) << where << " " << MoveToCoordinates(listed[i]);
+        TChessboard* child;
+        if (!Make(node, listed[i], child))
+            continue;
+        EXPECT_TRUE(GivesCheck(*child, bWhite)) << where << " " << MoveToCoordinates(listed[i]);
+        legal.push_back(listed[i]);
+    }
+    EXPECT_EQ(Texts(all_listed).size(), all_listed.size()) << where << ": a move is listed twice";
+    EXPECT_EQ(Texts(legal), Texts(expected)) << where;
+}
+
+// The position with colours swapped and the board turned, Black to move.
+std::string Mirrored(const std::string& fen)
+{
+    std::string placement = fen.substr(0, fen.find(' '));
+    std::vector<std::string> ranks;
+    size_t start = 0;
+    for (size_t slash; (slash = placement.find('/', start)) != std::string::npos; start = slash + 1)
+        ranks.push_back(placement.substr(start, slash - start));
+    ranks.push_back(placement.substr(start));
+    std::string out;
+    for (int i = static_cast<int>(ranks.size()) - 1; i >= 0; --i) {
+        for (char c : ranks[i])
+            out += static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
+        if (i)
+            out += '/';
+    }
+    return out + " b - -";
+}
+
+std::string RandomPosition(std::mt19937& random)
+{
+    for (;;) {
+        std::string pieces = "KkQRRBBNNPPPPqrrbbnnpppp";
+        std::string board(64, '.');
+        std::shuffle(pieces.begin(), pieces.end(), random);
+        const int count = std::uniform_int_distribution<int>(4, 18)(random);
+        bool kings = false;
+        for (int i = 0, placed = 0; i < static_cast<int>(pieces.size()) && placed < count; ++i) {
+            const char c = pieces[i];
+            const int s = std::uniform_int_distribution<int>(0, 63)(random);
+            if (board[s] != '.' || ((c == 'P' || c == 'p') && (s < 8 || s >= 56)))
+                continue;
+            board[s] = c;
+            ++placed;
+        }
+        if (board.find('K') == std::string::npos || board.find('k') == std::string::npos)
+            continue;
+        kings = true;
+        std::string fen;
+        for (int r = 7; r >= 0; --r) {
+            int empty = 0;
+            for (int f = 0; f < 8; ++f) {
+                const char c = board[f + 8 * r];
+                if (c == '.') {
+                    ++empty;
+                    continue;
+                }
+                if (empty)
+                    fen += static_cast<char>('0' + empty);
+                empty = 0;
+                fen += c;
+            }
+            if (empty)
+                fen += static_cast<char>('0' + empty);
+            if (r)
+                fen += '/';
+        }
+        fen += " w - -";
+        try {
+            TTestPosition position(fen, 1);
+            if (kings && position.Root().m_blackKingChecker < 0)
+                return fen;
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+} // namespace
+
+TEST(ShortCheckingMoves, BothColoursEqualBruteForceInRandomPlay)
+{
+    uint32_t seed = 100;
+    int nodes = 0;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 20, 80, seed++, [&](TChessboard& node) {
+            ++nodes;
+            ExpectCheckingMovesExact(node, "random play");
+        });
+    EXPECT_GT(nodes, 5000);
+}
+
+TEST(ShortCheckingMoves, BothColoursEqualBruteForceInRandomPositions)
+{
+    std::mt19937 random(5);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string fen = RandomPosition(random);
+        TTestPosition white(fen, 1);
+        ExpectCheckingMovesExact(white.Root(), fen);
+        const std::string mirrored = Mirrored(fen);
+        TTestPosition black(mirrored, 2);
+        if (black.Root().m_whiteKingChecker < 0)
+            ExpectCheckingMovesExact(black.Root(), mirrored);
+    }
+}
+
+// Castling, en passant and promotions, where the checks are rarest.
+TEST(ShortCheckingMoves, SpecialMovesEqualBruteForce)
+{
+    const char* fens[] = {
+        "3k4/8/8/8/8/8/8/R3K3 w Q - 0 1",
+        "8/8/8/8/8/8/6k1/R3K3 w Q - 0 1",
+        "8/8/8/8/8/8/8/k3K2R w K - 0 1",
+        "8/8/8/8/8/5k2/8/4K2R w K - 0 1",
+        "7k/8/8/7N/8/8/8/K6R w - - 0 1",
+        "8/8/8/k2pP1RR/8/8/8/4K3 w - d6 0 2",
+        "8/8/8/1k1pP3/8/8/8/4K1B1 w - d6 0 2",
+        "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2",
+        "7k/5P2/8/8/8/8/8/K7 w - - 0 1",
+        "k7/2P5/8/8/8/8/8/4K3 w - - 0 1",
+        "1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1",
+        "4n3/5P2/R7/6pk/7p/5P2/8/2K5 w - - 0 1",
+        "r3k2r/8/8/8/8/8/8/3K4 b kq - 0 1",
+        "r3k3/8/8/8/8/8/8/3K4 b q - 0 1",
+        "4k2r/8/8/8/8/8/8/K7 b k - 0 1",
+        "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1",
+        "4k3/8/8/8/K2pP1r1/8/8/8 b - e3 0 1",
+        "4k3/8/8/8/8/8/2p5/K7 b - - 0 1",
+        "4k3/8/8/8/8/8/4p3/2K5 b - - 0 1",
+    };
+    for (const char* fen : fens) {
+        TTestPosition position(fen);
+        ExpectCheckingMovesExact(position.Root(), fen);
+    }
+}
+
+TEST(ShortCheckingMoves, ListsDiscoveredAndDirectChecksOnce)
+{
+    // Black king h8, rook h1 behind the knight h4: all knight moves check,
+    // and Ng6 also checks directly.
+    TTestPosition position("7k/8/8/8/7N/8/8/K6R w - - 0 1");
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = position.Root().GenerateWhiteCheckingMoves(moves);
+    std::vector<std::string> texts;
+    for (int i = 0; i < n; ++i)
+        if (moves[i].m_from == SquareOf("h4"))
+            texts.push_back(MoveToCoordinates(moves[i]));
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"h4f3", "h4f5", "h4g2", "h4g6"}));
+
+    // Pawn g7 with the king on h8: promotions to queen and rook, no knight.
+    TTestPosition promotion("7k/6P1/8/8/8/8/8/K7 w - - 0 1");
+    const int k = promotion.Root().GenerateWhiteCheckingMoves(moves);
+    std::set<std::string> listed;
+    for (int i = 0; i < k; ++i)
+        listed.insert(MoveToCoordinates(moves[i]));
+    EXPECT_EQ(listed, (std::set<std::string>{"g7g8q", "g7g8r"}));
+}
+
+TEST(ShortCheckingMoves, NoCheckingManGivesEmptyList)
+{
+    TTestPosition position("7k/8/8/8/8/8/8/K7 w - - 0 1");
+    TMove moves[MOVE_LIST_SIZE];
+    EXPECT_EQ(position.Root().GenerateWhiteCheckingMoves(moves), 0);
+    EXPECT_EQ(position.Root().GenerateWhiteCheckingMovesOfPiece(SquareOf("a1"), moves), 0);
+}

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "board/ChessException.h"
+#include "board/Options.h"
+#include "problems/ChessProblem.h"
+#include "problems/StartNode.h"
+#include "board/LangText.h"
+#include "search/SearchContext.h"
+
+TEST(ChessProblem, NewProblemHasAStartNodeForEveryCore)
+{
+    TChessProblem p;
+    EXPECT_EQ(p.GetType(), PROBLEM_DIRECT_MATE);
+    EXPECT_EQ(p.m_wPlies, 3);
+    EXPECT_EQ(p.m_wSearchPlies, 3);
+    EXPECT_EQ(p.GetStipulationText(), "#2");
+    TChessboard* start = p.GetStartBoard();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(p.GetCurrentBoard(), start);
+    EXPECT_EQ(start->m_pProblem, &p);
+    EXPECT_EQ(start->m_pParent, nullptr);
+    EXPECT_EQ(start->m_shPliesAtRoot, 5);
+    EXPECT_EQ(start->m_shPliesLeft, 5);
+    EXPECT_EQ(start->m_whiteKingFile, -1);
+    EXPECT_EQ(start->m_blackKingRank, -1);
+    EXPECT_EQ(start->m_kingFlags, KF_FRESH);
+    EXPECT_EQ(start->m_passState, 1);
+    EXPECT_EQ(start->m_dontLetFigureUnblockSquares[7], 255);
+    ASSERT_NE(start->m_pContext, nullptr);
+    EXPECT_EQ(start->m_pContext->m_state.m_pOwnerBoard, start);
+    EXPECT_EQ(start->m_pContext->m_state.m_pRootBoard, start);
+
+    const uint32_t cores = GetProcessorCoreCount(false, true);
+    if (cores > 1) {
+        EXPECT_EQ(p.GetBoardThreads(), std::min<uint32_t>(cores, 255));
+        EXPECT_EQ(p.m_byThreads, p.GetBoardThreads());
+        EXPECT_EQ(p.m_byMode, MODE_FIRST_SOLUTION | MODE_MULTITHREADED);
+        auto* multi = static_cast<TMultithreadedChessboard*>(start);
+        EXPECT_EQ(multi->m_shThreads, p.GetBoardThreads());
+        EXPECT_EQ(multi->m_shCores, static_cast<int16_t>(cores));
+        EXPECT_EQ(p.GetPreviousThreadCount(), 0);
+    } else {
+        EXPECT_EQ(p.GetBoardThreads(), 1);
+        EXPECT_EQ(p.m_byMode, MODE_FIRST_SOLUTION);
+    }
+    EXPECT_EQ(p.m_nCommand.load(), CMD_RUN);
+    EXPECT_EQ(p.m_bSolveIdle.load(), 1);
+    EXPECT_EQ(p.m_nThreadPriority, -1);
+    EXPECT_EQ(p.m_shShortMateDepth, -1);
+    EXPECT_EQ(p.m_byKeyLineFile, 255);
+    EXPECT_EQ(p.m_wKeyDiagonal, 0xFFFF);
+    EXPECT_EQ(p.m_bSingleSolution, 1);
+    ASSERT_NE(p.m_pFirstMoveMap, nullptr);
+    EXPECT_TRUE(p.m_pFirstMoveMap->empty());
+    EXPECT_EQ(p.m_byLevels, MultithreadingLevels.load());
+    EXPECT_EQ(p.m_bSafeMode, QuickMode.load() ? 0 : 1);
+    EXPECT_EQ(p.m_bySchedulerLevels, static_cast<uint8_t>(SchedulerLevels.load()));
+}
+
+TEST(ChessProblem, StipulationTexts)
+{
+    TChessProblem p;
+    p.SetSelfmateMoves(3);
+    EXPECT_EQ(p.m_wPlies, 7);
+    p.SetType(PROBLEM_SELFMATE);
+    EXPECT_EQ(p.GetStipulationText(), "s#3");
+    p.SetType(PROBLEM_DIRECT_MATE);
+    p.SetStipulationMoves(3);
+    EXPECT_EQ(p.m_wPlies, 5);
+    EXPECT_EQ(p.GetStipulationText(), "#3");
+    p.SetType(PROBLEM_NO_STIPULATION);
+    EXPECT_EQ(p.m_wPlies, 255);
+    EXPECT_EQ(p.m_wSearchPlies, 255);
+    EXPECT_EQ(p.GetStipulationText(), "");
+    p.SetType(3);
+    EXPECT_THROW(p.GetStipulationText(), std::string);
+}
+
+TEST(ChessProblem, AddStipulationMovesStaysWithinTheStack)
+{
+    TChessProblem p;
+    p.AddStipulationMoves(10);
+    EXPECT_EQ(p.m_wPlies, 23);
+    EXPECT_EQ(p.m_wSearchPlies, 23);
+    EXPECT_EQ(p.GetStartBoard()->m_shPliesLeft, 23);
+    EXPECT_EQ(p.GetStartBoard()->m_shPliesAtRoot, 23);
+    p.AddStipulationMoves(1000);
+    EXPECT_EQ(p.m_wPlies, 599);
+    p.AddStipulationMoves(-1000);
+    EXPECT_EQ(p.m_wPlies, 1);
+    p.AddStipulationMoves(-1);
+    EXPECT_EQ(p.m_wPlies, 1);
+}
+
+TEST(ChessProblem, StipulationLongerThanTheStackIsRefused)
+{
+    TChessProblem p;
+    p.SetStipulationMoves(300);
+    EXPECT_EQ(p.m_wPlies, 599);
+    p.SetSelfmateMoves(299);
+    EXPECT_EQ(p.m_wPlies, 599);
+
+    struct Case {
+        bool selfmate;
+        int32_t n;
+        const char* message;
+    } cases[] = {
+        {false, 301, "The stipulation needs 601 plies, but a search can hold at most 599 plies (a mate in 300)."},
+        {true, 300, "The stipulation needs 601 plies, but a search can hold at most 599 plies (a mate in 300)."},
+        {false, 40000, "The stipulation needs 79999 plies, but a search can hold at most 599 plies (a mate in 300)."},
+        {false, 0, "A stipulation needs at least one move."},
+        {true, -2, "A stipulation needs at least one move."},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.selfmate ? p.SetSelfmateMoves(c.n) : p.SetStipulationMoves(c.n);
+            ADD_FAILURE() << c.n << " moves accepted";
+        } catch (const ChessException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(p.m_wPlies, 599) << "a refused stipulation changed the problem";
+        EXPECT_EQ(p.m_wSearchPlies, 599);
+    }
+}

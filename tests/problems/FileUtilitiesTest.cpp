@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "problems/FileUtilities.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TScratchFolder {
+public:
+    TScratchFolder()
+    {
+        std::string name = (fs::temp_directory_path() / "torvale-files-XXXXXX").string();
+        if (!mkdtemp(name.data()))
+            throw std::runtime_error("no temporary folder");
+        m_path = name;
+    }
+    ~TScratchFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    fs::path operator/(const std::string& name) const { return m_path / name; }
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+void Write(const fs::path& file, const std::string& text)
+{
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string Read(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+size_t CountEntries(const fs::path& folder)
+{
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+} // namespace
+
+TEST(FileUtilities, ExistenceSizeAndReading)
+{
+    TScratchFolder dir;
+    const fs::path file = dir / "a.txt";
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_EQ(GetFileSize64(file), -1);
+    EXPECT_TRUE(CreateFileIfMissing(file));
+    EXPECT_FALSE(CreateFileIfMissing(file));
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists(dir.Path()));
+    EXPECT_EQ(GetFileSize64(file), 0);
+    std::string buffer = "old";
+    EXPECT_FALSE(ReadFileIntoBuffer(file, buffer)); // empty
+    Write(file, std::string("ab\0c", 4));
+    EXPECT_TRUE(ReadFileIntoBuffer(file, buffer));
+    EXPECT_EQ(buffer, std::string("ab\0c", 4));
+    EXPECT_EQ(GetFileSize64(dir.Path()), -1);
+
+    EXPECT_TRUE(IsDirectoryCached(dir.Path()));
+    EXPECT_FALSE(IsDirectoryCached(file));
+    fs::remove(file);
+    fs::create_directory(file);
+    EXPECT_FALSE(IsDirectoryCached(file)); // the first answer is kept
+}
+
+TEST(FileUtilities, BackupsTakeTheFirstFreeName)
+{
+    TScratchFolder dir;
+    const fs::path file = dir / "a.cp";
+    Write(dir / "a.cp.BAK", "older");
+    Write(file, "one");
+    BackupFileToBak(file, false);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(Read(dir / "a.cp.BAK1"), "one");
+    Write(file, "two");
+    BackupFileToBak(file, false);
+    EXPECT_EQ(Read(dir / "a.cp.BAK2"), "two");
+    Write(file, "three");
+    BackupFileToBakW(file);
+    EXPECT_EQ(Read(dir / "a.cp.BAK"), "three");
+    BackupFileToBakW(dir / "missing.cp"); // nothing to do
+    EXPECT_EQ(CountEntries(dir.Path()), 3u);
+}
+
+TEST(FileUtilities, RenameRetriesAndNeverReplaces)
+{
+    TScratchFolder dir;
+    Write(dir / "from", "x");
+    Write(dir / "to", "kept");
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_NE(RenameFileWithRetry(dir / "from", dir / "to", 2), 0);
+    // Pauses of 0 and 100 ms after the first two failures.
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+    EXPECT_EQ(Read(dir / "to"), "kept");
+    EXPECT_NE(RenameFileWithRetry(dir / "nothing", dir / "else", 0), 0);
+    fs::remove(dir / "to");
+    EXPECT_EQ(RenameFileWithRetry(dir / "from", dir / "to", 0), 0);
+    EXPECT_EQ(Read(dir / "to"), "x");
+
+    Write(dir / "RegressionTest.log", "log");
+    RotateRegressionTestLog(dir.Path());
+    EXPECT_EQ(Read(dir / "RegressionTest.log.BAK"), "log");
+}
+
+TEST(FileUtilities, ReplaceFileSafelyKeepsABackup)
+{
+    TScratchFolder dir;
+    const fs::path file = dir / "c.cp";
+    std::string error;
+    ASSERT_TRUE(ReplaceFileSafely(file, "first\r\n", true, &error)) << error;
+    EXPECT_EQ(Read(file), "first\r\n");
+    EXPECT_FALSE(fs::exists(dir / "c.cp.BAK"));
+    Write(dir / "c.cp.BAK", "ancient");
+    ASSERT_TRUE(ReplaceFileSafely(file, "second", true, &error)) << error;
+    EXPECT_EQ(Read(file), "second");
+    EXPECT_EQ(Read(dir / "c.cp.BAK"), "first\r\n");
+    ASSERT_TRUE(ReplaceFileSafely(file, "third", false, &error)) << error;
+    EXPECT_EQ(Read(file), "third");
+    EXPECT_EQ(Read(dir / "c.cp.BAK"), "first\r\n");
+    EXPECT_EQ(CountEntries(dir.Path()), 2u);
+}
+
+TEST(FileUtilities, ReplaceFileSafelyLeavesTheOldFileOnFailure)
+{
+    TScratchFolder dir;
+    const fs::path file = dir / "d.cp";
+    Write(file, "precious");
+    std::string error;
+
+    // A write that fails half-way (the file-size limit stands in for a full disk).
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = ReplaceFileSafely(file, std::string(1000, 'z'), true, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find("Error writing file: "), std::string::npos) << error;
+    EXPECT_NE(error.find("d.cp"), std::string::npos) << error;
+    EXPECT_EQ(Read(file), "precious");
+    EXPECT_EQ(CountEntries(dir.Path()), 1u); // no backup, no temporary file
+
+    // A folder that does not exist.
+    EXPECT_FALSE(ReplaceFileSafely(dir / "no" / "e.cp", "x", true, &error));
+    EXPECT_NE(error.find("Error opening file: "), std::string::npos) << error;
+
+    // A name that is a folder cannot be replaced by a file.
+    fs::create_directory(dir / "f.cp");
+    EXPECT_FALSE(ReplaceFileSafely(dir / "f.cp", "x", true, &error));
+    EXPECT_TRUE(fs::is_directory(dir / "f.cp"));
+    EXPECT_EQ(CountEntries(dir.Path()), 2u);
+}
+
+TEST(FileUtilities, TemporaryProblemFiles)
+{
+    TScratchFolder dir;
+    fs::create_directory(dir / "tmp");
+    Write(dir / "tmp" / "pos1.cp", "");
+    Write(dir / "tmp" / "pos2.cp", "");
+    fs::path name = "pos";
+    const std::string text = "1 #2\n{\n}\n";
+    ASSERT_TRUE(EnsureTmpFolder(name, &text, false, dir.Path()));
+    EXPECT_EQ(name, dir / "tmp" / "pos3.cp");
+    EXPECT_EQ(Read(name), "UTF-8\r\n\r\n1 #2\r\n{\r\n}\r\n");
+    fs::path other = "pos";
+    ASSERT_TRUE(EnsureTmpFolder(other, nullptr, true, dir.Path()));
+    EXPECT_EQ(other, dir / "tmp" / "pos1.cpx");
+    EXPECT_EQ(Read(other), "");
+
+    TScratchFolder fresh;
+    fs::path created = "p";
+    ASSERT_TRUE(EnsureTmpFolder(created, nullptr, false, fresh.Path()));
+    EXPECT_EQ(created, fresh / "tmp" / "p1.cp");
+}
+
+TEST(FileUtilities, BytesToWords)
+{
+    TScratchFolder dir;
+    const fs::path target = dir / "t.bin", keeping = dir / "k.bin";
+    Write(target, "abc");
+    Write(keeping, "earlier");
+    ASSERT_TRUE(ConvertFileBytesToWords(target, keeping));
+    EXPECT_EQ(Read(target), std::string("a\0b\0c\0", 6));
+    EXPECT_EQ(Read(keeping), "abc");
+    EXPECT_EQ(Read(dir / "k.bin.BAK"), "earlier");
+    EXPECT_FALSE(ConvertFileBytesToWords(dir / "missing", dir / "kept"));
+    EXPECT_FALSE(fs::exists(dir / "kept"));
+}
+
+TEST(FileUtilities, PendingAutoSave)
+{
+    TScratchFolder dir;
+    const fs::path folder = dir / "SavedTmpRegisterData";
+    fs::create_directory(folder);
+    const fs::path reg = folder / "AutoSave.tmpReg";
+    Write(reg, "register");
+    Write(folder / "AutoSave.tmpReg.ini", "[AutoSave]\nProcessId=" + std::to_string(getpid() + 1) + "\n");
+    DetectPendingAutoSave(true, dir.Path());
+    EXPECT_TRUE(fs::exists(reg)); // another instance's autosave is not touched
+    Write(folder / "AutoSave.tmpReg.ini", "[AutoSave]\nProcessId=" + std::to_string(getpid()) + "\n");
+    Write(folder / "AutoSave.tmpReg.BAK", "old");
+    DetectPendingAutoSave(true, dir.Path());
+    EXPECT_FALSE(fs::exists(reg));
+    EXPECT_EQ(Read(folder / "AutoSave.tmpReg.BAK"), "register");
+    Write(reg, "again");
+    DetectPendingAutoSave(false, dir.Path());
+    EXPECT_EQ(Read(folder / "AutoSave.tmpReg.BAK"), "again");
+
+    EXPECT_EQ(GetAutoSaveProblemFileName().filename(), "AutoSave.cp");
+    EXPECT_EQ(GetAutoSavePendingFileName().parent_path().filename(), "SavedTmpRegisterData");
+}
+
+TEST(FileUtilities, ProcessFileName)
+{
+    EXPECT_EQ(GetProcessFileName(static_cast<uint32_t>(getpid())), fs::read_symlink("/proc/self/exe").string());
+    EXPECT_EQ(GetProcessFileName(0x7FFFFFF0u), "");
+}

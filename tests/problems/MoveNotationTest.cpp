@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "NotationTestBoards.h"
+#include "board/ChessException.h"
+#include "problems/MoveNotation.h"
+#include "support/TestPosition.h"
+
+using notation_test::LegalMoves;
+using notation_test::Play;
+using notation_test::TRootBoard;
+
+namespace {
+
+constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+std::string ErrorOf(const TChessboard& board, const std::string& text)
+{
+    try {
+        ParseMove(board, text);
+    } catch (const ChessException& e) {
+        return e.what();
+    }
+    return "(accepted)";
+}
+
+TChessboard& MakeOnChild(TChessboard& node, TMove move)
+{
+    TChessboard& child = node.m_pContext->Slot(node.m_shPliesLeft);
+    child = node;
+    child.m_pParent = &node;
+    const bool made = node.IsWhiteToMove() ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 0;
+    EXPECT_TRUE(made);
+    return child;
+}
+
+// Every legal move written in both forms: the full form reads back to the
+// move (also with its marks), the short forms of one position are all
+// different, and the marks agree with the position after the move.
+void CheckNotationBelow(TChessboard& node, int depth, const std::string& where)
+{
+    std::map<std::string, int> shortTexts;
+    for (const TMove move : LegalMoves(node)) {
+        const std::string full = MoveToFullNotation(move, &node);
+        TChessboard& child = MakeOnChild(node, move);
+        const std::string marks = MoveMarks(child, false);
+        const std::string systemMarks = MoveMarks(child, true);
+        EXPECT_EQ(ParseMove(node, full), move) << where << " " << full;
+        EXPECT_EQ(ParseMove(node, full + marks), move) << where << " " << full << marks;
+        EXPECT_EQ(ParseMove(node, full + systemMarks), move) << where << " " << full << systemMarks;
+
+        const bool whiteToMove = child.IsWhiteToMove();
+        const int king = whiteToMove ? child.WhiteKingSquare() : child.BlackKingSquare();
+        const int8_t checkers = whiteToMove ? child.FindBlackAttackers(king & 7, king >> 3)
+                                            : child.FindWhiteAttackers(king & 7, king >> 3);
+        const bool check = checkers >= 0;
+        const bool canMove = !LegalMoves(child).empty();
+        const std::string expected = check ? (canMove ? (checkers == DOUBLE_CHECK ? "++" : "+") : "#") : "";
+        EXPECT_EQ(marks, expected) << where << " " << full;
+        EXPECT_EQ(systemMarks, check && !canMove ? "x" : (!check && !canMove ? "=" : expected)) << where << " " << full;
+
+        ++shortTexts[MoveToText2(child)];
+        if (depth > 1)
+            CheckNotationBelow(child, depth - 1, where + " " + full);
+    }
+    for (const auto& [text, count] : shortTexts)
+        EXPECT_EQ(count, 1) << where << ": the short text " << text << " names " << count << " moves";
+}
+
+} // namespace
+
+TEST(MoveNotation, FigureLetters)
+{
+    EXPECT_EQ(FigureLetterToPiece('h'), KIND_QUEEN);
+    EXPECT_EQ(FigureLetterToPiece('w'), KIND_ROOK);
+    EXPECT_EQ(FigureLetterToPiece('G'), KIND_BISHOP);
+    EXPECT_EQ(FigureLetterToPiece('s'), KIND_KNIGHT);
+    try {
+        FigureLetterToPiece('x');
+        ADD_FAILURE();
+    } catch (const ChessException& e) {
+        EXPECT_STREQ(e.what(), "Unknown figure letter: x");
+    }
+}
+
+TEST(MoveNotation, FullForm)
+{
+    EXPECT_EQ(MoveToFullNotation(MakeMove(6, 21)), "g1-f3");
+    EXPECT_EQ(MoveToFullNotation(MakeMove(52, 60, KIND_QUEEN)), "e7-e8Q");
+
+    test_support::TTestPosition start(kStart);
+    EXPECT_EQ(MoveToFullNotation(MakeMove(6, 21), &start.Root()), "Ng1-f3");
+    EXPECT_EQ(MoveToFullNotation(MakeMove(12, 28), &start.Root()), "e2-e4");
+
+    test_support::TTestPosition castling("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    EXPECT_EQ(MoveToFullNotation(MakeMove(4, 6), &castling.Root()), "0-0");
+    EXPECT_EQ(MoveToFullNotation(MakeMove(4, 2), &castling.Root()), "0-0-0");
+    EXPECT_EQ(MoveToFullNotation(MakeMove(0, 56), &castling.Root()), "Ra1:a8");
+
+    test_support::TTestPosition enPassant("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    EXPECT_EQ(MoveToFullNotation(MakeMove(36, 43), &enPassant.Root()), "e5:d6");
+
+    test_support::TTestPosition promotion("3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1");
+    EXPECT_EQ(MoveToFullNotation(MakeMove(52, 59, KIND_KNIGHT), &promotion.Root()), "e7:d8N");
+}
+
+TEST(MoveNotation, ShortFormNamesOnlyWhatIsNeeded)
+{
+    struct TCase {
+        const char* fen;
+        const char* move;
+        const char* text;
+    };
+    const TCase cases[] = {
+        {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nb1-d2", "Nbd2"},
+        {"4k3/8/8/8/8/1N6/8/1N2K3 w - - 0 1", "Nb1-d2", "N1d2"},
+        {"4k3/8/8/8/8/1N6/8/1N2KN2 w - - 0 1", "Nb1-d2", "Nb1-d2"},
+        {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nf3-g5", "Ng5"},
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4:d5", "ed5"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5:d6", "ed6"},
+        {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7-e8Q", "e8Q"},
+        {"3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7:d8N", "ed8N"},
+        {"4k3/8/8/8/8/8/4K3/R6R w - - 0 1", "Ra1-d1", "Rad1"},
+        {"4k3/8/8/3q4/8/8/8/3QK3 w - - 0 1", "Qd1:d5", "Q:d5"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "0-0", "0-0"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "0-0-0", "0-0-0"},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "Ke1-d2", "Kd2"},
+        // The knight on e3 is pinned against its king: it could not go to d5.
+        {"4r1k1/8/8/8/1N6/4N3/8/4K3 w - - 0 1", "Nb4-d5", "Nd5"},
+        {"6k1/8/8/8/1N6/4N3/8/4K3 w - - 0 1", "Nb4-d5", "Nbd5"},
+        // Black pawns take downwards.
+        {"4k3/8/8/2p1p3/3P4/8/8/4K3 b - - 0 1", "c5:d4", "c:d4"},
+    };
+    for (const TCase& c : cases) {
+        test_support::TTestPosition position(c.fen);
+        TChessboard& child = Play(position.Root(), c.move);
+        EXPECT_EQ(MoveToText2(child), c.text) << c.fen << " " << c.move;
+    }
+    TRootBoard root(kStart);
+    EXPECT_EQ(MoveToText2(root.Board()), ""); // no move was made on a root
+}
+
+TEST(MoveNotation, ParseMoveRefusals)
+{
+    struct TCase {
+        const char* fen;
+        const char* text;
+        const char* error;
+    };
+    const TCase cases[] = {
+        {kStart, "", "Empty string"},
+        {kStart, "Nf3", "Short notation not supported."},
+        {kStart, "e4", "Short notation not supported."},
+        {kStart, "exd5", "Short notation not supported."},
+        {kStart, "Nbxd2", "Short notation not supported."},
+        {kStart, "N:f3", "Short notation not supported."},
+        {kStart, ":e2-e4", "Improper move description"},
+        {kStart, "xe2-e4", "Improper move description"},
+        {kStart, "e7-e5", "Improper move description"},
+        {kStart, "Bg1-f3", "Improper move description"},
+        {kStart, "Ke1-e2", "Improper move description"},
+        {kStart, "e2-e5", "Illegal move"},
+        {kStart, "e2-d3", "Illegal move"},
+        {kStart, "Bf1-c4", "Illegal move"},
+        {kStart, "Ng1-g3", "Illegal move"},
+        {kStart, "0-0", "Improper move description"}, // g1 holds a knight
+        {kStart, "e2-e4Q", "Illegal move"},
+        {kStart, "e2-i4", "Improper full description of move"},
+        {kStart, "e2-e4-e5", "Improper string length"},
+        {kStart, "Xg1-f3", "Unknown figure letter: X"},
+        {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7-e8", "Illegal move"},
+        {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7-e8K", "Illegal move"},
+        {"8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7-e8X", "Unknown figure letter: X"},
+        // Castling: through an attacked square, out of check.
+        {"r3kr2/8/8/8/8/8/8/R3K2R w KQq - 0 1", "0-0", "Illegal move"},
+        {"r3k2r/8/8/8/8/8/4r3/R3K2R w KQkq - 0 1", "0-0-0", "Illegal move"},
+        // A pinned piece may not leave its line.
+        {"4r1k1/8/8/8/1N6/4N3/8/4K3 w - - 0 1", "Ne3-d5", "Illegal move"},
+    };
+    for (const TCase& c : cases) {
+        TRootBoard root(c.fen, std::string(c.fen).find(" b ") != std::string::npos ? 4 : 5);
+        const TChessboard before = root.Board();
+        EXPECT_EQ(ErrorOf(root.Board(), c.text), c.error) << c.fen << " / " << c.text;
+        EXPECT_EQ(0, std::memcmp(&before, &root.Board(), sizeof before));
+    }
+}
+
+TEST(MoveNotation, ParseMoveAccepts)
+{
+    TRootBoard start(kStart);
+    EXPECT_EQ(ParseMove(start.Board(), "e2-e4"), MakeMove(12, 28));
+    EXPECT_EQ(ParseMove(start.Board(), "  e2-e4 "), MakeMove(12, 28));
+    EXPECT_EQ(ParseMove(start.Board(), "Pe2-e4"), MakeMove(12, 28));
+    EXPECT_EQ(ParseMove(start.Board(), "e2xe4"), MakeMove(12, 28));
+    EXPECT_EQ(ParseMove(start.Board(), "Ng1-f3"), MakeMove(6, 21));
+    EXPECT_EQ(ParseMove(start.Board(), "Sg1-f3"), MakeMove(6, 21));
+
+    TRootBoard promotion("8/4P3/8/8/8/8/k7/4K3 w - - 0 1");
+    EXPECT_EQ(ParseMove(promotion.Board(), "e7-e8Q"), MakeMove(52, 60, KIND_QUEEN));
+    EXPECT_EQ(ParseMove(promotion.Board(), "e7-e8S+"), MakeMove(52, 60, KIND_KNIGHT));
+
+    TRootBoard white("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    EXPECT_EQ(ParseMove(white.Board(), "0-0"), MakeMove(4, 6));
+    EXPECT_EQ(ParseMove(white.Board(), "0-0-0"), MakeMove(4, 2));
+    TRootBoard black("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 4);
+    EXPECT_EQ(ParseMove(black.Board(), "0-0"), MakeMove(60, 62));
+    EXPECT_EQ(ParseMove(black.Board(), "0-0-0+"), MakeMove(60, 58));
+    TRootBoard attacked("r3kr2/8/8/8/8/8/8/R3K2R w KQq - 0 1");
+    EXPECT_EQ(ParseMove(attacked.Board(), "0-0-0"), MakeMove(4, 2));
+
+    test_support::TTestPosition enPassant("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    EXPECT_EQ(ParseMove(enPassant.Root(), "e5:d6"), MakeMove(36, 43));
+    EXPECT_EQ(ParseMove(enPassant.Root(), "e5xd6"), MakeMove(36, 43));
+    test_support::TTestPosition noEnPassant("4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(ErrorOf(noEnPassant.Root(), "e5:d6"), "Illegal move");
+}
+
+TEST(MoveNotation, Marks)
+{
+    struct TCase {
+        const char* fen;
+        const char* move;
+        const char* marks;
+        const char* systemMarks;
+    };
+    const TCase cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "Ra1-a8", "#", "x"},
+        {"4k3/8/8/8/4N3/8/4R3/K7 w - - 0 1", "Ne4-d6", "++", "++"},
+        {"k7/8/8/1Q6/8/8/8/K7 w - - 0 1", "Qb5-b6", "", "="},
+        {"k7/8/8/1Q6/8/8/8/K7 w - - 0 1", "Qb5-e8", "+", "+"},
+        {"k7/8/8/1Q6/8/8/8/K7 w - - 0 1", "Qb5-c4", "", ""},
+        {"r3k3/8/8/8/8/8/6PP/7K b - - 0 1", "Ra8-a1", "#", "x"},
+    };
+    for (const TCase& c : cases) {
+        test_support::TTestPosition position(c.fen);
+        TChessboard& child = Play(position.Root(), c.move);
+        EXPECT_EQ(MoveMarks(child, false), c.marks) << c.fen << " " << c.move;
+        EXPECT_EQ(MoveMarks(child, true), c.systemMarks) << c.fen << " " << c.move;
+    }
+    EXPECT_EQ(StripMoveMarks("Qd1-h5++"), "Qd1-h5");
+    EXPECT_EQ(StripMoveMarks("e7-e8Qx"), "e7-e8Q");
+    EXPECT_EQ(StripMoveMarks("Rg1-g7#"), "Rg1-g7");
+    EXPECT_EQ(StripMoveMarks("Qb5-b6="), "Qb5-b6");
+    EXPECT_EQ(StripMoveMarks("x"), "x");
+}
+
+TEST(MoveNotation, EveryLegalMoveRoundTrips)
+{
+    const char* const fens[] = {
+        kStart,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "4k3/8/8/2N1N3/1N3N2/8/2N1N3/R3K2R w KQ - 0 1",
+        "Q6Q/8/1k6/8/8/8/8/Q3K2Q w - - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        test_support::TTestPosition position(fen);
+        CheckNotationBelow(position.Root(), 2, fen);
+    }
+}
+
+TEST(MoveNotation, VariantMovesCompareMovesAndComments)
+{
+    TVariantMove a{MakeMove(12, 28), "e2-e4", "good"};
+    TVariantMove b{MakeMove(12, 28, 0, 7), "Pe2-e4", "good"};
+    EXPECT_TRUE(a == b);
+    b.m_sComment = "bad";
+    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(MakeMove(12, 28) != MakeMove(12, 20));
+}

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "problems/ChessProblem.h"
+#include "problems/Fen.h"
+#include "problems/ProblemCollection.h"
+#include "problems/ThemeTerms.h"
+#include "ProblemTestSupport.h"
+
+using namespace problem_test;
+
+namespace {
+
+TChessProblem* NewProblem(uint32_t number, const char* placement, int moves = 2, const char* description = "")
+{
+    auto* p = new TChessProblem;
+    p->m_nNumber = number;
+    p->SetStipulationMoves(moves);
+    p->m_sDescription = description;
+    bool r = false, e = false;
+    EXPECT_TRUE(SetFromFen(*p->GetStartBoard(), placement, r, e));
+    return p;
+}
+
+} // namespace
+
+TEST(ProblemCollection, WatchSplitsThePath)
+{
+    TTempFolder folder;
+    WriteFile(folder / "a.cp", "x");
+    struct Case {
+        std::string path, folderName, fileName;
+    } cases[] = {
+        {"plain.cp", ".", "plain.cp"},
+        {"dir\\sub\\file.cp", "dir\\sub", "file.cp"},
+        {folder / "a.cp", folder.Path().string(), "a.cp"},
+    };
+    for (const Case& c : cases) {
+        TProblemCollection collection;
+        collection.m_sPath = c.path;
+        TProblemFileWatch::Open(collection);
+        EXPECT_EQ(collection.m_sFolder, c.folderName);
+        EXPECT_EQ(collection.m_sFileName, c.fileName);
+    }
+    TProblemCollection watched;
+    watched.m_sPath = folder / "a.cp";
+    TProblemFileWatch::Open(watched);
+    EXPECT_NE(watched.m_nLastWriteTime, 0u);
+    EXPECT_TRUE(watched.m_bWatching);
+    EXPECT_FALSE(TProblemFileWatch::HasChanged(watched));
+    TProblemFileWatch::Close(watched);
+    EXPECT_FALSE(watched.m_bWatching);
+
+    TProblemCollection missing;
+    missing.m_sPath = folder / "none.cp";
+    TProblemFileWatch::Open(missing);
+    EXPECT_EQ(missing.m_nLastWriteTime, 0u);
+}
+
+TEST(ProblemCollection, TakeFromAndReplaceMoveProblemsAndWatch)
+{
+    TProblemCollection source;
+    source.Insert(NewProblem(3, "4k3/8/8/8/8/8/8/4K3"));
+    source.m_sPath = "x.cp";
+    TProblemFileWatch::Open(source);
+    TChessProblem* three = source.Find(3);
+
+    TProblemCollection taken = TProblemCollection::TakeFrom(source);
+    EXPECT_TRUE(source.m_Collection.empty());
+    EXPECT_FALSE(source.m_bWatching);
+    EXPECT_TRUE(source.m_sPath.empty());
+    EXPECT_EQ(taken.Find(3), three);
+    EXPECT_EQ(taken.m_sFileName, "x.cp");
+
+    TProblemCollection& program = GetProgramCollection();
+    program.Insert(NewProblem(9, "4k3/8/8/8/8/8/8/4K3"));
+    TProblemCollection& result = TProblemCollection::Replace(taken);
+    EXPECT_EQ(&result, &program);
+    EXPECT_EQ(program.Find(9), nullptr);
+    EXPECT_EQ(program.Find(3), three);
+    EXPECT_EQ(program.m_sPath, "x.cp");
+    EXPECT_TRUE(taken.m_Collection.empty());
+    EXPECT_FALSE(taken.m_bWatching);
+
+    // A later problem of the same number replaces the earlier one.
+    program.Insert(NewProblem(3, "3k4/8/8/8/8/8/8/4K3"));
+    EXPECT_EQ(program.m_Collection.size(), 1u);
+    program.Clear();
+    EXPECT_TRUE(program.m_Collection.empty());
+}
+
+TEST(ProblemCollection, DuplicatesAndFenIndex)
+{
+    TProblemCollection& program = GetProgramCollection();
+    program.Clear();
+    program.Insert(NewProblem(5, "4k3/8/8/8/8/8/8/R3K3", 3, "first"));
+    program.Insert(NewProblem(7, "4k3/8/8/8/8/8/8/4K2R"));
+    program.Insert(NewProblem(8, "4k3/8/8/8/8/8/8/R3K3", 4, "second"));
+    program.Insert(NewProblem(9, "4k3/8/8/8/8/8/8/R3K3", 2, "third"));
+    EXPECT_EQ(FindDuplicatePosition(9), "5. #3 first");
+    EXPECT_EQ(FindDuplicatePosition(5), "8. #4 second");
+    EXPECT_EQ(FindDuplicatePosition(7), "");
+
+    auto index = BuildFenIndex();
+    EXPECT_EQ(index.size(), 2u);
+    EXPECT_EQ(index.at("4k3/8/8/8/8/8/8/R3K3"), program.Find(9));
+    EXPECT_EQ(index.at("4k3/8/8/8/8/8/8/4K2R"), program.Find(7));
+    program.Clear();
+}
+
+TEST(ProblemCollection, TagsAndMainVariantFollowTheLanguage)
+{
+    CompleteThemeTerms();
+    TChessProblem p;
+    p.m_Tags = {"mat idealny", "my own tag"};
+    std::set<std::string> snapshot = p.m_Tags;
+    p.m_Variants["Wariant główny"] = TVariant{"Wariant główny", {}};
+    p.m_Variants["Other"] = TVariant{"Other", {}};
+
+    TranslateProblemTags(p, 1, &snapshot);
+    TranslateMainVariantName(p.m_Variants, 1);
+    EXPECT_EQ(p.m_Tags, (std::set<std::string>{"ideal mate", "my own tag"}));
+    EXPECT_EQ(snapshot, p.m_Tags);
+    EXPECT_TRUE(GlobalTagSet.Contains("ideal mate"));
+    EXPECT_FALSE(GlobalTagSet.Contains("mat idealny"));
+    EXPECT_EQ(p.m_Variants.count("Main variant"), 1u);
+    EXPECT_EQ(p.m_Variants.at("Main variant").m_sName, "Main variant");
+    EXPECT_EQ(p.m_Variants.count("Wariant główny"), 0u);
+
+    TranslateProblemTags(p, 0);
+    TranslateMainVariantName(p.m_Variants, 0);
+    EXPECT_EQ(p.m_Tags, (std::set<std::string>{"mat idealny", "my own tag"}));
+    EXPECT_EQ(p.m_Variants.count("Wariant główny"), 1u);
+
+    // English terms stay English in Ukrainian; a term of two rows takes the first.
+    TranslateProblemTags(p, 2);
+    EXPECT_EQ(p.m_Tags, (std::set<std::string>{"ideal mate", "my own tag"}));
+    p.m_Tags = {"stalemate avoidance"};
+    TranslateProblemTags(p, 0);
+    EXPECT_EQ(p.m_Tags, (std::set<std::string>{"unikanie pata"}));
+    // Any other language id is English.
+    TranslateProblemTags(p, 7);
+    EXPECT_EQ(p.m_Tags, (std::set<std::string>{"stalemate avoidance"}));
+
+    // No change without variants or with the language's name present.
+    std::map<std::string, TVariant> none;
+    TranslateMainVariantName(none, 1);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(ProblemCollection, RebuildGlobalTagSet)
+{
+    TProblemCollection& program = GetProgramCollection();
+    program.Clear();
+    auto* p = NewProblem(1, "4k3/8/8/8/8/8/8/4K3");
+    p->m_Tags = {"alpha"};
+    program.Insert(p);
+    GlobalTagSet.Insert("stale");
+    RebuildGlobalTagSet();
+    EXPECT_EQ(GlobalTagSet.Snapshot(), (std::set<std::string>{"alpha"}));
+    program.Clear();
+}

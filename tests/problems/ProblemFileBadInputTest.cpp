@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "problems/ChessProblem.h"
+#include "problems/ProblemCollection.h"
+#include "problems/ProblemFile.h"
+#include "ProblemTestSupport.h"
+
+using namespace problem_test;
+
+namespace {
+
+// A malformed file, the message it must give and the line it names (0: none).
+struct TBadInput {
+    const char* text;
+    const char* message;
+    int line;
+};
+
+// Every error text of the lexer and the parser, and the loader's own.
+const TBadInput kBadInputs[] = {
+    // Lexer.
+    {"UTF-8", "Unexpected end of file.", 1},
+    {"UTF-8\n1 #2\n{\n W: Ke1\n", "Unexpected end of file.", 5},
+    {"UTF-8\n1 #2 /* never closed\n", "Unexpected end of file before comment closed.", 2},
+    {"UTF-8\n1 #2\n// last", "Unexpected end of file before comment closed.", 3},
+    {"UTF-8\n1 #2 / {", "Unexpected lexem (slash).", 2},
+    {"UTF-8\n\n-1 #2\n{ W: Ke1 B: Ke8 }", "Alphanumeric identifier expected. Found: -", 3},
+    // Default clauses.
+    {"UTF-8\n//!default #3 AllSolutions \n", "Incorrect 'default' clause.", 2},
+    {"UTF-8\n//!default 3 AllSolutions\n", "Error in 'default' clause.", 2},
+    {"UTF-8\n//!default #0 AllSolutions\n", "Error in 'default' clause.", 2},
+    // Header and blocks.
+    {"UTF-8\n//!default #2 StopOnDual\n1 #2\n{ W: Ke1 B: Ke8 }", "Unrecognizable option: StopOnDual", 3},
+    {"UTF-8\n1 #2 foo {", "Opening bracket expected { or unrecognized option encountered: FOO", 2},
+    {"UTF-8\n1 #2\n SH_KeepKingOnTheEdge\n x {",
+     "Unexpected lexem after SH_KEEPKINGONTHEEDGE: x (expected opening bracket or OFF)", 4},
+    {"UTF-8\n1 #2\n//!VARIANTS\n//!ENDVARIANTS\n//#TAGS\n{", "Opening bracket expected.", 5},
+    {"UTF-8\n1 #2\n//@sortindications: 1.e4\n{", "Opening bracket expected.", 3},
+    {"UTF-8\n1 #0\n{ W: Ke1 B: Ke8 }", "A stipulation needs at least one move.", 2},
+    {"UTF-8\n1 #301\n{ W: Ke1 B: Ke8 }",
+     "The stipulation needs 601 plies, but a search can hold at most 599 plies (a mate in 300).", 2},
+    // Body.
+    {"UTF-8\n1 #2\n{\n D - x\n}", "Colon ':' expected after description identifier.", 4},
+    {"UTF-8\n1 #2\n{\n Desc: no line feed", "Invalid data", 4},
+    {"UTF-8\n1 #2\n{\n FEN 4k3/8/8/8/8/8/8/4K3\n}", "Colon ':' expected after FEN identifier.", 4},
+    {"UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/8/8/8\n}", "Improper FEN code", 4},
+    {"UTF-8\n1 #2\n{\n FEN:\n}", "Improper FEN code", 4},
+    {"UTF-8\n1 #2\n{\n W Ke1\n}", "Colon ':' expected after white figures identifier.", 4},
+    {"UTF-8\n1 #2\n{\n W: Xe1\n}", "Unknown figure letter: X", 4},
+    {"UTF-8\n1 #2\n{\n W: K, Qd1\n}", "White figure specification is invalid: K", 4},
+    {"UTF-8\n1 #2\n{\n W: Ke1,\n Qd1x\n}", "White figure specification is invalid: QD1X", 5},
+    {"UTF-8\n1 #2\n{\n W: ki9\n}", "White figure position is invalid: KI9", 4},
+    {"UTF-8\n1 #2\n{\n W: Ke1, Qe1\n}", "Square e1 already occupied.", 4},
+    {"UTF-8\n1 #2\n{\n Wt: Ke1\n}", "White figures identifier expected (W, WH or WHITE).", 4},
+    {"UTF-8\n1 #2\n{\n W: }", "Black figures identifier expected (B, BL or BLACK).", 4},
+    {"UTF-8\n1 #2\n{\n W: Ke1\n B Ke8\n}", "Colon expected after black figures identifier.", 5},
+    {"UTF-8\n1 #2\n{\n W: Ke1\n B: Ke81\n}", "Black figure specification is invalid: KE81", 5},
+    {"UTF-8\n1 #2\n{\n W: Ke1\n B: Kj8\n}", "Black figure position is invalid: KJ8", 5},
+    {"UTF-8\n1 #2\n{\n W: Ke1\n B: Ke8, e1\n}", "Square e1 already occupied.", 5},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES e2-e4\n}", "Colon expected after Moves section start.", 5},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: i2-i4\n}", "Invalid 'from' position: i2", 5},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: e2 e4\n}", "Invalid lexem encountered: e4", 5},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: e2-e9\n}", "Invalid 'to' position: e9", 5},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: 0 0\n}", "Hyphen expected.", 5},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: 0-1\n}", "Incorrect castling symbol: 1", 5},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: 0-0-1\n}", "Incorrect castling symbol: 1", 5},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: e2-e4\n e7-e3\n}", "Illegal move in the Moves section: e7-e3", 6},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: 0-0\n}", "Illegal move in the Moves section: 0-0", 5},
+    {"UTF-8\n1\n{\n W: Ke1, e3 B: Ke8\n MOVES: e2-e4\n}", "A side cannot have more than 8 pawns.", 5},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n SOLUTION Qd1-h5\n}", "Colon expected after correct answer identifier.", 5},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: Qd1 h5\n}", "Hyphen expected to separate correct answer elements", 5},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: 0 0\n}", "Hyphen expected to separate correct answer elements", 5},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: 0-1\n}", "Invalid correct answer: 1", 5},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: 0-0-x\n}", "Invalid correct answer: x", 5},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: 0-0\n Qd1-h5\n}",
+     "Comma should separate various solutions of the problem, but encountered: Qd1", 6},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: Qx9-h5\n}", "Invalid correct answer ('from' element): Qx9", 5},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: Qd1-h9\n}", "Invalid correct answer ('to' element): h9", 5},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: Qd1-h5Qx\n}", "Invalid correct answer ('to' element): h5Qx", 5},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n Qd1\n}", "Closing bracket expected.", 5},
+    // A variant line and sort indications with faults of their own readers.
+    {"UTF-8\n1 #2\n//!VARIANTS\n//!{V} e2-e44\n{ W: Ke1 B: Ke8 }", "Improper full description of move", 4},
+    {"UTF-8\n1 #2\n//@SortIndications: 1.e4;\n{ W: Ke1 B: Ke8 }", "Invalid description of SortIndication", 3},
+};
+
+} // namespace
+
+TEST(ProblemFileBadInput, EveryMalformedFileGivesItsMessageAndLine)
+{
+    TScopedSetting<int32_t, int> english(LanguageId, 1);
+    TQuietLoader quiet;
+    TTempFolder folder;
+    const std::string name = folder / "bad.cp";
+    for (const TBadInput& c : kBadInputs) {
+        WriteFile(name, c.text);
+        TProblemCollection collection;
+        const std::string error = ErrorOf([&] { LoadProblemFile(name, collection, false); });
+        std::string expected = std::string(c.message) + "\nwhen loading file " + name;
+        if (c.line)
+            expected += ", line " + std::to_string(c.line);
+        EXPECT_EQ(error, expected) << c.text;
+    }
+}
+
+TEST(ProblemFileBadInput, CrlfFilesNameTheSameLines)
+{
+    TQuietLoader quiet;
+    TTempFolder folder;
+    const std::string name = folder / "bad.cp";
+    WriteFile(name, "UTF-8\r\n1 #2\r\n{\r\n W: Ke1\r\n B: Kj8\r\n}\r\n");
+    TProblemCollection collection;
+    EXPECT_EQ(ErrorOf([&] { LoadProblemFile(name, collection, false); }),
+              "Black figure position is invalid: KJ8\nwhen loading file " + name + ", line 5");
+}
+
+TEST(ProblemFileBadInput, ProblemsReadBeforeTheErrorStay)
+{
+    TQuietLoader quiet;
+    TTempFolder folder;
+    const std::string name = folder / "partly.cp";
+    WriteFile(name, "UTF-8\n1 #2 { W: Ke1 B: Ke8 }\n2 #2 { W: Ke1 B: Ke8 }\n3 #2 { W: Ke1 }\n");
+    TProblemCollection collection;
+    EXPECT_NE(ErrorOf([&] { LoadProblemFile(name, collection, false); }), "");
+    EXPECT_EQ(collection.m_Collection.size(), 2u);
+    EXPECT_NE(collection.Find(2), nullptr);
+}
+
+TEST(ProblemFileBadInput, AFailedOpenKeepsTheProgramCollection)
+{
+    TQuietLoader quiet;
+    TTempFolder folder;
+    const std::string good = folder / "good.cp", bad = folder / "bad.cp";
+    WriteFile(good, "UTF-8\n1 #2 { W: Ke1 B: Ke8 }\n7 #3 { W: Ke1 B: Ke8 }\n");
+    WriteFile(bad, "UTF-8\n4 #2 { W: Ke1 B: Ke8 }\n5 #2 { W: Ke1 B: Ke8 Qx }\n");
+    LoadProgramCollection(good, false);
+    TProblemCollection& program = GetProgramCollection();
+    ASSERT_EQ(program.m_Collection.size(), 2u);
+    TChessProblem* seven = program.Find(7);
+    EXPECT_NE(ErrorOf([&] { LoadProgramCollection(bad, false); }), "");
+    EXPECT_EQ(program.m_Collection.size(), 2u);
+    EXPECT_EQ(program.Find(7), seven);
+    EXPECT_EQ(program.m_sPath, good);
+    EXPECT_NE(ErrorOf([&] { LoadProgramCollection(folder / "missing.cp", false); }), "");
+    EXPECT_EQ(program.Find(7), seven);
+    program.Clear();
+}
+
+TEST(ProblemFileBadInput, MissingFiles)
+{
+    TTempFolder folder;
+    TProblemCollection collection;
+    const std::string missing = folder / "none.cp";
+    EXPECT_EQ(ErrorOf([&] { LoadProblemFile(missing, collection, false); }), "Error opening file: " + missing);
+    EXPECT_EQ(ErrorOf([&] { LoadProblemFile(folder.Path().string(), collection, false); }),
+              "Error opening file: " + folder.Path().string());
+}

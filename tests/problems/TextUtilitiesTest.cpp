@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "problems/TextUtilities.h"
+
+TEST(TextUtilities, TrimAndSplit)
+{
+    EXPECT_EQ(TrimLeadingSpaces("   "), "");
+    EXPECT_EQ(TrimLeadingSpaces("  a b  "), "a b");
+    EXPECT_EQ(TrimLeadingSpaces("\ta "), "\ta");
+    EXPECT_EQ(TrimLeadingCharW(L">>x>>", L'>'), L"x");
+
+    std::vector<std::string> pieces;
+    SplitByChar("a;;b;", ';', pieces);
+    EXPECT_EQ(pieces, (std::vector<std::string>{"a", "", "b", ""}));
+    pieces.clear();
+    SplitByChar("abc", ';', pieces);
+    EXPECT_EQ(pieces, (std::vector<std::string>{"abc"}));
+
+    SplitAtSpaces("one  two ", pieces);
+    EXPECT_EQ(pieces, (std::vector<std::string>{"one", "", "two"}));
+    SplitAtSpaces("", pieces);
+    EXPECT_TRUE(pieces.empty());
+
+    std::wstring w = L"a-b-c";
+    RemoveCharW(w, L'-');
+    EXPECT_EQ(w, L"abc");
+    EXPECT_EQ(CountLetters("a1B2 ą"), 2);
+}
+
+TEST(TextUtilities, Numbers)
+{
+    EXPECT_EQ(FormatNumberZeroPadded(7, 3), "007");
+    EXPECT_EQ(FormatNumberZeroPadded(7, 0), "7");
+    EXPECT_EQ(FormatNumberZeroPadded(1234, 2), "1234");
+    EXPECT_EQ(FormatNumberW(42), L"42");
+    EXPECT_EQ(PadToTwoDigits(""), "00");
+    EXPECT_EQ(PadToTwoDigits("5"), "05");
+    EXPECT_EQ(PadToTwoDigits("123"), "123");
+    EXPECT_EQ(IntToString(0), "0");
+    EXPECT_EQ(AtoiText("  -12ab"), -12);
+    EXPECT_EQ(AtoiText("x"), 0);
+    EXPECT_EQ(AtoiText("99999999999999999999"), INT32_MAX);
+    EXPECT_EQ(AtoiText("-99999999999999999999"), INT32_MIN);
+    EXPECT_EQ(FormatDisplayedHeuristicsMask(0x204), "204h");
+    EXPECT_EQ(FormatDisplayedHeuristicsMask(0), "0h");
+}
+
+TEST(TextUtilities, BlankSeparatedTokens)
+{
+    const auto all = [](std::string_view text) {
+        std::vector<std::string> tokens;
+        size_t cursor = std::string::npos;
+        for (int guard = 0; guard < 20; ++guard) {
+            std::string t = NextBlankSeparatedToken(text, cursor);
+            if (t.empty())
+                break;
+            tokens.push_back(t);
+        }
+        return tokens;
+    };
+    EXPECT_EQ(all("  first   second"), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(all("a b  c "), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(all("").empty());
+    EXPECT_TRUE(all("    ").empty());
+    size_t cursor = std::string::npos;
+    EXPECT_EQ(NextBlankSeparatedToken("x", cursor), "x");
+    EXPECT_EQ(NextBlankSeparatedToken("x", cursor), "");
+    EXPECT_EQ(NextBlankSeparatedToken("x", cursor), "");
+}
+
+TEST(TextUtilities, Alphanum5AndRegisterFileNames)
+{
+    const uint8_t one[] = {0x01};
+    EXPECT_EQ(ToAlphanum5(one, 1), "1");
+    const uint8_t five[] = {0x1F};
+    EXPECT_EQ(ToAlphanum5(five, 5), "v");
+    const uint8_t six[] = {0x3F};
+    EXPECT_EQ(ToAlphanum5(six, 6), "v1"); // the bits past the array count as 0
+    const uint8_t across[] = {0x00, 0x02};
+    EXPECT_EQ(ToAlphanum5(across, 10), "0g"); // bit 9 is the top bit of the second group
+    EXPECT_EQ(MakeRegisterFileName("Kk"), "1");
+    EXPECT_EQ(MakeRegisterFileName("12/8"), "");
+    EXPECT_NE(MakeRegisterFileName("8/8/8/8/8/8/8/Kk6"), MakeRegisterFileName("8/8/8/8/8/8/8/kK6"));
+}
+
+TEST(TextUtilities, Utf8AndWindows1250)
+{
+    const std::string polish = "Zając żółw Ąę";
+    EXPECT_EQ(WideToAnsi(AnsiToWide(polish)), polish);
+    EXPECT_EQ(AnsiToWide("ą").size(), 1u);
+    EXPECT_EQ(WideToAnsi(AnsiToWide("Основний варіант")), "Основний варіант");
+    EXPECT_TRUE(IsValidUtf8(polish));
+    EXPECT_FALSE(IsValidUtf8("\xb9"));
+    EXPECT_FALSE(IsValidUtf8("\xc0\xaf")); // an overlong "/"
+    EXPECT_EQ(AnsiToWide("a\xff"), L"a\xFFFD");
+    EXPECT_EQ(AnsiCStringToWide(nullptr), L"");
+    EXPECT_EQ(WideCStringToAnsi(L"abc"), "abc");
+
+    EXPECT_EQ(DecodeWindows1250("Zaj\xb9" "c \x9c\xbf\xb3\xea"), "Zając śżłę");
+    EXPECT_EQ(DecodeWindows1250("a\x81" "b"), "a\xEF\xBF\xBD" "b"); // 0x81 has no character
+    EXPECT_EQ(DecodeFreeText("Zaj\xb9" "c", false), "Zając");
+    EXPECT_EQ(DecodeFreeText("Zając", true), "Zając");
+    EXPECT_EQ(DecodeWindows1250(std::string(5000, '\xb9')).size(), 10000u);
+}
+
+TEST(TextUtilities, ProblemFileHelpers)
+{
+    EXPECT_EQ(FindSpecialHeuristicByName("sh_keepkingontheedge"), 0x4);
+    EXPECT_EQ(FindSpecialHeuristicByName("SH_ZUGZWANG"), static_cast<int32_t>(0x80000000));
+    EXPECT_EQ(FindSpecialHeuristicByName("..."), -1);
+    EXPECT_EQ(FindSpecialHeuristicByName("SH_NOTHING"), -1);
+
+    std::string name = "a.cp";
+    SetCompatibilitySuffix(name, true);
+    EXPECT_EQ(name, "a.cpx");
+    SetCompatibilitySuffix(name, true);
+    EXPECT_EQ(name, "a.cpx");
+    SetCompatibilitySuffix(name, false);
+    EXPECT_EQ(name, "a.cp");
+    SetCompatibilitySuffix(name, false);
+    EXPECT_EQ(name, "a.cp");
+    std::string empty;
+    SetCompatibilitySuffix(empty, false);
+    EXPECT_EQ(empty, "");
+    std::filesystem::path path = "dir/b.cp";
+    SetCompatibilitySuffix(path, true);
+    EXPECT_EQ(path, std::filesystem::path("dir/b.cpx"));
+}

@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/Chessboard.h"
+#include "board/Options.h"
+#include "platform/MessageBox.h"
+#include "problems/ChessProblem.h"
+#include "registers/TemporaryRegister.h"
+
+namespace {
+
+struct TPosition {
+    uint8_t m_squares[64] = {};
+};
+
+TPosition MakePosition(int i)
+{
+    TPosition p;
+    p.m_squares[4] = WHITE_KING;
+    p.m_squares[62] = BLACK_KING;
+    p.m_squares[8 + i % 40] = WHITE_QUEEN;
+    p.m_squares[48 + (i / 40) % 12] = BLACK_PAWN;
+    return p;
+}
+
+struct Register : ::testing::Test {
+    TAggregatedTemporaryChessboardRegister reg;
+    std::vector<std::string> boxes;
+
+    void SetUp() override
+    {
+        reg.SetHashTableSize(1024, false);
+        reg.m_nMaxElements.store(0);
+        platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, unsigned) {
+            boxes.push_back(caption + ": " + text);
+            return platform::IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        platform::SetMessageBoxHandler(nullptr);
+        CheckTempRegCoherency.store(false);
+    }
+
+    bool Store(int i, uint16_t d, bool bMate, uint8_t nPass = 1)
+    {
+        return reg.StoreSquares(d, MakePosition(i).m_squares, bMate, nPass);
+    }
+    TRegisterDepthWord Word(int i) { return reg.GetDepthWord(MakePosition(i).m_squares); }
+    uint8_t LookUp(int i, uint16_t d, uint32_t mask = 0, uint32_t hp = 0)
+    {
+        return reg.LookUp(d, MakePosition(i).m_squares, mask, hp);
+    }
+    TSubRegister* Sub(uint32_t mask, uint32_t hp) { return reg.FindSubregister(HeuristicsKey(mask, hp)); }
+};
+
+} // namespace
+
+TEST_F(Register, MainStoreKeepsTheShortestMateAndTheLongestNoMate)
+{
+    struct TCase {
+        std::vector<std::pair<uint16_t, bool>> stores;
+        uint16_t mate;
+        uint16_t noMate;
+    };
+    const TCase cases[] = {
+        {{{7, true}, {5, true}}, 5, 0},
+        {{{5, true}, {7, true}}, 5, 0},
+        {{{9, false}, {7, false}}, 0, 9},
+        {{{7, false}, {9, false}}, 0, 9},
+        {{{5, false}, {9, true}}, 9, 5},
+        // No mate within 7 against a mate within 5, in a pass with heuristics: repaired.
+        {{{5, true}, {7, false}}, 5, 3},
+        {{{1, true}, {3, false}}, 1, 0},
+    };
+    int i = 0;
+    for (const TCase& c : cases) {
+        ++i;
+        bool bFirst = true;
+        for (const auto& [d, bMate] : c.stores) {
+            EXPECT_EQ(Store(i, d, bMate), bFirst) << i;
+            bFirst = false;
+        }
+        EXPECT_EQ(Word(i), MakeDepthWord(c.mate, c.noMate)) << i;
+    }
+    EXPECT_EQ(reg.GetElementsCount(), 7u);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Register, IncoherenceOutsideTheHeuristicPassesIsKeptAndReportedWithNoLockHeld)
+{
+    CheckTempRegCoherency.store(true);
+    bool bFree = false;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, unsigned) {
+        // The box waits for the user: no bucket or table lock may be held meanwhile.
+        const TPosition p = MakePosition(1);
+        bFree = (reg.m_hashTable.BucketFor(GetRegisterHash(p.m_squares)).m_word.load() &
+                 TRegisterBucketWord::SPIN_BIT) == 0 &&
+                reg.m_tableLock.m_nShared.load() == 0;
+        boxes.push_back(caption + ": " + text);
+        return platform::IDOK;
+    });
+    Store(1, 5, true, 2);
+    Store(1, 7, false, 2); // the pass without heuristics
+    EXPECT_EQ(Word(1), MakeDepthWord(5, 7));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(bFree);
+    EXPECT_EQ(boxes[0], "Error: 6k1/p7/8/8/8/8/1Q6/4K3\n\nnMoves=7, bThereIsMate=0\nMovesMate=5, MovesNoMate=7");
+
+    // A problem in safe mode keeps the entry as well, with the option off silently.
+    CheckTempRegCoherency.store(false);
+    TChessProblem problem;
+    problem.m_bSafeMode = 1;
+    reg.StoreSquares(5, MakePosition(2).m_squares, true, 1, &problem);
+    reg.StoreSquares(9, MakePosition(2).m_squares, false, 1, &problem);
+    EXPECT_EQ(Word(2), MakeDepthWord(5, 9));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(Register, ShortResultsNeedTheKeepFlag)
+{
+    reg.m_bKeepShortResults.store(0);
+    EXPECT_FALSE(Store(1, 3, true));
+    EXPECT_EQ(Word(1), 0u);
+    reg.StoreUnderHeuristics(3, MakePosition(1).m_squares, 4, 0);
+    EXPECT_EQ(Sub(4, 0), nullptr);
+    EXPECT_TRUE(Store(1, 5, true));
+    reg.m_bKeepShortResults.store(1);
+    EXPECT_TRUE(Store(2, 3, true));
+    EXPECT_EQ(Word(2), MakeDepthWord(3, 0));
+}
+
+TEST_F(Register, LookUpAnswers)
+{
+    Store(1, 7, true);
+    EXPECT_EQ(LookUp(1, 5), REGISTER_UNKNOWN);
+    EXPECT_EQ(LookUp(1, 7), REGISTER_MATE);
+    EXPECT_EQ(LookUp(1, 9), REGISTER_MATE);
+    Store(2, 5, false);
+    EXPECT_EQ(LookUp(2, 5), REGISTER_NO_MATE);
+    EXPECT_EQ(LookUp(2, 3), REGISTER_NO_MATE);
+    EXPECT_EQ(LookUp(2, 7, 0x4, 9), REGISTER_UNKNOWN);
+    reg.StoreUnderHeuristics(7, MakePosition(2).m_squares, 0x4, 9);
+    EXPECT_EQ(LookUp(2, 7, 0x4, 9), REGISTER_NO_MATE_UNDER_HEURISTICS);
+    EXPECT_EQ(LookUp(2, 9, 0x4, 9), REGISTER_UNKNOWN);
+    EXPECT_EQ(LookUp(2, 7, 0x4, 8), REGISTER_UNKNOWN) << "another key";
+    EXPECT_EQ(LookUp(3, 7), REGISTER_UNKNOWN);
+
+    // The shortest known mate, rounded up to the asked parity.
+    Store(4, 5, true);
+    Store(5, 6, true);
+    EXPECT_EQ(reg.FindShortestMateDepth(9, MakePosition(4).m_squares, 0, 0), 5);
+    EXPECT_EQ(reg.FindShortestMateDepth(9, MakePosition(5).m_squares, 0, 0), 7);
+    EXPECT_EQ(reg.FindShortestMateDepth(3, MakePosition(4).m_squares, 0, 0), static_cast<int8_t>(REGISTER_UNKNOWN));
+    EXPECT_EQ(reg.FindShortestMateDepth(5, MakePosition(2).m_squares, 0, 0), 0);
+
+    // A longer mate is accepted from d2 on.
+    EXPECT_EQ(reg.LookUpWithLongerMate(5, 3, MakePosition(1).m_squares, 0, 0), REGISTER_LONGER_MATE);
+    EXPECT_EQ(reg.LookUpWithLongerMate(5, 7, MakePosition(1).m_squares, 0, 0), REGISTER_UNKNOWN);
+    EXPECT_EQ(reg.LookUpWithLongerMate(7, 9, MakePosition(1).m_squares, 0, 0), REGISTER_MATE);
+    EXPECT_EQ(reg.LookUpWithLongerMate(7, 9, MakePosition(2).m_squares, 0x4, 9), REGISTER_NO_MATE_UNDER_HEURISTICS);
+
+    // The sub-register alone.
+    EXPECT_EQ(reg.LookUpSubregister(7, 1, MakePosition(2).m_squares, 0x4, 9), 0);
+    EXPECT_EQ(reg.LookUpSubregister(9, 1, MakePosition(2).m_squares, 0x4, 9), 0);
+    EXPECT_EQ(reg.LookUpSubregister(7, 1, MakePosition(1).m_squares, 0x4, 9), REGISTER_NO_MATE_UNDER_HEURISTICS);
+    EXPECT_EQ(reg.LookUpSubregister(7, 1, MakePosition(2).m_squares, 0x5, 9), REGISTER_NO_MATE_UNDER_HEURISTICS);
+}
+
+TEST_F(Register, SharedLookupsOfOneTable)
+{
+    const TPosition p = MakePosition(1);
+    const uint32_t h = GetRegisterHash(p.m_squares);
+    EXPECT_EQ(reg.LookupShared(1, 1, p.m_squares, h), REGISTER_UNKNOWN);
+    EXPECT_EQ(reg.LookupSharedNoMate(1, p.m_squares, h), REGISTER_UNKNOWN);
+    EXPECT_EQ(reg.LookupSharedWithLongerMate(1, 1, p.m_squares, h), REGISTER_UNKNOWN);
+    Store(1, 10, false);
+    EXPECT_EQ(reg.LookupSharedNoMate(10, p.m_squares, h), 0);
+    EXPECT_EQ(reg.LookupSharedNoMate(11, p.m_squares, h), REGISTER_UNKNOWN);
+
+    const TPosition q = MakePosition(2);
+    const uint32_t hq = GetRegisterHash(q.m_squares);
+    Store(2, 5, true);
+    EXPECT_EQ(reg.LookupSharedWithLongerMate(5, 9, q.m_squares, hq), 1);
+    EXPECT_EQ(reg.LookupSharedWithLongerMate(3, 3, q.m_squares, hq), 2);
+    EXPECT_EQ(reg.LookupSharedWithLongerMate(3, 4, q.m_squares, hq), REGISTER_UNKNOWN);
+    EXPECT_EQ(reg.LookupShared(1, 5, q.m_squares, hq), 1);
+    EXPECT_EQ(reg.LookupShared(1, 6, q.m_squares, hq), 0);
+}
+
+TEST_F(Register, SubRegisterKeepsTheLongestAndCountsItsEntries)
+{
+    reg.InsertSection(7, MakePosition(1).m_squares, 0x10, 2, false);
+    reg.InsertSection(5, MakePosition(1).m_squares, 0x10, 2, false);
+    reg.InsertSection(5, MakePosition(1).m_squares, 0x10, 2, true);
+    reg.InsertSection(3, MakePosition(1).m_squares, 0x10, 2, true);
+    reg.StoreUnderHeuristics(9, MakePosition(2).m_squares, 0x10, 2);
+    TSubRegister* pSub = Sub(0x10, 2);
+    ASSERT_NE(pSub, nullptr);
+    EXPECT_EQ(pSub->GetDepthWord(MakePosition(1).m_squares), MakeDepthWord(7, 5));
+    EXPECT_EQ(pSub->GetDepthWord(MakePosition(2).m_squares), MakeDepthWord(0, 9));
+    EXPECT_EQ(reg.GetSecondaryCount(), 2u);
+    EXPECT_EQ(reg.GetElementsCount(), 2u);
+    EXPECT_EQ(pSub->m_pOwner, &reg);
+}
+
+TEST_F(Register, RemoveNMoversKeepsDoubtfulNoMatesTwoPliesLonger)
+{
+    Store(1, 5, true);
+    Store(2, 5, false);
+    Store(3, 7, false);
+    reg.StoreUnderHeuristics(4, MakePosition(4).m_squares, 1, 0);
+    reg.StoreUnderHeuristics(3, MakePosition(5).m_squares, 1, 0);
+    EXPECT_EQ(reg.RemoveNMovers(5), 3u);
+    EXPECT_EQ(Word(1), 0u);
+    EXPECT_EQ(Word(2), 0u);
+    EXPECT_EQ(Word(3), MakeDepthWord(0, 7));
+    EXPECT_EQ(Sub(1, 0)->GetDepthWord(MakePosition(4).m_squares), MakeDepthWord(0, 4));
+    EXPECT_EQ(Sub(1, 0)->GetDepthWord(MakePosition(5).m_squares), 0u);
+    EXPECT_EQ(reg.GetElementsCount(), 2u);
+    EXPECT_EQ(reg.GetSecondaryCount(), 1u);
+}
+
+TEST_F(Register, DoubtCountsDecideWhenASubRegisterIsEmptied)
+{
+    for (int i = 0; i < 5; ++i)
+        reg.StoreUnderHeuristics(9, MakePosition(i).m_squares, 0x20, 1);
+    reg.StoreUnderHeuristics(9, MakePosition(0).m_squares, 0x40, 1);
+    reg.AddDoubtfulUse(0x20, 1);
+    reg.AddDoubtfulUse(0x20, 1);
+    EXPECT_EQ(reg.RemoveDoubtful(0x20, 1), 0u);
+    EXPECT_EQ(reg.RemoveDoubtful(0x20, 1), 0u);
+    EXPECT_EQ(reg.GetSecondaryCount(), 6u);
+    EXPECT_EQ(reg.RemoveDoubtful(0x20, 1), 5u);
+    EXPECT_EQ(reg.GetSecondaryCount(), 1u);
+    ASSERT_NE(Sub(0x20, 1), nullptr) << "emptied in place";
+    EXPECT_EQ(Sub(0x20, 1)->GetElementsCount(), 0u);
+
+    // Only keys with a doubt count of 0 are freed; 0x40 never had one.
+    reg.StoreUnderHeuristics(9, MakePosition(1).m_squares, 0x20, 1);
+    EXPECT_EQ(reg.FreeUnusedSubregisters(), 1u);
+    EXPECT_EQ(Sub(0x40, 1)->GetElementsCount(), 1u);
+}
+
+TEST_F(Register, ClearByPart)
+{
+    Store(1, 5, true);
+    reg.StoreUnderHeuristics(9, MakePosition(1).m_squares, 0x20, 1);
+    reg.AddDoubtfulUse(0x20, 1);
+    reg.Clear(static_cast<int8_t>(255), true); // the sub-registers only
+    EXPECT_EQ(Word(1), MakeDepthWord(5, 0));
+    EXPECT_TRUE(reg.m_subregisters.empty());
+    EXPECT_EQ(reg.GetElementsCount(), 1u);
+    EXPECT_EQ(reg.m_doubtCounts.size(), 1u) << "doubt counts stay";
+
+    reg.StoreUnderHeuristics(9, MakePosition(1).m_squares, 0x20, 1);
+    reg.Clear(1, true); // the main table only, its array kept
+    EXPECT_EQ(Word(1), 0u);
+    EXPECT_TRUE(reg.m_hashTable.HasBuckets());
+    EXPECT_EQ(reg.GetElementsCount(), 1u);
+    reg.Clear(0, true);
+    EXPECT_FALSE(reg.m_hashTable.HasBuckets());
+    EXPECT_EQ(reg.GetElementsCount(), 0u);
+    EXPECT_FALSE(Store(1, 5, true)) << "no table, no store";
+}
+
+TEST_F(Register, SizingKeepsEntriesOfEveryTable)
+{
+    for (int i = 0; i < 300; ++i) {
+        Store(i, 7, true);
+        reg.StoreUnderHeuristics(9, MakePosition(i).m_squares, 0x20, 1);
+    }
+    reg.SetHashTableSize(0x4000, true);
+    EXPECT_EQ(reg.m_hashTable.m_nBuckets, 0x4000u);
+    EXPECT_EQ(Sub(0x20, 1)->m_hashTable.m_nBuckets, 0x4000u);
+    EXPECT_EQ(reg.GetElementsCount(), 600u);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(LookUp(i, 7), REGISTER_MATE);
+        EXPECT_EQ(Sub(0x20, 1)->GetDepthWord(MakePosition(i).m_squares), MakeDepthWord(0, 9));
+    }
+    reg.SetHashTableSize(0x4000, false);
+    EXPECT_EQ(reg.GetElementsCount(), 0u);
+}
+
+TEST(RegisterLimits, MemoryLimitsFromTheAllowance)
+{
+    TChessboardRegister reg;
+    reg.SetMemoryLimits(16ull << 30, 1024);
+    EXPECT_EQ(reg.m_nMemoryTotal, 1073741824u);
+    EXPECT_EQ(reg.m_nByteLimit, 783831531u);
+    EXPECT_EQ(reg.m_nMaxElements.load(), 8164911u);
+    reg.SetMemoryLimits(1ull << 30, 4096); // the machine's memory bounds it
+    EXPECT_EQ(reg.m_nMemoryTotal, 1ull << 30);
+}
+
+TEST(RegisterKey, PassMarker)
+{
+    uint8_t squares[64] = {};
+    squares[1] = WHITE_KING;
+    EXPECT_EQ(PlacePassMarker(squares, 0), 255);
+    EXPECT_EQ(PlacePassMarker(squares, 3), 255);
+    EXPECT_EQ(PlacePassMarker(squares, 1), 3);
+    EXPECT_EQ(squares[3], BLACK_BISHOP);
+    EXPECT_EQ(PlacePassMarker(squares, 2), 0);
+
+    TChessboard node;
+    node.m_squares[0] = WHITE_KING;
+    node.m_moveFlags = 2;
+    {
+        TPassMarkerGuard guard(node);
+        EXPECT_EQ(node.m_squares[2], BLACK_BISHOP);
+    }
+    EXPECT_EQ(node.m_squares[2], EMPTY);
+}
+
+TEST(RegisterStatsText, Texts)
+{
+    TAggregatedTemporaryChessboardRegister reg;
+    reg.SetHashTableSize(16, false);
+    reg.m_nMaxElements.store(1000);
+    TRegisterStats empty = reg.GetStats();
+    EXPECT_EQ(empty.ToString(),
+              "Elements count = 0\nMax. elements count = 1000\n\nMate elements = 0\n\nNo mate elements = 0\n\n"
+              "Doubtful elements = 0\n\nNot doubtful elements = 0\n\n");
+
+    uint8_t a[64] = {};
+    a[0] = WHITE_KING;
+    uint8_t b[64] = {};
+    b[1] = WHITE_KING;
+    reg.StoreSquares(5, a, true, 1);
+    reg.StoreSquares(3, a, false, 1);
+    reg.StoreSquares(5, b, true, 1);
+    reg.StoreUnderHeuristics(7, a, 1, 0);
+    const TRegisterStats stats = reg.GetStats();
+    EXPECT_EQ(stats.m_nElements, 3u);
+    EXPECT_EQ(stats.ToString(),
+              "Elements count = 3\nCurrent capacity = " + std::to_string(stats.m_nCapacity) + " (" +
+                  std::to_string(stats.m_nCapacity * 100 / 3) + "%)\nMax. elements count = 1000\n\n"
+                  "Mate elements = 2 (#3 2)\n\nNo mate elements = 1 (#2 1)\n\nDoubtful elements = 1 (#4 1)\n\n"
+                  "Not doubtful elements = 0\n\n");
+
+    // With buckets emptied the capacity stays and no percentage is printed.
+    reg.Clear(0, true);
+    reg.SetHashTableSize(16, false);
+    reg.StoreSquares(5, a, true, 1);
+    reg.RemoveNMovers(5);
+    const TRegisterStats left = reg.GetStats();
+    EXPECT_EQ(left.ToString().substr(0, 41), "Elements count = 0\nCurrent capacity = 8\nM");
+
+    TPositionSetStats none;
+    EXPECT_EQ(none.ToString(), "Total number of positions: 0\n#n range: #32768-#1\nTotal number of 'mate' positions: 0\n"
+                               "Total number of 'no mate' positions: 0\nTotal number of 'mate doubtful' positions: 0\n"
+                               "Total number of 'mate not doubtful' positions: 0");
+}
+
+// ---------------------------------------------------------------------------
+// The board-level test
+
+namespace {
+
+struct BoardRegister : ::testing::Test {
+    TChessProblem problem;
+    TChessboard root;
+    TChessboard node;
+
+    void SetUp() override
+    {
+        problem.m_TempRegister->SetHashTableSize(1024, false);
+        problem.m_TempRegister->m_nMaxElements.store(0);
+        root.m_pProblem = &problem;
+        root.m_squares[4] = WHITE_KING;
+        root.m_squares[60] = BLACK_KING;
+        root.m_squares[35] = WHITE_PAWN; // d5
+        root.m_squares[52] = BLACK_PAWN; // e7
+        root.m_shPliesLeft = root.m_shPliesAtRoot = 10;
+        node = root;
+        node.m_pParent = &root;
+        node.m_squares[52] = EMPTY;
+        node.m_squares[36] = BLACK_PAWN; // e5
+        node.m_lastMove = MakeMove(52, 36);
+        node.m_shPliesLeft = 9;
+    }
+    void StoreMate(const TChessboard& b) { problem.m_TempRegister->StoreSquares(b.m_shPliesLeft, b.m_squares, true, 1); }
+};
+
+} // namespace
+
+TEST_F(BoardRegister, EnPassantAndCastlingRightsKeepPositionsOutOfTheRegister)
+{
+    StoreMate(node);
+    EXPECT_FALSE(IsMateInTemporaryRegister(node)) << "d5xe6 e.p. is possible";
+    node.m_squares[35] = EMPTY;
+    node.m_squares[34] = WHITE_PAWN; // c5: no capture possible
+    StoreMate(node);
+    EXPECT_TRUE(IsMateInTemporaryRegister(node));
+
+    // A rook on h1 whose line moves show it has moved: the rights differ from the squares.
+    TChessboard castle = root;
+    castle.m_squares[7] = WHITE_ROOK;
+    castle.m_pParent = nullptr;
+    StoreMate(castle);
+    EXPECT_TRUE(IsMateInTemporaryRegister(castle));
+    TChessboard moved = castle;
+    moved.m_pParent = &castle;
+    moved.m_lastMove = MakeMove(15, 7); // a rook came to h1
+    StoreMate(moved);
+    EXPECT_FALSE(IsMateInTemporaryRegister(moved));
+
+    // Black's right to pass is part of the key.
+    TChessboard pass = node;
+    pass.m_moveFlags = 1;
+    EXPECT_FALSE(IsMateInTemporaryRegister(pass));
+    {
+        TPassMarkerGuard marker(pass);
+        StoreMate(pass);
+    }
+    EXPECT_TRUE(IsMateInTemporaryRegister(pass));
+    EXPECT_EQ(std::memcmp(pass.m_squares, node.m_squares, 64), 0);
+}

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+#include "search/SearchContext.h"
+#include "search/ShortMateKeys.h"
+#include "support/RandomPlay.h"
+#include "support/TestPosition.h"
+#include "ShortTestSupport.h"
+
+using namespace test_support;
+
+namespace {
+
+// Compares the leaf test with the oracle on one node; returns whether it mated.
+bool ExpectSameMateInOne(TChessboard& node, const std::string& where)
+{
+    const bool oracle = OracleMatesWithin(node, 1);
+    EXPECT_EQ(node.FindMateInOne(), oracle) << where;
+    return oracle;
+}
+
+} // namespace
+
+// Positions reached inside the #2 and #3 problems: every node two plies below
+// the root, so that a good share of them have a mate in one.
+TEST(ShortMateInOne, AgreesWithOracleInsideCorpusProblems)
+{
+    int nodes = 0, mates = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves < 2 || e.m_nMoves > 3)
+            continue;
+        TTestPosition position(e.m_fen, 2 * e.m_nMoves - 1);
+        TChessboard& root = position.Root();
+        TMove moves[1024];
+        const int n = GeneratePseudoLegalMoves(root, moves);
+        for (int i = 0; i < n; ++i) {
+            TChessboard& child = CopyToChild(root);
+            if (!child.MakeWhiteMove(moves[i]))
+                continue;
+            TMove replies[1024];
+            const int k = GeneratePseudoLegalMoves(child, replies);
+            for (int j = 0; j < k; ++j) {
+                TChessboard& g = CopyToChild(child);
+                if (g.MakeBlackMove(replies[j], false) != 1)
+                    continue;
+                ++nodes;
+                mates += ExpectSameMateInOne(g, e.m_fen + " " + MoveToCoordinates(moves[i]) + " " + MoveToCoordinates(replies[j]));
+            }
+        }
+    }
+    EXPECT_GT(nodes, 10000);
+    EXPECT_GT(mates, 1000);
+}
+
+TEST(ShortMateInOne, AgreesWithOracleInRandomPlay)
+{
+    uint32_t seed = 1;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 20, 80, seed++, [](TChessboard& node) {
+            if (node.IsWhiteToMove())
+                ExpectSameMateInOne(node, "random play");
+        });
+}
+
+// Crowded black kings against few white pieces: the early rejection of the
+// lone-piece cases and the rarer checks.
+TEST(ShortMateInOne, AgreesWithOracleAroundCrowdedKings)
+{
+    std::mt19937 random(7);
+    int mates = 0;
+    for (int i = 0; i < 60000; ++i) {
+        const int officers = i % 4;
+        const std::string fen = short_test::RandomCrowdedPosition(random, officers, i % 5 == 0, i % 3 == 0);
+        TTestPosition position(fen, 1);
+        mates += ExpectSameMateInOne(position.Root(), fen);
+    }
+    EXPECT_GT(mates, 250);
+}
+
+// No queen and at most one officer, the black king off the edge: the cases
+// that the free squares of the black king may settle before any move.
+TEST(ShortMateInOne, AgreesWithOracleWithLoneOfficer)
+{
+    std::mt19937 random(11);
+    int mates = 0;
+    for (int i = 0; i < 40000; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, i % 2, false, false, 6 + i % 4);
+        TTestPosition position(fen, 1);
+        mates += ExpectSameMateInOne(position.Root(), fen);
+    }
+    EXPECT_GT(mates, 100);
+}
+
+// Mates that a construction limited to the usual checking patterns misses.
+TEST(ShortMateInOne, FindsRareMatingChecks)
+{
+    const struct {
+        const char* m_fen;
+        const char* m_mate;
+    } cases[] = {
+        // The castled rook checks along the first rank.
+        {"8/8/8/8/8/5N2/1pp5/1nk1K2R w K - 0 1", "e1g1"},
+        // A capture-promotion checks back along the diagonal the pawn left.
+        {"4n3/5P2/R7/6pk/7p/5P2/8/2K5 w - - 0 1", "f7e8b"},
+    };
+    for (const auto& c : cases) {
+        TTestPosition position(c.m_fen, 1);
+        TChessboard& root = position.Root();
+        EXPECT_TRUE(OracleMatesWithin(root, 1)) << c.m_fen;
+        EXPECT_TRUE(root.FindMateInOne()) << c.m_fen;
+        const auto keys = short_test::KeyTexts(ListShortMateKeys(root, 1));
+        EXPECT_NE(std::find(keys.begin(), keys.end(), c.m_mate), keys.end()) << c.m_fen;
+        EXPECT_EQ(keys, short_test::KeyTexts(OracleMatingKeys(root, 1))) << c.m_fen;
+    }
+}

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "board/SpecialHeuristics.h"
+#include "problems/ChessProblem.h"
+#include "registers/ChessboardId.h"
+#include "search/MovesLogger.h"
+#include "search/SearchContext.h"
+#include "search/SearchResults.h"
+#include "support/TestPosition.h"
+
+using namespace test_support;
+
+namespace {
+
+// Runs in a fresh working directory and goes back to the old one.
+class TWorkingDirectory {
+public:
+    TWorkingDirectory() : m_old(std::filesystem::current_path())
+    {
+        char pattern[] = "/tmp/torvale-moveslog-XXXXXX";
+        m_dir = mkdtemp(pattern);
+        std::filesystem::current_path(m_dir);
+    }
+    ~TWorkingDirectory()
+    {
+        std::filesystem::current_path(m_old);
+        std::filesystem::remove_all(m_dir);
+    }
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(m_dir / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::filesystem::path m_old, m_dir;
+};
+
+std::string IdOf(const TChessboard& node)
+{
+    TChessboardId id;
+    id.FromSquares(node.m_squares);
+    return id.ToAlphanum6();
+}
+
+} // namespace
+
+TEST(ShortMovesLogger, ScriptedRunWritesTheExactLines)
+{
+    TWorkingDirectory dir;
+    TChessProblem problem;
+    problem.m_nNumber = 7;
+    TTestPosition position("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 5);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    root.m_shPliesAtRoot = 5;
+    root.m_passState = 0;
+    TSolveState& state = root.m_pContext->m_state;
+    state.m_nWorkerId = 3;
+
+    root.LogMoveTried(MoveOf("e2e4"), false);
+    TChessboard* white = PlayMove(root, "e2e4");
+    ASSERT_NE(white, nullptr);
+    white->LogMoveTried(white->m_lastMove, true);
+    TChessboard* black = PlayMove(*white, "e8d7");
+    ASSERT_NE(black, nullptr);
+    black->LogMoveTried(black->m_lastMove, true);
+    black->LogMessage("Mate found (pos.in temp.reg.)");
+    black->LogMoveResult(SR_MATE);
+    white->LogMoveResult(SR_NO_MATE);
+    state.m_nDoubtReason = SH_KEEPKINGONTHEEDGE;
+    white->LogMoveResult(SR_DOUBTFUL);
+    state.m_nDoubtReason = 0;
+    white->LogMoveResult(SR_DOUBTFUL);
+    state.m_nDoubtReason = -5;
+    white->LogMoveResult(SR_DOUBTFUL);
+    white->LogMoveResult(SR_FFM_DEPTH_END);
+    white->LogMoveResult(SR_DEPTH_PROBLEM);
+    white->LogMoveResult(SR_NOT_SEARCHED);
+
+    // Nothing while a quicker-mate search runs.
+    state.m_bQuickerMateMode = 1;
+    white->LogMoveResult(SR_MATE);
+    state.m_bQuickerMateMode = 0;
+
+    // The first move in pass 1, before any relaxation.
+    white->m_passState = 1;
+    white->m_specialHeuristics = 0;
+    white->LogMoveTried(white->m_lastMove, true);
+
+    const std::string expected = std::string("----------------------------------------------------\n") +
+                                 "\t1.e2-e4\n" +
+                                 "\t1.e2-e4 " + IdOf(*white) + " Pass 0\n" +
+                                 "\t\t1 ... Ke8-d7 " + IdOf(*black) + "\n" +
+                                 "\t\tMate found (pos.in temp.reg.)\n" +
+                                 "\t\t1 ...mate\n" +
+                                 "\t1.no mate\n" +
+                                 "\t1.doubtful (SH_KEEPKINGONTHEEDGE)\n" +
+                                 "\t1.doubtful (0 (temp.reg.))\n" +
+                                 "\t1.doubtful/impossible (-5)\n" +
+                                 "\t1.end of FindForcedMate depth\n" +
+                                 "\t1.position repetition\n" +
+                                 "\t1.result error\n" +
+                                 "\t1.e2-e4 " + IdOf(*white) + " Pass 1a Heur=0 HeurParams=0 none\n";
+    state.CloseLogFile();
+    EXPECT_EQ(dir.Read("MovesLogger_problem7_thread3.log"), expected);
+}
+
+TEST(ShortMovesLogger, WorkerOfAnotherIdOpensItsOwnFile)
+{
+    TWorkingDirectory dir;
+    TTestPosition position("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 5);
+    TChessboard& root = position.Root();
+    TSolveState& state = root.m_pContext->m_state;
+    state.m_nWorkerId = 1;
+    root.LogMoveTried(MoveOf("e2e3"), false);
+    state.m_nWorkerId = 2;
+    root.LogMoveTried(MoveOf("e2e4"), false);
+    // A state that does not log writes nothing.
+    state.m_bLogEnabled = 0;
+    root.LogMoveTried(MoveOf("e1d1"), false);
+    state.CloseLogFile();
+    EXPECT_EQ(dir.Read("MovesLogger_problem0_thread1.log"), "----------------------------------------------------\n\t1.e2-e3\n");
+    EXPECT_EQ(dir.Read("MovesLogger_problem0_thread2.log"),
+              "----------------------------------------------------\nNextMultithreadingLevel analysis...\n\t1.e2-e4\n");
+}

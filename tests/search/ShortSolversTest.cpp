@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "board/ShortSolverSupport.h"
+#include "problems/ChessProblem.h"
+#include "registers/TemporaryRegister.h"
+#include "search/SearchContext.h"
+#include "search/ShortMateKeys.h"
+#include "support/TestPosition.h"
+#include "ShortTestSupport.h"
+
+using namespace test_support;
+
+namespace {
+
+// Calls visit(grandchild) for up to `limit` positions two plies below the
+// root, in generation order.
+template <class F>
+void ForGrandchildren(TChessboard& root, int limit, F&& visit)
+{
+    TMove moves[1024];
+    const int n = GeneratePseudoLegalMoves(root, moves);
+    int seen = 0;
+    for (int i = 0; i < n && seen < limit; ++i) {
+        TChessboard& child = CopyToChild(root);
+        if (!child.MakeWhiteMove(moves[i]))
+            continue;
+        TMove replies[1024];
+        const int k = GeneratePseudoLegalMoves(child, replies);
+        for (int j = 0; j < k && seen < limit; ++j) {
+            TChessboard& g = CopyToChild(child);
+            if (g.MakeBlackMove(replies[j], false) != 1)
+                continue;
+            ++seen;
+            visit(g);
+        }
+    }
+}
+
+// A problem with a temporary register of its own, linked to the position.
+struct TRegisteredPosition {
+    std::unique_ptr<TChessProblem> m_pProblem = std::make_unique<TChessProblem>();
+    std::unique_ptr<TTestPosition> m_pPosition;
+
+    TRegisteredPosition(const std::string& fen, int plies, int pliesAtRoot)
+    {
+        m_pPosition = std::make_unique<TTestPosition>(fen, plies);
+        m_pProblem->m_TempRegister->SetHashTableSize(1 << 12, false);
+        TChessboard& root = m_pPosition->Root();
+        root.m_pProblem = m_pProblem.get();
+        root.m_shPliesAtRoot = static_cast<uint16_t>(pliesAtRoot);
+    }
+    TChessboard& Root() { return m_pPosition->Root(); }
+    TRegisterDepthWord Entry()
+    {
+        return m_pProblem->m_TempRegister->GetDepthWord(Root().m_squares);
+    }
+};
+
+} // namespace
+
+// Mates in two and three at the nodes two plies below the corpus roots.
+TEST(ShortSolvers, MateInTwoAndThreeAgreeWithOracleInsideCorpusProblems)
+{
+    int two = 0, three = 0, mates = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves == 3) {
+            TTestPosition position(e.m_fen, 5);
+            ForGrandchildren(position.Root(), 60, [&](TChessboard& g) {
+                const bool oracle = OracleMatesWithin(g, 2);
+                EXPECT_EQ(g.FindMateInTwo(), oracle) << e.m_fen;
+                ++two;
+                mates += oracle;
+            });
+        } else if (e.m_nMoves == 4) {
+            TTestPosition position(e.m_fen, 7);
+            ForGrandchildren(position.Root(), 6, [&](TChessboard& g) {
+                const bool oracle = OracleMatesWithin(g, 3);
+                EXPECT_EQ(g.FindMateInThree(), oracle) << e.m_fen;
+                ++three;
+                mates += oracle;
+            });
+        }
+    }
+    EXPECT_GT(two, 800);
+    EXPECT_GT(three, 300);
+    EXPECT_GT(mates, 200);
+}
+
+// Nodes with more plies than a solver takes are searched to its own depth.
+TEST(ShortSolvers, SolversCapTheirDepth)
+{
+    // Mate in two, not in one: the mate-in-one test says no whatever the plies.
+    const char* fen = "8/8/8/8/8/8/4QRb1/R3K2k w Q - 0 1";
+    TTestPosition deep(fen, 9);
+    TChessboard& root = deep.Root();
+    EXPECT_FALSE(root.FindMateInOne());
+    EXPECT_TRUE(root.FindMateInTwo());
+    EXPECT_TRUE(root.FindMateInThree());
+    EXPECT_TRUE(root.FindMateInFour());
+    EXPECT_EQ(root.m_shPliesLeft, 9);
+    // A #3 is no mate within two moves at any depth of the node.
+    TTestPosition three("1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1", 9);
+    EXPECT_FALSE(three.Root().FindMateInTwo());
+    EXPECT_TRUE(three.Root().FindMateInThree());
+}
+
+TEST(ShortSolvers, StalemateIsNoMate)
+{
+    // Kf7 with Qg5: Qg6 and Qh6 would stalemate or allow escapes; the only
+    // mates are queen checks along the edge, which the oracle confirms.
+    TTestPosition position("7k/5K2/8/6Q1/8/8/8/8 w - - 0 1", 3);
+    TChessboard& root = position.Root();
+    EXPECT_EQ(short_test::KeyTexts(ListShortMateKeys(root, 1)), short_test::KeyTexts(OracleMatingKeys(root, 1)));
+    EXPECT_TRUE(root.FindMateInOne());
+    // Only stalemating moves and no mate: Qg6 is the trap.
+    TTestPosition trap("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 3);
+    const auto keys = short_test::KeyTexts(ListShortMateKeys(trap.Root(), 1));
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), "g1g6"), keys.end());
+    // Black to move: the White tests answer no.
+    TTestPosition black("7k/8/5K2/8/8/8/8/6Q1 b - - 0 1", 2);
+    EXPECT_FALSE(black.Root().FindMateInOne());
+    EXPECT_FALSE(black.Root().FindMateInTwo());
+    EXPECT_FALSE(black.Root().FindMateInOneWithMove());
+}
+
+TEST(ShortSolvers, QuickerMateInstancesSearchWithinTheirBound)
+{
+    TTestPosition position("1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1", 9);
+    TChessboard& root = position.Root();
+    const TChessboard before = root;
+    EXPECT_EQ(root.LookForQuickerMate<1>(), 0);
+    EXPECT_EQ(root.LookForQuickerMate<3>(), 0);
+    EXPECT_EQ(root.LookForQuickerMate<5>(), 1);
+    EXPECT_EQ(root.LookForQuickerMate<9>(), 1);
+    EXPECT_EQ(std::memcmp(&before, &root, sizeof root), 0);
+}
+
+// The temporary register answers and learns only at roots of more than 9
+// plies, at complete keys and while no stop, abort or suppression applies.
+TEST(ShortSolvers, RegisterStoresOnlyWhenAllowed)
+{
+    const char* mateInThree = "1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1";
+    {
+        TRegisteredPosition p(mateInThree, 5, 9);
+        EXPECT_TRUE(p.Root().FindMateInThree());
+        EXPECT_EQ(p.Entry(), 0u) << "a root of 9 plies stores nothing";
+    }
+    {
+        TRegisteredPosition p(mateInThree, 5, 11);
+        EXPECT_TRUE(p.Root().FindMateInThree());
+        EXPECT_EQ(MateDepth(p.Entry()), 5);
+        EXPECT_FALSE(p.Root().FindMateInTwo());
+        EXPECT_EQ(NoMateDepth(p.Entry()), 3);
+    }
+    {
+        TRegisteredPosition p(mateInThree, 5, 11);
+        p.m_pProblem->Cancel();
+        EXPECT_TRUE(p.Root().FindMateInThree());
+        EXPECT_EQ(p.Entry(), 0u) << "nothing is stored after a stop for all";
+    }
+    {
+        TRegisteredPosition p(mateInThree, 5, 11);
+        p.Root().m_pContext->m_state.m_nAbortLevel.Set(2);
+        EXPECT_TRUE(p.Root().FindMateInThree());
+        EXPECT_EQ(p.Entry(), 0u);
+        p.Root().m_pContext->m_state.m_nAbortLevel.Set(0);
+        p.Root().m_pContext->m_state.m_nSuppressRegisterStore.Set(1);
+        EXPECT_TRUE(p.Root().FindMateInThree());
+        EXPECT_EQ(p.Entry(), 0u);
+    }
+    {
+        // An entry answers at once: a planted mate is believed.
+        TRegisteredPosition p("7k/8/8/8/8/8/8/K7 w - - 0 1", 5, 11);
+        p.m_pProblem->m_TempRegister->Store(5, p.Root(), true);
+        EXPECT_TRUE(p.Root().FindMateInThree());
+    }
+}
+
+TEST(ShortSolvers, RegisterKeyIsIncompleteWithOpenRights)
+{
+    // After the double step d7-d5 with a white pawn on e5.
+    TTestPosition enPassant("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", 5);
+    EXPECT_FALSE(enPassant.Root().IsRegisterKeyComplete());
+    TTestPosition noTaker("4k3/8/8/3p4/8/8/8/4K3 w - d6 0 2", 5);
+    EXPECT_TRUE(noTaker.Root().IsRegisterKeyComplete());
+    // King and rook at home but the right is gone: not the key the squares suggest.
+    TTestPosition noRight("4k3/8/8/8/8/8/8/4K2R w - - 0 1", 5);
+    EXPECT_FALSE(noRight.Root().IsRegisterKeyComplete());
+    TTestPosition right("4k3/8/8/8/8/8/8/4K2R w K - 0 1", 5);
+    EXPECT_TRUE(right.Root().IsRegisterKeyComplete());
+}
+
+// The recording solvers leave the mating move, never a stale one.
+TEST(ShortSolvers, RecordingSolversLeaveTheMatingMove)
+{
+    TTestPosition castling("8/8/8/8/8/5N2/1pp5/1nk1K2R w K - 0 1", 3);
+    TChessboard& root = castling.Root();
+    TSolveState& state = root.m_pContext->m_state;
+    state.m_moveMateFound = MakeMove(1, 2, 0, 77);
+    ASSERT_TRUE(root.FindMateInOneRecordingMove());
+    EXPECT_EQ(state.m_moveMateFound.m_from, 4);
+    EXPECT_EQ(state.m_moveMateFound.m_to, 6);
+    EXPECT_EQ(state.m_moveMateFound.m_flags, 0);
+    EXPECT_EQ(state.m_moveMateFound.m_score, 77) << "castling keeps the score byte";
+
+    // The first White move that succeeds mates at once (Ra2-Ra7 each allow a
+    // flight square): that move itself is recorded.
+    TTestPosition atOnce("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3);
+    TSolveState& s2 = atOnce.Root().m_pContext->m_state;
+    s2.m_moveMateFound = MakeMove(9, 9);
+    ASSERT_TRUE(atOnce.Root().FindMateInTwoRecordingMove());
+    EXPECT_EQ(MoveToCoordinates(s2.m_moveMateFound), "a1a8");
+
+    // A real mate in two: the move recorded mates the position after the
+    // last answered reply.
+    TTestPosition two("8/8/8/8/8/8/4QRb1/R3K2k w Q - 0 1", 3);
+    EXPECT_FALSE(two.Root().FindMateInOneRecordingMove());
+    EXPECT_TRUE(two.Root().FindMateInTwoRecordingMove());
+}
+
+// A mating check: at once with one ply, or a check Black cannot take after
+// which every reply allows a mate in one.
+TEST(ShortSolvers, MateInOneWithMoveRecordsTheFirstMatingCheck)
+{
+    TTestPosition one("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 1);
+    TChessboard& root = one.Root();
+    ASSERT_TRUE(root.FindMateInOneWithMove());
+    const TMove m = root.m_pContext->m_state.m_moveMateFound;
+    EXPECT_EQ(m.m_from, SquareOf("g1"));
+    EXPECT_TRUE(m.m_to == SquareOf("g7") || m.m_to == SquareOf("b8") || m.m_to == SquareOf("a1") ||
+                m.m_to == SquareOf("g8") || m.m_to == SquareOf("h1") || m.m_to == SquareOf("h2"))
+        << MoveToCoordinates(m);
+
+    // Mate in two by a check: Rh1+ Kg8 Rh8# style nets are found with three
+    // plies, never with one.
+    const char* net = "6k1/5ppp/8/8/8/8/8/1R4K1 w - - 0 1";
+    TTestPosition shallow(net, 1);
+    EXPECT_TRUE(shallow.Root().FindMateInOneWithMove());
+    TTestPosition forcing("5k2/5ppp/8/8/8/8/R7/1R4K1 w - - 0 1", 3);
+    EXPECT_FALSE(OracleMatesWithin(forcing.Root(), 1));
+    EXPECT_EQ(forcing.Root().FindMateInOneWithMove(), OracleMatesWithin(forcing.Root(), 2));
+    TTestPosition forcingOne("5k2/5ppp/8/8/8/8/R7/1R4K1 w - - 0 1", 1);
+    EXPECT_FALSE(forcingOne.Root().FindMateInOneWithMove());
+}
+
+// With one ply the recording scan answers exactly the mate-in-one question.
+TEST(ShortSolvers, MateInOneWithMoveAgreesWithMateInOne)
+{
+    std::mt19937 random(23);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, i % 4, i % 3 == 0, i % 2 == 0, i % 10);
+        TTestPosition position(fen, 1);
+        TChessboard& root = position.Root();
+        const bool mate = root.FindMateInOne();
+        ASSERT_EQ(root.FindMateInOneWithMove(), mate) << fen;
+        if (mate) {
+            TMove found = root.m_pContext->m_state.m_moveMateFound;
+            TChessboard& child = CopyToChild(root);
+            ASSERT_TRUE(child.MakeWhiteMove(found)) << fen;
+            EXPECT_TRUE(child.m_blackKingChecker >= 0 && !child.CanBlackEscapeCheck()) << fen;
+        }
+    }
+}

@@ -1,0 +1,135 @@
+#pragma once
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/BoardFixtures.h"
+#include "support/MateOracle.h"
+
+// Shared by the tests of the short solvers: the #1-#4 corpus and random
+// positions with a crowd around the black king.
+namespace short_test {
+
+struct TCorpusEntry {
+    std::string m_fen; // placement, side, castling, en passant
+    int m_nMoves = 0;
+    std::vector<std::string> m_keys; // sorted
+};
+
+inline std::vector<TCorpusEntry> LoadCorpus()
+{
+    std::ifstream in(std::string(TORVALE_TEST_DATA) + "/mates-1-4.epd");
+    std::vector<TCorpusEntry> entries;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        TCorpusEntry e;
+        const size_t bm = line.find(" bm #");
+        e.m_fen = line.substr(0, bm);
+        e.m_nMoves = line[bm + 5] - '0';
+        std::istringstream keys(line.substr(line.find("keys ") + 5));
+        std::string key;
+        while (keys >> key) {
+            if (key.back() == ';')
+                key.pop_back();
+            if (!key.empty())
+                e.m_keys.push_back(key);
+        }
+        std::sort(e.m_keys.begin(), e.m_keys.end());
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+inline std::vector<std::string> KeyTexts(const std::vector<TMove>& moves)
+{
+    std::vector<std::string> texts;
+    for (const TMove& m : moves)
+        texts.push_back(test_support::MoveToCoordinates(m));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// A random position, White to move with Black not in check, as a FEN with
+// side, castling and en-passant fields.  The black king stands away from the
+// edge unless bAnywhere; black men crowd its neighbourhood, White gets
+// `officers` pieces besides king and pawns (a queen only when bQueen).
+inline std::string RandomCrowdedPosition(std::mt19937& random, int officers, bool bQueen, bool bAnywhere,
+                                         int nWalled = 0)
+{
+    for (;;) {
+        char board[64];
+        std::fill(board, board + 64, '.');
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        int bk = bAnywhere ? pick(0, 63) : pick(1, 6) + 8 * pick(1, 6);
+        board[bk] = 'k';
+        int wk;
+        do
+            wk = pick(0, 63);
+        while (SquareDistance(wk, bk) < 2);
+        board[wk] = 'K';
+        auto place = [&](char piece, int square) {
+            if (square < 0 || square > 63 || board[square] != '.')
+                return;
+            if ((piece == 'P' || piece == 'p') && (square < 8 || square >= 56))
+                return;
+            board[square] = piece;
+        };
+        // Black men on the king's neighbours (each with probability
+        // nWalled / 10), then some around.
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                int f = (bk & 7) + df, r = (bk >> 3) + dr;
+                if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8 && pick(0, 9) < nWalled)
+                    place(pick(0, 2) ? 'p' : "nbr"[pick(0, 2)], f + 8 * r);
+            }
+        const char blackMen[] = "pppnbrq";
+        int crowd = pick(3, 9);
+        for (int i = 0; i < crowd; ++i) {
+            int df = pick(-2, 2), dr = pick(-2, 2);
+            int f = (bk & 7) + df, r = (bk >> 3) + dr;
+            if (f >= 0 && f < 8 && r >= 0 && r < 8)
+                place(blackMen[pick(0, 6)], f + 8 * r);
+        }
+        const char officersOf[] = "RBN";
+        for (int i = 0; i < officers; ++i)
+            place(officersOf[pick(0, 2)], pick(0, 63));
+        if (bQueen)
+            place('Q', pick(0, 63));
+        int pawns = pick(0, 4);
+        for (int i = 0; i < pawns; ++i)
+            place('P', pick(8, 55));
+        std::string fen;
+        for (int r = 7; r >= 0; --r) {
+            int empty = 0;
+            for (int f = 0; f < 8; ++f) {
+                char c = board[f + 8 * r];
+                if (c == '.') {
+                    ++empty;
+                    continue;
+                }
+                if (empty)
+                    fen += static_cast<char>('0' + empty);
+                empty = 0;
+                fen += c;
+            }
+            if (empty)
+                fen += static_cast<char>('0' + empty);
+            if (r)
+                fen += '/';
+        }
+        fen += " w - -";
+        try {
+            TChessboard b = test_support::BoardFromFen(fen);
+            if (b.m_blackKingChecker < 0)
+                return fen;
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+} // namespace short_test

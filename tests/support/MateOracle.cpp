@@ -1,0 +1,118 @@
+#include "support/MateOracle.h"
+
+#include "search/SearchContext.h"
+
+namespace test_support {
+
+namespace {
+
+TChessboard& ChildOf(TChessboard& node)
+{
+    TChessboard& child = node.m_pContext->Slot(node.m_shPliesLeft);
+    child = node;
+    child.m_pParent = &node;
+    return child;
+}
+
+bool IsBlackInCheck(const TChessboard& node)
+{
+    return node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank);
+}
+
+} // namespace
+
+int GeneratePseudoLegalMoves(TChessboard& node, TMove* out)
+{
+    const bool bWhite = node.IsWhiteToMove();
+    // White pawns in check would only answer the check: generate them from a
+    // copy that is not in check.  Castling comes from the node itself.
+    TChessboard scratch = node;
+    scratch.m_whiteKingChecker = NO_CHECK;
+    int n = 0;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = node.m_squares[s];
+        if (!(code & (bWhite ? COLOR_WHITE : COLOR_BLACK)))
+            continue;
+        if ((code & KIND_MASK) == KIND_KING) {
+            TMove king[16];
+            const int k = bWhite ? node.GenerateWhiteKingMoves(s & 7, s >> 3, king) : node.GenerateBlackKingMoves(s & 7, s >> 3, king);
+            for (int i = 0; i < k; ++i)
+                out[n++] = king[i];
+            continue;
+        }
+        n += bWhite ? scratch.GenerateWhiteMovesFromSquare(s, out + n) : node.GenerateBlackMovesFromSquare(s, out + n);
+    }
+    if (!bWhite && (node.m_moveFlags & MF_ONE_COLOR_MASK))
+        out[n++] = MakeMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
+    for (int i = 0; i < n; ++i)
+        out[i].m_score = 0;
+    return n;
+}
+
+bool OracleAllRepliesMated(TChessboard& node, int n)
+{
+    const bool bInCheck = IsBlackInCheck(node);
+    if (n == 1 && !bInCheck)
+        return false;
+    TMove replies[1024];
+    const int nReplies = GeneratePseudoLegalMoves(node, replies);
+    bool bMade = false;
+    for (int i = 0; i < nReplies; ++i) {
+        TChessboard& child = ChildOf(node);
+        // At the last ply a reply is only tried for its legality.
+        if (child.m_shPliesLeft == 0)
+            child.m_shPliesLeft = 2;
+        const uint8_t answer = child.MakeBlackMove(replies[i], false);
+        if (answer == 0)
+            continue;
+        bMade = true;
+        if (n == 1 || answer != 1 || !OracleMatesWithin(child, n - 1))
+            return false;
+    }
+    return bMade || bInCheck;
+}
+
+bool OracleMatesWithin(TChessboard& node, int n)
+{
+    TMove moves[1024];
+    const int nMoves = GeneratePseudoLegalMoves(node, moves);
+    for (int i = 0; i < nMoves; ++i) {
+        TChessboard& child = ChildOf(node);
+        if (child.MakeWhiteMove(moves[i]) && OracleAllRepliesMated(child, n))
+            return true;
+    }
+    return false;
+}
+
+std::vector<TMove> OracleMatingKeys(TChessboard& node, int n)
+{
+    TMove moves[1024];
+    const int nMoves = GeneratePseudoLegalMoves(node, moves);
+    std::vector<TMove> keys;
+    for (int i = 0; i < nMoves; ++i) {
+        TChessboard& child = ChildOf(node);
+        TMove move = moves[i];
+        if (child.MakeWhiteMove(move) && OracleAllRepliesMated(child, n))
+            keys.push_back(moves[i]);
+    }
+    return keys;
+}
+
+std::string MoveToCoordinates(const TMove& move)
+{
+    std::string text;
+    text += static_cast<char>('a' + (move.m_from & 7));
+    text += static_cast<char>('1' + (move.m_from >> 3));
+    text += static_cast<char>('a' + (move.m_to & 7));
+    text += static_cast<char>('1' + (move.m_to >> 3));
+    switch (move.m_flags & MOVE_PROMOTION_MASK) {
+    case KIND_QUEEN: text += 'q'; break;
+    case KIND_ROOK: text += 'r'; break;
+    case KIND_BISHOP: text += 'b'; break;
+    case KIND_KNIGHT: text += 'n'; break;
+    default: break;
+    }
+    return text;
+}
+
+} // namespace test_support

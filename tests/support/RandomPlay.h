@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/Chessboard.h"
+
+namespace test_support {
+
+// Start positions for random play: the perft positions and a few endings
+// (castling, en passant, promotions, bare kings and minor pieces).
+const std::vector<std::string>& RandomPlayStartPositions();
+
+// The moves of the side to move found the slow way: every move of its men
+// by the per-square generators, the check ignored, made on a copy in the
+// child slot by the move maker with its legality test.  A Black move that
+// the maker answers 255 counts as made.
+std::vector<TMove> MovesAcceptedByMaker(TChessboard& node);
+
+// Plays `games` random games of at most `plies` plies from the position
+// (full FEN), through the node protocol, and hands every node reached to the
+// visitor before the next move is chosen.  The visitor may use the child
+// slots of the node.  Reproducible for a seed.
+void PlayRandomGames(const std::string& fen, int games, int plies, uint32_t seed,
+                     const std::function<void(TChessboard& node)>& visit);
+
+} // namespace test_support
