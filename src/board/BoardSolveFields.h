@@ -51,4 +51,11 @@ struct TBoardSolveFields {
     // Confined guarded black queens, rooks, bishops and knights at the root (0: none).
     uint8_t m_rootConfinedGuardedCounts[4] = {};
     uint8_t m_bHeuristicsStrict = 0; // the heuristics run in the strict mode
+
+    // Read by the relaxation of the heuristics after White's captures and
+    // queen promotions; written by the analysis before solving.
+    uint8_t m_bAutoRelaxHeuristics = 0;  // "let program automatically dyn.relax heuristics"
+    uint8_t m_nRootFreeBlackPieces = 0;  // Black's officers at the root less those on key squares
+    uint8_t m_nRootBlackMajorPieces = 0; // black queens and rooks at the root
+    uint8_t m_bRootRepliesAllTested = 0; // every Black reply at the root passed its test
 };

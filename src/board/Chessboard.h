@@ -639,6 +639,81 @@ public:
     void LogMoveResult(int8_t nResult);
     // ---- end of short solvers and checking moves ------------------------------
 
+    // ---- node tests, quicker mates and endgame steps ----------------------
+    // After a White capture, before the move is stored: the wrong-coloured
+    // bishop flag (KF_WRONG_BISHOP) of the ending that remains.
+    void UpdateWrongBishopAfterWhiteCapture(const TMove& move);
+
+    // Node tests of the searches.  None changes the node; moves are tried on
+    // the child slots of its context.
+    // Black to move, not in check: White would mate in one after a Black pass.
+    bool IsMateInOneAfterBlackPass();
+    // Black has a move that holds (after a White pass when White is to move).
+    bool HasBlackSafeMoveAfterPass();
+    // After Black's move: the man that moved is worth taking.
+    bool CompareCaptureValue();
+    // The line has taken one black pawn near the black king and otherwise
+    // only brought back the root or an early position.
+    bool RepeatsEarlierPositionExceptCapturedPawn() const;
+    // Black officers on b2-g7 not counted as guarded figures.
+    uint8_t CountUnguardedInnerBlackOfficers() const;
+    bool TestAfterBlackPieceCapture();
+    // Some black officer can step somewhere (pins and checks not looked at).
+    bool HasMovableBlackPiece();
+    bool CanBlackPieceMoveAt(int file, int rank);
+    bool IsBlackPieceImmobile(int file, int rank) const;
+    // Some free black man passes the reach test for the square.
+    bool TestSquareCoverage(int file, int rank);
+    // A white officer that Black can win, or 255.
+    uint8_t FindCapturableWhitePiece() const;
+
+    // White to move: a move onto `square` after which every reply allows a
+    // mate in one.
+    bool CanWhiteMateInTwoByMoveTo(int square);
+
+    // Quicker-mate tests at White nodes: 1 when a mate shorter than the plies
+    // left is proven.  Counters and nesting levels are put back on return.
+    uint8_t QuickMateTest();
+    uint8_t TryQuickerMate();
+    uint8_t FindMateWithinDepthRange(uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
+    bool UsesDeepForcedMateKind() const;
+
+    // Operations of other parts that these use (stand-ins in the pending.cpp
+    // of their folders until those are built).
+    int8_t FindMate(char bLookUp);
+    uint8_t FindMateToDepth(uint16_t depth);
+    bool HasSafeBlackMoveFromSquare(int square, uint8_t bCapturesOnly);
+    uint8_t TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const;
+    bool TestFFMNode();
+    bool CanBlackQueenStep(int file, int rank) const;
+    bool IsBlackPieceBoxedIn(int file, int rank) const;
+    bool TestPieceAgainstKeyLine(int square, int target);
+    uint8_t GenerateWhiteMovesToSquare(int square, TMove* out) const;
+    bool HasBlackPawnPlayNearRookPawn(int pawnSquare) const;
+    void CollectUnblockedSquares(struct TSquareList64& held, struct TSquareList64& captures) const;
+    bool TryEnableSingleQueenMate();
+    bool IsBlackBlockedWithoutQueen(uint8_t selector);
+    uint8_t CountBlackPawnsNearBlackKing() const;
+    bool PrecheckDeepNode(uint8_t mode);
+    bool MatchesIndicationEntry() const;
+    bool TestLinesThroughNeighbours(int square);
+    bool TestLinesThroughNeighboursDeep(int square);
+    bool IsKingNeighbourhoodTrapped(int square);
+    bool AreKingNeighboursTestedTrue(int square);
+    uint8_t AddSafeQueenPromotion(TMove* out, int pawnSquare);
+    bool TryWhiteMoveForQuickerMate(const TMove& move);
+    bool TryKingOppositionForQuickerMate();
+    uint8_t ProbeNextPly(uint8_t mode);
+    uint8_t FindBlackPawnInWhiteHalf() const;
+    uint8_t GetSquareBetweenKings() const;
+    uint8_t ComputeMoveScoreLimit();
+    uint8_t ScoreMoveForLimit(int from, int to);
+    uint8_t SelectQuickerMateCandidates(uint8_t mode, TMove* out);
+    uint8_t AddCapturesOnSquare(int square, uint8_t count, TMove* out);
+    uint8_t CountImmobileWhitePieces() const;
+    bool AreBlackSecondRankPawnsBlocked();
+    // ---- end of node tests, quicker mates and endgame steps ---------------
+
 private:
     template <bool kWhite>
     int GenerateCastling(TMove* out) const;

@@ -216,6 +216,7 @@ bool TChessboard::MakeWhiteMove(TMove& move)
                 return false;
             m_nodeFlags |= NF_BLACK_BARE_KING;
         }
+        UpdateWrongBishopAfterWhiteCapture(made);
     }
 
     // The move is stored.

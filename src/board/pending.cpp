@@ -7,7 +7,7 @@
 #include "board/BoardPredicates.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
-#include "board/ShortSolverSupport.h"
+#include "search/SquareList.h"
 
 using namespace geometry;
 
@@ -51,32 +51,6 @@ bool TChessboard::IsPieceTracedToBlackPawn(uint8_t square) const
         s = m.m_from;
     }
     return false;
-}
-
-// Endgame steps after a White capture or promotion: no table is found and
-// nothing is cut or relaxed.
-void TChessboard::ProbePrecalculatedTables(const TMove&)
-{
-    m_nodeFlags &= static_cast<uint16_t>(~NF_PRECALCULATED);
-}
-
-bool TChessboard::ApplyWhiteCaptureSteps(const TMove& move, TPieceCode, uint8_t)
-{
-    ProbePrecalculatedTables(move);
-    return true;
-}
-
-void TChessboard::ApplyWhitePromotionSteps(const TMove& move)
-{
-    ProbePrecalculatedTables(move);
-}
-
-// Endgame cuts after a Black move: none; the probe finds no table.
-uint8_t TChessboard::ApplyBlackEndgameSteps(const TMove& move, TPieceCode captured, uint8_t)
-{
-    if (captured || (move.m_flags & MOVE_PROMOTION_MASK))
-        ProbePrecalculatedTables(move);
-    return 0;
 }
 
 // ---- operations used by the board predicates ------------------------------
@@ -317,24 +291,114 @@ uint32_t GetProblemLevelWidth(const TChessProblem&)
     return 0;
 }
 
-// ---- replies that allow a mate in one ----------------------------------------
+// ---- board geometry: operations of the quicker-mate and endgame steps ------
 
-// Exact: every reply the maker accepts is answered by a mate in one.
-bool TChessboard::AllBlackRepliesAllowMateInOne()
+// White's moves that end on the square, or take en passant the black pawn
+// standing there after its double step; pseudo-legal, the maker judges.
+uint8_t TChessboard::GenerateWhiteMovesToSquare(int square, TMove* out) const
 {
-    TMove replies[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(*this, replies);
-    bool bMade = false;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = m_pContext->Slot(m_shPliesLeft);
-        child = *this;
-        child.m_pParent = this;
-        const uint8_t answer = child.MakeBlackMove(replies[i], false);
-        if (answer == 0)
+    // Out of check the pawns would only answer the check; castling comes from
+    // the node itself, whose generator tests the check.
+    TChessboard scratch = *this;
+    scratch.m_whiteKingChecker = NO_CHECK;
+    const bool bPassedPawn = square < 56 && m_squares[square] == BLACK_PAWN;
+    int n = 0;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = m_squares[s];
+        if (!(code & COLOR_WHITE))
             continue;
-        if (answer != 1 || !child.FindMateInOne())
-            return false;
-        bMade = true;
+        TMove own[64];
+        const int k = code == WHITE_KING ? GenerateWhiteMovesFromSquare(s, own) : scratch.GenerateWhiteMovesFromSquare(s, own);
+        for (int i = 0; i < k; ++i) {
+            const int to = own[i].m_to;
+            const bool bEnPassant = code == WHITE_PAWN && ((s ^ to) & 7) && m_squares[to] == EMPTY;
+            if (to == square || (bPassedPawn && bEnPassant && to == square + 8))
+                out[n++] = own[i];
+        }
     }
-    return bMade || m_blackKingChecker >= 0;
+    return static_cast<uint8_t>(n);
+}
+
+// No black pawn play is known to lift the rook-pawn fortress: the fortress is
+// taken as breakable, so nothing is cut for it.
+bool TChessboard::HasBlackPawnPlayNearRookPawn(int) const
+{
+    return true;
+}
+
+// Black is not taken to be blocked: the probe goes on to its cheap look-up.
+bool TChessboard::IsBlackBlockedWithoutQueen(uint8_t)
+{
+    return false;
+}
+
+uint8_t TChessboard::GetSquareBetweenKings() const
+{
+    const int wk = WhiteKingSquare(), bk = BlackKingSquare();
+    if (((wk ^ bk) & 7) == 0 && (wk > bk ? wk - bk : bk - wk) == 16)
+        return static_cast<uint8_t>((wk + bk) / 2);
+    if ((wk >> 3) == (bk >> 3) && (wk > bk ? wk - bk : bk - wk) == 2)
+        return static_cast<uint8_t>((wk + bk) / 2);
+    return 0;
+}
+
+bool TChessboard::AreBlackSecondRankPawnsBlocked()
+{
+    return false;
+}
+
+// The special searches of the quicker-mate test find nothing: no candidate is
+// proposed and no White move is proven to mate.
+uint8_t TChessboard::SelectQuickerMateCandidates(uint8_t, TMove*)
+{
+    return 0;
+}
+
+uint8_t TChessboard::AddCapturesOnSquare(int, uint8_t count, TMove*)
+{
+    return count;
+}
+
+bool TChessboard::TryWhiteMoveForQuickerMate(const TMove&)
+{
+    return false;
+}
+
+bool TChessboard::TryKingOppositionForQuickerMate()
+{
+    return false;
+}
+
+bool TChessboard::IsKingNeighbourhoodTrapped(int)
+{
+    return false;
+}
+
+bool TChessboard::AreKingNeighboursTestedTrue(int)
+{
+    return false;
+}
+
+// ---- operations of the heuristics: the single-queen ending ------------------
+
+uint8_t TChessboard::CountBlackPawnsNearBlackKing() const
+{
+    const int bk = BlackKingSquare();
+    int n = 0;
+    for (int s = 0; s < 64; ++s)
+        if (m_squares[s] == BLACK_PAWN && SquareDistance(s, bk) <= 2)
+            ++n;
+    return static_cast<uint8_t>(n);
+}
+
+// No square is held for the single-queen pattern.
+void TChessboard::CollectUnblockedSquares(TSquareList64& held, TSquareList64& captures) const
+{
+    held.m_nCount = 0;
+    captures.m_nCount = 0;
+}
+
+uint8_t TChessboard::CountImmobileWhitePieces() const
+{
+    return 0;
 }

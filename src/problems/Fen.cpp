@@ -5,6 +5,7 @@
 
 #include "board/ChessException.h"
 #include "problems/PlacementShift.h"
+#include "registers/ChessboardId.h"
 
 namespace {
 
@@ -380,4 +381,23 @@ uint8_t PlacementDistance(const TChessboard& board, std::string_view placement, 
         }
     }
     return static_cast<uint8_t>(best);
+}
+
+bool SetFromPositionIdText(TChessboard& board, std::string_view text)
+{
+    try {
+        TChessboardId id;
+        if (!id.FromAlphanum6(text))
+            return false;
+        // Decoded and recounted on a copy, so that a bad id never leaves the
+        // board with squares its counters do not describe.
+        TChessboard scratch = board;
+        id.ToSquares(scratch.m_squares);
+        if (!scratch.RecountPieces(true))
+            return false;
+        board = scratch;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }

@@ -42,6 +42,11 @@ bool SetFromFen(TChessboard& board, std::string_view text, bool& bCastlingRestri
 void SetFromFenOrThrow(TChessboard& board, std::string_view text, bool& bCastlingRestricted,
                        bool& bEnPassantGiven);
 
+// Sets the board from the six-bit text form of a position id.  The position
+// is checked as SetFromFen checks it; on any failure the board is unchanged
+// and false is returned.
+bool SetFromPositionIdText(TChessboard& board, std::string_view text);
+
 // Whether SetFromFen accepts the text (on a scratch board).
 bool IsValidFen(std::string_view text);
 

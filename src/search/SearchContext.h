@@ -195,6 +195,22 @@ struct TSolveStateFields {
 
     // Capture records, one-colour lists and heuristic settings of the board layer.
     TBoardSolveFields m_boardFields;
+
+    // ---- quicker-mate look-ups and the depth-range pre-search ----------------
+    // Whole moves by which the running look-ups shorten the search.
+    uint16_t m_shQuickerMateShortening = 0;
+    TChessboard* m_pQuickerMateRoot = nullptr; // node of the outermost look-up
+    // A bound for table mates is granted only with one white officer and no black one.
+    uint8_t m_bQuickerMateBoundLonePieceOnly = 0;
+    uint8_t m_bNoDeepPrecheck = 0;
+    uint8_t m_bDeepPrecheckRunning = 0;
+    // Upper bound of QuickMateTest at nodes whose KF_FRESH bit is set.
+    uint16_t m_shQuickMateTestDepthLimit = 0xFFFF;
+    uint8_t m_nDepthRangeNesting = 0;
+    TChessboard* m_pDepthRangeRoot = nullptr; // node of the outermost depth-range search
+    uint16_t m_shQuickerMateDepth = 0;        // bound chosen last by TryQuickerMate
+    // SH_SINGLEQUEENMATE: held squares on which a capture keeps the pattern.
+    TSquareList64 m_singleQueenMateCaptureSquares;
 };
 
 // Everything a search needs besides the boards.  One per thread; workers get

@@ -6,6 +6,7 @@
 #include "board/AttackerScan.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "problems/ChessProblem.h"
 #include "search/MovesLogger.h"
 #include "search/SearchContext.h"
 
@@ -93,6 +94,171 @@ uint8_t TChessboard::LookForQuickerMate()
 template uint8_t TChessboard::LookForQuickerMate<3>();
 template uint8_t TChessboard::LookForQuickerMate<5>();
 template uint8_t TChessboard::LookForQuickerMate<9>();
+template uint8_t TChessboard::LookForQuickerMate<13>();
+template uint8_t TChessboard::LookForQuickerMate<15>();
+
+// ---- main mate search -------------------------------------------------------
+
+// Exact and full width: White mates within the node's plies left.  Each call
+// counts one node of the problem.
+int8_t TChessboard::FindMate(char)
+{
+    if (m_pProblem)
+        m_pProblem->m_nProgressNodes.fetch_add(1);
+    if (!IsWhiteToMove() || !m_pContext)
+        return 0;
+    return MatesWithin(*this, m_shPliesLeft) ? 1 : 0;
+}
+
+// The verification search: a mate within `depth` plies (at most the plies
+// left); White's mates take an odd number of plies.
+uint8_t TChessboard::FindMateToDepth(uint16_t depth)
+{
+    if (!m_pContext)
+        return 0;
+    m_pContext->m_state.m_nBoundedSearchDepth = depth;
+    const uint16_t plies = m_shPliesLeft;
+    uint16_t bound = depth < plies ? depth : plies;
+    if (!(bound & 1))
+        --bound;
+    if (!IsWhiteToMove() || bound == 0xFFFF)
+        return 0;
+    m_shPliesLeft = bound;
+    const bool bMate = MatesWithin(*this, bound);
+    m_shPliesLeft = plies;
+    return bMate ? 1 : 0;
+}
+
+// The deep-node pre-check and the tests that steer the quicker-mate bound
+// prove nothing and find nothing.
+bool TChessboard::PrecheckDeepNode(uint8_t)
+{
+    return false;
+}
+
+bool TChessboard::MatchesIndicationEntry() const
+{
+    return false;
+}
+
+bool TChessboard::TestLinesThroughNeighbours(int)
+{
+    return false;
+}
+
+bool TChessboard::TestLinesThroughNeighboursDeep(int)
+{
+    return false;
+}
+
+uint8_t TChessboard::ProbeNextPly(uint8_t)
+{
+    return 0;
+}
+
+uint8_t TChessboard::FindBlackPawnInWhiteHalf() const
+{
+    return 255;
+}
+
+uint8_t TChessboard::ComputeMoveScoreLimit()
+{
+    return 0;
+}
+
+uint8_t TChessboard::ScoreMoveForLimit(int, int)
+{
+    return 255;
+}
+
+uint8_t TChessboard::AddSafeQueenPromotion(TMove*, int)
+{
+    return 0;
+}
+
+// ---- node tests of the searches -----------------------------------------------
+
+// A move of the man on the square is safe when the maker refutes White with
+// it, or when White has no mate in one after it.
+bool TChessboard::HasSafeBlackMoveFromSquare(int square, uint8_t bCapturesOnly)
+{
+    if (!m_pContext)
+        return false;
+    TMove moves[64];
+    const int n = GenerateBlackMovesFromSquare(square, moves);
+    for (int i = 0; i < n; ++i) {
+        if (bCapturesOnly && !(m_squares[moves[i].m_to] & COLOR_WHITE))
+            continue;
+        TChessboard& child = board_scratch::CopyToChildSlot(*this);
+        const uint8_t answer = child.MakeBlackMove(moves[i], false);
+        if (answer == 255 || (answer == 1 && !child.FindMateInOne()))
+            return true;
+    }
+    return false;
+}
+
+// Every black man that attacks the square defends it.
+uint8_t TChessboard::TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const
+{
+    return ListBlackPiecesAttackingSquareDeep(file, rank, out);
+}
+
+bool TChessboard::TestFFMNode()
+{
+    return false;
+}
+
+bool TChessboard::CanBlackQueenStep(int file, int rank) const
+{
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = file + df, r = rank + dr;
+            if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8 && !(m_squares[f + 8 * r] & COLOR_BLACK))
+                return true;
+        }
+    return false;
+}
+
+// The man's neighbours hold black men on every side it moves to; rook and
+// queen neighbours count as blocking.
+bool TChessboard::IsBlackPieceBoxedIn(int file, int rank) const
+{
+    const int s = file + 8 * rank;
+    const TPieceCode code = m_squares[s];
+    auto blocked = [&](int df, int dr) {
+        const int f = file + df, r = rank + dr;
+        return f < 0 || f > 7 || r < 0 || r > 7 || (m_squares[f + 8 * r] & COLOR_BLACK);
+    };
+    if (code == BLACK_KNIGHT) {
+        const geometry::TKnightTargets& t = geometry::g_KnightTargets[s];
+        for (int i = 0; i < t.m_nTargets; ++i)
+            if (!(m_squares[t.m_targets[i]] & COLOR_BLACK))
+                return false;
+        return true;
+    }
+    if ((code & KIND_MASK) == KIND_PAWN)
+        return rank > 0 && m_squares[s - 8] != EMPTY && !(file > 0 && (m_squares[s - 9] & COLOR_WHITE)) &&
+               !(file < 7 && (m_squares[s - 7] & COLOR_WHITE));
+    if ((code & KIND_ROOK) && !(blocked(1, 0) && blocked(-1, 0) && blocked(0, 1) && blocked(0, -1)))
+        return false;
+    if ((code & KIND_BISHOP) && !(blocked(1, 1) && blocked(-1, 1) && blocked(1, -1) && blocked(-1, -1)))
+        return false;
+    return true;
+}
+
+// Every black man is taken to reach the key line.
+bool TChessboard::TestPieceAgainstKeyLine(int, int)
+{
+    return true;
+}
+
+// ---- move trial: the single-queen ending ---------------------------------------
+
+// No single-queen pattern is recognised, so SH_SINGLEQUEENMATE is never set.
+bool TChessboard::TryEnableSingleQueenMate()
+{
+    return false;
+}
 
 // ---- heuristics texts -----------------------------------------------------
 

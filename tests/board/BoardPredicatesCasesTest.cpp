@@ -768,7 +768,7 @@ TEST(SmallPositionTests, Lists)
 TEST(SmallPositionTests, CapturesAndRecaptures)
 {
     // Rb8xb2 takes the only guard of the knight that the rook on d8 attacks.
-    TTestPosition hang("1r1rk3/8/8/8/3N4/8/1B6/4K3 b - - 0 1");
+    TTestPosition hang("1r1rk3/8/8/8/3N4/8/1B5P/4K3 b - - 0 1");
     TChessboard* n = PlayMove(hang.Root(), "b8b2");
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->FindWhitePieceLeftHanging(), S("d4"));
@@ -793,7 +793,7 @@ TEST(SmallPositionTests, CapturesAndRecaptures)
     EXPECT_FALSE(n->TestRecaptureOfPinnedPiece());
     n->m_pContext->m_state.m_boardFields.m_bHeuristicsStrict = 1;
     EXPECT_TRUE(n->TestRecaptureOfPinnedPiece());
-    TTestPosition king("4r2k/8/8/7b/8/8/4N3/4K3 b - - 0 1");
+    TTestPosition king("4r2k/8/8/7b/8/8/P3N3/4K3 b - - 0 1");
     n = PlayMove(king.Root(), "h5e2");
     ASSERT_NE(n, nullptr);
     EXPECT_TRUE(n->TestRecaptureOfPinnedPiece());

@@ -116,11 +116,16 @@ bool IsEnPassant(const TChessboard& node, const TMove& m)
 }
 
 // White's captures that the maker refuses for the material they leave make
-// the legal moves of a node differ from the maker's; such endings are left out.
+// the legal moves of a node differ from the maker's; such endings are left
+// out: bishops against a last black man, and knights alone against queens
+// and rooks once no pawn is left.
 bool MayRefuseForMaterial(const TChessboard& node)
 {
     int black = node.m_nBlackPawns + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens + node.m_nBlackKnights;
-    return black <= 1 && node.m_nWhitePawns + node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteKnights == 0;
+    if (black <= 1 && node.m_nWhitePawns + node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteKnights == 0)
+        return true;
+    return node.m_nWhitePawns + node.m_nWhiteBishops + node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && node.m_nWhiteKnights <= 2 &&
+           node.m_nBlackPawns + node.m_nBlackBishops + node.m_nBlackKnights <= 1;
 }
 
 // Whether a man of one colour attacks the square, found from the moves its

@@ -86,7 +86,8 @@ std::vector<TMove> PseudoLegalWhiteMoves(TChessboard& node)
 }
 
 // A capture that the White move maker refuses for the material left: Black
-// bare, White with bishops of one colour at most.
+// bare, White with bishops of one colour at most; or a knights-only ending
+// (checked on its own by the maker's endgame step).
 bool RefusedForMaterial(TChessboard& node, const TMove& move)
 {
     TChessboard& child = CopyToChild(node);
@@ -100,7 +101,10 @@ bool RefusedForMaterial(TChessboard& node, const TMove& move)
     probe.RecountPieces(false);
     int black = probe.m_nBlackPawns + probe.m_nBlackBishops + probe.m_nBlackRooks + probe.m_nBlackQueens + probe.m_nBlackKnights;
     int white = probe.m_nWhitePawns + probe.m_nWhiteRooks + probe.m_nWhiteQueens + probe.m_nWhiteKnights;
-    return black == 0 && white == 0 && !probe.AreWhiteBishopsOnDifferentColors();
+    if (black == 0 && white == 0 && !probe.AreWhiteBishopsOnDifferentColors())
+        return true;
+    return probe.m_nWhitePawns + probe.m_nBlackPawns == 0 && probe.m_nWhiteBishops + probe.m_nWhiteRooks + probe.m_nWhiteQueens == 0 &&
+           probe.m_nWhiteKnights <= 2 && probe.m_nBlackBishops + probe.m_nBlackKnights == 0;
 }
 
 void CheckNodeInvariants(const TChessboard& node)
@@ -308,13 +312,14 @@ TEST(BruteForceTwin, PinsAndReachMatchTheMakers)
                         capturers.insert(m.m_from);
                 uint8_t out[40];
                 int n = Unchanged(node, [&] { return node.GetWhitePiecesReachingSquare(s & 7, s >> 3, out); });
+                auto refused = [&](int from) { return RefusedForMaterial(node, MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(s))); };
                 for (int i = 0; i < n; ++i)
-                    if (!(out[i] & 0xC0) && out[i] != node.WhiteKingSquare())
+                    if (!(out[i] & 0xC0) && out[i] != node.WhiteKingSquare() && !refused(out[i]))
                         listed.insert(out[i]);
                 n = Unchanged(node, [&] { return node.GetWhitePiecesReachingSquare2(s & 7, s >> 3, out); });
                 for (int i = 0; i < n; ++i) {
                     EXPECT_FALSE(out[i] & 0x80);
-                    if (!(out[i] & 0x40) && out[i] != node.WhiteKingSquare())
+                    if (!(out[i] & 0x40) && out[i] != node.WhiteKingSquare() && !refused(out[i]))
                         listed2.insert(out[i]);
                 }
                 ASSERT_EQ(listed, capturers) << s;
@@ -325,6 +330,9 @@ TEST(BruteForceTwin, PinsAndReachMatchTheMakers)
         // material is refused by the maker; such endings are left out).
         int blackMen = node.m_nBlackPawns + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens + node.m_nBlackKnights;
         if (blackMen <= 1 && node.m_nWhitePawns + node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteKnights == 0)
+            return;
+        if (node.m_nWhitePawns + node.m_nWhiteBishops + node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && node.m_nWhiteKnights <= 2 &&
+            node.m_nBlackPawns + node.m_nBlackBishops + node.m_nBlackKnights <= 1)
             return;
         TChessboard steps = node;
         steps.m_whiteKingChecker = NO_CHECK;

@@ -45,7 +45,7 @@ TEST(MakeBlackMove, PassChangesOnlyThePlyAndTheCheck)
 
 TEST(MakeBlackMove, EnPassant)
 {
-    auto p = Position("4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1");
+    auto p = Position("4k3/8/8/8/3Pp3/8/8/R3K3 b - d3 0 1"); // the rook keeps White able to mate
     TMove move = MoveOf("e4d3");
     TChessboard& child = CopyToChild(p->Root());
     ASSERT_EQ(child.MakeBlackMove(move, false), 1);
@@ -63,7 +63,7 @@ TEST(MakeBlackMove, EnPassant)
 
 TEST(MakeBlackMove, BlockedPawns)
 {
-    auto p = Position("4k3/8/8/4p3/3P4/8/8/4K3 b - - 0 1");
+    auto p = Position("4k3/8/8/4p3/3P4/8/8/R3K3 b - - 0 1");
     TChessboard& root = p->Root();
     root.m_squares[SquareOf("e5")] = BLOCKED_BLACK_PAWN;
     ASSERT_TRUE(root.RecountPieces(false));
@@ -124,7 +124,7 @@ TEST(MakeBlackMove, PromotionCounts)
 
 TEST(MakeBlackMove, CaptureRecordsStopAtThree)
 {
-    auto p = Position("4k2r/8/8/8/8/8/P1P1P1P1/K7 b - - 0 1");
+    auto p = Position("4k2r/8/8/3R4/8/8/P1P1P1P1/K7 b - - 0 1");
     TChessboard* n = &p->Root();
     for (const char* m : {"h8h2", "a1b1", "h2g2", "b1a1", "g2e2", "a1b1", "e2c2", "b1a1", "c2a2"}) {
         n = PlayMove(*n, m);
@@ -208,7 +208,7 @@ TEST(MakeBlackMove, KingLeavingTheEdgeUnderTheEdgeHeuristic)
 
 TEST(MakeBlackMove, SavedQueenOrRookMarks)
 {
-    auto p = Position("k7/8/8/8/8/7K/2B1R3/3q4 b - - 0 1");
+    auto p = Position("k7/8/8/8/8/7K/2B1R2P/3q4 b - - 0 1");
     TChessboard& root = p->Root();
     root.m_specialHeuristics = SH_SAVEQUEENROOK;
     TChessboard* bishop = PlayMove(root, "d1c2", nullptr, false, MOVE_MARK_POSITION_TEST);

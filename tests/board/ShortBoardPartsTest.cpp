@@ -270,20 +270,26 @@ TEST(ShortKingZone, DefendersAreAddedToTheGivenSet)
 
 TEST(ShortChainTracing, SquaresFollowTheLine)
 {
-    TTestPosition position("4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", 9);
+    TTestPosition position("4k3/8/8/8/8/8/8/RN2K3 w - - 0 1", 9);
     TChessboard& root = position.Root();
     EXPECT_EQ(root.TraceSquareFromRoot(SquareOf("b1")), SquareOf("b1"));
     TChessboard* a = PlayMove(root, "b1c3");
+    ASSERT_NE(a, nullptr);
     TChessboard* b = PlayMove(*a, "e8d7");
+    ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->TraceSquareFromRoot(SquareOf("b1")), SquareOf("c3"));
     EXPECT_EQ(b->TraceSquareBackToRoot(SquareOf("c3")), SquareOf("b1"));
     EXPECT_EQ(b->TraceSquareBackToRoot(SquareOf("h5")), SquareOf("h5"));
     // A black man taking on c3 ends the trace.
-    TTestPosition capture("4k3/8/8/8/1n6/8/8/1N2K3 w - - 0 1", 9);
+    TTestPosition capture("4k3/8/8/8/1n6/8/8/RN2K3 w - - 0 1", 9);
     TChessboard* x = PlayMove(capture.Root(), "b1c3");
+    ASSERT_NE(x, nullptr);
     TChessboard* y = PlayMove(*x, "b4d5");
+    ASSERT_NE(y, nullptr);
     TChessboard* z = PlayMove(*y, "e1f2");
+    ASSERT_NE(z, nullptr);
     TChessboard* w = PlayMove(*z, "d5c3");
+    ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->TraceSquareFromRoot(SquareOf("b1")), NO_SQUARE);
 }
 

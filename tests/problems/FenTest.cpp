@@ -5,6 +5,7 @@
 
 #include "board/ChessException.h"
 #include "problems/Fen.h"
+#include "registers/ChessboardId.h"
 #include "support/TestPosition.h"
 #include "NotationTestBoards.h"
 
@@ -216,4 +217,29 @@ TEST(Fen, ExpandPlacementRankStaysWithinItsRank)
     EXPECT_EQ(ExpandPlacementRank("WS", 0, rank), 2u);
     EXPECT_EQ(rank[0], WHITE_ROOK);
     EXPECT_EQ(rank[1], WHITE_KNIGHT);
+}
+
+TEST(PositionIdText, SetsAValidPositionAndRefusesTheRest)
+{
+    TChessboard source;
+    bool restricted = false, enPassant = false;
+    ASSERT_TRUE(SetFromFen(source, "4k3/8/8/8/8/8/4P3/4K2R w K - 0 1", restricted, enPassant));
+    TChessboardId id;
+    id.FromSquares(source.m_squares);
+    const std::string text = id.ToAlphanum6();
+
+    TChessboard board;
+    ASSERT_TRUE(SetFromPositionIdText(board, text));
+    EXPECT_EQ(std::memcmp(board.m_squares, source.m_squares, 64), 0);
+    EXPECT_EQ(board.m_nWhitePawns, 1);
+    EXPECT_EQ(board.m_nWhiteRooks, 1);
+
+    // A bad character, and a position without kings, leave the board as it was.
+    TChessboard before = board;
+    EXPECT_FALSE(SetFromPositionIdText(board, "#"));
+    TChessboard empty;
+    TChessboardId emptyId;
+    emptyId.FromSquares(empty.m_squares);
+    EXPECT_FALSE(SetFromPositionIdText(board, emptyId.ToAlphanum6()));
+    EXPECT_EQ(std::memcmp(&board, &before, sizeof board), 0);
 }

@@ -264,3 +264,21 @@ TEST(ShortSolvers, MateInOneWithMoveAgreesWithMateInOne)
         }
     }
 }
+
+// With the register in use (a root of more than 9 plies) the answers are the
+// same: results stored under one first move are found again under others.
+TEST(ShortSolvers, RegisterKeepsTheAnswersOfTheCorpus)
+{
+    int stored = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves < 2 || e.m_nMoves > 3)
+            continue;
+        TRegisteredPosition p(e.m_fen, 2 * e.m_nMoves - 1, 11);
+        EXPECT_EQ(short_test::KeyTexts(ListShortMateKeys(p.Root(), e.m_nMoves)), e.m_keys) << e.m_fen;
+        EXPECT_EQ(short_test::KeyTexts(ListShortMateKeys(p.Root(), e.m_nMoves)), e.m_keys) << e.m_fen << " (again)";
+        EXPECT_FALSE(FindShortMate(p.Root(), e.m_nMoves - 1)) << e.m_fen;
+        EXPECT_TRUE(FindShortMate(p.Root(), e.m_nMoves)) << e.m_fen;
+        stored += static_cast<int>(p.m_pProblem->m_TempRegister->GetElementsCount());
+    }
+    EXPECT_GT(stored, 1000);
+}

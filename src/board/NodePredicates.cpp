@@ -1,0 +1,357 @@
+// Small tests of one node that the searches ask many times: threats after a
+// pass, whether a man is worth taking or can move at all, and whether the
+// line has only brought back an earlier position.
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "search/SearchContext.h"
+
+using namespace geometry;
+
+namespace {
+
+int ValueOf(TPieceCode code)
+{
+    return board_scratch::PieceValueOf(code);
+}
+
+bool IsBlackOfficer(TPieceCode code)
+{
+    if (!(code & COLOR_BLACK))
+        return false;
+    const int kind = code & KIND_MASK;
+    return kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT;
+}
+
+// The square on the board and free of black men.
+bool IsOpenForBlack(const TPieceCode* sq, int file, int rank)
+{
+    return file >= 0 && file < 8 && rank >= 0 && rank < 8 && !(sq[file + 8 * rank] & COLOR_BLACK);
+}
+
+bool HasOpenNeighbour(const TPieceCode* sq, int file, int rank, bool bDiagonal)
+{
+    for (int d = bDiagonal ? DIR_FIRST_DIAGONAL : 0; d < (bDiagonal ? DIR_COUNT : DIR_FIRST_DIAGONAL); ++d)
+        if (IsOpenForBlack(sq, file + kDirFile[d], rank + kDirRank[d]))
+            return true;
+    return false;
+}
+
+bool HasOpenKnightTarget(const TPieceCode* sq, int square)
+{
+    const TKnightTargets& t = g_KnightTargets[square];
+    for (int i = 0; i < t.m_nTargets; ++i)
+        if (!(sq[t.m_targets[i]] & COLOR_BLACK))
+            return true;
+    return false;
+}
+
+// A black pawn can push, or take a white man diagonally below it.
+bool CanBlackPawnStep(const TPieceCode* sq, int file, int rank)
+{
+    if (rank == 0)
+        return false;
+    const int below = file + 8 * (rank - 1);
+    if (sq[below] == EMPTY)
+        return true;
+    return (file > 0 && (sq[below - 1] & COLOR_WHITE)) || (file < 7 && (sq[below + 1] & COLOR_WHITE));
+}
+
+bool SquaresEqualExcept(const TChessboard& a, const TChessboard& b, int except)
+{
+    for (int s = 0; s < 64; ++s)
+        if (s != except && a.m_squares[s] != b.m_squares[s])
+            return false;
+    return true;
+}
+
+// The node copied into its child slot as a pass of the side to move.
+TChessboard& MakePassChild(TChessboard& node, int kingSquare)
+{
+    TChessboard& child = board_scratch::CopyToChildSlot(node);
+    child.m_lastMove = MakeMove(static_cast<uint8_t>(kingSquare), static_cast<uint8_t>(kingSquare));
+    --child.m_shPliesLeft;
+    node.m_pContext->m_state.m_NeededDepth[child.m_shPliesLeft] = 0;
+    return child;
+}
+
+} // namespace
+
+bool TChessboard::IsMateInOneAfterBlackPass()
+{
+    if (m_blackKingChecker != NO_CHECK || !m_pContext)
+        return false;
+    return MakePassChild(*this, BlackKingSquare()).FindMateInOne();
+}
+
+bool TChessboard::HasBlackSafeMoveAfterPass()
+{
+    if (IsWhiteToMove()) {
+        if (!m_pContext)
+            return false;
+        TChessboard& passed = MakePassChild(*this, WhiteKingSquare());
+        passed.m_blackKingChecker = m_blackKingChecker;
+        return passed.HasBlackSafeMoveAfterPass();
+    }
+    // After a White pass out of check Black may simply take the king.
+    const int whiteChecker = m_pParent && m_lastMove.m_from == m_lastMove.m_to ? m_pParent->m_whiteKingChecker : NO_CHECK;
+    const bool bAfterPassInCheck = whiteChecker >= 0;
+    for (int s = 0; s < 64; ++s) {
+        if (!(m_squares[s] & COLOR_BLACK))
+            continue;
+        if (bAfterPassInCheck) {
+            if (s == whiteChecker)
+                return true;
+            TMove moves[64];
+            const uint8_t n = GenerateBlackMovesFromSquare(s, moves);
+            if (FilterLegalBlackMoves(moves, n))
+                return true;
+        } else if (HasSafeBlackMoveFromSquare(s, 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TChessboard::CompareCaptureValue()
+{
+    const int t = m_lastMove.m_to;
+    const TPieceCode moved = m_squares[t];
+    if ((moved & KIND_MASK) == KIND_KING)
+        return false;
+    if (m_pParent && m_pParent->m_squares[t] && ValueOf(m_pParent->m_squares[t]) >= ValueOf(moved))
+        return false;
+    const int f = t & 7, r = t >> 3;
+    uint8_t attackers[64], defenders[64];
+    const int nA = ListWhitePiecesAbleToCapture(f, r, attackers);
+    if (nA == 0)
+        return false;
+    auto isActive = [](uint8_t e) { return e < 64; };
+    for (int i = 0; i < nA; ++i)
+        if (isActive(attackers[i]) && ValueOf(m_squares[attackers[i]]) < ValueOf(moved))
+            return true;
+    int nB;
+    if (nA == 1) {
+        if (SquareDistance(BlackKingSquare(), t) == 1)
+            return false;
+        const bool king = isActive(attackers[0]) && m_squares[attackers[0]] == WHITE_KING;
+        nB = king ? ListBlackPiecesAttackingSquareDeep(f, r, defenders) : TestPawnSupportNearSquare(f, r, defenders);
+    } else {
+        nB = TestPawnSupportNearSquare(f, r, defenders);
+    }
+    if (nB == 0)
+        return true;
+    if (nB >= nA)
+        return false;
+    int attacker = -1, defender = -1;
+    for (int i = 0; i < nA; ++i)
+        if (isActive(attackers[i]) && (attacker < 0 || ValueOf(m_squares[attackers[i]]) > ValueOf(m_squares[attacker])))
+            attacker = attackers[i];
+    for (int i = 0; i < nB; ++i) {
+        if (defenders[i] & ATTACKER_PINNED)
+            continue;
+        const int s = defenders[i] & 0x7F;
+        if (defender < 0 || ValueOf(m_squares[s]) < ValueOf(m_squares[defender]))
+            defender = s;
+    }
+    // Without an active capturer White gains nothing; without a free
+    // defender the capture cannot be answered.
+    if (attacker < 0)
+        return false;
+    if (defender < 0)
+        return true;
+    return ValueOf(m_squares[defender]) >= ValueOf(m_squares[attacker]);
+}
+
+bool TChessboard::RepeatsEarlierPositionExceptCapturedPawn() const
+{
+    if (!m_pContext)
+        return false;
+    const int blackLost = (m_moveFlags & MF_BLACK_LOST_MASK) >> MF_BLACK_LOST_SHIFT;
+    const int whiteLost = (m_moveFlags & MF_WHITE_LOST_MASK) >> MF_WHITE_LOST_SHIFT;
+    const TSolveState& st = m_pContext->m_state;
+    if (blackLost != 1 || whiteLost != 0 || st.m_boardFields.m_whiteCapturedPieces[0] != BLACK_PAWN)
+        return false;
+    const int c = st.m_boardFields.m_whiteCaptureSquares[0];
+    if (SquareDistance(c, BlackKingSquare()) >= 2 && c >= 16)
+        return false;
+    if (st.m_pRootBoard && SquaresEqualExcept(*this, *st.m_pRootBoard, c))
+        return true;
+    const int playedPlies = static_cast<int>(m_shPliesAtRoot) - static_cast<int>(m_shPliesLeft);
+    for (int back : {1, 3, 5}) {
+        if (playedPlies <= back)
+            break;
+        const TChessboard& earlier = m_pContext->Slot(m_shPliesAtRoot - back);
+        if (earlier.m_moveFlags & MF_CAPTURE_RECORDS_MASK)
+            continue;
+        if (SquaresEqualExcept(*this, earlier, c))
+            return true;
+    }
+    return false;
+}
+
+uint8_t TChessboard::CountUnguardedInnerBlackOfficers() const
+{
+    uint8_t inner[64];
+    int n = 0;
+    for (TPieceCode code : {BLACK_QUEEN, BLACK_ROOK, BLACK_BISHOP, BLACK_KNIGHT})
+        for (int s = 9; s <= 54; ++s)
+            if (m_squares[s] == code && (s & 7) != 0 && (s & 7) != 7)
+                inner[n++] = static_cast<uint8_t>(s);
+    int count = n;
+    const int nGuarded = m_pContext ? m_pContext->m_state.m_guardedFigures.m_nCount : 0;
+    for (int g = 0; g < nGuarded && g < 8; ++g)
+        for (int i = 0; i < n; ++i)
+            if (inner[i] == m_dontLetFigureUnblockSquares[g]) {
+                --count;
+                break;
+            }
+    return static_cast<uint8_t>(count > 0 ? count : 0);
+}
+
+bool TChessboard::TestAfterBlackPieceCapture()
+{
+    if (!m_pParent || !IsBlackOfficer(m_pParent->m_squares[m_lastMove.m_to]) || m_lastMove.m_from == m_lastMove.m_to)
+        return false;
+    if (endgame_material::BlackOfficers(*this) == 0)
+        return true;
+    return TestFFMNode();
+}
+
+bool TChessboard::HasMovableBlackPiece()
+{
+    if (endgame_material::BlackOfficers(*this) == 0)
+        return false;
+    for (int s = 0; s < 64; ++s)
+        if (IsBlackOfficer(m_squares[s]) && CanBlackPieceMoveAt(s & 7, s >> 3))
+            return true;
+    return false;
+}
+
+bool TChessboard::CanBlackPieceMoveAt(int file, int rank)
+{
+    const int s = file + 8 * rank;
+    switch (m_squares[s]) {
+    case BLACK_KING:
+        return HasKingFlightSquare(file, rank);
+    case BLACK_PAWN: {
+        if (CanBlackPawnStep(m_squares, file, rank))
+            return true;
+        if (rank != 3)
+            return false;
+        for (int side : {-1, 1}) {
+            const int beside = s + side;
+            if (file + side >= 0 && file + side < 8 && m_squares[beside] == WHITE_PAWN && IsLastMoveFromTo(beside - 16, beside))
+                return true;
+        }
+        return false;
+    }
+    case BLACK_BISHOP:
+        return HasOpenNeighbour(m_squares, file, rank, true);
+    case BLACK_ROOK:
+        return HasOpenNeighbour(m_squares, file, rank, false);
+    case BLACK_QUEEN:
+        return CanBlackQueenStep(file, rank);
+    case BLACK_KNIGHT:
+        return HasOpenKnightTarget(m_squares, s);
+    default:
+        return false;
+    }
+}
+
+bool TChessboard::IsBlackPieceImmobile(int file, int rank) const
+{
+    const int s = file + 8 * rank;
+    const TPieceCode code = m_squares[s];
+    if (code == BLACK_KNIGHT)
+        return !HasOpenKnightTarget(m_squares, s);
+    if ((code & KIND_MASK) == KIND_PAWN)
+        return !CanBlackPawnStep(m_squares, file, rank);
+    if (code & KIND_ROOK) {
+        if (HasOpenNeighbour(m_squares, file, rank, false))
+            return false;
+        for (int d = 0; d < DIR_FIRST_DIAGONAL; ++d) {
+            const int f = file + kDirFile[d], r = rank + kDirRank[d];
+            if (f < 0 || f > 7 || r < 0 || r > 7)
+                continue;
+            const TPieceCode next = m_squares[f + 8 * r];
+            if ((next & (COLOR_BLACK | KIND_ROOK)) == (COLOR_BLACK | KIND_ROOK) && !IsBlackPieceBoxedIn(f, r))
+                return false;
+        }
+    }
+    if ((code & KIND_BISHOP) && HasOpenNeighbour(m_squares, file, rank, true))
+        return false;
+    return true;
+}
+
+bool TChessboard::TestSquareCoverage(int file, int rank)
+{
+    const int d = file + 8 * rank;
+    const int g = BlackKingSquare(), f = g & 7;
+    for (int i = 0; i < 64; ++i) {
+        const TPieceCode code = m_squares[i];
+        if (!(code & COLOR_BLACK) || i == d)
+            continue;
+        const int kind = code & KIND_MASK;
+        if (kind == KIND_PAWN) {
+            if (!((i & 7) == f && i >= 8 && m_squares[i - 8] == EMPTY)) {
+                if (f > 0 && g == i + 9 && (f == 1 || (m_squares[i - 9] & COLOR_WHITE))) {
+                    if (TestPieceAgainstKeyLine(i, d))
+                        return true;
+                    continue;
+                }
+                const bool pinned = IsPinnedOnLineToBlackKing(i & 7, i >> 3);
+                if (pinned && (f == 7 || !(g == i + 7 && (f == 6 || (m_squares[i - 7] & COLOR_WHITE)))))
+                    continue;
+            }
+        } else if (kind != KIND_KING && IsPinnedOnLineToBlackKing(i & 7, i >> 3)) {
+            continue;
+        }
+        if (TestPieceAgainstKeyLine(i, d))
+            return true;
+    }
+    return false;
+}
+
+uint8_t TChessboard::FindCapturableWhitePiece() const
+{
+    const bool minors = m_nWhiteBishops + m_nWhiteKnights > 0;
+    const struct {
+        TPieceCode m_code;
+        bool m_present;
+    } kinds[] = {{WHITE_QUEEN, m_nWhiteQueens > 0}, {WHITE_ROOK, m_nWhiteRooks > 0}, {WHITE_BISHOP, minors}, {WHITE_KNIGHT, minors}};
+    for (const auto& kind : kinds) {
+        if (!kind.m_present)
+            continue;
+        for (int s = 0; s < 64; ++s) {
+            if (m_squares[s] != kind.m_code)
+                continue;
+            const int f = s & 7, r = s >> 3;
+            uint8_t takers[64];
+            const int nTakers = ListBlackPiecesAbleToCapture(f, r, takers);
+            int defended = -1; // worked out at the first taker that needs it
+            for (int i = 0; i < nTakers; ++i) {
+                if (takers[i] >= 64)
+                    continue;
+                const TPieceCode taker = m_squares[takers[i]];
+                if (taker == BLACK_KING) {
+                    if (!IsSquareAttackedByWhite(f, r))
+                        return static_cast<uint8_t>(s);
+                    continue;
+                }
+                if (ValueOf(taker) < ValueOf(kind.m_code))
+                    return static_cast<uint8_t>(s);
+                if (defended < 0) {
+                    uint8_t guards[64];
+                    const int nGuards = ListWhitePiecesAbleToCapture(f, r, guards);
+                    defended = nGuards > 0 && !(nGuards == 1 && guards[0] < 64 && m_squares[guards[0]] == WHITE_KING && nTakers >= 2);
+                }
+                if (!defended)
+                    return static_cast<uint8_t>(s);
+            }
+        }
+    }
+    return NO_SQUARE;
+}

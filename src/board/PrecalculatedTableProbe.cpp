@@ -1,0 +1,103 @@
+// The probe after captures and promotions that tells the searches whether a
+// precalculated table covers the node's material (NF_PRECALCULATED).
+
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "board/Options.h"
+#include "board/SpecialHeuristics.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "search/SearchContext.h"
+
+namespace {
+
+enum class TProbe { Clear, Set, CheapLookup };
+
+bool Holds(const TSquareList64& list, int square)
+{
+    const int n = list.m_nCount < 64 ? list.m_nCount : 64;
+    for (int i = 0; i < n; ++i)
+        if (list.m_squares[i] == square)
+            return true;
+    return false;
+}
+
+// Six men or more: a table covers the node only when the material reduces
+// to a single queen's ending.
+TProbe CheckReduction(TChessboard& b, const TMove& move)
+{
+    const bool capture = b.m_pParent && move.m_from != move.m_to && b.m_pParent->m_squares[move.m_to] != EMPTY;
+    const bool atRootDepth = b.m_shPliesLeft == b.m_shPliesAtRoot;
+    if (!(b.m_specialHeuristics & SH_SINGLEQUEENMATE)) {
+        if (!capture && !(move.m_flags & MOVE_PROMOTION_MASK) && !atRootDepth)
+            return TProbe::CheapLookup;
+        if (!b.IsBlackBlockedWithoutQueen(0) && !b.IsBlackBlockedWithoutQueen(1))
+            return TProbe::CheapLookup;
+    }
+    if (!atRootDepth) {
+        if (b.m_nWhiteQueens == 0)
+            return TProbe::Clear;
+        if (capture && b.m_pContext) {
+            const TSolveState& st = b.m_pContext->m_state;
+            if (Holds(st.m_SingleQueenForbiddenSquares, move.m_to) && !Holds(st.m_singleQueenMateCaptureSquares, move.m_to))
+                return TProbe::Clear;
+        }
+    }
+    return TProbe::Set;
+}
+
+// The table of the node's type.  bAtNode: the search-node look-up, which
+// also leaves tables read from disk to deeper nodes.
+TProbe LookUpTable(TChessboard& b, const TMove& move, bool bAtNode)
+{
+    const int total = endgame_material::AllMen(b);
+    if (total == 0)
+        return TProbe::Clear;
+    if (total >= 6) {
+        TProbe reduction = CheckReduction(b, move);
+        if (reduction != TProbe::Set)
+            return reduction;
+    }
+    TGlobalRegisterUse table = bAtNode ? TGlobalRegister::GetForPositionTypeAtNode(b) : TGlobalRegister::GetForPositionType(b);
+    if (!table)
+        return TProbe::CheapLookup;
+    if (bAtNode && b.m_shPliesLeft < 13) {
+        const CRandomAccessLZWBuffer* packed = table->GetPackedBuffer();
+        if (table->HasOpenFile() || (packed && packed->IsDiskAccess()))
+            return TProbe::Clear;
+    }
+    return TProbe::Set;
+}
+
+// Only a table held whole in memory is worth it at shallow nodes.
+bool IsTableInMemory(const TChessboard& b)
+{
+    if (b.m_shPliesLeft < 3 || (b.m_shPliesLeft < 5 && b.m_nWhiteQueens == 0))
+        return false;
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    if (!manager.HasLoadedTables())
+        return false;
+    std::lock_guard<platform::TCriticalSection> lock(manager.MapLock());
+    const TGlobalRegister* table = manager.FindForBoard(b);
+    return table && table->IsLoaded() && !table->HasOpenFile() && !table->HasPackedData();
+}
+
+} // namespace
+
+void TChessboard::ProbePrecalculatedTables(const TMove& move)
+{
+    const uint8_t maxMemRatio = MaxMemRatioForPrecalculatedData.load(std::memory_order_relaxed);
+    bool bInsideBoundedLookUp = false;
+    if (m_pContext) {
+        const TSolveState& st = m_pContext->m_state;
+        bInsideBoundedLookUp = st.m_bQuickerMateMode != 0 && st.m_nAdditionalPlies != 0;
+    }
+    TProbe probe = TProbe::CheapLookup;
+    if (maxMemRatio != 0 && (bInsideBoundedLookUp || m_shPliesLeft >= 11))
+        probe = LookUpTable(*this, move, !bInsideBoundedLookUp);
+    if (probe == TProbe::CheapLookup)
+        probe = IsTableInMemory(*this) ? TProbe::Set : TProbe::Clear;
+    if (probe == TProbe::Set)
+        m_nodeFlags |= NF_PRECALCULATED;
+    else
+        m_nodeFlags &= static_cast<uint16_t>(~NF_PRECALCULATED);
+}

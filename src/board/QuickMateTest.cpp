@@ -1,0 +1,470 @@
+// The quicker-mate test run at White nodes before they are expanded: a ply
+// bound chosen from the problem's setting, the heuristics, the material and
+// the line, the iterative mate search up to it, then searches for a few
+// typical mating patterns.
+
+#include <algorithm>
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "board/ShortSolverSupport.h"
+#include "board/SpecialHeuristics.h"
+#include "problems/ChessProblem.h"
+#include "search/SearchContext.h"
+
+using namespace endgame_material;
+
+namespace {
+
+// What a look-up changes in the solving state and the problem: raised and
+// saved on entry, put back on every exit (or earlier by Restore).
+class TQuickerMateLookUp {
+public:
+    explicit TQuickerMateLookUp(TChessboard& node)
+        : m_node(node), m_state(node.m_pContext->m_state), m_pProblem(node.m_pProblem), m_nPlies(node.m_shPliesLeft)
+    {
+        ++m_state.m_bQuickerMateMode;
+        m_nSavedNodes = m_pProblem ? m_pProblem->m_nProgressNodes.load() : 0;
+        m_nSavedBound = m_state.m_nAdditionalPlies;
+        m_nSavedShortening = m_state.m_shQuickerMateShortening;
+        if (IsOutermost()) {
+            m_state.m_nAdditionalPlies = 0;
+            m_state.m_shQuickerMateShortening = 0;
+            m_state.m_nQuickerMateStartPlies = m_nPlies;
+            m_state.m_pQuickerMateRoot = &node;
+        }
+    }
+    ~TQuickerMateLookUp() { Restore(); }
+    TQuickerMateLookUp(const TQuickerMateLookUp&) = delete;
+    TQuickerMateLookUp& operator=(const TQuickerMateLookUp&) = delete;
+
+    bool IsOutermost() const { return m_state.m_bQuickerMateMode == 1; }
+
+    void Restore()
+    {
+        if (m_bRestored)
+            return;
+        m_bRestored = true;
+        m_node.m_shPliesLeft = m_nPlies;
+        if (m_pProblem)
+            m_pProblem->m_nProgressNodes.exchange(m_nSavedNodes);
+        const bool bOutermost = IsOutermost();
+        m_state.m_nAdditionalPlies = bOutermost ? 0 : m_nSavedBound;
+        m_state.m_shQuickerMateShortening = bOutermost ? 0 : m_nSavedShortening;
+        --m_state.m_bQuickerMateMode;
+    }
+
+private:
+    TChessboard& m_node;
+    TSolveState& m_state;
+    TChessProblem* m_pProblem;
+    uint16_t m_nPlies;
+    uint64_t m_nSavedNodes = 0;
+    uint16_t m_nSavedBound = 0;
+    uint16_t m_nSavedShortening = 0;
+    bool m_bRestored = false;
+};
+
+// The mate searches at 1, 3, 5, ... plies up to count, with the deep-node
+// pre-check and the bound granted to mates that the tables find.
+bool RunQuickerMateIterations(TChessboard& node, TQuickerMateLookUp& lookUp, int count)
+{
+    TSolveState& st = node.m_pContext->m_state;
+    const int P = node.m_shPliesLeft;
+    bool bSkipPrecheck = node.m_passState > 1 || node.m_whiteKingChecker >= 0 || st.m_bDeepPrecheckRunning ||
+                         P <= ((node.m_nodeFlags & NF_PRESELECTED) ? 13 : 11) || (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK);
+    for (int i = 1; i <= count; i += 2) {
+        if (!bSkipPrecheck && node.m_bWhitePieceSquaresValid && (i >= P / 3 || i >= count - 1) && !st.m_bNoDeepPrecheck) {
+            const uint16_t bound = st.m_nAdditionalPlies, shortening = st.m_shQuickerMateShortening;
+            --st.m_bQuickerMateMode;
+            st.m_nAdditionalPlies = 0;
+            st.m_shQuickerMateShortening = 0;
+            const bool bProved = node.PrecheckDeepNode(0);
+            ++st.m_bQuickerMateMode;
+            st.m_nAdditionalPlies = bound;
+            st.m_shQuickerMateShortening = shortening;
+            if (bProved)
+                return true;
+            bSkipPrecheck = true;
+        }
+        const TChessboard saved = node;
+        const uint16_t saving = static_cast<uint16_t>((P - i) / 2);
+        if (lookUp.IsOutermost()) {
+            st.m_shQuickerMateShortening = saving;
+            const bool bLoneOfficer = WhiteOfficers(node) == 1 && BlackOfficers(node) == 0;
+            if (i + 6 == count && (!st.m_bQuickerMateBoundLonePieceOnly || bLoneOfficer) && P - i > 14 &&
+                !(node.m_nodeFlags & NF_PRECALCULATED)) {
+                st.m_bAdditionalPlies = 0;
+                st.m_nAdditionalPlies = saving;
+            } else if (i + 6 > count && st.m_nAdditionalPlies != 0) {
+                st.m_nAdditionalPlies = saving;
+            }
+        } else {
+            st.m_shQuickerMateShortening = static_cast<uint16_t>(st.m_shQuickerMateShortening + saving);
+            if (st.m_nAdditionalPlies)
+                st.m_nAdditionalPlies = static_cast<uint16_t>(st.m_nAdditionalPlies + saving);
+        }
+        st.m_NeededDepth[i] = st.m_NeededDepth[P];
+        node.m_shPliesLeft = static_cast<uint16_t>(i);
+        const int8_t result = node.FindMate(1);
+        node = saved;
+        if (!lookUp.IsOutermost()) {
+            st.m_shQuickerMateShortening = static_cast<uint16_t>(st.m_shQuickerMateShortening - saving);
+            if (st.m_nAdditionalPlies)
+                st.m_nAdditionalPlies = static_cast<uint16_t>(st.m_nAdditionalPlies - saving);
+        }
+        if (result > 0)
+            return true;
+    }
+    return false;
+}
+
+// Black promoted the queen that White has just taken: a black pawn moved
+// onto its square earlier in the line.
+bool WasQueenPromotedByBlack(const TChessboard& node, int square)
+{
+    const int R = node.m_shPliesAtRoot, P = node.m_shPliesLeft;
+    if (R - P <= 2)
+        return false;
+    const bool bSubSolve = node.m_pProblem && node.m_pProblem->m_bPrecalcMode.load();
+    for (const TChessboard* x = node.m_pParent->m_pParent; x && x->m_pParent; x = x->m_pParent->m_pParent) {
+        const bool bRoot = x->m_shPliesLeft >= R;
+        if (bRoot && !bSubSolve)
+            break;
+        const TMove& m = x->m_lastMove;
+        if (m.m_to == square && m.m_from != m.m_to && x->m_pParent->m_squares[m.m_from] == BLACK_PAWN)
+            return true;
+        if (bRoot)
+            break;
+    }
+    return false;
+}
+
+bool HasWhitePawnOnSeventhRank(const TChessboard& b)
+{
+    for (int s = 48; s < 56; ++s)
+        if (b.m_squares[s] == WHITE_PAWN)
+            return true;
+    return false;
+}
+
+// The ply bound of the test; -1 asks it to give up at once.
+int ChooseBound(TChessboard& b)
+{
+    const TSolveState& st = b.m_pContext->m_state;
+    if (b.m_pProblem && b.m_pProblem->m_shShortMateDepth >= 0)
+        return b.m_pProblem->m_shShortMateDepth;
+    const int P = b.m_shPliesLeft, R = b.m_shPliesAtRoot;
+    const uint32_t mask = b.m_specialHeuristics;
+    const int officers = WhiteOfficers(b);
+    int n;
+    if ((mask & SH_SWEEPINGWHITEROOK) && b.m_blackKingRank > 0 && st.m_bQuickerMateMode <= 1)
+        n = std::min(P, 13);
+    else
+        n = P >= 1 && P <= 13 ? P - 1 : 13;
+
+    constexpr uint32_t kEdgeOrGuard = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_DONTLETFIGUREUNBLOCK | SH_ASSERTBLACKKINGSURROUNDED;
+    static_assert(kEdgeOrGuard == 0x800C4);
+    bool bCap = (b.m_nodeFlags & NF_MANY_PIECES) || mask == 0 || (b.m_nWhiteQueens >= 2 && officers >= 3);
+    if (!bCap && !(mask & kEdgeOrGuard) && P < R - 4) {
+        const bool bLoneFarQueen = b.m_nWhiteQueens == 1 && officers == 1 && SquareDistance(b.WhiteKingSquare(), b.BlackKingSquare()) > 3 &&
+                                   !b.HasWhitePawnNextToBlackKing();
+        bCap = b.m_nWhiteQueens == 0 || bLoneFarQueen;
+    }
+    if (bCap)
+        n = std::min(n, 11);
+
+    if (mask & (SH_ZUGZWANG | SH_ONECOLORPLAYPOSSIBLE | SH_SWEEPINGWHITEROOK)) {
+        if ((mask & SH_ONECOLORPLAYPOSSIBLE) || (b.m_nodeFlags & NF_SINGLE_WHITE_BISHOP)) {
+            const int half = n / 2 + 3;
+            n = half < P && half <= 7 ? half : n / 2 + 1;
+        }
+        if ((mask & SH_ZUGZWANG) && !(mask & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)))
+            n = std::min(n, 11);
+    }
+    if (b.m_kingFlags & KF_PRESELECTION)
+        n = std::min(n, 11);
+    if (b.m_kingFlags & KF_FRESH) {
+        if (!(mask & SH_ZUGZWANG))
+            n = std::min<int>(n, st.m_shQuickMateTestDepthLimit);
+        else if (P == R - 2 && b.MatchesIndicationEntry())
+            return -1;
+    }
+    if (b.m_nWhiteQueens >= 3 && AllMen(b) + 2 < 16)
+        n = std::min(n, 9);
+
+    // White has just taken a black queen: allow a longer mate.
+    const TChessboard* parent = b.m_pParent;
+    const TChessboard* grandparent = parent ? parent->m_pParent : nullptr;
+    if (grandparent && parent->m_lastMove.m_from != parent->m_lastMove.m_to &&
+        grandparent->m_squares[parent->m_lastMove.m_to] == BLACK_QUEEN && b.m_nBlackQueens == 0 && P + 1 >= 2 * n &&
+        !WasQueenPromotedByBlack(b, parent->m_lastMove.m_to) && (mask & kEdgeOrGuard) && (officers == 2 || officers == 3) &&
+        b.m_nWhiteQueens > 0) {
+        n += 6;
+        while (n > P)
+            n -= 2;
+    }
+
+    // A new queen with another pawn about to promote.
+    if (n <= 13 && parent && (parent->m_lastMove.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN && b.m_nWhitePawns &&
+        HasWhitePawnOnSeventhRank(b)) {
+        int passing = 0;
+        for (int s = 0; s < 64; ++s) {
+            switch (b.m_squares[s]) {
+            case WHITE_BISHOP: passing += b.TestLinesThroughNeighboursDeep(s); break;
+            case WHITE_ROOK: passing += b.IsKingNeighbourhoodTrapped(s); break;
+            case WHITE_QUEEN: passing += b.TestLinesThroughNeighbours(s); break;
+            case WHITE_KNIGHT: passing += b.AreKingNeighboursTestedTrue(s); break;
+            default: break;
+            }
+        }
+        if (officers - passing <= 1)
+            n += 2;
+    }
+    constexpr uint32_t kNoShortening = kEdgeOrGuard | SH_FINDFORCEDMATE | SH_SEASNAKE;
+    static_assert(kNoShortening == 0x80802C4);
+    if (!(mask & kNoShortening) && n >= 13 && P - n <= 4 && b.m_nWhiteQueens)
+        n -= 2;
+    return n;
+}
+
+// Black's legal replies on the node.
+int LegalReplies(TChessboard& node, TMove* out)
+{
+    const uint8_t n = short_solvers::GenerateBlackReplies(node, out);
+    return node.FilterLegalBlackMoves(out, n);
+}
+
+// A lone queen two squares from the black king drives it back.
+bool TryLoneQueenNearKing(TChessboard& b)
+{
+    const int P = b.m_shPliesLeft, bk = b.BlackKingSquare();
+    const int blackOfficers = BlackOfficers(b);
+    const bool bLoneMinor = blackOfficers == 1 && b.m_nBlackBishops + b.m_nBlackKnights == 1;
+    bool bGo;
+    if (blackOfficers && !bLoneMinor) {
+        const uint8_t* confined = b.m_pContext->m_state.m_boardFields.m_rootConfinedGuardedCounts;
+        bGo = confined[0] + confined[1] + confined[2] + confined[3] != 0 && b.ProbeNextPly(0) <= 1 && b.FindBlackPawnInWhiteHalf() != NO_SQUARE;
+    } else {
+        int f = 0;
+        for (int s = 0; s < 64; ++s)
+            if (geometry::IsAdjacent(s, bk) && (b.m_squares[s] & COLOR_BLACK))
+                ++f;
+        const int edge = b.BlackKingEdgeDistance();
+        bGo = (f <= 2 && edge != 0) || (f <= 1 && !IsCorner(bk)) || (b.m_nWhitePawns == 0 && edge != 0 && f <= 3);
+    }
+    if (!bGo)
+        return false;
+    const int e = b.BlackKingEdgeDistance();
+    const int between = b.GetSquareBetweenKings();
+    const uint8_t limit = b.ComputeMoveScoreLimit();
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = short_solvers::GenerateWhiteMoves(b, moves);
+    for (int i = 0; i < n; ++i) {
+        const TMove move = moves[i];
+        const bool bQueenBetween = between != 0 && move.m_to == between && b.m_squares[move.m_from] == WHITE_QUEEN;
+        TChessboard& child = board_scratch::CopyToChildSlot(b);
+        TMove made = move;
+        if (!child.MakeWhiteMove(made))
+            continue;
+        if (!bQueenBetween) {
+            TMove replies[MOVE_LIST_SIZE];
+            const int nReplies = LegalReplies(child, replies);
+            bool bKingOnly = true, bCloser = true, bWithinLimit = true;
+            for (int j = 0; j < nReplies && bKingOnly; ++j) {
+                const int from = replies[j].m_from, to = replies[j].m_to;
+                bKingOnly = child.m_squares[from] == BLACK_KING;
+                const int edge = std::min(g_EdgeDistance[to & 7], g_EdgeDistance[to >> 3]);
+                bCloser = bCloser && edge < e;
+                bWithinLimit = bWithinLimit && child.ScoreMoveForLimit(from, to) <= limit;
+            }
+            if (!bKingOnly || !(bCloser || bWithinLimit))
+                continue;
+        }
+        if (b.TryWhiteMoveForQuickerMate(move))
+            return true;
+        if (!bQueenBetween || P < 18)
+            continue;
+        TChessboard& checked = board_scratch::CopyToChildSlot(b);
+        made = move;
+        if (!checked.MakeWhiteMove(made) || checked.m_blackKingChecker < 0)
+            continue;
+        const int d = geometry::g_Direction[between][bk];
+        if (d == geometry::DIR_NONE || !geometry::IsLineClear(checked.m_squares, between, bk))
+            continue;
+        TMove replies[MOVE_LIST_SIZE];
+        const int nReplies = LegalReplies(checked, replies);
+        bool bAnswered = true;
+        for (int j = 0; j < nReplies && bAnswered; ++j) {
+            TChessboard& reply = board_scratch::CopyToChildSlot(checked);
+            const uint8_t answer = reply.MakeBlackMove(replies[j], false);
+            bAnswered = answer == 0 || (answer == 1 && reply.TryKingOppositionForQuickerMate());
+        }
+        if (bAnswered)
+            return true;
+    }
+    return false;
+}
+
+// White has taken a black queen with one of its last three moves.
+bool TookBlackQueenLately(const TChessboard& b)
+{
+    const TChessboard* x = b.m_pParent; // the nodes whose last move was White's
+    for (int k = 0; k < 3 && x && x->m_pParent; ++k) {
+        const TMove& m = x->m_lastMove;
+        if (m.m_from != m.m_to && x->m_pParent->m_squares[m.m_to] == BLACK_QUEEN)
+            return true;
+        x = x->m_pParent->m_pParent;
+    }
+    return false;
+}
+
+// Black could take back on t in the root position.
+bool DidBlackDefendAtRoot(const TChessboard& rootBoard, int t)
+{
+    TChessboard root = rootBoard;
+    const int bk = root.BlackKingSquare(), tf = t & 7, tr = t >> 3;
+    const bool bKingTakes = SquareDistance(bk, t) == 1 && !root.IsAttackedWithSquareVacated(tf, tr, bk);
+    const int checker = root.m_blackKingChecker;
+    if (checker >= 0 && checker != t)
+        return bKingTakes;
+    uint8_t taker[2];
+    return bKingTakes || root.FindBlackPieceReachingSquare(tf, tr, taker);
+}
+
+bool DidLineTouch(const TChessboard& b, int a, int c)
+{
+    for (const TChessboard* x = &b; x->m_pParent; x = x->m_pParent)
+        if (x->m_lastMove.m_to == a || x->m_lastMove.m_to == c)
+            return true;
+    return false;
+}
+
+// A candidate capture: after it every Black reply is refused or followed by
+// a proven mate.
+bool TryCandidateCapture(TChessboard& b, const TMove& move, bool bQueenTaken)
+{
+    const int from = move.m_from, t = move.m_to;
+    const TPieceCode captured = b.m_squares[t];
+    const TPieceCode mover = b.m_squares[from];
+    const bool bTakesLastQueen = captured == BLACK_QUEEN && b.m_nBlackQueens == 1;
+    TChessboard& child = board_scratch::CopyToChildSlot(b);
+    TMove made = move;
+    if (!child.MakeWhiteMove(made))
+        return false;
+    const int bk = child.BlackKingSquare();
+    const int kind = mover & KIND_MASK;
+    if (kind != KIND_PAWN && kind != KIND_KING) {
+        if (SquareDistance(bk, t) == 1 && !child.IsAttackedWithSquareVacated(t & 7, t >> 3, bk))
+            return false;
+        const int checker = child.m_blackKingChecker;
+        uint8_t taker[2];
+        if (!(checker >= 0 && checker != t) && child.FindBlackPieceReachingSquare(t & 7, t >> 3, taker))
+            return false;
+        const TChessboard* root = b.m_pContext->m_state.m_pRootBoard;
+        if (root && root->m_squares[from] == b.m_squares[from] && root->m_squares[t] == b.m_squares[t] && !DidLineTouch(b, from, t) &&
+            !DidBlackDefendAtRoot(*root, t))
+            return false;
+    }
+    const int P = b.m_shPliesLeft;
+    const bool bPromotionSquare =
+        b.m_pParent && (b.m_pParent->m_lastMove.m_flags & MOVE_PROMOTION_MASK) && b.m_pParent->m_lastMove.m_to == t;
+    const int flights = child.CountBlackKingFlightSquaresAround(child.m_blackKingFile, child.m_blackKingRank);
+    const bool bDeep =
+        P >= 22 && WhiteOfficers(child) <= 3 && (flights == 0 || (flights <= 1 && (bQueenTaken || bTakesLastQueen || bPromotionSquare)));
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = short_solvers::GenerateBlackReplies(child, replies);
+    bool bMade = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& reply = board_scratch::CopyToChildSlot(child);
+        const uint8_t answer = reply.MakeBlackMove(replies[i], false);
+        if (answer == 0)
+            continue;
+        if (answer != 1)
+            return false;
+        const bool bMate = bDeep ? reply.QuickMateTest() != 0 : reply.LookForQuickerMate<13>() != 0;
+        if (!bMate)
+            return false;
+        bMade = true;
+    }
+    return bMade || child.m_blackKingChecker >= 0;
+}
+
+} // namespace
+
+uint8_t TChessboard::QuickMateTest()
+{
+    if (!m_pContext || m_pContext->m_state.m_nDepthRangeNesting != 0)
+        return 0;
+    const int P = m_shPliesLeft;
+    int count;
+    {
+        TQuickerMateLookUp lookUp(*this);
+        const int n = ChooseBound(*this);
+        if (n < 0)
+            return 0;
+        count = std::min(P, n);
+        if (RunQuickerMateIterations(*this, lookUp, count))
+            return 1;
+    }
+    if (count > 13)
+        return 0;
+
+    // Pawn promotions in a crowded position.
+    if (P >= 23 && WhiteOfficers(*this) <= 2 && AllMen(*this) + 2 > 7 && HasWhitePawnOnSeventhRank(*this)) {
+        for (int s = 48; s < 56; ++s) {
+            if (m_squares[s] != WHITE_PAWN)
+                continue;
+            TMove promotions[4];
+            const int n = AddSafeQueenPromotion(promotions, s);
+            for (int i = 0; i < n; ++i)
+                if (TryWhiteMoveForQuickerMate(promotions[i]))
+                    return 1;
+        }
+    }
+    if (count != 13)
+        return 0;
+    if (P > 15 && SquareDistance(WhiteKingSquare(), BlackKingSquare()) == 2 && m_whiteKingChecker < 0 && m_nWhiteQueens == 1 &&
+        WhiteOfficers(*this) == 1 && TryLoneQueenNearKing(*this))
+        return 1;
+    if (P <= 17)
+        return 0;
+
+    TMove candidates[MOVE_LIST_SIZE];
+    int nCandidates = SelectQuickerMateCandidates(0, candidates);
+    if (P > 21) {
+        if (m_nBlackQueens == 1) {
+            const int queen = FirstSquareHolding(*this, BLACK_QUEEN);
+            nCandidates = AddCapturesOnSquare(queen < 0 ? NO_SQUARE : queen, static_cast<uint8_t>(nCandidates), candidates);
+        } else if (m_nBlackQueens == 0 && m_pParent && (m_pParent->m_lastMove.m_flags & MOVE_PROMOTION_MASK)) {
+            nCandidates = AddCapturesOnSquare(m_pParent->m_lastMove.m_to, static_cast<uint8_t>(nCandidates), candidates);
+        }
+    }
+    const bool bQueenTaken = TookBlackQueenLately(*this);
+    bool bFewOfficers = false;
+    if (bQueenTaken) {
+        const int officers = WhiteOfficers(*this);
+        bFewOfficers = officers < 3 || (officers == 3 && 3 - CountImmobileWhitePieces() - (AreBlackSecondRankPawnsBlocked() ? 1 : 0) <= 2);
+    }
+    const int bk = BlackKingSquare();
+    for (int c = 0; c < nCandidates; ++c) {
+        const TMove move = candidates[c];
+        if (bFewOfficers && P > 23 && (BlackOfficers(*this) || !IsCorner(bk) || HasKingFlightSquare(m_blackKingFile, m_blackKingRank))) {
+            TChessboard& child = board_scratch::CopyToChildSlot(*this);
+            TMove made = move;
+            if (child.MakeWhiteMove(made)) {
+                TMove replies[MOVE_LIST_SIZE];
+                if (LegalReplies(child, replies) == 1) {
+                    TChessboard& reply = board_scratch::CopyToChildSlot(child);
+                    if (reply.MakeBlackMove(replies[0], true) == 1 && reply.LookForQuickerMate<15>())
+                        return 1;
+                }
+            }
+        }
+        if ((m_squares[move.m_to] & COLOR_BLACK) && TryCandidateCapture(*this, move, bQueenTaken))
+            return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,38 @@
+// Exact tests over all of Black's replies: every reply is met by a mate in
+// one, and White has a move onto a given square that forces this.
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/ShortSolverSupport.h"
+#include "search/SearchContext.h"
+
+bool TChessboard::AllBlackRepliesAllowMateInOne()
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = short_solvers::GenerateBlackReplies(*this, replies);
+    bool bMade = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(*this);
+        const uint8_t answer = child.MakeBlackMove(replies[i], false);
+        if (answer == 0)
+            continue;
+        // A cut means White cannot force mate after this reply.
+        if (answer != 1 || !child.FindMateInOne())
+            return false;
+        bMade = true;
+    }
+    return bMade || m_blackKingChecker >= 0;
+}
+
+bool TChessboard::CanWhiteMateInTwoByMoveTo(int square)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = GenerateWhiteMovesToSquare(square, moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(*this);
+        TMove move = moves[i];
+        if (child.MakeWhiteMove(move) && child.AllBlackRepliesAllowMateInOne())
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,190 @@
+// The quicker-mate tests: the ply bound chosen per node, the iterative
+// search up to it, and the restore of every counter and nesting level.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "board/SpecialHeuristics.h"
+#include "problems/ChessProblem.h"
+#include "search/SearchContext.h"
+#include "support/TestPosition.h"
+
+using namespace test_support;
+
+namespace {
+
+// White to move without a legal move (and not in check): every search at
+// every depth is over at once, so the depths tried can be read off.
+constexpr const char* kWhiteStalemated = "7k/8/8/8/8/8/2q5/K7 w - - 0 1";
+// White mates in two (Qa5) and not in one.
+constexpr const char* kMateInTwo = "2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8 w - - 0 1";
+
+struct TQuickFixture {
+    std::unique_ptr<TTestPosition> m_position;
+    TChessProblem m_problem;
+
+    explicit TQuickFixture(const char* fen, int plies) : m_position(std::make_unique<TTestPosition>(fen, plies))
+    {
+        Root().m_pProblem = &m_problem;
+    }
+    TChessboard& Root() { return m_position->Root(); }
+    TSolveState& State() { return m_position->Context().m_state; }
+
+    // The search at i plies copies the entry of the node's plies into the
+    // entry of i: the deepest entry so marked is the bound used.
+    int DeepestDepthTried()
+    {
+        const int P = Root().m_shPliesLeft;
+        for (int i = 0; i < P; ++i)
+            State().m_NeededDepth[i] = 0;
+        State().m_NeededDepth[P] = 77;
+        EXPECT_EQ(Root().QuickMateTest(), 0);
+        int deepest = 0;
+        for (int i = 1; i < P; ++i)
+            if (State().m_NeededDepth[i] == 77)
+                deepest = i;
+        return deepest;
+    }
+};
+
+} // namespace
+
+TEST(QuickMateTest, FindsAShortMateAndPutsEverythingBack)
+{
+    TQuickFixture f(kMateInTwo, 9);
+    f.m_problem.m_nProgressNodes = 1000;
+    f.State().m_nAdditionalPlies = 4;
+    f.State().m_shQuickerMateShortening = 2;
+    const TChessboard before = f.Root();
+    EXPECT_EQ(f.Root().QuickMateTest(), 1);
+    EXPECT_EQ(std::memcmp(&before, &f.Root(), sizeof before), 0);
+    EXPECT_EQ(f.m_problem.m_nProgressNodes.load(), 1000u);
+    EXPECT_EQ(f.State().m_bQuickerMateMode, 0);
+    // The outermost look-up leaves both fields at 0.
+    EXPECT_EQ(f.State().m_nAdditionalPlies, 0);
+    EXPECT_EQ(f.State().m_shQuickerMateShortening, 0);
+}
+
+TEST(QuickMateTest, NestedLookUpRestoresTheOuterFields)
+{
+    TQuickFixture f(kWhiteStalemated, 15);
+    f.State().m_bQuickerMateMode = 1;
+    f.State().m_nAdditionalPlies = 4;
+    f.State().m_shQuickerMateShortening = 2;
+    f.m_problem.m_nProgressNodes = 7;
+    EXPECT_EQ(f.Root().QuickMateTest(), 0);
+    EXPECT_EQ(f.State().m_bQuickerMateMode, 1);
+    EXPECT_EQ(f.State().m_nAdditionalPlies, 4);
+    EXPECT_EQ(f.State().m_shQuickerMateShortening, 2);
+    EXPECT_EQ(f.m_problem.m_nProgressNodes.load(), 7u);
+    EXPECT_EQ(f.Root().m_shPliesLeft, 15);
+}
+
+TEST(QuickMateTest, GivesUpInsideADepthRangeSearch)
+{
+    TQuickFixture f(kMateInTwo, 9);
+    f.State().m_nDepthRangeNesting = 1;
+    EXPECT_EQ(f.Root().QuickMateTest(), 0);
+    EXPECT_EQ(f.State().m_bQuickerMateMode, 0);
+}
+
+TEST(QuickMateTest, BoundRules)
+{
+    struct TCase {
+        const char* m_name;
+        int m_shortMateDepth;
+        uint32_t m_mask;
+        uint16_t m_kingFlags;
+        uint16_t m_depthLimit;
+        int m_deepest;
+    };
+    const TCase cases[] = {
+        {"the problem's setting", 5, SH_KEEPKINGONTHEEDGE, 0, 0xFFFF, 5},
+        {"an empty mask", -1, 0, 0, 0xFFFF, 11},
+        {"edge heuristics", -1, SH_KEEPKINGONTHEEDGE, 0, 0xFFFF, 13},
+        {"preselection", -1, SH_KEEPKINGONTHEEDGE, KF_PRESELECTION, 0xFFFF, 11},
+        {"the limit of a fresh node", -1, SH_KEEPKINGONTHEEDGE, KF_FRESH, 5, 5},
+        {"one-colour play", -1, SH_KEEPKINGONTHEEDGE | SH_ONECOLORPLAYPOSSIBLE, 0, 0xFFFF, 7},
+        {"zugzwang without edge heuristics", -1, SH_ZUGZWANG | SH_DONTLETFIGUREUNBLOCK, 0, 0xFFFF, 11},
+    };
+    for (const TCase& c : cases) {
+        TQuickFixture f(kWhiteStalemated, 15);
+        f.m_problem.m_shShortMateDepth = static_cast<int16_t>(c.m_shortMateDepth);
+        f.Root().m_specialHeuristics = c.m_mask;
+        f.Root().m_kingFlags = static_cast<uint16_t>((f.Root().m_kingFlags & ~KF_FRESH) | c.m_kingFlags);
+        f.State().m_shQuickMateTestDepthLimit = c.m_depthLimit;
+        EXPECT_EQ(f.DeepestDepthTried(), c.m_deepest) << c.m_name;
+    }
+}
+
+TEST(TryQuickerMate, BoundFromTheDistanceToTheRoot)
+{
+    struct TCase {
+        const char* m_fen;
+        int m_root;
+        int m_plies;
+        bool m_bDefence;
+        int m_bound; // -1: no pre-search
+    };
+    const TCase cases[] = {
+        {kWhiteStalemated, 11, 9, false, -1},
+        {kWhiteStalemated, 15, 9, false, -1}, // fewer than 10 plies left
+        {kWhiteStalemated, 15, 10, false, 2},
+        {kWhiteStalemated, 15, 12, false, 4},
+        {kWhiteStalemated, 31, 29, false, 8},
+        {kWhiteStalemated, 31, 27, false, 6},
+        {kWhiteStalemated, 31, 29, true, 4},
+        // Seven men with pawns about to promote: 6.
+        {"n6k/P7/8/8/8/8/2q4p/K7 w - - 0 1", 31, 29, false, 6},
+        {"n6k/P7/8/8/8/8/2q5/K7 w - - 0 1", 31, 29, false, 8},
+    };
+    for (const TCase& c : cases) {
+        TQuickFixture f(c.m_fen, c.m_plies);
+        f.Root().m_shPliesAtRoot = static_cast<uint16_t>(c.m_root);
+        f.m_problem.m_bDefenceAnalysis = c.m_bDefence ? 1 : 0;
+        f.State().m_shQuickerMateDepth = 99;
+        EXPECT_EQ(f.Root().TryQuickerMate(), 0);
+        EXPECT_EQ(f.State().m_shQuickerMateDepth, c.m_bound < 0 ? 99 : c.m_bound) << c.m_root << "/" << c.m_plies;
+        EXPECT_EQ(f.State().m_nDepthRangeNesting, 0);
+    }
+    // No pre-search inside a quicker-mate look-up.
+    TQuickFixture nested(kWhiteStalemated, 29);
+    nested.Root().m_shPliesAtRoot = 31;
+    nested.State().m_bQuickerMateMode = 1;
+    nested.State().m_shQuickerMateDepth = 99;
+    EXPECT_EQ(nested.Root().TryQuickerMate(), 0);
+    EXPECT_EQ(nested.State().m_shQuickerMateDepth, 99);
+}
+
+TEST(TryQuickerMate, DepthRangeSearch)
+{
+    TQuickFixture f(kMateInTwo, 11);
+    // An empty range searches nothing.
+    EXPECT_EQ(f.Root().FindMateWithinDepthRange(2, 1, 0), 0);
+    EXPECT_EQ(f.State().m_nDepthRangeNesting, 0);
+    // A mate in two (three plies) is found at depth 4, and the nesting is undone.
+    EXPECT_NE(f.Root().FindMateWithinDepthRange(2, 4, 0), 0);
+    EXPECT_EQ(f.State().m_nDepthRangeNesting, 0);
+    EXPECT_EQ(f.State().m_pDepthRangeRoot, &f.Root());
+    EXPECT_EQ(f.Root().FindMateWithinDepthRange(2, 2, 0), 0);
+    // A nested range keeps the outer root.
+    TQuickFixture inner(kMateInTwo, 11);
+    TChessboard outer;
+    inner.State().m_nDepthRangeNesting = 1;
+    inner.State().m_pDepthRangeRoot = &outer;
+    EXPECT_NE(inner.Root().FindMateWithinDepthRange(2, 4, 0), 0);
+    EXPECT_EQ(inner.State().m_pDepthRangeRoot, &outer);
+    EXPECT_EQ(inner.State().m_nDepthRangeNesting, 1);
+}
+
+TEST(TryQuickerMate, DeepForcedMateKinds)
+{
+    TQuickFixture f(kMateInTwo, 11);
+    f.State().m_nFFMKind = 4;
+    EXPECT_FALSE(f.Root().UsesDeepForcedMateKind());
+    f.Root().m_specialHeuristics = SH_FINDFORCEDMATE;
+    EXPECT_TRUE(f.Root().UsesDeepForcedMateKind());
+    f.State().m_nFFMKind = 3;
+    EXPECT_FALSE(f.Root().UsesDeepForcedMateKind());
+}
