@@ -6,8 +6,20 @@ namespace {
 // Whether the candidate mates.  A quiet direct check of a rook, bishop or
 // knight is tested on the node itself; every other move is made with the
 // quick maker on the child slot.
+// One-colour play forbids White some moves; only the full maker knows its rules.
+bool IsMatingMoveUnderOneColorPlay(TChessboard& node, const TMove& move)
+{
+    TChessboard& child = node.m_pContext->Slot(node.m_shPliesLeft);
+    child = node;
+    child.m_pParent = &node;
+    TMove made = move;
+    return child.MakeWhiteMove(made) && child.m_blackKingChecker >= 0 && !child.CanBlackEscapeCheck();
+}
+
 inline bool IsMatingMove(TChessboard& node, const TMove& move, bool bDirect)
 {
+    if (node.m_moveFlags & MF_ONE_COLOR_MASK) [[unlikely]]
+        return IsMatingMoveUnderOneColorPlay(node, move);
     const int from = move.m_from, to = move.m_to;
     if (bDirect && node.m_squares[to] == EMPTY) {
         switch (node.m_squares[from]) {

@@ -115,3 +115,66 @@ TEST(ShortMateInOne, FindsRareMatingChecks)
         EXPECT_EQ(keys, short_test::KeyTexts(OracleMatingKeys(root, 1))) << c.m_fen;
     }
 }
+
+// Under one-colour play White may not move onto squares of the removed
+// bishop's colour, nor double-step a pawn: a mate on such a square is none.
+TEST(ShortMateInOne, RespectsOneColorPlay)
+{
+    TTestPosition refused("7k/8/6K1/8/8/8/8/1R6 w - - 0 1", 1);
+    refused.Root().m_moveFlags |= 1;
+    EXPECT_FALSE(refused.Root().FindMateInOne());
+    EXPECT_FALSE(OracleMatesWithin(refused.Root(), 1));
+    TTestPosition allowed("7k/8/6K1/8/8/8/8/1R6 w - - 0 1", 1);
+    allowed.Root().m_moveFlags |= 2;
+    EXPECT_TRUE(allowed.Root().FindMateInOne());
+
+    // Random play under both modes agrees with the oracle.
+    std::mt19937 random(7);
+    int nodes = 0;
+    for (const std::string& fen : RandomPlayStartPositions()) {
+        for (int mode = 1; mode <= 2; ++mode) {
+            for (int game = 0; game < 4; ++game) {
+                TTestPosition position(fen, 41);
+                TChessboard* node = &position.Root();
+                node->m_moveFlags = static_cast<uint8_t>((node->m_moveFlags & ~MF_ONE_COLOR_MASK) | mode);
+                for (int ply = 0; ply < 30 && node->m_shPliesLeft > 1; ++ply) {
+                    if (node->IsWhiteToMove()) {
+                        ++nodes;
+                        ExpectSameMateInOne(*node, fen + " mode " + std::to_string(mode));
+                    }
+                    std::vector<TMove> moves = MovesAcceptedByMaker(*node);
+                    if (moves.empty())
+                        break;
+                    TMove move = moves[random() % moves.size()];
+                    TChessboard& child = CopyToChild(*node);
+                    const bool made = node->IsWhiteToMove() ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) == 1;
+                    if (!made)
+                        break;
+                    node = &child;
+                }
+            }
+        }
+    }
+    EXPECT_GT(nodes, 200);
+}
+
+TEST(ShortMateInOne, MateInTwoUnderOneColorPlayAgreesWithOracle)
+{
+    int problems = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 2)
+            continue;
+        for (int mode = 1; mode <= 2; ++mode) {
+            TTestPosition position(e.m_fen, 3);
+            TChessboard& root = position.Root();
+            root.m_moveFlags = static_cast<uint8_t>((root.m_moveFlags & ~MF_ONE_COLOR_MASK) | mode);
+            std::vector<TMove> keys = ListShortMateKeys(root, 2);
+            std::vector<TMove> expected = OracleMatingKeys(root, 2);
+            ASSERT_EQ(keys.size(), expected.size()) << e.m_fen << " mode " << mode;
+            for (size_t i = 0; i < keys.size(); ++i)
+                EXPECT_EQ(keys[i], expected[i]) << e.m_fen << " mode " << mode;
+            ++problems;
+        }
+    }
+    EXPECT_GT(problems, 20);
+}

@@ -42,7 +42,9 @@ int GeneratePseudoLegalMoves(TChessboard& node, TMove* out)
         }
         n += bWhite ? scratch.GenerateWhiteMovesFromSquare(s, out + n) : node.GenerateBlackMovesFromSquare(s, out + n);
     }
-    if (!bWhite && (node.m_moveFlags & MF_ONE_COLOR_MASK))
+    // Black's pass stands for a move of the bishop taken off the board: it
+    // never answers a check.
+    if (!bWhite && (node.m_moveFlags & MF_ONE_COLOR_MASK) && !IsBlackInCheck(node))
         out[n++] = MakeMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
     for (int i = 0; i < n; ++i)
         out[i].m_score = 0;
