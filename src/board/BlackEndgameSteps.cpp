@@ -89,7 +89,10 @@ bool CutsLoneKnightEnding(TChessboard& b)
     b.m_kingFlags |= KF_KNIGHTS_ENDING;
     const int bk = b.BlackKingSquare(), kf = b.m_blackKingFile;
     const bool rookFilePawn = (kf == 0 || kf == 7) && b.HasBlackPawnOnFile(kf);
-    if (!rookFilePawn && BlackOfficers(b) + b.m_nBlackPawns <= 1)
+    // A bare king, or a king with a single pawn, cannot be mated by a lone
+    // knight.  A single black piece can: it blocks the king's last flight
+    // (Kh8, Bg8 against Kh6, Ng6), so that case goes on to the counting rule.
+    if (!rookFilePawn && BlackOfficers(b) == 0 && b.m_nBlackPawns <= 1)
         return true;
     if (b.m_nBlackPawns)
         return false;

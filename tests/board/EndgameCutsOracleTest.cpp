@@ -249,6 +249,8 @@ TEST(EndgameCutsOracle, CutsNeverHideAMate)
         {"lone bishop boxing the king in", ending("B", "prp", 1), KF_KNIGHTS_ENDING, 200, 1},
         {"lone knight", ending("N", "pn", 0), KF_KNIGHTS_ENDING, 100, 1},
         {"lone knight against pieces", ending("N", "rb", 2), KF_KNIGHTS_ENDING, 150, 1},
+        {"lone knight against a single piece", ending("N", "b", 1), KF_KNIGHTS_ENDING, 300, 1},
+        {"lone knight against a single rook", ending("N", "r", 1), KF_KNIGHTS_ENDING, 300, 1},
         {"lone knight boxing the king in", ending("N", "rrb", 1), KF_KNIGHTS_ENDING, 200, 1},
         {"bishop and a-pawn", rookPawn(true, ""), KF_WRONG_BISHOP, 300, 1},
         {"bishop and h-pawn", rookPawn(false, ""), KF_WRONG_BISHOP, 150, 1},

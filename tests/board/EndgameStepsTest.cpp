@@ -291,8 +291,11 @@ TEST(BlackEndgameSteps, LoneMinorPieces)
         {"5k2/6p1/8/8/8/8/2B5/4K3 b - - 0 1", "f8g8", 1},   // g8 with one neighbour
         {"6k1/6p1/8/8/8/8/2B5/4K3 b - - 0 1", "g8f7", 255}, // one neighbour off g8 and b8
         {"6k1/5rp1/8/8/8/8/2B5/4K3 b - - 0 1", "g8f8", 1},  // two neighbours
-        // K + N against one man: cut.
-        {"7k/8/8/8/8/8/1N6/4K2r b - - 0 1", "h1h2", 255},
+        // K + N against a single pawn: cut.
+        {"7k/8/8/8/8/p7/1N6/4K3 b - - 0 1", "h8h7", 255},
+        // A single black piece can block the king's last flight: not cut
+        // (Kh8, Bg8 against Kh6, Ng6 is mate).
+        {"6bk/8/7K/8/8/8/1N6/8 b - - 0 1", "g8h7", 1},
         // K + N: a king boxed in on the edge by its own men survives.
         {"4k3/3r4/8/8/8/8/1N6/4K2b b - - 0 1", "h1g2", 255},
         {"3bkb2/3rr3/8/8/8/8/1N6/4K3 b - - 0 1", "d8c7", 1},
