@@ -1,7 +1,9 @@
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
+#include "board/AttackerScan.h"
+#include "board/BoardScratch.h"
 
 using namespace geometry;
+using attacker_scan::MayBePinnedFromEdge;
+using board_scratch::TSquareOverride;
 
 namespace {
 
@@ -16,18 +18,6 @@ inline bool KingTouches(int kingFile, int kingRank, int f, int r)
 {
     int df = kingFile - f, dr = kingRank - r;
     return df >= -1 && df <= 1 && dr >= -1 && dr <= 1;
-}
-
-// A piece on the board's edge can be pinned only along that edge: the pin
-// test is needed only when the king shares the edge file or rank with it.
-inline bool MayBePinned(int piece, int king)
-{
-    int pf = piece & 7, pr = piece >> 3;
-    bool pieceOnEdge = pf == 0 || pf == 7 || pr == 0 || pr == 7;
-    if (!pieceOnEdge)
-        return true;
-    int kf = king & 7, kr = king >> 3;
-    return (pf == kf && (pf == 0 || pf == 7)) || (pr == kr && (pr == 0 || pr == 7));
 }
 
 // The target lies on the line through the king and the piece.
@@ -77,11 +67,24 @@ bool TChessboard::IsSquareAttackedByBlackExceptKing(int f, int r) const
     return false;
 }
 
-bool TChessboard::IsSquareAttackedByWhite(int f, int r) const
+namespace {
+
+// White men other than pawns may stand in the way of an x-ray; a black man
+// or a white pawn ends the line.
+inline bool IsPassableForXRay(TPieceCode code)
 {
-    if (KingTouches(m_whiteKingFile, m_whiteKingRank, f, r))
+    return (code & COLOR_WHITE) && code != WHITE_PAWN;
+}
+
+// Whether White attacks s = (f, r).  With kXRay a slider also attacks through
+// White's men other than pawns: at most one of them in the way of a tracked
+// slider, any number on the lines scanned when the tracking is off.
+template <bool kXRay>
+bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r)
+{
+    if (KingTouches(b.m_whiteKingFile, b.m_whiteKingRank, f, r))
         return true;
-    const TPieceCode* sq = m_squares;
+    const TPieceCode* sq = b.m_squares;
     int s = f + 8 * r;
     if (r >= 2) {
         if (f > 0 && sq[s - 9] == WHITE_PAWN)
@@ -89,13 +92,13 @@ bool TChessboard::IsSquareAttackedByWhite(int f, int r) const
         if (f < 7 && sq[s - 7] == WHITE_PAWN)
             return true;
     }
-    if (m_nWhiteKnights) {
+    if (b.m_nWhiteKnights) {
         const TKnightJumps& j = g_KnightJumps[s];
         for (int i = 0; i < 8; ++i)
             if (sq[s + j.m_offsets[i]] == WHITE_KNIGHT)
                 return true;
     }
-    if (m_bWhitePieceSquaresValid) {
+    if (b.m_bWhitePieceSquaresValid) {
         // Walk only towards the tracked sliders.
         auto reaches = [&](int from, bool orthogonal, bool diagonal) {
             if (from == s)
@@ -103,111 +106,58 @@ bool TChessboard::IsSquareAttackedByWhite(int f, int r) const
             int d = g_Direction[from][s];
             if (d == DIR_NONE || (IsDiagonal(d) ? !diagonal : !orthogonal))
                 return false;
-            return IsLineClear(sq, from, s);
-        };
-        if (m_nWhiteQueens && reaches(m_whiteQueenSquare, true, true))
-            return true;
-        if (m_nWhiteRooks) {
-            if (reaches(m_whiteRookSquares[0], true, false))
+            if constexpr (!kXRay) {
+                return IsLineClear(sq, from, s);
+            } else {
+                int passed = 0;
+                for (int t = from + kDirStep[d]; t != s; t += kDirStep[d]) {
+                    TPieceCode code = sq[t];
+                    if (code && (!IsPassableForXRay(code) || ++passed > 1))
+                        return false;
+                }
                 return true;
-            if (m_nWhiteRooks == 2 && reaches(m_whiteRookSquares[1], true, false))
-                return true;
-        }
-        if (m_nWhiteBishops) {
-            if (reaches(m_whiteBishopSquares[0], false, true))
-                return true;
-            if (m_nWhiteBishops == 2 && reaches(m_whiteBishopSquares[1], false, true))
-                return true;
-        }
-        return false;
-    }
-    if (m_nWhiteBishops + m_nWhiteQueens) {
-        for (int d = DIR_FIRST_DIAGONAL; d < DIR_COUNT; ++d)
-            if (RayHits(sq, s, d, 0x44))
-                return true;
-    }
-    if (m_nWhiteRooks + m_nWhiteQueens) {
-        for (int d = DIR_UP; d < DIR_FIRST_DIAGONAL; ++d)
-            if (RayHits(sq, s, d, 0x48))
-                return true;
-    }
-    return false;
-}
-
-bool TChessboard::IsSquareAttackedByWhiteXRay(int f, int r) const
-{
-    if (KingTouches(m_whiteKingFile, m_whiteKingRank, f, r))
-        return true;
-    const TPieceCode* sq = m_squares;
-    int s = f + 8 * r;
-    if (r >= 2) {
-        if (f > 0 && sq[s - 9] == WHITE_PAWN)
-            return true;
-        if (f < 7 && sq[s - 7] == WHITE_PAWN)
-            return true;
-    }
-    if (m_nWhiteKnights) {
-        const TKnightJumps& j = g_KnightJumps[s];
-        for (int i = 0; i < 8; ++i)
-            if (sq[s + j.m_offsets[i]] == WHITE_KNIGHT)
-                return true;
-    }
-    // White pieces other than pawns may stand in the way; a black piece or a
-    // white pawn ends the line.
-    auto passable = [](TPieceCode code) { return (code & COLOR_WHITE) && code != WHITE_PAWN; };
-    if (m_bWhitePieceSquaresValid) {
-        auto reaches = [&](int from, bool orthogonal, bool diagonal) {
-            if (from == s)
-                return false;
-            int d = g_Direction[s][from];
-            if (d == DIR_NONE || (IsDiagonal(d) ? !diagonal : !orthogonal))
-                return false;
-            int passed = 0, step = kDirStep[d];
-            for (int t = s + step; t != from; t += step) {
-                TPieceCode code = sq[t];
-                if (!code)
-                    continue;
-                if (!passable(code) || ++passed > 1)
-                    return false;
             }
-            return true;
         };
-        if (m_nWhiteQueens && reaches(m_whiteQueenSquare, true, true))
+        if (b.m_nWhiteQueens && reaches(b.m_whiteQueenSquare, true, true))
             return true;
-        if (m_nWhiteRooks) {
-            if (reaches(m_whiteRookSquares[0], true, false))
+        if (b.m_nWhiteRooks) {
+            if (reaches(b.m_whiteRookSquares[0], true, false))
                 return true;
-            if (m_nWhiteRooks == 2 && reaches(m_whiteRookSquares[1], true, false))
+            if (b.m_nWhiteRooks == 2 && reaches(b.m_whiteRookSquares[1], true, false))
                 return true;
         }
-        if (m_nWhiteBishops) {
-            if (reaches(m_whiteBishopSquares[0], false, true))
+        if (b.m_nWhiteBishops) {
+            if (reaches(b.m_whiteBishopSquares[0], false, true))
                 return true;
-            if (m_nWhiteBishops == 2 && reaches(m_whiteBishopSquares[1], false, true))
+            if (b.m_nWhiteBishops == 2 && reaches(b.m_whiteBishopSquares[1], false, true))
                 return true;
         }
         return false;
     }
     auto scan = [&](int d, TPieceCode pattern) {
-        int t = s, step = kDirStep[d];
-        for (int n = g_RayLength[s][d]; n > 0; --n) {
-            t += step;
-            TPieceCode code = sq[t];
-            if (!code)
-                continue;
-            if ((code & pattern) == pattern)
-                return true;
-            if (!passable(code))
-                return false;
+        if constexpr (!kXRay) {
+            return RayHits(sq, s, d, pattern);
+        } else {
+            int t = s, step = kDirStep[d];
+            for (int n = g_RayLength[s][d]; n > 0; --n) {
+                t += step;
+                TPieceCode code = sq[t];
+                if (!code)
+                    continue;
+                if ((code & pattern) == pattern)
+                    return true;
+                if (!IsPassableForXRay(code))
+                    return false;
+            }
+            return false;
         }
-        return false;
     };
-    if (m_nWhiteBishops + m_nWhiteQueens) {
+    if (b.m_nWhiteBishops + b.m_nWhiteQueens) {
         for (int d = DIR_FIRST_DIAGONAL; d < DIR_COUNT; ++d)
             if (scan(d, 0x44))
                 return true;
     }
-    if (m_nWhiteRooks + m_nWhiteQueens) {
+    if (b.m_nWhiteRooks + b.m_nWhiteQueens) {
         for (int d = DIR_UP; d < DIR_FIRST_DIAGONAL; ++d)
             if (scan(d, 0x48))
                 return true;
@@ -215,13 +165,22 @@ bool TChessboard::IsSquareAttackedByWhiteXRay(int f, int r) const
     return false;
 }
 
+} // namespace
+
+bool TChessboard::IsSquareAttackedByWhite(int f, int r) const
+{
+    return IsSquareAttackedByWhiteMen<false>(*this, f, r);
+}
+
+bool TChessboard::IsSquareAttackedByWhiteXRay(int f, int r) const
+{
+    return IsSquareAttackedByWhiteMen<true>(*this, f, r);
+}
+
 bool TChessboard::IsAttackedWithSquareVacated(int f, int r, int square)
 {
-    TPieceCode saved = m_squares[square];
-    m_squares[square] = EMPTY;
-    bool attacked = IsSquareCoveredByWhite(f, r);
-    m_squares[square] = saved;
-    return attacked;
+    TSquareOverride vacated(*this, square, EMPTY);
+    return IsSquareCoveredByWhite(f, r);
 }
 
 namespace {
@@ -276,22 +235,14 @@ bool TChessboard::IsPinnedOnLineToWhiteKing(int f, int r) const
 
 bool TChessboard::IsRookLineAttackedFrom(const TPieceCode* squares, int f, int r, int df, int dr)
 {
-    for (f += df, r += dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
-        TPieceCode code = squares[f + 8 * r];
-        if (code)
-            return (code & 0x88) == 0x88;
-    }
-    return false;
+    int s = FirstPieceByStep(squares, f, r, df, dr);
+    return s >= 0 && (squares[s] & BLACK_ROOK) == BLACK_ROOK;
 }
 
 bool TChessboard::IsBishopLineAttackedFrom(const TPieceCode* squares, int f, int r, int df, int dr)
 {
-    for (f += df, r += dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
-        TPieceCode code = squares[f + 8 * r];
-        if (code)
-            return (code & 0x84) == 0x84;
-    }
-    return false;
+    int s = FirstPieceByStep(squares, f, r, df, dr);
+    return s >= 0 && (squares[s] & BLACK_BISHOP) == BLACK_BISHOP;
 }
 
 bool TChessboard::HasWhiteKingFlightSquare()
@@ -406,7 +357,7 @@ uint8_t ListWhiteReachers(const TChessboard& b, int f, int r, uint8_t* out)
     // Pin marks.
     for (int i = 0; i < n; ++i) {
         int p = out[i] & 0x3F;
-        if (p == king || g_Direction[king][p] == DIR_NONE || !MayBePinned(p, king))
+        if (p == king || g_Direction[king][p] == DIR_NONE || !MayBePinnedFromEdge(p, king))
             continue;
         if (b.IsPinnedToWhiteKing(p & 7, p >> 3) && !OnLineThrough(king, p, s))
             out[i] |= 0x40;
@@ -428,11 +379,8 @@ uint8_t TChessboard::GetWhitePiecesReachingSquare2(int f, int r, uint8_t* out) c
 
 bool TChessboard::GetBlackPiecesReachingSquareWithout(int f, int r, uint8_t* out, int square)
 {
-    TPieceCode saved = m_squares[square];
-    m_squares[square] = EMPTY;
-    bool found = FindBlackPieceReachingSquare(f, r, out);
-    m_squares[square] = saved;
-    return found;
+    TSquareOverride vacated(*this, square, EMPTY);
+    return FindBlackPieceReachingSquare(f, r, out);
 }
 
 bool TChessboard::FindUnpinnedBlackPieceReachingSquare(int f, int r, uint8_t* out) const
@@ -440,7 +388,7 @@ bool TChessboard::FindUnpinnedBlackPieceReachingSquare(int f, int r, uint8_t* ou
     const TPieceCode* sq = m_squares;
     int s = f + 8 * r, king = BlackKingSquare();
     auto acceptable = [&](int p) {
-        if (g_Direction[king][p] == DIR_NONE || !MayBePinned(p, king))
+        if (g_Direction[king][p] == DIR_NONE || !MayBePinnedFromEdge(p, king))
             return true;
         return !IsPinnedToBlackKing(p & 7, p >> 3) || OnLineThrough(king, p, s);
     };

@@ -256,6 +256,29 @@ inline bool IsLineClear(const TPieceCode* squares, int a, int b)
     return true;
 }
 
+// a and b share a line (false when they do not) and every square strictly
+// between them is empty, the square `vacated` counting as empty.
+inline bool IsOpenLineBetween(const TPieceCode* squares, int a, int b, int vacated = -1)
+{
+    int d = g_Direction[a][b];
+    if (d == DIR_NONE)
+        return false;
+    for (int s = a + kDirStep[d]; s != b; s += kDirStep[d])
+        if (squares[s] && s != vacated)
+            return false;
+    return true;
+}
+
+// The first occupied square met stepping from (f, r) by (df, dr), the start
+// excluded; -1 at the edge.
+inline int FirstPieceByStep(const TPieceCode* squares, int f, int r, int df, int dr)
+{
+    for (f += df, r += dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr)
+        if (squares[f + 8 * r])
+            return f + 8 * r;
+    return -1;
+}
+
 // t lies strictly between a and b on their common line.
 inline bool IsSquareStrictlyBetween(int t, int a, int b)
 {

@@ -1,19 +1,13 @@
+#include "board/BoardScratch.h"
 #include "board/CheckingMoveScan.h"
 #include "board/MoveWriting.h"
 #include "search/SearchContext.h"
 
 using namespace geometry;
+using board_scratch::CopyToChildSlot;
 using move_writing::Put;
 
 namespace {
-
-TChessboard& ChildOf(TChessboard& node)
-{
-    TChessboard& child = node.m_pContext->Slot(node.m_shPliesLeft);
-    child = node;
-    child.m_pParent = &node;
-    return child;
-}
 
 // The white man on `s` has a move the maker accepts.
 bool HasLegalMove(TChessboard& b, int s)
@@ -21,7 +15,7 @@ bool HasLegalMove(TChessboard& b, int s)
     TMove moves[32];
     const int n = b.GenerateWhiteMovesFromSquare(s, moves);
     for (int i = 0; i < n; ++i)
-        if (ChildOf(b).MakeWhiteMove(moves[i]))
+        if (CopyToChildSlot(b).MakeWhiteMove(moves[i]))
             return true;
     return false;
 }
@@ -101,7 +95,7 @@ bool TChessboard::CanPieceOnSquareGiveCheck(int square)
         // The answer for the position after a Black pass; none in check.
         if (m_blackKingChecker >= 0)
             return false;
-        TChessboard& copy = ChildOf(*this);
+        TChessboard& copy = CopyToChildSlot(*this);
         copy.m_lastMove = MakeMove(static_cast<uint8_t>(BlackKingSquare()), static_cast<uint8_t>(BlackKingSquare()));
         --copy.m_shPliesLeft;
         m_pContext->m_state.m_NeededDepth[copy.m_shPliesLeft] = 0;
@@ -132,7 +126,7 @@ bool TChessboard::CanPieceOnSquareGiveCheck(int square)
         }
     }
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = ChildOf(*this);
+        TChessboard& child = CopyToChildSlot(*this);
         TMove move = candidates[i];
         if (child.MakeWhiteMove(move) && child.m_blackKingChecker >= 0)
             return true;

@@ -53,19 +53,6 @@ struct TSide {
     }
 };
 
-// a and b share a line and every square strictly between them is empty,
-// `vacated` counting as empty.
-bool OpenLine(const TPieceCode* sq, int a, int b, int vacated)
-{
-    int d = g_Direction[a][b];
-    if (d == DIR_NONE)
-        return false;
-    for (int s = a + kDirStep[d]; s != b; s += kDirStep[d])
-        if (sq[s] && s != vacated)
-            return false;
-    return true;
-}
-
 // A man of the side with code `code` standing on s attacks the king square
 // k, the square `vacated` counting as empty.
 template <bool kWhite>
@@ -77,7 +64,7 @@ bool AttacksFrom(const TPieceCode* sq, TPieceCode code, int s, int k, int vacate
     case KIND_KING: return IsAdjacent(s, k);
     default: {
         int d = g_Direction[s][k];
-        return d != DIR_NONE && (code & SliderBit(d)) && OpenLine(sq, s, k, vacated);
+        return d != DIR_NONE && (code & SliderBit(d)) && IsOpenLineBetween(sq, s, k, vacated);
     }
     }
 }
@@ -196,7 +183,7 @@ bool HasCheckingMove(TChessboard& b)
             }
             for (int i = 0; i < n; ++i) {
                 int x = crossing[i];
-                if ((sq[x] & S::own) || !OpenLine(sq, s, x, -1) || !OpenLine(sq, x, k, s))
+                if ((sq[x] & S::own) || !IsOpenLineBetween(sq, s, x) || !IsOpenLineBetween(sq, x, k, s))
                     continue;
                 if (IsDiagonal(g_Direction[s][x]) == diagonal && IsDiagonal(g_Direction[x][k]) == diagonal && legal(s, x))
                     return true;

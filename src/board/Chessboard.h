@@ -749,3 +749,5 @@ void MoveToString(const TMove& move, char* buffer, TPieceCode piece, bool bCaptu
 void ParseFullMoveDescription(TMove& move, const std::string& text, bool bWhite);
 // Piece kind of a promotion letter, English or Polish; throws on an unknown letter.
 uint8_t FigureLetterToPiece(char letter);
+// The English letter of a piece kind: K, B, R, Q, N, and 'E' for any other.
+char PieceKindLetter(int kind);

@@ -1,29 +1,8 @@
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
-#include "board/SpecialHeuristics.h"
-#include "search/SearchContext.h"
+#include "board/MoveMakerSteps.h"
 
 using namespace geometry;
 
 namespace {
-
-inline bool ExposesBlackKing(const TPieceCode* sq, uint64_t occupied, int king, int vacated, bool anyStraight, bool anyDiagonal)
-{
-    int d = g_Direction[king][vacated];
-    if (d == DIR_NONE)
-        return false;
-    bool diag = IsDiagonal(d);
-    if (diag ? !anyDiagonal : !anyStraight)
-        return false;
-    int p = FirstOnRay(occupied, king, d);
-    TPieceCode pattern = diag ? 0x44 : 0x48;
-    return p >= 0 && (sq[p] & pattern) == pattern;
-}
-
-struct TCheckers {
-    int m_value = NO_CHECK;
-    void Add(int s) { m_value = m_value == NO_CHECK ? s : (m_value == s ? s : DOUBLE_CHECK); }
-};
 
 void MoveGuardedEntry(uint8_t* list, int from, int to)
 {
@@ -39,44 +18,7 @@ void MoveGuardedEntry(uint8_t* list, int from, int to)
 
 int TChessboard::ComputeWhiteKingChecker(uint64_t occupied, int from, int to, int vacated, int rookTo) const
 {
-    const TPieceCode* sq = m_squares;
-    TCheckers checkers;
-    int wk = WhiteKingSquare();
-    TPieceCode now = sq[to];
-    const bool blackStraight = m_nBlackRooks + m_nBlackQueens > 0;
-    const bool blackDiagonal = m_nBlackBishops + m_nBlackQueens > 0;
-    int dTo = g_Direction[to][wk], dFrom = g_Direction[wk][from];
-    int dVacated = vacated >= 0 ? g_Direction[wk][vacated] : int{DIR_NONE};
-    int dRook = rookTo >= 0 ? g_Direction[rookTo][wk] : int{DIR_NONE};
-    switch (now & KIND_MASK) {
-    case KIND_PAWN:
-        if ((wk == to - 9 && (to & 7) != 0) || (wk == to - 7 && (to & 7) != 7))
-            checkers.Add(to);
-        break;
-    case KIND_KNIGHT:
-        if (IsKnightJump(to, wk))
-            checkers.Add(to);
-        break;
-    case KIND_KING:
-        if (dRook != DIR_NONE && !IsDiagonal(dRook) && !(occupied & SquaresBetween(rookTo, wk, dRook)))
-            checkers.Add(rookTo);
-        break;
-    default:
-        if (dTo != DIR_NONE && (now & SliderBit(dTo)) && !(occupied & SquaresBetween(to, wk, dTo)))
-            checkers.Add(to);
-        break;
-    }
-    auto discovered = [&](int d) {
-        if (d == DIR_NONE || !(IsDiagonal(d) ? blackDiagonal : blackStraight))
-            return;
-        int p = FirstOnRay(occupied, wk, d);
-        TPieceCode pattern = IsDiagonal(d) ? 0x84 : 0x88;
-        if (p >= 0 && p != to && (sq[p] & pattern) == pattern)
-            checkers.Add(p);
-    };
-    discovered(dVacated);
-    discovered(dFrom);
-    return checkers.m_value;
+    return move_maker::KingCheckerAfterMove<false>(*this, occupied, from, to, vacated, rookTo);
 }
 
 uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
@@ -203,17 +145,8 @@ uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
         if (m_blackKingChecker >= 0) {
             if (IsSquareAttackedByWhite(m_blackKingFile, m_blackKingRank))
                 return 0;
-        } else {
-            bool whiteStraight = m_nWhiteRooks + m_nWhiteQueens > 0;
-            bool whiteDiagonal = m_nWhiteBishops + m_nWhiteQueens > 0;
-            int king = BlackKingSquare();
-            if ((whiteStraight || whiteDiagonal) &&
-                (g_Direction[king][from] != DIR_NONE || (enPassant && g_Direction[king][captureSquare] != DIR_NONE))) {
-                if (enPassant && ExposesBlackKing(sq, occupied, king, captureSquare, whiteStraight, whiteDiagonal))
-                    return 0;
-                if (ExposesBlackKing(sq, occupied, king, from, whiteStraight, whiteDiagonal))
-                    return 0;
-            }
+        } else if (move_maker::UncoversOwnKing<false>(*this, occupied, from, enPassant ? captureSquare : -1)) {
+            return 0;
         }
     }
 

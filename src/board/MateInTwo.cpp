@@ -3,54 +3,27 @@
 
 namespace {
 
-// Black's replies to a White move that gave the child: true when every reply
-// that is made allows the answer `mates` and one at least is made, or when
-// Black, in check, has none (mate).  A reply the maker answers with 255 ends
-// White's hopes at once.  With kLearn the last refutation of the ply is tried
+// White's moves, each followed by all of Black's replies, which must allow
+// the answer `mates`; `onMate` sees the first mating move and whether Black
+// had a reply to it.  With kLearn the last refutation of the ply is tried
 // first and a new one is noted.
-template <bool kLearn, class F>
-bool DoAllRepliesAllow(TChessboard& child, F&& mates, bool& bMade)
-{
-    TMove replies[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(child, replies);
-    if constexpr (kLearn)
-        short_solvers::PutKnownRefutationFirst(child, replies, n);
-    bMade = false;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& grandchild = child.m_pContext->Slot(child.m_shPliesLeft);
-        grandchild = child;
-        grandchild.m_pParent = &child;
-        TMove reply = replies[i];
-        const uint8_t answer = grandchild.MakeBlackMove(reply, false);
-        if (answer == 0)
-            continue;
-        if (answer != 1 || !mates(grandchild)) {
-            if constexpr (kLearn)
-                short_solvers::NoteRefutation(child, replies[i]);
-            return false;
-        }
-        bMade = true;
-    }
-    return bMade || child.m_blackKingChecker >= 0;
-}
-
-// White's moves, each answered by DoAllRepliesAllow; `onMate` sees the
-// first mating move and whether Black had a reply to it.
 template <bool kLearn, class F, class G>
 bool FindMatingMove(TChessboard& node, F&& mates, G&& onMate)
 {
     TMove moves[MOVE_LIST_SIZE];
     const int n = short_solvers::GenerateWhiteMoves(node, moves);
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = node.m_pContext->Slot(node.m_shPliesLeft);
-        child = node;
-        child.m_pParent = &node;
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
         moves[i].m_score = 0;
         TMove move = moves[i];
         if (!child.MakeWhiteMove(move))
             continue;
-        bool bReplied;
-        if (DoAllRepliesAllow<kLearn>(child, mates, bReplied)) {
+        TMove replies[MOVE_LIST_SIZE];
+        const int nReplies = short_solvers::GenerateBlackReplies(child, replies);
+        if constexpr (kLearn)
+            short_solvers::PutKnownRefutationFirst(child, replies, nReplies);
+        bool bReplied = false;
+        if (short_solvers::AllRepliesAllow<kLearn>(child, replies, nReplies, mates, &bReplied)) {
             onMate(moves[i], bReplied);
             return true;
         }

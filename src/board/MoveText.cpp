@@ -4,13 +4,10 @@
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
 
-namespace {
-
-char KindLetter(int kind, bool bPromotion)
+char PieceKindLetter(int kind)
 {
     switch (kind) {
     case KIND_KING: return 'K';
-    case KIND_PAWN: return bPromotion ? ' ' : 'E';
     case KIND_BISHOP: return 'B';
     case KIND_ROOK: return 'R';
     case KIND_QUEEN: return 'Q';
@@ -18,8 +15,6 @@ char KindLetter(int kind, bool bPromotion)
     default: return 'E';
     }
 }
-
-} // namespace
 
 void MoveToString(const TMove& move, char* buffer, TPieceCode piece, bool bCapture)
 {
@@ -39,7 +34,9 @@ void MoveToString(const TMove& move, char* buffer, TPieceCode piece, bool bCaptu
     buffer[5] = 0;
     if (move.m_flags & MOVE_PROMOTION_MASK) {
         size_t n = std::strlen(buffer);
-        buffer[n] = KindLetter(move.m_flags & MOVE_PROMOTION_MASK, true);
+        const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
+        // A pawn "promotion" prints a blank.
+        buffer[n] = promotion == KIND_PAWN ? ' ' : PieceKindLetter(promotion);
         buffer[n + 1] = 0;
         return;
     }
@@ -54,7 +51,7 @@ void MoveToString(const TMove& move, char* buffer, TPieceCode piece, bool bCaptu
         }
     }
     std::memmove(buffer + 1, buffer, std::strlen(buffer) + 1);
-    buffer[0] = KindLetter(kind, false);
+    buffer[0] = PieceKindLetter(kind);
 }
 
 uint8_t FigureLetterToPiece(char letter)

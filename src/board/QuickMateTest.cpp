@@ -376,20 +376,9 @@ bool TryCandidateCapture(TChessboard& b, const TMove& move, bool bQueenTaken)
         P >= 22 && WhiteOfficers(child) <= 3 && (flights == 0 || (flights <= 1 && (bQueenTaken || bTakesLastQueen || bPromotionSquare)));
     TMove replies[MOVE_LIST_SIZE];
     const int n = short_solvers::GenerateBlackReplies(child, replies);
-    bool bMade = false;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& reply = board_scratch::CopyToChildSlot(child);
-        const uint8_t answer = reply.MakeBlackMove(replies[i], false);
-        if (answer == 0)
-            continue;
-        if (answer != 1)
-            return false;
-        const bool bMate = bDeep ? reply.QuickMateTest() != 0 : reply.LookForQuickerMate<13>() != 0;
-        if (!bMate)
-            return false;
-        bMade = true;
-    }
-    return bMade || child.m_blackKingChecker >= 0;
+    return short_solvers::AllRepliesAllow<false>(child, replies, n, [bDeep](TChessboard& reply) {
+        return bDeep ? reply.QuickMateTest() != 0 : reply.LookForQuickerMate<13>() != 0;
+    });
 }
 
 } // namespace

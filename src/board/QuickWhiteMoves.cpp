@@ -1,6 +1,6 @@
 #include "board/AttackerScan.h"
 #include "board/BoardScratch.h"
-#include "board/SpecialHeuristics.h"
+#include "board/MoveMakerSteps.h"
 
 using namespace geometry;
 using board_scratch::IsSliderFor;
@@ -70,7 +70,6 @@ bool TChessboard::MakeWhiteMoveQuick(TMove& move)
     const int from = move.m_from, to = move.m_to;
     const TPieceCode piece = sq[from];
     const int kind = piece & KIND_MASK;
-    const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
     TPieceCode captured = sq[to];
     int captureSquare = to;
 
@@ -81,64 +80,20 @@ bool TChessboard::MakeWhiteMoveQuick(TMove& move)
     const bool enPassant = kind == KIND_PAWN && ((from ^ to) & 7) != 0 && captured == EMPTY;
     const TMove made = MakeMove(move.m_from, move.m_to, move.m_flags, enPassant ? 1 : 0);
     move = made;
-
-    if (promotion) {
-        sq[to] = static_cast<TPieceCode>(COLOR_WHITE | promotion);
-        UpdatePieceCountsForPromotion(move);
-        if (promotion == KIND_QUEEN)
-            m_kingFlags |= KF_WHITE_PROMOTED_QUEEN;
-        if (promotion == KIND_QUEEN || promotion == KIND_ROOK)
-            m_nodeFlags &= static_cast<uint16_t>(~NF_BLACK_KING_NOT_HEMMED);
-        else if ((m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && !HasBlackKingFewOwnNeighboursInPawnEnding())
-            m_nodeFlags &= static_cast<uint16_t>(~NF_BLACK_KING_NOT_HEMMED);
-    } else {
-        sq[to] = piece;
-    }
-    sq[from] = EMPTY;
+    move_maker::PutWhiteMan(*this, made, piece);
 
     const bool inCheck = m_whiteKingChecker >= 0;
     int rookTo = -1;
     if (kind == KIND_KING) {
-        if (from == 4 && (to == 6 || to == 2)) {
-            int corner = to == 6 ? 7 : 0;
-            const TChessboard* before = m_pParent ? m_pParent : this;
-            if (before->m_squares[corner] != GetCastlingRootBoard()->m_squares[corner])
-                return false;
-            if (m_pParent && m_pParent->LineMovesEndingOn(static_cast<uint8_t>(corner), static_cast<uint8_t>(corner),
-                                                          static_cast<uint8_t>(corner)))
-                return false;
-            rookTo = to == 6 ? 5 : 3;
-            sq[rookTo] = sq[corner];
-            sq[corner] = EMPTY;
-            if (m_whiteRookSquares[0] == corner)
-                m_whiteRookSquares[0] = static_cast<uint8_t>(rookTo);
-            else
-                m_whiteRookSquares[1] = static_cast<uint8_t>(rookTo);
-        }
-        if ((m_specialHeuristics & SH_SINGLEQUEENMATE) && m_pContext) [[unlikely]] {
-            const TSquareList64& held = m_pContext->m_state.m_SingleQueenForbiddenSquares;
-            for (int i = 0; i < held.m_nCount && i < 64; ++i)
-                if (held.m_squares[i] == from)
-                    return false;
-        }
-        if (IsSquareAttackedByBlack(to & 7, to >> 3))
+        if (!move_maker::MoveWhiteKing(*this, from, to, rookTo))
             return false;
-        m_whiteKingFile = static_cast<int8_t>(to & 7);
-        m_whiteKingRank = static_cast<int8_t>(to >> 3);
     } else {
         if (enPassant) {
             captureSquare = to - 8;
             captured = sq[captureSquare];
             sq[captureSquare] = EMPTY;
-        } else if (kind != KIND_PAWN && m_bWhitePieceSquaresValid) {
-            uint8_t* slots = kind == KIND_BISHOP ? m_whiteBishopSquares
-                             : kind == KIND_ROOK ? m_whiteRookSquares
-                             : kind == KIND_KNIGHT ? m_whiteKnightSquares
-                                                   : nullptr;
-            if (slots)
-                slots[slots[0] == from ? 0 : 1] = static_cast<uint8_t>(to);
-            else if (kind == KIND_QUEEN)
-                m_whiteQueenSquare = static_cast<uint8_t>(to);
+        } else if (kind != KIND_PAWN) {
+            move_maker::FollowTrackedWhitePiece(*this, kind, from, to);
         }
         int king = WhiteKingSquare();
         if (inCheck) {
@@ -150,33 +105,8 @@ bool TChessboard::MakeWhiteMoveQuick(TMove& move)
     }
 
     if (captured) {
-        switch (captured) {
-        case BLACK_PAWN: --m_nBlackPawns; break;
-        case BLACK_BISHOP: --m_nBlackBishops; break;
-        case BLACK_ROOK: --m_nBlackRooks; break;
-        case BLACK_QUEEN: --m_nBlackQueens; break;
-        case BLACK_KNIGHT: --m_nBlackKnights; break;
-        default: break;
-        }
-        int records = (m_moveFlags & MF_BLACK_LOST_MASK) >> MF_BLACK_LOST_SHIFT;
-        if (records < 3) {
-            if (m_pContext) {
-                TBoardSolveFields& bf = m_pContext->m_state.m_boardFields;
-                bf.m_whiteCapturedPieces[records] = captured;
-                bf.m_whiteCaptureSquares[records] = static_cast<uint8_t>(captureSquare);
-            }
-            m_moveFlags = static_cast<uint8_t>(m_moveFlags + (1 << MF_BLACK_LOST_SHIFT));
-        }
-        int promoted = m_kingFlags & KF_PROMOTED_BLACK_MASK;
-        if (captured != BLACK_PAWN && (promoted == 1 || promoted == 2) && m_pParent &&
-            m_pParent->IsPieceTracedToBlackPawn(static_cast<uint8_t>(to)))
-            m_kingFlags = static_cast<uint16_t>(m_kingFlags - 1);
-        if (m_nBlackPawns + m_nBlackBishops + m_nBlackRooks + m_nBlackQueens + m_nBlackKnights == 0) {
-            if (m_nWhiteQueens + m_nWhiteRooks + m_nWhiteKnights + m_nWhitePawns == 0 &&
-                (m_nWhiteBishops < 2 || !AreWhiteBishopsOnDifferentColors()))
-                return false;
-            m_nodeFlags |= NF_BLACK_BARE_KING;
-        }
+        if (!move_maker::RecordWhiteCapture(*this, captured, captureSquare, to))
+            return false;
         // The wrong-bishop flag: a pawn capture off the rook files ends it; a
         // capture that may have left a rook-pawn ending tests for it.
         bool pawnCapture = kind == KIND_PAWN;
@@ -191,24 +121,24 @@ bool TChessboard::MakeWhiteMoveQuick(TMove& move)
     }
 
     m_lastMove = made;
-    int bk = BlackKingSquare(), checker = NO_CHECK;
-    auto add = [&](int s) { checker = checker == NO_CHECK || checker == s ? s : DOUBLE_CHECK; };
+    int bk = BlackKingSquare();
+    move_maker::TCheckers checkers;
     if (Attacks(sq, to, bk))
-        add(to);
+        checkers.Add(to);
     if (rookTo >= 0 && Attacks(sq, rookTo, bk))
-        add(rookTo);
+        checkers.Add(rookTo);
     auto uncovered = [&](int through) {
         int d = g_Direction[bk][through];
         if (d == DIR_NONE)
             return;
         int p = FirstPieceOnRay(sq, bk, d);
         if (p >= 0 && p != to && IsSliderFor(sq[p], COLOR_WHITE, d))
-            add(p);
+            checkers.Add(p);
     };
-    if (enPassant && checker == NO_CHECK)
+    if (enPassant && checkers.m_value == NO_CHECK)
         uncovered(captureSquare);
     uncovered(from);
-    m_blackKingChecker = static_cast<int8_t>(checker);
+    m_blackKingChecker = static_cast<int8_t>(checkers.m_value);
     m_whiteKingChecker = NO_CHECK;
     --m_shPliesLeft;
     return true;

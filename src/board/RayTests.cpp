@@ -3,15 +3,6 @@
 
 namespace {
 
-// The first man met stepping from (f, r) by (df, dr), the start excluded; -1 at the edge.
-int FirstManFrom(const TPieceCode* sq, int f, int r, int df, int dr)
-{
-    for (f += df, r += dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr)
-        if (sq[f + 8 * r])
-            return f + 8 * r;
-    return -1;
-}
-
 // Neighbours of the square whose code shares no colour bit with the square's code.
 uint8_t CountNeighboursNotOwn(const TPieceCode* sq, int square, const int (*steps)[2])
 {
@@ -31,25 +22,19 @@ uint8_t CountNeighboursNotOwn(const TPieceCode* sq, int square, const int (*step
 
 bool TChessboard::IsSquareAttackedByBlackWithout(int f, int r, int emptied)
 {
-    TPieceCode saved = m_squares[emptied];
-    m_squares[emptied] = EMPTY;
-    bool attacked = IsSquareAttackedByBlack(f, r);
-    m_squares[emptied] = saved;
-    return attacked;
+    board_scratch::TSquareOverride vacated(*this, emptied, EMPTY);
+    return IsSquareAttackedByBlack(f, r);
 }
 
 bool TChessboard::IsSquareAttackedByBlackPieceWithout(int f, int r, int emptied)
 {
-    TPieceCode saved = m_squares[emptied];
-    m_squares[emptied] = EMPTY;
-    bool attacked = IsSquareAttackedByBlackExceptKing(f, r);
-    m_squares[emptied] = saved;
-    return attacked;
+    board_scratch::TSquareOverride vacated(*this, emptied, EMPTY);
+    return IsSquareAttackedByBlackExceptKing(f, r);
 }
 
 bool TChessboard::IsWhiteRookLineAttackedFrom(int f, int r, int df, int dr) const
 {
-    int s = FirstManFrom(m_squares, f, r, df, dr);
+    int s = geometry::FirstPieceByStep(m_squares, f, r, df, dr);
     return s >= 0 && (m_squares[s] & WHITE_ROOK) == WHITE_ROOK;
 }
 
@@ -60,7 +45,7 @@ bool TChessboard::IsWhiteBishopLineAttackedFrom(int f, int r, int df, int dr) co
 
 uint8_t TChessboard::FindWhiteBishopLineAttackerFrom(int f, int r, int df, int dr) const
 {
-    int s = FirstManFrom(m_squares, f, r, df, dr);
+    int s = geometry::FirstPieceByStep(m_squares, f, r, df, dr);
     return s >= 0 && (m_squares[s] & WHITE_BISHOP) == WHITE_BISHOP ? static_cast<uint8_t>(s) : NO_SQUARE;
 }
 

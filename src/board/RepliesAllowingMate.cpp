@@ -10,18 +10,7 @@ bool TChessboard::AllBlackRepliesAllowMateInOne()
 {
     TMove replies[MOVE_LIST_SIZE];
     const int n = short_solvers::GenerateBlackReplies(*this, replies);
-    bool bMade = false;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(*this);
-        const uint8_t answer = child.MakeBlackMove(replies[i], false);
-        if (answer == 0)
-            continue;
-        // A cut means White cannot force mate after this reply.
-        if (answer != 1 || !child.FindMateInOne())
-            return false;
-        bMade = true;
-    }
-    return bMade || m_blackKingChecker >= 0;
+    return short_solvers::AllRepliesAllow<false>(*this, replies, n, [](TChessboard& g) { return g.FindMateInOne(); });
 }
 
 bool TChessboard::CanWhiteMateInTwoByMoveTo(int square)

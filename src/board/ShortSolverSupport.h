@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 
 // What the short solvers share: full move lists with room for an appended
@@ -21,6 +22,33 @@ uint8_t GenerateBlackReplies(TChessboard& node, TMove* out);
 // refutation.  The order decides only how soon a refutation is met.
 void PutKnownRefutationFirst(TChessboard& node, TMove* replies, int n);
 void NoteRefutation(TChessboard& node, const TMove& reply);
+
+// Black's replies at `node`, in the order given, each made on the node's
+// child slot: true when every reply the maker admits allows `mates` and one
+// at least is admitted, or when Black, in check, has none (mate).  A reply
+// the maker answers with 255 allows nothing.  With kLearn a refuting reply
+// is noted for the ply.  *pMade: whether a reply was admitted.
+template <bool kLearn, class F>
+bool AllRepliesAllow(TChessboard& node, const TMove* replies, int n, F&& mates, bool* pMade = nullptr)
+{
+    bool bMade = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const uint8_t answer = child.MakeBlackMove(reply, false);
+        if (answer == 0)
+            continue;
+        if (answer != 1 || !mates(child)) {
+            if constexpr (kLearn)
+                NoteRefutation(node, replies[i]);
+            return false;
+        }
+        bMade = true;
+    }
+    if (pMade)
+        *pMade = bMade;
+    return bMade || node.m_blackKingChecker >= 0;
+}
 
 // The node's result in the main table of the temporary register: 1 mate
 // within `plies`, 0 no mate within them, 255 unknown.  Only for roots of more

@@ -8,28 +8,11 @@ using board_scratch::TLiftedMan;
 
 namespace {
 
-// a and b share a line and every square strictly between them is empty,
-// the square `vacated` counting as empty.
-bool OpenLine(const TPieceCode* sq, int a, int b, int vacated = -1)
-{
-    int d = g_Direction[a][b];
-    if (d == DIR_NONE)
-        return false;
-    for (int s = a + kDirStep[d]; s != b; s += kDirStep[d])
-        if (sq[s] && s != vacated)
-            return false;
-    return true;
-}
-
 // Moving the man on f to t (off the line) uncovers a line piece of `color`
 // onto the king.
 bool Discovers(const TPieceCode* sq, int king, int f, int t, TPieceCode color)
 {
-    int d = g_Direction[king][f];
-    if (d == DIR_NONE || !IsLineClear(sq, king, f) || OnLineThrough(king, f, t))
-        return false;
-    int p = FirstPieceOnRay(sq, f, d);
-    return p >= 0 && IsSliderFor(sq[p], color, d);
+    return !OnLineThrough(king, f, t) && board_scratch::IsLineBehindOpenTo(sq, king, f, color);
 }
 
 } // namespace
@@ -64,15 +47,15 @@ bool TChessboard::DoesWhiteMoveGiveCheck(const TMove& move)
             return IsEnPassantDiscoveredCheck(move);
         return Discovers(sq, bk, from, to, COLOR_WHITE);
     case WHITE_BISHOP:
-        if (d != DIR_NONE && IsDiagonal(d) && OpenLine(sq, to, bk, from))
+        if (d != DIR_NONE && IsDiagonal(d) && IsOpenLineBetween(sq, to, bk, from))
             return true;
         return Discovers(sq, bk, from, to, COLOR_WHITE);
     case WHITE_ROOK:
-        if (d != DIR_NONE && !IsDiagonal(d) && OpenLine(sq, to, bk, from))
+        if (d != DIR_NONE && !IsDiagonal(d) && IsOpenLineBetween(sq, to, bk, from))
             return true;
         return Discovers(sq, bk, from, to, COLOR_WHITE);
     case WHITE_QUEEN:
-        return OpenLine(sq, to, bk, from);
+        return IsOpenLineBetween(sq, to, bk, from);
     case WHITE_KNIGHT:
         return IsKnightJump(to, bk) || Discovers(sq, bk, from, to, COLOR_WHITE);
     default:
@@ -111,13 +94,13 @@ bool TChessboard::DoesBlackMoveAttackSquare(int a, const TMove& move) const
     switch (kind) {
     case KIND_KING: direct = SquareDistance(to, a) == 1; break;
     case KIND_PAWN: direct = (a == to - 7 && (to & 7) != 7) || (a == to - 9 && (to & 7) != 0); break;
-    case KIND_BISHOP: direct = d != DIR_NONE && IsDiagonal(d) && OpenLine(sq, to, a, from); break;
+    case KIND_BISHOP: direct = d != DIR_NONE && IsDiagonal(d) && IsOpenLineBetween(sq, to, a, from); break;
     case KIND_ROOK:
         if (d != DIR_NONE && !IsDiagonal(d))
-            return OpenLine(sq, to, a, from) || DoesMoveUncoverBlackLine(sq, move, a);
+            return IsOpenLineBetween(sq, to, a, from) || DoesMoveUncoverBlackLine(sq, move, a);
         direct = false;
         break;
-    case KIND_QUEEN: return OpenLine(sq, to, a, from);
+    case KIND_QUEEN: return IsOpenLineBetween(sq, to, a, from);
     case KIND_KNIGHT: direct = IsKnightJump(to, a); break;
     default: return false;
     }

@@ -15,12 +15,7 @@ namespace {
 bool OpenLineOfKind(const TPieceCode* sq, int a, int b, bool diagonal, int vacated)
 {
     int d = g_Direction[a][b];
-    if (d == DIR_NONE || IsDiagonal(d) != diagonal)
-        return false;
-    for (int s = a + kDirStep[d]; s != b; s += kDirStep[d])
-        if (sq[s] && s != vacated)
-            return false;
-    return true;
+    return d != DIR_NONE && IsDiagonal(d) == diagonal && IsOpenLineBetween(sq, a, b, vacated);
 }
 
 // The queen on `square` has a legal move to a square from which it attacks
@@ -43,14 +38,8 @@ bool QueenCanCheckFrom(const TChessboard& b, int square)
                     break;
                 if (s == king)
                     break;
-                int d = g_Direction[s][king];
-                if (d != DIR_NONE) {
-                    bool open = true;
-                    for (int t = s + kDirStep[d]; t != king && open; t += kDirStep[d])
-                        open = !sq[t] || t == square;
-                    if (open && !IsPinnedFor<kWhite>(b, square, s))
-                        return true;
-                }
+                if (IsOpenLineBetween(sq, s, king, square) && !IsPinnedFor<kWhite>(b, square, s))
+                    return true;
                 if (code)
                     break;
             }

@@ -8,22 +8,10 @@
 
 namespace {
 
-char KindLetter(int kind)
-{
-    switch (kind) {
-    case KIND_KING: return 'K';
-    case KIND_BISHOP: return 'B';
-    case KIND_ROOK: return 'R';
-    case KIND_QUEEN: return 'Q';
-    case KIND_KNIGHT: return 'N';
-    default: return 'E';
-    }
-}
-
 // The promotion letter of a move's kind bits; a pawn "promotion" prints a blank.
 char PromotionLetter(int kind)
 {
-    return kind == KIND_PAWN ? ' ' : KindLetter(kind);
+    return kind == KIND_PAWN ? ' ' : PieceKindLetter(kind);
 }
 
 // Square name as the notation writes it; squares off the board keep the
@@ -134,7 +122,7 @@ std::string MoveToFullNotation(const TMove& move, const TChessboard* pBoard)
         if (pBoard->m_squares[to] != EMPTY || (kind == KIND_PAWN && SquareFile(from) != SquareFile(to)))
             separator = ':';
         if (kind != KIND_PAWN)
-            text += KindLetter(kind);
+            text += PieceKindLetter(kind);
     }
     text += SquareName(from);
     text += separator;
@@ -207,7 +195,7 @@ std::string MoveToText2(const TChessboard& board)
 
     std::string text;
     if (kind != KIND_PAWN)
-        text += KindLetter(kind);
+        text += PieceKindLetter(kind);
     text += d;
     const bool fileChange = SquareFile(from) != SquareFile(to);
     const bool capture =

@@ -44,18 +44,6 @@ std::string SquareText(uint8_t square)
     return std::string{static_cast<char>('a' + (square & 7)), static_cast<char>('1' + (square >> 3))};
 }
 
-char KindLetter(int kind)
-{
-    switch (kind) {
-    case KIND_KING: return 'K';
-    case KIND_BISHOP: return 'B';
-    case KIND_ROOK: return 'R';
-    case KIND_QUEEN: return 'Q';
-    case KIND_KNIGHT: return 'N';
-    default: return 'E';
-    }
-}
-
 } // namespace
 
 void TSortIndications::ParseEntry(TSortIndicationEntry& entry, std::string_view input)
@@ -149,7 +137,7 @@ std::string TSortIndications::EntryToText(const TSortIndicationEntry& entry)
     if (entry.m_shMoveNumber != 0)
         text += std::to_string(entry.m_shMoveNumber) + ".";
     if (entry.m_byPiece != 0)
-        text += entry.m_byPiece == (COLOR_WHITE | KIND_PAWN) ? 'p' : KindLetter(entry.m_byPiece & KIND_MASK);
+        text += entry.m_byPiece == (COLOR_WHITE | KIND_PAWN) ? 'p' : PieceKindLetter(entry.m_byPiece & KIND_MASK);
     const bool from = entry.m_byFrom != 255;
     if (from)
         text += SquareText(entry.m_byFrom);
@@ -163,7 +151,7 @@ std::string TSortIndications::EntryToText(const TSortIndicationEntry& entry)
     // A pawn letter read as the promotion is written back as one, so that the
     // text reads again ("E" would not).
     if (entry.m_byPromotion != 0)
-        text += entry.m_byPromotion == KIND_PAWN ? 'P' : KindLetter(entry.m_byPromotion);
+        text += entry.m_byPromotion == KIND_PAWN ? 'P' : PieceKindLetter(entry.m_byPromotion);
     text.append(entry.m_byChecks, '+');
     return text;
 }

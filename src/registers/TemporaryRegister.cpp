@@ -475,6 +475,17 @@ TSubRegister* TAggregatedTemporaryChessboardRegister::FindSubregister(uint64_t n
     return it == m_subregisters.end() ? nullptr : it->second.get();
 }
 
+TRegisterLookupResult TAggregatedTemporaryChessboardRegister::LookUpNoMateUnderHeuristics(uint16_t d, const uint8_t* squares,
+                                                                                          uint32_t nHash, uint32_t nMask,
+                                                                                          uint32_t nHeurParams) const
+{
+    TSubRegister* pSub = FindSubregister(HeuristicsKey(nMask, nHeurParams));
+    if (!pSub)
+        return REGISTER_UNKNOWN;
+    return pSub->LookupSharedNoMate(d, squares, nHash) == REGISTER_NO_MATE ? REGISTER_NO_MATE_UNDER_HEURISTICS
+                                                                            : REGISTER_UNKNOWN;
+}
+
 TRegisterLookupResult TAggregatedTemporaryChessboardRegister::LookUp(uint16_t d, const uint8_t* squares, uint32_t nMask,
                                                                      uint32_t nHeurParams)
 {
@@ -483,11 +494,7 @@ TRegisterLookupResult TAggregatedTemporaryChessboardRegister::LookUp(uint16_t d,
     const TRegisterLookupResult r = ProbeDepth(d, squares, nHash);
     if (r != REGISTER_UNKNOWN)
         return r;
-    TSubRegister* pSub = FindSubregister(HeuristicsKey(nMask, nHeurParams));
-    if (!pSub)
-        return REGISTER_UNKNOWN;
-    return pSub->LookupSharedNoMate(d, squares, nHash) == REGISTER_NO_MATE ? REGISTER_NO_MATE_UNDER_HEURISTICS
-                                                                            : REGISTER_UNKNOWN;
+    return LookUpNoMateUnderHeuristics(d, squares, nHash, nMask, nHeurParams);
 }
 
 int16_t TAggregatedTemporaryChessboardRegister::FindShortestMateDepth(uint16_t d, const uint8_t* squares, uint32_t nMask,
@@ -516,11 +523,7 @@ TRegisterLookupResult TAggregatedTemporaryChessboardRegister::LookUpWithLongerMa
     const uint8_t r = LookupSharedWithLongerMate(d, d2, squares, nHash);
     if (r != REGISTER_UNKNOWN)
         return r;
-    TSubRegister* pSub = FindSubregister(HeuristicsKey(nMask, nHeurParams));
-    if (!pSub)
-        return REGISTER_UNKNOWN;
-    return pSub->LookupSharedNoMate(d, squares, nHash) == REGISTER_NO_MATE ? REGISTER_NO_MATE_UNDER_HEURISTICS
-                                                                            : REGISTER_UNKNOWN;
+    return LookUpNoMateUnderHeuristics(d, squares, nHash, nMask, nHeurParams);
 }
 
 TRegisterLookupResult TAggregatedTemporaryChessboardRegister::LookUpSubregister(uint16_t a, uint16_t b,
@@ -567,18 +570,7 @@ bool TAggregatedTemporaryChessboardRegister::StoreInSubregister(uint64_t nKey, u
 void TAggregatedTemporaryChessboardRegister::StoreUnderHeuristics(uint16_t wDepth, const uint8_t* squares, uint32_t nMask,
                                                                   uint32_t nHeurParams)
 {
-    const uint32_t nMax = m_nMaxElements.load(std::memory_order_relaxed);
-    if (nMax != 0 && GetElementsCount() >= nMax)
-        EmptySomeDataWhenRegisterFull(*this, 0);
-    if (wDepth == 3 && !m_bKeepShortResults.load(std::memory_order_relaxed))
-        return;
-    try {
-        StoreInSubregister(HeuristicsKey(nMask, nHeurParams), wDepth, squares, false);
-    } catch (...) {
-        // The result is dropped; every lock is released by now.
-        if (nMax != 0)
-            EmptySomeDataWhenRegisterFull(*this, 0);
-    }
+    InsertSection(wDepth, squares, nMask, nHeurParams, true);
 }
 
 void TAggregatedTemporaryChessboardRegister::InsertSection(uint16_t wDepth, const uint8_t* squares, uint32_t nMask,
@@ -592,6 +584,7 @@ void TAggregatedTemporaryChessboardRegister::InsertSection(uint16_t wDepth, cons
     try {
         StoreInSubregister(HeuristicsKey(nMask, nHeurParams), wDepth, squares, !bNoMate);
     } catch (...) {
+        // The result is dropped; every lock is released by now.
         if (nMax != 0)
             EmptySomeDataWhenRegisterFull(*this, 0);
     }

@@ -254,6 +254,11 @@ public:
     uint32_t m_nHashTableSize = 0;
 
 private:
+    // After a miss in the main table: REGISTER_NO_MATE_UNDER_HEURISTICS when
+    // the sub-register of the key holds no mate at d, else REGISTER_UNKNOWN.
+    // The caller holds the register lock.
+    TRegisterLookupResult LookUpNoMateUnderHeuristics(uint16_t d, const uint8_t* squares, uint32_t nHash, uint32_t nMask,
+                                                      uint32_t nHeurParams) const;
     // RemoveDoubtful's work for a key, under the register lock held exclusively.
     uint32_t EmptyUnusedSubregister(uint64_t nKey);
     // Under the creation section: the key's sub-register, made and stored

@@ -1,3 +1,4 @@
+#include "board/BoardScratch.h"
 #include "board/CheckingMoveScan.h"
 #include "search/SearchContext.h"
 
@@ -9,9 +10,7 @@ namespace {
 // One-colour play forbids White some moves; only the full maker knows its rules.
 bool IsMatingMoveUnderOneColorPlay(TChessboard& node, const TMove& move)
 {
-    TChessboard& child = node.m_pContext->Slot(node.m_shPliesLeft);
-    child = node;
-    child.m_pParent = &node;
+    TChessboard& child = board_scratch::CopyToChildSlot(node);
     TMove made = move;
     return child.MakeWhiteMove(made) && child.m_blackKingChecker >= 0 && !child.CanBlackEscapeCheck();
 }

@@ -1,3 +1,4 @@
+#include "board/BoardScratch.h"
 #include "board/CheckingMoveScan.h"
 #include "search/SearchContext.h"
 
@@ -6,9 +7,7 @@ namespace {
 // The mating-check trial of a White move on the node's child slot.
 bool IsMatingCheck(TChessboard& node, TMove move)
 {
-    TChessboard& child = node.m_pContext->Slot(node.m_shPliesLeft);
-    child = node;
-    child.m_pParent = &node;
+    TChessboard& child = board_scratch::CopyToChildSlot(node);
     if (!child.MakeWhiteMove(move) || child.m_blackKingChecker < 0)
         return false;
     if (!child.CanBlackEscapeCheck())

@@ -35,9 +35,7 @@ bool FindMateWithin(TChessboard& node)
     TMove moves[MOVE_LIST_SIZE];
     const int nMoves = short_solvers::GenerateWhiteMoves(node, moves);
     for (int i = 0; i < nMoves && !bMate; ++i) {
-        TChessboard& child = node.m_pContext->Slot(node.m_shPliesLeft);
-        child = node;
-        child.m_pParent = &node;
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
         if (!child.MakeWhiteMove(moves[i]))
             continue;
         TMove replies[MOVE_LIST_SIZE];
@@ -47,21 +45,7 @@ bool FindMateWithin(TChessboard& node)
             continue;
         }
         short_solvers::PutKnownRefutationFirst(child, replies, nOrdered);
-        bool bMade = false, bRefuted = false;
-        for (int j = 0; j < nOrdered && !bRefuted; ++j) {
-            TChessboard& grandchild = child.m_pContext->Slot(child.m_shPliesLeft);
-            grandchild = child;
-            grandchild.m_pParent = &child;
-            TMove reply = replies[j];
-            const uint8_t answer = grandchild.MakeBlackMove(reply, false);
-            if (answer == 0)
-                continue;
-            bMade = true;
-            bRefuted = answer != 1 || !AnswerReply<kPlies>(grandchild);
-            if (bRefuted)
-                short_solvers::NoteRefutation(child, replies[j]);
-        }
-        bMate = !bRefuted && (bMade || child.m_blackKingChecker >= 0);
+        bMate = short_solvers::AllRepliesAllow<true>(child, replies, nOrdered, AnswerReply<kPlies>);
     }
     // A move cut by the ordering may have mated: no proof of the contrary.
     if (bMate || !bPruned)

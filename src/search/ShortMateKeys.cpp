@@ -21,9 +21,7 @@ std::vector<TMove> ListShortMateKeys(TChessboard& root, int n)
     const int nMoves = short_solvers::GenerateWhiteMoves(root, moves);
     for (int i = 0; i < nMoves; ++i) {
         moves[i].m_score = 0;
-        TChessboard& child = root.m_pContext->Slot(root.m_shPliesLeft);
-        child = root;
-        child.m_pParent = &root;
+        TChessboard& child = board_scratch::CopyToChildSlot(root);
         TMove move = moves[i];
         if (!child.MakeWhiteMove(move))
             continue;
@@ -33,19 +31,8 @@ std::vector<TMove> ListShortMateKeys(TChessboard& root, int n)
         } else {
             TMove replies[MOVE_LIST_SIZE];
             const int nReplies = short_solvers::GenerateBlackReplies(child, replies);
-            bool bMade = false;
-            bMate = true;
-            for (int j = 0; j < nReplies && bMate; ++j) {
-                TChessboard& grandchild = child.m_pContext->Slot(child.m_shPliesLeft);
-                grandchild = child;
-                grandchild.m_pParent = &child;
-                const uint8_t answer = grandchild.MakeBlackMove(replies[j], false);
-                if (answer == 0)
-                    continue;
-                bMade = true;
-                bMate = answer == 1 && FindShortMate(grandchild, n - 1);
-            }
-            bMate = bMate && (bMade || child.m_blackKingChecker >= 0);
+            bMate = short_solvers::AllRepliesAllow<false>(child, replies, nReplies,
+                                                          [n](TChessboard& g) { return FindShortMate(g, n - 1); });
         }
         if (bMate)
             keys.push_back(moves[i]);

@@ -1,0 +1,214 @@
+#pragma once
+#include "board/BoardGeometry.h"
+#include "board/Chessboard.h"
+#include "board/SpecialHeuristics.h"
+#include "search/SearchContext.h"
+
+// Steps the move makers share: the full White maker, its quick twin and the
+// Black maker.  Inline, as they run for every move made.  kWhite is the side
+// that moved.
+namespace move_maker {
+
+using namespace geometry;
+
+// Collects the checkers of a king: NO_CHECK, one square, or DOUBLE_CHECK.
+struct TCheckers {
+    int m_value = NO_CHECK;
+    void Add(int s) { m_value = m_value == NO_CHECK ? s : (m_value == s ? s : DOUBLE_CHECK); }
+};
+
+// The line from the mover's king through the vacated square now ends on an
+// enemy slider that moves along it.
+template <bool kWhite>
+inline bool ExposesKing(const TPieceCode* sq, uint64_t occupied, int king, int vacated, bool anyStraight, bool anyDiagonal)
+{
+    constexpr TPieceCode enemy = kWhite ? COLOR_BLACK : COLOR_WHITE;
+    int d = g_Direction[king][vacated];
+    if (d == DIR_NONE)
+        return false;
+    bool diag = IsDiagonal(d);
+    if (diag ? !anyDiagonal : !anyStraight)
+        return false;
+    int p = FirstOnRay(occupied, king, d);
+    TPieceCode pattern = static_cast<TPieceCode>(enemy | (diag ? KIND_BISHOP : KIND_ROOK));
+    return p >= 0 && (sq[p] & pattern) == pattern;
+}
+
+// A move made out of no check uncovered the mover's king: through the
+// from-square, or through the en-passant pawn's square `vacated` (-1 none).
+template <bool kWhite>
+inline bool UncoversOwnKing(const TChessboard& b, uint64_t occupied, int from, int vacated)
+{
+    const bool straight = kWhite ? b.m_nBlackRooks + b.m_nBlackQueens > 0 : b.m_nWhiteRooks + b.m_nWhiteQueens > 0;
+    const bool diagonal = kWhite ? b.m_nBlackBishops + b.m_nBlackQueens > 0 : b.m_nWhiteBishops + b.m_nWhiteQueens > 0;
+    const int king = kWhite ? b.WhiteKingSquare() : b.BlackKingSquare();
+    if (!(straight || diagonal) ||
+        (g_Direction[king][from] == DIR_NONE && (vacated < 0 || g_Direction[king][vacated] == DIR_NONE)))
+        return false;
+    if (vacated >= 0 && ExposesKing<kWhite>(b.m_squares, occupied, king, vacated, straight, diagonal))
+        return true;
+    return ExposesKing<kWhite>(b.m_squares, occupied, king, from, straight, diagonal);
+}
+
+// The checker of the enemy king once the move from -> to stands on the board
+// (`occupied` its occupied squares): the man on `to`, a castling rook on
+// rookTo, and the sliders uncovered through the en-passant pawn's square
+// `vacated` and through `from` (-1: no such square).
+template <bool kWhite>
+inline int KingCheckerAfterMove(const TChessboard& b, uint64_t occupied, int from, int to, int vacated, int rookTo)
+{
+    constexpr TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK;
+    const TPieceCode* sq = b.m_squares;
+    TCheckers checkers;
+    const int k = kWhite ? b.BlackKingSquare() : b.WhiteKingSquare();
+    const TPieceCode now = sq[to];
+    const bool straight = kWhite ? b.m_nWhiteRooks + b.m_nWhiteQueens > 0 : b.m_nBlackRooks + b.m_nBlackQueens > 0;
+    const bool diagonal = kWhite ? b.m_nWhiteBishops + b.m_nWhiteQueens > 0 : b.m_nBlackBishops + b.m_nBlackQueens > 0;
+    int dTo = g_Direction[to][k], dFrom = g_Direction[k][from];
+    int dVacated = vacated >= 0 ? g_Direction[k][vacated] : int{DIR_NONE};
+    int dRook = rookTo >= 0 ? g_Direction[rookTo][k] : int{DIR_NONE};
+    switch (now & KIND_MASK) {
+    case KIND_PAWN:
+        if (kWhite ? (k == to + 7 && (to & 7) != 0) || (k == to + 9 && (to & 7) != 7)
+                   : (k == to - 9 && (to & 7) != 0) || (k == to - 7 && (to & 7) != 7))
+            checkers.Add(to);
+        break;
+    case KIND_KNIGHT:
+        if (IsKnightJump(to, k))
+            checkers.Add(to);
+        break;
+    case KIND_KING:
+        if (dRook != DIR_NONE && !IsDiagonal(dRook) && !(occupied & SquaresBetween(rookTo, k, dRook)))
+            checkers.Add(rookTo);
+        break;
+    default:
+        if (dTo != DIR_NONE && (now & SliderBit(dTo)) && !(occupied & SquaresBetween(to, k, dTo)))
+            checkers.Add(to);
+        break;
+    }
+    auto discovered = [&](int d) {
+        if (d == DIR_NONE || !(IsDiagonal(d) ? diagonal : straight))
+            return;
+        int p = FirstOnRay(occupied, k, d);
+        TPieceCode pattern = static_cast<TPieceCode>(own | (IsDiagonal(d) ? KIND_BISHOP : KIND_ROOK));
+        if (p >= 0 && p != to && (sq[p] & pattern) == pattern)
+            checkers.Add(p);
+    };
+    discovered(dVacated);
+    discovered(dFrom);
+    return checkers.m_value;
+}
+
+// White's man, or the piece its pawn promotes to, stands on the target and
+// the from-square is empty.  A promotion updates the counters and the flags
+// it bears on.
+inline void PutWhiteMan(TChessboard& b, const TMove& move, TPieceCode piece)
+{
+    const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
+    if (promotion) {
+        b.m_squares[move.m_to] = static_cast<TPieceCode>(COLOR_WHITE | promotion);
+        b.UpdatePieceCountsForPromotion(move);
+        if (promotion == KIND_QUEEN)
+            b.m_kingFlags |= KF_WHITE_PROMOTED_QUEEN;
+        if (promotion == KIND_QUEEN || promotion == KIND_ROOK)
+            b.m_nodeFlags &= static_cast<uint16_t>(~NF_BLACK_KING_NOT_HEMMED);
+        else if ((b.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && !b.HasBlackKingFewOwnNeighboursInPawnEnding())
+            b.m_nodeFlags &= static_cast<uint16_t>(~NF_BLACK_KING_NOT_HEMMED);
+    } else {
+        b.m_squares[move.m_to] = piece;
+    }
+    b.m_squares[move.m_from] = EMPTY;
+}
+
+// The White king's move, after PutWhiteMan.  A castling also brings its rook
+// over (rookTo its new square, else -1).  False when the castling is not
+// available (the rook's corner differs from the root board or a move of the
+// line ended on it), SH_SINGLEQUEENMATE holds the king on its square, or the
+// target is attacked.
+inline bool MoveWhiteKing(TChessboard& b, int from, int to, int& rookTo)
+{
+    TPieceCode* sq = b.m_squares;
+    rookTo = -1;
+    if (from == 4 && (to == 6 || to == 2)) {
+        int corner = to == 6 ? 7 : 0;
+        const TChessboard* before = b.m_pParent ? b.m_pParent : &b;
+        if (before->m_squares[corner] != b.GetCastlingRootBoard()->m_squares[corner])
+            return false;
+        if (b.m_pParent && b.m_pParent->LineMovesEndingOn(static_cast<uint8_t>(corner), static_cast<uint8_t>(corner),
+                                                          static_cast<uint8_t>(corner)))
+            return false;
+        rookTo = to == 6 ? 5 : 3;
+        sq[rookTo] = sq[corner];
+        sq[corner] = EMPTY;
+        if (b.m_whiteRookSquares[0] == corner)
+            b.m_whiteRookSquares[0] = static_cast<uint8_t>(rookTo);
+        else
+            b.m_whiteRookSquares[1] = static_cast<uint8_t>(rookTo);
+    }
+    if ((b.m_specialHeuristics & SH_SINGLEQUEENMATE) && b.m_pContext) [[unlikely]] {
+        const TSquareList64& held = b.m_pContext->m_state.m_SingleQueenForbiddenSquares;
+        for (int i = 0; i < held.m_nCount && i < 64; ++i)
+            if (held.m_squares[i] == from)
+                return false;
+    }
+    if (b.IsSquareAttackedByBlack(to & 7, to >> 3))
+        return false;
+    b.m_whiteKingFile = static_cast<int8_t>(to & 7);
+    b.m_whiteKingRank = static_cast<int8_t>(to >> 3);
+    return true;
+}
+
+// The tracked square of a moved White bishop, rook, knight or queen follows it.
+inline void FollowTrackedWhitePiece(TChessboard& b, int kind, int from, int to)
+{
+    if (!b.m_bWhitePieceSquaresValid)
+        return;
+    uint8_t* slots = kind == KIND_BISHOP ? b.m_whiteBishopSquares
+                     : kind == KIND_ROOK ? b.m_whiteRookSquares
+                     : kind == KIND_KNIGHT ? b.m_whiteKnightSquares
+                                           : nullptr;
+    if (slots)
+        slots[slots[0] == from ? 0 : 1] = static_cast<uint8_t>(to);
+    else if (kind == KIND_QUEEN)
+        b.m_whiteQueenSquare = static_cast<uint8_t>(to);
+}
+
+// White took `captured` on captureSquare, its man now on `to`: Black's
+// counters, the capture log, the count of promoted black men and the
+// bare-king rule.  False when Black is left with a bare king and White's
+// material cannot mate.
+inline bool RecordWhiteCapture(TChessboard& b, TPieceCode captured, int captureSquare, int to)
+{
+    switch (captured) {
+    case BLACK_PAWN: --b.m_nBlackPawns; break;
+    case BLACK_BISHOP: --b.m_nBlackBishops; break;
+    case BLACK_ROOK: --b.m_nBlackRooks; break;
+    case BLACK_QUEEN: --b.m_nBlackQueens; break;
+    case BLACK_KNIGHT: --b.m_nBlackKnights; break;
+    default: break; // a marked pawn is not counted
+    }
+    int records = (b.m_moveFlags & MF_BLACK_LOST_MASK) >> MF_BLACK_LOST_SHIFT;
+    if (records < 3) {
+        if (b.m_pContext) {
+            TBoardSolveFields& bf = b.m_pContext->m_state.m_boardFields;
+            bf.m_whiteCapturedPieces[records] = captured;
+            bf.m_whiteCaptureSquares[records] = static_cast<uint8_t>(captureSquare);
+        }
+        b.m_moveFlags = static_cast<uint8_t>(b.m_moveFlags + (1 << MF_BLACK_LOST_SHIFT));
+    }
+    // A pawn, marked or not, never arose from a promotion.
+    int promoted = b.m_kingFlags & KF_PROMOTED_BLACK_MASK;
+    if ((captured & KIND_MASK) != KIND_PAWN && (promoted == 1 || promoted == 2) && b.m_pParent &&
+        b.m_pParent->IsPieceTracedToBlackPawn(static_cast<uint8_t>(to)))
+        b.m_kingFlags = static_cast<uint16_t>(b.m_kingFlags - 1);
+    if (b.m_nBlackPawns + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens + b.m_nBlackKnights == 0) {
+        // A bare black king: White needs more than bishops of one colour.
+        if (b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteKnights + b.m_nWhitePawns == 0 &&
+            (b.m_nWhiteBishops < 2 || !b.AreWhiteBishopsOnDifferentColors()))
+            return false;
+        b.m_nodeFlags |= NF_BLACK_BARE_KING;
+    }
+    return true;
+}
+
+} // namespace move_maker
