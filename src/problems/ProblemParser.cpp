@@ -403,7 +403,7 @@ private:
                 kind = KIND_PAWN;
                 square = p.c_str();
             } else {
-                throw (bWhite ? "White figure specification is invalid: " : "Black figure specification is invalid: ") + p;
+                throw (bWhite ? "White figure description is invalid: " : "Black figure description is invalid: ") + p;
             }
             if (!IsSquareName(square[0], square[1]))
                 throw (bWhite ? "White figure position is invalid: " : "Black figure position is invalid: ") + p;
