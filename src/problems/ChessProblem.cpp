@@ -13,15 +13,14 @@
 #include "problems/StartNode.h"
 #include "search/SearchContext.h"
 
-namespace {
-
-void CheckStipulationMoves(int32_t n)
+uint16_t StipulationPlies(int32_t n, bool bSelfmate)
 {
     if (n < 1)
         throw ChessException("A stipulation needs at least one move.");
+    const int64_t plies = 2 * static_cast<int64_t>(n) + (bSelfmate ? 1 : -1);
+    CheckRootPlies(static_cast<uint32_t>(std::min<int64_t>(plies, UINT32_MAX)));
+    return static_cast<uint16_t>(plies);
 }
-
-} // namespace
 
 uint32_t TemporaryRegisterHashSize(uint16_t pliesAtRoot)
 {
@@ -89,7 +88,6 @@ TChessProblem::TChessProblem(const TChessProblem& other)
 {
     m_Register = CreateProblemRegister(*this);
     m_TempRegister = CreateProblemTemporaryRegister(*this);
-    m_byUseMainVariantAsSortIndications = UseMainVariantAsSortIndications.load(std::memory_order_relaxed);
     m_nLastCleanupTick.store(platform::GetTickCount());
 
     m_nType = other.m_nType;
@@ -218,18 +216,12 @@ void TChessProblem::SetType(uint8_t nType)
 
 void TChessProblem::SetStipulationMoves(int32_t n)
 {
-    CheckStipulationMoves(n);
-    const int64_t plies = 2 * static_cast<int64_t>(n) - 1;
-    CheckRootPlies(static_cast<uint32_t>(std::min<int64_t>(plies, UINT32_MAX)));
-    m_wPlies = m_wSearchPlies = static_cast<uint16_t>(plies);
+    m_wPlies = m_wSearchPlies = StipulationPlies(n, false);
 }
 
 void TChessProblem::SetSelfmateMoves(int32_t n)
 {
-    CheckStipulationMoves(n);
-    const int64_t plies = 2 * static_cast<int64_t>(n) + 1;
-    CheckRootPlies(static_cast<uint32_t>(std::min<int64_t>(plies, UINT32_MAX)));
-    m_wPlies = m_wSearchPlies = static_cast<uint16_t>(plies);
+    m_wPlies = m_wSearchPlies = StipulationPlies(n, true);
 }
 
 void TChessProblem::AddStipulationMoves(int32_t d)

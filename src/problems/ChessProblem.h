@@ -146,6 +146,10 @@ using TSubtreeSizeMap = std::map<std::pair<int32_t, int32_t>, std::map<uint64_t,
 // start node has pliesAtRoot plies.
 uint32_t TemporaryRegisterHashSize(uint16_t pliesAtRoot);
 
+// The plies of a mate in n (2n - 1) or a selfmate in n (2n + 1).  Throws
+// ChessException for n below 1 or a length the search stack cannot hold.
+uint16_t StipulationPlies(int32_t n, bool bSelfmate);
+
 // Slot numbers that the level drivers hand out to workers of a brute-force
 // search, under their own spin flag.
 struct TBruteForceSlots {

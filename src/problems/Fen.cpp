@@ -5,6 +5,7 @@
 
 #include "board/ChessException.h"
 #include "problems/PlacementShift.h"
+#include "problems/TextUtilities.h"
 #include "registers/ChessboardId.h"
 
 namespace {
@@ -48,11 +49,6 @@ char PieceLetter(TPieceCode code)
     default: return 'E';
     }
     return (code & COLOR_BLACK) ? static_cast<char>(letter - 'A' + 'a') : letter;
-}
-
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // The piece of a placement letter: the letter gives the kind (English or

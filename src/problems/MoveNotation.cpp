@@ -5,6 +5,7 @@
 
 #include "board/BoardGeometry.h"
 #include "board/ChessException.h"
+#include "problems/TextUtilities.h"
 
 namespace {
 
@@ -14,51 +15,22 @@ char PromotionLetter(int kind)
     return kind == KIND_PAWN ? ' ' : PieceKindLetter(kind);
 }
 
-// Square name as the notation writes it; squares off the board keep the
-// arithmetic of the name ("a9" for 64) so that nothing is read out of range.
-std::string SquareName(int square)
-{
-    return std::string(1, static_cast<char>('a' + (square & 7))) + std::to_string(square / 8 + 1);
-}
-
-bool IsLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-int Sign(int v)
-{
-    return (v > 0) - (v < 0);
-}
-
-// Whether the squares strictly between a and b (on one line) are empty.
-bool IsPathClear(const TChessboard& b, int a, int to)
-{
-    const int df = Sign(SquareFile(to) - SquareFile(a)), dr = Sign(SquareRank(to) - SquareRank(a));
-    const int step = df + 8 * dr;
-    for (int s = a + step; s != to; s += step)
-        if (b.m_squares[s] != EMPTY)
-            return false;
-    return true;
-}
-
 // Whether a man of code c on s could move to t on board b, by its move
 // pattern alone (pawns only by capturing onto an occupied square).
 bool CouldReach(const TChessboard& b, TPieceCode c, int s, int t)
 {
-    const int df = SquareFile(t) - SquareFile(s), dr = SquareRank(t) - SquareRank(s);
-    const int adf = std::abs(df), adr = std::abs(dr);
     switch (c & KIND_MASK) {
     case KIND_PAWN:
-        return b.m_squares[t] != EMPTY && adf == 1 && dr == ((c & COLOR_WHITE) ? 1 : -1);
+        return b.m_squares[t] != EMPTY && std::abs(SquareFile(t) - SquareFile(s)) == 1 &&
+               SquareRank(t) - SquareRank(s) == ((c & COLOR_WHITE) ? 1 : -1);
     case KIND_KNIGHT:
-        return (adf == 1 && adr == 2) || (adf == 2 && adr == 1);
+        return geometry::IsKnightJump(s, t);
     case KIND_BISHOP:
-        return adf == adr && adf != 0 && IsPathClear(b, s, t);
     case KIND_ROOK:
-        return (adf == 0) != (adr == 0) && IsPathClear(b, s, t);
-    case KIND_QUEEN:
-        return ((adf == adr && adf != 0) || ((adf == 0) != (adr == 0))) && IsPathClear(b, s, t);
+    case KIND_QUEEN: {
+        const int d = geometry::g_Direction[s][t];
+        return d != geometry::DIR_NONE && (c & geometry::SliderBit(d)) && geometry::IsLineClear(b.m_squares, s, t);
+    }
     default:
         return false;
     }
@@ -108,6 +80,13 @@ int GenerateLegalMoves(const TChessboard& board, TMove* out, int from)
 
 } // namespace
 
+std::string SquareName(int square)
+{
+    std::string name(1, static_cast<char>('a' + (square & 7)));
+    name += std::to_string(square / 8 + 1);
+    return name;
+}
+
 std::string MoveToFullNotation(const TMove& move, const TChessboard* pBoard)
 {
     const int from = move.m_from, to = move.m_to;
@@ -130,6 +109,17 @@ std::string MoveToFullNotation(const TMove& move, const TChessboard* pBoard)
     if (promotion)
         text += PromotionLetter(promotion);
     return text;
+}
+
+std::string MoveToStringOnBoard(const TChessboard& before, const TMove& move)
+{
+    const bool bOnBoard = move.m_from < 64 && move.m_to < 64;
+    const TPieceCode piece = bOnBoard ? before.m_squares[move.m_from] : TPieceCode{EMPTY};
+    const bool bCapture = bOnBoard && (before.m_squares[move.m_to] != EMPTY ||
+                                       (PieceKind(piece) == KIND_PAWN && SquareFile(move.m_from) != SquareFile(move.m_to)));
+    char buffer[16] = {};
+    MoveToString(move, buffer, piece, bCapture);
+    return buffer;
 }
 
 uint8_t ListAmbiguousMovers(const TChessboard& board, uint8_t* out)
@@ -251,7 +241,7 @@ TMove ParseMove(const TChessboard& board, std::string_view received)
     if (capture == 0)
         throw ChessException("Improper move description");
     const bool castling = !text.empty() && text[0] == '0';
-    if (!castling && ((capture != std::string_view::npos && IsLetter(text[capture - 1])) || length <= 4))
+    if (!castling && ((capture != std::string_view::npos && IsAsciiLetter(text[capture - 1])) || length <= 4))
         ThrowShortNotationNotSupported();
 
     const bool white = board.IsWhiteToMove();
@@ -263,7 +253,7 @@ TMove ParseMove(const TChessboard& board, std::string_view received)
     int kind = KIND_PAWN;
     if (castling)
         kind = KIND_KING;
-    else if (text.size() > 3 && IsLetter(text[0]) && IsLetter(text[1]))
+    else if (text.size() > 3 && IsAsciiLetter(text[0]) && IsAsciiLetter(text[1]))
         kind = FigureLetterToPiece(text[0]);
     if (piece != (own | kind))
         throw ChessException("Improper move description");

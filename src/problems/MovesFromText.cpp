@@ -6,6 +6,8 @@
 #include "board/BoardGeometry.h"
 #include "board/ChessException.h"
 #include "problems/BoardVerdicts.h"
+#include "problems/MoveNotation.h"
+#include "problems/TextUtilities.h"
 #include "search/SearchContext.h"
 
 using namespace geometry;
@@ -22,11 +24,6 @@ bool IsLowerFile(char c)
 bool IsRank(char c)
 {
     return c >= '1' && c <= '8';
-}
-
-bool IsLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 int FileOf(char c)
@@ -222,11 +219,9 @@ std::optional<std::string> ShortToFullNotation(const TChessboard& board, std::st
     std::string full;
     if (!bPawn)
         full += text[0];
-    full += static_cast<char>('a' + (from & 7));
-    full += static_cast<char>('1' + (from >> 3));
+    full += SquareName(from);
     full += '-';
-    full += static_cast<char>('a' + (to & 7));
-    full += static_cast<char>('1' + (to >> 3));
+    full += SquareName(to);
     if (promotion)
         full += promotion;
     return full;
@@ -256,7 +251,7 @@ TChessboard* MakeMove(TChessboard& board, std::string_view input, TMadeMoveCallb
         } else {
             if (text.size() < 5)
                 return nullptr;
-            const bool bPiece = IsLetter(text[1]);
+            const bool bPiece = IsAsciiLetter(text[1]);
             const size_t f = bPiece ? 1 : 0;
             if (text.size() < f + 5)
                 return nullptr;
@@ -273,7 +268,7 @@ TChessboard* MakeMove(TChessboard& board, std::string_view input, TMadeMoveCallb
             if (d != DIR_NONE && !IsLineClear(board.m_squares, from, to))
                 return nullptr;
             char promotion = text.size() > f + 5 ? text[f + 5] : 0;
-            if (!IsLetter(promotion) || promotion == 'x' || promotion == 'X')
+            if (!IsAsciiLetter(promotion) || promotion == 'x' || promotion == 'X')
                 promotion = 0;
             const int lastRank = bWhite ? 7 : 0;
             const bool bPromotes = kind == KIND_PAWN && (to >> 3) == lastRank;
@@ -341,7 +336,7 @@ bool CanPlayVariantMove(const TChessboard& board, const TVariantMove& vm)
         return false;
     int kind = KIND_PAWN;
     const std::string& text = vm.m_sText;
-    if (text.size() >= 2 && (IsLetter(text[1]) || text[1] == '-')) {
+    if (text.size() >= 2 && (IsAsciiLetter(text[1]) || text[1] == '-')) {
         if (text[0] == '0') {
             kind = KIND_KING;
         } else {

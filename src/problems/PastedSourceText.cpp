@@ -1,6 +1,5 @@
 #include "problems/PastedSourceText.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -11,7 +10,6 @@
 #include "problems/Fen.h"
 #include "problems/PlacementShift.h"
 #include "problems/TextUtilities.h"
-#include "search/SearchContext.h"
 
 namespace {
 
@@ -255,11 +253,7 @@ void ApplyImportedSource(TChessboard& board, const TImportedSourceFields& fields
 
     uint16_t plies = 0;
     if (fields.m_nMateMoves != 0) {
-        if (fields.m_nMateMoves < 1)
-            throw ChessException("A stipulation needs at least one move.");
-        const int64_t p = 2 * static_cast<int64_t>(fields.m_nMateMoves) - 1;
-        CheckRootPlies(static_cast<uint32_t>(std::min<int64_t>(p, UINT32_MAX)));
-        plies = static_cast<uint16_t>(p);
+        plies = StipulationPlies(fields.m_nMateMoves, false);
         scratch.m_shPliesLeft = scratch.m_shPliesAtRoot = plies;
     }
     if (!fields.m_sFen.empty()) {

@@ -8,16 +8,11 @@
 
 namespace {
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 uint8_t CountPieces(std::string_view rank)
 {
     uint8_t n = 0;
     for (char c : rank)
-        if (!IsDigit(c))
+        if (!IsAsciiDigit(c))
             ++n;
     return n;
 }
@@ -46,12 +41,12 @@ std::string ShiftRankRight(std::string_view rank, uint8_t& lost)
         const char c = rank[i];
         const bool first = i == 0, last = i + 1 == rank.size() && i != 0;
         if (first) {
-            if (IsDigit(c))
+            if (IsAsciiDigit(c))
                 out += c == '8' ? c : static_cast<char>(c + 1);
             else
                 out += std::string("1") + c;
         } else if (last) {
-            if (IsDigit(c)) {
+            if (IsAsciiDigit(c)) {
                 if (c != '1')
                     out += static_cast<char>(c - 1);
             } else {
@@ -71,7 +66,7 @@ std::string ShiftRankLeft(std::string_view rank, uint8_t& lost)
         const char c = rank[i];
         const bool first = i == 0, last = i + 1 == rank.size() && i != 0;
         if (first) {
-            if (IsDigit(c)) {
+            if (IsAsciiDigit(c)) {
                 if (rank.size() == 1)
                     out += c; // "8": the empty rank stays
                 else if (c != '1')
@@ -80,7 +75,7 @@ std::string ShiftRankLeft(std::string_view rank, uint8_t& lost)
                 ++lost;
             }
         } else if (last) {
-            if (IsDigit(c))
+            if (IsAsciiDigit(c))
                 out += static_cast<char>(c + 1);
             else
                 out += std::string(1, c) + "1";

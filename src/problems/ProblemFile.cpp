@@ -16,6 +16,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/Fen.h"
 #include "problems/FileUtilities.h"
+#include "problems/MoveNotation.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemLexer.h"
 #include "problems/SolutionTexts.h"
@@ -34,11 +35,6 @@ void Diagnose(const std::string& line)
     std::lock_guard<std::mutex> lock(g_mtxDiagnostics);
     if (g_Diagnostics)
         g_Diagnostics(line);
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
 // A file's bytes as the program reads text: "\r\n" becomes "\n".
@@ -98,18 +94,32 @@ std::vector<std::pair<std::string, bool>> PassNames(const std::string& sName)
     return {{withX, true}, {withoutX, false}};
 }
 
+std::string VariantsBlock(const std::map<std::string, TVariant>& variants, uint8_t byNameMode, bool bComments)
+{
+    if (variants.empty())
+        return std::string();
+    std::string out = "//!VARIANTS\n";
+    for (const auto& entry : variants)
+        out += "//!" + FormatSolutionText(entry.second, bComments, byNameMode, false, nullptr, nullptr, nullptr, false) + "\n";
+    out += "//!ENDVARIANTS\n";
+    return out;
+}
+
 void AppendHeader(std::string& out, const TChessProblem& p)
 {
     const uint32_t o = p.m_nOptions;
     out += std::to_string(p.m_nNumber);
-    switch (p.m_nType) {
-    case PROBLEM_DIRECT_MATE: out.append(" #").append(std::to_string((p.m_wPlies + 1) / 2)); break;
-    case PROBLEM_SELFMATE: out.append(" s#").append(std::to_string(p.m_wPlies / 2)); break;
-    default: out += ' '; break;
-    }
+    out += ' ';
+    if (p.m_nType == PROBLEM_DIRECT_MATE || p.m_nType == PROBLEM_SELFMATE)
+        out += p.GetStipulationText();
     auto word = [&](uint32_t bit, const char* text) {
         if (o & bit)
             out += text;
+    };
+    auto guiCheck = [&](uint32_t bit, const char* text) {
+        word(bit, text);
+        if ((o & bit) && p.m_wGuiCheckCount > 1)
+            out.append(" ").append(std::to_string(p.m_wGuiCheckCount));
     };
     word(OPT_NOMIRROR, " NoMirror");
     word(OPT_MIRRORONLY, " MirrorOnly");
@@ -118,16 +128,8 @@ void AppendHeader(std::string& out, const TChessProblem& p)
     word(OPT_STOPON3SOL, " StopOn3Sol");
     word(OPT_STOPON4SOL, " StopOn4Sol");
     word(OPT_USEMAINVARIANTASSORTINDICATIONS, " UseMainVariantAsSortIndications");
-    if (o & OPT_GUICHECK) {
-        out += " GUICHECK";
-        if (p.m_wGuiCheckCount > 1)
-            out.append(" ").append(std::to_string(p.m_wGuiCheckCount));
-    }
-    if (o & OPT_GUICHECKBESTDEFENCE) {
-        out += " GUICHECKBESTDEFENCE";
-        if (p.m_wGuiCheckCount > 1)
-            out.append(" ").append(std::to_string(p.m_wGuiCheckCount));
-    }
+    guiCheck(OPT_GUICHECK, " GUICHECK");
+    guiCheck(OPT_GUICHECKBESTDEFENCE, " GUICHECKBESTDEFENCE");
     // Written unsigned: a negative count would not read back.
     if (p.m_byThreadsOption != 255)
         out += " THREADS " + std::to_string(p.m_byThreadsOption);
@@ -150,30 +152,13 @@ std::string PlayedMovesText(const TChessProblem& p)
         line.push_back(b);
     std::string out;
     for (size_t i = line.size(); i-- > 0;) {
-        const TChessboard& after = *line[i];
-        const TChessboard& before = *after.m_pParent;
-        const TMove& m = after.m_lastMove;
+        const TMove& m = line[i]->m_lastMove;
         if (m.m_from > 63 || m.m_to > 63)
             continue;
-        const TPieceCode piece = before.m_squares[m.m_from];
-        const bool bCapture = before.m_squares[m.m_to] != EMPTY
-                              || (PieceKind(piece) == KIND_PAWN && (m.m_from & 7) != (m.m_to & 7));
-        char buffer[16] = {};
-        MoveToString(m, buffer, piece, bCapture);
         out += ' ';
-        out += buffer;
+        out += MoveToStringOnBoard(*line[i]->m_pParent, m);
     }
     return out;
-}
-
-void SquareMoveText(const TMove& m, char* buffer)
-{
-    buffer[0] = static_cast<char>('a' + (m.m_from & 7));
-    buffer[1] = static_cast<char>('1' + (m.m_from >> 3));
-    buffer[2] = '-';
-    buffer[3] = static_cast<char>('a' + (m.m_to & 7));
-    buffer[4] = static_cast<char>('1' + (m.m_to >> 3));
-    buffer[5] = 0;
 }
 
 // "White: Ke1, Qd1, e2" (pawns without letter) of one colour; empty when the
@@ -185,21 +170,15 @@ std::string PieceList(const TChessboard& board, TPieceCode color)
         const TPieceCode code = board.m_squares[s];
         if ((code & (COLOR_WHITE | COLOR_BLACK)) != color)
             continue;
-        const char* letter;
-        switch (PieceKind(code)) {
-        case KIND_KING: letter = "K"; break;
-        case KIND_PAWN: letter = ""; break;
-        case KIND_BISHOP: letter = "B"; break;
-        case KIND_ROOK: letter = "R"; break;
-        case KIND_QUEEN: letter = "Q"; break;
-        case KIND_KNIGHT: letter = "N"; break;
-        default: continue;
-        }
+        const int kind = PieceKind(code);
+        const char letter = PieceKindLetter(kind);
+        if (kind != KIND_PAWN && letter == 'E')
+            continue;
         if (!list.empty())
             list += ", ";
-        list += letter;
-        list += static_cast<char>('a' + (s & 7));
-        list += static_cast<char>('1' + (s >> 3));
+        if (kind != KIND_PAWN)
+            list += letter;
+        list += SquareName(s);
     }
     return list;
 }
@@ -227,14 +206,8 @@ void AppendProblem(std::string& out, const TChessProblem& p, bool bVariantCommen
     out += '\n';
     AppendHeader(out, p);
     out += WriteTagsLine(p);
-    if (!p.m_Variants.empty()) {
-        out += "//!VARIANTS\n";
-        for (const auto& entry : p.m_Variants)
-            out += "//!" + FormatSolutionText(entry.second, bVariantComments, NAME_ENGLISH_MAIN, false, nullptr, nullptr, nullptr, false) + "\n";
-        out += "//!ENDVARIANTS\n";
-    }
-    if (!p.m_SortIndications.IsEmpty())
-        out += "//@SortIndications: " + p.m_SortIndications.ToText() + "\n";
+    out += VariantsBlock(p.m_Variants, NAME_ENGLISH_MAIN, bVariantComments);
+    out += WriteSortIndicationsLine(p.m_SortIndications);
     out += "{\n";
     if (!p.m_sDescription.empty())
         out += "\tDescription: " + p.m_sDescription + "\n";
@@ -248,15 +221,16 @@ void AppendProblem(std::string& out, const TChessProblem& p, bool bVariantCommen
         out += "\tAnswer: ";
         for (size_t i = 0; i < p.m_Answer.Size(); ++i) {
             const TMove& m = p.m_Answer[i];
-            char buffer[16] = {};
-            if (m.m_from == m.m_to && m.m_from < 64)
-                SquareMoveText(m, buffer); // an answer item, never a pass
-            else if (m.m_from < 64 && m.m_to < 64)
-                MoveToString(m, buffer, start.m_squares[m.m_from], start.m_squares[m.m_to] != EMPTY);
             if (i > 0)
                 out += ", ";
             out += " ";
-            out += buffer;
+            if (m.m_from == m.m_to && m.m_from < 64) {
+                out += SquareName(m.m_from) + "-" + SquareName(m.m_to); // an answer item, never a pass
+            } else if (m.m_from < 64 && m.m_to < 64) {
+                char buffer[16] = {};
+                MoveToString(m, buffer, start.m_squares[m.m_from], start.m_squares[m.m_to] != EMPTY);
+                out += buffer;
+            }
         }
         out += "\n";
     }
@@ -292,20 +266,21 @@ std::string WriteTagsLine(const TChessProblem& problem)
 
 std::string WriteVariantsBlock(const std::map<std::string, TVariant>& variants, uint8_t byNameMode)
 {
-    if (variants.empty())
+    return VariantsBlock(variants, byNameMode, true);
+}
+
+std::string WriteSortIndicationsLine(const TSortIndications& indications)
+{
+    if (indications.IsEmpty())
         return std::string();
-    std::string out = "//!VARIANTS\n";
-    for (const auto& entry : variants)
-        out += "//!" + FormatSolutionText(entry.second, true, byNameMode, false, nullptr, nullptr, nullptr, false) + "\n";
-    out += "//!ENDVARIANTS\n";
-    return out;
+    return "//@SortIndications: " + indications.ToText() + "\n";
 }
 
 bool ParseDefaultClause(const char*& cursor, TDefaultOptions& defaults, const char** ppStart)
 {
     const char* saved = cursor;
     const std::string token = TProblemLexer::NextTokenTrimmed(cursor, true, true, ppStart);
-    if (token.size() < 10 || !StartsWith(token, "//!default")) {
+    if (!token.starts_with("//!default")) {
         cursor = saved;
         return false;
     }
@@ -348,13 +323,13 @@ void LoadProblemText(const std::string& text, const std::string& sName, TProblem
     try {
         // A byte-order mark that an editor put in front is no text, and says
         // that the text is UTF-8.
-        const bool bMark = StartsWith(cursor, "\xEF\xBB\xBF");
+        const bool bMark = std::string_view(cursor).starts_with("\xEF\xBB\xBF");
         if (bMark)
             cursor += 3;
         const char* const afterMark = cursor;
         while (*cursor == ' ' || *cursor == '\t')
             ++cursor;
-        const bool bHead = StartsWith(cursor, "UTF-8");
+        const bool bHead = std::string_view(cursor).starts_with("UTF-8");
         const bool bUtf8 = bHead || bMark;
         cursor = bHead ? cursor + 5 : afterMark;
 

@@ -9,6 +9,7 @@
 
 class TChessProblem;
 class TProblemCollection;
+class TSortIndications;
 
 // A problem collection's .cp file: "UTF-8" on the first line, "//!default"
 // clauses, then the problems.  Files are written with CRLF line ends and
@@ -52,6 +53,10 @@ std::string WriteTagsLine(const TChessProblem& problem);
 // "//!VARIANTS\n", "//!" and each variant's text (comments written) with a
 // line feed, "//!ENDVARIANTS\n"; empty without variants.
 std::string WriteVariantsBlock(const std::map<std::string, TVariant>& variants, uint8_t byNameMode);
+
+// "//@SortIndications: " and the indications' text with a line feed; empty
+// without indications.
+std::string WriteSortIndicationsLine(const TSortIndications& indications);
 
 // Where the loader's two diagnostic lines (a redefined problem number, a
 // problem read) go; standard output unless set.  An empty function drops them.

@@ -21,11 +21,6 @@
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
 bool IsFileLetter(char c)
 {
     return c >= 'A' && c <= 'H';
@@ -165,9 +160,8 @@ private:
             SetStartPlies(m_problem.m_wPlies);
             return Next(true);
         }
-        m_problem.m_nType = PROBLEM_NO_STIPULATION;
-        m_problem.m_wPlies = m_problem.m_wSearchPlies = 255;
-        SetStartPlies(255);
+        m_problem.SetType(PROBLEM_NO_STIPULATION);
+        SetStartPlies(m_problem.m_wPlies);
         if (!bSelfmate) {
             // Read again with special lines, so that the tags, variants and
             // sort indications written after a bare number are not lost.
@@ -186,7 +180,7 @@ private:
 
     static bool EndsOptionWords(const std::string& t)
     {
-        return t == "{" || t == "//#TAGS" || t == "//!VARIANTS" || StartsWith(t, "//@");
+        return t == "{" || t == "//#TAGS" || t == "//!VARIANTS" || t.starts_with("//@");
     }
 
     uint16_t GuiCheckCount()
@@ -283,14 +277,14 @@ private:
     std::string ReadBlocks(std::string t)
     {
         if (t == "//#TAGS") {
-            for (t = Next(true); t.size() >= 3 && StartsWith(t, "//#"); t = Next(true)) {
+            for (t = Next(true); t.starts_with("//#"); t = Next(true)) {
                 const std::string tag = DecodeFreeText(std::string_view(t).substr(3), m_bUtf8);
                 m_problem.m_Tags.insert(tag);
                 GlobalTagSet.Insert(tag);
             }
         }
         if (t == "//!VARIANTS") {
-            for (t = Next(true); StartsWith(t, "//!") && t != "//!ENDVARIANTS"; t = Next(true)) {
+            for (t = Next(true); t.starts_with("//!") && t != "//!ENDVARIANTS"; t = Next(true)) {
                 TVariant variant;
                 ParseVariantLine(variant, DecodeFreeText(std::string_view(t).substr(3), m_bUtf8), false);
                 std::string name = variant.m_sName;
@@ -299,7 +293,7 @@ private:
             if (t == "//!ENDVARIANTS")
                 t = Next(true);
         }
-        if (StartsWith(t, "//@SortIndications: ")) {
+        if (t.starts_with("//@SortIndications: ")) {
             m_problem.m_SortIndications.Parse(std::string_view(t).substr(20));
             t = Next(true);
         }

@@ -31,11 +31,6 @@ std::string CutCharacters(const std::string& text, size_t n)
     return text;
 }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // Black is not in check and has no legal move.
 bool IsBlackStalemate(const TChessboard& board)
 {
@@ -136,15 +131,9 @@ std::string VariationText(TChessboard& board)
     n = board.FilterLegalBlackMoves(moves, n);
     text += n == 1 ? GetLangText("Obrona: ", "Defence: ", "Оборони: ") : GetLangText("Obrony: ", "Defences: ", "Оборону: ");
     for (uint8_t i = 0; i < n; ++i) {
-        const TMove& m = moves[i];
-        const TPieceCode piece = board.m_squares[m.m_from];
-        const bool bCapture = board.m_squares[m.m_to] != EMPTY
-                              || (PieceKind(piece) == KIND_PAWN && (m.m_from & 7) != (m.m_to & 7));
-        char buffer[16] = {};
-        MoveToString(m, buffer, piece, bCapture);
         if (i > 0)
             text += ", ";
-        text += buffer;
+        text += MoveToStringOnBoard(board, moves[i]);
     }
     return text;
 }
@@ -179,7 +168,7 @@ std::string UpdateAfterMovesNote(const TChessboard& board, bool bVariants, uint8
                 for (size_t k = 0; k < number.size(); ++k) {
                     if (k + 1 == number.size() && number[k] == '*')
                         bStar = true;
-                    else if (!IsDigit(number[k]))
+                    else if (!IsAsciiDigit(number[k]))
                         bDigits = false;
                 }
                 const size_t nDigits = number.size() - (bStar ? 1 : 0);
@@ -205,8 +194,7 @@ std::string UpdateAfterMovesNote(const TChessboard& board, bool bVariants, uint8
         out += WriteTagsLine(problem);
     if (bVariants && bAtStart) {
         out += WriteVariantsBlock(problem.m_Variants, byNameMode);
-        if (!problem.m_SortIndications.IsEmpty())
-            out += "//@SortIndications: " + problem.m_SortIndications.ToText() + "\n";
+        out += WriteSortIndicationsLine(problem.m_SortIndications);
     }
     out += "{";
     out += "  Description: " + description + "\n";

@@ -3,19 +3,10 @@
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
 #include "board/LangText.h"
+#include "problems/MoveNotation.h"
 #include "problems/TextUtilities.h"
 
 namespace {
-
-bool IsLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 std::string InvalidDescription()
 {
@@ -37,11 +28,6 @@ uint8_t ReadSquare(std::string_view text)
     if (f < 0 || f > 7 || r < 0 || r > 7)
         return 255;
     return static_cast<uint8_t>(f + 8 * r);
-}
-
-std::string SquareText(uint8_t square)
-{
-    return std::string{static_cast<char>('a' + (square & 7)), static_cast<char>('1' + (square >> 3))};
 }
 
 } // namespace
@@ -78,7 +64,7 @@ void TSortIndications::ParseEntry(TSortIndicationEntry& entry, std::string_view 
         t.remove_prefix(1);
 
     entry.m_byPiece = 0;
-    if (!t.empty() && IsLetter(t[0]) && (t.size() < 2 || !IsDigit(t[1]))) {
+    if (!t.empty() && IsAsciiLetter(t[0]) && (t.size() < 2 || !IsAsciiDigit(t[1]))) {
         entry.m_byPiece = static_cast<uint8_t>(FigureLetterToPiece(t[0]) | COLOR_WHITE);
         t.remove_prefix(1);
     }
@@ -97,7 +83,7 @@ void TSortIndications::ParseEntry(TSortIndicationEntry& entry, std::string_view 
     }
 
     entry.m_byFrom = 255;
-    if (t.size() >= 2 && IsLetter(t[0]) && t.find_first_of(":>-") != std::string_view::npos) {
+    if (t.size() >= 2 && IsAsciiLetter(t[0]) && t.find_first_of(":>-") != std::string_view::npos) {
         entry.m_byFrom = ReadSquare(t);
         if (entry.m_byFrom > 63)
             ThrowInvalidEntry(whole);
@@ -115,13 +101,13 @@ void TSortIndications::ParseEntry(TSortIndicationEntry& entry, std::string_view 
         t.remove_prefix(1);
     }
 
-    if (t.size() < 2 || !IsLetter(t[0]))
+    if (t.size() < 2 || !IsAsciiLetter(t[0]))
         ThrowInvalidEntry(whole);
     entry.m_byTo = ReadSquare(t);
     if (entry.m_byTo > 63)
         ThrowInvalidEntry(whole);
     t.remove_prefix(2);
-    if (!t.empty() && IsLetter(t[0])) {
+    if (!t.empty() && IsAsciiLetter(t[0])) {
         entry.m_byPromotion = FigureLetterToPiece(t[0]);
         t.remove_prefix(1);
     }
@@ -140,14 +126,14 @@ std::string TSortIndications::EntryToText(const TSortIndicationEntry& entry)
         text += entry.m_byPiece == (COLOR_WHITE | KIND_PAWN) ? 'p' : PieceKindLetter(entry.m_byPiece & KIND_MASK);
     const bool from = entry.m_byFrom != 255;
     if (from)
-        text += SquareText(entry.m_byFrom);
+        text += SquareName(entry.m_byFrom);
     if (entry.m_byCaptureMark == 1)
         text += ':';
     else if (entry.m_byCaptureMark == 0)
         text += '>';
     else if (from)
         text += '-';
-    text += SquareText(entry.m_byTo);
+    text += SquareName(entry.m_byTo);
     // A pawn letter read as the promotion is written back as one, so that the
     // text reads again ("E" would not).
     if (entry.m_byPromotion != 0)

@@ -18,11 +18,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsAsciiLetter(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 char ToLowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -194,22 +189,28 @@ std::string TrimLeadingSpaces(std::string_view text)
     return TrimLeadingChar(text, ' ');
 }
 
-std::string TrimLeadingChar(std::string_view text, char c)
+namespace {
+
+template <class TChar>
+std::basic_string<TChar> TrimChar(std::basic_string_view<TChar> text, TChar c)
 {
     const size_t first = text.find_first_not_of(c);
-    if (first == std::string_view::npos)
-        return std::string();
+    if (first == std::basic_string_view<TChar>::npos)
+        return {};
     const size_t last = text.find_last_not_of(c);
-    return std::string(text.substr(first, last - first + 1));
+    return std::basic_string<TChar>(text.substr(first, last - first + 1));
+}
+
+} // namespace
+
+std::string TrimLeadingChar(std::string_view text, char c)
+{
+    return TrimChar(text, c);
 }
 
 std::wstring TrimLeadingCharW(std::wstring_view text, wchar_t c)
 {
-    const size_t first = text.find_first_not_of(c);
-    if (first == std::wstring_view::npos)
-        return std::wstring();
-    const size_t last = text.find_last_not_of(c);
-    return std::wstring(text.substr(first, last - first + 1));
+    return TrimChar(text, c);
 }
 
 void SplitByChar(std::string_view text, char c, std::vector<std::string>& out)
@@ -235,7 +236,7 @@ uint8_t CountLetters(std::string_view text)
 {
     uint8_t n = 0;
     for (char c : text)
-        if (IsAsciiLetter(static_cast<unsigned char>(c)))
+        if (IsAsciiLetter(c))
             ++n;
     return n;
 }
@@ -344,10 +345,9 @@ std::string MakeRegisterFileName(std::string_view text)
     std::vector<uint8_t> bits((text.size() + 7) / 8 + 1, 0);
     uint16_t count = 0;
     for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (!IsAsciiLetter(u))
+        if (!IsAsciiLetter(c))
             continue;
-        if (u >= 'A' && u <= 'Z')
+        if (c >= 'A' && c <= 'Z')
             bits[count / 8] = static_cast<uint8_t>(bits[count / 8] | (1u << (count % 8)));
         if (++count == UINT16_MAX)
             break;
@@ -358,17 +358,9 @@ std::string MakeRegisterFileName(std::string_view text)
 void SplitAtSpaces(std::string_view text, std::vector<std::string>& out)
 {
     out.clear();
-    size_t start = 0;
-    for (;;) {
-        const size_t at = text.find(' ', start);
-        if (at == std::string_view::npos) {
-            if (start < text.size())
-                out.emplace_back(text.substr(start));
-            return;
-        }
-        out.emplace_back(text.substr(start, at - start));
-        start = at + 1;
-    }
+    SplitByChar(text, ' ', out);
+    if (out.back().empty())
+        out.pop_back();
 }
 
 int32_t FindSpecialHeuristicByName(std::string_view word)

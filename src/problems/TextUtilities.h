@@ -27,7 +27,17 @@ std::string DecodeWindows1250(std::string_view bytes);
 // from Windows-1250.
 std::string DecodeFreeText(std::string_view bytes, bool bUtf8);
 
-// ---- trimming, splitting, numbers -------------------------------------------
+// ---- characters, trimming, splitting, numbers ----------------------------------
+// ASCII classes, whatever the locale.
+inline bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // Without leading and trailing spaces (only the space character is a blank).
 std::string TrimLeadingSpaces(std::string_view text);
 // Without leading and trailing occurrences of c.
