@@ -12,23 +12,13 @@ mkdir -p "$OUT/obj" "$OUT/corpus-fen" "$OUT/corpus-moves"
 CXX=${CXX:-clang++}
 FLAGS="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fconstexpr-steps=200000000 -I$ROOT/src"
 
-# The engine's sources the readers need, as an archive so that the linker
-# takes only what is used.
+# The engine's sources the readers need.
 SOURCES=$(ls "$ROOT"/src/board/*.cpp "$ROOT"/src/search/*.cpp "$ROOT"/src/platform/*.cpp)
 SOURCES="$SOURCES $ROOT/src/problems/Fen.cpp $ROOT/src/problems/MoveNotation.cpp $ROOT/src/problems/TextUtilities.cpp
   $ROOT/src/problems/PlacementShift.cpp $ROOT/src/problems/SortIndications.cpp $ROOT/src/problems/VariantLines.cpp
   $ROOT/src/problems/PastedSourceText.cpp $ROOT/src/problems/pending.cpp"
-objects=()
-for f in $SOURCES; do
-  o="$OUT/obj/$(basename "$(dirname "$f")")_$(basename "$f" .cpp).o"
-  if [ ! -f "$o" ] || [ "$f" -nt "$o" ]; then
-    $CXX $FLAGS -fsanitize=fuzzer-no-link -c "$f" -o "$o" &
-  fi
-  objects+=("$o")
-done
-wait
-rm -f "$OUT/libnotation.a"
-ar rcs "$OUT/libnotation.a" "${objects[@]}"
+. "$ROOT/fuzz/fuzz-archive.sh"
+build_fuzz_archive "$OUT/libnotation.a" $SOURCES
 
 for target in FenReaderFuzz MoveNotationFuzz; do
   $CXX $FLAGS -fsanitize=fuzzer "$ROOT/fuzz/$target.cpp" "$OUT/libnotation.a" -lpthread -o "$OUT/$target"

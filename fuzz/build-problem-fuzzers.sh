@@ -11,20 +11,11 @@ mkdir -p "$OUT/obj" "$OUT/corpus-problems"
 CXX=${CXX:-clang++}
 FLAGS="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined -fconstexpr-steps=200000000 -I$ROOT/src"
 
-# The engine's sources, as an archive so that the linker takes only what is used.
+# The engine's sources.
 SOURCES=$(ls "$ROOT"/src/board/*.cpp "$ROOT"/src/search/*.cpp "$ROOT"/src/platform/*.cpp "$ROOT"/src/registers/*.cpp \
   "$ROOT"/src/problems/*.cpp)
-objects=()
-for f in $SOURCES; do
-  o="$OUT/obj/$(basename "$(dirname "$f")")_$(basename "$f" .cpp).o"
-  if [ ! -f "$o" ] || [ "$f" -nt "$o" ]; then
-    $CXX $FLAGS -fsanitize=fuzzer-no-link -c "$f" -o "$o" &
-  fi
-  objects+=("$o")
-done
-wait
-rm -f "$OUT/libproblems.a"
-ar rcs "$OUT/libproblems.a" "${objects[@]}"
+. "$ROOT/fuzz/fuzz-archive.sh"
+build_fuzz_archive "$OUT/libproblems.a" $SOURCES
 
 $CXX $FLAGS -fsanitize=fuzzer "$ROOT/fuzz/ProblemParserFuzz.cpp" "$OUT/libproblems.a" -lpthread -o "$OUT/ProblemParserFuzz"
 

@@ -8,27 +8,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "board/BoardGeometry.h"
+#include "support/BruteForce.h"
+#include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
 #include "support/TestPosition.h"
 
 using namespace test_support;
 
 namespace {
-
-template <class F>
-auto Unchanged(TChessboard& node, F&& call)
-{
-    unsigned char before[sizeof(TChessboard)];
-    std::memcpy(before, &node, sizeof node);
-    auto result = call();
-    EXPECT_EQ(std::memcmp(before, &node, sizeof node), 0) << "the node changed";
-    return result;
-}
 
 // Positions that random play rarely reaches: en-passant captures next to
 // pinning lines and kings, and crowded positions around both kings.
@@ -52,22 +42,6 @@ const std::vector<std::string>& ExtraStartPositions()
     return positions;
 }
 
-std::vector<std::string> CorpusPositions()
-{
-    std::vector<std::string> fens;
-    std::ifstream in(std::string(TORVALE_TEST_DATA) + "/mates-1-4.epd");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string placement, side, castling, enPassant;
-        fields >> placement >> side >> castling >> enPassant;
-        fens.push_back(placement + " " + side + " " + castling + " " + enPassant + " 0 1");
-    }
-    return fens;
-}
-
 // Visits the nodes of random games from every source of positions.
 template <class F>
 void ForTestNodes(int games, int plies, F&& check)
@@ -81,7 +55,7 @@ void ForTestNodes(int games, int plies, F&& check)
         play(fen, games, plies);
     for (const std::string& fen : ExtraStartPositions())
         play(fen, games, plies);
-    static const std::vector<std::string> corpus = CorpusPositions();
+    static const std::vector<std::string> corpus = CorpusFens();
     EXPECT_GT(corpus.size(), 100u);
     for (const std::string& fen : corpus)
         play(fen, 1, 12);
@@ -126,31 +100,6 @@ bool MayRefuseForMaterial(const TChessboard& node)
         return true;
     return node.m_nWhitePawns + node.m_nWhiteBishops + node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && node.m_nWhiteKnights <= 2 &&
            node.m_nBlackPawns + node.m_nBlackBishops + node.m_nBlackKnights <= 1;
-}
-
-// Whether a man of one colour attacks the square, found from the moves its
-// men would have if an enemy man stood there.
-bool AttackedByMoves(const TChessboard& node, int s, bool byWhite)
-{
-    TChessboard scratch = node;
-    scratch.m_squares[s] = byWhite ? BLACK_KNIGHT : WHITE_KNIGHT;
-    scratch.m_whiteKingChecker = NO_CHECK;
-    scratch.m_blackKingChecker = NO_CHECK;
-    TMove moves[64];
-    for (int p = 0; p < 64; ++p) {
-        TPieceCode code = scratch.m_squares[p];
-        if (!(code & (byWhite ? COLOR_WHITE : COLOR_BLACK)) || (code & PIECE_MARK))
-            continue;
-        int n = byWhite ? scratch.GenerateWhiteMovesFromSquare(p, moves) : scratch.GenerateBlackMovesFromSquare(p, moves);
-        for (int i = 0; i < n; ++i) {
-            int from = moves[i].m_from, to = moves[i].m_to;
-            bool straightPawn = (code & KIND_MASK) == KIND_PAWN && ((from ^ to) & 7) == 0;
-            bool castling = (code & KIND_MASK) == KIND_KING && ((from & 7) - (to & 7) > 1 || (to & 7) - (from & 7) > 1);
-            if (to == s && !straightPawn && !castling)
-                return true;
-        }
-    }
-    return false;
 }
 
 // The black king's steps that the Black move maker accepts: its flight

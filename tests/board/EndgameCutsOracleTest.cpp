@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
 #include "support/TestPosition.h"
 
@@ -84,30 +85,6 @@ struct TMan {
     std::vector<int> m_squares;
     int m_nNearBlackKing = 0; // > 0: at most this far from the black king, placed first
 };
-
-std::string PlacementOf(const char* board)
-{
-    std::string fen;
-    for (int r = 7; r >= 0; --r) {
-        int empty = 0;
-        for (int f = 0; f < 8; ++f) {
-            const char c = board[f + 8 * r];
-            if (!c) {
-                ++empty;
-                continue;
-            }
-            if (empty)
-                fen += static_cast<char>('0' + empty);
-            empty = 0;
-            fen += c;
-        }
-        if (empty)
-            fen += static_cast<char>('0' + empty);
-        if (r)
-            fen += '/';
-    }
-    return fen;
-}
 
 // A random legal position with Black to move holding the men (kings first).
 std::string RandomPosition(std::mt19937& random, const std::vector<TMan>& men)

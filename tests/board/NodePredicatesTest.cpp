@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "search/SearchContext.h"
+#include "support/BruteForce.h"
+#include "support/MateCorpus.h"
 #include "support/MateOracle.h"
 #include "support/TestPosition.h"
 
@@ -55,15 +54,6 @@ bool SlowAllRepliesAllowMateInOne(TChessboard& node)
         bMade = true;
     }
     return bMade || bInCheck;
-}
-
-template <class F>
-auto Unchanged(TChessboard& node, F&& call)
-{
-    TChessboard before = node;
-    auto result = call();
-    EXPECT_EQ(std::memcmp(&before, &node, sizeof node), 0) << "the node changed";
-    return result;
 }
 
 } // namespace
@@ -223,16 +213,8 @@ TEST(RepliesAllowingMate, Cases)
 
 TEST(RepliesAllowingMate, AgreeWithTheOracleOverTheCorpus)
 {
-    std::ifstream in(std::string(TORVALE_TEST_DATA) + "/mates-1-4.epd");
-    std::string line;
     int positions = 0, agreed = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string placement, side, castling, enPassant;
-        fields >> placement >> side >> castling >> enPassant;
-        const std::string fen = placement + " " + side + " " + castling + " " + enPassant + " 0 1";
+    for (const std::string& fen : CorpusFens()) {
         SCOPED_TRACE(fen);
         ++positions;
         TTestPosition position(fen, 3);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"
 #include "support/TestPosition.h"
@@ -90,7 +91,6 @@ std::string RandomPosition(std::mt19937& random)
         std::string board(64, '.');
         std::shuffle(pieces.begin(), pieces.end(), random);
         const int count = std::uniform_int_distribution<int>(4, 18)(random);
-        bool kings = false;
         for (int i = 0, placed = 0; i < static_cast<int>(pieces.size()) && placed < count; ++i) {
             const char c = pieces[i];
             const int s = std::uniform_int_distribution<int>(0, 63)(random);
@@ -101,30 +101,10 @@ std::string RandomPosition(std::mt19937& random)
         }
         if (board.find('K') == std::string::npos || board.find('k') == std::string::npos)
             continue;
-        kings = true;
-        std::string fen;
-        for (int r = 7; r >= 0; --r) {
-            int empty = 0;
-            for (int f = 0; f < 8; ++f) {
-                const char c = board[f + 8 * r];
-                if (c == '.') {
-                    ++empty;
-                    continue;
-                }
-                if (empty)
-                    fen += static_cast<char>('0' + empty);
-                empty = 0;
-                fen += c;
-            }
-            if (empty)
-                fen += static_cast<char>('0' + empty);
-            if (r)
-                fen += '/';
-        }
-        fen += " w - -";
+        const std::string fen = PlacementOf(board.data()) + " w - -";
         try {
             TTestPosition position(fen, 1);
-            if (kings && position.Root().m_blackKingChecker < 0)
+            if (position.Root().m_blackKingChecker < 0)
                 return fen;
         } catch (const std::exception&) {
         }

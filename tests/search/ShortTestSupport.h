@@ -1,49 +1,19 @@
 #pragma once
 #include <algorithm>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/BoardFixtures.h"
+#include "support/MateCorpus.h"
 #include "support/MateOracle.h"
 
 // Shared by the tests of the short solvers: the #1-#4 corpus and random
 // positions with a crowd around the black king.
 namespace short_test {
 
-struct TCorpusEntry {
-    std::string m_fen; // placement, side, castling, en passant
-    int m_nMoves = 0;
-    std::vector<std::string> m_keys; // sorted
-};
-
-inline std::vector<TCorpusEntry> LoadCorpus()
-{
-    std::ifstream in(std::string(TORVALE_TEST_DATA) + "/mates-1-4.epd");
-    std::vector<TCorpusEntry> entries;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        TCorpusEntry e;
-        const size_t bm = line.find(" bm #");
-        e.m_fen = line.substr(0, bm);
-        e.m_nMoves = line[bm + 5] - '0';
-        std::istringstream keys(line.substr(line.find("keys ") + 5));
-        std::string key;
-        while (keys >> key) {
-            if (key.back() == ';')
-                key.pop_back();
-            if (!key.empty())
-                e.m_keys.push_back(key);
-        }
-        std::sort(e.m_keys.begin(), e.m_keys.end());
-        entries.push_back(e);
-    }
-    return entries;
-}
+using test_support::LoadCorpus;
+using test_support::TCorpusEntry;
 
 inline std::vector<std::string> KeyTexts(const std::vector<TMove>& moves)
 {
@@ -103,26 +73,7 @@ inline std::string RandomCrowdedPosition(std::mt19937& random, int officers, boo
         int pawns = pick(0, 4);
         for (int i = 0; i < pawns; ++i)
             place('P', pick(8, 55));
-        std::string fen;
-        for (int r = 7; r >= 0; --r) {
-            int empty = 0;
-            for (int f = 0; f < 8; ++f) {
-                char c = board[f + 8 * r];
-                if (c == '.') {
-                    ++empty;
-                    continue;
-                }
-                if (empty)
-                    fen += static_cast<char>('0' + empty);
-                empty = 0;
-                fen += c;
-            }
-            if (empty)
-                fen += static_cast<char>('0' + empty);
-            if (r)
-                fen += '/';
-        }
-        fen += " w - -";
+        const std::string fen = test_support::PlacementOf(board) + " w - -";
         try {
             TChessboard b = test_support::BoardFromFen(fen);
             if (b.m_blackKingChecker < 0)

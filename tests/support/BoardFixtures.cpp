@@ -33,4 +33,28 @@ TChessboard BoardFromFen(const std::string& fen, int plies)
     return b;
 }
 
+std::string PlacementOf(const char* board)
+{
+    std::string placement;
+    for (int r = 7; r >= 0; --r) {
+        int empty = 0;
+        for (int f = 0; f < 8; ++f) {
+            const char c = board[f + 8 * r];
+            if (c == '.' || c == '\0') {
+                ++empty;
+                continue;
+            }
+            if (empty)
+                placement += static_cast<char>('0' + empty);
+            empty = 0;
+            placement += c;
+        }
+        if (empty)
+            placement += static_cast<char>('0' + empty);
+        if (r)
+            placement += '/';
+    }
+    return placement;
+}
+
 } // namespace test_support

@@ -1,18 +1,10 @@
 #include "support/MateOracle.h"
 
-#include "search/SearchContext.h"
+#include "support/TestPosition.h"
 
 namespace test_support {
 
 namespace {
-
-TChessboard& ChildOf(TChessboard& node)
-{
-    TChessboard& child = node.m_pContext->Slot(node.m_shPliesLeft);
-    child = node;
-    child.m_pParent = &node;
-    return child;
-}
 
 bool IsBlackInCheck(const TChessboard& node)
 {
@@ -60,7 +52,7 @@ bool OracleAllRepliesMated(TChessboard& node, int n)
     const int nReplies = GeneratePseudoLegalMoves(node, replies);
     bool bMade = false;
     for (int i = 0; i < nReplies; ++i) {
-        TChessboard& child = ChildOf(node);
+        TChessboard& child = CopyToChild(node);
         // At the last ply a reply is only tried for its legality.
         if (child.m_shPliesLeft == 0)
             child.m_shPliesLeft = 2;
@@ -79,7 +71,7 @@ bool OracleMatesWithin(TChessboard& node, int n)
     TMove moves[1024];
     const int nMoves = GeneratePseudoLegalMoves(node, moves);
     for (int i = 0; i < nMoves; ++i) {
-        TChessboard& child = ChildOf(node);
+        TChessboard& child = CopyToChild(node);
         if (child.MakeWhiteMove(moves[i]) && OracleAllRepliesMated(child, n))
             return true;
     }
@@ -92,7 +84,7 @@ std::vector<TMove> OracleMatingKeys(TChessboard& node, int n)
     const int nMoves = GeneratePseudoLegalMoves(node, moves);
     std::vector<TMove> keys;
     for (int i = 0; i < nMoves; ++i) {
-        TChessboard& child = ChildOf(node);
+        TChessboard& child = CopyToChild(node);
         TMove move = moves[i];
         if (child.MakeWhiteMove(move) && OracleAllRepliesMated(child, n))
             keys.push_back(moves[i]);

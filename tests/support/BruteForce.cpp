@@ -1,0 +1,31 @@
+#include "support/BruteForce.h"
+
+namespace test_support {
+
+bool AttackedByMoves(const TChessboard& node, int s, bool byWhite, bool withKing)
+{
+    TChessboard scratch = node;
+    scratch.m_squares[s] = byWhite ? BLACK_KNIGHT : WHITE_KNIGHT;
+    scratch.m_whiteKingChecker = NO_CHECK;
+    scratch.m_blackKingChecker = NO_CHECK;
+    TMove moves[64];
+    for (int p = 0; p < 64; ++p) {
+        TPieceCode code = scratch.m_squares[p];
+        if (!(code & (byWhite ? COLOR_WHITE : COLOR_BLACK)) || (code & PIECE_MARK))
+            continue;
+        bool king = (code & KIND_MASK) == KIND_KING;
+        if (king && !withKing)
+            continue;
+        int n = byWhite ? scratch.GenerateWhiteMovesFromSquare(p, moves) : scratch.GenerateBlackMovesFromSquare(p, moves);
+        for (int i = 0; i < n; ++i) {
+            int from = moves[i].m_from, to = moves[i].m_to;
+            bool straightPawn = (code & KIND_MASK) == KIND_PAWN && ((from ^ to) & 7) == 0;
+            bool castling = king && ((from & 7) - (to & 7) > 1 || (to & 7) - (from & 7) > 1);
+            if (to == s && !straightPawn && !castling)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace test_support
