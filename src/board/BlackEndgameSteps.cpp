@@ -15,8 +15,8 @@ namespace {
 int CountBlackMenAround(const TChessboard& b, int square)
 {
     int n = 0;
-    for (int s = 0; s < 64; ++s)
-        if (geometry::IsAdjacent(s, square) && (b.m_squares[s] & COLOR_BLACK))
+    for (int d = 0; d < geometry::DIR_COUNT; ++d)
+        if (geometry::g_RayLength[square][d] && (b.m_squares[square + geometry::kDirStep[d]] & COLOR_BLACK))
             ++n;
     return n;
 }

@@ -1,3 +1,4 @@
+#include "board/BoardGeometry.h"
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
 
@@ -259,17 +260,9 @@ int8_t FindAttackers(const TChessboard& b, int f, int r, TAttackerSquare* pList,
     constexpr TPieceCode diagonal = kWhite ? 0x44 : 0x84;
     constexpr TPieceCode straight = kWhite ? 0x48 : 0x88;
     auto walk = [&](int stepFile, int stepRank, TPieceCode pattern) {
-        int nf = f + stepFile, nr = r + stepRank;
-        while (nf >= 0 && nf < 8 && nr >= 0 && nr < 8) {
-            TPieceCode code = sq[nf + 8 * nr];
-            if (code) {
-                if ((code & pattern) == pattern)
-                    found(nf, nr);
-                return;
-            }
-            nf += stepFile;
-            nr += stepRank;
-        }
+        int s = geometry::FirstPieceByStep(sq, f, r, stepFile, stepRank);
+        if (s >= 0 && (sq[s] & pattern) == pattern)
+            found(s & 7, s >> 3);
     };
     if (kWhite ? (b.m_nWhiteBishops || b.m_nWhiteQueens) : (b.m_nBlackBishops || b.m_nBlackQueens)) {
         walk(1, 1, diagonal);

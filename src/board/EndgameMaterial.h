@@ -4,9 +4,10 @@
 // Material judgements shared by the endgame steps of the two move makers.
 namespace endgame_material {
 
-inline int FirstSquareHolding(const TChessboard& b, TPieceCode code)
+// The first square from `start` on holding the code; -1 without one.
+inline int FirstSquareHolding(const TChessboard& b, TPieceCode code, int start = 0)
 {
-    for (int s = 0; s < 64; ++s)
+    for (int s = start; s < 64; ++s)
         if (b.m_squares[s] == code)
             return s;
     return -1;

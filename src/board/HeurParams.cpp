@@ -18,43 +18,13 @@ inline bool CountsAsGuardable(TPieceCode code, bool bPawns)
            (bPawns && code == BLACK_PAWN);
 }
 
-} // namespace
-
-namespace {
-
-// The settings that the word packs, read from the solving state; a node
+// The settings that the word packs are read from the solving state; a node
 // without a search context packs the values of a fresh state.
-struct THeurSettings {
-    const TGuardedFigureList* m_pList = nullptr;
-    TBoardSolveFields m_fields;
-    uint8_t m_sqKeyFigure = 255;
-    uint8_t m_bKeepKingStrict = 0;
-    uint8_t m_bKeepKingAlmostStrict = 0;
-    uint8_t m_triangleQueen3 = 255;
-    uint8_t m_triangleRook0 = 0;
-    uint8_t m_bStrictSurround = 0;
-    uint8_t m_nFFMKind = 2;
-    uint8_t m_byVerifyHeuristics = 255;
-    uint8_t m_bFFMInitialEdgePass = 0;
-
-    explicit THeurSettings(const TSearchContext* pContext)
-    {
-        if (!pContext)
-            return;
-        const TSolveState& st = pContext->m_state;
-        m_pList = &st.m_guardedFigures;
-        m_fields = st.m_boardFields;
-        m_sqKeyFigure = st.m_sqKeyFigure;
-        m_bKeepKingStrict = st.m_bKeepKingOnTheEdgeStrict;
-        m_bKeepKingAlmostStrict = st.m_bKeepKingAlmostStrict;
-        m_triangleQueen3 = st.m_zugzwangTriangle.m_whiteQueenSquares[3];
-        m_triangleRook0 = st.m_zugzwangTriangle.m_blackRookSquares[0];
-        m_bStrictSurround = st.m_bStrictSurround;
-        m_nFFMKind = st.m_nFFMKind;
-        m_byVerifyHeuristics = st.m_byVerifyHeuristics;
-        m_bFFMInitialEdgePass = st.m_bFFMInitialEdgePass;
-    }
-};
+const TSolveStateFields& SettingsOf(const TSearchContext* pContext)
+{
+    static const TSolveStateFields fresh;
+    return pContext ? pContext->m_state : fresh;
+}
 
 inline uint32_t Signed(uint8_t value) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(value))); }
 
@@ -65,8 +35,9 @@ uint32_t TChessboard::ComputeHeurParams() const
     const uint32_t mask = m_specialHeuristics;
     if (mask == 0)
         return 0;
-    const THeurSettings set(m_pContext);
-    const TBoardSolveFields& bf = set.m_fields;
+    const TSolveStateFields& st = SettingsOf(m_pContext);
+    const TBoardSolveFields& bf = st.m_boardFields;
+    const TGuardedFigureList& list = st.m_guardedFigures;
 
     uint32_t g = 0;
     if (mask & SH_DONTLETFIGUREUNBLOCK) {
@@ -77,9 +48,8 @@ uint32_t TChessboard::ComputeHeurParams() const
                      (bPawns ? root->m_nBlackPawns : 0) + 1;
         g = atRoot ? atRoot << (k & 31) : 0;
         uint32_t moved = 0, movedBits = 0;
-        int count = set.m_pList ? set.m_pList->m_nCount : 0;
-        for (int i = 0; i < count && i < 8; ++i) {
-            int s = atRoot ? set.m_pList->m_currentSquares[i] : set.m_pList->m_rootSquares[i];
+        for (int i = 0; i < list.m_nCount && i < 8; ++i) {
+            int s = atRoot ? list.m_currentSquares[i] : list.m_rootSquares[i];
             // Index of the figure among the root's black pieces in square order.
             uint32_t below = 0, all = 0;
             bool onSquare = false;
@@ -93,7 +63,7 @@ uint32_t TChessboard::ComputeHeurParams() const
                 ++all;
             }
             g |= 1u << ((onSquare ? below : all) & 31);
-            if (!atRoot && m_dontLetFigureUnblockSquares[i] != set.m_pList->m_rootSquares[i]) {
+            if (!atRoot && m_dontLetFigureUnblockSquares[i] != list.m_rootSquares[i]) {
                 moved = moved * 64 + m_dontLetFigureUnblockSquares[i];
                 movedBits += 6;
             }
@@ -106,7 +76,7 @@ uint32_t TChessboard::ComputeHeurParams() const
 
     uint32_t h = 2 * g + Flag(bf.m_bHeurParamsBaseBit);
     if (mask & SH_KEYWHITEFIGURE)
-        h = 64 * h + Signed(set.m_sqKeyFigure);
+        h = 64 * h + Signed(st.m_sqKeyFigure);
 
     const uint32_t kingZone = Flag(m_kingFlags & KF_KING_OUTSIDE_ZONE);
     for (uint32_t bit = 1; bit != 0; bit <<= 1) {
@@ -114,14 +84,14 @@ uint32_t TChessboard::ComputeHeurParams() const
             continue;
         switch (bit) {
         case SH_KEEPKINGONTHEEDGE:
-            h = 16 * h + 8 * Flag(set.m_bKeepKingStrict && !(m_kingFlags & KF_HEURISTIC_GENERATION)) +
-                4 * Flag(set.m_bKeepKingAlmostStrict) + 2 * kingZone + Flag(bf.m_bEdgeInclCorner);
+            h = 16 * h + 8 * Flag(st.m_bKeepKingOnTheEdgeStrict && !(m_kingFlags & KF_HEURISTIC_GENERATION)) +
+                4 * Flag(st.m_bKeepKingAlmostStrict) + 2 * kingZone + Flag(bf.m_bEdgeInclCorner);
             break;
         case SH_ONECOLORPLAYPOSSIBLE:
             h = 4 * h + (m_moveFlags & MF_ONE_COLOR_MASK);
             break;
         case SH_ZUGZWANGTRIANGLES:
-            h = 4096 * h + 64 * Signed(set.m_triangleQueen3) + Signed(set.m_triangleRook0);
+            h = 4096 * h + 64 * Signed(st.m_zugzwangTriangle.m_whiteQueenSquares[3]) + Signed(st.m_zugzwangTriangle.m_blackRookSquares[0]);
             break;
         case SH_KEEPKINGWITHINEXTEDGE:
             h = 16 * h + 8 * Flag(bf.m_nExtEdgeParamC) + 4 * Flag(bf.m_bEdgeInclCorner) + 2 * Flag(bf.m_bExtEdgeStrict) + kingZone;
@@ -133,7 +103,7 @@ uint32_t TChessboard::ComputeHeurParams() const
             h = 4 * h + bf.m_nDontLoseFiguresPawns;
             break;
         case SH_ASSERTBLACKKINGSURROUNDED:
-            h = 2 * h + Flag(set.m_bStrictSurround);
+            h = 2 * h + Flag(st.m_bStrictSurround);
             break;
         case SH_CAPTUREKNIGHT:
             h = 2 * h + Flag(bf.m_bCaptureKnightOption);
@@ -152,9 +122,9 @@ uint32_t TChessboard::ComputeHeurParams() const
     }
 
     if (mask & SH_FINDFORCEDMATE) {
-        uint32_t e = 8 * (8 * h + set.m_nFFMKind);
-        h = bf.m_bFFMCustom ? 2 * e - 18 : (e + Signed(set.m_byVerifyHeuristics)) * 2 - 28;
-        h += Flag(set.m_bFFMInitialEdgePass);
+        uint32_t e = 8 * (8 * h + st.m_nFFMKind);
+        h = bf.m_bFFMCustom ? 2 * e - 18 : (e + Signed(st.m_byVerifyHeuristics)) * 2 - 28;
+        h += Flag(st.m_bFFMInitialEdgePass);
     }
     if (mask & SH_SINGLEQUEENMATE)
         h = 4 * h + bf.m_nSingleQueenMateParam;
@@ -189,12 +159,7 @@ uint8_t TChessboard::AddDontLetFigureUnblockSquare(uint8_t square)
         return 255;
     int i = list.m_nCount++;
     list.m_currentSquares[i] = square;
-    // The square the figure stood on at the root, traced up the line.
-    uint8_t origin = square;
-    for (const TChessboard* p = this; p->m_pParent; p = p->m_pParent)
-        if (p->m_lastMove.m_to == origin)
-            origin = p->m_lastMove.m_from;
-    list.m_rootSquares[i] = origin;
+    list.m_rootSquares[i] = TraceSquareBackToRoot(square);
     m_dontLetFigureUnblockSquares[i] = square;
     return static_cast<uint8_t>(i);
 }

@@ -6,7 +6,10 @@
 #include "board/PieceCodes.h"
 #include "platform/SystemInfo.h"
 
-const char* GetLangText(const char* polish, const char* english, const char* ukrainian)
+namespace {
+
+template <class TText>
+TText PickLangText(TText polish, TText english, TText ukrainian)
 {
     switch (LanguageId.load(std::memory_order_relaxed)) {
     case 0: return polish;
@@ -15,13 +18,16 @@ const char* GetLangText(const char* polish, const char* english, const char* ukr
     }
 }
 
+} // namespace
+
+const char* GetLangText(const char* polish, const char* english, const char* ukrainian)
+{
+    return PickLangText(polish, english, ukrainian);
+}
+
 std::string_view GetLangText(std::string_view polish, std::string_view english, std::string_view ukrainian)
 {
-    switch (LanguageId.load(std::memory_order_relaxed)) {
-    case 0: return polish;
-    case 2: return ukrainian;
-    default: return english;
-    }
+    return PickLangText(polish, english, ukrainian);
 }
 
 std::string GetThreadsText(int kind, size_t threads, size_t levels)

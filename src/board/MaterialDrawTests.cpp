@@ -1,28 +1,18 @@
+#include <cstdlib>
+
 #include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
 
 using namespace geometry;
-
-namespace {
-
-int FirstSquareOf(const TChessboard& b, TPieceCode code, int start = 0)
-{
-    for (int s = start; s < 64; ++s)
-        if (b.m_squares[s] == code)
-            return s;
-    return -1;
-}
-
-inline int Abs(int v) { return v < 0 ? -v : v; }
-
-} // namespace
+using endgame_material::FirstSquareHolding;
 
 bool TChessboard::AreWhiteBishopsOnSameColor() const
 {
     if (m_nWhiteBishops < 2)
         return false;
-    int first = FirstSquareOf(*this, WHITE_BISHOP);
-    int second = first < 0 ? -1 : FirstSquareOf(*this, WHITE_BISHOP, first + 1);
+    int first = FirstSquareHolding(*this, WHITE_BISHOP);
+    int second = first < 0 ? -1 : FirstSquareHolding(*this, WHITE_BISHOP, first + 1);
     return second >= 0 && SquareColor(first) == SquareColor(second);
 }
 
@@ -32,7 +22,7 @@ bool TChessboard::AreWhiteBishopsOnDifferentColors() const
         return false;
     if (m_bWhitePieceSquaresValid)
         return SquareColor(m_whiteBishopSquares[0]) != SquareColor(m_whiteBishopSquares[1]);
-    int first = FirstSquareOf(*this, WHITE_BISHOP);
+    int first = FirstSquareHolding(*this, WHITE_BISHOP);
     for (int s = first + 1; first >= 0 && s < 64; ++s)
         if (m_squares[s] == WHITE_BISHOP && SquareColor(s) != SquareColor(first))
             return true;
@@ -44,10 +34,10 @@ void TChessboard::RecomputeTrackedWhitePieceSquares()
     auto fill = [&](TPieceCode code, uint8_t count, uint8_t* slots) {
         if (count == 0)
             return;
-        int first = FirstSquareOf(*this, code);
+        int first = FirstSquareHolding(*this, code);
         slots[0] = static_cast<uint8_t>(first < 0 ? NO_SQUARE : first);
         if (count >= 2) {
-            int second = first < 0 ? -1 : FirstSquareOf(*this, code, first + 1);
+            int second = first < 0 ? -1 : FirstSquareHolding(*this, code, first + 1);
             slots[1] = static_cast<uint8_t>(second < 0 ? NO_SQUARE : second);
         }
     };
@@ -68,7 +58,7 @@ bool TChessboard::TestWhitePawnSquareRule() const
         int f = s & 7, r = s >> 3;
         if (r == 1 ? n >= 5 : n >= 7 - r)
             return false; // this pawn can still promote
-        if (Abs(kf - f) > n + 1)
+        if (std::abs(kf - f) > n + 1)
             continue;
         if (kr > r) {
             int k = kr - r - 1;
@@ -89,14 +79,14 @@ bool TChessboard::TestWhitePawnSquareRule() const
 
 bool TChessboard::IsKingAndPawnDraw() const
 {
-    int p = FirstSquareOf(*this, WHITE_PAWN);
+    int p = FirstSquareHolding(*this, WHITE_PAWN);
     if (p < 0)
         return false;
     int f = p & 7, r = p >> 3;
     int kf = m_blackKingFile, kr = m_blackKingRank, bk = kf + 8 * kr;
     int wf = m_whiteKingFile, wr = m_whiteKingRank;
     if (f == 0 || f == 7)
-        return Abs(kf - f) <= 1 && kr > r;
+        return std::abs(kf - f) <= 1 && kr > r;
     if (r <= 1)
         return false;
     if ((bk == p + 8 || bk == p + 16) && kr != 7)
@@ -105,29 +95,29 @@ bool TChessboard::IsKingAndPawnDraw() const
         return false;
     if (SquareDistance(bk, p + 8) != 1)
         return false;
-    if (wr == r + 2 && Abs(wf - f) <= 1)
+    if (wr == r + 2 && std::abs(wf - f) <= 1)
         return false;
     int c = kf == f - 1 ? f + 1 : f - 1;
     int r0 = kr == r ? r : r + 1;
-    if (Abs(wf - c) > 1)
+    if (std::abs(wf - c) > 1)
         return true;
-    if (Abs(wr - r0) <= 1)
+    if (std::abs(wr - r0) <= 1)
         return false;
-    return Abs(wr - (r + 2)) > 1;
+    return std::abs(wr - (r + 2)) > 1;
 }
 
 bool TChessboard::IsWrongBishopRookPawnDraw() const
 {
-    int p = FirstSquareOf(*this, WHITE_PAWN);
+    int p = FirstSquareHolding(*this, WHITE_PAWN);
     if (p < 0)
         return false;
     int f = p & 7, r = p >> 3;
     if (f != 0 && f != 7)
         return false;
     int kf = m_blackKingFile, kr = m_blackKingRank;
-    if (Abs(kf - f) > 1 || kr <= r)
+    if (std::abs(kf - f) > 1 || kr <= r)
         return false;
-    int bishop = m_bWhitePieceSquaresValid ? m_whiteBishopSquares[0] : FirstSquareOf(*this, WHITE_BISHOP);
+    int bishop = m_bWhitePieceSquaresValid ? m_whiteBishopSquares[0] : FirstSquareHolding(*this, WHITE_BISHOP);
     if (bishop < 0)
         return false;
     // The bishop must not cover the promotion square (a8 light, h8 dark).

@@ -100,10 +100,8 @@ std::string CutToCodePoints(const std::string& text, size_t nMax)
 // interface shows the English text under a Ukrainian caption.
 void ShowStartupWarning(const char* polish, const char* english)
 {
-    int32_t language = LanguageId.load(std::memory_order_relaxed);
-    const char* text = language == 0 ? polish : english;
-    const char* caption = language == 0 ? "Ostrzeżenie" : language == 2 ? "Увага" : "Warning";
-    platform::ShowMessageBox(text, caption, platform::MB_ICONINFORMATION);
+    platform::ShowMessageBox(GetLangText(polish, english, english), GetLangText("Ostrzeżenie", "Warning", "Увага"),
+                             platform::MB_ICONINFORMATION);
 }
 
 void ShowBadValuesWarning(const std::vector<std::string>& badKeys, const std::filesystem::path& file)

@@ -1,13 +1,9 @@
 #include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+
+using endgame_material::DidMoveCapture;
 
 namespace {
-
-// The node's last move took a man (a pass never does).
-bool IsCapture(const TChessboard& node)
-{
-    const TMove& m = node.m_lastMove;
-    return m.m_from != m.m_to && node.m_pParent->m_squares[m.m_to] != EMPTY;
-}
 
 // The position equals the earlier one but for black men that are gone.
 bool MatchesEarlierPosition(const TChessboard& now, const TChessboard& earlier)
@@ -30,7 +26,7 @@ bool TChessboard::IsPositionRepeated(int16_t nMinMoves) const
     int j = 0, captures = 0, knightMoves = 0;
     for (const TChessboard* cur = this;;) {
         const TChessboard* p = cur->m_pParent;
-        if (!p || IsCapture(*cur))
+        if (!p || DidMoveCapture(*cur))
             return false;
         const TChessboard* g = p->m_pParent;
         if (!g)
@@ -38,7 +34,7 @@ bool TChessboard::IsPositionRepeated(int16_t nMinMoves) const
         // White's move from g to p must have given check.
         if (p->m_blackKingChecker < 0)
             return false;
-        if (IsCapture(*p))
+        if (DidMoveCapture(*p))
             ++captures;
         if (p->m_squares[p->m_lastMove.m_to] == WHITE_KNIGHT)
             ++knightMoves;

@@ -13,21 +13,25 @@ using namespace endgame_material;
 
 namespace {
 
+// Black can take the white man on the square neither with the king (too far,
+// or the man is covered) nor with another man.
+bool IsSafeFromBlackCapture(TChessboard& b, int square)
+{
+    const int f = square & 7, r = square >> 3, bk = b.BlackKingSquare();
+    if (SquareDistance(square, bk) == 1 && !b.IsAttackedWithSquareVacated(f, r, bk))
+        return false;
+    uint8_t taker[2];
+    return !b.FindBlackPieceReachingSquare(f, r, taker);
+}
+
 // The knights are on their own: a check they give must leave the black king
 // without an answer other than a move of its own.
 bool IsKnightCheckUnanswerable(TChessboard& b)
 {
-    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank, bk = b.BlackKingSquare();
-    if (b.HasKingFlightSquare(kf, kr))
+    if (b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank))
         return false;
     const int checker = b.m_blackKingChecker;
-    if (checker == DOUBLE_CHECK)
-        return true;
-    const int cf = checker & 7, cr = checker >> 3;
-    if (SquareDistance(checker, bk) == 1 && !b.IsAttackedWithSquareVacated(cf, cr, bk))
-        return false;
-    uint8_t taker[2];
-    return !b.FindBlackPieceReachingSquare(cf, cr, taker);
+    return checker == DOUBLE_CHECK || IsSafeFromBlackCapture(b, checker);
 }
 
 // White has at most two knights and no other piece, and no pawn is left:
@@ -179,14 +183,10 @@ void TChessboard::ApplyWhitePromotionSteps(const TMove& move)
         const TSolveState& st = m_pContext->m_state;
         const bool bMaskAllows =
             !st.m_bKeepKingOnTheEdgeStrict || (m_specialHeuristics & (SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED));
-        if (bMaskAllows && WhiteOfficers(*this) >= 2 && !st.m_boardFields.m_bRootRepliesAllTested && ChecksAlongRankOrFile(*this, to)) {
-            const int bk = BlackKingSquare();
-            uint8_t taker[2];
-            const bool bProtected = SquareDistance(to, bk) != 1 || IsAttackedWithSquareVacated(to & 7, to >> 3, bk);
-            if (bProtected && !FindBlackPieceReachingSquare(to & 7, to >> 3, taker)) {
-                m_specialHeuristics &= ~kEdgeHeuristics;
-                m_heurParams = ComputeHeurParams();
-            }
+        if (bMaskAllows && WhiteOfficers(*this) >= 2 && !st.m_boardFields.m_bRootRepliesAllTested && ChecksAlongRankOrFile(*this, to) &&
+            IsSafeFromBlackCapture(*this, to)) {
+            m_specialHeuristics &= ~kEdgeHeuristics;
+            m_heurParams = ComputeHeurParams();
         }
     }
     if (!(m_nWhiteBishops == 1 && m_nWhitePawns >= 1))
