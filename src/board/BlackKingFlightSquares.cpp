@@ -1,45 +1,29 @@
 #include "board/BoardScratch.h"
+#include "board/KingNeighbours.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSquareOverride;
-
-namespace {
-
-// Calls visit(square) for the neighbours of (sf, sr) on the board, file
-// offset outer and rank offset inner, each from -1 to +1.
-template <class F>
-void ForNeighbours(int sf, int sr, F&& visit)
-{
-    for (int f = sf - 1; f <= sf + 1; ++f)
-        for (int r = sr - 1; r <= sr + 1; ++r)
-            if (f >= 0 && f < 8 && r >= 0 && r < 8 && (f != sf || r != sr))
-                visit(f + 8 * r);
-}
-
-bool IsFree(const TChessboard& b, int s)
-{
-    return !(b.m_squares[s] & COLOR_BLACK) && !b.IsSquareAttackedByWhite(s & 7, s >> 3);
-}
-
-} // namespace
+using king_neighbours::AnyNeighbour;
+using king_neighbours::CountNeighbours;
+using king_neighbours::IsFreeForBlackKing;
 
 uint8_t TChessboard::CountBlackKingFlightSquares() const
 {
-    int n = 0;
-    ForNeighbours(m_blackKingFile, m_blackKingRank, [&](int s) { n += IsFree(*this, s); });
-    return static_cast<uint8_t>(n);
+    return static_cast<uint8_t>(
+        CountNeighbours(m_blackKingFile, m_blackKingRank, [&](int f, int r) { return IsFreeForBlackKing(*this, f, r); }));
 }
 
 uint8_t TChessboard::CollectBlackKingFlightSquares() const
 {
     uint8_t* out = m_pContext ? m_pContext->m_state.m_boardFields.m_blackKingFlightSquares : nullptr;
     int n = 0;
-    ForNeighbours(m_blackKingFile, m_blackKingRank, [&](int s) {
-        if (!IsFree(*this, s))
-            return;
-        if (out)
-            out[n] = static_cast<uint8_t>(s);
-        ++n;
+    AnyNeighbour(m_blackKingFile, m_blackKingRank, [&](int f, int r) {
+        if (IsFreeForBlackKing(*this, f, r)) {
+            if (out)
+                out[n] = static_cast<uint8_t>(f + 8 * r);
+            ++n;
+        }
+        return false;
     });
     return static_cast<uint8_t>(n);
 }
@@ -54,16 +38,11 @@ bool TChessboard::CanBlackKingReachSecondRing()
 {
     int king = BlackKingSquare();
     TSquareOverride lifted(*this, king, EMPTY);
-    bool found = false;
-    ForNeighbours(m_blackKingFile, m_blackKingRank, [&](int flight) {
-        if (found || !IsFree(*this, flight))
-            return;
-        ForNeighbours(flight & 7, flight >> 3, [&](int s) {
-            if (!found && SquareDistance(s, king) > 1 && IsFree(*this, s))
-                found = true;
-        });
+    return AnyNeighbour(m_blackKingFile, m_blackKingRank, [&](int ff, int fr) {
+        return IsFreeForBlackKing(*this, ff, fr) && AnyNeighbour(ff, fr, [&](int f, int r) {
+                   return SquareDistance(f + 8 * r, king) > 1 && IsFreeForBlackKing(*this, f, r);
+               });
     });
-    return found;
 }
 
 // A rejected move leaves the child half made; the count of the node itself
@@ -107,13 +86,9 @@ bool TChessboard::HasWhiteMoveConfiningBlackKingToEdge()
         TMove m = move;
         if (!child.MakeWhiteMove(m))
             return false;
-        bool inner = false;
-        ForNeighbours(child.m_blackKingFile, child.m_blackKingRank, [&](int s) {
-            int f = s & 7, r = s >> 3;
-            if (!inner && f >= 1 && f <= 6 && r >= 1 && r <= 6 && IsFree(child, s))
-                inner = true;
+        return !AnyNeighbour(child.m_blackKingFile, child.m_blackKingRank, [&](int f, int r) {
+            return f >= 1 && f <= 6 && r >= 1 && r <= 6 && IsFreeForBlackKing(child, f, r);
         });
-        return !inner;
     };
     TMove moves[MOVE_LIST_SIZE];
     if (m_whiteKingChecker >= 0) {

@@ -1,4 +1,5 @@
 #include "board/BoardScratch.h"
+#include "board/KingNeighbours.h"
 #include "board/SpecialHeuristics.h"
 
 using board_scratch::IsNextTo;
@@ -13,12 +14,8 @@ bool IsBlackMan(TPieceCode code)
 
 int CountOwnNeighbours(const TChessboard& b)
 {
-    int kf = b.m_blackKingFile, kr = b.m_blackKingRank, n = 0;
-    for (int f = kf - 1; f <= kf + 1; ++f)
-        for (int r = kr - 1; r <= kr + 1; ++r)
-            if (f >= 0 && f < 8 && r >= 0 && r < 8 && (f != kf || r != kr) && IsBlackMan(b.m_squares[f + 8 * r]))
-                ++n;
-    return n;
+    return king_neighbours::CountNeighbours(b.m_blackKingFile, b.m_blackKingRank,
+                                            [&](int f, int r) { return IsBlackMan(b.m_squares[f + 8 * r]); });
 }
 
 bool IsEdge(int coordinate)

@@ -1,5 +1,6 @@
 #include "board/BoardScratch.h"
 #include "board/CheckingMoveScan.h"
+#include "board/KingNeighbours.h"
 #include "board/MoveWriting.h"
 #include "search/SearchContext.h"
 
@@ -43,21 +44,11 @@ bool HasAdmittedPawnCapture(const TChessboard& b, int s)
 // Black does not attack.
 bool CanKingStepOffLine(TChessboard& b, int s, int d)
 {
-    const int kf = s & 7, kr = s >> 3;
-    b.m_squares[s] = EMPTY;
-    bool found = false;
-    for (int df = -1; df <= 1 && !found; ++df)
-        for (int dr = -1; dr <= 1 && !found; ++dr) {
-            const int f = kf + df, r = kr + dr;
-            if ((!df && !dr) || f < 0 || f > 7 || r < 0 || r > 7)
-                continue;
-            const int x = f + 8 * r;
-            if (g_Direction[s][x] == d || g_Direction[s][x] == Opposite(d) || (b.m_squares[x] & COLOR_WHITE))
-                continue;
-            found = !b.IsSquareAttackedByBlack(f, r);
-        }
-    b.m_squares[s] = WHITE_KING;
-    return found;
+    board_scratch::TSquareOverride lifted(b, s, EMPTY);
+    return king_neighbours::AnyNeighbour(s & 7, s >> 3, [&](int f, int r) {
+        const int x = f + 8 * r;
+        return g_Direction[s][x] != d && g_Direction[s][x] != Opposite(d) && king_neighbours::IsFreeForWhiteKing(b, f, r);
+    });
 }
 
 } // namespace

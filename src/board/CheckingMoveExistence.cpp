@@ -1,10 +1,10 @@
 #include "board/AttackerScan.h"
 #include "board/BoardScratch.h"
+#include "board/CheckingMoveScan.h"
 
 using namespace geometry;
 using attacker_scan::IsPinnedFor;
 using attacker_scan::OnLineThrough;
-using board_scratch::IsSliderFor;
 using board_scratch::TSquareOverride;
 
 // Whether the side to move has a legal move that checks the enemy king,
@@ -27,11 +27,6 @@ struct TSide {
     static int OwnKing(const TChessboard& b) { return kWhite ? b.WhiteKingSquare() : b.BlackKingSquare(); }
     static int EnemyKing(const TChessboard& b) { return kWhite ? b.BlackKingSquare() : b.WhiteKingSquare(); }
     static int OwnChecker(const TChessboard& b) { return kWhite ? b.m_whiteKingChecker : b.m_blackKingChecker; }
-    static bool PawnAttacks(int s, int t)
-    {
-        int df = (t & 7) - (s & 7);
-        return (df == 1 || df == -1) && t == s + forward + df;
-    }
     static bool IsEnemyMan(TPieceCode code) { return (code & enemy) && code != enemyKing; }
     static bool EnPassantIllegal(TChessboard& b, int from, int to)
     {
@@ -59,7 +54,7 @@ template <bool kWhite>
 bool AttacksFrom(const TPieceCode* sq, TPieceCode code, int s, int k, int vacated)
 {
     switch (code & KIND_MASK) {
-    case KIND_PAWN: return TSide<kWhite>::PawnAttacks(s, k);
+    case KIND_PAWN: return checking_moves::PawnAttacks<kWhite>(s, k);
     case KIND_KNIGHT: return IsKnightJump(s, k);
     case KIND_KING: return IsAdjacent(s, k);
     default: {
@@ -84,6 +79,74 @@ bool MoveChecks(const TPieceCode* sq, int from, int to, int k)
         return true;
     }
     return !OnLineThrough(k, from, to) && board_scratch::IsLineBehindOpenTo(sq, k, from, S::own);
+}
+
+// The squares where the lines of a slider on `from` cross those of the king
+// (a rook: its rank at the king's file and its file at the king's rank; a
+// bishop: where its diagonals cross the king's, when both stand on squares
+// of one colour).  Returns the number written.
+int CrossingSquares(int from, int king, bool diagonal, int* out)
+{
+    int pf = from & 7, pr = from >> 3, kf = king & 7, kr = king >> 3, n = 0;
+    auto put = [&](int f, int r) {
+        if (f >= 0 && f < 8 && r >= 0 && r < 8 && f + 8 * r != from && f + 8 * r != king)
+            out[n++] = f + 8 * r;
+    };
+    if (!diagonal) {
+        put(kf, pr);
+        put(pf, kr);
+        return n;
+    }
+    if (((pf + pr) & 1) != ((kf + kr) & 1))
+        return 0;
+    put((pf - pr + kf + kr) / 2, (kf + kr - pf + pr) / 2);
+    put((pf + pr + kf - kr) / 2, (pf + pr - kf + kr) / 2);
+    return n;
+}
+
+// The knight, bishop, rook or queen of the side on s has a legal move that
+// checks the enemy king k directly: a slider by taking the one enemy man
+// between it and the king or by moving to a crossing of its lines with the
+// king's.
+template <bool kWhite>
+bool CanOfficerCheck(const TChessboard& b, int s, int k)
+{
+    using S = TSide<kWhite>;
+    const TPieceCode* sq = b.m_squares;
+    switch (sq[s] & KIND_MASK) {
+    case KIND_KNIGHT: {
+        const TKnightTargets& jumps = g_KnightTargets[s];
+        for (int i = 0; i < jumps.m_nTargets; ++i) {
+            int x = jumps.m_targets[i];
+            if (IsKnightJump(x, k) && !(sq[x] & S::own) && !IsPinnedFor<kWhite>(b, s, x))
+                return true;
+        }
+        return false;
+    }
+    case KIND_QUEEN: return S::QueenChecks(b, s);
+    case KIND_BISHOP:
+    case KIND_ROOK: break;
+    default: return false;
+    }
+    const bool diagonal = (sq[s] & KIND_MASK) == KIND_BISHOP;
+    int d = g_Direction[s][k];
+    if (d != DIR_NONE && IsDiagonal(d) == diagonal) {
+        int between = -1, count = 0;
+        for (int t = s + kDirStep[d]; t != k; t += kDirStep[d])
+            if (sq[t]) {
+                between = t;
+                ++count;
+            }
+        return count == 1 && S::IsEnemyMan(sq[between]) && !IsPinnedFor<kWhite>(b, s, between);
+    }
+    int crossing[2];
+    const int n = CrossingSquares(s, k, diagonal, crossing);
+    for (int i = 0; i < n; ++i) {
+        int x = crossing[i];
+        if (!(sq[x] & S::own) && IsOpenLineBetween(sq, s, x) && IsOpenLineBetween(sq, x, k, s) && !IsPinnedFor<kWhite>(b, s, x))
+            return true;
+    }
+    return false;
 }
 
 template <bool kWhite>
@@ -153,56 +216,13 @@ bool HasCheckingMove(TChessboard& b)
                 }
             }
             break;
+        case KIND_KNIGHT:
         case KIND_BISHOP:
-        case KIND_ROOK: {
-            bool diagonal = (code & KIND_MASK) == KIND_BISHOP;
-            int d = g_Direction[s][k];
-            if (d != DIR_NONE && IsDiagonal(d) == diagonal) {
-                int between = -1, count = 0;
-                for (int t = s + kDirStep[d]; t != k; t += kDirStep[d])
-                    if (sq[t]) {
-                        between = t;
-                        ++count;
-                    }
-                if (count == 1 && S::IsEnemyMan(sq[between]) && legal(s, between))
-                    return true;
-                break;
-            }
-            int sf = s & 7, sr = s >> 3, kfa = k & 7, kra = k >> 3;
-            int crossing[2], n = 0;
-            auto put = [&](int f, int r) {
-                if (f >= 0 && f < 8 && r >= 0 && r < 8 && f + 8 * r != s && f + 8 * r != k)
-                    crossing[n++] = f + 8 * r;
-            };
-            if (!diagonal) {
-                put(kfa, sr);
-                put(sf, kra);
-            } else if (((sf + sr) & 1) == ((kfa + kra) & 1)) {
-                put((sf - sr + kfa + kra) / 2, (kfa + kra - sf + sr) / 2);
-                put((sf + sr + kfa - kra) / 2, (sf + sr - kfa + kra) / 2);
-            }
-            for (int i = 0; i < n; ++i) {
-                int x = crossing[i];
-                if ((sq[x] & S::own) || !IsOpenLineBetween(sq, s, x) || !IsOpenLineBetween(sq, x, k, s))
-                    continue;
-                if (IsDiagonal(g_Direction[s][x]) == diagonal && IsDiagonal(g_Direction[x][k]) == diagonal && legal(s, x))
-                    return true;
-            }
-            break;
-        }
+        case KIND_ROOK:
         case KIND_QUEEN:
-            if (S::QueenChecks(b, s))
+            if (CanOfficerCheck<kWhite>(b, s, k))
                 return true;
             break;
-        case KIND_KNIGHT: {
-            const TKnightTargets& jumps = g_KnightTargets[s];
-            for (int i = 0; i < jumps.m_nTargets; ++i) {
-                int x = jumps.m_targets[i];
-                if (IsKnightJump(x, k) && !(sq[x] & S::own) && legal(s, x))
-                    return true;
-            }
-            break;
-        }
         case KIND_KING: {
             // Castling after which the rook checks; the generator gives it only when allowed.
             if (s != S::Square(4, 0))
@@ -211,16 +231,7 @@ bool HasCheckingMove(TChessboard& b)
             int n = kWhite ? b.GenerateWhiteKingMoves(s & 7, s >> 3, moves) : b.GenerateBlackKingMoves(s & 7, s >> 3, moves);
             for (int i = 0; i < n; ++i) {
                 int to = moves[i].m_to;
-                if (to != s + 2 && to != s - 2)
-                    continue;
-                int rookTo = (s + to) / 2;
-                int d = g_Direction[rookTo][k];
-                if (d == DIR_NONE || IsDiagonal(d))
-                    continue;
-                bool open = true;
-                for (int t = rookTo + kDirStep[d]; t != k && open; t += kDirStep[d])
-                    open = t != to && (!sq[t] || t == s);
-                if (open)
+                if ((to == s + 2 || to == s - 2) && checking_moves::DoesCastledRookCheck(sq, s, to, k))
                     return true;
             }
             break;
@@ -282,7 +293,7 @@ bool HasCheckingEvasion(TChessboard& b)
                 int to = c + S::forward;
                 if (pf < 0 || pf > 7 || sq[p] != S::pawn || S::EnPassantIllegal(b, p, to))
                     continue;
-                if (S::PawnAttacks(to, k) || S::EnPassantDiscovers(b, p))
+                if (checking_moves::PawnAttacks<kWhite>(to, k) || S::EnPassantDiscovers(b, p))
                     return true;
             }
         }
@@ -308,6 +319,20 @@ bool HasCheckingEvasion(TChessboard& b)
 }
 
 } // namespace
+
+bool TChessboard::CanBlackPieceGiveCheck() const
+{
+    if (m_nBlackKnights + m_nBlackBishops + m_nBlackRooks + m_nBlackQueens == 0)
+        return false;
+    const int king = WhiteKingSquare();
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = m_squares[s];
+        if ((code == BLACK_KNIGHT || code == BLACK_BISHOP || code == BLACK_ROOK || code == BLACK_QUEEN) &&
+            CanOfficerCheck<false>(*this, s, king))
+            return true;
+    }
+    return false;
+}
 
 bool TChessboard::HasBlackCheckingMove()
 {

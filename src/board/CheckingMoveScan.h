@@ -44,17 +44,6 @@ constexpr bool PawnAttacks(int from, int target)
     return (df == 1 || df == -1) && (target >> 3) - (from >> 3) == (kWhite ? 1 : -1);
 }
 
-// Every square strictly between a and b (on one line) is empty, `ignored`
-// counting as empty.
-inline bool IsLineClearIgnoring(const TPieceCode* sq, int a, int b, int ignored)
-{
-    int step = kDirStep[g_Direction[a][b]];
-    for (int s = a + step; s != b; s += step)
-        if (sq[s] && s != ignored)
-            return false;
-    return true;
-}
-
 // A man of the colour attacks the target on the given squares (pins ignored).
 inline bool IsAttackedOnSquares(const TPieceCode* sq, int target, bool bWhite)
 {
@@ -104,7 +93,7 @@ bool VisitPromotions(const TChessboard& b, int s, int K, V& visit)
         const int t = targets[i];
         const int d = g_Direction[t][K];
         // The pawn's own square is empty once it has moved.
-        const bool clear = d != DIR_NONE && IsLineClearIgnoring(sq, t, K, s);
+        const bool clear = IsOpenLineBetween(sq, t, K, s);
         const bool rook = clear && !IsDiagonal(d);
         const bool bishop = clear && IsDiagonal(d);
         const uint8_t from = static_cast<uint8_t>(s), to = static_cast<uint8_t>(t);
@@ -324,6 +313,20 @@ bool VisitQueenChecks(const TChessboard& b, int q, int K, V& visit)
     return false;
 }
 
+// After the king castles from `home` to `kingTo` the rook, landing between
+// the two, checks the king K along its file or the home rank.
+inline bool DoesCastledRookCheck(const TPieceCode* sq, int home, int kingTo, int K)
+{
+    const int rookTo = (home + kingTo) / 2;
+    const int d = g_Direction[rookTo][K];
+    if (d == DIR_NONE || IsDiagonal(d))
+        return false;
+    for (int x = rookTo + kDirStep[d]; x != K; x += kDirStep[d])
+        if (x == kingTo || (sq[x] && x != home))
+            return false;
+    return true;
+}
+
 // Castling after which the rook checks along its file or the home rank.
 template <bool kWhite, class V>
 bool VisitCastlingChecks(const TChessboard& b, int K, V& visit)
@@ -333,18 +336,9 @@ bool VisitCastlingChecks(const TChessboard& b, int K, V& visit)
     constexpr int home = S::HOME;
     if ((kWhite ? b.m_whiteKingChecker : b.m_blackKingChecker) >= 0)
         return false;
-    auto rookChecks = [&](int rookTo, int kingTo) {
-        const int d = g_Direction[rookTo][K];
-        if (d == DIR_NONE || IsDiagonal(d))
-            return false;
-        for (int x = rookTo + kDirStep[d]; x != K; x += kDirStep[d])
-            if (x == kingTo || (sq[x] && x != home))
-                return false;
-        return true;
-    };
-    const bool kingSide = sq[home + 3] == S::ROOK && !sq[home + 1] && !sq[home + 2] && rookChecks(home + 1, home + 2);
-    const bool queenSide =
-        sq[home - 4] == S::ROOK && !sq[home - 1] && !sq[home - 2] && !sq[home - 3] && rookChecks(home - 1, home - 2);
+    const bool kingSide = sq[home + 3] == S::ROOK && !sq[home + 1] && !sq[home + 2] && DoesCastledRookCheck(sq, home, home + 2, K);
+    const bool queenSide = sq[home - 4] == S::ROOK && !sq[home - 1] && !sq[home - 2] && !sq[home - 3] &&
+                           DoesCastledRookCheck(sq, home, home - 2, K);
     if (!kingSide && !queenSide)
         return false;
     // The king's generator decides whether castling is allowed.

@@ -2,20 +2,29 @@
 
 namespace {
 
+// A scan visitor that writes each move to out[n++] and never ends the scan;
+// the score byte is zeroed with kZeroScore, else it keeps what the buffer
+// held.
+template <bool kZeroScore>
+auto Appender(TMove* out, int& n)
+{
+    return [out, &n](const TMove& m, bool) {
+        out[n].m_from = m.m_from;
+        out[n].m_to = m.m_to;
+        out[n].m_flags = m.m_flags;
+        if constexpr (kZeroScore)
+            out[n].m_score = 0;
+        ++n;
+        return false;
+    };
+}
+
 // White's moves get a zero score byte; Black's keep what the buffer held.
 template <bool kWhite>
 uint8_t CollectCheckingMoves(const TChessboard& b, TMove* out)
 {
     int n = 0;
-    auto append = [&](const TMove& m, bool) {
-        out[n].m_from = m.m_from;
-        out[n].m_to = m.m_to;
-        out[n].m_flags = m.m_flags;
-        if constexpr (kWhite)
-            out[n].m_score = 0;
-        ++n;
-        return false;
-    };
+    auto append = Appender<kWhite>(out, n);
     checking_moves::VisitCheckingMoves<kWhite>(b, true, append);
     return static_cast<uint8_t>(n);
 }
@@ -35,13 +44,7 @@ uint8_t TChessboard::GenerateBlackCheckingMoves(TMove* out) const
 uint8_t TChessboard::GenerateWhiteCheckingMovesOfPiece(int square, TMove* out) const
 {
     int n = 0;
-    auto append = [&](const TMove& m, bool) {
-        out[n].m_from = m.m_from;
-        out[n].m_to = m.m_to;
-        out[n].m_flags = m.m_flags;
-        ++n;
-        return false;
-    };
+    auto append = Appender<false>(out, n);
     if (m_squares[square] & COLOR_WHITE)
         checking_moves::VisitManChecks<true>(*this, square, BlackKingSquare(), true, append);
     return static_cast<uint8_t>(n);

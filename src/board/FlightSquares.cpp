@@ -1,6 +1,11 @@
 #include "board/BoardScratch.h"
+#include "board/KingNeighbours.h"
 
 using board_scratch::TSquareOverride;
+using king_neighbours::AnyNeighbour;
+using king_neighbours::CountNeighbours;
+using king_neighbours::IsFreeForBlackKing;
+using king_neighbours::IsFreeForWhiteKing;
 
 namespace {
 
@@ -12,24 +17,6 @@ int Sign(int v)
 int Abs(int v)
 {
     return v < 0 ? -v : v;
-}
-
-// Free neighbours of the white king: no white man and not attacked by Black.
-template <bool kFirstOnly>
-int WhiteKingFreeSquares(const TChessboard& b)
-{
-    int kf = b.m_whiteKingFile, kr = b.m_whiteKingRank, n = 0;
-    for (int f = kf - 1; f <= kf + 1; ++f)
-        for (int r = kr - 1; r <= kr + 1; ++r) {
-            if (f < 0 || f > 7 || r < 0 || r > 7 || (f == kf && r == kr) || (b.m_squares[f + 8 * r] & COLOR_WHITE))
-                continue;
-            if (!b.IsSquareAttackedByBlack(f, r)) {
-                ++n;
-                if (kFirstOnly)
-                    return n;
-            }
-        }
-    return n;
 }
 
 // A walk from (f, r) one step at a time along (df, dr): 1 on reaching a
@@ -51,39 +38,25 @@ bool WalkReaches(const TPieceCode* sq, int f, int r, int df, int dr, F&& arrived
 
 uint8_t TChessboard::CountWhiteKingFreeSquares() const
 {
-    return static_cast<uint8_t>(WhiteKingFreeSquares<false>(*this));
+    return static_cast<uint8_t>(
+        CountNeighbours(m_whiteKingFile, m_whiteKingRank, [&](int f, int r) { return IsFreeForWhiteKing(*this, f, r); }));
 }
 
 bool TChessboard::HasWhiteKingSafeSquare() const
 {
-    return WhiteKingFreeSquares<true>(*this) != 0;
+    return AnyNeighbour(m_whiteKingFile, m_whiteKingRank, [&](int f, int r) { return IsFreeForWhiteKing(*this, f, r); });
 }
 
 bool TChessboard::HasKingFlightSquare(int kf, int kr)
 {
     TSquareOverride lifted(*this, kf + 8 * kr, EMPTY);
-    for (int f = kf - 1; f <= kf + 1; ++f)
-        for (int r = kr - 1; r <= kr + 1; ++r) {
-            if (f < 0 || f > 7 || r < 0 || r > 7 || (f == kf && r == kr) || (m_squares[f + 8 * r] & COLOR_BLACK))
-                continue;
-            if (!IsSquareAttackedByWhite(f, r))
-                return true;
-        }
-    return false;
+    return AnyNeighbour(kf, kr, [&](int f, int r) { return IsFreeForBlackKing(*this, f, r); });
 }
 
 uint8_t TChessboard::CountBlackKingFlightSquaresAround(int sf, int sr)
 {
     TSquareOverride lifted(*this, BlackKingSquare(), EMPTY);
-    int n = 0;
-    for (int f = sf - 1; f <= sf + 1; ++f)
-        for (int r = sr - 1; r <= sr + 1; ++r) {
-            if (f < 0 || f > 7 || r < 0 || r > 7 || (f == sf && r == sr) || (m_squares[f + 8 * r] & COLOR_BLACK))
-                continue;
-            if (!IsSquareAttackedByWhite(f, r))
-                ++n;
-        }
-    return static_cast<uint8_t>(n);
+    return static_cast<uint8_t>(CountNeighbours(sf, sr, [&](int f, int r) { return IsFreeForBlackKing(*this, f, r); }));
 }
 
 bool TChessboard::DoesPieceBearOnBlackKing(int f, int r) const

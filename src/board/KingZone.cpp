@@ -1,4 +1,5 @@
 #include "board/Chessboard.h"
+#include "board/KingNeighbours.h"
 #include "search/SquareList.h"
 
 namespace {
@@ -32,18 +33,14 @@ bool AddOnce(TSquareList& list, uint8_t square)
     return true;
 }
 
-// The neighbour squares of the black king: file offset -1, 0, +1 (outer),
-// rank offset -1, 0, +1 (inner).
+// Calls visit(f, r) for every neighbour square of the black king.
 template <class F>
 void ForEachKingNeighbour(const TChessboard& b, F&& visit)
 {
-    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = kf + df, r = kr + dr;
-            if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8)
-                visit(f, r);
-        }
+    king_neighbours::AnyNeighbour(b.m_blackKingFile, b.m_blackKingRank, [&](int f, int r) {
+        visit(f, r);
+        return false;
+    });
 }
 
 uint8_t CountZoneAttackers(const TChessboard& b, bool bWithKing)

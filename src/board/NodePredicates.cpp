@@ -9,13 +9,9 @@
 #include "search/SearchContext.h"
 
 using namespace geometry;
+using board_scratch::PieceValueOf;
 
 namespace {
-
-int ValueOf(TPieceCode code)
-{
-    return board_scratch::PieceValueOf(code);
-}
 
 bool IsBlackOfficer(TPieceCode code)
 {
@@ -121,7 +117,7 @@ bool TChessboard::CompareCaptureValue()
     const TPieceCode moved = m_squares[t];
     if ((moved & KIND_MASK) == KIND_KING)
         return false;
-    if (m_pParent && m_pParent->m_squares[t] && ValueOf(m_pParent->m_squares[t]) >= ValueOf(moved))
+    if (m_pParent && m_pParent->m_squares[t] && PieceValueOf(m_pParent->m_squares[t]) >= PieceValueOf(moved))
         return false;
     const int f = t & 7, r = t >> 3;
     uint8_t attackers[64], defenders[64];
@@ -130,7 +126,7 @@ bool TChessboard::CompareCaptureValue()
         return false;
     auto isActive = [](uint8_t e) { return e < 64; };
     for (int i = 0; i < nA; ++i)
-        if (isActive(attackers[i]) && ValueOf(m_squares[attackers[i]]) < ValueOf(moved))
+        if (isActive(attackers[i]) && PieceValueOf(m_squares[attackers[i]]) < PieceValueOf(moved))
             return true;
     int nB;
     if (nA == 1) {
@@ -147,13 +143,13 @@ bool TChessboard::CompareCaptureValue()
         return false;
     int attacker = -1, defender = -1;
     for (int i = 0; i < nA; ++i)
-        if (isActive(attackers[i]) && (attacker < 0 || ValueOf(m_squares[attackers[i]]) > ValueOf(m_squares[attacker])))
+        if (isActive(attackers[i]) && (attacker < 0 || PieceValueOf(m_squares[attackers[i]]) > PieceValueOf(m_squares[attacker])))
             attacker = attackers[i];
     for (int i = 0; i < nB; ++i) {
         if (defenders[i] & ATTACKER_PINNED)
             continue;
         const int s = defenders[i] & 0x7F;
-        if (defender < 0 || ValueOf(m_squares[s]) < ValueOf(m_squares[defender]))
+        if (defender < 0 || PieceValueOf(m_squares[s]) < PieceValueOf(m_squares[defender]))
             defender = s;
     }
     // Without an active capturer White gains nothing; without a free
@@ -162,7 +158,7 @@ bool TChessboard::CompareCaptureValue()
         return false;
     if (defender < 0)
         return true;
-    return ValueOf(m_squares[defender]) >= ValueOf(m_squares[attacker]);
+    return PieceValueOf(m_squares[defender]) >= PieceValueOf(m_squares[attacker]);
 }
 
 bool TChessboard::RepeatsEarlierPositionExceptCapturedPawn() const
@@ -341,7 +337,7 @@ uint8_t TChessboard::FindCapturableWhitePiece() const
                         return static_cast<uint8_t>(s);
                     continue;
                 }
-                if (ValueOf(taker) < ValueOf(kind.m_code))
+                if (PieceValueOf(taker) < PieceValueOf(kind.m_code))
                     return static_cast<uint8_t>(s);
                 if (defended < 0) {
                     uint8_t guards[64];

@@ -1,5 +1,6 @@
 #include "board/AttackerScan.h"
 #include "board/BoardScratch.h"
+#include "board/CheckingMoveScan.h"
 
 using namespace geometry;
 using attacker_scan::OnLineThrough;
@@ -27,16 +28,7 @@ bool TChessboard::DoesWhiteMoveGiveCheck(const TMove& move)
         int df = (to & 7) - (from & 7);
         if (df >= -1 && df <= 1)
             return Discovers(sq, bk, from, to, COLOR_WHITE);
-        // Castling: the rook lands beside the king's start; the king's new
-        // square blocks, the old one no longer does.
-        int rookTo = (from + to) / 2;
-        int line = g_Direction[rookTo][bk];
-        if (line == DIR_NONE || IsDiagonal(line))
-            return false;
-        for (int s = rookTo + kDirStep[line]; s != bk; s += kDirStep[line])
-            if (s == to || (sq[s] && s != from))
-                return false;
-        return true;
+        return checking_moves::DoesCastledRookCheck(sq, from, to, bk);
     }
     case WHITE_PAWN:
         if ((to >> 3) == 7)

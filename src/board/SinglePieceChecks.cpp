@@ -5,18 +5,9 @@
 using namespace geometry;
 using attacker_scan::IsPinnedFor;
 using attacker_scan::OnLineThrough;
-using board_scratch::IsSliderFor;
 using board_scratch::TSquareOverride;
 
 namespace {
-
-// a and b share a line of the given kind (diagonal or not) and every square
-// strictly between is empty, `vacated` counting as empty.
-bool OpenLineOfKind(const TPieceCode* sq, int a, int b, bool diagonal, int vacated)
-{
-    int d = g_Direction[a][b];
-    return d != DIR_NONE && IsDiagonal(d) == diagonal && IsOpenLineBetween(sq, a, b, vacated);
-}
 
 // The queen on `square` has a legal move to a square from which it attacks
 // the enemy king along an empty line.
@@ -47,29 +38,6 @@ bool QueenCanCheckFrom(const TChessboard& b, int square)
     return false;
 }
 
-// The squares where the lines of a slider on `from` cross those of the king
-// (a rook: its rank at the king's file and its file at the king's rank; a
-// bishop: where its diagonals cross the king's, when both stand on squares
-// of one colour).  Returns the number written.
-int CrossingSquares(int from, int king, bool diagonal, int* out)
-{
-    int pf = from & 7, pr = from >> 3, kf = king & 7, kr = king >> 3, n = 0;
-    auto put = [&](int f, int r) {
-        if (f >= 0 && f < 8 && r >= 0 && r < 8 && f + 8 * r != from && f + 8 * r != king)
-            out[n++] = f + 8 * r;
-    };
-    if (!diagonal) {
-        put(kf, pr);
-        put(pf, kr);
-        return n;
-    }
-    if (((pf + pr) & 1) != ((kf + kr) & 1))
-        return 0;
-    put((pf - pr + kf + kr) / 2, (kf + kr - pf + pr) / 2);
-    put((pf + pr + kf - kr) / 2, (pf + pr - kf + kr) / 2);
-    return n;
-}
-
 } // namespace
 
 bool TChessboard::CanWhiteQueenCheckFromSquare(int square) const
@@ -80,52 +48,6 @@ bool TChessboard::CanWhiteQueenCheckFromSquare(int square) const
 bool TChessboard::CanBlackQueenCheckFromSquare(int square) const
 {
     return QueenCanCheckFrom<false>(*this, square);
-}
-
-bool TChessboard::CanBlackPieceGiveCheck() const
-{
-    if (m_nBlackKnights + m_nBlackBishops + m_nBlackRooks + m_nBlackQueens == 0)
-        return false;
-    const TPieceCode* sq = m_squares;
-    int king = WhiteKingSquare();
-    for (int s = 0; s < 64; ++s) {
-        TPieceCode code = sq[s];
-        if (code == BLACK_BISHOP || code == BLACK_ROOK) {
-            bool diagonal = code == BLACK_BISHOP;
-            int d = g_Direction[s][king];
-            if (d != DIR_NONE && IsDiagonal(d) == diagonal) {
-                int between = -1, count = 0;
-                for (int t = s + kDirStep[d]; t != king; t += kDirStep[d])
-                    if (sq[t]) {
-                        between = t;
-                        ++count;
-                    }
-                if (count == 1 && (sq[between] & COLOR_WHITE) && !IsPinnedFor<false>(*this, s, between))
-                    return true;
-                continue;
-            }
-            int crossing[2];
-            int n = CrossingSquares(s, king, diagonal, crossing);
-            for (int i = 0; i < n; ++i) {
-                int x = crossing[i];
-                if ((sq[x] & COLOR_BLACK) || !OpenLineOfKind(sq, s, x, diagonal, -1) || !OpenLineOfKind(sq, x, king, diagonal, s))
-                    continue;
-                if (!IsPinnedFor<false>(*this, s, x))
-                    return true;
-            }
-        } else if (code == BLACK_QUEEN) {
-            if (CanBlackQueenCheckFromSquare(s))
-                return true;
-        } else if (code == BLACK_KNIGHT) {
-            const TKnightTargets& jumps = g_KnightTargets[s];
-            for (int i = 0; i < jumps.m_nTargets; ++i) {
-                int x = jumps.m_targets[i];
-                if (IsKnightJump(x, king) && !(sq[x] & COLOR_BLACK) && !IsPinnedFor<false>(*this, s, x))
-                    return true;
-            }
-        }
-    }
-    return false;
 }
 
 bool TChessboard::CanWhiteQueenGiveCheck()
@@ -171,7 +93,7 @@ bool TChessboard::HasSafeContactCheckFromSquare(int square)
         k = GenerateWhiteMovesFromSquare(square, own);
         for (int i = 0; i < k; ++i) {
             int d = g_Direction[own[i].m_to][bk];
-            if (d != DIR_NONE && (code & SliderBit(d)) && OpenLineOfKind(sq, own[i].m_to, bk, IsDiagonal(d), square))
+            if (d != DIR_NONE && (code & SliderBit(d)) && IsOpenLineBetween(sq, own[i].m_to, bk, square))
                 add(own[i]);
         }
         break;
@@ -185,7 +107,7 @@ bool TChessboard::HasSafeContactCheckFromSquare(int square)
                 checks = IsKnightJump(to, bk);
             } else if (kind) {
                 int d = g_Direction[to][bk];
-                checks = d != DIR_NONE && (kind & SliderBit(d)) && OpenLineOfKind(sq, to, bk, IsDiagonal(d), square);
+                checks = d != DIR_NONE && (kind & SliderBit(d)) && IsOpenLineBetween(sq, to, bk, square);
             } else {
                 checks = (bk == to + 7 && (to & 7) != 0) || (bk == to + 9 && (to & 7) != 7);
                 if (!checks && ((m.m_from ^ to) & 7) && sq[to] == EMPTY)
@@ -202,7 +124,7 @@ bool TChessboard::HasSafeContactCheckFromSquare(int square)
             if (m.m_from != 4 || (m.m_to != 6 && m.m_to != 2))
                 continue;
             int rookTo = m.m_to == 6 ? 5 : 3;
-            if ((bk & 7) == (rookTo & 7) && OpenLineOfKind(sq, rookTo, bk, false, -1))
+            if ((bk & 7) == (rookTo & 7) && IsOpenLineBetween(sq, rookTo, bk))
                 add(m);
         }
         break;

@@ -1,4 +1,5 @@
 #include "board/BoardScratch.h"
+#include "board/KingNeighbours.h"
 
 using board_scratch::RemoveMan;
 using board_scratch::TLiftedMan;
@@ -7,66 +8,49 @@ using board_scratch::TSquareOverride;
 
 namespace {
 
-// Whether Black can occupy t by a legal move as the node stands: a king step
-// onto a square White does not cover (king lifted), a man reaching it
-// without leaving a pin, or an en-passant capture of a pawn that has just
-// made its double step there; in check from elsewhere only the king step.
-bool BlackCanOccupy(TChessboard& b, int t)
+// Whether the side can occupy t by a legal move as the node stands: a king
+// step onto a square the other side does not cover (king lifted), a man
+// reaching it without leaving a pin, or an en-passant capture of a pawn that
+// has just made its double step there; in check from elsewhere only the
+// king step.
+template <bool kWhite>
+bool CanOccupy(TChessboard& b, int t)
 {
-    int f = t & 7, r = t >> 3;
-    int king = b.BlackKingSquare();
-    int distance = SquareDistance(king, t);
-    auto kingStep = [&](int most) {
-        if (distance > most)
+    constexpr TPieceCode ownPawn = kWhite ? WHITE_PAWN : BLACK_PAWN;
+    constexpr TPieceCode enemyPawn = kWhite ? BLACK_PAWN : WHITE_PAWN;
+    constexpr int forward = kWhite ? 8 : -8;
+    const int f = t & 7, r = t >> 3;
+    const int king = kWhite ? b.WhiteKingSquare() : b.BlackKingSquare();
+    const int distance = SquareDistance(king, t);
+    auto kingStep = [&] {
+        if (distance > 1)
             return false;
         TSquareOverride lifted(b, king, EMPTY);
-        return !b.IsSquareCoveredByWhite(f, r);
+        return kWhite ? !b.IsSquareAttackedByBlack(f, r) : !b.IsSquareCoveredByWhite(f, r);
     };
-    if (b.m_blackKingChecker >= 0 && b.m_blackKingChecker != t)
-        return distance == 1 && kingStep(1);
-    if (kingStep(1))
+    const int checker = kWhite ? b.m_whiteKingChecker : b.m_blackKingChecker;
+    if (checker >= 0 && checker != t)
+        return distance == 1 && kingStep();
+    if (kingStep())
         return true;
-    uint8_t found;
-    if (b.FindBlackPieceReachingSquare(f, r, &found))
-        return true;
-    if (b.m_squares[t] != WHITE_PAWN || r != 3 || b.IsWhiteToMove() || !b.IsLastMoveFromTo(t - 16, t))
-        return false;
-    for (int side : {-1, 1}) {
-        int s = t + side;
-        if (f + side < 0 || f + side > 7 || b.m_squares[s] != BLACK_PAWN)
-            continue;
-        if (!b.IsBlackEnPassantIllegal(MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t - 8))))
+    if constexpr (kWhite) {
+        uint8_t found[32];
+        if (b.ListWhitePiecesAttackingSquareDirect(f, r, found))
+            return true;
+    } else {
+        uint8_t found;
+        if (b.FindBlackPieceReachingSquare(f, r, &found))
             return true;
     }
-    return false;
-}
-
-// The White mirror of BlackCanOccupy.
-bool WhiteCanOccupy(TChessboard& b, int t)
-{
-    int f = t & 7, r = t >> 3;
-    int king = b.WhiteKingSquare();
-    int distance = SquareDistance(king, t);
-    auto kingStep = [&](int most) {
-        if (distance > most)
-            return false;
-        TSquareOverride lifted(b, king, EMPTY);
-        return !b.IsSquareAttackedByBlack(f, r);
-    };
-    if (b.m_whiteKingChecker >= 0 && b.m_whiteKingChecker != t)
-        return distance == 1 && kingStep(1);
-    if (kingStep(1))
-        return true;
-    uint8_t found[32];
-    if (b.ListWhitePiecesAttackingSquareDirect(f, r, found))
-        return true;
-    if (b.m_squares[t] != BLACK_PAWN || r != 4 || !b.IsWhiteToMove() || !b.IsLastMoveFromTo(t + 16, t))
+    if (b.m_squares[t] != enemyPawn || r != (kWhite ? 4 : 3) || b.IsWhiteToMove() != kWhite ||
+        !b.IsLastMoveFromTo(t + 2 * forward, t))
         return false;
     for (int side : {-1, 1}) {
         int s = t + side;
-        if (f + side < 0 || f + side > 7 || b.m_squares[s] != WHITE_PAWN)
+        if (f + side < 0 || f + side > 7 || b.m_squares[s] != ownPawn)
             continue;
-        if (!b.IsWhiteEnPassantIllegal(MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t + 8))))
+        const TMove capture = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t + forward));
+        if (!(kWhite ? b.IsWhiteEnPassantIllegal(capture) : b.IsBlackEnPassantIllegal(capture)))
             return true;
     }
     return false;
@@ -77,13 +61,13 @@ bool WhiteCanOccupy(TChessboard& b, int t)
 bool TChessboard::IsBlackMoveLegal(int file, int rank, int lifted)
 {
     TLiftedMan man(*this, lifted);
-    return BlackCanOccupy(*this, file + 8 * rank);
+    return CanOccupy<false>(*this, file + 8 * rank);
 }
 
 bool TChessboard::ScoreBlackKingMobility(int file, int rank, int lifted)
 {
     TLiftedMan man(*this, lifted);
-    return WhiteCanOccupy(*this, file + 8 * rank);
+    return CanOccupy<true>(*this, file + 8 * rank);
 }
 
 bool TChessboard::CanBlackReachSquareAfterWhiteMove(int target, const TMove& move)
@@ -120,7 +104,7 @@ bool TChessboard::CanBlackReachSquareAfterWhiteMove(int target, const TMove& mov
     int bk = BlackKingSquare();
     int n = ListWhitePiecesAttackingSquareExceptKing(bk & 7, bk >> 3, checkers);
     m_blackKingChecker = static_cast<int8_t>(n == 0 ? NO_CHECK : n == 1 ? (checkers[0] & 63) : DOUBLE_CHECK);
-    return BlackCanOccupy(*this, target);
+    return CanOccupy<false>(*this, target);
 }
 
 bool TChessboard::CanWhiteReachSquareAfterMove(int target, const TMove& move)
@@ -130,7 +114,7 @@ bool TChessboard::CanWhiteReachSquareAfterMove(int target, const TMove& move)
     RemoveMan(*this, move.m_to);
     RemoveMan(*this, move.m_from);
     SetSquare(move.m_to, piece);
-    return WhiteCanOccupy(*this, target);
+    return CanOccupy<true>(*this, target);
 }
 
 bool TChessboard::CanBlackCaptureSingleWhiteMajorPiece()
@@ -145,38 +129,32 @@ bool TChessboard::CanBlackCaptureSingleWhiteMajorPiece()
             if (m_squares[i] == WHITE_QUEEN || m_squares[i] == WHITE_ROOK)
                 s = i;
     }
-    return s >= 0 && BlackCanOccupy(*this, s);
+    return s >= 0 && CanOccupy<false>(*this, s);
 }
 
 bool TChessboard::CanWhiteWinPieceNextToBlackKing()
 {
-    int kf = m_blackKingFile, kr = m_blackKingRank;
-    int wk = WhiteKingSquare();
-    for (int f = kf - 1; f <= kf + 1; ++f)
-        for (int r = kr - 1; r <= kr + 1; ++r) {
-            if (f < 0 || f > 7 || r < 0 || r > 7 || (f == kf && r == kr))
-                continue;
-            int s = f + 8 * r;
-            if (m_squares[s] <= 0x83) // black bishops, rooks, queens, knights and marked codes pass
-                continue;
-            int distance = SquareDistance(wk, s);
-            auto kingTakes = [&] {
-                TSquareOverride lifted(*this, wk, EMPTY);
-                return !IsSquareAttackedByBlack(f, r);
-            };
-            bool takes;
-            uint8_t list[32];
-            if (m_whiteKingChecker < 0 || m_whiteKingChecker == s)
-                takes = (distance <= 1 && kingTakes()) || ListWhitePiecesAttackingSquareDirect(f, r, list) > 0;
-            else
-                takes = distance == 1 && kingTakes();
-            if (!takes)
-                continue;
-            uint8_t defender;
-            if (FindBlackPieceReachingSquare(f, r, &defender))
-                continue;
-            if (GetWhitePiecesReachingSquare(f, r, list) == 1)
-                return true;
-        }
-    return false;
+    const int wk = WhiteKingSquare();
+    return king_neighbours::AnyNeighbour(m_blackKingFile, m_blackKingRank, [&](int f, int r) {
+        const int s = f + 8 * r;
+        if (m_squares[s] <= 0x83) // black bishops, rooks, queens, knights and marked codes pass
+            return false;
+        const int distance = SquareDistance(wk, s);
+        auto kingTakes = [&] {
+            TSquareOverride lifted(*this, wk, EMPTY);
+            return !IsSquareAttackedByBlack(f, r);
+        };
+        bool takes;
+        uint8_t list[32];
+        if (m_whiteKingChecker < 0 || m_whiteKingChecker == s)
+            takes = (distance <= 1 && kingTakes()) || ListWhitePiecesAttackingSquareDirect(f, r, list) > 0;
+        else
+            takes = distance == 1 && kingTakes();
+        if (!takes)
+            return false;
+        uint8_t defender;
+        if (FindBlackPieceReachingSquare(f, r, &defender))
+            return false;
+        return GetWhitePiecesReachingSquare(f, r, list) == 1;
+    });
 }
