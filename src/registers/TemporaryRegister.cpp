@@ -11,10 +11,9 @@
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
+#include "registers/FenPlacement.h"
 
 namespace {
-
-constexpr auto LETTER_OF_PIECE = board_tables::BuildLetterFromPiece();
 
 // Subtracts without going below zero.
 void SubtractClamped(std::atomic<uint32_t>& counter, uint32_t n)
@@ -115,6 +114,35 @@ bool StoreIntoSubregister(TSubRegister& sub, uint16_t d, const uint8_t* squares,
     return StoreInTable(sub, d, squares, bMate, ECoherence::ByPass, 0, nullptr, nullptr);
 }
 
+// A store with the checks that come first: short results only while they are
+// kept, and room made in a full register.  With bCatch a failed allocation is
+// logged and answered by emptying, and no report is left; without it the
+// exception goes to the caller.
+template <int N>
+bool StoreAfterChecks(TTemporaryChessboardRegister<N>& reg, uint16_t d, const uint8_t* squares, bool bMate,
+                      ECoherence coherence, uint8_t nPassNumber, const TChessProblem* pProblem, std::string* pReport,
+                      bool bCatch)
+{
+    if (!reg.m_bKeepShortResults.load(std::memory_order_relaxed) && d <= 3)
+        return false;
+    TAggregatedTemporaryChessboardRegister* pAggregate = reg.GetAggregate();
+    const uint32_t nMax = reg.m_nMaxElements.load(std::memory_order_relaxed);
+    if (nMax != 0 && pAggregate && pAggregate->GetElementsCount() >= nMax)
+        EmptySomeDataWhenRegisterFull(*pAggregate, 0);
+    if (!bCatch)
+        return StoreInTable(reg, d, squares, bMate, coherence, nPassNumber, pProblem, pReport);
+    try {
+        return StoreInTable(reg, d, squares, bMate, coherence, nPassNumber, pProblem, pReport);
+    } catch (...) {
+        if (pReport)
+            pReport->clear();
+        reg.LogRegisterInfo("Exception caught in method TChessboardRegister::Insert", 0);
+        if (pAggregate)
+            EmptySomeDataWhenRegisterFull(*pAggregate, 0);
+        return false;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -146,28 +174,7 @@ TPassMarkerGuard::~TPassMarkerGuard()
 
 std::string SquaresToFenPlacement(const uint8_t* squares)
 {
-    std::string fen;
-    fen.reserve(72);
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            const uint8_t code = squares[file + 8 * rank];
-            if (code == EMPTY) {
-                ++empty;
-                continue;
-            }
-            if (empty) {
-                fen += static_cast<char>('0' + empty);
-                empty = 0;
-            }
-            fen += LETTER_OF_PIECE[code];
-        }
-        if (empty)
-            fen += static_cast<char>('0' + empty);
-        if (rank > 0)
-            fen += '/';
-    }
-    return fen;
+    return WriteFenPlacement(squares, [](uint8_t code) { return g_LetterFromPiece[code]; });
 }
 
 // ---------------------------------------------------------------------------
@@ -252,25 +259,12 @@ template <int N>
 bool TTemporaryChessboardRegister<N>::StoreSquares(uint16_t wDepth, const uint8_t* squares, bool bMate,
                                                    uint8_t nPassNumber, const TChessProblem* pProblem)
 {
-    if (!m_bKeepShortResults.load(std::memory_order_relaxed) && wDepth <= 3)
-        return false;
-    TAggregatedTemporaryChessboardRegister* pAggregate = GetAggregate();
-    const uint32_t nMax = m_nMaxElements.load(std::memory_order_relaxed);
-    if (nMax != 0 && pAggregate && pAggregate->GetElementsCount() >= nMax)
-        EmptySomeDataWhenRegisterFull(*pAggregate, 0);
     if constexpr (N == 1) {
-        return StoreInTable(*this, wDepth, squares, bMate, ECoherence::ByPass, nPassNumber, pProblem, nullptr);
+        return StoreAfterChecks(*this, wDepth, squares, bMate, ECoherence::ByPass, nPassNumber, pProblem, nullptr, false);
     } else {
         std::string report;
-        bool bNew = false;
-        try {
-            bNew = StoreInTable(*this, wDepth, squares, bMate, ECoherence::ByPass, nPassNumber, pProblem, &report);
-        } catch (...) {
-            LogRegisterInfo("Exception caught in method TChessboardRegister::Insert", 0);
-            if (pAggregate)
-                EmptySomeDataWhenRegisterFull(*pAggregate, 0);
-            return false;
-        }
+        const bool bNew =
+            StoreAfterChecks(*this, wDepth, squares, bMate, ECoherence::ByPass, nPassNumber, pProblem, &report, true);
         // Shown with every lock released.
         if (!report.empty())
             platform::ShowMessageBox(report, "Error", platform::MB_OK | platform::MB_ICONERROR);
@@ -281,20 +275,7 @@ bool TTemporaryChessboardRegister<N>::StoreSquares(uint16_t wDepth, const uint8_
 template <int N>
 bool TTemporaryChessboardRegister<N>::StoreLoaded(uint16_t wDepth, const uint8_t* squares, bool bMate)
 {
-    if (!m_bKeepShortResults.load(std::memory_order_relaxed) && wDepth <= 3)
-        return false;
-    TAggregatedTemporaryChessboardRegister* pAggregate = GetAggregate();
-    const uint32_t nMax = m_nMaxElements.load(std::memory_order_relaxed);
-    if (nMax != 0 && pAggregate && pAggregate->GetElementsCount() >= nMax)
-        EmptySomeDataWhenRegisterFull(*pAggregate, 0);
-    try {
-        return StoreInTable(*this, wDepth, squares, bMate, ECoherence::RepairAlways, 0, nullptr, nullptr);
-    } catch (...) {
-        LogRegisterInfo("Exception caught in method TChessboardRegister::Insert", 0);
-        if (pAggregate)
-            EmptySomeDataWhenRegisterFull(*pAggregate, 0);
-        return false;
-    }
+    return StoreAfterChecks(*this, wDepth, squares, bMate, ECoherence::RepairAlways, 0, nullptr, nullptr, true);
 }
 
 template <int N>
@@ -773,48 +754,8 @@ bool TAggregatedTemporaryChessboardRegister::IsBeingStopped() const
 bool IsMateInTemporaryRegister(TChessboard& node)
 {
     TChessProblem* pProblem = node.m_pProblem;
-    if (!pProblem || !pProblem->m_TempRegister)
+    if (!pProblem || !pProblem->m_TempRegister || !node.IsRegisterKeyComplete())
         return false;
-    const TPieceCode* sq = node.m_squares;
-    if (node.m_pParent) {
-        // An en passant capture open to the side to move is not in the key.
-        const TMove& last = node.m_lastMove;
-        const int to = last.m_to;
-        const int file = SquareFile(to);
-        const bool bWhiteToMove = node.IsWhiteToMove();
-        const TPieceCode mover = bWhiteToMove ? BLACK_PAWN : WHITE_PAWN;
-        const TPieceCode taker = bWhiteToMove ? WHITE_PAWN : BLACK_PAWN;
-        const int fromRank = bWhiteToMove ? 6 : 1;
-        const int toRank = bWhiteToMove ? 4 : 3;
-        const int8_t checker = bWhiteToMove ? node.m_whiteKingChecker : node.m_blackKingChecker;
-        if (to < 64 && sq[to] == mover && SquareRank(last.m_from) == fromRank && SquareRank(to) == toRank &&
-            SquareFile(last.m_from) == file && (checker == NO_CHECK || checker == to) &&
-            ((file > 0 && sq[to - 1] == taker) || (file < 7 && sq[to + 1] == taker)))
-            return false;
-    }
-    // Castling rights must be those the squares suggest.
-    const TChessboard* root = node.GetCastlingRootBoard();
-    for (const bool bWhite : {true, false}) {
-        const int king = bWhite ? 4 : 60;
-        const TPieceCode kingCode = bWhite ? WHITE_KING : BLACK_KING;
-        const TPieceCode rookCode = bWhite ? WHITE_ROOK : BLACK_ROOK;
-        const int aCorner = king - 4;
-        const int hCorner = king + 3;
-        if (sq[king] != kingCode || (sq[aCorner] != rookCode && sq[hCorner] != rookCode))
-            continue;
-        const int expected = (sq[hCorner] == rookCode ? 1 : 0) + (sq[aCorner] == rookCode ? 2 : 0);
-        int actual = 0;
-        const uint8_t touched = node.LineMovesEndingOn(static_cast<uint8_t>(king), static_cast<uint8_t>(hCorner),
-                                                       static_cast<uint8_t>(aCorner));
-        if (root->m_squares[king] == kingCode && !(touched & 1)) {
-            if (sq[aCorner] == rookCode && root->m_squares[aCorner] == rookCode && !(touched & 4))
-                actual += 2;
-            if (sq[hCorner] == rookCode && root->m_squares[hCorner] == rookCode && !(touched & 2))
-                actual += 1;
-        }
-        if (actual != expected)
-            return false;
-    }
     TPassMarkerGuard marker(node);
     return pProblem->m_TempRegister->LookUp(node.m_shPliesLeft, node.m_squares, node.m_specialHeuristics,
                                             node.m_heurParams) == REGISTER_MATE;

@@ -1,5 +1,6 @@
 #include "board/BoardScratch.h"
 #include "board/CheckingMoveScan.h"
+#include "search/BlackKingFreeSquares.h"
 #include "search/SearchContext.h"
 
 namespace {
@@ -32,26 +33,6 @@ inline bool IsMatingMove(TChessboard& node, const TMove& move, bool bDirect)
 }
 
 using namespace geometry;
-
-// The black king's neighbour squares that hold no black man and that White
-// does not attack, found once per node and only when a candidate needs them.
-struct TFlightSquares {
-    int m_nCount = -1;
-    uint8_t m_squares[8];
-
-    void Find(const TChessboard& b)
-    {
-        m_nCount = 0;
-        const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-        for (int df = -1; df <= 1; ++df)
-            for (int dr = -1; dr <= 1; ++dr) {
-                const int f = kf + df, r = kr + dr;
-                if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8 && !(b.m_squares[f + 8 * r] & COLOR_BLACK) &&
-                    !b.IsSquareAttackedByWhite(f, r))
-                    m_squares[m_nCount++] = static_cast<uint8_t>(f + 8 * r);
-            }
-    }
-};
 
 // A man of the kind on `from` attacks `target` over the occupied squares.
 inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
@@ -129,27 +110,14 @@ enum class TScope : uint8_t {
 // them, a knight's one, a bishop's two on one diagonal, a rook's two, or three
 // when it lands next to the king, which it can only do from the king's lines
 // or from next to it (coming from elsewhere it already covers one of them).
-TScope ScopeOfDirectChecks(const TChessboard& b)
+// The free squares found here serve the candidates' tests as well.
+TScope ScopeOfDirectChecks(const TChessboard& b, TFlightSquares& flights)
 {
-    if (b.m_nWhiteQueens || (b.m_nodeFlags & NF_MANY_PIECES) || !b.m_bWhitePieceSquaresValid)
+    if (!FindFreeSquaresBoundingChecks(b, flights))
         return TScope::AllKinds;
     const int officers = b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-    if (officers >= 2)
-        return TScope::AllKinds;
-    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-    if (kf == 0 || kf == 7 || kr == 0 || kr == 7)
-        return TScope::AllKinds;
-    for (int s = 48; s < 56; ++s)
-        if (b.m_squares[s] == WHITE_PAWN)
-            return TScope::AllKinds;
-
-    int free[8], nFree = 0;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = kf + df, r = kr + dr;
-            if ((df || dr) && !(b.m_squares[f + 8 * r] & COLOR_BLACK) && !b.IsSquareAttackedByWhite(f, r))
-                free[nFree++] = f + 8 * r;
-        }
+    const uint8_t* free = flights.m_squares;
+    const int nFree = flights.m_nCount;
     if (officers == 0)
         return nFree >= 1 ? TScope::NoMate : TScope::AllKinds;
     if (b.m_nWhiteBishops) {
@@ -171,7 +139,7 @@ TScope ScopeOfDirectChecks(const TChessboard& b)
         return TScope::AllKinds;
     }
     const int rook = b.m_whiteRookSquares[0], king = b.BlackKingSquare();
-    const bool near = (rook & 7) == kf || (rook >> 3) == kr || SquareDistance(rook, king) == 1;
+    const bool near = (rook & 7) == b.m_blackKingFile || (rook >> 3) == b.m_blackKingRank || SquareDistance(rook, king) == 1;
     return nFree >= (near ? 4 : 3) ? TScope::NoMate : TScope::AllKinds;
 }
 
@@ -200,7 +168,7 @@ bool FindMateInOneOf(TChessboard& b)
             bMate = test(moves[i], false);
         }
     } else {
-        const TScope scope = ScopeOfDirectChecks(b);
+        const TScope scope = ScopeOfDirectChecks(b, flights);
         if (scope == TScope::NoMate)
             return false;
         // Sibling nodes often share their mate: the last one of this ply is

@@ -1,5 +1,6 @@
 #include "board/BoardScratch.h"
 #include "board/CheckingMoveScan.h"
+#include "search/BlackKingFreeSquares.h"
 #include "search/SearchContext.h"
 
 namespace {
@@ -34,22 +35,12 @@ void Record(TChessboard& node, const TMove& move)
 bool DirectChecksOfAllKinds(const TChessboard& b, bool& bNothing)
 {
     bNothing = false;
-    if (b.m_nWhiteQueens || (b.m_nodeFlags & NF_MANY_PIECES) || !b.m_bWhitePieceSquaresValid ||
-        b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights > 1)
+    TFlightSquares flights;
+    if (!FindFreeSquaresBoundingChecks(b, flights))
         return true;
+    const uint8_t* free = flights.m_squares;
+    const int n = flights.m_nCount;
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-    if (kf == 0 || kf == 7 || kr == 0 || kr == 7)
-        return true;
-    for (int s = 48; s < 56; ++s)
-        if (b.m_squares[s] == WHITE_PAWN)
-            return true;
-    int free[8], n = 0;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = kf + df, r = kr + dr;
-            if ((df || dr) && !(b.m_squares[f + 8 * r] & COLOR_BLACK) && !b.IsSquareAttackedByWhite(f, r))
-                free[n++] = f + 8 * r;
-        }
     if (b.m_nWhiteRooks) {
         const int rook = b.m_whiteRookSquares[0];
         const bool near = (rook & 7) == kf || (rook >> 3) == kr || SquareDistance(rook, kf + 8 * kr) == 1;

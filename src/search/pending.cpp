@@ -50,18 +50,14 @@ bool MatesWithin(TChessboard& node, uint16_t plies)
         if (!bMore && !bInCheck)
             break;
         for (int i = 0; i < nMoves; ++i) {
-            TChessboard& child = node.m_pContext->Slot(node.m_shPliesLeft);
-            child = node;
-            child.m_pParent = &node;
+            TChessboard& child = board_scratch::CopyToChildSlot(node);
             if (!child.MakeWhiteMove(moves[i]))
                 continue;
             TMove replies[MOVE_LIST_SIZE];
             const int nReplies = child.GenerateBlackMoves(replies);
             bool bMate = nReplies > 0 || child.m_blackKingChecker >= 0;
             for (int j = 0; j < nReplies && bMate; ++j) {
-                TChessboard& grandchild = child.m_pContext->Slot(child.m_shPliesLeft);
-                grandchild = child;
-                grandchild.m_pParent = &child;
+                TChessboard& grandchild = board_scratch::CopyToChildSlot(child);
                 const uint8_t answer = grandchild.MakeBlackMove(replies[j], true);
                 bMate = answer == 1 ? MatesWithin(grandchild, static_cast<uint16_t>(plies - 2)) : answer == 0 && bMate;
             }
