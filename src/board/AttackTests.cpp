@@ -2,7 +2,7 @@
 #include "board/BoardScratch.h"
 
 using namespace geometry;
-using attacker_scan::MayBePinnedFromEdge;
+using board_scratch::IsLineBehindOpenTo;
 using board_scratch::TSquareOverride;
 
 namespace {
@@ -18,14 +18,6 @@ inline bool KingTouches(int kingFile, int kingRank, int f, int r)
 {
     int df = kingFile - f, dr = kingRank - r;
     return df >= -1 && df <= 1 && dr >= -1 && dr <= 1;
-}
-
-// The target lies on the line through the king and the piece.
-inline bool OnLineThrough(int king, int piece, int target)
-{
-    int d = g_Direction[king][piece];
-    int t = g_Direction[king][target];
-    return d != DIR_NONE && (t == d || t == Opposite(d));
 }
 
 } // namespace
@@ -78,8 +70,9 @@ inline bool IsPassableForXRay(TPieceCode code)
 
 // Whether White attacks s = (f, r).  With kXRay a slider also attacks through
 // White's men other than pawns: at most one of them in the way of a tracked
-// slider, any number on the lines scanned when the tracking is off.
-template <bool kXRay>
+// slider, any number on the lines scanned when the tracking is off.  Without
+// kTracked the tracked white squares are never read.
+template <bool kXRay, bool kTracked = true>
 bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r)
 {
     if (KingTouches(b.m_whiteKingFile, b.m_whiteKingRank, f, r))
@@ -98,17 +91,15 @@ bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r)
             if (sq[s + j.m_offsets[i]] == WHITE_KNIGHT)
                 return true;
     }
-    if (b.m_bWhitePieceSquaresValid) {
+    if (kTracked && b.m_bWhitePieceSquaresValid) {
         // Walk only towards the tracked sliders.
-        auto reaches = [&](int from, bool orthogonal, bool diagonal) {
-            if (from == s)
-                return false;
-            int d = g_Direction[from][s];
-            if (d == DIR_NONE || (IsDiagonal(d) ? !diagonal : !orthogonal))
-                return false;
+        auto reaches = [&](int from, uint8_t sliderBits) {
             if constexpr (!kXRay) {
-                return IsLineClear(sq, from, s);
+                return SlidesTo(sq, from, s, sliderBits);
             } else {
+                int d = g_Direction[from][s];
+                if (d == DIR_NONE || !(SliderBit(d) & sliderBits))
+                    return false;
                 int passed = 0;
                 for (int t = from + kDirStep[d]; t != s; t += kDirStep[d]) {
                     TPieceCode code = sq[t];
@@ -118,18 +109,18 @@ bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r)
                 return true;
             }
         };
-        if (b.m_nWhiteQueens && reaches(b.m_whiteQueenSquare, true, true))
+        if (b.m_nWhiteQueens && reaches(b.m_whiteQueenSquare, KIND_QUEEN))
             return true;
         if (b.m_nWhiteRooks) {
-            if (reaches(b.m_whiteRookSquares[0], true, false))
+            if (reaches(b.m_whiteRookSquares[0], KIND_ROOK))
                 return true;
-            if (b.m_nWhiteRooks == 2 && reaches(b.m_whiteRookSquares[1], true, false))
+            if (b.m_nWhiteRooks == 2 && reaches(b.m_whiteRookSquares[1], KIND_ROOK))
                 return true;
         }
         if (b.m_nWhiteBishops) {
-            if (reaches(b.m_whiteBishopSquares[0], false, true))
+            if (reaches(b.m_whiteBishopSquares[0], KIND_BISHOP))
                 return true;
-            if (b.m_nWhiteBishops == 2 && reaches(b.m_whiteBishopSquares[1], false, true))
+            if (b.m_nWhiteBishops == 2 && reaches(b.m_whiteBishopSquares[1], KIND_BISHOP))
                 return true;
         }
         return false;
@@ -177,6 +168,13 @@ bool TChessboard::IsSquareAttackedByWhiteXRay(int f, int r) const
     return IsSquareAttackedByWhiteMen<true>(*this, f, r);
 }
 
+// Reads the squares only, never the tracked white squares, so that a man
+// lifted for a test no longer covers anything.
+bool TChessboard::IsSquareCoveredByWhite(int f, int r) const
+{
+    return IsSquareAttackedByWhiteMen<false, false>(*this, f, r);
+}
+
 bool TChessboard::IsAttackedWithSquareVacated(int f, int r, int square)
 {
     TSquareOverride vacated(*this, square, EMPTY);
@@ -187,31 +185,25 @@ namespace {
 
 // A slider of the enemy stands behind the square on the line from the king,
 // with nothing between the king and the square.
-inline bool IsPinnedAgainst(const TChessboard& b, int king, int s, TPieceCode straight, TPieceCode diagonal, bool anyStraight,
-                            bool anyDiagonal)
+inline bool IsPinnedAgainst(const TChessboard& b, int king, int s, TPieceCode enemy, bool anyStraight, bool anyDiagonal)
 {
     int d = g_Direction[king][s];
-    if (d == DIR_NONE || !IsLineClear(b.m_squares, king, s))
+    if (d == DIR_NONE || !(IsDiagonal(d) ? anyDiagonal : anyStraight))
         return false;
-    bool diag = IsDiagonal(d);
-    if (diag ? !anyDiagonal : !anyStraight)
-        return false;
-    int p = FirstPieceOnRay(b.m_squares, s, d);
-    TPieceCode pattern = diag ? diagonal : straight;
-    return p >= 0 && (b.m_squares[p] & pattern) == pattern;
+    return IsLineBehindOpenTo(b.m_squares, king, s, enemy);
 }
 
 } // namespace
 
 bool TChessboard::IsPinnedToWhiteKing(int f, int r) const
 {
-    return IsPinnedAgainst(*this, WhiteKingSquare(), f + 8 * r, 0x88, 0x84, m_nBlackRooks + m_nBlackQueens > 0,
+    return IsPinnedAgainst(*this, WhiteKingSquare(), f + 8 * r, COLOR_BLACK, m_nBlackRooks + m_nBlackQueens > 0,
                            m_nBlackBishops + m_nBlackQueens > 0);
 }
 
 bool TChessboard::IsPinnedToBlackKing(int f, int r) const
 {
-    return IsPinnedAgainst(*this, BlackKingSquare(), f + 8 * r, 0x48, 0x44, m_nWhiteRooks + m_nWhiteQueens > 0,
+    return IsPinnedAgainst(*this, BlackKingSquare(), f + 8 * r, COLOR_WHITE, m_nWhiteRooks + m_nWhiteQueens > 0,
                            m_nWhiteBishops + m_nWhiteQueens > 0);
 }
 
@@ -219,18 +211,10 @@ bool TChessboard::IsPinnedOnLineToWhiteKing(int f, int r) const
 {
     int king = WhiteKingSquare(), s = f + 8 * r;
     int d = g_Direction[king][s];
-    if (d == DIR_NONE)
-        return false;
-    TPieceCode code = m_squares[s];
-    bool diag = IsDiagonal(d);
     // A piece that moves along the line keeps its king covered.
-    if (code & (diag ? 0x04 : 0x08))
+    if (d == DIR_NONE || (m_squares[s] & SliderBit(d)))
         return false;
-    if (!IsLineClear(m_squares, king, s))
-        return false;
-    int p = FirstPieceOnRay(m_squares, s, d);
-    TPieceCode pattern = diag ? 0x84 : 0x88;
-    return p >= 0 && (m_squares[p] & pattern) == pattern;
+    return IsLineBehindOpenTo(m_squares, king, s, COLOR_BLACK);
 }
 
 bool TChessboard::IsRookLineAttackedFrom(const TPieceCode* squares, int f, int r, int df, int dr)
@@ -247,17 +231,13 @@ bool TChessboard::IsBishopLineAttackedFrom(const TPieceCode* squares, int f, int
 
 bool TChessboard::HasWhiteKingFlightSquare()
 {
-    int kf = m_whiteKingFile, kr = m_whiteKingRank, king = kf + 8 * kr;
+    int king = WhiteKingSquare();
     m_squares[king] = EMPTY;
-    static constexpr int8_t df[8] = {0, -1, 1, 0, -1, 1, -1, 1};
-    static constexpr int8_t dr[8] = {-1, -1, -1, 1, 1, 1, 0, 0};
+    const TKingTargets& steps = g_KingTargets[king];
     bool found = false;
-    for (int i = 0; i < 8 && !found; ++i) {
-        int f = kf + df[i], r = kr + dr[i];
-        if (f < 0 || f > 7 || r < 0 || r > 7)
-            continue;
-        if (!(m_squares[f + 8 * r] & COLOR_WHITE) && !IsSquareAttackedByBlack(f, r))
-            found = true;
+    for (int i = 0; i < steps.m_nTargets && !found; ++i) {
+        int s = steps.m_targets[i];
+        found = !(m_squares[s] & COLOR_WHITE) && !IsSquareAttackedByBlack(s & 7, s >> 3);
     }
     m_squares[king] = WHITE_KING;
     return found;
@@ -282,99 +262,14 @@ uint8_t TChessboard::GetBlackPiecePinnedBy(int s) const
     return IsLineClear(m_squares, p, king) ? static_cast<uint8_t>(p) : 0;
 }
 
-namespace {
-
-template <bool kBatteries>
-uint8_t ListWhiteReachers(const TChessboard& b, int f, int r, uint8_t* out)
-{
-    const TPieceCode* sq = b.m_squares;
-    int s = f + 8 * r, n = 0;
-    int king = b.WhiteKingSquare();
-    if (KingTouches(b.m_whiteKingFile, b.m_whiteKingRank, f, r))
-        out[n++] = static_cast<uint8_t>(king);
-
-    // Followers of a piece on the same diagonal, beyond it from the target.
-    auto followers = [&](int from, int d) {
-        if (!kBatteries || !(b.m_nWhiteBishops + b.m_nWhiteQueens))
-            return;
-        int t = from, step = kDirStep[d];
-        for (int k = g_RayLength[from][d]; k > 0; --k) {
-            t += step;
-            TPieceCode code = sq[t];
-            if (!code)
-                continue;
-            if ((code & 0x44) != 0x44)
-                return;
-            out[n++] = static_cast<uint8_t>(t | 0x80);
-        }
-    };
-    if (b.m_nWhitePawns && r >= 2) {
-        if (f > 0 && sq[s - 9] == WHITE_PAWN) {
-            out[n++] = static_cast<uint8_t>(s - 9);
-            followers(s - 9, DIR_DOWN_LEFT);
-        }
-        if (f < 7 && sq[s - 7] == WHITE_PAWN) {
-            out[n++] = static_cast<uint8_t>(s - 7);
-            followers(s - 7, DIR_DOWN_RIGHT);
-        }
-    }
-    if (b.m_nWhiteKnights) {
-        if (b.m_bWhitePieceSquaresValid) {
-            for (int i = 0; i < b.m_nWhiteKnights && i < 2; ++i)
-                if (IsKnightJump(b.m_whiteKnightSquares[i], s))
-                    out[n++] = b.m_whiteKnightSquares[i];
-        } else {
-            const TKnightJumps& j = g_KnightJumps[s];
-            for (int i = 0; i < j.m_nJumps; ++i)
-                if (sq[s + j.m_offsets[i]] == WHITE_KNIGHT)
-                    out[n++] = static_cast<uint8_t>(s + j.m_offsets[i]);
-        }
-    }
-    auto ray = [&](int d, TPieceCode pattern) {
-        int t = s, step = kDirStep[d];
-        bool first = true;
-        for (int k = g_RayLength[s][d]; k > 0; --k) {
-            t += step;
-            TPieceCode code = sq[t];
-            if (!code)
-                continue;
-            if ((code & pattern) != pattern)
-                return;
-            out[n++] = static_cast<uint8_t>(first ? t : (t | 0x80));
-            if (!kBatteries)
-                return;
-            first = false;
-        }
-    };
-    if (b.m_nWhiteBishops + b.m_nWhiteQueens) {
-        for (int d : {DIR_UP_RIGHT, DIR_DOWN_RIGHT, DIR_UP_LEFT, DIR_DOWN_LEFT})
-            ray(d, 0x44);
-    }
-    if (b.m_nWhiteRooks + b.m_nWhiteQueens) {
-        for (int d : {DIR_DOWN, DIR_UP, DIR_LEFT, DIR_RIGHT})
-            ray(d, 0x48);
-    }
-    // Pin marks.
-    for (int i = 0; i < n; ++i) {
-        int p = out[i] & 0x3F;
-        if (p == king || g_Direction[king][p] == DIR_NONE || !MayBePinnedFromEdge(p, king))
-            continue;
-        if (b.IsPinnedToWhiteKing(p & 7, p >> 3) && !OnLineThrough(king, p, s))
-            out[i] |= 0x40;
-    }
-    return static_cast<uint8_t>(n);
-}
-
-} // namespace
-
 uint8_t TChessboard::GetWhitePiecesReachingSquare(int f, int r, uint8_t* out) const
 {
-    return ListWhiteReachers<true>(*this, f, r, out);
+    return static_cast<uint8_t>(attacker_scan::Scan<true, true, attacker_scan::TPinned::Flag, true, false>(*this, f, r, out));
 }
 
 uint8_t TChessboard::GetWhitePiecesReachingSquare2(int f, int r, uint8_t* out) const
 {
-    return ListWhiteReachers<false>(*this, f, r, out);
+    return static_cast<uint8_t>(attacker_scan::Scan<true, true, attacker_scan::TPinned::Flag, false, false>(*this, f, r, out));
 }
 
 bool TChessboard::GetBlackPiecesReachingSquareWithout(int f, int r, uint8_t* out, int square)
@@ -386,12 +281,8 @@ bool TChessboard::GetBlackPiecesReachingSquareWithout(int f, int r, uint8_t* out
 bool TChessboard::FindUnpinnedBlackPieceReachingSquare(int f, int r, uint8_t* out) const
 {
     const TPieceCode* sq = m_squares;
-    int s = f + 8 * r, king = BlackKingSquare();
-    auto acceptable = [&](int p) {
-        if (g_Direction[king][p] == DIR_NONE || !MayBePinnedFromEdge(p, king))
-            return true;
-        return !IsPinnedToBlackKing(p & 7, p >> 3) || OnLineThrough(king, p, s);
-    };
+    int s = f + 8 * r;
+    auto acceptable = [&](int p) { return !attacker_scan::IsPinnedFor<false>(*this, p, s); };
     auto accept = [&](int p) {
         out[0] = static_cast<uint8_t>(p & 7);
         out[1] = static_cast<uint8_t>(p >> 3);

@@ -38,25 +38,6 @@ constexpr int Opposite(int dir) { return dir ^ 1; }
 // The piece bits that move along a direction: 0x08 (rook, queen) or 0x04 (bishop, queen).
 constexpr uint8_t SliderBit(int dir) { return dir >= 4 ? 0x04 : 0x08; }
 
-constexpr std::array<std::array<uint8_t, 8>, 64> BuildRayLength()
-{
-    std::array<std::array<uint8_t, 8>, 64> t{};
-    for (int sq = 0; sq < 64; ++sq) {
-        for (int d = 0; d < 8; ++d) {
-            int f = sq & 7, r = sq >> 3, n = 0;
-            for (;;) {
-                f += kDirFile[d];
-                r += kDirRank[d];
-                if (f < 0 || f > 7 || r < 0 || r > 7)
-                    break;
-                ++n;
-            }
-            t[sq][d] = static_cast<uint8_t>(n);
-        }
-    }
-    return t;
-}
-
 constexpr std::array<std::array<uint8_t, 64>, 64> BuildDirection()
 {
     std::array<std::array<uint8_t, 64>, 64> t{};
@@ -95,6 +76,16 @@ constexpr std::array<std::array<uint64_t, 8>, 64> BuildRayMask()
             t[sq][d] = m;
         }
     }
+    return t;
+}
+
+constexpr std::array<std::array<uint8_t, 8>, 64> BuildRayLength()
+{
+    const auto masks = BuildRayMask();
+    std::array<std::array<uint8_t, 8>, 64> t{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (int d = 0; d < 8; ++d)
+            t[sq][d] = static_cast<uint8_t>(std::popcount(masks[sq][d]));
     return t;
 }
 
@@ -201,11 +192,12 @@ struct TKnightTargets {
     uint8_t m_targets[8];
 };
 
-constexpr std::array<TKnightTargets, 64> BuildKnightTargets()
+// Targets of a stepping man by square: (f + files[i], r + ranks[i]) in
+// order, off-board ones left out.
+template <class TTargets>
+constexpr std::array<TTargets, 64> BuildStepTargets(const int8_t (&files)[8], const int8_t (&ranks)[8])
 {
-    constexpr int8_t files[8] = {-1, -1, -2, -2, 1, 1, 2, 2};
-    constexpr int8_t ranks[8] = {-2, 2, -1, 1, -2, 2, -1, 1};
-    std::array<TKnightTargets, 64> t{};
+    std::array<TTargets, 64> t{};
     for (int sq = 0; sq < 64; ++sq) {
         int n = 0;
         for (int i = 0; i < 8; ++i) {
@@ -218,7 +210,31 @@ constexpr std::array<TKnightTargets, 64> BuildKnightTargets()
     return t;
 }
 
+constexpr std::array<TKnightTargets, 64> BuildKnightTargets()
+{
+    constexpr int8_t files[8] = {-1, -1, -2, -2, 1, 1, 2, 2};
+    constexpr int8_t ranks[8] = {-2, 2, -1, 1, -2, 2, -1, 1};
+    return BuildStepTargets<TKnightTargets>(files, ranks);
+}
+
 inline constexpr std::array<TKnightTargets, 64> g_KnightTargets = BuildKnightTargets();
+
+// King steps in the order in which the move generators write them: the
+// rank below (f, f-1, f+1), the rank above likewise, then (f-1, r) and
+// (f+1, r), off-board ones left out.
+struct TKingTargets {
+    uint8_t m_nTargets;
+    uint8_t m_targets[8];
+};
+
+constexpr std::array<TKingTargets, 64> BuildKingTargets()
+{
+    constexpr int8_t files[8] = {0, -1, 1, 0, -1, 1, -1, 1};
+    constexpr int8_t ranks[8] = {-1, -1, -1, 1, 1, 1, 0, 0};
+    return BuildStepTargets<TKingTargets>(files, ranks);
+}
+
+inline constexpr std::array<TKingTargets, 64> g_KingTargets = BuildKingTargets();
 
 constexpr bool IsKnightJump(int a, int b)
 {
@@ -254,6 +270,14 @@ inline bool IsLineClear(const TPieceCode* squares, int a, int b)
         if (squares[s])
             return false;
     return true;
+}
+
+// A man on `from` moving along the lines in sliderBits (SliderBit values,
+// 0x0C for a queen) reaches t over empty squares.
+inline bool SlidesTo(const TPieceCode* squares, int from, int t, uint8_t sliderBits)
+{
+    int d = g_Direction[from][t];
+    return d != DIR_NONE && (SliderBit(d) & sliderBits) && IsLineClear(squares, from, t);
 }
 
 // a and b share a line (false when they do not) and every square strictly

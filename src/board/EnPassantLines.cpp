@@ -23,57 +23,49 @@ bool Exposes(TChessboard& b, int from, int to)
     int kf = king & 7, kr = king >> 3;
     int c = (to & 7) + 8 * captureRank;
     int df = (to & 7) - kf, dr = captureRank - kr;
-    if (df == dr || df == -dr) {
-        if (!IsLineClear(sq, king, c))
-            return false;
-        int p = board_scratch::FirstManBeyond(sq, king, c);
-        return p >= 0 && IsSliderFor(sq[p], enemy, g_Direction[king][c]);
-    }
+    if (df == dr || df == -dr)
+        return board_scratch::IsLineBehindOpenTo(sq, king, c, enemy);
     if (kr != captureRank)
         return false;
     TSquareOverride vacated(b, from, EMPTY);
-    if (!IsLineClear(sq, king, c))
-        return false;
-    int p = board_scratch::FirstManBeyond(sq, king, c);
-    return p >= 0 && IsSliderFor(sq[p], enemy, g_Direction[king][c]);
+    return board_scratch::IsLineBehindOpenTo(sq, king, c, enemy);
 }
 
-// A slider of the capturing side attacks the enemy king through a square the
-// capture empties; the capturing pawn's own check is not part of it.
+// The slider of the capturing side that attacks the enemy king through a
+// square the capture empties, or -1; the capturing pawn's own check is not
+// part of it.
 template <bool kWhite>
-bool DiscoversCheck(TChessboard& b, int from, int to)
+int DiscoveredChecker(TChessboard& b, int from, int to)
 {
     constexpr TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK;
     const TPieceCode* sq = b.m_squares;
     int king = kWhite ? b.BlackKingSquare() : b.WhiteKingSquare();
-    int kf = king & 7, kr = king >> 3;
-    int ff = from & 7, fr = from >> 3, tf = to & 7, tr = to >> 3;
-    int c = tf + 8 * fr;
-    auto opensThrough = [&](int s) {
-        if (!IsLineClear(sq, king, s))
-            return false;
-        int p = board_scratch::FirstManBeyond(sq, king, s);
-        return p >= 0 && IsSliderFor(sq[p], own, g_Direction[king][s]);
+    int c = (to & 7) + (from & ~7);
+    auto sliderThrough = [&](int s, bool diagonal) {
+        int d = g_Direction[king][s];
+        if (d == DIR_NONE || IsDiagonal(d) != diagonal || !IsLineClear(sq, king, s))
+            return -1;
+        int p = FirstPieceOnRay(sq, s, d);
+        return p >= 0 && IsSliderFor(sq[p], own, d) ? p : -1;
     };
-    auto absDiff = [](int a, int b2) { return a > b2 ? a - b2 : b2 - a; };
-    if (absDiff(tf, kf) == absDiff(fr, kr) && opensThrough(c))
-        return true;
-    if (kr == fr) {
+    if (int p = sliderThrough(c, true); p >= 0)
+        return p;
+    bool sameRank = (king >> 3) == (from >> 3);
+    if (sameRank) {
         TSquareOverride vacated(b, from, EMPTY);
-        if (opensThrough(c))
-            return true;
+        if (int p = sliderThrough(c, false); p >= 0)
+            return p;
     }
-    if (fr == kr || ff == kf) {
+    if (sameRank || (king & 7) == (from & 7)) {
         TSquareOverride captured(b, c, EMPTY);
-        if (opensThrough(from))
-            return true;
+        if (int p = sliderThrough(from, false); p >= 0)
+            return p;
     }
-    if (absDiff(fr, kr) == absDiff(ff, kf)) {
-        if (absDiff(tr, kr) == absDiff(tf, kf))
-            return false;
-        return opensThrough(from);
-    }
-    return false;
+    // A pawn that stays on the diagonal keeps it shut.
+    int d = g_Direction[king][from];
+    if (d != DIR_NONE && IsDiagonal(d) && g_Direction[king][to] != d)
+        return sliderThrough(from, true);
+    return -1;
 }
 
 } // namespace
@@ -100,7 +92,13 @@ bool TChessboard::IsBlackEnPassantIllegal(const TMove& move)
 
 bool TChessboard::DoesWhiteEnPassantDiscoverCheck(const TMove& move)
 {
-    return DiscoversCheck<true>(*this, move.m_from, move.m_to);
+    return DiscoveredChecker<true>(*this, move.m_from, move.m_to) >= 0;
+}
+
+uint8_t TChessboard::FindEnPassantDiscoveredChecker(const TMove& move)
+{
+    int p = DiscoveredChecker<true>(*this, move.m_from, move.m_to);
+    return p >= 0 ? static_cast<uint8_t>(p) : NO_SQUARE;
 }
 
 // The pawn on (file, rank) takes the pawn of the last move en passant.  The
@@ -109,11 +107,11 @@ bool TChessboard::DoesWhiteEnPassantDiscoverCheck(const TMove& move)
 bool TChessboard::DoesWhiteEnPassantDiscoverCheck(int file, int rank)
 {
     int from = file + 8 * rank, to = (m_lastMove.m_to & 7) + 8 * (rank + 1);
-    return DiscoversCheck<true>(*this, from, to);
+    return DiscoveredChecker<true>(*this, from, to) >= 0;
 }
 
 bool TChessboard::DoesBlackEnPassantDiscoverCheck(int file, int rank)
 {
     int from = file + 8 * rank, to = (m_lastMove.m_to & 7) + 8 * (rank - 1);
-    return DiscoversCheck<false>(*this, from, to);
+    return DiscoveredChecker<false>(*this, from, to) >= 0;
 }

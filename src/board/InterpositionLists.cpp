@@ -12,43 +12,44 @@ inline void PutSquare(TAttackerSquare* out, int& n, int s)
     ++n;
 }
 
-} // namespace
-
-uint8_t TChessboard::ListWhitePiecesForInterposition(int f, int r, TAttackerSquare* out) const
+// Men of one colour other than the king that can step onto the empty t
+// without capturing.  White walks from its tracked squares while they are
+// valid.
+template <bool kWhite>
+uint8_t ListInterposers(const TChessboard& b, int f, int r, TAttackerSquare* out)
 {
-    const TPieceCode* sq = m_squares;
+    constexpr TPieceCode color = kWhite ? COLOR_WHITE : COLOR_BLACK;
+    constexpr TPieceCode pawn = kWhite ? WHITE_PAWN : BLACK_PAWN;
+    constexpr TPieceCode knight = kWhite ? WHITE_KNIGHT : BLACK_KNIGHT;
+    constexpr int back = kWhite ? -8 : 8;
+    const TPieceCode* sq = b.m_squares;
+    const bool tracked = kWhite && b.m_bWhitePieceSquaresValid;
     int t = f + 8 * r, n = 0;
-    if (r >= 2 && sq[t - 8] == WHITE_PAWN)
-        PutSquare(out, n, t - 8);
-    else if (r == 3 && sq[t - 8] == EMPTY && sq[t - 16] == WHITE_PAWN)
-        PutSquare(out, n, t - 16);
-    if (m_nWhiteKnights) {
-        if (m_bWhitePieceSquaresValid) {
-            for (int i = 0; i < m_nWhiteKnights && i < 2; ++i)
-                if (IsKnightJump(m_whiteKnightSquares[i], t))
-                    PutSquare(out, n, m_whiteKnightSquares[i]);
+    if ((kWhite ? r >= 2 : r <= 5) && sq[t + back] == pawn)
+        PutSquare(out, n, t + back);
+    else if (r == (kWhite ? 3 : 4) && sq[t + back] == EMPTY && sq[t + 2 * back] == pawn)
+        PutSquare(out, n, t + 2 * back);
+    if (kWhite ? b.m_nWhiteKnights : b.m_nBlackKnights) {
+        if (tracked) {
+            for (int i = 0; i < b.m_nWhiteKnights && i < 2; ++i)
+                if (IsKnightJump(b.m_whiteKnightSquares[i], t))
+                    PutSquare(out, n, b.m_whiteKnightSquares[i]);
         } else {
             const TKnightJumps& j = g_KnightJumps[t];
             for (int i = 0; i < j.m_nJumps; ++i)
-                if (sq[t + j.m_offsets[i]] == WHITE_KNIGHT)
+                if (sq[t + j.m_offsets[i]] == knight)
                     PutSquare(out, n, t + j.m_offsets[i]);
         }
     }
-    if (m_bWhitePieceSquaresValid) {
-        auto reaches = [&](int from, bool straight, bool diagonal) {
-            int d = g_Direction[from][t];
-            if (d == DIR_NONE || (IsDiagonal(d) ? !diagonal : !straight))
-                return false;
-            return IsLineClear(sq, from, t);
-        };
-        if (m_nWhiteQueens && reaches(m_whiteQueenSquare, true, true))
-            PutSquare(out, n, m_whiteQueenSquare);
-        for (int i = 0; i < m_nWhiteRooks && i < 2; ++i)
-            if (reaches(m_whiteRookSquares[i], true, false))
-                PutSquare(out, n, m_whiteRookSquares[i]);
-        for (int i = 0; i < m_nWhiteBishops && i < 2; ++i)
-            if (reaches(m_whiteBishopSquares[i], false, true))
-                PutSquare(out, n, m_whiteBishopSquares[i]);
+    if (tracked) {
+        if (b.m_nWhiteQueens && SlidesTo(sq, b.m_whiteQueenSquare, t, KIND_QUEEN))
+            PutSquare(out, n, b.m_whiteQueenSquare);
+        for (int i = 0; i < b.m_nWhiteRooks && i < 2; ++i)
+            if (SlidesTo(sq, b.m_whiteRookSquares[i], t, KIND_ROOK))
+                PutSquare(out, n, b.m_whiteRookSquares[i]);
+        for (int i = 0; i < b.m_nWhiteBishops && i < 2; ++i)
+            if (SlidesTo(sq, b.m_whiteBishopSquares[i], t, KIND_BISHOP))
+                PutSquare(out, n, b.m_whiteBishopSquares[i]);
         return static_cast<uint8_t>(n);
     }
     auto ray = [&](int d, TPieceCode pattern) {
@@ -56,39 +57,23 @@ uint8_t TChessboard::ListWhitePiecesForInterposition(int f, int r, TAttackerSqua
         if (p >= 0 && (sq[p] & pattern) == pattern)
             PutSquare(out, n, p);
     };
-    if (m_nWhiteBishops + m_nWhiteQueens)
+    if (kWhite ? b.m_nWhiteBishops + b.m_nWhiteQueens : b.m_nBlackBishops + b.m_nBlackQueens)
         for (int d : {DIR_UP_RIGHT, DIR_DOWN_RIGHT, DIR_UP_LEFT, DIR_DOWN_LEFT})
-            ray(d, 0x44);
-    if (m_nWhiteRooks + m_nWhiteQueens)
+            ray(d, color | KIND_BISHOP);
+    if (kWhite ? b.m_nWhiteRooks + b.m_nWhiteQueens : b.m_nBlackRooks + b.m_nBlackQueens)
         for (int d : {DIR_DOWN, DIR_UP, DIR_LEFT, DIR_RIGHT})
-            ray(d, 0x48);
+            ray(d, color | KIND_ROOK);
     return static_cast<uint8_t>(n);
+}
+
+} // namespace
+
+uint8_t TChessboard::ListWhitePiecesForInterposition(int f, int r, TAttackerSquare* out) const
+{
+    return ListInterposers<true>(*this, f, r, out);
 }
 
 uint8_t TChessboard::ListBlackPiecesForInterposition(int f, int r, TAttackerSquare* out) const
 {
-    const TPieceCode* sq = m_squares;
-    int t = f + 8 * r, n = 0;
-    if (r <= 5 && sq[t + 8] == BLACK_PAWN)
-        PutSquare(out, n, t + 8);
-    else if (r == 4 && sq[t + 8] == EMPTY && sq[t + 16] == BLACK_PAWN)
-        PutSquare(out, n, t + 16);
-    if (m_nBlackKnights) {
-        const TKnightJumps& j = g_KnightJumps[t];
-        for (int i = 0; i < j.m_nJumps; ++i)
-            if (sq[t + j.m_offsets[i]] == BLACK_KNIGHT)
-                PutSquare(out, n, t + j.m_offsets[i]);
-    }
-    auto ray = [&](int d, TPieceCode pattern) {
-        int p = FirstPieceOnRay(sq, t, d);
-        if (p >= 0 && (sq[p] & pattern) == pattern)
-            PutSquare(out, n, p);
-    };
-    if (m_nBlackBishops + m_nBlackQueens)
-        for (int d : {DIR_UP_RIGHT, DIR_DOWN_RIGHT, DIR_UP_LEFT, DIR_DOWN_LEFT})
-            ray(d, 0x84);
-    if (m_nBlackRooks + m_nBlackQueens)
-        for (int d : {DIR_DOWN, DIR_UP, DIR_LEFT, DIR_RIGHT})
-            ray(d, 0x88);
-    return static_cast<uint8_t>(n);
+    return ListInterposers<false>(*this, f, r, out);
 }

@@ -7,23 +7,18 @@ using move_writing::Put;
 
 namespace {
 
-// King steps in the order rank below, rank above, then the two sides.
-constexpr int8_t kStepFile[8] = {0, -1, 1, 0, -1, 1, -1, 1};
-constexpr int8_t kStepRank[8] = {-1, -1, -1, 1, 1, 1, 0, 0};
-
 // Writes the steps onto squares that do not hold a piece of `own`; with
 // bCapturesOnly, only onto squares holding a piece of the other side.
 int KingSteps(const TPieceCode* sq, int f, int r, TPieceCode own, bool bCapturesOnly, TMove* out)
 {
-    int from = f + 8 * r, n = 0;
-    TPieceCode enemy = own == COLOR_WHITE ? COLOR_BLACK : COLOR_WHITE;
-    for (int i = 0; i < 8; ++i) {
-        int nf = f + kStepFile[i], nr = r + kStepRank[i];
-        if (nf < 0 || nf > 7 || nr < 0 || nr > 7)
-            continue;
-        TPieceCode code = sq[nf + 8 * nr];
+    const int from = f + 8 * r;
+    const TPieceCode enemy = own == COLOR_WHITE ? COLOR_BLACK : COLOR_WHITE;
+    const geometry::TKingTargets& t = geometry::g_KingTargets[from];
+    int n = 0;
+    for (int i = 0; i < t.m_nTargets; ++i) {
+        TPieceCode code = sq[t.m_targets[i]];
         if (bCapturesOnly ? (code & enemy) != 0 : (code & own) == 0)
-            move_writing::Put(out + n++, from, nf + 8 * nr);
+            Put(out + n++, from, t.m_targets[i]);
     }
     return n;
 }

@@ -91,11 +91,7 @@ uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
     int rookTo = -1;
     if (kind == KIND_KING && (from & 7) == 4 && (((to & 7) - 4) > 1 || ((to & 7) - 4) < -1)) {
         int corner = (to & 7) > 4 ? 63 : 56;
-        const TChessboard* before = m_pParent ? m_pParent : this;
-        if (before->m_squares[corner] != GetCastlingRootBoard()->m_squares[corner])
-            return 0;
-        if (m_pParent && m_pParent->LineMovesEndingOn(static_cast<uint8_t>(corner), static_cast<uint8_t>(corner),
-                                                      static_cast<uint8_t>(corner)))
+        if (!move_maker::IsCastlingCornerUntouched(*this, corner))
             return 0;
         rookTo = corner == 63 ? 61 : 59;
         sq[rookTo] = BLACK_ROOK;
@@ -107,23 +103,7 @@ uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
 
     // Bookkeeping of a capture.
     if (captured) {
-        switch (captured) {
-        case WHITE_PAWN: --m_nWhitePawns; break;
-        case WHITE_BISHOP: --m_nWhiteBishops; break;
-        case WHITE_ROOK: --m_nWhiteRooks; break;
-        case WHITE_QUEEN: --m_nWhiteQueens; break;
-        case WHITE_KNIGHT: --m_nWhiteKnights; break;
-        default: break;
-        }
-        int records = (m_moveFlags & MF_WHITE_LOST_MASK) >> MF_WHITE_LOST_SHIFT;
-        if (records < 3) {
-            if (m_pContext) {
-                TBoardSolveFields& bf = m_pContext->m_state.m_boardFields;
-                bf.m_blackCapturedPieces[records] = captured;
-                bf.m_blackCaptureSquares[records] = static_cast<uint8_t>(captureSquare);
-            }
-            m_moveFlags = static_cast<uint8_t>(m_moveFlags + (1 << MF_WHITE_LOST_SHIFT));
-        }
+        move_maker::CountCapture<false>(*this, captured, captureSquare);
         if (captured != WHITE_PAWN)
             UpdateAfterWhitePieceLost(move, captured, static_cast<uint8_t>(captureSquare));
     }

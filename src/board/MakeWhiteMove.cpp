@@ -55,59 +55,20 @@ bool TChessboard::PassesOneColorRules(int from, int to, int kind)
 
 bool TChessboard::MakeWhiteMove(TMove& move)
 {
-    TPieceCode* sq = m_squares;
     const int from = move.m_from, to = move.m_to;
-    const TPieceCode piece = sq[from];
-    const int kind = piece & KIND_MASK;
     const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
-    TPieceCode captured = sq[to];
-    int captureSquare = to;
 
     // One-colour play.
     if (m_moveFlags & MF_ONE_COLOR_MASK) [[unlikely]] {
-        if (!PassesOneColorRules(from, to, kind))
+        if (!PassesOneColorRules(from, to, m_squares[from] & KIND_MASK))
             return false;
     }
-    // A king is never taken; such a move only arises in a broken position.
-    if (captured == BLACK_KING) [[unlikely]]
+    move_maker::TWhiteMenMoved done;
+    if (!move_maker::MoveWhiteMen(*this, move, done))
         return false;
-    // The occupied squares, read before the node changes and kept up to date below.
-    uint64_t occupied = (OccupiedSquares(sq) & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
-
-    // The pieces move.
-    const bool enPassant = kind == KIND_PAWN && ((from ^ to) & 7) != 0 && captured == EMPTY;
-    // The move is written back whole, not byte by byte, so that reading it
-    // again does not wait for a partial store.
-    const TMove made = MakeMove(move.m_from, move.m_to, move.m_flags, enPassant ? 1 : 0);
-    move = made;
-    move_maker::PutWhiteMan(*this, made, piece);
-
-    // Legality by the moving piece.
-    const bool inCheck = m_whiteKingChecker >= 0;
-    int rookTo = -1;
-    if (kind == KIND_KING) {
-        if (!move_maker::MoveWhiteKing(*this, from, to, rookTo))
-            return false;
-        if (rookTo >= 0)
-            occupied ^= (uint64_t{1} << (rookTo == 5 ? 7 : 0)) | (uint64_t{1} << rookTo);
-    } else {
-        if (kind == KIND_PAWN) {
-            if (enPassant) {
-                captureSquare = to - 8;
-                captured = sq[captureSquare];
-                sq[captureSquare] = EMPTY;
-                occupied &= ~(uint64_t{1} << captureSquare);
-            }
-        } else {
-            move_maker::FollowTrackedWhitePiece(*this, kind, from, to);
-        }
-        if (inCheck) {
-            if (IsSquareAttackedByBlack(m_whiteKingFile, m_whiteKingRank))
-                return false;
-        } else if (move_maker::UncoversOwnKing<true>(*this, occupied, from, enPassant ? captureSquare : -1)) {
-            return false;
-        }
-    }
+    const TMove made = done.m_made;
+    const TPieceCode captured = done.m_captured;
+    const int captureSquare = done.m_captureSquare;
 
     // Bookkeeping of a capture.
     if (captured) {
@@ -122,7 +83,7 @@ bool TChessboard::MakeWhiteMove(TMove& move)
     // The black king's checker.
     if (m_shPliesLeft != 0)
         m_blackKingChecker = static_cast<int8_t>(
-            move_maker::KingCheckerAfterMove<true>(*this, occupied, from, to, enPassant ? captureSquare : -1, rookTo));
+            move_maker::KingCheckerAfterMove<true>(*this, done.m_occupied, from, to, done.m_vacated, done.m_rookTo));
     --m_shPliesLeft;
 
     // After a capture.

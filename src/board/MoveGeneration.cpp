@@ -26,38 +26,39 @@ inline void Reserve(int n, int more)
 
 } // namespace
 
-uint8_t TChessboard::GenerateWhiteMovesFromSquare(int square, TMove* out) const
+namespace {
+
+// The moves of the man of colour kWhite on `square`; none for an empty or
+// marked square or a man of the other side.
+template <bool kWhite>
+uint8_t MovesFromSquare(const TChessboard& b, int square, TMove* out)
 {
+    constexpr TPieceCode color = kWhite ? COLOR_WHITE : COLOR_BLACK;
     int f = square & 7, r = square >> 3;
-    switch (m_squares[square]) {
-    case WHITE_KING: return GenerateWhiteKingMoves(f, r, out);
-    case WHITE_PAWN: return GenerateWhitePawnMoves(f, r, out);
-    case WHITE_BISHOP: return GenerateWhiteBishopMoves(square, out);
-    case WHITE_ROOK: return GenerateWhiteRookMoves(square, out);
-    case WHITE_QUEEN: {
-        uint8_t n = GenerateWhiteRookMoves(square, out);
-        return static_cast<uint8_t>(n + GenerateWhiteBishopMoves(square, out + n));
+    switch (b.m_squares[square]) {
+    case color | KIND_KING: return kWhite ? b.GenerateWhiteKingMoves(f, r, out) : b.GenerateBlackKingMoves(f, r, out);
+    case color | KIND_PAWN: return kWhite ? b.GenerateWhitePawnMoves(f, r, out) : b.GenerateBlackPawnMoves(f, r, out);
+    case color | KIND_KNIGHT: return kWhite ? b.GenerateWhiteKnightMoves(f, r, out) : b.GenerateBlackKnightMoves(f, r, out);
+    case color | KIND_BISHOP: return kWhite ? b.GenerateWhiteBishopMoves(square, out) : b.GenerateBlackBishopMoves(square, out);
+    case color | KIND_ROOK: return kWhite ? b.GenerateWhiteRookMoves(square, out) : b.GenerateBlackRookMoves(square, out);
+    case color | KIND_QUEEN: {
+        uint8_t n = kWhite ? b.GenerateWhiteRookMoves(square, out) : b.GenerateBlackRookMoves(square, out);
+        return static_cast<uint8_t>(n + (kWhite ? b.GenerateWhiteBishopMoves(square, out + n) : b.GenerateBlackBishopMoves(square, out + n)));
     }
-    case WHITE_KNIGHT: return GenerateWhiteKnightMoves(f, r, out);
     default: return 0;
     }
 }
 
+} // namespace
+
+uint8_t TChessboard::GenerateWhiteMovesFromSquare(int square, TMove* out) const
+{
+    return MovesFromSquare<true>(*this, square, out);
+}
+
 uint8_t TChessboard::GenerateBlackMovesFromSquare(int square, TMove* out) const
 {
-    int f = square & 7, r = square >> 3;
-    switch (m_squares[square]) {
-    case BLACK_KING: return GenerateBlackKingMoves(f, r, out);
-    case BLACK_PAWN: return GenerateBlackPawnMoves(f, r, out);
-    case BLACK_KNIGHT: return GenerateBlackKnightMoves(f, r, out);
-    case BLACK_BISHOP: return GenerateBlackBishopMoves(square, out);
-    case BLACK_ROOK: return GenerateBlackRookMoves(square, out);
-    case BLACK_QUEEN: {
-        uint8_t n = GenerateBlackRookMoves(square, out);
-        return static_cast<uint8_t>(n + GenerateBlackBishopMoves(square, out + n));
-    }
-    default: return 0; // the marked codes included
-    }
+    return MovesFromSquare<false>(*this, square, out);
 }
 
 bool TChessboard::GenerateWhiteMovesFrom(TMove* out, uint8_t& count, uint8_t& next) const
@@ -273,14 +274,11 @@ bool TChessboard::CanBlackEscapeCheck()
     bool lift = c == DOUBLE_CHECK || (m_squares[c] & 0x0C) != 0;
     if (lift)
         m_squares[king] = EMPTY;
-    static constexpr int8_t df[8] = {0, -1, 1, 0, -1, 1, -1, 1};
-    static constexpr int8_t dr[8] = {-1, -1, -1, 1, 1, 1, 0, 0};
+    const TKingTargets& steps = g_KingTargets[king];
     bool flight = false;
-    for (int i = 0; i < 8 && !flight; ++i) {
-        int f = kf + df[i], r = kr + dr[i];
-        if (f < 0 || f > 7 || r < 0 || r > 7 || (m_squares[f + 8 * r] & COLOR_BLACK))
-            continue;
-        flight = !IsSquareAttackedByWhite(f, r);
+    for (int i = 0; i < steps.m_nTargets && !flight; ++i) {
+        int s = steps.m_targets[i];
+        flight = !(m_squares[s] & COLOR_BLACK) && !IsSquareAttackedByWhite(s & 7, s >> 3);
     }
     if (lift)
         m_squares[king] = BLACK_KING;

@@ -120,6 +120,18 @@ inline void PutWhiteMan(TChessboard& b, const TMove& move, TPieceCode piece)
     b.m_squares[move.m_from] = EMPTY;
 }
 
+// A castling rook may leave `corner`: before the move the corner held what
+// it held on the board the search started from, and no move of the line
+// ended on it.
+inline bool IsCastlingCornerUntouched(const TChessboard& b, int corner)
+{
+    const TChessboard* before = b.m_pParent ? b.m_pParent : &b;
+    if (before->m_squares[corner] != b.GetCastlingRootBoard()->m_squares[corner])
+        return false;
+    const auto c = static_cast<uint8_t>(corner);
+    return !(b.m_pParent && b.m_pParent->LineMovesEndingOn(c, c, c));
+}
+
 // The White king's move, after PutWhiteMan.  A castling also brings its rook
 // over (rookTo its new square, else -1).  False when the castling is not
 // available (the rook's corner differs from the root board or a move of the
@@ -131,11 +143,7 @@ inline bool MoveWhiteKing(TChessboard& b, int from, int to, int& rookTo)
     rookTo = -1;
     if (from == 4 && (to == 6 || to == 2)) {
         int corner = to == 6 ? 7 : 0;
-        const TChessboard* before = b.m_pParent ? b.m_pParent : &b;
-        if (before->m_squares[corner] != b.GetCastlingRootBoard()->m_squares[corner])
-            return false;
-        if (b.m_pParent && b.m_pParent->LineMovesEndingOn(static_cast<uint8_t>(corner), static_cast<uint8_t>(corner),
-                                                          static_cast<uint8_t>(corner)))
+        if (!IsCastlingCornerUntouched(b, corner))
             return false;
         rookTo = to == 6 ? 5 : 3;
         sq[rookTo] = sq[corner];
@@ -173,29 +181,102 @@ inline void FollowTrackedWhitePiece(TChessboard& b, int kind, int from, int to)
         b.m_whiteQueenSquare = static_cast<uint8_t>(to);
 }
 
+// What MoveWhiteMen leaves for the rest of a White maker.
+struct TWhiteMenMoved {
+    TMove m_made;            // the move with its en-passant byte
+    TPieceCode m_captured;   // the man taken, EMPTY for none
+    int m_captureSquare;     // where it stood
+    int m_vacated;           // the en-passant pawn's square, -1 for none
+    int m_rookTo;            // a castling rook's new square, -1 for none
+    uint64_t m_occupied;     // the occupied squares once the move stands
+};
+
+// The first half of both White makers, after the one-colour rules: the men
+// move (a castling rook with its king, a pawn taken en passant leaves) and
+// White's king may not be left attacked.  `move` gets its en-passant byte.
+// False refuses the move.
+[[gnu::always_inline]] inline bool MoveWhiteMen(TChessboard& b, TMove& move, TWhiteMenMoved& done)
+{
+    TPieceCode* sq = b.m_squares;
+    const int from = move.m_from, to = move.m_to;
+    const TPieceCode piece = sq[from];
+    const int kind = piece & KIND_MASK;
+    done.m_captured = sq[to];
+    done.m_captureSquare = to;
+    done.m_vacated = -1;
+    done.m_rookTo = -1;
+    // A king is never taken; such a move only arises in a broken position.
+    if (done.m_captured == BLACK_KING) [[unlikely]]
+        return false;
+    // Read before the node changes and kept up to date below.
+    uint64_t occupied = (OccupiedSquares(sq) & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
+
+    const bool enPassant = kind == KIND_PAWN && ((from ^ to) & 7) != 0 && done.m_captured == EMPTY;
+    // The move is written back whole, not byte by byte, so that reading it
+    // again does not wait for a partial store.
+    done.m_made = MakeMove(move.m_from, move.m_to, move.m_flags, enPassant ? 1 : 0);
+    move = done.m_made;
+    PutWhiteMan(b, done.m_made, piece);
+
+    if (kind == KIND_KING) {
+        if (!MoveWhiteKing(b, from, to, done.m_rookTo))
+            return false;
+        if (done.m_rookTo >= 0)
+            occupied ^= (uint64_t{1} << (done.m_rookTo == 5 ? 7 : 0)) | (uint64_t{1} << done.m_rookTo);
+    } else {
+        if (enPassant) {
+            done.m_captureSquare = done.m_vacated = to - 8;
+            done.m_captured = sq[done.m_vacated];
+            sq[done.m_vacated] = EMPTY;
+            occupied &= ~(uint64_t{1} << done.m_vacated);
+        } else if (kind != KIND_PAWN) {
+            FollowTrackedWhitePiece(b, kind, from, to);
+        }
+        if (b.m_whiteKingChecker >= 0) {
+            if (b.IsSquareAttackedByBlack(b.m_whiteKingFile, b.m_whiteKingRank))
+                return false;
+        } else if (UncoversOwnKing<true>(b, occupied, from, done.m_vacated)) {
+            return false;
+        }
+    }
+    done.m_occupied = occupied;
+    return true;
+}
+
+// The side kWhite took `captured` on captureSquare: the loser's counter
+// drops (a marked pawn is not counted) and the first three captures of the
+// line are logged.
+template <bool kWhite>
+inline void CountCapture(TChessboard& b, TPieceCode captured, int captureSquare)
+{
+    switch (captured) {
+    case kWhite ? BLACK_PAWN : WHITE_PAWN: --(kWhite ? b.m_nBlackPawns : b.m_nWhitePawns); break;
+    case kWhite ? BLACK_BISHOP : WHITE_BISHOP: --(kWhite ? b.m_nBlackBishops : b.m_nWhiteBishops); break;
+    case kWhite ? BLACK_ROOK : WHITE_ROOK: --(kWhite ? b.m_nBlackRooks : b.m_nWhiteRooks); break;
+    case kWhite ? BLACK_QUEEN : WHITE_QUEEN: --(kWhite ? b.m_nBlackQueens : b.m_nWhiteQueens); break;
+    case kWhite ? BLACK_KNIGHT : WHITE_KNIGHT: --(kWhite ? b.m_nBlackKnights : b.m_nWhiteKnights); break;
+    default: break;
+    }
+    constexpr uint8_t mask = kWhite ? MF_BLACK_LOST_MASK : MF_WHITE_LOST_MASK;
+    constexpr int shift = kWhite ? MF_BLACK_LOST_SHIFT : MF_WHITE_LOST_SHIFT;
+    int records = (b.m_moveFlags & mask) >> shift;
+    if (records < 3) {
+        if (b.m_pContext) {
+            TBoardSolveFields& bf = b.m_pContext->m_state.m_boardFields;
+            (kWhite ? bf.m_whiteCapturedPieces : bf.m_blackCapturedPieces)[records] = captured;
+            (kWhite ? bf.m_whiteCaptureSquares : bf.m_blackCaptureSquares)[records] = static_cast<uint8_t>(captureSquare);
+        }
+        b.m_moveFlags = static_cast<uint8_t>(b.m_moveFlags + (1 << shift));
+    }
+}
+
 // White took `captured` on captureSquare, its man now on `to`: Black's
 // counters, the capture log, the count of promoted black men and the
 // bare-king rule.  False when Black is left with a bare king and White's
 // material cannot mate.
 inline bool RecordWhiteCapture(TChessboard& b, TPieceCode captured, int captureSquare, int to)
 {
-    switch (captured) {
-    case BLACK_PAWN: --b.m_nBlackPawns; break;
-    case BLACK_BISHOP: --b.m_nBlackBishops; break;
-    case BLACK_ROOK: --b.m_nBlackRooks; break;
-    case BLACK_QUEEN: --b.m_nBlackQueens; break;
-    case BLACK_KNIGHT: --b.m_nBlackKnights; break;
-    default: break; // a marked pawn is not counted
-    }
-    int records = (b.m_moveFlags & MF_BLACK_LOST_MASK) >> MF_BLACK_LOST_SHIFT;
-    if (records < 3) {
-        if (b.m_pContext) {
-            TBoardSolveFields& bf = b.m_pContext->m_state.m_boardFields;
-            bf.m_whiteCapturedPieces[records] = captured;
-            bf.m_whiteCaptureSquares[records] = static_cast<uint8_t>(captureSquare);
-        }
-        b.m_moveFlags = static_cast<uint8_t>(b.m_moveFlags + (1 << MF_BLACK_LOST_SHIFT));
-    }
+    CountCapture<true>(b, captured, captureSquare);
     // A pawn, marked or not, never arose from a promotion.
     int promoted = b.m_kingFlags & KF_PROMOTED_BLACK_MASK;
     if ((captured & KIND_MASK) != KIND_PAWN && (promoted == 1 || promoted == 2) && b.m_pParent &&

@@ -6,17 +6,6 @@ using namespace geometry;
 using move_writing::Put;
 using move_writing::PutPromotions;
 
-namespace {
-
-// The white man on `from` reaches t along its line with nothing between.
-bool ReachesAlongLine(const TPieceCode* sq, int from, int t, bool bDiagonal)
-{
-    const int d = g_Direction[from][t];
-    return d != DIR_NONE && IsDiagonal(d) == bDiagonal && IsLineClear(sq, from, t);
-}
-
-} // namespace
-
 uint8_t TChessboard::GenerateWhiteMovesOntoSquare(int t, TMove* out) const
 {
     const TPieceCode* sq = m_squares;
@@ -41,14 +30,13 @@ uint8_t TChessboard::GenerateWhiteMovesOntoSquare(int t, TMove* out) const
     }
 
     if (m_bWhitePieceSquaresValid) {
-        if (m_nWhiteQueens && sq[m_whiteQueenSquare] == WHITE_QUEEN &&
-            (ReachesAlongLine(sq, m_whiteQueenSquare, t, true) || ReachesAlongLine(sq, m_whiteQueenSquare, t, false)))
+        if (m_nWhiteQueens && sq[m_whiteQueenSquare] == WHITE_QUEEN && SlidesTo(sq, m_whiteQueenSquare, t, KIND_QUEEN))
             Put(out + n++, m_whiteQueenSquare, t);
         for (int i = 0; i < m_nWhiteBishops && i < 2; ++i)
-            if (ReachesAlongLine(sq, m_whiteBishopSquares[i], t, true))
+            if (SlidesTo(sq, m_whiteBishopSquares[i], t, KIND_BISHOP))
                 Put(out + n++, m_whiteBishopSquares[i], t);
         for (int i = 0; i < m_nWhiteRooks && i < 2; ++i)
-            if (ReachesAlongLine(sq, m_whiteRookSquares[i], t, false))
+            if (SlidesTo(sq, m_whiteRookSquares[i], t, KIND_ROOK))
                 Put(out + n++, m_whiteRookSquares[i], t);
     } else {
         if (m_nWhiteBishops + m_nWhiteQueens) {

@@ -52,6 +52,45 @@ inline uint8_t KnightMoves(const TPieceCode* sq, int from, TPieceCode own, TMove
     return static_cast<uint8_t>(n);
 }
 
+// A pawn's pushes (unless kCapturesOnly), captures and en-passant captures
+// (kWhite its colour).
+template <bool kWhite, bool kCapturesOnly = false>
+uint8_t PawnMoves(const TChessboard& b, int f, int r, TMove* out)
+{
+    constexpr int forward = kWhite ? 8 : -8;
+    constexpr int startRank = kWhite ? 1 : 6, lastStepRank = kWhite ? 6 : 1, enPassantRank = kWhite ? 4 : 3;
+    constexpr TPieceCode enemy = kWhite ? COLOR_BLACK : COLOR_WHITE;
+    constexpr TPieceCode enemyPawn = kWhite ? BLACK_PAWN : WHITE_PAWN;
+    const TPieceCode* sq = b.m_squares;
+    int s = f + 8 * r, n = 0;
+    if (kCapturesOnly) {
+        if (kWhite ? r > 6 : r < 1)
+            return 0;
+    } else if (sq[s + forward] == EMPTY) {
+        if (r == lastStepRank) {
+            n += PutPromotions(out, s, s + forward);
+        } else {
+            Put(out + n++, s, s + forward);
+            if (r == startRank && sq[s + 2 * forward] == EMPTY)
+                Put(out + n++, s, s + 2 * forward);
+        }
+    }
+    for (int side = -1; side <= 1; side += 2) {
+        if (f + side < 0 || f + side > 7)
+            continue;
+        int to = s + forward + side;
+        if (sq[to] & enemy) {
+            if (r == lastStepRank)
+                n += PutPromotions(out + n, s, to);
+            else
+                Put(out + n++, s, to);
+        }
+        if (r == enPassantRank && sq[s + side] == enemyPawn && b.IsLastMoveFromTo(s + side + 2 * forward, s + side))
+            Put(out + n++, s, to);
+    }
+    return static_cast<uint8_t>(n);
+}
+
 } // namespace
 
 uint8_t TChessboard::GenerateWhiteRookMoves(int square, TMove* out) const
@@ -98,31 +137,14 @@ uint8_t TChessboard::GenerateWhitePawnMoves(int f, int r, TMove* out) const
 
 uint8_t TChessboard::GenerateWhitePawnMovesIgnoringCheck(int f, int r, TMove* out) const
 {
-    const TPieceCode* sq = m_squares;
-    int s = f + 8 * r, n = 0;
-    if (sq[s + 8] == EMPTY) {
-        if (r == 6) {
-            n += PutPromotions(out, s, s + 8);
-        } else {
-            Put(out + n++, s, s + 8);
-            if (r == 1 && sq[s + 16] == EMPTY)
-                Put(out + n++, s, s + 16);
-        }
-    }
-    for (int side = -1; side <= 1; side += 2) {
-        if (f + side < 0 || f + side > 7)
-            continue;
-        int to = s + 8 + side;
-        if (sq[to] & COLOR_BLACK) {
-            if (r == 6)
-                n += PutPromotions(out + n, s, to);
-            else
-                Put(out + n++, s, to);
-        }
-        if (r == 4 && sq[s + side] == BLACK_PAWN && IsLastMoveFromTo(s + side + 16, s + side))
-            Put(out + n++, s, to);
-    }
-    return static_cast<uint8_t>(n);
+    return PawnMoves<true>(*this, f, r, out);
+}
+
+uint8_t TChessboard::GenerateWhitePawnMovesVariant(int f, int r, TMove* out) const
+{
+    if (m_whiteKingChecker >= 0)
+        return GenerateWhitePawnCapturesOfChecker(f, r, out);
+    return PawnMoves<true, true>(*this, f, r, out);
 }
 
 uint8_t TChessboard::GenerateWhitePawnMovesOffKingLine(int f, int r, TMove* out) const
@@ -143,29 +165,5 @@ uint8_t TChessboard::GenerateWhitePawnMovesOffKingLine(int f, int r, TMove* out)
 
 uint8_t TChessboard::GenerateBlackPawnMoves(int f, int r, TMove* out) const
 {
-    const TPieceCode* sq = m_squares;
-    int s = f + 8 * r, n = 0;
-    if (sq[s - 8] == EMPTY) {
-        if (r == 1) {
-            n += PutPromotions(out, s, s - 8);
-        } else {
-            Put(out + n++, s, s - 8);
-            if (r == 6 && sq[s - 16] == EMPTY)
-                Put(out + n++, s, s - 16);
-        }
-    }
-    for (int side = -1; side <= 1; side += 2) {
-        if (f + side < 0 || f + side > 7)
-            continue;
-        int to = s - 8 + side;
-        if (sq[to] & COLOR_WHITE) {
-            if (r == 1)
-                n += PutPromotions(out + n, s, to);
-            else
-                Put(out + n++, s, to);
-        }
-        if (r == 3 && sq[s + side] == WHITE_PAWN && IsLastMoveFromTo(s + side - 16, s + side))
-            Put(out + n++, s, to);
-    }
-    return static_cast<uint8_t>(n);
+    return PawnMoves<false>(*this, f, r, out);
 }

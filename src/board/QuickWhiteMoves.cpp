@@ -7,37 +7,6 @@ using board_scratch::IsSliderFor;
 
 namespace {
 
-// The first man seen from `from` in the direction of s is a slider of the
-// colour for that line (s need not be empty: it is looked through only
-// when it is).
-bool SliderSeenThrough(const TPieceCode* sq, int from, int s, TPieceCode color)
-{
-    int d = g_Direction[from][s];
-    if (d == DIR_NONE)
-        return false;
-    int p = FirstPieceOnRay(sq, from, d);
-    return p >= 0 && IsSliderFor(sq[p], color, d);
-}
-
-// The man on s attacks t by its kind (sliders along an empty line).
-bool Attacks(const TPieceCode* sq, int s, int t)
-{
-    TPieceCode code = sq[s];
-    switch (code & KIND_MASK) {
-    case KIND_PAWN:
-        return (code & COLOR_WHITE) ? (t == s + 7 && (s & 7) != 0) || (t == s + 9 && (s & 7) != 7)
-                                    : (t == s - 7 && (s & 7) != 7) || (t == s - 9 && (s & 7) != 0);
-    case KIND_KNIGHT:
-        return IsKnightJump(s, t);
-    case KIND_KING:
-        return IsAdjacent(s, t);
-    default: {
-        int d = g_Direction[s][t];
-        return d != DIR_NONE && (code & SliderBit(d)) && IsLineClear(sq, s, t);
-    }
-    }
-}
-
 // White has no queen, rook or knight, its bishops share one colour, which
 // is not the colour of the promotion square of its pawns, and all its pawns
 // stand on one rook file.
@@ -66,46 +35,17 @@ bool IsWrongBishopEnding(const TChessboard& b)
 
 bool TChessboard::MakeWhiteMoveQuick(TMove& move)
 {
-    TPieceCode* sq = m_squares;
     const int from = move.m_from, to = move.m_to;
-    const TPieceCode piece = sq[from];
-    const int kind = piece & KIND_MASK;
-    TPieceCode captured = sq[to];
-    int captureSquare = to;
+    const int kind = m_squares[from] & KIND_MASK;
 
     if ((m_moveFlags & MF_ONE_COLOR_MASK) && !PassesOneColorRules(from, to, kind))
         return false;
-    if (captured == BLACK_KING) [[unlikely]]
+    move_maker::TWhiteMenMoved done;
+    if (!move_maker::MoveWhiteMen(*this, move, done))
         return false;
-    const bool enPassant = kind == KIND_PAWN && ((from ^ to) & 7) != 0 && captured == EMPTY;
-    const TMove made = MakeMove(move.m_from, move.m_to, move.m_flags, enPassant ? 1 : 0);
-    move = made;
-    move_maker::PutWhiteMan(*this, made, piece);
 
-    const bool inCheck = m_whiteKingChecker >= 0;
-    int rookTo = -1;
-    if (kind == KIND_KING) {
-        if (!move_maker::MoveWhiteKing(*this, from, to, rookTo))
-            return false;
-    } else {
-        if (enPassant) {
-            captureSquare = to - 8;
-            captured = sq[captureSquare];
-            sq[captureSquare] = EMPTY;
-        } else if (kind != KIND_PAWN) {
-            move_maker::FollowTrackedWhitePiece(*this, kind, from, to);
-        }
-        int king = WhiteKingSquare();
-        if (inCheck) {
-            if (IsSquareAttackedByBlack(m_whiteKingFile, m_whiteKingRank))
-                return false;
-        } else if ((enPassant && SliderSeenThrough(sq, king, captureSquare, COLOR_BLACK)) || SliderSeenThrough(sq, king, from, COLOR_BLACK)) {
-            return false;
-        }
-    }
-
-    if (captured) {
-        if (!move_maker::RecordWhiteCapture(*this, captured, captureSquare, to))
+    if (const TPieceCode captured = done.m_captured) {
+        if (!move_maker::RecordWhiteCapture(*this, captured, done.m_captureSquare, to))
             return false;
         // The wrong-bishop flag: a pawn capture off the rook files ends it; a
         // capture that may have left a rook-pawn ending tests for it.
@@ -120,25 +60,9 @@ bool TChessboard::MakeWhiteMoveQuick(TMove& move)
         }
     }
 
-    m_lastMove = made;
-    int bk = BlackKingSquare();
-    move_maker::TCheckers checkers;
-    if (Attacks(sq, to, bk))
-        checkers.Add(to);
-    if (rookTo >= 0 && Attacks(sq, rookTo, bk))
-        checkers.Add(rookTo);
-    auto uncovered = [&](int through) {
-        int d = g_Direction[bk][through];
-        if (d == DIR_NONE)
-            return;
-        int p = FirstPieceOnRay(sq, bk, d);
-        if (p >= 0 && p != to && IsSliderFor(sq[p], COLOR_WHITE, d))
-            checkers.Add(p);
-    };
-    if (enPassant && checkers.m_value == NO_CHECK)
-        uncovered(captureSquare);
-    uncovered(from);
-    m_blackKingChecker = static_cast<int8_t>(checkers.m_value);
+    m_lastMove = done.m_made;
+    m_blackKingChecker =
+        static_cast<int8_t>(move_maker::KingCheckerAfterMove<true>(*this, done.m_occupied, from, to, done.m_vacated, done.m_rookTo));
     m_whiteKingChecker = NO_CHECK;
     --m_shPliesLeft;
     return true;

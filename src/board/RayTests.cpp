@@ -51,12 +51,9 @@ uint8_t TChessboard::FindWhiteBishopLineAttackerFrom(int f, int r, int df, int d
 
 bool TChessboard::AreKnightSquaresAllBlack(int f, int r, uint8_t bKingAllowed) const
 {
-    static constexpr int8_t kSteps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
-    for (const auto& step : kSteps) {
-        int nf = f + step[0], nr = r + step[1];
-        if (nf < 0 || nf > 7 || nr < 0 || nr > 7)
-            continue;
-        TPieceCode code = m_squares[nf + 8 * nr];
+    const geometry::TKnightTargets& jumps = geometry::g_KnightTargets[f + 8 * r];
+    for (int i = 0; i < jumps.m_nTargets; ++i) {
+        TPieceCode code = m_squares[jumps.m_targets[i]];
         if (!(code & COLOR_BLACK) || (code == BLACK_KING && bKingAllowed != 1))
             return false;
     }

@@ -123,36 +123,6 @@ bool TChessboard::DoesMoveUncoverWhiteLine(const TMove& move, int square) const
     return p >= 0 && IsSliderFor(m_squares[p], COLOR_WHITE, g_Direction[square][from]);
 }
 
-uint8_t TChessboard::FindEnPassantDiscoveredChecker(const TMove& move)
-{
-    int from = move.m_from, to = move.m_to, bk = BlackKingSquare();
-    int c = (to & 7) + (from & ~7);
-    auto sliderThrough = [&](int s, bool diagonal) {
-        int d = g_Direction[bk][s];
-        if (d == DIR_NONE || IsDiagonal(d) != diagonal || !IsLineClear(m_squares, bk, s))
-            return -1;
-        int p = FirstPieceOnRay(m_squares, s, d);
-        return p >= 0 && IsSliderFor(m_squares[p], COLOR_WHITE, d) ? p : -1;
-    };
-    if (int p = sliderThrough(c, true); p >= 0)
-        return static_cast<uint8_t>(p);
-    if ((bk >> 3) == (from >> 3)) {
-        TSquareOverride vacated(*this, from, EMPTY);
-        if (int p = sliderThrough(c, false); p >= 0)
-            return static_cast<uint8_t>(p);
-    }
-    if ((bk >> 3) == (from >> 3) || (bk & 7) == (from & 7)) {
-        TSquareOverride captured(*this, c, EMPTY);
-        if (int p = sliderThrough(from, false); p >= 0)
-            return static_cast<uint8_t>(p);
-    }
-    int d = g_Direction[bk][from];
-    if (d != DIR_NONE && IsDiagonal(d) && g_Direction[bk][to] != d)
-        if (int p = sliderThrough(from, true); p >= 0)
-            return static_cast<uint8_t>(p);
-    return NO_SQUARE;
-}
-
 bool TChessboard::IsLastMoveByPromotedBlackPiece() const
 {
     int from = m_lastMove.m_from;

@@ -2,7 +2,6 @@
 
 using attacker_scan::Scan;
 using attacker_scan::TPinned;
-using namespace geometry;
 
 bool TChessboard::FindBlackPieceAttackingSquare(int f, int r, uint8_t* out) const
 {
@@ -72,36 +71,4 @@ uint8_t TChessboard::ListWhitePiecesAttackingSquareExt(int f, int r, uint8_t* ou
 uint8_t TChessboard::ListWhitePiecesAttackingSquareDeep(int f, int r, uint8_t* out) const
 {
     return static_cast<uint8_t>(Scan<true, false, TPinned::Flag, true, false>(*this, f, r, out));
-}
-
-// Reads the squares only, never the tracked white squares, so that a man
-// lifted for a test no longer covers anything.
-bool TChessboard::IsSquareCoveredByWhite(int f, int r) const
-{
-    const TPieceCode* sq = m_squares;
-    int t = f + 8 * r;
-    int df = m_whiteKingFile - f, dr = m_whiteKingRank - r;
-    if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1)
-        return true;
-    if (r >= 2 && ((f > 0 && sq[t - 9] == WHITE_PAWN) || (f < 7 && sq[t - 7] == WHITE_PAWN)))
-        return true;
-    if (m_nWhiteKnights) {
-        const TKnightJumps& j = g_KnightJumps[t];
-        for (int i = 0; i < 8; ++i)
-            if (sq[t + j.m_offsets[i]] == WHITE_KNIGHT)
-                return true;
-    }
-    auto first = [&](int d, TPieceCode pattern) {
-        int s = FirstPieceOnRay(sq, t, d);
-        return s >= 0 && (sq[s] & pattern) == pattern;
-    };
-    if (m_nWhiteBishops + m_nWhiteQueens)
-        for (int d = DIR_FIRST_DIAGONAL; d < DIR_COUNT; ++d)
-            if (first(d, WHITE_BISHOP))
-                return true;
-    if (m_nWhiteRooks + m_nWhiteQueens)
-        for (int d = DIR_UP; d < DIR_FIRST_DIAGONAL; ++d)
-            if (first(d, WHITE_ROOK))
-                return true;
-    return false;
 }

@@ -1,5 +1,4 @@
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
+#include "board/AttackerScan.h"
 #include "board/MoveWriting.h"
 
 using namespace geometry;
@@ -20,40 +19,7 @@ int FirstCaptures(const TPieceCode* sq, int from, const int* directions, int nDi
     return n;
 }
 
-// The pin rule: a white man may go from `from` to `to` unless it is pinned
-// against its king and the move leaves the pin line.
-bool MayLeave(const TChessboard& b, int from, int to)
-{
-    const int king = b.WhiteKingSquare();
-    const int d = g_Direction[king][from];
-    if (d == DIR_NONE || g_Direction[king][to] == d)
-        return true;
-    return !b.IsPinnedToWhiteKing(from & 7, from >> 3);
-}
-
 } // namespace
-
-uint8_t TChessboard::GenerateWhitePawnMovesVariant(int f, int r, TMove* out) const
-{
-    if (m_whiteKingChecker >= 0)
-        return GenerateWhitePawnCapturesOfChecker(f, r, out);
-    const int s = f + 8 * r;
-    int n = 0;
-    for (int side = -1; side <= 1; side += 2) {
-        if (f + side < 0 || f + side > 7 || r > 6)
-            continue;
-        const int to = s + 8 + side;
-        if (m_squares[to] & COLOR_BLACK) {
-            if (r == 6)
-                n += PutPromotions(out + n, s, to);
-            else
-                Put(out + n++, s, to);
-        }
-        if (r == 4 && m_squares[s + side] == BLACK_PAWN && IsLastMoveFromTo(s + side + 16, s + side))
-            Put(out + n++, s, to);
-    }
-    return static_cast<uint8_t>(n);
-}
 
 uint8_t TChessboard::GenerateWhiteRookMovesVariant(int square, TMove* out) const
 {
@@ -86,7 +52,7 @@ uint8_t TChessboard::GenerateWhitePawnCapturesOfChecker(int f, int r, TMove* out
     const int s = f + 8 * r;
     int n = 0;
     const int cf = checker & 7;
-    if ((checker >> 3) == r + 1 && (cf == f - 1 || cf == f + 1) && MayLeave(*this, s, checker)) {
+    if ((checker >> 3) == r + 1 && (cf == f - 1 || cf == f + 1) && !attacker_scan::IsPinnedFor<true>(*this, s, checker)) {
         if (r == 6)
             n += PutPromotions(out, s, checker);
         else
