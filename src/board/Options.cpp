@@ -83,19 +83,6 @@ private:
     std::vector<std::string>& m_badKeys;
 };
 
-std::string CutToCodePoints(const std::string& text, size_t nMax)
-{
-    size_t nCount = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (nCount == nMax)
-                return text.substr(0, i);
-            ++nCount;
-        }
-    }
-    return text;
-}
-
 // The two start-up warnings exist in Polish and English; the Ukrainian
 // interface shows the English text under a Ukrainian caption.
 void ShowStartupWarning(const char* polish, const char* english)
@@ -200,7 +187,7 @@ std::vector<std::string> ReadOptions(const std::filesystem::path& file, uint64_t
     GlobalRegisterForceDiskAccess.store(read.Flag("GlobalRegisterForceDiskAccess", true), relaxed);
 
     PrecalcPath.clear();
-    std::string precalcPath = CutToCodePoints(read.Text("PrecalcPath"), PrecalcPathMaxChars);
+    std::string precalcPath(platform::CutToCodePoints(read.Text("PrecalcPath"), PrecalcPathMaxChars));
     if (!precalcPath.empty())
         PrecalcPath = std::move(precalcPath);
 

@@ -45,20 +45,6 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-// Cuts a UTF-8 text after nMax code points.
-std::string_view CutToCodePoints(std::string_view s, size_t nMax)
-{
-    size_t nCount = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (nCount == nMax)
-                return s.substr(0, i);
-            ++nCount;
-        }
-    }
-    return s;
-}
-
 enum class ELineKind { Other, Section, Key };
 
 // One line of the file: its content is [m_begin, m_end), its line end
@@ -237,6 +223,20 @@ bool ReplaceFileContents(const std::filesystem::path& file, std::string_view tex
 }
 
 } // namespace
+
+std::string_view CutToCodePoints(std::string_view s, size_t nMax)
+{
+    size_t nCount = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (nCount == nMax)
+                return s.substr(0, i);
+            ++nCount;
+        }
+    }
+    return s;
+}
+
 
 bool ParseProfileInt(std::string_view text, uint32_t& result)
 {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "board/ChessException.h"
+#include "board/FenPlacement.h"
 #include "problems/PlacementShift.h"
 #include "problems/TextUtilities.h"
 #include "registers/ChessboardId.h"
@@ -198,27 +199,7 @@ bool IsValidFen(std::string_view text)
 
 std::string ToFenPlacement(const TChessboard& board, bool bPlacementOnly, uint16_t nFullMove)
 {
-    std::string fen;
-    fen.reserve(90);
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            const TPieceCode code = board.m_squares[file + 8 * rank];
-            if (code == EMPTY) {
-                ++empty;
-                continue;
-            }
-            if (empty) {
-                fen += static_cast<char>('0' + empty);
-                empty = 0;
-            }
-            fen += PieceLetter(code);
-        }
-        if (empty)
-            fen += static_cast<char>('0' + empty);
-        if (rank > 0)
-            fen += '/';
-    }
+    std::string fen = WriteFenPlacement(board.m_squares, PieceLetter);
     if (bPlacementOnly)
         return fen;
 

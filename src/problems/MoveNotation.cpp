@@ -114,7 +114,7 @@ std::string MoveToFullNotation(const TMove& move, const TChessboard* pBoard)
 std::string MoveToStringOnBoard(const TChessboard& before, const TMove& move)
 {
     const bool bOnBoard = move.m_from < 64 && move.m_to < 64;
-    const TPieceCode piece = bOnBoard ? before.m_squares[move.m_from] : TPieceCode{EMPTY};
+    const TPieceCode piece = bOnBoard ? before.m_squares[move.m_from] : static_cast<TPieceCode>(EMPTY);
     const bool bCapture = bOnBoard && (before.m_squares[move.m_to] != EMPTY ||
                                        (PieceKind(piece) == KIND_PAWN && SquareFile(move.m_from) != SquareFile(move.m_to)));
     char buffer[16] = {};

@@ -11,7 +11,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
-#include "registers/FenPlacement.h"
+#include "board/FenPlacement.h"
 
 namespace {
 
