@@ -280,6 +280,15 @@ inline bool SlidesTo(const TPieceCode* squares, int from, int t, uint8_t sliderB
     return d != DIR_NONE && (SliderBit(d) & sliderBits) && IsLineClear(squares, from, t);
 }
 
+// One of the first n entries of a square list is the square.
+inline bool ListHolds(const uint8_t* list, int n, int square)
+{
+    for (int i = 0; i < n; ++i)
+        if (list[i] == square)
+            return true;
+    return false;
+}
+
 // a and b share a line (false when they do not) and every square strictly
 // between them is empty, the square `vacated` counting as empty.
 inline bool IsOpenLineBetween(const TPieceCode* squares, int a, int b, int vacated = -1)

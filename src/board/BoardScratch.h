@@ -122,6 +122,17 @@ inline TChessboard& CopyToChildSlot(TChessboard& node)
     return child;
 }
 
+// The child after a pass of the side to move (a move of its king from its
+// square to itself), as the predicates that ask "what if it could pass" see it.
+inline TChessboard& MakePassChild(TChessboard& node, int kingSquare)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    child.m_lastMove = MakeMove(static_cast<uint8_t>(kingSquare), static_cast<uint8_t>(kingSquare));
+    --child.m_shPliesLeft;
+    node.m_pContext->m_state.m_NeededDepth[child.m_shPliesLeft] = 0;
+    return child;
+}
+
 // The first man met stepping from s along d, -1 at the edge.
 inline int FirstMan(const TPieceCode* sq, int s, int d)
 {

@@ -6,6 +6,7 @@
 
 using namespace geometry;
 using board_scratch::CopyToChildSlot;
+using board_scratch::MakePassChild;
 using move_writing::Put;
 
 namespace {
@@ -86,11 +87,7 @@ bool TChessboard::CanPieceOnSquareGiveCheck(int square)
         // The answer for the position after a Black pass; none in check.
         if (m_blackKingChecker >= 0)
             return false;
-        TChessboard& copy = CopyToChildSlot(*this);
-        copy.m_lastMove = MakeMove(static_cast<uint8_t>(BlackKingSquare()), static_cast<uint8_t>(BlackKingSquare()));
-        --copy.m_shPliesLeft;
-        m_pContext->m_state.m_NeededDepth[copy.m_shPliesLeft] = 0;
-        return copy.CanPieceOnSquareGiveCheck(square);
+        return MakePassChild(*this, BlackKingSquare()).CanPieceOnSquareGiveCheck(square);
     }
     if (!(m_squares[square] & COLOR_WHITE))
         return false;

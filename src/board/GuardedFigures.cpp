@@ -7,14 +7,6 @@ using namespace geometry;
 
 namespace {
 
-bool ListHolds(const uint8_t* list, int n, int square)
-{
-    for (int i = 0; i < n; ++i)
-        if (list[i] == square)
-            return true;
-    return false;
-}
-
 bool IsOnBoard(int f, int r)
 {
     return f >= 0 && f < 8 && r >= 0 && r < 8;

@@ -120,9 +120,7 @@ uint8_t FilterLegal(TChessboard& b, TMove* moves, uint8_t count, bool bSingleQue
     if (checker < 0) {
         bool singleQueen = false;
         if (kWhite && bSingleQueenRule && (b.m_specialHeuristics & SH_SINGLEQUEENMATE) && b.m_pContext) {
-            const TSquareList64& held = b.m_pContext->m_state.m_SingleQueenForbiddenSquares;
-            for (int i = 0; i < held.m_nCount && i < 64; ++i)
-                singleQueen |= held.m_squares[i] == king;
+            singleQueen = b.m_pContext->m_state.m_SingleQueenForbiddenSquares.Holds(king);
         }
         for (int i = 0; i < count; ++i) {
             const TMove m = moves[i];

@@ -2,18 +2,6 @@
 
 using namespace geometry;
 
-namespace {
-
-bool ListHolds(const uint8_t* list, int count, int square)
-{
-    for (int i = 0; i < count; ++i)
-        if (list[i] == square)
-            return true;
-    return false;
-}
-
-} // namespace
-
 bool TChessboard::PassesOneColorRules(int from, int to, int kind)
 {
     int mode = m_moveFlags & MF_ONE_COLOR_MASK;

@@ -154,10 +154,8 @@ inline bool MoveWhiteKing(TChessboard& b, int from, int to, int& rookTo)
             b.m_whiteRookSquares[1] = static_cast<uint8_t>(rookTo);
     }
     if ((b.m_specialHeuristics & SH_SINGLEQUEENMATE) && b.m_pContext) [[unlikely]] {
-        const TSquareList64& held = b.m_pContext->m_state.m_SingleQueenForbiddenSquares;
-        for (int i = 0; i < held.m_nCount && i < 64; ++i)
-            if (held.m_squares[i] == from)
-                return false;
+        if (b.m_pContext->m_state.m_SingleQueenForbiddenSquares.Holds(from))
+            return false;
     }
     if (b.IsSquareAttackedByBlack(to & 7, to >> 3))
         return false;

@@ -9,6 +9,7 @@
 #include "search/SearchContext.h"
 
 using namespace geometry;
+using board_scratch::MakePassChild;
 using board_scratch::PieceValueOf;
 
 namespace {
@@ -61,16 +62,6 @@ bool SquaresEqualExcept(const TChessboard& a, const TChessboard& b, int except)
         if (s != except && a.m_squares[s] != b.m_squares[s])
             return false;
     return true;
-}
-
-// The node copied into its child slot as a pass of the side to move.
-TChessboard& MakePassChild(TChessboard& node, int kingSquare)
-{
-    TChessboard& child = board_scratch::CopyToChildSlot(node);
-    child.m_lastMove = MakeMove(static_cast<uint8_t>(kingSquare), static_cast<uint8_t>(kingSquare));
-    --child.m_shPliesLeft;
-    node.m_pContext->m_state.m_NeededDepth[child.m_shPliesLeft] = 0;
-    return child;
 }
 
 } // namespace

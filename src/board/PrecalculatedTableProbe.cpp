@@ -12,15 +12,6 @@ namespace {
 
 enum class TProbe { Clear, Set, CheapLookup };
 
-bool Holds(const TSquareList64& list, int square)
-{
-    const int n = list.m_nCount < 64 ? list.m_nCount : 64;
-    for (int i = 0; i < n; ++i)
-        if (list.m_squares[i] == square)
-            return true;
-    return false;
-}
-
 // Six men or more: a table covers the node only when the material reduces
 // to a single queen's ending.
 TProbe CheckReduction(TChessboard& b, const TMove& move)
@@ -38,7 +29,7 @@ TProbe CheckReduction(TChessboard& b, const TMove& move)
             return TProbe::Clear;
         if (capture && b.m_pContext) {
             const TSolveState& st = b.m_pContext->m_state;
-            if (Holds(st.m_SingleQueenForbiddenSquares, move.m_to) && !Holds(st.m_singleQueenMateCaptureSquares, move.m_to))
+            if (st.m_SingleQueenForbiddenSquares.Holds(move.m_to) && !st.m_singleQueenMateCaptureSquares.Holds(move.m_to))
                 return TProbe::Clear;
         }
     }

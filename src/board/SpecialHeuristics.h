@@ -37,3 +37,7 @@ enum : TSpecialHeuristics {
     SH_ZUGZWANG = 0x80000000,
 };
 // 0x100, 0x10000000 and 0x20000000 have no name.
+
+// The name of a single switch ("SH_KEYSQUARE"); "..." for a value that is
+// not exactly one named bit.  Problem files and the moves log use the names.
+const char* GetSpecialHeuristicName(uint32_t bit);

@@ -8,11 +8,8 @@
 #include <mutex>
 
 #include "board/Chessboard.h"
+#include "board/SpecialHeuristics.h"
 #include "search/SearchContext.h"
-
-// The name of a single special-heuristics bit ("..." when it has none); part
-// of the heuristics code.
-const char* GetSpecialHeuristicName(uint32_t bit);
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "board/SpecialHeuristics.h"
+
 // The names of the special-heuristics switches, as the heuristics code gives
 // them: a single named bit gives its name, anything else "...".  The problem
 // files name heuristic options by them.

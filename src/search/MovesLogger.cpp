@@ -5,12 +5,11 @@
 #include <mutex>
 
 #include "board/Chessboard.h"
+#include "board/SpecialHeuristics.h"
 #include "problems/ChessProblem.h"
 #include "registers/ChessboardId.h"
 #include "search/SearchContext.h"
 #include "search/SearchResults.h"
-
-const char* GetSpecialHeuristicName(uint32_t bit);
 
 namespace MovesLogger {
 

@@ -27,4 +27,12 @@ static_assert(sizeof(TSquareList) == 24);
 struct TSquareList64 {
     uint8_t m_squares[64] = {};
     uint8_t m_nCount = 0;
+
+    bool Holds(int square) const
+    {
+        for (int i = 0; i < m_nCount && i < 64; ++i)
+            if (m_squares[i] == square)
+                return true;
+        return false;
+    }
 };

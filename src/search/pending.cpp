@@ -6,6 +6,7 @@
 #include "board/AttackerScan.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/SpecialHeuristics.h"
 #include "problems/ChessProblem.h"
 #include "search/MovesLogger.h"
 #include "search/SearchContext.h"
@@ -257,8 +258,6 @@ bool TChessboard::TryEnableSingleQueenMate()
 }
 
 // ---- heuristics texts -----------------------------------------------------
-
-const char* GetSpecialHeuristicName(uint32_t bit);
 
 // The names of the switches set in the node's mask, "none" for an empty one.
 std::string GetHeuristicsDescription(const TChessboard& board, int)
