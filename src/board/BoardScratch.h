@@ -1,6 +1,7 @@
 #pragma once
 #include <cstring>
 
+#include "board/AttackerScan.h"
 #include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
 #include "search/SearchContext.h"
@@ -164,6 +165,13 @@ inline bool IsLineBehindOpenTo(const TPieceCode* sq, int king, int s, TPieceCode
         return false;
     int p = geometry::FirstPieceOnRay(sq, s, d);
     return p >= 0 && IsSliderFor(sq[p], color, d);
+}
+
+// Moving the man on `from` to `to`, off its line with the king, uncovers a
+// slider of `color` onto the king (en passant's second vacated square aside).
+inline bool DoesMoveUncover(const TPieceCode* sq, int king, int from, int to, TPieceCode color)
+{
+    return !attacker_scan::OnLineThrough(king, from, to) && IsLineBehindOpenTo(sq, king, from, color);
 }
 
 } // namespace board_scratch

@@ -4,7 +4,6 @@
 
 using namespace geometry;
 using attacker_scan::IsPinnedFor;
-using attacker_scan::OnLineThrough;
 using board_scratch::TSquareOverride;
 
 // Whether the side to move has a legal move that checks the enemy king,
@@ -78,7 +77,7 @@ bool MoveChecks(const TPieceCode* sq, int from, int to, int k)
     } else if (AttacksFrom<kWhite>(sq, code, to, k, from)) {
         return true;
     }
-    return !OnLineThrough(k, from, to) && board_scratch::IsLineBehindOpenTo(sq, k, from, S::own);
+    return board_scratch::DoesMoveUncover(sq, k, from, to, S::own);
 }
 
 // The squares where the lines of a slider on `from` cross those of the king

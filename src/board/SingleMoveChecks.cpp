@@ -7,17 +7,6 @@ using attacker_scan::OnLineThrough;
 using board_scratch::IsSliderFor;
 using board_scratch::TLiftedMan;
 
-namespace {
-
-// Moving the man on f to t (off the line) uncovers a line piece of `color`
-// onto the king.
-bool Discovers(const TPieceCode* sq, int king, int f, int t, TPieceCode color)
-{
-    return !OnLineThrough(king, f, t) && board_scratch::IsLineBehindOpenTo(sq, king, f, color);
-}
-
-} // namespace
-
 bool TChessboard::DoesWhiteMoveGiveCheck(const TMove& move)
 {
     const TPieceCode* sq = m_squares;
@@ -27,7 +16,7 @@ bool TChessboard::DoesWhiteMoveGiveCheck(const TMove& move)
     case WHITE_KING: {
         int df = (to & 7) - (from & 7);
         if (df >= -1 && df <= 1)
-            return Discovers(sq, bk, from, to, COLOR_WHITE);
+            return board_scratch::DoesMoveUncover(sq, bk, from, to, COLOR_WHITE);
         return checking_moves::DoesCastledRookCheck(sq, from, to, bk);
     }
     case WHITE_PAWN:
@@ -37,21 +26,21 @@ bool TChessboard::DoesWhiteMoveGiveCheck(const TMove& move)
             return true;
         if (((from ^ to) & 7) && sq[to] == EMPTY)
             return IsEnPassantDiscoveredCheck(move);
-        return Discovers(sq, bk, from, to, COLOR_WHITE);
+        return board_scratch::DoesMoveUncover(sq, bk, from, to, COLOR_WHITE);
     case WHITE_BISHOP:
         if (d != DIR_NONE && IsDiagonal(d) && IsOpenLineBetween(sq, to, bk, from))
             return true;
-        return Discovers(sq, bk, from, to, COLOR_WHITE);
+        return board_scratch::DoesMoveUncover(sq, bk, from, to, COLOR_WHITE);
     case WHITE_ROOK:
         if (d != DIR_NONE && !IsDiagonal(d) && IsOpenLineBetween(sq, to, bk, from))
             return true;
-        return Discovers(sq, bk, from, to, COLOR_WHITE);
+        return board_scratch::DoesMoveUncover(sq, bk, from, to, COLOR_WHITE);
     case WHITE_QUEEN:
         return IsOpenLineBetween(sq, to, bk, from);
     case WHITE_KNIGHT:
-        return IsKnightJump(to, bk) || Discovers(sq, bk, from, to, COLOR_WHITE);
+        return IsKnightJump(to, bk) || board_scratch::DoesMoveUncover(sq, bk, from, to, COLOR_WHITE);
     default:
-        return Discovers(sq, bk, from, to, COLOR_WHITE);
+        return board_scratch::DoesMoveUncover(sq, bk, from, to, COLOR_WHITE);
     }
 }
 
@@ -63,7 +52,7 @@ bool TChessboard::IsEnPassantDiscoveredCheck(const TMove& move)
     int captured = (to & 7) + (from & ~7);
     TLiftedMan pawn(*this, from);
     TLiftedMan victim(*this, captured);
-    if (Discovers(m_squares, bk, from, to, COLOR_WHITE))
+    if (board_scratch::DoesMoveUncover(m_squares, bk, from, to, COLOR_WHITE))
         return true;
     int d = g_Direction[bk][captured];
     if (d == DIR_NONE || d == DIR_UP || d == DIR_DOWN || !IsLineClear(m_squares, bk, captured))

@@ -2,7 +2,6 @@
 #include "board/BoardScratch.h"
 
 using namespace geometry;
-using attacker_scan::OnLineThrough;
 using board_scratch::TLiftedMan;
 using board_scratch::TSquareOverride;
 
@@ -37,7 +36,7 @@ bool CanBlackWinAfterMove(TChessboard& b, int from, int to, TMovedPiece moved)
     if (sq[from] == WHITE_PAWN && ((from ^ to) & 7) && sq[to] == EMPTY)
         unmasks = b.DoesWhiteEnPassantDiscoverCheck(MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)));
     else
-        unmasks = !OnLineThrough(bk, from, to) && board_scratch::IsLineBehindOpenTo(sq, bk, from, COLOR_WHITE);
+        unmasks = board_scratch::DoesMoveUncover(sq, bk, from, to, COLOR_WHITE);
     TLiftedMan mover(b, from);
     if (unmasks)
         return SquareDistance(to, bk) == 1 && KingMayTake(b, to);
