@@ -8,10 +8,10 @@
 #include <string>
 
 #include "board/ChessException.h"
-#include "board/Options.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "problems/ThemeTerms.h"
+#include "settings/Options.h"
 
 namespace {
 

@@ -730,24 +730,3 @@ static_assert(std::is_trivially_copyable_v<TChessboard>);
 static_assert(offsetof(TChessboard, m_pProblem) == 64);
 static_assert(offsetof(TChessboard, m_lastMove) == 96);
 static_assert(offsetof(TChessboard, m_bWhitePieceSquaresValid) == 141);
-
-// Physical memory as read once at start-up; the endgame tables take their
-// memory limit from it.
-struct TMemoryStatus {
-    uint64_t m_totalPhysical = 0;
-    uint64_t m_availablePhysical = 0;
-};
-extern TMemoryStatus g_StartupMemoryStatus;
-void ReadMemoryStatusAtStartup();
-
-// ---- move texts -----------------------------------------------------------
-// Fills buffer (7 bytes) with the coordinate text of a move made by the piece
-// `piece`; empty for a square off the board.
-void MoveToString(const TMove& move, char* buffer, TPieceCode piece, bool bCapture);
-// Parses "e2-e4", "Ng1-f3", "e7-e8Q", "0-0", "0-0-0" (blanks around allowed);
-// throws ChessException on bad text.
-void ParseFullMoveDescription(TMove& move, const std::string& text, bool bWhite);
-// Piece kind of a promotion letter, English or Polish; throws on an unknown letter.
-uint8_t FigureLetterToPiece(char letter);
-// The English letter of a piece kind: K, B, R, Q, N, and 'E' for any other.
-char PieceKindLetter(int kind);

@@ -1,3 +1,5 @@
+#include "board/MoveText.h"
+
 #include <cstring>
 
 #include "board/ChessException.h"

@@ -65,3 +65,25 @@ constexpr int SquareDistance(int a, int b)
         dr = -dr;
     return df > dr ? df : dr;
 }
+
+// True for an empty square, a colour bit with one piece kind, and the marked
+// black pawn 0xA2.
+constexpr bool IsValidPieceCode(uint8_t code)
+{
+    if (code == EMPTY || code == BLOCKED_BLACK_PAWN)
+        return true;
+    const uint8_t color = code & 0xC0;
+    if (color != COLOR_WHITE && color != COLOR_BLACK)
+        return false;
+    switch (code & 0x3F) {
+    case KIND_KING:
+    case KIND_PAWN:
+    case KIND_BISHOP:
+    case KIND_ROOK:
+    case KIND_QUEEN:
+    case KIND_KNIGHT:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -3,10 +3,10 @@
 
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
-#include "board/Options.h"
 #include "board/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "search/SearchContext.h"
+#include "settings/Options.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "board/ChessException.h"
-#include "board/LangText.h"
-#include "board/Options.h"
 #include "platform/Ticks.h"
 #include "problems/ProblemRegisters.h"
 #include "problems/StartNode.h"
 #include "search/SearchContext.h"
+#include "settings/Options.h"
+#include "settings/ProcessorCounts.h"
 
 uint16_t StipulationPlies(int32_t n, bool bSelfmate)
 {

@@ -5,6 +5,7 @@
 
 #include "board/ChessException.h"
 #include "board/FenPlacement.h"
+#include "board/MoveText.h"
 #include "problems/PlacementShift.h"
 #include "problems/TextUtilities.h"
 #include "registers/ChessboardId.h"

@@ -5,6 +5,7 @@
 
 #include "board/Chessboard.h"
 #include "board/Move.h"
+#include "board/MoveText.h"
 #include "problems/Variant.h"
 
 // The program's notation.  Full form: piece letter (none for a pawn), from

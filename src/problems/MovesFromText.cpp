@@ -5,6 +5,7 @@
 
 #include "board/BoardGeometry.h"
 #include "board/ChessException.h"
+#include "board/MoveText.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/MoveNotation.h"
 #include "problems/TextUtilities.h"

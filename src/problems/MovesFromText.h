@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "board/Chessboard.h"
+#include "board/MoveText.h"
 #include "problems/Variant.h"
 
 // Moves given as text, made on the nodes of a board's search context: the new

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "board/Chessboard.h"
-#include "board/LangText.h"
 #include "problems/ChessProblem.h"
 #include "problems/Fen.h"
 #include "problems/ThemeTerms.h"
 #include "problems/VariantLines.h"
+#include "settings/LangText.h"
 
 namespace {
 

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "board/ChessException.h"
-#include "board/LangText.h"
-#include "board/Options.h"
+#include "board/MoveText.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
 #include "problems/Fen.h"
@@ -21,6 +20,8 @@
 #include "problems/ProblemLexer.h"
 #include "problems/SolutionTexts.h"
 #include "problems/TextUtilities.h"
+#include "settings/LangText.h"
+#include "settings/Options.h"
 
 namespace {
 

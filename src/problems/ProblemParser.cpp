@@ -7,6 +7,7 @@
 
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
+#include "board/MoveText.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/Fen.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "board/LangText.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/Fen.h"
@@ -12,6 +11,7 @@
 #include "problems/ProblemFile.h"
 #include "problems/TextUtilities.h"
 #include "problems/VariantLines.h"
+#include "settings/LangText.h"
 
 namespace {
 

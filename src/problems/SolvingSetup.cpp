@@ -2,12 +2,13 @@
 #include <cstdio>
 #include <string>
 
-#include "board/LangText.h"
-#include "board/Options.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
+#include "settings/LangText.h"
+#include "settings/Options.h"
+#include "settings/ProcessorCounts.h"
 
 namespace {
 

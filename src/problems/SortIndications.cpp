@@ -2,9 +2,10 @@
 
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
-#include "board/LangText.h"
+#include "board/MoveText.h"
 #include "problems/MoveNotation.h"
 #include "problems/TextUtilities.h"
+#include "settings/LangText.h"
 
 namespace {
 

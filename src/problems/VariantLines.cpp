@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "board/Chessboard.h"
-#include "board/Options.h"
+#include "board/MoveText.h"
 #include "problems/ChessProblem.h"
+#include "settings/Options.h"
 
 namespace {
 

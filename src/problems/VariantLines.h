@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/MoveText.h"
 #include "problems/Variant.h"
 
 class TChessboard;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "board/Chessboard.h"
-#include "board/Options.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SystemInfo.h"
@@ -17,6 +16,7 @@
 #include "problems/ChessProblem.h"
 #include "registers/RegisterFiles.h"
 #include "registers/TemporaryRegister.h"
+#include "settings/Options.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "board/LangText.h"
 #include "platform/Thread.h"
+#include "settings/ProcessorCounts.h"
 
 static_assert(std::endian::native == std::endian::little, "the containers are read and written in place");
 

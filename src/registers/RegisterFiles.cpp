@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "board/ChessException.h"
-#include "board/LangText.h"
-#include "board/Options.h"
+#include "board/PieceCodes.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
 #include "problems/ChessProblem.h"
 #include "registers/Lz4Codec.h"
 #include "registers/TemporaryRegister.h"
+#include "settings/LangText.h"
+#include "settings/Options.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
-#include "board/Options.h"
+#include "board/FenPlacement.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
-#include "board/FenPlacement.h"
+#include "settings/Options.h"
 
 namespace {
 

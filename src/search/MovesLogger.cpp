@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "board/Chessboard.h"
+#include "board/MoveText.h"
 #include "board/SpecialHeuristics.h"
 #include "problems/ChessProblem.h"
 #include "registers/ChessboardId.h"

@@ -1,7 +1,7 @@
 #include "search/ProgressCallback.h"
 
-#include "search/SearchContext.h"
 #include "platform/Ticks.h"
+#include "search/SearchContext.h"
 
 std::atomic<TProgressCallback> g_pProgressCallback{nullptr};
 

@@ -3,6 +3,7 @@
 #include "board/CaptureExchange.h"
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
+#include "board/MoveText.h"
 
 namespace {
 

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "board/ChessException.h"
-#include "board/Options.h"
 #include "problems/ChessProblem.h"
 #include "problems/StartNode.h"
-#include "board/LangText.h"
 #include "search/SearchContext.h"
+#include "settings/LangText.h"
+#include "settings/Options.h"
+#include "settings/ProcessorCounts.h"
 
 TEST(ChessProblem, NewProblemHasAStartNodeForEveryCore)
 {

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "NotationTestBoards.h"
 #include "board/ChessException.h"
 #include "problems/Fen.h"
 #include "registers/ChessboardId.h"
 #include "support/TestPosition.h"
-#include "NotationTestBoards.h"
 
 using notation_test::Play;
 using notation_test::TRootBoard;

@@ -6,6 +6,7 @@
 
 #include "NotationTestBoards.h"
 #include "board/ChessException.h"
+#include "board/MoveText.h"
 #include "problems/MoveNotation.h"
 #include "support/TestPosition.h"
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "ProblemTestSupport.h"
 #include "problems/ChessProblem.h"
 #include "problems/Fen.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ThemeTerms.h"
-#include "ProblemTestSupport.h"
 
 using namespace problem_test;
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "ProblemTestSupport.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
-#include "ProblemTestSupport.h"
 
 using namespace problem_test;
 

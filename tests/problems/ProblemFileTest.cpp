@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "ProblemTestSupport.h"
 #include "problems/ChessProblem.h"
 #include "problems/Fen.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "problems/ThemeTerms.h"
-#include "ProblemTestSupport.h"
 
 using namespace problem_test;
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "problems/ProblemLexer.h"
 #include "ProblemTestSupport.h"
+#include "problems/ProblemLexer.h"
 
 using problem_test::ErrorOf;
 

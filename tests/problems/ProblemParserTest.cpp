@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "ProblemTestSupport.h"
 #include "problems/ChessProblem.h"
 #include "problems/Fen.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemLexer.h"
 #include "problems/ProblemParser.h"
-#include "ProblemTestSupport.h"
 
 using problem_test::ErrorOf;
 using problem_test::Parse;

@@ -5,15 +5,16 @@
 #include <thread>
 #include <vector>
 
-#include "board/LangText.h"
-#include "board/Options.h"
+#include "ProblemTestSupport.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
 #include "problems/Fen.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
 #include "search/SearchContext.h"
-#include "ProblemTestSupport.h"
+#include "settings/LangText.h"
+#include "settings/Options.h"
+#include "settings/ProcessorCounts.h"
 
 using namespace problem_test;
 

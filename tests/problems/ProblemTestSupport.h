@@ -9,10 +9,10 @@
 #include <system_error>
 
 #include "board/ChessException.h"
-#include "board/Options.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemFile.h"
 #include "problems/ProblemParser.h"
+#include "settings/Options.h"
 
 namespace problem_test {
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "board/Options.h"
+#include "ProblemTestSupport.h"
 #include "problems/ChessProblem.h"
 #include "problems/Fen.h"
 #include "problems/SolutionTexts.h"
+#include "settings/Options.h"
 #include "support/TestPosition.h"
-#include "ProblemTestSupport.h"
 
 using problem_test::TScopedSetting;
 using test_support::TTestPosition;

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "board/ChessException.h"
-#include "board/Options.h"
 #include "board/PieceCodes.h"
 #include "problems/SortIndications.h"
+#include "settings/Options.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "NotationTestBoards.h"
 #include "board/ChessException.h"
-#include "board/Options.h"
 #include "problems/ChessProblem.h"
 #include "problems/VariantLines.h"
+#include "settings/Options.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
-#include "board/Options.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
@@ -22,6 +21,7 @@
 #include "registers/AutoSave.h"
 #include "registers/RegisterFiles.h"
 #include "registers/TemporaryRegister.h"
+#include "settings/Options.h"
 
 namespace fs = std::filesystem;
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "board/Chessboard.h"
-#include "board/Options.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
+#include "settings/Options.h"
 
 namespace {
 

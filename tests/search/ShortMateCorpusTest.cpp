@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "ShortTestSupport.h"
 #include "search/ShortMateKeys.h"
 #include "support/TestPosition.h"
-#include "ShortTestSupport.h"
 
 using namespace test_support;
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <random>
 
+#include "ShortTestSupport.h"
 #include "search/SearchContext.h"
 #include "search/ShortMateKeys.h"
 #include "support/RandomPlay.h"
 #include "support/TestPosition.h"
-#include "ShortTestSupport.h"
 
 using namespace test_support;
 

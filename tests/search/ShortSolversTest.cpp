@@ -3,13 +3,13 @@
 #include <cstring>
 #include <memory>
 
+#include "ShortTestSupport.h"
 #include "board/ShortSolverSupport.h"
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
 #include "search/SearchContext.h"
 #include "search/ShortMateKeys.h"
 #include "support/TestPosition.h"
-#include "ShortTestSupport.h"
 
 using namespace test_support;
 

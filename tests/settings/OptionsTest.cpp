@@ -1,4 +1,4 @@
-#include "board/Options.h"
+#include "settings/Options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,34 +1,8 @@
-#include "board/LangText.h"
+#include "settings/ProcessorCounts.h"
 
 #include <cstdio>
 
-#include "board/Options.h"
-#include "board/PieceCodes.h"
 #include "platform/SystemInfo.h"
-
-namespace {
-
-template <class TText>
-TText PickLangText(TText polish, TText english, TText ukrainian)
-{
-    switch (LanguageId.load(std::memory_order_relaxed)) {
-    case 0: return polish;
-    case 2: return ukrainian;
-    default: return english;
-    }
-}
-
-} // namespace
-
-const char* GetLangText(const char* polish, const char* english, const char* ukrainian)
-{
-    return PickLangText(polish, english, ukrainian);
-}
-
-std::string_view GetLangText(std::string_view polish, std::string_view english, std::string_view ukrainian)
-{
-    return PickLangText(polish, english, ukrainian);
-}
 
 std::string GetThreadsText(int kind, size_t threads, size_t levels)
 {
@@ -43,26 +17,6 @@ std::string GetThreadsText(int kind, size_t threads, size_t levels)
     else if (kind == 2 || kind == 6)
         text = "AllSolutions,";
     return text + buffer;
-}
-
-bool IsValidPieceCode(uint8_t code)
-{
-    if (code == EMPTY || code == BLOCKED_BLACK_PAWN)
-        return true;
-    uint8_t color = code & 0xC0;
-    if (color != COLOR_WHITE && color != COLOR_BLACK)
-        return false;
-    switch (code & 0x3F) {
-    case KIND_KING:
-    case KIND_PAWN:
-    case KIND_BISHOP:
-    case KIND_ROOK:
-    case KIND_QUEEN:
-    case KIND_KNIGHT:
-        return true;
-    default:
-        return false;
-    }
 }
 
 namespace {

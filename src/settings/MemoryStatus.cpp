@@ -1,4 +1,5 @@
-#include "board/Chessboard.h"
+#include "settings/MemoryStatus.h"
+
 #include "platform/SystemInfo.h"
 
 TMemoryStatus g_StartupMemoryStatus;

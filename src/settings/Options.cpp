@@ -1,13 +1,13 @@
-#include "board/Options.h"
+#include "settings/Options.h"
 
 #include <string_view>
 #include <utility>
 
-#include "board/LangText.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SystemInfo.h"
+#include "settings/LangText.h"
 
 std::atomic<int32_t> LanguageId {1};
 std::atomic<bool> QuickMode {true};

@@ -1,0 +1,20 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Logical processors when bLogical, else processor cores.  With bUseCache the
+// counts found by an earlier call are reused.
+uint32_t GetProcessorCoreCount(bool bLogical, bool bUseCache);
+
+// Taken at program load.  NumberOfThreads is the threads-per-level setting
+// that start-up and the options change later.
+extern std::atomic<uint32_t> ProcessorCoreCount;
+extern std::atomic<uint32_t> LogicalProcessorCount;
+extern std::atomic<uint64_t> NumberOfThreads;
+
+// The short name of a run's thread set-up for report lines: " 8thrd(s)" or
+// " 4^2thrd(s)", after "SnglSolution," (kinds 1 and 5) or "AllSolutions,"
+// (kinds 2 and 6).
+std::string GetThreadsText(int kind, size_t threads, size_t levels);
