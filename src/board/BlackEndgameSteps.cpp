@@ -5,8 +5,8 @@
 #include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
+#include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
-#include "search/SearchContext.h"
 
 using namespace endgame_material;
 
@@ -26,12 +26,12 @@ int CountBlackMenAround(const TChessboard& b, int square)
 bool MatesWithinThreePlies(TChessboard& b)
 {
     if (b.m_shPliesLeft <= 3)
-        return b.FindMateInTwo();
+        return b.m_pContext->MatesInTwo(b);
     TChessboard& copy = b.m_pContext->Slot(b.m_shPliesLeft);
     copy = b;
     copy.m_pParent = b.m_pParent;
     copy.m_shPliesLeft = 3;
-    return copy.FindMateInTwo();
+    return b.m_pContext->MatesInTwo(copy);
 }
 
 // K + N + N: the knights mate only a king held on the edge by its own men,
@@ -63,7 +63,7 @@ bool CutsTwoKnightsEnding(TChessboard& b)
     }
     if (!onEdge || !b.m_pContext)
         return !onEdge;
-    const bool mates = b.m_nBlackRooks == 0 ? b.FindMateInOne() : MatesWithinThreePlies(b);
+    const bool mates = b.m_nBlackRooks == 0 ? b.m_pContext->MatesInOne(b) : MatesWithinThreePlies(b);
     if (!mates)
         return true;
     b.m_kingFlags |= KF_KNIGHTS_ENDING;
@@ -184,7 +184,7 @@ void ApplySingleQueenStep(TChessboard& b, const TMove& move, TPieceCode captured
     const bool bWhiteChanged = parent && (DidMoveCapture(*parent) || (parent->m_lastMove.m_flags & MOVE_PROMOTION_MASK));
     if (!captured && !bWhiteChanged)
         return;
-    TSolveState& st = b.m_pContext->m_state;
+    TBoardSolveFields& st = b.m_pContext->Fields();
     if (st.m_bQuickerMateMode || st.m_nDepthRangeNesting || st.m_nOrderingNesting)
         return;
     if (b.m_specialHeuristics & SH_SINGLEQUEENMATE) {
@@ -201,7 +201,7 @@ void ApplySingleQueenStep(TChessboard& b, const TMove& move, TPieceCode captured
         if (minor == EMPTY)
             return;
     }
-    if (b.TryEnableSingleQueenMate()) {
+    if (b.m_pContext->TryEnableSingleQueenMate(b)) {
         if (minor == EMPTY) {
             b.CollectUnblockedSquares(st.m_SingleQueenForbiddenSquares, st.m_singleQueenMateCaptureSquares);
             b.ProbePrecalculatedTables(move);

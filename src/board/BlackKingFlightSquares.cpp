@@ -15,7 +15,7 @@ uint8_t TChessboard::CountBlackKingFlightSquares() const
 
 uint8_t TChessboard::CollectBlackKingFlightSquares() const
 {
-    uint8_t* out = m_pContext ? m_pContext->m_state.m_boardFields.m_blackKingFlightSquares : nullptr;
+    uint8_t* out = m_pContext ? m_pContext->Fields().m_blackKingFlightSquares : nullptr;
     int n = 0;
     AnyNeighbour(m_blackKingFile, m_blackKingRank, [&](int f, int r) {
         if (IsFreeForBlackKing(*this, f, r)) {

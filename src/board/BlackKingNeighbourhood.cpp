@@ -207,7 +207,7 @@ TChessboard* TChessboard::FindForcedExchange()
         return nullptr;
     if (IsNextTo(q, bk) && !HasKingFlightSquare(m_blackKingFile, m_blackKingRank))
         return nullptr;
-    if ((cleared.SavedMask() & SH_KEYWHITEFIGURE) && capturer == m_pContext->m_state.m_sqKeyFigure)
+    if ((cleared.SavedMask() & SH_KEYWHITEFIGURE) && capturer == m_pContext->Fields().m_sqKeyFigure)
         return nullptr;
     if (m_squares[capturer] == WHITE_PAWN && (capturer >> 3) == 6)
         return nullptr;
@@ -283,4 +283,28 @@ uint8_t TChessboard::CountFlightSquaresAfterForcedExchange()
     if (!after)
         return 255;
     return after->CountBlackKingFlightSquaresAround(after->m_blackKingFile, after->m_blackKingRank);
+}
+
+uint16_t TChessboard::CountBlackMaterialNotAttacked() const
+{
+    int sum = 0;
+    for (int s = 0; s < 64; ++s) {
+        TPieceCode code = m_squares[s];
+        if (code == BLACK_PAWN) {
+            ++sum;
+            continue;
+        }
+        if (!(code & COLOR_BLACK) || code == BLACK_KING || !(code & KIND_MASK) || IsPinnedOnLineToBlackKing(s & 7, s >> 3))
+            continue;
+        if (code == BLACK_KNIGHT) {
+            const geometry::TKnightTargets& t = geometry::g_KnightTargets[s];
+            bool free = false;
+            for (int i = 0; i < t.m_nTargets && !free; ++i)
+                free = !(m_squares[t.m_targets[i]] & COLOR_BLACK);
+            if (free)
+                continue;
+        }
+        sum += board_scratch::PieceValueOf(code);
+    }
+    return static_cast<uint16_t>(sum);
 }

@@ -3,8 +3,6 @@
 
 #include "board/Chessboard.h"
 
-class TChessProblem;
-
 // Board predicates that are not members of the node.
 
 // One of the first `count` squares of the list is a plain square (below 64)
@@ -17,27 +15,3 @@ uint8_t FindFirstBlackPieceOnLongDiagonal(const TPieceCode* squares, int square)
 int ClampToInnerRange(int coordinate);
 // a1-h8 or h1-a8.
 bool IsOnLongDiagonal(int square);
-
-// The numbering of worker threads over the multithreading levels.  Threads
-// 0 to E - 1 share the root's first moves; every thread of a level owns a
-// block of H numbers in the next level's block, which begins at E * (H + 1)^k.
-struct TWorkerNumbering {
-    int16_t m_nWorker = 0;       // W, the calling thread's number
-    uint8_t m_nRootThreads = 1;  // E
-    uint8_t m_nLevels = 1;       // multithreading levels of the problem
-    uint8_t m_nThreads = 1;      // solving threads of the problem
-    uint32_t m_nLevelWidth = 0;  // L, width of the levels below the first
-    bool m_bBruteForce = false;
-
-    // The level width H that a width argument of 0 or less stands for.
-    uint32_t ChosenWidth(int16_t width) const;
-    // The first number of the workers of the thread at d whole moves below
-    // the root; -1 when the numbering would pass 32767.
-    int32_t FirstWorkerNumber(int d, int16_t width) const;
-    bool IsChildWorkerNumber(int d, int16_t workerNumber) const;
-    // Every number the configuration can hand out stays within 16 bits.
-    bool FitsInWorkerNumbers() const;
-};
-
-// The level width kept with the problem's start board; 0 with one thread.
-uint32_t GetProblemLevelWidth(const TChessProblem& problem);

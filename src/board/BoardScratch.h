@@ -4,7 +4,7 @@
 #include "board/AttackerScan.h"
 #include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
-#include "search/SearchContext.h"
+#include "board/NodeStack.h"
 
 // Small helpers of the board predicates: values, temporary changes of a node
 // that are undone on every path, and the child slot of the node protocol.
@@ -114,14 +114,7 @@ private:
     TPieceCode m_code;
 };
 
-// The node copied whole into its child slot with its parent link set.
-inline TChessboard& CopyToChildSlot(TChessboard& node)
-{
-    TChessboard& child = node.m_pContext->Slot(node.m_shPliesLeft);
-    child = node;
-    child.m_pParent = &node;
-    return child;
-}
+using ::CopyToChildSlot;
 
 // The child after a pass of the side to move (a move of its king from its
 // square to itself), as the predicates that ask "what if it could pass" see it.
@@ -130,7 +123,7 @@ inline TChessboard& MakePassChild(TChessboard& node, int kingSquare)
     TChessboard& child = CopyToChildSlot(node);
     child.m_lastMove = MakeMove(static_cast<uint8_t>(kingSquare), static_cast<uint8_t>(kingSquare));
     --child.m_shPliesLeft;
-    node.m_pContext->m_state.m_NeededDepth[child.m_shPliesLeft] = 0;
+    node.m_pContext->Fields().m_NeededDepth[child.m_shPliesLeft] = 0;
     return child;
 }
 

@@ -1,8 +1,36 @@
 #pragma once
 #include <cstdint>
 
+#include "board/Move.h"
+#include "board/SquareList.h"
+
+class TChessboard;
+
+// Slots of a search's node stack, one per ply.
+constexpr int SEARCH_STACK_SLOTS = 600;
+constexpr int MAX_ROOT_PLIES = SEARCH_STACK_SLOTS - 1;
+
+// SH_ZUGZWANGTRIANGLES: the triangle squares and the reference position.
+struct TZugzwangTriangleRecord {
+    uint8_t m_whiteQueenSquares[4] = {0, 0, 0, 255};
+    uint8_t m_blackRookSquares[3] = {};
+    uint8_t m_byExtra = 0;
+    uint8_t m_referenceSquares[64] = {};
+};
+
+// SH_DONTLETFIGUREUNBLOCK: the guarded figures with their current and root
+// squares, and the pieces of guarded figures that were taken.
+struct TGuardedFigureList {
+    uint8_t m_nCount = 0; // 0 to 8
+    uint8_t m_currentSquares[8] = {};
+    uint8_t m_rootSquares[8] = {};
+    uint8_t m_bZoneMode = 0;
+    uint8_t m_takenPieces[8] = {};
+};
+
 // Fields of the solving state that the move makers and the heuristic
-// parameter word read and write; TSolveState holds one as m_boardFields.
+// parameter word read and write; the search's solving state derives from it
+// and the node stack hands it to board code.
 struct TBoardSolveFields {
     // Captures made along the current line, by capture number 0-2 (the
     // counters in m_moveFlags); an en-passant capture records the pawn's square.
@@ -58,4 +86,36 @@ struct TBoardSolveFields {
     uint8_t m_nRootFreeBlackPieces = 0;  // Black's officers at the root less those on key squares
     uint8_t m_nRootBlackMajorPieces = 0; // black queens and rooks at the root
     uint8_t m_bRootRepliesAllTested = 0; // every Black reply at the root passed its test
+
+    // Read by the makers, the attack tests and the predicates of the board.
+    TChessboard* m_pRootBoard = nullptr; // start of the search; reference for castling rights
+    // Depth that a refuted search would have needed, per ply; a worker hands
+    // the entry of its node's ply to its driver.
+    int16_t m_NeededDepth[SEARCH_STACK_SLOTS] = {};
+    TGuardedFigureList m_guardedFigures;
+    TZugzwangTriangleRecord m_zugzwangTriangle;
+    uint8_t m_sqKeyFigure = 255;           // key figure found last; 255 none
+    // SH_SINGLEQUEENMATE: held squares on which a capture keeps the pattern.
+    TSquareList64 m_singleQueenMateCaptureSquares;
+    TSquareList64 m_SingleQueenForbiddenSquares; // SH_SINGLEQUEENMATE: squares the white king avoids
+    uint8_t m_nRecordedBlackOfficers = 0; // black officers marked by the analysis before solving
+    uint8_t m_nOrderingNesting = 0;
+    uint8_t m_nDepthRangeNesting = 0;
+    uint8_t m_bQuickerMateMode = 0;   // nesting count: no thread level, no log while set
+    uint8_t m_nHeavyGuardedFigures = 0;    // rooks and queens among the other guarded figures
+    uint8_t m_nFFMKind = 2;           // forced-mate kind 0 to 9
+    // VerifyHeuristics selectors A to D; see GetVerifyHeuristics.
+    uint8_t m_byVerifyHeuristics = 255;
+    uint8_t m_bStrictSurround = 0;
+    uint8_t m_bKeepKingOnTheEdgeStrict = 0;
+    uint8_t m_bKeepKingAlmostStrict = 0;
+    uint8_t m_bFFMInitialEdgePass = 0;
+
+    uint16_t m_nBlockPawnsPly = 0xFFFF; // SH_USEBLOCKBLACKPAWNSLEVEL ply; 0xFFFF none
+    // Set by FindMate after a Black move with kind bits: White's mate ended on
+    // that move's square.  Cleared by MakeBlackMove.
+    uint8_t m_bPromotionCapture = 0;
+    uint8_t m_bKeyLineIsFileOrRank = 0;    // else a diagonal
+
+    uint16_t m_nAdditionalPlies = 0;  // extra length a quicker-mate sub-search may accept
 };

@@ -1,5 +1,5 @@
 #include "board/Chessboard.h"
-#include "search/SearchContext.h"
+#include "board/NodeStack.h"
 
 class TGlobalRegister;
 TGlobalRegister* FindGlobalRegisterForNode(const TChessboard& node);
@@ -74,7 +74,7 @@ bool TChessboard::TestBlackPawnsAgainstRookPawn(int square) const
 uint8_t TChessboard::GetBlackOfficerSurplus() const
 {
     const int officers = m_nBlackKnights + m_nBlackBishops + m_nBlackRooks + m_nBlackQueens;
-    const int recorded = m_pContext ? m_pContext->m_state.m_nRecordedBlackOfficers : 0;
+    const int recorded = m_pContext ? m_pContext->Fields().m_nRecordedBlackOfficers : 0;
     return static_cast<uint8_t>(officers - recorded);
 }
 

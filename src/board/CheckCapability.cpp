@@ -2,7 +2,7 @@
 #include "board/CheckingMoveScan.h"
 #include "board/KingNeighbours.h"
 #include "board/MoveWriting.h"
-#include "search/SearchContext.h"
+#include "board/NodeStack.h"
 
 using namespace geometry;
 using board_scratch::CopyToChildSlot;

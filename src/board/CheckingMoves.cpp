@@ -1,3 +1,4 @@
+#include "board/BoardScratch.h"
 #include "board/CheckingMoveScan.h"
 
 namespace {
@@ -48,4 +49,39 @@ uint8_t TChessboard::GenerateWhiteCheckingMovesOfPiece(int square, TMove* out) c
     if (m_squares[square] & COLOR_WHITE)
         checking_moves::VisitManChecks<true>(*this, square, BlackKingSquare(), true, append);
     return static_cast<uint8_t>(n);
+}
+
+// White's legal checking moves, all counted (after a Black pass when Black
+// is to move).
+uint16_t TChessboard::CountWhiteCheckingMoves(uint16_t a, uint16_t b)
+{
+    if (!m_pContext || m_shPliesLeft < 2)
+        return 0;
+    if (!IsWhiteToMove()) {
+        if (m_blackKingChecker >= 0)
+            return 0;
+        TChessboard& passed = board_scratch::CopyToChildSlot(*this);
+        int king = BlackKingSquare();
+        TMove pass = MakeMove(static_cast<uint8_t>(king), static_cast<uint8_t>(king));
+        passed.MakeBlackMove(pass, true);
+        return passed.CountWhiteCheckingMoves(a, b);
+    }
+    TMove moves[MOVE_LIST_SIZE];
+    uint8_t count = 0, next = 0;
+    int checks = 0;
+    bool more = true;
+    while (more) {
+        bool inCheck = m_whiteKingChecker >= 0;
+        more = GenerateWhiteMovesFrom(moves, count, next);
+        if (!more && !inCheck)
+            break;
+        for (int i = 0; i < count; ++i) {
+            TChessboard& child = board_scratch::CopyToChildSlot(*this);
+            TMove m = moves[i];
+            if (child.MakeWhiteMove(m) && child.m_blackKingChecker >= 0)
+                ++checks;
+        }
+        count = 0;
+    }
+    return static_cast<uint16_t>(checks);
 }

@@ -10,7 +10,7 @@
 #include "board/PieceCodes.h"
 
 class TChessProblem;
-struct TSearchContext;
+class TNodeStack;
 
 // Bits of TChessboard::m_nodeFlags.  Most are set on the root by the analysis
 // before solving and travel down the line with the node copies.
@@ -82,7 +82,7 @@ public:
     // Squares of the pieces guarded under SH_DONTLETFIGUREUNBLOCK; 255 = free.
     uint8_t m_dontLetFigureUnblockSquares[8] = {255, 255, 255, 255, 255, 255, 255, 255};
     TChessboard* m_pParent = nullptr;
-    TSearchContext* m_pContext = nullptr;
+    TNodeStack* m_pContext = nullptr;
     TMove m_lastMove = {};
     // Odd = White to move.  The move makers subtract 1.
     uint16_t m_shPliesLeft = 0;
@@ -287,20 +287,15 @@ public:
     // After a Black move that changed the material or in a known ending: 255
     // when White can no longer force mate.
     uint8_t ApplyBlackEndgameSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
-    // White's checking moves with no refuting Black reply, written to buffer.
-    uint8_t CountMoveSequences(TMove* buffer);
 
     // ---- move texts -------------------------------------------------------
     // The coordinate text of m_lastMove ("e2-e4", "d7:c8N", "0-0"), at least 7 bytes.
     void GetLastMoveText(char* buffer) const;
     std::pair<TMove, std::string> GetMoveText() const;
 
-    // ---- search runtime (src/search) ---------------------------------------
+    // ---- node stack -------------------------------------------------------
     // Frees the node's search context, when it has one, and clears m_pContext.
     void ReleaseSearchContext();
-    // Claims the problem's stop for the thread searching this node; true when
-    // the claim was made (it is recorded in the solving state).
-    bool ClaimStopRequest();
 
     // ---- board predicates ----------------------------------------------------
     // Predicates over one node.  None changes the node on return: a man lifted
@@ -500,11 +495,6 @@ public:
     uint8_t CountSpecialHeuristicPieceTestsN();
     uint8_t CountGuardedMajorSquares() const;
 
-    // Worker numbers of the multithreading levels: the first number of the
-    // workers this node's thread starts (-1 when the numbering would pass
-    // 32767), and whether a number belongs to them.
-    int32_t ComputeLevelWidthProduct(int16_t width) const;
-    bool IsChildWorkerNumber(int16_t workerNumber) const;
     // Operations of other parts that the predicates use (stand-ins in the
     // pending.cpp of their folders until those are built).
     uint8_t ListBlackPiecesAbleToCapture(int file, int rank, uint8_t* out) const;
@@ -544,45 +534,9 @@ public:
     // The checking moves of the one white man on `square`, direct ones first.
     uint8_t GenerateWhiteCheckingMovesOfPiece(int square, TMove* out) const;
 
-    // White to move: whether White mates in one.  Every mating move is found;
-    // the answer is 0 with Black to move.  The recording twin leaves the
-    // mating move in the solving state's m_moveMateFound.
-    bool FindMateInOne();
-    bool FindMateInOneRecordingMove();
-    // White to move: mate within three plies (White, Black, White), with the
-    // temporary register consulted when the root has more than 9 plies.
-    bool FindMateInTwo();
-    // Mate in two without the register; the mating move (the first move when
-    // it mates at once) is left in m_moveMateFound.
-    bool FindMateInTwoRecordingMove();
-    // Mate within min(plies left, 5) and min(plies left, 7) plies.
-    bool FindMateInThree();
-    bool FindMateInFour();
-    // A mate within min(plies left, kBound) plies.
-    template <int kBound>
-    uint8_t LookForQuickerMate();
-    // The replies of a node ordered for the short solvers: the new count, or
-    // a negative value when the White move that led here fails unsearched.
-    int OrderMovesQuick(uint8_t count, TMove* moves);
     // The temporary register may hold this node: no en-passant capture is
     // open and the castling rights are those the squares imply.
     bool IsRegisterKeyComplete() const;
-
-    // Mating checks that record their move in m_moveMateFound.  A mating
-    // check mates at once or, with more than one ply left, is a check that
-    // Black cannot answer by taking the checker and after which every reply
-    // allows a mate in one.
-    bool FindMateInOneWithMove();
-    bool TryMatingCheck(int fromFile, int fromRank, int toFile, int toRank);
-    bool TryMatingCheckAndRecord(int fromFile, int fromRank, int toFile, int toRank);
-    bool TryMatingCheckSquares(int from, int to);
-    bool TryMatingCheckWithKind(int from, int to, uint8_t kind);
-    bool TryMatingCastling(int to);
-    // On the node after White's move: Black can take a man on the square.
-    bool CanBlackTakeOnSquare(int file, int rank);
-    // Black to move: every reply that can be made (the pass included) allows a
-    // mate in one, or Black is mated.
-    bool AllBlackRepliesAllowMateInOne();
 
     // Check capability of one white man, and the king's moves that leave the
     // black king's lines (with castling when the rook then checks on rank 1).
@@ -633,10 +587,6 @@ public:
     // back an earlier position at least nMinMoves moves up the line.
     bool IsPositionRepeated(int16_t nMinMoves) const;
 
-    // Moves log lines (written only while the solving state logs).
-    void LogMoveTried(const TMove& move, bool bAfterMove);
-    void LogMessage(const char* pszText);
-    void LogMoveResult(int8_t nResult);
     // ---- end of short solvers and checking moves ------------------------------
 
     // ---- node tests, quicker mates and endgame steps ----------------------
@@ -644,12 +594,8 @@ public:
     // bishop flag (KF_WRONG_BISHOP) of the ending that remains.
     void UpdateWrongBishopAfterWhiteCapture(const TMove& move);
 
-    // Node tests of the searches.  None changes the node; moves are tried on
-    // the child slots of its context.
-    // Black to move, not in check: White would mate in one after a Black pass.
-    bool IsMateInOneAfterBlackPass();
-    // Black has a move that holds (after a White pass when White is to move).
-    bool HasBlackSafeMoveAfterPass();
+    // Node tests.  None changes the node; moves are tried on the child slots
+    // of its stack.
     // After Black's move: the man that moved is worth taking.
     bool CompareCaptureValue();
     // The line has taken one black pawn near the black king and otherwise
@@ -657,7 +603,6 @@ public:
     bool RepeatsEarlierPositionExceptCapturedPawn() const;
     // Black officers on b2-g7 not counted as guarded figures.
     uint8_t CountUnguardedInnerBlackOfficers() const;
-    bool TestAfterBlackPieceCapture();
     // Some black officer can step somewhere (pins and checks not looked at).
     bool HasMovableBlackPiece();
     bool CanBlackPieceMoveAt(int file, int rank);
@@ -667,51 +612,19 @@ public:
     // A white officer that Black can win, or 255.
     uint8_t FindCapturableWhitePiece() const;
 
-    // White to move: a move onto `square` after which every reply allows a
-    // mate in one.
-    bool CanWhiteMateInTwoByMoveTo(int square);
-
-    // Quicker-mate tests at White nodes: 1 when a mate shorter than the plies
-    // left is proven.  Counters and nesting levels are put back on return.
-    uint8_t QuickMateTest();
-    uint8_t TryQuickerMate();
-    uint8_t FindMateWithinDepthRange(uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
-    bool UsesDeepForcedMateKind() const;
-
     // Operations of other parts that these use (stand-ins in the pending.cpp
     // of their folders until those are built).
-    int8_t FindMate(char bLookUp);
-    uint8_t FindMateToDepth(uint16_t depth);
-    bool HasSafeBlackMoveFromSquare(int square, uint8_t bCapturesOnly);
     uint8_t TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const;
-    bool TestFFMNode();
     bool CanBlackQueenStep(int file, int rank) const;
     bool IsBlackPieceBoxedIn(int file, int rank) const;
     bool TestPieceAgainstKeyLine(int square, int target);
     uint8_t GenerateWhiteMovesToSquare(int square, TMove* out) const;
     bool HasBlackPawnPlayNearRookPawn(int pawnSquare) const;
     void CollectUnblockedSquares(struct TSquareList64& held, struct TSquareList64& captures) const;
-    bool TryEnableSingleQueenMate();
     bool IsBlackBlockedWithoutQueen(uint8_t selector);
     uint8_t CountBlackPawnsNearBlackKing() const;
-    bool PrecheckDeepNode(uint8_t mode);
-    bool MatchesIndicationEntry() const;
-    bool TestLinesThroughNeighbours(int square);
-    bool TestLinesThroughNeighboursDeep(int square);
-    bool IsKingNeighbourhoodTrapped(int square);
-    bool AreKingNeighboursTestedTrue(int square);
-    uint8_t AddSafeQueenPromotion(TMove* out, int pawnSquare);
-    bool TryWhiteMoveForQuickerMate(const TMove& move);
-    bool TryKingOppositionForQuickerMate();
-    uint8_t ProbeNextPly(uint8_t mode);
-    uint8_t FindBlackPawnInWhiteHalf() const;
     uint8_t GetSquareBetweenKings() const;
-    uint8_t ComputeMoveScoreLimit();
-    uint8_t ScoreMoveForLimit(int from, int to);
-    uint8_t SelectQuickerMateCandidates(uint8_t mode, TMove* out);
-    uint8_t AddCapturesOnSquare(int square, uint8_t count, TMove* out);
     uint8_t CountImmobileWhitePieces() const;
-    bool AreBlackSecondRankPawnsBlocked();
     // ---- end of node tests, quicker mates and endgame steps ---------------
 
 private:

@@ -33,8 +33,8 @@ uint8_t CountConfined(TChessboard& b, int kind, TPieceCode rootCode, F&& confine
 {
     if (!b.m_pContext)
         return 0;
-    const TSolveState& st = b.m_pContext->m_state;
-    uint8_t rootCount = st.m_boardFields.m_rootConfinedGuardedCounts[kind];
+    const TBoardSolveFields& st = b.m_pContext->Fields();
+    uint8_t rootCount = st.m_rootConfinedGuardedCounts[kind];
     if (b.m_shPliesLeft == b.m_shPliesAtRoot || rootCount == 0)
         return rootCount;
     const TChessboard* root = b.GetCastlingRootBoard();
@@ -76,7 +76,7 @@ uint8_t TChessboard::CountGuardedMajorSquares() const
 {
     if (!m_pContext)
         return 0;
-    const TSolveState& st = m_pContext->m_state;
+    const TBoardSolveFields& st = m_pContext->Fields();
     int n = 0;
     for (int i = 0; i < st.m_guardedFigures.m_nCount && i < 8; ++i) {
         uint8_t s = m_dontLetFigureUnblockSquares[i];

@@ -1,7 +1,7 @@
 #include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
+#include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
-#include "search/SearchContext.h"
 
 using namespace geometry;
 
@@ -88,7 +88,7 @@ bool TChessboard::DoesLastMoveCompleteFigureBlockade()
 {
     if (!m_pContext)
         return false;
-    const TGuardedFigureList& figures = m_pContext->m_state.m_guardedFigures;
+    const TGuardedFigureList& figures = m_pContext->Fields().m_guardedFigures;
     const int n = figures.m_nCount < 8 ? figures.m_nCount : 8;
     if (n == 0)
         return false;
@@ -125,7 +125,7 @@ bool TChessboard::CanGuardedFigureMoveToward(int figure, int other) const
     const int F = m_dontLetFigureUnblockSquares[figure];
     if (F >= 64 || !m_pContext)
         return false;
-    const TGuardedFigureList& figures = m_pContext->m_state.m_guardedFigures;
+    const TGuardedFigureList& figures = m_pContext->Fields().m_guardedFigures;
     const TPieceCode piece = m_squares[F];
     const int centre = figures.m_currentSquares[figure];
     const int targets[2] = {m_lastMove.m_from, figures.m_currentSquares[other]};

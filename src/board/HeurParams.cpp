@@ -1,6 +1,6 @@
 #include "board/Chessboard.h"
+#include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
-#include "search/SearchContext.h"
 
 // The packing below is part of the temporary-register files (key = word << 32
 // | mask) and of the moves log, so it must not change.  Every step is an
@@ -20,10 +20,10 @@ inline bool CountsAsGuardable(TPieceCode code, bool bPawns)
 
 // The settings that the word packs are read from the solving state; a node
 // without a search context packs the values of a fresh state.
-const TSolveStateFields& SettingsOf(const TSearchContext* pContext)
+const TBoardSolveFields& SettingsOf(const TNodeStack* pContext)
 {
-    static const TSolveStateFields fresh;
-    return pContext ? pContext->m_state : fresh;
+    static const TBoardSolveFields fresh;
+    return pContext ? pContext->Fields() : fresh;
 }
 
 inline uint32_t Signed(uint8_t value) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(value))); }
@@ -35,15 +35,14 @@ uint32_t TChessboard::ComputeHeurParams() const
     const uint32_t mask = m_specialHeuristics;
     if (mask == 0)
         return 0;
-    const TSolveStateFields& st = SettingsOf(m_pContext);
-    const TBoardSolveFields& bf = st.m_boardFields;
+    const TBoardSolveFields& st = SettingsOf(m_pContext);
     const TGuardedFigureList& list = st.m_guardedFigures;
 
     uint32_t g = 0;
     if (mask & SH_DONTLETFIGUREUNBLOCK) {
         const TChessboard* root = GetCastlingRootBoard();
-        const uint32_t atRoot = Flag(bf.m_bGuardedListAtRoot);
-        const bool bPawns = bf.m_bGuardedPawnAtRoot != 0;
+        const uint32_t atRoot = Flag(st.m_bGuardedListAtRoot);
+        const bool bPawns = st.m_bGuardedPawnAtRoot != 0;
         uint32_t k = root->m_nBlackKnights + root->m_nBlackBishops + root->m_nBlackRooks + root->m_nBlackQueens +
                      (bPawns ? root->m_nBlackPawns : 0) + 1;
         g = atRoot ? atRoot << (k & 31) : 0;
@@ -68,13 +67,13 @@ uint32_t TChessboard::ComputeHeurParams() const
                 movedBits += 6;
             }
         }
-        if (bf.m_bGuardedFiguresEff)
+        if (st.m_bGuardedFiguresEff)
             g += 1;
         if (!atRoot)
             g = movedBits > 0 ? (g << ((movedBits + 1) & 31)) + moved : 2 * g + 1;
     }
 
-    uint32_t h = 2 * g + Flag(bf.m_bHeurParamsBaseBit);
+    uint32_t h = 2 * g + Flag(st.m_bHeurParamsBaseBit);
     if (mask & SH_KEYWHITEFIGURE)
         h = 64 * h + Signed(st.m_sqKeyFigure);
 
@@ -85,7 +84,7 @@ uint32_t TChessboard::ComputeHeurParams() const
         switch (bit) {
         case SH_KEEPKINGONTHEEDGE:
             h = 16 * h + 8 * Flag(st.m_bKeepKingOnTheEdgeStrict && !(m_kingFlags & KF_HEURISTIC_GENERATION)) +
-                4 * Flag(st.m_bKeepKingAlmostStrict) + 2 * kingZone + Flag(bf.m_bEdgeInclCorner);
+                4 * Flag(st.m_bKeepKingAlmostStrict) + 2 * kingZone + Flag(st.m_bEdgeInclCorner);
             break;
         case SH_ONECOLORPLAYPOSSIBLE:
             h = 4 * h + (m_moveFlags & MF_ONE_COLOR_MASK);
@@ -94,25 +93,25 @@ uint32_t TChessboard::ComputeHeurParams() const
             h = 4096 * h + 64 * Signed(st.m_zugzwangTriangle.m_whiteQueenSquares[3]) + Signed(st.m_zugzwangTriangle.m_blackRookSquares[0]);
             break;
         case SH_KEEPKINGWITHINEXTEDGE:
-            h = 16 * h + 8 * Flag(bf.m_nExtEdgeParamC) + 4 * Flag(bf.m_bEdgeInclCorner) + 2 * Flag(bf.m_bExtEdgeStrict) + kingZone;
+            h = 16 * h + 8 * Flag(st.m_nExtEdgeParamC) + 4 * Flag(st.m_bEdgeInclCorner) + 2 * Flag(st.m_bExtEdgeStrict) + kingZone;
             break;
         case SH_SAVEQUEENROOK:
-            h = 4 * h + 2 * Flag(bf.m_bSaveQueenRookOption) + Flag(m_kingFlags & KF_SAVED_PIECE_LOST_COUNTED);
+            h = 4 * h + 2 * Flag(st.m_bSaveQueenRookOption) + Flag(m_kingFlags & KF_SAVED_PIECE_LOST_COUNTED);
             break;
         case SH_DONTLOSEANYFIGURES:
-            h = 4 * h + bf.m_nDontLoseFiguresPawns;
+            h = 4 * h + st.m_nDontLoseFiguresPawns;
             break;
         case SH_ASSERTBLACKKINGSURROUNDED:
             h = 2 * h + Flag(st.m_bStrictSurround);
             break;
         case SH_CAPTUREKNIGHT:
-            h = 2 * h + Flag(bf.m_bCaptureKnightOption);
+            h = 2 * h + Flag(st.m_bCaptureKnightOption);
             break;
         case SH_SKIPWORSTWHITEMOVES:
             h = 2 * h + 1;
             break;
         case SH_KEEPKINGNEARCORNER: {
-            int32_t c = bf.m_nKingNearCornerParam;
+            int32_t c = st.m_nKingNearCornerParam;
             h = 8 * h + static_cast<uint32_t>(c + 1 + (c < 0 ? 1 : 0));
             break;
         }
@@ -123,18 +122,17 @@ uint32_t TChessboard::ComputeHeurParams() const
 
     if (mask & SH_FINDFORCEDMATE) {
         uint32_t e = 8 * (8 * h + st.m_nFFMKind);
-        h = bf.m_bFFMCustom ? 2 * e - 18 : (e + Signed(st.m_byVerifyHeuristics)) * 2 - 28;
+        h = st.m_bFFMCustom ? 2 * e - 18 : (e + Signed(st.m_byVerifyHeuristics)) * 2 - 28;
         h += Flag(st.m_bFFMInitialEdgePass);
     }
     if (mask & SH_SINGLEQUEENMATE)
-        h = 4 * h + bf.m_nSingleQueenMateParam;
+        h = 4 * h + st.m_nSingleQueenMateParam;
     return h;
 }
 
 uint8_t TChessboard::AddDontLetFigureUnblockSquare(uint8_t square)
 {
-    TSolveState& st = m_pContext->m_state;
-    TBoardSolveFields& bf = st.m_boardFields;
+    TBoardSolveFields& st = m_pContext->Fields();
     TGuardedFigureList& list = st.m_guardedFigures;
     const bool bPawn = m_squares[square] == BLACK_PAWN || IsPieceTracedToBlackPawn(square);
     const bool bAtRoot = m_shPliesLeft == m_shPliesAtRoot;
@@ -145,15 +143,15 @@ uint8_t TChessboard::AddDontLetFigureUnblockSquare(uint8_t square)
     } else {
         m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
         if (!bAtRoot) {
-            bf.m_shGuardedListPly = m_shPliesLeft;
-            bf.m_bGuardedListAtRoot = 0;
+            st.m_shGuardedListPly = m_shPliesLeft;
+            st.m_bGuardedListAtRoot = 0;
             if (bPawn)
-                bf.m_bGuardedPawnAtRoot = 1;
+                st.m_bGuardedPawnAtRoot = 1;
         }
     }
-    if (bAtRoot && !bf.m_bGuardedPawnAtRoot && bPawn)
-        bf.m_bGuardedPawnAtRoot = 1;
-    if (bPawn && !bf.m_bGuardedPawnAtRoot)
+    if (bAtRoot && !st.m_bGuardedPawnAtRoot && bPawn)
+        st.m_bGuardedPawnAtRoot = 1;
+    if (bPawn && !st.m_bGuardedPawnAtRoot)
         return 255;
     if (list.m_nCount >= 8)
         return 255;
@@ -166,7 +164,7 @@ uint8_t TChessboard::AddDontLetFigureUnblockSquare(uint8_t square)
 
 void TChessboard::RemoveDontLetFigureUnblockSquare(uint8_t index, uint8_t* pCount)
 {
-    TGuardedFigureList& list = m_pContext->m_state.m_guardedFigures;
+    TGuardedFigureList& list = m_pContext->Fields().m_guardedFigures;
     uint8_t& count = pCount ? *pCount : list.m_nCount;
     for (int i = index + 1; i < count && i < 8; ++i) {
         list.m_currentSquares[i - 1] = list.m_currentSquares[i];

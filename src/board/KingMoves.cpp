@@ -1,7 +1,7 @@
 #include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
 #include "board/MoveWriting.h"
-#include "search/SearchContext.h"
+#include "board/NodeStack.h"
 
 using move_writing::Put;
 
@@ -27,8 +27,8 @@ int KingSteps(const TPieceCode* sq, int f, int r, TPieceCode own, bool bCaptures
 
 const TChessboard* TChessboard::GetCastlingRootBoard() const
 {
-    if (m_pContext && m_pContext->m_state.m_pRootBoard)
-        return m_pContext->m_state.m_pRootBoard;
+    if (m_pContext && m_pContext->Fields().m_pRootBoard)
+        return m_pContext->Fields().m_pRootBoard;
     const TChessboard* top = this;
     while (top->m_pParent)
         top = top->m_pParent;

@@ -1,6 +1,6 @@
 #include "board/Chessboard.h"
 #include "board/KingNeighbours.h"
-#include "search/SquareList.h"
+#include "board/SquareList.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
+#include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
-#include "search/SearchContext.h"
 
 using namespace geometry;
 
@@ -120,7 +120,7 @@ uint8_t FilterLegal(TChessboard& b, TMove* moves, uint8_t count, bool bSingleQue
     if (checker < 0) {
         bool singleQueen = false;
         if (kWhite && bSingleQueenRule && (b.m_specialHeuristics & SH_SINGLEQUEENMATE) && b.m_pContext) {
-            singleQueen = b.m_pContext->m_state.m_SingleQueenForbiddenSquares.Holds(king);
+            singleQueen = b.m_pContext->Fields().m_SingleQueenForbiddenSquares.Holds(king);
         }
         for (int i = 0; i < count; ++i) {
             const TMove m = moves[i];

@@ -30,7 +30,7 @@ uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
     if (from == to) {
         --m_shPliesLeft;
         if (m_pContext)
-            m_pContext->m_state.m_NeededDepth[m_shPliesLeft] = 0;
+            m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
         m_lastMove = move;
         m_whiteKingChecker = NO_CHECK;
         return 1;
@@ -53,7 +53,7 @@ uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
         if (piece == BLOCKED_BLACK_PAWN && straight)
             return 0;
         if ((m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL) && m_pContext &&
-            m_shPliesLeft == m_pContext->m_state.m_nBlockPawnsPly)
+            m_shPliesLeft == m_pContext->Fields().m_nBlockPawnsPly)
             return 0;
         if (!straight && captured == EMPTY) {
             enPassant = true;
@@ -78,7 +78,7 @@ uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
             ++m_nBlackPawns; // a marked pawn was never counted
         UpdateBlackPieceCountsForPromotion(move);
         if (m_pContext)
-            m_pContext->m_state.m_bPromotionCapture = 0;
+            m_pContext->Fields().m_bPromotionCapture = 0;
         if ((m_kingFlags & KF_PROMOTED_BLACK_MASK) != 3)
             m_kingFlags = static_cast<uint16_t>(m_kingFlags + 1);
     } else {
@@ -149,7 +149,7 @@ uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
             return 255;
     }
     if (m_pContext)
-        m_pContext->m_state.m_NeededDepth[m_shPliesLeft] = 0;
+        m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
     return 1;
 }
 
@@ -180,7 +180,7 @@ void TChessboard::UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captur
     }
     if ((captured == WHITE_ROOK || captured == WHITE_QUEEN) && (move.m_flags & MOVE_MARK_POSITION_TEST) &&
         (m_specialHeuristics & SH_SAVEQUEENROOK) && m_pContext) {
-        m_kingFlags |= m_pContext->m_state.m_boardFields.m_shSaveQueenRookPlies == 0 ? KF_SAVED_PIECE_LOST : KF_SAVED_PIECE_LOST_COUNTED;
+        m_kingFlags |= m_pContext->Fields().m_shSaveQueenRookPlies == 0 ? KF_SAVED_PIECE_LOST : KF_SAVED_PIECE_LOST_COUNTED;
         m_heurParams = ComputeHeurParams();
     }
     if (!(m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && HasBlackKingFewOwnNeighboursInPawnEnding())
@@ -194,7 +194,7 @@ void TChessboard::FollowGuardedFigure(int from, int to, TPieceCode piece)
             continue;
         m_dontLetFigureUnblockSquares[i] = static_cast<uint8_t>(to);
         if ((m_specialHeuristics & SH_KEYSQUARE) && (piece & KIND_ROOK) && m_pContext &&
-            SquareDistance(from, m_pContext->m_state.m_boardFields.m_keySquare) == 1) {
+            SquareDistance(from, m_pContext->Fields().m_keySquare) == 1) {
             m_specialHeuristics &= ~SH_KEYSQUARE;
             m_kingFlags &= static_cast<uint16_t>(~KF_KEY_SQUARE_SWITCH);
             m_heurParams = ComputeHeurParams();
@@ -207,14 +207,13 @@ void TChessboard::ApplyBlackKingHeuristics(const TMove& move, int rookTo)
 {
     if (!m_pContext)
         return;
-    TSolveState& st = m_pContext->m_state;
-    TBoardSolveFields& bf = st.m_boardFields;
+    TBoardSolveFields& st = m_pContext->Fields();
     const int to = move.m_to;
 
     // Key white figure: the king must stay on its line, unless White keeps
     // a forcing sequence.
-    if ((m_specialHeuristics & SH_KEYWHITEFIGURE) && !bf.m_bKeyWhiteFigureTestActive) {
-        bf.m_bKeyWhiteFigureTestActive = 1;
+    if ((m_specialHeuristics & SH_KEYWHITEFIGURE) && !st.m_bKeyWhiteFigureTestActive) {
+        st.m_bKeyWhiteFigureTestActive = 1;
         int key = st.m_sqKeyFigure;
         int df = (to & 7) - (key & 7), dr = (to >> 3) - (key >> 3);
         bool onLine = st.m_bKeyLineIsFileOrRank ? (df == 0 || dr == 0) : (df == dr || df == -dr);
@@ -226,7 +225,7 @@ void TChessboard::ApplyBlackKingHeuristics(const TMove& move, int rookTo)
             --m_shPliesLeft;
             m_blackKingChecker = NO_CHECK;
             TMove buffer[MOVE_LIST_SIZE];
-            bool keep = m_shPliesLeft > 2 && CountMoveSequences(buffer) != 0;
+            bool keep = m_shPliesLeft > 2 && m_pContext->CountMoveSequences(*this, buffer) != 0;
             if (!keep) {
                 m_specialHeuristics &= ~SH_KEYWHITEFIGURE;
                 m_heurParams = ComputeHeurParams();
@@ -237,7 +236,7 @@ void TChessboard::ApplyBlackKingHeuristics(const TMove& move, int rookTo)
             m_whiteKingChecker = savedWhiteChecker;
             m_blackKingChecker = savedBlackChecker;
         }
-        bf.m_bKeyWhiteFigureTestActive = 0;
+        st.m_bKeyWhiteFigureTestActive = 0;
     }
 
     // The black king left the zone that the edge heuristics demand.
@@ -252,8 +251,8 @@ void TChessboard::ApplyBlackKingHeuristics(const TMove& move, int rookTo)
             m_kingFlags |= KF_KING_OUTSIDE_ZONE;
         if (m_kingFlags & KF_KING_OUTSIDE_ZONE) {
             m_heurParams = ComputeHeurParams();
-            int plies = m_shPliesLeft - 2 * bf.m_shDeferCheckMoves;
-            bf.m_shDeferCheckPlies = static_cast<int16_t>(plies < 1 ? 1 : plies);
+            int plies = m_shPliesLeft - 2 * st.m_shDeferCheckMoves;
+            st.m_shDeferCheckPlies = static_cast<int16_t>(plies < 1 ? 1 : plies);
         }
     }
 }

@@ -23,7 +23,7 @@ bool TChessboard::PassesOneColorRules(int from, int to, int kind)
     }
     if (!m_pContext)
         return true;
-    const TBoardSolveFields& bf = m_pContext->m_state.m_boardFields;
+    const TBoardSolveFields& bf = m_pContext->Fields();
     int nTargets = bf.m_nOneColorForbiddenTargets < 23 ? bf.m_nOneColorForbiddenTargets : 23;
     int nSquares = bf.m_nOneColorForbiddenSquares < 64 ? bf.m_nOneColorForbiddenSquares : 64;
     if (ListHolds(bf.m_oneColorForbiddenTargets, nTargets, to) || ListHolds(bf.m_oneColorForbiddenSquares, nSquares, to))
@@ -91,7 +91,7 @@ bool TChessboard::MakeWhiteMove(TMove& move)
     if (promotion)
         ApplyWhitePromotionSteps(move);
     if (m_pContext)
-        m_pContext->m_state.m_NeededDepth[m_shPliesLeft] = 0;
+        m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
     m_whiteKingChecker = NO_CHECK;
     return true;
 }
@@ -104,7 +104,7 @@ bool TChessboard::MakeWhitePassMove()
     m_lastMove.m_flags = 0;
     --m_shPliesLeft;
     if (m_pContext)
-        m_pContext->m_state.m_NeededDepth[m_shPliesLeft] = 0;
+        m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
     if (m_pParent)
         m_blackKingChecker = m_pParent->m_blackKingChecker;
     return true;

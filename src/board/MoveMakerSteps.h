@@ -1,8 +1,8 @@
 #pragma once
 #include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
+#include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
-#include "search/SearchContext.h"
 
 // Steps the move makers share: the full White maker, its quick twin and the
 // Black maker.  Inline, as they run for every move made.  kWhite is the side
@@ -154,7 +154,7 @@ inline bool MoveWhiteKing(TChessboard& b, int from, int to, int& rookTo)
             b.m_whiteRookSquares[1] = static_cast<uint8_t>(rookTo);
     }
     if ((b.m_specialHeuristics & SH_SINGLEQUEENMATE) && b.m_pContext) [[unlikely]] {
-        if (b.m_pContext->m_state.m_SingleQueenForbiddenSquares.Holds(from))
+        if (b.m_pContext->Fields().m_SingleQueenForbiddenSquares.Holds(from))
             return false;
     }
     if (b.IsSquareAttackedByBlack(to & 7, to >> 3))
@@ -260,7 +260,7 @@ inline void CountCapture(TChessboard& b, TPieceCode captured, int captureSquare)
     int records = (b.m_moveFlags & mask) >> shift;
     if (records < 3) {
         if (b.m_pContext) {
-            TBoardSolveFields& bf = b.m_pContext->m_state.m_boardFields;
+            TBoardSolveFields& bf = b.m_pContext->Fields();
             (kWhite ? bf.m_whiteCapturedPieces : bf.m_blackCapturedPieces)[records] = captured;
             (kWhite ? bf.m_whiteCaptureSquares : bf.m_blackCaptureSquares)[records] = static_cast<uint8_t>(captureSquare);
         }

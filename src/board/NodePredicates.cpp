@@ -6,21 +6,13 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
-#include "search/SearchContext.h"
+#include "board/NodeStack.h"
 
 using namespace geometry;
 using board_scratch::MakePassChild;
 using board_scratch::PieceValueOf;
 
 namespace {
-
-bool IsBlackOfficer(TPieceCode code)
-{
-    if (!(code & COLOR_BLACK))
-        return false;
-    const int kind = code & KIND_MASK;
-    return kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT;
-}
 
 // The square on the board and free of black men.
 bool IsOpenForBlack(const TPieceCode* sq, int file, int rank)
@@ -65,42 +57,6 @@ bool SquaresEqualExcept(const TChessboard& a, const TChessboard& b, int except)
 }
 
 } // namespace
-
-bool TChessboard::IsMateInOneAfterBlackPass()
-{
-    if (m_blackKingChecker != NO_CHECK || !m_pContext)
-        return false;
-    return MakePassChild(*this, BlackKingSquare()).FindMateInOne();
-}
-
-bool TChessboard::HasBlackSafeMoveAfterPass()
-{
-    if (IsWhiteToMove()) {
-        if (!m_pContext)
-            return false;
-        TChessboard& passed = MakePassChild(*this, WhiteKingSquare());
-        passed.m_blackKingChecker = m_blackKingChecker;
-        return passed.HasBlackSafeMoveAfterPass();
-    }
-    // After a White pass out of check Black may simply take the king.
-    const int whiteChecker = m_pParent && m_lastMove.m_from == m_lastMove.m_to ? m_pParent->m_whiteKingChecker : NO_CHECK;
-    const bool bAfterPassInCheck = whiteChecker >= 0;
-    for (int s = 0; s < 64; ++s) {
-        if (!(m_squares[s] & COLOR_BLACK))
-            continue;
-        if (bAfterPassInCheck) {
-            if (s == whiteChecker)
-                return true;
-            TMove moves[64];
-            const uint8_t n = GenerateBlackMovesFromSquare(s, moves);
-            if (FilterLegalBlackMoves(moves, n))
-                return true;
-        } else if (HasSafeBlackMoveFromSquare(s, 0)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 bool TChessboard::CompareCaptureValue()
 {
@@ -158,10 +114,10 @@ bool TChessboard::RepeatsEarlierPositionExceptCapturedPawn() const
         return false;
     const int blackLost = (m_moveFlags & MF_BLACK_LOST_MASK) >> MF_BLACK_LOST_SHIFT;
     const int whiteLost = (m_moveFlags & MF_WHITE_LOST_MASK) >> MF_WHITE_LOST_SHIFT;
-    const TSolveState& st = m_pContext->m_state;
-    if (blackLost != 1 || whiteLost != 0 || st.m_boardFields.m_whiteCapturedPieces[0] != BLACK_PAWN)
+    const TBoardSolveFields& st = m_pContext->Fields();
+    if (blackLost != 1 || whiteLost != 0 || st.m_whiteCapturedPieces[0] != BLACK_PAWN)
         return false;
-    const int c = st.m_boardFields.m_whiteCaptureSquares[0];
+    const int c = st.m_whiteCaptureSquares[0];
     if (SquareDistance(c, BlackKingSquare()) >= 2 && c >= 16)
         return false;
     if (st.m_pRootBoard && SquaresEqualExcept(*this, *st.m_pRootBoard, c))
@@ -188,7 +144,7 @@ uint8_t TChessboard::CountUnguardedInnerBlackOfficers() const
             if (m_squares[s] == code && (s & 7) != 0 && (s & 7) != 7)
                 inner[n++] = static_cast<uint8_t>(s);
     int count = n;
-    const int nGuarded = m_pContext ? m_pContext->m_state.m_guardedFigures.m_nCount : 0;
+    const int nGuarded = m_pContext ? m_pContext->Fields().m_guardedFigures.m_nCount : 0;
     for (int g = 0; g < nGuarded && g < 8; ++g)
         for (int i = 0; i < n; ++i)
             if (inner[i] == m_dontLetFigureUnblockSquares[g]) {
@@ -196,15 +152,6 @@ uint8_t TChessboard::CountUnguardedInnerBlackOfficers() const
                 break;
             }
     return static_cast<uint8_t>(count > 0 ? count : 0);
-}
-
-bool TChessboard::TestAfterBlackPieceCapture()
-{
-    if (!m_pParent || !IsBlackOfficer(m_pParent->m_squares[m_lastMove.m_to]) || m_lastMove.m_from == m_lastMove.m_to)
-        return false;
-    if (endgame_material::BlackOfficers(*this) == 0)
-        return true;
-    return TestFFMNode();
 }
 
 bool TChessboard::HasMovableBlackPiece()
@@ -341,4 +288,42 @@ uint8_t TChessboard::FindCapturableWhitePiece() const
         }
     }
     return NO_SQUARE;
+}
+
+bool TChessboard::CanBlackQueenStep(int file, int rank) const
+{
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = file + df, r = rank + dr;
+            if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8 && !(m_squares[f + 8 * r] & COLOR_BLACK))
+                return true;
+        }
+    return false;
+}
+
+// The man's neighbours hold black men on every side it moves to; rook and
+// queen neighbours count as blocking.
+bool TChessboard::IsBlackPieceBoxedIn(int file, int rank) const
+{
+    const int s = file + 8 * rank;
+    const TPieceCode code = m_squares[s];
+    auto blocked = [&](int df, int dr) {
+        const int f = file + df, r = rank + dr;
+        return f < 0 || f > 7 || r < 0 || r > 7 || (m_squares[f + 8 * r] & COLOR_BLACK);
+    };
+    if (code == BLACK_KNIGHT) {
+        const geometry::TKnightTargets& t = geometry::g_KnightTargets[s];
+        for (int i = 0; i < t.m_nTargets; ++i)
+            if (!(m_squares[t.m_targets[i]] & COLOR_BLACK))
+                return false;
+        return true;
+    }
+    if ((code & KIND_MASK) == KIND_PAWN)
+        return rank > 0 && m_squares[s - 8] != EMPTY && !(file > 0 && (m_squares[s - 9] & COLOR_WHITE)) &&
+               !(file < 7 && (m_squares[s - 7] & COLOR_WHITE));
+    if ((code & KIND_ROOK) && !(blocked(1, 0) && blocked(-1, 0) && blocked(0, 1) && blocked(0, -1)))
+        return false;
+    if ((code & KIND_BISHOP) && !(blocked(1, 1) && blocked(-1, 1) && blocked(1, -1) && blocked(-1, -1)))
+        return false;
+    return true;
 }

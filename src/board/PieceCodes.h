@@ -87,3 +87,12 @@ constexpr bool IsValidPieceCode(uint8_t code)
         return false;
     }
 }
+
+// A black queen, rook, bishop or knight.
+constexpr bool IsBlackOfficer(TPieceCode code)
+{
+    if (!(code & COLOR_BLACK))
+        return false;
+    const int kind = code & KIND_MASK;
+    return kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT;
+}

@@ -3,9 +3,9 @@
 
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
+#include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
-#include "search/SearchContext.h"
 #include "settings/Options.h"
 
 namespace {
@@ -28,7 +28,7 @@ TProbe CheckReduction(TChessboard& b, const TMove& move)
         if (b.m_nWhiteQueens == 0)
             return TProbe::Clear;
         if (capture && b.m_pContext) {
-            const TSolveState& st = b.m_pContext->m_state;
+            const TBoardSolveFields& st = b.m_pContext->Fields();
             if (st.m_SingleQueenForbiddenSquares.Holds(move.m_to) && !st.m_singleQueenMateCaptureSquares.Holds(move.m_to))
                 return TProbe::Clear;
         }
@@ -79,7 +79,7 @@ void TChessboard::ProbePrecalculatedTables(const TMove& move)
     const uint8_t maxMemRatio = MaxMemRatioForPrecalculatedData.load(std::memory_order_relaxed);
     bool bInsideBoundedLookUp = false;
     if (m_pContext) {
-        const TSolveState& st = m_pContext->m_state;
+        const TBoardSolveFields& st = m_pContext->Fields();
         bInsideBoundedLookUp = st.m_bQuickerMateMode != 0 && st.m_nAdditionalPlies != 0;
     }
     TProbe probe = TProbe::CheapLookup;

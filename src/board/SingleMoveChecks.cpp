@@ -136,3 +136,21 @@ bool TChessboard::IsOnOpenLinesToOwnKingAndSquare(int p, int a) const
         return false;
     return IsLineClear(m_squares, p, a);
 }
+
+// The promoted man checks from the last rank, or the pawn's departure
+// uncovers a white line piece; the pawn is lifted for the test.
+bool TChessboard::DoesPromotionGiveCheck(const TMove& move)
+{
+    const int from = move.m_from, to = move.m_to, bk = BlackKingSquare();
+    const int kind = move.m_flags & MOVE_PROMOTION_MASK;
+    board_scratch::TSquareOverride lifted(*this, from, EMPTY);
+    if (kind == KIND_KNIGHT) {
+        if (geometry::IsKnightJump(to, bk))
+            return true;
+    } else if (kind) {
+        int d = geometry::g_Direction[to][bk];
+        if (d != geometry::DIR_NONE && (kind & geometry::SliderBit(d)) && geometry::IsLineClear(m_squares, to, bk))
+            return true;
+    }
+    return !attacker_scan::OnLineThrough(bk, from, to) && board_scratch::IsLineBehindOpenTo(m_squares, bk, from, COLOR_WHITE);
+}

@@ -110,7 +110,7 @@ bool TChessboard::CanWhiteCaptureChecker()
 
 bool TChessboard::TestRecaptureOfPinnedPiece() const
 {
-    if (m_pContext && m_pContext->m_state.m_boardFields.m_bHeuristicsStrict)
+    if (m_pContext && m_pContext->Fields().m_bHeuristicsStrict)
         return true;
     if (!m_pParent)
         return true;

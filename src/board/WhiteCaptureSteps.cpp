@@ -6,8 +6,8 @@
 #include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
+#include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
-#include "search/SearchContext.h"
 
 using namespace endgame_material;
 
@@ -59,21 +59,20 @@ bool PassesKnightsOnlyEnding(TChessboard& b)
 
 // SH_KEEPKINGONTHEEDGE / SH_ASSERTBLACKKINGSURROUNDED lapse after a capture
 // that has left Black too little to resist a queen or rook.
-bool RelaxEdgeHeuristics(TChessboard& b, TSolveState& st)
+bool RelaxEdgeHeuristics(TChessboard& b, TBoardSolveFields& st)
 {
-    const TBoardSolveFields& bf = st.m_boardFields;
     const bool keep = (b.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) != 0;
     const bool surrounded = (b.m_specialHeuristics & SH_ASSERTBLACKKINGSURROUNDED) != 0;
     if (b.m_shPliesLeft < 10 || (keep && st.m_bKeepKingOnTheEdgeStrict) || b.m_nWhiteQueens + b.m_nWhiteRooks == 0)
         return false;
     const int blackOfficers = BlackOfficers(b);
     const bool lonePiece = blackOfficers == 1 && b.m_nBlackBishops + b.m_nBlackKnights == 1 && b.m_nWhiteQueens > 0;
-    if ((blackOfficers != 0 && !lonePiece) || bf.m_nRootFreeBlackPieces == 0)
+    if ((blackOfficers != 0 && !lonePiece) || st.m_nRootFreeBlackPieces == 0)
         return false;
     const bool strictGroup =
         surrounded || (b.m_nWhiteQueens == 0 && (b.m_nBlackPawns >= 5 || b.CountBlackPawnsNearBlackKing() >= 3));
     if (strictGroup) {
-        if (bf.m_nRootBlackMajorPieces == 0)
+        if (st.m_nRootBlackMajorPieces == 0)
             return false;
         if (WhiteOfficers(b) <= 1 && !(b.m_nWhiteQueens == 1 && SquareDistance(b.WhiteKingSquare(), b.BlackKingSquare()) <= 3))
             return false;
@@ -94,7 +93,7 @@ bool RelaxEdgeHeuristics(TChessboard& b, TSolveState& st)
 }
 
 // SH_CAPTUREKNIGHT has done its work once the knight is taken.
-void RelaxAfterKnightCapture(TChessboard& b, TSolveState& st)
+void RelaxAfterKnightCapture(TChessboard& b, TBoardSolveFields& st)
 {
     if (b.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) {
         if (st.m_bKeepKingOnTheEdgeStrict)
@@ -144,7 +143,7 @@ bool TChessboard::ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured,
 {
     // A rook or queen taken next to the key square ends SH_KEYSQUARE.
     if ((m_specialHeuristics & SH_KEYSQUARE) && (captured & KIND_ROOK) && m_pContext) {
-        const uint8_t key = m_pContext->m_state.m_boardFields.m_keySquare;
+        const uint8_t key = m_pContext->Fields().m_keySquare;
         if (key < 64 && SquareDistance(move.m_to, key) == 1) {
             m_specialHeuristics &= ~SH_KEYSQUARE;
             m_kingFlags &= static_cast<uint16_t>(~KF_KEY_SQUARE_SWITCH);
@@ -160,8 +159,8 @@ bool TChessboard::ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured,
 
     if (!m_pContext || (captured & KIND_MASK) == KIND_PAWN)
         return true;
-    TSolveState& st = m_pContext->m_state;
-    if (!st.m_boardFields.m_bAutoRelaxHeuristics)
+    TBoardSolveFields& st = m_pContext->Fields();
+    if (!st.m_bAutoRelaxHeuristics)
         return true;
     bool bRelaxed = false;
     if (m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED))
@@ -180,10 +179,10 @@ void TChessboard::ApplyWhitePromotionSteps(const TMove& move)
     constexpr uint32_t kEdgeHeuristics = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
     const int to = move.m_to;
     if ((move.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN && (m_specialHeuristics & kEdgeHeuristics) && m_pContext) {
-        const TSolveState& st = m_pContext->m_state;
+        const TBoardSolveFields& st = m_pContext->Fields();
         const bool bMaskAllows =
             !st.m_bKeepKingOnTheEdgeStrict || (m_specialHeuristics & (SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED));
-        if (bMaskAllows && WhiteOfficers(*this) >= 2 && !st.m_boardFields.m_bRootRepliesAllTested && ChecksAlongRankOrFile(*this, to) &&
+        if (bMaskAllows && WhiteOfficers(*this) >= 2 && !st.m_bRootRepliesAllTested && ChecksAlongRankOrFile(*this, to) &&
             IsSafeFromBlackCapture(*this, to)) {
             m_specialHeuristics &= ~kEdgeHeuristics;
             m_heurParams = ComputeHeurParams();

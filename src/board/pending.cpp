@@ -7,7 +7,7 @@
 #include "board/BoardPredicates.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
-#include "search/SquareList.h"
+#include "board/SquareList.h"
 
 using namespace geometry;
 
@@ -282,15 +282,6 @@ TGlobalRegister* FindGlobalRegisterForNode(const TChessboard&)
     return nullptr;
 }
 
-// ---- problem settings (src/problems) ---------------------------------------
-
-// The problem keeps no level width of its own yet: the levels below the
-// first are as wide as the root's thread count.
-uint32_t GetProblemLevelWidth(const TChessProblem&)
-{
-    return 0;
-}
-
 // ---- board geometry: operations of the quicker-mate and endgame steps ------
 
 // White's moves that end on the square, or take en passant the black pawn
@@ -342,43 +333,6 @@ uint8_t TChessboard::GetSquareBetweenKings() const
     return 0;
 }
 
-bool TChessboard::AreBlackSecondRankPawnsBlocked()
-{
-    return false;
-}
-
-// The special searches of the quicker-mate test find nothing: no candidate is
-// proposed and no White move is proven to mate.
-uint8_t TChessboard::SelectQuickerMateCandidates(uint8_t, TMove*)
-{
-    return 0;
-}
-
-uint8_t TChessboard::AddCapturesOnSquare(int, uint8_t count, TMove*)
-{
-    return count;
-}
-
-bool TChessboard::TryWhiteMoveForQuickerMate(const TMove&)
-{
-    return false;
-}
-
-bool TChessboard::TryKingOppositionForQuickerMate()
-{
-    return false;
-}
-
-bool TChessboard::IsKingNeighbourhoodTrapped(int)
-{
-    return false;
-}
-
-bool TChessboard::AreKingNeighboursTestedTrue(int)
-{
-    return false;
-}
-
 // ---- operations of the heuristics: the single-queen ending ------------------
 
 uint8_t TChessboard::CountBlackPawnsNearBlackKing() const
@@ -402,3 +356,15 @@ uint8_t TChessboard::CountImmobileWhitePieces() const
 {
     return 0;
 }
+
+// ---- neutral stand-ins ------------------------------------------------------
+
+// Nothing is proved by the probe, and no officer is known to be winnable:
+// the analyses that build on them find no forced exchange.
+uint8_t TChessboard::ProbeBlackReplies(uint8_t, uint8_t) { return 0; }
+void TChessboard::ListWinnableBlackOfficers(uint8_t* out) { out[64] = 0; }
+void TChessboard::ListWinnableWhiteOfficers(uint8_t* out) { out[64] = 0; }
+// Every black man that attacks the square defends it.
+uint8_t TChessboard::TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const { return ListBlackPiecesAttackingSquareDeep(file, rank, out); }
+// Every black man is taken to reach the key line.
+bool TChessboard::TestPieceAgainstKeyLine(int, int) { return true; }

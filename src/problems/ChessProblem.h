@@ -13,12 +13,12 @@
 #include "board/Chessboard.h"
 #include "board/Locks.h"
 #include "board/Move.h"
+#include "board/SquareList.h"
 #include "platform/CriticalSection.h"
 #include "problems/SolvingControl.h"
 #include "problems/SortIndications.h"
 #include "problems/Variant.h"
 #include "search/MoveVector.h"
-#include "search/SquareList.h"
 
 class TChessProblem;
 class TChessboardRegister;

@@ -412,7 +412,7 @@ namespace {
 
 bool IsShownSearch(const TChessboard& board)
 {
-    return board.m_pContext == nullptr || board.m_pContext->m_state.m_bQuickerMateMode == 0;
+    return board.m_pContext == nullptr || SolveStateOf(board).m_bQuickerMateMode == 0;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "board/CheckingMoveScan.h"
 #include "search/BlackKingFreeSquares.h"
 #include "search/SearchContext.h"
+#include "search/ShortSolvers.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ bool FindMateInOneOf(TChessboard& b)
             return false;
         // Sibling nodes often share their mate: the last one of this ply is
         // tried first.  The recording twin keeps the order of the scan.
-        TMove& first = b.m_pContext->m_state.m_MateInOneFirstTry[b.m_shPliesLeft];
+        TMove& first = SolveStateOf(b).m_MateInOneFirstTry[b.m_shPliesLeft];
         if (!kRecord && IsPlausibleRepeat(b, first) && IsMatingMove(b, first, false))
             return true;
         bMate = checking_moves::VisitCheckingMoves<true>(b, scope == TScope::AllKinds, test);
@@ -182,7 +183,7 @@ bool FindMateInOneOf(TChessboard& b)
     }
     if constexpr (kRecord) {
         if (bMate) {
-            TMove& slot = b.m_pContext->m_state.m_moveMateFound;
+            TMove& slot = SolveStateOf(b).m_moveMateFound;
             const bool castling = b.m_squares[found.m_from] == WHITE_KING && (found.m_to - found.m_from == 2 || found.m_from - found.m_to == 2);
             if (castling)
                 found.m_score = slot.m_score;
@@ -194,12 +195,12 @@ bool FindMateInOneOf(TChessboard& b)
 
 } // namespace
 
-bool TChessboard::FindMateInOne()
+bool FindMateInOne(TChessboard& node)
 {
-    return FindMateInOneOf<false>(*this);
+    return FindMateInOneOf<false>(node);
 }
 
-bool TChessboard::FindMateInOneRecordingMove()
+bool FindMateInOneRecordingMove(TChessboard& node)
 {
-    return FindMateInOneOf<true>(*this);
+    return FindMateInOneOf<true>(node);
 }

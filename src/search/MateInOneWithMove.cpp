@@ -2,6 +2,7 @@
 #include "board/CheckingMoveScan.h"
 #include "search/BlackKingFreeSquares.h"
 #include "search/SearchContext.h"
+#include "search/ShortSolvers.h"
 
 namespace {
 
@@ -16,14 +17,14 @@ bool IsMatingCheck(TChessboard& node, TMove move)
     if (node.m_shPliesLeft <= 1)
         return false;
     const int c = child.m_blackKingChecker;
-    if (c != DOUBLE_CHECK && child.CanBlackTakeOnSquare(c & 7, c >> 3))
+    if (c != DOUBLE_CHECK && CanBlackTakeOnSquare(child, c & 7, c >> 3))
         return false;
-    return child.AllBlackRepliesAllowMateInOne();
+    return AllBlackRepliesAllowMateInOne(child);
 }
 
 void Record(TChessboard& node, const TMove& move)
 {
-    TMove& slot = node.m_pContext->m_state.m_moveMateFound;
+    TMove& slot = SolveStateOf(node).m_moveMateFound;
     slot.m_from = move.m_from;
     slot.m_to = move.m_to;
     slot.m_flags = move.m_flags;
@@ -62,73 +63,73 @@ bool DirectChecksOfAllKinds(const TChessboard& b, bool& bNothing)
 
 } // namespace
 
-bool TChessboard::CanBlackTakeOnSquare(int file, int rank)
+bool CanBlackTakeOnSquare(TChessboard& node, int file, int rank)
 {
-    const int df = file - m_blackKingFile, dr = rank - m_blackKingRank;
-    if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1 && !IsSquareAttackedByWhite(file, rank))
+    const int df = file - node.m_blackKingFile, dr = rank - node.m_blackKingRank;
+    if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1 && !node.IsSquareAttackedByWhite(file, rank))
         return true;
     uint8_t found[2];
-    return FindBlackPieceReachingSquare(file, rank, found);
+    return node.FindBlackPieceReachingSquare(file, rank, found);
 }
 
-bool TChessboard::TryMatingCheckSquares(int from, int to)
+bool TryMatingCheckSquares(TChessboard& node, int from, int to)
 {
-    return IsMatingCheck(*this, MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)));
+    return IsMatingCheck(node, MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)));
 }
 
-bool TChessboard::TryMatingCheck(int fromFile, int fromRank, int toFile, int toRank)
+bool TryMatingCheck(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
 {
-    return TryMatingCheckSquares(fromFile + 8 * fromRank, toFile + 8 * toRank);
+    return TryMatingCheckSquares(node, fromFile + 8 * fromRank, toFile + 8 * toRank);
 }
 
-bool TChessboard::TryMatingCheckAndRecord(int fromFile, int fromRank, int toFile, int toRank)
+bool TryMatingCheckAndRecord(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
 {
     const TMove move = MakeMove(static_cast<uint8_t>(fromFile + 8 * fromRank), static_cast<uint8_t>(toFile + 8 * toRank));
-    if (!IsMatingCheck(*this, move))
+    if (!IsMatingCheck(node, move))
         return false;
-    Record(*this, move);
+    Record(node, move);
     return true;
 }
 
-bool TChessboard::TryMatingCheckWithKind(int from, int to, uint8_t kind)
+bool TryMatingCheckWithKind(TChessboard& node, int from, int to, uint8_t kind)
 {
-    return IsMatingCheck(*this, MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind & MOVE_PROMOTION_MASK)));
+    return IsMatingCheck(node, MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind & MOVE_PROMOTION_MASK)));
 }
 
-bool TChessboard::TryMatingCastling(int to)
+bool TryMatingCastling(TChessboard& node, int to)
 {
-    return IsMatingCheck(*this, MakeMove(4, static_cast<uint8_t>(to)));
+    return IsMatingCheck(node, MakeMove(4, static_cast<uint8_t>(to)));
 }
 
-bool TChessboard::FindMateInOneWithMove()
+bool FindMateInOneWithMove(TChessboard& node)
 {
-    if (!IsWhiteToMove() || m_blackKingChecker >= 0)
+    if (!node.IsWhiteToMove() || node.m_blackKingChecker >= 0)
         return false;
-    if (m_whiteKingChecker >= 0) {
+    if (node.m_whiteKingChecker >= 0) {
         TMove moves[MOVE_LIST_SIZE];
-        const int n = GenerateWhiteMovesOutOfCheck(moves);
+        const int n = node.GenerateWhiteMovesOutOfCheck(moves);
         for (int i = 0; i < n; ++i) {
             moves[i].m_score = 0;
-            if (IsMatingCheck(*this, moves[i])) {
-                m_pContext->m_state.m_moveMateFound = moves[i];
+            if (IsMatingCheck(node, moves[i])) {
+                SolveStateOf(node).m_moveMateFound = moves[i];
                 return true;
             }
         }
         return false;
     }
     bool bNothing;
-    const bool bAllKinds = DirectChecksOfAllKinds(*this, bNothing);
+    const bool bAllKinds = DirectChecksOfAllKinds(node, bNothing);
     if (bNothing)
         return false;
     TMove found = {};
     auto trial = [&](const TMove& m, bool) {
-        if (!IsMatingCheck(*this, m))
+        if (!IsMatingCheck(node, m))
             return false;
         found = m;
         return true;
     };
-    if (!checking_moves::VisitCheckingMoves<true>(*this, bAllKinds, trial))
+    if (!checking_moves::VisitCheckingMoves<true>(node, bAllKinds, trial))
         return false;
-    Record(*this, found);
+    Record(node, found);
     return true;
 }

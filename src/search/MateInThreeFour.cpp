@@ -1,5 +1,6 @@
-#include "board/ShortSolverSupport.h"
 #include "search/SearchContext.h"
+#include "search/ShortSolverSupport.h"
+#include "search/ShortSolvers.h"
 
 namespace {
 
@@ -9,17 +10,17 @@ template <int kPlies>
 bool AnswerReply(TChessboard& g)
 {
     if constexpr (kPlies == 7) {
-        return g.FindMateInThree();
+        return FindMateInThree(g);
     } else {
         if (g.m_shPliesLeft <= 1)
-            return g.FindMateInOne();
+            return FindMateInOne(g);
         if (g.m_shPliesLeft <= 3)
-            return g.FindMateInTwo();
+            return FindMateInTwo(g);
         // Capped at three plies: a copy in the node's own child slot.
         TChessboard& capped = g.m_pContext->Slot(g.m_shPliesLeft);
         capped = g;
         capped.m_shPliesLeft = 3;
-        return capped.FindMateInTwo();
+        return FindMateInTwo(capped);
     }
 }
 
@@ -39,7 +40,7 @@ bool FindMateWithin(TChessboard& node)
         if (!child.MakeWhiteMove(moves[i]))
             continue;
         TMove replies[MOVE_LIST_SIZE];
-        const int nOrdered = child.OrderMovesQuick(short_solvers::GenerateBlackReplies(child, replies), replies);
+        const int nOrdered = OrderMovesQuick(child, short_solvers::GenerateBlackReplies(child, replies), replies);
         if (nOrdered < 0) {
             bPruned = true;
             continue;
@@ -55,22 +56,22 @@ bool FindMateWithin(TChessboard& node)
 
 } // namespace
 
-bool TChessboard::FindMateInThree()
+bool FindMateInThree(TChessboard& node)
 {
-    if (!IsWhiteToMove())
+    if (!node.IsWhiteToMove())
         return false;
-    if (m_shPliesLeft == 1)
-        return FindMateInOne();
-    if (m_shPliesLeft <= 3)
-        return FindMateInTwo();
-    return FindMateWithin<5>(*this);
+    if (node.m_shPliesLeft == 1)
+        return FindMateInOne(node);
+    if (node.m_shPliesLeft <= 3)
+        return FindMateInTwo(node);
+    return FindMateWithin<5>(node);
 }
 
-bool TChessboard::FindMateInFour()
+bool FindMateInFour(TChessboard& node)
 {
-    if (!IsWhiteToMove())
+    if (!node.IsWhiteToMove())
         return false;
-    if (m_shPliesLeft < 7)
-        return FindMateInThree();
-    return FindMateWithin<7>(*this);
+    if (node.m_shPliesLeft < 7)
+        return FindMateInThree(node);
+    return FindMateWithin<7>(node);
 }

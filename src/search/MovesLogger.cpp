@@ -51,7 +51,7 @@ bool IsLogging(const TChessboard& node)
 {
     if (!node.m_pContext)
         return false;
-    const TSolveState& s = node.m_pContext->m_state;
+    const TSolveState& s = SolveStateOf(node);
     return s.m_bLogEnabled && !s.m_bQuickerMateMode && !s.m_bNoLog;
 }
 
@@ -75,13 +75,13 @@ std::string PositionId(const TChessboard& node)
 
 } // namespace
 
-void TChessboard::LogMoveTried(const TMove& move, bool bAfterMove)
+void LogMoveTried(TChessboard& node, const TMove& move, bool bAfterMove)
 {
-    if (!IsLogging(*this))
+    if (!IsLogging(node))
         return;
-    TSolveState& state = m_pContext->m_state;
+    TSolveState& state = SolveStateOf(node);
     std::lock_guard<platform::TCriticalSection> lock(MovesLogger::g_csMovesLog);
-    const uint16_t played = static_cast<uint16_t>(m_shPliesAtRoot - m_shPliesLeft);
+    const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - node.m_shPliesLeft);
     const uint16_t d = static_cast<uint16_t>(played - (bAfterMove ? 1 : 0));
     if (d > 600)
         return;
@@ -98,39 +98,39 @@ void TChessboard::LogMoveTried(const TMove& move, bool bAfterMove)
                      (move.m_to >> 3) + 1);
         return;
     }
-    const TMove& last = m_lastMove;
-    TPieceCode piece = m_pParent ? m_pParent->m_squares[last.m_from] : m_squares[last.m_to];
+    const TMove& last = node.m_lastMove;
+    TPieceCode piece = node.m_pParent ? node.m_pParent->m_squares[last.m_from] : node.m_squares[last.m_to];
     bool bCapture = false;
-    if (m_pParent && last.m_from != last.m_to && last.m_from < 64 && last.m_to < 64) {
+    if (node.m_pParent && last.m_from != last.m_to && last.m_from < 64 && last.m_to < 64) {
         const bool enPassant =
-            (piece & KIND_MASK) == KIND_PAWN && ((last.m_from ^ last.m_to) & 7) != 0 && m_pParent->m_squares[last.m_to] == EMPTY;
-        bCapture = m_pParent->m_squares[last.m_to] != EMPTY || enPassant;
+            (piece & KIND_MASK) == KIND_PAWN && ((last.m_from ^ last.m_to) & 7) != 0 && node.m_pParent->m_squares[last.m_to] == EMPTY;
+        bCapture = node.m_pParent->m_squares[last.m_to] != EMPTY || enPassant;
     }
     char text[8];
     MoveToString(last, text, piece, bCapture);
-    const std::string id = PositionId(*this);
+    const std::string id = PositionId(node);
     if (d != 0) {
         std::fprintf(file, "%s%s %s\n", number, text, id.c_str());
         return;
     }
     char pass[512];
-    if (m_passState == 1) {
-        const std::string description = GetHeuristicsDescription(*this, 1);
+    if (node.m_passState == 1) {
+        const std::string description = GetHeuristicsDescription(node, 1);
         std::snprintf(pass, sizeof pass, "1%c Heur=%d HeurParams=%d %s", 'a' + state.m_nRelaxationStep,
-                      static_cast<int>(m_specialHeuristics), static_cast<int>(m_heurParams), description.c_str());
+                      static_cast<int>(node.m_specialHeuristics), static_cast<int>(node.m_heurParams), description.c_str());
     } else {
-        std::snprintf(pass, sizeof pass, "%d", m_passState);
+        std::snprintf(pass, sizeof pass, "%d", node.m_passState);
     }
     std::fprintf(file, "%s%s %s Pass %s\n", number, text, id.c_str(), pass);
 }
 
-void TChessboard::LogMessage(const char* pszText)
+void LogMessage(TChessboard& node, const char* pszText)
 {
-    if (!IsLogging(*this))
+    if (!IsLogging(node))
         return;
-    const TSolveState& state = m_pContext->m_state;
+    const TSolveState& state = SolveStateOf(node);
     std::lock_guard<platform::TCriticalSection> lock(MovesLogger::g_csMovesLog);
-    const uint16_t played = static_cast<uint16_t>(m_shPliesAtRoot - m_shPliesLeft);
+    const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - node.m_shPliesLeft);
     if (static_cast<uint16_t>(played - 1) > 600 || !state.m_pLogFile)
         return;
     if (played > 0)
@@ -138,13 +138,13 @@ void TChessboard::LogMessage(const char* pszText)
     std::fprintf(state.m_pLogFile, "%s\n", pszText);
 }
 
-void TChessboard::LogMoveResult(int8_t nResult)
+void LogMoveResult(TChessboard& node, int8_t nResult)
 {
-    if (!IsLogging(*this))
+    if (!IsLogging(node))
         return;
-    const TSolveState& state = m_pContext->m_state;
+    const TSolveState& state = SolveStateOf(node);
     std::lock_guard<platform::TCriticalSection> lock(MovesLogger::g_csMovesLog);
-    const uint16_t played = static_cast<uint16_t>(m_shPliesAtRoot - m_shPliesLeft);
+    const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - node.m_shPliesLeft);
     const uint16_t e = static_cast<uint16_t>(played - 1);
     FILE* file = state.m_pLogFile;
     if (e > 600 || !file)

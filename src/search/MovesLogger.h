@@ -6,10 +6,10 @@
 
 class TSolveState;
 class TChessboard;
+struct TMove;
 
 // Per-thread moves logs: "MovesLogger_problem<number>_thread<worker>.log" in
-// the working directory, appended to.  The line writers are the members
-// TChessboard::LogMoveTried, LogMessage and LogMoveResult.
+// the working directory, appended to.
 namespace MovesLogger {
 
 // Serialises every line of every moves log.
@@ -28,3 +28,8 @@ std::string FileName(int nProblem, int nWorkerId);
 
 // A text naming the heuristics active on the node.
 std::string GetHeuristicsDescription(const TChessboard& board, int nMode);
+
+// Moves log lines of a node (written only while its solving state logs).
+void LogMoveTried(TChessboard& node, const TMove& move, bool bAfterMove);
+void LogMessage(TChessboard& node, const char* pszText);
+void LogMoveResult(TChessboard& node, int8_t nResult);

@@ -17,5 +17,5 @@ void ReportProgress(TChessboard& node)
         return;
     callback(&node, 0);
     if (node.m_pContext)
-        node.m_pContext->m_state.m_tLastProgress = platform::GetTickCount64();
+        SolveStateOf(node).m_tLastProgress = platform::GetTickCount64();
 }

@@ -7,6 +7,8 @@
 
 #include "board/ChessException.h"
 #include "platform/Ticks.h"
+#include "search/NodeTests.h"
+#include "search/ShortSolvers.h"
 
 std::atomic<TSolveState*> g_pDisplayedState{nullptr};
 std::mutex g_mtxDisplayedState;
@@ -229,33 +231,16 @@ void ResetSolvingStatistics(TSolveState& s, bool bKeepLinks)
 
 // ---- TSearchContext -----------------------------------------------------------
 
-namespace {
-
-TChessboard* AllocateStack(bool bZero)
-{
-    // TChessboard is an aggregate of bytes and pointers, so raw memory holds
-    // the boards at once; one block, never resized.
-    void* p = bZero ? std::calloc(SEARCH_STACK_SLOTS, sizeof(TChessboard))
-                    : std::malloc(SEARCH_STACK_SLOTS * sizeof(TChessboard));
-    if (!p)
-        throw std::runtime_error("Cannot allocate memory");
-    return static_cast<TChessboard*>(p);
-}
-
-} // namespace
-
 std::unique_ptr<TSearchContext> TSearchContext::Allocate(TChessboard* pStartBoard)
 {
-    std::unique_ptr<TSearchContext> context(new TSearchContext);
-    context->m_pBoards = AllocateStack(true);
+    std::unique_ptr<TSearchContext> context(new TSearchContext(TZeroed::Yes));
     context->m_state.m_pRootBoard = pStartBoard;
     return context;
 }
 
 std::unique_ptr<TSearchContext> TSearchContext::Clone(const TSearchContext& source, TChessboard* pNewOwner)
 {
-    std::unique_ptr<TSearchContext> context(new TSearchContext);
-    context->m_pBoards = AllocateStack(false);
+    std::unique_ptr<TSearchContext> context(new TSearchContext(TZeroed::No));
     std::memcpy(static_cast<void*>(context->m_pBoards), source.m_pBoards, SEARCH_STACK_SLOTS * sizeof(TChessboard));
     for (int i = 0; i < SEARCH_STACK_SLOTS; ++i)
         context->m_pBoards[i].m_pContext = context.get();
@@ -263,11 +248,6 @@ std::unique_ptr<TSearchContext> TSearchContext::Clone(const TSearchContext& sour
     context->m_state.m_pOwnerBoard = pNewOwner;
     context->m_state.m_pRootBoard = pNewOwner;
     return context;
-}
-
-TSearchContext::~TSearchContext()
-{
-    std::free(m_pBoards);
 }
 
 void AttachNewSearchContext(TChessboard& board)
@@ -279,12 +259,25 @@ void AttachNewSearchContext(TChessboard& board)
 
 void AttachClonedSearchContext(TChessboard& copy, const TChessboard& source)
 {
-    assert(source.m_pContext);
-    copy.m_pContext = TSearchContext::Clone(*source.m_pContext, &copy).release();
+    copy.m_pContext = TSearchContext::Clone(SearchContextOf(source), &copy).release();
 }
 
-void TChessboard::ReleaseSearchContext()
+bool TSearchContext::MatesInOne(TChessboard& node)
 {
-    delete m_pContext;
-    m_pContext = nullptr;
+    return FindMateInOne(node);
+}
+
+bool TSearchContext::MatesInTwo(TChessboard& node)
+{
+    return FindMateInTwo(node);
+}
+
+bool TSearchContext::TryEnableSingleQueenMate(TChessboard& node)
+{
+    return ::TryEnableSingleQueenMate(node);
+}
+
+uint8_t TSearchContext::CountMoveSequences(TChessboard& node, TMove* buffer)
+{
+    return ::CountMoveSequences(node, buffer);
 }

@@ -11,20 +11,15 @@
 #include "board/BoardSolveFields.h"
 #include "board/Chessboard.h"
 #include "board/Move.h"
+#include "board/NodeStack.h"
+#include "board/SquareList.h"
 #include "platform/CriticalSection.h"
 #include "search/CopyableAtomic.h"
 #include "search/MoveVector.h"
-#include "search/SquareList.h"
 
 class TFirstMoveScheduler;
 class TSolveState;
 struct TKeyStructureRecord;
-
-// One slot per ply.  A node with r remaining plies lives in slot r + 1 and
-// writes its child into slot r; a root board is outside its own stack, so a
-// search starts with at most 599 remaining plies.
-constexpr int SEARCH_STACK_SLOTS = 600;
-constexpr int MAX_ROOT_PLIES = SEARCH_STACK_SLOTS - 1;
 
 // Throws ChessException when a search of that many plies would not fit the
 // node stack.
@@ -44,23 +39,6 @@ struct TSearchMoveList {
     uint8_t GetNextMoveIndex();
 };
 
-// SH_ZUGZWANGTRIANGLES: the triangle squares and the reference position.
-struct TZugzwangTriangleRecord {
-    uint8_t m_whiteQueenSquares[4] = {0, 0, 0, 255};
-    uint8_t m_blackRookSquares[3] = {};
-    uint8_t m_byExtra = 0;
-    uint8_t m_referenceSquares[64] = {};
-};
-
-// SH_DONTLETFIGUREUNBLOCK: the guarded figures with their current and root
-// squares, and the pieces of guarded figures that were taken.
-struct TGuardedFigureList {
-    uint8_t m_nCount = 0; // 0 to 8
-    uint8_t m_currentSquares[8] = {};
-    uint8_t m_rootSquares[8] = {};
-    uint8_t m_bZoneMode = 0;
-    uint8_t m_takenPieces[8] = {};
-};
 
 // SH_KEYWHITEFIGURE: the key figure found by the key-figure search.
 struct TKeyFigureRecord {
@@ -71,32 +49,24 @@ struct TKeyFigureRecord {
 
 // The solving state's fields that TSolveState::Assign copies together, from
 // the owner board to the end.  Fields polled by other threads are atomics.
-struct TSolveStateFields {
+struct TSolveStateFields : TBoardSolveFields {
     TChessboard* m_pOwnerBoard = nullptr; // its problem's number names the moves log
-    TChessboard* m_pRootBoard = nullptr;  // start of the search; reference for castling rights
     uint16_t m_wSelectionWord = 0xFFFF;   // heuristic selection and regression runner
     int16_t m_nWorkerId = 0;              // compared with the problem's thread selector
     uint8_t m_nLevelThreads = 1;          // worker threads one multithreading level may start
     TMove m_moveRootTried = {};           // first White move the root solve is trying
 
-    TZugzwangTriangleRecord m_zugzwangTriangle;
     uint8_t m_bQuickerMateNodeTest = 0; // read by the quicker-mate solvers and node tests
     uint8_t m_bTriangleSet = 0;         // triangle moves first in nodes matching the record
     TMove m_movePrecheck = {};          // first move found by the deep-node precheck
     TMove m_moveMateFound = {};         // mating move of the last short solver that recorded one
-    uint8_t m_nRecordedBlackOfficers = 0; // black officers marked by the analysis before solving
     // The mate found last by the mate-in-one test at each ply, tried first at
     // the next node of that ply (a hint only: it is tested like any move).
     TMove m_MateInOneFirstTry[SEARCH_STACK_SLOTS] = {};
     // The Black reply that refuted the short solvers' last White move at each
     // ply, tried first at the next node of that ply.
     TMove m_RefutationFirstTry[SEARCH_STACK_SLOTS] = {};
-    // Set by FindMate after a Black move with kind bits: White's mate ended on
-    // that move's square.  Cleared by MakeBlackMove.
-    uint8_t m_bPromotionCapture = 0;
-    uint16_t m_nBlockPawnsPly = 0xFFFF; // SH_USEBLOCKBLACKPAWNSLEVEL ply; 0xFFFF none
     uint8_t m_bMoveTrialSwitch = 1;     // read by move trial, reply ordering, position tests
-    TGuardedFigureList m_guardedFigures;
 
     // ---- heuristic-selection block ------------------------------------
     // Raised by the first-move scheduler each time it aborts this search;
@@ -109,25 +79,16 @@ struct TSolveStateFields {
     uint8_t m_bFigureBlockadeSwitch = 0;   // SH_DONTLETFIGUREUNBLOCK may be switched on while searching
     uint16_t m_nBoundedSearchDepth = 0;    // depth of the current depth-bounded search
     int8_t m_nKeyFigureMarker = 0;         // negative: do not record
-    uint8_t m_bKeyLineIsFileOrRank = 0;    // else a diagonal
-    uint8_t m_sqKeyFigure = 255;           // key figure found last; 255 none
     TKeyFigureRecord m_keyFigure;
-    TSquareList64 m_SingleQueenForbiddenSquares; // SH_SINGLEQUEENMATE: squares the white king avoids
     uint8_t m_sqThreatened = 255; // White's lone major piece that Black can take; 255 none
-    uint8_t m_bKeepKingOnTheEdgeStrict = 0;
-    uint8_t m_bKeepKingAlmostStrict = 0;
     uint8_t m_nLastTrialDepth = 0;
     TSquareList m_BlockedFigures;          // further blocked figures found by the heuristic analysis
-    uint8_t m_nHeavyGuardedFigures = 0;    // rooks and queens among the other guarded figures
     bool (*m_pfnGainTest)(TChessboard* board) = nullptr; // restored by whoever installs it
 
     uint8_t m_bNoFlaggedMovesReturn = 0;
     uint8_t m_bDiagonalTest = 1;
-    uint8_t m_bStrictSurround = 0;
     uint8_t m_bRelaxationFlag = 0;
     uint8_t m_bNoLog = 0;             // nesting count: the moves log writes nothing while set
-    uint8_t m_bQuickerMateMode = 0;   // nesting count: no thread level, no log while set
-    uint16_t m_nAdditionalPlies = 0;  // extra length a quicker-mate sub-search may accept
     uint8_t m_bAdditionalPlies = 0;
     uint8_t m_bTestMode = 0;          // a position test is searching
 
@@ -146,9 +107,6 @@ struct TSolveStateFields {
 
     uint8_t m_bSkipSearch = 0;          // every node returns at once
     uint8_t m_byPreselectionByte = 255; // read by preselection and the main search
-    // Depth that a refuted search would have needed, per ply; a worker hands
-    // the entry of its node's ply to its driver.
-    int16_t m_NeededDepth[SEARCH_STACK_SLOTS] = {};
     uint8_t m_bRelaxationAllowed = 1;
     uint8_t m_bPassWithoutHeuristicsAllowed = 1;
     uint8_t m_bFinalPass = 1;
@@ -165,18 +123,13 @@ struct TSolveStateFields {
     TSquareList64 m_HeuristicSquares1;
     TSquareList64 m_HeuristicSquares2;
     uint8_t m_byHeuristicsByte = 255; // read by preselection and the heuristics code
-    uint8_t m_nFFMKind = 2;           // forced-mate kind 0 to 9
     TMove m_moveFFMFirst = {};
     uint8_t m_bFFMAddCaptures = 1;
-    // VerifyHeuristics selectors A to D; see GetVerifyHeuristics.
-    uint8_t m_byVerifyHeuristics = 255;
-    uint8_t m_bFFMInitialEdgePass = 0;
     uint8_t m_byVerifyHeuristicsAux = 0;
     uint8_t m_bFFMCycleTwice = 0;
     uint8_t m_bGuardedCheck = 0;
     uint32_t m_nMaskAtRelaxation = 0;
     uint8_t m_nPreselectionNesting = 0; // no thread level or scheduler while non-zero
-    uint8_t m_nOrderingNesting = 0;
     TChessboard* m_pOrderingRoot = nullptr;
     uint8_t m_nPendingMoveCount = 0;
     TMove* m_pPendingMoves = nullptr;
@@ -193,9 +146,6 @@ struct TSolveStateFields {
     // Set by a level driver in the one worker still running.
     TCopyableAtomic<uint8_t> m_bLastWorker{0};
 
-    // Capture records, one-colour lists and heuristic settings of the board layer.
-    TBoardSolveFields m_boardFields;
-
     // ---- quicker-mate look-ups and the depth-range pre-search ----------------
     // Whole moves by which the running look-ups shorten the search.
     uint16_t m_shQuickerMateShortening = 0;
@@ -206,11 +156,8 @@ struct TSolveStateFields {
     uint8_t m_bDeepPrecheckRunning = 0;
     // Upper bound of QuickMateTest at nodes whose KF_FRESH bit is set.
     uint16_t m_shQuickMateTestDepthLimit = 0xFFFF;
-    uint8_t m_nDepthRangeNesting = 0;
     TChessboard* m_pDepthRangeRoot = nullptr; // node of the outermost depth-range search
     uint16_t m_shQuickerMateDepth = 0;        // bound chosen last by TryQuickerMate
-    // SH_SINGLEQUEENMATE: held squares on which a capture keeps the pattern.
-    TSquareList64 m_singleQueenMateCaptureSquares;
 };
 
 // Everything a search needs besides the boards.  One per thread; workers get
@@ -265,10 +212,10 @@ private:
 // when it is shared) and opens again at its next line.
 void ResetSolvingStatistics(TSolveState& state, bool bKeepLinks);
 
-// A stack of 600 boards in one zeroed allocation and the solving state.  The
-// board whose construction or clone made the context owns it.
-struct TSearchContext {
-    TChessboard* m_pBoards = nullptr;
+// The node stack of one search with the whole solving state.  The board
+// whose construction or clone made the context owns it.
+class TSearchContext final : public TNodeStack {
+public:
     TSolveState m_state;
 
     // A new context for a search starting at pStartBoard (its root board).
@@ -280,20 +227,26 @@ struct TSearchContext {
     // pNewOwner as owner and root board.
     static std::unique_ptr<TSearchContext> Clone(const TSearchContext& source, TChessboard* pNewOwner);
 
-    ~TSearchContext();
-    TSearchContext(const TSearchContext&) = delete;
-    TSearchContext& operator=(const TSearchContext&) = delete;
-
-    // The slot of the child of a node with `plies` remaining plies.
-    TChessboard& Slot(unsigned plies)
-    {
-        assert(plies < SEARCH_STACK_SLOTS);
-        return m_pBoards[plies];
-    }
+    bool MatesInOne(TChessboard& node) override;
+    bool MatesInTwo(TChessboard& node) override;
+    bool TryEnableSingleQueenMate(TChessboard& node) override;
+    uint8_t CountMoveSequences(TChessboard& node, TMove* buffer) override;
 
 private:
-    TSearchContext() = default;
+    explicit TSearchContext(TZeroed zeroed) : TNodeStack(m_state, zeroed) {}
 };
+
+// The search context of a node of a search.  Every node the searches visit
+// belongs to a search context; only board-level code runs on bare stacks.
+inline TSearchContext& SearchContextOf(const TChessboard& node)
+{
+    assert(node.m_pContext);
+    return static_cast<TSearchContext&>(*node.m_pContext);
+}
+inline TSolveState& SolveStateOf(const TChessboard& node)
+{
+    return SearchContextOf(node).m_state;
+}
 
 // Gives a board a new context of its own, with the board as owner and root.
 // Whatever m_pContext held is not freed: nodes copied from a stack point at a

@@ -39,11 +39,11 @@ TControlPoll PollSearchControl(TChessProblem& problem, const TSolveState& state)
     }
 }
 
-bool TChessboard::ClaimStopRequest()
+bool ClaimStopRequest(TChessboard& node)
 {
-    assert(m_pProblem && m_pContext);
-    TChessProblem* pProblem = m_pProblem;
-    TSolveState& state = m_pContext->m_state;
+    assert(node.m_pProblem && node.m_pContext);
+    TChessProblem* pProblem = node.m_pProblem;
+    TSolveState& state = SolveStateOf(node);
     const int16_t w = state.m_nWorkerId;
     for (;;) {
         pProblem->LockSpin();

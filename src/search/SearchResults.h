@@ -44,6 +44,10 @@ enum class TControlPoll : uint8_t {
 // and looks again.
 TControlPoll PollSearchControl(TChessProblem& problem, const TSolveState& state);
 
+// Claims the problem's stop for the thread searching the node; true when the
+// claim was made (it is recorded in the solving state).
+bool ClaimStopRequest(TChessboard& node);
+
 // Gives back a stop this state claimed: the command returns to run unless it
 // is a stop for every worker.  True when there was a claim; the caller then
 // marks its worker record so that its driver claims the stop again.

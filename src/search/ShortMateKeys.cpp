@@ -1,15 +1,16 @@
 #include "search/ShortMateKeys.h"
 
-#include "board/ShortSolverSupport.h"
 #include "search/SearchContext.h"
+#include "search/ShortSolverSupport.h"
+#include "search/ShortSolvers.h"
 
 bool FindShortMate(TChessboard& node, int n)
 {
     switch (n) {
-    case 1: return node.FindMateInOne();
-    case 2: return node.FindMateInTwo();
-    case 3: return node.FindMateInThree();
-    case 4: return node.FindMateInFour();
+    case 1: return FindMateInOne(node);
+    case 2: return FindMateInTwo(node);
+    case 3: return FindMateInThree(node);
+    case 4: return FindMateInFour(node);
     default: return false;
     }
 }

@@ -1,4 +1,4 @@
-#include "board/ShortSolverSupport.h"
+#include "search/ShortSolverSupport.h"
 
 #include "board/MoveWriting.h"
 #include "problems/ChessProblem.h"
@@ -66,7 +66,7 @@ uint8_t GenerateBlackReplies(TChessboard& node, TMove* out)
 
 void PutKnownRefutationFirst(TChessboard& node, TMove* replies, int n)
 {
-    const TMove known = node.m_pContext->m_state.m_RefutationFirstTry[node.m_shPliesLeft];
+    const TMove known = SolveStateOf(node).m_RefutationFirstTry[node.m_shPliesLeft];
     for (int i = 1; i < n; ++i) {
         if (replies[i] == known) {
             const TMove found = replies[i];
@@ -80,7 +80,7 @@ void PutKnownRefutationFirst(TChessboard& node, TMove* replies, int n)
 
 void NoteRefutation(TChessboard& node, const TMove& reply)
 {
-    node.m_pContext->m_state.m_RefutationFirstTry[node.m_shPliesLeft] = reply;
+    SolveStateOf(node).m_RefutationFirstTry[node.m_shPliesLeft] = reply;
 }
 
 uint8_t LookUpResult(TChessboard& node, uint16_t plies)
@@ -110,7 +110,7 @@ void StoreResult(TChessboard& node, uint16_t plies, bool bMate)
     TAggregatedTemporaryChessboardRegister* pRegister = RegisterOf(node);
     if (!pRegister || node.m_shPliesAtRoot <= 9 || node.m_shPliesLeft < 3)
         return;
-    const TSolveState& state = node.m_pContext->m_state;
+    const TSolveState& state = SolveStateOf(node);
     const TChessProblem& problem = *node.m_pProblem;
     if (problem.m_nCommand.load() >= CMD_JUMP) {
         const int16_t selector = problem.m_shSelector.load();

@@ -10,6 +10,7 @@
 #include "board/BoardPredicates.h"
 #include "board/SpecialHeuristics.h"
 #include "search/SearchContext.h"
+#include "search/WorkerNumbers.h"
 #include "support/BoardFixtures.h"
 #include "support/TestPosition.h"
 
@@ -791,7 +792,7 @@ TEST(SmallPositionTests, CapturesAndRecaptures)
     n = PlayMove(queen.Root(), "h5e2");
     ASSERT_NE(n, nullptr);
     EXPECT_FALSE(n->TestRecaptureOfPinnedPiece());
-    n->m_pContext->m_state.m_boardFields.m_bHeuristicsStrict = 1;
+    n->m_pContext->Fields().m_bHeuristicsStrict = 1;
     EXPECT_TRUE(n->TestRecaptureOfPinnedPiece());
     TTestPosition king("4r2k/8/8/7b/8/8/P3N3/4K3 b - - 0 1");
     n = PlayMove(king.Root(), "h5e2");
@@ -911,7 +912,7 @@ TEST(GuardedFigureCounts, RootAndCaptures)
     EXPECT_EQ(root.CountSpecialHeuristicPieceTestsN(), 0);
     st.m_guardedFigures.m_nCount = 1;
     st.m_guardedFigures.m_rootSquares[0] = static_cast<uint8_t>(S("a8"));
-    st.m_boardFields.m_rootConfinedGuardedCounts[3] = 5;
+    st.m_rootConfinedGuardedCounts[3] = 5;
     EXPECT_EQ(root.CountSpecialHeuristicPieceTestsN(), 5) << "at the root the stored count";
     TChessboard* after = PlayMove(root, "e1d1");
     after = PlayMove(*after, "e8d8");

@@ -190,7 +190,7 @@ TEST(BoardPredicatesTwin, FlightSquares)
             }
         ASSERT_EQ(Unchanged(node, [&] { return node.CountBlackKingFlightSquares(); }), free.size());
         ASSERT_EQ(Unchanged(node, [&] { return node.CollectBlackKingFlightSquares(); }), free.size());
-        const uint8_t* collected = node.m_pContext->m_state.m_boardFields.m_blackKingFlightSquares;
+        const uint8_t* collected = node.m_pContext->Fields().m_blackKingFlightSquares;
         ASSERT_TRUE(std::equal(free.begin(), free.end(), collected));
         ASSERT_GE(free.size(), static_cast<size_t>(lifted));
 

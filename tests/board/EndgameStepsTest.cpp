@@ -27,9 +27,9 @@ uint8_t Answer(TChessboard& node, const std::string& move)
     return answer;
 }
 
-TSolveState& State(TChessboard& node)
+TBoardSolveFields& State(TChessboard& node)
 {
-    return node.m_pContext->m_state;
+    return node.m_pContext->Fields();
 }
 
 } // namespace
@@ -100,14 +100,14 @@ TEST(WhiteCaptureSteps, KeySquareEndsWithTheRookBesideIt)
     TChessboard& root = p->Root();
     root.m_specialHeuristics = SH_KEYSQUARE;
     root.m_kingFlags |= KF_KEY_SQUARE_SWITCH;
-    State(root).m_boardFields.m_keySquare = static_cast<uint8_t>(SquareOf("e5"));
+    State(root).m_keySquare = static_cast<uint8_t>(SquareOf("e5"));
     TChessboard* took = PlayMove(root, "d1d4");
     ASSERT_NE(took, nullptr);
     EXPECT_FALSE(took->m_specialHeuristics & SH_KEYSQUARE);
     EXPECT_FALSE(took->m_kingFlags & KF_KEY_SQUARE_SWITCH);
     EXPECT_EQ(took->m_heurParams, took->ComputeHeurParams());
 
-    State(root).m_boardFields.m_keySquare = static_cast<uint8_t>(SquareOf("g7"));
+    State(root).m_keySquare = static_cast<uint8_t>(SquareOf("g7"));
     took = PlayMove(root, "d1d4");
     ASSERT_NE(took, nullptr);
     EXPECT_TRUE(took->m_specialHeuristics & SH_KEYSQUARE);
@@ -124,7 +124,7 @@ struct TRelaxation {
     TRelaxation(const std::string& fen, uint32_t mask) : m_position(Position(fen, 21))
     {
         Root().m_specialHeuristics = mask;
-        TBoardSolveFields& bf = State(Root()).m_boardFields;
+        TBoardSolveFields& bf = State(Root());
         bf.m_bAutoRelaxHeuristics = 1;
         bf.m_nRootFreeBlackPieces = 2;
         bf.m_nRootBlackMajorPieces = 1;
@@ -153,7 +153,7 @@ TEST(WhiteCaptureSteps, EdgeHeuristicsLapseWhenBlackIsStripped)
     }
     {
         TRelaxation r(fen, SH_KEEPKINGONTHEEDGE);
-        State(r.Root()).m_boardFields.m_bAutoRelaxHeuristics = 0;
+        State(r.Root()).m_bAutoRelaxHeuristics = 0;
         EXPECT_EQ(r.MaskAfter("d1d5"), SH_KEEPKINGONTHEEDGE);
     }
     {

@@ -12,7 +12,7 @@ namespace {
 struct THeurParamsTest : testing::Test {
     std::unique_ptr<TTestPosition> m_position = std::make_unique<TTestPosition>("4k3/8/3n4/8/2b5/8/8/4K3 w - - 0 1");
     TChessboard& Root() { return m_position->Root(); }
-    TSolveState& State() { return Root().m_pContext->m_state; }
+    TBoardSolveFields& State() { return Root().m_pContext->Fields(); }
     uint32_t Word(uint32_t mask)
     {
         Root().m_specialHeuristics = mask;
@@ -33,28 +33,28 @@ TEST_F(THeurParamsTest, PackedSettings)
     Root().m_kingFlags &= static_cast<uint16_t>(~KF_HEURISTIC_GENERATION);
     State().m_bKeepKingOnTheEdgeStrict = 0;
 
-    State().m_boardFields.m_nKingNearCornerParam = -1;
+    State().m_nKingNearCornerParam = -1;
     uint32_t minusOne = Word(SH_KEEPKINGNEARCORNER);
-    State().m_boardFields.m_nKingNearCornerParam = 0;
+    State().m_nKingNearCornerParam = 0;
     EXPECT_EQ(Word(SH_KEEPKINGNEARCORNER), minusOne);
     EXPECT_EQ(minusOne, 1u);
 
     // The steps follow the bits in ascending order: 0x4, then 0x40, then 0x4000.
-    State().m_boardFields.m_bEdgeInclCorner = 1;
-    State().m_boardFields.m_bSaveQueenRookOption = 1;
+    State().m_bEdgeInclCorner = 1;
+    State().m_bSaveQueenRookOption = 1;
     uint32_t h = 16 * 0 + 1;     // SH_KEEPKINGONTHEEDGE: incl.corner
     h = 16 * h + 4;              // SH_KEEPKINGWITHINEXTEDGE: incl.corner
     h = 4 * h + 2;               // SH_SAVEQUEEN/ROOK: the option
     EXPECT_EQ(Word(SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_SAVEQUEENROOK), h);
 
     // The forced-mate part comes after all single bits, the single-queen byte last.
-    State().m_boardFields = TBoardSolveFields{};
+    State() = TBoardSolveFields{};
     State().m_nFFMKind = 3;
     State().m_byVerifyHeuristics = 1;
-    State().m_boardFields.m_nSingleQueenMateParam = 2;
+    State().m_nSingleQueenMateParam = 2;
     uint32_t e = 8 * (8 * 0 + 3);
     EXPECT_EQ(Word(SH_FINDFORCEDMATE | SH_SINGLEQUEENMATE), 4 * ((e + 1) * 2 - 28) + 2);
-    State().m_boardFields.m_bFFMCustom = 1;
+    State().m_bFFMCustom = 1;
     EXPECT_EQ(Word(SH_FINDFORCEDMATE), 2 * e - 18);
 }
 
@@ -73,7 +73,7 @@ TEST_F(THeurParamsTest, GuardedFigureList)
     EXPECT_EQ(list.m_nCount, 8);
 
     // The packing counts the guarded figures among the root's black pieces.
-    State().m_boardFields.m_bGuardedListAtRoot = 1;
+    State().m_bGuardedListAtRoot = 1;
     list.m_nCount = 2;
     uint32_t g = (1u << 3) | (1u << 1) | (1u << 0); // k = 2 pieces + 1; c4 is the first, d6 the second
     EXPECT_EQ(Root().ComputeHeurParams(), 2 * g);

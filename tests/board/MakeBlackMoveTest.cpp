@@ -19,7 +19,7 @@ uint8_t Answer(TChessboard& node, const std::string& move, bool bSkipLegality = 
     return answer;
 }
 
-TBoardSolveFields& Fields(TChessboard& node) { return node.m_pContext->m_state.m_boardFields; }
+TBoardSolveFields& Fields(TChessboard& node) { return node.m_pContext->Fields(); }
 
 } // namespace
 
@@ -28,7 +28,7 @@ TEST(MakeBlackMove, PassChangesOnlyThePlyAndTheCheck)
     auto p = Position("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
     TChessboard& root = p->Root();
     root.m_whiteKingChecker = 12;
-    root.m_pContext->m_state.m_NeededDepth[root.m_shPliesLeft - 1] = 7;
+    root.m_pContext->Fields().m_NeededDepth[root.m_shPliesLeft - 1] = 7;
     TChessboard& child = CopyToChild(root);
     TMove pass = MakeMove(60, 60);
     pass.m_score = 42;
@@ -36,7 +36,7 @@ TEST(MakeBlackMove, PassChangesOnlyThePlyAndTheCheck)
     EXPECT_EQ(child.m_shPliesLeft, root.m_shPliesLeft - 1);
     EXPECT_EQ(child.m_whiteKingChecker, NO_CHECK);
     EXPECT_EQ(child.m_lastMove.m_score, 42); // a pass leaves the fourth byte alone
-    EXPECT_EQ(root.m_pContext->m_state.m_NeededDepth[child.m_shPliesLeft], 0);
+    EXPECT_EQ(root.m_pContext->Fields().m_NeededDepth[child.m_shPliesLeft], 0);
     EXPECT_EQ(std::memcmp(child.m_squares, root.m_squares, 64), 0);
     EXPECT_EQ(std::memcmp(&child.m_nWhiteQueens, &root.m_nWhiteQueens, 10), 0);
     EXPECT_EQ(child.m_kingFlags, root.m_kingFlags);
@@ -76,7 +76,7 @@ TEST(MakeBlackMove, BlockedPawns)
     auto level = Position("4k3/8/8/4p3/3P4/8/8/4K3 b - - 0 1");
     TChessboard& node = level->Root();
     node.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
-    node.m_pContext->m_state.m_nBlockPawnsPly = node.m_shPliesLeft;
+    node.m_pContext->Fields().m_nBlockPawnsPly = node.m_shPliesLeft;
     EXPECT_EQ(Answer(node, "e5e4"), 0);
     EXPECT_EQ(Answer(node, "e5d4"), 0);
     EXPECT_EQ(Answer(node, "e8d8"), 1);
@@ -107,14 +107,14 @@ TEST(MakeBlackMove, PromotionCounts)
 {
     auto p = Position("4k3/8/8/8/8/8/p7/4K3 b - - 0 1");
     TChessboard& root = p->Root();
-    root.m_pContext->m_state.m_bPromotionCapture = 1;
+    root.m_pContext->Fields().m_bPromotionCapture = 1;
     TChessboard* queen = PlayMove(root, "a2a1q");
     ASSERT_NE(queen, nullptr);
     EXPECT_EQ(queen->m_squares[0], BLACK_QUEEN);
     EXPECT_EQ(queen->m_nBlackPawns, 0);
     EXPECT_EQ(queen->m_nBlackQueens, 1);
     EXPECT_EQ(queen->m_kingFlags & KF_PROMOTED_BLACK_MASK, 1);
-    EXPECT_EQ(root.m_pContext->m_state.m_bPromotionCapture, 0);
+    EXPECT_EQ(root.m_pContext->Fields().m_bPromotionCapture, 0);
     root.m_kingFlags |= KF_PROMOTED_BLACK_MASK;
     TChessboard* more = PlayMove(root, "a2a1n");
     ASSERT_NE(more, nullptr);
@@ -194,13 +194,13 @@ TEST(MakeBlackMove, KingLeavingTheEdgeUnderTheEdgeHeuristic)
     ASSERT_NE(unmarked, nullptr);
     EXPECT_FALSE(unmarked->m_kingFlags & KF_KING_OUTSIDE_ZONE);
 
-    root.m_pContext->m_state.m_bKeepKingOnTheEdgeStrict = 1;
+    root.m_pContext->Fields().m_bKeepKingOnTheEdgeStrict = 1;
     TChessboard* edge = PlayMove(root, "h8g8", nullptr, false, MOVE_MARK_POSITION_TEST);
     ASSERT_NE(edge, nullptr);
     EXPECT_TRUE(edge->m_kingFlags & KF_KING_OUTSIDE_ZONE);
     auto corner = Position("6k1/8/8/8/8/8/8/K7 b - - 0 1");
     corner->Root().m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
-    corner->Root().m_pContext->m_state.m_bKeepKingOnTheEdgeStrict = 1;
+    corner->Root().m_pContext->Fields().m_bKeepKingOnTheEdgeStrict = 1;
     TChessboard* inCorner = PlayMove(corner->Root(), "g8h8", nullptr, false, MOVE_MARK_POSITION_TEST);
     ASSERT_NE(inCorner, nullptr);
     EXPECT_FALSE(inCorner->m_kingFlags & KF_KING_OUTSIDE_ZONE);
@@ -247,7 +247,7 @@ TEST(MakeBlackMove, KeyWhiteFigureLapsesWhenTheKingLeavesItsLine)
 {
     auto p = Position("4k3/8/8/8/8/8/8/R3K3 b - - 0 1");
     TChessboard& root = p->Root();
-    TSolveState& st = root.m_pContext->m_state;
+    TBoardSolveFields& st = root.m_pContext->Fields();
     root.m_specialHeuristics = SH_KEYWHITEFIGURE;
     st.m_sqKeyFigure = static_cast<uint8_t>(SquareOf("a8"));
     st.m_bKeyLineIsFileOrRank = 1; // a rook: the king keeps to its rank or file
@@ -261,18 +261,18 @@ TEST(MakeBlackMove, KeyWhiteFigureLapsesWhenTheKingLeavesItsLine)
     EXPECT_EQ(away->m_heurParams, 0u);
     EXPECT_EQ(away->m_lastMove.m_to, SquareOf("d7"));
     EXPECT_EQ(away->m_shPliesLeft, root.m_shPliesLeft - 1);
-    EXPECT_EQ(st.m_boardFields.m_bKeyWhiteFigureTestActive, 0);
+    EXPECT_EQ(st.m_bKeyWhiteFigureTestActive, 0);
 }
 
 TEST(MakeBlackMove, GuardedFigureMovesAndKeySquareLapses)
 {
     auto p = Position("4k3/8/8/8/8/3r4/8/4K3 b - - 0 1");
     TChessboard& root = p->Root();
-    TSolveState& st = root.m_pContext->m_state;
+    TBoardSolveFields& st = root.m_pContext->Fields();
     ASSERT_EQ(root.AddDontLetFigureUnblockSquare(static_cast<uint8_t>(SquareOf("d3"))), 0);
     root.m_specialHeuristics |= SH_KEYSQUARE;
     root.m_kingFlags |= KF_KEY_SQUARE_SWITCH;
-    st.m_boardFields.m_keySquare = static_cast<uint8_t>(SquareOf("c4"));
+    st.m_keySquare = static_cast<uint8_t>(SquareOf("c4"));
     TChessboard* moved = PlayMove(root, "d3d6");
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(moved->m_dontLetFigureUnblockSquares[0], SquareOf("d6"));

@@ -17,7 +17,7 @@ bool Accepts(TChessboard& node, const std::string& move)
     return PlayMove(node, move) != nullptr;
 }
 
-TBoardSolveFields& Fields(TChessboard& node) { return node.m_pContext->m_state.m_boardFields; }
+TBoardSolveFields& Fields(TChessboard& node) { return node.m_pContext->Fields(); }
 
 } // namespace
 
@@ -91,7 +91,7 @@ TEST(MakeWhiteMove, SingleQueenMateHoldsTheKing)
     auto p = Position("4k3/8/8/8/8/8/Q7/4K3 w - - 0 1");
     TChessboard& root = p->Root();
     root.m_specialHeuristics = SH_SINGLEQUEENMATE;
-    TSquareList64& held = root.m_pContext->m_state.m_SingleQueenForbiddenSquares;
+    TSquareList64& held = root.m_pContext->Fields().m_SingleQueenForbiddenSquares;
     held.m_squares[0] = static_cast<uint8_t>(SquareOf("e1"));
     held.m_nCount = 1;
     EXPECT_FALSE(Accepts(root, "e1e2"));

@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "search/NodeTests.h"
 #include "search/SearchContext.h"
+#include "search/ShortSolvers.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"
@@ -61,14 +63,14 @@ bool SlowAllRepliesAllowMateInOne(TChessboard& node)
 TEST(NodePredicates, MateInOneAfterABlackPass)
 {
     auto threat = Position("7k/8/6K1/8/8/8/Q7/8 b - - 0 1");
-    EXPECT_TRUE(Unchanged(threat->Root(), [&] { return threat->Root().IsMateInOneAfterBlackPass(); }));
+    EXPECT_TRUE(Unchanged(threat->Root(), [&] { return IsMateInOneAfterBlackPass(threat->Root()); }));
     auto none = Position("7k/8/8/8/8/8/Q7/4K3 b - - 0 1");
-    EXPECT_FALSE(none->Root().IsMateInOneAfterBlackPass());
+    EXPECT_FALSE(IsMateInOneAfterBlackPass(none->Root()));
     // In check: no copy is made.
     auto check = Position("Q6k/8/6K1/8/8/8/8/8 b - - 0 1");
     TChessboard& slot = check->Context().Slot(check->Root().m_shPliesLeft);
     slot.m_shPliesLeft = 12345;
-    EXPECT_FALSE(check->Root().IsMateInOneAfterBlackPass());
+    EXPECT_FALSE(IsMateInOneAfterBlackPass(check->Root()));
     EXPECT_EQ(slot.m_shPliesLeft, 12345);
 }
 
@@ -76,13 +78,13 @@ TEST(NodePredicates, BlackSafeMoveAfterAPass)
 {
     // After a White pass out of check Black takes the king.
     auto inCheck = Position("7k/8/8/8/8/8/6q1/7K w - - 0 1");
-    EXPECT_TRUE(Unchanged(inCheck->Root(), [&] { return inCheck->Root().HasBlackSafeMoveAfterPass(); }));
+    EXPECT_TRUE(Unchanged(inCheck->Root(), [&] { return HasBlackSafeMoveAfterPass(inCheck->Root()); }));
     // A free black king.
     auto free = Position("7k/8/8/8/8/8/8/R3K3 w - - 0 1");
-    EXPECT_TRUE(free->Root().HasBlackSafeMoveAfterPass());
+    EXPECT_TRUE(HasBlackSafeMoveAfterPass(free->Root()));
     // Black stalemated after the pass: no move at all.
     auto boxed = Position("k7/2Q5/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_FALSE(boxed->Root().HasBlackSafeMoveAfterPass());
+    EXPECT_FALSE(HasBlackSafeMoveAfterPass(boxed->Root()));
 }
 
 TEST(NodePredicates, CaptureValue)
@@ -144,14 +146,14 @@ TEST(NodePredicates, AfterABlackPieceIsTaken)
     auto p = Position("4k3/8/8/3n4/8/8/3p4/3R3K w - - 0 1");
     TChessboard* quiet = PlayMove(p->Root(), "d1c1");
     ASSERT_NE(quiet, nullptr);
-    EXPECT_FALSE(quiet->TestAfterBlackPieceCapture());
+    EXPECT_FALSE(TestAfterBlackPieceCapture(*quiet));
     TChessboard* pawn = PlayMove(p->Root(), "d1d2");
     ASSERT_NE(pawn, nullptr);
-    EXPECT_FALSE(pawn->TestAfterBlackPieceCapture());
+    EXPECT_FALSE(TestAfterBlackPieceCapture(*pawn));
     auto last = Position("4k3/8/8/3n4/8/8/8/3R3K w - - 0 1");
     TChessboard* officer = PlayMove(last->Root(), "d1d5");
     ASSERT_NE(officer, nullptr);
-    EXPECT_TRUE(officer->TestAfterBlackPieceCapture());
+    EXPECT_TRUE(TestAfterBlackPieceCapture(*officer));
 }
 
 TEST(NodePredicates, MobilityOfBlackPieces)
@@ -194,21 +196,21 @@ TEST(RepliesAllowingMate, Cases)
 {
     // Mated, stalemated.
     auto mated = Position("R6k/8/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_TRUE(mated->Root().AllBlackRepliesAllowMateInOne());
+    EXPECT_TRUE(AllBlackRepliesAllowMateInOne(mated->Root()));
     auto stalemated = Position("7k/8/6QK/8/8/8/8/8 b - - 0 1");
-    EXPECT_FALSE(stalemated->Root().AllBlackRepliesAllowMateInOne());
+    EXPECT_FALSE(AllBlackRepliesAllowMateInOne(stalemated->Root()));
     // Kh8-h7 is the only reply, and Rh1 mates.
     auto one = Position("7k/5K2/8/8/8/8/8/6R1 b - - 0 1");
-    EXPECT_TRUE(Unchanged(one->Root(), [&] { return one->Root().AllBlackRepliesAllowMateInOne(); }));
+    EXPECT_TRUE(Unchanged(one->Root(), [&] { return AllBlackRepliesAllowMateInOne(one->Root()); }));
     // Bg7-f8 would block but is pinned: every reply refused while in check is mate.
     auto refused = Position("R6k/6b1/6K1/8/8/8/8/B7 b - - 0 1");
-    EXPECT_TRUE(refused->Root().AllBlackRepliesAllowMateInOne());
+    EXPECT_TRUE(AllBlackRepliesAllowMateInOne(refused->Root()));
     // A reply that the maker cuts refutes, even if others allow mate.
     auto cut = Position("7k/8/5NK1/4N3/8/8/8/q7 b - - 0 1", 10);
     cut->Root().m_kingFlags |= KF_KNIGHTS_ENDING;
-    EXPECT_FALSE(cut->Root().AllBlackRepliesAllowMateInOne());
+    EXPECT_FALSE(AllBlackRepliesAllowMateInOne(cut->Root()));
     // No White move reaches the square of White's own king.
-    EXPECT_FALSE(one->Root().CanWhiteMateInTwoByMoveTo(SquareOf("f7")));
+    EXPECT_FALSE(CanWhiteMateInTwoByMoveTo(one->Root(), SquareOf("f7")));
 }
 
 TEST(RepliesAllowingMate, AgreeWithTheOracleOverTheCorpus)
@@ -227,7 +229,7 @@ TEST(RepliesAllowingMate, AgreeWithTheOracleOverTheCorpus)
                 byTarget[key.m_to - 8] = true;
         }
         for (int s = 0; s < 64; ++s)
-            ASSERT_EQ(Unchanged(root, [&] { return root.CanWhiteMateInTwoByMoveTo(s); }), byTarget[s]) << s;
+            ASSERT_EQ(Unchanged(root, [&] { return CanWhiteMateInTwoByMoveTo(root, s); }), byTarget[s]) << s;
         // Every White move, and every White move after which Black may pass
         // (one-colour play of the kind that restricts no White move here).
         TMove moves[1024];
@@ -243,7 +245,7 @@ TEST(RepliesAllowingMate, AgreeWithTheOracleOverTheCorpus)
                 if (!pass) {
                     ASSERT_EQ(OracleAllRepliesMated(child, 2), expected);
                 }
-                ASSERT_EQ(Unchanged(child, [&] { return child.AllBlackRepliesAllowMateInOne(); }), expected)
+                ASSERT_EQ(Unchanged(child, [&] { return AllBlackRepliesAllowMateInOne(child); }), expected)
                     << MoveToCoordinates(moves[i]) << " pass " << int(pass);
                 ++agreed;
             }

@@ -7,6 +7,7 @@
 
 #include "board/SpecialHeuristics.h"
 #include "problems/ChessProblem.h"
+#include "search/QuickerMates.h"
 #include "search/SearchContext.h"
 #include "support/TestPosition.h"
 
@@ -39,7 +40,7 @@ struct TQuickFixture {
         for (int i = 0; i < P; ++i)
             State().m_NeededDepth[i] = 0;
         State().m_NeededDepth[P] = 77;
-        EXPECT_EQ(Root().QuickMateTest(), 0);
+        EXPECT_EQ(QuickMateTest(Root()), 0);
         int deepest = 0;
         for (int i = 1; i < P; ++i)
             if (State().m_NeededDepth[i] == 77)
@@ -57,7 +58,7 @@ TEST(QuickMateTest, FindsAShortMateAndPutsEverythingBack)
     f.State().m_nAdditionalPlies = 4;
     f.State().m_shQuickerMateShortening = 2;
     const TChessboard before = f.Root();
-    EXPECT_EQ(f.Root().QuickMateTest(), 1);
+    EXPECT_EQ(QuickMateTest(f.Root()), 1);
     EXPECT_EQ(std::memcmp(&before, &f.Root(), sizeof before), 0);
     EXPECT_EQ(f.m_problem.m_nProgressNodes.load(), 1000u);
     EXPECT_EQ(f.State().m_bQuickerMateMode, 0);
@@ -73,7 +74,7 @@ TEST(QuickMateTest, NestedLookUpRestoresTheOuterFields)
     f.State().m_nAdditionalPlies = 4;
     f.State().m_shQuickerMateShortening = 2;
     f.m_problem.m_nProgressNodes = 7;
-    EXPECT_EQ(f.Root().QuickMateTest(), 0);
+    EXPECT_EQ(QuickMateTest(f.Root()), 0);
     EXPECT_EQ(f.State().m_bQuickerMateMode, 1);
     EXPECT_EQ(f.State().m_nAdditionalPlies, 4);
     EXPECT_EQ(f.State().m_shQuickerMateShortening, 2);
@@ -85,7 +86,7 @@ TEST(QuickMateTest, GivesUpInsideADepthRangeSearch)
 {
     TQuickFixture f(kMateInTwo, 9);
     f.State().m_nDepthRangeNesting = 1;
-    EXPECT_EQ(f.Root().QuickMateTest(), 0);
+    EXPECT_EQ(QuickMateTest(f.Root()), 0);
     EXPECT_EQ(f.State().m_bQuickerMateMode, 0);
 }
 
@@ -144,7 +145,7 @@ TEST(TryQuickerMate, BoundFromTheDistanceToTheRoot)
         f.Root().m_shPliesAtRoot = static_cast<uint16_t>(c.m_root);
         f.m_problem.m_bDefenceAnalysis = c.m_bDefence ? 1 : 0;
         f.State().m_shQuickerMateDepth = 99;
-        EXPECT_EQ(f.Root().TryQuickerMate(), 0);
+        EXPECT_EQ(TryQuickerMate(f.Root()), 0);
         EXPECT_EQ(f.State().m_shQuickerMateDepth, c.m_bound < 0 ? 99 : c.m_bound) << c.m_root << "/" << c.m_plies;
         EXPECT_EQ(f.State().m_nDepthRangeNesting, 0);
     }
@@ -153,7 +154,7 @@ TEST(TryQuickerMate, BoundFromTheDistanceToTheRoot)
     nested.Root().m_shPliesAtRoot = 31;
     nested.State().m_bQuickerMateMode = 1;
     nested.State().m_shQuickerMateDepth = 99;
-    EXPECT_EQ(nested.Root().TryQuickerMate(), 0);
+    EXPECT_EQ(TryQuickerMate(nested.Root()), 0);
     EXPECT_EQ(nested.State().m_shQuickerMateDepth, 99);
 }
 
@@ -161,19 +162,19 @@ TEST(TryQuickerMate, DepthRangeSearch)
 {
     TQuickFixture f(kMateInTwo, 11);
     // An empty range searches nothing.
-    EXPECT_EQ(f.Root().FindMateWithinDepthRange(2, 1, 0), 0);
+    EXPECT_EQ(FindMateWithinDepthRange(f.Root(), 2, 1, 0), 0);
     EXPECT_EQ(f.State().m_nDepthRangeNesting, 0);
     // A mate in two (three plies) is found at depth 4, and the nesting is undone.
-    EXPECT_NE(f.Root().FindMateWithinDepthRange(2, 4, 0), 0);
+    EXPECT_NE(FindMateWithinDepthRange(f.Root(), 2, 4, 0), 0);
     EXPECT_EQ(f.State().m_nDepthRangeNesting, 0);
     EXPECT_EQ(f.State().m_pDepthRangeRoot, &f.Root());
-    EXPECT_EQ(f.Root().FindMateWithinDepthRange(2, 2, 0), 0);
+    EXPECT_EQ(FindMateWithinDepthRange(f.Root(), 2, 2, 0), 0);
     // A nested range keeps the outer root.
     TQuickFixture inner(kMateInTwo, 11);
     TChessboard outer;
     inner.State().m_nDepthRangeNesting = 1;
     inner.State().m_pDepthRangeRoot = &outer;
-    EXPECT_NE(inner.Root().FindMateWithinDepthRange(2, 4, 0), 0);
+    EXPECT_NE(FindMateWithinDepthRange(inner.Root(), 2, 4, 0), 0);
     EXPECT_EQ(inner.State().m_pDepthRangeRoot, &outer);
     EXPECT_EQ(inner.State().m_nDepthRangeNesting, 1);
 }
@@ -182,9 +183,9 @@ TEST(TryQuickerMate, DeepForcedMateKinds)
 {
     TQuickFixture f(kMateInTwo, 11);
     f.State().m_nFFMKind = 4;
-    EXPECT_FALSE(f.Root().UsesDeepForcedMateKind());
+    EXPECT_FALSE(UsesDeepForcedMateKind(f.Root()));
     f.Root().m_specialHeuristics = SH_FINDFORCEDMATE;
-    EXPECT_TRUE(f.Root().UsesDeepForcedMateKind());
+    EXPECT_TRUE(UsesDeepForcedMateKind(f.Root()));
     f.State().m_nFFMKind = 3;
-    EXPECT_FALSE(f.Root().UsesDeepForcedMateKind());
+    EXPECT_FALSE(UsesDeepForcedMateKind(f.Root()));
 }

@@ -8,8 +8,8 @@
 
 #include "board/BoardGeometry.h"
 #include "board/SpecialHeuristics.h"
+#include "board/SquareList.h"
 #include "search/SearchContext.h"
-#include "search/SquareList.h"
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"
 #include "support/TestPosition.h"
@@ -306,7 +306,7 @@ TEST(ShortChainTracing, PawnCountsAndTheLastPawn)
     EXPECT_EQ(none.Root().FindLastWhitePawnSquare(), NO_SQUARE);
     EXPECT_EQ(none.Root().GetBlackOfficerSurplus(), 0);
     TTestPosition officers("r3k2n/8/8/8/8/8/8/4K3 w - - 0 1");
-    officers.Root().m_pContext->m_state.m_nRecordedBlackOfficers = 3;
+    officers.Root().m_pContext->Fields().m_nRecordedBlackOfficers = 3;
     EXPECT_EQ(officers.Root().GetBlackOfficerSurplus(), 255);
     TGlobalRegister* pRegister = reinterpret_cast<TGlobalRegister*>(&officers);
     EXPECT_EQ(officers.Root().LookupGlobalRegister(&pRegister), &pRegister);
@@ -415,7 +415,7 @@ TEST(ShortGuardedFigures, BlockadeAndEscapes)
     // A black bishop a8 shut in by b7; the last move b6-b7 completed it.
     TTestPosition position("b3k3/1p6/8/8/8/8/8/4K3 w - - 0 1", 9);
     TChessboard& root = position.Root();
-    TSolveState& state = root.m_pContext->m_state;
+    TBoardSolveFields& state = root.m_pContext->Fields();
     state.m_guardedFigures.m_nCount = 1;
     state.m_guardedFigures.m_currentSquares[0] = static_cast<uint8_t>(SquareOf("a8"));
     root.m_lastMove = MakeMove(static_cast<uint8_t>(SquareOf("b6")), static_cast<uint8_t>(SquareOf("b7")));
@@ -434,7 +434,7 @@ TEST(ShortGuardedFigures, BlockadeAndEscapes)
     // A rook that can slide only next to its zone centre must go on sideways.
     TTestPosition rook("4k3/8/8/8/8/1p6/rp6/K7 w - - 0 1", 9);
     TChessboard& r = rook.Root();
-    TSolveState& rs = r.m_pContext->m_state;
+    TBoardSolveFields& rs = r.m_pContext->Fields();
     rs.m_guardedFigures.m_nCount = 2;
     rs.m_guardedFigures.m_bZoneMode = 1;
     rs.m_guardedFigures.m_currentSquares[0] = static_cast<uint8_t>(SquareOf("a2"));

@@ -31,8 +31,8 @@ TEST(ChessProblem, NewProblemHasAStartNodeForEveryCore)
     EXPECT_EQ(start->m_passState, 1);
     EXPECT_EQ(start->m_dontLetFigureUnblockSquares[7], 255);
     ASSERT_NE(start->m_pContext, nullptr);
-    EXPECT_EQ(start->m_pContext->m_state.m_pOwnerBoard, start);
-    EXPECT_EQ(start->m_pContext->m_state.m_pRootBoard, start);
+    EXPECT_EQ(SolveStateOf(*start).m_pOwnerBoard, start);
+    EXPECT_EQ(start->m_pContext->Fields().m_pRootBoard, start);
 
     const uint32_t cores = GetProcessorCoreCount(false, true);
     if (cores > 1) {

@@ -7,6 +7,7 @@
 #include "board/ChessException.h"
 #include "problems/Fen.h"
 #include "registers/ChessboardId.h"
+#include "search/SearchContext.h"
 #include "support/TestPosition.h"
 
 using notation_test::Play;
@@ -177,7 +178,7 @@ TEST(Fen, AcceptedTextClearsHeuristicsAndKeepsPlies)
     EXPECT_EQ(board.m_specialHeuristics, 0u);
     EXPECT_EQ(board.m_shPliesLeft, 7); // the side field is the caller's business
     EXPECT_EQ(board.m_nWhiteRooks, 1);
-    EXPECT_EQ(board.m_pContext->m_state.m_pRootBoard, &board);
+    EXPECT_EQ(SolveStateOf(board).m_pRootBoard, &board);
 }
 
 TEST(Fen, PlacementDistance)

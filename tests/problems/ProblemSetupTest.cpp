@@ -59,7 +59,7 @@ TEST(StartNode, MultithreadedNodeKeepsItsTableOutOfNodeCopies)
     EXPECT_EQ(node.m_FirstMoves.m_bUnique, 0);
     EXPECT_EQ(node.m_whiteKingFile, -1);
     ASSERT_NE(node.m_pContext, nullptr);
-    EXPECT_EQ(node.m_pContext->m_state.m_pRootBoard, &node);
+    EXPECT_EQ(SolveStateOf(node).m_pRootBoard, &node);
 
     // Whole-node copies in and out touch only the node part.
     TChessboard plain;
@@ -69,7 +69,7 @@ TEST(StartNode, MultithreadedNodeKeepsItsTableOutOfNodeCopies)
     EXPECT_EQ(node.m_shCores, 12);
     EXPECT_EQ(node.m_shThreads, 6);
     static_cast<TChessboard&>(node) = saved;
-    EXPECT_EQ(node.m_pContext->m_state.m_pRootBoard, &node);
+    EXPECT_EQ(SolveStateOf(node).m_pRootBoard, &node);
 
     node.SetThreadCount(3);
     EXPECT_EQ(node.m_nPreviousThreads, 6);
@@ -89,7 +89,7 @@ TEST(StartNode, WorkerRecordsCloneTheRoot)
     EXPECT_EQ(record->m_pNode->m_shPliesLeft, 7);
     ASSERT_NE(record->m_pNode->m_pContext, nullptr);
     EXPECT_NE(record->m_pNode->m_pContext, root.m_pContext);
-    EXPECT_EQ(record->m_pNode->m_pContext->m_state.m_pOwnerBoard, record->m_pNode);
+    EXPECT_EQ(SolveStateOf(*record->m_pNode).m_pOwnerBoard, record->m_pNode);
     EXPECT_EQ(record->m_nResult.load(), 0);
     EXPECT_TRUE(record->m_FoundMoves.Empty());
     DestroySolveThreadParams(record);
@@ -135,7 +135,7 @@ TEST(ChessProblem, CopyForATrialSolve)
     EXPECT_EQ(ToFen(*start, true), "4k3/8/8/8/8/8/8/R3K2R");
     ASSERT_NE(start->m_pContext, nullptr);
     EXPECT_NE(start->m_pContext, source.GetStartBoard()->m_pContext);
-    EXPECT_EQ(start->m_pContext->m_state.m_pRootBoard, start);
+    EXPECT_EQ(start->m_pContext->Fields().m_pRootBoard, start);
     EXPECT_EQ(copy.m_Tags, source.m_Tags);
     EXPECT_EQ(copy.m_SortIndications.ToText(), "1.Ra1-a8");
     EXPECT_EQ(copy.m_Answer.Size(), 1u);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "board/SquareList.h"
 #include "search/MoveVector.h"
-#include "search/SquareList.h"
 
 TEST(MoveVector, ContainsComparesSquaresAndPromotionOnly)
 {

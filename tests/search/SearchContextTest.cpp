@@ -19,7 +19,7 @@ struct TContextBoard {
     TChessboard board;
     TContextBoard() { AttachNewSearchContext(board); }
     ~TContextBoard() { board.ReleaseSearchContext(); }
-    TSearchContext& Context() { return *board.m_pContext; }
+    TSearchContext& Context() { return SearchContextOf(board); }
 };
 
 std::filesystem::path TempLogPath(const char* name)
@@ -111,7 +111,7 @@ TEST(SearchContext, CloneCopiesTheStackAndRelinksOnlyTheContext)
 
     TChessboard worker = source.board;
     AttachClonedSearchContext(worker, source.board);
-    TSearchContext& clone = *worker.m_pContext;
+    TSearchContext& clone = SearchContextOf(worker);
     ASSERT_NE(&clone, &src);
     EXPECT_NE(clone.m_pBoards, src.m_pBoards);
     for (int i = 0; i < SEARCH_STACK_SLOTS; ++i) {
@@ -278,7 +278,7 @@ TEST(SolveStateLog, ACloneSharingTheLogNeverClosesIt)
         {
             TChessboard worker = parent.board;
             AttachClonedSearchContext(worker, parent.board);
-            TSolveState& c = worker.m_pContext->m_state;
+            TSolveState& c = SolveStateOf(worker);
             c.m_nForkLevel = 9;
             EXPECT_EQ(c.m_pLogFile, s.m_pLogFile);
             EXPECT_FALSE(c.OwnsLogFile());

@@ -24,7 +24,7 @@ struct TWorkerNode {
         State().m_nWorkerId = nWorkerId;
     }
     ~TWorkerNode() { board.ReleaseSearchContext(); }
-    TSolveState& State() { return board.m_pContext->m_state; }
+    TSolveState& State() { return SolveStateOf(board); }
 };
 
 void Post(TChessProblem& p, uint8_t nCommand, int16_t shSelector)
@@ -42,25 +42,25 @@ TEST(StopClaim, SucceedsUnlessAStopIsInForce)
     for (uint8_t nCommand : {CMD_RUN, CMD_PAUSE, CMD_JUMP}) {
         Post(problem, nCommand, ALL_WORKERS);
         node.State().m_bStopClaimed = 0;
-        EXPECT_TRUE(node.board.ClaimStopRequest()) << int(nCommand);
+        EXPECT_TRUE(ClaimStopRequest(node.board)) << int(nCommand);
         EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
         EXPECT_EQ(problem.m_shSelector.load(), 4);
         EXPECT_EQ(node.State().m_bStopClaimed.load(), 1);
     }
     // A stop already aimed at this worker is claimed again.
-    EXPECT_TRUE(node.board.ClaimStopRequest());
+    EXPECT_TRUE(ClaimStopRequest(node.board));
 
     // A stop for everybody stays untouched.
     Post(problem, CMD_STOP, ALL_WORKERS);
     node.State().m_bStopClaimed = 0;
-    EXPECT_FALSE(node.board.ClaimStopRequest());
+    EXPECT_FALSE(ClaimStopRequest(node.board));
     EXPECT_EQ(problem.m_shSelector.load(), ALL_WORKERS);
     EXPECT_EQ(node.State().m_bStopClaimed.load(), 0);
 
     // A thread with id -1 claims whatever stop is in force.
     TWorkerNode any(problem, ALL_WORKERS);
     Post(problem, CMD_STOP, 9);
-    EXPECT_TRUE(any.board.ClaimStopRequest());
+    EXPECT_TRUE(ClaimStopRequest(any.board));
     EXPECT_EQ(problem.m_shSelector.load(), ALL_WORKERS);
 }
 
@@ -70,13 +70,13 @@ TEST(StopClaim, GivesUpWhileAbortedOrWhenEverybodyIsStopped)
     TWorkerNode node(problem, 2);
     Post(problem, CMD_STOP, 5);
     node.State().m_nAbortLevel = 2;
-    EXPECT_FALSE(node.board.ClaimStopRequest());
+    EXPECT_FALSE(ClaimStopRequest(node.board));
     EXPECT_EQ(problem.m_shSelector.load(), 5);
 
     // Waiting on worker 5's stop, it gives up once the stop is for everybody.
     node.State().m_nAbortLevel = 0;
     std::atomic<int> result{-1};
-    std::thread waiter([&] { result = node.board.ClaimStopRequest() ? 1 : 0; });
+    std::thread waiter([&] { result = ClaimStopRequest(node.board) ? 1 : 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(result.load(), -1);
     problem.Cancel();
@@ -90,12 +90,12 @@ TEST(StopClaim, ReleaseResetsTheCommandExceptAStopForAll)
     TChessProblem problem;
     TWorkerNode node(problem, 3);
     EXPECT_FALSE(ReleaseStopClaim(node.State(), problem));
-    ASSERT_TRUE(node.board.ClaimStopRequest());
+    ASSERT_TRUE(ClaimStopRequest(node.board));
     EXPECT_TRUE(ReleaseStopClaim(node.State(), problem));
     EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
     EXPECT_EQ(node.State().m_bStopClaimed.load(), 0);
 
-    ASSERT_TRUE(node.board.ClaimStopRequest());
+    ASSERT_TRUE(ClaimStopRequest(node.board));
     problem.Cancel();
     EXPECT_TRUE(ReleaseStopClaim(node.State(), problem));
     EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
@@ -118,7 +118,7 @@ TEST(StopClaim, ConcurrentClaimsHoldTheStopOneAtATime)
         threads.emplace_back([&, pNode = node.get()] {
             while (!go.load())
                 std::this_thread::yield();
-            if (!pNode->board.ClaimStopRequest())
+            if (!ClaimStopRequest(pNode->board))
                 return;
             const int now = holders.fetch_add(1) + 1;
             int seen = maxHolders.load();
@@ -155,7 +155,7 @@ TEST(StopClaim, ExactlyOneOfRacingSiblingsWins)
             threads.emplace_back([&, pNode = node.get()] {
                 while (!go.load())
                     std::this_thread::yield();
-                if (pNode->board.ClaimStopRequest()) {
+                if (ClaimStopRequest(pNode->board)) {
                     wins.fetch_add(1);
                     for (auto& sibling : nodes)
                         if (sibling.get() != pNode)

@@ -6,6 +6,7 @@
 #include "ShortTestSupport.h"
 #include "search/SearchContext.h"
 #include "search/ShortMateKeys.h"
+#include "search/ShortSolvers.h"
 #include "support/RandomPlay.h"
 #include "support/TestPosition.h"
 
@@ -17,7 +18,7 @@ namespace {
 bool ExpectSameMateInOne(TChessboard& node, const std::string& where)
 {
     const bool oracle = OracleMatesWithin(node, 1);
-    EXPECT_EQ(node.FindMateInOne(), oracle) << where;
+    EXPECT_EQ(FindMateInOne(node), oracle) << where;
     return oracle;
 }
 
@@ -109,7 +110,7 @@ TEST(ShortMateInOne, FindsRareMatingChecks)
         TTestPosition position(c.m_fen, 1);
         TChessboard& root = position.Root();
         EXPECT_TRUE(OracleMatesWithin(root, 1)) << c.m_fen;
-        EXPECT_TRUE(root.FindMateInOne()) << c.m_fen;
+        EXPECT_TRUE(FindMateInOne(root)) << c.m_fen;
         const auto keys = short_test::KeyTexts(ListShortMateKeys(root, 1));
         EXPECT_NE(std::find(keys.begin(), keys.end(), c.m_mate), keys.end()) << c.m_fen;
         EXPECT_EQ(keys, short_test::KeyTexts(OracleMatingKeys(root, 1))) << c.m_fen;
@@ -122,11 +123,11 @@ TEST(ShortMateInOne, RespectsOneColorPlay)
 {
     TTestPosition refused("7k/8/6K1/8/8/8/8/1R6 w - - 0 1", 1);
     refused.Root().m_moveFlags |= 1;
-    EXPECT_FALSE(refused.Root().FindMateInOne());
+    EXPECT_FALSE(FindMateInOne(refused.Root()));
     EXPECT_FALSE(OracleMatesWithin(refused.Root(), 1));
     TTestPosition allowed("7k/8/6K1/8/8/8/8/1R6 w - - 0 1", 1);
     allowed.Root().m_moveFlags |= 2;
-    EXPECT_TRUE(allowed.Root().FindMateInOne());
+    EXPECT_TRUE(FindMateInOne(allowed.Root()));
 
     // Random play under both modes agrees with the oracle.
     std::mt19937 random(7);

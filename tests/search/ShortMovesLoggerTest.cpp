@@ -64,38 +64,38 @@ TEST(ShortMovesLogger, ScriptedRunWritesTheExactLines)
     root.m_pProblem = &problem;
     root.m_shPliesAtRoot = 5;
     root.m_passState = 0;
-    TSolveState& state = root.m_pContext->m_state;
+    TSolveState& state = SolveStateOf(root);
     state.m_nWorkerId = 3;
 
-    root.LogMoveTried(MoveOf("e2e4"), false);
+    LogMoveTried(root, MoveOf("e2e4"), false);
     TChessboard* white = PlayMove(root, "e2e4");
     ASSERT_NE(white, nullptr);
-    white->LogMoveTried(white->m_lastMove, true);
+    LogMoveTried(*white, white->m_lastMove, true);
     TChessboard* black = PlayMove(*white, "e8d7");
     ASSERT_NE(black, nullptr);
-    black->LogMoveTried(black->m_lastMove, true);
-    black->LogMessage("Mate found (pos.in temp.reg.)");
-    black->LogMoveResult(SR_MATE);
-    white->LogMoveResult(SR_NO_MATE);
+    LogMoveTried(*black, black->m_lastMove, true);
+    LogMessage(*black, "Mate found (pos.in temp.reg.)");
+    LogMoveResult(*black, SR_MATE);
+    LogMoveResult(*white, SR_NO_MATE);
     state.m_nDoubtReason = SH_KEEPKINGONTHEEDGE;
-    white->LogMoveResult(SR_DOUBTFUL);
+    LogMoveResult(*white, SR_DOUBTFUL);
     state.m_nDoubtReason = 0;
-    white->LogMoveResult(SR_DOUBTFUL);
+    LogMoveResult(*white, SR_DOUBTFUL);
     state.m_nDoubtReason = -5;
-    white->LogMoveResult(SR_DOUBTFUL);
-    white->LogMoveResult(SR_FFM_DEPTH_END);
-    white->LogMoveResult(SR_DEPTH_PROBLEM);
-    white->LogMoveResult(SR_NOT_SEARCHED);
+    LogMoveResult(*white, SR_DOUBTFUL);
+    LogMoveResult(*white, SR_FFM_DEPTH_END);
+    LogMoveResult(*white, SR_DEPTH_PROBLEM);
+    LogMoveResult(*white, SR_NOT_SEARCHED);
 
     // Nothing while a quicker-mate search runs.
     state.m_bQuickerMateMode = 1;
-    white->LogMoveResult(SR_MATE);
+    LogMoveResult(*white, SR_MATE);
     state.m_bQuickerMateMode = 0;
 
     // The first move in pass 1, before any relaxation.
     white->m_passState = 1;
     white->m_specialHeuristics = 0;
-    white->LogMoveTried(white->m_lastMove, true);
+    LogMoveTried(*white, white->m_lastMove, true);
 
     const std::string expected = std::string("----------------------------------------------------\n") +
                                  "\t1.e2-e4\n" +
@@ -120,14 +120,14 @@ TEST(ShortMovesLogger, WorkerOfAnotherIdOpensItsOwnFile)
     TWorkingDirectory dir;
     TTestPosition position("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 5);
     TChessboard& root = position.Root();
-    TSolveState& state = root.m_pContext->m_state;
+    TSolveState& state = SolveStateOf(root);
     state.m_nWorkerId = 1;
-    root.LogMoveTried(MoveOf("e2e3"), false);
+    LogMoveTried(root, MoveOf("e2e3"), false);
     state.m_nWorkerId = 2;
-    root.LogMoveTried(MoveOf("e2e4"), false);
+    LogMoveTried(root, MoveOf("e2e4"), false);
     // A state that does not log writes nothing.
     state.m_bLogEnabled = 0;
-    root.LogMoveTried(MoveOf("e1d1"), false);
+    LogMoveTried(root, MoveOf("e1d1"), false);
     state.CloseLogFile();
     EXPECT_EQ(dir.Read("MovesLogger_problem0_thread1.log"), "----------------------------------------------------\n\t1.e2-e3\n");
     EXPECT_EQ(dir.Read("MovesLogger_problem0_thread2.log"),

@@ -4,11 +4,12 @@
 #include <memory>
 
 #include "ShortTestSupport.h"
-#include "board/ShortSolverSupport.h"
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
 #include "search/SearchContext.h"
 #include "search/ShortMateKeys.h"
+#include "search/ShortSolverSupport.h"
+#include "search/ShortSolvers.h"
 #include "support/TestPosition.h"
 
 using namespace test_support;
@@ -70,7 +71,7 @@ TEST(ShortSolvers, MateInTwoAndThreeAgreeWithOracleInsideCorpusProblems)
             TTestPosition position(e.m_fen, 5);
             ForGrandchildren(position.Root(), 60, [&](TChessboard& g) {
                 const bool oracle = OracleMatesWithin(g, 2);
-                EXPECT_EQ(g.FindMateInTwo(), oracle) << e.m_fen;
+                EXPECT_EQ(FindMateInTwo(g), oracle) << e.m_fen;
                 ++two;
                 mates += oracle;
             });
@@ -78,7 +79,7 @@ TEST(ShortSolvers, MateInTwoAndThreeAgreeWithOracleInsideCorpusProblems)
             TTestPosition position(e.m_fen, 7);
             ForGrandchildren(position.Root(), 6, [&](TChessboard& g) {
                 const bool oracle = OracleMatesWithin(g, 3);
-                EXPECT_EQ(g.FindMateInThree(), oracle) << e.m_fen;
+                EXPECT_EQ(FindMateInThree(g), oracle) << e.m_fen;
                 ++three;
                 mates += oracle;
             });
@@ -96,15 +97,15 @@ TEST(ShortSolvers, SolversCapTheirDepth)
     const char* fen = "8/8/8/8/8/8/4QRb1/R3K2k w Q - 0 1";
     TTestPosition deep(fen, 9);
     TChessboard& root = deep.Root();
-    EXPECT_FALSE(root.FindMateInOne());
-    EXPECT_TRUE(root.FindMateInTwo());
-    EXPECT_TRUE(root.FindMateInThree());
-    EXPECT_TRUE(root.FindMateInFour());
+    EXPECT_FALSE(FindMateInOne(root));
+    EXPECT_TRUE(FindMateInTwo(root));
+    EXPECT_TRUE(FindMateInThree(root));
+    EXPECT_TRUE(FindMateInFour(root));
     EXPECT_EQ(root.m_shPliesLeft, 9);
     // A #3 is no mate within two moves at any depth of the node.
     TTestPosition three("1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1", 9);
-    EXPECT_FALSE(three.Root().FindMateInTwo());
-    EXPECT_TRUE(three.Root().FindMateInThree());
+    EXPECT_FALSE(FindMateInTwo(three.Root()));
+    EXPECT_TRUE(FindMateInThree(three.Root()));
 }
 
 TEST(ShortSolvers, StalemateIsNoMate)
@@ -114,16 +115,16 @@ TEST(ShortSolvers, StalemateIsNoMate)
     TTestPosition position("7k/5K2/8/6Q1/8/8/8/8 w - - 0 1", 3);
     TChessboard& root = position.Root();
     EXPECT_EQ(short_test::KeyTexts(ListShortMateKeys(root, 1)), short_test::KeyTexts(OracleMatingKeys(root, 1)));
-    EXPECT_TRUE(root.FindMateInOne());
+    EXPECT_TRUE(FindMateInOne(root));
     // Only stalemating moves and no mate: Qg6 is the trap.
     TTestPosition trap("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 3);
     const auto keys = short_test::KeyTexts(ListShortMateKeys(trap.Root(), 1));
     EXPECT_EQ(std::find(keys.begin(), keys.end(), "g1g6"), keys.end());
     // Black to move: the White tests answer no.
     TTestPosition black("7k/8/5K2/8/8/8/8/6Q1 b - - 0 1", 2);
-    EXPECT_FALSE(black.Root().FindMateInOne());
-    EXPECT_FALSE(black.Root().FindMateInTwo());
-    EXPECT_FALSE(black.Root().FindMateInOneWithMove());
+    EXPECT_FALSE(FindMateInOne(black.Root()));
+    EXPECT_FALSE(FindMateInTwo(black.Root()));
+    EXPECT_FALSE(FindMateInOneWithMove(black.Root()));
 }
 
 TEST(ShortSolvers, QuickerMateInstancesSearchWithinTheirBound)
@@ -131,10 +132,10 @@ TEST(ShortSolvers, QuickerMateInstancesSearchWithinTheirBound)
     TTestPosition position("1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1", 9);
     TChessboard& root = position.Root();
     const TChessboard before = root;
-    EXPECT_EQ(root.LookForQuickerMate<1>(), 0);
-    EXPECT_EQ(root.LookForQuickerMate<3>(), 0);
-    EXPECT_EQ(root.LookForQuickerMate<5>(), 1);
-    EXPECT_EQ(root.LookForQuickerMate<9>(), 1);
+    EXPECT_EQ(LookForQuickerMate<1>(root), 0);
+    EXPECT_EQ(LookForQuickerMate<3>(root), 0);
+    EXPECT_EQ(LookForQuickerMate<5>(root), 1);
+    EXPECT_EQ(LookForQuickerMate<9>(root), 1);
     EXPECT_EQ(std::memcmp(&before, &root, sizeof root), 0);
 }
 
@@ -145,37 +146,37 @@ TEST(ShortSolvers, RegisterStoresOnlyWhenAllowed)
     const char* mateInThree = "1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1";
     {
         TRegisteredPosition p(mateInThree, 5, 9);
-        EXPECT_TRUE(p.Root().FindMateInThree());
+        EXPECT_TRUE(FindMateInThree(p.Root()));
         EXPECT_EQ(p.Entry(), 0u) << "a root of 9 plies stores nothing";
     }
     {
         TRegisteredPosition p(mateInThree, 5, 11);
-        EXPECT_TRUE(p.Root().FindMateInThree());
+        EXPECT_TRUE(FindMateInThree(p.Root()));
         EXPECT_EQ(MateDepth(p.Entry()), 5);
-        EXPECT_FALSE(p.Root().FindMateInTwo());
+        EXPECT_FALSE(FindMateInTwo(p.Root()));
         EXPECT_EQ(NoMateDepth(p.Entry()), 3);
     }
     {
         TRegisteredPosition p(mateInThree, 5, 11);
         p.m_pProblem->Cancel();
-        EXPECT_TRUE(p.Root().FindMateInThree());
+        EXPECT_TRUE(FindMateInThree(p.Root()));
         EXPECT_EQ(p.Entry(), 0u) << "nothing is stored after a stop for all";
     }
     {
         TRegisteredPosition p(mateInThree, 5, 11);
-        p.Root().m_pContext->m_state.m_nAbortLevel.Set(2);
-        EXPECT_TRUE(p.Root().FindMateInThree());
+        SolveStateOf(p.Root()).m_nAbortLevel.Set(2);
+        EXPECT_TRUE(FindMateInThree(p.Root()));
         EXPECT_EQ(p.Entry(), 0u);
-        p.Root().m_pContext->m_state.m_nAbortLevel.Set(0);
-        p.Root().m_pContext->m_state.m_nSuppressRegisterStore.Set(1);
-        EXPECT_TRUE(p.Root().FindMateInThree());
+        SolveStateOf(p.Root()).m_nAbortLevel.Set(0);
+        SolveStateOf(p.Root()).m_nSuppressRegisterStore.Set(1);
+        EXPECT_TRUE(FindMateInThree(p.Root()));
         EXPECT_EQ(p.Entry(), 0u);
     }
     {
         // An entry answers at once: a planted mate is believed.
         TRegisteredPosition p("7k/8/8/8/8/8/8/K7 w - - 0 1", 5, 11);
         p.m_pProblem->m_TempRegister->Store(5, p.Root(), true);
-        EXPECT_TRUE(p.Root().FindMateInThree());
+        EXPECT_TRUE(FindMateInThree(p.Root()));
     }
 }
 
@@ -198,9 +199,9 @@ TEST(ShortSolvers, RecordingSolversLeaveTheMatingMove)
 {
     TTestPosition castling("8/8/8/8/8/5N2/1pp5/1nk1K2R w K - 0 1", 3);
     TChessboard& root = castling.Root();
-    TSolveState& state = root.m_pContext->m_state;
+    TSolveState& state = SolveStateOf(root);
     state.m_moveMateFound = MakeMove(1, 2, 0, 77);
-    ASSERT_TRUE(root.FindMateInOneRecordingMove());
+    ASSERT_TRUE(FindMateInOneRecordingMove(root));
     EXPECT_EQ(state.m_moveMateFound.m_from, 4);
     EXPECT_EQ(state.m_moveMateFound.m_to, 6);
     EXPECT_EQ(state.m_moveMateFound.m_flags, 0);
@@ -209,16 +210,16 @@ TEST(ShortSolvers, RecordingSolversLeaveTheMatingMove)
     // The first White move that succeeds mates at once (Ra2-Ra7 each allow a
     // flight square): that move itself is recorded.
     TTestPosition atOnce("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3);
-    TSolveState& s2 = atOnce.Root().m_pContext->m_state;
+    TSolveState& s2 = SolveStateOf(atOnce.Root());
     s2.m_moveMateFound = MakeMove(9, 9);
-    ASSERT_TRUE(atOnce.Root().FindMateInTwoRecordingMove());
+    ASSERT_TRUE(FindMateInTwoRecordingMove(atOnce.Root()));
     EXPECT_EQ(MoveToCoordinates(s2.m_moveMateFound), "a1a8");
 
     // A real mate in two: the move recorded mates the position after the
     // last answered reply.
     TTestPosition two("8/8/8/8/8/8/4QRb1/R3K2k w Q - 0 1", 3);
-    EXPECT_FALSE(two.Root().FindMateInOneRecordingMove());
-    EXPECT_TRUE(two.Root().FindMateInTwoRecordingMove());
+    EXPECT_FALSE(FindMateInOneRecordingMove(two.Root()));
+    EXPECT_TRUE(FindMateInTwoRecordingMove(two.Root()));
 }
 
 // A mating check: at once with one ply, or a check Black cannot take after
@@ -227,8 +228,8 @@ TEST(ShortSolvers, MateInOneWithMoveRecordsTheFirstMatingCheck)
 {
     TTestPosition one("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 1);
     TChessboard& root = one.Root();
-    ASSERT_TRUE(root.FindMateInOneWithMove());
-    const TMove m = root.m_pContext->m_state.m_moveMateFound;
+    ASSERT_TRUE(FindMateInOneWithMove(root));
+    const TMove m = SolveStateOf(root).m_moveMateFound;
     EXPECT_EQ(m.m_from, SquareOf("g1"));
     EXPECT_TRUE(m.m_to == SquareOf("g7") || m.m_to == SquareOf("b8") || m.m_to == SquareOf("a1") ||
                 m.m_to == SquareOf("g8") || m.m_to == SquareOf("h1") || m.m_to == SquareOf("h2"))
@@ -238,12 +239,12 @@ TEST(ShortSolvers, MateInOneWithMoveRecordsTheFirstMatingCheck)
     // plies, never with one.
     const char* net = "6k1/5ppp/8/8/8/8/8/1R4K1 w - - 0 1";
     TTestPosition shallow(net, 1);
-    EXPECT_TRUE(shallow.Root().FindMateInOneWithMove());
+    EXPECT_TRUE(FindMateInOneWithMove(shallow.Root()));
     TTestPosition forcing("5k2/5ppp/8/8/8/8/R7/1R4K1 w - - 0 1", 3);
     EXPECT_FALSE(OracleMatesWithin(forcing.Root(), 1));
-    EXPECT_EQ(forcing.Root().FindMateInOneWithMove(), OracleMatesWithin(forcing.Root(), 2));
+    EXPECT_EQ(FindMateInOneWithMove(forcing.Root()), OracleMatesWithin(forcing.Root(), 2));
     TTestPosition forcingOne("5k2/5ppp/8/8/8/8/R7/1R4K1 w - - 0 1", 1);
-    EXPECT_FALSE(forcingOne.Root().FindMateInOneWithMove());
+    EXPECT_FALSE(FindMateInOneWithMove(forcingOne.Root()));
 }
 
 // With one ply the recording scan answers exactly the mate-in-one question.
@@ -254,10 +255,10 @@ TEST(ShortSolvers, MateInOneWithMoveAgreesWithMateInOne)
         const std::string fen = short_test::RandomCrowdedPosition(random, i % 4, i % 3 == 0, i % 2 == 0, i % 10);
         TTestPosition position(fen, 1);
         TChessboard& root = position.Root();
-        const bool mate = root.FindMateInOne();
-        ASSERT_EQ(root.FindMateInOneWithMove(), mate) << fen;
+        const bool mate = FindMateInOne(root);
+        ASSERT_EQ(FindMateInOneWithMove(root), mate) << fen;
         if (mate) {
-            TMove found = root.m_pContext->m_state.m_moveMateFound;
+            TMove found = SolveStateOf(root).m_moveMateFound;
             TChessboard& child = CopyToChild(root);
             ASSERT_TRUE(child.MakeWhiteMove(found)) << fen;
             EXPECT_TRUE(child.m_blackKingChecker >= 0 && !child.CanBlackEscapeCheck()) << fen;

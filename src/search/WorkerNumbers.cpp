@@ -1,6 +1,7 @@
 #include "board/BoardPredicates.h"
 #include "problems/ChessProblem.h"
 #include "search/SearchContext.h"
+#include "search/WorkerNumbers.h"
 
 namespace {
 
@@ -11,8 +12,8 @@ TWorkerNumbering NumberingOf(const TChessboard& b)
 {
     TWorkerNumbering numbering;
     if (b.m_pContext) {
-        numbering.m_nWorker = b.m_pContext->m_state.m_nWorkerId;
-        numbering.m_nRootThreads = b.m_pContext->m_state.m_nLevelThreads;
+        numbering.m_nWorker = SolveStateOf(b).m_nWorkerId;
+        numbering.m_nRootThreads = SolveStateOf(b).m_nLevelThreads;
     }
     if (b.m_pProblem) {
         const TChessProblem& problem = *b.m_pProblem;
@@ -86,12 +87,18 @@ bool TWorkerNumbering::FitsInWorkerNumbers() const
     return true;
 }
 
-int32_t TChessboard::ComputeLevelWidthProduct(int16_t width) const
+int32_t ComputeLevelWidthProduct(const TChessboard& node, int16_t width)
 {
-    return NumberingOf(*this).FirstWorkerNumber(MovesFromRoot(*this), width);
+    return NumberingOf(node).FirstWorkerNumber(MovesFromRoot(node), width);
 }
 
-bool TChessboard::IsChildWorkerNumber(int16_t workerNumber) const
+bool IsChildWorkerNumber(const TChessboard& node, int16_t workerNumber)
 {
-    return NumberingOf(*this).IsChildWorkerNumber(MovesFromRoot(*this), workerNumber);
+    return NumberingOf(node).IsChildWorkerNumber(MovesFromRoot(node), workerNumber);
+}
+
+uint32_t GetProblemLevelWidth(const TChessProblem& problem)
+{
+    const int32_t width = problem.GetPreviousThreadCount();
+    return width > 0 ? static_cast<uint32_t>(width) : 0;
 }

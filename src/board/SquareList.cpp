@@ -1,4 +1,4 @@
-#include "search/SquareList.h"
+#include "board/SquareList.h"
 
 #include <cassert>
 

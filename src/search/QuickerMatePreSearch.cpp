@@ -8,7 +8,10 @@
 #include "board/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "problems/ChessProblem.h"
+#include "search/MateSearch.h"
+#include "search/QuickerMates.h"
 #include "search/SearchContext.h"
+#include "search/ShortSolvers.h"
 
 namespace {
 
@@ -48,7 +51,7 @@ int CountPawnsBeforePromotion(const TChessboard& b)
 
 class TDepthRangeNesting {
 public:
-    explicit TDepthRangeNesting(TChessboard& node) : m_state(node.m_pContext->m_state)
+    explicit TDepthRangeNesting(TChessboard& node) : m_state(SolveStateOf(node))
     {
         if (m_state.m_nDepthRangeNesting == 0)
             m_state.m_pDepthRangeRoot = &node;
@@ -64,24 +67,24 @@ private:
 
 } // namespace
 
-uint8_t TChessboard::TryQuickerMate()
+uint8_t TryQuickerMate(TChessboard& node)
 {
-    if (!m_pContext || FindMateInOne())
+    if (!node.m_pContext || FindMateInOne(node))
         return 0;
-    const int R = m_shPliesAtRoot, L = m_shPliesLeft;
-    TSolveState& st = m_pContext->m_state;
+    const int R = node.m_shPliesAtRoot, L = node.m_shPliesLeft;
+    TSolveState& st = SolveStateOf(node);
     if (R < 12 || L < 10 || st.m_bQuickerMateMode || st.m_nDepthRangeNesting)
         return 0;
-    const int passMode = m_moveFlags & MF_ONE_COLOR_MASK;
-    if ((m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) && (passMode == 1 || passMode == 2))
+    const int passMode = node.m_moveFlags & MF_ONE_COLOR_MASK;
+    if ((node.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) && (passMode == 1 || passMode == 2))
         return 0;
-    if (IsTableLoadedForType(*this))
+    if (IsTableLoadedForType(node))
         return 0;
 
     int c = R >= 15 ? 2 : 1;
     const int b = R >= 21 ? std::min((R - 15) / 2, 51) : 0;
     const bool bRecent =
-        endgame_material::WhiteOfficers(*this) + endgame_material::BlackOfficers(*this) <= 1 && m_pParent && ChangedMaterialLately(*this);
+        endgame_material::WhiteOfficers(node) + endgame_material::BlackOfficers(node) <= 1 && node.m_pParent && ChangedMaterialLately(node);
     if (L < R - 2 * std::max(b, c) && (!bRecent || L < 7))
         c = 1;
     int bound = std::min(L - 1, 2 * c);
@@ -91,45 +94,45 @@ uint8_t TChessboard::TryQuickerMate()
         else if (L >= R - 6 || bRecent)
             bound += 2;
     }
-    if (bound > 6 && endgame_material::AllMen(*this) + 2 <= 7 && CountPawnsBeforePromotion(*this) > 1)
+    if (bound > 6 && endgame_material::AllMen(node) + 2 <= 7 && CountPawnsBeforePromotion(node) > 1)
         bound = 6;
-    if (m_pProblem && m_pProblem->m_bDefenceAnalysis.load() && bound > 4)
+    if (node.m_pProblem && node.m_pProblem->m_bDefenceAnalysis.load() && bound > 4)
         bound = 4;
     st.m_shQuickerMateDepth = static_cast<uint16_t>(bound);
-    return FindMateWithinDepthRange(2, static_cast<uint16_t>(bound), 0);
+    return FindMateWithinDepthRange(node, 2, static_cast<uint16_t>(bound), 0);
 }
 
-uint8_t TChessboard::FindMateWithinDepthRange(uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst)
+uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst)
 {
-    if (!m_pContext || m_pContext->m_state.m_bQuickerMateMode)
+    if (!node.m_pContext || SolveStateOf(node).m_bQuickerMateMode)
         return 0;
-    if (bMateInOneFirst && FindMateInOne())
+    if (bMateInOneFirst && FindMateInOne(node))
         return 0;
-    TDepthRangeNesting nesting(*this);
+    TDepthRangeNesting nesting(node);
     for (int d = fromDepth; d <= toDepth; d += 2) {
         if (d == 6) {
             bool bShortMate;
-            if (m_shPliesLeft == 1) {
-                bShortMate = FindMateInOne();
-            } else if (m_shPliesLeft <= 3) {
-                bShortMate = FindMateInTwo();
+            if (node.m_shPliesLeft == 1) {
+                bShortMate = FindMateInOne(node);
+            } else if (node.m_shPliesLeft <= 3) {
+                bShortMate = FindMateInTwo(node);
             } else {
-                TChessboard& copy = m_pContext->Slot(m_shPliesLeft);
-                copy = *this;
+                TChessboard& copy = node.m_pContext->Slot(node.m_shPliesLeft);
+                copy = node;
                 copy.m_shPliesLeft = 3;
-                copy.m_pParent = m_pParent;
-                bShortMate = copy.FindMateInTwo();
+                copy.m_pParent = node.m_pParent;
+                bShortMate = FindMateInTwo(copy);
             }
             if (bShortMate)
                 break;
         }
-        if (const uint8_t result = FindMateToDepth(static_cast<uint16_t>(d)))
+        if (const uint8_t result = FindMateToDepth(node, static_cast<uint16_t>(d)))
             return result;
     }
     return 0;
 }
 
-bool TChessboard::UsesDeepForcedMateKind() const
+bool UsesDeepForcedMateKind(const TChessboard& node)
 {
-    return (m_specialHeuristics & SH_FINDFORCEDMATE) && m_pContext && m_pContext->m_state.m_nFFMKind >= 4;
+    return (node.m_specialHeuristics & SH_FINDFORCEDMATE) && node.m_pContext && SolveStateOf(node).m_nFFMKind >= 4;
 }

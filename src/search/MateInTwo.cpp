@@ -1,5 +1,6 @@
-#include "board/ShortSolverSupport.h"
 #include "search/SearchContext.h"
+#include "search/ShortSolverSupport.h"
+#include "search/ShortSolvers.h"
 
 namespace {
 
@@ -33,39 +34,39 @@ bool FindMatingMove(TChessboard& node, F&& mates, G&& onMate)
 
 } // namespace
 
-bool TChessboard::FindMateInTwo()
+bool FindMateInTwo(TChessboard& node)
 {
-    if (!IsWhiteToMove())
+    if (!node.IsWhiteToMove())
         return false;
-    if (m_shPliesLeft < 3)
-        return FindMateInOne();
-    const uint8_t known = short_solvers::LookUpResult(*this, 3);
+    if (node.m_shPliesLeft < 3)
+        return FindMateInOne(node);
+    const uint8_t known = short_solvers::LookUpResult(node, 3);
     if (known != 255)
         return known == 1;
-    const bool bMate = FindMatingMove<true>(*this, [](TChessboard& g) { return g.FindMateInOne(); }, [](const TMove&, bool) {});
-    short_solvers::StoreResult(*this, 3, bMate);
+    const bool bMate = FindMatingMove<true>(node, [](TChessboard& g) { return FindMateInOne(g); }, [](const TMove&, bool) {});
+    short_solvers::StoreResult(node, 3, bMate);
     return bMate;
 }
 
-bool TChessboard::FindMateInTwoRecordingMove()
+bool FindMateInTwoRecordingMove(TChessboard& node)
 {
-    if (!IsWhiteToMove())
+    if (!node.IsWhiteToMove())
         return false;
-    if (m_shPliesLeft < 3)
-        return FindMateInOneRecordingMove();
+    if (node.m_shPliesLeft < 3)
+        return FindMateInOneRecordingMove(node);
     // Replies in their own order, so that the move recorded is the mate after
     // the last of them.
     return FindMatingMove<false>(
-        *this, [](TChessboard& g) { return g.FindMateInOneRecordingMove(); },
-        [this](const TMove& move, bool bReplied) {
+        node, [](TChessboard& g) { return FindMateInOneRecordingMove(g); },
+        [&node](const TMove& move, bool bReplied) {
             // A first move that mates at once is itself the mating move.
             if (!bReplied)
-                m_pContext->m_state.m_moveMateFound = move;
+                SolveStateOf(node).m_moveMateFound = move;
         });
 }
 
 template <>
-uint8_t TChessboard::LookForQuickerMate<1>()
+uint8_t LookForQuickerMate<1>(TChessboard& node)
 {
-    return FindMateInOne() ? 1 : 0;
+    return FindMateInOne(node) ? 1 : 0;
 }

@@ -9,10 +9,13 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
-#include "board/ShortSolverSupport.h"
 #include "board/SpecialHeuristics.h"
 #include "problems/ChessProblem.h"
+#include "search/MateSearch.h"
+#include "search/QuickerMates.h"
 #include "search/SearchContext.h"
+#include "search/ShortSolverSupport.h"
+#include "search/ShortSolvers.h"
 
 using namespace endgame_material;
 
@@ -23,7 +26,7 @@ namespace {
 class TQuickerMateLookUp {
 public:
     explicit TQuickerMateLookUp(TChessboard& node)
-        : m_node(node), m_state(node.m_pContext->m_state), m_pProblem(node.m_pProblem), m_nPlies(node.m_shPliesLeft)
+        : m_node(node), m_state(SolveStateOf(node)), m_pProblem(node.m_pProblem), m_nPlies(node.m_shPliesLeft)
     {
         ++m_state.m_bQuickerMateMode;
         m_nSavedNodes = m_pProblem ? m_pProblem->m_nProgressNodes.load() : 0;
@@ -71,7 +74,7 @@ private:
 // pre-check and the bound granted to mates that the tables find.
 bool RunQuickerMateIterations(TChessboard& node, TQuickerMateLookUp& lookUp, int count)
 {
-    TSolveState& st = node.m_pContext->m_state;
+    TSolveState& st = SolveStateOf(node);
     const int P = node.m_shPliesLeft;
     bool bSkipPrecheck = node.m_passState > 1 || node.m_whiteKingChecker >= 0 || st.m_bDeepPrecheckRunning ||
                          P <= ((node.m_nodeFlags & NF_PRESELECTED) ? 13 : 11) || (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK);
@@ -81,7 +84,7 @@ bool RunQuickerMateIterations(TChessboard& node, TQuickerMateLookUp& lookUp, int
             --st.m_bQuickerMateMode;
             st.m_nAdditionalPlies = 0;
             st.m_shQuickerMateShortening = 0;
-            const bool bProved = node.PrecheckDeepNode(0);
+            const bool bProved = PrecheckDeepNode(node, 0);
             ++st.m_bQuickerMateMode;
             st.m_nAdditionalPlies = bound;
             st.m_shQuickerMateShortening = shortening;
@@ -108,7 +111,7 @@ bool RunQuickerMateIterations(TChessboard& node, TQuickerMateLookUp& lookUp, int
         }
         st.m_NeededDepth[i] = st.m_NeededDepth[P];
         node.m_shPliesLeft = static_cast<uint16_t>(i);
-        const int8_t result = node.FindMate(1);
+        const int8_t result = FindMate(node, 1);
         node = saved;
         if (!lookUp.IsOutermost()) {
             st.m_shQuickerMateShortening = static_cast<uint16_t>(st.m_shQuickerMateShortening - saving);
@@ -153,7 +156,7 @@ bool HasWhitePawnOnSeventhRank(const TChessboard& b)
 // The ply bound of the test; -1 asks it to give up at once.
 int ChooseBound(TChessboard& b)
 {
-    const TSolveState& st = b.m_pContext->m_state;
+    const TSolveState& st = SolveStateOf(b);
     if (b.m_pProblem && b.m_pProblem->m_shShortMateDepth >= 0)
         return b.m_pProblem->m_shShortMateDepth;
     const int P = b.m_shPliesLeft, R = b.m_shPliesAtRoot;
@@ -189,7 +192,7 @@ int ChooseBound(TChessboard& b)
     if (b.m_kingFlags & KF_FRESH) {
         if (!(mask & SH_ZUGZWANG))
             n = std::min<int>(n, st.m_shQuickMateTestDepthLimit);
-        else if (P == R - 2 && b.MatchesIndicationEntry())
+        else if (P == R - 2 && MatchesIndicationEntry(b))
             return -1;
     }
     if (b.m_nWhiteQueens >= 3 && AllMen(b) + 2 < 16)
@@ -213,10 +216,10 @@ int ChooseBound(TChessboard& b)
         int passing = 0;
         for (int s = 0; s < 64; ++s) {
             switch (b.m_squares[s]) {
-            case WHITE_BISHOP: passing += b.TestLinesThroughNeighboursDeep(s); break;
-            case WHITE_ROOK: passing += b.IsKingNeighbourhoodTrapped(s); break;
-            case WHITE_QUEEN: passing += b.TestLinesThroughNeighbours(s); break;
-            case WHITE_KNIGHT: passing += b.AreKingNeighboursTestedTrue(s); break;
+            case WHITE_BISHOP: passing += TestLinesThroughNeighboursDeep(b, s); break;
+            case WHITE_ROOK: passing += IsKingNeighbourhoodTrapped(b, s); break;
+            case WHITE_QUEEN: passing += TestLinesThroughNeighbours(b, s); break;
+            case WHITE_KNIGHT: passing += AreKingNeighboursTestedTrue(b, s); break;
             default: break;
             }
         }
@@ -245,8 +248,8 @@ bool TryLoneQueenNearKing(TChessboard& b)
     const bool bLoneMinor = blackOfficers == 1 && b.m_nBlackBishops + b.m_nBlackKnights == 1;
     bool bGo;
     if (blackOfficers && !bLoneMinor) {
-        const uint8_t* confined = b.m_pContext->m_state.m_boardFields.m_rootConfinedGuardedCounts;
-        bGo = confined[0] + confined[1] + confined[2] + confined[3] != 0 && b.ProbeNextPly(0) <= 1 && b.FindBlackPawnInWhiteHalf() != NO_SQUARE;
+        const uint8_t* confined = SolveStateOf(b).m_rootConfinedGuardedCounts;
+        bGo = confined[0] + confined[1] + confined[2] + confined[3] != 0 && ProbeNextPly(b, 0) <= 1 && FindBlackPawnInWhiteHalf(b) != NO_SQUARE;
     } else {
         int f = 0;
         for (int s = 0; s < 64; ++s)
@@ -259,7 +262,7 @@ bool TryLoneQueenNearKing(TChessboard& b)
         return false;
     const int e = b.BlackKingEdgeDistance();
     const int between = b.GetSquareBetweenKings();
-    const uint8_t limit = b.ComputeMoveScoreLimit();
+    const uint8_t limit = ComputeMoveScoreLimit(b);
     TMove moves[MOVE_LIST_SIZE];
     const int n = short_solvers::GenerateWhiteMoves(b, moves);
     for (int i = 0; i < n; ++i) {
@@ -278,12 +281,12 @@ bool TryLoneQueenNearKing(TChessboard& b)
                 bKingOnly = child.m_squares[from] == BLACK_KING;
                 const int edge = std::min(g_EdgeDistance[to & 7], g_EdgeDistance[to >> 3]);
                 bCloser = bCloser && edge < e;
-                bWithinLimit = bWithinLimit && child.ScoreMoveForLimit(from, to) <= limit;
+                bWithinLimit = bWithinLimit && ScoreMoveForLimit(child, from, to) <= limit;
             }
             if (!bKingOnly || !(bCloser || bWithinLimit))
                 continue;
         }
-        if (b.TryWhiteMoveForQuickerMate(move))
+        if (TryWhiteMoveForQuickerMate(b, move))
             return true;
         if (!bQueenBetween || P < 18)
             continue;
@@ -300,7 +303,7 @@ bool TryLoneQueenNearKing(TChessboard& b)
         for (int j = 0; j < nReplies && bAnswered; ++j) {
             TChessboard& reply = board_scratch::CopyToChildSlot(checked);
             const uint8_t answer = reply.MakeBlackMove(replies[j], false);
-            bAnswered = answer == 0 || (answer == 1 && reply.TryKingOppositionForQuickerMate());
+            bAnswered = answer == 0 || (answer == 1 && TryKingOppositionForQuickerMate(reply));
         }
         if (bAnswered)
             return true;
@@ -363,7 +366,7 @@ bool TryCandidateCapture(TChessboard& b, const TMove& move, bool bQueenTaken)
         uint8_t taker[2];
         if (!(checker >= 0 && checker != t) && child.FindBlackPieceReachingSquare(t & 7, t >> 3, taker))
             return false;
-        const TChessboard* root = b.m_pContext->m_state.m_pRootBoard;
+        const TChessboard* root = SolveStateOf(b).m_pRootBoard;
         if (root && root->m_squares[from] == b.m_squares[from] && root->m_squares[t] == b.m_squares[t] && !DidLineTouch(b, from, t) &&
             !DidBlackDefendAtRoot(*root, t))
             return false;
@@ -377,82 +380,82 @@ bool TryCandidateCapture(TChessboard& b, const TMove& move, bool bQueenTaken)
     TMove replies[MOVE_LIST_SIZE];
     const int n = short_solvers::GenerateBlackReplies(child, replies);
     return short_solvers::AllRepliesAllow<false>(child, replies, n, [bDeep](TChessboard& reply) {
-        return bDeep ? reply.QuickMateTest() != 0 : reply.LookForQuickerMate<13>() != 0;
+        return bDeep ? QuickMateTest(reply) != 0 : LookForQuickerMate<13>(reply) != 0;
     });
 }
 
 } // namespace
 
-uint8_t TChessboard::QuickMateTest()
+uint8_t QuickMateTest(TChessboard& node)
 {
-    if (!m_pContext || m_pContext->m_state.m_nDepthRangeNesting != 0)
+    if (!node.m_pContext || SolveStateOf(node).m_nDepthRangeNesting != 0)
         return 0;
-    const int P = m_shPliesLeft;
+    const int P = node.m_shPliesLeft;
     int count;
     {
-        TQuickerMateLookUp lookUp(*this);
-        const int n = ChooseBound(*this);
+        TQuickerMateLookUp lookUp(node);
+        const int n = ChooseBound(node);
         if (n < 0)
             return 0;
         count = std::min(P, n);
-        if (RunQuickerMateIterations(*this, lookUp, count))
+        if (RunQuickerMateIterations(node, lookUp, count))
             return 1;
     }
     if (count > 13)
         return 0;
 
     // Pawn promotions in a crowded position.
-    if (P >= 23 && WhiteOfficers(*this) <= 2 && AllMen(*this) + 2 > 7 && HasWhitePawnOnSeventhRank(*this)) {
+    if (P >= 23 && WhiteOfficers(node) <= 2 && AllMen(node) + 2 > 7 && HasWhitePawnOnSeventhRank(node)) {
         for (int s = 48; s < 56; ++s) {
-            if (m_squares[s] != WHITE_PAWN)
+            if (node.m_squares[s] != WHITE_PAWN)
                 continue;
             TMove promotions[4];
-            const int n = AddSafeQueenPromotion(promotions, s);
+            const int n = AddSafeQueenPromotion(node, promotions, s);
             for (int i = 0; i < n; ++i)
-                if (TryWhiteMoveForQuickerMate(promotions[i]))
+                if (TryWhiteMoveForQuickerMate(node, promotions[i]))
                     return 1;
         }
     }
     if (count != 13)
         return 0;
-    if (P > 15 && SquareDistance(WhiteKingSquare(), BlackKingSquare()) == 2 && m_whiteKingChecker < 0 && m_nWhiteQueens == 1 &&
-        WhiteOfficers(*this) == 1 && TryLoneQueenNearKing(*this))
+    if (P > 15 && SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) == 2 && node.m_whiteKingChecker < 0 && node.m_nWhiteQueens == 1 &&
+        WhiteOfficers(node) == 1 && TryLoneQueenNearKing(node))
         return 1;
     if (P <= 17)
         return 0;
 
     TMove candidates[MOVE_LIST_SIZE];
-    int nCandidates = SelectQuickerMateCandidates(0, candidates);
+    int nCandidates = SelectQuickerMateCandidates(node, 0, candidates);
     if (P > 21) {
-        if (m_nBlackQueens == 1) {
-            const int queen = FirstSquareHolding(*this, BLACK_QUEEN);
-            nCandidates = AddCapturesOnSquare(queen < 0 ? NO_SQUARE : queen, static_cast<uint8_t>(nCandidates), candidates);
-        } else if (m_nBlackQueens == 0 && m_pParent && (m_pParent->m_lastMove.m_flags & MOVE_PROMOTION_MASK)) {
-            nCandidates = AddCapturesOnSquare(m_pParent->m_lastMove.m_to, static_cast<uint8_t>(nCandidates), candidates);
+        if (node.m_nBlackQueens == 1) {
+            const int queen = FirstSquareHolding(node, BLACK_QUEEN);
+            nCandidates = AddCapturesOnSquare(node, queen < 0 ? NO_SQUARE : queen, static_cast<uint8_t>(nCandidates), candidates);
+        } else if (node.m_nBlackQueens == 0 && node.m_pParent && (node.m_pParent->m_lastMove.m_flags & MOVE_PROMOTION_MASK)) {
+            nCandidates = AddCapturesOnSquare(node, node.m_pParent->m_lastMove.m_to, static_cast<uint8_t>(nCandidates), candidates);
         }
     }
-    const bool bQueenTaken = TookBlackQueenLately(*this);
+    const bool bQueenTaken = TookBlackQueenLately(node);
     bool bFewOfficers = false;
     if (bQueenTaken) {
-        const int officers = WhiteOfficers(*this);
-        bFewOfficers = officers < 3 || (officers == 3 && 3 - CountImmobileWhitePieces() - (AreBlackSecondRankPawnsBlocked() ? 1 : 0) <= 2);
+        const int officers = WhiteOfficers(node);
+        bFewOfficers = officers < 3 || (officers == 3 && 3 - node.CountImmobileWhitePieces() - (AreBlackSecondRankPawnsBlocked(node) ? 1 : 0) <= 2);
     }
-    const int bk = BlackKingSquare();
+    const int bk = node.BlackKingSquare();
     for (int c = 0; c < nCandidates; ++c) {
         const TMove move = candidates[c];
-        if (bFewOfficers && P > 23 && (BlackOfficers(*this) || !IsCorner(bk) || HasKingFlightSquare(m_blackKingFile, m_blackKingRank))) {
-            TChessboard& child = board_scratch::CopyToChildSlot(*this);
+        if (bFewOfficers && P > 23 && (BlackOfficers(node) || !IsCorner(bk) || node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank))) {
+            TChessboard& child = board_scratch::CopyToChildSlot(node);
             TMove made = move;
             if (child.MakeWhiteMove(made)) {
                 TMove replies[MOVE_LIST_SIZE];
                 if (LegalReplies(child, replies) == 1) {
                     TChessboard& reply = board_scratch::CopyToChildSlot(child);
-                    if (reply.MakeBlackMove(replies[0], true) == 1 && reply.LookForQuickerMate<15>())
+                    if (reply.MakeBlackMove(replies[0], true) == 1 && LookForQuickerMate<15>(reply))
                         return 1;
                 }
             }
         }
-        if ((m_squares[move.m_to] & COLOR_BLACK) && TryCandidateCapture(*this, move, bQueenTaken))
+        if ((node.m_squares[move.m_to] & COLOR_BLACK) && TryCandidateCapture(node, move, bQueenTaken))
             return 1;
     }
     return 0;
