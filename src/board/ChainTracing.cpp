@@ -1,9 +1,6 @@
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 
-class TGlobalRegister;
-TGlobalRegister* FindGlobalRegisterForNode(const TChessboard& node);
-
 uint8_t TChessboard::CountBlackPawnsOnSecondRank() const
 {
     // Black pawns never stand on the first rank.
@@ -105,10 +102,4 @@ uint8_t TChessboard::TraceSquareBackToRoot(int square) const
         if (p->m_lastMove.m_to == s)
             s = p->m_lastMove.m_from;
     return static_cast<uint8_t>(s);
-}
-
-TGlobalRegister** TChessboard::LookupGlobalRegister(TGlobalRegister** ppRegister) const
-{
-    *ppRegister = FindGlobalRegisterForNode(*this);
-    return ppRegister;
 }

@@ -9,7 +9,7 @@
 #include "board/Move.h"
 #include "board/PieceCodes.h"
 
-class TChessProblem;
+class TSearchProblem;
 class TNodeStack;
 
 // Bits of TChessboard::m_nodeFlags.  Most are set on the root by the analysis
@@ -78,7 +78,7 @@ constexpr int MAX_ATTACKERS = 18;
 class TChessboard {
 public:
     TPieceCode m_squares[64] = {};
-    TChessProblem* m_pProblem = nullptr;
+    TSearchProblem* m_pProblem = nullptr; // the search layer's view of the problem; board code never looks inside
     // Squares of the pieces guarded under SH_DONTLETFIGUREUNBLOCK; 255 = free.
     uint8_t m_dontLetFigureUnblockSquares[8] = {255, 255, 255, 255, 255, 255, 255, 255};
     TChessboard* m_pParent = nullptr;
@@ -574,7 +574,6 @@ public:
     // and where the man now on `square` stood at the root.
     uint8_t TraceSquareFromRoot(int square) const;
     uint8_t TraceSquareBackToRoot(int square) const;
-    class TGlobalRegister** LookupGlobalRegister(class TGlobalRegister** ppRegister) const;
 
     // Guarded figures of SH_DONTLETFIGUREUNBLOCK and the zugzwang triangle.
     bool IsZugzwangTriangleMatch(const struct TZugzwangTriangleRecord& record) const;

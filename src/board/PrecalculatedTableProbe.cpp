@@ -1,11 +1,13 @@
 // The probe after captures and promotions that tells the searches whether a
 // precalculated table covers the node's material (NF_PRECALCULATED).
 
+#include <atomic>
+
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
-#include "endgame/GlobalRegisterManager.h"
+#include "board/TableProbe.h"
 #include "settings/Options.h"
 
 namespace {
@@ -48,14 +50,11 @@ TProbe LookUpTable(TChessboard& b, const TMove& move, bool bAtNode)
         if (reduction != TProbe::Set)
             return reduction;
     }
-    TGlobalRegisterUse table = bAtNode ? TGlobalRegister::GetForPositionTypeAtNode(b) : TGlobalRegister::GetForPositionType(b);
-    if (!table)
+    const TTableAvailability table = GetTableProbe().m_pfnFindTable(b, bAtNode);
+    if (table == TTableAvailability::None)
         return TProbe::CheapLookup;
-    if (bAtNode && b.m_shPliesLeft < 13) {
-        const CRandomAccessLZWBuffer* packed = table->GetPackedBuffer();
-        if (table->HasOpenFile() || (packed && packed->IsDiskAccess()))
-            return TProbe::Clear;
-    }
+    if (bAtNode && b.m_shPliesLeft < 13 && table == TTableAvailability::FromDisk)
+        return TProbe::Clear;
     return TProbe::Set;
 }
 
@@ -64,12 +63,7 @@ bool IsTableInMemory(const TChessboard& b)
 {
     if (b.m_shPliesLeft < 3 || (b.m_shPliesLeft < 5 && b.m_nWhiteQueens == 0))
         return false;
-    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
-    if (!manager.HasLoadedTables())
-        return false;
-    std::lock_guard<platform::TCriticalSection> lock(manager.MapLock());
-    const TGlobalRegister* table = manager.FindForBoard(b);
-    return table && table->IsLoaded() && !table->HasOpenFile() && !table->HasPackedData();
+    return GetTableProbe().m_pfnIsTableInMemory(b);
 }
 
 } // namespace
@@ -91,4 +85,34 @@ void TChessboard::ProbePrecalculatedTables(const TMove& move)
         m_nodeFlags |= NF_PRECALCULATED;
     else
         m_nodeFlags &= static_cast<uint16_t>(~NF_PRECALCULATED);
+}
+
+namespace {
+
+TTableAvailability FindNoTable(const TChessboard&, bool)
+{
+    return TTableAvailability::None;
+}
+
+bool HasNoTableInMemory(const TChessboard&)
+{
+    return false;
+}
+
+// Each entry on its own: a search running while a probe is installed calls
+// either the old or the new function, both valid.
+std::atomic<TTableAvailability (*)(const TChessboard&, bool)> g_pfnFindTable{FindNoTable};
+std::atomic<bool (*)(const TChessboard&)> g_pfnIsTableInMemory{HasNoTableInMemory};
+
+} // namespace
+
+void InstallTableProbe(const TTableProbe& probe)
+{
+    g_pfnFindTable.store(probe.m_pfnFindTable ? probe.m_pfnFindTable : FindNoTable);
+    g_pfnIsTableInMemory.store(probe.m_pfnIsTableInMemory ? probe.m_pfnIsTableInMemory : HasNoTableInMemory);
+}
+
+TTableProbe GetTableProbe()
+{
+    return {g_pfnFindTable.load(std::memory_order_relaxed), g_pfnIsTableInMemory.load(std::memory_order_relaxed)};
 }

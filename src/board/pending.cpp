@@ -272,16 +272,6 @@ bool TChessboard::IsGuardedBishopConfined(int)
     return false;
 }
 
-// ---- precalculated tables ---------------------------------------------------
-
-class TGlobalRegister;
-
-// The loaded table of the node's position type: none is loaded.
-TGlobalRegister* FindGlobalRegisterForNode(const TChessboard&)
-{
-    return nullptr;
-}
-
 // ---- board geometry: operations of the quicker-mate and endgame steps ------
 
 // White's moves that end on the square, or take en passant the black pawn

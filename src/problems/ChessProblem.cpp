@@ -7,8 +7,8 @@
 
 #include "board/ChessException.h"
 #include "platform/Ticks.h"
-#include "problems/ProblemRegisters.h"
 #include "problems/StartNode.h"
+#include "registers/ProblemRegisters.h"
 #include "search/SearchContext.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"

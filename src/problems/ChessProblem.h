@@ -15,100 +15,18 @@
 #include "board/Move.h"
 #include "board/SquareList.h"
 #include "platform/CriticalSection.h"
-#include "problems/SolvingControl.h"
 #include "problems/SortIndications.h"
 #include "problems/Variant.h"
 #include "search/MoveVector.h"
+#include "search/SearchProblem.h"
 
 class TChessProblem;
 class TChessboardRegister;
-class TAggregatedTemporaryChessboardRegister;
 struct TWatchedPosition;
 struct TSolveSettingsOverride;
 struct TFoundMovesBuffer;
 struct TReducedPositionMap;
 struct TKeySquareSet;
-
-// Owns an object whose type this header only names: whoever creates the
-// object hands over how to delete it and, when the object is copied with its
-// problem, how to copy it (without a copier a copy starts empty).
-template <class T>
-class TOpaqueOwner {
-public:
-    using TDelete = void (*)(T*);
-    using TClone = T* (*)(const T&);
-
-    TOpaqueOwner() = default;
-    TOpaqueOwner(T* p, TDelete pfnDelete, TClone pfnClone = nullptr) : m_p(p), m_pfnDelete(pfnDelete), m_pfnClone(pfnClone) {}
-    TOpaqueOwner(TOpaqueOwner&& other) noexcept { Swap(other); }
-    TOpaqueOwner& operator=(TOpaqueOwner&& other) noexcept
-    {
-        TOpaqueOwner(std::move(other)).Swap(*this);
-        return *this;
-    }
-    TOpaqueOwner(const TOpaqueOwner&) = delete;
-    TOpaqueOwner& operator=(const TOpaqueOwner&) = delete;
-    ~TOpaqueOwner() { Reset(); }
-
-    TOpaqueOwner Clone() const
-    {
-        if (!m_p || !m_pfnClone)
-            return TOpaqueOwner();
-        return TOpaqueOwner(m_pfnClone(*m_p), m_pfnDelete, m_pfnClone);
-    }
-    void Reset()
-    {
-        if (m_p && m_pfnDelete)
-            m_pfnDelete(m_p);
-        m_p = nullptr;
-    }
-    T* get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    T& operator*() const { return *m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-
-private:
-    void Swap(TOpaqueOwner& other) noexcept
-    {
-        std::swap(m_p, other.m_p);
-        std::swap(m_pfnDelete, other.m_pfnDelete);
-        std::swap(m_pfnClone, other.m_pfnClone);
-    }
-
-    T* m_p = nullptr;
-    TDelete m_pfnDelete = nullptr;
-    TClone m_pfnClone = nullptr;
-};
-
-// Option word bits (m_nOptions).
-enum : uint32_t {
-    OPT_NOMIRROR = 0x1,
-    OPT_ALLSOLUTIONS = 0x2,
-    OPT_ANSWER = 0x4,
-    OPT_STOPONDUAL = 0x8,
-    OPT_STOPON3SOL = 0x10,
-    OPT_USEMAINVARIANTASSORTINDICATIONS = 0x20,
-    OPT_NOGLOBREG = 0x40,
-    OPT_SAFEMODE = 0x80,
-    OPT_MIRRORONLY = 0x100,
-    OPT_EXPECTEDSORTWHITEMOVES = 0x200,
-    OPT_EXPECTEDSORTWHITEMOVESONLY = 0x400,
-    OPT_GUICHECKBESTDEFENCE = 0x800,
-    OPT_GUICHECK = 0x1000,
-    OPT_REQUIRESSYZYGY = 0x2000,
-    OPT_ALLSOLUTIONSREQUIRESSYZYGY = 0x4000,
-    OPT_STOPON4SOL = 0x8000, // also USEPREDEFINEDSETTINGS
-    OPT_HYBRIDBRUTEFORCE = 0x10000,
-    OPT_BRUTEFORCE = 0x20000,
-};
-
-// Solving mode bits (m_byMode); the values in use are 1, 5, 2 and 6.
-enum : uint8_t {
-    MODE_FIRST_SOLUTION = 0x1,
-    MODE_ALL_SOLUTIONS = 0x2,
-    MODE_MULTITHREADED = 0x4,
-    MODE_KEEP_ONCE = 0x8, // the next preparation takes the mode over unchanged
-};
 
 // Problem types (m_nType).
 enum : uint8_t {
@@ -172,16 +90,10 @@ using TSolveStartCallback = void (*)(TChessProblem* pProblem, uint8_t byThreads)
 // Every search node points to it.  Members written while workers run are
 // atomics or are guarded as noted; the settings are written by the solving
 // thread before any worker starts.
-class TChessProblem : public TSolvingControl {
+class TChessProblem : public TSearchProblem {
 public:
     uint8_t m_nType = PROBLEM_DIRECT_MATE;
-    uint32_t m_nNumber = 0;
-    // Stipulation in plies: 2n - 1 for #n, 2n + 1 for s#n, 255 for none.
-    uint16_t m_wPlies = 3;
-    TChessboard* m_pStartBoard = nullptr; // owned, with its search context
     TChessboard* m_pCurrentBoard = nullptr;
-    uint8_t m_byThreads = 1;
-    uint8_t m_byLevels = 1;
     uint8_t m_byBoardThreads = 1; // the thread count the start node was built for
     std::atomic<uint8_t> m_byFinishedThreads{0};
     TMoveVector m_Answer;
@@ -189,25 +101,14 @@ public:
     TMoveVector m_ExpectedSortWhiteMoves;
     uint8_t m_bMirroredPass = 0;
     uint8_t m_bMirroredRun = 0;
-    std::atomic<uint8_t> m_bRegisterRootChanged{0};
-    uint32_t m_nOptions = 0;
     uint8_t m_byThreadsOption = 255;
     uint8_t m_byLevelsOption = 255;
     int16_t m_shSchedulerLevels = -1;
     int16_t m_shLichessLevels = -1;
     int32_t m_nGlobRegMB = -1;
-    uint8_t m_bStopRelaxHeuristicsOnFirstSolution = 0;
-    std::string m_sDescription;
     uint8_t m_byRequestedMode = 0;    // 1 first solution, 2 all solutions, 0 none
     uint8_t m_byRequestedThreads = 0; // 0 none
-    std::atomic<uint8_t> m_bRelaxationStopped{0};
-    // The defence list: moves with one mark bit each (guarded by m_cs).
-    std::vector<TMove> m_MarkedMoves;
-    std::vector<bool> m_MoveMarks;
-    // Node counts per reply (guarded by m_cs).
-    std::map<TMove, uint64_t, TMoveLess> m_ReplyValues;
     uint16_t m_wGuiCheckCount = 0;
-    std::atomic<uint32_t> m_nLastCleanupTick{0};
     TSolveSettingsOverride* m_pSettingsOverride = nullptr; // not owned
     TMoveVector m_FoundSolutions;
     TChessboard* m_pKeyMoveNode = nullptr; // not owned
@@ -218,49 +119,28 @@ public:
     std::map<uint32_t, std::string> m_HeuristicOptions;
     std::set<std::string> m_Requires;
     std::set<std::string> m_AllSolutionsRequires;
-    std::atomic<uint8_t> m_bPreselectionMark{0};
     TFoundMovesBuffer* m_pFoundMovesBuffer = nullptr; // not owned
     std::atomic<int16_t> m_shPendingTasks{0};
     std::atomic<uint8_t> m_bNoTimeLimit{0};
-    int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
-    std::atomic<uint64_t> m_nFirstMovesTried{0};
-    std::atomic<uint64_t> m_nExpectedPasses{0};
-    uint8_t m_byFirstMoves = 0;
-    std::atomic<float> m_fProgress{0.0f};
-    std::set<std::pair<uint32_t, uint32_t>> m_TriedHeuristicsKeys; // (mask, HeurParams), under m_cs
-    mutable platform::TCriticalSection m_cs{4000};
     std::string m_sInitialHeuristics;
-    uint8_t m_byHybridPhase = 0;
-    uint8_t m_bBruteForce = 0;
     uint8_t m_bBruteForceRun = 0;
     std::atomic<uint8_t> m_bLastFirstMove{0};
     uint8_t m_bPassWithoutHeuristics = 0;
     TBruteForceSlots m_BruteForceSlots;
     std::atomic<uint64_t> m_nDatabaseHits{0};
     std::map<std::string, TVariant> m_Variants;
-    // Run-state bytes beside the solving-control block.
-    std::atomic<uint8_t> m_bSolveRunning{0};
     uint8_t m_bThreadProposalMade = 0;
-    std::atomic<uint64_t> m_nProgressNodes{0};
-    std::atomic<uint64_t> m_nNodes{0};
-    uint64_t m_NodesAtEntry[600] = {}; // m_nNodes when the main search entered a depth
-    uint8_t m_byMode = MODE_FIRST_SOLUTION;
     uint8_t m_byKeyLineFile = 255;
     uint16_t m_wKeyDiagonal = 0xFFFF;
     TOpaqueOwner<TChessboardRegister> m_Register;
-    TOpaqueOwner<TAggregatedTemporaryChessboardRegister> m_TempRegister;
     std::set<TPositionAtPlies> m_PositionsAfterReply;
     int32_t m_nThreadPriority = -1;
     uint32_t m_nRequiredHeuristics = 0;
     uint8_t m_PieceCounts[10] = {};
-    uint8_t m_bSafeMode = 0;
     uint8_t m_bySchedulerLevels = 0;
     uint8_t m_bCustomScheduler = 0;
-    std::atomic<uint8_t> m_bDefenceAnalysis{0};
     uint16_t m_wDefencePlies = 0;
-    std::atomic<uint8_t> m_bPrecalcMode{0};
     uint8_t m_bWatchedSettingsUsed = 0;
-    std::atomic<uint8_t> m_bSuppressProgress{0};
     uint8_t m_bDeeperDepths = 0;
     // The plies the searches work with and compare register depths with.
     uint16_t m_wSearchPlies = 3;
@@ -297,16 +177,15 @@ public:
     ~TChessProblem();
 
     // ---- accessors ----------------------------------------------------------
-    uint32_t GetNumber() const { return m_nNumber; }
-    uint32_t GetOptionFlags() const { return m_nOptions; }
     TChessboard* GetStartBoard() const { return m_pStartBoard; }
     const std::string& GetDescription() const { return m_sDescription; }
     TChessboard* GetCurrentBoard() const { return m_pCurrentBoard; }
     uint8_t GetBoardThreads() const { return m_byBoardThreads; }
+    TSolveSettingsOverride* GetRunSettingsOverride() const { return m_pSettingsOverride; }
     uint8_t GetType() const { return m_nType; }
     // The start node's thread count before its last change when it is made
     // for several threads, else 0.
-    int32_t GetPreviousThreadCount() const;
+    int32_t GetPreviousThreadCount() const override;
 
     // ---- stipulation ----------------------------------------------------------
     // Type 4 (no stipulation) sets both ply counts to 255.
@@ -343,27 +222,6 @@ public:
     void RecordSubtreeSize(int32_t a, int32_t b, uint64_t key, uint64_t nSaved);
     void ClearSubtreeSizes();
 
-    // ---- operations of the search (src/search/SearchResults.cpp) -------------
-    // One more first move tried: the progress counter and percentage, unless
-    // progress is not counted in this mode.
-    void CountFirstMoveTried();
-    void SetSolutionFound() { m_bRelaxationStopped.store(1); }
-    uint8_t StopsRelaxationOnFirstSolution() const { return m_bStopRelaxHeuristicsOnFirstSolution; }
-    uint8_t GetStopOn4SolBit() const { return (m_nOptions & OPT_STOPON4SOL) ? 1 : 0; }
-    void SetPreselectionFlag() { m_bPreselectionMark.store(1); }
-    TSolveSettingsOverride* GetRunSettingsOverride() const { return m_pSettingsOverride; }
-    std::map<TMove, uint64_t, TMoveLess>& GetAnswerCountMap() { return m_ReplyValues; }
-    std::vector<TMove>& GetDefenceList() { return m_MarkedMoves; }
-    // Marks a listed move (a set mark can only be cleared), or lists an
-    // unlisted move with the given mark.
-    void SetMoveMark(const TMove& move, bool bMark);
-    // Removes the move and its mark when it is listed and marked.
-    bool RemoveMarkedMove(const TMove& move);
-    // Puts a move not listed yet in front of the defence list.
-    void AddDefenceToFront(const TMove& move);
-    // A heuristics key (mask, HeurParams) not tried yet adds a pass.
-    void AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams);
-
 private:
     // Makes and frees the start node; a node for several threads is a
     // TMultithreadedChessboard and must be freed as one.
@@ -372,3 +230,10 @@ private:
 
     bool m_bMultithreadedStartBoard = false;
 };
+
+// The problem a node belongs to, as the problem layer sees it: every node's
+// problem is a TChessProblem.
+inline TChessProblem* ProblemOf(const TChessboard& node)
+{
+    return static_cast<TChessProblem*>(node.m_pProblem);
+}

@@ -248,7 +248,7 @@ TImportedSource ParsePastedSourceText(std::string_view text)
 
 void ApplyImportedSource(TChessboard& board, const TImportedSourceFields& fields)
 {
-    TChessProblem* pProblem = board.m_pProblem;
+    TChessProblem* pProblem = ProblemOf(board);
     TChessboard scratch = board;
 
     uint16_t plies = 0;

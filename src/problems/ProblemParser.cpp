@@ -14,10 +14,10 @@
 #include "problems/MoveNotation.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemLexer.h"
-#include "problems/ProblemRegisters.h"
 #include "problems/StartingPositions.h"
 #include "problems/TextUtilities.h"
 #include "problems/VariantLines.h"
+#include "registers/ProblemRegisters.h"
 #include "search/SearchContext.h"
 
 namespace {

@@ -140,7 +140,7 @@ std::string VariationText(TChessboard& board)
 
 std::string UpdateAfterMovesNote(const TChessboard& board, bool bVariants, uint8_t byNameMode, bool bTags)
 {
-    const TChessProblem& problem = *board.m_pProblem;
+    const TChessProblem& problem = *ProblemOf(board);
     const bool bAtStart = board.m_shPliesLeft == board.m_shPliesAtRoot;
     std::string description = problem.GetDescription();
     if (!bAtStart) {

@@ -48,7 +48,7 @@ void CheckStartingPosition(TChessboard& board, uint16_t plies, bool bClearHeuris
         throw ChessException("White king cannot be checked in the mate-defence task starting postition.");
     }
 
-    TChessProblem* pProblem = board.m_pProblem;
+    TChessProblem* pProblem = ProblemOf(board);
     if (!pProblem)
         return;
     pProblem->m_fProgress.exchange(0.0f);

@@ -13,8 +13,8 @@
 #include "platform/ProgramDirectory.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
-#include "problems/ChessProblem.h"
 #include "registers/RegisterFiles.h"
+#include "registers/RegisterSettings.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
 
@@ -102,7 +102,7 @@ fs::path GetAutoSaveTmpRegFileName()
 
 void RunAutoSaveCheck(TAggregatedTemporaryChessboardRegister& reg)
 {
-    TChessProblem* pProblem = reg.m_pProblem;
+    TRegisterSettings* pProblem = reg.m_pProblem;
     const int32_t nMinutes = AutoSaveMinutes.load();
     const int32_t nMB = AutoSaveMB.load();
     if (!pProblem || nMinutes <= 0 || nMB <= 0 || !pProblem->m_bSolveRunning.load())
@@ -131,7 +131,7 @@ void RunAutoSaveCheck(TAggregatedTemporaryChessboardRegister& reg)
     WriteAutoSaveInfo(*pProblem, WithSuffix(target, ".ini"), folder / "AutoSave.cp");
 }
 
-void WriteAutoSaveInfo(const TChessProblem& problem, const fs::path& iniFile, const fs::path& problemFile)
+void WriteAutoSaveInfo(const TRegisterSettings& problem, const fs::path& iniFile, const fs::path& problemFile)
 {
     const TChessboard* pBoard = problem.m_pStartBoard;
     const std::string fen = pBoard ? GetRegisterFen(*pBoard) : std::string();

@@ -3,7 +3,7 @@
 #include <string>
 
 class TAggregatedTemporaryChessboardRegister;
-class TChessProblem;
+class TRegisterSettings;
 class TChessboard;
 
 // A long main solve saves its temporary register at intervals, with a
@@ -21,7 +21,7 @@ void RunAutoSaveCheck(TAggregatedTemporaryChessboardRegister& reg);
 
 // Section "AutoSave" of the .ini and, unless its name is empty, the
 // one-problem file with the position.
-void WriteAutoSaveInfo(const TChessProblem& problem, const std::filesystem::path& iniFile,
+void WriteAutoSaveInfo(const TRegisterSettings& problem, const std::filesystem::path& iniFile,
                        const std::filesystem::path& problemFile);
 
 // The full FEN of a board.  The problem layer installs its writer, which

@@ -1,7 +1,7 @@
-#include "problems/ProblemRegisters.h"
+#include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 
-TOpaqueOwner<TAggregatedTemporaryChessboardRegister> CreateProblemTemporaryRegister(TChessProblem& problem)
+TOpaqueOwner<TAggregatedTemporaryChessboardRegister> CreateProblemTemporaryRegister(TRegisterSettings& problem)
 {
     auto* pRegister = new TAggregatedTemporaryChessboardRegister();
     pRegister->m_pProblem = &problem;

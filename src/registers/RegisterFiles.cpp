@@ -11,8 +11,8 @@
 #include "board/PieceCodes.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
-#include "problems/ChessProblem.h"
 #include "registers/Lz4Codec.h"
+#include "registers/RegisterSettings.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
@@ -453,13 +453,13 @@ uint8_t SaveTemporaryRegisterData(TAggregatedTemporaryChessboardRegister& reg, u
     return result;
 }
 
-uint8_t SaveTemporaryRegisterData(void*, TChessProblem* pProblem, const std::filesystem::path& file, bool bCompress,
-                                  bool bSilent, uint32_t nLimitMB)
+uint8_t SaveTemporaryRegisterData(void*, TAggregatedTemporaryChessboardRegister* pRegister,
+                                  const std::filesystem::path& file, bool bCompress, bool bSilent, uint32_t nLimitMB)
 {
-    if (!pProblem || !pProblem->m_TempRegister)
+    if (!pRegister || !pRegister->m_pProblem)
         return SAVE_FAILED;
     const int32_t nMB = bSilent ? AutoSaveMB.load() : static_cast<int32_t>(nLimitMB);
-    return SaveTemporaryRegisterData(*pProblem->m_TempRegister.get(), pProblem->m_wPlies, file, bCompress, bSilent,
+    return SaveTemporaryRegisterData(*pRegister, pRegister->m_pProblem->m_wPlies, file, bCompress, bSilent,
                                      static_cast<uint64_t>(std::max<int32_t>(nMB, 0)));
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 class TAggregatedTemporaryChessboardRegister;
-class TChessProblem;
+class TRegisterSettings;
 class THashedRegister;
 
 // A saved register (".tmpReg") is a stream of 68-byte records (i16 mate
@@ -20,12 +20,12 @@ enum : uint8_t {
     SAVE_DONE_UNCOMPRESSED = 255, // compression had to be skipped
 };
 
-// Writes the problem's temporary register to the file, in depth passes from
+// Writes a problem's temporary register to the file, in depth passes from
 // the stipulation down, within a size limit in MiB (AutoSaveMB when silent,
 // else nLimitMB from the save dialog).  Unless silent the user is told how it
 // went.
-uint8_t SaveTemporaryRegisterData(void* pOwnerWindow, TChessProblem* pProblem, const std::filesystem::path& file,
-                                  bool bCompress, bool bSilent, uint32_t nLimitMB = 0);
+uint8_t SaveTemporaryRegisterData(void* pOwnerWindow, TAggregatedTemporaryChessboardRegister* pRegister,
+                                  const std::filesystem::path& file, bool bCompress, bool bSilent, uint32_t nLimitMB = 0);
 // The same for a register and a stipulation in plies.
 uint8_t SaveTemporaryRegisterData(TAggregatedTemporaryChessboardRegister& reg, uint16_t wPlies,
                                   const std::filesystem::path& file, bool bCompress, bool bSilent, uint64_t nLimitMB);

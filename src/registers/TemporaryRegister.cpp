@@ -10,7 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
-#include "problems/ChessProblem.h"
+#include "registers/RegisterSettings.h"
 #include "settings/Options.h"
 
 namespace {
@@ -53,7 +53,7 @@ uint8_t ProbeTable(THashedRegister& table, TReadWriteSpinLock& lock, const uint8
 // failed allocation, with every lock released.
 template <int N>
 bool StoreInTable(TTemporaryChessboardRegister<N>& reg, uint16_t d, const uint8_t* squares, bool bMate,
-                  ECoherence coherence, uint8_t nPassNumber, const TChessProblem* pProblem, std::string* pReport)
+                  ECoherence coherence, uint8_t nPassNumber, const TRegisterSettings* pProblem, std::string* pReport)
 {
     const uint32_t nHash = GetRegisterHash(squares);
     TSharedSpinLockGuard guard(&reg.m_tableLock);
@@ -120,7 +120,7 @@ bool StoreIntoSubregister(TSubRegister& sub, uint16_t d, const uint8_t* squares,
 // exception goes to the caller.
 template <int N>
 bool StoreAfterChecks(TTemporaryChessboardRegister<N>& reg, uint16_t d, const uint8_t* squares, bool bMate,
-                      ECoherence coherence, uint8_t nPassNumber, const TChessProblem* pProblem, std::string* pReport,
+                      ECoherence coherence, uint8_t nPassNumber, const TRegisterSettings* pProblem, std::string* pReport,
                       bool bCatch)
 {
     if (!reg.m_bKeepShortResults.load(std::memory_order_relaxed) && d <= 3)
@@ -252,12 +252,13 @@ TTemporaryChessboardRegister<N>::~TTemporaryChessboardRegister() = default;
 template <int N>
 bool TTemporaryChessboardRegister<N>::Store(uint16_t wDepth, const TChessboard& node, bool bMate)
 {
-    return StoreSquares(wDepth, node.m_squares, bMate, node.m_passState, node.m_pProblem);
+    TAggregatedTemporaryChessboardRegister* pAggregate = GetAggregate();
+    return StoreSquares(wDepth, node.m_squares, bMate, node.m_passState, pAggregate ? pAggregate->m_pProblem : nullptr);
 }
 
 template <int N>
 bool TTemporaryChessboardRegister<N>::StoreSquares(uint16_t wDepth, const uint8_t* squares, bool bMate,
-                                                   uint8_t nPassNumber, const TChessProblem* pProblem)
+                                                   uint8_t nPassNumber, const TRegisterSettings* pProblem)
 {
     if constexpr (N == 1) {
         return StoreAfterChecks(*this, wDepth, squares, bMate, ECoherence::ByPass, nPassNumber, pProblem, nullptr, false);
@@ -740,7 +741,7 @@ TRegisterStats TAggregatedTemporaryChessboardRegister::GetStats()
 
 bool TAggregatedTemporaryChessboardRegister::IsBeingStopped() const
 {
-    TChessProblem* p = m_pProblem;
+    TRegisterSettings* p = m_pProblem;
     if (!p || p->m_nCommand.load() != CMD_STOP || p->m_shSelector.load() != ALL_WORKERS)
         return false;
     p->LockSpin();
@@ -750,13 +751,3 @@ bool TAggregatedTemporaryChessboardRegister::IsBeingStopped() const
 }
 
 // ---------------------------------------------------------------------------
-
-bool IsMateInTemporaryRegister(TChessboard& node)
-{
-    TChessProblem* pProblem = node.m_pProblem;
-    if (!pProblem || !pProblem->m_TempRegister || !node.IsRegisterKeyComplete())
-        return false;
-    TPassMarkerGuard marker(node);
-    return pProblem->m_TempRegister->LookUp(node.m_shPliesLeft, node.m_squares, node.m_specialHeuristics,
-                                            node.m_heurParams) == REGISTER_MATE;
-}

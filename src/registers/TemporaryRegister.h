@@ -15,7 +15,7 @@
 #include "registers/RegisterStats.h"
 
 class TChessboard;
-class TChessProblem;
+class TRegisterSettings;
 class TAggregatedTemporaryChessboardRegister;
 
 // The one-byte answer of a look-up.  Read as a signed byte, only a known
@@ -148,7 +148,7 @@ public:
     bool StoreLoaded(uint16_t wDepth, const uint8_t* squares, bool bMate);
     // The store of a node given by its squares, pass number and problem.
     bool StoreSquares(uint16_t wDepth, const uint8_t* squares, bool bMate, uint8_t nPassNumber,
-                      const TChessProblem* pProblem = nullptr);
+                      const TRegisterSettings* pProblem = nullptr);
 
     // Probes under the table lock (shared) and one bucket's spin byte.
     // 0: no mate within d; 1: mate within d; 0xFE otherwise.
@@ -250,7 +250,7 @@ public:
     platform::TCriticalSection m_logSection{4000};
     platform::TCriticalSection m_subregisterSection{4000};
     std::atomic<uint64_t> m_nLastEmptyTime{0};
-    TChessProblem* m_pProblem = nullptr;
+    TRegisterSettings* m_pProblem = nullptr;
     uint32_t m_nHashTableSize = 0;
 
 private:
@@ -275,11 +275,6 @@ extern std::atomic<int16_t> g_shLastRemovalDepth;
 // shortest results, two plies at a time.  Runs the autosave check.  False
 // when another emptying was running and nothing was done.
 bool EmptySomeDataWhenRegisterFull(TAggregatedTemporaryChessboardRegister& reg, uint8_t bOnlyIfNeeded);
-
-// Whether the position of a node can be answered from the temporary register
-// (no en passant capture open, castling rights as the squares imply) and the
-// register knows a mate within the node's remaining plies.
-bool IsMateInTemporaryRegister(TChessboard& node);
 
 // The FEN placement of 64 squares ("E"/"e" for bytes of no known kind).
 std::string SquaresToFenPlacement(const uint8_t* squares);

@@ -7,9 +7,9 @@
 #include "board/Chessboard.h"
 #include "board/MoveText.h"
 #include "board/SpecialHeuristics.h"
-#include "problems/ChessProblem.h"
 #include "registers/ChessboardId.h"
 #include "search/SearchContext.h"
+#include "search/SearchProblem.h"
 #include "search/SearchResults.h"
 
 namespace MovesLogger {

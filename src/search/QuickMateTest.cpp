@@ -10,10 +10,10 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/SpecialHeuristics.h"
-#include "problems/ChessProblem.h"
 #include "search/MateSearch.h"
 #include "search/QuickerMates.h"
 #include "search/SearchContext.h"
+#include "search/SearchProblem.h"
 #include "search/ShortSolverSupport.h"
 #include "search/ShortSolvers.h"
 
@@ -62,7 +62,7 @@ public:
 private:
     TChessboard& m_node;
     TSolveState& m_state;
-    TChessProblem* m_pProblem;
+    TSearchProblem* m_pProblem;
     uint16_t m_nPlies;
     uint64_t m_nSavedNodes = 0;
     uint16_t m_nSavedBound = 0;

@@ -7,10 +7,10 @@
 #include "board/EndgameMaterial.h"
 #include "board/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
-#include "problems/ChessProblem.h"
 #include "search/MateSearch.h"
 #include "search/QuickerMates.h"
 #include "search/SearchContext.h"
+#include "search/SearchProblem.h"
 #include "search/ShortSolvers.h"
 
 namespace {

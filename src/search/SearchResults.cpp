@@ -5,8 +5,8 @@
 
 #include "board/Chessboard.h"
 #include "platform/Ticks.h"
-#include "problems/ChessProblem.h"
 #include "search/SearchContext.h"
+#include "search/SearchProblem.h"
 
 // ---- control block --------------------------------------------------------
 
@@ -17,7 +17,7 @@ void TSolvingControl::ClearJumpCommand()
         m_nCommand.store(CMD_RUN);
 }
 
-TControlPoll PollSearchControl(TChessProblem& problem, const TSolveState& state)
+TControlPoll PollSearchControl(TSearchProblem& problem, const TSolveState& state)
 {
     const int16_t w = state.m_nWorkerId;
     for (;;) {
@@ -42,7 +42,7 @@ TControlPoll PollSearchControl(TChessProblem& problem, const TSolveState& state)
 bool ClaimStopRequest(TChessboard& node)
 {
     assert(node.m_pProblem && node.m_pContext);
-    TChessProblem* pProblem = node.m_pProblem;
+    TSearchProblem* pProblem = node.m_pProblem;
     TSolveState& state = SolveStateOf(node);
     const int16_t w = state.m_nWorkerId;
     for (;;) {
@@ -67,7 +67,7 @@ bool ClaimStopRequest(TChessboard& node)
     }
 }
 
-bool ReleaseStopClaim(TSolveState& state, TChessProblem& problem)
+bool ReleaseStopClaim(TSolveState& state, TSearchProblem& problem)
 {
     if (!state.m_bStopClaimed.load())
         return false;
@@ -90,7 +90,7 @@ float ComputeProgressPercent(uint64_t nDone, uint64_t nFirstMoves, uint64_t nPas
     return static_cast<float>(static_cast<double>(nDone) * 100.0 / denominator);
 }
 
-void TChessProblem::CountFirstMoveTried()
+void TSearchProblem::CountFirstMoveTried()
 {
     if ((m_bPrecalcMode.load() && m_bSuppressProgress.load()) || m_bDefenceAnalysis.load())
         return;
@@ -98,7 +98,7 @@ void TChessProblem::CountFirstMoveTried()
     m_fProgress.exchange(ComputeProgressPercent(nDone, m_byFirstMoves, m_nExpectedPasses.load()));
 }
 
-void TChessProblem::AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams)
+void TSearchProblem::AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams)
 {
     TCriticalSectionGuard guard(&m_cs);
     if (m_TriedHeuristicsKeys.emplace(nMask, nHeurParams).second)
@@ -119,7 +119,7 @@ size_t FindMove(const std::vector<TMove>& moves, const TMove& move)
 
 } // namespace
 
-void TChessProblem::SetMoveMark(const TMove& move, bool bMark)
+void TSearchProblem::SetMoveMark(const TMove& move, bool bMark)
 {
     TCriticalSectionGuard guard(&m_cs);
     const size_t i = FindMove(m_MarkedMoves, move);
@@ -133,7 +133,7 @@ void TChessProblem::SetMoveMark(const TMove& move, bool bMark)
     m_MoveMarks.push_back(bMark);
 }
 
-bool TChessProblem::RemoveMarkedMove(const TMove& move)
+bool TSearchProblem::RemoveMarkedMove(const TMove& move)
 {
     TCriticalSectionGuard guard(&m_cs);
     const size_t i = FindMove(m_MarkedMoves, move);
@@ -144,7 +144,7 @@ bool TChessProblem::RemoveMarkedMove(const TMove& move)
     return true;
 }
 
-void TChessProblem::AddDefenceToFront(const TMove& move)
+void TSearchProblem::AddDefenceToFront(const TMove& move)
 {
     TCriticalSectionGuard guard(&m_cs);
     if (FindMove(m_MarkedMoves, move) < m_MarkedMoves.size())
@@ -191,7 +191,7 @@ TReplyCountRecorder::~TReplyCountRecorder()
 {
     if (m_Records.empty() || !m_pProblem)
         return;
-    TChessProblem& problem = *m_pProblem;
+    TSearchProblem& problem = *m_pProblem;
     TCriticalSectionGuard guard(&problem.m_cs);
     if (!problem.m_MarkedMoves.empty())
         return;

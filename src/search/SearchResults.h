@@ -5,7 +5,7 @@
 #include "board/Move.h"
 
 class TChessboard;
-class TChessProblem;
+class TSearchProblem;
 class TSolveState;
 
 // The answer of every search function.
@@ -42,7 +42,7 @@ enum class TControlPoll : uint8_t {
 // The control check of a search node: the command is read without the spin
 // flag and confirmed under it; while a pause applies the thread sleeps 100 ms
 // and looks again.
-TControlPoll PollSearchControl(TChessProblem& problem, const TSolveState& state);
+TControlPoll PollSearchControl(TSearchProblem& problem, const TSolveState& state);
 
 // Claims the problem's stop for the thread searching the node; true when the
 // claim was made (it is recorded in the solving state).
@@ -51,7 +51,7 @@ bool ClaimStopRequest(TChessboard& node);
 // Gives back a stop this state claimed: the command returns to run unless it
 // is a stop for every worker.  True when there was a claim; the caller then
 // marks its worker record so that its driver claims the stop again.
-bool ReleaseStopClaim(TSolveState& state, TChessProblem& problem);
+bool ReleaseStopClaim(TSolveState& state, TSearchProblem& problem);
 
 // The progress percentage done * 100 / (firstMoves * passes), computed in
 // double precision.  Without any first move or pass it is 0 %, or 100 % once
@@ -73,9 +73,9 @@ class TReplyCountRecorder {
 public:
     std::vector<TReplyCountRecord> m_Records;
     uint8_t m_bUnique = 0;
-    TChessProblem* m_pProblem = nullptr;
+    TSearchProblem* m_pProblem = nullptr;
 
-    explicit TReplyCountRecorder(TChessProblem* pProblem) : m_pProblem(pProblem) {}
+    explicit TReplyCountRecorder(TSearchProblem* pProblem) : m_pProblem(pProblem) {}
     TReplyCountRecorder(const TReplyCountRecorder&) = delete;
     TReplyCountRecorder& operator=(const TReplyCountRecorder&) = delete;
     ~TReplyCountRecorder();

@@ -1,9 +1,9 @@
 #include "search/ShortSolverSupport.h"
 
 #include "board/MoveWriting.h"
-#include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
 #include "search/SearchContext.h"
+#include "search/SearchProblem.h"
 
 namespace short_solvers {
 
@@ -111,7 +111,7 @@ void StoreResult(TChessboard& node, uint16_t plies, bool bMate)
     if (!pRegister || node.m_shPliesAtRoot <= 9 || node.m_shPliesLeft < 3)
         return;
     const TSolveState& state = SolveStateOf(node);
-    const TChessProblem& problem = *node.m_pProblem;
+    const TSearchProblem& problem = *node.m_pProblem;
     if (problem.m_nCommand.load() >= CMD_JUMP) {
         const int16_t selector = problem.m_shSelector.load();
         if (selector == ALL_WORKERS || selector == state.m_nWorkerId)

@@ -1,6 +1,6 @@
 #include "board/BoardPredicates.h"
-#include "problems/ChessProblem.h"
 #include "search/SearchContext.h"
+#include "search/SearchProblem.h"
 #include "search/WorkerNumbers.h"
 
 namespace {
@@ -16,7 +16,7 @@ TWorkerNumbering NumberingOf(const TChessboard& b)
         numbering.m_nRootThreads = SolveStateOf(b).m_nLevelThreads;
     }
     if (b.m_pProblem) {
-        const TChessProblem& problem = *b.m_pProblem;
+        const TSearchProblem& problem = *b.m_pProblem;
         numbering.m_nLevels = problem.m_byLevels;
         numbering.m_nThreads = problem.m_byThreads;
         numbering.m_nLevelWidth = problem.m_byThreads > 1 ? GetProblemLevelWidth(problem) : 0;
@@ -97,7 +97,7 @@ bool IsChildWorkerNumber(const TChessboard& node, int16_t workerNumber)
     return NumberingOf(node).IsChildWorkerNumber(MovesFromRoot(node), workerNumber);
 }
 
-uint32_t GetProblemLevelWidth(const TChessProblem& problem)
+uint32_t GetProblemLevelWidth(const TSearchProblem& problem)
 {
     const int32_t width = problem.GetPreviousThreadCount();
     return width > 0 ? static_cast<uint32_t>(width) : 0;

@@ -3,7 +3,7 @@
 
 #include "board/Chessboard.h"
 
-class TChessProblem;
+class TSearchProblem;
 
 // The numbering of worker threads over the multithreading levels.  Threads
 // 0 to E - 1 share the root's first moves; every thread of a level owns a
@@ -27,7 +27,7 @@ struct TWorkerNumbering {
 };
 
 // The level width kept with the problem's start board; 0 with one thread.
-uint32_t GetProblemLevelWidth(const TChessProblem& problem);
+uint32_t GetProblemLevelWidth(const TSearchProblem& problem);
 
 // Worker numbers of the multithreading levels at a node: the first number of
 // the workers this node's thread starts (-1 when the numbering would pass

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "board/Chessboard.h"
-#include "problems/ChessProblem.h"
 #include "search/ExhaustiveMateSearch.h"
 #include "search/MateSearch.h"
 #include "search/MovesLogger.h"
 #include "search/NodeTests.h"
 #include "search/QuickerMates.h"
 #include "search/SearchContext.h"
+#include "search/SearchProblem.h"
 #include "search/ShortSolvers.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }

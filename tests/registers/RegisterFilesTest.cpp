@@ -17,7 +17,8 @@
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/Ticks.h"
-#include "problems/ChessProblem.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/RegisterSettings.h"
 #include "registers/AutoSave.h"
 #include "registers/RegisterFiles.h"
 #include "registers/TemporaryRegister.h"
@@ -413,16 +414,20 @@ TEST_F(RegisterFiles, LoadWithLogWritesTheLogAndTheDecodedStream)
 namespace {
 
 struct AutoSave : RegisterFiles {
-    TChessProblem problem;
+    TRegisterSettings problem;
+    TOpaqueOwner<TAggregatedTemporaryChessboardRegister> temp = CreateProblemTemporaryRegister(problem);
+    TChessboard start;
     void SetUp() override
     {
         RegisterFiles::SetUp();
+        problem.m_pStartBoard = &start;
+        problem.m_nLastCleanupTick.store(platform::GetTickCount());
         platform::SetProgramDirectory(dir.m_path);
         AutoSaveMinutes.store(1);
         AutoSaveMB.store(16);
-        problem.m_TempRegister->SetHashTableSize(0x4000, false);
-        problem.m_TempRegister->m_nMaxElements.store(0);
-        Fill(*problem.m_TempRegister.get(), 3000, 300, 9);
+        temp->SetHashTableSize(0x4000, false);
+        temp->m_nMaxElements.store(0);
+        Fill(*temp, 3000, 300, 9);
         problem.m_wPlies = 15;
         problem.m_sDescription = "Study\nof a long mate";
         problem.m_pStartBoard->m_squares[4] = WHITE_KING;
@@ -446,7 +451,7 @@ struct AutoSave : RegisterFiles {
 
 TEST_F(AutoSave, WritesItsFilesAndRotatesTheBackup)
 {
-    auto& reg = *problem.m_TempRegister.get();
+    auto& reg = *temp;
     RunAutoSaveCheck(reg); // not due yet
     EXPECT_FALSE(fs::exists(Folder() / "AutoSave.tmpReg"));
 
@@ -494,10 +499,10 @@ TEST_F(AutoSave, OffWhenEitherSettingIsZero)
 {
     Due();
     AutoSaveMinutes.store(0);
-    RunAutoSaveCheck(*problem.m_TempRegister.get());
+    RunAutoSaveCheck(*temp);
     AutoSaveMinutes.store(1);
     AutoSaveMB.store(0);
-    RunAutoSaveCheck(*problem.m_TempRegister.get());
+    RunAutoSaveCheck(*temp);
     EXPECT_FALSE(fs::exists(Folder() / "AutoSave.tmpReg"));
     EXPECT_FALSE(fs::exists(Folder() / "AutoSave.tmpReg.ini"));
 }

@@ -1,4 +1,4 @@
-#include "problems/SolvingControl.h"
+#include "board/SolvingControl.h"
 
 bool TSolvingControl::SetCommand(uint8_t nCommand, int16_t shSelector)
 {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "problems/SolvingControl.h"
+#include "board/SolvingControl.h"
 
 namespace {
 

@@ -1,0 +1,103 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "board/BoardSolveFields.h"
+#include "board/Locks.h"
+#include "board/Move.h"
+#include "platform/CriticalSection.h"
+#include "platform/OpaqueOwner.h"
+#include "registers/RegisterSettings.h"
+#include "search/MoveVector.h"
+
+class TAggregatedTemporaryChessboardRegister;
+
+// Option word bits (m_nOptions).
+enum : uint32_t {
+    OPT_NOMIRROR = 0x1,
+    OPT_ALLSOLUTIONS = 0x2,
+    OPT_ANSWER = 0x4,
+    OPT_STOPONDUAL = 0x8,
+    OPT_STOPON3SOL = 0x10,
+    OPT_USEMAINVARIANTASSORTINDICATIONS = 0x20,
+    OPT_NOGLOBREG = 0x40,
+    OPT_SAFEMODE = 0x80,
+    OPT_MIRRORONLY = 0x100,
+    OPT_EXPECTEDSORTWHITEMOVES = 0x200,
+    OPT_EXPECTEDSORTWHITEMOVESONLY = 0x400,
+    OPT_GUICHECKBESTDEFENCE = 0x800,
+    OPT_GUICHECK = 0x1000,
+    OPT_REQUIRESSYZYGY = 0x2000,
+    OPT_ALLSOLUTIONSREQUIRESSYZYGY = 0x4000,
+    OPT_STOPON4SOL = 0x8000, // also USEPREDEFINEDSETTINGS
+    OPT_HYBRIDBRUTEFORCE = 0x10000,
+    OPT_BRUTEFORCE = 0x20000,
+};
+
+// The problem as the searches see it: its settings, the solving-control
+// block, the shared bookkeeping of its searching threads and its temporary
+// register.  Every search node points to it; the problem object derives from
+// it.  Members written while workers run are atomics or are guarded as noted.
+class TSearchProblem : public TRegisterSettings {
+public:
+    uint32_t m_nNumber = 0;
+    uint8_t m_byThreads = 1;
+    uint8_t m_byLevels = 1;
+    uint32_t m_nOptions = 0;
+    uint8_t m_bStopRelaxHeuristicsOnFirstSolution = 0;
+    std::atomic<uint8_t> m_bRelaxationStopped{0};
+    // The defence list: moves with one mark bit each (guarded by m_cs).
+    std::vector<TMove> m_MarkedMoves;
+    std::vector<bool> m_MoveMarks;
+    // Node counts per reply (guarded by m_cs).
+    std::map<TMove, uint64_t, TMoveLess> m_ReplyValues;
+    std::atomic<uint8_t> m_bPreselectionMark{0};
+    std::atomic<uint64_t> m_nFirstMovesTried{0};
+    std::atomic<uint64_t> m_nExpectedPasses{0};
+    uint8_t m_byFirstMoves = 0;
+    std::atomic<float> m_fProgress{0.0f};
+    std::set<std::pair<uint32_t, uint32_t>> m_TriedHeuristicsKeys; // (mask, HeurParams), under m_cs
+    mutable platform::TCriticalSection m_cs{4000};
+    std::atomic<uint64_t> m_nProgressNodes{0};
+    std::atomic<uint64_t> m_nNodes{0};
+    uint64_t m_NodesAtEntry[SEARCH_STACK_SLOTS] = {}; // m_nNodes when the main search entered a depth
+    TOpaqueOwner<TAggregatedTemporaryChessboardRegister> m_TempRegister;
+    std::atomic<uint8_t> m_bDefenceAnalysis{0};
+    std::atomic<uint8_t> m_bPrecalcMode{0};
+    std::atomic<uint8_t> m_bSuppressProgress{0};
+    int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
+
+    TSearchProblem() = default;
+    TSearchProblem(const TSearchProblem&) = delete;
+    TSearchProblem& operator=(const TSearchProblem&) = delete;
+    virtual ~TSearchProblem() = default;
+
+    uint32_t GetNumber() const { return m_nNumber; }
+    uint32_t GetOptionFlags() const { return m_nOptions; }
+    // The start node's thread count before its last change when it is made
+    // for several threads, else 0.
+    virtual int32_t GetPreviousThreadCount() const { return 0; }
+
+    // One more first move tried: the progress counter and percentage, unless
+    // progress is not counted in this mode.
+    void CountFirstMoveTried();
+    void SetSolutionFound() { m_bRelaxationStopped.store(1); }
+    uint8_t StopsRelaxationOnFirstSolution() const { return m_bStopRelaxHeuristicsOnFirstSolution; }
+    uint8_t GetStopOn4SolBit() const { return (m_nOptions & OPT_STOPON4SOL) ? 1 : 0; }
+    void SetPreselectionFlag() { m_bPreselectionMark.store(1); }
+    std::map<TMove, uint64_t, TMoveLess>& GetAnswerCountMap() { return m_ReplyValues; }
+    std::vector<TMove>& GetDefenceList() { return m_MarkedMoves; }
+    // Marks a listed move (a set mark can only be cleared), or lists an
+    // unlisted move with the given mark.
+    void SetMoveMark(const TMove& move, bool bMark);
+    // Removes the move and its mark when it is listed and marked.
+    bool RemoveMarkedMove(const TMove& move);
+    // Puts a move not listed yet in front of the defence list.
+    void AddDefenceToFront(const TMove& move);
+    // A heuristics key (mask, HeurParams) not tried yet adds a pass.
+    void AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams);
+};
