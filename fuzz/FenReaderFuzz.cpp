@@ -9,9 +9,10 @@
 #include <string_view>
 
 #include "board/Chessboard.h"
-#include "problems/Fen.h"
+#include "board/Fen.h"
 #include "problems/PastedSourceText.h"
 #include "problems/PlacementShift.h"
+#include "problems/PositionTexts.h"
 #include "search/SearchContext.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
-#include "problems/Fen.h"
+#include "board/Fen.h"
 #include "problems/MoveNotation.h"
 #include "problems/SortIndications.h"
 #include "problems/VariantLines.h"

@@ -11,15 +11,17 @@
 #include <memory>
 #include <string>
 
-#include "support/TestPosition.h"
+#include "board/Perft.h"
+#include "board/RootPosition.h"
+#include "search/SearchRoot.h"
 
 namespace {
 
 int Run(const std::string& fen, int depth)
 {
-    auto position = std::make_unique<test_support::TTestPosition>(fen);
+    auto position = std::make_unique<TRootPosition>(fen);
     auto start = std::chrono::steady_clock::now();
-    uint64_t nodes = test_support::Perft(position->Root(), depth);
+    uint64_t nodes = Perft(position->Root(), depth);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     uint64_t nps = seconds > 0 ? static_cast<uint64_t>(static_cast<double>(nodes) / seconds) : 0;
     std::printf("perft %d nodes %llu nps %llu\n", depth, static_cast<unsigned long long>(nodes), static_cast<unsigned long long>(nps));

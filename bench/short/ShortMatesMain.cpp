@@ -1,7 +1,7 @@
 // short-mates: solves each position of an EPD file ("FEN bm #n;" lines, n from
-// 1 to 4) as White mates in n, single-threaded, and lists every key.
-//   short-mates FILE.epd            with the short solvers
-//   short-mates --oracle FILE.epd   with the plain exhaustive search of the tests
+// 1 to 4) as White mates in n with the short solvers, single-threaded, and
+// lists every key.
+//   short-mates FILE.epd
 // Prints "<FEN> #<n> keys <k1> <k2> ..." per position ("keys -" when none),
 // then "solved <count> in <seconds> s", count being the positions with a key.
 
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "board/MoveText.h"
+#include "search/SearchRoot.h"
 #include "search/ShortMateKeys.h"
-#include "support/MateOracle.h"
-#include "support/TestPosition.h"
 
 namespace {
 
@@ -51,24 +51,20 @@ std::vector<TTask> ReadTasks(const char* path)
 
 int main(int argc, char** argv)
 {
-    const bool bOracle = argc == 3 && std::string(argv[1]) == "--oracle";
-    if (argc != 2 && !bOracle) {
-        std::fprintf(stderr, "usage: short-mates [--oracle] FILE.epd\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: short-mates FILE.epd\n");
         return 2;
     }
     try {
-        const std::vector<TTask> tasks = ReadTasks(argv[argc - 1]);
+        const std::vector<TTask> tasks = ReadTasks(argv[1]);
         const auto start = std::chrono::steady_clock::now();
         int solved = 0;
         for (const TTask& task : tasks) {
-            // The oracle tries Black's replies at its last ply as well.
-            const int plies = 2 * task.m_nMoves - 1 + (bOracle ? 2 : 0);
-            auto position = std::make_unique<test_support::TTestPosition>(task.m_fen, plies);
-            const std::vector<TMove> keys = bOracle ? test_support::OracleMatingKeys(position->Root(), task.m_nMoves)
-                                                    : ListShortMateKeys(position->Root(), task.m_nMoves);
+            auto position = std::make_unique<TSearchRoot>(task.m_fen, 2 * task.m_nMoves - 1);
+            const std::vector<TMove> keys = ListShortMateKeys(position->Root(), task.m_nMoves);
             std::vector<std::string> texts;
             for (const TMove& key : keys)
-                texts.push_back(test_support::MoveToCoordinates(key));
+                texts.push_back(MoveToCoordinates(key));
             std::sort(texts.begin(), texts.end());
             std::string line = task.m_fen + " #" + std::to_string(task.m_nMoves) + " keys";
             for (const std::string& text : texts)

@@ -145,3 +145,20 @@ std::pair<TMove, std::string> TChessboard::GetMoveText() const
     GetLastMoveText(buffer);
     return {m_lastMove, std::string(buffer)};
 }
+
+std::string MoveToCoordinates(const TMove& move)
+{
+    std::string text;
+    text += static_cast<char>('a' + (move.m_from & 7));
+    text += static_cast<char>('1' + (move.m_from >> 3));
+    text += static_cast<char>('a' + (move.m_to & 7));
+    text += static_cast<char>('1' + (move.m_to >> 3));
+    switch (move.m_flags & MOVE_PROMOTION_MASK) {
+    case KIND_QUEEN: text += 'q'; break;
+    case KIND_ROOK: text += 'r'; break;
+    case KIND_BISHOP: text += 'b'; break;
+    case KIND_KNIGHT: text += 'n'; break;
+    default: break;
+    }
+    return text;
+}

@@ -15,3 +15,5 @@ void ParseFullMoveDescription(TMove& move, const std::string& text, bool bWhite)
 uint8_t FigureLetterToPiece(char letter);
 // The English letter of a piece kind: K, B, R, Q, N, and 'E' for any other.
 char PieceKindLetter(int kind);
+// Coordinate notation without separators: "e2e4", "e7e8q", "e1g1".
+std::string MoveToCoordinates(const TMove& move);

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+
+#include "board/ChessException.h"
 
 namespace {
 
@@ -58,4 +61,12 @@ void TChessboard::ReleaseSearchContext()
 {
     delete m_pContext;
     m_pContext = nullptr;
+}
+
+void CheckRootPlies(uint32_t plies)
+{
+    if (plies > static_cast<uint32_t>(MAX_ROOT_PLIES))
+        throw ChessException("The stipulation needs " + std::to_string(plies) + " plies, but a search can hold at most " +
+                             std::to_string(MAX_ROOT_PLIES) + " plies (a mate in " +
+                             std::to_string((MAX_ROOT_PLIES + 1) / 2) + ").");
 }

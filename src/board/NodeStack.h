@@ -57,6 +57,10 @@ private:
     TBoardSolveFields* m_pFields = nullptr;
 };
 
+// Throws ChessException when a search of that many plies would not fit the
+// node stack.
+void CheckRootPlies(uint32_t plies);
+
 // The node copied whole into its child slot with its parent link set.
 inline TChessboard& CopyToChildSlot(TChessboard& node)
 {

@@ -6,8 +6,8 @@
 
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
+#include "board/Fen.h"
 #include "problems/ChessProblem.h"
-#include "problems/Fen.h"
 #include "problems/PlacementShift.h"
 #include "problems/TextUtilities.h"
 

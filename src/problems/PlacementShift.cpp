@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "problems/Fen.h"
+#include "board/Fen.h"
 #include "problems/TextUtilities.h"
 
 namespace {

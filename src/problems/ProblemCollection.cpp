@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "board/Chessboard.h"
+#include "board/Fen.h"
 #include "problems/ChessProblem.h"
-#include "problems/Fen.h"
 #include "problems/ThemeTerms.h"
 #include "problems/VariantLines.h"
 #include "settings/LangText.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "board/ChessException.h"
+#include "board/Fen.h"
 #include "board/MoveText.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
-#include "problems/Fen.h"
 #include "problems/FileUtilities.h"
 #include "problems/MoveNotation.h"
 #include "problems/ProblemCollection.h"

@@ -7,10 +7,10 @@
 
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
+#include "board/Fen.h"
 #include "board/MoveText.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
-#include "problems/Fen.h"
 #include "problems/MoveNotation.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemLexer.h"

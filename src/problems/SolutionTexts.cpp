@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "board/Fen.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
-#include "problems/Fen.h"
 #include "problems/MoveNotation.h"
 #include "problems/MovesFromText.h"
 #include "problems/ProblemFile.h"

@@ -16,14 +16,6 @@ std::mutex g_mtxDisplayedState;
 std::atomic<int64_t> g_nRunningSearchThreads{0};
 std::atomic<int64_t> g_nRunningRootSolves{0};
 
-void CheckRootPlies(uint32_t plies)
-{
-    if (plies > static_cast<uint32_t>(MAX_ROOT_PLIES))
-        throw ChessException("The stipulation needs " + std::to_string(plies) + " plies, but a search can hold at most " +
-                             std::to_string(MAX_ROOT_PLIES) + " plies (a mate in " +
-                             std::to_string((MAX_ROOT_PLIES + 1) / 2) + ").");
-}
-
 // ---- TSearchMoveList --------------------------------------------------------
 
 uint8_t TSearchMoveList::GetNextMoveIndex()

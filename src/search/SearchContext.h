@@ -21,10 +21,6 @@ class TFirstMoveScheduler;
 class TSolveState;
 struct TKeyStructureRecord;
 
-// Throws ChessException when a search of that many plies would not fit the
-// node stack.
-void CheckRootPlies(uint32_t plies);
-
 // The moves of one node that its worker threads share.  The driver fills the
 // moves and the count before any worker starts; afterwards only the next index
 // changes.
@@ -240,7 +236,7 @@ private:
 // belongs to a search context; only board-level code runs on bare stacks.
 inline TSearchContext& SearchContextOf(const TChessboard& node)
 {
-    assert(node.m_pContext);
+    assert(dynamic_cast<TSearchContext*>(node.m_pContext) != nullptr);
     return static_cast<TSearchContext&>(*node.m_pContext);
 }
 inline TSolveState& SolveStateOf(const TChessboard& node)

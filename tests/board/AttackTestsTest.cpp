@@ -6,7 +6,7 @@
 
 #include "board/BoardGeometry.h"
 #include "support/BoardFixtures.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using test_support::BoardFromFen;
 using test_support::SquareOf;

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "board/BoardPredicates.h"
+#include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
-#include "search/SearchContext.h"
-#include "search/WorkerNumbers.h"
 #include "support/BoardFixtures.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -169,13 +168,13 @@ TEST(EnPassantLines, Cases)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fen);
-        TTestPosition p(c.fen);
+        TRootPosition p(c.fen);
         TMove m = MoveOf(c.move);
         EXPECT_EQ(p.Root().DoesWhiteEnPassantExposeKing(m), c.exposes);
         EXPECT_EQ(p.Root().IsWhiteEnPassantIllegal(m), c.illegal);
     }
     // Black's mirror: the rank opens to a white rook.
-    TTestPosition black("8/8/8/8/R2pP1k1/8/8/K7 b - e3 0 1");
+    TRootPosition black("8/8/8/8/R2pP1k1/8/8/K7 b - e3 0 1");
     EXPECT_TRUE(black.Root().IsBlackEnPassantIllegal(MoveOf("d4e3")));
 
     struct TDiscovery {
@@ -192,7 +191,7 @@ TEST(EnPassantLines, Cases)
     };
     for (const TDiscovery& d : discoveries) {
         SCOPED_TRACE(d.fen);
-        TTestPosition p(d.fen);
+        TRootPosition p(d.fen);
         TChessboard& n = p.Root();
         unsigned char before[sizeof(TChessboard)];
         std::memcpy(before, &n, sizeof n);
@@ -301,9 +300,9 @@ TEST(FlightSquares, PressureOnTheBlackKing)
     EXPECT_EQ(blocked.RateRookSquareAgainstBlackKing(S("a1")), 0);
 
     // Black to move: a defended rook beside the king confines it; an undefended one does not.
-    TTestPosition defended("8/8/8/8/8/8/8/kRK5 b - - 0 1");
+    TRootPosition defended("8/8/8/8/8/8/8/kRK5 b - - 0 1");
     EXPECT_TRUE(defended.Root().DoesWhiteRookConfineBlackKing());
-    TTestPosition loose("8/8/8/8/8/8/8/kR5K b - - 0 1");
+    TRootPosition loose("8/8/8/8/8/8/8/kR5K b - - 0 1");
     EXPECT_FALSE(loose.Root().DoesWhiteRookConfineBlackKing());
 }
 
@@ -323,7 +322,7 @@ TEST(BlackKingNeighbourhood, Cases)
     EXPECT_FALSE(BoardFromFen("k7/8/8/8/8/8/8/K6B w").IsBlackKingCornerPocketFree());
     EXPECT_FALSE(BoardFromFen("k7/1p6/8/8/8/8/8/K7 w").IsBlackKingCornerPocketFree());
 
-    TTestPosition quiet("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    TRootPosition quiet("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_EQ(quiet.Root().CountFlightSquaresAfterForcedExchange(), 255);
     EXPECT_EQ(quiet.Root().FindForcedExchange(), nullptr);
 
@@ -332,7 +331,7 @@ TEST(BlackKingNeighbourhood, Cases)
     EXPECT_FALSE(BoardFromFen("r6r/pppppppp/8/8/4k3/8/8/4K3 w").IsBlackKingWalledIn());
 
     // No check and no man near the king but the pawn on f5, which reaches g6.
-    TTestPosition control("7k/8/8/5P2/8/8/8/K7 w - - 0 1");
+    TRootPosition control("7k/8/8/5P2/8/8/8/K7 w - - 0 1");
     EXPECT_EQ(control.Root().CountWhiteControlNearBlackKing(0, 0), 1);
 }
 
@@ -342,15 +341,15 @@ TEST(QuickWhiteMove, Refusals)
 {
     // One-colour play, mode 1: White moves onto light squares only.
     {
-        TTestPosition p("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+        TRootPosition p("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
         p.Root().m_moveFlags = 1;
-        TChessboard& child = CopyToChild(p.Root());
+        TChessboard& child = CopyToChildSlot(p.Root());
         TMove dark = MoveOf("e1d2");
         EXPECT_FALSE(child.MakeWhiteMoveQuick(dark));
-        TChessboard& again = CopyToChild(p.Root());
+        TChessboard& again = CopyToChildSlot(p.Root());
         TMove doubleStep = MoveOf("e2e4");
         EXPECT_FALSE(again.MakeWhiteMoveQuick(doubleStep));
-        TChessboard& light = CopyToChild(p.Root());
+        TChessboard& light = CopyToChildSlot(p.Root());
         TMove f1 = MoveOf("e1f1");
         EXPECT_TRUE(light.MakeWhiteMoveQuick(f1));
     }
@@ -366,8 +365,8 @@ TEST(QuickWhiteMove, Refusals)
         {"4k3/8/8/3n4/8/1B6/8/2B1K3 w - - 0 1", "b3d5", true},
     };
     for (const TCase& c : bare) {
-        TTestPosition p(c.fen);
-        TChessboard& child = CopyToChild(p.Root());
+        TRootPosition p(c.fen);
+        TChessboard& child = CopyToChildSlot(p.Root());
         TMove m = MoveOf(c.move);
         EXPECT_EQ(child.MakeWhiteMoveQuick(m), c.made) << c.fen;
         if (c.made) {
@@ -376,31 +375,31 @@ TEST(QuickWhiteMove, Refusals)
     }
     // En passant that empties the fifth rank between the king and a rook.
     {
-        TTestPosition p("7k/8/8/K2Pp2r/8/8/8/8 w - e6 0 1");
-        TChessboard& child = CopyToChild(p.Root());
+        TRootPosition p("7k/8/8/K2Pp2r/8/8/8/8 w - e6 0 1");
+        TChessboard& child = CopyToChildSlot(p.Root());
         TMove m = MoveOf("d5e6");
         EXPECT_FALSE(child.MakeWhiteMoveQuick(m));
     }
     // Castling after the rook has left h1 and come back along the line.
     {
-        TTestPosition p("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+        TRootPosition p("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
         TChessboard* n = PlayMove(p.Root(), "h1h2");
         n = PlayMove(*n, "e8d8");
         n = PlayMove(*n, "h2h1");
         n = PlayMove(*n, "d8e8");
         ASSERT_NE(n, nullptr);
-        TChessboard& child = CopyToChild(*n);
+        TChessboard& child = CopyToChildSlot(*n);
         TMove castle = MoveOf("e1g1");
         EXPECT_FALSE(child.MakeWhiteMoveQuick(castle));
     }
     // Single-queen mate: the king on a listed square stays.
     {
-        TTestPosition p("4k3/8/8/8/8/8/8/4K2Q w - - 0 1");
+        TRootPosition p("4k3/8/8/8/8/8/8/4K2Q w - - 0 1");
         p.Root().m_specialHeuristics = SH_SINGLEQUEENMATE;
-        TSquareList64& held = p.Context().m_state.m_SingleQueenForbiddenSquares;
+        TSquareList64& held = p.Stack().Fields().m_SingleQueenForbiddenSquares;
         held.m_squares[0] = static_cast<uint8_t>(S("e1"));
         held.m_nCount = 1;
-        TChessboard& child = CopyToChild(p.Root());
+        TChessboard& child = CopyToChildSlot(p.Root());
         TMove m = MoveOf("e1d2");
         EXPECT_FALSE(child.MakeWhiteMoveQuick(m));
     }
@@ -409,19 +408,19 @@ TEST(QuickWhiteMove, Refusals)
 TEST(QuickWhiteMove, WrongBishopFlag)
 {
     // White's last pawn takes and promotes to a bishop: no pawn remains.
-    TTestPosition p("1n5k/P7/8/8/8/8/8/1B2K3 w - - 0 1");
-    TChessboard& child = CopyToChild(p.Root());
+    TRootPosition p("1n5k/P7/8/8/8/8/8/1B2K3 w - - 0 1");
+    TChessboard& child = CopyToChildSlot(p.Root());
     TMove m = MoveOf("a7b8b");
     ASSERT_TRUE(child.MakeWhiteMoveQuick(m));
     EXPECT_FALSE(child.m_kingFlags & KF_WRONG_BISHOP);
     // A capture leaving a rook pawn and a bishop of the wrong colour sets it.
-    TTestPosition q("7k/8/8/8/8/1n6/P7/K3B3 w - - 0 1");
-    TChessboard& take = CopyToChild(q.Root());
+    TRootPosition q("7k/8/8/8/8/1n6/P7/K3B3 w - - 0 1");
+    TChessboard& take = CopyToChildSlot(q.Root());
     TMove capture = MoveOf("a2b3");
     ASSERT_TRUE(take.MakeWhiteMoveQuick(capture));
     EXPECT_FALSE(take.m_kingFlags & KF_WRONG_BISHOP); // the pawn left the rook file
-    TTestPosition r("7k/8/8/8/8/8/P7/K1n1B3 w - - 0 1");
-    TChessboard& bishop = CopyToChild(r.Root());
+    TRootPosition r("7k/8/8/8/8/8/P7/K1n1B3 w - - 0 1");
+    TChessboard& bishop = CopyToChildSlot(r.Root());
     TMove takes = MoveOf("e1c1");
     ASSERT_TRUE(bishop.MakeWhiteMoveQuick(takes));
     EXPECT_TRUE(bishop.m_kingFlags & KF_WRONG_BISHOP); // c1 is dark, a8 light
@@ -431,7 +430,7 @@ TEST(QuickWhiteMove, InPlaceDoubleCheck)
 {
     // Rd4-d8 checks and uncovers Ba1: the queen could take the rook in a
     // single check, not in a double one.
-    TTestPosition p("q6k/7p/8/8/3R4/8/8/B3K3 w - - 0 1");
+    TRootPosition p("q6k/7p/8/8/3R4/8/8/B3K3 w - - 0 1");
     TChessboard& n = p.Root();
     unsigned char before[sizeof(TChessboard)];
     std::memcpy(before, &n, sizeof n);
@@ -439,7 +438,7 @@ TEST(QuickWhiteMove, InPlaceDoubleCheck)
     EXPECT_EQ(std::memcmp(before, &n, sizeof n), 0);
     EXPECT_TRUE(n.IsMateByMove(S("d4"), S("d8")));
     // Without the bishop the queen takes.
-    TTestPosition q("q6k/7p/8/8/3R4/8/8/4K3 w - - 0 1");
+    TRootPosition q("q6k/7p/8/8/3R4/8/8/4K3 w - - 0 1");
     EXPECT_FALSE(q.Root().IsMateByRookMove(F("d4"), R("d4"), F("d8"), R("d8")));
 }
 
@@ -448,40 +447,40 @@ TEST(QuickWhiteMove, InPlaceDoubleCheck)
 TEST(SquareReach, Cases)
 {
     // Double check: only a free square next to the king.
-    TTestPosition d("4k3/4q3/8/8/8/8/8/4K3 b - - 0 1");
+    TRootPosition d("4k3/4q3/8/8/8/8/8/4K3 b - - 0 1");
     TChessboard& dc = d.Root();
     dc.m_blackKingChecker = DOUBLE_CHECK;
     EXPECT_FALSE(dc.IsBlackMoveLegal(F("e2"), R("e2"), NO_SQUARE));
     EXPECT_TRUE(dc.IsBlackMoveLegal(F("d8"), R("d8"), NO_SQUARE));
 
     // A defended white man next to the king; lifting its defender frees it.
-    TTestPosition p("4k3/4Q3/8/8/8/8/4R3/4K3 b - - 0 1");
+    TRootPosition p("4k3/4Q3/8/8/8/8/4R3/4K3 b - - 0 1");
     TChessboard& n = p.Root();
     EXPECT_FALSE(n.IsBlackMoveLegal(F("e7"), R("e7"), NO_SQUARE));
     EXPECT_TRUE(n.IsBlackMoveLegal(F("e7"), R("e7"), S("e2")));
 
     // En passant counts right after the double step only.
-    TTestPosition ep("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
+    TRootPosition ep("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
     EXPECT_TRUE(ep.Root().IsBlackMoveLegal(F("e4"), R("e4"), NO_SQUARE));
-    TTestPosition single("4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1");
+    TRootPosition single("4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1");
     EXPECT_FALSE(single.Root().IsBlackMoveLegal(F("e4"), R("e4"), NO_SQUARE));
-    TTestPosition exposing("8/8/8/8/R2pP2k/8/8/4K3 b - e3 0 1");
+    TRootPosition exposing("8/8/8/8/R2pP2k/8/8/4K3 b - e3 0 1");
     EXPECT_FALSE(exposing.Root().IsBlackMoveLegal(F("e4"), R("e4"), NO_SQUARE));
 
-    TTestPosition two("4k3/8/8/8/8/8/8/R3K2R b - - 0 1");
+    TRootPosition two("4k3/8/8/8/8/8/8/R3K2R b - - 0 1");
     EXPECT_FALSE(two.Root().CanBlackCaptureSingleWhiteMajorPiece());
-    TTestPosition one("4k3/8/8/8/8/8/8/r3K2R b - - 0 1");
+    TRootPosition one("4k3/8/8/8/8/8/8/r3K2R b - - 0 1");
     EXPECT_FALSE(one.Root().CanBlackCaptureSingleWhiteMajorPiece()); // h1 is out of the rook's reach
-    TTestPosition takes("4k3/8/8/8/8/8/8/4K1rR b - - 0 1");
+    TRootPosition takes("4k3/8/8/8/8/8/8/4K1rR b - - 0 1");
     EXPECT_TRUE(takes.Root().CanBlackCaptureSingleWhiteMajorPiece());
 
-    TTestPosition guardedByKing("8/8/8/8/8/5k2/4n3/4K3 w - - 0 1");
+    TRootPosition guardedByKing("8/8/8/8/8/5k2/4n3/4K3 w - - 0 1");
     EXPECT_FALSE(guardedByKing.Root().CanWhiteWinPieceNextToBlackKing());
-    TTestPosition oneTaker("8/8/8/8/8/8/5nk1/K2N4 w - - 0 1");
+    TRootPosition oneTaker("8/8/8/8/8/8/5nk1/K2N4 w - - 0 1");
     EXPECT_TRUE(oneTaker.Root().CanWhiteWinPieceNextToBlackKing());
-    TTestPosition twoTakers("8/8/8/8/8/7N/5nk1/K2N4 w - - 0 1");
+    TRootPosition twoTakers("8/8/8/8/8/7N/5nk1/K2N4 w - - 0 1");
     EXPECT_FALSE(twoTakers.Root().CanWhiteWinPieceNextToBlackKing());
-    TTestPosition defended("8/8/8/8/8/4b3/5nk1/K2N4 w - - 0 1");
+    TRootPosition defended("8/8/8/8/8/4b3/5nk1/K2N4 w - - 0 1");
     EXPECT_FALSE(defended.Root().CanWhiteWinPieceNextToBlackKing());
 }
 
@@ -489,17 +488,17 @@ TEST(SquareReach, Cases)
 
 TEST(SingleMoveChecks, Cases)
 {
-    TTestPosition r("4k3/8/8/8/4N3/8/8/K3R3 w - - 0 1");
+    TRootPosition r("4k3/8/8/8/4N3/8/8/K3R3 w - - 0 1");
     EXPECT_TRUE(r.Root().DoesWhiteMoveGiveCheck(MoveOf("e4c3")));
-    TTestPosition b("4k3/8/8/8/4N3/8/8/K3B3 w - - 0 1");
+    TRootPosition b("4k3/8/8/8/4N3/8/8/K3B3 w - - 0 1");
     EXPECT_FALSE(b.Root().DoesWhiteMoveGiveCheck(MoveOf("e4c3")));
-    TTestPosition q("4k3/8/8/8/4Q3/8/8/K3R3 w - - 0 1");
+    TRootPosition q("4k3/8/8/8/4Q3/8/8/K3R3 w - - 0 1");
     EXPECT_FALSE(q.Root().DoesWhiteMoveGiveCheck(MoveOf("e4c3"))); // no discovery test for the queen
     EXPECT_TRUE(q.Root().DoesWhiteMoveGiveCheck(MoveOf("e4e7")));
 
-    TTestPosition castle("8/8/8/5k2/8/8/8/4K2R w K - 0 1");
+    TRootPosition castle("8/8/8/5k2/8/8/8/4K2R w K - 0 1");
     EXPECT_TRUE(castle.Root().DoesWhiteMoveGiveCheck(MoveOf("e1g1")));
-    TTestPosition blocked("8/8/8/5k2/8/5p2/8/4K2R w K - 0 1");
+    TRootPosition blocked("8/8/8/5k2/8/5p2/8/4K2R w K - 0 1");
     EXPECT_FALSE(blocked.Root().DoesWhiteMoveGiveCheck(MoveOf("e1g1")));
 
     TChessboard pawn = BoardFromFen("4k3/8/8/3p4/8/8/8/K7 b");
@@ -510,12 +509,12 @@ TEST(SingleMoveChecks, Cases)
     TChessboard bishop = BoardFromFen("4k3/8/8/2b5/8/8/8/K7 b");
     EXPECT_TRUE(bishop.DoesBlackMoveAttackSquare(S("e3"), MoveOf("c5b6")));
 
-    TTestPosition battery("4k3/8/8/8/8/8/3K4/2B5 w - - 0 1");
+    TRootPosition battery("4k3/8/8/8/8/8/3K4/2B5 w - - 0 1");
     TMove out[8];
     EXPECT_GT(battery.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 0);
-    TTestPosition shielded("4k3/8/8/8/5n2/8/3K4/2B5 w - - 0 1");
+    TRootPosition shielded("4k3/8/8/8/5n2/8/3K4/2B5 w - - 0 1");
     EXPECT_GT(shielded.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 0);
-    TTestPosition between("4k3/8/8/8/5n2/4p3/3K4/2B5 w - - 0 1");
+    TRootPosition between("4k3/8/8/8/5n2/4p3/3K4/2B5 w - - 0 1");
     EXPECT_EQ(between.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 0);
 
     TChessboard lines = BoardFromFen("4k3/8/8/8/8/8/2B5/1K6 w");
@@ -543,18 +542,18 @@ TEST(SinglePieceChecks, Cases)
     EXPECT_FALSE(offLine.CanWhiteQueenCheckFromSquare(S("b2")));
 
     // Contact checks: only a covered one that no black man can take.
-    TTestPosition covered("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1");
+    TRootPosition covered("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1");
     EXPECT_TRUE(covered.Root().HasSafeContactCheckFromSquare(S("g1")));
     EXPECT_TRUE(covered.Root().CanWhiteQueenGiveSafeContactCheck());
-    TTestPosition bare("7k/8/8/8/8/8/8/K5Q1 w - - 0 1");
+    TRootPosition bare("7k/8/8/8/8/8/8/K5Q1 w - - 0 1");
     EXPECT_FALSE(bare.Root().HasSafeContactCheckFromSquare(S("g1")));
-    TTestPosition taken("6rk/8/5K2/8/8/8/8/6Q1 w - - 0 1");
+    TRootPosition taken("6rk/8/5K2/8/8/8/8/6Q1 w - - 0 1");
     EXPECT_FALSE(taken.Root().HasSafeContactCheckFromSquare(S("g1"))); // g7 falls to nobody, g8 holds a rook
-    TTestPosition distant("7k/8/8/8/8/8/8/K3Q3 w - - 0 1");
+    TRootPosition distant("7k/8/8/8/8/8/8/K3Q3 w - - 0 1");
     EXPECT_FALSE(distant.Root().HasSafeContactCheckFromSquare(S("e1")));
 
     // With Black to move a queen that already checks is skipped.
-    TTestPosition checking("7k/8/8/8/8/8/8/K6Q b - - 0 1");
+    TRootPosition checking("7k/8/8/8/8/8/8/K6Q b - - 0 1");
     EXPECT_FALSE(checking.Root().CanWhiteQueenGiveCheck());
 }
 
@@ -562,19 +561,19 @@ TEST(SinglePieceChecks, Cases)
 
 TEST(CheckingMoveExistence, Cases)
 {
-    TTestPosition pinned("8/8/8/8/8/3k4/3n4/3QK3 b - - 0 1");
+    TRootPosition pinned("8/8/8/8/8/3k4/3n4/3QK3 b - - 0 1");
     EXPECT_FALSE(pinned.Root().HasBlackCheckingMove());
-    TTestPosition free("8/8/8/8/8/3k4/3n4/4K3 b - - 0 1");
+    TRootPosition free("8/8/8/8/8/3k4/3n4/4K3 b - - 0 1");
     EXPECT_TRUE(free.Root().HasBlackCheckingMove());
-    TTestPosition rook("7K/8/8/8/8/r7/8/r3k3 b - - 0 1");
+    TRootPosition rook("7K/8/8/8/8/r7/8/r3k3 b - - 0 1");
     EXPECT_TRUE(rook.Root().HasBlackCheckingMove());
     // Promotion on an empty square checking along the first rank.
-    TTestPosition promote("8/8/8/8/8/8/5p2/K6k b - - 0 1");
+    TRootPosition promote("8/8/8/8/8/8/5p2/K6k b - - 0 1");
     EXPECT_TRUE(promote.Root().HasBlackCheckingMove());
     // Castling whose rook checks.
-    TTestPosition castle("r3k3/8/8/8/8/8/8/3K4 b q - 0 1");
+    TRootPosition castle("r3k3/8/8/8/8/8/8/3K4 b q - 0 1");
     EXPECT_TRUE(castle.Root().HasBlackCheckingMove());
-    TTestPosition noCheck("r3k3/p7/8/8/8/8/8/5K2 b q - 0 1");
+    TRootPosition noCheck("r3k3/p7/8/8/8/8/8/5K2 b q - 0 1");
     EXPECT_FALSE(noCheck.Root().HasBlackCheckingMove());
 }
 
@@ -595,18 +594,18 @@ TEST(PawnTests, Cases)
     EXPECT_TRUE(BoardFromFen("4k3/8/8/7P/8/8/7P/4K3 w").AreWhitePawnsOnOneRookFile());
     EXPECT_TRUE(BoardFromFen("4k3/8/8/8/8/8/8/4K3 w").AreWhitePawnsOnOneRookFile());
 
-    TTestPosition rankPin("8/8/8/8/8/8/Rp5k/4K3 b - - 0 1");
+    TRootPosition rankPin("8/8/8/8/8/8/Rp5k/4K3 b - - 0 1");
     EXPECT_FALSE(rankPin.Root().CanBlackPawnOnSecondRankMove());
-    TTestPosition filePin("8/8/8/1k6/8/8/1p6/1R2K3 b - - 0 1");
+    TRootPosition filePin("8/8/8/1k6/8/8/1p6/1R2K3 b - - 0 1");
     EXPECT_FALSE(filePin.Root().CanBlackPawnOnSecondRankMove()); // b1 is taken by the rook: no push
-    TTestPosition push("8/8/8/1k6/8/8/1p6/4K2R b - - 0 1");
+    TRootPosition push("8/8/8/1k6/8/8/1p6/4K2R b - - 0 1");
     EXPECT_TRUE(push.Root().CanBlackPawnOnSecondRankMove());
 
-    TTestPosition covered("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    TRootPosition covered("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_TRUE(covered.Root().CanWhitePawnPromoteSafely(F("b7"), R("b7"))); // b7xa8 is safe
-    TTestPosition onlyPush("1r2k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    TRootPosition onlyPush("1r2k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_FALSE(onlyPush.Root().CanWhitePawnPromoteSafely(F("b7"), R("b7")));
-    TTestPosition free("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    TRootPosition free("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_TRUE(free.Root().CanWhitePawnPromoteSafely(F("b7"), R("b7")));
     EXPECT_FALSE(free.Root().CanWhitePawnPromoteSafely(F("b7"), 4));
 
@@ -621,46 +620,46 @@ TEST(PawnTests, Cases)
 TEST(WinningWhitePieces, Cases)
 {
     // The queen beside the king is protected only through the king's square.
-    TTestPosition q("8/8/8/8/8/8/RkQ5/7K b - - 0 1");
+    TRootPosition q("8/8/8/8/8/8/RkQ5/7K b - - 0 1");
     EXPECT_FALSE(q.Root().CanBlackWinWhiteQueenOrRook(NO_SQUARE));
-    TTestPosition freeQ("8/8/8/8/8/8/2kQ4/7K b - - 0 1");
+    TRootPosition freeQ("8/8/8/8/8/8/2kQ4/7K b - - 0 1");
     EXPECT_TRUE(freeQ.Root().CanBlackWinWhiteQueenOrRook(NO_SQUARE));
     EXPECT_FALSE(freeQ.Root().CanBlackWinWhiteQueenOrRook(S("d2")));
     // In check from another man only the king's capture counts.
-    TTestPosition check("2R5/3r4/8/8/8/8/2kQ4/5N1K b - - 0 1");
+    TRootPosition check("2R5/3r4/8/8/8/8/2kQ4/5N1K b - - 0 1");
     EXPECT_FALSE(check.Root().CanBlackWinWhiteQueenOrRook(NO_SQUARE));
-    TTestPosition queenChecks("8/3r4/8/8/8/8/2kQ4/5N1K b - - 0 1");
+    TRootPosition queenChecks("8/3r4/8/8/8/8/2kQ4/5N1K b - - 0 1");
     EXPECT_TRUE(queenChecks.Root().CanBlackWinWhiteQueenOrRook(NO_SQUARE)); // the rook takes the checker
 
     // A knight onto a square a black pawn attacks is lost even when White
     // takes back; onto one a black rook attacks only while White cannot.
-    TTestPosition pawn("4k3/8/8/8/2p5/8/P2N4/4K3 w - - 0 1");
+    TRootPosition pawn("4k3/8/8/8/2p5/8/P2N4/4K3 w - - 0 1");
     EXPECT_TRUE(pawn.Root().CanBlackWinMinorPieceAfterMove(F("d2"), R("d2"), F("b3"), R("b3")));
-    TTestPosition retake("1r2k3/8/8/8/8/8/P2N4/4K3 w - - 0 1");
+    TRootPosition retake("1r2k3/8/8/8/8/8/P2N4/4K3 w - - 0 1");
     EXPECT_FALSE(retake.Root().CanBlackWinMinorPieceAfterMove(F("d2"), R("d2"), F("b3"), R("b3")));
-    TTestPosition lost("1r2k3/8/8/8/8/8/3N4/4K3 w - - 0 1");
+    TRootPosition lost("1r2k3/8/8/8/8/8/3N4/4K3 w - - 0 1");
     EXPECT_TRUE(lost.Root().CanBlackWinMinorPieceAfterMove(F("d2"), R("d2"), F("b3"), R("b3")));
     // A rook taken by a rook that White takes back is not won; by a bishop it is.
-    TTestPosition rooks("1r2k3/8/8/8/8/8/P7/1R2K3 w - - 0 1");
+    TRootPosition rooks("1r2k3/8/8/8/8/8/P7/1R2K3 w - - 0 1");
     EXPECT_FALSE(rooks.Root().CanBlackWinRookAfterMove(F("b1"), R("b1"), F("b3"), R("b3")));
-    TTestPosition bishop("4k3/8/8/3b4/8/8/P7/1R2K3 w - - 0 1");
+    TRootPosition bishop("4k3/8/8/3b4/8/8/P7/1R2K3 w - - 0 1");
     EXPECT_TRUE(bishop.Root().CanBlackWinRookAfterMove(F("b1"), R("b1"), F("b3"), R("b3")));
 
     // A rook move that unmasks a bishop's check, two squares from the king.
-    TTestPosition unmask("4q3/6k1/8/4R3/8/2B5/8/K7 w - - 0 1");
+    TRootPosition unmask("4q3/6k1/8/4R3/8/2B5/8/K7 w - - 0 1");
     EXPECT_FALSE(unmask.Root().CanBlackWinRookAfterMove(F("e5"), R("e5"), F("e6"), R("e6")));
-    TTestPosition masked("4q3/6k1/8/4R3/8/8/8/K7 w - - 0 1");
+    TRootPosition masked("4q3/6k1/8/4R3/8/8/8/K7 w - - 0 1");
     EXPECT_TRUE(masked.Root().CanBlackWinRookAfterMove(F("e5"), R("e5"), F("e6"), R("e6")));
 
-    TTestPosition quiet("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    TRootPosition quiet("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     TChessboard* n = PlayMove(quiet.Root(), "a1a7");
     ASSERT_NE(n, nullptr);
     EXPECT_FALSE(n->IsLastCaptureNearBlackKingSafe());
-    TTestPosition capture("4k3/3p4/8/8/8/8/8/3RK3 w - - 0 1");
+    TRootPosition capture("4k3/3p4/8/8/8/8/8/3RK3 w - - 0 1");
     TChessboard* c = PlayMove(capture.Root(), "d1d7");
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(c->IsLastCaptureNearBlackKingSafe()); // the king takes the rook
-    TTestPosition guarded("4k3/3p4/8/8/6B1/8/8/3RK3 w - - 0 1");
+    TRootPosition guarded("4k3/3p4/8/8/6B1/8/8/3RK3 w - - 0 1");
     TChessboard* g = PlayMove(guarded.Root(), "d1d7");
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(g->IsLastCaptureNearBlackKingSafe());
@@ -670,25 +669,25 @@ TEST(WinningWhitePieces, Cases)
 
 TEST(BlackKingFlights, MovesAndReplies)
 {
-    TTestPosition p("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    TRootPosition p("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     TChessboard& n = p.Root();
     EXPECT_EQ(n.TryMoveAndCountFlightSquares(MoveOf("a1a7")), 2);
     // A refused move (the king steps into the rook's file) counts the node itself.
-    TTestPosition refused("4k3/8/8/8/8/8/3r4/R3K3 w - - 0 1");
+    TRootPosition refused("4k3/8/8/8/8/8/3r4/R3K3 w - - 0 1");
     TChessboard& r = refused.Root();
     EXPECT_EQ(r.TryMoveAndCountFlightSquares(MoveOf("e1d1")), r.CountBlackKingFlightSquaresAround(r.m_blackKingFile, r.m_blackKingRank));
 
     // The pass is one of Black's replies when Black may pass: both king
     // steps leave one flight square, staying leaves two.
-    TTestPosition pass("4k3/R6B/B3K3/8/8/8/8/8 b - - 0 1");
+    TRootPosition pass("4k3/R6B/B3K3/8/8/8/8/8 b - - 0 1");
     EXPECT_EQ(pass.Root().GetMaxBlackKingFlightsAfterReply(), 1);
     pass.Root().m_moveFlags = 1;
     EXPECT_EQ(pass.Root().GetMaxBlackKingFlightsAfterReply(), 2);
 
     // e8 with d8 and f8 free but the seventh rank covered is confined.
-    TTestPosition edge("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    TRootPosition edge("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_TRUE(edge.Root().HasWhiteMoveConfiningBlackKingToEdge());
-    TTestPosition centre("8/8/8/3k4/8/8/8/R3K3 w - - 0 1");
+    TRootPosition centre("8/8/8/3k4/8/8/8/R3K3 w - - 0 1");
     EXPECT_FALSE(centre.Root().HasWhiteMoveConfiningBlackKingToEdge());
 
     TChessboard empty = BoardFromFen("8/8/8/8/8/8/8/k6K w");
@@ -769,32 +768,32 @@ TEST(SmallPositionTests, Lists)
 TEST(SmallPositionTests, CapturesAndRecaptures)
 {
     // Rb8xb2 takes the only guard of the knight that the rook on d8 attacks.
-    TTestPosition hang("1r1rk3/8/8/8/3N4/8/1B5P/4K3 b - - 0 1");
+    TRootPosition hang("1r1rk3/8/8/8/3N4/8/1B5P/4K3 b - - 0 1");
     TChessboard* n = PlayMove(hang.Root(), "b8b2");
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->FindWhitePieceLeftHanging(), S("d4"));
-    TTestPosition held("1r1rk3/8/8/8/3N4/8/1B1R4/4K3 b - - 0 1");
+    TRootPosition held("1r1rk3/8/8/8/3N4/8/1B1R4/4K3 b - - 0 1");
     n = PlayMove(held.Root(), "b8b2");
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->FindWhitePieceLeftHanging(), 255);
 
-    TTestPosition checker("4k3/8/8/8/5n2/8/2B5/4K3 b - - 0 1");
+    TRootPosition checker("4k3/8/8/8/5n2/8/2B5/4K3 b - - 0 1");
     n = PlayMove(checker.Root(), "f4d3");
     ASSERT_NE(n, nullptr);
     EXPECT_TRUE(n->CanWhiteCaptureChecker());
-    TTestPosition alone("4k3/8/8/8/5n2/8/8/4K3 b - - 0 1");
+    TRootPosition alone("4k3/8/8/8/5n2/8/8/4K3 b - - 0 1");
     n = PlayMove(alone.Root(), "f4d3");
     ASSERT_NE(n, nullptr);
     EXPECT_FALSE(n->CanWhiteCaptureChecker());
 
     // A pinned knight taken: the queen takes back; the king alone may not.
-    TTestPosition queen("4r2k/8/8/7b/8/8/4N3/3QK3 b - - 0 1");
+    TRootPosition queen("4r2k/8/8/7b/8/8/4N3/3QK3 b - - 0 1");
     n = PlayMove(queen.Root(), "h5e2");
     ASSERT_NE(n, nullptr);
     EXPECT_FALSE(n->TestRecaptureOfPinnedPiece());
     n->m_pContext->Fields().m_bHeuristicsStrict = 1;
     EXPECT_TRUE(n->TestRecaptureOfPinnedPiece());
-    TTestPosition king("4r2k/8/8/7b/8/8/P3N3/4K3 b - - 0 1");
+    TRootPosition king("4r2k/8/8/7b/8/8/P3N3/4K3 b - - 0 1");
     n = PlayMove(king.Root(), "h5e2");
     ASSERT_NE(n, nullptr);
     EXPECT_TRUE(n->TestRecaptureOfPinnedPiece());
@@ -812,13 +811,13 @@ TEST(ReachPrimitives, LinesAndPawns)
     EXPECT_TRUE(line.CanPieceReachWithSquareEmptied(S("f1"), S("a1"), S("c1")));
     EXPECT_FALSE(line.CanPieceReach(S("f1"), S("a1")));
 
-    TTestPosition promoted("4k3/8/8/8/8/8/1p6/4K2R b - - 0 1");
+    TRootPosition promoted("4k3/8/8/8/8/8/1p6/4K2R b - - 0 1");
     TChessboard* n = PlayMove(promoted.Root(), "b2b1q");
     n = n ? PlayMove(*n, "e1e2") : nullptr;
     n = n ? PlayMove(*n, "b1b5") : nullptr;
     ASSERT_NE(n, nullptr);
     EXPECT_TRUE(n->IsLastMoveByPromotedBlackPiece());
-    TTestPosition rook("r3k3/8/8/8/8/8/8/4K3 b - - 0 1");
+    TRootPosition rook("r3k3/8/8/8/8/8/8/4K3 b - - 0 1");
     n = PlayMove(rook.Root(), "a8a1");
     n = n ? PlayMove(*n, "e1e2") : nullptr;
     n = n ? PlayMove(*n, "a1a5") : nullptr;
@@ -840,24 +839,24 @@ TEST(ReachPrimitives, LinesAndPawns)
     EXPECT_TRUE(BoardFromFen("8/8/8/8/8/1k6/2p5/7K w").HasBlackPawnNearLowKing());
     EXPECT_FALSE(BoardFromFen("8/8/8/1k6/8/8/2p5/7K w").HasBlackPawnNearLowKing());
 
-    TTestPosition release("7k/8/8/8/8/8/1pK5/8 w - - 0 1");
+    TRootPosition release("7k/8/8/8/8/8/1pK5/8 w - - 0 1");
     EXPECT_TRUE(release.Root().DoesKingMoveReleaseBlackPawn(S("c3")));
     EXPECT_FALSE(release.Root().DoesKingMoveReleaseBlackPawn(S("c1")));
 
     // The pawn's way down opens when the rook leaves its file.
-    TTestPosition free("7k/8/8/8/3p4/8/8/3R3K w - - 0 1");
+    TRootPosition free("7k/8/8/8/3p4/8/8/3R3K w - - 0 1");
     n = PlayMove(free.Root(), "d1a1");
     ASSERT_NE(n, nullptr);
     EXPECT_TRUE(n->HasBlackPawnFreeAdvance(S("d4")));
     uint8_t record[24] = {static_cast<uint8_t>(S("h8")), static_cast<uint8_t>(S("d4"))};
     record[23] = 2;
     EXPECT_TRUE(n->HasBlackPawnWithFreeAdvance(record));
-    TTestPosition blocked("7k/8/8/8/3p4/3P4/8/3R3K w - - 0 1");
+    TRootPosition blocked("7k/8/8/8/3p4/3P4/8/3R3K w - - 0 1");
     n = PlayMove(blocked.Root(), "d1a1");
     ASSERT_NE(n, nullptr);
     EXPECT_FALSE(n->HasBlackPawnFreeAdvance(S("d4")));
 
-    TTestPosition reach("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    TRootPosition reach("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_TRUE(reach.Root().CanWhiteReachSquareAfterMove(S("d4"), MoveOf("a1a4")));
     EXPECT_FALSE(reach.Root().CanWhiteReachSquareAfterMove(S("d4"), MoveOf("a1a2")));
 }
@@ -876,18 +875,18 @@ TEST(ReachPrimitives, Cases)
     TChessboard start = BoardFromFen("4k3/3p4/8/8/8/8/8/4K3 b");
     EXPECT_EQ(start.CountBlackPawnMoves(F("d7"), R("d7")), 2);
 
-    TTestPosition doubleCheck("4k3/3p4/8/8/8/8/8/4K3 b - - 0 1");
+    TRootPosition doubleCheck("4k3/3p4/8/8/8/8/8/4K3 b - - 0 1");
     doubleCheck.Root().m_blackKingChecker = DOUBLE_CHECK;
     EXPECT_EQ(doubleCheck.Root().CountAllBlackPawnMoves(), 0);
 
-    TTestPosition steps("k7/8/8/8/8/8/8/7K b - - 0 1");
+    TRootPosition steps("k7/8/8/8/8/8/8/7K b - - 0 1");
     EXPECT_FALSE(steps.Root().HasSingleBlackLegalMove());
-    TTestPosition step("k7/8/8/8/8/8/8/1R5K b - - 0 1");
+    TRootPosition step("k7/8/8/8/8/8/8/1R5K b - - 0 1");
     EXPECT_TRUE(step.Root().HasSingleBlackLegalMove());
-    TTestPosition pinned("k1N5/1b1N4/2B5/8/8/8/8/7K b - - 0 1");
+    TRootPosition pinned("k1N5/1b1N4/2B5/8/8/8/8/7K b - - 0 1");
     EXPECT_TRUE(pinned.Root().HasSingleBlackLegalMove()); // only Bb7xc6 along the pin
 
-    TTestPosition ep("8/8/8/R2pP1k1/8/8/8/K7 w - d6 0 1");
+    TRootPosition ep("8/8/8/R2pP1k1/8/8/8/K7 w - d6 0 1");
     EXPECT_EQ(ep.Root().FindEnPassantDiscoveredChecker(MoveOf("e5d6")), S("a5"));
 
     uint8_t list[] = {static_cast<uint8_t>(S("a1")), static_cast<uint8_t>(S("h1") | 0x40), static_cast<uint8_t>(S("e1"))};
@@ -902,13 +901,13 @@ TEST(ReachPrimitives, Cases)
     EXPECT_EQ(count, 0);
 }
 
-// ---- guarded figures and worker numbers --------------------------------------
+// ---- guarded figures ----------------------------------------------------------
 
 TEST(GuardedFigureCounts, RootAndCaptures)
 {
-    TTestPosition p("n3k3/2p5/1p6/8/8/8/8/R3K3 w q - 0 1");
+    TRootPosition p("n3k3/2p5/1p6/8/8/8/8/R3K3 w q - 0 1");
     TChessboard& root = p.Root();
-    TSolveState& st = p.Context().m_state;
+    TBoardSolveFields& st = p.Stack().Fields();
     EXPECT_EQ(root.CountSpecialHeuristicPieceTestsN(), 0);
     st.m_guardedFigures.m_nCount = 1;
     st.m_guardedFigures.m_rootSquares[0] = static_cast<uint8_t>(S("a8"));
@@ -923,68 +922,4 @@ TEST(GuardedFigureCounts, RootAndCaptures)
     taken = PlayMove(*taken, "d8e7");
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(taken->CountSpecialHeuristicPieceTestsN(), 0) << "the knight was taken";
-}
-
-TEST(WorkerNumbers, Blocks)
-{
-    TWorkerNumbering one;
-    one.m_nRootThreads = 1;
-    one.m_nWorker = 0;
-    EXPECT_EQ(one.FirstWorkerNumber(0, 1), 1);
-    EXPECT_EQ(one.FirstWorkerNumber(1, 1), 1);
-    one.m_nWorker = 1;
-    EXPECT_EQ(one.FirstWorkerNumber(2, 1), 2);
-
-    TWorkerNumbering four;
-    four.m_nRootThreads = 4;
-    four.m_nWorker = 3;
-    EXPECT_EQ(four.FirstWorkerNumber(1, 2), 10);
-    four.m_nWorker = 10;
-    EXPECT_EQ(four.FirstWorkerNumber(2, 2), 24);
-    EXPECT_EQ(four.FirstWorkerNumber(0, 2), four.FirstWorkerNumber(1, 2));
-    EXPECT_EQ(four.FirstWorkerNumber(1, 5), 4 + 10 * 5);
-
-    TWorkerNumbering brute = four;
-    brute.m_bBruteForce = true;
-    EXPECT_EQ(brute.ChosenWidth(-1), 2u);
-    TWorkerNumbering plain = four;
-    plain.m_nThreads = 8;
-    plain.m_nLevelWidth = 1;
-    EXPECT_EQ(plain.ChosenWidth(-1), 4u);
-    plain.m_nLevelWidth = 3;
-    EXPECT_EQ(plain.ChosenWidth(-1), 3u);
-    plain.m_nThreads = 1;
-    EXPECT_EQ(plain.ChosenWidth(-1), 4u);
-
-    // Membership: below the last level, from first to first + the level width.
-    TWorkerNumbering levels;
-    levels.m_nRootThreads = 2;
-    levels.m_nThreads = 2;
-    levels.m_nLevelWidth = 3;
-    levels.m_nLevels = 2;
-    levels.m_nWorker = 1;
-    int first = levels.FirstWorkerNumber(1, -1);
-    EXPECT_EQ(first, 2 + 1 * 2);
-    for (int s = first - 1; s <= first + 4; ++s)
-        EXPECT_EQ(levels.IsChildWorkerNumber(1, static_cast<int16_t>(s)), s >= first && s <= first + 3) << s;
-    EXPECT_FALSE(levels.IsChildWorkerNumber(2, static_cast<int16_t>(first)));
-    EXPECT_FALSE(levels.IsChildWorkerNumber(1, -1));
-    TWorkerNumbering single = levels;
-    single.m_nThreads = 1;
-    single.m_nLevelWidth = 0;
-    first = single.FirstWorkerNumber(1, -1);
-    EXPECT_TRUE(single.IsChildWorkerNumber(1, static_cast<int16_t>(first)));
-    EXPECT_FALSE(single.IsChildWorkerNumber(1, static_cast<int16_t>(first + 1)));
-
-    // A configuration whose numbers pass 32767 is refused, not wrapped.
-    TWorkerNumbering wide;
-    wide.m_nRootThreads = 255;
-    wide.m_nThreads = 255;
-    wide.m_nLevelWidth = 255;
-    wide.m_nLevels = 2;
-    wide.m_nWorker = 300;
-    EXPECT_EQ(wide.FirstWorkerNumber(2, -1), -1);
-    EXPECT_FALSE(wide.IsChildWorkerNumber(2, 0));
-    EXPECT_FALSE(wide.FitsInWorkerNumbers());
-    EXPECT_TRUE(four.FitsInWorkerNumbers());
 }

@@ -14,7 +14,7 @@
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -33,7 +33,7 @@ const std::vector<std::string>& ExtraStartPositions()
         "k7/8/8/8/2pP4/8/8/4K2R b - d3 0 1",
         "7K/8/8/8/R1pP3k/8/8/8 b - d3 0 1",
         "4k3/8/8/8/3pP3/8/8/2K2R2 b - e3 0 1",
-        "r3k2r/pp1n1ppp/2p1b3/q2pP3/3P4/2N1BQ2/PPP2PPP/R3K2R w KQkq d6 0 1",
+        "r3k2r/ppn2ppp/2p1b3/q2pP3/3P4/2N1BQ2/PPP2PPP/R3K2R w KQkq d6 0 1",
         "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R b KQkq - 0 1",
         "2kr3r/ppp2ppp/2n5/2b1p3/4P1q1/2NP4/PPPBQPPP/R3KB1R w KQ - 0 1",
         "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1",
@@ -70,7 +70,7 @@ struct TMade {
 // Makes the move on the child slot with the maker of the side to move.
 TMade Make(TChessboard& node, const TMove& move)
 {
-    TChessboard& child = CopyToChild(node);
+    TChessboard& child = CopyToChildSlot(node);
     TMove m = move;
     uint8_t answer = node.IsWhiteToMove() ? (child.MakeWhiteMove(m) ? 1 : 0) : child.MakeBlackMove(m, false);
     return {move, answer, &child};
@@ -110,7 +110,7 @@ int AcceptedKingSteps(TChessboard& node)
     for (int s = 0; s < 64; ++s) {
         if (!geometry::IsAdjacent(s, bk) || (node.m_squares[s] & COLOR_BLACK))
             continue;
-        TChessboard& child = CopyToChild(node);
+        TChessboard& child = CopyToChildSlot(node);
         TMove m = MakeMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(s));
         n += child.MakeBlackMove(m, false) != 0;
     }
@@ -480,7 +480,7 @@ TEST(BoardPredicatesTwin, QuickWhiteMoveAndMateTests)
             TChessboard full = *made.m_pChild;
             bool mate = full.m_blackKingChecker >= 0 && !made.m_pChild->CanBlackEscapeCheck();
             mates += mate;
-            TChessboard& quick = CopyToChild(node);
+            TChessboard& quick = CopyToChildSlot(node);
             TMove q = m;
             ASSERT_TRUE(quick.MakeWhiteMoveQuick(q));
             EXPECT_EQ(std::memcmp(quick.m_squares, full.m_squares, 64), 0);

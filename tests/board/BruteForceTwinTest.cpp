@@ -11,7 +11,7 @@
 #include "board/BoardGeometry.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -52,7 +52,7 @@ std::vector<TMove> PseudoLegalWhiteMoves(TChessboard& node)
 // (checked on its own by the maker's endgame step).
 bool RefusedForMaterial(TChessboard& node, const TMove& move)
 {
-    TChessboard& child = CopyToChild(node);
+    TChessboard& child = CopyToChildSlot(node);
     TMove m = move;
     if (child.MakeWhiteMove(m))
         return false;
@@ -154,7 +154,7 @@ TEST(BruteForceTwin, GeneratedMovesMatchTheMakers)
                 int k = Unchanged(node, [&] { return node.GenerateBlackMovesOutOfCheck(moves); });
                 std::vector<TMove> made;
                 for (int i = 0; i < k; ++i) {
-                    TChessboard& child = CopyToChild(node);
+                    TChessboard& child = CopyToChildSlot(node);
                     TMove m = moves[i];
                     if (child.MakeBlackMove(m, false))
                         made.push_back(moves[i]);
@@ -176,7 +176,7 @@ TEST(BruteForceTwin, GeneratedMovesMatchTheMakers)
             int k = Unchanged(node, [&] { return node.GenerateWhiteMovesOutOfCheck(moves); });
             std::vector<TMove> made;
             for (int i = 0; i < k; ++i) {
-                TChessboard& child = CopyToChild(node);
+                TChessboard& child = CopyToChildSlot(node);
                 TMove m = moves[i];
                 if (child.MakeWhiteMove(m))
                     made.push_back(moves[i]);
@@ -305,7 +305,7 @@ TEST(BruteForceTwin, PinsAndReachMatchTheMakers)
             int df = (king[i].m_to & 7) - node.m_whiteKingFile;
             if (df < -1 || df > 1)
                 continue;
-            TChessboard& child = CopyToChild(node);
+            TChessboard& child = CopyToChildSlot(node);
             child.m_whiteKingChecker = NO_CHECK;
             TMove m = king[i];
             flight |= child.MakeWhiteMove(m);

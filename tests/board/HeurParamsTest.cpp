@@ -2,15 +2,16 @@
 
 #include <memory>
 
+#include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
 namespace {
 
 struct THeurParamsTest : testing::Test {
-    std::unique_ptr<TTestPosition> m_position = std::make_unique<TTestPosition>("4k3/8/3n4/8/2b5/8/8/4K3 w - - 0 1");
+    std::unique_ptr<TRootPosition> m_position = std::make_unique<TRootPosition>("4k3/8/3n4/8/2b5/8/8/4K3 w - - 0 1");
     TChessboard& Root() { return m_position->Root(); }
     TBoardSolveFields& State() { return Root().m_pContext->Fields(); }
     uint32_t Word(uint32_t mask)

@@ -3,14 +3,15 @@
 #include <cstring>
 #include <memory>
 
+#include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
 namespace {
 
-std::unique_ptr<TTestPosition> Position(const std::string& fen) { return std::make_unique<TTestPosition>(fen); }
+std::unique_ptr<TRootPosition> Position(const std::string& fen) { return std::make_unique<TRootPosition>(fen); }
 
 uint8_t Answer(TChessboard& node, const std::string& move, bool bSkipLegality = false, uint8_t flags = 0)
 {
@@ -29,7 +30,7 @@ TEST(MakeBlackMove, PassChangesOnlyThePlyAndTheCheck)
     TChessboard& root = p->Root();
     root.m_whiteKingChecker = 12;
     root.m_pContext->Fields().m_NeededDepth[root.m_shPliesLeft - 1] = 7;
-    TChessboard& child = CopyToChild(root);
+    TChessboard& child = CopyToChildSlot(root);
     TMove pass = MakeMove(60, 60);
     pass.m_score = 42;
     ASSERT_EQ(child.MakeBlackMove(pass, false), 1);
@@ -47,7 +48,7 @@ TEST(MakeBlackMove, EnPassant)
 {
     auto p = Position("4k3/8/8/8/3Pp3/8/8/R3K3 b - d3 0 1"); // the rook keeps White able to mate
     TMove move = MoveOf("e4d3");
-    TChessboard& child = CopyToChild(p->Root());
+    TChessboard& child = CopyToChildSlot(p->Root());
     ASSERT_EQ(child.MakeBlackMove(move, false), 1);
     EXPECT_EQ(move.m_score, 1);
     EXPECT_EQ(child.m_squares[SquareOf("d4")], EMPTY);
@@ -174,7 +175,7 @@ TEST(MakeBlackMove, DrawnPawnEndingCutsTheReply)
     TChessboard& root = p->Root();
     root.m_nodeFlags |= NF_BLACK_BARE_KING;
     uint8_t answer = 0;
-    TChessboard& child = CopyToChild(root);
+    TChessboard& child = CopyToChildSlot(root);
     TMove move = MoveOf("e5e4");
     answer = child.MakeBlackMove(move, false);
     EXPECT_EQ(answer, 255);

@@ -3,14 +3,15 @@
 #include <cstring>
 #include <memory>
 
+#include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
 namespace {
 
-std::unique_ptr<TTestPosition> Position(const std::string& fen) { return std::make_unique<TTestPosition>(fen); }
+std::unique_ptr<TRootPosition> Position(const std::string& fen) { return std::make_unique<TRootPosition>(fen); }
 
 bool Accepts(TChessboard& node, const std::string& move)
 {
@@ -140,7 +141,7 @@ TEST(MakeWhiteMove, EnPassant)
     auto p = Position("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     TMove move = MoveOf("e5d6");
     move.m_score = 77;
-    TChessboard& child = CopyToChild(p->Root());
+    TChessboard& child = CopyToChildSlot(p->Root());
     ASSERT_TRUE(child.MakeWhiteMove(move));
     EXPECT_EQ(move.m_score, 1);
     EXPECT_EQ(child.m_lastMove.m_score, 1);
@@ -152,7 +153,7 @@ TEST(MakeWhiteMove, EnPassant)
 
     TMove push = MoveOf("e1e2");
     push.m_score = 77;
-    TChessboard& other = CopyToChild(p->Root());
+    TChessboard& other = CopyToChildSlot(p->Root());
     ASSERT_TRUE(other.MakeWhiteMove(push));
     EXPECT_EQ(push.m_score, 0);
 }
@@ -227,7 +228,7 @@ TEST(MakeWhiteMove, PassLeavesTheBoard)
 {
     auto p = Position("4k3/8/8/8/8/8/8/4K2R w - - 0 1");
     TChessboard& root = p->Root();
-    TChessboard& child = CopyToChild(root);
+    TChessboard& child = CopyToChildSlot(root);
     root.m_blackKingChecker = 5; // what the pass copies from its parent
     ASSERT_TRUE(child.MakeWhitePassMove());
     EXPECT_EQ(std::memcmp(child.m_squares, root.m_squares, 64), 0);

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "support/BoardFixtures.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using test_support::BoardFromFen;
 using test_support::MoveOf;

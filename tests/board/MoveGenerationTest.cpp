@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "board/ChessException.h"
-#include "support/TestPosition.h"
+#include "board/Perft.h"
+#include "board/RootPosition.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
 namespace {
 
-std::unique_ptr<TTestPosition> Position(const std::string& fen) { return std::make_unique<TTestPosition>(fen); }
+std::unique_ptr<TRootPosition> Position(const std::string& fen) { return std::make_unique<TRootPosition>(fen); }
 
 std::string Text(const TMove& m)
 {

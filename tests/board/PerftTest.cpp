@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/TestPosition.h"
+#include "board/Perft.h"
+#include "board/RootPosition.h"
+#include "support/TestMoves.h"
 
-using test_support::Perft;
-using test_support::TBlackMoves;
-using test_support::TTestPosition;
 
 namespace {
 
@@ -50,9 +49,9 @@ class PerftLong : public testing::TestWithParam<TPerftCase> {};
 
 void ExpectPerft(const TPerftCase& c)
 {
-    for (TBlackMoves black : {TBlackMoves::Legal, TBlackMoves::PseudoLegal}) {
-        auto position = std::make_unique<TTestPosition>(c.m_fen);
-        EXPECT_EQ(Perft(position->Root(), c.m_depth, black), c.m_nodes) << c.m_fen << (black == TBlackMoves::Legal ? " (legal)" : " (pseudo-legal)");
+    for (TPerftBlackMoves black : {TPerftBlackMoves::Legal, TPerftBlackMoves::PseudoLegal}) {
+        auto position = std::make_unique<TRootPosition>(c.m_fen);
+        EXPECT_EQ(Perft(position->Root(), c.m_depth, black), c.m_nodes) << c.m_fen << (black == TPerftBlackMoves::Legal ? " (legal)" : " (pseudo-legal)");
     }
 }
 

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "board/BoardGeometry.h"
+#include "board/MoveText.h"
+#include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
 #include "board/SquareList.h"
-#include "search/SearchContext.h"
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -95,13 +96,13 @@ TEST(ShortCaptureGenerators, EqualTheFullGeneratorsFilteredToCaptures)
 TEST(ShortCaptureGenerators, PawnTakesOnlyTheCheckerInCheck)
 {
     // Black pawn d5 has just come from d7 and gives check to the king on e4.
-    TTestPosition position("4k3/8/8/2PpP3/4K3/8/8/8 w - d6 0 2");
+    TRootPosition position("4k3/8/8/2PpP3/4K3/8/8/8 w - d6 0 2");
     TMove moves[16];
     EXPECT_EQ(Texts(moves, position.Root().GenerateWhitePawnMovesVariant(2, 4, moves)), (std::vector<std::string>{"c5d6"}));
     EXPECT_EQ(Texts(moves, position.Root().GenerateWhitePawnMovesVariant(4, 4, moves)), (std::vector<std::string>{"e5d6"}));
-    TTestPosition capture("4k3/8/8/8/3p4/2P1K3/8/8 w - - 0 1");
+    TRootPosition capture("4k3/8/8/8/3p4/2P1K3/8/8 w - - 0 1");
     EXPECT_EQ(Texts(moves, capture.Root().GenerateWhitePawnMovesVariant(2, 2, moves)), (std::vector<std::string>{"c3d4"}));
-    TTestPosition promotion("3rk3/2P5/8/8/8/8/8/4K3 w - - 0 1");
+    TRootPosition promotion("3rk3/2P5/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(Texts(moves, promotion.Root().GenerateWhitePawnMovesVariant(2, 6, moves)),
               (std::vector<std::string>{"c7d8q", "c7d8r", "c7d8b", "c7d8n"}));
 }
@@ -144,9 +145,9 @@ TEST(ShortMovesOntoSquare, EqualPseudoLegalMovesOntoTheSquare)
 TEST(ShortCheckCapability, OwnChecksNeedALegalMove)
 {
     // The knight reaches f7 with check; pinned by the rook e8 it cannot.
-    TTestPosition free("7k/8/8/4N3/8/8/8/4K3 w - - 0 1");
+    TRootPosition free("7k/8/8/4N3/8/8/8/4K3 w - - 0 1");
     EXPECT_TRUE(free.Root().CanPieceOnSquareGiveCheck(SquareOf("e5")));
-    TTestPosition pinned("4r2k/8/8/4N3/8/8/8/4K3 w - - 0 1");
+    TRootPosition pinned("4r2k/8/8/4N3/8/8/8/4K3 w - - 0 1");
     EXPECT_FALSE(pinned.Root().CanPieceOnSquareGiveCheck(SquareOf("e5")));
     // A king far from every line gives no check.
     EXPECT_FALSE(free.Root().CanPieceOnSquareGiveCheck(SquareOf("e1")));
@@ -155,29 +156,29 @@ TEST(ShortCheckCapability, OwnChecksNeedALegalMove)
 TEST(ShortCheckCapability, LinePieceBehindOneWhiteScreen)
 {
     // Rook a1 behind a knight on the king's file.
-    TTestPosition knight("k7/8/8/8/N7/8/8/R3K3 w - - 0 1");
+    TRootPosition knight("k7/8/8/8/N7/8/8/R3K3 w - - 0 1");
     EXPECT_TRUE(knight.Root().CanPieceOnSquareGiveCheck(SquareOf("a1")));
     // Behind a pawn on the file: only when the pawn can take something.
-    TTestPosition pawn("k7/8/8/8/P7/8/8/R3K3 w - - 0 1");
+    TRootPosition pawn("k7/8/8/8/P7/8/8/R3K3 w - - 0 1");
     EXPECT_FALSE(pawn.Root().CanPieceOnSquareGiveCheck(SquareOf("a1")));
-    TTestPosition pawnTakes("k7/8/8/1n6/P7/8/8/R3K3 w - - 0 1");
+    TRootPosition pawnTakes("k7/8/8/1n6/P7/8/8/R3K3 w - - 0 1");
     EXPECT_TRUE(pawnTakes.Root().CanPieceOnSquareGiveCheck(SquareOf("a1")));
     // Behind the white king: only when it can step off the line safely.
-    TTestPosition king("k7/8/8/8/K7/8/8/R7 w - - 0 1");
+    TRootPosition king("k7/8/8/8/K7/8/8/R7 w - - 0 1");
     EXPECT_TRUE(king.Root().CanPieceOnSquareGiveCheck(SquareOf("a1")));
-    TTestPosition boxed("k7/8/8/1r6/K7/1r6/8/R7 w - - 0 1");
+    TRootPosition boxed("k7/8/8/1r6/K7/1r6/8/R7 w - - 0 1");
     EXPECT_FALSE(boxed.Root().CanPieceOnSquareGiveCheck(SquareOf("a1")));
     // Two men between, one of them black: no.
-    TTestPosition two("k7/8/8/n7/N7/8/8/R3K3 w - - 0 1");
+    TRootPosition two("k7/8/8/n7/N7/8/8/R3K3 w - - 0 1");
     EXPECT_FALSE(two.Root().CanPieceOnSquareGiveCheck(SquareOf("a1")));
     // A single black man is taken with check.
-    TTestPosition black("k7/8/8/8/n7/8/8/R3K3 w - - 0 1");
+    TRootPosition black("k7/8/8/8/n7/8/8/R3K3 w - - 0 1");
     EXPECT_TRUE(black.Root().CanPieceOnSquareGiveCheck(SquareOf("a1")));
 }
 
 TEST(ShortCheckCapability, BlackToMoveAsksAfterAPass)
 {
-    TTestPosition position("7k/8/8/4N3/8/8/8/4K3 b - - 0 1");
+    TRootPosition position("7k/8/8/4N3/8/8/8/4K3 b - - 0 1");
     EXPECT_TRUE(position.Root().CanPieceOnSquareGiveCheck(SquareOf("e5")));
     EXPECT_FALSE(position.Root().CanPieceOnSquareGiveCheck(SquareOf("e1")));
 }
@@ -192,7 +193,7 @@ TEST(ShortCheckCapability, EveryManWithACheckingMoveIsCapable)
         const int n = GeneratePseudoLegalMoves(node, all);
         std::set<int> checking;
         for (int i = 0; i < n; ++i) {
-            TChessboard& child = CopyToChild(node);
+            TChessboard& child = CopyToChildSlot(node);
             if (child.MakeWhiteMove(all[i]) && child.m_blackKingChecker >= 0)
                 checking.insert(all[i].m_from);
         }
@@ -203,12 +204,12 @@ TEST(ShortCheckCapability, EveryManWithACheckingMoveIsCapable)
 
 TEST(ShortCheckCapability, KingDiscoveringMovesLeaveTheKingsLines)
 {
-    TTestPosition file("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    TRootPosition file("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     TMove moves[16];
     const int n = file.Root().GenerateWhiteKingDiscoveringMoves(4, 0, moves);
     EXPECT_EQ(SetOf(Texts(moves, n)), (std::set<std::string>{"e1d1", "e1f1", "e1d2", "e1f2"}) );
     // Castling when the castled rook then checks along the first rank.
-    TTestPosition rank("8/8/8/8/8/8/8/k3K2R w K - 0 1");
+    TRootPosition rank("8/8/8/8/8/8/8/k3K2R w K - 0 1");
     const int k = rank.Root().GenerateWhiteKingDiscoveringMoves(4, 0, moves);
     const auto texts = Texts(moves, k);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "e1g1"), texts.end());
@@ -219,17 +220,17 @@ TEST(ShortCheckCapability, KingDiscoveringMovesLeaveTheKingsLines)
 TEST(ShortKingZone, BoxesAreClampedToTheBoard)
 {
     // Black king h8: the box of three covers e5-h8, the pawn box f6-h7.
-    TTestPosition corner("4R2k/8/5P2/4N3/3B4/8/8/K7 w - - 0 1");
+    TRootPosition corner("4R2k/8/5P2/4N3/3B4/8/8/K7 w - - 0 1");
     const TChessboard& b = corner.Root();
     EXPECT_EQ(b.CountWhitePiecesWithin3OfBlackKing(), 2); // e8 and e5
     EXPECT_EQ(b.CountWhitePiecesWithin2OfBlackKing(), 0);
     EXPECT_EQ(b.CountWhitePawnsNearBlackKing(), 1);
     // Black king a1: the pawn box is a2-c2 only.
-    TTestPosition low("8/8/8/8/8/1P6/PP6/k6K w - - 0 1");
+    TRootPosition low("8/8/8/8/8/1P6/PP6/k6K w - - 0 1");
     EXPECT_EQ(low.Root().CountWhitePawnsNearBlackKing(), 2);
-    TTestPosition lone("7k/8/8/8/8/8/8/K7 w - - 0 1");
+    TRootPosition lone("7k/8/8/8/8/8/8/K7 w - - 0 1");
     EXPECT_EQ(lone.Root().CountBlackPiecesWithin2OfBlackKing(), 0);
-    TTestPosition crowd("5rbk/6n1/8/8/8/8/8/K7 w - - 0 1");
+    TRootPosition crowd("5rbk/6n1/8/8/8/8/8/K7 w - - 0 1");
     EXPECT_EQ(crowd.Root().CountBlackPiecesWithin2OfBlackKing(), 3);
 }
 
@@ -237,7 +238,7 @@ TEST(ShortKingZone, AttackersAreCountedOncePawnsOnlyCollected)
 {
     // The queen f6 covers g7, g8... of the king h8 several times; the pawn
     // g6 covers h7; the white king is three squares away.
-    TTestPosition position("7k/8/5QP1/8/4K3/8/8/8 w - - 0 1");
+    TRootPosition position("7k/8/5QP1/8/4K3/8/8/8 w - - 0 1");
     const TChessboard& b = position.Root();
     EXPECT_EQ(b.CountWhiteAttackersOfBlackKingZone(), 1);
     EXPECT_EQ(b.CountWhiteAttackersOfBlackKingZoneWithKing(), 1);
@@ -246,13 +247,13 @@ TEST(ShortKingZone, AttackersAreCountedOncePawnsOnlyCollected)
     EXPECT_TRUE(set.Holds(SquareOf("f6")) && set.Holds(SquareOf("g6")));
     EXPECT_EQ(b.CollectWhiteAttackersOfBlackKingZone(), 2);
     // Two squares apart the king counts.
-    TTestPosition near("7k/8/5QK1/8/8/8/8/8 w - - 0 1");
+    TRootPosition near("7k/8/5QK1/8/8/8/8/8 w - - 0 1");
     EXPECT_EQ(near.Root().CountWhiteAttackersOfBlackKingZoneWithKing(), 2);
 }
 
 TEST(ShortKingZone, DefendersAreAddedToTheGivenSet)
 {
-    TTestPosition position("6rk/6pp/8/8/8/8/8/K7 w - - 0 1");
+    TRootPosition position("6rk/6pp/8/8/8/8/8/K7 w - - 0 1");
     const TChessboard& b = position.Root();
     TSquareList set;
     set.m_squares[0] = static_cast<uint8_t>(SquareOf("g8"));
@@ -270,7 +271,7 @@ TEST(ShortKingZone, DefendersAreAddedToTheGivenSet)
 
 TEST(ShortChainTracing, SquaresFollowTheLine)
 {
-    TTestPosition position("4k3/8/8/8/8/8/8/RN2K3 w - - 0 1", 9);
+    TRootPosition position("4k3/8/8/8/8/8/8/RN2K3 w - - 0 1", 9);
     TChessboard& root = position.Root();
     EXPECT_EQ(root.TraceSquareFromRoot(SquareOf("b1")), SquareOf("b1"));
     TChessboard* a = PlayMove(root, "b1c3");
@@ -281,7 +282,7 @@ TEST(ShortChainTracing, SquaresFollowTheLine)
     EXPECT_EQ(b->TraceSquareBackToRoot(SquareOf("c3")), SquareOf("b1"));
     EXPECT_EQ(b->TraceSquareBackToRoot(SquareOf("h5")), SquareOf("h5"));
     // A black man taking on c3 ends the trace.
-    TTestPosition capture("4k3/8/8/8/1n6/8/8/RN2K3 w - - 0 1", 9);
+    TRootPosition capture("4k3/8/8/8/1n6/8/8/RN2K3 w - - 0 1", 9);
     TChessboard* x = PlayMove(capture.Root(), "b1c3");
     ASSERT_NE(x, nullptr);
     TChessboard* y = PlayMove(*x, "b4d5");
@@ -295,17 +296,17 @@ TEST(ShortChainTracing, SquaresFollowTheLine)
 
 TEST(ShortChainTracing, PawnCountsAndTheLastPawn)
 {
-    TTestPosition position("4k3/8/8/2p5/8/7P/Pp4p1/4K3 w - - 0 1");
+    TRootPosition position("4k3/8/8/2p5/8/7P/Pp4p1/4K3 w - - 0 1");
     const TChessboard& b = position.Root();
     EXPECT_EQ(b.CountBlackPawnsOnSecondRank(), 2);
     EXPECT_EQ(b.CountBlackPawnsUpToRank(1), 2);
     EXPECT_EQ(b.CountBlackPawnsUpToRank(4), 3);
     EXPECT_EQ(b.CountBlackPawnsUpToRank(0), 0);
     EXPECT_EQ(b.FindLastWhitePawnSquare(), SquareOf("h3"));
-    TTestPosition none("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    TRootPosition none("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(none.Root().FindLastWhitePawnSquare(), NO_SQUARE);
     EXPECT_EQ(none.Root().GetBlackOfficerSurplus(), 0);
-    TTestPosition officers("r3k2n/8/8/8/8/8/8/4K3 w - - 0 1");
+    TRootPosition officers("r3k2n/8/8/8/8/8/8/4K3 w - - 0 1");
     officers.Root().m_pContext->Fields().m_nRecordedBlackOfficers = 3;
     EXPECT_EQ(officers.Root().GetBlackOfficerSurplus(), 255);
 }
@@ -314,9 +315,9 @@ TEST(ShortChainTracing, BlackPawnsAgainstRookPawn)
 {
     // King, pawn a2 and one bishop: no spare man.  P on b4 (one file off) and
     // Q exactly on the b-file two ranks above the white pawn or more.
-    TTestPosition yes("4k3/8/8/8/1p6/1p6/P7/4KB2 w - - 0 1");
+    TRootPosition yes("4k3/8/8/8/1p6/1p6/P7/4KB2 w - - 0 1");
     EXPECT_TRUE(yes.Root().TestBlackPawnsAgainstRookPawn(SquareOf("a2")));
-    TTestPosition no("4k3/8/8/8/1p6/2p5/P7/4KB2 w - - 0 1");
+    TRootPosition no("4k3/8/8/8/1p6/2p5/P7/4KB2 w - - 0 1");
     EXPECT_FALSE(no.Root().TestBlackPawnsAgainstRookPawn(SquareOf("a2")));
 }
 
@@ -328,11 +329,11 @@ namespace {
 // check every time; the first White move takes a pawn on e4.
 struct TLine {
     std::vector<TChessboard> m_nodes;
-    std::unique_ptr<TTestPosition> m_pPosition;
+    std::unique_ptr<TRootPosition> m_pPosition;
 
     explicit TLine(int plies, bool bCapture, int blackCaptureAt = -1)
     {
-        m_pPosition = std::make_unique<TTestPosition>(bCapture ? "4k3/8/8/8/4p3/2N5/8/4K3 w - - 0 1" : "4k3/8/8/8/8/2N5/8/4K3 w - - 0 1",
+        m_pPosition = std::make_unique<TRootPosition>(bCapture ? "4k3/8/8/8/4p3/2N5/8/4K3 w - - 0 1" : "4k3/8/8/8/8/2N5/8/4K3 w - - 0 1",
                                                       plies + 1);
         m_nodes.reserve(plies + 1);
         m_nodes.push_back(m_pPosition->Root());
@@ -388,7 +389,7 @@ TEST(ShortRepetition, QuietWhiteMoveOrBlackCaptureEndsTheWalk)
 
 TEST(ShortGuardedFigures, TriangleRecordMatchesUpToQueenAndRookSquares)
 {
-    TTestPosition position("7k/8/8/3r4/8/8/8/1Q1K4 w - - 0 1");
+    TRootPosition position("7k/8/8/3r4/8/8/8/1Q1K4 w - - 0 1");
     const TChessboard& b = position.Root();
     TZugzwangTriangleRecord record;
     std::copy(b.m_squares, b.m_squares + 64, record.m_referenceSquares);
@@ -397,20 +398,20 @@ TEST(ShortGuardedFigures, TriangleRecordMatchesUpToQueenAndRookSquares)
     record.m_blackRookSquares[0] = static_cast<uint8_t>(SquareOf("d5"));
     record.m_blackRookSquares[1] = static_cast<uint8_t>(SquareOf("d6"));
     EXPECT_TRUE(b.IsZugzwangTriangleMatch(record));
-    TTestPosition moved("7k/8/3r4/8/8/8/8/2QK4 w - - 0 1");
+    TRootPosition moved("7k/8/3r4/8/8/8/8/2QK4 w - - 0 1");
     EXPECT_TRUE(moved.Root().IsZugzwangTriangleMatch(record));
-    TTestPosition second("7k/8/3rr3/8/8/8/8/2QK4 w - - 0 1");
+    TRootPosition second("7k/8/3rr3/8/8/8/8/2QK4 w - - 0 1");
     EXPECT_FALSE(second.Root().IsZugzwangTriangleMatch(record));
     // The queen where the record has a black pawn.
     record.m_referenceSquares[SquareOf("a2")] = BLACK_PAWN;
-    TTestPosition onPawn("7k/8/8/3r4/8/8/Q7/3K4 w - - 0 1");
+    TRootPosition onPawn("7k/8/8/3r4/8/8/Q7/3K4 w - - 0 1");
     EXPECT_FALSE(onPawn.Root().IsZugzwangTriangleMatch(record));
 }
 
 TEST(ShortGuardedFigures, BlockadeAndEscapes)
 {
     // A black bishop a8 shut in by b7; the last move b6-b7 completed it.
-    TTestPosition position("b3k3/1p6/8/8/8/8/8/4K3 w - - 0 1", 9);
+    TRootPosition position("b3k3/1p6/8/8/8/8/8/4K3 w - - 0 1", 9);
     TChessboard& root = position.Root();
     TBoardSolveFields& state = root.m_pContext->Fields();
     state.m_guardedFigures.m_nCount = 1;
@@ -429,7 +430,7 @@ TEST(ShortGuardedFigures, BlockadeAndEscapes)
     EXPECT_FALSE(root.IsSquareNextToGuardedFigure(SquareOf("b8")));
 
     // A rook that can slide only next to its zone centre must go on sideways.
-    TTestPosition rook("4k3/8/8/8/8/1p6/rp6/K7 w - - 0 1", 9);
+    TRootPosition rook("4k3/8/8/8/8/1p6/rp6/K7 w - - 0 1", 9);
     TChessboard& r = rook.Root();
     TBoardSolveFields& rs = r.m_pContext->Fields();
     rs.m_guardedFigures.m_nCount = 2;

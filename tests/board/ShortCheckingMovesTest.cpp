@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "board/MoveText.h"
+#include "board/RootPosition.h"
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -24,7 +26,7 @@ bool GivesCheck(const TChessboard& child, bool bWhiteMoved)
 // Makes the move on the child slot; true when the maker accepts it.
 bool Make(TChessboard& node, TMove move, TChessboard*& pChild)
 {
-    TChessboard& child = CopyToChild(node);
+    TChessboard& child = CopyToChildSlot(node);
     pChild = &child;
     return node.IsWhiteToMove() ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 0;
 }
@@ -103,7 +105,7 @@ std::string RandomPosition(std::mt19937& random)
             continue;
         const std::string fen = PlacementOf(board.data()) + " w - -";
         try {
-            TTestPosition position(fen, 1);
+            TRootPosition position(fen, 1);
             if (position.Root().m_blackKingChecker < 0)
                 return fen;
         } catch (const std::exception&) {
@@ -130,10 +132,10 @@ TEST(ShortCheckingMoves, BothColoursEqualBruteForceInRandomPositions)
     std::mt19937 random(5);
     for (int i = 0; i < 20000; ++i) {
         const std::string fen = RandomPosition(random);
-        TTestPosition white(fen, 1);
+        TRootPosition white(fen, 1);
         ExpectCheckingMovesExact(white.Root(), fen);
         const std::string mirrored = Mirrored(fen);
-        TTestPosition black(mirrored, 2);
+        TRootPosition black(mirrored, 2);
         if (black.Root().m_whiteKingChecker < 0)
             ExpectCheckingMovesExact(black.Root(), mirrored);
     }
@@ -164,7 +166,7 @@ TEST(ShortCheckingMoves, SpecialMovesEqualBruteForce)
         "4k3/8/8/8/8/8/4p3/2K5 b - - 0 1",
     };
     for (const char* fen : fens) {
-        TTestPosition position(fen);
+        TRootPosition position(fen);
         ExpectCheckingMovesExact(position.Root(), fen);
     }
 }
@@ -173,7 +175,7 @@ TEST(ShortCheckingMoves, ListsDiscoveredAndDirectChecksOnce)
 {
     // Black king h8, rook h1 behind the knight h4: all knight moves check,
     // and Ng6 also checks directly.
-    TTestPosition position("7k/8/8/8/7N/8/8/K6R w - - 0 1");
+    TRootPosition position("7k/8/8/8/7N/8/8/K6R w - - 0 1");
     TMove moves[MOVE_LIST_SIZE];
     const int n = position.Root().GenerateWhiteCheckingMoves(moves);
     std::vector<std::string> texts;
@@ -184,7 +186,7 @@ TEST(ShortCheckingMoves, ListsDiscoveredAndDirectChecksOnce)
     EXPECT_EQ(texts, (std::vector<std::string>{"h4f3", "h4f5", "h4g2", "h4g6"}));
 
     // Pawn g7 with the king on h8: promotions to queen and rook, no knight.
-    TTestPosition promotion("7k/6P1/8/8/8/8/8/K7 w - - 0 1");
+    TRootPosition promotion("7k/6P1/8/8/8/8/8/K7 w - - 0 1");
     const int k = promotion.Root().GenerateWhiteCheckingMoves(moves);
     std::set<std::string> listed;
     for (int i = 0; i < k; ++i)
@@ -194,7 +196,7 @@ TEST(ShortCheckingMoves, ListsDiscoveredAndDirectChecksOnce)
 
 TEST(ShortCheckingMoves, NoCheckingManGivesEmptyList)
 {
-    TTestPosition position("7k/8/8/8/8/8/8/K7 w - - 0 1");
+    TRootPosition position("7k/8/8/8/8/8/8/K7 w - - 0 1");
     TMove moves[MOVE_LIST_SIZE];
     EXPECT_EQ(position.Root().GenerateWhiteCheckingMoves(moves), 0);
     EXPECT_EQ(position.Root().GenerateWhiteCheckingMovesOfPiece(SquareOf("a1"), moves), 0);

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "board/Fen.h"
 #include "problems/BoardVerdicts.h"
-#include "problems/Fen.h"
-#include "support/TestPosition.h"
+#include "search/SearchRoot.h"
+#include "support/TestMoves.h"
 
-using test_support::TTestPosition;
 
 namespace {
 
@@ -38,7 +38,7 @@ TChessboard* Play(TChessboard& start, std::initializer_list<const char*> moves)
 
 TEST(BoardVerdicts, MoveCheckPlaysOnlyLegalMovesOfTheSideToMove)
 {
-    TTestPosition pos("4k3/1P6/8/8/8/8/p7/4K2R w K - 0 1", 9);
+    TSearchRoot pos("4k3/1P6/8/8/8/8/p7/4K2R w K - 0 1", 9);
     TChessboard& root = pos.Root();
     EXPECT_FALSE(ListLegalMovesFromSquare(root, Move("a2a1q"))); // Black's pawn, White to move
     EXPECT_FALSE(ListLegalMovesFromSquare(root, Move("c3c4"))); // empty square
@@ -50,7 +50,7 @@ TEST(BoardVerdicts, MoveCheckPlaysOnlyLegalMovesOfTheSideToMove)
     EXPECT_TRUE(ListLegalMovesFromSquare(root, Move("e1g1")));
     EXPECT_EQ(ToFen(NextNodeSlot(root), true), "4k3/1P6/8/8/8/8/p7/5RK1");
     // Nothing to play on a node without plies.
-    TTestPosition end("4k3/8/8/8/8/8/8/4K3 b - - 0 1", 0);
+    TSearchRoot end("4k3/8/8/8/8/8/8/4K3 b - - 0 1", 0);
     EXPECT_FALSE(ListLegalMovesFromSquare(end.Root(), Move("e8e7")));
 }
 
@@ -66,14 +66,14 @@ TEST(BoardVerdicts, KingTables)
         {"8/8/8/7k/8/8/8/K7 w - - 0 1", true, 0},
     };
     for (const Case& c : cases) {
-        TTestPosition pos(c.fen, 1);
+        TSearchRoot pos(c.fen, 1);
         TChessboard& b = pos.Root();
         b.SetBlackKingEdgeDistance(2);
         EXPECT_EQ(ComputeKingTables(b), c.result) << c.fen;
         EXPECT_EQ(b.BlackKingEdgeDistance(), c.edge) << c.fen;
     }
     // Both kings attacked: the edge distance stays.
-    TTestPosition pos("8/8/8/3k4/8/8/8/K7 w - - 0 1", 1);
+    TSearchRoot pos("8/8/8/3k4/8/8/8/K7 w - - 0 1", 1);
     TChessboard& b = pos.Root();
     b.m_squares[0] = EMPTY;
     b.m_squares[1] = WHITE_KING; // b1
@@ -102,46 +102,46 @@ TEST(BoardVerdicts, MatesAndTheirGrades)
         {"7k/8/6K1/8/8/8/8/R7 b - - 0 1", VERDICT_NONE, VERDICT_NONE},              // no check
     };
     for (const Case& c : cases) {
-        TTestPosition pos(c.fen, 2);
+        TSearchRoot pos(c.fen, 2);
         EXPECT_EQ(EvaluateAfterMove(pos.Root(), false), c.plain) << c.fen;
         EXPECT_EQ(EvaluateAfterMove(pos.Root(), true), c.graded) << c.fen;
     }
     // White checkmated.
-    TTestPosition white("8/8/8/8/8/6k1/6q1/7K w - - 0 1", 3);
+    TSearchRoot white("8/8/8/8/8/6k1/6q1/7K w - - 0 1", 3);
     EXPECT_EQ(EvaluateAfterMove(white.Root(), true), VERDICT_MATE);
-    TTestPosition escape("8/8/8/8/8/6k1/5q2/7K w - - 0 1", 3);
+    TSearchRoot escape("8/8/8/8/8/6k1/5q2/7K w - - 0 1", 3);
     EXPECT_EQ(EvaluateAfterMove(escape.Root(), true), VERDICT_NONE);
 }
 
 TEST(BoardVerdicts, CheckKinds)
 {
-    TTestPosition none("7k/8/6K1/8/8/8/8/R7 b - - 0 1", 2);
+    TSearchRoot none("7k/8/6K1/8/8/8/8/R7 b - - 0 1", 2);
     EXPECT_EQ(GetCheckKind(none.Root()), 0);
-    TTestPosition single("R6k/8/5K2/8/8/8/8/8 b - - 0 1", 2);
+    TSearchRoot single("R6k/8/5K2/8/8/8/8/8 b - - 0 1", 2);
     EXPECT_EQ(GetCheckKind(single.Root()), 1);
-    TTestPosition twice("7k/4N3/8/4B3/8/8/8/KN5R b - - 0 1", 2);
+    TSearchRoot twice("7k/4N3/8/4B3/8/8/8/KN5R b - - 0 1", 2);
     EXPECT_EQ(GetCheckKind(twice.Root()), 2);
 }
 
 TEST(BoardVerdicts, MateInOneOrSafeQueenPromotion)
 {
-    TTestPosition mate("6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1", 3);
+    TSearchRoot mate("6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1", 3);
     EXPECT_TRUE(HasMateInOneOrSafeQueenPromotion(mate.Root()));
-    TTestPosition quiet("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 3);
+    TSearchRoot quiet("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 3);
     EXPECT_FALSE(HasMateInOneOrSafeQueenPromotion(quiet.Root()));
-    TTestPosition safe("k7/4P3/8/8/8/8/8/4K3 w - - 0 1", 3);
+    TSearchRoot safe("k7/4P3/8/8/8/8/8/4K3 w - - 0 1", 3);
     EXPECT_TRUE(HasMateInOneOrSafeQueenPromotion(safe.Root()));
-    TTestPosition taken("4k3/3P4/8/8/8/8/8/4K3 w - - 0 1", 3); // Ke8 takes on d8
+    TSearchRoot taken("4k3/3P4/8/8/8/8/8/4K3 w - - 0 1", 3); // Ke8 takes on d8
     EXPECT_FALSE(HasMateInOneOrSafeQueenPromotion(taken.Root()));
-    TTestPosition guarded("4k3/3P4/2K5/8/8/8/8/8 w - - 0 1", 3); // the king on c6 does not reach d8
+    TSearchRoot guarded("4k3/3P4/2K5/8/8/8/8/8 w - - 0 1", 3); // the king on c6 does not reach d8
     EXPECT_FALSE(HasMateInOneOrSafeQueenPromotion(guarded.Root()));
-    TTestPosition covered("4k3/3P4/8/8/8/8/8/3RK3 w - - 0 1", 3); // the rook guards d8
+    TSearchRoot covered("4k3/3P4/8/8/8/8/8/3RK3 w - - 0 1", 3); // the rook guards d8
     EXPECT_TRUE(HasMateInOneOrSafeQueenPromotion(covered.Root()));
 }
 
 TEST(BoardVerdicts, RegisterKeyAmbiguity)
 {
-    TTestPosition pos("4k3/3p4/8/4P3/8/8/8/4K2R b K - 0 1", 20);
+    TSearchRoot pos("4k3/3p4/8/4P3/8/8/8/4K2R b K - 0 1", 20);
     TChessboard& root = pos.Root();
     EXPECT_FALSE(IsRegisterKeyAmbiguous(root)); // the root is never ambiguous
     TChessboard* passant = Play(root, {"d7d5"});
@@ -151,7 +151,7 @@ TEST(BoardVerdicts, RegisterKeyAmbiguity)
     ASSERT_NE(later, nullptr);
     EXPECT_FALSE(IsRegisterKeyAmbiguous(*later));
 
-    TTestPosition lone("4k3/3p4/8/8/8/8/8/4K2R b K - 0 1", 20);
+    TSearchRoot lone("4k3/3p4/8/8/8/8/8/4K2R b K - 0 1", 20);
     TChessboard* step = Play(lone.Root(), {"d7d5"});
     ASSERT_NE(step, nullptr);
     EXPECT_FALSE(IsRegisterKeyAmbiguous(*step));

@@ -5,10 +5,12 @@
 
 #include "NotationTestBoards.h"
 #include "board/ChessException.h"
-#include "problems/Fen.h"
+#include "board/Fen.h"
+#include "problems/PositionTexts.h"
 #include "registers/ChessboardId.h"
 #include "search/SearchContext.h"
-#include "support/TestPosition.h"
+#include "search/SearchRoot.h"
+#include "support/TestMoves.h"
 
 using notation_test::Play;
 using notation_test::TRootBoard;
@@ -52,7 +54,7 @@ TEST(Fen, WriterReproducesCastlingRightsAndEnPassantSquares)
         "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1",
     };
     for (const char* fen : fens) {
-        test_support::TTestPosition position(fen);
+        TSearchRoot position(fen);
         EXPECT_EQ(ToFen(position.Root(), false), fen);
     }
 }

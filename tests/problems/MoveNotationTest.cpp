@@ -8,7 +8,8 @@
 #include "board/ChessException.h"
 #include "board/MoveText.h"
 #include "problems/MoveNotation.h"
-#include "support/TestPosition.h"
+#include "search/SearchRoot.h"
+#include "support/TestMoves.h"
 
 using notation_test::LegalMoves;
 using notation_test::Play;
@@ -92,19 +93,19 @@ TEST(MoveNotation, FullForm)
     EXPECT_EQ(MoveToFullNotation(MakeMove(6, 21)), "g1-f3");
     EXPECT_EQ(MoveToFullNotation(MakeMove(52, 60, KIND_QUEEN)), "e7-e8Q");
 
-    test_support::TTestPosition start(kStart);
+    TSearchRoot start(kStart);
     EXPECT_EQ(MoveToFullNotation(MakeMove(6, 21), &start.Root()), "Ng1-f3");
     EXPECT_EQ(MoveToFullNotation(MakeMove(12, 28), &start.Root()), "e2-e4");
 
-    test_support::TTestPosition castling("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    TSearchRoot castling("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     EXPECT_EQ(MoveToFullNotation(MakeMove(4, 6), &castling.Root()), "0-0");
     EXPECT_EQ(MoveToFullNotation(MakeMove(4, 2), &castling.Root()), "0-0-0");
     EXPECT_EQ(MoveToFullNotation(MakeMove(0, 56), &castling.Root()), "Ra1:a8");
 
-    test_support::TTestPosition enPassant("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    TSearchRoot enPassant("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     EXPECT_EQ(MoveToFullNotation(MakeMove(36, 43), &enPassant.Root()), "e5:d6");
 
-    test_support::TTestPosition promotion("3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1");
+    TSearchRoot promotion("3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1");
     EXPECT_EQ(MoveToFullNotation(MakeMove(52, 59, KIND_KNIGHT), &promotion.Root()), "e7:d8N");
 }
 
@@ -136,7 +137,7 @@ TEST(MoveNotation, ShortFormNamesOnlyWhatIsNeeded)
         {"4k3/8/8/2p1p3/3P4/8/8/4K3 b - - 0 1", "c5:d4", "c:d4"},
     };
     for (const TCase& c : cases) {
-        test_support::TTestPosition position(c.fen);
+        TSearchRoot position(c.fen);
         TChessboard& child = Play(position.Root(), c.move);
         EXPECT_EQ(MoveToText2(child), c.text) << c.fen << " " << c.move;
     }
@@ -212,10 +213,10 @@ TEST(MoveNotation, ParseMoveAccepts)
     TRootBoard attacked("r3kr2/8/8/8/8/8/8/R3K2R w KQq - 0 1");
     EXPECT_EQ(ParseMove(attacked.Board(), "0-0-0"), MakeMove(4, 2));
 
-    test_support::TTestPosition enPassant("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    TSearchRoot enPassant("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     EXPECT_EQ(ParseMove(enPassant.Root(), "e5:d6"), MakeMove(36, 43));
     EXPECT_EQ(ParseMove(enPassant.Root(), "e5xd6"), MakeMove(36, 43));
-    test_support::TTestPosition noEnPassant("4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1");
+    TSearchRoot noEnPassant("4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(ErrorOf(noEnPassant.Root(), "e5:d6"), "Illegal move");
 }
 
@@ -236,7 +237,7 @@ TEST(MoveNotation, Marks)
         {"r3k3/8/8/8/8/8/6PP/7K b - - 0 1", "Ra8-a1", "#", "x"},
     };
     for (const TCase& c : cases) {
-        test_support::TTestPosition position(c.fen);
+        TSearchRoot position(c.fen);
         TChessboard& child = Play(position.Root(), c.move);
         EXPECT_EQ(MoveMarks(child, false), c.marks) << c.fen << " " << c.move;
         EXPECT_EQ(MoveMarks(child, true), c.systemMarks) << c.fen << " " << c.move;
@@ -260,7 +261,7 @@ TEST(MoveNotation, EveryLegalMoveRoundTrips)
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
     };
     for (const char* fen : fens) {
-        test_support::TTestPosition position(fen);
+        TSearchRoot position(fen);
         CheckNotationBelow(position.Root(), 2, fen);
     }
 }

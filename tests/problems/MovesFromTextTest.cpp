@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "problems/Fen.h"
+#include "board/Fen.h"
 #include "problems/MovesFromText.h"
-#include "support/TestPosition.h"
+#include "search/SearchRoot.h"
+#include "support/TestMoves.h"
 
-using test_support::TTestPosition;
 
 namespace {
 
@@ -30,7 +30,7 @@ void RecordMove(uint32_t nMove, int32_t nProblem)
 
 TEST(MovesFromText, FullAndShortNotation)
 {
-    TTestPosition pos(kInitial, 9);
+    TSearchRoot pos(kInitial, 9);
     TChessboard& b = pos.Root();
     const std::string afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR";
     EXPECT_EQ(FenAfter(b, "e4"), afterE4);
@@ -58,12 +58,12 @@ TEST(MovesFromText, FullAndShortNotation)
 
 TEST(MovesFromText, AmbiguousShortMovesNeedAHint)
 {
-    TTestPosition pos("4k3/8/8/8/8/8/4K3/R6R w - - 0 1", 9);
+    TSearchRoot pos("4k3/8/8/8/8/8/4K3/R6R w - - 0 1", 9);
     EXPECT_THROW(FindPosFrom(pos.Root(), KIND_ROOK, 3, ' '), std::string);
     EXPECT_EQ(FenAfter(pos.Root(), "Rd1"), "none");
     EXPECT_EQ(FenAfter(pos.Root(), "Rad1"), "4k3/8/8/8/8/8/4K3/3R3R");
     EXPECT_EQ(FenAfter(pos.Root(), "Rhd1"), "4k3/8/8/8/8/8/4K3/R2R4");
-    TTestPosition files("4k3/8/8/8/R7/8/4K3/R7 w - - 0 1", 9);
+    TSearchRoot files("4k3/8/8/8/R7/8/4K3/R7 w - - 0 1", 9);
     EXPECT_EQ(FenAfter(files.Root(), "R1a2"), "4k3/8/8/8/R7/8/R3K3/8");
     EXPECT_EQ(FindPosFrom(files.Root(), WHITE_ROOK, 8, '4'), 24);
     EXPECT_EQ(FindPosFrom(files.Root(), KIND_KING, 60, ' '), 12); // the side to move's king
@@ -71,16 +71,16 @@ TEST(MovesFromText, AmbiguousShortMovesNeedAHint)
 
 TEST(MovesFromText, EnPassantAndPromotion)
 {
-    TTestPosition pos("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", 9);
+    TSearchRoot pos("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", 9);
     EXPECT_EQ(FenAfter(pos.Root(), "d6"), "4k3/8/3P4/8/8/8/8/4K3");
     EXPECT_EQ(FenAfter(pos.Root(), "ed"), "4k3/8/3P4/8/8/8/8/4K3");
     EXPECT_EQ(FenAfter(pos.Root(), "e5-d6"), "4k3/8/3P4/8/8/8/8/4K3");
     // Two pawns can take: the pawn's own file tells them apart.
-    TTestPosition two("4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", 9);
+    TSearchRoot two("4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", 9);
     EXPECT_EQ(FenAfter(two.Root(), "ed5"), "4k3/8/8/3P4/2P5/8/8/4K3");
     EXPECT_EQ(FenAfter(two.Root(), "cd"), "4k3/8/8/3P4/4P3/8/8/4K3");
 
-    TTestPosition promote("4k3/P7/8/8/8/8/8/4K3 w - - 0 1", 9);
+    TSearchRoot promote("4k3/P7/8/8/8/8/8/4K3 w - - 0 1", 9);
     EXPECT_EQ(FenAfter(promote.Root(), "a7-a8"), "none");
     EXPECT_EQ(FenAfter(promote.Root(), "a7-a8Q"), "Q3k3/8/8/8/8/8/8/4K3");
     EXPECT_EQ(FenAfter(promote.Root(), "a8N"), "N3k3/8/8/8/8/8/8/4K3");
@@ -90,7 +90,7 @@ TEST(MovesFromText, EnPassantAndPromotion)
 
 TEST(MovesFromText, MoveLists)
 {
-    TTestPosition pos(kInitial, 9);
+    TSearchRoot pos(kInitial, 9);
     const std::string afterThree = "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R";
     TChessboard* node = ApplyMoveList(pos.Root(), "1.e2-e4 e7-e5 2.Ng1-f3");
     ASSERT_NE(node, nullptr);
@@ -112,7 +112,7 @@ TEST(MovesFromText, StripMoveNumbers)
 
 TEST(MovesFromText, StoredVariantMoves)
 {
-    TTestPosition pos("4k3/8/8/8/8/2b5/8/R1B1K1N1 w - - 0 1", 9);
+    TSearchRoot pos("4k3/8/8/8/8/2b5/8/R1B1K1N1 w - - 0 1", 9);
     const TChessboard& b = pos.Root();
     auto can = [&](int from, int to, const char* text) {
         return CanPlayVariantMove(b, TVariantMove{MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)), text, ""});
@@ -130,14 +130,14 @@ TEST(MovesFromText, StoredVariantMoves)
     EXPECT_TRUE(can(4, 12, "0-0"));      // "0" names the king
 
     // A pinned piece may move only along its pin.
-    TTestPosition pin("4k3/4r3/8/8/8/8/4R3/4K3 w - - 0 1", 9);
+    TSearchRoot pin("4k3/4r3/8/8/8/8/4R3/4K3 w - - 0 1", 9);
     auto pinned = [&](int to, const char* text) {
         return CanPlayVariantMove(pin.Root(), TVariantMove{MakeMove(12, static_cast<uint8_t>(to)), text, ""});
     };
     EXPECT_FALSE(pinned(13, "Re2-f2"));
     EXPECT_TRUE(pinned(28, "Re2-e4"));
     // A queen passes for a rook's or a bishop's letter.
-    TTestPosition queen("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 9);
+    TSearchRoot queen("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 9);
     EXPECT_TRUE(CanPlayVariantMove(queen.Root(), TVariantMove{MakeMove(0, 56), "Ra1-a8", ""}));
     EXPECT_TRUE(CanPlayVariantMove(queen.Root(), TVariantMove{MakeMove(0, 63), "Ba1-h8", ""}));
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "board/Chessboard.h"
-#include "problems/Fen.h"
+#include "board/Fen.h"
 #include "problems/MoveNotation.h"
 #include "search/SearchContext.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "board/ChessException.h"
+#include "board/Fen.h"
 #include "problems/ChessProblem.h"
-#include "problems/Fen.h"
 #include "problems/PastedSourceText.h"
 #include "problems/ThemeTerms.h"
 

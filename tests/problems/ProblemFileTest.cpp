@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ProblemTestSupport.h"
+#include "board/Fen.h"
 #include "problems/ChessProblem.h"
-#include "problems/Fen.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "problems/ThemeTerms.h"

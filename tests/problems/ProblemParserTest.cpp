@@ -3,8 +3,8 @@
 #include <string>
 
 #include "ProblemTestSupport.h"
+#include "board/Fen.h"
 #include "problems/ChessProblem.h"
-#include "problems/Fen.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemLexer.h"
 #include "problems/ProblemParser.h"

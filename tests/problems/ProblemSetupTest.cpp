@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ProblemTestSupport.h"
+#include "board/Fen.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
-#include "problems/Fen.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
 #include "search/SearchContext.h"

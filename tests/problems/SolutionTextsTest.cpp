@@ -3,14 +3,14 @@
 #include <string>
 
 #include "ProblemTestSupport.h"
+#include "board/Fen.h"
 #include "problems/ChessProblem.h"
-#include "problems/Fen.h"
 #include "problems/SolutionTexts.h"
+#include "search/SearchRoot.h"
 #include "settings/Options.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using problem_test::TScopedSetting;
-using test_support::TTestPosition;
 
 namespace {
 
@@ -55,10 +55,10 @@ TEST(SolutionTexts, ComparedVariantsStartWhereTheyLeaveTheMainLine)
 TEST(SolutionTexts, MarksFromTheBoard)
 {
     TScopedSetting<int32_t, int> english(LanguageId, 1);
-    TTestPosition model("7k/8/6K1/8/8/8/1P6/R7 w - - 0 1", 3);
+    TSearchRoot model("7k/8/6K1/8/8/8/1P6/R7 w - - 0 1", 3);
     const TVariant mate{"", {VM(0, 56, "Ra1-a8")}};
     EXPECT_EQ(FormatSolutionText(mate, true, 255, false, nullptr, nullptr, &model.Root(), false), "Ra1-a8x model mate");
-    TTestPosition ideal("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3);
+    TSearchRoot ideal("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3);
     EXPECT_EQ(FormatSolutionText(mate, true, 255, false, nullptr, nullptr, &ideal.Root(), false), "Ra1-a8x ideal mate");
     {
         TScopedSetting<int32_t, int> polish(LanguageId, 0);
@@ -66,17 +66,17 @@ TEST(SolutionTexts, MarksFromTheBoard)
                   "Ra1-a8x mat idealny");
     }
 
-    TTestPosition discovered("7k/8/7N/8/8/8/8/4K2R w - - 0 1", 3);
+    TSearchRoot discovered("7k/8/7N/8/8/8/8/4K2R w - - 0 1", 3);
     const TVariant twice{"", {VM(47, 53, "Nh6-f7"), VM(63, 62, "Kh8-g8")}};
     EXPECT_EQ(FormatSolutionText(twice, true, 255, true, nullptr, nullptr, &discovered.Root(), false),
               "1.Nh6-f7++ Kh8-g8");
 
-    TTestPosition stalemate("k7/8/1Q6/8/8/8/8/4K3 w - - 0 1", 3);
+    TSearchRoot stalemate("k7/8/1Q6/8/8/8/8/4K3 w - - 0 1", 3);
     const TVariant quiet{"", {VM(4, 12, "Ke1-e2")}};
     EXPECT_EQ(FormatSolutionText(quiet, true, 255, false, nullptr, nullptr, &stalemate.Root(), false), "Ke1-e2=");
 
     // Recomputed short notation; a move that cannot be made ends the marks.
-    TTestPosition start("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 9);
+    TSearchRoot start("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 9);
     const TVariant line{"", {VM(12, 28, "e2-e4"), VM(52, 36, "e7-e5"), VM(6, 21, "Ng1-f3")}};
     EXPECT_EQ(FormatSolutionText(line, true, 255, true, nullptr, nullptr, &start.Root(), true), "1.e4 e5 2.Nf3");
     const TVariant broken{"", {VM(12, 28, "e2-e4"), VM(52, 28, "e7-e4"), VM(6, 21, "Ng1-f3")}};
@@ -86,13 +86,13 @@ TEST(SolutionTexts, MarksFromTheBoard)
 TEST(SolutionTexts, VariationTextAtTheEndOfALine)
 {
     TScopedSetting<int32_t, int> english(LanguageId, 1);
-    TTestPosition going("7k/8/6K1/8/8/8/8/7R b - - 0 1", 2);
+    TSearchRoot going("7k/8/6K1/8/8/8/8/7R b - - 0 1", 2);
     EXPECT_EQ(VariationText(going.Root()), "");
-    TTestPosition one("7k/8/6K1/8/8/8/8/7R b - - 0 1", 0);
+    TSearchRoot one("7k/8/6K1/8/8/8/8/7R b - - 0 1", 0);
     EXPECT_EQ(VariationText(one.Root()), "Last move, no mate. Defence: Kh8-g8");
-    TTestPosition two("7k/8/8/8/8/8/8/K6R b - - 0 1", 0);
+    TSearchRoot two("7k/8/8/8/8/8/8/K6R b - - 0 1", 0);
     EXPECT_EQ(VariationText(two.Root()), "Last move, no mate. Defences: Kh8-g7, Kh8-g8");
-    TTestPosition calm("7k/8/8/8/8/8/8/K7 b - - 0 1", 0);
+    TSearchRoot calm("7k/8/8/8/8/8/8/K7 b - - 0 1", 0);
     EXPECT_EQ(VariationText(calm.Root()), "Last move, no mate. ");
 }
 

@@ -6,8 +6,8 @@
 
 #include "NotationTestBoards.h"
 #include "board/ChessException.h"
+#include "board/Fen.h"
 #include "problems/ChessProblem.h"
-#include "problems/Fen.h"
 #include "problems/StartingPositions.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/Ticks.h"
-#include "registers/ProblemRegisters.h"
-#include "registers/RegisterSettings.h"
 #include "registers/AutoSave.h"
+#include "registers/ProblemRegisters.h"
 #include "registers/RegisterFiles.h"
+#include "registers/RegisterSettings.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
 

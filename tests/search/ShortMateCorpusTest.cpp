@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ShortTestSupport.h"
+#include "search/SearchRoot.h"
 #include "search/ShortMateKeys.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -14,7 +15,7 @@ TEST(ShortMateCorpus, SolversFindTheListedKeysAndNoShorterMate)
     const auto corpus = short_test::LoadCorpus();
     ASSERT_GT(corpus.size(), 100u);
     for (const auto& e : corpus) {
-        TTestPosition position(e.m_fen, 2 * e.m_nMoves - 1);
+        TSearchRoot position(e.m_fen, 2 * e.m_nMoves - 1);
         TChessboard& root = position.Root();
         EXPECT_TRUE(FindShortMate(root, e.m_nMoves)) << e.m_fen;
         if (e.m_nMoves > 1) {
@@ -30,14 +31,14 @@ TEST(ShortMateCorpus, SolversFindTheListedKeysAndNoShorterMate)
 TEST(ShortMateCorpusLong, SolversAgreeWithOracleKeyByKey)
 {
     for (const auto& e : short_test::LoadCorpus()) {
-        TTestPosition position(e.m_fen, 2 * e.m_nMoves + 1);
+        TSearchRoot position(e.m_fen, 2 * e.m_nMoves + 1);
         TChessboard& root = position.Root();
         const auto oracle = short_test::KeyTexts(OracleMatingKeys(root, e.m_nMoves));
         EXPECT_EQ(oracle, e.m_keys) << e.m_fen;
         if (e.m_nMoves > 1) {
             EXPECT_FALSE(OracleMatesWithin(root, e.m_nMoves - 1)) << e.m_fen;
         }
-        TTestPosition solved(e.m_fen, 2 * e.m_nMoves - 1);
+        TSearchRoot solved(e.m_fen, 2 * e.m_nMoves - 1);
         EXPECT_EQ(short_test::KeyTexts(ListShortMateKeys(solved.Root(), e.m_nMoves)), oracle) << e.m_fen;
     }
 }

@@ -4,11 +4,13 @@
 #include <random>
 
 #include "ShortTestSupport.h"
+#include "board/MoveText.h"
 #include "search/SearchContext.h"
+#include "search/SearchRoot.h"
 #include "search/ShortMateKeys.h"
 #include "search/ShortSolvers.h"
 #include "support/RandomPlay.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -32,18 +34,18 @@ TEST(ShortMateInOne, AgreesWithOracleInsideCorpusProblems)
     for (const auto& e : short_test::LoadCorpus()) {
         if (e.m_nMoves < 2 || e.m_nMoves > 3)
             continue;
-        TTestPosition position(e.m_fen, 2 * e.m_nMoves - 1);
+        TSearchRoot position(e.m_fen, 2 * e.m_nMoves - 1);
         TChessboard& root = position.Root();
         TMove moves[1024];
         const int n = GeneratePseudoLegalMoves(root, moves);
         for (int i = 0; i < n; ++i) {
-            TChessboard& child = CopyToChild(root);
+            TChessboard& child = CopyToChildSlot(root);
             if (!child.MakeWhiteMove(moves[i]))
                 continue;
             TMove replies[1024];
             const int k = GeneratePseudoLegalMoves(child, replies);
             for (int j = 0; j < k; ++j) {
-                TChessboard& g = CopyToChild(child);
+                TChessboard& g = CopyToChildSlot(child);
                 if (g.MakeBlackMove(replies[j], false) != 1)
                     continue;
                 ++nodes;
@@ -62,7 +64,7 @@ TEST(ShortMateInOne, AgreesWithOracleInRandomPlay)
         PlayRandomGames(fen, 20, 80, seed++, [](TChessboard& node) {
             if (node.IsWhiteToMove())
                 ExpectSameMateInOne(node, "random play");
-        });
+        }, short_test::NewSearchStack);
 }
 
 // Crowded black kings against few white pieces: the early rejection of the
@@ -74,7 +76,7 @@ TEST(ShortMateInOne, AgreesWithOracleAroundCrowdedKings)
     for (int i = 0; i < 60000; ++i) {
         const int officers = i % 4;
         const std::string fen = short_test::RandomCrowdedPosition(random, officers, i % 5 == 0, i % 3 == 0);
-        TTestPosition position(fen, 1);
+        TSearchRoot position(fen, 1);
         mates += ExpectSameMateInOne(position.Root(), fen);
     }
     EXPECT_GT(mates, 250);
@@ -88,7 +90,7 @@ TEST(ShortMateInOne, AgreesWithOracleWithLoneOfficer)
     int mates = 0;
     for (int i = 0; i < 40000; ++i) {
         const std::string fen = short_test::RandomCrowdedPosition(random, i % 2, false, false, 6 + i % 4);
-        TTestPosition position(fen, 1);
+        TSearchRoot position(fen, 1);
         mates += ExpectSameMateInOne(position.Root(), fen);
     }
     EXPECT_GT(mates, 100);
@@ -107,7 +109,7 @@ TEST(ShortMateInOne, FindsRareMatingChecks)
         {"4n3/5P2/R7/6pk/7p/5P2/8/2K5 w - - 0 1", "f7e8b"},
     };
     for (const auto& c : cases) {
-        TTestPosition position(c.m_fen, 1);
+        TSearchRoot position(c.m_fen, 1);
         TChessboard& root = position.Root();
         EXPECT_TRUE(OracleMatesWithin(root, 1)) << c.m_fen;
         EXPECT_TRUE(FindMateInOne(root)) << c.m_fen;
@@ -121,11 +123,11 @@ TEST(ShortMateInOne, FindsRareMatingChecks)
 // bishop's colour, nor double-step a pawn: a mate on such a square is none.
 TEST(ShortMateInOne, RespectsOneColorPlay)
 {
-    TTestPosition refused("7k/8/6K1/8/8/8/8/1R6 w - - 0 1", 1);
+    TSearchRoot refused("7k/8/6K1/8/8/8/8/1R6 w - - 0 1", 1);
     refused.Root().m_moveFlags |= 1;
     EXPECT_FALSE(FindMateInOne(refused.Root()));
     EXPECT_FALSE(OracleMatesWithin(refused.Root(), 1));
-    TTestPosition allowed("7k/8/6K1/8/8/8/8/1R6 w - - 0 1", 1);
+    TSearchRoot allowed("7k/8/6K1/8/8/8/8/1R6 w - - 0 1", 1);
     allowed.Root().m_moveFlags |= 2;
     EXPECT_TRUE(FindMateInOne(allowed.Root()));
 
@@ -135,7 +137,7 @@ TEST(ShortMateInOne, RespectsOneColorPlay)
     for (const std::string& fen : RandomPlayStartPositions()) {
         for (int mode = 1; mode <= 2; ++mode) {
             for (int game = 0; game < 4; ++game) {
-                TTestPosition position(fen, 41);
+                TSearchRoot position(fen, 41);
                 TChessboard* node = &position.Root();
                 node->m_moveFlags = static_cast<uint8_t>((node->m_moveFlags & ~MF_ONE_COLOR_MASK) | mode);
                 for (int ply = 0; ply < 30 && node->m_shPliesLeft > 1; ++ply) {
@@ -147,7 +149,7 @@ TEST(ShortMateInOne, RespectsOneColorPlay)
                     if (moves.empty())
                         break;
                     TMove move = moves[random() % moves.size()];
-                    TChessboard& child = CopyToChild(*node);
+                    TChessboard& child = CopyToChildSlot(*node);
                     const bool made = node->IsWhiteToMove() ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) == 1;
                     if (!made)
                         break;
@@ -166,7 +168,7 @@ TEST(ShortMateInOne, MateInTwoUnderOneColorPlayAgreesWithOracle)
         if (e.m_nMoves != 2)
             continue;
         for (int mode = 1; mode <= 2; ++mode) {
-            TTestPosition position(e.m_fen, 3);
+            TSearchRoot position(e.m_fen, 3);
             TChessboard& root = position.Root();
             root.m_moveFlags = static_cast<uint8_t>((root.m_moveFlags & ~MF_ONE_COLOR_MASK) | mode);
             std::vector<TMove> keys = ListShortMateKeys(root, 2);

@@ -13,7 +13,8 @@
 #include "search/MovesLogger.h"
 #include "search/SearchContext.h"
 #include "search/SearchResults.h"
-#include "support/TestPosition.h"
+#include "search/SearchRoot.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -59,7 +60,7 @@ TEST(ShortMovesLogger, ScriptedRunWritesTheExactLines)
     TWorkingDirectory dir;
     TChessProblem problem;
     problem.m_nNumber = 7;
-    TTestPosition position("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 5);
+    TSearchRoot position("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 5);
     TChessboard& root = position.Root();
     root.m_pProblem = &problem;
     root.m_shPliesAtRoot = 5;
@@ -118,7 +119,7 @@ TEST(ShortMovesLogger, ScriptedRunWritesTheExactLines)
 TEST(ShortMovesLogger, WorkerOfAnotherIdOpensItsOwnFile)
 {
     TWorkingDirectory dir;
-    TTestPosition position("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 5);
+    TSearchRoot position("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 5);
     TChessboard& root = position.Root();
     TSolveState& state = SolveStateOf(root);
     state.m_nWorkerId = 1;

@@ -4,13 +4,15 @@
 #include <memory>
 
 #include "ShortTestSupport.h"
+#include "board/MoveText.h"
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
 #include "search/SearchContext.h"
+#include "search/SearchRoot.h"
 #include "search/ShortMateKeys.h"
 #include "search/ShortSolverSupport.h"
 #include "search/ShortSolvers.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -25,13 +27,13 @@ void ForGrandchildren(TChessboard& root, int limit, F&& visit)
     const int n = GeneratePseudoLegalMoves(root, moves);
     int seen = 0;
     for (int i = 0; i < n && seen < limit; ++i) {
-        TChessboard& child = CopyToChild(root);
+        TChessboard& child = CopyToChildSlot(root);
         if (!child.MakeWhiteMove(moves[i]))
             continue;
         TMove replies[1024];
         const int k = GeneratePseudoLegalMoves(child, replies);
         for (int j = 0; j < k && seen < limit; ++j) {
-            TChessboard& g = CopyToChild(child);
+            TChessboard& g = CopyToChildSlot(child);
             if (g.MakeBlackMove(replies[j], false) != 1)
                 continue;
             ++seen;
@@ -43,11 +45,11 @@ void ForGrandchildren(TChessboard& root, int limit, F&& visit)
 // A problem with a temporary register of its own, linked to the position.
 struct TRegisteredPosition {
     std::unique_ptr<TChessProblem> m_pProblem = std::make_unique<TChessProblem>();
-    std::unique_ptr<TTestPosition> m_pPosition;
+    std::unique_ptr<TSearchRoot> m_pPosition;
 
     TRegisteredPosition(const std::string& fen, int plies, int pliesAtRoot)
     {
-        m_pPosition = std::make_unique<TTestPosition>(fen, plies);
+        m_pPosition = std::make_unique<TSearchRoot>(fen, plies);
         m_pProblem->m_TempRegister->SetHashTableSize(1 << 12, false);
         TChessboard& root = m_pPosition->Root();
         root.m_pProblem = m_pProblem.get();
@@ -68,7 +70,7 @@ TEST(ShortSolvers, MateInTwoAndThreeAgreeWithOracleInsideCorpusProblems)
     int two = 0, three = 0, mates = 0;
     for (const auto& e : short_test::LoadCorpus()) {
         if (e.m_nMoves == 3) {
-            TTestPosition position(e.m_fen, 5);
+            TSearchRoot position(e.m_fen, 5);
             ForGrandchildren(position.Root(), 60, [&](TChessboard& g) {
                 const bool oracle = OracleMatesWithin(g, 2);
                 EXPECT_EQ(FindMateInTwo(g), oracle) << e.m_fen;
@@ -76,7 +78,7 @@ TEST(ShortSolvers, MateInTwoAndThreeAgreeWithOracleInsideCorpusProblems)
                 mates += oracle;
             });
         } else if (e.m_nMoves == 4) {
-            TTestPosition position(e.m_fen, 7);
+            TSearchRoot position(e.m_fen, 7);
             ForGrandchildren(position.Root(), 6, [&](TChessboard& g) {
                 const bool oracle = OracleMatesWithin(g, 3);
                 EXPECT_EQ(FindMateInThree(g), oracle) << e.m_fen;
@@ -95,7 +97,7 @@ TEST(ShortSolvers, SolversCapTheirDepth)
 {
     // Mate in two, not in one: the mate-in-one test says no whatever the plies.
     const char* fen = "8/8/8/8/8/8/4QRb1/R3K2k w Q - 0 1";
-    TTestPosition deep(fen, 9);
+    TSearchRoot deep(fen, 9);
     TChessboard& root = deep.Root();
     EXPECT_FALSE(FindMateInOne(root));
     EXPECT_TRUE(FindMateInTwo(root));
@@ -103,7 +105,7 @@ TEST(ShortSolvers, SolversCapTheirDepth)
     EXPECT_TRUE(FindMateInFour(root));
     EXPECT_EQ(root.m_shPliesLeft, 9);
     // A #3 is no mate within two moves at any depth of the node.
-    TTestPosition three("1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1", 9);
+    TSearchRoot three("1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1", 9);
     EXPECT_FALSE(FindMateInTwo(three.Root()));
     EXPECT_TRUE(FindMateInThree(three.Root()));
 }
@@ -112,16 +114,16 @@ TEST(ShortSolvers, StalemateIsNoMate)
 {
     // Kf7 with Qg5: Qg6 and Qh6 would stalemate or allow escapes; the only
     // mates are queen checks along the edge, which the oracle confirms.
-    TTestPosition position("7k/5K2/8/6Q1/8/8/8/8 w - - 0 1", 3);
+    TSearchRoot position("7k/5K2/8/6Q1/8/8/8/8 w - - 0 1", 3);
     TChessboard& root = position.Root();
     EXPECT_EQ(short_test::KeyTexts(ListShortMateKeys(root, 1)), short_test::KeyTexts(OracleMatingKeys(root, 1)));
     EXPECT_TRUE(FindMateInOne(root));
     // Only stalemating moves and no mate: Qg6 is the trap.
-    TTestPosition trap("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 3);
+    TSearchRoot trap("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 3);
     const auto keys = short_test::KeyTexts(ListShortMateKeys(trap.Root(), 1));
     EXPECT_EQ(std::find(keys.begin(), keys.end(), "g1g6"), keys.end());
     // Black to move: the White tests answer no.
-    TTestPosition black("7k/8/5K2/8/8/8/8/6Q1 b - - 0 1", 2);
+    TSearchRoot black("7k/8/5K2/8/8/8/8/6Q1 b - - 0 1", 2);
     EXPECT_FALSE(FindMateInOne(black.Root()));
     EXPECT_FALSE(FindMateInTwo(black.Root()));
     EXPECT_FALSE(FindMateInOneWithMove(black.Root()));
@@ -129,7 +131,7 @@ TEST(ShortSolvers, StalemateIsNoMate)
 
 TEST(ShortSolvers, QuickerMateInstancesSearchWithinTheirBound)
 {
-    TTestPosition position("1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1", 9);
+    TSearchRoot position("1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1", 9);
     TChessboard& root = position.Root();
     const TChessboard before = root;
     EXPECT_EQ(LookForQuickerMate<1>(root), 0);
@@ -183,21 +185,21 @@ TEST(ShortSolvers, RegisterStoresOnlyWhenAllowed)
 TEST(ShortSolvers, RegisterKeyIsIncompleteWithOpenRights)
 {
     // After the double step d7-d5 with a white pawn on e5.
-    TTestPosition enPassant("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", 5);
+    TSearchRoot enPassant("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", 5);
     EXPECT_FALSE(enPassant.Root().IsRegisterKeyComplete());
-    TTestPosition noTaker("4k3/8/8/3p4/8/8/8/4K3 w - d6 0 2", 5);
+    TSearchRoot noTaker("4k3/8/8/3p4/8/8/8/4K3 w - d6 0 2", 5);
     EXPECT_TRUE(noTaker.Root().IsRegisterKeyComplete());
     // King and rook at home but the right is gone: not the key the squares suggest.
-    TTestPosition noRight("4k3/8/8/8/8/8/8/4K2R w - - 0 1", 5);
+    TSearchRoot noRight("4k3/8/8/8/8/8/8/4K2R w - - 0 1", 5);
     EXPECT_FALSE(noRight.Root().IsRegisterKeyComplete());
-    TTestPosition right("4k3/8/8/8/8/8/8/4K2R w K - 0 1", 5);
+    TSearchRoot right("4k3/8/8/8/8/8/8/4K2R w K - 0 1", 5);
     EXPECT_TRUE(right.Root().IsRegisterKeyComplete());
 }
 
 // The recording solvers leave the mating move, never a stale one.
 TEST(ShortSolvers, RecordingSolversLeaveTheMatingMove)
 {
-    TTestPosition castling("8/8/8/8/8/5N2/1pp5/1nk1K2R w K - 0 1", 3);
+    TSearchRoot castling("8/8/8/8/8/5N2/1pp5/1nk1K2R w K - 0 1", 3);
     TChessboard& root = castling.Root();
     TSolveState& state = SolveStateOf(root);
     state.m_moveMateFound = MakeMove(1, 2, 0, 77);
@@ -209,7 +211,7 @@ TEST(ShortSolvers, RecordingSolversLeaveTheMatingMove)
 
     // The first White move that succeeds mates at once (Ra2-Ra7 each allow a
     // flight square): that move itself is recorded.
-    TTestPosition atOnce("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3);
+    TSearchRoot atOnce("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3);
     TSolveState& s2 = SolveStateOf(atOnce.Root());
     s2.m_moveMateFound = MakeMove(9, 9);
     ASSERT_TRUE(FindMateInTwoRecordingMove(atOnce.Root()));
@@ -217,7 +219,7 @@ TEST(ShortSolvers, RecordingSolversLeaveTheMatingMove)
 
     // A real mate in two: the move recorded mates the position after the
     // last answered reply.
-    TTestPosition two("8/8/8/8/8/8/4QRb1/R3K2k w Q - 0 1", 3);
+    TSearchRoot two("8/8/8/8/8/8/4QRb1/R3K2k w Q - 0 1", 3);
     EXPECT_FALSE(FindMateInOneRecordingMove(two.Root()));
     EXPECT_TRUE(FindMateInTwoRecordingMove(two.Root()));
 }
@@ -226,7 +228,7 @@ TEST(ShortSolvers, RecordingSolversLeaveTheMatingMove)
 // which every reply allows a mate in one.
 TEST(ShortSolvers, MateInOneWithMoveRecordsTheFirstMatingCheck)
 {
-    TTestPosition one("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 1);
+    TSearchRoot one("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 1);
     TChessboard& root = one.Root();
     ASSERT_TRUE(FindMateInOneWithMove(root));
     const TMove m = SolveStateOf(root).m_moveMateFound;
@@ -238,12 +240,12 @@ TEST(ShortSolvers, MateInOneWithMoveRecordsTheFirstMatingCheck)
     // Mate in two by a check: Rh1+ Kg8 Rh8# style nets are found with three
     // plies, never with one.
     const char* net = "6k1/5ppp/8/8/8/8/8/1R4K1 w - - 0 1";
-    TTestPosition shallow(net, 1);
+    TSearchRoot shallow(net, 1);
     EXPECT_TRUE(FindMateInOneWithMove(shallow.Root()));
-    TTestPosition forcing("5k2/5ppp/8/8/8/8/R7/1R4K1 w - - 0 1", 3);
+    TSearchRoot forcing("5k2/5ppp/8/8/8/8/R7/1R4K1 w - - 0 1", 3);
     EXPECT_FALSE(OracleMatesWithin(forcing.Root(), 1));
     EXPECT_EQ(FindMateInOneWithMove(forcing.Root()), OracleMatesWithin(forcing.Root(), 2));
-    TTestPosition forcingOne("5k2/5ppp/8/8/8/8/R7/1R4K1 w - - 0 1", 1);
+    TSearchRoot forcingOne("5k2/5ppp/8/8/8/8/R7/1R4K1 w - - 0 1", 1);
     EXPECT_FALSE(FindMateInOneWithMove(forcingOne.Root()));
 }
 
@@ -253,13 +255,13 @@ TEST(ShortSolvers, MateInOneWithMoveAgreesWithMateInOne)
     std::mt19937 random(23);
     for (int i = 0; i < 20000; ++i) {
         const std::string fen = short_test::RandomCrowdedPosition(random, i % 4, i % 3 == 0, i % 2 == 0, i % 10);
-        TTestPosition position(fen, 1);
+        TSearchRoot position(fen, 1);
         TChessboard& root = position.Root();
         const bool mate = FindMateInOne(root);
         ASSERT_EQ(FindMateInOneWithMove(root), mate) << fen;
         if (mate) {
             TMove found = SolveStateOf(root).m_moveMateFound;
-            TChessboard& child = CopyToChild(root);
+            TChessboard& child = CopyToChildSlot(root);
             ASSERT_TRUE(child.MakeWhiteMove(found)) << fen;
             EXPECT_TRUE(child.m_blackKingChecker >= 0 && !child.CanBlackEscapeCheck()) << fen;
         }

@@ -1,9 +1,13 @@
 #pragma once
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "board/MoveText.h"
+#include "board/NodeStack.h"
+#include "search/SearchContext.h"
 #include "support/BoardFixtures.h"
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"
@@ -15,11 +19,17 @@ namespace short_test {
 using test_support::LoadCorpus;
 using test_support::TCorpusEntry;
 
+// A search context for the games of test_support::PlayRandomGames.
+inline std::unique_ptr<TNodeStack> NewSearchStack()
+{
+    return TSearchContext::Allocate(nullptr);
+}
+
 inline std::vector<std::string> KeyTexts(const std::vector<TMove>& moves)
 {
     std::vector<std::string> texts;
     for (const TMove& m : moves)
-        texts.push_back(test_support::MoveToCoordinates(m));
+        texts.push_back(MoveToCoordinates(m));
     std::sort(texts.begin(), texts.end());
     return texts;
 }

@@ -1,6 +1,6 @@
 #include "support/MateOracle.h"
 
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 namespace test_support {
 
@@ -52,7 +52,7 @@ bool OracleAllRepliesMated(TChessboard& node, int n)
     const int nReplies = GeneratePseudoLegalMoves(node, replies);
     bool bMade = false;
     for (int i = 0; i < nReplies; ++i) {
-        TChessboard& child = CopyToChild(node);
+        TChessboard& child = CopyToChildSlot(node);
         // At the last ply a reply is only tried for its legality.
         if (child.m_shPliesLeft == 0)
             child.m_shPliesLeft = 2;
@@ -71,7 +71,7 @@ bool OracleMatesWithin(TChessboard& node, int n)
     TMove moves[1024];
     const int nMoves = GeneratePseudoLegalMoves(node, moves);
     for (int i = 0; i < nMoves; ++i) {
-        TChessboard& child = CopyToChild(node);
+        TChessboard& child = CopyToChildSlot(node);
         if (child.MakeWhiteMove(moves[i]) && OracleAllRepliesMated(child, n))
             return true;
     }
@@ -84,7 +84,7 @@ std::vector<TMove> OracleMatingKeys(TChessboard& node, int n)
     const int nMoves = GeneratePseudoLegalMoves(node, moves);
     std::vector<TMove> keys;
     for (int i = 0; i < nMoves; ++i) {
-        TChessboard& child = CopyToChild(node);
+        TChessboard& child = CopyToChildSlot(node);
         TMove move = moves[i];
         if (child.MakeWhiteMove(move) && OracleAllRepliesMated(child, n))
             keys.push_back(moves[i]);
@@ -92,21 +92,5 @@ std::vector<TMove> OracleMatingKeys(TChessboard& node, int n)
     return keys;
 }
 
-std::string MoveToCoordinates(const TMove& move)
-{
-    std::string text;
-    text += static_cast<char>('a' + (move.m_from & 7));
-    text += static_cast<char>('1' + (move.m_from >> 3));
-    text += static_cast<char>('a' + (move.m_to & 7));
-    text += static_cast<char>('1' + (move.m_to >> 3));
-    switch (move.m_flags & MOVE_PROMOTION_MASK) {
-    case KIND_QUEEN: text += 'q'; break;
-    case KIND_ROOK: text += 'r'; break;
-    case KIND_BISHOP: text += 'b'; break;
-    case KIND_KNIGHT: text += 'n'; break;
-    default: break;
-    }
-    return text;
-}
 
 } // namespace test_support

@@ -27,7 +27,4 @@ bool OracleAllRepliesMated(TChessboard& node, int n);
 // generator allows it, the pass when Black may pass).  out holds 1024 moves.
 int GeneratePseudoLegalMoves(TChessboard& node, TMove* out);
 
-// "e2e4", "e7e8q", "e1g1".
-std::string MoveToCoordinates(const TMove& move);
-
 } // namespace test_support

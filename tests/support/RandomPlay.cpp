@@ -3,7 +3,7 @@
 #include <memory>
 #include <random>
 
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 namespace test_support {
 
@@ -65,7 +65,7 @@ std::vector<TMove> MovesAcceptedByMaker(TChessboard& node)
 
     std::vector<TMove> accepted;
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChild(node);
+        TChessboard& child = CopyToChildSlot(node);
         TMove m = moves[i];
         bool made = white ? child.MakeWhiteMove(m) : child.MakeBlackMove(m, false) != 0;
         if (made)
@@ -75,11 +75,12 @@ std::vector<TMove> MovesAcceptedByMaker(TChessboard& node)
 }
 
 void PlayRandomGames(const std::string& fen, int games, int plies, uint32_t seed,
-                     const std::function<void(TChessboard& node)>& visit)
+                     const std::function<void(TChessboard& node)>& visit, TStackMaker newStack)
 {
     std::mt19937 random(seed);
     for (int game = 0; game < games; ++game) {
-        auto position = std::make_unique<TTestPosition>(fen, 2 * plies + 3 + (fen.find(" b ") != std::string::npos ? 1 : 0));
+        auto position = std::make_unique<TRootPosition>(fen, 2 * plies + 3 + (fen.find(" b ") != std::string::npos ? 1 : 0),
+                                                         newStack ? newStack() : nullptr);
         TChessboard* node = &position->Root();
         for (int ply = 0;; ++ply) {
             visit(*node);
@@ -89,7 +90,7 @@ void PlayRandomGames(const std::string& fen, int games, int plies, uint32_t seed
             if (moves.empty())
                 break;
             TMove move = moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(random)];
-            TChessboard& child = CopyToChild(*node);
+            TChessboard& child = CopyToChildSlot(*node);
             uint8_t made = child.IsWhiteToMove() ? (child.MakeWhiteMove(move) ? 1 : 0) : child.MakeBlackMove(move, false);
             if (made != 1)
                 break; // a reply that ends the line (255) has an incomplete node

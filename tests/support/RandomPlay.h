@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "board/Chessboard.h"
+#include "board/NodeStack.h"
 
 namespace test_support {
 
@@ -21,8 +23,11 @@ std::vector<TMove> MovesAcceptedByMaker(TChessboard& node);
 // Plays `games` random games of at most `plies` plies from the position
 // (full FEN), through the node protocol, and hands every node reached to the
 // visitor before the next move is chosen.  The visitor may use the child
-// slots of the node.  Reproducible for a seed.
+// slots of the node.  The games run on a bare node stack unless newStack
+// makes another (a search context, for visitors that search).  Reproducible
+// for a seed.
+using TStackMaker = std::unique_ptr<TNodeStack> (*)();
 void PlayRandomGames(const std::string& fen, int games, int plies, uint32_t seed,
-                     const std::function<void(TChessboard& node)>& visit);
+                     const std::function<void(TChessboard& node)>& visit, TStackMaker newStack = nullptr);
 
 } // namespace test_support

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "board/ChessException.h"
+#include "board/MoveText.h"
+#include "search/SearchRoot.h"
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -22,7 +25,7 @@ namespace {
 // before the node is complete, so it is built again from the squares.
 TChessboard& RebuildAfterCut(TChessboard& node, const TMove& move)
 {
-    TChessboard& child = CopyToChild(node);
+    TChessboard& child = CopyToChildSlot(node);
     TPieceCode* sq = child.m_squares;
     const int from = move.m_from, to = move.m_to;
     const TPieceCode piece = sq[from];
@@ -48,7 +51,7 @@ bool RepliesAllLose(TChessboard& node, int n)
     const int nReplies = GeneratePseudoLegalMoves(node, replies);
     bool bMade = false;
     for (int i = 0; i < nReplies; ++i) {
-        TChessboard* child = &CopyToChild(node);
+        TChessboard* child = &CopyToChildSlot(node);
         const bool bLast = child->m_shPliesLeft <= 2;
         if (bLast)
             child->m_shPliesLeft = 2; // only the legality of the reply matters
@@ -72,7 +75,7 @@ bool MatesIgnoringCuts(TChessboard& node, int n)
     TMove moves[1024];
     const int nMoves = GeneratePseudoLegalMoves(node, moves);
     for (int i = 0; i < nMoves; ++i) {
-        TChessboard& child = CopyToChild(node);
+        TChessboard& child = CopyToChildSlot(node);
         if (child.MakeWhiteMove(moves[i]) && RepliesAllLose(child, n))
             return true;
     }
@@ -116,11 +119,11 @@ std::string RandomPosition(std::mt19937& random, const std::vector<TMan>& men)
         // White, not to move, must be out of check.
         const std::string fen = PlacementOf(board) + " b - - 0 1";
         try {
-            TTestPosition position(fen, 2);
+            TSearchRoot position(fen, 2);
             const TChessboard& b = position.Root();
             if (!b.IsSquareAttackedByBlack(b.m_whiteKingFile, b.m_whiteKingRank))
                 return fen;
-        } catch (const std::invalid_argument&) {
+        } catch (const ChessException&) {
         }
     }
 }
@@ -135,7 +138,7 @@ struct TCutTally {
 // plies left.  plies: the node's plies left (Black to move).
 void CheckCuts(const std::string& fen, int plies, uint16_t kingFlags, TCutTally& tally)
 {
-    TTestPosition position(fen, plies);
+    TSearchRoot position(fen, plies);
     TChessboard& root = position.Root();
     root.m_kingFlags |= kingFlags;
     if (kingFlags & KF_WRONG_BISHOP) {
@@ -151,7 +154,7 @@ void CheckCuts(const std::string& fen, int plies, uint16_t kingFlags, TCutTally&
     TMove replies[1024];
     const int n = GeneratePseudoLegalMoves(root, replies);
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChild(root);
+        TChessboard& child = CopyToChildSlot(root);
         const uint8_t answer = child.MakeBlackMove(replies[i], false);
         if (answer == 0)
             continue;

@@ -9,15 +9,16 @@
 
 #include "board/SpecialHeuristics.h"
 #include "search/SearchContext.h"
-#include "support/TestPosition.h"
+#include "search/SearchRoot.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
 namespace {
 
-std::unique_ptr<TTestPosition> Position(const std::string& fen, int plies = -1)
+std::unique_ptr<TSearchRoot> Position(const std::string& fen, int plies = -1)
 {
-    return std::make_unique<TTestPosition>(fen, plies);
+    return std::make_unique<TSearchRoot>(fen, plies);
 }
 
 uint8_t Answer(TChessboard& node, const std::string& move)
@@ -118,7 +119,7 @@ namespace {
 // A position for the relaxation after a capture: the queen takes Black's
 // last piece with plenty of plies left.
 struct TRelaxation {
-    std::unique_ptr<TTestPosition> m_position;
+    std::unique_ptr<TSearchRoot> m_position;
     TChessboard& Root() { return m_position->Root(); }
 
     TRelaxation(const std::string& fen, uint32_t mask) : m_position(Position(fen, 21))

@@ -42,11 +42,6 @@ bool SetFromFen(TChessboard& board, std::string_view text, bool& bCastlingRestri
 void SetFromFenOrThrow(TChessboard& board, std::string_view text, bool& bCastlingRestricted,
                        bool& bEnPassantGiven);
 
-// Sets the board from the six-bit text form of a position id.  The position
-// is checked as SetFromFen checks it; on any failure the board is unchanged
-// and false is returned.
-bool SetFromPositionIdText(TChessboard& board, std::string_view text);
-
 // Whether SetFromFen accepts the text (on a scratch board).
 bool IsValidFen(std::string_view text);
 
@@ -60,9 +55,3 @@ std::string ToFen(const TChessboard& board, bool bPlacementOnly);
 // index after the rank (past its "/").  Never fills more than eight squares or
 // reads past the text; a character that is no piece letter ends the rank.
 size_t ExpandPlacementRank(std::string_view placement, size_t start, TPieceCode out[8]);
-
-// How far the board's position is from a placement: squares that differ, a
-// piece merely standing elsewhere counting once.  With transforms also the
-// left-right mirror (cost 1) and shifts of the placement (cost: the pieces
-// pushed off) are tried and the smallest distance returned.
-uint8_t PlacementDistance(const TChessboard& board, std::string_view placement, bool bWithTransforms);

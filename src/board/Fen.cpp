@@ -1,4 +1,4 @@
-#include "problems/Fen.h"
+#include "board/Fen.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,6 @@
 #include "board/ChessException.h"
 #include "board/FenPlacement.h"
 #include "board/MoveText.h"
-#include "problems/PlacementShift.h"
-#include "problems/TextUtilities.h"
-#include "registers/ChessboardId.h"
 
 namespace {
 
@@ -57,7 +54,7 @@ char PieceLetter(TPieceCode code)
 // Polish), its case the colour; 0 for any other character.
 TPieceCode PieceOfLetter(char c)
 {
-    if (!IsAsciiLetter(c))
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
         return EMPTY;
     try {
         const uint8_t kind = FigureLetterToPiece(c);
@@ -269,113 +266,4 @@ size_t ExpandPlacementRank(std::string_view placement, size_t start, TPieceCode 
     if (i < placement.size())
         ++i;
     return i;
-}
-
-namespace {
-
-// The 64 squares of a placement, a1 = 0; ranks that are missing stay empty.
-std::array<TPieceCode, 64> ExpandPlacement(std::string_view placement)
-{
-    std::array<TPieceCode, 64> squares{};
-    size_t i = 0;
-    for (int rank = 7; rank >= 0; --rank)
-        i = ExpandPlacementRank(placement, i, squares.data() + 8 * rank);
-    return squares;
-}
-
-int PieceIndex(TPieceCode code)
-{
-    switch (code) {
-    case WHITE_KING: return 0;
-    case BLACK_KING: return 1;
-    case WHITE_QUEEN: return 2;
-    case BLACK_QUEEN: return 3;
-    case WHITE_ROOK: return 4;
-    case BLACK_ROOK: return 5;
-    case WHITE_BISHOP: return 6;
-    case BLACK_BISHOP: return 7;
-    case WHITE_KNIGHT: return 8;
-    case BLACK_KNIGHT: return 9;
-    case WHITE_PAWN: return 10;
-    case BLACK_PAWN: return 11;
-    default: return -1;
-    }
-}
-
-int DirectDistance(const std::array<TPieceCode, 64>& board, std::string_view placement)
-{
-    const std::array<TPieceCode, 64> other = ExpandPlacement(placement);
-    int surplus[12] = {}, missing[12] = {};
-    int distance = 0;
-    for (int s = 0; s < 64; ++s) {
-        if (board[s] == other[s])
-            continue;
-        ++distance;
-        if (other[s] == EMPTY && PieceIndex(board[s]) >= 0)
-            ++surplus[PieceIndex(board[s])];
-        if (board[s] == EMPTY && PieceIndex(other[s]) >= 0)
-            ++missing[PieceIndex(other[s])];
-    }
-    for (int k = 0; k < 12; ++k)
-        distance -= std::min(surplus[k], missing[k]);
-    return distance;
-}
-
-std::string MirrorPlacement(std::string_view placement)
-{
-    std::string out;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = std::min(placement.find('/', start), placement.size());
-        std::string rank(placement.substr(start, end - start));
-        std::reverse(rank.begin(), rank.end());
-        out += rank;
-        if (end >= placement.size())
-            return out;
-        out += '/';
-        start = end + 1;
-    }
-}
-
-} // namespace
-
-uint8_t PlacementDistance(const TChessboard& board, std::string_view placement, bool bWithTransforms)
-{
-    const std::array<TPieceCode, 64> own = ExpandPlacement(ToFenPlacement(board, true, 0));
-    int best = DirectDistance(own, placement);
-    if (bWithTransforms) {
-        best = std::min(best, DirectDistance(own, MirrorPlacement(placement)) + 1);
-        for (auto shift : {&ShiftPlacementLeft, &ShiftPlacementRight}) {
-            uint8_t lost1 = 0, lost2 = 0;
-            const std::string once = shift(placement, lost1);
-            const std::string twice = shift(once, lost2);
-            best = std::min(best, lost1 + DirectDistance(own, once));
-            best = std::min(best, lost1 + lost2 + DirectDistance(own, twice));
-        }
-        for (auto shift : {&ShiftPlacementUp, &ShiftPlacementDown}) {
-            uint8_t lost = 0;
-            const std::string shifted = shift(placement, lost);
-            best = std::min(best, lost + DirectDistance(own, shifted));
-        }
-    }
-    return static_cast<uint8_t>(best);
-}
-
-bool SetFromPositionIdText(TChessboard& board, std::string_view text)
-{
-    try {
-        TChessboardId id;
-        if (!id.FromAlphanum6(text))
-            return false;
-        // Decoded and recounted on a copy, so that a bad id never leaves the
-        // board with squares its counters do not describe.
-        TChessboard scratch = board;
-        id.ToSquares(scratch.m_squares);
-        if (!scratch.RecountPieces(true))
-            return false;
-        board = scratch;
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }

@@ -9,7 +9,8 @@
 #include "problems/ChessProblem.h"
 #include "search/QuickerMates.h"
 #include "search/SearchContext.h"
-#include "support/TestPosition.h"
+#include "search/SearchRoot.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -22,10 +23,10 @@ constexpr const char* kWhiteStalemated = "7k/8/8/8/8/8/2q5/K7 w - - 0 1";
 constexpr const char* kMateInTwo = "2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8 w - - 0 1";
 
 struct TQuickFixture {
-    std::unique_ptr<TTestPosition> m_position;
+    std::unique_ptr<TSearchRoot> m_position;
     TChessProblem m_problem;
 
-    explicit TQuickFixture(const char* fen, int plies) : m_position(std::make_unique<TTestPosition>(fen, plies))
+    explicit TQuickFixture(const char* fen, int plies) : m_position(std::make_unique<TSearchRoot>(fen, plies))
     {
         Root().m_pProblem = &m_problem;
     }

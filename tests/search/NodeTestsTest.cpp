@@ -4,21 +4,23 @@
 
 #include <memory>
 
+#include "board/MoveText.h"
 #include "search/NodeTests.h"
 #include "search/SearchContext.h"
+#include "search/SearchRoot.h"
 #include "search/ShortSolvers.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"
-#include "support/TestPosition.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
 namespace {
 
-std::unique_ptr<TTestPosition> Position(const std::string& fen, int plies = -1)
+std::unique_ptr<TSearchRoot> Position(const std::string& fen, int plies = -1)
 {
-    return std::make_unique<TTestPosition>(fen, plies);
+    return std::make_unique<TSearchRoot>(fen, plies);
 }
 
 // Plays the moves from the root through the node protocol; null when one is refused.
@@ -45,7 +47,7 @@ bool SlowAllRepliesAllowMateInOne(TChessboard& node)
     for (int i = 0; i < n; ++i) {
         if (bInCheck && replies[i].m_from == replies[i].m_to)
             continue;
-        TChessboard& child = CopyToChild(node);
+        TChessboard& child = CopyToChildSlot(node);
         const uint8_t answer = child.MakeBlackMove(replies[i], false);
         if (answer == 0)
             continue;
@@ -219,7 +221,7 @@ TEST(RepliesAllowingMate, AgreeWithTheOracleOverTheCorpus)
     for (const std::string& fen : CorpusFens()) {
         SCOPED_TRACE(fen);
         ++positions;
-        TTestPosition position(fen, 3);
+        TSearchRoot position(fen, 3);
         TChessboard& root = position.Root();
         bool byTarget[64] = {};
         // An en-passant capture also counts for the square of the pawn it takes.
@@ -236,7 +238,7 @@ TEST(RepliesAllowingMate, AgreeWithTheOracleOverTheCorpus)
         const int n = GeneratePseudoLegalMoves(root, moves);
         for (int i = 0; i < n; ++i) {
             for (uint8_t pass : {0, 3}) {
-                TChessboard& child = CopyToChild(root);
+                TChessboard& child = CopyToChildSlot(root);
                 TMove m = moves[i];
                 if (!child.MakeWhiteMove(m))
                     continue;

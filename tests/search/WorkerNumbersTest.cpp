@@ -1,0 +1,67 @@
+#include "search/WorkerNumbers.h"
+
+#include <gtest/gtest.h>
+
+TEST(WorkerNumbers, Blocks)
+{
+    TWorkerNumbering one;
+    one.m_nRootThreads = 1;
+    one.m_nWorker = 0;
+    EXPECT_EQ(one.FirstWorkerNumber(0, 1), 1);
+    EXPECT_EQ(one.FirstWorkerNumber(1, 1), 1);
+    one.m_nWorker = 1;
+    EXPECT_EQ(one.FirstWorkerNumber(2, 1), 2);
+
+    TWorkerNumbering four;
+    four.m_nRootThreads = 4;
+    four.m_nWorker = 3;
+    EXPECT_EQ(four.FirstWorkerNumber(1, 2), 10);
+    four.m_nWorker = 10;
+    EXPECT_EQ(four.FirstWorkerNumber(2, 2), 24);
+    EXPECT_EQ(four.FirstWorkerNumber(0, 2), four.FirstWorkerNumber(1, 2));
+    EXPECT_EQ(four.FirstWorkerNumber(1, 5), 4 + 10 * 5);
+
+    TWorkerNumbering brute = four;
+    brute.m_bBruteForce = true;
+    EXPECT_EQ(brute.ChosenWidth(-1), 2u);
+    TWorkerNumbering plain = four;
+    plain.m_nThreads = 8;
+    plain.m_nLevelWidth = 1;
+    EXPECT_EQ(plain.ChosenWidth(-1), 4u);
+    plain.m_nLevelWidth = 3;
+    EXPECT_EQ(plain.ChosenWidth(-1), 3u);
+    plain.m_nThreads = 1;
+    EXPECT_EQ(plain.ChosenWidth(-1), 4u);
+
+    // Membership: below the last level, from first to first + the level width.
+    TWorkerNumbering levels;
+    levels.m_nRootThreads = 2;
+    levels.m_nThreads = 2;
+    levels.m_nLevelWidth = 3;
+    levels.m_nLevels = 2;
+    levels.m_nWorker = 1;
+    int first = levels.FirstWorkerNumber(1, -1);
+    EXPECT_EQ(first, 2 + 1 * 2);
+    for (int s = first - 1; s <= first + 4; ++s)
+        EXPECT_EQ(levels.IsChildWorkerNumber(1, static_cast<int16_t>(s)), s >= first && s <= first + 3) << s;
+    EXPECT_FALSE(levels.IsChildWorkerNumber(2, static_cast<int16_t>(first)));
+    EXPECT_FALSE(levels.IsChildWorkerNumber(1, -1));
+    TWorkerNumbering single = levels;
+    single.m_nThreads = 1;
+    single.m_nLevelWidth = 0;
+    first = single.FirstWorkerNumber(1, -1);
+    EXPECT_TRUE(single.IsChildWorkerNumber(1, static_cast<int16_t>(first)));
+    EXPECT_FALSE(single.IsChildWorkerNumber(1, static_cast<int16_t>(first + 1)));
+
+    // A configuration whose numbers pass 32767 is refused, not wrapped.
+    TWorkerNumbering wide;
+    wide.m_nRootThreads = 255;
+    wide.m_nThreads = 255;
+    wide.m_nLevelWidth = 255;
+    wide.m_nLevels = 2;
+    wide.m_nWorker = 300;
+    EXPECT_EQ(wide.FirstWorkerNumber(2, -1), -1);
+    EXPECT_FALSE(wide.IsChildWorkerNumber(2, 0));
+    EXPECT_FALSE(wide.FitsInWorkerNumbers());
+    EXPECT_TRUE(four.FitsInWorkerNumbers());
+}

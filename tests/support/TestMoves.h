@@ -1,0 +1,21 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/RootPosition.h"
+
+namespace test_support {
+
+// The square of a name such as "e4".
+int SquareOf(const std::string& name);
+// A move in coordinates: "e2e4", "e7e8q" (promotion to q, r, b or n), flags 0.
+TMove MoveOf(const std::string& text);
+// Makes the move on a copy in the child slot with the move maker of the side
+// to move.  The child when the maker made it (answer 1), else null; the
+// maker's answer goes to *pAnswer.
+TChessboard* PlayMove(TChessboard& node, const std::string& text, uint8_t* pAnswer = nullptr, bool bSkipLegality = false,
+                      uint8_t flags = 0);
+
+} // namespace test_support
