@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Runs scripts/check-layers on small trees built in a temporary folder: a tree
+# that keeps the order must pass, and each planted break of the order must
+# fail with exactly one line that names the file, the line and what it uses.
+#
+#   tests/layers/check-layers-test.sh PATH/TO/check-layers
+set -uo pipefail
+
+check="${1:?usage: $0 PATH/TO/check-layers}"
+check="$(cd "$(dirname "$check")" && pwd)/$(basename "$check")"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL $case: $*"; failures=$((failures + 1)); }
+
+# Three layers and one listed folder that does not exist yet (ui).  The tree
+# holds what must not count: system and gtest includes, same-folder and
+# relative includes that stay in the folder, a commented-out include, link
+# groups and upper libraries named only in comments and messages, tests that
+# use tests/support, and a build folder with a link group of its own.
+make_clean_tree() {
+  local t="$1"
+  mkdir -p "$t"/src/{platform,board/moves,search} "$t"/tests/{board,support,layers,data} \
+           "$t"/scripts "$t"/build/release/_deps/x
+  cp "$check" "$t/scripts/check-layers"
+  printf '%s\n' '# lowest first' platform board search ui > "$t/src/LAYERS"
+  printf '%s\n' 'add_subdirectory(src)' 'add_subdirectory(tests)' > "$t/CMakeLists.txt"
+  printf '%s\n' 'torvale_library(torvale_platform)' > "$t/src/platform/CMakeLists.txt"
+  printf '%s\n' '#pragma once' '#include <thread>' > "$t/src/platform/Thread.h"
+  cat > "$t/src/board/CMakeLists.txt" <<'CMAKE'
+# Never LINK_GROUP or LINK_INTERFACE_MULTIPLICITY: torvale_search stands above.
+torvale_library(torvale_board
+  torvale_platform)  # not torvale_search
+#[[ target_link_libraries(torvale_board PUBLIC torvale_search)
+    set_property(TARGET torvale_board PROPERTY LINK_INTERFACE_MULTIPLICITY 2) ]]
+message(STATUS "board links no torvale_search (and no LINK_GROUP)")
+CMAKE
+  cat > "$t/src/board/Chessboard.h" <<'CPP'
+#pragma once
+#include "platform/Thread.h"
+#include "Squares.h"
+// #include "search/Search.h"
+CPP
+  printf '%s\n' '#pragma once' > "$t/src/board/Squares.h"
+  printf '%s\n' '#include "../Chessboard.h"' '#include "board/Squares.h"' \
+      > "$t/src/board/moves/MoveMaking.cpp"
+  printf '%s\n' 'torvale_library(torvale_search torvale_board)' \
+      'target_link_libraries(torvale_search PUBLIC torvale_platform)' > "$t/src/search/CMakeLists.txt"
+  printf '%s\n' '#pragma once' '#include "board/Chessboard.h"' > "$t/src/search/Search.h"
+  printf '%s\n' '#include "search/Search.h"' '#include <board/Squares.h>' > "$t/src/search/Search.cpp"
+  printf '%s\n' 'target_link_libraries(torvale_test_support PUBLIC torvale_search GTest::gtest)' \
+      > "$t/tests/support/CMakeLists.txt"
+  printf '%s\n' '#pragma once' '#include "search/Search.h"' > "$t/tests/support/Fixtures.h"
+  cat > "$t/tests/board/ChessboardTest.cpp" <<'CPP'
+#include <gtest/gtest.h>
+#include "gtest/gtest.h"
+#include "support/Fixtures.h"
+#include "board/Chessboard.h"
+CPP
+  printf '%s\n' '#include "search/Search.h"' > "$t/tests/layers/Unchecked.h"
+  printf '%s\n' 'target_link_libraries(x "$<LINK_GROUP:RESCAN,a,b>")' \
+      > "$t/build/release/_deps/x/CMakeLists.txt"
+}
+
+# Each case: name | file:line: that the one violation line must start with |
+# text it must contain | the change that plants the break.
+cases=(
+  'upward include in src|src/board/Chessboard.h:5:|"search/Search.h"|echo "#include \"search/Search.h\"" >> src/board/Chessboard.h'
+  'spaced and indented include|src/platform/Thread.h:3:|"board/Chessboard.h"|echo "  #  include \"board/Chessboard.h\"" >> src/platform/Thread.h'
+  'angle-bracket include|src/platform/Thread.h:3:|<search/Search.h>|echo "#include <search/Search.h>" >> src/platform/Thread.h'
+  'relative include that leaves the folder|src/board/moves/MoveMaking.cpp:3:|../../search/Search.h|echo "#include \"../../search/Search.h\"" >> src/board/moves/MoveMaking.cpp'
+  'include of a listed folder not built yet|src/search/Search.cpp:3:|"ui/Window.h"|echo "#include \"ui/Window.h\"" >> src/search/Search.cpp'
+  'upward include in tests|tests/board/ChessboardTest.cpp:5:|"search/Search.h"|echo "#include \"search/Search.h\"" >> tests/board/ChessboardTest.cpp'
+  'tests/support above what it links|tests/support/Fixtures.h:3:|"ui/Window.h"|echo "#include \"ui/Window.h\"" >> tests/support/Fixtures.h'
+  'upward link in torvale_library|src/board/CMakeLists.txt:7:|torvale_search|echo "torvale_library(torvale_board_extra torvale_search)" >> src/board/CMakeLists.txt'
+  'upward link over several lines|src/platform/CMakeLists.txt:4:|torvale_board|printf "%s\n" "target_link_libraries(torvale_platform" "  PUBLIC" "    torvale_board)" >> src/platform/CMakeLists.txt'
+  'LINK_INTERFACE_MULTIPLICITY|src/search/CMakeLists.txt:3:|LINK_INTERFACE_MULTIPLICITY|echo "set_property(TARGET torvale_search PROPERTY LINK_INTERFACE_MULTIPLICITY 3)" >> src/search/CMakeLists.txt'
+  'LINK_GROUP outside src|CMakeLists.txt:3:|LINK_GROUP|echo "target_link_libraries(app PRIVATE \"\$<LINK_GROUP:RESCAN,torvale_board,torvale_search>\")" >> CMakeLists.txt'
+  'folder not listed|src/extras/:|not listed|mkdir src/extras && echo "#include \"search/Search.h\"" > src/extras/Extra.cpp'
+  'folder listed twice|src/LAYERS:6:|board|echo board >> src/LAYERS'
+)
+
+case='clean tree'
+clean="$work/clean"
+make_clean_tree "$clean"
+for how in "--root $clean" ""; do
+  # Without --root the script checks the checkout it lives in.
+  if [ -n "$how" ]; then out="$("$check" --root "$clean" 2>&1)"; rc=$?
+  else out="$("$clean/scripts/check-layers" 2>&1)"; rc=$?; fi
+  [ "$rc" -eq 0 ] && [ "$out" = "layers: ok" ] ||
+    fail "expected 'layers: ok' and exit 0 (${how:-no argument}), got exit $rc:"$'\n'"$out"
+done
+
+for entry in "${cases[@]}"; do
+  IFS='|' read -r case prefix needle plant <<< "$entry"
+  tree="$work/case"
+  rm -rf "$tree"
+  cp -r "$clean" "$tree"
+  (cd "$tree" && eval "$plant") || { fail "could not plant the break"; continue; }
+  out="$("$check" --root "$tree" 2>/dev/null)"; rc=$?
+  lines="$(printf '%s\n' "$out" | grep -c .)"
+  if [ "$rc" -ne 1 ]; then
+    fail "expected exit 1, got $rc:"$'\n'"$out"
+  elif [ "$lines" -ne 1 ] || [[ "$out" != "$prefix"* ]] || [[ "$out" != *"$needle"* ]]; then
+    fail "expected one line starting '$prefix' naming '$needle', got:"$'\n'"$out"
+  fi
+done
+
+case='tree with src only'
+mkdir -p "$work/bare/src/platform" && printf '%s\n' platform > "$work/bare/src/LAYERS"
+out="$("$check" --root "$work/bare" 2>&1)"; rc=$?
+[ "$rc" -eq 0 ] && [ "$out" = "layers: ok" ] || fail "expected 'layers: ok' and exit 0, got exit $rc:"$'\n'"$out"
+
+case='tree without src/LAYERS'
+"$check" --root "$work/missing" >/dev/null 2>&1; rc=$?
+[ "$rc" -eq 2 ] || fail "expected exit 2, got $rc"
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures case(s) failed"
+  exit 1
+fi
+echo "check-layers: clean tree and ${#cases[@]} planted breaks behave as expected"
