@@ -82,7 +82,7 @@ std::string_view TrimFront(std::string_view text)
 uint8_t FindPosFrom(const TChessboard& board, TPieceCode piece, uint8_t to, char hint)
 {
     if (to > 63)
-        throw std::string(kFindPosFromError);
+        throw ChessException(kFindPosFromError);
     if ((piece & (COLOR_WHITE | COLOR_BLACK)) == 0)
         piece = static_cast<TPieceCode>(piece | (board.IsWhiteToMove() ? COLOR_WHITE : COLOR_BLACK));
     const bool bWhite = IsWhitePiece(piece);
@@ -96,7 +96,7 @@ uint8_t FindPosFrom(const TChessboard& board, TPieceCode piece, uint8_t to, char
         const int file = bWhite ? board.m_whiteKingFile : board.m_blackKingFile;
         const int kingRank = bWhite ? board.m_whiteKingRank : board.m_blackKingRank;
         if (file < 0 || kingRank < 0)
-            throw std::string(kFindPosFromError);
+            throw ChessException(kFindPosFromError);
         return static_cast<uint8_t>(file + 8 * kingRank);
     }
     case KIND_PAWN: {
@@ -131,7 +131,7 @@ uint8_t FindPosFrom(const TChessboard& board, TPieceCode piece, uint8_t to, char
                 AddCandidate(candidates, to + jumps.m_offsets[i]);
         break;
     }
-    default: throw std::string(kFindPosFromError);
+    default: throw ChessException(kFindPosFromError);
     }
 
     if (candidates.size() == 1)
@@ -146,7 +146,7 @@ uint8_t FindPosFrom(const TChessboard& board, TPieceCode piece, uint8_t to, char
         if (kept.size() == 1)
             return kept[0];
     }
-    throw std::string(kFindPosFromError);
+    throw ChessException(kFindPosFromError);
 }
 
 std::optional<std::string> ShortToFullNotation(const TChessboard& board, std::string_view input)
@@ -159,7 +159,7 @@ std::optional<std::string> ShortToFullNotation(const TChessboard& board, std::st
 
     const std::string_view text = TrimFront(input);
     if (text.empty())
-        throw std::string(kFindPosFromError);
+        throw ChessException(kFindPosFromError);
     const bool bPawn = text.size() == 2 || IsLowerFile(text[0]);
     const bool bTwoFiles = text.size() == 2 && IsLowerFile(text[0]) && IsLowerFile(text[1]);
     const TPieceCode kind = bPawn ? static_cast<TPieceCode>(KIND_PAWN) : FigureLetterToPiece(text[0]);
@@ -180,7 +180,7 @@ std::optional<std::string> ShortToFullNotation(const TChessboard& board, std::st
     size_t rankIndex;
     if (bTwoFiles) {
         if (!board.IsWhiteToMove())
-            throw std::string(kFindPosFromError);
+            throw ChessException(kFindPosFromError);
         const int fromFile = text[0] - 'a', toFile = text[1] - 'a';
         int toRank = -1;
         for (int r = 1; r <= 5 && toRank < 0; ++r) {
@@ -195,12 +195,12 @@ std::optional<std::string> ShortToFullNotation(const TChessboard& board, std::st
                 toRank = r + 1;
         }
         if (toRank < 0)
-            throw std::string(kFindPosFromError);
+            throw ChessException(kFindPosFromError);
         to = static_cast<uint8_t>(toFile + 8 * toRank);
         rankIndex = 1;
     } else {
         if (end < 2 || !IsFileLetter(text[end - 2]) || !IsRank(text[end - 1]))
-            throw std::string(kFindPosFromError);
+            throw ChessException(kFindPosFromError);
         to = static_cast<uint8_t>(FileOf(text[end - 2]) + 8 * (text[end - 1] - '1'));
         rankIndex = end - 1;
     }

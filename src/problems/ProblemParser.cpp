@@ -62,16 +62,16 @@ bool ReadPlayedMove(const char*& cursor, TMove& move, bool bWhite, const char** 
     move = TMove{};
     if (t == "0") {
         if (TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart) != "-")
-            throw std::string("Hyphen expected.");
+            throw ChessException("Hyphen expected.");
         std::string z = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
         if (z != "0")
-            throw "Incorrect castling symbol: " + z;
+            throw ChessException("Incorrect castling symbol: " + z);
         const uint8_t king = bWhite ? 4 : 60;
         const char* beforeHyphen = cursor;
         if (TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart) == "-") {
             z = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
             if (z != "0")
-                throw "Incorrect castling symbol: " + z;
+                throw ChessException("Incorrect castling symbol: " + z);
             move = MakeMove(king, static_cast<uint8_t>(king - 2));
         } else {
             cursor = beforeHyphen;
@@ -82,13 +82,13 @@ bool ReadPlayedMove(const char*& cursor, TMove& move, bool bWhite, const char** 
     const std::string from = ToUpperAscii(t);
     const char* f = from.c_str() + (from.size() == 3 ? 1 : 0);
     if (!IsSquareName(f[0], f[1]))
-        throw "Invalid 'from' position: " + t;
+        throw ChessException("Invalid 'from' position: " + t);
     const std::string separator = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
     if (separator != "-" && separator != ":")
-        throw "Invalid lexem encountered: " + separator;
+        throw ChessException("Invalid lexem encountered: " + separator);
     const std::string to = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
     if ((to.size() != 2 && to.size() != 3) || !IsSquareName(UpperAscii(to[0]), to[1]))
-        throw "Invalid 'to' position: " + to;
+        throw ChessException("Invalid 'to' position: " + to);
     move.m_from = SquareOf(f[0], f[1]);
     move.m_to = SquareOf(UpperAscii(to[0]), to[1]);
     if (to.size() == 3)
@@ -109,7 +109,7 @@ public:
         t = ReadOptionWords(t);
         t = ReadBlocks(t);
         if (t != "{")
-            throw std::string("Opening bracket expected.");
+            throw ChessException("Opening bracket expected.");
         ReadBody();
         return m_p;
     }
@@ -146,7 +146,7 @@ private:
             const int32_t n = AtoiText(Identifier());
             for (const std::string& word : DefaultsFor(n)) {
                 if (ToUpperAscii(word) != "ALLSOLUTIONS")
-                    throw "Unrecognizable option: " + word;
+                    throw ChessException("Unrecognizable option: " + word);
                 m_problem.m_nOptions |= OPT_ALLSOLUTIONS;
             }
             // A length the search stack cannot hold is refused here rather
@@ -262,7 +262,7 @@ private:
     {
         const int32_t nBit = FindSpecialHeuristicByName(word);
         if (nBit == -1)
-            throw "Opening bracket expected { or unrecognized option encountered: " + word;
+            throw ChessException("Opening bracket expected { or unrecognized option encountered: " + word);
         std::string& text = m_problem.m_HeuristicOptions[static_cast<uint32_t>(nBit)];
         const std::string t = Next();
         if (t == "(") {
@@ -271,7 +271,7 @@ private:
         } else if (ToUpperAscii(t) == "OFF") {
             text = "OFF";
         } else {
-            throw "Unexpected lexem after " + word + ": " + t + " (expected opening bracket or OFF)";
+            throw ChessException("Unexpected lexem after " + word + ": " + t + " (expected opening bracket or OFF)");
         }
     }
 
@@ -306,11 +306,11 @@ private:
         std::string id = UpperIdentifier();
         if (id == "D" || id == "DESC" || id == "DESCRIPTION") {
             if (Next() != ":")
-                throw std::string("Colon ':' expected after description identifier.");
+                throw ChessException("Colon ':' expected after description identifier.");
             const char* lineEnd = std::strchr(m_p, '\n');
             if (!lineEnd) {
                 m_pErrorAt = m_p;
-                throw std::string("Invalid data");
+                throw ChessException("Invalid data");
             }
             const std::string text = DecodeFreeText(std::string_view(m_p, static_cast<size_t>(lineEnd - m_p)), m_bUtf8);
             m_problem.m_sDescription = TrimLeadingChar(text, ' ');
@@ -321,18 +321,18 @@ private:
         std::string t;
         if (id == "FEN") {
             if (Next() != ":")
-                throw std::string("Colon ':' expected after FEN identifier.");
+                throw ChessException("Colon ':' expected after FEN identifier.");
             m_pErrorAt = m_p;
             const std::string word = TProblemLexer::ReadFenWord(m_p);
             bool bCastlingRestricted = false, bEnPassantGiven = false;
             if (word.empty() || !SetFromFen(Start(), word, bCastlingRestricted, bEnPassantGiven))
-                throw std::string(IMPROPER_FEN_CODE);
+                throw ChessException(IMPROPER_FEN_CODE);
             t = Next();
         } else {
             if (id != "W" && id != "WH" && id != "WHITE")
-                throw std::string("White figures identifier expected (W, WH or WHITE).");
+                throw ChessException("White figures identifier expected (W, WH or WHITE).");
             if (Next() != ":")
-                throw std::string("Colon ':' expected after white figures identifier.");
+                throw ChessException("Colon ':' expected after white figures identifier.");
             if (TProblemLexer::IsCloseBraceNext(m_p)) {
                 t = Next();
             } else {
@@ -340,9 +340,9 @@ private:
             }
             const std::string black = ToUpperAscii(t);
             if (black != "B" && black != "BL" && black != "BLACK")
-                throw std::string("Black figures identifier expected (B, BL or BLACK).");
+                throw ChessException("Black figures identifier expected (B, BL or BLACK).");
             if (Next() != ":")
-                throw std::string("Colon expected after black figures identifier.");
+                throw ChessException("Colon expected after black figures identifier.");
             if (TProblemLexer::IsCloseBraceNext(m_p))
                 t = Next();
             else
@@ -351,7 +351,7 @@ private:
 
         if (ToUpperAscii(t) == "MOVES") {
             if (Next() != ":")
-                throw std::string("Colon expected after Moves section start.");
+                throw ChessException("Colon expected after Moves section start.");
             ReadPlayedMoves();
             t = Next();
         }
@@ -372,10 +372,10 @@ private:
         }
         if (pItems) {
             if (Next() != ":")
-                throw std::string("Colon expected after correct answer identifier.");
+                throw ChessException("Colon expected after correct answer identifier.");
             ReadAnswerItems(*pItems);
         } else if (t != "}") {
-            throw std::string("Closing bracket expected.");
+            throw ChessException("Closing bracket expected.");
         }
 
         Start().RecountPieces(false);
@@ -398,16 +398,16 @@ private:
                 kind = KIND_PAWN;
                 square = p.c_str();
             } else {
-                throw (bWhite ? "White figure description is invalid: " : "Black figure description is invalid: ") + p;
+                throw ChessException((bWhite ? "White figure description is invalid: " : "Black figure description is invalid: ") + p);
             }
             if (!IsSquareName(square[0], square[1]))
-                throw (bWhite ? "White figure position is invalid: " : "Black figure position is invalid: ") + p;
+                throw ChessException((bWhite ? "White figure position is invalid: " : "Black figure position is invalid: ") + p);
             const uint8_t s = SquareOf(square[0], square[1]);
             if (Start().m_squares[s] != EMPTY) {
                 std::string text = "Square ";
                 text += static_cast<char>(square[0] - 'A' + 'a');
                 text += square[1];
-                throw text + " already occupied.";
+                throw ChessException(text + " already occupied.");
             }
             Start().m_squares[s] = static_cast<TPieceCode>(kind | color);
             t = Next();
@@ -431,11 +431,11 @@ private:
             // Each ply takes the stack slot of its board's remaining plies.
             if (count > MAX_PLAYED_PLIES || pLast->m_shPliesLeft == 0) {
                 m_pErrorAt = moveStart;
-                throw "Too many moves in the Moves section: at most " + std::to_string(MAX_PLAYED_PLIES) + " plies.";
+                throw ChessException("Too many moves in the Moves section: at most " + std::to_string(MAX_PLAYED_PLIES) + " plies.");
             }
             if (!ListLegalMovesFromSquare(*pLast, move)) {
                 m_pErrorAt = moveStart;
-                throw "Illegal move in the Moves section: " + MoveToFullNotation(move, pLast);
+                throw ChessException("Illegal move in the Moves section: " + MoveToFullNotation(move, pLast));
             }
             pLast = &NextNodeSlot(*pLast);
             p.m_pCurrentBoard = pLast;
@@ -453,22 +453,22 @@ private:
             TMove move{};
             if (t == "0") {
                 if (Next() != "-")
-                    throw std::string("Hyphen expected to separate correct answer elements");
+                    throw ChessException("Hyphen expected to separate correct answer elements");
                 std::string z = Next();
                 if (z != "0")
-                    throw "Invalid correct answer: " + z;
+                    throw ChessException("Invalid correct answer: " + z);
                 t = Next();
                 if (t == "-") {
                     z = Identifier();
                     if (z != "0")
-                        throw "Invalid correct answer: " + z;
+                        throw ChessException("Invalid correct answer: " + z);
                     move = MakeMove(4, 2);
                     t = Next();
                 } else {
                     move = MakeMove(4, 6);
                 }
                 if (t != "}" && t != ",")
-                    throw "Comma should separate various solutions of the problem, but encountered: " + t;
+                    throw ChessException("Comma should separate various solutions of the problem, but encountered: " + t);
                 items.m_Moves.push_back(move);
                 continue;
             }
@@ -476,13 +476,13 @@ private:
             if (from.size() > 2)
                 from.erase(0, 1);
             if (from.size() != 2 || !IsSquareName(from[0], from[1]))
-                throw "Invalid correct answer ('from' element): " + t;
+                throw ChessException("Invalid correct answer ('from' element): " + t);
             const std::string separator = Next();
             if (separator != "-" && separator != ":")
-                throw std::string("Hyphen expected to separate correct answer elements");
+                throw ChessException("Hyphen expected to separate correct answer elements");
             const std::string to = Identifier();
             if ((to.size() != 2 && to.size() != 3) || !IsSquareName(UpperAscii(to[0]), to[1]))
-                throw "Invalid correct answer ('to' element): " + to;
+                throw ChessException("Invalid correct answer ('to' element): " + to);
             move.m_from = SquareOf(from[0], from[1]);
             move.m_to = SquareOf(UpperAscii(to[0]), to[1]);
             if (to.size() == 3)

@@ -1,5 +1,7 @@
 #include "search/SquareNames.h"
 
+#include "board/ChessException.h"
+
 int String2Square(std::string_view text)
 {
     if (text.size() >= 2) {
@@ -10,5 +12,5 @@ int String2Square(std::string_view text)
         if (file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8')
             return (file - 'a') + 8 * (rank - '1');
     }
-    throw std::string("Error in String2Square() ") + std::string(text);
+    throw ChessException("Error in String2Square() " + std::string(text));
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/ChessException.h"
 #include "search/SquareNames.h"
 
 TEST(SquareNames, EverySquareRoundTrips)
@@ -23,8 +24,8 @@ TEST(SquareNames, BadNamesThrowTheTextWithTheName)
         try {
             String2Square(text);
             ADD_FAILURE() << "accepted '" << text << "'";
-        } catch (const std::string& message) {
-            EXPECT_EQ(message, std::string("Error in String2Square() ") + text);
+        } catch (const ChessException& e) {
+            EXPECT_EQ(e.Message(), std::string("Error in String2Square() ") + text);
         }
     }
 }
