@@ -6,6 +6,7 @@
 #include "board/BoardGeometry.h"
 #include "board/ChessException.h"
 #include "board/MoveText.h"
+#include "board/SquareNames.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/MoveNotation.h"
 #include "problems/TextUtilities.h"
@@ -25,11 +26,6 @@ bool IsLowerFile(char c)
 bool IsRank(char c)
 {
     return c >= '1' && c <= '8';
-}
-
-int FileOf(char c)
-{
-    return (c >= 'A' && c <= 'H') ? c - 'A' : c - 'a';
 }
 
 bool IsFileLetter(char c)
@@ -199,9 +195,10 @@ std::optional<std::string> ShortToFullNotation(const TChessboard& board, std::st
         to = static_cast<uint8_t>(toFile + 8 * toRank);
         rankIndex = 1;
     } else {
-        if (end < 2 || !IsFileLetter(text[end - 2]) || !IsRank(text[end - 1]))
+        const std::optional<int> square = end < 2 ? std::nullopt : ParseSquareName(text.substr(end - 2, 2));
+        if (!square)
             throw ChessException(kFindPosFromError);
-        to = static_cast<uint8_t>(FileOf(text[end - 2]) + 8 * (text[end - 1] - '1'));
+        to = static_cast<uint8_t>(*square);
         rankIndex = end - 1;
     }
 
@@ -257,10 +254,11 @@ TChessboard* MakeMove(TChessboard& board, std::string_view input, TMadeMoveCallb
             if (text.size() < f + 5)
                 return nullptr;
             const int kind = bPiece ? FigureLetterToPiece(text[0]) : static_cast<uint8_t>(KIND_PAWN);
-            if (!IsFileLetter(text[f]) || !IsRank(text[f + 1]) || !IsFileLetter(text[f + 3]) || !IsRank(text[f + 4]))
+            const std::optional<int> fromSquare = ParseSquareName(text.substr(f, 2));
+            const std::optional<int> toSquare = ParseSquareName(text.substr(f + 3, 2));
+            if (!fromSquare || !toSquare)
                 return nullptr;
-            const int from = FileOf(text[f]) + 8 * (text[f + 1] - '1');
-            const int to = FileOf(text[f + 3]) + 8 * (text[f + 4] - '1');
+            const int from = *fromSquare, to = *toSquare;
             const TPieceCode piece = board.m_squares[from];
             const TPieceCode own = bWhite ? COLOR_WHITE : COLOR_BLACK;
             if (PieceKind(piece) != kind || !(piece & own) || (board.m_squares[to] & own))

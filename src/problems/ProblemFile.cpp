@@ -11,6 +11,7 @@
 
 #include "board/ChessException.h"
 #include "board/MoveText.h"
+#include "board/SquareNames.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
 #include "problems/Fen.h"

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
 #include "board/MoveText.h"
+#include "board/SquareNames.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/Fen.h"
@@ -22,29 +24,10 @@
 
 namespace {
 
-bool IsFileLetter(char c)
+// The square of a move's target, "e4" or with a promotion letter "e8Q".
+std::optional<int> TargetSquare(const std::string& text)
 {
-    return c >= 'A' && c <= 'H';
-}
-
-bool IsRankDigit(char c)
-{
-    return c >= '1' && c <= '8';
-}
-
-bool IsSquareName(char file, char rank)
-{
-    return IsFileLetter(file) && IsRankDigit(rank);
-}
-
-uint8_t SquareOf(char file, char rank)
-{
-    return static_cast<uint8_t>((file - 'A') + 8 * (rank - '1'));
-}
-
-char UpperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return text.size() == 2 || text.size() == 3 ? ParseSquareName(text) : std::nullopt;
 }
 
 // One move of a played-moves list; ppStart follows the last token read,
@@ -79,18 +62,19 @@ bool ReadPlayedMove(const char*& cursor, TMove& move, bool bWhite, const char** 
         }
         return true;
     }
-    const std::string from = ToUpperAscii(t);
-    const char* f = from.c_str() + (from.size() == 3 ? 1 : 0);
-    if (!IsSquareName(f[0], f[1]))
+    // A piece letter may stand before the from-square.
+    const std::optional<int> from = ParseSquareName(std::string_view(t).substr(t.size() == 3 ? 1 : 0));
+    if (!from)
         throw ChessException("Invalid 'from' position: " + t);
     const std::string separator = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
     if (separator != "-" && separator != ":")
         throw ChessException("Invalid lexem encountered: " + separator);
     const std::string to = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
-    if ((to.size() != 2 && to.size() != 3) || !IsSquareName(UpperAscii(to[0]), to[1]))
+    const std::optional<int> target = TargetSquare(to);
+    if (!target)
         throw ChessException("Invalid 'to' position: " + to);
-    move.m_from = SquareOf(f[0], f[1]);
-    move.m_to = SquareOf(UpperAscii(to[0]), to[1]);
+    move.m_from = static_cast<uint8_t>(*from);
+    move.m_to = static_cast<uint8_t>(*target);
     if (to.size() == 3)
         move.m_flags = FigureLetterToPiece(to[2]);
     return true;
@@ -390,26 +374,18 @@ private:
         do {
             const std::string p = UpperIdentifier();
             TPieceCode kind;
-            const char* square;
-            if (p.size() == 3) {
+            if (p.size() == 3)
                 kind = FigureLetterToPiece(p[0]);
-                square = p.c_str() + 1;
-            } else if (p.size() == 2) {
+            else if (p.size() == 2)
                 kind = KIND_PAWN;
-                square = p.c_str();
-            } else {
+            else
                 throw ChessException((bWhite ? "White figure description is invalid: " : "Black figure description is invalid: ") + p);
-            }
-            if (!IsSquareName(square[0], square[1]))
+            const std::optional<int> s = ParseSquareName(std::string_view(p).substr(p.size() - 2));
+            if (!s)
                 throw ChessException((bWhite ? "White figure position is invalid: " : "Black figure position is invalid: ") + p);
-            const uint8_t s = SquareOf(square[0], square[1]);
-            if (Start().m_squares[s] != EMPTY) {
-                std::string text = "Square ";
-                text += static_cast<char>(square[0] - 'A' + 'a');
-                text += square[1];
-                throw ChessException(text + " already occupied.");
-            }
-            Start().m_squares[s] = static_cast<TPieceCode>(kind | color);
+            if (Start().m_squares[*s] != EMPTY)
+                throw ChessException("Square " + SquareName(*s) + " already occupied.");
+            Start().m_squares[*s] = static_cast<TPieceCode>(kind | color);
             t = Next();
         } while (t == ",");
         return t;
@@ -472,19 +448,21 @@ private:
                 items.m_Moves.push_back(move);
                 continue;
             }
-            std::string from = ToUpperAscii(t);
-            if (from.size() > 2)
-                from.erase(0, 1);
-            if (from.size() != 2 || !IsSquareName(from[0], from[1]))
+            // A piece letter may stand before the from-square.
+            const std::optional<int> from = t.size() == 2 || t.size() == 3
+                                                ? ParseSquareName(std::string_view(t).substr(t.size() - 2))
+                                                : std::nullopt;
+            if (!from)
                 throw ChessException("Invalid correct answer ('from' element): " + t);
             const std::string separator = Next();
             if (separator != "-" && separator != ":")
                 throw ChessException("Hyphen expected to separate correct answer elements");
             const std::string to = Identifier();
-            if ((to.size() != 2 && to.size() != 3) || !IsSquareName(UpperAscii(to[0]), to[1]))
+            const std::optional<int> target = TargetSquare(to);
+            if (!target)
                 throw ChessException("Invalid correct answer ('to' element): " + to);
-            move.m_from = SquareOf(from[0], from[1]);
-            move.m_to = SquareOf(UpperAscii(to[0]), to[1]);
+            move.m_from = static_cast<uint8_t>(*from);
+            move.m_to = static_cast<uint8_t>(*target);
             if (to.size() == 3)
                 move.m_flags = FigureLetterToPiece(to[2]);
             items.m_Moves.push_back(move);

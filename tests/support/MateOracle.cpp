@@ -1,5 +1,6 @@
 #include "support/MateOracle.h"
 
+#include "board/SquareNames.h"
 #include "support/TestPosition.h"
 
 namespace test_support {
@@ -94,11 +95,7 @@ std::vector<TMove> OracleMatingKeys(TChessboard& node, int n)
 
 std::string MoveToCoordinates(const TMove& move)
 {
-    std::string text;
-    text += static_cast<char>('a' + (move.m_from & 7));
-    text += static_cast<char>('1' + (move.m_from >> 3));
-    text += static_cast<char>('a' + (move.m_to & 7));
-    text += static_cast<char>('1' + (move.m_to >> 3));
+    std::string text = SquareName(move.m_from) + SquareName(move.m_to);
     switch (move.m_flags & MOVE_PROMOTION_MASK) {
     case KIND_QUEEN: text += 'q'; break;
     case KIND_ROOK: text += 'r'; break;
