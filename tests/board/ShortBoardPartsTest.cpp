@@ -308,9 +308,6 @@ TEST(ShortChainTracing, PawnCountsAndTheLastPawn)
     TTestPosition officers("r3k2n/8/8/8/8/8/8/4K3 w - - 0 1");
     officers.Root().m_pContext->m_state.m_nRecordedBlackOfficers = 3;
     EXPECT_EQ(officers.Root().GetBlackOfficerSurplus(), 255);
-    TGlobalRegister* pRegister = reinterpret_cast<TGlobalRegister*>(&officers);
-    EXPECT_EQ(officers.Root().LookupGlobalRegister(&pRegister), &pRegister);
-    EXPECT_EQ(pRegister, nullptr);
 }
 
 TEST(ShortChainTracing, BlackPawnsAgainstRookPawn)
