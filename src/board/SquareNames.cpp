@@ -4,15 +4,10 @@
 
 std::optional<int> ParseSquareName(std::string_view text)
 {
-    if (text.size() < 2)
+    if (text.size() < 2 || !IsFileLetter(text[0]) || !IsRankDigit(text[1]))
         return std::nullopt;
-    char file = text[0];
-    if (file >= 'A' && file <= 'H')
-        file = static_cast<char>(file - 'A' + 'a');
-    const char rank = text[1];
-    if (file < 'a' || file > 'h' || rank < '1' || rank > '8')
-        return std::nullopt;
-    return (file - 'a') + 8 * (rank - '1');
+    const char file = text[0];
+    return (file >= 'a' ? file - 'a' : file - 'A') + 8 * (text[1] - '1');
 }
 
 int String2Square(std::string_view text)

@@ -7,6 +7,16 @@
 // file + 8 * rank, a1 = 0, h8 = 63.  Every reader and writer of a name goes
 // through here; each caller keeps its own message for a bad name.
 
+// A file letter in either case, and a rank digit.
+constexpr bool IsFileLetter(char c)
+{
+    return (c >= 'a' && c <= 'h') || (c >= 'A' && c <= 'H');
+}
+constexpr bool IsRankDigit(char c)
+{
+    return c >= '1' && c <= '8';
+}
+
 // The square named by the first two characters of text, the file letter in
 // either case; none when they name no square or the text is shorter.
 std::optional<int> ParseSquareName(std::string_view text);

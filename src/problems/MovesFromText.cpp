@@ -23,16 +23,6 @@ bool IsLowerFile(char c)
     return c >= 'a' && c <= 'h';
 }
 
-bool IsRank(char c)
-{
-    return c >= '1' && c <= '8';
-}
-
-bool IsFileLetter(char c)
-{
-    return (c >= 'a' && c <= 'h') || (c >= 'A' && c <= 'H');
-}
-
 void AddCandidate(std::vector<uint8_t>& candidates, int square)
 {
     for (uint8_t c : candidates)
@@ -205,7 +195,7 @@ std::optional<std::string> ShortToFullNotation(const TChessboard& board, std::st
     char hint = ' ';
     if (rankIndex >= 3) {
         const char c = text[rankIndex - 2];
-        if (c == ' ' || IsFileLetter(c) || IsRank(c))
+        if (c == ' ' || IsFileLetter(c) || IsRankDigit(c))
             hint = c;
     }
     // A pawn capture names its own file first ("ed", "ed5"): that file tells
