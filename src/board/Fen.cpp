@@ -6,6 +6,7 @@
 #include "board/ChessException.h"
 #include "board/FenPlacement.h"
 #include "board/MoveText.h"
+#include "board/SquareNames.h"
 
 namespace {
 
@@ -223,9 +224,7 @@ std::string ToFenPlacement(const TChessboard& board, bool bPlacementOnly, uint16
         const bool white = board.IsWhiteToMove();
         if (white ? (piece == BLACK_PAWN && SquareRank(from) == 6 && SquareRank(to) == 4)
                   : (piece == WHITE_PAWN && SquareRank(from) == 1 && SquareRank(to) == 3)) {
-            const int passed = (from + to) / 2;
-            fen += static_cast<char>('a' + SquareFile(passed));
-            fen += static_cast<char>('1' + SquareRank(passed));
+            fen += SquareName((from + to) / 2);
             bPassed = true;
         }
     }

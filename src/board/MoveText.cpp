@@ -4,6 +4,7 @@
 
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
+#include "board/SquareNames.h"
 
 char PieceKindLetter(int kind)
 {
@@ -27,11 +28,11 @@ void MoveToString(const TMove& move, char* buffer, TPieceCode piece, bool bCaptu
     if (move.m_from > 63 || move.m_to > 63)
         return;
     int from = move.m_from, to = move.m_to;
-    buffer[0] = static_cast<char>('a' + (from & 7));
-    buffer[1] = static_cast<char>('1' + (from >> 3));
+    buffer[0] = SquareFileLetter(from);
+    buffer[1] = SquareRankDigit(from);
     buffer[2] = bCapture ? ':' : '-';
-    buffer[3] = static_cast<char>('a' + (to & 7));
-    buffer[4] = static_cast<char>('1' + (to >> 3));
+    buffer[3] = SquareFileLetter(to);
+    buffer[4] = SquareRankDigit(to);
     buffer[5] = 0;
     if (move.m_flags & MOVE_PROMOTION_MASK) {
         size_t n = std::strlen(buffer);
@@ -98,15 +99,14 @@ void ParseFullMoveDescription(TMove& move, const std::string& input, bool bWhite
     else if (length != 5)
         throw ChessException("Improper string length");
 
-    auto toUpper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     // Squares off the board would become indexes past the 64 squares.
-    auto isFile = [&](char c) { return toUpper(c) >= 'A' && toUpper(c) <= 'H'; };
-    auto isRank = [](char c) { return c >= '1' && c <= '8'; };
-    if (!isFile(p[0]) || !isRank(p[1]) || !isFile(p[3]) || !isRank(p[4]))
+    const std::optional<int> from = ParseSquareName(std::string_view(p, 2));
+    const std::optional<int> to = ParseSquareName(std::string_view(p + 3, 2));
+    if (!from || !to)
         throw ChessException("Improper full description of move");
     move.m_flags = flags;
-    move.m_from = static_cast<uint8_t>((toUpper(p[0]) - 'A') + 8 * (p[1] - '1'));
-    move.m_to = static_cast<uint8_t>((toUpper(p[3]) - 'A') + 8 * (p[4] - '1'));
+    move.m_from = static_cast<uint8_t>(*from);
+    move.m_to = static_cast<uint8_t>(*to);
 }
 
 int CompareMovesByScoreUnsigned(const void* a, const void* b)
@@ -148,11 +148,7 @@ std::pair<TMove, std::string> TChessboard::GetMoveText() const
 
 std::string MoveToCoordinates(const TMove& move)
 {
-    std::string text;
-    text += static_cast<char>('a' + (move.m_from & 7));
-    text += static_cast<char>('1' + (move.m_from >> 3));
-    text += static_cast<char>('a' + (move.m_to & 7));
-    text += static_cast<char>('1' + (move.m_to >> 3));
+    std::string text = SquareName(move.m_from) + SquareName(move.m_to);
     switch (move.m_flags & MOVE_PROMOTION_MASK) {
     case KIND_QUEEN: text += 'q'; break;
     case KIND_ROOK: text += 'r'; break;

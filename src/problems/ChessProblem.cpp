@@ -243,7 +243,7 @@ std::string TChessProblem::GetStipulationText() const
     case PROBLEM_DIRECT_MATE: text.append("#").append(std::to_string((m_wPlies + 1) / 2)); break;
     case PROBLEM_SELFMATE: text.append("s#").append(std::to_string(m_wPlies / 2)); break;
     case PROBLEM_NO_STIPULATION: break;
-    default: throw std::string("Only mate problems (type=1) supported currently.");
+    default: throw ChessException("Only mate problems (type=1) supported currently.");
     }
     return text;
 }

@@ -199,7 +199,7 @@ public:
     void AddStipulationMoves(int32_t d);
     void SaveSearchPlies() { m_wSearchPlies = m_wPlies; }
     void ClearMarkedMoves() { m_MarkedMoves.clear(); }
-    // "#n", "s#n" or empty; throws the std::string "Only mate problems
+    // "#n", "s#n" or empty; throws ChessException "Only mate problems
     // (type=1) supported currently." for any other type.
     std::string GetStipulationText() const;
 

@@ -6,6 +6,7 @@
 #include "board/BoardGeometry.h"
 #include "board/ChessException.h"
 #include "board/MoveText.h"
+#include "board/SquareNames.h"
 #include "problems/TextUtilities.h"
 
 namespace {
@@ -80,13 +81,6 @@ int GenerateLegalMoves(const TChessboard& board, TMove* out, int from)
 }
 
 } // namespace
-
-std::string SquareName(int square)
-{
-    std::string name(1, static_cast<char>('a' + (square & 7)));
-    name += std::to_string(square / 8 + 1);
-    return name;
-}
 
 std::string MoveToFullNotation(const TMove& move, const TChessboard* pBoard)
 {
@@ -170,8 +164,7 @@ std::string MoveToText2(const TChessboard& board)
     const uint8_t n = ListAmbiguousMovers(board, others);
     std::string d;
     if (n == 1) {
-        d = SquareFile(others[0]) == SquareFile(from) ? std::string(1, static_cast<char>('1' + SquareRank(from)))
-                                                       : std::string(1, static_cast<char>('a' + SquareFile(from)));
+        d = std::string(1, SquareFile(others[0]) == SquareFile(from) ? SquareRankDigit(from) : SquareFileLetter(from));
     } else if (n >= 2) {
         d = SquareName(from);
     }
@@ -193,7 +186,7 @@ std::string MoveToText2(const TChessboard& board)
         p.m_squares[to] != EMPTY || (kind == KIND_PAWN && fileChange && p.m_squares[to] == EMPTY);
     if (capture) {
         if (kind == KIND_PAWN && d.empty())
-            text += static_cast<char>('a' + SquareFile(from));
+            text += SquareFileLetter(from);
         else
             text += ':';
     } else if (d.size() == 2) {

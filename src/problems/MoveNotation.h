@@ -16,10 +16,6 @@
 // (board/Chessboard.h; English and Polish, either case) and written in
 // English upper case.
 
-// The name of a square ("e4"); a square off the board keeps the arithmetic of
-// the name ("a9" for 64), so that nothing is read out of range.
-std::string SquareName(int square);
-
 // Full form of a move.  Without a board only the squares and the promotion
 // letter are written ("g1-f3"); with the board before the move the piece
 // letter, the capture mark and castling are added.

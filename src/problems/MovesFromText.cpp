@@ -6,6 +6,7 @@
 #include "board/BoardGeometry.h"
 #include "board/ChessException.h"
 #include "board/MoveText.h"
+#include "board/SquareNames.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/MoveNotation.h"
 #include "problems/TextUtilities.h"
@@ -20,21 +21,6 @@ const char kFindPosFromError[] = "Error in FindPosFrom()";
 bool IsLowerFile(char c)
 {
     return c >= 'a' && c <= 'h';
-}
-
-bool IsRank(char c)
-{
-    return c >= '1' && c <= '8';
-}
-
-int FileOf(char c)
-{
-    return (c >= 'A' && c <= 'H') ? c - 'A' : c - 'a';
-}
-
-bool IsFileLetter(char c)
-{
-    return (c >= 'a' && c <= 'h') || (c >= 'A' && c <= 'H');
 }
 
 void AddCandidate(std::vector<uint8_t>& candidates, int square)
@@ -82,7 +68,7 @@ std::string_view TrimFront(std::string_view text)
 uint8_t FindPosFrom(const TChessboard& board, TPieceCode piece, uint8_t to, char hint)
 {
     if (to > 63)
-        throw std::string(kFindPosFromError);
+        throw ChessException(kFindPosFromError);
     if ((piece & (COLOR_WHITE | COLOR_BLACK)) == 0)
         piece = static_cast<TPieceCode>(piece | (board.IsWhiteToMove() ? COLOR_WHITE : COLOR_BLACK));
     const bool bWhite = IsWhitePiece(piece);
@@ -96,7 +82,7 @@ uint8_t FindPosFrom(const TChessboard& board, TPieceCode piece, uint8_t to, char
         const int file = bWhite ? board.m_whiteKingFile : board.m_blackKingFile;
         const int kingRank = bWhite ? board.m_whiteKingRank : board.m_blackKingRank;
         if (file < 0 || kingRank < 0)
-            throw std::string(kFindPosFromError);
+            throw ChessException(kFindPosFromError);
         return static_cast<uint8_t>(file + 8 * kingRank);
     }
     case KIND_PAWN: {
@@ -131,7 +117,7 @@ uint8_t FindPosFrom(const TChessboard& board, TPieceCode piece, uint8_t to, char
                 AddCandidate(candidates, to + jumps.m_offsets[i]);
         break;
     }
-    default: throw std::string(kFindPosFromError);
+    default: throw ChessException(kFindPosFromError);
     }
 
     if (candidates.size() == 1)
@@ -146,7 +132,7 @@ uint8_t FindPosFrom(const TChessboard& board, TPieceCode piece, uint8_t to, char
         if (kept.size() == 1)
             return kept[0];
     }
-    throw std::string(kFindPosFromError);
+    throw ChessException(kFindPosFromError);
 }
 
 std::optional<std::string> ShortToFullNotation(const TChessboard& board, std::string_view input)
@@ -159,7 +145,7 @@ std::optional<std::string> ShortToFullNotation(const TChessboard& board, std::st
 
     const std::string_view text = TrimFront(input);
     if (text.empty())
-        throw std::string(kFindPosFromError);
+        throw ChessException(kFindPosFromError);
     const bool bPawn = text.size() == 2 || IsLowerFile(text[0]);
     const bool bTwoFiles = text.size() == 2 && IsLowerFile(text[0]) && IsLowerFile(text[1]);
     const TPieceCode kind = bPawn ? static_cast<TPieceCode>(KIND_PAWN) : FigureLetterToPiece(text[0]);
@@ -180,7 +166,7 @@ std::optional<std::string> ShortToFullNotation(const TChessboard& board, std::st
     size_t rankIndex;
     if (bTwoFiles) {
         if (!board.IsWhiteToMove())
-            throw std::string(kFindPosFromError);
+            throw ChessException(kFindPosFromError);
         const int fromFile = text[0] - 'a', toFile = text[1] - 'a';
         int toRank = -1;
         for (int r = 1; r <= 5 && toRank < 0; ++r) {
@@ -195,20 +181,21 @@ std::optional<std::string> ShortToFullNotation(const TChessboard& board, std::st
                 toRank = r + 1;
         }
         if (toRank < 0)
-            throw std::string(kFindPosFromError);
+            throw ChessException(kFindPosFromError);
         to = static_cast<uint8_t>(toFile + 8 * toRank);
         rankIndex = 1;
     } else {
-        if (end < 2 || !IsFileLetter(text[end - 2]) || !IsRank(text[end - 1]))
-            throw std::string(kFindPosFromError);
-        to = static_cast<uint8_t>(FileOf(text[end - 2]) + 8 * (text[end - 1] - '1'));
+        const std::optional<int> square = end < 2 ? std::nullopt : ParseSquareName(text.substr(end - 2, 2));
+        if (!square)
+            throw ChessException(kFindPosFromError);
+        to = static_cast<uint8_t>(*square);
         rankIndex = end - 1;
     }
 
     char hint = ' ';
     if (rankIndex >= 3) {
         const char c = text[rankIndex - 2];
-        if (c == ' ' || IsFileLetter(c) || IsRank(c))
+        if (c == ' ' || IsFileLetter(c) || IsRankDigit(c))
             hint = c;
     }
     // A pawn capture names its own file first ("ed", "ed5"): that file tells
@@ -257,10 +244,11 @@ TChessboard* MakeMove(TChessboard& board, std::string_view input, TMadeMoveCallb
             if (text.size() < f + 5)
                 return nullptr;
             const int kind = bPiece ? FigureLetterToPiece(text[0]) : static_cast<uint8_t>(KIND_PAWN);
-            if (!IsFileLetter(text[f]) || !IsRank(text[f + 1]) || !IsFileLetter(text[f + 3]) || !IsRank(text[f + 4]))
+            const std::optional<int> fromSquare = ParseSquareName(text.substr(f, 2));
+            const std::optional<int> toSquare = ParseSquareName(text.substr(f + 3, 2));
+            if (!fromSquare || !toSquare)
                 return nullptr;
-            const int from = FileOf(text[f]) + 8 * (text[f + 1] - '1');
-            const int to = FileOf(text[f + 3]) + 8 * (text[f + 4] - '1');
+            const int from = *fromSquare, to = *toSquare;
             const TPieceCode piece = board.m_squares[from];
             const TPieceCode own = bWhite ? COLOR_WHITE : COLOR_BLACK;
             if (PieceKind(piece) != kind || !(piece & own) || (board.m_squares[to] & own))

@@ -18,8 +18,8 @@ using TMadeMoveCallback = void (*)(uint32_t nMove, int32_t nProblem);
 
 // The from-square of a short move: the piece (a kind, with or without a
 // colour bit; the side to move's colour when without) that can reach `to`,
-// narrowed by a file letter or rank digit hint when several can.  Throws the
-// std::string "Error in FindPosFrom()" for none or several.
+// narrowed by a file letter or rank digit hint when several can.  Throws
+// ChessException "Error in FindPosFrom()" for none or several.
 uint8_t FindPosFrom(const TChessboard& board, TPieceCode piece, uint8_t to, char hint);
 
 // The full form of a short move ("Nf3" -> "Ng1-f3", "e4" -> "e2-e4", "ed" ->

@@ -12,6 +12,7 @@
 #include "board/ChessException.h"
 #include "board/Fen.h"
 #include "board/MoveText.h"
+#include "board/SquareNames.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
@@ -288,12 +289,12 @@ bool ParseDefaultClause(const char*& cursor, TDefaultOptions& defaults, const ch
     std::vector<std::string> words;
     SplitByChar(token, ' ', words);
     if (words.size() != 3)
-        throw std::string("Incorrect 'default' clause.");
+        throw ChessException("Incorrect 'default' clause.");
     if (words[1].empty() || words[1][0] != '#')
-        throw std::string("Error in 'default' clause.");
+        throw ChessException("Error in 'default' clause.");
     const int32_t n = AtoiText(std::string_view(words[1]).substr(1));
     if (n == 0)
-        throw std::string("Error in 'default' clause.");
+        throw ChessException("Error in 'default' clause.");
     defaults[n].insert(words[2]);
     return true;
 }
@@ -364,8 +365,6 @@ void LoadProblemText(const std::string& text, const std::string& sName, TProblem
         }
     } catch (const std::bad_alloc&) {
         throw ChessException("Cannot allocate memory" + suffix);
-    } catch (const std::string& message) {
-        throw ChessException(message + suffix + (errorAt ? ", line " + std::to_string(LineOf(begin, errorAt)) : ""));
     } catch (const std::exception& e) {
         throw ChessException(e.what() + suffix + (errorAt ? ", line " + std::to_string(LineOf(begin, errorAt)) : ""));
     }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "board/ChessException.h"
+
 namespace {
 
 const char kUnexpectedEnd[] = "Unexpected end of file.";
@@ -26,7 +28,7 @@ std::string TProblemLexer::NextToken(const char*& cursor, bool bEndIsError, bool
         if (*p == 0) {
             cursor = p;
             if (bEndIsError)
-                throw std::string(kUnexpectedEnd);
+                throw ChessException(kUnexpectedEnd);
             return std::string();
         }
         if (IsAlnum(*p)) {
@@ -45,7 +47,7 @@ std::string TProblemLexer::NextToken(const char*& cursor, bool bEndIsError, bool
             if (!end) {
                 cursor = p + std::strlen(p);
                 if (bEndIsError)
-                    throw std::string(kUnclosedComment);
+                    throw ChessException(kUnclosedComment);
                 return std::string();
             }
             p = end + 2;
@@ -68,14 +70,14 @@ std::string TProblemLexer::NextToken(const char*& cursor, bool bEndIsError, bool
             if (!lineEnd) {
                 cursor = p + std::strlen(p);
                 if (bEndIsError)
-                    throw std::string(kUnclosedComment);
+                    throw ChessException(kUnclosedComment);
                 return std::string();
             }
             p = lineEnd + 1;
             continue;
         }
         cursor = p;
-        throw std::string("Unexpected lexem (slash).");
+        throw ChessException("Unexpected lexem (slash).");
     }
 }
 
@@ -93,7 +95,7 @@ std::string TProblemLexer::ReadIdentifier(const char*& cursor, const char** ppSt
 {
     std::string token = NextTokenTrimmed(cursor, true, false, ppStart);
     if (token.empty() || !IsAlnum(token[0]))
-        throw "Alphanumeric identifier expected. Found: " + token;
+        throw ChessException("Alphanumeric identifier expected. Found: " + token);
     return token;
 }
 
@@ -104,7 +106,7 @@ std::string TProblemLexer::ReadPlacementWord(const char*& cursor)
         ++p;
     if (*p == 0) {
         cursor = p;
-        throw std::string(kUnexpectedEnd);
+        throw ChessException(kUnexpectedEnd);
     }
     const char* start = p;
     while (IsAlnum(*p) || *p == '/')
@@ -114,7 +116,7 @@ std::string TProblemLexer::ReadPlacementWord(const char*& cursor)
         ++p;
     cursor = p;
     if (*p == 0)
-        throw std::string(kUnexpectedEnd);
+        throw ChessException(kUnexpectedEnd);
     return word;
 }
 

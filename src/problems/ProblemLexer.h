@@ -8,7 +8,7 @@
 // lines ("//!", "//#", "//@SortIndications") when asked for, and single
 // bytes; the empty token is the end of the text.  Blanks are tab, line feed,
 // carriage return, space and 0xA0; "/* */" and "//" comments count as blanks.
-// Errors are thrown as std::string holding the message alone.
+// Errors throw ChessException holding the message alone.
 class TProblemLexer {
 public:
     // ppStart, when given, receives where the token (or the failure) begins.

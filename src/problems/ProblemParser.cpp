@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "board/Chessboard.h"
 #include "board/Fen.h"
 #include "board/MoveText.h"
+#include "board/SquareNames.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
@@ -22,29 +24,10 @@
 
 namespace {
 
-bool IsFileLetter(char c)
+// The square of a move's target, "e4" or with a promotion letter "e8Q".
+std::optional<int> TargetSquare(const std::string& text)
 {
-    return c >= 'A' && c <= 'H';
-}
-
-bool IsRankDigit(char c)
-{
-    return c >= '1' && c <= '8';
-}
-
-bool IsSquareName(char file, char rank)
-{
-    return IsFileLetter(file) && IsRankDigit(rank);
-}
-
-uint8_t SquareOf(char file, char rank)
-{
-    return static_cast<uint8_t>((file - 'A') + 8 * (rank - '1'));
-}
-
-char UpperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return text.size() == 2 || text.size() == 3 ? ParseSquareName(text) : std::nullopt;
 }
 
 // One move of a played-moves list; ppStart follows the last token read,
@@ -62,16 +45,16 @@ bool ReadPlayedMove(const char*& cursor, TMove& move, bool bWhite, const char** 
     move = TMove{};
     if (t == "0") {
         if (TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart) != "-")
-            throw std::string("Hyphen expected.");
+            throw ChessException("Hyphen expected.");
         std::string z = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
         if (z != "0")
-            throw "Incorrect castling symbol: " + z;
+            throw ChessException("Incorrect castling symbol: " + z);
         const uint8_t king = bWhite ? 4 : 60;
         const char* beforeHyphen = cursor;
         if (TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart) == "-") {
             z = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
             if (z != "0")
-                throw "Incorrect castling symbol: " + z;
+                throw ChessException("Incorrect castling symbol: " + z);
             move = MakeMove(king, static_cast<uint8_t>(king - 2));
         } else {
             cursor = beforeHyphen;
@@ -79,18 +62,19 @@ bool ReadPlayedMove(const char*& cursor, TMove& move, bool bWhite, const char** 
         }
         return true;
     }
-    const std::string from = ToUpperAscii(t);
-    const char* f = from.c_str() + (from.size() == 3 ? 1 : 0);
-    if (!IsSquareName(f[0], f[1]))
-        throw "Invalid 'from' position: " + t;
+    // A piece letter may stand before the from-square.
+    const std::optional<int> from = ParseSquareName(std::string_view(t).substr(t.size() == 3 ? 1 : 0));
+    if (!from)
+        throw ChessException("Invalid 'from' position: " + t);
     const std::string separator = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
     if (separator != "-" && separator != ":")
-        throw "Invalid lexem encountered: " + separator;
+        throw ChessException("Invalid lexem encountered: " + separator);
     const std::string to = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
-    if ((to.size() != 2 && to.size() != 3) || !IsSquareName(UpperAscii(to[0]), to[1]))
-        throw "Invalid 'to' position: " + to;
-    move.m_from = SquareOf(f[0], f[1]);
-    move.m_to = SquareOf(UpperAscii(to[0]), to[1]);
+    const std::optional<int> target = TargetSquare(to);
+    if (!target)
+        throw ChessException("Invalid 'to' position: " + to);
+    move.m_from = static_cast<uint8_t>(*from);
+    move.m_to = static_cast<uint8_t>(*target);
     if (to.size() == 3)
         move.m_flags = FigureLetterToPiece(to[2]);
     return true;
@@ -109,7 +93,7 @@ public:
         t = ReadOptionWords(t);
         t = ReadBlocks(t);
         if (t != "{")
-            throw std::string("Opening bracket expected.");
+            throw ChessException("Opening bracket expected.");
         ReadBody();
         return m_p;
     }
@@ -146,7 +130,7 @@ private:
             const int32_t n = AtoiText(Identifier());
             for (const std::string& word : DefaultsFor(n)) {
                 if (ToUpperAscii(word) != "ALLSOLUTIONS")
-                    throw "Unrecognizable option: " + word;
+                    throw ChessException("Unrecognizable option: " + word);
                 m_problem.m_nOptions |= OPT_ALLSOLUTIONS;
             }
             // A length the search stack cannot hold is refused here rather
@@ -262,7 +246,7 @@ private:
     {
         const int32_t nBit = FindSpecialHeuristicByName(word);
         if (nBit == -1)
-            throw "Opening bracket expected { or unrecognized option encountered: " + word;
+            throw ChessException("Opening bracket expected { or unrecognized option encountered: " + word);
         std::string& text = m_problem.m_HeuristicOptions[static_cast<uint32_t>(nBit)];
         const std::string t = Next();
         if (t == "(") {
@@ -271,7 +255,7 @@ private:
         } else if (ToUpperAscii(t) == "OFF") {
             text = "OFF";
         } else {
-            throw "Unexpected lexem after " + word + ": " + t + " (expected opening bracket or OFF)";
+            throw ChessException("Unexpected lexem after " + word + ": " + t + " (expected opening bracket or OFF)");
         }
     }
 
@@ -306,11 +290,11 @@ private:
         std::string id = UpperIdentifier();
         if (id == "D" || id == "DESC" || id == "DESCRIPTION") {
             if (Next() != ":")
-                throw std::string("Colon ':' expected after description identifier.");
+                throw ChessException("Colon ':' expected after description identifier.");
             const char* lineEnd = std::strchr(m_p, '\n');
             if (!lineEnd) {
                 m_pErrorAt = m_p;
-                throw std::string("Invalid data");
+                throw ChessException("Invalid data");
             }
             const std::string text = DecodeFreeText(std::string_view(m_p, static_cast<size_t>(lineEnd - m_p)), m_bUtf8);
             m_problem.m_sDescription = TrimLeadingChar(text, ' ');
@@ -321,18 +305,18 @@ private:
         std::string t;
         if (id == "FEN") {
             if (Next() != ":")
-                throw std::string("Colon ':' expected after FEN identifier.");
+                throw ChessException("Colon ':' expected after FEN identifier.");
             m_pErrorAt = m_p;
             const std::string word = TProblemLexer::ReadFenWord(m_p);
             bool bCastlingRestricted = false, bEnPassantGiven = false;
             if (word.empty() || !SetFromFen(Start(), word, bCastlingRestricted, bEnPassantGiven))
-                throw std::string(IMPROPER_FEN_CODE);
+                throw ChessException(IMPROPER_FEN_CODE);
             t = Next();
         } else {
             if (id != "W" && id != "WH" && id != "WHITE")
-                throw std::string("White figures identifier expected (W, WH or WHITE).");
+                throw ChessException("White figures identifier expected (W, WH or WHITE).");
             if (Next() != ":")
-                throw std::string("Colon ':' expected after white figures identifier.");
+                throw ChessException("Colon ':' expected after white figures identifier.");
             if (TProblemLexer::IsCloseBraceNext(m_p)) {
                 t = Next();
             } else {
@@ -340,9 +324,9 @@ private:
             }
             const std::string black = ToUpperAscii(t);
             if (black != "B" && black != "BL" && black != "BLACK")
-                throw std::string("Black figures identifier expected (B, BL or BLACK).");
+                throw ChessException("Black figures identifier expected (B, BL or BLACK).");
             if (Next() != ":")
-                throw std::string("Colon expected after black figures identifier.");
+                throw ChessException("Colon expected after black figures identifier.");
             if (TProblemLexer::IsCloseBraceNext(m_p))
                 t = Next();
             else
@@ -351,7 +335,7 @@ private:
 
         if (ToUpperAscii(t) == "MOVES") {
             if (Next() != ":")
-                throw std::string("Colon expected after Moves section start.");
+                throw ChessException("Colon expected after Moves section start.");
             ReadPlayedMoves();
             t = Next();
         }
@@ -372,10 +356,10 @@ private:
         }
         if (pItems) {
             if (Next() != ":")
-                throw std::string("Colon expected after correct answer identifier.");
+                throw ChessException("Colon expected after correct answer identifier.");
             ReadAnswerItems(*pItems);
         } else if (t != "}") {
-            throw std::string("Closing bracket expected.");
+            throw ChessException("Closing bracket expected.");
         }
 
         Start().RecountPieces(false);
@@ -390,26 +374,18 @@ private:
         do {
             const std::string p = UpperIdentifier();
             TPieceCode kind;
-            const char* square;
-            if (p.size() == 3) {
+            if (p.size() == 3)
                 kind = FigureLetterToPiece(p[0]);
-                square = p.c_str() + 1;
-            } else if (p.size() == 2) {
+            else if (p.size() == 2)
                 kind = KIND_PAWN;
-                square = p.c_str();
-            } else {
-                throw (bWhite ? "White figure description is invalid: " : "Black figure description is invalid: ") + p;
-            }
-            if (!IsSquareName(square[0], square[1]))
-                throw (bWhite ? "White figure position is invalid: " : "Black figure position is invalid: ") + p;
-            const uint8_t s = SquareOf(square[0], square[1]);
-            if (Start().m_squares[s] != EMPTY) {
-                std::string text = "Square ";
-                text += static_cast<char>(square[0] - 'A' + 'a');
-                text += square[1];
-                throw text + " already occupied.";
-            }
-            Start().m_squares[s] = static_cast<TPieceCode>(kind | color);
+            else
+                throw ChessException((bWhite ? "White figure description is invalid: " : "Black figure description is invalid: ") + p);
+            const std::optional<int> s = ParseSquareName(std::string_view(p).substr(p.size() - 2));
+            if (!s)
+                throw ChessException((bWhite ? "White figure position is invalid: " : "Black figure position is invalid: ") + p);
+            if (Start().m_squares[*s] != EMPTY)
+                throw ChessException("Square " + SquareName(*s) + " already occupied.");
+            Start().m_squares[*s] = static_cast<TPieceCode>(kind | color);
             t = Next();
         } while (t == ",");
         return t;
@@ -431,11 +407,11 @@ private:
             // Each ply takes the stack slot of its board's remaining plies.
             if (count > MAX_PLAYED_PLIES || pLast->m_shPliesLeft == 0) {
                 m_pErrorAt = moveStart;
-                throw "Too many moves in the Moves section: at most " + std::to_string(MAX_PLAYED_PLIES) + " plies.";
+                throw ChessException("Too many moves in the Moves section: at most " + std::to_string(MAX_PLAYED_PLIES) + " plies.");
             }
             if (!ListLegalMovesFromSquare(*pLast, move)) {
                 m_pErrorAt = moveStart;
-                throw "Illegal move in the Moves section: " + MoveToFullNotation(move, pLast);
+                throw ChessException("Illegal move in the Moves section: " + MoveToFullNotation(move, pLast));
             }
             pLast = &NextNodeSlot(*pLast);
             p.m_pCurrentBoard = pLast;
@@ -453,38 +429,40 @@ private:
             TMove move{};
             if (t == "0") {
                 if (Next() != "-")
-                    throw std::string("Hyphen expected to separate correct answer elements");
+                    throw ChessException("Hyphen expected to separate correct answer elements");
                 std::string z = Next();
                 if (z != "0")
-                    throw "Invalid correct answer: " + z;
+                    throw ChessException("Invalid correct answer: " + z);
                 t = Next();
                 if (t == "-") {
                     z = Identifier();
                     if (z != "0")
-                        throw "Invalid correct answer: " + z;
+                        throw ChessException("Invalid correct answer: " + z);
                     move = MakeMove(4, 2);
                     t = Next();
                 } else {
                     move = MakeMove(4, 6);
                 }
                 if (t != "}" && t != ",")
-                    throw "Comma should separate various solutions of the problem, but encountered: " + t;
+                    throw ChessException("Comma should separate various solutions of the problem, but encountered: " + t);
                 items.m_Moves.push_back(move);
                 continue;
             }
-            std::string from = ToUpperAscii(t);
-            if (from.size() > 2)
-                from.erase(0, 1);
-            if (from.size() != 2 || !IsSquareName(from[0], from[1]))
-                throw "Invalid correct answer ('from' element): " + t;
+            // A piece letter may stand before the from-square.
+            const std::optional<int> from = t.size() == 2 || t.size() == 3
+                                                ? ParseSquareName(std::string_view(t).substr(t.size() - 2))
+                                                : std::nullopt;
+            if (!from)
+                throw ChessException("Invalid correct answer ('from' element): " + t);
             const std::string separator = Next();
             if (separator != "-" && separator != ":")
-                throw std::string("Hyphen expected to separate correct answer elements");
+                throw ChessException("Hyphen expected to separate correct answer elements");
             const std::string to = Identifier();
-            if ((to.size() != 2 && to.size() != 3) || !IsSquareName(UpperAscii(to[0]), to[1]))
-                throw "Invalid correct answer ('to' element): " + to;
-            move.m_from = SquareOf(from[0], from[1]);
-            move.m_to = SquareOf(UpperAscii(to[0]), to[1]);
+            const std::optional<int> target = TargetSquare(to);
+            if (!target)
+                throw ChessException("Invalid correct answer ('to' element): " + to);
+            move.m_from = static_cast<uint8_t>(*from);
+            move.m_to = static_cast<uint8_t>(*target);
             if (to.size() == 3)
                 move.m_flags = FigureLetterToPiece(to[2]);
             items.m_Moves.push_back(move);

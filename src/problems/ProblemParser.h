@@ -15,9 +15,9 @@ using TDefaultOptions = std::map<int32_t, std::set<std::string>>;
 // Reads one problem of a .cp text from cursor into a freshly constructed
 // problem and returns the cursor after its closing brace.  Free text
 // (description, tags, variants) is UTF-8 when bUtf8, else Windows-1250, and
-// is kept as UTF-8.  Errors are thrown as std::string (the parser's own) or
-// ChessException (the board's and the move readers'); the problem is then
-// incomplete and is discarded by the caller.  ppErrorAt, when given,
+// is kept as UTF-8.  Errors, the parser's own and those of the board and the
+// move readers, throw ChessException; the problem is then incomplete and is
+// discarded by the caller.  ppErrorAt, when given,
 // receives where in the text the error was found.
 const char* ParseProblem(TChessProblem& problem, const char* cursor, bool bUtf8, const TDefaultOptions& defaults,
                          const char** ppErrorAt = nullptr);

@@ -3,6 +3,7 @@
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
 #include "board/MoveText.h"
+#include "board/SquareNames.h"
 #include "problems/MoveNotation.h"
 #include "problems/TextUtilities.h"
 #include "settings/LangText.h"
@@ -18,17 +19,6 @@ std::string InvalidDescription()
 [[noreturn]] void ThrowInvalidEntry(std::string_view entry)
 {
     throw ChessException(InvalidDescription() + ": " + std::string(entry));
-}
-
-// A square name: file letter (either case), rank digit; 64 or more when it is
-// off the board.
-uint8_t ReadSquare(std::string_view text)
-{
-    const char file = static_cast<char>(text[0] >= 'A' && text[0] <= 'Z' ? text[0] - 'A' + 'a' : text[0]);
-    const int f = file - 'a', r = text[1] - '1';
-    if (f < 0 || f > 7 || r < 0 || r > 7)
-        return 255;
-    return static_cast<uint8_t>(f + 8 * r);
 }
 
 } // namespace
@@ -85,9 +75,10 @@ void TSortIndications::ParseEntry(TSortIndicationEntry& entry, std::string_view 
 
     entry.m_byFrom = 255;
     if (t.size() >= 2 && IsAsciiLetter(t[0]) && t.find_first_of(":>-") != std::string_view::npos) {
-        entry.m_byFrom = ReadSquare(t);
-        if (entry.m_byFrom > 63)
+        const std::optional<int> from = ParseSquareName(t);
+        if (!from)
             ThrowInvalidEntry(whole);
+        entry.m_byFrom = static_cast<uint8_t>(*from);
         t.remove_prefix(2);
     }
 
@@ -104,9 +95,10 @@ void TSortIndications::ParseEntry(TSortIndicationEntry& entry, std::string_view 
 
     if (t.size() < 2 || !IsAsciiLetter(t[0]))
         ThrowInvalidEntry(whole);
-    entry.m_byTo = ReadSquare(t);
-    if (entry.m_byTo > 63)
+    const std::optional<int> to = ParseSquareName(t);
+    if (!to)
         ThrowInvalidEntry(whole);
+    entry.m_byTo = static_cast<uint8_t>(*to);
     t.remove_prefix(2);
     if (!t.empty() && IsAsciiLetter(t[0])) {
         entry.m_byPromotion = FigureLetterToPiece(t[0]);

@@ -7,6 +7,7 @@
 #include "board/Chessboard.h"
 #include "board/MoveText.h"
 #include "board/SpecialHeuristics.h"
+#include "board/SquareNames.h"
 #include "registers/ChessboardId.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
@@ -94,8 +95,7 @@ void LogMoveTried(TChessboard& node, const TMove& move, bool bAfterMove)
     char number[24];
     std::snprintf(number, sizeof number, d % 2 == 0 ? "%d." : "%d ... ", d / 2 + 1);
     if (!bAfterMove) {
-        std::fprintf(file, "%s%c%d-%c%d\n", number, 'a' + (move.m_from & 7), (move.m_from >> 3) + 1, 'a' + (move.m_to & 7),
-                     (move.m_to >> 3) + 1);
+        std::fprintf(file, "%s%s-%s\n", number, SquareName(move.m_from).c_str(), SquareName(move.m_to).c_str());
         return;
     }
     const TMove& last = node.m_lastMove;

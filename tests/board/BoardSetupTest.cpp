@@ -4,13 +4,14 @@
 
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
+#include "board/SquareNames.h"
 #include "support/BoardFixtures.h"
 
 using test_support::BoardFromFen;
 
 namespace {
 
-int Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+int Sq(const char* name) { return String2Square(name); }
 
 TChessboard Place(std::initializer_list<std::pair<const char*, TPieceCode>> pieces)
 {

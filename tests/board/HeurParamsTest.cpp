@@ -14,49 +14,68 @@ struct THeurParamsTest : testing::Test {
     std::unique_ptr<TRootPosition> m_position = std::make_unique<TRootPosition>("4k3/8/3n4/8/2b5/8/8/4K3 w - - 0 1");
     TChessboard& Root() { return m_position->Root(); }
     TBoardSolveFields& State() { return Root().m_pContext->Fields(); }
-    uint32_t Word(uint32_t mask)
-    {
-        Root().m_specialHeuristics = mask;
-        return Root().ComputeHeurParams();
-    }
 };
 
 } // namespace
 
-TEST_F(THeurParamsTest, PackedSettings)
+// The word is stored in the temporary-register files and the moves log, so
+// each set-up pins its exact value.
+TEST(HeurParams, PackedSettings)
 {
-    EXPECT_EQ(Word(0), 0u);
-    EXPECT_EQ(Word(SH_SKIPWORSTWHITEMOVES), 1u);
-    State().m_bKeepKingOnTheEdgeStrict = 1;
-    EXPECT_EQ(Word(SH_KEEPKINGONTHEEDGE), 8u);
-    Root().m_kingFlags |= KF_HEURISTIC_GENERATION; // lifts the strict rule
-    EXPECT_EQ(Word(SH_KEEPKINGONTHEEDGE), 0u);
-    Root().m_kingFlags &= static_cast<uint16_t>(~KF_HEURISTIC_GENERATION);
-    State().m_bKeepKingOnTheEdgeStrict = 0;
-
-    State().m_nKingNearCornerParam = -1;
-    uint32_t minusOne = Word(SH_KEEPKINGNEARCORNER);
-    State().m_nKingNearCornerParam = 0;
-    EXPECT_EQ(Word(SH_KEEPKINGNEARCORNER), minusOne);
-    EXPECT_EQ(minusOne, 1u);
-
-    // The steps follow the bits in ascending order: 0x4, then 0x40, then 0x4000.
-    State().m_bEdgeInclCorner = 1;
-    State().m_bSaveQueenRookOption = 1;
-    uint32_t h = 16 * 0 + 1;     // SH_KEEPKINGONTHEEDGE: incl.corner
-    h = 16 * h + 4;              // SH_KEEPKINGWITHINEXTEDGE: incl.corner
-    h = 4 * h + 2;               // SH_SAVEQUEEN/ROOK: the option
-    EXPECT_EQ(Word(SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_SAVEQUEENROOK), h);
-
-    // The forced-mate part comes after all single bits, the single-queen byte last.
-    State() = TBoardSolveFields{};
-    State().m_nFFMKind = 3;
-    State().m_byVerifyHeuristics = 1;
-    State().m_nSingleQueenMateParam = 2;
-    uint32_t e = 8 * (8 * 0 + 3);
-    EXPECT_EQ(Word(SH_FINDFORCEDMATE | SH_SINGLEQUEENMATE), 4 * ((e + 1) * 2 - 28) + 2);
-    State().m_bFFMCustom = 1;
-    EXPECT_EQ(Word(SH_FINDFORCEDMATE), 2 * e - 18);
+    using TSetUp = void (*)(TChessboard&, TBoardSolveFields&);
+    struct TCase {
+        const char* m_pName;
+        TSetUp m_pfnSetUp;
+        uint32_t m_mask;
+        uint32_t m_expected;
+    };
+    const TCase cases[] = {
+        {"no heuristic", nullptr, 0, 0x0},
+        {"skip worst white moves", nullptr, SH_SKIPWORSTWHITEMOVES, 0x1},
+        {"strict edge", [](TChessboard&, TBoardSolveFields& s) { s.m_bKeepKingOnTheEdgeStrict = 1; }, SH_KEEPKINGONTHEEDGE,
+         0x8},
+        {"strict edge lifted by heuristic generation",
+         [](TChessboard& b, TBoardSolveFields& s) {
+             s.m_bKeepKingOnTheEdgeStrict = 1;
+             b.m_kingFlags |= KF_HEURISTIC_GENERATION;
+         },
+         SH_KEEPKINGONTHEEDGE, 0x0},
+        {"near corner -1 packs as 0",
+         [](TChessboard&, TBoardSolveFields& s) { s.m_nKingNearCornerParam = -1; }, SH_KEEPKINGNEARCORNER, 0x1},
+        {"near corner 0", [](TChessboard&, TBoardSolveFields& s) { s.m_nKingNearCornerParam = 0; },
+         SH_KEEPKINGNEARCORNER, 0x1},
+        {"key figure", [](TChessboard&, TBoardSolveFields& s) { s.m_sqKeyFigure = 12; }, SH_KEYWHITEFIGURE, 0xC},
+        {"no key figure wraps around", nullptr, SH_KEYWHITEFIGURE, 0xFFFFFFFF},
+        // The steps follow the bits in ascending order: 0x4, then 0x40, then 0x4000.
+        {"edge, extended edge, save queen",
+         [](TChessboard&, TBoardSolveFields& s) {
+             s.m_bEdgeInclCorner = 1;
+             s.m_bSaveQueenRookOption = 1;
+         },
+         SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_SAVEQUEENROOK, 0x52},
+        // The forced-mate part comes after all single bits, the single-queen byte last.
+        {"forced mate and single queen",
+         [](TChessboard&, TBoardSolveFields& s) {
+             s.m_nFFMKind = 3;
+             s.m_byVerifyHeuristics = 1;
+             s.m_nSingleQueenMateParam = 2;
+         },
+         SH_FINDFORCEDMATE | SH_SINGLEQUEENMATE, 0x5A},
+        {"custom forced mate",
+         [](TChessboard&, TBoardSolveFields& s) {
+             s.m_nFFMKind = 3;
+             s.m_bFFMCustom = 1;
+         },
+         SH_FINDFORCEDMATE, 0x1E},
+    };
+    for (const TCase& c : cases) {
+        TRootPosition position("4k3/8/3n4/8/2b5/8/8/4K3 w - - 0 1");
+        TChessboard& root = position.Root();
+        if (c.m_pfnSetUp)
+            c.m_pfnSetUp(root, root.m_pContext->Fields());
+        root.m_specialHeuristics = c.m_mask;
+        EXPECT_EQ(root.ComputeHeurParams(), c.m_expected) << c.m_pName;
+    }
 }
 
 TEST_F(THeurParamsTest, GuardedFigureList)
@@ -76,8 +95,9 @@ TEST_F(THeurParamsTest, GuardedFigureList)
     // The packing counts the guarded figures among the root's black pieces.
     State().m_bGuardedListAtRoot = 1;
     list.m_nCount = 2;
-    uint32_t g = (1u << 3) | (1u << 1) | (1u << 0); // k = 2 pieces + 1; c4 is the first, d6 the second
-    EXPECT_EQ(Root().ComputeHeurParams(), 2 * g);
+    // Bit 3 for the list at the root (two black pieces), bits 0 and 1 for c4
+    // and d6, the first and second of them in square order; then doubled.
+    EXPECT_EQ(Root().ComputeHeurParams(), 0x16u);
 
     Root().RemoveDontLetFigureUnblockSquare(0, nullptr);
     EXPECT_EQ(list.m_nCount, 1);

@@ -246,7 +246,9 @@ TEST(MakeBlackMove, TrackedWhiteSquaresFollowCaptures)
 
 TEST(MakeBlackMove, KeyWhiteFigureLapsesWhenTheKingLeavesItsLine)
 {
-    auto p = Position("4k3/8/8/8/8/8/8/R3K3 b - - 0 1");
+    // Two plies: too few for White's checking sequences to keep the
+    // heuristic alive, so the lapse is decided by the line alone.
+    auto p = std::make_unique<TRootPosition>("4k3/8/8/8/8/8/8/R3K3 b - - 0 1", 2);
     TChessboard& root = p->Root();
     TBoardSolveFields& st = root.m_pContext->Fields();
     root.m_specialHeuristics = SH_KEYWHITEFIGURE;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/ChessException.h"
+#include "board/MoveText.h"
 #include "board/Perft.h"
 #include "board/RootPosition.h"
 #include "support/TestMoves.h"
@@ -16,28 +17,11 @@ namespace {
 
 std::unique_ptr<TRootPosition> Position(const std::string& fen) { return std::make_unique<TRootPosition>(fen); }
 
-std::string Text(const TMove& m)
-{
-    std::string t;
-    t += static_cast<char>('a' + (m.m_from & 7));
-    t += static_cast<char>('1' + (m.m_from >> 3));
-    t += static_cast<char>('a' + (m.m_to & 7));
-    t += static_cast<char>('1' + (m.m_to >> 3));
-    switch (m.m_flags & MOVE_PROMOTION_MASK) {
-    case KIND_QUEEN: t += 'q'; break;
-    case KIND_ROOK: t += 'r'; break;
-    case KIND_BISHOP: t += 'b'; break;
-    case KIND_KNIGHT: t += 'n'; break;
-    default: break;
-    }
-    return t;
-}
-
 std::vector<std::string> Texts(const TMove* moves, int n)
 {
     std::vector<std::string> texts;
     for (int i = 0; i < n; ++i)
-        texts.push_back(Text(moves[i]));
+        texts.push_back(MoveToCoordinates(moves[i]));
     return texts;
 }
 

@@ -4,10 +4,11 @@
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
 #include "board/MoveText.h"
+#include "board/SquareNames.h"
 
 namespace {
 
-int Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+int Sq(const char* name) { return String2Square(name); }
 
 std::string Text(TMove m, TPieceCode piece, bool capture)
 {

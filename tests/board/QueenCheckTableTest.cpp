@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "board/SquareNames.h"
+
 namespace {
 
 int Sq(const char* name)
 {
-    return (name[0] - 'a') + 8 * (name[1] - '1');
+    return String2Square(name);
 }
 
 struct TEntry {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/Fen.h"
+#include "board/SquareNames.h"
 #include "problems/BoardVerdicts.h"
 #include "search/SearchRoot.h"
 #include "support/TestMoves.h"
@@ -12,8 +13,8 @@ namespace {
 
 TMove Move(const char* text)
 {
-    const int from = (text[0] - 'a') + 8 * (text[1] - '1');
-    const int to = (text[2] - 'a') + 8 * (text[3] - '1');
+    const int from = String2Square(text);
+    const int to = String2Square(text + 2);
     uint8_t kind = 0;
     if (text[4] == 'q')
         kind = KIND_QUEEN;

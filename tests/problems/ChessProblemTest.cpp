@@ -77,7 +77,7 @@ TEST(ChessProblem, StipulationTexts)
     EXPECT_EQ(p.m_wSearchPlies, 255);
     EXPECT_EQ(p.GetStipulationText(), "");
     p.SetType(3);
-    EXPECT_THROW(p.GetStipulationText(), std::string);
+    EXPECT_THROW(p.GetStipulationText(), ChessException);
 }
 
 TEST(ChessProblem, AddStipulationMovesStaysWithinTheStack)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/ChessException.h"
 #include "board/Fen.h"
 #include "problems/MovesFromText.h"
 #include "search/SearchRoot.h"
@@ -59,7 +60,7 @@ TEST(MovesFromText, FullAndShortNotation)
 TEST(MovesFromText, AmbiguousShortMovesNeedAHint)
 {
     TSearchRoot pos("4k3/8/8/8/8/8/4K3/R6R w - - 0 1", 9);
-    EXPECT_THROW(FindPosFrom(pos.Root(), KIND_ROOK, 3, ' '), std::string);
+    EXPECT_THROW(FindPosFrom(pos.Root(), KIND_ROOK, 3, ' '), ChessException);
     EXPECT_EQ(FenAfter(pos.Root(), "Rd1"), "none");
     EXPECT_EQ(FenAfter(pos.Root(), "Rad1"), "4k3/8/8/8/8/8/4K3/3R3R");
     EXPECT_EQ(FenAfter(pos.Root(), "Rhd1"), "4k3/8/8/8/8/8/4K3/R2R4");

@@ -84,16 +84,15 @@ public:
     }
 };
 
-// The message of whatever the call throws; empty when it throws nothing.
+// The message of the ChessException the call throws; empty when it throws
+// nothing.  Any other exception goes on to fail the test.
 template <class F>
 std::string ErrorOf(F&& f)
 {
     try {
         f();
-    } catch (const std::string& message) {
-        return message;
-    } catch (const std::exception& e) {
-        return e.what();
+    } catch (const ChessException& e) {
+        return e.Message();
     }
     return std::string();
 }

@@ -111,7 +111,8 @@ TEST(ShortMovesLogger, ScriptedRunWritesTheExactLines)
                                  "\t1.end of FindForcedMate depth\n" +
                                  "\t1.position repetition\n" +
                                  "\t1.result error\n" +
-                                 "\t1.e2-e4 " + IdOf(*white) + " Pass 1a Heur=0 HeurParams=0 none\n";
+                                 "\t1.e2-e4 " + IdOf(*white) + " Pass 1a Heur=0 HeurParams=0 " +
+                                 GetHeuristicsDescription(*white, 1) + "\n";
     state.CloseLogFile();
     EXPECT_EQ(dir.Read("MovesLogger_problem7_thread3.log"), expected);
 }
