@@ -29,3 +29,10 @@ void TSolvingControl::Cancel()
     m_shSelector.store(ALL_WORKERS);
     m_nCommand.store(CMD_STOP);
 }
+
+void TSolvingControl::ClearJumpCommand()
+{
+    TSpinFlagGuard guard(m_SpinFlag);
+    if (m_nCommand.load() == CMD_JUMP)
+        m_nCommand.store(CMD_RUN);
+}

@@ -8,15 +8,6 @@
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 
-// ---- control block --------------------------------------------------------
-
-void TSolvingControl::ClearJumpCommand()
-{
-    TSpinFlagGuard guard(m_SpinFlag);
-    if (m_nCommand.load() == CMD_JUMP)
-        m_nCommand.store(CMD_RUN);
-}
-
 TControlPoll PollSearchControl(TSearchProblem& problem, const TSolveState& state)
 {
     const int16_t w = state.m_nWorkerId;

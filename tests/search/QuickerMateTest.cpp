@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "board/SpecialHeuristics.h"
-#include "problems/ChessProblem.h"
 #include "search/QuickerMates.h"
 #include "search/SearchContext.h"
+#include "search/SearchProblem.h"
 #include "search/SearchRoot.h"
 #include "support/TestMoves.h"
 
@@ -24,7 +24,7 @@ constexpr const char* kMateInTwo = "2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8 w - -
 
 struct TQuickFixture {
     std::unique_ptr<TSearchRoot> m_position;
-    TChessProblem m_problem;
+    TSearchProblem m_problem;
 
     explicit TQuickFixture(const char* fen, int plies) : m_position(std::make_unique<TSearchRoot>(fen, plies))
     {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/Ticks.h"
-#include "problems/ChessProblem.h"
 #include "search/SearchContext.h"
+#include "search/SearchProblem.h"
 #include "search/SearchResults.h"
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 // A search node of a problem, with a context of its own, as a worker holds it.
 struct TWorkerNode {
     TChessboard board;
-    explicit TWorkerNode(TChessProblem& problem, int16_t nWorkerId)
+    explicit TWorkerNode(TSearchProblem& problem, int16_t nWorkerId)
     {
         AttachNewSearchContext(board);
         board.m_pProblem = &problem;
@@ -27,7 +27,7 @@ struct TWorkerNode {
     TSolveState& State() { return SolveStateOf(board); }
 };
 
-void Post(TChessProblem& p, uint8_t nCommand, int16_t shSelector)
+void Post(TSearchProblem& p, uint8_t nCommand, int16_t shSelector)
 {
     p.m_shSelector = shSelector;
     p.m_nCommand = nCommand;
@@ -37,7 +37,7 @@ void Post(TChessProblem& p, uint8_t nCommand, int16_t shSelector)
 
 TEST(StopClaim, SucceedsUnlessAStopIsInForce)
 {
-    TChessProblem problem;
+    TSearchProblem problem;
     TWorkerNode node(problem, 4);
     for (uint8_t nCommand : {CMD_RUN, CMD_PAUSE, CMD_JUMP}) {
         Post(problem, nCommand, ALL_WORKERS);
@@ -66,7 +66,7 @@ TEST(StopClaim, SucceedsUnlessAStopIsInForce)
 
 TEST(StopClaim, GivesUpWhileAbortedOrWhenEverybodyIsStopped)
 {
-    TChessProblem problem;
+    TSearchProblem problem;
     TWorkerNode node(problem, 2);
     Post(problem, CMD_STOP, 5);
     node.State().m_nAbortLevel = 2;
@@ -87,7 +87,7 @@ TEST(StopClaim, GivesUpWhileAbortedOrWhenEverybodyIsStopped)
 
 TEST(StopClaim, ReleaseResetsTheCommandExceptAStopForAll)
 {
-    TChessProblem problem;
+    TSearchProblem problem;
     TWorkerNode node(problem, 3);
     EXPECT_FALSE(ReleaseStopClaim(node.State(), problem));
     ASSERT_TRUE(ClaimStopRequest(node.board));
@@ -106,7 +106,7 @@ TEST(StopClaim, ReleaseResetsTheCommandExceptAStopForAll)
 // worker's stop is in force and succeeds once that one is released.
 TEST(StopClaim, ConcurrentClaimsHoldTheStopOneAtATime)
 {
-    TChessProblem problem;
+    TSearchProblem problem;
     constexpr int kWorkers = 8;
     std::vector<std::unique_ptr<TWorkerNode>> nodes;
     for (int w = 1; w <= kWorkers; ++w)
@@ -143,7 +143,7 @@ TEST(StopClaim, ConcurrentClaimsHoldTheStopOneAtATime)
 TEST(StopClaim, ExactlyOneOfRacingSiblingsWins)
 {
     for (int round = 0; round < 20; ++round) {
-        TChessProblem problem;
+        TSearchProblem problem;
         constexpr int kWorkers = 8;
         std::vector<std::unique_ptr<TWorkerNode>> nodes;
         for (int w = 1; w <= kWorkers; ++w)
@@ -172,7 +172,7 @@ TEST(StopClaim, ExactlyOneOfRacingSiblingsWins)
 
 TEST(ControlPoll, FollowsTheCommandAddressedToTheThread)
 {
-    TChessProblem problem;
+    TSearchProblem problem;
     TSolveState state;
     state.m_nWorkerId = 6;
     struct Case {
@@ -196,7 +196,7 @@ TEST(ControlPoll, FollowsTheCommandAddressedToTheThread)
 
 TEST(ControlPoll, WaitsWhileAPauseApplies)
 {
-    TChessProblem problem;
+    TSearchProblem problem;
     TSolveState state;
     Post(problem, CMD_PAUSE, ALL_WORKERS);
     const uint64_t start = platform::GetTickCount64();
@@ -218,7 +218,7 @@ TEST(Progress, PercentageIsNeverNaN)
     EXPECT_FLOAT_EQ(ComputeProgressPercent(1, 4, 2), 12.5f);
     EXPECT_FLOAT_EQ(ComputeProgressPercent(8, 4, 2), 100.0f);
 
-    TChessProblem problem; // no first moves or passes known yet
+    TSearchProblem problem; // no first moves or passes known yet
     problem.CountFirstMoveTried();
     EXPECT_EQ(problem.m_nFirstMovesTried.load(), 1u);
     EXPECT_FALSE(std::isnan(problem.m_fProgress.load()));
@@ -226,7 +226,7 @@ TEST(Progress, PercentageIsNeverNaN)
 
 TEST(Progress, CountsOnlyOutsideTheAnalysisModes)
 {
-    TChessProblem problem;
+    TSearchProblem problem;
     problem.m_byFirstMoves = 10;
     problem.m_nExpectedPasses = 2;
     problem.CountFirstMoveTried();
@@ -249,7 +249,7 @@ TEST(Progress, CountsOnlyOutsideTheAnalysisModes)
 
 TEST(Progress, EachNewHeuristicsKeyAddsOnePass)
 {
-    TChessProblem problem;
+    TSearchProblem problem;
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
@@ -266,7 +266,7 @@ TEST(Progress, EachNewHeuristicsKeyAddsOnePass)
 
 TEST(DefenceList, MarksAreSetClearedAndKeptWithTheirMoves)
 {
-    TChessProblem problem;
+    TSearchProblem problem;
     const TMove a = MakeMove(52, 36), b = MakeMove(51, 35), c = MakeMove(12, 4, 12);
     problem.SetMoveMark(a, true);
     problem.SetMoveMark(b, false);
@@ -298,7 +298,7 @@ TEST(ReplyCountRecorder, MarksTheHardestReply)
 {
     const TMove r0 = MakeMove(60, 59), r1 = MakeMove(60, 61), r2 = MakeMove(60, 52);
     for (int64_t firstCount : {20, 40}) {
-        TChessProblem problem;
+        TSearchProblem problem;
         problem.m_ReplyValues[MakeMove(1, 2)] = 7; // from an earlier step
         {
             TReplyCountRecorder recorder(&problem);
@@ -324,7 +324,7 @@ TEST(ReplyCountRecorder, FirstLateReplyReplacesTheEarlyOnes)
 
 TEST(ReplyCountRecorder, LeavesAnExistingDefenceAlone)
 {
-    TChessProblem problem;
+    TSearchProblem problem;
     problem.SetMoveMark(MakeMove(8, 16), false);
     problem.m_ReplyValues[MakeMove(1, 2)] = 7;
     {

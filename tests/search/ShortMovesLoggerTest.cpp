@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "board/SpecialHeuristics.h"
-#include "problems/ChessProblem.h"
 #include "registers/ChessboardId.h"
 #include "search/MovesLogger.h"
 #include "search/SearchContext.h"
+#include "search/SearchProblem.h"
 #include "search/SearchResults.h"
 #include "search/SearchRoot.h"
 #include "support/TestMoves.h"
@@ -58,7 +58,7 @@ std::string IdOf(const TChessboard& node)
 TEST(ShortMovesLogger, ScriptedRunWritesTheExactLines)
 {
     TWorkingDirectory dir;
-    TChessProblem problem;
+    TSearchProblem problem;
     problem.m_nNumber = 7;
     TSearchRoot position("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 5);
     TChessboard& root = position.Root();

@@ -5,9 +5,10 @@
 
 #include "ShortTestSupport.h"
 #include "board/MoveText.h"
-#include "problems/ChessProblem.h"
+#include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/SearchContext.h"
+#include "search/SearchProblem.h"
 #include "search/SearchRoot.h"
 #include "search/ShortMateKeys.h"
 #include "search/ShortSolverSupport.h"
@@ -44,12 +45,13 @@ void ForGrandchildren(TChessboard& root, int limit, F&& visit)
 
 // A problem with a temporary register of its own, linked to the position.
 struct TRegisteredPosition {
-    std::unique_ptr<TChessProblem> m_pProblem = std::make_unique<TChessProblem>();
+    std::unique_ptr<TSearchProblem> m_pProblem = std::make_unique<TSearchProblem>();
     std::unique_ptr<TSearchRoot> m_pPosition;
 
     TRegisteredPosition(const std::string& fen, int plies, int pliesAtRoot)
     {
         m_pPosition = std::make_unique<TSearchRoot>(fen, plies);
+        m_pProblem->m_TempRegister = CreateProblemTemporaryRegister(*m_pProblem);
         m_pProblem->m_TempRegister->SetHashTableSize(1 << 12, false);
         TChessboard& root = m_pPosition->Root();
         root.m_pProblem = m_pProblem.get();

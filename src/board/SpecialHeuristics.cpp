@@ -1,13 +1,5 @@
-// Stand-ins for operations of subsystems not built yet that the problem code
-// calls.  Each keeps every result correct.
-
-#include <cstdint>
-
 #include "board/SpecialHeuristics.h"
 
-// The names of the special-heuristics switches, as the heuristics code gives
-// them: a single named bit gives its name, anything else "...".  The problem
-// files name heuristic options by them.
 const char* GetSpecialHeuristicName(uint32_t bit)
 {
     switch (bit) {
