@@ -321,3 +321,8 @@ bool TChessboard::FindUnpinnedBlackPieceReachingSquare(int f, int r, uint8_t* ou
     }
     return false;
 }
+
+bool TChessboard::IsSquarePinnedToBlackKing(int square) const
+{
+    return IsPinnedToBlackKing(square & 7, square >> 3);
+}

@@ -103,3 +103,19 @@ uint8_t TChessboard::TraceSquareBackToRoot(int square) const
             s = p->m_lastMove.m_from;
     return static_cast<uint8_t>(s);
 }
+
+bool TChessboard::IsPieceTracedToBlackPawn(uint8_t square) const
+{
+    int s = square;
+    for (const TChessboard* p = this; p->m_pParent; p = p->m_pParent) {
+        const TMove& m = p->m_lastMove;
+        if (m.m_to != s || m.m_from == m.m_to)
+            continue;
+        if (p->m_pParent->IsWhiteToMove())
+            return false; // a white man came here
+        if (m.m_flags & MOVE_PROMOTION_MASK)
+            return true;
+        s = m.m_from;
+    }
+    return false;
+}

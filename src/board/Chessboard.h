@@ -119,7 +119,7 @@ public:
     uint8_t m_whiteQueenSquare = 0;
     uint8_t m_bWhitePieceSquaresValid = 0;
 
-    // ---- small accessors --------------------------------------------------
+    // Small accessors.
     int WhiteKingSquare() const { return m_whiteKingFile + 8 * m_whiteKingRank; }
     int BlackKingSquare() const { return m_blackKingFile + 8 * m_blackKingRank; }
     bool IsWhiteToMove() const { return (m_shPliesLeft & 1) != 0; }
@@ -130,7 +130,8 @@ public:
     }
     int OneColorPlayMode() const { return m_moveFlags & MF_ONE_COLOR_MASK; }
 
-    // ---- set-up and validity ---------------------------------------------
+    // Set-up and validity.
+
     // Writes a piece and adds it to the bookkeeping of a consistent node.
     void SetSquare(uint8_t square, TPieceCode code);
     // Rebuilds counters, kings, tracked squares and checkers from m_squares;
@@ -145,7 +146,8 @@ public:
     int8_t FindWhiteAttackers(int file, int rank, TAttackerSquare* pList = nullptr, uint64_t* pCount = nullptr) const;
     int8_t FindBlackAttackers(int file, int rank, TAttackerSquare* pList = nullptr, uint64_t* pCount = nullptr) const;
 
-    // ---- attack tests ------------------------------------------------------
+    // Attack tests.
+
     // Whether a piece of one colour attacks (file, rank); the square's own
     // content is not looked at.  White's test walks only towards the tracked
     // sliders while m_bWhitePieceSquaresValid is set.
@@ -186,7 +188,8 @@ public:
     // FindBlackPieceAttackingSquare under the name most callers use.
     bool FindBlackPieceReachingSquare(int file, int rank, uint8_t* out) const;
 
-    // ---- move generation -------------------------------------------------
+    // Move generation.
+
     // Generators write from, to and the promotion kind at `out` (leaving the
     // score byte alone) and return the number written.  Pseudo-legal unless
     // said otherwise; castling is written only when legal.
@@ -235,7 +238,8 @@ public:
     // The node has a parent and its last move went from `from` to `to`.
     bool IsLastMoveFromTo(int from, int to) const;
 
-    // ---- legal-move filters ----------------------------------------------
+    // Legal-move filters.
+
     // Remove, in place and keeping the order, the moves that leave the own
     // king attacked; the new count.
     uint8_t FilterLegalBlackMoves(TMove* moves, uint8_t count);
@@ -246,7 +250,8 @@ public:
     bool DoesBlackEnPassantExposeKing(const TMove& move);
     bool DoesWhiteEnPassantExposeKing(const TMove& move);
 
-    // ---- move makers -----------------------------------------------------
+    // Move makers.
+
     // Make the move on this node, a fresh copy of its parent in the context's
     // node array.  The fourth byte of the move becomes 1 for an en-passant
     // capture, else 0.  White: true made, false refused.  Black: 1 made,
@@ -259,7 +264,7 @@ public:
     void UpdatePieceCountsForPromotion(const TMove& move);
     void UpdateBlackPieceCountsForPromotion(const TMove& move);
 
-    // ---- material and draw tests -----------------------------------------
+    // Material and draw tests.
     bool AreWhiteBishopsOnSameColor() const;
     bool AreWhiteBishopsOnDifferentColors() const;
     void RecomputeTrackedWhitePieceSquares();
@@ -272,14 +277,14 @@ public:
     uint8_t RemoveIrrelevantWhiteMinorPiece(uint8_t& square);
     bool IsPieceTracedToBlackPawn(uint8_t square) const;
 
-    // ---- heuristic parameter word and guarded figures ----------------------
+    // Heuristic parameter word and guarded figures.
     uint32_t ComputeHeurParams() const;
     // Index of the new entry, or 255 when refused.
     uint8_t AddDontLetFigureUnblockSquare(uint8_t square);
     // Removes entry `index`; pCount, or the solving state's count, is lowered.
     void RemoveDontLetFigureUnblockSquare(uint8_t index, uint8_t* pCount);
 
-    // ---- endgame steps of the move makers ----------------------------------
+    // Endgame steps of the move makers.
     void ProbePrecalculatedTables(const TMove& move);
     // After a White capture; false refuses the move.
     bool ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
@@ -288,16 +293,19 @@ public:
     // when White can no longer force mate.
     uint8_t ApplyBlackEndgameSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
 
-    // ---- move texts -------------------------------------------------------
+    // Move texts.
+
     // The coordinate text of m_lastMove ("e2-e4", "d7:c8N", "0-0"), at least 7 bytes.
     void GetLastMoveText(char* buffer) const;
     std::pair<TMove, std::string> GetMoveText() const;
 
-    // ---- node stack -------------------------------------------------------
+    // Node stack.
+
     // Frees the node's search context, when it has one, and clears m_pContext.
     void ReleaseSearchContext();
 
-    // ---- board predicates ----------------------------------------------------
+    // Board predicates.
+
     // Predicates over one node.  None changes the node on return: a man lifted
     // or a square emptied for a test is put back, and moves are made on the
     // child slot of the node's context.  Square lists hold one byte a man;
@@ -522,9 +530,9 @@ public:
     bool IsGuardedQueenConfined(int square);
     bool IsGuardedRookConfined(int square);
     bool IsGuardedBishopConfined(int square);
-    // ---- end of board predicates ---------------------------------------------
 
-    // ---- short solvers and checking moves -------------------------------------
+    // Short solvers and checking moves.
+
     // Checking moves of the side to move, built from the geometry between each
     // man and the enemy king: direct checks, discovered checks, castling with
     // a checking rook and checking en-passant captures.  Pseudo-legal (a man
@@ -586,9 +594,8 @@ public:
     // back an earlier position at least nMinMoves moves up the line.
     bool IsPositionRepeated(int16_t nMinMoves) const;
 
-    // ---- end of short solvers and checking moves ------------------------------
+    // Node tests, quicker mates and endgame steps.
 
-    // ---- node tests, quicker mates and endgame steps ----------------------
     // After a White capture, before the move is stored: the wrong-coloured
     // bishop flag (KF_WRONG_BISHOP) of the ending that remains.
     void UpdateWrongBishopAfterWhiteCapture(const TMove& move);
@@ -624,7 +631,6 @@ public:
     uint8_t CountBlackPawnsNearBlackKing() const;
     uint8_t GetSquareBetweenKings() const;
     uint8_t CountImmobileWhitePieces() const;
-    // ---- end of node tests, quicker mates and endgame steps ---------------
 
 private:
     template <bool kWhite>

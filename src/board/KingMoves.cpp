@@ -102,3 +102,13 @@ uint8_t TChessboard::GenerateBlackKingMoves(int f, int r, TMove* out) const
         n += GenerateCastling<false>(out + n);
     return static_cast<uint8_t>(n);
 }
+
+uint8_t TChessboard::GetSquareBetweenKings() const
+{
+    const int wk = WhiteKingSquare(), bk = BlackKingSquare();
+    if (((wk ^ bk) & 7) == 0 && (wk > bk ? wk - bk : bk - wk) == 16)
+        return static_cast<uint8_t>((wk + bk) / 2);
+    if ((wk >> 3) == (bk >> 3) && (wk > bk ? wk - bk : bk - wk) == 2)
+        return static_cast<uint8_t>((wk + bk) / 2);
+    return 0;
+}

@@ -87,3 +87,29 @@ uint8_t TChessboard::GenerateWhiteMovesOntoSquare(int t, TMove* out) const
         Put(out + n++, king, t);
     return static_cast<uint8_t>(n);
 }
+
+// White's moves that end on the square, or take en passant the black pawn
+// standing there after its double step; pseudo-legal, the maker judges.
+uint8_t TChessboard::GenerateWhiteMovesToSquare(int square, TMove* out) const
+{
+    // Out of check the pawns would only answer the check; castling comes from
+    // the node itself, whose generator tests the check.
+    TChessboard scratch = *this;
+    scratch.m_whiteKingChecker = NO_CHECK;
+    const bool bPassedPawn = square < 56 && m_squares[square] == BLACK_PAWN;
+    int n = 0;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = m_squares[s];
+        if (!(code & COLOR_WHITE))
+            continue;
+        TMove own[64];
+        const int k = code == WHITE_KING ? GenerateWhiteMovesFromSquare(s, own) : scratch.GenerateWhiteMovesFromSquare(s, own);
+        for (int i = 0; i < k; ++i) {
+            const int to = own[i].m_to;
+            const bool bEnPassant = code == WHITE_PAWN && ((s ^ to) & 7) && m_squares[to] == EMPTY;
+            if (to == square || (bPassedPawn && bEnPassant && to == square + 8))
+                out[n++] = own[i];
+        }
+    }
+    return static_cast<uint8_t>(n);
+}

@@ -224,3 +224,50 @@ bool TChessboard::CanWhiteCoverPromotionSquare(int file, int pawnSquare)
     m_whiteKingChecker = checker;
     return covered;
 }
+
+// White's legal moves onto the black pawn's promotion square after which
+// Black cannot occupy it (the mover lifted from its square).
+namespace {
+
+bool HasUnanswerableMove(TChessboard& b, int file, bool bWithKing)
+{
+    int target = file;
+    TMove moves[MOVE_LIST_SIZE];
+    int n = 0;
+    for (int s = 0; s < 64; ++s) {
+        if (!(b.m_squares[s] & COLOR_WHITE) || (!bWithKing && b.m_squares[s] == WHITE_KING))
+            continue;
+        TMove own[32];
+        int k = b.GenerateWhiteMovesFromSquare(s, own);
+        for (int i = 0; i < k; ++i)
+            if (own[i].m_to == target && n < MAX_MOVES)
+                moves[n++] = own[i];
+    }
+    n = b.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n));
+    for (int i = 0; i < n; ++i)
+        if (!b.IsBlackMoveLegal(file, 0, moves[i].m_from))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TChessboard::HasUnanswerableWhiteMoveToSquare(int file)
+{
+    return HasUnanswerableMove(*this, file, true);
+}
+
+bool TChessboard::HasUnanswerableWhiteMoveToAttackedSquare(int file)
+{
+    return HasUnanswerableMove(*this, file, false);
+}
+
+uint8_t TChessboard::CountBlackPawnsNearBlackKing() const
+{
+    const int bk = BlackKingSquare();
+    int n = 0;
+    for (int s = 0; s < 64; ++s)
+        if (m_squares[s] == BLACK_PAWN && SquareDistance(s, bk) <= 2)
+            ++n;
+    return static_cast<uint8_t>(n);
+}

@@ -167,3 +167,24 @@ uint8_t TChessboard::GenerateBlackPawnMoves(int f, int r, TMove* out) const
 {
     return PawnMoves<false>(*this, f, r, out);
 }
+
+// The pawn's moves that can answer the check: captures of the checker,
+// steps between a line checker and the king, and en passant of a checking
+// pawn.  Pins are left to the move maker.
+uint8_t TChessboard::GenerateWhitePawnMovesOutOfCheck(int file, int rank, TMove* out) const
+{
+    int checker = m_whiteKingChecker;
+    if (checker < 0 || checker >= 64)
+        return 0;
+    int king = WhiteKingSquare();
+    uint8_t n = GenerateWhitePawnMovesIgnoringCheck(file, rank, out);
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        int to = out[i].m_to;
+        bool answers = to == checker || IsSquareStrictlyBetween(to, checker, king) ||
+                       (to == checker + 8 && m_squares[checker] == BLACK_PAWN && m_squares[to] == EMPTY);
+        if (answers)
+            out[kept++] = out[i];
+    }
+    return static_cast<uint8_t>(kept);
+}

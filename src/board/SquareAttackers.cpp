@@ -77,3 +77,19 @@ bool TChessboard::FindWhitePieceCoveringSquare(int file, int rank, uint8_t* out)
 {
     return attacker_scan::Scan<true, true, attacker_scan::TPinned::Ignore, false, true>(*this, file, rank, out) != 0;
 }
+
+// Pin-aware lists of the men of one colour that can go to a square.
+uint8_t TChessboard::ListBlackPiecesAbleToCapture(int file, int rank, uint8_t* out) const
+{
+    return static_cast<uint8_t>(attacker_scan::Scan<false, true, attacker_scan::TPinned::Skip, false, false>(*this, file, rank, out));
+}
+
+uint8_t TChessboard::ListWhitePiecesAbleToCapture(int file, int rank, uint8_t* out) const
+{
+    return static_cast<uint8_t>(attacker_scan::Scan<true, true, attacker_scan::TPinned::Skip, false, false>(*this, file, rank, out));
+}
+
+uint8_t TChessboard::ListWhitePiecesAttackingSquareExceptKing(int file, int rank, uint8_t* out) const
+{
+    return static_cast<uint8_t>(attacker_scan::Scan<true, false, attacker_scan::TPinned::Flag, false, false>(*this, file, rank, out));
+}

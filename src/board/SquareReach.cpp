@@ -158,3 +158,54 @@ bool TChessboard::CanWhiteWinPieceNextToBlackKing()
         return GetWhitePiecesReachingSquare(f, r, list) == 1;
     });
 }
+
+namespace {
+
+// Men of one colour other than the king that can move onto the empty square
+// t, pins respected: one pawn by its push or double step, knights, and the
+// first man of each ray when it moves along that ray.
+template <bool kWhite>
+uint8_t ReachEmptySquare(const TChessboard& b, int t, TAttackerSquare* out)
+{
+    constexpr TPieceCode pawn = kWhite ? WHITE_PAWN : BLACK_PAWN;
+    constexpr TPieceCode knight = kWhite ? WHITE_KNIGHT : BLACK_KNIGHT;
+    constexpr TPieceCode color = kWhite ? COLOR_WHITE : COLOR_BLACK;
+    constexpr int back = kWhite ? -8 : 8;
+    const TPieceCode* sq = b.m_squares;
+    int r = t >> 3, n = 0;
+    auto put = [&](int s) {
+        if (!attacker_scan::IsPinnedFor<kWhite>(b, s, t)) {
+            out[n].m_file = static_cast<uint8_t>(s & 7);
+            out[n].m_rank = static_cast<uint8_t>(s >> 3);
+            ++n;
+        }
+    };
+    int relRank = kWhite ? r : 7 - r;
+    if (relRank >= 2 && sq[t + back] == pawn)
+        put(t + back);
+    else if (relRank == 3 && sq[t + back] == EMPTY && sq[t + 2 * back] == pawn)
+        put(t + 2 * back);
+    const geometry::TKnightJumps& j = g_KnightJumps[t];
+    for (int i = 0; i < j.m_nJumps; ++i)
+        if (sq[t + j.m_offsets[i]] == knight)
+            put(t + j.m_offsets[i]);
+    for (int d : {geometry::DIR_UP_RIGHT, geometry::DIR_DOWN_RIGHT, geometry::DIR_UP_LEFT, geometry::DIR_DOWN_LEFT, geometry::DIR_DOWN,
+                  geometry::DIR_UP, geometry::DIR_LEFT, geometry::DIR_RIGHT}) {
+        int s = geometry::FirstPieceOnRay(sq, t, d);
+        if (s >= 0 && board_scratch::IsSliderFor(sq[s], color, d))
+            put(s);
+    }
+    return static_cast<uint8_t>(n);
+}
+
+} // namespace
+
+uint8_t TChessboard::ListBlackPiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const
+{
+    return ReachEmptySquare<false>(*this, file + 8 * rank, out);
+}
+
+uint8_t TChessboard::ListWhitePiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const
+{
+    return ReachEmptySquare<true>(*this, file + 8 * rank, out);
+}

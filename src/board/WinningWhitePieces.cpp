@@ -98,3 +98,12 @@ bool TChessboard::IsLastCaptureNearBlackKingSafe()
     }
     return distance != 1 || !KingMayTake(*this, t);
 }
+
+bool TChessboard::CanWhiteRetakeAfterCapture(int file, int rank, int vacated, int capturer)
+{
+    board_scratch::TSavedNode saved(*this);
+    board_scratch::RemoveMan(*this, vacated);
+    board_scratch::RemoveMan(*this, capturer);
+    m_whiteKingChecker = NO_CHECK;
+    return ScoreBlackKingMobility(file, rank, vacated);
+}

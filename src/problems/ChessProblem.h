@@ -176,7 +176,7 @@ public:
     TChessProblem& operator=(const TChessProblem&) = delete;
     ~TChessProblem();
 
-    // ---- accessors ----------------------------------------------------------
+    // Accessors.
     TChessboard* GetStartBoard() const { return m_pStartBoard; }
     const std::string& GetDescription() const { return m_sDescription; }
     TChessboard* GetCurrentBoard() const { return m_pCurrentBoard; }
@@ -187,7 +187,8 @@ public:
     // for several threads, else 0.
     int32_t GetPreviousThreadCount() const override;
 
-    // ---- stipulation ----------------------------------------------------------
+    // Stipulation.
+
     // Type 4 (no stipulation) sets both ply counts to 255.
     void SetType(uint8_t nType);
     // Direct mate in n: 2n - 1 plies.  Throws ChessException for n below 1 or
@@ -203,7 +204,8 @@ public:
     // (type=1) supported currently." for any other type.
     std::string GetStipulationText() const;
 
-    // ---- solving set-up (SolvingSetup.cpp) -------------------------------------
+    // Solving set-up (SolvingSetup.cpp).
+
     // Rebuilds the start node for the thread count in force: the file's
     // THREADS when given (below 128), else the requested count, else every
     // core.  The position is kept, nothing else of the node.
@@ -215,7 +217,8 @@ public:
     // the user declines to go on (only asked with a window).
     bool WarnTooManyQueens(bool bWithWindow);
 
-    // ---- bookkeeping shared by the searching threads -------------------------
+    // Bookkeeping shared by the searching threads.
+
     // Records a position proved a mate in `plies`, once per key.
     void AddProvenPosition(const TChessboard& node, uint16_t plies);
     // The subtree of key took m_nNodes - nSaved nodes (nothing when none).

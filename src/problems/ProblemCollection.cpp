@@ -28,8 +28,6 @@ uint64_t ReadLastWriteTime(const std::string& sPath)
 
 } // namespace
 
-// ---- the collection -----------------------------------------------------------
-
 TProblemCollection::~TProblemCollection()
 {
     TProblemFileWatch::Close(*this);
@@ -95,8 +93,6 @@ TChessProblem* TProblemCollection::Find(uint32_t nNumber) const
     return it == m_Collection.end() ? nullptr : it->second;
 }
 
-// ---- the file watch ------------------------------------------------------------
-
 void TProblemFileWatch::Open(TProblemCollection& collection)
 {
     collection.m_nLastWriteTime = ReadLastWriteTime(collection.m_sPath);
@@ -143,8 +139,6 @@ void WatchProblemFile(const std::string& sPath)
     collection.m_sPath = sPath;
     TProblemFileWatch::Open(collection);
 }
-
-// ---- tags -----------------------------------------------------------------------
 
 TGlobalTagSet GlobalTagSet;
 
@@ -220,8 +214,6 @@ void TranslateProblemTags(TChessProblem& problem, uint8_t byLanguageId, std::set
     }
 }
 
-// ---- variants ---------------------------------------------------------------------
-
 void TranslateMainVariantName(std::map<std::string, TVariant>& variants, uint8_t byLanguageId)
 {
     const uint8_t byLanguage = byLanguageId == 0 || byLanguageId == 2 ? byLanguageId : 1;
@@ -238,8 +230,6 @@ void TranslateMainVariantName(std::map<std::string, TVariant>& variants, uint8_t
         return;
     }
 }
-
-// ---- whole-collection look-ups ------------------------------------------------------
 
 std::string FindDuplicatePosition(uint32_t nNumber)
 {

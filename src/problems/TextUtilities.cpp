@@ -92,8 +92,6 @@ void AppendUtf8(std::string& out, char32_t cp)
 
 } // namespace
 
-// ---- conversions ---------------------------------------------------------------
-
 std::wstring AnsiToWide(std::string_view text)
 {
     std::wstring out;
@@ -178,8 +176,6 @@ std::string DecodeFreeText(std::string_view bytes, bool bUtf8)
 {
     return bUtf8 ? std::string(bytes) : DecodeWindows1250(bytes);
 }
-
-// ---- trimming, splitting, numbers -------------------------------------------
 
 std::string TrimLeadingSpaces(std::string_view text)
 {
@@ -397,8 +393,6 @@ void SetCompatibilitySuffix(std::filesystem::path& name, bool bAdd)
     SetCompatibilitySuffix(text, bAdd);
     name = text;
 }
-
-// ---- progress display --------------------------------------------------------
 
 uint16_t DisplayedChainLength(const TChessboard* pShown)
 {

@@ -27,7 +27,8 @@ std::string DecodeWindows1250(std::string_view bytes);
 // from Windows-1250.
 std::string DecodeFreeText(std::string_view bytes, bool bUtf8);
 
-// ---- characters, trimming, splitting, numbers ----------------------------------
+// Characters, trimming, splitting, numbers.
+
 // ASCII classes, whatever the locale.
 inline bool IsAsciiLetter(char c)
 {
@@ -87,7 +88,8 @@ int32_t FindSpecialHeuristicByName(std::string_view word);
 void SetCompatibilitySuffix(std::string& name, bool bAdd);
 void SetCompatibilitySuffix(std::filesystem::path& name, bool bAdd);
 
-// ---- progress display --------------------------------------------------------
+// Progress display.
+
 // Boards from the shown board up its parent chain, the board included; 0 for none.
 uint16_t DisplayedChainLength(const TChessboard* pShown);
 // The special-heuristics mask to show for a board: its own, unless its search

@@ -39,7 +39,6 @@ inline uint64_t ReadLE64(const uint8_t* p)
 }
 inline void WriteLE32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-// ---------------------------------------------------------------------------
 // Decoding
 
 // Reads the extension bytes of a length: each is added, 255 announces one more.
@@ -268,7 +267,6 @@ bool DecodeMulti(const uint8_t* pContainer, size_t nContainerSize, uint8_t** ppO
     return true;
 }
 
-// ---------------------------------------------------------------------------
 // Encoding
 
 // The match finder: 65,536 chains of input positions in increasing order,

@@ -46,7 +46,6 @@ void RequestRegisterRepaint()
         hook();
 }
 
-// ---------------------------------------------------------------------------
 // Entry storage and the object pools
 
 void* TRegisterEntryArray::AllocateBytes(size_t nBytes)
@@ -138,7 +137,6 @@ void StartPoolFiller2(bool bFirstInstance)
     StartFiller(GetRegisterEntryArrayPool(), bFirstInstance);
 }
 
-// ---------------------------------------------------------------------------
 // Buckets
 
 TRegisterDepthWord* TRegisterBucketWord::Find(const uint8_t* squares) const
@@ -261,7 +259,6 @@ uint64_t TRegisterOccupancyStats::GetFreeThreshold() const
     return m_histogram.empty() ? THashedRegister::KEEP_ALL_STORAGE : m_histogram.begin()->first;
 }
 
-// ---------------------------------------------------------------------------
 // The table
 
 THashedRegister::~THashedRegister()

@@ -145,7 +145,6 @@ bool StoreAfterChecks(TTemporaryChessboardRegister<N>& reg, uint16_t d, const ui
 
 } // namespace
 
-// ---------------------------------------------------------------------------
 // Small helpers
 
 uint8_t PlacePassMarker(uint8_t* squares, uint8_t nPassBits)
@@ -177,7 +176,6 @@ std::string SquaresToFenPlacement(const uint8_t* squares)
     return WriteFenPlacement(squares, [](uint8_t code) { return g_LetterFromPiece[code]; });
 }
 
-// ---------------------------------------------------------------------------
 // TChessboardRegister
 
 TChessboardRegister::TChessboardRegister()
@@ -237,7 +235,6 @@ void TChessboardRegister::LogRegisterInfo(const char* pszMessage, int32_t nParam
         pAggregate->LogRegisterInfo(pszMessage, nParam1, 0);
 }
 
-// ---------------------------------------------------------------------------
 // TTemporaryChessboardRegister
 
 template <int N>
@@ -386,7 +383,6 @@ void TTemporaryChessboardRegister<N>::ClearWithProgress(bool bKeepArray, bool bN
 template class TTemporaryChessboardRegister<0>;
 template class TTemporaryChessboardRegister<1>;
 
-// ---------------------------------------------------------------------------
 // TAggregatedTemporaryChessboardRegister
 
 TAggregatedTemporaryChessboardRegister::TAggregatedTemporaryChessboardRegister()
@@ -750,4 +746,3 @@ bool TAggregatedTemporaryChessboardRegister::IsBeingStopped() const
     return bStopped;
 }
 
-// ---------------------------------------------------------------------------

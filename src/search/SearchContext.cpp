@@ -16,8 +16,6 @@ std::mutex g_mtxDisplayedState;
 std::atomic<int64_t> g_nRunningSearchThreads{0};
 std::atomic<int64_t> g_nRunningRootSolves{0};
 
-// ---- TSearchMoveList --------------------------------------------------------
-
 uint8_t TSearchMoveList::GetNextMoveIndex()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -25,8 +23,6 @@ uint8_t TSearchMoveList::GetNextMoveIndex()
         return m_nNextIndex++;
     return m_nCount;
 }
-
-// ---- TSolveState ------------------------------------------------------------
 
 TSolveState::TSolveState()
 {
@@ -220,8 +216,6 @@ void ResetSolvingStatistics(TSolveState& s, bool bKeepLinks)
     s.m_tReset = platform::GetTickCount();
     s.m_bLastWorker.Set(0);
 }
-
-// ---- TSearchContext -----------------------------------------------------------
 
 std::unique_ptr<TSearchContext> TSearchContext::Allocate(TChessboard* pStartBoard)
 {

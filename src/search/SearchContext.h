@@ -35,7 +35,6 @@ struct TSearchMoveList {
     uint8_t GetNextMoveIndex();
 };
 
-
 // SH_KEYWHITEFIGURE: the key figure found by the key-figure search.
 struct TKeyFigureRecord {
     uint8_t m_sqKey = 0;
@@ -64,7 +63,8 @@ struct TSolveStateFields : TBoardSolveFields {
     TMove m_RefutationFirstTry[SEARCH_STACK_SLOTS] = {};
     uint8_t m_bMoveTrialSwitch = 1;     // read by move trial, reply ordering, position tests
 
-    // ---- heuristic-selection block ------------------------------------
+    // Heuristic-selection block.
+
     // Raised by the first-move scheduler each time it aborts this search;
     // while non-zero no result is stored in the temporary register.
     TCopyableAtomic<uint8_t> m_nSuppressRegisterStore{0};
@@ -142,7 +142,8 @@ struct TSolveStateFields : TBoardSolveFields {
     // Set by a level driver in the one worker still running.
     TCopyableAtomic<uint8_t> m_bLastWorker{0};
 
-    // ---- quicker-mate look-ups and the depth-range pre-search ----------------
+    // Quicker-mate look-ups and the depth-range pre-search.
+
     // Whole moves by which the running look-ups shorten the search.
     uint16_t m_shQuickerMateShortening = 0;
     TChessboard* m_pQuickerMateRoot = nullptr; // node of the outermost look-up

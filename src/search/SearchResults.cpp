@@ -71,8 +71,6 @@ bool ReleaseStopClaim(TSolveState& state, TSearchProblem& problem)
     return true;
 }
 
-// ---- progress -----------------------------------------------------------------
-
 float ComputeProgressPercent(uint64_t nDone, uint64_t nFirstMoves, uint64_t nPasses)
 {
     const double denominator = static_cast<double>(nFirstMoves) * static_cast<double>(nPasses);
@@ -95,8 +93,6 @@ void TSearchProblem::AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurPara
     if (m_TriedHeuristicsKeys.emplace(nMask, nHeurParams).second)
         m_nExpectedPasses.fetch_add(1);
 }
-
-// ---- defence list -------------------------------------------------------------
 
 namespace {
 
@@ -145,8 +141,6 @@ void TSearchProblem::AddDefenceToFront(const TMove& move)
     if (!m_MoveMarks.empty())
         m_MoveMarks.insert(m_MoveMarks.begin(), false);
 }
-
-// ---- answer-count recorder ------------------------------------------------------
 
 size_t TReplyCountRecorder::ChooseReply(const std::vector<TReplyCountRecord>& records)
 {

@@ -39,8 +39,6 @@ std::vector<int> List(const uint8_t* out, int n)
 
 } // namespace
 
-// ---- attackers of a square --------------------------------------------------
-
 TEST(SquareAttackers, OwnKingSquareAndPawnRanks)
 {
     TChessboard b = BoardFromFen("4k3/8/8/8/8/8/8/4K3 w");
@@ -115,8 +113,6 @@ TEST(SquareAttackers, ScanOrder)
     EXPECT_EQ(out[0], S("c2"));
 }
 
-// ---- ray, neighbour and exchange tests --------------------------------------
-
 TEST(RayTests, Cases)
 {
     TChessboard b = BoardFromFen("k7/8/8/8/3R1r1Q/8/8/B6K w");
@@ -150,8 +146,6 @@ TEST(RayTests, Cases)
     EXPECT_TRUE(lines.IsSquareAttackedByBlackWithout(F("f2"), R("f2"), S("e2")));
     EXPECT_TRUE(lines.IsSquareAttackedByBlackPieceWithout(F("f2"), R("f2"), S("e2")));
 }
-
-// ---- en-passant lines -------------------------------------------------------
 
 TEST(EnPassantLines, Cases)
 {
@@ -200,8 +194,6 @@ TEST(EnPassantLines, Cases)
     }
 }
 
-// ---- white pawn and bishop captures -----------------------------------------
-
 TEST(WhitePawnCaptures, Cases)
 {
     // A pawn attacks empty and own squares alike; ranks 1 and 2 never.
@@ -231,8 +223,6 @@ TEST(WhitePawnCaptures, Cases)
     TChessboard mobile = BoardFromFen("k7/8/8/3p4/3P4/1p6/PP6/K6r w");
     EXPECT_EQ(mobile.CountMobileWhitePawns(), 1); // b2 is blocked, a2 takes b3, d4 is blocked
 }
-
-// ---- flight squares and pressure on the black king --------------------------
 
 TEST(FlightSquares, WhiteKing)
 {
@@ -306,8 +296,6 @@ TEST(FlightSquares, PressureOnTheBlackKing)
     EXPECT_FALSE(loose.Root().DoesWhiteRookConfineBlackKing());
 }
 
-// ---- black king's neighbourhood ---------------------------------------------
-
 TEST(BlackKingNeighbourhood, Cases)
 {
     EXPECT_FALSE(BoardFromFen("7k/7p/8/8/8/8/P7/K7 w").HasBlackKingFewOwnNeighboursInPawnEnding());
@@ -334,8 +322,6 @@ TEST(BlackKingNeighbourhood, Cases)
     TRootPosition control("7k/8/8/5P2/8/8/8/K7 w - - 0 1");
     EXPECT_EQ(control.Root().CountWhiteControlNearBlackKing(0, 0), 1);
 }
-
-// ---- quick White move and mate tests ----------------------------------------
 
 TEST(QuickWhiteMove, Refusals)
 {
@@ -442,8 +428,6 @@ TEST(QuickWhiteMove, InPlaceDoubleCheck)
     EXPECT_FALSE(q.Root().IsMateByRookMove(F("d4"), R("d4"), F("d8"), R("d8")));
 }
 
-// ---- square reach -----------------------------------------------------------
-
 TEST(SquareReach, Cases)
 {
     // Double check: only a free square next to the king.
@@ -484,8 +468,6 @@ TEST(SquareReach, Cases)
     EXPECT_FALSE(defended.Root().CanWhiteWinPieceNextToBlackKing());
 }
 
-// ---- check and line tests of single moves -----------------------------------
-
 TEST(SingleMoveChecks, Cases)
 {
     TRootPosition r("4k3/8/8/8/4N3/8/8/K3R3 w - - 0 1");
@@ -522,8 +504,6 @@ TEST(SingleMoveChecks, Cases)
     EXPECT_FALSE(lines.IsOnOpenLinesToOwnKingAndSquare(S("c2"), S("e5")));
 }
 
-// ---- checks by single pieces -------------------------------------------------
-
 TEST(SinglePieceChecks, Cases)
 {
     EXPECT_FALSE(BoardFromFen("4k3/pppppppp/8/8/8/8/8/4K3 b").CanBlackPieceGiveCheck());
@@ -557,8 +537,6 @@ TEST(SinglePieceChecks, Cases)
     EXPECT_FALSE(checking.Root().CanWhiteQueenGiveCheck());
 }
 
-// ---- checking-move existence ------------------------------------------------
-
 TEST(CheckingMoveExistence, Cases)
 {
     TRootPosition pinned("8/8/8/8/8/3k4/3n4/3QK3 b - - 0 1");
@@ -576,8 +554,6 @@ TEST(CheckingMoveExistence, Cases)
     TRootPosition noCheck("r3k3/p7/8/8/8/8/8/5K2 b q - 0 1");
     EXPECT_FALSE(noCheck.Root().HasBlackCheckingMove());
 }
-
-// ---- pawn and promotion tests -----------------------------------------------
 
 TEST(PawnTests, Cases)
 {
@@ -614,8 +590,6 @@ TEST(PawnTests, Cases)
     EXPECT_EQ(beside.ListPawnsBesideSquare(MoveOf("a2a4"), out), 1);
     EXPECT_EQ(out[0], S("b4"));
 }
-
-// ---- winning a white piece --------------------------------------------------
 
 TEST(WinningWhitePieces, Cases)
 {
@@ -665,8 +639,6 @@ TEST(WinningWhitePieces, Cases)
     EXPECT_TRUE(g->IsLastCaptureNearBlackKingSafe());
 }
 
-// ---- black king flight squares with moves -----------------------------------
-
 TEST(BlackKingFlights, MovesAndReplies)
 {
     TRootPosition p("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
@@ -699,8 +671,6 @@ TEST(BlackKingFlights, MovesAndReplies)
     EXPECT_EQ(lifted.CountFlightSquaresWithSquareEmptied(F("a1"), R("a1"), S("c1")), 3);
     EXPECT_EQ(lifted.CountFlightSquaresWithSquareEmptied(F("a1"), R("a1"), NO_SQUARE), 2);
 }
-
-// ---- small position tests and primitives ------------------------------------
 
 TEST(SmallPositionTests, PinsOnLines)
 {
@@ -900,8 +870,6 @@ TEST(ReachPrimitives, Cases)
     none.KeepWhiteRookSquares(list, count);
     EXPECT_EQ(count, 0);
 }
-
-// ---- guarded figures ----------------------------------------------------------
 
 TEST(GuardedFigureCounts, RootAndCaptures)
 {

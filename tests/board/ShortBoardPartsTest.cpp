@@ -45,8 +45,6 @@ void ForRandomWhiteNodes(uint32_t seed, F&& visit)
 
 } // namespace
 
-// ---- capture generators --------------------------------------------------
-
 TEST(ShortCaptureGenerators, EqualTheFullGeneratorsFilteredToCaptures)
 {
     ForRandomWhiteNodes(300, [](TChessboard& node) {
@@ -107,8 +105,6 @@ TEST(ShortCaptureGenerators, PawnTakesOnlyTheCheckerInCheck)
               (std::vector<std::string>{"c7d8q", "c7d8r", "c7d8b", "c7d8n"}));
 }
 
-// ---- moves onto a square ---------------------------------------------------
-
 TEST(ShortMovesOntoSquare, EqualPseudoLegalMovesOntoTheSquare)
 {
     ForRandomWhiteNodes(400, [](TChessboard& node) {
@@ -139,8 +135,6 @@ TEST(ShortMovesOntoSquare, EqualPseudoLegalMovesOntoTheSquare)
         }
     });
 }
-
-// ---- check capability of one white man --------------------------------------
 
 TEST(ShortCheckCapability, OwnChecksNeedALegalMove)
 {
@@ -215,8 +209,6 @@ TEST(ShortCheckCapability, KingDiscoveringMovesLeaveTheKingsLines)
     EXPECT_NE(std::find(texts.begin(), texts.end(), "e1g1"), texts.end());
 }
 
-// ---- men around the black king -------------------------------------------------
-
 TEST(ShortKingZone, BoxesAreClampedToTheBoard)
 {
     // Black king h8: the box of three covers e5-h8, the pawn box f6-h7.
@@ -266,8 +258,6 @@ TEST(ShortKingZone, DefendersAreAddedToTheGivenSet)
         EXPECT_NE(b.m_squares[pieces.m_squares[i]], BLACK_PAWN);
     EXPECT_TRUE(pieces.Holds(static_cast<uint8_t>(SquareOf("g8"))));
 }
-
-// ---- pawn counts and tracing -------------------------------------------------------
 
 TEST(ShortChainTracing, SquaresFollowTheLine)
 {
@@ -320,8 +310,6 @@ TEST(ShortChainTracing, BlackPawnsAgainstRookPawn)
     TRootPosition no("4k3/8/8/8/1p6/2p5/P7/4KB2 w - - 0 1");
     EXPECT_FALSE(no.Root().TestBlackPawnsAgainstRookPawn(SquareOf("a2")));
 }
-
-// ---- repetition along a line of checks -------------------------------------------
 
 namespace {
 
@@ -384,8 +372,6 @@ TEST(ShortRepetition, QuietWhiteMoveOrBlackCaptureEndsTheWalk)
     EXPECT_FALSE(quiet.Last().IsPositionRepeated(8));
     EXPECT_FALSE(TLine(16, true, 6).Last().IsPositionRepeated(8));
 }
-
-// ---- guarded figures and the zugzwang triangle ---------------------------------------
 
 TEST(ShortGuardedFigures, TriangleRecordMatchesUpToQueenAndRookSquares)
 {

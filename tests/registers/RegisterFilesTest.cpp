@@ -408,7 +408,6 @@ TEST_F(RegisterFiles, LoadWithLogWritesTheLogAndTheDecodedStream)
     EXPECT_EQ(line2, "5,0,0,0," + SquaresToFenPlacement(a.data()));
 }
 
-// ---------------------------------------------------------------------------
 // Autosave
 
 namespace {

@@ -251,7 +251,6 @@ TEST(RegisterHashTable, OccupancyThreshold)
     EXPECT_EQ(many.GetFreeThreshold(), 100u);
 }
 
-// ---------------------------------------------------------------------------
 // Pools
 
 TEST(RegisterPool, ServesRunsAndGivesThemBack)

@@ -356,5 +356,4 @@ TEST(RegisterStatsText, Texts)
                                "Total number of 'mate not doubtful' positions: 0");
 }
 
-// ---------------------------------------------------------------------------
 // The board-level test
