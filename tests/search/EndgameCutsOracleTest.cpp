@@ -21,67 +21,6 @@ using namespace test_support;
 
 namespace {
 
-// The position after a Black move that the maker cut: the cut can come
-// before the node is complete, so it is built again from the squares.
-TChessboard& RebuildAfterCut(TChessboard& node, const TMove& move)
-{
-    TChessboard& child = CopyToChildSlot(node);
-    TPieceCode* sq = child.m_squares;
-    const int from = move.m_from, to = move.m_to;
-    const TPieceCode piece = sq[from];
-    if ((piece & KIND_MASK) == KIND_PAWN && ((from ^ to) & 7) && sq[to] == EMPTY)
-        sq[to + 8] = EMPTY;
-    const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
-    sq[to] = promotion ? static_cast<TPieceCode>(COLOR_BLACK | promotion) : piece;
-    sq[from] = EMPTY;
-    child.m_lastMove = MakeMove(move.m_from, move.m_to, move.m_flags);
-    --child.m_shPliesLeft;
-    EXPECT_TRUE(child.RecountPieces(false));
-    return child;
-}
-
-bool MatesIgnoringCuts(TChessboard& node, int n);
-
-// Black to move after White's move: Black is mated, or every reply, cut or
-// not, is met by a mate within n - 1 further moves.
-bool RepliesAllLose(TChessboard& node, int n)
-{
-    const bool bInCheck = node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank);
-    TMove replies[1024];
-    const int nReplies = GeneratePseudoLegalMoves(node, replies);
-    bool bMade = false;
-    for (int i = 0; i < nReplies; ++i) {
-        TChessboard* child = &CopyToChildSlot(node);
-        const bool bLast = child->m_shPliesLeft <= 2;
-        if (bLast)
-            child->m_shPliesLeft = 2; // only the legality of the reply matters
-        const uint8_t answer = child->MakeBlackMove(replies[i], false);
-        if (answer == 0)
-            continue;
-        bMade = true;
-        if (n == 1)
-            return false;
-        if (answer == 255)
-            child = &RebuildAfterCut(node, replies[i]);
-        if (!MatesIgnoringCuts(*child, n - 1))
-            return false;
-    }
-    return bMade || bInCheck;
-}
-
-// White to move: a mate within n moves.
-bool MatesIgnoringCuts(TChessboard& node, int n)
-{
-    TMove moves[1024];
-    const int nMoves = GeneratePseudoLegalMoves(node, moves);
-    for (int i = 0; i < nMoves; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        if (child.MakeWhiteMove(moves[i]) && RepliesAllLose(child, n))
-            return true;
-    }
-    return false;
-}
-
 // Men to place: a FEN letter and the squares it may take (any when empty).
 struct TMan {
     char m_letter;
@@ -160,12 +99,12 @@ void CheckCuts(const std::string& fen, int plies, uint16_t kingFlags, TCutTally&
             continue;
         if (answer == 1) {
             ++tally.m_nKept;
-            tally.m_nMates += MatesIgnoringCuts(child, (child.m_shPliesLeft + 1) / 2);
+            tally.m_nMates += OracleMatesWithin(child, (child.m_shPliesLeft + 1) / 2, TCutPolicy::Ignored);
             continue;
         }
         ++tally.m_nCuts;
-        TChessboard& rebuilt = RebuildAfterCut(root, replies[i]);
-        ASSERT_FALSE(MatesIgnoringCuts(rebuilt, (rebuilt.m_shPliesLeft + 1) / 2))
+        TChessboard& rebuilt = RebuildAfterCut(CopyToChildSlot(root), replies[i]);
+        ASSERT_FALSE(OracleMatesWithin(rebuilt, (rebuilt.m_shPliesLeft + 1) / 2, TCutPolicy::Ignored))
             << fen << " after " << MoveToCoordinates(replies[i]) << " with " << plies << " plies";
     }
 }

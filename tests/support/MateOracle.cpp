@@ -1,5 +1,7 @@
 #include "support/MateOracle.h"
 
+#include <stdexcept>
+
 #include "support/TestMoves.h"
 
 namespace test_support {
@@ -12,6 +14,26 @@ bool IsBlackInCheck(const TChessboard& node)
 }
 
 } // namespace
+
+TChessboard& RebuildAfterCut(TChessboard& child, const TMove& move)
+{
+    const TChessboard& node = *child.m_pParent;
+    child = node;
+    child.m_pParent = const_cast<TChessboard*>(&node);
+    TPieceCode* sq = child.m_squares;
+    const int from = move.m_from, to = move.m_to;
+    const TPieceCode piece = sq[from];
+    if ((piece & KIND_MASK) == KIND_PAWN && ((from ^ to) & 7) && sq[to] == EMPTY)
+        sq[to + 8] = EMPTY;
+    const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
+    sq[to] = promotion ? static_cast<TPieceCode>(COLOR_BLACK | promotion) : piece;
+    sq[from] = EMPTY;
+    child.m_lastMove = MakeMove(move.m_from, move.m_to, move.m_flags);
+    --child.m_shPliesLeft;
+    if (!child.RecountPieces(false))
+        throw std::logic_error("a cut reply left a position that cannot be recounted");
+    return child;
+}
 
 int GeneratePseudoLegalMoves(TChessboard& node, TMove* out)
 {
@@ -43,7 +65,7 @@ int GeneratePseudoLegalMoves(TChessboard& node, TMove* out)
     return n;
 }
 
-bool OracleAllRepliesMated(TChessboard& node, int n)
+bool OracleAllRepliesMated(TChessboard& node, int n, TCutPolicy cuts)
 {
     const bool bInCheck = IsBlackInCheck(node);
     if (n == 1 && !bInCheck)
@@ -60,19 +82,26 @@ bool OracleAllRepliesMated(TChessboard& node, int n)
         if (answer == 0)
             continue;
         bMade = true;
-        if (n == 1 || answer != 1 || !OracleMatesWithin(child, n - 1))
+        if (n == 1)
+            return false;
+        if (answer != 1) {
+            if (cuts == TCutPolicy::Refutes)
+                return false;
+            RebuildAfterCut(child, replies[i]);
+        }
+        if (!OracleMatesWithin(child, n - 1, cuts))
             return false;
     }
     return bMade || bInCheck;
 }
 
-bool OracleMatesWithin(TChessboard& node, int n)
+bool OracleMatesWithin(TChessboard& node, int n, TCutPolicy cuts)
 {
     TMove moves[1024];
     const int nMoves = GeneratePseudoLegalMoves(node, moves);
     for (int i = 0; i < nMoves; ++i) {
         TChessboard& child = CopyToChildSlot(node);
-        if (child.MakeWhiteMove(moves[i]) && OracleAllRepliesMated(child, n))
+        if (child.MakeWhiteMove(moves[i]) && OracleAllRepliesMated(child, n, cuts))
             return true;
     }
     return false;
@@ -91,6 +120,5 @@ std::vector<TMove> OracleMatingKeys(TChessboard& node, int n)
     }
     return keys;
 }
-
 
 } // namespace test_support
