@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Thread.h"
@@ -269,88 +270,53 @@ bool DecodeMulti(const uint8_t* pContainer, size_t nContainerSize, uint8_t** ppO
 
 // Encoding
 
-// The match finder: 65,536 chains of input positions in increasing order,
-// chosen by a hash of the four bytes at the position.  A chain is a ring with
-// a power-of-two capacity; at the cap its oldest entries are dropped in one
-// step.  Each entry keeps the four bytes of its position beside it, so that a
-// search passes over other values without reading the input.
-class TLz4MatchChains {
+// The match finder of the reference high-compression encoder: a table of
+// the newest position for each hash of four bytes, and for every position the
+// distance back to the previous position of the same hash.  A search follows
+// that chain for a bounded number of steps, so its cost does not grow with
+// how often a pattern recurs (runs of empty squares recur everywhere in a
+// register).
+template <bool bExtended>
+class TLz4MatchFinder {
 public:
-    struct TEntry {
-        uint32_t m_nPos;
-        uint32_t m_nValue;
-    };
-    struct TChain {
-        TEntry* m_pData = nullptr;
-        uint32_t m_nCapacity = 0;
-        uint32_t m_nBegin = 0;
-        uint32_t m_nCount = 0;
+    static constexpr size_t WINDOW = bExtended ? 16777215 : 65535;
+    using TDelta = std::conditional_t<bExtended, uint32_t, uint16_t>;
 
-        const TEntry& operator[](uint32_t i) const { return m_pData[(m_nBegin + i) & (m_nCapacity - 1)]; }
-    };
-
-    TLz4MatchChains(uint32_t nCap, uint32_t nKeep) : m_nCap(nCap), m_nDrop(nCap - nKeep) {}
-    ~TLz4MatchChains()
+    // A window's worth of distances, fewer for a smaller input.
+    explicit TLz4MatchFinder(size_t nInput)
+        : m_nChainMask(std::bit_ceil(std::clamp<size_t>(nInput, 1, WINDOW + 1)) - 1)
     {
-        if (m_pChains)
-            for (uint32_t i = 0; i < CHAINS; ++i)
-                std::free(m_pChains[i].m_pData);
     }
-    TLz4MatchChains(const TLz4MatchChains&) = delete;
-    TLz4MatchChains& operator=(const TLz4MatchChains&) = delete;
 
     bool Init()
     {
-        m_pChains.reset(new (std::nothrow) TChain[CHAINS]);
-        return m_pChains != nullptr;
+        m_pHeads.reset(new (std::nothrow) uint32_t[HEADS]());
+        m_pDeltas.reset(new (std::nothrow) TDelta[m_nChainMask + 1]);
+        return m_pHeads && m_pDeltas;
     }
 
-    static uint32_t ChainOf(uint32_t v) { return (v ^ (v >> 15)) & 0xFFFF; }
+    static uint32_t HashOf(uint32_t v) { return (v * 2654435761u) >> (32 - HASH_BITS); }
 
-    bool Insert(uint32_t v, uint32_t nPos)
+    void Insert(uint32_t nHash, size_t nPos)
     {
-        TChain& c = m_pChains[ChainOf(v)];
-        if (c.m_nCount == c.m_nCapacity) {
-            if (c.m_nCapacity < m_nCap) {
-                const uint32_t nNew = c.m_nCapacity ? c.m_nCapacity * 2 : 4;
-                auto* p = static_cast<TEntry*>(std::malloc(size_t{nNew} * sizeof(TEntry)));
-                if (!p)
-                    return false;
-                for (uint32_t i = 0; i < c.m_nCount; ++i)
-                    p[i] = c[i];
-                std::free(c.m_pData);
-                c.m_pData = p;
-                c.m_nCapacity = nNew;
-                c.m_nBegin = 0;
-            } else {
-                c.m_nBegin = (c.m_nBegin + m_nDrop) & (m_nCap - 1);
-                c.m_nCount -= m_nDrop;
-            }
-        }
-        c.m_pData[(c.m_nBegin + c.m_nCount) & (c.m_nCapacity - 1)] = TEntry{nPos, v};
-        ++c.m_nCount;
-        return true;
+        // Heads hold position + 1, so that the zeroed table means "none".
+        const size_t nPrevious = m_pHeads[nHash];
+        const size_t nDelta = nPos + 1 - nPrevious;
+        m_pDeltas[nPos & m_nChainMask] = static_cast<TDelta>(nPrevious != 0 && nDelta <= WINDOW ? nDelta : 0);
+        m_pHeads[nHash] = static_cast<uint32_t>(nPos + 1);
     }
 
-    // Drops every position below nMinPos.
-    void DropBefore(uint32_t nMinPos)
-    {
-        for (uint32_t i = 0; i < CHAINS; ++i) {
-            TChain& c = m_pChains[i];
-            while (c.m_nCount != 0 && c.m_pData[c.m_nBegin].m_nPos < nMinPos) {
-                c.m_nBegin = (c.m_nBegin + 1) & (c.m_nCapacity - 1);
-                --c.m_nCount;
-            }
-        }
-    }
-
-    const TChain& Chain(uint32_t v) const { return m_pChains[ChainOf(v)]; }
+    // The newest position of the hash, or SIZE_MAX.
+    size_t Head(uint32_t nHash) const { return size_t{m_pHeads[nHash]} - 1; }
+    // Distance from nPos to the previous position of its hash, 0 for none.
+    size_t Delta(size_t nPos) const { return m_pDeltas[nPos & m_nChainMask]; }
 
 private:
-    static constexpr uint32_t CHAINS = 65536;
-    std::unique_ptr<TChain[]> m_pChains;
-    uint32_t m_nCap;
-    uint32_t m_nDrop;
+    static constexpr unsigned HASH_BITS = 16;
+    static constexpr size_t HEADS = size_t{1} << HASH_BITS;
+    std::unique_ptr<uint32_t[]> m_pHeads;
+    std::unique_ptr<TDelta[]> m_pDeltas;
+    size_t m_nChainMask;
 };
 
 // Length of the common prefix of a and b, at most nMax bytes.
@@ -417,10 +383,19 @@ uint8_t* WriteSequence(uint8_t* op, const uint8_t* pLiterals, size_t nLiterals, 
 template <bool bExtended>
 bool EncodeBlock(const uint8_t* in, size_t n, uint8_t** ppOutput, size_t& nOutputSize, bool bShrink)
 {
-    constexpr size_t WINDOW = bExtended ? 16777215 : 65535;
-    constexpr uint32_t CHAIN_CAP = bExtended ? 4096 : 2048;
-    constexpr uint32_t CHAIN_KEEP = bExtended ? 4064 : 2032;
-    constexpr size_t PRUNE_PERIOD = bExtended ? 16777216 : 65536;
+    using TFinder = TLz4MatchFinder<bExtended>;
+    constexpr size_t WINDOW = TFinder::WINDOW;
+    // Chain steps of a search, and a length that ends it early.
+    constexpr unsigned MAX_STEPS = 4;
+    constexpr size_t GOOD_ENOUGH = 64;
+    // The offsets of the last matches, tried before the chain: the records of a
+    // register repeat at a few distances, the previous record's above all.
+    constexpr size_t RECENT_OFFSETS = 4;
+    // After 64 searches without a match the step grows by one every 64 more,
+    // as in the reference fast encoder, so that data without repeats passes
+    // quickly.  The cap keeps every stretch of 16 bytes searched at least once.
+    constexpr size_t SKIP_TRIGGER = 6;
+    constexpr size_t MAX_SKIP = 16;
 
     if (n > MAX_SOURCE_SIZE)
         return false;
@@ -437,8 +412,8 @@ bool EncodeBlock(const uint8_t* in, size_t n, uint8_t** ppOutput, size_t& nOutpu
         return false;
     };
 
-    TLz4MatchChains chains(CHAIN_CAP, CHAIN_KEEP);
-    if (!chains.Init())
+    TFinder finder(n);
+    if (!finder.Init())
         return fail();
 
     std::memcpy(out, bExtended ? "LZ4e" : "LZ4 ", 4);
@@ -451,58 +426,80 @@ bool EncodeBlock(const uint8_t* in, size_t n, uint8_t** ppOutput, size_t& nOutpu
     const size_t nLastSearchable = n >= 4 ? n - 3 : 0;
     size_t p = 0;
     size_t anchor = 0;
-    size_t nextInsert = 0;
-    size_t lastPrune = 0;
-    while (p < n) {
-        for (const size_t end = std::min(p, nLastSearchable); nextInsert < end; ++nextInsert)
-            if (!chains.Insert(ReadLE32(in + nextInsert), static_cast<uint32_t>(nextInsert)))
-                return fail();
-        nextInsert = std::max(nextInsert, p);
-        if (p - lastPrune >= PRUNE_PERIOD) {
-            chains.DropBefore(p >= WINDOW ? static_cast<uint32_t>(p - WINDOW + 1) : 0);
-            lastPrune = p;
-        }
-
+    size_t recent[RECENT_OFFSETS] = {};
+    size_t misses = 0;
+    while (p < nLastSearchable) {
         const size_t remaining = n - p;
+        const uint32_t v = ReadLE32(in + p);
+        const uint32_t nHash = TFinder::HashOf(v);
         size_t best = 0;
         size_t bestOffset = 0;
-        if (remaining >= 4) {
-            const uint32_t v = ReadLE32(in + p);
-            const TLz4MatchChains::TChain& chain = chains.Chain(v);
-            for (uint32_t i = chain.m_nCount; i-- > 0;) {
-                const TLz4MatchChains::TEntry& e = chain[i];
-                const size_t c = e.m_nPos;
-                const size_t d = p - c;
-                if (d > WINDOW)
-                    break;
-                if (d < 4)
-                    continue;
-                const size_t limit = (d < 16 && d < remaining) ? d : remaining;
-                if (limit <= best)
-                    continue;
-                if (bExtended && d > 65535 && limit < 19)
-                    continue;
-                // Only a strictly longer match counts, so it must agree at index best.
-                if (e.m_nValue != v || in[c + best] != in[p + best])
-                    continue;
-                const size_t len = 4 + CommonPrefix(in + c + 4, in + p + 4, limit - 4);
-                if (bExtended && d > 65535 && len < 19)
-                    continue;
-                if (len > best) {
-                    best = len;
-                    bestOffset = d;
-                    if (best == remaining)
-                        break;
-                }
-            }
+        // The bytes a match at offset d reaches back into the pending
+        // literals, up to nWanted.
+        auto backwards = [&](size_t d, size_t nWanted) {
+            size_t k = 0;
+            while (k < nWanted && p - k > anchor && p - k > d && in[p - k - 1] == in[p - k - 1 - d])
+                ++k;
+            return k;
+        };
+        // Only a strictly longer match counts, so a candidate must agree at
+        // index best; on equal lengths the one tried first stays.  A far
+        // match needs 19 bytes, those it reaches back included.
+        auto consider = [&](size_t d) {
+            if (d < 4 || d > p)
+                return;
+            const bool bFar = bExtended && d > 65535;
+            const size_t limit = (d < 16 && d < remaining) ? d : remaining;
+            if (limit <= best || (bFar && limit + (p - anchor) < 19))
+                return;
+            const uint8_t* c = in + p - d;
+            if (c[best] != in[p + best] || ReadLE32(c) != v)
+                return;
+            const size_t len = 4 + CommonPrefix(c + 4, in + p + 4, limit - 4);
+            if (len <= best || (bFar && len < 19 && len + backwards(d, 19 - len) < 19))
+                return;
+            best = len;
+            bestOffset = d;
+        };
+        for (const size_t d : recent)
+            consider(d);
+        size_t c = finder.Head(nHash);
+        for (unsigned nStep = 0; nStep < MAX_STEPS && c != SIZE_MAX && best < GOOD_ENOUGH && best < remaining;
+             ++nStep) {
+            const size_t d = p - c;
+            if (d > WINDOW)
+                break;
+            consider(d);
+            const size_t nDelta = finder.Delta(c);
+            if (nDelta == 0)
+                break;
+            c -= nDelta;
         }
-        if (best != 0) {
-            op = WriteSequence<bExtended>(op, in + anchor, p - anchor, best, bestOffset);
-            p += best;
-            anchor = p;
-        } else {
-            ++p;
+        finder.Insert(nHash, p);
+
+        if (best == 0) {
+            p += 1 + std::min(misses++ >> SKIP_TRIGGER, MAX_SKIP - 1);
+            continue;
         }
+        misses = 0;
+        // The match may begin among the literals before it.
+        const size_t end = p + best;
+        const size_t nBack = backwards(bestOffset, bestOffset >= 16 ? SIZE_MAX : bestOffset - best);
+        p -= nBack;
+        best += nBack;
+        op = WriteSequence<bExtended>(op, in + anchor, p - anchor, best, bestOffset);
+        // The positions inside a match stay out of the table: with few chain
+        // steps they would crowd out the older, longer candidates, and the
+        // register's repeats are found through the recent offsets.
+        p = end;
+        anchor = p;
+        // Most recent first; an offset used again moves to the front.
+        size_t r = 0;
+        while (r + 1 < RECENT_OFFSETS && recent[r] != bestOffset)
+            ++r;
+        for (; r > 0; --r)
+            recent[r] = recent[r - 1];
+        recent[0] = bestOffset;
     }
     op = WriteSequence<bExtended>(op, in + anchor, n - anchor, 0, 0);
 

@@ -245,11 +245,14 @@ TEST(Lz4Codec, EmptyInputGivesHeaderAndOneZeroToken)
 TEST(Lz4Codec, EncoderOutputIsPinned)
 {
     // 24 equal bytes: four literals, then the nearest match that the short
-    // offset rule allows, then the longest one (nearest first on ties).
+    // offset rule allows; then the longest among the recent offsets and four
+    // chain steps (the first tried wins a tie): offset 7 is the fourth step
+    // from position 8, offset 11 (not limited by the short offset rule)
+    // reaches the end from position 15.
     const std::vector<uint8_t> in(24, 'a');
     const std::vector<uint8_t> expected = {0x40, 'a', 'a', 'a', 'a', 0x04, 0x00, // 4 literals, match 4 at offset 4
-                                           0x04, 0x08, 0x00,                      // match 8 at offset 8
-                                           0x04, 0x08, 0x00,                      // match 8 at offset 8
+                                           0x03, 0x07, 0x00,                      // match 7 at offset 7
+                                           0x05, 0x0B, 0x00,                      // match 9 at offset 11
                                            0x00};
     const std::vector<uint8_t> c = Encode(in, EContainer::Plain);
     ASSERT_EQ(c.size(), 16 + expected.size());
@@ -425,6 +428,20 @@ TEST(Lz4Codec, OurStreamsDecodeWithTheReferenceLibraryWhereTheFormatsAgree)
     }
 }
 
+TEST(Lz4Codec, MatchFindingKeepsUpWithTheReferenceFastEncoder)
+{
+    // A fast search may miss matches, but a register compresses at least as
+    // well as with the reference library's default.
+    for (const TDataKind& data : {g_dataKinds[1], g_dataKinds[2]}) {
+        const std::vector<uint8_t> in = data.m_make(1u << 20, 13);
+        std::vector<char> ref(LZ4_compressBound(static_cast<int>(in.size())));
+        const int k = LZ4_compress_default(reinterpret_cast<const char*>(in.data()), ref.data(),
+                                           static_cast<int>(in.size()), static_cast<int>(ref.size()));
+        ASSERT_GT(k, 0);
+        EXPECT_LE(Encode(in, EContainer::Plain).size(), 16 + static_cast<size_t>(k)) << data.m_pName;
+    }
+}
+
 namespace {
 
 std::vector<uint8_t> Container(const char* magic, const std::vector<uint8_t>& stream, uint32_t nDeclared)
@@ -579,8 +596,12 @@ TEST(Lz4Codec, TruncatedAndCorruptContainersFailWithoutTouchingOutsideMemory)
             std::vector<uint8_t> bad = good;
             for (int k = 1 + rng() % 4; k > 0; --k)
                 bad[rng() % bad.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+            // Without a checksum a flipped size field and a flipped length
+            // can make another valid container; it must then give what its
+            // header declares.
             if (Decode(bad, out)) {
-                EXPECT_EQ(out.size(), in.size());
+                const bool bSizeAt12 = bad[0] == 'L' && bad[3] == '2';
+                EXPECT_EQ(out.size(), Le32(bad.data() + (bSizeAt12 ? 12 : 4)));
             }
         }
     }
@@ -668,19 +689,17 @@ TEST(Lz4Codec, LongReferenceLibraryBothWaysAt64MiB)
 
 namespace {
 
-// The encoder as a plain reading of its rules: every chain a vector scanned
-// from its newest entry, the cap dropping the oldest entries by erasing them.
+// The encoder as a plain reading of its rules: every hash keeps the list of
+// positions searched so far, scanned from its newest entry; the recent
+// offsets are a list in use order.
 template <bool bExtended>
 std::vector<uint8_t> ReferenceEncode(const std::vector<uint8_t>& in)
 {
     const size_t window = bExtended ? 16777215 : 65535;
-    const size_t cap = bExtended ? 4096 : 2048;
-    const size_t keep = bExtended ? 4064 : 2032;
-    const size_t period = bExtended ? 16777216 : 65536;
     const size_t n = in.size();
-    std::vector<std::vector<uint32_t>> chains(65536);
+    std::vector<std::vector<size_t>> positions(65536);
     auto value = [&](size_t pos) { return Le32(in.data() + pos); };
-    auto chainOf = [](uint32_t v) { return (v ^ (v >> 15)) & 0xFFFF; };
+    auto hashOf = [](uint32_t v) { return (v * 2654435761u) >> 16; };
     std::vector<uint8_t> out(16, 0);
     std::memcpy(out.data(), bExtended ? "LZ4e" : "LZ4 ", 4);
     PutLe32(out.data() + 4, static_cast<uint32_t>(n));
@@ -711,51 +730,58 @@ std::vector<uint8_t> ReferenceEncode(const std::vector<uint8_t>& in)
         if (!bExtended && len >= 19)
             ext(len - 19);
     };
-    size_t p = 0, anchor = 0, next = 0, lastPrune = 0;
-    while (p < n) {
-        for (; next < p; ++next) {
-            if (next + 4 > n)
-                continue;
-            auto& c = chains[chainOf(value(next))];
-            if (c.size() == cap)
-                c.erase(c.begin(), c.begin() + (cap - keep));
-            c.push_back(static_cast<uint32_t>(next));
-        }
-        if (p - lastPrune >= period) {
-            for (auto& c : chains)
-                while (!c.empty() && p - c.front() >= window)
-                    c.erase(c.begin());
-            lastPrune = p;
-        }
+    std::vector<size_t> recent(4, 0);
+    size_t p = 0, anchor = 0, misses = 0;
+    while (n >= 4 && p + 4 <= n) {
+        // Same bytes before the match and before the source, within the literals.
+        auto back = [&](size_t d) {
+            size_t k = 0;
+            while (p - k > anchor && p - k > d && in[p - k - 1] == in[p - k - 1 - d])
+                ++k;
+            return k;
+        };
+        auto forward = [&](size_t d) {
+            size_t len = 0;
+            while (p + len < n && in[p + len] == in[p - d + len])
+                ++len;
+            return len;
+        };
         size_t best = 0, bestOff = 0;
-        const size_t remaining = n - p;
-        if (remaining >= 4) {
-            const auto& c = chains[chainOf(value(p))];
-            for (size_t i = c.size(); i-- > 0;) {
-                const size_t d = p - c[i];
-                if (d > window)
-                    break;
-                if (value(c[i]) != value(p) || d < 4)
-                    continue;
-                const size_t limit = (d < 16 && d < remaining) ? d : remaining;
-                size_t len = 0;
-                while (len < limit && in[c[i] + len] == in[p + len])
-                    ++len;
-                if (bExtended && d > 65535 && len < 19)
-                    continue;
-                if (len > best) {
-                    best = len;
-                    bestOff = d;
-                }
-            }
+        auto consider = [&](size_t d) {
+            if (d < 4 || d > p)
+                return;
+            size_t len = forward(d);
+            if (d < 16)
+                len = std::min(len, d);
+            if (len < 4 || len <= best)
+                return;
+            if (bExtended && d > 65535 && len + back(d) < 19)
+                return;
+            best = len;
+            bestOff = d;
+        };
+        for (size_t d : recent)
+            consider(d);
+        std::vector<size_t>& chain = positions[hashOf(value(p))];
+        for (size_t i = chain.size(), steps = 0; i-- > 0 && steps < 4 && best < 64 && best < n - p; ++steps) {
+            if (p - chain[i] > window)
+                break;
+            consider(p - chain[i]);
         }
-        if (best) {
-            sequence(anchor, p - anchor, best, bestOff);
-            p += best;
-            anchor = p;
-        } else {
-            ++p;
+        chain.push_back(p);
+        if (!best) {
+            p += 1 + std::min<size_t>(misses++ / 64, 15);
+            continue;
         }
+        misses = 0;
+        size_t k = back(bestOff);
+        if (bestOff < 16)
+            k = std::min(k, bestOff - best);
+        sequence(anchor, p - k - anchor, best + k, bestOff);
+        p += best;
+        anchor = p;
+        recent.erase(std::find(recent.begin(), recent.end() - 1, bestOff));
+        recent.insert(recent.begin(), bestOff);
     }
     sequence(anchor, n - anchor, 0, 0);
     PutLe32(out.data() + 8, static_cast<uint32_t>(out.size()));
@@ -766,7 +792,7 @@ std::vector<uint8_t> ReferenceEncode(const std::vector<uint8_t>& in)
 
 TEST(Lz4Codec, EncoderMatchesAPlainReadingOfItsRules)
 {
-    // Long enough for pruning and for chains that reach their cap.
+    // Long enough for the chains to pass the window.
     for (const TDataKind& data : g_dataKinds) {
         for (size_t n : {0u, 7u, 1000u, 140000u}) {
             const std::vector<uint8_t> in = data.m_make(n, 71);
