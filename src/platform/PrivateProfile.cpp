@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,29 +144,31 @@ bool IsStorableKey(std::string_view key)
            key.front() != '[' && key.front() != ';';
 }
 
-enum class EReadResult { Ok, Missing, Failed };
-
-EReadResult ReadWholeFile(const std::filesystem::path& file, std::string& text)
+bool ReadAll(int fd, std::string& text)
 {
-    text.clear();
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? EReadResult::Missing : EReadResult::Failed;
     char buffer[16384];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof(buffer));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ::close(fd);
-            return EReadResult::Failed;
+            return false;
         }
         if (n == 0)
-            break;
+            return true;
         text.append(buffer, static_cast<size_t>(n));
     }
+}
+
+bool ReadWholeFile(const std::filesystem::path& file, std::string& text)
+{
+    text.clear();
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool bOk = ReadAll(fd, text);
     ::close(fd);
-    return EReadResult::Ok;
+    return bOk;
 }
 
 bool WriteAll(int fd, std::string_view data)
@@ -182,17 +185,24 @@ bool WriteAll(int fd, std::string_view data)
     return true;
 }
 
-// Writes the text to a new file in the same folder and renames it over the
-// old one, so that a failure leaves the old file whole.
-bool ReplaceFileContents(const std::filesystem::path& file, std::string_view text)
+// The file whose content a write replaces: the target of a symbolic link, so
+// that the link stays a link.
+bool ResolveTarget(const std::filesystem::path& file, std::filesystem::path& target)
 {
     std::error_code error;
-    std::filesystem::path target = file;
+    target = file;
     if (std::filesystem::is_symlink(file, error)) {
         target = std::filesystem::weakly_canonical(file, error);
         if (error)
             return false;
     }
+    return true;
+}
+
+// Writes the text to a new file in the same folder and renames it over the
+// old one, so that a failure leaves the old file whole.
+bool ReplaceFileContents(const std::filesystem::path& target, std::string_view text, mode_t mode)
+{
     std::filesystem::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
@@ -201,10 +211,6 @@ bool ReplaceFileContents(const std::filesystem::path& file, std::string_view tex
     if (fd < 0)
         return false;
 
-    mode_t mode = 0644;
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0)
-        mode = old.st_mode & 07777;
     bool bOk = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
     bOk = (::close(fd) == 0) && bOk;
     if (bOk)
@@ -221,6 +227,68 @@ bool ReplaceFileContents(const std::filesystem::path& file, std::string_view tex
     }
     return true;
 }
+
+// An exclusive advisory lock on the file that a path names now, held while
+// the file is read and replaced, so that two programs writing keys to one
+// file cannot drop each other's.  A replacement is a new file: a writer that
+// waited on the old one sees that the path has moved on and locks again.  A
+// missing file is created empty (with the mode the umask gives) so that there
+// is something to lock; a write that does not fill it removes it again.
+class TProfileFileLock {
+public:
+    explicit TProfileFileLock(const std::filesystem::path& target) : m_target(target)
+    {
+        for (;;) {
+            m_bCreated = false;
+            m_fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            if (m_fd < 0 && errno == ENOENT) {
+                m_fd = ::open(target.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (m_fd < 0 && errno == EEXIST)
+                    continue;
+                m_bCreated = m_fd >= 0;
+            }
+            if (m_fd < 0)
+                return;
+            int rc;
+            while ((rc = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            struct stat locked {};
+            struct stat current {};
+            if (rc == 0 && ::fstat(m_fd, &locked) == 0 && ::stat(target.c_str(), &current) == 0 &&
+                locked.st_dev == current.st_dev && locked.st_ino == current.st_ino) {
+                m_mode = locked.st_mode & 07777;
+                return;
+            }
+            ::close(m_fd);
+            m_fd = -1;
+            if (rc != 0)
+                return;
+        }
+    }
+    ~TProfileFileLock()
+    {
+        if (m_fd < 0)
+            return;
+        if (m_bCreated && !m_bKeep)
+            ::unlink(m_target.c_str());
+        ::close(m_fd);
+    }
+    TProfileFileLock(const TProfileFileLock&) = delete;
+    TProfileFileLock& operator=(const TProfileFileLock&) = delete;
+
+    bool IsLocked() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
+    mode_t Mode() const { return m_mode; }
+    // The file now holds what the writer wanted: a file it created stays.
+    void Keep() { m_bKeep = true; }
+
+private:
+    std::filesystem::path m_target;
+    int m_fd = -1;
+    mode_t m_mode = 0644;
+    bool m_bCreated = false;
+    bool m_bKeep = false;
+};
 
 } // namespace
 
@@ -262,7 +330,7 @@ TPrivateProfile TPrivateProfile::Load(const std::filesystem::path& file)
 {
     TPrivateProfile profile;
     std::lock_guard lock(g_profileMutex);
-    if (ReadWholeFile(file, profile.m_text) != EReadResult::Ok)
+    if (!ReadWholeFile(file, profile.m_text))
         profile.m_text.clear();
     return profile;
 }
@@ -378,8 +446,12 @@ bool WritePrivateProfileStrings(std::string_view section,
                                 const std::filesystem::path& file)
 {
     std::lock_guard lock(g_profileMutex);
+    std::filesystem::path target;
+    if (!ResolveTarget(file, target))
+        return false;
+    TProfileFileLock fileLock(target);
     std::string text;
-    if (ReadWholeFile(file, text) == EReadResult::Failed)
+    if (!fileLock.IsLocked() || !ReadAll(fileLock.Fd(), text))
         return false; // never replace a file whose content could not be read
     std::string updated = text;
     for (const auto& [key, value] : values) {
@@ -390,7 +462,10 @@ bool WritePrivateProfileStrings(std::string_view section,
     }
     if (updated == text)
         return true;
-    return ReplaceFileContents(file, updated);
+    if (!ReplaceFileContents(target, updated, fileLock.Mode()))
+        return false;
+    fileLock.Keep();
+    return true;
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,

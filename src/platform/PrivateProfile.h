@@ -18,7 +18,10 @@
 // A write changes only the value of its key (or adds one line, or a section at
 // the end) and keeps every other byte of the file; the new file is written
 // beside the old one and renamed over it.  Texts are UTF-8.
-// All file operations of this layer are serialised by one process-wide lock.
+// All file operations of this layer are serialised by one process-wide lock,
+// and a write holds an advisory lock (flock) on the file from reading it to
+// replacing it, so that writers in other programs cannot lose its keys.  A new
+// file gets the mode that the umask leaves of 0666.
 namespace platform {
 
 // The integer conversion of the Windows profile functions: blanks, an optional

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/TestTempDirectory.h"
 
@@ -229,4 +231,52 @@ TEST(PrivateProfile, ConcurrentWritersLoseNoKey)
     for (int t = 0; t < 8; ++t)
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(profile.GetInt("chess", ThreadKey(t, i), -1), static_cast<uint32_t>(i));
+}
+
+TEST(PrivateProfile, WritersInSeveralProgramsLoseNoKey)
+{
+    TTestTempDirectory dir;
+    const std::filesystem::path file = dir / "options.ini";
+    constexpr int PROGRAMS = 6;
+    constexpr int KEYS = 25;
+    std::vector<pid_t> children;
+    for (int c = 0; c < PROGRAMS; ++c) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool bOk = true;
+            for (int i = 0; i < KEYS; ++i)
+                bOk = platform::WritePrivateProfileString("chess", ThreadKey(c, i), std::to_string(i), file) && bOk;
+            _exit(bOk ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    TPrivateProfile profile = TPrivateProfile::Load(file);
+    for (int c = 0; c < PROGRAMS; ++c)
+        for (int i = 0; i < KEYS; ++i)
+            EXPECT_EQ(profile.GetInt("chess", ThreadKey(c, i), -1), static_cast<uint32_t>(i));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(PrivateProfile, NewFileTakesItsModeFromTheUmask)
+{
+    TTestTempDirectory dir;
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        const std::filesystem::path file = dir / ("new" + std::to_string(mask) + ".ini");
+        const mode_t previous = umask(mask);
+        const bool bWritten = platform::WritePrivateProfileString("chess", "A", "1", file);
+        umask(previous);
+        ASSERT_TRUE(bWritten);
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << std::oct << mask;
+    }
+    // A write that stores nothing leaves no file behind.
+    EXPECT_FALSE(platform::WritePrivateProfileString("chess", "A=", "1", dir / "refused.ini"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "refused.ini"));
 }
