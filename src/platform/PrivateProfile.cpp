@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/SafeFile.h"
+
 namespace platform {
 
 namespace {
@@ -171,20 +173,6 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& text)
     return bOk;
 }
 
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 // The file whose content a write replaces: the target of a symbolic link, so
 // that the link stays a link.
 bool ResolveTarget(const std::filesystem::path& file, std::filesystem::path& target)
@@ -195,35 +183,6 @@ bool ResolveTarget(const std::filesystem::path& file, std::filesystem::path& tar
         target = std::filesystem::weakly_canonical(file, error);
         if (error)
             return false;
-    }
-    return true;
-}
-
-// Writes the text to a new file in the same folder and renames it over the
-// old one, so that a failure leaves the old file whole.
-bool ReplaceFileContents(const std::filesystem::path& target, std::string_view text, mode_t mode)
-{
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::string tempName = (folder / (target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-
-    bool bOk = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-    bOk = (::close(fd) == 0) && bOk;
-    if (bOk)
-        bOk = ::rename(tempName.c_str(), target.c_str()) == 0;
-    if (!bOk) {
-        ::unlink(tempName.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the new content is complete either way.
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
     }
     return true;
 }
@@ -255,10 +214,8 @@ public:
             struct stat locked {};
             struct stat current {};
             if (rc == 0 && ::fstat(m_fd, &locked) == 0 && ::stat(target.c_str(), &current) == 0 &&
-                locked.st_dev == current.st_dev && locked.st_ino == current.st_ino) {
-                m_mode = locked.st_mode & 07777;
+                locked.st_dev == current.st_dev && locked.st_ino == current.st_ino)
                 return;
-            }
             ::close(m_fd);
             m_fd = -1;
             if (rc != 0)
@@ -278,14 +235,12 @@ public:
 
     bool IsLocked() const { return m_fd >= 0; }
     int Fd() const { return m_fd; }
-    mode_t Mode() const { return m_mode; }
     // The file now holds what the writer wanted: a file it created stays.
     void Keep() { m_bKeep = true; }
 
 private:
     std::filesystem::path m_target;
     int m_fd = -1;
-    mode_t m_mode = 0644;
     bool m_bCreated = false;
     bool m_bKeep = false;
 };
@@ -462,7 +417,7 @@ bool WritePrivateProfileStrings(std::string_view section,
     }
     if (updated == text)
         return true;
-    if (!ReplaceFileContents(target, updated, fileLock.Mode()))
+    if (!ReplaceFileContents(target, updated))
         return false;
     fileLock.Keep();
     return true;

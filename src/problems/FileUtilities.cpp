@@ -8,14 +8,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemInfo.h"
 #include "problems/TextUtilities.h"
 
@@ -36,11 +37,6 @@ fs::path WithSuffix(const fs::path& name, std::string_view suffix)
     return p;
 }
 
-std::string ErrorText(int error)
-{
-    return std::strerror(error);
-}
-
 // Writes all bytes to fd; 0 or the error number.
 int WriteAll(int fd, std::string_view data)
 {
@@ -56,21 +52,6 @@ int WriteAll(int fd, std::string_view data)
     return 0;
 }
 
-// Renames without replacing an existing target, as the program's rename
-// always has; 0 or the error number.
-int RenameNoReplace(const fs::path& oldName, const fs::path& newName)
-{
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, oldName.c_str(), AT_FDCWD, newName.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-#endif
-    if (Exists(newName))
-        return EEXIST;
-    return ::rename(oldName.c_str(), newName.c_str()) == 0 ? 0 : errno;
-}
-
 // The name + ".BAK" a backup goes to: the plain one when free, else the first
 // free one followed by 1, 2, ...
 fs::path FreeBackupName(const fs::path& name, bool bDeleteOld)
@@ -81,6 +62,35 @@ fs::path FreeBackupName(const fs::path& name, bool bDeleteOld)
     for (int k = 1; Exists(backup); ++k)
         backup = WithSuffix(name, ".BAK" + std::to_string(k));
     return backup;
+}
+
+// The backup name that a replacement puts the old file under: name + ".BAK",
+// whose earlier file it replaces, unless that name is taken by something a
+// file cannot replace (a folder); then the first free one with a number.
+fs::path ReplaceableBackupName(const fs::path& name)
+{
+    const fs::path backup = WithSuffix(name, ".BAK");
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(backup, ec);
+    if (!fs::exists(status) || fs::is_regular_file(status) || fs::is_symlink(status))
+        return backup;
+    return FreeBackupName(name, false);
+}
+
+// A name beside the file for its old content while several files are replaced.
+fs::path PrivateBackupName(const fs::path& name)
+{
+    static std::atomic<unsigned> counter{0};
+    return WithSuffix(name, ".old" + std::to_string(platform::GetCurrentProcessId()) + "_" +
+                                std::to_string(counter.fetch_add(1)));
+}
+
+std::string SafeFileErrorText(const platform::TSafeFileWriter& writer, const fs::path& name)
+{
+    const char* what = writer.FailedStep() == platform::ESafeFileStep::Open     ? "Error opening file: "
+                       : writer.FailedStep() == platform::ESafeFileStep::Backup ? "Cannot back up file: "
+                                                                                 : "Error writing file: ";
+    return what + name.string() + (writer.Error() ? " (" + writer.ErrorText() + ")" : std::string());
 }
 
 // Text for a .cp file on disk: line feeds become CR LF.
@@ -171,7 +181,7 @@ void BackupFileToBak(const fs::path& name, bool bDeleteOld)
 {
     if (!FileExists(name))
         return;
-    RenameNoReplace(name, FreeBackupName(name, bDeleteOld));
+    platform::RenameNoReplace(name, FreeBackupName(name, bDeleteOld));
 }
 
 void BackupFileToBakW(const fs::path& name)
@@ -183,7 +193,7 @@ int RenameFileWithRetry(const fs::path& oldName, const fs::path& newName, int re
 {
     int result = 0;
     for (int i = 0; i <= retries; ++i) {
-        result = RenameNoReplace(oldName, newName);
+        result = platform::RenameNoReplace(oldName, newName);
         if (result == 0)
             return 0;
         if (i < retries)
@@ -200,62 +210,50 @@ void RotateRegressionTestLog(const fs::path& folder)
 
 bool ReplaceFileSafely(const fs::path& name, std::string_view content, bool bBackup, std::string* pError)
 {
-    const auto fail = [&](const std::string& what, int error) {
+    return ReplaceFilesSafely({{name, std::string(content)}}, bBackup, pError);
+}
+
+bool ReplaceFilesSafely(const std::vector<std::pair<fs::path, std::string>>& files, bool bBackup,
+                        std::string* pError)
+{
+    std::vector<std::unique_ptr<platform::TSafeFileWriter>> writers;
+    const auto fail = [&](size_t i) {
         if (pError)
-            *pError = what + name.string() + (error ? " (" + ErrorText(error) + ")" : std::string());
+            *pError = SafeFileErrorText(*writers[i], files[i].first);
         return false;
     };
-
-    // A new file beside the old one, so that the final rename stays on one file system.
-    static std::atomic<unsigned> counter{0};
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = WithSuffix(name, ".tmp" + std::to_string(platform::GetCurrentProcessId()) + "_" +
-                                    std::to_string(counter.fetch_add(1)));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
+    // Every new file complete on the disk before the first takes its name.
+    for (size_t i = 0; i < files.size(); ++i) {
+        writers.push_back(std::make_unique<platform::TSafeFileWriter>());
+        platform::TSafeFileWriter& writer = *writers.back();
+        if (!writer.Open(files[i].first) || !writer.Write(files[i].second) || !writer.Finish())
+            return fail(i);
     }
-    if (fd < 0)
-        return fail("Error opening file: ", errno);
-
-    struct stat old;
-    if (::stat(name.c_str(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-
-    int error = WriteAll(fd, content);
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        return fail("Error writing file: ", error);
+    if (files.size() == 1) {
+        platform::TSafeFileWriter& writer = *writers.front();
+        return writer.Commit(bBackup ? ReplaceableBackupName(writer.Target()) : fs::path()) || fail(0);
     }
-
-    if (bBackup && FileExists(name)) {
-        const fs::path backup = FreeBackupName(name, true);
-        // A second name for the old file first: the old name is never missing.
-        if (::link(name.c_str(), backup.c_str()) != 0) {
-            if (RenameNoReplace(name, backup) != 0) {
-                const int e = errno;
-                ::unlink(temp.c_str());
-                return fail("Cannot back up file: ", e);
-            }
-            if (::rename(temp.c_str(), name.c_str()) != 0) {
-                const int e = errno;
-                ::rename(backup.c_str(), name.c_str());
-                ::unlink(temp.c_str());
-                return fail("Error writing file: ", e);
-            }
-            return true;
-        }
+    // Several files: each old one stays under a name of its own until all new
+    // ones are in place, so that a failure can put back those done before it.
+    std::vector<fs::path> oldNames;
+    for (size_t i = 0; i < files.size(); ++i) {
+        oldNames.push_back(PrivateBackupName(writers[i]->Target()));
+        if (writers[i]->Commit(oldNames.back()))
+            continue;
+        const bool bInPlace = writers[i]->FailedStep() == platform::ESafeFileStep::SyncFolder;
+        for (size_t j = bInPlace ? i + 1 : i; j-- > 0;)
+            writers[j]->Undo();
+        return fail(i);
     }
-    if (::rename(temp.c_str(), name.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(temp.c_str());
-        return fail("Error writing file: ", e);
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!Exists(oldNames[i]))
+            continue;
+        // A backup that cannot take its name keeps the one it has: the old
+        // content is not thrown away.
+        if (bBackup)
+            ::rename(oldNames[i].c_str(), ReplaceableBackupName(writers[i]->Target()).c_str());
+        else
+            ::unlink(oldNames[i].c_str());
     }
     return true;
 }
@@ -299,65 +297,53 @@ bool EnsureTmpFolder(fs::path& name, const std::string* pText, bool bAddX, const
 
 bool ConvertFileBytesToWords(const fs::path& target, const fs::path& keeping)
 {
-    if (FileExists(keeping))
-        BackupFileToBak(keeping, false);
-    if (RenameNoReplace(target, keeping) != 0)
+    if (!FileExists(target))
         return false;
-    const auto restore = [&] { ::rename(keeping.c_str(), target.c_str()); };
-
-    FILE* in = std::fopen(keeping.c_str(), "rb");
-    if (!in) {
-        restore();
+    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(target.c_str(), "rb"), &std::fclose);
+    if (!in)
         return false;
-    }
-    constexpr size_t kInput = 16u << 20;
-    FILE* out = nullptr;
-    std::unique_ptr<uint8_t[]> input, output;
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        out = ::fdopen(fd, "wb");
-    if (out) {
-        input.reset(new (std::nothrow) uint8_t[kInput]);
-        output.reset(new (std::nothrow) uint8_t[2 * kInput]);
-    }
-    const auto abandon = [&] {
-        std::fclose(in);
-        if (out)
-            std::fclose(out);
-        else if (fd >= 0)
-            ::close(fd);
-        if (fd >= 0)
-            ::unlink(target.c_str());
-        restore();
+    platform::TSafeFileWriter writer;
+    if (!writer.Open(target))
         return false;
-    };
-    if (!out || !input || !output)
-        return abandon();
-
+    constexpr size_t CHUNK = 1u << 20;
+    std::unique_ptr<uint8_t[]> input(new (std::nothrow) uint8_t[CHUNK]);
+    std::unique_ptr<uint8_t[]> output(new (std::nothrow) uint8_t[2 * CHUNK]);
+    if (!input || !output)
+        return false;
     for (;;) {
-        const size_t n = std::fread(input.get(), 1, kInput, in);
+        const size_t n = std::fread(input.get(), 1, CHUNK, in.get());
         for (size_t i = 0; i < n; ++i) {
             output[2 * i] = input[i];
             output[2 * i + 1] = 0;
         }
-        if (n > 0 && std::fwrite(output.get(), 1, 2 * n, out) != 2 * n)
-            return abandon();
-        if (n < kInput) {
-            if (std::ferror(in))
-                return abandon();
+        if (!writer.Write(output.get(), 2 * n))
+            return false;
+        if (n < CHUNK) {
+            if (std::ferror(in.get()))
+                return false;
             break;
         }
     }
-    std::fclose(in);
-    in = nullptr;
-    const bool bClosed = std::fclose(out) == 0;
-    out = nullptr;
-    if (!bClosed) {
-        ::unlink(target.c_str());
-        restore();
+    in.reset();
+    if (!writer.Finish())
         return false;
+
+    // The former content takes the name keeping; a file there goes to its
+    // backup name first, and comes back when the conversion fails.
+    fs::path movedKeeping;
+    if (Exists(keeping)) {
+        movedKeeping = FreeBackupName(keeping, false);
+        if (platform::RenameNoReplace(keeping, movedKeeping) != 0)
+            return false;
     }
-    return true;
+    if (writer.Commit(keeping))
+        return true;
+    if (writer.FailedStep() == platform::ESafeFileStep::SyncFolder)
+        writer.Undo();
+    // Should this fail too, the earlier file stays under its backup name.
+    if (!movedKeeping.empty())
+        platform::RenameNoReplace(movedKeeping, keeping);
+    return false;
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // File services of the problem files, the window commands, the registers and
 // the regression tests.  None throws; failures come back in the result.
@@ -34,14 +36,22 @@ int RenameFileWithRetry(const std::filesystem::path& oldName, const std::filesys
 // attempts); the caller deletes an old backup first.
 void RotateRegressionTestLog(const std::filesystem::path& folder = std::filesystem::path());
 
-// Replaces a file without ever losing it: the content goes to a new file in
-// the same folder, every write and the close are checked, then the old file
-// becomes name + ".BAK" (an old backup is replaced; when it cannot be, the
-// first free ".BAK1", ".BAK2", ...) and the new file takes its name.  On any
+// Replaces a file without ever losing it, through platform::TSafeFileWriter:
+// the content goes to a new file in the same folder, every write, the flush
+// and the close are checked, then (with bBackup) the old file also becomes
+// name + ".BAK" (replacing an old backup; when that name is a folder, the
+// first free ".BAK1", ".BAK2", ...) and the new file takes its name; the folder
+// is flushed.  A symbolic link stays a link to its replaced target.  On any
 // failure the old file stays as it was, no temporary file is left behind and
-// the reason (with the file name) goes to pError; false is returned.
+// the reason (with the file name and the system's error) goes to pError; false
+// is returned.
 bool ReplaceFileSafely(const std::filesystem::path& name, std::string_view content, bool bBackup,
                        std::string* pError = nullptr);
+// Several files together, all or nothing: every new file is complete on the
+// disk before the first takes its name, and when one cannot take its name
+// those before it get their old content back (a file that was new goes).
+bool ReplaceFilesSafely(const std::vector<std::pair<std::filesystem::path, std::string>>& files, bool bBackup,
+                        std::string* pError = nullptr);
 
 // A fresh file base + k + ".cp" (+ "x" with bAddX) in the "tmp" folder of the
 // start-up directory, k = 1, 2, ... the first free number; "tmp" is created
@@ -52,8 +62,8 @@ bool EnsureTmpFolder(std::filesystem::path& name, const std::string* pText, bool
                      const std::filesystem::path& startupDirectory);
 
 // Afterwards target holds every byte of its former content as a 16-bit
-// little-endian word and keeping holds the former content; on failure both are
-// as they were.
+// little-endian word and keeping holds the former content (an earlier file of
+// that name goes to its ".BAK" name); on failure both are as they were.
 bool ConvertFileBytesToWords(const std::filesystem::path& target, const std::filesystem::path& keeping);
 
 // The autosave files in the start-up directory's "SavedTmpRegisterData" folder.

@@ -401,14 +401,15 @@ void SaveProblemFile(const std::string& sName, TProblemCollection& collection)
 {
     // Our own write is no outside change.
     TProblemFileWatch::Close(collection);
-    for (const auto& [sPassName, bComments] : PassNames(sName)) {
-        std::string error;
-        if (!ReplaceFileSafely(sPassName, WithCrLf(FormatProblemFile(collection, bComments)), true, &error)) {
-            TProblemFileWatch::Open(collection);
-            throw ChessException(error.empty() ? "Error opening file: " + sPassName : error);
-        }
-    }
+    // In comment-compatibility mode both files change or neither.
+    std::vector<std::pair<std::filesystem::path, std::string>> files;
+    for (const auto& [sPassName, bComments] : PassNames(sName))
+        files.emplace_back(sPassName, WithCrLf(FormatProblemFile(collection, bComments)));
+    std::string error;
+    const bool bSaved = ReplaceFilesSafely(files, true, &error);
     TProblemFileWatch::Open(collection);
+    if (!bSaved)
+        throw ChessException(error.empty() ? "Error opening file: " + sName : error);
 }
 
 bool CreateNewProblemFile(const std::string& sName, bool bWithWindow, int nMode)
@@ -429,10 +430,8 @@ bool CreateNewProblemFile(const std::string& sName, bool bWithWindow, int nMode)
                 return false;
         }
     }
-    bool bAll = true;
-    const std::string content = WithCrLf(TemplateText());
+    std::vector<std::pair<std::filesystem::path, std::string>> files;
     for (const auto& pass : PassNames(sName))
-        if (!ReplaceFileSafely(pass.first, content, true, nullptr))
-            bAll = false;
-    return bAll;
+        files.emplace_back(pass.first, WithCrLf(TemplateText()));
+    return ReplaceFilesSafely(files, true, nullptr);
 }

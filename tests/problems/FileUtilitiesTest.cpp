@@ -4,13 +4,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/SafeFileFault.h"
 #include "problems/FileUtilities.h"
 
 namespace fs = std::filesystem;
@@ -172,6 +177,75 @@ TEST(FileUtilities, ReplaceFileSafelyLeavesTheOldFileOnFailure)
     EXPECT_EQ(CountEntries(dir.Path()), 2u);
 }
 
+TEST(FileUtilities, ReplaceFileSafelyKeepsALinkAndReportsEveryFailedStep)
+{
+    TScratchFolder dir;
+    fs::create_directory(dir / "real");
+    Write(dir / "real" / "g.cp", "linked");
+    fs::create_symlink(dir / "real" / "g.cp", dir / "g.cp");
+    std::string error;
+    ASSERT_TRUE(ReplaceFileSafely(dir / "g.cp", "through the link", true, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "g.cp"));
+    EXPECT_EQ(Read(dir / "real" / "g.cp"), "through the link");
+    EXPECT_EQ(Read(dir / "real" / "g.cp.BAK"), "linked");
+
+    const fs::path file = dir / "h.cp";
+    for (int n = 0;; ++n) {
+        Write(file, "before");
+        Write(dir / "h.cp.BAK", "backup");
+        error.clear();
+        bool bSaved;
+        {
+            TSafeFileFaultAt fault(n);
+            bSaved = ReplaceFileSafely(file, "after", true, &error);
+        }
+        if (bSaved)
+            break;
+        EXPECT_NE(error.find("h.cp ("), std::string::npos) << error;
+        EXPECT_NE(error.find(std::strerror(EIO)), std::string::npos) << error;
+        if (TSafeFileFaultAt::Steps().back() != platform::ESafeFileStep::SyncFolder) {
+            EXPECT_EQ(Read(file), "before") << n;
+            EXPECT_EQ(Read(dir / "h.cp.BAK"), "backup") << n;
+        }
+    }
+    EXPECT_EQ(Read(file), "after");
+    EXPECT_EQ(Read(dir / "h.cp.BAK"), "before");
+}
+
+TEST(FileUtilities, TwoFilesAreReplacedTogetherOrNotAtAll)
+{
+    TScratchFolder dir;
+    const fs::path first = dir / "a.cpx", second = dir / "a.cp", fresh = dir / "b.cp";
+    const std::vector<std::pair<fs::path, std::string>> files = {
+        {first, "new first"}, {second, "new second"}, {fresh, "new third"}};
+    for (int n = 0;; ++n) {
+        Write(first, "old first");
+        Write(dir / "a.cpx.BAK", "older first");
+        Write(second, "old second");
+        fs::remove(fresh);
+        std::string error;
+        bool bSaved;
+        {
+            TSafeFileFaultAt fault(n);
+            bSaved = ReplaceFilesSafely(files, true, &error);
+        }
+        if (bSaved)
+            break;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(Read(first), "old first") << n;
+        EXPECT_EQ(Read(dir / "a.cpx.BAK"), "older first") << n;
+        EXPECT_EQ(Read(second), "old second") << n;
+        EXPECT_FALSE(fs::exists(fresh)) << n;
+        EXPECT_EQ(CountEntries(dir.Path()), 3u) << n;
+    }
+    EXPECT_EQ(Read(first), "new first");
+    EXPECT_EQ(Read(second), "new second");
+    EXPECT_EQ(Read(fresh), "new third");
+    EXPECT_EQ(Read(dir / "a.cpx.BAK"), "old first");
+    EXPECT_EQ(Read(dir / "a.cp.BAK"), "old second");
+    EXPECT_EQ(CountEntries(dir.Path()), 5u);
+}
+
 TEST(FileUtilities, TemporaryProblemFiles)
 {
     TScratchFolder dir;
@@ -206,6 +280,26 @@ TEST(FileUtilities, BytesToWords)
     EXPECT_EQ(Read(dir / "k.bin.BAK"), "earlier");
     EXPECT_FALSE(ConvertFileBytesToWords(dir / "missing", dir / "kept"));
     EXPECT_FALSE(fs::exists(dir / "kept"));
+
+    // A conversion that fails at any step leaves both files as they were.
+    for (int n = 0;; ++n) {
+        Write(target, "xyz");
+        Write(keeping, "kept");
+        fs::remove(dir / "k.bin.BAK");
+        bool bConverted;
+        {
+            TSafeFileFaultAt fault(n);
+            bConverted = ConvertFileBytesToWords(target, keeping);
+        }
+        if (bConverted)
+            break;
+        EXPECT_EQ(Read(target), "xyz") << n;
+        EXPECT_EQ(Read(keeping), "kept") << n;
+        EXPECT_EQ(CountEntries(dir.Path()), 2u) << n;
+    }
+    EXPECT_EQ(Read(target), std::string("x\0y\0z\0", 6));
+    EXPECT_EQ(Read(keeping), "xyz");
+    EXPECT_EQ(Read(dir / "k.bin.BAK"), "kept");
 }
 
 TEST(FileUtilities, PendingAutoSave)

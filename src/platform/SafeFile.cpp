@@ -1,0 +1,278 @@
+#include "platform/SafeFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/SystemInfo.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+std::atomic<TSafeFileFaultHook> g_faultHook{nullptr};
+
+// The error number a test injects into the step, 0 when none.
+int InjectedFault(ESafeFileStep step)
+{
+    const TSafeFileFaultHook hook = g_faultHook.load();
+    return hook ? hook(step) : 0;
+}
+
+// Runs a system call of the step: 0, or the error number it (or a test) gave.
+template <class TCall>
+int RunStep(ESafeFileStep step, TCall&& call)
+{
+    if (const int nInjected = InjectedFault(step))
+        return nInjected;
+    return call() == 0 ? 0 : errno;
+}
+
+fs::path WithSuffix(const fs::path& name, std::string_view suffix)
+{
+    fs::path p = name;
+    p += suffix;
+    return p;
+}
+
+fs::path FolderOf(const fs::path& file)
+{
+    const fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+int SyncFolderOf(const fs::path& file)
+{
+    return RunStep(ESafeFileStep::SyncFolder, [&] {
+        const int fd = ::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        const int rc = ::fsync(fd);
+        const int nError = errno;
+        ::close(fd);
+        errno = nError;
+        return rc;
+    });
+}
+
+bool IsRegularFile(const fs::path& name, struct stat& st)
+{
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+TSafeFileWriter::~TSafeFileWriter()
+{
+    Abandon();
+}
+
+bool TSafeFileWriter::Fail(ESafeFileStep step, int nError)
+{
+    if (m_failedStep == ESafeFileStep::None) {
+        m_failedStep = step;
+        m_nError = nError;
+    }
+    Abandon();
+    return false;
+}
+
+bool TSafeFileWriter::Open(const fs::path& name)
+{
+    Abandon();
+    m_backup.clear();
+    m_bFinished = m_bCommitted = m_bHadOld = false;
+    m_failedStep = ESafeFileStep::None;
+    m_nError = 0;
+    std::error_code error;
+    m_target = name;
+    if (fs::is_symlink(name, error)) {
+        m_target = fs::weakly_canonical(name, error);
+        if (error)
+            return Fail(ESafeFileStep::Open, error.value());
+    }
+    // A file that replaces another is readable only by its owner until it has
+    // the old file's mode; a new name gets what the umask leaves.
+    struct stat st;
+    const mode_t mode = IsRegularFile(m_target, st) ? 0600 : 0666;
+    static std::atomic<unsigned> counter{0};
+    for (int nAttempt = 0; nAttempt < 100; ++nAttempt) {
+        m_temp = WithSuffix(m_target, ".tmp" + std::to_string(GetCurrentProcessId()) + "_" +
+                                          std::to_string(counter.fetch_add(1)));
+        m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (m_fd >= 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    const int nError = errno;
+    m_temp.clear();
+    return Fail(ESafeFileStep::Open, nError);
+}
+
+bool TSafeFileWriter::Write(const void* pData, size_t nBytes)
+{
+    if (m_fd < 0)
+        return m_failedStep == ESafeFileStep::None ? Fail(ESafeFileStep::Write, EBADF) : false;
+    const char* p = static_cast<const char*>(pData);
+    while (nBytes != 0) {
+        if (const int nInjected = InjectedFault(ESafeFileStep::Write))
+            return Fail(ESafeFileStep::Write, nInjected);
+        const ssize_t n = ::write(m_fd, p, nBytes);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail(ESafeFileStep::Write, errno);
+        }
+        p += n;
+        nBytes -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool TSafeFileWriter::Finish()
+{
+    if (m_bFinished)
+        return true;
+    if (m_fd < 0)
+        return m_failedStep == ESafeFileStep::None ? Fail(ESafeFileStep::Close, EBADF) : false;
+    struct stat old;
+    if (IsRegularFile(m_target, old)) {
+        if (const int nError = RunStep(ESafeFileStep::Mode, [&] { return ::fchmod(m_fd, old.st_mode & 07777); }))
+            return Fail(ESafeFileStep::Mode, nError);
+    }
+    if (const int nError = RunStep(ESafeFileStep::Sync, [&] { return ::fsync(m_fd); }))
+        return Fail(ESafeFileStep::Sync, nError);
+    const int fd = m_fd;
+    m_fd = -1;
+    // The descriptor is gone whatever close answers.
+    if (const int nError = RunStep(ESafeFileStep::Close, [&] { return ::close(fd); }))
+        return Fail(ESafeFileStep::Close, nError);
+    m_bFinished = true;
+    return true;
+}
+
+bool TSafeFileWriter::Commit(const fs::path& backup)
+{
+    if (!Finish())
+        return false;
+    struct stat old;
+    m_bHadOld = IsRegularFile(m_target, old);
+    const bool bBackup = !backup.empty() && m_bHadOld;
+    // The old file gets a second name before the new one takes its name, and
+    // the backup name only after that, so that a failure can put everything
+    // back as it was and the name never goes missing.
+    const fs::path oldLink = WithSuffix(m_temp, ".old");
+    bool bLinked = false;
+    if (bBackup) {
+        const int nError = RunStep(ESafeFileStep::Backup, [&] { return ::link(m_target.c_str(), oldLink.c_str()); });
+        bLinked = nError == 0;
+        if (!bLinked && nError != EPERM && nError != EOPNOTSUPP && nError != EMLINK)
+            return Fail(ESafeFileStep::Backup, nError);
+        if (!bLinked) {
+            // No hard links on this file system: the old file moves to the
+            // backup name, and the new one follows at once.
+            if (const int nMoveError =
+                    RunStep(ESafeFileStep::Backup, [&] { return ::rename(m_target.c_str(), backup.c_str()); }))
+                return Fail(ESafeFileStep::Backup, nMoveError);
+        }
+    }
+    if (const int nError = RunStep(ESafeFileStep::Rename, [&] { return ::rename(m_temp.c_str(), m_target.c_str()); })) {
+        if (bLinked)
+            ::unlink(oldLink.c_str());
+        else if (bBackup)
+            ::rename(backup.c_str(), m_target.c_str());
+        return Fail(ESafeFileStep::Rename, nError);
+    }
+    m_temp.clear();
+    if (bLinked) {
+        if (const int nError = RunStep(ESafeFileStep::Backup, [&] { return ::rename(oldLink.c_str(), backup.c_str()); })) {
+            ::rename(oldLink.c_str(), m_target.c_str());
+            return Fail(ESafeFileStep::Backup, nError);
+        }
+    }
+    if (bBackup)
+        m_backup = backup;
+    m_bCommitted = true;
+    return SyncFolder();
+}
+
+bool TSafeFileWriter::SyncFolder()
+{
+    int nError = SyncFolderOf(m_target);
+    if (nError == 0 && !m_backup.empty() && FolderOf(m_backup) != FolderOf(m_target))
+        nError = SyncFolderOf(m_backup);
+    return nError == 0 || Fail(ESafeFileStep::SyncFolder, nError);
+}
+
+bool TSafeFileWriter::Undo()
+{
+    if (!m_bCommitted)
+        return false;
+    m_bCommitted = false;
+    if (m_bHadOld) {
+        if (m_backup.empty() || ::rename(m_backup.c_str(), m_target.c_str()) != 0)
+            return false;
+        m_backup.clear();
+    } else if (::unlink(m_target.c_str()) != 0) {
+        return false;
+    }
+    return SyncFolderOf(m_target) == 0;
+}
+
+void TSafeFileWriter::Abandon()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.empty() && !m_bCommitted) {
+        ::unlink(m_temp.c_str());
+        m_temp.clear();
+    }
+}
+
+std::string TSafeFileWriter::ErrorText() const
+{
+    return m_nError ? std::strerror(m_nError) : std::string();
+}
+
+bool ReplaceFileContents(const fs::path& name, std::string_view content, ESafeFileStep* pFailedStep, int* pnError)
+{
+    TSafeFileWriter writer;
+    const bool bOk = writer.Open(name) && writer.Write(content) && writer.Commit();
+    if (pFailedStep)
+        *pFailedStep = writer.FailedStep();
+    if (pnError)
+        *pnError = writer.Error();
+    return bOk;
+}
+
+int RenameNoReplace(const fs::path& oldName, const fs::path& newName)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, oldName.c_str(), AT_FDCWD, newName.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+#endif
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(newName, error)))
+        return EEXIST;
+    return ::rename(oldName.c_str(), newName.c_str()) == 0 ? 0 : errno;
+}
+
+void SetSafeFileFaultHook(TSafeFileFaultHook hook)
+{
+    g_faultHook.store(hook);
+}
+
+} // namespace platform
