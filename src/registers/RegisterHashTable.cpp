@@ -399,16 +399,17 @@ uint32_t THashedRegister::RemoveByDepths(uint16_t m, uint16_t n)
     if (!m_pBuckets)
         return 0;
     uint64_t nTotal = 0;
-    uint32_t i = m_nSweepCursor < m_nBuckets ? m_nSweepCursor : 0;
+    const uint32_t nCursor = m_nSweepCursor.load(std::memory_order_relaxed);
+    uint32_t i = nCursor < m_nBuckets ? nCursor : 0;
     for (uint32_t nVisited = 0; nVisited < m_nBuckets; ++nVisited) {
         nTotal += RemoveFromBucket(m, n, i);
         i = (i + 1) & (m_nBuckets - 1);
         if (nTotal >= 0xFFFFFFFFu) {
-            m_nSweepCursor = i;
+            m_nSweepCursor.store(i, std::memory_order_relaxed);
             return 0xFFFFFFFFu;
         }
     }
-    m_nSweepCursor = 0;
+    m_nSweepCursor.store(0, std::memory_order_relaxed);
     return static_cast<uint32_t>(nTotal);
 }
 
@@ -488,5 +489,5 @@ void THashedRegister::Swap(THashedRegister& other) noexcept
 {
     std::swap(m_pBuckets, other.m_pBuckets);
     std::swap(m_nBuckets, other.m_nBuckets);
-    std::swap(m_nSweepCursor, other.m_nSweepCursor);
+    m_nSweepCursor.store(other.m_nSweepCursor.exchange(m_nSweepCursor.load()));
 }

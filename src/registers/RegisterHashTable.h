@@ -287,7 +287,9 @@ public:
 
     TRegisterBucketWord* m_pBuckets = nullptr;
     uint32_t m_nBuckets = 0;
-    uint32_t m_nSweepCursor = 0;
+    // Where the next removal by depths starts.  Removals run under the
+    // table's shared lock, several at once.
+    std::atomic<uint32_t> m_nSweepCursor{0};
 
     bool HasBuckets() const { return m_pBuckets != nullptr; }
     TRegisterBucketWord& BucketFor(uint32_t nHash) const { return m_pBuckets[nHash & (m_nBuckets - 1)]; }

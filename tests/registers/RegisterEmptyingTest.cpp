@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/PieceCodes.h"
+#include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
 
 namespace {
@@ -81,12 +82,25 @@ TEST_F(Emptying, ReturnsAtOnceWhileAnotherRunsOrRightAfterOne)
     EXPECT_EQ(reg.GetElementsCount(), 5000u);
     g_bEmptyingRegister.store(0);
 
+    const uint64_t nStart = platform::GetTickCount64();
     EXPECT_TRUE(EmptySomeDataWhenRegisterFull(reg, 0));
     EXPECT_EQ(reg.GetElementsCount(), 0u);
     EXPECT_EQ(g_bEmptyingRegister.load(), 0);
+    EXPECT_GE(reg.m_nLastEmptyTime.load(), nStart);
+    // Refilled without a limit: stores into a full register would empty it
+    // once the refill outlasts 64 ms, as it may on a slow (instrumented)
+    // build.  The stamp is made fresh, as an emptying that has just ended
+    // leaves it; only a call that ended within the 64 ms must have left the
+    // register alone.
+    reg.m_nMaxElements.store(0);
     StoreMain(main, 5000, 5);
-    EXPECT_TRUE(EmptySomeDataWhenRegisterFull(reg, 0)) << "within 64 ms of the last one";
-    EXPECT_EQ(reg.GetElementsCount(), 5000u);
+    reg.m_nMaxElements.store(100);
+    const uint64_t nStamp = platform::GetTickCount64();
+    reg.m_nLastEmptyTime.store(nStamp);
+    EXPECT_TRUE(EmptySomeDataWhenRegisterFull(reg, 0));
+    if (platform::GetTickCount64() <= nStamp + 64) {
+        EXPECT_EQ(reg.GetElementsCount(), 5000u) << "within 64 ms of the last one";
+    }
 }
 
 TEST_F(Emptying, OnlyIfNeededLeavesARegisterWithAQuarterFree)
