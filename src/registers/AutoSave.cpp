@@ -1,7 +1,6 @@
 #include "registers/AutoSave.h"
 
 #include <atomic>
-#include <cstdio>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 
 #include "board/Chessboard.h"
 #include "platform/PrivateProfile.h"
+#include "platform/SafeFile.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
@@ -46,20 +46,6 @@ std::string FenFromSquares(const TChessboard& board)
     fen += castling.empty() ? std::string("-") : castling;
     fen += " - 0 1";
     return fen;
-}
-
-// Renames, retrying after the i-th failure with a pause of i * 100 ms.
-bool RenameWithRetry(const fs::path& from, const fs::path& to, int nRetries)
-{
-    for (int i = 0;; ++i) {
-        std::error_code error;
-        fs::rename(from, to, error);
-        if (!error)
-            return true;
-        if (i >= nRetries)
-            return false;
-        platform::SleepMs(static_cast<uint32_t>((i + 1) * 100));
-    }
 }
 
 std::string ProcessFileName()
@@ -114,24 +100,18 @@ void RunAutoSaveCheck(TAggregatedTemporaryChessboardRegister& reg)
     const fs::path folder = GetAutoSaveFolder();
     std::error_code error;
     fs::create_directories(folder, error);
-    const fs::path pending = folder / "AutoSavePending.tmp";
     const fs::path target = GetAutoSaveTmpRegFileName();
-    const uint8_t saved =
-        SaveTemporaryRegisterData(reg, pProblem->m_wPlies, pending, true, true, static_cast<uint64_t>(nMB));
-    if (saved != SAVE_FAILED) {
-        // The previous autosave becomes the backup.
-        if (fs::exists(target, error)) {
-            const fs::path backup = WithSuffix(target, ".BAK");
-            fs::remove(backup, error);
-            RenameWithRetry(target, backup, 10);
-        }
-        RenameWithRetry(pending, target, 10);
-    }
+    // The new autosave takes the name only once it is complete on the disk,
+    // and the previous one keeps the backup name: at every moment one whole
+    // autosave is there.  A description goes with a register that was saved.
+    const uint8_t saved = SaveTemporaryRegisterData(reg, pProblem->m_wPlies, target, true, true,
+                                                    static_cast<uint64_t>(nMB), WithSuffix(target, ".BAK"));
     pProblem->m_nLastCleanupTick.store(platform::GetTickCount());
-    WriteAutoSaveInfo(*pProblem, WithSuffix(target, ".ini"), folder / "AutoSave.cp");
+    if (saved != SAVE_FAILED)
+        WriteAutoSaveInfo(*pProblem, WithSuffix(target, ".ini"), folder / "AutoSave.cp");
 }
 
-void WriteAutoSaveInfo(const TRegisterSettings& problem, const fs::path& iniFile, const fs::path& problemFile)
+bool WriteAutoSaveInfo(const TRegisterSettings& problem, const fs::path& iniFile, const fs::path& problemFile)
 {
     const TChessboard* pBoard = problem.m_pStartBoard;
     const std::string fen = pBoard ? GetRegisterFen(*pBoard) : std::string();
@@ -140,7 +120,7 @@ void WriteAutoSaveInfo(const TRegisterSettings& problem, const fs::path& iniFile
     const bool bBruteForce = problem.m_bBruteForce != 0;
     const bool bAllSolutions = bBruteForce || nHybrid > 1 || (problem.m_byMode & MODE_ALL_SOLUTIONS) != 0;
 
-    const std::vector<std::pair<std::string, std::string>> values = {
+    const std::pair<std::string, std::string> values[] = {
         {"FEN", fen},
         {"Stipulation", std::to_string(nMoves)},
         {"Description", problem.m_sDescription},
@@ -152,21 +132,20 @@ void WriteAutoSaveInfo(const TRegisterSettings& problem, const fs::path& iniFile
         {"ProcessId", std::to_string(platform::GetCurrentProcessId())},
         {"ProcessFileName", ProcessFileName()},
     };
-    // A value the format cannot hold (a description with line breaks) must
-    // not cost the other keys.
-    if (!platform::WritePrivateProfileStrings("AutoSave", values, iniFile))
-        for (const auto& [key, value] : values)
-            platform::WritePrivateProfileString("AutoSave", key, value, iniFile);
+    // A value the format cannot hold (a description with line breaks) is
+    // left out rather than cost the other keys.
+    std::vector<std::pair<std::string, std::string>> storable;
+    for (const auto& entry : values)
+        if (platform::SetProfileValue("", "AutoSave", entry.first, entry.second))
+            storable.push_back(entry);
+    const bool bOk = platform::WritePrivateProfileStrings("AutoSave", storable, iniFile);
 
     if (problemFile.empty())
-        return;
-    std::FILE* f = std::fopen(problemFile.c_str(), "w");
-    if (!f)
-        return;
+        return bOk;
     const char* pszMode = nHybrid != 0     ? "HybridBruteForce"
                           : bBruteForce    ? "BruteForce"
                           : bAllSolutions  ? "AllSolutions"
                                            : "";
-    std::fprintf(f, "1 #%d %s\n{  FEN: %s\n}\n", nMoves, pszMode, fen.c_str());
-    std::fclose(f);
+    const std::string text = "1 #" + std::to_string(nMoves) + " " + pszMode + "\n{  FEN: " + fen + "\n}\n";
+    return platform::ReplaceFileContents(problemFile, text) && bOk;
 }

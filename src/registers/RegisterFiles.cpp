@@ -134,6 +134,10 @@ bool LoadRecords(TAggregatedTemporaryChessboardRegister& reg, TRecordSource& sou
     uint32_t nMask = 0;
     uint32_t nHeurParams = 0;
     bool bFirst = true;
+    // With the header read, the stream must end with its end marker.
+    bool bHeader = false;
+    bool bWhole = false;
+    uint64_t nBodyBytes = 0;
     for (;;) {
         const size_t nAvailable = source.Ensure(RECORD_BYTES);
         if (nAvailable == 0)
@@ -142,9 +146,27 @@ bool LoadRecords(TAggregatedTemporaryChessboardRegister& reg, TRecordSource& sou
         if (nAvailable >= 4 && IsMarker(p)) {
             if (nAvailable < MARKER_BYTES)
                 break;
-            nMask = ReadU32(p + 4);
-            nHeurParams = ReadU32(p + 8);
+            const uint32_t nMarkerMask = ReadU32(p + 4);
+            const uint32_t nMarkerParams = ReadU32(p + 8);
+            if (bFirst && nMarkerMask == REGISTER_FILE_HEADER_TAG) {
+                if (nMarkerParams != REGISTER_FILE_VERSION)
+                    throw ChessException("Unknown version of the register file.");
+                source.Skip(MARKER_BYTES);
+                bFirst = false;
+                bHeader = true;
+                continue;
+            }
             source.Skip(MARKER_BYTES);
+            // A section whose mask happens to be the end tag is told apart by
+            // its place and its count.
+            if (bHeader && nMarkerMask == REGISTER_FILE_END_TAG &&
+                nMarkerParams == static_cast<uint32_t>(nBodyBytes) && source.Ensure(1) == 0) {
+                bWhole = true;
+                break;
+            }
+            nBodyBytes += MARKER_BYTES;
+            nMask = nMarkerMask;
+            nHeurParams = nMarkerParams;
             bFirst = false;
             continue;
         }
@@ -155,6 +177,7 @@ bool LoadRecords(TAggregatedTemporaryChessboardRegister& reg, TRecordSource& sou
             break;
         }
         source.Skip(RECORD_BYTES);
+        nBodyBytes += RECORD_BYTES;
         if (bFirst) {
             bFirst = false;
             if (std::all_of(p, p + 66, [](uint8_t b) { return b == 0; }))
@@ -195,6 +218,10 @@ bool LoadRecords(TAggregatedTemporaryChessboardRegister& reg, TRecordSource& sou
         }
         if (bLog)
             WriteTmpRegLoadLog(wMate, wNoMate, nMask, nHeurParams, squares);
+    }
+    if (bHeader && !bWhole) {
+        stats.m_bCut = true;
+        bValid = false;
     }
     return bValid;
 }
@@ -272,7 +299,28 @@ bool TAggregatedTemporaryChessboardRegister::LoadNoLog(std::FILE* pFile, uint32_
     return LoadFile(*this, pFile, nHashSize, nFileLength, stats, false);
 }
 
-bool SaveTableExact(const THashedRegister& table, std::FILE* pFile, uint64_t nByteLimit, uint64_t& nCount,
+bool TRecordWriter::Write(const uint8_t* pData, size_t nBytes)
+{
+    while (nBytes != 0) {
+        if (m_nUsed == m_buffer.size() && !Flush())
+            return false;
+        const size_t n = std::min(nBytes, m_buffer.size() - m_nUsed);
+        std::memcpy(m_buffer.data() + m_nUsed, pData, n);
+        m_nUsed += n;
+        pData += n;
+        nBytes -= n;
+    }
+    return true;
+}
+
+bool TRecordWriter::Flush()
+{
+    const bool bOk = m_file.Write(m_buffer.data(), m_nUsed);
+    m_nUsed = 0;
+    return bOk;
+}
+
+bool SaveTableExact(const THashedRegister& table, TRecordWriter& writer, uint64_t nByteLimit, uint64_t& nCount,
                     uint16_t wDepth)
 {
     bool bLimit = false;
@@ -286,7 +334,7 @@ bool SaveTableExact(const THashedRegister& table, std::FILE* pFile, uint64_t nBy
         }
         uint8_t record[RECORD_BYTES];
         PutRecord(record, squares, w);
-        if (std::fwrite(record, 1, RECORD_BYTES, pFile) != RECORD_BYTES) {
+        if (!writer.Write(record, RECORD_BYTES)) {
             bWriteFailed = true;
             return false;
         }
@@ -313,20 +361,20 @@ bool SaveTableExactToMemory(const THashedRegister& table, uint8_t* pBuffer, uint
     });
 }
 
-bool TAggregatedTemporaryChessboardRegister::SaveExact(std::FILE* pFile, uint64_t nByteLimit, uint64_t& nCount,
+bool TAggregatedTemporaryChessboardRegister::SaveExact(TRecordWriter& writer, uint64_t nByteLimit, uint64_t& nCount,
                                                        uint16_t wDepth)
 {
     auto writeMarker = [&](uint64_t nKey) {
         uint8_t marker[MARKER_BYTES];
         PutMarker(marker, static_cast<uint32_t>(nKey), static_cast<uint32_t>(nKey >> 32));
-        if (std::fwrite(marker, 1, MARKER_BYTES, pFile) != MARKER_BYTES)
+        if (!writer.Write(marker, MARKER_BYTES))
             throw ChessException("Cannot write in TAggregatedTemporaryChessboardRegister::SaveExact");
         nCount += MARKER_BYTES;
     };
     writeMarker(0);
     {
         TSharedSpinLockGuard table(&m_tableLock);
-        if (!SaveTableExact(m_hashTable, pFile, nByteLimit, nCount, wDepth))
+        if (!SaveTableExact(m_hashTable, writer, nByteLimit, nCount, wDepth))
             return false;
     }
     // Search threads may add sub-registers meanwhile: the map is walked under the register lock.
@@ -334,7 +382,7 @@ bool TAggregatedTemporaryChessboardRegister::SaveExact(std::FILE* pFile, uint64_
     for (auto& [key, pSub] : m_subregisters) {
         writeMarker(key);
         TSharedSpinLockGuard table(&pSub->m_tableLock);
-        if (!SaveTableExact(pSub->m_hashTable, pFile, nByteLimit, nCount, wDepth))
+        if (!SaveTableExact(pSub->m_hashTable, writer, nByteLimit, nCount, wDepth))
             return false;
     }
     return true;
@@ -369,11 +417,12 @@ bool TAggregatedTemporaryChessboardRegister::SaveExactToMemory(uint8_t* pBuffer,
 }
 
 uint8_t SaveTemporaryRegisterData(TAggregatedTemporaryChessboardRegister& reg, uint16_t wPlies,
-                                  const std::filesystem::path& file, bool bCompress, bool bSilent, uint64_t nLimitMB)
+                                  const std::filesystem::path& file, bool bCompress, bool bSilent, uint64_t nLimitMB,
+                                  const std::filesystem::path& backup)
 {
     const std::string name = file.string();
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) {
+    platform::TSafeFileWriter out;
+    if (!out.Open(file)) {
         if (!bSilent)
             ShowInformation(GetLangText("Błąd otwarcia pliku ", "Error opening file ", "Помилка відкриття файлу ") + name);
         return SAVE_FAILED;
@@ -381,62 +430,75 @@ uint8_t SaveTemporaryRegisterData(TAggregatedTemporaryChessboardRegister& reg, u
     const int nFirstDepth = 2 * ((wPlies + 1) / 2) - 1;
     uint8_t result = SAVE_DONE;
     int nIncompleteDepth = -1;
+    // The header and the end marker count against the size limit too.
+    uint8_t header[MARKER_BYTES];
+    PutMarker(header, REGISTER_FILE_HEADER_TAG, REGISTER_FILE_VERSION);
+    auto putEnd = [](uint8_t* p, uint64_t nBodyBytes) {
+        PutMarker(p, REGISTER_FILE_END_TAG, static_cast<uint32_t>(nBodyBytes));
+    };
     try {
         bool bRaw = !bCompress;
         if (bCompress) {
             const uint64_t nImageSize =
                 std::min<uint64_t>(platform::GetTotalPhysicalMemory() / 4, nLimitMB * 5 * (uint64_t{1} << 20));
-            TMallocBuffer image(nImageSize ? static_cast<uint8_t*>(std::malloc(nImageSize)) : nullptr);
+            TMallocBuffer image(nImageSize > 2 * MARKER_BYTES ? static_cast<uint8_t*>(std::malloc(nImageSize))
+                                                              : nullptr);
             if (!image) {
                 result = SAVE_DONE_UNCOMPRESSED;
                 ShowCompressionSkipped(bSilent);
                 bRaw = true;
             } else {
-                uint64_t nUsed = 0;
+                std::memcpy(image.get(), header, MARKER_BYTES);
+                uint64_t nUsed = MARKER_BYTES;
                 for (int d = nFirstDepth; d >= 1; d -= 2) {
-                    if (!reg.SaveExactToMemory(image.get(), nImageSize, nUsed, static_cast<uint16_t>(d))) {
+                    if (!reg.SaveExactToMemory(image.get(), nImageSize - MARKER_BYTES, nUsed,
+                                               static_cast<uint16_t>(d))) {
                         nIncompleteDepth = d;
                         break;
                     }
                 }
-                if (nUsed != 0) {
-                    uint8_t* pPacked = nullptr;
-                    size_t nPacked = 0;
-                    if (Lz4CompressAdaptive(image.get(), nUsed, &pPacked, nPacked)) {
-                        TMallocBuffer packed(pPacked);
-                        image.reset();
-                        if (std::fwrite(packed.get(), 1, nPacked, f) != nPacked)
-                            throw ChessException("Error writing");
-                    } else {
-                        result = SAVE_DONE_UNCOMPRESSED;
-                        ShowCompressionSkipped(bSilent);
-                        bRaw = true;
-                    }
+                putEnd(image.get() + nUsed, nUsed - MARKER_BYTES);
+                nUsed += MARKER_BYTES;
+                uint8_t* pPacked = nullptr;
+                size_t nPacked = 0;
+                if (Lz4CompressAdaptive(image.get(), nUsed, &pPacked, nPacked)) {
+                    TMallocBuffer packed(pPacked);
+                    image.reset();
+                    if (!out.Write(packed.get(), nPacked))
+                        throw ChessException("Error writing");
+                } else {
+                    result = SAVE_DONE_UNCOMPRESSED;
+                    ShowCompressionSkipped(bSilent);
+                    bRaw = true;
                 }
             }
         }
         if (bRaw) {
             nIncompleteDepth = -1;
-            uint64_t nCount = 0;
+            TRecordWriter records(out);
             const uint64_t nByteLimit = nLimitMB << 20;
+            const uint64_t nBodyLimit = nByteLimit > 2 * MARKER_BYTES ? nByteLimit - 2 * MARKER_BYTES : 0;
+            uint64_t nCount = 0;
+            if (!records.Write(header, MARKER_BYTES))
+                throw ChessException("Error writing");
             for (int d = nFirstDepth; d >= 1; d -= 2) {
-                if (!reg.SaveExact(f, nByteLimit, nCount, static_cast<uint16_t>(d))) {
+                if (!reg.SaveExact(records, nBodyLimit, nCount, static_cast<uint16_t>(d))) {
                     nIncompleteDepth = d;
                     break;
                 }
             }
+            uint8_t end[MARKER_BYTES];
+            putEnd(end, nCount);
+            if (!records.Write(end, MARKER_BYTES) || !records.Flush())
+                throw ChessException("Error writing");
         }
-        if (std::fflush(f) != 0)
+        if (!out.Commit(backup))
             throw ChessException("Error writing");
     } catch (const ChessException&) {
-        std::fclose(f);
+        out.Abandon();
         if (!bSilent)
-            ShowInformation(GetLangText("Błąd zapisu do pliku ", "Error writing to file ", "Помилка запису файлу ") + name);
-        return SAVE_FAILED;
-    }
-    if (std::fclose(f) != 0) {
-        if (!bSilent)
-            ShowInformation(GetLangText("Błąd zapisu do pliku ", "Error writing to file ", "Помилка запису файлу ") + name);
+            ShowInformation(GetLangText("Błąd zapisu do pliku ", "Error writing to file ", "Помилка запису файлу ") + name +
+                            (out.Error() ? " (" + out.ErrorText() + ")" : std::string()));
         return SAVE_FAILED;
     }
     if (!bSilent) {
@@ -488,16 +550,23 @@ void WriteTmpRegLoadLog(int nMate, int nNoMate, uint32_t nMask, uint32_t nHeurPa
     }
 }
 
-std::string RegisterFileReadText(const std::string& fileName, const std::string& statsText, bool bValid)
+std::string RegisterFileReadText(const std::string& fileName, const std::string& statsText, bool bValid, bool bCut)
 {
     std::string text = bValid ? GetLangText("Plik wczytany: ", "File has been read: ", "Файл прочитано: ")
                               : GetLangText("Plik wczytany z błędami: ", "File has been read with errors: ",
                                             "Файл прочитано з помилками: ");
     text += fileName + "\n\n" + statsText;
-    if (!bValid)
+    if (!bValid && !bCut)
         text += GetLangText("\n\nUWAGA: wykryte zostały błędne pozycje - nieprawidłowe dane?",
                             "\n\nNOTE: invalid positions were detected - invalid data?",
                             "\n\nПРИМІТКА. Виявлено неправильні елементи – неправильні дані?");
+    if (bCut)
+        text += GetLangText("\n\nUWAGA: plik jest niekompletny - jego zapis został przerwany; wczytano tylko pozycje "
+                            "sprzed miejsca przerwania.",
+                            "\n\nNOTE: the file is incomplete - its save was cut short; only the positions before "
+                            "the cut were read.",
+                            "\n\nПРИМІТКА. Файл неповний – його збереження було перервано; прочитано лише позиції "
+                            "до місця обриву.");
     return text;
 }
 

@@ -31,6 +31,9 @@ struct TPositionSetStats {
     // Records that were not loaded: a square byte of no piece, a negative
     // depth, or a record cut off by the end of the data.
     uint64_t m_nInvalidRecords = 0;
+    // The file announced an end record that is missing: its save was cut
+    // short, and only the records before the cut were read.
+    bool m_bCut = false;
 
     std::string ToString() const;
 };

@@ -15,6 +15,7 @@
 #include "registers/RegisterStats.h"
 
 class TChessboard;
+class TRecordWriter;
 class TRegisterSettings;
 class TAggregatedTemporaryChessboardRegister;
 
@@ -231,12 +232,13 @@ public:
     // Register files (RegisterFiles.cpp).  Load adds the records of a file,
     // read from its start, to the register, writing TmpRegLoad.log and the
     // decoded stream beside; LoadNoLog writes neither.  False when records
-    // had to be left out as invalid; errors of the file throw ChessException.
+    // had to be left out as invalid or the file was cut short
+    // (stats.m_bCut); errors of the file throw ChessException.
     bool Load(std::FILE* pFile, uint32_t nHashSize, uint64_t nFileLength, TPositionSetStats& stats);
     bool LoadNoLog(std::FILE* pFile, uint32_t nHashSize, uint64_t nFileLength, TPositionSetStats& stats);
     // One depth pass of the whole register: a marker and the entries of each
     // table.  False when the byte limit was reached.
-    bool SaveExact(std::FILE* pFile, uint64_t nByteLimit, uint64_t& nCount, uint16_t wDepth);
+    bool SaveExact(TRecordWriter& writer, uint64_t nByteLimit, uint64_t& nCount, uint16_t wDepth);
     bool SaveExactToMemory(uint8_t* pBuffer, uint64_t nBufferSize, uint64_t& nUsed, uint16_t wDepth);
     // The sub-register of a key, or null; the caller holds the register lock.
     TSubRegister* FindSubregister(uint64_t nKey) const;

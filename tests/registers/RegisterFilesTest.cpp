@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -15,9 +17,11 @@
 #include "board/Chessboard.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
+#include "platform/SafeFileFault.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/Ticks.h"
 #include "registers/AutoSave.h"
+#include "registers/Lz4Codec.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/RegisterFiles.h"
 #include "registers/RegisterSettings.h"
@@ -293,6 +297,104 @@ TEST_F(RegisterFiles, TruncatedAndCorruptFilesLoadOnlyWhatCanBeVerified)
     EXPECT_EQ(error, "Error - data file is empty.");
 }
 
+TEST_F(RegisterFiles, AFileCutAtARecordBoundaryIsToldFromAWholeOne)
+{
+    auto reg = NewRegister();
+    Fill(*reg, 300, 60, 11);
+    ASSERT_EQ(SaveTemporaryRegisterData(*reg, 15, "whole.tmpReg", false, true, 256), SAVE_DONE);
+    const std::vector<uint8_t> whole = ReadBytes("whole.tmpReg");
+    TPositionSetStats stats;
+    bool bValid = false;
+    Load("whole.tmpReg", stats, bValid);
+    EXPECT_TRUE(bValid);
+    EXPECT_FALSE(stats.m_bCut);
+
+    // The boundaries of the stream: after the header, after every marker and
+    // record, and inside the end marker.
+    std::vector<size_t> cuts;
+    for (size_t pos = 12; pos < whole.size() - 12;)
+        cuts.push_back(pos += (whole[pos] == 0xFF && whole[pos + 1] == 0xFF && whole[pos + 2] == 0xFF &&
+                               whole[pos + 3] == 0xFF) ? 12 : 68);
+    cuts.push_back(12);
+    cuts.push_back(whole.size() - 5);
+    for (const size_t n : cuts) {
+        WriteBytes("cut.tmpReg", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)));
+        TPositionSetStats s;
+        bool bCutValid = true;
+        auto loaded = Load("cut.tmpReg", s, bCutValid);
+        EXPECT_FALSE(bCutValid) << n;
+        EXPECT_TRUE(s.m_bCut) << n;
+        EXPECT_EQ(s.m_nInvalidRecords, 0u) << n;
+        EXPECT_LE(loaded->GetElementsCount(), reg->GetElementsCount());
+    }
+    // The same inside a container: the decoded stream is checked the same way.
+    const std::vector<uint8_t> body(whole.begin(), whole.end() - 12 - 68);
+    uint8_t* pPacked = nullptr;
+    size_t nPacked = 0;
+    ASSERT_TRUE(Lz4Compress(body.data(), body.size(), &pPacked, nPacked));
+    WriteBytes("cut.tmpReg", std::vector<uint8_t>(pPacked, pPacked + nPacked));
+    std::free(pPacked);
+    TPositionSetStats packed;
+    Load("cut.tmpReg", packed, bValid);
+    EXPECT_TRUE(packed.m_bCut);
+
+    // An end marker whose count does not match is no end.
+    std::vector<uint8_t> miscounted = whole;
+    miscounted[miscounted.size() - 4] ^= 1;
+    WriteBytes("cut.tmpReg", miscounted);
+    TPositionSetStats m;
+    Load("cut.tmpReg", m, bValid);
+    EXPECT_TRUE(m.m_bCut);
+
+    // A header of a later version is refused.
+    std::vector<uint8_t> later = whole;
+    later[8] = 2;
+    WriteBytes("cut.tmpReg", later);
+    std::string error;
+    TPositionSetStats l;
+    Load("cut.tmpReg", l, bValid, &error);
+    EXPECT_EQ(error, "Unknown version of the register file.");
+
+    const std::string text = RegisterFileReadText("cut.tmpReg", "stats", false, true);
+    EXPECT_NE(text.find("its save was cut short"), std::string::npos) << text;
+    EXPECT_EQ(text.find("invalid positions"), std::string::npos) << text;
+}
+
+TEST_F(RegisterFiles, AFailedSaveLeavesThePreviousFileAndSaysSo)
+{
+    auto previous = NewRegister();
+    Fill(*previous, 500, 50, 12);
+    // A raw save of three writes, and a packed one.
+    auto reg = NewRegister();
+    Fill(*reg, 40000, 1000, 13);
+    for (const bool bCompress : {false, true}) {
+        ASSERT_EQ(SaveTemporaryRegisterData(*previous, 15, "kept.tmpReg", bCompress, true, 256), SAVE_DONE);
+        const std::vector<uint8_t> before = ReadBytes("kept.tmpReg");
+        for (int n = 0;; ++n) {
+            boxes.clear();
+            uint8_t result;
+            {
+                TSafeFileFaultAt fault(n);
+                result = SaveTemporaryRegisterData(*reg, 15, "kept.tmpReg", bCompress, false, 256);
+            }
+            if (result != SAVE_FAILED)
+                break;
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].rfind("Information: Error writing to file kept.tmpReg (", 0), 0u) << boxes[0];
+            if (TSafeFileFaultAt::Steps().back() != platform::ESafeFileStep::SyncFolder) {
+                EXPECT_TRUE(ReadBytes("kept.tmpReg") == before) << bCompress << " step " << n;
+            }
+            EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << n;
+        }
+        TPositionSetStats stats;
+        bool bValid = false;
+        auto loaded = Load("kept.tmpReg", stats, bValid);
+        EXPECT_TRUE(bValid);
+        EXPECT_TRUE(ContentsOf(*loaded) == ContentsOf(*reg));
+        EXPECT_GE(TSafeFileFaultAt::Seen(), bCompress ? 6 : 8) << "every write, the flushes and the rename";
+    }
+}
+
 TEST_F(RegisterFiles, StreamEdges)
 {
     std::mt19937 rng(5);
@@ -337,14 +439,14 @@ TEST_F(RegisterFiles, StreamEdges)
     even->InsertSection(6, b.data(), 1, 0, true);
     ASSERT_EQ(SaveTemporaryRegisterData(*even, 15, "even.tmpReg", false, true, 256), SAVE_DONE);
     const std::vector<uint8_t> bytes = ReadBytes("even.tmpReg");
-    EXPECT_EQ(bytes.size(), 8u * 2 * 12) << "eight passes of two markers";
+    EXPECT_EQ(bytes.size(), 12 + 8u * 2 * 12 + 12) << "header, eight passes of two markers, end";
 
     // A problem of 4 plies starts its passes at depth 3.
     auto four = NewRegister();
     four->StoreLoaded(3, a.data(), true);
     four->StoreLoaded(5, b.data(), true);
     ASSERT_EQ(SaveTemporaryRegisterData(*four, 4, "four.tmpReg", false, true, 256), SAVE_DONE);
-    EXPECT_EQ(ReadBytes("four.tmpReg").size(), 2u * 12 + 68);
+    EXPECT_EQ(ReadBytes("four.tmpReg").size(), 12 + 2u * 12 + 68 + 12);
 }
 
 TEST_F(RegisterFiles, SizeLimitKeepsTheDeepestPassesAndSaysWhichFitted)
@@ -374,7 +476,7 @@ TEST_F(RegisterFiles, SizeLimitKeepsTheDeepestPassesAndSaysWhichFitted)
     boxes.clear();
     EXPECT_EQ(SaveTemporaryRegisterData(*reg, 15, "unlimited.tmpReg", false, false, 4096), SAVE_DONE);
     EXPECT_EQ(boxes[0], "Information: File created: unlimited.tmpReg");
-    EXPECT_EQ(fs::file_size("unlimited.tmpReg"), 8 * 12 + nEntries * 68);
+    EXPECT_EQ(fs::file_size("unlimited.tmpReg"), 12 + 8 * 12 + nEntries * 68 + 12);
 
     // A file that cannot be opened.
     boxes.clear();
@@ -396,7 +498,7 @@ TEST_F(RegisterFiles, LoadWithLogWritesTheLogAndTheDecodedStream)
     Load("logged.tmpReg", stats, bValid, nullptr, true);
     EXPECT_TRUE(bValid);
     EXPECT_TRUE(fs::exists("UncompressedTmpRegLoadData.tmpReg"));
-    EXPECT_EQ(fs::file_size("UncompressedTmpRegLoadData.tmpReg"), 4u * 2 * 12 + 2 * 68);
+    EXPECT_EQ(fs::file_size("UncompressedTmpRegLoadData.tmpReg"), 12 + 4u * 2 * 12 + 2 * 68 + 12);
     std::ifstream log("TmpRegLoad.log");
     std::string header;
     std::getline(log, header);
@@ -492,6 +594,46 @@ TEST_F(AutoSave, WritesItsFilesAndRotatesTheBackup)
     EXPECT_TRUE(fs::exists(Folder() / "AutoSave.tmpReg"));
     EXPECT_EQ(key("BruteForce"), "1");
     EXPECT_EQ(key("AllSolutions"), "1");
+}
+
+TEST_F(AutoSave, AFailedAutosaveKeepsTheLastOneWhole)
+{
+    auto& reg = *temp;
+    Due();
+    RunAutoSaveCheck(reg);
+    const fs::path file = Folder() / "AutoSave.tmpReg";
+    const std::vector<uint8_t> first = ReadBytes(file);
+    ASSERT_FALSE(first.empty());
+    Fill(reg, 2000, 100, 10);
+    for (int n = 0;; ++n) {
+        Due();
+        {
+            TSafeFileFaultAt fault(n);
+            RunAutoSaveCheck(reg);
+        }
+        // The description files come after the register: a failure there
+        // leaves the new register, whole.
+        const std::vector<uint8_t> now = ReadBytes(file);
+        TPositionSetStats stats;
+        bool bValid = false;
+        auto loaded = Load(file, stats, bValid);
+        EXPECT_TRUE(bValid) << n;
+        if (now == first) {
+            EXPECT_FALSE(fs::exists(Folder() / "AutoSave.tmpReg.BAK")) << n;
+        } else {
+            EXPECT_TRUE(ContentsOf(*loaded) == ContentsOf(reg)) << n;
+            EXPECT_TRUE(ReadBytes(Folder() / "AutoSave.tmpReg.BAK") == first) << n;
+        }
+        if (n >= TSafeFileFaultAt::Seen())
+            break;
+        // Back to the first autosave for the next step.
+        WriteBytes(file, first);
+        fs::remove(Folder() / "AutoSave.tmpReg.BAK");
+    }
+    // The .ini says what it said before and is left alone.
+    EXPECT_GE(TSafeFileFaultAt::Seen(), 14) << "the steps of the register and the problem file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 4)
+        << "the register, its backup, the .ini and the problem file";
 }
 
 TEST_F(AutoSave, OffWhenEitherSettingIsZero)
