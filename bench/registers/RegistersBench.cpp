@@ -152,7 +152,9 @@ void BenchCodec(size_t nBytes)
     });
     uint8_t* single = nullptr;
     size_t nSingle = 0;
-    const double oursSingleCompress = BestOf(1, [&]() {
+    const double oursSingleCompress = BestOf(3, [&]() {
+        std::free(single);
+        single = nullptr;
         if (!Lz4Compress(dump.data(), dump.size(), &single, nSingle))
             std::abort();
     });
