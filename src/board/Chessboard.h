@@ -237,6 +237,21 @@ public:
     uint8_t LineMovesEndingOn(uint8_t a, uint8_t b, uint8_t c) const;
     // The node has a parent and its last move went from `from` to `to`.
     bool IsLastMoveFromTo(int from, int to) const;
+    // The castling rights of one side that the line still grants: 2 for the
+    // a-rook, plus 1 for the h-rook.  The root is the search's start board
+    // unless one is given.
+    uint8_t CastlingRightsValue(bool bWhite, const TChessboard* pRoot = nullptr) const;
+    // The rights the line grants are those the squares show (a rook on a
+    // corner beside its king on its square).
+    bool AreCastlingRightsSettled(bool bWhite) const;
+    // An en-passant capture is open to the side to move.
+    bool IsEnPassantOpen() const;
+    // The repetition walk: the ancestors nFirst, nFirst + 2, ... plies up, at
+    // most nLast, reached over moves that are neither pawn moves nor
+    // captures; the first whose squares and Black castling rights equal this
+    // node's, or null.  *pbPassedLast: every candidate up to nLast was
+    // compared without a match.
+    const TChessboard* FindRepeatedAncestor(int nFirst, int nLast, bool* pbPassedLast = nullptr) const;
 
     // Legal-move filters.
 
