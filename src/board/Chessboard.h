@@ -349,6 +349,28 @@ public:
     uint8_t ListWhitePiecesAttackingSquareExt(int file, int rank, uint8_t* out) const;
     uint8_t ListWhitePiecesAttackingSquareDeep(int file, int rank, uint8_t* out) const;
 
+    // Covering men: which men guard a square, in the order own king, pawns
+    // (lower file first), knights, diagonals (black: up-right, up-left,
+    // down-right, down-left; white: up-right, down-right, up-left,
+    // down-left), lines (down, up, left, right).  A black man pinned off the
+    // target's line is reported with ATTACKER_PINNED (the first man found is
+    // the answer, pinned or not); a pinned white man is passed over.  A list
+    // holds at most 19 entries.
+    bool FindBlackPieceCoveringSquare(int file, int rank, uint8_t* out) const;
+    uint8_t CollectBlackPiecesCoveringSquare(int file, int rank, uint8_t* out) const;
+    uint8_t CollectBlackPiecesCoveringSquareExceptKing(int file, int rank, uint8_t* out) const;
+    bool FindWhitePieceCoveringSquare(int file, int rank, uint8_t* out) const;
+    // A black man of exactly that kind (a queen is neither bishop nor rook)
+    // can take on the square without leaving a pin.
+    bool CanBlackKnightCaptureOn(int file, int rank) const;
+    bool CanBlackBishopCaptureOn(int file, int rank) const;
+    bool CanBlackRookCaptureOn(int file, int rank) const;
+    bool CanBlackQueenCaptureOn(int file, int rank) const;
+    // The squares the man on `square` attacks, of either colour, without the
+    // directions a pin against its own king forbids; each once, at most the
+    // list's 23.
+    void CollectSquaresAttackedByPiece(int square, struct TSquareList& list) const;
+
     // Ray, neighbour and exchange tests.
     bool IsSquareAttackedByBlackWithout(int file, int rank, int emptied);
     bool IsSquareAttackedByBlackPieceWithout(int file, int rank, int emptied);
@@ -539,7 +561,6 @@ public:
     // 64 squares, then the count.
     void ListWinnableBlackOfficers(uint8_t* out);
     void ListWinnableWhiteOfficers(uint8_t* out);
-    bool FindWhitePieceCoveringSquare(int file, int rank, uint8_t* out) const;
     bool SearchWhiteMovesVariant2(int square, uint8_t mode);
     uint8_t ListWhitePiecesCoveredBy(int square, uint8_t* out) const;
     bool IsGuardedQueenConfined(int square);
