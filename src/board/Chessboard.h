@@ -371,6 +371,32 @@ public:
     // list's 23.
     void CollectSquaresAttackedByPiece(int square, struct TSquareList& list) const;
 
+    // Safe checks: a check that Black cannot meet by taking the checking man.
+    // A man on s survives at once: the black king cannot take it (too far,
+    // or s covered once the king has left) and, unless Black must answer
+    // another check, no black man can take it.
+    bool IsSquareSafeFromBlack(int s);
+    // After White's checking move (Black to move): Black can take the man
+    // that moved, en passant included.
+    bool CanBlackTakeCheckingMan();
+    // The line brings back a position two or more full moves up with the
+    // same side to move, whose plies are neither 0 nor above the horizon.
+    bool RepeatsEarlierPositionWithin(uint16_t horizon) const;
+    // The probes make each checking move on the child slot; a move that
+    // repeats a position within the horizon (0: no such rule) is passed
+    // over.  With Black to move they ask after a Black pass (without the
+    // repetition rule); Black in check cannot pass: false.
+    bool CanWhitePieceGiveSafeCheck(int square, uint16_t horizon);
+    bool CanWhiteGiveSafeCheck(uint16_t horizon);
+    bool SearchWhiteMovesVariant2(int square, uint8_t mode);
+    // The coarse form that makes no move: the legal checks of the man, each
+    // judged on the unchanged node with the man lifted, as if the man itself
+    // checked; no en passant, no repetition rule.
+    bool CanWhitePieceGiveSafeCheckStatic(int square);
+    // Adds the squares of White's officers that pass the static probe and
+    // are not listed yet; the new count.
+    uint8_t CollectSafeCheckingPieces(struct TSquareList& list);
+
     // Ray, neighbour and exchange tests.
     bool IsSquareAttackedByBlackWithout(int file, int rank, int emptied);
     bool IsSquareAttackedByBlackPieceWithout(int file, int rank, int emptied);
@@ -561,7 +587,6 @@ public:
     // 64 squares, then the count.
     void ListWinnableBlackOfficers(uint8_t* out);
     void ListWinnableWhiteOfficers(uint8_t* out);
-    bool SearchWhiteMovesVariant2(int square, uint8_t mode);
     uint8_t ListWhitePiecesCoveredBy(int square, uint8_t* out) const;
     bool IsGuardedQueenConfined(int square);
     bool IsGuardedRookConfined(int square);
