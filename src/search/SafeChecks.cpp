@@ -3,10 +3,12 @@
 #include "board/Chessboard.h"
 #include "search/Repetition.h"
 
-bool CanWhitePieceGiveSafeCheck(TChessboard &node, int square) {
-  return node.CanWhitePieceGiveSafeCheck(square, RepetitionHorizon(node));
+bool CanWhitePieceGiveSafeCheck(TChessboard& node, int square)
+{
+    return node.CanWhitePieceGiveSafeCheck(square, RepetitionHorizon(node));
 }
 
-bool CanWhiteGiveSafeCheck(TChessboard &node) {
-  return node.CanWhiteGiveSafeCheck(RepetitionHorizon(node));
+bool CanWhiteGiveSafeCheck(TChessboard& node)
+{
+    return node.CanWhiteGiveSafeCheck(RepetitionHorizon(node));
 }

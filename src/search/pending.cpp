@@ -6,10 +6,13 @@
 
 #include "board/Chessboard.h"
 #include "search/ExhaustiveMateSearch.h"
+#include "search/ForcedMateCandidates.h"
 #include "search/MateSearch.h"
 #include "search/MovesLogger.h"
 #include "search/NodeTests.h"
+#include "search/Preselection.h"
 #include "search/QuickerMates.h"
+#include "search/ReplyOrdering.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "search/ShortSolvers.h"
@@ -17,6 +20,12 @@
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 bool TryEnableSingleQueenMate(TChessboard&) { return false; }
 int OrderMovesQuick(TChessboard&, uint8_t count, TMove*) { return count; }
+int OrderMovesByHeuristics(TChessboard&, uint8_t count, TMove*) { return count; }
+// Nothing preselected or proved: the list stays as it is.
+uint8_t PreselectWhiteMoves(TChessboard&, uint8_t count, TMove*, uint8_t* pMate, uint8_t*, uint8_t, void*) { return *pMate = 0, count; }
+// White's checks, which every forced-mate kind admits: a sub-search over them
+// finds fewer mates than over the kind's own candidates, never a false one.
+uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t, TMove* out, bool) { return node.GenerateWhiteCheckingMoves(out); }
 
 template <int kBound>
 uint8_t LookForQuickerMate(TChessboard& node) { return MatesWithinPlies(node, kBound) ? 1 : 0; }
@@ -25,6 +34,8 @@ template uint8_t LookForQuickerMate<5>(TChessboard&);
 template uint8_t LookForQuickerMate<9>(TChessboard&);
 template uint8_t LookForQuickerMate<13>(TChessboard&);
 template uint8_t LookForQuickerMate<15>(TChessboard&);
+template uint8_t LookForQuickerMate<7>(TChessboard&);
+template uint8_t LookForQuickerMate<11>(TChessboard&);
 
 int8_t FindMate(TChessboard& node, char)
 {
