@@ -396,6 +396,21 @@ public:
     // Adds the squares of White's officers that pass the static probe and
     // are not listed yet; the new count.
     uint8_t CollectSafeCheckingPieces(struct TSquareList& list);
+    // A white pawn of the seventh rank can promote (push, or capture of a
+    // black man; in check only by taking the checker) without the new piece
+    // being taken at once and without exposing the white king; a capture
+    // square Black holds once counts when a second white pawn retakes.
+    bool CanSeventhRankPawnPromoteSafely(int pawnSquare);
+    // Some white pawn can, taken in square order.
+    bool HasSafeWhitePromotion();
+    // No Black pass (pass bits 0) and no castling right of either side.
+    bool HasNoCastlingOrPassRights() const;
+    // The entry of the square in the node's guarded-figure list, or 255.
+    uint8_t FindGuardedFigureIndex(int square) const;
+    // The black pawn on the square (any content without bRequirePawn) can
+    // never move: not into an empty square below that is not stuck itself,
+    // nor by taking a white man diagonally below.  Never on the first rank.
+    bool IsBlackPawnStuck(int square, bool bRequirePawn) const;
 
     // Ray, neighbour and exchange tests.
     bool IsSquareAttackedByBlackWithout(int file, int rank, int emptied);
@@ -692,6 +707,10 @@ public:
     uint8_t CountBlackPawnsNearBlackKing() const;
     uint8_t GetSquareBetweenKings() const;
     uint8_t CountImmobileWhitePieces() const;
+    // The black man on (file, rank) can be taken for good by White (the
+    // square next to the white king and undefended, or White's capture
+    // analysis wins it).
+    bool TestWhiteKingNeighbourhoodForSquare(int file, int rank);
 
 private:
     template <bool kWhite>

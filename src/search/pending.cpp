@@ -16,6 +16,7 @@
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "search/ShortSolvers.h"
+#include "search/TrialServices.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 bool TryEnableSingleQueenMate(TChessboard&) { return false; }
@@ -79,3 +80,27 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
 
 // The mask as a number until the switches have their descriptions.
 std::string GetHeuristicsDescription(const TChessboard& node, int) { return node.m_specialHeuristics ? std::to_string(node.m_specialHeuristics) : "none"; }
+
+// The move trial's services: nothing doubtful, no threat, no pattern, no
+// extra depth, no table, no marked position.
+int8_t TestPositionByHeuristics(TChessboard&, uint8_t) { return 0; }
+uint8_t CollectWhiteKingZone(TChessboard&) { return 0; }
+uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
+void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
+uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
+uint8_t TestBlackRepliesOnPlySlot(TChessboard&) { return 2; }
+bool IsLastMovedPieceHanging(TChessboard&) { return false; }
+bool SearchWhiteMovesVariant(TChessboard& node) { return FindMateInOne(node); }
+bool SolveShortWithRegister(TChessboard& node) { return FindMateInTwo(node); }
+bool TestBlackKingCaptureOnEdge(TChessboard&, int, int) { return false; }
+bool IsGuardedBlockadeKept(TChessboard&) { return false; }
+uint8_t CountBishopLineTests(TChessboard&) { return 0; }
+int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
+bool CanBlackAnswerOnSquare(TChessboard&, int, int) { return true; }
+bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
+bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
+bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
+bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
+bool CanWhitePawnPromoteOnNextMove(TChessboard&) { return false; }
+bool IsMarkedPosition(TChessboard&) { return false; }
+int16_t LookupPrecalculatedMateLength(TChessboard&) { return -1; }
