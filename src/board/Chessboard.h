@@ -366,6 +366,13 @@ public:
     bool CanBlackBishopCaptureOn(int file, int rank) const;
     bool CanBlackRookCaptureOn(int file, int rank) const;
     bool CanBlackQueenCaptureOn(int file, int rank) const;
+    // A man on the square masks a white slider aimed at the black king (the
+    // squares up to the king empty, the first man behind a matching slider).
+    bool DoesSquareMaskLinePieceOnBlackKing(int square) const;
+    // The white slider on the square aims at the black king through exactly
+    // one man that cannot take it along the line: a pin or a discovered
+    // check follows.
+    bool DoesLinePieceAimAtBlackKingThroughOne(int square) const;
     // The squares the man on `square` attacks, of either colour, without the
     // directions a pin against its own king forbids; each once, at most the
     // list's 23.
@@ -632,6 +639,11 @@ public:
     uint8_t GenerateWhiteBishopMovesVariant(int square, TMove* out) const;
     uint8_t GenerateWhiteKnightMovesVariant(int file, int rank, TMove* out) const;
     uint8_t GenerateWhitePawnCapturesOfChecker(int file, int rank, TMove* out) const;
+    // The captures of the white man on the square (at most 8): king steps
+    // onto black men, pawn captures (promotions, en passant; in check only of
+    // the checker), first black man on each ray of a bishop, rook or queen
+    // (rook rays first), knight jumps onto black men.  No pin test.
+    uint8_t GenerateCapturesOfWhitePiece(int square, TMove* out) const;
     // White's moves that end on the square (a reply to a check only when it
     // meets the check).
     uint8_t GenerateWhiteMovesOntoSquare(int square, TMove* out) const;
