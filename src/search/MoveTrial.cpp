@@ -355,6 +355,15 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
     if (IsRoot(N))
         n = C.FilterLegalBlackMoves(replies, static_cast<uint8_t>(n));
 
+    // One ply: Black's replies cannot be made within the search; each legal
+    // one is a defence.
+    if (r < 2) {
+        const int legal = C.FilterLegalBlackMoves(replies, static_cast<uint8_t>(n));
+        T.m_nLegalReplies = static_cast<uint8_t>(legal);
+        T.m_bMate = legal == 0 && C.m_blackKingChecker != NO_CHECK;
+        return static_cast<uint16_t>(legal);
+    }
+
     // 9. The trial depth.
     const uint16_t cPlies = C.m_shPliesLeft;
     const bool captured = !pass && N.m_squares[t] != EMPTY;
@@ -469,7 +478,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
             }
         }
 
-        if (!refuted && r >= 3) { // with fewer plies no reply can be searched: each is a defence
+        if (!refuted) {
             // A deeper search after some replies.
             uint8_t dd = d;
             if (r > 16 && (tempoChild || tempoParent) && !state.m_bQuickerMateMode &&

@@ -129,6 +129,8 @@ bool IsDeferredReplyAnswered(TChessboard& C, const TMove& reply)
 template <TSolver kSolver>
 bool SolveShortWithRegister(TChessboard& N)
 {
+    if (N.m_shPliesLeft < 3)
+        return FindMateInOne(N);
     TMove moves[MOVE_LIST_SIZE];
     const int n = short_solvers::GenerateWhiteMoves(N, moves);
     for (int i = 0; i < n; ++i) {

@@ -79,6 +79,15 @@ TEST(MoveTrial, MateAndStalemate)
     EXPECT_EQ(T.m_nLegalReplies, 0);
 }
 
+TEST(MoveTrial, OnePlyLeftCountsTheLegalReplies)
+{
+    TSearchRoot mate("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1);
+    TMoveTrial T;
+    EXPECT_EQ(Trial<TTrialVariant::B>(mate.Root(), "a1a8", T), 0);
+    EXPECT_TRUE(T.m_bMate);
+    EXPECT_EQ(Trial<TTrialVariant::A>(mate.Root(), "a1a7", T), 8) << "Kf8, Kh8 and six pawn moves";
+}
+
 TEST(MoveTrial, RepetitionOnlyInTheModesThatAskForIt)
 {
     TSearchProblem problem;

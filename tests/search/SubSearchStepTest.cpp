@@ -31,6 +31,10 @@ bool MatesByChecksWithin(TChessboard& node, int n)
         TMove made = m;
         if (!child.MakeWhiteMove(made) || child.m_blackKingChecker == NO_CHECK)
             continue;
+        if (!child.CanBlackEscapeCheck())
+            return true;
+        if (n == 1)
+            continue;
         bool all = true;
         bool any = false;
         for (const TMove& reply : MovesAcceptedByMaker(child)) {
@@ -45,7 +49,7 @@ bool MatesByChecksWithin(TChessboard& node, int n)
                 break;
             }
         }
-        if (all && (any || !child.CanBlackEscapeCheck()))
+        if (all && any)
             return true;
     }
     return false;
