@@ -202,3 +202,35 @@ TEST(MoveTrial, RefutesEveryReplyOnlyForMatingKeys)
     EXPECT_GT(keysRefuted, 20);
     EXPECT_GT(moves, 1000);
 }
+
+TEST(MoveTrial, KeysAreNeverRefutedOutright)
+{
+    // The mating key of every corpus position, tried at its root in every
+    // variant: playable, no repetition, no reply that escapes or draws.
+    int keys = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        TSearchRoot position(e.m_fen, std::max(3, 2 * e.m_nMoves - 1));
+        TChessboard& root = position.Root();
+        for (const std::string& key : e.m_keys) {
+            const TMove m = MoveOf(key);
+            for (uint16_t s : AllVariants(root, m))
+                EXPECT_LT(s, TRIAL_DRAWING_OFFSET) << e.m_fen << " " << key;
+            ++keys;
+        }
+    }
+    EXPECT_GT(keys, 100);
+}
+
+TEST(MoveTrial, CodesInEveryVariant)
+{
+    TSearchRoot checked("7k/8/8/8/8/8/8/K6r w - - 0 1", 7);
+    TSearchRoot mate("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 7);
+    TSearchRoot escape("8/8/8/8/8/6k1/8/K6B w - - 0 1", 9);
+    const TMove pass = MakeMove(0, 0);
+    for (uint16_t s : AllVariants(checked.Root(), pass))
+        EXPECT_EQ(s, TRIAL_UNPLAYABLE);
+    for (uint16_t s : AllVariants(mate.Root(), MoveOf("a1a8")))
+        EXPECT_EQ(s, 0);
+    for (uint16_t s : AllVariants(escape.Root(), MoveOf("h1h2")))
+        EXPECT_GE(s, TRIAL_ESCAPE_OFFSET);
+}

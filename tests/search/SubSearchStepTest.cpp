@@ -226,3 +226,23 @@ TEST(ForcingChecks, SingleDefenceCounts)
     EXPECT_EQ(reply.m_from, SquareOf("d7"));
     EXPECT_EQ(reply.m_to, SquareOf("f8"));
 }
+
+TEST(SubSearchStepLong, FindsTheMatesByChecksOfTheMatesInFour)
+{
+    int byChecks = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 4)
+            continue;
+        TProblemRoot root(e.m_fen, 4, 21);
+        TChessboard& node = root.Root();
+        const uint8_t answer = SubSearchStep<2>(node, 4);
+        if (answer)
+            EXPECT_TRUE(OracleMatesWithin(node, 4)) << e.m_fen;
+        if (MatesByChecksWithin(node, 4)) {
+            ++byChecks;
+            EXPECT_EQ(answer, 1) << e.m_fen << ": a mate by checks alone";
+        }
+        EXPECT_EQ(SubSearchStep<2>(node, 3), 0) << e.m_fen << ": no mate shorter than the shortest";
+    }
+    EXPECT_GT(byChecks, 0);
+}
