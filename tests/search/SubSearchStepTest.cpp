@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "ShortTestSupport.h"
 #include "registers/ProblemRegisters.h"
@@ -245,4 +248,45 @@ TEST(SubSearchStepLong, FindsTheMatesByChecksOfTheMatesInFour)
         EXPECT_EQ(SubSearchStep<2>(node, 3), 0) << e.m_fen << ": no mate shorter than the shortest";
     }
     EXPECT_GT(byChecks, 0);
+}
+
+namespace {
+
+// A mate in three from the corpus that the step proves in its own loop.
+std::string LoopingMateInThree()
+{
+    for (const auto& e : short_test::LoadCorpus())
+        if (e.m_nMoves == 3) {
+            TProblemRoot probe(e.m_fen, 3, 21);
+            if (SubSearchStep<2>(probe.Root(), 3))
+                return e.m_fen;
+        }
+    return {};
+}
+
+} // namespace
+
+TEST(SubSearchControl, PauseSleepsUntilResumedOrStopped)
+{
+    const std::string fen = LoopingMateInThree();
+    ASSERT_FALSE(fen.empty());
+    for (bool resume : {true, false}) {
+        TProblemRoot root(fen, 3, 21);
+        ASSERT_TRUE(root.problem->SetCommand(CMD_PAUSE, ALL_WORKERS));
+        std::atomic<int> result{-1};
+        std::thread worker([&] { result.store(SubSearchStep<2>(root.Root(), 3)); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_EQ(result.load(), -1) << "paused";
+        if (resume)
+            root.problem->SetCommand(CMD_RUN, ALL_WORKERS);
+        else
+            root.problem->Cancel();
+        worker.join();
+        EXPECT_EQ(result.load(), resume ? 1 : 0);
+        if (!resume) {
+            TPassMarkerGuard marker(root.Root());
+            EXPECT_EQ(MateDepth(root.problem->m_TempRegister->GetDepthWord(root.Root().m_squares)), 0)
+                << "a stopped step stores no mate";
+        }
+    }
 }
