@@ -2,6 +2,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "search/BlackKingFreeSquares.h"
 #include "search/ShortSolvers.h"
 
 namespace {
@@ -42,12 +43,24 @@ bool FindMateInTwoByPatterns(TChessboard& node)
         }
         return false;
     }
+    // With little material the black king's free squares may show that no
+    // direct check of an officer (or of any man) can do it.
+    TFlightSquares flights;
+    const TScope scope = ScopeOfDirectChecks(node, flights);
+    if (scope == TScope::NoMate)
+        return false;
     // Every check: a mate at once, or (with plies to spare) a check after
     // which every reply allows a mate in one.
     const int n = node.GenerateWhiteCheckingMoves(moves);
-    for (int i = 0; i < n; ++i)
-        if (TryMatingCheckWithKind(node, moves[i].m_from, moves[i].m_to, moves[i].m_flags))
+    const int king = node.BlackKingSquare();
+    for (int i = 0; i < n; ++i) {
+        const TMove& m = moves[i];
+        if (scope == TScope::PawnsOnly && node.m_squares[m.m_from] != WHITE_PAWN &&
+            !board_scratch::DoesMoveUncover(node.m_squares, king, m.m_from, m.m_to, COLOR_WHITE))
+            continue;
+        if (TryMatingCheckWithKind(node, m.m_from, m.m_to, m.m_flags))
             return true;
+    }
     if (node.m_shPliesLeft <= 1)
         return false;
     // Captures that unmask or aim a line piece at the king.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -162,6 +163,19 @@ int CheckSolversOnCorpus(int minMoves, int maxMoves)
 }
 
 } // namespace
+
+TEST(PatternMates, LittleMaterialAndAFreeKingEndsAtOnce)
+{
+    // King and pawns only, the black king in the middle with free squares:
+    // false before any move is made (the child slot is not written).
+    TSearchRoot position("8/8/3k4/8/8/3P4/8/K7 w - - 0 1", 3);
+    TChessboard& root = position.Root();
+    TChessboard& slot = root.m_pContext->Slot(root.m_shPliesLeft);
+    std::memset(&slot, 0x5A, sizeof slot);
+    EXPECT_FALSE(FindMateInTwoByPatterns(root));
+    for (size_t i = 0; i < sizeof slot; ++i)
+        ASSERT_EQ(reinterpret_cast<const uint8_t*>(&slot)[i], 0x5A);
+}
 
 TEST(ShortRegisterSolvers, AgreeWithTheOracleOnMatesInOneAndTwo)
 {
