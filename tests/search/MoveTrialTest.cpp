@@ -234,3 +234,27 @@ TEST(MoveTrial, CodesInEveryVariant)
     for (uint16_t s : AllVariants(escape.Root(), MoveOf("h1h2")))
         EXPECT_GE(s, TRIAL_ESCAPE_OFFSET);
 }
+
+TEST(MoveTrial, RepeatingMoveAndDrawingReplyInEveryVariant)
+{
+    TSearchProblem problem;
+    problem.m_wPlies = 21;
+    TSearchRoot position("7k/8/8/8/8/8/8/K5N1 w - - 0 1", 21);
+    position.Root().m_pProblem = &problem;
+    TChessboard* node = &position.Root();
+    for (const char* m : {"g1f3", "h8g8"})
+        node = PlayMove(*node, m);
+    ASSERT_NE(node, nullptr);
+    // Nf3-g1 lets Black bring back the root position with Kg8-h8.
+    for (uint16_t s : AllVariants(*node, MoveOf("f3g1"))) {
+        EXPECT_GE(s, TRIAL_DRAWING_OFFSET);
+        EXPECT_LT(s, TRIAL_ESCAPE_OFFSET);
+    }
+    // Two more plies and the trial move itself repeats: 127 in the repeating modes.
+    for (const char* m : {"f3g1", "g8h8"})
+        node = PlayMove(*node, m);
+    ASSERT_NE(node, nullptr);
+    node->m_passState = 2;
+    for (uint16_t s : AllVariants(*node, MoveOf("g1f3")))
+        EXPECT_EQ(s, TRIAL_REPEATS);
+}
