@@ -6,6 +6,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
+#include "endgame/GlobalRegisterManager.h"
 #include "registers/TemporaryRegister.h"
 #include "search/ForcingChecks.h"
 #include "search/MateSearch.h"
@@ -445,7 +446,9 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
         // Precalculated tables.
         if ((G.m_nodeFlags & NF_PRECALCULATED) && !(problem && (problem->m_nOptions & OPT_NOGLOBREG)) &&
             G.HasNoCastlingOrPassRights()) {
-            const int16_t v = LookupPrecalculatedMateLength(G);
+            int16_t v = -1;
+            if (TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(G))
+                v = table->IsMateByIndex(G);
             if (v == 0 || v > static_cast<int16_t>(r)) {
                 T.m_bEscapes = 1;
                 return static_cast<uint16_t>(result + TRIAL_ESCAPE_OFFSET);

@@ -45,6 +45,3 @@ bool IsBlackMinorPieceAnchored(TChessboard& node);
 bool CanWhitePawnPromoteOnNextMove(TChessboard& node);
 // The problem's set of positions marked by the root preparation holds the node.
 bool IsMarkedPosition(TChessboard& node);
-// The precalculated table's mate length of the node's position in plies: 0 no
-// mate, -1 unknown (no table, or none stored).
-int16_t LookupPrecalculatedMateLength(TChessboard& node);

@@ -82,7 +82,7 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
 std::string GetHeuristicsDescription(const TChessboard& node, int) { return node.m_specialHeuristics ? std::to_string(node.m_specialHeuristics) : "none"; }
 
 // The move trial's services: nothing doubtful, no threat, no pattern, no
-// extra depth, no table, no marked position.
+// extra depth, no marked position.
 int8_t TestPositionByHeuristics(TChessboard&, uint8_t) { return 0; }
 uint8_t CollectWhiteKingZone(TChessboard&) { return 0; }
 uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
@@ -103,4 +103,3 @@ bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
 bool CanWhitePawnPromoteOnNextMove(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
-int16_t LookupPrecalculatedMateLength(TChessboard&) { return -1; }
