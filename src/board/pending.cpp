@@ -28,3 +28,5 @@ void TChessboard::ListWinnableWhiteOfficers(uint8_t* out) { out[64] = 0; }
 uint8_t TChessboard::TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const { return ListBlackPiecesAttackingSquareDeep(file, rank, out); }
 // Every black man is taken to reach the key line.
 bool TChessboard::TestPieceAgainstKeyLine(int, int) { return true; }
+// No black man is taken to be won next to the white king.
+bool TChessboard::TestWhiteKingNeighbourhoodForSquare(int, int) { return false; }

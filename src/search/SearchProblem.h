@@ -68,6 +68,8 @@ public:
     TOpaqueOwner<TAggregatedTemporaryChessboardRegister> m_TempRegister;
     std::atomic<uint8_t> m_bDefenceAnalysis{0};
     std::atomic<uint8_t> m_bPrecalcMode{0};
+    std::atomic<uint8_t> m_bRepetitionTest{0}; // every move trial tests its move for repetition
+    std::atomic<uint8_t> m_bTrialDepthCap{0};  // no reply of a move trial searched deeper than 3 plies
     std::atomic<uint8_t> m_bSuppressProgress{0};
     int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
 

@@ -94,6 +94,8 @@ uint8_t LookUpResult(TChessboard& node, uint16_t mateLimit, uint16_t noMateDepth
     if (!pRegister || node.m_shPliesAtRoot <= 9 || !node.IsRegisterKeyComplete())
         return 255;
     TPassMarkerGuard marker(node);
+    if (!marker.IsKeyComplete())
+        return 255;
     const TRegisterDepthWord word = pRegister->GetDepthWord(node.m_squares);
     if (!word)
         return 255;
@@ -120,7 +122,8 @@ void StoreResult(TChessboard& node, uint16_t plies, bool bMate)
     if (state.m_nAbortLevel.Get() > 1 || state.m_nSuppressRegisterStore.Get() || !node.IsRegisterKeyComplete())
         return;
     TPassMarkerGuard marker(node);
-    pRegister->Store(plies, node, bMate);
+    if (marker.IsKeyComplete())
+        pRegister->Store(plies, node, bMate);
 }
 
 } // namespace short_solvers

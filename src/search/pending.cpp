@@ -6,17 +6,27 @@
 
 #include "board/Chessboard.h"
 #include "search/ExhaustiveMateSearch.h"
+#include "search/ForcedMateCandidates.h"
 #include "search/MateSearch.h"
 #include "search/MovesLogger.h"
 #include "search/NodeTests.h"
+#include "search/Preselection.h"
 #include "search/QuickerMates.h"
+#include "search/ReplyOrdering.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "search/ShortSolvers.h"
+#include "search/TrialServices.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 bool TryEnableSingleQueenMate(TChessboard&) { return false; }
 int OrderMovesQuick(TChessboard&, uint8_t count, TMove*) { return count; }
+int OrderMovesByHeuristics(TChessboard&, uint8_t count, TMove*) { return count; }
+// Nothing preselected or proved: the list stays as it is.
+uint8_t PreselectWhiteMoves(TChessboard&, uint8_t count, TMove*, uint8_t* pMate, uint8_t*, uint8_t, void*) { return *pMate = 0, count; }
+// White's checks, which every forced-mate kind admits: a sub-search over them
+// finds fewer mates than over the kind's own candidates, never a false one.
+uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t, TMove* out, bool) { return node.GenerateWhiteCheckingMoves(out); }
 
 template <int kBound>
 uint8_t LookForQuickerMate(TChessboard& node) { return MatesWithinPlies(node, kBound) ? 1 : 0; }
@@ -25,6 +35,8 @@ template uint8_t LookForQuickerMate<5>(TChessboard&);
 template uint8_t LookForQuickerMate<9>(TChessboard&);
 template uint8_t LookForQuickerMate<13>(TChessboard&);
 template uint8_t LookForQuickerMate<15>(TChessboard&);
+template uint8_t LookForQuickerMate<7>(TChessboard&);
+template uint8_t LookForQuickerMate<11>(TChessboard&);
 
 int8_t FindMate(TChessboard& node, char)
 {
@@ -68,3 +80,26 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
 
 // The mask as a number until the switches have their descriptions.
 std::string GetHeuristicsDescription(const TChessboard& node, int) { return node.m_specialHeuristics ? std::to_string(node.m_specialHeuristics) : "none"; }
+
+// The move trial's services: nothing doubtful, no threat, no pattern, no
+// extra depth, no marked position.
+int8_t TestPositionByHeuristics(TChessboard&, uint8_t) { return 0; }
+uint8_t CollectWhiteKingZone(TChessboard&) { return 0; }
+uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
+void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
+uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
+uint8_t TestBlackRepliesOnPlySlot(TChessboard&) { return 2; }
+bool IsLastMovedPieceHanging(TChessboard&) { return false; }
+bool SearchWhiteMovesVariant(TChessboard& node) { return FindMateInOne(node); }
+bool SolveShortWithRegister(TChessboard& node) { return FindMateInTwo(node); }
+bool TestBlackKingCaptureOnEdge(TChessboard&, int, int) { return false; }
+bool IsGuardedBlockadeKept(TChessboard&) { return false; }
+uint8_t CountBishopLineTests(TChessboard&) { return 0; }
+int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
+bool CanBlackAnswerOnSquare(TChessboard&, int, int) { return true; }
+bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
+bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
+bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
+bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
+bool CanWhitePawnPromoteOnNextMove(TChessboard&) { return false; }
+bool IsMarkedPosition(TChessboard&) { return false; }
