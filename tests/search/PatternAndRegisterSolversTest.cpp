@@ -171,7 +171,7 @@ TEST(PatternMates, LittleMaterialAndAFreeKingEndsAtOnce)
     TSearchRoot position("8/8/3k4/8/8/3P4/8/K7 w - - 0 1", 3);
     TChessboard& root = position.Root();
     TChessboard& slot = root.m_pContext->Slot(root.m_shPliesLeft);
-    std::memset(&slot, 0x5A, sizeof slot);
+    std::memset(static_cast<void*>(&slot), 0x5A, sizeof slot);
     EXPECT_FALSE(FindMateInTwoByPatterns(root));
     for (size_t i = 0; i < sizeof slot; ++i)
         ASSERT_EQ(reinterpret_cast<const uint8_t*>(&slot)[i], 0x5A);

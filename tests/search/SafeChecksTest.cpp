@@ -166,10 +166,11 @@ TEST(SafeChecks, AgreeWithTheMakersOnRandomNodes)
                 ++nodes;
                 ASSERT_EQ(Unchanged(node, [&] { return node.CanWhiteGiveSafeCheck(0); }), BruteSafeCheck(node, -1));
                 for (int s = 0; s < 64; ++s)
-                    if (node.m_squares[s] & COLOR_WHITE)
+                    if (node.m_squares[s] & COLOR_WHITE) {
                         ASSERT_EQ(Unchanged(node, [&] { return node.CanWhitePieceGiveSafeCheck(s, 0); }),
                                   BruteSafeCheck(node, s))
                             << "man on " << s;
+                    }
             },
             short_test::NewSearchStack);
     }

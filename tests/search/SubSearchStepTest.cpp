@@ -92,8 +92,9 @@ TEST(SubSearchStep, AgreesWithTheOracleOnTheCorpus)
             Unchanged(node, [&] { return SubSearchStep<2>(node, static_cast<uint16_t>(e.m_nMoves)); });
         checkMates += byChecks;
         found += answer;
-        if (byChecks)
+        if (byChecks) {
             EXPECT_EQ(answer, 1) << e.m_fen << ": a mate by checks alone";
+        }
         // The shorter bound: no mate the oracle refutes.
         if (SubSearchStep<2>(node, static_cast<uint16_t>(e.m_nMoves - 1)))
             ADD_FAILURE() << e.m_fen << ": a mate one move shorter than the shortest";
@@ -188,8 +189,9 @@ TEST(ForcingChecks, FindsOnlyRealMates)
         TChessboard& node = position.Root();
         const bool forced = Unchanged(node, [&] { return FindMateByForcingChecks(node, 255); });
         found += forced;
-        if (forced)
+        if (forced) {
             EXPECT_TRUE(OracleMatesWithin(node, n)) << e.m_fen;
+        }
         if (e.m_nMoves == 1 && MatesByChecksWithin(node, 1)) {
             ++byChecks;
             EXPECT_TRUE(forced) << e.m_fen << ": a mate in one by check";
@@ -239,8 +241,9 @@ TEST(SubSearchStepLong, FindsTheMatesByChecksOfTheMatesInFour)
         TProblemRoot root(e.m_fen, 4, 21);
         TChessboard& node = root.Root();
         const uint8_t answer = SubSearchStep<2>(node, 4);
-        if (answer)
+        if (answer) {
             EXPECT_TRUE(OracleMatesWithin(node, 4)) << e.m_fen;
+        }
         if (MatesByChecksWithin(node, 4)) {
             ++byChecks;
             EXPECT_EQ(answer, 1) << e.m_fen << ": a mate by checks alone";
