@@ -130,8 +130,6 @@ public:
     std::atomic<uint64_t> m_nDatabaseHits{0};
     std::map<std::string, TVariant> m_Variants;
     uint8_t m_bThreadProposalMade = 0;
-    uint8_t m_byKeyLineFile = 255;
-    uint16_t m_wKeyDiagonal = 0xFFFF;
     TOpaqueOwner<TChessboardRegister> m_Register;
     std::set<TPositionAtPlies> m_PositionsAfterReply;
     int32_t m_nThreadPriority = -1;
@@ -155,8 +153,6 @@ public:
     TSortIndications m_SortIndications;
     TSortIndications m_PredefinedSortIndications;
     uint64_t m_nSolveStartTick = 0;
-    uint64_t m_nPassStartTick = 0;
-    uint64_t m_RelaxationTicks[64] = {}; // entry k: relaxation step k, counted from 1
     TFoundMoveCallback m_pfnFoundMove = nullptr;
     TFoundMoveCallback m_pfnFoundRefutation = nullptr;
     TBusyCallback m_pfnBusy = nullptr;

@@ -70,6 +70,21 @@ public:
     std::atomic<uint8_t> m_bPrecalcMode{0};
     std::atomic<uint8_t> m_bSuppressProgress{0};
     int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
+    // SH_KEYLINE's file and SH_KEYDIAGONAL's squares (low byte first, high byte second).
+    uint8_t m_byKeyLineFile = 255;
+    uint16_t m_wKeyDiagonal = 0xFFFF;
+    // The time rule of the relaxation between passes: the tick at the start of
+    // the passes, the epoch before which tick entries are stale, and the tick at
+    // which each relaxation number 1 to 64 was first reached (entry 0 unused).
+    // Entries are written under a program-wide guard and read without one.
+    uint64_t m_nPassStartTick = 0;
+    uint64_t m_nRelaxEpochTick = 0;
+    static constexpr int RELAXATION_TICK_ENTRIES = 65;
+    std::atomic<uint64_t> m_RelaxationTicks[RELAXATION_TICK_ENTRIES] = {};
+    // Moves the key-structure analysis restricts the root to, and those the
+    // main search is to try (ordered by from, to and promotion kind).
+    std::set<TMove, TMoveLess> m_setRestrictedMoves;
+    std::set<TMove, TMoveLess> m_setMainSearchMoves;
 
     TSearchProblem() = default;
     TSearchProblem(const TSearchProblem&) = delete;

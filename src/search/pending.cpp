@@ -65,6 +65,3 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
     TMove moves[64];
     return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(square, moves)) > 0;
 }
-
-// The mask as a number until the switches have their descriptions.
-std::string GetHeuristicsDescription(const TChessboard& node, int) { return node.m_specialHeuristics ? std::to_string(node.m_specialHeuristics) : "none"; }
