@@ -3,15 +3,12 @@
 // kept alive, nothing proved.
 
 #include "board/Chessboard.h"
+#include "board/PawnPromotionThreat.h"
 #include "board/SquareList.h"
 
 // White is taken to keep guarding the square, so no king move counts as
 // releasing a pawn.
 bool TChessboard::ScoreDefenceSquares(int, int, uint8_t) { return true; }
-// No guarded queen, rook or bishop is taken to be shut in.
-bool TChessboard::IsGuardedQueenConfined(int) { return false; }
-bool TChessboard::IsGuardedRookConfined(int) { return false; }
-bool TChessboard::IsGuardedBishopConfined(int) { return false; }
 // The rook-pawn fortress is taken as breakable, so nothing is cut for it.
 bool TChessboard::HasBlackPawnPlayNearRookPawn(int) const { return true; }
 // Black is not taken to be blocked: the probe goes on to its cheap look-up.
@@ -28,3 +25,6 @@ void TChessboard::ListWinnableWhiteOfficers(uint8_t* out) { out[64] = 0; }
 uint8_t TChessboard::TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const { return ListBlackPiecesAttackingSquareDeep(file, rank, out); }
 // Every black man is taken to reach the key line.
 bool TChessboard::TestPieceAgainstKeyLine(int, int) { return true; }
+// No seventh-rank pawn is taken to be unstoppable: no promotion threat is
+// claimed on the strength of it.
+bool AnyWhitePawnSatisfies(const TChessboard&) { return false; }
