@@ -3,6 +3,7 @@
 // kept alive, nothing proved.
 
 #include "board/Chessboard.h"
+#include "board/CapturePredicates.h"
 #include "board/PawnPromotionThreat.h"
 #include "board/SquareList.h"
 
@@ -28,3 +29,6 @@ bool TChessboard::TestPieceAgainstKeyLine(int, int) { return true; }
 // No seventh-rank pawn is taken to be unstoppable: no promotion threat is
 // claimed on the strength of it.
 bool AnyWhitePawnSatisfies(const TChessboard&) { return false; }
+// White is not taken to win the piece, so the relocation probe asks its
+// plain short-mate question.
+bool TestWhiteKingNeighbourhoodForSquare(const TChessboard&, int) { return false; }
