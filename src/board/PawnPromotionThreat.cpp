@@ -15,8 +15,9 @@ inline int KingDistance(int f1, int r1, int f2, int r2)
     return df > dr ? df : dr;
 }
 
-// Evaluated with the moving pawn lifted: Black can contest the target T.
-bool IsTargetExposed(TChessboard& b, int tf, int tr)
+} // namespace
+
+bool IsSquareExposedToBlack(TChessboard& b, int tf, int tr)
 {
     const int t = MakeSquare(tf, tr);
     const int king = MakeSquare(b.m_blackKingFile, b.m_blackKingRank);
@@ -29,6 +30,11 @@ bool IsTargetExposed(TChessboard& b, int tf, int tr)
     uint8_t reacher[2];
     return b.FindBlackPieceReachingSquare(tf, tr, reacher);
 }
+
+namespace {
+
+// Evaluated with the moving pawn lifted: Black can contest the target.
+inline bool IsTargetExposed(TChessboard& b, int tf, int tr) { return IsSquareExposedToBlack(b, tf, tr); }
 
 // The pawn on (f, r) is pinned against its king and the move to (tf, tr)
 // leaves the pin line.

@@ -4,6 +4,7 @@
 
 #include "board/Chessboard.h"
 #include "board/CapturePredicates.h"
+#include "board/HeuristicQueries.h"
 #include "board/PawnPromotionThreat.h"
 #include "board/SquareList.h"
 
@@ -32,3 +33,34 @@ bool AnyWhitePawnSatisfies(const TChessboard&) { return false; }
 // White is not taken to win the piece, so the relocation probe asks its
 // plain short-mate question.
 bool TestWhiteKingNeighbourhoodForSquare(const TChessboard&, int) { return false; }
+
+// The heuristic queries not built yet: answers that choose and keep no
+// heuristic on their own strength (no forced-mate run, no strictness kept).
+bool IsBlackKingFullyBlocked(TChessboard&) { return false; }
+bool HasBlackKingTwoStepEscape(TChessboard&) { return true; }
+uint8_t CountBlackKingZoneReach(TChessboard&) { return 0; }
+uint8_t ListMobileBlackPieces(TChessboard&, uint8_t*) { return 0; }
+int8_t TestBlackLegalOnPlySlot(TChessboard&) { return 1; }
+bool TestBlackPawnsMobility(TChessboard&) { return true; }
+bool TestLoneQueenPawnPattern(TChessboard&) { return false; }
+uint16_t SumGuardedFigureValuesNear(TChessboard&, int) { return 0; }
+uint8_t ListBlackKingZoneSquares(TChessboard&, TSquareList*) { return 255; }
+uint8_t CountBlackFiguresNearBlackKing(TChessboard&) { return 255; }
+uint8_t ListBlackKingNeighbourSquares(TChessboard&, TSquareList*) { return 0; }
+uint8_t CountBlackKingEscapeLines(TChessboard&, TSquareList*) { return 255; }
+uint8_t ListPinnedWhitePieces(TChessboard&, uint8_t*) { return 0; }
+bool IsWhiteQueenLost(TChessboard&) { return false; }
+uint8_t IsRookAttackingBlackKingArea(TChessboard&, int) { return 1; }
+uint8_t CountUnanswerableBlackChecks(TChessboard&) { return 0; }
+bool AreKnightJumpsBlocked(TChessboard&, int) { return false; }
+bool TestSquareGuardPattern(TChessboard&, int) { return false; }
+uint8_t CountBlackPawnsOnFirstTwoRanks(TChessboard&) { return 0; }
+uint8_t CountWhitePiecesNextToBlackKing(TChessboard&) { return 255; }
+bool TestWhiteRooksAgainstBlackKing(TChessboard&) { return false; }
+bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
+uint8_t TestBlackPawnCentre(TChessboard&) { return 0; }
+bool TestLegalMovesRecursively(TChessboard&) { return true; }
+bool TestBlackRepliesRecursively(TChessboard&) { return false; }
+uint8_t EvaluateBlackPieceMobility(TChessboard&, int) { return 1; }
+uint8_t SearchWhiteMovesVariant(TChessboard&) { return 1; }
+uint8_t ListBlackPiecesReachingSquareExt(TChessboard&, int, int, uint8_t*) { return 0; }

@@ -7,6 +7,7 @@
 #include "board/Chessboard.h"
 #include "search/ExhaustiveMateSearch.h"
 #include "search/MateSearch.h"
+#include "search/MoveTrialQueries.h"
 #include "search/MovesLogger.h"
 #include "search/NodeTests.h"
 #include "search/QuickerMates.h"
@@ -65,3 +66,10 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
     TMove moves[64];
     return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(square, moves)) > 0;
 }
+
+// Move-trial services of the relaxation's tests: no sub-search succeeds, no
+// white man is counted mobile after a pass, every white pawn may still
+// promote (so no switch is kept alive for want of a promotion).
+bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
+uint8_t CountWhiteMobileFiguresAfterBlackPass(TChessboard&, uint8_t, uint8_t) { return 0; }
+bool CanWhitePawnPromote(TChessboard&, int) { return true; }

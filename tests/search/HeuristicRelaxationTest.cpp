@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "board/RelaxationPredicates.h"
+#include "board/SpecialHeuristics.h"
+#include "platform/ProgramDirectory.h"
+#include "platform/ProgramLog.h"
+#include "platform/TestTempDirectory.h"
+#include "search/ForcedMateSettings.h"
+#include "search/HeuristicRelaxation.h"
+#include "search/SearchProblem.h"
+#include "search/SearchRoot.h"
+#include "settings/Options.h"
+
+namespace {
+
+uint64_t g_now = 0;
+uint64_t FakeClock() { return g_now; }
+
+// A root with its solving state on a problem; logs go to a fresh folder.
+struct TRelaxFixture {
+    TSearchRoot position;
+    TSearchProblem problem;
+    TChessboard& node = position.Root();
+    TSolveState& st = SolveStateOf(node);
+
+    explicit TRelaxFixture(const char* fen, int plies = 21) : position(fen, plies)
+    {
+        node.m_pProblem = &problem;
+        node.m_passState = 1;
+    }
+    uint8_t Step() { return TryRelaxSpecialHeuristics(node); }
+    void SetMask(uint32_t mask)
+    {
+        node.m_specialHeuristics = mask;
+        node.m_heurParams = node.ComputeHeurParams();
+    }
+};
+
+// Runs in a fresh working and program directory, restoring both.
+class TLogFolder {
+public:
+    TLogFolder()
+    {
+        char cwd[4096];
+        m_cwd = getcwd(cwd, sizeof cwd) ? cwd : ".";
+        EXPECT_EQ(chdir(m_dir.Path().c_str()), 0);
+        platform::SetProgramDirectory(m_dir.Path());
+    }
+    ~TLogFolder()
+    {
+        platform::SetProgramDirectory({});
+        (void)chdir(m_cwd.c_str());
+        TryRelaxSpecialHeuristicsLog = false;
+    }
+    std::vector<std::string> Lines(const char* name) const
+    {
+        std::ifstream in(m_dir / name);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+private:
+    TTestTempDirectory m_dir;
+    std::string m_cwd;
+};
+
+// A forced-mate node at kind 3 that reaches the time rule: three white
+// pieces without a queen, nothing else to raise.
+void PrepareTimeRule(TRelaxFixture& f)
+{
+    f.st.m_nFFMKind = 3;
+    f.st.m_byFFMKindAtStart = 3;
+    f.st.m_byFFMRelaxLimit = 0;
+    f.st.m_chFFMWithOtherHeuristics = -1;
+    f.SetMask(SH_FINDFORCEDMATE | SH_AREKINGSNEAR);
+    f.problem.m_nPassStartTick = 10000;
+    f.problem.m_nRelaxEpochTick = 10000;
+}
+
+constexpr const char* kThreePieces = "8/8/8/3k4/8/8/8/RBNK4 w - - 0 1";
+
+} // namespace
+
+TEST(HeuristicRelaxation, LetRelaxOffAndBlackRootWithoutParent)
+{
+    TRelaxFixture f(kThreePieces);
+    f.SetMask(SH_KEEPKINGONTHEEDGE | SH_DONTLETFIGUREUNBLOCK);
+    f.st.m_bLetRelaxHeuristics = 0;
+    EXPECT_EQ(f.Step(), 0);
+    EXPECT_EQ(f.node.m_specialHeuristics, 0u);
+    EXPECT_EQ(f.node.m_heurParams, 0u);
+
+    TRelaxFixture black("8/8/8/3k4/8/8/8/RBNK4 b - - 0 1", 20);
+    black.SetMask(SH_KEEPKINGONTHEEDGE);
+    EXPECT_EQ(black.Step(), 0);
+    EXPECT_EQ(black.node.m_specialHeuristics, SH_KEEPKINGONTHEEDGE);
+}
+
+TEST(HeuristicRelaxation, TimeRuleAcceptsBelowOneSecondAndLogsNearTheLimit)
+{
+    TLogFolder folder;
+    SetRelaxationClock(FakeClock);
+    struct TCase {
+        uint64_t calcTime;
+        uint8_t result;
+        const char* logged; // nullptr: no line
+    };
+    const TCase cases[] = {
+        {799, 0xFF, nullptr},
+        {800, 0xFF, "calcTime=800 msec.; limit=1000 msec. (additional relaxation accepted)"},
+        {999, 0xFF, "calcTime=999 msec.; limit=1000 msec. (additional relaxation accepted)"},
+        {1000, 1, "calcTime=1000 msec.; limit=1000 msec. (additional relaxation refused)"},
+        {1200, 1, "calcTime=1200 msec.; limit=1000 msec. (additional relaxation refused)"},
+        {1201, 1, nullptr},
+    };
+    size_t lines = 0;
+    for (const TCase& c : cases) {
+        TRelaxFixture f(kThreePieces);
+        PrepareTimeRule(f);
+        g_now = 10000 + c.calcTime;
+        EXPECT_EQ(f.Step(), c.result) << c.calcTime;
+        EXPECT_EQ(f.problem.m_RelaxationTicks[1].load(), g_now);
+        if (c.result == 0xFF) {
+            EXPECT_EQ(f.st.m_nFFMKind, 4);
+        } else {
+            // Refused: the cycle ends and the forced-mate switch goes.
+            EXPECT_EQ(f.node.m_specialHeuristics, SH_AREKINGSNEAR);
+        }
+        const auto log = folder.Lines("zadodERO.log");
+        if (c.logged) {
+            ASSERT_EQ(log.size(), lines + 1) << c.calcTime;
+            EXPECT_NE(log.back().find(std::string("Time dependent relaxation near the limit: ") + c.logged), std::string::npos)
+                << log.back();
+            ++lines;
+        } else {
+            EXPECT_EQ(log.size(), lines) << c.calcTime;
+        }
+    }
+    SetRelaxationClock(nullptr);
+}
+
+TEST(HeuristicRelaxation, TimeRuleWithoutEpochOrBeyondTheTableRefusesQuietly)
+{
+    TLogFolder folder;
+    SetRelaxationClock(FakeClock);
+    g_now = 10500;
+    {
+        // No epoch set: the entry stays 0 and the difference wraps.
+        TRelaxFixture f(kThreePieces);
+        PrepareTimeRule(f);
+        f.problem.m_nRelaxEpochTick = 0;
+        EXPECT_EQ(f.Step(), 1);
+        EXPECT_EQ(f.problem.m_RelaxationTicks[1].load(), 0u);
+    }
+    {
+        // Relaxation number 65 has no entry: refused, no entry written.
+        TRelaxFixture f(kThreePieces);
+        PrepareTimeRule(f);
+        f.st.m_nRelaxationStep = 64;
+        EXPECT_EQ(f.Step(), 1);
+        for (int i = 0; i < TSearchProblem::RELAXATION_TICK_ENTRIES; ++i)
+            EXPECT_EQ(f.problem.m_RelaxationTicks[i].load(), 0u);
+        // A byte counter that wrapped to 0 is refused the same way.
+        TRelaxFixture g(kThreePieces);
+        PrepareTimeRule(g);
+        g.st.m_nRelaxationStep = 255;
+        EXPECT_EQ(g.Step(), 1);
+        EXPECT_EQ(g.problem.m_RelaxationTicks[0].load(), 0u);
+    }
+    EXPECT_TRUE(folder.Lines("zadodERO.log").empty());
+    SetRelaxationClock(nullptr);
+}
+
+TEST(HeuristicRelaxation, ForcedMateBranchRaisesKindsWithinTheLimit)
+{
+    TRelaxFixture f("8/8/8/3k4/8/8/8/Q2K4 w - - 0 1");
+    f.st.m_nFFMKind = 2;
+    f.st.m_byFFMKindAtStart = 2;
+    f.st.m_byFFMRelaxLimit = 2;
+    f.SetMask(SH_FINDFORCEDMATE);
+    EXPECT_EQ(f.Step(), 1);
+    EXPECT_EQ(f.st.m_nFFMKind, 3);
+    EXPECT_EQ(f.Step(), 1);
+    EXPECT_EQ(f.st.m_nFFMKind, 4); // the black king is off the edge: no skip to #2
+    // Limit reached; a lone queen gets no time-dependent step: the switch goes.
+    EXPECT_EQ(f.Step(), 0);
+    EXPECT_EQ(f.node.m_specialHeuristics, 0u);
+
+    // The preliminary ext-edge pass and its undoing.
+    TRelaxFixture p(kThreePieces);
+    p.st.m_bFFMPreliminary = 1;
+    p.SetMask(SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE);
+    EXPECT_TRUE(SwitchFindForcedMateToExtEdge(p.node));
+    EXPECT_EQ(p.node.m_specialHeuristics, SH_FINDFORCEDMATE | SH_KEEPKINGWITHINEXTEDGE);
+    EXPECT_EQ(p.Step(), 1);
+    EXPECT_EQ(p.node.m_specialHeuristics, SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE);
+    TRelaxFixture q(kThreePieces);
+    q.st.m_bFFMPreliminary = 1;
+    q.SetMask(SH_KEEPKINGONTHEEDGE);
+    EXPECT_FALSE(SwitchFindForcedMateToExtEdge(q.node));
+    EXPECT_EQ(q.node.m_specialHeuristics, SH_KEEPKINGONTHEEDGE);
+}
+
+TEST(HeuristicRelaxation, LadderWalksItsRungsInOrder)
+{
+    TRelaxFixture f(kThreePieces);
+    f.SetMask(SH_SWEEPINGWHITEROOK | SH_ZUGZWANG | SH_SEASNAKE | SH_ONECOLORPLAYPOSSIBLE | SH_KEEPKINGNEARCORNER |
+              SH_DONTLEAVEMAINDIAGONAL | SH_SINGLEQUEENMATE | SH_SKIPWORSTWHITEMOVES | SH_SAVEQUEENROOK | SH_AREKINGSNEAR |
+              SH_KEYLINE);
+    const uint32_t order[] = {SH_SWEEPINGWHITEROOK, SH_ZUGZWANG,      SH_SEASNAKE,           SH_ONECOLORPLAYPOSSIBLE,
+                              SH_KEEPKINGNEARCORNER, SH_DONTLEAVEMAINDIAGONAL, SH_SINGLEQUEENMATE, SH_SKIPWORSTWHITEMOVES,
+                              SH_SAVEQUEENROOK, SH_AREKINGSNEAR};
+    for (uint32_t bit : order) {
+        const uint32_t before = f.node.m_specialHeuristics;
+        EXPECT_EQ(f.Step(), 1) << GetSpecialHeuristicName(bit);
+        EXPECT_EQ(f.node.m_specialHeuristics, before & ~bit) << GetSpecialHeuristicName(bit);
+        EXPECT_EQ(f.node.m_heurParams, f.node.ComputeHeurParams());
+    }
+    // Dropping the sea snake put the problem in safe mode.
+    EXPECT_EQ(f.problem.m_bSafeMode, 1);
+    // The key line is never dropped alone: the last rung clears the mask.
+    EXPECT_EQ(f.node.m_specialHeuristics, SH_KEYLINE);
+    EXPECT_EQ(f.Step(), 0);
+    EXPECT_EQ(f.node.m_specialHeuristics, 0u);
+    EXPECT_EQ(f.st.m_nRelaxationStep, 11);
+}
+
+TEST(HeuristicRelaxation, StrictEdgeBecomesPlainThenGivesWay)
+{
+    // An edge king against a rook and a bishop: strict to plain first.
+    TRelaxFixture f("3k4/8/8/8/8/8/8/R1BK4 w - - 0 1");
+    f.st.m_bKeepKingOnTheEdgeStrict = 1;
+    f.st.m_byNextPlyProbe = 0;
+    f.SetMask(SH_KEEPKINGONTHEEDGE);
+    EXPECT_EQ(f.Step(), 1);
+    EXPECT_EQ(f.node.m_specialHeuristics, SH_KEEPKINGONTHEEDGE);
+    EXPECT_EQ(f.st.m_bKeepKingOnTheEdgeStrict, 0);
+    // Then the edge rung: the edge switch goes, replaced by a weaker one or none.
+    f.Step();
+    EXPECT_FALSE(f.node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE);
+    EXPECT_EQ(f.node.m_specialHeuristics & ~(SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED), 0u);
+}
+
+TEST(HeuristicRelaxation, GuardedFigureSwapTakesTwoSteps)
+{
+    TRelaxFixture f(kThreePieces);
+    f.st.m_bSwapGuardedAndKeyFigure = 1;
+    f.SetMask(SH_DONTLETFIGUREUNBLOCK | SH_AREKINGSNEAR);
+    EXPECT_EQ(f.Step(), 1);
+    EXPECT_EQ(f.node.m_specialHeuristics, SH_KEYWHITEFIGURE | SH_AREKINGSNEAR);
+    // The next step trades back and goes on down the ladder, where the
+    // guarded-figure rung then drops the list for good.
+    EXPECT_EQ(f.Step(), 1);
+    EXPECT_EQ(f.st.m_bSwapGuardedAndKeyFigure, 0);
+    EXPECT_EQ(f.node.m_specialHeuristics, SH_AREKINGSNEAR);
+    EXPECT_EQ(f.st.m_bCanApplyDlfuDynamically, 0);
+}
+
+TEST(HeuristicRelaxation, DryRunCountsAndRestoresEverything)
+{
+    TLogFolder folder;
+    SetRelaxationClock(FakeClock);
+    g_now = 10900;
+    TRelaxFixture f(kThreePieces);
+    PrepareTimeRule(f);
+    f.node.m_specialHeuristics |= SH_ZUGZWANG | SH_SEASNAKE;
+    f.node.m_heurParams = f.node.ComputeHeurParams();
+    const TChessboard before = f.node;
+    const auto counts = CountSpecialHeuristicsRelaxations(f.node);
+    // Two time-dependent steps (kinds 3 to 4 to 5), #2 to #2+ (at most 21
+    // root plies, no queen), the forced-mate switch, then the three others.
+    EXPECT_EQ(counts, (std::pair<uint64_t, uint64_t> {6, 2}));
+    EXPECT_EQ(std::memcmp(&before, &f.node, sizeof before), 0);
+    EXPECT_EQ(f.st.m_nFFMKind, 3);
+    EXPECT_EQ(f.st.m_nRelaxationStep, 0);
+    EXPECT_EQ(f.problem.m_bSafeMode, 0);
+    EXPECT_EQ(f.problem.m_RelaxationTicks[1].load(), 0u);
+    // Nothing to relax: (0, 0).
+    TRelaxFixture empty(kThreePieces);
+    EXPECT_EQ(CountSpecialHeuristicsRelaxations(empty.node), (std::pair<uint64_t, uint64_t> {0, 0}));
+    SetRelaxationClock(nullptr);
+}
+
+TEST(HeuristicRelaxation, LogLinesBeforeAndAfter)
+{
+    TLogFolder folder;
+    TryRelaxSpecialHeuristicsLog = true;
+    TRelaxFixture f(kThreePieces);
+    f.st.m_nWorkerId = 3;
+    f.SetMask(SH_ZUGZWANG | SH_AREKINGSNEAR);
+    f.Step();
+    const auto lines = folder.Lines("TryRelaxSpecialHeuristics.log");
+    ASSERT_EQ(lines.size(), 2u);
+    const std::regex stamp("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} ");
+    EXPECT_TRUE(std::regex_search(lines[0], stamp)) << lines[0];
+    EXPECT_NE(lines[0].find(" BEFORE th=3 SH_AREKINGSNEAR, SH_ZUGZWANG,  QuickMode"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(" AFTER  th=3 SH_AREKINGSNEAR,  QuickMode"), std::string::npos) << lines[1];
+}
+
+TEST(RelaxationPredicates, ListEditsAndSettings)
+{
+    TRelaxFixture f("8/8/8/8/8/8/8/k6K w - - 0 1");
+    // A cornered king on an empty board: five free squares two away.
+    EXPECT_EQ(CountFreeSquaresTwoFromBlackKing(f.node), 5);
+
+    ApplyFFMSettings(f.node, 0x0002);
+    EXPECT_EQ(f.st.m_byFFMRelaxLimit, 1);
+    const uint8_t base = f.st.m_nFFMKind;
+    ApplyFFMSettings(f.node, 0x0102);
+    EXPECT_EQ(f.st.m_byFFMRelaxLimit, 2);
+    EXPECT_EQ(f.st.m_nFFMKind, base + 1);
+    EXPECT_EQ(f.st.m_byFFMKindAtStart, f.st.m_nFFMKind);
+    EXPECT_EQ(f.st.m_chFFMWithOtherHeuristics, -1);
+    ApplyFFMSettings(f.node, 0x0609);
+    EXPECT_LE(f.st.m_nFFMKind + f.st.m_byFFMRelaxLimit, 9);
+
+    TRelaxFixture d("8/8/8/8/8/8/8/3k3K w - - 0 1");
+    EXPECT_FALSE(SetInclCornerForExtEdge(d.node));
+
+    // A queen and two knights guarded: only the queen stays.
+    TRelaxFixture g("n6k/8/8/8/3q4/8/8/n6K w - - 0 1");
+    TGuardedFigureList& list = g.st.m_guardedFigures;
+    list.m_nCount = 3;
+    const uint8_t squares[3] = {0, 27, 56};
+    for (int i = 0; i < 3; ++i)
+        list.m_currentSquares[i] = list.m_rootSquares[i] = g.node.m_dontLetFigureUnblockSquares[i] = squares[i];
+    EXPECT_TRUE(RemoveMinorPiecesFromGuardedFigures(g.node));
+    EXPECT_EQ(list.m_nCount, 1);
+    EXPECT_EQ(list.m_currentSquares[0], 27);
+    EXPECT_EQ(g.node.m_dontLetFigureUnblockSquares[0], 27);
+    EXPECT_EQ(g.node.m_dontLetFigureUnblockSquares[1], 255);
+    EXPECT_EQ(g.st.m_nGuardedFiguresSaved, 3);
+
+    // The protected rooks go; when the last one goes, false.
+    TRelaxFixture r("r6k/8/8/8/8/8/8/7K w - - 0 1");
+    r.st.m_guardedFigures.m_nCount = 1;
+    r.st.m_guardedFigures.m_currentSquares[0] = 56;
+    r.st.m_lstProtectedBlockedRooks.m_nCount = 1;
+    r.st.m_lstProtectedBlockedRooks.m_squares[0] = 56;
+    EXPECT_FALSE(RemoveProtectedRooksFromGuardedFigures(r.node));
+    EXPECT_EQ(r.st.m_guardedFigures.m_nCount, 0);
+    EXPECT_EQ(r.st.m_lstProtectedBlockedRooks.m_nCount, 0);
+}
+
+TEST(ForcedMateSettings, FirstStageCodesAndTheirPacking)
+{
+    // White in check, behind in material, against two black heavy pieces: 2,
+    // packed as 4.
+    TRelaxFixture check("k7/8/8/8/8/8/1q6/r3K1N1 w - - 0 1");
+    const int16_t a = static_cast<int16_t>(WhiteMaterial(check.node)), b = static_cast<int16_t>(BlackMaterial(check.node));
+    EXPECT_EQ(ChooseFFMSettingsFirstStage(check.node, a, b, 2), 2);
+    EXPECT_EQ(ChooseFFMSettings(check.node, a, b, 2), 4);
+    // White ahead, no black pawn on the first two ranks: 0 at once.
+    TRelaxFixture ahead("k7/8/8/8/8/8/8/QQ2K3 w - - 0 1");
+    EXPECT_EQ(ChooseFFMSettingsFirstStage(ahead.node, 18, 0, 0), 0);
+    // Without a queen and other than two rooks: 0.
+    TRelaxFixture rook("k7/pp6/8/8/8/8/8/R3K3 w - - 0 1");
+    EXPECT_EQ(ChooseFFMSettingsFirstStage(rook.node, 5, 9, 0), 0);
+
+    TRelaxFixture pawns("8/8/8/8/8/8/1p6/1k5K w - - 0 1");
+    EXPECT_EQ(AddBlackPromotionBonus(pawns.node, 1), 3);
+    EXPECT_EQ(GetWhiteMaterialWithPromotion(pawns.node, 4), 4);
+}
