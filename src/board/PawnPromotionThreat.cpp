@@ -170,7 +170,7 @@ bool WhiteToMoveThreat(TChessboard& b, bool bStrict)
 
 bool BlackToMoveThreat(TChessboard& b, bool bStrict)
 {
-    if (b.m_nWhitePawns == 0 || !b.m_pContext)
+    if (b.m_nWhitePawns == 0 || !b.m_pContext || b.m_shPliesLeft < 2)
         return false;
     TMove moves[MAX_MOVES];
     int count = 0;

@@ -15,6 +15,7 @@
 #include "board/Move.h"
 #include "board/SquareList.h"
 #include "platform/CriticalSection.h"
+#include "problems/SolveSettingsOverride.h"
 #include "problems/SortIndications.h"
 #include "problems/Variant.h"
 #include "search/MoveVector.h"
@@ -178,6 +179,11 @@ public:
     TChessboard* GetCurrentBoard() const { return m_pCurrentBoard; }
     uint8_t GetBoardThreads() const { return m_byBoardThreads; }
     TSolveSettingsOverride* GetRunSettingsOverride() const { return m_pSettingsOverride; }
+    // A run of a brute-force phase that asks for the pass without heuristics only.
+    bool RunsWithoutHeuristics() const override
+    {
+        return m_pSettingsOverride && m_pSettingsOverride->m_byWithoutHeuristics > 0;
+    }
     uint8_t GetType() const { return m_nType; }
     // The start node's thread count before its last change when it is made
     // for several threads, else 0.

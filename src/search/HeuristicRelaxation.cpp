@@ -581,7 +581,8 @@ std::pair<uint64_t, uint64_t> CountSpecialHeuristicsRelaxations(TChessboard& nod
 
 bool HasWhiteMateThreat(TChessboard& node)
 {
-    if (!node.m_pContext)
+    // White's move, Black's pass and the mate must fit in the plies left.
+    if (!node.m_pContext || node.m_shPliesLeft < 3)
         return false;
     TMove moves[MAX_MOVES];
     int count = 0;

@@ -15,6 +15,7 @@
 #include "search/MoveVector.h"
 
 class TAggregatedTemporaryChessboardRegister;
+class TChessboard;
 
 // Option word bits (m_nOptions).
 enum : uint32_t {
@@ -85,6 +86,8 @@ public:
     // main search is to try (ordered by from, to and promotion kind).
     std::set<TMove, TMoveLess> m_setRestrictedMoves;
     std::set<TMove, TMoveLess> m_setMainSearchMoves;
+    // "LFQMDepth(...)" of the predefined heuristics: -1 none.
+    int16_t m_shLFQMDepth = -1;
 
     TSearchProblem() = default;
     TSearchProblem(const TSearchProblem&) = delete;
@@ -115,4 +118,10 @@ public:
     void AddDefenceToFront(const TMove& move);
     // A heuristics key (mask, HeurParams) not tried yet adds a pass.
     void AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams);
+
+    // Steps of the selection before solving that the problem object owns:
+    // its own heuristic options applied to the root (none here), and whether
+    // this run is to go without heuristics.
+    virtual void ApplyHeuristicOptions(TChessboard& root) { (void)root; }
+    virtual bool RunsWithoutHeuristics() const { return false; }
 };

@@ -13,6 +13,7 @@
 #include "search/QuickerMates.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
+#include "search/SelectionQueries.h"
 #include "search/ShortSolvers.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
@@ -73,3 +74,23 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
 bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
 uint8_t CountWhiteMobileFiguresAfterBlackPass(TChessboard&, uint8_t, uint8_t) { return 0; }
 bool CanWhitePawnPromote(TChessboard&, int) { return true; }
+
+// Analyses of the selection before solving not built yet: none finds
+// anything, so the selection chooses no heuristic on their strength.
+uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
+void MarkWrongBishopForRookPawns(TChessboard&) {}
+uint16_t CountWhitePawnsOnSeventh(const TChessboard&) { return 0; }
+TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
+void CollectStaticBackgroundSquares(TChessboard&, TSquareList64& background, TSquareList64& loose) { background.m_nCount = loose.m_nCount = 0; }
+uint32_t FindSingleQueenMateSquares(TChessboard&) { return 255; }
+bool HasSquareFarFromWhiteKing(TChessboard&, uint32_t) { return false; }
+uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
+bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
+void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
+void ApplyPredefinedAdditionalHeuristics(TChessboard&) {}
+uint8_t HasFewBlackMenNextToBlackKing(TChessboard&) { return 0; }
+uint8_t ClassifyWhiteMaterial(TChessboard&) { return 0; }
+void RefreshGuardedFigures(TChessboard&) {}
+void SelectForcedMateAndMaterialStage(TChessboard&, uint16_t&) {}
+void SelectConfinementStage(TChessboard&, uint16_t&) {}
+void SelectLateStage(TChessboard&, uint16_t&) {}
