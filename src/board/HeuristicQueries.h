@@ -65,3 +65,5 @@ uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square);
 uint8_t SearchWhiteMovesVariant(TChessboard& b);
 // Black men (the king included) that can move to (file, rank), written to out.
 uint8_t ListBlackPiecesReachingSquareExt(TChessboard& b, int file, int rank, uint8_t* out);
+// Flight squares of the black queen on the square next to it.
+uint8_t CountQueenNeighbourEscapes(TChessboard& b, int square);

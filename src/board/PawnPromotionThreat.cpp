@@ -3,6 +3,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
+#include "board/SideMoves.h"
 
 using board_scratch::TLiftedMan;
 
@@ -173,18 +174,7 @@ bool BlackToMoveThreat(TChessboard& b, bool bStrict)
     if (b.m_nWhitePawns == 0 || !b.m_pContext || b.m_shPliesLeft < 2)
         return false;
     TMove moves[MAX_MOVES];
-    int count = 0;
-    if (b.m_blackKingChecker < 0) {
-        for (int s = 0; s < 64 && count < MAX_MOVES - 40; ++s)
-            if (IsBlackPiece(b.m_squares[s]))
-                count += b.GenerateBlackMovesFromSquare(s, moves + count);
-        if (b.OneColorPlayMode() != 0) {
-            const uint8_t king = static_cast<uint8_t>(MakeSquare(b.m_blackKingFile, b.m_blackKingRank));
-            moves[count++] = TMove {king, king, 0, 0};
-        }
-    } else {
-        count = b.GenerateBlackMovesOutOfCheck(moves);
-    }
+    const int count = GenerateBlackMovesBySquare(b, moves);
     int made = 0;
     for (int i = 0; i < count; ++i) {
         TChessboard& child = CopyToChildSlot(b);

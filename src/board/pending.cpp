@@ -17,7 +17,6 @@ bool TChessboard::HasBlackPawnPlayNearRookPawn(int) const { return true; }
 bool TChessboard::IsBlackBlockedWithoutQueen(uint8_t) { return false; }
 // No square is held for the single-queen pattern.
 void TChessboard::CollectUnblockedSquares(TSquareList64& held, TSquareList64& captures) const { held.m_nCount = captures.m_nCount = 0; }
-uint8_t TChessboard::CountImmobileWhitePieces() const { return 0; }
 // Nothing is proved by the probe, and no officer is known to be winnable:
 // the analyses that build on them find no forced exchange.
 uint8_t TChessboard::ProbeBlackReplies(uint8_t, uint8_t) { return 0; }
@@ -64,3 +63,4 @@ bool TestBlackRepliesRecursively(TChessboard&) { return false; }
 uint8_t EvaluateBlackPieceMobility(TChessboard&, int) { return 1; }
 uint8_t SearchWhiteMovesVariant(TChessboard&) { return 1; }
 uint8_t ListBlackPiecesReachingSquareExt(TChessboard&, int, int, uint8_t*) { return 0; }
+uint8_t CountQueenNeighbourEscapes(TChessboard&, int) { return 8; }

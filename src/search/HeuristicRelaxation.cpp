@@ -15,6 +15,7 @@
 #include "board/NodeStack.h"
 #include "board/PawnPromotionThreat.h"
 #include "board/RelaxationPredicates.h"
+#include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "platform/ProgramLog.h"
 #include "platform/Ticks.h"
@@ -585,14 +586,7 @@ bool HasWhiteMateThreat(TChessboard& node)
     if (!node.m_pContext || node.m_shPliesLeft < 3)
         return false;
     TMove moves[MAX_MOVES];
-    int count = 0;
-    if (node.m_whiteKingChecker < 0) {
-        for (int s = 0; s < 64 && count < MAX_MOVES - 32; ++s)
-            if (IsWhitePiece(node.m_squares[s]))
-                count += node.GenerateWhiteMovesFromSquare(s, moves + count);
-    } else {
-        count = node.GenerateWhiteMovesOutOfCheck(moves);
-    }
+    const int count = GenerateWhiteMovesBySquare(node, moves);
     for (int i = 0; i < count; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         if (child.MakeWhiteMove(moves[i]) && child.m_blackKingChecker < 0 && IsMateInOneAfterBlackPass(child))

@@ -94,3 +94,12 @@ void RefreshGuardedFigures(TChessboard&) {}
 void SelectForcedMateAndMaterialStage(TChessboard&, uint16_t&) {}
 void SelectConfinementStage(TChessboard&, uint16_t&) {}
 void SelectLateStage(TChessboard&, uint16_t&) {}
+// Every black man is taken to have a reply, no knight to be caught, no reply
+// to be forced, and no knight is taken out of a guarded list.
+bool HasPieceReplyNotMatedInOne(TChessboard&, int) { return true; }
+bool IsBlackKnightWithoutSafeJump(TChessboard&) { return false; }
+uint8_t FindSingleSavingReply(TChessboard&, TMove*) { return 0; }
+uint8_t FindSingleDefence(TChessboard&, TMove*) { return 0; }
+uint8_t RemoveFarthestBlackKnight(TChessboard&, uint8_t*, uint8_t count) { return count; }
+// Every White move is kept, in generation order.
+uint8_t PreselectWhiteMoves(TChessboard&, uint8_t count, TMove*) { return count; }
