@@ -67,3 +67,7 @@ uint8_t SearchWhiteMovesVariant(TChessboard& b);
 uint8_t ListBlackPiecesReachingSquareExt(TChessboard& b, int file, int rank, uint8_t* out);
 // Flight squares of the black queen on the square next to it.
 uint8_t CountQueenNeighbourEscapes(TChessboard& b, int square);
+// White can promote a pawn before Black's pawns decide the game.
+bool CanWhitePawnPromoteInTime(TChessboard& b);
+// Some black pawn has a move.
+bool HasBlackPawnMove(TChessboard& b);

@@ -64,3 +64,5 @@ uint8_t EvaluateBlackPieceMobility(TChessboard&, int) { return 1; }
 uint8_t SearchWhiteMovesVariant(TChessboard&) { return 1; }
 uint8_t ListBlackPiecesReachingSquareExt(TChessboard&, int, int, uint8_t*) { return 0; }
 uint8_t CountQueenNeighbourEscapes(TChessboard&, int) { return 8; }
+bool CanWhitePawnPromoteInTime(TChessboard&) { return true; }
+bool HasBlackPawnMove(TChessboard&) { return true; }

@@ -7,6 +7,7 @@
 #include "board/BlockedFigurePredicates.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/ExtraGuardedFigures.h"
 #include "board/FigureTraps.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
@@ -488,6 +489,7 @@ uint8_t FindBlockedBlackFigures(TChessboard& node, uint8_t* out, bool bExtend)
         st.m_nFreeBlackFigures = static_cast<uint8_t>(figures - record.m_nCount);
         st.m_nImmobileWhiteFigures = node.CountImmobileWhitePieces();
         (void)blockedByKind;
+        AnalyzeBlockedFigureStructure(node, out, static_cast<uint8_t>(count));
     }
 
     if (count > 5 && count == figures && node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights >= 4) {

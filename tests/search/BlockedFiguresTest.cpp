@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/BlockedFigurePredicates.h"
+#include "board/ExtraGuardedFigures.h"
 #include "board/SpecialHeuristics.h"
 #include "search/BlockedFigures.h"
 #include "search/SearchProblem.h"
@@ -170,4 +171,40 @@ TEST(BlockedFigures, RepetitionTest)
     TChessboard& p3 = Play(p2, "a1", "b1");
     TChessboard& p4 = Play(p3, "g8", "h8");
     EXPECT_FALSE(IsRepeatedForProbe(p4));
+}
+
+TEST(ExtraGuardedFigures, FiguresAddedByKindWithinEightGuarded)
+{
+    // A lone white queen against a black army around a low king.
+    TSearchRoot position("Q6K/8/8/8/8/r3p3/3k4/r5q1 w - - 0 1", 9);
+    TChessboard& root = position.Root();
+    TSolveState& st = SolveStateOf(root);
+    const uint8_t blocked[1] = {0}; // the rook on a1 is in the blocked list: never added
+    AnalyzeBlockedFigureStructure(root, blocked, 1);
+    ASSERT_EQ(st.m_lstExtraGuardedFigures.m_nCount, 2);
+    EXPECT_EQ(st.m_lstExtraGuardedFigures.m_squares[0], Sq("g1"));
+    EXPECT_EQ(st.m_lstExtraGuardedFigures.m_squares[1], Sq("a3"));
+    EXPECT_EQ(st.m_bExtraGuardedPawnMove, 0); // decided before the figures of the last step
+
+    st.m_guardedFigures.m_nCount = 7;
+    AnalyzeBlockedFigureStructure(root, blocked, 1);
+    EXPECT_EQ(st.m_lstExtraGuardedFigures.m_nCount, 1);
+    st.m_guardedFigures.m_nCount = 8;
+    AnalyzeBlockedFigureStructure(root, blocked, 1);
+    EXPECT_EQ(st.m_lstExtraGuardedFigures.m_nCount, 0);
+}
+
+TEST(ExtraGuardedFigures, PawnBetweenAndDefendedMoves)
+{
+    TSearchRoot position("7k/8/8/3p4/8/1b5b/8/K7 w - - 0 1", 9);
+    TChessboard& root = position.Root();
+    EXPECT_TRUE(IsPawnBetween(root, 3, 7, 3, 0));
+    EXPECT_FALSE(IsPawnBetween(root, 0, 0, 7, 7));
+    const TChessboard before = root;
+    // Bb3-c4 lands on a square the d5 pawn defends; the h3 bishop has no
+    // such square; a pawn is no figure.
+    EXPECT_TRUE(HasDefendedBlackFigureMove(root, Sq("b3")));
+    EXPECT_FALSE(HasDefendedBlackFigureMove(root, Sq("h3")));
+    EXPECT_FALSE(HasDefendedBlackFigureMove(root, Sq("d5")));
+    EXPECT_EQ(std::memcmp(&before, &root, sizeof before), 0);
 }
