@@ -360,6 +360,11 @@ TEST(ForcedMateSettings, FirstStageCodesAndTheirPacking)
     const int16_t a = static_cast<int16_t>(WhiteMaterial(check.node)), b = static_cast<int16_t>(BlackMaterial(check.node));
     EXPECT_EQ(ChooseFFMSettingsFirstStage(check.node, a, b, 2), 2);
     EXPECT_EQ(ChooseFFMSettings(check.node, a, b, 2), 4);
+    // Black pawns about to promote against two white figures: 1, packed as 3.
+    TRelaxFixture pawns2("qrr3k1/8/8/8/7K/8/ppp5/3QR3 w - - 0 1");
+    const int16_t a2 = static_cast<int16_t>(WhiteMaterial(pawns2.node)), b2 = static_cast<int16_t>(BlackMaterial(pawns2.node));
+    EXPECT_EQ(ChooseFFMSettingsFirstStage(pawns2.node, a2, b2, 1), 1);
+    EXPECT_EQ(ChooseFFMSettings(pawns2.node, a2, b2, 1), 3);
     // White ahead, no black pawn on the first two ranks: 0 at once.
     TRelaxFixture ahead("k7/8/8/8/8/8/8/QQ2K3 w - - 0 1");
     EXPECT_EQ(ChooseFFMSettingsFirstStage(ahead.node, 18, 0, 0), 0);
