@@ -4,6 +4,8 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/FigureTraps.h"
+#include "board/HeuristicQueries.h"
+#include "board/SpecialHeuristics.h"
 
 using board_scratch::TLiftedMan;
 
@@ -233,4 +235,24 @@ bool IsWhitePiecePinnedForMove(TChessboard& b, int a, int rank, int d, int e, in
 bool IsBlackPiecePinnedForMove(TChessboard& b, int a, int rank, int d, int e, int lifted)
 {
     return IsPiecePinnedForMove<false>(b, a, rank, d, e, lifted);
+}
+
+bool IsPawnOrKingMoveSafe(TChessboard& b, int file, int rank)
+{
+    if (rank < 6 && b.m_squares[MakeSquare(file, rank + 1)] == BLACK_PAWN) {
+        const int pawn = MakeSquare(file, rank + 1);
+        if ((b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) && WouldPieceUnblockKeySquare(b, pawn))
+            return false;
+        uint8_t reachers[64];
+        const uint8_t n = ListBlackPiecesReachingSquareExt(b, file, rank + 1, reachers);
+        for (int i = 0; i < n; ++i) {
+            if (reachers[i] >= 64 || !IsBlackOfficer(b.m_squares[reachers[i]]))
+                continue;
+            if (IsBlackFigureBoxedIn(b, reachers[i], true, true))
+                return false;
+        }
+    }
+    if (MakeSquare(file, rank) == MakeSquare(b.m_whiteKingFile, b.m_whiteKingRank))
+        return b.HasWhiteKingFlightSquare();
+    return CanPieceMoveLegally(b, MakeSquare(file, rank));
 }

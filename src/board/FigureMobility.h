@@ -25,6 +25,11 @@ bool CanBlackPieceStepLegally(TChessboard& b, int square);
 // directions with room beyond, can step away.
 bool CanBlackBlockerStepAside(TChessboard& b, int square);
 
+// A pawn or king move to (file, rank) keeps things safe: a black pawn above
+// the square keeps its key square and no boxed-in figure behind it; then the
+// piece on the square can move (the white king: to a flight square).
+bool IsPawnOrKingMoveSafe(TChessboard& b, int file, int rank);
+
 // The move (a, b) -> (d, e) leaves the line of a pin against the own king.
 // The piece on `lifted` (if any) is taken off for the test and put back.
 // A piece on the edge is pinned only along that edge with its king on it.

@@ -71,3 +71,9 @@ uint8_t CountQueenNeighbourEscapes(TChessboard& b, int square);
 bool CanWhitePawnPromoteInTime(TChessboard& b);
 // Some black pawn has a move.
 bool HasBlackPawnMove(TChessboard& b);
+// White men (the king included) that can move to (file, rank), written to out.
+uint8_t ListWhitePiecesReachingSquareExt(TChessboard& b, int file, int rank, uint8_t* out);
+// The man on the square has a legal move.
+bool CanPieceMoveLegally(TChessboard& b, int square);
+// Under SH_DONTLETFIGUREUNBLOCK: moving the man on the square unblocks a key square.
+bool WouldPieceUnblockKeySquare(TChessboard& b, int square);

@@ -55,3 +55,34 @@ TEST(CapturePredicates, WhitePawnRectangle)
     TRootPosition none("7k/8/8/8/8/8/8/K7 w - - 0 1");
     EXPECT_FALSE(HasWhitePawnInRect(none.Root(), 0, 0, 7, 7));
 }
+
+TEST(CapturePredicates, SmallLookUps)
+{
+    TRootPosition p("7k/8/8/3q4/2b5/8/P7/K7 w - - 0 1");
+    TChessboard& b = p.Root();
+    EXPECT_TRUE(HasBlackBishopDiagonallyAdjacent(b, 1, 2));  // b3: the c4 bishop
+    EXPECT_FALSE(HasBlackBishopDiagonallyAdjacent(b, 4, 5)); // e6: only the queen
+    EXPECT_TRUE(IsWhitePawnBelowInert(b.m_squares, 0, 2));   // a2 under a3
+    EXPECT_FALSE(IsWhitePawnBelowInert(b.m_squares, 1, 2));
+    EXPECT_FALSE(HasBlackPawnInFileRange(b.m_squares, 0, 1, 7));
+    EXPECT_EQ(&FindRootNode(b), &b);
+    // Two black queens: never the single queen.
+    TRootPosition two("7k/8/8/3q4/3q4/8/8/K7 w - - 0 1");
+    EXPECT_FALSE(IsSingleBlackQueenOnLastMoveDiagonal(two.Root()));
+}
+
+TEST(CapturePredicates, WhitePiecesAttackedFromASquare)
+{
+    // The black rook on e5 sees the white knight on b5 and the white rook on e2.
+    TRootPosition p("7k/8/8/1N2r3/8/8/4R3/K7 w - - 0 1");
+    uint8_t out[8];
+    ASSERT_EQ(ListWhitePiecesAttackedFromSquare(p.Root(), Sq("e5"), out), 2);
+    EXPECT_EQ(out[0], Sq("b5")); // left before down
+    EXPECT_EQ(out[1], Sq("e2"));
+    // A white rook pinned on the e-file protects along it only: off-line
+    // targets carry the mark 64.
+    TRootPosition pinned("4r2k/8/8/8/1N2R3/8/8/4K3 w - - 0 1");
+    ASSERT_EQ(ListWhitePiecesAttackedFromSquare(pinned.Root(), Sq("e4"), out), 2);
+    EXPECT_EQ(out[0], Sq("b4") + 64);
+    EXPECT_EQ(out[1], Sq("e1"));
+}

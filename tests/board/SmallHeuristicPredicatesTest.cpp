@@ -100,3 +100,11 @@ TEST(FigureMobility, BlockerStepsAside)
     TRootPosition stuck("5k1r/7p/7P/8/8/8/8/K7 b - - 0 1");
     EXPECT_FALSE(CanBlackBlockerStepAside(stuck.Root(), Sq("h8")));
 }
+
+TEST(FigureMobility, PawnOrKingMoveSafeOnTheWhiteKingsSquare)
+{
+    TRootPosition boxed("7k/8/8/8/8/8/PP6/KN6 w - - 0 1");
+    EXPECT_FALSE(IsPawnOrKingMoveSafe(boxed.Root(), 0, 0));
+    TRootPosition free("7k/8/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_TRUE(IsPawnOrKingMoveSafe(free.Root(), 0, 0));
+}
