@@ -77,3 +77,15 @@ uint8_t ListWhitePiecesReachingSquareExt(TChessboard& b, int file, int rank, uin
 bool CanPieceMoveLegally(TChessboard& b, int square);
 // Under SH_DONTLETFIGUREUNBLOCK: moving the man on the square unblocks a key square.
 bool WouldPieceUnblockKeySquare(TChessboard& b, int square);
+// Squares the man on the square attacks (pin-aware), appended to out.
+void ListSquaresAttackedByPiece(TChessboard& b, int square, TSquareList64& out);
+// The square the recorded key figure stands on now; 255 none.
+uint8_t FindKeyFigureSquare(TChessboard& b, const struct TSeaSnakeRecord& record);
+// The black man on the square is pinned to its king (a rook: along a diagonal).
+bool IsBlackPiecePinnedToKing(TChessboard& b, int square);
+// The white bishop or queen pinning the black man on the square along a diagonal; 255 none.
+uint8_t FindDiagonalPinner(TChessboard& b, int square);
+// A black man covers the square with the man on `lifted` off the board.
+bool FindBlackPieceCoveringSquare(TChessboard& b, int square, int lifted);
+// White men that reach the square, as the reply ordering counts them.
+uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard& b, int file, int rank, uint8_t* out);

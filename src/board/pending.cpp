@@ -5,6 +5,7 @@
 #include "board/Chessboard.h"
 #include "board/CapturePredicates.h"
 #include "board/HeuristicQueries.h"
+#include "board/SeaSnakeRecords.h"
 #include "board/PawnPromotionThreat.h"
 #include "board/SquareList.h"
 
@@ -69,3 +70,11 @@ bool HasBlackPawnMove(TChessboard&) { return true; }
 uint8_t ListWhitePiecesReachingSquareExt(TChessboard&, int, int, uint8_t*) { return 0; }
 bool CanPieceMoveLegally(TChessboard&, int) { return true; }
 bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
+// No square is taken as attacked, no key figure found, nothing pinned or
+// covered, so no white piece duty and no escort is claimed.
+void ListSquaresAttackedByPiece(TChessboard&, int, TSquareList64& out) { out.m_nCount = 0; }
+uint8_t FindKeyFigureSquare(TChessboard&, const TSeaSnakeRecord&) { return 255; }
+bool IsBlackPiecePinnedToKing(TChessboard&, int) { return false; }
+uint8_t FindDiagonalPinner(TChessboard&, int) { return 255; }
+bool FindBlackPieceCoveringSquare(TChessboard&, int, int) { return true; }
+uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard&, int, int, uint8_t*) { return 1; }

@@ -25,3 +25,6 @@ uint8_t RemoveFarthestBlackKnight(TChessboard& node, uint8_t* squares, uint8_t c
 // The move preselection of White's moves: reorders the list, the kept moves
 // first; their number.
 uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, struct TMove* moves);
+// The white king's shortest route from `from` to `to` over the squares the
+// passable map opens (1); the squares written to route, its length (0: none).
+uint8_t FindKingPath(TChessboard& node, int from, int to, const uint8_t* passable, uint8_t* route);

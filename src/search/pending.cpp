@@ -103,3 +103,5 @@ uint8_t FindSingleDefence(TChessboard&, TMove*) { return 0; }
 uint8_t RemoveFarthestBlackKnight(TChessboard&, uint8_t*, uint8_t count) { return count; }
 // Every White move is kept, in generation order.
 uint8_t PreselectWhiteMoves(TChessboard&, uint8_t count, TMove*) { return count; }
+// No route is found, so no escort is built.
+uint8_t FindKingPath(TChessboard&, int, int, const uint8_t*, uint8_t*) { return 0; }
