@@ -536,9 +536,11 @@ uint8_t RookApproach(const TChessboard& b, int s, int t)
     if (!(std::abs(sf - tf) < 2 || std::abs(sr - tr) < 2))
         return NO_SQUARE;
     if (sf != tf && (sr == tr || std::abs(sf - tf) != 1)) {
+        // On the target's own rank the walk ends beside the target.
+        const int end = sr == tr ? tf - Sign(tf - sf) : tf;
         for (int f = sf + Sign(tf - sf);; f += Sign(tf - sf)) {
-            if (f == tf)
-                return static_cast<uint8_t>(MakeSquare(tf, sr));
+            if (f == end)
+                return static_cast<uint8_t>(MakeSquare(end, sr));
             if (b.m_squares[MakeSquare(f, sr)] != EMPTY)
                 return std::abs(f - tf) == 1 ? static_cast<uint8_t>(MakeSquare(f, sr)) : NO_SQUARE;
         }

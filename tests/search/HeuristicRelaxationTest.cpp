@@ -376,3 +376,51 @@ TEST(ForcedMateSettings, FirstStageCodesAndTheirPacking)
     EXPECT_EQ(AddBlackPromotionBonus(pawns.node, 1), 3);
     EXPECT_EQ(GetWhiteMaterialWithPromotion(pawns.node, 4), 4);
 }
+
+TEST(ForcedMateSettings, RelaxationRatingAndApproachSquares)
+{
+    // No white queen or rook and no promotion threat: 2 at once.
+    TRelaxFixture minor("7k/8/8/8/8/8/8/KBN5 w - - 0 1");
+    EXPECT_EQ(RateFFMRelaxations(minor.node, 6, 30, false), 2);
+    // One rook, nothing else, far behind in material: 4.
+    TRelaxFixture rook("q6k/8/8/8/8/8/8/KR6 w - - 0 1");
+    EXPECT_EQ(RateFFMRelaxations(rook.node, 5, 13, false), 4);
+    EXPECT_EQ(RateFFMRelaxations(rook.node, 5, 11, false), 2);
+    // A queen and a rook with Black far ahead: R8 gives 1 for b >= 37.
+    TRelaxFixture heavy("7k/8/8/8/8/8/8/KQR5 w - - 0 1");
+    EXPECT_EQ(RateFFMRelaxations(heavy.node, 30, 37, false), 1);
+
+    // A rook on the target's rank comes next to it on that rank.
+    TRelaxFixture line("4K3/8/8/8/8/8/8/R6k w - - 0 1");
+    EXPECT_EQ(FindApproachSquare(line.node, 0, 7), 6);
+    TRelaxFixture far("4K3/8/8/8/8/8/8/R4n1k w - - 0 1");
+    EXPECT_EQ(FindApproachSquare(far.node, 0, 7), 255); // the knight on f1 is not beside h1
+    TRelaxFixture beside("4K3/8/8/8/8/8/8/R5nk w - - 0 1");
+    EXPECT_EQ(FindApproachSquare(beside.node, 0, 7), 6); // the blocking square beside h1
+}
+
+TEST(RelaxationPredicates, KindSkipAndExtEdgeTests)
+{
+    // A lone queen against an edge king whose only figure is blocked.
+    TRelaxFixture skip("rk6/p7/8/8/8/8/8/Q6K w - - 0 1");
+    skip.st.m_nBlockedFigures = 1;
+    EXPECT_TRUE(TestFFMKindSkip(skip.node));
+    skip.st.m_nBlockedFigures = 0;
+    EXPECT_FALSE(TestFFMKindSkip(skip.node));
+    TRelaxFixture withRook("rk6/p7/8/8/8/8/8/QR5K w - - 0 1");
+    withRook.st.m_nBlockedFigures = 1;
+    EXPECT_FALSE(TestFFMKindSkip(withRook.node));
+
+    // Few men, a white rook, Black without a queen: the ext edge at step 4.2.
+    TRelaxFixture ext("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    EXPECT_TRUE(TestExtEdgeWithoutHeavyPieces(ext.node));
+    // A full board goes straight to step 5, which is false with a white queen.
+    TRelaxFixture queen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1");
+    EXPECT_FALSE(TestExtEdgeWithoutHeavyPieces(queen.node));
+
+    std::vector<TMove> found = {TMove {12, 28, 0, 0}, TMove {48, 56, 12, 0}};
+    TMove moves[4] = {{12, 28, 0, 5}, {6, 21, 0, 0}, {48, 56, 16, 0}, {48, 56, 12, 0}};
+    ASSERT_EQ(RemoveMovesFoundInList(moves, 4, found), 2);
+    EXPECT_EQ(moves[0].m_to, 21);
+    EXPECT_EQ(moves[1].m_flags, 16);
+}
