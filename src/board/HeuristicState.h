@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "board/SeaSnakeRecords.h"
 #include "board/SquareList.h"
@@ -135,3 +136,5 @@ struct THeuristicState {
     uint8_t m_bSeaSnakeKeyFigureLost = 0;
     uint8_t m_bSeaSnakeIgnorePawns = 0;
 };
+
+static_assert(std::is_trivially_copyable_v<THeuristicState>, "the solving state copies it whole");

@@ -141,3 +141,15 @@ void CheckCorpusPasses(int nMinMoves, int nMaxMoves)
 TEST(HeuristicSelection, CorpusKeysSurviveSelectionAndRelaxation) { CheckCorpusPasses(1, 3); }
 
 TEST(HeuristicSelectionLong, CorpusMatesInFourSurviveSelectionAndRelaxation) { CheckCorpusPasses(4, 4); }
+
+TEST(HeuristicSelection, MainDiagonalPinWhenEveryCaptureStalemates)
+{
+    // The black bishop on e4 is Black's only defender; Bxe4 gives no check
+    // (the g2 pawn stands between) and stalemates the king on h1.
+    TSelectionFixture f("8/8/2B5/8/4b3/8/5KP1/5N1k w - - 0 1");
+    f.Select();
+    EXPECT_TRUE(f.root.m_specialHeuristics & SH_DONTLEAVEMAINDIAGONAL);
+    EXPECT_EQ(f.st.m_sqMainDiagonal, 28);
+    EXPECT_EQ(f.problem.m_bSafeMode, 1);
+    EXPECT_EQ(f.root.m_heurParams, f.root.ComputeHeurParams());
+}
