@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -548,7 +549,10 @@ std::pair<uint64_t, uint64_t> CountSpecialHeuristicsRelaxations(TChessboard& nod
         return counts;
     TSolveState& st = SolveStateOf(node);
     const TChessboard savedNode = node;
-    const TSolveState savedState(st);
+    // The fields are saved by value: a TSolveState copy would own copies of
+    // the per-first-move vectors, and assigning it back would leave the
+    // state pointing into them after the copy is gone.
+    const auto savedFields = std::make_unique<TSolveStateFields>(st);
     TSearchProblem* problem = node.m_pProblem;
     uint8_t savedSafeMode = 0;
     uint64_t savedTicks[TSearchProblem::RELAXATION_TICK_ENTRIES] = {};
@@ -571,7 +575,7 @@ std::pair<uint64_t, uint64_t> CountSpecialHeuristicsRelaxations(TChessboard& nod
             break;
     }
     node = savedNode;
-    st.Assign(savedState);
+    static_cast<TSolveStateFields&>(st) = *savedFields;
     if (problem) {
         problem->m_bSafeMode = savedSafeMode;
         for (int i = 1; i < TSearchProblem::RELAXATION_TICK_ENTRIES; ++i)

@@ -285,6 +285,15 @@ TEST(HeuristicRelaxation, DryRunCountsAndRestoresEverything)
     EXPECT_EQ(f.st.m_nRelaxationStep, 0);
     EXPECT_EQ(f.problem.m_bSafeMode, 0);
     EXPECT_EQ(f.problem.m_RelaxationTicks[1].load(), 0u);
+    // The per-first-move vectors the state uses stay the caller's.
+    std::vector<int8_t> states(4);
+    std::vector<uint8_t> workers(4), attempts(4);
+    f.st.SetMoveVectors(&states, &workers, &attempts);
+    CountSpecialHeuristicsRelaxations(f.node);
+    EXPECT_EQ(f.st.m_pMoveStates, &states);
+    EXPECT_EQ(f.st.m_pMoveWorkers, &workers);
+    EXPECT_EQ(f.st.m_pMoveAttempts, &attempts);
+    f.st.SetMoveVectors(nullptr, nullptr, nullptr);
     // Nothing to relax: (0, 0).
     TRelaxFixture empty(kThreePieces);
     EXPECT_EQ(CountSpecialHeuristicsRelaxations(empty.node), (std::pair<uint64_t, uint64_t> {0, 0}));
