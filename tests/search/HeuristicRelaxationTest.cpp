@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/RelaxationPredicates.h"
@@ -432,4 +434,35 @@ TEST(RelaxationPredicates, KindSkipAndExtEdgeTests)
     ASSERT_EQ(RemoveMovesFoundInList(moves, 4, found), 2);
     EXPECT_EQ(moves[0].m_to, 21);
     EXPECT_EQ(moves[1].m_flags, 16);
+}
+
+// Workers of one problem relax at once: the tick entry is written under the
+// program-wide guard and the log lines do not mix.
+TEST(RelaxationThreads, TimeStepsOfOneProblemOnSeveralThreads)
+{
+    TLogFolder folder;
+    TryRelaxSpecialHeuristicsLog = true;
+    SetRelaxationClock(FakeClock);
+    g_now = 10500;
+    TSearchProblem problem;
+    problem.m_nPassStartTick = 10000;
+    problem.m_nRelaxEpochTick = 10000;
+    constexpr int kThreads = 4;
+    std::vector<std::thread> threads;
+    std::atomic<int> timed {0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            TRelaxFixture f(kThreePieces);
+            f.node.m_pProblem = &problem;
+            PrepareTimeRule(f);
+            f.node.m_pProblem = &problem;
+            if (f.Step() == 0xFF)
+                timed.fetch_add(1);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(timed.load(), kThreads);
+    EXPECT_EQ(problem.m_RelaxationTicks[1].load(), 10500u);
+    EXPECT_EQ(folder.Lines("TryRelaxSpecialHeuristics.log").size(), 2u * kThreads);
+    SetRelaxationClock(nullptr);
 }
