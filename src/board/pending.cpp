@@ -3,6 +3,7 @@
 // kept alive, nothing proved.
 
 #include "board/Chessboard.h"
+#include "board/BackgroundSquares.h"
 #include "board/CapturePredicates.h"
 #include "board/HeuristicQueries.h"
 #include "board/SeaSnakeRecords.h"
@@ -16,8 +17,6 @@ bool TChessboard::ScoreDefenceSquares(int, int, uint8_t) { return true; }
 bool TChessboard::HasBlackPawnPlayNearRookPawn(int) const { return true; }
 // Black is not taken to be blocked: the probe goes on to its cheap look-up.
 bool TChessboard::IsBlackBlockedWithoutQueen(uint8_t) { return false; }
-// No square is held for the single-queen pattern.
-void TChessboard::CollectUnblockedSquares(TSquareList64& held, TSquareList64& captures) const { held.m_nCount = captures.m_nCount = 0; }
 // Nothing is proved by the probe, and no officer is known to be winnable:
 // the analyses that build on them find no forced exchange.
 uint8_t TChessboard::ProbeBlackReplies(uint8_t, uint8_t) { return 0; }
@@ -78,3 +77,6 @@ bool IsBlackPiecePinnedToKing(TChessboard&, int) { return false; }
 uint8_t FindDiagonalPinner(TChessboard&, int) { return 255; }
 bool FindBlackPieceCoveringSquare(TChessboard&, int, int) { return true; }
 uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard&, int, int, uint8_t*) { return 1; }
+// A black figure is taken to cover the square, so no pawn beneath it counts
+// as loose and a capture there ends the reduction.
+bool IsSquareCoveredByBlackFigure(const TChessboard&, int) { return true; }

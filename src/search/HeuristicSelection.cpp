@@ -1,5 +1,6 @@
 #include "search/HeuristicSelection.h"
 
+#include "board/BackgroundSquares.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"

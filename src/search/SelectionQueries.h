@@ -24,8 +24,6 @@ void MarkWrongBishopForRookPawns(TChessboard& root);
 uint16_t CountWhitePawnsOnSeventh(const TChessboard& root);
 // The sea-snake structure at the node; an empty record when there is none.
 TSeaSnakeRecord FindSeaSnake(TChessboard& root);
-// Squares the single-queen pattern must keep (background and loose pawns).
-void CollectStaticBackgroundSquares(TChessboard& root, TSquareList64& background, TSquareList64& loosePawns);
 // Packed squares of a single-queen mate (255-terminated).
 uint32_t FindSingleQueenMateSquares(TChessboard& root);
 // One of the packed squares lies far from the white king.

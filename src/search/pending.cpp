@@ -81,7 +81,6 @@ uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
 void MarkWrongBishopForRookPawns(TChessboard&) {}
 uint16_t CountWhitePawnsOnSeventh(const TChessboard&) { return 0; }
 TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
-void CollectStaticBackgroundSquares(TChessboard&, TSquareList64& background, TSquareList64& loose) { background.m_nCount = loose.m_nCount = 0; }
 uint32_t FindSingleQueenMateSquares(TChessboard&) { return 255; }
 bool HasSquareFarFromWhiteKing(TChessboard&, uint32_t) { return false; }
 uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/BackgroundSquares.h"
 #include "board/FigureMobility.h"
 #include "board/RootPosition.h"
 #include "board/SmallPositionPredicates.h"
@@ -107,4 +108,27 @@ TEST(FigureMobility, PawnOrKingMoveSafeOnTheWhiteKingsSquare)
     EXPECT_FALSE(IsPawnOrKingMoveSafe(boxed.Root(), 0, 0));
     TRootPosition free("7k/8/8/8/8/8/8/K7 w - - 0 1");
     EXPECT_TRUE(IsPawnOrKingMoveSafe(free.Root(), 0, 0));
+}
+
+TEST(BackgroundSquares, HeldFilesLoosePawnsAndQueens)
+{
+    // e3 stands on the white e2 pawn: background, and loose (no officer
+    // defends it); a5 has nothing held below it; d6 is defended by the rook.
+    TRootPosition p("3r3k/8/3p4/p7/8/4p3/4P3/Q6K w - - 0 1");
+    TSquareList64 background, loose;
+    CollectStaticBackgroundSquares(p.Root(), background, loose);
+    EXPECT_TRUE(background.Holds(12));  // e2
+    EXPECT_TRUE(background.Holds(20));  // e3
+    EXPECT_TRUE(background.Holds(59));  // the rook on d8
+    EXPECT_FALSE(background.Holds(0));  // the white queen
+    EXPECT_FALSE(background.Holds(32)); // a5
+    EXPECT_FALSE(background.Holds(43)); // d6: its file below is not held
+    EXPECT_FALSE(background.Holds(63)); // the black king
+    EXPECT_TRUE(loose.Holds(20));
+    EXPECT_EQ(loose.m_nCount, 1);
+    // The board member gives the same lists.
+    TSquareList64 held, captures;
+    p.Root().CollectUnblockedSquares(held, captures);
+    EXPECT_EQ(held.m_nCount, background.m_nCount);
+    EXPECT_EQ(captures.m_nCount, loose.m_nCount);
 }
