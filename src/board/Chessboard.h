@@ -719,10 +719,6 @@ public:
     uint8_t CountBlackPawnsNearBlackKing() const;
     uint8_t GetSquareBetweenKings() const;
     uint8_t CountImmobileWhitePieces() const;
-    // The black man on (file, rank) can be taken for good by White (the
-    // square next to the white king and undefended, or White's capture
-    // analysis wins it).
-    bool TestWhiteKingNeighbourhoodForSquare(int file, int rank);
 
 private:
     template <bool kWhite>

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "board/BoardScratch.h"
+#include "board/CapturePredicates.h"
 #include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/TemporaryRegister.h"
@@ -204,7 +206,7 @@ void NoteDefence(TMoveTrial& T, TChessboard& N, TChessboard& C, TChessboard& G, 
             const TBoardSolveFields& fields = N.m_pContext->Fields();
             const int s = fields.m_guardedFigures.m_currentSquares[i];
             const bool away = SolveStateOf(N).m_bRelaxationFlag ? SquareDistance(d, s) > 1 : d != s;
-            if (away && !G.TestWhiteKingNeighbourhoodForSquare(d & 7, d >> 3))
+            if (away && !TestWhiteKingNeighbourhoodForSquare(G, d))
                 ++T.m_nGuardedFigureDefences;
         }
     }

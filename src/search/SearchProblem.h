@@ -15,6 +15,7 @@
 #include "search/MoveVector.h"
 
 class TAggregatedTemporaryChessboardRegister;
+class TChessboard;
 
 // Option word bits (m_nOptions).
 enum : uint32_t {
@@ -72,6 +73,23 @@ public:
     std::atomic<uint8_t> m_bTrialDepthCap{0};  // no reply of a move trial searched deeper than 3 plies
     std::atomic<uint8_t> m_bSuppressProgress{0};
     int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
+    // SH_KEYLINE's file and SH_KEYDIAGONAL's squares (low byte first, high byte second).
+    uint8_t m_byKeyLineFile = 255;
+    uint16_t m_wKeyDiagonal = 0xFFFF;
+    // The time rule of the relaxation between passes: the tick at the start of
+    // the passes, the epoch before which tick entries are stale, and the tick at
+    // which each relaxation number 1 to 64 was first reached (entry 0 unused).
+    // Entries are written under a program-wide guard and read without one.
+    uint64_t m_nPassStartTick = 0;
+    uint64_t m_nRelaxEpochTick = 0;
+    static constexpr int RELAXATION_TICK_ENTRIES = 65;
+    std::atomic<uint64_t> m_RelaxationTicks[RELAXATION_TICK_ENTRIES] = {};
+    // Moves the key-structure analysis restricts the root to, and those the
+    // main search is to try (ordered by from, to and promotion kind).
+    std::set<TMove, TMoveLess> m_setRestrictedMoves;
+    std::set<TMove, TMoveLess> m_setMainSearchMoves;
+    // "LFQMDepth(...)" of the predefined heuristics: -1 none.
+    int16_t m_shLFQMDepth = -1;
 
     TSearchProblem() = default;
     TSearchProblem(const TSearchProblem&) = delete;
@@ -102,4 +120,10 @@ public:
     void AddDefenceToFront(const TMove& move);
     // A heuristics key (mask, HeurParams) not tried yet adds a pass.
     void AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams);
+
+    // Steps of the selection before solving that the problem object owns:
+    // its own heuristic options applied to the root (none here), and whether
+    // this run is to go without heuristics.
+    virtual void ApplyHeuristicOptions(TChessboard& root) { (void)root; }
+    virtual bool RunsWithoutHeuristics() const { return false; }
 };

@@ -38,7 +38,6 @@ int ScoreBlackReplyByHeuristics(TChessboard& node, const TMove& move);
 // Black can answer on the square (after a pass when White is to move).
 bool CanBlackAnswerOnSquare(TChessboard& node, int file, int rank);
 bool TestBlackPieceMobility(TChessboard& node, int square, bool a, bool b);
-bool WouldPieceUnblockKeySquare(TChessboard& node, int square);
 bool IsWhitePieceTrapped(TChessboard& node, int square);
 bool IsBlackMinorPieceAnchored(TChessboard& node);
 // A white pawn on the seventh rank can promote next move, safely.

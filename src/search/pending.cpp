@@ -8,6 +8,7 @@
 #include "search/ExhaustiveMateSearch.h"
 #include "search/ForcedMateCandidates.h"
 #include "search/MateSearch.h"
+#include "search/MoveTrialQueries.h"
 #include "search/MovesLogger.h"
 #include "search/NodeTests.h"
 #include "search/Preselection.h"
@@ -15,6 +16,7 @@
 #include "search/ReplyOrdering.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
+#include "search/SelectionQueries.h"
 #include "search/ShortSolvers.h"
 #include "search/TrialServices.h"
 
@@ -78,8 +80,6 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
     return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(square, moves)) > 0;
 }
 
-// The mask as a number until the switches have their descriptions.
-std::string GetHeuristicsDescription(const TChessboard& node, int) { return node.m_specialHeuristics ? std::to_string(node.m_specialHeuristics) : "none"; }
 
 // The move trial's services: nothing doubtful, no threat, no pattern, no
 // extra depth, no marked position.
@@ -98,8 +98,41 @@ uint8_t CountBishopLineTests(TChessboard&) { return 0; }
 int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
 bool CanBlackAnswerOnSquare(TChessboard&, int, int) { return true; }
 bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
-bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
 bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
 bool CanWhitePawnPromoteOnNextMove(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
+// Move-trial services of the relaxation's tests: no sub-search succeeds, no
+// white man is counted mobile after a pass, every white pawn may still
+// promote (so no switch is kept alive for want of a promotion).
+bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
+uint8_t CountWhiteMobileFiguresAfterBlackPass(TChessboard&, uint8_t, uint8_t) { return 0; }
+bool CanWhitePawnPromote(TChessboard&, int) { return true; }
+
+// Analyses of the selection before solving not built yet: none finds
+// anything, so the selection chooses no heuristic on their strength.
+uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
+void MarkWrongBishopForRookPawns(TChessboard&) {}
+uint16_t CountWhitePawnsOnSeventh(const TChessboard&) { return 0; }
+TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
+uint32_t FindSingleQueenMateSquares(TChessboard&) { return 255; }
+bool HasSquareFarFromWhiteKing(TChessboard&, uint32_t) { return false; }
+uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
+bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
+void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
+void ApplyPredefinedAdditionalHeuristics(TChessboard&) {}
+uint8_t HasFewBlackMenNextToBlackKing(TChessboard&) { return 0; }
+uint8_t ClassifyWhiteMaterial(TChessboard&) { return 0; }
+void RefreshGuardedFigures(TChessboard&) {}
+void SelectForcedMateAndMaterialStage(TChessboard&, uint16_t&) {}
+void SelectConfinementStage(TChessboard&, uint16_t&) {}
+void SelectLateStage(TChessboard&, uint16_t&) {}
+// Every black man is taken to have a reply, no knight to be caught, no reply
+// to be forced, and no knight is taken out of a guarded list.
+bool HasPieceReplyNotMatedInOne(TChessboard&, int) { return true; }
+bool IsBlackKnightWithoutSafeJump(TChessboard&) { return false; }
+uint8_t FindSingleSavingReply(TChessboard&, TMove*) { return 0; }
+uint8_t FindSingleDefence(TChessboard&, TMove*) { return 0; }
+uint8_t RemoveFarthestBlackKnight(TChessboard&, uint8_t*, uint8_t count) { return count; }
+// No route is found, so no escort is built.
+uint8_t FindKingPath(TChessboard&, int, int, const uint8_t*, uint8_t*) { return 0; }
