@@ -18,14 +18,6 @@ uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 bool TryEnableSingleQueenMate(TChessboard&) { return false; }
 int OrderMovesQuick(TChessboard&, uint8_t count, TMove*) { return count; }
 
-template <int kBound>
-uint8_t LookForQuickerMate(TChessboard& node) { return MatesWithinPlies(node, kBound) ? 1 : 0; }
-template uint8_t LookForQuickerMate<3>(TChessboard&);
-template uint8_t LookForQuickerMate<5>(TChessboard&);
-template uint8_t LookForQuickerMate<9>(TChessboard&);
-template uint8_t LookForQuickerMate<13>(TChessboard&);
-template uint8_t LookForQuickerMate<15>(TChessboard&);
-
 int8_t FindMate(TChessboard& node, char)
 {
     if (node.m_pProblem)
