@@ -17,7 +17,7 @@ TQuickerMateLookUp::TQuickerMateLookUp(TChessboard& node, bool bShortening)
     : m_node(node), m_state(SolveStateOf(node)), m_pProblem(node.m_pProblem), m_nPlies(node.m_shPliesLeft), m_bShortening(bShortening)
 {
     ++m_state.m_bQuickerMateMode;
-    m_nSavedNodes = m_pProblem ? m_pProblem->m_nProgressNodes.load() : 0;
+    m_nSavedCounted = m_state.m_nNodesCounted;
     m_nSavedAllowance = m_state.m_nAdditionalPlies;
     m_nSavedShortening = m_state.m_shQuickerMateShortening;
     if (IsOutermost()) {
@@ -41,8 +41,10 @@ void TQuickerMateLookUp::Restore()
     m_bRestored = true;
     m_node.m_shPliesLeft = m_nPlies;
     // The probe's nodes are not counted.
-    if (m_pProblem)
-        m_pProblem->m_nProgressNodes.exchange(m_nSavedNodes);
+    const uint64_t counted = m_state.m_nNodesCounted - m_nSavedCounted;
+    if (m_pProblem && counted)
+        m_pProblem->m_nProgressNodes.fetch_sub(counted, std::memory_order_relaxed);
+    m_state.m_nNodesCounted = m_nSavedCounted;
     const bool bOutermost = IsOutermost();
     m_state.m_nAdditionalPlies = bOutermost ? 0 : m_nSavedAllowance;
     if (m_bShortening)

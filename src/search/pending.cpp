@@ -20,8 +20,7 @@ int OrderMovesQuick(TChessboard&, uint8_t count, TMove*) { return count; }
 
 int8_t FindMate(TChessboard& node, char)
 {
-    if (node.m_pProblem)
-        node.m_pProblem->m_nProgressNodes.fetch_add(1);
+    CountSearchedNode(node);
     return MatesWithinPlies(node, node.m_shPliesLeft) ? 1 : 0;
 }
 

@@ -283,3 +283,32 @@ TEST(LookForQuickerMate, AllowanceForTableMatesTryByTry)
         EXPECT_EQ(problem.m_nProgressNodes.load(), 55u);
     }
 }
+
+namespace {
+
+// Each try counts one node of its own, while other threads of the problem
+// count three meanwhile.
+int8_t CountTryAndOthers(TChessboard& node, char)
+{
+    CountSearchedNode(node);
+    node.m_pProblem->m_nProgressNodes.fetch_add(3);
+    return 0;
+}
+
+} // namespace
+
+// The look-up takes its own nodes out of the problem's count and keeps what
+// the other threads counted meanwhile.
+TEST(LookForQuickerMate, KeepsNodesCountedByOtherThreads)
+{
+    TSearchRoot position(kLoneQueen, 9);
+    TSearchProblem problem;
+    position.Root().m_pProblem = &problem;
+    problem.m_nProgressNodes = 100;
+    {
+        TQuickerMateLookUp lookUp(position.Root(), false);
+        EXPECT_FALSE(RunQuickerMateTries(position.Root(), lookUp, 1, 9, true, CountTryAndOthers));
+    }
+    EXPECT_EQ(problem.m_nProgressNodes.load(), 100u + 5 * 3);
+    EXPECT_EQ(position.Context().m_state.m_nNodesCounted, 0u);
+}
