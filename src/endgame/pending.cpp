@@ -1,6 +1,5 @@
-// Stand-in for the manager of the precalculated tables until the tables are
-// built: no table exists, so every look-up finds nothing and nothing is
-// loaded, counted or released.
+// Stand-ins for the precalculated tables until they are built: no table
+// exists, so every look-up finds nothing and nothing is loaded.
 
 #include "endgame/GlobalRegisterManager.h"
 
@@ -37,19 +36,4 @@ TGlobalRegisterUse TGlobalRegister::GetForPositionType(const TChessboard&)
 TGlobalRegisterUse TGlobalRegister::GetForPositionTypeAtNode(const TChessboard&)
 {
     return {};
-}
-
-TGlobalRegisterManager& TGlobalRegisterManager::Instance()
-{
-    static TGlobalRegisterManager manager;
-    return manager;
-}
-
-TGlobalRegister* TGlobalRegisterManager::FindForBoard(const TChessboard&)
-{
-    return nullptr;
-}
-
-void TGlobalRegisterManager::Touch(TGlobalRegister*, bool)
-{
 }
