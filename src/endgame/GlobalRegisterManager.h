@@ -32,6 +32,9 @@ public:
     bool HasOpenFile() const;
     bool HasPackedData() const;
     CRandomAccessLZWBuffer* GetPackedBuffer() const;
+    // The mate length in plies of the node's position (White to move): 0 no
+    // mate, 0xFFFF no answer (the table holds none, or reading it failed).
+    virtual uint16_t IsMateByIndex(const TChessboard& node) const;
 
     // The table of the node's position type, loaded on first use, with one
     // use held by the handle; an empty handle when the material has no table.
@@ -40,6 +43,8 @@ public:
     // the node's depth and material make the load pay.
     static TGlobalRegisterUse GetForPositionTypeAtNode(const TChessboard& node);
 };
+
+constexpr uint16_t TABLE_NO_ANSWER = 0xFFFF;
 
 // The key of the manager's map: the ten piece counters of the node, four bits
 // each; 0 with more than five men besides the kings.

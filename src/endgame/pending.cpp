@@ -28,12 +28,18 @@ CRandomAccessLZWBuffer* TGlobalRegister::GetPackedBuffer() const
     return nullptr;
 }
 
-TGlobalRegisterUse TGlobalRegister::GetForPositionType(const TChessboard&)
+uint16_t TGlobalRegister::IsMateByIndex(const TChessboard&) const
 {
-    return {};
+    return TABLE_NO_ANSWER;
 }
 
-TGlobalRegisterUse TGlobalRegister::GetForPositionTypeAtNode(const TChessboard&)
+// Nothing is loaded here: only a table already in the manager is found.
+TGlobalRegisterUse TGlobalRegister::GetForPositionType(const TChessboard& node)
 {
-    return {};
+    return TGlobalRegisterManager::Instance().AcquireForBoard(node);
+}
+
+TGlobalRegisterUse TGlobalRegister::GetForPositionTypeAtNode(const TChessboard& node)
+{
+    return TGlobalRegisterManager::Instance().AcquireForBoard(node);
 }
