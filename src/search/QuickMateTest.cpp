@@ -201,7 +201,7 @@ bool TryLoneQueenNearKing(TChessboard& b)
         for (int j = 0; j < nReplies && bAnswered; ++j) {
             TChessboard& reply = board_scratch::CopyToChildSlot(checked);
             const uint8_t answer = reply.MakeBlackMove(replies[j], false);
-            bAnswered = answer == 0 || (answer == 1 && TryKingOppositionForQuickerMate(reply));
+            bAnswered = answer == 0 || (answer == 1 && TryOppositionKingMoves(reply));
         }
         if (bAnswered)
             return true;

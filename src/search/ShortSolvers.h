@@ -22,6 +22,9 @@ bool FindMateInTwoRecordingMove(TChessboard& node);
 // Mate within min(plies left, 5) and min(plies left, 7) plies.
 bool FindMateInThree(TChessboard& node);
 bool FindMateInFour(TChessboard& node);
+// A mate within min(plies left, 7) plies without asking the register (the
+// result is stored); the mating first move is left in m_moveMateFound.
+bool FindMateInFourWithoutLookUp(TChessboard& node);
 // The quicker-mate look-up on a White-to-move node: the main mate search at
 // 1, 3, 5, ... plies up to min(plies left, kBound), stopping at the first
 // depth that mates, with the deep-node pre-check at most once.  1 when a mate

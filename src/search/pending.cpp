@@ -38,8 +38,6 @@ bool TestLinesThroughNeighboursDeep(TChessboard&, int) { return false; }
 bool IsKingNeighbourhoodTrapped(TChessboard&, int) { return false; }
 bool AreKingNeighboursTestedTrue(TChessboard&, int) { return false; }
 uint8_t AddSafeQueenPromotion(TChessboard&, TMove*, int) { return 0; }
-bool TryWhiteMoveForQuickerMate(TChessboard&, const TMove&) { return false; }
-bool TryKingOppositionForQuickerMate(TChessboard&) { return false; }
 uint8_t ProbeNextPly(TChessboard&, uint8_t) { return 0; }
 uint8_t FindBlackPawnInWhiteHalf(const TChessboard&) { return 255; }
 uint8_t ComputeMoveScoreLimit(TChessboard&) { return 0; }
