@@ -1,0 +1,98 @@
+// Quiet White moves that threaten mate, and black pawns ready to promote:
+// services of the White-move generation under heuristics.
+
+#include "search/QuietMateThreats.h"
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "search/SearchContext.h"
+#include "search/ShortSolvers.h"
+
+namespace {
+
+bool IsListed(const TMove* list, int n, const TMove& m)
+{
+    for (int i = 0; i < n; ++i)
+        if (list[i] == m)
+            return true;
+    return false;
+}
+
+// Black may take the pawn that just made its double step en passant.
+bool CanTakeEnPassant(TChessboard& child, const TMove& m)
+{
+    const int passed = m.m_to - 8;
+    for (int beside : {m.m_to - 1, m.m_to + 1}) {
+        if ((beside >> 3) != (m.m_to >> 3) || child.m_squares[beside] != BLACK_PAWN)
+            continue;
+        TChessboard& reply = board_scratch::CopyToChildSlot(child);
+        TMove capture = MakeMove(static_cast<uint8_t>(beside), static_cast<uint8_t>(passed));
+        if (reply.MakeBlackMove(capture, false) != 0)
+            return true;
+    }
+    return false;
+}
+
+// After a Black pass: White mates in one, or in two when three plies or more
+// are left (searched at three plies).
+bool ThreatensMate(TChessboard& child)
+{
+    TChessboard& passed = board_scratch::MakePassChild(child, child.BlackKingSquare());
+    if (FindMateInOne(passed))
+        return true;
+    if (passed.m_shPliesLeft < 3)
+        return false;
+    if (passed.m_shPliesLeft == 3)
+        return FindMateInTwo(passed);
+    TChessboard& capped = board_scratch::CopyToChildSlot(passed);
+    capped.m_pParent = &child;
+    capped.m_shPliesLeft = 3;
+    return FindMateInTwo(capped);
+}
+
+} // namespace
+
+uint8_t CollectQuietMateThreats(TChessboard& node, int square, uint8_t n, TMove* list)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const int count = node.GenerateWhiteMovesFromSquare(square, moves);
+    const int bk = node.BlackKingSquare();
+    for (int i = 0; i < count; ++i) {
+        const TMove m = moves[i];
+        const int t = m.m_to;
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove made = m;
+        if (!child.MakeWhiteMove(made) || child.m_blackKingChecker >= 0)
+            continue;
+        if (geometry::IsAdjacent(t, bk)) {
+            TChessboard lifted = child;
+            lifted.m_squares[bk] = EMPTY;
+            if (!lifted.IsSquareCoveredByWhite(t & 7, t >> 3))
+                continue;
+        }
+        uint8_t taker[2];
+        if (child.FindBlackPieceReachingSquare(t & 7, t >> 3, taker))
+            continue;
+        if (node.m_squares[m.m_from] == WHITE_PAWN && (m.m_from >> 3) == 1 && (t >> 3) == 3 && CanTakeEnPassant(child, m))
+            continue;
+        if (ThreatensMate(child) && !IsListed(list, n, m))
+            list[n++] = m;
+    }
+    return n;
+}
+
+uint8_t CountBlackPawnsAbleToPromote(const TPieceCode* sq)
+{
+    uint8_t count = 0;
+    for (int s = 8; s < 64; ++s) {
+        if (sq[s] != BLACK_PAWN)
+            continue;
+        if (s >= 16)
+            break;
+        const int f = s & 7;
+        const bool bStep = sq[s - 8] == EMPTY;
+        const bool bTake = (f > 0 && (sq[s - 9] & COLOR_WHITE)) || (f < 7 && (sq[s - 7] & COLOR_WHITE));
+        count += bStep || bTake;
+    }
+    return count;
+}
