@@ -13,6 +13,7 @@
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "search/ShortSolvers.h"
+#include "search/BlackDefenceTests.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 bool TryEnableSingleQueenMate(TChessboard&) { return false; }
@@ -57,3 +58,7 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
 
 // The mask as a number until the switches have their descriptions.
 std::string GetHeuristicsDescription(const TChessboard& node, int) { return node.m_specialHeuristics ? std::to_string(node.m_specialHeuristics) : "none"; }
+
+// The register probe answers by the exact short search until the register
+// probes of the position test are built.
+uint8_t ProbeNodeWithRegisterB(TChessboard& node) { return FindMateInThree(node) ? 1 : 0; }

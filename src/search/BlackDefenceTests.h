@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "board/Move.h"
+
+// Tests of Black's defences against a quick mate, on a node with Black to
+// move.  1: Black has a defence (a move that escapes, or one that cuts the
+// line); 0: none found.
+
+// Black's piece moves (pawns never count): some legal one is not answered by
+// a mate in one.  With White to move, White passes first (its check kept).
+uint8_t CanBlackAvoidMateInOneAfterPass(TChessboard& node);
+// The same against a mate within min(plies left, 3) plies.
+uint8_t CanBlackAvoidMateInTwo(TChessboard& node);
+// Some Black move other than the reversal of the previous Black move escapes
+// the short mate tests (up to 5 plies); a move that only refills the square
+// the previous move came from is tested more deeply.
+uint8_t CanBlackDefendAgainstQuickMate(TChessboard& node, const TMove& previous);
+// The same with at most 3 plies, where every escape that does not check the
+// white king counts at once.
+uint8_t CanBlackDefendAgainstQuickMate1(TChessboard& node, const TMove& previous);
+
+// Black to move, not in check: after a Black pass White mates within
+// min(plies left, 7) plies.
+bool IsMateInFourAfterBlackPass(TChessboard& node);
+
+// The register probe of nodes with up to 5 plies: 1 when White mates.
+uint8_t ProbeNodeWithRegisterB(TChessboard& node);
