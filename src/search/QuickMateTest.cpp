@@ -323,13 +323,13 @@ uint8_t QuickMateTest(TChessboard& node)
         return 0;
 
     TMove candidates[MOVE_LIST_SIZE];
-    int nCandidates = SelectQuickerMateCandidates(node, 0, candidates);
+    int nCandidates = ListWhiteMovesForQuickMateTest(node, 0, candidates);
     if (P > 21) {
         if (node.m_nBlackQueens == 1) {
             const int queen = FirstSquareHolding(node, BLACK_QUEEN);
-            nCandidates = AddCapturesOnSquare(node, queen < 0 ? NO_SQUARE : queen, static_cast<uint8_t>(nCandidates), candidates);
+            nCandidates = AddSafeWhiteCapturesThreateningMate(node, queen < 0 ? NO_SQUARE : queen, static_cast<uint8_t>(nCandidates), candidates);
         } else if (node.m_nBlackQueens == 0 && node.m_pParent && (node.m_pParent->m_lastMove.m_flags & MOVE_PROMOTION_MASK)) {
-            nCandidates = AddCapturesOnSquare(node, node.m_pParent->m_lastMove.m_to, static_cast<uint8_t>(nCandidates), candidates);
+            nCandidates = AddSafeWhiteCapturesThreateningMate(node, node.m_pParent->m_lastMove.m_to, static_cast<uint8_t>(nCandidates), candidates);
         }
     }
     const bool bQueenTaken = TookBlackQueenLately(node);

@@ -5,6 +5,7 @@
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
+#include "search/NodeTests.h"
 #include "search/SearchContext.h"
 #include "search/ShortSolvers.h"
 
@@ -33,52 +34,38 @@ bool CanTakeEnPassant(TChessboard& child, const TMove& m)
     return false;
 }
 
-// After a Black pass: White mates in one, or in two when three plies or more
-// are left (searched at three plies).
-bool ThreatensMate(TChessboard& child)
-{
-    TChessboard& passed = board_scratch::MakePassChild(child, child.BlackKingSquare());
-    if (FindMateInOne(passed))
-        return true;
-    if (passed.m_shPliesLeft < 3)
-        return false;
-    if (passed.m_shPliesLeft == 3)
-        return FindMateInTwo(passed);
-    TChessboard& capped = board_scratch::CopyToChildSlot(passed);
-    capped.m_pParent = &child;
-    capped.m_shPliesLeft = 3;
-    return FindMateInTwo(capped);
-}
-
 } // namespace
 
 uint8_t CollectQuietMateThreats(TChessboard& node, int square, uint8_t n, TMove* list)
 {
     TMove moves[MOVE_LIST_SIZE];
     const int count = node.GenerateWhiteMovesFromSquare(square, moves);
-    const int bk = node.BlackKingSquare();
     for (int i = 0; i < count; ++i) {
         const TMove m = moves[i];
-        const int t = m.m_to;
         TChessboard& child = board_scratch::CopyToChildSlot(node);
         TMove made = m;
         if (!child.MakeWhiteMove(made) || child.m_blackKingChecker >= 0)
             continue;
-        if (geometry::IsAdjacent(t, bk)) {
-            TChessboard lifted = child;
-            lifted.m_squares[bk] = EMPTY;
-            if (!lifted.IsSquareCoveredByWhite(t & 7, t >> 3))
-                continue;
-        }
-        uint8_t taker[2];
-        if (child.FindBlackPieceReachingSquare(t & 7, t >> 3, taker))
-            continue;
-        if (node.m_squares[m.m_from] == WHITE_PAWN && (m.m_from >> 3) == 1 && (t >> 3) == 3 && CanTakeEnPassant(child, m))
-            continue;
-        if (ThreatensMate(child) && !IsListed(list, n, m))
+        if (IsWhiteMoveSafeFromCapture(child, m) && IsMateInTwoAfterBlackPass(child) && !IsListed(list, n, m))
             list[n++] = m;
     }
     return n;
+}
+
+bool IsWhiteMoveSafeFromCapture(TChessboard& child, const TMove& m)
+{
+    const int t = m.m_to, bk = child.BlackKingSquare();
+    if (geometry::IsAdjacent(t, bk)) {
+        TChessboard lifted = child;
+        lifted.m_squares[bk] = EMPTY;
+        if (!lifted.IsSquareCoveredByWhite(t & 7, t >> 3))
+            return false;
+    }
+    uint8_t taker[2];
+    if (child.FindBlackPieceReachingSquare(t & 7, t >> 3, taker))
+        return false;
+    const bool bDoubleStep = child.m_squares[t] == WHITE_PAWN && (m.m_from >> 3) == 1 && (t >> 3) == 3;
+    return !(bDoubleStep && CanTakeEnPassant(child, m));
 }
 
 uint8_t CountBlackPawnsAbleToPromote(const TPieceCode* sq)

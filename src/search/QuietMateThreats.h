@@ -13,3 +13,8 @@ uint8_t CollectQuietMateThreats(TChessboard& node, int square, uint8_t n, TMove*
 // below empty, or a white man diagonally below.  Pins and checks are not
 // considered.
 uint8_t CountBlackPawnsAbleToPromote(const TPieceCode* squares);
+
+// After White's move m on the child: Black can take the man that moved
+// neither by the king (unless White covers the square with the king lifted),
+// nor by another man, nor en passant after a pawn's double step.
+bool IsWhiteMoveSafeFromCapture(TChessboard& child, const TMove& m);

@@ -43,8 +43,11 @@ uint8_t ProbeNextPly(TChessboard&, uint8_t) { return 0; }
 uint8_t FindBlackPawnInWhiteHalf(const TChessboard&) { return 255; }
 uint8_t ComputeMoveScoreLimit(TChessboard&) { return 0; }
 uint8_t ScoreMoveForLimit(TChessboard&, int, int) { return 255; }
-uint8_t SelectQuickerMateCandidates(TChessboard&, uint8_t, TMove*) { return 0; }
-uint8_t AddCapturesOnSquare(TChessboard&, int, uint8_t count, TMove*) { return count; }
+// A move whose mate threat failed is kept whenever the cheap conditions of
+// the rule hold.
+uint8_t GenerateWhiteMoves4(TChessboard&, int) { return 1; }
+uint8_t ScanWhiteQueenLines(TChessboard&) { return 255; }
+uint8_t HasBlackNoSafeMoveB(TChessboard& node) { return node.CountBlackKingFlightSquares() != 0 ? 1 : 0; }
 bool AreBlackSecondRankPawnsBlocked(TChessboard&) { return false; }
 bool TestFFMNode(TChessboard&) { return false; }
 
