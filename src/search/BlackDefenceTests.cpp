@@ -132,6 +132,43 @@ uint8_t CanBlackDefendAgainstQuickMate1(TChessboard& node, const TMove& previous
     return CanBlackDefend<true>(node, previous);
 }
 
+uint8_t RemoveRepliesRefutedByShortMate(TChessboard& node, TMove* replies, uint8_t n)
+{
+    uint8_t kept = 0;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& k = board_scratch::CopyToChildSlot(node);
+        TMove reply = replies[i];
+        if (k.MakeBlackMove(reply, false) != 1)
+            continue;
+        if (MatesWithinThree(k) || FindMateInThree(k))
+            continue;
+        replies[kept++] = replies[i];
+    }
+    return kept;
+}
+
+bool IsReplyForcedByCheck(TChessboard& node, int from, int to)
+{
+    TMove checks[MOVE_LIST_SIZE];
+    const int n = node.GenerateWhiteCheckingMoves(checks);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove made = checks[i];
+        if (!child.MakeWhiteMove(made))
+            continue;
+        TMove replies[MOVE_LIST_SIZE];
+        const uint8_t legal = child.FilterLegalBlackMoves(replies, short_solvers::GenerateBlackReplies(child, replies));
+        if (legal == 0) {
+            if (child.m_blackKingChecker >= 0)
+                return true;
+            continue;
+        }
+        if (RemoveRepliesRefutedByShortMate(child, replies, legal) == 1 && replies[0].m_from == from && replies[0].m_to == to)
+            return true;
+    }
+    return false;
+}
+
 bool IsMateInFourAfterBlackPass(TChessboard& node)
 {
     if (!node.m_pContext || node.m_blackKingChecker >= 0)

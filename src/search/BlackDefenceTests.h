@@ -21,6 +21,14 @@ uint8_t CanBlackDefendAgainstQuickMate(TChessboard& node, const TMove& previous)
 // white king counts at once.
 uint8_t CanBlackDefendAgainstQuickMate1(TChessboard& node, const TMove& previous);
 
+// Black to move: keeps in place (order kept) the replies that can be made
+// and after which White has no mate within min(plies left, 5) plies; a reply
+// that cuts the line is dropped too.  Returns the number kept.
+uint8_t RemoveRepliesRefutedByShortMate(TChessboard& node, TMove* replies, uint8_t n);
+// White to move: a White check mates at once, or leaves Black a single reply
+// that escapes a short mate and that reply is the move from a to b.
+bool IsReplyForcedByCheck(TChessboard& node, int from, int to);
+
 // Black to move, not in check: after a Black pass White mates within
 // min(plies left, 7) plies.
 bool IsMateInFourAfterBlackPass(TChessboard& node);

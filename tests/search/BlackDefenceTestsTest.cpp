@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "ShortTestSupport.h"
 #include "board/BoardScratch.h"
 #include "search/BlackDefenceTests.h"
 #include "search/SearchRoot.h"
+#include "search/ShortSolverSupport.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
@@ -94,4 +97,57 @@ TEST(BlackDefenceTests, MateInFourAfterABlackPass)
     EXPECT_TRUE(IsMateInFourAfterBlackPass(threat.Root()));
     TSearchRoot bare("7k/8/6K1/8/8/8/8/8 b - - 0 1", 8);
     EXPECT_FALSE(IsMateInFourAfterBlackPass(bare.Root()));
+}
+
+// The replies kept are exactly those the oracle finds no mate after, within
+// the three plies left.
+TEST(BlackDefenceTests, RepliesRefutedByShortMateAgreeWithTheOracle)
+{
+    uint32_t seed = 103;
+    int nodes = 0, removed = 0;
+    for (const std::string& fen : RandomPlayStartPositions()) {
+        PlayRandomGames(fen, 3, 60, seed++, [&](TChessboard& node) {
+            if (node.IsWhiteToMove())
+                return;
+            const uint16_t plies = node.m_shPliesLeft;
+            node.m_shPliesLeft = 4;
+            std::vector<TMove> expected;
+            for (const TMove& m : MovesAcceptedByMaker(node)) {
+                TChessboard& k = CopyToChildSlot(node);
+                TMove made = m;
+                if (k.MakeBlackMove(made, false) == 1 && !OracleMatesWithin(k, 2))
+                    expected.push_back(m);
+            }
+            TMove replies[MOVE_LIST_SIZE];
+            const uint8_t n = short_solvers::GenerateBlackReplies(node, replies);
+            const uint8_t kept = RemoveRepliesRefutedByShortMate(node, replies, n);
+            std::vector<TMove> got(replies, replies + kept);
+            auto key = [](const TMove& m) { return m.AsWord() & 0x1FFFFF; };
+            std::vector<uint32_t> a, b;
+            for (const TMove& m : got)
+                a.push_back(key(m));
+            for (const TMove& m : expected)
+                b.push_back(key(m));
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            EXPECT_EQ(a, b) << fen;
+            removed += n - kept;
+            ++nodes;
+            node.m_shPliesLeft = plies;
+        }, short_test::NewSearchStack);
+    }
+    EXPECT_GT(nodes, 300);
+    EXPECT_GT(removed, 10);
+}
+
+TEST(BlackDefenceTests, ReplyForcedByCheck)
+{
+    // White: Kf6, Rb1; Black: Kh7.  After Rh1+ Kg8 is the one reply that no
+    // short mate refutes.
+    TSearchRoot position("8/7k/5K2/8/8/8/8/1R6 w - - 0 1", 5);
+    EXPECT_TRUE(IsReplyForcedByCheck(position.Root(), SquareOf("h7"), SquareOf("g8")));
+    EXPECT_FALSE(IsReplyForcedByCheck(position.Root(), SquareOf("h7"), SquareOf("h8")));
+    // A mate by check answers at once whatever the squares.
+    TSearchRoot mate("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3);
+    EXPECT_TRUE(IsReplyForcedByCheck(mate.Root(), 0, 0));
 }
