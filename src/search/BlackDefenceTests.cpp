@@ -34,7 +34,8 @@ bool MatesWithinThree(TChessboard& child)
 template <TDepth kDepth>
 uint8_t CanBlackPieceMoveAvoid(TChessboard& node)
 {
-    if (!node.m_pContext)
+    // Without a ply left White has no time to mate.
+    if (!node.m_pContext || node.m_shPliesLeft == 0)
         return 1;
     if (node.IsWhiteToMove())
         return CanBlackPieceMoveAvoid<kDepth>(board_scratch::MakePassChild(node, node.WhiteKingSquare()));
@@ -70,7 +71,7 @@ uint8_t CanBlackPieceMoveAvoid(TChessboard& node)
 template <bool kShallow>
 uint8_t CanBlackDefend(TChessboard& node, const TMove& previous)
 {
-    if (!node.m_pContext)
+    if (!node.m_pContext || node.m_shPliesLeft == 0)
         return 1;
     TMove moves[MOVE_LIST_SIZE];
     const int n = short_solvers::GenerateBlackReplies(node, moves);
@@ -171,7 +172,7 @@ bool IsReplyForcedByCheck(TChessboard& node, int from, int to)
 
 bool IsMateInFourAfterBlackPass(TChessboard& node)
 {
-    if (!node.m_pContext || node.m_blackKingChecker >= 0)
+    if (!node.m_pContext || node.m_blackKingChecker >= 0 || node.m_shPliesLeft == 0)
         return false;
     return FindMateInFour(board_scratch::MakePassChild(node, node.BlackKingSquare()));
 }

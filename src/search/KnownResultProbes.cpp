@@ -63,7 +63,8 @@ TReplyVerdict LookUpInTables(TChessboard& k, uint16_t d)
 
 int8_t CheckReplies(TChessboard& node, uint16_t plies, bool bMateInOne)
 {
-    if (!node.m_pContext)
+    // Without a ply left no reply can be made, and nothing is known.
+    if (!node.m_pContext || node.m_shPliesLeft == 0)
         return REPLIES_OPEN;
     TMove replies[MOVE_LIST_SIZE];
     const int n = short_solvers::GenerateBlackReplies(node, replies);
@@ -77,7 +78,7 @@ int8_t CheckReplies(TChessboard& node, uint16_t plies, bool bMateInOne)
         if (answer != 1)
             return 0;
         bMade = true;
-        const uint16_t d = node.m_shPliesLeft == 0 && plies == 0 ? k.m_shPliesLeft : (plies ? plies : node.m_shPliesLeft - 1);
+        const uint16_t d = plies ? plies : static_cast<uint16_t>(node.m_shPliesLeft - 1);
         TReplyVerdict verdict = LookUpInRegister(k, d);
         if (verdict == TReplyVerdict::Open && bMateInOne && FindMateInOne(k))
             verdict = TReplyVerdict::Mated;

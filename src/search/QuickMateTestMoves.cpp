@@ -81,7 +81,7 @@ bool KeepDespiteFailedThreat(TChessboard& node, TChessboard& child, const TMove&
 
 bool IsMateInTwoAfterBlackPass(TChessboard& node)
 {
-    if (node.m_blackKingChecker >= 0 || !node.m_pContext)
+    if (node.m_blackKingChecker >= 0 || !node.m_pContext || node.m_shPliesLeft == 0)
         return false;
     TChessboard& passed = board_scratch::MakePassChild(node, node.BlackKingSquare());
     if (FindMateInOne(passed))

@@ -18,11 +18,12 @@ bool TryWhiteMoveForQuickerMate(TChessboard& node, const TMove& move)
     TMove made = move;
     if (!child.MakeWhiteMove(made))
         return false;
-    // On White's last ply no reply leaves White a move.
-    const bool bRoom = node.m_shPliesLeft >= 3;
     TMove replies[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(child, replies);
-    return short_solvers::AllRepliesAllow<false>(child, replies, n, [bRoom](TChessboard& g) { return bRoom && LookForQuickerMate<13>(g) != 0; });
+    const uint8_t n = short_solvers::GenerateBlackReplies(child, replies);
+    // On White's last ply only a mate at once counts; no reply is made.
+    if (node.m_shPliesLeft < 3)
+        return child.m_blackKingChecker >= 0 && child.FilterLegalBlackMoves(replies, n) == 0;
+    return short_solvers::AllRepliesAllow<false>(child, replies, n, [](TChessboard& g) { return LookForQuickerMate<13>(g) != 0; });
 }
 
 bool TryKingMovesForQuickerMate(TChessboard& node)
