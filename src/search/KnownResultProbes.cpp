@@ -96,6 +96,11 @@ int8_t CheckReplies(TChessboard& node, uint16_t plies, bool bMateInOne)
 
 } // namespace
 
+bool IsMateKnownInRegister(TChessboard& node, uint16_t plies)
+{
+    return LookUpInRegister(node, plies) == TReplyVerdict::Mated;
+}
+
 int8_t CheckBlackRepliesInRegisters(TChessboard& node)
 {
     return CheckReplies(node, 0, false);

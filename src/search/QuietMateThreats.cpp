@@ -52,20 +52,28 @@ uint8_t CollectQuietMateThreats(TChessboard& node, int square, uint8_t n, TMove*
     return n;
 }
 
-bool IsWhiteMoveSafeFromCapture(TChessboard& child, const TMove& m)
+bool CanBlackCaptureOn(TChessboard& child, int q)
 {
-    const int t = m.m_to, bk = child.BlackKingSquare();
-    if (geometry::IsAdjacent(t, bk)) {
+    const int bk = child.BlackKingSquare(), checker = child.m_blackKingChecker;
+    if (geometry::IsAdjacent(q, bk)) {
         TChessboard lifted = child;
         lifted.m_squares[bk] = EMPTY;
-        if (!lifted.IsSquareCoveredByWhite(t & 7, t >> 3))
-            return false;
+        if (!lifted.IsSquareCoveredByWhite(q & 7, q >> 3))
+            return true;
     }
+    if (checker >= 0 && checker != q)
+        return false; // only the king may take while another man checks
     uint8_t taker[2];
-    if (child.FindBlackPieceReachingSquare(t & 7, t >> 3, taker))
-        return false;
-    const bool bDoubleStep = child.m_squares[t] == WHITE_PAWN && (m.m_from >> 3) == 1 && (t >> 3) == 3;
-    return !(bDoubleStep && CanTakeEnPassant(child, m));
+    if (child.FindBlackPieceReachingSquare(q & 7, q >> 3, taker))
+        return true;
+    const TMove& last = child.m_lastMove;
+    const bool bDoubleStep = child.m_squares[q] == WHITE_PAWN && last.m_to == q && last.m_to - last.m_from == 16;
+    return bDoubleStep && CanTakeEnPassant(child, last);
+}
+
+bool IsWhiteMoveSafeFromCapture(TChessboard& child, const TMove& m)
+{
+    return !CanBlackCaptureOn(child, m.m_to);
 }
 
 uint8_t CountBlackPawnsAbleToPromote(const TPieceCode* sq)

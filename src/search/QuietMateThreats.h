@@ -14,7 +14,10 @@ uint8_t CollectQuietMateThreats(TChessboard& node, int square, uint8_t n, TMove*
 // considered.
 uint8_t CountBlackPawnsAbleToPromote(const TPieceCode* squares);
 
-// After White's move m on the child: Black can take the man that moved
-// neither by the king (unless White covers the square with the king lifted),
-// nor by another man, nor en passant after a pawn's double step.
+// Black to move, just after White's move: Black can take the white man on
+// q, by the king (q next to it and not covered by White with the king
+// lifted), by another man (not while a man elsewhere checks), or en passant
+// after the pawn's double step onto q.
+bool CanBlackCaptureOn(TChessboard& child, int q);
+// The same for the man White's move m just moved: it is safe.
 bool IsWhiteMoveSafeFromCapture(TChessboard& child, const TMove& m);

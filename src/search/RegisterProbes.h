@@ -21,3 +21,9 @@ int8_t CheckBlackRepliesInRegisters(TChessboard& node);
 // Within `plies` (0: the node's plies minus one), a mate in one after the
 // reply counting as known too.
 int8_t CheckMateInTwoByRegisters(TChessboard& node, uint16_t plies);
+
+// The temporary register knows a mate within `plies` for the node (White to
+// move): looked up on roots of more than 9 plies, on nodes with more than 2
+// plies or inside a quicker-mate probe with an allowance, and only where en
+// passant and castling rights cannot differ.
+bool IsMateKnownInRegister(TChessboard& node, uint16_t plies);

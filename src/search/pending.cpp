@@ -13,6 +13,7 @@
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "search/ShortSolvers.h"
+#include "search/AdditionalMovesSearch.h"
 #include "search/BlackDefenceTests.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
@@ -65,3 +66,11 @@ std::string GetHeuristicsDescription(const TChessboard& node, int) { return node
 // The register probe answers by the exact short search until the register
 // probes of the position test are built.
 uint8_t ProbeNodeWithRegisterB(TChessboard& node) { return FindMateInThree(node) ? 1 : 0; }
+
+// The mate search with additional moves keeps every White move and reply,
+// prunes no position, treats no moved man as hanging, and proves mates in
+// three by the exact search.
+uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, TMove*, uint8_t count) { return count; }
+bool TestPositionByHeuristics(TChessboard&) { return false; }
+bool DoesLastMovedPieceHang(TChessboard&) { return false; }
+bool FindMateInThreeWithRegister(TChessboard& node) { return FindMateInThree(node); }
