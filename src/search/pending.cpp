@@ -15,6 +15,7 @@
 #include "search/ShortSolvers.h"
 #include "search/AdditionalMovesSearch.h"
 #include "search/BlackDefenceTests.h"
+#include "search/QueenAgainstRook.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 bool TryEnableSingleQueenMate(TChessboard&) { return false; }
@@ -74,3 +75,6 @@ uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, TMove*, uint8_t coun
 bool TestPositionByHeuristics(TChessboard&) { return false; }
 bool DoesLastMovedPieceHang(TChessboard&) { return false; }
 bool FindMateInThreeWithRegister(TChessboard& node) { return FindMateInThree(node); }
+
+// White's moves keep their generation order against the rook defence.
+uint8_t ScoreWhiteMovesAgainstRookDefence(TChessboard&, TMove*, uint8_t count) { return count; }
