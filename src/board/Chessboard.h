@@ -625,6 +625,11 @@ public:
     // The checking moves of the one white man on `square`, direct ones first.
     uint8_t GenerateWhiteCheckingMovesOfPiece(int square, TMove* out) const;
 
+    // On the node just after a White move: Black can win the man that moved,
+    // by a cheaper capturer or by more capturers than White has defenders.
+    // Nothing is played; attackers and defenders are counted.
+    bool IsLastMovedPieceEnPrise() const;
+
     // The temporary register may hold this node: no en-passant capture is
     // open and the castling rights are those the squares imply.
     bool IsRegisterKeyComplete() const;

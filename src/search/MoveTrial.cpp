@@ -449,8 +449,11 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
         if ((G.m_nodeFlags & NF_PRECALCULATED) && !(problem && (problem->m_nOptions & OPT_NOGLOBREG)) &&
             G.HasNoCastlingOrPassRights()) {
             int16_t v = -1;
-            if (TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(G))
-                v = table->IsMateByIndex(G);
+            if (TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(G)) {
+                const uint16_t answer = table->IsMateByIndex(G);
+                if (answer != TABLE_NO_ANSWER)
+                    v = static_cast<int16_t>(answer);
+            }
             if (v == 0 || v > static_cast<int16_t>(r)) {
                 T.m_bEscapes = 1;
                 return static_cast<uint16_t>(result + TRIAL_ESCAPE_OFFSET);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class TChessboard;
 
@@ -7,3 +8,22 @@ class TChessboard;
 // squares imply) and the register knows a mate within the node's remaining
 // plies.
 bool IsMateInTemporaryRegister(TChessboard& node);
+
+// Known results of Black's replies (node with Black to move), without a
+// search: each reply is made and looked up in the temporary register and then
+// in the precalculated tables.  1: every reply is known to be mated within
+// `plies` (or Black is mated now); 0: some reply is known to escape, Black is
+// stalemated, or a reply cut the line; -1: none is known to escape but some
+// are open.  An answer the tables do not have never proves a mate.
+constexpr int8_t REPLIES_OPEN = -1;
+// Within the node's plies minus one.
+int8_t CheckBlackRepliesInRegisters(TChessboard& node);
+// Within `plies` (0: the node's plies minus one), a mate in one after the
+// reply counting as known too.
+int8_t CheckMateInTwoByRegisters(TChessboard& node, uint16_t plies);
+
+// The temporary register knows a mate within `plies` for the node (White to
+// move): looked up on roots of more than 9 plies, on nodes with more than 2
+// plies or inside a quicker-mate probe with an allowance, and only where en
+// passant and castling rights cannot differ.
+bool IsMateKnownInRegister(TChessboard& node, uint16_t plies);

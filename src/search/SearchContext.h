@@ -156,7 +156,14 @@ struct TSolveStateFields : TBoardSolveFields {
     uint16_t m_shQuickMateTestDepthLimit = 0xFFFF;
     TChessboard* m_pDepthRangeRoot = nullptr; // node of the outermost depth-range search
     uint16_t m_shQuickerMateDepth = 0;        // bound chosen last by TryQuickerMate
+    // Searched nodes this context added to its problem's count; the
+    // quicker-mate look-ups take their own back out of the shared count.
+    uint64_t m_nNodesCounted = 0;
 };
+
+// Counts one searched node in the node's problem (shared by its threads) and
+// in its search context.
+void CountSearchedNode(TChessboard& node);
 
 // Everything a search needs besides the boards.  One per thread; workers get
 // copies.  Copying with Assign shares the moves-log file and the per-first-move

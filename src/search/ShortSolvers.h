@@ -25,10 +25,20 @@ bool FindMateInTwoRecordingMove(TChessboard& node);
 // Mate within min(plies left, 5) and min(plies left, 7) plies.
 bool FindMateInThree(TChessboard& node);
 bool FindMateInFour(TChessboard& node);
-// A mate within min(plies left, kBound) plies.  Instances for 1, 3, 5, 9, 13
-// and 15.
+// A mate within min(plies left, 7) plies without asking the register (the
+// result is stored); the mating first move is left in m_moveMateFound.
+bool FindMateInFourWithoutLookUp(TChessboard& node);
+// The quicker-mate look-up on a White-to-move node: the main mate search at
+// 1, 3, 5, ... plies up to min(plies left, kBound), stopping at the first
+// depth that mates, with the deep-node pre-check at most once.  1 when a mate
+// was found.  The node, the nesting count and the allowance for table mates
+// are as on entry; the probe's nodes are not counted.  Instances for 1 (the
+// mate-in-one test), 3, 5, ..., 19 and QUICKER_MATE_UNBOUNDED.
+constexpr int QUICKER_MATE_UNBOUNDED = 0x7FFF;
 template <int kBound>
 uint8_t LookForQuickerMate(TChessboard& node);
+// The same with one try only, at min(plies left, 9) plies.
+uint8_t LookForQuickerMateSingleTry(TChessboard& node);
 // The replies of a node ordered for the short solvers: the new count, or a
 // negative value when the White move that led here fails unsearched.
 // (A neutral stand-in until reply ordering is built: the order is kept.)

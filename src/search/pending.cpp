@@ -5,6 +5,8 @@
 #include <string>
 
 #include "board/Chessboard.h"
+#include "search/AdditionalMovesSearch.h"
+#include "search/BlackDefenceTests.h"
 #include "search/ExhaustiveMateSearch.h"
 #include "search/ForcedMateCandidates.h"
 #include "search/MateSearch.h"
@@ -12,6 +14,7 @@
 #include "search/MovesLogger.h"
 #include "search/NodeTests.h"
 #include "search/Preselection.h"
+#include "search/QueenAgainstRook.h"
 #include "search/QuickerMates.h"
 #include "search/ReplyOrdering.h"
 #include "search/SearchContext.h"
@@ -30,20 +33,9 @@ uint8_t PreselectWhiteMoves(TChessboard&, uint8_t count, TMove*, uint8_t* pMate,
 // finds fewer mates than over the kind's own candidates, never a false one.
 uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t, TMove* out, bool) { return node.GenerateWhiteCheckingMoves(out); }
 
-template <int kBound>
-uint8_t LookForQuickerMate(TChessboard& node) { return MatesWithinPlies(node, kBound) ? 1 : 0; }
-template uint8_t LookForQuickerMate<3>(TChessboard&);
-template uint8_t LookForQuickerMate<5>(TChessboard&);
-template uint8_t LookForQuickerMate<9>(TChessboard&);
-template uint8_t LookForQuickerMate<13>(TChessboard&);
-template uint8_t LookForQuickerMate<15>(TChessboard&);
-template uint8_t LookForQuickerMate<7>(TChessboard&);
-template uint8_t LookForQuickerMate<11>(TChessboard&);
-
 int8_t FindMate(TChessboard& node, char)
 {
-    if (node.m_pProblem)
-        node.m_pProblem->m_nProgressNodes.fetch_add(1);
+    CountSearchedNode(node);
     return MatesWithinPlies(node, node.m_shPliesLeft) ? 1 : 0;
 }
 
@@ -61,14 +53,15 @@ bool TestLinesThroughNeighboursDeep(TChessboard&, int) { return false; }
 bool IsKingNeighbourhoodTrapped(TChessboard&, int) { return false; }
 bool AreKingNeighboursTestedTrue(TChessboard&, int) { return false; }
 uint8_t AddSafeQueenPromotion(TChessboard&, TMove*, int) { return 0; }
-bool TryWhiteMoveForQuickerMate(TChessboard&, const TMove&) { return false; }
-bool TryKingOppositionForQuickerMate(TChessboard&) { return false; }
 uint8_t ProbeNextPly(TChessboard&, uint8_t) { return 0; }
 uint8_t FindBlackPawnInWhiteHalf(const TChessboard&) { return 255; }
 uint8_t ComputeMoveScoreLimit(TChessboard&) { return 0; }
 uint8_t ScoreMoveForLimit(TChessboard&, int, int) { return 255; }
-uint8_t SelectQuickerMateCandidates(TChessboard&, uint8_t, TMove*) { return 0; }
-uint8_t AddCapturesOnSquare(TChessboard&, int, uint8_t count, TMove*) { return count; }
+// A move whose mate threat failed is kept whenever the cheap conditions of
+// the rule hold.
+uint8_t GenerateWhiteMoves4(TChessboard&, int) { return 1; }
+uint8_t ScanWhiteQueenLines(TChessboard&) { return 255; }
+uint8_t HasBlackNoSafeMoveB(TChessboard& node) { return node.CountBlackKingFlightSquares() != 0 ? 1 : 0; }
 bool AreBlackSecondRankPawnsBlocked(TChessboard&) { return false; }
 bool TestFFMNode(TChessboard&) { return false; }
 
@@ -136,3 +129,18 @@ uint8_t FindSingleDefence(TChessboard&, TMove*) { return 0; }
 uint8_t RemoveFarthestBlackKnight(TChessboard&, uint8_t*, uint8_t count) { return count; }
 // No route is found, so no escort is built.
 uint8_t FindKingPath(TChessboard&, int, int, const uint8_t*, uint8_t*) { return 0; }
+
+// The register probe answers by the exact short search until the register
+// probes of the position test are built.
+uint8_t ProbeNodeWithRegisterB(TChessboard& node) { return FindMateInThree(node) ? 1 : 0; }
+
+// The mate search with additional moves keeps every White move and reply,
+// prunes no position, treats no moved man as hanging, and proves mates in
+// three by the exact search.
+uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, TMove*, uint8_t count) { return count; }
+bool TestPositionByHeuristics(TChessboard&) { return false; }
+bool DoesLastMovedPieceHang(TChessboard&) { return false; }
+bool FindMateInThreeWithRegister(TChessboard& node) { return FindMateInThree(node); }
+
+// White's moves keep their generation order against the rook defence.
+uint8_t ScoreWhiteMovesAgainstRookDefence(TChessboard&, TMove*, uint8_t count) { return count; }
