@@ -6,12 +6,14 @@
 
 #include "board/Chessboard.h"
 #include "search/ExhaustiveMateSearch.h"
+#include "search/MainSearchServices.h"
 #include "search/MateSearch.h"
 #include "search/MovesLogger.h"
 #include "search/NodeTests.h"
 #include "search/QuickerMates.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
+#include "search/ShortSolverSupport.h"
 #include "search/ShortSolvers.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
@@ -21,24 +23,13 @@ int OrderMovesQuick(TChessboard&, uint8_t count, TMove*) { return count; }
 template <int kBound>
 uint8_t LookForQuickerMate(TChessboard& node) { return MatesWithinPlies(node, kBound) ? 1 : 0; }
 template uint8_t LookForQuickerMate<3>(TChessboard&);
+template uint8_t LookForQuickerMate<7>(TChessboard&);
+template uint8_t LookForQuickerMate<11>(TChessboard&);
+template uint8_t LookForQuickerMate<17>(TChessboard&);
 template uint8_t LookForQuickerMate<5>(TChessboard&);
 template uint8_t LookForQuickerMate<9>(TChessboard&);
 template uint8_t LookForQuickerMate<13>(TChessboard&);
 template uint8_t LookForQuickerMate<15>(TChessboard&);
-
-int8_t FindMate(TChessboard& node, char)
-{
-    if (node.m_pProblem)
-        node.m_pProblem->m_nProgressNodes.fetch_add(1);
-    return MatesWithinPlies(node, node.m_shPliesLeft) ? 1 : 0;
-}
-
-uint8_t FindMateToDepth(TChessboard& node, uint16_t depth)
-{
-    if (node.m_pContext)
-        SolveStateOf(node).m_nBoundedSearchDepth = depth;
-    return MatesWithinPlies(node, depth) ? 1 : 0;
-}
 
 bool PrecheckDeepNode(TChessboard&, uint8_t) { return false; }
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
@@ -68,3 +59,34 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
 
 // The mask as a number until the switches have their descriptions.
 std::string GetHeuristicsDescription(const TChessboard& node, int) { return node.m_specialHeuristics ? std::to_string(node.m_specialHeuristics) : "none"; }
+
+// The heuristic ordering keeps every legal reply in generation order.
+int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves) { return node.FilterLegalBlackMoves(moves, count); }
+uint8_t PreselectWhiteMoves(TChessboard&, uint8_t count, TMove*, bool& bMate, uint8_t&, bool, bool& bRelaxation)
+{
+    bMate = bRelaxation = false;
+    return count;
+}
+uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove*) { return count; }
+// The heuristic generators propose nothing (the triangle, indication and
+// key-figure generators), or every move (the heuristic generation).
+uint8_t GenerateZugzwangTriangleMoves(TChessboard&, TMove*) { return 0; }
+uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate)
+{
+    bMate = false;
+    return short_solvers::GenerateWhiteMoves(node, out);
+}
+uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
+uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
+TSearchResult RunFindMateLevelThreads(TChessboard&, uint8_t, TMove*, char, bool) { return SR_NO_WORKER_THREADS; }
+bool QualifiesForEdgeRetry(TChessboard&) { return false; }
+TSearchResult RetryLevelSearch(TChessboard&) { return SR_NO_MATE; }
+bool TestExtraBishopSquares(TChessboard&) { return false; }
+bool ConfirmRegisterAnswer(TSearchProblem&, TChessboard&) { return false; }
+bool HasNoCastlingOrEnPassantRights(const TChessboard&) { return false; }
+bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
+bool IsMateInTwoByCheckOrThreat(TChessboard&) { return false; }
+uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
+const TChessboard* FindRepeatedPosition(const TChessboard&) { return nullptr; }
+void StoreNodeResult(TChessboard&, uint16_t, bool) {}
+void StoreNodeUnderHeuristics(TChessboard&) {}
