@@ -11,11 +11,13 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
+#include "search/CommandControl.h"
 #include "search/MainMateSearch.h"
 #include "search/MainSearchServices.h"
 #include "search/MovesLogger.h"
 #include "search/ProgressCallback.h"
 #include "search/QuickerMates.h"
+#include "search/Repetition.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "search/ShortSolverSupport.h"
@@ -74,23 +76,13 @@ inline bool MustAbandon(const TSearchProblem* pProblem, const TSolveState& st)
     return st.m_nAbortLevel.Get() > 1 || (pProblem && IsJumpOrStopForWorker(*pProblem, st));
 }
 
-// Puts back the command that was in force before the jump.  A stop that has
-// replaced the jump meanwhile is left alone: false when it is addressed to
-// this worker (the node leaves), true when it is another worker's (not ours
-// to wait for).  No retry loop: a refused restore means a stop is in force.
-inline bool ConsumeJump(TSearchProblem& problem, const TSolveState& st)
+// Puts back the command that was in force before the jump.  A stop that
+// refuses it ends the node only when it is addressed to this worker; another
+// worker's stop is not this node's to wait for, and abandoning the node for
+// it would pass a "no mate" up that nobody proved.
+inline bool ConsumeJump(TChessboard& node, TSearchProblem& problem, const TSolveState& st)
 {
-    if (st.m_nAbortLevel.Get() > 1)
-        return false;
-    TSpinFlagGuard guard(problem.m_SpinFlag);
-    const uint8_t command = problem.m_nCommand.load();
-    if (command == CMD_STOP)
-        return !problem.StopAppliesTo(st.m_nWorkerId);
-    if (command == CMD_JUMP) {
-        problem.m_shSelector.store(problem.m_shSavedSelector);
-        problem.m_nCommand.store(static_cast<uint8_t>(problem.m_wSavedCommand));
-    }
-    return true;
+    return RestoreCommandAfterJump(node) || !(st.m_nAbortLevel.Get() > 1 || IsStopForWorker(problem, st));
 }
 
 // Postpones the move at `last` after a jump: mode 1 swaps it with the next
@@ -341,7 +333,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                         --i;
                         PublishPlyList(st, r, replies, count);
                     }
-                    if (!ConsumeJump(*pProblem, st))
+                    if (!ConsumeJump(node, *pProblem, st))
                         return SR_NO_MATE;
                 }
             }
@@ -519,6 +511,17 @@ inline void GenerateAllWhiteMoves(TChessboard& node, TWhiteNode& w)
 
 // The first repetition of the child's position that decides its move; null
 // when the move is searched.
+// The earlier position the node repeats (4, 6, ... plies up over reversible
+// moves, equal squares and black castling rights) when its plies are neither
+// 0 nor beyond the search length; null otherwise.
+inline const TChessboard* FindRepeatedPosition(const TChessboard& node)
+{
+    const TChessboard* x = node.FindRepeatedAncestor(4, SEARCH_STACK_SLOTS);
+    if (!x || x->m_shPliesLeft == 0 || x->m_shPliesLeft > RepetitionHorizon(node) || ((x->m_shPliesLeft ^ node.m_shPliesLeft) & 1))
+        return nullptr;
+    return x;
+}
+
 inline const TChessboard* FindDecidingRepetition(const TChessboard& node, const TChessboard& child, const TSolveState& st)
 {
     const TChessboard* x = FindRepeatedPosition(child);
@@ -705,8 +708,8 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
             if (k) {
                 w.count = CountWhiteMovesKeepingBlackKingOnEdge(node, w.count, w.moves);
             } else {
-                bool bMate = false;
-                w.count = PreselectWhiteMoves(node, w.count, w.moves, bMate, w.schedulerHint, q, w.bRelaxation);
+                uint8_t bMate = 0;
+                w.count = PreselectWhiteMoves(node, w.count, w.moves, &bMate, &w.schedulerHint, q ? 1 : 0, nullptr);
                 if (bMate)
                     return SR_MATE;
             }
@@ -745,12 +748,12 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                     if (w.moveSource >= 2 && driven <= 0)
                         return driven;
                     if (driven >= 0) {
-                        StoreNodeResult(node, r, driven > 0);
+                        short_solvers::StoreResult(node, r, driven > 0);
                         return driven;
                     }
                     if (driven == SR_DOUBTFUL ||
                         (node.m_specialHeuristics && node.m_passState < FINAL_PASS && !pProblem->m_bSafeMode))
-                        StoreNodeUnderHeuristics(node);
+                        short_solvers::StoreNoMateUnderHeuristics(node);
                     return driven;
                 }
             }
@@ -774,7 +777,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                     }
                     const uint8_t jumpCount = pProblem->m_byJumpCount;
                     const TMove target = pProblem->m_JumpMove;
-                    if (!ConsumeJump(*pProblem, st))
+                    if (!ConsumeJump(node, *pProblem, st))
                         return SR_NO_MATE;
                     if (jumpCount > 1) {
                         i = std::min(i + jumpCount - 1, w.count - 1);
@@ -842,12 +845,12 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                         const uint8_t n = BuildPromotionKindList(promoted, kinds);
                         for (uint8_t j = 0; j < n; ++j) {
                             node.m_squares[square] = static_cast<TPieceCode>(COLOR_BLACK | kinds[j]);
-                            StoreNodeResult(node, depth, true);
+                            short_solvers::StoreResult(node, depth, true);
                         }
                         node.m_squares[square] = promoted;
                     }
                 }
-                StoreNodeResult(node, depth, true);
+                short_solvers::StoreResult(node, depth, true);
                 return SR_MATE;
             }
             if (answer == SR_DOUBTFUL) {
@@ -881,9 +884,9 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
             }
             if (bMayStore) {
                 if (w.restricted)
-                    StoreNodeUnderHeuristics(node);
+                    short_solvers::StoreNoMateUnderHeuristics(node);
                 else
-                    StoreNodeResult(node, r, false);
+                    short_solvers::StoreResult(node, r, false);
             }
             if (w.bRelaxation && (node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)) {
                 w.bRelaxation = false;
@@ -906,16 +909,16 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         }
         if (!w.restricted && needed == 0) {
             if (bMayStore)
-                StoreNodeResult(node, r, false);
+                short_solvers::StoreResult(node, r, false);
             if constexpr (K::Log)
                 LogMoveResult(node, SR_NO_MATE);
             return SR_NO_MATE;
         }
         if (bMayStore) {
             if (node.m_specialHeuristics)
-                StoreNodeUnderHeuristics(node);
+                short_solvers::StoreNoMateUnderHeuristics(node);
             else if (!w.restricted)
-                StoreNodeResult(node, r, false);
+                short_solvers::StoreResult(node, r, false);
         }
         if constexpr (K::Log)
             LogMoveResult(node, SR_DOUBTFUL);

@@ -3,6 +3,8 @@
 
 #include "board/Chessboard.h"
 #include "board/Move.h"
+#include "search/Preselection.h"
+#include "search/ReplyOrdering.h"
 #include "search/SearchResults.h"
 
 class TSearchProblem;
@@ -11,12 +13,6 @@ class TSearchProblem;
 // Until their own code lands these are neutral stand-ins (pending.cpp): all
 // moves, no cut, no reordering that matters, nothing proved or stored.
 
-// Black's replies ordered by the heuristics: the new count, only legal
-// replies kept; or a negative search result for the White move that led here.
-int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves);
-// White's candidates reduced and ordered; bMate when a mate is proven.
-uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, bool& bMate, uint8_t& schedulerHint,
-                            bool bPreselect, bool& bRelaxation);
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard& node, uint8_t count, TMove* moves);
 // Candidate generators of the special heuristics.
 uint8_t GenerateZugzwangTriangleMoves(TChessboard& node, TMove* out);
@@ -42,13 +38,3 @@ bool IsMateInTwoByCheckOrThreat(TChessboard& node);
 // (codes without colour); their number.
 uint8_t BuildPromotionKindList(TPieceCode promoted, uint8_t* kinds);
 
-// The node-register helpers of move trial.
-// The earliest position above `node` (4, 6, 8 ... plies up, every move between
-// reversible) with the same squares and black castling rights, whose plies
-// are neither 0 nor above the problem's search length; null when none.
-const TChessboard* FindRepeatedPosition(const TChessboard& node);
-// The guarded stores of a node's result into its problem's temporary
-// register: a mate or no mate at `depth` plies, or a no-mate under the node's
-// heuristics.  Each stores nothing where the store rule forbids it.
-void StoreNodeResult(TChessboard& node, uint16_t depth, bool bMate);
-void StoreNodeUnderHeuristics(TChessboard& node);

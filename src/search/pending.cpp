@@ -6,11 +6,14 @@
 
 #include "board/Chessboard.h"
 #include "search/ExhaustiveMateSearch.h"
+#include "search/ForcedMateCandidates.h"
 #include "search/MainSearchServices.h"
 #include "search/MateSearch.h"
 #include "search/MovesLogger.h"
 #include "search/NodeTests.h"
+#include "search/Preselection.h"
 #include "search/QuickerMates.h"
+#include "search/ReplyOrdering.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "search/ShortSolverSupport.h"
@@ -19,17 +22,23 @@
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 bool TryEnableSingleQueenMate(TChessboard&) { return false; }
 int OrderMovesQuick(TChessboard&, uint8_t count, TMove*) { return count; }
+int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves) { return node.FilterLegalBlackMoves(moves, count); }
+// Nothing preselected or proved: the list stays as it is.
+uint8_t PreselectWhiteMoves(TChessboard&, uint8_t count, TMove*, uint8_t* pMate, uint8_t*, uint8_t, void*) { return *pMate = 0, count; }
+// White's checks, which every forced-mate kind admits: a sub-search over them
+// finds fewer mates than over the kind's own candidates, never a false one.
+uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t, TMove* out, bool) { return node.GenerateWhiteCheckingMoves(out); }
 
 template <int kBound>
 uint8_t LookForQuickerMate(TChessboard& node) { return MatesWithinPlies(node, kBound) ? 1 : 0; }
 template uint8_t LookForQuickerMate<3>(TChessboard&);
-template uint8_t LookForQuickerMate<7>(TChessboard&);
-template uint8_t LookForQuickerMate<11>(TChessboard&);
-template uint8_t LookForQuickerMate<17>(TChessboard&);
 template uint8_t LookForQuickerMate<5>(TChessboard&);
 template uint8_t LookForQuickerMate<9>(TChessboard&);
 template uint8_t LookForQuickerMate<13>(TChessboard&);
 template uint8_t LookForQuickerMate<15>(TChessboard&);
+template uint8_t LookForQuickerMate<7>(TChessboard&);
+template uint8_t LookForQuickerMate<11>(TChessboard&);
+template uint8_t LookForQuickerMate<17>(TChessboard&);
 
 bool PrecheckDeepNode(TChessboard&, uint8_t) { return false; }
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
@@ -60,13 +69,6 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
 // The mask as a number until the switches have their descriptions.
 std::string GetHeuristicsDescription(const TChessboard& node, int) { return node.m_specialHeuristics ? std::to_string(node.m_specialHeuristics) : "none"; }
 
-// The heuristic ordering keeps every legal reply in generation order.
-int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves) { return node.FilterLegalBlackMoves(moves, count); }
-uint8_t PreselectWhiteMoves(TChessboard&, uint8_t count, TMove*, bool& bMate, uint8_t&, bool, bool& bRelaxation)
-{
-    bMate = bRelaxation = false;
-    return count;
-}
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove*) { return count; }
 // The heuristic generators propose nothing (the triangle, indication and
 // key-figure generators), or every move (the heuristic generation).
@@ -87,6 +89,3 @@ bool HasNoCastlingOrEnPassantRights(const TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
 bool IsMateInTwoByCheckOrThreat(TChessboard&) { return false; }
 uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
-const TChessboard* FindRepeatedPosition(const TChessboard&) { return nullptr; }
-void StoreNodeResult(TChessboard&, uint16_t, bool) {}
-void StoreNodeUnderHeuristics(TChessboard&) {}
