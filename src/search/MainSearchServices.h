@@ -38,3 +38,8 @@ bool IsMateInTwoByCheckOrThreat(TChessboard& node);
 // (codes without colour); their number.
 uint8_t BuildPromotionKindList(TPieceCode promoted, uint8_t* kinds);
 
+// After a Black pass White mates in one, or in two with more than three plies left.
+bool CopyToNextPly(TChessboard& node);
+// Black to move: every reply is proven mated within `depth` plies by the
+// registers; positive when so.
+int8_t CheckMateInTwoByRegisters(TChessboard& node, uint16_t depth);

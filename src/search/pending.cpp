@@ -89,3 +89,5 @@ bool HasNoCastlingOrEnPassantRights(const TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
 bool IsMateInTwoByCheckOrThreat(TChessboard&) { return false; }
 uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
+bool CopyToNextPly(TChessboard&) { return false; }
+int8_t CheckMateInTwoByRegisters(TChessboard&, uint16_t) { return 0; }
