@@ -69,6 +69,9 @@ public:
     std::atomic<uint8_t> m_bDefenceAnalysis{0};
     std::atomic<uint8_t> m_bPrecalcMode{0};
     std::atomic<uint8_t> m_bSuppressProgress{0};
+    // A search of a worker failed with an exception; the solve reports it
+    // instead of a result.
+    std::atomic<uint8_t> m_bSearchFailed{0};
     int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
 
     TSearchProblem() = default;
