@@ -43,3 +43,10 @@ bool CopyToNextPly(TChessboard& node);
 // Black to move: every reply is proven mated within `depth` plies by the
 // registers; positive when so.
 int8_t CheckMateInTwoByRegisters(TChessboard& node, uint16_t depth);
+// Predicates of the deep-node precheck.
+bool HasBlackPawnCapture(TChessboard& node);
+bool CanBlackPieceReachKeySquares(TChessboard& node);
+// The squares the white queen (on `queenSquare`) and the black rook may take
+// while the pin against the black king holds.
+void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct TZugzwangTriangleRecord& record);
+bool CanWhiteOccupySquareSafely(TChessboard& node, int square);

@@ -40,7 +40,6 @@ template uint8_t LookForQuickerMate<7>(TChessboard&);
 template uint8_t LookForQuickerMate<11>(TChessboard&);
 template uint8_t LookForQuickerMate<17>(TChessboard&);
 
-bool PrecheckDeepNode(TChessboard&, uint8_t) { return false; }
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
 bool TestLinesThroughNeighbours(TChessboard&, int) { return false; }
 bool TestLinesThroughNeighboursDeep(TChessboard&, int) { return false; }
@@ -91,3 +90,15 @@ bool IsMateInTwoByCheckOrThreat(TChessboard&) { return false; }
 uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
 bool CopyToNextPly(TChessboard&) { return false; }
 int8_t CheckMateInTwoByRegisters(TChessboard&, uint16_t) { return 0; }
+// The pattern of the deep-node precheck is never blocked by a black pawn
+// capture or a black man reaching the key squares; the pin record names no
+// queen square, so the precheck ends before its final search.
+bool HasBlackPawnCapture(TChessboard&) { return false; }
+bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
+void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord& record)
+{
+    record = TZugzwangTriangleRecord{};
+    record.m_whiteQueenSquares[0] = record.m_whiteQueenSquares[3] = 255;
+}
+// White's men are taken to hold the square.
+bool CanWhiteOccupySquareSafely(TChessboard&, int) { return true; }
