@@ -379,6 +379,26 @@ public:
     // After White's checking move (Black to move): Black can take the man
     // that moved, en passant included.
     bool CanBlackTakeCheckingMan();
+    // Black can take a white man arriving on (file, rank) from `fromSquare`:
+    // with the king, another man or en passant.
+    bool CanBlackTakeOnSquareWithout(int file, int rank, int fromSquare);
+
+    // Tests on the scratch ply (the child slot of the node), each asked
+    // after a pass of the side to move when the other side's moves matter.
+    // A side in check cannot pass: the test then answers false.
+
+    // White has a legal check whose checking man Black cannot take.
+    bool HasUncapturableWhiteCheck();
+    // Black has a check that White cannot answer by taking the checker, or
+    // a move after which White cannot force mate; true with White in check.
+    bool HasUncapturableBlackCheck();
+    // A black queen, rook, bishop or knight can move.
+    bool HasMobileBlackOfficer();
+    // White has a check after which Black cannot take the checking man.
+    bool HasUncapturableWhiteCheckAfterMove();
+    // On a child whose parent is set: Black passes (1), refused (0) when
+    // Black is in check in the parent.
+    uint8_t MakeBlackPassMove();
     // The line brings back a position two or more full moves up with the
     // same side to move, whose plies are neither 0 nor above the horizon.
     bool RepeatsEarlierPositionWithin(uint16_t horizon) const;

@@ -1,0 +1,86 @@
+// Check and mobility tests on the scratch ply, and the Black pass.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "board/RootPosition.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+namespace {
+
+struct TPosition {
+    TRootPosition p;
+    TChessboard before;
+    explicit TPosition(const std::string& fen) : p(fen, std::string(fen).find(" w ") != std::string::npos ? 11 : 10), before(p.Root()) {}
+    TChessboard& Node() { return p.Root(); }
+    bool Unchanged() { return std::memcmp(&before, &p.Root(), sizeof before) == 0; }
+};
+
+} // namespace
+
+// A side in check cannot pass: the tests that would let it pass answer
+// false at once instead of copying the node again and again.
+TEST(ScratchPlyChecks, BlackInCheckNeverPasses)
+{
+    TPosition checked("4k3/8/8/8/8/8/8/4RK1R b - - 0 1");
+    ASSERT_NE(checked.Node().m_blackKingChecker, NO_CHECK);
+    EXPECT_FALSE(checked.Node().HasUncapturableWhiteCheck());
+    EXPECT_FALSE(checked.Node().HasUncapturableWhiteCheckAfterMove());
+    EXPECT_TRUE(checked.Unchanged());
+}
+
+TEST(ScratchPlyChecks, BlackPassIsRefusedInCheck)
+{
+    TPosition checked("4k3/8/8/8/8/8/8/4RK2 b - - 0 1");
+    TChessboard& child = CopyToChildSlot(checked.Node());
+    const TChessboard copy = child;
+    EXPECT_EQ(child.MakeBlackPassMove(), 0);
+    EXPECT_EQ(std::memcmp(&copy, &child, sizeof copy), 0);
+
+    TPosition free("4k3/8/8/8/8/8/8/3RK3 b - - 0 1");
+    TChessboard& passed = CopyToChildSlot(free.Node());
+    ASSERT_EQ(passed.MakeBlackPassMove(), 1);
+    EXPECT_EQ(passed.m_lastMove.m_from, 60);
+    EXPECT_EQ(passed.m_lastMove.m_to, 60);
+    EXPECT_EQ(passed.m_shPliesLeft, 9);
+}
+
+TEST(ScratchPlyChecks, UncapturableBlackCheck)
+{
+    TPosition inCheck("4k3/8/8/8/8/8/8/r3K3 w - - 0 1");
+    EXPECT_TRUE(inCheck.Node().HasUncapturableBlackCheck());
+    // Rook checks from a8-h8 along the first rank: a1 taken by nothing, far from the king.
+    TPosition rook("r3k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_TRUE(rook.Node().HasUncapturableBlackCheck());
+    EXPECT_TRUE(rook.Unchanged());
+    // Black has no check at all.
+    TPosition lone("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_FALSE(lone.Node().HasUncapturableBlackCheck());
+}
+
+TEST(ScratchPlyChecks, MobileBlackOfficers)
+{
+    // The knight is pinned; pawns and the king do not count.
+    TPosition pinned("4k3/4n3/8/8/8/8/p7/4RK2 w - - 0 1");
+    EXPECT_FALSE(pinned.Node().HasMobileBlackOfficer());
+    TPosition free("4k3/3n4/8/8/8/8/8/4RK2 w - - 0 1");
+    EXPECT_TRUE(free.Node().HasMobileBlackOfficer());
+}
+
+// Knight checks from f5: d6 is taken by the c7 pawn; g7 by nothing, or by a
+// bishop on h8.
+TEST(ScratchPlyChecks, UncapturableWhiteCheckAfterMove)
+{
+    TPosition open("4k3/2p5/8/5N2/8/8/8/K7 w - - 0 1");
+    EXPECT_TRUE(open.Node().HasUncapturableWhiteCheckAfterMove());
+    EXPECT_TRUE(open.Unchanged());
+    TPosition covered("4k2b/2p5/8/5N2/8/8/8/K7 w - - 0 1");
+    EXPECT_FALSE(covered.Node().HasUncapturableWhiteCheckAfterMove());
+    TPosition none("4k3/8/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_FALSE(none.Node().HasUncapturableWhiteCheck());
+}
