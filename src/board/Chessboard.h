@@ -396,6 +396,11 @@ public:
     bool HasMobileBlackOfficer();
     // White has a check after which Black cannot take the checking man.
     bool HasUncapturableWhiteCheckAfterMove();
+    // Every black man but the king is boxed in where it stands (pawns: the
+    // square ahead taken, no capture); the second form judges a pawn by
+    // whether it can ever reach the first rank.  `scratch` is left as it was.
+    bool AreBlackPiecesImmobile(struct TSquareList& scratch) const;
+    bool AreBlackPiecesImmobileWithCaptureTest(struct TSquareList& scratch) const;
     // On a child whose parent is set: Black passes (1), refused (0) when
     // Black is in check in the parent.
     uint8_t MakeBlackPassMove();

@@ -20,6 +20,7 @@
 #include "search/Repetition.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
+#include "search/TriangleQueenMoves.h"
 #include "search/ShortSolverSupport.h"
 #include "search/ShortSolvers.h"
 
@@ -646,7 +647,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
             w.bMoreMoves = false;
             w.schedulerHint = 0;
             if (mask & SH_ZUGZWANGTRIANGLES) {
-                w.count = GenerateZugzwangTriangleMoves(node, w.moves);
+                w.count = GetTriangleQueenMoves(node, w.moves);
                 if (w.count)
                     ++w.restricted;
                 else
@@ -713,6 +714,8 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                 if (bMate)
                     return SR_MATE;
             }
+            if (!q && st.m_bTriangleSet && node.IsZugzwangTriangleMatch(st.m_zugzwangTriangle))
+                PutTriangleQueenMovesFirst(node, w.count, w.moves);
         }
         w.savedCount = w.count;
         return 0;

@@ -15,7 +15,8 @@ class TSearchProblem;
 
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard& node, uint8_t count, TMove* moves);
 // Candidate generators of the special heuristics.
-uint8_t GenerateZugzwangTriangleMoves(TChessboard& node, TMove* out);
+// The triangle queen move keeps the pin of the triangle record.
+bool IsTriangleQueenMoveSound(TChessboard& node, const TMove& move);
 uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate);
 uint8_t CollectIndicationMoves(TChessboard& node, TMove* out);
 uint8_t GenerateKeyFigureMoves(TChessboard& node, TMove* out);

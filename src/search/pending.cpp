@@ -69,9 +69,10 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
 std::string GetHeuristicsDescription(const TChessboard& node, int) { return node.m_specialHeuristics ? std::to_string(node.m_specialHeuristics) : "none"; }
 
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove*) { return count; }
-// The heuristic generators propose nothing (the triangle, indication and
+// The suggested order of the triangle queen moves is kept.
+bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
+// The heuristic generators propose nothing (the indication and
 // key-figure generators), or every move (the heuristic generation).
-uint8_t GenerateZugzwangTriangleMoves(TChessboard&, TMove*) { return 0; }
 uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate)
 {
     bMate = false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/RootPosition.h"
+#include "board/SquareList.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -83,4 +84,28 @@ TEST(ScratchPlyChecks, UncapturableWhiteCheckAfterMove)
     EXPECT_FALSE(covered.Node().HasUncapturableWhiteCheckAfterMove());
     TPosition none("4k3/8/8/8/8/8/8/K7 w - - 0 1");
     EXPECT_FALSE(none.Node().HasUncapturableWhiteCheck());
+}
+
+TEST(BlackImmobility, PawnsBoxesAndCaptureWalks)
+{
+    TSquareList scratch;
+    struct TCase {
+        const char* fen;
+        bool bImmobile;
+        bool bImmobileWithCaptures;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true, true},                  // only the king
+        {"4k3/8/8/3p4/8/3n4/8/4K3 w - - 0 1", false, false},            // a pawn step and a free knight
+        {"4k3/8/8/3p4/3P4/8/8/4K3 w - - 0 1", true, false},             // blocked, but the walk goes on past a white man
+        {"4k3/8/8/3p4/8/8/3r4/4K3 w - - 0 1", false, false},            // the rook can move
+        {"7k/6pp/6rn/8/8/8/8/4K3 w - - 0 1", false, false},             // the h7 pawn faces an empty square
+        {"4k3/8/2p5/8/2p5/2K5/8/8 w - - 0 1", false, true},             // pawn c6 steps, but its file is shut
+        {"3k4/8/8/8/8/3p4/3K4/8 w - - 0 1", true, true},                // the white king blocks the pawn
+        {"8/8/8/8/8/3p4/3k4/K7 w - - 0 1", false, false},               // not the black king
+    };
+    for (const TCase& c : cases) {
+        TRootPosition p(c.fen, 11);
+        EXPECT_EQ(p.Root().AreBlackPiecesImmobile(scratch), c.bImmobile) << c.fen;
+        EXPECT_EQ(p.Root().AreBlackPiecesImmobileWithCaptureTest(scratch), c.bImmobileWithCaptures) << c.fen;
+    }
 }
