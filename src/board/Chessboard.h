@@ -392,6 +392,15 @@ public:
     // Black has a check that White cannot answer by taking the checker, or
     // a move after which White cannot force mate; true with White in check.
     bool HasUncapturableBlackCheck();
+    // Their number (a move after which White cannot force mate and whose
+    // check stands adds 2).
+    uint8_t CountUncapturableBlackChecks();
+    // White can put a man on (file, rank) that Black cannot simply take back.
+    bool CanWhiteOccupySquareSafely(int file, int rank);
+    // White's captures onto the square, one per man (only the king's when
+    // White is in check by a man elsewhere); a pawn reaching the last rank
+    // becomes a knight.  out holds 16 moves.
+    uint8_t GenerateWhiteCapturesOnSquare(int square, TMove* out);
     // A black queen, rook, bishop or knight can move.
     bool HasMobileBlackOfficer();
     // White has a check after which Black cannot take the checking man.

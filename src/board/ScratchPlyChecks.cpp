@@ -89,36 +89,55 @@ bool TChessboard::HasUncapturableWhiteCheck()
     return false;
 }
 
-bool TChessboard::HasUncapturableBlackCheck()
+namespace {
+
+// Black's checks that White cannot answer by taking the checker (a move after
+// which White cannot force mate counts too, and a move may count twice); with
+// bFirstOnly the count stops at the first.
+int CountBlackChecksNotTaken(TChessboard& node, bool bFirstOnly)
 {
-    if (IsWhiteToMove()) {
-        if (m_whiteKingChecker != NO_CHECK)
-            return true;
-        TChessboard* passed = PassOnScratchPly(*this);
-        return passed && passed->HasUncapturableBlackCheck();
+    if (node.IsWhiteToMove()) {
+        if (node.m_whiteKingChecker != NO_CHECK)
+            return 1;
+        TChessboard* passed = PassOnScratchPly(node);
+        return passed ? CountBlackChecksNotTaken(*passed, bFirstOnly) : 0;
     }
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateBlackCheckingMoves(checks);
+    const uint8_t n = node.GenerateBlackCheckingMoves(checks);
+    int count = 0;
     for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& copy = CopyToChildSlot(*this);
+        TChessboard& copy = CopyToChildSlot(node);
         TMove move = checks[i];
         const uint8_t made = copy.MakeBlackMove(move, false);
         if (made == 0)
             continue;
-        if (made == 255)
-            return true;
+        if (made == 255 && (++count, bFirstOnly))
+            return count;
         int checking = copy.m_whiteKingChecker;
         if (checking == NO_CHECK)
             continue;
-        uint8_t taker[2];
+        uint8_t found[2];
         if (checking == DOUBLE_CHECK)
             checking = checks[i].m_to;
-        else if (copy.FindWhitePieceAttackingSquare(checking & 7, checking >> 3, taker))
+        else if (copy.FindWhitePieceAttackingSquare(checking & 7, checking >> 3, found))
             continue;
-        if (SquareDistance(copy.WhiteKingSquare(), checking) > 1 || copy.FindBlackPieceCoveringSquare(checking & 7, checking >> 3, taker))
-            return true;
+        if (SquareDistance(copy.WhiteKingSquare(), checking) > 1 || copy.FindBlackPieceCoveringSquare(checking & 7, checking >> 3, found))
+            if (++count, bFirstOnly)
+                return count;
     }
-    return false;
+    return count;
+}
+
+} // namespace
+
+bool TChessboard::HasUncapturableBlackCheck()
+{
+    return CountBlackChecksNotTaken(*this, true) > 0;
+}
+
+uint8_t TChessboard::CountUncapturableBlackChecks()
+{
+    return static_cast<uint8_t>(CountBlackChecksNotTaken(*this, false));
 }
 
 bool TChessboard::HasMobileBlackOfficer()

@@ -50,4 +50,3 @@ bool CanBlackPieceReachKeySquares(TChessboard& node);
 // The squares the white queen (on `queenSquare`) and the black rook may take
 // while the pin against the black king holds.
 void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct TZugzwangTriangleRecord& record);
-bool CanWhiteOccupySquareSafely(TChessboard& node, int square);

@@ -101,5 +101,3 @@ void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord&
     record = TZugzwangTriangleRecord{};
     record.m_whiteQueenSquares[0] = record.m_whiteQueenSquares[3] = 255;
 }
-// White's men are taken to hold the square.
-bool CanWhiteOccupySquareSafely(TChessboard&, int) { return true; }

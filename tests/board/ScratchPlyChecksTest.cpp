@@ -109,3 +109,51 @@ TEST(BlackImmobility, PawnsBoxesAndCaptureWalks)
         EXPECT_EQ(p.Root().AreBlackPiecesImmobileWithCaptureTest(scratch), c.bImmobileWithCaptures) << c.fen;
     }
 }
+
+TEST(SquareOccupation, CapturesOntoASquare)
+{
+    TMove out[16];
+    // In check by the c8 rook: only the king may take on d7 (unguarded).
+    TPosition inCheck("2r4k/3n4/2K5/8/8/8/8/3R4 w - - 0 1");
+    ASSERT_EQ(inCheck.Node().GenerateWhiteCapturesOnSquare(51, out), 1);
+    EXPECT_EQ(out[0].m_from, 42);
+    // The checking knight on b4 is taken by the rook; the king is too far.
+    TPosition checker("7k/8/2K5/8/1n6/8/8/1R6 w - - 0 1");
+    ASSERT_EQ(checker.Node().GenerateWhiteCapturesOnSquare(25, out), 1);
+    EXPECT_EQ(out[0].m_from, 1);
+    // A pawn taking on the last rank becomes a knight.
+    TPosition promotion("1r1r3k/2P5/8/8/8/8/8/K7 w - - 0 1");
+    ASSERT_EQ(promotion.Node().GenerateWhiteCapturesOnSquare(57, out), 1);
+    EXPECT_EQ(out[0].m_flags & 0x1F, KIND_KNIGHT);
+    EXPECT_TRUE(promotion.Unchanged());
+}
+
+TEST(SquareOccupation, SafeSquares)
+{
+    TPosition nextToKing("7k/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_TRUE(nextToKing.Node().CanWhiteOccupySquareSafely(3, 1));
+    // Rooks d1 and a5 on d5: a knight defends it; the black king alone does not.
+    TPosition knight("7k/8/5n2/R7/8/8/8/3R3K w - - 0 1");
+    EXPECT_FALSE(knight.Node().CanWhiteOccupySquareSafely(3, 4));
+    TPosition king("8/8/4k3/R7/8/8/8/3R3K w - - 0 1");
+    EXPECT_TRUE(king.Node().CanWhiteOccupySquareSafely(3, 4));
+    EXPECT_TRUE(king.Unchanged());
+    // One rook, the black king next to the square and nothing behind: taken back.
+    TPosition single("8/8/4k3/8/8/8/8/3R3K w - - 0 1");
+    EXPECT_FALSE(single.Node().CanWhiteOccupySquareSafely(3, 4));
+    // e7-e5 beside the d5 pawn: taken en passant, and e6 is safe.
+    TPosition before("4k3/4p3/8/3P4/8/8/8/4K3 b - - 0 1");
+    TChessboard* after = PlayMove(before.Node(), "e7e5");
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->CanWhiteOccupySquareSafely(4, 4));
+}
+
+TEST(SquareOccupation, UncapturableBlackChecksAreCounted)
+{
+    TPosition inCheck("4k3/8/8/8/8/8/8/r3K3 w - - 0 1");
+    EXPECT_EQ(inCheck.Node().CountUncapturableBlackChecks(), 1);
+    // After a White pass the rook checks from a1, far from the white king.
+    TPosition rook("r3k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(rook.Node().CountUncapturableBlackChecks() > 0, rook.Node().HasUncapturableBlackCheck());
+    EXPECT_GE(rook.Node().CountUncapturableBlackChecks(), 1);
+}
