@@ -86,6 +86,29 @@ inline bool ConsumeJump(TChessboard& node, TSearchProblem& problem, const TSolve
     return RestoreCommandAfterJump(node) || !(st.m_nAbortLevel.Get() > 1 || IsStopForWorker(problem, st));
 }
 
+// The first move this worker's root solve is trying is watched: a stop for
+// this worker is posted.  False when the node must leave (a stop for it is
+// in force already, or an abort).  A command that refuses the stop (another
+// worker's stop) is tried again a bounded number of times, with a pause in
+// between, and then left alone.
+inline bool PostStopForWatchedMove(TSearchProblem& problem, TSolveState& st)
+{
+    const TMove tried = st.m_moveRootTried;
+    const auto& watched = problem.m_WatchedFirstMoves;
+    if (std::find(watched.begin(), watched.end(), tried) == watched.end())
+        return true;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (problem.RaiseCommand(CMD_STOP, st.m_nWorkerId)) {
+            st.m_bStopClaimed.store(1);
+            return true;
+        }
+        if (st.m_nAbortLevel.Get() > 1 || IsStopForWorker(problem, st))
+            return false;
+        platform::SleepMs(1);
+    }
+    return true;
+}
+
 // Postpones the move at `last` after a jump: mode 1 swaps it with the next
 // one, any other mode moves it to the end of the list.
 inline void PostponeMove(TMove* moves, int count, int last, uint8_t mode)
@@ -608,9 +631,13 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
             return retried;
     }
 
-    // Progress, at every sixteenth ply from 9 on.
-    if ((r & 15) == 9 && (r == 9 || played >= 9))
+    // Progress, at every sixteenth ply from 9 on, and the stop of a watched
+    // first move.
+    if ((r & 15) == 9 && (r == 9 || played >= 9)) {
         ReportProgress(node);
+        if (pProblem && !pProblem->m_WatchedFirstMoves.empty() && !PostStopForWatchedMove(*pProblem, st))
+            return SR_NO_MATE;
+    }
 
     const uint8_t passMode = node.m_moveFlags & MF_ONE_COLOR_MASK;
     if constexpr (K::EntryProbes) {

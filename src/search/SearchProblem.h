@@ -69,6 +69,9 @@ public:
     std::atomic<uint8_t> m_bDefenceAnalysis{0};
     std::atomic<uint8_t> m_bPrecalcMode{0};
     std::atomic<uint8_t> m_bSuppressProgress{0};
+    // First moves whose searches stop once a worker reaches a deep node under
+    // them (their solution is already known); set before the solve starts.
+    std::vector<TMove> m_WatchedFirstMoves;
     // A search of a worker failed with an exception; the solve reports it
     // instead of a result.
     std::atomic<uint8_t> m_bSearchFailed{0};
