@@ -405,11 +405,26 @@ public:
     bool HasMobileBlackOfficer();
     // White has a check after which Black cannot take the checking man.
     bool HasUncapturableWhiteCheckAfterMove();
+    // Material threats after the last move.  The side to move wins the man
+    // that the last move put on its square.
+    bool DoesLastMoveHangPiece();
+    // After White's move: Black wins the moved man (en passant included).
+    bool CanBlackWinLastMovedPiece();
+    // After Black's move: White can take the moved man with profit.
+    bool CanWhiteTakeLastMovedPiece();
+    // White's lone queen (9) or lone rook (5) that Black wins where it
+    // stands, its square noted as the threatened square; else 0.
+    uint8_t CanBlackWinLoneMajorPiece();
+
     // Every black man but the king is boxed in where it stands (pawns: the
     // square ahead taken, no capture); the second form judges a pawn by
     // whether it can ever reach the first rank.  `scratch` is left as it was.
     bool AreBlackPiecesImmobile(struct TSquareList& scratch) const;
     bool AreBlackPiecesImmobileWithCaptureTest(struct TSquareList& scratch) const;
+    // After a White pass: how many black men other than pawns (0, 1 or 2, the
+    // count stops there) have a reply that neither allows a mate in one nor
+    // leaves a man hanging.
+    uint8_t TestBlackRepliesOnPlySlot();
     // On a child whose parent is set: Black passes (1), refused (0) when
     // Black is in check in the parent.
     uint8_t MakeBlackPassMove();

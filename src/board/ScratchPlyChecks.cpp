@@ -203,3 +203,38 @@ bool TChessboard::HasUncapturableWhiteCheckAfterMove()
     }
     return false;
 }
+
+uint8_t TChessboard::TestBlackRepliesOnPlySlot()
+{
+    if (IsWhiteToMove()) {
+        TChessboard& copy = CopyToChildSlot(*this);
+        copy.MakeWhitePassMove();
+        return copy.TestBlackRepliesOnPlySlot();
+    }
+    const int passedChecker =
+        m_pParent && m_lastMove.m_from == m_lastMove.m_to && m_pParent->m_whiteKingChecker != NO_CHECK ? m_pParent->m_whiteKingChecker : -1;
+    uint8_t count = 0;
+    for (int s = 0; s < 64 && count < 2; ++s) {
+        const TPieceCode code = m_squares[s];
+        if (!(code & COLOR_BLACK) || code == BLACK_PAWN)
+            continue;
+        if (s == passedChecker) {
+            ++count;
+            continue;
+        }
+        TMove moves[32];
+        const uint8_t n = GenerateBlackMovesFromSquare(s, moves);
+        for (uint8_t i = 0; i < n; ++i) {
+            TChessboard& copy = CopyToChildSlot(*this);
+            TMove move = moves[i];
+            const uint8_t made = copy.MakeBlackMove(move, false);
+            if (made == 0)
+                continue;
+            if (made == 255 || (!m_pContext->MatesInOne(copy) && !copy.DoesLastMoveHangPiece())) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}

@@ -81,7 +81,6 @@ struct TSolveStateFields : TBoardSolveFields {
     uint16_t m_nBoundedSearchDepth = 0;    // depth of the current depth-bounded search
     int8_t m_nKeyFigureMarker = 0;         // negative: do not record
     TKeyFigureRecord m_keyFigure;
-    uint8_t m_sqThreatened = 255; // White's lone major piece that Black can take; 255 none
     uint8_t m_nLastTrialDepth = 0;
     TSquareList m_BlockedFigures;          // further blocked figures found by the heuristic analysis
     bool (*m_pfnGainTest)(TChessboard* board) = nullptr; // restored by whoever installs it

@@ -157,3 +157,47 @@ TEST(SquareOccupation, UncapturableBlackChecksAreCounted)
     EXPECT_EQ(rook.Node().CountUncapturableBlackChecks() > 0, rook.Node().HasUncapturableBlackCheck());
     EXPECT_GE(rook.Node().CountUncapturableBlackChecks(), 1);
 }
+
+TEST(LastMoveThreats, HangingMenAfterTheLastMove)
+{
+    // Ra7-d7 next to the black king, attacked by the c5 knight: hangs.
+    TPosition rook("4k3/r7/8/2N5/8/8/8/K7 b - - 0 1");
+    TChessboard* afterRook = PlayMove(rook.Node(), "a7d7");
+    ASSERT_TRUE(afterRook);
+    EXPECT_TRUE(afterRook->DoesLastMoveHangPiece());
+    // A king move and a capture never hang a man.
+    TChessboard* afterKing = PlayMove(rook.Node(), "e8d8");
+    ASSERT_TRUE(afterKing);
+    EXPECT_FALSE(afterKing->DoesLastMoveHangPiece());
+    TPosition capture("4k3/8/8/2N5/8/8/r7/K6B b - - 0 1");
+    TChessboard* afterCapture = PlayMove(capture.Node(), "a2h2");
+    ASSERT_TRUE(afterCapture);
+    EXPECT_FALSE(afterCapture->DoesLastMoveHangPiece());
+
+    // e2-e4 beside the d4 pawn, e3 not covered: Black wins the pawn en passant.
+    TPosition pawn("4k3/8/8/8/3p4/8/4P3/K7 w - - 0 1");
+    TChessboard* afterStep = PlayMove(pawn.Node(), "e2e4");
+    ASSERT_TRUE(afterStep);
+    EXPECT_TRUE(afterStep->CanBlackWinLastMovedPiece());
+}
+
+TEST(LastMoveThreats, LoneMajorPieces)
+{
+    TPosition queen("4k3/8/8/3p4/4Q3/8/8/K7 b - - 0 1");
+    EXPECT_EQ(queen.Node().CanBlackWinLoneMajorPiece(), 9);
+    EXPECT_EQ(queen.Node().m_pContext->Fields().m_sqThreatened, 28);
+    TPosition rook("4k3/8/3n4/8/4R3/8/8/K7 b - - 0 1");
+    EXPECT_EQ(rook.Node().CanBlackWinLoneMajorPiece(), 5);
+    TPosition defended("4k3/8/3n4/8/4R3/3P4/8/K7 b - - 0 1");
+    EXPECT_EQ(defended.Node().CanBlackWinLoneMajorPiece(), 0);
+    TPosition two("4k3/8/3n4/8/4R3/8/8/K6R b - - 0 1");
+    EXPECT_EQ(two.Node().CanBlackWinLoneMajorPiece(), 0) << "not a lone major piece";
+    // White takes the moved man: a pawn always, a queen only when it is not defended.
+    TPosition black("4k3/8/8/8/8/2n5/8/K2Q4 b - - 0 1");
+    TChessboard* afterKnight = PlayMove(black.Node(), "c3b5");
+    ASSERT_TRUE(afterKnight);
+    EXPECT_FALSE(afterKnight->CanWhiteTakeLastMovedPiece());
+    TChessboard* afterKnight2 = PlayMove(black.Node(), "c3b1");
+    ASSERT_TRUE(afterKnight2);
+    EXPECT_TRUE(afterKnight2->CanWhiteTakeLastMovedPiece());
+}

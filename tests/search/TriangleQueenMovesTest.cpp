@@ -54,3 +54,21 @@ TEST(TriangleQueenMoves, WrongMaterialDropsTheSwitch)
     EXPECT_EQ(node.m_specialHeuristics, SH_AREKINGSNEAR);
     EXPECT_EQ(node.m_heurParams, node.ComputeHeurParams());
 }
+
+// After a White pass, black men other than pawns with a reply that neither
+// allows a mate in one nor leaves a man hanging; the count stops at 2.
+TEST(BlackRepliesOnPlySlot, SafeRepliesAreCountedUpToTwo)
+{
+    struct TCase {
+        const char* fen;
+        uint8_t expected;
+    } cases[] = {
+        {"7k/8/6K1/2p5/8/8/8/R7 w - - 0 1", 0}, // Kg8 allows Ra8 mate; the pawn does not count
+        {"8/8/3k4/8/8/8/8/R5K1 w - - 0 1", 1},  // the king in the open
+        {"8/1n6/3k4/8/8/8/4b3/R5K1 w - - 0 1", 2}, // king, knight and bishop: stops at two
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot p(c.fen, 11);
+        EXPECT_EQ(p.Root().TestBlackRepliesOnPlySlot(), c.expected) << c.fen;
+    }
+}
