@@ -415,6 +415,15 @@ public:
     // White's lone queen (9) or lone rook (5) that Black wins where it
     // stands, its square noted as the threatened square; else 0.
     uint8_t CanBlackWinLoneMajorPiece();
+    // After White's move: the level of material Black can win (0 nothing,
+    // 1 a pawn, 2 to 5 by piece, 9 the queen or a promoted man).
+    // bExchangeFlag: an even exchange of the moved man counts one less.
+    int8_t EvaluateBlackCaptureThreat(uint8_t bExchangeFlag);
+    // The black king takes on the edge square (file, rank): the value of the
+    // black man it leaves to White there (0 none).
+    uint8_t ValueLeftHangingByKingCapture(int file, int rank);
+    // On the node after such a king step.
+    uint8_t ValueLeftHangingByKingStep();
 
     // Every black man but the king is boxed in where it stands (pawns: the
     // square ahead taken, no capture); the second form judges a pawn by

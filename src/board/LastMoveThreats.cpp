@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/CaptureExchange.h"
 #include "board/NodeStack.h"
 
 using board_scratch::PieceValueOf;
@@ -180,4 +182,189 @@ uint8_t TChessboard::CanBlackWinLoneMajorPiece()
     if (m_pContext)
         m_pContext->Fields().m_sqThreatened = static_cast<uint8_t>(square);
     return value;
+}
+
+namespace {
+
+bool IsEdge(int square)
+{
+    const int f = square & 7, r = square >> 3;
+    return f == 0 || f == 7 || r == 0 || r == 7;
+}
+
+// The class of a piece in a discovered check (pawn 1, minor 2, rook 3,
+// queen 4, king 5).
+int PieceClass(TPieceCode code)
+{
+    switch (code & KIND_MASK) {
+    case KIND_PAWN: return 1;
+    case KIND_BISHOP:
+    case KIND_KNIGHT: return 2;
+    case KIND_ROOK: return 3;
+    case KIND_QUEEN: return 4;
+    default: return 5;
+    }
+}
+
+// A black pawn diagonally above `square` (the lower file first) may take
+// the man on it.
+bool BlackPawnTakes(TChessboard& b, int square)
+{
+    const int f = square & 7;
+    if (!b.m_nBlackPawns || (square >> 3) >= 6)
+        return false;
+    for (int side : {-1, 1})
+        if (f + side >= 0 && f + side < 8 && b.m_squares[square + 8 + side] == BLACK_PAWN && BlackPawnMayTake(b, square + 8 + side, square))
+            return true;
+    return false;
+}
+
+} // namespace
+
+uint8_t TChessboard::ValueLeftHangingByKingCapture(int file, int rank)
+{
+    const int square = file + 8 * rank;
+    if (!IsEdge(square) || SquareDistance(BlackKingSquare(), square) != 1 || IsSquareAttackedByBlackExceptKing(file, rank) ||
+        !m_pContext)
+        return 0;
+    TChessboard& child = CopyToChildSlot(*this);
+    TMove step = MakeMove(static_cast<uint8_t>(BlackKingSquare()), static_cast<uint8_t>(square));
+    return child.MakeBlackMove(step, false) ? child.ValueLeftHangingByKingStep() : 0;
+}
+
+uint8_t TChessboard::ValueLeftHangingByKingStep()
+{
+    const int to = m_lastMove.m_to, from = m_lastMove.m_from;
+    if (to != BlackKingSquare() || !IsEdge(to) || IsEdge(from))
+        return 0;
+    uint8_t best = 0;
+    for (int dr = 1; dr >= -1; --dr)
+        for (int df = -1; df <= 1; ++df) {
+            const int f = (from & 7) + df, r = (from >> 3) + dr, s = f + 8 * r;
+            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7)
+                continue;
+            const TPieceCode code = m_squares[s];
+            if (!(code & COLOR_BLACK) || code == BLACK_PAWN || SquareDistance(s, to) < 2)
+                continue;
+            if (IsSquareAttackedByWhite(f, r) && !IsSquareAttackedByBlackExceptKing(f, r))
+                best = std::max<uint8_t>(best, static_cast<uint8_t>(PieceValueOf(code)));
+        }
+    return best;
+}
+
+int8_t TChessboard::EvaluateBlackCaptureThreat(uint8_t bExchangeFlag)
+{
+    uint8_t& threatened = m_pContext->Fields().m_sqThreatened;
+    threatened = 255;
+    auto finish = [&](int x) -> int8_t {
+        const int r = CanBlackWinLoneMajorPiece();
+        if (r > x)
+            return static_cast<int8_t>(r);
+        threatened = 255;
+        return static_cast<int8_t>(x);
+    };
+    auto byDefault = [&]() -> int8_t { return static_cast<int8_t>(CanBlackWinLoneMajorPiece()); };
+
+    const int t = m_lastMove.m_to, tf = t & 7, tr = t >> 3;
+    const TPieceCode p = m_squares[t];
+    const int bk = BlackKingSquare();
+    if (m_blackKingChecker == DOUBLE_CHECK)
+        return 0;
+    if (m_blackKingChecker != NO_CHECK && m_blackKingChecker != t) {
+        if (SquareDistance(bk, t) != 1 || IsSquareAttackedByWhite(tf, tr))
+            return 0;
+        const int kind = p & KIND_MASK;
+        const bool bMajors = m_nWhiteQueens + m_nBlackQueens + m_nWhiteRooks + m_nBlackRooks != 0;
+        return static_cast<int8_t>((kind == KIND_BISHOP || kind == KIND_KNIGHT) && !bMajors ? 3 : PieceClass(p));
+    }
+    uint8_t black[40], white[40];
+    if (p == WHITE_PAWN) {
+        const int blacks = CountRealEntries(black, ListBlackPiecesAttackingSquare(tf, tr, black));
+        if (blacks) {
+            const int whites = CountRealEntries(white, ListWhitePiecesAttackingSquareExt(tf, tr, white));
+            if (whites == 0)
+                return finish(1);
+            if (whites == 1 && blacks >= 2 && CheapestValue(*this, black, blacks) == 1)
+                return finish(1);
+        }
+        if (tr == 3 && m_lastMove.m_from == t - 16) {
+            const int passed = t - 8;
+            if (tf > 0 && m_squares[t - 1] == BLACK_PAWN && BlackPawnMayTake(*this, t - 1, passed, t) &&
+                !IsSquareAttackedByWhite(passed & 7, passed >> 3))
+                return finish(1);
+            if (tf < 7 && m_squares[t + 1] == BLACK_PAWN) {
+                if (!BlackPawnMayTake(*this, t + 1, passed, t))
+                    return byDefault();
+                if (!IsSquareAttackedByWhite(passed & 7, passed >> 3))
+                    return finish(1);
+            }
+        }
+        return byDefault();
+    }
+    if (p == WHITE_QUEEN || (m_lastMove.m_flags & MOVE_PROMOTION_MASK)) {
+        const int whiteOfficers = m_nWhiteQueens + m_nWhiteRooks + m_nWhiteBishops + m_nWhiteKnights;
+        const int blackOfficers = m_nBlackQueens + m_nBlackRooks + m_nBlackBishops + m_nBlackKnights;
+        if ((m_lastMove.m_flags & MOVE_PROMOTION_MASK) && ((m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) || whiteOfficers) &&
+            (whiteOfficers >= 2 || m_nWhitePawns) && blackOfficers == 1) {
+            const int m = ListBlackPiecesAttackingSquareExt(tf, tr, black);
+            const int attackers = CountRealEntries(black, m);
+            if (attackers) {
+                const int retakers = attackers == 1 ? ListWhitePiecesAbleToCapture(tf, tr, white)
+                                                    : ListWhitePiecesAttackingSquareDirect(tf, tr, white);
+                if (retakers == 0)
+                    return 9;
+            }
+            return byDefault();
+        }
+        if (BlackPawnTakes(*this, t) || CanBlackKnightCaptureOn(tf, tr) || CanBlackBishopCaptureOn(tf, tr))
+            return 9;
+        if (CanBlackRookCaptureOn(tf, tr))
+            return IsSquareAttackedByWhite(tf, tr) ? finish(4) : 9;
+        if (CanBlackQueenCaptureOn(tf, tr)) {
+            uint8_t defender[2];
+            if (!FindWhiteAttackerIncludingKingMarkPinned(tf, tr, defender))
+                return 9;
+            if (m_squares[defender[0] & 63] == WHITE_QUEEN &&
+                CountRealEntries(black, ListBlackPiecesAttackingSquareExt(tf, tr, black)) >= 2)
+                return 9;
+        }
+        return SquareDistance(bk, t) == 1 && !IsSquareAttackedByWhite(tf, tr) ? 9 : 0;
+    }
+    if (p == WHITE_ROOK) {
+        if (BlackPawnTakes(*this, t))
+            return finish(5);
+        if (CanBlackKnightCaptureOn(tf, tr) || CanBlackBishopCaptureOn(tf, tr))
+            return finish(2);
+        const int n = ListBlackPiecesAbleToCapture(tf, tr, black);
+        bool bWon = n >= 2 && !IsSquareAttackedByWhite(tf, tr);
+        if (n == 1) {
+            board_scratch::TLiftedMan lifted(*this, black[0] & 63);
+            bWon = !IsSquareCoveredByWhite(tf, tr);
+        }
+        if (bWon)
+            return finish(5 - ValueLeftHangingByKingCapture(tf, tr));
+        return byDefault();
+    }
+    if (BlackPawnTakes(*this, t))
+        return finish(3);
+    const int m = ListBlackPiecesAttackingSquareExt(tf, tr, black);
+    if (CountRealEntries(black, m) == 0)
+        return byDefault();
+    const int n = GetWhitePiecesReachingSquare(tf, tr, white);
+    if (n == 0)
+        return finish(3);
+    TCaptureExchange exchange{m_squares, {}, 0, {}, 0};
+    for (int i = 0; i < n && exchange.m_nAttackers < 35; ++i)
+        exchange.m_attackers[exchange.m_nAttackers++] = white[i];
+    for (int i = 0; i < m && exchange.m_nDefenders < 35; ++i)
+        exchange.m_defenders[exchange.m_nDefenders++] = black[i];
+    const int s = exchange.TakeCheapestDefender();
+    if (s <= 0)
+        return finish(0);
+    const int v = PieceValueOf(p);
+    const int w = exchange.EvaluateCapture(static_cast<int8_t>(s));
+    const int g = std::max(0, v - w);
+    if (g == 0 && w == v && bExchangeFlag)
+        return finish(v - 1);
+    return finish(g);
 }

@@ -201,3 +201,27 @@ TEST(LastMoveThreats, LoneMajorPieces)
     ASSERT_TRUE(afterKnight2);
     EXPECT_TRUE(afterKnight2->CanWhiteTakeLastMovedPiece());
 }
+
+// The capture level after White's move, one case per kind of moved man.
+TEST(LastMoveThreats, CaptureLevels)
+{
+    struct TCase {
+        const char* fen;
+        const char* move;
+        int8_t level;
+        uint8_t threatened;
+    } cases[] = {
+        {"4k3/8/8/3p4/8/8/4Q3/K7 w - - 0 1", "e2e4", 9, 255},      // the queen to a pawn
+        {"4k3/8/3n4/8/4R3/8/8/K1B5 w - - 0 1", "c1d2", 5, 28},     // the lone rook hangs elsewhere
+        {"4k3/8/3p4/8/1P6/1N6/8/K7 w - - 0 1", "b3c5", 3, 255},    // a knight to a pawn, defended
+        {"8/6k1/5n2/8/3B4/8/8/K6R w - - 0 1", "h1h8", 2, 255},     // the king takes and leaves its knight
+        {"4k3/8/8/8/8/8/8/K3R3 w - - 0 1", "e1e2", 0, 255},        // nothing to fear
+    };
+    for (const TCase& c : cases) {
+        TPosition p(c.fen);
+        TChessboard* after = PlayMove(p.Node(), c.move);
+        ASSERT_TRUE(after) << c.fen;
+        EXPECT_EQ(after->EvaluateBlackCaptureThreat(0), c.level) << c.fen;
+        EXPECT_EQ(after->m_pContext->Fields().m_sqThreatened, c.threatened) << c.fen;
+    }
+}
