@@ -14,6 +14,7 @@
 #include "search/CommandControl.h"
 #include "search/MainMateSearch.h"
 #include "search/MainSearchServices.h"
+#include "search/MoveCutoffs.h"
 #include "search/MovesLogger.h"
 #include "search/ProgressCallback.h"
 #include "search/QuickerMates.h"
@@ -847,6 +848,16 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                 ++w.repetitions;
                 if constexpr (K::Log)
                     LogMoveResult(child, SR_DEPTH_PROBLEM);
+                i = nextIndex();
+                continue;
+            }
+
+            if (const int32_t cut = FindHeuristicCut(node, child, move)) {
+                ++w.restricted;
+                if constexpr (K::Log) {
+                    st.m_nDoubtReason = cut;
+                    LogMoveResult(child, SR_DOUBTFUL);
+                }
                 i = nextIndex();
                 continue;
             }

@@ -50,3 +50,16 @@ bool CanBlackPieceReachKeySquares(TChessboard& node);
 // The squares the white queen (on `queenSquare`) and the black rook may take
 // while the pin against the black king holds.
 void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct TZugzwangTriangleRecord& record);
+// Predicates of the per-move heuristic cut-offs.
+bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);
+bool IsLastMovedPieceEnPrise(TChessboard& node);
+bool CreateChildNode(TChessboard& node);
+bool DoesMoveAttackBlackKing(TChessboard& node, const TMove& move);
+bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard& node, int threshold);
+bool HasMoreBlackKingFlightSquaresThan(TChessboard& node, int threshold);
+bool IsWhitePawnStepSafe(TChessboard& node);
+// The black king's freedom (its flight squares weighed); bOtherSquareTest
+// selects the second rating.
+int RateBlackKingFreedom(TChessboard& node, int threshold, uint8_t pawnFlag, bool bOtherSquareTest);
+bool TestBlackPiecesBesideBlackKing(TChessboard& node);
+bool TestPawnMoveAfterQueenMove(TChessboard& node, int square);

@@ -101,3 +101,16 @@ void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord&
     record = TZugzwangTriangleRecord{};
     record.m_whiteQueenSquares[0] = record.m_whiteQueenSquares[3] = 255;
 }
+// The cut-off predicates answer so that no move is cut for them: a blocker
+// is taken to stand between, the king's freedom to be nil, nothing to hang,
+// no en-passant capture to be open (so a switch is dropped rather than kept).
+bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
+bool IsLastMovedPieceEnPrise(TChessboard&) { return false; }
+bool CreateChildNode(TChessboard&) { return true; }
+bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
+bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard&, int) { return false; }
+bool HasMoreBlackKingFlightSquaresThan(TChessboard&, int) { return false; }
+bool IsWhitePawnStepSafe(TChessboard&) { return true; }
+int RateBlackKingFreedom(TChessboard&, int, uint8_t, bool) { return 0; }
+bool TestBlackPiecesBesideBlackKing(TChessboard&) { return false; }
+bool TestPawnMoveAfterQueenMove(TChessboard&, int) { return false; }
