@@ -31,3 +31,5 @@ bool TChessboard::TestPieceAgainstKeyLine(int, int) { return true; }
 // Black is taken to be able to take the checking man, so no check is
 // counted as one Black cannot answer.
 bool TChessboard::CanBlackTakeOnSquareWithout(int, int, int) { return true; }
+// No black man is taken to be won next to the white king.
+bool TChessboard::TestWhiteKingNeighbourhoodForSquare(int, int) { return false; }

@@ -68,6 +68,8 @@ public:
     TOpaqueOwner<TAggregatedTemporaryChessboardRegister> m_TempRegister;
     std::atomic<uint8_t> m_bDefenceAnalysis{0};
     std::atomic<uint8_t> m_bPrecalcMode{0};
+    std::atomic<uint8_t> m_bRepetitionTest{0}; // every move trial tests its move for repetition
+    std::atomic<uint8_t> m_bTrialDepthCap{0};  // no reply of a move trial searched deeper than 3 plies
     std::atomic<uint8_t> m_bSuppressProgress{0};
     // First moves whose searches stop once a worker reaches a deep node under
     // them (their solution is already known); set before the solve starts.

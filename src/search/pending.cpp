@@ -18,6 +18,7 @@
 #include "search/SearchProblem.h"
 #include "search/ShortSolverSupport.h"
 #include "search/ShortSolvers.h"
+#include "search/TrialServices.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 bool TryEnableSingleQueenMate(TChessboard&) { return false; }
@@ -114,3 +115,23 @@ bool IsWhitePawnStepSafe(TChessboard&) { return true; }
 int RateBlackKingFreedom(TChessboard&, int, uint8_t, bool) { return 0; }
 bool TestBlackPiecesBesideBlackKing(TChessboard&) { return false; }
 bool TestPawnMoveAfterQueenMove(TChessboard&, int) { return false; }
+// The move trial's services: nothing doubtful, no threat, no pattern, no
+// extra depth, no marked position.
+int8_t TestPositionByHeuristics(TChessboard&, uint8_t) { return 0; }
+uint8_t CollectWhiteKingZone(TChessboard&) { return 0; }
+uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
+void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
+uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
+bool SearchWhiteMovesVariant(TChessboard& node) { return FindMateInOne(node); }
+bool SolveShortWithRegister(TChessboard& node) { return FindMateInTwo(node); }
+bool TestBlackKingCaptureOnEdge(TChessboard&, int, int) { return false; }
+bool IsGuardedBlockadeKept(TChessboard&) { return false; }
+uint8_t CountBishopLineTests(TChessboard&) { return 0; }
+int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
+bool CanBlackAnswerOnSquare(TChessboard&, int, int) { return true; }
+bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
+bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
+bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
+bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
+bool CanWhitePawnPromoteOnNextMove(TChessboard&) { return false; }
+bool IsMarkedPosition(TChessboard&) { return false; }

@@ -159,7 +159,7 @@ TEST(SafeChecks, AgreeWithTheMakersOnRandomNodes)
     for (const std::string& fen : RandomPlayStartPositions()) {
         SCOPED_TRACE(fen);
         PlayRandomGames(
-            fen, 6, 50, seed++,
+            fen, 14, 50, seed++,
             [&](TChessboard& node) {
                 if (node.m_shPliesLeft < 3 || (!node.IsWhiteToMove() && node.m_blackKingChecker >= 0))
                     return;
@@ -173,5 +173,5 @@ TEST(SafeChecks, AgreeWithTheMakersOnRandomNodes)
             },
             short_test::NewSearchStack);
     }
-    EXPECT_GT(nodes, 1000);
+    EXPECT_GT(nodes, 3000);
 }
