@@ -276,6 +276,78 @@ inline int DropPromotionDuplicates(TMove* replies, uint8_t& count, int i)
     return skippedTo;
 }
 
+
+inline bool IsLightSquare(int square)
+{
+    return (((square & 7) + (square >> 3)) & 1) != 0;
+}
+
+// The first Black reply level of a long problem: the white queen three
+// squares from the black king on a diagonal, behind the lone black rook next
+// to the king.  The sub-search from the queen's square after a Black pass
+// may name the key square of the heuristic selection.
+inline void TestFirstReplyPin(TChessboard& node, TSolveState& st)
+{
+    const int bk = node.BlackKingSquare(), q = node.m_lastMove.m_to;
+    if (KingDistance(node) != 2 || node.m_blackKingChecker != NO_CHECK || (node.m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL) ||
+        st.m_sqSelectionKey != 255 || node.m_squares[q] != WHITE_QUEEN || SquareDistance(q, bk) != 3 ||
+        std::abs((q & 7) - (bk & 7)) != std::abs((q >> 3) - (bk >> 3)) || WhiteOfficers(node) != 1 || node.m_nBlackRooks != 1 ||
+        node.m_nBlackQueens || node.m_nBlackBishops || node.m_nBlackKnights || !node.m_bWhitePieceSquaresValid)
+        return;
+    const int queen = node.m_whiteQueenSquare;
+    const int step = ((queen & 7) > (bk & 7) ? 1 : -1) + 8 * ((queen >> 3) > (bk >> 3) ? 1 : -1);
+    uint8_t found[2];
+    if (node.m_squares[bk + step] != BLACK_ROOK || node.m_squares[bk + 2 * step] != EMPTY ||
+        node.FindBlackPieceAttackingSquare(queen & 7, queen >> 3, found))
+        return;
+    TChessboard& passed = CopyToChildSlot(node);
+    passed.m_lastMove = MakeMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(bk));
+    --passed.m_shPliesLeft;
+    st.m_NeededDepth[passed.m_shPliesLeft + 1] = 0;
+    if (TrySubsearchAtNode(passed, queen))
+        st.m_sqSelectionKey = static_cast<uint8_t>(queen);
+}
+
+// In the pass with heuristics, a black bishop that can only shuffle on the
+// colour White does not cover is replaced by Black's right to pass.
+inline void TradeBlackBishopForPass(const TChessboard& node, TChessboard& child)
+{
+    if (node.m_passState != 1 || !(child.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) || !child.m_bWhitePieceSquaresValid ||
+        (child.m_moveFlags & MF_ONE_COLOR_MASK) || child.m_shPliesLeft <= 12 ||
+        (child.m_shPliesLeft == child.m_shPliesAtRoot && !(child.m_pProblem && child.m_pProblem->m_bPrecalcMode.load())))
+        return;
+    if (child.m_nWhiteQueens || child.m_nWhiteRooks || child.m_nBlackQueens || child.m_nBlackRooks || child.m_nBlackKnights ||
+        child.m_nBlackBishops != 1 || child.m_nWhiteBishops != 1 || child.m_whiteKingChecker != NO_CHECK)
+        return;
+    int bishop = -1;
+    for (int s = 0; s < 64 && bishop < 0; ++s)
+        if (child.m_squares[s] == BLACK_BISHOP)
+            bishop = s;
+    const int white = child.m_whiteBishopSquares[0];
+    if (bishop < 0 || IsLightSquare(bishop) == IsLightSquare(white))
+        return;
+    if (child.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)
+        for (uint8_t guarded : child.m_dontLetFigureUnblockSquares)
+            if (guarded == bishop)
+                return;
+    if (child.m_nBlackPawns) {
+        TMove moves[16];
+        if (child.GenerateBlackBishopMoves(bishop, moves) < 5)
+            return;
+    }
+    if (!IsKingSquareSafeForBlackKing(child, bishop) || IsLightSquare(child.WhiteKingSquare()) != IsLightSquare(white) ||
+        !AreWhiteKnightRoutesToBlackKingBlocked(child) || !CanBlackPawnsStayOnColor(child, IsLightSquare(white) ? 1 : 0))
+        return;
+    for (int s = 0; s < 64; ++s)
+        if (child.m_squares[s] == WHITE_KNIGHT && IsLightSquare(s) != IsLightSquare(white))
+            return;
+    if (child.m_nWhiteKnights && !AreWhiteKnightsGuardingBlackKingZone(child))
+        return;
+    child.m_squares[bishop] = EMPTY;
+    --child.m_nBlackBishops;
+    child.m_moveFlags = static_cast<uint8_t>((child.m_moveFlags & ~MF_ONE_COLOR_MASK) | (IsLightSquare(white) ? 1 : 2));
+    child.m_heurParams = child.ComputeHeurParams();
+}
 } // namespace main_search
 
 // ---------------------------------------------------------------------------
@@ -333,6 +405,8 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
             return SR_DOUBTFUL;
         }
         count = static_cast<uint8_t>(ordered);
+        if (r + 1 == node.m_shPliesAtRoot)
+            TestFirstReplyPin(node, st);
         AppendPassReply(node, replies, count);
     } else if (node.m_blackKingChecker >= 0) {
         count = node.GenerateBlackMovesOutOfCheck(replies);
@@ -381,6 +455,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                 child.m_specialHeuristics &= ~SH_ZUGZWANGTRIANGLES;
                 child.m_heurParams = child.ComputeHeurParams();
             }
+            TradeBlackBishopForPass(node, child);
 
             bool bAnswered = false;
             bool bSearch = true;

@@ -63,3 +63,11 @@ bool IsWhitePawnStepSafe(TChessboard& node);
 int RateBlackKingFreedom(TChessboard& node, int threshold, uint8_t pawnFlag, bool bOtherSquareTest);
 bool TestBlackPiecesBesideBlackKing(TChessboard& node);
 bool TestPawnMoveAfterQueenMove(TChessboard& node, int square);
+// The first-reply pin test of the Black step: the sub-search from the
+// queen's square after a Black pass.
+uint8_t TrySubsearchAtNode(TChessboard& node, int square);
+// Predicates of the opposite-bishop pass.
+bool IsKingSquareSafeForBlackKing(TChessboard& node, int square);
+bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard& node);
+bool CanBlackPawnsStayOnColor(TChessboard& node, int color);
+bool AreWhiteKnightsGuardingBlackKingZone(TChessboard& node);

@@ -135,3 +135,10 @@ bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
 bool CanWhitePawnPromoteOnNextMove(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
+// No key square is found by the pin test, and the black bishop's square is
+// never taken as safe, so the bishop is never traded for the right to pass.
+uint8_t TrySubsearchAtNode(TChessboard&, int) { return 0; }
+bool IsKingSquareSafeForBlackKing(TChessboard&, int) { return false; }
+bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
+bool CanBlackPawnsStayOnColor(TChessboard&, int) { return false; }
+bool AreWhiteKnightsGuardingBlackKingZone(TChessboard&) { return false; }
