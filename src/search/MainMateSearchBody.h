@@ -14,6 +14,7 @@
 #include "search/CommandControl.h"
 #include "search/MainMateSearch.h"
 #include "search/MainSearchServices.h"
+#include "settings/ProcessorCounts.h"
 #include "search/MoveCutoffs.h"
 #include "search/MovesLogger.h"
 #include "search/ProgressCallback.h"
@@ -639,6 +640,52 @@ inline const TChessboard* FindDecidingRepetition(const TChessboard& node, const 
     return FindRepeatedPosition(*x) ? x : nullptr;
 }
 
+
+// Extra levels opened by the nodes of this process, and the places reserved
+// while a node decides; with the running root solves they must leave the
+// processor cores enough.
+inline std::atomic<int64_t> g_nExtraLevelDrivers{0};
+inline std::atomic<int64_t> g_nExtraLevelReservations{0};
+
+enum class TLevelOpening { None, Level, Extra, LastWorker };
+
+// Whether the node spreads its moves over a multithreading level: within the
+// problem's levels when every gate holds; beyond them as an extra level for
+// the last running worker, or where free processor cores allow.
+inline TLevelOpening DecideLevelOpening(const TChessboard& node, const TWhiteNode& w, TSolveState& st)
+{
+    const TSearchProblem* pProblem = node.m_pProblem;
+    const int r = node.m_shPliesLeft;
+    if (!pProblem || !(r >= 13 || (r >= 11 && (node.m_nodeFlags & NF_MANY_PIECES))))
+        return TLevelOpening::None;
+    const bool bPrecalc = pProblem->m_bPrecalcMode.load() != 0;
+    const int levels = pProblem->m_byLevels;
+    const int p = (node.m_shPliesAtRoot - r) / 2;
+    const bool bGates = !st.m_bQuickerMateMode && !st.m_bTestMode && r < node.m_shPliesAtRoot && w.moveSource == 0 &&
+                        w.count >= 2 && !w.bMoreMoves && st.m_nBlockPawnsPly == 0xFFFF &&
+                        !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && st.m_nOrderingNesting == 0 &&
+                        st.m_nPreselectionNesting == 0 && !pProblem->m_bDefenceAnalysis.load();
+    if (p <= levels - 1 + (bPrecalc ? 1 : 0))
+        return bGates ? TLevelOpening::Level : TLevelOpening::None;
+    if (!pProblem->m_bDynamicLevels || bPrecalc)
+        return TLevelOpening::None;
+    if (st.m_bLastWorker.load() && r >= 21 && st.m_bLastWorkerLevelClaimed.exchange(1) == 0)
+        return TLevelOpening::LastWorker;
+    const int heavy = node.m_nWhiteQueens + node.m_nWhiteRooks;
+    if (!(r >= 19 || (r == 17 && heavy + WhiteOfficers(node) >= 3) || p == levels) || !pProblem->m_bDeepDynamicLevels || !bGates)
+        return TLevelOpening::None;
+    const int64_t cores = ProcessorCoreCount.load();
+    auto load = [] { return g_nExtraLevelDrivers.load() + 2 * g_nRunningRootSolves.load() + g_nExtraLevelReservations.load(); };
+    if (load() >= cores)
+        return TLevelOpening::None;
+    g_nExtraLevelReservations.fetch_add(1);
+    const bool bGranted = load() <= cores;
+    if (bGranted)
+        g_nExtraLevelDrivers.fetch_add(1);
+    g_nExtraLevelReservations.fetch_sub(1);
+    return bGranted ? TLevelOpening::Extra : TLevelOpening::None;
+}
+
 } // namespace main_search
 
 template <class K>
@@ -836,32 +883,31 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
 
     handOver:
         // The multithreading level.
-        if ((r >= 13 || (r >= 11 && (node.m_nodeFlags & NF_MANY_PIECES))) && pProblem) {
-            const int levels = pProblem->m_byLevels + (pProblem->m_bPrecalcMode.load() ? 1 : 0);
-            const int whiteMovesPlayed = played / 2;
-            if (whiteMovesPlayed <= levels - 1 && !st.m_bQuickerMateMode && !st.m_bTestMode && r < node.m_shPliesAtRoot &&
-                w.moveSource == 0 && w.count >= 2 && !w.bMoreMoves && st.m_nBlockPawnsPly == 0xFFFF &&
-                !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && st.m_nOrderingNesting == 0 &&
-                st.m_nPreselectionNesting == 0 && !pProblem->m_bDefenceAnalysis.load()) {
-                g_nRunningSearchThreads.fetch_sub(1);
-                const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, false);
-                g_nRunningSearchThreads.fetch_add(1);
-                if (driven != SR_NO_WORKER_THREADS) {
-                    if (driven == SR_DEPTH_PROBLEM)
-                        RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
-                    if (IsStopForWorker(*pProblem, st))
-                        return driven;
-                    if (w.moveSource >= 2 && driven <= 0)
-                        return driven;
-                    if (driven >= 0) {
-                        short_solvers::StoreResult(node, r, driven > 0);
-                        return driven;
-                    }
-                    if (driven == SR_DOUBTFUL ||
-                        (node.m_specialHeuristics && node.m_passState < FINAL_PASS && !pProblem->m_bSafeMode))
-                        short_solvers::StoreNoMateUnderHeuristics(node);
+        if (const TLevelOpening opening = DecideLevelOpening(node, w, st); opening != TLevelOpening::None) {
+            const bool bExtra = opening == TLevelOpening::Extra;
+            const bool bPoolIds = bExtra || opening == TLevelOpening::LastWorker;
+            g_nRunningSearchThreads.fetch_sub(1);
+            const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds);
+            g_nRunningSearchThreads.fetch_add(1);
+            if (driven == SR_DEPTH_PROBLEM)
+                RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
+            if (bExtra)
+                g_nExtraLevelDrivers.fetch_sub(1);
+            if (opening == TLevelOpening::LastWorker)
+                st.m_bLastWorkerLevelClaimed.store(0);
+            if (driven != SR_NO_WORKER_THREADS) {
+                if (IsStopForWorker(*pProblem, st))
+                    return driven;
+                if (w.moveSource >= 2 && driven <= 0)
+                    return driven;
+                if (driven >= 0) {
+                    short_solvers::StoreResult(node, r, driven > 0);
                     return driven;
                 }
+                if (driven == SR_DOUBTFUL ||
+                    (node.m_specialHeuristics && node.m_passState < FINAL_PASS && !pProblem->m_bSafeMode))
+                    short_solvers::StoreNoMateUnderHeuristics(node);
+                return driven;
             }
         }
 

@@ -146,6 +146,8 @@ struct TSolveStateFields : TBoardSolveFields {
     uint32_t m_tReset = 0;
     // Set by a level driver in the one worker still running.
     TCopyableAtomic<uint8_t> m_bLastWorker{0};
+    // Taken by the one node that opens an extra level for the last worker.
+    TCopyableAtomic<uint8_t> m_bLastWorkerLevelClaimed{0};
 
     // Quicker-mate look-ups and the depth-range pre-search.
 

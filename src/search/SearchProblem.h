@@ -71,6 +71,11 @@ public:
     std::atomic<uint8_t> m_bRepetitionTest{0}; // every move trial tests its move for repetition
     std::atomic<uint8_t> m_bTrialDepthCap{0};  // no reply of a move trial searched deeper than 3 plies
     std::atomic<uint8_t> m_bSuppressProgress{0};
+    // Extra multithreading levels beyond the problem's own, opened where
+    // free processor cores allow (both flags must be set; the regression
+    // runner sets them).
+    uint8_t m_bDynamicLevels = 0;
+    uint8_t m_bDeepDynamicLevels = 0;
     // First moves whose searches stop once a worker reaches a deep node under
     // them (their solution is already known); set before the solve starts.
     std::vector<TMove> m_WatchedFirstMoves;
