@@ -250,11 +250,11 @@ TEST_F(MainSearchControl, WatchedFirstMoveStopsItsWorker)
     EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
     EXPECT_EQ(Stored(), 0u);
 
-    Start(kMateInThree, 9, 11, 2);
-    SolveStateOf(Node()).m_moveRootTried = test_support::MoveOf("d5f6");
+    Start("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 9, 11, 2);
+    SolveStateOf(Node()).m_moveRootTried = test_support::MoveOf("a1a8");
+    problem.m_WatchedFirstMoves = {SolveStateOf(Node()).m_moveRootTried};
     SolveStateOf(Node()).m_bStopClaimed.store(0);
     Command(CMD_STOP, 5);
-    const uint64_t start = platform::GetTickCount64();
     EXPECT_EQ(FindMate(Node(), 1), SR_MATE);
-    EXPECT_LT(platform::GetTickCount64() - start, 5000u);
+    EXPECT_FALSE(SolveStateOf(Node()).m_bStopClaimed.load());
 }
