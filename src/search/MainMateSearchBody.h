@@ -610,6 +610,24 @@ inline void GenerateAllWhiteMoves(TChessboard& node, TWhiteNode& w)
     w.bMoreMoves = false;
 }
 
+
+// SH_SEASNAKE has done its work when White's previous move took a black pawn
+// that no black pawn behind it on its file replaces and the guard squares
+// hold a pending threat.
+inline bool HasSeaSnakeDoneItsWork(TChessboard& node)
+{
+    const TChessboard* parent = node.m_pParent;
+    if (!parent || !parent->m_pParent || node.m_whiteKingChecker != NO_CHECK)
+        return false;
+    const TMove previous = parent->m_lastMove;
+    if (previous.m_from == previous.m_to || parent->m_pParent->m_squares[previous.m_to] != BLACK_PAWN)
+        return false;
+    for (int s = previous.m_to; s < 56; s += 8)
+        if (node.m_squares[s] == BLACK_PAWN)
+            return false;
+    return HasPendingThreatOnGuardSquares(node);
+}
+
 // The first repetition of the child's position that decides its move; null
 // when the move is searched.
 // The earlier position the node repeats (4, 6, ... plies up over reversible
@@ -804,15 +822,18 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                     GenerateAllWhiteMoves(node, w);
                 return 0;
             }
-            if (mask & SH_SEASNAKE) {
+            if ((mask & SH_SEASNAKE) && HasSeaSnakeDoneItsWork(node)) {
+                mask &= ~SH_SEASNAKE;
+                node.m_heurParams = node.ComputeHeurParams();
+                w.bMoreMoves = true;
+            } else if (mask & SH_SEASNAKE) {
                 bool bMate = false;
                 w.count = GenerateWhiteMovesWithHeuristics(node, w.moves, bMate);
                 if (bMate)
                     return SR_MATE;
                 ++w.restricted;
                 return 0;
-            }
-            if (mask & SH_ZUGZWANG) {
+            } else if (mask & SH_ZUGZWANG) {
                 w.count = CollectIndicationMoves(node, w.moves);
                 if (w.count || r > 13) {
                     ++w.restricted;
@@ -822,8 +843,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                 mask &= ~SH_ZUGZWANG;
                 node.m_heurParams = node.ComputeHeurParams();
                 return 0;
-            }
-            if (mask & SH_KEYWHITEFIGURE) {
+            } else if (mask & SH_KEYWHITEFIGURE) {
                 ++w.restricted;
                 if (r > 7 && (w.count = GenerateKeyFigureMoves(node, w.moves)) != 0)
                     return 0;

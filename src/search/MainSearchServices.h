@@ -71,3 +71,5 @@ bool IsKingSquareSafeForBlackKing(TChessboard& node, int square);
 bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard& node);
 bool CanBlackPawnsStayOnColor(TChessboard& node, int color);
 bool AreWhiteKnightsGuardingBlackKingZone(TChessboard& node);
+// SH_SEASNAKE: a threat on the squares the sea snake guards is pending.
+bool HasPendingThreatOnGuardSquares(TChessboard& node);

@@ -142,3 +142,5 @@ bool IsKingSquareSafeForBlackKing(TChessboard&, int) { return false; }
 bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
 bool CanBlackPawnsStayOnColor(TChessboard&, int) { return false; }
 bool AreWhiteKnightsGuardingBlackKingZone(TChessboard&) { return false; }
+// The sea snake is kept: no threat on its guard squares is seen.
+bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
