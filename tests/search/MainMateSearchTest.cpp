@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
+#include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/MateSearch.h"
@@ -154,4 +155,24 @@ TEST(MainMateSearchLong, RandomPositionsAgreeWithOracle)
         CheckPosition(fen, n, oracleKeys);
     }
     EXPECT_GE(found[3] + found[4] + found[5], 10);
+}
+
+// Heuristics only take moves away: under any mask of the pass with
+// heuristics the search never claims a mate one move shorter than the
+// shortest.
+TEST(MainMateSearch, HeuristicsNeverInventAMate)
+{
+    const uint32_t masks[] = {SH_SWEEPINGWHITEROOK | SH_ASSERTBLACKKINGSURROUNDED, SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL,
+                              SH_DONTRECEDEBLACKKING | SH_DONTLOSEANYFIGURES, SH_KEYWHITEFIGURE, SH_ZUGZWANGTRIANGLES};
+    int index = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves < 2 || e.m_nMoves > 3)
+            continue;
+        const uint32_t mask = masks[index++ % 5];
+        TSearchedPosition p(e.m_fen, 2 * e.m_nMoves - 3, 21);
+        p.Node().m_passState = 1;
+        p.Node().m_specialHeuristics = mask;
+        p.Node().m_heurParams = p.Node().ComputeHeurParams();
+        EXPECT_LE(FindMate(p.Node(), 1), SR_NO_MATE) << e.m_fen << " mask " << mask;
+    }
 }
