@@ -119,4 +119,5 @@ struct TBoardSolveFields : THeuristicState {
     uint8_t m_bKeyLineIsFileOrRank = 0;    // else a diagonal
 
     uint16_t m_nAdditionalPlies = 0;  // extra length a quicker-mate sub-search may accept
+    uint8_t m_sqThreatened = 255;     // White's lone major piece that Black can take; 255 none
 };

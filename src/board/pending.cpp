@@ -79,3 +79,6 @@ uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard&, int, int, uint8_t
 // A black figure is taken to cover the square, so no pawn beneath it counts
 // as loose and a capture there ends the reduction.
 bool IsSquareCoveredByBlackFigure(const TChessboard&, int) { return true; }
+// Black is taken to be able to take the checking man, so no check is
+// counted as one Black cannot answer.
+bool TChessboard::CanBlackTakeOnSquareWithout(int, int, int) { return true; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/BoardScratch.h"
+#include "search/MainSearchServices.h"
 #include "search/QuickerMates.h"
 #include "search/QuietMateThreats.h"
 #include "search/RegisterProbes.h"
@@ -68,7 +69,7 @@ bool Search(TKind kind, TChessboard& node, uint16_t a, uint8_t tracked, uint8_t 
     TMove moves[MOVE_LIST_SIZE];
     int n = short_solvers::GenerateWhiteMoves(node, moves);
     if (kind == TKind::Entry || a >= 7)
-        n = CountWhiteMovesKeepingBlackKingOnEdge(node, moves, static_cast<uint8_t>(n));
+        n = CountWhiteMovesKeepingBlackKingOnEdge(node, static_cast<uint8_t>(n), moves);
     const TKind next = kind == TKind::AfterPromotion ? TKind::AfterPromotion : TKind::Step;
     for (int i = 0; i < n; ++i) {
         const TMove w = moves[i];

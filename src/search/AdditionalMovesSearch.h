@@ -20,7 +20,6 @@ bool FindMateWithAdditionalMovesAfterPromotion(TChessboard& node, uint16_t budge
 bool HasMateThreatAtAncestor(TChessboard& node, TChessboard& ancestor);
 
 // Services of other searches (stand-ins until those are built).
-uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard& node, TMove* moves, uint8_t count);
 bool TestPositionByHeuristics(TChessboard& node);
 bool DoesLastMovedPieceHang(TChessboard& child);
 bool FindMateInThreeWithRegister(TChessboard& node);

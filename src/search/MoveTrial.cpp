@@ -229,7 +229,7 @@ void NoteDefence(TMoveTrial& T, TChessboard& N, TChessboard& C, TChessboard& G, 
         if (!kind.pawn) {
             T.m_bPieceCheckDefence = 1;
             if (checkReplies && V != TTrialVariant::E && !T.m_bSafeCheckDefence)
-                T.m_bSafeCheckDefence = !IsLastMovedPieceHanging(G);
+                T.m_bSafeCheckDefence = !G.DoesLastMoveHangPiece();
         }
     }
     if (IsWhiteOfficer(C.m_squares[d]))
@@ -490,9 +490,9 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
             // A deeper search after some replies.
             uint8_t dd = d;
             if (r > 16 && (tempoChild || tempoParent) && !state.m_bQuickerMateMode &&
-                C.m_squares[b.m_from] != BLACK_PAWN && dd < 7 && IsLastMovedPieceHanging(G)) {
+                C.m_squares[b.m_from] != BLACK_PAWN && dd < 7 && G.DoesLastMoveHangPiece()) {
                 if (cachedReplyTest < 0) {
-                    cachedReplyTest = TestBlackRepliesOnPlySlot(C);
+                    cachedReplyTest = C.TestBlackRepliesOnPlySlot();
                     pG = &CopyToChildSlot(C);
                     made = b;
                     pG->MakeBlackMove(made, false);

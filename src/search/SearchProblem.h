@@ -72,6 +72,17 @@ public:
     std::atomic<uint8_t> m_bRepetitionTest{0}; // every move trial tests its move for repetition
     std::atomic<uint8_t> m_bTrialDepthCap{0};  // no reply of a move trial searched deeper than 3 plies
     std::atomic<uint8_t> m_bSuppressProgress{0};
+    // Extra multithreading levels beyond the problem's own, opened where
+    // free processor cores allow (both flags must be set; the regression
+    // runner sets them).
+    uint8_t m_bDynamicLevels = 0;
+    uint8_t m_bDeepDynamicLevels = 0;
+    // First moves whose searches stop once a worker reaches a deep node under
+    // them (their solution is already known); set before the solve starts.
+    std::vector<TMove> m_WatchedFirstMoves;
+    // A search of a worker failed with an exception; the solve reports it
+    // instead of a result.
+    std::atomic<uint8_t> m_bSearchFailed{0};
     int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
     // SH_KEYLINE's file and SH_KEYDIAGONAL's squares (low byte first, high byte second).
     uint8_t m_byKeyLineFile = 255;

@@ -21,10 +21,6 @@ uint8_t GetSingleQueenCheckSquare(TChessboard& node);
 void AnalyzeWhitePieceMove(TChessboard& node, TMoveTrial& trial, TChessboard& child);
 // White's rooks and queens that cut the black king off along a line.
 uint8_t CountWhiteCutOffPieces(TChessboard& node);
-// Black's replies at the ply slot that survive its test.
-uint8_t TestBlackRepliesOnPlySlot(TChessboard& node);
-// The piece that made the last move can be won at once.
-bool IsLastMovedPieceHanging(TChessboard& node);
 // The plain variants' first reply test near the root: a mate for White.
 bool SearchWhiteMovesVariant(TChessboard& node);
 // The 2-3-ply short solver with its register stores.

@@ -9,6 +9,7 @@
 #include "search/BlackDefenceTests.h"
 #include "search/ExhaustiveMateSearch.h"
 #include "search/ForcedMateCandidates.h"
+#include "search/MainSearchServices.h"
 #include "search/MateSearch.h"
 #include "search/MoveTrialQueries.h"
 #include "search/MovesLogger.h"
@@ -20,33 +21,31 @@
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "search/SelectionQueries.h"
+#include "search/ShortSolverSupport.h"
 #include "search/ShortSolvers.h"
 #include "search/TrialServices.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 bool TryEnableSingleQueenMate(TChessboard&) { return false; }
 int OrderMovesQuick(TChessboard&, uint8_t count, TMove*) { return count; }
-int OrderMovesByHeuristics(TChessboard&, uint8_t count, TMove*) { return count; }
+int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves) { return node.FilterLegalBlackMoves(moves, count); }
 // Nothing preselected or proved: the list stays as it is.
 uint8_t PreselectWhiteMoves(TChessboard&, uint8_t count, TMove*, uint8_t* pMate, uint8_t*, uint8_t, void*) { return *pMate = 0, count; }
 // White's checks, which every forced-mate kind admits: a sub-search over them
 // finds fewer mates than over the kind's own candidates, never a false one.
 uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t, TMove* out, bool) { return node.GenerateWhiteCheckingMoves(out); }
 
-int8_t FindMate(TChessboard& node, char)
-{
-    CountSearchedNode(node);
-    return MatesWithinPlies(node, node.m_shPliesLeft) ? 1 : 0;
-}
+template <int kBound>
+uint8_t LookForQuickerMate(TChessboard& node) { return MatesWithinPlies(node, kBound) ? 1 : 0; }
+template uint8_t LookForQuickerMate<3>(TChessboard&);
+template uint8_t LookForQuickerMate<5>(TChessboard&);
+template uint8_t LookForQuickerMate<9>(TChessboard&);
+template uint8_t LookForQuickerMate<13>(TChessboard&);
+template uint8_t LookForQuickerMate<15>(TChessboard&);
+template uint8_t LookForQuickerMate<7>(TChessboard&);
+template uint8_t LookForQuickerMate<11>(TChessboard&);
+template uint8_t LookForQuickerMate<17>(TChessboard&);
 
-uint8_t FindMateToDepth(TChessboard& node, uint16_t depth)
-{
-    if (node.m_pContext)
-        SolveStateOf(node).m_nBoundedSearchDepth = depth;
-    return MatesWithinPlies(node, depth) ? 1 : 0;
-}
-
-bool PrecheckDeepNode(TChessboard&, uint8_t) { return false; }
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
 bool TestLinesThroughNeighbours(TChessboard&, int) { return false; }
 bool TestLinesThroughNeighboursDeep(TChessboard&, int) { return false; }
@@ -74,6 +73,50 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
 }
 
 
+uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove*) { return count; }
+// The suggested order of the triangle queen moves is kept.
+bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
+// The heuristic generators propose nothing (the indication and
+// key-figure generators), or every move (the heuristic generation).
+uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate)
+{
+    bMate = false;
+    return short_solvers::GenerateWhiteMoves(node, out);
+}
+uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
+uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
+TSearchResult RunFindMateLevelThreads(TChessboard&, uint8_t, TMove*, char, bool) { return SR_NO_WORKER_THREADS; }
+bool QualifiesForEdgeRetry(TChessboard&) { return false; }
+TSearchResult RetryLevelSearch(TChessboard&) { return SR_NO_MATE; }
+bool TestExtraBishopSquares(TChessboard&) { return false; }
+bool ConfirmRegisterAnswer(TSearchProblem&, TChessboard&) { return false; }
+bool HasNoCastlingOrEnPassantRights(const TChessboard&) { return false; }
+bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
+uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
+bool CopyToNextPly(TChessboard&) { return false; }
+// The pattern of the deep-node precheck is never blocked by a black pawn
+// capture or a black man reaching the key squares; the pin record names no
+// queen square, so the precheck ends before its final search.
+bool HasBlackPawnCapture(TChessboard&) { return false; }
+bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
+void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord& record)
+{
+    record = TZugzwangTriangleRecord{};
+    record.m_whiteQueenSquares[0] = record.m_whiteQueenSquares[3] = 255;
+}
+// The cut-off predicates answer so that no move is cut for them: a blocker
+// is taken to stand between, the king's freedom to be nil, nothing to hang,
+// no en-passant capture to be open (so a switch is dropped rather than kept).
+bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
+bool IsLastMovedPieceEnPrise(TChessboard&) { return false; }
+bool CreateChildNode(TChessboard&) { return true; }
+bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
+bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard&, int) { return false; }
+bool HasMoreBlackKingFlightSquaresThan(TChessboard&, int) { return false; }
+bool IsWhitePawnStepSafe(TChessboard&) { return true; }
+int RateBlackKingFreedom(TChessboard&, int, uint8_t, bool) { return 0; }
+bool TestBlackPiecesBesideBlackKing(TChessboard&) { return false; }
+bool TestPawnMoveAfterQueenMove(TChessboard&, int) { return false; }
 // The move trial's services: nothing doubtful, no threat, no pattern, no
 // extra depth, no marked position.
 int8_t TestPositionByHeuristics(TChessboard&, uint8_t) { return 0; }
@@ -81,8 +124,6 @@ uint8_t CollectWhiteKingZone(TChessboard&) { return 0; }
 uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
 void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
 uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
-uint8_t TestBlackRepliesOnPlySlot(TChessboard&) { return 2; }
-bool IsLastMovedPieceHanging(TChessboard&) { return false; }
 bool SearchWhiteMovesVariant(TChessboard& node) { return FindMateInOne(node); }
 bool SolveShortWithRegister(TChessboard& node) { return FindMateInTwo(node); }
 bool TestBlackKingCaptureOnEdge(TChessboard&, int, int) { return false; }
@@ -137,10 +178,15 @@ uint8_t ProbeNodeWithRegisterB(TChessboard& node) { return FindMateInThree(node)
 // The mate search with additional moves keeps every White move and reply,
 // prunes no position, treats no moved man as hanging, and proves mates in
 // three by the exact search.
-uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, TMove*, uint8_t count) { return count; }
 bool TestPositionByHeuristics(TChessboard&) { return false; }
 bool DoesLastMovedPieceHang(TChessboard&) { return false; }
 bool FindMateInThreeWithRegister(TChessboard& node) { return FindMateInThree(node); }
 
 // White's moves keep their generation order against the rook defence.
 uint8_t ScoreWhiteMovesAgainstRookDefence(TChessboard&, TMove*, uint8_t count) { return count; }
+bool IsKingSquareSafeForBlackKing(TChessboard&, int) { return false; }
+bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
+bool CanBlackPawnsStayOnColor(TChessboard&, int) { return false; }
+bool AreWhiteKnightsGuardingBlackKingZone(TChessboard&) { return false; }
+// The sea snake is kept: no threat on its guard squares is seen.
+bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
