@@ -22,15 +22,6 @@ uint16_t StipulationPlies(int32_t n, bool bSelfmate)
     return static_cast<uint16_t>(plies);
 }
 
-uint32_t TemporaryRegisterHashSize(uint16_t pliesAtRoot)
-{
-    if (pliesAtRoot < 15)
-        return 0x4000;
-    if (pliesAtRoot < 23 || TempRegMemoryLimitMB.load(std::memory_order_relaxed) <= 8192)
-        return 0x80000;
-    return 0x400000;
-}
-
 void TChessProblem::CreateStartBoard(uint8_t byThreads)
 {
     if (byThreads > 1) {

@@ -10,6 +10,9 @@
 #include "search/MovesLogger.h"
 #include "search/NodeTests.h"
 #include "search/QuickerMates.h"
+#include "search/Relaxation.h"
+#include "search/RootMoveTests.h"
+#include "search/RootPreparation.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "search/ShortSolvers.h"
@@ -68,3 +71,32 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
 
 // The mask as a number until the switches have their descriptions.
 std::string GetHeuristicsDescription(const TChessboard& node, int) { return node.m_specialHeuristics ? std::to_string(node.m_specialHeuristics) : "none"; }
+
+// Every reply searched by FindMate, nothing looked up or cut.
+template <int kLevelKind, bool bLog>
+int8_t FindMateForAllReplies(TChessboard& node)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int nReplies = node.GenerateBlackMoves(replies);
+    if (node.m_shPliesLeft == 0 || nReplies == 0)
+        return nReplies == 0 && node.m_blackKingChecker >= 0 ? 1 : 0;
+    for (int i = 0; i < nReplies; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        const uint8_t answer = child.MakeBlackMove(replies[i], true);
+        if (answer == 255 || (answer == 1 && FindMate(child, 1) != 1))
+            return 0;
+    }
+    return 1;
+}
+template int8_t FindMateForAllReplies<0, false>(TChessboard&);
+template int8_t FindMateForAllReplies<0, true>(TChessboard&);
+
+int TryRelaxSpecialHeuristics(TChessboard&) { return 0; }
+void CountSpecialHeuristicsRelaxations(TChessboard&, int& nSteps, int& nAccepted, int) { nSteps = nAccepted = 0; }
+void SwitchFindForcedMateToExtEdge(TChessboard&) {}
+void SwitchEdgeToSurroundForQueenBishop(TChessboard&) {}
+uint8_t PrepareRootMoves(TChessboard&, uint8_t count, TMove*, TMove*, uint8_t& nProved) { nProved = 0; return count; }
+uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove*) { return count; }
+bool RejectFirstMoveByPendingHeuristicTests(TChessboard&, TChessboard&) { return false; }
+bool ApplyOneColourBishopReduction(TChessboard&) { return false; }
+bool CanWhiteWinByCaptureOnLastSquare(TChessboard&) { return false; }
