@@ -9,6 +9,7 @@
 #include "platform/Ticks.h"
 #include "problems/StartNode.h"
 #include "registers/ProblemRegisters.h"
+#include "search/FirstMoveScheduler.h"
 #include "search/SearchContext.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
@@ -68,8 +69,8 @@ TChessProblem::TChessProblem() : m_pFirstMoveMap(std::make_unique<TFirstMoveMap>
 
     m_byLevels = MultithreadingLevels.load(std::memory_order_relaxed);
     m_bSafeMode = QuickMode.load(std::memory_order_relaxed) ? 0 : 1;
-    m_bySchedulerLevels = m_shSchedulerLevels >= 0 ? static_cast<uint8_t>(m_shSchedulerLevels & 0xFF)
-                                                   : static_cast<uint8_t>(SchedulerLevels.load(std::memory_order_relaxed));
+    m_bySchedulerLevels = ClampSchedulerLevels(m_shSchedulerLevels >= 0 ? m_shSchedulerLevels
+                                                                        : SchedulerLevels.load(std::memory_order_relaxed));
     m_bCustomScheduler = (CustomScheduler.load(std::memory_order_relaxed) && m_shSchedulerLevels != 0) ? 1 : 0;
     m_byUseMainVariantAsSortIndications = UseMainVariantAsSortIndications.load(std::memory_order_relaxed);
     m_nLastCleanupTick.store(platform::GetTickCount());

@@ -117,7 +117,7 @@ TEST(RootSolve, FirstSolutionAndStopOnDual)
 }
 
 // A stop between first moves ends the solve with what it found so far.
-TEST(RootSolve, StopEndsTheFirstMoveLoop)
+TEST(RootSolveControl, StopEndsTheFirstMoveLoop)
 {
     const auto corpus = short_test::LoadCorpus();
     const TCorpusEntry& e = FirstWithKeys(corpus, 2, 3);
@@ -147,7 +147,7 @@ TEST(RootSolve, EarlyAnswers)
 }
 
 // The jump at the root: manners and kinds as the window sends them.
-TEST(RootSolve, JumpReordersAndSkips)
+TEST(RootSolveControl, JumpReordersAndSkips)
 {
     struct TCase {
         uint8_t manner, kind;
