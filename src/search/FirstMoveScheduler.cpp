@@ -261,7 +261,12 @@ bool TFirstMoveScheduler::CreateSlotNode(uint8_t i, TChessboard& node)
             state.m_pParentState = &owner.m_state;
             state.m_pParentBoards = owner.m_pBoards;
             state.m_nAbortLevel.store(0);
-            slot.m_pSearchNode = &clone.m_pBoards[node.m_shPliesLeft + 1];
+            TChessboard& copy = clone.m_pBoards[node.m_shPliesLeft + 1];
+            if (&owner.m_pBoards[node.m_shPliesLeft + 1] != &node) {
+                copy = node;
+                copy.m_pContext = &clone;
+            }
+            slot.m_pSearchNode = &copy;
             slot.m_pRootNode = std::move(pRoot);
             slot.m_pSubmitter = &node;
             return true;

@@ -64,6 +64,7 @@ public:
     std::set<std::pair<uint32_t, uint32_t>> m_TriedHeuristicsKeys; // (mask, HeurParams), under m_cs
     mutable platform::TCriticalSection m_cs{4000};
     std::atomic<uint64_t> m_nProgressNodes{0};
+    std::set<int16_t> m_ThreadSlotsInUse; // under m_cs
     std::atomic<uint64_t> m_nNodes{0};
     uint64_t m_NodesAtEntry[SEARCH_STACK_SLOTS] = {}; // m_nNodes when the main search entered a depth
     TOpaqueOwner<TAggregatedTemporaryChessboardRegister> m_TempRegister;
@@ -115,6 +116,12 @@ public:
     void AddDefenceToFront(const TMove& move);
     // A heuristics key (mask, HeurParams) not tried yet adds a pass.
     void AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams);
+
+    // Worker numbers handed to extra level drivers, apart from the level
+    // numbering: the lowest free number from kFirstPoolThreadSlot up.
+    static constexpr int16_t kFirstPoolThreadSlot = 30000;
+    int16_t AllocateThreadSlot();
+    void ReleaseThreadSlot(int16_t nSlot);
 
     // The root solve's sinks, filled in by the problem object: each solution
     // it proves (with the root it was proved at), and the start of a solve,
