@@ -283,10 +283,15 @@ TEST_F(SchedulerTest, PoolReusesThreads)
         scheduler.SetSlotSearch(&ScriptedStep);
         ASSERT_TRUE(Submit(scheduler, 0));
         EXPECT_EQ(scheduler.WaitForResults(0), 0);
+        // The thread parks itself just after it reports.
+        for (int i = 0; i < 2000 && TFirstMoveScheduler::GetIdleWorkerCount() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 1u);
         ASSERT_TRUE(Submit(scheduler, 1));
+        EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
         EXPECT_EQ(scheduler.WaitForResults(1), 0);
     }
-    for (int i = 0; i < 200 && TFirstMoveScheduler::GetIdleWorkerCount() == 0; ++i)
+    for (int i = 0; i < 2000 && TFirstMoveScheduler::GetIdleWorkerCount() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 1u);
 
