@@ -9,6 +9,7 @@
 #include "search/MateSearch.h"
 #include "search/MovesLogger.h"
 #include "search/NodeTests.h"
+#include "search/PositionTest.h"
 #include "search/QuickerMates.h"
 #include "search/Relaxation.h"
 #include "search/RootMoveTests.h"
@@ -100,3 +101,5 @@ uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove
 bool RejectFirstMoveByPendingHeuristicTests(TChessboard&, TChessboard&) { return false; }
 bool ApplyOneColourBishopReduction(TChessboard&) { return false; }
 bool CanWhiteWinByCaptureOnLastSquare(TChessboard&) { return false; }
+int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
+int8_t PositionEndTestsPending(TChessboard&, int32_t*) { return PT_CONTINUE; }
