@@ -157,7 +157,7 @@ uint8_t PlacePassMarker(uint8_t* squares, uint8_t nPassBits)
             return static_cast<uint8_t>(sq);
         }
     }
-    return 255;
+    return PASS_MARKER_NO_ROOM;
 }
 
 TPassMarkerGuard::TPassMarkerGuard(TChessboard& node)
@@ -167,7 +167,7 @@ TPassMarkerGuard::TPassMarkerGuard(TChessboard& node)
 
 TPassMarkerGuard::~TPassMarkerGuard()
 {
-    if (m_square != 255)
+    if (m_square < 64)
         m_node.m_squares[m_square] = EMPTY;
 }
 

@@ -12,7 +12,8 @@
 #include "platform/SystemInfo.h"
 #include "platform/Thread.h"
 #include "platform/Ticks.h"
-#include "search/MateSearch.h"
+#include "board/SpecialHeuristics.h"
+#include "search/MainMateSearch.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "settings/Options.h"
@@ -98,6 +99,24 @@ void SleepMs(uint32_t ms)
     platform::SleepMs(ms);
 }
 
+// The Black step of a slot: with a long way to go near the top of the tree
+// and the black king boxed in, first with the king kept on the edge.
+template <class K>
+int8_t SearchSlot(TChessboard& q)
+{
+    const TSolveState& state = SolveStateOf(q);
+    const TChessboard* pRoot = state.m_pRootBoard;
+    const int played = pRoot ? pRoot->m_shPliesAtRoot - q.m_shPliesLeft : 0;
+    if (q.m_shPliesLeft > 16 && played <= 9 && q.m_passState < 2 &&
+        !((q.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && state.m_bKingOnEdgePreTry) &&
+        q.BlackKingEdgeDistance() == 0 && IsBlackKingTrapped(q)) {
+        const int8_t result = FindMateForAllRepliesWithRetry<K>(q);
+        if (result > 0)
+            return result;
+    }
+    return FindMateForAllReplies<K>(q);
+}
+
 } // namespace
 
 uint8_t ClampSchedulerLevels(int nLevels)
@@ -106,14 +125,14 @@ uint8_t ClampSchedulerLevels(int nLevels)
 }
 
 TFirstMoveScheduler::TFirstMoveScheduler(TChessboard& owner, TFirstMoveScheduler* pParent, uint8_t nCount)
-    : m_pNode(&owner), m_pParent(pParent), m_pfnSearch(&FindMateForAllReplies<0, false>)
+    : m_pNode(&owner), m_pParent(pParent), m_pfnSearch(&SearchSlot<TPlainSearch>)
 {
     Init(nCount);
 }
 
 TFirstMoveScheduler::TFirstMoveScheduler(TChessboard& owner, TFirstMoveScheduler* pParent, uint8_t nCount,
                                          uint8_t nBoundary)
-    : m_pNode(&owner), m_pParent(pParent), m_pfnSearch(&FindMateForAllReplies<0, false>)
+    : m_pNode(&owner), m_pParent(pParent), m_pfnSearch(&SearchSlot<TPlainSearch>)
 {
     Init(nCount);
     m_nBoundary = nBoundary;
@@ -123,7 +142,7 @@ TFirstMoveScheduler::TFirstMoveScheduler(TChessboard& owner, TFirstMoveScheduler
 void TFirstMoveScheduler::Init(uint8_t nCount)
 {
     if (LogMoves.load(std::memory_order_relaxed))
-        m_pfnSearch = &FindMateForAllReplies<0, true>;
+        m_pfnSearch = &SearchSlot<TPlainSearchLog>;
     m_nPly = m_pNode->m_shPliesLeft;
     m_nRootPlies = m_pNode->m_shPliesAtRoot;
     m_nBoundary2 = nCount;

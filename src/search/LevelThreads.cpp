@@ -10,7 +10,8 @@
 
 #include "platform/Scheduling.h"
 #include "platform/Ticks.h"
-#include "search/MateSearch.h"
+#include "search/MainMateSearch.h"
+#include "search/MainSearchServices.h"
 #include "search/ProgressCallback.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
@@ -272,19 +273,11 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     return result;
 }
 
-template <bool bLog, int kLevelKind>
-TSearchResult RunFindMateLevelThreads(TChessboard& node, uint8_t moveCount, const TMove* moves, bool bPoolNumbers)
+TSearchResult RunFindMateLevelThreads(TChessboard& node, uint8_t count, TMove* moves, char, bool bPoolIds)
 {
     // The workers run the main search on their copy of the node; it takes
     // its moves from the shared list.
-    return RunLevelThreads(node, moveCount, moves, bPoolNumbers, [](TChessboard& worker) -> int8_t {
-        return FindMate(worker, 1);
+    return RunLevelThreads(node, count, moves, bPoolIds, [](TChessboard& worker) -> int8_t {
+        return FindMateNode<TPlainSearch>(worker, 1);
     });
 }
-
-template TSearchResult RunFindMateLevelThreads<false, 0>(TChessboard&, uint8_t, const TMove*, bool);
-template TSearchResult RunFindMateLevelThreads<true, 0>(TChessboard&, uint8_t, const TMove*, bool);
-template TSearchResult RunFindMateLevelThreads<false, 1>(TChessboard&, uint8_t, const TMove*, bool);
-template TSearchResult RunFindMateLevelThreads<true, 1>(TChessboard&, uint8_t, const TMove*, bool);
-template TSearchResult RunFindMateLevelThreads<false, 2>(TChessboard&, uint8_t, const TMove*, bool);
-template TSearchResult RunFindMateLevelThreads<true, 2>(TChessboard&, uint8_t, const TMove*, bool);

@@ -46,10 +46,5 @@ using TLevelWorkerSearch = int8_t (*)(TChessboard& node);
 TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove* moves, bool bPoolNumbers,
                               TLevelWorkerSearch pfnSearch);
 
-// The main search's instances: level kind 0, 1 or 2, with or without the
-// moves log.
-template <bool bLog, int kLevelKind>
-TSearchResult RunFindMateLevelThreads(TChessboard& node, uint8_t moveCount, const TMove* moves, bool bPoolNumbers);
-
 // Tests only: the k-th thread start of the next drivers fails (0: none).
 void FailLevelThreadStart(int k);

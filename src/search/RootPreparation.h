@@ -10,5 +10,3 @@
 // proves are written to proved (up to count of them) and counted in nProved.
 // The new count.
 uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* proved, uint8_t& nProved);
-// Scores and filters the moves of a short root under SH_KEEPKINGONTHEEDGE.
-uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard& root, uint8_t count, TMove* moves);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include "board/ChessException.h"
 #include "board/MoveText.h"
@@ -12,7 +13,8 @@
 #include "platform/Ticks.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/MateSearch.h"
+#include "search/MainMateSearch.h"
+#include "search/MainSearchServices.h"
 #include "search/MovesLogger.h"
 #include "search/ProgressCallback.h"
 #include "search/QuickerMates.h"
@@ -225,7 +227,8 @@ int8_t SearchFirstMove(TChessboard& board, TChessboard& child)
             LogMoveResult(child, -1);
         return MOVE_UNDECIDED - 1; // rejected: undecided, no progress report
     }
-    return FindMateForAllReplies<0, bLog>(child);
+    using K = std::conditional_t<bLog, TPlainSearchLog, TPlainSearch>;
+    return FindMateForAllReplies<K>(child);
 }
 
 } // namespace
