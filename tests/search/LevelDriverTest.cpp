@@ -235,3 +235,16 @@ TEST_F(LevelDriver, NestedDriversStopWithoutDeadlock)
     EXPECT_LT(MsSince(start), 5000);
     EXPECT_EQ(g_nSearching.load(), 0);
 }
+
+// Workers numbered from the problem's pool give their numbers back, whether
+// they ran or were cancelled.
+TEST_F(LevelDriver, PoolNumbersComeBackOnEveryPath)
+{
+    SolveStateOf(Root()).m_nLevelThreads = 3;
+    EXPECT_EQ(RunLevelThreads(Root(), 6, m_moves, true, &ScriptedWorker), SR_NO_MATE);
+    EXPECT_EQ(g_WorkerIds, (std::set<int16_t>{30000, 30001, 30002}));
+    EXPECT_TRUE(m_problem.m_ThreadSlotsInUse.empty());
+    FailLevelThreadStart(3);
+    EXPECT_EQ(RunLevelThreads(Root(), 6, m_moves, true, &ScriptedWorker), SR_NO_WORKER_THREADS);
+    EXPECT_TRUE(m_problem.m_ThreadSlotsInUse.empty());
+}
