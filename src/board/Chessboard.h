@@ -379,6 +379,40 @@ public:
     // After White's checking move (Black to move): Black can take the man
     // that moved, en passant included.
     bool CanBlackTakeCheckingMan();
+    // Black can take a white man arriving on (file, rank) from `fromSquare`:
+    // with the king, another man or en passant.
+    bool CanBlackTakeOnSquareWithout(int file, int rank, int fromSquare);
+
+    // Tests on the scratch ply (the child slot of the node), each asked
+    // after a pass of the side to move when the other side's moves matter.
+    // A side in check cannot pass: the test then answers false.
+
+    // White has a legal check whose checking man Black cannot take.
+    bool HasUncapturableWhiteCheck();
+    // Black has a check that White cannot answer by taking the checker, or
+    // a move after which White cannot force mate; true with White in check.
+    bool HasUncapturableBlackCheck();
+    // Their number (a move after which White cannot force mate and whose
+    // check stands adds 2).
+    uint8_t CountUncapturableBlackChecks();
+    // White can put a man on (file, rank) that Black cannot simply take back.
+    bool CanWhiteOccupySquareSafely(int file, int rank);
+    // White's captures onto the square, one per man (only the king's when
+    // White is in check by a man elsewhere); a pawn reaching the last rank
+    // becomes a knight.  out holds 16 moves.
+    uint8_t GenerateWhiteCapturesOnSquare(int square, TMove* out);
+    // A black queen, rook, bishop or knight can move.
+    bool HasMobileBlackOfficer();
+    // White has a check after which Black cannot take the checking man.
+    bool HasUncapturableWhiteCheckAfterMove();
+    // Every black man but the king is boxed in where it stands (pawns: the
+    // square ahead taken, no capture); the second form judges a pawn by
+    // whether it can ever reach the first rank.  `scratch` is left as it was.
+    bool AreBlackPiecesImmobile(struct TSquareList& scratch) const;
+    bool AreBlackPiecesImmobileWithCaptureTest(struct TSquareList& scratch) const;
+    // On a child whose parent is set: Black passes (1), refused (0) when
+    // Black is in check in the parent.
+    uint8_t MakeBlackPassMove();
     // The line brings back a position two or more full moves up with the
     // same side to move, whose plies are neither 0 nor above the horizon.
     bool RepeatsEarlierPositionWithin(uint16_t horizon) const;

@@ -20,6 +20,7 @@
 #include "search/Repetition.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
+#include "search/TriangleQueenMoves.h"
 #include "search/ShortSolverSupport.h"
 #include "search/ShortSolvers.h"
 
@@ -83,6 +84,29 @@ inline bool MustAbandon(const TSearchProblem* pProblem, const TSolveState& st)
 inline bool ConsumeJump(TChessboard& node, TSearchProblem& problem, const TSolveState& st)
 {
     return RestoreCommandAfterJump(node) || !(st.m_nAbortLevel.Get() > 1 || IsStopForWorker(problem, st));
+}
+
+// The first move this worker's root solve is trying is watched: a stop for
+// this worker is posted.  False when the node must leave (a stop for it is
+// in force already, or an abort).  A command that refuses the stop (another
+// worker's stop) is tried again a bounded number of times, with a pause in
+// between, and then left alone.
+inline bool PostStopForWatchedMove(TSearchProblem& problem, TSolveState& st)
+{
+    const TMove tried = st.m_moveRootTried;
+    const auto& watched = problem.m_WatchedFirstMoves;
+    if (std::find(watched.begin(), watched.end(), tried) == watched.end())
+        return true;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (problem.RaiseCommand(CMD_STOP, st.m_nWorkerId)) {
+            st.m_bStopClaimed.store(1);
+            return true;
+        }
+        if (st.m_nAbortLevel.Get() > 1 || IsStopForWorker(problem, st))
+            return false;
+        platform::SleepMs(1);
+    }
+    return true;
 }
 
 // Postpones the move at `last` after a jump: mode 1 swaps it with the next
@@ -607,9 +631,13 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
             return retried;
     }
 
-    // Progress, at every sixteenth ply from 9 on.
-    if ((r & 15) == 9 && (r == 9 || played >= 9))
+    // Progress, at every sixteenth ply from 9 on, and the stop of a watched
+    // first move.
+    if ((r & 15) == 9 && (r == 9 || played >= 9)) {
         ReportProgress(node);
+        if (pProblem && !pProblem->m_WatchedFirstMoves.empty() && !PostStopForWatchedMove(*pProblem, st))
+            return SR_NO_MATE;
+    }
 
     const uint8_t passMode = node.m_moveFlags & MF_ONE_COLOR_MASK;
     if constexpr (K::EntryProbes) {
@@ -646,7 +674,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
             w.bMoreMoves = false;
             w.schedulerHint = 0;
             if (mask & SH_ZUGZWANGTRIANGLES) {
-                w.count = GenerateZugzwangTriangleMoves(node, w.moves);
+                w.count = GetTriangleQueenMoves(node, w.moves);
                 if (w.count)
                     ++w.restricted;
                 else
@@ -713,6 +741,8 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                 if (bMate)
                     return SR_MATE;
             }
+            if (!q && st.m_bTriangleSet && node.IsZugzwangTriangleMatch(st.m_zugzwangTriangle))
+                PutTriangleQueenMovesFirst(node, w.count, w.moves);
         }
         w.savedCount = w.count;
         return 0;

@@ -15,7 +15,8 @@ class TSearchProblem;
 
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard& node, uint8_t count, TMove* moves);
 // Candidate generators of the special heuristics.
-uint8_t GenerateZugzwangTriangleMoves(TChessboard& node, TMove* out);
+// The triangle queen move keeps the pin of the triangle record.
+bool IsTriangleQueenMoveSound(TChessboard& node, const TMove& move);
 uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate);
 uint8_t CollectIndicationMoves(TChessboard& node, TMove* out);
 uint8_t GenerateKeyFigureMoves(TChessboard& node, TMove* out);
@@ -43,3 +44,9 @@ bool CopyToNextPly(TChessboard& node);
 // Black to move: every reply is proven mated within `depth` plies by the
 // registers; positive when so.
 int8_t CheckMateInTwoByRegisters(TChessboard& node, uint16_t depth);
+// Predicates of the deep-node precheck.
+bool HasBlackPawnCapture(TChessboard& node);
+bool CanBlackPieceReachKeySquares(TChessboard& node);
+// The squares the white queen (on `queenSquare`) and the black rook may take
+// while the pin against the black king holds.
+void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct TZugzwangTriangleRecord& record);

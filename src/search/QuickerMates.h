@@ -11,10 +11,16 @@ uint8_t TryQuickerMate(TChessboard& node);
 uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
 bool UsesDeepForcedMateKind(const TChessboard& node);
 
-// The deep pre-check and the probes that steer the quicker-mate bound and
+// At nodes with more than 20 plies, a white queen on a diagonal of the
+// black king behind black rooks: when White threatens mate after passing and
+// the node is not mated one move beyond that threat, the node is searched
+// under the triangle record of the pin.  True when that search mates; the
+// move found then goes to *pFound.  The node's mask is as before on return.
+bool PrecheckDeepNode(TChessboard& node, TMove* pFound = nullptr);
+
+// The probes that steer the quicker-mate bound and
 // its special searches.  Neutral stand-ins (in pending.cpp) until they are
 // built: nothing is proved, no candidate proposed.
-bool PrecheckDeepNode(TChessboard& node, uint8_t mode);
 bool MatchesIndicationEntry(const TChessboard& node);
 bool TestLinesThroughNeighbours(TChessboard& node, int square);
 bool TestLinesThroughNeighboursDeep(TChessboard& node, int square);

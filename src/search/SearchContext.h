@@ -53,6 +53,11 @@ struct TSolveStateFields : TBoardSolveFields {
 
     uint8_t m_bQuickerMateNodeTest = 0; // read by the quicker-mate solvers and node tests
     uint8_t m_bTriangleSet = 0;         // triangle moves first in nodes matching the record
+    uint8_t m_bTriangleFinalSearch = 0; // the deep-node precheck runs its search under the triangle record
+    // The key square of the heuristic selection (255 unset) and the plies of
+    // the node that set it.
+    uint8_t m_sqSelectionKey = 255;
+    uint16_t m_shSelectionKeyPlies = 0;
     TMove m_movePrecheck = {};          // first move found by the deep-node precheck
     TMove m_moveMateFound = {};         // mating move of the last short solver that recorded one
     // The mate found last by the mate-in-one test at each ply, tried first at

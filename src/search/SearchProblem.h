@@ -71,6 +71,12 @@ public:
     std::atomic<uint8_t> m_bDefenceAnalysis{0};
     std::atomic<uint8_t> m_bPrecalcMode{0};
     std::atomic<uint8_t> m_bSuppressProgress{0};
+    // First moves whose searches stop once a worker reaches a deep node under
+    // them (their solution is already known); set before the solve starts.
+    std::vector<TMove> m_WatchedFirstMoves;
+    // A search of a worker failed with an exception; the solve reports it
+    // instead of a result.
+    std::atomic<uint8_t> m_bSearchFailed{0};
     int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
     // Heuristic switches the solve must keep; a mask without them answers 127.
     uint32_t m_nRequiredHeuristics = 0;

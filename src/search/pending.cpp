@@ -44,7 +44,6 @@ template uint8_t LookForQuickerMate<7>(TChessboard&);
 template uint8_t LookForQuickerMate<11>(TChessboard&);
 template uint8_t LookForQuickerMate<17>(TChessboard&);
 
-bool PrecheckDeepNode(TChessboard&, uint8_t) { return false; }
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
 bool TestLinesThroughNeighbours(TChessboard&, int) { return false; }
 bool TestLinesThroughNeighboursDeep(TChessboard&, int) { return false; }
@@ -74,9 +73,10 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
 std::string GetHeuristicsDescription(const TChessboard& node, int) { return node.m_specialHeuristics ? std::to_string(node.m_specialHeuristics) : "none"; }
 
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove*) { return count; }
-// The heuristic generators propose nothing (the triangle, indication and
+// The suggested order of the triangle queen moves is kept.
+bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
+// The heuristic generators propose nothing (the indication and
 // key-figure generators), or every move (the heuristic generation).
-uint8_t GenerateZugzwangTriangleMoves(TChessboard&, TMove*) { return 0; }
 uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate)
 {
     bMate = false;
@@ -104,3 +104,13 @@ bool ApplyOneColourBishopReduction(TChessboard&) { return false; }
 bool CanWhiteWinByCaptureOnLastSquare(TChessboard&) { return false; }
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
 int8_t PositionEndTestsPending(TChessboard&, int32_t*) { return PT_CONTINUE; }
+// The pattern of the deep-node precheck is never blocked by a black pawn
+// capture or a black man reaching the key squares; the pin record names no
+// queen square, so the precheck ends before its final search.
+bool HasBlackPawnCapture(TChessboard&) { return false; }
+bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
+void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord& record)
+{
+    record = TZugzwangTriangleRecord{};
+    record.m_whiteQueenSquares[0] = record.m_whiteQueenSquares[3] = 255;
+}
