@@ -366,6 +366,13 @@ public:
     bool CanBlackBishopCaptureOn(int file, int rank) const;
     bool CanBlackRookCaptureOn(int file, int rank) const;
     bool CanBlackQueenCaptureOn(int file, int rank) const;
+    // A man on the square masks a white slider aimed at the black king (the
+    // squares up to the king empty, the first man behind a matching slider).
+    bool DoesSquareMaskLinePieceOnBlackKing(int square) const;
+    // The white slider on the square aims at the black king through exactly
+    // one man that cannot take it along the line: a pin or a discovered
+    // check follows.
+    bool DoesLinePieceAimAtBlackKingThroughOne(int square) const;
     // The squares the man on `square` attacks, of either colour, without the
     // directions a pin against its own king forbids; each once, at most the
     // list's 23.
@@ -430,6 +437,21 @@ public:
     // Adds the squares of White's officers that pass the static probe and
     // are not listed yet; the new count.
     uint8_t CollectSafeCheckingPieces(struct TSquareList& list);
+    // A white pawn of the seventh rank can promote (push, or capture of a
+    // black man; in check only by taking the checker) without the new piece
+    // being taken at once and without exposing the white king; a capture
+    // square Black holds once counts when a second white pawn retakes.
+    bool CanSeventhRankPawnPromoteSafely(int pawnSquare);
+    // Some white pawn can, taken in square order.
+    bool HasSafeWhitePromotion();
+    // No Black pass (pass bits 0) and no castling right of either side.
+    bool HasNoCastlingOrPassRights() const;
+    // The entry of the square in the node's guarded-figure list, or 255.
+    uint8_t FindGuardedFigureIndex(int square) const;
+    // The black pawn on the square (any content without bRequirePawn) can
+    // never move: not into an empty square below that is not stuck itself,
+    // nor by taking a white man diagonally below.  Never on the first rank.
+    bool IsBlackPawnStuck(int square, bool bRequirePawn) const;
 
     // Ray, neighbour and exchange tests.
     bool IsSquareAttackedByBlackWithout(int file, int rank, int emptied);
@@ -651,6 +673,11 @@ public:
     uint8_t GenerateWhiteBishopMovesVariant(int square, TMove* out) const;
     uint8_t GenerateWhiteKnightMovesVariant(int file, int rank, TMove* out) const;
     uint8_t GenerateWhitePawnCapturesOfChecker(int file, int rank, TMove* out) const;
+    // The captures of the white man on the square (at most 8): king steps
+    // onto black men, pawn captures (promotions, en passant; in check only of
+    // the checker), first black man on each ray of a bishop, rook or queen
+    // (rook rays first), knight jumps onto black men.  No pin test.
+    uint8_t GenerateCapturesOfWhitePiece(int square, TMove* out) const;
     // White's moves that end on the square (a reply to a check only when it
     // meets the check).
     uint8_t GenerateWhiteMovesOntoSquare(int square, TMove* out) const;

@@ -24,7 +24,7 @@ public:
     bool HasPackedData() const;
     CRandomAccessLZWBuffer* GetPackedBuffer() const;
     // The stored mate length of the node's position in plies: 0 no mate,
-    // -1 no value for the position.
+    // -1 no length stored.
     int16_t IsMateByIndex(const TChessboard& node) const;
 
     // The table of the node's position type, loaded on first use, with one

@@ -12,15 +12,7 @@ bool AnswerReply(TChessboard& g)
     if constexpr (kPlies == 7) {
         return FindMateInThree(g);
     } else {
-        if (g.m_shPliesLeft <= 1)
-            return FindMateInOne(g);
-        if (g.m_shPliesLeft <= 3)
-            return FindMateInTwo(g);
-        // Capped at three plies: a copy in the node's own child slot.
-        TChessboard& capped = g.m_pContext->Slot(g.m_shPliesLeft);
-        capped = g;
-        capped.m_shPliesLeft = 3;
-        return FindMateInTwo(capped);
+        return FindMateInTwoCapped(g);
     }
 }
 
@@ -74,4 +66,17 @@ bool FindMateInFour(TChessboard& node)
     if (node.m_shPliesLeft < 7)
         return FindMateInThree(node);
     return FindMateWithin<7>(node);
+}
+
+bool FindMateInTwoCapped(TChessboard& g)
+{
+    if (g.m_shPliesLeft <= 1)
+        return FindMateInOne(g);
+    if (g.m_shPliesLeft <= 3)
+        return FindMateInTwo(g);
+    // Capped at three plies: a copy in the node's own child slot.
+    TChessboard& capped = g.m_pContext->Slot(g.m_shPliesLeft);
+    capped = g;
+    capped.m_shPliesLeft = 3;
+    return FindMateInTwo(capped);
 }

@@ -82,7 +82,8 @@ struct TSolveStateFields : TBoardSolveFields {
     int8_t m_nKeyFigureMarker = 0;         // negative: do not record
     TKeyFigureRecord m_keyFigure;
     uint8_t m_sqThreatened = 255; // White's lone major piece that Black can take; 255 none
-    uint8_t m_nLastTrialDepth = 0;
+    uint8_t m_nLastTrialDepth = 0;        // depth of the replies of the current move trial (1 to 9)
+    TSquareList m_LooseBlackPieces;       // black officers far from their king and undefended
     TSquareList m_BlockedFigures;          // further blocked figures found by the heuristic analysis
     bool (*m_pfnGainTest)(TChessboard* board) = nullptr; // restored by whoever installs it
 

@@ -70,6 +70,8 @@ public:
     TOpaqueOwner<TAggregatedTemporaryChessboardRegister> m_TempRegister;
     std::atomic<uint8_t> m_bDefenceAnalysis{0};
     std::atomic<uint8_t> m_bPrecalcMode{0};
+    std::atomic<uint8_t> m_bRepetitionTest{0}; // every move trial tests its move for repetition
+    std::atomic<uint8_t> m_bTrialDepthCap{0};  // no reply of a move trial searched deeper than 3 plies
     std::atomic<uint8_t> m_bSuppressProgress{0};
     // First moves whose searches stop once a worker reaches a deep node under
     // them (their solution is already known); set before the solve starts.
@@ -92,6 +94,23 @@ public:
     std::atomic<uint32_t> m_nRootTrials{0};
     // A regression run had the flagged-move count returned early once.
     uint8_t m_bEarlyCountReturned = 0;
+    // SH_KEYLINE's file and SH_KEYDIAGONAL's squares (low byte first, high byte second).
+    uint8_t m_byKeyLineFile = 255;
+    uint16_t m_wKeyDiagonal = 0xFFFF;
+    // The time rule of the relaxation between passes: the tick at the start of
+    // the passes, the epoch before which tick entries are stale, and the tick at
+    // which each relaxation number 1 to 64 was first reached (entry 0 unused).
+    // Entries are written under a program-wide guard and read without one.
+    uint64_t m_nPassStartTick = 0;
+    uint64_t m_nRelaxEpochTick = 0;
+    static constexpr int RELAXATION_TICK_ENTRIES = 65;
+    std::atomic<uint64_t> m_RelaxationTicks[RELAXATION_TICK_ENTRIES] = {};
+    // Moves the key-structure analysis restricts the root to, and those the
+    // main search is to try (ordered by from, to and promotion kind).
+    std::set<TMove, TMoveLess> m_setRestrictedMoves;
+    std::set<TMove, TMoveLess> m_setMainSearchMoves;
+    // "LFQMDepth(...)" of the predefined heuristics: -1 none.
+    int16_t m_shLFQMDepth = -1;
 
     TSearchProblem() = default;
     TSearchProblem(const TSearchProblem&) = delete;
@@ -139,4 +158,10 @@ public:
     virtual void StoreWatchedPosition(const TChessboard& /*root*/) {}
     // The end of a solve that asked for a last call, with its first root move.
     virtual void OnSolveEnd(const TMove& /*firstRootMove*/) {}
+
+    // Steps of the selection before solving that the problem object owns:
+    // its own heuristic options applied to the root (none here), and whether
+    // this run is to go without heuristics.
+    virtual void ApplyHeuristicOptions(TChessboard& root) { (void)root; }
+    virtual bool RunsWithoutHeuristics() const { return false; }
 };

@@ -16,6 +16,9 @@ bool FindMateInOneRecordingMove(TChessboard& node);
 // Mate within three plies (White, Black, White), with the temporary register
 // consulted when the root has more than 9 plies.
 bool FindMateInTwo(TChessboard& node);
+// Mate within min(plies left, 3): a node with more plies is asked through a
+// copy capped at three in its own child slot.
+bool FindMateInTwoCapped(TChessboard& node);
 // Mate in two without the register; the mating move (the first move when it
 // mates at once) is left in m_moveMateFound.
 bool FindMateInTwoRecordingMove(TChessboard& node);
@@ -46,6 +49,9 @@ bool CanBlackTakeOnSquare(TChessboard& node, int file, int rank);
 // Black to move: every reply that can be made (the pass included) allows a
 // mate in one, or Black is mated.
 bool AllBlackRepliesAllowMateInOne(TChessboard& node);
+// Black to move: every reply allows a mate within two moves (the node's plies
+// permitting), or Black is mated.
+bool AllBlackRepliesAllowMateInTwo(TChessboard& node);
 // White to move: a move onto `square` after which every reply allows a mate
 // in one.
 bool CanWhiteMateInTwoByMoveTo(TChessboard& node, int square);

@@ -9,19 +9,21 @@
 #include "search/ForcedMateCandidates.h"
 #include "search/MainSearchServices.h"
 #include "search/MateSearch.h"
+#include "search/MoveTrialQueries.h"
 #include "search/MovesLogger.h"
 #include "search/NodeTests.h"
 #include "search/PositionTest.h"
 #include "search/Preselection.h"
 #include "search/QuickerMates.h"
-#include "search/Relaxation.h"
 #include "search/ReplyOrdering.h"
 #include "search/RootMoveTests.h"
 #include "search/RootPreparation.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "search/ShortSolverSupport.h"
+#include "search/SelectionQueries.h"
 #include "search/ShortSolvers.h"
+#include "search/TrialServices.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 bool TryEnableSingleQueenMate(TChessboard&) { return false; }
@@ -69,9 +71,6 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
     return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(square, moves)) > 0;
 }
 
-// The mask as a number until the switches have their descriptions.
-std::string GetHeuristicsDescription(const TChessboard& node, int) { return node.m_specialHeuristics ? std::to_string(node.m_specialHeuristics) : "none"; }
-
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove*) { return count; }
 // The suggested order of the triangle queen moves is kept.
 bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
@@ -94,9 +93,6 @@ bool IsMateInTwoByCheckOrThreat(TChessboard&) { return false; }
 uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
 bool CopyToNextPly(TChessboard&) { return false; }
 int8_t CheckMateInTwoByRegisters(TChessboard&, uint16_t) { return 0; }
-int TryRelaxSpecialHeuristics(TChessboard&) { return 0; }
-void CountSpecialHeuristicsRelaxations(TChessboard&, int& nSteps, int& nAccepted, int) { nSteps = nAccepted = 0; }
-void SwitchFindForcedMateToExtEdge(TChessboard&) {}
 void SwitchEdgeToSurroundForQueenBishop(TChessboard&) {}
 uint8_t PrepareRootMoves(TChessboard&, uint8_t count, TMove*, TMove*, uint8_t& nProved) { nProved = 0; return count; }
 bool RejectFirstMoveByPendingHeuristicTests(TChessboard&, TChessboard&) { return false; }
@@ -114,3 +110,58 @@ void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord&
     record = TZugzwangTriangleRecord{};
     record.m_whiteQueenSquares[0] = record.m_whiteQueenSquares[3] = 255;
 }
+
+// The move trial's services: nothing doubtful, no threat, no pattern, no
+// extra depth, no marked position.
+uint8_t CollectWhiteKingZone(TChessboard&) { return 0; }
+uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
+void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
+uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
+uint8_t TestBlackRepliesOnPlySlot(TChessboard&) { return 2; }
+bool IsLastMovedPieceHanging(TChessboard&) { return false; }
+bool SearchWhiteMovesVariant(TChessboard& node) { return FindMateInOne(node); }
+bool SolveShortWithRegister(TChessboard& node) { return FindMateInTwo(node); }
+bool TestBlackKingCaptureOnEdge(TChessboard&, int, int) { return false; }
+bool IsGuardedBlockadeKept(TChessboard&) { return false; }
+uint8_t CountBishopLineTests(TChessboard&) { return 0; }
+int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
+bool CanBlackAnswerOnSquare(TChessboard&, int, int) { return true; }
+bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
+bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
+bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
+bool CanWhitePawnPromoteOnNextMove(TChessboard&) { return false; }
+bool IsMarkedPosition(TChessboard&) { return false; }
+// Move-trial services of the relaxation's tests: no sub-search succeeds, no
+// white man is counted mobile after a pass, every white pawn may still
+// promote (so no switch is kept alive for want of a promotion).
+bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
+uint8_t CountWhiteMobileFiguresAfterBlackPass(TChessboard&, uint8_t, uint8_t) { return 0; }
+bool CanWhitePawnPromote(TChessboard&, int) { return true; }
+
+// Analyses of the selection before solving not built yet: none finds
+// anything, so the selection chooses no heuristic on their strength.
+uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
+void MarkWrongBishopForRookPawns(TChessboard&) {}
+uint16_t CountWhitePawnsOnSeventh(const TChessboard&) { return 0; }
+TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
+uint32_t FindSingleQueenMateSquares(TChessboard&) { return 255; }
+bool HasSquareFarFromWhiteKing(TChessboard&, uint32_t) { return false; }
+uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
+bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
+void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
+void ApplyPredefinedAdditionalHeuristics(TChessboard&) {}
+uint8_t HasFewBlackMenNextToBlackKing(TChessboard&) { return 0; }
+uint8_t ClassifyWhiteMaterial(TChessboard&) { return 0; }
+void RefreshGuardedFigures(TChessboard&) {}
+void SelectForcedMateAndMaterialStage(TChessboard&, uint16_t&) {}
+void SelectConfinementStage(TChessboard&, uint16_t&) {}
+void SelectLateStage(TChessboard&, uint16_t&) {}
+// Every black man is taken to have a reply, no knight to be caught, no reply
+// to be forced, and no knight is taken out of a guarded list.
+bool HasPieceReplyNotMatedInOne(TChessboard&, int) { return true; }
+bool IsBlackKnightWithoutSafeJump(TChessboard&) { return false; }
+uint8_t FindSingleSavingReply(TChessboard&, TMove*) { return 0; }
+uint8_t FindSingleDefence(TChessboard&, TMove*) { return 0; }
+uint8_t RemoveFarthestBlackKnight(TChessboard&, uint8_t*, uint8_t count) { return count; }
+// No route is found, so no escort is built.
+uint8_t FindKingPath(TChessboard&, int, int, const uint8_t*, uint8_t*) { return 0; }
