@@ -26,6 +26,9 @@ void TChessboard::ListWinnableWhiteOfficers(uint8_t* out) { out[64] = 0; }
 uint8_t TChessboard::TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const { return ListBlackPiecesAttackingSquareDeep(file, rank, out); }
 // Every black man is taken to reach the key line.
 bool TChessboard::TestPieceAgainstKeyLine(int, int) { return true; }
+// Black is taken to be able to take the checking man, so no check is
+// counted as one Black cannot answer.
+bool TChessboard::CanBlackTakeOnSquareWithout(int, int, int) { return true; }
 // No seventh-rank pawn is taken to be unstoppable: no promotion threat is
 // claimed on the strength of it.
 bool AnyWhitePawnSatisfies(const TChessboard&) { return false; }
@@ -79,6 +82,3 @@ uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard&, int, int, uint8_t
 // A black figure is taken to cover the square, so no pawn beneath it counts
 // as loose and a capture there ends the reduction.
 bool IsSquareCoveredByBlackFigure(const TChessboard&, int) { return true; }
-// Black is taken to be able to take the checking man, so no check is
-// counted as one Black cannot answer.
-bool TChessboard::CanBlackTakeOnSquareWithout(int, int, int) { return true; }

@@ -61,10 +61,6 @@ using TFirstMoveMap = std::map<TMove, TFirstMoveEntry, TMoveLess>;
 // nodes the subtree took.
 using TSubtreeSizeMap = std::map<std::pair<int32_t, int32_t>, std::map<uint64_t, uint64_t>>;
 
-// The hash-table size of a problem's temporary register for a solve whose
-// start node has pliesAtRoot plies.
-uint32_t TemporaryRegisterHashSize(uint16_t pliesAtRoot);
-
 // The plies of a mate in n (2n - 1) or a selfmate in n (2n + 1).  Throws
 // ChessException for n below 1 or a length the search stack cannot hold.
 uint16_t StipulationPlies(int32_t n, bool bSelfmate);
@@ -133,11 +129,7 @@ public:
     uint8_t m_bThreadProposalMade = 0;
     TOpaqueOwner<TChessboardRegister> m_Register;
     std::set<TPositionAtPlies> m_PositionsAfterReply;
-    int32_t m_nThreadPriority = -1;
-    uint32_t m_nRequiredHeuristics = 0;
     uint8_t m_PieceCounts[10] = {};
-    uint8_t m_bySchedulerLevels = 0;
-    uint8_t m_bCustomScheduler = 0;
     uint16_t m_wDefencePlies = 0;
     uint8_t m_bWatchedSettingsUsed = 0;
     uint8_t m_bDeeperDepths = 0;
@@ -153,7 +145,6 @@ public:
     std::unique_ptr<TFirstMoveMap> m_pFirstMoveMap;
     TSortIndications m_SortIndications;
     TSortIndications m_PredefinedSortIndications;
-    uint64_t m_nSolveStartTick = 0;
     TFoundMoveCallback m_pfnFoundMove = nullptr;
     TFoundMoveCallback m_pfnFoundRefutation = nullptr;
     TBusyCallback m_pfnBusy = nullptr;

@@ -176,7 +176,9 @@ public:
     void ClearWithProgress(bool bKeepArray, bool bNoUi, uint64_t nThreshold);
 
     THashedRegister m_hashTable;
-    std::atomic<uint32_t> m_nTableElements{0};
+    // Raised by every store on its thread's shard, so stores on many threads
+    // do not write one cache line together.
+    TShardedCount m_nTableElements;
     TReadWriteSpinLock m_tableLock;
 };
 

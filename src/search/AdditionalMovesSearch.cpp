@@ -9,6 +9,7 @@
 
 #include "board/BoardScratch.h"
 #include "search/MainSearchServices.h"
+#include "search/PositionTest.h"
 #include "search/QuickerMates.h"
 #include "search/QuietMateThreats.h"
 #include "search/RegisterProbes.h"
@@ -95,7 +96,7 @@ bool Search(TKind kind, TChessboard& node, uint16_t a, uint8_t tracked, uint8_t 
             if (answer == 0)
                 continue;
             bMade = true;
-            if (answer != 1 || (m >= 7 && TestPositionByHeuristics(grand))) {
+            if (answer != 1 || (m >= 7 && TestPositionByHeuristics<false>(grand, nullptr) > 0)) {
                 bHolds = false;
                 break;
             }

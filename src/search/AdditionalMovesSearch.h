@@ -20,6 +20,5 @@ bool FindMateWithAdditionalMovesAfterPromotion(TChessboard& node, uint16_t budge
 bool HasMateThreatAtAncestor(TChessboard& node, TChessboard& ancestor);
 
 // Services of other searches (stand-ins until those are built).
-bool TestPositionByHeuristics(TChessboard& node);
 bool DoesLastMovedPieceHang(TChessboard& child);
 bool FindMateInThreeWithRegister(TChessboard& node);

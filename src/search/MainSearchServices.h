@@ -48,8 +48,6 @@ bool CanBlackPieceReachKeySquares(TChessboard& node);
 void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct TZugzwangTriangleRecord& record);
 // Predicates of the per-move heuristic cut-offs.
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);
-bool IsLastMovedPieceEnPrise(TChessboard& node);
-bool CreateChildNode(TChessboard& node);
 bool DoesMoveAttackBlackKing(TChessboard& node, const TMove& move);
 bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard& node, int threshold);
 bool HasMoreBlackKingFlightSquaresThan(TChessboard& node, int threshold);

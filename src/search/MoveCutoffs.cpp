@@ -7,6 +7,7 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/MainSearchServices.h"
+#include "search/NodeTests.h"
 #include "search/SearchContext.h"
 #include "search/ShortSolvers.h"
 
@@ -68,8 +69,8 @@ int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move
             bExamine = false;
         if (bExamine) {
             if (captured == EMPTY) {
-                const bool bExcused = (t >> 3) == child.m_blackKingRank && !IsLastMovedPieceEnPrise(child) &&
-                                      st.m_bQuickerMateMode && (child.m_blackKingChecker == t || CreateChildNode(child));
+                const bool bExcused = (t >> 3) == child.m_blackKingRank && !child.IsLastMovedPieceEnPrise() &&
+                                      st.m_bQuickerMateMode && (child.m_blackKingChecker == t || IsMateInOneAfterBlackPass(child));
                 const int pawn = FirstBlackPawn(child);
                 if (!bExcused && pawn >= 0 && (pawn >> 3) <= (t >> 3))
                     return kSweepingRookCut;

@@ -1,5 +1,7 @@
 #include "search/MoveTrial.h"
 
+#include "search/PositionTest.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,6 +14,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/ForcingChecks.h"
 #include "search/MateSearch.h"
+#include "search/PositionTest.h"
 #include "search/QuickerMates.h"
 #include "search/Repetition.h"
 #include "search/SearchContext.h"
@@ -464,7 +467,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
         const int v = ValueOf(C.m_squares[b.m_to]);
 
         // Drawing replies.
-        if (RepeatsEarlierPosition(G) || (N.m_passState <= 1 && TestPositionByHeuristics(G, 0) > 0)) {
+        if (RepeatsEarlierPosition(G) || (N.m_passState <= 1 && TestPositionByHeuristics<false>(G, nullptr) > 0)) {
             T.m_bDrawingReply = T.m_bPieceCheckDefence = T.m_bCheckDefence = 1;
             ++T.m_nStrongDefences;
             ++T.m_nDrawingReplies;

@@ -64,6 +64,7 @@ public:
     std::set<std::pair<uint32_t, uint32_t>> m_TriedHeuristicsKeys; // (mask, HeurParams), under m_cs
     mutable platform::TCriticalSection m_cs{4000};
     std::atomic<uint64_t> m_nProgressNodes{0};
+    std::set<int16_t> m_ThreadSlotsInUse; // under m_cs
     std::atomic<uint64_t> m_nNodes{0};
     uint64_t m_NodesAtEntry[SEARCH_STACK_SLOTS] = {}; // m_nNodes when the main search entered a depth
     TOpaqueOwner<TAggregatedTemporaryChessboardRegister> m_TempRegister;
@@ -84,6 +85,20 @@ public:
     // instead of a result.
     std::atomic<uint8_t> m_bSearchFailed{0};
     int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
+    // Heuristic switches the solve must keep; a mask without them answers 127.
+    uint32_t m_nRequiredHeuristics = 0;
+    // Levels of the first-move scheduler below the multithreading levels (0
+    // off, at most 9), and whether it may also run deeper in chosen positions.
+    uint8_t m_bySchedulerLevels = 0;
+    uint8_t m_bCustomScheduler = 0;
+    int32_t m_nThreadPriority = -1; // a THREAD_PRIORITY_ value for the search threads
+    uint64_t m_nSolveStartTick = 0;
+    // Set while the root solve runs its last pass, without heuristics.
+    std::atomic<uint8_t> m_bFullPass{0};
+    // First moves the root preparation tried; shown by the progress display.
+    std::atomic<uint32_t> m_nRootTrials{0};
+    // A regression run had the flagged-move count returned early once.
+    uint8_t m_bEarlyCountReturned = 0;
     // SH_KEYLINE's file and SH_KEYDIAGONAL's squares (low byte first, high byte second).
     uint8_t m_byKeyLineFile = 255;
     uint16_t m_wKeyDiagonal = 0xFFFF;
@@ -120,6 +135,7 @@ public:
     uint8_t StopsRelaxationOnFirstSolution() const { return m_bStopRelaxHeuristicsOnFirstSolution; }
     uint8_t GetStopOn4SolBit() const { return (m_nOptions & OPT_STOPON4SOL) ? 1 : 0; }
     void SetPreselectionFlag() { m_bPreselectionMark.store(1); }
+    // Callers hold m_cs while they use either container.
     std::map<TMove, uint64_t, TMoveLess>& GetAnswerCountMap() { return m_ReplyValues; }
     std::vector<TMove>& GetDefenceList() { return m_MarkedMoves; }
     // Marks a listed move (a set mark can only be cleared), or lists an
@@ -131,6 +147,22 @@ public:
     void AddDefenceToFront(const TMove& move);
     // A heuristics key (mask, HeurParams) not tried yet adds a pass.
     void AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams);
+
+    // Worker numbers handed to extra level drivers, apart from the level
+    // numbering: the lowest free number from kFirstPoolThreadSlot up.
+    static constexpr int16_t kFirstPoolThreadSlot = 30000;
+    int16_t AllocateThreadSlot();
+    void ReleaseThreadSlot(int16_t nSlot);
+
+    // The root solve's sinks, filled in by the problem object: each solution
+    // it proves (with the root it was proved at), and the start of a solve,
+    // which empties the list of found solutions.  Called on the solving thread.
+    virtual void OnSolutionFound(const TMove& /*move*/, const TChessboard& /*root*/) {}
+    virtual void ClearFoundSolutions() {}
+    // The root board becomes the problem's watched position (a first move was proved).
+    virtual void StoreWatchedPosition(const TChessboard& /*root*/) {}
+    // The end of a solve that asked for a last call, with its first root move.
+    virtual void OnSolveEnd(const TMove& /*firstRootMove*/) {}
 
     // Steps of the selection before solving that the problem object owns:
     // its own heuristic options applied to the root (none here), and whether

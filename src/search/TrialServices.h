@@ -10,9 +10,6 @@ struct TMoveTrial;
 // in pending.cpp until they are: no threat, no pattern, no extra depth,
 // nothing claimed for White or for Black.
 
-// Heuristic position test after a Black move: positive when White's mate is
-// doubtful.
-int8_t TestPositionByHeuristics(TChessboard& node, uint8_t mode);
 // The white king's zone after White's move: its size.
 uint8_t CollectWhiteKingZone(TChessboard& node);
 // The single white queen gives or can give check: 2 or more for a threat.

@@ -14,10 +14,13 @@
 #include "search/MoveTrialQueries.h"
 #include "search/MovesLogger.h"
 #include "search/NodeTests.h"
+#include "search/PositionTest.h"
 #include "search/Preselection.h"
 #include "search/QueenAgainstRook.h"
 #include "search/QuickerMates.h"
 #include "search/ReplyOrdering.h"
+#include "search/RootMoveTests.h"
+#include "search/RootPreparation.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "search/SelectionQueries.h"
@@ -85,7 +88,6 @@ uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bM
 }
 uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
 uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
-TSearchResult RunFindMateLevelThreads(TChessboard&, uint8_t, TMove*, char, bool) { return SR_NO_WORKER_THREADS; }
 bool QualifiesForEdgeRetry(TChessboard&) { return false; }
 TSearchResult RetryLevelSearch(TChessboard&) { return SR_NO_MATE; }
 bool TestExtraBishopSquares(TChessboard&) { return false; }
@@ -94,6 +96,13 @@ bool HasNoCastlingOrEnPassantRights(const TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
 uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
 bool CopyToNextPly(TChessboard&) { return false; }
+void SwitchEdgeToSurroundForQueenBishop(TChessboard&) {}
+uint8_t PrepareRootMoves(TChessboard&, uint8_t count, TMove*, TMove*, uint8_t& nProved) { nProved = 0; return count; }
+bool RejectFirstMoveByPendingHeuristicTests(TChessboard&, TChessboard&) { return false; }
+bool ApplyOneColourBishopReduction(TChessboard&) { return false; }
+bool CanWhiteWinByCaptureOnLastSquare(TChessboard&) { return false; }
+int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
+int8_t PositionEndTestsPending(TChessboard&, int32_t*) { return PT_CONTINUE; }
 // The pattern of the deep-node precheck is never blocked by a black pawn
 // capture or a black man reaching the key squares; the pin record names no
 // queen square, so the precheck ends before its final search.
@@ -108,8 +117,6 @@ void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord&
 // is taken to stand between, the king's freedom to be nil, nothing to hang,
 // no en-passant capture to be open (so a switch is dropped rather than kept).
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
-bool IsLastMovedPieceEnPrise(TChessboard&) { return false; }
-bool CreateChildNode(TChessboard&) { return true; }
 bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
 bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard&, int) { return false; }
 bool HasMoreBlackKingFlightSquaresThan(TChessboard&, int) { return false; }
@@ -117,9 +124,9 @@ bool IsWhitePawnStepSafe(TChessboard&) { return true; }
 int RateBlackKingFreedom(TChessboard&, int, uint8_t, bool) { return 0; }
 bool TestBlackPiecesBesideBlackKing(TChessboard&) { return false; }
 bool TestPawnMoveAfterQueenMove(TChessboard&, int) { return false; }
+
 // The move trial's services: nothing doubtful, no threat, no pattern, no
 // extra depth, no marked position.
-int8_t TestPositionByHeuristics(TChessboard&, uint8_t) { return 0; }
 uint8_t CollectWhiteKingZone(TChessboard&) { return 0; }
 uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
 void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
@@ -178,7 +185,6 @@ uint8_t ProbeNodeWithRegisterB(TChessboard& node) { return FindMateInThree(node)
 // The mate search with additional moves keeps every White move and reply,
 // prunes no position, treats no moved man as hanging, and proves mates in
 // three by the exact search.
-bool TestPositionByHeuristics(TChessboard&) { return false; }
 bool DoesLastMovedPieceHang(TChessboard&) { return false; }
 bool FindMateInThreeWithRegister(TChessboard& node) { return FindMateInThree(node); }
 
