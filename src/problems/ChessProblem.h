@@ -225,6 +225,29 @@ public:
     void RecordSubtreeSize(int32_t a, int32_t b, uint64_t key, uint64_t nSaved);
     void ClearSubtreeSizes();
 
+    // Found solutions (FoundSolutions.cpp).
+
+    // Records a found first move once, publishes it in the found-moves
+    // buffer and posts a stop for every worker after the second, third or
+    // fourth distinct key under StopOnDual, StopOn3Sol or StopOn4Sol.  All
+    // problems share one lock for it.
+    void AddFoundSolution(const TMove& move);
+    // The root solve's hook: AddFoundSolution, then the found-move callback.
+    void OnSolutionFound(const TMove& move, const TChessboard& root) override;
+    void ResetFoundSolutions();
+    // A copy taken under the solutions lock.
+    TMoveVector FoundSolutionsSnapshot() const;
+    // The per-first-move map: an entry with the move's squares and promotion
+    // kind; an entry for a pass.
+    bool HasMoveEntry(const TMove& move) const;
+    bool HasPassMoveEntry() const;
+    // The position after the move (the node itself for a pass) and the
+    // squares, under the move in the per-first-move map.
+    void StoreFirstMoveEntry(TChessboard& node, const TMove& move, const TSquareList& squares);
+    // "ExpectedSortWhiteMoves failed: move k" for the first entry the root
+    // preparation marked as out of order (the mark is taken off), else "".
+    std::string CheckExpectedSortWhiteMoves();
+
 private:
     // Makes and frees the start node; a node for several threads is a
     // TMultithreadedChessboard and must be freed as one.

@@ -5,6 +5,8 @@
 
 namespace {
 
+bool MatesWithin(TChessboard& node, uint16_t plies);
+
 bool MatesWithin(TChessboard& node, uint16_t plies)
 {
     if (plies <= 1)
@@ -27,15 +29,7 @@ bool MatesWithin(TChessboard& node, uint16_t plies)
             TChessboard& child = CopyToChildSlot(node);
             if (!child.MakeWhiteMove(moves[i]))
                 continue;
-            TMove replies[MOVE_LIST_SIZE];
-            const int nReplies = child.GenerateBlackMoves(replies);
-            bool bMate = nReplies > 0 || child.m_blackKingChecker >= 0;
-            for (int j = 0; j < nReplies && bMate; ++j) {
-                TChessboard& grandchild = CopyToChildSlot(child);
-                const uint8_t answer = grandchild.MakeBlackMove(replies[j], true);
-                bMate = answer == 1 ? MatesWithin(grandchild, static_cast<uint16_t>(plies - 2)) : answer == 0 && bMate;
-            }
-            if (bMate)
+            if (AllRepliesMatedWithin(child, static_cast<uint16_t>(plies - 1)))
                 return true;
         }
         nMoves = 0;
@@ -44,6 +38,19 @@ bool MatesWithin(TChessboard& node, uint16_t plies)
 }
 
 } // namespace
+
+bool AllRepliesMatedWithin(TChessboard& child, uint16_t plies)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int nReplies = child.GenerateBlackMoves(replies);
+    bool bMate = nReplies > 0 || child.m_blackKingChecker >= 0;
+    for (int j = 0; j < nReplies && bMate; ++j) {
+        TChessboard& grandchild = CopyToChildSlot(child);
+        const uint8_t answer = grandchild.MakeBlackMove(replies[j], true);
+        bMate = answer == 1 ? plies > 1 && MatesWithin(grandchild, static_cast<uint16_t>(plies - 1)) : answer == 0 && bMate;
+    }
+    return bMate;
+}
 
 bool MatesWithinPlies(TChessboard& node, uint16_t plies)
 {

@@ -9,3 +9,8 @@
 // pruned, stored or looked up beyond what the short solvers do.  The node's
 // plies left are as before on return.
 bool MatesWithinPlies(TChessboard& node, uint16_t plies);
+
+// Black to move after White's move, `plies` plies left for Black's reply and
+// White's mate: Black is mated, or every reply is met by a mate within the
+// rest.  The same plain search.
+bool AllRepliesMatedWithin(TChessboard& child, uint16_t plies);

@@ -100,4 +100,7 @@ public:
     void AddDefenceToFront(const TMove& move);
     // A heuristics key (mask, HeurParams) not tried yet adds a pass.
     void AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams);
+    // A first move the root solve proved: the problem records it (and may post
+    // a stop after the second, third or fourth key) and tells its listener.
+    virtual void OnSolutionFound(const TMove& /*move*/, const TChessboard& /*root*/) {}
 };

@@ -13,6 +13,8 @@
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "search/ShortSolvers.h"
+#include "search/SolvePosition.h"
+#include "board/NodeStack.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 bool TryEnableSingleQueenMate(TChessboard&) { return false; }
@@ -68,3 +70,43 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
 
 // The mask as a number until the switches have their descriptions.
 std::string GetHeuristicsDescription(const TChessboard& node, int) { return node.m_specialHeuristics ? std::to_string(node.m_specialHeuristics) : "none"; }
+
+// The root solve until it is built: every White first move is tried in turn
+// and proved by the plain exhaustive search over all Black replies.  Exact;
+// no heuristics, passes, register or threads.
+TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutions, bool, bool, bool, bool, bool,
+                            uint8_t)
+{
+    TSearchProblem* pProblem = board.m_pProblem;
+    board.m_shPliesLeft = static_cast<int16_t>(plies);
+    if (pProblem)
+        pProblem->m_nCommand.store(CMD_RUN);
+    TMove moves[MOVE_LIST_SIZE];
+    uint8_t nMoves = 0, next = 0;
+    TSearchResult result = SR_NO_MATE;
+    for (bool bMore = true; bMore;) {
+        const bool bInCheck = board.m_whiteKingChecker >= 0;
+        bMore = board.GenerateWhiteMovesFrom(moves, nMoves, next);
+        if (!bMore && !bInCheck)
+            break;
+        for (int i = 0; i < nMoves; ++i) {
+            if (pProblem && pProblem->m_nCommand.load() == CMD_STOP)
+                return result;
+            TChessboard& child = CopyToChildSlot(board);
+            if (!child.MakeWhiteMove(moves[i]))
+                continue;
+            if (!AllRepliesMatedWithin(child, static_cast<uint16_t>(plies - 1)))
+                continue;
+            result = SR_MATE;
+            if (pSolutions)
+                pSolutions->AddUnique(moves[i]);
+            if (pProblem) {
+                pProblem->OnSolutionFound(moves[i], board);
+                if (pProblem->m_byMode & MODE_FIRST_SOLUTION)
+                    return result;
+            }
+        }
+        nMoves = 0;
+    }
+    return result;
+}
