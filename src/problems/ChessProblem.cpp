@@ -31,22 +31,31 @@ uint32_t TemporaryRegisterHashSize(uint16_t pliesAtRoot)
     return 0x400000;
 }
 
-void TChessProblem::CreateStartBoard(uint8_t byThreads)
+void TChessProblem::CreateStartBoard(uint8_t byThreads, bool bWithContext)
 {
     if (byThreads > 1) {
         const uint32_t nCores = GetProcessorCoreCount(false, true);
-        auto pNode = std::make_unique<TMultithreadedChessboard>(byThreads, static_cast<int32_t>(nCores));
+        auto pNode = std::make_unique<TMultithreadedChessboard>(byThreads, static_cast<int32_t>(nCores), bWithContext);
         m_pStartBoard = pNode.release();
         m_bMultithreadedStartBoard = true;
     } else {
         auto pNode = std::make_unique<TChessboard>();
         InitEmptyStartNode(*pNode);
-        AttachNewSearchContext(*pNode);
+        if (bWithContext)
+            AttachNewSearchContext(*pNode);
         m_pStartBoard = pNode.release();
         m_bMultithreadedStartBoard = false;
     }
     m_pStartBoard->m_pProblem = this;
     m_pCurrentBoard = m_pStartBoard;
+}
+
+void TChessProblem::EnsureSearchContext()
+{
+    if (m_pStartBoard && !m_pStartBoard->m_pContext) {
+        AttachNewSearchContext(*m_pStartBoard);
+        m_pStartBoard->m_pProblem = this;
+    }
 }
 
 void TChessProblem::DestroyStartBoard()
@@ -70,7 +79,9 @@ TChessProblem::TChessProblem() : m_pFirstMoveMap(std::make_unique<TFirstMoveMap>
 
     const uint32_t nCores = GetProcessorCoreCount(false, true);
     const uint8_t byThreads = nCores > 1 ? static_cast<uint8_t>(std::min<uint32_t>(nCores, 255)) : 1;
-    CreateStartBoard(byThreads);
+    // The node stack comes with the first solve or move: a collection of
+    // thousands of problems costs little until one of them is worked on.
+    CreateStartBoard(byThreads, false);
     m_byThreads = m_byBoardThreads = byThreads;
     m_byMode = byThreads > 1 ? MODE_FIRST_SOLUTION | MODE_MULTITHREADED : MODE_FIRST_SOLUTION;
     m_pStartBoard->m_shPliesAtRoot = m_pStartBoard->m_shPliesLeft = 5;
@@ -118,7 +129,10 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     {
         auto pNode = std::make_unique<TChessboard>(static_cast<const TChessboard&>(*other.m_pStartBoard));
         pNode->m_pContext = nullptr;
-        AttachClonedSearchContext(*pNode, *other.m_pStartBoard);
+        if (other.m_pStartBoard->m_pContext)
+            AttachClonedSearchContext(*pNode, *other.m_pStartBoard);
+        else
+            AttachNewSearchContext(*pNode);
         pNode->m_pProblem = this;
         pNode->m_pParent = nullptr;
         m_pStartBoard = pNode.release();

@@ -204,6 +204,10 @@ public:
     // (type=1) supported currently." for any other type.
     std::string GetStipulationText() const;
 
+    // The start node's node stack, made on first use: before a solve, a
+    // move from the start position or a MOVES list.
+    void EnsureSearchContext();
+
     // Solving set-up (SolvingSetup.cpp).
 
     // Rebuilds the start node for the thread count in force: the file's
@@ -251,7 +255,7 @@ public:
 private:
     // Makes and frees the start node; a node for several threads is a
     // TMultithreadedChessboard and must be freed as one.
-    void CreateStartBoard(uint8_t byThreads);
+    void CreateStartBoard(uint8_t byThreads, bool bWithContext);
     void DestroyStartBoard();
 
     bool m_bMultithreadedStartBoard = false;
