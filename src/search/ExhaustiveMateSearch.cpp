@@ -5,9 +5,9 @@
 
 namespace {
 
-bool MatesWithin(TChessboard& node, uint16_t plies);
+bool MatesWithin(TChessboard& node, uint16_t plies, const std::atomic<uint8_t>* pCommand);
 
-bool MatesWithin(TChessboard& node, uint16_t plies)
+bool MatesWithin(TChessboard& node, uint16_t plies, const std::atomic<uint8_t>* pCommand)
 {
     if (plies <= 1)
         return FindMateInOne(node);
@@ -29,7 +29,7 @@ bool MatesWithin(TChessboard& node, uint16_t plies)
             TChessboard& child = CopyToChildSlot(node);
             if (!child.MakeWhiteMove(moves[i]))
                 continue;
-            if (AllRepliesMatedWithin(child, static_cast<uint16_t>(plies - 1)))
+            if (AllRepliesMatedWithin(child, static_cast<uint16_t>(plies - 1), pCommand))
                 return true;
         }
         nMoves = 0;
@@ -39,15 +39,18 @@ bool MatesWithin(TChessboard& node, uint16_t plies)
 
 } // namespace
 
-bool AllRepliesMatedWithin(TChessboard& child, uint16_t plies)
+bool AllRepliesMatedWithin(TChessboard& child, uint16_t plies, const std::atomic<uint8_t>* pCommand)
 {
     TMove replies[MOVE_LIST_SIZE];
     const int nReplies = child.GenerateBlackMoves(replies);
     bool bMate = nReplies > 0 || child.m_blackKingChecker >= 0;
     for (int j = 0; j < nReplies && bMate; ++j) {
+        if (pCommand && pCommand->load() == CMD_STOP)
+            return false;
         TChessboard& grandchild = CopyToChildSlot(child);
         const uint8_t answer = grandchild.MakeBlackMove(replies[j], true);
-        bMate = answer == 1 ? plies > 1 && MatesWithin(grandchild, static_cast<uint16_t>(plies - 1)) : answer == 0 && bMate;
+        bMate = answer == 1 ? plies > 1 && MatesWithin(grandchild, static_cast<uint16_t>(plies - 1), pCommand)
+                              : answer == 0 && bMate;
     }
     return bMate;
 }
@@ -63,7 +66,7 @@ bool MatesWithinPlies(TChessboard& node, uint16_t plies)
     if (bound == 0xFFFF)
         return false;
     node.m_shPliesLeft = bound;
-    const bool bMate = MatesWithin(node, bound);
+    const bool bMate = MatesWithin(node, bound, nullptr);
     node.m_shPliesLeft = left;
     return bMate;
 }

@@ -13,6 +13,7 @@
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "search/ShortSolvers.h"
+#include "search/ProgressCallback.h"
 #include "search/SolvePosition.h"
 #include "board/NodeStack.h"
 
@@ -95,7 +96,10 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
             TChessboard& child = CopyToChildSlot(board);
             if (!child.MakeWhiteMove(moves[i]))
                 continue;
-            if (!AllRepliesMatedWithin(child, static_cast<uint16_t>(plies - 1)))
+            const bool bMate = AllRepliesMatedWithin(child, static_cast<uint16_t>(plies - 1),
+                                                     pProblem ? &pProblem->m_nCommand : nullptr);
+            ReportProgress(board);
+            if (!bMate)
                 continue;
             result = SR_MATE;
             if (pSolutions)

@@ -20,13 +20,17 @@ std::atomic<bool> g_bConsoleRunInterrupted{false};
 
 namespace {
 
-// Error texts span lines ("...\nwhen loading file F, line n"); a console
-// line holds one.
+// Error texts span lines ("reason\nwhen loading file F, line n"); a console
+// line holds one, "F, line n: reason", with no control bytes from the file.
 std::string OneLine(std::string text)
 {
+    const std::string marker = "\nwhen loading file ";
+    const size_t at = text.find(marker);
+    if (at != std::string::npos)
+        text = text.substr(at + marker.size()) + ": " + text.substr(0, at);
     for (char& c : text)
-        if (c == '\n' || c == '\r')
-            c = ' ';
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = c == '\n' ? ' ' : '?';
     return text;
 }
 

@@ -6,6 +6,7 @@
 
 TRunningSessions SolvingProblems;
 TRunningSessions StoppingProblems;
+TRunningSessions PausedProblems;
 
 void TRunningSessions::Insert(int32_t nNumber)
 {
@@ -46,6 +47,7 @@ namespace {
 std::mutex g_BusyMutex;
 std::atomic<int32_t> g_nBusy{0};
 std::atomic<int32_t> g_nPaused{0};
+std::mutex g_PauseMutex;
 
 } // namespace
 
@@ -68,6 +70,18 @@ void SetBusyIndicator(uint8_t byCode)
     } else if (g_nBusy.fetch_sub(1) == 1) {
         SolvingHost().SetBusyIndicator(g_nPaused.load() != 0 ? 255 : 0);
     }
+}
+
+void MarkPausedForAll(int32_t nNumber, bool bPaused)
+{
+    std::lock_guard<std::mutex> lock(g_PauseMutex);
+    if (PausedProblems.Contains(nNumber) == bPaused)
+        return;
+    if (bPaused)
+        PausedProblems.Insert(nNumber);
+    else
+        PausedProblems.Erase(nNumber);
+    SetBusyIndicator(bPaused ? 255 : 2);
 }
 
 int32_t BusyCount() { return g_nBusy.load(); }

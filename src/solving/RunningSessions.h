@@ -22,6 +22,9 @@ private:
 // was asked to stop.
 extern TRunningSessions SolvingProblems;
 extern TRunningSessions StoppingProblems;
+// The problems whose every worker is paused, each counted once by the busy
+// indicator until the pause ends or its session does.
+extern TRunningSessions PausedProblems;
 
 uint64_t GetRunningSessionsCount();
 bool HasNoRunningSessions();
@@ -30,5 +33,8 @@ bool HasNoRunningSessions();
 // 2 a pause ends; 3..127 count as 1, 128..254 as 0.  The host shows the
 // state when a count crosses 0.
 void SetBusyIndicator(uint8_t byCode);
+// A pause of all workers of the problem begins (true) or ends; the busy
+// indicator counts each pause once, whatever ends it.
+void MarkPausedForAll(int32_t nNumber, bool bPaused);
 int32_t BusyCount();
 int32_t PausedCount();

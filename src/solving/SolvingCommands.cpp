@@ -126,8 +126,7 @@ void StopSolving(TChessProblem& problem)
     if (!SolvingProblems.Contains(n) && !HasSolvingThread(problem))
         return;
     StoppingProblems.Insert(n);
-    if (problem.m_nCommand.load() == CMD_PAUSE && problem.m_shSelector.load() == ALL_WORKERS)
-        SetBusyIndicator(2);
+    MarkPausedForAll(n, false);
     // A root that is just starting resets the command to run: the stop is
     // posted until the solve has ended.
     while (problem.m_bSolveIdle.load() == 0 && HasSolvingThread(problem)) {
@@ -142,7 +141,7 @@ void StopSolving(TChessProblem& problem)
 
 bool PauseSolving(TChessProblem& problem, int16_t shWorker)
 {
-    if (!SolvingProblems.Contains(static_cast<int32_t>(problem.GetNumber())))
+    if (!SolvingProblems.Contains(static_cast<int32_t>(problem.GetNumber())) || problem.m_bSolveIdle.load())
         return false;
     problem.LockSpin();
     const uint8_t nCommand = problem.m_nCommand.load();
@@ -156,7 +155,7 @@ bool PauseSolving(TChessProblem& problem, int16_t shWorker)
     problem.UnlockSpin();
     if (bSet && shWorker == ALL_WORKERS && !bAllPausedBefore) {
         SolvingHost().SetElapsedClock(problem.GetNumber(), false);
-        SetBusyIndicator(255);
+        MarkPausedForAll(static_cast<int32_t>(problem.GetNumber()), true);
     }
     SolvingHost().Refresh();
     return bSet;
@@ -175,7 +174,7 @@ bool ResumeSolving(TChessProblem& problem)
     problem.UnlockSpin();
     if (bPaused && !bOneWorker) {
         SolvingHost().SetElapsedClock(problem.GetNumber(), true);
-        SetBusyIndicator(2);
+        MarkPausedForAll(static_cast<int32_t>(problem.GetNumber()), false);
     }
     SolvingHost().Refresh();
     return bPaused;

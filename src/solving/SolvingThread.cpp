@@ -50,6 +50,8 @@ public:
     }
     ~TBusyPeriod()
     {
+        // A pause still in force ends with the period, so the counts balance.
+        MarkPausedForAll(static_cast<int32_t>(m_nProblem), false);
         SolvingHost().SetElapsedClock(m_nProblem, false);
         SetBusyIndicator(0);
     }

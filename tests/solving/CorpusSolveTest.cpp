@@ -1,0 +1,103 @@
+// The solve routine over the mate corpus: every key in all-solutions mode,
+// one of them in first-solution mode, and the stop after the second, third
+// and fourth distinct key.  With the exhaustive stand-in root solve this
+// covers the routine's paths; the same checks hold for the real root solve.
+#include <gtest/gtest.h>
+
+#include "solving/SolveProblem.h"
+#include "SolvingFixtures.h"
+
+using namespace solving_test;
+
+namespace {
+
+TMoveVector SolveQuietly(TChessProblem& problem, bool* pbAsExpected = nullptr)
+{
+    TSolveProblemArgs args;
+    args.m_pbAsExpected = pbAsExpected;
+    testing::internal::CaptureStdout();
+    TMoveVector keys = SolveProblem(problem, args);
+    testing::internal::GetCapturedStdout();
+    return keys;
+}
+
+} // namespace
+
+TEST(CorpusSolve, AllSolutionsFindsEveryKeyAndFirstSolutionOneOfThem)
+{
+    for (const char* options : {"AllSolutions", ""}) {
+        const bool bAll = options[0] != 0;
+        const TCorpusCollection corpus = CorpusCollection(options);
+        ASSERT_GE(corpus.m_Entries.size(), 100u);
+        TProblemCollection collection;
+        LoadText(collection, corpus.m_sText);
+        for (size_t k = 0; k < corpus.m_Entries.size(); ++k) {
+            const test_support::TCorpusEntry& e = corpus.m_Entries[k];
+            TChessProblem& problem = *collection.Find(static_cast<uint32_t>(k + 1));
+            problem.m_byRequestedThreads = 1;
+            const std::vector<std::string> found = KeyTexts(SolveQuietly(problem).m_Moves);
+            if (bAll) {
+                EXPECT_EQ(found, e.m_keys) << e.m_fen;
+            } else {
+                ASSERT_EQ(found.size(), 1u) << e.m_fen;
+                EXPECT_TRUE(std::find(e.m_keys.begin(), e.m_keys.end(), found[0]) != e.m_keys.end()) << e.m_fen;
+            }
+        }
+    }
+}
+
+TEST(CorpusSolve, StopAfterTheSecondThirdOrFourthDistinctKey)
+{
+    const TCorpusCollection plain = CorpusCollection("AllSolutions");
+    size_t tested = 0;
+    for (const auto& [option, limit] : {std::pair{"StopOnDual", 2u}, {"StopOn3Sol", 3u}, {"StopOn4Sol", 4u}}) {
+        const TCorpusCollection corpus = CorpusCollection(std::string("AllSolutions ") + option);
+        TProblemCollection collection;
+        LoadText(collection, corpus.m_sText);
+        for (size_t k = 0; k < corpus.m_Entries.size(); ++k) {
+            const test_support::TCorpusEntry& e = corpus.m_Entries[k];
+            if (e.m_keys.size() < limit)
+                continue;
+            TChessProblem& problem = *collection.Find(static_cast<uint32_t>(k + 1));
+            problem.m_byRequestedThreads = 1;
+            const std::vector<std::string> found = KeyTexts(SolveQuietly(problem).m_Moves);
+            ASSERT_EQ(found.size(), limit) << option << " " << e.m_fen;
+            for (const std::string& key : found)
+                EXPECT_TRUE(std::find(e.m_keys.begin(), e.m_keys.end(), key) != e.m_keys.end()) << e.m_fen;
+            EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
+            ++tested;
+        }
+    }
+    EXPECT_GE(tested, 3u);
+}
+
+TEST(CorpusSolve, TheResultLineComparesTheKeysWithTheAnswer)
+{
+    // #2 with one key, Qh5-a5; a wrong answer fails with both lists.
+    const std::string fen = "2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8";
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #2\n{\n FEN: " + fen + "\n ANSWER: Qh5-a5\n}\n2 #2\n{\n FEN: " + fen
+                             + "\n ANSWER: Qh5-h8\n}\n3 #2\n{\n FEN: " + fen + "\n}\n4 #1\n{\n FEN: " + fen + "\n}\n");
+    const std::pair<int, const char*> cases[] = {
+        {1, "] Test #1 M0 ok ("},
+        {2, "] Test #2 M0 failed:\n\tfound:\n\n1. h5-a5\n\tshould be:\n\n1. h5-h8\n"},
+        {3, "] Prob.#3 M0 Qh5-a5 ("},
+        {4, "] Prob.#4 M0 No solution ("},
+    };
+    for (const auto& [number, expected] : cases) {
+        TChessProblem& problem = *collection.Find(static_cast<uint32_t>(number));
+        problem.m_byRequestedThreads = 1;
+        std::string line;
+        bool bAsExpected = false;
+        TSolveProblemArgs args;
+        args.m_pResultLine = &line;
+        args.m_pbAsExpected = &bAsExpected;
+        testing::internal::CaptureStdout();
+        SolveProblem(problem, args);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed, line);
+        EXPECT_NE(line.find(expected), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("[SnglSolution, 1thrd(s)]", 0), 0u) << line;
+        EXPECT_EQ(bAsExpected, number == 1 || number == 3) << number;
+    }
+}
