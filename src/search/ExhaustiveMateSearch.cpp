@@ -44,6 +44,8 @@ bool AllRepliesMatedWithin(TChessboard& child, uint16_t plies, const std::atomic
     TMove replies[MOVE_LIST_SIZE];
     const int nReplies = child.GenerateBlackMoves(replies);
     bool bMate = nReplies > 0 || child.m_blackKingChecker >= 0;
+    if (plies == 0)
+        return nReplies == 0 && bMate;
     for (int j = 0; j < nReplies && bMate; ++j) {
         if (pCommand && pCommand->load() == CMD_STOP)
             return false;

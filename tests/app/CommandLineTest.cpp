@@ -42,6 +42,9 @@ int RunTorvale(std::vector<std::string> args, std::string* pErr)
     return status;
 }
 
+// The head of an executable: bytes that are no text.
+const char kJunk[] = "\x7f" "ELF\x02\x01\x01\x00\x00\x00\x03\x00>\x00";
+
 struct TBadInput {
     const char* name;
     std::vector<std::string> args;
@@ -55,7 +58,7 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
 {
     const TBadInput cases[] = {
         {"missing file", {"--solve", "missing.cp"}, nullptr, {"Error opening file: missing.cp"}},
-        {"not a collection", {"--solve", "in.cp"}, "\x7f" "ELF\x02\x01\x01\x00\x00\x00\x03\x00>\x00", {"in.cp, line 1: "}},
+        {"not a collection", {"--solve", "in.cp"}, kJunk, {"in.cp, line 1: "}},
         {"empty file", {"--solve", "in.cp"}, "", {"in.cp, line 1: Unexpected end of file."}},
         {"bad FEN", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5/9\n}\n", {"in.cp, line 4: Improper FEN code"}},
         {"two white kings", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1K5\n}\n", {"in.cp, line 4: "}},
@@ -75,7 +78,7 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
         TTestTempDirectory dir;
         std::filesystem::current_path(dir.Path());
         if (c.fileText)
-            WriteTextFile(dir / "in.cp", c.fileText[0] == '\x7f' ? std::string(c.fileText, 16) : std::string(c.fileText));
+            WriteTextFile(dir / "in.cp", c.fileText[0] == '\x7f' ? std::string(kJunk, sizeof kJunk - 1) : std::string(c.fileText));
         const std::set<std::string> before = Listing(dir.Path());
         std::string err;
         const int status = RunTorvale(c.args, &err);
