@@ -9,6 +9,7 @@
 #include "platform/Ticks.h"
 #include "problems/StartNode.h"
 #include "registers/ProblemRegisters.h"
+#include "search/FirstMoveScheduler.h"
 #include "search/SearchContext.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
@@ -20,15 +21,6 @@ uint16_t StipulationPlies(int32_t n, bool bSelfmate)
     const int64_t plies = 2 * static_cast<int64_t>(n) + (bSelfmate ? 1 : -1);
     CheckRootPlies(static_cast<uint32_t>(std::min<int64_t>(plies, UINT32_MAX)));
     return static_cast<uint16_t>(plies);
-}
-
-uint32_t TemporaryRegisterHashSize(uint16_t pliesAtRoot)
-{
-    if (pliesAtRoot < 15)
-        return 0x4000;
-    if (pliesAtRoot < 23 || TempRegMemoryLimitMB.load(std::memory_order_relaxed) <= 8192)
-        return 0x80000;
-    return 0x400000;
 }
 
 void TChessProblem::CreateStartBoard(uint8_t byThreads, bool bWithContext)
@@ -88,8 +80,8 @@ TChessProblem::TChessProblem() : m_pFirstMoveMap(std::make_unique<TFirstMoveMap>
 
     m_byLevels = MultithreadingLevels.load(std::memory_order_relaxed);
     m_bSafeMode = QuickMode.load(std::memory_order_relaxed) ? 0 : 1;
-    m_bySchedulerLevels = m_shSchedulerLevels >= 0 ? static_cast<uint8_t>(m_shSchedulerLevels & 0xFF)
-                                                   : static_cast<uint8_t>(SchedulerLevels.load(std::memory_order_relaxed));
+    m_bySchedulerLevels = ClampSchedulerLevels(m_shSchedulerLevels >= 0 ? m_shSchedulerLevels
+                                                                        : SchedulerLevels.load(std::memory_order_relaxed));
     m_bCustomScheduler = (CustomScheduler.load(std::memory_order_relaxed) && m_shSchedulerLevels != 0) ? 1 : 0;
     m_byUseMainVariantAsSortIndications = UseMainVariantAsSortIndications.load(std::memory_order_relaxed);
     m_nLastCleanupTick.store(platform::GetTickCount());

@@ -60,10 +60,6 @@ using TFirstMoveMap = std::map<TMove, TFirstMoveEntry, TMoveLess>;
 // nodes the subtree took.
 using TSubtreeSizeMap = std::map<std::pair<int32_t, int32_t>, std::map<uint64_t, uint64_t>>;
 
-// The hash-table size of a problem's temporary register for a solve whose
-// start node has pliesAtRoot plies.
-uint32_t TemporaryRegisterHashSize(uint16_t pliesAtRoot);
-
 // The plies of a mate in n (2n - 1) or a selfmate in n (2n + 1).  Throws
 // ChessException for n below 1 or a length the search stack cannot hold.
 uint16_t StipulationPlies(int32_t n, bool bSelfmate);
@@ -134,11 +130,7 @@ public:
     uint16_t m_wKeyDiagonal = 0xFFFF;
     TOpaqueOwner<TChessboardRegister> m_Register;
     std::set<TPositionAtPlies> m_PositionsAfterReply;
-    int32_t m_nThreadPriority = -1;
-    uint32_t m_nRequiredHeuristics = 0;
     uint8_t m_PieceCounts[10] = {};
-    uint8_t m_bySchedulerLevels = 0;
-    uint8_t m_bCustomScheduler = 0;
     uint16_t m_wDefencePlies = 0;
     uint8_t m_bWatchedSettingsUsed = 0;
     uint8_t m_bDeeperDepths = 0;
@@ -154,7 +146,6 @@ public:
     std::unique_ptr<TFirstMoveMap> m_pFirstMoveMap;
     TSortIndications m_SortIndications;
     TSortIndications m_PredefinedSortIndications;
-    uint64_t m_nSolveStartTick = 0;
     uint64_t m_nPassStartTick = 0;
     uint64_t m_RelaxationTicks[64] = {}; // entry k: relaxation step k, counted from 1
     TFoundMoveCallback m_pfnFoundMove = nullptr;
@@ -239,6 +230,7 @@ public:
     // The root solve's hook: AddFoundSolution, then the found-move callback.
     void OnSolutionFound(const TMove& move, const TChessboard& root) override;
     void ResetFoundSolutions();
+    void ClearFoundSolutions() override { ResetFoundSolutions(); }
     // A copy taken under the solutions lock.
     TMoveVector FoundSolutionsSnapshot() const;
     // The per-first-move map: an entry with the move's squares and promotion

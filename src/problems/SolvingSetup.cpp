@@ -6,6 +6,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
+#include "search/FirstMoveScheduler.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
@@ -57,11 +58,13 @@ TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
 
     const TSolveSettingsOverride* pOverride = m_pSettingsOverride;
     if (pOverride && pOverride->m_bySchedulerLevels >= 0) {
-        m_bySchedulerLevels = static_cast<uint8_t>(pOverride->m_bySchedulerLevels);
+        m_bySchedulerLevels = ClampSchedulerLevels(pOverride->m_bySchedulerLevels);
         m_bCustomScheduler = m_bySchedulerLevels != 0 ? 1 : 0;
     } else {
-        m_bySchedulerLevels = m_shSchedulerLevels >= 0 ? static_cast<uint8_t>(m_shSchedulerLevels & 0xFF)
-                                                       : static_cast<uint8_t>(SchedulerLevels.load(std::memory_order_relaxed));
+        // A hand-edited settings file or problem may ask for more levels than
+        // the scheduler's time tables cover.
+        m_bySchedulerLevels = ClampSchedulerLevels(m_shSchedulerLevels >= 0 ? m_shSchedulerLevels
+                                                                            : SchedulerLevels.load(std::memory_order_relaxed));
         if (m_bySchedulerLevels == 0)
             m_bCustomScheduler = 0;
     }

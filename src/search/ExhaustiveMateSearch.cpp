@@ -5,9 +5,7 @@
 
 namespace {
 
-bool MatesWithin(TChessboard& node, uint16_t plies, const std::atomic<uint8_t>* pCommand);
-
-bool MatesWithin(TChessboard& node, uint16_t plies, const std::atomic<uint8_t>* pCommand)
+bool MatesWithin(TChessboard& node, uint16_t plies)
 {
     if (plies <= 1)
         return FindMateInOne(node);
@@ -29,7 +27,15 @@ bool MatesWithin(TChessboard& node, uint16_t plies, const std::atomic<uint8_t>* 
             TChessboard& child = CopyToChildSlot(node);
             if (!child.MakeWhiteMove(moves[i]))
                 continue;
-            if (AllRepliesMatedWithin(child, static_cast<uint16_t>(plies - 1), pCommand))
+            TMove replies[MOVE_LIST_SIZE];
+            const int nReplies = child.GenerateBlackMoves(replies);
+            bool bMate = nReplies > 0 || child.m_blackKingChecker >= 0;
+            for (int j = 0; j < nReplies && bMate; ++j) {
+                TChessboard& grandchild = CopyToChildSlot(child);
+                const uint8_t answer = grandchild.MakeBlackMove(replies[j], true);
+                bMate = answer == 1 ? MatesWithin(grandchild, static_cast<uint16_t>(plies - 2)) : answer == 0 && bMate;
+            }
+            if (bMate)
                 return true;
         }
         nMoves = 0;
@@ -38,24 +44,6 @@ bool MatesWithin(TChessboard& node, uint16_t plies, const std::atomic<uint8_t>* 
 }
 
 } // namespace
-
-bool AllRepliesMatedWithin(TChessboard& child, uint16_t plies, const std::atomic<uint8_t>* pCommand)
-{
-    TMove replies[MOVE_LIST_SIZE];
-    const int nReplies = child.GenerateBlackMoves(replies);
-    bool bMate = nReplies > 0 || child.m_blackKingChecker >= 0;
-    if (plies == 0)
-        return nReplies == 0 && bMate;
-    for (int j = 0; j < nReplies && bMate; ++j) {
-        if (pCommand && pCommand->load() == CMD_STOP)
-            return false;
-        TChessboard& grandchild = CopyToChildSlot(child);
-        const uint8_t answer = grandchild.MakeBlackMove(replies[j], true);
-        bMate = answer == 1 ? plies > 1 && MatesWithin(grandchild, static_cast<uint16_t>(plies - 1), pCommand)
-                              : answer == 0 && bMate;
-    }
-    return bMate;
-}
 
 bool MatesWithinPlies(TChessboard& node, uint16_t plies)
 {
@@ -68,7 +56,7 @@ bool MatesWithinPlies(TChessboard& node, uint16_t plies)
     if (bound == 0xFFFF)
         return false;
     node.m_shPliesLeft = bound;
-    const bool bMate = MatesWithin(node, bound, nullptr);
+    const bool bMate = MatesWithin(node, bound);
     node.m_shPliesLeft = left;
     return bMate;
 }

@@ -18,7 +18,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/ProgressCallback.h"
 #include "search/SearchContext.h"
-#include "search/SolvePosition.h"
+#include "search/RootSolve.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
@@ -70,8 +70,9 @@ TSearchResult RunSolve(TChessProblem& problem, TChessboard& start, TMoveVector& 
 {
     if (problem.m_byThreads > 1)
         return SolveMultithreaded(start, problem.m_wPlies, result, bMayAdjust, bWithWindow);
-    return SolvePosition(start, problem.m_wPlies, &result, false, bMayAdjust, ClearRegisterOnStartSolving.load(), false,
-                         true, 1);
+    const bool bClear = ClearRegisterOnStartSolving.load();
+    return LogMoves.load() ? SolvePosition<true>(start, problem.m_wPlies, &result, false, bMayAdjust, bClear, false, true, 1)
+                           : SolvePosition<false>(start, problem.m_wPlies, &result, false, bMayAdjust, bClear, false, true, 1);
 }
 
 } // namespace
