@@ -1,6 +1,7 @@
 #include "solving/RegressionTest.h"
 
 #include <cstdio>
+#include <mutex>
 #include <filesystem>
 #include <thread>
 
@@ -12,7 +13,10 @@
 #include "problems/ProblemCollection.h"
 #include "problems/VariantLines.h"
 #include "registers/TemporaryRegister.h"
+#include "platform/Thread.h"
+#include "settings/LangText.h"
 #include "solving/ConsoleSolve.h"
+#include "solving/RunningSessions.h"
 #include "solving/SolveProblem.h"
 #include "solving/SolveWatchdog.h"
 #include "solving/SolvingCommands.h"
@@ -20,6 +24,7 @@
 #include "solving/SolvingHost.h"
 
 std::atomic<uint32_t> g_nRegressionFailures{0};
+std::atomic<bool> g_bRegressionThreadAlive{false};
 
 namespace {
 
@@ -88,7 +93,8 @@ bool RunRegressionTest(TProblemCollection& collection, bool bMirror, bool bQuick
 {
     TRestoreAtomicOnExit<uint32_t> limit(g_nSolveTimeLimitSec, bQuick ? 64u : g_nSolveTimeLimitSec.load());
     g_nRegressionFailures.store(0);
-    g_bRegressionTestRunning.store(true);
+    const bool bStoppedBefore = g_bRegressionThreadAlive.load() && !g_bRegressionTestRunning.load();
+    g_bRegressionTestRunning.store(!bStoppedBefore);
     for (auto& [number, pProblem] : collection.m_Collection) {
         if (!pProblem || !g_bRegressionTestRunning.load())
             continue;
@@ -157,6 +163,51 @@ bool RunRegressionTest(TProblemCollection& collection, bool bMirror, bool bQuick
     }
     g_bRegressionTestRunning.store(false);
     return g_nRegressionFailures.load() == 0;
+}
+
+namespace {
+
+std::mutex g_TestThreadMutex;
+platform::TThread g_TestThread;
+
+} // namespace
+
+bool StartRegressionTest(TProblemCollection& collection, bool bMirror, bool bQuick)
+{
+    std::lock_guard<std::mutex> lock(g_TestThreadMutex);
+    if (GetRunningSessionsCount() != 0 || g_bRegressionTestRunning.load() || g_bRegressionThreadAlive.load()) {
+        SolvingHost().ShowMessage(GetLangText("Informacja", "Information", "Інформація"),
+                                  GetLangText("Rozwiązywanie w toku.", "Solving is pending.", "Очікується вирішення."),
+                                  TMessageIcon::Information);
+        return false;
+    }
+    if (g_TestThread.IsStarted())
+        g_TestThread.Join();
+    RotateRegressionTestLog();
+    // The runner sets the flag itself; it is set here too so that a stop
+    // right after the start is not lost, and cleared when no thread starts.
+    g_bRegressionTestRunning.store(true);
+    g_bRegressionThreadAlive.store(true);
+    const bool bStarted = g_TestThread.Start([&collection, bMirror, bQuick] {
+        RunRegressionTest(collection, bMirror, bQuick);
+        g_bRegressionThreadAlive.store(false);
+        SolvingHost().Refresh();
+    });
+    if (!bStarted) {
+        g_bRegressionTestRunning.store(false);
+        g_bRegressionThreadAlive.store(false);
+        SolvingHost().ShowMessage(GetLangText("Błąd", "Error", "Помилка"),
+                                  GetLangText("Zbyt mało pamięci.", "Not enough memory.", "Недостатньо пам'яті."),
+                                  TMessageIcon::Information);
+    }
+    return bStarted;
+}
+
+void WaitForRegressionTest()
+{
+    std::lock_guard<std::mutex> lock(g_TestThreadMutex);
+    if (g_TestThread.IsStarted())
+        g_TestThread.Join();
 }
 
 bool RunConsoleRegression(TProblemCollection& collection, const TConsoleRunOptions&)

@@ -18,6 +18,17 @@ struct TConsoleRunOptions;
 // expectation.
 bool RunRegressionTest(TProblemCollection& collection, bool bMirror, bool bQuick);
 
+// The window's start of a test (its commands "Run regression test" and the
+// quick one): refused with "Solving is pending." while a solve or a test
+// runs; the old log becomes "RegressionTest.log.BAK" and the test runs on a
+// thread of its own.  False when it did not start (the running flag is then
+// clear again).  Clearing g_bRegressionTestRunning stops it after the
+// current solve; WaitForRegressionTest joins it.
+bool StartRegressionTest(TProblemCollection& collection, bool bMirror, bool bQuick);
+void WaitForRegressionTest();
+// True while a test thread runs.
+extern std::atomic<bool> g_bRegressionThreadAlive;
+
 // The console form: the log lines also on standard output, the old log kept
 // as "RegressionTest.log.BAK".
 bool RunConsoleRegression(TProblemCollection& collection, const TConsoleRunOptions& options);

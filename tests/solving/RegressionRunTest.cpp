@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "SolvingFixtures.h"
 #include "board/Fen.h"
@@ -13,6 +14,7 @@
 #include "solving/RegressionTest.h"
 #include "solving/ScopedRestore.h"
 #include "solving/SolveWatchdog.h"
+#include "solving/SolvingCommands.h"
 
 using namespace solving_test;
 
@@ -94,4 +96,39 @@ TEST(RegressionRun, RequiresWordsLongerThanATableAreRefused)
     EXPECT_FALSE(BuildVerificationBoard(board, std::string(60, 'Q')));
     EXPECT_FALSE(BuildVerificationBoard(board, "Kq"));
     EXPECT_FALSE(BuildVerificationBoard(board, ""));
+}
+
+TEST(RegressionRun, TheWindowStartRunsOnItsOwnThreadAndCanBeStopped)
+{
+    TTestTempDirectory dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    WriteTextFile(dir / "RegressionTest.log", "the last test\n");
+    TProblemCollection collection;
+    LoadText(collection, std::string("UTF-8\n") + "5 #7 NoMirror\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n"
+                             + "6 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
+    for (auto& entry : collection.m_Collection)
+        entry.second->m_byRequestedThreads = 1;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(StartRegressionTest(collection, false, false));
+    // A second test is refused while this one runs.
+    EXPECT_FALSE(StartRegressionTest(collection, false, false));
+    // The window's Stop: the test flag first, then the solve in progress.
+    g_bRegressionTestRunning.store(false);
+    while (g_bRegressionThreadAlive.load()) {
+        StopSolving(*collection.Find(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    WaitForRegressionTest();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(g_bRegressionThreadAlive.load());
+    EXPECT_FALSE(g_bRegressionTestRunning.load());
+    std::ifstream bak("RegressionTest.log.BAK");
+    const std::string old((std::istreambuf_iterator<char>(bak)), {});
+    std::ifstream in("RegressionTest.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(old, "the last test\n");
+    // The stop ended the test before problem 6.
+    EXPECT_EQ(log.find("#6"), std::string::npos) << log;
 }

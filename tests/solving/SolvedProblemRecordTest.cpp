@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/SafeFileFault.h"
 #include "platform/TestTempDirectory.h"
 #include "solving/SolvedProblemRecord.h"
 
@@ -98,4 +99,26 @@ TEST_F(SolvedProblemRecord, ARegisterWithoutFilesWritesNothing)
     m_reg.m_bTemporary = 1;
     EXPECT_FALSE(StoreSingleSolution(m_reg, nullptr, 13, 1));
     EXPECT_FALSE(std::filesystem::exists("SolvedProblemsDB"));
+}
+
+TEST_F(SolvedProblemRecord, AFailedWriteIsReportedAndLeavesTheOldFile)
+{
+    ASSERT_TRUE(StoreAllSolutions(m_reg, {}, 13, 250));
+    const std::string before = FileBytes();
+    const TMove key = MakeMove(12, 28);
+    // Every step of the replacement fails once in turn: each store says so
+    // and the record on disk is whole, the old one or (when only the last
+    // flush of the folder failed) the new one.
+    bool bStored = false;
+    for (int n = 0; n < 20 && !bStored; ++n) {
+        TSafeFileFaultAt fault(n);
+        bStored = StoreSingleSolution(m_reg, &key, 13, 1);
+        if (!bStored) {
+            const std::string now = FileBytes();
+            EXPECT_TRUE(now == before || now == SolvedProblemFileBytes(m_reg.m_rootRecord, m_reg.m_rootMoves)) << n;
+            m_reg.m_rootRecord.m_bNoMate = 0; // the next try stores again
+        }
+    }
+    EXPECT_TRUE(bStored);
+    EXPECT_NE(FileBytes(), before);
 }
