@@ -55,6 +55,19 @@ std::string StartPositionMovesText(const TChessProblem& problem, const std::vect
     return out;
 }
 
+std::string StoredResultText(int32_t nDate, int32_t nTime, uint32_t nVersion)
+{
+    if (nDate == 0)
+        return "";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, " (%d-%02d-%02d, %02d:%02d", nDate / 10000, nDate / 100 % 100, nDate % 100,
+                  nTime / 10000, nTime / 100 % 100);
+    std::string out = buffer;
+    if (nVersion != 993)
+        out += std::string(GetLangText(", wersja: ", ", version: ", ", версія: ")) + std::to_string(nVersion);
+    return out + ")";
+}
+
 void ReportThreadSuccess(const TChessProblem& problem, const std::vector<TMove>& solutions)
 {
     const std::string n = std::to_string(problem.GetNumber());

@@ -29,6 +29,11 @@ void ThreatText(std::string& out, const TThreatMap& threats, bool bSemicolon);
 // position (the piece on its from square, a capture when the target is held).
 std::string StartPositionMovesText(const TChessProblem& problem, const std::vector<TMove>& moves);
 
+// The part of a result line that tells when the answer was stored: " (2024-03-05,
+// 09:07, version: 991)", the version left out when it is this program's.
+// Empty for a date of 0 (the answer was searched).
+std::string StoredResultText(int32_t nDate, int32_t nTime, uint32_t nVersion);
+
 // A solving thread's report for a problem that the window no longer shows.
 void ReportThreadSuccess(const TChessProblem& problem, const std::vector<TMove>& solutions);
 void ReportThreadError(const TChessProblem& problem, const std::string& message);

@@ -200,7 +200,9 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
             return;
         }
         std::string line = keys.Empty() ? std::string() : StartPositionMovesText(problem, keys.m_Moves);
-        line += ElapsedTimeSuffix(elapsedMs);
+        // An answer from the solved-problems record says when it was stored.
+        line += stored.m_nDate != 0 ? StoredResultText(stored.m_nDate, stored.m_nTime, stored.m_nVersion)
+                                    : ElapsedTimeSuffix(elapsedMs);
         host.SetStatusText(line);
 
         if (g_bSolveTimeLimitHit.load() && bRegression && g_nSolveTimeLimitSec.load() != NO_SOLVE_TIME_LIMIT) {

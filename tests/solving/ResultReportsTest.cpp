@@ -30,6 +30,13 @@ TEST(ResultReports, ThreatTextGroupsByDepthWithoutSeparator)
     EXPECT_EQ(plain, "xQd1-h5, Qd1-d8 (#1)Ra1-a8 (#2)");
 }
 
+TEST(ResultReports, StoredResultTextShowsDateTimeAndAForeignVersion)
+{
+    EXPECT_EQ(StoredResultText(0, 120000, 993), "");
+    EXPECT_EQ(StoredResultText(20240305, 90705, 993), " (2024-03-05, 09:07)");
+    EXPECT_EQ(StoredResultText(20241231, 235959, 991), " (2024-12-31, 23:59, version: 991)");
+}
+
 TEST(ResultReports, AnswerSetsMatchInAnyOrder)
 {
     TResultLineInput in;
