@@ -9,7 +9,9 @@
 #include "board/ChessException.h"
 #include "platform/Thread.h"
 #include "problems/ChessProblem.h"
+#include "registers/TemporaryRegister.h"
 #include "settings/LangText.h"
+#include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolvingHost.h"
@@ -90,6 +92,14 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
     }
 
     SolvingProblems.Insert(n);
+    if (ClearRegisterOnStartSolving.load() && problem.m_TempRegister) {
+        SolvingHost().SetStatusText(GetLangText(
+            "Usuwanie danych tymczasowych z pamięci...\n(włączona jest opcja czyszczenia tych danych na starcie rozwiązywania problemu)",
+            "Removing temporary data from memory...\n(the option to clear this data on start solving is on)",
+            "Видалення тимчасових даних з пам'яті...\n(увімкнуто опцію видаляти ці дані на початку розв’язування)"));
+        SolvingHost().Refresh();
+        problem.m_TempRegister->Clear(0, false);
+    }
     problem.m_byRequestedMode = static_cast<uint8_t>(1 + (bAllSolutions ? 1 : 0));
     if (problem.m_byRequestedThreads == 0)
         problem.m_byRequestedThreads = static_cast<uint8_t>(std::min<uint32_t>(GetProcessorCoreCount(false, true), 255));
