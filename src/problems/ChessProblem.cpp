@@ -44,6 +44,8 @@ void TChessProblem::CreateStartBoard(uint8_t byThreads, bool bWithContext)
 
 void TChessProblem::EnsureSearchContext()
 {
+    if (!m_TempRegister)
+        m_TempRegister = CreateProblemTemporaryRegister(*this);
     if (m_pStartBoard && !m_pStartBoard->m_pContext) {
         AttachNewSearchContext(*m_pStartBoard);
         m_pStartBoard->m_pProblem = this;
@@ -67,7 +69,7 @@ void TChessProblem::DestroyStartBoard()
 TChessProblem::TChessProblem() : m_pFirstMoveMap(std::make_unique<TFirstMoveMap>())
 {
     m_Register = CreateProblemRegister(*this);
-    m_TempRegister = CreateProblemTemporaryRegister(*this);
+    // The temporary register comes with the node stack (EnsureSearchContext).
 
     const uint32_t nCores = GetProcessorCoreCount(false, true);
     const uint8_t byThreads = nCores > 1 ? static_cast<uint8_t>(std::min<uint32_t>(nCores, 255)) : 1;

@@ -139,6 +139,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
     problem.m_nLastCleanupTick.store(platform::GetTickCount());
     problem.ClearSubtreeSizes();
     problem.ResetFoundSolutions();
+    problem.EnsureSearchContext();
     SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
 
     TMoveVector result(true);
