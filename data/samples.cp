@@ -1,5 +1,5 @@
 UTF-8
-/* Sample direct mates, each with its key as the answer. */
+/* Sample direct mates from #2 to #5, each with its only key as the answer. */
 
 1 #2
 {
@@ -43,33 +43,33 @@ UTF-8
     ANSWER: Nc7-e6
 }
 
-8 #3
-{
-    FEN: 4R3/1k6/bp6/1p1P4/1K6/8/1B6/3Q4
-    ANSWER: Bb2-h8
-}
-
-9 #4
+8 #4
 {
     FEN: 5r2/5R2/P7/K7/1p6/1Q6/8/k7
     ANSWER: Ka5:b4
 }
 
-10 #4
+9 #4
 {
     FEN: 8/1K6/B7/1n2B3/8/4k1p1/6Q1/8
     ANSWER: Kb7-a8
 }
 
-11 #4
+10 #4
 {
     FEN: 8/8/5pp1/6k1/6p1/6K1/8/7Q
     ANSWER: Qh1-a8
 }
 
-12 #4
+11 #5
 {
-    FEN: k7/1R3n2/2p5/7b/8/K7/1R6/8
-    ANSWER: Rb7-b4
+    FEN: 1B6/2R5/8/8/8/7k/8/7K
+    ANSWER: Rc7-c5
+}
+
+12 #5
+{
+    FEN: 4k3/8/8/2K5/8/8/R7/7B
+    ANSWER: Ra2-a7
 }
 
