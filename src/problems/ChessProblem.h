@@ -240,6 +240,19 @@ public:
     // The position after the move (the node itself for a pass) and the
     // squares, under the move in the per-first-move map.
     void StoreFirstMoveEntry(TChessboard& node, const TMove& move, const TSquareList& squares);
+    // Every proven position goes into the temporary register as a mate of
+    // its plies (the node lends the rest of the record); while the register
+    // is full, room is made first and a key that still does not fit is left
+    // out.  The set is kept.
+    void StoreProvenPositions(const TChessboard& node);
+    // Keeps the root as the watched position with the settings its
+    // preparation chose, unless a record of a higher level (a normal solve
+    // above precalculation) or the same position at the same level is kept.
+    void StoreWatchedPosition(const TChessboard& root) override;
+    // Puts the kept settings back: the safe mode and short-mate depth always,
+    // the mask, HeurParams and key lines only when the start position is the
+    // watched one.  False without a record or for another position.
+    bool RestoreWatchedSettings(TChessboard& node);
     // "ExpectedSortWhiteMoves failed: move k" for the first entry the root
     // preparation marked as out of order (the mark is taken off), else "".
     std::string CheckExpectedSortWhiteMoves();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -5,12 +6,19 @@
 #include "problems/ChessProblem.h"
 #include "problems/FoundMovesBuffer.h"
 #include "problems/MoveNotation.h"
+#include "problems/WatchedPosition.h"
+#include "registers/TemporaryRegister.h"
 
 namespace {
 
 // One section for every problem: the found solutions of all running solves
 // are recorded one at a time.
 std::mutex g_SolutionsMutex;
+// One section for the watched positions of all problems.
+std::mutex g_WatchedMutex;
+
+void DeleteWatched(TWatchedPosition* p) { delete p; }
+TWatchedPosition* CloneWatched(const TWatchedPosition& p) { return new TWatchedPosition(p); }
 
 bool SameFirstMove(const TMove& a, const TMove& b) { return a == b; }
 
@@ -108,4 +116,64 @@ std::string TChessProblem::CheckExpectedSortWhiteMoves()
         }
     }
     return "";
+}
+
+void TChessProblem::StoreProvenPositions(const TChessboard& node)
+{
+    TAggregatedTemporaryChessboardRegister* pRegister = m_TempRegister.get();
+    if (!pRegister)
+        return;
+    std::set<TPositionAtPlies> proven;
+    {
+        std::lock_guard<std::mutex> lock(m_mtxProvenPositions);
+        proven = m_ProvenPositions;
+    }
+    TChessboard copy = node;
+    for (const TPositionAtPlies& key : proven) {
+        std::copy(std::begin(key.m_squares), std::end(key.m_squares), copy.m_squares);
+        const uint32_t nLimit = pRegister->m_nMaxElements.load();
+        if (nLimit != 0 && pRegister->GetElementsCount() >= nLimit
+            && EmptySomeDataWhenRegisterFull(*pRegister, 0) && pRegister->GetElementsCount() >= nLimit)
+            continue; // still full after freeing room: this key is left out
+        pRegister->Store(key.m_wPlies, copy, true);
+    }
+}
+
+void TChessProblem::StoreWatchedPosition(const TChessboard& root)
+{
+    std::lock_guard<std::mutex> lock(g_WatchedMutex);
+    const int8_t level = m_bPrecalcMode.load() ? -1 : 1;
+    if (const TWatchedPosition* pKept = m_WatchedPosition.get()) {
+        const bool bSame = std::equal(std::begin(pKept->m_squares), std::end(pKept->m_squares), root.m_squares);
+        if (pKept->m_byLevel != 0 && (pKept->m_byLevel > level || (pKept->m_byLevel == level && bSame)))
+            return;
+    }
+    if (!m_WatchedPosition)
+        m_WatchedPosition = TOpaqueOwner<TWatchedPosition>(new TWatchedPosition, &DeleteWatched, &CloneWatched);
+    TWatchedPosition& w = *m_WatchedPosition.get();
+    std::copy(std::begin(root.m_squares), std::end(root.m_squares), w.m_squares);
+    w.m_byLevel = level;
+    w.m_nMask = root.m_specialHeuristics;
+    w.m_nHeurParams = root.m_heurParams;
+    w.m_byKeyLineFile = m_byKeyLineFile;
+    w.m_wKeyDiagonal = m_wKeyDiagonal;
+    w.m_bSafeMode = m_bSafeMode;
+    w.m_shShortMateDepth = m_shShortMateDepth;
+}
+
+bool TChessProblem::RestoreWatchedSettings(TChessboard& node)
+{
+    std::lock_guard<std::mutex> lock(g_WatchedMutex);
+    const TWatchedPosition* pKept = m_WatchedPosition.get();
+    if (!pKept || pKept->m_byLevel == 0)
+        return false;
+    m_bSafeMode = pKept->m_bSafeMode;
+    m_shShortMateDepth = pKept->m_shShortMateDepth;
+    if (!m_pStartBoard || !std::equal(std::begin(pKept->m_squares), std::end(pKept->m_squares), m_pStartBoard->m_squares))
+        return false;
+    node.m_specialHeuristics = pKept->m_nMask;
+    node.m_heurParams = pKept->m_nHeurParams;
+    m_byKeyLineFile = pKept->m_byKeyLineFile;
+    m_wKeyDiagonal = pKept->m_wKeyDiagonal;
+    return true;
 }

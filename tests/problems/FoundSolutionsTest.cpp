@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "board/Fen.h"
 #include "problems/ChessProblem.h"
+#include "registers/TemporaryRegister.h"
 #include "problems/FoundMovesBuffer.h"
 
 namespace {
@@ -51,4 +53,51 @@ TEST(FoundSolutions, TheExpectedSortReportClearsItsMark)
     EXPECT_EQ(problem.CheckExpectedSortWhiteMoves(), "ExpectedSortWhiteMoves failed: move 3");
     EXPECT_EQ(problem.CheckExpectedSortWhiteMoves(), "");
     EXPECT_EQ(problem.m_ExpectedSortWhiteMoves.m_Moves[2], kMoves[2]);
+}
+
+TEST(FoundSolutions, ProvenPositionsGoIntoTheTemporaryRegister)
+{
+    TChessProblem problem;
+    problem.EnsureSearchContext();
+    TChessboard& root = *problem.GetStartBoard();
+    bool bRestricted = false, bEp = false;
+    ASSERT_TRUE(SetFromFen(root, "8/8/8/8/8/2k5/8/K1Q5", bRestricted, bEp));
+    TChessboard other = root;
+    std::swap(other.m_squares[2], other.m_squares[3]);
+    problem.AddProvenPosition(root, 11);
+    problem.AddProvenPosition(other, 15);
+    problem.AddProvenPosition(root, 11);
+    problem.m_TempRegister->SetHashTableSize(0x4000, false);
+    const uint32_t before = problem.m_TempRegister->GetElementsCount();
+    problem.StoreProvenPositions(root);
+    EXPECT_EQ(problem.m_TempRegister->GetElementsCount(), before + 2);
+    EXPECT_EQ(problem.m_ProvenPositions.size(), 2u);
+}
+
+TEST(FoundSolutions, ANormalSolveKeepsItsWatchedPositionAbovePrecalculation)
+{
+    TChessProblem problem;
+    problem.EnsureSearchContext();
+    TChessboard& root = *problem.GetStartBoard();
+    bool bRestricted = false, bEp = false;
+    ASSERT_TRUE(SetFromFen(root, "8/8/8/8/8/2k5/8/K1Q5", bRestricted, bEp));
+    root.m_specialHeuristics = 0x22;
+    root.m_heurParams = 7;
+    problem.StoreWatchedPosition(root);
+    // A precalculation of the same position does not replace it.
+    problem.m_bPrecalcMode.store(1);
+    root.m_specialHeuristics = 0x1;
+    problem.StoreWatchedPosition(root);
+    problem.m_bPrecalcMode.store(0);
+    TChessboard node = root;
+    node.m_specialHeuristics = 0;
+    ASSERT_TRUE(problem.RestoreWatchedSettings(node));
+    EXPECT_EQ(node.m_specialHeuristics, 0x22u);
+    EXPECT_EQ(node.m_heurParams, 7u);
+    // Another start position: the settings are not applied.
+    std::swap(root.m_squares[2], root.m_squares[3]);
+    EXPECT_FALSE(problem.RestoreWatchedSettings(node));
+    // A normal solve of another position replaces the record.
+    problem.StoreWatchedPosition(root);
+    EXPECT_TRUE(problem.RestoreWatchedSettings(node));
 }
