@@ -121,7 +121,7 @@ public:
     std::string m_sInitialHeuristics;
     uint8_t m_bBruteForceRun = 0;
     std::atomic<uint8_t> m_bLastFirstMove{0};
-    uint8_t m_bPassWithoutHeuristics = 0;
+    std::atomic<uint8_t> m_bPassWithoutHeuristics{0}; // written by the workers of a multithreaded solve
     TBruteForceSlots m_BruteForceSlots;
     std::atomic<uint64_t> m_nDatabaseHits{0};
     std::map<std::string, TVariant> m_Variants;

@@ -68,8 +68,12 @@ bool StopForAll(const TChessProblem& problem)
 
 TSearchResult RunSolve(TChessProblem& problem, TChessboard& start, TMoveVector& result, bool bMayAdjust, bool bWithWindow)
 {
-    if (problem.m_byThreads > 1)
-        return SolveMultithreaded(start, problem.m_wPlies, result, bMayAdjust, bWithWindow);
+    if (problem.m_byThreads > 1) {
+        const TSearchResult r = SolveMultithreaded(start, problem.m_wPlies, result, bMayAdjust, bWithWindow);
+        if (r != SR_NO_WORKER_THREADS)
+            return r;
+        // No worker could be started: the search runs on this thread.
+    }
     const bool bClear = ClearRegisterOnStartSolving.load();
     return LogMoves.load() ? SolvePosition<true>(start, problem.m_wPlies, &result, false, bMayAdjust, bClear, false, true, 1)
                            : SolvePosition<false>(start, problem.m_wPlies, &result, false, bMayAdjust, bClear, false, true, 1);
@@ -131,7 +135,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
     }
     g_nHeuristicsDialogMs.store(0);
     problem.m_bLastFirstMove.store(0);
-    problem.m_bPassWithoutHeuristics = 0;
+    problem.m_bPassWithoutHeuristics.store(0);
     problem.m_nDatabaseHits.store(0);
     problem.m_BruteForceSlots.m_SpinFlag.Acquire();
     problem.m_BruteForceSlots.m_Slots.clear();

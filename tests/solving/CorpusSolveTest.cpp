@@ -25,6 +25,7 @@ TMoveVector SolveQuietly(TChessProblem& problem, bool* pbAsExpected = nullptr)
 
 TEST(CorpusSolve, AllSolutionsFindsEveryKeyAndFirstSolutionOneOfThem)
 {
+    for (const uint8_t threads : {1, 4})
     for (const char* options : {"AllSolutions", ""}) {
         const bool bAll = options[0] != 0;
         const TCorpusCollection corpus = CorpusCollection(options);
@@ -34,10 +35,10 @@ TEST(CorpusSolve, AllSolutionsFindsEveryKeyAndFirstSolutionOneOfThem)
         for (size_t k = 0; k < corpus.m_Entries.size(); ++k) {
             const test_support::TCorpusEntry& e = corpus.m_Entries[k];
             TChessProblem& problem = *collection.Find(static_cast<uint32_t>(k + 1));
-            problem.m_byRequestedThreads = 1;
+            problem.m_byRequestedThreads = threads;
             const std::vector<std::string> found = KeyTexts(SolveQuietly(problem).m_Moves);
             if (bAll) {
-                EXPECT_EQ(found, e.m_keys) << e.m_fen;
+                EXPECT_EQ(found, e.m_keys) << e.m_fen << " threads " << int(threads);
             } else {
                 ASSERT_EQ(found.size(), 1u) << e.m_fen;
                 EXPECT_TRUE(std::find(e.m_keys.begin(), e.m_keys.end(), found[0]) != e.m_keys.end()) << e.m_fen;
@@ -50,6 +51,7 @@ TEST(CorpusSolve, StopAfterTheSecondThirdOrFourthDistinctKey)
 {
     const TCorpusCollection plain = CorpusCollection("AllSolutions");
     size_t tested = 0;
+    for (const uint8_t threads : {1, 4})
     for (const auto& [option, limit] : {std::pair{"StopOnDual", 2u}, {"StopOn3Sol", 3u}, {"StopOn4Sol", 4u}}) {
         const TCorpusCollection corpus = CorpusCollection(std::string("AllSolutions ") + option);
         TProblemCollection collection;
@@ -59,9 +61,13 @@ TEST(CorpusSolve, StopAfterTheSecondThirdOrFourthDistinctKey)
             if (e.m_keys.size() < limit)
                 continue;
             TChessProblem& problem = *collection.Find(static_cast<uint32_t>(k + 1));
-            problem.m_byRequestedThreads = 1;
+            problem.m_byRequestedThreads = threads;
             const std::vector<std::string> found = KeyTexts(SolveQuietly(problem).m_Moves);
-            ASSERT_EQ(found.size(), limit) << option << " " << e.m_fen;
+            // Workers that proved keys at the same time may all report them.
+            if (threads == 1)
+                ASSERT_EQ(found.size(), limit) << option << " " << e.m_fen;
+            else
+                ASSERT_GE(found.size(), limit) << option << " " << e.m_fen;
             for (const std::string& key : found)
                 EXPECT_TRUE(std::find(e.m_keys.begin(), e.m_keys.end(), key) != e.m_keys.end()) << e.m_fen;
             EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);

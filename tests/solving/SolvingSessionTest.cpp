@@ -123,3 +123,22 @@ TEST_F(SolvingSession, APositionAfterMovesAsksForAThreadNotBuiltHere)
     EXPECT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::NotAvailable);
     EXPECT_FALSE(SolvingProblems.Contains(7));
 }
+
+TEST_F(SolvingSession, PauseResumeAndStopReachEveryWorker)
+{
+    TChessProblem& p = *m_pProblem;
+    p.m_byRequestedThreads = 4;
+    ASSERT_EQ(StartSolving(p, nullptr, true, SOLVING_NORMAL), TStartResult::Started);
+    WaitUntilSearching();
+    // Wait until the workers have taken first moves.
+    for (int i = 0; i < 2000 && p.m_nFirstMovesTried.load() == 0 && p.m_nProgressNodes.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(PauseSolving(p));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(ResumeSolving(p));
+    StopSolving(p);
+    EXPECT_EQ(p.m_bSolveIdle.load(), 1);
+    WaitForSolvingThread(p);
+    EXPECT_FALSE(HasSolvingThread(p));
+    EXPECT_EQ(p.m_byBoardThreads, 4);
+}
