@@ -93,8 +93,6 @@ bool RunRegressionTest(TProblemCollection& collection, bool bMirror, bool bQuick
 {
     TRestoreAtomicOnExit<uint32_t> limit(g_nSolveTimeLimitSec, bQuick ? 64u : g_nSolveTimeLimitSec.load());
     g_nRegressionFailures.store(0);
-    const bool bStoppedBefore = g_bRegressionThreadAlive.load() && !g_bRegressionTestRunning.load();
-    g_bRegressionTestRunning.store(!bStoppedBefore);
     for (auto& [number, pProblem] : collection.m_Collection) {
         if (!pProblem || !g_bRegressionTestRunning.load())
             continue;
@@ -184,8 +182,8 @@ bool StartRegressionTest(TProblemCollection& collection, bool bMirror, bool bQui
     if (g_TestThread.IsStarted())
         g_TestThread.Join();
     RotateRegressionTestLog();
-    // The runner sets the flag itself; it is set here too so that a stop
-    // right after the start is not lost, and cleared when no thread starts.
+    // Set before the thread starts, so that a stop right after the start is
+    // not lost; cleared again when no thread starts.
     g_bRegressionTestRunning.store(true);
     g_bRegressionThreadAlive.store(true);
     const bool bStarted = g_TestThread.Start([&collection, bMirror, bQuick] {
@@ -214,5 +212,6 @@ bool RunConsoleRegression(TProblemCollection& collection, const TConsoleRunOptio
 {
     RotateRegressionTestLog();
     TRestoreAtomicOnExit<bool> echo(g_bEchoRegressionLog, true);
+    g_bRegressionTestRunning.store(true);
     return RunRegressionTest(collection, true, false);
 }

@@ -13,9 +13,9 @@ struct TConsoleRunOptions;
 // required tables are missing, and the time-limit line of a quick test.  With
 // bMirror each problem without NOMIRROR and without castling rights is also
 // solved mirrored from file a to file h (" M1").  A quick test stops every
-// solve after 64 seconds.  Runs on the calling thread until done or until
-// g_bRegressionTestRunning is cleared; true when every problem met its
-// expectation.
+// solve after 64 seconds.  The caller sets g_bRegressionTestRunning; the
+// test runs on the calling thread until done or until the flag is cleared,
+// and clears it at the end.  True when every problem met its expectation.
 bool RunRegressionTest(TProblemCollection& collection, bool bMirror, bool bQuick);
 
 // The window's start of a test (its commands "Run regression test" and the

@@ -52,6 +52,7 @@ TEST(RegressionRun, WritesTheExpectedLogLines)
     {
         TRestoreAtomicOnExit<uint32_t> limit(g_nSolveTimeLimitSec, 1u);
         testing::internal::CaptureStderr();
+        g_bRegressionTestRunning.store(true);
         bAllOk = RunRegressionTest(collection, true, false);
         testing::internal::GetCapturedStderr();
     }
