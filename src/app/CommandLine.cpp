@@ -20,7 +20,13 @@ bool ReadNumber(const std::string& text, long long lo, long long hi, long long& 
     return value >= lo && value <= hi;
 }
 
-extern "C" void OnInterrupt(int) { g_bConsoleRunInterrupted.store(true); }
+// The first interrupt stops the run cleanly; a second one ends the program
+// at once, as the system would.
+extern "C" void OnInterrupt(int nSignal)
+{
+    g_bConsoleRunInterrupted.store(true);
+    std::signal(nSignal, SIG_DFL);
+}
 
 } // namespace
 

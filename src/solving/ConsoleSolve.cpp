@@ -17,6 +17,8 @@
 #include "solving/SolvingCommands.h"
 
 std::atomic<bool> g_bConsoleRunInterrupted{false};
+// Set from a signal handler: only a lock-free atomic may be touched there.
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 namespace {
 
