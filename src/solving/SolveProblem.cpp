@@ -32,12 +32,21 @@
 #include "solving/SolvingHost.h"
 
 std::atomic<bool> g_bEchoRegressionLog{false};
+TProblemSlotPool g_ProblemSlotPool;
+
+void ResetProblemSlotPool()
+{
+    for (TFoundMovesBuffer& slot : g_ProblemSlotPool.m_Slots) {
+        slot.m_nWritten.store(0);
+        slot.m_nPublished.store(0);
+        slot.m_bTaken.store(0);
+        slot.m_bySpare = 0;
+    }
+    g_ProblemSlotPool.m_nInUse.store(0);
+}
 
 namespace {
 
-constexpr int kBufferCount = 4;
-TFoundMovesBuffer g_FoundMovesBuffers[kBufferCount];
-std::atomic<uint64_t> g_nBuffersInUse{0};
 
 // A watchdog for one attempt; a thread that cannot be created is tried a few
 // times, then the solve goes on without a time limit rather than hang.
@@ -83,14 +92,16 @@ TSearchResult RunSolve(TChessProblem& problem, TChessboard& start, TMoveVector& 
 
 TFoundMovesBufferLease::TFoundMovesBufferLease(TChessProblem& problem) : m_problem(problem)
 {
-    while (g_nBuffersInUse.load() < kBufferCount) {
-        for (int i = 0; i < kBufferCount; ++i) {
-            if (g_FoundMovesBuffers[i].m_bTaken.exchange(1) == 0) {
-                g_FoundMovesBuffers[i].m_nWritten.store(0);
-                g_FoundMovesBuffers[i].m_nPublished.store(0);
-                g_nBuffersInUse.fetch_add(1);
+    TProblemSlotPool& pool = g_ProblemSlotPool;
+    while (pool.m_nInUse.load() < TProblemSlotPool::kSlots) {
+        for (int i = 0; i < TProblemSlotPool::kSlots; ++i) {
+            TFoundMovesBuffer& slot = pool.m_Slots[i];
+            if (slot.m_bTaken.exchange(1) == 0) {
+                slot.m_nWritten.store(0);
+                slot.m_nPublished.store(0);
+                pool.m_nInUse.fetch_add(1);
                 m_nIndex = i;
-                problem.m_pFoundMovesBuffer = &g_FoundMovesBuffers[i];
+                problem.m_pFoundMovesBuffer = &slot;
                 return;
             }
         }
@@ -102,8 +113,8 @@ TFoundMovesBufferLease::~TFoundMovesBufferLease()
     if (m_nIndex < 0)
         return;
     m_problem.m_pFoundMovesBuffer = nullptr;
-    g_FoundMovesBuffers[m_nIndex].m_bTaken.store(0);
-    g_nBuffersInUse.fetch_sub(1);
+    g_ProblemSlotPool.m_Slots[m_nIndex].m_bTaken.store(0);
+    g_ProblemSlotPool.m_nInUse.fetch_sub(1);
 }
 
 void AppendRegressionTestLog(const std::string& line)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "problems/FoundMovesBuffer.h"
 #include "search/MoveVector.h"
 
 class TChessProblem;
@@ -42,7 +43,18 @@ struct TSolveProblemArgs {
 // problem's state flags are restored first.
 TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args);
 
-// Pool of four buffers in which all-solutions solves publish their keys.
+// The four slots in which solves running at the same time publish their
+// keys, with the count of slots in use.
+struct TProblemSlotPool {
+    static constexpr int kSlots = 4;
+    TFoundMovesBuffer m_Slots[kSlots];
+    std::atomic<uint64_t> m_nInUse{0};
+};
+extern TProblemSlotPool g_ProblemSlotPool;
+// Every slot free and empty; run once at start-up.
+void ResetProblemSlotPool();
+
+// A slot of the pool for one all-solutions solve, given back at scope end.
 class TFoundMovesBufferLease {
 public:
     // Takes a free buffer for the problem, or none when all four are taken.

@@ -4,6 +4,8 @@
 // covers the routine's paths; the same checks hold for the real root solve.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "solving/SolveProblem.h"
 #include "SolvingFixtures.h"
 
@@ -106,4 +108,23 @@ TEST(CorpusSolve, TheResultLineComparesTheKeysWithTheAnswer)
         EXPECT_EQ(line.rfind("[SnglSolution, 1thrd(s)]", 0), 0u) << line;
         EXPECT_EQ(bAsExpected, number == 1 || number == 3) << number;
     }
+}
+
+TEST(CorpusSolve, FourSolvesAtOnceTakeEverySlotAndAFifthGoesWithoutOne)
+{
+    ResetProblemSlotPool();
+    TChessProblem problems[5];
+    std::vector<std::unique_ptr<TFoundMovesBufferLease>> leases;
+    for (TChessProblem& p : problems)
+        leases.push_back(std::make_unique<TFoundMovesBufferLease>(p));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(leases[static_cast<size_t>(i)]->Taken());
+    EXPECT_FALSE(leases[4]->Taken());
+    EXPECT_EQ(problems[4].m_pFoundMovesBuffer, nullptr);
+    EXPECT_EQ(g_ProblemSlotPool.m_nInUse.load(), 4u);
+    leases[1].reset();
+    EXPECT_EQ(problems[1].m_pFoundMovesBuffer, nullptr);
+    TFoundMovesBufferLease again(problems[4]);
+    EXPECT_TRUE(again.Taken());
+    EXPECT_EQ(problems[4].m_pFoundMovesBuffer, &g_ProblemSlotPool.m_Slots[1]);
 }
