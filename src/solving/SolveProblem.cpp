@@ -13,6 +13,7 @@
 #include "problems/FoundMovesBuffer.h"
 #include "problems/StartNode.h"
 #include "problems/StartingPositions.h"
+#include "problems/SolutionTexts.h"
 #include "problems/VariantLines.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
@@ -206,7 +207,25 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
         result.Clear();
         if (!args.m_bRegressionRunning && !problem.WarnTooManyQueens(SolvingHost().HasWindow()))
             return result;
-        problem.m_PredefinedSortIndications.Assign(problem.m_SortIndications);
+        // The working sort indications: the problem's own, or the moves of
+        // its main variant (or of every variant) followed by its own.
+        const uint8_t bySetting = UseMainVariantAsSortIndications.load();
+        problem.m_byUseMainVariantAsSortIndications =
+            bySetting == 2 ? 2 : ((bySetting == 1 || (problem.m_nOptions & OPT_USEMAINVARIANTASSORTINDICATIONS)) ? 1 : 0);
+        const uint8_t byUse = problem.m_byUseMainVariantAsSortIndications;
+        if (byUse == 0 || (byUse == 1 && !pMain)) {
+            problem.m_PredefinedSortIndications.Assign(problem.m_SortIndications);
+        } else {
+            problem.m_PredefinedSortIndications.Clear();
+            if (byUse == 1)
+                AddSortIndicationsFromVariant(problem.m_PredefinedSortIndications, *pMain);
+            else
+                for (const auto& entry : problem.m_Variants)
+                    AddSortIndicationsFromVariant(problem.m_PredefinedSortIndications, entry.second);
+            for (const auto& [number, entries] : problem.m_SortIndications.m_Entries)
+                for (const TSortIndicationEntry& e : entries)
+                    problem.m_PredefinedSortIndications.AddEntry(e);
+        }
 
         if (args.m_bUseSolvedProblemsDB && problem.m_Register) {
             const TChessboardRegister& reg = *problem.m_Register;

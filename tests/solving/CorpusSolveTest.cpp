@@ -128,3 +128,28 @@ TEST(CorpusSolve, FourSolvesAtOnceTakeEverySlotAndAFifthGoesWithoutOne)
     EXPECT_TRUE(again.Taken());
     EXPECT_EQ(problems[4].m_pFoundMovesBuffer, &g_ProblemSlotPool.m_Slots[1]);
 }
+
+TEST(CorpusSolve, TheMainVariantGivesTheSortIndicationsWhenAsked)
+{
+    const std::string fen = "2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8";
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #2 UseMainVariantAsSortIndications\n//!VARIANTS\n//!{Main variant} Qh5-a5 Kd4-e5\n"
+                         "//!ENDVARIANTS\n{\n FEN: " + fen + "\n}\n2 #2\n//!VARIANTS\n//!{Main variant} Qh5-a5 Kd4-e5\n"
+                         "//!ENDVARIANTS\n{\n FEN: " + fen + "\n}\n");
+    for (uint32_t n : {1u, 2u}) {
+        TChessProblem& problem = *collection.Find(n);
+        problem.m_byRequestedThreads = 1;
+        bool bAsExpected = false;
+        std::string line;
+        TSolveProblemArgs args;
+        args.m_pbAsExpected = &bAsExpected;
+        args.m_pResultLine = &line;
+        testing::internal::CaptureStdout();
+        SolveProblem(problem, args);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(problem.m_PredefinedSortIndications.IsEmpty(), n == 2) << n;
+        // The main variant's key is the expected one.
+        EXPECT_TRUE(bAsExpected) << line;
+        EXPECT_NE(line.find("Test #" + std::to_string(n) + " M0 ok"), std::string::npos) << line;
+    }
+}
