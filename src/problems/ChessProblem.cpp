@@ -23,22 +23,33 @@ uint16_t StipulationPlies(int32_t n, bool bSelfmate)
     return static_cast<uint16_t>(plies);
 }
 
-void TChessProblem::CreateStartBoard(uint8_t byThreads)
+void TChessProblem::CreateStartBoard(uint8_t byThreads, bool bWithContext)
 {
     if (byThreads > 1) {
         const uint32_t nCores = GetProcessorCoreCount(false, true);
-        auto pNode = std::make_unique<TMultithreadedChessboard>(byThreads, static_cast<int32_t>(nCores));
+        auto pNode = std::make_unique<TMultithreadedChessboard>(byThreads, static_cast<int32_t>(nCores), bWithContext);
         m_pStartBoard = pNode.release();
         m_bMultithreadedStartBoard = true;
     } else {
         auto pNode = std::make_unique<TChessboard>();
         InitEmptyStartNode(*pNode);
-        AttachNewSearchContext(*pNode);
+        if (bWithContext)
+            AttachNewSearchContext(*pNode);
         m_pStartBoard = pNode.release();
         m_bMultithreadedStartBoard = false;
     }
     m_pStartBoard->m_pProblem = this;
     m_pCurrentBoard = m_pStartBoard;
+}
+
+void TChessProblem::EnsureSearchContext()
+{
+    if (!m_TempRegister)
+        m_TempRegister = CreateProblemTemporaryRegister(*this);
+    if (m_pStartBoard && !m_pStartBoard->m_pContext) {
+        AttachNewSearchContext(*m_pStartBoard);
+        m_pStartBoard->m_pProblem = this;
+    }
 }
 
 void TChessProblem::DestroyStartBoard()
@@ -58,11 +69,13 @@ void TChessProblem::DestroyStartBoard()
 TChessProblem::TChessProblem() : m_pFirstMoveMap(std::make_unique<TFirstMoveMap>())
 {
     m_Register = CreateProblemRegister(*this);
-    m_TempRegister = CreateProblemTemporaryRegister(*this);
+    // The temporary register comes with the node stack (EnsureSearchContext).
 
     const uint32_t nCores = GetProcessorCoreCount(false, true);
     const uint8_t byThreads = nCores > 1 ? static_cast<uint8_t>(std::min<uint32_t>(nCores, 255)) : 1;
-    CreateStartBoard(byThreads);
+    // The node stack comes with the first solve or move: a collection of
+    // thousands of problems costs little until one of them is worked on.
+    CreateStartBoard(byThreads, false);
     m_byThreads = m_byBoardThreads = byThreads;
     m_byMode = byThreads > 1 ? MODE_FIRST_SOLUTION | MODE_MULTITHREADED : MODE_FIRST_SOLUTION;
     m_pStartBoard->m_shPliesAtRoot = m_pStartBoard->m_shPliesLeft = 5;
@@ -110,7 +123,10 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     {
         auto pNode = std::make_unique<TChessboard>(static_cast<const TChessboard&>(*other.m_pStartBoard));
         pNode->m_pContext = nullptr;
-        AttachClonedSearchContext(*pNode, *other.m_pStartBoard);
+        if (other.m_pStartBoard->m_pContext)
+            AttachClonedSearchContext(*pNode, *other.m_pStartBoard);
+        else
+            AttachNewSearchContext(*pNode);
         pNode->m_pProblem = this;
         pNode->m_pParent = nullptr;
         m_pStartBoard = pNode.release();

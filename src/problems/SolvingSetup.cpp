@@ -35,13 +35,14 @@ void TChessProblem::SetThreadCount(uint8_t byRequested)
     m_byThreads = d;
     TPieceCode squares[64] = {};
     const bool bHadNode = m_pStartBoard != nullptr;
+    const bool bHadContext = bHadNode && m_pStartBoard->m_pContext != nullptr;
     if (bHadNode)
         std::copy(std::begin(m_pStartBoard->m_squares), std::end(m_pStartBoard->m_squares), squares);
     const uint8_t bySavedMode = bHadNode ? m_byMode : 0;
     DestroyStartBoard();
 
     m_byBoardThreads = d;
-    CreateStartBoard(d);
+    CreateStartBoard(d, bHadContext);
     m_pStartBoard->m_shPliesAtRoot = m_pStartBoard->m_shPliesLeft = m_wPlies;
     std::copy(std::begin(squares), std::end(squares), m_pStartBoard->m_squares);
     m_byMode = d > 1 ? static_cast<uint8_t>(bySavedMode | MODE_MULTITHREADED) : bySavedMode;
@@ -96,6 +97,7 @@ TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
         byThreads = m_byRequestedThreads;
     }
     SetThreadCount(byThreads);
+    EnsureSearchContext();
 
     if (m_byMode & MODE_MULTITHREADED) {
         if (pOverride && pOverride->m_byLevels >= 0)
