@@ -9,6 +9,7 @@
 #include "search/BlackDefenceTests.h"
 #include "search/ExhaustiveMateSearch.h"
 #include "search/ForcedMateCandidates.h"
+#include "search/ForcedMateSteps.h"
 #include "search/MateSearch.h"
 #include "search/MoveTrialQueries.h"
 #include "search/MovesLogger.h"
@@ -144,3 +145,18 @@ bool FindMateInThreeWithRegister(TChessboard& node) { return FindMateInThree(nod
 
 // White's moves keep their generation order against the rook defence.
 uint8_t ScoreWhiteMovesAgainstRookDefence(TChessboard&, TMove*, uint8_t count) { return count; }
+
+// The forced-mate framework's candidate steps: no threat is found, nothing
+// is added, and no sort indication is read (the problem's indications are
+// not yet handed down to the search).
+uint8_t FindQuietMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t FindPawnMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t FindBishopMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddFFMCaptureMoves(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t FindFFMThreatMove(TChessboard&, uint8_t, bool, uint8_t start, TMove*) { return start; }
+uint8_t FindQueenOrCheckerCapture(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddLoneBlackQueenCaptures(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddThreatMovesKind3(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddPawnThreatMoves(TChessboard&, uint8_t, uint8_t start, TMove*) { return start; }
+uint8_t FFMKindCommonStep(TChessboard&, uint8_t start, TMove*) { return start; }
+bool FindSortIndicationMove(const TChessboard&, TMove&) { return false; }
