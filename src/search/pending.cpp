@@ -9,6 +9,7 @@
 #include "search/BlackDefenceTests.h"
 #include "search/ExhaustiveMateSearch.h"
 #include "search/ForcedMateCandidates.h"
+#include "search/ForcedMateSearch.h"
 #include "search/ForcedMateSteps.h"
 #include "search/MateSearch.h"
 #include "search/MoveTrialQueries.h"
@@ -160,3 +161,7 @@ uint8_t AddThreatMovesKind3(TChessboard&, uint8_t start, TMove*) { return start;
 uint8_t AddPawnThreatMoves(TChessboard&, uint8_t, uint8_t start, TMove*) { return start; }
 uint8_t FFMKindCommonStep(TChessboard&, uint8_t start, TMove*) { return start; }
 bool FindSortIndicationMove(const TChessboard&, TMove&) { return false; }
+
+// The position test's forced-mate sub-search finds no mate.
+template <>
+int8_t FindForcedMate<3, 0, false, true, false, 3>(TChessboard&, uint16_t) { return 0; }
