@@ -23,6 +23,7 @@
 #include "search/SearchProblem.h"
 #include "search/SelectionQueries.h"
 #include "search/ShortSolvers.h"
+#include "search/ShortWinTests.h"
 #include "search/TrialServices.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
@@ -165,3 +166,6 @@ bool FindSortIndicationMove(const TChessboard&, TMove&) { return false; }
 // The position test's forced-mate sub-search finds no mate.
 template <>
 int8_t FindForcedMate<3, 0, false, true, false, 3>(TChessboard&, uint16_t) { return 0; }
+
+// The last level of the short win tests proves only the mate in one.
+bool QuickMateByAnyWhitePiece(TChessboard& node) { return FindMateInOne(node); }
