@@ -75,3 +75,26 @@ TEST(BlackEscapes, NoEscapeMeansEveryExaminedReplyIsMatedInRandomPlay)
     EXPECT_GT(nodes, 200);
     EXPECT_GT(noEscape, 0);
 }
+
+TEST(BlackEscapes, PendulumMovesFallToASafePromotion)
+{
+    // White evades the pawn's check with Kd2; Black's king is shut in, its
+    // pawns may only step, and the knight on h1 is the shuttling man.  White
+    // has no mate in one after any knight move, so only the patterns decide:
+    // the pawn on d7 promotes safely after either knight move.
+    TSearchRoot root("8/3P3B/8/8/5p2/4K3/pp6/k6n w - - 0 1", 3);
+    TChessboard* node = PlayMove(root.Root(), "e3d2");
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(CanBlackEscapeAfterCheckEvasion(*node)); // no shuttling man named: a quiet move escapes
+    TSeaSnakeRecord& seaSnake = node->m_pContext->Fields().m_SeaSnake;
+    seaSnake.m_sqKeyFigure = static_cast<uint8_t>(SquareOf("h1"));
+    seaSnake.m_sqKeyFigureTarget = static_cast<uint8_t>(SquareOf("g3"));
+    seaSnake.m_pcKeyFigure = BLACK_KNIGHT;
+    EXPECT_FALSE(CanBlackEscapeAfterCheckEvasion(*node));
+    // Without the pawn the knight's moves escape.
+    TSearchRoot noPawn("8/7B/8/8/5p2/4K3/pp6/k6n w - - 0 1", 3);
+    TChessboard* other = PlayMove(noPawn.Root(), "e3d2");
+    ASSERT_NE(other, nullptr);
+    other->m_pContext->Fields().m_SeaSnake = seaSnake;
+    EXPECT_TRUE(CanBlackEscapeAfterCheckEvasion(*other));
+}
