@@ -4,6 +4,7 @@
 
 #include "board/Chessboard.h"
 #include "board/BackgroundSquares.h"
+#include "board/CandidateGroups.h"
 #include "board/CapturePredicates.h"
 #include "board/HeuristicQueries.h"
 #include "board/SeaSnakeRecords.h"
@@ -82,3 +83,11 @@ uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard&, int, int, uint8_t
 // A black figure is taken to cover the square, so no pawn beneath it counts
 // as loose and a capture there ends the reduction.
 bool IsSquareCoveredByBlackFigure(const TChessboard&, int) { return true; }
+
+// Candidate groups of the forced-mate searches: each adds nothing, so no
+// group is taken to offer White a move it has not shown.
+uint8_t GenerateWhitePawnAdvances(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t GenerateWhiteMoves2(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t GenerateWhiteMoves3(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddWhitePawnPromotions(TChessboard&, uint8_t start, TMove*) { return start; }
+bool DoAllPieceMovesStalemate(TChessboard&, int) { return false; }

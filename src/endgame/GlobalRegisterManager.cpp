@@ -159,6 +159,30 @@ size_t TGlobalRegisterManager::FreeIdleTablesLocked()
     return m_Registers.size();
 }
 
+void TGlobalRegisterManager::GetStatusSnapshot(std::map<std::string, TGlobalRegisterStatus>& out) const
+{
+    std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
+    std::lock_guard<platform::TCriticalSection> useLock(m_csUse);
+    for (const auto& [number, table] : m_Registers) {
+        TGlobalRegisterStatus& status = out[table ? table->m_strType : std::string()];
+        status.m_pRegister = table;
+        status.m_nMemory = table ? static_cast<int64_t>(table->GetMemoryUsage()) : -1;
+        const auto use = m_Uses.find(table);
+        status.m_nUses = use == m_Uses.end() ? 0 : use->second.m_nCount;
+        status.m_tLastUse = use == m_Uses.end() ? 0 : use->second.m_tLastUse;
+    }
+}
+
+uint64_t TGlobalRegisterManager::GetRegistersMemoryUsage() const
+{
+    std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
+    uint64_t bytes = 0;
+    for (const auto& [number, table] : m_Registers)
+        if (table)
+            bytes += table->GetMemoryUsage();
+    return bytes;
+}
+
 void TGlobalRegisterManager::BeginLoad()
 {
     m_nLoadsInProgress.fetch_add(1, std::memory_order_acq_rel);

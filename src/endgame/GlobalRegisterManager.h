@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/CriticalSection.h"
 
@@ -15,6 +16,8 @@ class CRandomAccessLZWBuffer {
 public:
     // The blocks come from disk rather than from memory.
     bool IsDiskAccess() const;
+    // Bytes of memory the buffer holds.
+    uint64_t GetBytesInUse() const;
 };
 
 // The precalculated mate lengths of one position type (the non-king men of
@@ -42,6 +45,31 @@ public:
     // The same for search nodes: a table not loaded yet is loaded only where
     // the node's depth and material make the load pay.
     static TGlobalRegisterUse GetForPositionTypeAtNode(const TChessboard& node);
+
+    // The size of the type's index space: the positions the table has room for.
+    uint64_t GetIndexCount() const;
+    // Bytes of memory the table's data holds; 0 while it is not present.
+    uint64_t GetMemoryUsage() const;
+
+    // How the data of a table of more than four men is held.
+    enum class TStorage : uint8_t { PlainArray, ByteCounted, Packed };
+
+    std::string m_strType;              // the type text, kings included ("KRPkp"); "+" starts a suffix
+    std::vector<uint8_t> m_SquareMap;   // fixed squares of a custom type; empty for the others
+    bool m_bNotPresent = false;         // the data is missing in memory
+    bool m_bNotPresentOnDisk = false;   // ... or on disk
+    bool m_bPawnReduction = false;      // pawn letters take 3/4 of their share
+    bool m_bTwoBitsPerPosition = false; // a plain array holds 4 positions a byte
+    TStorage m_Storage = TStorage::PlainArray;
+    uint64_t m_nStoredBytes = 0;        // byte-counted storage
+};
+
+// One loaded type as the status command shows it.
+struct TGlobalRegisterStatus {
+    int64_t m_nMemory = -1; // bytes in use; -1 for an entry without a table
+    int32_t m_nUses = 0;
+    uint64_t m_tLastUse = 0;
+    TGlobalRegister* m_pRegister = nullptr;
 };
 
 constexpr uint16_t TABLE_NO_ANSWER = 0xFFFF;
@@ -101,6 +129,11 @@ public:
     // without bIdleOnly it then waits for the tables in use and frees them
     // too as their uses come back.
     void ReleaseAll(bool bIdleOnly);
+
+    // Every loaded type's text with its memory, uses, last use and table.
+    void GetStatusSnapshot(std::map<std::string, TGlobalRegisterStatus>& out) const;
+    // Bytes held by all loaded tables (loads in progress hold no table yet).
+    uint64_t GetRegistersMemoryUsage() const;
 
     // A load of a table runs: ReleaseAll waits for it to end.
     void BeginLoad();

@@ -8,6 +8,11 @@ bool CRandomAccessLZWBuffer::IsDiskAccess() const
     return false;
 }
 
+uint64_t CRandomAccessLZWBuffer::GetBytesInUse() const
+{
+    return 0;
+}
+
 bool TGlobalRegister::IsLoaded() const
 {
     return false;

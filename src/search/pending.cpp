@@ -10,6 +10,8 @@
 #include "search/ExhaustiveMateSearch.h"
 #include "search/ForcedMateCandidates.h"
 #include "search/MainSearchServices.h"
+#include "search/ForcedMateSearch.h"
+#include "search/ForcedMateSteps.h"
 #include "search/MateSearch.h"
 #include "search/MoveTrialQueries.h"
 #include "search/MovesLogger.h"
@@ -26,6 +28,7 @@
 #include "search/SelectionQueries.h"
 #include "search/ShortSolverSupport.h"
 #include "search/ShortSolvers.h"
+#include "search/ShortWinTests.h"
 #include "search/TrialServices.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
@@ -196,3 +199,25 @@ bool CanBlackPawnsStayOnColor(TChessboard&, int) { return false; }
 bool AreWhiteKnightsGuardingBlackKingZone(TChessboard&) { return false; }
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
+
+// The forced-mate framework's candidate steps: no threat is found, nothing
+// is added, and no sort indication is read (the problem's indications are
+// not yet handed down to the search).
+uint8_t FindQuietMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t FindPawnMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t FindBishopMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddFFMCaptureMoves(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t FindFFMThreatMove(TChessboard&, uint8_t, bool, uint8_t start, TMove*) { return start; }
+uint8_t FindQueenOrCheckerCapture(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddLoneBlackQueenCaptures(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddThreatMovesKind3(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddPawnThreatMoves(TChessboard&, uint8_t, uint8_t start, TMove*) { return start; }
+uint8_t FFMKindCommonStep(TChessboard&, uint8_t start, TMove*) { return start; }
+bool FindSortIndicationMove(const TChessboard&, TMove&) { return false; }
+
+// The position test's forced-mate sub-search finds no mate.
+template <>
+int8_t FindForcedMate<3, 0, false, true, false, 3>(TChessboard&, uint16_t) { return 0; }
+
+// The last level of the short win tests proves only the mate in one.
+bool QuickMateByAnyWhitePiece(TChessboard& node) { return FindMateInOne(node); }

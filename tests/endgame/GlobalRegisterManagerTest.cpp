@@ -232,3 +232,79 @@ TEST(GlobalRegisterManager, ReadFileFirstByte)
     std::remove(name.c_str());
     EXPECT_EQ(ReadFileFirstByte(name), 0xFFFFFFFFu);
 }
+
+TEST(GlobalRegisterSize, IndexCountsByTypeText)
+{
+    struct TCase {
+        const char* type;
+        bool bPawnReduction;
+        uint64_t count;
+    };
+    const TCase cases[] = {
+        {"KRk", false, 10ull * 64 * 64},            // no pawn: base 10
+        {"KPk", false, 32ull * 64 * 64},            // a pawn: base 32
+        {"KPk", true, (32ull * 64 * 64 * 3) >> 2},  // one pawn reduced
+        {"KPPk", true, (((32ull * 64 * 64 * 64 * 3) >> 2) * 3) >> 2},
+        {"KQkr+f", false, 10ull * 64 * 64 * 64},    // the suffix is no man
+        {"KXk", false, 32ull * 64 * 64 / 8},        // a wildcard
+    };
+    for (const TCase& c : cases) {
+        TGlobalRegister table;
+        table.m_strType = c.type;
+        table.m_bPawnReduction = c.bPawnReduction;
+        EXPECT_EQ(table.GetIndexCount(), c.count) << c.type;
+    }
+    // Fixed squares: every other man has the squares left; a man given by
+    // (x, y) counts 1 plus the free squares from x + 8y + 15 down by steps of
+    // 8 until a fixed one or the board's start.
+    TGlobalRegister custom;
+    custom.m_strType = std::string("Kk") + "P(" + char(0) + char(1); // from square 23: 23, 15, 7
+    custom.m_SquareMap = {0, 63};
+    EXPECT_EQ(custom.GetIndexCount(), 62ull * 62 * 4);
+    custom.m_SquareMap = {15, 63}; // 23 free, 15 fixed
+    EXPECT_EQ(custom.GetIndexCount(), 62ull * 62 * 2);
+}
+
+TEST(GlobalRegisterSize, MemoryByStorageAndTheManagersSums)
+{
+    TGlobalRegister small;
+    small.m_strType = "KRk";
+    EXPECT_EQ(small.GetMemoryUsage(), small.GetIndexCount()); // one byte a position
+    small.m_bNotPresent = true;
+    EXPECT_EQ(small.GetMemoryUsage(), 0u);
+
+    TGlobalRegister large;
+    large.m_strType = "KRPkp";
+    large.m_bTwoBitsPerPosition = true;
+    EXPECT_EQ(large.GetMemoryUsage(), large.GetIndexCount() / 4);
+    large.m_Storage = TGlobalRegister::TStorage::ByteCounted;
+    large.m_nStoredBytes = 12345;
+    EXPECT_EQ(large.GetMemoryUsage(), 12345u);
+    large.m_Storage = TGlobalRegister::TStorage::Packed;
+    EXPECT_EQ(large.GetMemoryUsage(), 0u); // no packed buffer
+
+    TGlobalRegisterManager manager;
+    std::map<std::string, TGlobalRegisterStatus> status;
+    manager.GetStatusSnapshot(status);
+    EXPECT_TRUE(status.empty());
+    EXPECT_EQ(manager.GetRegistersMemoryUsage(), 0u);
+
+    auto a = std::make_unique<TGlobalRegister>();
+    a->m_strType = "KRk";
+    auto b = std::make_unique<TGlobalRegister>();
+    b->m_strType = "KBNk";
+    const uint64_t bytes = a->GetMemoryUsage() + b->GetMemoryUsage();
+    TGlobalRegister* pA = a.get();
+    TGlobalRegisterUse useA = manager.AddLoaded(1, std::move(a));
+    {
+        TGlobalRegisterUse useB = manager.AddLoaded(2, std::move(b));
+    }
+    EXPECT_EQ(manager.GetRegistersMemoryUsage(), bytes);
+    manager.GetStatusSnapshot(status);
+    ASSERT_EQ(status.size(), 2u);
+    EXPECT_EQ(status["KRk"].m_pRegister, pA);
+    EXPECT_EQ(status["KRk"].m_nUses, 1);
+    EXPECT_EQ(status["KRk"].m_nMemory, static_cast<int64_t>(pA->GetMemoryUsage()));
+    EXPECT_EQ(status["KBNk"].m_nUses, 0);
+    EXPECT_GT(status["KBNk"].m_tLastUse, 0u);
+}
