@@ -469,11 +469,12 @@ void TFirstMoveScheduler::RunSlot(TSchedulerTaskParams& task)
         if (bStopClaimed)
             StateOf(*m_pNode).m_bStopClaimed.store(1);
         slot.m_bFinished.store(1);
-        m_nRunning.fetch_sub(1);
         g_nTasks.fetch_sub(1);
     }
-    // The owner may free the scheduler once the event is set.
     slot.m_pDoneEvent->Set();
+    // The destructor frees the slots, their events and the scheduler once no
+    // slot runs: this must be the last touch of the scheduler.
+    m_nRunning.fetch_sub(1);
 }
 
 void SchedulerThreadProc(TSchedulerTaskParams* pTask)
