@@ -1,0 +1,141 @@
+#pragma once
+#include <QFileSystemWatcher>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/BoardView.h"
+#include "ui/ElapsedClocks.h"
+#include "ui/ProblemState.h"
+#include "ui/SolvingSessions.h"
+
+class QAction;
+class TChessProblem;
+class TChessboard;
+class TProblemCollection;
+
+namespace ui {
+
+// What saving the collection came to.
+enum class TSaveResult { Saved, Declined, Failed };
+
+// The main window: one problem file (the program's collection) at a time,
+// one current problem, the board shown, the commands by id.  Everything here
+// runs on the GUI thread.
+class TMainWindow : public QMainWindow {
+public:
+    static constexpr const char* MainWindowTitle = "Torvale";
+
+    explicit TMainWindow(QWidget* parent = nullptr);
+    ~TMainWindow() override;
+
+    // Every command of menus, keys and controls; an unknown id does nothing.
+    void OnCommand(int id);
+    // Told of every command before it runs (tests and traces).
+    std::function<void(int id)> commandObserver;
+    QAction* Action(int id) const;
+    TBoardView& View() { return *m_pView; }
+
+    // The start-up thread's result: the loaded collection (or the error) is
+    // installed and the window becomes ready.
+    void InstallStartupCollection(std::unique_ptr<TProblemCollection> loaded, const std::string& sPath,
+                                  const std::string& sError, bool bFromCommandLine, bool bSecondInstanceWarning);
+    bool IsReady() const { return m_bReady.load(); }
+
+    // Current problem and board.
+    TChessProblem* CurrentProblem() const;
+    int64_t CurrentNumber() const { return m_nCurrent; }
+    TChessboard* DisplayedBoard() const { return m_pDisplayed; }
+    bool IsBoardFlipped() const { return m_bFlipped; }
+    bool IsMovesMode() const { return m_bMovesMode; }
+    bool IsCurrentProblemSolving() const;
+    bool IsCurrentProblemModified() const;
+    const TViewedProblems& ViewedProblems() const { return m_Viewed; }
+    TElapsedClocks& Clocks() { return m_Clocks; }
+
+    // File commands.
+    int AskSaveChanges(bool bOkCancel); // 0 go on, 1 stop, -1 a new problem was dropped
+    void OnFileOpen(const std::string& sPath, bool bNewFile);
+    TSaveResult OnFileSave();
+    bool OnFileSaveAs();
+    // Reopens the open file after another program changed it; on failure
+    // the loaded collection stays.
+    void ReloadProblemFile();
+    // The watch of the open file found a change (or was told of one).
+    void OnWatchedFileChanged();
+
+    // Navigation.
+    void GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistory);
+    void NewProblem();
+    bool ConfirmQuit();
+    bool CanCloseMainWindow();
+
+    // Asks every solving thread to end and waits, handling events, until
+    // none is left: nothing a thread may use is deleted before.
+    void StopAllSessionsAndWait();
+
+    // Brings menus and toolbar in line with the state.
+    void UpdateToolbar();
+    // Solving threads tell the window that a session began or ended; any thread.
+    void NotifySolvingStateChanged();
+
+    TBoardPaintState PaintState() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void SelectProblem(TChessProblem* problem);
+    void ShowStatus(const std::string& text);
+    void SetTitle(const std::string& sPath);
+    void StartSolve(bool bAllSolutions, TSolveKind kind);
+    void PauseSolve(bool bOneThread);
+    void ResumeSolve();
+    void StopSolve();
+    void JumpToNextFirstMove();
+    void SetProblemType(int id);
+    void SyncSolvingState();
+    void WatchFile(const std::string& sPath);
+    void CreateFirstProblem();
+    bool RemoveCurrentIfNew();
+    int Ask(const std::string& text, const std::string& caption, unsigned flags);
+    class TNavigationGuard;
+    // Asks whether a search of the current problem is to stop; false when
+    // the user cancelled.
+    bool AskAboutPendingSearch(bool& bSearchGoesOn);
+
+    TBoardView* m_pView = nullptr;
+    std::map<int, QAction*> m_Actions;
+    QFileSystemWatcher m_Watcher;
+    QTimer m_SolvingWatch;
+    QTimer m_ChangeRecheck;
+    TElapsedClocks m_Clocks;
+    std::atomic<bool> m_bReady{false};
+
+    int64_t m_nCurrent = -1;
+    TChessboard* m_pDisplayed = nullptr;
+    bool m_bFlipped = false;
+    bool m_bMovesMode = true;
+    int32_t m_nMarkedSquare = -1;
+    TSavedProblemState m_Saved;
+    TViewedProblems m_Viewed;
+    std::map<uint32_t, std::vector<uint32_t>> m_UndoneMoves;
+    std::mutex m_mtxNavigation;
+    bool m_bNavigationBusy = false;
+    bool m_bRegressionTest = false;
+    bool m_bChangeCheckPending = false;
+    bool m_bClosing = false;
+    std::set<int32_t> m_ClockedProblems;
+};
+
+} // namespace ui
