@@ -9,45 +9,15 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../EpdTasks.h"
 #include "board/MoveText.h"
 #include "search/SearchRoot.h"
 #include "search/ShortMateKeys.h"
 
-namespace {
-
-struct TTask {
-    std::string m_fen;
-    int m_nMoves = 0;
-};
-
-// The positions of the file; throws on a line it cannot read.
-std::vector<TTask> ReadTasks(const char* path)
-{
-    std::ifstream in(path);
-    if (!in)
-        throw std::runtime_error(std::string("cannot open ") + path);
-    std::vector<TTask> tasks;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
-        const size_t bm = line.find(" bm #");
-        if (bm == std::string::npos || bm + 5 >= line.size() || line[bm + 5] < '1' || line[bm + 5] > '4' ||
-            (bm + 6 < line.size() && line[bm + 6] != ';' && line[bm + 6] != ' '))
-            throw std::runtime_error("line " + std::to_string(number) + ": expected \"FEN bm #n;\" with n from 1 to 4");
-        tasks.push_back({line.substr(0, bm), line[bm + 5] - '0'});
-    }
-    return tasks;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -56,10 +26,10 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const std::vector<TTask> tasks = ReadTasks(argv[1]);
+        const std::vector<bench::TTask> tasks = bench::ReadTasks(argv[1], 4);
         const auto start = std::chrono::steady_clock::now();
         int solved = 0;
-        for (const TTask& task : tasks) {
+        for (const bench::TTask& task : tasks) {
             auto position = std::make_unique<TSearchRoot>(task.m_fen, 2 * task.m_nMoves - 1);
             const std::vector<TMove> keys = ListShortMateKeys(position->Root(), task.m_nMoves);
             std::vector<std::string> texts;

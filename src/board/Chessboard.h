@@ -237,6 +237,21 @@ public:
     uint8_t LineMovesEndingOn(uint8_t a, uint8_t b, uint8_t c) const;
     // The node has a parent and its last move went from `from` to `to`.
     bool IsLastMoveFromTo(int from, int to) const;
+    // The castling rights of one side that the line still grants: 2 for the
+    // a-rook, plus 1 for the h-rook.  The root is the search's start board
+    // unless one is given.
+    uint8_t CastlingRightsValue(bool bWhite, const TChessboard* pRoot = nullptr) const;
+    // The rights the line grants are those the squares show (a rook on a
+    // corner beside its king on its square).
+    bool AreCastlingRightsSettled(bool bWhite) const;
+    // An en-passant capture is open to the side to move.
+    bool IsEnPassantOpen() const;
+    // The repetition walk: the ancestors nFirst, nFirst + 2, ... plies up, at
+    // most nLast, reached over moves that are neither pawn moves nor
+    // captures; the first whose squares and Black castling rights equal this
+    // node's, or null.  *pbPassedLast: every candidate up to nLast was
+    // compared without a match.
+    const TChessboard* FindRepeatedAncestor(int nFirst, int nLast, bool* pbPassedLast = nullptr) const;
 
     // Legal-move filters.
 
@@ -333,6 +348,54 @@ public:
     uint8_t ListWhitePiecesAttackingSquareDirect(int file, int rank, uint8_t* out) const;
     uint8_t ListWhitePiecesAttackingSquareExt(int file, int rank, uint8_t* out) const;
     uint8_t ListWhitePiecesAttackingSquareDeep(int file, int rank, uint8_t* out) const;
+
+    // Covering men: which men guard a square, in the order own king, pawns
+    // (lower file first), knights, diagonals (black: up-right, up-left,
+    // down-right, down-left; white: up-right, down-right, up-left,
+    // down-left), lines (down, up, left, right).  A black man pinned off the
+    // target's line is reported with ATTACKER_PINNED (the first man found is
+    // the answer, pinned or not); a pinned white man is passed over.  A list
+    // holds at most 19 entries.
+    bool FindBlackPieceCoveringSquare(int file, int rank, uint8_t* out) const;
+    uint8_t CollectBlackPiecesCoveringSquare(int file, int rank, uint8_t* out) const;
+    uint8_t CollectBlackPiecesCoveringSquareExceptKing(int file, int rank, uint8_t* out) const;
+    bool FindWhitePieceCoveringSquare(int file, int rank, uint8_t* out) const;
+    // A black man of exactly that kind (a queen is neither bishop nor rook)
+    // can take on the square without leaving a pin.
+    bool CanBlackKnightCaptureOn(int file, int rank) const;
+    bool CanBlackBishopCaptureOn(int file, int rank) const;
+    bool CanBlackRookCaptureOn(int file, int rank) const;
+    bool CanBlackQueenCaptureOn(int file, int rank) const;
+    // The squares the man on `square` attacks, of either colour, without the
+    // directions a pin against its own king forbids; each once, at most the
+    // list's 23.
+    void CollectSquaresAttackedByPiece(int square, struct TSquareList& list) const;
+
+    // Safe checks: a check that Black cannot meet by taking the checking man.
+    // A man on s survives at once: the black king cannot take it (too far,
+    // or s covered once the king has left) and, unless Black must answer
+    // another check, no black man can take it.
+    bool IsSquareSafeFromBlack(int s);
+    // After White's checking move (Black to move): Black can take the man
+    // that moved, en passant included.
+    bool CanBlackTakeCheckingMan();
+    // The line brings back a position two or more full moves up with the
+    // same side to move, whose plies are neither 0 nor above the horizon.
+    bool RepeatsEarlierPositionWithin(uint16_t horizon) const;
+    // The probes make each checking move on the child slot; a move that
+    // repeats a position within the horizon (0: no such rule) is passed
+    // over.  With Black to move they ask after a Black pass (without the
+    // repetition rule); Black in check cannot pass: false.
+    bool CanWhitePieceGiveSafeCheck(int square, uint16_t horizon);
+    bool CanWhiteGiveSafeCheck(uint16_t horizon);
+    bool SearchWhiteMovesVariant2(int square, uint8_t mode);
+    // The coarse form that makes no move: the legal checks of the man, each
+    // judged on the unchanged node with the man lifted, as if the man itself
+    // checked; no en passant, no repetition rule.
+    bool CanWhitePieceGiveSafeCheckStatic(int square);
+    // Adds the squares of White's officers that pass the static probe and
+    // are not listed yet; the new count.
+    uint8_t CollectSafeCheckingPieces(struct TSquareList& list);
 
     // Ray, neighbour and exchange tests.
     bool IsSquareAttackedByBlackWithout(int file, int rank, int emptied);
@@ -524,8 +587,6 @@ public:
     // 64 squares, then the count.
     void ListWinnableBlackOfficers(uint8_t* out);
     void ListWinnableWhiteOfficers(uint8_t* out);
-    bool FindWhitePieceCoveringSquare(int file, int rank, uint8_t* out) const;
-    bool SearchWhiteMovesVariant2(int square, uint8_t mode);
     uint8_t ListWhitePiecesCoveredBy(int square, uint8_t* out) const;
     bool IsGuardedQueenConfined(int square);
     bool IsGuardedRookConfined(int square);

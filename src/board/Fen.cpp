@@ -10,30 +10,12 @@
 
 namespace {
 
-constexpr int kWhiteKingHome = 4, kBlackKingHome = 60;
-
 // Castling rights with R as the root board of the line.
 uint8_t CastlingRightsWithRoot(const TChessboard& b, const TChessboard& root)
 {
-    uint8_t rights = 0;
-    const auto side = [&](int king, TPieceCode kingCode, TPieceCode rookCode, uint8_t kingSide, uint8_t queenSide) {
-        const int hCorner = king + 3, aCorner = king - 4;
-        if (b.m_squares[king] != kingCode || root.m_squares[king] != kingCode)
-            return;
-        if (b.m_squares[hCorner] != rookCode && b.m_squares[aCorner] != rookCode)
-            return;
-        const uint8_t touched = b.LineMovesEndingOn(static_cast<uint8_t>(king), static_cast<uint8_t>(hCorner),
-                                                    static_cast<uint8_t>(aCorner));
-        if (touched & 1)
-            return;
-        if (b.m_squares[aCorner] == rookCode && root.m_squares[aCorner] == rookCode && !(touched & 4))
-            rights |= queenSide;
-        if (b.m_squares[hCorner] == rookCode && root.m_squares[hCorner] == rookCode && !(touched & 2))
-            rights |= kingSide;
-    };
-    side(kWhiteKingHome, WHITE_KING, WHITE_ROOK, CASTLE_WHITE_KING, CASTLE_WHITE_QUEEN);
-    side(kBlackKingHome, BLACK_KING, BLACK_ROOK, CASTLE_BLACK_KING, CASTLE_BLACK_QUEEN);
-    return rights;
+    const uint8_t white = b.CastlingRightsValue(true, &root), black = b.CastlingRightsValue(false, &root);
+    return static_cast<uint8_t>(((white & 1) ? CASTLE_WHITE_KING : 0) | ((white & 2) ? CASTLE_WHITE_QUEEN : 0) |
+                                ((black & 1) ? CASTLE_BLACK_KING : 0) | ((black & 2) ? CASTLE_BLACK_QUEEN : 0));
 }
 
 char PieceLetter(TPieceCode code)

@@ -39,6 +39,12 @@ void SpinWhile(uint32_t nSpins, TCondition bHolds)
 
 } // namespace
 
+uint32_t NextThreadShard()
+{
+    static std::atomic<uint32_t> s_nNext{0};
+    return s_nNext.fetch_add(1, std::memory_order_relaxed);
+}
+
 void TReadWriteSpinLock::EnterExclusive()
 {
     const int32_t nThreadId = static_cast<int32_t>(platform::GetCurrentThreadId());

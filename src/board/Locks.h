@@ -117,6 +117,62 @@ private:
     TSpinFlag* m_pFlag;
 };
 
+// The turn of the next thread that first counts on any sharded counter.
+uint32_t NextThreadShard();
+
+// A count that many threads raise and lower often and few read: one shard
+// per group of threads, each on its own cache lines, so threads counting at
+// once never write one line together.  Reads sum the shards.  A store sets
+// the total and is made while no other thread counts (under a table's
+// exclusive lock).  Every operation is sequentially consistent unless told.
+template <class T, int kShardCount>
+class TShardedCounter {
+public:
+    static constexpr int kShards = kShardCount;
+
+    T load(std::memory_order order = std::memory_order_seq_cst) const
+    {
+        T n = 0;
+        for (const TShard& shard : m_shards)
+            n += shard.m_n.load(order);
+        return n;
+    }
+    void store(T n)
+    {
+        for (TShard& shard : m_shards)
+            shard.m_n.store(0);
+        m_shards[0].m_n.store(n);
+    }
+    void fetch_add(T n, std::memory_order order = std::memory_order_seq_cst)
+    {
+        m_shards[ThreadShard()].m_n.fetch_add(n, order);
+    }
+    void fetch_sub(T n, std::memory_order order = std::memory_order_seq_cst)
+    {
+        m_shards[ThreadShard()].m_n.fetch_sub(n, order);
+    }
+
+private:
+    // Two lines a shard: the processor fetches lines in pairs.
+    struct alignas(128) TShard {
+        std::atomic<T> m_n{0};
+    };
+    // Threads take shards in turn as they first come, and keep theirs.
+    static int ThreadShard()
+    {
+        thread_local const int nShard = static_cast<int>(NextThreadShard() % kShards);
+        return nShard;
+    }
+    TShard m_shards[kShards];
+};
+
+// The readers inside a reader/writer lock: a reader counts itself in and
+// out on its thread's shard only, and a writer sums the shards after it has
+// raised its flag.
+using TShardedReaderCount = TShardedCounter<int32_t, 32>;
+// Entries of a register table, raised by stores on many threads.
+using TShardedCount = TShardedCounter<uint32_t, 16>;
+
 // A reader/writer lock that spins first and then yields.  The exclusive holder
 // may enter again, exclusively or shared; a thread that holds it shared never
 // asks for it exclusively.  Not fair, no time-out.  Taken through the guards
@@ -166,18 +222,17 @@ public:
     void LeaveShared() { m_nShared.fetch_sub(1); }
 
     // Exclusive flag, extra exclusive holds of the owner, exclusive holders
-    // waiting for the readers to leave, readers inside, owner's thread id.
+    // waiting for the readers to leave, owner's thread id, readers inside.
     std::atomic<int32_t> m_nLocked{0};
     std::atomic<int32_t> m_nRecursion{0};
     std::atomic<int32_t> m_nExclusiveWaiting{0};
-    std::atomic<int32_t> m_nShared{0};
     std::atomic<int32_t> m_nOwnerThreadId{0};
+    TShardedReaderCount m_nShared;
 
 private:
     void EnterSharedSlow();
     void EnterSharedAfterWriter(int32_t nThreadId);
 };
-static_assert(sizeof(TReadWriteSpinLock) == 20);
 
 class TExclusiveSpinLockGuard {
 public:

@@ -32,7 +32,10 @@ struct TMove {
         std::memcpy(&m, &w, sizeof m);
         return m;
     }
-    bool IsPass() const { return m_from == m_to; }
+    bool IsPass() const { return m_from == m_to && m_from < 64; }
+    // The answer "no move" of the operations that find one move.  Every
+    // square, a1 included, can be a real move's from- or to-square.
+    bool IsNoMove() const { return m_from == 255 && m_to == 255; }
     uint8_t PromotionKind() const { return m_flags & 0x1F; }
 };
 static_assert(sizeof(TMove) == 4);
@@ -41,6 +44,9 @@ constexpr TMove MakeMove(uint8_t from, uint8_t to, uint8_t flags = 0, uint8_t sc
 {
     return TMove{from, to, flags, score};
 }
+
+// The one "no move" value (IsNoMove).
+constexpr TMove NO_MOVE = {255, 255, 0, 0};
 
 // Move flag marks.
 enum : uint8_t {

@@ -167,36 +167,3 @@ bool TChessboard::CanWhiteQueenGiveSafeContactCheck()
             return true;
     return false;
 }
-
-// With White to move: the man on the square has a legal checking move after
-// which Black cannot take the checking man.  With Black to move (not in
-// check) the question is asked after a Black pass.
-bool TChessboard::SearchWhiteMovesVariant2(int square, uint8_t)
-{
-    if (!m_pContext)
-        return false;
-    if (!IsWhiteToMove()) {
-        if (m_blackKingChecker >= 0 || m_shPliesLeft < 2)
-            return false;
-        TChessboard& passed = board_scratch::CopyToChildSlot(*this);
-        int king = BlackKingSquare();
-        TMove pass = MakeMove(static_cast<uint8_t>(king), static_cast<uint8_t>(king));
-        passed.MakeBlackMove(pass, true);
-        return passed.SearchWhiteMovesVariant2(square, 0);
-    }
-    if (m_shPliesLeft < 1)
-        return false;
-    TMove moves[40];
-    int n = GenerateWhiteMovesFromSquare(square, moves);
-    n = FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n));
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(*this);
-        TMove m = moves[i];
-        if (!child.MakeWhiteMove(m) || child.m_blackKingChecker < 0)
-            continue;
-        int c = child.m_blackKingChecker;
-        if (c == DOUBLE_CHECK || !child.IsBlackMoveLegal(c & 7, c >> 3, moves[i].m_from))
-            return true;
-    }
-    return false;
-}

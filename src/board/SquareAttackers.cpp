@@ -73,11 +73,6 @@ uint8_t TChessboard::ListWhitePiecesAttackingSquareDeep(int f, int r, uint8_t* o
     return static_cast<uint8_t>(Scan<true, false, TPinned::Flag, true, false>(*this, f, r, out));
 }
 
-bool TChessboard::FindWhitePieceCoveringSquare(int file, int rank, uint8_t* out) const
-{
-    return attacker_scan::Scan<true, true, attacker_scan::TPinned::Ignore, false, true>(*this, file, rank, out) != 0;
-}
-
 // Pin-aware lists of the men of one colour that can go to a square.
 uint8_t TChessboard::ListBlackPiecesAbleToCapture(int file, int rank, uint8_t* out) const
 {

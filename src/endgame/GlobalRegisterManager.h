@@ -23,6 +23,9 @@ public:
     bool HasOpenFile() const;
     bool HasPackedData() const;
     CRandomAccessLZWBuffer* GetPackedBuffer() const;
+    // The stored mate length of the node's position in plies: 0 no mate,
+    // -1 no value for the position.
+    int16_t IsMateByIndex(const TChessboard& node) const;
 
     // The table of the node's position type, loaded on first use, with one
     // use held by the handle; an empty handle when the material has no table.

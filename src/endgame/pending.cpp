@@ -29,6 +29,11 @@ CRandomAccessLZWBuffer* TGlobalRegister::GetPackedBuffer() const
     return nullptr;
 }
 
+int16_t TGlobalRegister::IsMateByIndex(const TChessboard&) const
+{
+    return -1;
+}
+
 TGlobalRegisterUse TGlobalRegister::GetForPositionType(const TChessboard&)
 {
     return {};

@@ -9,6 +9,7 @@
 #include "platform/Ticks.h"
 #include "problems/StartNode.h"
 #include "registers/ProblemRegisters.h"
+#include "search/FirstMoveScheduler.h"
 #include "search/SearchContext.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
@@ -22,31 +23,33 @@ uint16_t StipulationPlies(int32_t n, bool bSelfmate)
     return static_cast<uint16_t>(plies);
 }
 
-uint32_t TemporaryRegisterHashSize(uint16_t pliesAtRoot)
-{
-    if (pliesAtRoot < 15)
-        return 0x4000;
-    if (pliesAtRoot < 23 || TempRegMemoryLimitMB.load(std::memory_order_relaxed) <= 8192)
-        return 0x80000;
-    return 0x400000;
-}
-
-void TChessProblem::CreateStartBoard(uint8_t byThreads)
+void TChessProblem::CreateStartBoard(uint8_t byThreads, bool bWithContext)
 {
     if (byThreads > 1) {
         const uint32_t nCores = GetProcessorCoreCount(false, true);
-        auto pNode = std::make_unique<TMultithreadedChessboard>(byThreads, static_cast<int32_t>(nCores));
+        auto pNode = std::make_unique<TMultithreadedChessboard>(byThreads, static_cast<int32_t>(nCores), bWithContext);
         m_pStartBoard = pNode.release();
         m_bMultithreadedStartBoard = true;
     } else {
         auto pNode = std::make_unique<TChessboard>();
         InitEmptyStartNode(*pNode);
-        AttachNewSearchContext(*pNode);
+        if (bWithContext)
+            AttachNewSearchContext(*pNode);
         m_pStartBoard = pNode.release();
         m_bMultithreadedStartBoard = false;
     }
     m_pStartBoard->m_pProblem = this;
     m_pCurrentBoard = m_pStartBoard;
+}
+
+void TChessProblem::EnsureSearchContext()
+{
+    if (!m_TempRegister)
+        m_TempRegister = CreateProblemTemporaryRegister(*this);
+    if (m_pStartBoard && !m_pStartBoard->m_pContext) {
+        AttachNewSearchContext(*m_pStartBoard);
+        m_pStartBoard->m_pProblem = this;
+    }
 }
 
 void TChessProblem::DestroyStartBoard()
@@ -66,19 +69,21 @@ void TChessProblem::DestroyStartBoard()
 TChessProblem::TChessProblem() : m_pFirstMoveMap(std::make_unique<TFirstMoveMap>())
 {
     m_Register = CreateProblemRegister(*this);
-    m_TempRegister = CreateProblemTemporaryRegister(*this);
+    // The temporary register comes with the node stack (EnsureSearchContext).
 
     const uint32_t nCores = GetProcessorCoreCount(false, true);
     const uint8_t byThreads = nCores > 1 ? static_cast<uint8_t>(std::min<uint32_t>(nCores, 255)) : 1;
-    CreateStartBoard(byThreads);
+    // The node stack comes with the first solve or move: a collection of
+    // thousands of problems costs little until one of them is worked on.
+    CreateStartBoard(byThreads, false);
     m_byThreads = m_byBoardThreads = byThreads;
     m_byMode = byThreads > 1 ? MODE_FIRST_SOLUTION | MODE_MULTITHREADED : MODE_FIRST_SOLUTION;
     m_pStartBoard->m_shPliesAtRoot = m_pStartBoard->m_shPliesLeft = 5;
 
     m_byLevels = MultithreadingLevels.load(std::memory_order_relaxed);
     m_bSafeMode = QuickMode.load(std::memory_order_relaxed) ? 0 : 1;
-    m_bySchedulerLevels = m_shSchedulerLevels >= 0 ? static_cast<uint8_t>(m_shSchedulerLevels & 0xFF)
-                                                   : static_cast<uint8_t>(SchedulerLevels.load(std::memory_order_relaxed));
+    m_bySchedulerLevels = ClampSchedulerLevels(m_shSchedulerLevels >= 0 ? m_shSchedulerLevels
+                                                                        : SchedulerLevels.load(std::memory_order_relaxed));
     m_bCustomScheduler = (CustomScheduler.load(std::memory_order_relaxed) && m_shSchedulerLevels != 0) ? 1 : 0;
     m_byUseMainVariantAsSortIndications = UseMainVariantAsSortIndications.load(std::memory_order_relaxed);
     m_nLastCleanupTick.store(platform::GetTickCount());
@@ -118,7 +123,10 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     {
         auto pNode = std::make_unique<TChessboard>(static_cast<const TChessboard&>(*other.m_pStartBoard));
         pNode->m_pContext = nullptr;
-        AttachClonedSearchContext(*pNode, *other.m_pStartBoard);
+        if (other.m_pStartBoard->m_pContext)
+            AttachClonedSearchContext(*pNode, *other.m_pStartBoard);
+        else
+            AttachNewSearchContext(*pNode);
         pNode->m_pProblem = this;
         pNode->m_pParent = nullptr;
         m_pStartBoard = pNode.release();

@@ -60,10 +60,6 @@ using TFirstMoveMap = std::map<TMove, TFirstMoveEntry, TMoveLess>;
 // nodes the subtree took.
 using TSubtreeSizeMap = std::map<std::pair<int32_t, int32_t>, std::map<uint64_t, uint64_t>>;
 
-// The hash-table size of a problem's temporary register for a solve whose
-// start node has pliesAtRoot plies.
-uint32_t TemporaryRegisterHashSize(uint16_t pliesAtRoot);
-
 // The plies of a mate in n (2n - 1) or a selfmate in n (2n + 1).  Throws
 // ChessException for n below 1 or a length the search stack cannot hold.
 uint16_t StipulationPlies(int32_t n, bool bSelfmate);
@@ -125,7 +121,7 @@ public:
     std::string m_sInitialHeuristics;
     uint8_t m_bBruteForceRun = 0;
     std::atomic<uint8_t> m_bLastFirstMove{0};
-    uint8_t m_bPassWithoutHeuristics = 0;
+    std::atomic<uint8_t> m_bPassWithoutHeuristics{0}; // written by the workers of a multithreaded solve
     TBruteForceSlots m_BruteForceSlots;
     std::atomic<uint64_t> m_nDatabaseHits{0};
     std::map<std::string, TVariant> m_Variants;
@@ -134,11 +130,7 @@ public:
     uint16_t m_wKeyDiagonal = 0xFFFF;
     TOpaqueOwner<TChessboardRegister> m_Register;
     std::set<TPositionAtPlies> m_PositionsAfterReply;
-    int32_t m_nThreadPriority = -1;
-    uint32_t m_nRequiredHeuristics = 0;
     uint8_t m_PieceCounts[10] = {};
-    uint8_t m_bySchedulerLevels = 0;
-    uint8_t m_bCustomScheduler = 0;
     uint16_t m_wDefencePlies = 0;
     uint8_t m_bWatchedSettingsUsed = 0;
     uint8_t m_bDeeperDepths = 0;
@@ -154,7 +146,6 @@ public:
     std::unique_ptr<TFirstMoveMap> m_pFirstMoveMap;
     TSortIndications m_SortIndications;
     TSortIndications m_PredefinedSortIndications;
-    uint64_t m_nSolveStartTick = 0;
     uint64_t m_nPassStartTick = 0;
     uint64_t m_RelaxationTicks[64] = {}; // entry k: relaxation step k, counted from 1
     TFoundMoveCallback m_pfnFoundMove = nullptr;
@@ -204,6 +195,10 @@ public:
     // (type=1) supported currently." for any other type.
     std::string GetStipulationText() const;
 
+    // The start node's node stack and the temporary register, made on first
+    // use: before a solve, a move from the start position or a MOVES list.
+    void EnsureSearchContext();
+
     // Solving set-up (SolvingSetup.cpp).
 
     // Rebuilds the start node for the thread count in force: the file's
@@ -225,10 +220,47 @@ public:
     void RecordSubtreeSize(int32_t a, int32_t b, uint64_t key, uint64_t nSaved);
     void ClearSubtreeSizes();
 
+    // Found solutions (FoundSolutions.cpp).
+
+    // Records a found first move once, publishes it in the found-moves
+    // buffer and posts a stop for every worker after the second, third or
+    // fourth distinct key under StopOnDual, StopOn3Sol or StopOn4Sol.  All
+    // problems share one lock for it.
+    void AddFoundSolution(const TMove& move);
+    // The root solve's hook: AddFoundSolution, then the found-move callback.
+    void OnSolutionFound(const TMove& move, const TChessboard& root) override;
+    void ResetFoundSolutions();
+    void ClearFoundSolutions() override { ResetFoundSolutions(); }
+    // A copy taken under the solutions lock.
+    TMoveVector FoundSolutionsSnapshot() const;
+    // The per-first-move map: an entry with the move's squares and promotion
+    // kind; an entry for a pass.
+    bool HasMoveEntry(const TMove& move) const;
+    bool HasPassMoveEntry() const;
+    // The position after the move (the node itself for a pass) and the
+    // squares, under the move in the per-first-move map.
+    void StoreFirstMoveEntry(TChessboard& node, const TMove& move, const TSquareList& squares);
+    // Every proven position goes into the temporary register as a mate of
+    // its plies (the node lends the rest of the record); while the register
+    // is full, room is made first and a key that still does not fit is left
+    // out.  The set is kept.
+    void StoreProvenPositions(const TChessboard& node);
+    // Keeps the root as the watched position with the settings its
+    // preparation chose, unless a record of a higher level (a normal solve
+    // above precalculation) or the same position at the same level is kept.
+    void StoreWatchedPosition(const TChessboard& root) override;
+    // Puts the kept settings back: the safe mode and short-mate depth always,
+    // the mask, HeurParams and key lines only when the start position is the
+    // watched one.  False without a record or for another position.
+    bool RestoreWatchedSettings(TChessboard& node);
+    // "ExpectedSortWhiteMoves failed: move k" for the first entry the root
+    // preparation marked as out of order (the mark is taken off), else "".
+    std::string CheckExpectedSortWhiteMoves();
+
 private:
     // Makes and frees the start node; a node for several threads is a
     // TMultithreadedChessboard and must be freed as one.
-    void CreateStartBoard(uint8_t byThreads);
+    void CreateStartBoard(uint8_t byThreads, bool bWithContext);
     void DestroyStartBoard();
 
     bool m_bMultithreadedStartBoard = false;

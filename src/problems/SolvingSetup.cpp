@@ -6,6 +6,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
+#include "search/FirstMoveScheduler.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
@@ -34,13 +35,14 @@ void TChessProblem::SetThreadCount(uint8_t byRequested)
     m_byThreads = d;
     TPieceCode squares[64] = {};
     const bool bHadNode = m_pStartBoard != nullptr;
+    const bool bHadContext = bHadNode && m_pStartBoard->m_pContext != nullptr;
     if (bHadNode)
         std::copy(std::begin(m_pStartBoard->m_squares), std::end(m_pStartBoard->m_squares), squares);
     const uint8_t bySavedMode = bHadNode ? m_byMode : 0;
     DestroyStartBoard();
 
     m_byBoardThreads = d;
-    CreateStartBoard(d);
+    CreateStartBoard(d, bHadContext);
     m_pStartBoard->m_shPliesAtRoot = m_pStartBoard->m_shPliesLeft = m_wPlies;
     std::copy(std::begin(squares), std::end(squares), m_pStartBoard->m_squares);
     m_byMode = d > 1 ? static_cast<uint8_t>(bySavedMode | MODE_MULTITHREADED) : bySavedMode;
@@ -56,11 +58,13 @@ TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
 
     const TSolveSettingsOverride* pOverride = m_pSettingsOverride;
     if (pOverride && pOverride->m_bySchedulerLevels >= 0) {
-        m_bySchedulerLevels = static_cast<uint8_t>(pOverride->m_bySchedulerLevels);
+        m_bySchedulerLevels = ClampSchedulerLevels(pOverride->m_bySchedulerLevels);
         m_bCustomScheduler = m_bySchedulerLevels != 0 ? 1 : 0;
     } else {
-        m_bySchedulerLevels = m_shSchedulerLevels >= 0 ? static_cast<uint8_t>(m_shSchedulerLevels & 0xFF)
-                                                       : static_cast<uint8_t>(SchedulerLevels.load(std::memory_order_relaxed));
+        // A hand-edited settings file or problem may ask for more levels than
+        // the scheduler's time tables cover.
+        m_bySchedulerLevels = ClampSchedulerLevels(m_shSchedulerLevels >= 0 ? m_shSchedulerLevels
+                                                                            : SchedulerLevels.load(std::memory_order_relaxed));
         if (m_bySchedulerLevels == 0)
             m_bCustomScheduler = 0;
     }
@@ -93,6 +97,7 @@ TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
         byThreads = m_byRequestedThreads;
     }
     SetThreadCount(byThreads);
+    EnsureSearchContext();
 
     if (m_byMode & MODE_MULTITHREADED) {
         if (pOverride && pOverride->m_byLevels >= 0)

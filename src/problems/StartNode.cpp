@@ -21,10 +21,11 @@ void InitEmptyStartNode(TChessboard& node)
         square = 255;
 }
 
-TMultithreadedChessboard::TMultithreadedChessboard(int16_t shThreads, int32_t nCores)
+TMultithreadedChessboard::TMultithreadedChessboard(int16_t shThreads, int32_t nCores, bool bWithContext)
 {
     InitEmptyStartNode(*this);
-    AttachNewSearchContext(*this);
+    if (bWithContext)
+        AttachNewSearchContext(*this);
     m_shThreads = shThreads;
     m_shCores = static_cast<int16_t>(nCores);
 }

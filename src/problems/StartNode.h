@@ -50,8 +50,8 @@ public:
     int32_t m_nPreviousThreads = 0;
 
     // An empty start node for shThreads workers, with a search context of
-    // its own (freed by the owner through ReleaseSearchContext).
-    TMultithreadedChessboard(int16_t shThreads, int32_t nCores);
+    // its own when asked (freed by the owner through ReleaseSearchContext).
+    TMultithreadedChessboard(int16_t shThreads, int32_t nCores, bool bWithContext = true);
     TMultithreadedChessboard(const TMultithreadedChessboard&) = delete;
     TMultithreadedChessboard& operator=(const TMultithreadedChessboard&) = delete;
 

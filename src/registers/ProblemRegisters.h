@@ -16,6 +16,10 @@ class TAggregatedTemporaryChessboardRegister;
 TOpaqueOwner<TChessboardRegister> CreateProblemRegister(TRegisterSettings& problem);
 TOpaqueOwner<TAggregatedTemporaryChessboardRegister> CreateProblemTemporaryRegister(TRegisterSettings& problem);
 
+// The hash-table size of a problem's temporary register for a solve whose
+// start node has pliesAtRoot plies.
+uint32_t TemporaryRegisterHashSize(uint16_t pliesAtRoot);
+
 // The temporary register's hash table (and its sub-registers') gets nEntries.
 void SetTemporaryRegisterHashTableSize(TAggregatedTemporaryChessboardRegister* pRegister, uint32_t nEntries, bool bFlag);
 

@@ -1,5 +1,6 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "settings/Options.h"
 
 TOpaqueOwner<TAggregatedTemporaryChessboardRegister> CreateProblemTemporaryRegister(TRegisterSettings& problem)
 {
@@ -13,4 +14,13 @@ void SetTemporaryRegisterHashTableSize(TAggregatedTemporaryChessboardRegister* p
 {
     if (pRegister)
         pRegister->SetHashTableSize(nEntries, bFlag);
+}
+
+uint32_t TemporaryRegisterHashSize(uint16_t pliesAtRoot)
+{
+    if (pliesAtRoot < 15)
+        return 0x4000;
+    if (pliesAtRoot < 23 || TempRegMemoryLimitMB.load(std::memory_order_relaxed) <= 8192)
+        return 0x80000;
+    return 0x400000;
 }

@@ -157,7 +157,7 @@ uint8_t PlacePassMarker(uint8_t* squares, uint8_t nPassBits)
             return static_cast<uint8_t>(sq);
         }
     }
-    return 255;
+    return PASS_MARKER_NO_ROOM;
 }
 
 TPassMarkerGuard::TPassMarkerGuard(TChessboard& node)
@@ -167,7 +167,7 @@ TPassMarkerGuard::TPassMarkerGuard(TChessboard& node)
 
 TPassMarkerGuard::~TPassMarkerGuard()
 {
-    if (m_square != 255)
+    if (m_square < 64)
         m_node.m_squares[m_square] = EMPTY;
 }
 
@@ -369,7 +369,7 @@ void TTemporaryChessboardRegister<N>::Clear(bool bKeepArray, std::atomic<uint32_
                                             uint64_t nThreshold)
 {
     TExclusiveSpinLockGuard guard(&m_tableLock);
-    m_hashTable.Clear(bKeepArray, &m_nTableElements, pCounterB, bNoUi, nThreshold);
+    m_hashTable.Clear(bKeepArray, nullptr, pCounterB, bNoUi, nThreshold);
     ResetContents();
     m_nTableElements.store(0);
 }
@@ -685,7 +685,9 @@ void TAggregatedTemporaryChessboardRegister::SwapContents(TAggregatedTemporaryCh
     std::swap(m_doubtCounts, other.m_doubtCounts);
     m_hashTable.Swap(other.m_hashTable);
     ExchangeAtomic(m_nSubregisterElements, other.m_nSubregisterElements);
-    ExchangeAtomic(m_nTableElements, other.m_nTableElements);
+    const uint32_t nOwn = m_nTableElements.load();
+    m_nTableElements.store(other.m_nTableElements.load());
+    other.m_nTableElements.store(nOwn);
     for (auto& [key, pSub] : m_subregisters)
         pSub->m_pOwner = this;
     for (auto& [key, pSub] : other.m_subregisters)

@@ -38,7 +38,10 @@ constexpr uint64_t HeuristicsKey(uint32_t nMask, uint32_t nHeurParams)
 // Positions in which Black may pass (pass bits 1 or 2 of the node's move
 // flags) are told apart by a black bishop on the first empty square of
 // s, s + 2, s + 4, ... (s = bit 0 of the pass bits).  Places it on squares and
-// returns its square, or 255 when none is placed.
+// returns its square; 255 when the position needs no marker, and
+// PASS_MARKER_NO_ROOM when every square of that parity is taken: such a
+// position cannot be told apart and must be neither looked up nor stored.
+constexpr uint8_t PASS_MARKER_NO_ROOM = 254;
 uint8_t PlacePassMarker(uint8_t* squares, uint8_t nPassBits);
 
 // Puts the pass marker on a node for the life of the guard.
@@ -48,6 +51,8 @@ public:
     ~TPassMarkerGuard();
     TPassMarkerGuard(const TPassMarkerGuard&) = delete;
     TPassMarkerGuard& operator=(const TPassMarkerGuard&) = delete;
+    // The node's squares are a register key: marked when they need a mark.
+    bool IsKeyComplete() const { return m_square != PASS_MARKER_NO_ROOM; }
 
 private:
     TChessboard& m_node;
@@ -171,7 +176,9 @@ public:
     void ClearWithProgress(bool bKeepArray, bool bNoUi, uint64_t nThreshold);
 
     THashedRegister m_hashTable;
-    std::atomic<uint32_t> m_nTableElements{0};
+    // Raised by every store on its thread's shard, so stores on many threads
+    // do not write one cache line together.
+    TShardedCount m_nTableElements;
     TReadWriteSpinLock m_tableLock;
 };
 

@@ -9,3 +9,4 @@ int8_t FindMate(TChessboard& node, char bLookUp);
 // The verification search: a mate within `depth` plies (at most the plies
 // left).
 uint8_t FindMateToDepth(TChessboard& node, uint16_t depth);
+

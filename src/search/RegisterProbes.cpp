@@ -4,12 +4,13 @@
 #include "registers/TemporaryRegister.h"
 #include "search/SearchProblem.h"
 
-bool IsMateInTemporaryRegister(TChessboard& node)
-{
-    TSearchProblem* pProblem = node.m_pProblem;
-    if (!pProblem || !pProblem->m_TempRegister || !node.IsRegisterKeyComplete())
-        return false;
-    TPassMarkerGuard marker(node);
-    return pProblem->m_TempRegister->LookUp(node.m_shPliesLeft, node.m_squares, node.m_specialHeuristics,
-                                            node.m_heurParams) == REGISTER_MATE;
+bool IsMateInTemporaryRegister(TChessboard &node) {
+  TSearchProblem *pProblem = node.m_pProblem;
+  if (!pProblem || !pProblem->m_TempRegister || !node.IsRegisterKeyComplete())
+    return false;
+  TPassMarkerGuard marker(node);
+  return marker.IsKeyComplete() &&
+         pProblem->m_TempRegister->LookUp(node.m_shPliesLeft, node.m_squares,
+                                          node.m_specialHeuristics,
+                                          node.m_heurParams) == REGISTER_MATE;
 }

@@ -15,6 +15,7 @@
 #include "search/MoveVector.h"
 
 class TAggregatedTemporaryChessboardRegister;
+class TChessboard;
 
 // Option word bits (m_nOptions).
 enum : uint32_t {
@@ -63,6 +64,7 @@ public:
     std::set<std::pair<uint32_t, uint32_t>> m_TriedHeuristicsKeys; // (mask, HeurParams), under m_cs
     mutable platform::TCriticalSection m_cs{4000};
     std::atomic<uint64_t> m_nProgressNodes{0};
+    std::set<int16_t> m_ThreadSlotsInUse; // under m_cs
     std::atomic<uint64_t> m_nNodes{0};
     uint64_t m_NodesAtEntry[SEARCH_STACK_SLOTS] = {}; // m_nNodes when the main search entered a depth
     TOpaqueOwner<TAggregatedTemporaryChessboardRegister> m_TempRegister;
@@ -70,6 +72,20 @@ public:
     std::atomic<uint8_t> m_bPrecalcMode{0};
     std::atomic<uint8_t> m_bSuppressProgress{0};
     int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
+    // Heuristic switches the solve must keep; a mask without them answers 127.
+    uint32_t m_nRequiredHeuristics = 0;
+    // Levels of the first-move scheduler below the multithreading levels (0
+    // off, at most 9), and whether it may also run deeper in chosen positions.
+    uint8_t m_bySchedulerLevels = 0;
+    uint8_t m_bCustomScheduler = 0;
+    int32_t m_nThreadPriority = -1; // a THREAD_PRIORITY_ value for the search threads
+    uint64_t m_nSolveStartTick = 0;
+    // Set while the root solve runs its last pass, without heuristics.
+    std::atomic<uint8_t> m_bFullPass{0};
+    // First moves the root preparation tried; shown by the progress display.
+    std::atomic<uint32_t> m_nRootTrials{0};
+    // A regression run had the flagged-move count returned early once.
+    uint8_t m_bEarlyCountReturned = 0;
 
     TSearchProblem() = default;
     TSearchProblem(const TSearchProblem&) = delete;
@@ -100,4 +116,20 @@ public:
     void AddDefenceToFront(const TMove& move);
     // A heuristics key (mask, HeurParams) not tried yet adds a pass.
     void AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams);
+
+    // Worker numbers handed to extra level drivers, apart from the level
+    // numbering: the lowest free number from kFirstPoolThreadSlot up.
+    static constexpr int16_t kFirstPoolThreadSlot = 30000;
+    int16_t AllocateThreadSlot();
+    void ReleaseThreadSlot(int16_t nSlot);
+
+    // The root solve's sinks, filled in by the problem object: each solution
+    // it proves (with the root it was proved at), and the start of a solve,
+    // which empties the list of found solutions.  Called on the solving thread.
+    virtual void OnSolutionFound(const TMove& /*move*/, const TChessboard& /*root*/) {}
+    virtual void ClearFoundSolutions() {}
+    // The root board becomes the problem's watched position (a first move was proved).
+    virtual void StoreWatchedPosition(const TChessboard& /*root*/) {}
+    // The end of a solve that asked for a last call, with its first root move.
+    virtual void OnSolveEnd(const TMove& /*firstRootMove*/) {}
 };

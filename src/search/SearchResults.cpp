@@ -186,3 +186,19 @@ TReplyCountRecorder::~TReplyCountRecorder()
             problem.m_ReplyValues[r.m_reply] = static_cast<uint64_t>(r.m_nNodes);
     problem.SetMoveMark(m_Records[ChooseReply(m_Records)].m_reply, true);
 }
+
+int16_t TSearchProblem::AllocateThreadSlot()
+{
+    std::lock_guard<platform::TCriticalSection> lock(m_cs);
+    int16_t n = kFirstPoolThreadSlot;
+    while (m_ThreadSlotsInUse.count(n))
+        ++n;
+    m_ThreadSlotsInUse.insert(n);
+    return n;
+}
+
+void TSearchProblem::ReleaseThreadSlot(int16_t nSlot)
+{
+    std::lock_guard<platform::TCriticalSection> lock(m_cs);
+    m_ThreadSlotsInUse.erase(nSlot);
+}

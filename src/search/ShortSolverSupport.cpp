@@ -94,6 +94,8 @@ uint8_t LookUpResult(TChessboard& node, uint16_t mateLimit, uint16_t noMateDepth
     if (!pRegister || node.m_shPliesAtRoot <= 9 || !node.IsRegisterKeyComplete())
         return 255;
     TPassMarkerGuard marker(node);
+    if (!marker.IsKeyComplete())
+        return 255;
     const TRegisterDepthWord word = pRegister->GetDepthWord(node.m_squares);
     if (!word)
         return 255;
@@ -105,22 +107,45 @@ uint8_t LookUpResult(TChessboard& node, uint16_t mateLimit, uint16_t noMateDepth
     return 255;
 }
 
-void StoreResult(TChessboard& node, uint16_t plies, bool bMate)
+namespace {
+
+// The store rule: the register of the node's problem when a result of the
+// node may be stored, else null.
+TAggregatedTemporaryChessboardRegister* RegisterForStore(TChessboard& node)
 {
     TAggregatedTemporaryChessboardRegister* pRegister = RegisterOf(node);
     if (!pRegister || node.m_shPliesAtRoot <= 9 || node.m_shPliesLeft < 3)
-        return;
+        return nullptr;
     const TSolveState& state = SolveStateOf(node);
     const TSearchProblem& problem = *node.m_pProblem;
     if (problem.m_nCommand.load() >= CMD_JUMP) {
         const int16_t selector = problem.m_shSelector.load();
         if (selector == ALL_WORKERS || selector == state.m_nWorkerId)
-            return;
+            return nullptr;
     }
     if (state.m_nAbortLevel.Get() > 1 || state.m_nSuppressRegisterStore.Get() || !node.IsRegisterKeyComplete())
-        return;
-    TPassMarkerGuard marker(node);
-    pRegister->Store(plies, node, bMate);
+        return nullptr;
+    return pRegister;
+}
+
+} // namespace
+
+void StoreResult(TChessboard& node, uint16_t plies, bool bMate)
+{
+    if (TAggregatedTemporaryChessboardRegister* pRegister = RegisterForStore(node)) {
+        TPassMarkerGuard marker(node);
+        if (marker.IsKeyComplete())
+            pRegister->Store(plies, node, bMate);
+    }
+}
+
+void StoreNoMateUnderHeuristics(TChessboard& node)
+{
+    if (TAggregatedTemporaryChessboardRegister* pRegister = RegisterForStore(node)) {
+        TPassMarkerGuard marker(node);
+        if (marker.IsKeyComplete())
+            pRegister->StoreUnderHeuristics(node.m_shPliesLeft, node.m_squares, node.m_specialHeuristics, node.m_heurParams);
+    }
 }
 
 } // namespace short_solvers

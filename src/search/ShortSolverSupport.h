@@ -61,5 +61,8 @@ uint8_t LookUpResult(TChessboard& node, uint16_t mateLimit, uint16_t noMateDepth
 // root of more than 9 plies, at least 3 plies left, no jump or stop for this
 // worker, no abort, no suppression, a complete key.
 void StoreResult(TChessboard& node, uint16_t plies, bool bMate);
+// Stores the node as no mate under its heuristics (mask and HeurParams), by
+// the same rules.
+void StoreNoMateUnderHeuristics(TChessboard& node);
 
 } // namespace short_solvers

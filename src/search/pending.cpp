@@ -6,17 +6,32 @@
 
 #include "board/Chessboard.h"
 #include "search/ExhaustiveMateSearch.h"
+#include "search/ForcedMateCandidates.h"
+#include "search/MainSearchServices.h"
 #include "search/MateSearch.h"
 #include "search/MovesLogger.h"
 #include "search/NodeTests.h"
+#include "search/PositionTest.h"
+#include "search/Preselection.h"
 #include "search/QuickerMates.h"
+#include "search/Relaxation.h"
+#include "search/ReplyOrdering.h"
+#include "search/RootMoveTests.h"
+#include "search/RootPreparation.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
+#include "search/ShortSolverSupport.h"
 #include "search/ShortSolvers.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 bool TryEnableSingleQueenMate(TChessboard&) { return false; }
 int OrderMovesQuick(TChessboard&, uint8_t count, TMove*) { return count; }
+int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves) { return node.FilterLegalBlackMoves(moves, count); }
+// Nothing preselected or proved: the list stays as it is.
+uint8_t PreselectWhiteMoves(TChessboard&, uint8_t count, TMove*, uint8_t* pMate, uint8_t*, uint8_t, void*) { return *pMate = 0, count; }
+// White's checks, which every forced-mate kind admits: a sub-search over them
+// finds fewer mates than over the kind's own candidates, never a false one.
+uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t, TMove* out, bool) { return node.GenerateWhiteCheckingMoves(out); }
 
 template <int kBound>
 uint8_t LookForQuickerMate(TChessboard& node) { return MatesWithinPlies(node, kBound) ? 1 : 0; }
@@ -25,20 +40,9 @@ template uint8_t LookForQuickerMate<5>(TChessboard&);
 template uint8_t LookForQuickerMate<9>(TChessboard&);
 template uint8_t LookForQuickerMate<13>(TChessboard&);
 template uint8_t LookForQuickerMate<15>(TChessboard&);
-
-int8_t FindMate(TChessboard& node, char)
-{
-    if (node.m_pProblem)
-        node.m_pProblem->m_nProgressNodes.fetch_add(1);
-    return MatesWithinPlies(node, node.m_shPliesLeft) ? 1 : 0;
-}
-
-uint8_t FindMateToDepth(TChessboard& node, uint16_t depth)
-{
-    if (node.m_pContext)
-        SolveStateOf(node).m_nBoundedSearchDepth = depth;
-    return MatesWithinPlies(node, depth) ? 1 : 0;
-}
+template uint8_t LookForQuickerMate<7>(TChessboard&);
+template uint8_t LookForQuickerMate<11>(TChessboard&);
+template uint8_t LookForQuickerMate<17>(TChessboard&);
 
 bool PrecheckDeepNode(TChessboard&, uint8_t) { return false; }
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
@@ -68,3 +72,35 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
 
 // The mask as a number until the switches have their descriptions.
 std::string GetHeuristicsDescription(const TChessboard& node, int) { return node.m_specialHeuristics ? std::to_string(node.m_specialHeuristics) : "none"; }
+
+uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove*) { return count; }
+// The heuristic generators propose nothing (the triangle, indication and
+// key-figure generators), or every move (the heuristic generation).
+uint8_t GenerateZugzwangTriangleMoves(TChessboard&, TMove*) { return 0; }
+uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate)
+{
+    bMate = false;
+    return short_solvers::GenerateWhiteMoves(node, out);
+}
+uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
+uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
+bool QualifiesForEdgeRetry(TChessboard&) { return false; }
+TSearchResult RetryLevelSearch(TChessboard&) { return SR_NO_MATE; }
+bool TestExtraBishopSquares(TChessboard&) { return false; }
+bool ConfirmRegisterAnswer(TSearchProblem&, TChessboard&) { return false; }
+bool HasNoCastlingOrEnPassantRights(const TChessboard&) { return false; }
+bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
+bool IsMateInTwoByCheckOrThreat(TChessboard&) { return false; }
+uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
+bool CopyToNextPly(TChessboard&) { return false; }
+int8_t CheckMateInTwoByRegisters(TChessboard&, uint16_t) { return 0; }
+int TryRelaxSpecialHeuristics(TChessboard&) { return 0; }
+void CountSpecialHeuristicsRelaxations(TChessboard&, int& nSteps, int& nAccepted, int) { nSteps = nAccepted = 0; }
+void SwitchFindForcedMateToExtEdge(TChessboard&) {}
+void SwitchEdgeToSurroundForQueenBishop(TChessboard&) {}
+uint8_t PrepareRootMoves(TChessboard&, uint8_t count, TMove*, TMove*, uint8_t& nProved) { nProved = 0; return count; }
+bool RejectFirstMoveByPendingHeuristicTests(TChessboard&, TChessboard&) { return false; }
+bool ApplyOneColourBishopReduction(TChessboard&) { return false; }
+bool CanWhiteWinByCaptureOnLastSquare(TChessboard&) { return false; }
+int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
+int8_t PositionEndTestsPending(TChessboard&, int32_t*) { return PT_CONTINUE; }

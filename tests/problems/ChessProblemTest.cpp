@@ -30,6 +30,9 @@ TEST(ChessProblem, NewProblemHasAStartNodeForEveryCore)
     EXPECT_EQ(start->m_kingFlags, KF_FRESH);
     EXPECT_EQ(start->m_passState, 1);
     EXPECT_EQ(start->m_dontLetFigureUnblockSquares[7], 255);
+    // The node stack comes with the first use.
+    EXPECT_EQ(start->m_pContext, nullptr);
+    p.EnsureSearchContext();
     ASSERT_NE(start->m_pContext, nullptr);
     EXPECT_EQ(SolveStateOf(*start).m_pOwnerBoard, start);
     EXPECT_EQ(start->m_pContext->Fields().m_pRootBoard, start);

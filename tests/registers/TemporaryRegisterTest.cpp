@@ -316,6 +316,28 @@ TEST(RegisterKey, PassMarker)
     EXPECT_EQ(node.m_squares[2], EMPTY);
 }
 
+// Every square of the marker's parity taken: nothing is written past the
+// board, and the node is not a register key.
+TEST(RegisterKey, PassMarkerWithoutRoom)
+{
+    TChessboard node;
+    for (int s = 1; s < 64; s += 2)
+        node.m_squares[s] = BLACK_PAWN;
+    node.m_moveFlags = 1;
+    const TChessboard before = node;
+    {
+        TPassMarkerGuard guard(node);
+        EXPECT_FALSE(guard.IsKeyComplete());
+    }
+    EXPECT_EQ(std::memcmp(&before, &node, sizeof node), 0);
+    uint8_t squares[64];
+    std::memcpy(squares, node.m_squares, 64);
+    EXPECT_EQ(PlacePassMarker(squares, 1), PASS_MARKER_NO_ROOM);
+    node.m_moveFlags = 2; // the even squares are free
+    TPassMarkerGuard guard(node);
+    EXPECT_TRUE(guard.IsKeyComplete());
+}
+
 TEST(RegisterStatsText, Texts)
 {
     TAggregatedTemporaryChessboardRegister reg;

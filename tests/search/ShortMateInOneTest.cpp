@@ -10,6 +10,7 @@
 #include "search/ShortMateKeys.h"
 #include "search/ShortSolvers.h"
 #include "support/RandomPlay.h"
+#include "support/BruteForce.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -180,4 +181,27 @@ TEST(ShortMateInOne, MateInTwoUnderOneColorPlayAgreesWithOracle)
         }
     }
     EXPECT_GT(problems, 20);
+}
+
+// The recording twin: the same answer as the oracle, the node left as it
+// was, and the move it records is one of the oracle's mating moves.
+TEST(ShortMateInOne, RecordingTwinRecordsAMatingMove)
+{
+    std::mt19937 random(5);
+    int mates = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, i % 4, i % 3 == 0, i % 2 == 0);
+        TSearchRoot position(fen, 1);
+        TChessboard& root = position.Root();
+        const bool oracle = OracleMatesWithin(root, 1);
+        TSolveState& state = SolveStateOf(root);
+        state.m_moveMateFound = MakeMove(0, 0);
+        ASSERT_EQ(Unchanged(root, [&] { return FindMateInOneRecordingMove(root); }), oracle) << fen;
+        if (!oracle)
+            continue;
+        ++mates;
+        const auto keys = short_test::KeyTexts(OracleMatingKeys(root, 1));
+        ASSERT_NE(std::find(keys.begin(), keys.end(), MoveToCoordinates(state.m_moveMateFound)), keys.end()) << fen;
+    }
+    EXPECT_GT(mates, 150);
 }

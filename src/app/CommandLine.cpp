@@ -1,0 +1,110 @@
+#include "app/CommandLine.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/WindowMode.h"
+#include "solving/SolveProblem.h"
+
+namespace {
+
+// A whole decimal number within [lo, hi].
+bool ReadNumber(const std::string& text, long long lo, long long hi, long long& value)
+{
+    if (text.empty() || text.size() > 18)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    value = std::atoll(text.c_str());
+    return value >= lo && value <= hi;
+}
+
+// The first interrupt stops the run cleanly; a second one ends the program
+// at once, as the system would.
+extern "C" void OnInterrupt(int nSignal)
+{
+    g_bConsoleRunInterrupted.store(true);
+    std::signal(nSignal, SIG_DFL);
+}
+
+} // namespace
+
+const char* UsageText()
+{
+    return "usage: torvale [FILE.cp]\n"
+           "       torvale --solve FILE.cp [--problem N] [--threads N]\n"
+           "       torvale --regression FILE.cp\n";
+}
+
+std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine& out)
+{
+    out = TCommandLine();
+    bool bProblem = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size())
+                return false;
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        long long n = 0;
+        if (a == "--solve" || a == "--regression") {
+            if (out.m_mode != TCommandLine::TMode::Window)
+                return "only one of --solve and --regression may be given";
+            if (!value(v) || v.empty())
+                return a + " needs a file";
+            out.m_mode = a == "--solve" ? TCommandLine::TMode::Solve : TCommandLine::TMode::Regression;
+            out.m_run.m_sFile = v;
+            out.m_run.m_bRegression = a == "--regression";
+        } else if (a == "--problem") {
+            if (!value(v) || !ReadNumber(v, 0, 0xFFFFFFFFLL, n))
+                return "--problem needs a problem number";
+            out.m_run.m_nProblem = n;
+            bProblem = true;
+        } else if (a == "--threads") {
+            if (!value(v) || !ReadNumber(v, 1, 255, n))
+                return "--threads needs a number from 1 to 255";
+            out.m_run.m_nThreads = static_cast<uint32_t>(n);
+        } else if (a.size() > 1 && a[0] == '-') {
+            return "unknown option '" + a + "'";
+        } else if (out.m_sWindowFile.empty() && out.m_mode == TCommandLine::TMode::Window) {
+            out.m_sWindowFile = a;
+        } else {
+            return "unexpected argument '" + a + "'";
+        }
+    }
+    if (out.m_mode == TCommandLine::TMode::Window && (bProblem || out.m_run.m_nThreads != 0))
+        return "--problem and --threads go with --solve";
+    if (out.m_mode != TCommandLine::TMode::Window && !out.m_sWindowFile.empty())
+        return "unexpected argument '" + out.m_sWindowFile + "'";
+    if (out.m_mode == TCommandLine::TMode::Regression && bProblem)
+        return "--problem goes with --solve";
+    return "";
+}
+
+int RunProgram(int argc, char** argv)
+{
+    ResetProblemSlotPool();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    TCommandLine cl;
+    const std::string error = ParseCommandLine(args, cl);
+    if (!error.empty()) {
+        std::fprintf(stderr, "torvale: %s\n%s", error.c_str(), UsageText());
+        return EXIT_BAD_INPUT;
+    }
+    if (cl.m_mode == TCommandLine::TMode::Window)
+        return RunWindowMode(argc, argv, cl.m_sWindowFile);
+    // An interrupt stops the solve in progress through its solving control;
+    // the run then ends as usual.
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    return RunConsoleSolve(cl.m_run);
+}

@@ -1,0 +1,137 @@
+#include "board/BoardScratch.h"
+#include "board/SquareList.h"
+
+using namespace geometry;
+using board_scratch::MakePassChild;
+using board_scratch::TLiftedMan;
+
+bool TChessboard::IsSquareSafeFromBlack(int s)
+{
+    const int k = BlackKingSquare();
+    const bool nextToKing = SquareDistance(s, k) == 1;
+    const bool kingCannotTake = !nextToKing || IsAttackedWithSquareVacated(s & 7, s >> 3, k);
+    if (m_blackKingChecker != NO_CHECK && m_blackKingChecker != s)
+        return kingCannotTake; // Black must answer another check first
+    uint8_t taker;
+    return kingCannotTake && !FindBlackPieceReachingSquare(s & 7, s >> 3, &taker);
+}
+
+bool TChessboard::CanBlackTakeCheckingMan()
+{
+    const int t = m_lastMove.m_to;
+    if (!IsSquareSafeFromBlack(t))
+        return true;
+    if (m_blackKingChecker != NO_CHECK && m_blackKingChecker != t)
+        return false;
+    // A double step that checks may be taken en passant.
+    const int from = m_lastMove.m_from;
+    if (m_squares[t] != WHITE_PAWN || from != t - 16 || (t >> 3) != 3)
+        return false;
+    for (int df : {-1, 1}) {
+        const int f = (t & 7) + df;
+        if (f < 0 || f > 7 || m_squares[f + 24] != BLACK_PAWN)
+            continue;
+        const TMove capture = MakeMove(static_cast<uint8_t>(f + 24), static_cast<uint8_t>(t - 8));
+        if (!IsBlackEnPassantIllegal(capture))
+            return true;
+    }
+    return false;
+}
+
+bool TChessboard::RepeatsEarlierPositionWithin(uint16_t horizon) const
+{
+    const TChessboard* earlier = FindRepeatedAncestor(4, SEARCH_STACK_SLOTS);
+    if (!earlier)
+        return false;
+    const uint16_t plies = earlier->m_shPliesLeft;
+    return ((plies ^ m_shPliesLeft) & 1) == 0 && plies != 0 && plies <= horizon;
+}
+
+namespace {
+
+// The safe-check probe: White's checking moves (of the man on `square`, or
+// of every man when square < 0), each made on the child slot; a move that
+// repeats a position within the horizon (0: no repetition rule) is passed
+// over; the first whose checking man Black cannot take answers true.  With
+// Black to move the question is asked after a Black pass, without the
+// repetition rule; Black in check cannot pass and gets false.
+bool ProbeSafeChecks(TChessboard& node, int square, uint16_t horizon)
+{
+    if (!node.m_pContext || node.m_shPliesLeft < 1)
+        return false;
+    if (!node.IsWhiteToMove()) {
+        if (node.m_blackKingChecker != NO_CHECK)
+            return false;
+        return ProbeSafeChecks(MakePassChild(node, node.BlackKingSquare()), square, 0);
+    }
+    TMove moves[MOVE_LIST_SIZE];
+    const int n =
+        square < 0 ? node.GenerateWhiteCheckingMoves(moves) : node.GenerateWhiteCheckingMovesOfPiece(square, moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove m = moves[i];
+        if (!child.MakeWhiteMove(m) || child.m_blackKingChecker == NO_CHECK)
+            continue;
+        if (horizon && child.RepeatsEarlierPositionWithin(horizon))
+            continue;
+        if (!child.CanBlackTakeCheckingMan())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool TChessboard::CanWhitePieceGiveSafeCheck(int square, uint16_t horizon)
+{
+    if (square < 0 || square > 63 || !(m_squares[square] & COLOR_WHITE))
+        return false;
+    return ProbeSafeChecks(*this, square, horizon);
+}
+
+bool TChessboard::CanWhiteGiveSafeCheck(uint16_t horizon)
+{
+    return ProbeSafeChecks(*this, -1, horizon);
+}
+
+bool TChessboard::SearchWhiteMovesVariant2(int square, uint8_t)
+{
+    return CanWhitePieceGiveSafeCheck(square, 0);
+}
+
+bool TChessboard::CanWhitePieceGiveSafeCheckStatic(int square)
+{
+    if (square < 0 || square > 63 || !(m_squares[square] & COLOR_WHITE) || !m_pContext)
+        return false;
+    if (!IsWhiteToMove()) {
+        if (m_blackKingChecker != NO_CHECK || m_shPliesLeft < 1)
+            return false;
+        return MakePassChild(*this, BlackKingSquare()).CanWhitePieceGiveSafeCheckStatic(square);
+    }
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = FilterLegalWhiteMoves(moves, GenerateWhiteCheckingMovesOfPiece(square, moves));
+    const int k = BlackKingSquare();
+    for (int i = 0; i < n; ++i) {
+        const int t = moves[i].m_to;
+        // Judged on the unchanged node: the moving man lifted, the checking
+        // man taken to be the one that moved.
+        TLiftedMan lifted(*this, square);
+        uint8_t taker;
+        const bool kingTakes = SquareDistance(t, k) == 1 && !IsAttackedWithSquareVacated(t & 7, t >> 3, k);
+        if (!kingTakes && !FindBlackPieceReachingSquare(t & 7, t >> 3, &taker))
+            return true;
+    }
+    return false;
+}
+
+uint8_t TChessboard::CollectSafeCheckingPieces(TSquareList& list)
+{
+    for (int s = 0; s < 64 && list.m_nCount < TSquareList::CAPACITY; ++s) {
+        const TPieceCode code = m_squares[s];
+        if (!(code & COLOR_WHITE) || code == WHITE_KING || code == WHITE_PAWN || list.Holds(static_cast<uint8_t>(s)))
+            continue;
+        if (CanWhitePieceGiveSafeCheckStatic(s))
+            list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
+    }
+    return list.m_nCount;
+}

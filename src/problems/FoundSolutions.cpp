@@ -1,0 +1,179 @@
+#include <algorithm>
+#include <mutex>
+#include <string>
+
+#include "board/NodeStack.h"
+#include "problems/ChessProblem.h"
+#include "problems/FoundMovesBuffer.h"
+#include "problems/MoveNotation.h"
+#include "problems/WatchedPosition.h"
+#include "registers/TemporaryRegister.h"
+
+namespace {
+
+// One section for every problem: the found solutions of all running solves
+// are recorded one at a time.
+std::mutex g_SolutionsMutex;
+// One section for the watched positions of all problems.
+std::mutex g_WatchedMutex;
+
+void DeleteWatched(TWatchedPosition* p) { delete p; }
+TWatchedPosition* CloneWatched(const TWatchedPosition& p) { return new TWatchedPosition(p); }
+
+bool SameFirstMove(const TMove& a, const TMove& b) { return a == b; }
+
+} // namespace
+
+void TChessProblem::AddFoundSolution(const TMove& move)
+{
+    std::lock_guard<std::mutex> lock(g_SolutionsMutex);
+    for (const TMove& m : m_FoundSolutions.m_Moves)
+        if (SameFirstMove(m, move))
+            return;
+    if (TFoundMovesBuffer* pBuffer = m_pFoundMovesBuffer) {
+        const uint8_t slot = pBuffer->m_nWritten.fetch_add(1);
+        if (slot < 255)
+            pBuffer->m_Moves[slot].store(move.AsWord());
+        pBuffer->m_nPublished.fetch_add(1);
+    }
+    m_FoundSolutions.m_Moves.push_back(move);
+
+    const size_t c = m_FoundSolutions.Size();
+    const bool bStop = ((m_nOptions & OPT_STOPONDUAL) && c >= 2) || ((m_nOptions & OPT_STOPON3SOL) && c >= 3)
+                       || ((m_nOptions & OPT_STOPON4SOL) && c >= 4);
+    if (bStop) {
+        // The start node's problem is this one; its block steers every worker.
+        TSolvingControl& control = m_pStartBoard && m_pStartBoard->m_pProblem ? *m_pStartBoard->m_pProblem : *this;
+        control.LockSpin();
+        control.m_shSelector.store(ALL_WORKERS);
+        control.m_nCommand.store(CMD_STOP);
+        control.UnlockSpin();
+    }
+}
+
+void TChessProblem::OnSolutionFound(const TMove& move, const TChessboard& root)
+{
+    AddFoundSolution(move);
+    if (TFoundMoveCallback pfn = m_pfnFoundMove) {
+        const std::string text = MoveToStringOnBoard(root, move);
+        pfn(move.AsWord(), text.c_str(), static_cast<int32_t>(m_nNumber), m_sDescription.c_str(), 0);
+    }
+}
+
+void TChessProblem::ResetFoundSolutions()
+{
+    std::lock_guard<std::mutex> lock(g_SolutionsMutex);
+    m_FoundSolutions.Clear();
+}
+
+TMoveVector TChessProblem::FoundSolutionsSnapshot() const
+{
+    std::lock_guard<std::mutex> lock(g_SolutionsMutex);
+    TMoveVector copy;
+    copy.Assign(m_FoundSolutions);
+    return copy;
+}
+
+bool TChessProblem::HasMoveEntry(const TMove& move) const
+{
+    return m_pFirstMoveMap && m_pFirstMoveMap->count(move) != 0;
+}
+
+bool TChessProblem::HasPassMoveEntry() const
+{
+    if (!m_pFirstMoveMap)
+        return false;
+    for (const auto& entry : *m_pFirstMoveMap)
+        if (entry.first.IsPass())
+            return true;
+    return false;
+}
+
+void TChessProblem::StoreFirstMoveEntry(TChessboard& node, const TMove& move, const TSquareList& squares)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    const TChessboard* pAfter = &node;
+    if (!move.IsPass()) {
+        TMove made = move;
+        if (child.MakeWhiteMove(made))
+            pAfter = &child;
+    }
+    if (!m_pFirstMoveMap)
+        m_pFirstMoveMap = std::make_unique<TFirstMoveMap>();
+    TFirstMoveEntry& entry = (*m_pFirstMoveMap)[move];
+    entry.m_board = *pAfter;
+    entry.m_squares = squares;
+}
+
+std::string TChessProblem::CheckExpectedSortWhiteMoves()
+{
+    for (size_t i = 0; i < m_ExpectedSortWhiteMoves.m_Moves.size(); ++i) {
+        TMove& entry = m_ExpectedSortWhiteMoves.m_Moves[i];
+        if (entry.m_from >= 64 || entry.m_to >= 64) {
+            entry.m_from = static_cast<uint8_t>(entry.m_from - 64);
+            entry.m_to = static_cast<uint8_t>(entry.m_to - 64);
+            return "ExpectedSortWhiteMoves failed: move " + std::to_string(i + 1);
+        }
+    }
+    return "";
+}
+
+void TChessProblem::StoreProvenPositions(const TChessboard& node)
+{
+    TAggregatedTemporaryChessboardRegister* pRegister = m_TempRegister.get();
+    if (!pRegister)
+        return;
+    std::set<TPositionAtPlies> proven;
+    {
+        std::lock_guard<std::mutex> lock(m_mtxProvenPositions);
+        proven = m_ProvenPositions;
+    }
+    TChessboard copy = node;
+    for (const TPositionAtPlies& key : proven) {
+        std::copy(std::begin(key.m_squares), std::end(key.m_squares), copy.m_squares);
+        const uint32_t nLimit = pRegister->m_nMaxElements.load();
+        if (nLimit != 0 && pRegister->GetElementsCount() >= nLimit
+            && EmptySomeDataWhenRegisterFull(*pRegister, 0) && pRegister->GetElementsCount() >= nLimit)
+            continue; // still full after freeing room: this key is left out
+        pRegister->Store(key.m_wPlies, copy, true);
+    }
+}
+
+void TChessProblem::StoreWatchedPosition(const TChessboard& root)
+{
+    std::lock_guard<std::mutex> lock(g_WatchedMutex);
+    const int8_t level = m_bPrecalcMode.load() ? -1 : 1;
+    if (const TWatchedPosition* pKept = m_WatchedPosition.get()) {
+        const bool bSame = std::equal(std::begin(pKept->m_squares), std::end(pKept->m_squares), root.m_squares);
+        if (pKept->m_byLevel != 0 && (pKept->m_byLevel > level || (pKept->m_byLevel == level && bSame)))
+            return;
+    }
+    if (!m_WatchedPosition)
+        m_WatchedPosition = TOpaqueOwner<TWatchedPosition>(new TWatchedPosition, &DeleteWatched, &CloneWatched);
+    TWatchedPosition& w = *m_WatchedPosition.get();
+    std::copy(std::begin(root.m_squares), std::end(root.m_squares), w.m_squares);
+    w.m_byLevel = level;
+    w.m_nMask = root.m_specialHeuristics;
+    w.m_nHeurParams = root.m_heurParams;
+    w.m_byKeyLineFile = m_byKeyLineFile;
+    w.m_wKeyDiagonal = m_wKeyDiagonal;
+    w.m_bSafeMode = m_bSafeMode;
+    w.m_shShortMateDepth = m_shShortMateDepth;
+}
+
+bool TChessProblem::RestoreWatchedSettings(TChessboard& node)
+{
+    std::lock_guard<std::mutex> lock(g_WatchedMutex);
+    const TWatchedPosition* pKept = m_WatchedPosition.get();
+    if (!pKept || pKept->m_byLevel == 0)
+        return false;
+    m_bSafeMode = pKept->m_bSafeMode;
+    m_shShortMateDepth = pKept->m_shShortMateDepth;
+    if (!m_pStartBoard || !std::equal(std::begin(pKept->m_squares), std::end(pKept->m_squares), m_pStartBoard->m_squares))
+        return false;
+    node.m_specialHeuristics = pKept->m_nMask;
+    node.m_heurParams = pKept->m_nHeurParams;
+    m_byKeyLineFile = pKept->m_byKeyLineFile;
+    m_wKeyDiagonal = pKept->m_wKeyDiagonal;
+    return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Move.h"
+
+class TChessboard;
+
+// Black to move: 1 when exactly one reply avoids an immediate mate (written
+// to *pReply), 2 when none does (Black in check, or mated), 0 otherwise: two
+// or more avoid it, the king has too many flight squares (more than 1, or
+// more than 2 with an excluded square), a reply the maker answers with 255,
+// or no legal reply without check.  A reply avoids mate in one when Black
+// was not in check, it takes the checking man, it moves the king, or White
+// has no mate in one after it.  Replies to the excluded square (255 none)
+// are left out.
+uint8_t CanBlackAvoidMateInOne(TChessboard& node, TMove* pReply, uint8_t excluded);
+
+// White to move: a chain of checks, each leaving Black at most one reply
+// that avoids mate in one, ends in mate within the node's plies.
+bool FindMateByForcingChecks(TChessboard& node, uint8_t excluded);

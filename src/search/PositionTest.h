@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "board/Move.h"
+
+// Verdicts of the position test.
+enum : int8_t {
+    PT_PASSES = 0,
+    PT_REJECTED = 1,   // under the active heuristics White is not expected to mate in time
+    PT_IMPOSSIBLE = 2, // White is mated, or the mate cannot come in the moves left
+    PT_DOUBTFUL = -1,  // passes, but a sub-search of a block ended undecided
+};
+
+// Judges a search node by the special heuristics of its mask and by the end
+// tests: the blocks run in a fixed order, each only when its bit is set, and
+// the first that decides ends the test.  pReply is the Black reply that led
+// to the node when reply ordering asks (blocks may mark it), else null.  The
+// logging form writes the deciding block's bit (or an end test's negative
+// code) to the solving state's m_nDoubtReason before a rejection.
+template <bool bLog>
+int8_t TestPositionByHeuristics(TChessboard& node, TMove* pReply);
+
+// One block of the test: its verdict, or PT_CONTINUE to let the next block
+// run.  bDoubtful is set by blocks whose sub-search ended undecided.
+constexpr int8_t PT_CONTINUE = 100;
+using TPositionTestBlock = int8_t (*)(TChessboard& node, TMove* pReply, bool& bDoubtful);
+
+struct TPositionTestStep {
+    uint32_t m_nMask;          // the block runs when any of these bits is set
+    TPositionTestBlock m_pfnBlock;
+};
+constexpr int POSITION_TEST_BLOCKS = 19;
+// The heuristic blocks in the order they run; tests may replace entries.
+TPositionTestStep* GetPositionTestBlocks();
+// The blocks outside the mask order: SH_3MOVESTOMATE first, the main gate
+// (whatever the mask), and the end tests (their verdict, with the reason
+// code of an impossible mate in *pReason).
+extern TPositionTestBlock g_pfnThreeMovesToMateBlock;
+extern TPositionTestBlock g_pfnMainGate;
+extern int8_t (*g_pfnEndTests)(TChessboard& node, int32_t* pReason);
+
+// The blocks and end tests not built yet: each lets the next one run.
+int8_t PositionTestBlockPending(TChessboard& node, TMove* pReply, bool& bDoubtful);
+int8_t PositionEndTestsPending(TChessboard& node, int32_t* pReason);

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "board/Move.h"
+
+// Tests the root solve makes on the node after a White first move (Black to
+// move), and the register probes they use.
+
+// The quick pass: every Black reply is mated within three moves or proved
+// mated by the temporary register.  1 solution, 0 not proved; -1 when a stop
+// for this thread arrived (the root solve then ends).
+int8_t QuickTestFirstMove(TChessboard& child);
+
+// The pre-tests of passes 1 and 2: true when the first move contradicts the
+// active special heuristics and stays undecided in this pass.  May switch
+// heuristics off in the child.
+bool RejectFirstMoveByHeuristics(TChessboard& child, TChessboard& root);
+// The pre-tests whose board predicates are not built yet: the sweeping rook,
+// the surround assertion and the root move's flag.
+bool RejectFirstMoveByPendingHeuristicTests(TChessboard& child, TChessboard& root);
+
+// One-colour play: Black's bishop is taken off the board when White can keep
+// to the other colour (SH_ONECOLORPLAYPOSSIBLE).  True when applied.
+bool ApplyOneColourBishopReduction(TChessboard& node);
+
+// White to move: a move after which Black is mated or every reply is proved
+// mated by the register, written to *pMove; false when there is none or the
+// node cannot be looked up.  (A proving move from or to a1 counts too.)
+bool FindRegisterBackedWhiteMove(TChessboard& node, TMove* pMove);
+// Black to move: 1 every reply proved mated within depth (0: the node's plies
+// minus 1), 0 some reply not mated or stalemate, -1 some reply undecided.
+int8_t ProbeRegistersAtBlackNode(TChessboard& node, uint16_t depth);
+// The last move's target can be taken by White after which the register
+// proves every reply mated.
+bool CanWhiteWinByCaptureOnLastSquare(TChessboard& node);

@@ -1,0 +1,142 @@
+#include "solving/ConsoleSolve.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "board/ChessException.h"
+#include "problems/ChessProblem.h"
+#include "problems/MoveNotation.h"
+#include "problems/ProblemCollection.h"
+#include "problems/ProblemFile.h"
+#include "problems/SolutionTexts.h"
+#include "solving/RegressionTest.h"
+#include "solving/SolveProblem.h"
+#include "solving/SolvingCommands.h"
+
+std::atomic<bool> g_bConsoleRunInterrupted{false};
+// Set from a signal handler: only a lock-free atomic may be touched there.
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+namespace {
+
+// Error texts span lines ("reason\nwhen loading file F, line n"); a console
+// line holds one, "F, line n: reason", with no control bytes from the file.
+std::string OneLine(std::string text)
+{
+    const std::string marker = "\nwhen loading file ";
+    const size_t at = text.find(marker);
+    if (at != std::string::npos)
+        text = text.substr(at + marker.size()) + ": " + text.substr(0, at);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = c == '\n' ? ' ' : '?';
+    return text;
+}
+
+int BadInput(const std::string& text)
+{
+    std::fprintf(stderr, "torvale: %s\n", OneLine(text).c_str());
+    return EXIT_BAD_INPUT;
+}
+
+// Watches for an interrupt while one problem is solved and stops its solve.
+class TInterruptWatch {
+public:
+    explicit TInterruptWatch(TChessProblem& problem) : m_thread([this, &problem] { Run(problem); }) {}
+    ~TInterruptWatch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bDone = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+
+private:
+    void Run(TChessProblem& problem)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_bDone) {
+            if (g_bConsoleRunInterrupted.load()) {
+                RequestStop(problem);
+                return;
+            }
+            m_cv.wait_for(lock, std::chrono::milliseconds(50));
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_bDone = false;
+    std::thread m_thread;
+};
+
+void PrintSolutionText(TChessProblem& problem, const TMoveVector& keys)
+{
+    for (const TMove& key : keys.m_Moves) {
+        TVariant variant;
+        variant.m_Moves.push_back({key, MoveToFullNotation(key, problem.GetStartBoard()), ""});
+        const std::string text =
+            FormatSolutionText(variant, false, NAME_NONE, true, nullptr, nullptr, problem.GetStartBoard(), false);
+        std::printf("\t%s\n", text.c_str());
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int RunConsoleSolve(const TConsoleRunOptions& options)
+{
+    TProblemCollection collection;
+    SetProblemFileDiagnostics([](const std::string& line) {
+        if (line.rfind("WARINING", 0) == 0)
+            std::fputs(("torvale: " + line).c_str(), stderr);
+    });
+    try {
+        LoadProblemFile(options.m_sFile, collection, false);
+    } catch (const std::exception& e) {
+        return BadInput(e.what());
+    }
+    if (collection.m_Collection.empty())
+        return BadInput(options.m_sFile + ": no problems in the file");
+    if (options.m_nProblem >= 0 && !collection.Find(static_cast<uint32_t>(options.m_nProblem)))
+        return BadInput(options.m_sFile + ": no problem " + std::to_string(options.m_nProblem) + " (the file holds "
+                        + std::to_string(collection.m_Collection.size()) + " problems, numbered "
+                        + std::to_string(collection.m_Collection.begin()->first) + " to "
+                        + std::to_string(collection.m_Collection.rbegin()->first) + ")");
+
+    if (options.m_bRegression)
+        return RunConsoleRegression(collection, options) ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
+
+    bool bAllSolved = true;
+    for (auto& [number, pProblem] : collection.m_Collection) {
+        if (!pProblem || (options.m_nProblem >= 0 && number != options.m_nProblem))
+            continue;
+        if (g_bConsoleRunInterrupted.load())
+            break;
+        TChessProblem& problem = *pProblem;
+        problem.m_byRequestedThreads = static_cast<uint8_t>(options.m_nThreads);
+        bool bAsExpected = false;
+        TSolveProblemArgs args;
+        args.m_pbAsExpected = &bAsExpected;
+        try {
+            TInterruptWatch watch(problem);
+            const TMoveVector keys = SolveProblem(problem, args);
+            PrintSolutionText(problem, keys);
+        } catch (const std::exception& e) {
+            std::printf("Problem %u: %s\n", number, OneLine(e.what()).c_str());
+            std::fflush(stdout);
+            bAsExpected = false;
+        }
+        bAllSolved = bAllSolved && bAsExpected;
+    }
+    if (g_bConsoleRunInterrupted.load()) {
+        std::fputs("torvale: interrupted\n", stderr);
+        return EXIT_NOT_SOLVED;
+    }
+    return bAllSolved ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
+}

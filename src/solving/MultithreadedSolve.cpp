@@ -1,0 +1,314 @@
+#include "solving/MultithreadedSolve.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "board/ChessException.h"
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "platform/Thread.h"
+#include "platform/Ticks.h"
+#include "problems/ChessProblem.h"
+#include "problems/StartNode.h"
+#include "problems/SolveSettingsOverride.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/MainMateSearch.h"
+#include "search/MainSearchServices.h"
+#include "search/ProgressCallback.h"
+#include "search/RegisterProbes.h"
+#include "search/Relaxation.h"
+#include "search/RootPreparation.h"
+#include "search/RootSolve.h"
+#include "search/SearchContext.h"
+#include "settings/Options.h"
+#include "solving/SolvingWorker.h"
+
+namespace {
+
+constexpr int kMaxWorkers = 64;
+constexpr uint8_t kPassHeuristics = 1;
+constexpr uint8_t kPassFinal = 2;
+
+bool StopsAfter(const TChessProblem& problem, size_t nSolutions)
+{
+    const uint32_t o = problem.m_nOptions;
+    return ((o & OPT_STOPONDUAL) && nSolutions >= 2) || ((o & OPT_STOPON3SOL) && nSolutions >= 3)
+           || ((o & OPT_STOPON4SOL) && nSolutions >= 4);
+}
+
+void RemoveFound(TMove* moves, uint8_t& count, const TMoveVector& found)
+{
+    uint8_t n = 0;
+    for (uint8_t i = 0; i < count; ++i)
+        if (!found.Contains(moves[i].m_from, moves[i].m_to, moves[i].m_flags & MOVE_PROMOTION_MASK))
+            moves[n++] = moves[i];
+    count = n;
+}
+
+void PostStopForAll(TSearchProblem& problem)
+{
+    problem.LockSpin();
+    problem.m_shSelector.store(ALL_WORKERS);
+    problem.m_nCommand.store(CMD_STOP);
+    problem.UnlockSpin();
+}
+
+// The workers, their records and the driver's wait: everything is given back
+// on every way out.
+class TWorkerSet {
+public:
+    explicit TWorkerSet(TMultithreadedChessboard& root) : m_root(root) {}
+    ~TWorkerSet()
+    {
+        if (!m_Threads.empty()) {
+            PostStopForAll(*m_root.m_pProblem);
+            for (platform::TThread& t : m_Threads)
+                if (t.IsStarted())
+                    t.Join();
+        }
+        for (TSolveThreadParams* p : m_root.m_ThreadParams)
+            DestroySolveThreadParams(p);
+        m_root.m_ThreadParams.clear();
+    }
+    TWorkerSet(const TWorkerSet&) = delete;
+    TWorkerSet& operator=(const TWorkerSet&) = delete;
+
+    // False when a thread could not be made; the ones started are stopped.
+    bool Start(int nWorkers, size_t nStackSize, int nPriority, TMove* pRootMoves, uint8_t nRootMoves)
+    {
+        m_root.m_ThreadParams.assign(static_cast<size_t>(nWorkers), nullptr);
+        m_Threads.resize(static_cast<size_t>(nWorkers));
+        for (int i = 0; i < nWorkers; ++i) {
+            auto* pRecord = CloneRootNodeWithContext(new TSolveThreadParams, &m_root);
+            m_root.m_ThreadParams[static_cast<size_t>(i)] = pRecord;
+            pRecord->m_nThread = static_cast<uint64_t>(i);
+            pRecord->m_pNode->m_pProblem = m_root.m_pProblem;
+            TSolveState& state = SolveStateOf(*pRecord->m_pNode);
+            state.m_nWorkerId = static_cast<int16_t>(i);
+            state.m_nLevelThreads = 1;
+            const int16_t plies = pRecord->m_pNode->m_shPliesLeft;
+            state.m_PlyMoveCount[plies].store(nRootMoves);
+            state.m_PlyMoveList[plies].store(pRootMoves);
+            bool bStarted = false;
+            for (int attempt = 0; attempt < 10 && !bStarted; ++attempt) {
+                bStarted = m_Threads[static_cast<size_t>(i)].Start(
+                    [this, pRecord] {
+                        RunSolvingWorker(*pRecord);
+                        {
+                            std::lock_guard<std::mutex> lock(m_mutex);
+                            ++m_nEnded;
+                        }
+                        m_cv.notify_all();
+                    },
+                    nStackSize);
+                if (!bStarted)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (!bStarted)
+                return false;
+            m_Threads[static_cast<size_t>(i)].SetPriority(nPriority);
+        }
+        return true;
+    }
+
+    // Waits up to a second for a worker to end; true when all have ended.
+    bool WaitAWhile(size_t nEndedBefore)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait_for(lock, std::chrono::seconds(1), [&] { return m_nEnded != nEndedBefore; });
+        return m_nEnded == m_Threads.size();
+    }
+    size_t Ended()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nEnded;
+    }
+    void JoinAll()
+    {
+        for (platform::TThread& t : m_Threads)
+            if (t.IsStarted())
+                t.Join();
+    }
+
+private:
+    TMultithreadedChessboard& m_root;
+    std::vector<platform::TThread> m_Threads;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    size_t m_nEnded = 0; // under m_mutex
+};
+
+bool AnyMoveOpen(TMultithreadedChessboard& root)
+{
+    TCriticalSectionGuard guard(&root.m_cs);
+    return std::any_of(root.m_MoveStates.begin(), root.m_MoveStates.end(), [](int8_t s) { return s < 0; });
+}
+
+} // namespace
+
+TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector& solutions, bool bMayAdjust,
+                                 bool bWithWindow)
+{
+    TMultithreadedChessboard& root = static_cast<TMultithreadedChessboard&>(start);
+    TChessProblem& problem = *ProblemOf(root);
+    TSolveState& state = SolveStateOf(root);
+
+    problem.LockSpin();
+    problem.m_nCommand.store(CMD_RUN);
+    problem.UnlockSpin();
+    if (root.m_shPliesLeft == root.m_shPliesAtRoot) {
+        if (!problem.m_bPrecalcMode.load())
+            ResetSolvingStatistics(state, true);
+        if (!state.m_pRootBoard)
+            state.m_pRootBoard = &root;
+    }
+    const TSolveSettingsOverride* pOverride = problem.m_pSettingsOverride;
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.m_TempRegister.get();
+    if (ClearRegisterOnStartSolving.load() && (!pOverride || pOverride->m_byClearRegister != 0) && pRegister)
+        pRegister->Clear(0, false);
+    SetTemporaryRegisterHashTableSize(pRegister, TemporaryRegisterHashSize(problem.GetStartBoard()->m_shPliesAtRoot), true);
+    problem.ClearFoundSolutions();
+    problem.StoreProvenPositions(root);
+    root.m_shPliesLeft = static_cast<int16_t>(plies);
+
+    // The first moves.
+    TMove moves[MOVE_LIST_SIZE];
+    uint8_t count = 0;
+    if (root.m_whiteKingChecker < 0) {
+        for (int sq = 0; sq < 64; ++sq)
+            if (root.m_squares[sq] & COLOR_WHITE)
+                count = static_cast<uint8_t>(count + root.GenerateWhiteMovesFromSquare(sq, moves + count));
+    } else {
+        count = root.GenerateWhiteMovesOutOfCheck(moves);
+    }
+    root.m_passState = kPassHeuristics;
+    if (plies >= 4) {
+        uint8_t nProved = 0;
+        TMove proved[MOVE_LIST_SIZE];
+        if (plies <= 5)
+            count = CountWhiteMovesKeepingBlackKingOnEdge(root, count, moves);
+        else
+            count = PrepareRootMoves(root, count, moves, proved, nProved);
+        if (pOverride && pOverride->m_shShortMateDepth != 0)
+            problem.m_shShortMateDepth = pOverride->m_shShortMateDepth < 0 ? -1 : static_cast<int16_t>(2 * pOverride->m_shShortMateDepth - 1);
+        int nSteps = 0, nAccepted = 0;
+        CountSpecialHeuristicsRelaxations(root, nSteps, nAccepted, 0);
+        problem.m_nExpectedPasses.store(static_cast<uint64_t>(std::max(0, nSteps - nAccepted)) + (root.m_specialHeuristics ? 1 : 0)
+                                        + (state.m_bFinalPass ? 1 : 0));
+        if (!root.m_specialHeuristics && !bMayAdjust)
+            root.m_passState = kPassFinal;
+        for (uint8_t i = 0; i < nProved; ++i)
+            solutions.AddUnique(proved[i]);
+        if (nProved) {
+            if ((problem.m_byMode & MODE_FIRST_SOLUTION) || StopsAfter(problem, solutions.Size()))
+                return SR_MATE;
+            for (const TMove& m : solutions.m_Moves)
+                problem.OnSolutionFound(m, root);
+            RemoveFound(moves, count, solutions);
+        }
+    }
+    if ((problem.m_nRequiredHeuristics & root.m_specialHeuristics) != problem.m_nRequiredHeuristics)
+        return SR_REQUIRED_HEURISTICS_MISSING;
+    problem.m_nSolveStartTick = platform::GetTickCount64();
+    SwitchFindForcedMateToExtEdge(root);
+
+    // A first move whose position the register already knows as a mate.
+    if (!(ClearRegisterOnStartSolving.load() && !problem.m_bPrecalcMode.load())) {
+        for (uint8_t i = 0; i < count;) {
+            TChessboard& child = CopyToChildSlot(root);
+            TMove move = moves[i];
+            if (child.MakeWhiteMove(move) && ProbeRegistersAtNode(child) >= 1) {
+                solutions.AddUnique(moves[i]);
+                if (problem.m_byMode & MODE_FIRST_SOLUTION)
+                    return SR_MATE;
+                if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
+                    problem.SetSolutionFound();
+                problem.OnSolutionFound(moves[i], root);
+                if (StopsAfter(problem, solutions.Size()))
+                    return SR_MATE;
+                RemoveFound(moves, count, solutions);
+                continue;
+            }
+            ++i;
+        }
+    }
+    TSearchResult result = solutions.Empty() ? SR_NO_MATE : SR_MATE;
+    problem.m_fProgress.store(0.0f);
+    ReportProgress(root);
+    if (count == 0 || problem.m_nCommand.load() >= CMD_STOP)
+        return result;
+
+    // The work table.
+    const int nWorkers = std::clamp<int>(root.m_shThreads, 1, kMaxWorkers);
+    if (nWorkers <= 1)
+        problem.m_byLevels = 1;
+    {
+        TCriticalSectionGuard guard(&root.m_cs);
+        root.m_FirstMoves.Clear();
+        root.m_MoveStates.assign(count, FIRST_MOVE_NOT_STARTED);
+        root.m_MoveWorkers.assign(count, 0);
+        root.m_MoveAttempts.assign(count, 0);
+        for (uint8_t i = 0; i < count; ++i)
+            root.m_FirstMoves.m_Moves.push_back(moves[i]);
+        root.m_nFirstMoves = count;
+        root.m_nNextMove = 0;
+    }
+    problem.m_byFinishedThreads.store(0);
+    problem.m_byFirstMoves = count;
+
+    TWorkerSet workers(root);
+    const size_t nStack = std::max<size_t>(1 << 20, static_cast<size_t>(root.m_shPliesAtRoot) * 2048);
+    if (!workers.Start(nWorkers, nStack, problem.m_nThreadPriority, moves, count))
+        return SR_NO_WORKER_THREADS;
+
+    const bool bAllSolutions = (problem.m_byMode & MODE_ALL_SOLUTIONS) != 0;
+    int nSeconds = 0;
+    for (size_t nEnded = 0;;) {
+        const bool bAllEnded = workers.WaitAWhile(nEnded);
+        const size_t nNow = workers.Ended();
+        if (nNow == nEnded && !bAllEnded && !bWithWindow) {
+            ++nSeconds;
+            std::fprintf(stderr, "%u%s... %d sec(s)...     \r", problem.GetNumber(), problem.m_bMirroredRun ? "(m)" : "",
+                         nSeconds);
+        }
+        nEnded = nNow;
+        if (bAllEnded)
+            break;
+        bool bDone = false;
+        if (!bAllSolutions) {
+            for (TSolveThreadParams* p : root.m_ThreadParams)
+                bDone = bDone || p->m_nResult.load() == 1;
+        } else {
+            bDone = !AnyMoveOpen(root);
+        }
+        if (bDone)
+            break;
+    }
+    PostStopForAll(problem);
+    workers.JoinAll();
+    if (!bAllSolutions) {
+        for (TSolveThreadParams* p : root.m_ThreadParams)
+            if (p->m_nResult.load() == 1 && !p->m_FoundMoves.Empty()) {
+                solutions.AddUnique(p->m_FoundMoves[0]);
+                result = SR_MATE;
+                break;
+            }
+    } else {
+        for (TSolveThreadParams* p : root.m_ThreadParams)
+            for (const TMove& m : p->m_FoundMoves.m_Moves) {
+                solutions.AddUnique(m);
+                result = SR_MATE;
+            }
+    }
+    if (problem.m_pfnFoundMove)
+        problem.m_pfnFoundMove(moves[0].AsWord(), nullptr, static_cast<int32_t>(problem.GetNumber()), nullptr, 0);
+    return result;
+}

@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "search/MoveVector.h"
+#include "search/SearchResults.h"
+
+// The solve of a start node made for several threads: the first moves are
+// shared out among workers.  Answers as the root solve does.
+TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector& result, bool bMayAdjust,
+                                 bool bWithWindow);

@@ -1,0 +1,152 @@
+#include "solving/ResultReports.h"
+
+#include <cstdio>
+
+#include "problems/ChessProblem.h"
+#include "problems/MoveNotation.h"
+#include "settings/LangText.h"
+#include "solving/SolvingHost.h"
+
+std::string ElapsedTimeSuffix(uint64_t ms)
+{
+    const uint64_t s = ms / 1000, r = ms % 1000;
+    const int d = s == 0 ? 3 : s < 60 ? 2 : s < 600 ? 1 : 0;
+    uint64_t f = 0;
+    if (d == 3)
+        f = r;
+    else if (d == 2)
+        f = r / 10;
+    else if (d == 1)
+        f = r / 100;
+    std::string out = " (" + std::to_string(s);
+    if (f != 0) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, ".%0*u", d, static_cast<unsigned>(f));
+        out += buffer;
+    }
+    return out + " sec.)";
+}
+
+void ThreatText(std::string& out, const TThreatMap& threats, bool bSemicolon)
+{
+    for (const auto& [plies, records] : threats) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (out.empty()) {
+                if (bSemicolon)
+                    out += "; ";
+                out += GetLangText("grozi ", "threat: ", "загроза: ");
+            }
+            if (i > 0)
+                out += ", ";
+            out += records[i].m_sText;
+        }
+        out += " (#" + std::to_string(plies / 2 + 1) + ")";
+    }
+}
+
+std::string StartPositionMovesText(const TChessProblem& problem, const std::vector<TMove>& moves)
+{
+    std::string out;
+    for (const TMove& m : moves) {
+        if (!out.empty())
+            out += ", ";
+        out += MoveToStringOnBoard(*problem.GetStartBoard(), m);
+    }
+    return out;
+}
+
+std::string StoredResultText(int32_t nDate, int32_t nTime, uint32_t nVersion)
+{
+    if (nDate == 0)
+        return "";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, " (%d-%02d-%02d, %02d:%02d", nDate / 10000, nDate / 100 % 100, nDate % 100,
+                  nTime / 10000, nTime / 100 % 100);
+    std::string out = buffer;
+    if (nVersion != 993)
+        out += std::string(GetLangText(", wersja: ", ", version: ", ", версія: ")) + std::to_string(nVersion);
+    return out + ")";
+}
+
+void ReportThreadSuccess(const TChessProblem& problem, const std::vector<TMove>& solutions)
+{
+    const std::string n = std::to_string(problem.GetNumber());
+    const std::string caption(GetLangText("Wątek rozwiązujący problem " + n + " zakończył działanie sukcesem.",
+                                            "Thread solving problem " + n + " has completed successfully.",
+                                            "Потік, який вирішує проблему " + n + " успішно завершено."));
+    std::string text;
+    if (!solutions.empty())
+        text = std::to_string(solutions.size()) + " solution(s) found of the problem " + n + ". " + problem.GetDescription()
+               + ": " + StartPositionMovesText(problem, solutions);
+    else
+        text = std::string(GetLangText("Nie znaleziono rozwiązania problemu ", "No solution found of the problem ",
+                           "Не знайдено рішення проблеми "))
+               + n + ". " + problem.GetDescription();
+    SolvingHost().ShowMessage(caption, text, TMessageIcon::Information);
+}
+
+void ReportThreadError(const TChessProblem& problem, const std::string& message)
+{
+    const std::string n = std::to_string(problem.GetNumber());
+    SolvingHost().ShowMessage("Thread solving problem " + n + " completed with error.",
+                              "Thread solving problem " + n + ". \"" + problem.GetDescription()
+                                  + "\" completed with error:\n\n" + message,
+                              TMessageIcon::Warning);
+}
+
+namespace {
+
+bool EqualsAsSet(const std::vector<TMove>& a, const std::vector<TMove>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const TMove& m : a) {
+        bool bFound = false;
+        for (const TMove& n : b)
+            bFound = bFound || m == n;
+        if (!bFound)
+            return false;
+    }
+    return true;
+}
+
+std::string PrintMoveList(const std::vector<TMove>& moves)
+{
+    std::string out = "\n";
+    for (size_t i = 0; i < moves.size(); ++i)
+        out += std::to_string(i + 1) + ". " + MoveToFullNotation(moves[i]) + "\n";
+    return out;
+}
+
+} // namespace
+
+bool ResultMatches(const TResultLineInput& in)
+{
+    if (in.m_nOptions & OPT_ANSWER)
+        return EqualsAsSet(in.m_Found, in.m_Answer);
+    return !in.m_bHasExpectedKey || (in.m_Found.size() == 1 && in.m_Found[0] == in.m_ExpectedKey);
+}
+
+std::string FormatResultLine(const TResultLineInput& in, const TChessboard& startBoard)
+{
+    const std::string head = "[" + in.m_sThreadsText + "] ";
+    const std::string id = std::to_string(in.m_nNumber) + in.m_sTag;
+    const std::string ms = std::to_string(in.m_nMs);
+    if ((in.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) && !in.m_sExpectedSortFailure.empty())
+        return head + "Test #" + id + " failed: " + in.m_sExpectedSortFailure + "\n";
+    if (in.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY)
+        return head + "Test #" + id + " ok (" + ms + " msec) - ExpectedSortWhiteMovesOnly.\n";
+    if ((in.m_nOptions & OPT_ANSWER) || in.m_bHasMainVariant) {
+        if (ResultMatches(in))
+            return head + "Test #" + id + " ok (" + ms + " msec).\n";
+        return head + "Test #" + id + " failed:\n\tfound:\n" + PrintMoveList(in.m_Found) + "\tshould be:\n"
+               + PrintMoveList(in.m_Answer);
+    }
+    std::string keys;
+    for (const TMove& m : in.m_Found) {
+        if (!keys.empty())
+            keys += ", ";
+        keys += MoveToStringOnBoard(startBoard, m);
+    }
+    return head + "Prob.#" + id + " " + (keys.empty() ? "No solution" : keys) + " (" + ms + " msec).\n";
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "board/Move.h"
+#include "search/MoveVector.h"
+
+class TChessProblem;
+class TChessboard;
+
+// " (s.fff sec.)": three decimals below a second, two below a minute, one
+// below ten minutes, none above; trailing zero fractions are left out.
+std::string ElapsedTimeSuffix(uint64_t ms);
+
+// A threat after a key move: the move and its text.
+struct TThreatRecord {
+    TMove m_move = {};
+    std::string m_sText;
+};
+// Threats by the plies of their mates.
+using TThreatMap = std::map<int16_t, std::vector<TThreatRecord>>;
+// Appends "threat: m1, m2 (#1)m3 (#2)" to out, after "; " when bSemicolon and
+// out was empty.
+void ThreatText(std::string& out, const TThreatMap& threats, bool bSemicolon);
+
+// The moves joined by ", ", each as MoveToString writes it on the start
+// position (the piece on its from square, a capture when the target is held).
+std::string StartPositionMovesText(const TChessProblem& problem, const std::vector<TMove>& moves);
+
+// The part of a result line that tells when the answer was stored: " (2024-03-05,
+// 09:07, version: 991)", the version left out when it is this program's.
+// Empty for a date of 0 (the answer was searched).
+std::string StoredResultText(int32_t nDate, int32_t nTime, uint32_t nVersion);
+
+// A solving thread's report for a problem that the window no longer shows.
+void ReportThreadSuccess(const TChessProblem& problem, const std::vector<TMove>& solutions);
+void ReportThreadError(const TChessProblem& problem, const std::string& message);
+
+// What the result line compares: the found keys against the stated answer or
+// the main variant's key.
+struct TResultLineInput {
+    std::string m_sThreadsText;
+    uint32_t m_nNumber = 0;
+    std::string m_sTag; // " M0", " M1"
+    uint64_t m_nMs = 0;
+    uint32_t m_nOptions = 0;
+    std::string m_sExpectedSortFailure; // from CheckExpectedSortWhiteMoves
+    bool m_bHasMainVariant = false;
+    bool m_bHasExpectedKey = false;
+    TMove m_ExpectedKey = {};
+    std::vector<TMove> m_Found;
+    std::vector<TMove> m_Answer;
+};
+// "[threads] Test #n M0 ok (t msec).\n", "... failed: ...", or
+// "[threads] Prob.#n M0 keys (t msec).\n" when nothing is expected.
+// pBoard is the start position for the texts of the "Prob." line.
+std::string FormatResultLine(const TResultLineInput& in, const TChessboard& startBoard);
+// Whether the found keys meet the expectation (the answer as a set, or the
+// main variant's single key); true when nothing is expected.
+bool ResultMatches(const TResultLineInput& in);

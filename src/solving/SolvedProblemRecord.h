@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/Move.h"
+#include "registers/TemporaryRegister.h"
+
+// The solved-problems file of a start position: the 48-byte record, then the
+// all-solutions list (four bytes a move), little-endian as the program
+// writes it everywhere.
+constexpr uint32_t SOLVED_RECORD_VERSION = 993;
+
+// The file of the register's root position: "SolvedProblemsDB/<id>.cpdb".
+std::filesystem::path SolvedProblemFilePath(const TChessboardRegister& reg);
+
+// A single-solution store: the key (none when no mate was found), the plies
+// and the solving time.  The same key again changes nothing.  Returns whether
+// the file was written (or nothing needed writing).
+bool StoreSingleSolution(TChessboardRegister& reg, const TMove* pKey, int16_t plies, uint32_t ms);
+// An all-solutions store.
+bool StoreAllSolutions(TChessboardRegister& reg, const std::vector<TMove>& moves, int16_t plies, uint32_t ms);
+// Writes the record: the old file stays as ".BAK" and the new one replaces it
+// only once complete.  False when the register keeps no files or the file
+// cannot be written (the old file is then in place as it was).
+bool WriteSolvedProblemFile(const TChessboardRegister& reg);
+// The record's bytes as the file holds them.
+std::string SolvedProblemFileBytes(const TSolvedProblemRecord& record, const std::vector<TMove>& moves);
+
+// Whether a half of the record answers a request for `plies` (bit 15 set: any
+// valid half): the all-solutions half for the same plies; the single-solution
+// half without a key for at most its plies, with a key for at least its plies.
+bool AllSolutionsAnswer(const TSolvedProblemRecord& record, uint16_t plies);
+bool SingleSolutionAnswers(const TSolvedProblemRecord& record, uint16_t plies);

@@ -1,0 +1,221 @@
+#include "solving/SolvingCommands.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "board/ChessException.h"
+#include "platform/Thread.h"
+#include "problems/ChessProblem.h"
+#include "registers/TemporaryRegister.h"
+#include "settings/LangText.h"
+#include "settings/Options.h"
+#include "settings/ProcessorCounts.h"
+#include "solving/RunningSessions.h"
+#include "solving/SolvingHost.h"
+#include "solving/SolvingThread.h"
+
+std::atomic<bool> g_bRegressionTestRunning{false};
+std::atomic<uint8_t> g_nSolvingMode{SOLVING_NORMAL};
+
+namespace {
+
+// One solving thread per problem; a finished entry is dropped at the next start.
+struct TSolvingThreadEntry {
+    platform::TThread m_thread;
+};
+
+std::mutex g_ThreadsMutex;
+std::map<const TChessProblem*, std::shared_ptr<TSolvingThreadEntry>> g_Threads;
+
+std::shared_ptr<TSolvingThreadEntry> FindThread(const TChessProblem& problem)
+{
+    std::lock_guard<std::mutex> lock(g_ThreadsMutex);
+    auto it = g_Threads.find(&problem);
+    return it == g_Threads.end() ? nullptr : it->second;
+}
+
+size_t StackSize(uint16_t plies)
+{
+    const size_t n = (plies & 1) ? plies : plies - 1u;
+    return std::max<size_t>(1 << 20, n * 2048);
+}
+
+void PostStop(TChessProblem& problem)
+{
+    problem.m_bStopRequested.store(1);
+    problem.LockSpin();
+    problem.m_shSelector.store(ALL_WORKERS);
+    problem.m_nCommand.store(CMD_STOP);
+    problem.UnlockSpin();
+}
+
+} // namespace
+
+bool HasSolvingThread(const TChessProblem& problem)
+{
+    std::shared_ptr<TSolvingThreadEntry> entry = FindThread(problem);
+    return entry && !entry->m_thread.HasEnded();
+}
+
+void WaitForSolvingThread(const TChessProblem& problem)
+{
+    if (std::shared_ptr<TSolvingThreadEntry> entry = FindThread(problem))
+        entry->m_thread.Join();
+}
+
+TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllSolutions, uint8_t nSolvingMode)
+{
+    g_nSolvingMode.store(nSolvingMode);
+    const int32_t n = static_cast<int32_t>(problem.GetNumber());
+    if (StoppingProblems.Contains(n))
+        return TStartResult::Stopping;
+    if (SolvingProblems.Contains(n) || HasSolvingThread(problem)) {
+        SolvingHost().ShowMessage(GetLangText("Informacja", "Information", "Інформація"),
+                                  GetLangText("Poszukiwanie mata bieżącego problemu w toku.",
+                                              "Search for solution of the current problem is pending",
+                                              "Пошук вирішення поточної проблеми триває"),
+                                  TMessageIcon::Information);
+        return TStartResult::AlreadySolving;
+    }
+    TChessboard* pStart = problem.GetStartBoard();
+    if (pNode && pNode != pStart) {
+        // Positions after moves are analysed by threads this build does not have.
+        if (pNode->m_shPliesLeft == 0)
+            return TStartResult::NothingToSolve;
+        SolvingHost().ShowMessage(GetLangText("Informacja", "Information", "Інформація"),
+                                  "The analysis of a position after moves is not available here.",
+                                  TMessageIcon::Information);
+        return TStartResult::NotAvailable;
+    }
+
+    SolvingProblems.Insert(n);
+    if (ClearRegisterOnStartSolving.load() && problem.m_TempRegister) {
+        SolvingHost().SetStatusText(GetLangText(
+            "Usuwanie danych tymczasowych z pamięci...\n(włączona jest opcja czyszczenia tych danych na starcie rozwiązywania problemu)",
+            "Removing temporary data from memory...\n(the option to clear this data on start solving is on)",
+            "Видалення тимчасових даних з пам'яті...\n(увімкнуто опцію видаляти ці дані на початку розв’язування)"));
+        SolvingHost().Refresh();
+        problem.m_TempRegister->Clear(0, false);
+    }
+    problem.m_byRequestedMode = static_cast<uint8_t>(1 + (bAllSolutions ? 1 : 0));
+    if (problem.m_byRequestedThreads == 0)
+        problem.m_byRequestedThreads = static_cast<uint8_t>(std::min<uint32_t>(GetProcessorCoreCount(false, true), 255));
+    // The solve counts as running from here, so that a stop posted before
+    // the thread gets to its search waits for it.
+    problem.m_bSolveIdle.store(0);
+    auto entry = std::make_shared<TSolvingThreadEntry>();
+    bool bStarted = false;
+    for (int attempt = 0; attempt < 100 && !bStarted; ++attempt) {
+        bStarted = entry->m_thread.Start([&problem, nSolvingMode] { SolveProblemThreadProc(problem, nSolvingMode); },
+                                         StackSize(problem.m_wPlies));
+        if (!bStarted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!bStarted) {
+        problem.m_bSolveIdle.store(1);
+        SolvingProblems.Erase(n);
+        SolvingHost().ShowMessage("An error occurred", "No solving thread could be started.", TMessageIcon::Warning);
+        return TStartResult::ThreadFailed;
+    }
+    entry->m_thread.SetPriority(problem.m_nThreadPriority);
+    std::lock_guard<std::mutex> lock(g_ThreadsMutex);
+    for (auto it = g_Threads.begin(); it != g_Threads.end();)
+        it = it->second->m_thread.HasEnded() ? g_Threads.erase(it) : std::next(it);
+    g_Threads[&problem] = entry;
+    return TStartResult::Started;
+}
+
+void RequestStop(TChessProblem& problem) { PostStop(problem); }
+
+void StopSolving(TChessProblem& problem)
+{
+    const int32_t n = static_cast<int32_t>(problem.GetNumber());
+    if (!SolvingProblems.Contains(n) && !HasSolvingThread(problem))
+        return;
+    StoppingProblems.Insert(n);
+    MarkPausedForAll(n, false);
+    // A root that is just starting resets the command to run: the stop is
+    // posted until the solve has ended.
+    while (problem.m_bSolveIdle.load() == 0 && HasSolvingThread(problem)) {
+        PostStop(problem);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    SolvingProblems.Erase(n);
+    if (HasSolvingThread(problem))
+        SolvingHost().SetStatusText(GetLangText("Stopowanie rozwiązania w toku...", "Stop pending...", "Зупинка вирішення..."));
+    SolvingHost().Refresh();
+}
+
+bool PauseSolving(TChessProblem& problem, int16_t shWorker)
+{
+    if (!SolvingProblems.Contains(static_cast<int32_t>(problem.GetNumber())) || problem.m_bSolveIdle.load())
+        return false;
+    problem.LockSpin();
+    const uint8_t nCommand = problem.m_nCommand.load();
+    const bool bAllPausedBefore = nCommand == CMD_PAUSE && problem.m_shSelector.load() == ALL_WORKERS;
+    // A pause replaces only run or another pause: never a stop or a jump.
+    const bool bSet = nCommand == CMD_RUN || nCommand == CMD_PAUSE;
+    if (bSet) {
+        problem.m_shSelector.store(shWorker);
+        problem.m_nCommand.store(CMD_PAUSE);
+    }
+    problem.UnlockSpin();
+    if (bSet && shWorker == ALL_WORKERS && !bAllPausedBefore) {
+        SolvingHost().SetElapsedClock(problem.GetNumber(), false);
+        MarkPausedForAll(static_cast<int32_t>(problem.GetNumber()), true);
+    }
+    SolvingHost().Refresh();
+    return bSet;
+}
+
+bool ResumeSolving(TChessProblem& problem)
+{
+    if (!SolvingProblems.Contains(static_cast<int32_t>(problem.GetNumber())))
+        return false;
+    problem.LockSpin();
+    const bool bPaused = problem.m_nCommand.load() == CMD_PAUSE;
+    const bool bOneWorker = problem.m_shSelector.load() != ALL_WORKERS;
+    // Only a pause ends here: a stop posted meanwhile stays in force.
+    if (bPaused)
+        problem.m_nCommand.store(CMD_RUN);
+    problem.UnlockSpin();
+    if (bPaused && !bOneWorker) {
+        SolvingHost().SetElapsedClock(problem.GetNumber(), true);
+        MarkPausedForAll(static_cast<int32_t>(problem.GetNumber()), false);
+    }
+    SolvingHost().Refresh();
+    return bPaused;
+}
+
+bool JumpToFirstMoveAnalysis(TChessProblem& problem, uint16_t wLevel, int16_t shSelector, uint8_t byManner, int8_t count,
+                             const TMove& move)
+{
+    if (!SolvingProblems.Contains(static_cast<int32_t>(problem.GetNumber())))
+        return false;
+    if (count < 1 && move.m_from == move.m_to)
+        return false;
+    problem.LockSpin();
+    const uint8_t nCommand = problem.m_nCommand.load();
+    const bool bSet = nCommand != CMD_STOP;
+    if (bSet) {
+        problem.m_wSavedCommand = nCommand;
+        problem.m_shSavedSelector = problem.m_shSelector.load();
+        problem.m_shSelector.store(shSelector);
+        problem.m_wJumpLevel = wLevel == 599 ? static_cast<uint16_t>((problem.m_wPlies + 1) / 2) : wLevel;
+        problem.m_byJumpManner = byManner;
+        if (count < 1) {
+            problem.m_JumpMove = move;
+            problem.m_byJumpCount = 0;
+        } else {
+            problem.m_byJumpCount = static_cast<uint8_t>(count);
+        }
+        problem.m_nCommand.store(CMD_JUMP);
+    }
+    problem.UnlockSpin();
+    SolvingHost().SetStatusText("");
+    SolvingHost().Refresh();
+    return bSet;
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "board/Move.h"
+
+class TChessProblem;
+class TChessboard;
+
+// Solving modes of a start: normal, brute force, hybrid brute force.
+enum : uint8_t {
+    SOLVING_NORMAL = 0,
+    SOLVING_BRUTE_FORCE = 1,
+    SOLVING_HYBRID_BRUTE_FORCE = 2,
+};
+
+// Outcome of StartSolving.
+enum class TStartResult : uint8_t {
+    Started,
+    AlreadySolving, // the problem has a session ("Search for solution ... is pending")
+    Stopping,       // its session is being stopped
+    NotAvailable,   // the position asks for a thread this build does not have
+    NothingToSolve, // no plies remain at the node
+    ThreadFailed,   // no thread could be made
+};
+
+// Starts a solve of the problem at `pNode` (null: its start position) on a
+// solving thread of its own: the main solve at the start position.  The
+// session is in SolvingProblems until the thread ends.
+TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllSolutions, uint8_t nSolvingMode);
+
+// Stops the problem's solve and returns once its search has ended.  The stop
+// is posted again while the thread gets there, so a solve just starting
+// cannot miss it; a pause or resume meanwhile never cancels it.
+void StopSolving(TChessProblem& problem);
+// A stop posted without waiting (an interrupt, the time limit).
+void RequestStop(TChessProblem& problem);
+// A pause of every worker, or of one; refused while a stop or jump is in force.
+bool PauseSolving(TChessProblem& problem, int16_t shWorker = -1);
+// Ends a pause; any other command stays.
+bool ResumeSolving(TChessProblem& problem);
+// Redirects the search at the node with `wLevel` plies (599: the root):
+// manner 0 keeps the order, 1 swaps the move with the next, 2 moves it to
+// the end; count moves ahead, or to `move` when count is below 1.  Refused
+// while a stop is in force.
+bool JumpToFirstMoveAnalysis(TChessProblem& problem, uint16_t wLevel, int16_t shSelector, uint8_t byManner,
+                             int8_t count, const TMove& move = {});
+
+// Waits until the problem's solving thread has ended (at once when none runs).
+void WaitForSolvingThread(const TChessProblem& problem);
+// The problem has a solving thread that has not ended.
+bool HasSolvingThread(const TChessProblem& problem);
+
+// Set while a regression test runs.
+extern std::atomic<bool> g_bRegressionTestRunning;
+// The solving mode of the last start.
+extern std::atomic<uint8_t> g_nSolvingMode;

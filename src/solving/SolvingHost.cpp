@@ -1,0 +1,24 @@
+#include "solving/SolvingHost.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+TSolvingHost g_ConsoleHost;
+std::atomic<TSolvingHost*> g_pHost{nullptr};
+
+} // namespace
+
+void TSolvingHost::ShowMessage(const std::string& caption, const std::string& text, TMessageIcon)
+{
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+TSolvingHost& SolvingHost()
+{
+    TSolvingHost* pHost = g_pHost.load();
+    return pHost ? *pHost : g_ConsoleHost;
+}
+
+void InstallSolvingHost(TSolvingHost* pHost) { g_pHost.store(pHost); }

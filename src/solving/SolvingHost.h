@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+class TChessProblem;
+class TChessboard;
+
+// Icons of the host's messages.
+enum class TMessageIcon : uint8_t { Information, Warning, Error };
+
+// What the solving sessions need of the program around them: the window
+// installs a host that shows texts and boxes on its own thread and keeps its
+// display; without one, the console host below is in force.  Every call may
+// come from a solving thread; a host serialises what it shares.
+class TSolvingHost {
+public:
+    virtual ~TSolvingHost() = default;
+    // The status line under the board.
+    virtual void SetStatusText(const std::string& text) { (void)text; }
+    // A message the user reads; a console host writes it to standard error.
+    virtual void ShowMessage(const std::string& caption, const std::string& text, TMessageIcon icon);
+    // A yes/no question; a console host answers yes.
+    virtual bool AskYesNo(const std::string& caption, const std::string& text)
+    {
+        (void)caption;
+        (void)text;
+        return true;
+    }
+    // The problem the window shows, null without a window.
+    virtual TChessProblem* DisplayedProblem() { return nullptr; }
+    // The board the window shows, null without a window.
+    virtual TChessboard* DisplayedBoard() { return nullptr; }
+    // The node becomes the displayed board of its problem.
+    virtual void SelectBoard(TChessboard* pNode) { (void)pNode; }
+    // Repaint and toolbar refresh after a change of the solving state.
+    virtual void Refresh() {}
+    // The busy indicator: 0 idle, 1 solving, 2 resumed, 255 paused.
+    virtual void SetBusyIndicator(uint8_t byState) { (void)byState; }
+    // The elapsed-time clock of a problem runs or stops.
+    virtual void SetElapsedClock(uint32_t nProblem, bool bRunning)
+    {
+        (void)nProblem;
+        (void)bRunning;
+    }
+    // Whether the host is a window (messages are boxes, questions are asked).
+    virtual bool HasWindow() const { return false; }
+};
+
+// The host in force: the installed one, or the console host.
+TSolvingHost& SolvingHost();
+// Installs a host for the program's lifetime (null: the console host again).
+void InstallSolvingHost(TSolvingHost* pHost);

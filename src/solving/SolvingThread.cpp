@@ -1,0 +1,232 @@
+#include "solving/SolvingThread.h"
+
+#include <chrono>
+#include <limits>
+#include <string>
+#include <thread>
+
+#include "board/ChessException.h"
+#include "board/NodeStack.h"
+#include "problems/ChessProblem.h"
+#include "problems/SolveSettingsOverride.h"
+#include "settings/LangText.h"
+#include "settings/Options.h"
+#include "solving/ResultReports.h"
+#include "solving/RunningSessions.h"
+#include "solving/SolveWatchdog.h"
+#include "solving/SolvingCommands.h"
+#include "solving/SolvingHost.h"
+
+std::atomic<bool> g_bSolveTimeLimitHit{false};
+
+namespace {
+
+// Ends the session on every way out of the thread.
+class TSessionEnd {
+public:
+    explicit TSessionEnd(TChessProblem& problem) : m_problem(problem) {}
+    ~TSessionEnd()
+    {
+        m_problem.m_bSolveIdle.store(1);
+        const int32_t n = static_cast<int32_t>(m_problem.GetNumber());
+        SolvingProblems.Erase(n);
+        StoppingProblems.Erase(n);
+        SolvingHost().Refresh();
+    }
+    TSessionEnd(const TSessionEnd&) = delete;
+    TSessionEnd& operator=(const TSessionEnd&) = delete;
+
+private:
+    TChessProblem& m_problem;
+};
+
+// A busy period and the elapsed clock for as long as the solve runs.
+class TBusyPeriod {
+public:
+    explicit TBusyPeriod(uint32_t nProblem) : m_nProblem(nProblem)
+    {
+        SetBusyIndicator(1);
+        SolvingHost().SetElapsedClock(m_nProblem, true);
+    }
+    ~TBusyPeriod()
+    {
+        // A pause still in force ends with the period, so the counts balance.
+        MarkPausedForAll(static_cast<int32_t>(m_nProblem), false);
+        SolvingHost().SetElapsedClock(m_nProblem, false);
+        SetBusyIndicator(0);
+    }
+    TBusyPeriod(const TBusyPeriod&) = delete;
+    TBusyPeriod& operator=(const TBusyPeriod&) = delete;
+
+private:
+    uint32_t m_nProblem;
+};
+
+class TOverrideScope {
+public:
+    TOverrideScope(TChessProblem& problem, TSolveSettingsOverride* pOverride) : m_problem(problem)
+    {
+        m_problem.m_pSettingsOverride = pOverride;
+    }
+    ~TOverrideScope() { m_problem.m_pSettingsOverride = nullptr; }
+    TOverrideScope(const TOverrideScope&) = delete;
+    TOverrideScope& operator=(const TOverrideScope&) = delete;
+
+private:
+    TChessProblem& m_problem;
+};
+
+std::string NoSolutionText(const TChessProblem& problem)
+{
+    const int n = problem.GetStartBoard()->m_shPliesLeft / 2 + 1;
+    return std::string(GetLangText("Nie znaleziono rozwiązań #", "Not found any solutions for #",
+                                   "Не знайдено жодних рішень для #"))
+           + std::to_string(n);
+}
+
+std::string SeveralSolutionsText(const TChessProblem& problem, size_t nKeys)
+{
+    const uint32_t o = problem.m_nOptions;
+    if (o & OPT_STOPONDUAL)
+        return GetLangText("Poszukiwanie rozwiązań przerwane po wykryciu dualu.",
+                           "Search for solutions has been stopped after detection of dual.",
+                           "Пошук рішень зупинено після виявлення подвійного/dual.");
+    if (o & OPT_STOPON3SOL)
+        return GetLangText("Poszukiwanie rozwiązań przerwane po wykryciu 3 rozwiązań.",
+                           "Search for solutions has been stopped after finding 3 solutions",
+                           "Пошук рішень зупинено після того, як знайдено 3 рішення");
+    if (o & OPT_STOPON4SOL)
+        return GetLangText("Poszukiwanie rozwiązań przerwane po wykryciu 4 rozwiązań.",
+                           "Search for solutions has been stopped after finding 4 solutions",
+                           "Пошук рішень зупинено після того, як знайдено 4 рішення");
+    return std::string(GetLangText("Znaleziono więcej niż jedno rozwiązanie: ", "More than one solution found: ",
+                                   "Знайдено більше одного рішення: "))
+           + std::to_string(nKeys);
+}
+
+} // namespace
+
+TMoveVector SolveBruteForce(TChessProblem& problem, uint8_t nSolvingMode, TSolveProblemArgs args)
+{
+    TMoveVector result(true);
+    const bool bHybrid = nSolvingMode == SOLVING_HYBRID_BRUTE_FORCE || (problem.m_nOptions & OPT_HYBRIDBRUTEFORCE);
+    problem.m_byHybridPhase = bHybrid ? 1 : 0;
+    if (bHybrid) {
+        TSolveSettingsOverride first;
+        first.m_byClearRegister = -1;
+        first.m_bySafeMode = 1;
+        first.m_byLevels = -1;
+        first.m_bySchedulerLevels = -1;
+        first.m_nDoubledThreads = -1;
+        first.m_byWithoutHeuristics = -1;
+        first.m_shShortMateDepth = 0;
+        problem.m_byMode = MODE_FIRST_SOLUTION | MODE_MULTITHREADED;
+        problem.m_byRequestedMode = 1;
+        TOverrideScope scope(problem, &first);
+        result = SolveProblem(problem, args);
+        if (problem.m_bStopRequested.load() || (args.m_pbTimedOut && args.m_pbTimedOut->load()))
+            return result;
+    }
+    const uint8_t bySaved = problem.m_bBruteForce;
+    problem.m_bBruteForce = 1;
+    problem.m_bBruteForceRun = 1;
+    if (bHybrid)
+        problem.m_byHybridPhase = 2;
+    problem.m_byMode = MODE_ALL_SOLUTIONS | MODE_MULTITHREADED;
+    problem.m_byRequestedMode = 2;
+    TSolveSettingsOverride second;
+    second.m_byClearRegister = 0;
+    second.m_bySafeMode = 1;
+    second.m_byLevels = 2;
+    second.m_bySchedulerLevels = 0;
+    second.m_nDoubledThreads = TSolveSettingsOverride::AllCoresDoubled;
+    second.m_byWithoutHeuristics = 1;
+    second.m_shShortMateDepth = 2;
+    const uint64_t firstMs = args.m_pElapsedMs ? *args.m_pElapsedMs : 0;
+    args.m_pNotCountedMs = nullptr;
+    try {
+        TOverrideScope scope(problem, &second);
+        if (args.m_bWithWindow)
+            SolvingHost().SelectBoard(problem.PrepareForSolving(0));
+        result = SolveProblem(problem, args);
+    } catch (...) {
+        problem.m_bBruteForce = bySaved;
+        throw;
+    }
+    if (args.m_pElapsedMs)
+        *args.m_pElapsedMs += firstMs;
+    problem.m_bBruteForce = bySaved;
+    return result;
+}
+
+void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
+{
+    TSessionEnd sessionEnd(problem);
+    TSolvingHost& host = SolvingHost();
+    const uint32_t n = problem.GetNumber();
+    try {
+        g_nHeuristicsDialogMs.store(0);
+        problem.m_bSafeMode = (!QuickMode.load() || (problem.m_nOptions & OPT_SAFEMODE) || nSolvingMode != 0) ? 1 : 0;
+        problem.m_byLevels = MultithreadingLevels.load();
+        TChessboard* pStart = problem.PrepareForSolving(0);
+        host.SelectBoard(pStart);
+        host.SetStatusText(GetLangText("Wstępna analiza pozycji...", "Initial position type check...",
+                                       "Початковий аналіз позиції..."));
+        problem.m_byHybridPhase = 0;
+        g_bSolveTimeLimitHit.store(false);
+
+        uint64_t elapsedMs = 0;
+        TStoredResultInfo stored;
+        TSolveProblemArgs args;
+        args.m_bWithWindow = host.HasWindow();
+        args.m_pElapsedMs = &elapsedMs;
+        args.m_pStoredResult = &stored;
+        args.m_bRegressionRunning = g_bRegressionTestRunning.load();
+        args.m_pbTimedOut = &g_bSolveTimeLimitHit;
+        TMoveVector keys;
+        {
+            TBusyPeriod busy(n);
+            if (nSolvingMode != SOLVING_NORMAL || (problem.m_nOptions & (OPT_HYBRIDBRUTEFORCE | OPT_BRUTEFORCE)))
+                keys = SolveBruteForce(problem, nSolvingMode, args);
+            else
+                keys = SolveProblem(problem, args);
+        }
+        problem.m_bSolveIdle.store(1);
+        const bool bStopped = problem.m_bStopRequested.load() != 0;
+        const bool bRegression = args.m_bRegressionRunning;
+
+        if (host.DisplayedProblem() != &problem && host.HasWindow()) {
+            ReportThreadSuccess(problem, keys.m_Moves);
+            return;
+        }
+        std::string line = keys.Empty() ? std::string() : StartPositionMovesText(problem, keys.m_Moves);
+        // An answer from the solved-problems record says when it was stored.
+        line += stored.m_nDate != 0 ? StoredResultText(stored.m_nDate, stored.m_nTime, stored.m_nVersion)
+                                    : ElapsedTimeSuffix(elapsedMs);
+        host.SetStatusText(line);
+
+        if (g_bSolveTimeLimitHit.load() && bRegression && g_nSolveTimeLimitSec.load() != NO_SOLVE_TIME_LIMIT) {
+            const std::string limitLine = "Solving time limit hit: " + std::to_string(g_nSolveTimeLimitSec.load()) + " seconds\n";
+            AppendRegressionTestLog(limitLine);
+        }
+        const std::string caption = GetLangText("Wynik poszukiwania mata", "Mate search result", "Результат пошуку мат");
+        if (keys.Empty()) {
+            if (!bStopped && !bRegression && host.HasWindow())
+                host.ShowMessage(caption, NoSolutionText(problem), TMessageIcon::Information);
+            return;
+        }
+        if (keys.Size() >= 2 && !bRegression && host.HasWindow())
+            host.ShowMessage(caption, SeveralSolutionsText(problem, keys.Size()), TMessageIcon::Information);
+        if (problem.m_pKeyMoveNode)
+            host.SelectBoard(problem.m_pKeyMoveNode);
+    } catch (const ChessException& e) {
+        host.SetStatusText("");
+        host.ShowMessage("An error occurred", e.Message(), TMessageIcon::Warning);
+    } catch (const std::exception& e) {
+        host.SetStatusText("");
+        host.ShowMessage("An error occurred", e.what(), TMessageIcon::Warning);
+    } catch (...) {
+        host.SetStatusText("");
+        host.ShowMessage("An error occurred", "Unknown failure of the solving thread.", TMessageIcon::Warning);
+    }
+}

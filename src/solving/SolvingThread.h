@@ -1,0 +1,22 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "search/MoveVector.h"
+#include "solving/SolveProblem.h"
+
+class TChessProblem;
+
+// The main solving thread of a problem: prepares the run, solves from the
+// start position (normally, or by brute force), reports the keys and ends
+// the session.  Every failure is reported and the session ended.
+void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode);
+
+// Brute force: all solutions without heuristics; the hybrid form first looks
+// for one solution with heuristics and then for duals by brute force (the
+// second phase is skipped after a stop or the time limit).  The elapsed time
+// covers both phases.
+TMoveVector SolveBruteForce(TChessProblem& problem, uint8_t nSolvingMode, TSolveProblemArgs args);
+
+// Set by the watchdog of the last solve when the time limit stopped it.
+extern std::atomic<bool> g_bSolveTimeLimitHit;

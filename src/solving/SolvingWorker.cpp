@@ -1,0 +1,203 @@
+#include "solving/SolvingWorker.h"
+
+#include <chrono>
+#include <thread>
+
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "problems/ChessProblem.h"
+#include "problems/StartNode.h"
+#include "registers/TemporaryRegister.h"
+#include "search/MainMateSearch.h"
+#include "search/ProgressCallback.h"
+#include "search/Relaxation.h"
+#include "search/SearchContext.h"
+#include "settings/Options.h"
+
+namespace {
+
+constexpr uint8_t kPassHeuristics = 1;
+constexpr uint8_t kPassFinal = 2;
+
+bool AddressesWorker(const TSearchProblem& problem, int16_t id)
+{
+    const int16_t sel = problem.m_shSelector.load();
+    return sel == ALL_WORKERS || sel == id;
+}
+
+bool StopFor(const TSearchProblem& problem, int16_t id)
+{
+    return problem.m_nCommand.load() == CMD_STOP && AddressesWorker(problem, id);
+}
+
+// The commands between two first moves: a stop ends the worker (true), a
+// pause holds it, a jump has no meaning between first moves and is taken
+// back to the command it interrupted.
+bool ObeyCommands(TChessProblem& problem, int16_t id)
+{
+    const uint8_t nCommand = problem.m_nCommand.load();
+    if (nCommand == CMD_RUN || !AddressesWorker(problem, id))
+        return false;
+    if (nCommand == CMD_JUMP) {
+        problem.LockSpin();
+        if (problem.m_nCommand.load() == CMD_JUMP) {
+            problem.m_shSelector.store(problem.m_shSavedSelector);
+            problem.m_nCommand.store(static_cast<uint8_t>(problem.m_wSavedCommand));
+        }
+        problem.UnlockSpin();
+        return StopFor(problem, id);
+    }
+    while (problem.m_nCommand.load() == CMD_PAUSE && AddressesWorker(problem, id))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return StopFor(problem, id);
+}
+
+// Closes move k with the search's answer, unless another worker closed it.
+void CloseMove(TMultithreadedChessboard& root, size_t k, int8_t state)
+{
+    TCriticalSectionGuard guard(&root.m_cs);
+    if (root.m_MoveStates[k] < 0)
+        root.m_MoveStates[k] = state;
+    if (root.m_MoveWorkers[k] > 0)
+        --root.m_MoveWorkers[k];
+}
+
+void UseKey(TChessProblem& problem, const TChessboard& node)
+{
+    if (node.m_specialHeuristics && problem.m_TempRegister)
+        problem.m_TempRegister->AddDoubtfulUse(node.m_specialHeuristics, node.m_heurParams);
+}
+
+} // namespace
+
+int GetMinimumThreadDepth(TMultithreadedChessboard& root)
+{
+    TCriticalSectionGuard guard(&root.m_cs);
+    int r = 255;
+    for (size_t k = 0; k < root.m_MoveStates.size(); ++k)
+        if (root.m_MoveStates[k] < 0 && root.m_MoveAttempts[k] < r)
+            r = root.m_MoveAttempts[k] - root.m_MoveWorkers[k];
+    return r;
+}
+
+void RunSolvingWorker(TSolveThreadParams& params)
+{
+    TChessboard& node = *params.m_pNode;
+    TMultithreadedChessboard& root = *params.m_pRoot;
+    TChessProblem& problem = *ProblemOf(node);
+    TSolveState& state = SolveStateOf(node);
+    const int16_t id = state.m_nWorkerId;
+    const int16_t plies = node.m_shPliesLeft;
+    params.m_nResult.store(0);
+    bool bMate = false;
+    // No precalculated table answers a worker's nodes in this build.
+    node.m_nodeFlags &= ~NF_PRECALCULATED;
+    UseKey(problem, node);
+    if (node.m_passState == kPassFinal)
+        problem.m_bPassWithoutHeuristics.store(1);
+
+    uint8_t level = 0;
+    bool bSameMoveAllowed = LetAnalyzeTheSameMoveInTwoThreads.load();
+    for (;;) {
+        // Pick the open move tried least often at or above this level.
+        size_t k = SIZE_MAX;
+        uint8_t attempts = 0, others = 0;
+        {
+            TCriticalSectionGuard guard(&root.m_cs);
+            for (size_t i = 0; i < root.m_MoveStates.size(); ++i) {
+                if (root.m_MoveStates[i] >= 0 || root.m_MoveAttempts[i] < level)
+                    continue;
+                if (!bSameMoveAllowed && root.m_MoveWorkers[i] != 0)
+                    continue;
+                if (k == SIZE_MAX || root.m_MoveAttempts[i] < root.m_MoveAttempts[k])
+                    k = i;
+                if (root.m_MoveAttempts[i] == 0)
+                    break;
+            }
+            if (k == SIZE_MAX)
+                break;
+            if (k + 1 == root.m_MoveStates.size() && problem.m_bPassWithoutHeuristics.load())
+                problem.m_bLastFirstMove.store(1);
+            attempts = root.m_MoveAttempts[k]++;
+            others = root.m_MoveWorkers[k]++;
+            if (root.m_MoveStates[k] == FIRST_MOVE_NOT_STARTED)
+                root.m_MoveStates[k] = FIRST_MOVE_OPEN;
+        }
+        bSameMoveAllowed = LetAnalyzeTheSameMoveInTwoThreads.load();
+        const TMove move = root.m_FirstMoves[k];
+
+        // Catch up with the pass level the move has reached.
+        bool bGiveBack = false;
+        while (level < attempts) {
+            if (node.m_specialHeuristics && problem.m_TempRegister)
+                problem.m_TempRegister->RemoveDoubtful(node.m_specialHeuristics, node.m_heurParams);
+            ++level;
+            if (problem.m_bRelaxationStopped.load())
+                continue;
+            if (TryRelaxSpecialHeuristics(node) != 0) {
+                node.m_passState = kPassHeuristics;
+                UseKey(problem, node);
+            } else {
+                node.m_passState = kPassFinal;
+                problem.m_bPassWithoutHeuristics.store(1);
+                if (others > 0) {
+                    bGiveBack = true;
+                    break;
+                }
+            }
+        }
+        if (bGiveBack) {
+            TCriticalSectionGuard guard(&root.m_cs);
+            --root.m_MoveAttempts[k];
+            --root.m_MoveWorkers[k];
+            bSameMoveAllowed = false;
+            continue;
+        }
+        if (node.m_passState == kPassFinal && !state.m_bFinalPass)
+            break;
+        if (ObeyCommands(problem, id))
+            break;
+
+        const int8_t failed = node.m_passState == kPassFinal ? FIRST_MOVE_NO_MATE : FIRST_MOVE_OPEN;
+        if ((node.m_specialHeuristics & SH_FINDFORCEDMATE) && plies > 1) {
+            // The forced-mate run is not part of this build: the move waits
+            // for a pass without it.
+            CloseMove(root, k, failed);
+            continue;
+        }
+        if ((node.m_specialHeuristics & SH_ZUGZWANG) && !problem.HasMoveEntry(move) && !problem.HasPassMoveEntry()) {
+            CloseMove(root, k, failed);
+            continue;
+        }
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = move;
+        if (!child.MakeWhiteMove(made)) {
+            CloseMove(root, k, FIRST_MOVE_NO_MATE);
+            continue;
+        }
+        state.m_moveRootTried = move;
+        const TSearchResult r = FindMateForAllReplies<TPlainSearch>(child);
+        if (r == SR_MATE) {
+            bMate = true;
+            params.m_FoundMoves.AddUnique(move);
+            CloseMove(root, k, FIRST_MOVE_MATE);
+            problem.StoreWatchedPosition(node);
+            if (problem.m_byMode & MODE_FIRST_SOLUTION) {
+                params.m_nResult.store(1);
+                break;
+            }
+            if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
+                problem.SetSolutionFound();
+            problem.OnSolutionFound(move, node);
+        } else if (!StopFor(problem, id)) {
+            CloseMove(root, k, r < 0 && node.m_passState != kPassFinal ? static_cast<int8_t>(r) : FIRST_MOVE_NO_MATE);
+        } else {
+            // A stopped search proves nothing: the move stays open.
+            CloseMove(root, k, FIRST_MOVE_OPEN);
+        }
+        ReportProgress(node);
+        problem.CountFirstMoveTried();
+    }
+    params.m_nResult.store(bMate ? 1 : 2);
+    problem.m_byFinishedThreads.fetch_add(1);
+}

@@ -1,0 +1,2 @@
+// Neutral stand-ins for solving operations not built yet.  Each keeps every
+// result correct.

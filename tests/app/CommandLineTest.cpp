@@ -1,0 +1,154 @@
+// The program's command line: bad input is one line on standard error with
+// exit status 2 and leaves the working folder as it was; the samples solve
+// with status 0; an interrupt stops a long solve and ends the run.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "app/CommandLine.h"
+#include "platform/TestTempDirectory.h"
+
+namespace {
+
+std::set<std::string> Listing(const std::filesystem::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        names.insert(entry.path().string() + ":" + std::to_string(entry.is_regular_file() ? entry.file_size() : 0));
+    return names;
+}
+
+int RunTorvale(std::vector<std::string> args, std::string* pErr)
+{
+    args.insert(args.begin(), "torvale");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const int status = RunProgram(static_cast<int>(argv.size()), argv.data());
+    testing::internal::GetCapturedStdout();
+    *pErr = testing::internal::GetCapturedStderr();
+    return status;
+}
+
+// The head of an executable: bytes that are no text.
+const char kJunk[] = "\x7f" "ELF\x02\x01\x01\x00\x00\x00\x03\x00>\x00";
+
+struct TBadInput {
+    const char* name;
+    std::vector<std::string> args;
+    const char* fileText; // written to "in.cp" when not null
+    std::vector<const char*> expected; // fragments of the one line
+};
+
+} // namespace
+
+TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
+{
+    const TBadInput cases[] = {
+        {"missing file", {"--solve", "missing.cp"}, nullptr, {"Error opening file: missing.cp"}},
+        {"not a collection", {"--solve", "in.cp"}, kJunk, {"in.cp, line 1: "}},
+        {"empty file", {"--solve", "in.cp"}, "", {"in.cp, line 1: Unexpected end of file."}},
+        {"bad FEN", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5/9\n}\n", {"in.cp, line 4: Improper FEN code"}},
+        {"two white kings", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1K5\n}\n", {"in.cp, line 4: "}},
+        {"bad stipulation", {"--solve", "in.cp"}, "UTF-8\n1 #0\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n", {"in.cp, line 2: "}},
+        {"problem out of range", {"--solve", "in.cp", "--problem", "7"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n",
+         {"in.cp: no problem 7", "numbered 1 to 1"}},
+        {"regression problem", {"--regression", "in.cp", "--problem", "1"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n",
+         {"--problem goes with --solve"}},
+        {"unknown option", {"--solve", "in.cp", "--frobnicate"}, nullptr, {"unknown option '--frobnicate'"}},
+        {"no file", {"--solve"}, nullptr, {"--solve needs a file"}},
+        {"bad thread count", {"--solve", "in.cp", "--threads", "0"}, nullptr, {"--threads needs a number from 1 to 255"}},
+        {"not a number", {"--solve", "in.cp", "--problem", "x1"}, nullptr, {"--problem needs a problem number"}},
+        {"both modes", {"--solve", "a.cp", "--regression", "b.cp"}, nullptr, {"only one of --solve and --regression"}},
+    };
+    const std::filesystem::path previous = std::filesystem::current_path();
+    for (const TBadInput& c : cases) {
+        TTestTempDirectory dir;
+        std::filesystem::current_path(dir.Path());
+        if (c.fileText)
+            WriteTextFile(dir / "in.cp", c.fileText[0] == '\x7f' ? std::string(kJunk, sizeof kJunk - 1) : std::string(c.fileText));
+        const std::set<std::string> before = Listing(dir.Path());
+        std::string err;
+        const int status = RunTorvale(c.args, &err);
+        std::filesystem::current_path(previous);
+        EXPECT_EQ(status, 2) << c.name;
+        EXPECT_EQ(err.rfind("torvale: ", 0), 0u) << c.name << ": " << err;
+        const std::string firstLine = err.substr(0, err.find('\n'));
+        for (const char* fragment : c.expected)
+            EXPECT_NE(firstLine.find(fragment), std::string::npos) << c.name << ": " << err;
+        for (char ch : firstLine)
+            EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20) << c.name;
+        EXPECT_EQ(Listing(dir.Path()), before) << c.name;
+    }
+}
+
+TEST(CommandLine, TheSamplesSolveAsStated)
+{
+    const std::string command = std::string(TORVALE_BINARY) + " --solve " + TORVALE_SAMPLES + " --threads 2 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    size_t ok = 0;
+    for (size_t at = out.find(" ok ("); at != std::string::npos; at = out.find(" ok (", at + 1))
+        ++ok;
+    EXPECT_EQ(ok, 12u) << out;
+}
+
+TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
+{
+    TTestTempDirectory dir;
+    WriteTextFile(dir / "long.cp", "UTF-8\n1 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n"
+                                   "2 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
+    int errPipe[2];
+    ASSERT_EQ(pipe(errPipe), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(errPipe[1], STDERR_FILENO);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        const std::string file = (dir / "long.cp").string();
+        execl(TORVALE_BINARY, "torvale", "--solve", file.c_str(), "--threads", "1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(errPipe[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    int status = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(60)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the run did not end after the interrupt";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::string err;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
+        err.append(buffer, static_cast<size_t>(n));
+    close(errPipe[0]);
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(err.find("torvale: interrupted"), std::string::npos) << err;
+}

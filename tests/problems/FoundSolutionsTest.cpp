@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "board/Fen.h"
+#include "problems/ChessProblem.h"
+#include "registers/TemporaryRegister.h"
+#include "problems/FoundMovesBuffer.h"
+
+namespace {
+
+const TMove kMoves[] = {MakeMove(12, 28), MakeMove(11, 27), MakeMove(6, 21), MakeMove(1, 18)};
+
+} // namespace
+
+TEST(FoundSolutions, StopAfterTheNthDistinctKey)
+{
+    const std::pair<uint32_t, size_t> cases[] = {
+        {OPT_STOPONDUAL, 2}, {OPT_STOPON3SOL, 3}, {OPT_STOPON4SOL, 4}, {0, 5}};
+    for (const auto& [option, nStop] : cases) {
+        TChessProblem problem;
+        problem.m_nOptions = option;
+        for (size_t i = 0; i < 4; ++i) {
+            problem.AddFoundSolution(kMoves[i]);
+            // The same key again counts once.
+            problem.AddFoundSolution(kMoves[i]);
+            EXPECT_EQ(problem.FoundSolutionsSnapshot().Size(), i + 1);
+            EXPECT_EQ(problem.m_nCommand.load() == CMD_STOP, i + 1 >= nStop) << option << " " << i;
+        }
+        if (nStop <= 4)
+            EXPECT_EQ(problem.m_shSelector.load(), ALL_WORKERS);
+    }
+}
+
+TEST(FoundSolutions, KeysArePublishedInTheBuffer)
+{
+    TChessProblem problem;
+    TFoundMovesBuffer buffer;
+    problem.m_pFoundMovesBuffer = &buffer;
+    problem.AddFoundSolution(kMoves[0]);
+    problem.AddFoundSolution(kMoves[1]);
+    problem.AddFoundSolution(kMoves[0]);
+    ASSERT_EQ(buffer.PublishedCount(), 2);
+    EXPECT_EQ(buffer.PublishedMove(1), kMoves[1]);
+    problem.m_pFoundMovesBuffer = nullptr;
+}
+
+TEST(FoundSolutions, TheExpectedSortReportClearsItsMark)
+{
+    TChessProblem problem;
+    problem.m_ExpectedSortWhiteMoves.m_Moves = {kMoves[0], kMoves[1], kMoves[2]};
+    EXPECT_EQ(problem.CheckExpectedSortWhiteMoves(), "");
+    problem.m_ExpectedSortWhiteMoves.m_Moves[2].m_from += 64;
+    problem.m_ExpectedSortWhiteMoves.m_Moves[2].m_to += 64;
+    EXPECT_EQ(problem.CheckExpectedSortWhiteMoves(), "ExpectedSortWhiteMoves failed: move 3");
+    EXPECT_EQ(problem.CheckExpectedSortWhiteMoves(), "");
+    EXPECT_EQ(problem.m_ExpectedSortWhiteMoves.m_Moves[2], kMoves[2]);
+}
+
+TEST(FoundSolutions, ProvenPositionsGoIntoTheTemporaryRegister)
+{
+    TChessProblem problem;
+    problem.EnsureSearchContext();
+    TChessboard& root = *problem.GetStartBoard();
+    bool bRestricted = false, bEp = false;
+    ASSERT_TRUE(SetFromFen(root, "8/8/8/8/8/2k5/8/K1Q5", bRestricted, bEp));
+    TChessboard other = root;
+    std::swap(other.m_squares[2], other.m_squares[3]);
+    problem.AddProvenPosition(root, 11);
+    problem.AddProvenPosition(other, 15);
+    problem.AddProvenPosition(root, 11);
+    problem.m_TempRegister->SetHashTableSize(0x4000, false);
+    const uint32_t before = problem.m_TempRegister->GetElementsCount();
+    problem.StoreProvenPositions(root);
+    EXPECT_EQ(problem.m_TempRegister->GetElementsCount(), before + 2);
+    EXPECT_EQ(problem.m_ProvenPositions.size(), 2u);
+}
+
+TEST(FoundSolutions, ANormalSolveKeepsItsWatchedPositionAbovePrecalculation)
+{
+    TChessProblem problem;
+    problem.EnsureSearchContext();
+    TChessboard& root = *problem.GetStartBoard();
+    bool bRestricted = false, bEp = false;
+    ASSERT_TRUE(SetFromFen(root, "8/8/8/8/8/2k5/8/K1Q5", bRestricted, bEp));
+    root.m_specialHeuristics = 0x22;
+    root.m_heurParams = 7;
+    problem.StoreWatchedPosition(root);
+    // A precalculation of the same position does not replace it.
+    problem.m_bPrecalcMode.store(1);
+    root.m_specialHeuristics = 0x1;
+    problem.StoreWatchedPosition(root);
+    problem.m_bPrecalcMode.store(0);
+    TChessboard node = root;
+    node.m_specialHeuristics = 0;
+    ASSERT_TRUE(problem.RestoreWatchedSettings(node));
+    EXPECT_EQ(node.m_specialHeuristics, 0x22u);
+    EXPECT_EQ(node.m_heurParams, 7u);
+    // Another start position: the settings are not applied.
+    std::swap(root.m_squares[2], root.m_squares[3]);
+    EXPECT_FALSE(problem.RestoreWatchedSettings(node));
+    // A normal solve of another position replaces the record.
+    problem.StoreWatchedPosition(root);
+    EXPECT_TRUE(problem.RestoreWatchedSettings(node));
+}

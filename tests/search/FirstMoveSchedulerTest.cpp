@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "board/NodeStack.h"
+#include "platform/Ticks.h"
+#include "registers/ProblemRegisters.h"
+#include "search/FirstMoveScheduler.h"
+#include "search/SearchContext.h"
+#include "search/SearchProblem.h"
+#include "search/SearchRoot.h"
+#include "settings/Options.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The scripted Black step: each slot's search works for a given number of
+// milliseconds of unparked time, polling its abort level every millisecond
+// as the real step does, and then answers its scripted result.
+struct TScript {
+    int m_nWorkMs = 0;
+    int8_t m_nResult = 0;
+};
+std::vector<TScript> g_script;
+std::atomic<int> g_nDisplayHandOvers{0};
+
+int8_t ScriptedStep(TChessboard& node)
+{
+    const TScript script = g_script.at(node.m_lastMove.m_score);
+    const TSolveState& state = SolveStateOf(node);
+    for (int done = 0; done < script.m_nWorkMs;) {
+        const uint8_t abort = state.m_nAbortLevel.load();
+        if (abort >= 2)
+            return 0;
+        if (abort == 1) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++done;
+    }
+    return script.m_nResult;
+}
+
+void CountHandOver(TSolveState*, TSolveState*)
+{
+    g_nDisplayHandOvers.fetch_add(1);
+}
+
+// A White root with a few moves, a problem and the scripted step.  Budgets
+// run at a twentieth of their real length.
+class SchedulerTest : public ::testing::Test {
+protected:
+    TSearchProblem m_problem;
+    TSearchRoot m_position{"4k3/8/8/8/8/8/8/R3K2R w - -", 15};
+    std::vector<TMove> m_moves;
+
+    void SetUp() override
+    {
+        TFirstMoveScheduler::SetBudgetSecond(20);
+        TFirstMoveScheduler::SetTaskLimit(0);
+        m_problem.m_bySchedulerLevels = 0;
+        m_problem.m_byLevels = 1;
+        Root().m_pProblem = &m_problem;
+        SolveStateOf(Root()).m_pOwnerBoard = &Root();
+        g_nDisplayHandOvers = 0;
+        TMove moves[MOVE_LIST_SIZE];
+        const int n = Root().GenerateWhiteMovesFromSquare(0, moves);
+        m_moves.assign(moves, moves + n);
+    }
+    void TearDown() override
+    {
+        g_pDisplayedStateCallback.store(nullptr);
+        TFirstMoveScheduler::SetBudgetSecond(1000);
+        TFirstMoveScheduler::SetTaskLimit(0);
+    }
+    TChessboard& Root() { return m_position.Root(); }
+
+    // Makes move i on the child slot, tagged with its script, and submits it.
+    bool Submit(TFirstMoveScheduler& scheduler, uint8_t i, bool& bRefused)
+    {
+        TChessboard& child = CopyToChildSlot(Root());
+        TMove move = m_moves.at(i);
+        EXPECT_TRUE(child.MakeWhiteMove(move));
+        child.m_lastMove.m_score = i;
+        return scheduler.SubmitTask(child, i, static_cast<uint8_t>(m_moves.size()), bRefused);
+    }
+    bool Submit(TFirstMoveScheduler& scheduler, uint8_t i)
+    {
+        bool bRefused = false;
+        return Submit(scheduler, i, bRefused);
+    }
+};
+
+// Samples the scheduler's slots until stopped: the most that ran unparked.
+class TUnparkedMonitor {
+public:
+    explicit TUnparkedMonitor(const TFirstMoveScheduler& scheduler)
+        : m_thread([this, &scheduler] {
+              while (!m_bStop.load()) {
+                  m_nMost.store(std::max(m_nMost.load(), scheduler.CountUnparkedRunningSlots()));
+                  std::this_thread::sleep_for(std::chrono::microseconds(200));
+              }
+          })
+    {
+    }
+    ~TUnparkedMonitor() { Stop(); }
+    int Stop()
+    {
+        m_bStop.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_nMost.load();
+    }
+
+private:
+    std::atomic<bool> m_bStop{false};
+    std::atomic<int> m_nMost{0};
+    std::thread m_thread;
+};
+
+int64_t MsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+} // namespace
+
+// A slot that finishes within its budget is returned at once; one that does
+// not is parked with its patience raised, and returns later when resumed.
+// Only one slot works unparked at any time.
+TEST_F(SchedulerTest, FastSlotReturnsSlowSlotIsParkedAndResumed)
+{
+    g_script = {{400, 1}, {5, 0}, {5, 0}};
+    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+    scheduler.SetSlotSearch(&ScriptedStep);
+    TUnparkedMonitor monitor(scheduler);
+
+    ASSERT_TRUE(Submit(scheduler, 0));
+    // Level 0 of 0 scheduler levels: factor 3, a budget of 60 ms here.
+    EXPECT_EQ(scheduler.GetSlotTimeFactor(0), 3);
+    const auto start = Clock::now();
+    EXPECT_EQ(scheduler.WaitForResults(0), SR_NOT_SEARCHED);
+    EXPECT_LT(MsSince(start), 300);
+    EXPECT_TRUE(scheduler.IsSlotParked(0));
+    EXPECT_EQ(scheduler.GetSlotPatience(0), 30u);
+
+    ASSERT_TRUE(Submit(scheduler, 1));
+    const auto fast = Clock::now();
+    EXPECT_EQ(scheduler.WaitForResults(1), 0);
+    EXPECT_LT(MsSince(fast), 200);
+    EXPECT_TRUE(scheduler.IsSlotParked(0));
+    EXPECT_FALSE(scheduler.IsSlotDone(0));
+
+    int8_t result = SR_NOT_SEARCHED;
+    for (int round = 0; round < 100 && result == SR_NOT_SEARCHED; ++round)
+        result = scheduler.WaitForResults(0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(scheduler.m_nMatingSlot.load(), 1);
+    EXPECT_EQ(scheduler.WaitForResults(0), 1); // done: answered without waiting
+    EXPECT_EQ(monitor.Stop(), 1);
+}
+
+// PickNextSlot hands back a slot that finished while awaited, then the
+// running slot with the least patience spent.
+TEST_F(SchedulerTest, PickNextSlotPrefersFinishedThenPatientSlots)
+{
+    g_script = {{300, 0}, {300, 1}};
+    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+    scheduler.SetSlotSearch(&ScriptedStep);
+    TUnparkedMonitor monitor(scheduler);
+    ASSERT_TRUE(Submit(scheduler, 0));
+    EXPECT_EQ(scheduler.WaitForResults(0), SR_NOT_SEARCHED);
+    ASSERT_TRUE(Submit(scheduler, 1));
+    EXPECT_EQ(scheduler.FirstRunningSlot(), 0);
+    int8_t result = SR_NOT_SEARCHED;
+    int nRounds = 0;
+    for (int s = scheduler.PickNextSlot(false); s >= 0 && nRounds < 200; s = scheduler.PickNextSlot(false), ++nRounds) {
+        result = scheduler.WaitForResults(static_cast<uint8_t>(s));
+        if (result == 1)
+            break;
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(scheduler.m_nMatingSlot.load(), 2);
+    EXPECT_EQ(monitor.Stop(), 1);
+}
+
+// Destroying the scheduler aborts its running slots, waits for them and
+// frees every slot context (each hands the display over once more).
+TEST_F(SchedulerTest, DestructionAbortsRunningSlotsAndFreesContexts)
+{
+    g_script = {{100000, 1}, {100000, 1}, {3, 0}};
+    g_pDisplayedStateCallback.store(&CountHandOver);
+    const auto start = Clock::now();
+    {
+        TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+        scheduler.SetSlotSearch(&ScriptedStep);
+        ASSERT_TRUE(Submit(scheduler, 0));
+        EXPECT_EQ(scheduler.WaitForResults(0), SR_NOT_SEARCHED);
+        ASSERT_TRUE(Submit(scheduler, 1));
+        ASSERT_TRUE(Submit(scheduler, 2));
+        EXPECT_EQ(scheduler.WaitForResults(2), 0);
+        EXPECT_EQ(TFirstMoveScheduler::GetTaskCount(), 2u);
+    }
+    EXPECT_LT(MsSince(start), 5000);
+    EXPECT_EQ(TFirstMoveScheduler::GetTaskCount(), 0u);
+    // Three finished searches and three freed slots.
+    EXPECT_EQ(g_nDisplayHandOvers.load(), 6);
+}
+
+// At the task limit a submission is refused and says so; below it the flag
+// is cleared.
+TEST_F(SchedulerTest, TaskLimitRefusesSubmission)
+{
+    g_script = {{100000, 1}, {5, 0}};
+    TFirstMoveScheduler::SetTaskLimit(1);
+    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+    scheduler.SetSlotSearch(&ScriptedStep);
+    bool bRefused = true;
+    ASSERT_TRUE(Submit(scheduler, 0, bRefused));
+    EXPECT_FALSE(bRefused);
+    EXPECT_FALSE(Submit(scheduler, 1, bRefused));
+    EXPECT_TRUE(bRefused);
+}
+
+// A jump aimed at the owner's ply ends the wait with the slot marked done
+// (-1) and the jump consumed.
+TEST_F(SchedulerTest, JumpToOwnerPlyEndsTheWait)
+{
+    g_script = {{100000, 1}};
+    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+    scheduler.SetSlotSearch(&ScriptedStep);
+    ASSERT_TRUE(Submit(scheduler, 0));
+    m_problem.LockSpin();
+    m_problem.m_wJumpLevel = Root().m_shPliesLeft;
+    m_problem.m_wSavedCommand = CMD_RUN;
+    m_problem.m_shSavedSelector = ALL_WORKERS;
+    m_problem.UnlockSpin();
+    ASSERT_TRUE(m_problem.SetCommand(CMD_JUMP, ALL_WORKERS));
+    // The budget ends the wait; the slot is then settled without its search.
+    EXPECT_EQ(scheduler.WaitForResults(0), SR_NOT_SEARCHED);
+    EXPECT_TRUE(scheduler.IsSlotDone(0));
+    EXPECT_EQ(scheduler.WaitForResults(0), SR_DOUBTFUL);
+    EXPECT_EQ(m_problem.m_nCommand.load(), CMD_RUN);
+}
+
+// A pause of the whole scheduler parks its running slot; the resume lets it
+// go on, and no submission happens while it is paused.
+TEST_F(SchedulerTest, PauseAndResumeOfTheWholeScheduler)
+{
+    g_script = {{150, 1}};
+    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+    scheduler.SetSlotSearch(&ScriptedStep);
+    ASSERT_TRUE(Submit(scheduler, 0));
+    EXPECT_TRUE(scheduler.SetHold(true));
+    EXPECT_FALSE(scheduler.SetHold(true));
+    EXPECT_TRUE(scheduler.IsSlotParked(0));
+    EXPECT_EQ(SolveStateOf(*scheduler.GetSlotNode(0)).m_nAbortLevel.load(), 1);
+    std::thread resume([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        scheduler.SetHold(false);
+    });
+    int8_t result = SR_NOT_SEARCHED;
+    for (int round = 0; round < 100 && result == SR_NOT_SEARCHED; ++round)
+        result = scheduler.WaitForResults(0);
+    resume.join();
+    EXPECT_EQ(result, 1);
+}
+
+// Pool threads are reused, newest first; with the pool off a finishing
+// thread ends.
+TEST_F(SchedulerTest, PoolReusesThreads)
+{
+    TFirstMoveScheduler::ShutdownPool();
+    g_script = {{2, 0}, {2, 0}};
+    {
+        TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+        scheduler.SetSlotSearch(&ScriptedStep);
+        ASSERT_TRUE(Submit(scheduler, 0));
+        EXPECT_EQ(scheduler.WaitForResults(0), 0);
+        // The thread parks itself just after it reports.
+        for (int i = 0; i < 2000 && TFirstMoveScheduler::GetIdleWorkerCount() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 1u);
+        ASSERT_TRUE(Submit(scheduler, 1));
+        EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
+        EXPECT_EQ(scheduler.WaitForResults(1), 0);
+    }
+    for (int i = 0; i < 2000 && TFirstMoveScheduler::GetIdleWorkerCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 1u);
+
+    TFirstMoveScheduler::ShutdownPool();
+    SchedulerThreadPool.store(false);
+    {
+        TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+        scheduler.SetSlotSearch(&ScriptedStep);
+        ASSERT_TRUE(Submit(scheduler, 0));
+        EXPECT_EQ(scheduler.WaitForResults(0), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
+    SchedulerThreadPool.store(true);
+}
+
+// The level count from options and problems stays within the time tables.
+TEST(SchedulerLevels, ClampedToTheTables)
+{
+    EXPECT_EQ(ClampSchedulerLevels(-3), 0);
+    EXPECT_EQ(ClampSchedulerLevels(6), 6);
+    EXPECT_EQ(ClampSchedulerLevels(200), 9);
+}

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "search/LevelThreads.h"
+#include "search/SearchContext.h"
+#include "search/SearchProblem.h"
+#include "search/SearchRoot.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the scripted worker search does with move i of the shared list.
+struct TMoveScript {
+    int m_nWorkMs = 0;
+    int8_t m_nResult = 0;
+    int16_t m_nNeededDepth = 0;
+};
+std::array<TMoveScript, 64> g_moves;
+std::array<std::atomic<int>, 64> g_nHandedOut;
+std::atomic<int> g_nSearching{0};
+std::atomic<int> g_nSawLastWorker{0};
+std::mutex g_mtxWorkers;
+std::set<int16_t> g_WorkerIds;
+
+bool Aborted(const TChessboard& node)
+{
+    const TSolveState& s = SolveStateOf(node);
+    return s.m_nAbortLevel.load() >= 2 || node.m_pProblem->StopAppliesTo(s.m_nWorkerId);
+}
+
+// Draws moves until the list is empty; each works its scripted time (in
+// 1 ms steps, watching for a stop) and the best answer is kept.
+int8_t ScriptedWorker(TChessboard& node)
+{
+    TSolveState& s = SolveStateOf(node);
+    {
+        std::lock_guard<std::mutex> lock(g_mtxWorkers);
+        g_WorkerIds.insert(s.m_nWorkerId);
+    }
+    g_nSearching.fetch_add(1);
+    int8_t result = SR_NO_MATE;
+    for (uint8_t i = s.m_pSharedList->GetNextMoveIndex(); i < s.m_pSharedList->m_nCount;
+         i = s.m_pSharedList->GetNextMoveIndex()) {
+        g_nHandedOut[i].fetch_add(1);
+        const TMoveScript script = g_moves[i];
+        for (int ms = 0; ms < script.m_nWorkMs; ++ms) {
+            if (Aborted(node)) {
+                g_nSearching.fetch_sub(1);
+                return SR_NO_MATE;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (script.m_nResult == SR_MATE) {
+            result = SR_MATE;
+            break;
+        }
+        if (script.m_nResult < result) {
+            result = script.m_nResult;
+            s.m_NeededDepth[node.m_shPliesLeft] = std::max(s.m_NeededDepth[node.m_shPliesLeft], script.m_nNeededDepth);
+        }
+    }
+    // A worker still busy after the others ended has been told so.
+    if (s.m_bLastWorker.load())
+        g_nSawLastWorker.fetch_add(1);
+    g_nSearching.fetch_sub(1);
+    return result;
+}
+
+// A worker that drives a level of its own, whose workers work long.
+int8_t NestedDriverWorker(TChessboard& node)
+{
+    TSolveState& s = SolveStateOf(node);
+    const uint8_t i = s.m_pSharedList->GetNextMoveIndex();
+    if (i >= s.m_pSharedList->m_nCount)
+        return SR_NO_MATE;
+    if (g_moves[i].m_nResult == SR_MATE) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_moves[i].m_nWorkMs));
+        return SR_MATE;
+    }
+    TMove inner[4] = {};
+    s.m_pSharedList = nullptr;
+    s.m_nLevelThreads = 4;
+    return RunLevelThreads(node, 4, inner, false, [](TChessboard& leaf) -> int8_t {
+        g_nSearching.fetch_add(1);
+        while (!Aborted(leaf))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        g_nSearching.fetch_sub(1);
+        return SR_NO_MATE;
+    });
+}
+
+class LevelDriver : public ::testing::Test {
+protected:
+    TSearchProblem m_problem;
+    TSearchRoot m_position{"4k3/8/8/8/8/8/8/R3K2R w - -", 15};
+    TMove m_moves[64] = {};
+
+    void SetUp() override
+    {
+        Root().m_pProblem = &m_problem;
+        SolveStateOf(Root()).m_nLevelThreads = 8;
+        for (int i = 0; i < 64; ++i) {
+            g_moves[i] = {};
+            g_nHandedOut[i] = 0;
+            m_moves[i] = MakeMove(static_cast<uint8_t>(i), static_cast<uint8_t>(i));
+        }
+        g_nSearching = 0;
+        g_nSawLastWorker = 0;
+        g_WorkerIds.clear();
+        FailLevelThreadStart(0);
+    }
+    void TearDown() override { FailLevelThreadStart(0); }
+    TChessboard& Root() { return m_position.Root(); }
+    TSearchResult Run(uint8_t count, TLevelWorkerSearch search = &ScriptedWorker)
+    {
+        return RunLevelThreads(Root(), count, m_moves, false, search);
+    }
+};
+
+int64_t MsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+} // namespace
+
+// Every move is handed out exactly once over the workers; no answer is 0.
+TEST_F(LevelDriver, HandsEachMoveOutOnce)
+{
+    for (int i = 0; i < 40; ++i)
+        g_moves[i].m_nWorkMs = i % 3;
+    EXPECT_EQ(Run(40), SR_NO_MATE);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(g_nHandedOut[i].load(), 1) << i;
+    EXPECT_EQ(g_WorkerIds.size(), 8u);
+    EXPECT_EQ(g_nSearching.load(), 0);
+}
+
+// Nothing to do, or a stop for this thread pending: 0 and no thread.
+TEST_F(LevelDriver, NoWorkersForNoMovesOrAPendingStop)
+{
+    EXPECT_EQ(Run(0), SR_NO_MATE);
+    ASSERT_TRUE(m_problem.SetCommand(CMD_STOP, 0));
+    EXPECT_EQ(Run(10), SR_NO_MATE);
+    EXPECT_TRUE(g_WorkerIds.empty());
+}
+
+// A mate ends the others at once; a user's pause for another thread stays
+// in force after the hand-over.
+TEST_F(LevelDriver, MateStopsTheOthersAndKeepsTheUsersCommand)
+{
+    for (int i = 0; i < 16; ++i)
+        g_moves[i].m_nWorkMs = 20000;
+    g_moves[5] = {5, SR_MATE, 0};
+    ASSERT_TRUE(m_problem.SetCommand(CMD_PAUSE, 999));
+    const auto start = Clock::now();
+    EXPECT_EQ(Run(16), SR_MATE);
+    EXPECT_LT(MsSince(start), 5000);
+    EXPECT_EQ(g_nSearching.load(), 0);
+    EXPECT_EQ(m_problem.m_nCommand.load(), CMD_PAUSE);
+    EXPECT_EQ(m_problem.m_shSelector.load(), 999);
+}
+
+// Results merge by minimum; -3 carries the largest needed depth.
+TEST_F(LevelDriver, NeededDepthOfRepetitionAnswers)
+{
+    SolveStateOf(Root()).m_nLevelThreads = 2;
+    g_moves[0] = {30, SR_DEPTH_PROBLEM, 5};
+    g_moves[1] = {30, SR_DEPTH_PROBLEM, 7};
+    g_moves[2] = {0, SR_DOUBTFUL, 0};
+    EXPECT_EQ(Run(3), SR_DEPTH_PROBLEM);
+    EXPECT_EQ(SolveStateOf(Root()).m_NeededDepth[Root().m_shPliesLeft], 7);
+}
+
+// When the k-th thread cannot be started the others are cancelled before
+// they touch their nodes; nothing is left running.
+TEST_F(LevelDriver, FailedStartLeavesNoThread)
+{
+    for (int k : {1, 3}) {
+        FailLevelThreadStart(k);
+        EXPECT_EQ(Run(10), SR_NO_WORKER_THREADS) << k;
+        EXPECT_EQ(g_nSearching.load(), 0);
+        EXPECT_TRUE(g_WorkerIds.empty()) << k;
+    }
+}
+
+// A stop addressed to the driver's thread ends its workers; the stop stays
+// addressed to that thread.
+TEST_F(LevelDriver, StopForTheDriversThread)
+{
+    for (int i = 0; i < 8; ++i)
+        g_moves[i].m_nWorkMs = 20000;
+    std::thread stopper([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        m_problem.SetCommand(CMD_STOP, 0);
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(Run(8), SR_NO_MATE);
+    stopper.join();
+    EXPECT_LT(MsSince(start), 5000);
+    EXPECT_EQ(m_problem.m_nCommand.load(), CMD_STOP);
+    EXPECT_EQ(m_problem.m_shSelector.load(), 0);
+}
+
+// The worker left alone is told so; brute force uses two workers.
+TEST_F(LevelDriver, LoneWorkerAndBruteForce)
+{
+    SolveStateOf(Root()).m_nLevelThreads = 2;
+    g_moves[0] = {1, SR_NO_MATE, 0};
+    g_moves[1] = {200, SR_NO_MATE, 0};
+    EXPECT_EQ(Run(2), SR_NO_MATE);
+    EXPECT_EQ(g_nSawLastWorker.load(), 1);
+
+    g_WorkerIds.clear();
+    SolveStateOf(Root()).m_nLevelThreads = 8;
+    m_problem.m_bBruteForce = 1;
+    EXPECT_EQ(Run(20), SR_NO_MATE);
+    EXPECT_EQ(g_WorkerIds.size(), 2u);
+}
+
+// Nested drivers: a mate at the outer level ends a worker that waits in a
+// driver of its own; the abort passes down without any shared lock.
+TEST_F(LevelDriver, NestedDriversStopWithoutDeadlock)
+{
+    SolveStateOf(Root()).m_nLevelThreads = 3;
+    g_moves[2] = {50, SR_MATE, 0};
+    const auto start = Clock::now();
+    EXPECT_EQ(Run(3, &NestedDriverWorker), SR_MATE);
+    EXPECT_LT(MsSince(start), 5000);
+    EXPECT_EQ(g_nSearching.load(), 0);
+}

@@ -1,0 +1,127 @@
+// The main mate search against the plain exhaustive search of the tests:
+// the corpus positions at their depth and one move shorter, every White
+// first move (keys and tries), and random positions the oracle solves.
+
+#include "search/MainMateSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ShortTestSupport.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/MateSearch.h"
+#include "search/SearchProblem.h"
+#include "search/SearchRoot.h"
+#include "support/MateOracle.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+namespace {
+
+// A root position with a problem that has a temporary register.
+struct TSearchedPosition {
+    TSearchProblem problem;
+    TSearchRoot root;
+
+    TSearchedPosition(const std::string& fen, int plies) : root(fen, plies)
+    {
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        problem.m_TempRegister->m_nMaxElements.store(0);
+        problem.m_wPlies = static_cast<uint16_t>(plies);
+        root.Root().m_pProblem = &problem;
+    }
+    TChessboard& Node() { return root.Root(); }
+};
+
+// Every White move at the root that the maker accepts, with the main
+// search's Black step on the position after it.
+std::vector<std::pair<TMove, TSearchResult>> BlackStepAfterEachMove(TChessboard& node)
+{
+    std::vector<std::pair<TMove, TSearchResult>> answers;
+    TMove moves[1024];
+    const int n = GeneratePseudoLegalMoves(node, moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        answers.emplace_back(moves[i], FindMateForAllReplies<TPlainSearch>(child));
+    }
+    return answers;
+}
+
+// The main search on one position of n moves: a mate in n, none in n - 1,
+// and a Black step that is mated after exactly the oracle's keys.
+void CheckPosition(const std::string& fen, int n, const std::vector<std::string>& oracleKeys)
+{
+    {
+        TSearchedPosition p(fen, 2 * n - 1);
+        EXPECT_EQ(FindMate(p.Node(), 1), SR_MATE) << fen;
+    }
+    if (n > 1) {
+        TSearchedPosition p(fen, 2 * n - 3);
+        EXPECT_LE(FindMate(p.Node(), 1), SR_NO_MATE) << fen;
+    }
+    TSearchedPosition p(fen, 2 * n - 1);
+    std::vector<TMove> keys;
+    for (const auto& [move, answer] : BlackStepAfterEachMove(p.Node())) {
+        if (answer > 0)
+            keys.push_back(move);
+        else
+            EXPECT_NE(answer, SR_DOUBTFUL) << fen << " " << MoveToCoordinates(move) << ": nothing was cut";
+    }
+    EXPECT_EQ(short_test::KeyTexts(keys), oracleKeys) << fen;
+}
+
+} // namespace
+
+// The corpus of mates in one to four: the search proves each at its depth,
+// finds no mate one move shorter, and its Black step after every White first
+// move agrees with the listed keys (which the oracle reproduces in the
+// short solvers' long test).
+TEST(MainMateSearch, CorpusKeysAndTries)
+{
+    const auto corpus = short_test::LoadCorpus();
+    ASSERT_GT(corpus.size(), 100u);
+    for (const auto& e : corpus)
+        CheckPosition(e.m_fen, e.m_nMoves, e.m_keys);
+}
+
+// Random crowded positions with a mate in 3 to 5, compared with the oracle
+// key by key.  A mate the main search overlooks would show in the corpus
+// test and in the tries here, where every White move is checked.
+TEST(MainMateSearchLong, RandomPositionsAgreeWithOracle)
+{
+    std::mt19937 random(20261218);
+    int found[6] = {};
+    const int wanted[6] = {0, 0, 0, 12, 8, 2};
+    for (int trial = 0; trial < 3000 && (found[3] < wanted[3] || found[4] < wanted[4] || found[5] < wanted[5]); ++trial) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 1 + trial % 3, trial % 4 == 0, trial % 5 == 0, trial % 7);
+        // The length of the shortest mate, found by the main search (cheap
+        // where there is none) and then confirmed by the oracle below.
+        int n = 0;
+        for (int k = 3; k <= 5 && !n; ++k) {
+            TSearchedPosition probe(fen, 2 * k - 1);
+            if (FindMate(probe.Node(), 1) > 0)
+                n = k;
+        }
+        if (n < 3 || found[n] >= wanted[n])
+            continue;
+        TSearchRoot shorter(fen, 2 * n - 1);
+        if (OracleMatesWithin(shorter.Root(), n - 1))
+            continue; // a shorter mate; the corpus test covers those
+        TSearchRoot exact(fen, 2 * n - 1);
+        EXPECT_TRUE(OracleMatesWithin(exact.Root(), n)) << fen;
+        ++found[n];
+        TSearchRoot keysRoot(fen, 2 * n + 1);
+        const auto oracleKeys = short_test::KeyTexts(OracleMatingKeys(keysRoot.Root(), n));
+        CheckPosition(fen, n, oracleKeys);
+    }
+    EXPECT_GE(found[3] + found[4] + found[5], 10);
+}

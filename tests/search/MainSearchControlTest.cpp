@@ -1,0 +1,235 @@
+// The main mate search under the solving commands (stop, pause, jump), at
+// repetitions, and what it leaves in the temporary register.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "board/SpecialHeuristics.h"
+#include "platform/Ticks.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/MainMateSearch.h"
+#include "search/MateSearch.h"
+#include "search/SearchProblem.h"
+#include "search/SearchRoot.h"
+#include "support/TestMoves.h"
+
+namespace {
+
+// A mate in three of the corpus (key Nd5-f6), searched with more plies at
+// the root than the node has, so that results may be stored.
+const char* const kMateInThree = "1K3RQ1/ppn3p1/r3N1pq/2pN4/2b1kPB1/b5r1/8/2BR4 w - - 0 1";
+
+struct MainSearchControl : ::testing::Test {
+    TSearchProblem problem;
+    std::unique_ptr<TSearchRoot> position;
+
+    void Start(const std::string& fen, int plies, int pliesAtRoot, uint8_t pass)
+    {
+        position = std::make_unique<TSearchRoot>(fen, plies);
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        problem.m_TempRegister->m_nMaxElements.store(0);
+        problem.m_wPlies = static_cast<uint16_t>(pliesAtRoot);
+        TChessboard& root = Node();
+        root.m_pProblem = &problem;
+        root.m_shPliesAtRoot = static_cast<uint16_t>(pliesAtRoot);
+        root.m_passState = pass;
+    }
+    TChessboard& Node() { return position->Root(); }
+    void Command(uint8_t command, int16_t selector)
+    {
+        problem.m_shSelector.store(selector);
+        problem.m_nCommand.store(command);
+    }
+    uint32_t Stored() { return problem.m_TempRegister->GetElementsCount() + problem.m_TempRegister->GetSecondaryCount(); }
+    TRegisterLookupResult LookUp(TChessboard& b)
+    {
+        return problem.m_TempRegister->LookUp(b.m_shPliesLeft, b.m_squares, b.m_specialHeuristics, b.m_heurParams);
+    }
+};
+
+} // namespace
+
+TEST_F(MainSearchControl, MateIsStoredAndFoundAgainInTheRegister)
+{
+    Start(kMateInThree, 5, 11, 2);
+    EXPECT_EQ(FindMate(Node(), 1), SR_MATE);
+    EXPECT_EQ(LookUp(Node()), REGISTER_MATE);
+    // The second search is answered at the entry, before any node is counted.
+    const uint64_t nodes = problem.m_nProgressNodes.load();
+    EXPECT_EQ(FindMate(Node(), 1), SR_MATE);
+    EXPECT_EQ(problem.m_nProgressNodes.load(), nodes);
+    // Without the look-up at the entry it searches again.
+    EXPECT_EQ(FindMate(Node(), 0), SR_MATE);
+}
+
+TEST_F(MainSearchControl, NothingIsStoredBelowRootsOfTenPlies)
+{
+    Start(kMateInThree, 5, 9, 2);
+    EXPECT_EQ(FindMate(Node(), 1), SR_MATE);
+    EXPECT_EQ(Stored(), 0u);
+}
+
+// A stop for this worker (or all) abandons the node: 0, nothing stored, and
+// the Black step after the key never claims that every reply is mated.
+TEST_F(MainSearchControl, StopEndsTheSearchWithoutResultOrStore)
+{
+    for (int16_t selector : {ALL_WORKERS, int16_t{0}}) {
+        Start(kMateInThree, 5, 11, 2);
+        Command(CMD_STOP, selector);
+        EXPECT_EQ(FindMate(Node(), 1), SR_NO_MATE);
+        TChessboard* child = test_support::PlayMove(Node(), "d5f6");
+        ASSERT_TRUE(child);
+        EXPECT_EQ(FindMateForAllReplies<TPlainSearch>(*child), SR_NO_MATE);
+        EXPECT_EQ(Stored(), 0u);
+    }
+    // A stop for another worker is not this search's.
+    Start(kMateInThree, 5, 11, 2);
+    Command(CMD_STOP, 7);
+    EXPECT_EQ(FindMate(Node(), 1), SR_MATE);
+}
+
+// A jump aimed one ply above a White node makes it answer 1 (its Black node
+// above counts the reply as done); two or more plies above, 0.  Nothing is
+// stored either way.
+TEST_F(MainSearchControl, JumpAboveTheNodeAnswersByDistance)
+{
+    struct TCase {
+        int levelAbove;
+        TSearchResult expected;
+    } cases[] = {{1, SR_MATE}, {2, SR_NO_MATE}, {3, SR_NO_MATE}};
+    for (const TCase& c : cases) {
+        Start("8/8/8/8/8/8/k1K5/8 w - - 0 1", 5, 11, 2); // no mate at all
+        problem.m_wJumpLevel = static_cast<uint16_t>(Node().m_shPliesLeft + c.levelAbove);
+        Command(CMD_JUMP, ALL_WORKERS);
+        EXPECT_EQ(FindMate(Node(), 1), c.expected) << c.levelAbove;
+        EXPECT_EQ(Stored(), 0u);
+    }
+}
+
+// A jump acting at the node is consumed: the saved command comes back and
+// the search goes on to its answer.
+TEST_F(MainSearchControl, JumpAtTheNodeIsConsumed)
+{
+    Start(kMateInThree, 5, 11, 2);
+    problem.m_wJumpLevel = 5;
+    problem.m_byJumpManner = 2;
+    problem.m_byJumpCount = 1;
+    problem.m_wSavedCommand = CMD_RUN;
+    problem.m_shSavedSelector = ALL_WORKERS;
+    Command(CMD_JUMP, ALL_WORKERS);
+    EXPECT_EQ(FindMate(Node(), 1), SR_MATE);
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
+}
+
+// A pause for every worker holds the search until it is lifted; a pause for
+// another worker does not.
+TEST_F(MainSearchControl, PauseHoldsTheSearchUntilLifted)
+{
+    Start(kMateInThree, 5, 11, 2);
+    Command(CMD_PAUSE, ALL_WORKERS);
+    std::atomic<TSearchResult> result{-100};
+    const uint64_t start = platform::GetTickCount64();
+    std::thread search([&] { result.store(FindMate(Node(), 1)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(result.load(), -100) << "the search ran on during the pause";
+    problem.SetCommand(CMD_RUN, ALL_WORKERS);
+    search.join();
+    EXPECT_EQ(result.load(), SR_MATE);
+    EXPECT_GE(platform::GetTickCount64() - start, 300u);
+
+    Start(kMateInThree, 5, 11, 2);
+    Command(CMD_PAUSE, 3);
+    EXPECT_EQ(FindMate(Node(), 1), SR_MATE);
+}
+
+// A stop posted from another thread while the search runs ends it with 0
+// and no store.
+TEST_F(MainSearchControl, StopFromAnotherThreadEndsTheSearch)
+{
+    Start("r1b1k2r/pp3ppp/8/8/8/8/PPP2PPP/R3K2R w - - 0 1", 9, 11, 2); // long to search
+    std::atomic<TSearchResult> result{-100};
+    std::thread search([&] { result.store(FindMate(Node(), 1)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    problem.Cancel();
+    search.join();
+    EXPECT_EQ(result.load(), SR_NO_MATE);
+    const uint32_t stored = Stored();
+    EXPECT_EQ(FindMate(Node(), 1), SR_NO_MATE);
+    EXPECT_EQ(Stored(), stored) << "nothing is stored while the stop is in force";
+}
+
+namespace {
+
+// The line 1.Nc3 Nc6 2.Nb1 Nb8 from the start node: at the node reached,
+// 3.Nc3 repeats the position after 1.Nc3.
+TChessboard& PlayKnightShuffle(TChessboard& root)
+{
+    TChessboard* node = &root;
+    for (const char* text : {"b1c3", "b8c6", "c3b1", "c6b8"}) {
+        TChessboard* child = test_support::PlayMove(*node, text);
+        EXPECT_TRUE(child) << text;
+        node = child;
+    }
+    return *node;
+}
+
+} // namespace
+
+// The end-of-node results and stores for a node without mate whose search
+// meets a repetition: the quick passes answer -3 and store under the
+// heuristics; the final pass (at 13 plies or fewer) searches the repeated
+// move like any other and stores a plain no-mate.
+TEST_F(MainSearchControl, RepetitionAndEndOfNodeStoreTable)
+{
+    struct TCase {
+        uint8_t pass;
+        TSearchResult expected;
+        bool bMainTable;
+        bool bHeuristics;
+    } cases[] = {
+        {1, SR_DEPTH_PROBLEM, false, true},
+        {0, SR_DEPTH_PROBLEM, false, true},
+        {2, SR_NO_MATE, true, false},
+    };
+    for (const TCase& c : cases) {
+        Start("1n2k3/r7/8/8/8/8/R7/1N2K3 w - - 0 1", 11, 11, c.pass); // no mate in 4 from the node
+        TChessboard& node = PlayKnightShuffle(Node());
+        ASSERT_EQ(node.m_shPliesLeft, 7);
+        TSolveState& st = SolveStateOf(node);
+        st.m_NeededDepth[8] = 0;
+        EXPECT_EQ(FindMate(node, 1), c.expected) << int(c.pass);
+        if (c.expected == SR_DEPTH_PROBLEM)
+            EXPECT_EQ(st.m_NeededDepth[8], 10) << "the repeated position had 10 plies left";
+        const TRegisterDepthWord word = problem.m_TempRegister->GetDepthWord(node.m_squares);
+        EXPECT_EQ(word != 0, c.bMainTable) << int(c.pass);
+        EXPECT_EQ(LookUp(node) == REGISTER_NO_MATE_UNDER_HEURISTICS, c.bHeuristics) << int(c.pass);
+        if (c.bMainTable)
+            EXPECT_EQ(LookUp(node), REGISTER_NO_MATE);
+    }
+}
+
+// The final pass with a heuristic in the mask: nothing restricted gives a
+// plain no-mate; a restricted candidate list (the key-figure generation)
+// gives -1, stored under the heuristics only.
+TEST_F(MainSearchControl, HeuristicMaskInTheFinalPass)
+{
+    struct TCase {
+        uint32_t mask;
+        TSearchResult expected;
+        bool bMainTable;
+    } cases[] = {{SH_AREKINGSNEAR, SR_NO_MATE, true}, {SH_KEYWHITEFIGURE, SR_DOUBTFUL, false}};
+    for (const TCase& c : cases) {
+        Start("8/8/8/3k4/8/8/2K5/8 w - - 0 1", 5, 11, 2);
+        Node().m_specialHeuristics = c.mask;
+        Node().m_heurParams = Node().ComputeHeurParams();
+        EXPECT_EQ(FindMate(Node(), 1), c.expected);
+        EXPECT_EQ(problem.m_TempRegister->GetDepthWord(Node().m_squares) != 0, c.bMainTable);
+        EXPECT_EQ(LookUp(Node()), c.bMainTable ? REGISTER_NO_MATE : REGISTER_NO_MATE_UNDER_HEURISTICS);
+    }
+}

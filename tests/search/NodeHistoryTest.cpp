@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "board/Chessboard.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/CommandControl.h"
+#include "search/Repetition.h"
+#include "search/SearchContext.h"
+#include "search/SearchProblem.h"
+#include "search/SearchRoot.h"
+#include "search/ShortSolverSupport.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+namespace {
+
+// A root with a problem; moves are played down the node stack.
+struct TLine {
+    TSearchProblem problem;
+    TSearchRoot position;
+    TChessboard* last;
+
+    TLine(const std::string& fen, int plies) : position(fen, plies), last(&position.Root())
+    {
+        problem.m_wPlies = static_cast<uint16_t>(plies);
+        position.Root().m_pProblem = &problem;
+    }
+    // Plays the moves; false when one is refused.
+    bool Play(std::initializer_list<const char*> moves)
+    {
+        for (const char* m : moves) {
+            TChessboard* next = PlayMove(*last, m);
+            if (!next)
+                return false;
+            last = next;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(Repetition, KnightsOutAndBackRepeatTwoMovesUp)
+{
+    TLine line("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", 21);
+    ASSERT_TRUE(line.Play({"g1f3", "e8d8", "f3g1", "d8e8"}));
+    EXPECT_TRUE(RepeatsEarlierPosition(*line.last));
+    // The repeated node is the root itself: beyond the current search length
+    // it does not count.
+    line.problem.m_wPlies = 19;
+    EXPECT_FALSE(RepeatsEarlierPosition(*line.last));
+}
+
+TEST(Repetition, FoundAfterAPawnMoveOnlyForTheSameSideToMove)
+{
+    TLine line("4k3/p7/8/8/8/8/P7/4K1N1 w - - 0 1", 21);
+    ASSERT_TRUE(line.Play({"a2a3", "e8d8", "g1f3", "d8e8", "f3g1", "e8d8", "g1f3", "d8e8"}));
+    EXPECT_TRUE(RepeatsEarlierPosition(*line.last)) << "four plies up, after the pawn move";
+    // Only the same side to move counts: three plies apart is no repetition.
+    TLine odd("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", 21);
+    ASSERT_TRUE(odd.Play({"g1f3", "e8d8", "f3g1"}));
+    EXPECT_FALSE(RepeatsEarlierPosition(*odd.last));
+}
+
+TEST(Repetition, BlackCastlingRightsAreCompared)
+{
+    // The a8 rook goes out and back: the squares repeat but Black has lost
+    // the right to castle long, so the positions differ.
+    TLine line("r3k3/8/8/8/8/8/8/4K1N1 w q - 0 1", 21);
+    ASSERT_TRUE(line.Play({"g1f3", "a8b8", "f3g1", "b8a8"}));
+    EXPECT_EQ(line.position.Root().CastlingRightsValue(false), 2);
+    EXPECT_EQ(line.last->CastlingRightsValue(false), 0);
+    EXPECT_FALSE(line.last->AreCastlingRightsSettled(false));
+    EXPECT_FALSE(RepeatsEarlierPosition(*line.last));
+    ASSERT_TRUE(line.Play({"g1f3", "e8d8", "f3g1", "d8e8"}));
+    EXPECT_TRUE(RepeatsEarlierPosition(*line.last)) << "no rights on either side now";
+}
+
+TEST(Repetition, TempoWalkFindsTheSamePositionWithTheOtherSideToMove)
+{
+    // Black triangulates: after seven plies the root's squares stand again
+    // with Black to move.
+    TLine line("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", 21);
+    ASSERT_TRUE(line.Play({"g1f3", "e8d8", "f3g1"}));
+    bool passed = true;
+    EXPECT_EQ(line.last->FindRepeatedAncestor(3, 9, &passed), nullptr);
+    EXPECT_FALSE(passed) << "the walk ran out of ancestors";
+    ASSERT_TRUE(line.Play({"d8d7", "g1f3", "d7e8", "f3g1"}));
+    EXPECT_EQ(line.last->FindRepeatedAncestor(3, 9, &passed), &line.position.Root());
+    ASSERT_TRUE(line.Play({"e8f7", "g1h3", "f7g7"}));
+    EXPECT_EQ(line.last->FindRepeatedAncestor(3, 9, &passed), nullptr);
+    EXPECT_TRUE(passed) << "ten plies of quiet moves: every candidate compared";
+}
+
+TEST(RegisterStore, NoStoreWithoutRoomForThePassMarker)
+{
+    TSearchProblem problem;
+    problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+    problem.m_TempRegister->SetHashTableSize(1024, false);
+    TSearchRoot position("7k/8/8/8/8/8/8/K7 w - - 0 1", 11);
+    TChessboard& root = position.Root();
+    // Every odd square taken (only the register key is looked at here).
+    for (int s = 1; s < 64; s += 2)
+        if (root.m_squares[s] == EMPTY)
+            root.m_squares[s] = BLACK_PAWN;
+    root.m_pProblem = &problem;
+    root.m_shPliesAtRoot = 21;
+    root.m_moveFlags = 1; // Black may pass: the marker goes on an odd square
+    short_solvers::StoreResult(root, 11, true);
+    EXPECT_EQ(problem.m_TempRegister->GetElementsCount(), 0u);
+    EXPECT_EQ(short_solvers::LookUpResult(root, 11), 255);
+    root.m_moveFlags = 2; // even squares are free
+    short_solvers::StoreResult(root, 11, true);
+    EXPECT_EQ(problem.m_TempRegister->GetElementsCount(), 1u);
+    EXPECT_EQ(short_solvers::LookUpResult(root, 11), 1);
+}
+
+TEST(CommandControl, StopForAnotherWorkerEndsTheRestoreAtOnce)
+{
+    TSearchProblem problem;
+    TSearchRoot position("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", 5);
+    position.Root().m_pProblem = &problem;
+    SolveStateOf(position.Root()).m_nWorkerId = 3;
+    problem.m_wSavedCommand = CMD_RUN;
+    problem.m_shSavedSelector = ALL_WORKERS;
+    ASSERT_TRUE(problem.SetCommand(CMD_JUMP, 3));
+    EXPECT_TRUE(RestoreCommandAfterJump(position.Root()));
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
+
+    problem.Cancel();
+    problem.m_shSelector.store(5); // a stop addressed to another worker
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(RestoreCommandAfterJump(position.Root()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP) << "the stop stays in force";
+}

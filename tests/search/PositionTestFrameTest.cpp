@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "board/SpecialHeuristics.h"
+#include "search/PositionTest.h"
+#include "search/SearchContext.h"
+#include "search/SearchRoot.h"
+
+namespace {
+
+// Blocks that record the order they ran in and answer what the test asks.
+std::vector<int> g_order;
+std::vector<int8_t> g_answers(POSITION_TEST_BLOCKS, PT_CONTINUE);
+std::vector<bool> g_doubtful(POSITION_TEST_BLOCKS, false);
+
+template <int kIndex>
+int8_t RecordingBlock(TChessboard&, TMove*, bool& bDoubtful)
+{
+    g_order.push_back(kIndex);
+    if (g_doubtful[kIndex])
+        bDoubtful = true;
+    return g_answers[kIndex];
+}
+
+template <int... kIndexes>
+void InstallRecorders(std::integer_sequence<int, kIndexes...>)
+{
+    ((GetPositionTestBlocks()[kIndexes].m_pfnBlock = &RecordingBlock<kIndexes>), ...);
+}
+
+class PositionTestFrame : public ::testing::Test {
+protected:
+    TSearchRoot m_position{"4k3/8/8/8/8/8/8/R3K2R w - -", 15};
+    TPositionTestStep m_saved[POSITION_TEST_BLOCKS];
+
+    void SetUp() override
+    {
+        std::copy(GetPositionTestBlocks(), GetPositionTestBlocks() + POSITION_TEST_BLOCKS, m_saved);
+        InstallRecorders(std::make_integer_sequence<int, POSITION_TEST_BLOCKS>());
+        g_order.clear();
+        std::fill(g_answers.begin(), g_answers.end(), PT_CONTINUE);
+        std::fill(g_doubtful.begin(), g_doubtful.end(), false);
+    }
+    void TearDown() override { std::copy(m_saved, m_saved + POSITION_TEST_BLOCKS, GetPositionTestBlocks()); }
+    TChessboard& Node() { return m_position.Root(); }
+    uint32_t AllBlockBits() const
+    {
+        uint32_t bits = 0;
+        for (const TPositionTestStep& step : m_saved)
+            bits |= step.m_nMask;
+        return bits;
+    }
+};
+
+} // namespace
+
+// Each block runs when its bit is set, in the table's order, whatever the
+// order of the bits; the nesting count is back where it was.
+TEST_F(PositionTestFrame, BlocksRunInTableOrderByMask)
+{
+    Node().m_specialHeuristics = SH_ONECOLORPLAYPOSSIBLE | SH_KEEPKINGONTHEEDGE | SH_SAVEQUEENROOK;
+    EXPECT_EQ(TestPositionByHeuristics<false>(Node(), nullptr), PT_PASSES);
+    EXPECT_EQ(g_order, (std::vector<int>{0, 9, 18}));
+
+    g_order.clear();
+    Node().m_shPliesLeft = 19; // the reduction block needs a long way to go
+    Node().m_specialHeuristics = AllBlockBits();
+    EXPECT_EQ(TestPositionByHeuristics<false>(Node(), nullptr), PT_PASSES);
+    std::vector<int> all(POSITION_TEST_BLOCKS);
+    for (int i = 0; i < POSITION_TEST_BLOCKS; ++i)
+        all[i] = i;
+    EXPECT_EQ(g_order, all);
+    EXPECT_EQ(SolveStateOf(Node()).m_bTestMode, 0);
+}
+
+// No mask, or no plies left: no heuristic block runs.  The reduction block
+// waits for a long way to go.
+TEST_F(PositionTestFrame, GatesOfTheHeuristicBlocks)
+{
+    Node().m_specialHeuristics = 0;
+    EXPECT_EQ(TestPositionByHeuristics<false>(Node(), nullptr), PT_PASSES);
+    Node().m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+    Node().m_shPliesLeft = 0;
+    EXPECT_EQ(TestPositionByHeuristics<false>(Node(), nullptr), PT_PASSES);
+    EXPECT_TRUE(g_order.empty());
+    Node().m_shPliesLeft = 17;
+    Node().m_specialHeuristics = SH_ZUGZWANGTRIANGLES;
+    TestPositionByHeuristics<false>(Node(), nullptr);
+    EXPECT_TRUE(g_order.empty());
+    Node().m_shPliesLeft = 19;
+    TestPositionByHeuristics<false>(Node(), nullptr);
+    EXPECT_EQ(g_order, (std::vector<int>{14}));
+}
+
+// The first block that decides ends the test; a doubtful block followed by a
+// rejection rejects; the logging form names the rejecting block.
+TEST_F(PositionTestFrame, FirstDecisionEndsTheTest)
+{
+    Node().m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK | SH_KEEPKINGONTHEEDGE | SH_SWEEPINGWHITEROOK;
+    g_doubtful[1] = true;
+    EXPECT_EQ(TestPositionByHeuristics<false>(Node(), nullptr), PT_DOUBTFUL);
+
+    g_order.clear();
+    g_answers[9] = PT_REJECTED;
+    SolveStateOf(Node()).m_nDoubtReason = 0;
+    EXPECT_EQ(TestPositionByHeuristics<true>(Node(), nullptr), PT_REJECTED);
+    EXPECT_EQ(g_order, (std::vector<int>{1, 9}));
+    EXPECT_EQ(SolveStateOf(Node()).m_nDoubtReason, static_cast<int32_t>(SH_KEEPKINGONTHEEDGE));
+
+    g_order.clear();
+    g_answers[1] = PT_PASSES; // a short mate probe proved the mate
+    EXPECT_EQ(TestPositionByHeuristics<false>(Node(), nullptr), PT_PASSES);
+    EXPECT_EQ(g_order, (std::vector<int>{1}));
+    EXPECT_EQ(SolveStateOf(Node()).m_bTestMode, 0);
+}

@@ -1,0 +1,82 @@
+// The register probes of the regression drivers and the defence analysis.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "board/MoveText.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/RegisterProbes.h"
+#include "search/SearchProblem.h"
+#include "search/SearchRoot.h"
+#include "support/TestMoves.h"
+
+namespace {
+
+struct RegisterNodeProbes : ::testing::Test {
+    TSearchProblem problem;
+    std::unique_ptr<TSearchRoot> position;
+
+    TChessboard& Start(const std::string& fen, int plies, int pliesAtRoot)
+    {
+        position = std::make_unique<TSearchRoot>(fen, plies);
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 10, false);
+        problem.m_TempRegister->m_nMaxElements.store(0);
+        TChessboard& root = position->Root();
+        root.m_pProblem = &problem;
+        root.m_shPliesAtRoot = static_cast<uint16_t>(pliesAtRoot);
+        return root;
+    }
+    void Store(TChessboard& node, const char* reply, uint16_t plies, bool bMate)
+    {
+        TChessboard* child = test_support::PlayMove(node, reply);
+        ASSERT_TRUE(child);
+        problem.m_TempRegister->StoreSquares(plies, child->m_squares, bMate, 2);
+    }
+};
+
+} // namespace
+
+TEST_F(RegisterNodeProbes, BlackWithoutRepliesIsMatedOnlyInCheck)
+{
+    EXPECT_EQ(ProbeRegistersAtNode(Start("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 4, 12)), 1);
+    EXPECT_EQ(ProbeRegistersAtNode(Start("7k/8/6QK/8/8/8/8/8 b - - 0 1", 4, 12)), 0);
+}
+
+// bK h8 with the replies Kg8, Kg7, h6 and h5.
+TEST_F(RegisterNodeProbes, RegisterAnswersDecideTheProbe)
+{
+    const char* const fen = "7k/7p/8/8/8/8/8/R5K1 b - - 0 1";
+    TChessboard& node = Start(fen, 6, 12);
+    Store(node, "h8g8", 5, false);
+    EXPECT_EQ(ProbeRegistersAtNode(node), 0) << "a reply known to escape";
+
+    TChessboard& again = Start(fen, 6, 12);
+    Store(again, "h8g8", 5, true);
+    EXPECT_EQ(ProbeRegistersAtNode(again), -1) << "the pawn moves are proven by nothing";
+    Store(again, "h8g7", 5, true);
+    Store(again, "h7h6", 5, true);
+    Store(again, "h7h5", 5, true);
+    EXPECT_EQ(ProbeRegistersAtNode(again), 1);
+}
+
+// A mate by a move onto a1 is a proof like any other.
+TEST_F(RegisterNodeProbes, ProvenMoveMayEndOnA1)
+{
+    TChessboard& node = Start("R7/8/8/8/8/6K1/8/7k w - - 0 1", 3, 11);
+    const TMove found = FindMoveProvenByRegisters(node, 0);
+    ASSERT_FALSE(found.IsNoMove());
+    EXPECT_EQ(MoveToCoordinates(found), "a8a1");
+    EXPECT_TRUE(FindMoveProvenByRegisters(Start("R7/8/8/8/8/6K1/8/7k w - - 0 1", 3, 9), 0).IsNoMove())
+        << "no register answers below roots of ten plies";
+}
+
+TEST_F(RegisterNodeProbes, ForcingMovesAreChecks)
+{
+    TChessboard& node = Start("7k/8/8/8/8/8/8/R5K1 w - - 0 1", 5, 11);
+    const TMove moves[] = {test_support::MoveOf("a1a8"), test_support::MoveOf("a1a2"), test_support::MoveOf("a1h1")};
+    EXPECT_EQ(CountForcingMovesInList(node, 3, moves), 2);
+}

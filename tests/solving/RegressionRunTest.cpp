@@ -1,0 +1,135 @@
+// A regression run over a small collection: the result lines in order, a
+// failing answer, a missing table, a mirrored run, a position with castling
+// solved once and the time-limit line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "SolvingFixtures.h"
+#include "board/Fen.h"
+#include "platform/TestTempDirectory.h"
+#include "solving/RegressionTest.h"
+#include "solving/ScopedRestore.h"
+#include "solving/SolveWatchdog.h"
+#include "solving/SolvingCommands.h"
+
+using namespace solving_test;
+
+namespace {
+
+const char* const kCollection = "UTF-8\n"
+                                "1 #2\n{\n Desc: the key\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n ANSWER: Qh5-a5\n}\n"
+                                "2 #2 NoMirror\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n ANSWER: Qh5-h8\n}\n"
+                                "3 #2 REQUIRES QRr\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n"
+                                "4 #2\n{\n FEN: 6k1/8/8/8/8/8/8/4K2R\n}\n"
+                                "5 #7 NoMirror\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n";
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST(RegressionRun, WritesTheExpectedLogLines)
+{
+    TTestTempDirectory dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    TProblemCollection collection;
+    LoadText(collection, kCollection);
+    for (auto& entry : collection.m_Collection)
+        entry.second->m_byRequestedThreads = 1;
+    const std::string start1 = ToFen(*collection.Find(1)->GetStartBoard(), true);
+    bool bAllOk = true;
+    {
+        TRestoreAtomicOnExit<uint32_t> limit(g_nSolveTimeLimitSec, 1u);
+        testing::internal::CaptureStderr();
+        g_bRegressionTestRunning.store(true);
+        bAllOk = RunRegressionTest(collection, true, false);
+        testing::internal::GetCapturedStderr();
+    }
+    std::ifstream in("RegressionTest.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::current_path(previous);
+
+    EXPECT_FALSE(bAllOk);
+    const std::vector<std::string> lines = Lines(log);
+    const std::vector<std::string> starts = {
+        "[SnglSolution, 1thrd(s)] Test #1 M0 ok (",
+        "[SnglSolution, 1thrd(s)] Test #1 M1 ok (",
+        "[SnglSolution, 1thrd(s)] Test #2 M0 failed:",
+        "\tfound:",
+        "",
+        "1. h5-a5",
+        "\tshould be:",
+        "",
+        "1. h5-h8",
+        "Requires clause not satisfied",
+        "[SnglSolution, 1thrd(s)] Prob.#4 M0 No solution (",
+        "[SnglSolution, 1thrd(s)] Prob.#5 M0 No solution (",
+        "Solving time limit hit: 1 seconds",
+    };
+    ASSERT_EQ(lines.size(), starts.size()) << log;
+    for (size_t i = 0; i < starts.size(); ++i)
+        EXPECT_EQ(lines[i].rfind(starts[i], 0), 0u) << i << ": " << lines[i];
+
+    // The mirrored run leaves the problem as it was.
+    const TChessProblem& p1 = *collection.Find(1);
+    EXPECT_EQ(ToFen(*p1.GetStartBoard(), true), start1);
+    EXPECT_EQ(p1.GetDescription(), "the key");
+    EXPECT_EQ(MoveToCoordinates(p1.m_Answer[0]), "h5a5");
+    EXPECT_EQ(p1.m_bMirroredPass, 0);
+}
+
+TEST(RegressionRun, RequiresWordsLongerThanATableAreRefused)
+{
+    TChessboard board;
+    EXPECT_TRUE(BuildVerificationBoard(board, "QRr"));
+    EXPECT_FALSE(BuildVerificationBoard(board, "QRrbb1"));
+    EXPECT_FALSE(BuildVerificationBoard(board, std::string(60, 'Q')));
+    EXPECT_FALSE(BuildVerificationBoard(board, "Kq"));
+    EXPECT_FALSE(BuildVerificationBoard(board, ""));
+}
+
+TEST(RegressionRun, TheWindowStartRunsOnItsOwnThreadAndCanBeStopped)
+{
+    TTestTempDirectory dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    WriteTextFile(dir / "RegressionTest.log", "the last test\n");
+    TProblemCollection collection;
+    LoadText(collection, std::string("UTF-8\n") + "5 #7 NoMirror\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n"
+                             + "6 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
+    for (auto& entry : collection.m_Collection)
+        entry.second->m_byRequestedThreads = 1;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(StartRegressionTest(collection, false, false));
+    // A second test is refused while this one runs.
+    EXPECT_FALSE(StartRegressionTest(collection, false, false));
+    // The window's Stop: the test flag first, then the solve in progress.
+    g_bRegressionTestRunning.store(false);
+    while (g_bRegressionThreadAlive.load()) {
+        StopSolving(*collection.Find(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    WaitForRegressionTest();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(g_bRegressionThreadAlive.load());
+    EXPECT_FALSE(g_bRegressionTestRunning.load());
+    std::ifstream bak("RegressionTest.log.BAK");
+    const std::string old((std::istreambuf_iterator<char>(bak)), {});
+    std::ifstream in("RegressionTest.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(old, "the last test\n");
+    // The stop ended the test before problem 6.
+    EXPECT_EQ(log.find("#6"), std::string::npos) << log;
+}

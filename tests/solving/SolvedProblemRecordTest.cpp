@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/SafeFileFault.h"
+#include "platform/TestTempDirectory.h"
+#include "solving/SolvedProblemRecord.h"
+
+namespace {
+
+// Runs in a fresh working folder: the records go to ./SolvedProblemsDB.
+class SolvedProblemRecord : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir.Path());
+        uint8_t squares[64] = {};
+        squares[4] = 0x41;
+        squares[60] = 0x81;
+        m_reg.m_rootId.FromSquares(squares);
+    }
+    void TearDown() override { std::filesystem::current_path(m_previous); }
+
+    std::string FileBytes() const
+    {
+        std::ifstream in(SolvedProblemFilePath(m_reg), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    TTestTempDirectory m_dir;
+    std::filesystem::path m_previous;
+    TChessboardRegister m_reg;
+};
+
+} // namespace
+
+TEST_F(SolvedProblemRecord, AnEmptyAllSolutionsListWritesExactly48Bytes)
+{
+    ASSERT_TRUE(StoreAllSolutions(m_reg, {}, 13, 250));
+    const std::string bytes = FileBytes();
+    ASSERT_EQ(bytes.size(), 48u);
+    EXPECT_EQ(bytes, SolvedProblemFileBytes(m_reg.m_rootRecord, {}));
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 13);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[3]), 1);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[36]), 250);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[40]), 993 & 0xFF);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[41]), 993 >> 8);
+    EXPECT_EQ(bytes.substr(44, 4), std::string(4, '\0'));
+
+    const TMove moves[] = {MakeMove(12, 28), MakeMove(6, 21)};
+    ASSERT_TRUE(StoreAllSolutions(m_reg, {moves[0], moves[1]}, 13, 300));
+    const std::string two = FileBytes();
+    ASSERT_EQ(two.size(), 56u);
+    EXPECT_EQ(static_cast<uint8_t>(two[44]), 2);
+    EXPECT_EQ(static_cast<uint8_t>(two[48]), 12);
+    EXPECT_EQ(static_cast<uint8_t>(two[53]), 21);
+    // The file it replaced stays as the backup.
+    std::filesystem::path backup = SolvedProblemFilePath(m_reg);
+    backup += ".BAK";
+    EXPECT_EQ(std::filesystem::file_size(backup), 48u);
+}
+
+TEST_F(SolvedProblemRecord, TheSameKeyAgainKeepsTheFirstStore)
+{
+    const TMove key = MakeMove(12, 28);
+    ASSERT_TRUE(StoreSingleSolution(m_reg, &key, 9, 100));
+    m_reg.m_rootRecord.m_noMateResult[0] = 19991231;
+    ASSERT_TRUE(StoreSingleSolution(m_reg, &key, 11, 500));
+    EXPECT_EQ(m_reg.m_rootRecord.m_noMateResult[0], 19991231);
+    EXPECT_EQ(m_reg.m_rootRecord.m_shDepth, 9);
+    EXPECT_EQ(m_reg.m_rootRecord.m_noMateResult[2], 100);
+}
+
+TEST_F(SolvedProblemRecord, WhichRequestsAHalfAnswers)
+{
+    TSolvedProblemRecord r;
+    r.m_bNoMate = 1;
+    r.m_shDepth = 9;
+    // No key: no mate within 9 plies, so none within fewer.
+    EXPECT_TRUE(SingleSolutionAnswers(r, 9));
+    EXPECT_TRUE(SingleSolutionAnswers(r, 7));
+    EXPECT_FALSE(SingleSolutionAnswers(r, 11));
+    // A key: a mate within 9 plies is one within more.
+    r.m_nMoveFlag = 1;
+    EXPECT_FALSE(SingleSolutionAnswers(r, 7));
+    EXPECT_TRUE(SingleSolutionAnswers(r, 9));
+    EXPECT_TRUE(SingleSolutionAnswers(r, 11));
+    EXPECT_TRUE(SingleSolutionAnswers(r, 0x8000 | 3));
+    EXPECT_FALSE(AllSolutionsAnswer(r, 9));
+    r.m_bMate = 1;
+    EXPECT_TRUE(AllSolutionsAnswer(r, 9));
+    EXPECT_FALSE(AllSolutionsAnswer(r, 11));
+}
+
+TEST_F(SolvedProblemRecord, ARegisterWithoutFilesWritesNothing)
+{
+    m_reg.m_bTemporary = 1;
+    EXPECT_FALSE(StoreSingleSolution(m_reg, nullptr, 13, 1));
+    EXPECT_FALSE(std::filesystem::exists("SolvedProblemsDB"));
+}
+
+TEST_F(SolvedProblemRecord, AFailedWriteIsReportedAndLeavesTheOldFile)
+{
+    ASSERT_TRUE(StoreAllSolutions(m_reg, {}, 13, 250));
+    const std::string before = FileBytes();
+    const TMove key = MakeMove(12, 28);
+    // Every step of the replacement fails once in turn: each store says so
+    // and the record on disk is whole, the old one or (when only the last
+    // flush of the folder failed) the new one.
+    bool bStored = false;
+    for (int n = 0; n < 20 && !bStored; ++n) {
+        TSafeFileFaultAt fault(n);
+        bStored = StoreSingleSolution(m_reg, &key, 13, 1);
+        if (!bStored) {
+            const std::string now = FileBytes();
+            EXPECT_TRUE(now == before || now == SolvedProblemFileBytes(m_reg.m_rootRecord, m_reg.m_rootMoves)) << n;
+            m_reg.m_rootRecord.m_bNoMate = 0; // the next try stores again
+        }
+    }
+    EXPECT_TRUE(bStored);
+    EXPECT_NE(FileBytes(), before);
+}

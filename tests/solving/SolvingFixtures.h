@@ -1,0 +1,93 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "board/MoveText.h"
+#include "problems/ChessProblem.h"
+#include "problems/ProblemCollection.h"
+#include "problems/ProblemFile.h"
+#include "support/MateCorpus.h"
+
+namespace solving_test {
+
+// A collection read from .cp text.
+inline void LoadText(TProblemCollection& collection, const std::string& text)
+{
+    SetProblemFileDiagnostics([](const std::string&) {});
+    LoadProblemText(text, "test.cp", collection);
+}
+
+// The keys as the corpus writes them ("e7e8n"), sorted.
+inline std::vector<std::string> KeyTexts(const std::vector<TMove>& moves)
+{
+    std::vector<std::string> out;
+    for (const TMove& m : moves) {
+        std::string t = MoveToCoordinates(m);
+        for (char& c : t)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        out.push_back(t);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The castling field that a placement alone grants: every castling whose
+// king and rook stand on their squares.
+inline std::string ImpliedCastling(const std::string& placement)
+{
+    std::vector<std::string> ranks;
+    std::string rank;
+    for (char c : placement) {
+        if (c == '/') {
+            ranks.push_back(rank);
+            rank.clear();
+        } else if (c >= '1' && c <= '8') {
+            rank.append(static_cast<size_t>(c - '0'), '.');
+        } else {
+            rank += c;
+        }
+    }
+    ranks.push_back(rank);
+    const std::string& r8 = ranks[0];
+    const std::string& r1 = ranks[7];
+    std::string out;
+    if (r1[4] == 'K' && r1[7] == 'R')
+        out += 'K';
+    if (r1[4] == 'K' && r1[0] == 'R')
+        out += 'Q';
+    if (r8[4] == 'k' && r8[7] == 'r')
+        out += 'k';
+    if (r8[4] == 'k' && r8[0] == 'r')
+        out += 'q';
+    return out.empty() ? "-" : out;
+}
+
+// The corpus positions a .cp file can state (a placement alone: no
+// en-passant square, and the castling rights the placement implies), as
+// problems numbered from 1 with the given option words.
+struct TCorpusCollection {
+    std::string m_sText;
+    std::vector<test_support::TCorpusEntry> m_Entries; // entry k is problem k + 1
+};
+
+inline TCorpusCollection CorpusCollection(const std::string& options)
+{
+    TCorpusCollection out;
+    out.m_sText = "UTF-8\n";
+    for (const test_support::TCorpusEntry& e : test_support::LoadCorpus()) {
+        const size_t s1 = e.m_fen.find(' ');
+        const std::string placement = e.m_fen.substr(0, s1);
+        const size_t s2 = e.m_fen.find(' ', s1 + 1);
+        const size_t s3 = e.m_fen.find(' ', s2 + 1);
+        const std::string castling = e.m_fen.substr(s2 + 1, s3 - s2 - 1);
+        const std::string ep = e.m_fen.substr(s3 + 1);
+        if (ep != "-" || castling != ImpliedCastling(placement))
+            continue;
+        out.m_Entries.push_back(e);
+        out.m_sText += std::to_string(out.m_Entries.size()) + " #" + std::to_string(e.m_nMoves) + " " + options
+                       + "\n{\n  FEN: " + placement + "\n}\n";
+    }
+    return out;
+}
+
+} // namespace solving_test

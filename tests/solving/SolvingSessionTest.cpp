@@ -1,0 +1,144 @@
+// Start, pause, resume, jump and stop on a running solve, through the
+// sessions and the control block.  The solve is a long one (no mate in 7 in
+// an opening position), so it runs until it is stopped.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "SolvingFixtures.h"
+#include "solving/RunningSessions.h"
+#include "problems/MovesFromText.h"
+#include "solving/SolvingCommands.h"
+
+using namespace solving_test;
+
+namespace {
+
+const char* const kLongSolve = "UTF-8\n7 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n";
+
+class SolvingSession : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        LoadText(m_collection, kLongSolve);
+        m_pProblem = m_collection.Find(7);
+        m_pProblem->m_byRequestedThreads = 1;
+    }
+    void TearDown() override
+    {
+        StopSolving(*m_pProblem);
+        WaitForSolvingThread(*m_pProblem);
+        EXPECT_EQ(BusyCount(), 0);
+        EXPECT_EQ(PausedCount(), 0);
+    }
+
+    // The solve is under way: the search has taken over the control block.
+    void WaitUntilSearching() const
+    {
+        for (int i = 0; i < 2000 && m_pProblem->m_bSolveRunning.load() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(m_pProblem->m_bSolveRunning.load(), 1);
+    }
+
+    uint8_t Command() const { return m_pProblem->m_nCommand.load(); }
+
+    TProblemCollection m_collection;
+    TChessProblem* m_pProblem = nullptr;
+};
+
+} // namespace
+
+TEST_F(SolvingSession, PauseResumeJumpAndAStopThatReturnsOnlyWhenIdle)
+{
+    TChessProblem& p = *m_pProblem;
+    ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+    EXPECT_TRUE(SolvingProblems.Contains(7));
+    EXPECT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::AlreadySolving);
+    WaitUntilSearching();
+
+    EXPECT_TRUE(PauseSolving(p));
+    EXPECT_EQ(Command(), CMD_PAUSE);
+    EXPECT_EQ(p.m_shSelector.load(), ALL_WORKERS);
+    EXPECT_EQ(PausedCount(), 1);
+    EXPECT_TRUE(ResumeSolving(p));
+    EXPECT_EQ(Command(), CMD_RUN);
+    EXPECT_EQ(PausedCount(), 0);
+
+    EXPECT_TRUE(JumpToFirstMoveAnalysis(p, 599, ALL_WORKERS, 0, 1));
+    EXPECT_EQ(Command(), CMD_JUMP);
+    EXPECT_EQ(p.m_wJumpLevel, 7);
+    // A pause never replaces a jump in force.
+    EXPECT_FALSE(PauseSolving(p));
+    EXPECT_EQ(Command(), CMD_JUMP);
+    p.ClearJumpCommand();
+
+    StopSolving(p);
+    EXPECT_EQ(p.m_bSolveIdle.load(), 1);
+    EXPECT_EQ(p.m_bSolveRunning.load(), 0);
+    EXPECT_FALSE(SolvingProblems.Contains(7));
+    EXPECT_EQ(p.m_bStopRequested.load(), 1);
+    WaitForSolvingThread(p);
+    EXPECT_FALSE(HasSolvingThread(p));
+    EXPECT_FALSE(StoppingProblems.Contains(7));
+}
+
+TEST_F(SolvingSession, APauseOrResumeNeverCancelsAStop)
+{
+    TChessProblem& p = *m_pProblem;
+    ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitUntilSearching();
+    EXPECT_TRUE(PauseSolving(p));
+    // The time limit or an interrupt posts its stop while the pause holds.
+    RequestStop(p);
+    EXPECT_FALSE(ResumeSolving(p));
+    EXPECT_EQ(Command(), CMD_STOP);
+    EXPECT_FALSE(PauseSolving(p));
+    EXPECT_EQ(Command(), CMD_STOP);
+    EXPECT_FALSE(JumpToFirstMoveAnalysis(p, 599, ALL_WORKERS, 0, 1));
+    EXPECT_EQ(Command(), CMD_STOP);
+    StopSolving(p);
+    EXPECT_EQ(p.m_bSolveIdle.load(), 1);
+    WaitForSolvingThread(p);
+}
+
+TEST_F(SolvingSession, AStopRightAfterTheStartIsNotLost)
+{
+    TChessProblem& p = *m_pProblem;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+        StopSolving(p);
+        EXPECT_EQ(p.m_bSolveIdle.load(), 1);
+        WaitForSolvingThread(p);
+        EXPECT_TRUE(p.m_FoundSolutions.Empty());
+    }
+}
+
+TEST_F(SolvingSession, APositionAfterMovesAsksForAThreadNotBuiltHere)
+{
+    TChessProblem& p = *m_pProblem;
+    p.EnsureSearchContext();
+    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "Bc4-b5");
+    ASSERT_NE(pAfter, nullptr);
+    EXPECT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::NotAvailable);
+    EXPECT_FALSE(SolvingProblems.Contains(7));
+}
+
+TEST_F(SolvingSession, PauseResumeAndStopReachEveryWorker)
+{
+    TChessProblem& p = *m_pProblem;
+    p.m_byRequestedThreads = 4;
+    ASSERT_EQ(StartSolving(p, nullptr, true, SOLVING_NORMAL), TStartResult::Started);
+    WaitUntilSearching();
+    // Wait until the workers have taken first moves.
+    for (int i = 0; i < 2000 && p.m_nFirstMovesTried.load() == 0 && p.m_nProgressNodes.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(PauseSolving(p));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(ResumeSolving(p));
+    StopSolving(p);
+    EXPECT_EQ(p.m_bSolveIdle.load(), 1);
+    WaitForSolvingThread(p);
+    EXPECT_FALSE(HasSolvingThread(p));
+    EXPECT_EQ(p.m_byBoardThreads, 4);
+}
