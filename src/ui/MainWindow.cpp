@@ -10,6 +10,8 @@
 #include "problems/ProblemFile.h"
 #include "problems/StartingPositions.h"
 #include "search/ProgressCallback.h"
+#include "solving/RunningSessions.h"
+#include "solving/SolvingCommands.h"
 #include "settings/Options.h"
 #include "ui/CommandTable.h"
 #include "ui/DisplayTexts.h"
@@ -111,10 +113,21 @@ TMainWindow::TMainWindow(QWidget* parent)
         });
     };
     SetDialogOwner(this);
+    QPointer<TMainWindow> self(this);
+    m_pHost = std::make_unique<TWindowSolvingHost>(m_Clocks, [self] {
+        PostToGui([self] {
+            if (self)
+                self->SyncSolvingState();
+        });
+    });
+    InstallSolvingHost(m_pHost.get());
 }
 
 TMainWindow::~TMainWindow()
 {
+    // No solving thread may still call the host or the display.
+    StopAllSessionsAndWait();
+    InstallSolvingHost(nullptr);
     ProgressDisplay().repaint = nullptr;
     SetProgressCallback(nullptr);
 }
@@ -192,6 +205,7 @@ void TMainWindow::OnCommand(int id)
         case ID_HYBRID_BRUTE_FORCE: StartSolve(false, TSolveKind::HybridBruteForce); break;
         case ID_BRUTE_FORCE: StartSolve(false, TSolveKind::BruteForce); break;
         case ID_STOP:
+            g_bRegressionTestRunning.store(false);
             m_bRegressionTest = false;
             StopSolve();
             break;
@@ -257,7 +271,7 @@ TChessProblem* TMainWindow::CurrentProblem() const
 
 bool TMainWindow::IsCurrentProblemSolving() const
 {
-    return m_nCurrent >= 0 && SolvingSets().IsSolving(static_cast<uint32_t>(m_nCurrent));
+    return m_nCurrent >= 0 && IsProblemSolving(static_cast<uint32_t>(m_nCurrent));
 }
 
 bool TMainWindow::IsCurrentProblemModified() const
@@ -308,6 +322,8 @@ void TMainWindow::SelectProblem(TChessProblem* problem)
         }
     }
     m_nMarkedSquare = -1;
+    if (m_pHost)
+        m_pHost->SetDisplayed(problem, m_pDisplayed);
     ProgressDisplay().SetCurrentProblem(static_cast<int32_t>(m_nCurrent));
     SetProgressCallback(&ProgressCallback);
 }
@@ -449,17 +465,9 @@ void TMainWindow::NotifySolvingStateChanged()
 
 void TMainWindow::SyncSolvingState()
 {
-    // A clock runs while its problem is solved and not paused.
-    const std::set<uint32_t> solving = SolvingSets().Solving();
-    for (auto it = m_ClockedProblems.begin(); it != m_ClockedProblems.end();) {
-        if (solving.count(static_cast<uint32_t>(*it)) == 0) {
-            m_Clocks.SetElapsedTimer(*it, false);
-            it = m_ClockedProblems.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_bRegressionTest = g_bRegressionTestRunning.load();
     UpdateToolbar();
+    m_pView->update();
 }
 
 void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
@@ -473,11 +481,8 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
     ProgressDisplay().FoundMove(0, nullptr, n, false);
     ProgressDisplay().ResetThreads(n);
     SetProgressCallback(&ProgressCallback);
-    if (!SolvingEntryPoints().start(*problem, bAllSolutions, kind))
-        return;
     m_Clocks.ClearElapsedTimeEntry(n);
-    m_Clocks.SetElapsedTimer(n, true);
-    m_ClockedProblems.insert(n);
+    SolvingEntryPoints().start(*problem, bAllSolutions, kind);
 }
 
 void TMainWindow::PauseSolve(bool bOneThread)
@@ -488,21 +493,14 @@ void TMainWindow::PauseSolve(bool bOneThread)
     const int16_t selector = bOneThread ? ProgressDisplay().PeekedWorkerId() : ALL_WORKERS;
     if (bOneThread && selector < 0)
         return;
-    // A stop in force is never replaced.
-    if (problem->SetCommand(CMD_PAUSE, selector) && !bOneThread)
-        m_Clocks.SetElapsedTimer(static_cast<int32_t>(problem->GetNumber()), false);
+    PauseSolving(*problem, selector);
 }
 
 void TMainWindow::ResumeSolve()
 {
-    TChessProblem* problem = CurrentProblem();
-    if (problem == nullptr || !IsCurrentProblemSolving())
-        return;
     // Only a pause is lifted: a problem told to stop is never set running again.
-    if (problem->m_nCommand.load() != CMD_PAUSE)
-        return;
-    if (problem->SetCommand(CMD_RUN, ALL_WORKERS))
-        m_Clocks.SetElapsedTimer(static_cast<int32_t>(problem->GetNumber()), true);
+    if (TChessProblem* problem = CurrentProblem(); problem != nullptr && IsCurrentProblemSolving())
+        ResumeSolving(*problem);
 }
 
 void TMainWindow::StopSolve()
@@ -510,21 +508,13 @@ void TMainWindow::StopSolve()
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || !IsCurrentProblemSolving())
         return;
-    SolvingSets().MarkStopRequested(problem->GetNumber(), true);
     SolvingEntryPoints().stop(*problem);
 }
 
 void TMainWindow::JumpToNextFirstMove()
 {
-    TChessProblem* problem = CurrentProblem();
-    if (problem == nullptr || !IsCurrentProblemSolving())
-        return;
-    problem->LockSpin();
-    problem->m_wJumpLevel = 599;
-    problem->m_byJumpManner = 0;
-    problem->m_byJumpCount = 1;
-    problem->UnlockSpin();
-    problem->RaiseCommand(CMD_JUMP, ALL_WORKERS);
+    if (TChessProblem* problem = CurrentProblem(); problem != nullptr && IsCurrentProblemSolving())
+        JumpToFirstMoveAnalysis(*problem, 599, ALL_WORKERS, 0, 1);
 }
 
 void TMainWindow::SetProblemType(int id)
@@ -616,23 +606,23 @@ bool TMainWindow::RemoveCurrentIfNew()
 
 void TMainWindow::StopAllSessionsAndWait()
 {
-    for (uint32_t n : SolvingSets().Solving()) {
-        SolvingSets().MarkStopRequested(n, true);
-        if (TChessProblem* problem = GetProgramCollection().Find(n))
-            SolvingEntryPoints().stop(*problem);
-    }
+    g_bRegressionTestRunning.store(false);
     m_bRegressionTest = false;
-    // The threads may still read their problems: wait until every one ended.
-    while (SolvingEntryPoints().liveThreads() > 0 || SolvingSets().AnySolving()) {
+    // Every session is stopped; then the threads, which may still read their
+    // problems, are waited for until every one has ended.
+    for (const auto& [n, problem] : GetProgramCollection().m_Collection)
+        if (problem != nullptr && IsProblemSolving(n))
+            SolvingEntryPoints().stop(*problem);
+    while (SolvingEntryPoints().liveThreads() > 0) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
+        QThread::msleep(5);
     }
     SyncSolvingState();
 }
 
 void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
 {
-    if (SolvingSets().AnySolving() || SolvingEntryPoints().liveThreads() > 0 || m_bRegressionTest) {
+    if (AnySolvingSession() || SolvingEntryPoints().liveThreads() > 0 || m_bRegressionTest) {
         if (Ask(Lang("Wszystkie trwające wątki szukania mata zostaną zatrzymane.\nCzy chcesz kontynuować?",
                      "All pending threads of mate search will be stopped.\nDo you want to continue?",
                      "Усі потоки пошуку мату буде зупинено.\nПродовжити?"),
@@ -757,7 +747,7 @@ void TMainWindow::OnWatchedFileChanged()
         std::filesystem::exists(collection.m_sPath))
         m_Watcher.addPath(QString::fromStdString(collection.m_sPath));
     // Not while a solve, an animation or a regression test runs: checked again later.
-    if (SolvingSets().AnySolving() || SolvingEntryPoints().liveThreads() > 0 || m_bRegressionTest) {
+    if (AnySolvingSession() || SolvingEntryPoints().liveThreads() > 0 || m_bRegressionTest) {
         m_bChangeCheckPending = true;
         m_ChangeRecheck.start();
         return;
@@ -947,7 +937,7 @@ void TMainWindow::NewProblem()
 
 bool TMainWindow::ConfirmQuit()
 {
-    const size_t n = SolvingSets().SolvingCount();
+    const uint64_t n = GetRunningSessionsCount();
     if (n == 0 && !m_bRegressionTest)
         return true;
     return Ask(Lang("Trwa szukanie rozwiązania dla ", "Search for solution is pending for ", "Триває пошук розв'язку для ") +

@@ -17,6 +17,7 @@
 #include "ui/ElapsedClocks.h"
 #include "ui/ProblemState.h"
 #include "ui/SolvingSessions.h"
+#include "ui/WindowSolvingHost.h"
 
 class QAction;
 class TChessProblem;
@@ -135,7 +136,7 @@ private:
     bool m_bRegressionTest = false;
     bool m_bChangeCheckPending = false;
     bool m_bClosing = false;
-    std::set<int32_t> m_ClockedProblems;
+    std::unique_ptr<TWindowSolvingHost> m_pHost;
 };
 
 } // namespace ui

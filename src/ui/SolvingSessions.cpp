@@ -1,13 +1,63 @@
 #include "ui/SolvingSessions.h"
 
-namespace ui {
+#include "problems/ChessProblem.h"
+#include "problems/ProblemCollection.h"
+#include "solving/RunningSessions.h"
+#include "solving/SolvingCommands.h"
 
-// Declared with the stand-ins until the solving sessions are linked in.
-TSolvingEntryPoints MakeDefaultSolvingEntryPoints();
+#include <QApplication>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+namespace ui {
+namespace {
+
+uint8_t SolvingMode(TSolveKind kind)
+{
+    switch (kind) {
+    case TSolveKind::BruteForce: return SOLVING_BRUTE_FORCE;
+    case TSolveKind::HybridBruteForce: return SOLVING_HYBRID_BRUTE_FORCE;
+    default: return SOLVING_NORMAL;
+    }
+}
+
+TSolvingEntryPoints Defaults()
+{
+    TSolvingEntryPoints e;
+    e.start = [](TChessProblem& problem, bool bAllSolutions, TSolveKind kind) {
+        return StartSolving(problem, nullptr, bAllSolutions, SolvingMode(kind)) == TStartResult::Started;
+    };
+    e.stop = [](TChessProblem& problem) {
+        // The stop waits for the search on a thread of its own, so that the
+        // window goes on answering the solving thread meanwhile.
+        std::atomic<bool> bDone{false};
+        std::thread stopper([&] {
+            StopSolving(problem);
+            bDone.store(true);
+        });
+        while (!bDone.load()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        stopper.join();
+    };
+    e.liveThreads = [] {
+        int n = static_cast<int>(GetRunningSessionsCount());
+        for (const auto& [number, problem] : GetProgramCollection().m_Collection)
+            if (problem != nullptr && HasSolvingThread(*problem))
+                ++n;
+        return n;
+    };
+    return e;
+}
+
+} // namespace
 
 TSolvingEntryPoints& SolvingEntryPoints()
 {
-    static TSolvingEntryPoints entries = MakeDefaultSolvingEntryPoints();
+    static TSolvingEntryPoints entries = Defaults();
     return entries;
 }
 
@@ -22,58 +72,19 @@ void InstallSolvingEntryPoints(TSolvingEntryPoints entries)
         in.liveThreads = std::move(entries.liveThreads);
 }
 
-void TSolvingSets::MarkSolving(uint32_t nProblem, bool bOn)
+void InstallDefaultSolvingEntryPoints()
 {
-    std::lock_guard lock(m_mtx);
-    if (bOn)
-        m_Solving.insert(nProblem);
-    else
-        m_Solving.erase(nProblem);
+    SolvingEntryPoints() = Defaults();
 }
 
-void TSolvingSets::MarkStopRequested(uint32_t nProblem, bool bOn)
+bool IsProblemSolving(uint32_t nProblem)
 {
-    std::lock_guard lock(m_mtx);
-    if (bOn)
-        m_StopRequested.insert(nProblem);
-    else
-        m_StopRequested.erase(nProblem);
+    return SolvingProblems.Contains(static_cast<int32_t>(nProblem));
 }
 
-bool TSolvingSets::IsSolving(uint32_t nProblem) const
+bool AnySolvingSession()
 {
-    std::lock_guard lock(m_mtx);
-    return m_Solving.count(nProblem) != 0;
-}
-
-bool TSolvingSets::IsStopRequested(uint32_t nProblem) const
-{
-    std::lock_guard lock(m_mtx);
-    return m_StopRequested.count(nProblem) != 0;
-}
-
-bool TSolvingSets::AnySolving() const
-{
-    std::lock_guard lock(m_mtx);
-    return !m_Solving.empty();
-}
-
-size_t TSolvingSets::SolvingCount() const
-{
-    std::lock_guard lock(m_mtx);
-    return m_Solving.size();
-}
-
-std::set<uint32_t> TSolvingSets::Solving() const
-{
-    std::lock_guard lock(m_mtx);
-    return m_Solving;
-}
-
-TSolvingSets& SolvingSets()
-{
-    static TSolvingSets sets;
-    return sets;
+    return GetRunningSessionsCount() > 0;
 }
 
 } // namespace ui

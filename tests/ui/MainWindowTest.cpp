@@ -15,6 +15,8 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/SolvingSessions.h"
+#include "solving/RunningSessions.h"
+#include "solving/SolvingHost.h"
 #include "ui/Startup.h"
 
 #include <QAction>
@@ -67,15 +69,17 @@ protected:
     {
         InstallSolvingEntryPoints({[](TChessProblem&, bool, TSolveKind) { return false; },
                                    [](TChessProblem& p) { p.Cancel(); },
-                                   [] { return static_cast<int>(SolvingSets().SolvingCount()); }});
+                                   [] { return static_cast<int>(GetRunningSessionsCount()); }});
     }
     void TearDown() override
     {
         // The test's own entry points may refer to its locals.
         InstallQuietSolving();
         if (m_pWindow) {
-            for (uint32_t n : SolvingSets().Solving())
-                SolvingSets().MarkSolving(n, false);
+            for (const auto& [n, p] : GetProgramCollection().m_Collection) {
+                SolvingProblems.Erase(static_cast<int32_t>(n));
+                StoppingProblems.Erase(static_cast<int32_t>(n));
+            }
             m_pWindow->close();
             m_pWindow.reset();
         }
@@ -247,7 +251,9 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     InstallSolvingEntryPoints(
         {[&](TChessProblem& problem, bool, TSolveKind) {
              const int32_t n = static_cast<int32_t>(problem.GetNumber());
-             SolvingSets().MarkSolving(problem.GetNumber(), true);
+             SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
+             problem.m_bSolveIdle.store(0);
+             SolvingHost().SetElapsedClock(problem.GetNumber(), true);
              m_Solver = std::thread([&, n] {
                  TProgressReport r;
                  r.nProblem = n;
@@ -264,15 +270,18 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
                      ProgressDisplay().Report(r);
                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
                  }
-                 SolvingSets().MarkSolving(static_cast<uint32_t>(n), false);
+                 SolvingHost().SetElapsedClock(static_cast<uint32_t>(n), false);
+                 SolvingProblems.Erase(static_cast<int32_t>(static_cast<uint32_t>(n)));
              });
              return true;
          },
          [&](TChessProblem& problem) {
              problem.Cancel();
              bStop.store(true);
+             m_Solver.join();
+             problem.m_bSolveIdle.store(1);
          },
-         [&] { return static_cast<int>(SolvingSets().SolvingCount()); }});
+         [&] { return static_cast<int>(GetRunningSessionsCount()); }});
     m_pWindow->OnCommand(ID_SOLVE);
     ASSERT_TRUE(WaitFor([&] { return ProgressDisplay().Snapshot().nDisplays > 0; }));
     EXPECT_TRUE(m_pWindow->IsCurrentProblemSolving());
@@ -294,11 +303,10 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     EXPECT_EQ(m_pWindow->CurrentProblem()->m_nCommand.load(), CMD_RUN);
 
     m_pWindow->OnCommand(ID_STOP);
-    m_Solver.join();
     EXPECT_FALSE(m_pWindow->IsCurrentProblemSolving());
     ASSERT_TRUE(WaitFor([&] { return !m_pWindow->Action(ID_STOP)->isEnabled(); }));
     EXPECT_TRUE(m_pWindow->Action(ID_SOLVE)->isEnabled());
-    EXPECT_FALSE(m_pWindow->Clocks().IsRunning(1));
+    EXPECT_TRUE(WaitFor([&] { return !m_pWindow->Clocks().IsRunning(1); }));
     SaveGrab(Grab(), "solve_finished");
 }
 
@@ -307,12 +315,12 @@ TEST_F(WindowTest, ResumeKeepsAStop)
 {
     Open(m_File.string());
     TChessProblem* problem = m_pWindow->CurrentProblem();
-    SolvingSets().MarkSolving(problem->GetNumber(), true);
+    SolvingProblems.Insert(static_cast<int32_t>(problem->GetNumber()));
     problem->Cancel();
     m_pWindow->OnCommand(ID_RESUME);
     m_pWindow->OnCommand(ID_PAUSE);
     EXPECT_EQ(problem->m_nCommand.load(), CMD_STOP);
-    SolvingSets().MarkSolving(problem->GetNumber(), false);
+    SolvingProblems.Erase(static_cast<int32_t>(problem->GetNumber()));
 }
 
 // Each problem's clock is a timer of its own: stopping one leaves the others.
@@ -368,7 +376,7 @@ TEST_F(WindowTest, NavigationAsksAboutARunningSearch)
 {
     Open(m_File.string());
     TChessProblem* problem = m_pWindow->CurrentProblem();
-    SolvingSets().MarkSolving(problem->GetNumber(), true);
+    SolvingProblems.Insert(static_cast<int32_t>(problem->GetNumber()));
     Script().answers = {platform::IDCANCEL};
     m_pWindow->OnCommand(ID_NEXT_PROBLEM);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
@@ -378,7 +386,7 @@ TEST_F(WindowTest, NavigationAsksAboutARunningSearch)
     m_pWindow->OnCommand(ID_NEXT_PROBLEM);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 2);
     EXPECT_EQ(problem->m_nCommand.load(), CMD_RUN);
-    SolvingSets().MarkSolving(problem->GetNumber(), false);
+    SolvingProblems.Erase(static_cast<int32_t>(problem->GetNumber()));
 }
 
 TEST_F(WindowTest, OpenSaveAndSaveAsWithScriptedDialogs)
@@ -479,7 +487,7 @@ TEST_F(WindowTest, OpenWaitsForSolvingThreadsBeforeReplacingProblems)
     std::atomic<bool> bEnded{false};
     std::atomic<int> live{0};
     TChessProblem* problem = m_pWindow->CurrentProblem();
-    SolvingSets().MarkSolving(problem->GetNumber(), true);
+    SolvingProblems.Insert(static_cast<int32_t>(problem->GetNumber()));
     live = 1;
     m_Solver = std::thread([&, problem] {
         while (!bStop.load()) {
@@ -489,7 +497,7 @@ TEST_F(WindowTest, OpenWaitsForSolvingThreadsBeforeReplacingProblems)
         }
         // It takes its time to wind down.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        SolvingSets().MarkSolving(1, false);
+        SolvingProblems.Erase(static_cast<int32_t>(1));
         bEnded = true;
         live = 0;
     });
@@ -502,4 +510,22 @@ TEST_F(WindowTest, OpenWaitsForSolvingThreadsBeforeReplacingProblems)
     EXPECT_TRUE(bEnded.load());
     EXPECT_EQ(m_pWindow->CurrentNumber(), 7);
     m_Solver.join();
+}
+
+// A real solve started from the window: the solving thread reports through
+// the window's host and callbacks, and the key appears in the panel.
+TEST_F(WindowTest, RealSolveShowsItsSolution)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n    ANSWER: d2-d4\n}\n");
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_SOLVE);
+    ASSERT_TRUE(WaitFor([&] { return !m_pWindow->IsCurrentProblemSolving() && SolvingEntryPoints().liveThreads() == 0; },
+                        120000));
+    ASSERT_TRUE(WaitFor([&] { return m_pWindow->Action(ID_SOLVE)->isEnabled(); }));
+    const TProgressSnapshot progress = ProgressDisplay().Snapshot();
+    EXPECT_NE((progress.sHeadText + progress.sStatusText).find("d2-d4"), std::string::npos)
+        << progress.sHeadText << " | " << progress.sStatusText;
+    SaveGrab(Grab(), "solve_finished_real");
 }

@@ -135,6 +135,7 @@ TEST(ProgressDisplay, ManyThreadsAtMostOneReportPer500ms)
     };
     display.SetCurrentProblem(7);
     std::atomic<bool> bRun{true};
+    std::atomic<uint64_t> nReports{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
@@ -142,12 +143,16 @@ TEST(ProgressDisplay, ManyThreadsAtMostOneReportPer500ms)
                 TProgressReport r = Report(7, 1000 + static_cast<uint64_t>(t), false, static_cast<int16_t>(t));
                 r.variation = {"e2-e4"};
                 display.Report(r);
+                ++nReports;
             }
         });
+    // The clock moves a millisecond once the threads have reported since
+    // the last move, so that every moment sees reports.
     for (int step = 0; step < 4000; ++step) {
-        clock.now += 1;
-        if (step % 50 == 0)
+        const uint64_t before = nReports.load();
+        while (nReports.load() < before + 4)
             std::this_thread::yield();
+        clock.now += 1;
     }
     bRun = false;
     for (auto& t : threads)
