@@ -410,8 +410,7 @@ TBoardPaintState TMainWindow::PaintState() const
         s.bAtStart = problem == nullptr || m_pDisplayed == problem->GetStartBoard();
     }
     if (m_nCurrent >= 0) {
-        auto it = m_UndoneMoves.find(static_cast<uint32_t>(m_nCurrent));
-        s.bRedo = it != m_UndoneMoves.end() && !it->second.empty();
+        s.bRedo = !m_UndoneMoves.IsEmpty(static_cast<uint32_t>(m_nCurrent));
         s.nElapsedSeconds = m_Clocks.Seconds(static_cast<int32_t>(m_nCurrent));
     }
     s.shPeekThread = ProgressDisplay().PeekThread();
@@ -437,8 +436,7 @@ void TMainWindow::UpdateToolbar()
         in.byProblemType = problem->m_nType;
         in.bFirstProblem = !GetProgramCollection().m_Collection.empty() &&
                            GetProgramCollection().m_Collection.begin()->first == problem->GetNumber();
-        auto it = m_UndoneMoves.find(problem->GetNumber());
-        in.bRedoList = it != m_UndoneMoves.end() && !it->second.empty();
+        in.bRedoList = !m_UndoneMoves.IsEmpty(problem->GetNumber());
     }
     in.bModified = IsCurrentProblemModified();
     in.nViewedIndex = m_Viewed.m_nIndex;
@@ -569,7 +567,7 @@ int TMainWindow::AskSaveChanges(bool bOkCancel)
         return result == TSaveResult::Saved ? 0 : 1;
     }
     if (m_nCurrent >= 0)
-        m_UndoneMoves.erase(static_cast<uint32_t>(m_nCurrent));
+        m_UndoneMoves.Clear(static_cast<uint32_t>(m_nCurrent));
     const bool bRemoved = RemoveCurrentIfNew();
     m_pView->update();
     return bRemoved ? -1 : 0;
@@ -637,7 +635,7 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
         sPath = bNewFile ? WindowServices().saveFileName("cp") : WindowServices().openFileName("cp");
     if (sPath.empty())
         return;
-    m_UndoneMoves.clear();
+    m_UndoneMoves.ClearAll();
     m_Viewed.Clear();
     if (bNewFile)
         CreateNewProblemFile(sPath, true, 1);
@@ -799,7 +797,7 @@ void TMainWindow::ReloadProblemFile()
         return;
     }
     m_Viewed.Clear();
-    m_UndoneMoves.clear();
+    m_UndoneMoves.ClearAll();
     {
         std::lock_guard lock(GetCollectionLock());
         TProblemCollection::Replace(loaded);

@@ -16,6 +16,7 @@
 #include "ui/BoardView.h"
 #include "ui/ElapsedClocks.h"
 #include "ui/ProblemState.h"
+#include "ui/RedoLists.h"
 #include "ui/SolvingSessions.h"
 #include "ui/WindowSolvingHost.h"
 
@@ -62,6 +63,7 @@ public:
     bool IsCurrentProblemModified() const;
     const TViewedProblems& ViewedProblems() const { return m_Viewed; }
     TElapsedClocks& Clocks() { return m_Clocks; }
+    TRedoLists& RedoLists() { return m_UndoneMoves; }
 
     // File commands.
     int AskSaveChanges(bool bOkCancel); // 0 go on, 1 stop, -1 a new problem was dropped
@@ -130,7 +132,7 @@ private:
     int32_t m_nMarkedSquare = -1;
     TSavedProblemState m_Saved;
     TViewedProblems m_Viewed;
-    std::map<uint32_t, std::vector<uint32_t>> m_UndoneMoves;
+    TRedoLists m_UndoneMoves;
     std::mutex m_mtxNavigation;
     bool m_bNavigationBusy = false;
     bool m_bRegressionTest = false;

@@ -529,3 +529,24 @@ TEST_F(WindowTest, RealSolveShowsItsSolution)
         << progress.sHeadText << " | " << progress.sStatusText;
     SaveGrab(Grab(), "solve_finished_real");
 }
+
+// Closing asks about unsaved changes; Cancel keeps the window, and a
+// pending search is asked about before the program ends.
+TEST_F(WindowTest, CloseAsksAboutChangesAndPendingSearches)
+{
+    Open(m_File.string());
+    m_pWindow->CurrentProblem()->m_sDescription = "changed";
+    Script().answers = {platform::IDCANCEL};
+    EXPECT_FALSE(m_pWindow->CanCloseMainWindow());
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetDescription(), "changed");
+    // No drops the change; a search of another problem is then asked about.
+    SolvingProblems.Insert(2);
+    Script().asked.clear();
+    Script().answers = {platform::IDNO, platform::IDNO};
+    EXPECT_FALSE(m_pWindow->CanCloseMainWindow());
+    ASSERT_EQ(Script().asked.size(), 2u);
+    EXPECT_NE(Script().asked[1].find("Search for solution is pending for 1 problem(s)."), std::string::npos);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetDescription(), "First");
+    SolvingProblems.Erase(2);
+    EXPECT_TRUE(m_pWindow->CanCloseMainWindow());
+}

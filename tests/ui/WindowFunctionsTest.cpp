@@ -169,3 +169,24 @@ TEST(ProblemState, TagChangedAndBackIsNotModified)
     RememberProblemState(fresh, nullptr, true);
     EXPECT_TRUE(IsProblemModified(fresh, p)); // a new problem always counts as changed
 }
+
+#include "ui/RedoLists.h"
+
+TEST(RedoLists, TheMoveRedoWouldMakeGoesAnyOtherEmptiesTheList)
+{
+    auto move = [](uint8_t from, uint8_t to, uint8_t flags = 0) { return TMove{from, to, flags, 0}; };
+    TRedoLists lists;
+    lists.Push(1, {move(12, 28), ""}); // e2-e4 taken back first
+    lists.Push(1, {move(51, 35), ""}); // d7-d5 last: redo makes it next
+    lists.UpdateAfterMove(1, move(51, 35, 0x40)); // marks do not count
+    ASSERT_EQ(lists.List(1).size(), 1u);
+    EXPECT_EQ(lists.List(1)[0].m_move.m_from, 12);
+    lists.Push(1, {move(51, 35), ""});
+    lists.UpdateAfterMove(1, move(50, 34)); // c7-c5 instead
+    EXPECT_TRUE(lists.IsEmpty(1));
+    lists.Push(2, {move(52, 60, 12), ""});
+    lists.UpdateAfterMove(2, move(52, 60, 8)); // another promotion is another move
+    EXPECT_TRUE(lists.IsEmpty(2));
+    lists.UpdateAfterMove(3, move(1, 2)); // an empty list stays empty
+    EXPECT_TRUE(lists.IsEmpty(3));
+}
