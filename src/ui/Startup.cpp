@@ -7,7 +7,9 @@
 #include "platform/ProgramLog.h"
 #include "platform/SingleInstance.h"
 #include "problems/ProblemCollection.h"
+#include "problems/FileUtilities.h"
 #include "problems/ProblemFile.h"
+#include "registers/AutoSave.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
 #include "ui/GuiDispatcher.h"
@@ -19,6 +21,8 @@
 #include <QPointer>
 
 #include <cmath>
+#include <csignal>
+#include <unistd.h>
 #include <filesystem>
 
 namespace ui {
@@ -62,7 +66,40 @@ TStartupState StartProgram(const std::string& sModulePath)
         MultithreadingLevels.store(nLevels);
     }
     platform::WriteProgramLog("Program opened (%s)", sModulePath);
+    state.bResumeAutoSave = CheckAutoSave();
     return state;
+}
+
+bool CheckAutoSave()
+{
+    const std::filesystem::path reg = GetAutoSaveTmpRegFileName();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(reg, ec))
+        return false;
+    const std::filesystem::path ini = reg.string() + ".ini";
+    const std::string sId = platform::GetPrivateProfileString("AutoSave", "ProcessId", "", ini, 127);
+    const std::string sFile = platform::GetPrivateProfileString("AutoSave", "ProcessFileName", "", ini, 2047);
+    if (sId.empty())
+        return false;
+    char* end = nullptr;
+    const long id = std::strtol(sId.c_str(), &end, 10);
+    // The analysis still runs in another instance of the same program.
+    if (id > 0 && *end == '\0' && id != static_cast<long>(getpid()) && ::kill(static_cast<pid_t>(id), 0) == 0 &&
+        GetProcessFileName(static_cast<uint32_t>(id)) == sFile)
+        return false;
+    std::string text = "The last program analysis seems to have been closed forcibly.\n\nPartial solution data is "
+                       "available in file\n" +
+                       reg.string() +
+                       "\n(you can load it using menu 'Advanced->Read temporary register from file' and restart "
+                       "analysis)\n\n";
+    if (std::filesystem::is_regular_file(GetAutoSaveProblemFileName(), ec))
+        return WindowServices().messageBox(text + "Do you want to use it automatically and resume interrupted analysis?",
+                                           CaptionInformation(),
+                                           platform::MB_ICONQUESTION | platform::MB_YESNO) == platform::IDYES;
+    WindowServices().messageBox(text + "If this data is not needed, you can delete this file manually to prevent "
+                                       "displaying this information again.",
+                                CaptionInformation(), platform::MB_ICONINFORMATION);
+    return false;
 }
 
 std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const std::string& sFile,
@@ -73,12 +110,14 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
     auto window = std::make_unique<TMainWindow>();
     window->show();
     const bool bWarn = state.bSecondInstance && WarnAboutSecondInstanceOfProgram.load() == 1;
+    const std::string sDefault = state.bResumeAutoSave && sFile.empty()
+                                     ? GetAutoSaveProblemFileName().string()
+                                     : (platform::GetProgramDirectory() / "myChessProblems.cp").string();
     QPointer<TMainWindow> target(window.get());
     // The file loads while the window already paints and answers.
-    startupThread = std::thread([target, sFile, bWarn] {
+    startupThread = std::thread([target, sFile, sDefault, bWarn] {
         const bool bFromCommandLine = !sFile.empty();
-        const std::string sPath =
-            bFromCommandLine ? sFile : (platform::GetProgramDirectory() / "myChessProblems.cp").string();
+        const std::string sPath = bFromCommandLine ? sFile : sDefault;
         auto loaded = std::make_shared<std::unique_ptr<TProblemCollection>>(std::make_unique<TProblemCollection>());
         std::string sError;
         try {

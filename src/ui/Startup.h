@@ -14,6 +14,7 @@ class TMainWindow;
 // What start-up learned before the window exists.
 struct TStartupState {
     bool bSecondInstance = false;
+    bool bResumeAutoSave = false;
     std::string sModulePath;
     std::shared_ptr<platform::TSingleInstanceLock> pInstanceLock;
 };
@@ -28,9 +29,16 @@ TStartupState StartProgram(const std::string& sModulePath);
 // threads a level.  False when the settings read stay.
 bool ChooseThreadLevels(uint32_t nCores, uint32_t nLogical, uint64_t& nThreads, uint8_t& nLevels);
 
+// The autosave left by an analysis that ended without closing: offers to
+// resume it (true when the user wants that and the autosaved problem file
+// exists), or says where its data lie.  Nothing is shown when there is no
+// autosave, when it names no process, or when the process that wrote it
+// still runs the same program.
+bool CheckAutoSave();
+
 // Creates the main window (shown) and the start-up thread that opens the
-// file: the one given, else myChessProblems.cp of the program directory
-// (created when missing).  The thread is joined by the caller.
+// file: the one given, else the autosaved problem file when bResumeAutoSave,
+// else myChessProblems.cp of the program directory (created when missing).  The thread is joined by the caller.
 std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const std::string& sFile,
                                               std::thread& startupThread);
 

@@ -10,6 +10,7 @@
 #include "platform/ProgramDirectory.h"
 #include "platform/SingleInstance.h"
 #include "problems/ChessProblem.h"
+#include "problems/FileUtilities.h"
 #include "problems/ProblemCollection.h"
 #include "ui/CommandTable.h"
 #include "ui/MainWindow.h"
@@ -549,4 +550,34 @@ TEST_F(WindowTest, CloseAsksAboutChangesAndPendingSearches)
     EXPECT_EQ(m_pWindow->CurrentProblem()->GetDescription(), "First");
     SolvingProblems.Erase(2);
     EXPECT_TRUE(m_pWindow->CanCloseMainWindow());
+}
+
+// The autosave of an analysis that ended without closing the program.
+TEST_F(WindowTest, AutoSaveCheckOffersResumeOnlyWhenItsProblemFileExists)
+{
+    const auto folder = m_Folder / "SavedTmpRegisterData";
+    std::filesystem::create_directories(folder);
+    const auto reg = folder / "AutoSave.tmpReg";
+    const auto ini = folder / "AutoSave.tmpReg.ini";
+    EXPECT_FALSE(CheckAutoSave()); // no autosave
+    WriteFile(reg, "data");
+    WriteFile(ini, "[AutoSave]\nDescription=x\n");
+    EXPECT_FALSE(CheckAutoSave()); // no process named
+    EXPECT_TRUE(Script().asked.empty());
+    // Written by a process that still runs the same program: nothing shown.
+    const uint32_t parent = static_cast<uint32_t>(getppid());
+    WriteFile(ini, "[AutoSave]\nProcessId=" + std::to_string(parent) + "\nProcessFileName=" +
+                       GetProcessFileName(parent) + "\n");
+    EXPECT_FALSE(CheckAutoSave());
+    EXPECT_TRUE(Script().asked.empty());
+    // A process that is gone: information only, without the problem file.
+    WriteFile(ini, "[AutoSave]\nProcessId=999999999\nProcessFileName=/nowhere/torvale\n");
+    EXPECT_FALSE(CheckAutoSave());
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_NE(Script().asked[0].find("delete this file manually"), std::string::npos);
+    // With it: the question, and Yes resumes.
+    WriteFile(GetAutoSaveProblemFileName(), ThreeProblems);
+    Script().answers = {platform::IDYES};
+    EXPECT_TRUE(CheckAutoSave());
+    EXPECT_NE(Script().asked[1].find("resume interrupted analysis?"), std::string::npos);
 }
