@@ -101,6 +101,7 @@ const std::vector<TMenu>& MainMenus()
              {167, "Poprzednio oglądany (Ctrl+-)", "Previously viewed (Ctrl+-)", "Попередньо переглянута (Ctrl+-)"},
              {168, "Powrót (Ctrl++)", "Return (Ctrl++)", "Повернення (Ctrl++)"},
              {147, "Nowy problem", "New problem", "Нова задача"},
+             {163, "Wczytaj tagi z pliku...", "Read tags from file...", "Прочитати теги з файлу..."},
              {0, "", "", ""},
              {195, "Mat wprost", "Direct mate", "Прямий мат", true},
              {196, "Samomat", "Selfmate", "Самомат", true},

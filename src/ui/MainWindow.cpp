@@ -18,6 +18,7 @@
 #include "ui/GuiDispatcher.h"
 #include "ui/MenuStates.h"
 #include "ui/ProgressDisplay.h"
+#include "ui/TagsFile.h"
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"
 
@@ -29,6 +30,8 @@
 #include <QThread>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace ui {
 namespace {
@@ -250,6 +253,7 @@ void TMainWindow::OnCommand(int id)
                 m_bMovesMode = !m_bMovesMode;
             m_pView->update();
             break;
+        case ID_READ_TAGS_FILE: ReadTagsFile(); break;
         case ID_TYPE_DIRECT:
         case ID_TYPE_SELF:
         case ID_TYPE_HELP: SetProblemType(id); break;
@@ -534,6 +538,23 @@ void TMainWindow::SetProblemType(int id)
 }
 
 // ---- File commands -------------------------------------------------------
+
+void TMainWindow::ReadTagsFile()
+{
+    const std::string sPath = WindowServices().openFileName("cp");
+    if (sPath.empty())
+        return;
+    std::ifstream in(sPath, std::ios::binary);
+    if (!in) {
+        Ask(Lang("Błąd odczytu pliku.", "Error reading file.", "Помилка читання файлу."), CaptionInformation(),
+            platform::MB_ICONINFORMATION);
+        return;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const std::string& tag : ReadTagBlocks(text.str()))
+        GlobalTagSet.Insert(tag);
+}
 
 int TMainWindow::AskSaveChanges(bool bOkCancel)
 {

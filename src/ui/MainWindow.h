@@ -70,6 +70,8 @@ public:
     void OnFileOpen(const std::string& sPath, bool bNewFile);
     TSaveResult OnFileSave();
     bool OnFileSaveAs();
+    // Adds the tags of a file's "//#TAGS" blocks to the known tags.
+    void ReadTagsFile();
     // Reopens the open file after another program changed it; on failure
     // the loaded collection stays.
     void ReloadProblemFile();

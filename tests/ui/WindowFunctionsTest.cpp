@@ -190,3 +190,14 @@ TEST(RedoLists, TheMoveRedoWouldMakeGoesAnyOtherEmptiesTheList)
     lists.UpdateAfterMove(3, move(1, 2)); // an empty list stays empty
     EXPECT_TRUE(lists.IsEmpty(3));
 }
+
+#include "ui/TagsFile.h"
+
+TEST(TagsFile, EveryBlockIsReadAndStrayLinesIgnored)
+{
+    const std::string text = "UTF-8\r\n//#stray\r\n//#TAGS\r\n//#ideal mate\r\n//#Łódź\r\n1 #2\r\n"
+                             "//#after\r\n//#TAGS\r\n//#miniature\r\n";
+    EXPECT_EQ(ReadTagBlocks(text), (std::vector<std::string>{"ideal mate", "Łódź", "miniature"}));
+    // Without the head the text is Windows-1250: 0xB3 is "ł".
+    EXPECT_EQ(ReadTagBlocks("x\n//#TAGS\n//#\xB3\n"), (std::vector<std::string>{"ł"}));
+}
