@@ -581,3 +581,15 @@ TEST_F(WindowTest, AutoSaveCheckOffersResumeOnlyWhenItsProblemFileExists)
     EXPECT_TRUE(CheckAutoSave());
     EXPECT_NE(Script().asked[1].find("resume interrupted analysis?"), std::string::npos);
 }
+
+// The watch itself: another program rewrites the open file and the window asks.
+TEST_F(WindowTest, TheWatchNoticesAnOutsideWrite)
+{
+    Open(m_File.string());
+    Script().answers = {platform::IDNO};
+    WriteFile(m_File, std::string(ThreeProblems) + "\n");
+    std::filesystem::last_write_time(m_File, std::filesystem::last_write_time(m_File) + std::chrono::seconds(5));
+    ASSERT_TRUE(WaitFor([] { return !Script().asked.empty(); }, 10000));
+    EXPECT_NE(Script().asked[0].find("changed by an external application"), std::string::npos);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1); // No: the loaded problems stay
+}

@@ -78,3 +78,10 @@ std::filesystem::path TempFolder(const std::string& name)
 }
 
 } // namespace uitest
+
+// fontconfig keeps its caches for the life of the process; under the leak
+// checker they would count as leaks of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
