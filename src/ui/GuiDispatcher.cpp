@@ -1,23 +1,71 @@
 #include "ui/GuiDispatcher.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 
 namespace ui {
 namespace {
-std::atomic<QThread*> g_pGuiThread{nullptr};
+
+// The work queued for the GUI thread lives in a queue of our own under a
+// mutex; an eventfd wakes the GUI thread, whose socket notifier drains it.
+// No Qt object is created or touched on the posting thread.
+struct TGuiQueue {
+    std::mutex mtx;
+    std::deque<std::function<void()>> work;
+    int fd = -1;
+    QSocketNotifier* pNotifier = nullptr; // GUI thread only
+};
+
+TGuiQueue& Queue()
+{
+    static TGuiQueue queue;
+    return queue;
 }
+
+std::atomic<QThread*> g_pGuiThread{nullptr};
+
+void Drain()
+{
+    TGuiQueue& q = Queue();
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(q.fd, &count, sizeof count);
+    for (;;) {
+        std::deque<std::function<void()>> batch;
+        {
+            std::lock_guard lock(q.mtx);
+            batch.swap(q.work);
+        }
+        if (batch.empty())
+            return;
+        for (auto& fn : batch)
+            fn();
+    }
+}
+
+} // namespace
 
 void InitGuiDispatcher()
 {
     g_pGuiThread.store(QThread::currentThread());
+    TGuiQueue& q = Queue();
+    std::lock_guard lock(q.mtx);
+    if (q.fd < 0)
+        q.fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (q.pNotifier == nullptr && q.fd >= 0 && QCoreApplication::instance() != nullptr) {
+        q.pNotifier = new QSocketNotifier(q.fd, QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(q.pNotifier, &QSocketNotifier::activated, [] { Drain(); });
+        QObject::connect(q.pNotifier, &QObject::destroyed, [] { Queue().pNotifier = nullptr; });
+    }
 }
 
 bool IsGuiThread()
@@ -28,10 +76,15 @@ bool IsGuiThread()
 
 void PostToGui(std::function<void()> fn)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr)
-        return;
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    TGuiQueue& q = Queue();
+    {
+        std::lock_guard lock(q.mtx);
+        if (q.fd < 0)
+            return; // no window: nothing to hand over to
+        q.work.push_back(std::move(fn));
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(q.fd, &one, sizeof one);
 }
 
 bool CallOnGui(const std::function<void()>& fn)
@@ -40,41 +93,23 @@ bool CallOnGui(const std::function<void()>& fn)
         fn();
         return true;
     }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr)
+    if (QCoreApplication::instance() == nullptr || g_pGuiThread.load() == nullptr)
         return false;
     struct TDone {
         std::mutex mtx;
         std::condition_variable cv;
         bool bDone = false;
-        bool bRan = false;
     };
     auto done = std::make_shared<TDone>();
-    // The guard object lives on the GUI thread; when the application is
-    // destroyed before the call runs, the lambda is destroyed unrun and the
-    // waiter is released by the guard's destructor.
-    struct TRelease {
-        std::shared_ptr<TDone> state;
-        ~TRelease()
-        {
-            std::lock_guard lock(state->mtx);
-            state->bDone = true;
-            state->cv.notify_all();
-        }
-    };
-    auto release = std::shared_ptr<TRelease>(new TRelease{done});
-    QMetaObject::invokeMethod(
-        app,
-        [release, &fn]() {
-            fn();
-            std::lock_guard lock(release->state->mtx);
-            release->state->bRan = true;
-        },
-        Qt::QueuedConnection);
-    release.reset();
+    PostToGui([done, &fn] {
+        fn();
+        std::lock_guard lock(done->mtx);
+        done->bDone = true;
+        done->cv.notify_all();
+    });
     std::unique_lock lock(done->mtx);
     done->cv.wait(lock, [&] { return done->bDone; });
-    return done->bRan;
+    return true;
 }
 
 } // namespace ui

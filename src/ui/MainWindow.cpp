@@ -317,7 +317,8 @@ void TMainWindow::SelectProblem(TChessProblem* problem)
     } else {
         m_nCurrent = problem->GetNumber();
         m_pDisplayed = problem->GetCurrentBoard() != nullptr ? problem->GetCurrentBoard() : problem->GetStartBoard();
-        if (m_pDisplayed == problem->GetStartBoard() && m_pDisplayed != nullptr) {
+        // A problem being solved belongs to its solving thread.
+        if (m_pDisplayed == problem->GetStartBoard() && m_pDisplayed != nullptr && !IsProblemSolving(problem->GetNumber())) {
             try {
                 CheckStartingPosition(*m_pDisplayed, m_pDisplayed->m_shPliesAtRoot, true, nullptr);
             } catch (const ChessException&) {
@@ -330,6 +331,7 @@ void TMainWindow::SelectProblem(TChessProblem* problem)
         m_pHost->SetDisplayed(problem, m_pDisplayed);
     ProgressDisplay().SetCurrentProblem(static_cast<int32_t>(m_nCurrent));
     SetProgressCallback(&ProgressCallback);
+    RefreshDisplayCache();
 }
 
 void TMainWindow::CreateFirstProblem()
@@ -383,6 +385,34 @@ void TMainWindow::InstallStartupCollection(std::unique_ptr<TProblemCollection> l
     m_pView->update();
 }
 
+void TMainWindow::RefreshDisplayCache()
+{
+    const TChessProblem* problem = CurrentProblem();
+    const int64_t n = problem == nullptr ? -1 : problem->GetNumber();
+    // A problem being solved keeps the copy taken before its solve began.
+    if (problem != nullptr && IsProblemSolving(problem->GetNumber()) && m_Cache.nProblem == n)
+        return;
+    TDisplayCache c;
+    c.nProblem = n;
+    if (problem != nullptr) {
+        c.sStipulation = StipulationOf(*problem);
+        c.sDescription = problem->GetDescription();
+        c.bModified = IsCurrentProblemModified();
+        c.nThreads = std::max<uint32_t>(1, problem->m_byThreads);
+        c.nLevels = problem->m_byLevels;
+        c.bVariants = !problem->m_Variants.empty();
+        c.byType = problem->m_nType;
+    }
+    if (m_pDisplayed != nullptr) {
+        c.bBoard = true;
+        std::copy(std::begin(m_pDisplayed->m_squares), std::end(m_pDisplayed->m_squares), c.squares.begin());
+        c.wPliesLeft = m_pDisplayed->m_shPliesLeft;
+        c.wPliesAtRoot = m_pDisplayed->m_shPliesAtRoot;
+        c.bAtStart = problem == nullptr || m_pDisplayed == problem->GetStartBoard();
+    }
+    m_Cache = std::move(c);
+}
+
 TBoardPaintState TMainWindow::PaintState() const
 {
     TBoardPaintState s;
@@ -392,27 +422,23 @@ TBoardPaintState TMainWindow::PaintState() const
         s.nProblemsLoaded = GetProgramCollection().m_Collection.size();
         return s;
     }
-    const TChessProblem* problem = CurrentProblem();
-    if (problem != nullptr) {
-        s.nProblem = problem->GetNumber();
-        s.sStipulation = StipulationOf(*problem);
-        s.sDescription = problem->GetDescription();
-        s.bModified = IsCurrentProblemModified();
-        s.nTempRegisterCount = 0;
-        s.nThreads = std::max<uint32_t>(1, problem->m_byThreads);
-        s.nLevels = problem->m_byLevels;
+    const TDisplayCache& c = m_Cache;
+    s.nProblem = c.nProblem;
+    s.sStipulation = c.sStipulation;
+    s.sDescription = c.sDescription;
+    s.bModified = c.bModified;
+    s.nThreads = c.nThreads;
+    s.nLevels = c.nLevels;
+    if (const TChessProblem* problem = CurrentProblem())
         s.bPaused = problem->m_nCommand.load() == CMD_PAUSE;
-    }
     s.bSolving = IsCurrentProblemSolving();
     s.bFlipped = m_bFlipped;
     s.bMovesMode = m_bMovesMode;
     s.nMarkedSquare = m_nMarkedSquare;
-    if (m_pDisplayed != nullptr) {
-        s.bBoard = true;
-        std::copy(std::begin(m_pDisplayed->m_squares), std::end(m_pDisplayed->m_squares), s.squares.begin());
-        s.wRemainingPlies = m_pDisplayed->m_shPliesLeft;
-        s.bAtStart = problem == nullptr || m_pDisplayed == problem->GetStartBoard();
-    }
+    s.bBoard = c.bBoard;
+    s.squares = c.squares;
+    s.wRemainingPlies = c.wPliesLeft;
+    s.bAtStart = c.bAtStart;
     if (m_nCurrent >= 0) {
         s.bRedo = !m_UndoneMoves.IsEmpty(static_cast<uint32_t>(m_nCurrent));
         s.nElapsedSeconds = m_Clocks.Seconds(static_cast<int32_t>(m_nCurrent));
@@ -426,23 +452,25 @@ void TMainWindow::UpdateToolbar()
 {
     if (!m_bReady.load())
         return;
+    RefreshDisplayCache();
+    const TDisplayCache& c = m_Cache;
     TMenuStateInput in;
     const TChessProblem* problem = CurrentProblem();
-    in.bBoard = m_pDisplayed != nullptr;
+    in.bBoard = c.bBoard;
     in.bSolving = IsCurrentProblemSolving();
     in.bRegressionTest = m_bRegressionTest;
-    if (problem != nullptr && m_pDisplayed != nullptr) {
-        in.bMovesMade = m_pDisplayed != problem->GetStartBoard();
-        in.wRemainingPlies = m_pDisplayed->m_shPliesLeft;
-        in.bBelowStart = m_pDisplayed->m_shPliesLeft < m_pDisplayed->m_shPliesAtRoot;
+    if (problem != nullptr && c.bBoard) {
+        in.bMovesMade = !c.bAtStart;
+        in.wRemainingPlies = c.wPliesLeft;
+        in.bBelowStart = c.wPliesLeft < c.wPliesAtRoot;
         in.bPausedAll = problem->m_nCommand.load() == CMD_PAUSE && problem->m_shSelector.load() == ALL_WORKERS;
-        in.bVariants = !problem->m_Variants.empty();
-        in.byProblemType = problem->m_nType;
+        in.bVariants = c.bVariants;
+        in.byProblemType = c.byType;
         in.bFirstProblem = !GetProgramCollection().m_Collection.empty() &&
                            GetProgramCollection().m_Collection.begin()->first == problem->GetNumber();
         in.bRedoList = !m_UndoneMoves.IsEmpty(problem->GetNumber());
     }
-    in.bModified = IsCurrentProblemModified();
+    in.bModified = c.bModified;
     in.nViewedIndex = m_Viewed.m_nIndex;
     in.nViewedCount = static_cast<int32_t>(m_Viewed.m_Numbers.size());
     in.shPeekThread = ProgressDisplay().PeekThread();
@@ -468,6 +496,13 @@ void TMainWindow::NotifySolvingStateChanged()
 void TMainWindow::SyncSolvingState()
 {
     m_bRegressionTest = g_bRegressionTestRunning.load();
+    // A solve may have replaced the problem's start node: show the one in force.
+    if (TChessProblem* problem = CurrentProblem(); problem != nullptr && !IsProblemSolving(problem->GetNumber()) &&
+                                                   m_Cache.nProblem == m_nCurrent && m_Cache.bAtStart) {
+        m_pDisplayed = problem->GetStartBoard();
+        if (m_pHost)
+            m_pHost->SetDisplayed(problem, m_pDisplayed);
+    }
     UpdateToolbar();
     m_pView->update();
 }

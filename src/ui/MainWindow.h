@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <cstdint>
@@ -141,6 +142,28 @@ private:
     bool m_bChangeCheckPending = false;
     bool m_bClosing = false;
     std::unique_ptr<TWindowSolvingHost> m_pHost;
+
+    // What the window shows of the current problem.  While a solving thread
+    // works on the problem it owns the problem's fields and boards (its start
+    // node may even be replaced), so the paint and the menus read this copy,
+    // taken while the problem was idle.
+    struct TDisplayCache {
+        int64_t nProblem = -1;
+        std::string sStipulation;
+        std::string sDescription;
+        bool bModified = false;
+        uint32_t nThreads = 1;
+        uint32_t nLevels = 1;
+        bool bBoard = false;
+        std::array<uint8_t, 64> squares = {};
+        uint16_t wPliesLeft = 0;
+        uint16_t wPliesAtRoot = 0;
+        bool bAtStart = true;
+        bool bVariants = false;
+        uint8_t byType = 1;
+    };
+    void RefreshDisplayCache();
+    TDisplayCache m_Cache;
 };
 
 } // namespace ui

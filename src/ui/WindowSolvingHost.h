@@ -20,6 +20,8 @@ public:
     bool AskYesNo(const std::string& caption, const std::string& text) override;
     TChessProblem* DisplayedProblem() override { return m_pProblem.load(); }
     TChessboard* DisplayedBoard() override { return m_pBoard.load(); }
+    // The window shows the problem's boards again once its solve has ended.
+    void SelectBoard(TChessboard*) override { Refresh(); }
     void Refresh() override;
     void SetElapsedClock(uint32_t nProblem, bool bRunning) override;
     bool HasWindow() const override { return true; }
