@@ -745,8 +745,13 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
 
 TSaveResult TMainWindow::OnFileSave()
 {
+    return SaveCollection(true);
+}
+
+TSaveResult TMainWindow::SaveCollection(bool bAskDuplicate)
+{
     TProblemCollection& collection = GetProgramCollection();
-    if (m_nCurrent >= 0) {
+    if (bAskDuplicate && m_nCurrent >= 0) {
         const std::string duplicate = FindDuplicatePosition(static_cast<uint32_t>(m_nCurrent));
         if (!duplicate.empty() &&
             Ask(Lang("Ta sama pozycja już istnieje w tym pliku jako problem:\n",
@@ -759,7 +764,7 @@ TSaveResult TMainWindow::OnFileSave()
             return TSaveResult::Declined;
     }
     if (collection.m_sPath.empty())
-        return OnFileSaveAs() ? TSaveResult::Saved : TSaveResult::Failed;
+        return SaveAs(false) ? TSaveResult::Saved : TSaveResult::Failed;
     try {
         // The watch must not take our own write for a change of another program.
         m_Watcher.blockSignals(true);
@@ -779,12 +784,17 @@ TSaveResult TMainWindow::OnFileSave()
 
 bool TMainWindow::OnFileSaveAs()
 {
+    return SaveAs(true);
+}
+
+bool TMainWindow::SaveAs(bool bAskDuplicate)
+{
     const std::string sName = WindowServices().saveFileName("cp");
     if (sName.empty())
         return false;
     const std::string sOld = GetProgramCollection().m_sPath;
     WatchFile(sName);
-    if (OnFileSave() != TSaveResult::Saved) {
+    if (SaveCollection(bAskDuplicate) != TSaveResult::Saved) {
         WatchFile(sOld);
         return false;
     }

@@ -101,6 +101,9 @@ protected:
 
 private:
     void BuildMenus();
+    // Save and Save As; the question about a duplicate position is asked once.
+    TSaveResult SaveCollection(bool bAskDuplicate);
+    bool SaveAs(bool bAskDuplicate);
     void SelectProblem(TChessProblem* problem);
     void ShowStatus(const std::string& text);
     void SetTitle(const std::string& sPath);

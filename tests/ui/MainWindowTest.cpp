@@ -593,3 +593,19 @@ TEST_F(WindowTest, TheWatchNoticesAnOutsideWrite)
     EXPECT_NE(Script().asked[0].find("changed by an external application"), std::string::npos);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1); // No: the loaded problems stay
 }
+
+// A collection without a file name: Save asks for one, and the question
+// about a duplicate position comes once.
+TEST_F(WindowTest, SaveWithoutANameAsksForOneAndAsksOnce)
+{
+    Open((m_Folder / "missing.cp").string()); // one new problem, no file name
+    Script().asked.clear();
+    const auto target = m_Folder / "new.cp";
+    Script().files = {target.string()};
+    EXPECT_EQ(m_pWindow->OnFileSave(), TSaveResult::Saved);
+    EXPECT_EQ(Script().dialogs, (std::vector<std::string>{"save:cp"}));
+    EXPECT_TRUE(Script().asked.empty());
+    EXPECT_EQ(GetProgramCollection().m_sPath, target.string());
+    EXPECT_NE(ReadFile(target).find("4k3/8/8/8/8/8/8/4K3"), std::string::npos);
+    EXPECT_EQ(m_pWindow->windowTitle().toStdString(), "Torvale - " + target.string());
+}
