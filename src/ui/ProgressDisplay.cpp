@@ -241,14 +241,45 @@ void FoundRefutationsCallback(uint32_t nMove, const char* pszMoveText, int32_t n
 std::string FormatPassLine(uint8_t byPass, uint8_t byStep, uint32_t nMask)
 {
     std::string line = "Pass " + std::to_string(byPass);
-    if (byStep > 0)
+    // Relaxation steps of the first passes read 1, 1b, 1c ...
+    if (byPass < 2 && byStep != 0)
         line += static_cast<char>('a' + byStep);
     if (nMask != 0) {
         char hex[32];
-        std::snprintf(hex, sizeof hex, " SH(%Xh)", nMask);
+        std::snprintf(hex, sizeof hex, " SH(%xh)", nMask);
         line += hex;
     }
     return line + " ";
+}
+
+std::string FormatMemorySize(uint64_t nBytes)
+{
+    const uint32_t nMB = static_cast<uint32_t>(nBytes >> 20);
+    char text[32];
+    if (nMB < 1000)
+        std::snprintf(text, sizeof text, "%dMB", static_cast<int>(nMB));
+    else
+        std::snprintf(text, sizeof text, "%0.1fGB", static_cast<double>(static_cast<float>(nMB) / 1024.0f));
+    return text;
+}
+
+std::string FormatThreadsText(int32_t nThreads, int32_t nFinished, int32_t nLevels, int32_t nLevelCap,
+                              int32_t nSchedulerWorkers)
+{
+    std::string levels;
+    if (nLevels > 1) {
+        const int32_t v = (nLevelCap == 0 || nLevelCap >= nThreads) ? nThreads : nLevelCap;
+        for (int32_t i = 1; i < nLevels; ++i) {
+            levels += '*';
+            levels += std::to_string(v);
+        }
+    }
+    std::string text = std::to_string(nThreads - nFinished) + levels;
+    if (nSchedulerWorkers != 0) {
+        text += '+';
+        text += std::to_string(nSchedulerWorkers);
+    }
+    return text;
 }
 
 } // namespace ui

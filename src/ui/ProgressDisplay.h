@@ -106,5 +106,11 @@ void FoundRefutationsCallback(uint32_t nMove, const char* pszMoveText, int32_t n
 
 // "Pass 1c SH(204h) " style line of the panel.
 std::string FormatPassLine(uint8_t byPass, uint8_t byStep, uint32_t nMask);
+// "950MB", "1.5GB": whole megabytes below 1000, else gigabytes.
+std::string FormatMemorySize(uint64_t nBytes);
+// Threads still running, "*v" for each further level (v the level cap, the
+// thread count when the cap is 0 or not below it), "+n" scheduler workers.
+std::string FormatThreadsText(int32_t nThreads, int32_t nFinished, int32_t nLevels, int32_t nLevelCap,
+                              int32_t nSchedulerWorkers);
 
 } // namespace ui

@@ -117,6 +117,13 @@ TEST(ProgressDisplay, PassLine)
 {
     EXPECT_EQ(FormatPassLine(1, 2, 0x204), "Pass 1c SH(204h) ");
     EXPECT_EQ(FormatPassLine(2, 0, 0), "Pass 2 ");
+    EXPECT_EQ(FormatPassLine(2, 3, 0xAB), "Pass 2 SH(abh) "); // steps only on the first passes
+    EXPECT_EQ(FormatMemorySize(950ull << 20), "950MB");
+    EXPECT_EQ(FormatMemorySize(1500ull << 20), "1.5GB");
+    EXPECT_EQ(FormatMemorySize(999ull << 20 | 0xFFFFF), "999MB");
+    EXPECT_EQ(FormatThreadsText(8, 0, 2, 4, 2), "8*4+2");
+    EXPECT_EQ(FormatThreadsText(8, 3, 3, 0, 0), "5*8*8");
+    EXPECT_EQ(FormatThreadsText(4, 0, 1, 2, 0), "4");
 }
 
 // Many threads report at once while the clock runs: no two displays of
