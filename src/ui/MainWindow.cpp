@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QThread>
@@ -1014,6 +1015,49 @@ bool TMainWindow::ConfirmQuit()
 bool TMainWindow::CanCloseMainWindow()
 {
     return AskSaveChanges(false) != 1 && ConfirmQuit();
+}
+
+void TMainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The minimize has happened already: hiding follows it.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && m_pTray == nullptr &&
+        MinimizesToTray(MinimizeToTray.load(), (WindowServices().keyboardModifiers() & Qt::ControlModifier) != 0))
+        QTimer::singleShot(0, this, [this] { HideToTray(); });
+}
+
+bool TMainWindow::HideToTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        Ask("Unable to Set Tray Icon", "", platform::MB_OK);
+        return false;
+    }
+    m_pTray = new QSystemTrayIcon(windowIcon(), this);
+    m_pTray->setToolTip(MainWindowTitle);
+    connect(m_pTray, &QSystemTrayIcon::activated, this, [this] { RestoreFromTray(); });
+    // The icon's menu: restore the window, or end the program.
+    auto* menu = new QMenu(this);
+    menu->addAction(QString::fromStdString(Lang("Przywróć", "Restore", "Відновити")), this,
+                    [this] { RestoreFromTray(); });
+    menu->addAction(QString::fromStdString(Lang("Zakończ", "Exit", "Вихід")), this, [this] {
+        RestoreFromTray();
+        close();
+    });
+    m_pTray->setContextMenu(menu);
+    m_pTray->show();
+    hide();
+    return true;
+}
+
+void TMainWindow::RestoreFromTray()
+{
+    if (m_pTray != nullptr) {
+        m_pTray->hide();
+        m_pTray->deleteLater();
+        m_pTray = nullptr;
+    }
+    showNormal();
+    activateWindow();
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QFileSystemWatcher>
 #include <QMainWindow>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <array>
@@ -96,8 +97,19 @@ public:
 
     TBoardPaintState PaintState() const;
 
+    // Whether a minimize goes to the notification area: MinimizeToTray 1
+    // always, any other non-zero value while Ctrl is held.
+    static bool MinimizesToTray(uint8_t byOption, bool bCtrl) { return byOption == 1 || (byOption != 0 && bCtrl); }
+    // Hides the window in the notification area; where there is none the
+    // user is told and the window stays.  True when it was hidden.
+    bool HideToTray();
+    // Back from the notification area (the icon's click).
+    void RestoreFromTray();
+    bool IsInTray() const { return m_pTray != nullptr; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildMenus();
@@ -145,6 +157,7 @@ private:
     bool m_bChangeCheckPending = false;
     bool m_bClosing = false;
     std::unique_ptr<TWindowSolvingHost> m_pHost;
+    QSystemTrayIcon* m_pTray = nullptr;
 
     // What the window shows of the current problem.  While a solving thread
     // works on the problem it owns the problem's fields and boards (its start

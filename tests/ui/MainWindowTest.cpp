@@ -609,3 +609,20 @@ TEST_F(WindowTest, SaveWithoutANameAsksForOneAndAsksOnce)
     EXPECT_NE(ReadFile(target).find("4k3/8/8/8/8/8/8/4K3"), std::string::npos);
     EXPECT_EQ(m_pWindow->windowTitle().toStdString(), "Torvale - " + target.string());
 }
+
+TEST_F(WindowTest, MinimizeToTrayFollowsTheOptionAndCtrl)
+{
+    EXPECT_TRUE(TMainWindow::MinimizesToTray(1, false));
+    EXPECT_TRUE(TMainWindow::MinimizesToTray(2, true));
+    EXPECT_FALSE(TMainWindow::MinimizesToTray(2, false));
+    EXPECT_FALSE(TMainWindow::MinimizesToTray(0, true));
+    // Without a notification area (as offscreen) the user is told and the window stays.
+    Open(m_File.string());
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        EXPECT_FALSE(m_pWindow->HideToTray());
+        ASSERT_EQ(Script().asked.size(), 1u);
+        EXPECT_EQ(Script().asked[0], "Unable to Set Tray Icon");
+        EXPECT_TRUE(m_pWindow->isVisible());
+        EXPECT_FALSE(m_pWindow->IsInTray());
+    }
+}
