@@ -112,6 +112,17 @@ const std::vector<TMenu>& MainMenus()
          "&Вигляд",
          {
              {190, "Odwróć szachownicę", "Flip board", "Перевернути дошку", true},
+             {0, "", "", ""},
+             {285, "Polski", "Polish", "Польська", true},
+             {286, "Angielski", "English", "Англійська", true},
+             {287, "Ukraiński", "Ukrainian", "Українська", true},
+         }},
+        {"&Zaawansowane",
+         "&Advanced",
+         "&Додатково",
+         {
+             {184, "Test regresyjny", "Regression test", "Регресійний тест"},
+             {215, "Szybki test regresyjny", "Quick regression test", "Швидкий регресійний тест"},
          }},
     };
     return menus;

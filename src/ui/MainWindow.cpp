@@ -10,6 +10,8 @@
 #include "problems/ProblemFile.h"
 #include "problems/StartingPositions.h"
 #include "search/ProgressCallback.h"
+#include "platform/PrivateProfile.h"
+#include "solving/RegressionTest.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolvingCommands.h"
 #include "settings/Options.h"
@@ -136,6 +138,59 @@ TMainWindow::~TMainWindow()
     SetProgressCallback(nullptr);
 }
 
+void TMainWindow::StartRegression(bool bQuick)
+{
+    if (AnySolvingSession() || g_bRegressionTestRunning.load() || g_bRegressionThreadAlive.load()) {
+        Ask(Lang("Trwa rozwiązywanie.", "Solving is pending.", "Триває розв'язування."), CaptionInformation(),
+            platform::MB_ICONINFORMATION);
+        return;
+    }
+    const int answer = Ask(
+        "Regression tests are usually a time-consuming operation (moreover it usually requires quite many "
+        "precalculated/Nalimov data on disk)\n\nTest results will be written to file RegressionTest.log\n\nDo you "
+        "want also to solve all mirror positions (except for positions with castling possibilities) ?",
+        CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNOCANCEL);
+    if (answer == platform::IDCANCEL)
+        return;
+    m_bRegressionTest = StartRegressionTest(GetProgramCollection(), answer == platform::IDYES, bQuick);
+}
+
+void TMainWindow::SetLanguage(int32_t nLanguage)
+{
+    if (g_bRegressionTestRunning.load()) {
+        Ask(Lang("Nie można zmienić języka w trakcie testu regresyjnego.",
+                 "Language cannot be changed during regression test.", "Не можна змінити мову під час регресійного тесту."),
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    // Choosing the language in force leaves options.ini alone.
+    if (LanguageId.load() != nLanguage) {
+        LanguageId.store(nLanguage);
+        platform::WritePrivateProfileString(OptionsSection, "LanguageId", std::to_string(nLanguage),
+                                            GetOptionsFilePath());
+    }
+    ApplyMenuTexts();
+    m_pView->update();
+}
+
+void TMainWindow::ApplyMenuTexts()
+{
+    const std::vector<TMenu>& menus = MainMenus();
+    const QList<QAction*> bar = menuBar()->actions();
+    for (size_t i = 0; i < menus.size() && i < static_cast<size_t>(bar.size()); ++i) {
+        bar[static_cast<qsizetype>(i)]->setText(
+            QString::fromStdString(Lang(menus[i].polish, menus[i].english, menus[i].ukrainian)));
+        for (const TMenuItem& item : menus[i].items)
+            if (QAction* action = Action(item.id))
+                action->setText(QString::fromStdString(Lang(item.polish, item.english, item.ukrainian)));
+    }
+    const int32_t language = LanguageId.load();
+    const int32_t shown = language == 0 || language == 2 ? language : 1;
+    for (int id : {ID_LANGUAGE_POLISH, ID_LANGUAGE_ENGLISH, ID_LANGUAGE_UKRAINIAN})
+        if (QAction* action = Action(id))
+            action->setChecked(id - ID_LANGUAGE_POLISH == shown);
+}
+
 void TMainWindow::BuildMenus()
 {
     for (const TMenu& menu : MainMenus()) {
@@ -255,6 +310,11 @@ void TMainWindow::OnCommand(int id)
             m_pView->update();
             break;
         case ID_READ_TAGS_FILE: ReadTagsFile(); break;
+        case ID_REGRESSION_TEST:
+        case ID_QUICK_REGRESSION_TEST: StartRegression(id == ID_QUICK_REGRESSION_TEST); break;
+        case ID_LANGUAGE_POLISH: SetLanguage(0); break;
+        case ID_LANGUAGE_ENGLISH: SetLanguage(1); break;
+        case ID_LANGUAGE_UKRAINIAN: SetLanguage(2); break;
         case ID_TYPE_DIRECT:
         case ID_TYPE_SELF:
         case ID_TYPE_HELP: SetProblemType(id); break;
@@ -483,6 +543,7 @@ void TMainWindow::UpdateToolbar()
             action->setChecked(bOn);
     if (QAction* flip = Action(ID_FLIP))
         flip->setChecked(m_bFlipped);
+    ApplyMenuTexts();
 }
 
 void TMainWindow::NotifySolvingStateChanged()
@@ -661,8 +722,15 @@ bool TMainWindow::RemoveCurrentIfNew()
 
 void TMainWindow::StopAllSessionsAndWait()
 {
+    // A regression test ends after its current solve; its thread may still
+    // ask the window, so the window goes on answering while it waits.
     g_bRegressionTestRunning.store(false);
     m_bRegressionTest = false;
+    while (g_bRegressionThreadAlive.load()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    WaitForRegressionTest();
     // Every session is stopped; then the threads, which may still read their
     // problems, are waited for until every one has ended.
     for (const auto& [n, problem] : GetProgramCollection().m_Collection)

@@ -113,6 +113,10 @@ protected:
 
 private:
     void BuildMenus();
+    // The menu texts and the language marks in the language in force.
+    void ApplyMenuTexts();
+    void StartRegression(bool bQuick);
+    void SetLanguage(int32_t nLanguage);
     // Save and Save As; the question about a duplicate position is asked once.
     TSaveResult SaveCollection(bool bAskDuplicate);
     bool SaveAs(bool bAskDuplicate);

@@ -16,6 +16,8 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/SolvingSessions.h"
+#include "solving/RegressionTest.h"
+#include "solving/SolvingCommands.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolvingHost.h"
 #include "ui/Startup.h"
@@ -625,4 +627,44 @@ TEST_F(WindowTest, MinimizeToTrayFollowsTheOptionAndCtrl)
         EXPECT_TRUE(m_pWindow->isVisible());
         EXPECT_FALSE(m_pWindow->IsInTray());
     }
+}
+
+TEST_F(WindowTest, LanguageCommandsRenameMenusAndWriteOnlyAChange)
+{
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    EXPECT_EQ(m_pWindow->Action(ID_SOLVE)->text().toStdString(), "Solve (F5)");
+    EXPECT_TRUE(m_pWindow->Action(ID_LANGUAGE_ENGLISH)->isChecked());
+    const auto stamp = std::filesystem::last_write_time(m_Folder / "options.ini");
+    m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH); // the language in force: the file stays
+    EXPECT_EQ(std::filesystem::last_write_time(m_Folder / "options.ini"), stamp);
+    m_pWindow->OnCommand(ID_LANGUAGE_POLISH);
+    EXPECT_EQ(m_pWindow->Action(ID_SOLVE)->text().toStdString(), "Rozwiąż (F5)");
+    EXPECT_TRUE(m_pWindow->Action(ID_LANGUAGE_POLISH)->isChecked());
+    EXPECT_FALSE(m_pWindow->Action(ID_LANGUAGE_ENGLISH)->isChecked());
+    EXPECT_NE(ReadFile(m_Folder / "options.ini").find("LanguageId=0"), std::string::npos);
+    m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
+}
+
+TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n    ANSWER: d2-d4\n}\n");
+    Open(m_File.string());
+    SolvingProblems.Insert(1);
+    m_pWindow->OnCommand(ID_REGRESSION_TEST);
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_NE(Script().asked[0].find("Solving is pending."), std::string::npos);
+    SolvingProblems.Erase(1);
+    Script().asked.clear();
+    Script().answers = {platform::IDNO};
+    // The test's log goes to the working folder.
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(m_Folder);
+    m_pWindow->OnCommand(ID_QUICK_REGRESSION_TEST);
+    ASSERT_TRUE(WaitFor([] { return !g_bRegressionThreadAlive.load() && !g_bRegressionTestRunning.load(); }, 120000));
+    WaitForRegressionTest();
+    std::filesystem::current_path(cwd);
+    EXPECT_NE(ReadFile(m_Folder / "RegressionTest.log").find("ok"), std::string::npos)
+        << ReadFile(m_Folder / "RegressionTest.log");
 }
