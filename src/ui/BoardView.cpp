@@ -331,8 +331,16 @@ void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s
     char figures[96];
     std::snprintf(figures, sizeof figures, "%.1f%%  %llu nodes", static_cast<double>(p.fPercent),
                   static_cast<unsigned long long>(p.nNodes));
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     QString::fromStdString(head + FormatPassLine(p.byPass, p.byPassStep, p.nMask)));
+    const QString pass = QString::fromStdString(head + FormatPassLine(p.byPass, p.byPassStep, p.nMask));
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, pass);
+    if (!p.sThreads.empty()) {
+        // The thread figures follow the pass line in grey.
+        const int x = QFontMetrics(painter.font()).horizontalAdvance(pass);
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawText(text.adjusted(x, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         QString::fromStdString("Thrds=" + p.sThreads));
+        painter.setPen(Qt::black);
+    }
     painter.drawText(text, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(figures));
     std::string line;
     for (size_t i = 0; i < p.variation.size(); ++i)

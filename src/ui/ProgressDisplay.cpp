@@ -105,6 +105,7 @@ bool TProgressDisplay::Report(const TProgressReport& r)
         m_Snapshot.byPassStep = r.byPassStep;
         m_Snapshot.fPercent = r.fPercent;
         m_Snapshot.nNodes = r.nNodes;
+        m_Snapshot.sThreads = r.sThreads;
         ++m_Snapshot.nDisplays;
         m_Snapshot.nShownTick = t;
     }
@@ -216,6 +217,9 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
     r.byPass = node->m_passState;
     r.fPercent = problem->m_fProgress.load();
     r.nNodes = problem->m_nNodes.load();
+    if (problem->m_byLevels > 1 && problem->m_bDefenceAnalysis.load() == 0)
+        r.sThreads = FormatThreadsText(problem->m_byThreads, problem->m_byFinishedThreads.load(), problem->m_byLevels,
+                                       0, 0);
     // The line from the search's first ply down to the node.
     std::vector<std::string> moves;
     for (const TChessboard* n = node; n != nullptr && n->m_pParent != nullptr && moves.size() < 48; n = n->m_pParent) {

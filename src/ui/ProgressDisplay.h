@@ -30,6 +30,7 @@ struct TProgressReport {
     float fPercent = 0.0f;
     uint64_t nNodes = 0;
     std::vector<std::string> variation; // moves from the root to the node
+    std::string sThreads;               // "8*4+2", empty without thread levels
 };
 
 struct TProgressSnapshot {
@@ -42,6 +43,7 @@ struct TProgressSnapshot {
     uint8_t byPassStep = 0;
     float fPercent = 0.0f;
     uint64_t nNodes = 0;
+    std::string sThreads;
     uint32_t nDisplays = 0; // reports displayed so far
     uint64_t nShownTick = 0; // clock of the last display
 };

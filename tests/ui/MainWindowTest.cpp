@@ -267,6 +267,7 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
                  r.fPercent = 42.5f;
                  r.nNodes = 123456;
                  r.variation = {"d1-d8", "b7-b6"};
+                 r.sThreads = FormatThreadsText(8, 0, 2, 4, 2);
                  FoundMovesCallback(0x1234, "Qd1-d8", n, nullptr, 0);
                  FoundMovesCallback(0x1234, "Qd1-d8", n, nullptr, 0); // twice: listed once
                  while (!bStop.load()) {
@@ -294,6 +295,7 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     EXPECT_FALSE(m_pWindow->Action(ID_SOLVE)->isEnabled());
     EXPECT_FALSE(m_pWindow->Action(ID_RESUME)->isEnabled());
     EXPECT_EQ(ProgressDisplay().Snapshot().sHeadText, "Solutions found so far: Qd1-d8");
+    EXPECT_EQ(ProgressDisplay().Snapshot().sThreads, "8*4+2");
     m_pWindow->Clocks().Tick(1);
     SaveGrab(Grab(), "solve_in_progress");
 
