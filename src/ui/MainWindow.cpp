@@ -450,8 +450,11 @@ void TMainWindow::RefreshDisplayCache()
 {
     const TChessProblem* problem = CurrentProblem();
     const int64_t n = problem == nullptr ? -1 : problem->GetNumber();
-    // A problem being solved keeps the copy taken before its solve began.
-    if (problem != nullptr && IsProblemSolving(problem->GetNumber()) && m_Cache.nProblem == n)
+    // A problem being solved keeps the copy taken before its solve began;
+    // so does every problem while a regression test solves them one by one.
+    const bool bOwnedElsewhere = problem != nullptr && (IsProblemSolving(problem->GetNumber()) ||
+                                                        g_bRegressionTestRunning.load() || g_bRegressionThreadAlive.load());
+    if (bOwnedElsewhere && m_Cache.nProblem == n)
         return;
     TDisplayCache c;
     c.nProblem = n;
@@ -560,7 +563,8 @@ void TMainWindow::SyncSolvingState()
     m_bRegressionTest = g_bRegressionTestRunning.load();
     // A solve may have replaced the problem's start node: show the one in force.
     if (TChessProblem* problem = CurrentProblem(); problem != nullptr && !IsProblemSolving(problem->GetNumber()) &&
-                                                   m_Cache.nProblem == m_nCurrent && m_Cache.bAtStart) {
+                                                   !g_bRegressionThreadAlive.load() && m_Cache.nProblem == m_nCurrent &&
+                                                   m_Cache.bAtStart) {
         m_pDisplayed = problem->GetStartBoard();
         if (m_pHost)
             m_pHost->SetDisplayed(problem, m_pDisplayed);
