@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "board/HeuristicState.h"
 #include "board/Move.h"
 #include "board/SquareList.h"
 
@@ -31,7 +32,7 @@ struct TGuardedFigureList {
 // Fields of the solving state that the move makers and the heuristic
 // parameter word read and write; the search's solving state derives from it
 // and the node stack hands it to board code.
-struct TBoardSolveFields {
+struct TBoardSolveFields : THeuristicState {
     // Captures made along the current line, by capture number 0-2 (the
     // counters in m_moveFlags); an en-passant capture records the pawn's square.
     uint8_t m_whiteCaptureSquares[4] = {};
@@ -118,4 +119,5 @@ struct TBoardSolveFields {
     uint8_t m_bKeyLineIsFileOrRank = 0;    // else a diagonal
 
     uint16_t m_nAdditionalPlies = 0;  // extra length a quicker-mate sub-search may accept
+    uint8_t m_sqThreatened = 255;     // White's lone major piece that Black can take; 255 none
 };

@@ -366,6 +366,13 @@ public:
     bool CanBlackBishopCaptureOn(int file, int rank) const;
     bool CanBlackRookCaptureOn(int file, int rank) const;
     bool CanBlackQueenCaptureOn(int file, int rank) const;
+    // A man on the square masks a white slider aimed at the black king (the
+    // squares up to the king empty, the first man behind a matching slider).
+    bool DoesSquareMaskLinePieceOnBlackKing(int square) const;
+    // The white slider on the square aims at the black king through exactly
+    // one man that cannot take it along the line: a pin or a discovered
+    // check follows.
+    bool DoesLinePieceAimAtBlackKingThroughOne(int square) const;
     // The squares the man on `square` attacks, of either colour, without the
     // directions a pin against its own king forbids; each once, at most the
     // list's 23.
@@ -379,6 +386,64 @@ public:
     // After White's checking move (Black to move): Black can take the man
     // that moved, en passant included.
     bool CanBlackTakeCheckingMan();
+    // Black can take a white man arriving on (file, rank) from `fromSquare`:
+    // with the king, another man or en passant.
+    bool CanBlackTakeOnSquareWithout(int file, int rank, int fromSquare);
+
+    // Tests on the scratch ply (the child slot of the node), each asked
+    // after a pass of the side to move when the other side's moves matter.
+    // A side in check cannot pass: the test then answers false.
+
+    // White has a legal check whose checking man Black cannot take.
+    bool HasUncapturableWhiteCheck();
+    // Black has a check that White cannot answer by taking the checker, or
+    // a move after which White cannot force mate; true with White in check.
+    bool HasUncapturableBlackCheck();
+    // Their number (a move after which White cannot force mate and whose
+    // check stands adds 2).
+    uint8_t CountUncapturableBlackChecks();
+    // White can put a man on (file, rank) that Black cannot simply take back.
+    bool CanWhiteOccupySquareSafely(int file, int rank);
+    // White's captures onto the square, one per man (only the king's when
+    // White is in check by a man elsewhere); a pawn reaching the last rank
+    // becomes a knight.  out holds 16 moves.
+    uint8_t GenerateWhiteCapturesOnSquare(int square, TMove* out);
+    // A black queen, rook, bishop or knight can move.
+    bool HasMobileBlackOfficer();
+    // White has a check after which Black cannot take the checking man.
+    bool HasUncapturableWhiteCheckAfterMove();
+    // Material threats after the last move.  The side to move wins the man
+    // that the last move put on its square.
+    bool DoesLastMoveHangPiece();
+    // After White's move: Black wins the moved man (en passant included).
+    bool CanBlackWinLastMovedPiece();
+    // After Black's move: White can take the moved man with profit.
+    bool CanWhiteTakeLastMovedPiece();
+    // White's lone queen (9) or lone rook (5) that Black wins where it
+    // stands, its square noted as the threatened square; else 0.
+    uint8_t CanBlackWinLoneMajorPiece();
+    // After White's move: the level of material Black can win (0 nothing,
+    // 1 a pawn, 2 to 5 by piece, 9 the queen or a promoted man).
+    // bExchangeFlag: an even exchange of the moved man counts one less.
+    int8_t EvaluateBlackCaptureThreat(uint8_t bExchangeFlag);
+    // The black king takes on the edge square (file, rank): the value of the
+    // black man it leaves to White there (0 none).
+    uint8_t ValueLeftHangingByKingCapture(int file, int rank);
+    // On the node after such a king step.
+    uint8_t ValueLeftHangingByKingStep();
+
+    // Every black man but the king is boxed in where it stands (pawns: the
+    // square ahead taken, no capture); the second form judges a pawn by
+    // whether it can ever reach the first rank.  `scratch` is left as it was.
+    bool AreBlackPiecesImmobile(struct TSquareList& scratch) const;
+    bool AreBlackPiecesImmobileWithCaptureTest(struct TSquareList& scratch) const;
+    // After a White pass: how many black men other than pawns (0, 1 or 2, the
+    // count stops there) have a reply that neither allows a mate in one nor
+    // leaves a man hanging.
+    uint8_t TestBlackRepliesOnPlySlot();
+    // On a child whose parent is set: Black passes (1), refused (0) when
+    // Black is in check in the parent.
+    uint8_t MakeBlackPassMove();
     // The line brings back a position two or more full moves up with the
     // same side to move, whose plies are neither 0 nor above the horizon.
     bool RepeatsEarlierPositionWithin(uint16_t horizon) const;
@@ -396,6 +461,21 @@ public:
     // Adds the squares of White's officers that pass the static probe and
     // are not listed yet; the new count.
     uint8_t CollectSafeCheckingPieces(struct TSquareList& list);
+    // A white pawn of the seventh rank can promote (push, or capture of a
+    // black man; in check only by taking the checker) without the new piece
+    // being taken at once and without exposing the white king; a capture
+    // square Black holds once counts when a second white pawn retakes.
+    bool CanSeventhRankPawnPromoteSafely(int pawnSquare);
+    // Some white pawn can, taken in square order.
+    bool HasSafeWhitePromotion();
+    // No Black pass (pass bits 0) and no castling right of either side.
+    bool HasNoCastlingOrPassRights() const;
+    // The entry of the square in the node's guarded-figure list, or 255.
+    uint8_t FindGuardedFigureIndex(int square) const;
+    // The black pawn on the square (any content without bRequirePawn) can
+    // never move: not into an empty square below that is not stuck itself,
+    // nor by taking a white man diagonally below.  Never on the first rank.
+    bool IsBlackPawnStuck(int square, bool bRequirePawn) const;
 
     // Ray, neighbour and exchange tests.
     bool IsSquareAttackedByBlackWithout(int file, int rank, int emptied);
@@ -603,6 +683,11 @@ public:
     // The checking moves of the one white man on `square`, direct ones first.
     uint8_t GenerateWhiteCheckingMovesOfPiece(int square, TMove* out) const;
 
+    // On the node just after a White move: Black can win the man that moved,
+    // by a cheaper capturer or by more capturers than White has defenders.
+    // Nothing is played; attackers and defenders are counted.
+    bool IsLastMovedPieceEnPrise() const;
+
     // The temporary register may hold this node: no en-passant capture is
     // open and the castling rights are those the squares imply.
     bool IsRegisterKeyComplete() const;
@@ -617,6 +702,11 @@ public:
     uint8_t GenerateWhiteBishopMovesVariant(int square, TMove* out) const;
     uint8_t GenerateWhiteKnightMovesVariant(int file, int rank, TMove* out) const;
     uint8_t GenerateWhitePawnCapturesOfChecker(int file, int rank, TMove* out) const;
+    // The captures of the white man on the square (at most 8): king steps
+    // onto black men, pawn captures (promotions, en passant; in check only of
+    // the checker), first black man on each ray of a bishop, rook or queen
+    // (rook rays first), knight jumps onto black men.  No pin test.
+    uint8_t GenerateCapturesOfWhitePiece(int square, TMove* out) const;
     // White's moves that end on the square (a reply to a check only when it
     // meets the check).
     uint8_t GenerateWhiteMovesOntoSquare(int square, TMove* out) const;

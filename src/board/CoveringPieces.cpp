@@ -1,3 +1,4 @@
+#include "board/BoardScratch.h"
 #include "board/AttackerScan.h"
 #include "board/SquareList.h"
 
@@ -153,4 +154,31 @@ void TChessboard::CollectSquaresAttackedByPiece(int square, TSquareList& list) c
         CollectAttackedSquares<true>(*this, square, list);
     else if (code & COLOR_BLACK)
         CollectAttackedSquares<false>(*this, square, list);
+}
+
+bool TChessboard::DoesSquareMaskLinePieceOnBlackKing(int square) const
+{
+    return board_scratch::IsLineBehindOpenTo(m_squares, BlackKingSquare(), square, COLOR_WHITE);
+}
+
+bool TChessboard::DoesLinePieceAimAtBlackKingThroughOne(int square) const
+{
+    const int k = BlackKingSquare();
+    const int d = g_Direction[square][k];
+    if (d == DIR_NONE)
+        return false;
+    const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(d));
+    if ((m_squares[square] & need) != need)
+        return false;
+    const TPieceCode blocker = static_cast<TPieceCode>(COLOR_BLACK | SliderBit(d));
+    int met = 0;
+    for (int s = square + kDirStep[d]; s != k; s += kDirStep[d]) {
+        const TPieceCode c = m_squares[s];
+        if (!c)
+            continue;
+        // A black man that moves along the line takes the piece: no threat.
+        if (++met > 1 || (c & blocker) == blocker)
+            return false;
+    }
+    return met == 1;
 }

@@ -135,3 +135,93 @@ uint8_t TChessboard::CollectSafeCheckingPieces(TSquareList& list)
     }
     return list.m_nCount;
 }
+
+namespace {
+
+// The white pawn on p may go to s: not pinned off the line, or along it.
+bool MayWhitePawnGo(const TChessboard& b, int p, int s)
+{
+    return !attacker_scan::IsPinnedFor<true>(b, p, s);
+}
+
+} // namespace
+
+bool TChessboard::CanSeventhRankPawnPromoteSafely(int p)
+{
+    const int x = p & 7;
+    int targets[3];
+    int n = 0;
+    bool captureOnly[3] = {};
+    if (m_whiteKingChecker == NO_CHECK) {
+        if (m_squares[p + 8] == EMPTY)
+            targets[n++] = p + 8;
+        if (x > 0 && (m_squares[p + 7] & COLOR_BLACK))
+            captureOnly[n] = true, targets[n++] = p + 7;
+        if (x < 7 && (m_squares[p + 9] & COLOR_BLACK))
+            captureOnly[n] = true, targets[n++] = p + 9;
+    } else if (m_whiteKingChecker != DOUBLE_CHECK) {
+        if ((x > 0 && m_whiteKingChecker == p + 7) || (x < 7 && m_whiteKingChecker == p + 9))
+            targets[n++] = m_whiteKingChecker;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int s = targets[i];
+        bool safe;
+        {
+            TLiftedMan pawn(*this, p);
+            safe = IsSquareSafeFromBlack(s);
+            if (!safe && captureOnly[i] && CanWhitePawnCaptureOn(s & 7, 7)) {
+                // The supporting pawn retakes: at most one black attacker.
+                const int u = s == p + 7 ? p - 2 : p + 2;
+                uint8_t attackers[32];
+                m_squares[u] = EMPTY;
+                const int count = ListBlackPiecesAttackingSquare(s & 7, 7, attackers);
+                m_squares[u] = WHITE_PAWN;
+                if (count <= 1)
+                    return true;
+            }
+        }
+        if (safe && MayWhitePawnGo(*this, p, s))
+            return true;
+    }
+    return false;
+}
+
+bool TChessboard::HasSafeWhitePromotion()
+{
+    for (int p = 48; p < 56; ++p)
+        if (m_squares[p] == WHITE_PAWN && CanSeventhRankPawnPromoteSafely(p))
+            return true;
+    return false;
+}
+
+bool TChessboard::HasNoCastlingOrPassRights() const
+{
+    return (m_moveFlags & MF_ONE_COLOR_MASK) == 0 && CastlingRightsValue(true) == 0 && CastlingRightsValue(false) == 0;
+}
+
+uint8_t TChessboard::FindGuardedFigureIndex(int square) const
+{
+    for (int i = 0; i < 8; ++i)
+        if (m_dontLetFigureUnblockSquares[i] == square)
+            return static_cast<uint8_t>(i);
+    return 255;
+}
+
+bool TChessboard::IsBlackPawnStuck(int square, bool bRequirePawn) const
+{
+    if ((bRequirePawn && m_squares[square] != BLACK_PAWN) || square < 8)
+        return false;
+    const int below = square - 8;
+    if (m_squares[below] == EMPTY && !IsBlackPawnStuck(below, false))
+        return false;
+    const int f = square & 7;
+    for (int df : {-1, 1}) {
+        if (f + df < 0 || f + df > 7)
+            continue;
+        const int target = below + df;
+        if ((m_squares[target] & COLOR_WHITE) && !(m_squares[square + df] & COLOR_WHITE) &&
+            !IsBlackPawnStuck(target, false))
+            return false;
+    }
+    return true;
+}

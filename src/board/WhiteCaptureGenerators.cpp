@@ -78,3 +78,20 @@ uint8_t TChessboard::GenerateWhitePawnCapturesOfChecker(int f, int r, TMove* out
     }
     return static_cast<uint8_t>(n);
 }
+
+uint8_t TChessboard::GenerateCapturesOfWhitePiece(int square, TMove* out) const
+{
+    const int f = square & 7, r = square >> 3;
+    switch (m_squares[square]) {
+    case WHITE_KING: return GenerateWhiteKingCaptures(f, r, out);
+    case WHITE_PAWN: return GenerateWhitePawnMovesVariant(f, r, out);
+    case WHITE_BISHOP: return GenerateWhiteBishopMovesVariant(square, out);
+    case WHITE_ROOK: return GenerateWhiteRookMovesVariant(square, out);
+    case WHITE_QUEEN: {
+        const uint8_t n = GenerateWhiteRookMovesVariant(square, out);
+        return static_cast<uint8_t>(n + GenerateWhiteBishopMovesVariant(square, out + n));
+    }
+    case WHITE_KNIGHT: return GenerateWhiteKnightMovesVariant(f, r, out);
+    default: return 0;
+    }
+}

@@ -3,22 +3,21 @@
 // kept alive, nothing proved.
 
 #include "board/Chessboard.h"
+#include "board/BackgroundSquares.h"
+#include "board/CandidateGroups.h"
+#include "board/CapturePredicates.h"
+#include "board/HeuristicQueries.h"
+#include "board/SeaSnakeRecords.h"
+#include "board/PawnPromotionThreat.h"
 #include "board/SquareList.h"
 
 // White is taken to keep guarding the square, so no king move counts as
 // releasing a pawn.
 bool TChessboard::ScoreDefenceSquares(int, int, uint8_t) { return true; }
-// No guarded queen, rook or bishop is taken to be shut in.
-bool TChessboard::IsGuardedQueenConfined(int) { return false; }
-bool TChessboard::IsGuardedRookConfined(int) { return false; }
-bool TChessboard::IsGuardedBishopConfined(int) { return false; }
 // The rook-pawn fortress is taken as breakable, so nothing is cut for it.
 bool TChessboard::HasBlackPawnPlayNearRookPawn(int) const { return true; }
 // Black is not taken to be blocked: the probe goes on to its cheap look-up.
 bool TChessboard::IsBlackBlockedWithoutQueen(uint8_t) { return false; }
-// No square is held for the single-queen pattern.
-void TChessboard::CollectUnblockedSquares(TSquareList64& held, TSquareList64& captures) const { held.m_nCount = captures.m_nCount = 0; }
-uint8_t TChessboard::CountImmobileWhitePieces() const { return 0; }
 // Nothing is proved by the probe, and no officer is known to be winnable:
 // the analyses that build on them find no forced exchange.
 uint8_t TChessboard::ProbeBlackReplies(uint8_t, uint8_t) { return 0; }
@@ -28,3 +27,67 @@ void TChessboard::ListWinnableWhiteOfficers(uint8_t* out) { out[64] = 0; }
 uint8_t TChessboard::TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const { return ListBlackPiecesAttackingSquareDeep(file, rank, out); }
 // Every black man is taken to reach the key line.
 bool TChessboard::TestPieceAgainstKeyLine(int, int) { return true; }
+// Black is taken to be able to take the checking man, so no check is
+// counted as one Black cannot answer.
+bool TChessboard::CanBlackTakeOnSquareWithout(int, int, int) { return true; }
+// No seventh-rank pawn is taken to be unstoppable: no promotion threat is
+// claimed on the strength of it.
+bool AnyWhitePawnSatisfies(const TChessboard&) { return false; }
+// White is not taken to win the piece, so the relocation probe asks its
+// plain short-mate question.
+bool TestWhiteKingNeighbourhoodForSquare(const TChessboard&, int) { return false; }
+
+// The heuristic queries not built yet: answers that choose and keep no
+// heuristic on their own strength (no forced-mate run, no strictness kept).
+bool IsBlackKingFullyBlocked(TChessboard&) { return false; }
+bool HasBlackKingTwoStepEscape(TChessboard&) { return true; }
+uint8_t CountBlackKingZoneReach(TChessboard&) { return 0; }
+uint8_t ListMobileBlackPieces(TChessboard&, uint8_t*) { return 0; }
+int8_t TestBlackLegalOnPlySlot(TChessboard&) { return 1; }
+bool TestBlackPawnsMobility(TChessboard&) { return true; }
+bool TestLoneQueenPawnPattern(TChessboard&) { return false; }
+uint16_t SumGuardedFigureValuesNear(TChessboard&, int) { return 0; }
+uint8_t ListBlackKingZoneSquares(TChessboard&, TSquareList*) { return 255; }
+uint8_t CountBlackFiguresNearBlackKing(TChessboard&) { return 255; }
+uint8_t ListBlackKingNeighbourSquares(TChessboard&, TSquareList*) { return 0; }
+uint8_t CountBlackKingEscapeLines(TChessboard&, TSquareList*) { return 255; }
+uint8_t ListPinnedWhitePieces(TChessboard&, uint8_t*) { return 0; }
+bool IsWhiteQueenLost(TChessboard&) { return false; }
+uint8_t IsRookAttackingBlackKingArea(TChessboard&, int) { return 1; }
+uint8_t CountUnanswerableBlackChecks(TChessboard&) { return 0; }
+bool AreKnightJumpsBlocked(TChessboard&, int) { return false; }
+bool TestSquareGuardPattern(TChessboard&, int) { return false; }
+uint8_t CountBlackPawnsOnFirstTwoRanks(TChessboard&) { return 0; }
+uint8_t CountWhitePiecesNextToBlackKing(TChessboard&) { return 255; }
+bool TestWhiteRooksAgainstBlackKing(TChessboard&) { return false; }
+bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
+uint8_t TestBlackPawnCentre(TChessboard&) { return 0; }
+bool TestLegalMovesRecursively(TChessboard&) { return true; }
+bool TestBlackRepliesRecursively(TChessboard&) { return false; }
+uint8_t EvaluateBlackPieceMobility(TChessboard&, int) { return 1; }
+uint8_t ListBlackPiecesReachingSquareExt(TChessboard&, int, int, uint8_t*) { return 0; }
+uint8_t CountQueenNeighbourEscapes(TChessboard&, int) { return 8; }
+bool CanWhitePawnPromoteInTime(TChessboard&) { return true; }
+bool HasBlackPawnMove(TChessboard&) { return true; }
+uint8_t ListWhitePiecesReachingSquareExt(TChessboard&, int, int, uint8_t*) { return 0; }
+bool CanPieceMoveLegally(TChessboard&, int) { return true; }
+bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
+// No square is taken as attacked, no key figure found, nothing pinned or
+// covered, so no white piece duty and no escort is claimed.
+void ListSquaresAttackedByPiece(TChessboard&, int, TSquareList64& out) { out.m_nCount = 0; }
+uint8_t FindKeyFigureSquare(TChessboard&, const TSeaSnakeRecord&) { return 255; }
+bool IsBlackPiecePinnedToKing(TChessboard&, int) { return false; }
+uint8_t FindDiagonalPinner(TChessboard&, int) { return 255; }
+bool FindBlackPieceCoveringSquare(TChessboard&, int, int) { return true; }
+uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard&, int, int, uint8_t*) { return 1; }
+// A black figure is taken to cover the square, so no pawn beneath it counts
+// as loose and a capture there ends the reduction.
+bool IsSquareCoveredByBlackFigure(const TChessboard&, int) { return true; }
+
+// Candidate groups of the forced-mate searches: each adds nothing, so no
+// group is taken to offer White a move it has not shown.
+uint8_t GenerateWhitePawnAdvances(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t GenerateWhiteMoves2(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t GenerateWhiteMoves3(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddWhitePawnPromotions(TChessboard&, uint8_t start, TMove*) { return start; }
+bool DoAllPieceMovesStalemate(TChessboard&, int) { return false; }

@@ -1,12 +1,16 @@
-// Stand-in for the manager of the precalculated tables until the tables are
-// built: no table exists, so every look-up finds nothing and nothing is
-// loaded, counted or released.
+// Stand-ins for the precalculated tables until they are built: no table
+// exists, so every look-up finds nothing and nothing is loaded.
 
 #include "endgame/GlobalRegisterManager.h"
 
 bool CRandomAccessLZWBuffer::IsDiskAccess() const
 {
     return false;
+}
+
+uint64_t CRandomAccessLZWBuffer::GetBytesInUse() const
+{
+    return 0;
 }
 
 bool TGlobalRegister::IsLoaded() const
@@ -29,32 +33,18 @@ CRandomAccessLZWBuffer* TGlobalRegister::GetPackedBuffer() const
     return nullptr;
 }
 
-int16_t TGlobalRegister::IsMateByIndex(const TChessboard&) const
+uint16_t TGlobalRegister::IsMateByIndex(const TChessboard&) const
 {
-    return -1;
+    return TABLE_NO_ANSWER;
 }
 
-TGlobalRegisterUse TGlobalRegister::GetForPositionType(const TChessboard&)
+// Nothing is loaded here: only a table already in the manager is found.
+TGlobalRegisterUse TGlobalRegister::GetForPositionType(const TChessboard& node)
 {
-    return {};
+    return TGlobalRegisterManager::Instance().AcquireForBoard(node);
 }
 
-TGlobalRegisterUse TGlobalRegister::GetForPositionTypeAtNode(const TChessboard&)
+TGlobalRegisterUse TGlobalRegister::GetForPositionTypeAtNode(const TChessboard& node)
 {
-    return {};
-}
-
-TGlobalRegisterManager& TGlobalRegisterManager::Instance()
-{
-    static TGlobalRegisterManager manager;
-    return manager;
-}
-
-TGlobalRegister* TGlobalRegisterManager::FindForBoard(const TChessboard&)
-{
-    return nullptr;
-}
-
-void TGlobalRegisterManager::Touch(TGlobalRegister*, bool)
-{
+    return TGlobalRegisterManager::Instance().AcquireForBoard(node);
 }

@@ -152,7 +152,9 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     m_WatchedPosition = other.m_WatchedPosition.Clone();
     m_nSolveStartTick = other.m_nSolveStartTick;
     m_nPassStartTick = other.m_nPassStartTick;
-    std::copy(std::begin(other.m_RelaxationTicks), std::end(other.m_RelaxationTicks), std::begin(m_RelaxationTicks));
+    m_nRelaxEpochTick = other.m_nRelaxEpochTick;
+    for (int i = 0; i < RELAXATION_TICK_ENTRIES; ++i)
+        m_RelaxationTicks[i].store(other.m_RelaxationTicks[i].load());
     m_nFirstMovesTried.store(other.m_nFirstMovesTried.load());
     m_nExpectedPasses.store(other.m_nExpectedPasses.load());
     m_byFirstMoves = other.m_byFirstMoves;

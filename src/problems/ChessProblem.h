@@ -15,6 +15,7 @@
 #include "board/Move.h"
 #include "board/SquareList.h"
 #include "platform/CriticalSection.h"
+#include "problems/SolveSettingsOverride.h"
 #include "problems/SortIndications.h"
 #include "problems/Variant.h"
 #include "search/MoveVector.h"
@@ -126,8 +127,6 @@ public:
     std::atomic<uint64_t> m_nDatabaseHits{0};
     std::map<std::string, TVariant> m_Variants;
     uint8_t m_bThreadProposalMade = 0;
-    uint8_t m_byKeyLineFile = 255;
-    uint16_t m_wKeyDiagonal = 0xFFFF;
     TOpaqueOwner<TChessboardRegister> m_Register;
     std::set<TPositionAtPlies> m_PositionsAfterReply;
     uint8_t m_PieceCounts[10] = {};
@@ -146,8 +145,6 @@ public:
     std::unique_ptr<TFirstMoveMap> m_pFirstMoveMap;
     TSortIndications m_SortIndications;
     TSortIndications m_PredefinedSortIndications;
-    uint64_t m_nPassStartTick = 0;
-    uint64_t m_RelaxationTicks[64] = {}; // entry k: relaxation step k, counted from 1
     TFoundMoveCallback m_pfnFoundMove = nullptr;
     TFoundMoveCallback m_pfnFoundRefutation = nullptr;
     TBusyCallback m_pfnBusy = nullptr;
@@ -173,6 +170,11 @@ public:
     TChessboard* GetCurrentBoard() const { return m_pCurrentBoard; }
     uint8_t GetBoardThreads() const { return m_byBoardThreads; }
     TSolveSettingsOverride* GetRunSettingsOverride() const { return m_pSettingsOverride; }
+    // A run of a brute-force phase that asks for the pass without heuristics only.
+    bool RunsWithoutHeuristics() const override
+    {
+        return m_pSettingsOverride && m_pSettingsOverride->m_byWithoutHeuristics > 0;
+    }
     uint8_t GetType() const { return m_nType; }
     // The start node's thread count before its last change when it is made
     // for several threads, else 0.

@@ -189,6 +189,23 @@ std::string PieceList(const TChessboard& board, TPieceCode color)
 // refuse (a problem read from piece lists may hold one) is written as piece
 // lists, which read back without the position check, so that a saved file
 // always opens again.
+// An answer item is written so that the reader takes back the very same
+// squares: castling text only for e1-g1 and e1-c1 (the reader knows no other),
+// a pawn named as the promotion piece rather than left blank.
+std::string AnswerItemText(const TMove& m, const TChessboard& start)
+{
+    if (m.m_from == m.m_to)
+        return SquareName(m.m_from) + "-" + SquareName(m.m_to); // an answer item, never a pass
+    char buffer[16] = {};
+    MoveToString(m, buffer, start.m_squares[m.m_from], start.m_squares[m.m_to] != EMPTY);
+    std::string text = buffer;
+    if (text[0] == '0' && !(m.m_from == 4 && (m.m_to == 6 || m.m_to == 2)))
+        text = std::string("K") + SquareName(m.m_from) + (start.m_squares[m.m_to] != EMPTY ? ":" : "-") + SquareName(m.m_to);
+    if ((m.m_flags & MOVE_PROMOTION_MASK) == KIND_PAWN && !text.empty() && text.back() == ' ')
+        text.back() = 'P';
+    return text;
+}
+
 void AppendPosition(std::string& out, const TChessboard& start, bool bMoreFollows)
 {
     const std::string placement = ToFen(start, true);
@@ -226,13 +243,8 @@ void AppendProblem(std::string& out, const TChessProblem& p, bool bVariantCommen
             if (i > 0)
                 out += ", ";
             out += " ";
-            if (m.m_from == m.m_to && m.m_from < 64) {
-                out += SquareName(m.m_from) + "-" + SquareName(m.m_to); // an answer item, never a pass
-            } else if (m.m_from < 64 && m.m_to < 64) {
-                char buffer[16] = {};
-                MoveToString(m, buffer, start.m_squares[m.m_from], start.m_squares[m.m_to] != EMPTY);
-                out += buffer;
-            }
+            if (m.m_from < 64 && m.m_to < 64)
+                out += AnswerItemText(m, start);
         }
         out += "\n";
     }

@@ -10,6 +10,7 @@
 #include "board/Chessboard.h"
 #include "board/Fen.h"
 #include "board/MoveText.h"
+#include "board/SpecialHeuristics.h"
 #include "board/SquareNames.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
@@ -244,10 +245,10 @@ private:
 
     void ReadHeuristicOption(const std::string& word)
     {
-        const int32_t nBit = FindSpecialHeuristicByName(word);
-        if (nBit == -1)
+        const uint32_t nBit = FindSpecialHeuristicBit(word);
+        if (nBit == 0)
             throw ChessException("Opening bracket expected { or unrecognized option encountered: " + word);
-        std::string& text = m_problem.m_HeuristicOptions[static_cast<uint32_t>(nBit)];
+        std::string& text = m_problem.m_HeuristicOptions[nBit];
         const std::string t = Next();
         if (t == "(") {
             for (std::string u = Next(); u != ")"; u = Next())

@@ -8,17 +8,11 @@
 #include <mutex>
 
 #include "board/Chessboard.h"
-#include "board/SpecialHeuristics.h"
 #include "search/SearchContext.h"
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-char ToLowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Decodes one UTF-8 sequence at text[i]; advances i past it (one byte for a
 // bad sequence) and returns the code point or U+FFFD.
@@ -354,26 +348,6 @@ void SplitAtSpaces(std::string_view text, std::vector<std::string>& out)
     SplitByChar(text, ' ', out);
     if (out.back().empty())
         out.pop_back();
-}
-
-int32_t FindSpecialHeuristicByName(std::string_view word)
-{
-    for (int i = 0; i < 32; ++i) {
-        const uint32_t bit = 1u << i;
-        const char* name = GetSpecialHeuristicName(bit);
-        // "..." marks a bit without a name.
-        if (!name || std::string_view(name) == "...")
-            continue;
-        const std::string_view n(name);
-        if (n.size() != word.size())
-            continue;
-        bool equal = true;
-        for (size_t k = 0; k < n.size() && equal; ++k)
-            equal = ToLowerAscii(n[k]) == ToLowerAscii(word[k]);
-        if (equal)
-            return static_cast<int32_t>(bit);
-    }
-    return -1;
 }
 
 void SetCompatibilitySuffix(std::string& name, bool bAdd)

@@ -79,10 +79,6 @@ std::string MakeRegisterFileName(std::string_view text);
 // vector is emptied first.
 void SplitAtSpaces(std::string_view text, std::vector<std::string>& out);
 
-// The special-heuristics bit whose name (GetSpecialHeuristicName) equals the
-// word without regard to case, bits tried from the lowest; -1 when none.
-int32_t FindSpecialHeuristicByName(std::string_view word);
-
 // The file name of the comment-compatibility pair: with bAdd an "x" is
 // appended unless the name ends with one; without, a final "x" is removed.
 void SetCompatibilitySuffix(std::string& name, bool bAdd);

@@ -96,13 +96,30 @@ public:
     TRegisterObjectPool(const TRegisterObjectPool&) = delete;
     TRegisterObjectPool& operator=(const TRegisterObjectPool&) = delete;
 
+    // Threads storing at once would queue on the flag for every object:
+    // each thread takes a few at a time into a stash of its own, and an
+    // empty pool is seen without the flag.
     T* Allocate()
     {
-        {
+        TStash& stash = t_stash;
+        if (stash.m_pOwner == this && stash.m_n > 0)
+            return stash.m_items[--stash.m_n];
+        if (m_nSize.load(std::memory_order_relaxed) != 0) {
             TSpinFlagGuard guard(m_SpinFlag);
-            if (!m_Free.empty()) {
+            if (stash.m_n == 0)
+                stash.m_pOwner = this;
+            if (stash.m_pOwner == this) {
+                while (stash.m_n < TStash::kSize && !m_Free.empty()) {
+                    stash.m_items[stash.m_n++] = m_Free.back();
+                    m_Free.pop_back();
+                }
+                m_nSize.store(m_Free.size(), std::memory_order_relaxed);
+                if (stash.m_n > 0)
+                    return stash.m_items[--stash.m_n];
+            } else if (!m_Free.empty()) {
                 T* p = m_Free.back();
                 m_Free.pop_back();
+                m_nSize.store(m_Free.size(), std::memory_order_relaxed);
                 return p;
             }
         }
@@ -158,13 +175,34 @@ private:
         } catch (...) {
             return false;
         }
+        m_nSize.store(m_Free.size(), std::memory_order_relaxed);
         return true;
     }
 
+    // Objects a thread took from the pool and has not handed out yet; they
+    // go back to their pool when the thread ends.
+    struct TStash {
+        static constexpr int kSize = 16;
+        TRegisterObjectPool* m_pOwner = nullptr;
+        T* m_items[kSize] = {};
+        int m_n = 0;
+        ~TStash()
+        {
+            for (int i = 0; i < m_n; ++i)
+                if (!m_pOwner->Keep(m_items[i], m_pOwner->m_nMaxSize.load(std::memory_order_relaxed)))
+                    delete m_items[i];
+        }
+    };
+    static thread_local TStash t_stash;
+
     TSpinFlag m_SpinFlag;
     std::atomic<size_t> m_nMaxSize;
+    std::atomic<size_t> m_nSize{0}; // m_Free's size, written under the flag
     std::vector<T*> m_Free;
 };
+
+template <class T>
+thread_local typename TRegisterObjectPool<T>::TStash TRegisterObjectPool<T>::t_stash;
 
 // The object pools' capacity: 4,194,304 for the first running instance on a
 // machine of at least 15 GiB, else 524,288.

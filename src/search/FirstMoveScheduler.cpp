@@ -39,8 +39,18 @@ namespace {
 platform::TCriticalSection g_csScheduler{4000};
 
 constexpr size_t kMaxIdleWorkers = 512;
-std::mutex g_mtxPool;
-std::deque<TSchedulerTaskParams*> g_IdleWorkers;
+
+// The idle pool threads.  Never destroyed: parked threads outlive the
+// program's static objects and may still park themselves at exit.
+struct TWorkerPool {
+    std::mutex m_mutex;
+    std::deque<TSchedulerTaskParams*> m_idle;
+};
+TWorkerPool& Pool()
+{
+    static TWorkerPool* pPool = new TWorkerPool;
+    return *pPool;
+}
 
 std::atomic<uint32_t> g_nTasks{0};
 std::atomic<uint32_t> g_nTaskLimit{0};
@@ -381,10 +391,10 @@ bool TFirstMoveScheduler::AcquireWorker(uint8_t i, uint8_t nMoves)
     const int slotPriority = (i == 0 && IsOnMainLine()) ? priority : LowerThreadPriority(LowerThreadPriority(priority));
     TSchedulerTaskParams* pTask = nullptr;
     {
-        std::lock_guard<std::mutex> lock(g_mtxPool);
-        if (!g_IdleWorkers.empty()) {
-            pTask = g_IdleWorkers.back();
-            g_IdleWorkers.pop_back();
+        std::lock_guard<std::mutex> lock(Pool().m_mutex);
+        if (!Pool().m_idle.empty()) {
+            pTask = Pool().m_idle.back();
+            Pool().m_idle.pop_back();
         }
     }
     const auto assign = [&](TSchedulerTaskParams& task) {
@@ -474,9 +484,9 @@ void SchedulerThreadProc(TSchedulerTaskParams* pTask)
         pTask->m_bRunning.store(0);
         bool bPooled = false;
         if (SchedulerThreadPool.load(std::memory_order_relaxed)) {
-            std::lock_guard<std::mutex> lock(g_mtxPool);
-            if (g_IdleWorkers.size() < kMaxIdleWorkers) {
-                g_IdleWorkers.push_back(pTask);
+            std::lock_guard<std::mutex> lock(Pool().m_mutex);
+            if (Pool().m_idle.size() < kMaxIdleWorkers) {
+                Pool().m_idle.push_back(pTask);
                 bPooled = true;
             }
         }
@@ -849,16 +859,16 @@ uint64_t TFirstMoveScheduler::GetFailedStarts()
 
 size_t TFirstMoveScheduler::GetIdleWorkerCount()
 {
-    std::lock_guard<std::mutex> lock(g_mtxPool);
-    return g_IdleWorkers.size();
+    std::lock_guard<std::mutex> lock(Pool().m_mutex);
+    return Pool().m_idle.size();
 }
 
 void TFirstMoveScheduler::ShutdownPool()
 {
     std::deque<TSchedulerTaskParams*> idle;
     {
-        std::lock_guard<std::mutex> lock(g_mtxPool);
-        idle.swap(g_IdleWorkers);
+        std::lock_guard<std::mutex> lock(Pool().m_mutex);
+        idle.swap(Pool().m_idle);
     }
     for (TSchedulerTaskParams* pTask : idle) {
         pTask->m_bExit.store(true);

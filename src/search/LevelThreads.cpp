@@ -6,9 +6,11 @@
 #include <new>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Scheduling.h"
+#include "platform/Thread.h"
 #include "platform/Ticks.h"
 #include "search/MainMateSearch.h"
 #include "search/MainSearchServices.h"
@@ -22,49 +24,37 @@ namespace {
 constexpr int kMaxLevelThreads = 64;
 std::atomic<int> g_nFailStartAt{0};
 
-// The worker's side of the release handshake: it waits until the driver
-// releases (1) or cancels (-2) it, runs its search and reports.
-void RunLevelWorker(TLevelWorkerRecord& record, TLevelWorkerSearch pfnSearch)
-{
-    int8_t state;
-    while ((state = record.m_nState.load()) == -1)
-        std::this_thread::yield();
-    if (state == -2)
-        return; // cancelled: the node is not touched
-    record.m_nState.store(2);
-    g_nRunningSearchThreads.fetch_add(1);
-    TChessboard& node = *record.m_pNode;
-    TSolveState& s = SolveStateOf(node);
-    int8_t result = SR_NOT_SEARCHED;
-    try {
-        result = pfnSearch(node);
-    } catch (...) {
-        // A failed search proves nothing: doubtful, never stored as no mate.
-        result = SR_DOUBTFUL;
-    }
-    g_nRunningSearchThreads.fetch_sub(1);
-    record.m_wNeededDepth.store(static_cast<uint16_t>(s.m_NeededDepth[node.m_shPliesLeft]));
-    record.m_bStopClaimed.store(s.m_bStopClaimed.load());
-    record.m_nResult.store(result);
-    record.m_nState.store(0);
-}
-
 // Stops one worker through its own context: its search sees an abort and
 // unwinds, and a worker that drives a level itself passes it on.
-void AbortWorker(TLevelWorkerRecord& record)
+// The driver's side of one worker: its record, the home board that owns the
+// worker's cloned context, its thread and its number.
+template <class TRecord>
+struct TWorker {
+    std::unique_ptr<TRecord> m_pRecord = std::make_unique<TRecord>();
+    std::unique_ptr<TChessboard> m_pHome;
+    platform::TThread m_thread;
+    int16_t m_nThreadNumber = -1;
+    bool m_bPoolNumber = false;
+};
+template <class TRecord>
+using TWorkers = std::vector<std::unique_ptr<TWorker<TRecord>>>;
+
+template <class TRecord>
+void AbortWorker(TWorker<TRecord>& worker)
 {
-    if (!record.m_pNode)
+    if (!worker.m_pRecord->m_pNode)
         return;
-    TSolveState& s = SolveStateOf(*record.m_pNode);
+    TSolveState& s = SolveStateOf(*worker.m_pRecord->m_pNode);
     s.m_nSuppressRegisterStore.fetch_add(1);
     s.m_nAbortLevel.store(2);
 }
 
-void WaitUntilEnded(std::vector<std::unique_ptr<TLevelWorkerRecord>>& records)
+template <class TRecord>
+void WaitUntilEnded(TWorkers<TRecord>& workers)
 {
-    for (auto& pRecord : records)
-        if (pRecord->m_thread.IsStarted())
-            pRecord->m_thread.Join();
+    for (auto& pWorker : workers)
+        if (pWorker->m_thread.IsStarted())
+            pWorker->m_thread.Join();
 }
 
 bool StopForThisThread(const TChessboard& node)
@@ -88,27 +78,29 @@ uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount)
     return static_cast<uint8_t>(std::clamp(n, 1, kMaxLevelThreads));
 }
 
-void NotifyWorkersEnded(std::vector<std::unique_ptr<TLevelWorkerRecord>>& records)
+template <class TRecord>
+void NotifyWorkersEnded(TWorkers<TRecord>& workers)
 {
     const TProgressCallback callback = g_pProgressCallback.load();
     if (!callback)
         return;
-    for (auto& pRecord : records)
-        if (pRecord->m_pHome)
-            callback(nullptr, reinterpret_cast<uint64_t>(SearchContextOf(*pRecord->m_pHome).m_pBoards));
+    for (auto& pWorker : workers)
+        if (pWorker->m_pHome)
+            callback(nullptr, reinterpret_cast<uint64_t>(SearchContextOf(*pWorker->m_pHome).m_pBoards));
 }
 
 // Frees the clones and gives back every pool number, whether or not its
 // worker ran.
-void CleanUp(std::vector<std::unique_ptr<TLevelWorkerRecord>>& records, TSearchProblem* pProblem)
+template <class TRecord>
+void CleanUp(TWorkers<TRecord>& workers, TSearchProblem* pProblem)
 {
-    for (auto& pRecord : records) {
-        if (pRecord->m_bPoolNumber && pProblem)
-            pProblem->ReleaseThreadSlot(pRecord->m_nThreadNumber);
-        if (pRecord->m_pHome)
-            pRecord->m_pHome->ReleaseSearchContext();
+    for (auto& pWorker : workers) {
+        if (pWorker->m_bPoolNumber && pProblem)
+            pProblem->ReleaseThreadSlot(pWorker->m_nThreadNumber);
+        if (pWorker->m_pHome)
+            pWorker->m_pHome->ReleaseSearchContext();
     }
-    records.clear();
+    workers.clear();
 }
 
 } // namespace
@@ -118,8 +110,9 @@ void FailLevelThreadStart(int k)
     g_nFailStartAt.store(k);
 }
 
+template <class TRecord>
 TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove* moves, bool bPoolNumbers,
-                              TLevelWorkerSearch pfnSearch)
+                              TWorkerThreadProc<TRecord> pfnProc, void (*pfnPrepare)(TRecord& record))
 {
     if (moveCount == 0 || StopForThisThread(node))
         return SR_NO_MATE;
@@ -128,11 +121,11 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     const uint8_t n = ChooseThreadCount(node, moveCount);
     const int32_t base = ComputeLevelWidthProduct(node, -1);
 
-    std::vector<std::unique_ptr<TLevelWorkerRecord>> records;
+    TWorkers<TRecord> workers;
     std::unique_ptr<TSearchMoveList> pList;
     try {
         pList = std::make_unique<TSearchMoveList>();
-        records.reserve(n);
+        workers.reserve(n);
     } catch (const std::bad_alloc&) {
         return SR_NO_WORKER_THREADS;
     }
@@ -146,28 +139,28 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     const int failAt = g_nFailStartAt.load();
     const auto fail = [&](size_t nPrepared) {
         for (size_t j = 0; j < nPrepared; ++j)
-            records[j]->m_nState.exchange(-2);
-        WaitUntilEnded(records);
-        CleanUp(records, pProblem);
+            workers[j]->m_pRecord->m_nState.exchange(WORKER_CANCELLED);
+        WaitUntilEnded(workers);
+        CleanUp(workers, pProblem);
         return SR_NO_WORKER_THREADS;
     };
     for (uint8_t k = 0; k < n; ++k) {
         try {
-            records.push_back(std::make_unique<TLevelWorkerRecord>());
-            TLevelWorkerRecord& record = *records.back();
+            workers.push_back(std::make_unique<TWorker<TRecord>>());
+            TWorker<TRecord>& worker = *workers.back();
             if (bPoolNumbers && pProblem) {
-                record.m_nThreadNumber = pProblem->AllocateThreadSlot();
-                record.m_bPoolNumber = true;
+                worker.m_nThreadNumber = pProblem->AllocateThreadSlot();
+                worker.m_bPoolNumber = true;
             } else {
-                record.m_nThreadNumber = static_cast<int16_t>(base + k);
+                worker.m_nThreadNumber = static_cast<int16_t>(base + k);
             }
-            record.m_pHome = std::make_unique<TChessboard>(*pOwner);
-            record.m_pHome->m_pContext = &context;
-            AttachClonedSearchContext(*record.m_pHome, *record.m_pHome);
-            TSearchContext& clone = SearchContextOf(*record.m_pHome);
+            worker.m_pHome = std::make_unique<TChessboard>(*pOwner);
+            worker.m_pHome->m_pContext = &context;
+            AttachClonedSearchContext(*worker.m_pHome, *worker.m_pHome);
+            TSearchContext& clone = SearchContextOf(*worker.m_pHome);
             clone.m_state.m_pParentState = &context.m_state;
             clone.m_state.m_pParentBoards = context.m_pBoards;
-            clone.m_state.m_nWorkerId = record.m_nThreadNumber;
+            clone.m_state.m_nWorkerId = worker.m_nThreadNumber;
             clone.m_state.m_nAbortLevel.store(0);
             clone.m_state.m_pSharedList = pList.get();
             clone.m_state.m_nMoveSource = 3;
@@ -178,106 +171,123 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
                 copy = node;
                 copy.m_pContext = &clone;
             }
+            TRecord& record = *worker.m_pRecord;
             record.m_pNode = &copy;
-            record.m_pList = pList.get();
+            record.m_pSharedList = pList.get();
+            if constexpr (std::is_same_v<TRecord, TLevelThreadParams>) {
+                record.m_nWorkerId = worker.m_nThreadNumber;
+                record.m_pBoardCopy = worker.m_pHome.get();
+            }
+            if (pfnPrepare)
+                pfnPrepare(record);
         } catch (const std::bad_alloc&) {
             return fail(k);
         } catch (const std::runtime_error&) {
             return fail(k);
         }
-        TLevelWorkerRecord* pRecord = records.back().get();
+        TRecord* pRecord = workers.back()->m_pRecord.get();
+        platform::TThread& thread = workers.back()->m_thread;
         const bool bStarted = (failAt == 0 || failAt != k + 1) &&
-                              pRecord->m_thread.Start([pRecord, pfnSearch] { RunLevelWorker(*pRecord, pfnSearch); }, nStack);
+                              thread.Start([pRecord, pfnProc] { pfnProc(pRecord); }, nStack);
         if (!bStarted)
             return fail(k);
-        pRecord->m_thread.SetPriority(priority);
+        thread.SetPriority(priority);
     }
-    for (auto& pRecord : records)
-        pRecord->m_nState.exchange(1);
+    for (auto& pWorker : workers)
+        pWorker->m_pRecord->m_nState.exchange(WORKER_RELEASED);
 
     // Supervision: wait for the workers one by one; a mate ends the others,
     // a stop for this thread (or an abort from above) is passed on to them.
-    std::vector<TLevelWorkerRecord*> live;
-    for (auto& pRecord : records)
-        live.push_back(pRecord.get());
+    std::vector<TWorker<TRecord>*> live;
+    for (auto& pWorker : workers)
+        live.push_back(pWorker.get());
     int8_t accumulator = SR_NO_MATE;
-    uint16_t wNeeded = 0;
+    int16_t nNeeded = 0;
     bool bMate = false;
     bool bStopped = false;
     while (!live.empty() && !bMate) {
         std::vector<platform::TWaitable*> handles;
-        for (TLevelWorkerRecord* pRecord : live)
-            handles.push_back(&pRecord->m_thread);
+        for (TWorker<TRecord>* pWorker : live)
+            handles.push_back(&pWorker->m_thread);
         const int index = platform::WaitForObjects(handles, false, 1);
         if (index == platform::kWaitTimeout) {
             if (!bStopped && StopForThisThread(node)) {
                 bStopped = true;
-                for (auto& pRecord : records)
-                    AbortWorker(*pRecord);
+                for (auto& pWorker : workers)
+                    AbortWorker(*pWorker);
             }
             continue;
         }
         // A failed wait falls back to the workers' own states.
-        std::vector<TLevelWorkerRecord*> ended;
+        std::vector<TWorker<TRecord>*> ended;
         if (index >= 0 && index < static_cast<int>(live.size())) {
             ended.push_back(live[index]);
         } else {
-            for (TLevelWorkerRecord* pRecord : live)
-                if (pRecord->m_nState.load() <= 0)
-                    ended.push_back(pRecord);
+            for (TWorker<TRecord>* pWorker : live)
+                if (pWorker->m_pRecord->m_nState.load() <= WORKER_FINISHED)
+                    ended.push_back(pWorker);
             if (ended.empty())
                 platform::SleepMs(1);
         }
-        for (TLevelWorkerRecord* pRecord : ended) {
-            pRecord->m_thread.Join();
-            int8_t r = pRecord->m_nResult.load();
-            for (auto& pOther : records)
-                if (pOther->m_nState.load() == 0 && pOther->m_nResult.load() == SR_MATE)
+        for (TWorker<TRecord>* pWorker : ended) {
+            pWorker->m_thread.Join();
+            int8_t r = pWorker->m_pRecord->m_nResult.load();
+            for (auto& pOther : workers)
+                if (pOther->m_pRecord->m_nState.load() == WORKER_FINISHED && pOther->m_pRecord->m_nResult.load() == SR_MATE)
                     r = SR_MATE;
             if (r == SR_MATE) {
                 bMate = true;
                 break;
             }
             if (r <= SR_DEPTH_PROBLEM && r != SR_NO_WORKER_THREADS)
-                wNeeded = std::max(wNeeded, pRecord->m_wNeededDepth.load());
+                nNeeded = std::max(nNeeded, pWorker->m_pRecord->m_shNeededDepth.load());
             accumulator = std::min(accumulator, r);
-            live.erase(std::find(live.begin(), live.end(), pRecord));
+            live.erase(std::find(live.begin(), live.end(), pWorker));
             if (live.size() == 1)
-                SolveStateOf(*live.front()->m_pNode).m_bLastWorker.store(1);
+                SolveStateOf(*live.front()->m_pRecord->m_pNode).m_bLastWorker.store(1);
         }
     }
     if (bMate)
-        for (auto& pRecord : records)
-            AbortWorker(*pRecord);
-    WaitUntilEnded(records);
+        for (auto& pWorker : workers)
+            AbortWorker(*pWorker);
+    WaitUntilEnded(workers);
 
     // Final collection.
     bool bAnyMate = false, bClaimed = false;
-    for (auto& pRecord : records) {
-        const int8_t r = pRecord->m_nResult.load();
+    for (auto& pWorker : workers) {
+        const TRecord& record = *pWorker->m_pRecord;
+        const int8_t r = record.m_nResult.load();
         bAnyMate = bAnyMate || r == SR_MATE;
-        bClaimed = bClaimed || pRecord->m_bStopClaimed.load();
+        bClaimed = bClaimed || record.m_bStopClaimed.load();
         if (bMate || bStopped)
             continue;
         accumulator = std::min(accumulator, r);
         if (r == SR_DEPTH_PROBLEM)
-            wNeeded = std::max(wNeeded, pRecord->m_wNeededDepth.load());
+            nNeeded = std::max(nNeeded, record.m_shNeededDepth.load());
     }
     const TSearchResult result = bAnyMate ? TSearchResult{SR_MATE} : bStopped ? TSearchResult{SR_NO_MATE} : accumulator;
-    NotifyWorkersEnded(records);
+    NotifyWorkersEnded(workers);
     if (result == SR_DEPTH_PROBLEM)
-        context.m_state.m_NeededDepth[node.m_shPliesLeft] = static_cast<int16_t>(wNeeded);
+        context.m_state.m_NeededDepth[node.m_shPliesLeft] = nNeeded;
     if (bClaimed && !bMate)
         ClaimStopRequest(node);
-    CleanUp(records, pProblem);
+    CleanUp(workers, pProblem);
     return result;
 }
 
+template TSearchResult RunLevelThreads<TLevelThreadParams>(TChessboard&, uint8_t, const TMove*, bool,
+                                                           TWorkerThreadProc<TLevelThreadParams>,
+                                                           void (*)(TLevelThreadParams&));
+template TSearchResult RunLevelThreads<TFFMThreadParams>(TChessboard&, uint8_t, const TMove*, bool,
+                                                         TWorkerThreadProc<TFFMThreadParams>,
+                                                         void (*)(TFFMThreadParams&));
+
 TSearchResult RunFindMateLevelThreads(TChessboard& node, uint8_t count, TMove* moves, char, bool bPoolIds)
 {
-    // The workers run the main search on their copy of the node; it takes
-    // its moves from the shared list.
-    return RunLevelThreads(node, count, moves, bPoolIds, [](TChessboard& worker) -> int8_t {
-        return FindMateNode<TPlainSearch>(worker, 1);
-    });
+    // Level kind 0; the moves log follows the setting of the solve.
+    return RunLevelThreads<TLevelThreadParams>(node, count, moves, bPoolIds, &FindMateMultithreadingLevelThreadProc,
+                                               [](TLevelThreadParams& record) {
+                                                   record.m_nLevelKind = 0;
+                                                   record.m_bLog = 0;
+                                               });
 }

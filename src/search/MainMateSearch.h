@@ -22,6 +22,8 @@ struct TMateSearchKind {
 
 using TPlainSearch = TMateSearchKind<0, false>;
 using TPlainSearchLog = TMateSearchKind<0, true>;
+// The instance that move trial and the deep-node precheck start.
+using TTrialSearch = TMateSearchKind<0, false, false>;
 
 // White to move: 1 mate within the node's plies (or within the additional
 // plies of a quicker-mate search, which then sets m_bAdditionalPlies), 0 no

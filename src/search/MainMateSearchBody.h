@@ -14,12 +14,17 @@
 #include "search/CommandControl.h"
 #include "search/MainMateSearch.h"
 #include "search/MainSearchServices.h"
+#include "settings/ProcessorCounts.h"
+#include "search/MoveCutoffs.h"
+#include "search/MoveTrialQueries.h"
 #include "search/MovesLogger.h"
+#include "search/NodeTests.h"
 #include "search/ProgressCallback.h"
 #include "search/QuickerMates.h"
 #include "search/Repetition.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
+#include "search/TriangleQueenMoves.h"
 #include "search/ShortSolverSupport.h"
 #include "search/ShortSolvers.h"
 
@@ -83,6 +88,29 @@ inline bool MustAbandon(const TSearchProblem* pProblem, const TSolveState& st)
 inline bool ConsumeJump(TChessboard& node, TSearchProblem& problem, const TSolveState& st)
 {
     return RestoreCommandAfterJump(node) || !(st.m_nAbortLevel.Get() > 1 || IsStopForWorker(problem, st));
+}
+
+// The first move this worker's root solve is trying is watched: a stop for
+// this worker is posted.  False when the node must leave (a stop for it is
+// in force already, or an abort).  A command that refuses the stop (another
+// worker's stop) is tried again a bounded number of times, with a pause in
+// between, and then left alone.
+inline bool PostStopForWatchedMove(TSearchProblem& problem, TSolveState& st)
+{
+    const TMove tried = st.m_moveRootTried;
+    const auto& watched = problem.m_WatchedFirstMoves;
+    if (std::find(watched.begin(), watched.end(), tried) == watched.end())
+        return true;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (problem.RaiseCommand(CMD_STOP, st.m_nWorkerId)) {
+            st.m_bStopClaimed.store(1);
+            return true;
+        }
+        if (st.m_nAbortLevel.Get() > 1 || IsStopForWorker(problem, st))
+            return false;
+        platform::SleepMs(1);
+    }
+    return true;
 }
 
 // Postpones the move at `last` after a jump: mode 1 swaps it with the next
@@ -251,6 +279,78 @@ inline int DropPromotionDuplicates(TMove* replies, uint8_t& count, int i)
     return skippedTo;
 }
 
+
+inline bool IsLightSquare(int square)
+{
+    return (((square & 7) + (square >> 3)) & 1) != 0;
+}
+
+// The first Black reply level of a long problem: the white queen three
+// squares from the black king on a diagonal, behind the lone black rook next
+// to the king.  The sub-search from the queen's square after a Black pass
+// may name the key square of the heuristic selection.
+inline void TestFirstReplyPin(TChessboard& node, TSolveState& st)
+{
+    const int bk = node.BlackKingSquare(), q = node.m_lastMove.m_to;
+    if (KingDistance(node) != 2 || node.m_blackKingChecker != NO_CHECK || (node.m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL) ||
+        st.m_sqSelectionKey != 255 || node.m_squares[q] != WHITE_QUEEN || SquareDistance(q, bk) != 3 ||
+        std::abs((q & 7) - (bk & 7)) != std::abs((q >> 3) - (bk >> 3)) || WhiteOfficers(node) != 1 || node.m_nBlackRooks != 1 ||
+        node.m_nBlackQueens || node.m_nBlackBishops || node.m_nBlackKnights || !node.m_bWhitePieceSquaresValid)
+        return;
+    const int queen = node.m_whiteQueenSquare;
+    const int step = ((queen & 7) > (bk & 7) ? 1 : -1) + 8 * ((queen >> 3) > (bk >> 3) ? 1 : -1);
+    uint8_t found[2];
+    if (node.m_squares[bk + step] != BLACK_ROOK || node.m_squares[bk + 2 * step] != EMPTY ||
+        node.FindBlackPieceAttackingSquare(queen & 7, queen >> 3, found))
+        return;
+    TChessboard& passed = CopyToChildSlot(node);
+    passed.m_lastMove = MakeMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(bk));
+    --passed.m_shPliesLeft;
+    st.m_NeededDepth[passed.m_shPliesLeft + 1] = 0;
+    if (TrySubsearchAtNode(passed, queen, 0))
+        st.m_sqSelectionKey = static_cast<uint8_t>(queen);
+}
+
+// In the pass with heuristics, a black bishop that can only shuffle on the
+// colour White does not cover is replaced by Black's right to pass.
+inline void TradeBlackBishopForPass(const TChessboard& node, TChessboard& child)
+{
+    if (node.m_passState != 1 || !(child.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) || !child.m_bWhitePieceSquaresValid ||
+        (child.m_moveFlags & MF_ONE_COLOR_MASK) || child.m_shPliesLeft <= 12 ||
+        (child.m_shPliesLeft == child.m_shPliesAtRoot && !(child.m_pProblem && child.m_pProblem->m_bPrecalcMode.load())))
+        return;
+    if (child.m_nWhiteQueens || child.m_nWhiteRooks || child.m_nBlackQueens || child.m_nBlackRooks || child.m_nBlackKnights ||
+        child.m_nBlackBishops != 1 || child.m_nWhiteBishops != 1 || child.m_whiteKingChecker != NO_CHECK)
+        return;
+    int bishop = -1;
+    for (int s = 0; s < 64 && bishop < 0; ++s)
+        if (child.m_squares[s] == BLACK_BISHOP)
+            bishop = s;
+    const int white = child.m_whiteBishopSquares[0];
+    if (bishop < 0 || IsLightSquare(bishop) == IsLightSquare(white))
+        return;
+    if (child.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)
+        for (uint8_t guarded : child.m_dontLetFigureUnblockSquares)
+            if (guarded == bishop)
+                return;
+    if (child.m_nBlackPawns) {
+        TMove moves[16];
+        if (child.GenerateBlackBishopMoves(bishop, moves) < 5)
+            return;
+    }
+    if (!IsKingSquareSafeForBlackKing(child, bishop) || IsLightSquare(child.WhiteKingSquare()) != IsLightSquare(white) ||
+        !AreWhiteKnightRoutesToBlackKingBlocked(child) || !CanBlackPawnsStayOnColor(child, IsLightSquare(white) ? 1 : 0))
+        return;
+    for (int s = 0; s < 64; ++s)
+        if (child.m_squares[s] == WHITE_KNIGHT && IsLightSquare(s) != IsLightSquare(white))
+            return;
+    if (child.m_nWhiteKnights && !AreWhiteKnightsGuardingBlackKingZone(child))
+        return;
+    child.m_squares[bishop] = EMPTY;
+    --child.m_nBlackBishops;
+    child.m_moveFlags = static_cast<uint8_t>((child.m_moveFlags & ~MF_ONE_COLOR_MASK) | (IsLightSquare(white) ? 1 : 2));
+    child.m_heurParams = child.ComputeHeurParams();
+}
 } // namespace main_search
 
 // ---------------------------------------------------------------------------
@@ -308,6 +408,8 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
             return SR_DOUBTFUL;
         }
         count = static_cast<uint8_t>(ordered);
+        if (r + 1 == node.m_shPliesAtRoot)
+            TestFirstReplyPin(node, st);
         AppendPassReply(node, replies, count);
     } else if (node.m_blackKingChecker >= 0) {
         count = node.GenerateBlackMovesOutOfCheck(replies);
@@ -356,6 +458,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                 child.m_specialHeuristics &= ~SH_ZUGZWANGTRIANGLES;
                 child.m_heurParams = child.ComputeHeurParams();
             }
+            TradeBlackBishopForPass(node, child);
 
             bool bAnswered = false;
             bool bSearch = true;
@@ -509,6 +612,24 @@ inline void GenerateAllWhiteMoves(TChessboard& node, TWhiteNode& w)
     w.bMoreMoves = false;
 }
 
+
+// SH_SEASNAKE has done its work when White's previous move took a black pawn
+// that no black pawn behind it on its file replaces and the guard squares
+// hold a pending threat.
+inline bool HasSeaSnakeDoneItsWork(TChessboard& node)
+{
+    const TChessboard* parent = node.m_pParent;
+    if (!parent || !parent->m_pParent || node.m_whiteKingChecker != NO_CHECK)
+        return false;
+    const TMove previous = parent->m_lastMove;
+    if (previous.m_from == previous.m_to || parent->m_pParent->m_squares[previous.m_to] != BLACK_PAWN)
+        return false;
+    for (int s = previous.m_to; s < 56; s += 8)
+        if (node.m_squares[s] == BLACK_PAWN)
+            return false;
+    return HasPendingThreatOnGuardSquares(node);
+}
+
 // The first repetition of the child's position that decides its move; null
 // when the move is searched.
 // The earlier position the node repeats (4, 6, ... plies up over reversible
@@ -537,6 +658,52 @@ inline const TChessboard* FindDecidingRepetition(const TChessboard& node, const 
         return x;
     // Fifteen plies: only when the earlier position repeats in turn.
     return FindRepeatedPosition(*x) ? x : nullptr;
+}
+
+
+// Extra levels opened by the nodes of this process, and the places reserved
+// while a node decides; with the running root solves they must leave the
+// processor cores enough.
+inline std::atomic<int64_t> g_nExtraLevelDrivers{0};
+inline std::atomic<int64_t> g_nExtraLevelReservations{0};
+
+enum class TLevelOpening { None, Level, Extra, LastWorker };
+
+// Whether the node spreads its moves over a multithreading level: within the
+// problem's levels when every gate holds; beyond them as an extra level for
+// the last running worker, or where free processor cores allow.
+inline TLevelOpening DecideLevelOpening(const TChessboard& node, const TWhiteNode& w, TSolveState& st)
+{
+    const TSearchProblem* pProblem = node.m_pProblem;
+    const int r = node.m_shPliesLeft;
+    if (!pProblem || !(r >= 13 || (r >= 11 && (node.m_nodeFlags & NF_MANY_PIECES))))
+        return TLevelOpening::None;
+    const bool bPrecalc = pProblem->m_bPrecalcMode.load() != 0;
+    const int levels = pProblem->m_byLevels;
+    const int p = (node.m_shPliesAtRoot - r) / 2;
+    const bool bGates = !st.m_bQuickerMateMode && !st.m_bTestMode && r < node.m_shPliesAtRoot && w.moveSource == 0 &&
+                        w.count >= 2 && !w.bMoreMoves && st.m_nBlockPawnsPly == 0xFFFF &&
+                        !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && st.m_nOrderingNesting == 0 &&
+                        st.m_nPreselectionNesting == 0 && !pProblem->m_bDefenceAnalysis.load();
+    if (p <= levels - 1 + (bPrecalc ? 1 : 0))
+        return bGates ? TLevelOpening::Level : TLevelOpening::None;
+    if (!pProblem->m_bDynamicLevels || bPrecalc)
+        return TLevelOpening::None;
+    if (st.m_bLastWorker.load() && r >= 21 && st.m_bLastWorkerLevelClaimed.exchange(1) == 0)
+        return TLevelOpening::LastWorker;
+    const int heavy = node.m_nWhiteQueens + node.m_nWhiteRooks;
+    if (!(r >= 19 || (r == 17 && heavy + WhiteOfficers(node) >= 3) || p == levels) || !pProblem->m_bDeepDynamicLevels || !bGates)
+        return TLevelOpening::None;
+    const int64_t cores = ProcessorCoreCount.load();
+    auto load = [] { return g_nExtraLevelDrivers.load() + 2 * g_nRunningRootSolves.load() + g_nExtraLevelReservations.load(); };
+    if (load() >= cores)
+        return TLevelOpening::None;
+    g_nExtraLevelReservations.fetch_add(1);
+    const bool bGranted = load() <= cores;
+    if (bGranted)
+        g_nExtraLevelDrivers.fetch_add(1);
+    g_nExtraLevelReservations.fetch_sub(1);
+    return bGranted ? TLevelOpening::Extra : TLevelOpening::None;
 }
 
 } // namespace main_search
@@ -591,7 +758,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
 
     // Shallow nodes.
     if (r <= 3 && pProblem)
-        pProblem->m_nProgressNodes.fetch_add(1, std::memory_order_relaxed);
+        CountSearchedNode(node);
     if (r == 1)
         return FindMateInOne(node) ? SR_MATE : SR_NO_MATE;
     if (r == 0) [[unlikely]]
@@ -607,9 +774,13 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
             return retried;
     }
 
-    // Progress, at every sixteenth ply from 9 on.
-    if ((r & 15) == 9 && (r == 9 || played >= 9))
+    // Progress, at every sixteenth ply from 9 on, and the stop of a watched
+    // first move.
+    if ((r & 15) == 9 && (r == 9 || played >= 9)) {
         ReportProgress(node);
+        if (pProblem && !pProblem->m_WatchedFirstMoves.empty() && !PostStopForWatchedMove(*pProblem, st))
+            return SR_NO_MATE;
+    }
 
     const uint8_t passMode = node.m_moveFlags & MF_ONE_COLOR_MASK;
     if constexpr (K::EntryProbes) {
@@ -646,22 +817,25 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
             w.bMoreMoves = false;
             w.schedulerHint = 0;
             if (mask & SH_ZUGZWANGTRIANGLES) {
-                w.count = GenerateZugzwangTriangleMoves(node, w.moves);
+                w.count = GetTriangleQueenMoves(node, w.moves);
                 if (w.count)
                     ++w.restricted;
                 else
                     GenerateAllWhiteMoves(node, w);
                 return 0;
             }
-            if (mask & SH_SEASNAKE) {
+            if ((mask & SH_SEASNAKE) && HasSeaSnakeDoneItsWork(node)) {
+                mask &= ~SH_SEASNAKE;
+                node.m_heurParams = node.ComputeHeurParams();
+                w.bMoreMoves = true;
+            } else if (mask & SH_SEASNAKE) {
                 bool bMate = false;
                 w.count = GenerateWhiteMovesWithHeuristics(node, w.moves, bMate);
                 if (bMate)
                     return SR_MATE;
                 ++w.restricted;
                 return 0;
-            }
-            if (mask & SH_ZUGZWANG) {
+            } else if (mask & SH_ZUGZWANG) {
                 w.count = CollectIndicationMoves(node, w.moves);
                 if (w.count || r > 13) {
                     ++w.restricted;
@@ -671,8 +845,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                 mask &= ~SH_ZUGZWANG;
                 node.m_heurParams = node.ComputeHeurParams();
                 return 0;
-            }
-            if (mask & SH_KEYWHITEFIGURE) {
+            } else if (mask & SH_KEYWHITEFIGURE) {
                 ++w.restricted;
                 if (r > 7 && (w.count = GenerateKeyFigureMoves(node, w.moves)) != 0)
                     return 0;
@@ -713,6 +886,8 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                 if (bMate)
                     return SR_MATE;
             }
+            if (!q && st.m_bTriangleSet && node.IsZugzwangTriangleMatch(st.m_zugzwangTriangle))
+                PutTriangleQueenMovesFirst(node, w.count, w.moves);
         }
         w.savedCount = w.count;
         return 0;
@@ -730,32 +905,31 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
 
     handOver:
         // The multithreading level.
-        if ((r >= 13 || (r >= 11 && (node.m_nodeFlags & NF_MANY_PIECES))) && pProblem) {
-            const int levels = pProblem->m_byLevels + (pProblem->m_bPrecalcMode.load() ? 1 : 0);
-            const int whiteMovesPlayed = played / 2;
-            if (whiteMovesPlayed <= levels - 1 && !st.m_bQuickerMateMode && !st.m_bTestMode && r < node.m_shPliesAtRoot &&
-                w.moveSource == 0 && w.count >= 2 && !w.bMoreMoves && st.m_nBlockPawnsPly == 0xFFFF &&
-                !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && st.m_nOrderingNesting == 0 &&
-                st.m_nPreselectionNesting == 0 && !pProblem->m_bDefenceAnalysis.load()) {
-                g_nRunningSearchThreads.fetch_sub(1);
-                const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, false);
-                g_nRunningSearchThreads.fetch_add(1);
-                if (driven != SR_NO_WORKER_THREADS) {
-                    if (driven == SR_DEPTH_PROBLEM)
-                        RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
-                    if (IsStopForWorker(*pProblem, st))
-                        return driven;
-                    if (w.moveSource >= 2 && driven <= 0)
-                        return driven;
-                    if (driven >= 0) {
-                        short_solvers::StoreResult(node, r, driven > 0);
-                        return driven;
-                    }
-                    if (driven == SR_DOUBTFUL ||
-                        (node.m_specialHeuristics && node.m_passState < FINAL_PASS && !pProblem->m_bSafeMode))
-                        short_solvers::StoreNoMateUnderHeuristics(node);
+        if (const TLevelOpening opening = DecideLevelOpening(node, w, st); opening != TLevelOpening::None) {
+            const bool bExtra = opening == TLevelOpening::Extra;
+            const bool bPoolIds = bExtra || opening == TLevelOpening::LastWorker;
+            g_nRunningSearchThreads.fetch_sub(1);
+            const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds);
+            g_nRunningSearchThreads.fetch_add(1);
+            if (driven == SR_DEPTH_PROBLEM)
+                RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
+            if (bExtra)
+                g_nExtraLevelDrivers.fetch_sub(1);
+            if (opening == TLevelOpening::LastWorker)
+                st.m_bLastWorkerLevelClaimed.store(0);
+            if (driven != SR_NO_WORKER_THREADS) {
+                if (IsStopForWorker(*pProblem, st))
+                    return driven;
+                if (w.moveSource >= 2 && driven <= 0)
+                    return driven;
+                if (driven >= 0) {
+                    short_solvers::StoreResult(node, r, driven > 0);
                     return driven;
                 }
+                if (driven == SR_DOUBTFUL ||
+                    (node.m_specialHeuristics && node.m_passState < FINAL_PASS && !pProblem->m_bSafeMode))
+                    short_solvers::StoreNoMateUnderHeuristics(node);
+                return driven;
             }
         }
 
@@ -817,6 +991,16 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                 ++w.repetitions;
                 if constexpr (K::Log)
                     LogMoveResult(child, SR_DEPTH_PROBLEM);
+                i = nextIndex();
+                continue;
+            }
+
+            if (const int32_t cut = FindHeuristicCut(node, child, move)) {
+                ++w.restricted;
+                if constexpr (K::Log) {
+                    st.m_nDoubtReason = cut;
+                    LogMoveResult(child, SR_DOUBTFUL);
+                }
                 i = nextIndex();
                 continue;
             }

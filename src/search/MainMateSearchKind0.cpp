@@ -4,10 +4,13 @@
 
 template TSearchResult FindMateNode<TPlainSearch>(TChessboard&, char);
 template TSearchResult FindMateNode<TPlainSearchLog>(TChessboard&, char);
+template TSearchResult FindMateNode<TTrialSearch>(TChessboard&, char);
 template TSearchResult FindMateForAllReplies<TPlainSearch>(TChessboard&);
+template TSearchResult FindMateForAllReplies<TTrialSearch>(TChessboard&);
 template TSearchResult FindMateForAllReplies<TPlainSearchLog>(TChessboard&);
 template TSearchResult FindMateForAllRepliesWithRetry<TPlainSearch>(TChessboard&);
 template TSearchResult FindMateForAllRepliesWithRetry<TPlainSearchLog>(TChessboard&);
+template TSearchResult FindMateForAllRepliesWithRetry<TTrialSearch>(TChessboard&);
 
 int8_t FindMate(TChessboard& node, char bLookUp)
 {

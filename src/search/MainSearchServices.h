@@ -15,7 +15,8 @@ class TSearchProblem;
 
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard& node, uint8_t count, TMove* moves);
 // Candidate generators of the special heuristics.
-uint8_t GenerateZugzwangTriangleMoves(TChessboard& node, TMove* out);
+// The triangle queen move keeps the pin of the triangle record.
+bool IsTriangleQueenMoveSound(TChessboard& node, const TMove& move);
 uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate);
 uint8_t CollectIndicationMoves(TChessboard& node, TMove* out);
 uint8_t GenerateKeyFigureMoves(TChessboard& node, TMove* out);
@@ -33,13 +34,33 @@ bool ConfirmRegisterAnswer(TSearchProblem& problem, TChessboard& node);
 bool HasNoCastlingOrEnPassantRights(const TChessboard& node);
 // Bound choice of the quick tests of the final pass.
 bool CanWhitePieceGiveCheck(TChessboard& node);
-bool IsMateInTwoByCheckOrThreat(TChessboard& node);
 // The other kinds a promoted black piece on its square could have been
 // (codes without colour); their number.
 uint8_t BuildPromotionKindList(TPieceCode promoted, uint8_t* kinds);
 
 // After a Black pass White mates in one, or in two with more than three plies left.
 bool CopyToNextPly(TChessboard& node);
-// Black to move: every reply is proven mated within `depth` plies by the
-// registers; positive when so.
-int8_t CheckMateInTwoByRegisters(TChessboard& node, uint16_t depth);
+// Predicates of the deep-node precheck.
+bool HasBlackPawnCapture(TChessboard& node);
+bool CanBlackPieceReachKeySquares(TChessboard& node);
+// The squares the white queen (on `queenSquare`) and the black rook may take
+// while the pin against the black king holds.
+void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct TZugzwangTriangleRecord& record);
+// Predicates of the per-move heuristic cut-offs.
+bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);
+bool DoesMoveAttackBlackKing(TChessboard& node, const TMove& move);
+bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard& node, int threshold);
+bool HasMoreBlackKingFlightSquaresThan(TChessboard& node, int threshold);
+bool IsWhitePawnStepSafe(TChessboard& node);
+// The black king's freedom (its flight squares weighed); bOtherSquareTest
+// selects the second rating.
+int RateBlackKingFreedom(TChessboard& node, int threshold, uint8_t pawnFlag, bool bOtherSquareTest);
+bool TestBlackPiecesBesideBlackKing(TChessboard& node);
+bool TestPawnMoveAfterQueenMove(TChessboard& node, int square);
+// Predicates of the opposite-bishop pass.
+bool IsKingSquareSafeForBlackKing(TChessboard& node, int square);
+bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard& node);
+bool CanBlackPawnsStayOnColor(TChessboard& node, int color);
+bool AreWhiteKnightsGuardingBlackKingZone(TChessboard& node);
+// SH_SEASNAKE: a threat on the squares the sea snake guards is pending.
+bool HasPendingThreatOnGuardSquares(TChessboard& node);

@@ -100,50 +100,6 @@ bool IsPlausibleRepeat(const TChessboard& b, const TMove& move)
     return promotes == ((move.m_flags & MOVE_PROMOTION_MASK) != 0);
 }
 
-enum class TScope : uint8_t {
-    AllKinds,  // direct checks of every man
-    PawnsOnly, // direct checks of pawns only: a lone officer cannot mate directly
-    NoMate,    // no move can mate
-};
-
-// With no queen and at most one officer, the black king's free neighbour
-// squares bound what one move can still cover: a pawn's check covers none of
-// them, a knight's one, a bishop's two on one diagonal, a rook's two, or three
-// when it lands next to the king, which it can only do from the king's lines
-// or from next to it (coming from elsewhere it already covers one of them).
-// The free squares found here serve the candidates' tests as well.
-TScope ScopeOfDirectChecks(const TChessboard& b, TFlightSquares& flights)
-{
-    if (!FindFreeSquaresBoundingChecks(b, flights))
-        return TScope::AllKinds;
-    const int officers = b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-    const uint8_t* free = flights.m_squares;
-    const int nFree = flights.m_nCount;
-    if (officers == 0)
-        return nFree >= 1 ? TScope::NoMate : TScope::AllKinds;
-    if (b.m_nWhiteBishops) {
-        if (nFree >= 3)
-            return TScope::NoMate;
-        if (nFree == 2) {
-            const int df = (free[0] & 7) - (free[1] & 7), dr = (free[0] >> 3) - (free[1] >> 3);
-            return df == dr || df == -dr ? TScope::AllKinds : TScope::PawnsOnly;
-        }
-        return TScope::AllKinds;
-    }
-    if (b.m_nWhiteKnights) {
-        if (nFree >= 4)
-            return TScope::NoMate;
-        if (nFree == 3) {
-            const bool oneRank = (free[0] >> 3) == (free[1] >> 3) && (free[1] >> 3) == (free[2] >> 3);
-            return oneRank ? TScope::PawnsOnly : TScope::NoMate;
-        }
-        return TScope::AllKinds;
-    }
-    const int rook = b.m_whiteRookSquares[0], king = b.BlackKingSquare();
-    const bool near = (rook & 7) == b.m_blackKingFile || (rook >> 3) == b.m_blackKingRank || SquareDistance(rook, king) == 1;
-    return nFree >= (near ? 4 : 3) ? TScope::NoMate : TScope::AllKinds;
-}
-
 template <bool kRecord>
 bool FindMateInOneOf(TChessboard& b)
 {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/CriticalSection.h"
+#include "search/HeuristicTexts.h"
 
 class TSolveState;
 class TChessboard;
@@ -26,8 +27,6 @@ std::string FileName(int nProblem, int nWorkerId);
 
 } // namespace MovesLogger
 
-// A text naming the heuristics active on the node.
-std::string GetHeuristicsDescription(const TChessboard& board, int nMode);
 
 // Moves log lines of a node (written only while its solving state logs).
 void LogMoveTried(TChessboard& node, const TMove& move, bool bAfterMove);

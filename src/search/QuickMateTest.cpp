@@ -11,6 +11,7 @@
 #include "board/EndgameMaterial.h"
 #include "board/SpecialHeuristics.h"
 #include "search/MateSearch.h"
+#include "search/QuickerMateTries.h"
 #include "search/QuickerMates.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
@@ -20,109 +21,6 @@
 using namespace endgame_material;
 
 namespace {
-
-// What a look-up changes in the solving state and the problem: raised and
-// saved on entry, put back on every exit (or earlier by Restore).
-class TQuickerMateLookUp {
-public:
-    explicit TQuickerMateLookUp(TChessboard& node)
-        : m_node(node), m_state(SolveStateOf(node)), m_pProblem(node.m_pProblem), m_nPlies(node.m_shPliesLeft)
-    {
-        ++m_state.m_bQuickerMateMode;
-        m_nSavedNodes = m_pProblem ? m_pProblem->m_nProgressNodes.load() : 0;
-        m_nSavedBound = m_state.m_nAdditionalPlies;
-        m_nSavedShortening = m_state.m_shQuickerMateShortening;
-        if (IsOutermost()) {
-            m_state.m_nAdditionalPlies = 0;
-            m_state.m_shQuickerMateShortening = 0;
-            m_state.m_nQuickerMateStartPlies = m_nPlies;
-            m_state.m_pQuickerMateRoot = &node;
-        }
-    }
-    ~TQuickerMateLookUp() { Restore(); }
-    TQuickerMateLookUp(const TQuickerMateLookUp&) = delete;
-    TQuickerMateLookUp& operator=(const TQuickerMateLookUp&) = delete;
-
-    bool IsOutermost() const { return m_state.m_bQuickerMateMode == 1; }
-
-    void Restore()
-    {
-        if (m_bRestored)
-            return;
-        m_bRestored = true;
-        m_node.m_shPliesLeft = m_nPlies;
-        if (m_pProblem)
-            m_pProblem->m_nProgressNodes.exchange(m_nSavedNodes);
-        const bool bOutermost = IsOutermost();
-        m_state.m_nAdditionalPlies = bOutermost ? 0 : m_nSavedBound;
-        m_state.m_shQuickerMateShortening = bOutermost ? 0 : m_nSavedShortening;
-        --m_state.m_bQuickerMateMode;
-    }
-
-private:
-    TChessboard& m_node;
-    TSolveState& m_state;
-    TSearchProblem* m_pProblem;
-    uint16_t m_nPlies;
-    uint64_t m_nSavedNodes = 0;
-    uint16_t m_nSavedBound = 0;
-    uint16_t m_nSavedShortening = 0;
-    bool m_bRestored = false;
-};
-
-// The mate searches at 1, 3, 5, ... plies up to count, with the deep-node
-// pre-check and the bound granted to mates that the tables find.
-bool RunQuickerMateIterations(TChessboard& node, TQuickerMateLookUp& lookUp, int count)
-{
-    TSolveState& st = SolveStateOf(node);
-    const int P = node.m_shPliesLeft;
-    bool bSkipPrecheck = node.m_passState > 1 || node.m_whiteKingChecker >= 0 || st.m_bDeepPrecheckRunning ||
-                         P <= ((node.m_nodeFlags & NF_PRESELECTED) ? 13 : 11) || (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK);
-    for (int i = 1; i <= count; i += 2) {
-        if (!bSkipPrecheck && node.m_bWhitePieceSquaresValid && (i >= P / 3 || i >= count - 1) && !st.m_bNoDeepPrecheck) {
-            const uint16_t bound = st.m_nAdditionalPlies, shortening = st.m_shQuickerMateShortening;
-            --st.m_bQuickerMateMode;
-            st.m_nAdditionalPlies = 0;
-            st.m_shQuickerMateShortening = 0;
-            const bool bProved = PrecheckDeepNode(node, 0);
-            ++st.m_bQuickerMateMode;
-            st.m_nAdditionalPlies = bound;
-            st.m_shQuickerMateShortening = shortening;
-            if (bProved)
-                return true;
-            bSkipPrecheck = true;
-        }
-        const TChessboard saved = node;
-        const uint16_t saving = static_cast<uint16_t>((P - i) / 2);
-        if (lookUp.IsOutermost()) {
-            st.m_shQuickerMateShortening = saving;
-            const bool bLoneOfficer = WhiteOfficers(node) == 1 && BlackOfficers(node) == 0;
-            if (i + 6 == count && (!st.m_bQuickerMateBoundLonePieceOnly || bLoneOfficer) && P - i > 14 &&
-                !(node.m_nodeFlags & NF_PRECALCULATED)) {
-                st.m_bAdditionalPlies = 0;
-                st.m_nAdditionalPlies = saving;
-            } else if (i + 6 > count && st.m_nAdditionalPlies != 0) {
-                st.m_nAdditionalPlies = saving;
-            }
-        } else {
-            st.m_shQuickerMateShortening = static_cast<uint16_t>(st.m_shQuickerMateShortening + saving);
-            if (st.m_nAdditionalPlies)
-                st.m_nAdditionalPlies = static_cast<uint16_t>(st.m_nAdditionalPlies + saving);
-        }
-        st.m_NeededDepth[i] = st.m_NeededDepth[P];
-        node.m_shPliesLeft = static_cast<uint16_t>(i);
-        const int8_t result = FindMate(node, 1);
-        node = saved;
-        if (!lookUp.IsOutermost()) {
-            st.m_shQuickerMateShortening = static_cast<uint16_t>(st.m_shQuickerMateShortening - saving);
-            if (st.m_nAdditionalPlies)
-                st.m_nAdditionalPlies = static_cast<uint16_t>(st.m_nAdditionalPlies - saving);
-        }
-        if (result > 0)
-            return true;
-    }
-    return false;
-}
 
 // Black promoted the queen that White has just taken: a black pawn moved
 // onto its square earlier in the line.
@@ -303,7 +201,7 @@ bool TryLoneQueenNearKing(TChessboard& b)
         for (int j = 0; j < nReplies && bAnswered; ++j) {
             TChessboard& reply = board_scratch::CopyToChildSlot(checked);
             const uint8_t answer = reply.MakeBlackMove(replies[j], false);
-            bAnswered = answer == 0 || (answer == 1 && TryKingOppositionForQuickerMate(reply));
+            bAnswered = answer == 0 || (answer == 1 && TryOppositionKingMoves(reply));
         }
         if (bAnswered)
             return true;
@@ -393,12 +291,12 @@ uint8_t QuickMateTest(TChessboard& node)
     const int P = node.m_shPliesLeft;
     int count;
     {
-        TQuickerMateLookUp lookUp(node);
+        TQuickerMateLookUp lookUp(node, true);
         const int n = ChooseBound(node);
         if (n < 0)
             return 0;
         count = std::min(P, n);
-        if (RunQuickerMateIterations(node, lookUp, count))
+        if (RunQuickerMateTries(node, lookUp, 1, count, !SolveStateOf(node).m_bNoDeepPrecheck))
             return 1;
     }
     if (count > 13)
@@ -425,13 +323,13 @@ uint8_t QuickMateTest(TChessboard& node)
         return 0;
 
     TMove candidates[MOVE_LIST_SIZE];
-    int nCandidates = SelectQuickerMateCandidates(node, 0, candidates);
+    int nCandidates = ListWhiteMovesForQuickMateTest(node, 0, candidates);
     if (P > 21) {
         if (node.m_nBlackQueens == 1) {
             const int queen = FirstSquareHolding(node, BLACK_QUEEN);
-            nCandidates = AddCapturesOnSquare(node, queen < 0 ? NO_SQUARE : queen, static_cast<uint8_t>(nCandidates), candidates);
+            nCandidates = AddSafeWhiteCapturesThreateningMate(node, queen < 0 ? NO_SQUARE : queen, static_cast<uint8_t>(nCandidates), candidates);
         } else if (node.m_nBlackQueens == 0 && node.m_pParent && (node.m_pParent->m_lastMove.m_flags & MOVE_PROMOTION_MASK)) {
-            nCandidates = AddCapturesOnSquare(node, node.m_pParent->m_lastMove.m_to, static_cast<uint8_t>(nCandidates), candidates);
+            nCandidates = AddSafeWhiteCapturesThreateningMate(node, node.m_pParent->m_lastMove.m_to, static_cast<uint8_t>(nCandidates), candidates);
         }
     }
     const bool bQueenTaken = TookBlackQueenLately(node);

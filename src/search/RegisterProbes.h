@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+
+#include "board/Move.h"
 
 class TChessboard;
 
@@ -8,9 +11,24 @@ class TChessboard;
 // plies.
 bool IsMateInTemporaryRegister(TChessboard& node);
 
-#include <cstdint>
+// Known results of Black's replies (node with Black to move), without a
+// search: each reply is made and looked up in the temporary register and then
+// in the precalculated tables.  1: every reply is known to be mated within
+// `plies` (or Black is mated now); 0: some reply is known to escape, Black is
+// stalemated, or a reply cut the line; -1: none is known to escape but some
+// are open.  An answer the tables do not have never proves a mate.
+constexpr int8_t REPLIES_OPEN = -1;
+// Within the node's plies minus one.
+int8_t CheckBlackRepliesInRegisters(TChessboard& node);
+// Within `plies` (0: the node's plies minus one), a mate in one after the
+// reply counting as known too.
+int8_t CheckMateInTwoByRegisters(TChessboard& node, uint16_t plies);
 
-#include "board/Move.h"
+// The temporary register knows a mate within `plies` for the node (White to
+// move): looked up on roots of more than 9 plies, on nodes with more than 2
+// plies or inside a quicker-mate probe with an allowance, and only where en
+// passant and castling rights cannot differ.
+bool IsMateKnownInRegister(TChessboard& node, uint16_t plies);
 
 // White to move: how many of the listed moves are legal and forcing (give
 // check, or threaten a mate in one or two after a Black pass).

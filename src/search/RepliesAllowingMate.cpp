@@ -26,3 +26,10 @@ bool CanWhiteMateInTwoByMoveTo(TChessboard& node, int square)
     }
     return false;
 }
+
+bool AllBlackRepliesAllowMateInTwo(TChessboard& node)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = short_solvers::GenerateBlackReplies(node, replies);
+    return short_solvers::AllRepliesAllow<false>(node, replies, n, [](TChessboard& g) { return FindMateInTwoCapped(g); });
+}

@@ -18,7 +18,7 @@
 #include "search/MovesLogger.h"
 #include "search/ProgressCallback.h"
 #include "search/QuickerMates.h"
-#include "search/Relaxation.h"
+#include "search/HeuristicRelaxation.h"
 #include "search/RootMoveTests.h"
 #include "search/RootPreparation.h"
 #include "search/SearchContext.h"
@@ -322,10 +322,9 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
                 count = CountWhiteMovesKeepingBlackKingOnEdge(board, static_cast<uint8_t>(count), moves);
             else
                 count = PrepareRootMoves(board, static_cast<uint8_t>(count), moves, proved, nProved);
-            int nSteps = 0, nAccepted = 0;
-            CountSpecialHeuristicsRelaxations(board, nSteps, nAccepted, 0);
-            problem.m_nExpectedPasses.store(static_cast<uint64_t>(std::max(
-                0, nSteps - nAccepted + (state.m_bFinalPass ? 1 : 0) + (board.m_specialHeuristics ? 1 : 0))));
+            const auto [nSteps, nTimed] = CountSpecialHeuristicsRelaxations(board);
+            problem.m_nExpectedPasses.store((nSteps > nTimed ? nSteps - nTimed : 0) + (state.m_bFinalPass ? 1 : 0) +
+                                            (board.m_specialHeuristics ? 1 : 0));
             if (board.m_specialHeuristics == 0 && !bRegressionChecks) {
                 problem.m_bFullPass.store(1);
                 board.m_passState = PASS_FINAL;
@@ -392,6 +391,7 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
     if (!problem.m_bPrecalcMode.load())
         problem.m_byFirstMoves = static_cast<uint8_t>(count);
 
+    problem.m_nPassStartTick = platform::GetTickCount64();
     TSearchResult result = SR_NO_MATE;
     const bool bStartFinal = pass == PASS_HEURISTICS && board.m_specialHeuristics == 0 && board.m_passState == PASS_FINAL;
     board.m_passState = bStartFinal ? PASS_FINAL : pass;
@@ -409,9 +409,10 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
                 pRegister->RemoveDoubtful(board.m_specialHeuristics, board.m_heurParams);
             if (plies > 1 && ((problem.m_byMode & MODE_ALL_SOLUTIONS) || !pSolutions || pSolutions->Empty())) {
                 board.m_passState = PASS_HEURISTICS;
-                const int relaxed = TryRelaxSpecialHeuristics(board);
+                const uint8_t relaxed = TryRelaxSpecialHeuristics(board);
                 if (relaxed != 0) {
-                    if (relaxed < 0)
+                    // A time-dependent step counts as one more pass.
+                    if (relaxed & 0x80)
                         problem.m_nExpectedPasses.fetch_add(1);
                     state.m_nMaskAtRelaxation = board.m_specialHeuristics;
                 } else {

@@ -7,6 +7,7 @@
 
 #include "board/ChessException.h"
 #include "platform/Ticks.h"
+#include "search/SearchProblem.h"
 #include "search/NodeTests.h"
 #include "search/ShortSolvers.h"
 
@@ -266,4 +267,12 @@ bool TSearchContext::TryEnableSingleQueenMate(TChessboard& node)
 uint8_t TSearchContext::CountMoveSequences(TChessboard& node, TMove* buffer)
 {
     return ::CountMoveSequences(node, buffer);
+}
+
+void CountSearchedNode(TChessboard& node)
+{
+    if (node.m_pProblem)
+        node.m_pProblem->m_nProgressNodes.fetch_add(1, std::memory_order_relaxed);
+    if (node.m_pContext)
+        ++SolveStateOf(node).m_nNodesCounted;
 }

@@ -53,6 +53,11 @@ struct TSolveStateFields : TBoardSolveFields {
 
     uint8_t m_bQuickerMateNodeTest = 0; // read by the quicker-mate solvers and node tests
     uint8_t m_bTriangleSet = 0;         // triangle moves first in nodes matching the record
+    uint8_t m_bTriangleFinalSearch = 0; // the deep-node precheck runs its search under the triangle record
+    // The key square of the heuristic selection (255 unset) and the plies of
+    // the node that set it.
+    uint8_t m_sqSelectionKey = 255;
+    uint16_t m_shSelectionKeyPlies = 0;
     TMove m_movePrecheck = {};          // first move found by the deep-node precheck
     TMove m_moveMateFound = {};         // mating move of the last short solver that recorded one
     // The mate found last by the mate-in-one test at each ply, tried first at
@@ -76,8 +81,8 @@ struct TSolveStateFields : TBoardSolveFields {
     uint16_t m_nBoundedSearchDepth = 0;    // depth of the current depth-bounded search
     int8_t m_nKeyFigureMarker = 0;         // negative: do not record
     TKeyFigureRecord m_keyFigure;
-    uint8_t m_sqThreatened = 255; // White's lone major piece that Black can take; 255 none
-    uint8_t m_nLastTrialDepth = 0;
+    uint8_t m_nLastTrialDepth = 0;        // depth of the replies of the current move trial (1 to 9)
+    TSquareList m_LooseBlackPieces;       // black officers far from their king and undefended
     TSquareList m_BlockedFigures;          // further blocked figures found by the heuristic analysis
     bool (*m_pfnGainTest)(TChessboard* board) = nullptr; // restored by whoever installs it
 
@@ -141,6 +146,8 @@ struct TSolveStateFields : TBoardSolveFields {
     uint32_t m_tReset = 0;
     // Set by a level driver in the one worker still running.
     TCopyableAtomic<uint8_t> m_bLastWorker{0};
+    // Taken by the one node that opens an extra level for the last worker.
+    TCopyableAtomic<uint8_t> m_bLastWorkerLevelClaimed{0};
 
     // Quicker-mate look-ups and the depth-range pre-search.
 
@@ -155,7 +162,14 @@ struct TSolveStateFields : TBoardSolveFields {
     uint16_t m_shQuickMateTestDepthLimit = 0xFFFF;
     TChessboard* m_pDepthRangeRoot = nullptr; // node of the outermost depth-range search
     uint16_t m_shQuickerMateDepth = 0;        // bound chosen last by TryQuickerMate
+    // Searched nodes this context added to its problem's count; the
+    // quicker-mate look-ups take their own back out of the shared count.
+    uint64_t m_nNodesCounted = 0;
 };
+
+// Counts one searched node in the node's problem (shared by its threads) and
+// in its search context.
+void CountSearchedNode(TChessboard& node);
 
 // Everything a search needs besides the boards.  One per thread; workers get
 // copies.  Copying with Assign shares the moves-log file and the per-first-move

@@ -70,7 +70,20 @@ public:
     TOpaqueOwner<TAggregatedTemporaryChessboardRegister> m_TempRegister;
     std::atomic<uint8_t> m_bDefenceAnalysis{0};
     std::atomic<uint8_t> m_bPrecalcMode{0};
+    std::atomic<uint8_t> m_bRepetitionTest{0}; // every move trial tests its move for repetition
+    std::atomic<uint8_t> m_bTrialDepthCap{0};  // no reply of a move trial searched deeper than 3 plies
     std::atomic<uint8_t> m_bSuppressProgress{0};
+    // Extra multithreading levels beyond the problem's own, opened where
+    // free processor cores allow (both flags must be set; the regression
+    // runner sets them).
+    uint8_t m_bDynamicLevels = 0;
+    uint8_t m_bDeepDynamicLevels = 0;
+    // First moves whose searches stop once a worker reaches a deep node under
+    // them (their solution is already known); set before the solve starts.
+    std::vector<TMove> m_WatchedFirstMoves;
+    // A search of a worker failed with an exception; the solve reports it
+    // instead of a result.
+    std::atomic<uint8_t> m_bSearchFailed{0};
     int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
     // Heuristic switches the solve must keep; a mask without them answers 127.
     uint32_t m_nRequiredHeuristics = 0;
@@ -86,6 +99,23 @@ public:
     std::atomic<uint32_t> m_nRootTrials{0};
     // A regression run had the flagged-move count returned early once.
     uint8_t m_bEarlyCountReturned = 0;
+    // SH_KEYLINE's file and SH_KEYDIAGONAL's squares (low byte first, high byte second).
+    uint8_t m_byKeyLineFile = 255;
+    uint16_t m_wKeyDiagonal = 0xFFFF;
+    // The time rule of the relaxation between passes: the tick at the start of
+    // the passes, the epoch before which tick entries are stale, and the tick at
+    // which each relaxation number 1 to 64 was first reached (entry 0 unused).
+    // Entries are written under a program-wide guard and read without one.
+    uint64_t m_nPassStartTick = 0;
+    uint64_t m_nRelaxEpochTick = 0;
+    static constexpr int RELAXATION_TICK_ENTRIES = 65;
+    std::atomic<uint64_t> m_RelaxationTicks[RELAXATION_TICK_ENTRIES] = {};
+    // Moves the key-structure analysis restricts the root to, and those the
+    // main search is to try (ordered by from, to and promotion kind).
+    std::set<TMove, TMoveLess> m_setRestrictedMoves;
+    std::set<TMove, TMoveLess> m_setMainSearchMoves;
+    // "LFQMDepth(...)" of the predefined heuristics: -1 none.
+    int16_t m_shLFQMDepth = -1;
 
     TSearchProblem() = default;
     TSearchProblem(const TSearchProblem&) = delete;
@@ -105,6 +135,7 @@ public:
     uint8_t StopsRelaxationOnFirstSolution() const { return m_bStopRelaxHeuristicsOnFirstSolution; }
     uint8_t GetStopOn4SolBit() const { return (m_nOptions & OPT_STOPON4SOL) ? 1 : 0; }
     void SetPreselectionFlag() { m_bPreselectionMark.store(1); }
+    // Callers hold m_cs while they use either container.
     std::map<TMove, uint64_t, TMoveLess>& GetAnswerCountMap() { return m_ReplyValues; }
     std::vector<TMove>& GetDefenceList() { return m_MarkedMoves; }
     // Marks a listed move (a set mark can only be cleared), or lists an
@@ -132,4 +163,10 @@ public:
     virtual void StoreWatchedPosition(const TChessboard& /*root*/) {}
     // The end of a solve that asked for a last call, with its first root move.
     virtual void OnSolveEnd(const TMove& /*firstRootMove*/) {}
+
+    // Steps of the selection before solving that the problem object owns:
+    // its own heuristic options applied to the root (none here), and whether
+    // this run is to go without heuristics.
+    virtual void ApplyHeuristicOptions(TChessboard& root) { (void)root; }
+    virtual bool RunsWithoutHeuristics() const { return false; }
 };

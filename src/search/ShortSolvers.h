@@ -16,16 +16,29 @@ bool FindMateInOneRecordingMove(TChessboard& node);
 // Mate within three plies (White, Black, White), with the temporary register
 // consulted when the root has more than 9 plies.
 bool FindMateInTwo(TChessboard& node);
+// Mate within min(plies left, 3): a node with more plies is asked through a
+// copy capped at three in its own child slot.
+bool FindMateInTwoCapped(TChessboard& node);
 // Mate in two without the register; the mating move (the first move when it
 // mates at once) is left in m_moveMateFound.
 bool FindMateInTwoRecordingMove(TChessboard& node);
 // Mate within min(plies left, 5) and min(plies left, 7) plies.
 bool FindMateInThree(TChessboard& node);
 bool FindMateInFour(TChessboard& node);
-// A mate within min(plies left, kBound) plies.  Instances for 1, 3, 5, 9, 13
-// and 15.
+// A mate within min(plies left, 7) plies without asking the register (the
+// result is stored); the mating first move is left in m_moveMateFound.
+bool FindMateInFourWithoutLookUp(TChessboard& node);
+// The quicker-mate look-up on a White-to-move node: the main mate search at
+// 1, 3, 5, ... plies up to min(plies left, kBound), stopping at the first
+// depth that mates, with the deep-node pre-check at most once.  1 when a mate
+// was found.  The node, the nesting count and the allowance for table mates
+// are as on entry; the probe's nodes are not counted.  Instances for 1 (the
+// mate-in-one test), 3, 5, ..., 19 and QUICKER_MATE_UNBOUNDED.
+constexpr int QUICKER_MATE_UNBOUNDED = 0x7FFF;
 template <int kBound>
 uint8_t LookForQuickerMate(TChessboard& node);
+// The same with one try only, at min(plies left, 9) plies.
+uint8_t LookForQuickerMateSingleTry(TChessboard& node);
 // The replies of a node ordered for the short solvers: the new count, or a
 // negative value when the White move that led here fails unsearched.
 // (A neutral stand-in until reply ordering is built: the order is kept.)
@@ -46,6 +59,9 @@ bool CanBlackTakeOnSquare(TChessboard& node, int file, int rank);
 // Black to move: every reply that can be made (the pass included) allows a
 // mate in one, or Black is mated.
 bool AllBlackRepliesAllowMateInOne(TChessboard& node);
+// Black to move: every reply allows a mate within two moves (the node's plies
+// permitting), or Black is mated.
+bool AllBlackRepliesAllowMateInTwo(TChessboard& node);
 // White to move: a move onto `square` after which every reply allows a mate
 // in one.
 bool CanWhiteMateInTwoByMoveTo(TChessboard& node, int square);

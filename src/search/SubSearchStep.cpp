@@ -248,11 +248,11 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
         if (source == 0) {
             count = GenerateFFMMovesByKind(node, static_cast<uint8_t>(kind), moves, gate);
         } else if (source <= 2) {
-            count = state.m_nPendingMoveCount;
+            count = std::min<uint8_t>(state.m_nPendingMoveCount, MAX_MOVES);
             std::copy(state.m_pPendingMoves, state.m_pPendingMoves + count, moves);
         } else {
             shared = state.m_pSharedList;
-            count = shared->m_nCount;
+            count = std::min<uint8_t>(shared->m_nCount, MAX_MOVES);
             std::copy(shared->m_Moves, shared->m_Moves + count, moves);
             g = shared->GetNextMoveIndex();
         }

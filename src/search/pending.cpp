@@ -5,23 +5,31 @@
 #include <string>
 
 #include "board/Chessboard.h"
+#include "search/AdditionalMovesSearch.h"
+#include "search/BlackDefenceTests.h"
 #include "search/ExhaustiveMateSearch.h"
 #include "search/ForcedMateCandidates.h"
 #include "search/MainSearchServices.h"
+#include "search/ForcedMateSearch.h"
+#include "search/ForcedMateSteps.h"
 #include "search/MateSearch.h"
+#include "search/MoveTrialQueries.h"
 #include "search/MovesLogger.h"
 #include "search/NodeTests.h"
 #include "search/PositionTest.h"
 #include "search/Preselection.h"
+#include "search/QueenAgainstRook.h"
 #include "search/QuickerMates.h"
-#include "search/Relaxation.h"
 #include "search/ReplyOrdering.h"
 #include "search/RootMoveTests.h"
 #include "search/RootPreparation.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
+#include "search/SelectionQueries.h"
 #include "search/ShortSolverSupport.h"
 #include "search/ShortSolvers.h"
+#include "search/ShortWinTests.h"
+#include "search/TrialServices.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 bool TryEnableSingleQueenMate(TChessboard&) { return false; }
@@ -44,21 +52,21 @@ template uint8_t LookForQuickerMate<7>(TChessboard&);
 template uint8_t LookForQuickerMate<11>(TChessboard&);
 template uint8_t LookForQuickerMate<17>(TChessboard&);
 
-bool PrecheckDeepNode(TChessboard&, uint8_t) { return false; }
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
 bool TestLinesThroughNeighbours(TChessboard&, int) { return false; }
 bool TestLinesThroughNeighboursDeep(TChessboard&, int) { return false; }
 bool IsKingNeighbourhoodTrapped(TChessboard&, int) { return false; }
 bool AreKingNeighboursTestedTrue(TChessboard&, int) { return false; }
 uint8_t AddSafeQueenPromotion(TChessboard&, TMove*, int) { return 0; }
-bool TryWhiteMoveForQuickerMate(TChessboard&, const TMove&) { return false; }
-bool TryKingOppositionForQuickerMate(TChessboard&) { return false; }
 uint8_t ProbeNextPly(TChessboard&, uint8_t) { return 0; }
 uint8_t FindBlackPawnInWhiteHalf(const TChessboard&) { return 255; }
 uint8_t ComputeMoveScoreLimit(TChessboard&) { return 0; }
 uint8_t ScoreMoveForLimit(TChessboard&, int, int) { return 255; }
-uint8_t SelectQuickerMateCandidates(TChessboard&, uint8_t, TMove*) { return 0; }
-uint8_t AddCapturesOnSquare(TChessboard&, int, uint8_t count, TMove*) { return count; }
+// A move whose mate threat failed is kept whenever the cheap conditions of
+// the rule hold.
+uint8_t GenerateWhiteMoves4(TChessboard&, int) { return 1; }
+uint8_t ScanWhiteQueenLines(TChessboard&) { return 255; }
+uint8_t HasBlackNoSafeMoveB(TChessboard& node) { return node.CountBlackKingFlightSquares() != 0 ? 1 : 0; }
 bool AreBlackSecondRankPawnsBlocked(TChessboard&) { return false; }
 bool TestFFMNode(TChessboard&) { return false; }
 
@@ -70,13 +78,12 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
     return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(square, moves)) > 0;
 }
 
-// The mask as a number until the switches have their descriptions.
-std::string GetHeuristicsDescription(const TChessboard& node, int) { return node.m_specialHeuristics ? std::to_string(node.m_specialHeuristics) : "none"; }
 
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove*) { return count; }
-// The heuristic generators propose nothing (the triangle, indication and
+// The suggested order of the triangle queen moves is kept.
+bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
+// The heuristic generators propose nothing (the indication and
 // key-figure generators), or every move (the heuristic generation).
-uint8_t GenerateZugzwangTriangleMoves(TChessboard&, TMove*) { return 0; }
 uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate)
 {
     bMate = false;
@@ -90,13 +97,8 @@ bool TestExtraBishopSquares(TChessboard&) { return false; }
 bool ConfirmRegisterAnswer(TSearchProblem&, TChessboard&) { return false; }
 bool HasNoCastlingOrEnPassantRights(const TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
-bool IsMateInTwoByCheckOrThreat(TChessboard&) { return false; }
 uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
 bool CopyToNextPly(TChessboard&) { return false; }
-int8_t CheckMateInTwoByRegisters(TChessboard&, uint16_t) { return 0; }
-int TryRelaxSpecialHeuristics(TChessboard&) { return 0; }
-void CountSpecialHeuristicsRelaxations(TChessboard&, int& nSteps, int& nAccepted, int) { nSteps = nAccepted = 0; }
-void SwitchFindForcedMateToExtEdge(TChessboard&) {}
 void SwitchEdgeToSurroundForQueenBishop(TChessboard&) {}
 uint8_t PrepareRootMoves(TChessboard&, uint8_t count, TMove*, TMove*, uint8_t& nProved) { nProved = 0; return count; }
 bool RejectFirstMoveByPendingHeuristicTests(TChessboard&, TChessboard&) { return false; }
@@ -104,3 +106,118 @@ bool ApplyOneColourBishopReduction(TChessboard&) { return false; }
 bool CanWhiteWinByCaptureOnLastSquare(TChessboard&) { return false; }
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
 int8_t PositionEndTestsPending(TChessboard&, int32_t*) { return PT_CONTINUE; }
+// The pattern of the deep-node precheck is never blocked by a black pawn
+// capture or a black man reaching the key squares; the pin record names no
+// queen square, so the precheck ends before its final search.
+bool HasBlackPawnCapture(TChessboard&) { return false; }
+bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
+void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord& record)
+{
+    record = TZugzwangTriangleRecord{};
+    record.m_whiteQueenSquares[0] = record.m_whiteQueenSquares[3] = 255;
+}
+// The cut-off predicates answer so that no move is cut for them: a blocker
+// is taken to stand between, the king's freedom to be nil, nothing to hang,
+// no en-passant capture to be open (so a switch is dropped rather than kept).
+bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
+bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
+bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard&, int) { return false; }
+bool HasMoreBlackKingFlightSquaresThan(TChessboard&, int) { return false; }
+bool IsWhitePawnStepSafe(TChessboard&) { return true; }
+int RateBlackKingFreedom(TChessboard&, int, uint8_t, bool) { return 0; }
+bool TestBlackPiecesBesideBlackKing(TChessboard&) { return false; }
+bool TestPawnMoveAfterQueenMove(TChessboard&, int) { return false; }
+
+// The move trial's services: nothing doubtful, no threat, no pattern, no
+// extra depth, no marked position.
+uint8_t CollectWhiteKingZone(TChessboard&) { return 0; }
+uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
+void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
+uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
+bool SearchWhiteMovesVariant(TChessboard& node) { return FindMateInOne(node); }
+bool SolveShortWithRegister(TChessboard& node) { return FindMateInTwo(node); }
+bool TestBlackKingCaptureOnEdge(TChessboard&, int, int) { return false; }
+bool IsGuardedBlockadeKept(TChessboard&) { return false; }
+uint8_t CountBishopLineTests(TChessboard&) { return 0; }
+int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
+bool CanBlackAnswerOnSquare(TChessboard&, int, int) { return true; }
+bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
+bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
+bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
+bool CanWhitePawnPromoteOnNextMove(TChessboard&) { return false; }
+bool IsMarkedPosition(TChessboard&) { return false; }
+// Move-trial services of the relaxation's tests: no sub-search succeeds, no
+// white man is counted mobile after a pass, every white pawn may still
+// promote (so no switch is kept alive for want of a promotion).
+bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
+uint8_t CountWhiteMobileFiguresAfterBlackPass(TChessboard&, uint8_t, uint8_t) { return 0; }
+bool CanWhitePawnPromote(TChessboard&, int) { return true; }
+
+// Analyses of the selection before solving not built yet: none finds
+// anything, so the selection chooses no heuristic on their strength.
+uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
+void MarkWrongBishopForRookPawns(TChessboard&) {}
+uint16_t CountWhitePawnsOnSeventh(const TChessboard&) { return 0; }
+TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
+uint32_t FindSingleQueenMateSquares(TChessboard&) { return 255; }
+bool HasSquareFarFromWhiteKing(TChessboard&, uint32_t) { return false; }
+uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
+bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
+void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
+void ApplyPredefinedAdditionalHeuristics(TChessboard&) {}
+uint8_t HasFewBlackMenNextToBlackKing(TChessboard&) { return 0; }
+uint8_t ClassifyWhiteMaterial(TChessboard&) { return 0; }
+void RefreshGuardedFigures(TChessboard&) {}
+void SelectForcedMateAndMaterialStage(TChessboard&, uint16_t&) {}
+void SelectConfinementStage(TChessboard&, uint16_t&) {}
+void SelectLateStage(TChessboard&, uint16_t&) {}
+// Every black man is taken to have a reply, no knight to be caught, no reply
+// to be forced, and no knight is taken out of a guarded list.
+bool HasPieceReplyNotMatedInOne(TChessboard&, int) { return true; }
+bool IsBlackKnightWithoutSafeJump(TChessboard&) { return false; }
+uint8_t FindSingleSavingReply(TChessboard&, TMove*) { return 0; }
+uint8_t FindSingleDefence(TChessboard&, TMove*) { return 0; }
+uint8_t RemoveFarthestBlackKnight(TChessboard&, uint8_t*, uint8_t count) { return count; }
+// No route is found, so no escort is built.
+uint8_t FindKingPath(TChessboard&, int, int, const uint8_t*, uint8_t*) { return 0; }
+
+// The register probe answers by the exact short search until the register
+// probes of the position test are built.
+uint8_t ProbeNodeWithRegisterB(TChessboard& node) { return FindMateInThree(node) ? 1 : 0; }
+
+// The mate search with additional moves keeps every White move and reply,
+// prunes no position, treats no moved man as hanging, and proves mates in
+// three by the exact search.
+bool DoesLastMovedPieceHang(TChessboard&) { return false; }
+bool FindMateInThreeWithRegister(TChessboard& node) { return FindMateInThree(node); }
+
+// White's moves keep their generation order against the rook defence.
+uint8_t ScoreWhiteMovesAgainstRookDefence(TChessboard&, TMove*, uint8_t count) { return count; }
+bool IsKingSquareSafeForBlackKing(TChessboard&, int) { return false; }
+bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
+bool CanBlackPawnsStayOnColor(TChessboard&, int) { return false; }
+bool AreWhiteKnightsGuardingBlackKingZone(TChessboard&) { return false; }
+// The sea snake is kept: no threat on its guard squares is seen.
+bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
+
+// The forced-mate framework's candidate steps: no threat is found, nothing
+// is added, and no sort indication is read (the problem's indications are
+// not yet handed down to the search).
+uint8_t FindQuietMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t FindPawnMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t FindBishopMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddFFMCaptureMoves(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t FindFFMThreatMove(TChessboard&, uint8_t, bool, uint8_t start, TMove*) { return start; }
+uint8_t FindQueenOrCheckerCapture(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddLoneBlackQueenCaptures(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddThreatMovesKind3(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddPawnThreatMoves(TChessboard&, uint8_t, uint8_t start, TMove*) { return start; }
+uint8_t FFMKindCommonStep(TChessboard&, uint8_t start, TMove*) { return start; }
+bool FindSortIndicationMove(const TChessboard&, TMove&) { return false; }
+
+// The position test's forced-mate sub-search finds no mate.
+template <>
+int8_t FindForcedMate<3, 0, false, true, false, 3>(TChessboard&, uint16_t) { return 0; }
+
+// The last level of the short win tests proves only the mate in one.
+bool QuickMateByAnyWhitePiece(TChessboard& node) { return FindMateInOne(node); }

@@ -24,7 +24,7 @@
 #include "search/MainSearchServices.h"
 #include "search/ProgressCallback.h"
 #include "search/RegisterProbes.h"
-#include "search/Relaxation.h"
+#include "search/HeuristicRelaxation.h"
 #include "search/RootPreparation.h"
 #include "search/RootSolve.h"
 #include "search/SearchContext.h"
@@ -199,9 +199,8 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
             count = PrepareRootMoves(root, count, moves, proved, nProved);
         if (pOverride && pOverride->m_shShortMateDepth != 0)
             problem.m_shShortMateDepth = pOverride->m_shShortMateDepth < 0 ? -1 : static_cast<int16_t>(2 * pOverride->m_shShortMateDepth - 1);
-        int nSteps = 0, nAccepted = 0;
-        CountSpecialHeuristicsRelaxations(root, nSteps, nAccepted, 0);
-        problem.m_nExpectedPasses.store(static_cast<uint64_t>(std::max(0, nSteps - nAccepted)) + (root.m_specialHeuristics ? 1 : 0)
+        const auto [nSteps, nTimed] = CountSpecialHeuristicsRelaxations(root);
+        problem.m_nExpectedPasses.store((nSteps > nTimed ? nSteps - nTimed : 0) + (root.m_specialHeuristics ? 1 : 0)
                                         + (state.m_bFinalPass ? 1 : 0));
         if (!root.m_specialHeuristics && !bMayAdjust)
             root.m_passState = kPassFinal;

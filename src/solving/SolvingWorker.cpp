@@ -10,7 +10,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/MainMateSearch.h"
 #include "search/ProgressCallback.h"
-#include "search/Relaxation.h"
+#include "search/HeuristicRelaxation.h"
 #include "search/SearchContext.h"
 #include "settings/Options.h"
 
@@ -190,7 +190,7 @@ void RunSolvingWorker(TSolveThreadParams& params)
                 problem.SetSolutionFound();
             problem.OnSolutionFound(move, node);
         } else if (!StopFor(problem, id)) {
-            CloseMove(root, k, r < 0 && node.m_passState != kPassFinal ? static_cast<int8_t>(r) : FIRST_MOVE_NO_MATE);
+            CloseMove(root, k, r < 0 && node.m_passState != kPassFinal ? static_cast<int8_t>(r) : static_cast<int8_t>(FIRST_MOVE_NO_MATE));
         } else {
             // A stopped search proves nothing: the move stays open.
             CloseMove(root, k, FIRST_MOVE_OPEN);

@@ -89,19 +89,6 @@ bool IsEnPassant(const TChessboard& node, const TMove& m)
     return (node.m_squares[m.m_from] & KIND_MASK) == KIND_PAWN && ((m.m_from ^ m.m_to) & 7) && node.m_squares[m.m_to] == EMPTY;
 }
 
-// White's captures that the maker refuses for the material they leave make
-// the legal moves of a node differ from the maker's; such endings are left
-// out: bishops against a last black man, and knights alone against queens
-// and rooks once no pawn is left.
-bool MayRefuseForMaterial(const TChessboard& node)
-{
-    int black = node.m_nBlackPawns + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens + node.m_nBlackKnights;
-    if (black <= 1 && node.m_nWhitePawns + node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteKnights == 0)
-        return true;
-    return node.m_nWhitePawns + node.m_nWhiteBishops + node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && node.m_nWhiteKnights <= 2 &&
-           node.m_nBlackPawns + node.m_nBlackBishops + node.m_nBlackKnights <= 1;
-}
-
 // The black king's steps that the Black move maker accepts: its flight
 // squares with the king lifted.
 int AcceptedKingSteps(TChessboard& node)

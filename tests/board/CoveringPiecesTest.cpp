@@ -257,8 +257,9 @@ TEST(CoveringPieces, AgreeWithBruteForceOnRandomNodes)
             ASSERT_EQ(std::multiset<int>(list, list + n), BruteCovering(node, t, false, true)) << "square " << t;
             uint8_t first = 200;
             ASSERT_EQ(node.FindBlackPieceCoveringSquare(f, r, &first), n > 0);
-            if (n > 0)
+            if (n > 0) {
                 ASSERT_EQ(first, list[0]);
+            }
             const int m = node.CollectBlackPiecesCoveringSquareExceptKing(f, r, list);
             ASSERT_EQ(std::multiset<int>(list, list + m), BruteCovering(node, t, false, false));
 
@@ -279,8 +280,9 @@ TEST(CoveringPieces, AgreeWithBruteForceOnRandomNodes)
                 uint8_t w = 200;
                 ASSERT_EQ(Unchanged(node, [&] { return node.FindWhitePieceCoveringSquare(f, r, &w); }), anyFree)
                     << "square " << t;
-                if (anyFree)
+                if (anyFree) {
                     ASSERT_TRUE(white.count(w)) << "a free coverer";
+                }
             }
         }
         for (int s = 0; s < 64; ++s) {

@@ -129,3 +129,16 @@ TEST(ChessProblem, StipulationLongerThanTheStackIsRefused)
         EXPECT_EQ(p.m_wSearchPlies, 599);
     }
 }
+
+// The run override of a brute-force phase switches the heuristics off.
+TEST(ChessProblem, RunWithoutHeuristicsFollowsTheOverride)
+{
+    TChessProblem problem;
+    TSolveSettingsOverride override;
+    EXPECT_FALSE(problem.RunsWithoutHeuristics());
+    problem.m_pSettingsOverride = &override;
+    EXPECT_FALSE(problem.RunsWithoutHeuristics());
+    override.m_byWithoutHeuristics = 1;
+    EXPECT_TRUE(problem.RunsWithoutHeuristics());
+    problem.m_pSettingsOverride = nullptr;
+}

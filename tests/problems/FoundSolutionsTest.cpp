@@ -25,8 +25,9 @@ TEST(FoundSolutions, StopAfterTheNthDistinctKey)
             EXPECT_EQ(problem.FoundSolutionsSnapshot().Size(), i + 1);
             EXPECT_EQ(problem.m_nCommand.load() == CMD_STOP, i + 1 >= nStop) << option << " " << i;
         }
-        if (nStop <= 4)
+        if (nStop <= 4) {
             EXPECT_EQ(problem.m_shSelector.load(), ALL_WORKERS);
+        }
     }
 }
 

@@ -261,6 +261,31 @@ TEST(ProblemFile, WhatWasReadIsWrittenSoThatItReadsAgain)
     EXPECT_EQ(again.Find(3000000000u)->m_byThreadsOption, 200);
 }
 
+TEST(ProblemFile, AnswerItemsReadBackToTheSameSquares)
+{
+    TQuietLoader quiet;
+    // Answers are squares, not checked moves: a king "moving" two files away
+    // from e1, or the black king from e8, is not castling, and a pawn named
+    // as the promotion piece keeps its letter.
+    const std::string text = "UTF-8\n1 #2\n{ W: Kd1, Qe1, Pb7 B: Ke8 A: Kd1-h5, Ke8-g8, b7-b8P, 0-0-0, Qe1:e8 }\n";
+    TProblemCollection c;
+    LoadProblemText(text, "answers.cp", c);
+    const std::string written = FormatProblemFile(c, true);
+    TProblemCollection again;
+    LoadProblemText(written, "again.cp", again);
+    EXPECT_EQ(FormatProblemFile(again, true), written);
+    const TMoveVector& first = c.Find(1)->m_Answer;
+    const TMoveVector& second = again.Find(1)->m_Answer;
+    ASSERT_EQ(first.Size(), 5u);
+    ASSERT_EQ(second.Size(), first.Size());
+    for (size_t i = 0; i < first.Size(); ++i) {
+        EXPECT_EQ(second[i].m_from, first[i].m_from) << i;
+        EXPECT_EQ(second[i].m_to, first[i].m_to) << i;
+        EXPECT_EQ(second[i].m_flags, first[i].m_flags) << i;
+    }
+    EXPECT_NE(written.find("Answer:  Kd1-h5,  Ke8-g8,  b7-b8P,  Qe1-c1,  Qe1:e8\n"), std::string::npos) << written;
+}
+
 TEST(ProblemFile, TagAndVariantBlocksForTheClipboard)
 {
     TChessProblem p;

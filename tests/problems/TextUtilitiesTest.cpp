@@ -108,11 +108,6 @@ TEST(TextUtilities, Utf8AndWindows1250)
 
 TEST(TextUtilities, ProblemFileHelpers)
 {
-    EXPECT_EQ(FindSpecialHeuristicByName("sh_keepkingontheedge"), 0x4);
-    EXPECT_EQ(FindSpecialHeuristicByName("SH_ZUGZWANG"), static_cast<int32_t>(0x80000000));
-    EXPECT_EQ(FindSpecialHeuristicByName("..."), -1);
-    EXPECT_EQ(FindSpecialHeuristicByName("SH_NOTHING"), -1);
-
     std::string name = "a.cp";
     SetCompatibilitySuffix(name, true);
     EXPECT_EQ(name, "a.cpx");

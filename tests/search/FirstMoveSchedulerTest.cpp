@@ -53,7 +53,7 @@ void CountHandOver(TSolveState*, TSolveState*)
 }
 
 // A White root with a few moves, a problem and the scripted step.  Budgets
-// run at a twentieth of their real length.
+// run at a fifth of their real length.
 class SchedulerTest : public ::testing::Test {
 protected:
     TSearchProblem m_problem;
@@ -62,7 +62,7 @@ protected:
 
     void SetUp() override
     {
-        TFirstMoveScheduler::SetBudgetSecond(20);
+        TFirstMoveScheduler::SetBudgetSecond(200);
         TFirstMoveScheduler::SetTaskLimit(0);
         m_problem.m_bySchedulerLevels = 0;
         m_problem.m_byLevels = 1;
@@ -136,23 +136,24 @@ int64_t MsSince(Clock::time_point start)
 // Only one slot works unparked at any time.
 TEST_F(SchedulerTest, FastSlotReturnsSlowSlotIsParkedAndResumed)
 {
-    g_script = {{400, 1}, {5, 0}, {5, 0}};
+    g_script = {{2000, 1}, {5, 0}, {5, 0}};
     TFirstMoveScheduler scheduler(Root(), nullptr, 4);
     scheduler.SetSlotSearch(&ScriptedStep);
     TUnparkedMonitor monitor(scheduler);
 
     ASSERT_TRUE(Submit(scheduler, 0));
-    // Level 0 of 0 scheduler levels: factor 3, a budget of 60 ms here.
+    // Level 0 of 0 scheduler levels: factor 3, a budget of 600 ms here.
     EXPECT_EQ(scheduler.GetSlotTimeFactor(0), 3);
     const auto start = Clock::now();
     EXPECT_EQ(scheduler.WaitForResults(0), SR_NOT_SEARCHED);
-    EXPECT_LT(MsSince(start), 300);
+    EXPECT_GE(MsSince(start), 550);
+    EXPECT_LT(MsSince(start), 5000);
     EXPECT_TRUE(scheduler.IsSlotParked(0));
     EXPECT_EQ(scheduler.GetSlotPatience(0), 30u);
 
     ASSERT_TRUE(Submit(scheduler, 1));
     const auto fast = Clock::now();
-    EXPECT_EQ(scheduler.WaitForResults(1), 0);
+    EXPECT_EQ(scheduler.WaitForResults(1), 0); // within its 200 ms
     EXPECT_LT(MsSince(fast), 200);
     EXPECT_TRUE(scheduler.IsSlotParked(0));
     EXPECT_FALSE(scheduler.IsSlotDone(0));
@@ -170,7 +171,7 @@ TEST_F(SchedulerTest, FastSlotReturnsSlowSlotIsParkedAndResumed)
 // running slot with the least patience spent.
 TEST_F(SchedulerTest, PickNextSlotPrefersFinishedThenPatientSlots)
 {
-    g_script = {{300, 0}, {300, 1}};
+    g_script = {{1000, 0}, {1000, 1}};
     TFirstMoveScheduler scheduler(Root(), nullptr, 4);
     scheduler.SetSlotSearch(&ScriptedStep);
     TUnparkedMonitor monitor(scheduler);

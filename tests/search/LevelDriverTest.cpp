@@ -6,7 +6,9 @@
 #include <set>
 #include <thread>
 
+#include "ShortTestSupport.h"
 #include "search/LevelThreads.h"
+#include "search/MainSearchServices.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "search/SearchRoot.h"
@@ -72,6 +74,36 @@ int8_t ScriptedWorker(TChessboard& node)
     return result;
 }
 
+// The workers' side of the driver's protocol around a scripted search, as
+// the level workers' thread procedure has it around the main search.
+template <int8_t (*kSearch)(TChessboard&)>
+uint32_t ScriptedThreadProc(TLevelThreadParams* pRecord)
+{
+    int8_t state;
+    while ((state = pRecord->m_nState.load()) == WORKER_WAITING)
+        std::this_thread::yield();
+    if (state == WORKER_CANCELLED)
+        return 1;
+    pRecord->m_nState.exchange(WORKER_RUNNING);
+    TSolveState& s = SolveStateOf(*pRecord->m_pNode);
+    s.m_nWorkerId = pRecord->m_nWorkerId;
+    const int8_t result = kSearch(*pRecord->m_pNode);
+    pRecord->m_shNeededDepth.exchange(s.m_NeededDepth[pRecord->m_pNode->m_shPliesLeft]);
+    pRecord->m_bStopClaimed.store(s.m_bStopClaimed.load());
+    pRecord->m_nResult.exchange(result);
+    pRecord->m_nState.exchange(WORKER_FINISHED);
+    return 1;
+}
+
+int8_t LeafWaitingForStop(TChessboard& leaf)
+{
+    g_nSearching.fetch_add(1);
+    while (!Aborted(leaf))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_nSearching.fetch_sub(1);
+    return SR_NO_MATE;
+}
+
 // A worker that drives a level of its own, whose workers work long.
 int8_t NestedDriverWorker(TChessboard& node)
 {
@@ -86,13 +118,7 @@ int8_t NestedDriverWorker(TChessboard& node)
     TMove inner[4] = {};
     s.m_pSharedList = nullptr;
     s.m_nLevelThreads = 4;
-    return RunLevelThreads(node, 4, inner, false, [](TChessboard& leaf) -> int8_t {
-        g_nSearching.fetch_add(1);
-        while (!Aborted(leaf))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        g_nSearching.fetch_sub(1);
-        return SR_NO_MATE;
-    });
+    return RunLevelThreads<TLevelThreadParams>(node, 4, inner, false, &ScriptedThreadProc<&LeafWaitingForStop>);
 }
 
 class LevelDriver : public ::testing::Test {
@@ -117,9 +143,13 @@ protected:
     }
     void TearDown() override { FailLevelThreadStart(0); }
     TChessboard& Root() { return m_position.Root(); }
-    TSearchResult Run(uint8_t count, TLevelWorkerSearch search = &ScriptedWorker)
+    TSearchResult Run6WithPoolNumbers()
     {
-        return RunLevelThreads(Root(), count, m_moves, false, search);
+        return RunLevelThreads<TLevelThreadParams>(Root(), 6, m_moves, true, &ScriptedThreadProc<&ScriptedWorker>);
+    }
+    TSearchResult Run(uint8_t count, TWorkerThreadProc<TLevelThreadParams> proc = &ScriptedThreadProc<&ScriptedWorker>)
+    {
+        return RunLevelThreads<TLevelThreadParams>(Root(), count, m_moves, false, proc);
     }
 };
 
@@ -231,7 +261,47 @@ TEST_F(LevelDriver, NestedDriversStopWithoutDeadlock)
     SolveStateOf(Root()).m_nLevelThreads = 3;
     g_moves[2] = {50, SR_MATE, 0};
     const auto start = Clock::now();
-    EXPECT_EQ(Run(3, &NestedDriverWorker), SR_MATE);
+    EXPECT_EQ(Run(3, &ScriptedThreadProc<&NestedDriverWorker>), SR_MATE);
     EXPECT_LT(MsSince(start), 5000);
     EXPECT_EQ(g_nSearching.load(), 0);
+}
+
+// Workers numbered from the problem's pool give their numbers back, whether
+// they ran or were cancelled.
+TEST_F(LevelDriver, PoolNumbersComeBackOnEveryPath)
+{
+    SolveStateOf(Root()).m_nLevelThreads = 3;
+    EXPECT_EQ(Run6WithPoolNumbers(), SR_NO_MATE);
+    EXPECT_EQ(g_WorkerIds, (std::set<int16_t>{30000, 30001, 30002}));
+    EXPECT_TRUE(m_problem.m_ThreadSlotsInUse.empty());
+    FailLevelThreadStart(3);
+    EXPECT_EQ(Run6WithPoolNumbers(), SR_NO_WORKER_THREADS);
+    EXPECT_TRUE(m_problem.m_ThreadSlotsInUse.empty());
+}
+
+// The main search's level: workers run FindMate on clones and share the
+// node's moves; the answer is the single-threaded one.
+TEST(LevelDriverMainSearch, AgreesWithTheCorpus)
+{
+    int nChecked = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 3 || ++nChecked > 12)
+            continue;
+        for (int nMoves : {3, 2}) {
+            TSearchProblem problem;
+            TSearchRoot position(e.m_fen, 2 * nMoves - 1);
+            position.Root().m_pProblem = &problem;
+            SolveStateOf(position.Root()).m_nLevelThreads = 4;
+            TChessboard& node = position.Context().Slot(position.Root().m_shPliesLeft + 1);
+            node = position.Root();
+            TMove moves[MOVE_LIST_SIZE];
+            uint8_t count = 0;
+            for (int s = 0; s < 64; ++s)
+                if (IsWhitePiece(node.m_squares[s]))
+                    count += node.GenerateWhiteMovesFromSquare(s, moves + count);
+            const TSearchResult result = RunFindMateLevelThreads(node, count, moves, 1, false);
+            EXPECT_EQ(result, nMoves == 3 ? SR_MATE : SR_NO_MATE) << e.m_fen << " #" << nMoves;
+        }
+    }
+    EXPECT_GT(nChecked, 5);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
+#include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/MateSearch.h"
@@ -28,13 +29,17 @@ struct TSearchedPosition {
     TSearchProblem problem;
     TSearchRoot root;
 
-    TSearchedPosition(const std::string& fen, int plies) : root(fen, plies)
+    // pliesAtRoot above the node's plies puts the node deep in a longer
+    // problem, where the temporary register is used.
+    TSearchedPosition(const std::string& fen, int plies, int pliesAtRoot = 0) : root(fen, plies)
     {
         problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
         problem.m_TempRegister->SetHashTableSize(1 << 12, false);
         problem.m_TempRegister->m_nMaxElements.store(0);
-        problem.m_wPlies = static_cast<uint16_t>(plies);
+        problem.m_wPlies = static_cast<uint16_t>(pliesAtRoot ? pliesAtRoot : plies);
         root.Root().m_pProblem = &problem;
+        if (pliesAtRoot)
+            root.Root().m_shPliesAtRoot = static_cast<uint16_t>(pliesAtRoot);
     }
     TChessboard& Node() { return root.Root(); }
 };
@@ -81,6 +86,32 @@ void CheckPosition(const std::string& fen, int n, const std::vector<std::string>
 
 } // namespace
 
+// With the register in use (the node deep in a problem of 21 plies), in the
+// quick pass and the final one: each position is proved at its depth, a
+// second search answers the same from what the first stored, and the Black
+// step after every White first move still agrees with the keys.
+TEST(MainMateSearch, CorpusWithTheRegister)
+{
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves < 2)
+            continue;
+        for (uint8_t pass : {uint8_t{1}, uint8_t{2}}) {
+            TSearchedPosition shorter(e.m_fen, 2 * e.m_nMoves - 3, 21);
+            shorter.Node().m_passState = pass;
+            EXPECT_LE(FindMate(shorter.Node(), 1), SR_NO_MATE) << e.m_fen;
+            TSearchedPosition p(e.m_fen, 2 * e.m_nMoves - 1, 21);
+            p.Node().m_passState = pass;
+            EXPECT_EQ(FindMate(p.Node(), 1), SR_MATE) << e.m_fen;
+            EXPECT_EQ(FindMate(p.Node(), 1), SR_MATE) << e.m_fen;
+            std::vector<TMove> keys;
+            for (const auto& [move, answer] : BlackStepAfterEachMove(p.Node()))
+                if (answer > 0)
+                    keys.push_back(move);
+            EXPECT_EQ(short_test::KeyTexts(keys), e.m_keys) << e.m_fen << " pass " << int(pass);
+        }
+    }
+}
+
 // The corpus of mates in one to four: the search proves each at its depth,
 // finds no mate one move shorter, and its Black step after every White first
 // move agrees with the listed keys (which the oracle reproduces in the
@@ -124,4 +155,24 @@ TEST(MainMateSearchLong, RandomPositionsAgreeWithOracle)
         CheckPosition(fen, n, oracleKeys);
     }
     EXPECT_GE(found[3] + found[4] + found[5], 10);
+}
+
+// Heuristics only take moves away: under any mask of the pass with
+// heuristics the search never claims a mate one move shorter than the
+// shortest.
+TEST(MainMateSearch, HeuristicsNeverInventAMate)
+{
+    const uint32_t masks[] = {SH_SWEEPINGWHITEROOK | SH_ASSERTBLACKKINGSURROUNDED, SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL,
+                              SH_DONTRECEDEBLACKKING | SH_DONTLOSEANYFIGURES, SH_KEYWHITEFIGURE, SH_ZUGZWANGTRIANGLES};
+    int index = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves < 2 || e.m_nMoves > 3)
+            continue;
+        const uint32_t mask = masks[index++ % 5];
+        TSearchedPosition p(e.m_fen, 2 * e.m_nMoves - 3, 21);
+        p.Node().m_passState = 1;
+        p.Node().m_specialHeuristics = mask;
+        p.Node().m_heurParams = p.Node().ComputeHeurParams();
+        EXPECT_LE(FindMate(p.Node(), 1), SR_NO_MATE) << e.m_fen << " mask " << mask;
+    }
 }

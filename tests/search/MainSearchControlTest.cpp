@@ -204,13 +204,15 @@ TEST_F(MainSearchControl, RepetitionAndEndOfNodeStoreTable)
         TSolveState& st = SolveStateOf(node);
         st.m_NeededDepth[8] = 0;
         EXPECT_EQ(FindMate(node, 1), c.expected) << int(c.pass);
-        if (c.expected == SR_DEPTH_PROBLEM)
+        if (c.expected == SR_DEPTH_PROBLEM) {
             EXPECT_EQ(st.m_NeededDepth[8], 10) << "the repeated position had 10 plies left";
+        }
         const TRegisterDepthWord word = problem.m_TempRegister->GetDepthWord(node.m_squares);
         EXPECT_EQ(word != 0, c.bMainTable) << int(c.pass);
         EXPECT_EQ(LookUp(node) == REGISTER_NO_MATE_UNDER_HEURISTICS, c.bHeuristics) << int(c.pass);
-        if (c.bMainTable)
+        if (c.bMainTable) {
             EXPECT_EQ(LookUp(node), REGISTER_NO_MATE);
+        }
     }
 }
 
@@ -232,4 +234,27 @@ TEST_F(MainSearchControl, HeuristicMaskInTheFinalPass)
         EXPECT_EQ(problem.m_TempRegister->GetDepthWord(Node().m_squares) != 0, c.bMainTable);
         EXPECT_EQ(LookUp(Node()), c.bMainTable ? REGISTER_NO_MATE : REGISTER_NO_MATE_UNDER_HEURISTICS);
     }
+}
+
+// A watched first move posts a stop for its worker at the first deep node,
+// and the search ends without a result; another worker's stop in force is
+// waited for only a bounded time, never endlessly.
+TEST_F(MainSearchControl, WatchedFirstMoveStopsItsWorker)
+{
+    Start(kMateInThree, 9, 11, 2);
+    TSolveState& st = SolveStateOf(Node());
+    st.m_moveRootTried = test_support::MoveOf("d5f6");
+    problem.m_WatchedFirstMoves = {st.m_moveRootTried};
+    EXPECT_EQ(FindMate(Node(), 1), SR_NO_MATE);
+    EXPECT_TRUE(st.m_bStopClaimed.load());
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
+    EXPECT_EQ(Stored(), 0u);
+
+    Start("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 9, 11, 2);
+    SolveStateOf(Node()).m_moveRootTried = test_support::MoveOf("a1a8");
+    problem.m_WatchedFirstMoves = {SolveStateOf(Node()).m_moveRootTried};
+    SolveStateOf(Node()).m_bStopClaimed.store(0);
+    Command(CMD_STOP, 5);
+    EXPECT_EQ(FindMate(Node(), 1), SR_MATE);
+    EXPECT_FALSE(SolveStateOf(Node()).m_bStopClaimed.load());
 }

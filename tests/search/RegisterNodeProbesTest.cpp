@@ -66,8 +66,10 @@ TEST_F(RegisterNodeProbes, RegisterAnswersDecideTheProbe)
 // A mate by a move onto a1 is a proof like any other.
 TEST_F(RegisterNodeProbes, ProvenMoveMayEndOnA1)
 {
+    // With a depth of one ply only an immediate mate proves a move (Kf2,
+    // which comes first, mates in two: the register probe would take it).
     TChessboard& node = Start("R7/8/8/8/8/6K1/8/7k w - - 0 1", 3, 11);
-    const TMove found = FindMoveProvenByRegisters(node, 0);
+    const TMove found = FindMoveProvenByRegisters(node, 1);
     ASSERT_FALSE(found.IsNoMove());
     EXPECT_EQ(MoveToCoordinates(found), "a8a1");
     EXPECT_TRUE(FindMoveProvenByRegisters(Start("R7/8/8/8/8/6K1/8/7k w - - 0 1", 3, 9), 0).IsNoMove())

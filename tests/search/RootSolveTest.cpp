@@ -206,3 +206,21 @@ TEST(RootSolve, QuickTestOfFirstMoves)
         EXPECT_EQ(QuickTestFirstMove(child), c.expected) << c.move;
     }
 }
+
+// Under heuristics the passes relax them step by step and the last pass
+// searches without them: the keys are still exactly the corpus keys.
+TEST(RootSolve, HeuristicsRelaxedToTheCorpusKeys)
+{
+    const auto corpus = short_test::LoadCorpus();
+    for (const auto& e : corpus) {
+        if (e.m_nMoves < 3)
+            continue;
+        TRootSolveRun run(e.m_fen, e.m_nMoves);
+        TChessboard& root = run.position.Root();
+        root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE | SH_SWEEPINGWHITEROOK | SH_DONTLEAVEMAINDIAGONAL;
+        root.m_heurParams = root.ComputeHeurParams();
+        EXPECT_EQ(run.Solve(), SR_MATE) << e.m_fen;
+        EXPECT_EQ(run.Keys(), e.m_keys) << e.m_fen;
+        EXPECT_LE(root.m_passState, 2);
+    }
+}

@@ -159,19 +159,20 @@ TEST(SafeChecks, AgreeWithTheMakersOnRandomNodes)
     for (const std::string& fen : RandomPlayStartPositions()) {
         SCOPED_TRACE(fen);
         PlayRandomGames(
-            fen, 6, 50, seed++,
+            fen, 14, 50, seed++,
             [&](TChessboard& node) {
                 if (node.m_shPliesLeft < 3 || (!node.IsWhiteToMove() && node.m_blackKingChecker >= 0))
                     return;
                 ++nodes;
                 ASSERT_EQ(Unchanged(node, [&] { return node.CanWhiteGiveSafeCheck(0); }), BruteSafeCheck(node, -1));
                 for (int s = 0; s < 64; ++s)
-                    if (node.m_squares[s] & COLOR_WHITE)
+                    if (node.m_squares[s] & COLOR_WHITE) {
                         ASSERT_EQ(Unchanged(node, [&] { return node.CanWhitePieceGiveSafeCheck(s, 0); }),
                                   BruteSafeCheck(node, s))
                             << "man on " << s;
+                    }
             },
             short_test::NewSearchStack);
     }
-    EXPECT_GT(nodes, 1000);
+    EXPECT_GT(nodes, 3000);
 }

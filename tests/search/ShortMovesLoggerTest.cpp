@@ -9,6 +9,7 @@
 
 #include "board/SpecialHeuristics.h"
 #include "registers/ChessboardId.h"
+#include "search/MainMateSearch.h"
 #include "search/MovesLogger.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
@@ -134,4 +135,25 @@ TEST(ShortMovesLogger, WorkerOfAnotherIdOpensItsOwnFile)
     EXPECT_EQ(dir.Read("MovesLogger_problem0_thread1.log"), "----------------------------------------------------\n\t1.e2-e3\n");
     EXPECT_EQ(dir.Read("MovesLogger_problem0_thread2.log"),
               "----------------------------------------------------\nNextMultithreadingLevel analysis...\n\t1.e2-e4\n");
+}
+
+// The main search's log instance writes the moves it tries and the mate it
+// finds; the plain instance writes nothing.
+TEST(ShortMovesLogger, MainSearchLogInstanceWritesItsMoves)
+{
+    TWorkingDirectory dir;
+    TSearchProblem problem;
+    problem.m_nNumber = 9;
+    TSearchRoot position("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    EXPECT_EQ(FindMateNode<TPlainSearch>(root, 1), SR_MATE);
+    EXPECT_TRUE(dir.Read("MovesLogger_problem9_thread0.log").empty());
+    EXPECT_EQ(FindMateNode<TPlainSearchLog>(root, 1), SR_MATE);
+    SolveStateOf(root).CloseLogFile();
+    const std::string log = dir.Read("MovesLogger_problem9_thread0.log");
+    // 1.Ra2 Kg8 2.Ra8 mate: the first rook move already mates in two.
+    EXPECT_NE(log.find("\t1.Ra1-a2 "), std::string::npos) << log;
+    EXPECT_NE(log.find("\t\t1 ... Kh8-g8 "), std::string::npos) << log;
+    EXPECT_NE(log.find("\t1.mate\n"), std::string::npos) << log;
 }

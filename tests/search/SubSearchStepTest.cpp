@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "ShortTestSupport.h"
 #include "registers/ProblemRegisters.h"
@@ -31,6 +34,10 @@ bool MatesByChecksWithin(TChessboard& node, int n)
         TMove made = m;
         if (!child.MakeWhiteMove(made) || child.m_blackKingChecker == NO_CHECK)
             continue;
+        if (!child.CanBlackEscapeCheck())
+            return true;
+        if (n == 1)
+            continue;
         bool all = true;
         bool any = false;
         for (const TMove& reply : MovesAcceptedByMaker(child)) {
@@ -45,7 +52,7 @@ bool MatesByChecksWithin(TChessboard& node, int n)
                 break;
             }
         }
-        if (all && (any || !child.CanBlackEscapeCheck()))
+        if (all && any)
             return true;
     }
     return false;
@@ -85,8 +92,9 @@ TEST(SubSearchStep, AgreesWithTheOracleOnTheCorpus)
             Unchanged(node, [&] { return SubSearchStep<2>(node, static_cast<uint16_t>(e.m_nMoves)); });
         checkMates += byChecks;
         found += answer;
-        if (byChecks)
+        if (byChecks) {
             EXPECT_EQ(answer, 1) << e.m_fen << ": a mate by checks alone";
+        }
         // The shorter bound: no mate the oracle refutes.
         if (SubSearchStep<2>(node, static_cast<uint16_t>(e.m_nMoves - 1)))
             ADD_FAILURE() << e.m_fen << ": a mate one move shorter than the shortest";
@@ -181,8 +189,9 @@ TEST(ForcingChecks, FindsOnlyRealMates)
         TChessboard& node = position.Root();
         const bool forced = Unchanged(node, [&] { return FindMateByForcingChecks(node, 255); });
         found += forced;
-        if (forced)
+        if (forced) {
             EXPECT_TRUE(OracleMatesWithin(node, n)) << e.m_fen;
+        }
         if (e.m_nMoves == 1 && MatesByChecksWithin(node, 1)) {
             ++byChecks;
             EXPECT_TRUE(forced) << e.m_fen << ": a mate in one by check";
@@ -221,4 +230,66 @@ TEST(ForcingChecks, SingleDefenceCounts)
     EXPECT_EQ(CanBlackAvoidMateInOne(single.Root(), &reply, 255), 1);
     EXPECT_EQ(reply.m_from, SquareOf("d7"));
     EXPECT_EQ(reply.m_to, SquareOf("f8"));
+}
+
+TEST(SubSearchStepLong, FindsTheMatesByChecksOfTheMatesInFour)
+{
+    int byChecks = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 4)
+            continue;
+        TProblemRoot root(e.m_fen, 4, 21);
+        TChessboard& node = root.Root();
+        const uint8_t answer = SubSearchStep<2>(node, 4);
+        if (answer) {
+            EXPECT_TRUE(OracleMatesWithin(node, 4)) << e.m_fen;
+        }
+        if (MatesByChecksWithin(node, 4)) {
+            ++byChecks;
+            EXPECT_EQ(answer, 1) << e.m_fen << ": a mate by checks alone";
+        }
+        EXPECT_EQ(SubSearchStep<2>(node, 3), 0) << e.m_fen << ": no mate shorter than the shortest";
+    }
+    EXPECT_GT(byChecks, 0);
+}
+
+namespace {
+
+// A mate in three from the corpus that the step proves in its own loop.
+std::string LoopingMateInThree()
+{
+    for (const auto& e : short_test::LoadCorpus())
+        if (e.m_nMoves == 3) {
+            TProblemRoot probe(e.m_fen, 3, 21);
+            if (SubSearchStep<2>(probe.Root(), 3))
+                return e.m_fen;
+        }
+    return {};
+}
+
+} // namespace
+
+TEST(SubSearchControl, PauseSleepsUntilResumedOrStopped)
+{
+    const std::string fen = LoopingMateInThree();
+    ASSERT_FALSE(fen.empty());
+    for (bool resume : {true, false}) {
+        TProblemRoot root(fen, 3, 21);
+        ASSERT_TRUE(root.problem->SetCommand(CMD_PAUSE, ALL_WORKERS));
+        std::atomic<int> result{-1};
+        std::thread worker([&] { result.store(SubSearchStep<2>(root.Root(), 3)); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_EQ(result.load(), -1) << "paused";
+        if (resume)
+            root.problem->SetCommand(CMD_RUN, ALL_WORKERS);
+        else
+            root.problem->Cancel();
+        worker.join();
+        EXPECT_EQ(result.load(), resume ? 1 : 0);
+        if (!resume) {
+            TPassMarkerGuard marker(root.Root());
+            EXPECT_EQ(MateDepth(root.problem->m_TempRegister->GetDepthWord(root.Root().m_squares)), 0)
+                << "a stopped step stores no mate";
+        }
+    }
 }

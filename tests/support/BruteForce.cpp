@@ -28,4 +28,13 @@ bool AttackedByMoves(const TChessboard& node, int s, bool byWhite, bool withKing
     return false;
 }
 
+bool MayRefuseForMaterial(const TChessboard& node)
+{
+    int black = node.m_nBlackPawns + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens + node.m_nBlackKnights;
+    if (black <= 1 && node.m_nWhitePawns + node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteKnights == 0)
+        return true;
+    return node.m_nWhitePawns + node.m_nWhiteBishops + node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && node.m_nWhiteKnights <= 2 &&
+           node.m_nBlackPawns + node.m_nBlackBishops + node.m_nBlackKnights <= 1;
+}
+
 } // namespace test_support

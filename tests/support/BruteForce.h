@@ -22,4 +22,10 @@ auto Unchanged(TChessboard& node, F&& call)
 // square, found from the moves its men would have if an enemy man stood there.
 bool AttackedByMoves(const TChessboard& node, int s, bool byWhite, bool withKing = true);
 
+// White's captures that the maker refuses for the material they leave make
+// the legal moves of a node differ from the maker's; such endings are left
+// out of the comparisons: bishops against a last black man, and knights
+// alone against queens and rooks once no pawn is left.
+bool MayRefuseForMaterial(const TChessboard& node);
+
 } // namespace test_support

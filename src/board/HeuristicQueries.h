@@ -1,0 +1,89 @@
+#pragma once
+#include <cstdint>
+
+#include "board/SquareList.h"
+
+class TChessboard;
+
+// Position queries of the board's predicate layer that the heuristic choices
+// ask for their answers only.  Those not built yet answer in board/pending.cpp
+// so that no heuristic is chosen or kept on their strength.
+
+// The black king cannot move and no black man can help it.
+bool IsBlackKingFullyBlocked(TChessboard& b);
+// The black king escapes the box in two king steps.
+bool HasBlackKingTwoStepEscape(TChessboard& b);
+// Squares of the black king's zone that black men reach.
+uint8_t CountBlackKingZoneReach(TChessboard& b);
+// Black men with a legal move, written to out; their number.
+uint8_t ListMobileBlackPieces(TChessboard& b, uint8_t* out);
+// Black's legal moves on the node's ply slot (0 or less: none).
+int8_t TestBlackLegalOnPlySlot(TChessboard& b);
+// Some black pawn can still move.
+bool TestBlackPawnsMobility(TChessboard& b);
+// A lone white queen against pawns in a known drawing pattern.
+bool TestLoneQueenPawnPattern(TChessboard& b);
+// Values of the guarded black figures within reach of the square.
+uint16_t SumGuardedFigureValuesNear(TChessboard& b, int square);
+// Squares of the black king's zone, appended to the list when given.
+uint8_t ListBlackKingZoneSquares(TChessboard& b, TSquareList* pList);
+// Black officers near the black king.
+uint8_t CountBlackFiguresNearBlackKing(TChessboard& b);
+// Free squares next to the black king, appended to the list.
+uint8_t ListBlackKingNeighbourSquares(TChessboard& b, TSquareList* pList);
+// Lines along which the black king can escape, listed when a list is given.
+uint8_t CountBlackKingEscapeLines(TChessboard& b, TSquareList* pList);
+// White rooks, bishops and knights pinned to their king, written to out.
+uint8_t ListPinnedWhitePieces(TChessboard& b, uint8_t* out);
+// White's only queen is judged lost.
+bool IsWhiteQueenLost(TChessboard& b);
+// The white rook on the square bears on the black king's area.
+uint8_t IsRookAttackingBlackKingArea(TChessboard& b, int square);
+// Black checks that White cannot answer well.
+uint8_t CountUnanswerableBlackChecks(TChessboard& b);
+// The knight on the square has no free jump.
+bool AreKnightJumpsBlocked(TChessboard& b, int square);
+// The white queen on the square guards the black king's squares in the known pattern.
+bool TestSquareGuardPattern(TChessboard& b, int square);
+// Black pawns on the first two ranks.
+uint8_t CountBlackPawnsOnFirstTwoRanks(TChessboard& b);
+// White men next to the black king.
+uint8_t CountWhitePiecesNextToBlackKing(TChessboard& b);
+// Two white rooks hold the black king on its lines.
+bool TestWhiteRooksAgainstBlackKing(TChessboard& b);
+// The white man on the square guards one of the black king's lines.
+bool TestWhiteFigureGuard(TChessboard& b, int square);
+// Black pawns hold the centre around their king.
+uint8_t TestBlackPawnCentre(TChessboard& b);
+// Every legal line of the side to move keeps its pieces (recursive test).
+bool TestLegalMovesRecursively(TChessboard& b);
+// Every Black reply passes the reply test (recursive).
+bool TestBlackRepliesRecursively(TChessboard& b);
+// The black man on the square can move without loss.
+uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square);
+// Black men (the king included) that can move to (file, rank), written to out.
+uint8_t ListBlackPiecesReachingSquareExt(TChessboard& b, int file, int rank, uint8_t* out);
+// Flight squares of the black queen on the square next to it.
+uint8_t CountQueenNeighbourEscapes(TChessboard& b, int square);
+// White can promote a pawn before Black's pawns decide the game.
+bool CanWhitePawnPromoteInTime(TChessboard& b);
+// Some black pawn has a move.
+bool HasBlackPawnMove(TChessboard& b);
+// White men (the king included) that can move to (file, rank), written to out.
+uint8_t ListWhitePiecesReachingSquareExt(TChessboard& b, int file, int rank, uint8_t* out);
+// The man on the square has a legal move.
+bool CanPieceMoveLegally(TChessboard& b, int square);
+// Under SH_DONTLETFIGUREUNBLOCK: moving the man on the square unblocks a key square.
+bool WouldPieceUnblockKeySquare(TChessboard& b, int square);
+// Squares the man on the square attacks (pin-aware), appended to out.
+void ListSquaresAttackedByPiece(TChessboard& b, int square, TSquareList64& out);
+// The square the recorded key figure stands on now; 255 none.
+uint8_t FindKeyFigureSquare(TChessboard& b, const struct TSeaSnakeRecord& record);
+// The black man on the square is pinned to its king (a rook: along a diagonal).
+bool IsBlackPiecePinnedToKing(TChessboard& b, int square);
+// The white bishop or queen pinning the black man on the square along a diagonal; 255 none.
+uint8_t FindDiagonalPinner(TChessboard& b, int square);
+// A black man covers the square with the man on `lifted` off the board.
+bool FindBlackPieceCoveringSquare(TChessboard& b, int square, int lifted);
+// White men that reach the square, as the reply ordering counts them.
+uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard& b, int file, int rank, uint8_t* out);

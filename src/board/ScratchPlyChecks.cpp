@@ -1,0 +1,240 @@
+#include <cstdlib>
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+
+namespace {
+
+// White's one-square king move is a true discovered check: the king stood on
+// a line of the black king with nothing between, leaves that line, and a
+// white line piece of the line's kind stands behind it.
+bool IsDiscoveringKingStep(const TChessboard& b, const TMove& move)
+{
+    const int from = move.m_from, to = move.m_to, bk = b.BlackKingSquare();
+    const int df = (bk & 7) - (from & 7), dr = (bk >> 3) - (from >> 3);
+    if (!(df == 0 || dr == 0 || std::abs(df) == std::abs(dr)))
+        return false;
+    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    for (int f = (from & 7) + sf, r = (from >> 3) + sr; f + 8 * r != bk; f += sf, r += sr)
+        if (b.m_squares[f + 8 * r] != EMPTY)
+            return false;
+    // Leaving the line: the step is not along it.
+    const int tf = (to & 7) - (from & 7), tr = (to >> 3) - (from >> 3);
+    if (tf * sr == tr * sf)
+        return false;
+    const bool bDiagonal = sf != 0 && sr != 0;
+    for (int f = (from & 7) - sf, r = (from >> 3) - sr; f >= 0 && f < 8 && r >= 0 && r < 8; f -= sf, r -= sr) {
+        const TPieceCode code = b.m_squares[f + 8 * r];
+        if (code == EMPTY)
+            continue;
+        return (code & COLOR_WHITE) && (code & (bDiagonal ? KIND_BISHOP : KIND_ROOK));
+    }
+    return false;
+}
+
+bool IsOneSquareWhiteKingMove(const TChessboard& b, const TMove& move)
+{
+    return b.m_squares[move.m_from] == WHITE_KING && SquareDistance(move.m_from, move.m_to) == 1;
+}
+
+// The scratch ply with the side to move passed, or null when that side is in
+// check (it cannot pass, and asking again would copy the node forever).
+TChessboard* PassOnScratchPly(TChessboard& node)
+{
+    TChessboard& copy = CopyToChildSlot(node);
+    if (node.IsWhiteToMove())
+        return copy.MakeWhitePassMove() ? &copy : nullptr;
+    return copy.MakeBlackPassMove() ? &copy : nullptr;
+}
+
+// Black to move: the question asked for White after a Black pass; false when
+// Black is in check and cannot pass.
+template <class F>
+bool AskWhiteAfterBlackPass(TChessboard& node, F&& ask)
+{
+    if (node.m_blackKingChecker != NO_CHECK)
+        return false;
+    TChessboard* passed = PassOnScratchPly(node);
+    return passed && ask(*passed);
+}
+
+} // namespace
+
+uint8_t TChessboard::MakeBlackPassMove()
+{
+    if (!m_pParent || m_pParent->m_blackKingChecker != NO_CHECK)
+        return 0;
+    const uint8_t king = static_cast<uint8_t>(BlackKingSquare());
+    m_lastMove = MakeMove(king, king);
+    --m_shPliesLeft;
+    if (m_pContext)
+        m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
+    m_whiteKingChecker = m_pParent->m_whiteKingChecker;
+    return 1;
+}
+
+bool TChessboard::HasUncapturableWhiteCheck()
+{
+    if (!IsWhiteToMove())
+        return AskWhiteAfterBlackPass(*this, [](TChessboard& b) { return b.HasUncapturableWhiteCheck(); });
+    TMove checks[MOVE_LIST_SIZE];
+    const uint8_t n = FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(checks));
+    for (uint8_t i = 0; i < n; ++i) {
+        if (IsOneSquareWhiteKingMove(*this, checks[i]) && !IsDiscoveringKingStep(*this, checks[i]))
+            continue;
+        if (!CanBlackTakeOnSquareWithout(checks[i].m_to & 7, checks[i].m_to >> 3, checks[i].m_from))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Black's checks that White cannot answer by taking the checker (a move after
+// which White cannot force mate counts too, and a move may count twice); with
+// bFirstOnly the count stops at the first.
+int CountBlackChecksNotTaken(TChessboard& node, bool bFirstOnly)
+{
+    if (node.IsWhiteToMove()) {
+        if (node.m_whiteKingChecker != NO_CHECK)
+            return 1;
+        TChessboard* passed = PassOnScratchPly(node);
+        return passed ? CountBlackChecksNotTaken(*passed, bFirstOnly) : 0;
+    }
+    TMove checks[MOVE_LIST_SIZE];
+    const uint8_t n = node.GenerateBlackCheckingMoves(checks);
+    int count = 0;
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& copy = CopyToChildSlot(node);
+        TMove move = checks[i];
+        const uint8_t made = copy.MakeBlackMove(move, false);
+        if (made == 0)
+            continue;
+        if (made == 255 && (++count, bFirstOnly))
+            return count;
+        int checking = copy.m_whiteKingChecker;
+        if (checking == NO_CHECK)
+            continue;
+        uint8_t found[2];
+        if (checking == DOUBLE_CHECK)
+            checking = checks[i].m_to;
+        else if (copy.FindWhitePieceAttackingSquare(checking & 7, checking >> 3, found))
+            continue;
+        if (SquareDistance(copy.WhiteKingSquare(), checking) > 1 || copy.FindBlackPieceCoveringSquare(checking & 7, checking >> 3, found))
+            if (++count, bFirstOnly)
+                return count;
+    }
+    return count;
+}
+
+} // namespace
+
+bool TChessboard::HasUncapturableBlackCheck()
+{
+    return CountBlackChecksNotTaken(*this, true) > 0;
+}
+
+uint8_t TChessboard::CountUncapturableBlackChecks()
+{
+    return static_cast<uint8_t>(CountBlackChecksNotTaken(*this, false));
+}
+
+bool TChessboard::HasMobileBlackOfficer()
+{
+    if (IsWhiteToMove()) {
+        TChessboard& copy = CopyToChildSlot(*this);
+        copy.MakeWhitePassMove();
+        return copy.HasMobileBlackOfficer();
+    }
+    const bool bPassedInCheck = m_pParent && m_lastMove.m_from == m_lastMove.m_to && m_pParent->m_whiteKingChecker != NO_CHECK;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = m_squares[s];
+        if (!(code & COLOR_BLACK) || code == BLACK_KING || code == BLACK_PAWN)
+            continue;
+        if (bPassedInCheck && s == m_pParent->m_whiteKingChecker)
+            return true;
+        TMove moves[32];
+        if (FilterLegalBlackMoves(moves, GenerateBlackMovesFromSquare(s, moves)))
+            return true;
+    }
+    return false;
+}
+
+bool TChessboard::HasUncapturableWhiteCheckAfterMove()
+{
+    if (!IsWhiteToMove())
+        return AskWhiteAfterBlackPass(*this, [](TChessboard& b) { return b.HasUncapturableWhiteCheckAfterMove(); });
+    TMove checks[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateWhiteCheckingMoves(checks);
+    const int bk = BlackKingSquare();
+    for (uint8_t i = 0; i < n; ++i) {
+        if (IsOneSquareWhiteKingMove(*this, checks[i]) && !IsDiscoveringKingStep(*this, checks[i]))
+            continue;
+        TChessboard& copy = CopyToChildSlot(*this);
+        TMove move = checks[i];
+        if (!copy.MakeWhiteMove(move))
+            continue;
+        const int t = checks[i].m_to;
+        auto coveredWithKingLifted = [&] {
+            board_scratch::TSquareOverride lifted(copy, bk, EMPTY);
+            return copy.IsSquareCoveredByWhite(t & 7, t >> 3);
+        };
+        if (copy.m_blackKingChecker == NO_CHECK || copy.m_blackKingChecker == t) {
+            uint8_t taker[2];
+            const bool bKingTakes = SquareDistance(bk, t) == 1 && !coveredWithKingLifted();
+            const bool bManTakes = copy.FindBlackPieceAttackingSquare(t & 7, t >> 3, taker);
+            bool bEnPassant = false;
+            if (copy.m_squares[t] == WHITE_PAWN && (t >> 3) == 3 && checks[i].m_from == t - 16) {
+                for (int side : {-1, 1}) {
+                    const int f = (t & 7) + side;
+                    if (bEnPassant || f < 0 || f > 7 || copy.m_squares[t + side] != BLACK_PAWN)
+                        continue;
+                    const TMove capture = MakeMove(static_cast<uint8_t>(t + side), static_cast<uint8_t>(t - 8));
+                    bEnPassant = !copy.IsBlackEnPassantIllegal(capture);
+                }
+            }
+            if (bKingTakes || bManTakes || bEnPassant)
+                continue;
+            return true;
+        }
+        if (SquareDistance(bk, t) > 1 || coveredWithKingLifted())
+            return true;
+    }
+    return false;
+}
+
+uint8_t TChessboard::TestBlackRepliesOnPlySlot()
+{
+    if (IsWhiteToMove()) {
+        TChessboard& copy = CopyToChildSlot(*this);
+        copy.MakeWhitePassMove();
+        return copy.TestBlackRepliesOnPlySlot();
+    }
+    const int passedChecker =
+        m_pParent && m_lastMove.m_from == m_lastMove.m_to && m_pParent->m_whiteKingChecker != NO_CHECK ? m_pParent->m_whiteKingChecker : -1;
+    uint8_t count = 0;
+    for (int s = 0; s < 64 && count < 2; ++s) {
+        const TPieceCode code = m_squares[s];
+        if (!(code & COLOR_BLACK) || code == BLACK_PAWN)
+            continue;
+        if (s == passedChecker) {
+            ++count;
+            continue;
+        }
+        TMove moves[32];
+        const uint8_t n = GenerateBlackMovesFromSquare(s, moves);
+        for (uint8_t i = 0; i < n; ++i) {
+            TChessboard& copy = CopyToChildSlot(*this);
+            TMove move = moves[i];
+            const uint8_t made = copy.MakeBlackMove(move, false);
+            if (made == 0)
+                continue;
+            if (made == 255 || (!m_pContext->MatesInOne(copy) && !copy.DoesLastMoveHangPiece())) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}

@@ -1,0 +1,139 @@
+#include <cstdlib>
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+
+namespace {
+
+// The first man met from `square` stepping by (sf, sr) before the edge, or 0.
+TPieceCode FirstManBeyond(const TChessboard& b, int square, int sf, int sr)
+{
+    for (int f = (square & 7) + sf, r = (square >> 3) + sr; f >= 0 && f < 8 && r >= 0 && r < 8; f += sf, r += sr)
+        if (b.m_squares[f + 8 * r] != EMPTY)
+            return b.m_squares[f + 8 * r];
+    return EMPTY;
+}
+
+bool OnOneDiagonal(int a, int b)
+{
+    return std::abs((a & 7) - (b & 7)) == std::abs((a >> 3) - (b >> 3));
+}
+
+// The white man on e opens a line of a white slider onto the black king by
+// moving to t.
+bool DiscoversCheck(const TChessboard& b, int e, int t)
+{
+    const int bk = b.BlackKingSquare();
+    const int df = (bk & 7) - (e & 7), dr = (bk >> 3) - (e >> 3);
+    const bool bStraight = df == 0 || dr == 0;
+    if (!bStraight && std::abs(df) != std::abs(dr))
+        return false;
+    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    for (int f = (e & 7) + sf, r = (e >> 3) + sr; f + 8 * r != bk; f += sf, r += sr)
+        if (b.m_squares[f + 8 * r] != EMPTY)
+            return false;
+    const TPieceCode behind = FirstManBeyond(b, e, -sf, -sr);
+    if (!(behind & COLOR_WHITE) || !(behind & (bStraight ? KIND_ROOK : KIND_BISHOP)))
+        return false;
+    if (bStraight)
+        return !((df == 0 && (t & 7) == (e & 7)) || (dr == 0 && (t >> 3) == (e >> 3)));
+    return !(OnOneDiagonal(t, e) && OnOneDiagonal(t, bk));
+}
+
+} // namespace
+
+uint8_t TChessboard::GenerateWhiteCapturesOnSquare(int square, TMove* out)
+{
+    const int wk = WhiteKingSquare();
+    if (m_whiteKingChecker != NO_CHECK && m_whiteKingChecker != square) {
+        if (SquareDistance(wk, square) != 1)
+            return 0;
+        board_scratch::TSquareOverride lifted(*this, wk, EMPTY);
+        if (IsSquareAttackedByBlack(square & 7, square >> 3))
+            return 0;
+        out[0] = MakeMove(static_cast<uint8_t>(wk), static_cast<uint8_t>(square));
+        return 1;
+    }
+    uint8_t men[32];
+    const uint8_t n = ListWhitePiecesAbleToCapture(square & 7, square >> 3, men);
+    uint8_t written = 0;
+    for (uint8_t i = 0; i < n && written < 16; ++i) {
+        const uint8_t from = men[i] & 63;
+        const bool bPromotion = m_squares[from] == WHITE_PAWN && square >= 56;
+        out[written++] = MakeMove(from, static_cast<uint8_t>(square), bPromotion ? KIND_KNIGHT : 0);
+    }
+    return written;
+}
+
+bool TChessboard::CanWhiteOccupySquareSafely(int tf, int tr)
+{
+    const int t = tf + 8 * tr, wk = WhiteKingSquare();
+    if (SquareDistance(wk, t) <= 1) {
+        board_scratch::TSquareOverride lifted(*this, wk, EMPTY);
+        if (!IsSquareAttackedByBlack(tf, tr))
+            return true;
+    }
+    if (m_whiteKingChecker != NO_CHECK && m_whiteKingChecker != t)
+        return false;
+
+    uint8_t candidates[40];
+    uint8_t n = ListWhitePiecesAttackingSquareDirect(tf, tr, candidates);
+    // A black pawn that has just double-stepped may be taken en passant.
+    if (m_squares[t] == BLACK_PAWN && tr == 4 && m_pParent && IsLastMoveFromTo(t + 16, t) && IsWhiteToMove()) {
+        for (int side : {-1, 1}) {
+            const int f = tf + side, from = f + 32;
+            if (f >= 0 && f < 8 && m_squares[from] == WHITE_PAWN &&
+                !IsWhiteEnPassantIllegal(MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(t + 8))))
+                candidates[n++] = static_cast<uint8_t>(from);
+        }
+    }
+    // The en-passant candidates, decided at once or dropped.
+    const int arrival = t + 8;
+    uint8_t kept = 0;
+    for (uint8_t i = 0; i < n; ++i) {
+        const int e = candidates[i];
+        if (!(m_squares[e] == WHITE_PAWN && (e >> 3) == tr)) {
+            candidates[kept++] = static_cast<uint8_t>(e);
+            continue;
+        }
+        const TMove capture = MakeMove(static_cast<uint8_t>(e), static_cast<uint8_t>(arrival));
+        if (IsWhiteEnPassantIllegal(capture))
+            continue;
+        const bool bDiscovers = DoesWhiteEnPassantDiscoverCheck(capture);
+        board_scratch::TSquareOverride pawn(*this, e, EMPTY);
+        if (!bDiscovers) {
+            board_scratch::TSquareOverride taken(*this, t, EMPTY);
+            uint8_t found[2];
+            if (FindBlackPieceAttackingSquare(arrival & 7, arrival >> 3, found))
+                continue;
+        }
+        const int bk = BlackKingSquare();
+        if (SquareDistance(bk, arrival) != 1)
+            return true;
+        board_scratch::TSquareOverride king(*this, bk, EMPTY);
+        board_scratch::TSquareOverride taken(*this, t, EMPTY);
+        if (IsSquareCoveredByWhite(arrival & 7, arrival >> 3))
+            return true;
+    }
+    n = kept;
+    for (uint8_t i = 0; i < n; ++i) {
+        const int e = candidates[i];
+        bool bDiscovered;
+        if (m_squares[e] == WHITE_PAWN && (e & 7) != tf && m_squares[t] == EMPTY)
+            bDiscovered = DoesWhiteEnPassantDiscoverCheck(MakeMove(static_cast<uint8_t>(e), static_cast<uint8_t>(t)));
+        else
+            bDiscovered = DiscoversCheck(*this, e, t);
+        if (!bDiscovered) {
+            board_scratch::TLiftedMan lifted(*this, e);
+            uint8_t found[2];
+            if (FindBlackPieceAttackingSquare(tf, tr, found))
+                continue;
+        }
+        if (n != 1 || SquareDistance(BlackKingSquare(), t) != 1)
+            return true;
+        uint8_t men[40];
+        if (ListWhitePiecesAttackingSquareExt(tf, tr, men) > 1)
+            return true;
+    }
+    return false;
+}

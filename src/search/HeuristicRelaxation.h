@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <utility>
+
+class TChessboard;
+
+// One relaxation step of the special heuristics between two passes of the
+// root solve: drops, weakens or replaces one switch of the node's mask, or
+// moves one parameter one stage towards less restriction.  0 nothing was
+// relaxed (the mask is then 0, except on a Black-to-move node without a
+// parent); 1 relaxed; 0xFF a time-dependent forced-mate step (callers test
+// the top bit: it counts as one more pass).  HeurParams follows the mask.
+uint8_t TryRelaxSpecialHeuristics(TChessboard& node);
+
+// Before the passes: with the preliminary forced-mate pass asked for, the
+// first pass runs with the ext edge in place of the edge and the assertion;
+// the first relaxation step restores the saved mask.
+bool SwitchFindForcedMateToExtEdge(TChessboard& node);
+
+// A dry run of the relaxation steps from the node: (steps, time-dependent
+// steps).  With bStopWithoutEdge it stops after a step that leaves neither
+// the edge switch nor the assertion.  The node, the solving state, the
+// problem's safe mode and its tick entries are as before.
+std::pair<uint64_t, uint64_t> CountSpecialHeuristicsRelaxations(TChessboard& node, bool bStopWithoutEdge = false);
+
+// The millisecond clock of the time rule; null restores the monotonic
+// system clock.  For tests.
+using TRelaxationClock = uint64_t (*)();
+void SetRelaxationClock(TRelaxationClock clock);
+
+// The relaxation log line before (bBefore) or after a step, appended to
+// "./TryRelaxSpecialHeuristics.log" when the option asks for it.
+void WriteTryRelaxSpecialHeuristicsLog(const TChessboard& node, bool bBefore);
+
+// End-game predicates of the relaxation that search the node's next plies.
+// White to move: some White move threatens mate in one.
+bool HasWhiteMateThreat(TChessboard& node);
+// White's men with a useful move (White to move); the two bytes are passed on.
+uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b);
+// With a queen and a minor piece among the guarded figures, only the other
+// figures stay guarded; true when the list was shortened.
+bool RemoveMinorPiecesFromGuardedFigures(TChessboard& node);

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+
+class TSearchProblem;
+class TSolveState;
+
+// What a quicker-mate look-up changes in the solving state and the problem:
+// raised and saved on entry, put back on every exit (or earlier by Restore).
+// The nodes the look-up's own searches counted are taken back out of the
+// problem's count, which other threads go on raising meanwhile.
+// With bShortening the look-up also keeps the whole moves by which its tries
+// shorten the search (the quick mate test reads them); otherwise that field
+// is left alone.
+class TQuickerMateLookUp {
+public:
+    TQuickerMateLookUp(TChessboard& node, bool bShortening);
+    ~TQuickerMateLookUp() { Restore(); }
+    TQuickerMateLookUp(const TQuickerMateLookUp&) = delete;
+    TQuickerMateLookUp& operator=(const TQuickerMateLookUp&) = delete;
+
+    bool IsOutermost() const;
+    bool KeepsShortening() const { return m_bShortening; }
+    void Restore();
+
+private:
+    TChessboard& m_node;
+    TSolveState& m_state;
+    TSearchProblem* m_pProblem;
+    uint16_t m_nPlies;
+    bool m_bShortening;
+    uint64_t m_nSavedCounted = 0;
+    uint16_t m_nSavedAllowance = 0;
+    uint16_t m_nSavedShortening = 0;
+    bool m_bRestored = false;
+};
+
+// The search each try runs: the main mate search unless a test puts another.
+using TQuickerMateTrySearch = int8_t (*)(TChessboard& node, char bLookUp);
+
+// The mate searches at firstDepth, firstDepth + 2, ... up to lastDepth plies
+// on the node (White to move), with the deep-node pre-check at most once
+// (never when bPrecheckAllowed is false) and the allowance granted to mates
+// that the tables find.  The node is as before after every try.
+bool RunQuickerMateTries(TChessboard& node, TQuickerMateLookUp& lookUp, int firstDepth, int lastDepth, bool bPrecheckAllowed,
+                         TQuickerMateTrySearch search = nullptr);

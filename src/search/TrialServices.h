@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Move.h"
+
+class TChessboard;
+struct TMoveTrial;
+
+// Operations the move trial asks of parts not built yet; neutral stand-ins
+// in pending.cpp until they are: no threat, no pattern, no extra depth,
+// nothing claimed for White or for Black.
+
+// The white king's zone after White's move: its size.
+uint8_t CollectWhiteKingZone(TChessboard& node);
+// The single white queen gives or can give check: 2 or more for a threat.
+uint8_t GetSingleQueenCheckSquare(TChessboard& node);
+// A non-pawn White move: the queen-check and piece-threat fields of the record.
+void AnalyzeWhitePieceMove(TChessboard& node, TMoveTrial& trial, TChessboard& child);
+// White's rooks and queens that cut the black king off along a line.
+uint8_t CountWhiteCutOffPieces(TChessboard& node);
+// The plain variants' first reply test near the root: a mate for White.
+bool SearchWhiteMovesVariant(TChessboard& node);
+// The 2-3-ply short solver with its register stores.
+bool SolveShortWithRegister(TChessboard& node);
+// The black king steps onto a rim square next to it (after White's move).
+bool TestBlackKingCaptureOnEdge(TChessboard& node, int file, int rank);
+// After White's move and Black's only defence: the guarded blockade holds.
+bool IsGuardedBlockadeKept(TChessboard& node);
+uint8_t CountBishopLineTests(TChessboard& node);
+int ScoreBlackReplyByHeuristics(TChessboard& node, const TMove& move);
+// Black can answer on the square (after a pass when White is to move).
+bool CanBlackAnswerOnSquare(TChessboard& node, int file, int rank);
+bool TestBlackPieceMobility(TChessboard& node, int square, bool a, bool b);
+bool IsWhitePieceTrapped(TChessboard& node, int square);
+bool IsBlackMinorPieceAnchored(TChessboard& node);
+// A white pawn on the seventh rank can promote next move, safely.
+bool CanWhitePawnPromoteOnNextMove(TChessboard& node);
+// The problem's set of positions marked by the root preparation holds the node.
+bool IsMarkedPosition(TChessboard& node);

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/BlockedFigurePredicates.h"
+#include "board/ExtraGuardedFigures.h"
+#include "board/SpecialHeuristics.h"
+#include "search/BlockedFigures.h"
+#include "search/SearchProblem.h"
+#include "search/SearchRoot.h"
+#include "support/TestMoves.h"
+
+namespace {
+
+int Sq(const char* name) { return name[0] - 'a' + 8 * (name[1] - '1'); }
+
+TMove Mv(const char* from, const char* to)
+{
+    return TMove {static_cast<uint8_t>(Sq(from)), static_cast<uint8_t>(Sq(to)), 0, 0};
+}
+
+// Makes the move on the node's child slot; the child.
+TChessboard& Play(TChessboard& node, const char* from, const char* to)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    TMove move = Mv(from, to);
+    const bool bMade = (node.m_shPliesLeft & 1) ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 0;
+    EXPECT_TRUE(bMade) << from << to;
+    return child;
+}
+
+} // namespace
+
+TEST(BlockedFigures, NoFigureGivesAnEmptyList)
+{
+    TSearchRoot position("4k3/pppp4/8/8/8/8/8/4K2R w - - 0 1", 9);
+    uint8_t squares[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(FindBlockedBlackFigures(position.Root(), squares, false), 0);
+    for (uint8_t s : squares)
+        EXPECT_EQ(s, 0);
+}
+
+TEST(BlockedFigures, HemmedInRookAndRootStatistics)
+{
+    TSearchRoot position("rk6/p7/8/8/8/8/8/7K w - - 0 1", 9);
+    TChessboard& root = position.Root();
+    TSolveState& st = SolveStateOf(root);
+    uint8_t squares[8];
+    ASSERT_EQ(FindBlockedBlackFigures(root, squares, false), 1);
+    EXPECT_EQ(squares[0], Sq("a8"));
+    EXPECT_EQ(st.m_nBlockedBlackRooks, 1);
+    EXPECT_EQ(st.m_nBlockedFigures, 1);
+    EXPECT_EQ(st.m_nFreeBlackFigures, 0);
+    EXPECT_EQ(st.m_bBlockedFiguresAtRoot, 1);
+    // A second call counts the same figures again, not on top of the first.
+    FindBlockedBlackFigures(root, squares, false);
+    EXPECT_EQ(st.m_nBlockedFigures, 1);
+
+    // A call below the root leaves the root's record alone.
+    st.m_nBlockedFigures = 0;
+    st.m_bBlockedFiguresAtRoot = 0;
+    TChessboard& child = Play(root, "h1", "h2");
+    EXPECT_EQ(FindBlockedBlackFigures(child, squares, false), 1);
+    EXPECT_EQ(st.m_nBlockedFigures, 0);
+    EXPECT_EQ(st.m_bBlockedFiguresAtRoot, 0);
+}
+
+TEST(BlockedFigures, AfterBlackMoveRestoresWhatTheAnalysisWrites)
+{
+    TSearchRoot position("rk6/p7/8/8/8/8/8/7K b - - 0 1", 8);
+    TChessboard& root = position.Root();
+    TSolveState& st = SolveStateOf(root);
+    st.m_nBlockedFigures = 5;
+    st.m_sqBlockedFigures[0] = 33;
+    st.m_guardedFigures.m_nCount = 2;
+    st.m_guardedFigures.m_currentSquares[1] = 44;
+    const TBoardSolveFields before = st;
+    // Kc8 frees the rook: nothing blocked after it.
+    EXPECT_EQ(FindBlockedBlackFiguresAfterBlackMove(root, Mv("b8", "c8")), 0);
+    EXPECT_EQ(std::memcmp(static_cast<const THeuristicState*>(&before), static_cast<const THeuristicState*>(&st),
+                          sizeof(THeuristicState)),
+              0);
+    EXPECT_EQ(st.m_guardedFigures.m_nCount, 2);
+    // A move the maker refuses gives 0 without the analysis.
+    EXPECT_EQ(FindBlockedBlackFiguresAfterBlackMove(root, Mv("a8", "a1")), 0);
+}
+
+TEST(BlockedFigures, KeepOnlyGuardedFigure)
+{
+    TSearchRoot position("rk6/p7/8/8/8/8/8/7K w - - 0 1", 9);
+    TChessboard& root = position.Root();
+    TGuardedFigureList& list = SolveStateOf(root).m_guardedFigures;
+    list.m_nCount = 2;
+    list.m_currentSquares[0] = root.m_dontLetFigureUnblockSquares[0] = 56;
+    list.m_currentSquares[1] = root.m_dontLetFigureUnblockSquares[1] = 48;
+    KeepOnlyGuardedFigure(root, 48);
+    EXPECT_EQ(list.m_nCount, 1);
+    EXPECT_EQ(list.m_currentSquares[0], 48);
+    KeepOnlyGuardedFigure(root, 7);
+    EXPECT_EQ(list.m_nCount, 0);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(list.m_currentSquares[i], 255);
+        EXPECT_EQ(list.m_rootSquares[i], 255);
+        EXPECT_EQ(root.m_dontLetFigureUnblockSquares[i], 255);
+    }
+}
+
+TEST(BlockedFigurePredicates, RookNearlyBoxedKeyPinAndImmobileWhitePieces)
+{
+    TSearchRoot boxed("7k/8/8/8/8/p7/8/rn5K w - - 0 1", 9);
+    EXPECT_TRUE(IsBlackRookNearlyBoxed(boxed.Root(), 0, 0));
+    TSearchRoot open("7k/8/8/8/8/p7/8/r6K w - - 0 1", 9);
+    EXPECT_FALSE(IsBlackRookNearlyBoxed(open.Root(), 0, 0));
+    // Without SH_KEYWHITEFIGURE nothing is pinned by the key figure.
+    EXPECT_FALSE(IsPinnedByKeyWhiteFigure(open.Root(), 0, 0));
+
+    TSearchRoot pawns("7k/pp6/8/8/8/8/PP6/K7 w - - 0 1", 9);
+    EXPECT_EQ(pawns.Root().CountImmobileWhitePieces(), 0);
+    TSearchRoot bishop("K7/8/8/8/8/8/1P6/B6k w - - 0 1", 9);
+    const TChessboard before = bishop.Root();
+    EXPECT_EQ(bishop.Root().CountImmobileWhitePieces(), 1);
+    EXPECT_EQ(std::memcmp(&before, &bishop.Root(), sizeof before), 0);
+}
+
+TEST(BlockedFigures, TargetsOfAPinnedFigure)
+{
+    // The bishop on c6 is pinned by the white bishop a4 against e8: only the
+    // pin line is left (b5, a4, d7).
+    TSearchRoot position("4k3/8/2b5/8/B7/8/8/K7 w - - 0 1", 9);
+    TSquareList64 targets;
+    ListBlackFigureTargets(position.Root(), targets, Sq("c6"));
+    EXPECT_EQ(targets.m_nCount, 3);
+    EXPECT_TRUE(targets.Holds(Sq("a4")));
+    EXPECT_TRUE(targets.Holds(Sq("d7")));
+    EXPECT_FALSE(targets.Holds(Sq("d5")));
+
+    TSearchRoot one("4k3/8/2b5/8/B7/8/8/K7 w - - 0 1", 1);
+    TMove move {};
+    EXPECT_EQ(FindWhiteMoveForcingKingReply(one.Root(), move), 0);
+}
+
+TEST(BlockedFigures, QuickProbeMateInOneAndRestoredNode)
+{
+    TSearchRoot mate("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 9);
+    const TChessboard before = mate.Root();
+    EXPECT_EQ(TryQuickSolveWithPreselection(mate.Root(), 5, true), 1);
+    EXPECT_EQ(std::memcmp(&before, &mate.Root(), sizeof before), 0);
+    // A forced line found without the dynamic guard rule: the outermost
+    // answer is that flag, 0; the node and flag are as they were.
+    TSearchRoot two("7k/8/5K2/8/8/8/8/R7 w - - 0 1", 9);
+    TSolveState& st = SolveStateOf(two.Root());
+    const TChessboard twoBefore = two.Root();
+    EXPECT_EQ(TryQuickSolveWithPreselection(two.Root(), 2, true), 0);
+    EXPECT_EQ(std::memcmp(&twoBefore, &two.Root(), sizeof twoBefore), 0);
+    EXPECT_EQ(st.m_bDlfuAppliedDynamically, 0);
+}
+
+TEST(BlockedFigures, RepetitionTest)
+{
+    TSearchRoot position("7k/8/8/8/8/8/P7/K7 w - - 0 1", 9);
+    TChessboard& root = position.Root();
+    TChessboard& a = Play(root, "a1", "b1");
+    TChessboard& b = Play(a, "h8", "g8");
+    TChessboard& c = Play(b, "b1", "a1");
+    TChessboard& d = Play(c, "g8", "h8");
+    EXPECT_TRUE(IsRepeatedForProbe(d));
+    // A pawn move in between hides the earlier position.
+    TSearchRoot pawn("7k/8/8/8/8/8/P7/K7 w - - 0 1", 9);
+    TChessboard& p1 = Play(pawn.Root(), "a2", "a3");
+    TChessboard& p2 = Play(p1, "h8", "g8");
+    TChessboard& p3 = Play(p2, "a1", "b1");
+    TChessboard& p4 = Play(p3, "g8", "h8");
+    EXPECT_FALSE(IsRepeatedForProbe(p4));
+}
+
+TEST(ExtraGuardedFigures, FiguresAddedByKindWithinEightGuarded)
+{
+    // A lone white queen against a black army around a low king.
+    TSearchRoot position("Q6K/8/8/8/8/r3p3/3k4/r5q1 w - - 0 1", 9);
+    TChessboard& root = position.Root();
+    TSolveState& st = SolveStateOf(root);
+    const uint8_t blocked[1] = {0}; // the rook on a1 is in the blocked list: never added
+    AnalyzeBlockedFigureStructure(root, blocked, 1);
+    ASSERT_EQ(st.m_lstExtraGuardedFigures.m_nCount, 2);
+    EXPECT_EQ(st.m_lstExtraGuardedFigures.m_squares[0], Sq("g1"));
+    EXPECT_EQ(st.m_lstExtraGuardedFigures.m_squares[1], Sq("a3"));
+    EXPECT_EQ(st.m_bExtraGuardedPawnMove, 0); // decided before the figures of the last step
+
+    st.m_guardedFigures.m_nCount = 7;
+    AnalyzeBlockedFigureStructure(root, blocked, 1);
+    EXPECT_EQ(st.m_lstExtraGuardedFigures.m_nCount, 1);
+    st.m_guardedFigures.m_nCount = 8;
+    AnalyzeBlockedFigureStructure(root, blocked, 1);
+    EXPECT_EQ(st.m_lstExtraGuardedFigures.m_nCount, 0);
+}
+
+TEST(ExtraGuardedFigures, PawnBetweenAndDefendedMoves)
+{
+    TSearchRoot position("7k/8/8/3p4/8/1b5b/8/K7 w - - 0 1", 9);
+    TChessboard& root = position.Root();
+    EXPECT_TRUE(IsPawnBetween(root, 3, 7, 3, 0));
+    EXPECT_FALSE(IsPawnBetween(root, 0, 0, 7, 7));
+    const TChessboard before = root;
+    // Bb3-c4 lands on a square the d5 pawn defends; the h3 bishop has no
+    // such square; a pawn is no figure.
+    EXPECT_TRUE(HasDefendedBlackFigureMove(root, Sq("b3")));
+    EXPECT_FALSE(HasDefendedBlackFigureMove(root, Sq("h3")));
+    EXPECT_FALSE(HasDefendedBlackFigureMove(root, Sq("d5")));
+    EXPECT_EQ(std::memcmp(&before, &root, sizeof before), 0);
+}

@@ -1,0 +1,133 @@
+// The worker thread procedures of the multithreading levels, run by a small
+// driver of the test's own.
+
+#include "search/LevelWorkers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/SearchContext.h"
+#include "search/SearchProblem.h"
+#include "search/SearchRoot.h"
+#include "search/ShortSolverSupport.h"
+
+namespace {
+
+std::atomic<int> g_nProcRun{-1};
+
+template <int N>
+TSearchResult RecordingProc(TFFMThreadParams&)
+{
+    g_nProcRun.store(N);
+    return SR_MATE;
+}
+
+template <int... N>
+void InstallRecordingProcs(std::integer_sequence<int, N...>)
+{
+    const TFFMThreadProc procs[FFM_THREAD_PROCS] = {&RecordingProc<N>...};
+    InstallFFMThreadProcs(procs);
+}
+
+struct LevelWorkers : ::testing::Test {
+    TSearchProblem problem;
+    std::vector<std::unique_ptr<TSearchRoot>> positions;
+    TSearchMoveList shared;
+
+    TChessboard& NewNode(const std::string& fen, int plies)
+    {
+        positions.push_back(std::make_unique<TSearchRoot>(fen, plies));
+        TChessboard& node = positions.back()->Root();
+        node.m_pProblem = &problem;
+        return node;
+    }
+    template <class R>
+    void Run(R& record, uint32_t (*proc)(R*))
+    {
+        std::thread worker(proc, &record);
+        record.m_nState.exchange(WORKER_RELEASED);
+        worker.join();
+    }
+};
+
+} // namespace
+
+TEST_F(LevelWorkers, ForcedMateWorkersDispatchByKindVerificationAndLog)
+{
+    InstallRecordingProcs(std::make_integer_sequence<int, FFM_THREAD_PROCS>{});
+    EXPECT_EQ(FFMThreadProcNumber(3, 0, false), 21);
+    EXPECT_EQ(FFMThreadProcNumber(0, 255, true), 0);
+    EXPECT_EQ(FFMThreadProcNumber(9, 1, false), 59);
+    TFFMThreadParams record;
+    record.m_pNode = &NewNode("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3);
+    record.m_nKind = 3;
+    record.m_byVerifyHeuristics = 0;
+    Run(record, &FindMateMultithreadingLevelThreadProcFFM);
+    EXPECT_EQ(g_nProcRun.load(), 21);
+    EXPECT_EQ(record.m_nResult.load(), SR_MATE);
+    EXPECT_EQ(record.m_nState.load(), WORKER_FINISHED);
+}
+
+// A failed worker search proves nothing: its answer is doubtful, the error
+// is kept, and the problem is stopped and marked as failed.
+TEST_F(LevelWorkers, FailedSearchIsAnErrorNotANoMate)
+{
+    TFFMThreadParams record;
+    record.m_pNode = &NewNode("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3);
+    record.m_nKind = 10;
+    const uint64_t failures = g_nFailedWorkerSearches.load();
+    Run(record, &FindMateMultithreadingLevelThreadProcFFM);
+    EXPECT_EQ(record.m_nResult.load(), SR_DOUBTFUL);
+    EXPECT_EQ(record.m_nState.load(), WORKER_FINISHED);
+    EXPECT_TRUE(record.m_bFailed.load());
+    EXPECT_NE(record.m_sError.find("bAllowExceptions"), std::string::npos);
+    EXPECT_EQ(g_nFailedWorkerSearches.load(), failures + 1);
+    EXPECT_TRUE(problem.m_bSearchFailed.load());
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
+}
+
+TEST_F(LevelWorkers, CancelledRecordIsLeftAlone)
+{
+    TLevelThreadParams record;
+    record.m_pNode = &NewNode("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3);
+    record.m_nState.store(WORKER_CANCELLED);
+    std::thread worker(&FindMateMultithreadingLevelThreadProc, &record);
+    worker.join();
+    EXPECT_EQ(record.m_nResult.load(), SR_NOT_SEARCHED);
+    EXPECT_EQ(record.m_nState.load(), WORKER_CANCELLED);
+}
+
+// Three level workers share the moves of a mate in three: each move is
+// searched by one of them, and the one that draws the key answers 1.
+TEST_F(LevelWorkers, WorkersShareTheMovesOfANode)
+{
+    const char* const fen = "1K3RQ1/ppn3p1/r3N1pq/2pN4/2b1kPB1/b5r1/8/2BR4 w - - 0 1";
+    TChessboard& driverNode = NewNode(fen, 5);
+    shared.m_nCount = short_solvers::GenerateWhiteMoves(driverNode, shared.m_Moves);
+    ASSERT_GT(shared.m_nCount, 10);
+    TLevelThreadParams records[3];
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 3; ++w) {
+        records[w].m_pNode = &NewNode(fen, 5);
+        records[w].m_pSharedList = &shared;
+        records[w].m_nWorkerId = static_cast<int16_t>(w + 1);
+        threads.emplace_back(&FindMateMultithreadingLevelThreadProc, &records[w]);
+    }
+    for (auto& r : records)
+        r.m_nState.exchange(WORKER_RELEASED);
+    for (auto& t : threads)
+        t.join();
+    int mates = 0;
+    for (auto& r : records) {
+        EXPECT_EQ(r.m_nState.load(), WORKER_FINISHED);
+        mates += r.m_nResult.load() == SR_MATE;
+    }
+    EXPECT_EQ(mates, 1);
+    EXPECT_EQ(shared.GetNextMoveIndex(), shared.m_nCount);
+}

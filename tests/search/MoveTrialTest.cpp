@@ -1,0 +1,260 @@
+// The move trial: its result codes on hand-built positions, its depth rules,
+// and on the corpus: a move whose every reply it refutes is a mating key,
+// and the keys of the mates in two are found refuted in every variant.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ShortTestSupport.h"
+#include "board/MoveText.h"
+#include "search/MoveTrial.h"
+#include "search/ShortSolvers.h"
+#include "search/SearchProblem.h"
+#include "search/SearchRoot.h"
+#include "support/BruteForce.h"
+#include "support/RandomPlay.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+namespace {
+
+template <TTrialVariant V>
+uint16_t Trial(TChessboard& node, const std::string& move, TMoveTrial& T, bool quick = false)
+{
+    T = TMoveTrial{};
+    T.m_Move = move.empty() ? MakeMove(static_cast<uint8_t>(node.WhiteKingSquare()),
+                                       static_cast<uint8_t>(node.WhiteKingSquare()))
+                            : MoveOf(move);
+    return Unchanged(node, [&] { return TryMove<V>(node, T, quick, false, false, true); });
+}
+
+// Every variant on the same move: the score of each; a stalemate (no legal
+// reply, no check) is told apart as 1000.
+std::vector<uint16_t> AllVariants(TChessboard& node, const TMove& move)
+{
+    std::vector<uint16_t> scores;
+    auto run = [&](auto tag) {
+        TMoveTrial T;
+        T.m_Move = move;
+        const uint16_t s = TryMove<decltype(tag)::value>(node, T, false, false, false, false);
+        scores.push_back(s == 0 && T.m_nLegalReplies == 0 && !T.m_bMate ? 1000 : s);
+    };
+    run(std::integral_constant<TTrialVariant, TTrialVariant::A>{});
+    run(std::integral_constant<TTrialVariant, TTrialVariant::B>{});
+    run(std::integral_constant<TTrialVariant, TTrialVariant::C>{});
+    run(std::integral_constant<TTrialVariant, TTrialVariant::D>{});
+    run(std::integral_constant<TTrialVariant, TTrialVariant::E>{});
+    return scores;
+}
+
+} // namespace
+
+TEST(MoveTrial, UnplayableMovesAndPasses)
+{
+    TSearchRoot checked("7k/8/8/8/8/8/8/K6r w - - 0 1", 7);
+    TMoveTrial T;
+    EXPECT_EQ(Trial<TTrialVariant::B>(checked.Root(), "", T), TRIAL_UNPLAYABLE) << "a pass in check";
+    EXPECT_EQ(Trial<TTrialVariant::B>(checked.Root(), "a1b1", T), TRIAL_UNPLAYABLE) << "into check";
+    EXPECT_NE(T.m_pChild, nullptr);
+    TSearchRoot quiet("7k/8/8/8/8/8/8/K6R w - - 0 1", 7);
+    const uint16_t passed = Trial<TTrialVariant::B>(quiet.Root(), "", T);
+    EXPECT_LT(passed, TRIAL_REPEATS);
+    EXPECT_EQ(std::memcmp(T.m_pChild->m_squares, quiet.Root().m_squares, 64), 0);
+    EXPECT_EQ(T.m_pChild->m_shPliesLeft, 6);
+}
+
+TEST(MoveTrial, MateAndStalemate)
+{
+    TSearchRoot mate("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 7);
+    TMoveTrial T;
+    EXPECT_EQ(Trial<TTrialVariant::B>(mate.Root(), "a1a8", T), 0);
+    EXPECT_TRUE(T.m_bMate);
+    EXPECT_TRUE(T.m_bGivesCheck);
+    EXPECT_EQ(T.m_nMinKingControl, 32767) << "no defence: the minimum fields stay";
+    TSearchRoot stale("7k/8/5Q2/8/8/8/8/K7 w - - 0 1", 7);
+    EXPECT_EQ(Trial<TTrialVariant::B>(stale.Root(), "f6g6", T), 0);
+    EXPECT_FALSE(T.m_bMate);
+    EXPECT_EQ(T.m_nLegalReplies, 0);
+}
+
+TEST(MoveTrial, OnePlyLeftCountsTheLegalReplies)
+{
+    TSearchRoot mate("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1);
+    TMoveTrial T;
+    EXPECT_EQ(Trial<TTrialVariant::B>(mate.Root(), "a1a8", T), 0);
+    EXPECT_TRUE(T.m_bMate);
+    EXPECT_EQ(Trial<TTrialVariant::A>(mate.Root(), "a1a7", T), 8) << "Kf8, Kh8 and six pawn moves";
+}
+
+TEST(MoveTrial, RepetitionOnlyInTheModesThatAskForIt)
+{
+    TSearchProblem problem;
+    problem.m_wPlies = 21;
+    TSearchRoot position("7k/8/8/8/8/8/8/K5N1 w - - 0 1", 21);
+    position.Root().m_pProblem = &problem;
+    TChessboard* node = &position.Root();
+    for (const char* m : {"g1f3", "h8g8", "f3g1", "g8h8"})
+        node = PlayMove(*node, m);
+    node = PlayMove(*node, "g1f3");
+    node = PlayMove(*node, "h8g8");
+    ASSERT_NE(node, nullptr);
+    TMoveTrial T;
+    node->m_passState = 1;
+    EXPECT_NE(Trial<TTrialVariant::B>(*node, "f3g1", T), TRIAL_REPEATS);
+    node->m_passState = 2;
+    EXPECT_EQ(Trial<TTrialVariant::B>(*node, "f3g1", T), TRIAL_REPEATS);
+    EXPECT_TRUE(T.m_bRepeatsPosition);
+    node->m_passState = 1;
+    problem.m_bRepetitionTest.store(1);
+    EXPECT_EQ(Trial<TTrialVariant::B>(*node, "f3g1", T), TRIAL_REPEATS);
+}
+
+TEST(MoveTrial, AnEscapingReplyEndsTheTrial)
+{
+    // Kxh2 leaves a bare king against king and bishop: White cannot win.
+    TSearchRoot position("8/8/8/8/8/6k1/8/K6B w - - 0 1", 9);
+    TMoveTrial T;
+    const uint16_t result = Trial<TTrialVariant::B>(position.Root(), "h1h2", T);
+    EXPECT_GE(result, TRIAL_ESCAPE_OFFSET);
+    EXPECT_TRUE(T.m_bEscapes);
+}
+
+TEST(MoveTrial, QuickTrialWithTwoDefencesIsTheFullTrial)
+{
+    // A quick trial that leaves two defences answers with the full trial, so
+    // an answer of 2 is always the full trial's; the caller's inputs stay.
+    int twos = 0, trials = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 3)
+            continue;
+        TSearchRoot position(e.m_fen, 11);
+        TChessboard& root = position.Root();
+        root.m_shPliesAtRoot = 13; // not the root: the general depth rules
+        for (const TMove& m : MovesAcceptedByMaker(root)) {
+            TMoveTrial quick, full;
+            quick.m_Move = full.m_Move = m;
+            quick.m_byWatchedPawn = 12;
+            quick.m_wCallerValue = 777;
+            const uint16_t q = TryMove<TTrialVariant::D>(root, quick, true, false, false, false);
+            const uint16_t f = TryMove<TTrialVariant::B>(root, full, false, false, false, false);
+            ++trials;
+            EXPECT_EQ(quick.m_byWatchedPawn, 12);
+            EXPECT_EQ(quick.m_wCallerValue, 777);
+            EXPECT_TRUE(quick.m_Move == m);
+            if (q == 2) {
+                ++twos;
+                EXPECT_EQ(f, 2) << e.m_fen << " " << MoveToCoordinates(m);
+            }
+        }
+    }
+    EXPECT_GT(trials, 500);
+    EXPECT_GT(twos, 0);
+}
+
+TEST(MoveTrial, DepthCapAndCaptureBonus)
+{
+    TSearchProblem problem;
+    TSearchRoot position("r6k/8/8/8/8/8/8/R5K1 w - - 0 1", 21);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    root.m_shPliesAtRoot = 23; // White's second move
+    TMoveTrial T;
+    Trial<TTrialVariant::B>(root, "a1a8", T);
+    EXPECT_EQ(SolveStateOf(root).m_nLastTrialDepth, 5) << "a safe capture raises 3 to 5";
+    problem.m_bTrialDepthCap.store(1);
+    Trial<TTrialVariant::B>(root, "a1a8", T);
+    EXPECT_EQ(SolveStateOf(root).m_nLastTrialDepth, 3);
+    problem.m_bTrialDepthCap.store(0);
+    Trial<TTrialVariant::B>(root, "a1a8", T, true);
+    EXPECT_EQ(SolveStateOf(root).m_nLastTrialDepth, 5) << "quick: 1, then +2 and +2 on White's second move";
+}
+
+TEST(MoveTrial, RefutesEveryReplyOnlyForMatingKeys)
+{
+    int keysRefuted = 0, moves = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves > 3)
+            continue;
+        const int n = e.m_nMoves <= 2 ? 2 : 3; // at least three plies
+        TSearchRoot position(e.m_fen, 2 * n - 1);
+        TChessboard& root = position.Root();
+        for (const TMove& m : MovesAcceptedByMaker(root)) {
+            ++moves;
+            const bool key = std::find(e.m_keys.begin(), e.m_keys.end(), MoveToCoordinates(m)) != e.m_keys.end();
+            const std::vector<uint16_t> scores = AllVariants(root, m);
+            for (uint16_t s : scores) {
+                if (s == 0) {
+                    TChessboard& child = CopyToChildSlot(root);
+                    TMove made = m;
+                    ASSERT_TRUE(child.MakeWhiteMove(made));
+                    EXPECT_TRUE(OracleAllRepliesMated(child, n)) << e.m_fen << " " << MoveToCoordinates(m);
+                }
+            }
+            if (key && e.m_nMoves <= 2) {
+                for (uint16_t s : scores)
+                    EXPECT_EQ(s, 0) << e.m_fen << " key " << MoveToCoordinates(m);
+                ++keysRefuted;
+            }
+        }
+    }
+    EXPECT_GT(keysRefuted, 20);
+    EXPECT_GT(moves, 1000);
+}
+
+TEST(MoveTrial, KeysAreNeverRefutedOutright)
+{
+    // The mating key of every corpus position, tried at its root in every
+    // variant: playable, no repetition, no reply that escapes or draws.
+    int keys = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        TSearchRoot position(e.m_fen, std::max(3, 2 * e.m_nMoves - 1));
+        TChessboard& root = position.Root();
+        for (const std::string& key : e.m_keys) {
+            const TMove m = MoveOf(key);
+            for (uint16_t s : AllVariants(root, m))
+                EXPECT_LT(s, TRIAL_DRAWING_OFFSET) << e.m_fen << " " << key;
+            ++keys;
+        }
+    }
+    EXPECT_GT(keys, 100);
+}
+
+TEST(MoveTrial, CodesInEveryVariant)
+{
+    TSearchRoot checked("7k/8/8/8/8/8/8/K6r w - - 0 1", 7);
+    TSearchRoot mate("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 7);
+    TSearchRoot escape("8/8/8/8/8/6k1/8/K6B w - - 0 1", 9);
+    const TMove pass = MakeMove(0, 0);
+    for (uint16_t s : AllVariants(checked.Root(), pass))
+        EXPECT_EQ(s, TRIAL_UNPLAYABLE);
+    for (uint16_t s : AllVariants(mate.Root(), MoveOf("a1a8")))
+        EXPECT_EQ(s, 0);
+    for (uint16_t s : AllVariants(escape.Root(), MoveOf("h1h2")))
+        EXPECT_GE(s, TRIAL_ESCAPE_OFFSET);
+}
+
+TEST(MoveTrial, RepeatingMoveAndDrawingReplyInEveryVariant)
+{
+    TSearchProblem problem;
+    problem.m_wPlies = 21;
+    TSearchRoot position("7k/8/8/8/8/8/8/K5N1 w - - 0 1", 21);
+    position.Root().m_pProblem = &problem;
+    TChessboard* node = &position.Root();
+    for (const char* m : {"g1f3", "h8g8"})
+        node = PlayMove(*node, m);
+    ASSERT_NE(node, nullptr);
+    // Nf3-g1 lets Black bring back the root position with Kg8-h8.
+    for (uint16_t s : AllVariants(*node, MoveOf("f3g1"))) {
+        EXPECT_GE(s, TRIAL_DRAWING_OFFSET);
+        EXPECT_LT(s, TRIAL_ESCAPE_OFFSET);
+    }
+    // Two more plies and the trial move itself repeats: 127 in the repeating modes.
+    for (const char* m : {"f3g1", "g8h8"})
+        node = PlayMove(*node, m);
+    ASSERT_NE(node, nullptr);
+    node->m_passState = 2;
+    for (uint16_t s : AllVariants(*node, MoveOf("g1f3")))
+        EXPECT_EQ(s, TRIAL_REPEATS);
+}

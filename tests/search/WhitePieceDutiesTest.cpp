@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "search/SearchRoot.h"
+#include "search/WhitePieceDuties.h"
+
+namespace {
+
+struct TDutyCheck {
+    TSearchRoot position;
+    TSeaSnakeRecord record;
+    TSquareList guards, attackers, stuck, others;
+    TGuardDutyMap duties;
+    TSeaSnakeEscortRoute escort;
+
+    explicit TDutyCheck(const char* fen) : position(fen, 9) {}
+    bool Run() { return CheckWhitePieceDuties(position.Root(), record, guards, attackers, stuck, others, duties, escort); }
+};
+
+} // namespace
+
+TEST(WhitePieceDuties, BoxedRookAndNearKnightNeedNoDuty)
+{
+    // The rook on a1 is boxed in by its pawn and knight; the knight stands two
+    // squares from the black king; the pawn has a black pawn in front of it.
+    TDutyCheck check("7K/8/8/8/8/p2k4/P7/RN6 w - - 0 1");
+    EXPECT_TRUE(check.Run());
+    EXPECT_TRUE(check.duties.empty());
+    EXPECT_EQ(check.stuck.m_nCount, 0);
+    EXPECT_TRUE(check.escort.Empty());
+    EXPECT_EQ(check.record.m_sqGuardRook, 255);
+}
+
+TEST(WhitePieceDuties, FreePieceWithoutDutyFails)
+{
+    // A knight four squares away must have a duty; it has none.
+    TDutyCheck far("7K/8/8/8/3k4/8/8/N7 w - - 0 1");
+    far.others.m_squares[far.others.m_nCount++] = 63;
+    EXPECT_FALSE(far.Run());
+    // A piece listed among the attackers has its duty already.
+    TDutyCheck listed("7K/8/8/8/3k4/8/8/N7 w - - 0 1");
+    listed.attackers.m_squares[listed.attackers.m_nCount++] = 0;
+    EXPECT_TRUE(listed.Run());
+}
+
+TEST(WhitePieceDuties, PawnFreedom)
+{
+    TSearchRoot position("7k/8/8/8/3p4/1n6/P1P5/K7 w - - 0 1", 9);
+    uint8_t bGuards = 7;
+    EXPECT_TRUE(IsWhitePawnFree(position.Root(), 8, bGuards)); // a2 can take on b3
+    EXPECT_EQ(bGuards, 0);
+    TSearchRoot blocked("7k/8/8/2p5/8/8/2P5/K7 w - - 0 1", 9);
+    EXPECT_FALSE(IsWhitePawnFree(blocked.Root(), 10, bGuards)); // a black pawn ahead on the file
+    TSearchRoot passed("7k/8/8/8/8/8/2P5/K7 w - - 0 1", 9);
+    EXPECT_TRUE(IsWhitePawnFree(passed.Root(), 10, bGuards));
+}
