@@ -1,0 +1,8 @@
+#include "app/WindowMode.h"
+
+#include "ui/Startup.h"
+
+int RunWindowMode(int argc, char** argv, const std::string& file)
+{
+    return ui::RunWindowProgram(argc, argv, file);
+}

@@ -1,0 +1,357 @@
+#include "ui/BoardView.h"
+
+#include "board/PieceCodes.h"
+#include "ui/DisplayTexts.h"
+#include "ui/UiText.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstdio>
+
+namespace ui {
+namespace {
+
+const QColor LightSquare(240, 217, 181);
+const QColor DarkSquare(181, 136, 99);
+const QColor PanelColour(195, 227, 235);
+const QColor Green(34, 204, 34);
+
+QRect ToQRect(const TRectRecord& r)
+{
+    return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+}
+
+// Index into the chess symbols: king, queen, rook, bishop, knight, pawn.
+int SymbolIndex(int kind)
+{
+    switch (kind) {
+    case KIND_KING: return 0;
+    case KIND_QUEEN: return 1;
+    case KIND_ROOK: return 2;
+    case KIND_BISHOP: return 3;
+    case KIND_KNIGHT: return 4;
+    case KIND_PAWN: return 5;
+    default: return -1;
+    }
+}
+
+void DrawPiece(QPainter& painter, const QRect& square, uint8_t code)
+{
+    // The one valid code with the mark flag is a black pawn; anything invalid is empty.
+    if (!IsValidPieceCode(code))
+        return;
+    if (code == 0xA2)
+        code = 0x82;
+    const int index = SymbolIndex(PieceKind(code));
+    if (index < 0 || code == 0)
+        return;
+    QFont font("DejaVu Sans");
+    font.setPixelSize(42);
+    painter.setFont(font);
+    const QString solid = QString(QChar(0x265A + index));
+    const QString outline = QString(QChar(0x2654 + index));
+    const QRect bounds = QFontMetrics(font).boundingRect(solid);
+    const QPointF origin(square.left() + (square.width() - bounds.width()) / 2.0 - bounds.left(),
+                         square.top() + (square.height() - bounds.height()) / 2.0 - bounds.top());
+    QPainterPath shape;
+    shape.addText(origin, font, solid);
+    if (IsWhitePiece(code)) {
+        // The solid shape filled white, the outline over it in black.
+        painter.fillPath(shape, Qt::white);
+        QPainterPath line;
+        line.addText(origin, font, outline);
+        painter.fillPath(line, Qt::black);
+    } else {
+        painter.fillPath(shape, Qt::black);
+    }
+}
+
+void DrawArrow(QPainter& painter, const QRect& r, bool bLeft)
+{
+    QPolygon triangle;
+    if (bLeft)
+        triangle << QPoint(r.left() + 4, r.center().y()) << QPoint(r.right() - 4, r.top() + 4)
+                 << QPoint(r.right() - 4, r.bottom() - 4);
+    else
+        triangle << QPoint(r.right() - 4, r.center().y()) << QPoint(r.left() + 4, r.top() + 4)
+                 << QPoint(r.left() + 4, r.bottom() - 4);
+    painter.setPen(QColor(0, 128, 0));
+    painter.setBrush(Green);
+    painter.drawPolygon(triangle);
+    painter.setBrush(Qt::NoBrush);
+}
+
+QFont SmallFont()
+{
+    QFont font("DejaVu Sans");
+    font.setPixelSize(11);
+    return font;
+}
+
+} // namespace
+
+TBoardView::TBoardView(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedSize(ClientWidth, ClientHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QPoint TBoardView::SquareOrigin(int square, bool bFlipped)
+{
+    int f = SquareFile(square);
+    int r = SquareRank(square);
+    if (bFlipped) {
+        f = 7 - f;
+        r = 7 - r;
+    }
+    return QPoint(50 * f, 380 - 50 * r);
+}
+
+int TBoardView::SquareAt(int x, int y) const
+{
+    for (int sq = 0; sq < 64; ++sq)
+        if (m_Layout.squares[static_cast<size_t>(sq)].RectContainsPoint(x, y))
+            return sq;
+    return -1;
+}
+
+void TBoardView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    PaintState(painter, stateProvider ? stateProvider() : TBoardPaintState{});
+}
+
+void TBoardView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (onClick)
+        onClick(SquareAt(pos.x(), pos.y()), pos);
+}
+
+void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    QFont normal("DejaVu Sans");
+    normal.setPixelSize(14);
+    painter.setFont(normal);
+
+    if (!s.bReady) {
+        const QColor blue(173, 216, 230);
+        painter.fillRect(rect(), blue);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(5, 5, 635, 25), Qt::AlignVCenter | Qt::TextSingleLine,
+                         QString::fromStdString(Lang("Inicjalizacja... ", "Initialization... ", "Ініціалізація... ") +
+                                                std::to_string(s.nProblemsLoaded) + "..."));
+        return;
+    }
+
+    m_Layout = TWindowLayout{};
+    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(QRect(0, 0, 640, 30), Qt::white);
+    painter.fillRect(QRect(0, 470, 640, 30), Qt::white);
+
+    // Title: "N. #m", then the stipulation control and the description.
+    int titleWidth = 0;
+    if (s.nProblem >= 0) {
+        const QString number = QString::number(s.nProblem) + ".";
+        const QString title = QString::number(s.nProblem) + ". " + QString::fromStdString(s.sStipulation);
+        const QFontMetrics metrics(painter.font());
+        titleWidth = metrics.horizontalAdvance(title);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(31, 0, 609, 30), Qt::AlignVCenter | Qt::TextSingleLine, title);
+        m_Layout.problemNumber =
+            TRectRecord::MakeRectFromSize(31, 0, metrics.horizontalAdvance(number), metrics.height());
+        m_Layout.stipulation = TRectRecord::MakeRectFromSize(31 + titleWidth, 0, 22, 30);
+        // The stipulation control: grey arrows in moves mode, black in position setting.
+        const QRect stip = ToQRect(m_Layout.stipulation);
+        painter.setPen(s.bMovesMode ? QColor(150, 150, 150) : Qt::black);
+        painter.drawText(stip, Qt::AlignCenter, QString::fromUtf8("\u21C5"));
+        if (s.sDescription.empty()) {
+            m_Layout.description = {120, 0, 589, 29};
+        } else {
+            const int left = (metrics.horizontalAdvance(number) + 22 + titleWidth) / 2;
+            const QRect line(left, 0, 640 - left, 30);
+            const QString text =
+                metrics.elidedText(QString::fromStdString(s.sDescription), Qt::ElideRight, 580 - 2 * left);
+            painter.setPen(Qt::black);
+            painter.drawText(line, Qt::AlignCenter | Qt::TextSingleLine, text);
+            const int w = metrics.horizontalAdvance(text);
+            const int cx = line.left() + line.width() / 2;
+            TRectRecord area = TRectRecord::MakeRectFromSize(cx - w / 2 - 5, 15 - metrics.height() / 2, w + 10,
+                                                             metrics.height());
+            area.left = std::max({area.left, 100, m_Layout.stipulation.right});
+            area.right = std::min(area.right, 540);
+            m_Layout.description = area;
+        }
+    } else {
+        m_Layout.description = {120, 0, 589, 29};
+    }
+
+    if (s.bBoard) {
+        m_Layout.previousArrow = TRectRecord::MakeRectFromSize(0, 0, 29, 29);
+        m_Layout.nextArrow = TRectRecord::MakeRectFromSize(599, 0, 29, 29);
+        DrawArrow(painter, QRect(0, 0, 29, 29), true);
+        DrawArrow(painter, QRect(599, 0, 29, 29), false);
+
+        for (int sq = 0; sq < 64; ++sq) {
+            const QPoint origin = SquareOrigin(sq, s.bFlipped);
+            const QRect square(origin, QSize(50, 50));
+            const bool bLight = ((SquareFile(sq) + SquareRank(sq)) & 1) != 0;
+            painter.fillRect(square, bLight ? LightSquare : DarkSquare);
+            DrawPiece(painter, square, s.squares[static_cast<size_t>(sq)]);
+            m_Layout.squares[static_cast<size_t>(sq)] = TRectRecord::MakeRectFromSize(origin.x(), origin.y(), 50, 50);
+            if (sq == s.nMarkedSquare) {
+                QPen pen(s.bMovesMode ? Green : QColor(128, 128, 255));
+                pen.setWidth(3);
+                painter.setPen(pen);
+                painter.drawRect(square.adjusted(1, 1, -2, -2));
+            }
+        }
+
+        // Coordinate strips: letters under the board, numbers at its right.
+        painter.setPen(Qt::black);
+        painter.setFont(normal);
+        for (int i = 0; i < 8; ++i) {
+            const int file = s.bFlipped ? 7 - i : i;
+            painter.drawText(QRect(50 * i, 430, 50, 38), Qt::AlignCenter, QString(QChar('a' + file)));
+            const int rank = s.bFlipped ? i : 7 - i;
+            painter.drawText(QRect(400, 30 + 50 * i, 30, 50), Qt::AlignCenter, QString::number(rank + 1));
+        }
+
+        // Start/stop button.
+        m_Layout.startStop = TRectRecord::MakeRectFromSize(0, 463, 51, 31);
+        const QRect button(2, 465, 47, 27);
+        painter.setPen(Qt::black);
+        if (s.bSolving) {
+            painter.setBrush(s.bPaused ? QColor(255, 200, 0) : QColor(220, 30, 30));
+            painter.drawRoundedRect(button, 6, 6);
+            painter.setPen(Qt::white);
+            painter.drawText(button, Qt::AlignCenter, s.bPaused ? "II" : "STOP");
+        } else {
+            painter.setBrush(Green);
+            painter.drawRoundedRect(button, 6, 6);
+            painter.setPen(Qt::white);
+            painter.drawText(button, Qt::AlignCenter, "START");
+        }
+        painter.setBrush(Qt::NoBrush);
+
+        // Right column: the piece palette, undo/redo or the elapsed time, the icons.
+        painter.fillRect(QRect(430, 30, 193, 55), s.bMovesMode ? QColor(225, 225, 225) : PanelColour);
+        m_Layout.undoArrow = {430, 95, 458, 123};
+        m_Layout.redoArrow = {463, 95, 493, 124};
+        m_Layout.saveControl = {590, 90, 622, 125};
+        m_Layout.threadsControl = {562, 93, 589, 125};
+        m_Layout.addTag = {498, 93, 530, 125};
+        m_Layout.options = {532, 95, 557, 122};
+        m_Layout.positionSetting = {400, 430, 433, 469};
+        painter.setFont(normal);
+        if (s.bSolving) {
+            painter.setPen(Qt::black);
+            painter.drawRect(QRect(430, 95, 63, 28));
+            painter.drawText(QRect(432, 103, 63, 17), Qt::AlignCenter | Qt::TextSingleLine,
+                             QString::fromStdString(FormatElapsedTime(s.nElapsedSeconds)));
+        } else {
+            painter.setPen(QColor(0, 0, 242));
+            if (!s.bAtStart)
+                painter.drawText(ToQRect(m_Layout.undoArrow), Qt::AlignCenter, QString::fromUtf8("\u21B6"));
+            if (s.bRedo)
+                painter.drawText(ToQRect(m_Layout.redoArrow), Qt::AlignCenter, QString::fromUtf8("\u21B7"));
+        }
+        // Save icon: coloured when the problem has unsaved changes.
+        painter.setPen(Qt::black);
+        painter.setBrush(s.bModified ? QColor(80, 140, 255) : QColor(200, 200, 200));
+        painter.drawRect(QRect(592, 93, 28, 28));
+        painter.setBrush(Qt::NoBrush);
+        // Threads control: the thread count in the colour of its load.
+        const bool bAttacker = s.bAtStart && (s.wRemainingPlies & 1) != 0;
+        painter.drawEllipse(QRect(563, 96, 25, 25));
+        if (bAttacker) {
+            painter.setPen(QColor(0, 160, 0));
+            painter.drawText(ToQRect(m_Layout.threadsControl), Qt::AlignCenter, QString::number(s.nThreads));
+        }
+        painter.setPen(Qt::black);
+        painter.drawText(ToQRect(m_Layout.addTag), Qt::AlignCenter, QString::fromUtf8("\u2691"));
+        painter.drawText(ToQRect(m_Layout.options), Qt::AlignCenter, QString::fromUtf8("\u2699"));
+        // The position-setting control: an open hand, coloured while the mode is on.
+        painter.setPen(QColor(90, 60, 30));
+        painter.setBrush(s.bMovesMode ? QColor(200, 200, 200) : QColor(240, 190, 140));
+        painter.drawRoundedRect(QRect(409, 446, 16, 18), 5, 5);
+        for (int finger = 0; finger < 4; ++finger)
+            painter.drawRoundedRect(QRect(409 + 4 * finger, 435, 4, 14), 2, 2);
+        painter.drawRoundedRect(QRect(424, 444, 7, 4), 2, 2);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(Qt::black);
+        if (s.bSolving && s.nThreads > 1) {
+            m_Layout.threadPeek = TRectRecord::MakeRectFromSize(620, 477, 25, 20);
+            painter.setFont(SmallFont());
+            painter.drawText(ToQRect(m_Layout.threadPeek), Qt::AlignVCenter | Qt::TextSingleLine,
+                             s.shPeekThread == -1 ? QString("A") : QString::number(s.shPeekThread));
+        }
+
+        // Position-setting mode: a dashed frame around the board.
+        if (!s.bMovesMode && !s.bSolving) {
+            QPen dashed(Qt::black);
+            dashed.setStyle(Qt::DashLine);
+            painter.setPen(dashed);
+            painter.drawRect(QRect(0, 30, 399, 399));
+        }
+    }
+
+    // Progress panel and the variation column.
+    const QRect panel(55, 470, 555, 32);
+    m_Layout.progressPanel = {55, 470, 610, 502};
+    PaintProgressPanel(painter, s, panel);
+
+    // Status line: the temporary register's size.
+    const std::string count = FormatTempRegisterCount(s.nTempRegisterCount);
+    painter.setFont(SmallFont());
+    painter.setPen(QColor(0, 128, 0));
+    const QFontMetrics small(painter.font());
+    m_Layout.tempRegisterCount = {1, 492, std::max(2, small.horizontalAdvance(QString::fromStdString(count))),
+                                  491 + std::max(2, small.height())};
+    painter.drawText(QRect(1, 492, 99, 15), Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(count));
+}
+
+void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s, const QRect& panel)
+{
+    painter.fillRect(panel, PanelColour);
+    painter.setFont(SmallFont());
+    painter.setPen(Qt::black);
+    const TProgressSnapshot& p = s.progress;
+    const QRect text = panel.adjusted(3, 1, -3, -1);
+    if (p.bStatusTextMode) {
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(p.sStatusText));
+        return;
+    }
+    std::string head = p.sHeadText.empty() ? std::string() : p.sHeadText + "... ";
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "%.1f%%  %llu nodes", static_cast<double>(p.fPercent),
+                  static_cast<unsigned long long>(p.nNodes));
+    const QString pass = QString::fromStdString(head + FormatPassLine(p.byPass, p.byPassStep, p.nMask));
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, pass);
+    if (!p.sThreads.empty()) {
+        // The thread figures follow the pass line in grey.
+        const int x = QFontMetrics(painter.font()).horizontalAdvance(pass);
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawText(text.adjusted(x, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         QString::fromStdString("Thrds=" + p.sThreads));
+        painter.setPen(Qt::black);
+    }
+    painter.drawText(text, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(figures));
+    std::string line;
+    for (size_t i = 0; i < p.variation.size(); ++i)
+        line += (i ? " " : "") + p.variation[i];
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
+                     QFontMetrics(painter.font()).elidedText(QString::fromStdString(line), Qt::ElideLeft, text.width()));
+    // The found solutions in the column at the right of the board.
+    if (!p.sHeadText.empty()) {
+        const QRect column(435, 130, 190, 337);
+        painter.drawText(column, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(p.sHeadText));
+    }
+}
+
+} // namespace ui

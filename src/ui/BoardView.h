@@ -1,0 +1,86 @@
+#pragma once
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/ProgressDisplay.h"
+#include "ui/RectRecord.h"
+
+// The client area of the main window, 640 x 557 pixels: title strip, the
+// board with its coordinates, the column of controls at its right, the
+// start/stop button, the progress panel and the status line.  Drawn with our
+// own shapes and a font's chess symbols; while drawing it records the
+// rectangle of every area that a click can hit.
+namespace ui {
+
+// Everything a paint shows, copied from the window's state on the GUI thread.
+struct TBoardPaintState {
+    bool bReady = false;
+    size_t nProblemsLoaded = 0; // for the initialisation screen
+    int64_t nProblem = -1;      // -1 no current problem
+    std::string sStipulation;   // "#3", "s#2" or empty
+    std::string sDescription;
+    bool bBoard = false;
+    std::array<uint8_t, 64> squares = {};
+    bool bFlipped = false;
+    bool bMovesMode = true;
+    bool bSolving = false;
+    bool bPaused = false;
+    bool bModified = false;
+    bool bAtStart = true;
+    bool bRedo = false;
+    int32_t nElapsedSeconds = -1;
+    uint16_t wRemainingPlies = 0;
+    uint32_t nThreads = 1;
+    uint32_t nLevels = 1;
+    int16_t shPeekThread = -1;
+    int32_t nMarkedSquare = -1;
+    uint32_t nTempRegisterCount = 0;
+    TProgressSnapshot progress;
+};
+
+struct TWindowLayout {
+    std::array<TRectRecord, 64> squares; // by square number, f + 8 r
+    TRectRecord previousArrow, nextArrow, problemNumber, stipulation, description;
+    TRectRecord startStop, progressPanel, undoArrow, redoArrow, saveControl, threadsControl;
+    TRectRecord addTag, options, threadPeek, positionSetting, tempRegisterCount;
+};
+
+class TBoardView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int ClientWidth = 640;
+    static constexpr int ClientHeight = 557;
+
+    explicit TBoardView(QWidget* parent = nullptr);
+
+    // The state of the next paint; called by the paint on the GUI thread.
+    std::function<TBoardPaintState()> stateProvider;
+    // A press on a recorded area: the square (0..63) or -1 and the point.
+    std::function<void(int square, QPoint pos)> onClick;
+
+    const TWindowLayout& Layout() const { return m_Layout; }
+    // The square a client point falls on by the recorded rectangles, or -1.
+    int SquareAt(int x, int y) const;
+
+    // Paints the state into the painter and records the areas.
+    void PaintState(QPainter& painter, const TBoardPaintState& state);
+
+    // The place of a square: x = 50 f', y = 380 - 50 r', mirrored when flipped.
+    static QPoint SquareOrigin(int square, bool bFlipped);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void PaintProgressPanel(QPainter& painter, const TBoardPaintState& state, const QRect& panel);
+
+    TWindowLayout m_Layout;
+};
+
+} // namespace ui

@@ -1,0 +1,95 @@
+#pragma once
+#include <QKeySequence>
+
+#include <string>
+#include <vector>
+
+// The command ids of the main window (menus, keys and controls share them)
+// and the key table.
+namespace ui {
+
+enum TCommandId : int {
+    ID_OPEN_DEFAULT_FILE = 120,
+    ID_OPEN_SAMPLE_FILE = 121,
+    ID_OPEN_FILE = 122,
+    ID_SAVE = 123,
+    ID_SAVE_AS = 124,
+    ID_NEW_FILE = 125,
+    ID_EXIT = 129,
+    ID_POSITION_SETTING = 137,
+    ID_SOLVE = 140,
+    ID_SOLVE_ALL = 141,
+    ID_STOP = 142,
+    ID_PAUSE = 143,
+    ID_RESUME = 144,
+    ID_NEXT_PROBLEM = 145,
+    ID_PREVIOUS_PROBLEM = 146,
+    ID_NEW_PROBLEM = 147,
+    ID_SAVE_TWIN = 148,
+    ID_SKIP_MOVE = 149,
+    ID_MOVE_BACK = 150,
+    ID_MOVE_REDO = 151,
+    ID_DEFENCE = 152,
+    ID_DEFENCE_ALL = 153,
+    ID_FIRST_PROBLEM = 159,
+    ID_READ_TAGS_FILE = 163,
+    ID_REGRESSION_TEST = 184,
+    ID_QUICK_REGRESSION_TEST = 215,
+    ID_LANGUAGE_POLISH = 285,
+    ID_LANGUAGE_ENGLISH = 286,
+    ID_LANGUAGE_UKRAINIAN = 287,
+    ID_LAST_PROBLEM = 160,
+    ID_SOLVE_MAIN_VARIANT = 164,
+    ID_HISTORY_BACK = 167,
+    ID_HISTORY_FORWARD = 168,
+    ID_PAUSE_ONE = 169,
+    ID_FLIP = 190,
+    ID_TYPE_DIRECT = 195,
+    ID_TYPE_SELF = 196,
+    ID_TYPE_HELP = 197,
+    ID_UNDO_CHANGE = 208,
+    ID_REDO_CHANGE = 209,
+    ID_BRUTE_FORCE = 234,
+    ID_HYBRID_BRUTE_FORCE = 288,
+    ID_KEY_NEW_PROBLEM = 636,
+    ID_KEY_OPEN = 637,
+    ID_KEY_SAVE = 638,
+    ID_KEY_SOLVE = 655,
+    ID_KEY_SOLVE_ALL = 675,
+    ID_KEY_SOLVE_PROMPT = 677,
+    ID_KEY_SOLVE_ALL_PROMPT = 679,
+    ID_KEY_MAIN_VARIANT = 680,
+    ID_KEY_FIRST = 685,
+    ID_KEY_LAST = 686,
+    ID_KEY_NEXT = 688,
+    ID_KEY_PREVIOUS = 689,
+};
+
+struct TAccelerator {
+    QKeySequence keys;
+    int id;
+};
+
+// The 38 keys and their command ids.
+const std::vector<TAccelerator>& AcceleratorTable();
+
+// One menu entry: id 0 is a separator.
+struct TMenuItem {
+    int id;
+    const char* polish;
+    const char* english;
+    const char* ukrainian;
+    bool bCheckable = false;
+};
+
+struct TMenu {
+    const char* polish;
+    const char* english;
+    const char* ukrainian;
+    std::vector<TMenuItem> items;
+};
+
+// The main menu bar.
+const std::vector<TMenu>& MainMenus();
+
+} // namespace ui

@@ -1,0 +1,74 @@
+#include "ui/ElapsedClocks.h"
+
+#include "ui/GuiDispatcher.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace ui {
+
+TElapsedClocks::TElapsedClocks(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TElapsedClocks::~TElapsedClocks() = default;
+
+void TElapsedClocks::SetElapsedTimer(int32_t nProblem, bool bOn)
+{
+    if (IsGuiThread()) {
+        SetTimerOnGui(nProblem, bOn);
+        return;
+    }
+    QPointer<TElapsedClocks> self(this);
+    PostToGui([self, nProblem, bOn] {
+        if (self)
+            self->SetTimerOnGui(nProblem, bOn);
+    });
+}
+
+void TElapsedClocks::SetTimerOnGui(int32_t nProblem, bool bOn)
+{
+    if (!bOn) {
+        m_Timers.erase(nProblem);
+        return;
+    }
+    auto& timer = m_Timers[nProblem];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        timer->setInterval(1000);
+        connect(timer.get(), &QTimer::timeout, this, [this, nProblem] { Tick(nProblem); });
+    }
+    timer->start();
+}
+
+void TElapsedClocks::ClearElapsedTimeEntry(int32_t nProblem)
+{
+    std::lock_guard lock(m_mtx);
+    m_Seconds[nProblem] = 0;
+}
+
+int32_t TElapsedClocks::Seconds(int32_t nProblem) const
+{
+    std::lock_guard lock(m_mtx);
+    auto it = m_Seconds.find(nProblem);
+    return it == m_Seconds.end() ? 0 : it->second;
+}
+
+bool TElapsedClocks::IsRunning(int32_t nProblem) const
+{
+    auto it = m_Timers.find(nProblem);
+    return it != m_Timers.end() && it->second->isActive();
+}
+
+void TElapsedClocks::Tick(int32_t nProblem)
+{
+    {
+        std::lock_guard lock(m_mtx);
+        ++m_Seconds[nProblem];
+    }
+    if (onTick)
+        onTick(nProblem);
+}
+
+} // namespace ui

@@ -1,0 +1,1149 @@
+#include "ui/MainWindow.h"
+
+#include "board/ChessException.h"
+#include "board/Chessboard.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramDirectory.h"
+#include "platform/Ticks.h"
+#include "problems/ChessProblem.h"
+#include "problems/ProblemCollection.h"
+#include "problems/ProblemFile.h"
+#include "problems/StartingPositions.h"
+#include "search/ProgressCallback.h"
+#include "platform/PrivateProfile.h"
+#include "solving/RegressionTest.h"
+#include "solving/RunningSessions.h"
+#include "solving/SolvingCommands.h"
+#include "settings/Options.h"
+#include "ui/CommandTable.h"
+#include "ui/DisplayTexts.h"
+#include "ui/GuiDispatcher.h"
+#include "ui/MenuStates.h"
+#include "ui/ProgressDisplay.h"
+#include "ui/TagsFile.h"
+#include "ui/UiText.h"
+#include "ui/WindowServices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QThread>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace ui {
+namespace {
+
+constexpr uint8_t KIND_DIRECT = 1;
+constexpr uint8_t KIND_SELF = 2;
+
+std::string NewProblemText(uint32_t nNumber)
+{
+    return "UTF-8\n" + std::to_string(nNumber) + " #2\n{\n\tWhite: Ke1\n\tBlack: Ke8\n}\n";
+}
+
+// A problem with the white king on e1 and the black king on e8.
+std::unique_ptr<TChessProblem> MakeTwoKingsProblem(uint32_t nNumber)
+{
+    TProblemCollection scratch;
+    LoadProblemText(NewProblemText(nNumber), "", scratch);
+    auto it = scratch.m_Collection.begin();
+    std::unique_ptr<TChessProblem> problem(it->second);
+    scratch.m_Collection.clear();
+    return problem;
+}
+
+std::string StipulationOf(const TChessProblem& problem)
+{
+    try {
+        return problem.GetStipulationText();
+    } catch (const ChessException&) {
+        return {};
+    }
+}
+
+} // namespace
+
+TMainWindow::TMainWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(MainWindowTitle);
+    m_pView = new TBoardView(this);
+    setCentralWidget(m_pView);
+    m_pView->stateProvider = [this] { return PaintState(); };
+    m_pView->onClick = [this](int square, QPoint pos) {
+        const TWindowLayout& layout = m_pView->Layout();
+        if (layout.previousArrow.RectContainsPoint(pos.x(), pos.y()))
+            OnCommand(ID_PREVIOUS_PROBLEM);
+        else if (layout.nextArrow.RectContainsPoint(pos.x(), pos.y()))
+            OnCommand(ID_NEXT_PROBLEM);
+        else if (square >= 0) {
+            m_nMarkedSquare = square == m_nMarkedSquare ? -1 : square;
+            m_pView->update();
+        }
+    };
+    BuildMenus();
+    // The client area is fixed: the board and every control sit at fixed pixels.
+    setFixedSize(TBoardView::ClientWidth, TBoardView::ClientHeight + menuBar()->sizeHint().height());
+
+    connect(&m_Watcher, &QFileSystemWatcher::fileChanged, this, [this] { OnWatchedFileChanged(); });
+    // Editors replace a file by renaming: the folder tells of that.
+    connect(&m_Watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (TProblemFileWatch::HasChanged(GetProgramCollection()))
+            OnWatchedFileChanged();
+    });
+    m_SolvingWatch.setInterval(250);
+    connect(&m_SolvingWatch, &QTimer::timeout, this, [this] { SyncSolvingState(); });
+    m_SolvingWatch.start();
+    m_ChangeRecheck.setSingleShot(true);
+    m_ChangeRecheck.setInterval(1000);
+    connect(&m_ChangeRecheck, &QTimer::timeout, this, [this] {
+        if (m_bChangeCheckPending)
+            OnWatchedFileChanged();
+    });
+    m_Clocks.onTick = [this](int32_t nProblem) {
+        if (nProblem == m_nCurrent)
+            m_pView->update(QRect(430, 95, 64, 30));
+    };
+
+    QPointer<TBoardView> view(m_pView);
+    ProgressDisplay().repaint = [view](bool) {
+        PostToGui([view] {
+            if (view)
+                view->update();
+        });
+    };
+    SetDialogOwner(this);
+    QPointer<TMainWindow> self(this);
+    m_pHost = std::make_unique<TWindowSolvingHost>(m_Clocks, [self] {
+        PostToGui([self] {
+            if (self)
+                self->SyncSolvingState();
+        });
+    });
+    InstallSolvingHost(m_pHost.get());
+}
+
+TMainWindow::~TMainWindow()
+{
+    // No solving thread may still call the host or the display.
+    StopAllSessionsAndWait();
+    InstallSolvingHost(nullptr);
+    ProgressDisplay().repaint = nullptr;
+    SetProgressCallback(nullptr);
+}
+
+void TMainWindow::StartRegression(bool bQuick)
+{
+    if (AnySolvingSession() || g_bRegressionTestRunning.load() || g_bRegressionThreadAlive.load()) {
+        Ask(Lang("Trwa rozwiązywanie.", "Solving is pending.", "Триває розв'язування."), CaptionInformation(),
+            platform::MB_ICONINFORMATION);
+        return;
+    }
+    const int answer = Ask(
+        "Regression tests are usually a time-consuming operation (moreover it usually requires quite many "
+        "precalculated/Nalimov data on disk)\n\nTest results will be written to file RegressionTest.log\n\nDo you "
+        "want also to solve all mirror positions (except for positions with castling possibilities) ?",
+        CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNOCANCEL);
+    if (answer == platform::IDCANCEL)
+        return;
+    m_bRegressionTest = StartRegressionTest(GetProgramCollection(), answer == platform::IDYES, bQuick);
+}
+
+void TMainWindow::SetLanguage(int32_t nLanguage)
+{
+    if (g_bRegressionTestRunning.load()) {
+        Ask(Lang("Nie można zmienić języka w trakcie testu regresyjnego.",
+                 "Language cannot be changed during regression test.", "Не можна змінити мову під час регресійного тесту."),
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    // Choosing the language in force leaves options.ini alone.
+    if (LanguageId.load() != nLanguage) {
+        LanguageId.store(nLanguage);
+        platform::WritePrivateProfileString(OptionsSection, "LanguageId", std::to_string(nLanguage),
+                                            GetOptionsFilePath());
+    }
+    ApplyMenuTexts();
+    m_pView->update();
+}
+
+void TMainWindow::ApplyMenuTexts()
+{
+    const std::vector<TMenu>& menus = MainMenus();
+    const QList<QAction*> bar = menuBar()->actions();
+    for (size_t i = 0; i < menus.size() && i < static_cast<size_t>(bar.size()); ++i) {
+        bar[static_cast<qsizetype>(i)]->setText(
+            QString::fromStdString(Lang(menus[i].polish, menus[i].english, menus[i].ukrainian)));
+        for (const TMenuItem& item : menus[i].items)
+            if (QAction* action = Action(item.id))
+                action->setText(QString::fromStdString(Lang(item.polish, item.english, item.ukrainian)));
+    }
+    const int32_t language = LanguageId.load();
+    const int32_t shown = language == 0 || language == 2 ? language : 1;
+    for (int id : {ID_LANGUAGE_POLISH, ID_LANGUAGE_ENGLISH, ID_LANGUAGE_UKRAINIAN})
+        if (QAction* action = Action(id))
+            action->setChecked(id - ID_LANGUAGE_POLISH == shown);
+}
+
+void TMainWindow::BuildMenus()
+{
+    for (const TMenu& menu : MainMenus()) {
+        QMenu* pMenu = menuBar()->addMenu(QString::fromStdString(Lang(menu.polish, menu.english, menu.ukrainian)));
+        for (const TMenuItem& item : menu.items) {
+            if (item.id == 0) {
+                pMenu->addSeparator();
+                continue;
+            }
+            QAction* action = pMenu->addAction(QString::fromStdString(Lang(item.polish, item.english, item.ukrainian)));
+            action->setData(item.id);
+            action->setCheckable(item.bCheckable);
+            const int id = item.id;
+            connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+            m_Actions[id] = action;
+        }
+    }
+    for (const TAccelerator& key : AcceleratorTable()) {
+        auto* action = new QAction(this);
+        action->setShortcut(key.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        const int id = key.id;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        addAction(action);
+    }
+}
+
+QAction* TMainWindow::Action(int id) const
+{
+    auto it = m_Actions.find(id);
+    return it == m_Actions.end() ? nullptr : it->second;
+}
+
+int TMainWindow::Ask(const std::string& text, const std::string& caption, unsigned flags)
+{
+    return WindowServices().messageBox(text, caption, flags);
+}
+
+void TMainWindow::OnCommand(int id)
+{
+    if (commandObserver)
+        commandObserver(id);
+    if (!m_bReady.load())
+        return;
+    try {
+        switch (id) {
+        case ID_OPEN_DEFAULT_FILE:
+            OnFileOpen((platform::GetProgramDirectory() / "myChessProblems.cp").string(), false);
+            break;
+        case ID_OPEN_SAMPLE_FILE:
+            OnFileOpen((platform::GetProgramDirectory() / "sample_problems.cp").string(), false);
+            break;
+        case ID_OPEN_FILE:
+        case ID_KEY_OPEN: OnFileOpen({}, false); break;
+        case ID_SAVE:
+        case ID_SAVE_TWIN:
+        case ID_KEY_SAVE: OnFileSave(); break;
+        case ID_SAVE_AS: OnFileSaveAs(); break;
+        case ID_NEW_FILE: OnFileOpen({}, true); break;
+        case ID_EXIT: close(); break;
+        case ID_SOLVE:
+        case ID_DEFENCE:
+        case ID_KEY_SOLVE:
+        case ID_KEY_SOLVE_PROMPT: StartSolve(false, TSolveKind::Normal); break;
+        case ID_SOLVE_ALL:
+        case ID_DEFENCE_ALL:
+        case ID_KEY_SOLVE_ALL:
+        case ID_KEY_SOLVE_ALL_PROMPT: StartSolve(true, TSolveKind::Normal); break;
+        case ID_SOLVE_MAIN_VARIANT:
+        case ID_KEY_MAIN_VARIANT: StartSolve(false, TSolveKind::MainVariant); break;
+        case ID_HYBRID_BRUTE_FORCE: StartSolve(false, TSolveKind::HybridBruteForce); break;
+        case ID_BRUTE_FORCE: StartSolve(false, TSolveKind::BruteForce); break;
+        case ID_STOP:
+            g_bRegressionTestRunning.store(false);
+            m_bRegressionTest = false;
+            StopSolve();
+            break;
+        case ID_PAUSE: PauseSolve(false); break;
+        case ID_PAUSE_ONE: PauseSolve(true); break;
+        case ID_RESUME: ResumeSolve(); break;
+        case ID_SKIP_MOVE: JumpToNextFirstMove(); break;
+        case ID_NEXT_PROBLEM:
+        case ID_KEY_NEXT: GoToProblem(1, false, true); break;
+        case ID_PREVIOUS_PROBLEM:
+        case ID_KEY_PREVIOUS: GoToProblem(-1, false, true); break;
+        case ID_NEW_PROBLEM:
+        case ID_KEY_NEW_PROBLEM: NewProblem(); break;
+        case ID_FIRST_PROBLEM:
+        case ID_KEY_FIRST:
+            if (!GetProgramCollection().m_Collection.empty())
+                GoToProblem(GetProgramCollection().m_Collection.begin()->first, true, true);
+            break;
+        case ID_LAST_PROBLEM:
+        case ID_KEY_LAST:
+            if (!GetProgramCollection().m_Collection.empty())
+                GoToProblem(GetProgramCollection().m_Collection.rbegin()->first, true, true);
+            break;
+        case ID_HISTORY_BACK:
+            if (m_Viewed.m_nIndex > 0) {
+                --m_Viewed.m_nIndex;
+                GoToProblem(m_Viewed.m_Numbers[static_cast<size_t>(m_Viewed.m_nIndex)], true, false);
+            }
+            break;
+        case ID_HISTORY_FORWARD:
+            if (m_Viewed.m_nIndex + 1 < static_cast<int32_t>(m_Viewed.m_Numbers.size())) {
+                ++m_Viewed.m_nIndex;
+                GoToProblem(m_Viewed.m_Numbers[static_cast<size_t>(m_Viewed.m_nIndex)], true, false);
+            }
+            break;
+        case ID_FLIP:
+            m_bFlipped = !m_bFlipped;
+            m_pView->update();
+            break;
+        case ID_POSITION_SETTING:
+            if (!IsCurrentProblemSolving())
+                m_bMovesMode = !m_bMovesMode;
+            m_pView->update();
+            break;
+        case ID_READ_TAGS_FILE: ReadTagsFile(); break;
+        case ID_REGRESSION_TEST:
+        case ID_QUICK_REGRESSION_TEST: StartRegression(id == ID_QUICK_REGRESSION_TEST); break;
+        case ID_LANGUAGE_POLISH: SetLanguage(0); break;
+        case ID_LANGUAGE_ENGLISH: SetLanguage(1); break;
+        case ID_LANGUAGE_UKRAINIAN: SetLanguage(2); break;
+        case ID_TYPE_DIRECT:
+        case ID_TYPE_SELF:
+        case ID_TYPE_HELP: SetProblemType(id); break;
+        default: return; // not a command of this window
+        }
+    } catch (const ChessException& e) {
+        Ask(e.what(), CaptionError(), platform::MB_ICONWARNING);
+    }
+    UpdateToolbar();
+    m_pView->update();
+}
+
+TChessProblem* TMainWindow::CurrentProblem() const
+{
+    if (m_nCurrent < 0)
+        return nullptr;
+    return GetProgramCollection().Find(static_cast<uint32_t>(m_nCurrent));
+}
+
+bool TMainWindow::IsCurrentProblemSolving() const
+{
+    return m_nCurrent >= 0 && IsProblemSolving(static_cast<uint32_t>(m_nCurrent));
+}
+
+bool TMainWindow::IsCurrentProblemModified() const
+{
+    return IsProblemModified(m_Saved, CurrentProblem());
+}
+
+void TMainWindow::ShowStatus(const std::string& text)
+{
+    ProgressDisplay().SetStatusText(text);
+    m_pView->update();
+}
+
+void TMainWindow::SetTitle(const std::string& sPath)
+{
+    setWindowTitle(sPath.empty() ? QString(MainWindowTitle)
+                                 : QString(MainWindowTitle) + " - " + QString::fromStdString(sPath));
+}
+
+void TMainWindow::WatchFile(const std::string& sPath)
+{
+    if (!m_Watcher.files().isEmpty())
+        m_Watcher.removePaths(m_Watcher.files());
+    if (!m_Watcher.directories().isEmpty())
+        m_Watcher.removePaths(m_Watcher.directories());
+    WatchProblemFile(sPath);
+    if (!sPath.empty() && std::filesystem::exists(sPath)) {
+        m_Watcher.addPath(QString::fromStdString(sPath));
+        const auto folder = std::filesystem::absolute(sPath).parent_path();
+        m_Watcher.addPath(QString::fromStdString(folder.string()));
+    }
+}
+
+void TMainWindow::SelectProblem(TChessProblem* problem)
+{
+    if (problem == nullptr) {
+        m_nCurrent = -1;
+        m_pDisplayed = nullptr;
+    } else {
+        m_nCurrent = problem->GetNumber();
+        m_pDisplayed = problem->GetCurrentBoard() != nullptr ? problem->GetCurrentBoard() : problem->GetStartBoard();
+        // A problem being solved belongs to its solving thread.
+        if (m_pDisplayed == problem->GetStartBoard() && m_pDisplayed != nullptr && !IsProblemSolving(problem->GetNumber())) {
+            try {
+                CheckStartingPosition(*m_pDisplayed, m_pDisplayed->m_shPliesAtRoot, true, nullptr);
+            } catch (const ChessException&) {
+                // The start position's own error shows when the user acts on it.
+            }
+        }
+    }
+    m_nMarkedSquare = -1;
+    if (m_pHost)
+        m_pHost->SetDisplayed(problem, m_pDisplayed);
+    ProgressDisplay().SetCurrentProblem(static_cast<int32_t>(m_nCurrent));
+    SetProgressCallback(&ProgressCallback);
+    RefreshDisplayCache();
+}
+
+void TMainWindow::CreateFirstProblem()
+{
+    TProblemCollection& collection = GetProgramCollection();
+    {
+        std::lock_guard lock(GetCollectionLock());
+        collection.Clear();
+        collection.Insert(MakeTwoKingsProblem(1).release());
+    }
+    WatchFile({});
+    SelectProblem(collection.Find(1));
+    m_Viewed.Push(1);
+    RememberProblemState(m_Saved, CurrentProblem(), false);
+    m_bMovesMode = false; // a new problem opens in position-setting mode
+}
+
+void TMainWindow::InstallStartupCollection(std::unique_ptr<TProblemCollection> loaded, const std::string& sPath,
+                                           const std::string& sError, bool bFromCommandLine,
+                                           bool bSecondInstanceWarning)
+{
+    if (!sError.empty())
+        Ask(sError, "An error occurred", platform::MB_ICONWARNING);
+    {
+        std::lock_guard lock(GetCollectionLock());
+        TProblemCollection::Replace(*loaded);
+    }
+    TProblemCollection& collection = GetProgramCollection();
+    if (sError.empty()) {
+        WatchFile(sPath);
+        if (bFromCommandLine)
+            SetTitle(sPath);
+    }
+    if (!collection.m_Collection.empty()) {
+        TChessProblem* first = collection.m_Collection.begin()->second;
+        m_Viewed.Push(first->GetNumber());
+        RememberProblemState(m_Saved, first, false);
+        SelectProblem(first);
+        std::string status;
+        if (bSecondInstanceWarning)
+            status = "WARNING: This is not the first instance of the program running.\n";
+        status += Lang("Liczba problemów szachowych w tym pliku: ", "Number of chess problems in this file: ",
+                       "Кількість шахових задач у цьому файлі: ") +
+                  std::to_string(collection.m_Collection.size());
+        ShowStatus(AppendOpenFileHint(status, collection.m_Collection.size()));
+    } else {
+        CreateFirstProblem();
+    }
+    m_bReady.store(true);
+    UpdateToolbar();
+    m_pView->update();
+}
+
+void TMainWindow::RefreshDisplayCache()
+{
+    const TChessProblem* problem = CurrentProblem();
+    const int64_t n = problem == nullptr ? -1 : problem->GetNumber();
+    // A problem being solved keeps the copy taken before its solve began;
+    // so does every problem while a regression test solves them one by one.
+    const bool bOwnedElsewhere = problem != nullptr && (IsProblemSolving(problem->GetNumber()) ||
+                                                        g_bRegressionTestRunning.load() || g_bRegressionThreadAlive.load());
+    if (bOwnedElsewhere && m_Cache.nProblem == n)
+        return;
+    TDisplayCache c;
+    c.nProblem = n;
+    if (problem != nullptr) {
+        c.sStipulation = StipulationOf(*problem);
+        c.sDescription = problem->GetDescription();
+        c.bModified = IsCurrentProblemModified();
+        c.nThreads = std::max<uint32_t>(1, problem->m_byThreads);
+        c.nLevels = problem->m_byLevels;
+        c.bVariants = !problem->m_Variants.empty();
+        c.byType = problem->m_nType;
+    }
+    if (m_pDisplayed != nullptr) {
+        c.bBoard = true;
+        std::copy(std::begin(m_pDisplayed->m_squares), std::end(m_pDisplayed->m_squares), c.squares.begin());
+        c.wPliesLeft = m_pDisplayed->m_shPliesLeft;
+        c.wPliesAtRoot = m_pDisplayed->m_shPliesAtRoot;
+        c.bAtStart = problem == nullptr || m_pDisplayed == problem->GetStartBoard();
+    }
+    m_Cache = std::move(c);
+}
+
+TBoardPaintState TMainWindow::PaintState() const
+{
+    TBoardPaintState s;
+    s.bReady = m_bReady.load();
+    if (!s.bReady) {
+        std::lock_guard lock(GetCollectionLock());
+        s.nProblemsLoaded = GetProgramCollection().m_Collection.size();
+        return s;
+    }
+    const TDisplayCache& c = m_Cache;
+    s.nProblem = c.nProblem;
+    s.sStipulation = c.sStipulation;
+    s.sDescription = c.sDescription;
+    s.bModified = c.bModified;
+    s.nThreads = c.nThreads;
+    s.nLevels = c.nLevels;
+    if (const TChessProblem* problem = CurrentProblem())
+        s.bPaused = problem->m_nCommand.load() == CMD_PAUSE;
+    s.bSolving = IsCurrentProblemSolving();
+    s.bFlipped = m_bFlipped;
+    s.bMovesMode = m_bMovesMode;
+    s.nMarkedSquare = m_nMarkedSquare;
+    s.bBoard = c.bBoard;
+    s.squares = c.squares;
+    s.wRemainingPlies = c.wPliesLeft;
+    s.bAtStart = c.bAtStart;
+    if (m_nCurrent >= 0) {
+        s.bRedo = !m_UndoneMoves.IsEmpty(static_cast<uint32_t>(m_nCurrent));
+        s.nElapsedSeconds = m_Clocks.Seconds(static_cast<int32_t>(m_nCurrent));
+    }
+    s.shPeekThread = ProgressDisplay().PeekThread();
+    s.progress = ProgressDisplay().Snapshot();
+    return s;
+}
+
+void TMainWindow::UpdateToolbar()
+{
+    if (!m_bReady.load())
+        return;
+    RefreshDisplayCache();
+    const TDisplayCache& c = m_Cache;
+    TMenuStateInput in;
+    const TChessProblem* problem = CurrentProblem();
+    in.bBoard = c.bBoard;
+    in.bSolving = IsCurrentProblemSolving();
+    in.bRegressionTest = m_bRegressionTest;
+    if (problem != nullptr && c.bBoard) {
+        in.bMovesMade = !c.bAtStart;
+        in.wRemainingPlies = c.wPliesLeft;
+        in.bBelowStart = c.wPliesLeft < c.wPliesAtRoot;
+        in.bPausedAll = problem->m_nCommand.load() == CMD_PAUSE && problem->m_shSelector.load() == ALL_WORKERS;
+        in.bVariants = c.bVariants;
+        in.byProblemType = c.byType;
+        in.bFirstProblem = !GetProgramCollection().m_Collection.empty() &&
+                           GetProgramCollection().m_Collection.begin()->first == problem->GetNumber();
+        in.bRedoList = !m_UndoneMoves.IsEmpty(problem->GetNumber());
+    }
+    in.bModified = c.bModified;
+    in.nViewedIndex = m_Viewed.m_nIndex;
+    in.nViewedCount = static_cast<int32_t>(m_Viewed.m_Numbers.size());
+    in.shPeekThread = ProgressDisplay().PeekThread();
+    for (const auto& [id, bOn] : ComputeMenuStates(in))
+        if (QAction* action = Action(id))
+            action->setEnabled(bOn);
+    for (const auto& [id, bOn] : ComputeMenuChecks(in))
+        if (QAction* action = Action(id))
+            action->setChecked(bOn);
+    if (QAction* flip = Action(ID_FLIP))
+        flip->setChecked(m_bFlipped);
+    ApplyMenuTexts();
+}
+
+void TMainWindow::NotifySolvingStateChanged()
+{
+    QPointer<TMainWindow> self(this);
+    PostToGui([self] {
+        if (self)
+            self->SyncSolvingState();
+    });
+}
+
+void TMainWindow::SyncSolvingState()
+{
+    m_bRegressionTest = g_bRegressionTestRunning.load();
+    // A solve may have replaced the problem's start node: show the one in force.
+    if (TChessProblem* problem = CurrentProblem(); problem != nullptr && !IsProblemSolving(problem->GetNumber()) &&
+                                                   !g_bRegressionThreadAlive.load() && m_Cache.nProblem == m_nCurrent &&
+                                                   m_Cache.bAtStart) {
+        m_pDisplayed = problem->GetStartBoard();
+        if (m_pHost)
+            m_pHost->SetDisplayed(problem, m_pDisplayed);
+    }
+    UpdateToolbar();
+    m_pView->update();
+}
+
+void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || m_pDisplayed == nullptr || IsCurrentProblemSolving())
+        return;
+    const int32_t n = static_cast<int32_t>(problem->GetNumber());
+    problem->m_pfnFoundMove = &FoundMovesCallback;
+    problem->m_pfnFoundRefutation = &FoundRefutationsCallback;
+    ProgressDisplay().FoundMove(0, nullptr, n, false);
+    ProgressDisplay().ResetThreads(n);
+    SetProgressCallback(&ProgressCallback);
+    m_Clocks.ClearElapsedTimeEntry(n);
+    SolvingEntryPoints().start(*problem, bAllSolutions, kind);
+}
+
+void TMainWindow::PauseSolve(bool bOneThread)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || !IsCurrentProblemSolving())
+        return;
+    const int16_t selector = bOneThread ? ProgressDisplay().PeekedWorkerId() : ALL_WORKERS;
+    if (bOneThread && selector < 0)
+        return;
+    PauseSolving(*problem, selector);
+}
+
+void TMainWindow::ResumeSolve()
+{
+    // Only a pause is lifted: a problem told to stop is never set running again.
+    if (TChessProblem* problem = CurrentProblem(); problem != nullptr && IsCurrentProblemSolving())
+        ResumeSolving(*problem);
+}
+
+void TMainWindow::StopSolve()
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || !IsCurrentProblemSolving())
+        return;
+    SolvingEntryPoints().stop(*problem);
+}
+
+void TMainWindow::JumpToNextFirstMove()
+{
+    if (TChessProblem* problem = CurrentProblem(); problem != nullptr && IsCurrentProblemSolving())
+        JumpToFirstMoveAnalysis(*problem, 599, ALL_WORKERS, 0, 1);
+}
+
+void TMainWindow::SetProblemType(int id)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || id != ID_TYPE_DIRECT || problem->m_nType == KIND_DIRECT)
+        return;
+    // The stipulation and the register of a problem being solved stay as they are.
+    if (IsCurrentProblemSolving()) {
+        Ask(Lang("Trwa rozwiązywanie.", "Solving is pending.", "Триває розв'язування."), CaptionInformation(),
+            platform::MB_ICONINFORMATION);
+        return;
+    }
+    if (problem->m_nType == KIND_SELF && problem->GetStartBoard() != nullptr) {
+        const int32_t nMoves = (problem->GetStartBoard()->m_shPliesAtRoot - 1) / 2;
+        problem->SetType(KIND_DIRECT);
+        problem->SetStipulationMoves(std::max(1, nMoves));
+    }
+}
+
+// ---- File commands -------------------------------------------------------
+
+void TMainWindow::ReadTagsFile()
+{
+    const std::string sPath = WindowServices().openFileName("cp");
+    if (sPath.empty())
+        return;
+    std::ifstream in(sPath, std::ios::binary);
+    if (!in) {
+        Ask(Lang("Błąd odczytu pliku.", "Error reading file.", "Помилка читання файлу."), CaptionInformation(),
+            platform::MB_ICONINFORMATION);
+        return;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const std::string& tag : ReadTagBlocks(text.str()))
+        GlobalTagSet.Insert(tag);
+}
+
+int TMainWindow::AskSaveChanges(bool bOkCancel)
+{
+    if (!IsCurrentProblemModified())
+        return 0;
+    bool bSave = false;
+    if (m_bRegressionTest) {
+        bSave = false;
+    } else {
+        const int answer = Ask(Lang("W bieżącym problemie są zmiany.\nCzy chcesz je zapisać?",
+                                    "There are changes in the current problem.\nDo you want to save them?",
+                                    "У поточній задачі є зміни.\nЗберегти їх?"),
+                               CaptionQuestion(),
+                               platform::MB_ICONQUESTION | (bOkCancel ? platform::MB_OKCANCEL : platform::MB_YESNOCANCEL));
+        if (answer == platform::IDCANCEL)
+            return 1;
+        if (answer == platform::IDYES || answer == platform::IDOK)
+            bSave = true;
+        else if (answer != platform::IDNO)
+            return 0;
+    }
+    if (bSave) {
+        const TSaveResult result = OnFileSave();
+        if (result == TSaveResult::Failed) {
+            Ask(Lang("Błąd zapisu do pliku", "Error saving to file", "Помилка збереження у файл"), CaptionError(),
+                platform::MB_ICONWARNING);
+            return 1;
+        }
+        // Declined because of a duplicate position: nothing was written, so
+        // the problem is not left, or its changes would be lost unasked.
+        return result == TSaveResult::Saved ? 0 : 1;
+    }
+    if (m_nCurrent >= 0)
+        m_UndoneMoves.Clear(static_cast<uint32_t>(m_nCurrent));
+    const bool bRemoved = RemoveCurrentIfNew();
+    m_pView->update();
+    return bRemoved ? -1 : 0;
+}
+
+bool TMainWindow::RemoveCurrentIfNew()
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return false;
+    if (!m_Saved.m_bNewProblem) {
+        RestoreProblemState(m_Saved, *problem);
+        SelectProblem(problem);
+        return false;
+    }
+    const uint32_t n = problem->GetNumber();
+    m_Viewed.Remove(n);
+    TProblemCollection& collection = GetProgramCollection();
+    {
+        std::lock_guard lock(GetCollectionLock());
+        delete problem;
+        collection.m_Collection.erase(n);
+    }
+    if (collection.m_Collection.empty()) {
+        SelectProblem(nullptr);
+        return true;
+    }
+    TChessProblem* last = collection.m_Collection.rbegin()->second;
+    SelectProblem(last);
+    RememberProblemState(m_Saved, last, false);
+    m_Viewed.Push(last->GetNumber());
+    return true;
+}
+
+void TMainWindow::StopAllSessionsAndWait()
+{
+    // A regression test ends after its current solve; its thread may still
+    // ask the window, so the window goes on answering while it waits.
+    g_bRegressionTestRunning.store(false);
+    m_bRegressionTest = false;
+    while (g_bRegressionThreadAlive.load()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    WaitForRegressionTest();
+    // Every session is stopped; then the threads, which may still read their
+    // problems, are waited for until every one has ended.
+    for (const auto& [n, problem] : GetProgramCollection().m_Collection)
+        if (problem != nullptr && IsProblemSolving(n))
+            SolvingEntryPoints().stop(*problem);
+    while (SolvingEntryPoints().liveThreads() > 0) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    SyncSolvingState();
+}
+
+void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
+{
+    if (AnySolvingSession() || SolvingEntryPoints().liveThreads() > 0 || m_bRegressionTest) {
+        if (Ask(Lang("Wszystkie trwające wątki szukania mata zostaną zatrzymane.\nCzy chcesz kontynuować?",
+                     "All pending threads of mate search will be stopped.\nDo you want to continue?",
+                     "Усі потоки пошуку мату буде зупинено.\nПродовжити?"),
+                CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNO) != platform::IDYES)
+            return;
+        StopAllSessionsAndWait();
+    }
+    if (AskSaveChanges(false) != 0)
+        return;
+    std::string sPath = sGivenPath;
+    if (sPath.empty())
+        sPath = bNewFile ? WindowServices().saveFileName("cp") : WindowServices().openFileName("cp");
+    if (sPath.empty())
+        return;
+    m_UndoneMoves.ClearAll();
+    m_Viewed.Clear();
+    if (bNewFile)
+        CreateNewProblemFile(sPath, true, 1);
+    SetTitle({});
+    ShowStatus(Lang("Otwieranie pliku...", "Opening file...", "Відкриття файлу..."));
+
+    TProblemCollection loaded;
+    std::string sError;
+    try {
+        LoadProblemFile(sPath, loaded, false);
+    } catch (const ChessException& e) {
+        sError = e.what();
+    }
+    {
+        std::lock_guard lock(GetCollectionLock());
+        if (!sError.empty())
+            loaded.Clear();
+        TProblemCollection::Replace(loaded);
+    }
+    GlobalTagSet.Clear();
+    RebuildGlobalTagSet();
+    TProblemCollection& collection = GetProgramCollection();
+    if (!sError.empty()) {
+        Ask(sError, CaptionErrorOccurred(), platform::MB_ICONWARNING);
+        ShowStatus(Lang("Błąd otwarcia pliku", "Error opening file", "Помилка відкриття файлу"));
+        CreateFirstProblem();
+        return;
+    }
+    WatchFile(sPath);
+    if (collection.m_Collection.empty()) {
+        // A file without problems: one new problem, and the file name kept.
+        {
+            std::lock_guard lock(GetCollectionLock());
+            collection.Insert(MakeTwoKingsProblem(1).release());
+        }
+        SelectProblem(collection.Find(1));
+        m_Viewed.Push(1);
+        RememberProblemState(m_Saved, CurrentProblem(), false);
+        m_bMovesMode = false;
+        SetTitle(sPath);
+        return;
+    }
+    TChessProblem* first = collection.m_Collection.begin()->second;
+    RememberProblemState(m_Saved, first, false);
+    SelectProblem(first);
+    m_Viewed.Push(first->GetNumber());
+    m_bMovesMode = true;
+    SetTitle(sPath);
+    ShowStatus(FormatOpenedFileStatus(collection.m_Collection.size()));
+}
+
+TSaveResult TMainWindow::OnFileSave()
+{
+    return SaveCollection(true);
+}
+
+TSaveResult TMainWindow::SaveCollection(bool bAskDuplicate)
+{
+    TProblemCollection& collection = GetProgramCollection();
+    if (bAskDuplicate && m_nCurrent >= 0) {
+        const std::string duplicate = FindDuplicatePosition(static_cast<uint32_t>(m_nCurrent));
+        if (!duplicate.empty() &&
+            Ask(Lang("Ta sama pozycja już istnieje w tym pliku jako problem:\n",
+                     "The same position already exists in this file as the following problem:\n",
+                     "Така сама позиція вже є у цьому файлі як задача:\n") +
+                    duplicate +
+                    Lang("\n\nCzy mimo to zapisać zmiany?", "\n\nDo you want to save changes anyway?",
+                         "\n\nВсе одно зберегти зміни?"),
+                CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNO) != platform::IDYES)
+            return TSaveResult::Declined;
+    }
+    if (collection.m_sPath.empty())
+        return SaveAs(false) ? TSaveResult::Saved : TSaveResult::Failed;
+    try {
+        // The watch must not take our own write for a change of another program.
+        m_Watcher.blockSignals(true);
+        SaveProblemFile(collection.m_sPath, collection);
+        TProblemFileWatch::Open(collection);
+        m_Watcher.blockSignals(false);
+    } catch (const ChessException&) {
+        m_Watcher.blockSignals(false);
+        Ask(Lang("Błąd zapisu do pliku", "Error writing to file", "Помилка запису у файл"), CaptionError(),
+            platform::MB_ICONWARNING);
+        return TSaveResult::Failed;
+    }
+    RememberProblemState(m_Saved, CurrentProblem(), false);
+    m_pView->update();
+    return TSaveResult::Saved;
+}
+
+bool TMainWindow::OnFileSaveAs()
+{
+    return SaveAs(true);
+}
+
+bool TMainWindow::SaveAs(bool bAskDuplicate)
+{
+    const std::string sName = WindowServices().saveFileName("cp");
+    if (sName.empty())
+        return false;
+    const std::string sOld = GetProgramCollection().m_sPath;
+    WatchFile(sName);
+    if (SaveCollection(bAskDuplicate) != TSaveResult::Saved) {
+        WatchFile(sOld);
+        return false;
+    }
+    WatchFile(sName);
+    SetTitle(sName);
+    return true;
+}
+
+void TMainWindow::OnWatchedFileChanged()
+{
+    TProblemCollection& collection = GetProgramCollection();
+    // Another program replaced the file: watch the new one.
+    if (!collection.m_sPath.empty() && !m_Watcher.files().contains(QString::fromStdString(collection.m_sPath)) &&
+        std::filesystem::exists(collection.m_sPath))
+        m_Watcher.addPath(QString::fromStdString(collection.m_sPath));
+    // Not while a solve, an animation or a regression test runs: checked again later.
+    if (AnySolvingSession() || SolvingEntryPoints().liveThreads() > 0 || m_bRegressionTest) {
+        m_bChangeCheckPending = true;
+        m_ChangeRecheck.start();
+        return;
+    }
+    m_bChangeCheckPending = false;
+    if (collection.m_sPath.empty() || !TProblemFileWatch::HasChanged(collection))
+        return;
+    TProblemFileWatch::Open(collection);
+    const std::string head = Lang("Otwarty plik został zmieniony przez inny program.\n\nZalecane jest ponowne otwarcie "
+                                  "go (zamknij i otwórz go ponownie)\n\n",
+                                  "The opened file has been changed by an external application.\n\nIt is strongly "
+                                  "recommended to reopen it (close and open it again)\n\n",
+                                  "Відкритий файл змінено іншою програмою.\n\nНаполегливо рекомендуємо відкрити його "
+                                  "знову (закрити й відкрити)\n\n");
+    if (IsCurrentProblemModified()) {
+        Ask(head + Lang("Wszystkie niezapisane zmiany zostaną utracone.\nAby je zachować, zapisz je do innego pliku "
+                        "(Plik... Zapisz jako).",
+                        "Any unsaved changes will be lost.\nIf you want to save them, it is recommended to save to "
+                        "another file (File... Save As).",
+                        "Усі незбережені зміни буде втрачено.\nЩоб зберегти їх, збережіть в інший файл (Файл... "
+                        "Зберегти як)."),
+            CaptionInformation(), platform::MB_ICONWARNING);
+        return;
+    }
+    if (Ask(head + Lang("Czy chcesz ponownie wczytać plik?", "Do you want to reload the file?",
+                        "Перезавантажити файл?"),
+            CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNO) == platform::IDYES)
+        ReloadProblemFile();
+}
+
+void TMainWindow::ReloadProblemFile()
+{
+    ShowStatus(Lang("Otwieranie pliku...", "Opening file...", "Відкриття файлу..."));
+    TProblemCollection& collection = GetProgramCollection();
+    const std::string sPath = collection.m_sPath;
+    TProblemCollection loaded;
+    std::string sError;
+    try {
+        LoadProblemFile(sPath, loaded, false);
+        if (loaded.m_Collection.empty())
+            sError = Lang("Plik nie może być pusty.", "File cannot be empty.", "Файл не може бути порожнім.");
+    } catch (const ChessException& e) {
+        sError = e.what();
+    }
+    if (!sError.empty()) {
+        // The loaded collection stays, with its watch.
+        Ask(sError, CaptionErrorOccurred(), platform::MB_ICONWARNING);
+        ShowStatus({});
+        return;
+    }
+    m_Viewed.Clear();
+    m_UndoneMoves.ClearAll();
+    {
+        std::lock_guard lock(GetCollectionLock());
+        TProblemCollection::Replace(loaded);
+    }
+    WatchFile(sPath);
+    TChessProblem* first = collection.m_Collection.begin()->second;
+    SelectProblem(first);
+    m_Viewed.Push(first->GetNumber());
+    RememberProblemState(m_Saved, first, false);
+    ShowStatus(FormatOpenedFileStatus(collection.m_Collection.size()));
+}
+
+// ---- Navigation ----------------------------------------------------------
+
+// Navigation does not re-enter itself from the events handled while it asks.
+class TMainWindow::TNavigationGuard {
+public:
+    explicit TNavigationGuard(TMainWindow& w)
+        : m_w(w)
+    {
+        std::lock_guard lock(m_w.m_mtxNavigation);
+        m_bEntered = !m_w.m_bNavigationBusy;
+        m_w.m_bNavigationBusy = true;
+    }
+    ~TNavigationGuard()
+    {
+        if (!m_bEntered)
+            return;
+        std::lock_guard lock(m_w.m_mtxNavigation);
+        m_w.m_bNavigationBusy = false;
+    }
+    bool Entered() const { return m_bEntered; }
+
+private:
+    TMainWindow& m_w;
+    bool m_bEntered = false;
+};
+
+bool TMainWindow::AskAboutPendingSearch(bool& bSearchGoesOn)
+{
+    bSearchGoesOn = false;
+    if (!IsCurrentProblemSolving())
+        return true;
+    const int answer = Ask(Lang("Trwa szukanie mata. Czy chcesz zatrzymać to zadanie?",
+                                "Search for mate pending. Do you want to stop this task?",
+                                "Триває пошук мату. Зупинити це завдання?"),
+                           Lang("Nawigacja między problemami", "Navigation between problems", "Навігація між задачами"),
+                           platform::MB_ICONQUESTION | platform::MB_YESNOCANCEL);
+    if (answer == platform::IDCANCEL)
+        return false;
+    if (answer == platform::IDYES)
+        StopSolve();
+    else
+        bSearchGoesOn = true;
+    return true;
+}
+
+void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistory)
+{
+    TNavigationGuard guard(*this);
+    if (!guard.Entered())
+        return;
+    bool bSearchGoesOn = false;
+    if (!AskAboutPendingSearch(bSearchGoesOn))
+        return;
+    m_bMovesMode = true;
+    if (AskSaveChanges(bSearchGoesOn) != 0)
+        return;
+
+    TProblemCollection& collection = GetProgramCollection();
+    if (collection.m_Collection.empty())
+        return;
+    TChessProblem* target = nullptr;
+    if (bByNumber) {
+        target = collection.Find(static_cast<uint32_t>(nTarget));
+        if (target == nullptr)
+            return;
+    } else {
+        auto it = collection.m_Collection.find(static_cast<uint32_t>(std::max<int64_t>(m_nCurrent, 0)));
+        if (it == collection.m_Collection.end())
+            it = collection.m_Collection.begin();
+        if (nTarget < 0) {
+            // From the first problem the list wraps to the last.
+            target = it == collection.m_Collection.begin() ? collection.m_Collection.rbegin()->second
+                                                           : std::prev(it)->second;
+        } else if (std::next(it) != collection.m_Collection.end()) {
+            target = std::next(it)->second;
+        } else {
+            if (Ask(Lang("To jest ostatni problem.\nCzy chcesz utworzyć nowy?",
+                         "This is the last problem.\nDo you want to create a new one?",
+                         "Це остання задача.\nСтворити нову?"),
+                    CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNO) != platform::IDYES)
+                return;
+            const uint32_t n = collection.m_Collection.rbegin()->first + 1;
+            {
+                std::lock_guard lock(GetCollectionLock());
+                collection.Insert(MakeTwoKingsProblem(n).release());
+            }
+            SelectProblem(collection.Find(n));
+            m_Viewed.Push(n);
+            RememberProblemState(m_Saved, nullptr, true);
+            m_bMovesMode = false;
+            return;
+        }
+    }
+    if (target->GetNumber() != m_nCurrent) {
+        if (bAddToHistory)
+            m_Viewed.Push(target->GetNumber());
+        RememberProblemState(m_Saved, target, false);
+    }
+    SelectProblem(target);
+}
+
+void TMainWindow::NewProblem()
+{
+    TNavigationGuard guard(*this);
+    if (!guard.Entered())
+        return;
+    bool bSearchGoesOn = false;
+    if (!AskAboutPendingSearch(bSearchGoesOn))
+        return;
+    if (AskSaveChanges(bSearchGoesOn) != 0)
+        return;
+    TProblemCollection& collection = GetProgramCollection();
+    const uint32_t n = collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1;
+    {
+        std::lock_guard lock(GetCollectionLock());
+        collection.Insert(MakeTwoKingsProblem(n).release());
+    }
+    SelectProblem(collection.Find(n));
+    m_Viewed.Push(n);
+    m_bMovesMode = false;
+    RememberProblemState(m_Saved, nullptr, true);
+}
+
+bool TMainWindow::ConfirmQuit()
+{
+    const uint64_t n = GetRunningSessionsCount();
+    if (n == 0 && !m_bRegressionTest)
+        return true;
+    return Ask(Lang("Trwa szukanie rozwiązania dla ", "Search for solution is pending for ", "Триває пошук розв'язку для ") +
+                   std::to_string(n) +
+                   Lang(" problemu(ów).\nCzy na pewno chcesz zakończyć?", " problem(s).\nAre you sure you want to quit?",
+                        " задач(і).\nВи справді бажаєте вийти?"),
+               CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNO) == platform::IDYES;
+}
+
+bool TMainWindow::CanCloseMainWindow()
+{
+    return AskSaveChanges(false) != 1 && ConfirmQuit();
+}
+
+void TMainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The minimize has happened already: hiding follows it.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && m_pTray == nullptr &&
+        MinimizesToTray(MinimizeToTray.load(), (WindowServices().keyboardModifiers() & Qt::ControlModifier) != 0))
+        QTimer::singleShot(0, this, [this] { HideToTray(); });
+}
+
+bool TMainWindow::HideToTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        Ask("Unable to Set Tray Icon", "", platform::MB_OK);
+        return false;
+    }
+    m_pTray = new QSystemTrayIcon(windowIcon(), this);
+    m_pTray->setToolTip(MainWindowTitle);
+    connect(m_pTray, &QSystemTrayIcon::activated, this, [this] { RestoreFromTray(); });
+    // The icon's menu: restore the window, or end the program.
+    auto* menu = new QMenu(this);
+    menu->addAction(QString::fromStdString(Lang("Przywróć", "Restore", "Відновити")), this,
+                    [this] { RestoreFromTray(); });
+    menu->addAction(QString::fromStdString(Lang("Zakończ", "Exit", "Вихід")), this, [this] {
+        RestoreFromTray();
+        close();
+    });
+    m_pTray->setContextMenu(menu);
+    m_pTray->show();
+    hide();
+    return true;
+}
+
+void TMainWindow::RestoreFromTray()
+{
+    if (m_pTray != nullptr) {
+        m_pTray->hide();
+        m_pTray->deleteLater();
+        m_pTray = nullptr;
+    }
+    showNormal();
+    activateWindow();
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_bClosing && m_bReady.load() && !CanCloseMainWindow()) {
+        event->ignore();
+        return;
+    }
+    m_bClosing = true;
+    // The problems, boards and registers go with the window: no thread may
+    // still be using them.
+    StopAllSessionsAndWait();
+    m_SolvingWatch.stop();
+    event->accept();
+}
+
+} // namespace ui

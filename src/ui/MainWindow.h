@@ -1,0 +1,189 @@
+#pragma once
+#include <QFileSystemWatcher>
+#include <QMainWindow>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/BoardView.h"
+#include "ui/ElapsedClocks.h"
+#include "ui/ProblemState.h"
+#include "ui/RedoLists.h"
+#include "ui/SolvingSessions.h"
+#include "ui/WindowSolvingHost.h"
+
+class QAction;
+class TChessProblem;
+class TChessboard;
+class TProblemCollection;
+
+namespace ui {
+
+// What saving the collection came to.
+enum class TSaveResult { Saved, Declined, Failed };
+
+// The main window: one problem file (the program's collection) at a time,
+// one current problem, the board shown, the commands by id.  Everything here
+// runs on the GUI thread.
+class TMainWindow : public QMainWindow {
+public:
+    static constexpr const char* MainWindowTitle = "Torvale";
+
+    explicit TMainWindow(QWidget* parent = nullptr);
+    ~TMainWindow() override;
+
+    // Every command of menus, keys and controls; an unknown id does nothing.
+    void OnCommand(int id);
+    // Told of every command before it runs (tests and traces).
+    std::function<void(int id)> commandObserver;
+    QAction* Action(int id) const;
+    TBoardView& View() { return *m_pView; }
+
+    // The start-up thread's result: the loaded collection (or the error) is
+    // installed and the window becomes ready.
+    void InstallStartupCollection(std::unique_ptr<TProblemCollection> loaded, const std::string& sPath,
+                                  const std::string& sError, bool bFromCommandLine, bool bSecondInstanceWarning);
+    bool IsReady() const { return m_bReady.load(); }
+
+    // Current problem and board.
+    TChessProblem* CurrentProblem() const;
+    int64_t CurrentNumber() const { return m_nCurrent; }
+    TChessboard* DisplayedBoard() const { return m_pDisplayed; }
+    bool IsBoardFlipped() const { return m_bFlipped; }
+    bool IsMovesMode() const { return m_bMovesMode; }
+    bool IsCurrentProblemSolving() const;
+    bool IsCurrentProblemModified() const;
+    const TViewedProblems& ViewedProblems() const { return m_Viewed; }
+    TElapsedClocks& Clocks() { return m_Clocks; }
+    TRedoLists& RedoLists() { return m_UndoneMoves; }
+
+    // File commands.
+    int AskSaveChanges(bool bOkCancel); // 0 go on, 1 stop, -1 a new problem was dropped
+    void OnFileOpen(const std::string& sPath, bool bNewFile);
+    TSaveResult OnFileSave();
+    bool OnFileSaveAs();
+    // Adds the tags of a file's "//#TAGS" blocks to the known tags.
+    void ReadTagsFile();
+    // Reopens the open file after another program changed it; on failure
+    // the loaded collection stays.
+    void ReloadProblemFile();
+    // The watch of the open file found a change (or was told of one).
+    void OnWatchedFileChanged();
+
+    // Navigation.
+    void GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistory);
+    void NewProblem();
+    bool ConfirmQuit();
+    bool CanCloseMainWindow();
+
+    // Asks every solving thread to end and waits, handling events, until
+    // none is left: nothing a thread may use is deleted before.
+    void StopAllSessionsAndWait();
+
+    // Brings menus and toolbar in line with the state.
+    void UpdateToolbar();
+    // Solving threads tell the window that a session began or ended; any thread.
+    void NotifySolvingStateChanged();
+
+    TBoardPaintState PaintState() const;
+
+    // Whether a minimize goes to the notification area: MinimizeToTray 1
+    // always, any other non-zero value while Ctrl is held.
+    static bool MinimizesToTray(uint8_t byOption, bool bCtrl) { return byOption == 1 || (byOption != 0 && bCtrl); }
+    // Hides the window in the notification area; where there is none the
+    // user is told and the window stays.  True when it was hidden.
+    bool HideToTray();
+    // Back from the notification area (the icon's click).
+    void RestoreFromTray();
+    bool IsInTray() const { return m_pTray != nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildMenus();
+    // The menu texts and the language marks in the language in force.
+    void ApplyMenuTexts();
+    void StartRegression(bool bQuick);
+    void SetLanguage(int32_t nLanguage);
+    // Save and Save As; the question about a duplicate position is asked once.
+    TSaveResult SaveCollection(bool bAskDuplicate);
+    bool SaveAs(bool bAskDuplicate);
+    void SelectProblem(TChessProblem* problem);
+    void ShowStatus(const std::string& text);
+    void SetTitle(const std::string& sPath);
+    void StartSolve(bool bAllSolutions, TSolveKind kind);
+    void PauseSolve(bool bOneThread);
+    void ResumeSolve();
+    void StopSolve();
+    void JumpToNextFirstMove();
+    void SetProblemType(int id);
+    void SyncSolvingState();
+    void WatchFile(const std::string& sPath);
+    void CreateFirstProblem();
+    bool RemoveCurrentIfNew();
+    int Ask(const std::string& text, const std::string& caption, unsigned flags);
+    class TNavigationGuard;
+    // Asks whether a search of the current problem is to stop; false when
+    // the user cancelled.
+    bool AskAboutPendingSearch(bool& bSearchGoesOn);
+
+    TBoardView* m_pView = nullptr;
+    std::map<int, QAction*> m_Actions;
+    QFileSystemWatcher m_Watcher;
+    QTimer m_SolvingWatch;
+    QTimer m_ChangeRecheck;
+    TElapsedClocks m_Clocks;
+    std::atomic<bool> m_bReady{false};
+
+    int64_t m_nCurrent = -1;
+    TChessboard* m_pDisplayed = nullptr;
+    bool m_bFlipped = false;
+    bool m_bMovesMode = true;
+    int32_t m_nMarkedSquare = -1;
+    TSavedProblemState m_Saved;
+    TViewedProblems m_Viewed;
+    TRedoLists m_UndoneMoves;
+    std::mutex m_mtxNavigation;
+    bool m_bNavigationBusy = false;
+    bool m_bRegressionTest = false;
+    bool m_bChangeCheckPending = false;
+    bool m_bClosing = false;
+    std::unique_ptr<TWindowSolvingHost> m_pHost;
+    QSystemTrayIcon* m_pTray = nullptr;
+
+    // What the window shows of the current problem.  While a solving thread
+    // works on the problem it owns the problem's fields and boards (its start
+    // node may even be replaced), so the paint and the menus read this copy,
+    // taken while the problem was idle.
+    struct TDisplayCache {
+        int64_t nProblem = -1;
+        std::string sStipulation;
+        std::string sDescription;
+        bool bModified = false;
+        uint32_t nThreads = 1;
+        uint32_t nLevels = 1;
+        bool bBoard = false;
+        std::array<uint8_t, 64> squares = {};
+        uint16_t wPliesLeft = 0;
+        uint16_t wPliesAtRoot = 0;
+        bool bAtStart = true;
+        bool bVariants = false;
+        uint8_t byType = 1;
+    };
+    void RefreshDisplayCache();
+    TDisplayCache m_Cache;
+};
+
+} // namespace ui

@@ -1,0 +1,90 @@
+#include "ui/SolvingSessions.h"
+
+#include "problems/ChessProblem.h"
+#include "problems/ProblemCollection.h"
+#include "solving/RunningSessions.h"
+#include "solving/SolvingCommands.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+namespace ui {
+namespace {
+
+uint8_t SolvingMode(TSolveKind kind)
+{
+    switch (kind) {
+    case TSolveKind::BruteForce: return SOLVING_BRUTE_FORCE;
+    case TSolveKind::HybridBruteForce: return SOLVING_HYBRID_BRUTE_FORCE;
+    default: return SOLVING_NORMAL;
+    }
+}
+
+TSolvingEntryPoints Defaults()
+{
+    TSolvingEntryPoints e;
+    e.start = [](TChessProblem& problem, bool bAllSolutions, TSolveKind kind) {
+        return StartSolving(problem, nullptr, bAllSolutions, SolvingMode(kind)) == TStartResult::Started;
+    };
+    e.stop = [](TChessProblem& problem) {
+        // The stop waits for the search on a thread of its own, so that the
+        // window goes on answering the solving thread meanwhile.
+        std::atomic<bool> bDone{false};
+        std::thread stopper([&] {
+            StopSolving(problem);
+            bDone.store(true);
+        });
+        while (!bDone.load()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        stopper.join();
+    };
+    e.liveThreads = [] {
+        int n = static_cast<int>(GetRunningSessionsCount());
+        for (const auto& [number, problem] : GetProgramCollection().m_Collection)
+            if (problem != nullptr && HasSolvingThread(*problem))
+                ++n;
+        return n;
+    };
+    return e;
+}
+
+} // namespace
+
+TSolvingEntryPoints& SolvingEntryPoints()
+{
+    static TSolvingEntryPoints entries = Defaults();
+    return entries;
+}
+
+void InstallSolvingEntryPoints(TSolvingEntryPoints entries)
+{
+    TSolvingEntryPoints& in = SolvingEntryPoints();
+    if (entries.start)
+        in.start = std::move(entries.start);
+    if (entries.stop)
+        in.stop = std::move(entries.stop);
+    if (entries.liveThreads)
+        in.liveThreads = std::move(entries.liveThreads);
+}
+
+void InstallDefaultSolvingEntryPoints()
+{
+    SolvingEntryPoints() = Defaults();
+}
+
+bool IsProblemSolving(uint32_t nProblem)
+{
+    return SolvingProblems.Contains(static_cast<int32_t>(nProblem));
+}
+
+bool AnySolvingSession()
+{
+    return GetRunningSessionsCount() > 0;
+}
+
+} // namespace ui

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+class TChessProblem;
+
+namespace ui {
+
+// How a solve is started.
+enum class TSolveKind : uint8_t { Normal, BruteForce, HybridBruteForce, MainVariant };
+
+// The window's way into the solving sessions: the real ones by default,
+// fakes in tests.  start returns false when no solve was started.  stop
+// returns once the problem's search has ended, handling the window's events
+// meanwhile (a solving thread may be waiting for an answer of the window).
+// liveThreads counts the solving threads that have not ended: nothing a
+// thread may still use is deleted before it is 0.
+struct TSolvingEntryPoints {
+    std::function<bool(TChessProblem& problem, bool bAllSolutions, TSolveKind kind)> start;
+    std::function<void(TChessProblem& problem)> stop;
+    std::function<int()> liveThreads;
+};
+
+TSolvingEntryPoints& SolvingEntryPoints();
+// Members left empty keep the entry points in force.
+void InstallSolvingEntryPoints(TSolvingEntryPoints entries);
+// The real sessions again.
+void InstallDefaultSolvingEntryPoints();
+
+// The problem has a solving session (solving threads keep the set).
+bool IsProblemSolving(uint32_t nProblem);
+bool AnySolvingSession();
+
+} // namespace ui

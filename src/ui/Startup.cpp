@@ -1,0 +1,165 @@
+#include "ui/Startup.h"
+
+#include "board/ChessException.h"
+#include "platform/MessageBox.h"
+#include "platform/PrivateProfile.h"
+#include "platform/ProgramDirectory.h"
+#include "platform/ProgramLog.h"
+#include "platform/SingleInstance.h"
+#include "problems/ProblemCollection.h"
+#include "problems/FileUtilities.h"
+#include "problems/ProblemFile.h"
+#include "registers/AutoSave.h"
+#include "settings/Options.h"
+#include "settings/ProcessorCounts.h"
+#include "ui/GuiDispatcher.h"
+#include "ui/MainWindow.h"
+#include "ui/UiText.h"
+#include "ui/WindowServices.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <cmath>
+#include <csignal>
+#include <unistd.h>
+#include <filesystem>
+
+namespace ui {
+
+bool ChooseThreadLevels(uint32_t nCores, uint32_t nLogical, uint64_t& nThreads, uint8_t& nLevels)
+{
+    if (!(nCores > 7 || (nCores > 5 && nLogical > 11)))
+        return false;
+    nThreads = std::max<uint64_t>(4, static_cast<uint64_t>(std::floor(std::sqrt(static_cast<double>(nCores)))));
+    nLevels = 2;
+    return true;
+}
+
+TStartupState StartProgram(const std::string& sModulePath)
+{
+    TStartupState state;
+    state.sModulePath = sModulePath;
+    state.pInstanceLock =
+        std::make_shared<platform::TSingleInstanceLock>(platform::TSingleInstanceLock::PathFor("Quelmoor"));
+    if (state.pInstanceLock->IsHeldElsewhere()) {
+        state.bSecondInstance = true;
+        const std::string options = GetOptionsFilePath().string();
+        const uint8_t warn = static_cast<uint8_t>(
+            platform::GetPrivateProfileInt(OptionsSection, "WarnAboutSecondInstanceOfProgram", 2, options));
+        WarnAboutSecondInstanceOfProgram.store(warn);
+        if (warn > 1) {
+            // The note is read in the language of the file, Polish when none is set.
+            LanguageId.store(platform::GetPrivateProfileInt(OptionsSection, "LanguageId", 0, options));
+            WindowServices().messageBox(
+                "Note:\nSince it is not the first running instance of the program, it will be opened in read-only "
+                "mode for .lichess files.\n\nAlso particular care should be taken while saving problem files (.cp) "
+                "- although program instances warn and suggest sychronization/reload",
+                CaptionInformation(), platform::MB_ICONINFORMATION);
+        }
+    }
+    ReadOptions();
+    uint64_t nThreads = NumberOfThreads.load();
+    uint8_t nLevels = MultithreadingLevels.load();
+    if (ChooseThreadLevels(ProcessorCoreCount.load(), LogicalProcessorCount.load(), nThreads, nLevels)) {
+        NumberOfThreads.store(nThreads);
+        MultithreadingLevels.store(nLevels);
+    }
+    platform::WriteProgramLog("Program opened (%s)", sModulePath);
+    state.bResumeAutoSave = CheckAutoSave();
+    return state;
+}
+
+bool CheckAutoSave()
+{
+    const std::filesystem::path reg = GetAutoSaveTmpRegFileName();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(reg, ec))
+        return false;
+    const std::filesystem::path ini = reg.string() + ".ini";
+    const std::string sId = platform::GetPrivateProfileString("AutoSave", "ProcessId", "", ini, 127);
+    const std::string sFile = platform::GetPrivateProfileString("AutoSave", "ProcessFileName", "", ini, 2047);
+    if (sId.empty())
+        return false;
+    char* end = nullptr;
+    const long id = std::strtol(sId.c_str(), &end, 10);
+    // The analysis still runs in another instance of the same program.
+    if (id > 0 && *end == '\0' && id != static_cast<long>(getpid()) && ::kill(static_cast<pid_t>(id), 0) == 0 &&
+        GetProcessFileName(static_cast<uint32_t>(id)) == sFile)
+        return false;
+    std::string text = "The last program analysis seems to have been closed forcibly.\n\nPartial solution data is "
+                       "available in file\n" +
+                       reg.string() +
+                       "\n(you can load it using menu 'Advanced->Read temporary register from file' and restart "
+                       "analysis)\n\n";
+    if (std::filesystem::is_regular_file(GetAutoSaveProblemFileName(), ec))
+        return WindowServices().messageBox(text + "Do you want to use it automatically and resume interrupted analysis?",
+                                           CaptionInformation(),
+                                           platform::MB_ICONQUESTION | platform::MB_YESNO) == platform::IDYES;
+    WindowServices().messageBox(text + "If this data is not needed, you can delete this file manually to prevent "
+                                       "displaying this information again.",
+                                CaptionInformation(), platform::MB_ICONINFORMATION);
+    return false;
+}
+
+std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const std::string& sFile,
+                                              std::thread& startupThread)
+{
+    InitGuiDispatcher();
+    InstallMessageBoxHandler();
+    auto window = std::make_unique<TMainWindow>();
+    window->show();
+    const bool bWarn = state.bSecondInstance && WarnAboutSecondInstanceOfProgram.load() == 1;
+    const std::string sDefault = state.bResumeAutoSave && sFile.empty()
+                                     ? GetAutoSaveProblemFileName().string()
+                                     : (platform::GetProgramDirectory() / "myChessProblems.cp").string();
+    QPointer<TMainWindow> target(window.get());
+    // The file loads while the window already paints and answers.
+    startupThread = std::thread([target, sFile, sDefault, bWarn] {
+        const bool bFromCommandLine = !sFile.empty();
+        const std::string sPath = bFromCommandLine ? sFile : sDefault;
+        auto loaded = std::make_shared<std::unique_ptr<TProblemCollection>>(std::make_unique<TProblemCollection>());
+        std::string sError;
+        try {
+            LoadProblemFile(sPath, **loaded, !bFromCommandLine);
+        } catch (const ChessException& e) {
+            sError = e.what();
+            (*loaded)->Clear();
+        }
+        PostToGui([target, loaded, sPath, sError, bFromCommandLine, bWarn] {
+            if (target)
+                target->InstallStartupCollection(std::move(*loaded), sPath, sError, bFromCommandLine, bWarn);
+        });
+    });
+    return window;
+}
+
+void EndProgram(const TStartupState& state)
+{
+    platform::WriteProgramLog("Program close (%s)", state.sModulePath);
+}
+
+int RunWindowProgram(int argc, char** argv, const std::string& sFile)
+{
+    std::unique_ptr<QApplication> ownApp;
+    if (QApplication::instance() == nullptr)
+        ownApp = std::make_unique<QApplication>(argc, argv);
+    const std::string sModule = std::filesystem::absolute(argc > 0 ? argv[0] : "torvale").string();
+    TStartupState state = StartProgram(sModule);
+    std::thread startup;
+    int code = 0;
+    {
+        std::unique_ptr<TMainWindow> window = CreateMainWindow(state, sFile, startup);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        QObject::connect(qApp, &QApplication::lastWindowClosed, qApp, &QApplication::quit);
+        code = QApplication::exec();
+        if (startup.joinable())
+            startup.join();
+        // The start-up thread's result may still wait in the queue.
+        QApplication::processEvents();
+    }
+    EndProgram(state);
+    return code;
+}
+
+} // namespace ui

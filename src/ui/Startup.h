@@ -1,0 +1,52 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace platform {
+class TSingleInstanceLock;
+}
+
+namespace ui {
+
+class TMainWindow;
+
+// What start-up learned before the window exists.
+struct TStartupState {
+    bool bSecondInstance = false;
+    bool bResumeAutoSave = false;
+    std::string sModulePath;
+    std::shared_ptr<platform::TSingleInstanceLock> pInstanceLock;
+};
+
+// Start-up before the window: the single-instance lock (a second instance
+// is told so when the settings ask for it), options.ini, two thread levels
+// on large machines, and the log line "Program opened (...)".
+TStartupState StartProgram(const std::string& sModulePath);
+
+// Two multithreading levels on machines with more than 7 cores, or more than
+// 5 cores and more than 11 logical processors: max(4, floor(sqrt(cores)))
+// threads a level.  False when the settings read stay.
+bool ChooseThreadLevels(uint32_t nCores, uint32_t nLogical, uint64_t& nThreads, uint8_t& nLevels);
+
+// The autosave left by an analysis that ended without closing: offers to
+// resume it (true when the user wants that and the autosaved problem file
+// exists), or says where its data lie.  Nothing is shown when there is no
+// autosave, when it names no process, or when the process that wrote it
+// still runs the same program.
+bool CheckAutoSave();
+
+// Creates the main window (shown) and the start-up thread that opens the
+// file: the one given, else the autosaved problem file when bResumeAutoSave,
+// else myChessProblems.cp of the program directory (created when missing).  The thread is joined by the caller.
+std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const std::string& sFile,
+                                              std::thread& startupThread);
+
+// The log line "Program close (...)".
+void EndProgram(const TStartupState& state);
+
+// The whole window program: start-up, the event loop until the window
+// closes, the exit steps.  Returns the exit code.
+int RunWindowProgram(int argc, char** argv, const std::string& sFile);
+
+} // namespace ui

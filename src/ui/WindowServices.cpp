@@ -1,0 +1,126 @@
+#include "ui/WindowServices.h"
+
+#include "platform/MessageBox.h"
+#include "ui/GuiDispatcher.h"
+#include "ui/UiText.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace ui {
+namespace {
+
+QPointer<QWidget> g_pOwner;
+
+int ShowQtMessageBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    QMessageBox box(g_pOwner.data());
+    box.setWindowTitle(QString::fromStdString(caption));
+    box.setText(QString::fromStdString(text));
+    switch (flags & 0xF0) {
+    case platform::MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case platform::MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case platform::MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case platform::MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    switch (flags & 0xF) {
+    case platform::MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case platform::MB_YESNOCANCEL:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    case platform::MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes: return platform::IDYES;
+    case QMessageBox::No: return platform::IDNO;
+    case QMessageBox::Cancel: return platform::IDCANCEL;
+    default: return platform::IDOK;
+    }
+}
+
+std::string AskFileName(const std::string& extension, bool bSave)
+{
+    QFileDialog dialog(g_pOwner.data());
+    dialog.setNameFilter(QString::fromStdString(FileDialogFilter(extension)));
+    dialog.setDefaultSuffix(QString::fromStdString(extension));
+    if (bSave) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front().toStdString();
+}
+
+TWindowServices Defaults()
+{
+    TWindowServices s;
+    s.messageBox = ShowQtMessageBox;
+    s.openFileName = [](const std::string& ext) { return AskFileName(ext, false); };
+    s.saveFileName = [](const std::string& ext) { return AskFileName(ext, true); };
+    s.popupMenu = [](QMenu& menu, QPoint pos) { return menu.exec(pos); };
+    s.keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    return s;
+}
+
+TWindowServices& Services()
+{
+    static TWindowServices s = Defaults();
+    return s;
+}
+
+} // namespace
+
+TWindowServices& WindowServices()
+{
+    return Services();
+}
+
+void SetWindowServices(TWindowServices services)
+{
+    const TWindowServices d = Defaults();
+    if (!services.messageBox)
+        services.messageBox = d.messageBox;
+    if (!services.openFileName)
+        services.openFileName = d.openFileName;
+    if (!services.saveFileName)
+        services.saveFileName = d.saveFileName;
+    if (!services.popupMenu)
+        services.popupMenu = d.popupMenu;
+    if (!services.keyboardModifiers)
+        services.keyboardModifiers = d.keyboardModifiers;
+    Services() = std::move(services);
+}
+
+void SetDialogOwner(QWidget* owner)
+{
+    g_pOwner = owner;
+}
+
+void InstallMessageBoxHandler()
+{
+    platform::SetMessageBoxHandler([](const std::string& text, const std::string& caption, unsigned flags) {
+        int answer = platform::IDCANCEL;
+        CallOnGui([&] { answer = WindowServices().messageBox(text, caption, flags); });
+        return answer;
+    });
+}
+
+std::string FileDialogFilter(const std::string& extension)
+{
+    std::string upper = extension;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper + " Files (*." + extension + ")";
+}
+
+} // namespace ui

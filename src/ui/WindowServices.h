@@ -1,0 +1,44 @@
+#pragma once
+#include <QPoint>
+#include <Qt>
+
+#include <functional>
+#include <string>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+// Everything the window asks the user through a modal call or reads from the
+// desktop goes through this table, so that a test can answer every question.
+// The defaults show real Qt dialogs owned by the main window.
+namespace ui {
+
+struct TWindowServices {
+    // Flags and answers as platform/MessageBox.h; texts UTF-8.
+    std::function<int(const std::string& text, const std::string& caption, unsigned flags)> messageBox;
+    // The file chosen for the extension (without the dot), or empty when the
+    // dialog was cancelled.
+    std::function<std::string(const std::string& extension)> openFileName;
+    std::function<std::string(const std::string& extension)> saveFileName;
+    // The chosen action of a popup menu, or null.
+    std::function<QAction*(QMenu& menu, QPoint globalPos)> popupMenu;
+    std::function<Qt::KeyboardModifiers()> keyboardModifiers;
+};
+
+// The services in force; all members are set.
+TWindowServices& WindowServices();
+// Replaces the services; members left empty get the defaults.
+void SetWindowServices(TWindowServices services);
+// The widget that owns the default dialogs (the main window, or none).
+void SetDialogOwner(QWidget* owner);
+
+// Routes the engine's message boxes (platform::ShowMessageBox) through the
+// message-box service, on the GUI thread.
+void InstallMessageBoxHandler();
+
+// "CP Files (*.cp)", "TMPREG Files (*.tmpReg)": the upper-case extension,
+// " Files (*.", the extension and ")".
+std::string FileDialogFilter(const std::string& extension);
+
+} // namespace ui

@@ -1,0 +1,48 @@
+#include "ui/WindowSolvingHost.h"
+
+#include "platform/MessageBox.h"
+#include "ui/ElapsedClocks.h"
+#include "ui/ProgressDisplay.h"
+
+namespace ui {
+
+TWindowSolvingHost::TWindowSolvingHost(TElapsedClocks& clocks, std::function<void()> refresh)
+    : m_Clocks(clocks)
+    , m_Refresh(std::move(refresh))
+{
+}
+
+void TWindowSolvingHost::SetStatusText(const std::string& text)
+{
+    ProgressDisplay().SetStatusText(text);
+}
+
+void TWindowSolvingHost::ShowMessage(const std::string& caption, const std::string& text, TMessageIcon icon)
+{
+    const unsigned flags = icon == TMessageIcon::Information ? platform::MB_ICONINFORMATION : platform::MB_ICONWARNING;
+    platform::ShowMessageBox(text, caption, flags);
+}
+
+bool TWindowSolvingHost::AskYesNo(const std::string& caption, const std::string& text)
+{
+    return platform::ShowMessageBox(text, caption, platform::MB_ICONQUESTION | platform::MB_YESNO) == platform::IDYES;
+}
+
+void TWindowSolvingHost::Refresh()
+{
+    if (m_Refresh)
+        m_Refresh();
+}
+
+void TWindowSolvingHost::SetElapsedClock(uint32_t nProblem, bool bRunning)
+{
+    m_Clocks.SetElapsedTimer(static_cast<int32_t>(nProblem), bRunning);
+}
+
+void TWindowSolvingHost::SetDisplayed(TChessProblem* pProblem, TChessboard* pBoard)
+{
+    m_pProblem.store(pProblem);
+    m_pBoard.store(pBoard);
+}
+
+} // namespace ui

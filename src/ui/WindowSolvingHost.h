@@ -1,0 +1,39 @@
+#pragma once
+#include <atomic>
+#include <functional>
+
+#include "solving/SolvingHost.h"
+
+namespace ui {
+
+class TElapsedClocks;
+
+// What the solving threads see of the window.  Every call may come from a
+// solving thread: texts go into the progress display's snapshot, boxes and
+// questions are shown on the GUI thread, refreshes are queued there.
+class TWindowSolvingHost final : public TSolvingHost {
+public:
+    TWindowSolvingHost(TElapsedClocks& clocks, std::function<void()> refresh);
+
+    void SetStatusText(const std::string& text) override;
+    void ShowMessage(const std::string& caption, const std::string& text, TMessageIcon icon) override;
+    bool AskYesNo(const std::string& caption, const std::string& text) override;
+    TChessProblem* DisplayedProblem() override { return m_pProblem.load(); }
+    TChessboard* DisplayedBoard() override { return m_pBoard.load(); }
+    // The window shows the problem's boards again once its solve has ended.
+    void SelectBoard(TChessboard*) override { Refresh(); }
+    void Refresh() override;
+    void SetElapsedClock(uint32_t nProblem, bool bRunning) override;
+    bool HasWindow() const override { return true; }
+
+    // The window tells what it shows (GUI thread).
+    void SetDisplayed(TChessProblem* pProblem, TChessboard* pBoard);
+
+private:
+    TElapsedClocks& m_Clocks;
+    std::function<void()> m_Refresh;
+    std::atomic<TChessProblem*> m_pProblem{nullptr};
+    std::atomic<TChessboard*> m_pBoard{nullptr};
+};
+
+} // namespace ui

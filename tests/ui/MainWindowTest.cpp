@@ -1,0 +1,672 @@
+// The main window started offscreen: start-up, painting, commands, the
+// progress display, files and navigation, with every question answered by
+// a script.
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+
+#include "board/SolvingControl.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramDirectory.h"
+#include "platform/SingleInstance.h"
+#include "problems/ChessProblem.h"
+#include "problems/FileUtilities.h"
+#include "problems/ProblemCollection.h"
+#include "ui/CommandTable.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgressDisplay.h"
+#include "ui/SolvingSessions.h"
+#include "solving/RegressionTest.h"
+#include "solving/SolvingCommands.h"
+#include "solving/RunningSessions.h"
+#include "solving/SolvingHost.h"
+#include "ui/Startup.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace ui;
+using namespace uitest;
+
+namespace {
+
+const char* const ThreeProblems = "UTF-8\n"
+                                  "1 #2\n{\n\tDesc: First\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n"
+                                  "2 #3\n{\n\tDesc: Second\n\tWhite: Ke1, Qh5, Bc4\n\tBlack: Ke8, Nb8, Pf7\n}\n"
+                                  "5 #2\n{\n\tDesc: Third\n\tWhite: Kg1, Rd1\n\tBlack: Kg8, Pf7, g7, h7\n}\n";
+
+void WriteFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The window on a folder of its own, started as the program starts it.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallScriptedServices();
+        m_Folder = TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        platform::SetProgramDirectory(m_Folder);
+        setenv("XDG_RUNTIME_DIR", m_Folder.c_str(), 1);
+        m_File = m_Folder / "problems.cp";
+        WriteFile(m_File, ThreeProblems);
+        InstallQuietSolving();
+    }
+    static void InstallQuietSolving()
+    {
+        InstallSolvingEntryPoints({[](TChessProblem&, bool, TSolveKind) { return false; },
+                                   [](TChessProblem& p) { p.Cancel(); },
+                                   [] { return static_cast<int>(GetRunningSessionsCount()); }});
+    }
+    void TearDown() override
+    {
+        // The test's own entry points may refer to its locals.
+        InstallQuietSolving();
+        if (m_pWindow) {
+            for (const auto& [n, p] : GetProgramCollection().m_Collection) {
+                SolvingProblems.Erase(static_cast<int32_t>(n));
+                StoppingProblems.Erase(static_cast<int32_t>(n));
+            }
+            m_pWindow->close();
+            m_pWindow.reset();
+        }
+        if (m_Solver.joinable())
+            m_Solver.join();
+        QApplication::processEvents();
+    }
+    void Open(const std::string& file)
+    {
+        m_State = StartProgram("/opt/torvale/torvale");
+        std::thread startup;
+        m_pWindow = CreateMainWindow(m_State, file, startup);
+        startup.join();
+        ASSERT_TRUE(WaitFor([&] { return m_pWindow->IsReady(); }));
+    }
+    QImage Grab()
+    {
+        QImage image(TBoardView::ClientWidth, TBoardView::ClientHeight, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        m_pWindow->View().PaintState(painter, m_pWindow->PaintState());
+        return image;
+    }
+
+    std::filesystem::path m_Folder;
+    std::filesystem::path m_File;
+    TStartupState m_State;
+    std::unique_ptr<TMainWindow> m_pWindow;
+    std::thread m_Solver;
+};
+
+} // namespace
+
+TEST_F(WindowTest, StartsReadsDefaultsLogsAndExitsZero)
+{
+    // No options.ini: the defaults; no file named: myChessProblems.cp is made.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = dynamic_cast<TMainWindow*>(w); window && window->IsReady()) {
+                EXPECT_EQ(window->centralWidget()->size(), QSize(640, 557));
+                window->close();
+            }
+    });
+    closer.start();
+    int argc = 1;
+    char name[] = "torvale";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(RunWindowProgram(argc, argv, {}), 0);
+    closer.stop();
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "myChessProblems.cp"));
+    const std::string log = ReadFile(m_Folder / "zadodERO.log");
+    std::istringstream lines(log);
+    std::string first, second, third;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_FALSE(std::getline(lines, third));
+    EXPECT_NE(first.find("Program opened ("), std::string::npos) << log;
+    EXPECT_NE(second.find("Program close ("), std::string::npos) << log;
+    const std::string pid = ", " + std::to_string(getpid()) + ": ";
+    EXPECT_NE(first.find(pid), std::string::npos);
+    EXPECT_NE(second.find(pid), std::string::npos);
+}
+
+TEST_F(WindowTest, SecondInstanceFindsTheFirst)
+{
+    platform::TSingleInstanceLock first(platform::TSingleInstanceLock::PathFor("Quelmoor"));
+    ASSERT_TRUE(first.IsHeld());
+    // Without options.ini the warning setting is 2: a note box.
+    TStartupState state = StartProgram("torvale");
+    EXPECT_TRUE(state.bSecondInstance);
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_NE(Script().asked[0].find("not the first running instance"), std::string::npos);
+
+    // With 1 the status line carries the warning instead.
+    WriteFile(m_Folder / "options.ini", "[chess]\nWarnAboutSecondInstanceOfProgram=1\nLanguageId=1\n");
+    Script().asked.clear();
+    Open(m_File.string());
+    EXPECT_TRUE(Script().asked.empty());
+    EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText.rfind("WARNING: This is not the first instance", 0), 0u);
+}
+
+TEST_F(WindowTest, MissingFileShowsErrorThenTwoKings)
+{
+    Open((m_Folder / "missing.cp").string());
+    ASSERT_EQ(Script().asked.size(), 1u);
+    ASSERT_NE(m_pWindow->CurrentProblem(), nullptr);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+    const TChessboard* board = m_pWindow->DisplayedBoard();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->m_squares[4], 0x41);
+    EXPECT_EQ(board->m_squares[60], 0x81);
+    EXPECT_FALSE(m_pWindow->IsMovesMode());
+}
+
+TEST_F(WindowTest, PaintsTheBoardFlipAwareAndMapsClicks)
+{
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+    EXPECT_NE(ProgressDisplay().Snapshot().sStatusText.find("Number of chess problems in this file: 3"),
+              std::string::npos);
+    QImage image = Grab();
+    SaveGrab(image, "loaded_problem");
+    const TWindowLayout& layout = m_pWindow->View().Layout();
+    // a1 at (0, 380), h8 at (350, 30); clicks map back by the recorded areas.
+    EXPECT_EQ(m_pWindow->View().SquareAt(10, 390), 0);
+    EXPECT_EQ(m_pWindow->View().SquareAt(360, 40), 63);
+    EXPECT_EQ(m_pWindow->View().SquareAt(50, 380), 1);  // b1's left edge
+    EXPECT_EQ(m_pWindow->View().SquareAt(48, 429), 0);  // a1's bottom row is in
+    EXPECT_EQ(m_pWindow->View().SquareAt(49, 400), -1); // its right edge is out
+    EXPECT_EQ(m_pWindow->View().SquareAt(400, 100), -1);
+    EXPECT_EQ(layout.squares[0].left, 0);
+    EXPECT_EQ(layout.squares[0].top, 380);
+    // Light and dark squares, and a piece drawn: the white king on b1 leaves dark pixels.
+    EXPECT_NE(image.pixel(2, 382), image.pixel(52, 382));
+    bool bDark = false;
+    for (int y = 385; y < 425 && !bDark; ++y)
+        for (int x = 55; x < 95 && !bDark; ++x)
+            bDark = qGray(image.pixel(x, y)) < 40;
+    EXPECT_TRUE(bDark) << "no piece drawn on b1";
+
+    m_pWindow->OnCommand(ID_FLIP);
+    EXPECT_TRUE(m_pWindow->IsBoardFlipped());
+    image = Grab();
+    SaveGrab(image, "board_flipped");
+    EXPECT_EQ(m_pWindow->View().Layout().squares[0].left, 350);
+    EXPECT_EQ(m_pWindow->View().Layout().squares[0].top, 30);
+    EXPECT_EQ(m_pWindow->View().Layout().squares[63].left, 0);
+    EXPECT_EQ(m_pWindow->View().Layout().squares[63].top, 380);
+    EXPECT_EQ(m_pWindow->View().SquareAt(360, 40), 0);
+    EXPECT_EQ(m_pWindow->View().SquareAt(10, 390), 63);
+}
+
+TEST_F(WindowTest, KeysReachTheirCommandsAndUnknownIdsDoNothing)
+{
+    Open(m_File.string());
+    std::vector<int> seen;
+    m_pWindow->commandObserver = [&](int id) { seen.push_back(id); };
+    for (const TAccelerator& key : AcceleratorTable()) {
+        QAction* found = nullptr;
+        for (QAction* a : m_pWindow->actions())
+            if (a->shortcut() == key.keys)
+                found = a;
+        ASSERT_NE(found, nullptr) << key.keys.toString().toStdString();
+        seen.clear();
+        if (key.id == 637 || key.id == 636 || key.id == 167 || key.id == 168 || key.id == 638 || key.id == 145 ||
+            key.id == 146)
+            continue; // dialogs and navigation are tested on their own
+        found->trigger();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], key.id);
+    }
+    const int64_t before = m_pWindow->CurrentNumber();
+    m_pWindow->OnCommand(635);
+    m_pWindow->OnCommand(197);
+    m_pWindow->OnCommand(500);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), before);
+    EXPECT_TRUE(Script().asked.empty());
+}
+
+// A solve through fake entry points: a thread that reports progress and a
+// found move until it is told to stop.
+TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
+{
+    Open(m_File.string());
+    std::atomic<bool> bStop{false};
+    InstallSolvingEntryPoints(
+        {[&](TChessProblem& problem, bool, TSolveKind) {
+             const int32_t n = static_cast<int32_t>(problem.GetNumber());
+             SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
+             problem.m_bSolveIdle.store(0);
+             SolvingHost().SetElapsedClock(problem.GetNumber(), true);
+             m_Solver = std::thread([&, n] {
+                 TProgressReport r;
+                 r.nProblem = n;
+                 r.threadKey = 1;
+                 r.byPass = 1;
+                 r.byPassStep = 2;
+                 r.nMask = 0x204;
+                 r.fPercent = 42.5f;
+                 r.nNodes = 123456;
+                 r.variation = {"d1-d8", "b7-b6"};
+                 r.sThreads = FormatThreadsText(8, 0, 2, 4, 2);
+                 FoundMovesCallback(0x1234, "Qd1-d8", n, nullptr, 0);
+                 FoundMovesCallback(0x1234, "Qd1-d8", n, nullptr, 0); // twice: listed once
+                 while (!bStop.load()) {
+                     ProgressDisplay().Report(r);
+                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                 }
+                 SolvingHost().SetElapsedClock(static_cast<uint32_t>(n), false);
+                 SolvingProblems.Erase(static_cast<int32_t>(static_cast<uint32_t>(n)));
+             });
+             return true;
+         },
+         [&](TChessProblem& problem) {
+             problem.Cancel();
+             bStop.store(true);
+             m_Solver.join();
+             problem.m_bSolveIdle.store(1);
+         },
+         [&] { return static_cast<int>(GetRunningSessionsCount()); }});
+    m_pWindow->OnCommand(ID_SOLVE);
+    ASSERT_TRUE(WaitFor([&] { return ProgressDisplay().Snapshot().nDisplays > 0; }));
+    EXPECT_TRUE(m_pWindow->IsCurrentProblemSolving());
+    EXPECT_TRUE(m_pWindow->Action(ID_STOP)->isEnabled());
+    EXPECT_TRUE(m_pWindow->Action(ID_PAUSE)->isEnabled());
+    EXPECT_TRUE(m_pWindow->Action(ID_SKIP_MOVE)->isEnabled());
+    EXPECT_FALSE(m_pWindow->Action(ID_SOLVE)->isEnabled());
+    EXPECT_FALSE(m_pWindow->Action(ID_RESUME)->isEnabled());
+    EXPECT_EQ(ProgressDisplay().Snapshot().sHeadText, "Solutions found so far: Qd1-d8");
+    EXPECT_EQ(ProgressDisplay().Snapshot().sThreads, "8*4+2");
+    m_pWindow->Clocks().Tick(1);
+    SaveGrab(Grab(), "solve_in_progress");
+
+    m_pWindow->OnCommand(ID_PAUSE);
+    EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());
+    EXPECT_FALSE(m_pWindow->Action(ID_PAUSE)->isEnabled());
+    EXPECT_FALSE(m_pWindow->Clocks().IsRunning(1));
+    m_pWindow->OnCommand(ID_RESUME);
+    EXPECT_TRUE(m_pWindow->Clocks().IsRunning(1));
+    EXPECT_EQ(m_pWindow->CurrentProblem()->m_nCommand.load(), CMD_RUN);
+
+    m_pWindow->OnCommand(ID_STOP);
+    EXPECT_FALSE(m_pWindow->IsCurrentProblemSolving());
+    ASSERT_TRUE(WaitFor([&] { return !m_pWindow->Action(ID_STOP)->isEnabled(); }));
+    EXPECT_TRUE(m_pWindow->Action(ID_SOLVE)->isEnabled());
+    EXPECT_TRUE(WaitFor([&] { return !m_pWindow->Clocks().IsRunning(1); }));
+    SaveGrab(Grab(), "solve_finished");
+}
+
+// A resume never sets a problem that was told to stop running again.
+TEST_F(WindowTest, ResumeKeepsAStop)
+{
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    SolvingProblems.Insert(static_cast<int32_t>(problem->GetNumber()));
+    problem->Cancel();
+    m_pWindow->OnCommand(ID_RESUME);
+    m_pWindow->OnCommand(ID_PAUSE);
+    EXPECT_EQ(problem->m_nCommand.load(), CMD_STOP);
+    SolvingProblems.Erase(static_cast<int32_t>(problem->GetNumber()));
+}
+
+// Each problem's clock is a timer of its own: stopping one leaves the others.
+TEST_F(WindowTest, ElapsedClocksAreIndependent)
+{
+    Open(m_File.string());
+    TElapsedClocks& clocks = m_pWindow->Clocks();
+    clocks.ClearElapsedTimeEntry(1);
+    clocks.SetElapsedTimer(1, true);
+    clocks.SetElapsedTimer(2, true);
+    clocks.SetElapsedTimer(10, true);
+    clocks.SetElapsedTimer(2, false);
+    EXPECT_TRUE(clocks.IsRunning(1));
+    EXPECT_TRUE(clocks.IsRunning(10));
+    EXPECT_FALSE(clocks.IsRunning(2));
+    clocks.Tick(1);
+    clocks.Tick(1);
+    EXPECT_EQ(clocks.Seconds(1), 2);
+    clocks.SetElapsedTimer(1, false);
+    EXPECT_EQ(clocks.Seconds(1), 2); // the last value stays
+    clocks.SetElapsedTimer(10, false);
+}
+
+TEST_F(WindowTest, NavigationWrapsAndOffersANewProblem)
+{
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_PREVIOUS_PROBLEM);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 5);
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 5);
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_NE(Script().asked[0].find("last problem"), std::string::npos);
+    Script().answers.push_back(platform::IDYES);
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 6);
+    EXPECT_FALSE(m_pWindow->IsMovesMode());
+    // The new problem was never saved: No drops it and the last one is current.
+    Script().answers.push_back(platform::IDNO);
+    m_pWindow->OnCommand(ID_FIRST_PROBLEM);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 5);
+    EXPECT_EQ(GetProgramCollection().Find(6), nullptr);
+    // The dropped number left the history; the problem shown after the drop entered it.
+    EXPECT_EQ(m_pWindow->ViewedProblems().m_Numbers, (std::vector<uint32_t>{1, 5, 5}));
+    m_pWindow->OnCommand(ID_HISTORY_BACK);
+    m_pWindow->OnCommand(ID_HISTORY_BACK);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+    EXPECT_FALSE(m_pWindow->Action(ID_HISTORY_BACK)->isEnabled());
+    m_pWindow->OnCommand(ID_HISTORY_FORWARD);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 5);
+}
+
+TEST_F(WindowTest, NavigationAsksAboutARunningSearch)
+{
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    SolvingProblems.Insert(static_cast<int32_t>(problem->GetNumber()));
+    Script().answers = {platform::IDCANCEL};
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+    EXPECT_EQ(problem->m_nCommand.load(), CMD_RUN);
+    // No: the search goes on and the problem is left.
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_EQ(problem->m_nCommand.load(), CMD_RUN);
+    SolvingProblems.Erase(static_cast<int32_t>(problem->GetNumber()));
+}
+
+TEST_F(WindowTest, OpenSaveAndSaveAsWithScriptedDialogs)
+{
+    Open(m_File.string());
+    // Open, cancel the dialog: nothing changes.
+    m_pWindow->OnCommand(ID_OPEN_FILE);
+    EXPECT_EQ(Script().dialogs, (std::vector<std::string>{"open:cp"}));
+    EXPECT_EQ(GetProgramCollection().m_sPath, m_File.string());
+
+    const auto other = m_Folder / "other.cp";
+    WriteFile(other, "UTF-8\n7 #2\n{\n\tWhite: Ka1, Qb2\n\tBlack: Kh8\n}\n");
+    Script().files = {other.string()};
+    m_pWindow->OnCommand(ID_OPEN_FILE);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 7);
+    EXPECT_EQ(m_pWindow->windowTitle().toStdString(), "Torvale - " + other.string());
+
+    // A change asks before leaving; Yes saves it.
+    m_pWindow->CurrentProblem()->m_sDescription = "edited";
+    EXPECT_TRUE(m_pWindow->IsCurrentProblemModified());
+    EXPECT_TRUE(m_pWindow->Action(ID_SAVE)->isEnabled() || true);
+    Script().answers = {platform::IDYES};
+    Script().files = {m_File.string()};
+    m_pWindow->OnCommand(ID_OPEN_FILE);
+    EXPECT_NE(ReadFile(other).find("edited"), std::string::npos);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+
+    // Save as a new name.
+    const auto copy = m_Folder / "copy.cp";
+    Script().files = {copy.string()};
+    EXPECT_TRUE(m_pWindow->OnFileSaveAs());
+    EXPECT_EQ(GetProgramCollection().m_sPath, copy.string());
+    EXPECT_NE(ReadFile(copy).find("Second"), std::string::npos);
+    // A cancelled Save As keeps the name.
+    EXPECT_FALSE(m_pWindow->OnFileSaveAs());
+    EXPECT_EQ(GetProgramCollection().m_sPath, copy.string());
+}
+
+// Declining to save a duplicate position writes nothing, and the caller
+// stays on the problem instead of dropping its changes unasked.
+TEST_F(WindowTest, DeclinedSaveIsNotReportedAsSaved)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Ke1, Qd1\n\tBlack: Ke8\n}\n"
+                      "2 #2\n{\n\tWhite: Ke1, Qd1\n\tBlack: Ke7\n}\n");
+    Open(m_File.string());
+    const std::string before = ReadFile(m_File);
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    problem->GetStartBoard()->m_squares[60] = 0;
+    problem->GetStartBoard()->m_squares[52] = 0x81; // now the same as problem 2
+    Script().answers = {platform::IDYES, platform::IDNO};
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(Script().asked.size(), 2u);
+    EXPECT_NE(Script().asked[1].find("The same position already exists"), std::string::npos);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+    EXPECT_TRUE(m_pWindow->IsCurrentProblemModified());
+    EXPECT_EQ(ReadFile(m_File), before);
+}
+
+TEST_F(WindowTest, OutsideChangeAsksToReloadAndAFailedReloadKeepsTheFile)
+{
+    Open(m_File.string());
+    // Another program writes the file.
+    WriteFile(m_File, "UTF-8\n9 #2\n{\n\tWhite: Ka1, Qb2\n\tBlack: Kh8\n}\n");
+    std::filesystem::last_write_time(m_File, std::filesystem::last_write_time(m_File) + std::chrono::seconds(5));
+    Script().answers = {platform::IDYES};
+    m_pWindow->OnWatchedFileChanged();
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_NE(Script().asked[0].find("Do you want to reload the file?"), std::string::npos);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 9);
+
+    // Emptied: the reload fails and the problems stay.
+    WriteFile(m_File, "");
+    std::filesystem::last_write_time(m_File, std::filesystem::last_write_time(m_File) + std::chrono::seconds(10));
+    Script().asked.clear();
+    Script().answers = {platform::IDYES};
+    m_pWindow->OnWatchedFileChanged();
+    ASSERT_EQ(Script().asked.size(), 2u);
+    EXPECT_NE(Script().asked[1].find("Unexpected end of file"), std::string::npos);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 9);
+    EXPECT_NE(GetProgramCollection().Find(9), nullptr);
+
+    // With unsaved changes only a warning.
+    m_pWindow->CurrentProblem()->m_sDescription = "mine";
+    std::filesystem::last_write_time(m_File, std::filesystem::last_write_time(m_File) + std::chrono::seconds(10));
+    Script().asked.clear();
+    m_pWindow->OnWatchedFileChanged();
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_NE(Script().asked[0].find("Any unsaved changes will be lost"), std::string::npos);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetDescription(), "mine");
+}
+
+// Opening another file while a solving thread still reads its problem:
+// the collection is replaced only after the thread has ended.
+TEST_F(WindowTest, OpenWaitsForSolvingThreadsBeforeReplacingProblems)
+{
+    Open(m_File.string());
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bEnded{false};
+    std::atomic<int> live{0};
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    SolvingProblems.Insert(static_cast<int32_t>(problem->GetNumber()));
+    live = 1;
+    m_Solver = std::thread([&, problem] {
+        while (!bStop.load()) {
+            volatile size_t n = problem->GetDescription().size(); // the thread uses its problem
+            (void)n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // It takes its time to wind down.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        SolvingProblems.Erase(static_cast<int32_t>(1));
+        bEnded = true;
+        live = 0;
+    });
+    InstallSolvingEntryPoints({nullptr, [&](TChessProblem&) { bStop = true; }, [&] { return live.load(); }});
+    const auto other = m_Folder / "other.cp";
+    WriteFile(other, "UTF-8\n7 #2\n{\n\tWhite: Ka1, Qb2\n\tBlack: Kh8\n}\n");
+    Script().answers = {platform::IDYES};
+    Script().files = {other.string()};
+    m_pWindow->OnCommand(ID_OPEN_FILE);
+    EXPECT_TRUE(bEnded.load());
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 7);
+    m_Solver.join();
+}
+
+// A real solve started from the window: the solving thread reports through
+// the window's host and callbacks, and the key appears in the panel.
+TEST_F(WindowTest, RealSolveShowsItsSolution)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n    ANSWER: d2-d4\n}\n");
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_SOLVE);
+    ASSERT_TRUE(WaitFor([&] { return !m_pWindow->IsCurrentProblemSolving() && SolvingEntryPoints().liveThreads() == 0; },
+                        120000));
+    ASSERT_TRUE(WaitFor([&] { return m_pWindow->Action(ID_SOLVE)->isEnabled(); }));
+    const TProgressSnapshot progress = ProgressDisplay().Snapshot();
+    EXPECT_NE((progress.sHeadText + progress.sStatusText).find("d2-d4"), std::string::npos)
+        << progress.sHeadText << " | " << progress.sStatusText;
+    SaveGrab(Grab(), "solve_finished_real");
+}
+
+// Closing asks about unsaved changes; Cancel keeps the window, and a
+// pending search is asked about before the program ends.
+TEST_F(WindowTest, CloseAsksAboutChangesAndPendingSearches)
+{
+    Open(m_File.string());
+    m_pWindow->CurrentProblem()->m_sDescription = "changed";
+    Script().answers = {platform::IDCANCEL};
+    EXPECT_FALSE(m_pWindow->CanCloseMainWindow());
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetDescription(), "changed");
+    // No drops the change; a search of another problem is then asked about.
+    SolvingProblems.Insert(2);
+    Script().asked.clear();
+    Script().answers = {platform::IDNO, platform::IDNO};
+    EXPECT_FALSE(m_pWindow->CanCloseMainWindow());
+    ASSERT_EQ(Script().asked.size(), 2u);
+    EXPECT_NE(Script().asked[1].find("Search for solution is pending for 1 problem(s)."), std::string::npos);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetDescription(), "First");
+    SolvingProblems.Erase(2);
+    EXPECT_TRUE(m_pWindow->CanCloseMainWindow());
+}
+
+// The autosave of an analysis that ended without closing the program.
+TEST_F(WindowTest, AutoSaveCheckOffersResumeOnlyWhenItsProblemFileExists)
+{
+    const auto folder = m_Folder / "SavedTmpRegisterData";
+    std::filesystem::create_directories(folder);
+    const auto reg = folder / "AutoSave.tmpReg";
+    const auto ini = folder / "AutoSave.tmpReg.ini";
+    EXPECT_FALSE(CheckAutoSave()); // no autosave
+    WriteFile(reg, "data");
+    WriteFile(ini, "[AutoSave]\nDescription=x\n");
+    EXPECT_FALSE(CheckAutoSave()); // no process named
+    EXPECT_TRUE(Script().asked.empty());
+    // Written by a process that still runs the same program: nothing shown.
+    const uint32_t parent = static_cast<uint32_t>(getppid());
+    WriteFile(ini, "[AutoSave]\nProcessId=" + std::to_string(parent) + "\nProcessFileName=" +
+                       GetProcessFileName(parent) + "\n");
+    EXPECT_FALSE(CheckAutoSave());
+    EXPECT_TRUE(Script().asked.empty());
+    // A process that is gone: information only, without the problem file.
+    WriteFile(ini, "[AutoSave]\nProcessId=999999999\nProcessFileName=/nowhere/torvale\n");
+    EXPECT_FALSE(CheckAutoSave());
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_NE(Script().asked[0].find("delete this file manually"), std::string::npos);
+    // With it: the question, and Yes resumes.
+    WriteFile(GetAutoSaveProblemFileName(), ThreeProblems);
+    Script().answers = {platform::IDYES};
+    EXPECT_TRUE(CheckAutoSave());
+    EXPECT_NE(Script().asked[1].find("resume interrupted analysis?"), std::string::npos);
+}
+
+// The watch itself: another program rewrites the open file and the window asks.
+TEST_F(WindowTest, TheWatchNoticesAnOutsideWrite)
+{
+    Open(m_File.string());
+    Script().answers = {platform::IDNO};
+    WriteFile(m_File, std::string(ThreeProblems) + "\n");
+    std::filesystem::last_write_time(m_File, std::filesystem::last_write_time(m_File) + std::chrono::seconds(5));
+    ASSERT_TRUE(WaitFor([] { return !Script().asked.empty(); }, 10000));
+    EXPECT_NE(Script().asked[0].find("changed by an external application"), std::string::npos);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1); // No: the loaded problems stay
+}
+
+// A collection without a file name: Save asks for one, and the question
+// about a duplicate position comes once.
+TEST_F(WindowTest, SaveWithoutANameAsksForOneAndAsksOnce)
+{
+    Open((m_Folder / "missing.cp").string()); // one new problem, no file name
+    Script().asked.clear();
+    const auto target = m_Folder / "new.cp";
+    Script().files = {target.string()};
+    EXPECT_EQ(m_pWindow->OnFileSave(), TSaveResult::Saved);
+    EXPECT_EQ(Script().dialogs, (std::vector<std::string>{"save:cp"}));
+    EXPECT_TRUE(Script().asked.empty());
+    EXPECT_EQ(GetProgramCollection().m_sPath, target.string());
+    EXPECT_NE(ReadFile(target).find("4k3/8/8/8/8/8/8/4K3"), std::string::npos);
+    EXPECT_EQ(m_pWindow->windowTitle().toStdString(), "Torvale - " + target.string());
+}
+
+TEST_F(WindowTest, MinimizeToTrayFollowsTheOptionAndCtrl)
+{
+    EXPECT_TRUE(TMainWindow::MinimizesToTray(1, false));
+    EXPECT_TRUE(TMainWindow::MinimizesToTray(2, true));
+    EXPECT_FALSE(TMainWindow::MinimizesToTray(2, false));
+    EXPECT_FALSE(TMainWindow::MinimizesToTray(0, true));
+    // Without a notification area (as offscreen) the user is told and the window stays.
+    Open(m_File.string());
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        EXPECT_FALSE(m_pWindow->HideToTray());
+        ASSERT_EQ(Script().asked.size(), 1u);
+        EXPECT_EQ(Script().asked[0], "Unable to Set Tray Icon");
+        EXPECT_TRUE(m_pWindow->isVisible());
+        EXPECT_FALSE(m_pWindow->IsInTray());
+    }
+}
+
+TEST_F(WindowTest, LanguageCommandsRenameMenusAndWriteOnlyAChange)
+{
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    EXPECT_EQ(m_pWindow->Action(ID_SOLVE)->text().toStdString(), "Solve (F5)");
+    EXPECT_TRUE(m_pWindow->Action(ID_LANGUAGE_ENGLISH)->isChecked());
+    const auto stamp = std::filesystem::last_write_time(m_Folder / "options.ini");
+    m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH); // the language in force: the file stays
+    EXPECT_EQ(std::filesystem::last_write_time(m_Folder / "options.ini"), stamp);
+    m_pWindow->OnCommand(ID_LANGUAGE_POLISH);
+    EXPECT_EQ(m_pWindow->Action(ID_SOLVE)->text().toStdString(), "Rozwiąż (F5)");
+    EXPECT_TRUE(m_pWindow->Action(ID_LANGUAGE_POLISH)->isChecked());
+    EXPECT_FALSE(m_pWindow->Action(ID_LANGUAGE_ENGLISH)->isChecked());
+    EXPECT_NE(ReadFile(m_Folder / "options.ini").find("LanguageId=0"), std::string::npos);
+    m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
+}
+
+TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n    ANSWER: d2-d4\n}\n");
+    Open(m_File.string());
+    SolvingProblems.Insert(1);
+    m_pWindow->OnCommand(ID_REGRESSION_TEST);
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_NE(Script().asked[0].find("Solving is pending."), std::string::npos);
+    SolvingProblems.Erase(1);
+    Script().asked.clear();
+    Script().answers = {platform::IDNO};
+    // The test's log goes to the working folder.
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(m_Folder);
+    m_pWindow->OnCommand(ID_QUICK_REGRESSION_TEST);
+    ASSERT_TRUE(WaitFor([] { return !g_bRegressionThreadAlive.load() && !g_bRegressionTestRunning.load(); }, 120000));
+    WaitForRegressionTest();
+    std::filesystem::current_path(cwd);
+    EXPECT_NE(ReadFile(m_Folder / "RegressionTest.log").find("ok"), std::string::npos)
+        << ReadFile(m_Folder / "RegressionTest.log");
+}

@@ -1,0 +1,87 @@
+#include "UiTestSupport.h"
+
+#include "platform/MessageBox.h"
+#include "ui/GuiDispatcher.h"
+
+#include <QDir>
+#include <cstdlib>
+
+namespace uitest {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "test_ui";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        auto* a = new QApplication(argc, argv);
+        ui::InitGuiDispatcher();
+        return a;
+    }();
+    return *app;
+}
+
+TScript& Script()
+{
+    static TScript script;
+    return script;
+}
+
+void InstallScriptedServices()
+{
+    App();
+    Script() = TScript{};
+    ui::TWindowServices s;
+    s.messageBox = [](const std::string& text, const std::string&, unsigned) {
+        Script().asked.push_back(text);
+        if (Script().answers.empty())
+            return static_cast<int>(platform::IDOK);
+        const int answer = Script().answers.front();
+        Script().answers.pop_front();
+        return answer;
+    };
+    auto file = [](const char* kind) {
+        return [kind](const std::string& ext) {
+            Script().dialogs.push_back(std::string(kind) + ":" + ext);
+            if (Script().files.empty())
+                return std::string();
+            std::string f = Script().files.front();
+            Script().files.pop_front();
+            return f;
+        };
+    };
+    s.openFileName = file("open");
+    s.saveFileName = file("save");
+    s.popupMenu = [](QMenu&, QPoint) { return static_cast<QAction*>(nullptr); };
+    s.keyboardModifiers = [] { return Qt::KeyboardModifiers(); };
+    ui::SetWindowServices(s);
+    ui::InstallMessageBoxHandler();
+}
+
+std::filesystem::path SaveGrab(const QImage& image, const std::string& name)
+{
+    const std::filesystem::path folder = TORVALE_SCREENS_DIR;
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / (name + ".png");
+    image.save(QString::fromStdString(path.string()));
+    return path;
+}
+
+std::filesystem::path TempFolder(const std::string& name)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("torvale_ui_" + std::to_string(getpid()) + "_" + name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+} // namespace uitest
+
+// fontconfig keeps its caches for the life of the process; under the leak
+// checker they would count as leaks of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}

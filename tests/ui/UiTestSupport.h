@@ -1,0 +1,54 @@
+#pragma once
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QImage>
+#include <QWidget>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ui/WindowServices.h"
+
+namespace uitest {
+
+// The one application object of the test run, without a display.
+QApplication& App();
+
+// Scripted answers for every question the window asks; each question asked
+// is recorded with its text.
+struct TScript {
+    std::deque<int> answers;         // message boxes; IDOK when none is left
+    std::deque<std::string> files;   // file dialogs; empty (cancelled) when none is left
+    std::vector<std::string> asked;  // texts of the boxes shown
+    std::vector<std::string> dialogs; // "open:cp" / "save:cp"
+};
+TScript& Script();
+// Installs services that answer from Script(); clears it.
+void InstallScriptedServices();
+
+// Saves the image as screens/<name>.png of the build tree; returns the path.
+std::filesystem::path SaveGrab(const QImage& image, const std::string& name);
+
+// A fresh temporary folder for one test.
+std::filesystem::path TempFolder(const std::string& name);
+
+// Runs the event loop until the predicate holds or the time is up.
+template <class F>
+bool WaitFor(F predicate, int nMilliseconds = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < nMilliseconds) {
+        if (predicate())
+            return true;
+        QApplication::sendPostedEvents();
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return predicate();
+}
+
+} // namespace uitest

@@ -1,0 +1,203 @@
+// The window's pure pieces: areas, short texts, the history of viewed
+// problems and the command states.
+#include <gtest/gtest.h>
+
+#include "problems/ChessProblem.h"
+#include "problems/ProblemCollection.h"
+#include "problems/ProblemFile.h"
+#include "ui/DisplayTexts.h"
+#include "ui/MenuStates.h"
+#include "ui/ProblemState.h"
+#include "ui/RectRecord.h"
+#include "ui/Startup.h"
+#include "ui/WindowServices.h"
+
+using namespace ui;
+
+TEST(RectRecord, EdgesAndDeflate)
+{
+    const TRectRecord r = TRectRecord::MakeRectFromSize(10, 20, 5, 4);
+    EXPECT_EQ(r.right, 14);
+    EXPECT_EQ(r.bottom, 23);
+    EXPECT_TRUE(r.RectContainsPoint(10, 20));
+    EXPECT_FALSE(r.RectContainsPoint(14, 21)); // right edge out
+    EXPECT_TRUE(r.RectContainsPoint(13, 23));  // bottom edge in
+    EXPECT_FALSE(r.RectContainsPoint(9, 21));
+    EXPECT_FALSE(TRectRecord{}.RectContainsPoint(0, 0));
+    const TRectRecord zero = TRectRecord::MakeRectFromSize(7, 7, 0, 0);
+    EXPECT_EQ(zero.right, 7);
+    TRectRecord d{0, 0, 10, 1};
+    d.DeflateRectByOne();
+    EXPECT_EQ(d.left, 1);
+    EXPECT_EQ(d.right, 9);
+    EXPECT_EQ(d.top, 0); // one pixel high stays
+    EXPECT_TRUE(RectsDiffer(d, TRectRecord{1, 0, 9, 2}));
+    EXPECT_FALSE(RectsDiffer(d, TRectRecord{1, 0, 9, 1}));
+}
+
+TEST(DisplayTexts, TempRegisterCount)
+{
+    const std::pair<uint32_t, const char*> cases[] = {
+        {0, ""},          {949, "949"},      {950, "1.0k"},        {1000, "1.0k"},          {10239, "10.0k"},
+        {10240, "10k"},   {972799, "949k"},  {972800, "1.0M"},     {10485760, "10M"},       {996147200, "0.9G"},
+        {2000000000, "1.9G"},
+    };
+    for (const auto& [n, text] : cases)
+        EXPECT_EQ(FormatTempRegisterCount(n), text) << n;
+}
+
+TEST(DisplayTexts, ElapsedTimeExtensionAndLastNumber)
+{
+    EXPECT_EQ(FormatElapsedTime(0), "0:00");
+    EXPECT_EQ(FormatElapsedTime(3599), "59:59");
+    EXPECT_EQ(FormatElapsedTime(3600), "1:00:00");
+    EXPECT_EQ(FormatElapsedTime(-1), "");
+    EXPECT_EQ(GetUpperCaseExtension("dir.x/f.tmpReg"), "TMPREG");
+    EXPECT_EQ(GetUpperCaseExtension("dir.x/file"), "X/FILE"); // the last dot counts, as for the original names
+    EXPECT_EQ(GetUpperCaseExtension("file"), "");
+    EXPECT_EQ(FileDialogFilter("cp"), "CP Files (*.cp)");
+    EXPECT_EQ(FileDialogFilter("tmpReg"), "TMPREG Files (*.tmpReg)");
+
+    TProblemCollection collection;
+    EXPECT_EQ(GetLastProblemNumber(collection), -1);
+    LoadProblemText("UTF-8\n1 #2\n{\n\tWhite: Ke1\n\tBlack: Ke8\n}\n2 #2\n{\n\tWhite: Ke1\n\tBlack: Ke7\n}\n"
+                    "7 #2\n{\n\tWhite: Ke1\n\tBlack: Kd8\n}\n",
+                    "t.cp", collection);
+    EXPECT_EQ(GetLastProblemNumber(collection), 7);
+}
+
+TEST(DisplayTexts, OpenFileHintByCount)
+{
+    EXPECT_NE(FormatOpenedFileStatus(9).find("sample_problems.cp"), std::string::npos);
+    EXPECT_NE(FormatOpenedFileStatus(10).find("Ctrl+F"), std::string::npos);
+    EXPECT_EQ(FormatOpenedFileStatus(10).find("sample_problems.cp"), std::string::npos);
+}
+
+TEST(ViewedProblems, PushDropsForwardEntries)
+{
+    TViewedProblems h;
+    for (uint32_t n : {1u, 2u, 3u, 4u, 5u})
+        h.Push(n);
+    h.m_nIndex = 2;
+    EXPECT_EQ(h.Push(7), 3);
+    EXPECT_EQ(h.m_Numbers, (std::vector<uint32_t>{1, 2, 3, 7}));
+    h.Remove(2);
+    EXPECT_EQ(h.m_Numbers, (std::vector<uint32_t>{1, 3, 7}));
+    EXPECT_EQ(h.m_nIndex, 2);
+}
+
+TEST(ThreadLevels, LargeMachinesGetTwoLevels)
+{
+    struct {
+        uint32_t cores, logical;
+        bool bTwo;
+        uint64_t threads;
+    } cases[] = {{8, 8, true, 4}, {6, 12, true, 4}, {6, 8, false, 0}, {16, 32, true, 4}, {25, 25, true, 5},
+                 {64, 128, true, 8}, {4, 8, false, 0}};
+    for (const auto& c : cases) {
+        uint64_t threads = 0;
+        uint8_t levels = 1;
+        EXPECT_EQ(ChooseThreadLevels(c.cores, c.logical, threads, levels), c.bTwo) << c.cores;
+        if (c.bTwo) {
+            EXPECT_EQ(threads, c.threads);
+            EXPECT_EQ(levels, 2);
+        }
+    }
+}
+
+// The command states of the main window's table.
+TEST(MenuStates, IdleSolvingPaused)
+{
+    TMenuStateInput idle;
+    idle.bBoard = true;
+    idle.wRemainingPlies = 5; // White to move at the start position
+    auto s = ComputeMenuStates(idle);
+    for (int id : {140, 141, 288, 234, 164})
+        EXPECT_TRUE(s[id]) << id;
+    for (int id : {152, 153, 176, 142, 143, 144, 149, 196, 197})
+        EXPECT_FALSE(s[id]) << id;
+
+    TMenuStateInput moved = idle;
+    moved.bMovesMade = true;
+    moved.wRemainingPlies = 4;
+    moved.bBelowStart = true;
+    s = ComputeMenuStates(moved);
+    for (int id : {152, 153, 176, 150})
+        EXPECT_TRUE(s[id]) << id;
+    for (int id : {140, 141})
+        EXPECT_FALSE(s[id]) << id;
+
+    TMenuStateInput solving = idle;
+    solving.bSolving = true;
+    s = ComputeMenuStates(solving);
+    for (int id : {142, 143, 149})
+        EXPECT_TRUE(s[id]) << id;
+    for (int id : {140, 141, 288, 234, 164, 152, 153, 144, 169, 137})
+        EXPECT_FALSE(s[id]) << id;
+    solving.shPeekThread = 2;
+    EXPECT_TRUE(ComputeMenuStates(solving)[169]);
+
+    TMenuStateInput paused = solving;
+    paused.bPausedAll = true;
+    s = ComputeMenuStates(paused);
+    EXPECT_TRUE(s[144]);
+    EXPECT_TRUE(s[178]);
+    EXPECT_TRUE(s[193]);
+    EXPECT_FALSE(s[143]);
+    EXPECT_FALSE(s[169]);
+}
+
+TEST(ProblemState, TagChangedAndBackIsNotModified)
+{
+    TProblemCollection collection;
+    LoadProblemText("UTF-8\n1 #2\n{\n\tWhite: Ke1, Qd1\n\tBlack: Ke8\n}\n", "t.cp", collection);
+    TChessProblem* p = collection.Find(1);
+    ASSERT_NE(p, nullptr);
+    TSavedProblemState saved;
+    RememberProblemState(saved, p, false);
+    EXPECT_FALSE(IsProblemModified(saved, p));
+    p->m_Tags.insert("miniature");
+    EXPECT_TRUE(IsProblemModified(saved, p));
+    p->m_Tags.erase("miniature");
+    EXPECT_FALSE(IsProblemModified(saved, p));
+    p->m_sDescription = "changed";
+    p->GetStartBoard()->m_squares[3] = 0;
+    EXPECT_TRUE(IsProblemModified(saved, p));
+    RestoreProblemState(saved, *p);
+    EXPECT_FALSE(IsProblemModified(saved, p));
+    TSavedProblemState fresh;
+    RememberProblemState(fresh, nullptr, true);
+    EXPECT_TRUE(IsProblemModified(fresh, p)); // a new problem always counts as changed
+}
+
+#include "ui/RedoLists.h"
+
+TEST(RedoLists, TheMoveRedoWouldMakeGoesAnyOtherEmptiesTheList)
+{
+    auto move = [](uint8_t from, uint8_t to, uint8_t flags = 0) { return TMove{from, to, flags, 0}; };
+    TRedoLists lists;
+    lists.Push(1, {move(12, 28), ""}); // e2-e4 taken back first
+    lists.Push(1, {move(51, 35), ""}); // d7-d5 last: redo makes it next
+    lists.UpdateAfterMove(1, move(51, 35, 0x40)); // marks do not count
+    ASSERT_EQ(lists.List(1).size(), 1u);
+    EXPECT_EQ(lists.List(1)[0].m_move.m_from, 12);
+    lists.Push(1, {move(51, 35), ""});
+    lists.UpdateAfterMove(1, move(50, 34)); // c7-c5 instead
+    EXPECT_TRUE(lists.IsEmpty(1));
+    lists.Push(2, {move(52, 60, 12), ""});
+    lists.UpdateAfterMove(2, move(52, 60, 8)); // another promotion is another move
+    EXPECT_TRUE(lists.IsEmpty(2));
+    lists.UpdateAfterMove(3, move(1, 2)); // an empty list stays empty
+    EXPECT_TRUE(lists.IsEmpty(3));
+}
+
+#include "ui/TagsFile.h"
+
+TEST(TagsFile, EveryBlockIsReadAndStrayLinesIgnored)
+{
+    const std::string text = "UTF-8\r\n//#stray\r\n//#TAGS\r\n//#ideal mate\r\n//#Łódź\r\n1 #2\r\n"
+                             "//#after\r\n//#TAGS\r\n//#miniature\r\n";
+    EXPECT_EQ(ReadTagBlocks(text), (std::vector<std::string>{"ideal mate", "Łódź", "miniature"}));
+    // Without the head the text is Windows-1250: 0xB3 is "ł".
+    EXPECT_EQ(ReadTagBlocks("x\n//#TAGS\n//#\xB3\n"), (std::vector<std::string>{"ł"}));
+}
