@@ -454,7 +454,9 @@ void TFirstMoveScheduler::RunSlot(TSchedulerTaskParams& task)
         m_nMatingSlot.store(static_cast<uint8_t>(i + 1));
     {
         std::lock_guard<platform::TCriticalSection> lock(m_csSlots);
-        slot.m_wNeededDepth.exchange(static_cast<uint16_t>(state.m_NeededDepth[q.m_shPliesLeft]));
+        // The Black step reports a repetition's depth one ply above its own
+        // node, where the owner reads it.
+        slot.m_wNeededDepth.exchange(static_cast<uint16_t>(state.m_NeededDepth[q.m_shPliesLeft + 1]));
         if (!slot.m_bDone.load())
             slot.m_nResult.store(result);
         slot.m_bDone.store(1);

@@ -18,6 +18,10 @@ struct TMateSearchKind {
     static constexpr int LevelKind = kLevelKind;
     static constexpr bool Log = kLog;
     static constexpr bool EntryProbes = kEntryProbes;
+    // Level kind 0 hands the White moves of its scheduler levels to the
+    // first-move scheduler, whose slots run the plain Black step; the
+    // move-trial instance and the best-defence families search alone.
+    static constexpr bool UsesScheduler = kLevelKind == 0 && kEntryProbes;
 };
 
 using TPlainSearch = TMateSearchKind<0, false>;
