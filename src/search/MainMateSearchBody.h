@@ -20,6 +20,7 @@
 #include "search/MoveCutoffs.h"
 #include "search/MoveTrialQueries.h"
 #include "search/MovesLogger.h"
+#include "search/ProofNodeCounts.h"
 #include "search/NodeTests.h"
 #include "search/ProgressCallback.h"
 #include "search/QuickerMates.h"
@@ -473,7 +474,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                 const int8_t found = static_cast<int8_t>(LookUpNode(child, child.m_shPliesLeft, longer));
                 if (found > 0) {
                     if (!pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode ||
-                        ConfirmRegisterAnswer(*pProblem, child)) {
+                        CountRegisterHits(*pProblem, child, K::CountsProofNodes)) {
                         if constexpr (K::Log)
                             LogMessage(child, "Mate found (pos.in temp.reg.)");
                         bAnswered = true;
@@ -517,13 +518,13 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                     const uint32_t mask = child.m_specialHeuristics, params = child.m_heurParams;
                     child.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
                     child.m_heurParams = child.ComputeHeurParams();
-                    result = FindMateNode<K>(child, 1);
+                    result = FindMateNode<K>(child, K::ReplyLookUp);
                     child.m_specialHeuristics = mask;
                     child.m_heurParams = params;
                     if (result <= 0)
-                        result = FindMateNode<K>(child, 1);
+                        result = FindMateNode<K>(child, K::ReplyLookUp);
                 } else {
-                    result = FindMateNode<K>(child, 1);
+                    result = FindMateNode<K>(child, K::ReplyLookUp);
                 }
                 if (result <= 0) {
                     if constexpr (K::Log)
@@ -724,6 +725,9 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     TSolveState& st = SolveStateOf(node);
     TSearchProblem* pProblem = node.m_pProblem;
     const uint16_t r = node.m_shPliesLeft;
+    // The proof-node count as the node found it, and its level's entries.
+    [[maybe_unused]] const uint64_t proofCountAtEntry = K::CountsProofNodes && pProblem ? pProblem->m_nProofNodeCount.load() : 0;
+    [[maybe_unused]] const int level = std::min<int>(r / 2, PROOF_COUNT_LEVELS - 1);
 
     // Precalculated tables.
     if constexpr (K::EntryProbes) {
@@ -752,7 +756,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         const uint16_t a = st.m_bQuickerMateMode ? st.m_nAdditionalPlies : 0;
         const int8_t found = static_cast<int8_t>(LookUpNode(node, r, a ? static_cast<uint16_t>(r + 2 * a) : 0));
         if (found >= -1 && !(found == -1 && node.m_passState >= FINAL_PASS) &&
-            (!pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode || ConfirmRegisterAnswer(*pProblem, node))) {
+            (!pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode || CountRegisterHits(*pProblem, node, K::CountsProofNodes))) {
             if constexpr (K::Log) {
                 st.m_nDoubtReason = found != 0 ? -1 : 0;
                 LogMoveResult(node, found);
@@ -766,8 +770,14 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     }
 
     // Shallow nodes.
-    if (r <= 3 && pProblem)
+    if constexpr (K::CountsProofNodes)
+        if (pProblem)
+            ProofNodeCountAtEntry(level) = pProblem->m_nProofNodeCount.load();
+    if (r <= 3 && pProblem) {
         CountSearchedNode(node);
+        if constexpr (K::CountsProofNodes)
+            pProblem->m_nProofNodeCount.fetch_add(1);
+    }
     if (r == 1)
         return FindMateInOne(node) ? SR_MATE : SR_NO_MATE;
     if (r == 0) [[unlikely]]
@@ -902,6 +912,19 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         return 0;
     };
 
+    // The node's stores; the best-defence analysis records with each what
+    // the node's proof took (key 0 for the main table).
+    const auto recordCount = [&](bool bStored, bool bUnderHeuristics) {
+        if constexpr (K::CountsProofNodes) {
+            if (bStored && pProblem)
+                RecordPositionNodeCount(*pProblem, node, bUnderHeuristics ? node.m_specialHeuristics : 0,
+                                        bUnderHeuristics ? node.m_heurParams : 0,
+                                        pProblem->m_nProofNodeCount.load() - proofCountAtEntry);
+        }
+    };
+    const auto storeResult = [&](uint16_t plies, bool bMate) { recordCount(short_solvers::StoreResult(node, plies, bMate), false); };
+    const auto storeUnderHeuristics = [&] { recordCount(short_solvers::StoreNoMateUnderHeuristics(node), true); };
+
     // A White move that works: the node's mate, stored also for the other
     // pieces Black could have promoted to when the move takes the new piece.
     const auto provenBy = [&](TMove move) -> TSearchResult {
@@ -922,7 +945,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                 node.m_squares[square] = promoted;
             }
         }
-        short_solvers::StoreResult(node, depth, true);
+        storeResult(depth, true);
         return SR_MATE;
     };
     // The Black step after a White move, in this thread.
@@ -1033,7 +1056,10 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
 
     handOver:
         // The multithreading level.
-        if (const TLevelOpening opening = DecideLevelOpening(node, w, st); opening != TLevelOpening::None) {
+        // (The best-defence families search alone: their per-level counts
+        // belong to one thread.)
+        if (const TLevelOpening opening = K::LevelKind == 0 ? DecideLevelOpening(node, w, st) : TLevelOpening::None;
+            opening != TLevelOpening::None) {
             const bool bExtra = opening == TLevelOpening::Extra;
             const bool bPoolIds = bExtra || opening == TLevelOpening::LastWorker;
             g_nRunningSearchThreads.fetch_sub(1);
@@ -1051,12 +1077,12 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                 if (w.moveSource >= 2 && driven <= 0)
                     return driven;
                 if (driven >= 0) {
-                    short_solvers::StoreResult(node, r, driven > 0);
+                    storeResult(r, driven > 0);
                     return driven;
                 }
                 if (driven == SR_DOUBTFUL ||
                     (node.m_specialHeuristics && node.m_passState < FINAL_PASS && !pProblem->m_bSafeMode))
-                    short_solvers::StoreNoMateUnderHeuristics(node);
+                    storeUnderHeuristics();
                 return driven;
             }
         }
@@ -1111,6 +1137,9 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                 }
             }
 
+            if constexpr (K::CountsProofNodes)
+                if (pProblem)
+                    ProofNodeCountAtMove(level) = pProblem->m_nProofNodeCount.load();
             TMove move = w.moves[i];
             auto nextIndex = [&] { return w.pShared ? static_cast<int>(w.pShared->GetNextMoveIndex()) : i + 1; };
 
@@ -1179,6 +1208,14 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                 if constexpr (K::Log)
                     if (answer == SR_MATE)
                         LogMoveResult(child, SR_MATE);
+                if constexpr (K::CountsProofNodes) {
+                    // Only the working move's subtree counts: the nodes of
+                    // the moves tried before it here are taken off again.
+                    if (pProblem) {
+                        const uint64_t now = pProblem->m_nProofNodeCount.load();
+                        pProblem->m_nProofNodeCount.exchange(ProofNodeCountAtEntry(level) + now - ProofNodeCountAtMove(level));
+                    }
+                }
                 return provenBy(move);
             }
             if (answer == SR_DOUBTFUL) {
@@ -1219,9 +1256,9 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
             }
             if (bMayStore) {
                 if (w.restricted)
-                    short_solvers::StoreNoMateUnderHeuristics(node);
+                    storeUnderHeuristics();
                 else
-                    short_solvers::StoreResult(node, r, false);
+                    storeResult(r, false);
             }
             if (w.bRelaxation && (node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)) {
                 w.bRelaxation = false;
@@ -1244,16 +1281,16 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         }
         if (!w.restricted && needed == 0) {
             if (bMayStore)
-                short_solvers::StoreResult(node, r, false);
+                storeResult(r, false);
             if constexpr (K::Log)
                 LogMoveResult(node, SR_NO_MATE);
             return SR_NO_MATE;
         }
         if (bMayStore) {
             if (node.m_specialHeuristics)
-                short_solvers::StoreNoMateUnderHeuristics(node);
+                storeUnderHeuristics();
             else if (!w.restricted)
-                short_solvers::StoreResult(node, r, false);
+                short_solvers::StoreResult(node, r, false); // a repetition inside the node's own subtree: no count
         }
         if constexpr (K::Log)
             LogMoveResult(node, SR_DOUBTFUL);
