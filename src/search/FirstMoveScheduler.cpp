@@ -199,6 +199,10 @@ TFirstMoveScheduler::~TFirstMoveScheduler()
         AbortAllSlots();
         SleepMs(1);
     }
+    // A worker that has reported still signals its event and releases the
+    // slot lock; the slots may go only after that.
+    while (m_nAttached.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
     TSolveState* pSubmitterState = nullptr;
     for (TSlot& slot : m_Slots) {
         slot.m_pTask = nullptr;
@@ -372,10 +376,12 @@ bool TFirstMoveScheduler::SubmitTask(TChessboard& node, uint8_t i, uint8_t nMove
         slot.m_pDoneEvent = std::make_unique<platform::TEvent>(true);
     slot.m_pDoneEvent->Reset();
     m_nRunning.fetch_add(1);
+    m_nAttached.fetch_add(1);
     g_nTasks.fetch_add(1);
     m_nLastSubmitted.store(i);
     m_nMoves.store(nMoves);
     if (!AcquireWorker(i, nMoves)) {
+        m_nAttached.fetch_sub(1);
         m_nRunning.fetch_sub(1);
         g_nTasks.fetch_sub(1);
         g_nFailedStarts.fetch_add(1);
@@ -474,8 +480,9 @@ void TFirstMoveScheduler::RunSlot(TSchedulerTaskParams& task)
         m_nRunning.fetch_sub(1);
         g_nTasks.fetch_sub(1);
     }
-    // The owner may free the scheduler once the event is set.
     slot.m_pDoneEvent->Set();
+    // The last touch of the scheduler: its owner may free it from here on.
+    m_nAttached.fetch_sub(1, std::memory_order_release);
 }
 
 void SchedulerThreadProc(TSchedulerTaskParams* pTask)

@@ -138,6 +138,9 @@ private:
     uint16_t m_nRootPlies = 0;
     std::atomic<uint8_t> m_nMoves{0};
     std::atomic<uint8_t> m_nRunning{0};
+    // Pool threads that may still touch this scheduler: a worker leaves it
+    // only after it has signalled its slot's event; destruction waits for 0.
+    std::atomic<uint16_t> m_nAttached{0};
     std::atomic<uint8_t> m_nLastSubmitted{0};
     uint8_t m_nSchedulerLevels = 0;
     uint8_t m_nMultithreadingLevels = 1;
