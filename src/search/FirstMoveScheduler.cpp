@@ -209,7 +209,7 @@ TFirstMoveScheduler::~TFirstMoveScheduler()
         if (!slot.m_pRootNode)
             continue;
         if (TDisplayedStateCallback callback = g_pDisplayedStateCallback.load()) {
-            pSubmitterState = slot.m_pSubmitter ? &StateOf(*slot.m_pSubmitter) : nullptr;
+            pSubmitterState = slot.m_pSubmitterState;
             callback(&StateOf(*slot.m_pRootNode), pSubmitterState);
         }
         slot.m_pRootNode->ReleaseSearchContext();
@@ -301,7 +301,7 @@ bool TFirstMoveScheduler::CreateSlotNode(uint8_t i, TChessboard& node)
             }
             slot.m_pSearchNode = &copy;
             slot.m_pRootNode = std::move(pRoot);
-            slot.m_pSubmitter = &node;
+            slot.m_pSubmitterState = &StateOf(node);
             return true;
         } catch (const std::bad_alloc&) {
         } catch (const std::runtime_error&) {
@@ -467,8 +467,8 @@ void TFirstMoveScheduler::RunSlot(TSchedulerTaskParams& task)
             slot.m_nResult.store(result);
         slot.m_bDone.store(1);
         if (TDisplayedStateCallback callback = g_pDisplayedStateCallback.load()) {
-            TSolveState* pSubmitter = slot.m_pSubmitter && !StateOf(*slot.m_pSubmitter).m_nForkLevel
-                                          ? &StateOf(*slot.m_pSubmitter)
+            TSolveState* pSubmitter = slot.m_pSubmitterState && !slot.m_pSubmitterState->m_nForkLevel
+                                          ? slot.m_pSubmitterState
                                           : nullptr;
             callback(&state, pSubmitter);
         }
