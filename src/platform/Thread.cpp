@@ -152,9 +152,12 @@ void TThread::Resume()
 {
     if (!m_pShared)
         return;
+    // Once the gate opens the thread may end and free this object (a thread
+    // that owns its own record): nothing of it is read after that.
+    const std::shared_ptr<detail::TThreadShared> pShared = m_pShared;
     uint8_t nClosed = detail::GATE_CLOSED;
-    if (m_pShared->m_nGate.compare_exchange_strong(nClosed, detail::GATE_OPEN))
-        m_pShared->m_nGate.notify_all();
+    if (pShared->m_nGate.compare_exchange_strong(nClosed, detail::GATE_OPEN))
+        pShared->m_nGate.notify_all();
 }
 
 bool TThread::HasEnded()

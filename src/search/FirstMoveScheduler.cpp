@@ -199,13 +199,17 @@ TFirstMoveScheduler::~TFirstMoveScheduler()
         AbortAllSlots();
         SleepMs(1);
     }
+    // A worker that has reported still signals its event and releases the
+    // slot lock; the slots may go only after that.
+    while (m_nAttached.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
     TSolveState* pSubmitterState = nullptr;
     for (TSlot& slot : m_Slots) {
         slot.m_pTask = nullptr;
         if (!slot.m_pRootNode)
             continue;
         if (TDisplayedStateCallback callback = g_pDisplayedStateCallback.load()) {
-            pSubmitterState = slot.m_pSubmitter ? &StateOf(*slot.m_pSubmitter) : nullptr;
+            pSubmitterState = slot.m_pSubmitterState;
             callback(&StateOf(*slot.m_pRootNode), pSubmitterState);
         }
         slot.m_pRootNode->ReleaseSearchContext();
@@ -297,7 +301,7 @@ bool TFirstMoveScheduler::CreateSlotNode(uint8_t i, TChessboard& node)
             }
             slot.m_pSearchNode = &copy;
             slot.m_pRootNode = std::move(pRoot);
-            slot.m_pSubmitter = &node;
+            slot.m_pSubmitterState = &StateOf(node);
             return true;
         } catch (const std::bad_alloc&) {
         } catch (const std::runtime_error&) {
@@ -372,10 +376,12 @@ bool TFirstMoveScheduler::SubmitTask(TChessboard& node, uint8_t i, uint8_t nMove
         slot.m_pDoneEvent = std::make_unique<platform::TEvent>(true);
     slot.m_pDoneEvent->Reset();
     m_nRunning.fetch_add(1);
+    m_nAttached.fetch_add(1);
     g_nTasks.fetch_add(1);
     m_nLastSubmitted.store(i);
     m_nMoves.store(nMoves);
     if (!AcquireWorker(i, nMoves)) {
+        m_nAttached.fetch_sub(1);
         m_nRunning.fetch_sub(1);
         g_nTasks.fetch_sub(1);
         g_nFailedStarts.fetch_add(1);
@@ -454,13 +460,15 @@ void TFirstMoveScheduler::RunSlot(TSchedulerTaskParams& task)
         m_nMatingSlot.store(static_cast<uint8_t>(i + 1));
     {
         std::lock_guard<platform::TCriticalSection> lock(m_csSlots);
-        slot.m_wNeededDepth.exchange(static_cast<uint16_t>(state.m_NeededDepth[q.m_shPliesLeft]));
+        // The Black step reports a repetition's depth one ply above its own
+        // node, where the owner reads it.
+        slot.m_wNeededDepth.exchange(static_cast<uint16_t>(state.m_NeededDepth[q.m_shPliesLeft + 1]));
         if (!slot.m_bDone.load())
             slot.m_nResult.store(result);
         slot.m_bDone.store(1);
         if (TDisplayedStateCallback callback = g_pDisplayedStateCallback.load()) {
-            TSolveState* pSubmitter = slot.m_pSubmitter && !StateOf(*slot.m_pSubmitter).m_nForkLevel
-                                          ? &StateOf(*slot.m_pSubmitter)
+            TSolveState* pSubmitter = slot.m_pSubmitterState && !slot.m_pSubmitterState->m_nForkLevel
+                                          ? slot.m_pSubmitterState
                                           : nullptr;
             callback(&state, pSubmitter);
         }
@@ -469,12 +477,12 @@ void TFirstMoveScheduler::RunSlot(TSchedulerTaskParams& task)
         if (bStopClaimed)
             StateOf(*m_pNode).m_bStopClaimed.store(1);
         slot.m_bFinished.store(1);
+        m_nRunning.fetch_sub(1);
         g_nTasks.fetch_sub(1);
     }
     slot.m_pDoneEvent->Set();
-    // The destructor frees the slots, their events and the scheduler once no
-    // slot runs: this must be the last touch of the scheduler.
-    m_nRunning.fetch_sub(1);
+    // The last touch of the scheduler: its owner may free it from here on.
+    m_nAttached.fetch_sub(1, std::memory_order_release);
 }
 
 void SchedulerThreadProc(TSchedulerTaskParams* pTask)

@@ -103,7 +103,9 @@ private:
         std::atomic<uint8_t> m_bDone{0};     // result known (by the worker or the jump rule)
         std::atomic<uint8_t> m_bFinished{0}; // the worker has left the slot's search
         TChessboard* m_pSearchNode = nullptr;
-        TChessboard* m_pSubmitter = nullptr;
+        // The submitting node's solving state (the node itself is the owner's
+        // child slot, which the owner reuses for its next move).
+        TSolveState* m_pSubmitterState = nullptr;
         std::atomic<int8_t> m_nResult{SR_NOT_SEARCHED};
         std::atomic<uint32_t> m_nPatience{0};
         std::atomic<uint16_t> m_wNeededDepth{0};
@@ -138,6 +140,9 @@ private:
     uint16_t m_nRootPlies = 0;
     std::atomic<uint8_t> m_nMoves{0};
     std::atomic<uint8_t> m_nRunning{0};
+    // Pool threads that may still touch this scheduler: a worker leaves it
+    // only after it has signalled its slot's event; destruction waits for 0.
+    std::atomic<uint16_t> m_nAttached{0};
     std::atomic<uint8_t> m_nLastSubmitted{0};
     uint8_t m_nSchedulerLevels = 0;
     uint8_t m_nMultithreadingLevels = 1;

@@ -18,12 +18,25 @@ struct TMateSearchKind {
     static constexpr int LevelKind = kLevelKind;
     static constexpr bool Log = kLog;
     static constexpr bool EntryProbes = kEntryProbes;
+    // Level kind 0 hands the White moves of its scheduler levels to the
+    // first-move scheduler, whose slots run the plain Black step; the
+    // move-trial instance and the best-defence families search alone.
+    static constexpr bool UsesScheduler = kLevelKind == 0 && kEntryProbes;
+    // Level kind 2 keeps the proof-node counts of the best-defence analysis
+    // (ProofNodeCounts.h) and searches every node in its own thread.
+    static constexpr bool CountsProofNodes = kLevelKind == 2;
+    // The register probe at the entry of the White node after each Black
+    // reply (the Black step of the best-defence families looked it up).
+    static constexpr char ReplyLookUp = kLevelKind == 0 ? 1 : 0;
 };
 
 using TPlainSearch = TMateSearchKind<0, false>;
 using TPlainSearchLog = TMateSearchKind<0, true>;
 // The instance that move trial and the deep-node precheck start.
 using TTrialSearch = TMateSearchKind<0, false, false>;
+// The White nodes of the best-defence analysis.
+using TDefenceSearch = TMateSearchKind<2, false>;
+using TDefenceSearchLog = TMateSearchKind<2, true>;
 
 // White to move: 1 mate within the node's plies (or within the additional
 // plies of a quicker-mate search, which then sets m_bAdditionalPlies), 0 no

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "board/BoardScratch.h"
 #include "board/NodeStack.h"
@@ -18,10 +20,12 @@
 #include "search/MoveCutoffs.h"
 #include "search/MoveTrialQueries.h"
 #include "search/MovesLogger.h"
+#include "search/ProofNodeCounts.h"
 #include "search/NodeTests.h"
 #include "search/ProgressCallback.h"
 #include "search/QuickerMates.h"
 #include "search/Repetition.h"
+#include "search/SchedulerHandOver.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
 #include "search/TriangleQueenMoves.h"
@@ -470,7 +474,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                 const int8_t found = static_cast<int8_t>(LookUpNode(child, child.m_shPliesLeft, longer));
                 if (found > 0) {
                     if (!pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode ||
-                        ConfirmRegisterAnswer(*pProblem, child)) {
+                        CountRegisterHits(*pProblem, child, K::CountsProofNodes)) {
                         if constexpr (K::Log)
                             LogMessage(child, "Mate found (pos.in temp.reg.)");
                         bAnswered = true;
@@ -514,13 +518,13 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                     const uint32_t mask = child.m_specialHeuristics, params = child.m_heurParams;
                     child.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
                     child.m_heurParams = child.ComputeHeurParams();
-                    result = FindMateNode<K>(child, 1);
+                    result = FindMateNode<K>(child, K::ReplyLookUp);
                     child.m_specialHeuristics = mask;
                     child.m_heurParams = params;
                     if (result <= 0)
-                        result = FindMateNode<K>(child, 1);
+                        result = FindMateNode<K>(child, K::ReplyLookUp);
                 } else {
-                    result = FindMateNode<K>(child, 1);
+                    result = FindMateNode<K>(child, K::ReplyLookUp);
                 }
                 if (result <= 0) {
                     if constexpr (K::Log)
@@ -669,6 +673,12 @@ inline std::atomic<int64_t> g_nExtraLevelReservations{0};
 
 enum class TLevelOpening { None, Level, Extra, LastWorker };
 
+// How a White move handed to the first-move scheduler ended: its own answer
+// came (Answered), the node has its mate, the node must leave (Stop), the
+// answer comes later and what had come was collected (Collected), or the
+// move could not be submitted and is searched in the node's thread (Failed).
+enum class TSubmission { Answered, Mate, Stop, Collected, Failed };
+
 // Whether the node spreads its moves over a multithreading level: within the
 // problem's levels when every gate holds; beyond them as an extra level for
 // the last running worker, or where free processor cores allow.
@@ -715,6 +725,9 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     TSolveState& st = SolveStateOf(node);
     TSearchProblem* pProblem = node.m_pProblem;
     const uint16_t r = node.m_shPliesLeft;
+    // The proof-node count as the node found it, and its level's entries.
+    [[maybe_unused]] const uint64_t proofCountAtEntry = K::CountsProofNodes && pProblem ? pProblem->m_nProofNodeCount.load() : 0;
+    [[maybe_unused]] const int level = std::min<int>(r / 2, PROOF_COUNT_LEVELS - 1);
 
     // Precalculated tables.
     if constexpr (K::EntryProbes) {
@@ -743,7 +756,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         const uint16_t a = st.m_bQuickerMateMode ? st.m_nAdditionalPlies : 0;
         const int8_t found = static_cast<int8_t>(LookUpNode(node, r, a ? static_cast<uint16_t>(r + 2 * a) : 0));
         if (found >= -1 && !(found == -1 && node.m_passState >= FINAL_PASS) &&
-            (!pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode || ConfirmRegisterAnswer(*pProblem, node))) {
+            (!pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode || CountRegisterHits(*pProblem, node, K::CountsProofNodes))) {
             if constexpr (K::Log) {
                 st.m_nDoubtReason = found != 0 ? -1 : 0;
                 LogMoveResult(node, found);
@@ -757,8 +770,14 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     }
 
     // Shallow nodes.
-    if (r <= 3 && pProblem)
+    if constexpr (K::CountsProofNodes)
+        if (pProblem)
+            ProofNodeCountAtEntry(level) = pProblem->m_nProofNodeCount.load();
+    if (r <= 3 && pProblem) {
         CountSearchedNode(node);
+        if constexpr (K::CountsProofNodes)
+            pProblem->m_nProofNodeCount.fetch_add(1);
+    }
     if (r == 1)
         return FindMateInOne(node) ? SR_MATE : SR_NO_MATE;
     if (r == 0) [[unlikely]]
@@ -893,6 +912,138 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         return 0;
     };
 
+    // The node's stores; the best-defence analysis records with each what
+    // the node's proof took (key 0 for the main table).
+    const auto recordCount = [&](bool bStored, bool bUnderHeuristics) {
+        if constexpr (K::CountsProofNodes) {
+            if (bStored && pProblem)
+                RecordPositionNodeCount(*pProblem, node, bUnderHeuristics ? node.m_specialHeuristics : 0,
+                                        bUnderHeuristics ? node.m_heurParams : 0,
+                                        pProblem->m_nProofNodeCount.load() - proofCountAtEntry);
+        }
+    };
+    const auto storeResult = [&](uint16_t plies, bool bMate) { recordCount(short_solvers::StoreResult(node, plies, bMate), false); };
+    const auto storeUnderHeuristics = [&] { recordCount(short_solvers::StoreNoMateUnderHeuristics(node), true); };
+
+    // A White move that works: the node's mate, stored also for the other
+    // pieces Black could have promoted to when the move takes the new piece.
+    const auto provenBy = [&](TMove move) -> TSearchResult {
+        if (node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES)
+            st.m_movePrecheck = move;
+        const uint16_t depth = static_cast<uint16_t>(r + (st.m_bAdditionalPlies ? 2 * st.m_nAdditionalPlies : 0));
+        if (node.m_pParent && (node.m_lastMove.m_flags & 0x1F)) {
+            st.m_bPromotionCapture = move.m_to == node.m_lastMove.m_to ? 1 : 0;
+            if (st.m_bPromotionCapture) {
+                const uint8_t square = node.m_lastMove.m_to;
+                const TPieceCode promoted = node.m_squares[square];
+                uint8_t kinds[4];
+                const uint8_t n = BuildPromotionKindList(promoted, kinds);
+                for (uint8_t j = 0; j < n; ++j) {
+                    node.m_squares[square] = static_cast<TPieceCode>(COLOR_BLACK | kinds[j]);
+                    short_solvers::StoreResult(node, depth, true);
+                }
+                node.m_squares[square] = promoted;
+            }
+        }
+        storeResult(depth, true);
+        return SR_MATE;
+    };
+    // The Black step after a White move, in this thread.
+    const auto searchHere = [&](TChessboard& child) -> TSearchResult {
+        if (bEdgeRetryAllowed && IsBlackKingTrapped(child))
+            return FindMateForAllRepliesWithRetry<K>(child);
+        return FindMateForAllReplies<K>(child);
+    };
+
+    // The first-move scheduler of this batch (scheduler levels only): each
+    // White move's Black step runs in a slot of its own; answers that come
+    // late are collected while further moves are submitted and at the end
+    // of the batch.  The node's exits destroy it, which ends every slot.
+    std::unique_ptr<TFirstMoveScheduler> pScheduler;
+    std::unique_ptr<TMove[]> pSlotMoves; // the White move of each slot
+    bool bSchedulerInUse = false;
+    TMove mateMove = NO_MOVE;
+    TSearchResult submittedAnswer = SR_NOT_SEARCHED;
+    const auto isStopped = [&] { return st.m_nAbortLevel.Get() >= 2 || (pProblem && IsStopForWorker(*pProblem, st)); };
+    // One slot's answer; true when it gives the node its mate (mateMove).
+    const auto takeSlotAnswer = [&](int q, int8_t answer) {
+        if (const uint8_t mating = pScheduler->m_nMatingSlot.load()) {
+            mateMove = pSlotMoves[answer == SR_MATE ? q : mating - 1];
+            if constexpr (K::Log)
+                if (TChessboard* pSlotNode = pScheduler->GetSlotNode(static_cast<uint8_t>(q)))
+                    LogMoveResult(*pSlotNode, SR_MATE);
+            return true;
+        }
+        if (answer <= SR_DEPTH_PROBLEM) {
+            RaiseNeededDepth(st, r, pScheduler->GetSlotNeededDepth(static_cast<uint8_t>(q)));
+            RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
+            ++w.repetitions;
+        } else if (answer == SR_DOUBTFUL) {
+            ++w.restricted;
+        } else if (answer > 0) {
+            mateMove = pSlotMoves[q];
+            return true;
+        }
+        return false;
+    };
+    // Waits for the slots the scheduler names until it names none: Mate,
+    // Stop (only with bChecks) or Collected.
+    const auto collect = [&](const auto& morePending, bool bChecks) {
+        for (int q = pScheduler->PickNextSlot(morePending()); q >= 0; q = pScheduler->PickNextSlot(morePending())) {
+            const int8_t answer = pScheduler->WaitForResults(static_cast<uint8_t>(q));
+            if (bChecks && isStopped())
+                return TSubmission::Stop;
+            if (takeSlotAnswer(q, answer))
+                return TSubmission::Mate;
+        }
+        return TSubmission::Collected;
+    };
+    // Hands the move at index i (made on child) to the scheduler.
+    const auto submit = [&](TChessboard& child, int i) -> TSubmission {
+        const uint8_t count = static_cast<uint8_t>(w.count);
+        bool bRefused = false;
+        bool bSubmitted = pScheduler->SubmitTask(child, static_cast<uint8_t>(i), count, bRefused);
+        for (int retry = 0; !bSubmitted && retry < 3; ++retry) {
+            if (pScheduler->IsStopRequested())
+                return TSubmission::Stop;
+            if (bRefused)
+                if (TAggregatedTemporaryChessboardRegister* pRegister = pProblem->m_TempRegister.get())
+                    EmptySomeDataWhenRegisterFull(*pRegister, 1);
+            bSubmitted = pScheduler->SubmitTask(child, static_cast<uint8_t>(i), count, bRefused);
+        }
+        if (!bSubmitted) {
+            // Room comes back as the running slots end; this move is then
+            // searched here.
+            if (pScheduler->FirstRunningSlot() >= 0) {
+                const TSubmission collected = collect([] { return false; }, true);
+                if (collected != TSubmission::Collected)
+                    return collected;
+            }
+            return TSubmission::Failed;
+        }
+        pSlotMoves[i] = child.m_lastMove;
+        int8_t answer = pScheduler->WaitForResults(static_cast<uint8_t>(i));
+        if (i == 0 && (pProblem->m_bPreselectionMark.load() || st.m_bForkedOnRequest)) {
+            // From now on the node searches its moves itself; this slot is
+            // awaited to its answer.
+            bSchedulerInUse = false;
+            while (answer == SR_NOT_SEARCHED) {
+                if (isStopped())
+                    return TSubmission::Stop;
+                answer = pScheduler->WaitForResults(0);
+            }
+            if (isStopped())
+                return TSubmission::Stop;
+            return takeSlotAnswer(0, answer) ? TSubmission::Mate : TSubmission::Collected;
+        }
+        if (answer == SR_NOT_SEARCHED)
+            return collect([&] { return i + 1 < w.count; }, true);
+        if (answer <= SR_DEPTH_PROBLEM)
+            RaiseNeededDepth(st, r, pScheduler->GetSlotNeededDepth(static_cast<uint8_t>(i)));
+        submittedAnswer = answer;
+        return TSubmission::Answered;
+    };
+
     bool bFirstBatch = true;
     for (;;) {
         if (!bFirstBatch && !w.bMoreMoves)
@@ -905,7 +1056,10 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
 
     handOver:
         // The multithreading level.
-        if (const TLevelOpening opening = DecideLevelOpening(node, w, st); opening != TLevelOpening::None) {
+        // (The best-defence families search alone: their per-level counts
+        // belong to one thread.)
+        if (const TLevelOpening opening = K::LevelKind == 0 ? DecideLevelOpening(node, w, st) : TLevelOpening::None;
+            opening != TLevelOpening::None) {
             const bool bExtra = opening == TLevelOpening::Extra;
             const bool bPoolIds = bExtra || opening == TLevelOpening::LastWorker;
             g_nRunningSearchThreads.fetch_sub(1);
@@ -923,13 +1077,31 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                 if (w.moveSource >= 2 && driven <= 0)
                     return driven;
                 if (driven >= 0) {
-                    short_solvers::StoreResult(node, r, driven > 0);
+                    storeResult(r, driven > 0);
                     return driven;
                 }
                 if (driven == SR_DOUBTFUL ||
                     (node.m_specialHeuristics && node.m_passState < FINAL_PASS && !pProblem->m_bSafeMode))
-                    short_solvers::StoreNoMateUnderHeuristics(node);
+                    storeUnderHeuristics();
                 return driven;
+            }
+        }
+
+        if constexpr (K::UsesScheduler) {
+            pScheduler.reset();
+            bSchedulerInUse = false;
+            if (IsSchedulerLevel(node, w.schedulerHint)) {
+                bool bStop = false;
+                try {
+                    pScheduler = CreateNodeScheduler(node, w.schedulerHint, bStop);
+                    if (pScheduler && !pSlotMoves)
+                        pSlotMoves = std::make_unique<TMove[]>(TFirstMoveScheduler::kSlots);
+                } catch (const std::bad_alloc&) {
+                    pScheduler.reset(); // searched without a scheduler
+                }
+                if (bStop)
+                    return SR_NO_MATE;
+                bSchedulerInUse = pScheduler != nullptr;
             }
         }
 
@@ -965,6 +1137,9 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                 }
             }
 
+            if constexpr (K::CountsProofNodes)
+                if (pProblem)
+                    ProofNodeCountAtMove(level) = pProblem->m_nProofNodeCount.load();
             TMove move = w.moves[i];
             auto nextIndex = [&] { return w.pShared ? static_cast<int>(w.pShared->GetNextMoveIndex()) : i + 1; };
 
@@ -1008,34 +1183,40 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
             PublishPlyIndex(st, r, i);
             st.m_NeededDepth[r] = 0;
             TSearchResult answer;
-            if (bEdgeRetryAllowed && IsBlackKingTrapped(child))
-                answer = FindMateForAllRepliesWithRetry<K>(child);
-            else
-                answer = FindMateForAllReplies<K>(child);
+            if (pScheduler && bSchedulerInUse) {
+                if (const int first = pScheduler->FirstRunningSlot(); first >= 0)
+                    st.m_PlyMoveIndexShown[r].store(static_cast<uint8_t>(first));
+                const TSubmission submitted = submit(child, i);
+                if (submitted == TSubmission::Stop)
+                    return SR_NO_MATE;
+                if (submitted == TSubmission::Mate)
+                    return provenBy(mateMove);
+                if (submitted == TSubmission::Collected) {
+                    i = nextIndex();
+                    continue;
+                }
+                if (submitted == TSubmission::Answered) {
+                    answer = submittedAnswer;
+                } else {
+                    answer = searchHere(child);
+                }
+            } else {
+                answer = searchHere(child);
+            }
 
             if (answer > 0) {
                 if constexpr (K::Log)
                     if (answer == SR_MATE)
                         LogMoveResult(child, SR_MATE);
-                if (node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES)
-                    st.m_movePrecheck = move;
-                const uint16_t depth = static_cast<uint16_t>(r + (st.m_bAdditionalPlies ? 2 * st.m_nAdditionalPlies : 0));
-                if (node.m_pParent && (node.m_lastMove.m_flags & 0x1F)) {
-                    st.m_bPromotionCapture = move.m_to == node.m_lastMove.m_to ? 1 : 0;
-                    if (st.m_bPromotionCapture) {
-                        const uint8_t square = node.m_lastMove.m_to;
-                        const TPieceCode promoted = node.m_squares[square];
-                        uint8_t kinds[4];
-                        const uint8_t n = BuildPromotionKindList(promoted, kinds);
-                        for (uint8_t j = 0; j < n; ++j) {
-                            node.m_squares[square] = static_cast<TPieceCode>(COLOR_BLACK | kinds[j]);
-                            short_solvers::StoreResult(node, depth, true);
-                        }
-                        node.m_squares[square] = promoted;
+                if constexpr (K::CountsProofNodes) {
+                    // Only the working move's subtree counts: the nodes of
+                    // the moves tried before it here are taken off again.
+                    if (pProblem) {
+                        const uint64_t now = pProblem->m_nProofNodeCount.load();
+                        pProblem->m_nProofNodeCount.exchange(ProofNodeCountAtEntry(level) + now - ProofNodeCountAtMove(level));
                     }
                 }
-                short_solvers::StoreResult(node, depth, true);
-                return SR_MATE;
+                return provenBy(move);
             }
             if (answer == SR_DOUBTFUL) {
                 ++w.restricted;
@@ -1048,6 +1229,13 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                 ++w.repetitions;
             }
             i = nextIndex();
+        }
+        if (pScheduler) {
+            // The end of the batch: every slot still out is awaited.
+            if (bSchedulerInUse && collect([] { return false; }, false) == TSubmission::Mate)
+                return provenBy(mateMove);
+            pScheduler.reset();
+            bSchedulerInUse = false;
         }
         w.count = 0;
         if (w.bMoreMoves)
@@ -1068,9 +1256,9 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
             }
             if (bMayStore) {
                 if (w.restricted)
-                    short_solvers::StoreNoMateUnderHeuristics(node);
+                    storeUnderHeuristics();
                 else
-                    short_solvers::StoreResult(node, r, false);
+                    storeResult(r, false);
             }
             if (w.bRelaxation && (node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)) {
                 w.bRelaxation = false;
@@ -1093,16 +1281,16 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         }
         if (!w.restricted && needed == 0) {
             if (bMayStore)
-                short_solvers::StoreResult(node, r, false);
+                storeResult(r, false);
             if constexpr (K::Log)
                 LogMoveResult(node, SR_NO_MATE);
             return SR_NO_MATE;
         }
         if (bMayStore) {
             if (node.m_specialHeuristics)
-                short_solvers::StoreNoMateUnderHeuristics(node);
+                storeUnderHeuristics();
             else if (!w.restricted)
-                short_solvers::StoreResult(node, r, false);
+                short_solvers::StoreResult(node, r, false); // a repetition inside the node's own subtree: no count
         }
         if constexpr (K::Log)
             LogMoveResult(node, SR_DOUBTFUL);

@@ -28,8 +28,6 @@ bool QualifiesForEdgeRetry(TChessboard& node);
 TSearchResult RetryLevelSearch(TChessboard& node);
 // Black-pass mode: White mates against a black bishop on every square of one colour.
 bool TestExtraBishopSquares(TChessboard& node);
-// The best-defence analysis accepts a register answer for the node.
-bool ConfirmRegisterAnswer(TSearchProblem& problem, TChessboard& node);
 // No castling right, no en-passant capture and no pass mode at the node.
 bool HasNoCastlingOrEnPassantRights(const TChessboard& node);
 // Bound choice of the quick tests of the final pass.

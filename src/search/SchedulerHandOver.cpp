@@ -46,7 +46,8 @@ bool IsSchedulerLevel(const TChessboard& node, uint8_t byHint)
     if (IsBeyondSchedulerLevels(node) && !IsCustomLevel(node, byHint))
         return false;
     const TSolveState& state = SolveStateOf(node);
-    if (state.m_bQuickerMateMode || state.m_nAdditionalPlies)
+    if (state.m_bQuickerMateMode || state.m_nAdditionalPlies || pProblem->m_bPreselectionMark.load() ||
+        state.m_bForkedOnRequest || static_cast<int8_t>(state.m_byPreselectionByte) >= 0)
         return false;
     return !((node.m_specialHeuristics & SH_SINGLEQUEENMATE) && node.m_passState < 2 && !pProblem->m_bSafeMode);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -116,6 +117,11 @@ public:
     std::set<TMove, TMoveLess> m_setMainSearchMoves;
     // "LFQMDepth(...)" of the predefined heuristics: -1 none.
     int16_t m_shLFQMDepth = -1;
+    // The best-defence analysis (m_bDefenceAnalysis set): the nodes of
+    // White's proofs that a reply is mated, and the count each stored
+    // position's proof took, by heuristics key (ProofNodeCounts.h).
+    std::atomic<uint64_t> m_nProofNodeCount{0};
+    std::map<std::pair<uint64_t, std::array<uint8_t, 64>>, uint64_t> m_mapPositionNodeCounts; // under m_cs
 
     TSearchProblem() = default;
     TSearchProblem(const TSearchProblem&) = delete;

@@ -130,22 +130,28 @@ TAggregatedTemporaryChessboardRegister* RegisterForStore(TChessboard& node)
 
 } // namespace
 
-void StoreResult(TChessboard& node, uint16_t plies, bool bMate)
+bool StoreResult(TChessboard& node, uint16_t plies, bool bMate)
 {
     if (TAggregatedTemporaryChessboardRegister* pRegister = RegisterForStore(node)) {
         TPassMarkerGuard marker(node);
-        if (marker.IsKeyComplete())
+        if (marker.IsKeyComplete()) {
             pRegister->Store(plies, node, bMate);
+            return true;
+        }
     }
+    return false;
 }
 
-void StoreNoMateUnderHeuristics(TChessboard& node)
+bool StoreNoMateUnderHeuristics(TChessboard& node)
 {
     if (TAggregatedTemporaryChessboardRegister* pRegister = RegisterForStore(node)) {
         TPassMarkerGuard marker(node);
-        if (marker.IsKeyComplete())
+        if (marker.IsKeyComplete()) {
             pRegister->StoreUnderHeuristics(node.m_shPliesLeft, node.m_squares, node.m_specialHeuristics, node.m_heurParams);
+            return true;
+        }
     }
+    return false;
 }
 
 } // namespace short_solvers

@@ -59,10 +59,11 @@ uint8_t LookUpResult(TChessboard& node, uint16_t plies);
 uint8_t LookUpResult(TChessboard& node, uint16_t mateLimit, uint16_t noMateDepth);
 // Stores the node as mate or no mate at `plies` when the rules allow it: a
 // root of more than 9 plies, at least 3 plies left, no jump or stop for this
-// worker, no abort, no suppression, a complete key.
-void StoreResult(TChessboard& node, uint16_t plies, bool bMate);
+// worker, no abort, no suppression, a complete key.  True when the rules
+// allowed it (a full register may still drop it).
+bool StoreResult(TChessboard& node, uint16_t plies, bool bMate);
 // Stores the node as no mate under its heuristics (mask and HeurParams), by
 // the same rules.
-void StoreNoMateUnderHeuristics(TChessboard& node);
+bool StoreNoMateUnderHeuristics(TChessboard& node);
 
 } // namespace short_solvers

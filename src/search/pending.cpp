@@ -94,7 +94,6 @@ uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
 bool QualifiesForEdgeRetry(TChessboard&) { return false; }
 TSearchResult RetryLevelSearch(TChessboard&) { return SR_NO_MATE; }
 bool TestExtraBishopSquares(TChessboard&) { return false; }
-bool ConfirmRegisterAnswer(TSearchProblem&, TChessboard&) { return false; }
 bool HasNoCastlingOrEnPassantRights(const TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
 uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }

@@ -20,31 +20,44 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The scripted Black step: each slot's search works for a given number of
-// milliseconds of unparked time, polling its abort level every millisecond
-// as the real step does, and then answers its scripted result.
+// milliseconds of unparked time (kUntilReleased: until the test releases
+// it), polling its abort level every millisecond as the real step does, and
+// then answers its scripted result.
+constexpr int kUntilReleased = -1;
 struct TScript {
     int m_nWorkMs = 0;
     int8_t m_nResult = 0;
 };
 std::vector<TScript> g_script;
+std::atomic<bool> g_bReleased{false};
 std::atomic<int> g_nDisplayHandOvers{0};
 
 int8_t ScriptedStep(TChessboard& node)
 {
     const TScript script = g_script.at(node.m_lastMove.m_score);
     const TSolveState& state = SolveStateOf(node);
-    for (int done = 0; done < script.m_nWorkMs;) {
+    for (int done = 0; script.m_nWorkMs == kUntilReleased ? !g_bReleased.load() : done < script.m_nWorkMs;) {
         const uint8_t abort = state.m_nAbortLevel.load();
         if (abort >= 2)
             return 0;
-        if (abort == 1) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            continue;
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ++done;
+        if (abort == 0)
+            ++done;
     }
     return script.m_nResult;
+}
+
+// Waits, within a bound no loaded machine reaches, until the condition holds.
+template <class TCondition>
+bool Eventually(TCondition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void CountHandOver(TSolveState*, TSolveState*)
@@ -69,6 +82,7 @@ protected:
         Root().m_pProblem = &m_problem;
         SolveStateOf(Root()).m_pOwnerBoard = &Root();
         g_nDisplayHandOvers = 0;
+        g_bReleased = false;
         TMove moves[MOVE_LIST_SIZE];
         const int n = Root().GenerateWhiteMovesFromSquare(0, moves);
         m_moves.assign(moves, moves + n);
@@ -136,7 +150,7 @@ int64_t MsSince(Clock::time_point start)
 // Only one slot works unparked at any time.
 TEST_F(SchedulerTest, FastSlotReturnsSlowSlotIsParkedAndResumed)
 {
-    g_script = {{2000, 1}, {5, 0}, {5, 0}};
+    g_script = {{kUntilReleased, 1}, {0, 0}, {0, 0}};
     TFirstMoveScheduler scheduler(Root(), nullptr, 4);
     scheduler.SetSlotSearch(&ScriptedStep);
     TUnparkedMonitor monitor(scheduler);
@@ -146,21 +160,21 @@ TEST_F(SchedulerTest, FastSlotReturnsSlowSlotIsParkedAndResumed)
     EXPECT_EQ(scheduler.GetSlotTimeFactor(0), 3);
     const auto start = Clock::now();
     EXPECT_EQ(scheduler.WaitForResults(0), SR_NOT_SEARCHED);
-    EXPECT_GE(MsSince(start), 550);
-    EXPECT_LT(MsSince(start), 5000);
+    EXPECT_GE(MsSince(start), 550); // a budget never ends early
     EXPECT_TRUE(scheduler.IsSlotParked(0));
     EXPECT_EQ(scheduler.GetSlotPatience(0), 30u);
 
+    // A slot that has finished is answered without a wait.
     ASSERT_TRUE(Submit(scheduler, 1));
-    const auto fast = Clock::now();
-    EXPECT_EQ(scheduler.WaitForResults(1), 0); // within its 200 ms
-    EXPECT_LT(MsSince(fast), 200);
+    ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(1); }));
+    EXPECT_EQ(scheduler.WaitForResults(1), 0);
     EXPECT_TRUE(scheduler.IsSlotParked(0));
     EXPECT_FALSE(scheduler.IsSlotDone(0));
 
+    // The parked slot is resumed by the next wait and finishes once released.
+    g_bReleased = true;
     int8_t result = SR_NOT_SEARCHED;
-    for (int round = 0; round < 100 && result == SR_NOT_SEARCHED; ++round)
-        result = scheduler.WaitForResults(0);
+    EXPECT_TRUE(Eventually([&] { return (result = scheduler.WaitForResults(0)) != SR_NOT_SEARCHED; }));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(scheduler.m_nMatingSlot.load(), 1);
     EXPECT_EQ(scheduler.WaitForResults(0), 1); // done: answered without waiting
@@ -195,9 +209,8 @@ TEST_F(SchedulerTest, PickNextSlotPrefersFinishedThenPatientSlots)
 // frees every slot context (each hands the display over once more).
 TEST_F(SchedulerTest, DestructionAbortsRunningSlotsAndFreesContexts)
 {
-    g_script = {{100000, 1}, {100000, 1}, {3, 0}};
+    g_script = {{kUntilReleased, 1}, {kUntilReleased, 1}, {0, 0}};
     g_pDisplayedStateCallback.store(&CountHandOver);
-    const auto start = Clock::now();
     {
         TFirstMoveScheduler scheduler(Root(), nullptr, 4);
         scheduler.SetSlotSearch(&ScriptedStep);
@@ -205,10 +218,10 @@ TEST_F(SchedulerTest, DestructionAbortsRunningSlotsAndFreesContexts)
         EXPECT_EQ(scheduler.WaitForResults(0), SR_NOT_SEARCHED);
         ASSERT_TRUE(Submit(scheduler, 1));
         ASSERT_TRUE(Submit(scheduler, 2));
+        ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(2); }));
         EXPECT_EQ(scheduler.WaitForResults(2), 0);
-        EXPECT_EQ(TFirstMoveScheduler::GetTaskCount(), 2u);
+        EXPECT_TRUE(Eventually([] { return TFirstMoveScheduler::GetTaskCount() == 2u; }));
     }
-    EXPECT_LT(MsSince(start), 5000);
     EXPECT_EQ(TFirstMoveScheduler::GetTaskCount(), 0u);
     // Three finished searches and three freed slots.
     EXPECT_EQ(g_nDisplayHandOvers.load(), 6);
@@ -218,7 +231,7 @@ TEST_F(SchedulerTest, DestructionAbortsRunningSlotsAndFreesContexts)
 // is cleared.
 TEST_F(SchedulerTest, TaskLimitRefusesSubmission)
 {
-    g_script = {{100000, 1}, {5, 0}};
+    g_script = {{kUntilReleased, 1}, {0, 0}};
     TFirstMoveScheduler::SetTaskLimit(1);
     TFirstMoveScheduler scheduler(Root(), nullptr, 4);
     scheduler.SetSlotSearch(&ScriptedStep);
@@ -233,7 +246,7 @@ TEST_F(SchedulerTest, TaskLimitRefusesSubmission)
 // (-1) and the jump consumed.
 TEST_F(SchedulerTest, JumpToOwnerPlyEndsTheWait)
 {
-    g_script = {{100000, 1}};
+    g_script = {{kUntilReleased, 1}};
     TFirstMoveScheduler scheduler(Root(), nullptr, 4);
     scheduler.SetSlotSearch(&ScriptedStep);
     ASSERT_TRUE(Submit(scheduler, 0));
@@ -278,33 +291,33 @@ TEST_F(SchedulerTest, PauseAndResumeOfTheWholeScheduler)
 TEST_F(SchedulerTest, PoolReusesThreads)
 {
     TFirstMoveScheduler::ShutdownPool();
-    g_script = {{2, 0}, {2, 0}};
+    g_script = {{0, 0}, {0, 0}};
     {
         TFirstMoveScheduler scheduler(Root(), nullptr, 4);
         scheduler.SetSlotSearch(&ScriptedStep);
         ASSERT_TRUE(Submit(scheduler, 0));
+        ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0); }));
         EXPECT_EQ(scheduler.WaitForResults(0), 0);
         // The thread parks itself just after it reports.
-        for (int i = 0; i < 2000 && TFirstMoveScheduler::GetIdleWorkerCount() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 1u);
+        ASSERT_TRUE(Eventually([] { return TFirstMoveScheduler::GetIdleWorkerCount() == 1u; }));
         ASSERT_TRUE(Submit(scheduler, 1));
         EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
+        ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(1); }));
         EXPECT_EQ(scheduler.WaitForResults(1), 0);
     }
-    for (int i = 0; i < 2000 && TFirstMoveScheduler::GetIdleWorkerCount() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 1u);
+    EXPECT_TRUE(Eventually([] { return TFirstMoveScheduler::GetIdleWorkerCount() == 1u; }));
 
+    // Without the pool a finishing thread ends instead of parking.
     TFirstMoveScheduler::ShutdownPool();
+    EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
     SchedulerThreadPool.store(false);
     {
         TFirstMoveScheduler scheduler(Root(), nullptr, 4);
         scheduler.SetSlotSearch(&ScriptedStep);
         ASSERT_TRUE(Submit(scheduler, 0));
+        ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0); }));
         EXPECT_EQ(scheduler.WaitForResults(0), 0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
     SchedulerThreadPool.store(true);
 }

@@ -1,0 +1,100 @@
+// The main search at the scheduler levels: each White move's Black step runs
+// in a slot of a first-move scheduler, slow slots are parked and collected
+// later, and the answers stay those of the search without it.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/FirstMoveScheduler.h"
+#include "search/MainMateSearch.h"
+#include "search/MateSearch.h"
+#include "search/SearchContext.h"
+#include "search/SearchProblem.h"
+#include "search/SearchRoot.h"
+
+namespace {
+
+std::atomic<int> g_nSlotHandOvers{0};
+
+void CountSlotHandOver(TSolveState*, TSolveState*)
+{
+    g_nSlotHandOvers.fetch_add(1);
+}
+
+// A node with 15 plies left, deep in a problem of 21 plies (one
+// multithreading level, so its White moves lie at the scheduler levels when
+// there are any), with a temporary register.
+struct TScheduledPosition {
+    TSearchProblem problem;
+    TSearchRoot root;
+
+    TScheduledPosition(const std::string& fen, uint8_t schedulerLevels) : root(fen, 15)
+    {
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 14, false);
+        problem.m_TempRegister->m_nMaxElements.store(0);
+        problem.m_wPlies = 21;
+        problem.m_byLevels = 1;
+        problem.m_bySchedulerLevels = schedulerLevels;
+        root.Root().m_pProblem = &problem;
+        root.Root().m_shPliesAtRoot = 21;
+    }
+    TChessboard& Node() { return root.Root(); }
+};
+
+// Budgets of a hundredth of their length, so that slots are parked and
+// collected later; slot hand-overs counted.
+class SchedulerInSearch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TFirstMoveScheduler::SetBudgetSecond(10);
+        g_nSlotHandOvers = 0;
+        g_pDisplayedStateCallback.store(&CountSlotHandOver);
+    }
+    void TearDown() override
+    {
+        g_pDisplayedStateCallback.store(nullptr);
+        TFirstMoveScheduler::SetBudgetSecond(1000);
+    }
+};
+
+} // namespace
+
+// Corpus mates in one and two (the oracle's keys mate within any longer
+// bound): the search with the scheduler proves the mate within 15 plies,
+// its slots ran, and the node leaves no scheduler and no running slot.
+TEST_F(SchedulerInSearch, ProvesTheCorpusMates)
+{
+    for (const char* fen : {"7n/BBP2P1P/8/P1PpK3/P5RR/5k2/Pn2NPN1/3Q2b1 w - d6", "7B/5R2/3p3N/3P4/1K2k2r/4N3/4Q3/8 w - -",
+                            "8/p4P1K/rb1N2Bp/p3P3/N3R1P1/1P1k1P2/1Pbrnp2/2R2Q2 w - -",
+                            "n7/2r5/1r4R1/4n3/2R1Q1P1/3P1pK1/4N3/7k w - -"}) {
+        TScheduledPosition p(fen, 5);
+        EXPECT_EQ(FindMate(p.Node(), 1), SR_MATE) << fen;
+        EXPECT_TRUE(SolveStateOf(p.Node()).m_mapSchedulers.empty()) << fen;
+        EXPECT_EQ(TFirstMoveScheduler::GetTaskCount(), 0u) << fen;
+    }
+    EXPECT_GT(g_nSlotHandOvers.load(), 0);
+}
+
+// Where White has no mate within the bound (the rook needs ten moves, the pawn
+// is caught), every slot's answer is collected before the node answers,
+// and the answer is the one of the search without scheduler.
+TEST_F(SchedulerInSearch, NoMateAsWithoutTheScheduler)
+{
+    for (const char* fen : {"7k/8/8/8/8/8/8/K5R1 w - -", "8/8/8/4k3/8/8/3P4/K7 w - -"}) {
+        TScheduledPosition alone(fen, 0);
+        const TSearchResult expected = FindMate(alone.Node(), 1);
+        EXPECT_LE(expected, SR_NO_MATE) << fen;
+        g_nSlotHandOvers = 0;
+        TScheduledPosition scheduled(fen, 5);
+        EXPECT_EQ(FindMate(scheduled.Node(), 1), expected) << fen;
+        EXPECT_EQ(TFirstMoveScheduler::GetTaskCount(), 0u) << fen;
+        EXPECT_GT(g_nSlotHandOvers.load(), 0) << fen;
+    }
+}
+
