@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <thread>
 #include <vector>
@@ -79,6 +80,20 @@ std::vector<uint8_t> MakeRegisterDump(size_t nBytes)
     return v;
 }
 
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
+
+// Stores, then look-ups of the same positions, on nThreads threads.  Beside
+// the rates by the wall clock, the look-ups' rate by the threads' own
+// processor time: on a machine that other work shares, threads wait for a
+// processor, and this rate times the thread count is what an idle machine
+// would give.  With more than one thread the look-ups are also run on one
+// thread against the same (larger) table, which tells the cost of the larger
+// table apart from that of the threads.
 void BenchRegister(unsigned nThreads)
 {
     constexpr uint32_t PER_THREAD = 400000;
@@ -93,12 +108,19 @@ void BenchRegister(unsigned nThreads)
             source.Next(positions[t].data() + size_t{i} * 64);
     }
 
-    auto run = [&](bool bStore) {
+    struct TRun {
+        double m_wall;
+        double m_cpu;
+        uint64_t m_hits;
+    };
+    auto run = [&](bool bStore, unsigned nRunThreads) {
         std::atomic<uint64_t> nHits{0};
+        std::atomic<uint64_t> nCpuNs{0};
         const auto t0 = TClock::now();
         std::vector<std::thread> threads;
-        for (unsigned t = 0; t < nThreads; ++t) {
+        for (unsigned t = 0; t < nRunThreads; ++t) {
             threads.emplace_back([&, t]() {
+                const double c0 = ThreadCpuSeconds();
                 uint64_t hits = 0;
                 for (uint32_t i = 0; i < PER_THREAD; ++i) {
                     const uint8_t* squares = positions[t].data() + size_t{i} * 64;
@@ -109,19 +131,26 @@ void BenchRegister(unsigned nThreads)
                         hits += reg.LookUp(depth, squares, 0, 0) != REGISTER_UNKNOWN;
                 }
                 nHits += hits;
+                nCpuNs += static_cast<uint64_t>(1e9 * (ThreadCpuSeconds() - c0));
             });
         }
         for (auto& th : threads)
             th.join();
-        return std::pair<double, uint64_t>(Seconds(t0), nHits.load());
+        return TRun{Seconds(t0), 1e-9 * double(nCpuNs.load()), nHits.load()};
     };
-    const auto [storeSeconds, unused] = run(true);
-    (void)unused;
-    const auto [lookSeconds, hits] = run(false);
+    const TRun store = run(true, nThreads);
+    const TRun look = run(false, nThreads);
     const double n = double(PER_THREAD) * nThreads;
-    std::printf("register %u thread%s: stores/s %.0f look-ups/s %.0f (%llu entries, %.0f%% found)\n", nThreads,
-                nThreads == 1 ? "" : "s", n / storeSeconds, n / lookSeconds,
-                static_cast<unsigned long long>(reg.GetElementsCount()), 100.0 * double(hits) / n);
+    std::printf("register %u thread%s: stores/s %.0f look-ups/s %.0f (%llu entries, %.0f%% found); "
+                "look-ups per processor second %.0f\n",
+                nThreads, nThreads == 1 ? "" : "s", n / store.m_wall, n / look.m_wall,
+                static_cast<unsigned long long>(reg.GetElementsCount()), 100.0 * double(look.m_hits) / n,
+                n / look.m_cpu);
+    if (nThreads > 1) {
+        const TRun one = run(false, 1);
+        std::printf("register 1 thread on the same table: look-ups/s %.0f; look-ups per processor second %.0f\n",
+                    PER_THREAD / one.m_wall, PER_THREAD / one.m_cpu);
+    }
 }
 
 template <class F>

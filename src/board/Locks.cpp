@@ -1,5 +1,7 @@
 #include "board/Locks.h"
 
+#include <bit>
+
 #include "platform/Ticks.h"
 
 namespace {
@@ -39,10 +41,50 @@ void SpinWhile(uint32_t nSpins, TCondition bHolds)
 
 } // namespace
 
-uint32_t NextThreadShard()
+namespace {
+
+// Shard numbers of the live threads: a thread takes the lowest free number
+// when it first counts and gives it back when it ends, so threads that run
+// at the same time keep apart however many have come and gone.  Past 64 live
+// threads numbers are shared in turn.
+std::atomic<uint64_t> g_nShardsInUse{0};
+std::atomic<uint32_t> g_nSharedTurn{0};
+
+class TThreadShardNumber {
+public:
+    TThreadShardNumber()
+    {
+        uint64_t used = g_nShardsInUse.load(std::memory_order_relaxed);
+        while (used != ~uint64_t{0}) {
+            const int k = std::countr_one(used);
+            if (g_nShardsInUse.compare_exchange_weak(used, used | (uint64_t{1} << k), std::memory_order_relaxed)) {
+                m_nNumber = static_cast<uint32_t>(k);
+                m_bOwned = true;
+                return;
+            }
+        }
+        m_nNumber = g_nSharedTurn.fetch_add(1, std::memory_order_relaxed) % 64;
+    }
+    ~TThreadShardNumber()
+    {
+        if (m_bOwned)
+            g_nShardsInUse.fetch_and(~(uint64_t{1} << m_nNumber), std::memory_order_relaxed);
+    }
+    TThreadShardNumber(const TThreadShardNumber&) = delete;
+    TThreadShardNumber& operator=(const TThreadShardNumber&) = delete;
+
+    uint32_t m_nNumber = 0;
+
+private:
+    bool m_bOwned = false;
+};
+
+} // namespace
+
+uint32_t ThisThreadShard()
 {
-    static std::atomic<uint32_t> s_nNext{0};
-    return s_nNext.fetch_add(1, std::memory_order_relaxed);
+    thread_local TThreadShardNumber number;
+    return number.m_nNumber;
 }
 
 void TReadWriteSpinLock::EnterExclusive()

@@ -117,8 +117,9 @@ private:
     TSpinFlag* m_pFlag;
 };
 
-// The turn of the next thread that first counts on any sharded counter.
-uint32_t NextThreadShard();
+// This thread's shard number (0 to 63), distinct among the threads alive
+// at the same time while there are at most 64.
+uint32_t ThisThreadShard();
 
 // A count that many threads raise and lower often and few read: one shard
 // per group of threads, each on its own cache lines, so threads counting at
@@ -157,10 +158,10 @@ private:
     struct alignas(128) TShard {
         std::atomic<T> m_n{0};
     };
-    // Threads take shards in turn as they first come, and keep theirs.
+    // A thread keeps its shard for its life; live threads have their own.
     static int ThreadShard()
     {
-        thread_local const int nShard = static_cast<int>(NextThreadShard() % kShards);
+        thread_local const int nShard = static_cast<int>(ThisThreadShard() % kShards);
         return nShard;
     }
     TShard m_shards[kShards];

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <iterator>
 #include <new>
+#include <type_traits>
 
+#include "platform/LargeBlocks.h"
 #include "platform/SystemInfo.h"
 #include "platform/Thread.h"
 #include "platform/Ticks.h"
@@ -267,9 +269,32 @@ THashedRegister::~THashedRegister()
         Clear(false, nullptr, nullptr, true, KEEP_ALL_STORAGE);
 }
 
+namespace {
+
+// Bucket words are probed at random over the whole array, so the array
+// lives on large pages where the system has them.
+TRegisterBucketWord* AllocateBucketArray(uint32_t nBuckets)
+{
+    void* p = platform::AllocateLargeBlock(size_t{nBuckets} * sizeof(TRegisterBucketWord));
+    if (!p)
+        return nullptr;
+    auto* pWords = static_cast<TRegisterBucketWord*>(p);
+    for (uint32_t i = 0; i < nBuckets; ++i)
+        new (pWords + i) TRegisterBucketWord();
+    return pWords;
+}
+
+void FreeBucketArray(TRegisterBucketWord* pWords, uint32_t nBuckets) noexcept
+{
+    static_assert(std::is_trivially_destructible_v<TRegisterBucketWord>);
+    platform::FreeLargeBlock(pWords, size_t{nBuckets} * sizeof(TRegisterBucketWord));
+}
+
+} // namespace
+
 void THashedRegister::FreeArray()
 {
-    delete[] m_pBuckets;
+    FreeBucketArray(m_pBuckets, m_nBuckets);
     m_pBuckets = nullptr;
     m_nBuckets = 0;
     m_nSweepCursor = 0;
@@ -288,7 +313,11 @@ void THashedRegister::SetSize(uint32_t nBuckets, bool bKeep)
         Clear(false, nullptr, nullptr, false, KEEP_ALL_STORAGE);
     if (nBuckets == 0)
         return;
-    m_pBuckets = new TRegisterBucketWord[nBuckets];
+    m_pBuckets = AllocateBucketArray(nBuckets);
+    if (!m_pBuckets) {
+        m_nBuckets = 0;
+        throw std::bad_alloc();
+    }
     m_nBuckets = nBuckets;
     m_nSweepCursor = 0;
 }
@@ -297,7 +326,7 @@ bool THashedRegister::Rehash(uint32_t nBuckets)
 {
     if (nBuckets == 0)
         return false;
-    TRegisterBucketWord* pNew = new (std::nothrow) TRegisterBucketWord[nBuckets];
+    TRegisterBucketWord* pNew = AllocateBucketArray(nBuckets);
     if (!pNew)
         return false;
     // Entries are copied; the old buckets are emptied only once every entry
@@ -305,7 +334,7 @@ bool THashedRegister::Rehash(uint32_t nBuckets)
     auto dropNew = [&]() {
         for (uint32_t i = 0; i < nBuckets; ++i)
             pNew[i].Clear(KEEP_ALL_STORAGE);
-        delete[] pNew;
+        FreeBucketArray(pNew, nBuckets);
     };
     try {
         for (uint32_t i = 0; i < m_nBuckets; ++i)
@@ -319,7 +348,7 @@ bool THashedRegister::Rehash(uint32_t nBuckets)
     }
     for (uint32_t i = 0; i < m_nBuckets; ++i)
         m_pBuckets[i].Clear(64);
-    delete[] m_pBuckets;
+    FreeBucketArray(m_pBuckets, m_nBuckets);
     m_pBuckets = pNew;
     m_nBuckets = nBuckets;
     m_nSweepCursor = 0;

@@ -84,10 +84,12 @@ inline uint32_t GetRegisterHash(const uint8_t* squares)
     return static_cast<uint32_t>(h);
 }
 
-// A small bucket: up to eight entries in insertion order.
+// A small bucket: up to eight entries in insertion order.  The count comes
+// first, on the line of the first entry, so that a probe of a bucket with one
+// entry reads two cache lines rather than three.
 struct TRegisterBucket {
-    TRegisterEntry m_entries[8];
     uint64_t m_nCount;
+    TRegisterEntry m_entries[8];
 
     TRegisterBucket() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
     static void ResetForPool(TRegisterBucket& b) { b.m_nCount = 0; }
@@ -177,6 +179,10 @@ public:
 
     void Acquire()
     {
+        // The first try writes at once: the line is fetched for writing in
+        // one step instead of being read and then upgraded.
+        if ((m_word.fetch_or(SPIN_BIT, std::memory_order_acquire) & SPIN_BIT) == 0)
+            return;
         for (;;) {
             if ((m_word.load(std::memory_order_relaxed) & SPIN_BIT) == 0 &&
                 (m_word.fetch_or(SPIN_BIT, std::memory_order_acquire) & SPIN_BIT) == 0)
@@ -187,6 +193,19 @@ public:
         }
     }
     void Release() { m_word.fetch_and(~SPIN_BIT, std::memory_order_release); }
+
+    // Starts fetching the lines a probe reads first (the count and the first
+    // entry of a small bucket) before the spin byte is taken.  The address
+    // may be stale by then; a prefetch of any address is harmless.
+    void PrefetchStorage() const
+    {
+        const uint64_t a = m_word.load(std::memory_order_relaxed) & ADDRESS_MASK;
+        if (a == 0)
+            return;
+        const char* p = reinterpret_cast<const char*>(static_cast<intptr_t>(a << 16) >> 16);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+    }
 
     // The rest needs the spin byte held or the table owned exclusively.
     void* Address() const

@@ -42,6 +42,7 @@ uint8_t ProbeTable(THashedRegister& table, TReadWriteSpinLock& lock, const uint8
     if (!table.HasBuckets())
         return REGISTER_UNKNOWN;
     TRegisterBucketWord& bucket = table.BucketFor(nHash);
+    bucket.PrefetchStorage();
     TBucketLock bucketLock(bucket);
     const TRegisterDepthWord* p = bucket.Find(squares);
     return p ? decide(*p) : REGISTER_UNKNOWN;

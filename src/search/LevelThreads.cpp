@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Scheduling.h"
+#include "platform/SystemInfo.h"
 #include "platform/Thread.h"
 #include "platform/Ticks.h"
 #include "search/MainMateSearch.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kMaxLevelThreads = 64;
 std::atomic<int> g_nFailStartAt{0};
+std::atomic<int> g_nEngineThreadsPerLevel{0}; // 0: not set yet
 
 // Stops one worker through its own context: its search sees an abort and
 // unwinds, and a worker that drives a level itself passes it on.
@@ -67,6 +69,10 @@ bool StopForThisThread(const TChessboard& node)
 uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount)
 {
     const TSearchProblem* pProblem = node.m_pProblem;
+    // An analysis runs its full width; workers beyond the moves find the
+    // list empty at once.
+    if (pProblem && pProblem->m_bAnalysis.load())
+        return static_cast<uint8_t>(std::clamp(GetEngineThreadCountPerLevel(), 1, kMaxLevelThreads));
     int n = std::min<int>(moveCount, SolveStateOf(node).m_nLevelThreads);
     if (pProblem) {
         const int previous = pProblem->GetPreviousThreadCount();
@@ -105,6 +111,17 @@ void CleanUp(TWorkers<TRecord>& workers, TSearchProblem* pProblem)
 
 } // namespace
 
+int GetEngineThreadCountPerLevel()
+{
+    const int n = g_nEngineThreadsPerLevel.load();
+    return n ? n : std::clamp(static_cast<int>(platform::GetLogicalProcessorCount()), 1, 32);
+}
+
+void SetEngineThreadCountPerLevel(int n)
+{
+    g_nEngineThreadsPerLevel.store(std::clamp(n, 1, 32));
+}
+
 void FailLevelThreadStart(int k)
 {
     g_nFailStartAt.store(k);
@@ -119,7 +136,8 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     TSearchProblem* pProblem = node.m_pProblem;
     TSearchContext& context = SearchContextOf(node);
     const uint8_t n = ChooseThreadCount(node, moveCount);
-    const int32_t base = ComputeLevelWidthProduct(node, -1);
+    const bool bAnalysis = pProblem && pProblem->m_bAnalysis.load();
+    const int32_t base = ComputeLevelWidthProduct(node, bAnalysis ? n : -1);
 
     TWorkers<TRecord> workers;
     std::unique_ptr<TSearchMoveList> pList;

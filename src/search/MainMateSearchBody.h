@@ -25,6 +25,7 @@
 #include "search/ProgressCallback.h"
 #include "search/QuickerMates.h"
 #include "search/Repetition.h"
+#include "search/RootMoveTests.h"
 #include "search/SchedulerHandOver.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
@@ -284,11 +285,6 @@ inline int DropPromotionDuplicates(TMove* replies, uint8_t& count, int i)
 }
 
 
-inline bool IsLightSquare(int square)
-{
-    return (((square & 7) + (square >> 3)) & 1) != 0;
-}
-
 // The first Black reply level of a long problem: the white queen three
 // squares from the black king on a diagonal, behind the lone black rook next
 // to the king.  The sub-search from the queen's square after a Black pass
@@ -319,41 +315,8 @@ inline void TestFirstReplyPin(TChessboard& node, TSolveState& st)
 // colour White does not cover is replaced by Black's right to pass.
 inline void TradeBlackBishopForPass(const TChessboard& node, TChessboard& child)
 {
-    if (node.m_passState != 1 || !(child.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) || !child.m_bWhitePieceSquaresValid ||
-        (child.m_moveFlags & MF_ONE_COLOR_MASK) || child.m_shPliesLeft <= 12 ||
-        (child.m_shPliesLeft == child.m_shPliesAtRoot && !(child.m_pProblem && child.m_pProblem->m_bPrecalcMode.load())))
-        return;
-    if (child.m_nWhiteQueens || child.m_nWhiteRooks || child.m_nBlackQueens || child.m_nBlackRooks || child.m_nBlackKnights ||
-        child.m_nBlackBishops != 1 || child.m_nWhiteBishops != 1 || child.m_whiteKingChecker != NO_CHECK)
-        return;
-    int bishop = -1;
-    for (int s = 0; s < 64 && bishop < 0; ++s)
-        if (child.m_squares[s] == BLACK_BISHOP)
-            bishop = s;
-    const int white = child.m_whiteBishopSquares[0];
-    if (bishop < 0 || IsLightSquare(bishop) == IsLightSquare(white))
-        return;
-    if (child.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)
-        for (uint8_t guarded : child.m_dontLetFigureUnblockSquares)
-            if (guarded == bishop)
-                return;
-    if (child.m_nBlackPawns) {
-        TMove moves[16];
-        if (child.GenerateBlackBishopMoves(bishop, moves) < 5)
-            return;
-    }
-    if (!IsKingSquareSafeForBlackKing(child, bishop) || IsLightSquare(child.WhiteKingSquare()) != IsLightSquare(white) ||
-        !AreWhiteKnightRoutesToBlackKingBlocked(child) || !CanBlackPawnsStayOnColor(child, IsLightSquare(white) ? 1 : 0))
-        return;
-    for (int s = 0; s < 64; ++s)
-        if (child.m_squares[s] == WHITE_KNIGHT && IsLightSquare(s) != IsLightSquare(white))
-            return;
-    if (child.m_nWhiteKnights && !AreWhiteKnightsGuardingBlackKingZone(child))
-        return;
-    child.m_squares[bishop] = EMPTY;
-    --child.m_nBlackBishops;
-    child.m_moveFlags = static_cast<uint8_t>((child.m_moveFlags & ~MF_ONE_COLOR_MASK) | (IsLightSquare(white) ? 1 : 2));
-    child.m_heurParams = child.ComputeHeurParams();
+    if (node.m_passState == 1)
+        ApplyOneColourBishopReduction(child);
 }
 } // namespace main_search
 

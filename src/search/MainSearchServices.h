@@ -54,6 +54,8 @@ bool IsWhitePawnStepSafe(TChessboard& node);
 // selects the second rating.
 int RateBlackKingFreedom(TChessboard& node, int threshold, uint8_t pawnFlag, bool bOtherSquareTest);
 bool TestBlackPiecesBesideBlackKing(TChessboard& node);
+// The black king's neighbours towards the centre of the board that it may step to.
+int CountBlackKingCentralNeighbours(TChessboard& node);
 bool TestPawnMoveAfterQueenMove(TChessboard& node, int square);
 // Predicates of the opposite-bishop pass.
 bool IsKingSquareSafeForBlackKing(TChessboard& node, int square);

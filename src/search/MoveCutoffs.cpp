@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
@@ -112,6 +113,37 @@ int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move
     return 0;
 }
 
+// A black king one step from the edge whose freedom is one too many: a
+// white rook that can cut it off on its rank or file next move (the square
+// where the rook's file meets the king's rank, or its rank the king's file,
+// free of White, open to the rook and to the king and not covered by Black)
+// excuses the move, unless the king has a neighbour towards the centre.
+bool CanRookCloseTheKingsLine(TChessboard& child)
+{
+    int rooks[10];
+    int nRooks = 0;
+    if (child.m_bWhitePieceSquaresValid) {
+        for (int k = 0; k < child.m_nWhiteRooks && k < 2; ++k)
+            rooks[nRooks++] = child.m_whiteRookSquares[k];
+    } else {
+        for (int s = 0; s < 64 && nRooks < 10; ++s)
+            if (child.m_squares[s] == WHITE_ROOK)
+                rooks[nRooks++] = s;
+    }
+    const int bk = child.BlackKingSquare();
+    for (int i = 0; i < nRooks; ++i) {
+        const int rook = rooks[i];
+        for (const int meet : {(rook & 7) + 8 * (bk >> 3), (bk & 7) + 8 * (rook >> 3)}) {
+            if (meet == rook || meet == bk || (child.m_squares[meet] & COLOR_WHITE) ||
+                !geometry::IsLineClear(child.m_squares, rook, meet) || !geometry::IsLineClear(child.m_squares, meet, bk) ||
+                child.IsSquareAttackedByBlack(meet & 7, meet >> 3))
+                continue;
+            return CountBlackKingCentralNeighbours(child) == 0;
+        }
+    }
+    return false;
+}
+
 // SH_ASSERTBLACKKINGSURROUNDED: the move must not let the black king out.
 int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& move)
 {
@@ -162,6 +194,8 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
     const int v = RateBlackKingFreedom(child, t2, pawnFlag, false);
     if (v <= t2 || bQueenCase)
         return 0;
+    if (t2 < 3 && v - t2 <= 1 && child.m_nWhiteRooks && child.BlackKingEdgeDistance() == 1 && CanRookCloseTheKingsLine(child))
+        return 0;
     int before;
     {
         board_scratch::TLiftedMan lifted(node, node.BlackKingSquare());
@@ -174,23 +208,20 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
     return kCut;
 }
 
-} // namespace
-
-int32_t FindHeuristicCut(TChessboard& node, TChessboard& child, const TMove& move)
+// The cut-offs of a move with the gates set by the caller: the sweeping
+// rook's test only with bSweepingRook, the main diagonal's only with
+// bDiagonal.
+int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool bSweepingRook, bool bDiagonal)
 {
-    constexpr uint32_t kGate = SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL | SH_DONTLETFIGUREUNBLOCK |
-                               SH_DONTLETPROMOTEDQUEENMOVE | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETPROMOTEDFIGUREMOVE;
     const uint32_t mask = child.m_specialHeuristics;
-    if (node.m_passState != 1 || !(mask & kGate))
-        return 0;
     const TSolveState& st = SolveStateOf(node);
-    if ((mask & SH_SWEEPINGWHITEROOK) && (BlackOfficers(child) || !WhiteOfficers(child)))
+    if (bSweepingRook && (mask & SH_SWEEPINGWHITEROOK) && (BlackOfficers(child) || !WhiteOfficers(child)))
         if (const int32_t cut = CutSweepingRook(node, child, move))
             return cut;
     if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && !((mask & SH_FINDFORCEDMATE) && st.m_byVerifyHeuristicsAux))
         if (const int32_t cut = CutSurroundedKing(node, child, move))
             return cut;
-    if ((mask & SH_KEEPKINGONTHEEDGE) && (mask & SH_DONTLEAVEMAINDIAGONAL) && st.m_bKingOnEdgePreTry &&
+    if ((mask & SH_KEEPKINGONTHEEDGE) && (mask & SH_DONTLEAVEMAINDIAGONAL) && bDiagonal &&
         node.m_squares[move.m_from] == WHITE_BISHOP) {
         const int bk = child.BlackKingSquare();
         if (OnDiagonalOf(move.m_from, bk) && !OnDiagonalOf(move.m_to, bk))
@@ -222,4 +253,20 @@ int32_t FindHeuristicCut(TChessboard& node, TChessboard& child, const TMove& mov
         }
     }
     return 0;
+}
+
+} // namespace
+
+int32_t FindHeuristicCut(TChessboard& node, TChessboard& child, const TMove& move)
+{
+    constexpr uint32_t kGate = SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL | SH_DONTLETFIGUREUNBLOCK |
+                               SH_DONTLETPROMOTEDQUEENMOVE | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETPROMOTEDFIGUREMOVE;
+    if (node.m_passState != 1 || !(child.m_specialHeuristics & kGate))
+        return 0;
+    return FindCut(node, child, move, true, SolveStateOf(node).m_bKingOnEdgePreTry != 0);
+}
+
+int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const TMove& move)
+{
+    return FindCut(root, child, move, root.m_passState == 1, SolveStateOf(root).m_bDiagonalTest != 0);
 }

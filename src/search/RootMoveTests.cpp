@@ -6,6 +6,10 @@
 #include "registers/TemporaryRegister.h"
 #include "search/SearchContext.h"
 #include "search/SearchProblem.h"
+#include "search/MainSearchServices.h"
+#include "search/MoveCutoffs.h"
+#include "search/RegisterProbes.h"
+#include "search/RelocationProbes.h"
 #include "search/ShortSolvers.h"
 
 namespace {
@@ -159,26 +163,89 @@ int8_t ProbeRegistersAtBlackNode(TChessboard& node, uint16_t depth)
     return bUndecided ? -1 : 1;
 }
 
-bool RejectFirstMoveByHeuristics(TChessboard& child, TChessboard& root)
+int32_t RejectFirstMoveByHeuristics(TChessboard& child, TChessboard& root)
 {
-    const uint32_t mask = child.m_specialHeuristics;
-    const TSolveState& state = SolveStateOf(child);
-    // A white bishop that keeps the black king on the edge must stay on a
-    // diagonal through the king.
-    if ((mask & SH_KEEPKINGONTHEEDGE) && (mask & SH_DONTLEAVEMAINDIAGONAL) && state.m_bDiagonalTest) {
-        const int from = child.m_lastMove.m_from;
-        const int to = child.m_lastMove.m_to;
-        if (root.m_squares[from] == WHITE_BISHOP) {
-            const int kf = child.m_blackKingFile, kr = child.m_blackKingRank;
-            const auto onKingDiagonal = [kf, kr](int s) {
-                const int df = (s & 7) - kf, dr = (s >> 3) - kr;
-                return df == dr || df == -dr;
-            };
-            if (onKingDiagonal(from) && !onKingDiagonal(to))
-                return true;
-        }
-    }
-    if (mask & SH_SEASNAKE)
+    // The cut-offs of the main search's pass with heuristics, made on the
+    // first move before it is searched.
+    if (const int32_t cut = FindFirstMoveHeuristicCut(root, child, child.m_lastMove))
+        return cut;
+    if (child.m_specialHeuristics & SH_SEASNAKE) {
         child.m_specialHeuristics &= ~(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
-    return RejectFirstMoveByPendingHeuristicTests(child, root);
+        if (!IsMoveInProblemMoveSet(root, child.m_lastMove))
+            return FIRST_MOVE_OUTSIDE_MOVE_SET;
+    }
+    const TSearchProblem* pProblem = child.m_pProblem;
+    if (pProblem && pProblem->m_bPrecalcMode.load() && child.m_passState == 1)
+        ApplyOneColourBishopReduction(child);
+    return 0;
+}
+
+namespace {
+
+int SquareColour(int square)
+{
+    return ((square & 7) + (square >> 3)) & 1;
+}
+
+} // namespace
+
+bool ApplyOneColourBishopReduction(TChessboard& node)
+{
+    const bool bAtRoot = node.m_shPliesLeft == node.m_shPliesAtRoot;
+    if (!(node.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) || !node.m_bWhitePieceSquaresValid ||
+        (node.m_moveFlags & MF_ONE_COLOR_MASK) || node.m_shPliesLeft <= 12 ||
+        (bAtRoot && !(node.m_pProblem && node.m_pProblem->m_bPrecalcMode.load())))
+        return false;
+    if (node.m_nWhiteQueens || node.m_nWhiteRooks || node.m_nBlackQueens || node.m_nBlackRooks || node.m_nBlackKnights ||
+        node.m_nBlackBishops != 1 || node.m_nWhiteBishops != 1 || node.m_whiteKingChecker != NO_CHECK)
+        return false;
+    int bishop = -1;
+    for (int s = 0; s < 64 && bishop < 0; ++s)
+        if (node.m_squares[s] == BLACK_BISHOP)
+            bishop = s;
+    // White keeps to colour c; the black bishop must stand on the other.
+    const int c = SquareColour(node.m_whiteBishopSquares[0]);
+    if (bishop < 0 || SquareColour(bishop) == c)
+        return false;
+    if (node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)
+        for (uint8_t guarded : node.m_dontLetFigureUnblockSquares)
+            if (guarded == bishop)
+                return false;
+    if (node.m_nBlackPawns) {
+        TMove moves[16];
+        if (node.GenerateBlackBishopMoves(bishop, moves) <= 4)
+            return false;
+    }
+    if (!IsKingSquareSafeForBlackKing(node, bishop) || SquareColour(node.WhiteKingSquare()) != c ||
+        !AreWhiteKnightRoutesToBlackKingBlocked(node) || !CanBlackPawnsStayOnColor(node, c))
+        return false;
+    for (int s = 0; s < 64; ++s)
+        if (node.m_squares[s] == WHITE_KNIGHT && SquareColour(s) != c)
+            return false;
+    if (node.m_nWhiteKnights && !AreWhiteKnightsGuardingBlackKingZone(node))
+        return false;
+    // Black may pass instead, on the bishop's colour; the register keys tell
+    // such positions apart by the pass bits.
+    node.m_squares[bishop] = EMPTY;
+    --node.m_nBlackBishops;
+    node.m_moveFlags = static_cast<uint8_t>((node.m_moveFlags & ~MF_ONE_COLOR_MASK) | ((c ^ 1) + 1));
+    node.m_heurParams = node.ComputeHeurParams();
+    return true;
+}
+
+bool CanWhiteWinByCaptureOnLastSquare(TChessboard& node)
+{
+    const int men = 2 + node.m_nWhiteQueens + node.m_nBlackQueens + node.m_nWhiteRooks + node.m_nBlackRooks +
+                    node.m_nWhiteBishops + node.m_nBlackBishops + node.m_nWhiteKnights + node.m_nBlackKnights +
+                    node.m_nWhitePawns + node.m_nBlackPawns;
+    if (node.m_shPliesLeft <= 1 || men > 7)
+        return false;
+    TMove captures[MOVE_LIST_SIZE];
+    const int n = node.GenerateWhiteCapturesOnSquare(node.m_lastMove.m_to, captures);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        if (child.MakeWhiteMove(captures[i]) && CheckBlackRepliesInRegisters(child) > 0)
+            return true;
+    }
+    return false;
 }

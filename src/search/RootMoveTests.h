@@ -12,16 +12,18 @@
 // for this thread arrived (the root solve then ends).
 int8_t QuickTestFirstMove(TChessboard& child);
 
-// The pre-tests of passes 1 and 2: true when the first move contradicts the
-// active special heuristics and stays undecided in this pass.  May switch
-// heuristics off in the child.
-bool RejectFirstMoveByHeuristics(TChessboard& child, TChessboard& root);
-// The pre-tests whose board predicates are not built yet: the sweeping rook,
-// the surround assertion and the root move's flag.
-bool RejectFirstMoveByPendingHeuristicTests(TChessboard& child, TChessboard& root);
+// The pre-tests of passes 1 and 2 (and of the quick pass of a mate in one):
+// the reason why the first move contradicts the active special heuristics
+// and stays undecided in this pass (the switch's value, 2 for the sweeping
+// rook, FIRST_MOVE_OUTSIDE_MOVE_SET), 0 when it is searched.  May switch
+// heuristics off in the child, and in precalculation mode take the black
+// bishop off for one-colour play.
+constexpr int32_t FIRST_MOVE_OUTSIDE_MOVE_SET = -1; // counted, not logged
+int32_t RejectFirstMoveByHeuristics(TChessboard& child, TChessboard& root);
 
 // One-colour play: Black's bishop is taken off the board when White can keep
-// to the other colour (SH_ONECOLORPLAYPOSSIBLE).  True when applied.
+// to the other colour (SH_ONECOLORPLAYPOSSIBLE), and Black may pass instead.
+// Never at a root outside precalculation mode.  True when applied.
 bool ApplyOneColourBishopReduction(TChessboard& node);
 
 // White to move: a move after which Black is mated or every reply is proved

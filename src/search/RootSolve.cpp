@@ -222,9 +222,13 @@ int8_t SearchFirstMove(TChessboard& board, TChessboard& child)
 {
     if (board.m_passState == PASS_QUICK && board.m_shPliesLeft >= 2)
         return QuickTestFirstMove(child) == 1 ? 1 : MOVE_UNDECIDED;
-    if (RejectFirstMoveByHeuristics(child, board)) {
-        if constexpr (bLog)
-            LogMoveResult(child, -1);
+    if (const int32_t reason = RejectFirstMoveByHeuristics(child, board)) {
+        if constexpr (bLog) {
+            if (reason != FIRST_MOVE_OUTSIDE_MOVE_SET) {
+                SolveStateOf(child).m_nDoubtReason = reason;
+                LogMoveResult(child, -1);
+            }
+        }
         return MOVE_UNDECIDED - 1; // rejected: undecided, no progress report
     }
     using K = std::conditional_t<bLog, TPlainSearchLog, TPlainSearch>;

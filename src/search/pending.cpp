@@ -100,9 +100,6 @@ uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
 bool CopyToNextPly(TChessboard&) { return false; }
 void SwitchEdgeToSurroundForQueenBishop(TChessboard&) {}
 uint8_t PrepareRootMoves(TChessboard&, uint8_t count, TMove*, TMove*, uint8_t& nProved) { nProved = 0; return count; }
-bool RejectFirstMoveByPendingHeuristicTests(TChessboard&, TChessboard&) { return false; }
-bool ApplyOneColourBishopReduction(TChessboard&) { return false; }
-bool CanWhiteWinByCaptureOnLastSquare(TChessboard&) { return false; }
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
 int8_t PositionEndTestsPending(TChessboard&, int32_t*) { return PT_CONTINUE; }
 // The pattern of the deep-node precheck is never blocked by a black pawn
@@ -125,6 +122,8 @@ bool HasMoreBlackKingFlightSquaresThan(TChessboard&, int) { return false; }
 bool IsWhitePawnStepSafe(TChessboard&) { return true; }
 int RateBlackKingFreedom(TChessboard&, int, uint8_t, bool) { return 0; }
 bool TestBlackPiecesBesideBlackKing(TChessboard&) { return false; }
+// No central neighbour is seen, so a rook that can close the king's line excuses the move.
+int CountBlackKingCentralNeighbours(TChessboard&) { return 0; }
 bool TestPawnMoveAfterQueenMove(TChessboard&, int) { return false; }
 
 // The move trial's services: nothing doubtful, no threat, no pattern, no

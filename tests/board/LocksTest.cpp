@@ -293,3 +293,38 @@ TEST(LocksTest, GuardsOfNoLockDoNothing)
     TSharedSpinLockGuard shared(nullptr);
     TCriticalSectionGuard section(nullptr, true);
 }
+
+// Threads alive at the same time count on shards of their own, however many
+// threads came and went between their starts (a counter of 16 shards too).
+TEST(LocksTest, LiveThreadsHaveShardsOfTheirOwn)
+{
+    constexpr int kThreads = 15;
+    std::atomic<int> nArrived{0};
+    std::atomic<bool> bGo{false};
+    std::vector<uint32_t> shards(kThreads);
+    std::vector<std::thread> threads;
+    auto start = [&](int t) {
+        threads.emplace_back([&, t]() {
+            shards[t] = ThisThreadShard();
+            nArrived.fetch_add(1);
+            while (!bGo.load())
+                std::this_thread::yield();
+        });
+    };
+    start(0);
+    for (int i = 0; i < 31; ++i)
+        std::thread([]() { (void)ThisThreadShard(); }).join();
+    for (int t = 1; t < kThreads; ++t)
+        start(t);
+    while (nArrived.load() < kThreads)
+        std::this_thread::yield();
+    bGo.store(true);
+    for (auto& th : threads)
+        th.join();
+    std::vector<bool> seen(16);
+    for (uint32_t s : shards) {
+        ASSERT_LT(s, 64u);
+        EXPECT_FALSE(seen[s % 16]) << "shard " << s % 16 << " twice";
+        seen[s % 16] = true;
+    }
+}

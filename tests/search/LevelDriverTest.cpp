@@ -254,6 +254,26 @@ TEST_F(LevelDriver, LoneWorkerAndBruteForce)
     EXPECT_EQ(g_WorkerIds.size(), 2u);
 }
 
+// An analysis runs the engine's thread count per level whatever the number
+// of moves; the workers beyond the moves find the list empty.
+TEST_F(LevelDriver, AnalysisRunsTheEnginesWidth)
+{
+    SolveStateOf(Root()).m_nLevelThreads = 2;
+    m_problem.m_bAnalysis.store(1);
+    const int saved = GetEngineThreadCountPerLevel();
+    SetEngineThreadCountPerLevel(16);
+    EXPECT_EQ(Run(2), SR_NO_MATE);
+    SetEngineThreadCountPerLevel(saved);
+    EXPECT_EQ(g_WorkerIds.size(), 16u);
+    EXPECT_EQ(g_nHandedOut[0].load(), 1);
+    EXPECT_EQ(g_nHandedOut[1].load(), 1);
+
+    g_WorkerIds.clear();
+    m_problem.m_bAnalysis.store(0);
+    EXPECT_EQ(Run(2), SR_NO_MATE);
+    EXPECT_EQ(g_WorkerIds.size(), 2u);
+}
+
 // Nested drivers: a mate at the outer level ends a worker that waits in a
 // driver of its own; the abort passes down without any shared lock.
 TEST_F(LevelDriver, NestedDriversStopWithoutDeadlock)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "ShortTestSupport.h"
 #include "support/TestMoves.h"
@@ -204,6 +205,125 @@ TEST(RootSolve, QuickTestOfFirstMoves)
         TMove move = MoveOf(c.move);
         ASSERT_TRUE(child.MakeWhiteMove(move)) << c.move;
         EXPECT_EQ(QuickTestFirstMove(child), c.expected) << c.move;
+    }
+}
+
+// The pre-tests at the root: the main search's cut-offs, with the diagonal
+// test under the state's diagonal switch in every pass, the sweeping rook
+// only in the pass with heuristics, and the sea snake's move set.
+TEST(RootMoveTests, PreTestsOfFirstMoves)
+{
+    struct TCase {
+        const char* fen;
+        const char* move;
+        uint32_t mask;
+        uint8_t pass;
+        uint8_t diagonalTest;
+        int32_t expected;
+        uint32_t clearedInChild; // switches the child must have lost
+    };
+    const char* const bishop = "7k/8/8/8/8/2B5/8/K7 w - - 0 1";
+    const char* const rook = "b6k/8/8/8/3n4/8/8/K2R4 w - - 0 1";
+    const uint32_t diagonal = SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL;
+    const TCase cases[] = {
+        {bishop, "c3d2", diagonal, 0, 1, SH_DONTLEAVEMAINDIAGONAL, 0},
+        {bishop, "c3d2", diagonal, 1, 1, SH_DONTLEAVEMAINDIAGONAL, 0},
+        {bishop, "c3d2", diagonal, 2, 1, SH_DONTLEAVEMAINDIAGONAL, 0},
+        {bishop, "c3d2", diagonal, 1, 0, 0, 0},
+        {bishop, "c3e5", diagonal, 1, 1, 0, 0},
+        {rook, "d1d4", SH_SWEEPINGWHITEROOK, 1, 1, 0, SH_SWEEPINGWHITEROOK},
+        {rook, "d1d4", SH_SWEEPINGWHITEROOK, 2, 1, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        TRootSolveRun run(c.fen, 6);
+        TChessboard& root = run.position.Root();
+        root.m_specialHeuristics = c.mask;
+        root.m_heurParams = root.ComputeHeurParams();
+        root.m_passState = c.pass;
+        TSolveState& state = SolveStateOf(root);
+        state.m_bDiagonalTest = c.diagonalTest;
+        state.m_bKingOnEdgePreTry = 0; // the search's own gate of the diagonal test
+        TChessboard* child = PlayMove(root, c.move);
+        ASSERT_TRUE(child) << c.move;
+        EXPECT_EQ(RejectFirstMoveByHeuristics(*child, root), c.expected) << c.move << " pass " << int(c.pass);
+        const uint32_t lost = c.mask & ~child->m_specialHeuristics;
+        EXPECT_EQ(lost, c.clearedInChild) << c.move << " pass " << int(c.pass);
+    }
+
+    // The sea snake: the key-figure and forced-mate switches go, and a move
+    // outside the problem's restricted set waits (an empty set admits all).
+    for (const char* restricted : {"", "c3e5", "c3d2"}) {
+        TRootSolveRun run(bishop, 6);
+        if (*restricted)
+            run.problem.m_setRestrictedMoves.insert(MoveOf(restricted));
+        TChessboard& root = run.position.Root();
+        root.m_specialHeuristics = SH_SEASNAKE | SH_FINDFORCEDMATE | SH_KEYWHITEFIGURE;
+        root.m_passState = 1;
+        TChessboard* child = PlayMove(root, "c3d2");
+        ASSERT_TRUE(child);
+        const bool bOutside = std::string(restricted) == "c3e5";
+        EXPECT_EQ(RejectFirstMoveByHeuristics(*child, root), bOutside ? FIRST_MOVE_OUTSIDE_MOVE_SET : 0) << restricted;
+        EXPECT_EQ(child->m_specialHeuristics, uint32_t{SH_SEASNAKE});
+    }
+}
+
+// One-colour play is never set up at a root outside precalculation mode, nor
+// where its conditions fail; the position stays as it was.
+TEST(RootMoveTests, OneColourBishopReductionConditions)
+{
+    // White's bishop on light squares, Black's on dark ones.
+    const char* const fen = "4k3/8/3b4/8/8/8/8/3BK3 w - - 0 1";
+    struct TCase {
+        uint32_t mask;
+        int plies;
+        bool bPrecalc;
+    };
+    const TCase cases[] = {{SH_ONECOLORPLAYPOSSIBLE, 25, false}, {0, 25, true}, {SH_ONECOLORPLAYPOSSIBLE, 11, true},
+                           {SH_ONECOLORPLAYPOSSIBLE, 25, true}};
+    for (const TCase& c : cases) {
+        TRootSolveRun run(fen, (c.plies + 1) / 2);
+        run.problem.m_bPrecalcMode.store(c.bPrecalc);
+        TChessboard& root = run.position.Root();
+        root.m_specialHeuristics = c.mask;
+        root.RecomputeTrackedWhitePieceSquares();
+        const TChessboard before = root;
+        // The last case meets every condition of the position; whether the
+        // bishop goes then rests on the black king's safety on its square.
+        const bool bApplied = ApplyOneColourBishopReduction(root);
+        if (!bApplied) {
+            EXPECT_EQ(std::memcmp(root.m_squares, before.m_squares, 64), 0);
+            EXPECT_EQ(root.OneColorPlayMode(), 0);
+        } else {
+            EXPECT_EQ(root.m_squares[43], EMPTY);
+            EXPECT_EQ(root.m_nBlackBishops, 0);
+            EXPECT_EQ(root.OneColorPlayMode(), 2); // Black passes on the dark squares
+        }
+        EXPECT_TRUE((c.bPrecalc && c.mask && c.plies > 12) || !bApplied);
+    }
+}
+
+// A capture onto the square Black's last move went to, after which Black is
+// mated; none with the man elsewhere, with too many men or one ply left.
+TEST(RootMoveTests, WinByCaptureOnLastSquare)
+{
+    struct TCase {
+        const char* fen;
+        const char* lastTo;
+        int plies;
+        bool expected;
+    };
+    const TCase cases[] = {
+        {"3r2k1/5ppp/8/8/8/8/8/K2R4 w - - 0 1", "d8", 3, true},
+        {"3r2k1/5ppp/8/8/8/8/8/K2R4 w - - 0 1", "g8", 3, false},
+        {"3r2k1/5ppp/8/8/8/8/8/K2R4 w - - 0 1", "d8", 1, false},
+        {"3r2k1/5ppp/8/8/8/8/P7/K2R4 w - - 0 1", "d8", 3, false},
+        {"3r2k1/5p1p/6p1/8/8/8/8/K2R4 w - - 0 1", "d8", 3, false},
+    };
+    for (const TCase& c : cases) {
+        TRootSolveRun run(c.fen, (c.plies + 1) / 2);
+        TChessboard& root = run.position.Root();
+        root.m_lastMove.m_to = static_cast<uint8_t>((c.lastTo[0] - 'a') + 8 * (c.lastTo[1] - '1'));
+        EXPECT_EQ(CanWhiteWinByCaptureOnLastSquare(root), c.expected) << c.fen << " " << c.lastTo << " " << c.plies;
     }
 }
 
