@@ -40,6 +40,7 @@ struct TBoardPaintState {
     int16_t shPeekThread = -1;
     int32_t nMarkedSquare = -1;
     uint32_t nTempRegisterCount = 0;
+    bool bShowRemainingPlies = false; // move numbers of the line as remaining plies
     TProgressSnapshot progress;
 };
 
@@ -73,14 +74,28 @@ public:
     // The place of a square: x = 50 f', y = 380 - 50 r', mirrored when flipped.
     static QPoint SquareOrigin(int square, bool bFlipped);
 
+    // The pointer over the progress panel: a move of the line is hovered (the
+    // board shows the position after it), or the pass line (the heuristics'
+    // names follow it).  True when the point is in the panel, off the pass line.
+    bool HitTestProgressPanel(int x, int y);
+    int16_t HoveredItem() const { return m_shHoveredItem; }
+    bool PassLineHovered() const { return m_bPassLineHovered; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void PaintProgressPanel(QPainter& painter, const TBoardPaintState& state, const QRect& panel);
 
     TWindowLayout m_Layout;
+    // Where the last paint put the pass line and the moves of the line.
+    TRectRecord m_PassLineRect;
+    std::vector<TRectRecord> m_ItemRects;
+    bool m_bHeuristicsShown = false; // the last paint had heuristics to name
+    int16_t m_shHoveredItem = -1;
+    bool m_bPassLineHovered = false;
 };
 
 } // namespace ui

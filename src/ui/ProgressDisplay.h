@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +17,21 @@ class TChessboard;
 // Only the GUI thread paints, from a copy of the snapshot.
 namespace ui {
 
+// One move of the line the panel shows, from the search's first ply down.
+struct TVariationItem {
+    std::string sText;        // coordinate text with the piece and capture mark
+    uint16_t shPly = 0;       // remaining plies of the position the move was chosen in
+    uint16_t shDepth = 0;     // plies from the search's first move: 1 for that move
+    int16_t shThread = 0;     // worker id of the search holding the node
+    std::array<uint8_t, 64> squares = {}; // the position after the move
+};
+
+// A heuristic of the shown mask with its parameters, in its colour (0xRRGGBB).
+struct THeuristicLabel {
+    std::string sText;
+    uint32_t nRgb = 0x0000FF;
+};
+
 // One report, read from the node on the reporting thread.
 struct TProgressReport {
     int32_t nProblem = 0;
@@ -29,15 +45,17 @@ struct TProgressReport {
     uint8_t byPassStep = 0;
     float fPercent = 0.0f;
     uint64_t nNodes = 0;
-    std::vector<std::string> variation; // moves from the root to the node
-    std::string sThreads;               // "8*4+2", empty without thread levels
+    std::vector<TVariationItem> variation; // moves from the search's first ply to the node
+    std::vector<THeuristicLabel> heuristics; // names of the mask's heuristics
+    std::string sThreads;                  // "8*4+2", empty without thread levels
 };
 
 struct TProgressSnapshot {
     std::string sHeadText;   // solutions found so far
     std::string sStatusText;
     bool bStatusTextMode = true; // only the status text is shown
-    std::vector<std::string> variation;
+    std::vector<TVariationItem> variation;
+    std::vector<THeuristicLabel> heuristics;
     uint32_t nMask = 0;
     uint8_t byPass = 0;
     uint8_t byPassStep = 0;
@@ -64,8 +82,10 @@ public:
     int16_t PeekThread() const;
     int16_t PeekedWorkerId() const;
 
-    // A progress report; true when it was displayed.
-    bool Report(const TProgressReport& report);
+    // A progress report; true when it was displayed.  The costly parts of a
+    // report (its line of moves, the heuristics' texts) are filled by
+    // `complete` only when it is displayed, under the display's lock.
+    bool Report(const TProgressReport& report, const std::function<void(TProgressReport&)>& complete = {});
     // The end of the thread whose key is given.
     void ThreadEnded(uint64_t threadKey);
     // A new solving session of the problem: its thread numbers go.
@@ -95,6 +115,13 @@ private:
 };
 
 TProgressDisplay& ProgressDisplay();
+
+// The line of moves from the search's first ply to the node's parent, at most
+// 24, 48, 144 or 288 moves by the search's plies (40, 80, 140 and above).
+std::vector<TVariationItem> BuildVariationForDisplay(const TChessboard& node);
+// The names of the mask's heuristics with the node's parameters, in
+// ascending order of bit, coloured by the forced-mate settings.
+std::vector<THeuristicLabel> HeuristicLabels(const TChessboard& node, uint32_t nMask);
 
 // The engine's progress callback: reads the report from the node and hands
 // it to ProgressDisplay(); (null, key) ends the thread's row.

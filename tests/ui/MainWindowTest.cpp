@@ -266,7 +266,7 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
                  r.nMask = 0x204;
                  r.fPercent = 42.5f;
                  r.nNodes = 123456;
-                 r.variation = {"d1-d8", "b7-b6"};
+                 r.variation = {{"d1-d8", 4, 1}, {"b7-b6", 3, 2}};
                  r.sThreads = FormatThreadsText(8, 0, 2, 4, 2);
                  FoundMovesCallback(0x1234, "Qd1-d8", n, nullptr, 0);
                  FoundMovesCallback(0x1234, "Qd1-d8", n, nullptr, 0); // twice: listed once
