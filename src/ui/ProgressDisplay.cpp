@@ -225,7 +225,7 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
             base *= w + 1;
         r.nBase = base;
     }
-    r.nMask = node->m_specialHeuristics;
+    r.nMask = ShownHeuristicsMask(*node);
     r.byPass = node->m_passState;
     r.fPercent = problem->m_fProgress.load();
     r.nNodes = problem->m_nNodes.load();
@@ -242,6 +242,19 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
             // Short of memory the panel shows what was built.
         }
     });
+}
+
+uint32_t ShownHeuristicsMask(const TChessboard& node)
+{
+    auto nesting = [](const TChessboard& n) { return n.m_pContext ? SolveStateOf(n).m_bQuickerMateMode : 0; };
+    if (nesting(node) == 0 || node.m_pParent == nullptr || node.m_pParent->m_pParent == nullptr)
+        return node.m_specialHeuristics;
+    // Inside a quicker-mate look-up the node's mask is the look-up's: show
+    // the mask of the search that started it, two plies at a time (same side).
+    const TChessboard* c = node.m_pParent->m_pParent;
+    while (nesting(*c) != 0 && c->m_pParent != nullptr && c->m_pParent->m_pParent != nullptr)
+        c = c->m_pParent->m_pParent;
+    return c->m_specialHeuristics;
 }
 
 std::vector<TVariationItem> BuildVariationForDisplay(const TChessboard& node)

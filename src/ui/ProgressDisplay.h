@@ -116,6 +116,10 @@ private:
 
 TProgressDisplay& ProgressDisplay();
 
+// The mask the panel shows for a node: its own, or inside a quicker-mate
+// look-up that of the first ancestor an even number of plies up that is
+// outside one (the last reached when the chain ends).
+uint32_t ShownHeuristicsMask(const TChessboard& node);
 // The line of moves from the search's first ply to the node's parent, at most
 // 24, 48, 144 or 288 moves by the search's plies (40, 80, 140 and above).
 std::vector<TVariationItem> BuildVariationForDisplay(const TChessboard& node);

@@ -312,3 +312,25 @@ TEST(VariationForDisplay, HoverShowsThePositionAfterAMove)
     paint();
     uitest::SaveGrab(image, "progress_heuristics");
 }
+
+// Inside a quicker-mate look-up the panel shows the mask of the search that
+// started it, found two plies at a time.
+TEST(VariationForDisplay, MaskOfTheSearchAboveAQuickerMateLookUp)
+{
+    TSearchRoot root("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 9);
+    TChessboard* n1 = MakeMove(root.Root(), "Ra1-a7");
+    TChessboard* n2 = MakeMove(*n1, "Kh8-g8");
+    TChessboard* n3 = MakeMove(*n2, "Ra7-a6");
+    TChessboard* n4 = MakeMove(*n3, "Kg8-h8");
+    ASSERT_NE(n4, nullptr);
+    root.Root().m_specialHeuristics = 0x11;
+    n2->m_specialHeuristics = 0x22;
+    n4->m_specialHeuristics = 0x44;
+    EXPECT_EQ(ShownHeuristicsMask(*n4), 0x44u);
+    TSolveState& state = SolveStateOf(*n4);
+    ++state.m_bQuickerMateMode;
+    // One context: the walk ends at the last node two plies at a time.
+    EXPECT_EQ(ShownHeuristicsMask(*n4), 0x11u);
+    EXPECT_EQ(ShownHeuristicsMask(*n1), n1->m_specialHeuristics); // no grandparent
+    --state.m_bQuickerMateMode;
+}
