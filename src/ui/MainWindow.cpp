@@ -18,6 +18,8 @@
 #include "ui/CommandTable.h"
 #include "ui/DisplayTexts.h"
 #include "ui/GuiDispatcher.h"
+#include "platform/Scheduling.h"
+#include "settings/ProcessorCounts.h"
 #include "ui/MenuStates.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/TagsFile.h"
@@ -184,6 +186,9 @@ void TMainWindow::ApplyMenuTexts()
             if (QAction* action = Action(item.id))
                 action->setText(QString::fromStdString(Lang(item.polish, item.english, item.ukrainian)));
     }
+    if (m_pAffinityMenu != nullptr)
+        m_pAffinityMenu->setTitle(QString::fromStdString(
+            Lang("&Koligacja procesorów", "Processor &affinity", "&Прив'язка до процесорів")));
     const int32_t language = LanguageId.load();
     const int32_t shown = language == 0 || language == 2 ? language : 1;
     for (int id : {ID_LANGUAGE_POLISH, ID_LANGUAGE_ENGLISH, ID_LANGUAGE_UKRAINIAN})
@@ -207,6 +212,8 @@ void TMainWindow::BuildMenus()
             connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
             m_Actions[id] = action;
         }
+        if (menu.items.front().id == ID_PRIORITY_HIGH)
+            BuildAffinityMenu(pMenu);
     }
     for (const TAccelerator& key : AcceleratorTable()) {
         auto* action = new QAction(this);
@@ -216,6 +223,54 @@ void TMainWindow::BuildMenus()
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         addAction(action);
     }
+}
+
+void TMainWindow::BuildAffinityMenu(QMenu* pPriority)
+{
+    m_pAffinityMenu = pPriority->addMenu(QString());
+    uint64_t processMask = 0, systemMask = 0;
+    const bool bMasks = platform::GetProcessAffinityMask(processMask, systemMask);
+    const bool bSeveral = bMasks && GetProcessorCoreCount(true, true) != 1;
+    for (int i = 0; i < 64; ++i) {
+        if (i > 0 && !(bSeveral && ((systemMask >> i) & 1)))
+            continue;
+        QAction* action = m_pAffinityMenu->addAction(QString("Procesor %1").arg(i));
+        action->setCheckable(true);
+        const int id = ID_PROCESSOR_FIRST + i;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        m_Actions[id] = action;
+    }
+    // One processor, or masks the system does not give: nothing to choose.
+    if (!bSeveral) {
+        m_Actions[ID_PROCESSOR_FIRST]->setChecked(true);
+        m_Actions[ID_PROCESSOR_FIRST]->setEnabled(false);
+    }
+}
+
+void TMainWindow::ToggleProcessorAffinity(unsigned nIndex)
+{
+    uint64_t processMask = 0, systemMask = 0;
+    if (!platform::GetProcessAffinityMask(processMask, systemMask))
+        return;
+    // The menu's marks as they stood before the click (the click has turned
+    // the chosen one over already).
+    const uint32_t n = std::min<uint32_t>(GetProcessorCoreCount(true, true), 64);
+    uint64_t menuMask = 0;
+    for (uint32_t k = 0; k < n; ++k) {
+        const QAction* action = Action(ID_PROCESSOR_FIRST + static_cast<int>(k));
+        const bool bChecked = action != nullptr && action->isChecked() != (k == nIndex);
+        if (bChecked)
+            menuMask |= uint64_t{1} << k;
+    }
+    if (menuMask == processMask) {
+        platform::SetProcessAffinityMask(processMask ^ (uint64_t{1} << nIndex));
+    } else {
+        Ask(Lang("Ustawienia zostały zmienione poza programem.\nPonów próbę zmiany ustawień.",
+                 "Settings were changed outside the program.\nRetry the attempt to change settings.",
+                 "Налаштування змінено поза програмою.\nПовторіть спробу змінити налаштування."),
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+    }
+    UpdateToolbar();
 }
 
 QAction* TMainWindow::Action(int id) const
@@ -236,7 +291,23 @@ void TMainWindow::OnCommand(int id)
     if (!m_bReady.load())
         return;
     try {
+        if (id >= ID_PROCESSOR_FIRST && id <= ID_PROCESSOR_LAST) {
+            ToggleProcessorAffinity(static_cast<unsigned>(id - ID_PROCESSOR_FIRST));
+            return;
+        }
         switch (id) {
+        case ID_PRIORITY_HIGH:
+        case ID_PRIORITY_ABOVE_NORMAL:
+        case ID_PRIORITY_NORMAL:
+        case ID_PRIORITY_BELOW_NORMAL:
+        case ID_PRIORITY_LOW: {
+            static constexpr uint32_t classes[] = {platform::HIGH_PRIORITY_CLASS, platform::ABOVE_NORMAL_PRIORITY_CLASS,
+                                                   platform::NORMAL_PRIORITY_CLASS, platform::BELOW_NORMAL_PRIORITY_CLASS,
+                                                   platform::IDLE_PRIORITY_CLASS};
+            platform::SetProcessPriorityClass(classes[id - ID_PRIORITY_HIGH]);
+            UpdateToolbar();
+            break;
+        }
         case ID_OPEN_DEFAULT_FILE:
             OnFileOpen((platform::GetProgramDirectory() / "myChessProblems.cp").string(), false);
             break;
@@ -538,6 +609,10 @@ void TMainWindow::UpdateToolbar()
     in.nViewedIndex = m_Viewed.m_nIndex;
     in.nViewedCount = static_cast<int32_t>(m_Viewed.m_Numbers.size());
     in.shPeekThread = ProgressDisplay().PeekThread();
+    in.nPriorityClass = platform::GetProcessPriorityClass();
+    uint64_t systemMask = 0;
+    if (!platform::GetProcessAffinityMask(in.nAffinityMask, systemMask))
+        in.nAffinityMask = 1;
     for (const auto& [id, bOn] : ComputeMenuStates(in))
         if (QAction* action = Action(id))
             action->setEnabled(bOn);

@@ -27,6 +27,8 @@ class TChessProblem;
 class TChessboard;
 class TProblemCollection;
 
+class QMenu;
+
 namespace ui {
 
 // What saving the collection came to.
@@ -113,6 +115,9 @@ protected:
 
 private:
     void BuildMenus();
+    // The processors of the system, one checkable item each, under Priority.
+    void BuildAffinityMenu(QMenu* pPriority);
+    void ToggleProcessorAffinity(unsigned nIndex);
     // The menu texts and the language marks in the language in force.
     void ApplyMenuTexts();
     void StartRegression(bool bQuick);
@@ -162,6 +167,7 @@ private:
     bool m_bClosing = false;
     std::unique_ptr<TWindowSolvingHost> m_pHost;
     QSystemTrayIcon* m_pTray = nullptr;
+    QMenu* m_pAffinityMenu = nullptr;
 
     // What the window shows of the current problem.  While a solving thread
     // works on the problem it owns the problem's fields and boards (its start

@@ -12,6 +12,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
 #include "problems/ProblemCollection.h"
+#include "platform/Scheduling.h"
 #include "ui/CommandTable.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
@@ -216,6 +217,44 @@ TEST_F(WindowTest, PaintsTheBoardFlipAwareAndMapsClicks)
     EXPECT_EQ(m_pWindow->View().Layout().squares[63].top, 380);
     EXPECT_EQ(m_pWindow->View().SquareAt(360, 40), 0);
     EXPECT_EQ(m_pWindow->View().SquareAt(10, 390), 63);
+}
+
+// The priority commands set the process's class and the menu follows it;
+// the processor items follow the process affinity, and a click turns one over.
+TEST_F(WindowTest, PriorityAndProcessorAffinityCommands)
+{
+    Open(m_File.string());
+    const uint32_t original = platform::GetProcessPriorityClass();
+    uint64_t processMask = 0, systemMask = 0;
+    ASSERT_TRUE(platform::GetProcessAffinityMask(processMask, systemMask));
+    m_pWindow->OnCommand(ID_PRIORITY_LOW);
+    EXPECT_EQ(platform::GetProcessPriorityClass(), static_cast<uint32_t>(platform::IDLE_PRIORITY_CLASS));
+    EXPECT_TRUE(m_pWindow->Action(ID_PRIORITY_LOW)->isChecked());
+    EXPECT_FALSE(m_pWindow->Action(ID_PRIORITY_NORMAL)->isChecked());
+    platform::SetProcessPriorityClass(original);
+    m_pWindow->UpdateToolbar();
+    EXPECT_FALSE(m_pWindow->Action(ID_PRIORITY_LOW)->isChecked());
+
+    for (int i = 0; i < 64; ++i)
+        if (QAction* action = m_pWindow->Action(ID_PROCESSOR_FIRST + i))
+            EXPECT_EQ(action->isChecked(), ((processMask >> i) & 1) != 0) << i;
+    // With two processors or more, a click on the last one takes it out and a
+    // second click puts it back.
+    int last = 63;
+    while (last > 0 && !((processMask >> last) & 1))
+        --last;
+    if (last == 0 || !m_pWindow->Action(ID_PROCESSOR_FIRST + last))
+        GTEST_SKIP() << "one processor";
+    QAction* item = m_pWindow->Action(ID_PROCESSOR_FIRST + last);
+    item->trigger();
+    uint64_t now = 0;
+    ASSERT_TRUE(platform::GetProcessAffinityMask(now, systemMask));
+    EXPECT_EQ(now, processMask & ~(uint64_t{1} << last));
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    ASSERT_TRUE(platform::GetProcessAffinityMask(now, systemMask));
+    EXPECT_EQ(now, processMask);
+    EXPECT_TRUE(item->isChecked());
 }
 
 TEST_F(WindowTest, KeysReachTheirCommandsAndUnknownIdsDoNothing)

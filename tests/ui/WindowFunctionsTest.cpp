@@ -2,6 +2,7 @@
 // problems and the command states.
 #include <gtest/gtest.h>
 
+#include "platform/Scheduling.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
@@ -103,6 +104,30 @@ TEST(ThreadLevels, LargeMachinesGetTwoLevels)
             EXPECT_EQ(levels, 2);
         }
     }
+}
+
+// The priority item of the process's class is checked (realtime shows as
+// high), and the processors of the affinity mask.
+TEST(MenuStates, PriorityAndAffinityChecks)
+{
+    TMenuStateInput in;
+    in.nPriorityClass = platform::REALTIME_PRIORITY_CLASS;
+    in.nAffinityMask = 0x5;
+    auto checks = ComputeMenuChecks(in);
+    EXPECT_TRUE(checks[200]);
+    for (int id : {201, 202, 203, 204})
+        EXPECT_FALSE(checks[id]) << id;
+    EXPECT_TRUE(checks[2000]);
+    EXPECT_FALSE(checks[2001]);
+    EXPECT_TRUE(checks[2002]);
+    EXPECT_FALSE(checks[2063]);
+    in.nPriorityClass = platform::BELOW_NORMAL_PRIORITY_CLASS;
+    in.nAffinityMask = uint64_t{1} << 63;
+    checks = ComputeMenuChecks(in);
+    EXPECT_TRUE(checks[203]);
+    EXPECT_FALSE(checks[200]);
+    EXPECT_TRUE(checks[2063]);
+    EXPECT_FALSE(checks[2000]);
 }
 
 // The command states of the main window's table.
