@@ -18,7 +18,9 @@
 #include "ui/CommandTable.h"
 #include "ui/DisplayTexts.h"
 #include "ui/GuiDispatcher.h"
+#include "endgame/GlobalRegisterManager.h"
 #include "platform/Scheduling.h"
+#include "registers/TemporaryRegister.h"
 #include "settings/ProcessorCounts.h"
 #include "ui/MenuStates.h"
 #include "ui/ProgressDisplay.h"
@@ -284,6 +286,17 @@ int TMainWindow::Ask(const std::string& text, const std::string& caption, unsign
     return WindowServices().messageBox(text, caption, flags);
 }
 
+// Brute-force questions (English only).
+constexpr const char* BruteForceQuestion =
+    "Brute force run is a run without any heuristics and with many settings overridden for optimized search to "
+    "exclude existence of any solutions.\n\nDo you want to continue?";
+constexpr const char* HybridBruteForceQuestion =
+    "Hybrid brute force run consists of two phases:\n* a standard run with heuristics to find one solution\n* a brute "
+    "force run to make sure that no other solutions exist.\n\nNote that in the second phase (brute force run) many "
+    "settings are overridden (number of threads, scheduler, MTL, safe mode, LFQM depth).\n\n* Select 'Yes' to proceed "
+    "with standard heuristics for the first stage\n* Select 'No' to display heuristics selection window (for the first "
+    "stage of hybrid brute force)";
+
 void TMainWindow::OnCommand(int id)
 {
     if (commandObserver)
@@ -325,15 +338,32 @@ void TMainWindow::OnCommand(int id)
         case ID_SOLVE:
         case ID_DEFENCE:
         case ID_KEY_SOLVE:
-        case ID_KEY_SOLVE_PROMPT: StartSolve(false, TSolveKind::Normal); break;
+        case ID_KEY_SOLVE_PROMPT:
+            PromptHeuristicsOnce.store(true);
+            StartSolve(false, TSolveKind::Normal);
+            break;
         case ID_SOLVE_ALL:
         case ID_DEFENCE_ALL:
         case ID_KEY_SOLVE_ALL:
-        case ID_KEY_SOLVE_ALL_PROMPT: StartSolve(true, TSolveKind::Normal); break;
+        case ID_KEY_SOLVE_ALL_PROMPT:
+            PromptHeuristicsOnce.store(true);
+            StartSolve(true, TSolveKind::Normal);
+            break;
         case ID_SOLVE_MAIN_VARIANT:
         case ID_KEY_MAIN_VARIANT: StartSolve(false, TSolveKind::MainVariant); break;
-        case ID_HYBRID_BRUTE_FORCE: StartSolve(false, TSolveKind::HybridBruteForce); break;
-        case ID_BRUTE_FORCE: StartSolve(false, TSolveKind::BruteForce); break;
+        case ID_HYBRID_BRUTE_FORCE: {
+            const int answer = Ask(HybridBruteForceQuestion, "Question", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+            if (answer == platform::IDCANCEL)
+                break;
+            if (answer == platform::IDNO)
+                PromptHeuristicsOnce.store(true);
+            StartSolve(false, TSolveKind::HybridBruteForce);
+            break;
+        }
+        case ID_BRUTE_FORCE:
+            if (Ask(BruteForceQuestion, "Question", platform::MB_OKCANCEL | platform::MB_ICONQUESTION) == platform::IDOK)
+                StartSolve(true, TSolveKind::BruteForce);
+            break;
         case ID_STOP:
             g_bRegressionTestRunning.store(false);
             m_bRegressionTest = false;
@@ -698,7 +728,7 @@ void TMainWindow::JumpToNextFirstMove()
 void TMainWindow::SetProblemType(int id)
 {
     TChessProblem* problem = CurrentProblem();
-    if (problem == nullptr || id != ID_TYPE_DIRECT || problem->m_nType == KIND_DIRECT)
+    if (problem == nullptr || id == ID_TYPE_HELP || problem->GetStartBoard() == nullptr)
         return;
     // The stipulation and the register of a problem being solved stay as they are.
     if (IsCurrentProblemSolving()) {
@@ -706,11 +736,27 @@ void TMainWindow::SetProblemType(int id)
             platform::MB_ICONINFORMATION);
         return;
     }
-    if (problem->m_nType == KIND_SELF && problem->GetStartBoard() != nullptr) {
-        const int32_t nMoves = (problem->GetStartBoard()->m_shPliesAtRoot - 1) / 2;
-        problem->SetType(KIND_DIRECT);
-        problem->SetStipulationMoves(std::max(1, nMoves));
+    // The change starts from the problem's start position.
+    m_pDisplayed = problem->GetStartBoard();
+    if (m_pHost)
+        m_pHost->SetDisplayed(problem, m_pDisplayed);
+    const uint8_t target = id == ID_TYPE_DIRECT ? KIND_DIRECT : KIND_SELF;
+    if (problem->m_nType != target && (problem->m_nType == KIND_DIRECT || problem->m_nType == KIND_SELF)) {
+        // Mate in n and selfmate in n keep n; what the registers learnt of the
+        // other stipulation no longer holds.
+        if (target == KIND_DIRECT)
+            problem->SetStipulationMoves(std::max(1, problem->m_wPlies / 2));
+        else
+            problem->SetSelfmateMoves((problem->m_wPlies + 1) / 2);
+        if (problem->m_TempRegister)
+            problem->m_TempRegister->Clear(0, false);
+        TGlobalRegisterManager::Instance().ReleaseAll(false);
     }
+    if (problem->m_nType == KIND_DIRECT || problem->m_nType == KIND_SELF || problem->m_nType == target)
+        problem->m_nType = target;
+    const uint16_t plies = target == KIND_DIRECT ? static_cast<uint16_t>((problem->m_wPlies + 1) / 2 * 2 - 1)
+                                                 : static_cast<uint16_t>(problem->m_wPlies | 1);
+    m_pDisplayed->m_shPliesLeft = m_pDisplayed->m_shPliesAtRoot = plies;
 }
 
 // ---- File commands -------------------------------------------------------

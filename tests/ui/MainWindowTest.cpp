@@ -257,6 +257,58 @@ TEST_F(WindowTest, PriorityAndProcessorAffinityCommands)
     EXPECT_TRUE(item->isChecked());
 }
 
+// The brute-force runs ask first: Cancel starts nothing; a brute-force run
+// looks for all solutions; the hybrid run answered No asks for the heuristics.
+TEST_F(WindowTest, BruteForceRunsAskFirst)
+{
+    Open(m_File.string());
+    std::vector<std::pair<bool, TSolveKind>> started;
+    InstallSolvingEntryPoints({[&](TChessProblem&, bool bAll, TSolveKind kind) {
+                                   started.emplace_back(bAll, kind);
+                                   return false;
+                               },
+                               [](TChessProblem& p) { p.Cancel(); }, [] { return 0; }});
+    PromptHeuristicsOnce.store(false);
+    Script().answers = {platform::IDCANCEL, platform::IDOK, platform::IDCANCEL, platform::IDYES, platform::IDNO};
+    m_pWindow->OnCommand(ID_BRUTE_FORCE);
+    m_pWindow->OnCommand(ID_BRUTE_FORCE);
+    m_pWindow->OnCommand(ID_HYBRID_BRUTE_FORCE);
+    m_pWindow->OnCommand(ID_HYBRID_BRUTE_FORCE);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0], std::make_pair(true, TSolveKind::BruteForce));
+    EXPECT_EQ(started[1], std::make_pair(false, TSolveKind::HybridBruteForce));
+    EXPECT_FALSE(PromptHeuristicsOnce.load());
+    m_pWindow->OnCommand(ID_HYBRID_BRUTE_FORCE);
+    EXPECT_EQ(started.size(), 3u);
+    EXPECT_TRUE(PromptHeuristicsOnce.exchange(false));
+    ASSERT_EQ(Script().asked.size(), 5u);
+    EXPECT_EQ(Script().asked[0].rfind("Brute force run is a run without any heuristics", 0), 0u);
+    EXPECT_EQ(Script().asked[2].rfind("Hybrid brute force run consists of two phases", 0), 0u);
+}
+
+// Mate in n and selfmate in n keep n; the board shown goes back to the start
+// with the plies of the new stipulation.
+TEST_F(WindowTest, ProblemTypeCommandsKeepTheMoves)
+{
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    ASSERT_EQ(problem->m_wPlies, 3); // #2
+    m_pWindow->OnCommand(ID_TYPE_SELF);
+    EXPECT_EQ(problem->m_nType, 2); // selfmate;
+    EXPECT_EQ(problem->m_wPlies, 5); // s#2
+    EXPECT_EQ(problem->GetStartBoard()->m_shPliesLeft, 5);
+    EXPECT_EQ(problem->GetStartBoard()->m_shPliesAtRoot, 5);
+    EXPECT_TRUE(m_pWindow->Action(ID_TYPE_SELF)->isChecked());
+    m_pWindow->OnCommand(ID_TYPE_DIRECT);
+    EXPECT_EQ(problem->m_nType, 1); // direct mate;
+    EXPECT_EQ(problem->m_wPlies, 3);
+    EXPECT_EQ(problem->GetStartBoard()->m_shPliesLeft, 3);
+    m_pWindow->OnCommand(ID_TYPE_DIRECT); // already a direct mate: nothing changes
+    EXPECT_EQ(problem->m_wPlies, 3);
+    m_pWindow->OnCommand(ID_TYPE_HELP);
+    EXPECT_EQ(problem->m_nType, 1); // direct mate;
+}
+
 TEST_F(WindowTest, KeysReachTheirCommandsAndUnknownIdsDoNothing)
 {
     Open(m_File.string());
