@@ -1,12 +1,16 @@
 #include "ui/BoardView.h"
 
 #include "board/PieceCodes.h"
+#include "settings/Options.h"
 #include "ui/DisplayTexts.h"
+#include "ui/ToolTips.h"
 #include "ui/UiText.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <cstdio>
 
@@ -123,6 +127,59 @@ void TBoardView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     PaintState(painter, stateProvider ? stateProvider() : TBoardPaintState{});
+}
+
+std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
+{
+    const TWindowLayout& l = m_Layout;
+    const std::pair<const TRectRecord*, TToolTipArea> areas[] = {
+        {&l.stipulation, TToolTipArea::Stipulation},
+        {&l.undoArrow, TToolTipArea::UndoArrow},
+        {&l.redoArrow, TToolTipArea::RedoArrow},
+        {&l.saveControl, TToolTipArea::SaveIcon},
+        {&l.positionSetting, TToolTipArea::PositionSetting},
+        {&l.threadsControl, TToolTipArea::ThreadCount},
+        {&l.options, TToolTipArea::Options},
+        {&l.description, TToolTipArea::Description},
+        {&l.addTag, TToolTipArea::Tag},
+        {&l.progressPanel, TToolTipArea::ProgressPanel},
+        {&l.problemNumber, TToolTipArea::ProblemNumber},
+        {&l.tempRegisterCount, TToolTipArea::TempRegisterCount},
+        {&l.startStop, TToolTipArea::StartStop},
+        {&l.previousArrow, TToolTipArea::PreviousProblem},
+        {&l.nextArrow, TToolTipArea::NextProblem},
+        {&l.threadPeek, TToolTipArea::ThreadPeek},
+    };
+    TToolTipState state;
+    state.bBusy = s.bSolving;
+    state.bMovesMade = !s.bAtStart;
+    state.bRedoAvailable = s.bRedo;
+    state.bModified = s.bModified;
+    state.nThreads = s.nThreads;
+    state.tags = s.tags;
+    state.nLanguage = LanguageId.load();
+    for (const auto& [pRect, area] : areas) {
+        if (!pRect->RectContainsPoint(x, y))
+            continue;
+        const TToolTip tip = ToolTipFor(area, state);
+        if (tip.sBody.empty())
+            return std::string();
+        return tip.sTitle.empty() ? tip.sBody : tip.sTitle + "\n\n" + tip.sBody;
+    }
+    return std::string();
+}
+
+bool TBoardView::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
+    const std::string text = ToolTipAt(pos.x(), pos.y(), stateProvider ? stateProvider() : TBoardPaintState{});
+    if (text.empty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), QString::fromStdString(text), this);
+    return true;
 }
 
 void TBoardView::mouseMoveEvent(QMouseEvent* event)

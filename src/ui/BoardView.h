@@ -40,6 +40,7 @@ struct TBoardPaintState {
     int16_t shPeekThread = -1;
     int32_t nMarkedSquare = -1;
     uint32_t nTempRegisterCount = 0;
+    std::vector<std::string> tags;    // of the current problem, for the tag icon's tooltip
     bool bShowRemainingPlies = false; // move numbers of the line as remaining plies
     TProgressSnapshot progress;
 };
@@ -80,11 +81,15 @@ public:
     bool HitTestProgressPanel(int x, int y);
     int16_t HoveredItem() const { return m_shHoveredItem; }
     bool PassLineHovered() const { return m_bPassLineHovered; }
+    // The tooltip of the control under a client point; an empty body when
+    // none shows there.
+    std::string ToolTipAt(int x, int y, const TBoardPaintState& state) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void PaintProgressPanel(QPainter& painter, const TBoardPaintState& state, const QRect& panel);

@@ -567,6 +567,7 @@ void TMainWindow::RefreshDisplayCache()
         c.nLevels = problem->m_byLevels;
         c.bVariants = !problem->m_Variants.empty();
         c.byType = problem->m_nType;
+        c.tags.assign(problem->m_Tags.begin(), problem->m_Tags.end());
     }
     if (m_pDisplayed != nullptr) {
         c.bBoard = true;
@@ -592,6 +593,7 @@ TBoardPaintState TMainWindow::PaintState() const
     s.sStipulation = c.sStipulation;
     s.sDescription = c.sDescription;
     s.bModified = c.bModified;
+    s.tags = c.tags;
     s.nThreads = c.nThreads;
     s.nLevels = c.nLevels;
     if (const TChessProblem* problem = CurrentProblem())

@@ -187,6 +187,7 @@ private:
         bool bAtStart = true;
         bool bVariants = false;
         uint8_t byType = 1;
+        std::vector<std::string> tags;
     };
     void RefreshDisplayCache();
     TDisplayCache m_Cache;

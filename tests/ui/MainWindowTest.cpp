@@ -309,6 +309,21 @@ TEST_F(WindowTest, ProblemTypeCommandsKeepTheMoves)
     EXPECT_EQ(problem->m_nType, 1); // direct mate;
 }
 
+// The painted controls carry their tooltips where the paint put them.
+TEST_F(WindowTest, ToolTipsSitOnThePaintedControls)
+{
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    Grab();
+    const TWindowLayout& layout = m_pWindow->View().Layout();
+    const TBoardPaintState state = m_pWindow->PaintState();
+    const std::string next = m_pWindow->View().ToolTipAt(layout.nextArrow.left + 2, layout.nextArrow.top + 2, state);
+    EXPECT_EQ(next, "Next problem\n\nNastępny problem");
+    EXPECT_EQ(m_pWindow->View().ToolTipAt(layout.saveControl.left + 1, layout.saveControl.top + 1, state), "")
+        << "nothing to save";
+    EXPECT_EQ(m_pWindow->View().ToolTipAt(200, 200, state), "") << "a square has none";
+}
+
 TEST_F(WindowTest, KeysReachTheirCommandsAndUnknownIdsDoNothing)
 {
     Open(m_File.string());

@@ -226,3 +226,50 @@ TEST(TagsFile, EveryBlockIsReadAndStrayLinesIgnored)
     // Without the head the text is Windows-1250: 0xB3 is "ł".
     EXPECT_EQ(ReadTagBlocks("x\n//#TAGS\n//#\xB3\n"), (std::vector<std::string>{"ł"}));
 }
+
+#include "ui/ToolTips.h"
+
+// The tooltip bodies follow the program state; the title is the English text
+// in English and absent otherwise.
+TEST(ToolTips, BodiesFollowTheStateAndTitlesTheLanguage)
+{
+    TToolTipState idle;
+    EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sBody, "Następny problem");
+    EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sTitle, "");
+    idle.nLanguage = 1;
+    EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sTitle, "Next problem");
+    idle.nLanguage = 2;
+    EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sTitle, "");
+
+    struct TCase {
+        TToolTipArea area;
+        bool bShownIdle;
+        bool bShownBusy;
+    };
+    const TCase cases[] = {
+        {TToolTipArea::Stipulation, true, false},   {TToolTipArea::ProgressPanel, true, false},
+        {TToolTipArea::ThreadCount, true, false},   {TToolTipArea::PositionSetting, true, false},
+        {TToolTipArea::UndoArrow, false, false},    {TToolTipArea::RedoArrow, false, false},
+        {TToolTipArea::SaveIcon, false, false},     {TToolTipArea::ThreadPeek, false, true},
+        {TToolTipArea::StartStop, true, true},      {TToolTipArea::TempRegisterCount, true, true},
+    };
+    TToolTipState busy;
+    busy.bBusy = true;
+    busy.nThreads = 2;
+    for (const TCase& c : cases) {
+        EXPECT_EQ(!ToolTipFor(c.area, TToolTipState{}).sBody.empty(), c.bShownIdle) << static_cast<int>(c.area);
+        EXPECT_EQ(!ToolTipFor(c.area, busy).sBody.empty(), c.bShownBusy) << static_cast<int>(c.area);
+    }
+    busy.nThreads = 1;
+    EXPECT_TRUE(ToolTipFor(TToolTipArea::ThreadPeek, busy).sBody.empty());
+    TToolTipState edited;
+    edited.bMovesMade = edited.bRedoAvailable = edited.bModified = true;
+    for (TToolTipArea area : {TToolTipArea::UndoArrow, TToolTipArea::RedoArrow, TToolTipArea::SaveIcon})
+        EXPECT_FALSE(ToolTipFor(area, edited).sBody.empty()) << static_cast<int>(area);
+
+    TToolTipState tagged;
+    tagged.nLanguage = 1;
+    EXPECT_EQ(ToolTipFor(TToolTipArea::Tag, tagged).sBody, "Tags");
+    tagged.tags = {"miniature", "zugzwang"};
+    EXPECT_EQ(ToolTipFor(TToolTipArea::Tag, tagged).sBody, "Tags: miniature, zugzwang");
+}
