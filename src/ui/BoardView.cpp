@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolTip>
 
 #include <cstdio>
@@ -125,8 +126,12 @@ int TBoardView::SquareAt(int x, int y) const
 
 void TBoardView::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    PaintState(painter, stateProvider ? stateProvider() : TBoardPaintState{});
+    {
+        QPainter painter(this);
+        PaintState(painter, stateProvider ? stateProvider() : TBoardPaintState{});
+    }
+    if (m_bNonStandardScaling && onScalingDetected)
+        QTimer::singleShot(0, this, [this] { onScalingDetected(); });
 }
 
 std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
@@ -225,6 +230,8 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         const QString title = QString::number(s.nProblem) + ". " + QString::fromStdString(s.sStipulation);
         const QFontMetrics metrics(painter.font());
         titleWidth = metrics.horizontalAdvance(title);
+        // A title taller than the strip was laid out for means the display enlarges text.
+        m_bNonStandardScaling = metrics.height() > 18;
         painter.setPen(Qt::black);
         painter.drawText(QRect(31, 0, 609, 30), Qt::AlignVCenter | Qt::TextSingleLine, title);
         m_Layout.problemNumber =

@@ -64,6 +64,9 @@ public:
     std::function<TBoardPaintState()> stateProvider;
     // A press on a recorded area: the square (0..63) or -1 and the point.
     std::function<void(int square, QPoint pos)> onClick;
+    // After a paint that found the display's text scaling non-standard.
+    std::function<void()> onScalingDetected;
+    bool NonStandardScalingDetected() const { return m_bNonStandardScaling; }
 
     const TWindowLayout& Layout() const { return m_Layout; }
     // The square a client point falls on by the recorded rectangles, or -1.
@@ -101,6 +104,7 @@ private:
     bool m_bHeuristicsShown = false; // the last paint had heuristics to name
     int16_t m_shHoveredItem = -1;
     bool m_bPassLineHovered = false;
+    bool m_bNonStandardScaling = false;
 };
 
 } // namespace ui

@@ -80,6 +80,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     m_pView = new TBoardView(this);
     setCentralWidget(m_pView);
     m_pView->stateProvider = [this] { return PaintState(); };
+    m_pView->onScalingDetected = [this] { ShowScalingWarning(); };
     m_pView->onClick = [this](int square, QPoint pos) {
         const TWindowLayout& layout = m_pView->Layout();
         if (layout.previousArrow.RectContainsPoint(pos.x(), pos.y()))
@@ -224,6 +225,24 @@ void TMainWindow::BuildMenus()
         const int id = key.id;
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         addAction(action);
+    }
+}
+
+void TMainWindow::ShowScalingWarning()
+{
+    if (m_bScalingWarningShown || ScalingWarningDismissed.load())
+        return;
+    m_bScalingWarningShown = true;
+    const int answer = Ask(
+        "It looks like non-standard display scaling is on (it is a non-standard enlargement of displayed elements on "
+        "relatively small monitors with high resolution to make them more visible).\n\nNon-standard scaling can "
+        "occasionally cause display problems in this program. If you experience such problems, it is recommended to "
+        "switch to standard scaling or set scaling off (reduce to 100%) in display settings.\n\nSelect 'No' to "
+        "prevent displaying this message again.",
+        "Information", platform::MB_YESNO | platform::MB_ICONINFORMATION);
+    if (answer == platform::IDNO) {
+        ScalingWarningDismissed.store(true);
+        platform::WritePrivateProfileString(OptionsSection, "ScalingWarningDismissed", "1", GetOptionsFilePath());
     }
 }
 

@@ -94,6 +94,9 @@ public:
 
     // Brings menus and toolbar in line with the state.
     void UpdateToolbar();
+    // Warns once a run about non-standard display scaling unless the user
+    // has asked not to be told again (No, kept in options.ini).
+    void ShowScalingWarning();
     // Solving threads tell the window that a session began or ended; any thread.
     void NotifySolvingStateChanged();
 
@@ -168,6 +171,7 @@ private:
     std::unique_ptr<TWindowSolvingHost> m_pHost;
     QSystemTrayIcon* m_pTray = nullptr;
     QMenu* m_pAffinityMenu = nullptr;
+    bool m_bScalingWarningShown = false;
 
     // What the window shows of the current problem.  While a solving thread
     // works on the problem it owns the problem's fields and boards (its start

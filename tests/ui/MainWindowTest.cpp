@@ -7,12 +7,14 @@
 
 #include "board/SolvingControl.h"
 #include "platform/MessageBox.h"
+#include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/Scheduling.h"
 #include "platform/SingleInstance.h"
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
 #include "problems/ProblemCollection.h"
-#include "platform/Scheduling.h"
+#include "settings/Options.h"
 #include "ui/CommandTable.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
@@ -98,6 +100,13 @@ protected:
         m_pWindow = CreateMainWindow(m_State, file, startup);
         startup.join();
         ASSERT_TRUE(WaitFor([&] { return m_pWindow->IsReady(); }));
+    }
+    void Reopen()
+    {
+        m_pWindow->close();
+        m_pWindow.reset();
+        m_State = {};
+        Open(m_File.string());
     }
     QImage Grab()
     {
@@ -322,6 +331,37 @@ TEST_F(WindowTest, ToolTipsSitOnThePaintedControls)
     EXPECT_EQ(m_pWindow->View().ToolTipAt(layout.saveControl.left + 1, layout.saveControl.top + 1, state), "")
         << "nothing to save";
     EXPECT_EQ(m_pWindow->View().ToolTipAt(200, 200, state), "") << "a square has none";
+}
+
+// The scaling warning shows once a run; No keeps it away for good.
+TEST_F(WindowTest, ScalingWarningOnceAndNoMeansNever)
+{
+    const bool bSaved = ScalingWarningDismissed.load();
+    ScalingWarningDismissed.store(false);
+    Open(m_File.string());
+    Grab();
+    EXPECT_FALSE(m_pWindow->View().NonStandardScalingDetected()) << "the test's display is not scaled";
+    Script().asked.clear();
+    Script().answers = {platform::IDYES};
+    m_pWindow->ShowScalingWarning();
+    m_pWindow->ShowScalingWarning();
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(Script().asked[0].rfind("It looks like non-standard display scaling is on", 0), 0u);
+    EXPECT_FALSE(ScalingWarningDismissed.load());
+    EXPECT_EQ(platform::GetPrivateProfileString(OptionsSection, "ScalingWarningDismissed", "", GetOptionsFilePath()), "");
+
+    Reopen(); // the next run
+    Script().asked.clear();
+    Script().answers = {platform::IDNO};
+    m_pWindow->ShowScalingWarning();
+    EXPECT_EQ(Script().asked.size(), 1u);
+    EXPECT_TRUE(ScalingWarningDismissed.load());
+    EXPECT_EQ(platform::GetPrivateProfileString(OptionsSection, "ScalingWarningDismissed", "", GetOptionsFilePath()), "1");
+    Reopen();
+    Script().asked.clear();
+    m_pWindow->ShowScalingWarning();
+    EXPECT_TRUE(Script().asked.empty());
+    ScalingWarningDismissed.store(bSaved);
 }
 
 TEST_F(WindowTest, KeysReachTheirCommandsAndUnknownIdsDoNothing)
