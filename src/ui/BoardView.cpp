@@ -406,6 +406,10 @@ void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s
         painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(p.sStatusText));
         return;
     }
+    // The found solutions also stand in the column at the right of the board.
+    if (!p.sHeadText.empty())
+        painter.drawText(QRect(435, 130, 190, 337), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         QString::fromStdString(p.sHeadText));
     const QFontMetrics metrics(painter.font());
     const int W = area.width();
     const int H = area.height();
@@ -448,7 +452,8 @@ void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s
     if (!place(QString::fromStdString(FormatPassLine(p.byPass, p.byPassStep, p.nMask)), Qt::black, bNamesShown,
                &m_PassLineRect))
         return;
-    if (!p.sThreads.empty() && !place(QString::fromStdString("Thrds=" + p.sThreads), QColor(128, 128, 128), false, nullptr))
+    const std::string memory = FormatMemoryLine(p.nTempRegElements, p.bCleaning, p.nGlobalRegisterBytes, p.sThreads);
+    if (!place(QString::fromStdString(memory), QColor(128, 128, 128), false, nullptr))
         return;
     if (bNamesShown) {
         for (const THeuristicLabel& label : p.heuristics) {

@@ -5,6 +5,8 @@
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "board/SpecialHeuristics.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "registers/TemporaryRegister.h"
 #include "search/HeuristicTexts.h"
 #include "search/SearchContext.h"
 #include "ui/UiText.h"
@@ -117,6 +119,9 @@ bool TProgressDisplay::Report(const TProgressReport& report, const std::function
         m_Snapshot.fPercent = r.fPercent;
         m_Snapshot.nNodes = r.nNodes;
         m_Snapshot.sThreads = r.sThreads;
+        m_Snapshot.nTempRegElements = r.nTempRegElements;
+        m_Snapshot.bCleaning = r.bCleaning;
+        m_Snapshot.nGlobalRegisterBytes = r.nGlobalRegisterBytes;
         ++m_Snapshot.nDisplays;
         m_Snapshot.nShownTick = t;
     }
@@ -232,10 +237,14 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
     if (problem->m_byLevels > 1 && problem->m_bDefenceAnalysis.load() == 0)
         r.sThreads = FormatThreadsText(problem->m_byThreads, problem->m_byFinishedThreads.load(), problem->m_byLevels,
                                        0, 0);
+    if (problem->m_TempRegister)
+        r.nTempRegElements = problem->m_TempRegister->GetElementsCount();
+    r.bCleaning = g_bEmptyingRegister.load() != 0;
     const bool bShownMask = r.nMask != 0;
     display.Report(r, [node, bShownMask](TProgressReport& full) {
         try {
             full.variation = BuildVariationForDisplay(*node);
+            full.nGlobalRegisterBytes = TGlobalRegisterManager::Instance().GetRegistersMemoryUsage();
             if (bShownMask)
                 full.heuristics = HeuristicLabels(*node, full.nMask);
         } catch (const std::bad_alloc&) {
@@ -355,6 +364,21 @@ std::string FormatPassLine(uint8_t byPass, uint8_t byStep, uint32_t nMask)
         line += hex;
     }
     return line + " ";
+}
+
+std::string FormatMemoryLine(uint32_t nTempRegElements, bool bCleaning, uint64_t nGlobalRegisterBytes,
+                             const std::string& sThreads)
+{
+    // 96 bytes an element, and the tables' load factor of 73%.
+    const auto nTempBytes = static_cast<uint64_t>(static_cast<double>(nTempRegElements) * 96.0 * 1.36986301369863);
+    std::string line = "TR=" + FormatMemorySize(nTempBytes);
+    if (bCleaning)
+        line += " cleaning";
+    if (nGlobalRegisterBytes != 0)
+        line += " GR=" + FormatMemorySize(nGlobalRegisterBytes);
+    if (!sThreads.empty())
+        line += " Thrds=" + sThreads;
+    return line;
 }
 
 std::string FormatMemorySize(uint64_t nBytes)

@@ -48,6 +48,9 @@ struct TProgressReport {
     std::vector<TVariationItem> variation; // moves from the search's first ply to the node
     std::vector<THeuristicLabel> heuristics; // names of the mask's heuristics
     std::string sThreads;                  // "8*4+2", empty without thread levels
+    uint32_t nTempRegElements = 0;         // positions in the problem's temporary register
+    bool bCleaning = false;                // a register is being emptied
+    uint64_t nGlobalRegisterBytes = 0;     // memory of the loaded precalculated tables
 };
 
 struct TProgressSnapshot {
@@ -62,6 +65,9 @@ struct TProgressSnapshot {
     float fPercent = 0.0f;
     uint64_t nNodes = 0;
     std::string sThreads;
+    uint32_t nTempRegElements = 0;
+    bool bCleaning = false;
+    uint64_t nGlobalRegisterBytes = 0;
     uint32_t nDisplays = 0; // reports displayed so far
     uint64_t nShownTick = 0; // clock of the last display
 };
@@ -139,6 +145,12 @@ void FoundRefutationsCallback(uint32_t nMove, const char* pszMoveText, int32_t n
 
 // "Pass 1c SH(204h) " style line of the panel.
 std::string FormatPassLine(uint8_t byPass, uint8_t byStep, uint32_t nMask);
+// The grey line after the pass line: "TR=" and the temporary register's
+// estimated memory, " cleaning" while a register is emptied, " GR=" and the
+// precalculated tables' memory when some are loaded, " Thrds=" and the
+// thread text when there is one.
+std::string FormatMemoryLine(uint32_t nTempRegElements, bool bCleaning, uint64_t nGlobalRegisterBytes,
+                             const std::string& sThreads);
 // "950MB", "1.5GB": whole megabytes below 1000, else gigabytes.
 std::string FormatMemorySize(uint64_t nBytes);
 // Threads still running, "*v" for each further level (v the level cap, the

@@ -244,9 +244,11 @@ TEST_F(WindowTest, PriorityAndProcessorAffinityCommands)
     m_pWindow->UpdateToolbar();
     EXPECT_FALSE(m_pWindow->Action(ID_PRIORITY_LOW)->isChecked());
 
-    for (int i = 0; i < 64; ++i)
-        if (QAction* action = m_pWindow->Action(ID_PROCESSOR_FIRST + i))
+    for (int i = 0; i < 64; ++i) {
+        if (QAction* action = m_pWindow->Action(ID_PROCESSOR_FIRST + i)) {
             EXPECT_EQ(action->isChecked(), ((processMask >> i) & 1) != 0) << i;
+        }
+    }
     // With two processors or more, a click on the last one takes it out and a
     // second click puts it back.
     int last = 63;

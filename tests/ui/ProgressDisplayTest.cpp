@@ -121,6 +121,10 @@ TEST(ProgressDisplay, PassLine)
     EXPECT_EQ(FormatMemorySize(950ull << 20), "950MB");
     EXPECT_EQ(FormatMemorySize(1500ull << 20), "1.5GB");
     EXPECT_EQ(FormatMemorySize(999ull << 20 | 0xFFFFF), "999MB");
+    // Positions of 96 bytes at 73% load: 7,000,000 take 877 MB, 8,000,000 1003 MB.
+    EXPECT_EQ(FormatMemoryLine(0, false, 0, ""), "TR=0MB");
+    EXPECT_EQ(FormatMemoryLine(7000000, false, 0, ""), "TR=877MB");
+    EXPECT_EQ(FormatMemoryLine(8000000, true, 1500ull << 20, "8*4+2"), "TR=1.0GB cleaning GR=1.5GB Thrds=8*4+2");
     EXPECT_EQ(FormatThreadsText(8, 0, 2, 4, 2), "8*4+2");
     EXPECT_EQ(FormatThreadsText(8, 3, 3, 0, 0), "5*8*8");
     EXPECT_EQ(FormatThreadsText(4, 0, 1, 2, 0), "4");
