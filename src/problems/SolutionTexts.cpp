@@ -37,6 +37,29 @@ bool IsBlackStalemate(const TChessboard& board)
     return !board.IsWhiteToMove() && board.m_blackKingChecker == NO_CHECK && !HasLegalMove(board);
 }
 
+// The mark of the move that led to the node: "x" for mate (with the mate's
+// label when bMateLabel), "++" double check, "+" check, "=" when a White move
+// leaves Black stalemated.
+std::string MoveMark(TChessboard& node, bool bWhiteMove, bool bMateLabel)
+{
+    std::string mark;
+    const uint8_t verdict = EvaluateAfterMove(node, true);
+    if (verdict != 0) {
+        mark = "x";
+        if (bMateLabel)
+            AppendMateQualityLabel(mark, verdict);
+        return mark;
+    }
+    const uint8_t check = GetCheckKind(node);
+    if (check == 2)
+        return "++";
+    if (check == 1)
+        return "+";
+    if (bWhiteMove && IsBlackStalemate(node))
+        return "=";
+    return mark;
+}
+
 } // namespace
 
 std::string AppendMateQualityLabel(std::string& out, uint8_t byVerdict)
@@ -67,18 +90,13 @@ std::string FormatSolutionText(const TVariant& variant, bool bComments, uint8_t 
         const TVariantMove& record = variant.m_Moves[i];
         const bool bWhiteMove = (i & 1) == 0;
         std::string recomputed;
-        uint8_t verdict = 0, check = 0;
-        bool bStalemate = false;
+        std::string mark;
         if (pCurrent) {
             pCurrent = MakeMove(*pCurrent, record.m_sText);
             if (pCurrent) {
                 if (bRecompute)
                     recomputed = MoveToText2(*pCurrent);
-                verdict = EvaluateAfterMove(*pCurrent, true);
-                if (verdict == 0)
-                    check = GetCheckKind(*pCurrent);
-                if (bWhiteMove && verdict == 0 && check == 0)
-                    bStalemate = IsBlackStalemate(*pCurrent);
+                mark = MoveMark(*pCurrent, bWhiteMove, true);
             }
         }
         bool bFirstAfterSkipped = false;
@@ -103,16 +121,7 @@ std::string FormatSolutionText(const TVariant& variant, bool bComments, uint8_t 
                 out += number + ". ...";
         }
         out += (bRecompute && !recomputed.empty()) ? recomputed : record.m_sText;
-        if (verdict != 0) {
-            out += 'x';
-            AppendMateQualityLabel(out, verdict);
-        } else if (check == 2) {
-            out += "++";
-        } else if (check == 1) {
-            out += '+';
-        } else if (bStalemate) {
-            out += '=';
-        }
+        out += mark;
         if (bComments && !record.m_sComment.empty())
             out += bNumbers ? "(" + record.m_sComment + ")" : "[" + record.m_sComment + "]";
     }
@@ -246,4 +255,23 @@ void AddSortIndicationsFromVariant(TSortIndications& indications, const TVariant
         entry.m_sVariantName = variant.m_sName;
         indications.AddEntry(entry);
     }
+}
+
+std::string SolutionText(const std::vector<TMove>& moves, const std::vector<uint8_t>* pQuality, TChessboard& board,
+                         bool bNoSolutionText)
+{
+    std::string out;
+    for (size_t i = 0; i < moves.size(); ++i) {
+        if (i > 0)
+            out += ", ";
+        const std::string text = MoveToStringOnBoard(board, moves[i]);
+        out += text;
+        if (TChessboard* pAfter = MakeMove(board, text))
+            out += MoveMark(*pAfter, true, false);
+        if (pQuality != nullptr)
+            AppendMateQualityLabel(out, pQuality->at(i));
+    }
+    if (bNoSolutionText && out.empty() && moves.empty())
+        out = "no solution";
+    return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/Chessboard.h"
 #include "problems/SortIndications.h"
@@ -23,6 +24,13 @@ enum : uint8_t {
 std::string FormatSolutionText(const TVariant& variant, bool bComments, uint8_t byNameMode, bool bNumbers,
                                const TVariant* pCompareA, const TVariant* pCompareB, TChessboard* pBoard,
                                bool bRecompute);
+
+// White's first moves on the board joined by ", ", each with its mark ("x"
+// mate, "++" double check, "+" check, "=" stalemate; none when it cannot be
+// made) and, with quality bytes (one a move, read with bounds checking), the
+// mate's label.  "no solution" for an empty list when bNoSolutionText.
+std::string SolutionText(const std::vector<TMove>& moves, const std::vector<uint8_t>* pQuality, TChessboard& board,
+                         bool bNoSolutionText);
 
 // The label of a graded mate in the language in force: " ideal mate" (3),
 // " model mate" (2), empty otherwise.

@@ -8,6 +8,7 @@
 #include "board/ChessException.h"
 #include "board/NodeStack.h"
 #include "problems/ChessProblem.h"
+#include "problems/SolutionTexts.h"
 #include "problems/SolveSettingsOverride.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
@@ -199,7 +200,7 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
             ReportThreadSuccess(problem, keys.m_Moves);
             return;
         }
-        std::string line = keys.Empty() ? std::string() : StartPositionMovesText(problem, keys.m_Moves);
+        std::string line = SolutionText(keys.m_Moves, nullptr, *problem.GetStartBoard(), false);
         // An answer from the solved-problems record says when it was stored.
         line += stored.m_nDate != 0 ? StoredResultText(stored.m_nDate, stored.m_nTime, stored.m_nVersion)
                                     : ElapsedTimeSuffix(elapsedMs);

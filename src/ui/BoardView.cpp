@@ -1,12 +1,17 @@
 #include "ui/BoardView.h"
 
 #include "board/PieceCodes.h"
+#include "settings/Options.h"
 #include "ui/DisplayTexts.h"
+#include "ui/ToolTips.h"
 #include "ui/UiText.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+#include <QToolTip>
 
 #include <cstdio>
 
@@ -97,6 +102,7 @@ TBoardView::TBoardView(QWidget* parent)
 {
     setFixedSize(ClientWidth, ClientHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
 }
 
 QPoint TBoardView::SquareOrigin(int square, bool bFlipped)
@@ -120,8 +126,71 @@ int TBoardView::SquareAt(int x, int y) const
 
 void TBoardView::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    PaintState(painter, stateProvider ? stateProvider() : TBoardPaintState{});
+    {
+        QPainter painter(this);
+        PaintState(painter, stateProvider ? stateProvider() : TBoardPaintState{});
+    }
+    if (m_bNonStandardScaling && onScalingDetected)
+        QTimer::singleShot(0, this, [this] { onScalingDetected(); });
+}
+
+std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
+{
+    const TWindowLayout& l = m_Layout;
+    const std::pair<const TRectRecord*, TToolTipArea> areas[] = {
+        {&l.stipulation, TToolTipArea::Stipulation},
+        {&l.undoArrow, TToolTipArea::UndoArrow},
+        {&l.redoArrow, TToolTipArea::RedoArrow},
+        {&l.saveControl, TToolTipArea::SaveIcon},
+        {&l.positionSetting, TToolTipArea::PositionSetting},
+        {&l.threadsControl, TToolTipArea::ThreadCount},
+        {&l.options, TToolTipArea::Options},
+        {&l.description, TToolTipArea::Description},
+        {&l.addTag, TToolTipArea::Tag},
+        {&l.progressPanel, TToolTipArea::ProgressPanel},
+        {&l.problemNumber, TToolTipArea::ProblemNumber},
+        {&l.tempRegisterCount, TToolTipArea::TempRegisterCount},
+        {&l.startStop, TToolTipArea::StartStop},
+        {&l.previousArrow, TToolTipArea::PreviousProblem},
+        {&l.nextArrow, TToolTipArea::NextProblem},
+        {&l.threadPeek, TToolTipArea::ThreadPeek},
+    };
+    TToolTipState state;
+    state.bBusy = s.bSolving;
+    state.bMovesMade = !s.bAtStart;
+    state.bRedoAvailable = s.bRedo;
+    state.bModified = s.bModified;
+    state.nThreads = s.nThreads;
+    state.tags = s.tags;
+    state.nLanguage = LanguageId.load();
+    for (const auto& [pRect, area] : areas) {
+        if (!pRect->RectContainsPoint(x, y))
+            continue;
+        const TToolTip tip = ToolTipFor(area, state);
+        if (tip.sBody.empty())
+            return std::string();
+        return tip.sTitle.empty() ? tip.sBody : tip.sTitle + "\n\n" + tip.sBody;
+    }
+    return std::string();
+}
+
+bool TBoardView::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
+    const std::string text = ToolTipAt(pos.x(), pos.y(), stateProvider ? stateProvider() : TBoardPaintState{});
+    if (text.empty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), QString::fromStdString(text), this);
+    return true;
+}
+
+void TBoardView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    HitTestProgressPanel(pos.x(), pos.y());
 }
 
 void TBoardView::mousePressEvent(QMouseEvent* event)
@@ -161,6 +230,8 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         const QString title = QString::number(s.nProblem) + ". " + QString::fromStdString(s.sStipulation);
         const QFontMetrics metrics(painter.font());
         titleWidth = metrics.horizontalAdvance(title);
+        // A title taller than the strip was laid out for means the display enlarges text.
+        m_bNonStandardScaling = metrics.height() > 18;
         painter.setPen(Qt::black);
         painter.drawText(QRect(31, 0, 609, 30), Qt::AlignVCenter | Qt::TextSingleLine, title);
         m_Layout.problemNumber =
@@ -197,12 +268,17 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         DrawArrow(painter, QRect(0, 0, 29, 29), true);
         DrawArrow(painter, QRect(599, 0, 29, 29), false);
 
+        // A hovered move of the progress line shows the position after it.
+        if (s.progress.bStatusTextMode || m_shHoveredItem >= static_cast<int>(s.progress.variation.size()))
+            m_shHoveredItem = -1;
+        const std::array<uint8_t, 64>& squares =
+            m_shHoveredItem >= 0 ? s.progress.variation[static_cast<size_t>(m_shHoveredItem)].squares : s.squares;
         for (int sq = 0; sq < 64; ++sq) {
             const QPoint origin = SquareOrigin(sq, s.bFlipped);
             const QRect square(origin, QSize(50, 50));
             const bool bLight = ((SquareFile(sq) + SquareRank(sq)) & 1) != 0;
             painter.fillRect(square, bLight ? LightSquare : DarkSquare);
-            DrawPiece(painter, square, s.squares[static_cast<size_t>(sq)]);
+            DrawPiece(painter, square, squares[static_cast<size_t>(sq)]);
             m_Layout.squares[static_cast<size_t>(sq)] = TRectRecord::MakeRectFromSize(origin.x(), origin.y(), 50, 50);
             if (sq == s.nMarkedSquare) {
                 QPen pen(s.bMovesMode ? Green : QColor(128, 128, 255));
@@ -322,36 +398,141 @@ void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s
     painter.setFont(SmallFont());
     painter.setPen(Qt::black);
     const TProgressSnapshot& p = s.progress;
-    const QRect text = panel.adjusted(3, 1, -3, -1);
+    const QRect area = panel.adjusted(3, 1, -3, -1);
+    m_PassLineRect = {};
+    m_ItemRects.assign(p.variation.size(), TRectRecord{});
+    m_bHeuristicsShown = !p.bStatusTextMode && p.nMask != 0;
     if (p.bStatusTextMode) {
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(p.sStatusText));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(p.sStatusText));
         return;
     }
-    std::string head = p.sHeadText.empty() ? std::string() : p.sHeadText + "... ";
+    // The found solutions also stand in the column at the right of the board.
+    if (!p.sHeadText.empty())
+        painter.drawText(QRect(435, 130, 190, 337), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         QString::fromStdString(p.sHeadText));
+    const QFontMetrics metrics(painter.font());
+    const int W = area.width();
+    const int H = area.height();
+    const int L = metrics.height() + 1;
+
+    // The figures stand at the right of the first line; the rest flows around them.
     char figures[96];
     std::snprintf(figures, sizeof figures, "%.1f%%  %llu nodes", static_cast<double>(p.fPercent),
                   static_cast<unsigned long long>(p.nNodes));
-    const QString pass = QString::fromStdString(head + FormatPassLine(p.byPass, p.byPassStep, p.nMask));
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, pass);
-    if (!p.sThreads.empty()) {
-        // The thread figures follow the pass line in grey.
-        const int x = QFontMetrics(painter.font()).horizontalAdvance(pass);
-        painter.setPen(QColor(128, 128, 128));
-        painter.drawText(text.adjusted(x, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         QString::fromStdString("Thrds=" + p.sThreads));
-        painter.setPen(Qt::black);
+    const QString figuresText = QString::fromStdString(figures);
+    const int firstLineWidth = W - metrics.horizontalAdvance(figuresText) - 5;
+    painter.drawText(area, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, figuresText);
+
+    int x = 0;
+    int y = 0;
+    // Places a text of one line (the lines of the pass, threads and names);
+    // false when the panel has no room left for it.
+    auto place = [&](const QString& text, const QColor& colour, bool bHighlight, TRectRecord* pRect) {
+        const int w = metrics.horizontalAdvance(text);
+        if (x + w > (y == 0 ? firstLineWidth : W) && x > 0) {
+            y += L + 1;
+            x = 0;
+            if (H < y + L)
+                return false;
+        }
+        const QRect r(area.left() + x, area.top() + y, w, metrics.height());
+        if (bHighlight)
+            painter.fillRect(r, QColor(255, 255, 0));
+        painter.setPen(colour);
+        painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        if (pRect)
+            *pRect = TRectRecord::MakeRectFromSize(r.left(), r.top(), r.width(), r.height());
+        x += w;
+        return true;
+    };
+
+    if (!p.sHeadText.empty() && !place(QString::fromStdString(p.sHeadText + "... "), Qt::black, false, nullptr))
+        return;
+    const bool bNamesShown = m_bPassLineHovered && !p.heuristics.empty();
+    if (!place(QString::fromStdString(FormatPassLine(p.byPass, p.byPassStep, p.nMask)), Qt::black, bNamesShown,
+               &m_PassLineRect))
+        return;
+    const std::string memory = FormatMemoryLine(p.nTempRegElements, p.bCleaning, p.nGlobalRegisterBytes, p.sThreads);
+    if (!place(QString::fromStdString(memory), QColor(128, 128, 128), false, nullptr))
+        return;
+    if (bNamesShown) {
+        for (const THeuristicLabel& label : p.heuristics) {
+            x += 5;
+            const QColor colour((label.nRgb >> 16) & 0xFF, (label.nRgb >> 8) & 0xFF, label.nRgb & 0xFF);
+            if (!place(QString::fromStdString(label.sText), colour, false, nullptr))
+                return;
+        }
     }
-    painter.drawText(text, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(figures));
-    std::string line;
-    for (size_t i = 0; i < p.variation.size(); ++i)
-        line += (i ? " " : "") + p.variation[i];
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
-                     QFontMetrics(painter.font()).elidedText(QString::fromStdString(line), Qt::ElideLeft, text.width()));
-    // The found solutions in the column at the right of the board.
-    if (!p.sHeadText.empty()) {
-        const QRect column(435, 130, 190, 337);
-        painter.drawText(column, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(p.sHeadText));
+
+    // The line of moves: a number before White's moves, each text where it fits.
+    painter.setPen(Qt::black);
+    const int R = std::max(12, metrics.height() + 1);
+    auto placeItem = [&](const QString& text, bool bHighlight) -> QRect {
+        const int w = metrics.horizontalAdvance(text) + (x == 0 ? 0 : 5);
+        const int h = metrics.height() + (y == 0 ? 0 : 1);
+        while (x > 0 && x + w > (y == 0 ? firstLineWidth : W)) {
+            y += R;
+            x = 0;
+        }
+        if (H - y < h)
+            return QRect();
+        const QRect r(area.left() + x + (x == 0 ? 0 : 5), area.top() + y, w - (x == 0 ? 0 : 5), metrics.height());
+        if (bHighlight)
+            painter.fillRect(r, QColor(255, 255, 0));
+        painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        x += w;
+        return r;
+    };
+    for (size_t i = 0; i < p.variation.size(); ++i) {
+        const TVariationItem& item = p.variation[i];
+        QRect number;
+        if ((i & 1) == 0) {
+            const int n = s.bShowRemainingPlies ? item.shPly : (item.shDepth + 1) / 2;
+            number = placeItem(QString::number(n) + ".", false);
+            if (number.isNull())
+                return;
+        }
+        const QRect move = placeItem(QString::fromStdString(item.sText), static_cast<int>(i) == m_shHoveredItem);
+        if (move.isNull())
+            return;
+        QRect hit = move;
+        if (!number.isNull() && number.top() == move.top())
+            hit.setLeft(number.left());
+        m_ItemRects[i] = TRectRecord::MakeRectFromSize(hit.left(), hit.top(), hit.width(), hit.height());
     }
+}
+
+bool TBoardView::HitTestProgressPanel(int x, int y)
+{
+    const int16_t shWasHovered = m_shHoveredItem;
+    const bool bPassWasHovered = m_bPassLineHovered;
+    const TRectRecord& panel = m_Layout.progressPanel;
+    if (x < panel.left || x >= panel.right || y < panel.top || y > panel.bottom) {
+        m_bPassLineHovered = false;
+        m_shHoveredItem = -1;
+        if (shWasHovered != -1 || bPassWasHovered)
+            update();
+        return false;
+    }
+    if (m_PassLineRect.RectContainsPoint(x, y)) {
+        m_shHoveredItem = -1;
+        if (m_bHeuristicsShown)
+            m_bPassLineHovered = true;
+        if (shWasHovered != -1 || bPassWasHovered != m_bPassLineHovered)
+            update();
+        return false;
+    }
+    m_bPassLineHovered = false;
+    m_shHoveredItem = -1;
+    for (size_t i = 0; i < m_ItemRects.size(); ++i) {
+        if (m_ItemRects[i].RectContainsPoint(x, y)) {
+            m_shHoveredItem = static_cast<int16_t>(i);
+            break;
+        }
+    }
+    if (m_shHoveredItem != shWasHovered || bPassWasHovered)
+        update();
+    return true;
 }
 
 } // namespace ui

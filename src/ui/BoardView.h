@@ -40,6 +40,8 @@ struct TBoardPaintState {
     int16_t shPeekThread = -1;
     int32_t nMarkedSquare = -1;
     uint32_t nTempRegisterCount = 0;
+    std::vector<std::string> tags;    // of the current problem, for the tag icon's tooltip
+    bool bShowRemainingPlies = false; // move numbers of the line as remaining plies
     TProgressSnapshot progress;
 };
 
@@ -62,6 +64,9 @@ public:
     std::function<TBoardPaintState()> stateProvider;
     // A press on a recorded area: the square (0..63) or -1 and the point.
     std::function<void(int square, QPoint pos)> onClick;
+    // After a paint that found the display's text scaling non-standard.
+    std::function<void()> onScalingDetected;
+    bool NonStandardScalingDetected() const { return m_bNonStandardScaling; }
 
     const TWindowLayout& Layout() const { return m_Layout; }
     // The square a client point falls on by the recorded rectangles, or -1.
@@ -73,14 +78,33 @@ public:
     // The place of a square: x = 50 f', y = 380 - 50 r', mirrored when flipped.
     static QPoint SquareOrigin(int square, bool bFlipped);
 
+    // The pointer over the progress panel: a move of the line is hovered (the
+    // board shows the position after it), or the pass line (the heuristics'
+    // names follow it).  True when the point is in the panel, off the pass line.
+    bool HitTestProgressPanel(int x, int y);
+    int16_t HoveredItem() const { return m_shHoveredItem; }
+    bool PassLineHovered() const { return m_bPassLineHovered; }
+    // The tooltip of the control under a client point; an empty body when
+    // none shows there.
+    std::string ToolTipAt(int x, int y, const TBoardPaintState& state) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void PaintProgressPanel(QPainter& painter, const TBoardPaintState& state, const QRect& panel);
 
     TWindowLayout m_Layout;
+    // Where the last paint put the pass line and the moves of the line.
+    TRectRecord m_PassLineRect;
+    std::vector<TRectRecord> m_ItemRects;
+    bool m_bHeuristicsShown = false; // the last paint had heuristics to name
+    int16_t m_shHoveredItem = -1;
+    bool m_bPassLineHovered = false;
+    bool m_bNonStandardScaling = false;
 };
 
 } // namespace ui

@@ -124,6 +124,17 @@ const std::vector<TMenu>& MainMenus()
              {184, "Test regresyjny", "Regression test", "Регресійний тест"},
              {215, "Szybki test regresyjny", "Quick regression test", "Швидкий регресійний тест"},
          }},
+        {"P&riorytet",
+         "P&riority",
+         "П&ріоритет",
+         {
+             {200, "&Wysoki", "&High", "&Високий", true},
+             {201, "&Powyżej normalnego", "&Above normal", "В&ище звичайного", true},
+             {202, "&Normalny", "&Normal", "&Звичайний", true},
+             {203, "P&oniżej normalnego (zalecany)", "&Below normal (recommended)", "Н&ижче звичайного (рекомендовано)",
+              true},
+             {204, "&Niski", "&Low", "Н&изький", true},
+         }},
     };
     return menus;
 }

@@ -18,6 +18,10 @@
 #include "ui/CommandTable.h"
 #include "ui/DisplayTexts.h"
 #include "ui/GuiDispatcher.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "platform/Scheduling.h"
+#include "registers/TemporaryRegister.h"
+#include "settings/ProcessorCounts.h"
 #include "ui/MenuStates.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/TagsFile.h"
@@ -76,6 +80,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     m_pView = new TBoardView(this);
     setCentralWidget(m_pView);
     m_pView->stateProvider = [this] { return PaintState(); };
+    m_pView->onScalingDetected = [this] { ShowScalingWarning(); };
     m_pView->onClick = [this](int square, QPoint pos) {
         const TWindowLayout& layout = m_pView->Layout();
         if (layout.previousArrow.RectContainsPoint(pos.x(), pos.y()))
@@ -184,6 +189,9 @@ void TMainWindow::ApplyMenuTexts()
             if (QAction* action = Action(item.id))
                 action->setText(QString::fromStdString(Lang(item.polish, item.english, item.ukrainian)));
     }
+    if (m_pAffinityMenu != nullptr)
+        m_pAffinityMenu->setTitle(QString::fromStdString(
+            Lang("&Koligacja procesorów", "Processor &affinity", "&Прив'язка до процесорів")));
     const int32_t language = LanguageId.load();
     const int32_t shown = language == 0 || language == 2 ? language : 1;
     for (int id : {ID_LANGUAGE_POLISH, ID_LANGUAGE_ENGLISH, ID_LANGUAGE_UKRAINIAN})
@@ -207,6 +215,8 @@ void TMainWindow::BuildMenus()
             connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
             m_Actions[id] = action;
         }
+        if (menu.items.front().id == ID_PRIORITY_HIGH)
+            BuildAffinityMenu(pMenu);
     }
     for (const TAccelerator& key : AcceleratorTable()) {
         auto* action = new QAction(this);
@@ -216,6 +226,72 @@ void TMainWindow::BuildMenus()
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         addAction(action);
     }
+}
+
+void TMainWindow::ShowScalingWarning()
+{
+    if (m_bScalingWarningShown || ScalingWarningDismissed.load())
+        return;
+    m_bScalingWarningShown = true;
+    const int answer = Ask(
+        "It looks like non-standard display scaling is on (it is a non-standard enlargement of displayed elements on "
+        "relatively small monitors with high resolution to make them more visible).\n\nNon-standard scaling can "
+        "occasionally cause display problems in this program. If you experience such problems, it is recommended to "
+        "switch to standard scaling or set scaling off (reduce to 100%) in display settings.\n\nSelect 'No' to "
+        "prevent displaying this message again.",
+        "Information", platform::MB_YESNO | platform::MB_ICONINFORMATION);
+    if (answer == platform::IDNO) {
+        ScalingWarningDismissed.store(true);
+        platform::WritePrivateProfileString(OptionsSection, "ScalingWarningDismissed", "1", GetOptionsFilePath());
+    }
+}
+
+void TMainWindow::BuildAffinityMenu(QMenu* pPriority)
+{
+    m_pAffinityMenu = pPriority->addMenu(QString());
+    uint64_t processMask = 0, systemMask = 0;
+    const bool bMasks = platform::GetProcessAffinityMask(processMask, systemMask);
+    const bool bSeveral = bMasks && GetProcessorCoreCount(true, true) != 1;
+    for (int i = 0; i < 64; ++i) {
+        if (i > 0 && !(bSeveral && ((systemMask >> i) & 1)))
+            continue;
+        QAction* action = m_pAffinityMenu->addAction(QString("Procesor %1").arg(i));
+        action->setCheckable(true);
+        const int id = ID_PROCESSOR_FIRST + i;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        m_Actions[id] = action;
+    }
+    // One processor, or masks the system does not give: nothing to choose.
+    if (!bSeveral) {
+        m_Actions[ID_PROCESSOR_FIRST]->setChecked(true);
+        m_Actions[ID_PROCESSOR_FIRST]->setEnabled(false);
+    }
+}
+
+void TMainWindow::ToggleProcessorAffinity(unsigned nIndex)
+{
+    uint64_t processMask = 0, systemMask = 0;
+    if (!platform::GetProcessAffinityMask(processMask, systemMask))
+        return;
+    // The menu's marks as they stood before the click (the click has turned
+    // the chosen one over already).
+    const uint32_t n = std::min<uint32_t>(GetProcessorCoreCount(true, true), 64);
+    uint64_t menuMask = 0;
+    for (uint32_t k = 0; k < n; ++k) {
+        const QAction* action = Action(ID_PROCESSOR_FIRST + static_cast<int>(k));
+        const bool bChecked = action != nullptr && action->isChecked() != (k == nIndex);
+        if (bChecked)
+            menuMask |= uint64_t{1} << k;
+    }
+    if (menuMask == processMask) {
+        platform::SetProcessAffinityMask(processMask ^ (uint64_t{1} << nIndex));
+    } else {
+        Ask(Lang("Ustawienia zostały zmienione poza programem.\nPonów próbę zmiany ustawień.",
+                 "Settings were changed outside the program.\nRetry the attempt to change settings.",
+                 "Налаштування змінено поза програмою.\nПовторіть спробу змінити налаштування."),
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+    }
+    UpdateToolbar();
 }
 
 QAction* TMainWindow::Action(int id) const
@@ -229,6 +305,17 @@ int TMainWindow::Ask(const std::string& text, const std::string& caption, unsign
     return WindowServices().messageBox(text, caption, flags);
 }
 
+// Brute-force questions (English only).
+constexpr const char* BruteForceQuestion =
+    "Brute force run is a run without any heuristics and with many settings overridden for optimized search to "
+    "exclude existence of any solutions.\n\nDo you want to continue?";
+constexpr const char* HybridBruteForceQuestion =
+    "Hybrid brute force run consists of two phases:\n* a standard run with heuristics to find one solution\n* a brute "
+    "force run to make sure that no other solutions exist.\n\nNote that in the second phase (brute force run) many "
+    "settings are overridden (number of threads, scheduler, MTL, safe mode, LFQM depth).\n\n* Select 'Yes' to proceed "
+    "with standard heuristics for the first stage\n* Select 'No' to display heuristics selection window (for the first "
+    "stage of hybrid brute force)";
+
 void TMainWindow::OnCommand(int id)
 {
     if (commandObserver)
@@ -236,7 +323,23 @@ void TMainWindow::OnCommand(int id)
     if (!m_bReady.load())
         return;
     try {
+        if (id >= ID_PROCESSOR_FIRST && id <= ID_PROCESSOR_LAST) {
+            ToggleProcessorAffinity(static_cast<unsigned>(id - ID_PROCESSOR_FIRST));
+            return;
+        }
         switch (id) {
+        case ID_PRIORITY_HIGH:
+        case ID_PRIORITY_ABOVE_NORMAL:
+        case ID_PRIORITY_NORMAL:
+        case ID_PRIORITY_BELOW_NORMAL:
+        case ID_PRIORITY_LOW: {
+            static constexpr uint32_t classes[] = {platform::HIGH_PRIORITY_CLASS, platform::ABOVE_NORMAL_PRIORITY_CLASS,
+                                                   platform::NORMAL_PRIORITY_CLASS, platform::BELOW_NORMAL_PRIORITY_CLASS,
+                                                   platform::IDLE_PRIORITY_CLASS};
+            platform::SetProcessPriorityClass(classes[id - ID_PRIORITY_HIGH]);
+            UpdateToolbar();
+            break;
+        }
         case ID_OPEN_DEFAULT_FILE:
             OnFileOpen((platform::GetProgramDirectory() / "myChessProblems.cp").string(), false);
             break;
@@ -254,15 +357,32 @@ void TMainWindow::OnCommand(int id)
         case ID_SOLVE:
         case ID_DEFENCE:
         case ID_KEY_SOLVE:
-        case ID_KEY_SOLVE_PROMPT: StartSolve(false, TSolveKind::Normal); break;
+        case ID_KEY_SOLVE_PROMPT:
+            PromptHeuristicsOnce.store(true);
+            StartSolve(false, TSolveKind::Normal);
+            break;
         case ID_SOLVE_ALL:
         case ID_DEFENCE_ALL:
         case ID_KEY_SOLVE_ALL:
-        case ID_KEY_SOLVE_ALL_PROMPT: StartSolve(true, TSolveKind::Normal); break;
+        case ID_KEY_SOLVE_ALL_PROMPT:
+            PromptHeuristicsOnce.store(true);
+            StartSolve(true, TSolveKind::Normal);
+            break;
         case ID_SOLVE_MAIN_VARIANT:
         case ID_KEY_MAIN_VARIANT: StartSolve(false, TSolveKind::MainVariant); break;
-        case ID_HYBRID_BRUTE_FORCE: StartSolve(false, TSolveKind::HybridBruteForce); break;
-        case ID_BRUTE_FORCE: StartSolve(false, TSolveKind::BruteForce); break;
+        case ID_HYBRID_BRUTE_FORCE: {
+            const int answer = Ask(HybridBruteForceQuestion, "Question", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+            if (answer == platform::IDCANCEL)
+                break;
+            if (answer == platform::IDNO)
+                PromptHeuristicsOnce.store(true);
+            StartSolve(false, TSolveKind::HybridBruteForce);
+            break;
+        }
+        case ID_BRUTE_FORCE:
+            if (Ask(BruteForceQuestion, "Question", platform::MB_OKCANCEL | platform::MB_ICONQUESTION) == platform::IDOK)
+                StartSolve(true, TSolveKind::BruteForce);
+            break;
         case ID_STOP:
             g_bRegressionTestRunning.store(false);
             m_bRegressionTest = false;
@@ -466,6 +586,7 @@ void TMainWindow::RefreshDisplayCache()
         c.nLevels = problem->m_byLevels;
         c.bVariants = !problem->m_Variants.empty();
         c.byType = problem->m_nType;
+        c.tags.assign(problem->m_Tags.begin(), problem->m_Tags.end());
     }
     if (m_pDisplayed != nullptr) {
         c.bBoard = true;
@@ -491,6 +612,7 @@ TBoardPaintState TMainWindow::PaintState() const
     s.sStipulation = c.sStipulation;
     s.sDescription = c.sDescription;
     s.bModified = c.bModified;
+    s.tags = c.tags;
     s.nThreads = c.nThreads;
     s.nLevels = c.nLevels;
     if (const TChessProblem* problem = CurrentProblem())
@@ -538,6 +660,10 @@ void TMainWindow::UpdateToolbar()
     in.nViewedIndex = m_Viewed.m_nIndex;
     in.nViewedCount = static_cast<int32_t>(m_Viewed.m_Numbers.size());
     in.shPeekThread = ProgressDisplay().PeekThread();
+    in.nPriorityClass = platform::GetProcessPriorityClass();
+    uint64_t systemMask = 0;
+    if (!platform::GetProcessAffinityMask(in.nAffinityMask, systemMask))
+        in.nAffinityMask = 1;
     for (const auto& [id, bOn] : ComputeMenuStates(in))
         if (QAction* action = Action(id))
             action->setEnabled(bOn);
@@ -623,7 +749,7 @@ void TMainWindow::JumpToNextFirstMove()
 void TMainWindow::SetProblemType(int id)
 {
     TChessProblem* problem = CurrentProblem();
-    if (problem == nullptr || id != ID_TYPE_DIRECT || problem->m_nType == KIND_DIRECT)
+    if (problem == nullptr || id == ID_TYPE_HELP || problem->GetStartBoard() == nullptr)
         return;
     // The stipulation and the register of a problem being solved stay as they are.
     if (IsCurrentProblemSolving()) {
@@ -631,11 +757,27 @@ void TMainWindow::SetProblemType(int id)
             platform::MB_ICONINFORMATION);
         return;
     }
-    if (problem->m_nType == KIND_SELF && problem->GetStartBoard() != nullptr) {
-        const int32_t nMoves = (problem->GetStartBoard()->m_shPliesAtRoot - 1) / 2;
-        problem->SetType(KIND_DIRECT);
-        problem->SetStipulationMoves(std::max(1, nMoves));
+    // The change starts from the problem's start position.
+    m_pDisplayed = problem->GetStartBoard();
+    if (m_pHost)
+        m_pHost->SetDisplayed(problem, m_pDisplayed);
+    const uint8_t target = id == ID_TYPE_DIRECT ? KIND_DIRECT : KIND_SELF;
+    if (problem->m_nType != target && (problem->m_nType == KIND_DIRECT || problem->m_nType == KIND_SELF)) {
+        // Mate in n and selfmate in n keep n; what the registers learnt of the
+        // other stipulation no longer holds.
+        if (target == KIND_DIRECT)
+            problem->SetStipulationMoves(std::max(1, problem->m_wPlies / 2));
+        else
+            problem->SetSelfmateMoves((problem->m_wPlies + 1) / 2);
+        if (problem->m_TempRegister)
+            problem->m_TempRegister->Clear(0, false);
+        TGlobalRegisterManager::Instance().ReleaseAll(false);
     }
+    if (problem->m_nType == KIND_DIRECT || problem->m_nType == KIND_SELF || problem->m_nType == target)
+        problem->m_nType = target;
+    const uint16_t plies = target == KIND_DIRECT ? static_cast<uint16_t>((problem->m_wPlies + 1) / 2 * 2 - 1)
+                                                 : static_cast<uint16_t>(problem->m_wPlies | 1);
+    m_pDisplayed->m_shPliesLeft = m_pDisplayed->m_shPliesAtRoot = plies;
 }
 
 // ---- File commands -------------------------------------------------------

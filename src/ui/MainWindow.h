@@ -27,6 +27,8 @@ class TChessProblem;
 class TChessboard;
 class TProblemCollection;
 
+class QMenu;
+
 namespace ui {
 
 // What saving the collection came to.
@@ -92,6 +94,9 @@ public:
 
     // Brings menus and toolbar in line with the state.
     void UpdateToolbar();
+    // Warns once a run about non-standard display scaling unless the user
+    // has asked not to be told again (No, kept in options.ini).
+    void ShowScalingWarning();
     // Solving threads tell the window that a session began or ended; any thread.
     void NotifySolvingStateChanged();
 
@@ -113,6 +118,9 @@ protected:
 
 private:
     void BuildMenus();
+    // The processors of the system, one checkable item each, under Priority.
+    void BuildAffinityMenu(QMenu* pPriority);
+    void ToggleProcessorAffinity(unsigned nIndex);
     // The menu texts and the language marks in the language in force.
     void ApplyMenuTexts();
     void StartRegression(bool bQuick);
@@ -162,6 +170,8 @@ private:
     bool m_bClosing = false;
     std::unique_ptr<TWindowSolvingHost> m_pHost;
     QSystemTrayIcon* m_pTray = nullptr;
+    QMenu* m_pAffinityMenu = nullptr;
+    bool m_bScalingWarningShown = false;
 
     // What the window shows of the current problem.  While a solving thread
     // works on the problem it owns the problem's fields and boards (its start
@@ -181,6 +191,7 @@ private:
         bool bAtStart = true;
         bool bVariants = false;
         uint8_t byType = 1;
+        std::vector<std::string> tags;
     };
     void RefreshDisplayCache();
     TDisplayCache m_Cache;

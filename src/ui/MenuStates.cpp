@@ -1,5 +1,7 @@
 #include "ui/MenuStates.h"
 
+#include "platform/Scheduling.h"
+
 #include <initializer_list>
 
 namespace ui {
@@ -57,7 +59,18 @@ std::map<int, bool> ComputeMenuStates(const TMenuStateInput& in)
 
 std::map<int, bool> ComputeMenuChecks(const TMenuStateInput& in)
 {
-    return {{195, in.byProblemType == 1}, {196, in.byProblemType == 2}};
+    using namespace platform;
+    const uint32_t c = in.nPriorityClass;
+    std::map<int, bool> checks{{195, in.byProblemType == 1},
+                               {196, in.byProblemType == 2},
+                               {200, c == HIGH_PRIORITY_CLASS || c == REALTIME_PRIORITY_CLASS},
+                               {201, c == ABOVE_NORMAL_PRIORITY_CLASS},
+                               {202, c == NORMAL_PRIORITY_CLASS},
+                               {203, c == BELOW_NORMAL_PRIORITY_CLASS},
+                               {204, c == IDLE_PRIORITY_CLASS}};
+    for (int j = 0; j < 64; ++j)
+        checks[2000 + j] = ((in.nAffinityMask >> j) & 1) != 0;
+    return checks;
 }
 
 } // namespace ui

@@ -27,11 +27,14 @@ struct TMenuStateInput {
     int32_t nViewedCount = 0;
     int16_t shPeekThread = -1;
     uint8_t byProblemType = 1;
+    uint32_t nPriorityClass = 0;   // the process's priority class
+    uint64_t nAffinityMask = 0;    // processors the process may run on
 };
 
 // Enabled state of every command the table governs (absent ids stay enabled).
 std::map<int, bool> ComputeMenuStates(const TMenuStateInput& in);
-// Checked state of the problem-type items.
+// Checked state of the problem-type, priority (200-204) and processor
+// (2000 + i) items.
 std::map<int, bool> ComputeMenuChecks(const TMenuStateInput& in);
 
 } // namespace ui

@@ -4,6 +4,10 @@
 #include "board/MoveText.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
+#include "board/SpecialHeuristics.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "registers/TemporaryRegister.h"
+#include "search/HeuristicTexts.h"
 #include "search/SearchContext.h"
 #include "ui/UiText.h"
 
@@ -55,57 +59,69 @@ int16_t TProgressDisplay::PeekedWorkerId() const
     return m_shPeekedWorkerId;
 }
 
-bool TProgressDisplay::Report(const TProgressReport& r)
+bool TProgressDisplay::Report(const TProgressReport& report, const std::function<void(TProgressReport&)>& complete)
 {
     bool bFirst = false;
     {
         std::lock_guard status(m_mtxStatus);
         std::lock_guard map(m_mtxMap);
         const int32_t c = m_nCurrentProblem;
-        if (r.nProblem != c)
+        if (report.nProblem != c)
             return false;
         const uint64_t t = tick();
         // The common case returns here, touching no map.
         if (m_shPeekThread == -1 && t - m_nLastRefresh < REFRESH_MS)
             return false;
         auto& numbers = m_ThreadNumbers[c];
-        const int32_t nNumber = r.shWorkerId - r.nBase + 1;
-        if (!r.bRoot) {
-            auto [it, bNew] = numbers.try_emplace(r.threadKey, 0);
+        const int32_t nNumber = report.shWorkerId - report.nBase + 1;
+        if (!report.bRoot) {
+            auto [it, bNew] = numbers.try_emplace(report.threadKey, 0);
             if (it->second == 0) {
                 bFirst = numbers.size() == 1;
-                if (r.byLevels > 1)
-                    it->second = r.shWorkerId >= r.nBase ? static_cast<int16_t>(nNumber) : 0;
+                if (report.byLevels > 1)
+                    it->second = report.shWorkerId >= report.nBase ? static_cast<int16_t>(nNumber) : 0;
                 else
                     it->second = static_cast<int16_t>(numbers.size());
-            } else if (r.byLevels > 1 && it->second != nNumber) {
+            } else if (report.byLevels > 1 && it->second != nNumber) {
                 numbers.erase(it);
                 bFirst = numbers.size() == 1;
-                if (r.shWorkerId >= r.nBase)
-                    numbers[r.threadKey] = static_cast<int16_t>(nNumber);
+                if (report.shWorkerId >= report.nBase)
+                    numbers[report.threadKey] = static_cast<int16_t>(nNumber);
             }
             (void)bNew;
         }
         if (m_shPeekThread != -1) {
-            auto [it, bNew] = numbers.try_emplace(r.threadKey, 0);
+            auto [it, bNew] = numbers.try_emplace(report.threadKey, 0);
             (void)bNew;
             if (it->second != m_shPeekThread)
                 return false;
-            m_shPeekedWorkerId = r.shWorkerId;
+            m_shPeekedWorkerId = report.shWorkerId;
         }
         if (t < m_nLastRefresh + REFRESH_MS)
             return false;
-        if (!r.bRoot)
+        if (!report.bRoot)
             m_nLastRefresh = tick();
+        TProgressReport completed;
+        const TProgressReport* pShown = &report;
+        if (complete) {
+            completed = report;
+            complete(completed);
+            pShown = &completed;
+        }
+        const TProgressReport& r = *pShown;
         m_Snapshot.sHeadText = m_FoundMovesText[c];
         m_Snapshot.bStatusTextMode = false;
         m_Snapshot.variation = r.variation;
+        m_Snapshot.heuristics = r.heuristics;
         m_Snapshot.nMask = r.nMask;
         m_Snapshot.byPass = r.byPass;
         m_Snapshot.byPassStep = r.byPassStep;
         m_Snapshot.fPercent = r.fPercent;
         m_Snapshot.nNodes = r.nNodes;
         m_Snapshot.sThreads = r.sThreads;
+        m_Snapshot.nTempRegElements = r.nTempRegElements;
+        m_Snapshot.bCleaning = r.bCleaning;
+        m_Snapshot.nGlobalRegisterBytes = r.nGlobalRegisterBytes;
         ++m_Snapshot.nDisplays;
         m_Snapshot.nShownTick = t;
     }
@@ -150,6 +166,7 @@ void TProgressDisplay::SetStatusText(std::string text)
         m_Snapshot.sStatusText = std::move(text);
         m_Snapshot.bStatusTextMode = true;
         m_Snapshot.variation.clear();
+        m_Snapshot.heuristics.clear();
     }
     if (repaint)
         repaint(false);
@@ -213,23 +230,116 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
             base *= w + 1;
         r.nBase = base;
     }
-    r.nMask = node->m_specialHeuristics;
+    r.nMask = ShownHeuristicsMask(*node);
     r.byPass = node->m_passState;
     r.fPercent = problem->m_fProgress.load();
     r.nNodes = problem->m_nNodes.load();
     if (problem->m_byLevels > 1 && problem->m_bDefenceAnalysis.load() == 0)
         r.sThreads = FormatThreadsText(problem->m_byThreads, problem->m_byFinishedThreads.load(), problem->m_byLevels,
                                        0, 0);
-    // The line from the search's first ply down to the node.
-    std::vector<std::string> moves;
-    for (const TChessboard* n = node; n != nullptr && n->m_pParent != nullptr && moves.size() < 48; n = n->m_pParent) {
-        moves.push_back(MoveToCoordinates(n->m_lastMove));
-        if (n->m_shPliesLeft + 1 >= n->m_shPliesAtRoot)
-            break;
+    if (problem->m_TempRegister)
+        r.nTempRegElements = problem->m_TempRegister->GetElementsCount();
+    r.bCleaning = g_bEmptyingRegister.load() != 0;
+    const bool bShownMask = r.nMask != 0;
+    display.Report(r, [node, bShownMask](TProgressReport& full) {
+        try {
+            full.variation = BuildVariationForDisplay(*node);
+            full.nGlobalRegisterBytes = TGlobalRegisterManager::Instance().GetRegistersMemoryUsage();
+            if (bShownMask)
+                full.heuristics = HeuristicLabels(*node, full.nMask);
+        } catch (const std::bad_alloc&) {
+            // Short of memory the panel shows what was built.
+        }
+    });
+}
+
+uint32_t ShownHeuristicsMask(const TChessboard& node)
+{
+    auto nesting = [](const TChessboard& n) { return n.m_pContext ? SolveStateOf(n).m_bQuickerMateMode : 0; };
+    if (nesting(node) == 0 || node.m_pParent == nullptr || node.m_pParent->m_pParent == nullptr)
+        return node.m_specialHeuristics;
+    // Inside a quicker-mate look-up the node's mask is the look-up's: show
+    // the mask of the search that started it, two plies at a time (same side).
+    const TChessboard* c = node.m_pParent->m_pParent;
+    while (nesting(*c) != 0 && c->m_pParent != nullptr && c->m_pParent->m_pParent != nullptr)
+        c = c->m_pParent->m_pParent;
+    return c->m_specialHeuristics;
+}
+
+std::vector<TVariationItem> BuildVariationForDisplay(const TChessboard& node)
+{
+    std::vector<TVariationItem> items;
+    const TChessboard* parent = node.m_pParent;
+    if (parent == nullptr)
+        return items;
+    // The search stops at the plies of the board its context was made for.
+    int32_t b = node.m_shPliesAtRoot;
+    if (node.m_pContext != nullptr && SolveStateOf(node).m_pOwnerBoard != nullptr)
+        b = SolveStateOf(node).m_pOwnerBoard->m_shPliesAtRoot;
+    if (b < parent->m_shPliesLeft)
+        b = parent->m_shPliesAtRoot;
+    for (const TChessboard* c = parent; c != nullptr && c->m_pParent != nullptr
+                                        && static_cast<int32_t>(items.size()) <= c->m_shPliesAtRoot
+                                        && c->m_shPliesLeft != b;
+         c = c->m_pParent) {
+        const TChessboard& before = *c->m_pParent;
+        const TMove& m = c->m_lastMove;
+        TVariationItem item;
+        TPieceCode piece = static_cast<TPieceCode>(c->m_squares[m.m_to & 63] & 0x3F);
+        // A Black pass under one-colour play leaves the square empty.
+        if (piece == EMPTY && (c->m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE))
+            piece = KIND_PAWN;
+        const bool bEnPassant = PieceKind(piece) == KIND_PAWN && (m.m_from & 7) != (m.m_to & 7)
+                                && before.m_squares[m.m_to & 63] == EMPTY;
+        const bool bCapture = (before.m_squares[m.m_to & 63] != EMPTY && m.m_from != m.m_to) || bEnPassant;
+        char text[8] = {};
+        MoveToString(m, text, piece, bCapture);
+        item.sText = text;
+        item.shPly = static_cast<uint16_t>(before.m_shPliesLeft);
+        item.shDepth = static_cast<uint16_t>(b - c->m_shPliesLeft);
+        item.shThread = c->m_pContext != nullptr ? SolveStateOf(*c).m_nWorkerId : 0;
+        for (size_t sq = 0; sq < 64; ++sq)
+            item.squares[sq] = c->m_squares[sq];
+        items.push_back(std::move(item));
     }
-    std::reverse(moves.begin(), moves.end());
-    r.variation = std::move(moves);
-    display.Report(r);
+    std::reverse(items.begin(), items.end());
+    const int32_t plies = node.m_shPliesAtRoot;
+    const size_t factor = plies <= 40 ? 1 : plies <= 80 ? 2 : plies <= 140 ? 6 : 12;
+    if (items.size() > 24 * factor)
+        items.resize(24 * factor);
+    return items;
+}
+
+std::vector<THeuristicLabel> HeuristicLabels(const TChessboard& node, uint32_t nMask)
+{
+    std::vector<THeuristicLabel> labels;
+    const THeuristicState* pSettings = node.m_pContext != nullptr ? &SolveStateOf(node) : nullptr;
+    const bool bFfm = (nMask & SH_FINDFORCEDMATE) != 0;
+    const int f = pSettings ? static_cast<uint8_t>(pSettings->m_chFFMWithOtherHeuristics) : 255;
+    const bool e = pSettings && pSettings->m_bFFMPreliminary != 0;
+    const bool c = node.m_pContext != nullptr && SolveStateOf(node).m_bFFMCycleTwice != 0;
+    for (int i = 0; i < 32; ++i) {
+        const uint32_t bit = 1u << i;
+        if (!(nMask & bit))
+            continue;
+        std::string text = GetSpecialHeuristicName(bit);
+        const std::string parameters = GetSpecialHeuristicsText(bit, &node);
+        if (!parameters.empty())
+            text += "(" + parameters + ")";
+        if (text == "SH_KEEPKINGONTHEEDGE(strict)" || text == "SH_KEEPKINGONTHEEDGE(STRICT)")
+            text = "SH_DONTLETKINGMOVE";
+        else if (text == "SH_KEEPKINGONTHEEDGE(ALMOST_STRICT)")
+            text = "SH_DONTLETKINGMOVE(excptns)";
+        uint32_t rgb = 0x0000FF;
+        if (bFfm && e)
+            rgb = (bit == SH_FINDFORCEDMATE || bit == SH_KEEPKINGWITHINEXTEDGE) ? 0xFF4500 : 0x0000FF;
+        else if (bFfm && f == 0 && bit != SH_FINDFORCEDMATE)
+            rgb = 0xC8C8C8;
+        else if (bFfm && f == 255 && !c && bit != SH_FINDFORCEDMATE)
+            rgb = 0xC8C8FF;
+        labels.push_back({std::move(text), rgb});
+    }
+    return labels;
 }
 
 void FoundMovesCallback(uint32_t nMove, const char* pszMoveText, int32_t nProblem, const char*, int64_t)
@@ -254,6 +364,21 @@ std::string FormatPassLine(uint8_t byPass, uint8_t byStep, uint32_t nMask)
         line += hex;
     }
     return line + " ";
+}
+
+std::string FormatMemoryLine(uint32_t nTempRegElements, bool bCleaning, uint64_t nGlobalRegisterBytes,
+                             const std::string& sThreads)
+{
+    // 96 bytes an element, and the tables' load factor of 73%.
+    const auto nTempBytes = static_cast<uint64_t>(static_cast<double>(nTempRegElements) * 96.0 * 1.36986301369863);
+    std::string line = "TR=" + FormatMemorySize(nTempBytes);
+    if (bCleaning)
+        line += " cleaning";
+    if (nGlobalRegisterBytes != 0)
+        line += " GR=" + FormatMemorySize(nGlobalRegisterBytes);
+    if (!sThreads.empty())
+        line += " Thrds=" + sThreads;
+    return line;
 }
 
 std::string FormatMemorySize(uint64_t nBytes)

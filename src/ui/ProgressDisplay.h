@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +17,21 @@ class TChessboard;
 // Only the GUI thread paints, from a copy of the snapshot.
 namespace ui {
 
+// One move of the line the panel shows, from the search's first ply down.
+struct TVariationItem {
+    std::string sText;        // coordinate text with the piece and capture mark
+    uint16_t shPly = 0;       // remaining plies of the position the move was chosen in
+    uint16_t shDepth = 0;     // plies from the search's first move: 1 for that move
+    int16_t shThread = 0;     // worker id of the search holding the node
+    std::array<uint8_t, 64> squares = {}; // the position after the move
+};
+
+// A heuristic of the shown mask with its parameters, in its colour (0xRRGGBB).
+struct THeuristicLabel {
+    std::string sText;
+    uint32_t nRgb = 0x0000FF;
+};
+
 // One report, read from the node on the reporting thread.
 struct TProgressReport {
     int32_t nProblem = 0;
@@ -29,21 +45,29 @@ struct TProgressReport {
     uint8_t byPassStep = 0;
     float fPercent = 0.0f;
     uint64_t nNodes = 0;
-    std::vector<std::string> variation; // moves from the root to the node
-    std::string sThreads;               // "8*4+2", empty without thread levels
+    std::vector<TVariationItem> variation; // moves from the search's first ply to the node
+    std::vector<THeuristicLabel> heuristics; // names of the mask's heuristics
+    std::string sThreads;                  // "8*4+2", empty without thread levels
+    uint32_t nTempRegElements = 0;         // positions in the problem's temporary register
+    bool bCleaning = false;                // a register is being emptied
+    uint64_t nGlobalRegisterBytes = 0;     // memory of the loaded precalculated tables
 };
 
 struct TProgressSnapshot {
     std::string sHeadText;   // solutions found so far
     std::string sStatusText;
     bool bStatusTextMode = true; // only the status text is shown
-    std::vector<std::string> variation;
+    std::vector<TVariationItem> variation;
+    std::vector<THeuristicLabel> heuristics;
     uint32_t nMask = 0;
     uint8_t byPass = 0;
     uint8_t byPassStep = 0;
     float fPercent = 0.0f;
     uint64_t nNodes = 0;
     std::string sThreads;
+    uint32_t nTempRegElements = 0;
+    bool bCleaning = false;
+    uint64_t nGlobalRegisterBytes = 0;
     uint32_t nDisplays = 0; // reports displayed so far
     uint64_t nShownTick = 0; // clock of the last display
 };
@@ -64,8 +88,10 @@ public:
     int16_t PeekThread() const;
     int16_t PeekedWorkerId() const;
 
-    // A progress report; true when it was displayed.
-    bool Report(const TProgressReport& report);
+    // A progress report; true when it was displayed.  The costly parts of a
+    // report (its line of moves, the heuristics' texts) are filled by
+    // `complete` only when it is displayed, under the display's lock.
+    bool Report(const TProgressReport& report, const std::function<void(TProgressReport&)>& complete = {});
     // The end of the thread whose key is given.
     void ThreadEnded(uint64_t threadKey);
     // A new solving session of the problem: its thread numbers go.
@@ -96,6 +122,17 @@ private:
 
 TProgressDisplay& ProgressDisplay();
 
+// The mask the panel shows for a node: its own, or inside a quicker-mate
+// look-up that of the first ancestor an even number of plies up that is
+// outside one (the last reached when the chain ends).
+uint32_t ShownHeuristicsMask(const TChessboard& node);
+// The line of moves from the search's first ply to the node's parent, at most
+// 24, 48, 144 or 288 moves by the search's plies (40, 80, 140 and above).
+std::vector<TVariationItem> BuildVariationForDisplay(const TChessboard& node);
+// The names of the mask's heuristics with the node's parameters, in
+// ascending order of bit, coloured by the forced-mate settings.
+std::vector<THeuristicLabel> HeuristicLabels(const TChessboard& node, uint32_t nMask);
+
 // The engine's progress callback: reads the report from the node and hands
 // it to ProgressDisplay(); (null, key) ends the thread's row.
 void ProgressCallback(TChessboard* node, uint64_t threadKey);
@@ -108,6 +145,12 @@ void FoundRefutationsCallback(uint32_t nMove, const char* pszMoveText, int32_t n
 
 // "Pass 1c SH(204h) " style line of the panel.
 std::string FormatPassLine(uint8_t byPass, uint8_t byStep, uint32_t nMask);
+// The grey line after the pass line: "TR=" and the temporary register's
+// estimated memory, " cleaning" while a register is emptied, " GR=" and the
+// precalculated tables' memory when some are loaded, " Thrds=" and the
+// thread text when there is one.
+std::string FormatMemoryLine(uint32_t nTempRegElements, bool bCleaning, uint64_t nGlobalRegisterBytes,
+                             const std::string& sThreads);
 // "950MB", "1.5GB": whole megabytes below 1000, else gigabytes.
 std::string FormatMemorySize(uint64_t nBytes);
 // Threads still running, "*v" for each further level (v the level cap, the

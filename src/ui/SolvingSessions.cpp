@@ -12,6 +12,8 @@
 #include <thread>
 
 namespace ui {
+
+std::atomic<bool> PromptHeuristicsOnce{false};
 namespace {
 
 uint8_t SolvingMode(TSolveKind kind)

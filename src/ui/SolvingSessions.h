@@ -1,10 +1,15 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
 class TChessProblem;
 
 namespace ui {
+
+// Set by the commands that ask for the heuristics to be chosen before a run;
+// the heuristics prompt of the next run reads and clears it.
+extern std::atomic<bool> PromptHeuristicsOnce;
 
 // How a solve is started.
 enum class TSolveKind : uint8_t { Normal, BruteForce, HybridBruteForce, MainVariant };

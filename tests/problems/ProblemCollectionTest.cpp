@@ -6,6 +6,9 @@
 #include "board/Fen.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
+#include "problems/TempRegisterLimit.h"
+#include "registers/TemporaryRegister.h"
+#include "settings/Options.h"
 #include "problems/ThemeTerms.h"
 
 using namespace problem_test;
@@ -106,6 +109,33 @@ TEST(ProblemCollection, DuplicatesAndFenIndex)
     EXPECT_EQ(index.size(), 2u);
     EXPECT_EQ(index.at("4k3/8/8/8/8/8/8/R3K3"), program.Find(9));
     EXPECT_EQ(index.at("4k3/8/8/8/8/8/8/4K2R"), program.Find(7));
+    program.Clear();
+}
+
+// A ratio giving the megabytes in force leaves the registers alone; another
+// gives every problem's temporary register the new limit.
+TEST(ProblemCollection, TempRegisterLimitFollowsTheRatio)
+{
+    problem_test::TScopedSetting<uint8_t, int> ratio(MaxMemRatioForTempReg, 50);
+    problem_test::TScopedSetting<uint32_t, uint32_t> limit(TempRegMemoryLimitMB, 0);
+    TProblemCollection& program = GetProgramCollection();
+    program.Clear();
+    program.Insert(NewProblem(5, "4k3/8/8/8/8/8/8/R3K3", 3, "first"));
+    TChessProblem* problem = program.Find(5);
+    problem->EnsureSearchContext();
+    ASSERT_TRUE(problem->m_TempRegister);
+    const uint64_t memory = uint64_t{8} << 30; // 8 GiB
+    EXPECT_TRUE(ApplyTempRegMemoryLimit(program, memory));
+    EXPECT_EQ(TempRegMemoryLimitMB.load(), 4096u);
+    const uint64_t nBytes = problem->m_TempRegister->m_nByteLimit;
+    EXPECT_GT(nBytes, 0u);
+    problem->m_TempRegister->m_nByteLimit = 1; // untouched when nothing changes
+    EXPECT_FALSE(ApplyTempRegMemoryLimit(program, memory + 1000));
+    EXPECT_EQ(problem->m_TempRegister->m_nByteLimit, 1u);
+    MaxMemRatioForTempReg.store(25);
+    EXPECT_TRUE(ApplyTempRegMemoryLimit(program, memory));
+    EXPECT_EQ(TempRegMemoryLimitMB.load(), 2048u);
+    EXPECT_NE(problem->m_TempRegister->m_nByteLimit, 1u);
     program.Clear();
 }
 

@@ -7,11 +7,14 @@
 
 #include "board/SolvingControl.h"
 #include "platform/MessageBox.h"
+#include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/Scheduling.h"
 #include "platform/SingleInstance.h"
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
 #include "problems/ProblemCollection.h"
+#include "settings/Options.h"
 #include "ui/CommandTable.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
@@ -97,6 +100,13 @@ protected:
         m_pWindow = CreateMainWindow(m_State, file, startup);
         startup.join();
         ASSERT_TRUE(WaitFor([&] { return m_pWindow->IsReady(); }));
+    }
+    void Reopen()
+    {
+        m_pWindow->close();
+        m_pWindow.reset();
+        m_State = {};
+        Open(m_File.string());
     }
     QImage Grab()
     {
@@ -218,6 +228,144 @@ TEST_F(WindowTest, PaintsTheBoardFlipAwareAndMapsClicks)
     EXPECT_EQ(m_pWindow->View().SquareAt(10, 390), 63);
 }
 
+// The priority commands set the process's class and the menu follows it;
+// the processor items follow the process affinity, and a click turns one over.
+TEST_F(WindowTest, PriorityAndProcessorAffinityCommands)
+{
+    Open(m_File.string());
+    const uint32_t original = platform::GetProcessPriorityClass();
+    uint64_t processMask = 0, systemMask = 0;
+    ASSERT_TRUE(platform::GetProcessAffinityMask(processMask, systemMask));
+    m_pWindow->OnCommand(ID_PRIORITY_LOW);
+    EXPECT_EQ(platform::GetProcessPriorityClass(), static_cast<uint32_t>(platform::IDLE_PRIORITY_CLASS));
+    EXPECT_TRUE(m_pWindow->Action(ID_PRIORITY_LOW)->isChecked());
+    EXPECT_FALSE(m_pWindow->Action(ID_PRIORITY_NORMAL)->isChecked());
+    platform::SetProcessPriorityClass(original);
+    m_pWindow->UpdateToolbar();
+    EXPECT_FALSE(m_pWindow->Action(ID_PRIORITY_LOW)->isChecked());
+
+    for (int i = 0; i < 64; ++i) {
+        if (QAction* action = m_pWindow->Action(ID_PROCESSOR_FIRST + i)) {
+            EXPECT_EQ(action->isChecked(), ((processMask >> i) & 1) != 0) << i;
+        }
+    }
+    // With two processors or more, a click on the last one takes it out and a
+    // second click puts it back.
+    int last = 63;
+    while (last > 0 && !((processMask >> last) & 1))
+        --last;
+    if (last == 0 || !m_pWindow->Action(ID_PROCESSOR_FIRST + last))
+        GTEST_SKIP() << "one processor";
+    QAction* item = m_pWindow->Action(ID_PROCESSOR_FIRST + last);
+    item->trigger();
+    uint64_t now = 0;
+    ASSERT_TRUE(platform::GetProcessAffinityMask(now, systemMask));
+    EXPECT_EQ(now, processMask & ~(uint64_t{1} << last));
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    ASSERT_TRUE(platform::GetProcessAffinityMask(now, systemMask));
+    EXPECT_EQ(now, processMask);
+    EXPECT_TRUE(item->isChecked());
+}
+
+// The brute-force runs ask first: Cancel starts nothing; a brute-force run
+// looks for all solutions; the hybrid run answered No asks for the heuristics.
+TEST_F(WindowTest, BruteForceRunsAskFirst)
+{
+    Open(m_File.string());
+    std::vector<std::pair<bool, TSolveKind>> started;
+    InstallSolvingEntryPoints({[&](TChessProblem&, bool bAll, TSolveKind kind) {
+                                   started.emplace_back(bAll, kind);
+                                   return false;
+                               },
+                               [](TChessProblem& p) { p.Cancel(); }, [] { return 0; }});
+    PromptHeuristicsOnce.store(false);
+    Script().answers = {platform::IDCANCEL, platform::IDOK, platform::IDCANCEL, platform::IDYES, platform::IDNO};
+    m_pWindow->OnCommand(ID_BRUTE_FORCE);
+    m_pWindow->OnCommand(ID_BRUTE_FORCE);
+    m_pWindow->OnCommand(ID_HYBRID_BRUTE_FORCE);
+    m_pWindow->OnCommand(ID_HYBRID_BRUTE_FORCE);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0], std::make_pair(true, TSolveKind::BruteForce));
+    EXPECT_EQ(started[1], std::make_pair(false, TSolveKind::HybridBruteForce));
+    EXPECT_FALSE(PromptHeuristicsOnce.load());
+    m_pWindow->OnCommand(ID_HYBRID_BRUTE_FORCE);
+    EXPECT_EQ(started.size(), 3u);
+    EXPECT_TRUE(PromptHeuristicsOnce.exchange(false));
+    ASSERT_EQ(Script().asked.size(), 5u);
+    EXPECT_EQ(Script().asked[0].rfind("Brute force run is a run without any heuristics", 0), 0u);
+    EXPECT_EQ(Script().asked[2].rfind("Hybrid brute force run consists of two phases", 0), 0u);
+}
+
+// Mate in n and selfmate in n keep n; the board shown goes back to the start
+// with the plies of the new stipulation.
+TEST_F(WindowTest, ProblemTypeCommandsKeepTheMoves)
+{
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    ASSERT_EQ(problem->m_wPlies, 3); // #2
+    m_pWindow->OnCommand(ID_TYPE_SELF);
+    EXPECT_EQ(problem->m_nType, 2); // selfmate;
+    EXPECT_EQ(problem->m_wPlies, 5); // s#2
+    EXPECT_EQ(problem->GetStartBoard()->m_shPliesLeft, 5);
+    EXPECT_EQ(problem->GetStartBoard()->m_shPliesAtRoot, 5);
+    EXPECT_TRUE(m_pWindow->Action(ID_TYPE_SELF)->isChecked());
+    m_pWindow->OnCommand(ID_TYPE_DIRECT);
+    EXPECT_EQ(problem->m_nType, 1); // direct mate;
+    EXPECT_EQ(problem->m_wPlies, 3);
+    EXPECT_EQ(problem->GetStartBoard()->m_shPliesLeft, 3);
+    m_pWindow->OnCommand(ID_TYPE_DIRECT); // already a direct mate: nothing changes
+    EXPECT_EQ(problem->m_wPlies, 3);
+    m_pWindow->OnCommand(ID_TYPE_HELP);
+    EXPECT_EQ(problem->m_nType, 1); // direct mate;
+}
+
+// The painted controls carry their tooltips where the paint put them.
+TEST_F(WindowTest, ToolTipsSitOnThePaintedControls)
+{
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    Grab();
+    const TWindowLayout& layout = m_pWindow->View().Layout();
+    const TBoardPaintState state = m_pWindow->PaintState();
+    const std::string next = m_pWindow->View().ToolTipAt(layout.nextArrow.left + 2, layout.nextArrow.top + 2, state);
+    EXPECT_EQ(next, "Next problem\n\nNastępny problem");
+    EXPECT_EQ(m_pWindow->View().ToolTipAt(layout.saveControl.left + 1, layout.saveControl.top + 1, state), "")
+        << "nothing to save";
+    EXPECT_EQ(m_pWindow->View().ToolTipAt(200, 200, state), "") << "a square has none";
+}
+
+// The scaling warning shows once a run; No keeps it away for good.
+TEST_F(WindowTest, ScalingWarningOnceAndNoMeansNever)
+{
+    const bool bSaved = ScalingWarningDismissed.load();
+    ScalingWarningDismissed.store(false);
+    Open(m_File.string());
+    Grab();
+    EXPECT_FALSE(m_pWindow->View().NonStandardScalingDetected()) << "the test's display is not scaled";
+    Script().asked.clear();
+    Script().answers = {platform::IDYES};
+    m_pWindow->ShowScalingWarning();
+    m_pWindow->ShowScalingWarning();
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(Script().asked[0].rfind("It looks like non-standard display scaling is on", 0), 0u);
+    EXPECT_FALSE(ScalingWarningDismissed.load());
+    EXPECT_EQ(platform::GetPrivateProfileString(OptionsSection, "ScalingWarningDismissed", "", GetOptionsFilePath()), "");
+
+    Reopen(); // the next run
+    Script().asked.clear();
+    Script().answers = {platform::IDNO};
+    m_pWindow->ShowScalingWarning();
+    EXPECT_EQ(Script().asked.size(), 1u);
+    EXPECT_TRUE(ScalingWarningDismissed.load());
+    EXPECT_EQ(platform::GetPrivateProfileString(OptionsSection, "ScalingWarningDismissed", "", GetOptionsFilePath()), "1");
+    Reopen();
+    Script().asked.clear();
+    m_pWindow->ShowScalingWarning();
+    EXPECT_TRUE(Script().asked.empty());
+    ScalingWarningDismissed.store(bSaved);
+}
+
 TEST_F(WindowTest, KeysReachTheirCommandsAndUnknownIdsDoNothing)
 {
     Open(m_File.string());
@@ -266,7 +414,7 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
                  r.nMask = 0x204;
                  r.fPercent = 42.5f;
                  r.nNodes = 123456;
-                 r.variation = {"d1-d8", "b7-b6"};
+                 r.variation = {{"d1-d8", 4, 1}, {"b7-b6", 3, 2}};
                  r.sThreads = FormatThreadsText(8, 0, 2, 4, 2);
                  FoundMovesCallback(0x1234, "Qd1-d8", n, nullptr, 0);
                  FoundMovesCallback(0x1234, "Qd1-d8", n, nullptr, 0); // twice: listed once

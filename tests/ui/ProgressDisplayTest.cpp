@@ -121,6 +121,10 @@ TEST(ProgressDisplay, PassLine)
     EXPECT_EQ(FormatMemorySize(950ull << 20), "950MB");
     EXPECT_EQ(FormatMemorySize(1500ull << 20), "1.5GB");
     EXPECT_EQ(FormatMemorySize(999ull << 20 | 0xFFFFF), "999MB");
+    // Positions of 96 bytes at 73% load: 7,000,000 take 877 MB, 8,000,000 1003 MB.
+    EXPECT_EQ(FormatMemoryLine(0, false, 0, ""), "TR=0MB");
+    EXPECT_EQ(FormatMemoryLine(7000000, false, 0, ""), "TR=877MB");
+    EXPECT_EQ(FormatMemoryLine(8000000, true, 1500ull << 20, "8*4+2"), "TR=1.0GB cleaning GR=1.5GB Thrds=8*4+2");
     EXPECT_EQ(FormatThreadsText(8, 0, 2, 4, 2), "8*4+2");
     EXPECT_EQ(FormatThreadsText(8, 3, 3, 0, 0), "5*8*8");
     EXPECT_EQ(FormatThreadsText(4, 0, 1, 2, 0), "4");
@@ -148,7 +152,7 @@ TEST(ProgressDisplay, ManyThreadsAtMostOneReportPer500ms)
         threads.emplace_back([&, t] {
             while (bRun.load()) {
                 TProgressReport r = Report(7, 1000 + static_cast<uint64_t>(t), false, static_cast<int16_t>(t));
-                r.variation = {"e2-e4"};
+                r.variation = {{"e2-e4"}};
                 display.Report(r);
                 ++nReports;
             }
@@ -204,4 +208,133 @@ TEST(GuiDispatcher, CallsAndPostsRunOnTheGuiThread)
     EXPECT_TRUE(uitest::WaitFor([&] { return nCalls == 200; }));
     EXPECT_EQ(nOffGui.load(), 0);
     EXPECT_TRUE(CallOnGui([] {})); // on the GUI thread itself: at once
+}
+
+// The line of moves the panel shows, read from a node chain.
+#include "board/SpecialHeuristics.h"
+#include "problems/MoveNotation.h"
+#include "problems/MovesFromText.h"
+#include "search/SearchRoot.h"
+#include "ui/BoardView.h"
+
+#include <QImage>
+#include <QPainter>
+#include <deque>
+
+TEST(VariationForDisplay, MovesFromTheFirstPlyToTheParent)
+{
+    TSearchRoot root("7k/p7/6K1/8/8/8/8/R7 w - - 0 1", 5);
+    TChessboard* n1 = MakeMove(root.Root(), "Ra1-a7");
+    ASSERT_NE(n1, nullptr);
+    TChessboard* n2 = MakeMove(*n1, "Kh8-g8");
+    ASSERT_NE(n2, nullptr);
+    TChessboard* n3 = MakeMove(*n2, "Ra7-a8");
+    ASSERT_NE(n3, nullptr);
+    EXPECT_TRUE(BuildVariationForDisplay(root.Root()).empty());
+    // The node's own move is not part of its line.
+    const std::vector<TVariationItem> items = BuildVariationForDisplay(*n3);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].sText, MoveToStringOnBoard(root.Root(), n1->m_lastMove)); // a capture
+    EXPECT_EQ(items[1].sText, MoveToStringOnBoard(*n1, n2->m_lastMove));
+    EXPECT_EQ(items[0].shPly, root.Root().m_shPliesLeft);
+    EXPECT_EQ(items[0].shDepth, 1);
+    EXPECT_EQ(items[1].shDepth, 2);
+    EXPECT_TRUE(std::equal(items[1].squares.begin(), items[1].squares.end(), n2->m_squares));
+}
+
+// A long search shows 48 moves up to 80 plies and 144 above.
+TEST(VariationForDisplay, LengthCapFollowsTheSearchDepth)
+{
+    for (const auto& [plies, expected] : {std::pair{80, 48u}, std::pair{81, 80u}, std::pair{40, 24u}}) {
+        std::deque<TChessboard> chain(static_cast<size_t>(plies) + 1);
+        for (size_t k = 0; k < chain.size(); ++k) {
+            chain[k].m_shPliesAtRoot = static_cast<int16_t>(plies);
+            chain[k].m_shPliesLeft = static_cast<int16_t>(plies - static_cast<int>(k));
+            chain[k].m_pParent = k ? &chain[k - 1] : nullptr;
+            chain[k].m_lastMove = MakeMove(k & 1 ? 63 : 62, k & 1 ? 62 : 63);
+            chain[k].m_squares[k & 1 ? 62 : 63] = BLACK_KING;
+        }
+        EXPECT_EQ(BuildVariationForDisplay(chain.back()).size(), expected) << plies;
+    }
+}
+
+TEST(VariationForDisplay, HeuristicNamesAndColours)
+{
+    TSearchRoot root("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 5);
+    const std::vector<THeuristicLabel> labels = HeuristicLabels(root.Root(), SH_AREKINGSNEAR | SH_FINDFORCEDMATE);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].sText.rfind("SH_AREKINGSNEAR", 0), 0u);
+    EXPECT_EQ(labels[1].sText.rfind("SH_FINDFORCEDMATE", 0), 0u);
+    EXPECT_EQ(labels[1].nRgb, 0x0000FFu); // the forced-mate switch itself
+    EXPECT_TRUE(HeuristicLabels(root.Root(), 0).empty());
+}
+
+// Pointing at a move of the line shows the position after it on the board;
+// pointing at the pass line names the heuristics.
+TEST(VariationForDisplay, HoverShowsThePositionAfterAMove)
+{
+    uitest::App();
+    TBoardView view;
+    TBoardPaintState state;
+    state.bReady = true;
+    state.nProblem = 1;
+    state.bBoard = true;
+    state.squares[4] = WHITE_KING;
+    state.progress.bStatusTextMode = false;
+    state.progress.nMask = SH_AREKINGSNEAR;
+    state.progress.heuristics = {{"SH_AREKINGSNEAR", 0x0000FF}};
+    TVariationItem a{"Ke1-e2", 5, 1, 1, {}};
+    a.squares[12] = WHITE_KING;
+    TVariationItem b{"Kh8-g8", 4, 2, 1, {}};
+    b.squares[12] = WHITE_KING;
+    b.squares[62] = BLACK_KING;
+    state.progress.variation = {a, b};
+    QImage image(TBoardView::ClientWidth, TBoardView::ClientHeight, QImage::Format_RGB32);
+    auto paint = [&] {
+        QPainter painter(&image);
+        view.PaintState(painter, state);
+    };
+    paint();
+    const QImage before = image.copy();
+    const TRectRecord panel = view.Layout().progressPanel;
+    int16_t found = -1;
+    for (int y = panel.top; y <= panel.bottom && found != 1; ++y)
+        for (int x = panel.left; x < panel.right && found != 1; x += 2)
+            if (view.HitTestProgressPanel(x, y))
+                found = view.HoveredItem();
+    ASSERT_EQ(found, 1);
+    paint();
+    // The hovered position has its black king on g8.
+    const QPoint g8 = TBoardView::SquareOrigin(62, false) + QPoint(25, 25);
+    EXPECT_NE(image.pixel(g8), before.pixel(g8));
+    uitest::SaveGrab(image, "progress_hover");
+    // Off the panel the board is the problem's again.
+    EXPECT_FALSE(view.HitTestProgressPanel(panel.left - 5, panel.top - 5));
+    EXPECT_EQ(view.HoveredItem(), -1);
+    EXPECT_FALSE(view.HitTestProgressPanel(panel.left + 4, panel.top + 5));
+    EXPECT_TRUE(view.PassLineHovered());
+    paint();
+    uitest::SaveGrab(image, "progress_heuristics");
+}
+
+// Inside a quicker-mate look-up the panel shows the mask of the search that
+// started it, found two plies at a time.
+TEST(VariationForDisplay, MaskOfTheSearchAboveAQuickerMateLookUp)
+{
+    TSearchRoot root("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 9);
+    TChessboard* n1 = MakeMove(root.Root(), "Ra1-a7");
+    TChessboard* n2 = MakeMove(*n1, "Kh8-g8");
+    TChessboard* n3 = MakeMove(*n2, "Ra7-a6");
+    TChessboard* n4 = MakeMove(*n3, "Kg8-h8");
+    ASSERT_NE(n4, nullptr);
+    root.Root().m_specialHeuristics = 0x11;
+    n2->m_specialHeuristics = 0x22;
+    n4->m_specialHeuristics = 0x44;
+    EXPECT_EQ(ShownHeuristicsMask(*n4), 0x44u);
+    TSolveState& state = SolveStateOf(*n4);
+    ++state.m_bQuickerMateMode;
+    // One context: the walk ends at the last node two plies at a time.
+    EXPECT_EQ(ShownHeuristicsMask(*n4), 0x11u);
+    EXPECT_EQ(ShownHeuristicsMask(*n1), n1->m_specialHeuristics); // no grandparent
+    --state.m_bQuickerMateMode;
 }

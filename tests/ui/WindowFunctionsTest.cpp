@@ -2,6 +2,7 @@
 // problems and the command states.
 #include <gtest/gtest.h>
 
+#include "platform/Scheduling.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
@@ -105,6 +106,30 @@ TEST(ThreadLevels, LargeMachinesGetTwoLevels)
     }
 }
 
+// The priority item of the process's class is checked (realtime shows as
+// high), and the processors of the affinity mask.
+TEST(MenuStates, PriorityAndAffinityChecks)
+{
+    TMenuStateInput in;
+    in.nPriorityClass = platform::REALTIME_PRIORITY_CLASS;
+    in.nAffinityMask = 0x5;
+    auto checks = ComputeMenuChecks(in);
+    EXPECT_TRUE(checks[200]);
+    for (int id : {201, 202, 203, 204})
+        EXPECT_FALSE(checks[id]) << id;
+    EXPECT_TRUE(checks[2000]);
+    EXPECT_FALSE(checks[2001]);
+    EXPECT_TRUE(checks[2002]);
+    EXPECT_FALSE(checks[2063]);
+    in.nPriorityClass = platform::BELOW_NORMAL_PRIORITY_CLASS;
+    in.nAffinityMask = uint64_t{1} << 63;
+    checks = ComputeMenuChecks(in);
+    EXPECT_TRUE(checks[203]);
+    EXPECT_FALSE(checks[200]);
+    EXPECT_TRUE(checks[2063]);
+    EXPECT_FALSE(checks[2000]);
+}
+
 // The command states of the main window's table.
 TEST(MenuStates, IdleSolvingPaused)
 {
@@ -200,4 +225,51 @@ TEST(TagsFile, EveryBlockIsReadAndStrayLinesIgnored)
     EXPECT_EQ(ReadTagBlocks(text), (std::vector<std::string>{"ideal mate", "Łódź", "miniature"}));
     // Without the head the text is Windows-1250: 0xB3 is "ł".
     EXPECT_EQ(ReadTagBlocks("x\n//#TAGS\n//#\xB3\n"), (std::vector<std::string>{"ł"}));
+}
+
+#include "ui/ToolTips.h"
+
+// The tooltip bodies follow the program state; the title is the English text
+// in English and absent otherwise.
+TEST(ToolTips, BodiesFollowTheStateAndTitlesTheLanguage)
+{
+    TToolTipState idle;
+    EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sBody, "Następny problem");
+    EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sTitle, "");
+    idle.nLanguage = 1;
+    EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sTitle, "Next problem");
+    idle.nLanguage = 2;
+    EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sTitle, "");
+
+    struct TCase {
+        TToolTipArea area;
+        bool bShownIdle;
+        bool bShownBusy;
+    };
+    const TCase cases[] = {
+        {TToolTipArea::Stipulation, true, false},   {TToolTipArea::ProgressPanel, true, false},
+        {TToolTipArea::ThreadCount, true, false},   {TToolTipArea::PositionSetting, true, false},
+        {TToolTipArea::UndoArrow, false, false},    {TToolTipArea::RedoArrow, false, false},
+        {TToolTipArea::SaveIcon, false, false},     {TToolTipArea::ThreadPeek, false, true},
+        {TToolTipArea::StartStop, true, true},      {TToolTipArea::TempRegisterCount, true, true},
+    };
+    TToolTipState busy;
+    busy.bBusy = true;
+    busy.nThreads = 2;
+    for (const TCase& c : cases) {
+        EXPECT_EQ(!ToolTipFor(c.area, TToolTipState{}).sBody.empty(), c.bShownIdle) << static_cast<int>(c.area);
+        EXPECT_EQ(!ToolTipFor(c.area, busy).sBody.empty(), c.bShownBusy) << static_cast<int>(c.area);
+    }
+    busy.nThreads = 1;
+    EXPECT_TRUE(ToolTipFor(TToolTipArea::ThreadPeek, busy).sBody.empty());
+    TToolTipState edited;
+    edited.bMovesMade = edited.bRedoAvailable = edited.bModified = true;
+    for (TToolTipArea area : {TToolTipArea::UndoArrow, TToolTipArea::RedoArrow, TToolTipArea::SaveIcon})
+        EXPECT_FALSE(ToolTipFor(area, edited).sBody.empty()) << static_cast<int>(area);
+
+    TToolTipState tagged;
+    tagged.nLanguage = 1;
+    EXPECT_EQ(ToolTipFor(TToolTipArea::Tag, tagged).sBody, "Tags");
+    tagged.tags = {"miniature", "zugzwang"};
+    EXPECT_EQ(ToolTipFor(TToolTipArea::Tag, tagged).sBody, "Tags: miniature, zugzwang");
 }
