@@ -42,10 +42,9 @@ bool IsBlackStalemate(const TChessboard& board)
 // leaves Black stalemated.
 std::string MoveMark(TChessboard& node, bool bWhiteMove, bool bMateLabel)
 {
-    std::string mark;
     const uint8_t verdict = EvaluateAfterMove(node, true);
     if (verdict != 0) {
-        mark = "x";
+        std::string mark(1, 'x');
         if (bMateLabel)
             AppendMateQualityLabel(mark, verdict);
         return mark;
@@ -57,7 +56,7 @@ std::string MoveMark(TChessboard& node, bool bWhiteMove, bool bMateLabel)
         return "+";
     if (bWhiteMove && IsBlackStalemate(node))
         return "=";
-    return mark;
+    return {};
 }
 
 } // namespace
