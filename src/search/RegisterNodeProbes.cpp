@@ -75,6 +75,9 @@ uint8_t CountForcingMovesInList(TChessboard& node, uint8_t count, const TMove* m
 
 int8_t ProbeRegistersAtNode(TChessboard& node)
 {
+    // With no ply left no reply can be made: only a mate on the board counts.
+    if (node.m_shPliesLeft == 0)
+        return node.m_blackKingChecker != NO_CHECK && !node.CanBlackEscapeCheck() ? 1 : 0;
     TMove replies[MOVE_LIST_SIZE];
     const uint8_t n = short_solvers::GenerateBlackReplies(node, replies);
     const uint16_t depth = static_cast<uint16_t>(node.m_shPliesLeft - 1);

@@ -82,3 +82,12 @@ TEST_F(RegisterNodeProbes, ForcingMovesAreChecks)
     const TMove moves[] = {test_support::MoveOf("a1a8"), test_support::MoveOf("a1a2"), test_support::MoveOf("a1h1")};
     EXPECT_EQ(CountForcingMovesInList(node, 3, moves), 2);
 }
+
+TEST_F(RegisterNodeProbes, NoPlyLeftCountsOnlyAMateOnTheBoard)
+{
+    // The position after a mate in one's key: Black to move with no ply left.
+    // No reply may be made there; the answer is the board's own verdict.
+    EXPECT_EQ(ProbeRegistersAtNode(Start("R6k/8/6K1/8/8/8/8/8 b - - 0 1", 0, 1)), 1);
+    EXPECT_EQ(ProbeRegistersAtNode(Start("7k/R7/6K1/8/8/8/8/8 b - - 0 1", 0, 1)), 0) << "stalemate is no mate";
+    EXPECT_EQ(ProbeRegistersAtNode(Start("R6k/8/5K2/8/8/8/8/8 b - - 0 1", 0, 1)), 0) << "the king escapes";
+}
