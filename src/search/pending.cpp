@@ -29,6 +29,7 @@
 #include "search/ShortSolverSupport.h"
 #include "search/ShortSolvers.h"
 #include "search/ShortWinTests.h"
+#include "search/SingleQueenMate.h"
 #include "search/TrialServices.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
@@ -101,7 +102,6 @@ uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
 bool CopyToNextPly(TChessboard&) { return false; }
 void SwitchEdgeToSurroundForQueenBishop(TChessboard&) {}
 uint8_t PrepareRootMoves(TChessboard&, uint8_t count, TMove*, TMove*, uint8_t& nProved) { nProved = 0; return count; }
-bool RejectFirstMoveByPendingHeuristicTests(TChessboard&, TChessboard&) { return false; }
 bool ApplyOneColourBishopReduction(TChessboard&) { return false; }
 bool CanWhiteWinByCaptureOnLastSquare(TChessboard&) { return false; }
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
@@ -160,6 +160,8 @@ void MarkWrongBishopForRookPawns(TChessboard&) {}
 uint16_t CountWhitePawnsOnSeventh(const TChessboard&) { return 0; }
 TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
 uint32_t FindSingleQueenMateSquares(TChessboard&) { return 255; }
+// Every queen move stays a candidate; no mate is read off the list.
+bool FilterSingleQueenMoves(TChessboard&, uint8_t&, TMove*, uint8_t, bool) { return false; }
 bool HasSquareFarFromWhiteKing(TChessboard&, uint32_t) { return false; }
 uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
 bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }

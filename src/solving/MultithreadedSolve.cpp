@@ -94,6 +94,7 @@ public:
             TSolveState& state = SolveStateOf(*pRecord->m_pNode);
             state.m_nWorkerId = static_cast<int16_t>(i);
             state.m_nLevelThreads = 1;
+            state.m_nSolveThreads = static_cast<uint8_t>(nWorkers);
             const int16_t plies = pRecord->m_pNode->m_shPliesLeft;
             state.m_PlyMoveCount[plies].store(nRootMoves);
             state.m_PlyMoveList[plies].store(pRootMoves);

@@ -10,8 +10,10 @@
 #include "registers/TemporaryRegister.h"
 #include "search/MainMateSearch.h"
 #include "search/ProgressCallback.h"
+#include "search/FirstMovePretest.h"
 #include "search/HeuristicRelaxation.h"
 #include "search/SearchContext.h"
+#include "search/SingleQueenMate.h"
 #include "settings/Options.h"
 
 namespace {
@@ -68,6 +70,53 @@ void UseKey(TChessProblem& problem, const TChessboard& node)
         problem.m_TempRegister->AddDoubtfulUse(node.m_specialHeuristics, node.m_heurParams);
 }
 
+void DropKey(TChessProblem& problem, const TChessboard& node)
+{
+    if (node.m_specialHeuristics && problem.m_TempRegister)
+        problem.m_TempRegister->RemoveDoubtful(node.m_specialHeuristics, node.m_heurParams);
+}
+
+// Under SH_SINGLEQUEENMATE the worker first tries its share of the queen's
+// moves against each candidate square.  True when it proved first moves
+// (added to the worker's found moves); the node's mask then stays as it was.
+// Otherwise the switch is dropped for the main loop.
+bool RunSingleQueenPhase(TSolveThreadParams& params, TChessboard& node, TChessProblem& problem)
+{
+    TSolveState& state = SolveStateOf(node);
+    UseKey(problem, node);
+    const uint32_t maskOnEntry = node.m_specialHeuristics;
+    node.m_specialHeuristics = SH_SINGLEQUEENMATE;
+    node.m_heurParams = node.ComputeHeurParams();
+    for (uint8_t i = 0; i < 4; ++i) {
+        if (state.m_SingleQueenTrials[i] == 0xFF && !state.m_bNoFurtherSingleQueenTrial)
+            break;
+        state.m_nSingleQueenTrialIndex = i;
+        node.m_heurParams = node.ComputeHeurParams();
+        state.m_vFoundMoves.Clear();
+        const int8_t r = FindSingleQueenMateRoot(node, i != 0);
+        DropKey(problem, node);
+        if (r == 1 && !state.m_vFoundMoves.Empty()) {
+            for (const TMove& move : state.m_vFoundMoves.m_Moves)
+                params.m_FoundMoves.AddUnique(move);
+            params.m_nResult.store(1);
+            if (problem.m_byMode & MODE_ALL_SOLUTIONS) {
+                if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
+                    problem.SetSolutionFound();
+                for (const TMove& move : state.m_vFoundMoves.m_Moves)
+                    problem.OnSolutionFound(move, node);
+            }
+            node.m_specialHeuristics = maskOnEntry;
+            node.m_heurParams = node.ComputeHeurParams();
+            return true;
+        }
+        if (state.m_bNoFurtherSingleQueenTrial)
+            break;
+    }
+    node.m_specialHeuristics = maskOnEntry & ~SH_SINGLEQUEENMATE;
+    node.m_heurParams = node.ComputeHeurParams();
+    return false;
+}
+
 } // namespace
 
 int GetMinimumThreadDepth(TMultithreadedChessboard& root)
@@ -92,6 +141,10 @@ void RunSolvingWorker(TSolveThreadParams& params)
     bool bMate = false;
     // No precalculated table answers a worker's nodes in this build.
     node.m_nodeFlags &= ~NF_PRECALCULATED;
+    if ((node.m_specialHeuristics & SH_SINGLEQUEENMATE) && RunSingleQueenPhase(params, node, problem)) {
+        problem.m_byFinishedThreads.fetch_add(1);
+        return;
+    }
     UseKey(problem, node);
     if (node.m_passState == kPassFinal)
         problem.m_bPassWithoutHeuristics.store(1);
@@ -176,6 +229,11 @@ void RunSolvingWorker(TSolveThreadParams& params)
             continue;
         }
         state.m_moveRootTried = move;
+        if (node.m_passState == kPassHeuristics && PretestFirstMove(child)) {
+            CloseMove(root, k, FIRST_MOVE_OPEN);
+            problem.CountFirstMoveTried();
+            continue;
+        }
         const TSearchResult r = FindMateForAllReplies<TPlainSearch>(child);
         if (r == SR_MATE) {
             bMate = true;
