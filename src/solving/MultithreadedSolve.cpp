@@ -23,6 +23,7 @@
 #include "search/MainMateSearch.h"
 #include "search/MainSearchServices.h"
 #include "search/ProgressCallback.h"
+#include "search/QuickerMates.h"
 #include "search/RegisterProbes.h"
 #include "search/HeuristicRelaxation.h"
 #include "search/RootPreparation.h"
@@ -30,6 +31,7 @@
 #include "search/SearchContext.h"
 #include "settings/Options.h"
 #include "solving/SolvingWorker.h"
+#include "solving/ThreadCountProposal.h"
 
 namespace {
 
@@ -217,8 +219,30 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
     }
     if ((problem.m_nRequiredHeuristics & root.m_specialHeuristics) != problem.m_nRequiredHeuristics)
         return SR_REQUIRED_HEURISTICS_MISSING;
+    if (plies >= 14 && bMayAdjust && !state.m_bNoFlaggedMovesReturn && !problem.m_bThreadProposalMade) {
+        const int proposal = ProposeThreadCount(GatherThreadProposalInput(root, root.m_shThreads, moves, count));
+        if (proposal < 0) {
+            problem.m_bThreadProposalMade = 1;
+            return static_cast<TSearchResult>(proposal);
+        }
+    }
     problem.m_nSolveStartTick = platform::GetTickCount64();
     SwitchFindForcedMateToExtEdge(root);
+
+    // A first move proved before the workers start: recorded, reported and
+    // taken off the list.  True when the solve ends with it.
+    const auto recordEarlyKey = [&](const TMove& key) {
+        solutions.AddUnique(key);
+        if (problem.m_byMode & MODE_FIRST_SOLUTION)
+            return true;
+        if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
+            problem.SetSolutionFound();
+        problem.OnSolutionFound(key, root);
+        if (StopsAfter(problem, solutions.Size()))
+            return true;
+        RemoveFound(moves, count, solutions);
+        return false;
+    };
 
     // A first move whose position the register already knows as a mate.
     if (!(ClearRegisterOnStartSolving.load() && !problem.m_bPrecalcMode.load())) {
@@ -226,18 +250,20 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
             TChessboard& child = CopyToChildSlot(root);
             TMove move = moves[i];
             if (child.MakeWhiteMove(move) && ProbeRegistersAtNode(child) >= 1) {
-                solutions.AddUnique(moves[i]);
-                if (problem.m_byMode & MODE_FIRST_SOLUTION)
+                if (recordEarlyKey(moves[i]))
                     return SR_MATE;
-                if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
-                    problem.SetSolutionFound();
-                problem.OnSolutionFound(moves[i], root);
-                if (StopsAfter(problem, solutions.Size()))
-                    return SR_MATE;
-                RemoveFound(moves, count, solutions);
                 continue;
             }
             ++i;
+        }
+    }
+    // The deep-node precheck of a long problem.
+    if (plies > 20) {
+        state.m_movePrecheck = TMove{};
+        if (PrecheckDeepNode(root)) {
+            const TMove key = state.m_movePrecheck.m_from ? state.m_movePrecheck : state.m_moveMateFound;
+            if (key.m_from != key.m_to && recordEarlyKey(key))
+                return SR_MATE;
         }
     }
     TSearchResult result = solutions.Empty() ? SR_NO_MATE : SR_MATE;
