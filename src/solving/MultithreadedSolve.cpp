@@ -97,6 +97,8 @@ public:
             state.m_nWorkerId = static_cast<int16_t>(i);
             state.m_nLevelThreads = 1;
             state.m_nSolveThreads = static_cast<uint8_t>(nWorkers);
+            // The copied moves log is the root's: each worker opens its own.
+            state.SetLogFile(nullptr, -1);
             const int16_t plies = pRecord->m_pNode->m_shPliesLeft;
             state.m_PlyMoveCount[plies].store(nRootMoves);
             state.m_PlyMoveList[plies].store(pRootMoves);

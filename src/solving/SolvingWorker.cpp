@@ -9,6 +9,7 @@
 #include "problems/StartNode.h"
 #include "registers/TemporaryRegister.h"
 #include "search/MainMateSearch.h"
+#include "search/MovesLogger.h"
 #include "search/ProgressCallback.h"
 #include "search/FirstMovePretest.h"
 #include "search/HeuristicRelaxation.h"
@@ -137,11 +138,14 @@ void RunSolvingWorker(TSolveThreadParams& params)
     TSolveState& state = SolveStateOf(node);
     const int16_t id = state.m_nWorkerId;
     const int16_t plies = node.m_shPliesLeft;
+    // With the moves log on, each worker writes its own log.
+    const bool bLog = LogMoves.load();
     params.m_nResult.store(0);
     bool bMate = false;
     // No precalculated table answers a worker's nodes in this build.
     node.m_nodeFlags &= ~NF_PRECALCULATED;
     if ((node.m_specialHeuristics & SH_SINGLEQUEENMATE) && RunSingleQueenPhase(params, node, problem)) {
+        state.CloseLogFile();
         problem.m_byFinishedThreads.fetch_add(1);
         return;
     }
@@ -229,12 +233,14 @@ void RunSolvingWorker(TSolveThreadParams& params)
             continue;
         }
         state.m_moveRootTried = move;
+        if (bLog)
+            LogMoveTried(child, move, true);
         if (node.m_passState == kPassHeuristics && PretestFirstMove(child)) {
             CloseMove(root, k, FIRST_MOVE_OPEN);
             problem.CountFirstMoveTried();
             continue;
         }
-        const TSearchResult r = FindMateForAllReplies<TPlainSearch>(child);
+        const TSearchResult r = bLog ? FindMateForAllReplies<TPlainSearchLog>(child) : FindMateForAllReplies<TPlainSearch>(child);
         if (r == SR_MATE) {
             bMate = true;
             params.m_FoundMoves.AddUnique(move);
@@ -256,6 +262,8 @@ void RunSolvingWorker(TSolveThreadParams& params)
         ReportProgress(node);
         problem.CountFirstMoveTried();
     }
-    params.m_nResult.store(bMate ? 1 : 2);
+    state.CloseLogFile();
+    if (params.m_nResult.load() != 1)
+        params.m_nResult.store(bMate ? 1 : 2);
     problem.m_byFinishedThreads.fetch_add(1);
 }
