@@ -102,7 +102,6 @@ uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
 bool CopyToNextPly(TChessboard&) { return false; }
 void SwitchEdgeToSurroundForQueenBishop(TChessboard&) {}
 uint8_t PrepareRootMoves(TChessboard&, uint8_t count, TMove*, TMove*, uint8_t& nProved) { nProved = 0; return count; }
-bool ApplyOneColourBishopReduction(TChessboard&) { return false; }
 bool CanWhiteWinByCaptureOnLastSquare(TChessboard&) { return false; }
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
 int8_t PositionEndTestsPending(TChessboard&, int32_t*) { return PT_CONTINUE; }

@@ -26,6 +26,7 @@
 #include "search/QuickerMates.h"
 #include "search/RegisterProbes.h"
 #include "search/HeuristicRelaxation.h"
+#include "search/RootMoveTests.h"
 #include "search/RootPreparation.h"
 #include "search/RootSolve.h"
 #include "search/SearchContext.h"
@@ -245,6 +246,22 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
         RemoveFound(moves, count, solutions);
         return false;
     };
+
+    // One-colour play: with Black's bishop traded for a pass the root solve
+    // runs once on its own; the root is put back afterwards.
+    {
+        const TChessboard saved = root;
+        if (ApplyOneColourBishopReduction(root)) {
+            const TSearchResult reduced = LogMoves.load() ? SolvePosition<true>(root, plies, &solutions, false, false, true, false, true, 1)
+                                                          : SolvePosition<false>(root, plies, &solutions, false, false, true, false, true, 1);
+            static_cast<TChessboard&>(root) = saved;
+            if (reduced == SR_MATE) {
+                if ((problem.m_byMode & MODE_FIRST_SOLUTION) || StopsAfter(problem, solutions.Size()))
+                    return SR_MATE;
+                RemoveFound(moves, count, solutions);
+            }
+        }
+    }
 
     // A first move whose position the register already knows as a mate.
     if (!(ClearRegisterOnStartSolving.load() && !problem.m_bPrecalcMode.load())) {
