@@ -9,6 +9,8 @@
 #include "problems/StartNode.h"
 #include "registers/TemporaryRegister.h"
 #include "search/MainMateSearch.h"
+#include "search/RootPreparation.h"
+#include "search/RootSolve.h"
 #include "search/MovesLogger.h"
 #include "search/ProgressCallback.h"
 #include "search/FirstMovePretest.h"
@@ -142,6 +144,22 @@ void RunSolvingWorker(TSolveThreadParams& params)
     const bool bLog = LogMoves.load();
     params.m_nResult.store(0);
     bool bMate = false;
+    // A proved first move goes into the table and the worker's moves; true
+    // when the worker ends with it.
+    const auto recordMate = [&](size_t k, const TMove& move) {
+        bMate = true;
+        params.m_FoundMoves.AddUnique(move);
+        CloseMove(root, k, FIRST_MOVE_MATE);
+        problem.StoreWatchedPosition(node);
+        if (problem.m_byMode & MODE_FIRST_SOLUTION) {
+            params.m_nResult.store(1);
+            return true;
+        }
+        if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
+            problem.SetSolutionFound();
+        problem.OnSolutionFound(move, node);
+        return false;
+    };
     // No precalculated table answers a worker's nodes in this build.
     node.m_nodeFlags &= ~NF_PRECALCULATED;
     if ((node.m_specialHeuristics & SH_SINGLEQUEENMATE) && RunSingleQueenPhase(params, node, problem)) {
@@ -217,9 +235,26 @@ void RunSolvingWorker(TSolveThreadParams& params)
 
         const int8_t failed = node.m_passState == kPassFinal ? FIRST_MOVE_NO_MATE : FIRST_MOVE_OPEN;
         if ((node.m_specialHeuristics & SH_FINDFORCEDMATE) && plies > 1) {
-            // The forced-mate run is not part of this build: the move waits
-            // for a pass without it.
-            CloseMove(root, k, failed);
+            // The first forced-mate run of the move, through the service the
+            // forced-mate layer installs; without it nothing is proved and
+            // the move waits for a pass without the switch.
+            state.m_moveRootTried = move;
+            state.m_PlyMoveIndex[plies].store(static_cast<uint8_t>(k));
+            state.m_PlyMoveIndexShown[plies].store(static_cast<uint8_t>(k));
+            const uint32_t mask = node.m_specialHeuristics, heurParams = node.m_heurParams;
+            SwitchEdgeToSurroundForQueenBishop(node);
+            const TRootSolveServices services = GetRootSolveServices();
+            const int8_t ffm = services.m_pfnRunFirstFindForcedMate ? services.m_pfnRunFirstFindForcedMate(node, move, bLog) : 0;
+            node.m_specialHeuristics = mask;
+            node.m_heurParams = heurParams;
+            if (ffm == 0) {
+                CloseMove(root, k, failed);
+                continue;
+            }
+            if (recordMate(k, move))
+                break;
+            ReportProgress(node);
+            problem.CountFirstMoveTried();
             continue;
         }
         if ((node.m_specialHeuristics & SH_ZUGZWANG) && !problem.HasMoveEntry(move) && !problem.HasPassMoveEntry()) {
@@ -242,17 +277,8 @@ void RunSolvingWorker(TSolveThreadParams& params)
         }
         const TSearchResult r = bLog ? FindMateForAllReplies<TPlainSearchLog>(child) : FindMateForAllReplies<TPlainSearch>(child);
         if (r == SR_MATE) {
-            bMate = true;
-            params.m_FoundMoves.AddUnique(move);
-            CloseMove(root, k, FIRST_MOVE_MATE);
-            problem.StoreWatchedPosition(node);
-            if (problem.m_byMode & MODE_FIRST_SOLUTION) {
-                params.m_nResult.store(1);
+            if (recordMate(k, move))
                 break;
-            }
-            if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
-                problem.SetSolutionFound();
-            problem.OnSolutionFound(move, node);
         } else if (!StopFor(problem, id)) {
             CloseMove(root, k, r < 0 && node.m_passState != kPassFinal ? static_cast<int8_t>(r) : static_cast<int8_t>(FIRST_MOVE_NO_MATE));
         } else {
