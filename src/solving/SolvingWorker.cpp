@@ -13,6 +13,7 @@
 #include "search/RootSolve.h"
 #include "search/MovesLogger.h"
 #include "search/ProgressCallback.h"
+#include "search/RelocationProbes.h"
 #include "search/FirstMovePretest.h"
 #include "search/HeuristicRelaxation.h"
 #include "search/SearchContext.h"
@@ -274,6 +275,16 @@ void RunSolvingWorker(TSolveThreadParams& params)
             CloseMove(root, k, FIRST_MOVE_OPEN);
             problem.CountFirstMoveTried();
             continue;
+        }
+        // The sea snake plays on without the key figure and the forced-mate
+        // run, from the moves the problem allows.
+        if (child.m_specialHeuristics & SH_SEASNAKE) {
+            child.m_specialHeuristics &= ~(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
+            child.m_heurParams = child.ComputeHeurParams();
+            if (!IsMoveInProblemMoveSet(child, move)) {
+                CloseMove(root, k, failed);
+                continue;
+            }
         }
         const TSearchResult r = bLog ? FindMateForAllReplies<TPlainSearchLog>(child) : FindMateForAllReplies<TPlainSearch>(child);
         if (r == SR_MATE) {
