@@ -1,7 +1,10 @@
 // Stand-ins for the precalculated tables until they are built: no table
 // exists, so every look-up finds nothing and nothing is loaded.
 
+#include <algorithm>
+
 #include "endgame/GlobalRegisterManager.h"
+#include "endgame/OnlineTablebase.h"
 
 bool CRandomAccessLZWBuffer::IsDiskAccess() const
 {
@@ -47,4 +50,14 @@ TGlobalRegisterUse TGlobalRegister::GetForPositionType(const TChessboard& node)
 TGlobalRegisterUse TGlobalRegister::GetForPositionTypeAtNode(const TChessboard& node)
 {
     return TGlobalRegisterManager::Instance().AcquireForBoard(node);
+}
+
+// No online tablebase is reachable in this build: the probe ends at once
+// without an answer, so that nobody waits for it.
+void ProbeOnlineTablebase(const std::string&, const std::string& fen, TTablebaseProbeCallback callback)
+{
+    std::string key = fen;
+    std::replace(key.begin(), key.end(), ' ', '_');
+    if (callback)
+        callback(key);
 }

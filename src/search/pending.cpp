@@ -29,6 +29,7 @@
 #include "search/ShortSolverSupport.h"
 #include "search/ShortSolvers.h"
 #include "search/ShortWinTests.h"
+#include "search/SingleQueenMate.h"
 #include "search/TrialServices.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
@@ -158,6 +159,8 @@ void MarkWrongBishopForRookPawns(TChessboard&) {}
 uint16_t CountWhitePawnsOnSeventh(const TChessboard&) { return 0; }
 TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
 uint32_t FindSingleQueenMateSquares(TChessboard&) { return 255; }
+// Every queen move stays a candidate; no mate is read off the list.
+bool FilterSingleQueenMoves(TChessboard&, uint8_t&, TMove*, uint8_t, bool) { return false; }
 bool HasSquareFarFromWhiteKing(TChessboard&, uint32_t) { return false; }
 uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
 bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }

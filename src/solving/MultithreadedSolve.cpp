@@ -23,13 +23,16 @@
 #include "search/MainMateSearch.h"
 #include "search/MainSearchServices.h"
 #include "search/ProgressCallback.h"
+#include "search/QuickerMates.h"
 #include "search/RegisterProbes.h"
 #include "search/HeuristicRelaxation.h"
+#include "search/RootMoveTests.h"
 #include "search/RootPreparation.h"
 #include "search/RootSolve.h"
 #include "search/SearchContext.h"
 #include "settings/Options.h"
 #include "solving/SolvingWorker.h"
+#include "solving/ThreadCountProposal.h"
 
 namespace {
 
@@ -94,6 +97,9 @@ public:
             TSolveState& state = SolveStateOf(*pRecord->m_pNode);
             state.m_nWorkerId = static_cast<int16_t>(i);
             state.m_nLevelThreads = 1;
+            state.m_nSolveThreads = static_cast<uint8_t>(nWorkers);
+            // The copied moves log is the root's: each worker opens its own.
+            state.SetLogFile(nullptr, -1);
             const int16_t plies = pRecord->m_pNode->m_shPliesLeft;
             state.m_PlyMoveCount[plies].store(nRootMoves);
             state.m_PlyMoveList[plies].store(pRootMoves);
@@ -216,8 +222,46 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
     }
     if ((problem.m_nRequiredHeuristics & root.m_specialHeuristics) != problem.m_nRequiredHeuristics)
         return SR_REQUIRED_HEURISTICS_MISSING;
+    if (plies >= 14 && bMayAdjust && !state.m_bNoFlaggedMovesReturn && !problem.m_bThreadProposalMade) {
+        const int proposal = ProposeThreadCount(GatherThreadProposalInput(root, root.m_shThreads, moves, count));
+        if (proposal < 0) {
+            problem.m_bThreadProposalMade = 1;
+            return static_cast<TSearchResult>(proposal);
+        }
+    }
     problem.m_nSolveStartTick = platform::GetTickCount64();
     SwitchFindForcedMateToExtEdge(root);
+
+    // A first move proved before the workers start: recorded, reported and
+    // taken off the list.  True when the solve ends with it.
+    const auto recordEarlyKey = [&](const TMove& key) {
+        solutions.AddUnique(key);
+        if (problem.m_byMode & MODE_FIRST_SOLUTION)
+            return true;
+        if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
+            problem.SetSolutionFound();
+        problem.OnSolutionFound(key, root);
+        if (StopsAfter(problem, solutions.Size()))
+            return true;
+        RemoveFound(moves, count, solutions);
+        return false;
+    };
+
+    // One-colour play: with Black's bishop traded for a pass the root solve
+    // runs once on its own; the root is put back afterwards.
+    {
+        const TChessboard saved = root;
+        if (ApplyOneColourBishopReduction(root)) {
+            const TSearchResult reduced = LogMoves.load() ? SolvePosition<true>(root, plies, &solutions, false, false, true, false, true, 1)
+                                                          : SolvePosition<false>(root, plies, &solutions, false, false, true, false, true, 1);
+            static_cast<TChessboard&>(root) = saved;
+            if (reduced == SR_MATE) {
+                if ((problem.m_byMode & MODE_FIRST_SOLUTION) || StopsAfter(problem, solutions.Size()))
+                    return SR_MATE;
+                RemoveFound(moves, count, solutions);
+            }
+        }
+    }
 
     // A first move whose position the register already knows as a mate.
     if (!(ClearRegisterOnStartSolving.load() && !problem.m_bPrecalcMode.load())) {
@@ -225,18 +269,20 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
             TChessboard& child = CopyToChildSlot(root);
             TMove move = moves[i];
             if (child.MakeWhiteMove(move) && ProbeRegistersAtNode(child) >= 1) {
-                solutions.AddUnique(moves[i]);
-                if (problem.m_byMode & MODE_FIRST_SOLUTION)
+                if (recordEarlyKey(moves[i]))
                     return SR_MATE;
-                if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
-                    problem.SetSolutionFound();
-                problem.OnSolutionFound(moves[i], root);
-                if (StopsAfter(problem, solutions.Size()))
-                    return SR_MATE;
-                RemoveFound(moves, count, solutions);
                 continue;
             }
             ++i;
+        }
+    }
+    // The deep-node precheck of a long problem.
+    if (plies > 20) {
+        state.m_movePrecheck = TMove{};
+        if (PrecheckDeepNode(root)) {
+            const TMove key = state.m_movePrecheck.m_from ? state.m_movePrecheck : state.m_moveMateFound;
+            if (key.m_from != key.m_to && recordEarlyKey(key))
+                return SR_MATE;
         }
     }
     TSearchResult result = solutions.Empty() ? SR_NO_MATE : SR_MATE;

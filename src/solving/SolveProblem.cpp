@@ -8,6 +8,7 @@
 
 #include "board/ChessException.h"
 #include "board/NodeStack.h"
+#include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "problems/FoundMovesBuffer.h"
@@ -31,6 +32,7 @@
 #include "solving/SolvedProblemRecord.h"
 #include "solving/ScopedRestore.h"
 #include "solving/SolvingHost.h"
+#include "solving/TablebaseProbeStart.h"
 
 std::atomic<bool> g_bEchoRegressionLog{false};
 TProblemSlotPool g_ProblemSlotPool;
@@ -74,6 +76,31 @@ const TVariant* MainVariant(const TChessProblem& problem)
 bool StopForAll(const TChessProblem& problem)
 {
     return problem.m_nCommand.load() == CMD_STOP && problem.m_shSelector.load() == ALL_WORKERS;
+}
+
+// A short endgame is asked of the online tablebase in the background; the
+// solve waits for the answer at most 1.5 s, and the wait does not count in
+// its time.  A problem the answer has not released by then leaves the probe
+// queue, so that a late answer never reaches a problem that may be gone.
+void PrefetchTablebaseAnswer(TChessProblem& problem, const TChessboard& startBoard, uint64_t& start)
+{
+    if (problem.m_wPlies <= 14 || CountMen(startBoard) > 7)
+        return;
+    {
+        const TGlobalRegisterUse use = TGlobalRegister::GetForPositionType(startBoard);
+        if (use && use->IsLoaded())
+            return;
+    }
+    const uint64_t t0 = platform::GetTickCount64();
+    QueueProbeProblem(&problem);
+    const int16_t saved = problem.m_shPendingTasks.load();
+    problem.m_shPendingTasks.fetch_add(1);
+    if (StartDetachedThread(startBoard, OnTablebaseProbeDone) == 1)
+        for (int waited = 0; problem.m_shPendingTasks.load() > saved && waited < 1500; ++waited)
+            platform::SleepMs(1);
+    DropProbeProblem(&problem);
+    problem.m_shPendingTasks.store(saved);
+    start += platform::GetTickCount64() - t0;
 }
 
 TSearchResult RunSolve(TChessProblem& problem, TChessboard& start, TMoveVector& result, bool bMayAdjust, bool bWithWindow)
@@ -201,8 +228,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
         TRestoreAtomicOnExit<uint8_t> solveIdle(problem.m_bSolveIdle, 0);
         problem.m_byFinishedThreads.store(0);
         CheckStartingPosition(startBoard, problem.m_wPlies, true, nullptr);
-        // The probe of short endgames in the online tablebase is not part of
-        // this build: the solve goes on without waiting for one.
+        PrefetchTablebaseAnswer(problem, startBoard, start);
 
         result.Clear();
         if (!args.m_bRegressionRunning && !problem.WarnTooManyQueens(SolvingHost().HasWindow()))

@@ -9,9 +9,15 @@
 #include "problems/StartNode.h"
 #include "registers/TemporaryRegister.h"
 #include "search/MainMateSearch.h"
+#include "search/RootPreparation.h"
+#include "search/RootSolve.h"
+#include "search/MovesLogger.h"
 #include "search/ProgressCallback.h"
+#include "search/RelocationProbes.h"
+#include "search/FirstMovePretest.h"
 #include "search/HeuristicRelaxation.h"
 #include "search/SearchContext.h"
+#include "search/SingleQueenMate.h"
 #include "settings/Options.h"
 
 namespace {
@@ -68,6 +74,53 @@ void UseKey(TChessProblem& problem, const TChessboard& node)
         problem.m_TempRegister->AddDoubtfulUse(node.m_specialHeuristics, node.m_heurParams);
 }
 
+void DropKey(TChessProblem& problem, const TChessboard& node)
+{
+    if (node.m_specialHeuristics && problem.m_TempRegister)
+        problem.m_TempRegister->RemoveDoubtful(node.m_specialHeuristics, node.m_heurParams);
+}
+
+// Under SH_SINGLEQUEENMATE the worker first tries its share of the queen's
+// moves against each candidate square.  True when it proved first moves
+// (added to the worker's found moves); the node's mask then stays as it was.
+// Otherwise the switch is dropped for the main loop.
+bool RunSingleQueenPhase(TSolveThreadParams& params, TChessboard& node, TChessProblem& problem)
+{
+    TSolveState& state = SolveStateOf(node);
+    UseKey(problem, node);
+    const uint32_t maskOnEntry = node.m_specialHeuristics;
+    node.m_specialHeuristics = SH_SINGLEQUEENMATE;
+    node.m_heurParams = node.ComputeHeurParams();
+    for (uint8_t i = 0; i < 4; ++i) {
+        if (state.m_SingleQueenTrials[i] == 0xFF && !state.m_bNoFurtherSingleQueenTrial)
+            break;
+        state.m_nSingleQueenTrialIndex = i;
+        node.m_heurParams = node.ComputeHeurParams();
+        state.m_vFoundMoves.Clear();
+        const int8_t r = FindSingleQueenMateRoot(node, i != 0);
+        DropKey(problem, node);
+        if (r == 1 && !state.m_vFoundMoves.Empty()) {
+            for (const TMove& move : state.m_vFoundMoves.m_Moves)
+                params.m_FoundMoves.AddUnique(move);
+            params.m_nResult.store(1);
+            if (problem.m_byMode & MODE_ALL_SOLUTIONS) {
+                if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
+                    problem.SetSolutionFound();
+                for (const TMove& move : state.m_vFoundMoves.m_Moves)
+                    problem.OnSolutionFound(move, node);
+            }
+            node.m_specialHeuristics = maskOnEntry;
+            node.m_heurParams = node.ComputeHeurParams();
+            return true;
+        }
+        if (state.m_bNoFurtherSingleQueenTrial)
+            break;
+    }
+    node.m_specialHeuristics = maskOnEntry & ~SH_SINGLEQUEENMATE;
+    node.m_heurParams = node.ComputeHeurParams();
+    return false;
+}
+
 } // namespace
 
 int GetMinimumThreadDepth(TMultithreadedChessboard& root)
@@ -88,10 +141,33 @@ void RunSolvingWorker(TSolveThreadParams& params)
     TSolveState& state = SolveStateOf(node);
     const int16_t id = state.m_nWorkerId;
     const int16_t plies = node.m_shPliesLeft;
+    // With the moves log on, each worker writes its own log.
+    const bool bLog = LogMoves.load();
     params.m_nResult.store(0);
     bool bMate = false;
+    // A proved first move goes into the table and the worker's moves; true
+    // when the worker ends with it.
+    const auto recordMate = [&](size_t k, const TMove& move) {
+        bMate = true;
+        params.m_FoundMoves.AddUnique(move);
+        CloseMove(root, k, FIRST_MOVE_MATE);
+        problem.StoreWatchedPosition(node);
+        if (problem.m_byMode & MODE_FIRST_SOLUTION) {
+            params.m_nResult.store(1);
+            return true;
+        }
+        if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
+            problem.SetSolutionFound();
+        problem.OnSolutionFound(move, node);
+        return false;
+    };
     // No precalculated table answers a worker's nodes in this build.
     node.m_nodeFlags &= ~NF_PRECALCULATED;
+    if ((node.m_specialHeuristics & SH_SINGLEQUEENMATE) && RunSingleQueenPhase(params, node, problem)) {
+        state.CloseLogFile();
+        problem.m_byFinishedThreads.fetch_add(1);
+        return;
+    }
     UseKey(problem, node);
     if (node.m_passState == kPassFinal)
         problem.m_bPassWithoutHeuristics.store(1);
@@ -160,9 +236,26 @@ void RunSolvingWorker(TSolveThreadParams& params)
 
         const int8_t failed = node.m_passState == kPassFinal ? FIRST_MOVE_NO_MATE : FIRST_MOVE_OPEN;
         if ((node.m_specialHeuristics & SH_FINDFORCEDMATE) && plies > 1) {
-            // The forced-mate run is not part of this build: the move waits
-            // for a pass without it.
-            CloseMove(root, k, failed);
+            // The first forced-mate run of the move, through the service the
+            // forced-mate layer installs; without it nothing is proved and
+            // the move waits for a pass without the switch.
+            state.m_moveRootTried = move;
+            state.m_PlyMoveIndex[plies].store(static_cast<uint8_t>(k));
+            state.m_PlyMoveIndexShown[plies].store(static_cast<uint8_t>(k));
+            const uint32_t mask = node.m_specialHeuristics, heurParams = node.m_heurParams;
+            SwitchEdgeToSurroundForQueenBishop(node);
+            const TRootSolveServices services = GetRootSolveServices();
+            const int8_t ffm = services.m_pfnRunFirstFindForcedMate ? services.m_pfnRunFirstFindForcedMate(node, move, bLog) : 0;
+            node.m_specialHeuristics = mask;
+            node.m_heurParams = heurParams;
+            if (ffm == 0) {
+                CloseMove(root, k, failed);
+                continue;
+            }
+            if (recordMate(k, move))
+                break;
+            ReportProgress(node);
+            problem.CountFirstMoveTried();
             continue;
         }
         if ((node.m_specialHeuristics & SH_ZUGZWANG) && !problem.HasMoveEntry(move) && !problem.HasPassMoveEntry()) {
@@ -176,19 +269,27 @@ void RunSolvingWorker(TSolveThreadParams& params)
             continue;
         }
         state.m_moveRootTried = move;
-        const TSearchResult r = FindMateForAllReplies<TPlainSearch>(child);
-        if (r == SR_MATE) {
-            bMate = true;
-            params.m_FoundMoves.AddUnique(move);
-            CloseMove(root, k, FIRST_MOVE_MATE);
-            problem.StoreWatchedPosition(node);
-            if (problem.m_byMode & MODE_FIRST_SOLUTION) {
-                params.m_nResult.store(1);
-                break;
+        if (bLog)
+            LogMoveTried(child, move, true);
+        if (node.m_passState == kPassHeuristics && PretestFirstMove(child)) {
+            CloseMove(root, k, FIRST_MOVE_OPEN);
+            problem.CountFirstMoveTried();
+            continue;
+        }
+        // The sea snake plays on without the key figure and the forced-mate
+        // run, from the moves the problem allows.
+        if (child.m_specialHeuristics & SH_SEASNAKE) {
+            child.m_specialHeuristics &= ~(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
+            child.m_heurParams = child.ComputeHeurParams();
+            if (!IsMoveInProblemMoveSet(child, move)) {
+                CloseMove(root, k, failed);
+                continue;
             }
-            if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
-                problem.SetSolutionFound();
-            problem.OnSolutionFound(move, node);
+        }
+        const TSearchResult r = bLog ? FindMateForAllReplies<TPlainSearchLog>(child) : FindMateForAllReplies<TPlainSearch>(child);
+        if (r == SR_MATE) {
+            if (recordMate(k, move))
+                break;
         } else if (!StopFor(problem, id)) {
             CloseMove(root, k, r < 0 && node.m_passState != kPassFinal ? static_cast<int8_t>(r) : static_cast<int8_t>(FIRST_MOVE_NO_MATE));
         } else {
@@ -198,6 +299,8 @@ void RunSolvingWorker(TSolveThreadParams& params)
         ReportProgress(node);
         problem.CountFirstMoveTried();
     }
-    params.m_nResult.store(bMate ? 1 : 2);
+    state.CloseLogFile();
+    if (params.m_nResult.load() != 1)
+        params.m_nResult.store(bMate ? 1 : 2);
     problem.m_byFinishedThreads.fetch_add(1);
 }

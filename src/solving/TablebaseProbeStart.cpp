@@ -1,0 +1,75 @@
+#include "solving/TablebaseProbeStart.h"
+
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "board/Fen.h"
+#include "platform/Ticks.h"
+#include "problems/ChessProblem.h"
+#include "settings/Options.h"
+
+std::atomic<int32_t> g_nPendingTablebaseProbes{0};
+std::atomic<uint64_t> g_nGivenUpTablebaseProbes{0};
+
+namespace {
+
+constexpr int kYields = 4097;
+constexpr uint64_t kWaitMs = 1500;
+constexpr int kSleepMs = 50;
+constexpr int kThreadTries = 100;
+
+// Waits while another probe is pending: false when it stayed pending too long.
+bool WaitForEarlierProbes()
+{
+    for (int i = 0; i < kYields && g_nPendingTablebaseProbes.load() > 0; ++i)
+        std::this_thread::yield();
+    for (uint64_t slept = 0; g_nPendingTablebaseProbes.load() > 0; slept += kSleepMs) {
+        if (slept >= kWaitMs)
+            return false;
+        platform::SleepMs(kSleepMs);
+    }
+    return true;
+}
+
+} // namespace
+
+int CountMen(const TChessboard& node)
+{
+    int n = 0;
+    for (uint8_t code : node.m_squares)
+        n += code != EMPTY ? 1 : 0;
+    return n;
+}
+
+uint8_t StartDetachedThread(const TChessboard& node, TTablebaseProbeCallback callback)
+{
+    const TChessProblem* pProblem = node.m_pProblem ? ProblemOf(node) : nullptr;
+    if (LichessLevels.load() < 0 && (!pProblem || pProblem->m_shLichessLevels <= 0))
+        return 0;
+    if (CountMen(node) > 7)
+        return 0;
+    if (!WaitForEarlierProbes()) {
+        g_nGivenUpTablebaseProbes.fetch_add(1);
+        return 255;
+    }
+    g_nPendingTablebaseProbes.fetch_add(1);
+    // The probe gets texts of its own: the node may be gone before it ends.
+    const std::string placement = ToFenPlacement(node, true, 1);
+    const std::string fen = ToFen(node, false);
+    for (int attempt = 0; attempt < kThreadTries; ++attempt) {
+        try {
+            std::thread([placement, fen, callback] {
+                ProbeOnlineTablebase(placement, fen, callback);
+                g_nPendingTablebaseProbes.fetch_sub(1);
+            }).detach();
+            return 1;
+        } catch (const std::system_error&) {
+            platform::SleepMs(1);
+        }
+    }
+    // No thread could be made: nothing is pending, and nobody will be called.
+    g_nPendingTablebaseProbes.fetch_sub(1);
+    g_nGivenUpTablebaseProbes.fetch_add(1);
+    return 255;
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "endgame/OnlineTablebase.h"
+
+// Background look-ups of short endgames in the online tablebase, so that the
+// answer is in the tablebase cache before the search or the display asks.
+
+// Probes started and not yet ended; a new probe waits until none is pending.
+extern std::atomic<int32_t> g_nPendingTablebaseProbes;
+// Probes not started because earlier ones stayed pending too long.
+extern std::atomic<uint64_t> g_nGivenUpTablebaseProbes;
+
+// The men on the board, both kings included.
+int CountMen(const TChessboard& node);
+
+// Starts the look-up of the node's position on a detached thread; callback
+// is called with the position's key when the probe ends.  0 when no probe is
+// needed or allowed (more than seven men, or the tablebase levels are off for
+// the setting and the node's problem), 1 when a probe was started, 255 when
+// the wait for earlier probes (about 1.5 s) was given up.
+uint8_t StartDetachedThread(const TChessboard& node, TTablebaseProbeCallback callback);

@@ -1,0 +1,80 @@
+#include "solving/ThreadCountProposal.h"
+
+#include <algorithm>
+
+#include "board/NodeStack.h"
+#include "search/RootSolve.h"
+#include "settings/ProcessorCounts.h"
+
+int ProposeThreadCount(const TThreadProposalInput& in)
+{
+    const int n = std::max(1, in.nThreads), d = in.nRootMoves, c = in.nCores;
+    if (n < d && d <= 2 * n && 2 * c > n) {
+        const int wanted = in.bOfficersOrAdvancingPawns ? 2 * n : 3 * n / 2;
+        return -std::min({wanted, d, 2 * c, 127});
+    }
+    if (in.nWeightedMoves > n) {
+        const int factor = in.bLoneHeavyDefender ? 3 : 2;
+        return -std::min({in.nWeightedMoves, std::min(factor * n, 255), 127});
+    }
+    if (in.nWeightedMoves == 0 && d > 8 * n)
+        return -(n + n / 2);
+    return 0;
+}
+
+namespace {
+
+int CountLegalMoves(TChessboard& root, const TMove* moves, uint8_t count)
+{
+    int legal = 0;
+    for (uint8_t i = 0; i < count; ++i) {
+        TChessboard& child = CopyToChildSlot(root);
+        TMove move = moves[i];
+        legal += child.MakeWhiteMove(move) ? 1 : 0;
+    }
+    return legal;
+}
+
+// White pawns whose next square is free.
+int CountAdvancingWhitePawns(const TChessboard& node)
+{
+    int n = 0;
+    for (int s = 8; s < 56; ++s)
+        n += node.m_squares[s] == WHITE_PAWN && node.m_squares[s + 8] == EMPTY ? 1 : 0;
+    return n;
+}
+
+bool IsLoneHeavyDefender(const TChessboard& node)
+{
+    if (node.CountBlackKingFlightSquares() != 0)
+        return false;
+    int mobile = 0;
+    TPieceCode piece = EMPTY;
+    TMove moves[MOVE_LIST_SIZE];
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = node.m_squares[s];
+        if (!(code & COLOR_BLACK) || code == BLACK_KING || node.GenerateBlackMovesFromSquare(s, moves) == 0)
+            continue;
+        ++mobile;
+        piece = code;
+    }
+    return mobile == 1 && (piece == BLACK_ROOK || piece == BLACK_QUEEN);
+}
+
+} // namespace
+
+TThreadProposalInput GatherThreadProposalInput(TChessboard& root, int nThreads, const TMove* moves, uint8_t count)
+{
+    TThreadProposalInput in;
+    in.nThreads = nThreads;
+    in.nRootMoves = count;
+    in.nCores = static_cast<int>(GetProcessorCoreCount(false, true));
+    const int flagged = CountFlaggedRootMoves(moves, count);
+    const int legal = CountLegalMoves(root, moves, count);
+    in.nWeightedMoves = legal > flagged ? flagged + 2 * (legal - flagged) / 3 : flagged;
+    const int officers = root.m_nWhiteQueens + root.m_nWhiteRooks + root.m_nWhiteBishops + root.m_nWhiteKnights +
+                         root.m_nBlackQueens + root.m_nBlackRooks + root.m_nBlackBishops + root.m_nBlackKnights;
+    in.bOfficersOrAdvancingPawns = officers > 0 || CountAdvancingWhitePawns(root) >= 2;
+    in.bLoneHeavyDefender = IsLoneHeavyDefender(root);
+    return in;
+}
