@@ -1,2 +1,0 @@
-// Neutral stand-ins for solving operations not built yet.  Each keeps every
-// result correct.
