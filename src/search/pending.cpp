@@ -7,7 +7,6 @@
 #include "board/Chessboard.h"
 #include "search/AdditionalMovesSearch.h"
 #include "search/BlackDefenceTests.h"
-#include "search/ExhaustiveMateSearch.h"
 #include "search/ForcedMateCandidates.h"
 #include "search/MainSearchServices.h"
 #include "search/ForcedMateSearch.h"
@@ -41,17 +40,6 @@ uint8_t PreselectWhiteMoves(TChessboard&, uint8_t count, TMove*, uint8_t* pMate,
 // White's checks, which every forced-mate kind admits: a sub-search over them
 // finds fewer mates than over the kind's own candidates, never a false one.
 uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t, TMove* out, bool) { return node.GenerateWhiteCheckingMoves(out); }
-
-template <int kBound>
-uint8_t LookForQuickerMate(TChessboard& node) { return MatesWithinPlies(node, kBound) ? 1 : 0; }
-template uint8_t LookForQuickerMate<3>(TChessboard&);
-template uint8_t LookForQuickerMate<5>(TChessboard&);
-template uint8_t LookForQuickerMate<9>(TChessboard&);
-template uint8_t LookForQuickerMate<13>(TChessboard&);
-template uint8_t LookForQuickerMate<15>(TChessboard&);
-template uint8_t LookForQuickerMate<7>(TChessboard&);
-template uint8_t LookForQuickerMate<11>(TChessboard&);
-template uint8_t LookForQuickerMate<17>(TChessboard&);
 
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
 bool TestLinesThroughNeighbours(TChessboard&, int) { return false; }
