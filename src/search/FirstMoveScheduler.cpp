@@ -55,7 +55,6 @@ TWorkerPool& Pool()
 std::atomic<uint32_t> g_nTasks{0};
 std::atomic<uint32_t> g_nTaskLimit{0};
 std::atomic<uint64_t> g_nAllocationFailures{0};
-std::atomic<uint64_t> g_nFailedStarts{0};
 std::atomic<uint64_t> g_nSearchExceptions{0};
 std::atomic<uint32_t> g_nBudgetSecondMs{1000};
 
@@ -384,7 +383,6 @@ bool TFirstMoveScheduler::SubmitTask(TChessboard& node, uint8_t i, uint8_t nMove
         m_nAttached.fetch_sub(1);
         m_nRunning.fetch_sub(1);
         g_nTasks.fetch_sub(1);
-        g_nFailedStarts.fetch_add(1);
         return false;
     }
     return true;
@@ -859,11 +857,6 @@ void TFirstMoveScheduler::SetTaskLimit(uint32_t nTasks)
 uint32_t TFirstMoveScheduler::GetTaskCount()
 {
     return g_nTasks.load();
-}
-
-uint64_t TFirstMoveScheduler::GetFailedStarts()
-{
-    return g_nFailedStarts.load();
 }
 
 size_t TFirstMoveScheduler::GetIdleWorkerCount()

@@ -87,7 +87,6 @@ public:
     // Milliseconds of one budget second (1000; tests shorten every budget).
     static void SetBudgetSecond(uint32_t nMs);
     static uint32_t GetTaskCount();
-    static uint64_t GetFailedStarts();
     // Ends every idle pool thread (program exit, or the pool setting changed).
     static void ShutdownPool();
     static size_t GetIdleWorkerCount();

@@ -45,7 +45,6 @@ struct TLevelThreadParams : TWorkerRecord {
     TChessboard* m_pBoardCopy = nullptr; // kept and freed by the driver
     int32_t m_nLevelKind = 0;
     int16_t m_nWorkerId = -1;
-    uint8_t m_byDriver = 0;
     int16_t m_shJumpLevel = 0;
     uint8_t m_nJumpCode = static_cast<uint8_t>(-2);
 };

@@ -141,11 +141,7 @@ public:
     // progress is not counted in this mode.
     void CountFirstMoveTried();
     void SetSolutionFound() { m_bRelaxationStopped.store(1); }
-    uint8_t StopsRelaxationOnFirstSolution() const { return m_bStopRelaxHeuristicsOnFirstSolution; }
-    uint8_t GetStopOn4SolBit() const { return (m_nOptions & OPT_STOPON4SOL) ? 1 : 0; }
-    void SetPreselectionFlag() { m_bPreselectionMark.store(1); }
-    // Callers hold m_cs while they use either container.
-    std::map<TMove, uint64_t, TMoveLess>& GetAnswerCountMap() { return m_ReplyValues; }
+    // Callers hold m_cs while they use the list.
     std::vector<TMove>& GetDefenceList() { return m_MarkedMoves; }
     // Marks a listed move (a set mark can only be cleared), or lists an
     // unlisted move with the given mark.
