@@ -675,15 +675,6 @@ void TMainWindow::UpdateToolbar()
     ApplyMenuTexts();
 }
 
-void TMainWindow::NotifySolvingStateChanged()
-{
-    QPointer<TMainWindow> self(this);
-    PostToGui([self] {
-        if (self)
-            self->SyncSolvingState();
-    });
-}
-
 void TMainWindow::SyncSolvingState()
 {
     m_bRegressionTest = g_bRegressionTestRunning.load();

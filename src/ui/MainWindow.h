@@ -97,8 +97,6 @@ public:
     // Warns once a run about non-standard display scaling unless the user
     // has asked not to be told again (No, kept in options.ini).
     void ShowScalingWarning();
-    // Solving threads tell the window that a session began or ended; any thread.
-    void NotifySolvingStateChanged();
 
     TBoardPaintState PaintState() const;
 
