@@ -43,9 +43,6 @@
 namespace ui {
 namespace {
 
-constexpr uint8_t KIND_DIRECT = 1;
-constexpr uint8_t KIND_SELF = 2;
-
 std::string NewProblemText(uint32_t nNumber)
 {
     return "UTF-8\n" + std::to_string(nNumber) + " #2\n{\n\tWhite: Ke1\n\tBlack: Ke8\n}\n";
@@ -752,11 +749,12 @@ void TMainWindow::SetProblemType(int id)
     m_pDisplayed = problem->GetStartBoard();
     if (m_pHost)
         m_pHost->SetDisplayed(problem, m_pDisplayed);
-    const uint8_t target = id == ID_TYPE_DIRECT ? KIND_DIRECT : KIND_SELF;
-    if (problem->m_nType != target && (problem->m_nType == KIND_DIRECT || problem->m_nType == KIND_SELF)) {
+    const uint8_t target = id == ID_TYPE_DIRECT ? PROBLEM_DIRECT_MATE : PROBLEM_SELFMATE;
+    const bool bMateOrSelfmate = problem->m_nType == PROBLEM_DIRECT_MATE || problem->m_nType == PROBLEM_SELFMATE;
+    if (problem->m_nType != target && bMateOrSelfmate) {
         // Mate in n and selfmate in n keep n; what the registers learnt of the
         // other stipulation no longer holds.
-        if (target == KIND_DIRECT)
+        if (target == PROBLEM_DIRECT_MATE)
             problem->SetStipulationMoves(std::max(1, problem->m_wPlies / 2));
         else
             problem->SetSelfmateMoves((problem->m_wPlies + 1) / 2);
@@ -764,9 +762,9 @@ void TMainWindow::SetProblemType(int id)
             problem->m_TempRegister->Clear(0, false);
         TGlobalRegisterManager::Instance().ReleaseAll(false);
     }
-    if (problem->m_nType == KIND_DIRECT || problem->m_nType == KIND_SELF || problem->m_nType == target)
+    if (bMateOrSelfmate || problem->m_nType == target)
         problem->m_nType = target;
-    const uint16_t plies = target == KIND_DIRECT ? static_cast<uint16_t>((problem->m_wPlies + 1) / 2 * 2 - 1)
+    const uint16_t plies = target == PROBLEM_DIRECT_MATE ? static_cast<uint16_t>((problem->m_wPlies + 1) / 2 * 2 - 1)
                                                  : static_cast<uint16_t>(problem->m_wPlies | 1);
     m_pDisplayed->m_shPliesLeft = m_pDisplayed->m_shPliesAtRoot = plies;
 }

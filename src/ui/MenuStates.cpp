@@ -1,6 +1,7 @@
 #include "ui/MenuStates.h"
 
 #include "platform/Scheduling.h"
+#include "problems/ChessProblem.h"
 
 #include <initializer_list>
 
@@ -61,8 +62,8 @@ std::map<int, bool> ComputeMenuChecks(const TMenuStateInput& in)
 {
     using namespace platform;
     const uint32_t c = in.nPriorityClass;
-    std::map<int, bool> checks{{195, in.byProblemType == 1},
-                               {196, in.byProblemType == 2},
+    std::map<int, bool> checks{{195, in.byProblemType == PROBLEM_DIRECT_MATE},
+                               {196, in.byProblemType == PROBLEM_SELFMATE},
                                {200, c == HIGH_PRIORITY_CLASS || c == REALTIME_PRIORITY_CLASS},
                                {201, c == ABOVE_NORMAL_PRIORITY_CLASS},
                                {202, c == NORMAL_PRIORITY_CLASS},
