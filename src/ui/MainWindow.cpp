@@ -518,12 +518,20 @@ void TMainWindow::CreateFirstProblem()
     {
         std::lock_guard lock(GetCollectionLock());
         collection.Clear();
-        collection.Insert(MakeTwoKingsProblem(1).release());
     }
     WatchFile({});
-    SelectProblem(collection.Find(1));
-    m_Viewed.Push(1);
-    RememberProblemState(m_Saved, CurrentProblem(), false);
+    AddTwoKingsProblem(1, false);
+}
+
+void TMainWindow::AddTwoKingsProblem(uint32_t nNumber, bool bNew)
+{
+    {
+        std::lock_guard lock(GetCollectionLock());
+        GetProgramCollection().Insert(MakeTwoKingsProblem(nNumber).release());
+    }
+    SelectProblem(GetProgramCollection().Find(nNumber));
+    m_Viewed.Push(nNumber);
+    RememberProblemState(m_Saved, bNew ? nullptr : CurrentProblem(), bNew);
     m_bMovesMode = false; // a new problem opens in position-setting mode
 }
 
@@ -927,14 +935,7 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     WatchFile(sPath);
     if (collection.m_Collection.empty()) {
         // A file without problems: one new problem, and the file name kept.
-        {
-            std::lock_guard lock(GetCollectionLock());
-            collection.Insert(MakeTwoKingsProblem(1).release());
-        }
-        SelectProblem(collection.Find(1));
-        m_Viewed.Push(1);
-        RememberProblemState(m_Saved, CurrentProblem(), false);
-        m_bMovesMode = false;
+        AddTwoKingsProblem(1, false);
         SetTitle(sPath);
         return;
     }
@@ -1161,15 +1162,7 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
                          "Це остання задача.\nСтворити нову?"),
                     CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNO) != platform::IDYES)
                 return;
-            const uint32_t n = collection.m_Collection.rbegin()->first + 1;
-            {
-                std::lock_guard lock(GetCollectionLock());
-                collection.Insert(MakeTwoKingsProblem(n).release());
-            }
-            SelectProblem(collection.Find(n));
-            m_Viewed.Push(n);
-            RememberProblemState(m_Saved, nullptr, true);
-            m_bMovesMode = false;
+            AddTwoKingsProblem(collection.m_Collection.rbegin()->first + 1, true);
             return;
         }
     }
@@ -1192,15 +1185,7 @@ void TMainWindow::NewProblem()
     if (AskSaveChanges(bSearchGoesOn) != 0)
         return;
     TProblemCollection& collection = GetProgramCollection();
-    const uint32_t n = collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1;
-    {
-        std::lock_guard lock(GetCollectionLock());
-        collection.Insert(MakeTwoKingsProblem(n).release());
-    }
-    SelectProblem(collection.Find(n));
-    m_Viewed.Push(n);
-    m_bMovesMode = false;
-    RememberProblemState(m_Saved, nullptr, true);
+    AddTwoKingsProblem(collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1, true);
 }
 
 bool TMainWindow::ConfirmQuit()
