@@ -21,7 +21,4 @@ std::string FormatOpenedFileStatus(size_t nProblems);
 // Appends the sample-file hint (fewer than 10 problems) or the find hint.
 std::string AppendOpenFileHint(std::string text, size_t nProblems);
 
-// The depth that stands for "not available" in depth fields.
-constexpr int16_t NotAvailableDepth = -32768;
-
 } // namespace ui

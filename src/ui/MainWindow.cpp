@@ -43,9 +43,6 @@
 namespace ui {
 namespace {
 
-constexpr uint8_t KIND_DIRECT = 1;
-constexpr uint8_t KIND_SELF = 2;
-
 std::string NewProblemText(uint32_t nNumber)
 {
     return "UTF-8\n" + std::to_string(nNumber) + " #2\n{\n\tWhite: Ke1\n\tBlack: Ke8\n}\n";
@@ -521,12 +518,20 @@ void TMainWindow::CreateFirstProblem()
     {
         std::lock_guard lock(GetCollectionLock());
         collection.Clear();
-        collection.Insert(MakeTwoKingsProblem(1).release());
     }
     WatchFile({});
-    SelectProblem(collection.Find(1));
-    m_Viewed.Push(1);
-    RememberProblemState(m_Saved, CurrentProblem(), false);
+    AddTwoKingsProblem(1, false);
+}
+
+void TMainWindow::AddTwoKingsProblem(uint32_t nNumber, bool bNew)
+{
+    {
+        std::lock_guard lock(GetCollectionLock());
+        GetProgramCollection().Insert(MakeTwoKingsProblem(nNumber).release());
+    }
+    SelectProblem(GetProgramCollection().Find(nNumber));
+    m_Viewed.Push(nNumber);
+    RememberProblemState(m_Saved, bNew ? nullptr : CurrentProblem(), bNew);
     m_bMovesMode = false; // a new problem opens in position-setting mode
 }
 
@@ -675,15 +680,6 @@ void TMainWindow::UpdateToolbar()
     ApplyMenuTexts();
 }
 
-void TMainWindow::NotifySolvingStateChanged()
-{
-    QPointer<TMainWindow> self(this);
-    PostToGui([self] {
-        if (self)
-            self->SyncSolvingState();
-    });
-}
-
 void TMainWindow::SyncSolvingState()
 {
     m_bRegressionTest = g_bRegressionTestRunning.load();
@@ -761,11 +757,12 @@ void TMainWindow::SetProblemType(int id)
     m_pDisplayed = problem->GetStartBoard();
     if (m_pHost)
         m_pHost->SetDisplayed(problem, m_pDisplayed);
-    const uint8_t target = id == ID_TYPE_DIRECT ? KIND_DIRECT : KIND_SELF;
-    if (problem->m_nType != target && (problem->m_nType == KIND_DIRECT || problem->m_nType == KIND_SELF)) {
+    const uint8_t target = id == ID_TYPE_DIRECT ? PROBLEM_DIRECT_MATE : PROBLEM_SELFMATE;
+    const bool bMateOrSelfmate = problem->m_nType == PROBLEM_DIRECT_MATE || problem->m_nType == PROBLEM_SELFMATE;
+    if (problem->m_nType != target && bMateOrSelfmate) {
         // Mate in n and selfmate in n keep n; what the registers learnt of the
         // other stipulation no longer holds.
-        if (target == KIND_DIRECT)
+        if (target == PROBLEM_DIRECT_MATE)
             problem->SetStipulationMoves(std::max(1, problem->m_wPlies / 2));
         else
             problem->SetSelfmateMoves((problem->m_wPlies + 1) / 2);
@@ -773,9 +770,9 @@ void TMainWindow::SetProblemType(int id)
             problem->m_TempRegister->Clear(0, false);
         TGlobalRegisterManager::Instance().ReleaseAll(false);
     }
-    if (problem->m_nType == KIND_DIRECT || problem->m_nType == KIND_SELF || problem->m_nType == target)
+    if (bMateOrSelfmate || problem->m_nType == target)
         problem->m_nType = target;
-    const uint16_t plies = target == KIND_DIRECT ? static_cast<uint16_t>((problem->m_wPlies + 1) / 2 * 2 - 1)
+    const uint16_t plies = target == PROBLEM_DIRECT_MATE ? static_cast<uint16_t>((problem->m_wPlies + 1) / 2 * 2 - 1)
                                                  : static_cast<uint16_t>(problem->m_wPlies | 1);
     m_pDisplayed->m_shPliesLeft = m_pDisplayed->m_shPliesAtRoot = plies;
 }
@@ -938,14 +935,7 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     WatchFile(sPath);
     if (collection.m_Collection.empty()) {
         // A file without problems: one new problem, and the file name kept.
-        {
-            std::lock_guard lock(GetCollectionLock());
-            collection.Insert(MakeTwoKingsProblem(1).release());
-        }
-        SelectProblem(collection.Find(1));
-        m_Viewed.Push(1);
-        RememberProblemState(m_Saved, CurrentProblem(), false);
-        m_bMovesMode = false;
+        AddTwoKingsProblem(1, false);
         SetTitle(sPath);
         return;
     }
@@ -1172,15 +1162,7 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
                          "Це остання задача.\nСтворити нову?"),
                     CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNO) != platform::IDYES)
                 return;
-            const uint32_t n = collection.m_Collection.rbegin()->first + 1;
-            {
-                std::lock_guard lock(GetCollectionLock());
-                collection.Insert(MakeTwoKingsProblem(n).release());
-            }
-            SelectProblem(collection.Find(n));
-            m_Viewed.Push(n);
-            RememberProblemState(m_Saved, nullptr, true);
-            m_bMovesMode = false;
+            AddTwoKingsProblem(collection.m_Collection.rbegin()->first + 1, true);
             return;
         }
     }
@@ -1203,15 +1185,7 @@ void TMainWindow::NewProblem()
     if (AskSaveChanges(bSearchGoesOn) != 0)
         return;
     TProblemCollection& collection = GetProgramCollection();
-    const uint32_t n = collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1;
-    {
-        std::lock_guard lock(GetCollectionLock());
-        collection.Insert(MakeTwoKingsProblem(n).release());
-    }
-    SelectProblem(collection.Find(n));
-    m_Viewed.Push(n);
-    m_bMovesMode = false;
-    RememberProblemState(m_Saved, nullptr, true);
+    AddTwoKingsProblem(collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1, true);
 }
 
 bool TMainWindow::ConfirmQuit()

@@ -97,8 +97,6 @@ public:
     // Warns once a run about non-standard display scaling unless the user
     // has asked not to be told again (No, kept in options.ini).
     void ShowScalingWarning();
-    // Solving threads tell the window that a session began or ended; any thread.
-    void NotifySolvingStateChanged();
 
     TBoardPaintState PaintState() const;
 
@@ -140,6 +138,9 @@ private:
     void SyncSolvingState();
     void WatchFile(const std::string& sPath);
     void CreateFirstProblem();
+    // Adds the two-kings problem numbered nNumber and shows it in position-setting
+    // mode; its state is remembered as a new problem (bNew) or as it stands.
+    void AddTwoKingsProblem(uint32_t nNumber, bool bNew);
     bool RemoveCurrentIfNew();
     int Ask(const std::string& text, const std::string& caption, unsigned flags);
     class TNavigationGuard;

@@ -1,6 +1,8 @@
 #include "ui/MenuStates.h"
 
 #include "platform/Scheduling.h"
+#include "problems/ChessProblem.h"
+#include "ui/CommandTable.h"
 
 #include <initializer_list>
 
@@ -23,33 +25,34 @@ std::map<int, bool> ComputeMenuStates(const TMenuStateInput& in)
 
     if (!in.bBoard)
         return s;
-    s[196] = false;
-    s[197] = false;
-    s[123] = in.bModified;
-    s[208] = idle && in.bUndoHistory;
-    s[209] = idle && in.bRedoHistory;
-    set({137, 210, 211, 212, 213, 171, 177, 179, 194, 184, 215, 181, 182, 188, 206, 172, 189, 199, 173, 174, 205, 175},
+    s[ID_TYPE_SELF] = false;
+    s[ID_TYPE_HELP] = false;
+    s[ID_SAVE] = in.bModified;
+    s[ID_UNDO_CHANGE] = idle && in.bUndoHistory;
+    s[ID_REDO_CHANGE] = idle && in.bRedoHistory;
+    set({ID_POSITION_SETTING, 210, 211, 212, 213, 171, 177, 179, 194, ID_REGRESSION_TEST, ID_QUICK_REGRESSION_TEST,
+         181, 182, 188, 206, 172, 189, 199, 173, 174, 205, 175},
         idle);
     set({178, 193}, idle || (busy && in.bPausedAll && in.byAutoPlay == 0 && in.byPresentation == 0));
-    set({135, 136, 150}, idle && movesMade);
-    s[151] = idle && redoAvailable;
+    set({135, 136, ID_MOVE_BACK}, idle && movesMade);
+    s[ID_MOVE_REDO] = idle && redoAvailable;
     set({214, 216}, in.bVariants);
-    set({140, 677, 679}, idle && whiteToMove);
-    set({288, 234}, idle && whiteToMove && !in.bBelowStart);
-    s[141] = idle && whiteToMove && !movesMade;
-    set({152, 153}, idle && !whiteToMove && in.wRemainingPlies != 0);
-    s[164] = idle && in.wRemainingPlies != 0;
+    set({ID_SOLVE, ID_KEY_SOLVE_PROMPT, ID_KEY_SOLVE_ALL_PROMPT}, idle && whiteToMove);
+    set({ID_HYBRID_BRUTE_FORCE, ID_BRUTE_FORCE}, idle && whiteToMove && !in.bBelowStart);
+    s[ID_SOLVE_ALL] = idle && whiteToMove && !movesMade;
+    set({ID_DEFENCE, ID_DEFENCE_ALL}, idle && !whiteToMove && in.wRemainingPlies != 0);
+    s[ID_SOLVE_MAIN_VARIANT] = idle && in.wRemainingPlies != 0;
     s[176] = idle && in.bBelowStart;
     s[223] = busy && !in.bBelowStart;
-    s[142] = busy || eitherRunning;
-    s[143] = (busy || eitherRunning) && !in.bPausedAll && !eitherPaused;
-    s[169] = busy && !in.bPausedAll && in.shPeekThread != -1 && !eitherPaused;
-    s[144] = (in.bPausedAll || eitherPaused) && (busy || eitherRunning);
+    s[ID_STOP] = busy || eitherRunning;
+    s[ID_PAUSE] = (busy || eitherRunning) && !in.bPausedAll && !eitherPaused;
+    s[ID_PAUSE_ONE] = busy && !in.bPausedAll && in.shPeekThread != -1 && !eitherPaused;
+    s[ID_RESUME] = (in.bPausedAll || eitherPaused) && (busy || eitherRunning);
     set({157, 158}, in.bFindMatches);
-    s[146] = !in.bFirstProblem;
-    s[167] = in.nViewedIndex >= 1;
-    s[168] = in.nViewedIndex != in.nViewedCount - 1;
-    s[149] = busy;
+    s[ID_PREVIOUS_PROBLEM] = !in.bFirstProblem;
+    s[ID_HISTORY_BACK] = in.nViewedIndex >= 1;
+    s[ID_HISTORY_FORWARD] = in.nViewedIndex != in.nViewedCount - 1;
+    s[ID_SKIP_MOVE] = busy;
     set({270, 271}, !busy && in.bBelowStart && in.byPresentation == 0);
     set({274, 275}, !busy && in.bMainVariant && in.byPresentation == 0);
     s[278] = in.byPresentation != 0;
@@ -61,15 +64,15 @@ std::map<int, bool> ComputeMenuChecks(const TMenuStateInput& in)
 {
     using namespace platform;
     const uint32_t c = in.nPriorityClass;
-    std::map<int, bool> checks{{195, in.byProblemType == 1},
-                               {196, in.byProblemType == 2},
-                               {200, c == HIGH_PRIORITY_CLASS || c == REALTIME_PRIORITY_CLASS},
-                               {201, c == ABOVE_NORMAL_PRIORITY_CLASS},
-                               {202, c == NORMAL_PRIORITY_CLASS},
-                               {203, c == BELOW_NORMAL_PRIORITY_CLASS},
-                               {204, c == IDLE_PRIORITY_CLASS}};
+    std::map<int, bool> checks{{ID_TYPE_DIRECT, in.byProblemType == PROBLEM_DIRECT_MATE},
+                               {ID_TYPE_SELF, in.byProblemType == PROBLEM_SELFMATE},
+                               {ID_PRIORITY_HIGH, c == HIGH_PRIORITY_CLASS || c == REALTIME_PRIORITY_CLASS},
+                               {ID_PRIORITY_ABOVE_NORMAL, c == ABOVE_NORMAL_PRIORITY_CLASS},
+                               {ID_PRIORITY_NORMAL, c == NORMAL_PRIORITY_CLASS},
+                               {ID_PRIORITY_BELOW_NORMAL, c == BELOW_NORMAL_PRIORITY_CLASS},
+                               {ID_PRIORITY_LOW, c == IDLE_PRIORITY_CLASS}};
     for (int j = 0; j < 64; ++j)
-        checks[2000 + j] = ((in.nAffinityMask >> j) & 1) != 0;
+        checks[ID_PROCESSOR_FIRST + j] = ((in.nAffinityMask >> j) & 1) != 0;
     return checks;
 }
 

@@ -75,7 +75,7 @@ bool TProgressDisplay::Report(const TProgressReport& report, const std::function
         auto& numbers = m_ThreadNumbers[c];
         const int32_t nNumber = report.shWorkerId - report.nBase + 1;
         if (!report.bRoot) {
-            auto [it, bNew] = numbers.try_emplace(report.threadKey, 0);
+            const auto it = numbers.try_emplace(report.threadKey, 0).first;
             if (it->second == 0) {
                 bFirst = numbers.size() == 1;
                 if (report.byLevels > 1)
@@ -88,12 +88,9 @@ bool TProgressDisplay::Report(const TProgressReport& report, const std::function
                 if (report.shWorkerId >= report.nBase)
                     numbers[report.threadKey] = static_cast<int16_t>(nNumber);
             }
-            (void)bNew;
         }
         if (m_shPeekThread != -1) {
-            auto [it, bNew] = numbers.try_emplace(report.threadKey, 0);
-            (void)bNew;
-            if (it->second != m_shPeekThread)
+            if (numbers.try_emplace(report.threadKey, 0).first->second != m_shPeekThread)
                 return false;
             m_shPeekedWorkerId = report.shWorkerId;
         }
@@ -141,12 +138,10 @@ void TProgressDisplay::ThreadEnded(uint64_t threadKey)
 
 void TProgressDisplay::ResetThreads(int32_t nProblem)
 {
-    {
-        std::lock_guard status(m_mtxStatus);
-        std::lock_guard map(m_mtxMap);
-        m_ThreadNumbers.erase(nProblem);
-        m_shPeekThread = -1;
-    }
+    std::lock_guard status(m_mtxStatus);
+    std::lock_guard map(m_mtxMap);
+    m_ThreadNumbers.erase(nProblem);
+    m_shPeekThread = -1;
 }
 
 int16_t TProgressDisplay::DisplayNumber(int32_t nProblem, uint64_t threadKey) const

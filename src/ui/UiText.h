@@ -7,7 +7,6 @@ namespace ui {
 std::string CaptionInformation();
 std::string CaptionQuestion();
 std::string CaptionError();
-std::string CaptionWarning();
 std::string CaptionErrorOccurred(); // "An error occurred"
 std::string Lang(const char* polish, const char* english, const char* ukrainian);
 
