@@ -516,11 +516,16 @@ void TMainWindow::CreateFirstProblem()
 {
     TProblemCollection& collection = GetProgramCollection();
     {
+        // No other thread may see the collection empty in between.
         std::lock_guard lock(GetCollectionLock());
         collection.Clear();
+        collection.Insert(MakeTwoKingsProblem(1).release());
     }
     WatchFile({});
-    AddTwoKingsProblem(1, false);
+    SelectProblem(collection.Find(1));
+    m_Viewed.Push(1);
+    RememberProblemState(m_Saved, CurrentProblem(), false);
+    m_bMovesMode = false; // a new problem opens in position-setting mode
 }
 
 void TMainWindow::AddTwoKingsProblem(uint32_t nNumber, bool bNew)
