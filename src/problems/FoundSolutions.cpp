@@ -38,10 +38,7 @@ void TChessProblem::AddFoundSolution(const TMove& move)
     }
     m_FoundSolutions.m_Moves.push_back(move);
 
-    const size_t c = m_FoundSolutions.Size();
-    const bool bStop = ((m_nOptions & OPT_STOPONDUAL) && c >= 2) || ((m_nOptions & OPT_STOPON3SOL) && c >= 3)
-                       || ((m_nOptions & OPT_STOPON4SOL) && c >= 4);
-    if (bStop) {
+    if (StopsAfterSolutions(m_FoundSolutions.Size())) {
         // The start node's problem is this one; its block steers every worker.
         TSolvingControl& control = m_pStartBoard && m_pStartBoard->m_pProblem ? *m_pStartBoard->m_pProblem : *this;
         control.LockSpin();

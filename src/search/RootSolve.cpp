@@ -100,13 +100,6 @@ private:
     bool m_bApplied = false;
 };
 
-bool StopsForSolutionCount(const TSearchProblem& problem, size_t nSolutions)
-{
-    const uint32_t options = problem.m_nOptions;
-    return ((options & OPT_STOPONDUAL) && nSolutions > 1) || ((options & OPT_STOPON3SOL) && nSolutions > 2) ||
-           ((options & OPT_STOPON4SOL) && nSolutions > 3);
-}
-
 bool EndsOnFirstSolution(const TSearchProblem& problem)
 {
     return (problem.m_byMode & MODE_FIRST_SOLUTION) != 0;
@@ -122,7 +115,7 @@ bool RecordSolution(TSearchProblem& problem, TChessboard& board, const TMove& mo
     if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
         problem.SetSolutionFound();
     problem.OnSolutionFound(move, board);
-    return StopsForSolutionCount(problem, solutions.Size());
+    return problem.StopsAfterSolutions(solutions.Size());
 }
 
 // Removes from the root list every move the solution vector holds.
@@ -346,7 +339,7 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
                     pSolutions->AddUnique(proved[i]);
             if (EndsOnFirstSolution(problem))
                 return SR_MATE;
-            if (pSolutions && StopsForSolutionCount(problem, pSolutions->Size()))
+            if (pSolutions && problem.StopsAfterSolutions(pSolutions->Size()))
                 return SR_MATE;
             if (pSolutions)
                 for (const TMove& move : *pSolutions)

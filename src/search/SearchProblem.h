@@ -50,6 +50,13 @@ public:
     uint8_t m_byThreads = 1;
     uint8_t m_byLevels = 1;
     uint32_t m_nOptions = 0;
+    // StopOnDual, StopOn3Sol and StopOn4Sol end the solve at the 2nd, 3rd and
+    // 4th distinct key.
+    bool StopsAfterSolutions(size_t nSolutions) const
+    {
+        return ((m_nOptions & OPT_STOPONDUAL) && nSolutions >= 2) || ((m_nOptions & OPT_STOPON3SOL) && nSolutions >= 3) ||
+               ((m_nOptions & OPT_STOPON4SOL) && nSolutions >= 4);
+    }
     uint8_t m_bStopRelaxHeuristicsOnFirstSolution = 0;
     std::atomic<uint8_t> m_bRelaxationStopped{0};
     // The defence list: moves with one mark bit each (guarded by m_cs).
