@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "board/AttackerScan.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
@@ -21,11 +22,8 @@ constexpr int kDiagonal[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
 // on the king's line, and on the edge only along an edge it shares with the king.
 bool IsPinnedByRule(const TChessboard& b, int file, int rank, int kf, int kr, bool bWhite)
 {
-    const int lf = file - kf, lr = rank - kr;
-    if ((lf == 0 && lr == 0) || !(lf == 0 || lr == 0 || lf == lr || lf == -lr))
-        return false;
-    const bool bInner = file >= 1 && file <= 6 && rank >= 1 && rank <= 6;
-    if (!bInner && !(((file == 0 || file == 7) && lf == 0) || ((rank == 0 || rank == 7) && lr == 0)))
+    const int s = MakeSquare(file, rank), king = MakeSquare(kf, kr);
+    if (s == king || geometry::g_Direction[king][s] == geometry::DIR_NONE || !attacker_scan::MayBePinnedFromEdge(s, king))
         return false;
     return bWhite ? b.IsPinnedToWhiteKing(file, rank) : b.IsPinnedToBlackKing(file, rank);
 }
@@ -176,9 +174,7 @@ bool IsWhitePieceImmobile(TChessboard& b, int square)
                 if (!OnBoard(cf, cr) || !IsBlackPiece(b.m_squares[MakeSquare(cf, cr)]))
                     continue;
                 // Pinned on a line other than that capture diagonal.
-                const int kf = b.m_whiteKingFile, kr = b.m_whiteKingRank, lf = f - kf, lr = r - kr;
-                const bool bAlongCapture = lf * 1 == lr * df;
-                if (bAlongCapture || !IsPinnedByRule(b, f, r, kf, kr, true))
+                if (!attacker_scan::IsPinnedFor<true>(b, t, MakeSquare(cf, cr)))
                     return false;
             }
         } else if (code == WHITE_KING) {

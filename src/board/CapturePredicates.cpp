@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "board/AttackerScan.h"
 #include "board/BoardSolveFields.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
@@ -16,15 +17,7 @@ inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8
 // capture keeps it on the line through the king.
 bool WhitePawnMayCapture(const TChessboard& b, int from, int to)
 {
-    const int kf = b.m_whiteKingFile, kr = b.m_whiteKingRank, f = from & 7, r = from >> 3;
-    const int lf = f - kf, lr = r - kr;
-    const bool bOnLine = lf == 0 || lr == 0 || lf == lr || lf == -lr;
-    if (!bOnLine)
-        return true;
-    const int mf = (to & 7) - f, mr = (to >> 3) - r;
-    if (lf * mr == lr * mf)
-        return true;
-    return !b.IsPinnedToWhiteKing(f, r);
+    return !attacker_scan::IsPinnedFor<true>(b, from, to);
 }
 
 } // namespace
@@ -70,9 +63,7 @@ bool IsBlackProtectedSquareSafeFromCapture(const TChessboard& b, int a, int rank
             const int f = a + df, r = rank + 1;
             if (!OnBoard(f, r) || b.m_squares[MakeSquare(f, r)] != BLACK_PAWN)
                 continue;
-            const int kf = b.m_blackKingFile, kr = b.m_blackKingRank, lf = f - kf, lr = r - kr;
-            const bool bOnLine = lf == 0 || lr == 0 || lf == lr || lf == -lr;
-            if (!bOnLine || lf * (-1) == lr * (-df) || !b.IsPinnedToBlackKing(f, r))
+            if (!attacker_scan::IsPinnedFor<false>(b, MakeSquare(f, r), MakeSquare(a, rank)))
                 bProtected = true;
         }
     }
@@ -138,10 +129,8 @@ bool HasBlackBishopDiagonallyAdjacent(const TChessboard& b, int file, int rank)
 
 bool IsBlackMoveTargetSafe(TChessboard& b, int s, int t)
 {
-    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank, f = s & 7, r = s >> 3;
-    const int lf = f - kf, lr = r - kr;
-    const bool bOnLine = (lf || lr) && (lf == 0 || lr == 0 || lf == lr || lf == -lr);
-    if (bOnLine && lf * ((t >> 3) - r) != lr * ((t & 7) - f) && b.IsPinnedToBlackKing(f, r))
+    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+    if (attacker_scan::IsPinnedFor<false>(b, s, t))
         return false;
     uint8_t list[64];
     int w = ListWhitePiecesReachingSquareExt(b, t & 7, t >> 3, list);

@@ -1,5 +1,6 @@
 #include "board/FigureMobility.h"
 
+#include "board/AttackerScan.h"
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
@@ -17,24 +18,6 @@ bool IsFreeNeighbour(const TChessboard& b, int file, int rank, bool bKingBlocks)
 {
     const TPieceCode code = b.m_squares[MakeSquare(file, rank)];
     return !IsBlackPiece(code) || (code == BLACK_KING && !bKingBlocks);
-}
-
-// The edge rule: a piece on the board's edge is pinnable only along an edge
-// line it shares with its king.
-bool EdgeRuleAdmitsPin(int file, int rank, int kf, int kr)
-{
-    const bool bInner = file >= 1 && file <= 6 && rank >= 1 && rank <= 6;
-    return bInner || ((file == 0 || file == 7) && kf == file) || ((rank == 0 || rank == 7) && kr == rank);
-}
-
-// (a, b) lies on a line of the king at (kf, kr) and the step (df, dr) leaves it.
-bool LeavesKingLine(int a, int b, int kf, int kr, int df, int dr)
-{
-    const int lf = a - kf, lr = b - kr;
-    if (lf == 0 && lr == 0)
-        return false;
-    const bool bOnLine = lf == 0 || lr == 0 || lf == lr || lf == -lr;
-    return bOnLine && lf * dr != lr * df;
 }
 
 // The white-pawn rule of the bishop test: a white pawn next to the bishop on
@@ -66,9 +49,7 @@ constexpr int kKnightSteps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1
 
 bool IsBlackPinnedStep(const TChessboard& b, int file, int rank, int df, int dr)
 {
-    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-    return EdgeRuleAdmitsPin(file, rank, kf, kr) && LeavesKingLine(file, rank, kf, kr, df, dr) &&
-           b.IsPinnedToBlackKing(file, rank);
+    return attacker_scan::IsPinnedFor<false>(b, MakeSquare(file, rank), MakeSquare(file + df, rank + dr));
 }
 
 template <class Steps>
@@ -178,8 +159,7 @@ bool CanBlackPieceStepLegally(TChessboard& b, int square)
     case BLACK_ROOK: return HasFreeLegalStep(b, file, rank, kRookSteps);
     case BLACK_QUEEN: return HasFreeLegalStep(b, file, rank, kBishopSteps) || HasFreeLegalStep(b, file, rank, kRookSteps);
     case BLACK_KNIGHT: {
-        const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-        if (EdgeRuleAdmitsPin(file, rank, kf, kr) && b.IsPinnedToBlackKing(file, rank))
+        if (attacker_scan::MayBePinnedFromEdge(MakeSquare(file, rank), b.BlackKingSquare()) && b.IsPinnedToBlackKing(file, rank))
             return false;
         for (const auto& d : kKnightSteps)
             if (OnBoard(file + d[0], rank + d[1]) && !IsBlackPiece(b.m_squares[MakeSquare(file + d[0], rank + d[1])]))
@@ -218,11 +198,7 @@ template <bool kWhite>
 bool IsPiecePinnedForMove(TChessboard& b, int a, int rank, int d, int e, int lifted)
 {
     TLiftedMan liftedMan(b, lifted >= 0 && lifted < 64 ? lifted : NO_SQUARE);
-    const int kf = kWhite ? b.m_whiteKingFile : b.m_blackKingFile;
-    const int kr = kWhite ? b.m_whiteKingRank : b.m_blackKingRank;
-    if (!EdgeRuleAdmitsPin(a, rank, kf, kr) || !LeavesKingLine(a, rank, kf, kr, d - a, e - rank))
-        return false;
-    return kWhite ? b.IsPinnedToWhiteKing(a, rank) : b.IsPinnedToBlackKing(a, rank);
+    return attacker_scan::IsPinnedFor<kWhite>(b, MakeSquare(a, rank), MakeSquare(d, e));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "board/PawnPromotionThreat.h"
 
+#include "board/AttackerScan.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
@@ -41,13 +42,7 @@ inline bool IsTargetExposed(TChessboard& b, int tf, int tr) { return IsSquareExp
 // leaves the pin line.
 bool IsPinnedAgainstMove(const TChessboard& b, int f, int r, int tf, int tr)
 {
-    if (!b.IsPinnedToWhiteKing(f, r))
-        return false;
-    const int kf = b.m_whiteKingFile, kr = b.m_whiteKingRank;
-    const int lf = f - kf, lr = r - kr;
-    const int mf = tf - f, mr = tr - r;
-    // Along the line: the move's step is parallel to the king-pawn line.
-    return lf * mr != lr * mf;
+    return attacker_scan::IsPinnedFor<true>(b, MakeSquare(f, r), MakeSquare(tf, tr));
 }
 
 // A capture-promotion onto (tf, 7) from the pawn on (f, 6).

@@ -1,5 +1,3 @@
-#include <cstdlib>
-
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
@@ -11,26 +9,7 @@ namespace {
 // white line piece of the line's kind stands behind it.
 bool IsDiscoveringKingStep(const TChessboard& b, const TMove& move)
 {
-    const int from = move.m_from, to = move.m_to, bk = b.BlackKingSquare();
-    const int df = (bk & 7) - (from & 7), dr = (bk >> 3) - (from >> 3);
-    if (!(df == 0 || dr == 0 || std::abs(df) == std::abs(dr)))
-        return false;
-    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
-    for (int f = (from & 7) + sf, r = (from >> 3) + sr; f + 8 * r != bk; f += sf, r += sr)
-        if (b.m_squares[f + 8 * r] != EMPTY)
-            return false;
-    // Leaving the line: the step is not along it.
-    const int tf = (to & 7) - (from & 7), tr = (to >> 3) - (from >> 3);
-    if (tf * sr == tr * sf)
-        return false;
-    const bool bDiagonal = sf != 0 && sr != 0;
-    for (int f = (from & 7) - sf, r = (from >> 3) - sr; f >= 0 && f < 8 && r >= 0 && r < 8; f -= sf, r -= sr) {
-        const TPieceCode code = b.m_squares[f + 8 * r];
-        if (code == EMPTY)
-            continue;
-        return (code & COLOR_WHITE) && (code & (bDiagonal ? KIND_BISHOP : KIND_ROOK));
-    }
-    return false;
+    return board_scratch::DoesMoveUncover(b.m_squares, b.BlackKingSquare(), move.m_from, move.m_to, COLOR_WHITE);
 }
 
 bool IsOneSquareWhiteKingMove(const TChessboard& b, const TMove& move)

@@ -152,5 +152,5 @@ bool TChessboard::DoesPromotionGiveCheck(const TMove& move)
         if (d != geometry::DIR_NONE && (kind & geometry::SliderBit(d)) && geometry::IsLineClear(m_squares, to, bk))
             return true;
     }
-    return !attacker_scan::OnLineThrough(bk, from, to) && board_scratch::IsLineBehindOpenTo(m_squares, bk, from, COLOR_WHITE);
+    return board_scratch::DoesMoveUncover(m_squares, bk, from, to, COLOR_WHITE);
 }

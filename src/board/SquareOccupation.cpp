@@ -1,46 +1,5 @@
-#include <cstdlib>
-
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
-
-namespace {
-
-// The first man met from `square` stepping by (sf, sr) before the edge, or 0.
-TPieceCode FirstManBeyond(const TChessboard& b, int square, int sf, int sr)
-{
-    for (int f = (square & 7) + sf, r = (square >> 3) + sr; f >= 0 && f < 8 && r >= 0 && r < 8; f += sf, r += sr)
-        if (b.m_squares[f + 8 * r] != EMPTY)
-            return b.m_squares[f + 8 * r];
-    return EMPTY;
-}
-
-bool OnOneDiagonal(int a, int b)
-{
-    return std::abs((a & 7) - (b & 7)) == std::abs((a >> 3) - (b >> 3));
-}
-
-// The white man on e opens a line of a white slider onto the black king by
-// moving to t.
-bool DiscoversCheck(const TChessboard& b, int e, int t)
-{
-    const int bk = b.BlackKingSquare();
-    const int df = (bk & 7) - (e & 7), dr = (bk >> 3) - (e >> 3);
-    const bool bStraight = df == 0 || dr == 0;
-    if (!bStraight && std::abs(df) != std::abs(dr))
-        return false;
-    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
-    for (int f = (e & 7) + sf, r = (e >> 3) + sr; f + 8 * r != bk; f += sf, r += sr)
-        if (b.m_squares[f + 8 * r] != EMPTY)
-            return false;
-    const TPieceCode behind = FirstManBeyond(b, e, -sf, -sr);
-    if (!(behind & COLOR_WHITE) || !(behind & (bStraight ? KIND_ROOK : KIND_BISHOP)))
-        return false;
-    if (bStraight)
-        return !((df == 0 && (t & 7) == (e & 7)) || (dr == 0 && (t >> 3) == (e >> 3)));
-    return !(OnOneDiagonal(t, e) && OnOneDiagonal(t, bk));
-}
-
-} // namespace
 
 uint8_t TChessboard::GenerateWhiteCapturesOnSquare(int square, TMove* out)
 {
@@ -122,7 +81,7 @@ bool TChessboard::CanWhiteOccupySquareSafely(int tf, int tr)
         if (m_squares[e] == WHITE_PAWN && (e & 7) != tf && m_squares[t] == EMPTY)
             bDiscovered = DoesWhiteEnPassantDiscoverCheck(MakeMove(static_cast<uint8_t>(e), static_cast<uint8_t>(t)));
         else
-            bDiscovered = DiscoversCheck(*this, e, t);
+            bDiscovered = board_scratch::DoesMoveUncover(m_squares, BlackKingSquare(), e, t, COLOR_WHITE);
         if (!bDiscovered) {
             board_scratch::TLiftedMan lifted(*this, e);
             uint8_t found[2];
