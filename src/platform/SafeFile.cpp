@@ -36,13 +36,6 @@ int RunStep(ESafeFileStep step, TCall&& call)
     return call() == 0 ? 0 : errno;
 }
 
-fs::path WithSuffix(const fs::path& name, std::string_view suffix)
-{
-    fs::path p = name;
-    p += suffix;
-    return p;
-}
-
 fs::path FolderOf(const fs::path& file)
 {
     const fs::path folder = file.parent_path();
@@ -83,6 +76,13 @@ bool TSafeFileWriter::Fail(ESafeFileStep step, int nError)
     }
     Abandon();
     return false;
+}
+
+fs::path WithSuffix(const fs::path& name, std::string_view suffix)
+{
+    fs::path p = name;
+    p += suffix;
+    return p;
 }
 
 bool TSafeFileWriter::Open(const fs::path& name)

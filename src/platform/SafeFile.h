@@ -73,6 +73,9 @@ private:
 bool ReplaceFileContents(const std::filesystem::path& name, std::string_view content,
                          ESafeFileStep* pFailedStep = nullptr, int* pnError = nullptr);
 
+// The name with the suffix appended ("a.cp" and ".BAK" give "a.cp.BAK").
+std::filesystem::path WithSuffix(const std::filesystem::path& name, std::string_view suffix);
+
 // Renames without replacing an existing file; 0 or the error number.
 int RenameNoReplace(const std::filesystem::path& oldName, const std::filesystem::path& newName);
 
