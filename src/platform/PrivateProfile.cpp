@@ -173,20 +173,6 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& text)
     return bOk;
 }
 
-// The file whose content a write replaces: the target of a symbolic link, so
-// that the link stays a link.
-bool ResolveTarget(const std::filesystem::path& file, std::filesystem::path& target)
-{
-    std::error_code error;
-    target = file;
-    if (std::filesystem::is_symlink(file, error)) {
-        target = std::filesystem::weakly_canonical(file, error);
-        if (error)
-            return false;
-    }
-    return true;
-}
-
 // An exclusive advisory lock on the file that a path names now, held while
 // the file is read and replaced, so that two programs writing keys to one
 // file cannot drop each other's.  A replacement is a new file: a writer that
@@ -401,8 +387,9 @@ bool WritePrivateProfileStrings(std::string_view section,
                                 const std::filesystem::path& file)
 {
     std::lock_guard lock(g_profileMutex);
-    std::filesystem::path target;
-    if (!ResolveTarget(file, target))
+    std::error_code error;
+    const std::filesystem::path target = ReplacedFile(file, error);
+    if (error)
         return false;
     TProfileFileLock fileLock(target);
     std::string text;

@@ -36,13 +36,6 @@ int RunStep(ESafeFileStep step, TCall&& call)
     return call() == 0 ? 0 : errno;
 }
 
-fs::path WithSuffix(const fs::path& name, std::string_view suffix)
-{
-    fs::path p = name;
-    p += suffix;
-    return p;
-}
-
 fs::path FolderOf(const fs::path& file)
 {
     const fs::path folder = file.parent_path();
@@ -85,6 +78,22 @@ bool TSafeFileWriter::Fail(ESafeFileStep step, int nError)
     return false;
 }
 
+fs::path WithSuffix(const fs::path& name, std::string_view suffix)
+{
+    fs::path p = name;
+    p += suffix;
+    return p;
+}
+
+fs::path ReplacedFile(const fs::path& name, std::error_code& error)
+{
+    if (!fs::is_symlink(name, error)) {
+        error.clear();
+        return name;
+    }
+    return fs::weakly_canonical(name, error);
+}
+
 bool TSafeFileWriter::Open(const fs::path& name)
 {
     Abandon();
@@ -93,12 +102,9 @@ bool TSafeFileWriter::Open(const fs::path& name)
     m_failedStep = ESafeFileStep::None;
     m_nError = 0;
     std::error_code error;
-    m_target = name;
-    if (fs::is_symlink(name, error)) {
-        m_target = fs::weakly_canonical(name, error);
-        if (error)
-            return Fail(ESafeFileStep::Open, error.value());
-    }
+    m_target = ReplacedFile(name, error);
+    if (error)
+        return Fail(ESafeFileStep::Open, error.value());
     // A file that replaces another is readable only by its owner until it has
     // the old file's mode; a new name gets what the umask leaves.
     struct stat st;

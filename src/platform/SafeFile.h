@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 
@@ -72,6 +73,14 @@ private:
 // pointers given.
 bool ReplaceFileContents(const std::filesystem::path& name, std::string_view content,
                          ESafeFileStep* pFailedStep = nullptr, int* pnError = nullptr);
+
+// The name with the suffix appended ("a.cp" and ".BAK" give "a.cp.BAK").
+std::filesystem::path WithSuffix(const std::filesystem::path& name, std::string_view suffix);
+
+// The file a replacement of name writes: the target of a symbolic link, so
+// that the link stays a link, else name itself.  error is set when a link
+// cannot be resolved.
+std::filesystem::path ReplacedFile(const std::filesystem::path& name, std::error_code& error);
 
 // Renames without replacing an existing file; 0 or the error number.
 int RenameNoReplace(const std::filesystem::path& oldName, const std::filesystem::path& newName);

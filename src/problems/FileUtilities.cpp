@@ -21,6 +21,7 @@
 #include "problems/TextUtilities.h"
 
 namespace fs = std::filesystem;
+using platform::WithSuffix;
 
 namespace {
 
@@ -28,13 +29,6 @@ bool Exists(const fs::path& name)
 {
     std::error_code ec;
     return fs::exists(fs::symlink_status(name, ec));
-}
-
-fs::path WithSuffix(const fs::path& name, std::string_view suffix)
-{
-    fs::path p = name;
-    p += suffix;
-    return p;
 }
 
 // Writes all bytes to fd; 0 or the error number.

@@ -20,16 +20,13 @@ std::mutex g_WatchedMutex;
 void DeleteWatched(TWatchedPosition* p) { delete p; }
 TWatchedPosition* CloneWatched(const TWatchedPosition& p) { return new TWatchedPosition(p); }
 
-bool SameFirstMove(const TMove& a, const TMove& b) { return a == b; }
-
 } // namespace
 
 void TChessProblem::AddFoundSolution(const TMove& move)
 {
     std::lock_guard<std::mutex> lock(g_SolutionsMutex);
-    for (const TMove& m : m_FoundSolutions.m_Moves)
-        if (SameFirstMove(m, move))
-            return;
+    if (m_FoundSolutions.Contains(move.m_from, move.m_to, move.m_flags))
+        return;
     if (TFoundMovesBuffer* pBuffer = m_pFoundMovesBuffer) {
         const uint8_t slot = pBuffer->m_nWritten.fetch_add(1);
         if (slot < 255)

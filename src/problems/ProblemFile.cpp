@@ -185,10 +185,6 @@ std::string PieceList(const TChessboard& board, TPieceCode color)
     return list;
 }
 
-// The start position as a FEN placement.  A position the FEN reader would
-// refuse (a problem read from piece lists may hold one) is written as piece
-// lists, which read back without the position check, so that a saved file
-// always opens again.
 // An answer item is written so that the reader takes back the very same
 // squares: castling text only for e1-g1 and e1-c1 (the reader knows no other),
 // a pawn named as the promotion piece rather than left blank.
@@ -206,6 +202,10 @@ std::string AnswerItemText(const TMove& m, const TChessboard& start)
     return text;
 }
 
+// The start position as a FEN placement.  A position the FEN reader would
+// refuse (a problem read from piece lists may hold one) is written as piece
+// lists, which read back without the position check, so that a saved file
+// always opens again.
 void AppendPosition(std::string& out, const TChessboard& start, bool bMoreFollows)
 {
     const std::string placement = ToFen(start, true);

@@ -19,6 +19,7 @@
 #include "settings/Options.h"
 
 namespace fs = std::filesystem;
+using platform::WithSuffix;
 
 namespace {
 
@@ -53,13 +54,6 @@ std::string ProcessFileName()
     char buffer[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
-fs::path WithSuffix(const fs::path& file, const char* suffix)
-{
-    fs::path p = file;
-    p += suffix;
-    return p;
 }
 
 } // namespace

@@ -128,8 +128,7 @@ uint32_t ComputeTempRegMemoryLimitMB(uint64_t totalPhysicalBytes, uint8_t ratio)
 
 uint32_t ComputeSchedulerMemoryLimitMB(uint64_t totalPhysicalBytes)
 {
-    uint64_t totalMB = totalPhysicalBytes >> 20;
-    return static_cast<uint32_t>(totalMB * 20 / 100);
+    return ComputeTempRegMemoryLimitMB(totalPhysicalBytes, 20);
 }
 
 uint64_t ComputePrecalcMemoryLimitBytes(uint64_t totalPhysicalBytes, uint8_t ratio)
