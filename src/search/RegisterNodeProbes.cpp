@@ -1,3 +1,4 @@
+#include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/TemporaryRegister.h"
@@ -40,9 +41,7 @@ TProof ProveReply(TChessboard& child, uint16_t depth)
     if (FindMateInOne(child))
         return TProof::Proven;
     const TSolveState& st = SolveStateOf(child);
-    int men = 2;
-    for (const uint8_t* c = &child.m_nWhiteQueens; c <= &child.m_nBlackPawns; ++c)
-        men += *c;
+    const int men = 2 + endgame_material::AllMen(child);
     const bool bTablesAtHand = child.m_nodeFlags & NF_PRECALCULATED;
     if (!bTablesAtHand &&
         (men > 6 || st.m_nOrderingNesting == 0 || (st.m_pOrderingRoot && st.m_pOrderingRoot->m_shPliesLeft < 16)))
