@@ -20,13 +20,10 @@ enum class TReplyVerdict { Mated, Escapes, Open };
 // open when it does not know (or knows only a longer mate).
 TReplyVerdict LookUpInRegister(TChessboard& k, uint16_t d)
 {
-    TSearchProblem* pProblem = k.m_pProblem;
-    const TSolveState& st = SolveStateOf(k);
-    const bool bDeepEnough = k.m_shPliesLeft > 2 || (st.m_bQuickerMateMode && st.m_nAdditionalPlies);
-    if (!pProblem || !pProblem->m_TempRegister || k.m_shPliesAtRoot <= 9 || !bDeepEnough || !k.IsRegisterKeyComplete())
+    if (!MayLookUpInRegister(k))
         return TReplyVerdict::Open;
     TPassMarkerGuard marker(k);
-    switch (pProblem->m_TempRegister->LookUp(d, k.m_squares, k.m_specialHeuristics, k.m_heurParams)) {
+    switch (k.m_pProblem->m_TempRegister->LookUp(d, k.m_squares, k.m_specialHeuristics, k.m_heurParams)) {
     case REGISTER_MATE: return TReplyVerdict::Mated;
     case REGISTER_NO_MATE:
     case REGISTER_NO_MATE_UNDER_HEURISTICS: return TReplyVerdict::Escapes;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "board/BoardScratch.h"
+#include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
@@ -151,16 +152,6 @@ inline void RaiseNeededDepth(TSolveState& st, int slot, int value)
         st.m_NeededDepth[slot] = static_cast<int16_t>(value);
 }
 
-inline int WhiteOfficers(const TChessboard& b)
-{
-    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-}
-
-inline int KingDistance(const TChessboard& b)
-{
-    return std::max(std::abs(b.m_whiteKingFile - b.m_blackKingFile), std::abs(b.m_whiteKingRank - b.m_blackKingRank));
-}
-
 // Quick mode: the first passes outside safe mode, where repetitions and cuts
 // make a node doubtful rather than decide it.
 inline bool IsQuickMode(const TChessboard& node)
@@ -292,9 +283,9 @@ inline int DropPromotionDuplicates(TMove* replies, uint8_t& count, int i)
 inline void TestFirstReplyPin(TChessboard& node, TSolveState& st)
 {
     const int bk = node.BlackKingSquare(), q = node.m_lastMove.m_to;
-    if (KingDistance(node) != 2 || node.m_blackKingChecker != NO_CHECK || (node.m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL) ||
+    if (SquareDistance(node.WhiteKingSquare(), bk) != 2 || node.m_blackKingChecker != NO_CHECK || (node.m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL) ||
         st.m_sqSelectionKey != 255 || node.m_squares[q] != WHITE_QUEEN || SquareDistance(q, bk) != 3 ||
-        std::abs((q & 7) - (bk & 7)) != std::abs((q >> 3) - (bk >> 3)) || WhiteOfficers(node) != 1 || node.m_nBlackRooks != 1 ||
+        std::abs((q & 7) - (bk & 7)) != std::abs((q >> 3) - (bk >> 3)) || endgame_material::WhiteOfficers(node) != 1 || node.m_nBlackRooks != 1 ||
         node.m_nBlackQueens || node.m_nBlackBishops || node.m_nBlackKnights || !node.m_bWhitePieceSquaresValid)
         return;
     const int queen = node.m_whiteQueenSquare;
@@ -665,7 +656,7 @@ inline TLevelOpening DecideLevelOpening(const TChessboard& node, const TWhiteNod
     if (st.m_bLastWorker.load() && r >= 21 && st.m_bLastWorkerLevelClaimed.exchange(1) == 0)
         return TLevelOpening::LastWorker;
     const int heavy = node.m_nWhiteQueens + node.m_nWhiteRooks;
-    if (!(r >= 19 || (r == 17 && heavy + WhiteOfficers(node) >= 3) || p == levels) || !pProblem->m_bDeepDynamicLevels || !bGates)
+    if (!(r >= 19 || (r == 17 && heavy + endgame_material::WhiteOfficers(node) >= 3) || p == levels) || !pProblem->m_bDeepDynamicLevels || !bGates)
         return TLevelOpening::None;
     const int64_t cores = ProcessorCoreCount.load();
     auto load = [] { return g_nExtraLevelDrivers.load() + 2 * g_nRunningRootSolves.load() + g_nExtraLevelReservations.load(); };
@@ -846,7 +837,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         if (!bPerPiece && q && (mask & kEdge)) {
             if (r < 9)
                 bPerPiece = true;
-            else if ((KingDistance(node) <= 3 ? 1 : 0) + WhiteOfficers(node) >= 4)
+            else if ((SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 3 ? 1 : 0) + endgame_material::WhiteOfficers(node) >= 4)
                 k = true;
             else
                 bPerPiece = true;

@@ -5,6 +5,7 @@
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
+#include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/MainSearchServices.h"
@@ -16,15 +17,8 @@ namespace {
 
 constexpr int32_t kSweepingRookCut = 2;
 
-int WhiteOfficers(const TChessboard& b)
-{
-    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-}
-
-int BlackOfficers(const TChessboard& b)
-{
-    return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
-}
+using endgame_material::BlackOfficers;
+using endgame_material::WhiteOfficers;
 
 bool IsOfficer(TPieceCode code)
 {
@@ -165,7 +159,7 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
         t += child.m_nWhiteQueens > 2 && officers < 5 ? 2 : 1;
     const TPieceCode captured = node.m_squares[move.m_to];
     int t2 = t + ((move.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN ? 1 : 0) + ((captured & COLOR_BLACK) && IsOfficer(captured) ? 1 : 0);
-    const int kingDistance = std::max(std::abs(child.m_whiteKingFile - child.m_blackKingFile), std::abs(child.m_whiteKingRank - child.m_blackKingRank));
+    const int kingDistance = SquareDistance(child.WhiteKingSquare(), child.BlackKingSquare());
     if (node.m_nodeFlags & NF_PRESELECTED) {
         if ((child.m_nWhiteQueens || child.m_nWhiteRooks) && (kingDistance <= 3 ? 1 : 0) + officers >= 3)
             return HasMoreBlackKingFlightSquaresThanEdgeOnce(child, t2) ? kCut : 0;

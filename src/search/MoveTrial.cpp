@@ -8,6 +8,7 @@
 #include "board/BoardScratch.h"
 #include "board/CapturePredicates.h"
 #include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
@@ -56,10 +57,7 @@ int ValueOf(TPieceCode code)
     }
 }
 
-int WhiteOfficers(const TChessboard& b)
-{
-    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-}
+using endgame_material::WhiteOfficers;
 
 bool IsWhiteOfficer(TPieceCode code)
 {

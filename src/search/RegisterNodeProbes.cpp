@@ -1,3 +1,4 @@
+#include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/TemporaryRegister.h"
@@ -9,16 +10,15 @@
 #include "search/ShortSolverSupport.h"
 #include "search/ShortSolvers.h"
 
-namespace {
-
-// The node may be looked up in the temporary register of its problem.
-bool MayLookUpInRegister(const TChessboard& node, uint16_t minPlies)
+bool MayLookUpInRegister(const TChessboard& node)
 {
     if (!node.m_pProblem || !node.m_pProblem->m_TempRegister || node.m_shPliesAtRoot <= 9)
         return false;
     const TSolveState& st = SolveStateOf(node);
-    return (node.m_shPliesLeft >= minPlies || (st.m_bQuickerMateMode && st.m_nAdditionalPlies)) && node.IsRegisterKeyComplete();
+    return (node.m_shPliesLeft >= 3 || (st.m_bQuickerMateMode && st.m_nAdditionalPlies)) && node.IsRegisterKeyComplete();
 }
+
+namespace {
 
 enum class TProof { Proven, Unproven, Escapes };
 
@@ -26,7 +26,7 @@ enum class TProof { Proven, Unproven, Escapes };
 // tables, in that order.
 TProof ProveReply(TChessboard& child, uint16_t depth)
 {
-    if (MayLookUpInRegister(child, 3)) {
+    if (MayLookUpInRegister(child)) {
         TPassMarkerGuard marker(child);
         if (marker.IsKeyComplete()) {
             const int8_t found = static_cast<int8_t>(child.m_pProblem->m_TempRegister->LookUp(
@@ -40,9 +40,7 @@ TProof ProveReply(TChessboard& child, uint16_t depth)
     if (FindMateInOne(child))
         return TProof::Proven;
     const TSolveState& st = SolveStateOf(child);
-    int men = 2;
-    for (const uint8_t* c = &child.m_nWhiteQueens; c <= &child.m_nBlackPawns; ++c)
-        men += *c;
+    const int men = 2 + endgame_material::AllMen(child);
     const bool bTablesAtHand = child.m_nodeFlags & NF_PRECALCULATED;
     if (!bTablesAtHand &&
         (men > 6 || st.m_nOrderingNesting == 0 || (st.m_pOrderingRoot && st.m_pOrderingRoot->m_shPliesLeft < 16)))
@@ -105,7 +103,7 @@ int8_t ProbeRegistersAtNode(TChessboard& node)
 TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth)
 {
     const uint16_t b = depth ? depth : node.m_shPliesLeft;
-    if (!MayLookUpInRegister(node, 3))
+    if (!MayLookUpInRegister(node))
         return NO_MOVE;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = short_solvers::GenerateWhiteMoves(node, moves);

@@ -11,6 +11,11 @@ class TChessboard;
 // plies.
 bool IsMateInTemporaryRegister(TChessboard& node);
 
+// The node may be looked up in its problem's temporary register: a register,
+// a root of more than 9 plies, at least 3 plies left (or a quicker-mate
+// search with additional plies) and a complete key.
+bool MayLookUpInRegister(const TChessboard& node);
+
 // Known results of Black's replies (node with Black to move), without a
 // search: each reply is made and looked up in the temporary register and then
 // in the precalculated tables.  1: every reply is known to be mated within

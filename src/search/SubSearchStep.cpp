@@ -6,6 +6,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
 #include "board/SpecialHeuristics.h"
 #include "search/CommandControl.h"
 #include "search/ForcedMateCandidates.h"
@@ -161,11 +162,10 @@ bool IsRefutedBySecondChance(TChessboard& node, TChessboard& child, TChessboard&
     const int majors = g.m_nWhiteQueens + g.m_nWhiteRooks;
     if (majors < 1)
         return false;
-    const int kingDistance =
-        std::max(std::abs(g.m_whiteKingFile - g.m_blackKingFile), std::abs(g.m_whiteKingRank - g.m_blackKingRank));
+    const int kingDistance = SquareDistance(g.WhiteKingSquare(), g.BlackKingSquare());
     if (majors + g.m_nWhiteBishops + g.m_nWhiteKnights + (kingDistance <= 3 ? 1 : 0) < 3)
         return false;
-    const int blackOfficers = g.m_nBlackQueens + g.m_nBlackRooks + g.m_nBlackBishops + g.m_nBlackKnights;
+    const int blackOfficers = endgame_material::BlackOfficers(g);
     if (blackOfficers > 1 || (blackOfficers == 1 && g.HasMovableBlackPiece()))
         return false;
     g.m_specialHeuristics &= ~SH_FINDFORCEDMATE;
