@@ -56,14 +56,6 @@ void RemoveFound(TMove* moves, uint8_t& count, const TMoveVector& found)
     count = n;
 }
 
-void PostStopForAll(TSearchProblem& problem)
-{
-    problem.LockSpin();
-    problem.m_shSelector.store(ALL_WORKERS);
-    problem.m_nCommand.store(CMD_STOP);
-    problem.UnlockSpin();
-}
-
 // The workers, their records and the driver's wait: everything is given back
 // on every way out.
 class TWorkerSet {
@@ -72,7 +64,7 @@ public:
     ~TWorkerSet()
     {
         if (!m_Threads.empty()) {
-            PostStopForAll(*m_root.m_pProblem);
+            m_root.m_pProblem->Cancel();
             for (platform::TThread& t : m_Threads)
                 if (t.IsStarted())
                     t.Join();
@@ -337,7 +329,7 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
         if (bDone)
             break;
     }
-    PostStopForAll(problem);
+    problem.Cancel();
     workers.JoinAll();
     if (!bAllSolutions) {
         for (TSolveThreadParams* p : root.m_ThreadParams)
