@@ -12,6 +12,7 @@
 
 #include "board/ChessException.h"
 #include "board/NodeStack.h"
+#include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "platform/Thread.h"
 #include "platform/Ticks.h"
@@ -179,14 +180,7 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
 
     // The first moves.
     TMove moves[MOVE_LIST_SIZE];
-    uint8_t count = 0;
-    if (root.m_whiteKingChecker < 0) {
-        for (int sq = 0; sq < 64; ++sq)
-            if (root.m_squares[sq] & COLOR_WHITE)
-                count = static_cast<uint8_t>(count + root.GenerateWhiteMovesFromSquare(sq, moves + count));
-    } else {
-        count = root.GenerateWhiteMovesOutOfCheck(moves);
-    }
+    uint8_t count = GenerateWhiteMovesBySquare(root, moves);
     root.m_passState = kPassHeuristics;
     if (plies >= 4) {
         uint8_t nProved = 0;
