@@ -193,8 +193,7 @@ void RunSolvingWorker(TSolveThreadParams& params)
         // Catch up with the pass level the move has reached.
         bool bGiveBack = false;
         while (level < attempts) {
-            if (node.m_specialHeuristics && problem.m_TempRegister)
-                problem.m_TempRegister->RemoveDoubtful(node.m_specialHeuristics, node.m_heurParams);
+            DropKey(problem, node);
             ++level;
             if (problem.m_bRelaxationStopped.load())
                 continue;
