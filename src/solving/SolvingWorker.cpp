@@ -111,16 +111,6 @@ bool RunSingleQueenPhase(TSolveThreadParams& params, TChessboard& node, TChessPr
 
 } // namespace
 
-int GetMinimumThreadDepth(TMultithreadedChessboard& root)
-{
-    TCriticalSectionGuard guard(&root.m_cs);
-    int r = 255;
-    for (size_t k = 0; k < root.m_MoveStates.size(); ++k)
-        if (root.m_MoveStates[k] < 0 && root.m_MoveAttempts[k] < r)
-            r = root.m_MoveAttempts[k] - root.m_MoveWorkers[k];
-    return r;
-}
-
 void RunSolvingWorker(TSolveThreadParams& params)
 {
     TChessboard& node = *params.m_pNode;
