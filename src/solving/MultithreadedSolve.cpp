@@ -12,6 +12,7 @@
 
 #include "board/ChessException.h"
 #include "board/NodeStack.h"
+#include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "platform/Thread.h"
 #include "platform/Ticks.h"
@@ -56,14 +57,6 @@ void RemoveFound(TMove* moves, uint8_t& count, const TMoveVector& found)
     count = n;
 }
 
-void PostStopForAll(TSearchProblem& problem)
-{
-    problem.LockSpin();
-    problem.m_shSelector.store(ALL_WORKERS);
-    problem.m_nCommand.store(CMD_STOP);
-    problem.UnlockSpin();
-}
-
 // The workers, their records and the driver's wait: everything is given back
 // on every way out.
 class TWorkerSet {
@@ -72,7 +65,7 @@ public:
     ~TWorkerSet()
     {
         if (!m_Threads.empty()) {
-            PostStopForAll(*m_root.m_pProblem);
+            m_root.m_pProblem->Cancel();
             for (platform::TThread& t : m_Threads)
                 if (t.IsStarted())
                     t.Join();
@@ -187,14 +180,7 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
 
     // The first moves.
     TMove moves[MOVE_LIST_SIZE];
-    uint8_t count = 0;
-    if (root.m_whiteKingChecker < 0) {
-        for (int sq = 0; sq < 64; ++sq)
-            if (root.m_squares[sq] & COLOR_WHITE)
-                count = static_cast<uint8_t>(count + root.GenerateWhiteMovesFromSquare(sq, moves + count));
-    } else {
-        count = root.GenerateWhiteMovesOutOfCheck(moves);
-    }
+    uint8_t count = GenerateWhiteMovesBySquare(root, moves);
     root.m_passState = kPassHeuristics;
     if (plies >= 4) {
         uint8_t nProved = 0;
@@ -337,7 +323,7 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
         if (bDone)
             break;
     }
-    PostStopForAll(problem);
+    problem.Cancel();
     workers.JoinAll();
     if (!bAllSolutions) {
         for (TSolveThreadParams* p : root.m_ThreadParams)

@@ -44,15 +44,25 @@ void ThreatText(std::string& out, const TThreatMap& threats, bool bSemicolon)
     }
 }
 
-std::string StartPositionMovesText(const TChessProblem& problem, const std::vector<TMove>& moves)
+namespace {
+
+// The moves' short texts on one board, joined by ", ".
+std::string MovesTextOnBoard(const TChessboard& board, const std::vector<TMove>& moves)
 {
     std::string out;
     for (const TMove& m : moves) {
         if (!out.empty())
             out += ", ";
-        out += MoveToStringOnBoard(*problem.GetStartBoard(), m);
+        out += MoveToStringOnBoard(board, m);
     }
     return out;
+}
+
+} // namespace
+
+std::string StartPositionMovesText(const TChessProblem& problem, const std::vector<TMove>& moves)
+{
+    return MovesTextOnBoard(*problem.GetStartBoard(), moves);
 }
 
 std::string StoredResultText(int32_t nDate, int32_t nTime, uint32_t nVersion)
@@ -142,11 +152,6 @@ std::string FormatResultLine(const TResultLineInput& in, const TChessboard& star
         return head + "Test #" + id + " failed:\n\tfound:\n" + PrintMoveList(in.m_Found) + "\tshould be:\n"
                + PrintMoveList(in.m_Answer);
     }
-    std::string keys;
-    for (const TMove& m : in.m_Found) {
-        if (!keys.empty())
-            keys += ", ";
-        keys += MoveToStringOnBoard(startBoard, m);
-    }
+    const std::string keys = MovesTextOnBoard(startBoard, in.m_Found);
     return head + "Prob.#" + id + " " + (keys.empty() ? "No solution" : keys) + " (" + ms + " msec).\n";
 }

@@ -40,8 +40,6 @@ uint64_t TRunningSessions::Count() const
 
 uint64_t GetRunningSessionsCount() { return SolvingProblems.Count(); }
 
-bool HasNoRunningSessions() { return SolvingProblems.Count() == 0; }
-
 namespace {
 
 std::mutex g_BusyMutex;

@@ -27,7 +27,6 @@ extern TRunningSessions StoppingProblems;
 extern TRunningSessions PausedProblems;
 
 uint64_t GetRunningSessionsCount();
-bool HasNoRunningSessions();
 
 // The busy indicator: 1 a busy period begins, 0 it ends, 255 a pause begins,
 // 2 a pause ends; 3..127 count as 1, 128..254 as 0.  The host shows the

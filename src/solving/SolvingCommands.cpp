@@ -46,10 +46,7 @@ size_t StackSize(uint16_t plies)
 void PostStop(TChessProblem& problem)
 {
     problem.m_bStopRequested.store(1);
-    problem.LockSpin();
-    problem.m_shSelector.store(ALL_WORKERS);
-    problem.m_nCommand.store(CMD_STOP);
-    problem.UnlockSpin();
+    problem.Cancel();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "settings/Options.h"
 #include "solving/ResultReports.h"
 #include "solving/RunningSessions.h"
+#include "solving/ScopedRestore.h"
 #include "solving/SolveWatchdog.h"
 #include "solving/SolvingCommands.h"
 #include "solving/SolvingHost.h"
@@ -63,20 +64,6 @@ private:
     uint32_t m_nProblem;
 };
 
-class TOverrideScope {
-public:
-    TOverrideScope(TChessProblem& problem, TSolveSettingsOverride* pOverride) : m_problem(problem)
-    {
-        m_problem.m_pSettingsOverride = pOverride;
-    }
-    ~TOverrideScope() { m_problem.m_pSettingsOverride = nullptr; }
-    TOverrideScope(const TOverrideScope&) = delete;
-    TOverrideScope& operator=(const TOverrideScope&) = delete;
-
-private:
-    TChessProblem& m_problem;
-};
-
 std::string NoSolutionText(const TChessProblem& problem)
 {
     const int n = problem.GetStartBoard()->m_shPliesLeft / 2 + 1;
@@ -123,13 +110,12 @@ TMoveVector SolveBruteForce(TChessProblem& problem, uint8_t nSolvingMode, TSolve
         first.m_shShortMateDepth = 0;
         problem.m_byMode = MODE_FIRST_SOLUTION | MODE_MULTITHREADED;
         problem.m_byRequestedMode = 1;
-        TOverrideScope scope(problem, &first);
+        TRestoreOnExit<TSolveSettingsOverride*> scope(problem.m_pSettingsOverride, &first);
         result = SolveProblem(problem, args);
         if (problem.m_bStopRequested.load() || (args.m_pbTimedOut && args.m_pbTimedOut->load()))
             return result;
     }
-    const uint8_t bySaved = problem.m_bBruteForce;
-    problem.m_bBruteForce = 1;
+    TRestoreOnExit<uint8_t> bruteForce(problem.m_bBruteForce, 1);
     problem.m_bBruteForceRun = 1;
     if (bHybrid)
         problem.m_byHybridPhase = 2;
@@ -145,18 +131,14 @@ TMoveVector SolveBruteForce(TChessProblem& problem, uint8_t nSolvingMode, TSolve
     second.m_shShortMateDepth = 2;
     const uint64_t firstMs = args.m_pElapsedMs ? *args.m_pElapsedMs : 0;
     args.m_pNotCountedMs = nullptr;
-    try {
-        TOverrideScope scope(problem, &second);
+    {
+        TRestoreOnExit<TSolveSettingsOverride*> scope(problem.m_pSettingsOverride, &second);
         if (args.m_bWithWindow)
             SolvingHost().SelectBoard(problem.PrepareForSolving(0));
         result = SolveProblem(problem, args);
-    } catch (...) {
-        problem.m_bBruteForce = bySaved;
-        throw;
     }
     if (args.m_pElapsedMs)
         *args.m_pElapsedMs += firstMs;
-    problem.m_bBruteForce = bySaved;
     return result;
 }
 

@@ -25,37 +25,25 @@ namespace {
 constexpr uint8_t kPassHeuristics = 1;
 constexpr uint8_t kPassFinal = 2;
 
-bool AddressesWorker(const TSearchProblem& problem, int16_t id)
-{
-    const int16_t sel = problem.m_shSelector.load();
-    return sel == ALL_WORKERS || sel == id;
-}
-
-bool StopFor(const TSearchProblem& problem, int16_t id)
-{
-    return problem.m_nCommand.load() == CMD_STOP && AddressesWorker(problem, id);
-}
-
 // The commands between two first moves: a stop ends the worker (true), a
 // pause holds it, a jump has no meaning between first moves and is taken
 // back to the command it interrupted.
 bool ObeyCommands(TChessProblem& problem, int16_t id)
 {
-    const uint8_t nCommand = problem.m_nCommand.load();
-    if (nCommand == CMD_RUN || !AddressesWorker(problem, id))
+    if (!problem.CommandAppliesTo(id))
         return false;
-    if (nCommand == CMD_JUMP) {
+    if (problem.m_nCommand.load() == CMD_JUMP) {
         problem.LockSpin();
         if (problem.m_nCommand.load() == CMD_JUMP) {
             problem.m_shSelector.store(problem.m_shSavedSelector);
             problem.m_nCommand.store(static_cast<uint8_t>(problem.m_wSavedCommand));
         }
         problem.UnlockSpin();
-        return StopFor(problem, id);
+        return problem.StopAppliesTo(id);
     }
-    while (problem.m_nCommand.load() == CMD_PAUSE && AddressesWorker(problem, id))
+    while (problem.m_nCommand.load() == CMD_PAUSE && problem.CommandAppliesTo(id))
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return StopFor(problem, id);
+    return problem.StopAppliesTo(id);
 }
 
 // Closes move k with the search's answer, unless another worker closed it.
@@ -122,16 +110,6 @@ bool RunSingleQueenPhase(TSolveThreadParams& params, TChessboard& node, TChessPr
 }
 
 } // namespace
-
-int GetMinimumThreadDepth(TMultithreadedChessboard& root)
-{
-    TCriticalSectionGuard guard(&root.m_cs);
-    int r = 255;
-    for (size_t k = 0; k < root.m_MoveStates.size(); ++k)
-        if (root.m_MoveStates[k] < 0 && root.m_MoveAttempts[k] < r)
-            r = root.m_MoveAttempts[k] - root.m_MoveWorkers[k];
-    return r;
-}
 
 void RunSolvingWorker(TSolveThreadParams& params)
 {
@@ -205,8 +183,7 @@ void RunSolvingWorker(TSolveThreadParams& params)
         // Catch up with the pass level the move has reached.
         bool bGiveBack = false;
         while (level < attempts) {
-            if (node.m_specialHeuristics && problem.m_TempRegister)
-                problem.m_TempRegister->RemoveDoubtful(node.m_specialHeuristics, node.m_heurParams);
+            DropKey(problem, node);
             ++level;
             if (problem.m_bRelaxationStopped.load())
                 continue;
@@ -290,7 +267,7 @@ void RunSolvingWorker(TSolveThreadParams& params)
         if (r == SR_MATE) {
             if (recordMate(k, move))
                 break;
-        } else if (!StopFor(problem, id)) {
+        } else if (!problem.StopAppliesTo(id)) {
             CloseMove(root, k, r < 0 && node.m_passState != kPassFinal ? static_cast<int8_t>(r) : static_cast<int8_t>(FIRST_MOVE_NO_MATE));
         } else {
             // A stopped search proves nothing: the move stays open.

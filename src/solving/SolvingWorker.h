@@ -1,7 +1,6 @@
 #pragma once
 
 struct TSolveThreadParams;
-class TMultithreadedChessboard;
 
 // One worker of a multithreaded solve: it takes the open first move that was
 // tried least often, brings its own heuristics to that move's pass level,
@@ -9,7 +8,3 @@ class TMultithreadedChessboard;
 // shared table, until no move is left for it or a stop reaches it.  Sets
 // m_nResult to 1 when it proved a mate, else 2.
 void RunSolvingWorker(TSolveThreadParams& params);
-
-// The smallest attempt count less the workers on it among the open first
-// moves, 255 when none is open.
-int GetMinimumThreadDepth(TMultithreadedChessboard& root);

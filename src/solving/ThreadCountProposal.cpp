@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "search/RootSolve.h"
 #include "settings/ProcessorCounts.h"
@@ -72,8 +73,7 @@ TThreadProposalInput GatherThreadProposalInput(TChessboard& root, int nThreads, 
     const int flagged = CountFlaggedRootMoves(moves, count);
     const int legal = CountLegalMoves(root, moves, count);
     in.nWeightedMoves = legal > flagged ? flagged + 2 * (legal - flagged) / 3 : flagged;
-    const int officers = root.m_nWhiteQueens + root.m_nWhiteRooks + root.m_nWhiteBishops + root.m_nWhiteKnights +
-                         root.m_nBlackQueens + root.m_nBlackRooks + root.m_nBlackBishops + root.m_nBlackKnights;
+    const int officers = endgame_material::WhiteOfficers(root) + endgame_material::BlackOfficers(root);
     in.bOfficersOrAdvancingPawns = officers > 0 || CountAdvancingWhitePawns(root) >= 2;
     in.bLoneHeavyDefender = IsLoneHeavyDefender(root);
     return in;
