@@ -41,13 +41,6 @@ constexpr int kMaxWorkers = 64;
 constexpr uint8_t kPassHeuristics = 1;
 constexpr uint8_t kPassFinal = 2;
 
-bool StopsAfter(const TChessProblem& problem, size_t nSolutions)
-{
-    const uint32_t o = problem.m_nOptions;
-    return ((o & OPT_STOPONDUAL) && nSolutions >= 2) || ((o & OPT_STOPON3SOL) && nSolutions >= 3)
-           || ((o & OPT_STOPON4SOL) && nSolutions >= 4);
-}
-
 void RemoveFound(TMove* moves, uint8_t& count, const TMoveVector& found)
 {
     uint8_t n = 0;
@@ -199,7 +192,7 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
         for (uint8_t i = 0; i < nProved; ++i)
             solutions.AddUnique(proved[i]);
         if (nProved) {
-            if ((problem.m_byMode & MODE_FIRST_SOLUTION) || StopsAfter(problem, solutions.Size()))
+            if ((problem.m_byMode & MODE_FIRST_SOLUTION) || problem.StopsAfterSolutions(solutions.Size()))
                 return SR_MATE;
             for (const TMove& m : solutions.m_Moves)
                 problem.OnSolutionFound(m, root);
@@ -227,7 +220,7 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
         if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
             problem.SetSolutionFound();
         problem.OnSolutionFound(key, root);
-        if (StopsAfter(problem, solutions.Size()))
+        if (problem.StopsAfterSolutions(solutions.Size()))
             return true;
         RemoveFound(moves, count, solutions);
         return false;
@@ -242,7 +235,7 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
                                                           : SolvePosition<false>(root, plies, &solutions, false, false, true, false, true, 1);
             static_cast<TChessboard&>(root) = saved;
             if (reduced == SR_MATE) {
-                if ((problem.m_byMode & MODE_FIRST_SOLUTION) || StopsAfter(problem, solutions.Size()))
+                if ((problem.m_byMode & MODE_FIRST_SOLUTION) || problem.StopsAfterSolutions(solutions.Size()))
                     return SR_MATE;
                 RemoveFound(moves, count, solutions);
             }
