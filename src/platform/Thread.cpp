@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <mutex>
 #include <new>
 
 #include <pthread.h>
@@ -28,6 +29,10 @@ struct TThreadShared {
     std::atomic<uint32_t> m_nId{0};
     std::atomic<int> m_nPriority{kNoPriority};
     std::atomic<uint8_t> m_nGate{GATE_OPEN};
+    // Several threads may wait for one thread and join it; the system's
+    // thread is joined or detached exactly once.
+    std::mutex m_joinLock;
+    bool m_bJoined = false;
 };
 
 } // namespace detail
@@ -87,7 +92,7 @@ TThread::~TThread()
 }
 
 TThread::TThread(TThread&& other) noexcept
-    : TWaitable(other), m_pShared(std::move(other.m_pShared)), m_hThread(other.m_hThread), m_bJoined(other.m_bJoined)
+    : TWaitable(other), m_pShared(std::move(other.m_pShared)), m_hThread(other.m_hThread)
 {
     other.m_pWaitState = nullptr;
     other.m_hThread = 0;
@@ -100,7 +105,6 @@ TThread& TThread::operator=(TThread&& other) noexcept
         m_pWaitState = other.m_pWaitState;
         m_pShared = std::move(other.m_pShared);
         m_hThread = other.m_hThread;
-        m_bJoined = other.m_bJoined;
         other.m_pWaitState = nullptr;
         other.m_hThread = 0;
     }
@@ -144,7 +148,6 @@ bool TThread::Start(std::function<void()> proc, size_t nStackSize, bool bSuspend
     m_pShared = std::move(pShared);
     m_pWaitState = &m_pShared->m_ended;
     m_hThread = FromPthread(thread);
-    m_bJoined = false;
     return true;
 }
 
@@ -171,10 +174,11 @@ bool TThread::Join(uint32_t nTimeoutMs)
         return false;
     if (!Wait(nTimeoutMs))
         return false;
-    if (!m_bJoined) {
+    std::lock_guard<std::mutex> lock(m_pShared->m_joinLock);
+    if (!m_pShared->m_bJoined) {
         // The procedure has returned; only the thread's last steps remain.
         pthread_join(ToPthread(m_hThread), nullptr);
-        m_bJoined = true;
+        m_pShared->m_bJoined = true;
     }
     return true;
 }
@@ -186,12 +190,15 @@ void TThread::Close()
     uint8_t nClosed = detail::GATE_CLOSED;
     if (m_pShared->m_nGate.compare_exchange_strong(nClosed, detail::GATE_CANCELLED))
         m_pShared->m_nGate.notify_all();
-    if (!m_bJoined)
-        pthread_detach(ToPthread(m_hThread));
+    {
+        std::lock_guard<std::mutex> lock(m_pShared->m_joinLock);
+        if (!m_pShared->m_bJoined)
+            pthread_detach(ToPthread(m_hThread));
+        m_pShared->m_bJoined = true;
+    }
     m_pShared.reset();
     m_pWaitState = nullptr;
     m_hThread = 0;
-    m_bJoined = false;
 }
 
 uint32_t TThread::GetId() const

@@ -48,7 +48,6 @@ public:
 private:
     std::shared_ptr<detail::TThreadShared> m_pShared;
     uint64_t m_hThread = 0; // pthread_t
-    bool m_bJoined = false;
 };
 
 } // namespace platform
