@@ -13,7 +13,7 @@
 #include "problems/PastedSourceText.h"
 #include "problems/PlacementShift.h"
 #include "problems/PositionTexts.h"
-#include "search/SearchContext.h"
+#include "search/runtime/SearchContext.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "problems/MoveNotation.h"
 #include "problems/SortIndications.h"
 #include "problems/VariantLines.h"
-#include "search/SearchContext.h"
+#include "search/runtime/SearchContext.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "../EpdTasks.h"
 #include "board/MoveText.h"
 #include "registers/ProblemRegisters.h"
-#include "search/RootSolve.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/main/RootSolve.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "board/Perft.h"
 #include "board/RootPosition.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchRoot.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "../EpdTasks.h"
 #include "board/MoveText.h"
-#include "search/SearchRoot.h"
-#include "search/ShortMateKeys.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ShortMateKeys.h"
 
 
 int main(int argc, char** argv)

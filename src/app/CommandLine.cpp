@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "app/WindowMode.h"
-#include "search/SingleQueenMate.h"
+#include "search/main/SingleQueenMate.h"
 #include "solving/SolveProblem.h"
 
 namespace {

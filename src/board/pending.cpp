@@ -2,13 +2,11 @@
 // Each keeps every result correct: no cut, no table found, no heuristic
 // kept alive, nothing proved.
 
-#include "board/Chessboard.h"
 #include "board/BackgroundSquares.h"
 #include "board/CandidateGroups.h"
-#include "board/CapturePredicates.h"
+#include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/SeaSnakeRecords.h"
-#include "board/PawnPromotionThreat.h"
 #include "board/SquareList.h"
 
 // White is taken to keep guarding the square, so no king move counts as
@@ -30,12 +28,6 @@ bool TChessboard::TestPieceAgainstKeyLine(int, int) { return true; }
 // Black is taken to be able to take the checking man, so no check is
 // counted as one Black cannot answer.
 bool TChessboard::CanBlackTakeOnSquareWithout(int, int, int) { return true; }
-// No seventh-rank pawn is taken to be unstoppable: no promotion threat is
-// claimed on the strength of it.
-bool AnyWhitePawnSatisfies(const TChessboard&) { return false; }
-// White is not taken to win the piece, so the relocation probe asks its
-// plain short-mate question.
-bool TestWhiteKingNeighbourhoodForSquare(const TChessboard&, int) { return false; }
 
 // The heuristic queries not built yet: answers that choose and keep no
 // heuristic on their own strength (no forced-mate run, no strictness kept).

@@ -4,7 +4,7 @@
 
 #include "board/BoardTables.h"
 #include "board/PieceCodes.h"
-#include "search/SearchContext.h"
+#include "search/runtime/SearchContext.h"
 
 namespace {
 

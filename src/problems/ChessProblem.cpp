@@ -9,8 +9,8 @@
 #include "platform/Ticks.h"
 #include "problems/StartNode.h"
 #include "registers/ProblemRegisters.h"
-#include "search/FirstMoveScheduler.h"
-#include "search/SearchContext.h"
+#include "search/main/FirstMoveScheduler.h"
+#include "search/runtime/SearchContext.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
 

@@ -18,8 +18,8 @@
 #include "problems/SolveSettingsOverride.h"
 #include "problems/SortIndications.h"
 #include "problems/Variant.h"
-#include "search/MoveVector.h"
-#include "search/SearchProblem.h"
+#include "search/runtime/MoveVector.h"
+#include "search/runtime/SearchProblem.h"
 
 class TChessProblem;
 class TChessboardRegister;

@@ -10,7 +10,7 @@
 #include "problems/BoardVerdicts.h"
 #include "problems/MoveNotation.h"
 #include "problems/TextUtilities.h"
-#include "search/SearchContext.h"
+#include "search/runtime/SearchContext.h"
 
 using namespace geometry;
 

@@ -21,7 +21,7 @@
 #include "problems/TextUtilities.h"
 #include "problems/VariantLines.h"
 #include "registers/ProblemRegisters.h"
-#include "search/SearchContext.h"
+#include "search/runtime/SearchContext.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
-#include "search/FirstMoveScheduler.h"
+#include "search/main/FirstMoveScheduler.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"

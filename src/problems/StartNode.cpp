@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "search/SearchContext.h"
+#include "search/runtime/SearchContext.h"
 
 void InitEmptyStartNode(TChessboard& node)
 {

@@ -5,7 +5,7 @@
 
 #include "board/Chessboard.h"
 #include "platform/CriticalSection.h"
-#include "search/MoveVector.h"
+#include "search/runtime/MoveVector.h"
 
 class TMultithreadedChessboard;
 

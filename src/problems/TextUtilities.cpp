@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "board/Chessboard.h"
-#include "search/SearchContext.h"
+#include "search/runtime/SearchContext.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "board/Chessboard.h"
-#include "search/MoveVector.h"
-#include "search/SearchResults.h"
+#include "search/runtime/MoveVector.h"
+#include "search/runtime/SearchResults.h"
 
 // The solve of a start node made for several threads: the first moves are
 // shared out among workers.  Answers as the root solve does.

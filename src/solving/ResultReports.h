@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "board/Move.h"
-#include "search/MoveVector.h"
+#include "search/runtime/MoveVector.h"
 
 class TChessProblem;
 class TChessboard;

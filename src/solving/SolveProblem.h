@@ -5,7 +5,7 @@
 #include <string>
 
 #include "problems/FoundMovesBuffer.h"
-#include "search/MoveVector.h"
+#include "search/runtime/MoveVector.h"
 
 class TChessProblem;
 

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "search/MoveVector.h"
+#include "search/runtime/MoveVector.h"
 #include "solving/SolveProblem.h"
 
 class TChessProblem;

@@ -4,7 +4,7 @@
 
 #include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
-#include "search/RootSolve.h"
+#include "search/main/RootSolve.h"
 #include "settings/ProcessorCounts.h"
 
 int ProposeThreadCount(const TThreadProposalInput& in)

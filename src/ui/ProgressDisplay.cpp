@@ -2,13 +2,13 @@
 
 #include "board/Chessboard.h"
 #include "board/MoveText.h"
-#include "platform/Ticks.h"
-#include "problems/ChessProblem.h"
 #include "board/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "platform/Ticks.h"
+#include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
-#include "search/HeuristicTexts.h"
-#include "search/SearchContext.h"
+#include "search/runtime/HeuristicTexts.h"
+#include "search/runtime/SearchContext.h"
 #include "ui/UiText.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "board/CapturePredicates.h"
 #include "board/RootPosition.h"
+#include "board/predicates/CapturePredicates.h"
 
 namespace {
 

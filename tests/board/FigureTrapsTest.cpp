@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "board/FigureTraps.h"
 #include "board/RootPosition.h"
 #include "board/SquareNames.h"
+#include "board/predicates/FigureTraps.h"
 #include "support/RandomPlay.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "board/PawnPromotionThreat.h"
 #include "board/RootPosition.h"
+#include "board/predicates/PawnPromotionThreat.h"
 #include "support/RandomPlay.h"
 
 namespace {

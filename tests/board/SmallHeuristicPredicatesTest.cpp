@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "board/BackgroundSquares.h"
-#include "board/FigureMobility.h"
 #include "board/RootPosition.h"
 #include "board/SmallPositionPredicates.h"
+#include "board/predicates/FigureMobility.h"
 
 namespace {
 

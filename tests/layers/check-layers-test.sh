@@ -14,17 +14,28 @@ failures=0
 
 fail() { echo "FAIL $case: $*"; failures=$((failures + 1)); }
 
-# Three layers and one listed folder that does not exist yet (ui).  The tree
-# holds what must not count: system and gtest includes, same-folder and
-# relative includes that stay in the folder, a commented-out include, link
-# groups and upper libraries named only in comments and messages, tests that
-# use tests/support, and a build folder with a link group of its own.
+# Four layers, the search split into rooms (two of them on one level).  The
+# tree holds what must not count: system and gtest includes, same-folder and
+# relative includes that stay in the folder or go to a lower room, includes
+# between the rooms of one level, a commented-out include, link groups and
+# upper libraries named only in comments and messages, tests that use
+# tests/support, and a build folder with a link group of its own.
 make_clean_tree() {
   local t="$1"
-  mkdir -p "$t"/src/{platform,board/moves,search} "$t"/tests/{board,support,layers,data} \
-           "$t"/scripts "$t"/build/release/_deps/x
+  mkdir -p "$t"/src/{platform,board/moves,search/{runtime,short,main,forcedmate},ui} \
+           "$t"/tests/{board,support,layers,data} "$t"/scripts "$t"/build/release/_deps/x
   cp "$check" "$t/scripts/check-layers"
   printf '%s\n' '# lowest first' platform board search ui > "$t/src/LAYERS"
+  printf '%s\n' '# rooms, lowest first' runtime short 'main forcedmate  # call each other' \
+      > "$t/src/search/ROOMS"
+  printf '%s\n' '#pragma once' '#include "board/Chessboard.h"' > "$t/src/search/runtime/Context.h"
+  printf '%s\n' '#pragma once' '#include "search/runtime/Context.h"' > "$t/src/search/short/Mate.h"
+  printf '%s\n' '#include "search/short/Mate.h"' > "$t/src/search/short/Mate.cpp"
+  printf '%s\n' '#pragma once' '#include "../short/Mate.h"' '#include "search/forcedmate/Forced.h"' \
+      > "$t/src/search/main/Main.h"
+  printf '%s\n' '#pragma once' '#include "search/main/Main.h"' > "$t/src/search/forcedmate/Forced.h"
+  printf '%s\n' 'torvale_library(torvale_ui torvale_search)' > "$t/src/ui/CMakeLists.txt"
+  printf '%s\n' '#include "search/main/Main.h"' > "$t/src/ui/Window.cpp"
   printf '%s\n' 'add_subdirectory(src)' 'add_subdirectory(tests)' > "$t/CMakeLists.txt"
   printf '%s\n' 'torvale_library(torvale_platform)' > "$t/src/platform/CMakeLists.txt"
   printf '%s\n' '#pragma once' '#include <thread>' > "$t/src/platform/Thread.h"
@@ -70,7 +81,7 @@ cases=(
   'spaced and indented include|src/platform/Thread.h:3:|"board/Chessboard.h"|echo "  #  include \"board/Chessboard.h\"" >> src/platform/Thread.h'
   'angle-bracket include|src/platform/Thread.h:3:|<search/Search.h>|echo "#include <search/Search.h>" >> src/platform/Thread.h'
   'relative include that leaves the folder|src/board/moves/MoveMaking.cpp:3:|../../search/Search.h|echo "#include \"../../search/Search.h\"" >> src/board/moves/MoveMaking.cpp'
-  'include of a listed folder not built yet|src/search/Search.cpp:3:|"ui/Window.h"|echo "#include \"ui/Window.h\"" >> src/search/Search.cpp'
+  'include of a later folder from a folder with rooms|src/search/Search.cpp:3:|"ui/Window.h"|echo "#include \"ui/Window.h\"" >> src/search/Search.cpp'
   'upward include in tests|tests/board/ChessboardTest.cpp:5:|"search/Search.h"|echo "#include \"search/Search.h\"" >> tests/board/ChessboardTest.cpp'
   'tests/support above what it links|tests/support/Fixtures.h:3:|"ui/Window.h"|echo "#include \"ui/Window.h\"" >> tests/support/Fixtures.h'
   'upward link in torvale_library|src/board/CMakeLists.txt:7:|torvale_search|echo "torvale_library(torvale_board_extra torvale_search)" >> src/board/CMakeLists.txt'
@@ -79,6 +90,13 @@ cases=(
   'LINK_GROUP outside src|CMakeLists.txt:3:|LINK_GROUP|echo "target_link_libraries(app PRIVATE \"\$<LINK_GROUP:RESCAN,torvale_board,torvale_search>\")" >> CMakeLists.txt'
   'folder not listed|src/extras/:|not listed|mkdir src/extras && echo "#include \"search/Search.h\"" > src/extras/Extra.cpp'
   'folder listed twice|src/LAYERS:6:|board|echo board >> src/LAYERS'
+  'listed folder that does not exist|src/LAYERS:6:|src/extras/ does not exist|echo extras >> src/LAYERS'
+  'room includes a later room|src/search/short/Mate.cpp:2:|"search/main/Main.h"|echo "#include \"search/main/Main.h\"" >> src/search/short/Mate.cpp'
+  'relative include of a later room|src/search/runtime/Context.h:3:|"../short/Mate.h"|echo "#include \"../short/Mate.h\"" >> src/search/runtime/Context.h'
+  'file outside the rooms includes a room|src/search/Search.cpp:3:|"search/runtime/Context.h"|echo "#include \"search/runtime/Context.h\"" >> src/search/Search.cpp'
+  'room not listed|src/search/extra/:|not listed in src/search/ROOMS|mkdir src/search/extra'
+  'listed room that does not exist|src/search/ROOMS:5:|src/search/gone/ does not exist|echo gone >> src/search/ROOMS'
+  'room listed twice|src/search/ROOMS:5:|short is listed twice|echo short >> src/search/ROOMS'
 )
 
 case='clean tree'

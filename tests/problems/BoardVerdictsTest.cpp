@@ -5,7 +5,7 @@
 #include "board/Fen.h"
 #include "board/SquareNames.h"
 #include "problems/BoardVerdicts.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 
 

@@ -6,7 +6,7 @@
 #include "board/ChessException.h"
 #include "problems/ChessProblem.h"
 #include "problems/StartNode.h"
-#include "search/SearchContext.h"
+#include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"

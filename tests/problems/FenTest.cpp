@@ -8,8 +8,8 @@
 #include "board/Fen.h"
 #include "problems/PositionTexts.h"
 #include "registers/ChessboardId.h"
-#include "search/SearchContext.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 
 using notation_test::Play;

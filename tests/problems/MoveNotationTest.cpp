@@ -8,7 +8,7 @@
 #include "board/ChessException.h"
 #include "board/MoveText.h"
 #include "problems/MoveNotation.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 
 using notation_test::LegalMoves;

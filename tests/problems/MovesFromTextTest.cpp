@@ -6,7 +6,7 @@
 #include "board/ChessException.h"
 #include "board/Fen.h"
 #include "problems/MovesFromText.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 
 

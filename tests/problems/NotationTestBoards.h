@@ -7,7 +7,7 @@
 #include "board/Chessboard.h"
 #include "board/Fen.h"
 #include "problems/MoveNotation.h"
-#include "search/SearchContext.h"
+#include "search/runtime/SearchContext.h"
 
 namespace notation_test {
 

@@ -11,7 +11,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
-#include "search/SearchContext.h"
+#include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"

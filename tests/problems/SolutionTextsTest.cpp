@@ -6,7 +6,7 @@
 #include "board/Fen.h"
 #include "problems/ChessProblem.h"
 #include "problems/SolutionTexts.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"
 #include "support/TestMoves.h"
 

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "ShortTestSupport.h"
-#include "search/AdditionalMovesSearch.h"
-#include "search/SearchRoot.h"
+#include "search/heuristics/AdditionalMovesSearch.h"
+#include "search/runtime/SearchRoot.h"
 
 using namespace test_support;
 

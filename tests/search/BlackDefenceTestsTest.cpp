@@ -9,9 +9,9 @@
 
 #include "ShortTestSupport.h"
 #include "board/BoardScratch.h"
-#include "search/BlackDefenceTests.h"
-#include "search/SearchRoot.h"
-#include "search/ShortSolverSupport.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/BlackDefenceTests.h"
+#include "search/short/ShortSolverSupport.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 

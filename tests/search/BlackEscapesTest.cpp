@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "ShortTestSupport.h"
-#include "search/BlackEscapes.h"
-#include "search/SearchRoot.h"
+#include "search/heuristics/BlackEscapes.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 

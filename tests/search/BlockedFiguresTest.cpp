@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "board/BlockedFigurePredicates.h"
-#include "board/ExtraGuardedFigures.h"
 #include "board/SpecialHeuristics.h"
-#include "search/BlockedFigures.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "board/predicates/BlockedFigurePredicates.h"
+#include "board/predicates/ExtraGuardedFigures.h"
+#include "search/heuristics/BlockedFigures.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "ShortTestSupport.h"
-#include "search/BoundedForcingChecks.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/BoundedForcingChecks.h"
 #include "support/RandomPlay.h"
 
 using namespace test_support;

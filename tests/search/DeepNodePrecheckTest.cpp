@@ -7,9 +7,9 @@
 #include <string>
 
 #include "board/SpecialHeuristics.h"
-#include "search/QuickerMates.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/main/QuickerMates.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "ShortTestSupport.h"
+#include "board/MoveText.h"
 #include "board/NodeStack.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/MainMateSearch.h"
-#include "search/ShortSolverSupport.h"
-#include "board/MoveText.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/main/MainMateSearch.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolverSupport.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "board/ChessException.h"
 #include "board/MoveText.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "board/SpecialHeuristics.h"
-#include "search/SearchContext.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

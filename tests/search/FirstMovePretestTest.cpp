@@ -1,12 +1,12 @@
 // The pre-tests of a worker's first move, made on the node after the move.
 
-#include "search/FirstMovePretest.h"
+#include "search/main/FirstMovePretest.h"
 
 #include <gtest/gtest.h>
 
 #include "board/SpecialHeuristics.h"
-#include "search/SearchContext.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "board/NodeStack.h"
 #include "platform/Ticks.h"
 #include "registers/ProblemRegisters.h"
-#include "search/FirstMoveScheduler.h"
-#include "search/SearchContext.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/main/FirstMoveScheduler.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"
 
 namespace {

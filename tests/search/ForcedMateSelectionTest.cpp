@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "search/ForcedMateSelection.h"
-#include "search/SearchRoot.h"
+#include "search/heuristics/ForcedMateSelection.h"
+#include "search/runtime/SearchRoot.h"
 
 TEST(ForcedMateSelection, ChecksEndTheCheckKindsAtOnce)
 {

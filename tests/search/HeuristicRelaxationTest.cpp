@@ -10,15 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "board/RelaxationPredicates.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/RelaxationPredicates.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/ProgramLog.h"
 #include "platform/TestTempDirectory.h"
-#include "search/ForcedMateSettings.h"
-#include "search/HeuristicRelaxation.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/heuristics/ForcedMateSettings.h"
+#include "search/heuristics/HeuristicRelaxation.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"
 
 namespace {

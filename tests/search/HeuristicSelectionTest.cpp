@@ -6,11 +6,11 @@
 
 #include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
-#include "search/HeuristicRelaxation.h"
-#include "search/HeuristicSelection.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
-#include "search/ShortMateKeys.h"
+#include "search/heuristics/HeuristicRelaxation.h"
+#include "search/heuristics/HeuristicSelection.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ShortMateKeys.h"
 
 namespace {
 

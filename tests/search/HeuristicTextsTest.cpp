@@ -3,9 +3,9 @@
 #include <string>
 
 #include "board/SpecialHeuristics.h"
-#include "search/HeuristicTexts.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/HeuristicTexts.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
 
 namespace {
 

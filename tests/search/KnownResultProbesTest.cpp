@@ -10,11 +10,11 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/RegisterProbes.h"
-#include "search/SearchContext.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
-#include "search/ShortSolverSupport.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/RegisterProbes.h"
+#include "search/short/ShortSolverSupport.h"
 
 namespace {
 

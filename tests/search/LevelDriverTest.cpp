@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "ShortTestSupport.h"
-#include "search/LevelThreads.h"
-#include "search/MainSearchServices.h"
-#include "search/SearchContext.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/main/LevelThreads.h"
+#include "search/main/MainSearchServices.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "search/MainMateSearchBody.h"
-#include "search/SearchRoot.h"
+#include "search/main/MainMateSearchBody.h"
+#include "search/runtime/SearchRoot.h"
 
 using main_search::DecideLevelOpening;
 using main_search::TLevelOpening;

@@ -1,7 +1,7 @@
 // The worker thread procedures of the multithreading levels, run by a small
 // driver of the test's own.
 
-#include "search/LevelWorkers.h"
+#include "search/main/LevelWorkers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/SearchContext.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
-#include "search/ShortSolverSupport.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolverSupport.h"
 
 namespace {
 

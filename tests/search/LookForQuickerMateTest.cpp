@@ -10,11 +10,12 @@
 
 #include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
-#include "search/QuickerMateTries.h"
-#include "search/SearchContext.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
-#include "search/ShortSolvers.h"
+#include "search/main/QuickerMateTries.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolvers.h"
 #include "support/RandomPlay.h"
 
 using namespace test_support;

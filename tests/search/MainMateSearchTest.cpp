@@ -2,7 +2,7 @@
 // the corpus positions at their depth and one move shorter, every White
 // first move (keys and tries), and random positions the oracle solves.
 
-#include "search/MainMateSearch.h"
+#include "search/main/MainMateSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/MateSearch.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
 

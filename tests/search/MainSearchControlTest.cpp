@@ -12,10 +12,10 @@
 #include "platform/Ticks.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/MainMateSearch.h"
-#include "search/MateSearch.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/main/MainMateSearch.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The cut-offs of White's moves by the heuristics of the pass with heuristics.
 
-#include "search/MoveCutoffs.h"
+#include "search/heuristics/MoveCutoffs.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 
 #include "board/SpecialHeuristics.h"
-#include "search/SearchContext.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/SquareList.h"
-#include "search/MoveVector.h"
+#include "search/runtime/MoveVector.h"
 
 TEST(MoveVector, ContainsComparesSquaresAndPromotionOnly)
 {

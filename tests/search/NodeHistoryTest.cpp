@@ -6,12 +6,12 @@
 #include "board/Chessboard.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/CommandControl.h"
-#include "search/Repetition.h"
-#include "search/SearchContext.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
-#include "search/ShortSolverSupport.h"
+#include "search/runtime/CommandControl.h"
+#include "search/runtime/Repetition.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolverSupport.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

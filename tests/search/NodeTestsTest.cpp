@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "board/MoveText.h"
-#include "search/NodeTests.h"
-#include "search/SearchContext.h"
-#include "search/SearchRoot.h"
-#include "search/ShortSolvers.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/NodeTests.h"
+#include "search/short/ShortSolvers.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"

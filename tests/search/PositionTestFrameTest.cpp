@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "board/SpecialHeuristics.h"
-#include "search/PositionTest.h"
-#include "search/SearchContext.h"
-#include "search/SearchRoot.h"
+#include "search/heuristics/PositionTest.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
 
 namespace {
 

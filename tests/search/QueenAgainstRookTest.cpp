@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "search/QueenAgainstRook.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/QueenAgainstRook.h"
 
 TEST(QueenAgainstRook, OneMove)
 {

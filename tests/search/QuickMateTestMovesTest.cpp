@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "board/MoveText.h"
-#include "search/NodeTests.h"
-#include "search/QuickerMates.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/NodeTests.h"
+#include "search/short/QuickMateMoves.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "board/SpecialHeuristics.h"
-#include "search/QuickerMates.h"
-#include "search/SearchContext.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/main/QuickerMates.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

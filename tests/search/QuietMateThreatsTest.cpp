@@ -6,8 +6,8 @@
 
 #include "board/Fen.h"
 #include "board/MoveText.h"
-#include "search/QuietMateThreats.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/QuietMateThreats.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "board/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/RegisterProbes.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/RegisterProbes.h"
 #include "support/TestMoves.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "search/RegisterProbes.h"
+#include "search/short/RegisterProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "board/Chessboard.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/SearchProblem.h"
+#include "search/runtime/SearchProblem.h"
 
 namespace {
 

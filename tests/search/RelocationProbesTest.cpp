@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "search/RelocationProbes.h"
-#include "search/SearchContext.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/RelocationProbes.h"
 #include "support/RandomPlay.h"
 
 TEST(RelocationProbes, ProblemMoveSetComparesPromotionKinds)

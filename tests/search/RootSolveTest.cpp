@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "ShortTestSupport.h"
-#include "support/TestMoves.h"
 #include "board/ChessException.h"
 #include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/RootMoveTests.h"
-#include "search/RootSolve.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/main/RootMoveTests.h"
+#include "search/main/RootSolve.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 

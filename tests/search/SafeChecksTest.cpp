@@ -6,9 +6,9 @@
 
 #include "ShortTestSupport.h"
 #include "board/SquareList.h"
-#include "search/SafeChecks.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/SafeChecks.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "board/SpecialHeuristics.h"
-#include "search/SchedulerHandOver.h"
-#include "search/SearchContext.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/main/SchedulerHandOver.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/FirstMoveScheduler.h"
-#include "search/MainMateSearch.h"
-#include "search/MateSearch.h"
-#include "search/SearchContext.h"
-#include "search/SearchProblem.h"
-#include "search/SearchRoot.h"
+#include "search/main/FirstMoveScheduler.h"
+#include "search/main/MainMateSearch.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "board/ChessException.h"
-#include "search/SearchContext.h"
+#include "search/runtime/SearchContext.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/Ticks.h"
-#include "search/SearchContext.h"
-#include "search/SearchProblem.h"
-#include "search/SearchResults.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ShortTestSupport.h"
-#include "search/SearchRoot.h"
-#include "search/ShortMateKeys.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ShortMateKeys.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

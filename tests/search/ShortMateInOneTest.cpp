@@ -5,12 +5,12 @@
 
 #include "ShortTestSupport.h"
 #include "board/MoveText.h"
-#include "search/SearchContext.h"
-#include "search/SearchRoot.h"
-#include "search/ShortMateKeys.h"
-#include "search/ShortSolvers.h"
-#include "support/RandomPlay.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ShortMateKeys.h"
+#include "search/short/ShortSolvers.h"
 #include "support/BruteForce.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

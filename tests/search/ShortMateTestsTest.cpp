@@ -11,11 +11,11 @@
 #include "board/BoardScratch.h"
 #include "board/MoveText.h"
 #include "board/SpecialHeuristics.h"
-#include "search/NodeTests.h"
-#include "search/QuickerMates.h"
-#include "search/SearchContext.h"
-#include "search/SearchRoot.h"
-#include "search/ShortSolvers.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/NodeTests.h"
+#include "search/short/QuickMateMoves.h"
+#include "search/short/ShortSolvers.h"
 
 using namespace test_support;
 

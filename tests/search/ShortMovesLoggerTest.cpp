@@ -9,12 +9,12 @@
 
 #include "board/SpecialHeuristics.h"
 #include "registers/ChessboardId.h"
-#include "search/MainMateSearch.h"
-#include "search/MovesLogger.h"
-#include "search/SearchContext.h"
-#include "search/SearchProblem.h"
-#include "search/SearchResults.h"
-#include "search/SearchRoot.h"
+#include "search/main/MainMateSearch.h"
+#include "search/runtime/MovesLogger.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

@@ -7,7 +7,7 @@
 
 #include "board/MoveText.h"
 #include "board/NodeStack.h"
-#include "search/SearchContext.h"
+#include "search/runtime/SearchContext.h"
 #include "support/BoardFixtures.h"
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "ShortTestSupport.h"
-#include "search/SearchRoot.h"
-#include "search/ShortWinTests.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ShortWinTests.h"
 #include "support/RandomPlay.h"
 
 using namespace test_support;

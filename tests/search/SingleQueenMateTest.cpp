@@ -1,6 +1,6 @@
 // The single-queen mate search against the plain exhaustive search.
 
-#include "search/SingleQueenMate.h"
+#include "search/main/SingleQueenMate.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "board/MoveText.h"
-#include "search/SearchContext.h"
-#include "search/SelectionQueries.h"
-#include "search/SearchRoot.h"
+#include "search/heuristics/SelectionQueries.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
 

@@ -1,13 +1,13 @@
 // The queen moves of the triangle manoeuvre and their place in a move list.
 
-#include "search/TriangleQueenMoves.h"
+#include "search/heuristics/TriangleQueenMoves.h"
 
 #include <gtest/gtest.h>
 
 #include "board/MoveText.h"
 #include "board/SpecialHeuristics.h"
-#include "search/SearchContext.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
 
 namespace {
 

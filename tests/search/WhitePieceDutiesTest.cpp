@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "search/SearchRoot.h"
-#include "search/WhitePieceDuties.h"
+#include "search/heuristics/WhitePieceDuties.h"
+#include "search/runtime/SearchRoot.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "search/WorkerNumbers.h"
+#include "search/runtime/WorkerNumbers.h"
 
 #include <gtest/gtest.h>
 

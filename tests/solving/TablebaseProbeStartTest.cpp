@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Ticks.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"
 
 namespace {

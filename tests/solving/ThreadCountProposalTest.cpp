@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchRoot.h"
 
 TEST(ThreadCountProposal, Table)
 {

@@ -2,12 +2,12 @@
 // forced-mate layer installs.
 #include <gtest/gtest.h>
 
+#include "SolvingFixtures.h"
 #include "board/SpecialHeuristics.h"
 #include "problems/StartNode.h"
 #include "problems/StartingPositions.h"
-#include "search/RootSolve.h"
+#include "search/main/RootSolve.h"
 #include "solving/MultithreadedSolve.h"
-#include "SolvingFixtures.h"
 
 using namespace solving_test;
 

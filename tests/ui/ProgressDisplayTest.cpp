@@ -214,7 +214,7 @@ TEST(GuiDispatcher, CallsAndPostsRunOnTheGuiThread)
 #include "board/SpecialHeuristics.h"
 #include "problems/MoveNotation.h"
 #include "problems/MovesFromText.h"
-#include "search/SearchRoot.h"
+#include "search/runtime/SearchRoot.h"
 #include "ui/BoardView.h"
 
 #include <QImage>

@@ -1,6 +1,0 @@
-#include "search/SearchRoot.h"
-
-TSearchRoot::TSearchRoot(std::string_view fen, int plies) : TRootPosition(fen, plies, TSearchContext::Allocate(nullptr))
-{
-    Context().m_state.m_pOwnerBoard = &Root();
-}

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+
+class TChessboard;
+
+// The forced-mate search at a White-to-move node: 1 when White forces mate
+// within min(2 * nMoves - 1, plies left) plies with the candidates of the
+// kind, 0 when none is found.  Its parameters are compile-time constants:
+// the kind, the VerifyHeuristics family, the moves log, the temporary
+// register look-up, the cap after queen moves and the quicker-mate depth.
+template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
+          uint16_t kQuickerMateDepth>
+int8_t FindForcedMate(TChessboard& node, uint16_t nMoves);
+
+// The short forced-mate search the position test confirms its verdicts
+// with: "threat #1" candidates, no heuristics in the pre-search, no log,
+// the temporary register looked up and filled, no queen-move cap, and the
+// quicker-mate depth 3; entered with four moves, so it never reaches the
+// deep pre-search or the thread level.  (The instance is a neutral stand-in
+// in forcedmate/pending.cpp until the forced-mate search is built: it finds
+// nothing.)
+template <>
+int8_t FindForcedMate<3, 0, false, true, false, 3>(TChessboard& node, uint16_t nMoves);
+inline int8_t FindForcedMateForPositionTest(TChessboard& node)
+{
+    return FindForcedMate<3, 0, false, true, false, 3>(node, 4);
+}

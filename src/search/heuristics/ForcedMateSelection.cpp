@@ -1,0 +1,175 @@
+// Whether White keeps a forced-mate candidate: cheap groups first (checks),
+// dear ones (threat filters running short searches) last, stopping at the
+// first group with a move; when none has one, the tail groups are collected.
+
+#include "search/heuristics/ForcedMateSelection.h"
+
+#include <algorithm>
+
+#include "board/BoardScratch.h"
+#include "board/CandidateGroups.h"
+#include "board/Chessboard.h"
+#include "search/heuristics/ForcedMateSteps.h"
+#include "search/runtime/SearchContext.h"
+
+namespace {
+
+uint8_t LegalChecks(TChessboard& node, TMove* list)
+{
+    return node.FilterLegalWhiteMoves(list, node.GenerateWhiteCheckingMoves(list));
+}
+
+// At most two flight squares, counted with the black king lifted so that
+// White's lines through its square count.
+bool HasFewFlightSquares(TChessboard& node)
+{
+    board_scratch::TLiftedMan king(node, node.BlackKingSquare());
+    return node.CountBlackKingFlightSquares() <= 2;
+}
+
+bool IsQueen(TPieceCode code) { return code == WHITE_QUEEN || code == BLACK_QUEEN; }
+
+// With two white queens, the captures of the checker or of a black queen.
+uint8_t AddQueenOrCheckerCaptures(TChessboard& node, uint8_t start, TMove* list)
+{
+    if (node.m_nWhiteQueens < 2)
+        return start;
+    const uint8_t n = FindQueenOrCheckerCapture(node, start, list);
+    uint8_t kept = start;
+    for (int i = start; i < n; ++i) {
+        const int t = list[i].m_to;
+        if (t == node.m_whiteKingChecker || node.m_squares[t] == BLACK_QUEEN)
+            list[kept++] = list[i];
+    }
+    return kept;
+}
+
+uint8_t AddPromotionsWhenShortOfForce(TChessboard& node, uint8_t start, TMove* list)
+{
+    const int minor = node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    if (node.m_nWhiteQueens == 0 || (node.m_nWhiteQueens == 1 && minor < 3))
+        return AddWhitePawnPromotions(node, start, list);
+    return start;
+}
+
+// The indicated move of the problem, outside quicker-mate searches.
+uint8_t AddSortIndicationMove(TChessboard& node, uint8_t start, TMove* list)
+{
+    TMove m{};
+    if (node.m_pContext->Fields().m_bQuickerMateMode != 0 || !FindSortIndicationMove(node, m))
+        return start;
+    if (m.m_from == m.m_to || std::find(list, list + start, m) != list + start || !node.IsMoveValid(m))
+        return start;
+    list[start] = m;
+    return start + 1;
+}
+
+// The capture of a checker that just moved there and White wins outright.
+bool MayCaptureChecker(TChessboard& node)
+{
+    const TChessboard* parent = node.m_pParent;
+    if (!parent)
+        return true;
+    const TChessboard* grand = parent->m_pParent;
+    if (!grand || grand->m_whiteKingChecker < 0)
+        return true;
+    const int checker = node.m_whiteKingChecker;
+    return checker == node.m_lastMove.m_to && node.m_squares[checker] != BLACK_PAWN && node.CompareCaptureValue() &&
+           !DoAllPieceMovesStalemate(node, checker);
+}
+
+// The previous White move took a queen.
+bool WhiteJustTookQueen(const TChessboard& node)
+{
+    const TChessboard* parent = node.m_pParent;
+    if (!parent || !parent->m_pParent)
+        return false;
+    return IsQueen(parent->m_pParent->m_squares[parent->m_lastMove.m_to]);
+}
+
+// The threat filter a kind uses at this node.
+uint8_t FilterKind(const TChessboard& node, uint8_t kind)
+{
+    if (kind == 1 || kind == 2)
+        return 6;
+    if (kind == 5 && node.m_shPliesAtRoot >= 23 && node.m_shPliesLeft + 5 >= node.m_shPliesAtRoot)
+        return 6;
+    return kind;
+}
+
+uint8_t SelectChecksKind(TChessboard& node, TMove* list)
+{
+    if (const uint8_t n = LegalChecks(node, list))
+        return n;
+    uint8_t n = AddQueenOrCheckerCaptures(node, 0, list);
+    return AddSortIndicationMove(node, n, list);
+}
+
+uint8_t SelectCheckKinds(TChessboard& node, uint8_t kind, bool bFirst, TMove* list, bool bRepeated)
+{
+    const bool bInCheck = node.m_whiteKingChecker >= 0;
+    uint8_t n = LegalChecks(node, list);
+    if (n == 0 && HasFewFlightSquares(node))
+        n = GenerateWhitePawnAdvances(node, 0, list);
+    if (n == 0 && bInCheck)
+        n = GenerateWhiteMoves2(node, 0, list);
+    if (n == 0)
+        n = FindQuietMateThreatMove(node, 0, list);
+    if (n == 0 && kind == 2)
+        n = FindPawnMateThreatMove(node, 0, list);
+    if (n == 0)
+        n = FindBishopMateThreatMove(node, 0, list);
+    if (n == 0 && bInCheck && MayCaptureChecker(node))
+        n = AddFFMCaptureMoves(node, 0, list);
+    if (n != 0)
+        return n;
+    if (bRepeated)
+        n = FindFFMThreatMove(node, FilterKind(node, kind), bFirst, n, list);
+    n = AddQueenOrCheckerCaptures(node, n, list);
+    n = AddPromotionsWhenShortOfForce(node, n, list);
+    return AddSortIndicationMove(node, n, list);
+}
+
+uint8_t SelectThreatKinds(TChessboard& node, uint8_t kind, bool bFirst, TMove* list)
+{
+    uint8_t n = HasFewFlightSquares(node) ? GenerateWhitePawnAdvances(node, 0, list) : 0;
+    if (n == 0 && node.m_whiteKingChecker >= 0)
+        n = GenerateWhiteMoves2(node, 0, list);
+    if (n == 0)
+        n = FindFFMThreatMove(node, FilterKind(node, kind), bFirst, 0, list);
+    if (n == 0)
+        n = GenerateWhiteMoves3(node, 0, list);
+    if (n == 0)
+        n = AddLoneBlackQueenCaptures(node, 0, list);
+    if (n == 0 && WhiteJustTookQueen(node))
+        n = kind == 3 ? AddThreatMovesKind3(node, 0, list) : AddPawnThreatMoves(node, kind, 0, list);
+    if (n != 0)
+        return n;
+    n = AddQueenOrCheckerCaptures(node, n, list);
+    if (kind >= 5 && node.m_pContext->Fields().m_bFFMAddNeighbourCaptures)
+        n = FFMKindCommonStep(node, n, list);
+    n = AddPromotionsWhenShortOfForce(node, n, list);
+    return AddSortIndicationMove(node, n, list);
+}
+
+} // namespace
+
+uint8_t SelectFFMMoves(TChessboard& node, uint8_t kind, bool bFirst, TMove* list, bool bRepeated)
+{
+    if (kind == 0)
+        return SelectChecksKind(node, list);
+    if (kind <= 2)
+        return SelectCheckKinds(node, kind, bFirst, list, bRepeated);
+    if (kind <= 9)
+        return SelectThreatKinds(node, kind, bFirst, list);
+    return 0;
+}
+
+uint8_t SelectFFMMovesByKind(TChessboard& node, TMove* list, bool bRepeated)
+{
+    const uint8_t kind = node.m_pContext->Fields().m_nFFMKind;
+    if (kind > 9)
+        return 0;
+    const bool bFirst = SolveStateOf(node).GetVerifyHeuristics() == 1;
+    return SelectFFMMoves(node, kind, bFirst, list, bRepeated);
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "board/Move.h"
+
+// What the main search asks of the heuristics at its nodes: candidate
+// generators, the per-move cut-offs' predicates, the deep-node precheck's
+// predicates.  Until their own code lands these are neutral stand-ins
+// (heuristics/pending.cpp): all moves, no cut, no reordering that matters,
+// nothing proved or stored.
+
+uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard& node, uint8_t count, TMove* moves);
+// Candidate generators of the special heuristics.
+// The triangle queen move keeps the pin of the triangle record.
+bool IsTriangleQueenMoveSound(TChessboard& node, const TMove& move);
+uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate);
+uint8_t CollectIndicationMoves(TChessboard& node, TMove* out);
+uint8_t GenerateKeyFigureMoves(TChessboard& node, TMove* out);
+// Black-pass mode: White mates against a black bishop on every square of one colour.
+bool TestExtraBishopSquares(TChessboard& node);
+// Bound choice of the quick tests of the final pass.
+bool CanWhitePieceGiveCheck(TChessboard& node);
+// The other kinds a promoted black piece on its square could have been
+// (codes without colour); their number.
+uint8_t BuildPromotionKindList(TPieceCode promoted, uint8_t* kinds);
+
+// Predicates of the deep-node precheck.
+bool HasBlackPawnCapture(TChessboard& node);
+bool CanBlackPieceReachKeySquares(TChessboard& node);
+// The squares the white queen (on `queenSquare`) and the black rook may take
+// while the pin against the black king holds.
+void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct TZugzwangTriangleRecord& record);
+// Predicates of the per-move heuristic cut-offs.
+bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);
+bool DoesMoveAttackBlackKing(TChessboard& node, const TMove& move);
+bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard& node, int threshold);
+bool HasMoreBlackKingFlightSquaresThan(TChessboard& node, int threshold);
+bool IsWhitePawnStepSafe(TChessboard& node);
+// The black king's freedom (its flight squares weighed); bOtherSquareTest
+// selects the second rating.
+int RateBlackKingFreedom(TChessboard& node, int threshold, uint8_t pawnFlag, bool bOtherSquareTest);
+bool TestBlackPiecesBesideBlackKing(TChessboard& node);
+// The black king's neighbours towards the centre of the board that it may step to.
+int CountBlackKingCentralNeighbours(TChessboard& node);
+bool TestPawnMoveAfterQueenMove(TChessboard& node, int square);
+// Predicates of the opposite-bishop pass.
+bool IsKingSquareSafeForBlackKing(TChessboard& node, int square);
+bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard& node);
+bool CanBlackPawnsStayOnColor(TChessboard& node, int color);
+bool AreWhiteKnightsGuardingBlackKingZone(TChessboard& node);
+// SH_SEASNAKE: a threat on the squares the sea snake guards is pending.
+bool HasPendingThreatOnGuardSquares(TChessboard& node);

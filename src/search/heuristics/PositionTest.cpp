@@ -1,0 +1,107 @@
+#include "search/heuristics/PositionTest.h"
+
+#include "board/SpecialHeuristics.h"
+#include "search/runtime/SearchContext.h"
+
+namespace {
+
+
+TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
+    {SH_SAVEQUEENROOK, &PositionTestBlockPending},
+    {SH_DONTLETFIGUREUNBLOCK, &PositionTestBlockPending},
+    {SH_DONTLETPROMOTEDQUEENMOVE, &PositionTestBlockPending},
+    {SH_DONTLETPROMOTEDFIGUREMOVE, &PositionTestBlockPending},
+    {SH_KEYLINE | SH_KEYDIAGONAL, &PositionTestBlockPending},
+    {SH_DONTLETBLACKQUEENCHECKTWICE, &PositionTestBlockPending},
+    {SH_DONTLOSEANYFIGURES, &PositionTestBlockPending},
+    {SH_AREKINGSNEAR, &PositionTestBlockPending},
+    {SH_KEEPKINGNEARCORNER, &PositionTestBlockPending},
+    {SH_KEEPKINGONTHEEDGE, &PositionTestBlockPending},
+    {SH_KEEPKINGWITHINEXTEDGE, &PositionTestBlockPending},
+    {SH_ASSERTBLACKKINGSURROUNDED, &PositionTestBlockPending},
+    {SH_CAPTUREKNIGHT, &PositionTestBlockPending},
+    {SH_KEYWHITEFIGURE, &PositionTestBlockPending},
+    {SH_REDUCTIONTOGLOBREGPOS | SH_ZUGZWANGTRIANGLES, &PositionTestBlockPending},
+    {SH_DONTLEAVEMAINDIAGONAL, &PositionTestBlockPending},
+    {SH_SEASNAKE, &PositionTestBlockPending},
+    {SH_SWEEPINGWHITEROOK, &PositionTestBlockPending},
+    {SH_ONECOLORPLAYPOSSIBLE, &PositionTestBlockPending},
+};
+
+// The reduction and triangle block only pays with a long way to go.
+constexpr int kReductionBlock = 14;
+constexpr uint16_t kReductionBlockMinPlies = 18;
+
+// Counts the test as running on its context for as long as it runs.
+class TNestingScope {
+public:
+    explicit TNestingScope(TSolveState& state) : m_state(state) { ++m_state.m_bTestMode; }
+    ~TNestingScope() { --m_state.m_bTestMode; }
+    TNestingScope(const TNestingScope&) = delete;
+    TNestingScope& operator=(const TNestingScope&) = delete;
+
+private:
+    TSolveState& m_state;
+};
+
+} // namespace
+
+TPositionTestBlock g_pfnThreeMovesToMateBlock = &PositionTestBlockPending;
+TPositionTestBlock g_pfnMainGate = &PositionTestBlockPending;
+int8_t (*g_pfnEndTests)(TChessboard& node, int32_t* pReason) = &PositionEndTestsPending;
+
+TPositionTestStep* GetPositionTestBlocks()
+{
+    return g_blocks;
+}
+
+template <bool bLog>
+int8_t TestPositionByHeuristics(TChessboard& node, TMove* pReply)
+{
+    TSolveState& state = SolveStateOf(node);
+    TNestingScope nesting(state);
+    bool bDoubtful = false;
+    const auto reject = [&](int8_t verdict, int32_t reason) {
+        if constexpr (bLog)
+            state.m_nDoubtReason = reason;
+        return verdict;
+    };
+
+    if (node.m_specialHeuristics & SH_3MOVESTOMATE) {
+        const int8_t verdict = g_pfnThreeMovesToMateBlock(node, pReply, bDoubtful);
+        if (verdict == PT_REJECTED)
+            return reject(verdict, static_cast<int32_t>(SH_3MOVESTOMATE));
+        if (verdict != PT_CONTINUE)
+            return verdict;
+    }
+    // The main gate's "White is mated" leaves the reason word alone.
+    const int8_t gate = g_pfnMainGate(node, pReply, bDoubtful);
+    if (gate != PT_CONTINUE)
+        return gate;
+
+    if (node.m_specialHeuristics != 0 && node.m_shPliesLeft != 0) {
+        for (int i = 0; i < POSITION_TEST_BLOCKS; ++i) {
+            // Blocks may switch heuristics off: the mask is read afresh.
+            const uint32_t bits = node.m_specialHeuristics & g_blocks[i].m_nMask;
+            if (!bits || (i == kReductionBlock && node.m_shPliesLeft < kReductionBlockMinPlies))
+                continue;
+            const int8_t verdict = g_blocks[i].m_pfnBlock(node, pReply, bDoubtful);
+            if (verdict == PT_REJECTED)
+                return reject(verdict, static_cast<int32_t>(g_blocks[i].m_nMask & bits));
+            if (verdict != PT_CONTINUE)
+                return verdict;
+        }
+    }
+    if (node.m_specialHeuristics != 0 || node.m_shPliesAtRoot > 5) {
+        int32_t reason = 0;
+        const int8_t verdict = g_pfnEndTests(node, &reason);
+        if (verdict == PT_REJECTED || verdict == PT_IMPOSSIBLE)
+            return reject(verdict, reason);
+        if (verdict != PT_CONTINUE)
+            return verdict;
+    }
+    return bDoubtful ? PT_DOUBTFUL : PT_PASSES;
+}
+
+template int8_t TestPositionByHeuristics<false>(TChessboard&, TMove*);
+template int8_t TestPositionByHeuristics<true>(TChessboard&, TMove*);

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "board/Move.h"
+
+// The probes that steer the quicker-mate bound and its special searches.
+// Neutral stand-ins (heuristics/pending.cpp) until they are built: nothing
+// is proved, no candidate proposed.
+bool MatchesIndicationEntry(const TChessboard& node);
+bool TestLinesThroughNeighbours(TChessboard& node, int square);
+bool TestLinesThroughNeighboursDeep(TChessboard& node, int square);
+bool IsKingNeighbourhoodTrapped(TChessboard& node, int square);
+bool AreKingNeighboursTestedTrue(TChessboard& node, int square);
+uint8_t AddSafeQueenPromotion(TChessboard& node, TMove* out, int pawnSquare);
+uint8_t ProbeNextPly(TChessboard& node, uint8_t mode);
+uint8_t FindBlackPawnInWhiteHalf(const TChessboard& node);
+uint8_t ComputeMoveScoreLimit(TChessboard& node);
+uint8_t ScoreMoveForLimit(TChessboard& node, int from, int to);
+bool AreBlackSecondRankPawnsBlocked(TChessboard& node);

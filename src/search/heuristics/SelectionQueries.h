@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <utility>
+
+#include "board/SeaSnakeRecords.h"
+#include "board/SquareList.h"
+
+class TChessboard;
+
+// One selection's trial cache: (mask, HeurParams) to a short trial's outcome.
+using THeuristicTrialCache = std::map<std::pair<uint32_t, uint32_t>, uint8_t>;
+
+// Analyses the selection before solving runs, whose own code lives with the
+// endgame choice, the sea snake, single-queen mates and the late selection
+// stages.  Those not built yet answer in heuristics/pending.cpp so that they
+// choose no heuristic: the selection then runs with what it found itself.
+
+// The position reduces to one of the precalculated endgame tables.
+uint8_t TestReductionToGlobalRegister(TChessboard& root);
+// Updates the wrong-bishop bit of the node's flag word.
+void MarkWrongBishopForRookPawns(TChessboard& root);
+// White pawns on the seventh rank (with the selection's weighting).
+uint16_t CountWhitePawnsOnSeventh(const TChessboard& root);
+// The sea-snake structure at the node; an empty record when there is none.
+TSeaSnakeRecord FindSeaSnake(TChessboard& root);
+// Packed squares of a single-queen mate (255-terminated).
+uint32_t FindSingleQueenMateSquares(TChessboard& root);
+// One of the packed squares lies far from the white king.
+bool HasSquareFarFromWhiteKing(TChessboard& root, uint32_t packedSquares);
+// The endgame heuristic choice (mask bits and parameters); the class word.
+uint16_t SelectEndgameHeuristics(TChessboard& root, bool bFewPieces, bool bOldBit11, THeuristicTrialCache& trials);
+// A black queen is likely to repeat its checks.
+bool IsBlackQueenCheckRepetitionLikely(TChessboard& root);
+// The quick-mode heuristics of the preselection.
+void SelectQuickModeHeuristics(TChessboard& root, uint8_t mode);
+// The built-in heuristics of known positions.
+void ApplyPredefinedAdditionalHeuristics(TChessboard& root);
+// Few black men next to the black king (White without rook or queen).
+uint8_t HasFewBlackMenNextToBlackKing(TChessboard& root);
+// White's material class (bits 8 to 15 of the class word).
+uint8_t ClassifyWhiteMaterial(TChessboard& root);
+// Switches SH_DONTLETFIGUREUNBLOCK on and copies the guarded figures into the node.
+void RefreshGuardedFigures(TChessboard& root);
+// The stages for eight men and more: forced mates and material, the black
+// king's confinement, the late stage up to its final corrections.  Each may
+// add to the result word.
+void SelectForcedMateAndMaterialStage(TChessboard& root, uint16_t& result);
+void SelectConfinementStage(TChessboard& root, uint16_t& result);
+void SelectLateStage(TChessboard& root, uint16_t& result);

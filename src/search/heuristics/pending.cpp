@@ -1,0 +1,171 @@
+// Neutral stand-ins for operations of this room not built yet.  Each keeps
+// every result correct: nothing is pruned, reordered, proved or stored that
+// an exact search would not give.
+
+#include "board/Chessboard.h"
+#include "search/heuristics/AdditionalMovesSearch.h"
+#include "search/heuristics/ForcedMateCandidates.h"
+#include "search/heuristics/ForcedMateSteps.h"
+#include "search/heuristics/MoveTrialQueries.h"
+#include "search/heuristics/NodeHeuristics.h"
+#include "search/heuristics/PositionTest.h"
+#include "search/heuristics/Preselection.h"
+#include "search/heuristics/QuickerMateProbes.h"
+#include "search/heuristics/ReplyOrdering.h"
+#include "search/heuristics/RootPreparation.h"
+#include "search/heuristics/SelectionQueries.h"
+#include "search/heuristics/TrialServices.h"
+#include "search/runtime/SearchContext.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves) { return node.FilterLegalBlackMoves(moves, count); }
+
+// Nothing preselected or proved: the list stays as it is.
+uint8_t PreselectWhiteMoves(TChessboard&, uint8_t count, TMove*, uint8_t* pMate, uint8_t*, uint8_t, void*) { return *pMate = 0, count; }
+
+// White's checks, which every forced-mate kind admits: a sub-search over them
+// finds fewer mates than over the kind's own candidates, never a false one.
+uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t, TMove* out, bool) { return node.GenerateWhiteCheckingMoves(out); }
+bool MatchesIndicationEntry(const TChessboard&) { return false; }
+bool TestLinesThroughNeighbours(TChessboard&, int) { return false; }
+bool TestLinesThroughNeighboursDeep(TChessboard&, int) { return false; }
+bool IsKingNeighbourhoodTrapped(TChessboard&, int) { return false; }
+bool AreKingNeighboursTestedTrue(TChessboard&, int) { return false; }
+uint8_t AddSafeQueenPromotion(TChessboard&, TMove*, int) { return 0; }
+uint8_t ProbeNextPly(TChessboard&, uint8_t) { return 0; }
+uint8_t FindBlackPawnInWhiteHalf(const TChessboard&) { return 255; }
+uint8_t ComputeMoveScoreLimit(TChessboard&) { return 0; }
+uint8_t ScoreMoveForLimit(TChessboard&, int, int) { return 255; }
+bool AreBlackSecondRankPawnsBlocked(TChessboard&) { return false; }
+uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove*) { return count; }
+
+// The suggested order of the triangle queen moves is kept.
+bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
+
+// The heuristic generators propose nothing (the indication and
+// key-figure generators), or every move (the heuristic generation).
+uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate)
+{
+    bMate = false;
+    return short_solvers::GenerateWhiteMoves(node, out);
+}
+uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
+uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
+bool TestExtraBishopSquares(TChessboard&) { return false; }
+bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
+uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
+void SwitchEdgeToSurroundForQueenBishop(TChessboard&) {}
+uint8_t PrepareRootMoves(TChessboard&, uint8_t count, TMove*, TMove*, uint8_t& nProved) { nProved = 0; return count; }
+int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
+int8_t PositionEndTestsPending(TChessboard&, int32_t*) { return PT_CONTINUE; }
+
+// The pattern of the deep-node precheck is never blocked by a black pawn
+// capture or a black man reaching the key squares; the pin record names no
+// queen square, so the precheck ends before its final search.
+bool HasBlackPawnCapture(TChessboard&) { return false; }
+bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
+void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord& record)
+{
+    record = TZugzwangTriangleRecord{};
+    record.m_whiteQueenSquares[0] = record.m_whiteQueenSquares[3] = 255;
+}
+
+// The cut-off predicates answer so that no move is cut for them: a blocker
+// is taken to stand between, the king's freedom to be nil, nothing to hang,
+// no en-passant capture to be open (so a switch is dropped rather than kept).
+bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
+bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
+bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard&, int) { return false; }
+bool HasMoreBlackKingFlightSquaresThan(TChessboard&, int) { return false; }
+bool IsWhitePawnStepSafe(TChessboard&) { return true; }
+int RateBlackKingFreedom(TChessboard&, int, uint8_t, bool) { return 0; }
+bool TestBlackPiecesBesideBlackKing(TChessboard&) { return false; }
+
+// No central neighbour is seen, so a rook that can close the king's line excuses the move.
+int CountBlackKingCentralNeighbours(TChessboard&) { return 0; }
+bool TestPawnMoveAfterQueenMove(TChessboard&, int) { return false; }
+
+// The move trial's services: nothing doubtful, no threat, no pattern, no
+// extra depth, no marked position.
+uint8_t CollectWhiteKingZone(TChessboard&) { return 0; }
+uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
+void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
+uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
+bool SearchWhiteMovesVariant(TChessboard& node) { return FindMateInOne(node); }
+bool SolveShortWithRegister(TChessboard& node) { return FindMateInTwo(node); }
+bool TestBlackKingCaptureOnEdge(TChessboard&, int, int) { return false; }
+bool IsGuardedBlockadeKept(TChessboard&) { return false; }
+uint8_t CountBishopLineTests(TChessboard&) { return 0; }
+int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
+bool CanBlackAnswerOnSquare(TChessboard&, int, int) { return true; }
+bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
+bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
+bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
+bool CanWhitePawnPromoteOnNextMove(TChessboard&) { return false; }
+bool IsMarkedPosition(TChessboard&) { return false; }
+
+// Move-trial services of the relaxation's tests: no sub-search succeeds, no
+// white man is counted mobile after a pass, every white pawn may still
+// promote (so no switch is kept alive for want of a promotion).
+bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
+uint8_t CountWhiteMobileFiguresAfterBlackPass(TChessboard&, uint8_t, uint8_t) { return 0; }
+bool CanWhitePawnPromote(TChessboard&, int) { return true; }
+
+// Analyses of the selection before solving not built yet: none finds
+// anything, so the selection chooses no heuristic on their strength.
+uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
+void MarkWrongBishopForRookPawns(TChessboard&) {}
+uint16_t CountWhitePawnsOnSeventh(const TChessboard&) { return 0; }
+TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
+uint32_t FindSingleQueenMateSquares(TChessboard&) { return 255; }
+bool HasSquareFarFromWhiteKing(TChessboard&, uint32_t) { return false; }
+uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
+bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
+void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
+void ApplyPredefinedAdditionalHeuristics(TChessboard&) {}
+uint8_t HasFewBlackMenNextToBlackKing(TChessboard&) { return 0; }
+uint8_t ClassifyWhiteMaterial(TChessboard&) { return 0; }
+void RefreshGuardedFigures(TChessboard&) {}
+void SelectForcedMateAndMaterialStage(TChessboard&, uint16_t&) {}
+void SelectConfinementStage(TChessboard&, uint16_t&) {}
+void SelectLateStage(TChessboard&, uint16_t&) {}
+
+// Every black man is taken to have a reply, no knight to be caught, no reply
+// to be forced, and no knight is taken out of a guarded list.
+bool HasPieceReplyNotMatedInOne(TChessboard&, int) { return true; }
+bool IsBlackKnightWithoutSafeJump(TChessboard&) { return false; }
+uint8_t FindSingleSavingReply(TChessboard&, TMove*) { return 0; }
+uint8_t FindSingleDefence(TChessboard&, TMove*) { return 0; }
+uint8_t RemoveFarthestBlackKnight(TChessboard&, uint8_t*, uint8_t count) { return count; }
+
+// No route is found, so no escort is built.
+uint8_t FindKingPath(TChessboard&, int, int, const uint8_t*, uint8_t*) { return 0; }
+
+// The mate search with additional moves keeps every White move and reply,
+// prunes no position, treats no moved man as hanging, and proves mates in
+// three by the exact search.
+bool DoesLastMovedPieceHang(TChessboard&) { return false; }
+bool FindMateInThreeWithRegister(TChessboard& node) { return FindMateInThree(node); }
+bool IsKingSquareSafeForBlackKing(TChessboard&, int) { return false; }
+bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
+bool CanBlackPawnsStayOnColor(TChessboard&, int) { return false; }
+bool AreWhiteKnightsGuardingBlackKingZone(TChessboard&) { return false; }
+
+// The sea snake is kept: no threat on its guard squares is seen.
+bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
+
+// The forced-mate framework's candidate steps: no threat is found, nothing
+// is added, and no sort indication is read (the problem's indications are
+// not yet handed down to the search).
+uint8_t FindQuietMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t FindPawnMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t FindBishopMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddFFMCaptureMoves(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t FindFFMThreatMove(TChessboard&, uint8_t, bool, uint8_t start, TMove*) { return start; }
+uint8_t FindQueenOrCheckerCapture(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddLoneBlackQueenCaptures(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddThreatMovesKind3(TChessboard&, uint8_t start, TMove*) { return start; }
+uint8_t AddPawnThreatMoves(TChessboard&, uint8_t, uint8_t start, TMove*) { return start; }
+uint8_t FFMKindCommonStep(TChessboard&, uint8_t start, TMove*) { return start; }
+bool FindSortIndicationMove(const TChessboard&, TMove&) { return false; }

@@ -1,0 +1,179 @@
+#include <algorithm>
+#include <cstring>
+
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/NodeHeuristics.h"
+#include "search/main/MainMateSearch.h"
+#include "search/main/QuickerMates.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+
+namespace {
+
+// The white queen on a diagonal of the black king with only black rooks, one
+// at least, between them, the nearest next to the king.
+bool IsQueenBehindBlackRooks(const TChessboard& node, int queen)
+{
+    const int bk = node.BlackKingSquare();
+    const int df = (bk & 7) - (queen & 7), dr = (bk >> 3) - (queen >> 3);
+    if (df == 0 || std::abs(df) != std::abs(dr))
+        return false;
+    const int step = (df > 0 ? 1 : -1) + 8 * (dr > 0 ? 1 : -1);
+    int rooks = 0, last = -1;
+    for (int s = queen + step; s != bk; s += step) {
+        if (node.m_squares[s] == EMPTY)
+            continue;
+        if (node.m_squares[s] != BLACK_ROOK)
+            return false;
+        ++rooks;
+        last = s;
+    }
+    return rooks > 0 && last == bk - step;
+}
+
+// The position of `from` as a node of its own with `plies` plies left: the
+// root plies move by the same amount, and a node that becomes its own root
+// loses its parent.
+void Reroot(TChessboard& copy, uint16_t plies)
+{
+    copy.m_shPliesAtRoot = static_cast<uint16_t>(copy.m_shPliesAtRoot + plies - copy.m_shPliesLeft);
+    copy.m_shPliesLeft = plies;
+    if (copy.m_shPliesAtRoot == plies)
+        copy.m_pParent = nullptr;
+}
+
+// White passes on a copy of `node` in `slot`.
+TChessboard& MakeWhitePassInSlot(TChessboard& node, TChessboard& slot)
+{
+    slot = node;
+    slot.m_pParent = &node;
+    const uint8_t king = static_cast<uint8_t>(node.WhiteKingSquare());
+    slot.m_lastMove = MakeMove(king, king);
+    --slot.m_shPliesLeft;
+    SolveStateOf(node).m_NeededDepth[slot.m_shPliesLeft + 1] = 0;
+    return slot;
+}
+
+// Runs a search of the node under SH_USEBLOCKBLACKPAWNSLEVEL at its plies;
+// false when a jump or stop for this worker ends the precheck.
+template <class F>
+bool SearchWithBlockedPawns(TChessboard& searched, TSolveState& st, F&& search)
+{
+    st.m_nBlockPawnsPly = searched.m_shPliesLeft;
+    searched.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+    searched.m_heurParams = searched.ComputeHeurParams();
+    search();
+    const TSearchProblem* pProblem = searched.m_pProblem;
+    if (pProblem && pProblem->m_nCommand.load() >= CMD_JUMP) {
+        const int16_t selector = pProblem->m_shSelector.load();
+        if (selector == ALL_WORKERS || selector == st.m_nWorkerId) {
+            st.m_nBlockPawnsPly = 0xFFFF;
+            return false;
+        }
+    }
+    st.m_nBlockPawnsPly = 0xFFFF;
+    searched.m_specialHeuristics &= ~SH_USEBLOCKBLACKPAWNSLEVEL;
+    return true;
+}
+
+// The searches of the precheck, on a node whose mask the caller restores.
+bool RunPrecheck(TChessboard& node, TSolveState& st, TMove* pFound)
+{
+    TNodeStack& stack = *node.m_pContext;
+    const int queen = node.m_whiteQueenSquare;
+    const int b = (node.m_shPliesLeft / 3) | 1;
+    const int limit = b < 3 ? 4 : std::min(b + 1, 14);
+
+    // The shortest mate White threatens after passing.
+    int threat = 0;
+    for (int i = 2; i <= limit && !threat; i += 2) {
+        TChessboard& passed = MakeWhitePassInSlot(node, stack.Slot(node.m_shPliesLeft));
+        TChessboard& rerooted = stack.Slot(passed.m_shPliesLeft);
+        rerooted = passed;
+        rerooted.m_pParent = &passed;
+        Reroot(rerooted, static_cast<uint16_t>(i));
+        TSearchResult result = SR_NO_MATE;
+        const bool bGoOn = SearchWithBlockedPawns(rerooted, st, [&] {
+            ++rerooted.m_shPliesLeft;
+            TChessboard& black = MakeWhitePassInSlot(rerooted, stack.Slot(static_cast<unsigned>(i + 1)));
+            result = FindMateForAllReplies<TPlainSearch>(black);
+        });
+        if (!bGoOn)
+            return false;
+        if (result == SR_MATE)
+            threat = i;
+    }
+    if (!threat)
+        return false;
+
+    // One move beyond the threat the node needs nothing of the pattern.
+    TChessboard& confirming = stack.Slot(static_cast<unsigned>(threat + 4));
+    confirming = node;
+    confirming.m_pParent = &node;
+    Reroot(confirming, static_cast<uint16_t>(threat + 3));
+    TSearchResult confirmed = SR_NO_MATE;
+    if (!SearchWithBlockedPawns(confirming, st, [&] { confirmed = FindMateNode<TPlainSearch>(confirming, 1); }))
+        return false;
+    if (confirmed > 0)
+        return false;
+
+    TZugzwangTriangleRecord record;
+    FindRookPinAgainstBlackKing(node, static_cast<uint8_t>(queen), record);
+    st.m_zugzwangTriangle = record;
+    st.m_bTriangleFinalSearch = 0;
+    st.m_bTriangleSet = 0;
+    auto keepKeySquare = [&](uint8_t square) {
+        node.m_nodeFlags |= NF_NO_SEASNAKE;
+        st.m_sqSelectionKey = square;
+        st.m_shSelectionKeyPlies = node.m_shPliesLeft;
+    };
+    const bool bFourth = record.m_whiteQueenSquares[3] != 255;
+    if (bFourth)
+        keepKeySquare(record.m_whiteQueenSquares[3]);
+    if (record.m_whiteQueenSquares[0] == 255) {
+        if (!bFourth)
+            keepKeySquare(static_cast<uint8_t>(queen));
+        return false;
+    }
+    st.m_zugzwangTriangle.m_byExtra = static_cast<uint8_t>(threat + 1);
+    st.m_bTriangleFinalSearch = 1;
+    st.m_bTriangleSet = 1;
+    std::memcpy(st.m_zugzwangTriangle.m_referenceSquares, confirming.m_squares, 64);
+    node.m_specialHeuristics |= SH_ZUGZWANGTRIANGLES;
+    node.m_nodeFlags |= NF_NO_SEASNAKE;
+    node.m_heurParams = node.ComputeHeurParams();
+    const TSearchResult result = FindMateNode<TTrialSearch>(node, 1);
+    st.m_bTriangleFinalSearch = 0;
+    if (result > 0) {
+        if (pFound)
+            *pFound = st.m_movePrecheck;
+        return true;
+    }
+    st.m_bTriangleSet = 0;
+    return false;
+}
+
+} // namespace
+
+bool PrecheckDeepNode(TChessboard& node, TMove* pFound)
+{
+    if (!node.m_bWhitePieceSquaresValid || !node.m_nWhiteQueens || node.m_passState == 2 || node.m_whiteKingChecker != NO_CHECK ||
+        node.m_shPliesLeft <= 20)
+        return false;
+    if (node.m_pParent && (node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) && !node.CanWhiteOccupySquareSafely(node.m_lastMove.m_to & 7, node.m_lastMove.m_to >> 3))
+        return false;
+    TSolveState& st = SolveStateOf(node);
+    if (!IsQueenBehindBlackRooks(node, node.m_whiteQueenSquare) || st.m_bTriangleFinalSearch || st.m_nBlockPawnsPly != 0xFFFF ||
+        HasBlackPawnCapture(node) || CanBlackPieceReachKeySquares(node))
+        return false;
+
+    const uint32_t mask = node.m_specialHeuristics;
+    node.m_specialHeuristics &= ~SH_REDUCTIONTOGLOBREGPOS;
+    node.m_heurParams = node.ComputeHeurParams();
+    node.m_blackKingChecker = NO_CHECK;
+    const bool bMate = RunPrecheck(node, st, pFound);
+    node.m_specialHeuristics = mask;
+    node.m_heurParams = node.ComputeHeurParams();
+    return bMate;
+}

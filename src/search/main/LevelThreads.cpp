@@ -1,0 +1,312 @@
+#include "search/main/LevelThreads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Scheduling.h"
+#include "platform/SystemInfo.h"
+#include "platform/Thread.h"
+#include "platform/Ticks.h"
+#include "search/main/MainMateSearch.h"
+#include "search/main/MainSearchServices.h"
+#include "search/runtime/ProgressCallback.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
+#include "search/runtime/WorkerNumbers.h"
+
+namespace {
+
+constexpr int kMaxLevelThreads = 64;
+std::atomic<int> g_nFailStartAt{0};
+std::atomic<int> g_nEngineThreadsPerLevel{0}; // 0: not set yet
+
+// Stops one worker through its own context: its search sees an abort and
+// unwinds, and a worker that drives a level itself passes it on.
+// The driver's side of one worker: its record, the home board that owns the
+// worker's cloned context, its thread and its number.
+template <class TRecord>
+struct TWorker {
+    std::unique_ptr<TRecord> m_pRecord = std::make_unique<TRecord>();
+    std::unique_ptr<TChessboard> m_pHome;
+    platform::TThread m_thread;
+    int16_t m_nThreadNumber = -1;
+    bool m_bPoolNumber = false;
+};
+template <class TRecord>
+using TWorkers = std::vector<std::unique_ptr<TWorker<TRecord>>>;
+
+template <class TRecord>
+void AbortWorker(TWorker<TRecord>& worker)
+{
+    if (!worker.m_pRecord->m_pNode)
+        return;
+    TSolveState& s = SolveStateOf(*worker.m_pRecord->m_pNode);
+    s.m_nSuppressRegisterStore.fetch_add(1);
+    s.m_nAbortLevel.store(2);
+}
+
+template <class TRecord>
+void WaitUntilEnded(TWorkers<TRecord>& workers)
+{
+    for (auto& pWorker : workers)
+        if (pWorker->m_thread.IsStarted())
+            pWorker->m_thread.Join();
+}
+
+bool StopForThisThread(const TChessboard& node)
+{
+    const TSearchProblem* pProblem = node.m_pProblem;
+    const TSolveState& s = SolveStateOf(node);
+    return s.m_nAbortLevel.load() >= 2 || (pProblem && pProblem->StopAppliesTo(s.m_nWorkerId));
+}
+
+uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount)
+{
+    const TSearchProblem* pProblem = node.m_pProblem;
+    // An analysis runs its full width; workers beyond the moves find the
+    // list empty at once.
+    if (pProblem && pProblem->m_bAnalysis.load())
+        return static_cast<uint8_t>(std::clamp(GetEngineThreadCountPerLevel(), 1, kMaxLevelThreads));
+    int n = std::min<int>(moveCount, SolveStateOf(node).m_nLevelThreads);
+    if (pProblem) {
+        const int previous = pProblem->GetPreviousThreadCount();
+        if (pProblem->m_byThreads > 1 && previous > 1 && previous < n)
+            n = previous;
+        if (pProblem->m_bBruteForce)
+            n = 2;
+    }
+    return static_cast<uint8_t>(std::clamp(n, 1, kMaxLevelThreads));
+}
+
+template <class TRecord>
+void NotifyWorkersEnded(TWorkers<TRecord>& workers)
+{
+    const TProgressCallback callback = g_pProgressCallback.load();
+    if (!callback)
+        return;
+    for (auto& pWorker : workers)
+        if (pWorker->m_pHome)
+            callback(nullptr, reinterpret_cast<uint64_t>(SearchContextOf(*pWorker->m_pHome).m_pBoards));
+}
+
+// Frees the clones and gives back every pool number, whether or not its
+// worker ran.
+template <class TRecord>
+void CleanUp(TWorkers<TRecord>& workers, TSearchProblem* pProblem)
+{
+    for (auto& pWorker : workers) {
+        if (pWorker->m_bPoolNumber && pProblem)
+            pProblem->ReleaseThreadSlot(pWorker->m_nThreadNumber);
+        if (pWorker->m_pHome)
+            pWorker->m_pHome->ReleaseSearchContext();
+    }
+    workers.clear();
+}
+
+} // namespace
+
+int GetEngineThreadCountPerLevel()
+{
+    const int n = g_nEngineThreadsPerLevel.load();
+    return n ? n : std::clamp(static_cast<int>(platform::GetLogicalProcessorCount()), 1, 32);
+}
+
+void SetEngineThreadCountPerLevel(int n)
+{
+    g_nEngineThreadsPerLevel.store(std::clamp(n, 1, 32));
+}
+
+void FailLevelThreadStart(int k)
+{
+    g_nFailStartAt.store(k);
+}
+
+template <class TRecord>
+TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove* moves, bool bPoolNumbers,
+                              TWorkerThreadProc<TRecord> pfnProc, void (*pfnPrepare)(TRecord& record))
+{
+    if (moveCount == 0 || StopForThisThread(node))
+        return SR_NO_MATE;
+    TSearchProblem* pProblem = node.m_pProblem;
+    TSearchContext& context = SearchContextOf(node);
+    const uint8_t n = ChooseThreadCount(node, moveCount);
+    const bool bAnalysis = pProblem && pProblem->m_bAnalysis.load();
+    const int32_t base = ComputeLevelWidthProduct(node, bAnalysis ? n : -1);
+
+    TWorkers<TRecord> workers;
+    std::unique_ptr<TSearchMoveList> pList;
+    try {
+        pList = std::make_unique<TSearchMoveList>();
+        workers.reserve(n);
+    } catch (const std::bad_alloc&) {
+        return SR_NO_WORKER_THREADS;
+    }
+    std::memcpy(pList->m_Moves, moves, moveCount * sizeof(TMove));
+    pList->m_nCount = moveCount;
+    pList->m_nNextIndex = 0;
+
+    const TChessboard* pOwner = context.m_state.m_pOwnerBoard ? context.m_state.m_pOwnerBoard : &node;
+    const size_t nStack = std::max<size_t>(size_t{1} << 20, size_t{2048} * node.m_shPliesAtRoot);
+    const int priority = pProblem ? pProblem->m_nThreadPriority : platform::THREAD_PRIORITY_NORMAL;
+    const int failAt = g_nFailStartAt.load();
+    const auto fail = [&](size_t nPrepared) {
+        for (size_t j = 0; j < nPrepared; ++j)
+            workers[j]->m_pRecord->m_nState.exchange(WORKER_CANCELLED);
+        WaitUntilEnded(workers);
+        CleanUp(workers, pProblem);
+        return SR_NO_WORKER_THREADS;
+    };
+    for (uint8_t k = 0; k < n; ++k) {
+        try {
+            workers.push_back(std::make_unique<TWorker<TRecord>>());
+            TWorker<TRecord>& worker = *workers.back();
+            if (bPoolNumbers && pProblem) {
+                worker.m_nThreadNumber = pProblem->AllocateThreadSlot();
+                worker.m_bPoolNumber = true;
+            } else {
+                worker.m_nThreadNumber = static_cast<int16_t>(base + k);
+            }
+            worker.m_pHome = std::make_unique<TChessboard>(*pOwner);
+            worker.m_pHome->m_pContext = &context;
+            AttachClonedSearchContext(*worker.m_pHome, *worker.m_pHome);
+            TSearchContext& clone = SearchContextOf(*worker.m_pHome);
+            clone.m_state.m_pParentState = &context.m_state;
+            clone.m_state.m_pParentBoards = context.m_pBoards;
+            clone.m_state.m_nWorkerId = worker.m_nThreadNumber;
+            clone.m_state.m_nAbortLevel.store(0);
+            clone.m_state.m_pSharedList = pList.get();
+            clone.m_state.m_nMoveSource = 3;
+            // The node's own slot in the clone; a node outside its stack
+            // (a root) is copied there.
+            TChessboard& copy = clone.m_pBoards[node.m_shPliesLeft + 1];
+            if (&context.m_pBoards[node.m_shPliesLeft + 1] != &node) {
+                copy = node;
+                copy.m_pContext = &clone;
+            }
+            TRecord& record = *worker.m_pRecord;
+            record.m_pNode = &copy;
+            record.m_pSharedList = pList.get();
+            if constexpr (std::is_same_v<TRecord, TLevelThreadParams>) {
+                record.m_nWorkerId = worker.m_nThreadNumber;
+                record.m_pBoardCopy = worker.m_pHome.get();
+            }
+            if (pfnPrepare)
+                pfnPrepare(record);
+        } catch (const std::bad_alloc&) {
+            return fail(k);
+        } catch (const std::runtime_error&) {
+            return fail(k);
+        }
+        TRecord* pRecord = workers.back()->m_pRecord.get();
+        platform::TThread& thread = workers.back()->m_thread;
+        const bool bStarted = (failAt == 0 || failAt != k + 1) &&
+                              thread.Start([pRecord, pfnProc] { pfnProc(pRecord); }, nStack);
+        if (!bStarted)
+            return fail(k);
+        thread.SetPriority(priority);
+    }
+    for (auto& pWorker : workers)
+        pWorker->m_pRecord->m_nState.exchange(WORKER_RELEASED);
+
+    // Supervision: wait for the workers one by one; a mate ends the others,
+    // a stop for this thread (or an abort from above) is passed on to them.
+    std::vector<TWorker<TRecord>*> live;
+    for (auto& pWorker : workers)
+        live.push_back(pWorker.get());
+    int8_t accumulator = SR_NO_MATE;
+    int16_t nNeeded = 0;
+    bool bMate = false;
+    bool bStopped = false;
+    while (!live.empty() && !bMate) {
+        std::vector<platform::TWaitable*> handles;
+        for (TWorker<TRecord>* pWorker : live)
+            handles.push_back(&pWorker->m_thread);
+        const int index = platform::WaitForObjects(handles, false, 1);
+        if (index == platform::kWaitTimeout) {
+            if (!bStopped && StopForThisThread(node)) {
+                bStopped = true;
+                for (auto& pWorker : workers)
+                    AbortWorker(*pWorker);
+            }
+            continue;
+        }
+        // A failed wait falls back to the workers' own states.
+        std::vector<TWorker<TRecord>*> ended;
+        if (index >= 0 && index < static_cast<int>(live.size())) {
+            ended.push_back(live[index]);
+        } else {
+            for (TWorker<TRecord>* pWorker : live)
+                if (pWorker->m_pRecord->m_nState.load() <= WORKER_FINISHED)
+                    ended.push_back(pWorker);
+            if (ended.empty())
+                platform::SleepMs(1);
+        }
+        for (TWorker<TRecord>* pWorker : ended) {
+            pWorker->m_thread.Join();
+            int8_t r = pWorker->m_pRecord->m_nResult.load();
+            for (auto& pOther : workers)
+                if (pOther->m_pRecord->m_nState.load() == WORKER_FINISHED && pOther->m_pRecord->m_nResult.load() == SR_MATE)
+                    r = SR_MATE;
+            if (r == SR_MATE) {
+                bMate = true;
+                break;
+            }
+            if (r <= SR_DEPTH_PROBLEM && r != SR_NO_WORKER_THREADS)
+                nNeeded = std::max(nNeeded, pWorker->m_pRecord->m_shNeededDepth.load());
+            accumulator = std::min(accumulator, r);
+            live.erase(std::find(live.begin(), live.end(), pWorker));
+            if (live.size() == 1)
+                SolveStateOf(*live.front()->m_pRecord->m_pNode).m_bLastWorker.store(1);
+        }
+    }
+    if (bMate)
+        for (auto& pWorker : workers)
+            AbortWorker(*pWorker);
+    WaitUntilEnded(workers);
+
+    // Final collection.
+    bool bAnyMate = false, bClaimed = false;
+    for (auto& pWorker : workers) {
+        const TRecord& record = *pWorker->m_pRecord;
+        const int8_t r = record.m_nResult.load();
+        bAnyMate = bAnyMate || r == SR_MATE;
+        bClaimed = bClaimed || record.m_bStopClaimed.load();
+        if (bMate || bStopped)
+            continue;
+        accumulator = std::min(accumulator, r);
+        if (r == SR_DEPTH_PROBLEM)
+            nNeeded = std::max(nNeeded, record.m_shNeededDepth.load());
+    }
+    const TSearchResult result = bAnyMate ? TSearchResult{SR_MATE} : bStopped ? TSearchResult{SR_NO_MATE} : accumulator;
+    NotifyWorkersEnded(workers);
+    if (result == SR_DEPTH_PROBLEM)
+        context.m_state.m_NeededDepth[node.m_shPliesLeft] = nNeeded;
+    if (bClaimed && !bMate)
+        ClaimStopRequest(node);
+    CleanUp(workers, pProblem);
+    return result;
+}
+
+template TSearchResult RunLevelThreads<TLevelThreadParams>(TChessboard&, uint8_t, const TMove*, bool,
+                                                           TWorkerThreadProc<TLevelThreadParams>,
+                                                           void (*)(TLevelThreadParams&));
+template TSearchResult RunLevelThreads<TFFMThreadParams>(TChessboard&, uint8_t, const TMove*, bool,
+                                                         TWorkerThreadProc<TFFMThreadParams>,
+                                                         void (*)(TFFMThreadParams&));
+
+TSearchResult RunFindMateLevelThreads(TChessboard& node, uint8_t count, TMove* moves, char, bool bPoolIds)
+{
+    // Level kind 0; the moves log follows the setting of the solve.
+    return RunLevelThreads<TLevelThreadParams>(node, count, moves, bPoolIds, &FindMateMultithreadingLevelThreadProc,
+                                               [](TLevelThreadParams& record) {
+                                                   record.m_nLevelKind = 0;
+                                                   record.m_bLog = 0;
+                                               });
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "board/Move.h"
+#include "search/main/LevelWorkers.h"
+#include "search/runtime/SearchResults.h"
+
+// The workers' records and thread procedures (release handshake, the search
+// and the report) are the level workers'; the driver prepares, releases,
+// supervises and frees them.
+template <class TRecord>
+using TWorkerThreadProc = uint32_t (*)(TRecord* pRecord);
+
+// Spreads the White moves of a node over up to 64 worker threads, each on a
+// clone of the caller's context, sharing one move list.  1 when a worker
+// proved a mate (the others are stopped); 0 when none did or the search was
+// stopped (at once when count is 0 or a stop for this thread is pending);
+// the smallest worker result otherwise, with the largest needed depth of
+// -3 answers left in the caller's per-ply table; SR_NO_WORKER_THREADS when
+// the workers could not be started (none is left running).
+//
+// Workers are stopped through their own contexts' abort level, never
+// through the problem's control block, so a user's pause or jump stays in
+// force and no driver waits while holding a lock that a nested driver needs.
+// The records are TLevelThreadParams (main search) or TFFMThreadParams
+// (forced-mate search); prepare fills the record's own fields.
+template <class TRecord>
+TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove* moves, bool bPoolNumbers,
+                              TWorkerThreadProc<TRecord> pfnProc, void (*pfnPrepare)(TRecord& record) = nullptr);
+
+// The engine's thread count per multithreading level, process-wide (1 to
+// 32; at first the processor count, at most 32).  The levels of an analysis
+// run this many workers.
+int GetEngineThreadCountPerLevel();
+void SetEngineThreadCountPerLevel(int n);
+
+// Tests only: the k-th thread start of the next drivers fails (0: none).
+void FailLevelThreadStart(int k);

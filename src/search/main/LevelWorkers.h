@@ -1,0 +1,73 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "board/Chessboard.h"
+#include "search/runtime/SearchResults.h"
+
+struct TSearchMoveList;
+
+// Thrown by a search to restart the node at a given remaining plies (a level
+// jump); the level workers hand it to their driver through their record.
+struct TLevelJump {
+    uint16_t m_wPlies = 0;
+    uint8_t m_nCode = 0;
+};
+
+// Record states as the workers and their driver see them.
+enum : int8_t {
+    WORKER_FINISHED = 0,
+    WORKER_RELEASED = 1,
+    WORKER_RUNNING = 2,
+    WORKER_WAITING = -1,
+    WORKER_CANCELLED = -2,
+};
+
+// What a worker writes for its driver besides its answer.  A driver that sees
+// the state WORKER_FINISHED reads final values: the state is written last.
+struct TWorkerRecord {
+    TChessboard* m_pNode = nullptr;            // the worker's node in its own cloned context
+    std::atomic<int8_t> m_nResult{SR_NOT_SEARCHED};
+    std::atomic<int16_t> m_shNeededDepth{0};
+    std::atomic<int8_t> m_nState{WORKER_WAITING};
+    std::atomic<uint8_t> m_bStopClaimed{0};
+    TSearchMoveList* m_pSharedList = nullptr;
+    uint8_t m_bLog = 0;
+    // Set when the worker's search failed with an exception: its answer is
+    // then doubtful (never a proven no-mate) and the text says why.
+    std::atomic<uint8_t> m_bFailed{0};
+    std::string m_sError; // written before the state
+};
+
+// A worker of a multithreading level of the main search.
+struct TLevelThreadParams : TWorkerRecord {
+    TChessboard* m_pBoardCopy = nullptr; // kept and freed by the driver
+    int32_t m_nLevelKind = 0;
+    int16_t m_nWorkerId = -1;
+    int16_t m_shJumpLevel = 0;
+    uint8_t m_nJumpCode = static_cast<uint8_t>(-2);
+};
+
+// A worker of a forced-mate search.
+struct TFFMThreadParams : TWorkerRecord {
+    uint8_t m_nKind = 0;               // forced-mate kind 0 to 9
+    uint8_t m_byVerifyHeuristics = 255; // 255, 0 or 1
+};
+
+// The sixty forced-mate worker searches, installed by the forced-mate layer:
+// entry 6 * kind + 2 * v + (bLog ? 0 : 1), v = 0, 1, 2 for VerifyHeuristics
+// 255, 0, 1.  Each answers the search result of the worker's node.
+constexpr int FFM_THREAD_PROCS = 60;
+using TFFMThreadProc = TSearchResult (*)(TFFMThreadParams& params);
+void InstallFFMThreadProcs(const TFFMThreadProc (&procs)[FFM_THREAD_PROCS]);
+// The entry number of a worker's search, or -1 for a kind above 9 or another
+// VerifyHeuristics value.
+int FFMThreadProcNumber(uint8_t nKind, uint8_t byVerifyHeuristics, bool bLog);
+
+// Process-wide count of worker searches that failed with an exception.
+extern std::atomic<uint64_t> g_nFailedWorkerSearches;
+
+// The thread procedures; each returns 1, the thread's exit code.
+uint32_t FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams* pParams);
+uint32_t FindMateMultithreadingLevelThreadProc(TLevelThreadParams* pParams);

@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "search/runtime/SearchResults.h"
+
+// The main mate search: FindMate at White-to-move nodes and
+// FindMateForAllReplies at Black-to-move nodes recurse into each other down
+// the plies.  Both are one template over the search's compile-time kind.
+
+// The compile-time parameters of one instance of the main search.
+//   kLevelKind:   0 the plain search, 1 and 2 the best-defence families.
+//   kLog:         whether the moves log is written.
+//   kEntryProbes: the precalculated-table probe and the black-pass test at
+//                 the entry of a White node (the move-trial instance lacks both).
+template <int kLevelKind, bool kLog, bool kEntryProbes = true>
+struct TMateSearchKind {
+    static constexpr int LevelKind = kLevelKind;
+    static constexpr bool Log = kLog;
+    static constexpr bool EntryProbes = kEntryProbes;
+    // Level kind 0 hands the White moves of its scheduler levels to the
+    // first-move scheduler, whose slots run the plain Black step; the
+    // move-trial instance and the best-defence families search alone.
+    static constexpr bool UsesScheduler = kLevelKind == 0 && kEntryProbes;
+    // Level kind 2 keeps the proof-node counts of the best-defence analysis
+    // (ProofNodeCounts.h) and searches every node in its own thread.
+    static constexpr bool CountsProofNodes = kLevelKind == 2;
+    // The register probe at the entry of the White node after each Black
+    // reply (the Black step of the best-defence families looked it up).
+    static constexpr char ReplyLookUp = kLevelKind == 0 ? 1 : 0;
+};
+
+using TPlainSearch = TMateSearchKind<0, false>;
+using TPlainSearchLog = TMateSearchKind<0, true>;
+// The instance that move trial and the deep-node precheck start.
+using TTrialSearch = TMateSearchKind<0, false, false>;
+// The White nodes of the best-defence analysis.
+using TDefenceSearch = TMateSearchKind<2, false>;
+using TDefenceSearchLog = TMateSearchKind<2, true>;
+
+// White to move: 1 mate within the node's plies (or within the additional
+// plies of a quicker-mate search, which then sets m_bAdditionalPlies), 0 no
+// mate (also for a node abandoned by a stop, a jump or an abort), -1 no mate
+// found but not proven, -3 the answer depends on a repeated position higher
+// up (the needed-depth table says how high).  bTempRegLookup 0 skips the
+// register probe at entry.
+template <class K>
+TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup);
+
+// Black to move, after White's move: 1 every legal reply is answered by a
+// mate (or Black is mated), 0 a reply escapes (or stalemate, or the search was
+// stopped, redirected or aborted), -1 doubtful, -2 passed up from below,
+// -3 or lower passed up while the needed depth lies above this node.
+template <class K>
+TSearchResult FindMateForAllReplies(TChessboard& node);
+
+// The Black step first with SH_KEEPKINGONTHEEDGE forced, then plainly when
+// that finds no mate; the node's mask, HeurParams and the pre-try byte are
+// as before on return.
+template <class K>
+TSearchResult FindMateForAllRepliesWithRetry(TChessboard& node);
+
+// Black to move after a white move that answered Black's previous move: the
+// black king is boxed in where Black's last move took it, so the search first
+// tries to keep it on the edge.
+bool IsBlackKingTrapped(TChessboard& node);

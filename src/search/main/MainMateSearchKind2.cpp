@@ -1,0 +1,10 @@
+// The main mate search of level kind 2 (the White nodes of the best-defence
+// analysis), with and without the moves log.
+#include "search/main/MainMateSearchBody.h"
+
+template TSearchResult FindMateNode<TDefenceSearch>(TChessboard&, char);
+template TSearchResult FindMateNode<TDefenceSearchLog>(TChessboard&, char);
+template TSearchResult FindMateForAllReplies<TDefenceSearch>(TChessboard&);
+template TSearchResult FindMateForAllReplies<TDefenceSearchLog>(TChessboard&);
+template TSearchResult FindMateForAllRepliesWithRetry<TDefenceSearch>(TChessboard&);
+template TSearchResult FindMateForAllRepliesWithRetry<TDefenceSearchLog>(TChessboard&);

@@ -1,0 +1,113 @@
+// The tries shared by the quicker-mate look-ups: short mate searches at
+// rising odd depths on the node itself, with the bookkeeping through which a
+// mate found in the endgame tables may be a few moves longer than the try.
+
+#include "search/main/QuickerMateTries.h"
+
+#include "board/EndgameMaterial.h"
+#include "board/SpecialHeuristics.h"
+#include "search/main/QuickerMates.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/runtime/SearchProblem.h"
+
+using namespace endgame_material;
+
+TQuickerMateLookUp::TQuickerMateLookUp(TChessboard& node, bool bShortening)
+    : m_node(node), m_state(SolveStateOf(node)), m_pProblem(node.m_pProblem), m_nPlies(node.m_shPliesLeft), m_bShortening(bShortening)
+{
+    ++m_state.m_bQuickerMateMode;
+    m_nSavedCounted = m_state.m_nNodesCounted;
+    m_nSavedAllowance = m_state.m_nAdditionalPlies;
+    m_nSavedShortening = m_state.m_shQuickerMateShortening;
+    if (IsOutermost()) {
+        m_state.m_nAdditionalPlies = 0;
+        if (m_bShortening)
+            m_state.m_shQuickerMateShortening = 0;
+        m_state.m_nQuickerMateStartPlies = m_nPlies;
+        m_state.m_pQuickerMateRoot = &node;
+    }
+}
+
+bool TQuickerMateLookUp::IsOutermost() const
+{
+    return m_state.m_bQuickerMateMode == 1;
+}
+
+void TQuickerMateLookUp::Restore()
+{
+    if (m_bRestored)
+        return;
+    m_bRestored = true;
+    m_node.m_shPliesLeft = m_nPlies;
+    // The probe's nodes are not counted.
+    const uint64_t counted = m_state.m_nNodesCounted - m_nSavedCounted;
+    if (m_pProblem && counted)
+        m_pProblem->m_nProgressNodes.fetch_sub(counted, std::memory_order_relaxed);
+    m_state.m_nNodesCounted = m_nSavedCounted;
+    const bool bOutermost = IsOutermost();
+    m_state.m_nAdditionalPlies = bOutermost ? 0 : m_nSavedAllowance;
+    if (m_bShortening)
+        m_state.m_shQuickerMateShortening = bOutermost ? 0 : m_nSavedShortening;
+    --m_state.m_bQuickerMateMode;
+}
+
+bool RunQuickerMateTries(TChessboard& node, TQuickerMateLookUp& lookUp, int firstDepth, int lastDepth, bool bPrecheckAllowed,
+                         TQuickerMateTrySearch search)
+{
+    if (!search)
+        search = FindMate;
+    TSolveState& st = SolveStateOf(node);
+    const int P = node.m_shPliesLeft;
+    const bool bShortening = lookUp.KeepsShortening();
+    bool bSkipPrecheck = !bPrecheckAllowed || node.m_passState > 1 || node.m_whiteKingChecker >= 0 || st.m_bDeepPrecheckRunning ||
+                         P <= ((node.m_nodeFlags & NF_PRESELECTED) ? 13 : 11) || (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK);
+    for (int i = firstDepth; i <= lastDepth; i += 2) {
+        if (!bSkipPrecheck && node.m_bWhitePieceSquaresValid && (i >= P / 3 || i >= lastDepth - 1)) {
+            const uint16_t allowance = st.m_nAdditionalPlies, shortening = st.m_shQuickerMateShortening;
+            --st.m_bQuickerMateMode;
+            st.m_nAdditionalPlies = 0;
+            if (bShortening)
+                st.m_shQuickerMateShortening = 0;
+            const bool bProved = PrecheckDeepNode(node, 0);
+            ++st.m_bQuickerMateMode;
+            st.m_nAdditionalPlies = allowance;
+            st.m_shQuickerMateShortening = shortening;
+            if (bProved)
+                return true;
+            bSkipPrecheck = true;
+        }
+        const TChessboard saved = node;
+        const uint16_t saving = static_cast<uint16_t>((P - i) / 2);
+        if (lookUp.IsOutermost()) {
+            if (bShortening)
+                st.m_shQuickerMateShortening = saving;
+            const bool bLoneOfficer = WhiteOfficers(node) == 1 && BlackOfficers(node) == 0;
+            if (i + 6 == lastDepth && (!st.m_bQuickerMateBoundLonePieceOnly || bLoneOfficer) && P - i > 14 &&
+                !(node.m_nodeFlags & NF_PRECALCULATED)) {
+                st.m_bAdditionalPlies = 0;
+                st.m_nAdditionalPlies = saving;
+            } else if (i + 6 > lastDepth && st.m_nAdditionalPlies != 0) {
+                st.m_nAdditionalPlies = saving;
+            }
+        } else {
+            if (bShortening)
+                st.m_shQuickerMateShortening = static_cast<uint16_t>(st.m_shQuickerMateShortening + saving);
+            if (st.m_nAdditionalPlies)
+                st.m_nAdditionalPlies = static_cast<uint16_t>(st.m_nAdditionalPlies + saving);
+        }
+        st.m_NeededDepth[i] = st.m_NeededDepth[P];
+        node.m_shPliesLeft = static_cast<uint16_t>(i);
+        const int8_t result = search(node, 1);
+        node = saved;
+        if (!lookUp.IsOutermost()) {
+            if (bShortening)
+                st.m_shQuickerMateShortening = static_cast<uint16_t>(st.m_shQuickerMateShortening - saving);
+            if (st.m_nAdditionalPlies)
+                st.m_nAdditionalPlies = static_cast<uint16_t>(st.m_nAdditionalPlies - saving);
+        }
+        if (result > 0)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "board/Move.h"
+
+// Quicker-mate tests at White nodes: 1 when a mate shorter than the plies
+// left is proven.  Counters and nesting levels are put back on return.
+uint8_t QuickMateTest(TChessboard& node);
+uint8_t TryQuickerMate(TChessboard& node);
+uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
+bool UsesDeepForcedMateKind(const TChessboard& node);
+
+// At nodes with more than 20 plies, a white queen on a diagonal of the
+// black king behind black rooks: when White threatens mate after passing and
+// the node is not mated one move beyond that threat, the node is searched
+// under the triangle record of the pin.  True when that search mates; the
+// move found then goes to *pFound.  The node's mask is as before on return.
+bool PrecheckDeepNode(TChessboard& node, TMove* pFound = nullptr);

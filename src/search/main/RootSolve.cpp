@@ -1,0 +1,533 @@
+#include "search/main/RootSolve.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+
+#include "board/ChessException.h"
+#include "board/MoveText.h"
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "platform/Ticks.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/HeuristicRelaxation.h"
+#include "search/heuristics/NodeHeuristics.h"
+#include "search/heuristics/RootPreparation.h"
+#include "search/main/MainMateSearch.h"
+#include "search/main/QuickerMates.h"
+#include "search/main/RootMoveTests.h"
+#include "search/runtime/MovesLogger.h"
+#include "search/runtime/ProgressCallback.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "settings/Options.h"
+
+namespace {
+
+std::mutex g_mtxServices;
+TRootSolveServices g_services;
+
+// Pass bytes of the root.
+constexpr uint8_t PASS_QUICK = 0;
+constexpr uint8_t PASS_HEURISTICS = 1;
+constexpr uint8_t PASS_FINAL = 2;
+
+// Status of a root move.
+constexpr int8_t MOVE_UNDECIDED = -1;
+constexpr int8_t MOVE_REFUSED = -2;
+
+// What every return of the root solve restores: the global counters and the
+// relaxation step.
+class TRootSolveScope {
+public:
+    explicit TRootSolveScope(TSolveState& state) : m_state(state), m_nRelaxationStep(state.m_nRelaxationStep)
+    {
+        g_nRunningRootSolves.fetch_add(1);
+        g_nRunningSearchThreads.fetch_add(1);
+        state.m_nRelaxationStep = 0;
+    }
+    ~TRootSolveScope()
+    {
+        m_state.m_nRelaxationStep = m_nRelaxationStep;
+        g_nRunningSearchThreads.fetch_sub(1);
+        g_nRunningRootSolves.fetch_sub(1);
+    }
+    TRootSolveScope(const TRootSolveScope&) = delete;
+    TRootSolveScope& operator=(const TRootSolveScope&) = delete;
+
+private:
+    TSolveState& m_state;
+    uint8_t m_nRelaxationStep;
+};
+
+// The one-colour bishop reduction changes the root's squares; the saved board
+// puts them back before the final pass and on every return.
+class TBishopReduction {
+public:
+    explicit TBishopReduction(TChessboard& board) : m_board(board) {}
+    ~TBishopReduction() { Undo(); }
+    TBishopReduction(const TBishopReduction&) = delete;
+    TBishopReduction& operator=(const TBishopReduction&) = delete;
+
+    void Apply()
+    {
+        m_saved = m_board;
+        m_bApplied = ApplyOneColourBishopReduction(m_board);
+    }
+    void Undo()
+    {
+        if (!m_bApplied)
+            return;
+        // Only the position goes back: the passes may have changed the mask.
+        const uint32_t mask = m_board.m_specialHeuristics;
+        const uint32_t params = m_board.m_heurParams;
+        const uint8_t pass = m_board.m_passState;
+        const uint16_t plies = m_board.m_shPliesLeft;
+        m_board = m_saved;
+        m_board.m_specialHeuristics = mask;
+        m_board.m_heurParams = params;
+        m_board.m_passState = pass;
+        m_board.m_shPliesLeft = plies;
+        m_bApplied = false;
+    }
+
+private:
+    TChessboard& m_board;
+    TChessboard m_saved;
+    bool m_bApplied = false;
+};
+
+bool EndsOnFirstSolution(const TSearchProblem& problem)
+{
+    return (problem.m_byMode & MODE_FIRST_SOLUTION) != 0;
+}
+
+// A proved first move goes into the vector and to the problem; true when the
+// solve ends with it.
+bool RecordSolution(TSearchProblem& problem, TChessboard& board, const TMove& move, TMoveVector& solutions)
+{
+    solutions.AddUnique(move);
+    if (EndsOnFirstSolution(problem))
+        return true;
+    if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
+        problem.SetSolutionFound();
+    problem.OnSolutionFound(move, board);
+    return problem.StopsAfterSolutions(solutions.Size());
+}
+
+// Removes from the root list every move the solution vector holds.
+int RemoveMovesFoundInList(TMove* moves, int count, const TMoveVector& found)
+{
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (!found.Contains(moves[i].m_from, moves[i].m_to, moves[i].PromotionKind()))
+            moves[kept++] = moves[i];
+    return kept;
+}
+
+// The single-queen-mate trials at the root (SH_SINGLEQUEENMATE).
+bool TrySingleQueenMate(TChessboard& board, TMoveVector* pSolutions)
+{
+    TSolveState& state = SolveStateOf(board);
+    TSearchProblem& problem = *board.m_pProblem;
+    const TRootSolveServices services = GetRootSolveServices();
+    if (!(board.m_specialHeuristics & SH_SINGLEQUEENMATE) || (board.m_nodeFlags & NF_PRECALCULATED))
+        return false;
+    const uint32_t maskOnEntry = board.m_specialHeuristics;
+    board.m_specialHeuristics = SH_SINGLEQUEENMATE;
+    board.m_heurParams = board.ComputeHeurParams();
+    for (int i = 0; i < 4 && services.m_pfnSearchSingleQueenMate; ++i) {
+        if (state.m_SingleQueenTrials[i] == 255 && !state.m_bNoFurtherSingleQueenTrial)
+            break;
+        state.m_nSingleQueenTrialIndex = static_cast<uint8_t>(i);
+        board.m_heurParams = board.ComputeHeurParams();
+        if (services.m_pfnSearchSingleQueenMate(board, i)) {
+            for (const TMove& move : state.m_vFoundMoves)
+                if (pSolutions)
+                    pSolutions->AddUnique(move);
+            if (!(problem.m_byMode & MODE_ALL_SOLUTIONS))
+                return true;
+            if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
+                problem.SetSolutionFound();
+            if (pSolutions)
+                for (const TMove& move : *pSolutions)
+                    problem.OnSolutionFound(move, board);
+            return true;
+        }
+        if (state.m_bNoFurtherSingleQueenTrial)
+            break;
+    }
+    board.m_specialHeuristics = maskOnEntry & ~SH_SINGLEQUEENMATE;
+    board.m_heurParams = board.ComputeHeurParams();
+    return false;
+}
+
+// Waits out a pause addressed to this thread; false when a stop arrives meanwhile.
+bool WaitWhilePaused(TSearchProblem& problem, int16_t nWorkerId)
+{
+    while (problem.m_nCommand.load() == CMD_PAUSE && problem.CommandAppliesTo(nWorkerId)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (problem.StopAppliesTo(nWorkerId))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int ApplyRootJump(TSolvingControl& problem, TMove* moves, int8_t* status, int count, int k)
+{
+    problem.LockSpin();
+    const uint8_t manner = problem.m_byJumpManner;
+    const uint8_t kind = problem.m_byJumpCount;
+    const TMove target = problem.m_JumpMove;
+    problem.m_shSelector.store(ALL_WORKERS);
+    problem.m_nCommand.store(CMD_RUN);
+    problem.UnlockSpin();
+    if (manner != 0 && k > 0) {
+        if (manner == 1 && k < count) {
+            std::swap(moves[k - 1], moves[k]);
+            std::swap(status[k - 1], status[k]);
+        } else if (manner != 1) {
+            std::rotate(moves + k - 1, moves + k, moves + count);
+            std::rotate(status + k - 1, status + k, status + count);
+        }
+        --k;
+    }
+    if (kind == 0) {
+        for (int i = k + 1; i < count; ++i)
+            if (moves[i] == target)
+                return i;
+        return k;
+    }
+    if (kind == 1)
+        return k;
+    return std::min(k + kind - 1, count - 1);
+}
+
+namespace {
+
+template <bool bLog>
+int8_t SearchFirstMove(TChessboard& board, TChessboard& child)
+{
+    if (board.m_passState == PASS_QUICK && board.m_shPliesLeft >= 2)
+        return QuickTestFirstMove(child) == 1 ? 1 : MOVE_UNDECIDED;
+    if (const int32_t reason = RejectFirstMoveByHeuristics(child, board)) {
+        if constexpr (bLog) {
+            if (reason != FIRST_MOVE_OUTSIDE_MOVE_SET) {
+                SolveStateOf(child).m_nDoubtReason = reason;
+                LogMoveResult(child, -1);
+            }
+        }
+        return MOVE_UNDECIDED - 1; // rejected: undecided, no progress report
+    }
+    using K = std::conditional_t<bLog, TPlainSearchLog, TPlainSearch>;
+    return FindMateForAllReplies<K>(child);
+}
+
+} // namespace
+
+void InstallRootSolveServices(const TRootSolveServices& services)
+{
+    std::lock_guard<std::mutex> lock(g_mtxServices);
+    g_services = services;
+}
+
+TRootSolveServices GetRootSolveServices()
+{
+    std::lock_guard<std::mutex> lock(g_mtxServices);
+    return g_services;
+}
+
+int CountFlaggedRootMoves(const TMove* moves, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        if ((moves[i].m_flags & 0x80) && moves[i].m_score != 0)
+            ++n;
+    return n;
+}
+
+template <bool bLog>
+TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutions, bool bLaterDepth,
+                            bool bRegressionChecks, bool bClearRegister, bool bPrepareOnly, bool bFinalCallback,
+                            uint8_t byStartPass)
+{
+    if (plies < 1)
+        throw ChessException("A mate needs at least one move.");
+    CheckRootPlies(static_cast<uint32_t>(plies));
+    TSearchProblem& problem = *board.m_pProblem;
+    TSolveState& state = SolveStateOf(board);
+    TRootSolveScope scope(state);
+    const int16_t nWorker = 0;
+
+    const bool bAtRoot = board.m_shPliesLeft == board.m_shPliesAtRoot;
+    if (bAtRoot) {
+        if (!problem.m_bPrecalcMode.load())
+            ResetSolvingStatistics(state, true);
+        // A root set up from text keeps its own reference board, which
+        // carries the castling rights the text grants.
+        if (!state.m_pRootBoard)
+            state.m_pRootBoard = &board;
+    }
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.m_TempRegister.get();
+    const bool bClearing = ClearRegisterOnStartSolving.load(std::memory_order_relaxed) && bClearRegister;
+    if (bClearing && pRegister)
+        pRegister->Clear(0, true);
+    const uint16_t pliesAtRoot = problem.m_pStartBoard ? problem.m_pStartBoard->m_shPliesAtRoot : board.m_shPliesAtRoot;
+    if (pRegister)
+        SetTemporaryRegisterHashTableSize(pRegister, TemporaryRegisterHashSize(pliesAtRoot), true);
+    problem.ClearFoundSolutions();
+
+    state.m_bRelaxationFlag = 0;
+    board.m_shPliesLeft = static_cast<uint16_t>(plies);
+    board.m_passState = byStartPass;
+    problem.LockSpin();
+    problem.m_nCommand.store(CMD_RUN);
+    problem.UnlockSpin();
+    problem.m_nRootTrials.store(0);
+    state.m_nWorkerId = nWorker;
+    state.m_nLevelThreads = 1;
+    // The precalculated tables are not probed by the searches yet.
+    board.m_nodeFlags &= ~NF_PRECALCULATED;
+
+    if (bRegressionChecks && plies > 12 && (board.m_nodeFlags & NF_MANY_PIECES) && pSolutions &&
+        pSolutions->Size() > 3 && !((*pSolutions)[0].m_flags & 0x40))
+        return SR_ENOUGH_SOLUTIONS;
+
+    // The root move list.
+    TMove moves[MOVE_LIST_SIZE];
+    int count = 0;
+    if (plies == 1) {
+        count = board.GenerateWhiteCheckingMoves(moves);
+    } else if (board.m_whiteKingChecker < 0) {
+        for (int s = 0; s < 64 && count < MAX_MOVES - 28; ++s)
+            if (IsWhitePiece(board.m_squares[s]))
+                count += board.GenerateWhiteMovesFromSquare(s, moves + count);
+    } else {
+        count = board.GenerateWhiteMovesOutOfCheck(moves);
+    }
+
+    TMove proved[MOVE_LIST_SIZE];
+    uint8_t nProved = 0;
+    if (plies > 3) {
+        if (bAtRoot) {
+            if (plies <= 5)
+                count = CountWhiteMovesKeepingBlackKingOnEdge(board, static_cast<uint8_t>(count), moves);
+            else
+                count = PrepareRootMoves(board, static_cast<uint8_t>(count), moves, proved, nProved);
+            const auto [nSteps, nTimed] = CountSpecialHeuristicsRelaxations(board);
+            problem.m_nExpectedPasses.store((nSteps > nTimed ? nSteps - nTimed : 0) + (state.m_bFinalPass ? 1 : 0) +
+                                            (board.m_specialHeuristics ? 1 : 0));
+            if (board.m_specialHeuristics == 0 && !bRegressionChecks) {
+                problem.m_bFullPass.store(1);
+                board.m_passState = PASS_FINAL;
+            }
+        } else {
+            board.m_heurParams = board.ComputeHeurParams();
+        }
+    }
+
+    TBishopReduction reduction(board);
+    if (plies > 3 && bAtRoot) {
+        if (nProved > 0) {
+            for (int i = 0; i < nProved; ++i)
+                if (pSolutions)
+                    pSolutions->AddUnique(proved[i]);
+            if (EndsOnFirstSolution(problem))
+                return SR_MATE;
+            if (pSolutions && problem.StopsAfterSolutions(pSolutions->Size()))
+                return SR_MATE;
+            if (pSolutions)
+                for (const TMove& move : *pSolutions)
+                    problem.OnSolutionFound(move, board);
+            if (pSolutions)
+                count = RemoveMovesFoundInList(moves, count, *pSolutions);
+        }
+        if ((problem.m_nRequiredHeuristics & board.m_specialHeuristics) != problem.m_nRequiredHeuristics)
+            return SR_REQUIRED_HEURISTICS_MISSING;
+        if (bPrepareOnly)
+            return SR_PREPARED_ONLY;
+        if (TrySingleQueenMate(board, pSolutions) && EndsOnFirstSolution(problem))
+            return SR_MATE;
+        const int nFlagged = CountFlaggedRootMoves(moves, count);
+        if (plies > 13 && nFlagged > 1 && bRegressionChecks && !state.m_bNoFlaggedMovesReturn &&
+            !problem.m_bEarlyCountReturned) {
+            problem.m_bEarlyCountReturned = 1;
+            return static_cast<TSearchResult>(-std::min(nFlagged, 127));
+        }
+        problem.m_nSolveStartTick = platform::GetTickCount64();
+        state.m_nMaskAtRelaxation = board.m_specialHeuristics;
+        SwitchFindForcedMateToExtEdge(board);
+        state.m_movePrecheck.m_from = 0;
+        state.m_movePrecheck.m_to = 0;
+        if (plies >= 21 && PrecheckDeepNode(board, 0)) {
+            const TMove move = state.m_movePrecheck.m_from ? state.m_movePrecheck : state.m_moveMateFound;
+            if (pSolutions) {
+                if (RecordSolution(problem, board, move, *pSolutions))
+                    return SR_MATE;
+                count = RemoveMovesFoundInList(moves, count, *pSolutions);
+            }
+        }
+    }
+
+    int8_t status[MOVE_LIST_SIZE];
+    std::fill(status, status + count, MOVE_UNDECIDED);
+    int nUndecided = count;
+    uint8_t pass = bClearing ? byStartPass : PASS_QUICK;
+    reduction.Apply();
+    if (bClearing && pRegister) {
+        pRegister->Clear(0, true);
+        SetTemporaryRegisterHashTableSize(pRegister, TemporaryRegisterHashSize(pliesAtRoot), true);
+    }
+    state.m_PlyMoveList[board.m_shPliesLeft].store(moves);
+    state.m_PlyMoveCount[board.m_shPliesLeft].store(static_cast<uint8_t>(count));
+    if (!problem.m_bPrecalcMode.load())
+        problem.m_byFirstMoves = static_cast<uint8_t>(count);
+
+    problem.m_nPassStartTick = platform::GetTickCount64();
+    TSearchResult result = SR_NO_MATE;
+    const bool bStartFinal = pass == PASS_HEURISTICS && board.m_specialHeuristics == 0 && board.m_passState == PASS_FINAL;
+    board.m_passState = bStartFinal ? PASS_FINAL : pass;
+    bool bStopped = false;
+    while (board.m_passState <= PASS_FINAL && !bStopped) {
+        if (byStartPass == PASS_FINAL && board.m_passState == PASS_HEURISTICS)
+            board.m_passState = PASS_FINAL;
+        if (board.m_passState == PASS_FINAL) {
+            if (bLaterDepth && !(board.m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED)))
+                break;
+            reduction.Undo();
+        }
+        if (board.m_passState == PASS_FINAL && board.m_specialHeuristics != 0) {
+            if (pRegister)
+                pRegister->RemoveDoubtful(board.m_specialHeuristics, board.m_heurParams);
+            if (plies > 1 && ((problem.m_byMode & MODE_ALL_SOLUTIONS) || !pSolutions || pSolutions->Empty())) {
+                board.m_passState = PASS_HEURISTICS;
+                const uint8_t relaxed = TryRelaxSpecialHeuristics(board);
+                if (relaxed != 0) {
+                    // A time-dependent step counts as one more pass.
+                    if (relaxed & 0x80)
+                        problem.m_nExpectedPasses.fetch_add(1);
+                    state.m_nMaskAtRelaxation = board.m_specialHeuristics;
+                } else {
+                    board.m_passState = PASS_FINAL;
+                }
+            } else {
+                board.m_specialHeuristics = 0;
+                board.m_heurParams = 0;
+            }
+        }
+        if (board.m_passState == PASS_FINAL && !state.m_bFinalPass)
+            break;
+        if (board.m_specialHeuristics != 0 && pRegister)
+            pRegister->AddDoubtfulUse(board.m_specialHeuristics, board.m_heurParams);
+        if (nUndecided == 0)
+            break;
+        if (board.m_passState != PASS_QUICK)
+            nUndecided = 0;
+        if (board.m_passState == PASS_FINAL)
+            problem.m_bFullPass.store(1);
+
+        for (int k = 0; k < count; ++k) {
+            if (problem.CommandAppliesTo(nWorker)) {
+                const uint8_t command = problem.m_nCommand.load();
+                if (command == CMD_JUMP) {
+                    k = ApplyRootJump(problem, moves, status, count, k);
+                    if (k >= count)
+                        break;
+                } else if (command == CMD_STOP || !WaitWhilePaused(problem, nWorker)) {
+                    bStopped = true;
+                    break;
+                }
+            }
+            TMove& move = moves[k];
+            int8_t outcome = status[k];
+            bool bSearched = false;
+            if (board.m_passState != PASS_QUICK && (board.m_specialHeuristics & SH_FINDFORCEDMATE) &&
+                board.m_shPliesLeft > 3) {
+                state.m_moveFFMFirst = move;
+                state.m_moveRootTried = move;
+                state.m_PlyMoveIndex[board.m_shPliesLeft].store(static_cast<uint8_t>(k));
+                state.m_PlyMoveIndexShown[board.m_shPliesLeft].store(static_cast<uint8_t>(k));
+                const uint32_t mask = board.m_specialHeuristics, params = board.m_heurParams;
+                SwitchEdgeToSurroundForQueenBishop(board);
+                const TRootSolveServices services = GetRootSolveServices();
+                const int8_t ffm = services.m_pfnRunFirstFindForcedMate
+                                       ? services.m_pfnRunFirstFindForcedMate(board, move, bLog)
+                                       : 0;
+                board.m_specialHeuristics = mask;
+                board.m_heurParams = params;
+                if (ffm != 0) {
+                    outcome = 1;
+                    bSearched = true;
+                }
+                else
+                    ++nUndecided;
+            } else if (board.m_passState != PASS_QUICK && (board.m_specialHeuristics & SH_ZUGZWANG)) {
+                // Zugzwang positions are searched only from the moves the
+                // problem singles out; the per-first-move map is not read here yet.
+                ++nUndecided;
+            } else if (outcome < 0) {
+                TChessboard& child = CopyToChildSlot(board);
+                if (!child.MakeWhiteMove(move)) {
+                    outcome = MOVE_REFUSED;
+                } else {
+                    state.m_moveRootTried = move;
+                    state.m_PlyMoveIndex[board.m_shPliesLeft].store(static_cast<uint8_t>(k));
+                    state.m_PlyMoveIndexShown[board.m_shPliesLeft].store(static_cast<uint8_t>(k));
+                    if constexpr (bLog)
+                        LogMoveTried(child, move, true);
+                    const bool bQuick = board.m_passState == PASS_QUICK && board.m_shPliesLeft >= 2;
+                    const int8_t answer = SearchFirstMove<bLog>(board, child);
+                    if (answer == MOVE_UNDECIDED - 1) {
+                        ++nUndecided;
+                    } else if (bQuick && answer != 1) {
+                        if (problem.StopAppliesTo(nWorker)) {
+                            bStopped = true;
+                            break;
+                        }
+                    } else {
+                        outcome = answer;
+                        bSearched = true;
+                    }
+                }
+            }
+            const bool bProvedNow = outcome == 1 && status[k] != 1;
+            status[k] = outcome;
+            if (bProvedNow) {
+                const bool bNew = !pSolutions || !pSolutions->Contains(move.m_from, move.m_to, move.PromotionKind());
+                result = SR_MATE;
+                if (board.m_passState != PASS_QUICK && bAtRoot)
+                    problem.StoreWatchedPosition(board);
+                if (pSolutions && bNew && RecordSolution(problem, board, move, *pSolutions))
+                    return SR_MATE;
+            }
+            if (bSearched) {
+                if (outcome < 0)
+                    ++nUndecided;
+                if (pSolutions && g_pProgressCallback.load())
+                    ReportProgress(board);
+            }
+            if (board.m_passState != PASS_QUICK)
+                problem.CountFirstMoveTried();
+            if (problem.StopAppliesTo(nWorker)) {
+                bStopped = true;
+                break;
+            }
+        }
+        if (problem.m_nCommand.load() == CMD_JUMP && problem.CommandAppliesTo(nWorker))
+            problem.ClearJumpCommand();
+        ++board.m_passState;
+    }
+    if (board.m_passState > PASS_FINAL)
+        board.m_passState = PASS_FINAL;
+    if (bFinalCallback && count > 0)
+        problem.OnSolveEnd(moves[0]);
+    return result;
+}
+
+template TSearchResult SolvePosition<false>(TChessboard&, int, TMoveVector*, bool, bool, bool, bool, bool, uint8_t);
+template TSearchResult SolvePosition<true>(TChessboard&, int, TMoveVector*, bool, bool, bool, bool, bool, uint8_t);

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "board/SolvingControl.h"
+#include "search/runtime/MoveVector.h"
+#include "search/runtime/SearchResults.h"
+
+// Early answers of the root solve besides SR_MATE and SR_NO_MATE.
+enum : TSearchResult {
+    SR_REQUIRED_HEURISTICS_MISSING = 127, // the mask lacks a switch the problem requires
+    SR_PREPARED_ONLY = -1,                // bPrepareOnly: the root list is ready, nothing searched
+    SR_ENOUGH_SOLUTIONS = -4,             // regression runs: enough solutions for this depth
+    // A value from -1 down to -127: the number of flagged root moves (regression runs).
+};
+
+// The root of every solve: White to move with `plies` remaining plies (2n - 1
+// for a mate in n).  Prepares the register and the root move list, then runs
+// up to three passes over White's first moves: 0 accepts only first moves
+// after which every reply is mated within three moves, 1 searches under the
+// special heuristics (relaxed while it fails), 2 searches without them.
+// Solutions go into pSolutions (may be null) and to the problem's sinks.
+// 1 when a first move was proved in this call, else 0, or an early answer
+// above.  Throws ChessException for more plies than a search can hold.
+template <bool bLog>
+TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutions, bool bLaterDepth,
+                            bool bRegressionChecks, bool bClearRegister, bool bPrepareOnly, bool bFinalCallback,
+                            uint8_t byStartPass);
+
+// Services of higher layers that the root solve calls; installed at start-up
+// by the layer that owns them.  A null entry answers "nothing proved".
+struct TRootSolveServices {
+    // The first forced-mate run of one first move (pass 1 or 2 under
+    // SH_FINDFORCEDMATE): non-zero when it proves the move.
+    int8_t (*m_pfnRunFirstFindForcedMate)(TChessboard& root, const TMove& move, bool bLog) = nullptr;
+    // A single-queen-mate trial i (0 to 3) at the root: true when it proved
+    // solutions, which it leaves in the solving state's m_vFoundMoves.
+    bool (*m_pfnSearchSingleQueenMate)(TChessboard& root, int nTrial) = nullptr;
+};
+void InstallRootSolveServices(const TRootSolveServices& services);
+TRootSolveServices GetRootSolveServices();
+
+// The first moves of the root with kind bit 7 set and a non-zero score byte.
+int CountFlaggedRootMoves(const TMove* moves, int count);
+
+// A jump command met before root move k: the move in progress (k - 1) is
+// swapped with the next (manner 1) or sent to the end (other manners), with
+// its status; the command is consumed.  The index of the next move to try:
+// k for kind 1, the first later move equal to the jump's move for kind 0,
+// k + kind - 1 (at most the last) otherwise.
+int ApplyRootJump(TSolvingControl& control, TMove* moves, int8_t* status, int count, int k);

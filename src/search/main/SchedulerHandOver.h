@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "board/Chessboard.h"
+#include "search/main/FirstMoveScheduler.h"
+
+// The main search's side of the first-move scheduler: where a White node of
+// level kind 0 hands its moves to a scheduler instead of searching them one
+// after the other, and the making of that scheduler.
+
+// The scheduler levels: the node lies below the multithreading levels and
+// within the scheduler levels (or deeper where the custom scheduler applies
+// to a hint above 1 and more than one white officer), with enough plies
+// left, and no mode forbids it.
+bool IsSchedulerLevel(const TChessboard& node, uint8_t byHint);
+
+// Makes the node's scheduler and registers it in its context's map under the
+// node's plies (its destruction removes the entry).  First waits out a hold
+// or a command addressed to this worker; bStop is set (and null returned)
+// when the node must end with no result.  Null without bStop when the node
+// searches alone: 12 schedulers in the context already, or no memory.
+std::unique_ptr<TFirstMoveScheduler> CreateNodeScheduler(TChessboard& node, uint8_t byHint, bool& bStop);
+
+// The most scheduler levels one search context holds at once.
+constexpr size_t MAX_CONTEXT_SCHEDULERS = 12;

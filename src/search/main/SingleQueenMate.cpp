@@ -1,0 +1,269 @@
+#include "search/main/SingleQueenMate.h"
+
+#include <chrono>
+#include <thread>
+
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/SelectionQueries.h"
+#include "search/main/MainMateSearchBody.h"
+#include "search/main/RootSolve.h"
+#include "search/runtime/CommandControl.h"
+#include "search/runtime/ProgressCallback.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+using main_search::ConsumeJump;
+using main_search::PostponeMove;
+using main_search::PublishPlyIndex;
+using main_search::PublishPlyList;
+
+constexpr uint8_t kNoCandidate = 0xFF;
+
+// Empties the candidate list: the next top call chooses again.
+void ResetCandidates(TSolveState& st)
+{
+    st.m_SingleQueenTrials[0] = kNoCandidate;
+    st.m_SingleQueenTrials[1] = st.m_SingleQueenTrials[2] = st.m_SingleQueenTrials[3] = 0;
+    st.m_nSingleQueenTrialIndex = 0;
+    st.m_bNoFurtherSingleQueenTrial = 255;
+}
+
+void SetCandidates(TSolveState& st, uint32_t word)
+{
+    for (int i = 0; i < 4; ++i)
+        st.m_SingleQueenTrials[i] = static_cast<uint8_t>(word >> (8 * i));
+}
+
+bool IsOfficer(TPieceCode code)
+{
+    const int kind = code & KIND_MASK;
+    return kind == KIND_QUEEN || kind == KIND_ROOK || kind == KIND_BISHOP || kind == KIND_KNIGHT;
+}
+
+// A line towards the candidate square counts from the start when the square
+// is inside the board; on an edge only while the black king shares its edge.
+bool IsOnCandidateLine(const TChessboard& node, uint8_t candidate)
+{
+    const int file = candidate & 7, rank = candidate >> 3;
+    const bool bEdgeFile = file == 0 || file == 7, bEdgeRank = rank == 0 || rank == 7;
+    if (!bEdgeFile && !bEdgeRank)
+        return true;
+    if (bEdgeFile)
+        return node.m_blackKingFile == file;
+    return node.m_blackKingRank == rank;
+}
+
+// Outcome of the per-move control check.
+enum class TControl { Go, Leave };
+
+// The control block before move i of a White node: a stop, or a jump acting
+// above this node, leaves it (no mate); a jump at or below it postpones the
+// previous move as asked and is consumed; a pause waits.
+TControl ObeyControl(TChessboard& node, TSolveState& st, TMove* moves, uint8_t& count, int& i)
+{
+    TSearchProblem* pProblem = node.m_pProblem;
+    if (!pProblem)
+        return TControl::Go;
+    const TControlPoll poll = PollSearchControl(*pProblem, st);
+    if (poll == TControlPoll::Stop)
+        return TControl::Leave;
+    if (poll == TControlPoll::Jump) {
+        if (node.m_shPliesLeft < pProblem->m_wJumpLevel)
+            return TControl::Leave;
+        if (pProblem->m_byJumpManner != 0 && i > 0) {
+            PostponeMove(moves, count, i - 1, pProblem->m_byJumpManner);
+            --i;
+            PublishPlyList(st, node.m_shPliesLeft, moves, count);
+        }
+        if (!ConsumeJump(node, *pProblem, st))
+            return TControl::Leave;
+    }
+    return TControl::Go;
+}
+
+// White's moves at the node: the queen's alone while there is one.
+uint8_t GenerateQueenSearchMoves(const TChessboard& node, TMove* moves)
+{
+    if (node.m_nWhiteQueens > 0)
+        return node.GenerateWhiteMovesFromSquare(node.m_whiteQueenSquare, moves);
+    if (node.m_whiteKingChecker != NO_CHECK)
+        return node.GenerateWhiteMovesOutOfCheck(moves);
+    uint8_t count = 0, next = 0, total = 0;
+    while (node.GenerateWhiteMovesFrom(moves + total, count, next)) {
+        total = static_cast<uint8_t>(total + count);
+        count = 0;
+    }
+    return total;
+}
+
+// The move loop of one White node for the current candidate.  At the top
+// (bTop) only this worker's share is searched, proved moves are collected
+// and skipped, and the loop goes on to the next candidates.
+int8_t SearchQueenMoves(TChessboard& node, bool bOnCandidateLine, bool bTop)
+{
+    TSolveState& st = SolveStateOf(node);
+    TSearchProblem* pProblem = node.m_pProblem;
+    const uint16_t plies = node.m_shPliesLeft;
+    if (plies == 1)
+        return FindMateInOne(node) ? 1 : 0;
+    if (node.m_nWhiteQueens == 0 && node.m_nWhitePawns == 0)
+        return -1;
+    if (plies % 16 == 9)
+        ReportProgress(node);
+
+    const int threads = bTop ? std::max<int>(1, st.m_nSolveThreads) : 1;
+    const int share = bTop && st.m_nWorkerId >= 0 ? st.m_nWorkerId % threads : 0;
+    bool bDoubtful = false;
+    for (;;) {
+        const uint8_t candidate = st.m_SingleQueenTrials[st.m_nSingleQueenTrialIndex & 3];
+        TMove moves[MOVE_LIST_SIZE];
+        uint8_t count = GenerateQueenSearchMoves(node, moves);
+        if (FilterSingleQueenMoves(node, count, moves, candidate, bOnCandidateLine))
+            return 1;
+        PublishPlyList(st, plies, moves, count);
+        for (int i = 0; i < count; ++i) {
+            if (ObeyControl(node, st, moves, count, i) == TControl::Leave)
+                return 0;
+            if (i % threads != share)
+                continue;
+            if (bTop && st.m_vFoundMoves.Contains(moves[i].m_from, moves[i].m_to, moves[i].PromotionKind()))
+                continue;
+            TChessboard& child = CopyToChildSlot(node);
+            TMove move = moves[i];
+            if (!child.MakeWhiteMove(move))
+                continue;
+            PublishPlyIndex(st, plies, i);
+            const int8_t r = FindSingleQueenMateForAllReplies(child, bOnCandidateLine);
+            if (r == 1) {
+                if (!bTop)
+                    return 1;
+                st.m_vFoundMoves.AddUnique(moves[i]);
+                if (pProblem && (pProblem->m_byMode & MODE_FIRST_SOLUTION))
+                    return 1;
+            } else if (r < 0) {
+                bDoubtful = true;
+            }
+        }
+        if (!bTop)
+            return bDoubtful ? -1 : 0;
+        const uint8_t a = st.m_nSingleQueenTrialIndex;
+        if (!st.m_bNoFurtherSingleQueenTrial && a < 3 && st.m_SingleQueenTrials[a + 1] != kNoCandidate) {
+            st.m_nSingleQueenTrialIndex = static_cast<uint8_t>(a + 1);
+            continue;
+        }
+        if (!st.m_vFoundMoves.Empty())
+            return 1;
+        return bDoubtful ? -1 : 0;
+    }
+}
+
+template <bool bTop>
+int8_t FindSingleQueenMateAt(TChessboard& node, bool bOnCandidateLine)
+{
+    TSolveState& st = SolveStateOf(node);
+    if (st.m_bNoFurtherSingleQueenTrial) {
+        if (node.m_pParent && (node.m_squares[node.m_lastMove.m_to] & COLOR_BLACK) && IsOfficer(node.m_squares[node.m_lastMove.m_to]))
+            return 0;
+        if (AreAllBlackPawnsBlocked(node)) {
+            const uint32_t word = FindSingleQueenMateSquares(node);
+            if ((word & 0xFF) == kNoCandidate) {
+                ResetCandidates(st);
+                return 0;
+            }
+            SetCandidates(st, word);
+            st.m_bNoFurtherSingleQueenTrial = 0;
+            bool bDoubtful = false;
+            for (uint8_t i = 0; i < 4 && st.m_SingleQueenTrials[i] != kNoCandidate; ++i) {
+                st.m_nSingleQueenTrialIndex = i;
+                node.m_heurParams = node.ComputeHeurParams();
+                const int8_t r = FindSingleQueenMateAt<bTop>(node, bOnCandidateLine);
+                if (r == 1) {
+                    ResetCandidates(st);
+                    node.m_heurParams = node.ComputeHeurParams();
+                    return 1;
+                }
+                bDoubtful = bDoubtful || r < 0;
+            }
+            ResetCandidates(st);
+            return bDoubtful ? -1 : 0;
+        }
+        // Pawns that can still move: the search goes on without a candidate.
+    } else if (!bOnCandidateLine) {
+        bOnCandidateLine = IsOnCandidateLine(node, st.m_SingleQueenTrials[st.m_nSingleQueenTrialIndex & 3]);
+    }
+    return SearchQueenMoves(node, bOnCandidateLine, bTop);
+}
+
+} // namespace
+
+int8_t FindSingleQueenMateRoot(TChessboard& node, bool bOnCandidateLine)
+{
+    return FindSingleQueenMateAt<true>(node, bOnCandidateLine);
+}
+
+int8_t FindSingleQueenMate(TChessboard& node, bool bOnCandidateLine)
+{
+    return FindSingleQueenMateAt<false>(node, bOnCandidateLine);
+}
+
+int8_t FindSingleQueenMateForAllReplies(TChessboard& node, bool bOnCandidateLine)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t count = node.GenerateBlackMoves(replies);
+    bool bDoubtful = false, bLegal = false;
+    for (int j = 0; j < count; ++j) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[j];
+        const uint8_t made = child.MakeBlackMove(reply, true);
+        if (made == 0)
+            continue;
+        bLegal = true;
+        if (made == 255)
+            return 0;
+        const int8_t r = FindSingleQueenMate(child, bOnCandidateLine);
+        if (r == 0)
+            return 0;
+        bDoubtful = bDoubtful || r < 0;
+    }
+    if (!bLegal)
+        return node.m_blackKingChecker != NO_CHECK ? 1 : 0;
+    return bDoubtful ? -1 : 1;
+}
+
+bool AreAllBlackPawnsBlocked(const TChessboard& node)
+{
+    for (int s = 8; s < 64; ++s) {
+        if (node.m_squares[s] != BLACK_PAWN)
+            continue;
+        if (node.m_squares[s - 8] == EMPTY)
+            return false;
+        const int file = s & 7;
+        if ((file > 0 && (node.m_squares[s - 9] & COLOR_WHITE)) || (file < 7 && (node.m_squares[s - 7] & COLOR_WHITE)))
+            return false;
+        // A white pawn that has just passed it by a double step may be taken.
+        const TMove last = node.m_lastMove;
+        if (node.m_pParent && node.m_squares[last.m_to] == WHITE_PAWN && last.m_to == last.m_from + 16 && (s >> 3) == 3 &&
+            (last.m_to == s - 1 || last.m_to == s + 1) && ((last.m_to >> 3) == (s >> 3)))
+            return false;
+    }
+    return true;
+}
+
+bool SearchSingleQueenMateTrial(TChessboard& root, int nTrial)
+{
+    TSolveState& st = SolveStateOf(root);
+    st.m_nSingleQueenTrialIndex = static_cast<uint8_t>(nTrial & 3);
+    st.m_vFoundMoves.Clear();
+    return FindSingleQueenMateRoot(root, false) == 1 && !st.m_vFoundMoves.Empty();
+}
+
+void InstallSingleQueenMateTrial()
+{
+    TRootSolveServices services = GetRootSolveServices();
+    services.m_pfnSearchSingleQueenMate = &SearchSingleQueenMateTrial;
+    InstallRootSolveServices(services);
+}

@@ -1,0 +1,14 @@
+// Neutral stand-ins for operations of this room not built yet.  Each keeps
+// every result correct: nothing is pruned, reordered, proved or stored that
+// an exact search would not give.
+
+#include "board/Chessboard.h"
+#include "search/main/MainSearchServices.h"
+#include "search/main/SingleQueenMate.h"
+#include "search/runtime/SearchResults.h"
+
+bool QualifiesForEdgeRetry(TChessboard&) { return false; }
+TSearchResult RetryLevelSearch(TChessboard&) { return SR_NO_MATE; }
+
+// Every queen move stays a candidate; no mate is read off the list.
+bool FilterSingleQueenMoves(TChessboard&, uint8_t&, TMove*, uint8_t, bool) { return false; }

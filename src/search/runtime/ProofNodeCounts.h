@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "search/runtime/SearchProblem.h"
+
+// The node counts of the best-defence analysis.  While the analysis runs, a
+// position's proof is measured by the nodes with at most three plies left
+// that White's search of it visited; a position met again in the register
+// counts what its proof took when it was stored.
+
+// The proof-node count at the entry of the White node of a level (plies
+// left / 2) and at the start of its current White move, in this thread.
+constexpr int PROOF_COUNT_LEVELS = 300;
+uint64_t& ProofNodeCountAtEntry(int level);
+uint64_t& ProofNodeCountAtMove(int level);
+
+// Records the count of the node's proof under the heuristics key (mask,
+// params); 0 records nothing.  The key of a store into the main table is
+// (0, 0).
+void RecordPositionNodeCount(TSearchProblem& problem, const TChessboard& node, uint32_t mask, uint32_t params,
+                             uint64_t count);
+
+// A register answer for the node in the best-defence analysis: true when the
+// count of the position's proof under the node's own heuristics key is known;
+// it is then added to the node count and, with bProofCount, to the proof
+// count.  False: the answer is not used and the node is searched.
+bool CountRegisterHits(TSearchProblem& problem, const TChessboard& node, bool bProofCount);

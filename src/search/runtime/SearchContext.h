@@ -1,0 +1,281 @@
+#pragma once
+#include <atomic>
+#include <cassert>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "board/BoardSolveFields.h"
+#include "board/Chessboard.h"
+#include "board/Move.h"
+#include "board/NodeStack.h"
+#include "board/SquareList.h"
+#include "platform/CriticalSection.h"
+#include "search/runtime/CopyableAtomic.h"
+#include "search/runtime/MoveVector.h"
+
+class TFirstMoveScheduler;
+class TSolveState;
+struct TKeyStructureRecord;
+
+// The moves of one node that its worker threads share.  The driver fills the
+// moves and the count before any worker starts; afterwards only the next index
+// changes.
+struct TSearchMoveList {
+    TMove m_Moves[MAX_MOVES];
+    uint8_t m_nCount = 0;
+    uint8_t m_nNextIndex = 0;
+    std::mutex m_Mutex;
+
+    // The index of the next move to search, each index once; the count when
+    // the list is exhausted.
+    uint8_t GetNextMoveIndex();
+};
+
+// SH_KEYWHITEFIGURE: the key figure found by the key-figure search.
+struct TKeyFigureRecord {
+    uint8_t m_sqKey = 0;
+    uint8_t m_sqBlocker = 0;
+    uint8_t m_bRook = 0;
+};
+
+// The solving state's fields that TSolveState::Assign copies together, from
+// the owner board to the end.  Fields polled by other threads are atomics.
+struct TSolveStateFields : TBoardSolveFields {
+    TChessboard* m_pOwnerBoard = nullptr; // its problem's number names the moves log
+    uint16_t m_wSelectionWord = 0xFFFF;   // heuristic selection and regression runner
+    int16_t m_nWorkerId = 0;              // compared with the problem's thread selector
+    uint8_t m_nSolveThreads = 1;          // workers sharing the first moves of a multithreaded solve
+    uint8_t m_nLevelThreads = 1;          // worker threads one multithreading level may start
+    TMove m_moveRootTried = {};           // first White move the root solve is trying
+
+    uint8_t m_bQuickerMateNodeTest = 0; // read by the quicker-mate solvers and node tests
+    uint8_t m_bTriangleSet = 0;         // triangle moves first in nodes matching the record
+    uint8_t m_bTriangleFinalSearch = 0; // the deep-node precheck runs its search under the triangle record
+    // The key square of the heuristic selection (255 unset) and the plies of
+    // the node that set it.
+    uint8_t m_sqSelectionKey = 255;
+    uint16_t m_shSelectionKeyPlies = 0;
+    TMove m_movePrecheck = {};          // first move found by the deep-node precheck
+    TMove m_moveMateFound = {};         // mating move of the last short solver that recorded one
+    // The mate found last by the mate-in-one test at each ply, tried first at
+    // the next node of that ply (a hint only: it is tested like any move).
+    TMove m_MateInOneFirstTry[SEARCH_STACK_SLOTS] = {};
+    // The Black reply that refuted the short solvers' last White move at each
+    // ply, tried first at the next node of that ply.
+    TMove m_RefutationFirstTry[SEARCH_STACK_SLOTS] = {};
+    uint8_t m_bMoveTrialSwitch = 1;     // read by move trial, reply ordering, position tests
+
+    // Heuristic-selection block.
+
+    // Raised by the first-move scheduler each time it aborts this search;
+    // while non-zero no result is stored in the temporary register.
+    TCopyableAtomic<uint8_t> m_nSuppressRegisterStore{0};
+    uint8_t m_bKingOnEdgePreTry = 0;
+    uint8_t m_nKingOnEdgePreTryNesting = 0;
+    uint8_t m_bKingOnEdgePreTrySwitch = 0;
+    uint16_t m_nQuickerMateStartPlies = 0; // plies at the root of the current quicker-mate search
+    uint8_t m_bFigureBlockadeSwitch = 0;   // SH_DONTLETFIGUREUNBLOCK may be switched on while searching
+    uint16_t m_nBoundedSearchDepth = 0;    // depth of the current depth-bounded search
+    int8_t m_nKeyFigureMarker = 0;         // negative: do not record
+    TKeyFigureRecord m_keyFigure;
+    uint8_t m_nLastTrialDepth = 0;        // depth of the replies of the current move trial (1 to 9)
+    TSquareList m_LooseBlackPieces;       // black officers far from their king and undefended
+    TSquareList m_BlockedFigures;          // further blocked figures found by the heuristic analysis
+    bool (*m_pfnGainTest)(TChessboard* board) = nullptr; // restored by whoever installs it
+
+    uint8_t m_bNoFlaggedMovesReturn = 0;
+    uint8_t m_bDiagonalTest = 1;
+    uint8_t m_bRelaxationFlag = 0;
+    uint8_t m_bNoLog = 0;             // nesting count: the moves log writes nothing while set
+    uint8_t m_bAdditionalPlies = 0;
+    uint8_t m_bTestMode = 0;          // a position test is searching
+
+    // Per-ply tables indexed by remaining plies.  The progress display reads
+    // them from its own thread.
+    TCopyableAtomic<uint8_t> m_PlyMoveIndex[SEARCH_STACK_SLOTS];      // move under trial, 255 none
+    TCopyableAtomic<uint8_t> m_PlyMoveIndexShown[SEARCH_STACK_SLOTS]; // written together with the first
+    TCopyableAtomic<uint8_t> m_PlyMoveCount[SEARCH_STACK_SLOTS];
+    TCopyableAtomic<TMove*> m_PlyMoveList[SEARCH_STACK_SLOTS]; // lives in the searching frame
+
+    // Per-first-move vectors of a multithreaded solve, installed by whoever
+    // owns them; see TSolveState for copies.
+    std::vector<int8_t>* m_pMoveStates = nullptr;
+    std::vector<uint8_t>* m_pMoveWorkers = nullptr;
+    std::vector<uint8_t>* m_pMoveAttempts = nullptr;
+
+    uint8_t m_bSkipSearch = 0;          // every node returns at once
+    uint8_t m_byPreselectionByte = 255; // read by preselection and the main search
+    uint8_t m_bRelaxationAllowed = 1;
+    uint8_t m_bPassWithoutHeuristicsAllowed = 1;
+    uint8_t m_bFinalPass = 1;
+    uint16_t m_nForkLevel = 0; // plies at which a first-move scheduler forked this state
+    TSolveState* m_pParentState = nullptr;
+    TChessboard* m_pParentBoards = nullptr;
+    uint8_t m_bForkedOnRequest = 0;
+    // 0 run, 1 hold (parked by the first-move scheduler), above 1 abort.
+    TCopyableAtomic<uint8_t> m_nAbortLevel{0};
+    uint8_t m_nRelaxationStep = 0;
+    uint8_t m_SingleQueenTrials[4] = {255, 0, 0, 0};
+    uint8_t m_nSingleQueenTrialIndex = 0;
+    uint8_t m_bNoFurtherSingleQueenTrial = 255;
+    TSquareList64 m_HeuristicSquares1;
+    TSquareList64 m_HeuristicSquares2;
+    uint8_t m_byHeuristicsByte = 255; // read by preselection and the heuristics code
+    TMove m_moveFFMFirst = {};
+    uint8_t m_bFFMAddCaptures = 1;
+    uint8_t m_byVerifyHeuristicsAux = 0;
+    uint8_t m_bFFMCycleTwice = 0;
+    uint8_t m_bGuardedCheck = 0;
+    uint32_t m_nMaskAtRelaxation = 0;
+    uint8_t m_nPreselectionNesting = 0; // no thread level or scheduler while non-zero
+    TChessboard* m_pOrderingRoot = nullptr;
+    uint8_t m_nPendingMoveCount = 0;
+    TMove* m_pPendingMoves = nullptr;
+    TSearchMoveList* m_pSharedList = nullptr;
+    uint8_t m_nMoveSource = 0; // 0 generate, 1 or 2 the pending list, 3 the shared list
+    int32_t m_nDoubtReason = 0;
+    uint8_t m_bLogEnabled = 1;
+    FILE* m_pLogFile = nullptr;
+    int32_t m_nLogWorkerId = 0;
+    uint64_t m_tLastProgress = 0;
+    // This state claimed the problem's stop and must release it.
+    TCopyableAtomic<uint8_t> m_bStopClaimed{0};
+    uint32_t m_tReset = 0;
+    // Set by a level driver in the one worker still running.
+    TCopyableAtomic<uint8_t> m_bLastWorker{0};
+    // Taken by the one node that opens an extra level for the last worker.
+    TCopyableAtomic<uint8_t> m_bLastWorkerLevelClaimed{0};
+
+    // Quicker-mate look-ups and the depth-range pre-search.
+
+    // Whole moves by which the running look-ups shorten the search.
+    uint16_t m_shQuickerMateShortening = 0;
+    TChessboard* m_pQuickerMateRoot = nullptr; // node of the outermost look-up
+    // A bound for table mates is granted only with one white officer and no black one.
+    uint8_t m_bQuickerMateBoundLonePieceOnly = 0;
+    uint8_t m_bNoDeepPrecheck = 0;
+    uint8_t m_bDeepPrecheckRunning = 0;
+    // Upper bound of QuickMateTest at nodes whose KF_FRESH bit is set.
+    uint16_t m_shQuickMateTestDepthLimit = 0xFFFF;
+    TChessboard* m_pDepthRangeRoot = nullptr; // node of the outermost depth-range search
+    uint16_t m_shQuickerMateDepth = 0;        // bound chosen last by TryQuickerMate
+    // Searched nodes this context added to its problem's count; the
+    // quicker-mate look-ups take their own back out of the shared count.
+    uint64_t m_nNodesCounted = 0;
+};
+
+// Counts one searched node in the node's problem (shared by its threads) and
+// in its search context.
+void CountSearchedNode(TChessboard& node);
+
+// Everything a search needs besides the boards.  One per thread; workers get
+// copies.  Copying with Assign shares the moves-log file and the per-first-move
+// vectors of the source; they stay with whoever opened or installed them.
+class TSolveState : public TSolveStateFields {
+public:
+    TMoveVector m_vFoundMoves;
+    std::map<uint16_t, TFirstMoveScheduler*> m_mapSchedulers; // at most one per level
+    mutable platform::TCriticalSection m_csSchedulers{4000};
+    std::vector<std::shared_ptr<const TKeyStructureRecord>> m_vKeyStructure;
+
+    TSolveState();
+    // A copy that owns deep copies of the per-first-move vectors and has no
+    // per-ply move lists.
+    TSolveState(const TSolveState& other);
+    TSolveState& operator=(const TSolveState&) = delete;
+    ~TSolveState();
+
+    TSolveState& Assign(const TSolveState& other);
+    // Both per-ply index tables to 255, counts to 0, list pointers and the
+    // per-first-move vectors to null.
+    void ResetPerPlyTables();
+    // The scheduler of the smallest level above the given remaining plies.
+    TFirstMoveScheduler* FindSchedulerAbove(uint16_t plies) const;
+    // The VerifyHeuristics family of the forced-mate roots: 1, 255 or 0.
+    uint8_t GetVerifyHeuristics() const;
+
+    // Makes file the moves log of this state, opened for workerId; the state
+    // then flushes and closes it.  A log this state opened before is closed.
+    void SetLogFile(FILE* file, int32_t nWorkerId);
+    // Flushes and closes the log when this state opened it; a shared one is
+    // only dropped.
+    void CloseLogFile();
+    bool OwnsLogFile() const { return m_bOwnsLogFile; }
+
+    // Installs vectors owned by the caller, which keeps them alive while this
+    // state and the states assigned from it use them.
+    void SetMoveVectors(std::vector<int8_t>* pStates, std::vector<uint8_t>* pWorkers, std::vector<uint8_t>* pAttempts);
+
+private:
+    void DropOwnedVectorsNotInUse();
+
+    bool m_bOwnsLogFile = false;
+    std::unique_ptr<std::vector<int8_t>> m_pOwnedMoveStates;
+    std::unique_ptr<std::vector<uint8_t>> m_pOwnedMoveWorkers;
+    std::unique_ptr<std::vector<uint8_t>> m_pOwnedMoveAttempts;
+};
+
+// Sets the per-run fields to their start values; without bKeepLinks the owner
+// and root boards are cleared too.  An open moves log is closed (or dropped
+// when it is shared) and opens again at its next line.
+void ResetSolvingStatistics(TSolveState& state, bool bKeepLinks);
+
+// The node stack of one search with the whole solving state.  The board
+// whose construction or clone made the context owns it.
+class TSearchContext final : public TNodeStack {
+public:
+    TSolveState m_state;
+
+    // A new context for a search starting at pStartBoard (its root board).
+    // Throws std::runtime_error "Cannot allocate memory" when the stack cannot
+    // be had.
+    static std::unique_ptr<TSearchContext> Allocate(TChessboard* pStartBoard);
+    // A worker's copy: every board of the source stack (linked to the new
+    // context, parent links unchanged), the solving state assigned, and
+    // pNewOwner as owner and root board.
+    static std::unique_ptr<TSearchContext> Clone(const TSearchContext& source, TChessboard* pNewOwner);
+
+    // The short searches the move makers ask of the stack, answered by the
+    // short solvers (short/ContextShortSearches.cpp).
+    bool MatesInOne(TChessboard& node) override;
+    bool MatesInTwo(TChessboard& node) override;
+    bool TryEnableSingleQueenMate(TChessboard& node) override;
+    uint8_t CountMoveSequences(TChessboard& node, TMove* buffer) override;
+
+private:
+    explicit TSearchContext(TZeroed zeroed) : TNodeStack(m_state, zeroed) {}
+};
+
+// The search context of a node of a search.  Every node the searches visit
+// belongs to a search context; only board-level code runs on bare stacks.
+inline TSearchContext& SearchContextOf(const TChessboard& node)
+{
+    assert(dynamic_cast<TSearchContext*>(node.m_pContext) != nullptr);
+    return static_cast<TSearchContext&>(*node.m_pContext);
+}
+inline TSolveState& SolveStateOf(const TChessboard& node)
+{
+    return SearchContextOf(node).m_state;
+}
+
+// Gives a board a new context of its own, with the board as owner and root.
+// Whatever m_pContext held is not freed: nodes copied from a stack point at a
+// context they do not own.
+void AttachNewSearchContext(TChessboard& board);
+// Gives copy, which already holds the source's fields, a clone of the source's
+// context, owned by copy; freed with TChessboard::ReleaseSearchContext.
+void AttachClonedSearchContext(TChessboard& copy, const TChessboard& source);
+
+// The state whose search the progress display shows, guarded by its mutex; a
+// state that is destroyed while shown clears it.
+extern std::atomic<TSolveState*> g_pDisplayedState;
+extern std::mutex g_mtxDisplayedState;
+
+// Raised by each root solve and each worker thread for as long as it runs; the
+// main search compares them with the processor count before it opens a level.
+extern std::atomic<int64_t> g_nRunningSearchThreads;
+extern std::atomic<int64_t> g_nRunningRootSolves;

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+
+// The entries of the search's recursion.  The main search, the quicker-mate
+// look-ups built on it and the short solvers, heuristics and root that start
+// sub-searches all call one another; these entries are declared here, in the
+// lowest room, so that every room may start a sub-search.  They are defined
+// in main/.
+
+// The main mate search: 1 when White mates within the node's plies left.
+int8_t FindMate(TChessboard& node, char bLookUp);
+// The verification search: a mate within `depth` plies (at most the plies
+// left).
+uint8_t FindMateToDepth(TChessboard& node, uint16_t depth);
+
+// The quicker-mate look-up on a White-to-move node: the main mate search at
+// 1, 3, 5, ... plies up to min(plies left, kBound), stopping at the first
+// depth that mates, with the deep-node pre-check at most once.  1 when a mate
+// was found.  The node, the nesting count and the allowance for table mates
+// are as on entry; the probe's nodes are not counted.  Instances for 1 (the
+// mate-in-one test), 3, 5, ..., 19 and QUICKER_MATE_UNBOUNDED.
+constexpr int QUICKER_MATE_UNBOUNDED = 0x7FFF;
+template <int kBound>
+uint8_t LookForQuickerMate(TChessboard& node);
+// The same with one try only, at min(plies left, 9) plies.
+uint8_t LookForQuickerMateSingleTry(TChessboard& node);

@@ -1,0 +1,184 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "board/BoardSolveFields.h"
+#include "board/Locks.h"
+#include "board/Move.h"
+#include "platform/CriticalSection.h"
+#include "platform/OpaqueOwner.h"
+#include "registers/RegisterSettings.h"
+#include "search/runtime/MoveVector.h"
+
+class TAggregatedTemporaryChessboardRegister;
+class TChessboard;
+
+// Option word bits (m_nOptions).
+enum : uint32_t {
+    OPT_NOMIRROR = 0x1,
+    OPT_ALLSOLUTIONS = 0x2,
+    OPT_ANSWER = 0x4,
+    OPT_STOPONDUAL = 0x8,
+    OPT_STOPON3SOL = 0x10,
+    OPT_USEMAINVARIANTASSORTINDICATIONS = 0x20,
+    OPT_NOGLOBREG = 0x40,
+    OPT_SAFEMODE = 0x80,
+    OPT_MIRRORONLY = 0x100,
+    OPT_EXPECTEDSORTWHITEMOVES = 0x200,
+    OPT_EXPECTEDSORTWHITEMOVESONLY = 0x400,
+    OPT_GUICHECKBESTDEFENCE = 0x800,
+    OPT_GUICHECK = 0x1000,
+    OPT_REQUIRESSYZYGY = 0x2000,
+    OPT_ALLSOLUTIONSREQUIRESSYZYGY = 0x4000,
+    OPT_STOPON4SOL = 0x8000, // also USEPREDEFINEDSETTINGS
+    OPT_HYBRIDBRUTEFORCE = 0x10000,
+    OPT_BRUTEFORCE = 0x20000,
+};
+
+// The problem as the searches see it: its settings, the solving-control
+// block, the shared bookkeeping of its searching threads and its temporary
+// register.  Every search node points to it; the problem object derives from
+// it.  Members written while workers run are atomics or are guarded as noted.
+class TSearchProblem : public TRegisterSettings {
+public:
+    uint32_t m_nNumber = 0;
+    uint8_t m_byThreads = 1;
+    uint8_t m_byLevels = 1;
+    uint32_t m_nOptions = 0;
+    // StopOnDual, StopOn3Sol and StopOn4Sol end the solve at the 2nd, 3rd and
+    // 4th distinct key.
+    bool StopsAfterSolutions(size_t nSolutions) const
+    {
+        return ((m_nOptions & OPT_STOPONDUAL) && nSolutions >= 2) || ((m_nOptions & OPT_STOPON3SOL) && nSolutions >= 3) ||
+               ((m_nOptions & OPT_STOPON4SOL) && nSolutions >= 4);
+    }
+    uint8_t m_bStopRelaxHeuristicsOnFirstSolution = 0;
+    std::atomic<uint8_t> m_bRelaxationStopped{0};
+    // The defence list: moves with one mark bit each (guarded by m_cs).
+    std::vector<TMove> m_MarkedMoves;
+    std::vector<bool> m_MoveMarks;
+    // Node counts per reply (guarded by m_cs).
+    std::map<TMove, uint64_t, TMoveLess> m_ReplyValues;
+    std::atomic<uint8_t> m_bPreselectionMark{0};
+    std::atomic<uint64_t> m_nFirstMovesTried{0};
+    std::atomic<uint64_t> m_nExpectedPasses{0};
+    uint8_t m_byFirstMoves = 0;
+    std::atomic<float> m_fProgress{0.0f};
+    std::set<std::pair<uint32_t, uint32_t>> m_TriedHeuristicsKeys; // (mask, HeurParams), under m_cs
+    mutable platform::TCriticalSection m_cs{4000};
+    std::atomic<uint64_t> m_nProgressNodes{0};
+    std::set<int16_t> m_ThreadSlotsInUse; // under m_cs
+    std::atomic<uint64_t> m_nNodes{0};
+    uint64_t m_NodesAtEntry[SEARCH_STACK_SLOTS] = {}; // m_nNodes when the main search entered a depth
+    TOpaqueOwner<TAggregatedTemporaryChessboardRegister> m_TempRegister;
+    std::atomic<uint8_t> m_bDefenceAnalysis{0};
+    // Set while a position is analysed after the start: the levels then run
+    // the engine's thread count per level, however few the moves.
+    std::atomic<uint8_t> m_bAnalysis{0};
+    std::atomic<uint8_t> m_bPrecalcMode{0};
+    std::atomic<uint8_t> m_bRepetitionTest{0}; // every move trial tests its move for repetition
+    std::atomic<uint8_t> m_bTrialDepthCap{0};  // no reply of a move trial searched deeper than 3 plies
+    std::atomic<uint8_t> m_bSuppressProgress{0};
+    // Extra multithreading levels beyond the problem's own, opened where
+    // free processor cores allow (both flags must be set; the regression
+    // runner sets them).
+    uint8_t m_bDynamicLevels = 0;
+    uint8_t m_bDeepDynamicLevels = 0;
+    // First moves whose searches stop once a worker reaches a deep node under
+    // them (their solution is already known); set before the solve starts.
+    std::vector<TMove> m_WatchedFirstMoves;
+    // A search of a worker failed with an exception; the solve reports it
+    // instead of a result.
+    std::atomic<uint8_t> m_bSearchFailed{0};
+    int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
+    // Heuristic switches the solve must keep; a mask without them answers 127.
+    uint32_t m_nRequiredHeuristics = 0;
+    // Levels of the first-move scheduler below the multithreading levels (0
+    // off, at most 9), and whether it may also run deeper in chosen positions.
+    uint8_t m_bySchedulerLevels = 0;
+    uint8_t m_bCustomScheduler = 0;
+    int32_t m_nThreadPriority = -1; // a THREAD_PRIORITY_ value for the search threads
+    uint64_t m_nSolveStartTick = 0;
+    // Set while the root solve runs its last pass, without heuristics.
+    std::atomic<uint8_t> m_bFullPass{0};
+    // First moves the root preparation tried; shown by the progress display.
+    std::atomic<uint32_t> m_nRootTrials{0};
+    // A regression run had the flagged-move count returned early once.
+    uint8_t m_bEarlyCountReturned = 0;
+    // SH_KEYLINE's file and SH_KEYDIAGONAL's squares (low byte first, high byte second).
+    uint8_t m_byKeyLineFile = 255;
+    uint16_t m_wKeyDiagonal = 0xFFFF;
+    // The time rule of the relaxation between passes: the tick at the start of
+    // the passes, the epoch before which tick entries are stale, and the tick at
+    // which each relaxation number 1 to 64 was first reached (entry 0 unused).
+    // Entries are written under a program-wide guard and read without one.
+    uint64_t m_nPassStartTick = 0;
+    uint64_t m_nRelaxEpochTick = 0;
+    static constexpr int RELAXATION_TICK_ENTRIES = 65;
+    std::atomic<uint64_t> m_RelaxationTicks[RELAXATION_TICK_ENTRIES] = {};
+    // Moves the key-structure analysis restricts the root to, and those the
+    // main search is to try (ordered by from, to and promotion kind).
+    std::set<TMove, TMoveLess> m_setRestrictedMoves;
+    std::set<TMove, TMoveLess> m_setMainSearchMoves;
+    // "LFQMDepth(...)" of the predefined heuristics: -1 none.
+    int16_t m_shLFQMDepth = -1;
+    // The best-defence analysis (m_bDefenceAnalysis set): the nodes of
+    // White's proofs that a reply is mated, and the count each stored
+    // position's proof took, by heuristics key (ProofNodeCounts.h).
+    std::atomic<uint64_t> m_nProofNodeCount{0};
+    std::map<std::pair<uint64_t, std::array<uint8_t, 64>>, uint64_t> m_mapPositionNodeCounts; // under m_cs
+
+    TSearchProblem() = default;
+    TSearchProblem(const TSearchProblem&) = delete;
+    TSearchProblem& operator=(const TSearchProblem&) = delete;
+    virtual ~TSearchProblem() = default;
+
+    uint32_t GetNumber() const { return m_nNumber; }
+    uint32_t GetOptionFlags() const { return m_nOptions; }
+    // The start node's thread count before its last change when it is made
+    // for several threads, else 0.
+    virtual int32_t GetPreviousThreadCount() const { return 0; }
+
+    // One more first move tried: the progress counter and percentage, unless
+    // progress is not counted in this mode.
+    void CountFirstMoveTried();
+    void SetSolutionFound() { m_bRelaxationStopped.store(1); }
+    // Callers hold m_cs while they use the list.
+    std::vector<TMove>& GetDefenceList() { return m_MarkedMoves; }
+    // Marks a listed move (a set mark can only be cleared), or lists an
+    // unlisted move with the given mark.
+    void SetMoveMark(const TMove& move, bool bMark);
+    // Removes the move and its mark when it is listed and marked.
+    bool RemoveMarkedMove(const TMove& move);
+    // Puts a move not listed yet in front of the defence list.
+    void AddDefenceToFront(const TMove& move);
+    // A heuristics key (mask, HeurParams) not tried yet adds a pass.
+    void AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams);
+
+    // Worker numbers handed to extra level drivers, apart from the level
+    // numbering: the lowest free number from kFirstPoolThreadSlot up.
+    static constexpr int16_t kFirstPoolThreadSlot = 30000;
+    int16_t AllocateThreadSlot();
+    void ReleaseThreadSlot(int16_t nSlot);
+
+    // The root solve's sinks, filled in by the problem object: each solution
+    // it proves (with the root it was proved at), and the start of a solve,
+    // which empties the list of found solutions.  Called on the solving thread.
+    virtual void OnSolutionFound(const TMove& /*move*/, const TChessboard& /*root*/) {}
+    virtual void ClearFoundSolutions() {}
+    // The root board becomes the problem's watched position (a first move was proved).
+    virtual void StoreWatchedPosition(const TChessboard& /*root*/) {}
+    // The end of a solve that asked for a last call, with its first root move.
+    virtual void OnSolveEnd(const TMove& /*firstRootMove*/) {}
+
+    // Steps of the selection before solving that the problem object owns:
+    // its own heuristic options applied to the root (none here), and whether
+    // this run is to go without heuristics.
+    virtual void ApplyHeuristicOptions(TChessboard& root) { (void)root; }
+    virtual bool RunsWithoutHeuristics() const { return false; }
+};

@@ -1,0 +1,204 @@
+#include "search/runtime/SearchResults.h"
+
+#include <cassert>
+#include <thread>
+
+#include "board/Chessboard.h"
+#include "platform/Ticks.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+
+TControlPoll PollSearchControl(TSearchProblem& problem, const TSolveState& state)
+{
+    const int16_t w = state.m_nWorkerId;
+    for (;;) {
+        if (state.m_nAbortLevel.Get() > 1)
+            return TControlPoll::Stop;
+        if (!problem.CommandAppliesTo(w))
+            return TControlPoll::Run;
+        problem.LockSpin();
+        const uint8_t nCommand = problem.m_nCommand.load();
+        const bool bApplies = problem.CommandAppliesTo(w);
+        problem.UnlockSpin();
+        if (!bApplies)
+            return TControlPoll::Run;
+        if (nCommand == CMD_STOP)
+            return TControlPoll::Stop;
+        if (nCommand == CMD_JUMP)
+            return TControlPoll::Jump;
+        platform::SleepMs(100);
+    }
+}
+
+bool ClaimStopRequest(TChessboard& node)
+{
+    assert(node.m_pProblem && node.m_pContext);
+    TSearchProblem* pProblem = node.m_pProblem;
+    TSolveState& state = SolveStateOf(node);
+    const int16_t w = state.m_nWorkerId;
+    for (;;) {
+        pProblem->LockSpin();
+        const uint8_t nCommand = pProblem->m_nCommand.load();
+        const int16_t shSelector = pProblem->m_shSelector.load();
+        if (nCommand != CMD_STOP || w == ALL_WORKERS || shSelector == w) {
+            pProblem->m_shSelector.store(w);
+            pProblem->m_nCommand.store(CMD_STOP);
+            pProblem->UnlockSpin();
+            state.m_bStopClaimed.store(1);
+            return true;
+        }
+        pProblem->UnlockSpin();
+        // A stop for everybody is already in force.
+        if (shSelector == ALL_WORKERS)
+            return false;
+        if (state.m_nAbortLevel.Get() > 1)
+            return false;
+        // A stop aimed at another worker: wait until it is released.
+        std::this_thread::yield();
+    }
+}
+
+bool ReleaseStopClaim(TSolveState& state, TSearchProblem& problem)
+{
+    if (!state.m_bStopClaimed.load())
+        return false;
+    {
+        TSpinFlagGuard guard(problem.m_SpinFlag);
+        if (!(problem.m_nCommand.load() == CMD_STOP && problem.m_shSelector.load() == ALL_WORKERS))
+            problem.m_nCommand.store(CMD_RUN);
+    }
+    state.m_bStopClaimed.store(0);
+    return true;
+}
+
+float ComputeProgressPercent(uint64_t nDone, uint64_t nFirstMoves, uint64_t nPasses)
+{
+    const double denominator = static_cast<double>(nFirstMoves) * static_cast<double>(nPasses);
+    if (denominator == 0.0)
+        return nDone > 0 ? 100.0f : 0.0f;
+    return static_cast<float>(static_cast<double>(nDone) * 100.0 / denominator);
+}
+
+void TSearchProblem::CountFirstMoveTried()
+{
+    if ((m_bPrecalcMode.load() && m_bSuppressProgress.load()) || m_bDefenceAnalysis.load())
+        return;
+    const uint64_t nDone = m_nFirstMovesTried.fetch_add(1) + 1;
+    m_fProgress.exchange(ComputeProgressPercent(nDone, m_byFirstMoves, m_nExpectedPasses.load()));
+}
+
+void TSearchProblem::AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams)
+{
+    TCriticalSectionGuard guard(&m_cs);
+    if (m_TriedHeuristicsKeys.emplace(nMask, nHeurParams).second)
+        m_nExpectedPasses.fetch_add(1);
+}
+
+namespace {
+
+size_t FindMove(const std::vector<TMove>& moves, const TMove& move)
+{
+    for (size_t i = 0; i < moves.size(); ++i)
+        if (moves[i] == move)
+            return i;
+    return moves.size();
+}
+
+} // namespace
+
+void TSearchProblem::SetMoveMark(const TMove& move, bool bMark)
+{
+    TCriticalSectionGuard guard(&m_cs);
+    const size_t i = FindMove(m_MarkedMoves, move);
+    if (i < m_MarkedMoves.size()) {
+        if (i < m_MoveMarks.size() && m_MoveMarks[i])
+            m_MoveMarks[i] = bMark;
+        return;
+    }
+    m_MoveMarks.resize(m_MarkedMoves.size(), false);
+    m_MarkedMoves.push_back(move);
+    m_MoveMarks.push_back(bMark);
+}
+
+bool TSearchProblem::RemoveMarkedMove(const TMove& move)
+{
+    TCriticalSectionGuard guard(&m_cs);
+    const size_t i = FindMove(m_MarkedMoves, move);
+    if (i >= m_MarkedMoves.size() || i >= m_MoveMarks.size() || !m_MoveMarks[i])
+        return false;
+    m_MarkedMoves.erase(m_MarkedMoves.begin() + static_cast<ptrdiff_t>(i));
+    m_MoveMarks.erase(m_MoveMarks.begin() + static_cast<ptrdiff_t>(i));
+    return true;
+}
+
+void TSearchProblem::AddDefenceToFront(const TMove& move)
+{
+    TCriticalSectionGuard guard(&m_cs);
+    if (FindMove(m_MarkedMoves, move) < m_MarkedMoves.size())
+        return;
+    m_MarkedMoves.insert(m_MarkedMoves.begin(), move);
+    // The marks stay with their moves; the new defence is unmarked.
+    if (!m_MoveMarks.empty())
+        m_MoveMarks.insert(m_MoveMarks.begin(), false);
+}
+
+size_t TReplyCountRecorder::ChooseReply(const std::vector<TReplyCountRecord>& records)
+{
+    size_t nBest = 0, nLongest = 0;
+    int64_t nBestCount = records[0].m_nNodes;
+    uint32_t nBestTime = 0;
+    uint32_t nLongestTime = records[0].m_nTimeMs;
+    bool bPastEarly = false;
+    for (size_t i = 1; i < records.size(); ++i) {
+        const TReplyCountRecord& r = records[i];
+        if (!bPastEarly && !r.m_bEarly) {
+            // The first reply not decided early replaces the early ones.
+            bPastEarly = true;
+            nBest = i;
+            nBestCount = r.m_nNodes;
+        } else if (r.m_nNodes > nBestCount) {
+            nBest = i;
+            nBestCount = r.m_nNodes;
+            nBestTime = r.m_nTimeMs;
+        }
+        if (r.m_nTimeMs > nLongestTime) {
+            nLongest = i;
+            nLongestTime = r.m_nTimeMs;
+        }
+    }
+    // Few nodes but a long time: the slow reply is the harder defence.
+    if (nBestCount > 0 && nBestCount <= 32 && nLongestTime > 50 && static_cast<uint64_t>(nBestTime) * 3 < nLongestTime)
+        return nLongest;
+    return nBest;
+}
+
+TReplyCountRecorder::~TReplyCountRecorder()
+{
+    if (m_Records.empty() || !m_pProblem)
+        return;
+    TSearchProblem& problem = *m_pProblem;
+    TCriticalSectionGuard guard(&problem.m_cs);
+    if (!problem.m_MarkedMoves.empty())
+        return;
+    problem.m_ReplyValues.clear();
+    for (const TReplyCountRecord& r : m_Records)
+        if (r.m_nNodes != 0)
+            problem.m_ReplyValues[r.m_reply] = static_cast<uint64_t>(r.m_nNodes);
+    problem.SetMoveMark(m_Records[ChooseReply(m_Records)].m_reply, true);
+}
+
+int16_t TSearchProblem::AllocateThreadSlot()
+{
+    std::lock_guard<platform::TCriticalSection> lock(m_cs);
+    int16_t n = kFirstPoolThreadSlot;
+    while (m_ThreadSlotsInUse.count(n))
+        ++n;
+    m_ThreadSlotsInUse.insert(n);
+    return n;
+}
+
+void TSearchProblem::ReleaseThreadSlot(int16_t nSlot)
+{
+    std::lock_guard<platform::TCriticalSection> lock(m_cs);
+    m_ThreadSlotsInUse.erase(nSlot);
+}

@@ -1,0 +1,179 @@
+// The narrow search for a mate by forcing checks: only checks whose checking
+// man Black cannot simply take, and Black never branched: either every reply
+// allows a mate in one, or the single reply that does not is followed.
+
+#include "search/short/BoundedForcingChecks.h"
+
+#include <algorithm>
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+using namespace geometry;
+
+namespace {
+
+bool IsWhiteSliderFor(TPieceCode piece, int dir)
+{
+    return (piece & COLOR_WHITE) && (piece & SliderBit(dir));
+}
+
+// The white line piece beyond `vacated` on the line from the black king,
+// with the squares in `empty` counted as empty and `filled` as occupied;
+// -1 when the line from the king to `vacated` is not open or no white line
+// piece of the line's kind stands beyond.
+int UncoveredSlider(const TPieceCode* sq, int bk, int vacated, int empty1, int empty2, int filled)
+{
+    const int d = g_Direction[bk][vacated];
+    if (d == DIR_NONE)
+        return -1;
+    auto occupied = [&](int s) { return s == filled || (s != empty1 && s != empty2 && sq[s] != EMPTY); };
+    int s = bk;
+    for (int n = g_RayLength[bk][d]; n > 0; --n) {
+        s += kDirStep[d];
+        if (s == vacated)
+            continue;
+        if (occupied(s)) {
+            // Beyond the vacated square only: a man before it blocks the line.
+            const bool bBeyond = g_Direction[vacated][s] == d;
+            return bBeyond && IsWhiteSliderFor(sq[s], d) ? s : -1;
+        }
+    }
+    return -1;
+}
+
+// The man whose line to the black king the checking move m uncovers, or -1
+// when m checks by itself.
+int UncoveringPiece(const TChessboard& node, const TMove& m)
+{
+    const TPieceCode* sq = node.m_squares;
+    const int a = m.m_from, b = m.m_to, bk = node.BlackKingSquare();
+    if (sq[a] == WHITE_PAWN && (a & 7) != (b & 7) && sq[b] == EMPTY) {
+        const int taken = (b & 7) + (a & ~7);
+        for (int v : {a, taken}) {
+            const int u = UncoveredSlider(sq, bk, v, a, taken, b);
+            if (u >= 0)
+                return u;
+        }
+        return -1;
+    }
+    const int d = g_Direction[bk][a];
+    if (d == DIR_NONE || !IsLineClear(sq, bk, a))
+        return -1;
+    const int db = g_Direction[bk][b];
+    if (db == d || (db != DIR_NONE && db == Opposite(d)) || b == bk)
+        return -1; // the move stays on the line
+    const int beyond = FirstPieceOnRay(sq, a, d);
+    return beyond >= 0 && IsWhiteSliderFor(sq[beyond], d) ? beyond : -1;
+}
+
+// Black can answer the check m by simply taking the checking man, judged
+// before m is made.
+bool CanTakeChecker(const TChessboard& node, const TMove& m)
+{
+    const int a = m.m_from, b = m.m_to, bk = node.BlackKingSquare();
+    const int u = UncoveringPiece(node, m);
+    if (u >= 0)
+        return TestMoveWithSquareSwap(node, u & 7, u >> 3, m);
+    TChessboard lifted = node;
+    lifted.m_squares[a] = EMPTY;
+    uint8_t taker[2];
+    if (lifted.FindBlackPieceReachingSquare(b & 7, b >> 3, taker))
+        return true;
+    if (!IsAdjacent(b, bk))
+        return false;
+    // The king takes unless White guards b with the king off its square.
+    lifted.m_squares[bk] = EMPTY;
+    return !lifted.IsSquareAttackedByWhite(b & 7, b >> 3);
+}
+
+uint8_t RunCheckLoop(TChessboard& node, uint16_t depth)
+{
+    TMove checks[MOVE_LIST_SIZE];
+    const int n = node.GenerateWhiteCheckingMoves(checks);
+    for (int i = 0; i < n; ++i) {
+        const TMove m = checks[i];
+        if (CanTakeChecker(node, m))
+            continue;
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove made = m;
+        if (!child.MakeWhiteMove(made))
+            continue;
+        TMove escape = {};
+        const uint8_t target = IsBlackMoveMateInOneTarget(child, &escape);
+        if (target == 2)
+            return 1;
+        if (target == 0 || escape.m_to == m.m_to)
+            continue;
+        TChessboard& reply = board_scratch::CopyToChildSlot(child);
+        if (reply.MakeBlackMove(escape, false) == 1 && depth >= 3 && FindMateByForcingChecksStep(reply, static_cast<uint16_t>(depth - 2)))
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool TestMoveWithSquareSwap(const TChessboard& node, int file, int rank, const TMove& m)
+{
+    TChessboard swapped = node;
+    TPieceCode* sq = swapped.m_squares;
+    const int a = m.m_from, b = m.m_to;
+    const TPieceCode mover = sq[a];
+    const TPieceCode color = mover & (COLOR_WHITE | COLOR_BLACK);
+    const uint8_t kind = m.m_flags & MOVE_PROMOTION_MASK;
+    const bool bEnPassant = (mover & KIND_MASK) == KIND_PAWN && (a & 7) != (b & 7) && sq[b] == EMPTY;
+    sq[a] = EMPTY;
+    sq[b] = kind ? static_cast<TPieceCode>(color | kind) : mover;
+    if ((mover & KIND_MASK) == KIND_KING && std::abs((a & 7) - (b & 7)) > 1) {
+        const int rookFrom = (b & 7) == 2 ? b - 2 : b + 1, rookTo = (b & 7) == 2 ? b + 1 : b - 1;
+        sq[rookTo] = sq[rookFrom];
+        sq[rookFrom] = EMPTY;
+    }
+    if (bEnPassant)
+        sq[(b & 7) + (a & ~7)] = EMPTY;
+    return swapped.IsSquareAttackedByBlackExceptKing(file, rank);
+}
+
+uint8_t IsBlackMoveMateInOneTarget(TChessboard& node, TMove* pEscape)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = short_solvers::GenerateBlackReplies(node, replies);
+    int escapes = 0;
+    bool bMade = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const uint8_t answer = child.MakeBlackMove(reply, false);
+        if (answer == 0)
+            continue;
+        if (answer != 1)
+            return 0;
+        bMade = true;
+        if (!FindMateInOne(child)) {
+            if (++escapes > 1)
+                return 0;
+            *pEscape = replies[i];
+        }
+    }
+    if (escapes == 1)
+        return 1;
+    return !bMade && node.m_blackKingChecker < 0 ? 0 : 2;
+}
+
+uint8_t FindMateByForcingChecksStep(TChessboard& node, uint16_t depth)
+{
+    if (FindMateInOne(node))
+        return 1;
+    const uint16_t d = std::min(node.m_shPliesLeft, depth);
+    return d <= 1 ? 0 : RunCheckLoop(node, d);
+}
+
+uint8_t FindMateByForcingChecks(TChessboard& node)
+{
+    if (node.m_shPliesLeft <= 1 || !node.m_pContext)
+        return 0;
+    return RunCheckLoop(node, std::min<uint16_t>(node.m_shPliesLeft, 7));
+}

@@ -1,0 +1,102 @@
+#include "search/short/ForcingChecks.h"
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "search/runtime/Repetition.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+using namespace geometry;
+
+uint8_t CanBlackAvoidMateInOne(TChessboard& node, TMove* pReply, uint8_t excluded)
+{
+    const int king = node.BlackKingSquare();
+    uint8_t flights;
+    {
+        board_scratch::TLiftedMan lifted(node, king);
+        flights = node.CountBlackKingFlightSquares();
+    }
+    if (flights > (excluded == 255 ? 1 : 2))
+        return 0;
+    const bool inCheck = node.m_blackKingChecker != NO_CHECK;
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = short_solvers::GenerateBlackReplies(node, replies);
+    int defences = 0;
+    bool legal = false;
+    for (int i = 0; i < n; ++i) {
+        if (replies[i].m_to == excluded)
+            continue;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const uint8_t made = child.MakeBlackMove(reply, false);
+        if (made == 0)
+            continue;
+        if (made != 1)
+            return 0;
+        legal = true;
+        const bool defends = !inCheck || replies[i].m_to == node.m_blackKingChecker || replies[i].m_from == king ||
+                             !FindMateInOne(child);
+        if (!defends)
+            continue;
+        if (++defences > 1)
+            return 0;
+        *pReply = replies[i];
+    }
+    if (defences == 1)
+        return 1;
+    return inCheck || legal ? 2 : 0;
+}
+
+namespace {
+
+// The check is met by taking the checking man (the king on an uncovered
+// square, a black man, or en passant after a double step).
+bool CanTakeChecker(TChessboard& child)
+{
+    if (child.m_blackKingChecker == DOUBLE_CHECK)
+        return false;
+    const int c = child.m_blackKingChecker, k = child.BlackKingSquare();
+    if (SquareDistance(c, k) == 1 && !child.IsAttackedWithSquareVacated(c & 7, c >> 3, k))
+        return true;
+    uint8_t taker;
+    if (child.FindBlackPieceReachingSquare(c & 7, c >> 3, &taker))
+        return true;
+    const TMove& m = child.m_lastMove;
+    if (child.m_squares[c] != WHITE_PAWN || m.m_to != c || m.m_from != c - 16 || (c >> 3) != 3 || child.IsWhiteToMove())
+        return false;
+    for (int df : {-1, 1}) {
+        const int f = (c & 7) + df;
+        if (f >= 0 && f < 8 && child.m_squares[f + 24] == BLACK_PAWN &&
+            !child.IsBlackEnPassantIllegal(MakeMove(static_cast<uint8_t>(f + 24), static_cast<uint8_t>(c - 8))))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool FindMateByForcingChecks(TChessboard& node, uint8_t excluded)
+{
+    if (node.m_shPliesLeft <= 1)
+        return false;
+    TMove checks[MOVE_LIST_SIZE];
+    const int n = node.GenerateWhiteCheckingMoves(checks);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = checks[i];
+        if (!child.MakeWhiteMove(move) || child.m_blackKingChecker == NO_CHECK || CanTakeChecker(child))
+            continue;
+        TMove reply = {};
+        const uint8_t answer = CanBlackAvoidMateInOne(child, &reply, excluded);
+        if (answer == 2)
+            return true;
+        if (answer == 0)
+            continue;
+        TChessboard& g = CopyToChildSlot(child);
+        if (g.MakeBlackMove(reply, false) != 1 || RepeatsEarlierPosition(g))
+            continue;
+        if (FindMateByForcingChecks(g, excluded))
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,109 @@
+// Whether every Black reply of a node is already known to lose: the reply
+// positions are looked up in the problem's temporary register and in the
+// precalculated tables, nothing is searched.
+
+#include "board/BoardScratch.h"
+#include "board/EndgameMaterial.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "registers/TemporaryRegister.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/short/RegisterProbes.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+enum class TReplyVerdict { Mated, Escapes, Open };
+
+// The temporary register's answer for the reply position: mated, escapes, or
+// open when it does not know (or knows only a longer mate).
+TReplyVerdict LookUpInRegister(TChessboard& k, uint16_t d)
+{
+    if (!MayLookUpInRegister(k))
+        return TReplyVerdict::Open;
+    TPassMarkerGuard marker(k);
+    switch (k.m_pProblem->m_TempRegister->LookUp(d, k.m_squares, k.m_specialHeuristics, k.m_heurParams)) {
+    case REGISTER_MATE: return TReplyVerdict::Mated;
+    case REGISTER_NO_MATE:
+    case REGISTER_NO_MATE_UNDER_HEURISTICS: return TReplyVerdict::Escapes;
+    default: return TReplyVerdict::Open;
+    }
+}
+
+// A table may answer for the position: no castling or en-passant right left
+// that its stored lengths ignore, no one-colour play.
+bool CanTableAnswer(const TChessboard& k)
+{
+    return k.OneColorPlayMode() == 0 && k.IsRegisterKeyComplete();
+}
+
+TReplyVerdict LookUpInTables(TChessboard& k, uint16_t d)
+{
+    TGlobalRegisterUse table;
+    if (k.m_nodeFlags & NF_PRECALCULATED) {
+        table = TGlobalRegister::GetForPositionTypeAtNode(k);
+    } else {
+        // Loading a table pays only for small material under a deep ordering.
+        const TSolveState& st = SolveStateOf(k);
+        if (endgame_material::AllMen(k) + 2 > 6 || !st.m_nOrderingNesting || !st.m_pOrderingRoot || st.m_pOrderingRoot->m_shPliesLeft < 16)
+            return TReplyVerdict::Open;
+        table = TGlobalRegister::GetForPositionType(k);
+    }
+    if (!table || !CanTableAnswer(k))
+        return TReplyVerdict::Open;
+    const uint16_t length = table->IsMateByIndex(k);
+    if (length == TABLE_NO_ANSWER)
+        return TReplyVerdict::Open;
+    return length == 0 || length > d ? TReplyVerdict::Escapes : TReplyVerdict::Mated;
+}
+
+int8_t CheckReplies(TChessboard& node, uint16_t plies, bool bMateInOne)
+{
+    // Without a ply left no reply can be made, and nothing is known.
+    if (!node.m_pContext || node.m_shPliesLeft == 0)
+        return REPLIES_OPEN;
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = short_solvers::GenerateBlackReplies(node, replies);
+    bool bAllKnown = true, bMade = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& k = board_scratch::CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const uint8_t answer = k.MakeBlackMove(reply, false);
+        if (answer == 0)
+            continue;
+        if (answer != 1)
+            return 0;
+        bMade = true;
+        const uint16_t d = plies ? plies : static_cast<uint16_t>(node.m_shPliesLeft - 1);
+        TReplyVerdict verdict = LookUpInRegister(k, d);
+        if (verdict == TReplyVerdict::Open && bMateInOne && FindMateInOne(k))
+            verdict = TReplyVerdict::Mated;
+        if (verdict == TReplyVerdict::Open)
+            verdict = LookUpInTables(k, d);
+        if (verdict == TReplyVerdict::Escapes)
+            return 0;
+        if (verdict == TReplyVerdict::Open)
+            bAllKnown = false;
+    }
+    if (!bMade)
+        return node.m_blackKingChecker >= 0 ? 1 : 0;
+    return bAllKnown ? 1 : REPLIES_OPEN;
+}
+
+} // namespace
+
+bool IsMateKnownInRegister(TChessboard& node, uint16_t plies)
+{
+    return LookUpInRegister(node, plies) == TReplyVerdict::Mated;
+}
+
+int8_t CheckBlackRepliesInRegisters(TChessboard& node)
+{
+    return CheckReplies(node, 0, false);
+}
+
+int8_t CheckMateInTwoByRegisters(TChessboard& node, uint16_t plies)
+{
+    return CheckReplies(node, plies, true);
+}

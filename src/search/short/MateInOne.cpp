@@ -1,0 +1,162 @@
+#include "board/BoardScratch.h"
+#include "board/CheckingMoveScan.h"
+#include "search/runtime/SearchContext.h"
+#include "search/short/BlackKingFreeSquares.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+// Whether the candidate mates.  A quiet direct check of a rook, bishop or
+// knight is tested on the node itself; every other move is made with the
+// quick maker on the child slot.
+// One-colour play forbids White some moves; only the full maker knows its rules.
+bool IsMatingMoveUnderOneColorPlay(TChessboard& node, const TMove& move)
+{
+    TChessboard& child = board_scratch::CopyToChildSlot(node);
+    TMove made = move;
+    return child.MakeWhiteMove(made) && child.m_blackKingChecker >= 0 && !child.CanBlackEscapeCheck();
+}
+
+inline bool IsMatingMove(TChessboard& node, const TMove& move, bool bDirect)
+{
+    if (node.m_moveFlags & MF_ONE_COLOR_MASK) [[unlikely]]
+        return IsMatingMoveUnderOneColorPlay(node, move);
+    const int from = move.m_from, to = move.m_to;
+    if (bDirect && node.m_squares[to] == EMPTY) {
+        switch (node.m_squares[from]) {
+        case WHITE_ROOK: return node.IsMateByRookMove(from & 7, from >> 3, to & 7, to >> 3);
+        case WHITE_BISHOP: return node.IsMateByBishopMove(from & 7, from >> 3, to & 7, to >> 3);
+        case WHITE_KNIGHT: return node.IsMateByKnightMove(from & 7, from >> 3, to & 7, to >> 3);
+        default: break;
+        }
+    }
+    return node.IsMateByMoveWithPromotion(from, to, move.m_flags & MOVE_PROMOTION_MASK);
+}
+
+using namespace geometry;
+
+// A man of the kind on `from` attacks `target` over the occupied squares.
+inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
+{
+    switch (kind) {
+    case KIND_PAWN: return target - from == 8 + 1 - 2 * ((target & 7) < (from & 7)) && IsAdjacent(from, target);
+    case KIND_KNIGHT: return IsKnightJump(from, target);
+    case KIND_KING: return IsAdjacent(from, target);
+    default: {
+        const int d = g_Direction[from][target];
+        return d != DIR_NONE && (kind & SliderBit(d)) && !(occupied & SquaresBetween(from, target, d));
+    }
+    }
+}
+
+// Before a candidate is made: one of the king's free squares stays free after
+// it (the moved man does not reach it and no line opens onto it through the
+// square it left), so the king escapes and the move does not mate.
+// Castling and en passant are left to the full test.
+bool LeavesFlightSquare(const TChessboard& b, const TMove& move, TFlightSquares& flights)
+{
+    const int from = move.m_from, to = move.m_to;
+    const TPieceCode piece = b.m_squares[from];
+    const int kind = move.m_flags & MOVE_PROMOTION_MASK ? move.m_flags & MOVE_PROMOTION_MASK : piece & KIND_MASK;
+    if (kind == KIND_KING && (to - from == 2 || from - to == 2))
+        return false;
+    if (kind == KIND_PAWN && ((from ^ to) & 7) && b.m_squares[to] == EMPTY)
+        return false;
+    if (flights.m_nCount < 0)
+        flights.Find(b);
+    if (flights.m_nCount == 0)
+        return false;
+    const int king = b.BlackKingSquare();
+    const uint64_t occupied =
+        ((OccupiedSquares(b.m_squares) & ~(uint64_t{1} << from)) | (uint64_t{1} << to)) & ~(uint64_t{1} << king);
+    for (int i = 0; i < flights.m_nCount; ++i) {
+        const int x = flights.m_squares[i];
+        if (x == to || AttacksOver(kind, to, x, occupied))
+            continue;
+        const int d = g_Direction[x][from];
+        if (d != DIR_NONE) {
+            const int p = FirstOnRay(occupied, x, d);
+            const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(d));
+            if (p >= 0 && (b.m_squares[p] & need) == need && p != from)
+                continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+// A move kept from another node that the quick maker may be given here: a
+// valid move of a white man, no castling (whose conditions only the king's
+// generator checks) and a promotion exactly when a pawn reaches the last rank.
+bool IsPlausibleRepeat(const TChessboard& b, const TMove& move)
+{
+    const int from = move.m_from, to = move.m_to;
+    if (from == to || !(b.m_squares[from] & COLOR_WHITE) || !b.IsMoveValid(move))
+        return false;
+    const int kind = b.m_squares[from] & KIND_MASK;
+    if (kind == KIND_KING)
+        return to - from != 2 && from - to != 2;
+    const bool promotes = kind == KIND_PAWN && (to >> 3) == 7;
+    return promotes == ((move.m_flags & MOVE_PROMOTION_MASK) != 0);
+}
+
+template <bool kRecord>
+bool FindMateInOneOf(TChessboard& b)
+{
+    // Only White mates in one, and never out of a position with Black in check.
+    if (!b.IsWhiteToMove() || b.m_blackKingChecker >= 0)
+        return false;
+    TMove found = {};
+    TFlightSquares flights;
+    auto test = [&](const TMove& m, bool bDirect) {
+        if (LeavesFlightSquare(b, m, flights) || !IsMatingMove(b, m, bDirect))
+            return false;
+        found = m;
+        return true;
+    };
+
+    bool bMate;
+    if (b.m_whiteKingChecker >= 0) {
+        TMove moves[MOVE_LIST_SIZE];
+        const int n = b.GenerateWhiteMovesOutOfCheck(moves);
+        bMate = false;
+        for (int i = 0; i < n && !bMate; ++i) {
+            moves[i].m_score = 0;
+            bMate = test(moves[i], false);
+        }
+    } else {
+        const TScope scope = ScopeOfDirectChecks(b, flights);
+        if (scope == TScope::NoMate)
+            return false;
+        // Sibling nodes often share their mate: the last one of this ply is
+        // tried first.  The recording twin keeps the order of the scan.
+        TMove& first = SolveStateOf(b).m_MateInOneFirstTry[b.m_shPliesLeft];
+        if (!kRecord && IsPlausibleRepeat(b, first) && IsMatingMove(b, first, false))
+            return true;
+        bMate = checking_moves::VisitCheckingMoves<true>(b, scope == TScope::AllKinds, test);
+        if (!kRecord && bMate)
+            first = found;
+    }
+    if constexpr (kRecord) {
+        if (bMate) {
+            TMove& slot = SolveStateOf(b).m_moveMateFound;
+            const bool castling = b.m_squares[found.m_from] == WHITE_KING && (found.m_to - found.m_from == 2 || found.m_from - found.m_to == 2);
+            if (castling)
+                found.m_score = slot.m_score;
+            slot = found;
+        }
+    }
+    return bMate;
+}
+
+} // namespace
+
+bool FindMateInOne(TChessboard& node)
+{
+    return FindMateInOneOf<false>(node);
+}
+
+bool FindMateInOneRecordingMove(TChessboard& node)
+{
+    return FindMateInOneOf<true>(node);
+}

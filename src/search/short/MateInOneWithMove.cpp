@@ -1,0 +1,135 @@
+#include "board/BoardScratch.h"
+#include "board/CheckingMoveScan.h"
+#include "search/runtime/SearchContext.h"
+#include "search/short/BlackKingFreeSquares.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+// The mating-check trial of a White move on the node's child slot.
+bool IsMatingCheck(TChessboard& node, TMove move)
+{
+    TChessboard& child = board_scratch::CopyToChildSlot(node);
+    if (!child.MakeWhiteMove(move) || child.m_blackKingChecker < 0)
+        return false;
+    if (!child.CanBlackEscapeCheck())
+        return true;
+    if (node.m_shPliesLeft <= 1)
+        return false;
+    const int c = child.m_blackKingChecker;
+    if (c != DOUBLE_CHECK && CanBlackTakeOnSquare(child, c & 7, c >> 3))
+        return false;
+    return AllBlackRepliesAllowMateInOne(child);
+}
+
+void Record(TChessboard& node, const TMove& move)
+{
+    TMove& slot = SolveStateOf(node).m_moveMateFound;
+    slot.m_from = move.m_from;
+    slot.m_to = move.m_to;
+    slot.m_flags = move.m_flags;
+}
+
+// With no queen and at most one officer the black king's free squares may
+// show that no check mates at once; for deeper mating checks that only
+// narrows what is tried.
+bool DirectChecksOfAllKinds(const TChessboard& b, bool& bNothing)
+{
+    bNothing = false;
+    TFlightSquares flights;
+    if (!FindFreeSquaresBoundingChecks(b, flights))
+        return true;
+    const uint8_t* free = flights.m_squares;
+    const int n = flights.m_nCount;
+    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+    if (b.m_nWhiteRooks) {
+        const int rook = b.m_whiteRookSquares[0];
+        const bool near = (rook & 7) == kf || (rook >> 3) == kr || SquareDistance(rook, kf + 8 * kr) == 1;
+        bNothing = n >= (near ? 4 : 3);
+        return true;
+    }
+    if (b.m_nWhiteKnights) {
+        const bool line = n == 3 && (free[0] >> 3) == (free[1] >> 3) && (free[1] >> 3) == (free[2] >> 3);
+        bNothing = n >= 4 || (n == 3 && !line);
+        return n != 3;
+    }
+    if (b.m_nWhiteBishops) {
+        bNothing = n >= 3;
+        return n != 2 || SquareColor(free[0]) == SquareColor(free[1]);
+    }
+    bNothing = n >= 1;
+    return true;
+}
+
+} // namespace
+
+bool CanBlackTakeOnSquare(TChessboard& node, int file, int rank)
+{
+    const int df = file - node.m_blackKingFile, dr = rank - node.m_blackKingRank;
+    if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1 && !node.IsSquareAttackedByWhite(file, rank))
+        return true;
+    uint8_t found[2];
+    return node.FindBlackPieceReachingSquare(file, rank, found);
+}
+
+bool TryMatingCheckSquares(TChessboard& node, int from, int to)
+{
+    return IsMatingCheck(node, MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)));
+}
+
+bool TryMatingCheck(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
+{
+    return TryMatingCheckSquares(node, fromFile + 8 * fromRank, toFile + 8 * toRank);
+}
+
+bool TryMatingCheckAndRecord(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
+{
+    const TMove move = MakeMove(static_cast<uint8_t>(fromFile + 8 * fromRank), static_cast<uint8_t>(toFile + 8 * toRank));
+    if (!IsMatingCheck(node, move))
+        return false;
+    Record(node, move);
+    return true;
+}
+
+bool TryMatingCheckWithKind(TChessboard& node, int from, int to, uint8_t kind)
+{
+    return IsMatingCheck(node, MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind & MOVE_PROMOTION_MASK)));
+}
+
+bool TryMatingCastling(TChessboard& node, int to)
+{
+    return IsMatingCheck(node, MakeMove(4, static_cast<uint8_t>(to)));
+}
+
+bool FindMateInOneWithMove(TChessboard& node)
+{
+    if (!node.IsWhiteToMove() || node.m_blackKingChecker >= 0)
+        return false;
+    if (node.m_whiteKingChecker >= 0) {
+        TMove moves[MOVE_LIST_SIZE];
+        const int n = node.GenerateWhiteMovesOutOfCheck(moves);
+        for (int i = 0; i < n; ++i) {
+            moves[i].m_score = 0;
+            if (IsMatingCheck(node, moves[i])) {
+                SolveStateOf(node).m_moveMateFound = moves[i];
+                return true;
+            }
+        }
+        return false;
+    }
+    bool bNothing;
+    const bool bAllKinds = DirectChecksOfAllKinds(node, bNothing);
+    if (bNothing)
+        return false;
+    TMove found = {};
+    auto trial = [&](const TMove& m, bool) {
+        if (!IsMatingCheck(node, m))
+            return false;
+        found = m;
+        return true;
+    };
+    if (!checking_moves::VisitCheckingMoves<true>(node, bAllKinds, trial))
+        return false;
+    Record(node, found);
+    return true;
+}

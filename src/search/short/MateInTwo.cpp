@@ -1,0 +1,73 @@
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+// White's moves, each followed by all of Black's replies, which must allow
+// the answer `mates`; `onMate` sees the first mating move and whether Black
+// had a reply to it.  With kLearn the last refutation of the ply is tried
+// first and a new one is noted.
+template <bool kLearn, class F, class G>
+bool FindMatingMove(TChessboard& node, F&& mates, G&& onMate)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = short_solvers::GenerateWhiteMoves(node, moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        moves[i].m_score = 0;
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        TMove replies[MOVE_LIST_SIZE];
+        const int nReplies = short_solvers::GenerateBlackReplies(child, replies);
+        if constexpr (kLearn)
+            short_solvers::PutKnownRefutationFirst(child, replies, nReplies);
+        bool bReplied = false;
+        if (short_solvers::AllRepliesAllow<kLearn>(child, replies, nReplies, mates, &bReplied)) {
+            onMate(moves[i], bReplied);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool FindMateInTwo(TChessboard& node)
+{
+    if (!node.IsWhiteToMove())
+        return false;
+    if (node.m_shPliesLeft < 3)
+        return FindMateInOne(node);
+    const uint8_t known = short_solvers::LookUpResult(node, 3);
+    if (known != 255)
+        return known == 1;
+    const bool bMate = FindMatingMove<true>(node, [](TChessboard& g) { return FindMateInOne(g); }, [](const TMove&, bool) {});
+    short_solvers::StoreResult(node, 3, bMate);
+    return bMate;
+}
+
+bool FindMateInTwoRecordingMove(TChessboard& node)
+{
+    if (!node.IsWhiteToMove())
+        return false;
+    if (node.m_shPliesLeft < 3)
+        return FindMateInOneRecordingMove(node);
+    // Replies in their own order, so that the move recorded is the mate after
+    // the last of them.
+    return FindMatingMove<false>(
+        node, [](TChessboard& g) { return FindMateInOneRecordingMove(g); },
+        [&node](const TMove& move, bool bReplied) {
+            // A first move that mates at once is itself the mating move.
+            if (!bReplied)
+                SolveStateOf(node).m_moveMateFound = move;
+        });
+}
+
+template <>
+uint8_t LookForQuickerMate<1>(TChessboard& node)
+{
+    return FindMateInOne(node) ? 1 : 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+
+// Node tests that run short searches.  None changes the node; moves are
+// tried on the child slots of its search context.
+
+// Black to move, not in check: White would mate in one after a Black pass.
+bool IsMateInOneAfterBlackPass(TChessboard& node);
+// White to move: a check after which every reply allows a mate in one, or a
+// quiet move that threatens mate in one with a man Black cannot simply take.
+// (A quick test: the threat is not searched against Black's other defences.)
+bool IsMateInTwoByCheckOrThreat(TChessboard& node);
+// Black to move: after a Black pass White mates in one, or in two when the
+// plies allow (searched at three plies).  False with Black in check.
+bool IsMateInTwoAfterBlackPass(TChessboard& node);
+// Black has a move that holds (after a White pass when White is to move).
+bool HasBlackSafeMoveAfterPass(TChessboard& node);
+// After White's capture of a black officer: Black has no officer left, or
+// the forced-mate node test holds.
+bool TestAfterBlackPieceCapture(TChessboard& node);
+
+// Operations of searches not built yet (neutral stand-ins in pending.cpp).
+bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t bCapturesOnly);
+bool TestFFMNode(TChessboard& node);
+// SH_SINGLEQUEENMATE may be switched on at the node (never, until the
+// single-queen pattern is recognised).
+bool TryEnableSingleQueenMate(TChessboard& node);
+// White's checking moves that no Black reply refutes, written to buffer
+// (none until the key-figure search is built, so the heuristic lapses).
+uint8_t CountMoveSequences(TChessboard& node, TMove* buffer);
+// After a Black pass White mates in one, or in two with more than three plies left.
+bool CopyToNextPly(TChessboard& node);

@@ -1,0 +1,164 @@
+// The White moves that the quick mate test tries at deep nodes: checks, and
+// quiet moves or captures after which a Black pass would be mated.
+
+#include <algorithm>
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/EndgameMaterial.h"
+#include "search/short/NodeTests.h"
+#include "search/short/QuickMateMoves.h"
+#include "search/short/QuietMateThreats.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+using namespace endgame_material;
+using board_scratch::PieceValueOf;
+
+namespace {
+
+int Material(const TChessboard& b, bool bWhite)
+{
+    return bWhite ? b.m_nWhitePawns + 3 * (b.m_nWhiteKnights + b.m_nWhiteBishops) + 5 * b.m_nWhiteRooks + 9 * b.m_nWhiteQueens
+                  : b.m_nBlackPawns + 3 * (b.m_nBlackKnights + b.m_nBlackBishops) + 5 * b.m_nBlackRooks + 9 * b.m_nBlackQueens;
+}
+
+// Some white man other than the king, pins respected, can move to s.
+bool WhiteManReaches(const TChessboard& b, int s)
+{
+    uint8_t list[40];
+    const int n = b.ListWhitePiecesAttackingSquareExceptKing(s & 7, s >> 3, list);
+    for (int i = 0; i < n; ++i)
+        if (!(list[i] & TChessboard::ATTACKER_PINNED))
+            return true;
+    return false;
+}
+
+// The white king can take the man on s: next to it, s unguarded once the
+// king has left its square.
+bool WhiteKingTakes(const TChessboard& b, int s)
+{
+    const int wk = b.WhiteKingSquare();
+    if (!geometry::IsAdjacent(wk, s))
+        return false;
+    TChessboard lifted = b;
+    lifted.m_squares[wk] = EMPTY;
+    return !lifted.IsSquareAttackedByBlack(s & 7, s >> 3);
+}
+
+// White can win a black queen at once.
+bool CanWinBlackQueenNow(const TChessboard& b)
+{
+    const int checker = b.m_whiteKingChecker;
+    for (int q = 0; q < 64; ++q) {
+        if (b.m_squares[q] != BLACK_QUEEN)
+            continue;
+        if (checker < 0 || checker == q) {
+            if (WhiteKingTakes(b, q) || WhiteManReaches(b, q))
+                return true;
+        } else if (WhiteKingTakes(b, q)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A failed threat still keeps the move when Black is nearly out of moves and
+// White is ahead in material.  (The queen-line and safe-move tests of this
+// rule are stand-ins that keep the move.)
+bool KeepDespiteFailedThreat(TChessboard& node, TChessboard& child, const TMove& m, TPieceCode captured)
+{
+    if (child.m_shPliesLeft < 3 || Material(child, true) <= Material(child, false))
+        return false;
+    const int flights = child.CountBlackKingFlightSquares();
+    const bool bCaptureOfOfficer = captured != EMPTY && ((captured & KIND_MASK) != KIND_PAWN || GenerateWhiteMoves4(node, m.m_to) != 0);
+    if (!(flights == 0 || (flights == 1 && bCaptureOfOfficer)))
+        return false;
+    return ScanWhiteQueenLines(child) == 255 && (HasBlackNoSafeMoveB(child) == 1) == (flights != 0);
+}
+
+} // namespace
+
+bool IsMateInTwoAfterBlackPass(TChessboard& node)
+{
+    if (node.m_blackKingChecker >= 0 || !node.m_pContext || node.m_shPliesLeft == 0)
+        return false;
+    TChessboard& passed = board_scratch::MakePassChild(node, node.BlackKingSquare());
+    if (FindMateInOne(passed))
+        return true;
+    if (passed.m_shPliesLeft < 3)
+        return false;
+    if (passed.m_shPliesLeft == 3)
+        return FindMateInTwo(passed);
+    TChessboard& capped = board_scratch::CopyToChildSlot(passed);
+    capped.m_pParent = &node;
+    capped.m_shPliesLeft = 3;
+    return FindMateInTwo(capped);
+}
+
+uint8_t ListWhiteMovesForQuickMateTest(TChessboard& node, uint8_t, TMove* out)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = short_solvers::GenerateWhiteMoves(node, moves);
+    const int blackOfficersBefore = BlackOfficers(node);
+    const bool bWinQueen = node.m_nBlackQueens && (node.m_nWhiteRooks + node.m_nWhiteQueens) && blackOfficersBefore <= 4 && CanWinBlackQueenNow(node);
+    uint8_t count = 0;
+    for (int i = 0; i < n; ++i) {
+        const TMove m = moves[i];
+        const TPieceCode captured = m.IsPass() ? TPieceCode(EMPTY) : node.m_squares[m.m_to];
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove made = m;
+        if (!child.MakeWhiteMove(made))
+            continue;
+        bool bKeep = child.m_blackKingChecker >= 0;
+        if (!bKeep) {
+            const bool bQueenTest = captured != EMPTY && bWinQueen && PieceValueOf(captured) <= 3;
+            if (!bQueenTest && IsWhiteMoveSafeFromCapture(child, m))
+                bKeep = IsMateInTwoAfterBlackPass(child);
+            else
+                bKeep = IsMateInOneAfterBlackPass(child);
+            if (!bKeep)
+                bKeep = KeepDespiteFailedThreat(node, child, m, captured);
+        }
+        if (bKeep)
+            out[count++] = m;
+    }
+    return count;
+}
+
+uint8_t AddSafeWhiteCapturesThreateningMate(TChessboard& node, int square, uint8_t count, TMove* out)
+{
+    if (square < 0 || square > 63 || (node.m_whiteKingChecker >= 0 && node.m_whiteKingChecker != square))
+        return count;
+    uint8_t takers[40];
+    const int nTakers = node.ListWhitePiecesAbleToCapture(square & 7, square >> 3, takers);
+    const uint8_t listed = count;
+    for (int i = 0; i < nTakers; ++i) {
+        const int from = takers[i] & 0x3F;
+        const TPieceCode mover = node.m_squares[from];
+        const uint8_t kind = mover == WHITE_PAWN && square >= 56 ? KIND_QUEEN : 0;
+        const TMove m = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(square), kind);
+        if (std::find(out, out + listed, m) != out + listed)
+            continue;
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove made = m;
+        if (!child.MakeWhiteMove(made))
+            continue;
+        if (mover != WHITE_PAWN && mover != WHITE_KING) {
+            const int bk = child.BlackKingSquare(), checker = child.m_blackKingChecker;
+            bool bCovered = true;
+            if (geometry::IsAdjacent(bk, square)) {
+                TChessboard lifted = child;
+                lifted.m_squares[bk] = EMPTY;
+                bCovered = lifted.IsSquareCoveredByWhite(square & 7, square >> 3);
+            }
+            uint8_t taker[2];
+            const bool bRetaken = !bCovered || ((checker < 0 || checker == square) && child.FindBlackPieceReachingSquare(square & 7, square >> 3, taker));
+            if (bRetaken)
+                continue;
+        }
+        if (IsMateInTwoAfterBlackPass(child))
+            out[count++] = m;
+    }
+    return count;
+}

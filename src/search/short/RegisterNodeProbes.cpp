@@ -1,0 +1,119 @@
+#include "board/EndgameMaterial.h"
+#include "board/NodeStack.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "registers/TemporaryRegister.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/short/NodeTests.h"
+#include "search/short/RegisterProbes.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+bool MayLookUpInRegister(const TChessboard& node)
+{
+    if (!node.m_pProblem || !node.m_pProblem->m_TempRegister || node.m_shPliesAtRoot <= 9)
+        return false;
+    const TSolveState& st = SolveStateOf(node);
+    return (node.m_shPliesLeft >= 3 || (st.m_bQuickerMateMode && st.m_nAdditionalPlies)) && node.IsRegisterKeyComplete();
+}
+
+namespace {
+
+enum class TProof { Proven, Unproven, Escapes };
+
+// One reply's child, proved by the temporary register, a mate in one or the
+// tables, in that order.
+TProof ProveReply(TChessboard& child, uint16_t depth)
+{
+    if (MayLookUpInRegister(child)) {
+        TPassMarkerGuard marker(child);
+        if (marker.IsKeyComplete()) {
+            const int8_t found = static_cast<int8_t>(child.m_pProblem->m_TempRegister->LookUp(
+                depth, child.m_squares, child.m_specialHeuristics, child.m_heurParams));
+            if (found > 0)
+                return TProof::Proven;
+            if (found == 0 || found == -1)
+                return TProof::Escapes;
+        }
+    }
+    if (FindMateInOne(child))
+        return TProof::Proven;
+    const TSolveState& st = SolveStateOf(child);
+    const int men = 2 + endgame_material::AllMen(child);
+    const bool bTablesAtHand = child.m_nodeFlags & NF_PRECALCULATED;
+    if (!bTablesAtHand &&
+        (men > 6 || st.m_nOrderingNesting == 0 || (st.m_pOrderingRoot && st.m_pOrderingRoot->m_shPliesLeft < 16)))
+        return FindMoveProvenByRegisters(child, 0).IsNoMove() ? TProof::Unproven : TProof::Proven;
+    // The tables: loaded on demand for a small position while an outer
+    // ordering runs, else only those at hand.
+    TGlobalRegisterUse table = bTablesAtHand ? TGlobalRegister::GetForPositionTypeAtNode(child)
+                                             : TGlobalRegister::GetForPositionType(child);
+    if (!table || !HasNoCastlingOrEnPassantRights(child))
+        return TProof::Unproven;
+    const int16_t length = table.Get()->IsMateByIndex(child);
+    return length > 0 && length <= depth ? TProof::Proven : TProof::Escapes;
+}
+
+} // namespace
+
+uint8_t CountForcingMovesInList(TChessboard& node, uint8_t count, const TMove* moves)
+{
+    uint8_t forcing = 0;
+    for (uint8_t i = 0; i < count; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        if (child.m_blackKingChecker != NO_CHECK || IsMateInOneAfterBlackPass(child) || CopyToNextPly(child))
+            ++forcing;
+    }
+    return forcing;
+}
+
+int8_t ProbeRegistersAtNode(TChessboard& node)
+{
+    // With no ply left no reply can be made: only a mate on the board counts.
+    if (node.m_shPliesLeft == 0)
+        return node.m_blackKingChecker != NO_CHECK && !node.CanBlackEscapeCheck() ? 1 : 0;
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t n = short_solvers::GenerateBlackReplies(node, replies);
+    const uint16_t depth = static_cast<uint16_t>(node.m_shPliesLeft - 1);
+    bool bAllProven = true, bMade = false;
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const uint8_t made = child.MakeBlackMove(reply, false);
+        if (made == 0)
+            continue;
+        if (made == 255)
+            return 0;
+        bMade = true;
+        const TProof proof = ProveReply(child, depth);
+        if (proof == TProof::Escapes)
+            return 0;
+        if (proof == TProof::Unproven)
+            bAllProven = false;
+    }
+    if (bMade)
+        return bAllProven ? 1 : -1;
+    return node.m_blackKingChecker != NO_CHECK ? 1 : 0;
+}
+
+TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth)
+{
+    const uint16_t b = depth ? depth : node.m_shPliesLeft;
+    if (!MayLookUpInRegister(node))
+        return NO_MOVE;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = short_solvers::GenerateWhiteMoves(node, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        if ((child.m_blackKingChecker != NO_CHECK && !child.CanBlackEscapeCheck()) ||
+            (b >= 2 && CheckMateInTwoByRegisters(child, static_cast<uint16_t>(b - 2)) > 0))
+            return moves[i];
+    }
+    return NO_MOVE;
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Move.h"
+
+class TChessboard;
+
+// Whether the position of a node can be answered from its problem's
+// temporary register (no en passant capture open, castling rights as the
+// squares imply) and the register knows a mate within the node's remaining
+// plies.
+bool IsMateInTemporaryRegister(TChessboard& node);
+
+// The node may be looked up in its problem's temporary register: a register,
+// a root of more than 9 plies, at least 3 plies left (or a quicker-mate
+// search with additional plies) and a complete key.
+bool MayLookUpInRegister(const TChessboard& node);
+
+// Known results of Black's replies (node with Black to move), without a
+// search: each reply is made and looked up in the temporary register and then
+// in the precalculated tables.  1: every reply is known to be mated within
+// `plies` (or Black is mated now); 0: some reply is known to escape, Black is
+// stalemated, or a reply cut the line; -1: none is known to escape but some
+// are open.  An answer the tables do not have never proves a mate.
+constexpr int8_t REPLIES_OPEN = -1;
+// Within the node's plies minus one.
+int8_t CheckBlackRepliesInRegisters(TChessboard& node);
+// Within `plies` (0: the node's plies minus one), a mate in one after the
+// reply counting as known too.
+int8_t CheckMateInTwoByRegisters(TChessboard& node, uint16_t plies);
+
+// The temporary register knows a mate within `plies` for the node (White to
+// move): looked up on roots of more than 9 plies, on nodes with more than 2
+// plies or inside a quicker-mate probe with an allowance, and only where en
+// passant and castling rights cannot differ.
+bool IsMateKnownInRegister(TChessboard& node, uint16_t plies);
+
+// White to move: how many of the listed moves are legal and forcing (give
+// check, or threaten a mate in one or two after a Black pass).
+uint8_t CountForcingMovesInList(TChessboard& node, uint8_t count, const TMove* moves);
+
+// Black to move: 1 every reply is proven mated within the node's plies less
+// one by the registers, the tables or a mate in one (or Black is mated);
+// -1 no reply is known to escape but one at least is not proven; 0 a reply
+// is known to escape, or stalemate, or a reply the maker refuses (255).
+int8_t ProbeRegistersAtNode(TChessboard& node);
+
+// White to move: the first White move proven to mate within `depth` plies
+// (0: the node's plies) by an immediate mate or the registers; NO_MOVE when
+// none is, or when the node may not be looked up.
+TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth);
+// No castling right, no en-passant capture and no pass mode at the node.
+bool HasNoCastlingOrEnPassantRights(const TChessboard& node);

@@ -1,0 +1,14 @@
+#include "search/short/SafeChecks.h"
+
+#include "board/Chessboard.h"
+#include "search/runtime/Repetition.h"
+
+bool CanWhitePieceGiveSafeCheck(TChessboard& node, int square)
+{
+    return node.CanWhitePieceGiveSafeCheck(square, RepetitionHorizon(node));
+}
+
+bool CanWhiteGiveSafeCheck(TChessboard& node)
+{
+    return node.CanWhiteGiveSafeCheck(RepetitionHorizon(node));
+}

@@ -1,0 +1,200 @@
+#include "search/short/ShortRegisterSolvers.h"
+
+#include <algorithm>
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "search/runtime/SearchContext.h"
+#include "search/short/PatternMates.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+using namespace geometry;
+
+namespace {
+
+enum class TSolver : uint8_t { ByChecks, Ex2, Ex };
+
+// White's continuation candidates at g: checks, then (Ex2, Ex) the captures
+// of every white man; after a reply that checks with a man White can take
+// (Ex), every White move.  The list never passes its capacity.
+int ContinuationCandidates(TChessboard& g, TSolver solver, bool u, TMove* out)
+{
+    if (solver == TSolver::Ex && u)
+        return short_solvers::GenerateWhiteMoves(g, out);
+    int n = g.GenerateWhiteCheckingMoves(out);
+    if (solver == TSolver::ByChecks)
+        return n;
+    for (int s = 0; s < 64 && n + 8 <= MOVE_LIST_SIZE; ++s)
+        if (g.m_squares[s] & COLOR_WHITE)
+            n += g.GenerateCapturesOfWhitePiece(s, out + n);
+    return n;
+}
+
+bool IsAdmitted(TChessboard& g, TChessboard& S, const TMove& m, TSolver solver, bool u)
+{
+    if (S.m_blackKingChecker != NO_CHECK)
+        return true;
+    if (solver == TSolver::ByChecks)
+        return false;
+    const int to = m.m_to;
+    const TPieceCode man = S.m_squares[to];
+    if (g.m_squares[to] != EMPTY && m.m_from != to &&
+        (S.DoesSquareMaskLinePieceOnBlackKing(to) ||
+         ((man & (KIND_BISHOP | KIND_ROOK)) && S.DoesLinePieceAimAtBlackKingThroughOne(to))))
+        return true;
+    if (solver == TSolver::Ex && u)
+        return true;
+    if ((m.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN) {
+        const int k = S.BlackKingSquare();
+        uint8_t taker;
+        if (SquareDistance(to, k) == 1 && !S.IsAttackedWithSquareVacated(to & 7, to >> 3, k))
+            return false;
+        return !S.FindBlackPieceReachingSquare(to & 7, to >> 3, &taker);
+    }
+    return false;
+}
+
+// The test an answer at T must pass when Black had more than two.
+bool AnswerPasses(TChessboard& T, TSolver solver, bool u)
+{
+    if (FindMateInOne(T))
+        return true;
+    if (solver != TSolver::Ex || T.m_shPliesLeft <= 1)
+        return false;
+    if (FindMateInTwoByPatterns(T))
+        return true;
+    if (!T.CanWhiteCaptureChecker() && !u)
+        return false;
+    return FindMateInTwoCapped(T);
+}
+
+// The reply at g is refuted by a continuation.
+bool IsRefutedByContinuation(TChessboard& g, TSolver solver)
+{
+    const bool u = solver == TSolver::Ex && g.CanWhiteCaptureChecker();
+    TMove candidates[MOVE_LIST_SIZE];
+    const int n = ContinuationCandidates(g, solver, u, candidates);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& S = CopyToChildSlot(g);
+        TMove m = candidates[i];
+        if (!S.MakeWhiteMove(m) || !IsAdmitted(g, S, m, solver, u))
+            continue;
+        TMove answers[MOVE_LIST_SIZE];
+        int k = short_solvers::GenerateBlackReplies(S, answers);
+        k = S.FilterLegalBlackMoves(answers, static_cast<uint8_t>(k));
+        const bool inCheck = S.m_blackKingChecker != NO_CHECK;
+        if (k == 0) {
+            if (inCheck)
+                return true;
+            continue;
+        }
+        if (k > 2 && (solver == TSolver::ByChecks || inCheck))
+            continue;
+        bool made = false, fails = false;
+        for (int j = 0; j < k && !fails; ++j) {
+            TChessboard& T = CopyToChildSlot(S);
+            TMove a = answers[j];
+            const uint8_t answer = T.MakeBlackMove(a, false);
+            if (answer == 0)
+                continue;
+            made = true;
+            fails = answer != 1 || !(k <= 2 ? FindMateInOne(T) : AnswerPasses(T, solver, u));
+        }
+        if (!fails && (made || inCheck))
+            return true;
+    }
+    return false;
+}
+
+// Exactly one deferred checking reply: White takes the checker and every
+// answer allows a mate in two.
+bool IsDeferredReplyAnswered(TChessboard& C, const TMove& reply)
+{
+    TChessboard& g = CopyToChildSlot(C);
+    TMove r = reply;
+    if (g.MakeBlackMove(r, false) != 1)
+        return false;
+    TMove captures[MOVE_LIST_SIZE];
+    const int n = g.GenerateWhiteMovesOntoSquare(reply.m_to, captures);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& S = CopyToChildSlot(g);
+        TMove m = captures[i];
+        if (S.MakeWhiteMove(m) && AllBlackRepliesAllowMateInTwo(S))
+            return true;
+    }
+    return false;
+}
+
+template <TSolver kSolver>
+bool SolveShortWithRegister(TChessboard& N)
+{
+    if (N.m_shPliesLeft < 3)
+        return FindMateInOne(N);
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = short_solvers::GenerateWhiteMoves(N, moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& C = CopyToChildSlot(N);
+        TMove move = moves[i];
+        if (!C.MakeWhiteMove(move))
+            continue;
+        bool continued = false, made = false, fails = false;
+        TMove replies[MOVE_LIST_SIZE];
+        const int k = short_solvers::GenerateBlackReplies(C, replies);
+        TMove deferred[2];
+        int nDeferred = 0;
+        for (int j = 0; j < k && !fails; ++j) {
+            TChessboard& G = CopyToChildSlot(C);
+            TMove reply = replies[j];
+            const uint8_t answer = G.MakeBlackMove(reply, false);
+            if (answer == 0)
+                continue;
+            made = true;
+            if (answer != 1) {
+                fails = true;
+            } else if (!FindMateInOne(G)) {
+                if (G.m_shPliesLeft <= 1) {
+                    fails = true;
+                } else {
+                    continued = true;
+                    if (!IsRefutedByContinuation(G, kSolver)) {
+                        if (kSolver == TSolver::Ex && G.CanWhiteCaptureChecker() && nDeferred < 2)
+                            deferred[nDeferred++] = replies[j];
+                        else
+                            fails = true;
+                    }
+                }
+            }
+        }
+        if (fails || nDeferred > 1 || (nDeferred == 1 && !IsDeferredReplyAnswered(C, deferred[0])))
+            continue;
+        if (!made && C.m_blackKingChecker == NO_CHECK)
+            continue; // stalemate
+        const uint16_t depth = !continued ? 3 : kSolver == TSolver::Ex ? 9 : 5;
+        short_solvers::StoreResult(N, std::min<uint16_t>(depth, N.m_shPliesLeft), true);
+        TMove& field = SolveStateOf(N).m_moveMateFound;
+        field.m_from = moves[i].m_from;
+        field.m_to = moves[i].m_to;
+        field.m_flags = moves[i].m_flags;
+        return true;
+    }
+    short_solvers::StoreResult(N, 3, false);
+    return false;
+}
+
+} // namespace
+
+bool SolveShortWithRegisterByChecks(TChessboard& node)
+{
+    return SolveShortWithRegister<TSolver::ByChecks>(node);
+}
+
+bool SolveShortWithRegisterEx2(TChessboard& node)
+{
+    return SolveShortWithRegister<TSolver::Ex2>(node);
+}
+
+bool SolveShortWithRegisterEx(TChessboard& node)
+{
+    return SolveShortWithRegister<TSolver::Ex>(node);
+}

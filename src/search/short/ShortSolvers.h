@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "board/Move.h"
+
+// The short solvers: exact searches for mates within a few moves, each on a
+// White-to-move node; moves are tried on the child slots of the node's
+// search context and every field of the node is as before on return.
+
+// White mates in one.  Every mating move is found; the answer is 0 with
+// Black to move.  The recording twin leaves the mating move in the solving
+// state's m_moveMateFound.
+bool FindMateInOne(TChessboard& node);
+bool FindMateInOneRecordingMove(TChessboard& node);
+// Mate within three plies (White, Black, White), with the temporary register
+// consulted when the root has more than 9 plies.
+bool FindMateInTwo(TChessboard& node);
+// Mate within min(plies left, 3): a node with more plies is asked through a
+// copy capped at three in its own child slot.
+bool FindMateInTwoCapped(TChessboard& node);
+// Mate in two without the register; the mating move (the first move when it
+// mates at once) is left in m_moveMateFound.
+bool FindMateInTwoRecordingMove(TChessboard& node);
+// Mate within min(plies left, 5) and min(plies left, 7) plies.
+bool FindMateInThree(TChessboard& node);
+bool FindMateInFour(TChessboard& node);
+// A mate within min(plies left, 7) plies without asking the register (the
+// result is stored); the mating first move is left in m_moveMateFound.
+bool FindMateInFourWithoutLookUp(TChessboard& node);
+// The replies of a node ordered for the short solvers: the new count, or a
+// negative value when the White move that led here fails unsearched.
+// (A neutral stand-in until reply ordering is built: the order is kept.)
+int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves);
+
+// Mating checks that record their move in m_moveMateFound.  A mating check
+// mates at once or, with more than one ply left, is a check that Black cannot
+// answer by taking the checker and after which every reply allows a mate in
+// one.
+bool FindMateInOneWithMove(TChessboard& node);
+bool TryMatingCheck(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank);
+bool TryMatingCheckAndRecord(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank);
+bool TryMatingCheckSquares(TChessboard& node, int from, int to);
+bool TryMatingCheckWithKind(TChessboard& node, int from, int to, uint8_t kind);
+bool TryMatingCastling(TChessboard& node, int to);
+// On the node after White's move: Black can take a man on the square.
+bool CanBlackTakeOnSquare(TChessboard& node, int file, int rank);
+// Black to move: every reply that can be made (the pass included) allows a
+// mate in one, or Black is mated.
+bool AllBlackRepliesAllowMateInOne(TChessboard& node);
+// Black to move: every reply allows a mate within two moves (the node's plies
+// permitting), or Black is mated.
+bool AllBlackRepliesAllowMateInTwo(TChessboard& node);
+// White to move: a move onto `square` after which every reply allows a mate
+// in one.
+bool CanWhiteMateInTwoByMoveTo(TChessboard& node, int square);

@@ -1,0 +1,62 @@
+// Quick White wins by a short tree: every Black reply to one White move must
+// lose at the next level, or the move promotes to a queen that stays.
+
+#include "search/short/ShortWinTests.h"
+
+#include "board/BoardScratch.h"
+#include "search/short/QuietMateThreats.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+template <bool (*kNextLevel)(TChessboard&)>
+bool IsWhiteWinWithin(TChessboard& node)
+{
+    if (!node.m_pContext || node.m_shPliesLeft == 0)
+        return false;
+    if (FindMateInOne(node))
+        return true;
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = short_solvers::GenerateWhiteMoves(node, moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove made = moves[i];
+        if (!child.MakeWhiteMove(made))
+            continue;
+        if ((made.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN && !CanBlackCaptureOn(child, made.m_to))
+            return true;
+        if (node.m_shPliesLeft < 2)
+            continue;
+        TMove replies[MOVE_LIST_SIZE];
+        const int k = short_solvers::GenerateBlackReplies(child, replies);
+        int accepted = 0;
+        bool bAllLose = true;
+        for (int j = 0; j < k && bAllLose; ++j) {
+            TChessboard& reply = board_scratch::CopyToChildSlot(child);
+            TMove r = replies[j];
+            const uint8_t answer = reply.MakeBlackMove(r, false);
+            if (answer == 0)
+                continue;
+            ++accepted;
+            bAllLose = answer == 1 && reply.m_shPliesLeft > 0 && kNextLevel(reply);
+        }
+        if (!bAllLose)
+            continue;
+        if (accepted > 0 || child.m_blackKingChecker >= 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsWhiteWinWithinTwo(TChessboard& node)
+{
+    return IsWhiteWinWithin<QuickMateByAnyWhitePiece>(node);
+}
+
+bool IsWhiteWinWithinThree(TChessboard& node)
+{
+    return IsWhiteWinWithin<IsWhiteWinWithinTwo>(node);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "board/Chessboard.h"
+
+// Small fixed-depth tests of a quick White win (White to move): a mate in
+// one, a queen promotion Black cannot take, or a move after which every
+// Black reply loses at the next level.  A move that stalemates wins nothing.
+
+// Next level: IsWhiteWinWithinTwo.
+bool IsWhiteWinWithinThree(TChessboard& node);
+// Next level: QuickMateByAnyWhitePiece.
+bool IsWhiteWinWithinTwo(TChessboard& node);
+// A mate in one, else a short mate by any white man.  (A neutral stand-in in
+// short/pending.cpp until the forced-mate steps are built: the mate in one.)
+bool QuickMateByAnyWhitePiece(TChessboard& node);

@@ -1,0 +1,44 @@
+// Neutral stand-ins for operations of this room not built yet.  Each keeps
+// every result correct: nothing is pruned, reordered, proved or stored that
+// an exact search would not give.
+
+#include "board/Chessboard.h"
+#include "search/short/BlackDefenceTests.h"
+#include "search/short/NodeTests.h"
+#include "search/short/QueenAgainstRook.h"
+#include "search/short/QuickMateMoves.h"
+#include "search/short/RegisterProbes.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+#include "search/short/ShortWinTests.h"
+
+uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
+bool TryEnableSingleQueenMate(TChessboard&) { return false; }
+int OrderMovesQuick(TChessboard&, uint8_t count, TMove*) { return count; }
+
+// A move whose mate threat failed is kept whenever the cheap conditions of
+// the rule hold.
+uint8_t GenerateWhiteMoves4(TChessboard&, int) { return 1; }
+uint8_t ScanWhiteQueenLines(TChessboard&) { return 255; }
+uint8_t HasBlackNoSafeMoveB(TChessboard& node) { return node.CountBlackKingFlightSquares() != 0 ? 1 : 0; }
+bool TestFFMNode(TChessboard&) { return false; }
+
+// Every legal move of the man is taken to hold, so no zugzwang is claimed
+// while the man can move at all.
+bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
+{
+    TMove moves[64];
+    return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(square, moves)) > 0;
+}
+bool HasNoCastlingOrEnPassantRights(const TChessboard&) { return false; }
+bool CopyToNextPly(TChessboard&) { return false; }
+
+// The register probe answers by the exact short search until the register
+// probes of the position test are built.
+uint8_t ProbeNodeWithRegisterB(TChessboard& node) { return FindMateInThree(node) ? 1 : 0; }
+
+// White's moves keep their generation order against the rook defence.
+uint8_t ScoreWhiteMovesAgainstRookDefence(TChessboard&, TMove*, uint8_t count) { return count; }
+
+// The last level of the short win tests proves only the mate in one.
+bool QuickMateByAnyWhitePiece(TChessboard& node) { return FindMateInOne(node); }
