@@ -29,9 +29,9 @@ bool IsTableInMemory(const TChessboard& node)
 
 } // namespace
 
-void InstallPrecalculatedTableProbe()
+TTableProbe PrecalculatedTableProbe()
 {
-    InstallTableProbe({FindTable, IsTableInMemory});
+    return {FindTable, IsTableInMemory};
 }
 
 TGlobalRegister** LookupGlobalRegister(const TChessboard& node, TGlobalRegister** ppRegister)
