@@ -23,6 +23,7 @@
 
 #include "../EpdTasks.h"
 #include "board/MoveText.h"
+#include "endgame/EngineWiring.h"
 #include "registers/ProblemRegisters.h"
 #include "search/main/RootSolve.h"
 #include "search/runtime/SearchProblem.h"
@@ -124,6 +125,7 @@ bool ParseOptions(int argc, char** argv, TOptions& options)
 
 int main(int argc, char** argv)
 {
+    WireEngine();
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: mate-search [--threads N] [--first] [--time-limit S] FILE.epd\n");

@@ -13,6 +13,7 @@
 
 #include "board/Perft.h"
 #include "board/RootPosition.h"
+#include "endgame/EngineWiring.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {
@@ -32,6 +33,7 @@ int Run(const std::string& fen, int depth)
 
 int main(int argc, char** argv)
 {
+    WireEngine();
     try {
         if (argc == 1) {
             Run("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "endgame/EngineWiring.h"
 #include "registers/Lz4Codec.h"
 #include "registers/TemporaryRegister.h"
 
@@ -237,6 +238,7 @@ void BenchCodec(size_t nBytes)
 
 int main(int argc, char** argv)
 {
+    WireEngine();
     const size_t nMiB = argc > 1 ? std::max(1, std::atoi(argv[1])) : 64;
     BenchRegister(1);
     BenchRegister(15);

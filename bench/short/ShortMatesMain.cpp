@@ -15,12 +15,14 @@
 
 #include "../EpdTasks.h"
 #include "board/MoveText.h"
+#include "endgame/EngineWiring.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortMateKeys.h"
 
 
 int main(int argc, char** argv)
 {
+    WireEngine();
     if (argc != 2) {
         std::fprintf(stderr, "usage: short-mates FILE.epd\n");
         return 2;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "app/WindowMode.h"
-#include "search/main/SingleQueenMate.h"
+#include "endgame/EngineWiring.h"
 #include "solving/SolveProblem.h"
 
 namespace {
@@ -89,8 +89,8 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
 
 int RunProgram(int argc, char** argv)
 {
+    WireEngine();
     ResetProblemSlotPool();
-    InstallSingleQueenMateTrial();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(UsageText(), stdout);

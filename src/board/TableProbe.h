@@ -22,6 +22,9 @@ struct TTableProbe {
     bool (*m_pfnIsTableInMemory)(const TChessboard& node);
 };
 
-// Installed at start-up by the endgame layer; a null entry answers "no table".
+// Installed at start-up by the engine's wiring (endgame/EngineWiring.h); a
+// null entry answers "no table".
 void InstallTableProbe(const TTableProbe& probe);
 TTableProbe GetTableProbe();
+// The probe in force until one is installed: no table anywhere.
+TTableProbe NoTableProbe();

@@ -46,6 +46,10 @@ TGlobalRegister* TGlobalRegisterManager::FindForBoard(const TChessboard& node)
 
 TGlobalRegisterUse TGlobalRegisterManager::AcquireForBoard(const TChessboard& node)
 {
+    // The searches ask at many nodes; with nothing loaded no lock is needed
+    // to know that nothing is found.
+    if (!HasLoadedTables())
+        return {};
     std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
     TGlobalRegister* table = FindForBoard(node);
     if (!table)

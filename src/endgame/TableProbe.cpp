@@ -7,6 +7,10 @@
 
 namespace {
 
+// The process's manager, looked up once: the move makers probe at many
+// nodes, and the answer while nothing is loaded should cost them a test.
+TGlobalRegisterManager& g_Manager = TGlobalRegisterManager::Instance();
+
 TTableAvailability FindTable(const TChessboard& node, bool bAtNode)
 {
     TGlobalRegisterUse table = bAtNode ? TGlobalRegister::GetForPositionTypeAtNode(node) : TGlobalRegister::GetForPositionType(node);
@@ -17,21 +21,24 @@ TTableAvailability FindTable(const TChessboard& node, bool bAtNode)
                                                                       : TTableAvailability::InMemory;
 }
 
+// Out of line, so that the common answer below (nothing loaded) stays a test.
+[[gnu::noinline]] bool IsLoadedTableInMemory(const TChessboard& node)
+{
+    std::lock_guard<platform::TCriticalSection> lock(g_Manager.MapLock());
+    const TGlobalRegister* table = g_Manager.FindForBoard(node);
+    return table && table->IsLoaded() && !table->HasOpenFile() && !table->HasPackedData();
+}
+
 bool IsTableInMemory(const TChessboard& node)
 {
-    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
-    if (!manager.HasLoadedTables())
-        return false;
-    std::lock_guard<platform::TCriticalSection> lock(manager.MapLock());
-    const TGlobalRegister* table = manager.FindForBoard(node);
-    return table && table->IsLoaded() && !table->HasOpenFile() && !table->HasPackedData();
+    return g_Manager.HasLoadedTables() && IsLoadedTableInMemory(node);
 }
 
 } // namespace
 
-void InstallPrecalculatedTableProbe()
+TTableProbe PrecalculatedTableProbe()
 {
-    InstallTableProbe({FindTable, IsTableInMemory});
+    return {FindTable, IsTableInMemory};
 }
 
 TGlobalRegister** LookupGlobalRegister(const TChessboard& node, TGlobalRegister** ppRegister)

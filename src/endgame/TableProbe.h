@@ -1,10 +1,11 @@
 #pragma once
+#include "board/TableProbe.h"
 
 class TChessboard;
 class TGlobalRegister;
 
-// Makes the move makers probe the loaded precalculated tables.
-void InstallPrecalculatedTableProbe();
+// The move makers' probe of the loaded precalculated tables.
+TTableProbe PrecalculatedTableProbe();
 
 // The loaded table of the node's position type, or null, written to
 // *ppRegister; returns ppRegister.

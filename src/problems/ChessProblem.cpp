@@ -186,8 +186,6 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     m_pFoundMovesBuffer = other.m_pFoundMovesBuffer;
 
     m_pfnFoundMove = other.m_pfnFoundMove;
-    m_pfnBusy = other.m_pfnBusy;
-    m_pfnOnSolveStart = other.m_pfnOnSolveStart;
 
     // The control block: the command in force travels with the copy, which
     // is not solving yet.

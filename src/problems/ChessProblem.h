@@ -77,11 +77,6 @@ struct TBruteForceSlots {
 // description or null, and a value the window does not read.
 using TFoundMoveCallback = void (*)(uint32_t nMove, const char* pszMoveText, int32_t nProblem,
                                     const char* pszDescription, int64_t nExtra);
-// Long register work and the heuristics prompt of the root preparation:
-// (root board, analysis-mode byte, move buffer); 1 lets the solve go on.
-using TBusyCallback = int64_t (*)(TChessboard* pRoot, uint8_t byValue, TMove* pMoves);
-// The start of a solve: (problem, forced thread count).
-using TSolveStartCallback = void (*)(TChessProblem* pProblem, uint8_t byThreads);
 
 // One problem of a collection and the shared state of every search on it.
 // Every search node points to it.  Members written while workers run are
@@ -147,8 +142,6 @@ public:
     TSortIndications m_PredefinedSortIndications;
     TFoundMoveCallback m_pfnFoundMove = nullptr;
     TFoundMoveCallback m_pfnFoundRefutation = nullptr;
-    TBusyCallback m_pfnBusy = nullptr;
-    TSolveStartCallback m_pfnOnSolveStart = nullptr;
     // Node counts of searched subtrees, written by every searching thread:
     // under m_mtxSubtreeSizes.
     TSubtreeSizeMap m_SubtreeSizes;

@@ -1,6 +1,5 @@
 #include "registers/AutoSave.h"
 
-#include <atomic>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "board/Chessboard.h"
+#include "board/Fen.h"
 #include "platform/PrivateProfile.h"
 #include "platform/SafeFile.h"
 #include "platform/ProgramDirectory.h"
@@ -23,32 +23,6 @@ using platform::WithSuffix;
 
 namespace {
 
-std::atomic<TRegisterFenWriter> g_pFenWriter{nullptr};
-
-// A FEN from the squares: castling wherever king and rook stand at home.
-std::string FenFromSquares(const TChessboard& board)
-{
-    const TPieceCode* sq = board.m_squares;
-    std::string castling;
-    if (sq[4] == WHITE_KING) {
-        if (sq[7] == WHITE_ROOK)
-            castling += 'K';
-        if (sq[0] == WHITE_ROOK)
-            castling += 'Q';
-    }
-    if (sq[60] == BLACK_KING) {
-        if (sq[63] == BLACK_ROOK)
-            castling += 'k';
-        if (sq[56] == BLACK_ROOK)
-            castling += 'q';
-    }
-    std::string fen = SquaresToFenPlacement(sq);
-    fen += board.IsWhiteToMove() ? " w " : " b ";
-    fen += castling.empty() ? std::string("-") : castling;
-    fen += " - 0 1";
-    return fen;
-}
-
 std::string ProcessFileName()
 {
     char buffer[4096];
@@ -57,18 +31,6 @@ std::string ProcessFileName()
 }
 
 } // namespace
-
-void SetRegisterFenWriter(TRegisterFenWriter writer)
-{
-    g_pFenWriter.store(writer);
-}
-
-std::string GetRegisterFen(const TChessboard& board)
-{
-    if (TRegisterFenWriter writer = g_pFenWriter.load())
-        return writer(board);
-    return FenFromSquares(board);
-}
 
 fs::path GetAutoSaveFolder()
 {
@@ -108,7 +70,7 @@ void RunAutoSaveCheck(TAggregatedTemporaryChessboardRegister& reg)
 bool WriteAutoSaveInfo(const TRegisterSettings& problem, const fs::path& iniFile, const fs::path& problemFile)
 {
     const TChessboard* pBoard = problem.m_pStartBoard;
-    const std::string fen = pBoard ? GetRegisterFen(*pBoard) : std::string();
+    const std::string fen = pBoard ? ToFen(*pBoard, false) : std::string();
     const int nMoves = pBoard ? pBoard->m_shPliesAtRoot / 2 + 1 : (problem.m_wPlies + 1) / 2;
     const int nHybrid = problem.m_byHybridPhase;
     const bool bBruteForce = problem.m_bBruteForce != 0;

@@ -25,10 +25,3 @@ void RunAutoSaveCheck(TAggregatedTemporaryChessboardRegister& reg);
 // could not be written.
 bool WriteAutoSaveInfo(const TRegisterSettings& problem, const std::filesystem::path& iniFile,
                        const std::filesystem::path& problemFile);
-
-// The full FEN of a board.  The problem layer installs its writer, which
-// knows castling and en passant from the line; without one a FEN is built
-// from the squares alone.
-using TRegisterFenWriter = std::string (*)(const TChessboard& board);
-void SetRegisterFenWriter(TRegisterFenWriter writer);
-std::string GetRegisterFen(const TChessboard& board);

@@ -221,8 +221,10 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
             problem.PrepareForSolving(byForcedThreads);
             if (!args.m_bWithWindow)
                 SetProgressCallback(ConsoleProgressCallback);
-            if (args.m_bWithWindow && problem.m_pfnOnSolveStart)
-                problem.m_pfnOnSolveStart(&problem, byForcedThreads);
+            // The window shows the start node in force (a forced thread
+            // count replaces it).
+            if (args.m_bWithWindow)
+                SolvingHost().SelectBoard(problem.GetStartBoard());
         }
         TChessboard& startBoard = *problem.GetStartBoard();
         TRestoreAtomicOnExit<uint8_t> solveIdle(problem.m_bSolveIdle, 0);

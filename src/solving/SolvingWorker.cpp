@@ -10,6 +10,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/HeuristicRelaxation.h"
 #include "search/heuristics/RootPreparation.h"
+#include "search/forcedmate/ForcedMateSearch.h"
 #include "search/main/FirstMovePretest.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/RootSolve.h"
@@ -213,16 +214,14 @@ void RunSolvingWorker(TSolveThreadParams& params)
 
         const int8_t failed = node.m_passState == kPassFinal ? FIRST_MOVE_NO_MATE : FIRST_MOVE_OPEN;
         if ((node.m_specialHeuristics & SH_FINDFORCEDMATE) && plies > 1) {
-            // The first forced-mate run of the move, through the service the
-            // forced-mate layer installs; without it nothing is proved and
+            // The first forced-mate run of the move; when it proves nothing
             // the move waits for a pass without the switch.
             state.m_moveRootTried = move;
             state.m_PlyMoveIndex[plies].store(static_cast<uint8_t>(k));
             state.m_PlyMoveIndexShown[plies].store(static_cast<uint8_t>(k));
             const uint32_t mask = node.m_specialHeuristics, heurParams = node.m_heurParams;
             SwitchEdgeToSurroundForQueenBishop(node);
-            const TRootSolveServices services = GetRootSolveServices();
-            const int8_t ffm = services.m_pfnRunFirstFindForcedMate ? services.m_pfnRunFirstFindForcedMate(node, move, bLog) : 0;
+            const int8_t ffm = RunFirstFindForcedMate(node, move, bLog);
             node.m_specialHeuristics = mask;
             node.m_heurParams = heurParams;
             if (ffm == 0) {

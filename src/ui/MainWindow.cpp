@@ -12,6 +12,7 @@
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "problems/StartingPositions.h"
+#include "registers/RegisterHashTable.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/ProgressCallback.h"
 #include "settings/Options.h"
@@ -42,6 +43,13 @@
 
 namespace ui {
 namespace {
+
+// Long register work (a clear of a big register) asks for a repaint from
+// whichever thread runs it; the host hands it to the window's thread.
+void RepaintAfterRegisterWork()
+{
+    SolvingHost().Refresh();
+}
 
 std::string NewProblemText(uint32_t nNumber)
 {
@@ -129,12 +137,14 @@ TMainWindow::TMainWindow(QWidget* parent)
         });
     });
     InstallSolvingHost(m_pHost.get());
+    SetRegisterRepaintHook(&RepaintAfterRegisterWork);
 }
 
 TMainWindow::~TMainWindow()
 {
     // No solving thread may still call the host or the display.
     StopAllSessionsAndWait();
+    SetRegisterRepaintHook(nullptr);
     InstallSolvingHost(nullptr);
     ProgressDisplay().repaint = nullptr;
     SetProgressCallback(nullptr);

@@ -19,7 +19,8 @@ fail() { echo "FAIL $case: $*"; failures=$((failures + 1)); }
 # relative includes that stay in the folder or go to a lower room, includes
 # between the rooms of one level, a commented-out include, link groups and
 # upper libraries named only in comments and messages, tests that use
-# tests/support, and a build folder with a link group of its own.
+# tests/support, a support library below it that links more than it, and a
+# build folder with a link group of its own.
 make_clean_tree() {
   local t="$1"
   mkdir -p "$t"/src/{platform,board/moves,search/{runtime,short,main,forcedmate},ui} \
@@ -63,6 +64,9 @@ CPP
   printf '%s\n' 'target_link_libraries(torvale_test_support PUBLIC torvale_search GTest::gtest)' \
       > "$t/tests/support/CMakeLists.txt"
   printf '%s\n' '#pragma once' '#include "search/Search.h"' > "$t/tests/support/Fixtures.h"
+  mkdir -p "$t/tests/support/wired"
+  printf '%s\n' 'target_link_libraries(torvale_test_wired PUBLIC torvale_ui)' > "$t/tests/support/wired/CMakeLists.txt"
+  printf '%s\n' '#include "ui/Window.h"' > "$t/tests/support/wired/Main.cpp"
   cat > "$t/tests/board/ChessboardTest.cpp" <<'CPP'
 #include <gtest/gtest.h>
 #include "gtest/gtest.h"
@@ -84,6 +88,7 @@ cases=(
   'include of a later folder from a folder with rooms|src/search/Search.cpp:3:|"ui/Window.h"|echo "#include \"ui/Window.h\"" >> src/search/Search.cpp'
   'upward include in tests|tests/board/ChessboardTest.cpp:5:|"search/Search.h"|echo "#include \"search/Search.h\"" >> tests/board/ChessboardTest.cpp'
   'tests/support above what it links|tests/support/Fixtures.h:3:|"ui/Window.h"|echo "#include \"ui/Window.h\"" >> tests/support/Fixtures.h'
+  'tests/support folder without a CMakeLists.txt of its own|tests/support/more/Helper.h:1:|"ui/Window.h"|mkdir tests/support/more && echo "#include \"ui/Window.h\"" > tests/support/more/Helper.h'
   'upward link in torvale_library|src/board/CMakeLists.txt:7:|torvale_search|echo "torvale_library(torvale_board_extra torvale_search)" >> src/board/CMakeLists.txt'
   'upward link over several lines|src/platform/CMakeLists.txt:4:|torvale_board|printf "%s\n" "target_link_libraries(torvale_platform" "  PUBLIC" "    torvale_board)" >> src/platform/CMakeLists.txt'
   'LINK_INTERFACE_MULTIPLICITY|src/search/CMakeLists.txt:3:|LINK_INTERFACE_MULTIPLICITY|echo "set_property(TARGET torvale_search PROPERTY LINK_INTERFACE_MULTIPLICITY 3)" >> src/search/CMakeLists.txt'

@@ -12,28 +12,13 @@
 
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/forcedmate/ForcedMateSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
 
 namespace {
-
-std::atomic<int> g_nProcRun{-1};
-
-template <int N>
-TSearchResult RecordingProc(TFFMThreadParams&)
-{
-    g_nProcRun.store(N);
-    return SR_MATE;
-}
-
-template <int... N>
-void InstallRecordingProcs(std::integer_sequence<int, N...>)
-{
-    const TFFMThreadProc procs[FFM_THREAD_PROCS] = {&RecordingProc<N>...};
-    InstallFFMThreadProcs(procs);
-}
 
 struct LevelWorkers : ::testing::Test {
     TSearchProblem problem;
@@ -58,20 +43,28 @@ struct LevelWorkers : ::testing::Test {
 
 } // namespace
 
+// The sixty forced-mate searches are numbered by kind, VerifyHeuristics
+// family and log; a worker of a valid kind and family runs its search to
+// the end and hands over the answer (until the forced-mate search is built,
+// the stand-in's: no forced mate found).
 TEST_F(LevelWorkers, ForcedMateWorkersDispatchByKindVerificationAndLog)
 {
-    InstallRecordingProcs(std::make_integer_sequence<int, FFM_THREAD_PROCS>{});
     EXPECT_EQ(FFMThreadProcNumber(3, 0, false), 21);
     EXPECT_EQ(FFMThreadProcNumber(0, 255, true), 0);
     EXPECT_EQ(FFMThreadProcNumber(9, 1, false), 59);
+    EXPECT_EQ(FFMThreadProcNumber(3, 2, false), -1);
+    EXPECT_EQ(FFMThreadProcNumber(10, 0, false), -1);
     TFFMThreadParams record;
     record.m_pNode = &NewNode("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3);
     record.m_nKind = 3;
     record.m_byVerifyHeuristics = 0;
+    TFFMThreadParams probe;
+    probe.m_pNode = &NewNode("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3);
+    const TSearchResult expected = GetFFMThreadProc(21)(probe);
     Run(record, &FindMateMultithreadingLevelThreadProcFFM);
-    EXPECT_EQ(g_nProcRun.load(), 21);
-    EXPECT_EQ(record.m_nResult.load(), SR_MATE);
+    EXPECT_EQ(record.m_nResult.load(), expected);
     EXPECT_EQ(record.m_nState.load(), WORKER_FINISHED);
+    EXPECT_FALSE(record.m_bFailed.load());
 }
 
 // A failed worker search proves nothing: its answer is doubtful, the error

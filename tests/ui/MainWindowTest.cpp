@@ -14,6 +14,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
 #include "problems/ProblemCollection.h"
+#include "registers/RegisterHashTable.h"
 #include "settings/Options.h"
 #include "ui/CommandTable.h"
 #include "ui/MainWindow.h"
@@ -156,6 +157,19 @@ TEST_F(WindowTest, StartsReadsDefaultsLogsAndExitsZero)
     const std::string pid = ", " + std::to_string(getpid()) + ": ";
     EXPECT_NE(first.find(pid), std::string::npos);
     EXPECT_NE(second.find(pid), std::string::npos);
+}
+
+// The window is the engine's front end only while it exists: the solving
+// host, and the repaint that long register work asks for.
+TEST_F(WindowTest, ServesTheEngineOnlyWhileItExists)
+{
+    Open(m_File.string());
+    EXPECT_TRUE(SolvingHost().HasWindow());
+    EXPECT_TRUE(HasRegisterRepaintHook());
+    m_pWindow->close();
+    m_pWindow.reset();
+    EXPECT_FALSE(SolvingHost().HasWindow());
+    EXPECT_FALSE(HasRegisterRepaintHook());
 }
 
 TEST_F(WindowTest, SecondInstanceFindsTheFirst)

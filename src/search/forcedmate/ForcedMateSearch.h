@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "board/Move.h"
+#include "search/main/LevelWorkers.h"
+
 class TChessboard;
 
 // The forced-mate search at a White-to-move node: 1 when White forces mate
@@ -25,3 +28,16 @@ inline int8_t FindForcedMateForPositionTest(TChessboard& node)
 {
     return FindForcedMate<3, 0, false, true, false, 3>(node, 4);
 }
+
+// The first forced-mate run of one first move at the root (passes 1 and 2
+// under SH_FINDFORCEDMATE), in the family the solving state's forced-mate
+// settings choose: non-zero when it proves the move.  (A neutral stand-in in
+// forcedmate/pending.cpp until the forced-mate search is built: it proves
+// nothing, so the move waits for a pass without the switch.)
+int8_t RunFirstFindForcedMate(TChessboard& root, const TMove& move, bool bLog);
+
+// The forced-mate search a worker of a forced-mate thread level runs, entry
+// FFMThreadProcNumber(kind, VerifyHeuristics, bLog) of the sixty.  (Neutral
+// stand-ins in forcedmate/pending.cpp until the forced-mate search is built:
+// each finds no forced mate.)
+TFFMThreadProc GetFFMThreadProc(int nProc);

@@ -5,7 +5,6 @@
 
 namespace {
 
-
 TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
     {SH_SAVEQUEENROOK, &PositionTestBlockPending},
     {SH_DONTLETFIGUREUNBLOCK, &PositionTestBlockPending},
@@ -46,10 +45,6 @@ private:
 
 } // namespace
 
-TPositionTestBlock g_pfnThreeMovesToMateBlock = &PositionTestBlockPending;
-TPositionTestBlock g_pfnMainGate = &PositionTestBlockPending;
-int8_t (*g_pfnEndTests)(TChessboard& node, int32_t* pReason) = &PositionEndTestsPending;
-
 TPositionTestStep* GetPositionTestBlocks()
 {
     return g_blocks;
@@ -68,14 +63,14 @@ int8_t TestPositionByHeuristics(TChessboard& node, TMove* pReply)
     };
 
     if (node.m_specialHeuristics & SH_3MOVESTOMATE) {
-        const int8_t verdict = g_pfnThreeMovesToMateBlock(node, pReply, bDoubtful);
+        const int8_t verdict = TestThreeMovesToMate(node, pReply, bDoubtful);
         if (verdict == PT_REJECTED)
             return reject(verdict, static_cast<int32_t>(SH_3MOVESTOMATE));
         if (verdict != PT_CONTINUE)
             return verdict;
     }
     // The main gate's "White is mated" leaves the reason word alone.
-    const int8_t gate = g_pfnMainGate(node, pReply, bDoubtful);
+    const int8_t gate = TestPositionMainGate(node, pReply, bDoubtful);
     if (gate != PT_CONTINUE)
         return gate;
 
@@ -94,7 +89,7 @@ int8_t TestPositionByHeuristics(TChessboard& node, TMove* pReply)
     }
     if (node.m_specialHeuristics != 0 || node.m_shPliesAtRoot > 5) {
         int32_t reason = 0;
-        const int8_t verdict = g_pfnEndTests(node, &reason);
+        const int8_t verdict = RunPositionEndTests(node, &reason);
         if (verdict == PT_REJECTED || verdict == PT_IMPOSSIBLE)
             return reject(verdict, reason);
         if (verdict != PT_CONTINUE)

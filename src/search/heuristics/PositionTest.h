@@ -33,13 +33,14 @@ struct TPositionTestStep {
 constexpr int POSITION_TEST_BLOCKS = 19;
 // The heuristic blocks in the order they run; tests may replace entries.
 TPositionTestStep* GetPositionTestBlocks();
-// The blocks outside the mask order: SH_3MOVESTOMATE first, the main gate
-// (whatever the mask), and the end tests (their verdict, with the reason
-// code of an impossible mate in *pReason).
-extern TPositionTestBlock g_pfnThreeMovesToMateBlock;
-extern TPositionTestBlock g_pfnMainGate;
-extern int8_t (*g_pfnEndTests)(TChessboard& node, int32_t* pReason);
+// The steps outside the mask order: the SH_3MOVESTOMATE block first, the
+// main gate (whatever the mask: PT_IMPOSSIBLE when White is checkmated), and
+// the end tests (their verdict, with the reason code of an impossible mate in
+// *pReason).  (Neutral stand-ins in heuristics/pending.cpp until they are
+// built: each lets the next step run.)
+int8_t TestThreeMovesToMate(TChessboard& node, TMove* pReply, bool& bDoubtful);
+int8_t TestPositionMainGate(TChessboard& node, TMove* pReply, bool& bDoubtful);
+int8_t RunPositionEndTests(TChessboard& node, int32_t* pReason);
 
-// The blocks and end tests not built yet: each lets the next one run.
+// The heuristic blocks not built yet: each lets the next one run.
 int8_t PositionTestBlockPending(TChessboard& node, TMove* pReply, bool& bDoubtful);
-int8_t PositionEndTestsPending(TChessboard& node, int32_t* pReason);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "search/forcedmate/ForcedMateSearch.h"
 #include "search/main/MainMateSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -11,8 +12,6 @@
 std::atomic<uint64_t> g_nFailedWorkerSearches{0};
 
 namespace {
-
-std::atomic<TFFMThreadProc> g_FFMThreadProcs[FFM_THREAD_PROCS] = {};
 
 // Waits for the driver's release; false when the record was cancelled.
 bool WaitForRelease(TWorkerRecord& record, int8_t runningState)
@@ -90,12 +89,6 @@ struct TRunningThread {
 
 } // namespace
 
-void InstallFFMThreadProcs(const TFFMThreadProc (&procs)[FFM_THREAD_PROCS])
-{
-    for (int i = 0; i < FFM_THREAD_PROCS; ++i)
-        g_FFMThreadProcs[i].store(procs[i]);
-}
-
 int FFMThreadProcNumber(uint8_t nKind, uint8_t byVerifyHeuristics, bool bLog)
 {
     if (nKind > 9)
@@ -119,10 +112,7 @@ uint32_t FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams* pParams)
         const int number = FFMThreadProcNumber(record.m_nKind, record.m_byVerifyHeuristics, record.m_bLog != 0);
         if (number < 0)
             throw std::runtime_error("Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for VerifyHeuristics");
-        const TFFMThreadProc proc = g_FFMThreadProcs[number].load();
-        if (!proc)
-            throw std::runtime_error("forced-mate search not installed");
-        return proc(record);
+        return GetFFMThreadProc(number)(record);
     });
     Finish(record, answer);
     return 1;

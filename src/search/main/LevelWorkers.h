@@ -55,12 +55,12 @@ struct TFFMThreadParams : TWorkerRecord {
     uint8_t m_byVerifyHeuristics = 255; // 255, 0 or 1
 };
 
-// The sixty forced-mate worker searches, installed by the forced-mate layer:
-// entry 6 * kind + 2 * v + (bLog ? 0 : 1), v = 0, 1, 2 for VerifyHeuristics
-// 255, 0, 1.  Each answers the search result of the worker's node.
+// The sixty forced-mate worker searches of the forced-mate room
+// (GetFFMThreadProc): entry 6 * kind + 2 * v + (bLog ? 0 : 1), v = 0, 1, 2
+// for VerifyHeuristics 255, 0, 1.  Each answers the search result of the
+// worker's node.
 constexpr int FFM_THREAD_PROCS = 60;
 using TFFMThreadProc = TSearchResult (*)(TFFMThreadParams& params);
-void InstallFFMThreadProcs(const TFFMThreadProc (&procs)[FFM_THREAD_PROCS]);
 // The entry number of a worker's search, or -1 for a kind above 9 or another
 // VerifyHeuristics value.
 int FFMThreadProcNumber(uint8_t nKind, uint8_t byVerifyHeuristics, bool bLog);

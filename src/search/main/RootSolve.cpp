@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <thread>
 #include <type_traits>
 
@@ -16,9 +15,11 @@
 #include "search/heuristics/HeuristicRelaxation.h"
 #include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/RootPreparation.h"
+#include "search/forcedmate/ForcedMateSearch.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMates.h"
 #include "search/main/RootMoveTests.h"
+#include "search/main/SingleQueenMate.h"
 #include "search/runtime/MovesLogger.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
@@ -26,9 +27,6 @@
 #include "settings/Options.h"
 
 namespace {
-
-std::mutex g_mtxServices;
-TRootSolveServices g_services;
 
 // Pass bytes of the root.
 constexpr uint8_t PASS_QUICK = 0;
@@ -133,18 +131,17 @@ bool TrySingleQueenMate(TChessboard& board, TMoveVector* pSolutions)
 {
     TSolveState& state = SolveStateOf(board);
     TSearchProblem& problem = *board.m_pProblem;
-    const TRootSolveServices services = GetRootSolveServices();
     if (!(board.m_specialHeuristics & SH_SINGLEQUEENMATE) || (board.m_nodeFlags & NF_PRECALCULATED))
         return false;
     const uint32_t maskOnEntry = board.m_specialHeuristics;
     board.m_specialHeuristics = SH_SINGLEQUEENMATE;
     board.m_heurParams = board.ComputeHeurParams();
-    for (int i = 0; i < 4 && services.m_pfnSearchSingleQueenMate; ++i) {
+    for (int i = 0; i < 4; ++i) {
         if (state.m_SingleQueenTrials[i] == 255 && !state.m_bNoFurtherSingleQueenTrial)
             break;
         state.m_nSingleQueenTrialIndex = static_cast<uint8_t>(i);
         board.m_heurParams = board.ComputeHeurParams();
-        if (services.m_pfnSearchSingleQueenMate(board, i)) {
+        if (SearchSingleQueenMateTrial(board, i)) {
             for (const TMove& move : state.m_vFoundMoves)
                 if (pSolutions)
                     pSolutions->AddUnique(move);
@@ -229,18 +226,6 @@ int8_t SearchFirstMove(TChessboard& board, TChessboard& child)
 }
 
 } // namespace
-
-void InstallRootSolveServices(const TRootSolveServices& services)
-{
-    std::lock_guard<std::mutex> lock(g_mtxServices);
-    g_services = services;
-}
-
-TRootSolveServices GetRootSolveServices()
-{
-    std::lock_guard<std::mutex> lock(g_mtxServices);
-    return g_services;
-}
 
 int CountFlaggedRootMoves(const TMove* moves, int count)
 {
@@ -454,10 +439,7 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
                 state.m_PlyMoveIndexShown[board.m_shPliesLeft].store(static_cast<uint8_t>(k));
                 const uint32_t mask = board.m_specialHeuristics, params = board.m_heurParams;
                 SwitchEdgeToSurroundForQueenBishop(board);
-                const TRootSolveServices services = GetRootSolveServices();
-                const int8_t ffm = services.m_pfnRunFirstFindForcedMate
-                                       ? services.m_pfnRunFirstFindForcedMate(board, move, bLog)
-                                       : 0;
+                const int8_t ffm = RunFirstFindForcedMate(board, move, bLog);
                 board.m_specialHeuristics = mask;
                 board.m_heurParams = params;
                 if (ffm != 0) {

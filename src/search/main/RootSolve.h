@@ -27,19 +27,6 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
                             bool bRegressionChecks, bool bClearRegister, bool bPrepareOnly, bool bFinalCallback,
                             uint8_t byStartPass);
 
-// Services of higher layers that the root solve calls; installed at start-up
-// by the layer that owns them.  A null entry answers "nothing proved".
-struct TRootSolveServices {
-    // The first forced-mate run of one first move (pass 1 or 2 under
-    // SH_FINDFORCEDMATE): non-zero when it proves the move.
-    int8_t (*m_pfnRunFirstFindForcedMate)(TChessboard& root, const TMove& move, bool bLog) = nullptr;
-    // A single-queen-mate trial i (0 to 3) at the root: true when it proved
-    // solutions, which it leaves in the solving state's m_vFoundMoves.
-    bool (*m_pfnSearchSingleQueenMate)(TChessboard& root, int nTrial) = nullptr;
-};
-void InstallRootSolveServices(const TRootSolveServices& services);
-TRootSolveServices GetRootSolveServices();
-
 // The first moves of the root with kind bit 7 set and a non-zero score byte.
 int CountFlaggedRootMoves(const TMove* moves, int count);
 

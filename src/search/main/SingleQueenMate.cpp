@@ -7,7 +7,6 @@
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/main/MainMateSearchBody.h"
-#include "search/main/RootSolve.h"
 #include "search/runtime/CommandControl.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
@@ -259,11 +258,4 @@ bool SearchSingleQueenMateTrial(TChessboard& root, int nTrial)
     st.m_nSingleQueenTrialIndex = static_cast<uint8_t>(nTrial & 3);
     st.m_vFoundMoves.Clear();
     return FindSingleQueenMateRoot(root, false) == 1 && !st.m_vFoundMoves.Empty();
-}
-
-void InstallSingleQueenMateTrial()
-{
-    TRootSolveServices services = GetRootSolveServices();
-    services.m_pfnSearchSingleQueenMate = &SearchSingleQueenMateTrial;
-    InstallRootSolveServices(services);
 }

@@ -32,5 +32,3 @@ bool FilterSingleQueenMoves(TChessboard& node, uint8_t& count, TMove* moves, uin
 // One trial of the root solve: candidate nTrial searched at the root; true
 // when it proved first moves (left in the solving state's m_vFoundMoves).
 bool SearchSingleQueenMateTrial(TChessboard& root, int nTrial);
-// Puts SearchSingleQueenMateTrial into the root solve's services.
-void InstallSingleQueenMateTrial();

@@ -1,0 +1,10 @@
+#include "endgame/EngineWiring.h"
+
+#include "board/TableProbe.h"
+#include "endgame/TableProbe.h"
+
+void WireEngine()
+{
+    // The move makers mark nodes that a loaded precalculated table covers.
+    InstallTableProbe(PrecalculatedTableProbe());
+}
