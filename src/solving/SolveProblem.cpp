@@ -73,11 +73,6 @@ const TVariant* MainVariant(const TChessProblem& problem)
     return nullptr;
 }
 
-bool StopForAll(const TChessProblem& problem)
-{
-    return problem.m_nCommand.load() == CMD_STOP && problem.m_shSelector.load() == ALL_WORKERS;
-}
-
 // A short endgame is asked of the online tablebase in the background; the
 // solve waits for the answer at most 1.5 s, and the wait does not count in
 // its time.  A problem the answer has not released by then leaves the probe
@@ -286,7 +281,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
             std::unique_ptr<TSolveWatchdog> watchdog = StartWatchdog(problem, args.m_pbTimedOut);
             answer = RunSolve(problem, startBoard, result, bMayAdjust, args.m_bWithWindow);
             watchdog.reset();
-            if (answer >= 0 || StopForAll(problem))
+            if (answer >= 0 || problem.StopsAll())
                 break;
             // A proposal to solve with -answer threads.
             bool bAccept = true;
