@@ -205,8 +205,8 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
     {
         const TChessboard saved = root;
         if (ApplyOneColourBishopReduction(root)) {
-            const TSearchResult reduced = LogMoves.load() ? SolvePosition<true>(root, plies, &solutions, false, false, true, false, true, 1)
-                                                          : SolvePosition<false>(root, plies, &solutions, false, false, true, false, true, 1);
+            const TSearchResult reduced =
+                SolvePosition(LogMoves.load(), root, plies, &solutions, {.m_bFinalCallback = true});
             static_cast<TChessboard&>(root) = saved;
             if (reduced == SR_MATE) {
                 if ((problem.m_byMode & MODE_FIRST_SOLUTION) || problem.StopsAfterSolutions(solutions.Size()))

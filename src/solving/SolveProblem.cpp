@@ -106,9 +106,10 @@ TSearchResult RunSolve(TChessProblem& problem, TChessboard& start, TMoveVector& 
             return r;
         // No worker could be started: the search runs on this thread.
     }
-    const bool bClear = ClearRegisterOnStartSolving.load();
-    return LogMoves.load() ? SolvePosition<true>(start, problem.m_wPlies, &result, false, bMayAdjust, bClear, false, true, 1)
-                           : SolvePosition<false>(start, problem.m_wPlies, &result, false, bMayAdjust, bClear, false, true, 1);
+    return SolvePosition(LogMoves.load(), start, problem.m_wPlies, &result,
+                         {.m_bRegressionChecks = bMayAdjust,
+                          .m_bClearRegister = ClearRegisterOnStartSolving.load(),
+                          .m_bFinalCallback = true});
 }
 
 } // namespace

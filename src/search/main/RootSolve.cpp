@@ -185,10 +185,11 @@ int CountFlaggedRootMoves(const TMove* moves, int count)
 }
 
 template <bool bLog>
-TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutions, bool bLaterDepth,
-                            bool bRegressionChecks, bool bClearRegister, bool bPrepareOnly, bool bFinalCallback,
-                            uint8_t byStartPass)
+TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutions, const TRootSolveOptions& options)
 {
+    const bool bLaterDepth = options.m_bLaterDepth;
+    const bool bRegressionChecks = options.m_bRegressionChecks;
+    const uint8_t byStartPass = options.m_byStartPass;
     if (plies < 1)
         throw ChessException("A mate needs at least one move.");
     CheckRootPlies(static_cast<uint32_t>(plies));
@@ -200,7 +201,7 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
     const bool bAtRoot = board.m_shPliesLeft == board.m_shPliesAtRoot;
     BeginRootSolve(board);
     TAggregatedTemporaryChessboardRegister* pRegister = problem.m_TempRegister.get();
-    const bool bClearing = ClearRegisterOnStartSolving.load(std::memory_order_relaxed) && bClearRegister;
+    const bool bClearing = ClearRegisterOnStartSolving.load(std::memory_order_relaxed) && options.m_bClearRegister;
     if (bClearing && pRegister)
         pRegister->Clear(0, true);
     const uint16_t pliesAtRoot = problem.m_pStartBoard ? problem.m_pStartBoard->m_shPliesAtRoot : board.m_shPliesAtRoot;
@@ -263,7 +264,7 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
         }
         if ((problem.m_nRequiredHeuristics & board.m_specialHeuristics) != problem.m_nRequiredHeuristics)
             return SR_REQUIRED_HEURISTICS_MISSING;
-        if (bPrepareOnly)
+        if (options.m_bPrepareOnly)
             return SR_PREPARED_ONLY;
         if (TrySingleQueenMate(board, pSolutions) && EndsOnFirstSolution(problem))
             return SR_MATE;
@@ -431,10 +432,10 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
     }
     if (board.m_passState > PASS_FINAL)
         board.m_passState = PASS_FINAL;
-    if (bFinalCallback && count > 0)
+    if (options.m_bFinalCallback && count > 0)
         problem.OnSolveEnd(moves[0]);
     return result;
 }
 
-template TSearchResult SolvePosition<false>(TChessboard&, int, TMoveVector*, bool, bool, bool, bool, bool, uint8_t);
-template TSearchResult SolvePosition<true>(TChessboard&, int, TMoveVector*, bool, bool, bool, bool, bool, uint8_t);
+template TSearchResult SolvePosition<false>(TChessboard&, int, TMoveVector*, const TRootSolveOptions&);
+template TSearchResult SolvePosition<true>(TChessboard&, int, TMoveVector*, const TRootSolveOptions&);
