@@ -329,7 +329,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
     problem.m_FoundSolutions.Assign(result);
     if (args.m_pNotCountedMs)
         tEnd -= std::min(tEnd, *args.m_pNotCountedMs);
-    if (answer == 127)
+    if (answer == SR_REQUIRED_HEURISTICS_MISSING)
         return TMoveVector(true);
 
     TChessboard& startBoard = *problem.GetStartBoard();

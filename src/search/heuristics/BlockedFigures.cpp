@@ -145,7 +145,7 @@ void ListBlackFigureTargets(TChessboard& node, TSquareList64& targets, int squar
     const uint8_t n = node.GenerateBlackMovesFromSquare(square, moves);
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
-        if (child.MakeBlackMove(moves[i], false) != 0 && !targets.Holds(moves[i].m_to) && targets.m_nCount < 64)
+        if (child.MakeBlackMove(moves[i], false) != BLACK_MOVE_REFUSED && !targets.Holds(moves[i].m_to) && targets.m_nCount < 64)
             targets.m_squares[targets.m_nCount++] = moves[i].m_to;
     }
 }
@@ -180,8 +180,8 @@ uint8_t FindWhiteMoveForcingKingReply(TChessboard& node, TMove& move)
         if (child.m_shPliesLeft < 2)
             continue;
         TChessboard& grandchild = CopyToChildSlot(child);
-        const uint8_t made = grandchild.MakeBlackMove(reply, false);
-        if (made == 0 || made == 255 || IsRepeatedForProbe(grandchild))
+        const TBlackMoveResult made = grandchild.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED || made == BLACK_MOVE_REFUTES || IsRepeatedForProbe(grandchild))
             continue;
         TMove deeper {};
         if (FindWhiteMoveForcingKingReply(grandchild, deeper)) {
@@ -234,10 +234,10 @@ uint8_t TryQuickSolveWithPreselection(TChessboard& node, uint16_t depth, bool bT
         int made = 0;
         for (int j = 0; j < nReplies && !bFailed; ++j) {
             TChessboard& grandchild = CopyToChildSlot(child);
-            const uint8_t result = grandchild.MakeBlackMove(replies[j], false);
-            if (result == 0)
+            const TBlackMoveResult result = grandchild.MakeBlackMove(replies[j], false);
+            if (result == BLACK_MOVE_REFUSED)
                 continue;
-            if (result == 255) {
+            if (result == BLACK_MOVE_REFUTES) {
                 bFailed = true;
                 break;
             }
@@ -513,8 +513,8 @@ uint8_t FindBlockedBlackFiguresAfterBlackMove(TChessboard& node, const TMove& mo
         return 0;
     TChessboard& child = CopyToChildSlot(node);
     TMove m = move;
-    const uint8_t made = child.MakeBlackMove(m, false);
-    if (made == 0 || made == 255)
+    const TBlackMoveResult made = child.MakeBlackMove(m, false);
+    if (made == BLACK_MOVE_REFUSED || made == BLACK_MOVE_REFUTES)
         return 0;
     // Everything the analysis writes comes back as it was.
     TSolveState& st = SolveStateOf(node);

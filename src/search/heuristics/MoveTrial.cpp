@@ -433,11 +433,11 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
         const TMove b = replies[i];
         TChessboard* pG = &CopyToChildSlot(C);
         TMove made = b;
-        const uint8_t answer = pG->MakeBlackMove(made, false);
-        if (answer == 0)
+        const TBlackMoveResult answer = pG->MakeBlackMove(made, false);
+        if (answer == BLACK_MOVE_REFUSED)
             continue;
         ++T.m_nLegalReplies;
-        if (answer != 1) {
+        if (answer != BLACK_MOVE_MADE) {
             T.m_bEscapes = 1;
             T.m_bPromotionStays = 0;
             return static_cast<uint16_t>(result + TRIAL_ESCAPE_OFFSET);
@@ -589,7 +589,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
         if (r + 2 == N.m_shPliesAtRoot) {
             TChessboard& g = CopyToChildSlot(C);
             TMove m = b;
-            if (g.MakeBlackMove(m, false) == 1 && IsMarkedPosition(g))
+            if (g.MakeBlackMove(m, false) == BLACK_MOVE_MADE && IsMarkedPosition(g))
                 result = TRIAL_MARKED;
         }
         if (captured) {
@@ -597,8 +597,8 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
         } else {
             TChessboard& g = CopyToChildSlot(C);
             TMove m = b;
-            const uint8_t answer = g.MakeBlackMove(m, false);
-            T.m_bOnlyDefenceHolds = answer == 255 ? 1 : (answer == 1 && IsGuardedBlockadeKept(g));
+            const TBlackMoveResult answer = g.MakeBlackMove(m, false);
+            T.m_bOnlyDefenceHolds = answer == BLACK_MOVE_REFUTES ? 1 : (answer == BLACK_MOVE_MADE && IsGuardedBlockadeKept(g));
         }
     } else if (result == 2 && quick) {
         T.Reset();
@@ -626,7 +626,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
                             continue;
                         TChessboard& g = CopyToChildSlot(C);
                         TMove m = b;
-                        if (g.MakeBlackMove(m, false) != 1 || !SubSearchStep<2>(g, r >= 30 ? 8 : 6))
+                        if (g.MakeBlackMove(m, false) != BLACK_MOVE_MADE || !SubSearchStep<2>(g, r >= 30 ? 8 : 6))
                             continue;
                         const bool wasTwo = result == 2;
                         --result;
@@ -642,7 +642,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
                     const TMove better = h2 >= h1 ? b1 : b2, other = h2 >= h1 ? b2 : b1;
                     TChessboard& g = CopyToChildSlot(C);
                     TMove m = better;
-                    if (g.MakeBlackMove(m, false) == 1 && FindMateByForcingChecks(g, other.m_to))
+                    if (g.MakeBlackMove(m, false) == BLACK_MOVE_MADE && FindMateByForcingChecks(g, other.m_to))
                         T.m_bKingPairMate = 1;
                 }
             }
@@ -670,7 +670,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
                     (SquareDistance(e.m_from, bk) == 1 || SquareDistance(e.m_to, bk) == 1)) {
                     TChessboard& g = CopyToChildSlot(C);
                     TMove m = e;
-                    if (g.MakeBlackMove(m, false) != 1 || !FindMateInOne(g))
+                    if (g.MakeBlackMove(m, false) != BLACK_MOVE_MADE || !FindMateInOne(g))
                         failed = true;
                 }
                 if (!useful && (e.m_from == bk || !TestBlackPieceMobility(C, e.m_from, true, true)))

@@ -408,14 +408,14 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
 
             TChessboard& child = CopyToChildSlot(node);
             TMove reply = replies[i];
-            const uint8_t made = child.MakeBlackMove(reply, bFull);
-            if (made == 0)
+            const TBlackMoveResult made = child.MakeBlackMove(reply, bFull);
+            if (made == BLACK_MOVE_REFUSED)
                 continue;
             if constexpr (K::Log)
-                LogMoveTried(child, reply, made != 255);
+                LogMoveTried(child, reply, made != BLACK_MOVE_REFUTES);
             bLegalReply = true;
             PublishPlyIndex(st, r, i);
-            if (made == 255)
+            if (made == BLACK_MOVE_REFUTES)
                 return SR_NO_MATE;
 
             if ((node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && !child.IsZugzwangTriangleMatch(st.m_zugzwangTriangle)) {

@@ -67,10 +67,10 @@ int8_t QuickTestFirstMove(TChessboard& child)
     const TChessboard* pRoot = child.m_pContext->Fields().m_pRootBoard;
     for (int i = 0; i < nReplies; ++i) {
         TChessboard& g = CopyToChildSlot(child);
-        const uint8_t answer = g.MakeBlackMove(replies[i], true);
-        if (answer == 0)
+        const TBlackMoveResult answer = g.MakeBlackMove(replies[i], true);
+        if (answer == BLACK_MOVE_REFUSED)
             continue;
-        if (answer == 255)
+        if (answer == BLACK_MOVE_REFUTES)
             return 0;
         if (StopAddressesThread(child))
             return -1;
@@ -138,10 +138,10 @@ int8_t ProbeRegistersAtBlackNode(TChessboard& node, uint16_t depth)
     bool bUndecided = false;
     for (int i = 0; i < nReplies; ++i) {
         TChessboard& r = CopyToChildSlot(node);
-        const uint8_t answer = r.MakeBlackMove(replies[i], true);
-        if (answer == 0)
+        const TBlackMoveResult answer = r.MakeBlackMove(replies[i], true);
+        if (answer == BLACK_MOVE_REFUSED)
             continue;
-        if (answer == 255)
+        if (answer == BLACK_MOVE_REFUTES)
             return 0;
         if (pRegister && pRoot && pRoot->m_shPliesAtRoot > 9 && IsDeepEnoughForRegister(r) && r.IsRegisterKeyComplete()) {
             TRegisterLookupResult found;

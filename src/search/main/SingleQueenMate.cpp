@@ -217,11 +217,11 @@ int8_t FindSingleQueenMateForAllReplies(TChessboard& node, bool bOnCandidateLine
     for (int j = 0; j < count; ++j) {
         TChessboard& child = CopyToChildSlot(node);
         TMove reply = replies[j];
-        const uint8_t made = child.MakeBlackMove(reply, true);
-        if (made == 0)
+        const TBlackMoveResult made = child.MakeBlackMove(reply, true);
+        if (made == BLACK_MOVE_REFUSED)
             continue;
         bLegal = true;
-        if (made == 255)
+        if (made == BLACK_MOVE_REFUTES)
             return 0;
         const int8_t r = FindSingleQueenMate(child, bOnCandidateLine);
         if (r == 0)

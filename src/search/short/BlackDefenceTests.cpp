@@ -55,10 +55,10 @@ uint8_t CanBlackPieceMoveAvoid(TChessboard& node)
         for (int i = 0; i < n; ++i) {
             TChessboard& child = board_scratch::CopyToChildSlot(node);
             TMove m = moves[i];
-            const uint8_t answer = child.MakeBlackMove(m, false);
-            if (answer == 0)
+            const TBlackMoveResult answer = child.MakeBlackMove(m, false);
+            if (answer == BLACK_MOVE_REFUSED)
                 continue;
-            if (answer != 1)
+            if (answer != BLACK_MOVE_MADE)
                 return 1;
             const bool bMate = kDepth == TDepth::MateInOne ? FindMateInOne(child) : MatesWithinThree(child);
             if (!bMate)
@@ -81,10 +81,10 @@ uint8_t CanBlackDefend(TChessboard& node, const TMove& previous)
             continue; // the pendulum swinging back is no defence
         TChessboard& c = board_scratch::CopyToChildSlot(node);
         TMove made = m;
-        const uint8_t answer = c.MakeBlackMove(made, false);
-        if (answer == 0)
+        const TBlackMoveResult answer = c.MakeBlackMove(made, false);
+        if (answer == BLACK_MOVE_REFUSED)
             continue;
-        if (answer != 1)
+        if (answer != BLACK_MOVE_MADE)
             return 1;
         if (FindMateInOne(c))
             continue;
@@ -139,7 +139,7 @@ uint8_t RemoveRepliesRefutedByShortMate(TChessboard& node, TMove* replies, uint8
     for (int i = 0; i < n; ++i) {
         TChessboard& k = board_scratch::CopyToChildSlot(node);
         TMove reply = replies[i];
-        if (k.MakeBlackMove(reply, false) != 1)
+        if (k.MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
             continue;
         if (MatesWithinThree(k) || FindMateInThree(k))
             continue;

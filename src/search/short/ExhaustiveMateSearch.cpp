@@ -32,8 +32,8 @@ bool MatesWithin(TChessboard& node, uint16_t plies)
             bool bMate = nReplies > 0 || child.m_blackKingChecker >= 0;
             for (int j = 0; j < nReplies && bMate; ++j) {
                 TChessboard& grandchild = CopyToChildSlot(child);
-                const uint8_t answer = grandchild.MakeBlackMove(replies[j], true);
-                bMate = answer == 1 ? MatesWithin(grandchild, static_cast<uint16_t>(plies - 2)) : answer == 0 && bMate;
+                const TBlackMoveResult answer = grandchild.MakeBlackMove(replies[j], true);
+                bMate = answer == BLACK_MOVE_MADE ? MatesWithin(grandchild, static_cast<uint16_t>(plies - 2)) : answer == BLACK_MOVE_REFUSED && bMate;
             }
             if (bMate)
                 return true;

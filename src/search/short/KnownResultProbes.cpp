@@ -69,10 +69,10 @@ int8_t CheckReplies(TChessboard& node, uint16_t plies, bool bMateInOne)
     for (int i = 0; i < n; ++i) {
         TChessboard& k = board_scratch::CopyToChildSlot(node);
         TMove reply = replies[i];
-        const uint8_t answer = k.MakeBlackMove(reply, false);
-        if (answer == 0)
+        const TBlackMoveResult answer = k.MakeBlackMove(reply, false);
+        if (answer == BLACK_MOVE_REFUSED)
             continue;
-        if (answer != 1)
+        if (answer != BLACK_MOVE_MADE)
             return 0;
         bMade = true;
         const uint16_t d = plies ? plies : static_cast<uint16_t>(node.m_shPliesLeft - 1);

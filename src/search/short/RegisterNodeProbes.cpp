@@ -82,10 +82,10 @@ int8_t ProbeRegistersAtNode(TChessboard& node)
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         TMove reply = replies[i];
-        const uint8_t made = child.MakeBlackMove(reply, false);
-        if (made == 0)
+        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED)
             continue;
-        if (made == 255)
+        if (made == BLACK_MOVE_REFUTES)
             return 0;
         bMade = true;
         const TProof proof = ProveReply(child, depth);

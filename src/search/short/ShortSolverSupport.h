@@ -35,10 +35,10 @@ bool AllRepliesAllow(TChessboard& node, const TMove* replies, int n, F&& mates, 
     for (int i = 0; i < n; ++i) {
         TChessboard& child = board_scratch::CopyToChildSlot(node);
         TMove reply = replies[i];
-        const uint8_t answer = child.MakeBlackMove(reply, false);
-        if (answer == 0)
+        const TBlackMoveResult answer = child.MakeBlackMove(reply, false);
+        if (answer == BLACK_MOVE_REFUSED)
             continue;
-        if (answer != 1 || !mates(child)) {
+        if (answer != BLACK_MOVE_MADE || !mates(child)) {
             if constexpr (kLearn)
                 NoteRefutation(node, replies[i]);
             return false;

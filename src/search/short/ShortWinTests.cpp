@@ -35,11 +35,11 @@ bool IsWhiteWinWithin(TChessboard& node)
         for (int j = 0; j < k && bAllLose; ++j) {
             TChessboard& reply = board_scratch::CopyToChildSlot(child);
             TMove r = replies[j];
-            const uint8_t answer = reply.MakeBlackMove(r, false);
-            if (answer == 0)
+            const TBlackMoveResult answer = reply.MakeBlackMove(r, false);
+            if (answer == BLACK_MOVE_REFUSED)
                 continue;
             ++accepted;
-            bAllLose = answer == 1 && reply.m_shPliesLeft > 0 && kNextLevel(reply);
+            bAllLose = answer == BLACK_MOVE_MADE && reply.m_shPliesLeft > 0 && kNextLevel(reply);
         }
         if (!bAllLose)
             continue;
