@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "board/LegalReplies.h"
 #include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
 #include "support/TestMoves.h"
@@ -179,6 +180,31 @@ TEST(MakeBlackMove, DrawnPawnEndingCutsTheReply)
     EXPECT_EQ(child.MakeBlackMove(move, false), BLACK_MOVE_REFUTES);
     EXPECT_EQ(child.m_lastMove.AsWord(), root.m_lastMove.AsWord()); // cut before the move is stored
     EXPECT_EQ(Answer(root, "e5d6"), BLACK_MOVE_MADE);
+}
+
+// The reply walk skips a refused reply, hands on a made one and ends on a
+// refuting one before the loop sees it; the list stays as given.
+TEST(LegalBlackReplies, SkipsRefusedRepliesAndEndsOnARefutingOne)
+{
+    auto p = Position("8/8/8/4k3/8/4P3/8/4K3 b - - 0 1");
+    TChessboard& root = p->Root();
+    root.m_nodeFlags |= NF_BLACK_BARE_KING;
+    const TMove replies[] = {MoveOf("e5d4"), MoveOf("e5d6"), MoveOf("e5e4"), MoveOf("e5f6")};
+    TLegalBlackReplies walk(root, replies, 4);
+    ASSERT_TRUE(walk.Next());
+    EXPECT_EQ(walk.Index(), 1);
+    EXPECT_EQ(walk.Child().m_lastMove.AsWord(), replies[1].AsWord());
+    EXPECT_FALSE(walk.Next());
+    EXPECT_TRUE(walk.Refuted());
+    EXPECT_EQ(walk.Reply().AsWord(), MoveOf("e5e4").AsWord());
+    EXPECT_TRUE(walk.AnyMade());
+    EXPECT_EQ(replies[1].m_score, MoveOf("e5d6").m_score);
+
+    const TMove refused[] = {MoveOf("e5d4"), MoveOf("e5f4")};
+    TLegalBlackReplies none(root, refused, 2);
+    EXPECT_FALSE(none.Next());
+    EXPECT_FALSE(none.Refuted());
+    EXPECT_FALSE(none.AnyMade());
 }
 
 TEST(MakeBlackMove, KingLeavingTheEdgeUnderTheEdgeHeuristic)

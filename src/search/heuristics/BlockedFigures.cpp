@@ -7,6 +7,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
@@ -230,21 +231,13 @@ uint8_t TryQuickSolveWithPreselection(TChessboard& node, uint16_t depth, bool bT
             continue;
         TMove replies[MAX_MOVES];
         const uint8_t nReplies = GenerateBlackMovesBySquare(child, replies);
+        TLegalBlackReplies walk(child, replies, nReplies);
         bool bFailed = false;
-        int made = 0;
-        for (int j = 0; j < nReplies && !bFailed; ++j) {
-            TChessboard& grandchild = CopyToChildSlot(child);
-            const TBlackMoveResult result = grandchild.MakeBlackMove(replies[j], false);
-            if (result == BLACK_MOVE_REFUSED)
-                continue;
-            if (result == BLACK_MOVE_REFUTES) {
-                bFailed = true;
-                break;
-            }
-            ++made;
+        while (!bFailed && walk.Next()) {
+            TChessboard& grandchild = walk.Child();
             bFailed = IsRepeatedForProbe(grandchild) || !TryQuickSolveWithPreselection(grandchild, depth - 1, false);
         }
-        if (bFailed || (made == 0 && child.m_blackKingChecker < 0))
+        if (bFailed || walk.Refuted() || (!walk.AnyMade() && child.m_blackKingChecker < 0))
             continue;
         return finish(bTop ? st.m_bDlfuAppliedDynamically : 1);
     }

@@ -4,6 +4,7 @@
 #include "search/short/BlackDefenceTests.h"
 
 #include "board/BoardScratch.h"
+#include "board/LegalReplies.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
@@ -52,18 +53,15 @@ uint8_t CanBlackPieceMoveAvoid(TChessboard& node)
             continue;
         if (bPassInCheck)
             return 1;
-        for (int i = 0; i < n; ++i) {
-            TChessboard& child = board_scratch::CopyToChildSlot(node);
-            TMove m = moves[i];
-            const TBlackMoveResult answer = child.MakeBlackMove(m, false);
-            if (answer == BLACK_MOVE_REFUSED)
-                continue;
-            if (answer != BLACK_MOVE_MADE)
-                return 1;
+        TLegalBlackReplies walk(node, moves, n);
+        while (walk.Next()) {
+            TChessboard& child = walk.Child();
             const bool bMate = kDepth == TDepth::MateInOne ? FindMateInOne(child) : MatesWithinThree(child);
             if (!bMate)
                 return 1;
         }
+        if (walk.Refuted())
+            return 1;
     }
     return 0;
 }

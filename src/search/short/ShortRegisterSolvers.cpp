@@ -4,6 +4,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/PatternMates.h"
 #include "search/short/ShortSolverSupport.h"
@@ -91,17 +92,13 @@ bool IsRefutedByContinuation(TChessboard& g, TSolver solver)
         }
         if (k > 2 && (solver == TSolver::ByChecks || inCheck))
             continue;
-        bool made = false, fails = false;
-        for (int j = 0; j < k && !fails; ++j) {
-            TChessboard& T = CopyToChildSlot(S);
-            TMove a = answers[j];
-            const TBlackMoveResult answer = T.MakeBlackMove(a, false);
-            if (answer == BLACK_MOVE_REFUSED)
-                continue;
-            made = true;
-            fails = answer != BLACK_MOVE_MADE || !(k <= 2 ? FindMateInOne(T) : AnswerPasses(T, solver, u));
+        TLegalBlackReplies walk(S, answers, k);
+        bool fails = false;
+        while (!fails && walk.Next()) {
+            TChessboard& T = walk.Child();
+            fails = !(k <= 2 ? FindMateInOne(T) : AnswerPasses(T, solver, u));
         }
-        if (!fails && (made || inCheck))
+        if (!fails && !walk.Refuted() && (walk.AnyMade() || inCheck))
             return true;
     }
     return false;
