@@ -8,7 +8,8 @@ class TChessboard;
 
 // The forced-mate search at a White-to-move node: 1 when White forces mate
 // within min(2 * nMoves - 1, plies left) plies with the candidates of the
-// kind, 0 when none is found.  Its parameters are compile-time constants:
+// kind, 0 when none is found (which proves nothing).  The variants that
+// exist are the rows of the registry (ForcedMateVariants.h).  Its parameters are compile-time constants:
 // the kind, the VerifyHeuristics family, the moves log, the temporary
 // register look-up, the cap after queen moves and the quicker-mate depth.
 template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
@@ -37,7 +38,8 @@ inline int8_t FindForcedMateForPositionTest(TChessboard& node)
 int8_t RunFirstFindForcedMate(TChessboard& root, const TMove& move, bool bLog);
 
 // The forced-mate search a worker of a forced-mate thread level runs, entry
-// FFMThreadProcNumber(kind, VerifyHeuristics, bLog) of the sixty.  (Neutral
-// stand-ins in forcedmate/pending.cpp until the forced-mate search is built:
-// each finds no forced mate.)
+// FFMThreadProcNumber(kind, VerifyHeuristics, bLog) of the sixty: the
+// variant its record names, on the worker's node.  A record naming a depth
+// outside 9, 11, 0x7fff or a variant that is not built makes the procedure
+// throw, so the worker fails with the error rather than answering "no mate".
 TFFMThreadProc GetFFMThreadProc(int nProc);

@@ -1,0 +1,162 @@
+#pragma once
+// The body of the forced-mate search, included only where the registry's
+// variants are instantiated.
+
+#include <algorithm>
+
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/SideMoves.h"
+#include "search/forcedmate/ForcedMateCandidates.h"
+#include "search/forcedmate/ForcedMateSearch.h"
+#include "search/runtime/MovesLogger.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
+#include "search/short/ShortSolvers.h"
+
+namespace ffm_detail {
+
+// Room for every generator's output: they append without a bound of their
+// own, so the lists are larger than the engine's 248-move capacity and the
+// candidate steps stop appending at that capacity.
+constexpr int FFM_LIST_ROOM = 256;
+
+// The short solvers on the node with an empty heuristics mask, so that a
+// mate they report is a mate whatever heuristics the search runs under.
+template <class F>
+bool RunWithoutHeuristics(TChessboard& node, F&& solver)
+{
+    const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
+    node.m_specialHeuristics = 0;
+    node.m_heurParams = 0;
+    const bool mate = solver(node);
+    node.m_specialHeuristics = mask;
+    node.m_heurParams = params;
+    return mate;
+}
+
+// A node with at most three plies to search (m = min(P, R)): a mate in one,
+// then, with three plies, a mate in two on the node or on a three-ply copy.
+inline bool SolveShortNode(TChessboard& node, uint16_t m)
+{
+    if (m >= 3) {
+        if (RunWithoutHeuristics(node, [](TChessboard& n) { return FindMateInOne(n); }))
+            return true;
+        return RunWithoutHeuristics(node, [](TChessboard& n) { return FindMateInTwoCapped(n); });
+    }
+    return RunWithoutHeuristics(node, [](TChessboard& n) { return FindMateInOne(n); });
+}
+
+// The stop or jump of the user that concerns the thread ends the node with
+// "not proven"; a pause waits inside the poll.
+inline bool MustLeave(TChessboard& node)
+{
+    if (!node.m_pProblem)
+        return false;
+    return PollSearchControl(*node.m_pProblem, SolveStateOf(node)) != TControlPoll::Run;
+}
+
+} // namespace ffm_detail
+
+// Black to move after White's candidate: 1 when Black is mated or every
+// legal reply is answered by the same variant's forced mate with nMoves - 1;
+// 0 otherwise.  A legal reply that the move maker refuses (a heuristic bars
+// it, or the maker sees that White cannot force mate any more) is an escape:
+// it was not searched, so it cannot be counted as mated.
+template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
+          uint16_t kQuickerMateDepth>
+int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
+{
+    using namespace ffm_detail;
+    TMove replies[FFM_LIST_ROOM];
+    uint8_t count;
+    if (child.m_blackKingChecker != NO_CHECK) {
+        if (!child.CanBlackEscapeCheck())
+            return 1;
+        count = child.GenerateBlackMovesOutOfCheck(replies);
+    } else {
+        // Only checks are candidates of the kinds built so far.
+        static_assert(kKind == 0, "quiet candidates need the full reply loop with its stalemate rule");
+        return 0;
+    }
+    count = child.FilterLegalBlackMoves(replies, count);
+    if (count == 0)
+        return 0; // the escape test saw a reply the generator did not: nothing is proved
+    for (int i = 0; i < count; ++i) {
+        TChessboard& next = CopyToChildSlot(child);
+        TMove reply = replies[i];
+        if (next.MakeBlackMove(reply, true) != 1)
+            return 0;
+        if constexpr (kLog)
+            LogMoveTried(next, reply, true);
+        if (FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(
+                next, static_cast<uint16_t>(nMoves - 1)) != 1)
+            return 0;
+    }
+    return 1;
+}
+
+template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
+          uint16_t kQuickerMateDepth>
+int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
+{
+    using namespace ffm_detail;
+    TSolveState& st = SolveStateOf(node);
+    // The worker's first node takes its moves from the shared list; the byte
+    // is consumed, so every deeper node generates its own.
+    const uint8_t source = st.m_nMoveSource;
+    st.m_nMoveSource = 0;
+    TSearchMoveList* const pShared = source == 3 ? st.m_pSharedList : nullptr;
+
+    const uint16_t plies = static_cast<uint16_t>(2 * nMoves - 1);
+    const uint16_t remaining = node.m_shPliesLeft;
+    if (nMoves == 0 || remaining == 0)
+        return 0;
+    if (remaining <= 3 || plies <= 3) {
+        const uint16_t m = std::min(plies, remaining);
+        const int8_t result = SolveShortNode(node, m) ? 1 : 0;
+        if constexpr (kLog)
+            LogMoveResult(node, result == 0 && plies < remaining ? static_cast<int8_t>(SR_FFM_DEPTH_END) : result);
+        return result;
+    }
+
+    TMove candidates[FFM_LIST_ROOM];
+    int count;
+    if (source == 3) {
+        // A worker without a list has no share of the node.
+        if (!pShared)
+            return 0;
+        count = std::min<int>(pShared->m_nCount, MAX_MOVES);
+        std::copy(pShared->m_Moves, pShared->m_Moves + count, candidates);
+    } else {
+        count = GenerateFFMCandidates<kKind>(node, candidates);
+    }
+
+    int index = -1;
+    for (;;) {
+        index = pShared ? pShared->GetNextMoveIndex() : index + 1;
+        if (index >= count)
+            break;
+        if (MustLeave(node))
+            break;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = candidates[index];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        if constexpr (kKind == 0)
+            if (child.m_blackKingChecker == NO_CHECK)
+                continue;
+        if constexpr (kLog)
+            LogMoveTried(child, move, true);
+        if (FindForcedMateForAllReplies<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
+                                        kQuickerMateDepth>(child, nMoves) == 1) {
+            if constexpr (kLog)
+                LogMoveResult(node, 1);
+            return 1;
+        }
+    }
+    if constexpr (kLog)
+        LogMoveResult(node, plies < remaining ? static_cast<int8_t>(SR_FFM_DEPTH_END) : int8_t{0});
+    return 0;
+}
