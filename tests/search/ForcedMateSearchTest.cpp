@@ -14,8 +14,10 @@
 
 #include "ShortTestSupport.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
+#include "search/forcedmate/ForcedMateRoot.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 
@@ -55,6 +57,29 @@ bool ChecksOnlyMateWithin(TChessboard& node, int n)
     return false;
 }
 
+// The first move at the root as the brute force sees the first forced-mate
+// run of the checks-only kind: a legal check after which every legal reply
+// is met by a checks-only mate within n - 1 moves.
+bool ChecksOnlyFirstMoveMates(TChessboard& root, const TMove& move, int n)
+{
+    TChessboard& child = CopyToChildSlot(root);
+    TMove made = move;
+    if (!child.MakeWhiteMove(made) || child.m_blackKingChecker == NO_CHECK)
+        return false;
+    TMove replies[1024];
+    const int nReplies = GeneratePseudoLegalMoves(child, replies);
+    for (int j = 0; j < nReplies; ++j) {
+        TChessboard& next = CopyToChildSlot(child);
+        TMove reply = replies[j];
+        const uint8_t answer = next.MakeBlackMove(reply, false);
+        if (answer == 0)
+            continue;
+        if (answer != 1 || !ChecksOnlyMateWithin(next, n - 1))
+            return false;
+    }
+    return true;
+}
+
 int8_t RunKind0(TChessboard& node, int n)
 {
     return FindForcedMate<0, 255, false, true, false, 9>(node, static_cast<uint16_t>(n));
@@ -69,8 +94,9 @@ void CheckAgainstBruteForce(const std::string& fen, int n)
         TChessboard& root = position.Root();
         const int8_t found = RunKind0(root, m);
         ASSERT_EQ(found, ChecksOnlyMateWithin(root, m) ? 1 : 0) << fen << " in " << m;
-        if (found == 1)
+        if (found == 1) {
             ASSERT_TRUE(OracleMatesWithin(root, m)) << fen << " in " << m;
+        }
     }
 }
 
@@ -157,8 +183,9 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
         EXPECT_EQ(record.m_nState.load(), WORKER_FINISHED);
         EXPECT_EQ(record.m_nResult.load(), c.expected) << int(c.kind) << " " << c.depth;
         EXPECT_EQ(record.m_bFailed.load() != 0, c.expected == SR_DOUBTFUL);
-        if (c.expected == SR_DOUBTFUL)
+        if (c.expected == SR_DOUBTFUL) {
             EXPECT_EQ(record.m_sError, c.error);
+        }
     }
 }
 
@@ -182,16 +209,103 @@ TEST(ForcedMateKind0, ChecksOnlyMatesAndQuietKeys)
 
 // The corpus of mates in one to four and random crowded positions: the
 // checks-only kind finds exactly what the brute force finds, never a mate
-// the oracle denies.
-TEST(ForcedMateKind0, AgreesWithBruteForceOnCorpusAndRandomPositions)
+// the oracle denies.  The mates in four and the bulk of the random
+// positions are in the long suite.
+void CheckCorpusAndRandomPositions(int minMoves, int maxMoves, unsigned seed, int randomPositions)
 {
     const auto corpus = short_test::LoadCorpus();
     ASSERT_GT(corpus.size(), 100u);
     for (const auto& e : corpus)
-        CheckAgainstBruteForce(e.m_fen, std::min(e.m_nMoves, 4));
-    std::mt19937 random(23);
-    for (int i = 0; i < 1500; ++i) {
+        if (e.m_nMoves >= minMoves && e.m_nMoves <= maxMoves)
+            CheckAgainstBruteForce(e.m_fen, e.m_nMoves);
+    std::mt19937 random(seed);
+    for (int i = 0; i < randomPositions; ++i) {
         const std::string fen = short_test::RandomCrowdedPosition(random, 2 + i % 3, i % 2 == 0, i % 4 == 0);
         CheckAgainstBruteForce(fen, 3);
     }
+}
+
+TEST(ForcedMateKind0, AgreesWithBruteForceOnCorpusAndRandomPositions)
+{
+    CheckCorpusAndRandomPositions(1, 3, 23, 300);
+}
+
+TEST(ForcedMateKind0Long, AgreesWithBruteForceOnCorpusAndRandomPositions)
+{
+    CheckCorpusAndRandomPositions(4, 4, 2323, 3000);
+}
+
+// The first forced-mate run of the checks-only kind proves a first move
+// exactly when the brute force does, and such a move is a key by the oracle;
+// kinds whose search is not built prove nothing.
+TEST(ForcedMateRoot, ProvesExactlyTheChecksOnlyFirstMovesAndOnlyKeys)
+{
+    int proved = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves < 2)
+            continue;
+        TSearchRoot position(e.m_fen, 2 * e.m_nMoves - 1);
+        TChessboard& root = position.Root();
+        TSolveState& st = SolveStateOf(root);
+        st.m_nFFMKind = 0;
+        TMove moves[1024];
+        const int count = GeneratePseudoLegalMoves(root, moves);
+        for (int i = 0; i < count; ++i) {
+            const int8_t found = RunFirstFindForcedMate(root, moves[i], false);
+            ASSERT_EQ(found == 1, ChecksOnlyFirstMoveMates(root, moves[i], e.m_nMoves)) << e.m_fen;
+            if (found == 1) {
+                ++proved;
+                TChessboard& child = CopyToChildSlot(root);
+                TMove made = moves[i];
+                ASSERT_TRUE(child.MakeWhiteMove(made));
+                ASSERT_TRUE(OracleAllRepliesMated(child, e.m_nMoves)) << e.m_fen;
+            }
+        }
+    }
+    EXPECT_GT(proved, 20);
+
+    // A back-rank mate at once, under the checks-only kind, the kinds whose
+    // search is not built and a kind beyond 9.
+    TSearchRoot position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 3);
+    TChessboard& root = position.Root();
+    const TMove key{4, 60, 0, 0}; // e1-e8
+    SolveStateOf(root).m_nFFMKind = 0;
+    EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 1);
+    for (uint8_t kind : {2, 3, 9, 10}) {
+        SolveStateOf(root).m_nFFMKind = kind;
+        EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 0) << int(kind);
+    }
+}
+
+// The variant of the first run follows the solving state's family and kind
+// and the problem's quicker-mate depth setting.
+TEST(ForcedMateRoot, ChoosesTheVariantBySettings)
+{
+    TSearchRoot position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 3);
+    TChessboard& root = position.Root();
+    TSolveState& st = SolveStateOf(root);
+    TSearchProblem problem;
+    root.m_pProblem = &problem;
+    struct {
+        uint8_t choice, edge, twice, kind;
+        int16_t depthSetting;
+        bool log;
+        TFFMVariant expected;
+    } cases[] = {
+        {0, 0, 0, 0, -1, false, {0, 0, false, true, false, 9}},
+        {0, 1, 0, 0, -1, false, {0, 1, false, true, false, 9}},
+        {255, 0, 1, 3, -1, true, {3, 1, true, true, false, 9}},
+        {255, 0, 0, 7, -1, false, {7, 255, false, true, false, 11}},
+        {2, 0, 0, 6, 0, false, {6, 255, false, true, false, 0x7fff}},
+        {1, 0, 0, 9, 31, false, {9, 1, false, true, false, 0x7fff}},
+    };
+    for (const auto& c : cases) {
+        st.m_byVerifyHeuristics = c.choice;
+        st.m_bFFMInitialEdgePass = c.edge;
+        st.m_bFFMCycleTwice = c.twice;
+        st.m_nFFMKind = c.kind;
+        problem.m_shShortMateDepth = c.depthSetting;
+        EXPECT_EQ(ChooseFirstFFMVariant(root, c.log), c.expected) << int(c.choice) << " " << int(c.kind);
+    }
+    root.m_pProblem = nullptr;
 }

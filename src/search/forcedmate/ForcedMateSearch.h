@@ -31,10 +31,10 @@ inline int8_t FindForcedMateForPositionTest(TChessboard& node)
 }
 
 // The first forced-mate run of one first move at the root (passes 1 and 2
-// under SH_FINDFORCEDMATE), in the family the solving state's forced-mate
-// settings choose: non-zero when it proves the move.  (A neutral stand-in in
-// forcedmate/pending.cpp until the forced-mate search is built: it proves
-// nothing, so the move waits for a pass without the switch.)
+// under SH_FINDFORCEDMATE), in the variant the solving state's forced-mate
+// settings choose (ForcedMateRoot.h): 1 when it proves the move.  0 proves
+// nothing (also for a kind whose search is not built): the move then waits
+// for a pass without the switch.
 int8_t RunFirstFindForcedMate(TChessboard& root, const TMove& move, bool bLog);
 
 // The forced-mate search a worker of a forced-mate thread level runs, entry

@@ -59,27 +59,22 @@ inline bool MustLeave(TChessboard& node)
 
 } // namespace ffm_detail
 
-// Black to move after White's candidate: 1 when Black is mated or every
-// legal reply is answered by the same variant's forced mate with nMoves - 1;
+namespace ffm_detail {
+
+// Black to move after a checking candidate of White: 1 when Black is mated
+// or every legal reply is answered by answer(node after the reply) == 1;
 // 0 otherwise.  A legal reply that the move maker refuses (a heuristic bars
-// it, or the maker sees that White cannot force mate any more) is an escape:
-// it was not searched, so it cannot be counted as mated.
-template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
-          uint16_t kQuickerMateDepth>
-int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
+// it, or the maker sees that White cannot force mate any more) is an
+// escape: it was not searched, so it cannot be counted as mated.
+template <bool kLog, class F>
+int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
 {
-    using namespace ffm_detail;
+    if (child.m_blackKingChecker == NO_CHECK)
+        return 0; // quiet candidates need the full reply loop with its stalemate rule
+    if (!child.CanBlackEscapeCheck())
+        return 1;
     TMove replies[FFM_LIST_ROOM];
-    uint8_t count;
-    if (child.m_blackKingChecker != NO_CHECK) {
-        if (!child.CanBlackEscapeCheck())
-            return 1;
-        count = child.GenerateBlackMovesOutOfCheck(replies);
-    } else {
-        // Only checks are candidates of the kinds built so far.
-        static_assert(kKind == 0, "quiet candidates need the full reply loop with its stalemate rule");
-        return 0;
-    }
+    uint8_t count = child.GenerateBlackMovesOutOfCheck(replies);
     count = child.FilterLegalBlackMoves(replies, count);
     if (count == 0)
         return 0; // the escape test saw a reply the generator did not: nothing is proved
@@ -90,11 +85,25 @@ int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
             return 0;
         if constexpr (kLog)
             LogMoveTried(next, reply, true);
-        if (FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(
-                next, static_cast<uint16_t>(nMoves - 1)) != 1)
+        if (answer(next) != 1)
             return 0;
     }
     return 1;
+}
+
+} // namespace ffm_detail
+
+// Black to move after White's candidate: every legal reply answered by the
+// same variant's forced mate with nMoves - 1.
+template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
+          uint16_t kQuickerMateDepth>
+int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
+{
+    static_assert(kKind == 0, "only checks are candidates of the kinds built so far");
+    return ffm_detail::AnswerEveryReplyToCheck<kLog>(child, [nMoves](TChessboard& next) {
+        return FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(
+            next, static_cast<uint16_t>(nMoves - 1));
+    });
 }
 
 template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
