@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/main/LevelThreads.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateRoot.h"
 #include "search/forcedmate/ForcedMateVariants.h"
@@ -308,4 +312,46 @@ TEST(ForcedMateRoot, ChoosesTheVariantBySettings)
         EXPECT_EQ(ChooseFirstFFMVariant(root, c.log), c.expected) << int(c.choice) << " " << int(c.kind);
     }
     root.m_pProblem = nullptr;
+}
+
+// Forced-mate nodes deep enough spread their candidates over worker
+// threads: the first moves proved are those the single-threaded search
+// proves, also when no worker can start (the node then searches alone).
+TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
+{
+    const int plies = 15;
+    auto provedMoves = [&](const std::string& fen, int levels, int failStart) {
+        TSearchProblem problem;
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        problem.m_wPlies = plies;
+        problem.m_byLevels = static_cast<uint8_t>(levels);
+        TSearchRoot position(fen, plies);
+        TChessboard& root = position.Root();
+        root.m_pProblem = &problem;
+        SolveStateOf(root).m_nFFMKind = 0;
+        FailLevelThreadStart(failStart);
+        std::vector<int8_t> proved;
+        TMove moves[1024];
+        const int count = GeneratePseudoLegalMoves(root, moves);
+        for (int i = 0; i < count; ++i)
+            proved.push_back(RunFirstFindForcedMate(root, moves[i], false));
+        FailLevelThreadStart(0);
+        EXPECT_FALSE(problem.m_bSearchFailed.load());
+        return proved;
+    };
+    SetEngineThreadCountPerLevel(4);
+    int checked = 0, provedAlone = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 3 || checked == 12)
+            continue;
+        ++checked;
+        const auto alone = provedMoves(e.m_fen, 0, 0);
+        provedAlone += static_cast<int>(std::count(alone.begin(), alone.end(), 1));
+        const uint64_t levelsBefore = g_nFFMThreadLevels.load();
+        EXPECT_EQ(provedMoves(e.m_fen, 2, 0), alone) << e.m_fen;
+        EXPECT_GT(g_nFFMThreadLevels.load(), levelsBefore) << e.m_fen;
+        EXPECT_EQ(provedMoves(e.m_fen, 2, 1), alone) << e.m_fen;
+    }
+    EXPECT_GT(provedAlone, 3);
 }

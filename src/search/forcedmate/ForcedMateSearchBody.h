@@ -7,8 +7,11 @@
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
+#include "board/SpecialHeuristics.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateSearch.h"
+#include "search/forcedmate/ForcedMateVariants.h"
+#include "search/main/LevelThreads.h"
 #include "search/runtime/MovesLogger.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -91,6 +94,39 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
     return 1;
 }
 
+// Whether a forced-mate node spreads its candidates over a thread level:
+// only a search started by a root or a worker (nMoves above 0x3fff), deep
+// enough, within the problem's levels, not the root or a worker's first node,
+// and never while a quicker-mate search, a position test, reply ordering,
+// preselection or the blocked-pawns heuristic runs on the context.
+inline bool MayOpenFFMLevel(const TChessboard& node, const TSolveState& st, uint16_t nMoves, int count, bool bWorker)
+{
+    const TSearchProblem* pProblem = node.m_pProblem;
+    const int r = node.m_shPliesLeft;
+    if (!pProblem || nMoves <= 0x3fff || bWorker || count < 2 || r >= node.m_shPliesAtRoot)
+        return false;
+    if (!(r >= 13 || (r >= 11 && (node.m_nodeFlags & NF_MANY_PIECES))))
+        return false;
+    const int played = (node.m_shPliesAtRoot - r) / 2;
+    if (played > pProblem->m_byLevels - (pProblem->m_bPrecalcMode.load() == 0 ? 1 : 0))
+        return false;
+    return !st.m_bQuickerMateMode && !st.m_bTestMode && st.m_nOrderingNesting == 0 && st.m_nPreselectionNesting == 0 &&
+           st.m_nBlockPawnsPly == 0xFFFF && !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES);
+}
+
+// Each worker re-enters exactly the variant of the node that drives it.
+template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
+          uint16_t kQuickerMateDepth>
+void PrepareFFMRecord(TFFMThreadParams& record)
+{
+    record.m_nKind = kKind;
+    record.m_byVerifyHeuristics = kVerifyHeuristics;
+    record.m_bLog = kLog;
+    record.m_bTempRegLookup = kTempRegLookup;
+    record.m_bQueenMoveDepthCap = kQueenMoveDepthCap;
+    record.m_shLookForQuickerMateDepth = static_cast<int16_t>(kQuickerMateDepth);
+}
+
 } // namespace ffm_detail
 
 // Black to move after White's candidate: every legal reply answered by the
@@ -140,6 +176,20 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
         std::copy(pShared->m_Moves, pShared->m_Moves + count, candidates);
     } else {
         count = GenerateFFMCandidates<kKind>(node, candidates);
+    }
+
+    // The thread level.  A mate of a worker proves the node; anything else,
+    // a stop, a failed worker or one without a share among them, proves
+    // nothing, and nothing is stored.  Without workers the node searches alone.
+    if (MayOpenFFMLevel(node, st, nMoves, count, source == 3)) {
+        g_nFFMThreadLevels.fetch_add(1);
+        g_nRunningSearchThreads.fetch_sub(1);
+        const TSearchResult driven = RunLevelThreads<TFFMThreadParams>(
+            node, static_cast<uint8_t>(count), candidates, false, &FindMateMultithreadingLevelThreadProcFFM,
+            &PrepareFFMRecord<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>);
+        g_nRunningSearchThreads.fetch_add(1);
+        if (driven != SR_NO_WORKER_THREADS)
+            return driven > 0 ? 1 : 0;
     }
 
     int index = -1;

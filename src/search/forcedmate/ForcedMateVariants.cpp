@@ -6,6 +6,8 @@
 
 #include "search/forcedmate/ForcedMateSearchBody.h"
 
+std::atomic<uint64_t> g_nFFMThreadLevels{0};
+
 namespace {
 
 constexpr uint16_t kDefaultDepth = 9;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -33,6 +34,9 @@ constexpr bool IsFFMVariantInSpace(const TFFMVariant& v)
     return v.m_nKind <= 9 && (v.m_byVerifyHeuristics == 255 || v.m_byVerifyHeuristics == 0 || v.m_byVerifyHeuristics == 1) &&
            (v.m_wQuickerMateDepth == 9 || v.m_wQuickerMateDepth == 11 || v.m_wQuickerMateDepth == 0x7fff);
 }
+
+// Process-wide count of the thread levels forced-mate nodes opened.
+extern std::atomic<uint64_t> g_nFFMThreadLevels;
 
 using TFFMSearchFn = int8_t (*)(TChessboard& node, uint16_t nMoves);
 
