@@ -61,6 +61,25 @@ bool ChecksOnlyMateWithin(TChessboard& node, int n)
     return false;
 }
 
+// A problem with a temporary register for positions searched as nodes of a
+// problem of pliesAtRoot plies (above 9 the register is used).
+struct TRegisterProblem {
+    TSearchProblem problem;
+    int m_nPliesAtRoot;
+    explicit TRegisterProblem(int pliesAtRoot, int levels = 0) : m_nPliesAtRoot(pliesAtRoot)
+    {
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        problem.m_wPlies = static_cast<uint16_t>(pliesAtRoot);
+        problem.m_byLevels = static_cast<uint8_t>(levels);
+    }
+    void Attach(TChessboard& root)
+    {
+        root.m_pProblem = &problem;
+        root.m_shPliesAtRoot = static_cast<uint16_t>(m_nPliesAtRoot);
+    }
+};
+
 // The first move at the root as the brute force sees the first forced-mate
 // run of the checks-only kind: a legal check after which every legal reply
 // is met by a checks-only mate within n - 1 moves.
@@ -91,11 +110,13 @@ int8_t RunKind0(TChessboard& node, int n)
 
 // One position at every depth up to n: the forced-mate search answers
 // exactly as the brute force, and every mate it proves is a mate.
-void CheckAgainstBruteForce(const std::string& fen, int n)
+void CheckAgainstBruteForce(const std::string& fen, int n, TRegisterProblem* pProblem = nullptr)
 {
     for (int m = 1; m <= n; ++m) {
         TSearchRoot position(fen, 2 * m - 1);
         TChessboard& root = position.Root();
+        if (pProblem)
+            pProblem->Attach(root);
         const int8_t found = RunKind0(root, m);
         ASSERT_EQ(found, ChecksOnlyMateWithin(root, m) ? 1 : 0) << fen << " in " << m;
         if (found == 1) {
@@ -229,6 +250,20 @@ void CheckCorpusAndRandomPositions(int minMoves, int maxMoves, unsigned seed, in
     }
 }
 
+// Deep in a long problem the nodes look themselves up and store the mates
+// they prove: searched twice, once filling the register and once reading
+// it, every answer is still the brute force's.
+TEST(ForcedMateKind0, RegisterAnswersAgreeWithBruteForce)
+{
+    TRegisterProblem problem(21);
+    const auto corpus = short_test::LoadCorpus();
+    for (int round = 0; round < 2; ++round)
+        for (const auto& e : corpus)
+            if (e.m_nMoves <= 3)
+                CheckAgainstBruteForce(e.m_fen, e.m_nMoves, &problem);
+    EXPECT_GT(problem.problem.m_TempRegister->GetElementsCount(), 0u);
+}
+
 TEST(ForcedMateKind0, AgreesWithBruteForceOnCorpusAndRandomPositions)
 {
     CheckCorpusAndRandomPositions(1, 3, 23, 300);
@@ -321,14 +356,11 @@ TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
 {
     const int plies = 15;
     auto provedMoves = [&](const std::string& fen, int levels, int failStart) {
-        TSearchProblem problem;
-        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
-        problem.m_TempRegister->SetHashTableSize(1 << 12, false);
-        problem.m_wPlies = plies;
-        problem.m_byLevels = static_cast<uint8_t>(levels);
+        TRegisterProblem registerProblem(plies, levels);
+        TSearchProblem& problem = registerProblem.problem;
         TSearchRoot position(fen, plies);
         TChessboard& root = position.Root();
-        root.m_pProblem = &problem;
+        registerProblem.Attach(root);
         SolveStateOf(root).m_nFFMKind = 0;
         FailLevelThreadStart(failStart);
         std::vector<int8_t> proved;

@@ -16,7 +16,9 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
+#include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "registers/TemporaryRegister.h"
 
 namespace ffm_detail {
 
@@ -94,6 +96,30 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
     return 1;
 }
 
+// The node's answer from the temporary register: 1 a mate within depth
+// plies is known, 0 no forced mate can be proved here (no mate within depth,
+// or none under the same heuristics while the forced-mate search runs with
+// them), -1 search on.  Only below roots of more than 9 plies, and only for
+// nodes whose squares are a complete key.
+inline int8_t LookUpFFMNode(TChessboard& node, uint16_t depth)
+{
+    if (!node.m_pProblem || node.m_shPliesAtRoot <= 9 || !node.IsRegisterKeyComplete())
+        return -1;
+    TAggregatedTemporaryChessboardRegister* pRegister = node.m_pProblem->m_TempRegister.get();
+    if (!pRegister)
+        return -1;
+    TPassMarkerGuard marker(node);
+    if (!marker.IsKeyComplete())
+        return -1;
+    switch (pRegister->LookUp(depth, node.m_squares, node.m_specialHeuristics, node.m_heurParams)) {
+    case REGISTER_MATE: return 1;
+    case REGISTER_NO_MATE: return 0;
+    case REGISTER_NO_MATE_UNDER_HEURISTICS:
+        return (node.m_specialHeuristics & SH_FINDFORCEDMATE) && node.m_passState < 2 ? 0 : -1;
+    default: return -1;
+    }
+}
+
 // Whether a forced-mate node spreads its candidates over a thread level:
 // only a search started by a root or a worker (nMoves above 0x3fff), deep
 // enough, within the problem's levels, not the root or a worker's first node,
@@ -166,6 +192,21 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
         return result;
     }
 
+    const uint16_t depth = std::min(plies, remaining);
+    if constexpr (kTempRegLookup) {
+        if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
+            return known;
+    }
+    // A proved node is a mate whatever the heuristics (every legal reply was
+    // answered), so it goes to the squares-only table under the store rule.
+    // Nothing is stored for a node that proved nothing: its White moves were
+    // restricted, so that is no "no mate".
+    const auto proved = [&](uint16_t mateDepth) {
+        if constexpr (kTempRegLookup)
+            short_solvers::StoreResult(node, mateDepth, true);
+        return int8_t{1};
+    };
+
     TMove candidates[FFM_LIST_ROOM];
     int count;
     if (source == 3) {
@@ -188,8 +229,11 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
             node, static_cast<uint8_t>(count), candidates, false, &FindMateMultithreadingLevelThreadProcFFM,
             &PrepareFFMRecord<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>);
         g_nRunningSearchThreads.fetch_add(1);
-        if (driven != SR_NO_WORKER_THREADS)
+        if (driven != SR_NO_WORKER_THREADS) {
+            if (driven > 0)
+                short_solvers::StoreResult(node, remaining, true);
             return driven > 0 ? 1 : 0;
+        }
     }
 
     int index = -1;
@@ -212,7 +256,7 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
                                         kQuickerMateDepth>(child, nMoves) == 1) {
             if constexpr (kLog)
                 LogMoveResult(node, 1);
-            return 1;
+            return proved(depth);
         }
     }
     if constexpr (kLog)
