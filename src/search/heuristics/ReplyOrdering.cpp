@@ -111,24 +111,26 @@ TPassEnd ScorePass(TChessboard& node, TMove* moves, int count, TNodeAnalysis& a)
     return TPassEnd::Sorted;
 }
 
+int KeptCount(const TMove* moves, int count)
+{
+    while (count > 0 && static_cast<int8_t>(moves[count - 1].m_score) == SCORE_NOT_A_CANDIDATE)
+        --count;
+    return count;
+}
+
 // The replies are all moves of one piece standing away from the black king
 // (or on a square White attacks): a second pass then puts the checks of
 // that piece before its quiet moves.
 bool WantsSecondPass(const TChessboard& node, const TMove* moves, int count, const TNodeAnalysis& a)
 {
+    // Refused replies, sorted last, move no man.
+    count = KeptCount(moves, count);
     if (a.kingReplies != 0 || node.m_blackKingChecker != NO_CHECK || count <= 0)
         return false;
     if (!AreAllMovesFromOneSquare(node, moves, count))
         return false;
     const int s = moves[0].m_from;
     return SquareDistance(s, node.BlackKingSquare()) != 1 || node.IsSquareAttackedByWhite(s & 7, s >> 3);
-}
-
-int KeptCount(const TMove* moves, int count)
-{
-    while (count > 0 && static_cast<int8_t>(moves[count - 1].m_score) == SCORE_NOT_A_CANDIDATE)
-        --count;
-    return count;
 }
 
 } // namespace
