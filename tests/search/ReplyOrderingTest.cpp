@@ -166,6 +166,12 @@ TEST(ReplyOrdering, HandComputedScores)
         {"the same, final pass", "3k4/8/8/8/8/5N1P/4B1K1/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 5 - 2, 2},
         // Queen promotion: minor -2, major -4 and -2 more with at most one white officer.
         {"queen promotion", "4k3/8/8/8/8/8/p6K/8 b - - 0 1", 0, 0, MakeMove(8, 0, KIND_QUEEN), -4 * 6 - 2},
+        // Taking a pawn that would promote freely while White keeps a rook
+        // and has no queen: major -1, minor -6.
+        {"promoting pawn taken", "7b/6P1/k7/8/8/8/8/1KR5 b - - 0 1", 0, 0, MakeMove(63, 54), -4 - 6},
+        // A knight that attacks White's lone queen, which Black did not
+        // reach before: minor -2, and -1 towards the centre.
+        {"lone queen attacked", "6k1/5n2/8/8/3Q4/8/8/K7 b - - 0 1", 0, 0, MakeMove(53, 44), -3},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);

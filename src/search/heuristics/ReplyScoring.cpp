@@ -12,6 +12,7 @@
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
+#include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/ReplyScoring.h"
 
 namespace reply_ordering {
@@ -163,28 +164,78 @@ void ScoreSpecialHeuristics(const TChessboard& node, const TChessboard& child, c
     }
 }
 
-void ScoreCapture(const TChessboard& node, const TReply& r, const TNodeAnalysis& a, TReplyScore& s)
+// Officers' material (pawns left out): minor pieces 3, rooks 5, queens 9.
+int WhiteOfficerMaterial(const TChessboard& b)
+{
+    return 3 * (b.m_nWhiteKnights + b.m_nWhiteBishops) + 5 * b.m_nWhiteRooks + 9 * b.m_nWhiteQueens;
+}
+int BlackOfficerMaterial(const TChessboard& b)
+{
+    return 3 * (b.m_nBlackKnights + b.m_nBlackBishops) + 5 * b.m_nBlackRooks + 9 * b.m_nBlackQueens;
+}
+
+// Captures by the value taken; taking White's last heavy piece, or a piece
+// while no white pawn can promote, weighs more.
+void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeAnalysis& a, TReplyScore& s)
 {
     if (!r.capturedKind)
         return;
     s.major -= r.v;
+    const uint32_t mask = node.m_specialHeuristics;
     if (r.v == 1) {
-        if (SquareRank(r.to) != 6 && !(node.m_nodeFlags & NF_PRESELECTED))
+        if (SquareRank(r.to) == 6) {
+            // The pawn taken was about to promote.
+            if (promotion_stop::CanWhitePawnPromoteFreely(node, r.to)) {
+                if (child.m_nWhiteRooks + child.m_nWhiteQueens == 0)
+                    s.minor -= 10;
+                else if (node.m_nWhiteQueens == 0)
+                    s.minor -= 6;
+            }
+        } else if (!(node.m_nodeFlags & NF_PRESELECTED)) {
             s.minor += 3;
+        }
         if (a.whiteOfficers == 0)
             s.minor -= 1;
         return;
     }
-    if (r.v < 3)
-        return;
     const int whiteHeavy = node.m_nWhiteRooks + node.m_nWhiteQueens;
-    if (whiteHeavy == 1) {
-        s.minor -= (node.m_specialHeuristics & SH_FINDFORCEDMATE) ? 6 : 2;
-        if (node.m_nWhitePawns == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 1)
-            s.major -= 11;
-    } else if (node.m_nBlackRooks + node.m_nBlackQueens != 0) {
-        s.minor -= 2;
+    const bool bareWhite = node.m_nWhitePawns == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 1;
+    int freePawn = -2; // not scanned yet
+    auto promotingPawn = [&] {
+        if (freePawn == -2)
+            freePawn = promotion_stop::FindFreelyPromotingPawn(child);
+        return freePawn >= 0;
+    };
+    bool heavyRules = r.v >= 3;
+    if (heavyRules && (mask & SH_FINDFORCEDMATE)) {
+        if (r.capturedKind == KIND_QUEEN) {
+            if (promotion_stop::FindPawnPromotingWithCheck(child) < 0) {
+                s.major -= 11;
+                heavyRules = false;
+            }
+        } else if (r.capturedKind == KIND_ROOK && whiteHeavy == 1 && !promotingPawn()) {
+            s.major -= bareWhite ? 11 : 7;
+            heavyRules = false;
+        }
     }
+    if (heavyRules) {
+        if (whiteHeavy == 1) {
+            s.minor -= (mask & SH_FINDFORCEDMATE) ? 6 : 2;
+            if (bareWhite)
+                s.major -= 11;
+        } else if (node.m_nBlackRooks + node.m_nBlackQueens != 0) {
+            s.minor -= 2;
+        }
+    }
+    // No white pawn left to promote: the piece taken counts twice.
+    const bool checkPromotion = (node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) ||
+                                ((mask & (SH_ASSERTBLACKKINGSURROUNDED | SH_FINDFORCEDMATE)) && a.blackOfficers >= 4 &&
+                                 BlackOfficerMaterial(node) > WhiteOfficerMaterial(node));
+    if (checkPromotion && !promotingPawn())
+        s.major -= r.v;
+    if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && a.whiteOfficers <= 3 &&
+        SquareDistance(r.to, node.BlackKingSquare()) <= 2 && !promotingPawn())
+        s.major -= 5;
 }
 
 // A man stepping next to its own king from farther away.
@@ -402,6 +453,77 @@ void ScoreQueenReply(const TChessboard& node, const TChessboard& child, const TR
     }
 }
 
+// Whether the black man on t, which shares a line with its king, is pinned
+// against it.  Only a man in the board's interior, or on the edge line the
+// king stands on, is tested; one between the queen and the king is not pinned
+// by her.
+bool IsReplyPinned(const TChessboard& child, int t, int q)
+{
+    const int k = child.BlackKingSquare();
+    if (geometry::g_Direction[t][k] == geometry::DIR_NONE)
+        return false;
+    const int f = SquareFile(t), rank = SquareRank(t);
+    const bool interior = f >= 1 && f <= 6 && rank >= 1 && rank <= 6;
+    if (!interior) {
+        const bool kingOnThatEdge = ((f == 0 || f == 7) && SquareFile(k) == f) || ((rank == 0 || rank == 7) && SquareRank(k) == rank);
+        if (child.BlackKingEdgeDistance() != 0 || !kingOnThatEdge)
+            return false;
+    }
+    if (geometry::g_Direction[q][t] != geometry::DIR_NONE && geometry::g_Direction[q][t] == geometry::g_Direction[t][k])
+        return false;
+    return child.IsPinnedToBlackKing(f, rank);
+}
+
+// A reply that attacks White's lone queen, above all with check.
+void ScoreLoneQueenAttack(TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
+{
+    if (child.m_nWhiteQueens != 1)
+        return;
+    int q = 0;
+    while (q < 64 && child.m_squares[q] != WHITE_QUEEN)
+        ++q;
+    if (q == 64)
+        return;
+    const bool preselected = (node.m_nodeFlags & NF_PRESELECTED) != 0;
+    const bool check = child.m_whiteKingChecker != NO_CHECK;
+    const bool fewOfficers = child.m_nWhiteKnights + child.m_nWhiteBishops + child.m_nWhiteRooks + child.m_nWhiteQueens <= 2;
+    if (r.moverKind == KIND_ROOK || r.moverKind == KIND_BISHOP) {
+        if (!geometry::SlidesTo(child.m_squares, r.to, q, static_cast<uint8_t>(r.moverKind)) || IsReplyPinned(child, r.to, q))
+            return;
+        // The reply moved along the line it now attacks the queen on.
+        const int dMove = geometry::g_Direction[r.from][r.to];
+        const int dQueen = geometry::g_Direction[r.from][q];
+        const bool alongLine = dMove != geometry::DIR_NONE && (dQueen == dMove || dQueen == geometry::Opposite(dMove));
+        if (alongLine) {
+            if (!r.capturedKind)
+                return;
+            if (geometry::IsSquareStrictlyBetween(r.to, r.from, q))
+                s.minor -= preselected ? 4 : 2;
+            else
+                s.minor -= preselected ? 2 : 1;
+        } else {
+            s.minor -= preselected ? 4 : 2;
+        }
+        if (check)
+            s.major -= fewOfficers ? 3 : 2;
+        return;
+    }
+    const bool knightAttack = r.moverKind == KIND_KNIGHT && SquareDistance(r.to, q) == 2 &&
+                              std::abs(SquareFile(r.to) - SquareFile(q)) + std::abs(SquareRank(r.to) - SquareRank(q)) == 3;
+    const bool pawnAttack = r.moverKind == KIND_PAWN && SquareRank(r.to) == SquareRank(q) + 1 &&
+                            std::abs(SquareFile(r.to) - SquareFile(q)) == 1;
+    if ((!knightAttack && !pawnAttack) || IsReplyPinned(child, r.to, q))
+        return;
+    if (!promotion_stop::CanBlackReachSquare(node, q)) {
+        if (preselected)
+            s.major -= 1;
+        else
+            s.minor -= 2;
+    }
+    if (check)
+        s.major -= knightAttack ? (fewOfficers ? 4 : 3) : (fewOfficers ? 3 : 2);
+}
+
 // A man next to the king that steps away from an edge the king is kept on.
 void ScoreKingNeighbourhood(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
 {
@@ -471,7 +593,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     ScoreCheck(node, child, r, reply, a, s);
     ScoreBackRankPawn(node, r, s);
     ScoreSpecialHeuristics(node, child, r, s);
-    ScoreCapture(node, r, a, s);
+    ScoreCapture(node, child, r, a, s);
     ScoreKingZoneEntry(node, r, s);
     ScorePromotion(node, child, r, a, s);
     switch (r.moverKind) {
@@ -483,6 +605,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     case KIND_QUEEN: ScoreQueenReply(node, child, r, s); break;
     default: break;
     }
+    ScoreLoneQueenAttack(node, child, r, s);
     ScoreKingNeighbourhood(node, child, r, s);
     ScoreFinalPass(node, child, r, s);
 }
