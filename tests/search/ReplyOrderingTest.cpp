@@ -172,6 +172,10 @@ TEST(ReplyOrdering, HandComputedScores)
         // A knight that attacks White's lone queen, which Black did not
         // reach before: minor -2, and -1 towards the centre.
         {"lone queen attacked", "6k1/5n2/8/8/3Q4/8/8/K7 b - - 0 1", 0, 0, MakeMove(53, 44), -3},
+        // The rook pins the bishop three squares from its king, which no
+        // other white man holds: major -5; its lines shrink by 4 (+1) onto
+        // the king's file (-1).
+        {"pin of a bishop", "1k6/8/7r/8/4B3/8/8/4K3 b - - 0 1", 0, 0, MakeMove(47, 44), -20},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);

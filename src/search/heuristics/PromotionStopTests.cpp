@@ -123,6 +123,35 @@ bool CanBlackReachSquare(TChessboard& b, int square)
     return CanTakeEnPassant(b, square);
 }
 
+bool CanWhiteReachSquare(TChessboard& b, int square)
+{
+    const int k = b.WhiteKingSquare();
+    const bool kingTakes =
+        SquareDistance(k, square) == 1 && !b.IsSquareAttackedByBlackWithout(square & 7, square >> 3, k);
+    const int checker = b.m_whiteKingChecker;
+    if (checker != NO_CHECK && checker != square)
+        return kingTakes;
+    if (kingTakes)
+        return true;
+    uint8_t found[MAX_ATTACKERS + 2];
+    const int n = b.GetWhitePiecesReachingSquare(square & 7, square >> 3, found);
+    for (int i = 0; i < n; ++i)
+        if (found[i] < 64) // neither pinned off the line nor behind another man
+            return true;
+    if (b.m_squares[square] != BLACK_PAWN || SquareRank(square) != 4 || !b.IsWhiteToMove() ||
+        !b.IsLastMoveFromTo(square + 16, square))
+        return false;
+    for (const int side : {-1, 1}) {
+        const int file = SquareFile(square) + side;
+        if (file < 0 || file > 7 || b.m_squares[square + side] != WHITE_PAWN)
+            continue;
+        const TMove capture = MakeMove(static_cast<uint8_t>(square + side), static_cast<uint8_t>(square + 8));
+        if (!b.DoesWhiteEnPassantExposeKing(capture))
+            return true;
+    }
+    return false;
+}
+
 bool CanWhitePawnPromoteFreely(TChessboard& b, int square)
 {
     return CanPromote<false>(b, square);

@@ -12,6 +12,9 @@ namespace promotion_stop {
 // cover it; in check only the king, unless the square holds the checker);
 // an en-passant capture of a pawn that just made its double step counts.
 bool CanBlackReachSquare(TChessboard& board, int square);
+// The mirror for White: its king, its men that may leave their pins, and
+// an en-passant capture of a black pawn that just made its double step.
+bool CanWhiteReachSquare(TChessboard& board, int square);
 
 // The white pawn on `square` (seventh rank) can promote by a push or a
 // capture that Black cannot answer on the promotion square; a capture that

@@ -56,6 +56,14 @@ void AnalyzeNode(const TChessboard& node, TNodeAnalysis& a)
     a.kingReplies = 0;
     a.edgeValue = KingEdgeValue(node, node.m_nodeFlags);
     a.whiteHeavyAndBishops = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops;
+    auto material = [](int pawns, int knights, int bishops, int rooks, int queens) {
+        return pawns + 3 * (knights + bishops) + 5 * rooks + 9 * queens;
+    };
+    const int white = material(node.m_nWhitePawns, node.m_nWhiteKnights, node.m_nWhiteBishops, node.m_nWhiteRooks,
+                               node.m_nWhiteQueens);
+    const int black = material(node.m_nBlackPawns, node.m_nBlackKnights, node.m_nBlackBishops, node.m_nBlackRooks,
+                               node.m_nBlackQueens);
+    a.blackMaterialFlag = (node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) || black >= 2 * white - 2;
 }
 
 // The reply with the lowest score is searched first; replies of equal score

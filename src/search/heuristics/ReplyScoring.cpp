@@ -12,6 +12,7 @@
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
+#include "search/heuristics/PinGrading.h"
 #include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/ReplyScoring.h"
 
@@ -110,6 +111,41 @@ void ScoreCheck(const TChessboard& node, const TChessboard& child, const TReply&
     if (a.whiteOfficers > 2)
         return;
     s.minor -= r.v;
+}
+
+// A line piece that pins a white man against the white king.  The piece
+// that already pinned a man White cannot free, and moves off, gets nothing.
+void ScorePin(TChessboard& node, const TChessboard& child, const TReply& r, const TNodeAnalysis& a, TReplyScore& s)
+{
+    if (!a.blackMaterialFlag || !(r.mover & (KIND_BISHOP | KIND_ROOK)))
+        return;
+    const int wk = node.WhiteKingSquare();
+    const int dirFrom = geometry::g_Direction[r.from][wk];
+    if (dirFrom != geometry::DIR_NONE && (r.mover & geometry::SliderBit(dirFrom))) {
+        const int x = geometry::FirstPieceOnRay(node.m_squares, r.from, dirFrom);
+        if (x >= 0 && x != wk && geometry::IsLineClear(node.m_squares, x, wk)) {
+            const TPieceCode held = node.m_squares[x];
+            if (IsWhitePiece(held) && (held & KIND_MASK) != KIND_PAWN && !(held & geometry::SliderBit(dirFrom)) &&
+                !promotion_stop::CanWhiteReachSquare(node, r.from))
+                return;
+        }
+    }
+    const int g = pin_grading::GradeReplyPin(child);
+    if (g == 0)
+        return;
+    const int dirTo = geometry::g_Direction[r.to][wk];
+    bool whitePawn = false;
+    if (dirTo != geometry::DIR_NONE) {
+        const int y = geometry::FirstPieceOnRay(child.m_squares, r.to, dirTo);
+        whitePawn = y >= 0 && y != wk && child.m_squares[y] == WHITE_PAWN && geometry::IsLineClear(child.m_squares, y, wk);
+    }
+    // Whether Black's pawn could then promote is not judged: a pinned pawn
+    // changes nothing here.
+    if (whitePawn)
+        return;
+    if (AttackedByWhite(child, r.to) && !child.IsSquareAttackedByBlackExceptKing(r.to & 7, r.to >> 3))
+        return;
+    s.major -= g >= 2 ? 5 : 2;
 }
 
 // A pawn on the first rank that shields the pawn above it from behind.
@@ -591,6 +627,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     r.promotionKind = reply.PromotionKind();
 
     ScoreCheck(node, child, r, reply, a, s);
+    ScorePin(node, child, r, a, s);
     ScoreBackRankPawn(node, r, s);
     ScoreSpecialHeuristics(node, child, r, s);
     ScoreCapture(node, child, r, a, s);

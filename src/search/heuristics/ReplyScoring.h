@@ -15,6 +15,7 @@ struct TNodeAnalysis {
     int whiteOfficers = 0; // white knights, bishops, rooks and queens
     int blackOfficers = 0;
     bool noHeavyPieces = false; // no rook or queen of either colour: minor pieces count as rooks
+    bool blackMaterialFlag = false; // Black's material is ahead enough for its pins to count
     bool secondPass = false;
     int kingReplies = 0; // king replies scored in this pass
     int edgeValue = 0;   // KingEdgeValue of the node
