@@ -55,7 +55,6 @@ void AnalyzeNode(const TChessboard& node, TNodeAnalysis& a)
 {
     a.kingReplies = 0;
     a.edgeValue = KingEdgeValue(node, node.m_nodeFlags);
-    a.whiteHeavyAndBishops = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops;
     auto material = [](int pawns, int knights, int bishops, int rooks, int queens) {
         return pawns + 3 * (knights + bishops) + 5 * rooks + 9 * queens;
     };
@@ -67,12 +66,18 @@ void AnalyzeNode(const TChessboard& node, TNodeAnalysis& a)
 }
 
 // The reply with the lowest score is searched first; replies of equal score
-// keep their generation order so that a search is reproducible.
+// keep their generation order so that a search is reproducible.  The lists
+// are short: an insertion sort, which needs no buffer.
 void SortByScore(TMove* moves, int count)
 {
-    std::stable_sort(moves, moves + count, [](const TMove& x, const TMove& y) {
-        return static_cast<int8_t>(x.m_score) < static_cast<int8_t>(y.m_score);
-    });
+    for (int i = 1; i < count; ++i) {
+        const TMove m = moves[i];
+        const int8_t score = static_cast<int8_t>(m.m_score);
+        int j = i;
+        for (; j > 0 && static_cast<int8_t>(moves[j - 1].m_score) > score; --j)
+            moves[j] = moves[j - 1];
+        moves[j] = m;
+    }
 }
 
 // Restores the nesting count of the orderings on every way out.

@@ -390,11 +390,8 @@ void ScorePawnReply(TChessboard& node, TChessboard& child, const TReply& r, cons
             if (rank == 1 && node.m_squares[below] == EMPTY) {
                 const bool attacked = AttackedByWhite(child, r.to);
                 const bool covered = child.IsAttackedWithSquareVacated(below & 7, below >> 3, r.to);
-                bool held = attacked && !AttackedByBlack(child, r.to);
-                if (!held && covered) {
-                    board_scratch::TSquareOverride lifted(child, r.to, EMPTY);
-                    held = !AttackedByBlack(child, below);
-                }
+                const bool held = (attacked && !AttackedByBlack(child, r.to)) ||
+                                  (covered && !child.IsSquareAttackedByBlackWithout(below & 7, below >> 3, r.to));
                 if (!held) {
                     s.minor -= node.m_nBlackQueens ? 3 : 6;
                     if (attacked || covered)
@@ -590,11 +587,9 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r
     if (men <= 7)
         return;
     const int wk = child.WhiteKingSquare();
-    auto defended = [&](int square) {
-        board_scratch::TSquareOverride lifted(child, wk, EMPTY);
-        return AttackedByBlack(child, square);
+    auto kingTakes = [&] {
+        return SquareDistance(r.to, wk) == 1 && !child.IsSquareAttackedByBlackWithout(r.to & 7, r.to >> 3, wk);
     };
-    auto kingTakes = [&] { return SquareDistance(r.to, wk) == 1 && !defended(r.to); };
     if (c == DOUBLE_CHECK) {
         if (SquareDistance(r.to, node.WhiteKingSquare()) > 1 || AttackedByBlack(child, r.to)) {
             s.minor -= 6;

@@ -19,7 +19,6 @@ struct TNodeAnalysis {
     bool secondPass = false;
     int kingReplies = 0; // king replies scored in this pass
     int edgeValue = 0;   // KingEdgeValue of the node
-    int whiteHeavyAndBishops = 0;
 };
 
 struct TReplyScore {
