@@ -11,15 +11,12 @@
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/QuickerMateProbes.h"
-#include "search/heuristics/ReplyOrdering.h"
 #include "search/heuristics/RootPreparation.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
-
-int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves) { return node.FilterLegalBlackMoves(moves, count); }
 
 // Nothing preselected or proved: the list stays as it is.
 uint8_t PreselectWhiteMoves(TChessboard&, uint8_t count, TMove*, uint8_t* pMate, uint8_t*, uint8_t, void*) { return *pMate = 0, count; }
