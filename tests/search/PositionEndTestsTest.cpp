@@ -5,6 +5,8 @@
 #include "search/heuristics/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
+#include "board/BoardScratch.h"
+#include "board/SpecialHeuristics.h"
 
 namespace {
 
@@ -89,4 +91,42 @@ TEST(PositionEndTests, MainGateSeesWhiteMated)
         EXPECT_EQ(TestPositionByHeuristics<false>(node, nullptr), c.verdict) << c.fen;
         EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << c.fen;
     }
+}
+
+namespace {
+
+// The SH_3MOVESTOMATE block's verdict on the node after Black's move from
+// `from` to `to` in the Black-to-move position with plies + 1 left.
+int8_t AfterBlackMove(const char* fen, int plies, int from, int to)
+{
+    TSearchRoot root(fen, plies + 1);
+    TChessboard& child = CopyToChildSlot(root.Root());
+    TMove move = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+    EXPECT_EQ(child.MakeBlackMove(move, false), 1) << fen;
+    child.m_specialHeuristics = SH_3MOVESTOMATE;
+    const TChessboard before = child;
+    const int8_t verdict = TestPositionByHeuristics<false>(child, nullptr);
+    EXPECT_EQ(std::memcmp(&before, &child, sizeof before), 0) << fen;
+    return verdict;
+}
+
+constexpr int Sq(const char* name) { return name[0] - 'a' + 8 * (name[1] - '1'); }
+
+} // namespace
+
+TEST(PositionEndTests, ThreeMovesToMateWithThinForce)
+{
+    // Five plies, a knight: the king on c3 has eight flights, on c4 it had eight.
+    EXPECT_EQ(AfterBlackMove("7K/8/8/8/2k5/8/8/7N b - - 0 1", 5, Sq("c4"), Sq("c3")), PT_REJECTED);
+    // Two rooks: the block stands aside.
+    EXPECT_EQ(AfterBlackMove("7K/8/8/8/2k5/8/8/6RR b - - 0 1", 5, Sq("c4"), Sq("c3")), PT_PASSES);
+    // A rook with the king one step from the edge: eight flights now and
+    // before fire the table; a queen there never does.
+    EXPECT_EQ(AfterBlackMove("7K/8/8/8/2k5/8/8/7R b - - 0 1", 5, Sq("c4"), Sq("b3")), PT_REJECTED);
+    EXPECT_EQ(AfterBlackMove("7K/8/8/8/2k5/8/8/7Q b - - 0 1", 5, Sq("c4"), Sq("b3")), PT_PASSES);
+    // On the edge, a lone knight, kings more than n + 2 apart, no men near.
+    EXPECT_EQ(AfterBlackMove("7K/8/8/k7/8/8/8/6N1 b - - 0 1", 7, Sq("a5"), Sq("a4")), PT_REJECTED);
+    // The same with the white king near enough: the block lets it pass, and
+    // the end tests see that a lone knight cannot mate.
+    EXPECT_EQ(AfterBlackMove("8/8/8/k7/8/2K5/8/6N1 b - - 0 1", 7, Sq("a5"), Sq("a4")), PT_IMPOSSIBLE);
 }

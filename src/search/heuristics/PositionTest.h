@@ -36,8 +36,7 @@ TPositionTestStep* GetPositionTestBlocks();
 // The steps outside the mask order: the SH_3MOVESTOMATE block first, the
 // main gate (whatever the mask: PT_IMPOSSIBLE when White is checkmated), and
 // the end tests (their verdict, with the reason code of an impossible mate in
-// *pReason).  (The SH_3MOVESTOMATE block is a neutral stand-in in
-// heuristics/pending.cpp until it is built: it lets the next step run.)
+// *pReason).
 int8_t TestThreeMovesToMate(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t TestPositionMainGate(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t RunPositionEndTests(TChessboard& node, int32_t* pReason);

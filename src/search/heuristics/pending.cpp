@@ -57,7 +57,6 @@ bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
 uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
 uint8_t PrepareRootMoves(TChessboard&, uint8_t count, TMove*, TMove*, uint8_t& nProved) { nProved = 0; return count; }
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
-int8_t TestThreeMovesToMate(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
 
 // The pattern of the deep-node precheck is never blocked by a black pawn
 // capture or a black man reaching the key squares; the pin record names no
