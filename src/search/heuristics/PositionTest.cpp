@@ -13,7 +13,7 @@ TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
     {SH_KEYLINE | SH_KEYDIAGONAL, &PositionTestBlockPending},
     {SH_DONTLETBLACKQUEENCHECKTWICE, &PositionTestBlockPending},
     {SH_DONTLOSEANYFIGURES, &PositionTestBlockPending},
-    {SH_AREKINGSNEAR, &PositionTestBlockPending},
+    {SH_AREKINGSNEAR, &TestKingsNearBlock},
     {SH_KEEPKINGNEARCORNER, &PositionTestBlockPending},
     {SH_KEEPKINGONTHEEDGE, &PositionTestBlockPending},
     {SH_KEEPKINGWITHINEXTEDGE, &PositionTestBlockPending},

@@ -41,5 +41,12 @@ int8_t TestThreeMovesToMate(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t TestPositionMainGate(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t RunPositionEndTests(TChessboard& node, int32_t* pReason);
 
+// SH_AREKINGSNEAR: a white king too far to take part in the moves left cuts
+// the line unless White wins by material or mates at once.
+int8_t TestKingsNearBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// White, with a pawn and two officers, wins against a lone king (or one it
+// can strip of its last man at once) by running a pawn home in time.
+bool IsPawnEndingWonForWhite(TChessboard& node);
+
 // The heuristic blocks not built yet: each lets the next one run.
 int8_t PositionTestBlockPending(TChessboard& node, TMove* pReply, bool& bDoubtful);
