@@ -8,6 +8,7 @@
 #include "board/predicates/RelaxationPredicates.h"
 
 using endgame_material::BlackOfficers;
+using endgame_material::IsCorner;
 using endgame_material::WhiteOfficers;
 using king_neighbours::AnyNeighbour;
 using king_neighbours::IsFreeForBlackKing;
@@ -18,11 +19,6 @@ bool IsRimSquare(int s)
 {
     const int f = s & 7, r = s >> 3;
     return f == 0 || f == 7 || r == 0 || r == 7;
-}
-
-bool IsCornerSquare(int s)
-{
-    return s == 0 || s == 7 || s == 56 || s == 63;
 }
 
 bool IsWhiteRookOrQueen(TPieceCode code)
@@ -330,8 +326,8 @@ bool IsFlightCornerPattern(const uint8_t* flights, int count)
     bool bCorner = false;
     int besideCorner = 0;
     for (int i = 0; i < count; ++i) {
-        bCorner |= IsCornerSquare(flights[i]);
-        besideCorner += !IsCornerSquare(flights[i]) && IsRimSquare(flights[i]) &&
+        bCorner |= IsCorner(flights[i]);
+        besideCorner += !IsCorner(flights[i]) && IsRimSquare(flights[i]) &&
                                 (SquareDistance(flights[i], 0) == 1 || SquareDistance(flights[i], 7) == 1 ||
                                  SquareDistance(flights[i], 56) == 1 || SquareDistance(flights[i], 63) == 1)
                             ? 1
@@ -342,10 +338,10 @@ bool IsFlightCornerPattern(const uint8_t* flights, int count)
     if (besideCorner >= 2)
         return true;
     for (int i = 0; i < count; ++i) {
-        if (IsCornerSquare(flights[i]) || !IsRimSquare(flights[i]))
+        if (IsCorner(flights[i]) || !IsRimSquare(flights[i]))
             continue;
         for (int j = 0; j < count; ++j)
-            if (j != i && !IsCornerSquare(flights[j]) && IsRimSquare(flights[j]) && SquareDistance(flights[i], flights[j]) == 1)
+            if (j != i && !IsCorner(flights[j]) && IsRimSquare(flights[j]) && SquareDistance(flights[i], flights[j]) == 1)
                 return true;
     }
     return false;

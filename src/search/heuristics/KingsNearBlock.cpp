@@ -4,6 +4,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/CapturePredicates.h"
@@ -13,15 +14,8 @@
 
 namespace {
 
-int WhiteOfficerCount(const TChessboard& b)
-{
-    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-}
-
-bool IsCorner(int s)
-{
-    return s == 0 || s == 7 || s == 56 || s == 63;
-}
+using endgame_material::IsCorner;
+using endgame_material::WhiteOfficers;
 
 // A white pawn on the seventh rank can promote on a square Black does not
 // hold: a free step or a capture on the eighth rank, the square not attacked
@@ -65,7 +59,7 @@ bool IsBlackBareKing(const TChessboard& b)
 // home in time, or after taking Black's last man.
 bool IsPawnEndingWonForWhite(TChessboard& node)
 {
-    if (!node.m_nWhitePawns || WhiteOfficerCount(node) < 2)
+    if (!node.m_nWhitePawns || WhiteOfficers(node) < 2)
         return false;
     const int blackMen = 1 + node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights + node.m_nBlackPawns;
     if (blackMen == 1)
@@ -82,7 +76,7 @@ bool IsPawnEndingWonForWhite(TChessboard& node)
                 continue; // only a capture can leave the king alone
             TChessboard& child = CopyToChildSlot(node);
             TMove move = moves[i];
-            if (child.MakeWhiteMove(move) && IsBlackBareKing(child) && child.m_nWhitePawns && WhiteOfficerCount(child) >= 2 &&
+            if (child.MakeWhiteMove(move) && IsBlackBareKing(child) && child.m_nWhitePawns && WhiteOfficers(child) >= 2 &&
                 CanPawnRunHome(child))
                 return true;
         }

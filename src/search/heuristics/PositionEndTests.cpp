@@ -10,6 +10,8 @@
 
 namespace {
 
+using endgame_material::IsCorner;
+
 // Black's king's flight squares, the king lifted.
 int FlightCount(TChessboard& node)
 {
@@ -23,11 +25,6 @@ bool HasWhitePawnNearPromotion(const TChessboard& node, int m)
         if (node.m_squares[s] == WHITE_PAWN)
             return true;
     return false;
-}
-
-bool IsCorner(int s)
-{
-    return s == 0 || s == 7 || s == 56 || s == 63;
 }
 
 bool SharesLine(int a, int b)
