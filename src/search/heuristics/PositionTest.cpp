@@ -10,7 +10,7 @@ TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
     {SH_DONTLETFIGUREUNBLOCK, &PositionTestBlockPending},
     {SH_DONTLETPROMOTEDQUEENMOVE, &PositionTestBlockPending},
     {SH_DONTLETPROMOTEDFIGUREMOVE, &PositionTestBlockPending},
-    {SH_KEYLINE | SH_KEYDIAGONAL, &PositionTestBlockPending},
+    {SH_KEYLINE | SH_KEYDIAGONAL, &TestKeyLineBlocks},
     {SH_DONTLETBLACKQUEENCHECKTWICE, &PositionTestBlockPending},
     {SH_DONTLOSEANYFIGURES, &PositionTestBlockPending},
     {SH_AREKINGSNEAR, &TestKingsNearBlock},
