@@ -5,6 +5,7 @@
 
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/CapturePredicates.h"
 #include "problems/ChessProblem.h"
 #include "problems/StartNode.h"
 #include "registers/TemporaryRegister.h"
@@ -193,7 +194,7 @@ void RunSolvingWorker(TSolveThreadParams& params)
             state.m_PlyMoveIndex[plies].store(static_cast<uint8_t>(k));
             state.m_PlyMoveIndexShown[plies].store(static_cast<uint8_t>(k));
             const uint32_t mask = node.m_specialHeuristics, heurParams = node.m_heurParams;
-            SwitchEdgeToSurroundForQueenBishop(node);
+            SwitchEdgeToAssertForQueenBishop(node);
             const int8_t ffm = RunFirstFindForcedMate(node, move, bLog);
             node.m_specialHeuristics = mask;
             node.m_heurParams = heurParams;

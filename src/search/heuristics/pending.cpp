@@ -52,12 +52,8 @@ uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
 bool TestExtraBishopSquares(TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
 uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
-void SwitchEdgeToSurroundForQueenBishop(TChessboard&) {}
 uint8_t PrepareRootMoves(TChessboard&, uint8_t count, TMove*, TMove*, uint8_t& nProved) { nProved = 0; return count; }
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
-int8_t TestThreeMovesToMate(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
-int8_t TestPositionMainGate(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
-int8_t RunPositionEndTests(TChessboard&, int32_t*) { return PT_CONTINUE; }
 
 // The pattern of the deep-node precheck is never blocked by a black pawn
 // capture or a black man reaching the key squares; the pin record names no
@@ -71,18 +67,12 @@ void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord&
 }
 
 // The cut-off predicates answer so that no move is cut for them: a blocker
-// is taken to stand between, the king's freedom to be nil, nothing to hang,
-// no en-passant capture to be open (so a switch is dropped rather than kept).
+// is taken to stand between, every move to attack the king, every pawn step
+// to be safe.
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
 bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
-bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard&, int) { return false; }
-bool HasMoreBlackKingFlightSquaresThan(TChessboard&, int) { return false; }
 bool IsWhitePawnStepSafe(TChessboard&) { return true; }
-int RateBlackKingFreedom(TChessboard&, int, uint8_t, bool) { return 0; }
-bool TestBlackPiecesBesideBlackKing(TChessboard&) { return false; }
 
-// No central neighbour is seen, so a rook that can close the king's line excuses the move.
-int CountBlackKingCentralNeighbours(TChessboard&) { return 0; }
 bool TestPawnMoveAfterQueenMove(TChessboard&, int) { return false; }
 
 // The move trial's services: nothing doubtful, no threat, no pattern, no

@@ -9,6 +9,7 @@
 #include "board/MoveText.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/CapturePredicates.h"
 #include "platform/Ticks.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
@@ -364,7 +365,7 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
                 state.m_PlyMoveIndex[board.m_shPliesLeft].store(static_cast<uint8_t>(k));
                 state.m_PlyMoveIndexShown[board.m_shPliesLeft].store(static_cast<uint8_t>(k));
                 const uint32_t mask = board.m_specialHeuristics, params = board.m_heurParams;
-                SwitchEdgeToSurroundForQueenBishop(board);
+                SwitchEdgeToAssertForQueenBishop(board);
                 const int8_t ffm = RunFirstFindForcedMate(board, move, bLog);
                 board.m_specialHeuristics = mask;
                 board.m_heurParams = params;
