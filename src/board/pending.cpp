@@ -60,7 +60,6 @@ uint8_t EvaluateBlackPieceMobility(TChessboard&, int) { return 1; }
 uint8_t ListBlackPiecesReachingSquareExt(TChessboard&, int, int, uint8_t*) { return 0; }
 uint8_t CountQueenNeighbourEscapes(TChessboard&, int) { return 8; }
 bool CanWhitePawnPromoteInTime(TChessboard&) { return true; }
-bool HasBlackPawnMove(TChessboard&) { return true; }
 uint8_t ListWhitePiecesReachingSquareExt(TChessboard&, int, int, uint8_t*) { return 0; }
 bool CanPieceMoveLegally(TChessboard&, int) { return true; }
 bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }

@@ -3,6 +3,7 @@
 
 #include "board/Chessboard.h"
 #include "board/Move.h"
+#include "board/predicates/BlackPawnMoves.h"
 
 // What the main search asks of the heuristics at its nodes: candidate
 // generators, the per-move cut-offs' predicates, the deep-node precheck's
@@ -26,7 +27,6 @@ bool CanWhitePieceGiveCheck(TChessboard& node);
 uint8_t BuildPromotionKindList(TPieceCode promoted, uint8_t* kinds);
 
 // Predicates of the deep-node precheck.
-bool HasBlackPawnCapture(TChessboard& node);
 bool CanBlackPieceReachKeySquares(TChessboard& node);
 // The squares the white queen (on `queenSquare`) and the black rook may take
 // while the pin against the black king holds.

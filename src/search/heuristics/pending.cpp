@@ -62,10 +62,9 @@ int8_t TestThreeMovesToMate(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
 int8_t TestPositionMainGate(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
 int8_t RunPositionEndTests(TChessboard&, int32_t*) { return PT_CONTINUE; }
 
-// The pattern of the deep-node precheck is never blocked by a black pawn
-// capture or a black man reaching the key squares; the pin record names no
-// queen square, so the precheck ends before its final search.
-bool HasBlackPawnCapture(TChessboard&) { return false; }
+// The pattern of the deep-node precheck is never blocked by a black man
+// reaching the key squares; the pin record names no queen square, so the
+// precheck ends before its final search.
 bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
 void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord& record)
 {
