@@ -4,6 +4,7 @@
 #include "board/Chessboard.h"
 #include "board/Move.h"
 #include "board/predicates/BlackPawnMoves.h"
+#include "board/predicates/PawnRaceTests.h"
 
 // What the main search asks of the heuristics at its nodes: candidate
 // generators, the per-move cut-offs' predicates, the deep-node precheck's
@@ -36,7 +37,6 @@ bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);
 bool DoesMoveAttackBlackKing(TChessboard& node, const TMove& move);
 bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard& node, int threshold);
 bool HasMoreBlackKingFlightSquaresThan(TChessboard& node, int threshold);
-bool IsWhitePawnStepSafe(TChessboard& node);
 // The black king's freedom (its flight squares weighed); bOtherSquareTest
 // selects the second rating.
 int RateBlackKingFreedom(TChessboard& node, int threshold, uint8_t pawnFlag, bool bOtherSquareTest);

@@ -79,7 +79,6 @@ bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
 bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
 bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard&, int) { return false; }
 bool HasMoreBlackKingFlightSquaresThan(TChessboard&, int) { return false; }
-bool IsWhitePawnStepSafe(TChessboard&) { return true; }
 int RateBlackKingFreedom(TChessboard&, int, uint8_t, bool) { return 0; }
 bool TestBlackPiecesBesideBlackKing(TChessboard&) { return false; }
 
