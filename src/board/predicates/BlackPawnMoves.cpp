@@ -10,7 +10,6 @@
 
 namespace {
 
-// dir: 0 push, -1 capture towards the a-file, +1 towards the h-file.
 bool PinAllows(const TChessboard& b, int s, int dir)
 {
     const int f = s & 7, r = s >> 3;
@@ -40,6 +39,8 @@ uint8_t CountInKingBox(const TChessboard& b, int radius, TPieceCode pawn, bool b
 }
 
 } // namespace
+
+bool IsBlackPawnMoveAllowedByPin(const TChessboard& b, int s, int dir) { return PinAllows(b, s, dir); }
 
 bool HasBlackPawnMove(const TChessboard& b)
 {

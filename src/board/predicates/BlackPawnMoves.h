@@ -8,6 +8,9 @@ class TChessboard;
 // the pawn is always allowed, any other only while the pawn is not pinned.
 // Whether Black is in check is not looked at.  All read the node only.
 
+// The pin rule alone for the black pawn on the square: dir 0 a push, -1 a
+// capture towards the a-file, +1 towards the h-file.
+bool IsBlackPawnMoveAllowedByPin(const TChessboard& node, int square, int dir);
 // Some black pawn on ranks 2-7 has an empty square in front or a white man
 // (the king included) diagonally in front; pins ignored.
 bool HasBlackPawnMove(const TChessboard& node);

@@ -4,6 +4,7 @@
 #include "board/Chessboard.h"
 #include "board/Move.h"
 #include "board/predicates/BlackPawnMoves.h"
+#include "board/predicates/OneColourPlay.h"
 #include "board/predicates/PawnRaceTests.h"
 
 // What the main search asks of the heuristics at its nodes: candidate
@@ -45,9 +46,6 @@ bool TestBlackPiecesBesideBlackKing(TChessboard& node);
 int CountBlackKingCentralNeighbours(TChessboard& node);
 bool TestPawnMoveAfterQueenMove(TChessboard& node, int square);
 // Predicates of the opposite-bishop pass.
-bool IsKingSquareSafeForBlackKing(TChessboard& node, int square);
 bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard& node);
-bool CanBlackPawnsStayOnColor(TChessboard& node, int color);
-bool AreWhiteKnightsGuardingBlackKingZone(TChessboard& node);
 // SH_SEASNAKE: a threat on the squares the sea snake guards is pending.
 bool HasPendingThreatOnGuardSquares(TChessboard& node);

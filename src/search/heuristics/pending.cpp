@@ -147,10 +147,9 @@ uint8_t FindKingPath(TChessboard&, int, int, const uint8_t*, uint8_t*) { return 
 // three by the exact search.
 bool DoesLastMovedPieceHang(TChessboard&) { return false; }
 bool FindMateInThreeWithRegister(TChessboard& node) { return FindMateInThree(node); }
-bool IsKingSquareSafeForBlackKing(TChessboard&, int) { return false; }
+// The knights' routes are taken as open, so the one-colour bishop case of
+// the root solve never applies.
 bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
-bool CanBlackPawnsStayOnColor(TChessboard&, int) { return false; }
-bool AreWhiteKnightsGuardingBlackKingZone(TChessboard&) { return false; }
 
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
