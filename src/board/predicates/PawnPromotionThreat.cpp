@@ -1,4 +1,5 @@
 #include "board/predicates/PawnPromotionThreat.h"
+#include "board/predicates/PawnRaceTests.h"
 
 #include "board/AttackerScan.h"
 #include "board/BoardScratch.h"

@@ -55,10 +55,9 @@ uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
 uint8_t PrepareRootMoves(TChessboard&, uint8_t count, TMove*, TMove*, uint8_t& nProved) { nProved = 0; return count; }
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
 
-// The pattern of the deep-node precheck is never blocked by a black pawn
-// capture or a black man reaching the key squares; the pin record names no
-// queen square, so the precheck ends before its final search.
-bool HasBlackPawnCapture(TChessboard&) { return false; }
+// The pattern of the deep-node precheck is never blocked by a black man
+// reaching the key squares; the pin record names no queen square, so the
+// precheck ends before its final search.
 bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
 void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord& record)
 {
@@ -71,7 +70,6 @@ void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord&
 // to be safe.
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
 bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
-bool IsWhitePawnStepSafe(TChessboard&) { return true; }
 
 bool TestPawnMoveAfterQueenMove(TChessboard&, int) { return false; }
 
@@ -91,7 +89,6 @@ bool CanBlackAnswerOnSquare(TChessboard&, int, int) { return true; }
 bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
 bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
-bool CanWhitePawnPromoteOnNextMove(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
 
 // Move-trial services of the relaxation's tests: no sub-search succeeds, no
@@ -136,10 +133,9 @@ uint8_t FindKingPath(TChessboard&, int, int, const uint8_t*, uint8_t*) { return 
 // three by the exact search.
 bool DoesLastMovedPieceHang(TChessboard&) { return false; }
 bool FindMateInThreeWithRegister(TChessboard& node) { return FindMateInThree(node); }
-bool IsKingSquareSafeForBlackKing(TChessboard&, int) { return false; }
+// The knights' routes are taken as open, so the one-colour bishop case of
+// the root solve never applies.
 bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
-bool CanBlackPawnsStayOnColor(TChessboard&, int) { return false; }
-bool AreWhiteKnightsGuardingBlackKingZone(TChessboard&) { return false; }
 
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }

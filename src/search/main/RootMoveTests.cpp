@@ -213,7 +213,7 @@ bool ApplyOneColourBishopReduction(TChessboard& node)
         if (node.GenerateBlackBishopMoves(bishop, moves) <= 4)
             return false;
     }
-    if (!IsKingSquareSafeForBlackKing(node, bishop) || SquareColour(node.WhiteKingSquare()) != c ||
+    if (!IsSquareHarmlessNextToBlackKing(node, bishop) || SquareColour(node.WhiteKingSquare()) != c ||
         !AreWhiteKnightRoutesToBlackKingBlocked(node) || !CanBlackPawnsStayOnColor(node, c))
         return false;
     for (int s = 0; s < 64; ++s)
