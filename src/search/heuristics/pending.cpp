@@ -9,7 +9,7 @@
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/PositionTest.h"
-#include "search/heuristics/Preselection.h"
+#include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/heuristics/RootPreparation.h"
@@ -21,8 +21,8 @@
 
 int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves) { return node.FilterLegalBlackMoves(moves, count); }
 
-// Nothing preselected or proved: the list stays as it is.
-uint8_t PreselectWhiteMoves(TChessboard&, uint8_t count, TMove*, uint8_t* pMate, uint8_t*, uint8_t, void*) { return *pMate = 0, count; }
+// The analyses and passes of preselection: every move is kept, in the order given.
+uint8_t RunPreselectionRoute(TChessboard&, TPreselectionFrame& frame, uint8_t*, uint8_t, bool*) { return frame.nMoves; }
 
 // White's checks, which every forced-mate kind admits: a sub-search over them
 // finds fewer mates than over the kind's own candidates, never a false one.
