@@ -24,19 +24,6 @@ namespace {
 constexpr uint8_t kQueenPromotion = 12;
 constexpr int kMostTablebaseMen = 7;
 
-// Counts the call in the thread's preselection nesting for as long as it
-// runs: searches started meanwhile stay on this thread.
-class TPreselectionNesting {
-public:
-    explicit TPreselectionNesting(TSolveState& state) : m_state(state) { ++m_state.m_nPreselectionNesting; }
-    ~TPreselectionNesting() { --m_state.m_nPreselectionNesting; }
-    TPreselectionNesting(const TPreselectionNesting&) = delete;
-    TPreselectionNesting& operator=(const TPreselectionNesting&) = delete;
-
-private:
-    TSolveState& m_state;
-};
-
 // Full moves played from the root to the node.
 int MovesPlayed(const TChessboard& node)
 {
@@ -63,6 +50,9 @@ void SetPrecalculated(TChessboard& node, bool bOn)
 }
 
 } // namespace
+
+TPreselectionNesting::TPreselectionNesting(TSolveState& state) : m_state(state) { ++m_state.m_nPreselectionNesting; }
+TPreselectionNesting::~TPreselectionNesting() { --m_state.m_nPreselectionNesting; }
 
 uint8_t TablebaseScoreOf(const TPreselectionFrame& frame, const TMove& move)
 {

@@ -5,6 +5,7 @@
 #include "board/Move.h"
 
 class TChessboard;
+class TSolveState;
 struct TTablebaseCacheRecord;
 
 // The most moves a White list holds.
@@ -51,3 +52,16 @@ uint8_t ApplyTablebaseAnswer(const TChessboard& node, TPreselectionFrame& frame,
 // the frame's moves; the count to search.
 uint8_t RunPreselectionRoute(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMarkedMoves, uint8_t callerFlag,
                              bool* pKeySquaresSet);
+
+// Counts a preselection (or root preparation) in progress on the thread for
+// as long as it runs: searches started meanwhile stay on this thread.
+class TPreselectionNesting {
+public:
+    explicit TPreselectionNesting(TSolveState& state);
+    ~TPreselectionNesting();
+    TPreselectionNesting(const TPreselectionNesting&) = delete;
+    TPreselectionNesting& operator=(const TPreselectionNesting&) = delete;
+
+private:
+    TSolveState& m_state;
+};
