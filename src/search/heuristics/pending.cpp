@@ -78,7 +78,6 @@ void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord&
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
 bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
 bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard&, int) { return false; }
-bool HasMoreBlackKingFlightSquaresThan(TChessboard&, int) { return false; }
 bool IsWhitePawnStepSafe(TChessboard&) { return true; }
 int RateBlackKingFreedom(TChessboard&, int, uint8_t, bool) { return 0; }
 bool TestBlackPiecesBesideBlackKing(TChessboard&) { return false; }
