@@ -93,7 +93,6 @@ uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
 void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
 uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
 bool SearchWhiteMovesVariant(TChessboard& node) { return FindMateInOne(node); }
-bool SolveShortWithRegister(TChessboard& node) { return FindMateInTwo(node); }
 bool TestBlackKingCaptureOnEdge(TChessboard&, int, int) { return false; }
 bool IsGuardedBlockadeKept(TChessboard&) { return false; }
 uint8_t CountBishopLineTests(TChessboard&) { return 0; }
@@ -143,10 +142,8 @@ uint8_t RemoveFarthestBlackKnight(TChessboard&, uint8_t*, uint8_t count) { retur
 uint8_t FindKingPath(TChessboard&, int, int, const uint8_t*, uint8_t*) { return 0; }
 
 // The mate search with additional moves keeps every White move and reply,
-// prunes no position, treats no moved man as hanging, and proves mates in
-// three by the exact search.
+// prunes no position and treats no moved man as hanging.
 bool DoesLastMovedPieceHang(TChessboard&) { return false; }
-bool FindMateInThreeWithRegister(TChessboard& node) { return FindMateInThree(node); }
 bool IsKingSquareSafeForBlackKing(TChessboard&, int) { return false; }
 bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
 bool CanBlackPawnsStayOnColor(TChessboard&, int) { return false; }
