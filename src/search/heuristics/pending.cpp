@@ -54,7 +54,6 @@ uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
 uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
 bool TestExtraBishopSquares(TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
-uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
 void SwitchEdgeToSurroundForQueenBishop(TChessboard&) {}
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
 int8_t TestThreeMovesToMate(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
