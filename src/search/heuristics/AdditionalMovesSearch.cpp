@@ -152,7 +152,7 @@ bool HasMateThreatAtAncestor(TChessboard& node, TChessboard& ancestor)
         }
     }
     if (!bThreat)
-        bThreat = FindMateInThreeWithRegister(z);
+        bThreat = FindMateInThree(z);
     // Play the line again into the slots the test overwrote.
     TChessboard* current = &ancestor;
     for (auto it = line.rbegin(); it != line.rend(); ++it) {
