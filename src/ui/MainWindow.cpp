@@ -432,6 +432,13 @@ void TMainWindow::OnCommand(int id)
         case ID_STIPULATION_UP_10: ChangeStipulation(10); break;
         case ID_STIPULATION_DOWN_10: ChangeStipulation(-10); break;
         case ID_THREADS_HELP: ShowThreadsHelp(); break;
+        case ID_COPY_FEN: CopyFEN(false); break;
+        case ID_KEY_COPY_FEN: CopyFEN(true); break;
+        case ID_COPY_POSITION:
+        case ID_KEY_COPY_POSITION: CopyPosition(); break;
+        case ID_COPY_MOVES: CopyMovesMade(); break;
+        case ID_PASTE:
+        case ID_KEY_PASTE: PasteFromClipboard(); break;
         case ID_READ_TAGS_FILE: ReadTagsFile(); break;
         case ID_REGRESSION_TEST:
         case ID_QUICK_REGRESSION_TEST: StartRegression(id == ID_QUICK_REGRESSION_TEST); break;

@@ -150,6 +150,18 @@ public:
     // How the threads control is used.
     void ShowThreadsHelp();
 
+    // ---- Clipboard (ClipboardCommands.cpp) -----------------------------
+    // The FEN of the displayed board, whole or its placement only.
+    void CopyFEN(bool bPlacementOnly);
+    // "N " and the problem text of the displayed position.
+    void CopyPosition();
+    // "1. e2-e4 e7-e5 2. Ng1-f3 ": the line from the start.
+    void CopyMovesMade();
+    // Moves continuing the line, a FEN, a problem text or a database entry
+    // become the current problem, as one undo step; a text none of them
+    // reads changes nothing and is reported.
+    void PasteFromClipboard();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
