@@ -24,6 +24,7 @@
 #include "ui/DisplayTexts.h"
 #include "ui/GuiDispatcher.h"
 #include "ui/MenuStates.h"
+#include "ui/OptionsDialog.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/TagsFile.h"
 #include "ui/UiText.h"
@@ -432,6 +433,11 @@ void TMainWindow::OnCommand(int id)
         case ID_STIPULATION_UP_10: ChangeStipulation(10); break;
         case ID_STIPULATION_DOWN_10: ChangeStipulation(-10); break;
         case ID_THREADS_HELP: ShowThreadsHelp(); break;
+        case ID_OPTIONS: {
+            TOptionsDialog dialog(this);
+            dialog.exec();
+            break;
+        }
         case ID_COPY_FEN: CopyFEN(false); break;
         case ID_KEY_COPY_FEN: CopyFEN(true); break;
         case ID_COPY_POSITION:

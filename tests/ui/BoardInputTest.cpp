@@ -72,6 +72,7 @@ TEST_F(BoardInputTest, MovesByClicksAreMadeUndoneAndRedone)
     EXPECT_EQ(Squares(), start);
     EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
     EXPECT_EQ(m_pWindow->PaintState().movesRedo, (std::vector<std::string>{"Rh1-h2", "a7-a6"}));
+    SaveGrab(Grab(), "moves_column");
     Click(QPoint(475, 105));
     m_pWindow->OnCommand(ID_MOVE_REDO);
     EXPECT_EQ(Squares(), after);
