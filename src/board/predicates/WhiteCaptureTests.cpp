@@ -1,0 +1,237 @@
+#include "board/predicates/WhiteCaptureTests.h"
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+
+namespace {
+
+using board_scratch::IsNextTo;
+using board_scratch::PieceValueOf;
+using board_scratch::TLiftedMan;
+
+constexpr int kFifthRank = 4;
+
+// The king takes on the square: it stands next to it and Black does not
+// attack the square once the king has left its own (so that a line through
+// the king's square counts).
+bool CanWhiteKingTakeOn(TChessboard& b, int square)
+{
+    const int king = b.WhiteKingSquare();
+    if (!IsNextTo(king, square))
+        return false;
+    TLiftedMan lifted(b, king);
+    return !b.IsSquareAttackedByBlack(SquareFile(square), SquareRank(square));
+}
+
+// The white pawns beside a black pawn that has just made a double step onto
+// the square and that may take it en passant: left first.  Answers their
+// count (0 to 2) and their squares in pawns.
+int WhiteEnPassantTakers(TChessboard& b, int square, int* pawns)
+{
+    const int file = SquareFile(square);
+    if (SquareRank(square) != kFifthRank || !b.IsWhiteToMove() || b.m_squares[square] != BLACK_PAWN)
+        return 0;
+    const TMove& last = b.m_lastMove;
+    if (last.m_to != square || last.m_from != square + 16)
+        return 0;
+    int n = 0;
+    for (int df : {-1, 1}) {
+        const int f = file + df;
+        if (f < 0 || f > 7 || b.m_squares[square + df] != WHITE_PAWN)
+            continue;
+        const TMove capture = MakeMove(static_cast<uint8_t>(square + df), static_cast<uint8_t>(square + 8));
+        if (!b.IsWhiteEnPassantIllegal(capture))
+            pawns[n++] = square + df;
+    }
+    return n;
+}
+
+// White takes on the square: king, another man (pinned men skipped), or en
+// passant onto a black pawn standing there.
+bool CaptureRule(TChessboard& b, int square)
+{
+    const int file = SquareFile(square), rank = SquareRank(square);
+    if (CanWhiteKingTakeOn(b, square))
+        return true;
+    uint8_t attacker;
+    if (b.FindWhitePieceAttackingSquare(file, rank, &attacker))
+        return true;
+    int pawns[2];
+    return WhiteEnPassantTakers(b, square, pawns) > 0;
+}
+
+// Whether a man leaving w for landing uncovers a check of the black king by a
+// white line piece behind w.
+bool UncoversCheck(const TChessboard& b, int w, int landing)
+{
+    const int king = b.BlackKingSquare();
+    const int df = SquareFile(w) - SquareFile(king), dr = SquareRank(w) - SquareRank(king);
+    const bool bStraight = df == 0 || dr == 0;
+    const bool bDiagonal = df == dr || df == -dr;
+    if (w == king || (!bStraight && !bDiagonal))
+        return false;
+    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    for (int f = SquareFile(king) + sf, r = SquareRank(king) + sr; f + 8 * r != w; f += sf, r += sr)
+        if (b.m_squares[f + 8 * r])
+            return false;
+    TPieceCode behind = EMPTY;
+    for (int f = SquareFile(w) + sf, r = SquareRank(w) + sr; f >= 0 && f < 8 && r >= 0 && r < 8; f += sf, r += sr)
+        if ((behind = b.m_squares[f + 8 * r]) != EMPTY)
+            break;
+    const auto onDiagonalThrough = [](int a, int s) {
+        const int x = SquareFile(s) - SquareFile(a), y = SquareRank(s) - SquareRank(a);
+        return x == y || x == -y;
+    };
+    if (bStraight) {
+        if (behind != WHITE_ROOK && behind != WHITE_QUEEN)
+            return false;
+        // The move stays on the line when the landing square keeps the same file or rank through the king.
+        const bool bStays = df == 0 ? SquareFile(landing) == SquareFile(king) : SquareRank(landing) == SquareRank(king);
+        return !bStays;
+    }
+    if (behind != WHITE_BISHOP && behind != WHITE_QUEEN)
+        return false;
+    return !onDiagonalThrough(w, landing) || !onDiagonalThrough(king, landing);
+}
+
+// The candidates of a winning capture on target, in the order they are judged.
+int WinningCandidates(TChessboard& b, int target, uint8_t* candidates)
+{
+    const int file = SquareFile(target), rank = SquareRank(target);
+    int n = b.ListWhitePiecesAttackingSquareDirect(file, rank, candidates);
+    if (CanWhiteKingTakeOn(b, target))
+        candidates[n++] = static_cast<uint8_t>(b.WhiteKingSquare());
+    int pawns[2];
+    for (int i = 0, k = WhiteEnPassantTakers(b, target, pawns); i < k; ++i)
+        candidates[n++] = static_cast<uint8_t>(pawns[i]);
+    return n;
+}
+
+// Whether the capturer on w wins the man on target.
+bool CaptureWins(TChessboard& b, int w, int target)
+{
+    const bool bEnPassant = b.m_squares[w] == WHITE_PAWN && SquareRank(w) == SquareRank(target);
+    const int landing = bEnPassant ? target + 8 : target;
+    const int blackKing = b.BlackKingSquare();
+    bool bUncovers;
+    if (bEnPassant)
+        bUncovers = b.DoesWhiteEnPassantDiscoverCheck(MakeMove(static_cast<uint8_t>(w), static_cast<uint8_t>(landing)));
+    else
+        bUncovers = UncoversCheck(b, w, landing);
+    if (bUncovers) {
+        // Black must answer the check: only the king can take back, and only
+        // on a square White no longer covers once the capturer has moved.
+        if (!IsNextTo(blackKing, landing))
+            return true;
+        TLiftedMan capturer(b, w);
+        return b.IsSquareCoveredByWhite(SquareFile(landing), SquareRank(landing));
+    }
+    TLiftedMan capturer(b, w);
+    TLiftedMan taken(b, bEnPassant ? target : -1);
+    uint8_t recapturer;
+    return !b.FindBlackPieceAttackingSquare(SquareFile(landing), SquareRank(landing), &recapturer) &&
+           !IsNextTo(blackKing, landing) && blackKing != landing;
+}
+
+uint8_t WinningCapturers(TChessboard& b, int file, int rank, uint8_t* pOut, bool bFirstOnly)
+{
+    const int target = MakeSquare(file, rank);
+    const int8_t checker = b.m_whiteKingChecker;
+    if (checker != NO_CHECK && checker != target) {
+        if (!CanWhiteKingTakeOn(b, target) || SquareDistance(b.WhiteKingSquare(), target) != 1)
+            return 0;
+        pOut[0] = static_cast<uint8_t>(b.WhiteKingSquare());
+        return 1;
+    }
+    uint8_t candidates[MOVE_LIST_SIZE];
+    const int n = WinningCandidates(b, target, candidates);
+    uint8_t nWinners = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!CaptureWins(b, candidates[i] & 63, target))
+            continue;
+        pOut[nWinners++] = candidates[i];
+        if (bFirstOnly)
+            break;
+    }
+    return nWinners;
+}
+
+// A man White takes: by the king, or when White is not in check (or the man
+// checks) by any taker.
+bool CanTakeForValue(TChessboard& b, int square, bool bOnlyKing)
+{
+    if (CanWhiteKingTakeOn(b, square))
+        return true;
+    if (bOnlyKing)
+        return false;
+    uint8_t attacker;
+    return b.FindWhitePieceAttackingSquare(SquareFile(square), SquareRank(square), &attacker);
+}
+
+} // namespace
+
+bool CanWhiteCaptureOnSquare(TChessboard& node, int file, int rank, int liftedSquare)
+{
+    TLiftedMan lifted(node, liftedSquare);
+    const int square = MakeSquare(file, rank);
+    const int8_t checker = node.m_whiteKingChecker;
+    if (checker == NO_CHECK || checker == square)
+        return CaptureRule(node, square);
+    return SquareDistance(node.WhiteKingSquare(), square) == 1 && CanWhiteKingTakeOn(node, square);
+}
+
+bool CanWhiteCaptureWithTwoRemoved(TChessboard& node, int file, int rank, int squareA, int squareB)
+{
+    const int8_t checker = node.m_whiteKingChecker;
+    bool bAnswer;
+    {
+        // B is put back before A: the node's bytes come back exactly.
+        TLiftedMan liftedA(node, squareA);
+        TLiftedMan liftedB(node, squareB);
+        node.m_whiteKingChecker = NO_CHECK;
+        bAnswer = CaptureRule(node, MakeSquare(file, rank));
+        node.m_whiteKingChecker = checker;
+    }
+    return bAnswer;
+}
+
+bool CanWhiteWinPieceOnSquare(TChessboard& node, int file, int rank, uint8_t* pOut)
+{
+    return WinningCapturers(node, file, rank, pOut, true) != 0;
+}
+
+uint8_t ListWhitePiecesWinningOnSquare(TChessboard& node, int file, int rank, uint8_t* pOut)
+{
+    return WinningCapturers(node, file, rank, pOut, false);
+}
+
+uint8_t MaxCapturableBlackValue(TChessboard& node)
+{
+    int v = 0;
+    const int8_t checker = node.m_whiteKingChecker;
+    if (node.IsWhiteToMove() && checker != NO_CHECK) {
+        const int king = node.WhiteKingSquare();
+        for (int s = 0; s < 64; ++s)
+            if (IsNextTo(king, s) && IsBlackPiece(node.m_squares[s]) && CanWhiteKingTakeOn(node, s))
+                v = std::max(v, PieceValueOf(node.m_squares[s]));
+        if (checker == DOUBLE_CHECK)
+            return static_cast<uint8_t>(v);
+        const int checkerValue = PieceValueOf(node.m_squares[checker]);
+        if (v >= checkerValue)
+            return static_cast<uint8_t>(v);
+        int pawns[2];
+        const bool bTakesChecker = CanTakeForValue(node, checker, false) || WhiteEnPassantTakers(node, checker, pawns) > 0;
+        return static_cast<uint8_t>(bTakesChecker ? checkerValue : v);
+    }
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = node.m_squares[s];
+        if (code <= BLACK_PAWN || !IsBlackPiece(code))
+            continue;
+        const bool bOnlyKing = checker != NO_CHECK && checker != s;
+        if (bOnlyKing ? SquareDistance(node.WhiteKingSquare(), s) == 1 && CanWhiteKingTakeOn(node, s)
+                      : CanTakeForValue(node, s, false))
+            v = std::max(v, PieceValueOf(code));
+    }
+    return static_cast<uint8_t>(v);
+}
