@@ -3,6 +3,7 @@
 
 #include "board/Chessboard.h"
 #include "board/Move.h"
+#include "board/predicates/BlackMobility.h"
 
 // The probes that steer the quicker-mate bound and its special searches.
 // Neutral stand-ins (heuristics/pending.cpp) until they are built: nothing
@@ -17,4 +18,3 @@ uint8_t ProbeNextPly(TChessboard& node, uint8_t mode);
 uint8_t FindBlackPawnInWhiteHalf(const TChessboard& node);
 uint8_t ComputeMoveScoreLimit(TChessboard& node);
 uint8_t ScoreMoveForLimit(TChessboard& node, int from, int to);
-bool AreBlackSecondRankPawnsBlocked(TChessboard& node);

@@ -1,0 +1,10 @@
+#pragma once
+
+class TChessboard;
+
+// Whether the black men can still move, without move lists.  Both leave the
+// node as they found it.
+
+// A protected black pawn on the second rank is stopped by a white officer on
+// its promotion square.
+bool AreBlackSecondRankPawnsBlocked(TChessboard& node);
