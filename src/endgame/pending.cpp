@@ -1,5 +1,5 @@
-// Stand-ins for the precalculated tables until they are built: no table
-// exists, so every look-up finds nothing and nothing is loaded.
+// Stand-ins until they are built: packed tables (none is ever loaded) and
+// the online tablebase.
 
 #include <algorithm>
 
@@ -14,42 +14,6 @@ bool CRandomAccessLZWBuffer::IsDiskAccess() const
 uint64_t CRandomAccessLZWBuffer::GetBytesInUse() const
 {
     return 0;
-}
-
-bool TGlobalRegister::IsLoaded() const
-{
-    return false;
-}
-
-bool TGlobalRegister::HasOpenFile() const
-{
-    return false;
-}
-
-bool TGlobalRegister::HasPackedData() const
-{
-    return false;
-}
-
-CRandomAccessLZWBuffer* TGlobalRegister::GetPackedBuffer() const
-{
-    return nullptr;
-}
-
-uint16_t TGlobalRegister::IsMateByIndex(const TChessboard&) const
-{
-    return TABLE_NO_ANSWER;
-}
-
-// Nothing is loaded here: only a table already in the manager is found.
-TGlobalRegisterUse TGlobalRegister::GetForPositionType(const TChessboard& node)
-{
-    return TGlobalRegisterManager::Instance().AcquireForBoard(node);
-}
-
-TGlobalRegisterUse TGlobalRegister::GetForPositionTypeAtNode(const TChessboard& node)
-{
-    return TGlobalRegisterManager::Instance().AcquireForBoard(node);
 }
 
 // No online tablebase is reachable in this build: the probe ends at once

@@ -117,3 +117,8 @@ TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth)
     }
     return NO_MOVE;
 }
+
+bool HasNoCastlingOrEnPassantRights(const TChessboard& node)
+{
+    return node.HasNoCastlingOrPassRights();
+}
