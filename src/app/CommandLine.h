@@ -6,9 +6,11 @@
 
 // What the command line asks for.
 struct TCommandLine {
-    enum class TMode { Window, Solve, Regression };
+    enum class TMode { Window, Solve, Regression, Precalculate };
     TMode m_mode = TMode::Window;
     TConsoleRunOptions m_run;
+    std::string m_sTypes;   // the types to precalculate, "Q,R,Qr"
+    std::string m_sDataDir; // the program's data folder, when given
     std::string m_sWindowFile; // the file the window opens, when given
 };
 

@@ -42,6 +42,22 @@ int RunTorvale(std::vector<std::string> args, std::string* pErr)
     return status;
 }
 
+// Runs a shell command; its standard output, and its wait status in *pStatus.
+std::string RunCommand(const std::string& command, int* pStatus)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        *pStatus = -1;
+        return "";
+    }
+    std::string out;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    *pStatus = pclose(pipe);
+    return out;
+}
+
 // The head of an executable: bytes that are no text.
 const char kJunk[] = "\x7f" "ELF\x02\x01\x01\x00\x00\x00\x03\x00>\x00";
 
@@ -71,7 +87,10 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
         {"no file", {"--solve"}, nullptr, {"--solve needs a file"}},
         {"bad thread count", {"--solve", "in.cp", "--threads", "0"}, nullptr, {"--threads needs a number from 1 to 255"}},
         {"not a number", {"--solve", "in.cp", "--problem", "x1"}, nullptr, {"--problem needs a problem number"}},
-        {"both modes", {"--solve", "a.cp", "--regression", "b.cp"}, nullptr, {"only one of --solve and --regression"}},
+        {"both modes", {"--solve", "a.cp", "--regression", "b.cp"}, nullptr, {"only one of --solve, --regression"}},
+        {"bad type", {"--precalculate", "Q,QZ"}, nullptr, {"--precalculate: 'QZ': unknown letter 'Z'"}},
+        {"too many men", {"--precalculate", "QRBNPq"}, nullptr, {"1 to 5 men"}},
+        {"no data folder", {"--solve", "in.cp", "--data-dir"}, nullptr, {"--data-dir needs a folder"}},
     };
     const std::filesystem::path previous = std::filesystem::current_path();
     for (const TBadInput& c : cases) {
@@ -96,20 +115,38 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
 
 TEST(CommandLine, TheSamplesSolveAsStated)
 {
-    const std::string command = std::string(TORVALE_BINARY) + " --solve " + TORVALE_SAMPLES + " --threads 2 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    const int status = pclose(pipe);
+    int status = 0;
+    const std::string out = RunCommand(std::string(TORVALE_BINARY) + " --solve " + TORVALE_SAMPLES + " --threads 2 2>/dev/null", &status);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << out;
     size_t ok = 0;
     for (size_t at = out.find(" ok ("); at != std::string::npos; at = out.find(" ok (", at + 1))
         ++ok;
     EXPECT_EQ(ok, 12u) << out;
+}
+
+// The tables are generated into the data folder's Precalc folder, the
+// smaller ones a type needs first, and a solve with that folder reads them.
+TEST(CommandLine, PrecalculateWritesTablesTheSolveReads)
+{
+    TTestTempDirectory dir;
+    int status = 0;
+    std::string out = RunCommand(std::string(TORVALE_BINARY) + " --precalculate R,kQK --threads 2 --data-dir " + dir.Path().string(), &status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("R: #16 "), std::string::npos) << out;
+    EXPECT_NE(out.find("longest mate #10"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "Precalc" / "Q.precalc"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Precalc" / "R.precalc"));
+
+    WriteTextFile(dir / "krk.cp", "UTF-8\n1 #16\n{\n FEN: 8/8/8/8/3k4/8/8/R6K\n}\n");
+    const std::string solve = std::string(TORVALE_BINARY) + " --solve " + (dir / "krk.cp").string() + " --threads 2 --data-dir " +
+                              dir.Path().string() + " 2>/dev/null";
+    int solved = 0;
+    out = RunCommand(solve, &solved);
+    EXPECT_TRUE(WIFEXITED(solved) && WEXITSTATUS(solved) == 0) << out;
+    EXPECT_NE(out.find("Prob.#1"), std::string::npos) << out;
+    EXPECT_EQ(out.find("No solution"), std::string::npos) << out;
 }
 
 TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
