@@ -6,6 +6,7 @@
 
 #include "app/WindowMode.h"
 #include "endgame/EngineWiring.h"
+#include "endgame/OnlineTablebase.h"
 #include "endgame/Precalculate.h"
 #include "endgame/TableFolder.h"
 #include "endgame/TableType.h"
@@ -65,7 +66,8 @@ const char* UsageText()
            "       torvale --regression FILE.cp\n"
            "       torvale --precalculate TYPES [--threads N]   (TYPES: Q,R,Qr ...)\n"
            "  --data-dir DIR  the data folder; the tables are read from and\n"
-           "                  written to its Precalc folder\n";
+           "                  written to its Precalc folder\n"
+           "  --tablebase URL the online tablebase's address (none: not asked)\n";
 }
 
 std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine& out)
@@ -102,6 +104,10 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
                 if (!NormalizeTypeText(type, letters, error))
                     return "--precalculate: '" + type + "': " + error;
             }
+        } else if (a == "--tablebase") {
+            if (!value(v) || (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0))
+                return "--tablebase needs an http:// or https:// address";
+            out.m_sTablebase = v;
         } else if (a == "--data-dir") {
             if (!value(v) || v.empty())
                 return "--data-dir needs a folder";
@@ -153,6 +159,7 @@ int RunProgram(int argc, char** argv)
     if (cl.m_mode == TCommandLine::TMode::Precalculate)
         return RunPrecalculateCommand(cl, tableFolder);
     SetTableFolder(tableFolder);
+    SetTablebaseAddress(cl.m_sTablebase);
     if (cl.m_mode == TCommandLine::TMode::Window)
         return RunWindowMode(argc, argv, cl.m_sWindowFile);
     // An interrupt stops the solve in progress through its solving control;

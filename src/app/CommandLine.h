@@ -11,6 +11,7 @@ struct TCommandLine {
     TConsoleRunOptions m_run;
     std::string m_sTypes;   // the types to precalculate, "Q,R,Qr"
     std::string m_sDataDir; // the program's data folder, when given
+    std::string m_sTablebase; // the online tablebase's address, when given
     std::string m_sWindowFile; // the file the window opens, when given
 };
 

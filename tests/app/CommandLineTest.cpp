@@ -90,6 +90,7 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
         {"both modes", {"--solve", "a.cp", "--regression", "b.cp"}, nullptr, {"only one of --solve, --regression"}},
         {"bad type", {"--precalculate", "Q,QZ"}, nullptr, {"--precalculate: 'QZ': unknown letter 'Z'"}},
         {"too many men", {"--precalculate", "QRBNPq"}, nullptr, {"1 to 5 men"}},
+        {"bad tablebase address", {"--solve", "in.cp", "--tablebase", "file:///etc/passwd"}, nullptr, {"--tablebase needs an http"}},
         {"no data folder", {"--solve", "in.cp", "--data-dir"}, nullptr, {"--data-dir needs a folder"}},
     };
     const std::filesystem::path previous = std::filesystem::current_path();
