@@ -193,10 +193,50 @@ TGenBoard BoardOf(const TTablePlacement& p)
     return b;
 }
 
+// The finished tables of the smaller types, asked for once each.
+class TSubTables {
+public:
+    explicit TSubTables(std::function<const TTableData*(const std::string&)> source) : m_source(std::move(source)) {}
+
+    const TTableData* SubTable(const std::string& letters)
+    {
+        std::lock_guard lock(m_subMutex);
+        auto it = m_subs.find(letters);
+        if (it != m_subs.end())
+            return it->second;
+        const TTableData* t = m_source ? m_source(letters) : nullptr;
+        m_subs.emplace(letters, t);
+        return t;
+    }
+
+    // White to move after a capture: the mate length of a smaller type.
+    int SubValue(const TTablePlacement& p)
+    {
+        bool whiteMen = false;
+        for (int i = 0; i < p.m_nMen; ++i)
+            whiteMen |= IsWhite(p.m_code[i]);
+        if (!whiteMen)
+            return 0;
+        const std::string letters = LettersOf(p);
+        const TTableData* t = SubTable(letters);
+        if (!t)
+            throw std::runtime_error("No global register found for position type " + letters);
+        const uint8_t v = t->ValueOf(p);
+        if (v == TTableData::UNKNOWN)
+            throw std::runtime_error("The table of " + letters + " holds no answer for a position");
+        return v;
+    }
+
+private:
+    std::function<const TTableData*(const std::string&)> m_source;
+    std::mutex m_subMutex;
+    std::map<std::string, const TTableData*> m_subs; // under m_subMutex
+};
+
 class TGenerator {
 public:
     TGenerator(const std::string& letters, const TTableGeneration& run)
-        : m_run(run), m_index(letters), m_w(m_index.Count(), 0), m_b(m_index.Count(), 0)
+        : m_run(run), m_subTables(run.m_subTable), m_index(letters), m_w(m_index.Count(), 0), m_b(m_index.Count(), 0)
     {
     }
 
@@ -204,7 +244,7 @@ public:
     {
         int longestSub = 0;
         for (const std::string& sub : SubTypesOf(m_index.Letters()))
-            if (const TTableData* t = SubTable(sub))
+            if (const TTableData* t = m_subTables.SubTable(sub))
                 longestSub = std::max<int>(longestSub, t->LongestMate());
         ForAll([&](uint64_t i) { Init(i); });
         for (int n = 1;; ++n) {
@@ -244,35 +284,6 @@ private:
                 throw TStopped{};
             body(static_cast<uint64_t>(i));
         });
-    }
-
-    const TTableData* SubTable(const std::string& letters)
-    {
-        std::lock_guard lock(m_subMutex);
-        auto it = m_subs.find(letters);
-        if (it != m_subs.end())
-            return it->second;
-        const TTableData* t = m_run.m_subTable ? m_run.m_subTable(letters) : nullptr;
-        m_subs.emplace(letters, t);
-        return t;
-    }
-
-    // White to move after a capture: the mate length of a smaller type.
-    int SubValue(const TTablePlacement& p)
-    {
-        bool whiteMen = false;
-        for (int i = 0; i < p.m_nMen; ++i)
-            whiteMen |= IsWhite(p.m_code[i]);
-        if (!whiteMen)
-            return 0;
-        const std::string letters = LettersOf(p);
-        const TTableData* t = SubTable(letters);
-        if (!t)
-            throw std::runtime_error("No global register found for position type " + letters);
-        const uint8_t v = t->ValueOf(p);
-        if (v == TTableData::UNKNOWN)
-            throw std::runtime_error("The table of " + letters + " holds no answer for a position");
-        return v;
     }
 
     void Init(uint64_t i)
@@ -318,7 +329,7 @@ private:
     {
         const TTablePlacement p = PlacementOfBoard(b);
         if (p.m_nMen != m_index.Letters().size())
-            return SubValue(p);
+            return m_subTables.SubValue(p);
         const uint8_t v = m_w[m_index.IndexOf(p)];
         return v == W_ILLEGAL ? 0 : v;
     }
@@ -359,10 +370,79 @@ private:
     }
 
     const TTableGeneration& m_run;
+    TSubTables m_subTables;
     TTableIndex m_index;
     std::vector<uint8_t> m_w, m_b;
-    std::mutex m_subMutex;
-    std::map<std::string, const TTableData*> m_subs; // under m_subMutex
+};
+
+// Checks every stored length against the lengths one move away: White to
+// move mates in v when some move leaves Black only replies into positions
+// of stored lengths 1 .. v - 1 (or mated), with v the least such.
+class TVerifier {
+public:
+    TVerifier(TTableData& table, const TTableGeneration& run) : m_table(table), m_run(run), m_subTables(run.m_subTable) {}
+
+    // The faults of one round; with bFix the stored values are replaced by
+    // the ones found once the round is over.
+    std::vector<std::pair<uint64_t, uint8_t>> Round()
+    {
+        const TTableIndex& index = m_table.Index();
+        std::mutex mutex;
+        std::vector<std::pair<uint64_t, uint8_t>> faults; // under mutex
+        platform::ParallelFor(1, static_cast<int64_t>(index.Count()), m_run.m_nThreads, [&](int64_t i) {
+            if (m_run.m_pStop && (i & 4095) == 0 && m_run.m_pStop->load(std::memory_order_relaxed))
+                throw TStopped{};
+            TTablePlacement p;
+            if (!index.PlacementOf(static_cast<uint64_t>(i), p))
+                return;
+            TGenBoard b = BoardOf(p);
+            if (Attacked(b, b.bk, true))
+                return;
+            const uint8_t found = Found(b);
+            if (found != m_table.Values()[static_cast<size_t>(i)]) {
+                std::lock_guard lock(mutex);
+                faults.emplace_back(static_cast<uint64_t>(i), found);
+            }
+        });
+        std::sort(faults.begin(), faults.end());
+        return faults;
+    }
+
+private:
+    int StoredWhiteValue(const TGenBoard& b)
+    {
+        const TTablePlacement p = PlacementOfBoard(b);
+        if (p.m_nMen != m_table.Index().Letters().size())
+            return m_subTables.SubValue(p);
+        const uint8_t v = m_table.ValueOf(p);
+        return v == TTableData::UNKNOWN ? 0 : v;
+    }
+
+    uint8_t Found(TGenBoard& b)
+    {
+        TGenMove moves[128], replies[128];
+        const int count = LegalMoves(b, true, moves);
+        int best = 0;
+        for (int k = 0; k < count; ++k) {
+            const TPlayed played(b, moves[k]);
+            const int n = LegalMoves(b, false, replies);
+            int worst = 0; // the longest reply, in moves after it
+            bool lost = n > 0 || Attacked(b, b.bk, true);
+            for (int r = 0; r < n && lost; ++r) {
+                const TPlayed reply(b, replies[r]);
+                const int v = StoredWhiteValue(b);
+                lost = v > 0;
+                worst = std::max(worst, v);
+            }
+            if (lost && (best == 0 || worst + 1 < best))
+                best = worst + 1;
+        }
+        return static_cast<uint8_t>(best > MAX_MOVES ? 0 : best);
+    }
+
+    TTableData& m_table;
+    const TTableGeneration& m_run;
+    TSubTables m_subTables;
 };
 
 } // namespace
@@ -409,4 +489,29 @@ std::unique_ptr<TTableData> GenerateTable(const std::string& letters, const TTab
         error = std::string("An error occurred during data generation.\n") + e.what();
     }
     return nullptr;
+}
+
+TTableVerification VerifyTable(TTableData& table, const TTableGeneration& run, bool bFix)
+{
+    TTableVerification result;
+    try {
+        TVerifier verifier(table, run);
+        auto faults = verifier.Round();
+        result.m_nFaults = faults.size();
+        result.m_firstFaults.assign(faults.begin(), faults.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(faults.size(), 16)));
+        // A wrong value misleads the check of the positions before it: fix
+        // and check again until the table agrees with itself.
+        for (int round = 0; bFix && !faults.empty() && round < 8; ++round) {
+            for (const auto& [index, value] : faults)
+                table.Values()[index] = value;
+            result.m_nFixed += faults.size();
+            faults = verifier.Round();
+        }
+        result.m_nLeft = faults.size();
+    } catch (const TStopped&) {
+        result.m_error = "Cancelled";
+    } catch (const std::exception& e) {
+        result.m_error = std::string("Check failed because of the following reason:\n") + e.what();
+    }
+    return result;
 }

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "endgame/TableData.h"
 
@@ -30,3 +32,19 @@ std::unique_ptr<TTableData> GenerateTable(const std::string& letters, const TTab
 // The letters of the smaller types a type's captures lead to, in the order
 // they have to be generated (smallest first), the type itself excluded.
 std::vector<std::string> SubTypesOf(const std::string& letters);
+
+// What a check of a table found: the faults of its first round (with the
+// value found for the first of them), how many values were replaced, and
+// how many faults were left after the last round.
+struct TTableVerification {
+    size_t m_nFaults = 0;
+    size_t m_nFixed = 0;
+    size_t m_nLeft = 0;
+    std::vector<std::pair<uint64_t, uint8_t>> m_firstFaults;
+    std::string m_error; // the check could not be made: nothing is known
+};
+
+// Checks every stored length of a table one move deep against the table
+// itself and the smaller tables; with bFix wrong values are replaced in the
+// table (the caller saves it).  A failed check fixes nothing.
+TTableVerification VerifyTable(TTableData& table, const TTableGeneration& run, bool bFix);

@@ -156,6 +156,44 @@ TEST(TableGenerator, RefusalsAndStops)
     EXPECT_EQ(SubTypesOf("QRr"), (std::vector<std::string>{"Q", "R", "QR", "Qr", "Rr"}));
 }
 
+// A generated table checks with no fault; spoiled values are found and put
+// right, and a check without the smaller tables fails rather than passes.
+TEST(TableGenerator, VerificationFindsAndFixesSpoiledValues)
+{
+    TTableGeneration run;
+    run.m_subTable = [](const std::string& sub) { return &Tables::Get(sub); };
+    TTableData r("R");
+    r.Values() = Tables::Get("R").Values();
+    TTableVerification clean = VerifyTable(r, run, false);
+    EXPECT_EQ(clean.m_error, "");
+    EXPECT_EQ(clean.m_nFaults, 0u);
+
+    std::vector<uint64_t> spoiled;
+    for (uint64_t i = 1; i < r.Values().size() && spoiled.size() < 2; ++i)
+        if (r.Values()[i] == 7 || (spoiled.size() == 1 && r.Values()[i] == 0 && i > spoiled[0] + 5000)) {
+            TTablePlacement p;
+            if (r.Index().PlacementOf(i, p))
+                spoiled.push_back(i);
+        }
+    ASSERT_EQ(spoiled.size(), 2u);
+    r.Values()[spoiled[0]] = 0;  // a mate lost
+    r.Values()[spoiled[1]] = 3;  // a mate made up
+    TTableVerification found = VerifyTable(r, run, false);
+    EXPECT_GE(found.m_nFaults, 1u);
+    ASSERT_FALSE(found.m_firstFaults.empty());
+    EXPECT_EQ(found.m_firstFaults[0], std::make_pair(spoiled[0], uint8_t{7}));
+    EXPECT_EQ(found.m_nFixed, 0u);
+    TTableVerification fixed = VerifyTable(r, run, true);
+    EXPECT_EQ(fixed.m_nLeft, 0u);
+    EXPECT_TRUE(r.Values() == Tables::Get("R").Values());
+
+    TTableData q("Qr");
+    q.Values().assign(q.Index().Count(), 0);
+    TTableVerification failed = VerifyTable(q, TTableGeneration{}, true);
+    EXPECT_NE(failed.m_error.find("No global register found for position type Q"), std::string::npos) << failed.m_error;
+    EXPECT_EQ(failed.m_nFixed, 0u);
+}
+
 // The value of a White-to-move node from the generated tables: 0 without
 // a white man.
 int TableValue(const TChessboard& node)
