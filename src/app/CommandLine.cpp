@@ -35,7 +35,8 @@ extern "C" void OnInterrupt(int nSignal)
     std::signal(nSignal, SIG_DFL);
 }
 
-// Generates the tables asked for, a line per level on standard output.
+// Generates or checks the tables asked for, a line per step on standard
+// output.
 int RunPrecalculateCommand(const TCommandLine& cl, const std::string& folder)
 {
     std::signal(SIGINT, OnInterrupt);
@@ -49,7 +50,7 @@ int RunPrecalculateCommand(const TCommandLine& cl, const std::string& folder)
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     };
-    const std::string error = RunPrecalculation(run);
+    const std::string error = cl.m_mode == TCommandLine::TMode::Verify ? RunTableVerification(run, cl.m_bFix) : RunPrecalculation(run);
     if (!error.empty()) {
         std::fprintf(stderr, "torvale: %s\n", error.c_str());
         return EXIT_NOT_SOLVED;
@@ -65,6 +66,7 @@ const char* UsageText()
            "       torvale --solve FILE.cp [--problem N] [--threads N]\n"
            "       torvale --regression FILE.cp\n"
            "       torvale --precalculate TYPES [--threads N]   (TYPES: Q,R,Qr ...)\n"
+           "       torvale --verify-tables TYPES [--fix] [--threads N]\n"
            "  --data-dir DIR  the data folder; the tables are read from and\n"
            "                  written to its Precalc folder\n"
            "  --tablebase URL the online tablebase's address (none: not asked)\n";
@@ -92,18 +94,20 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
             out.m_mode = a == "--solve" ? TCommandLine::TMode::Solve : TCommandLine::TMode::Regression;
             out.m_run.m_sFile = v;
             out.m_run.m_bRegression = a == "--regression";
-        } else if (a == "--precalculate") {
+        } else if (a == "--precalculate" || a == "--verify-tables") {
             if (out.m_mode != TCommandLine::TMode::Window)
-                return "only one of --solve, --regression and --precalculate may be given";
+                return "only one of --solve, --regression, --precalculate and --verify-tables may be given";
             if (!value(v) || v.empty())
-                return "--precalculate needs position types, such as Q,R,Qr";
-            out.m_mode = TCommandLine::TMode::Precalculate;
+                return a + " needs position types, such as Q,R,Qr";
+            out.m_mode = a == "--precalculate" ? TCommandLine::TMode::Precalculate : TCommandLine::TMode::Verify;
             out.m_sTypes = v;
             for (const std::string& type : SplitTypeList(v)) {
                 std::string letters, error;
                 if (!NormalizeTypeText(type, letters, error))
-                    return "--precalculate: '" + type + "': " + error;
+                    return a + ": '" + type + "': " + error;
             }
+        } else if (a == "--fix") {
+            out.m_bFix = true;
         } else if (a == "--tablebase") {
             if (!value(v) || (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0))
                 return "--tablebase needs an http:// or https:// address";
@@ -133,8 +137,12 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
         return "--problem and --threads go with --solve";
     if (out.m_mode != TCommandLine::TMode::Window && !out.m_sWindowFile.empty())
         return "unexpected argument '" + out.m_sWindowFile + "'";
-    if ((out.m_mode == TCommandLine::TMode::Regression || out.m_mode == TCommandLine::TMode::Precalculate) && bProblem)
+    if ((out.m_mode == TCommandLine::TMode::Regression || out.m_mode == TCommandLine::TMode::Precalculate ||
+         out.m_mode == TCommandLine::TMode::Verify) &&
+        bProblem)
         return "--problem goes with --solve";
+    if (out.m_bFix && out.m_mode != TCommandLine::TMode::Verify)
+        return "--fix goes with --verify-tables";
     return "";
 }
 
@@ -156,7 +164,7 @@ int RunProgram(int argc, char** argv)
     if (!cl.m_sDataDir.empty())
         platform::SetProgramDirectory(cl.m_sDataDir);
     const std::string tableFolder = (platform::GetProgramDirectory() / "Precalc").string();
-    if (cl.m_mode == TCommandLine::TMode::Precalculate)
+    if (cl.m_mode == TCommandLine::TMode::Precalculate || cl.m_mode == TCommandLine::TMode::Verify)
         return RunPrecalculateCommand(cl, tableFolder);
     SetTableFolder(tableFolder);
     SetTablebaseAddress(cl.m_sTablebase);

@@ -14,6 +14,17 @@ class TPrecalculation {
 public:
     explicit TPrecalculation(const TPrecalculateRun& run) : m_run(run) {}
 
+    // The table of a type in the folder, read once.
+    TTableData* Read(const std::string& letters, std::string& error)
+    {
+        if (auto it = m_tables.find(letters); it != m_tables.end())
+            return it->second.get();
+        auto table = std::make_unique<TTableData>(letters);
+        if (!table->Load(TableFilePath(m_run.m_folder, letters), error))
+            return nullptr;
+        return m_tables.emplace(letters, std::move(table)).first->second.get();
+    }
+
     // The table of a type: read from the folder or generated and saved.
     const TTableData* Ensure(const std::string& letters, bool bAsked, std::string& error)
     {
@@ -101,6 +112,45 @@ std::string RunPrecalculation(const TPrecalculateRun& run)
         std::string error;
         if (!precalculation.Ensure(letters, true, error))
             return letters + ": " + error;
+    }
+    return "";
+}
+
+std::string RunTableVerification(const TPrecalculateRun& run, bool bFix)
+{
+    if (run.m_types.empty())
+        return "no position type given";
+    TPrecalculation tables(run);
+    for (const std::string& t : run.m_types) {
+        std::string letters, error;
+        if (!NormalizeTypeText(t, letters, error))
+            return "'" + t + "': " + error;
+        TTableData* table = tables.Read(letters, error);
+        if (!table)
+            return letters + ": " + error;
+        TTableGeneration check;
+        check.m_nThreads = run.m_nThreads;
+        check.m_pStop = run.m_pStop;
+        check.m_subTable = [&tables](const std::string& sub) -> const TTableData* {
+            std::string ignored;
+            return tables.Read(sub, ignored);
+        };
+        // The fixes are made on a copy: a fault counts as fixable when the
+        // rounds of fixes bring the table to agree with itself.
+        TTableData copy(letters);
+        copy.Values() = table->Values();
+        const TTableVerification result = VerifyTable(copy, check, true);
+        if (!result.m_error.empty())
+            return letters + ": " + result.m_error;
+        const size_t fixable = result.m_nLeft == 0 ? result.m_nFaults : 0;
+        if (bFix && fixable) {
+            table->Values() = copy.Values();
+            if (!table->Save(TableFilePath(run.m_folder, letters), error))
+                return letters + ": " + error;
+        }
+        if (run.m_progress)
+            run.m_progress(letters + ": Complete (" + std::to_string(result.m_nFaults) + " fault(s) found, " + std::to_string(fixable) +
+                           " fixable, " + std::to_string(bFix ? fixable : 0) + " fixed)");
     }
     return "";
 }

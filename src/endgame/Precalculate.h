@@ -19,5 +19,12 @@ struct TPrecalculateRun {
 
 std::string RunPrecalculation(const TPrecalculateRun& run);
 
+// Checks the tables of the given types in the folder (the smaller tables
+// they need are read from there too), one line per type:
+// "Complete (n fault(s) found, f fixable, x fixed)"; with bFix the wrong
+// values are replaced and the table written back.  Returns "" or the reason
+// a check could not be made.
+std::string RunTableVerification(const TPrecalculateRun& run, bool bFix);
+
 // The types of a list written "Q,R,Qr" or "Q R Qr".
 std::vector<std::string> SplitTypeList(const std::string& text);

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -88,9 +90,11 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
         {"bad thread count", {"--solve", "in.cp", "--threads", "0"}, nullptr, {"--threads needs a number from 1 to 255"}},
         {"not a number", {"--solve", "in.cp", "--problem", "x1"}, nullptr, {"--problem needs a problem number"}},
         {"both modes", {"--solve", "a.cp", "--regression", "b.cp"}, nullptr, {"only one of --solve, --regression"}},
+        {"bad type to verify", {"--verify-tables", "Qx"}, nullptr, {"--verify-tables: 'Qx': unknown letter 'x'"}},
         {"bad type", {"--precalculate", "Q,QZ"}, nullptr, {"--precalculate: 'QZ': unknown letter 'Z'"}},
         {"too many men", {"--precalculate", "QRBNPq"}, nullptr, {"1 to 5 men"}},
         {"bad tablebase address", {"--solve", "in.cp", "--tablebase", "file:///etc/passwd"}, nullptr, {"--tablebase needs an http"}},
+        {"fix alone", {"--solve", "in.cp", "--fix"}, nullptr, {"--fix goes with --verify-tables"}},
         {"no data folder", {"--solve", "in.cp", "--data-dir"}, nullptr, {"--data-dir needs a folder"}},
     };
     const std::filesystem::path previous = std::filesystem::current_path();
@@ -139,6 +143,27 @@ TEST(CommandLine, PrecalculateWritesTablesTheSolveReads)
     EXPECT_NE(out.find("longest mate #10"), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::exists(dir / "Precalc" / "Q.precalc"));
     EXPECT_TRUE(std::filesystem::exists(dir / "Precalc" / "R.precalc"));
+
+    // A value spoiled by hand is found, then fixed in the file.
+    const std::filesystem::path file = dir / "Precalc" / "R.precalc";
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t at = bytes.find('\x05', 1000);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 0;
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const std::string verify = std::string(TORVALE_BINARY) + " --verify-tables R --data-dir " + dir.Path().string();
+    out = RunCommand(verify, &status);
+    EXPECT_NE(out.find("R: Complete ("), std::string::npos) << out;
+    EXPECT_NE(out.find(" fixable, 0 fixed)"), std::string::npos) << out;
+    EXPECT_EQ(out.find("(0 fault(s)"), std::string::npos) << out;
+    out = RunCommand(verify + " --fix", &status);
+    EXPECT_EQ(out.find(" 0 fixed)"), std::string::npos) << out;
+    out = RunCommand(verify, &status);
+    EXPECT_NE(out.find("R: Complete (0 fault(s) found, 0 fixable, 0 fixed)"), std::string::npos) << out;
 
     WriteTextFile(dir / "krk.cp", "UTF-8\n1 #16\n{\n FEN: 8/8/8/8/3k4/8/8/R6K\n}\n");
     const std::string solve = std::string(TORVALE_BINARY) + " --solve " + (dir / "krk.cp").string() + " --threads 2 --data-dir " +
