@@ -6,6 +6,11 @@
 
 #include "app/WindowMode.h"
 #include "endgame/EngineWiring.h"
+#include "endgame/OnlineTablebase.h"
+#include "endgame/Precalculate.h"
+#include "endgame/TableFolder.h"
+#include "endgame/TableType.h"
+#include "platform/ProgramDirectory.h"
 #include "solving/SolveProblem.h"
 
 namespace {
@@ -30,13 +35,41 @@ extern "C" void OnInterrupt(int nSignal)
     std::signal(nSignal, SIG_DFL);
 }
 
+// Generates or checks the tables asked for, a line per step on standard
+// output.
+int RunPrecalculateCommand(const TCommandLine& cl, const std::string& folder)
+{
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    TPrecalculateRun run;
+    run.m_types = SplitTypeList(cl.m_sTypes);
+    run.m_folder = folder;
+    run.m_nThreads = cl.m_run.m_nThreads;
+    run.m_pStop = &g_bConsoleRunInterrupted;
+    run.m_progress = [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    const std::string error = cl.m_mode == TCommandLine::TMode::Verify ? RunTableVerification(run, cl.m_bFix) : RunPrecalculation(run);
+    if (!error.empty()) {
+        std::fprintf(stderr, "torvale: %s\n", error.c_str());
+        return EXIT_NOT_SOLVED;
+    }
+    return EXIT_ALL_SOLVED;
+}
+
 } // namespace
 
 const char* UsageText()
 {
     return "usage: torvale [FILE.cp]\n"
            "       torvale --solve FILE.cp [--problem N] [--threads N]\n"
-           "       torvale --regression FILE.cp\n";
+           "       torvale --regression FILE.cp\n"
+           "       torvale --precalculate TYPES [--threads N]   (TYPES: Q,R,Qr ...)\n"
+           "       torvale --verify-tables TYPES [--fix] [--threads N]\n"
+           "  --data-dir DIR  the data folder; the tables are read from and\n"
+           "                  written to its Precalc folder\n"
+           "  --tablebase URL the online tablebase's address (none: not asked)\n";
 }
 
 std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine& out)
@@ -55,12 +88,34 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
         long long n = 0;
         if (a == "--solve" || a == "--regression") {
             if (out.m_mode != TCommandLine::TMode::Window)
-                return "only one of --solve and --regression may be given";
+                return "only one of --solve, --regression and --precalculate may be given";
             if (!value(v) || v.empty())
                 return a + " needs a file";
             out.m_mode = a == "--solve" ? TCommandLine::TMode::Solve : TCommandLine::TMode::Regression;
             out.m_run.m_sFile = v;
             out.m_run.m_bRegression = a == "--regression";
+        } else if (a == "--precalculate" || a == "--verify-tables") {
+            if (out.m_mode != TCommandLine::TMode::Window)
+                return "only one of --solve, --regression, --precalculate and --verify-tables may be given";
+            if (!value(v) || v.empty())
+                return a + " needs position types, such as Q,R,Qr";
+            out.m_mode = a == "--precalculate" ? TCommandLine::TMode::Precalculate : TCommandLine::TMode::Verify;
+            out.m_sTypes = v;
+            for (const std::string& type : SplitTypeList(v)) {
+                std::string letters, error;
+                if (!NormalizeTypeText(type, letters, error))
+                    return a + ": '" + type + "': " + error;
+            }
+        } else if (a == "--fix") {
+            out.m_bFix = true;
+        } else if (a == "--tablebase") {
+            if (!value(v) || (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0))
+                return "--tablebase needs an http:// or https:// address";
+            out.m_sTablebase = v;
+        } else if (a == "--data-dir") {
+            if (!value(v) || v.empty())
+                return "--data-dir needs a folder";
+            out.m_sDataDir = v;
         } else if (a == "--problem") {
             if (!value(v) || !ReadNumber(v, 0, 0xFFFFFFFFLL, n))
                 return "--problem needs a problem number";
@@ -82,8 +137,12 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
         return "--problem and --threads go with --solve";
     if (out.m_mode != TCommandLine::TMode::Window && !out.m_sWindowFile.empty())
         return "unexpected argument '" + out.m_sWindowFile + "'";
-    if (out.m_mode == TCommandLine::TMode::Regression && bProblem)
+    if ((out.m_mode == TCommandLine::TMode::Regression || out.m_mode == TCommandLine::TMode::Precalculate ||
+         out.m_mode == TCommandLine::TMode::Verify) &&
+        bProblem)
         return "--problem goes with --solve";
+    if (out.m_bFix && out.m_mode != TCommandLine::TMode::Verify)
+        return "--fix goes with --verify-tables";
     return "";
 }
 
@@ -102,6 +161,13 @@ int RunProgram(int argc, char** argv)
         std::fprintf(stderr, "torvale: %s\n%s", error.c_str(), UsageText());
         return EXIT_BAD_INPUT;
     }
+    if (!cl.m_sDataDir.empty())
+        platform::SetProgramDirectory(cl.m_sDataDir);
+    const std::string tableFolder = (platform::GetProgramDirectory() / "Precalc").string();
+    if (cl.m_mode == TCommandLine::TMode::Precalculate || cl.m_mode == TCommandLine::TMode::Verify)
+        return RunPrecalculateCommand(cl, tableFolder);
+    SetTableFolder(tableFolder);
+    SetTablebaseAddress(cl.m_sTablebase);
     if (cl.m_mode == TCommandLine::TMode::Window)
         return RunWindowMode(argc, argv, cl.m_sWindowFile);
     // An interrupt stops the solve in progress through its solving control;

@@ -6,9 +6,13 @@
 
 // What the command line asks for.
 struct TCommandLine {
-    enum class TMode { Window, Solve, Regression };
+    enum class TMode { Window, Solve, Regression, Precalculate, Verify };
     TMode m_mode = TMode::Window;
     TConsoleRunOptions m_run;
+    std::string m_sTypes;   // the types to precalculate or verify, "Q,R,Qr"
+    bool m_bFix = false;    // --verify-tables: replace wrong values
+    std::string m_sDataDir; // the program's data folder, when given
+    std::string m_sTablebase; // the online tablebase's address, when given
     std::string m_sWindowFile; // the file the window opens, when given
 };
 

@@ -14,15 +14,19 @@
 
 uint64_t GetPositionTypeNumberSimple(const TChessboard& b)
 {
-    const uint8_t counts[10] = {b.m_nWhitePawns, b.m_nWhiteKnights, b.m_nWhiteBishops, b.m_nWhiteRooks, b.m_nWhiteQueens,
-                                b.m_nBlackPawns, b.m_nBlackKnights, b.m_nBlackBishops, b.m_nBlackRooks, b.m_nBlackQueens};
+    // Codes 1 to 10 in the order of the type letters, one digit per man.
+    const uint8_t counts[10] = {b.m_nWhiteQueens, b.m_nWhiteRooks, b.m_nWhiteBishops, b.m_nWhiteKnights, b.m_nWhitePawns,
+                                b.m_nBlackQueens, b.m_nBlackRooks, b.m_nBlackBishops, b.m_nBlackKnights, b.m_nBlackPawns};
     uint64_t number = 0;
     int men = 0;
-    for (uint8_t c : counts) {
-        men += c;
-        number = (number << 4) | (c & 0xF);
+    for (int code = 1; code <= 10; ++code) {
+        men += counts[code - 1];
+        if (men > 5)
+            return 0;
+        for (int k = 0; k < counts[code - 1]; ++k)
+            number = number * 16 + static_cast<uint64_t>(code);
     }
-    return men > 5 ? 0 : number;
+    return number << 1;
 }
 
 TGlobalRegisterManager& TGlobalRegisterManager::Instance()

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "endgame/TableData.h"
 #include "platform/CriticalSection.h"
 
 class TChessboard;
@@ -62,6 +63,8 @@ public:
     bool m_bTwoBitsPerPosition = false; // a plain array holds 4 positions a byte
     TStorage m_Storage = TStorage::PlainArray;
     uint64_t m_nStoredBytes = 0;        // byte-counted storage
+    // The values, held whole in memory; null for a table without data.
+    std::unique_ptr<const TTableData> m_pTable;
 };
 
 // One loaded type as the status command shows it.
@@ -74,8 +77,8 @@ struct TGlobalRegisterStatus {
 
 constexpr uint16_t TABLE_NO_ANSWER = 0xFFFF;
 
-// The key of the manager's map: the ten piece counters of the node, four bits
-// each; 0 with more than five men besides the kings.
+// The key of the manager's map: the type number of the node's men (see
+// TableType.h); 0 with more than five men besides the kings.
 uint64_t GetPositionTypeNumberSimple(const TChessboard& node);
 
 // The one owner of the loaded tables: the map of position types to tables,

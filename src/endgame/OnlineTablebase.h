@@ -1,7 +1,18 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
-// The online tablebase of positions with at most seven men.
+#include "board/Move.h"
+
+class TChessboard;
+
+// The online tablebase of positions with at most seven men, asked over HTTP
+// (HTTPS where the address says so, with the peer's certificate checked).
+// Its address is a setting: without one no request is made.  Answers are
+// kept in a process-wide cache keyed by the position (the move counters of
+// the FEN do not count), so that a position is asked for once.
 
 // Called with the probed position's key (its FEN, blanks written as "_")
 // once the probe has ended, with or without an answer.
@@ -12,14 +23,40 @@ using TTablebaseProbeCallback = void (*)(const std::string& key);
 // `placement` is the FEN placement field, `fen` the whole FEN.
 void ProbeOnlineTablebase(const std::string& placement, const std::string& fen, TTablebaseProbeCallback callback);
 
-#include <cstdint>
-#include <vector>
+struct TTablebaseMove {
+    uint8_t m_from = 0, m_to = 0;
+    uint8_t m_promotion = 0; // the board's piece kind: 12 Q, 8 R, 4 B, 16 N; 0 none
+    int8_t m_result = -2;    // 1 win, 0 draw, -1 loss, -2 unknown (for the side to move after it)
+    int16_t m_dtm = -32768;  // -32768 unknown
+    uint8_t m_dtz = 255;     // 255 unknown
+};
 
-#include "board/Move.h"
+struct TTablebaseAnswer {
+    int8_t m_result = -2; // for the side to move: 1 win, 0 draw, -1 loss, -2 unknown
+    int16_t m_dtm = -32768;
+    uint8_t m_dtz = 255;
+    std::vector<TTablebaseMove> m_moves;
+};
 
-class TChessboard;
+// The service's address, such as "https://host/" (the request appends
+// "standard?fen=..."); "" for none.  Only http:// and https:// are taken.
+bool SetTablebaseAddress(const std::string& address);
+std::string GetTablebaseAddress();
+// Limits of one request: connect and total time, and the largest answer.
+void SetTablebaseLimits(long connectMs, long totalMs, size_t maxBytes);
 
-// One move of a cached tablebase answer, as the cache keeps it.
+// Reads the service's JSON answer; false (nothing filled) for an answer that
+// is not JSON, lacks the position's result or lists a move that cannot be.
+bool ParseTablebaseAnswer(const std::string& text, TTablebaseAnswer& answer);
+// The cached answer of a position, copied under the cache's lock.
+std::optional<TTablebaseAnswer> FindTablebaseAnswer(const std::string& fen);
+void ClearTablebaseCache();
+// Requests sent since the start (for tests and the status line).
+uint64_t TablebaseRequestCount();
+// The reason the last probe gave no answer ("" after an answer).
+std::string LastTablebaseError();
+
+// One move of a cached tablebase answer, as the searches read it.
 struct TTablebaseCacheRecord {
     TMove m_move;                 // from, to and the promotion kind in the low five bits
     int8_t m_nResult = -2;        // after the move the side to move: -1 loses, 0 draws, 1 wins, -2 not given

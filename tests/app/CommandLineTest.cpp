@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -40,6 +42,22 @@ int RunTorvale(std::vector<std::string> args, std::string* pErr)
     testing::internal::GetCapturedStdout();
     *pErr = testing::internal::GetCapturedStderr();
     return status;
+}
+
+// Runs a shell command; its standard output, and its wait status in *pStatus.
+std::string RunCommand(const std::string& command, int* pStatus)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        *pStatus = -1;
+        return "";
+    }
+    std::string out;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    *pStatus = pclose(pipe);
+    return out;
 }
 
 // The head of an executable: bytes that are no text.
@@ -71,7 +89,13 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
         {"no file", {"--solve"}, nullptr, {"--solve needs a file"}},
         {"bad thread count", {"--solve", "in.cp", "--threads", "0"}, nullptr, {"--threads needs a number from 1 to 255"}},
         {"not a number", {"--solve", "in.cp", "--problem", "x1"}, nullptr, {"--problem needs a problem number"}},
-        {"both modes", {"--solve", "a.cp", "--regression", "b.cp"}, nullptr, {"only one of --solve and --regression"}},
+        {"both modes", {"--solve", "a.cp", "--regression", "b.cp"}, nullptr, {"only one of --solve, --regression"}},
+        {"bad type to verify", {"--verify-tables", "Qx"}, nullptr, {"--verify-tables: 'Qx': unknown letter 'x'"}},
+        {"bad type", {"--precalculate", "Q,QZ"}, nullptr, {"--precalculate: 'QZ': unknown letter 'Z'"}},
+        {"too many men", {"--precalculate", "QRBNPq"}, nullptr, {"1 to 5 men"}},
+        {"bad tablebase address", {"--solve", "in.cp", "--tablebase", "file:///etc/passwd"}, nullptr, {"--tablebase needs an http"}},
+        {"fix alone", {"--solve", "in.cp", "--fix"}, nullptr, {"--fix goes with --verify-tables"}},
+        {"no data folder", {"--solve", "in.cp", "--data-dir"}, nullptr, {"--data-dir needs a folder"}},
     };
     const std::filesystem::path previous = std::filesystem::current_path();
     for (const TBadInput& c : cases) {
@@ -96,20 +120,59 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
 
 TEST(CommandLine, TheSamplesSolveAsStated)
 {
-    const std::string command = std::string(TORVALE_BINARY) + " --solve " + TORVALE_SAMPLES + " --threads 2 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    const int status = pclose(pipe);
+    int status = 0;
+    const std::string out = RunCommand(std::string(TORVALE_BINARY) + " --solve " + TORVALE_SAMPLES + " --threads 2 2>/dev/null", &status);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << out;
     size_t ok = 0;
     for (size_t at = out.find(" ok ("); at != std::string::npos; at = out.find(" ok (", at + 1))
         ++ok;
     EXPECT_EQ(ok, 12u) << out;
+}
+
+// The tables are generated into the data folder's Precalc folder, the
+// smaller ones a type needs first, and a solve with that folder reads them.
+TEST(CommandLine, PrecalculateWritesTablesTheSolveReads)
+{
+    TTestTempDirectory dir;
+    int status = 0;
+    std::string out = RunCommand(std::string(TORVALE_BINARY) + " --precalculate R,kQK --threads 2 --data-dir " + dir.Path().string(), &status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("R: #16 "), std::string::npos) << out;
+    EXPECT_NE(out.find("longest mate #10"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "Precalc" / "Q.precalc"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Precalc" / "R.precalc"));
+
+    // A value spoiled by hand is found, then fixed in the file.
+    const std::filesystem::path file = dir / "Precalc" / "R.precalc";
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t at = bytes.find('\x05', 1000);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 0;
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const std::string verify = std::string(TORVALE_BINARY) + " --verify-tables R --data-dir " + dir.Path().string();
+    out = RunCommand(verify, &status);
+    EXPECT_NE(out.find("R: Complete ("), std::string::npos) << out;
+    EXPECT_NE(out.find(" fixable, 0 fixed)"), std::string::npos) << out;
+    EXPECT_EQ(out.find("(0 fault(s)"), std::string::npos) << out;
+    out = RunCommand(verify + " --fix", &status);
+    EXPECT_EQ(out.find(" 0 fixed)"), std::string::npos) << out;
+    out = RunCommand(verify, &status);
+    EXPECT_NE(out.find("R: Complete (0 fault(s) found, 0 fixable, 0 fixed)"), std::string::npos) << out;
+
+    WriteTextFile(dir / "krk.cp", "UTF-8\n1 #16\n{\n FEN: 8/8/8/8/3k4/8/8/R6K\n}\n");
+    const std::string solve = std::string(TORVALE_BINARY) + " --solve " + (dir / "krk.cp").string() + " --threads 2 --data-dir " +
+                              dir.Path().string() + " 2>/dev/null";
+    int solved = 0;
+    out = RunCommand(solve, &solved);
+    EXPECT_TRUE(WIFEXITED(solved) && WEXITSTATUS(solved) == 0) << out;
+    EXPECT_NE(out.find("Prob.#1"), std::string::npos) << out;
+    EXPECT_EQ(out.find("No solution"), std::string::npos) << out;
 }
 
 TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)

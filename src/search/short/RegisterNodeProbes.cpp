@@ -52,6 +52,9 @@ TProof ProveReply(TChessboard& child, uint16_t depth)
     if (!table || !HasNoCastlingOrEnPassantRights(child))
         return TProof::Unproven;
     const int16_t length = table.Get()->IsMateByIndex(child);
+    // A table without an answer for the position proves nothing either way.
+    if (length < 0)
+        return TProof::Unproven;
     return length > 0 && length <= depth ? TProof::Proven : TProof::Escapes;
 }
 
@@ -112,4 +115,9 @@ TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth)
             return moves[i];
     }
     return NO_MOVE;
+}
+
+bool HasNoCastlingOrEnPassantRights(const TChessboard& node)
+{
+    return node.HasNoCastlingOrPassRights();
 }

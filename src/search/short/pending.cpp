@@ -29,7 +29,6 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
     TMove moves[64];
     return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(square, moves)) > 0;
 }
-bool HasNoCastlingOrEnPassantRights(const TChessboard&) { return false; }
 bool CopyToNextPly(TChessboard&) { return false; }
 
 // The register probe answers by the exact short search until the register
