@@ -19,6 +19,7 @@
 #include "search/main/LevelThreads.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateRoot.h"
+#include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -29,14 +30,17 @@ using namespace test_support;
 
 namespace {
 
-// White to move: White mates within n moves when it checks at every move
-// except the last two (where any move may do, as the short solvers of the
-// forced-mate search allow), and every legal reply is answered.  Written
-// from the move makers alone.
+// White to move, the checks-only search of n moves as the brute force sees
+// it: a mate within two moves by any move (the short nodes), any mate within
+// n - 1 moves (the pre-search of a node searched to its full plies), or a
+// check after which every legal reply is met by the same within n - 1 moves.
+// Written from the move makers and the oracle alone.
 bool ChecksOnlyMateWithin(TChessboard& node, int n)
 {
     if (n <= 2)
         return OracleMatesWithin(node, n);
+    if (OracleMatesWithin(node, n - 1))
+        return true;
     TMove moves[1024];
     const int count = GeneratePseudoLegalMoves(node, moves);
     for (int i = 0; i < count; ++i) {
@@ -82,7 +86,8 @@ struct TRegisterProblem {
 
 // The first move at the root as the brute force sees the first forced-mate
 // run of the checks-only kind: a legal check after which every legal reply
-// is met by a checks-only mate within n - 1 moves.
+// is met by a mate within n - 1 moves (the replies' nodes of 9 plies or
+// fewer are searched whole by their pre-search).
 bool ChecksOnlyFirstMoveMates(TChessboard& root, const TMove& move, int n)
 {
     TChessboard& child = CopyToChildSlot(root);
@@ -97,7 +102,7 @@ bool ChecksOnlyFirstMoveMates(TChessboard& root, const TMove& move, int n)
         const uint8_t answer = next.MakeBlackMove(reply, false);
         if (answer == 0)
             continue;
-        if (answer != 1 || !ChecksOnlyMateWithin(next, n - 1))
+        if (answer != 1 || !OracleMatesWithin(next, n - 1))
             return false;
     }
     return true;
@@ -358,6 +363,9 @@ TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
     auto provedMoves = [&](const std::string& fen, int levels, int failStart) {
         TRegisterProblem registerProblem(plies, levels);
         TSearchProblem& problem = registerProblem.problem;
+        // A quicker-mate depth of 0: the unlimited-group variant, whose
+        // nodes run no pre-search, so the checks carry the whole search.
+        problem.m_shShortMateDepth = 0;
         TSearchRoot position(fen, plies);
         TChessboard& root = position.Root();
         registerProblem.Attach(root);
@@ -386,4 +394,33 @@ TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
         EXPECT_EQ(provedMoves(e.m_fen, 2, 1), alone) << e.m_fen;
     }
     EXPECT_GT(provedAlone, 3);
+}
+
+// The pre-search bound by the variant's quicker-mate depth, the plies of the
+// search (P) and of the node (R), and the problem's quicker-mate setting.
+TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
+{
+    TSearchRoot position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 3);
+    TChessboard& node = position.Root();
+    TSearchProblem problem;
+    node.m_pProblem = &problem;
+    struct {
+        int depth;
+        int16_t setting;
+        uint16_t P, R;
+        uint16_t expected;
+    } cases[] = {
+        {9, -1, 7, 7, 5},       {9, -1, 15, 21, 11},     {9, -1, 0xFFFD, 11, 11}, {9, -1, 0xFFFD, 9, 9},
+        {9, -1, 0xFFFD, 21, 9}, {11, -1, 13, 13, 11},    {11, -1, 0xFFFD, 25, 11},
+        {0x7fff, -1, 5, 5, 3},  {0x7fff, -1, 0xFFFD, 11, 11}, {0x7fff, -1, 0xFFFD, 21, QUICKER_MATE_UNBOUNDED},
+        {0x7fff, 20, 0xFFFD, 19, 0}, {0x7fff, 20, 0xFFFD, 17, 17}, {0x7fff, 0, 0xFFFD, 21, 0},
+    };
+    for (const auto& c : cases) {
+        problem.m_shShortMateDepth = c.setting;
+        const uint16_t bound = c.depth == 9    ? ffm_detail::ChoosePreSearchBound<9>(node, c.P, c.R)
+                               : c.depth == 11 ? ffm_detail::ChoosePreSearchBound<11>(node, c.P, c.R)
+                                               : ffm_detail::ChoosePreSearchBound<0x7fff>(node, c.P, c.R);
+        EXPECT_EQ(bound, c.expected) << c.depth << " " << c.setting << " " << c.P << " " << c.R;
+    }
+    node.m_pProblem = nullptr;
 }

@@ -12,6 +12,7 @@
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/main/LevelThreads.h"
+#include "search/main/MainMateSearchBody.h"
 #include "search/runtime/MovesLogger.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -120,6 +121,46 @@ inline int8_t LookUpFFMNode(TChessboard& node, uint16_t depth)
     }
 }
 
+// The pre-search of a node: the bound in plies of the shortest-mate solver
+// that runs on it before any candidate (0 none, QUICKER_MATE_UNBOUNDED every
+// odd depth up to the plies left), by the variant's quicker-mate depth.
+// Deep nodes of the depth-9 plan look further when White is in check.
+template <uint16_t kQuickerMateDepth>
+uint16_t ChoosePreSearchBound(const TChessboard& node, uint16_t plies, uint16_t remaining)
+{
+    const auto shortPlan = [&] { return std::min<uint16_t>({static_cast<uint16_t>(plies - 2), remaining, 11}); };
+    if constexpr (kQuickerMateDepth == 0x7fff) {
+        const int16_t setting = node.m_pProblem ? node.m_pProblem->m_shShortMateDepth : -1;
+        if (setting >= 0) {
+            const uint16_t d = std::min<uint16_t>(remaining, static_cast<uint16_t>(setting));
+            return d > 18 ? 0 : d;
+        }
+        if (plies <= 15)
+            return shortPlan();
+        return remaining == 11 ? 11 : QUICKER_MATE_UNBOUNDED;
+    } else if constexpr (kQuickerMateDepth == 11) {
+        return plies <= 15 ? shortPlan() : 11;
+    } else {
+        if (plies <= 15)
+            return shortPlan();
+        if (remaining == 11 || node.m_whiteKingChecker != NO_CHECK)
+            return 11;
+        return 9;
+    }
+}
+
+// Runs the pre-search with an empty heuristics mask, so that a mate it
+// reports is a mate whatever heuristics the forced-mate search runs under.
+inline bool RunPreSearch(TChessboard& node, uint16_t bound)
+{
+    if (bound == 0)
+        return false;
+    return RunWithoutHeuristics(node, [bound](TChessboard& n) {
+        return bound == QUICKER_MATE_UNBOUNDED ? LookForQuickerMate<QUICKER_MATE_UNBOUNDED>(n) != 0
+                                               : main_search::RunQuickerMateSolver(n, bound) != 0;
+    });
+}
+
 // Whether a forced-mate node spreads its candidates over a thread level:
 // only a search started by a root or a worker (nMoves above 0x3fff), deep
 // enough, within the problem's levels, not the root or a worker's first node,
@@ -193,10 +234,6 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
     }
 
     const uint16_t depth = std::min(plies, remaining);
-    if constexpr (kTempRegLookup) {
-        if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
-            return known;
-    }
     // A proved node is a mate whatever the heuristics (every legal reply was
     // answered), so it goes to the squares-only table under the store rule.
     // Nothing is stored for a node that proved nothing: its White moves were
@@ -206,6 +243,20 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
             short_solvers::StoreResult(node, mateDepth, true);
         return int8_t{1};
     };
+    // A worker's first node shares the node its driver entered, which made
+    // the look-up and the pre-search already.
+    if (source != 3) {
+        if constexpr (kTempRegLookup) {
+            if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
+                return known;
+        }
+        const uint16_t bound = ChoosePreSearchBound<kQuickerMateDepth>(node, plies, remaining);
+        if (RunPreSearch(node, bound)) {
+            if constexpr (kLog)
+                LogMoveResult(node, 1);
+            return proved(std::min<uint16_t>(remaining, bound));
+        }
+    }
 
     TMove candidates[FFM_LIST_ROOM];
     int count;
