@@ -14,6 +14,7 @@
 #include "search/main/LevelThreads.h"
 #include "search/main/MainMateSearchBody.h"
 #include "search/runtime/MovesLogger.h"
+#include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
@@ -91,6 +92,10 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
             return 0;
         if constexpr (kLog)
             LogMoveTried(next, reply, true);
+        // A reply back to a position of the line: the shortest mate, if
+        // there is one, is found where the position stood first.
+        if (RepeatsEarlierPosition(next))
+            return 0;
         if (answer(next) != 1)
             return 0;
     }
@@ -303,6 +308,8 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
                 continue;
         if constexpr (kLog)
             LogMoveTried(child, move, true);
+        if (RepeatsEarlierPosition(child))
+            continue;
         if (FindForcedMateForAllReplies<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
                                         kQuickerMateDepth>(child, nMoves) == 1) {
             if constexpr (kLog)
