@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
+#include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/LevelThreads.h"
@@ -423,4 +424,31 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
         EXPECT_EQ(bound, c.expected) << c.depth << " " << c.setting << " " << c.P << " " << c.R;
     }
     node.m_pProblem = nullptr;
+}
+
+// A legal reply that the move maker refuses only because of a heuristic
+// (here the blocked-pawns level: no pawn move at that ply) is an escape:
+// 1.Ng6+ hxg6 is no mate, although under the heuristic Black has no reply.
+TEST(ForcedMateKind0, AReplyRefusedByAHeuristicEscapes)
+{
+    const std::string fen = "6rk/6pp/8/8/5N2/8/8/K7 w - - 0 1";
+    TSearchRoot position(fen, 5);
+    TChessboard& root = position.Root();
+    root.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
+    root.m_heurParams = root.ComputeHeurParams();
+    SolveStateOf(root).m_nBlockPawnsPly = 4;
+    SolveStateOf(root).m_nFFMKind = 0;
+    const TMove check{29, 46, 0, 0}; // Nf4-g6+
+    {
+        TChessboard& child = CopyToChildSlot(root);
+        TMove made = check;
+        ASSERT_TRUE(child.MakeWhiteMove(made));
+        TChessboard& next = CopyToChildSlot(child);
+        TMove capture{55, 46, 0, 0}; // h7xg6
+        ASSERT_EQ(next.MakeBlackMove(capture, true), 0); // the heuristic refuses it
+    }
+    EXPECT_EQ(RunKind0(root, 3), 0);
+    EXPECT_EQ(RunFirstFindForcedMate(root, check, false), 0);
+    root.m_specialHeuristics = 0;
+    EXPECT_FALSE(OracleMatesWithin(root, 3));
 }
