@@ -14,6 +14,7 @@
 #include "search/main/LevelThreads.h"
 #include "search/main/MainMateSearchBody.h"
 #include "search/runtime/MovesLogger.h"
+#include "search/runtime/ProgressCallback.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -254,6 +255,13 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
         if constexpr (kTempRegLookup) {
             if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
                 return known;
+        }
+        // The depth-9 searches show their progress at the nodes eleven plies
+        // from the end (and every 32 plies above), once the line is that deep.
+        if constexpr (kQuickerMateDepth == 9) {
+            const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - remaining);
+            if ((remaining & 31) == 11 && (remaining == 11 || played >= 11))
+                ReportProgress(node);
         }
         const uint16_t bound = ChoosePreSearchBound<kQuickerMateDepth>(node, plies, remaining);
         if (RunPreSearch(node, bound)) {
