@@ -424,6 +424,20 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
         EXPECT_EQ(bound, c.expected) << c.depth << " " << c.setting << " " << c.P << " " << c.R;
     }
     node.m_pProblem = nullptr;
+
+    // Deep in the depth-9 plan, after White took the black queen (1.Rxa2+
+    // Kb8) the bound is 13; after taking a rook it stays 9.
+    for (const auto& [fen, expected] : {std::pair{"k7/8/8/8/8/8/q7/R6K w - - 0 1", 13},
+                                        std::pair{"k7/8/8/8/8/8/r7/R6K w - - 0 1", 9}}) {
+        TSearchRoot line(fen, 23);
+        TChessboard& child = CopyToChildSlot(line.Root());
+        TMove capture{0, 8, 0, 0};
+        ASSERT_TRUE(child.MakeWhiteMove(capture));
+        TChessboard& next = CopyToChildSlot(child);
+        TMove reply{56, 57, 0, 0};
+        ASSERT_EQ(next.MakeBlackMove(reply, false), 1);
+        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(next, 0xFFFD, next.m_shPliesLeft), expected) << fen;
+    }
 }
 
 // A legal reply that the move maker refuses only because of a heuristic

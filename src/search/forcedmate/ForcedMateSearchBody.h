@@ -149,9 +149,16 @@ uint16_t ChoosePreSearchBound(const TChessboard& node, uint16_t plies, uint16_t 
     } else {
         if (plies <= 15)
             return shortPlan();
-        if (remaining == 11 || node.m_whiteKingChecker != NO_CHECK)
+        if (remaining == 11)
             return 11;
-        return 9;
+        if (remaining <= 9)
+            return 9;
+        // White has just taken the black queen: the rest is often a quick mate.
+        const TChessboard* parent = node.m_pParent;
+        if (node.m_nBlackQueens == 0 && parent && parent->m_pParent &&
+            parent->m_pParent->m_squares[parent->m_lastMove.m_to] == BLACK_QUEEN)
+            return 13;
+        return node.m_whiteKingChecker != NO_CHECK ? 11 : 9;
     }
 }
 
