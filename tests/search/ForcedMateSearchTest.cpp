@@ -438,6 +438,15 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
         ASSERT_EQ(next.MakeBlackMove(reply, false), 1);
         EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(next, 0xFFFD, next.m_shPliesLeft), expected) << fen;
     }
+    // In check by the black queen: 13 when a knight wins it, 11 when nothing
+    // can take it, 13 when the king takes it undefended, 11 when it is guarded.
+    for (const auto& [fen, expected] : {std::pair{"k7/8/8/8/4q3/8/3N4/4K3 w - - 0 1", 13},
+                                        std::pair{"k7/8/8/8/4q3/8/8/4K3 w - - 0 1", 11},
+                                        std::pair{"k7/8/8/8/8/8/4q3/4K3 w - - 0 1", 13},
+                                        std::pair{"k3r3/8/8/8/8/8/4q3/4K3 w - - 0 1", 11}}) {
+        TSearchRoot deep(fen, 21);
+        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(deep.Root(), 0xFFFD, 21), expected) << fen;
+    }
 }
 
 // A legal reply that the move maker refuses only because of a heuristic

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "board/Chessboard.h"
+#include "board/BoardScratch.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
@@ -127,12 +128,38 @@ inline int8_t LookUpFFMNode(TChessboard& node, uint16_t depth)
     }
 }
 
+// The black queen checks the white king and White wins it: a cheaper man
+// takes it, or it falls undefended (with one capturer, no other black man
+// guards the square once the capturer stands there, and the black king is
+// not next to it).  Under SH_SWEEPINGWHITEROOK only rooks count as capturers.
+inline bool IsCheckingQueenWon(TChessboard& node)
+{
+    const int queen = node.m_whiteKingChecker;
+    if (queen < 0 || queen >= 64 || node.m_squares[queen] != BLACK_QUEEN)
+        return false;
+    const int qf = queen & 7, qr = queen >> 3;
+    uint8_t capturers[64];
+    uint8_t count = node.GetWhitePiecesReachingSquare(qf, qr, capturers);
+    if (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK)
+        node.KeepWhiteRookSquares(capturers, count);
+    if (count == 0)
+        return false;
+    const uint8_t cheapest = node.PickLeastValuablePieceSquare(count, capturers);
+    if (cheapest < 64 && board_scratch::PieceValueOf(node.m_squares[cheapest]) < board_scratch::PieceValueOf(BLACK_QUEEN))
+        return true;
+    uint8_t found[2];
+    if (count == 1)
+        return !node.GetBlackPiecesReachingSquareWithout(qf, qr, found, capturers[0] & 63) &&
+               SquareDistance(node.BlackKingSquare(), queen) > 1;
+    return !node.FindBlackPieceReachingSquare(qf, qr, found);
+}
+
 // The pre-search of a node: the bound in plies of the shortest-mate solver
 // that runs on it before any candidate (0 none, QUICKER_MATE_UNBOUNDED every
 // odd depth up to the plies left), by the variant's quicker-mate depth.
 // Deep nodes of the depth-9 plan look further when White is in check.
 template <uint16_t kQuickerMateDepth>
-uint16_t ChoosePreSearchBound(const TChessboard& node, uint16_t plies, uint16_t remaining)
+uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remaining)
 {
     const auto shortPlan = [&] { return std::min<uint16_t>({static_cast<uint16_t>(plies - 2), remaining, 11}); };
     if constexpr (kQuickerMateDepth == 0x7fff) {
@@ -157,6 +184,8 @@ uint16_t ChoosePreSearchBound(const TChessboard& node, uint16_t plies, uint16_t 
         const TChessboard* parent = node.m_pParent;
         if (node.m_nBlackQueens == 0 && parent && parent->m_pParent &&
             parent->m_pParent->m_squares[parent->m_lastMove.m_to] == BLACK_QUEEN)
+            return 13;
+        if (IsCheckingQueenWon(node))
             return 13;
         return node.m_whiteKingChecker != NO_CHECK ? 11 : 9;
     }
