@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
+#include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/LevelThreads.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateRoot.h"
+#include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -29,14 +31,17 @@ using namespace test_support;
 
 namespace {
 
-// White to move: White mates within n moves when it checks at every move
-// except the last two (where any move may do, as the short solvers of the
-// forced-mate search allow), and every legal reply is answered.  Written
-// from the move makers alone.
+// White to move, the checks-only search of n moves as the brute force sees
+// it: a mate within two moves by any move (the short nodes), any mate within
+// n - 1 moves (the pre-search of a node searched to its full plies), or a
+// check after which every legal reply is met by the same within n - 1 moves.
+// Written from the move makers and the oracle alone.
 bool ChecksOnlyMateWithin(TChessboard& node, int n)
 {
     if (n <= 2)
         return OracleMatesWithin(node, n);
+    if (OracleMatesWithin(node, n - 1))
+        return true;
     TMove moves[1024];
     const int count = GeneratePseudoLegalMoves(node, moves);
     for (int i = 0; i < count; ++i) {
@@ -82,7 +87,8 @@ struct TRegisterProblem {
 
 // The first move at the root as the brute force sees the first forced-mate
 // run of the checks-only kind: a legal check after which every legal reply
-// is met by a checks-only mate within n - 1 moves.
+// is met by a mate within n - 1 moves (the replies' nodes of 9 plies or
+// fewer are searched whole by their pre-search).
 bool ChecksOnlyFirstMoveMates(TChessboard& root, const TMove& move, int n)
 {
     TChessboard& child = CopyToChildSlot(root);
@@ -97,7 +103,7 @@ bool ChecksOnlyFirstMoveMates(TChessboard& root, const TMove& move, int n)
         const uint8_t answer = next.MakeBlackMove(reply, false);
         if (answer == 0)
             continue;
-        if (answer != 1 || !ChecksOnlyMateWithin(next, n - 1))
+        if (answer != 1 || !OracleMatesWithin(next, n - 1))
             return false;
     }
     return true;
@@ -358,6 +364,9 @@ TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
     auto provedMoves = [&](const std::string& fen, int levels, int failStart) {
         TRegisterProblem registerProblem(plies, levels);
         TSearchProblem& problem = registerProblem.problem;
+        // A quicker-mate depth of 0: the unlimited-group variant, whose
+        // nodes run no pre-search, so the checks carry the whole search.
+        problem.m_shShortMateDepth = 0;
         TSearchRoot position(fen, plies);
         TChessboard& root = position.Root();
         registerProblem.Attach(root);
@@ -386,4 +395,83 @@ TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
         EXPECT_EQ(provedMoves(e.m_fen, 2, 1), alone) << e.m_fen;
     }
     EXPECT_GT(provedAlone, 3);
+}
+
+// The pre-search bound by the variant's quicker-mate depth, the plies of the
+// search (P) and of the node (R), and the problem's quicker-mate setting.
+TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
+{
+    TSearchRoot position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 3);
+    TChessboard& node = position.Root();
+    TSearchProblem problem;
+    node.m_pProblem = &problem;
+    struct {
+        int depth;
+        int16_t setting;
+        uint16_t P, R;
+        uint16_t expected;
+    } cases[] = {
+        {9, -1, 7, 7, 5},       {9, -1, 15, 21, 11},     {9, -1, 0xFFFD, 11, 11}, {9, -1, 0xFFFD, 9, 9},
+        {9, -1, 0xFFFD, 21, 9}, {11, -1, 13, 13, 11},    {11, -1, 0xFFFD, 25, 11},
+        {0x7fff, -1, 5, 5, 3},  {0x7fff, -1, 0xFFFD, 11, 11}, {0x7fff, -1, 0xFFFD, 21, QUICKER_MATE_UNBOUNDED},
+        {0x7fff, 20, 0xFFFD, 19, 0}, {0x7fff, 20, 0xFFFD, 17, 17}, {0x7fff, 0, 0xFFFD, 21, 0},
+    };
+    for (const auto& c : cases) {
+        problem.m_shShortMateDepth = c.setting;
+        const uint16_t bound = c.depth == 9    ? ffm_detail::ChoosePreSearchBound<9>(node, c.P, c.R)
+                               : c.depth == 11 ? ffm_detail::ChoosePreSearchBound<11>(node, c.P, c.R)
+                                               : ffm_detail::ChoosePreSearchBound<0x7fff>(node, c.P, c.R);
+        EXPECT_EQ(bound, c.expected) << c.depth << " " << c.setting << " " << c.P << " " << c.R;
+    }
+    node.m_pProblem = nullptr;
+
+    // Deep in the depth-9 plan, after White took the black queen (1.Rxa2+
+    // Kb8) the bound is 13; after taking a rook it stays 9.
+    for (const auto& [fen, expected] : {std::pair{"k7/8/8/8/8/8/q7/R6K w - - 0 1", 13},
+                                        std::pair{"k7/8/8/8/8/8/r7/R6K w - - 0 1", 9}}) {
+        TSearchRoot line(fen, 23);
+        TChessboard& child = CopyToChildSlot(line.Root());
+        TMove capture{0, 8, 0, 0};
+        ASSERT_TRUE(child.MakeWhiteMove(capture));
+        TChessboard& next = CopyToChildSlot(child);
+        TMove reply{56, 57, 0, 0};
+        ASSERT_EQ(next.MakeBlackMove(reply, false), 1);
+        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(next, 0xFFFD, next.m_shPliesLeft), expected) << fen;
+    }
+    // In check by the black queen: 13 when a knight wins it, 11 when nothing
+    // can take it, 13 when the king takes it undefended, 11 when it is guarded.
+    for (const auto& [fen, expected] : {std::pair{"k7/8/8/8/4q3/8/3N4/4K3 w - - 0 1", 13},
+                                        std::pair{"k7/8/8/8/4q3/8/8/4K3 w - - 0 1", 11},
+                                        std::pair{"k7/8/8/8/8/8/4q3/4K3 w - - 0 1", 13},
+                                        std::pair{"k3r3/8/8/8/8/8/4q3/4K3 w - - 0 1", 11}}) {
+        TSearchRoot deep(fen, 21);
+        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(deep.Root(), 0xFFFD, 21), expected) << fen;
+    }
+}
+
+// A legal reply that the move maker refuses only because of a heuristic
+// (here the blocked-pawns level: no pawn move at that ply) is an escape:
+// 1.Ng6+ hxg6 is no mate, although under the heuristic Black has no reply.
+TEST(ForcedMateKind0, AReplyRefusedByAHeuristicEscapes)
+{
+    const std::string fen = "6rk/6pp/8/8/5N2/8/8/K7 w - - 0 1";
+    TSearchRoot position(fen, 5);
+    TChessboard& root = position.Root();
+    root.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
+    root.m_heurParams = root.ComputeHeurParams();
+    SolveStateOf(root).m_nBlockPawnsPly = 4;
+    SolveStateOf(root).m_nFFMKind = 0;
+    const TMove check{29, 46, 0, 0}; // Nf4-g6+
+    {
+        TChessboard& child = CopyToChildSlot(root);
+        TMove made = check;
+        ASSERT_TRUE(child.MakeWhiteMove(made));
+        TChessboard& next = CopyToChildSlot(child);
+        TMove capture{55, 46, 0, 0}; // h7xg6
+        ASSERT_EQ(next.MakeBlackMove(capture, true), 0); // the heuristic refuses it
+    }
+    EXPECT_EQ(RunKind0(root, 3), 0);
+    EXPECT_EQ(RunFirstFindForcedMate(root, check, false), 0);
+    root.m_specialHeuristics = 0;
+    EXPECT_FALSE(OracleMatesWithin(root, 3));
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "board/Chessboard.h"
+#include "board/BoardScratch.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
@@ -12,7 +13,10 @@
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/main/LevelThreads.h"
+#include "search/main/MainMateSearchBody.h"
 #include "search/runtime/MovesLogger.h"
+#include "search/runtime/ProgressCallback.h"
+#include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
@@ -90,6 +94,10 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
             return 0;
         if constexpr (kLog)
             LogMoveTried(next, reply, true);
+        // A reply back to a position of the line: the shortest mate, if
+        // there is one, is found where the position stood first.
+        if (RepeatsEarlierPosition(next))
+            return 0;
         if (answer(next) != 1)
             return 0;
     }
@@ -118,6 +126,81 @@ inline int8_t LookUpFFMNode(TChessboard& node, uint16_t depth)
         return (node.m_specialHeuristics & SH_FINDFORCEDMATE) && node.m_passState < 2 ? 0 : -1;
     default: return -1;
     }
+}
+
+// The black queen checks the white king and White wins it: a cheaper man
+// takes it, or it falls undefended (with one capturer, no other black man
+// guards the square once the capturer stands there, and the black king is
+// not next to it).  Under SH_SWEEPINGWHITEROOK only rooks count as capturers.
+inline bool IsCheckingQueenWon(TChessboard& node)
+{
+    const int queen = node.m_whiteKingChecker;
+    if (queen < 0 || queen >= 64 || node.m_squares[queen] != BLACK_QUEEN)
+        return false;
+    const int qf = queen & 7, qr = queen >> 3;
+    uint8_t capturers[64];
+    uint8_t count = node.GetWhitePiecesReachingSquare(qf, qr, capturers);
+    if (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK)
+        node.KeepWhiteRookSquares(capturers, count);
+    if (count == 0)
+        return false;
+    const uint8_t cheapest = node.PickLeastValuablePieceSquare(count, capturers);
+    if (cheapest < 64 && board_scratch::PieceValueOf(node.m_squares[cheapest]) < board_scratch::PieceValueOf(BLACK_QUEEN))
+        return true;
+    uint8_t found[2];
+    if (count == 1)
+        return !node.GetBlackPiecesReachingSquareWithout(qf, qr, found, capturers[0] & 63) &&
+               SquareDistance(node.BlackKingSquare(), queen) > 1;
+    return !node.FindBlackPieceReachingSquare(qf, qr, found);
+}
+
+// The pre-search of a node: the bound in plies of the shortest-mate solver
+// that runs on it before any candidate (0 none, QUICKER_MATE_UNBOUNDED every
+// odd depth up to the plies left), by the variant's quicker-mate depth.
+// Deep nodes of the depth-9 plan look further when White is in check.
+template <uint16_t kQuickerMateDepth>
+uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remaining)
+{
+    const auto shortPlan = [&] { return std::min<uint16_t>({static_cast<uint16_t>(plies - 2), remaining, 11}); };
+    if constexpr (kQuickerMateDepth == 0x7fff) {
+        const int16_t setting = node.m_pProblem ? node.m_pProblem->m_shShortMateDepth : -1;
+        if (setting >= 0) {
+            const uint16_t d = std::min<uint16_t>(remaining, static_cast<uint16_t>(setting));
+            return d > 18 ? 0 : d;
+        }
+        if (plies <= 15)
+            return shortPlan();
+        return remaining == 11 ? 11 : QUICKER_MATE_UNBOUNDED;
+    } else if constexpr (kQuickerMateDepth == 11) {
+        return plies <= 15 ? shortPlan() : 11;
+    } else {
+        if (plies <= 15)
+            return shortPlan();
+        if (remaining == 11)
+            return 11;
+        if (remaining <= 9)
+            return 9;
+        // White has just taken the black queen: the rest is often a quick mate.
+        const TChessboard* parent = node.m_pParent;
+        if (node.m_nBlackQueens == 0 && parent && parent->m_pParent &&
+            parent->m_pParent->m_squares[parent->m_lastMove.m_to] == BLACK_QUEEN)
+            return 13;
+        if (IsCheckingQueenWon(node))
+            return 13;
+        return node.m_whiteKingChecker != NO_CHECK ? 11 : 9;
+    }
+}
+
+// Runs the pre-search with an empty heuristics mask, so that a mate it
+// reports is a mate whatever heuristics the forced-mate search runs under.
+inline bool RunPreSearch(TChessboard& node, uint16_t bound)
+{
+    if (bound == 0)
+        return false;
+    return RunWithoutHeuristics(node, [bound](TChessboard& n) {
+        return bound == QUICKER_MATE_UNBOUNDED ? LookForQuickerMate<QUICKER_MATE_UNBOUNDED>(n) != 0
+                                               : main_search::RunQuickerMateSolver(n, bound) != 0;
+    });
 }
 
 // Whether a forced-mate node spreads its candidates over a thread level:
@@ -193,10 +276,6 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
     }
 
     const uint16_t depth = std::min(plies, remaining);
-    if constexpr (kTempRegLookup) {
-        if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
-            return known;
-    }
     // A proved node is a mate whatever the heuristics (every legal reply was
     // answered), so it goes to the squares-only table under the store rule.
     // Nothing is stored for a node that proved nothing: its White moves were
@@ -206,6 +285,27 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
             short_solvers::StoreResult(node, mateDepth, true);
         return int8_t{1};
     };
+    // A worker's first node shares the node its driver entered, which made
+    // the look-up and the pre-search already.
+    if (source != 3) {
+        if constexpr (kTempRegLookup) {
+            if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
+                return known;
+        }
+        // The depth-9 searches show their progress at the nodes eleven plies
+        // from the end (and every 32 plies above), once the line is that deep.
+        if constexpr (kQuickerMateDepth == 9) {
+            const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - remaining);
+            if ((remaining & 31) == 11 && (remaining == 11 || played >= 11))
+                ReportProgress(node);
+        }
+        const uint16_t bound = ChoosePreSearchBound<kQuickerMateDepth>(node, plies, remaining);
+        if (RunPreSearch(node, bound)) {
+            if constexpr (kLog)
+                LogMoveResult(node, 1);
+            return proved(std::min<uint16_t>(remaining, bound));
+        }
+    }
 
     TMove candidates[FFM_LIST_ROOM];
     int count;
@@ -252,6 +352,8 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
                 continue;
         if constexpr (kLog)
             LogMoveTried(child, move, true);
+        if (RepeatsEarlierPosition(child))
+            continue;
         if (FindForcedMateForAllReplies<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
                                         kQuickerMateDepth>(child, nMoves) == 1) {
             if constexpr (kLog)
