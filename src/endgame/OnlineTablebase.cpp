@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr size_t MAX_MOVES = 248;
-
 struct TClientState {
     std::mutex m_mutex;
     std::string m_address;        // under m_mutex
@@ -192,7 +190,7 @@ bool ParseTablebaseAnswer(const std::string& text, TTablebaseAnswer& answer)
         return false;
     a.m_dtz = ReadDtz(j);
     const auto moves = j.find("moves");
-    if (moves == j.end() || !moves->is_array() || moves->size() > MAX_MOVES)
+    if (moves == j.end() || !moves->is_array() || moves->size() > static_cast<size_t>(MAX_MOVES))
         return false;
     for (const nlohmann::json& m : *moves) {
         if (!m.is_object())
