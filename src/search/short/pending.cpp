@@ -36,8 +36,6 @@ bool CopyToNextPly(TChessboard&) { return false; }
 // probes of the position test are built.
 uint8_t ProbeNodeWithRegisterB(TChessboard& node) { return FindMateInThree(node) ? 1 : 0; }
 
-// White's moves keep their generation order against the rook defence.
-uint8_t ScoreWhiteMovesAgainstRookDefence(TChessboard&, TMove*, uint8_t count) { return count; }
 
 // The last level of the short win tests proves only the mate in one.
 bool QuickMateByAnyWhitePiece(TChessboard& node) { return FindMateInOne(node); }
