@@ -205,3 +205,15 @@ TEST(ShortMateInOne, RecordingTwinRecordsAMatingMove)
     }
     EXPECT_GT(mates, 150);
 }
+
+TEST(ShortMateInOne, AKeptPromotionIsNotTriedForAnotherMan)
+{
+    // A sibling mated by b7xa8=R; here the white king stands on b7, and no
+    // move mates.  The kept move must not become a king that promotes.
+    TSearchRoot position("4kN2/1K1N4/PP3B1p/P5p1/2B2p1b/4p2r/8/8 w - - 0 5", 1);
+    for (const uint8_t kind : {KIND_ROOK, KIND_QUEEN, KIND_KNIGHT}) {
+        SolveStateOf(position.Root()).m_MateInOneFirstTry[1] = MakeMove(49, 56, kind);
+        EXPECT_FALSE(FindMateInOne(position.Root())) << int(kind);
+        EXPECT_FALSE(OracleMatesWithin(position.Root(), 1));
+    }
+}

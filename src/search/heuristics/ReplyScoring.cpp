@@ -151,23 +151,30 @@ void ScorePin(TChessboard& node, const TChessboard& child, const TReply& r, cons
 // A pawn on the first rank that shields the pawn above it from behind.
 void ScoreBackRankPawn(const TChessboard& node, const TReply& r, TReplyScore& s)
 {
-    if (SquareRank(r.from) != 0 || node.m_squares[r.from + 8] != BLACK_PAWN)
+    auto blackPawn = [&](int square) {
+        return IsBlackPiece(node.m_squares[square]) && PieceKind(node.m_squares[square]) == KIND_PAWN;
+    };
+    if (SquareRank(r.from) != 0 || !blackPawn(r.from + 8))
         return;
-    if (SquareRank(r.to) == 0 && node.m_squares[r.to + 8] == BLACK_PAWN)
+    if (SquareRank(r.to) == 0 && blackPawn(r.to + 8))
         return;
     s.minor -= 7;
 }
 
-void ScoreSpecialHeuristics(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
+void ScoreSpecialHeuristics(TChessboard& node, TChessboard& child, const TReply& r, TReplyScore& s)
 {
     const uint32_t mask = node.m_specialHeuristics;
     if (mask == 0)
         return;
     if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && (mask & SH_DONTLOSEANYFIGURES)) {
         if (r.moverKind == KIND_KING) {
-            // The king's own square counts as free for its flight count.
-            const int before = node.CountBlackKingFlightSquares();
-            const int after = child.CountBlackKingFlightSquares();
+            // Flights counted with the king lifted, so that lines through its square count.
+            auto flights = [](TChessboard& b) {
+                board_scratch::TLiftedMan lifted(b, b.BlackKingSquare());
+                return b.CountBlackKingFlightSquares();
+            };
+            const int before = flights(node);
+            const int after = flights(child);
             if (after > before)
                 s.minor -= 2;
             else if (after == before)

@@ -94,10 +94,12 @@ bool IsPlausibleRepeat(const TChessboard& b, const TMove& move)
     if (from == to || !(b.m_squares[from] & COLOR_WHITE) || !b.IsMoveValid(move))
         return false;
     const int kind = b.m_squares[from] & KIND_MASK;
-    if (kind == KIND_KING)
-        return to - from != 2 && from - to != 2;
+    // A promotion kept from a node where a pawn stood on the square would
+    // otherwise put a new piece on the board for another man.
     const bool promotes = kind == KIND_PAWN && (to >> 3) == 7;
-    return promotes == ((move.m_flags & MOVE_PROMOTION_MASK) != 0);
+    if (promotes != ((move.m_flags & MOVE_PROMOTION_MASK) != 0))
+        return false;
+    return kind != KIND_KING || (to - from != 2 && from - to != 2);
 }
 
 template <bool kRecord>
