@@ -48,7 +48,6 @@ bool IsWhiteQueenLost(TChessboard&) { return false; }
 uint8_t IsRookAttackingBlackKingArea(TChessboard&, int) { return 1; }
 uint8_t CountUnanswerableBlackChecks(TChessboard&) { return 0; }
 bool AreKnightJumpsBlocked(TChessboard&, int) { return false; }
-bool TestSquareGuardPattern(TChessboard&, int) { return false; }
 uint8_t CountBlackPawnsOnFirstTwoRanks(TChessboard&) { return 0; }
 uint8_t CountWhitePiecesNextToBlackKing(TChessboard&) { return 255; }
 bool TestWhiteRooksAgainstBlackKing(TChessboard&) { return false; }

@@ -3,6 +3,7 @@
 
 #include "board/Chessboard.h"
 #include "board/Move.h"
+#include "board/predicates/BlackKingFreedom.h"
 #include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/OneColourPlay.h"
 #include "board/predicates/PawnRaceTests.h"
@@ -36,14 +37,6 @@ void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct 
 // Predicates of the per-move heuristic cut-offs.
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);
 bool DoesMoveAttackBlackKing(TChessboard& node, const TMove& move);
-bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard& node, int threshold);
-bool HasMoreBlackKingFlightSquaresThan(TChessboard& node, int threshold);
-// The black king's freedom (its flight squares weighed); bOtherSquareTest
-// selects the second rating.
-int RateBlackKingFreedom(TChessboard& node, int threshold, uint8_t pawnFlag, bool bOtherSquareTest);
-bool TestBlackPiecesBesideBlackKing(TChessboard& node);
-// The black king's neighbours towards the centre of the board that it may step to.
-int CountBlackKingCentralNeighbours(TChessboard& node);
 bool TestPawnMoveAfterQueenMove(TChessboard& node, int square);
 // Predicates of the opposite-bishop pass.
 bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard& node);

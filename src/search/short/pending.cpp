@@ -14,7 +14,6 @@
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 bool TryEnableSingleQueenMate(TChessboard&) { return false; }
-int OrderMovesQuick(TChessboard&, uint8_t count, TMove*) { return count; }
 
 // A move whose mate threat failed is kept whenever the cheap conditions of
 // the rule hold.
