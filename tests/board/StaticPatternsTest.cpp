@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "board/predicates/BlackPawnMoves.h"
+#include "board/predicates/OneColourPlay.h"
+#include "board/predicates/PawnRaceTests.h"
 #include "board/predicates/PromotionPatterns.h"
 #include "board/predicates/StaticPatterns.h"
 #include "support/BoardFixtures.h"
@@ -111,4 +114,19 @@ TEST(StaticPatterns, NextMovePromotionAgreesWithTheMoveMaker)
     for (const std::string& fen : CorpusFens())
         PlayRandomGames(fen, 1, 12, seed++, check);
     EXPECT_GT(promoting, 50);
+}
+
+// A square of 255 ("none", as the finders answer) passed on by a caller
+// gets a plain answer instead of a read outside the board.
+TEST(StaticPatterns, NoSquareGetsAPlainAnswer)
+{
+    TChessboard b = BoardFromFen("r3k3/1p6/8/8/8/8/1P6/R3K3 w");
+    EXPECT_FALSE(CanBlackManTakeWhitePawnOnSeventh(b, NO_SQUARE));
+    EXPECT_FALSE(CanBlackPawnMoveLegally(b, NO_SQUARE));
+    EXPECT_FALSE(CanBlackPawnCaptureFrom(b, NO_SQUARE));
+    EXPECT_FALSE(CanBlackPawnStepToAttack(b, NO_SQUARE));
+    EXPECT_FALSE(IsWhitePawnUnstoppable(b, NO_SQUARE));
+    EXPECT_FALSE(IsBlackPawnUnstoppable(b, NO_SQUARE));
+    EXPECT_TRUE(IsSquareHarmlessNextToBlackKing(b, NO_SQUARE));
+    EXPECT_EQ(GetKnightApproachSquares(NO_SQUARE, b.BlackKingSquare()) & 0xFF, 0u);
 }

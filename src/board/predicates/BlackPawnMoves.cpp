@@ -60,7 +60,7 @@ bool HasBlackPawnMove(const TChessboard& b)
 bool CanBlackPawnMoveLegally(const TChessboard& b, int s)
 {
     const int f = s & 7, r = s >> 3;
-    if (s < 8)
+    if (s < 8 || s > 63)
         return false;
     if (b.m_squares[s - 8] == EMPTY && PinAllows(b, s, 0))
         return true;
@@ -93,7 +93,7 @@ bool CanBlackPawnMoveLegally(const TChessboard& b, int s)
 
 bool CanBlackPawnCaptureFrom(const TChessboard& b, int s)
 {
-    if (s < 8)
+    if (s < 8 || s > 63)
         return false;
     const int f = s & 7;
     auto takes = [&](int t) { return IsWhite(b.m_squares[t]) && b.m_squares[t] != WHITE_KING; };
@@ -116,7 +116,7 @@ bool HasBlackPawnCapture(const TChessboard& b)
 
 bool CanBlackPawnStepToAttack(const TChessboard& b, int t)
 {
-    if (t >= 40)
+    if (t < 0 || t >= 40)
         return false;
     const int f = t & 7, r = t >> 3;
     auto pushes = [&](int pf, int from, bool bDouble) {

@@ -38,7 +38,7 @@ bool AllKnights(const TChessboard& b, F&& pass)
 bool IsSquareHarmlessNextToBlackKing(const TChessboard& b, int s)
 {
     const int bk = b.BlackKingSquare();
-    if (SquareDistance(s, bk) > 1)
+    if (s < 0 || s > 63 || SquareDistance(s, bk) > 1)
         return true;
     if (b.m_pContext && b.m_shPliesAtRoot >= b.m_shPliesLeft + 3) {
         const TChessboard& P = b.m_pContext->Slot(b.m_shPliesLeft + 2);

@@ -39,6 +39,8 @@ bool IsWhitePawnStepSafe(TChessboard& b)
 
 bool IsWhitePawnUnstoppable(const TChessboard& b, int s)
 {
+    if (s < 0 || s > 63)
+        return false;
     const int f = s & 7, r = s >> 3;
     if (Distance(s, b.BlackKingSquare()) <= 2 && b.m_blackKingRank > r - 2)
         return false;
@@ -57,6 +59,8 @@ bool AnyWhitePawnSatisfies(const TChessboard& b)
 
 bool IsBlackPawnUnstoppable(const TChessboard& b, int s)
 {
+    if (s < 0 || s > 63)
+        return false;
     const int f = s & 7, r = s >> 3;
     if (Distance(s, b.WhiteKingSquare()) <= 2 && b.m_whiteKingRank < r + 2)
         return false;

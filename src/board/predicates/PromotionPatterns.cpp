@@ -43,6 +43,8 @@ bool CanWhitePawnPromoteOnNextMove(const TChessboard& b)
 
 bool CanBlackManTakeWhitePawnOnSeventh(const TChessboard& b, int square)
 {
+    if (square < 0 || square > 63)
+        return false;
     const TPieceCode man = b.m_squares[square];
     if (!IsBlackPiece(man) || man == BLACK_PAWN)
         return false;

@@ -29,7 +29,8 @@ bool TestBlackKingCaptureOnEdge(TChessboard& node, int file, int rank);
 bool IsGuardedBlockadeKept(TChessboard& node);
 uint8_t CountBishopLineTests(TChessboard& node);
 int ScoreBlackReplyByHeuristics(TChessboard& node, const TMove& move);
-// Black can answer on the square (after a pass when White is to move).
+// Black can bring a man (not the king) onto the square without being mated
+// in one; with White to move, after a White pass (in check: any attacker).
 bool CanBlackAnswerOnSquare(TChessboard& node, int file, int rank);
 bool TestBlackPieceMobility(TChessboard& node, int square, bool a, bool b);
 bool IsWhitePieceTrapped(TChessboard& node, int square);

@@ -82,7 +82,6 @@ bool TestBlackKingCaptureOnEdge(TChessboard&, int, int) { return false; }
 bool IsGuardedBlockadeKept(TChessboard&) { return false; }
 uint8_t CountBishopLineTests(TChessboard&) { return 0; }
 int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
-bool CanBlackAnswerOnSquare(TChessboard&, int, int) { return true; }
 bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
 bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }

@@ -3,7 +3,6 @@
 
 #include "search/short/QuietMateThreats.h"
 
-#include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/NodeTests.h"
@@ -16,21 +15,6 @@ bool IsListed(const TMove* list, int n, const TMove& m)
     for (int i = 0; i < n; ++i)
         if (list[i] == m)
             return true;
-    return false;
-}
-
-// Black may take the pawn that just made its double step en passant.
-bool CanTakeEnPassant(TChessboard& child, const TMove& m)
-{
-    const int passed = m.m_to - 8;
-    for (int beside : {m.m_to - 1, m.m_to + 1}) {
-        if ((beside >> 3) != (m.m_to >> 3) || child.m_squares[beside] != BLACK_PAWN)
-            continue;
-        TChessboard& reply = board_scratch::CopyToChildSlot(child);
-        TMove capture = MakeMove(static_cast<uint8_t>(beside), static_cast<uint8_t>(passed));
-        if (reply.MakeBlackMove(capture, false) != BLACK_MOVE_REFUSED)
-            return true;
-    }
     return false;
 }
 
@@ -50,25 +34,6 @@ uint8_t CollectQuietMateThreats(TChessboard& node, int square, uint8_t n, TMove*
             list[n++] = m;
     }
     return n;
-}
-
-bool CanBlackCaptureOn(TChessboard& child, int q)
-{
-    const int bk = child.BlackKingSquare(), checker = child.m_blackKingChecker;
-    if (geometry::IsAdjacent(q, bk)) {
-        TChessboard lifted = child;
-        lifted.m_squares[bk] = EMPTY;
-        if (!lifted.IsSquareCoveredByWhite(q & 7, q >> 3))
-            return true;
-    }
-    if (checker >= 0 && checker != q)
-        return false; // only the king may take while another man checks
-    uint8_t taker[2];
-    if (child.FindBlackPieceReachingSquare(q & 7, q >> 3, taker))
-        return true;
-    const TMove& last = child.m_lastMove;
-    const bool bDoubleStep = child.m_squares[q] == WHITE_PAWN && last.m_to == q && last.m_to - last.m_from == 16;
-    return bDoubleStep && CanTakeEnPassant(child, last);
 }
 
 bool IsWhiteMoveSafeFromCapture(TChessboard& child, const TMove& m)

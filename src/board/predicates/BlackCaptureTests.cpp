@@ -1,0 +1,154 @@
+// Black's captures of White's men and White's lasting promotions.
+
+#include "board/predicates/BlackCaptureTests.h"
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/predicates/PawnPromotionThreat.h"
+
+using board_scratch::IsNextTo;
+
+namespace {
+
+bool IsOfficer(TPieceCode c) { return c == WHITE_QUEEN || c == WHITE_ROOK || c == WHITE_BISHOP || c == WHITE_KNIGHT; }
+
+template <class F>
+bool AnyWhiteOfficer(const TChessboard& b, int except, F&& test)
+{
+    if (b.m_bWhitePieceSquaresValid) {
+        uint8_t seen[8];
+        int n = 0;
+        auto visit = [&](int s) {
+            for (int i = 0; i < n; ++i)
+                if (seen[i] == s)
+                    return false;
+            seen[n++] = static_cast<uint8_t>(s);
+            return s != except && IsOfficer(b.m_squares[s]) && test(s);
+        };
+        if (b.m_nWhiteQueens && visit(b.m_whiteQueenSquare))
+            return true;
+        for (int i = 0; i < b.m_nWhiteRooks && i < 2; ++i)
+            if (visit(b.m_whiteRookSquares[i]))
+                return true;
+        for (int i = 0; i < b.m_nWhiteBishops && i < 2; ++i)
+            if (visit(b.m_whiteBishopSquares[i]))
+                return true;
+        for (int i = 0; i < b.m_nWhiteKnights && i < 2; ++i)
+            if (visit(b.m_whiteKnightSquares[i]))
+                return true;
+        return false;
+    }
+    for (int s = 0; s < 64; ++s)
+        if (s != except && IsOfficer(b.m_squares[s]) && test(s))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool CanBlackCaptureOn(TChessboard& b, int s)
+{
+    if (s < 0 || s > 63)
+        return false;
+    const int f = s & 7, r = s >> 3;
+    if (IsSquareExposedToBlack(b, f, r))
+        return true;
+    const int checker = b.m_blackKingChecker;
+    if ((checker != NO_CHECK && checker != s) || b.IsWhiteToMove())
+        return false;
+    // En passant of the white pawn that has just double-stepped onto s.
+    if (b.m_squares[s] != WHITE_PAWN || r != 3 || b.m_lastMove.m_to != s || b.m_lastMove.m_from + 16 != s)
+        return false;
+    for (int nf : {f - 1, f + 1}) {
+        if (nf < 0 || nf > 7 || b.m_squares[nf + 24] != BLACK_PAWN)
+            continue;
+        TMove ep{};
+        ep.m_from = static_cast<uint8_t>(nf + 24);
+        ep.m_to = static_cast<uint8_t>(s - 8);
+        if (!b.IsBlackEnPassantIllegal(ep))
+            return true;
+    }
+    return false;
+}
+
+bool CanBlackCaptureLastMovedPiece(TChessboard& b)
+{
+    const int T = b.m_lastMove.m_to;
+    if (T > 63 || b.m_squares[T] == WHITE_KING || b.m_squares[T] == WHITE_PAWN)
+        return false;
+    const int heavy = b.m_nWhiteQueens + b.m_nWhiteRooks;
+    if (heavy > 1 && heavy + b.m_nWhiteBishops + b.m_nWhiteKnights > 3)
+        return false;
+    if (b.m_pParent && b.m_lastMove.m_from != T) {
+        const TPieceCode taken = b.m_pParent->m_squares[T];
+        const int kind = taken & KIND_MASK;
+        if (IsBlackPiece(taken) && kind >= KIND_BISHOP)
+            return false;
+        if (taken == BLACK_PAWN && IsNextTo(T, b.BlackKingSquare()))
+            return false;
+    }
+    return CanBlackCaptureOn(b, T);
+}
+
+bool CanBlackCaptureWhitePieceExcept(TChessboard& b, int except)
+{
+    return AnyWhiteOfficer(b, except, [&](int s) { return CanBlackCaptureOn(b, s); });
+}
+
+bool CanBlackCaptureWhitePiece(TChessboard& b) { return CanBlackCaptureWhitePieceExcept(b, -1); }
+
+bool CanBlackCaptureAfterWhiteMove(TChessboard& b, int from, int to)
+{
+    if (from < 0 || from > 63 || to < 0 || to > 63)
+        return false;
+    board_scratch::TSavedNode saved(b);
+    TPieceCode man = b.m_squares[from];
+    board_scratch::RemoveMan(b, from);
+    board_scratch::RemoveMan(b, to);
+    const bool bPromotes = man == WHITE_PAWN && to >= 56;
+    if (bPromotes)
+        man = WHITE_QUEEN;
+    b.SetSquare(static_cast<uint8_t>(to), man);
+    return bPromotes ? CanBlackCaptureWhitePieceExcept(b, to) : CanBlackCaptureWhitePiece(b);
+}
+
+bool CanBlackAlwaysCaptureOn(TChessboard& b, int square)
+{
+    if (b.m_shPliesLeft < 2)
+        return false;
+    TMove moves[MOVE_LIST_SIZE];
+    int n = 0;
+    if (b.m_whiteKingChecker == NO_CHECK) {
+        for (int s = 0; s < 64; ++s)
+            if (IsWhitePiece(b.m_squares[s]))
+                n += b.GenerateWhiteMovesFromSquare(s, moves + n);
+    } else {
+        n = b.GenerateWhiteMovesOutOfCheck(moves);
+    }
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(b);
+        TMove m = moves[i];
+        if (child.MakeWhiteMove(m) && !CanBlackCaptureOn(child, square))
+            return false;
+    }
+    return true;
+}
+
+bool CanWhiteAlwaysPromote(TChessboard& b)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = b.GenerateBlackMoves(moves);
+    bool bMade = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(b);
+        TMove m = moves[i];
+        const uint8_t made = child.MakeBlackMove(m, false);
+        if (made == 0)
+            continue;
+        if (made == 255 || !child.HasSafeWhitePromotion())
+            return false;
+        bMade = true;
+    }
+    return bMade || b.m_blackKingChecker != NO_CHECK;
+}

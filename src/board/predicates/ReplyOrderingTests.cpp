@@ -1,0 +1,162 @@
+// Reply-ordering tests and the identity test of positions for the tables.
+
+#include "board/predicates/ReplyOrderingTests.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
+
+using namespace geometry;
+
+bool IsWhiteBishopOrKnightAttackOnLine(const TChessboard& b, int square)
+{
+    for (int d : {DIR_RIGHT, DIR_LEFT, DIR_UP, DIR_DOWN}) {
+        int s = square;
+        for (int left = g_RayLength[square][d]; left > 0; --left) {
+            s += kDirStep[d];
+            const TPieceCode c = b.m_squares[s];
+            if (!c)
+                continue;
+            if ((c == WHITE_BISHOP || c == WHITE_KNIGHT) && !b.IsSquareAttackedByWhite(s & 7, s >> 3))
+                return true;
+            break;
+        }
+    }
+    return false;
+}
+
+bool AreAllMovesFromOneSquare(const uint8_t* squares, const TMove* moves, uint8_t count)
+{
+    if (count == 0 || moves[0].m_score == 127 || squares[moves[0].m_from] == BLACK_PAWN)
+        return false;
+    for (int i = 1; i < count && moves[i].m_score != 127; ++i)
+        if (moves[i].m_from != moves[0].m_from)
+            return false;
+    return true;
+}
+
+uint8_t BlackKingDistanceScore(const TChessboard& b, int file, int rank)
+{
+    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+    if (rank > kr)
+        return static_cast<uint8_t>((rank - kr) * 12);
+    if (file == kf)
+        return rank == kr ? 255 : 0;
+    const int d = std::abs(file - kf);
+    if (kr > 5 && d == 1)
+        return 0;
+    return static_cast<uint8_t>(d + std::max(7 - kr, d));
+}
+
+bool IsLoneMobileBlackMajorPieceWithKingBoxed(TChessboard& b)
+{
+    uint8_t mobile[64];
+    if (ListMobileBlackPieces(b, mobile) != 1 || (b.m_squares[mobile[0] & 63] & 0x88) != 0x88)
+        return false;
+    return !b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank);
+}
+
+void AdjustWhiteKingEdgeMoveScores(const TChessboard& b, TMove* moves, uint8_t count)
+{
+    if (count == 0)
+        return;
+    const int kf = b.m_whiteKingFile, kr = b.m_whiteKingRank;
+    const int from = moves[0].m_from;
+    auto lower = [&](auto&& hits, int by) {
+        bool bAny = false;
+        for (int i = 0; i < count; ++i) {
+            if (moves[i].m_score == 127 || moves[i].m_from != from || !hits(moves[i].m_to & 7, moves[i].m_to >> 3))
+                continue;
+            moves[i].m_score = static_cast<uint8_t>(moves[i].m_score - by);
+            bAny = true;
+        }
+        return bAny;
+    };
+    static constexpr int kWeight[3] = {18, 9, 5};
+    bool bLowered = false;
+    for (int i = 0; i < 3; ++i) {
+        if (kf == i || kf == 7 - i)
+            bLowered |= lower([&](int f, int r) { return r == kr && std::abs(f - kf) == 1; }, kWeight[i]);
+        if (kr == i || kr == 7 - i)
+            bLowered |= lower([&](int f, int r) { return f == kf && std::abs(r - kr) == 1; }, kWeight[i]);
+    }
+    if (!bLowered)
+        bLowered = lower([&](int f, int r) { return (f == kf) != (r == kr) && std::max(std::abs(f - kf), std::abs(r - kr)) == 1; }, 4);
+    if (bLowered)
+        std::stable_sort(moves, moves + count, [](const TMove& x, const TMove& y) {
+            return static_cast<int8_t>(x.m_score) < static_cast<int8_t>(y.m_score);
+        });
+}
+
+bool DidLastMoveCapturePiece(const TChessboard& b)
+{
+    if (b.m_nWhiteQueens + b.m_nWhiteRooks || !b.m_pParent)
+        return false;
+    const TPieceCode taken = b.m_pParent->m_squares[b.m_lastMove.m_to];
+    if (b.m_nWhiteBishops + b.m_nWhiteKnights)
+        return (taken & 0x08) != 0;
+    return (taken & KIND_MASK) >= KIND_BISHOP;
+}
+
+uint8_t GetDiscoveredAttackTargetSquare(TChessboard& b)
+{
+    if (b.m_whiteKingChecker >= 0)
+        return NO_SQUARE;
+    const int F = b.m_lastMove.m_from, wk = b.WhiteKingSquare();
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (!df && !dr)
+                continue;
+            const int a = FirstPieceByStep(b.m_squares, F & 7, F >> 3, df, dr);
+            if (a < 0)
+                continue;
+            const TPieceCode A = b.m_squares[a];
+            const uint8_t kindBit = df && dr ? 0x04 : 0x08;
+            if ((A & 0x4C) < 0x44 || !(A & COLOR_WHITE) || !(A & kindBit))
+                continue;
+            // A slider pinned against its own king off F's line cannot take.
+            const int dA = g_Direction[wk][a], dF = g_Direction[wk][F];
+            const bool bFOnLine = F == wk || dF == dA || dF == Opposite(dA);
+            if (dA != DIR_NONE && !bFOnLine && b.IsPinnedToWhiteKing(a & 7, a >> 3))
+                continue;
+            const int c = FirstPieceByStep(b.m_squares, F & 7, F >> 3, -df, -dr);
+            if (c < 0 || b.m_squares[c] < BLACK_BISHOP)
+                continue;
+            using board_scratch::PieceValueOf;
+            if (PieceValueOf(A) < PieceValueOf(b.m_squares[c]) || !b.IsBlackMoveLegal(c & 7, c >> 3, a))
+                return static_cast<uint8_t>(c);
+        }
+    return NO_SQUARE;
+}
+
+bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& b)
+{
+    if (b.OneColorPlayMode() != 0)
+        return false;
+    if (b.CastlingRightsValue(true) || b.CastlingRightsValue(false))
+        return false;
+    if (!b.m_pParent)
+        return true;
+    const TMove& last = b.m_lastMove;
+    const int T = last.m_to, f = T & 7;
+    if (b.IsWhiteToMove()) {
+        if (T < 32 || T > 39 || last.m_from != T + 16 || b.m_squares[T] != BLACK_PAWN)
+            return true;
+        if (b.m_whiteKingChecker >= 0 && b.m_whiteKingChecker != T)
+            return true;
+        if (f > 0 && b.m_squares[T - 1] == WHITE_PAWN)
+            return false;
+        return f == 7 || b.m_squares[T + 1] != WHITE_PAWN;
+    }
+    if (T < 24 || T > 31 || last.m_from != T - 16 || b.m_squares[T] != WHITE_PAWN)
+        return true;
+    if (b.m_blackKingChecker >= 0 && b.m_blackKingChecker != T)
+        return true;
+    if (f > 0 && b.m_squares[T - 1] == BLACK_PAWN)
+        return false;
+    return f == 7 || b.m_squares[T + 1] != BLACK_PAWN;
+}

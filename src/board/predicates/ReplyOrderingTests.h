@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Move.h"
+
+class TChessboard;
+
+// Small tests of reply ordering on a node with Black to move, and whether
+// the squares alone define a position (for the precalculated tables).
+
+// The first man on the square's rank or file (right, left, up, down) is a
+// white bishop or knight no white man protects.
+bool IsWhiteBishopOrKnightAttackOnLine(const TChessboard& node, int square);
+// Every live move (up to the first scored 127) starts on one square, which
+// holds no black pawn.
+bool AreAllMovesFromOneSquare(const uint8_t* squares, const TMove* moves, uint8_t count);
+// The ordering's score of a target square by its place beside the black
+// king: 12 a rank above it, 255 on its own square, 0 on its file, 0 on the
+// files beside a king on the last two ranks, else by file distance.
+uint8_t BlackKingDistanceScore(const TChessboard& node, int file, int rank);
+// Black's only mobile man is a rook or queen, and its king has no flight square.
+bool IsLoneMobileBlackMajorPieceWithKingBoxed(TChessboard& node);
+// Moves of the first move's man that close in on a white king on the edge
+// (18, 9, 5 by the edge's distance, or 4 beside a king off it) have their
+// scores lowered, and the list is re-sorted when one was.
+void AdjustWhiteKingEdgeMoveScores(const TChessboard& node, TMove* moves, uint8_t count);
+// The last move took an officer that matters against White's minor force.
+bool DidLastMoveCapturePiece(const TChessboard& node);
+// The black officer a white slider, uncovered by the last move, now attacks
+// to profit; 255 when none.
+uint8_t GetDiscoveredAttackTargetSquare(TChessboard& node);
+// No pass, no castling right and no en-passant capture is left to tell the
+// position apart from its squares.
+bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& node);

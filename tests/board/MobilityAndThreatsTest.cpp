@@ -1,0 +1,78 @@
+// The mobility balance and the threat tests on black officers, on hand
+// positions.
+
+#include <gtest/gtest.h>
+
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/BlackOfficerThreats.h"
+#include "board/predicates/MobilityBalance.h"
+#include "support/BoardFixtures.h"
+#include "support/BruteForce.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+TEST(MobilityBalance, LineScoresAndDominance)
+{
+    TChessboard rook = BoardFromFen("7k/8/8/8/4K3/8/8/R7 w");
+    EXPECT_EQ(ScoreWhiteStraightLines(rook, 0, 0), 14);
+    // Next to the black king a square counts twice; the king's own square once.
+    TChessboard near = BoardFromFen("7k/8/8/8/4K3/8/8/7R w");
+    EXPECT_EQ(ScoreWhiteStraightLines(near, 7, 0), 7 + 6 + 1 + 1);
+
+    EXPECT_TRUE(IsWhiteDominant(BoardFromFen("4k3/8/8/8/8/8/8/R2QK2R w")));
+    EXPECT_FALSE(IsWhiteDominant(BoardFromFen("4k3/8/8/8/8/8/8/R3K3 w")));
+
+    // The king behind a white pawn on its file adds nothing to Black's mobility.
+    TChessboard blocked = BoardFromFen("4k3/4P3/8/8/8/8/8/K7 w");
+    EXPECT_EQ(Unchanged(blocked, [&] { return ScoreBlackMobility(blocked); }), 0);
+    TChessboard free = BoardFromFen("4k3/8/8/8/8/8/8/K7 w");
+    EXPECT_EQ(ScoreBlackMobility(free), 5);
+}
+
+TEST(BlackOfficerThreats, HangingOfficers)
+{
+    struct TCase {
+        const char* fen;
+        uint32_t heuristics;
+        const char* hanging;
+    } cases[] = {
+        {"4k3/8/8/3q4/8/4N3/8/4K3 w", 0, "d5"},     // a knight attacks the queen
+        {"8/8/8/8/2kr4/8/8/3RK3 w", 0, nullptr},    // the king beside the rook defends it
+        {"8/8/8/1k6/3r4/8/8/3RK3 w", 0, "d4"},      // the king two squares away
+        {"4k3/8/8/3b4/8/4N3/8/4K3 w", 0, "d5"},
+        {"4k3/8/8/3b4/8/4N3/8/4K3 w", SH_SWEEPINGWHITEROOK, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TChessboard b = BoardFromFen(c.fen);
+        b.m_specialHeuristics = c.heuristics;
+        EXPECT_EQ(Unchanged(b, [&] { return FindHangingBlackPiece(b); }), c.hanging ? SquareOf(c.hanging) : NO_SQUARE);
+    }
+    TChessboard enPrise = BoardFromFen("4k3/8/8/3r4/8/8/3R4/4K3 w");
+    EXPECT_TRUE(IsBlackOfficerEnPrise(enPrise, true));
+    EXPECT_TRUE(IsBlackOfficerEnPrise(enPrise, false));
+    // Defended twice (the rook behind it and the knight): safe when defenders count.
+    TChessboard twice = BoardFromFen("3rk3/8/1n6/3r4/8/8/3R4/4K3 w");
+    EXPECT_FALSE(IsBlackOfficerEnPrise(twice, true));
+    EXPECT_TRUE(IsBlackOfficerEnPrise(twice, false));
+    TChessboard untouched = BoardFromFen("4k3/8/8/3r4/8/8/8/R3K3 w");
+    EXPECT_FALSE(IsBlackOfficerEnPrise(untouched, true));
+    EXPECT_FALSE(IsBlackOfficerEnPrise(untouched, false));
+}
+
+TEST(BlackOfficerThreats, MovedFigureActivity)
+{
+    // The rook goes to c4 with one free direction; a white pawn on b3 takes it there.
+    for (bool bPawn : {true, false}) {
+        TRootPosition root(bPawn ? "2r1k3/8/8/8/1p1p4/1P6/2N5/4K3 b - - 0 1" : "2r1k3/8/8/8/1p1p4/8/2N5/4K3 b - - 0 1");
+        TChessboard* child = PlayMove(root.Root(), "c8c4");
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(IsMovedBlackFigureActive(*child, MoveOf("c8c4")), !bPawn);
+    }
+    // A bishop with two long free diagonals is never counted active.
+    TRootPosition open("4k3/8/8/2b5/8/8/8/4KQ2 b - - 0 1");
+    TChessboard* child = PlayMove(open.Root(), "c5d4");
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(IsMovedBlackFigureActive(*child, MoveOf("c5d4")));
+}

@@ -1,0 +1,106 @@
+// The reply-ordering tests and the identity test of positions on hand cases.
+
+#include <gtest/gtest.h>
+
+#include "board/predicates/ReplyOrderingTests.h"
+#include "support/BoardFixtures.h"
+#include "support/BruteForce.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+TEST(ReplyOrderingTests, LoneMinorOnTheLines)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        bool attacks;
+    } cases[] = {
+        {"4k3/8/8/8/3B4/8/8/K7 b", "a4", true},
+        {"4k3/8/8/8/3B4/2P5/8/K7 b", "a4", false}, // the pawn protects it
+        {"4k3/8/8/8/1R1B4/8/8/K7 b", "a4", false}, // the rook ends the ray
+        {"4k3/8/8/B7/8/8/8/K7 b", "h4", false},    // no wrap past the h-file
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TChessboard b = BoardFromFen(c.fen);
+        EXPECT_EQ(Unchanged(b, [&] { return IsWhiteBishopOrKnightAttackOnLine(b, SquareOf(c.square)); }), c.attacks);
+    }
+}
+
+TEST(ReplyOrderingTests, MovesFromOneSquareAndDistanceScores)
+{
+    TChessboard b = BoardFromFen("6k1/6p1/8/8/8/8/8/K6r b");
+    TMove rook[3] = {MoveOf("h1h2"), MoveOf("h1h3"), MoveOf("g7g6")};
+    EXPECT_FALSE(AreAllMovesFromOneSquare(b.m_squares, rook, 3));
+    rook[2].m_score = 127; // no longer a candidate: the list ends there
+    EXPECT_TRUE(AreAllMovesFromOneSquare(b.m_squares, rook, 3));
+    rook[0].m_score = 127;
+    EXPECT_FALSE(AreAllMovesFromOneSquare(b.m_squares, rook, 3));
+    TMove pawn[1] = {MoveOf("g7g6")};
+    EXPECT_FALSE(AreAllMovesFromOneSquare(b.m_squares, pawn, 1));
+
+    EXPECT_EQ(BlackKingDistanceScore(b, 6, 7), 255);
+    EXPECT_EQ(BlackKingDistanceScore(b, 5, 7), 0);
+    EXPECT_EQ(BlackKingDistanceScore(b, 7, 6), 0);
+    EXPECT_EQ(BlackKingDistanceScore(b, 3, 7), 3 + 3);
+    TChessboard low = BoardFromFen("8/8/8/8/8/4k3/8/K7 b");
+    EXPECT_EQ(BlackKingDistanceScore(low, 4, 4), 24);
+    EXPECT_EQ(BlackKingDistanceScore(low, 1, 1), 3 + 5);
+}
+
+TEST(ReplyOrderingTests, WhiteKingEdgeMoves)
+{
+    auto adjusted = [](const char* fen, std::vector<const char*> targets) {
+        TChessboard b = BoardFromFen(fen);
+        std::vector<TMove> moves;
+        for (const char* t : targets)
+            moves.push_back(MakeMove(static_cast<uint8_t>(SquareOf("h8")), static_cast<uint8_t>(SquareOf(t))));
+        AdjustWhiteKingEdgeMoveScores(b, moves.data(), static_cast<uint8_t>(moves.size()));
+        std::vector<std::pair<std::string, int>> out;
+        for (const TMove& m : moves)
+            out.push_back({std::string{char('a' + (m.m_to & 7)), char('1' + (m.m_to >> 3))}, static_cast<int8_t>(m.m_score)});
+        return out;
+    };
+    using TOut = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(adjusted("7r/8/8/8/8/8/8/K6k b", {"c5", "b1", "a2"}), (TOut{{"b1", -18}, {"a2", -18}, {"c5", 0}}));
+    EXPECT_EQ(adjusted("7r/8/8/8/3K4/8/8/7k b", {"e5", "d5", "e4"}), (TOut{{"d5", -4}, {"e4", -4}, {"e5", 0}}));
+    EXPECT_EQ(adjusted("7r/8/8/8/3K4/8/8/7k b", {"e5", "a1"}), (TOut{{"e5", 0}, {"a1", 0}}));
+}
+
+TEST(ReplyOrderingTests, DiscoveredAttacks)
+{
+    struct TCase {
+        const char* fen;
+        const char* target;
+    } cases[] = {
+        {"4k3/6p1/5n2/8/8/2N5/8/B3K3 w - - 0 1", nullptr}, // equal values, defended
+        {"4k3/8/5n2/8/8/2N5/8/B3K3 w - - 0 1", "f6"},      // undefended
+        {"4k3/6p1/5r2/8/8/2N5/8/B3K3 w - - 0 1", "f6"},    // a rook is worth more
+        {"4k3/6p1/5r2/8/8/2N5/8/Q3K3 w - - 0 1", nullptr}, // but not more than a queen
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TRootPosition root(c.fen);
+        TChessboard* child = PlayMove(root.Root(), "c3e4");
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(Unchanged(*child, [&] { return GetDiscoveredAttackTargetSquare(*child); }), c.target ? SquareOf(c.target) : NO_SQUARE);
+    }
+}
+
+TEST(ReplyOrderingTests, PositionIdentity)
+{
+    TRootPosition root("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
+    TChessboard* node = PlayMove(root.Root(), "d7d5");
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(IsPositionFreeOfCastlingAndEnPassant(*node));
+    node = PlayMove(*node, "e1e2");
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(IsPositionFreeOfCastlingAndEnPassant(*node));
+    node = PlayMove(*node, "e8e7");
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(IsPositionFreeOfCastlingAndEnPassant(*node));
+
+    TRootPosition castling("r3k3/8/8/8/8/8/8/4K3 w q - 0 1");
+    EXPECT_FALSE(IsPositionFreeOfCastlingAndEnPassant(castling.Root()));
+}

@@ -1,0 +1,82 @@
+// The small node scans on hand positions and short lines of play.
+
+#include <gtest/gtest.h>
+
+#include "board/predicates/SmallNodeScans.h"
+#include "support/BoardFixtures.h"
+#include "support/BruteForce.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+TEST(SmallNodeScans, LinesAndPins)
+{
+    // A rook behind e5 on the far side from the king, a pawn between them.
+    const int e5 = SquareOf("e5");
+    EXPECT_TRUE(IsSquareBackedByWhiteRook(BoardFromFen("4k3/8/8/8/8/4P3/8/4R1K1 w"), e5 & 7, e5 >> 3));
+    EXPECT_FALSE(IsSquareBackedByWhiteRook(BoardFromFen("4k3/8/4p3/8/8/4P3/8/4R1K1 w"), e5 & 7, e5 >> 3));
+    EXPECT_FALSE(IsSquareBackedByWhiteRook(BoardFromFen("4k3/8/8/8/8/4P3/8/6K1 w"), e5 & 7, e5 >> 3));
+
+    TChessboard filePin = BoardFromFen("4k3/4n3/8/8/8/8/8/4R1K1 w");
+    EXPECT_EQ(FindPinnedBlackPieceOnRank(filePin, SquareOf("a7")), SquareOf("e7"));
+    EXPECT_EQ(FindPinnedBlackPieceOnRank(filePin, SquareOf("e3")), 0);
+    TChessboard rankPin = BoardFromFen("R2nk3/8/8/8/8/8/8/6K1 w");
+    EXPECT_EQ(FindPinnedBlackPieceOnRank(rankPin, SquareOf("b8")), 0);
+
+    EXPECT_FALSE(CanWhiteUnmaskCheck(BoardFromFen("4k3/8/8/8/4Q3/8/8/4R1K1 w")));
+    EXPECT_TRUE(CanWhiteUnmaskCheck(BoardFromFen("4k3/8/8/8/4N3/8/8/4R1K1 w")));
+    EXPECT_TRUE(CanWhiteUnmaskCheck(BoardFromFen("4k3/8/8/8/4B3/8/8/4R1K1 w")));
+    EXPECT_FALSE(CanWhiteUnmaskCheck(BoardFromFen("4k3/8/8/8/4R3/8/8/4R1K1 w")));
+
+    EXPECT_TRUE(IsSquareOnWhiteMajorLine(BoardFromFen("4k3/8/8/8/8/8/8/R2N2K1 w"), 5, 0)); // one man between
+    EXPECT_FALSE(IsSquareOnWhiteMajorLine(BoardFromFen("4k3/8/8/8/8/8/8/RN1N2K1 w"), 5, 0));
+    EXPECT_FALSE(IsSquareOnWhiteMajorLine(BoardFromFen("4k3/8/8/8/8/8/8/R5K1 w"), 3, 3));
+}
+
+TEST(SmallNodeScans, BlackMenAgainstWhiteMen)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        bool captures, hitsNearKing;
+    } cases[] = {
+        {"4k3/8/8/3p4/2n5/8/8/4K3 b", "d5", false, false}, // its own knight in front
+        {"4k3/8/8/3p4/2N5/8/8/4K3 b", "d5", true, false},
+        {"3rk3/8/8/3P4/8/3N4/8/4K3 b", "d8", true, false}, // past the pawn; both far from e8
+        {"3rk3/8/8/8/8/8/8/3K4 b", "d8", false, false},   // only the king on the file
+        {"4k3/8/3N4/1n6/8/8/8/4K3 b", "b5", true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TChessboard b = BoardFromFen(c.fen);
+        EXPECT_EQ(CanBlackPieceCaptureWhitePiece(b, SquareOf(c.square)), c.captures);
+        EXPECT_EQ(CanBlackPieceHitWhitePieceNearKing(b, SquareOf(c.square)), c.hitsNearKing);
+    }
+    EXPECT_TRUE(IsSquareNearWhiteKing(BoardFromFen("8/8/8/4k3/8/4K3/8/8 b"), 4, 4)); // kings two apart
+    EXPECT_FALSE(IsSquareNearWhiteKing(BoardFromFen("8/4k3/8/8/8/4K3/8/8 b"), 4, 6));
+    EXPECT_TRUE(IsPointInsideRectangle(3, 3, 5, 1, 1, 5));
+    EXPECT_FALSE(IsPointInsideRectangle(1, 3, 1, 1, 5, 5));
+}
+
+TEST(SmallNodeScans, LineOfPlay)
+{
+    TRootPosition root("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    std::vector<bool> reversal;
+    TChessboard* node = &root.Root();
+    for (const char* move : {"a1a2", "e8d8", "a2a1"}) {
+        node = PlayMove(*node, move);
+        ASSERT_NE(node, nullptr);
+        reversal.push_back(IsLastMoveReversal(*node));
+    }
+    EXPECT_EQ(reversal, (std::vector<bool>{false, false, true}));
+    EXPECT_FALSE(DoesLastMoveTouchRootBlackKingSquare(*node));
+    EXPECT_TRUE(DoesLastMoveTouchRootBlackKingSquare(*node->m_pParent));
+
+    // An officer just promoted does not count yet; at the root one does.
+    TRootPosition promotion("4k3/8/8/8/8/8/p7/4K3 b - - 0 1");
+    TChessboard* promoted = PlayMove(promotion.Root(), "a2a1q");
+    ASSERT_NE(promoted, nullptr);
+    EXPECT_FALSE(HasEstablishedBlackOfficer(*promoted));
+    TRootPosition officer("4k3/8/8/8/8/8/8/q3K3 w - - 0 1");
+    EXPECT_TRUE(HasEstablishedBlackOfficer(officer.Root()));
+}
