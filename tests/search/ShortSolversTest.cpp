@@ -288,3 +288,25 @@ TEST(ShortSolvers, RegisterKeepsTheAnswersOfTheCorpus)
     }
     EXPECT_GT(stored, 1000);
 }
+
+// The mate in two by checks is the recording test without the record: the
+// same answer, and every claim a mate within two moves by the oracle.
+TEST(ShortSolvers, MateInTwoByChecksIsSoundAndMatchesTheRecordingTest)
+{
+    std::mt19937 random(31);
+    int nClaims = 0;
+    for (int i = 0; i < 6000; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, i % 4, i % 3 == 0, i % 2 == 0, i % 10);
+        TSearchRoot position(fen, 3);
+        TChessboard& root = position.Root();
+        const TChessboard before = root;
+        const bool claim = IsMateInTwoByChecks(root);
+        EXPECT_EQ(std::memcmp(&before, &root, sizeof root), 0) << fen;
+        EXPECT_EQ(FindMateInOneWithMove(root), claim) << fen;
+        if (claim) {
+            ++nClaims;
+            EXPECT_TRUE(OracleMatesWithin(root, 2)) << fen;
+        }
+    }
+    EXPECT_GT(nClaims, 50);
+}

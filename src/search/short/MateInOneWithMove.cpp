@@ -101,7 +101,11 @@ bool TryMatingCastling(TChessboard& node, int to)
     return IsMatingCheck(node, MakeMove(4, static_cast<uint8_t>(to)));
 }
 
-bool FindMateInOneWithMove(TChessboard& node)
+namespace {
+
+// The first White check that mates at once or forces mate by the next move
+// (in check: the first move out of check that does), into *pFound.
+bool FindMatingCheck(TChessboard& node, TMove* pFound)
 {
     if (!node.IsWhiteToMove() || node.m_blackKingChecker >= 0)
         return false;
@@ -111,7 +115,7 @@ bool FindMateInOneWithMove(TChessboard& node)
         for (int i = 0; i < n; ++i) {
             moves[i].m_score = 0;
             if (IsMatingCheck(node, moves[i])) {
-                SolveStateOf(node).m_moveMateFound = moves[i];
+                *pFound = moves[i];
                 return true;
             }
         }
@@ -121,15 +125,31 @@ bool FindMateInOneWithMove(TChessboard& node)
     const bool bAllKinds = DirectChecksOfAllKinds(node, bNothing);
     if (bNothing)
         return false;
-    TMove found = {};
     auto trial = [&](const TMove& m, bool) {
         if (!IsMatingCheck(node, m))
             return false;
-        found = m;
+        *pFound = m;
         return true;
     };
-    if (!checking_moves::VisitCheckingMoves<true>(node, bAllKinds, trial))
+    return checking_moves::VisitCheckingMoves<true>(node, bAllKinds, trial);
+}
+
+} // namespace
+
+bool FindMateInOneWithMove(TChessboard& node)
+{
+    TMove found = {};
+    if (!FindMatingCheck(node, &found))
         return false;
-    Record(node, found);
+    if (node.m_whiteKingChecker >= 0)
+        SolveStateOf(node).m_moveMateFound = found;
+    else
+        Record(node, found);
     return true;
+}
+
+bool IsMateInTwoByChecks(TChessboard& node)
+{
+    TMove found = {};
+    return FindMatingCheck(node, &found);
 }

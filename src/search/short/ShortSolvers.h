@@ -38,6 +38,10 @@ int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves);
 // answer by taking the checker and after which every reply allows a mate in
 // one.
 bool FindMateInOneWithMove(TChessboard& node);
+// White to move: White mates at once with a check, or forces mate on the next
+// move by a check (the node's plies permitting).  Only White's checking moves
+// are tried, never a full move list.
+bool IsMateInTwoByChecks(TChessboard& node);
 bool TryMatingCheck(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank);
 bool TryMatingCheckAndRecord(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank);
 bool TryMatingCheckSquares(TChessboard& node, int from, int to);
