@@ -18,7 +18,7 @@ TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
     {SH_KEEPKINGONTHEEDGE, &PositionTestBlockPending},
     {SH_KEEPKINGWITHINEXTEDGE, &PositionTestBlockPending},
     {SH_ASSERTBLACKKINGSURROUNDED, &PositionTestBlockPending},
-    {SH_CAPTUREKNIGHT, &PositionTestBlockPending},
+    {SH_CAPTUREKNIGHT, &TestCaptureKnightBlock},
     {SH_KEYWHITEFIGURE, &PositionTestBlockPending},
     {SH_REDUCTIONTOGLOBREGPOS | SH_ZUGZWANGTRIANGLES, &PositionTestBlockPending},
     {SH_DONTLEAVEMAINDIAGONAL, &PositionTestBlockPending},

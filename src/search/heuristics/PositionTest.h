@@ -53,5 +53,9 @@ int8_t TestKingsNearBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 // can strip of its last man at once) by running a pawn home in time.
 bool IsPawnEndingWonForWhite(TChessboard& node);
 
+// SH_CAPTUREKNIGHT: a black knight that wandered off must stay within
+// White's reach.
+int8_t TestCaptureKnightBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+
 // The heuristic blocks not built yet: each lets the next one run.
 int8_t PositionTestBlockPending(TChessboard& node, TMove* pReply, bool& bDoubtful);
