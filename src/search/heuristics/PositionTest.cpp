@@ -24,7 +24,7 @@ TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
     {SH_DONTLEAVEMAINDIAGONAL, &PositionTestBlockPending},
     {SH_SEASNAKE, &PositionTestBlockPending},
     {SH_SWEEPINGWHITEROOK, &PositionTestBlockPending},
-    {SH_ONECOLORPLAYPOSSIBLE, &PositionTestBlockPending},
+    {SH_ONECOLORPLAYPOSSIBLE, &TestOneColorPlayBlock},
 };
 
 // The reduction and triangle block only pays with a long way to go.

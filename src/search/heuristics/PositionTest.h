@@ -56,6 +56,12 @@ bool IsPawnEndingWonForWhite(TChessboard& node);
 // SH_CAPTUREKNIGHT: a black knight that wandered off must stay within
 // White's reach.
 int8_t TestCaptureKnightBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// SH_ONECOLORPLAYPOSSIBLE: under one-colour play, a promoted black piece
+// leaving its promotion square cuts the line unless White mates at once.
+int8_t TestOneColorPlayBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// Black's last move left the first rank from a square a black pawn had
+// promoted on earlier in the line.
+bool DidPromotedBlackPieceLeave(const TChessboard& node);
 
 // The heuristic blocks not built yet: each lets the next one run.
 int8_t PositionTestBlockPending(TChessboard& node, TMove* pReply, bool& bDoubtful);

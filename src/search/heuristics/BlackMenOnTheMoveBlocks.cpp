@@ -1,5 +1,7 @@
-// The SH_CAPTUREKNIGHT block of the position test: a black knight that has
-// wandered off must stay within White's reach.
+// Two late blocks of the position test about black men on the move: the
+// SH_CAPTUREKNIGHT block (a black knight that has wandered off must stay
+// within White's reach) and the SH_ONECOLORPLAYPOSSIBLE block (a promoted
+// black piece leaving its promotion square).
 
 #include <algorithm>
 
@@ -7,6 +9,7 @@
 #include "board/EndgameMaterial.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/runtime/SearchContext.h"
+#include "search/short/ShortSolvers.h"
 
 namespace {
 
@@ -94,4 +97,23 @@ int8_t TestCaptureKnightBlock(TChessboard& node, TMove*, bool&)
     if (nearer > 2 && EdgeDistance(n & 7) >= 2 && EdgeDistance(n >> 3) >= 2 && SquareDistance(n, wk) > 2)
         return PT_REJECTED;
     return PT_CONTINUE;
+}
+
+bool DidPromotedBlackPieceLeave(const TChessboard& node)
+{
+    const int from = node.m_lastMove.m_from;
+    if ((from >> 3) != 0 || from == node.m_lastMove.m_to)
+        return false;
+    for (const TChessboard* p = node.m_pParent ? node.m_pParent->m_pParent : nullptr; p && p->m_pParent;
+         p = p->m_pParent->m_pParent)
+        if (p->m_lastMove.m_to == from && (p->m_lastMove.m_flags & 0x1F))
+            return true;
+    return false;
+}
+
+int8_t TestOneColorPlayBlock(TChessboard& node, TMove*, bool&)
+{
+    if (!node.OneColorPlayMode())
+        return PT_CONTINUE;
+    return DidPromotedBlackPieceLeave(node) && !FindMateInOne(node) ? PT_REJECTED : PT_CONTINUE;
 }

@@ -63,3 +63,26 @@ TEST(CaptureKnightBlock, AFarKnightAgainstThinForce)
     for (const Case& c : cases)
         EXPECT_EQ(Plain(c.fen), c.verdict) << c.why;
 }
+
+// Under one-colour play a queen promoted on b1 that leaves b1 cuts the line
+// when White has no mate at once; with one-colour play off the block is silent.
+TEST(OneColorPlayBlock, APromotedPieceLeavingItsSquare)
+{
+    TSearchRoot root("7K/8/8/8/8/8/1p6/k7 b - - 0 1", 6);
+    const auto play = [](TChessboard& from, const char* a, const char* b, uint8_t kind) -> TChessboard& {
+        TChessboard& child = CopyToChildSlot(from);
+        TMove move{static_cast<uint8_t>(Sq(a)), static_cast<uint8_t>(Sq(b)), kind, 0};
+        const bool bMade = (from.m_shPliesLeft & 1) ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) == 1;
+        EXPECT_TRUE(bMade) << a << b;
+        return child;
+    };
+    TChessboard& promoted = play(root.Root(), "b2", "b1", KIND_QUEEN);
+    TChessboard& white = play(promoted, "h8", "g8", 0);
+    TChessboard& left = play(white, "b1", "b5", 0);
+    EXPECT_TRUE(DidPromotedBlackPieceLeave(left));
+    bool bDoubtful = false;
+    EXPECT_EQ(TestOneColorPlayBlock(left, nullptr, bDoubtful), PT_CONTINUE); // one-colour play off
+    left.m_moveFlags = static_cast<uint8_t>(left.m_moveFlags | 1);
+    EXPECT_EQ(TestOneColorPlayBlock(left, nullptr, bDoubtful), PT_REJECTED);
+    EXPECT_FALSE(DidPromotedBlackPieceLeave(promoted)); // the promotion itself leaves nothing
+}
