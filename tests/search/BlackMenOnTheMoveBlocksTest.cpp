@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/NodeStack.h"
+#include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
@@ -85,4 +86,11 @@ TEST(OneColorPlayBlock, APromotedPieceLeavingItsSquare)
     left.m_moveFlags = static_cast<uint8_t>(left.m_moveFlags | 1);
     EXPECT_EQ(TestOneColorPlayBlock(left, nullptr, bDoubtful), PT_REJECTED);
     EXPECT_FALSE(DidPromotedBlackPieceLeave(promoted)); // the promotion itself leaves nothing
+
+    // The queen on b5 is traced back to the pawn on b2; a queen that was
+    // there from the start is not.
+    EXPECT_TRUE(TestPawnMoveAfterQueenMove(left, Sq("b5")));
+    TSearchRoot original("7K/8/8/8/8/8/8/kq6 b - - 0 1", 6);
+    TChessboard& moved = play(original.Root(), "b1", "b5", 0);
+    EXPECT_FALSE(TestPawnMoveAfterQueenMove(moved, Sq("b5")));
 }

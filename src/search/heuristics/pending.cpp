@@ -76,7 +76,6 @@ bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
 bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
 bool IsWhitePawnStepSafe(TChessboard&) { return true; }
 
-bool TestPawnMoveAfterQueenMove(TChessboard&, int) { return false; }
 
 // The move trial's services: nothing doubtful, no threat, no pattern, no
 // extra depth, no marked position.
