@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
 #include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/TestMoves.h"
 
 namespace {
 
@@ -93,4 +95,33 @@ TEST(OneColorPlayBlock, APromotedPieceLeavingItsSquare)
     TSearchRoot original("7K/8/8/8/8/8/8/kq6 b - - 0 1", 6);
     TChessboard& moved = play(original.Root(), "b1", "b5", 0);
     EXPECT_FALSE(TestPawnMoveAfterQueenMove(moved, Sq("b5")));
+}
+
+namespace {
+
+// The main-diagonal block after White's king step a1-b1 and Black's move
+// from-to, the bishop on g7 watched.
+int8_t AfterWatchedMove(const char* fen, const char* from, const char* to)
+{
+    TSearchRoot root(fen, 7);
+    TSolveState& st = SolveStateOf(root.Root());
+    st.m_sqMainDiagonal = static_cast<uint8_t>(Sq("g7"));
+    st.m_bKeepKingOnTheEdgeStrict = 1;
+    TChessboard* white = test_support::PlayMove(root.Root(), "a1b1");
+    EXPECT_NE(white, nullptr);
+    TChessboard* node = test_support::PlayMove(*white, std::string(from) + to);
+    EXPECT_NE(node, nullptr);
+    node->m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
+    EXPECT_EQ(WatchedBlackPieceSquare(*node, Sq("g7")), Sq(to));
+    bool bDoubtful = false;
+    return TestMainDiagonalBlock(*node, nullptr, bDoubtful);
+}
+
+} // namespace
+
+TEST(MainDiagonalBlock, TheWatchedPieceLeavingTheKingsDiagonal)
+{
+    EXPECT_EQ(AfterWatchedMove("7k/6b1/8/8/8/8/R7/K7 w - - 0 1", "g7", "f6"), PT_CONTINUE); // along the diagonal
+    EXPECT_EQ(AfterWatchedMove("7k/6b1/8/8/8/8/R7/K7 w - - 0 1", "g7", "h6"), PT_REJECTED); // off it, no mate
+    EXPECT_EQ(AfterWatchedMove("7k/6b1/R7/8/8/8/8/K7 w - - 0 1", "g7", "h6"), PT_CONTINUE); // off it, and lost
 }

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "board/BoardScratch.h"
+#include "board/SpecialHeuristics.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
-#include "board/BoardScratch.h"
-#include "board/SpecialHeuristics.h"
 #include "support/MateCorpus.h"
 #include "support/TestMoves.h"
 

@@ -21,7 +21,7 @@ TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
     {SH_CAPTUREKNIGHT, &TestCaptureKnightBlock},
     {SH_KEYWHITEFIGURE, &PositionTestBlockPending},
     {SH_REDUCTIONTOGLOBREGPOS | SH_ZUGZWANGTRIANGLES, &PositionTestBlockPending},
-    {SH_DONTLEAVEMAINDIAGONAL, &PositionTestBlockPending},
+    {SH_DONTLEAVEMAINDIAGONAL, &TestMainDiagonalBlock},
     {SH_SEASNAKE, &PositionTestBlockPending},
     {SH_SWEEPINGWHITEROOK, &PositionTestBlockPending},
     {SH_ONECOLORPLAYPOSSIBLE, &TestOneColorPlayBlock},

@@ -62,6 +62,13 @@ int8_t TestOneColorPlayBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 // Black's last move left the first rank from a square a black pawn had
 // promoted on earlier in the line.
 bool DidPromotedBlackPieceLeave(const TChessboard& node);
+// SH_DONTLEAVEMAINDIAGONAL: the black piece pinned on the king's diagonal
+// at the root leaves it, or takes White's bishop there, only when White
+// still has its way.
+int8_t TestMainDiagonalBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// Where the black piece that stood on rootSquare at the top of the line
+// stands now; -1 when it was taken.
+int WatchedBlackPieceSquare(const TChessboard& node, int rootSquare);
 
 // The heuristic blocks not built yet: each lets the next one run.
 int8_t PositionTestBlockPending(TChessboard& node, TMove* pReply, bool& bDoubtful);
