@@ -125,3 +125,23 @@ TEST(MainDiagonalBlock, TheWatchedPieceLeavingTheKingsDiagonal)
     EXPECT_EQ(AfterWatchedMove("7k/6b1/8/8/8/8/R7/K7 w - - 0 1", "g7", "h6"), PT_REJECTED); // off it, no mate
     EXPECT_EQ(AfterWatchedMove("7k/6b1/R7/8/8/8/8/K7 w - - 0 1", "g7", "h6"), PT_CONTINUE); // off it, and lost
 }
+
+TEST(SeaSnakeBlock, TheBlackQueenBreakingFree)
+{
+    // The queen went from b8 to b3.  Attacked by the rook on a3 it is not free.
+    const auto verdict = [](const char* fen, uint8_t depthRange, int8_t count) {
+        TSearchRoot root(fen, 7);
+        TChessboard& node = root.Root();
+        node.m_lastMove = MakeMove(static_cast<uint8_t>(Sq("b8")), static_cast<uint8_t>(Sq("b3")));
+        TSolveState& st = SolveStateOf(node);
+        st.m_nDepthRangeNesting = depthRange;
+        st.m_chSeaSnakeCount = count;
+        bool bDoubtful = false;
+        return TestSeaSnakeBlock(node, nullptr, bDoubtful);
+    };
+    EXPECT_EQ(verdict("7k/8/8/8/8/1q6/8/K5R1 w - - 0 1", 0, 0), PT_REJECTED);
+    EXPECT_EQ(verdict("7k/8/8/8/8/1q6/8/K5R1 w - - 0 1", 1, 0), PT_PASSES); // a quicker-mate search runs
+    EXPECT_EQ(verdict("7k/8/8/8/8/Rq6/8/K7 w - - 0 1", 0, 0), PT_CONTINUE);
+    // Free, but White mates at once on the back rank.
+    EXPECT_EQ(verdict("6k1/5ppp/8/8/8/1q6/8/K3R3 w - - 0 1", 0, 0), PT_PASSES);
+}

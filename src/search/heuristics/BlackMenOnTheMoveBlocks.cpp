@@ -1,7 +1,8 @@
-// Two late blocks of the position test about black men on the move: the
+// Late blocks of the position test about black men on the move: the
 // SH_CAPTUREKNIGHT block (a black knight that has wandered off must stay
-// within White's reach) and the SH_ONECOLORPLAYPOSSIBLE block (a promoted
-// black piece leaving its promotion square).
+// within White's reach), the SH_ONECOLORPLAYPOSSIBLE block (a promoted black
+// piece leaving its promotion square) and the SH_SEASNAKE block (the black
+// queen breaking free).
 
 #include <algorithm>
 
@@ -116,4 +117,20 @@ int8_t TestOneColorPlayBlock(TChessboard& node, TMove*, bool&)
     if (!node.OneColorPlayMode())
         return PT_CONTINUE;
     return DidPromotedBlackPieceLeave(node) && !FindMateInOne(node) ? PT_REJECTED : PT_CONTINUE;
+}
+
+int8_t TestSeaSnakeBlock(TChessboard& node, TMove*, bool&)
+{
+    const TSolveState& st = SolveStateOf(node);
+    // A quicker-mate search looks for its own mates: the switch stands aside.
+    if (st.m_nDepthRangeNesting || st.m_bQuickerMateMode)
+        return PT_PASSES;
+    const int m = node.m_lastMove.m_to;
+    if (node.m_squares[m] != BLACK_QUEEN || node.IsSquareAttackedByWhite(m & 7, m >> 3))
+        return PT_CONTINUE;
+    // The black queen broke free: only a mate at once (or in two, when the
+    // switch asks for it) keeps the line.
+    if (FindMateInOne(node))
+        return PT_PASSES;
+    return st.m_chSeaSnakeCount > 0 && FindMateInTwoCapped(node) ? PT_PASSES : PT_REJECTED;
 }

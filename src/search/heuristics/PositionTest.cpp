@@ -22,7 +22,7 @@ TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
     {SH_KEYWHITEFIGURE, &PositionTestBlockPending},
     {SH_REDUCTIONTOGLOBREGPOS | SH_ZUGZWANGTRIANGLES, &PositionTestBlockPending},
     {SH_DONTLEAVEMAINDIAGONAL, &TestMainDiagonalBlock},
-    {SH_SEASNAKE, &PositionTestBlockPending},
+    {SH_SEASNAKE, &TestSeaSnakeBlock},
     {SH_SWEEPINGWHITEROOK, &PositionTestBlockPending},
     {SH_ONECOLORPLAYPOSSIBLE, &TestOneColorPlayBlock},
 };
