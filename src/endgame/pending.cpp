@@ -61,3 +61,10 @@ void ProbeOnlineTablebase(const std::string&, const std::string& fen, TTablebase
     if (callback)
         callback(key);
 }
+
+// No answer is ever cached while no probe can reach the service.
+bool FindTablebaseCacheEntry(const TChessboard&, std::vector<TTablebaseCacheRecord>& records)
+{
+    records.clear();
+    return false;
+}

@@ -96,7 +96,6 @@ public:
     uint8_t m_byThreadsOption = 255;
     uint8_t m_byLevelsOption = 255;
     int16_t m_shSchedulerLevels = -1;
-    int16_t m_shLichessLevels = -1;
     int32_t m_nGlobRegMB = -1;
     uint8_t m_byRequestedMode = 0;    // 1 first solution, 2 all solutions, 0 none
     uint8_t m_byRequestedThreads = 0; // 0 none
@@ -190,8 +189,8 @@ public:
     // (type=1) supported currently." for any other type.
     std::string GetStipulationText() const;
 
-    // The start node's node stack and the temporary register, made on first
-    // use: before a solve, a move from the start position or a MOVES list.
+    // The start node's node stack and the two registers, made on first use:
+    // before a solve, a move from the start position or a MOVES list.
     void EnsureSearchContext();
 
     // Solving set-up (SolvingSetup.cpp).

@@ -21,4 +21,3 @@ bool HasMateThreatAtAncestor(TChessboard& node, TChessboard& ancestor);
 
 // Services of other searches (stand-ins until those are built).
 bool DoesLastMovedPieceHang(TChessboard& child);
-bool FindMateInThreeWithRegister(TChessboard& node);

@@ -5,8 +5,13 @@
 
 class TChessboard;
 
-// Reduces and reorders White's candidate moves at a deep node; returns the
-// new count.  *pMate becomes non-zero when a mate from the node is already
-// proved.  pTree, when given, receives the move tree of the preselection.
-uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint8_t* pMate, uint8_t* pByte,
-                            uint8_t flags, void* pTree);
+// Reduces and reorders White's candidate moves at a node with a long
+// continuation left; returns the count the caller searches, from the front
+// of the list.  *pMate becomes the number of moves, at the front, that the
+// tablebase proves to mate within the remaining plies: not 0 makes the node
+// a proven mate.  *pMarkedMoves counts the moves the first pass marks;
+// callerFlag is the main search's own flag.  *pKeySquaresSet, when given,
+// becomes true (never false) when the call switched key squares on and kept
+// them.
+uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint8_t* pMate, uint8_t* pMarkedMoves,
+                            uint8_t callerFlag, bool* pKeySquaresSet);

@@ -9,9 +9,8 @@
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/PositionTest.h"
-#include "search/heuristics/Preselection.h"
+#include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/QuickerMateProbes.h"
-#include "search/heuristics/ReplyOrdering.h"
 #include "search/heuristics/RootPreparation.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
@@ -19,10 +18,9 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
-int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves) { return node.FilterLegalBlackMoves(moves, count); }
 
-// Nothing preselected or proved: the list stays as it is.
-uint8_t PreselectWhiteMoves(TChessboard&, uint8_t count, TMove*, uint8_t* pMate, uint8_t*, uint8_t, void*) { return *pMate = 0, count; }
+// The analyses and passes of preselection: every move is kept, in the order given.
+uint8_t RunPreselectionRoute(TChessboard&, TPreselectionFrame& frame, uint8_t*, uint8_t, bool*) { return frame.nMoves; }
 
 // White's checks, which every forced-mate kind admits: a sub-search over them
 // finds fewer mates than over the kind's own candidates, never a false one.
@@ -54,14 +52,11 @@ uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
 uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
 bool TestExtraBishopSquares(TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
-uint8_t BuildPromotionKindList(TPieceCode, uint8_t*) { return 0; }
-uint8_t PrepareRootMoves(TChessboard&, uint8_t count, TMove*, TMove*, uint8_t& nProved) { nProved = 0; return count; }
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
 
-// The pattern of the deep-node precheck is never blocked by a black pawn
-// capture or a black man reaching the key squares; the pin record names no
-// queen square, so the precheck ends before its final search.
-bool HasBlackPawnCapture(TChessboard&) { return false; }
+// The pattern of the deep-node precheck is never blocked by a black man
+// reaching the key squares; the pin record names no queen square, so the
+// precheck ends before its final search.
 bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
 void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord& record)
 {
@@ -74,7 +69,6 @@ void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord&
 // to be safe.
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
 bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
-bool IsWhitePawnStepSafe(TChessboard&) { return true; }
 
 
 // The move trial's services: nothing doubtful, no threat, no pattern, no
@@ -84,7 +78,6 @@ uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
 void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
 uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
 bool SearchWhiteMovesVariant(TChessboard& node) { return FindMateInOne(node); }
-bool SolveShortWithRegister(TChessboard& node) { return FindMateInTwo(node); }
 bool TestBlackKingCaptureOnEdge(TChessboard&, int, int) { return false; }
 bool IsGuardedBlockadeKept(TChessboard&) { return false; }
 uint8_t CountBishopLineTests(TChessboard&) { return 0; }
@@ -93,7 +86,6 @@ bool CanBlackAnswerOnSquare(TChessboard&, int, int) { return true; }
 bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
 bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
-bool CanWhitePawnPromoteOnNextMove(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
 
 // Move-trial services of the relaxation's tests: no sub-search succeeds, no
@@ -134,14 +126,11 @@ uint8_t RemoveFarthestBlackKnight(TChessboard&, uint8_t*, uint8_t count) { retur
 uint8_t FindKingPath(TChessboard&, int, int, const uint8_t*, uint8_t*) { return 0; }
 
 // The mate search with additional moves keeps every White move and reply,
-// prunes no position, treats no moved man as hanging, and proves mates in
-// three by the exact search.
+// prunes no position and treats no moved man as hanging.
 bool DoesLastMovedPieceHang(TChessboard&) { return false; }
-bool FindMateInThreeWithRegister(TChessboard& node) { return FindMateInThree(node); }
-bool IsKingSquareSafeForBlackKing(TChessboard&, int) { return false; }
+// The knights' routes are taken as open, so the one-colour bishop case of
+// the root solve never applies.
 bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
-bool CanBlackPawnsStayOnColor(TChessboard&, int) { return false; }
-bool AreWhiteKnightsGuardingBlackKingZone(TChessboard&) { return false; }
 
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }

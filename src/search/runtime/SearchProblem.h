@@ -96,6 +96,9 @@ public:
     // instead of a result.
     std::atomic<uint8_t> m_bSearchFailed{0};
     int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
+    // The problem's own reach of the online tablebase in White moves from the
+    // root; above 0 it widens the global setting.
+    int16_t m_shLichessLevels = -1;
     // Heuristic switches the solve must keep; a mask without them answers 127.
     uint32_t m_nRequiredHeuristics = 0;
     // Levels of the first-move scheduler below the multithreading levels (0

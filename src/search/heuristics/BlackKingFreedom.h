@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+
+#include "board/SquareList.h"
+
+class TChessboard;
+
+// The black king's room: the squares it can walk to through squares White
+// does not attack (black men stop it, unprotected white men do not), the
+// king's own square first when it is not in check.
+void GetBlackKingRegion(TChessboard& node, TSquareList64& region);
+// The smaller of the numbers of files and ranks the region spans.
+uint8_t GetBlackKingRegionWidth(TChessboard& node);
+// The width once the man on from stands on to (no legality test); the node
+// is left as it was.
+uint8_t GetBlackKingRegionWidthAfterMove(const TChessboard& node, int from, int to);
+// Black, not in check, has no legal move.
+bool IsBlackStalemate(TChessboard& node);

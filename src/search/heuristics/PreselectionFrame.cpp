@@ -1,0 +1,179 @@
+// The frame of White-move preselection: the entry steps (the promoted-queen
+// guard, the precalculated tables, the tablebase shortcut), the hand-over to
+// the passes, and the cap both passes apply.
+
+#include "search/heuristics/PreselectionFrame.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/BlackPawnMoves.h"
+#include "board/SpecialHeuristics.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "endgame/OnlineTablebase.h"
+#include "search/heuristics/Preselection.h"
+#include "search/heuristics/TablebaseMoveMap.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "settings/Options.h"
+
+namespace {
+
+constexpr uint8_t kQueenPromotion = 12;
+constexpr int kMostTablebaseMen = 7;
+
+// Full moves played from the root to the node.
+int MovesPlayed(const TChessboard& node)
+{
+    return (static_cast<int>(node.m_shPliesAtRoot) - static_cast<int>(node.m_shPliesLeft)) >> 1;
+}
+
+// The node is near enough to the root for the tablebase: within the global
+// reach, or within the problem's own when it sets one.
+bool IsWithinTablebaseReach(const TChessboard& node)
+{
+    const int played = MovesPlayed(node);
+    if (played < LichessLevels.load(std::memory_order_relaxed))
+        return true;
+    const int16_t own = node.m_pProblem ? node.m_pProblem->m_shLichessLevels : -1;
+    return own > 0 && played < own;
+}
+
+void SetPrecalculated(TChessboard& node, bool bOn)
+{
+    if (bOn)
+        node.m_nodeFlags |= NF_PRECALCULATED;
+    else
+        node.m_nodeFlags &= static_cast<uint16_t>(~NF_PRECALCULATED);
+}
+
+} // namespace
+
+TPreselectionNesting::TPreselectionNesting(TSolveState& state) : m_state(state) { ++m_state.m_nPreselectionNesting; }
+TPreselectionNesting::~TPreselectionNesting() { --m_state.m_nPreselectionNesting; }
+
+uint8_t TablebaseScoreOf(const TPreselectionFrame& frame, const TMove& move)
+{
+    if (!frame.bTablebaseScoresSaved)
+        return 255;
+    for (uint8_t i = 0; i < frame.nTablebaseScores; ++i)
+        if (frame.tablebaseMoves[i] == move)
+            return frame.tablebaseScores[i];
+    return 255;
+}
+
+uint8_t CapSkipWorstWhiteMoves(uint32_t mask, uint8_t count)
+{
+    if (!(mask & SH_SKIPWORSTWHITEMOVES) || count < 25)
+        return count;
+    return static_cast<uint8_t>(std::max(25, 4 * count / 5));
+}
+
+void GuardPromotedQueen(TChessboard& node)
+{
+    if (node.m_passState >= 2 || (node.m_specialHeuristics & SH_SAVEQUEENROOK))
+        return;
+    if (endgame_material::WhiteOfficers(node) != 1)
+        return;
+    const TChessboard* parent = node.m_pParent;
+    if (!parent || !parent->m_pParent || parent->m_lastMove.PromotionKind() != kQueenPromotion)
+        return;
+    const uint8_t square = parent->m_lastMove.m_to;
+    if (node.m_lastMove.m_to == square)
+        return;
+    // White's lines through the king's square count as attacked.
+    TChessboard lifted = node;
+    lifted.m_squares[node.BlackKingSquare()] = EMPTY;
+    const uint8_t flights = lifted.CountBlackKingFlightSquares();
+    if (flights < 1 || (flights == 1 && !HasBlackPawnMove(node)))
+        return;
+    uint8_t defenders[MAX_ATTACKERS * 2];
+    if (node.TestPawnSupportNearSquare(square % 8, square / 8, defenders) != 0)
+        return;
+    node.m_specialHeuristics |= SH_SAVEQUEENROOK;
+    node.m_heurParams = node.ComputeHeurParams();
+}
+
+bool DecidePrecalculatedTables(TChessboard& node)
+{
+    const int r = node.m_shPliesLeft;
+    const uint8_t maxMemRatio = MaxMemRatioForPrecalculatedData.load(std::memory_order_relaxed);
+    if (r >= 11 && maxMemRatio != 0) {
+        if (endgame_material::AllMen(node) == 0) {
+            SetPrecalculated(node, false);
+            return true;
+        }
+        // Taking a use and giving it back stamps the table's last use.
+        if (TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(node)) {
+            const CRandomAccessLZWBuffer* packed = table->GetPackedBuffer();
+            const bool bFromDisk = table->HasOpenFile() || (packed && packed->IsDiskAccess());
+            // A table read from disk pays only where a long search remains.
+            SetPrecalculated(node, !bFromDisk || r >= 13);
+            return bFromDisk && r < 13;
+        }
+    }
+    if (r < 3 || (r < 5 && node.m_nWhiteQueens == 0)) {
+        SetPrecalculated(node, false);
+        return true;
+    }
+    bool bInMemory = false;
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    if (manager.HasLoadedTables()) {
+        std::lock_guard<platform::TCriticalSection> lock(manager.MapLock());
+        const TGlobalRegister* table = manager.FindForBoard(node);
+        bInMemory = table && table->IsLoaded() && !table->HasOpenFile() && !table->HasPackedData();
+    }
+    SetPrecalculated(node, bInMemory);
+    return !bInMemory;
+}
+
+uint8_t ApplyTablebaseAnswer(const TChessboard& node, TPreselectionFrame& frame,
+                             const std::vector<TTablebaseCacheRecord>& records)
+{
+    const TTablebaseMoveMap map = TablebaseEntryToMoveMap(records);
+    bool bApplied = false;
+    frame.nMoves = FilterMovesByTablebaseMap(node, frame.moves, frame.nMoves, map, bApplied);
+    if (bApplied) {
+        frame.bTablebaseScoresSaved = true;
+        frame.nTablebaseScores = frame.nMoves;
+        for (uint8_t i = 0; i < frame.nMoves; ++i) {
+            frame.tablebaseMoves[i] = frame.moves[i];
+            frame.tablebaseScores[i] = frame.moves[i].m_score;
+        }
+    }
+    if (!map.HasDecisiveEntry())
+        return 0;
+    const auto [count, nMates] = SplitMovesByAnswerCount(node, frame.moves, frame.nMoves, map);
+    frame.nMoves = count;
+    return nMates;
+}
+
+uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint8_t* pMate, uint8_t* pMarkedMoves,
+                            uint8_t callerFlag, bool* pKeySquaresSet)
+{
+    TPreselectionNesting nesting(SolveStateOf(node));
+    *pMate = 0;
+    *pMarkedMoves = 0;
+
+    TPreselectionFrame frame;
+    frame.nMoves = std::min<uint8_t>(count, MAX_PRESELECTED_MOVES);
+    frame.moves = moves;
+    frame.nWhiteMoveNumber = static_cast<uint16_t>(MovesPlayed(node) + 1);
+
+    GuardPromotedQueen(node);
+
+    if (IsWithinTablebaseReach(node) && endgame_material::AllMen(node) + 2 <= kMostTablebaseMen &&
+        node.m_shPliesLeft >= 2 * MovesPlayed(node) + 13 && DecidePrecalculatedTables(node)) {
+        std::vector<TTablebaseCacheRecord> records;
+        if (FindTablebaseCacheEntry(node, records)) {
+            if (const uint8_t nMates = ApplyTablebaseAnswer(node, frame, records)) {
+                *pMate = nMates;
+                return frame.nMoves;
+            }
+        }
+    }
+    return RunPreselectionRoute(node, frame, pMarkedMoves, callerFlag, pKeySquaresSet);
+}

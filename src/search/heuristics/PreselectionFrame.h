@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "board/Move.h"
+
+class TChessboard;
+class TSolveState;
+struct TTablebaseCacheRecord;
+
+// The most moves a White list holds.
+constexpr int MAX_PRESELECTED_MOVES = 248;
+
+// The values one preselection call shares between its phases.
+struct TPreselectionFrame {
+    uint8_t nMoves = 0;
+    TMove* moves = nullptr;
+    // The tablebase's zeroing distance of each move the tablebase filter
+    // kept, filed by move: later removals and sorts cannot shift them onto
+    // other moves.
+    TMove tablebaseMoves[MAX_PRESELECTED_MOVES];
+    uint8_t tablebaseScores[MAX_PRESELECTED_MOVES];
+    uint8_t nTablebaseScores = 0;
+    bool bTablebaseScoresSaved = false;
+    // The number of the White move being chosen, 1 at the root.
+    uint16_t nWhiteMoveNumber = 1;
+    int8_t keyWhiteFigureSquare = -1;
+};
+
+// The saved tablebase byte of a move, 255 when it has none.
+uint8_t TablebaseScoreOf(const TPreselectionFrame& frame, const TMove& move);
+
+// The count both passes keep under SH_SKIPWORSTWHITEMOVES: from 25 moves on,
+// a fifth of the list (the worst in sort order) goes, but never below 25.
+uint8_t CapSkipWorstWhiteMoves(uint32_t mask, uint8_t count);
+
+// Entry steps, each exposed for the tests.
+
+// Protects a freshly promoted queen that is White's only officer by
+// switching SH_SAVEQUEEN/ROOK on for the node (and its subtree).
+void GuardPromotedQueen(TChessboard& node);
+// Decides whether the precalculated tables serve the node's subtree (node
+// flag NF_PRECALCULATED); true when the tablebase is to be asked.
+bool DecidePrecalculatedTables(TChessboard& node);
+// Reduces the list by a tablebase answer; the number of list moves, at the
+// front, that mate within the remaining plies (0 when the answer proves no
+// mate).  frame.nMoves becomes the new count.
+uint8_t ApplyTablebaseAnswer(const TChessboard& node, TPreselectionFrame& frame,
+                             const std::vector<TTablebaseCacheRecord>& records);
+
+// The analyses and passes after the entry steps: they score, drop and order
+// the frame's moves; the count to search.
+uint8_t RunPreselectionRoute(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMarkedMoves, uint8_t callerFlag,
+                             bool* pKeySquaresSet);
+
+// Counts a preselection (or root preparation) in progress on the thread for
+// as long as it runs: searches started meanwhile stay on this thread.
+class TPreselectionNesting {
+public:
+    explicit TPreselectionNesting(TSolveState& state);
+    ~TPreselectionNesting();
+    TPreselectionNesting(const TPreselectionNesting&) = delete;
+    TPreselectionNesting& operator=(const TPreselectionNesting&) = delete;
+
+private:
+    TSolveState& m_state;
+};

@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Move.h"
+#include "search/heuristics/TablebaseMoveMap.h"
+
+class TChessboard;
+
+// The scoring of the root's first moves by one trial each.
+
+struct TRootScoringContext {
+    bool bQuick = false;    // short trials: few plies left and no pawn about to promote
+    bool bExtended = false; // long problems count the white king's zone
+    bool bCrowded = false;  // 13 or more men besides the pawns: line mobility counts
+};
+
+struct TRootMoveScore {
+    int16_t nKey = -1;      // the answer count; -1 for a move the board refuses
+    int16_t nQuietKey = -1; // the count with promotion replies weighed less
+    bool bCheck = false;
+};
+
+// Tries the move at the root and gives its answer count; marks the move
+// (kind byte) when it leaves at most one reply, or when it cuts two black
+// lines.
+TRootMoveScore ScoreRootMove(TChessboard& root, TMove& move, const TRootScoringContext& ctx);
+// The first white pawn on the seventh rank, a7 to h7, with a legal
+// promotion; 0 when none.
+uint8_t FindPromotingPawnSquare(TChessboard& root);
+// The move's square stands between black line pieces and the squares their
+// lines reach through it.
+bool IsBlackLineInterferenceSquare(const TChessboard& root, const TMove& move);
+// A rook or queen move that gains or loses much line mobility changes the
+// count by a third of the change, never below 2.
+void AdjustAnswerCountByLineMobility(TChessboard& root, const TMove& move, int& n);
+// The longest run of equal score bytes; 1 for fewer than two moves.
+int GetLongestEqualScoreRun(const TMove* moves, int count);
+// The move is legal and gives check.
+bool IsCheckingMove(TChessboard& root, const TMove& move);
+// Switches SH_KEYWHITEFIGURE and SH_FINDFORCEDMATE off.
+void DropKeyFigureAndForcedMateSwitches(TChessboard& node);
+// The list in ascending answer count (refused moves left out), each score
+// byte the count; the moves cutting black lines first.  The new count.
+uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers);
+// The ordered root list of a long problem goes on to preselection.
+bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count);

@@ -1,0 +1,316 @@
+// The preparation of the root move list: every first move is tried once and
+// given an answer count (the Black replies a short trial leaves standing,
+// corrected by the kind of move and replies); the counts order the list, and
+// long problems hand it on to preselection.
+
+#include "search/heuristics/RootPreparation.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/BoardGeometry.h"
+#include "board/EndgameMaterial.h"
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/MoveTrial.h"
+#include "search/heuristics/Preselection.h"
+#include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/RootMoveScoring.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+
+namespace {
+
+constexpr int kFileStep[8] = {0, 0, 1, -1, 1, -1, -1, 1};
+constexpr int kRankStep[8] = {1, -1, 0, 0, 1, -1, 1, -1};
+
+bool OnBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
+
+bool OnOneDiagonal(int a, int b)
+{
+    return a != b && std::abs(SquareFile(a) - SquareFile(b)) == std::abs(SquareRank(a) - SquareRank(b));
+}
+
+// Squares a rook (and for a queen also a bishop) on the square reaches: the
+// empty squares of each line and a black man ending it; a white man ends a
+// line uncounted.
+int LineMobility(const TChessboard& board, int square, bool bDiagonals)
+{
+    int n = 0;
+    for (int dir = 0; dir < (bDiagonals ? 8 : 4); ++dir) {
+        for (int f = SquareFile(square) + kFileStep[dir], r = SquareRank(square) + kRankStep[dir]; OnBoard(f, r);
+             f += kFileStep[dir], r += kRankStep[dir]) {
+            const TPieceCode code = board.m_squares[MakeSquare(f, r)];
+            if (code == EMPTY) {
+                ++n;
+                continue;
+            }
+            n += IsBlackPiece(code) ? 1 : 0;
+            break;
+        }
+    }
+    return n;
+}
+
+// Neither side can mate: bare kings or kings with bishops of White on one
+// square colour only.
+bool IsMaterialInsufficient(const TChessboard& root)
+{
+    if (root.m_nWhiteQueens + root.m_nBlackQueens + root.m_nWhiteRooks + root.m_nBlackRooks + root.m_nWhiteKnights +
+                root.m_nBlackKnights + root.m_nWhitePawns + root.m_nBlackPawns + root.m_nBlackBishops !=
+        0)
+        return false;
+    return root.m_nWhiteBishops < 2 || endgame_material::AreWhiteBishopsOfOneColor(root);
+}
+
+} // namespace
+
+uint8_t FindPromotingPawnSquare(TChessboard& root)
+{
+    for (int s = 48; s < 56; ++s) {
+        if (root.m_squares[s] != WHITE_PAWN)
+            continue;
+        for (int df = -1; df <= 1; ++df) {
+            const int f = SquareFile(s) + df;
+            if (f < 0 || f > 7)
+                continue;
+            const int to = MakeSquare(f, 7);
+            const TPieceCode target = root.m_squares[to];
+            if (df == 0 ? target != EMPTY : !IsBlackPiece(target))
+                continue;
+            TMove move = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(to), 12);
+            if (CopyToChildSlot(root).MakeWhiteMove(move))
+                return static_cast<uint8_t>(s);
+        }
+    }
+    return 0;
+}
+
+bool IsBlackLineInterferenceSquare(const TChessboard& root, const TMove& move)
+{
+    const int s = move.m_to;
+    if (IsBlackPiece(root.m_squares[s]))
+        return false;
+    int remembered[8];
+    int nLines = 0;
+    for (int dir = 0; dir < 8; ++dir) {
+        const bool bDiagonal = dir >= geometry::DIR_FIRST_DIAGONAL;
+        int f = SquareFile(s) + kFileStep[dir], r = SquareRank(s) + kRankStep[dir];
+        while (OnBoard(f, r) && root.m_squares[MakeSquare(f, r)] == EMPTY)
+            f += kFileStep[dir], r += kRankStep[dir];
+        if (!OnBoard(f, r))
+            continue;
+        const TPieceCode code = root.m_squares[MakeSquare(f, r)];
+        if (!IsBlackPiece(code) || !(code & (bDiagonal ? 0x04 : 0x08)) || PieceKind(code) == KIND_KING)
+            continue;
+        // The line would reach through s onto the square beyond.
+        const int bf = SquareFile(s) - kFileStep[dir], br = SquareRank(s) - kRankStep[dir];
+        if (OnBoard(bf, br))
+            remembered[nLines++] = MakeSquare(bf, br);
+    }
+    if (nLines >= 3)
+        return true;
+    if (nLines < 2)
+        return false;
+    const int a = remembered[0], b = remembered[1];
+    if ((SquareFile(a) == SquareFile(b) && SquareFile(b) == SquareFile(s)) ||
+        (SquareRank(a) == SquareRank(b) && SquareRank(b) == SquareRank(s)))
+        return false;
+    if (!OnOneDiagonal(a, b) || !OnOneDiagonal(a, s))
+        return true;
+    return !OnOneDiagonal(b, s);
+}
+
+void AdjustAnswerCountByLineMobility(TChessboard& root, const TMove& move, int& n)
+{
+    const TPieceCode piece = root.m_squares[move.m_from];
+    if (n < 2 || (piece != WHITE_ROOK && piece != WHITE_QUEEN))
+        return;
+    TChessboard& child = CopyToChildSlot(root);
+    TMove made = move;
+    if (!child.MakeWhiteMove(made))
+        return;
+    const bool bQueen = piece == WHITE_QUEEN;
+    const int d = LineMobility(child, move.m_to, bQueen) - LineMobility(root, move.m_from, bQueen);
+    if (std::abs(d) >= 3)
+        n = std::max(2, n + d / -3);
+}
+
+int GetLongestEqualScoreRun(const TMove* moves, int count)
+{
+    if (count < 2)
+        return 1;
+    int best = 1, run = 1;
+    for (int i = 1; i < count; ++i) {
+        run = moves[i].m_score == moves[i - 1].m_score ? run + 1 : 1;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+bool IsCheckingMove(TChessboard& root, const TMove& move)
+{
+    TChessboard& child = CopyToChildSlot(root);
+    TMove made = move;
+    return child.MakeWhiteMove(made) && child.m_blackKingChecker != NO_CHECK;
+}
+
+void DropKeyFigureAndForcedMateSwitches(TChessboard& node)
+{
+    for (uint32_t bit : {SH_KEYWHITEFIGURE, SH_FINDFORCEDMATE}) {
+        if (node.m_specialHeuristics & bit) {
+            node.m_specialHeuristics &= ~bit;
+            node.m_heurParams = node.ComputeHeurParams();
+        }
+    }
+}
+
+TRootMoveScore ScoreRootMove(TChessboard& root, TMove& move, const TRootScoringContext& ctx)
+{
+    TMoveTrial trial;
+    trial.m_Move = move;
+    trial.Reset();
+    int n = static_cast<int16_t>(TryMove<TTrialVariant::E>(root, trial, ctx.bQuick, ctx.bExtended, false, false));
+    const bool bStalemate = n != -1 && trial.m_nLegalReplies == 0 && !trial.m_bGivesCheck;
+    const bool bCheck = n != -1 && trial.m_bGivesCheck;
+    const bool bIndirect = bCheck && trial.m_bDiscoveredCheck;
+    const TPieceCode piece = root.m_squares[move.m_from];
+    if (n != -1 && !bStalemate) {
+        if (n <= 1 && !trial.m_bRegisterMate)
+            move.m_flags |= MOVE_MARK_SINGLED_OUT;
+        if (n > 1 && trial.m_nFarCapturesOfMovedPiece >= n && trial.m_nPawnDefences != n &&
+            IsBlackLineInterferenceSquare(root, move)) {
+            n = 1;
+            move.m_flags |= MOVE_MARK_ROOT;
+        } else if (root.m_nWhiteQueens + root.m_nWhiteRooks > 0) {
+            n = 4 * ((n - trial.m_nPawnDefences) & 0xFF) + trial.m_nPawnDefences - trial.m_nKingToEdgeDefences;
+        }
+        if (n > 1 && root.m_blackKingRank == 7 && PieceKind(piece) == KIND_ROOK && SquareRank(move.m_to) == 6)
+            --n;
+        const int to = move.m_to;
+        if (n > 1 && piece == WHITE_KNIGHT && (SquareFile(to) == 0 || SquareFile(to) == 7 || to <= 8 || to >= 55) &&
+            bCheck && !bIndirect)
+            ++n;
+        if (ctx.bCrowded)
+            AdjustAnswerCountByLineMobility(root, move, n);
+    }
+    // A pawn taken beside a king on its last ranks lets Black's king out less.
+    if (root.m_squares[move.m_to] == BLACK_PAWN && root.m_blackKingRank >= 6 &&
+        std::abs(SquareFile(move.m_to) - root.m_blackKingFile) <= 1 && SquareRank(move.m_to) >= 5)
+        n -= n / 4;
+    TRootMoveScore score;
+    score.nKey = static_cast<int16_t>(n);
+    score.nQuietKey = static_cast<int16_t>(n + (-3 * trial.m_nPromotionDefences) / 4);
+    score.bCheck = bCheck;
+    return score;
+}
+
+uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers)
+{
+    uint8_t n = 0;
+    for (const auto& [key, list] : answers) {
+        if (key == -1)
+            continue;
+        for (TMove m : list) {
+            m.m_score = static_cast<uint8_t>(std::clamp<int>(key, 0, 255));
+            if (key <= 1)
+                m.m_flags |= MOVE_MARK_SINGLED_OUT;
+            moves[n++] = m;
+        }
+    }
+    // Moves onto a square where they cut two black lines go first, the
+    // later ones in front of the earlier.
+    TMove front[MAX_MOVES];
+    uint8_t nFront = 0, nRest = 0;
+    TMove rest[MAX_MOVES];
+    for (uint8_t i = 0; i < n; ++i) {
+        if (moves[i].m_flags & MOVE_MARK_ROOT)
+            front[nFront++] = moves[i];
+        else
+            rest[nRest++] = moves[i];
+    }
+    std::reverse(front, front + nFront);
+    std::copy(front, front + nFront, moves);
+    std::copy(rest, rest + nRest, moves + nFront);
+    return n;
+}
+
+uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* proved, uint8_t& nProved)
+{
+    TPreselectionNesting nesting(SolveStateOf(root));
+    nProved = 0;
+    if (IsMaterialInsufficient(root))
+        return 0;
+
+    const int plies = root.m_shPliesLeft;
+    TRootScoringContext ctx;
+    ctx.bQuick = plies < 19 && FindPromotingPawnSquare(root) == 0;
+    ctx.bExtended = plies >= 17;
+    ctx.bCrowded = endgame_material::AllMen(root) + 2 - root.m_nWhitePawns - root.m_nBlackPawns >= 13;
+
+    TAnswerCountMap answers, quietAnswers;
+    for (uint8_t i = 0; i < count; ++i) {
+        const TRootMoveScore score = ScoreRootMove(root, moves[i], ctx);
+        answers[score.nKey].push_back(moves[i]);
+        if (score.nQuietKey != -1 && !score.bCheck)
+            quietAnswers[score.nQuietKey].push_back(moves[i]);
+    }
+    count = OrderByAnswerCounts(moves, answers);
+    if (plies < 13 || !ChoosesRootPreselection(root, moves, count))
+        return count;
+
+    // The moves that leave Black at most one reply and mate at once need no
+    // preselection: they stay in front of it.
+    uint8_t a = 0;
+    for (uint8_t i = 0; i < count; ++i) {
+        if ((moves[i].m_flags & MOVE_MARK_SINGLED_OUT) && GetAnswerCountFromMap(moves[i], answers) == 0)
+            std::swap(moves[i], moves[a++]);
+    }
+    const uint32_t mask = root.m_specialHeuristics;
+    const uint32_t params = root.m_heurParams;
+    const bool bHeavy = root.m_nWhiteQueens + root.m_nBlackQueens + root.m_nWhiteRooks + root.m_nBlackRooks > 0;
+    if (endgame_material::AllMen(root) + 2 > 7 || bHeavy) {
+        root.m_specialHeuristics &= SH_SINGLEQUEENMATE;
+        root.m_heurParams = root.ComputeHeurParams();
+    }
+    uint8_t nMates = 0, nMarked = 0;
+    const uint8_t c = PreselectWhiteMoves(root, static_cast<uint8_t>(count - a), moves + a, &nMates, &nMarked, 0, nullptr);
+    root.m_specialHeuristics = mask;
+    root.m_heurParams = params;
+    if (a == 0) {
+        nProved = nMates;
+        std::copy(moves, moves + nMates, proved);
+    }
+    return static_cast<uint8_t>(a + c);
+}
+
+namespace {
+
+// Material by the usual values, each kind's product kept to a byte.
+int Material(int queens, int rooks, int bishops, int knights, int pawns)
+{
+    return ((9 * queens) & 0xFF) + ((5 * rooks) & 0xFF) + ((3 * bishops) & 0xFF) + ((3 * knights) & 0xFF) +
+           (pawns & 0xFF);
+}
+
+} // namespace
+
+bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count)
+{
+    if (root.m_shPliesLeft < 13)
+        return false;
+    const uint32_t mask = root.m_specialHeuristics;
+    const int white = Material(root.m_nWhiteQueens, root.m_nWhiteRooks, root.m_nWhiteBishops, root.m_nWhiteKnights,
+                               root.m_nWhitePawns);
+    const int black = Material(root.m_nBlackQueens, root.m_nBlackRooks, root.m_nBlackBishops, root.m_nBlackKnights,
+                               root.m_nBlackPawns);
+    if (endgame_material::AllMen(root) + 2 <= 5 || (mask & (SH_CAPTUREKNIGHT | SH_SWEEPINGWHITEROOK)) ||
+        (mask & SH_KEYWHITEFIGURE) || (black >= 15 && 3 * white / 2 <= black && !(mask & SH_ZUGZWANG)) ||
+        (root.m_kingFlags & 0x4000) || (root.m_pProblem && root.m_pProblem->m_bPrecalcMode.load()))
+        return true;
+    // A flat order says little: preselection scores it again, unless the
+    // first move checks.
+    const int officers = endgame_material::WhiteOfficers(root) + endgame_material::BlackOfficers(root);
+    return count > 15 && officers <= 3 && GetLongestEqualScoreRun(moves, count) > 7 * count / 10 &&
+           !IsCheckingMove(root, moves[0]);
+}

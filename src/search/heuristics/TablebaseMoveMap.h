@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "board/Move.h"
+#include "endgame/OnlineTablebase.h"
+
+class TChessboard;
+
+// A tablebase answer for a White-to-move node, filed by key: a key k in
+// 1..32766 means the move mates k plies from the node (White's move counted);
+// the other keys are the codes below, or a loss for White.
+constexpr int16_t TB_KEY_NOT_GIVEN = -32768;
+constexpr int16_t TB_KEY_LOSES = -32767;
+constexpr int16_t TB_KEY_DRAW = 0;
+constexpr int16_t TB_KEY_WINS_LENGTH_UNKNOWN = 32767;
+
+// The key of a cached record: result w, mate distance d after the move.
+int16_t TablebaseKeyOf(int8_t result, int16_t distance);
+
+struct TTablebaseMoveEntry {
+    TMove m_move;
+    uint8_t m_nZeroing = 255;
+};
+// Entries are one move when from, to and the promotion kind agree.
+struct TTablebaseEntryLess {
+    bool operator()(const TTablebaseMoveEntry& a, const TTablebaseMoveEntry& b) const
+    {
+        if (a.m_move.m_from != b.m_move.m_from)
+            return a.m_move.m_from < b.m_move.m_from;
+        if (a.m_move.m_to != b.m_move.m_to)
+            return a.m_move.m_to < b.m_move.m_to;
+        return a.m_move.PromotionKind() < b.m_move.PromotionKind();
+    }
+};
+using TTablebaseEntrySet = std::set<TTablebaseMoveEntry, TTablebaseEntryLess>;
+
+class TTablebaseMoveMap : public std::map<int16_t, TTablebaseEntrySet> {
+public:
+    // Some key tells a mate length or a loss: not only draws, unknown
+    // results and wins of unknown length.
+    bool HasDecisiveEntry() const;
+};
+
+// Files the records by key.  A record naming no square of the board or an
+// unknown promotion kind comes from a broken answer and is left out.
+TTablebaseMoveMap TablebaseEntryToMoveMap(const std::vector<TTablebaseCacheRecord>& records);
+
+// Keeps the moves that can still win within the node's remaining plies (or
+// whose result is not given), each scored by its zeroing distance; the new
+// count.  bApplied tells whether the map had such moves at all: when not,
+// the list and its scores are left as they are.
+uint8_t FilterMovesByTablebaseMap(const TChessboard& node, TMove* moves, uint8_t count, const TTablebaseMoveMap& map,
+                                  bool& bApplied);
+
+// Separates the moves that mate within the remaining plies from the other
+// wins and drops what cannot win; the new count and the number of moves of
+// the list that mate within the remaining plies, which stand first.  Only
+// moves of the list count as mates: an answer naming moves the node does not
+// have proves nothing.
+std::pair<uint8_t, uint8_t> SplitMovesByAnswerCount(const TChessboard& node, TMove* moves, uint8_t count,
+                                                    const TTablebaseMoveMap& map);
+
+// The root's answer counts: moves filed by the number of Black answers.
+using TAnswerCountMap = std::map<int16_t, std::vector<TMove>>;
+
+// The answer count of a move of the map; throws a ChessException with
+// "Error in GetAnswerCountFromMap!" when the move is not in it.
+int16_t GetAnswerCountFromMap(const TMove& move, const TAnswerCountMap& map);

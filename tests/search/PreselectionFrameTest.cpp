@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "board/ChessException.h"
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/Preselection.h"
+#include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/TablebaseMoveMap.h"
+#include "search/runtime/SearchRoot.h"
+
+namespace {
+
+uint8_t Sq(const char* name) { return static_cast<uint8_t>(name[0] - 'a' + 8 * (name[1] - '1')); }
+
+TMove Mv(const char* from, const char* to, uint8_t kind = 0) { return TMove{Sq(from), Sq(to), kind, 0}; }
+
+TTablebaseCacheRecord Record(TMove move, int8_t result, int16_t distance, uint8_t zeroing)
+{
+    TTablebaseCacheRecord r;
+    r.m_move = move;
+    r.m_nResult = result;
+    r.m_nDistance = distance;
+    r.m_nZeroing = zeroing;
+    return r;
+}
+
+// Makes the move on the node's child slot; the child.
+TChessboard& Play(TChessboard& node, TMove move)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    const bool bMade = (node.m_shPliesLeft & 1) ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 0;
+    EXPECT_TRUE(bMade);
+    return child;
+}
+
+} // namespace
+
+TEST(PreselectionFrame, SkipWorstCapKeepsFourFifthsButNeverBelowTwentyFive)
+{
+    const struct {
+        int in, out;
+    } cases[] = {{0, 0}, {24, 24}, {25, 25}, {32, 25}, {33, 26}, {100, 80}, {248, 198}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CapSkipWorstWhiteMoves(SH_SKIPWORSTWHITEMOVES, static_cast<uint8_t>(c.in)), c.out) << c.in;
+        EXPECT_EQ(CapSkipWorstWhiteMoves(0, static_cast<uint8_t>(c.in)), c.in) << c.in;
+    }
+}
+
+TEST(PreselectionFrame, RecordKeys)
+{
+    const struct {
+        int8_t w;
+        int16_t d;
+        int16_t key;
+    } cases[] = {
+        {-2, -32768, TB_KEY_NOT_GIVEN},
+        {0, -32768, TB_KEY_DRAW},
+        {0, 0, TB_KEY_DRAW},
+        {-1, -32768, TB_KEY_WINS_LENGTH_UNKNOWN},
+        {-1, 0, TB_KEY_WINS_LENGTH_UNKNOWN},
+        {1, 0, TB_KEY_LOSES},
+        {-2, 0, TB_KEY_DRAW},
+        {-1, -4, 5}, // an even length after the move: White's move makes it odd
+        {-1, -5, 5},
+        {1, 6, -6}, // the move loses
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TablebaseKeyOf(c.w, c.d), c.key) << int(c.w) << " " << c.d;
+}
+
+TEST(PreselectionFrame, FilterAndSplitKeepTheWinsInTimeWithTheMatesFirst)
+{
+    TSearchRoot position("4k3/8/8/8/8/8/8/R3K2R w - - 0 1", 7);
+    const TChessboard& node = position.Root();
+    const TMove e = Mv("a1", "a8"), f = Mv("h1", "h8"), g = Mv("e1", "d2"), h = Mv("e1", "f2");
+    TTablebaseMoveMap map = TablebaseEntryToMoveMap(
+        {Record(e, -1, -4, 11), Record(f, -1, -8, 12), Record(g, -1, -32768, 13), Record(h, 0, -32768, 14)});
+    ASSERT_EQ(map.size(), 4u);
+    EXPECT_TRUE(map.HasDecisiveEntry());
+
+    TMove moves[] = {h, g, f, e};
+    bool bApplied = false;
+    ASSERT_EQ(FilterMovesByTablebaseMap(node, moves, 4, map, bApplied), 2);
+    EXPECT_TRUE(bApplied);
+    EXPECT_EQ(moves[0], g);
+    EXPECT_EQ(moves[0].m_score, 13);
+    EXPECT_EQ(moves[1], e);
+    EXPECT_EQ(moves[1].m_score, 11);
+
+    const auto [count, nMates] = SplitMovesByAnswerCount(node, moves, 2, map);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(nMates, 1);
+    EXPECT_EQ(moves[0], e);
+    EXPECT_EQ(moves[1], g);
+}
+
+TEST(PreselectionFrame, AnAnswerWithoutWinsLeavesTheListAlone)
+{
+    TSearchRoot position("4k3/8/8/8/8/8/8/R3K2R w - - 0 1", 7);
+    const TMove a = Mv("a1", "a2"), b = Mv("h1", "h2");
+    TTablebaseMoveMap map = TablebaseEntryToMoveMap({Record(a, 0, 0, 3), Record(b, 1, 0, 4)});
+    EXPECT_FALSE(map.HasDecisiveEntry());
+    TMove moves[] = {a, b};
+    moves[0].m_score = 40;
+    bool bApplied = true;
+    EXPECT_EQ(FilterMovesByTablebaseMap(position.Root(), moves, 2, map, bApplied), 2);
+    EXPECT_FALSE(bApplied);
+    EXPECT_EQ(moves[0].m_score, 40);
+}
+
+// A mate is proved only by moves the node has: an answer naming other moves,
+// or broken squares, proves nothing.
+TEST(PreselectionFrame, MatesOutsideTheListProveNothing)
+{
+    TSearchRoot position("4k3/8/8/8/8/8/8/R3K2R w - - 0 1", 7);
+    TChessboard& node = position.Root();
+    const TMove listed = Mv("h1", "h2"), foreign = Mv("b1", "b8");
+    TTablebaseCacheRecord broken = Record(Mv("a1", "a8"), -1, -2, 0);
+    broken.m_move.m_to = 70;
+    TMove moves[] = {listed};
+    TPreselectionFrame frame;
+    frame.moves = moves;
+    frame.nMoves = 1;
+    const std::vector<TTablebaseCacheRecord> records = {Record(foreign, -1, -2, 1), broken, Record(listed, -1, -32768, 9)};
+    EXPECT_EQ(ApplyTablebaseAnswer(node, frame, records), 0);
+    EXPECT_EQ(frame.nMoves, 1);
+    EXPECT_EQ(moves[0], listed);
+}
+
+// The saved bytes follow their moves through the split's reordering, and a
+// filter that did nothing saves nothing.
+TEST(PreselectionFrame, TablebaseScoresFollowTheirMoves)
+{
+    TSearchRoot position("4k3/8/8/8/8/8/8/R3K2R w - - 0 1", 7);
+    TChessboard& node = position.Root();
+    const TMove slow = Mv("e1", "d2"), mate = Mv("a1", "a8"), other = Mv("h1", "h5");
+    TMove moves[] = {slow, other, mate};
+    TPreselectionFrame frame;
+    frame.moves = moves;
+    frame.nMoves = 3;
+    const std::vector<TTablebaseCacheRecord> records = {Record(slow, -1, -32768, 7), Record(mate, -1, -4, 2)};
+    ASSERT_EQ(ApplyTablebaseAnswer(node, frame, records), 1);
+    EXPECT_EQ(frame.nMoves, 2);
+    EXPECT_EQ(moves[0], mate);
+    EXPECT_EQ(TablebaseScoreOf(frame, mate), 2);
+    EXPECT_EQ(TablebaseScoreOf(frame, slow), 7);
+    EXPECT_EQ(TablebaseScoreOf(frame, other), 255);
+
+    TMove drawn[] = {slow};
+    TPreselectionFrame none;
+    none.moves = drawn;
+    none.nMoves = 1;
+    EXPECT_EQ(ApplyTablebaseAnswer(node, none, {Record(slow, 0, 0, 1)}), 0);
+    EXPECT_FALSE(none.bTablebaseScoresSaved);
+    EXPECT_EQ(TablebaseScoreOf(none, slow), 255);
+}
+
+TEST(PreselectionFrame, AnswerCountLookUp)
+{
+    const TMove m = Mv("e2", "e4"), q = Mv("b7", "b8", 12), r = Mv("b7", "b8", 8);
+    const TAnswerCountMap map = {{2, {q, m}}, {3, {m}}};
+    EXPECT_EQ(GetAnswerCountFromMap(m, map), 2);
+    EXPECT_EQ(GetAnswerCountFromMap(q, map), 2);
+    try {
+        GetAnswerCountFromMap(r, map);
+        ADD_FAILURE() << "a missing move must throw";
+    } catch (const ChessException& e) {
+        EXPECT_STREQ(e.what(), "Error in GetAnswerCountFromMap!");
+    }
+}
+
+TEST(PreselectionFrame, EntryResetsOutputsAndRestoresTheNesting)
+{
+    TSearchRoot position("4k3/8/8/8/8/8/8/R3K2R w - - 0 1", 13);
+    TChessboard& node = position.Root();
+    TSolveState& st = SolveStateOf(node);
+    st.m_nPreselectionNesting = 2;
+    TMove moves[3] = {Mv("a1", "a2"), Mv("h1", "h2"), Mv("e1", "d2")};
+    uint8_t mate = 9, marked = 9;
+    bool bKeySquares = true;
+    EXPECT_EQ(PreselectWhiteMoves(node, 3, moves, &mate, &marked, 0, &bKeySquares), 3);
+    EXPECT_EQ(mate, 0);
+    EXPECT_EQ(marked, 0);
+    EXPECT_TRUE(bKeySquares);
+    EXPECT_EQ(st.m_nPreselectionNesting, 2);
+    EXPECT_EQ(PreselectWhiteMoves(node, 0, moves, &mate, &marked, 0, nullptr), 0);
+    EXPECT_EQ(st.m_nPreselectionNesting, 2);
+}
+
+// The guard protects a queen just promoted as White's only officer while the
+// black king has room; not in the last pass, not for another promotion.
+TEST(PreselectionFrame, PromotedQueenGuard)
+{
+    const struct {
+        const char* fen;
+        uint8_t kind;
+        uint8_t pass;
+        bool bGuard;
+    } cases[] = {
+        {"8/1P6/8/4k3/8/8/8/7K w - - 0 1", 12, 1, true},
+        {"8/1P6/8/4k3/8/8/8/7K w - - 0 1", 12, 2, false},
+        {"8/1P6/8/4k3/8/8/8/7K w - - 0 1", 8, 1, false},
+        {"8/1P6/8/4k3/8/8/8/R6K w - - 0 1", 12, 1, false}, // a second officer
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        TChessboard& root = position.Root();
+        root.m_passState = c.pass;
+        root.m_specialHeuristics = 0;
+        TChessboard& promoted = Play(root, Mv("b7", "b8", c.kind));
+        TChessboard& node = Play(promoted, Mv("e5", "e4"));
+        GuardPromotedQueen(node);
+        EXPECT_EQ((node.m_specialHeuristics & SH_SAVEQUEENROOK) != 0, c.bGuard) << c.fen << " " << int(c.kind);
+    }
+}

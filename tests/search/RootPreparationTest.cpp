@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "board/Move.h"
+#include "board/NodeStack.h"
+#include "search/heuristics/RootMoveScoring.h"
+#include "search/heuristics/RootPreparation.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolverSupport.h"
+
+namespace {
+
+uint8_t Sq(const char* name) { return static_cast<uint8_t>(name[0] - 'a' + 8 * (name[1] - '1')); }
+
+TMove Mv(const char* from, const char* to) { return TMove{Sq(from), Sq(to), 0, 0}; }
+
+// The legal moves of the list, without marks and scores, sorted.
+std::vector<uint32_t> Words(TChessboard& root, const TMove* moves, int count)
+{
+    std::vector<uint32_t> words;
+    for (int i = 0; i < count; ++i) {
+        TMove m = moves[i];
+        if (!CopyToChildSlot(root).MakeWhiteMove(m))
+            continue;
+        m = moves[i];
+        m.m_score = 0;
+        m.m_flags &= MOVE_PROMOTION_MASK;
+        words.push_back(m.AsWord());
+    }
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+} // namespace
+
+TEST(RootPreparation, LineInterferenceSquares)
+{
+    const struct {
+        const char* fen;
+        const char* to;
+        bool bInterference;
+    } cases[] = {
+        {"4r3/8/8/8/8/7K/8/b6k w - - 0 1", "e5", true},  // a rook file and a bishop diagonal cross on e5
+        {"4r3/8/8/8/8/7K/8/4r2k w - - 0 1", "e5", false}, // both lines run along the e-file
+        {"4r3/8/8/8/8/7K/8/7k w - - 0 1", "e5", false},   // one line only
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 7);
+        EXPECT_EQ(IsBlackLineInterferenceSquare(position.Root(), Mv("h3", c.to)), c.bInterference) << c.fen;
+    }
+}
+
+TEST(RootPreparation, LineMobilityChangesTheCountByAThirdButNeverBelowTwo)
+{
+    const struct {
+        const char* fen;
+        const char* from;
+        const char* to;
+        int n, out;
+    } cases[] = {
+        {"k7/8/8/8/8/8/8/3RK3 w - - 0 1", "d1", "d4", 5, 4}, // gains 4 squares
+        {"k7/8/8/8/8/8/8/3RK3 w - - 0 1", "d1", "d4", 2, 2},
+        {"k7/8/8/8/8/8/8/3RK3 w - - 0 1", "d1", "d4", 1, 1},
+        {"k7/8/8/8/3R4/8/8/4K3 w - - 0 1", "d4", "d1", 5, 6}, // loses 4 squares
+        {"k7/8/8/8/8/8/8/3RK3 w - - 0 1", "d1", "c1", 5, 5},  // no change
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 7);
+        int n = c.n;
+        AdjustAnswerCountByLineMobility(position.Root(), Mv(c.from, c.to), n);
+        EXPECT_EQ(n, c.out) << c.fen << " " << c.from << c.to << " " << c.n;
+    }
+}
+
+TEST(RootPreparation, SmallHelpers)
+{
+    TMove moves[6];
+    const uint8_t scores[] = {3, 3, 5, 5, 5, 2};
+    for (int i = 0; i < 6; ++i)
+        moves[i] = TMove{0, 1, 0, scores[i]};
+    EXPECT_EQ(GetLongestEqualScoreRun(moves, 6), 3);
+    EXPECT_EQ(GetLongestEqualScoreRun(moves, 1), 1);
+
+    TSearchRoot promotion("k7/1P6/8/8/8/8/8/4K3 w - - 0 1", 7);
+    EXPECT_EQ(FindPromotingPawnSquare(promotion.Root()), Sq("b7"));
+    TSearchRoot blocked("kn6/1P6/8/8/8/8/8/4K3 w - - 0 1", 7);
+    EXPECT_EQ(FindPromotingPawnSquare(blocked.Root()), 0); // b8 taken, a8 holds the king: no promotion
+    TSearchRoot capture("kn1n4/2P5/8/8/8/8/8/4K3 w - - 0 1", 7);
+    EXPECT_EQ(FindPromotingPawnSquare(capture.Root()), Sq("c7")); // c8 free
+    TSearchRoot check("k7/8/8/8/8/8/8/R3K3 w - - 0 1", 7);
+    EXPECT_TRUE(IsCheckingMove(check.Root(), Mv("a1", "a7")));
+    EXPECT_FALSE(IsCheckingMove(check.Root(), Mv("a1", "b1")));
+}
+
+TEST(RootPreparation, NoMateMaterialGivesNoMoves)
+{
+    const struct {
+        const char* fen;
+        bool bEmpty;
+    } cases[] = {
+        {"7k/8/8/8/8/8/8/2B1K3 w - - 0 1", true},
+        {"7k/8/8/8/8/8/8/2B1KB2 w - - 0 1", false}, // bishops on both colours
+        {"7k/8/8/8/8/8/3B4/2B1K3 w - - 0 1", true},  // c1 and d2: one colour
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 7);
+        TChessboard& root = position.Root();
+        TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
+        const uint8_t count = short_solvers::GenerateWhiteMoves(root, moves);
+        uint8_t nProved = 9;
+        EXPECT_EQ(PrepareRootMoves(root, count, moves, proved, nProved) == 0, c.bEmpty) << c.fen;
+        EXPECT_EQ(nProved, 0);
+    }
+}
+
+// The preparation orders and marks, and never loses a legal first move; a
+// mate in one goes first, marked, and is not reported as proved.
+TEST(RootPreparation, KeepsEveryMoveAndPutsTheMateFirst)
+{
+    const struct {
+        const char* fen;
+        int plies;
+        const char* mate; // a mate in one among the moves, or null
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 7, "a1a8"},
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 13, "a1a8"},
+        {"1B2n3/8/2R5/5p2/3kp1n1/4p3/B3K3/8 w - - 0 1", 7, nullptr},
+        {"1B5b/1p1N4/1Pp5/2P3p1/K1pk3p/2N5/2nP1p2/1b3B2 w - - 0 1", 7, nullptr},
+        {"1K2N2B/p1pR1P1p/1pP1k3/3p2nB/1r3qP1/1N1r4/4p3/4b3 w - - 0 1", 13, nullptr},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem problem;
+        TSearchRoot position(c.fen, c.plies);
+        TChessboard& root = position.Root();
+        root.m_pProblem = &problem;
+        TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
+        const uint8_t count = short_solvers::GenerateWhiteMoves(root, moves);
+        const std::vector<uint32_t> before = Words(root, moves, count);
+        const uint8_t nesting = SolveStateOf(root).m_nPreselectionNesting;
+        uint8_t nProved = 9;
+        const uint8_t kept = PrepareRootMoves(root, count, moves, proved, nProved);
+        EXPECT_EQ(Words(root, moves, kept), before) << c.fen;
+        EXPECT_EQ(kept, before.size()) << c.fen; // refused moves are left out
+        EXPECT_EQ(nProved, 0);
+        EXPECT_EQ(SolveStateOf(root).m_nPreselectionNesting, nesting);
+        for (int i = 1; i < kept; ++i)
+            if (!(moves[i].m_flags & MOVE_MARK_ROOT) && !(moves[i - 1].m_flags & MOVE_MARK_ROOT))
+                EXPECT_LE(moves[i - 1].m_score, moves[i].m_score) << c.fen << " at " << i;
+        if (c.mate) {
+            const TMove mate = Mv(std::string(c.mate, 2).c_str(), c.mate + 2);
+            ASSERT_GT(kept, 0);
+            EXPECT_EQ(moves[0], mate) << c.fen;
+            EXPECT_EQ(moves[0].m_score, 0);
+            EXPECT_TRUE(moves[0].m_flags & MOVE_MARK_SINGLED_OUT);
+        }
+    }
+}
