@@ -44,8 +44,6 @@ int8_t RunPositionEndTests(TChessboard& node, int32_t* pReason);
 // SH_KEYLINE / SH_KEYDIAGONAL: a black rook or queen moved along the key
 // file, or a bishop or queen along the key diagonal.
 int8_t TestKeyLineBlocks(TChessboard& node, TMove* pReply, bool& bDoubtful);
-// The key diagonal's test, arithmetic on the square indexes.
-bool AreSquaresOnDiagonal(int square, int key1, int key2);
 // SH_AREKINGSNEAR: a white king too far to take part in the moves left cuts
 // the line unless White wins by material or mates at once.
 int8_t TestKingsNearBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
