@@ -145,3 +145,22 @@ TEST(SeaSnakeBlock, TheBlackQueenBreakingFree)
     // Free, but White mates at once on the back rank.
     EXPECT_EQ(verdict("6k1/5ppp/8/8/8/1q6/8/K3R3 w - - 0 1", 0, 0), PT_PASSES);
 }
+
+TEST(QueenChecksBlock, AQueenCheckingAgainFromANewSquare)
+{
+    // Qd4-d1+, Ka1-a2, Qd1-d5+: the second check in a row.
+    const auto verdict = [](const char* fen) {
+        TSearchRoot root(fen, 8);
+        TChessboard* node = &root.Root();
+        for (const char* move : {"d4d1", "a1a2", "d1d5"}) {
+            node = test_support::PlayMove(*node, move);
+            EXPECT_NE(node, nullptr) << move;
+            if (!node)
+                return PT_CONTINUE;
+        }
+        bool bDoubtful = false;
+        return TestQueenChecksBlock(*node, nullptr, bDoubtful);
+    };
+    EXPECT_EQ(verdict("7k/8/4p3/8/3q4/8/6R1/K7 b - - 0 1"), PT_REJECTED); // defended by the pawn, no taker
+    EXPECT_EQ(verdict("7k/8/4p3/6R1/3q4/8/8/K7 b - - 0 1"), PT_CONTINUE); // the rook wins it
+}

@@ -11,7 +11,7 @@ TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
     {SH_DONTLETPROMOTEDQUEENMOVE, &PositionTestBlockPending},
     {SH_DONTLETPROMOTEDFIGUREMOVE, &PositionTestBlockPending},
     {SH_KEYLINE | SH_KEYDIAGONAL, &TestKeyLineBlocks},
-    {SH_DONTLETBLACKQUEENCHECKTWICE, &PositionTestBlockPending},
+    {SH_DONTLETBLACKQUEENCHECKTWICE, &TestQueenChecksBlock},
     {SH_DONTLOSEANYFIGURES, &PositionTestBlockPending},
     {SH_AREKINGSNEAR, &TestKingsNearBlock},
     {SH_KEEPKINGNEARCORNER, &PositionTestBlockPending},

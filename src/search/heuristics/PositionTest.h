@@ -70,6 +70,13 @@ int WatchedBlackPieceSquare(const TChessboard& node, int rootSquare);
 // SH_SEASNAKE: a black queen moved to a square White does not attack cuts
 // the line unless White mates at once; a running quicker-mate search passes.
 int8_t TestSeaSnakeBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// SH_DONTLETBLACKQUEENCHECKTWICE: a black queen checking again from a new
+// square refutes the line unless White wins it or a known win stands.
+int8_t TestQueenChecksBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// White wins the black man on the last move's target: a pawn takes it, a
+// taker worth less than a queen, no defender, or a queen against a square
+// only the king defends, with more takers than defenders.
+bool CanWhiteWinPieceOnTarget(TChessboard& node);
 
 // The heuristic blocks not built yet: each lets the next one run.
 int8_t PositionTestBlockPending(TChessboard& node, TMove* pReply, bool& bDoubtful);
