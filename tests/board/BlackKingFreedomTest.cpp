@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 
 #include "board/RootPosition.h"
 #include "board/predicates/BlackKingFreedom.h"
+#include "support/MateCorpus.h"
 
 namespace {
 
@@ -91,4 +91,33 @@ TEST(BlackKingFreedom, CornerPatternAndGuardedLines)
     // The first rank from h1 holds the rook; the second meets the bishop.
     EXPECT_TRUE(king_freedom::IsRankGuardedBeyondKing(p.Root(), 0));
     EXPECT_FALSE(king_freedom::IsRankGuardedBeyondKing(p.Root(), 1));
+}
+
+// Over the corpus positions: the flight-count predicates agree with the plain
+// count, the edge-once form never exceeds it, the rating in mode 0 never
+// rates the king freer than its flights, and no predicate changes the node.
+TEST(BlackKingFreedom, AgreeWithTheFlightCountOnTheCorpus)
+{
+    for (const std::string& fen : test_support::CorpusFens()) {
+        TRootPosition p(fen);
+        TChessboard& b = p.Root();
+        const TChessboard before = b;
+        const int flights = b.CountBlackKingFlightSquaresAround(b.m_blackKingFile, b.m_blackKingRank);
+        for (int limit = 0; limit <= 8; ++limit) {
+            EXPECT_EQ(HasMoreBlackKingFlightSquaresThan(b, limit), flights > limit) << fen;
+            if (HasMoreBlackKingFlightSquaresThanEdgeOnce(b, limit))
+                EXPECT_GT(flights, limit) << fen;
+            for (const uint8_t mode : {uint8_t{0}, uint8_t{1}, uint8_t{254}}) {
+                const int rating = RateBlackKingFreedom(b, limit, mode, false);
+                EXPECT_LE(rating, flights) << fen;
+                if (flights <= limit)
+                    EXPECT_EQ(rating, flights) << fen;
+                EXPECT_LE(RateBlackKingFreedom(b, limit, mode, true), flights) << fen;
+            }
+        }
+        CountBlackKingCentralNeighbours(b);
+        TestBlackPiecesBesideBlackKing(b);
+        king_freedom::IsLineNextToKingSwept(b);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << fen;
+    }
 }

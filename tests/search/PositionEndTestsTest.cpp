@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "board/BoardScratch.h"
+#include "board/SpecialHeuristics.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
-#include "board/BoardScratch.h"
-#include "board/SpecialHeuristics.h"
+#include "support/MateCorpus.h"
+#include "support/TestMoves.h"
 
 namespace {
 
@@ -129,4 +131,35 @@ TEST(PositionEndTests, ThreeMovesToMateWithThinForce)
     // The same with the white king near enough: the block lets it pass, and
     // the end tests see that a lone knight cannot mate.
     EXPECT_EQ(AfterBlackMove("8/8/8/k7/8/2K5/8/6N1 b - - 0 1", 7, Sq("a5"), Sq("a4")), PT_IMPOSSIBLE);
+}
+
+// Soundness against the corpus: after a key and any Black reply White still
+// mates in the moves left, so neither the gate nor the end tests may call
+// the position impossible (a rejection is a heuristic's right).
+TEST(PositionEndTests, NeverImpossibleWhereAMateIsKnown)
+{
+    int nodes = 0;
+    for (const auto& e : test_support::LoadCorpus()) {
+        if (e.m_nMoves < 2)
+            continue;
+        for (const std::string& key : e.m_keys) {
+            TSearchRoot root(e.m_fen, 2 * e.m_nMoves - 1);
+            TChessboard* afterKey = test_support::PlayMove(root.Root(), key);
+            ASSERT_NE(afterKey, nullptr) << e.m_fen << " " << key;
+            TMove replies[256];
+            const uint8_t n = afterKey->GenerateBlackMoves(replies);
+            for (int i = 0; i < n; ++i) {
+                TChessboard& node = CopyToChildSlot(*afterKey);
+                TMove reply = replies[i];
+                if (node.MakeBlackMove(reply, false) != 1)
+                    continue;
+                ++nodes;
+                bool bDoubtful = false;
+                EXPECT_NE(TestPositionMainGate(node, nullptr, bDoubtful), PT_IMPOSSIBLE) << e.m_fen << " " << key;
+                int32_t reason = 0;
+                EXPECT_NE(RunPositionEndTests(node, &reason), PT_IMPOSSIBLE) << e.m_fen << " " << key << " reason " << reason;
+            }
+        }
+    }
+    EXPECT_GT(nodes, 500);
 }

@@ -44,14 +44,39 @@ int8_t RunPositionEndTests(TChessboard& node, int32_t* pReason);
 // SH_KEYLINE / SH_KEYDIAGONAL: a black rook or queen moved along the key
 // file, or a bishop or queen along the key diagonal.
 int8_t TestKeyLineBlocks(TChessboard& node, TMove* pReply, bool& bDoubtful);
-// The key diagonal's test, arithmetic on the square indexes.
-bool AreSquaresOnDiagonal(int square, int key1, int key2);
 // SH_AREKINGSNEAR: a white king too far to take part in the moves left cuts
 // the line unless White wins by material or mates at once.
 int8_t TestKingsNearBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 // White, with a pawn and two officers, wins against a lone king (or one it
 // can strip of its last man at once) by running a pawn home in time.
 bool IsPawnEndingWonForWhite(TChessboard& node);
+
+// SH_CAPTUREKNIGHT: a black knight that wandered off must stay within
+// White's reach.
+int8_t TestCaptureKnightBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// SH_ONECOLORPLAYPOSSIBLE: under one-colour play, a promoted black piece
+// leaving its promotion square cuts the line unless White mates at once.
+int8_t TestOneColorPlayBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// Black's last move left the first rank from a square a black pawn had
+// promoted on earlier in the line.
+bool DidPromotedBlackPieceLeave(const TChessboard& node);
+// SH_DONTLEAVEMAINDIAGONAL: the black piece pinned on the king's diagonal
+// at the root leaves it, or takes White's bishop there, only when White
+// still has its way.
+int8_t TestMainDiagonalBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// Where the black piece that stood on rootSquare at the top of the line
+// stands now; -1 when it was taken.
+int WatchedBlackPieceSquare(const TChessboard& node, int rootSquare);
+// SH_SEASNAKE: a black queen moved to a square White does not attack cuts
+// the line unless White mates at once; a running quicker-mate search passes.
+int8_t TestSeaSnakeBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// SH_DONTLETBLACKQUEENCHECKTWICE: a black queen checking again from a new
+// square refutes the line unless White wins it or a known win stands.
+int8_t TestQueenChecksBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// White wins the black man on the last move's target: a pawn takes it, a
+// taker worth less than a queen, no defender, or a queen against a square
+// only the king defends, with more takers than defenders.
+bool CanWhiteWinPieceOnTarget(TChessboard& node);
 
 // The heuristic blocks not built yet: each lets the next one run.
 int8_t PositionTestBlockPending(TChessboard& node, TMove* pReply, bool& bDoubtful);

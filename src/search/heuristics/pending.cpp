@@ -69,7 +69,6 @@ void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord&
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
 bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
 
-bool TestPawnMoveAfterQueenMove(TChessboard&, int) { return false; }
 
 // The move trial's services: nothing doubtful, no threat, no pattern, no
 // extra depth, no marked position.
