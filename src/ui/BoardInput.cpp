@@ -21,6 +21,7 @@
 #include "solving/SolvingCommands.h"
 #include "solving/ThreatSearch.h"
 #include "ui/CommandTable.h"
+#include "ui/FindDialog.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"
@@ -600,6 +601,56 @@ void TMainWindow::ApplySnapshot(bool bUndo)
     RefreshDisplayCache();
     UpdateToolbar();
     m_pView->update();
+}
+
+// ---- Find -----------------------------------------------------------------
+
+void TMainWindow::ShowFindDialog()
+{
+    const std::set<std::string> tags = GlobalTagSet.Snapshot();
+    TFindDialog dialog(this, m_FindCriteria, m_SearchResults, std::vector<std::string>(tags.begin(), tags.end()));
+    if (dialog.exec() == QDialog::Accepted)
+        GoToSearchMatch(true, false);
+}
+
+bool TMainWindow::GoToSearchMatch(bool bFirst, bool bBackward)
+{
+    TProblemSearchResults& r = m_SearchResults;
+    if (!r.sError.empty()) {
+        Ask(r.sError, CaptionInformation(), platform::MB_ICONINFORMATION);
+        return false;
+    }
+    const int32_t target = NextSearchMatch(r, static_cast<int32_t>(m_nCurrent), bFirst, bBackward);
+    if (target < 0) {
+        std::string text = Lang("Nie znaleziono problemu spełniającego kryteria wyszukiwania",
+                                "No problem found that matches search criteria",
+                                "Не знайдено задачі, що відповідає критеріям пошуку");
+        if (!r.criteriaLines.empty()) {
+            text += "\n\n";
+            for (const std::string& line : r.criteriaLines)
+                text += line + "\n";
+        }
+        ShowStatus({});
+        Ask(text, CaptionInformation(), platform::MB_ICONINFORMATION);
+        return false;
+    }
+    std::string status;
+    const std::string count = std::to_string(r.matches.size());
+    if (bFirst) {
+        status = Lang("Znaleziono problemy spełniające kryteria: ", "Found problems that match criteria: ",
+                      "Знайдено задачі, що відповідають критеріям: ") +
+                 count;
+        if (r.matches.size() > 1)
+            status += " (use F3/Shift+F3 to navigate to next/previous matching problem)";
+    } else {
+        status = "Problem " + std::to_string(r.nIndex + 1) + Lang(" z ", " of ", " з ") + count +
+                 Lang(" spełniających kryteria", " that match criteria", ", що відповідають критеріям");
+    }
+    GoToProblem(target, true, true);
+    if (m_nCurrent != target)
+        return false;
+    ShowStatus(status);
+    return true;
 }
 
 } // namespace ui

@@ -24,6 +24,7 @@
 #include "ui/DisplayTexts.h"
 #include "ui/GuiDispatcher.h"
 #include "ui/MenuStates.h"
+#include "ui/FindDialog.h"
 #include "ui/OptionsDialog.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/TagsFile.h"
@@ -433,6 +434,12 @@ void TMainWindow::OnCommand(int id)
         case ID_STIPULATION_UP_10: ChangeStipulation(10); break;
         case ID_STIPULATION_DOWN_10: ChangeStipulation(-10); break;
         case ID_THREADS_HELP: ShowThreadsHelp(); break;
+        case ID_FIND:
+        case ID_KEY_FIND: ShowFindDialog(); break;
+        case ID_FIND_NEXT:
+        case ID_KEY_FIND_NEXT: GoToSearchMatch(false, false); break;
+        case ID_FIND_PREVIOUS:
+        case ID_KEY_FIND_PREVIOUS: GoToSearchMatch(false, true); break;
         case ID_OPTIONS: {
             TOptionsDialog dialog(this);
             dialog.exec();
@@ -703,6 +710,7 @@ void TMainWindow::UpdateToolbar()
     }
     in.bModified = c.bModified;
     in.bUndoHistory = !m_Edits.undo.empty();
+    in.bFindMatches = !m_SearchResults.matches.empty();
     in.bRedoHistory = !m_Edits.redo.empty();
     in.nViewedIndex = m_Viewed.m_nIndex;
     in.nViewedCount = static_cast<int32_t>(m_Viewed.m_Numbers.size());

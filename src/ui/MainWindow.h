@@ -17,6 +17,7 @@
 
 #include "ui/BoardView.h"
 #include "ui/ElapsedClocks.h"
+#include "ui/ProblemSearch.h"
 #include "ui/ProblemState.h"
 #include "ui/RedoLists.h"
 #include "ui/SolvingSessions.h"
@@ -162,6 +163,15 @@ public:
     // reads changes nothing and is reported.
     void PasteFromClipboard();
 
+    // ---- Find (FindCommands in BoardInput.cpp) ---------------------------
+    // The find dialog; OK searches and goes to the first match.
+    void ShowFindDialog();
+    // Goes to the first, next or previous match of the last search and says
+    // so in the status line; a search without a further match is reported.
+    bool GoToSearchMatch(bool bFirst, bool bBackward);
+    TFindCriteria& FindCriteria() { return m_FindCriteria; }
+    TProblemSearchResults& SearchResults() { return m_SearchResults; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -212,6 +222,8 @@ private:
     uint8_t m_byPalettePiece = 0;
     uint8_t m_byClickNesting = 0;
     TEditHistory m_Edits;
+    TFindCriteria m_FindCriteria;
+    TProblemSearchResults m_SearchResults;
 
     TBoardView* m_pView = nullptr;
     std::map<int, QAction*> m_Actions;

@@ -308,8 +308,8 @@ TEST_F(WindowTest, KeysReachTheirCommandsAndUnknownIdsDoNothing)
         ASSERT_NE(found, nullptr) << key.keys.toString().toStdString();
         seen.clear();
         if (key.id == 637 || key.id == 636 || key.id == 167 || key.id == 168 || key.id == 638 || key.id == 145 ||
-            key.id == 146)
-            continue; // dialogs and navigation are tested on their own
+            key.id == 146 || key.id == 630 || key.id == 620 || key.id == 653 || key.id == 673)
+            continue; // dialogs, navigation, paste and find are tested on their own
         found->trigger();
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0], key.id);
