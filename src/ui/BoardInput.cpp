@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
+#include "problems/PositionTransforms.h"
 #include "problems/ProblemCollection.h"
 #include "problems/SolutionTexts.h"
 #include "problems/StartingPositions.h"
@@ -547,6 +548,52 @@ bool TMainWindow::ChangeStipulation(int delta)
     UpdateToolbar();
     m_pView->update();
     return true;
+}
+
+void TMainWindow::TransformStartPosition(char kind, int delta)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || problem->GetStartBoard() == nullptr)
+        return;
+    if (IsCurrentProblemSolving()) {
+        Ask(Lang("Trwa analiza - zmiana pozycji nie jest możliwa", "Analysis pending - position modification is not possible",
+                 "Триває аналіз - змінити позицію неможливо"),
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    TChessboard* start = problem->GetStartBoard();
+    if (m_pDisplayed != start) {
+        if (Ask(Lang("Operacja zostanie wykonana na pozycji początkowej problemu. Czy chcesz kontynuować?",
+                     "Operation will be performed on a starting position of the problem. Do you want to continue?",
+                     "Операцію буде виконано на початковій позиції задачі. Продовжити?"),
+                CaptionQuestion(), platform::MB_OKCANCEL | platform::MB_ICONQUESTION) != platform::IDOK)
+            return;
+        GoToStartOfProblem(false, true);
+        SelectBoard(start);
+    }
+    m_UndoneMoves.Clear(problem->GetNumber());
+    PushUndoSnapshot();
+    std::array<uint8_t, 64> squares{};
+    std::memcpy(squares.data(), start->m_squares, 64);
+    if (kind == 'R') {
+        squares = RotateSquares90(squares);
+        problem->m_sDescription = RotatedDescription(problem->GetDescription());
+    } else if (kind == 'S') {
+        squares = SwapColourSquares(squares);
+        problem->m_sDescription = "B&Wh.swapped: " + problem->GetDescription();
+    } else {
+        squares = ShiftSquares(squares, delta);
+    }
+    std::memcpy(start->m_squares, squares.data(), 64);
+    // A result that is no legal diagram stays on the board for the user to
+    // see and undo.
+    try {
+        start->CheckValidity(true);
+    } catch (const ChessException&) {
+    }
+    RefreshDisplayCache();
+    UpdateToolbar();
+    m_pView->update();
 }
 
 // ---- Undo and redo of edits ----------------------------------------------

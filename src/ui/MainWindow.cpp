@@ -26,6 +26,7 @@
 #include "ui/MenuStates.h"
 #include "ui/FindDialog.h"
 #include "ui/OptionsDialog.h"
+#include "ui/ProblemDatabaseLinks.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/TagsFile.h"
 #include "ui/UiText.h"
@@ -436,6 +437,17 @@ void TMainWindow::OnCommand(int id)
         case ID_THREADS_HELP: ShowThreadsHelp(); break;
         case ID_FIND:
         case ID_KEY_FIND: ShowFindDialog(); break;
+        case ID_SHIFT_LEFT: TransformStartPosition('H', -1); break;
+        case ID_SHIFT_RIGHT: TransformStartPosition('H', 1); break;
+        case ID_SHIFT_UP: TransformStartPosition('H', 8); break;
+        case ID_SHIFT_DOWN: TransformStartPosition('H', -8); break;
+        case ID_ROTATE: TransformStartPosition('R', 0); break;
+        case ID_SWAP_COLOURS: TransformStartPosition('S', 0); break;
+        case ID_OPEN_IN_PDB:
+        case ID_OPEN_IN_YACPDB:
+            if (m_pDisplayed != nullptr)
+                WindowServices().openUrl(ProblemDatabaseUrl(*m_pDisplayed, id == ID_OPEN_IN_YACPDB ? 'Y' : 'P'));
+            break;
         case ID_FIND_NEXT:
         case ID_KEY_FIND_NEXT: GoToSearchMatch(false, false); break;
         case ID_FIND_PREVIOUS:

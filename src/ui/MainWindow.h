@@ -163,6 +163,10 @@ public:
     // reads changes nothing and is reported.
     void PasteFromClipboard();
 
+    // Shifts (delta -1, +1, +8, -8), turns (kind 'R') or swaps colours
+    // (kind 'S') of the start position, as one undo step.
+    void TransformStartPosition(char kind, int delta);
+
     // ---- Find (FindCommands in BoardInput.cpp) ---------------------------
     // The find dialog; OK searches and goes to the first match.
     void ShowFindDialog();
