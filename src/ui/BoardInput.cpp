@@ -22,6 +22,7 @@
 #include "solving/SolvingCommands.h"
 #include "solving/ThreatSearch.h"
 #include "ui/CommandTable.h"
+#include "ui/FenFileCheck.h"
 #include "ui/FindDialog.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/UiText.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <optional>
 
 namespace ui {
@@ -698,6 +700,52 @@ bool TMainWindow::GoToSearchMatch(bool bFirst, bool bBackward)
         return false;
     ShowStatus(status);
     return true;
+}
+
+void TMainWindow::CheckFENsOfFile(const std::string& sPath)
+{
+    std::ifstream in(sPath);
+    if (!in) {
+        Ask("Error opening file " + sPath, CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    const std::string sOut = sPath + ".FENNotFound.txt";
+    if (Ask("All the file will be searched for FEN codes and it will be verified if such positions are present in the "
+            "current .cp file opened by the program.\n\nFEN codes of the positions that were not found will be "
+            "written to file " +
+                sOut,
+            CaptionInformation(), platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+        return;
+    std::set<std::string> known;
+    for (const auto& [n, problem] : GetProgramCollection().m_Collection)
+        if (problem != nullptr && problem->GetStartBoard() != nullptr)
+            known.insert(ToFen(*problem->GetStartBoard(), true));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line + "\n");
+    const TFenFileCheck check = CheckFenLines(lines, known);
+    if (check.nFound == 0) {
+        Ask("No FEN codes found in this file", CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    if (check.missing.empty()) {
+        Ask("All FEN codes found in this file are already present in the current .cp file opened in program window.",
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    std::ofstream out(sOut, std::ios::trunc);
+    for (const std::string& line : check.missing)
+        out << line;
+    out.close();
+    if (!out) {
+        Ask("Error opening file " + sOut, CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    Ask(std::to_string(check.nFound) + " FEN code(s) found.\n\n" + std::to_string(check.missing.size()) +
+            " of them were not found in the current .cp file opened in program window.\n\nList of these FEN codes "
+            "saved to file " +
+            sOut,
+        CaptionInformation(), platform::MB_ICONINFORMATION);
 }
 
 } // namespace ui

@@ -99,6 +99,8 @@ const std::vector<TMenu>& MainMenus()
              {ID_FIND_NEXT, "Znajdź następny (F3)", "Find next (F3)", "Знайти наступну (F3)"},
              {ID_FIND_PREVIOUS, "Znajdź poprzedni (Shift+F3)", "Find previous (Shift+F3)",
               "Знайти попередню (Shift+F3)"},
+             {ID_CHECK_FEN_FILE, "Sprawdź kody FEN z pliku...", "Check FEN codes of a file...",
+              "Перевірити коди FEN з файлу..."},
              {0, "", "", ""},
              {ID_OPTIONS, "Opcje...", "Options...", "Параметри..."},
          }},

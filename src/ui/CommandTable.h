@@ -68,6 +68,7 @@ enum TCommandId : int {
     ID_THREADS_HELP = 165,
     ID_SWAP_COLOURS = 138,
     ID_ROTATE = 139,
+    ID_CHECK_FEN_FILE = 218,
     ID_OPEN_IN_PDB = 232,
     ID_OPEN_IN_YACPDB = 233,
     ID_SHIFT_LEFT = 295,

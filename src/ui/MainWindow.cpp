@@ -437,6 +437,10 @@ void TMainWindow::OnCommand(int id)
         case ID_THREADS_HELP: ShowThreadsHelp(); break;
         case ID_FIND:
         case ID_KEY_FIND: ShowFindDialog(); break;
+        case ID_CHECK_FEN_FILE:
+            if (const std::string sPath = WindowServices().openFileName("*"); !sPath.empty())
+                CheckFENsOfFile(sPath);
+            break;
         case ID_SHIFT_LEFT: TransformStartPosition('H', -1); break;
         case ID_SHIFT_RIGHT: TransformStartPosition('H', 1); break;
         case ID_SHIFT_UP: TransformStartPosition('H', 8); break;

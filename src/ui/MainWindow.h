@@ -174,6 +174,9 @@ public:
     // so in the status line; a search without a further match is reported.
     bool GoToSearchMatch(bool bFirst, bool bBackward);
     TFindCriteria& FindCriteria() { return m_FindCriteria; }
+    // Looks every FEN placement of a text file up among the start positions
+    // and writes the lines of those not found to "<file>.FENNotFound.txt".
+    void CheckFENsOfFile(const std::string& sPath);
     TProblemSearchResults& SearchResults() { return m_SearchResults; }
 
 protected:

@@ -4,6 +4,8 @@
 
 #include "problems/ProblemFile.h"
 #include "ui/CommandTable.h"
+#include "platform/MessageBox.h"
+#include "ui/FenFileCheck.h"
 #include "ui/FindDialog.h"
 
 #include <QLineEdit>
@@ -133,6 +135,49 @@ TEST_F(FindTest, FindLocatesAProblemAndF3MovesOn)
     ASSERT_EQ(Script().asked.size(), 1u);
     EXPECT_EQ(Script().asked[0].rfind("No problem found that matches search criteria\n\n", 0), 0u);
     EXPECT_EQ(m_pWindow->FindCriteria().counts[COUNT_PIECES].from, 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FenFileCheck, PlacementsAreFoundAfterBlanksAndLinesOfMissingOnesListed)
+{
+    struct TCase {
+        const char* line;
+        std::vector<std::string> placements;
+    };
+    const TCase cases[] = {
+        {"k7/pp6/8/8/8/8/8/1K1Q3R w - - 0 1", {"k7/pp6/8/8/8/8/8/1K1Q3R"}},
+        {"x k7/8/8/8/8/8/8/K7 and 8/8/8/8/8/8/8/Kk6", {"k7/8/8/8/8/8/8/K7", "8/8/8/8/8/8/8/Kk6"}},
+        {"\"k7/8/8/8/8/8/8/K7\"", {}},                   // not after a blank
+        {"k7/8/8/8/8/8/8/K7,", {}},                      // ended by no blank
+        {"k7/44/8/8/8/8/8/K7", {"k7/44/8/8/8/8/8/K7"}}, // split runs count, never match
+        {"kk6/8/8/8/8/8/8/K7", {}},                      // two black kings
+        {"k7/8/8/8/8/8/8/K6", {}},                       // a short rank
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FindFenPlacements(c.line), c.placements) << c.line;
+    const TFenFileCheck check = CheckFenLines(
+        {"a k7/8/8/8/8/8/8/K7 b K7/8/8/8/8/8/8/k7\n", "known k7/pp6/8/8/8/8/8/1K1Q3R\n", "k7/44/8/8/8/8/8/K7\n"},
+        {"k7/pp6/8/8/8/8/8/1K1Q3R"});
+    EXPECT_EQ(check.nFound, 4u);
+    EXPECT_EQ(check.missing, (std::vector<std::string>{"a k7/8/8/8/8/8/8/K7 b K7/8/8/8/8/8/8/k7\n",
+                                                       "a k7/8/8/8/8/8/8/K7 b K7/8/8/8/8/8/8/k7\n",
+                                                       "k7/44/8/8/8/8/8/K7\n"}));
+}
+
+TEST_F(FindTest, FenFileCheckWritesTheMissingLines)
+{
+    Open(m_File.string());
+    const auto list = m_Folder / "list.txt";
+    WriteFile(list, "known: k7/pp6/8/8/8/8/8/1K1Q3R w - - 0 1\nnew 4k3/8/8/8/8/8/8/4K3\n");
+    Script().answers = {platform::IDYES};
+    Script().files = {list.string()};
+    m_pWindow->OnCommand(ID_CHECK_FEN_FILE);
+    EXPECT_EQ(ReadFile(m_Folder / "list.txt.FENNotFound.txt"), "new 4k3/8/8/8/8/8/8/4K3\n");
+    ASSERT_EQ(Script().asked.size(), 2u);
+    EXPECT_EQ(Script().asked[1].rfind("2 FEN code(s) found.\n\n1 of them were not found", 0), 0u);
 }
 
 } // namespace
