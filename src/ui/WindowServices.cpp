@@ -23,6 +23,8 @@ int ShowQtMessageBox(const std::string& text, const std::string& caption, unsign
 {
     QMessageBox box(g_pOwner.data());
     box.setWindowTitle(QString::fromStdString(caption));
+    // Texts from files and the web are shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(text));
     switch (flags & 0xF0) {
     case platform::MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
