@@ -13,6 +13,7 @@
 #include "problems/ProblemFile.h"
 #include "problems/SolutionTexts.h"
 #include "problems/TextUtilities.h"
+#include "ui/DiagramRecognition.h"
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"
 
@@ -107,6 +108,29 @@ void TMainWindow::CopyMovesMade()
     SetClipboardText(text);
 }
 
+void TMainWindow::PastePicture(const QImage& picture)
+{
+    TChessProblem* problem = CurrentProblem();
+    TChessboard* start = problem->GetStartBoard();
+    m_UndoneMoves.Clear(problem->GetNumber());
+    std::string sError;
+    if (const auto squares = RecognizeDiagram(picture, sError)) {
+        std::memcpy(start->m_squares, squares->data(), 64);
+        try {
+            start->CheckValidity(true);
+        } catch (const ChessException&) {
+            // Shown as read: the user corrects it in position-setting mode.
+        }
+    } else {
+        Ask(sError, CaptionInformation(), platform::MB_ICONINFORMATION);
+    }
+    m_bMovesMode = true;
+    SelectBoard(start);
+    ShowPositionInfoAfterMove(*start);
+    UpdateToolbar();
+    m_pView->update();
+}
+
 void TMainWindow::PasteFromClipboard()
 {
     TChessProblem* problem = CurrentProblem();
@@ -124,8 +148,11 @@ void TMainWindow::PasteFromClipboard()
     PushUndoSnapshot();
     const std::vector<TMadeMoveRecord> redoBefore = m_UndoneMoves.List(n);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data != nullptr && !data->hasText() && data->hasImage()) {
+        PastePicture(qvariant_cast<QImage>(data->imageData()));
+        return;
+    }
     if (data == nullptr || !data->hasText()) {
-        // Diagram pictures are not read yet: only text can be pasted.
         m_Edits.undo.pop_back();
         UpdateToolbar();
         Ask(Lang("Operacja nie powiodła się", "Operation failed", "Операція не вдалася"), CaptionInformation(),

@@ -29,6 +29,7 @@ class TChessProblem;
 class TChessboard;
 class TProblemCollection;
 
+class QImage;
 class QMenu;
 
 namespace ui {
@@ -162,6 +163,8 @@ public:
     // become the current problem, as one undo step; a text none of them
     // reads changes nothing and is reported.
     void PasteFromClipboard();
+    // A picture of a diagram read into the start position.
+    void PastePicture(const QImage& picture);
 
     // Shifts (delta -1, +1, +8, -8), turns (kind 'R') or swaps colours
     // (kind 'S') of the start position, as one undo step.

@@ -20,12 +20,7 @@ namespace {
 
 class TransformsTest : public WindowTest {
 protected:
-    std::array<uint8_t, 64> StartSquares() const
-    {
-        std::array<uint8_t, 64> a{};
-        std::memcpy(a.data(), m_pWindow->CurrentProblem()->GetStartBoard()->m_squares, 64);
-        return a;
-    }
+    std::array<uint8_t, 64> StartSquares() const { return SquaresOf(m_pWindow->CurrentProblem()->GetStartBoard()); }
 };
 
 constexpr int Sq(const char* s) { return (s[0] - 'a') + 8 * (s[1] - '1'); }
