@@ -25,6 +25,7 @@
 #include "ui/GuiDispatcher.h"
 #include "ui/MenuStates.h"
 #include "ui/FindDialog.h"
+#include "ui/LineDialogs.h"
 #include "ui/OptionsDialog.h"
 #include "ui/ProblemDatabaseLinks.h"
 #include "ui/ProgressDisplay.h"
@@ -437,6 +438,10 @@ void TMainWindow::OnCommand(int id)
         case ID_THREADS_HELP: ShowThreadsHelp(); break;
         case ID_FIND:
         case ID_KEY_FIND: ShowFindDialog(); break;
+        case ID_SORT_INDICATIONS:
+            if (TChessProblem* problem = CurrentProblem(); problem != nullptr && !IsCurrentProblemSolving())
+                EditSortIndications(this, problem->m_SortIndications);
+            break;
         case ID_CHECK_FEN_FILE:
             if (const std::string sPath = WindowServices().openFileName("*"); !sPath.empty())
                 CheckFENsOfFile(sPath);
