@@ -148,6 +148,8 @@ const std::vector<TMenu>& MainMenus()
              {ID_LANGUAGE_POLISH, "Polski", "Polish", "Польська", true},
              {ID_LANGUAGE_ENGLISH, "Angielski", "English", "Англійська", true},
              {ID_LANGUAGE_UKRAINIAN, "Ukraiński", "Ukrainian", "Українська", true},
+             {0, "", "", ""},
+             {ID_ABOUT, "O programie...", "About...", "Про програму..."},
          }},
         {"&Zaawansowane",
          "&Advanced",

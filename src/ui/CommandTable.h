@@ -76,6 +76,7 @@ enum TCommandId : int {
     ID_SHIFT_UP = 297,
     ID_SHIFT_DOWN = 305,
     ID_OPTIONS = 170,
+    ID_ABOUT = 185,
     ID_SORT_INDICATIONS = 171,
     ID_STIPULATION_UP = 210,
     ID_STIPULATION_DOWN = 211,

@@ -24,6 +24,7 @@
 #include "ui/DisplayTexts.h"
 #include "ui/GuiDispatcher.h"
 #include "ui/MenuStates.h"
+#include "ui/AboutWindow.h"
 #include "ui/FindDialog.h"
 #include "ui/LineDialogs.h"
 #include "ui/OptionsDialog.h"
@@ -438,6 +439,7 @@ void TMainWindow::OnCommand(int id)
         case ID_THREADS_HELP: ShowThreadsHelp(); break;
         case ID_FIND:
         case ID_KEY_FIND: ShowFindDialog(); break;
+        case ID_ABOUT: (new TAboutWindow(this))->show(); break;
         case ID_SORT_INDICATIONS:
             if (TChessProblem* problem = CurrentProblem(); problem != nullptr && !IsCurrentProblemSolving())
                 EditSortIndications(this, problem->m_SortIndications);
