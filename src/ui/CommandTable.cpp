@@ -84,6 +84,7 @@ const std::vector<TMenu>& MainMenus()
              {ID_COPY_FEN, "Kopiuj FEN", "Copy FEN", "Копіювати FEN"},
              {ID_COPY_MOVES, "Kopiuj wykonane ruchy", "Copy moves made", "Копіювати зроблені ходи"},
              {ID_PASTE, "Wklej (Ctrl+V)", "Paste (Ctrl+V)", "Вставити (Ctrl+V)"},
+             {ID_PASTE_MIRRORED, "Wklej lustrzane odbicie", "Paste mirror image", "Вставити дзеркально"},
              {0, "", "", ""},
              {ID_ROTATE, "Obróć o 90°", "Rotate 90°", "Повернути на 90°"},
              {ID_SWAP_COLOURS, "Zamień kolory", "Swap colours", "Поміняти кольори"},

@@ -61,6 +61,7 @@ enum TCommandId : int {
     ID_COPY_FEN = 131,
     ID_COPY_POSITION = 132,
     ID_PASTE = 133,
+    ID_PASTE_MIRRORED = 134,
     ID_COPY_MOVES = 135,
     ID_FIND = 156,
     ID_FIND_PREVIOUS = 157,

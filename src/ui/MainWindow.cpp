@@ -474,7 +474,8 @@ void TMainWindow::OnCommand(int id)
         case ID_KEY_COPY_POSITION: CopyPosition(); break;
         case ID_COPY_MOVES: CopyMovesMade(); break;
         case ID_PASTE:
-        case ID_KEY_PASTE: PasteFromClipboard(); break;
+        case ID_KEY_PASTE: PasteFromClipboard(false); break;
+        case ID_PASTE_MIRRORED: PasteFromClipboard(true); break;
         case ID_READ_TAGS_FILE: ReadTagsFile(); break;
         case ID_REGRESSION_TEST:
         case ID_QUICK_REGRESSION_TEST: StartRegression(id == ID_QUICK_REGRESSION_TEST); break;

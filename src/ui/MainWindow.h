@@ -162,9 +162,10 @@ public:
     // Moves continuing the line, a FEN, a problem text or a database entry
     // become the current problem, as one undo step; a text none of them
     // reads changes nothing and is reported.
-    void PasteFromClipboard();
+    // bMirror: the pasted position (not a move list) mirrored a to h.
+    void PasteFromClipboard(bool bMirror = false);
     // A picture of a diagram read into the start position.
-    void PastePicture(const QImage& picture);
+    void PastePicture(const QImage& picture, bool bMirror);
 
     // Shifts (delta -1, +1, +8, -8), turns (kind 'R') or swaps colours
     // (kind 'S') of the start position, as one undo step.
