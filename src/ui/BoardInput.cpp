@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
+#include "problems/PositionTransforms.h"
 #include "problems/ProblemCollection.h"
 #include "problems/SolutionTexts.h"
 #include "problems/StartingPositions.h"
@@ -21,12 +22,15 @@
 #include "solving/SolvingCommands.h"
 #include "solving/ThreatSearch.h"
 #include "ui/CommandTable.h"
+#include "ui/FenFileCheck.h"
+#include "ui/FindDialog.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <optional>
 
 namespace ui {
@@ -548,6 +552,52 @@ bool TMainWindow::ChangeStipulation(int delta)
     return true;
 }
 
+void TMainWindow::TransformStartPosition(char kind, int delta)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || problem->GetStartBoard() == nullptr)
+        return;
+    if (IsCurrentProblemSolving()) {
+        Ask(Lang("Trwa analiza - zmiana pozycji nie jest możliwa", "Analysis pending - position modification is not possible",
+                 "Триває аналіз - змінити позицію неможливо"),
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    TChessboard* start = problem->GetStartBoard();
+    if (m_pDisplayed != start) {
+        if (Ask(Lang("Operacja zostanie wykonana na pozycji początkowej problemu. Czy chcesz kontynuować?",
+                     "Operation will be performed on a starting position of the problem. Do you want to continue?",
+                     "Операцію буде виконано на початковій позиції задачі. Продовжити?"),
+                CaptionQuestion(), platform::MB_OKCANCEL | platform::MB_ICONQUESTION) != platform::IDOK)
+            return;
+        GoToStartOfProblem(false, true);
+        SelectBoard(start);
+    }
+    m_UndoneMoves.Clear(problem->GetNumber());
+    PushUndoSnapshot();
+    std::array<uint8_t, 64> squares{};
+    std::memcpy(squares.data(), start->m_squares, 64);
+    if (kind == 'R') {
+        squares = RotateSquares90(squares);
+        problem->m_sDescription = RotatedDescription(problem->GetDescription());
+    } else if (kind == 'S') {
+        squares = SwapColourSquares(squares);
+        problem->m_sDescription = "B&Wh.swapped: " + problem->GetDescription();
+    } else {
+        squares = ShiftSquares(squares, delta);
+    }
+    std::memcpy(start->m_squares, squares.data(), 64);
+    // A result that is no legal diagram stays on the board for the user to
+    // see and undo.
+    try {
+        start->CheckValidity(true);
+    } catch (const ChessException&) {
+    }
+    RefreshDisplayCache();
+    UpdateToolbar();
+    m_pView->update();
+}
+
 // ---- Undo and redo of edits ----------------------------------------------
 
 void TMainWindow::PushUndoSnapshot()
@@ -600,6 +650,102 @@ void TMainWindow::ApplySnapshot(bool bUndo)
     RefreshDisplayCache();
     UpdateToolbar();
     m_pView->update();
+}
+
+// ---- Find -----------------------------------------------------------------
+
+void TMainWindow::ShowFindDialog()
+{
+    const std::set<std::string> tags = GlobalTagSet.Snapshot();
+    TFindDialog dialog(this, m_FindCriteria, m_SearchResults, std::vector<std::string>(tags.begin(), tags.end()));
+    if (dialog.exec() == QDialog::Accepted)
+        GoToSearchMatch(true, false);
+}
+
+bool TMainWindow::GoToSearchMatch(bool bFirst, bool bBackward)
+{
+    TProblemSearchResults& r = m_SearchResults;
+    if (!r.sError.empty()) {
+        Ask(r.sError, CaptionInformation(), platform::MB_ICONINFORMATION);
+        return false;
+    }
+    const int32_t target = NextSearchMatch(r, static_cast<int32_t>(m_nCurrent), bFirst, bBackward);
+    if (target < 0) {
+        std::string text = Lang("Nie znaleziono problemu spełniającego kryteria wyszukiwania",
+                                "No problem found that matches search criteria",
+                                "Не знайдено задачі, що відповідає критеріям пошуку");
+        if (!r.criteriaLines.empty()) {
+            text += "\n\n";
+            for (const std::string& line : r.criteriaLines)
+                text += line + "\n";
+        }
+        ShowStatus({});
+        Ask(text, CaptionInformation(), platform::MB_ICONINFORMATION);
+        return false;
+    }
+    std::string status;
+    const std::string count = std::to_string(r.matches.size());
+    if (bFirst) {
+        status = Lang("Znaleziono problemy spełniające kryteria: ", "Found problems that match criteria: ",
+                      "Знайдено задачі, що відповідають критеріям: ") +
+                 count;
+        if (r.matches.size() > 1)
+            status += " (use F3/Shift+F3 to navigate to next/previous matching problem)";
+    } else {
+        status = "Problem " + std::to_string(r.nIndex + 1) + Lang(" z ", " of ", " з ") + count +
+                 Lang(" spełniających kryteria", " that match criteria", ", що відповідають критеріям");
+    }
+    GoToProblem(target, true, true);
+    if (m_nCurrent != target)
+        return false;
+    ShowStatus(status);
+    return true;
+}
+
+void TMainWindow::CheckFENsOfFile(const std::string& sPath)
+{
+    std::ifstream in(sPath);
+    if (!in) {
+        Ask("Error opening file " + sPath, CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    const std::string sOut = sPath + ".FENNotFound.txt";
+    if (Ask("All the file will be searched for FEN codes and it will be verified if such positions are present in the "
+            "current .cp file opened by the program.\n\nFEN codes of the positions that were not found will be "
+            "written to file " +
+                sOut,
+            CaptionInformation(), platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+        return;
+    std::set<std::string> known;
+    for (const auto& [n, problem] : GetProgramCollection().m_Collection)
+        if (problem != nullptr && problem->GetStartBoard() != nullptr)
+            known.insert(ToFen(*problem->GetStartBoard(), true));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line + "\n");
+    const TFenFileCheck check = CheckFenLines(lines, known);
+    if (check.nFound == 0) {
+        Ask("No FEN codes found in this file", CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    if (check.missing.empty()) {
+        Ask("All FEN codes found in this file are already present in the current .cp file opened in program window.",
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    std::ofstream out(sOut, std::ios::trunc);
+    for (const std::string& line : check.missing)
+        out << line;
+    out.close();
+    if (!out) {
+        Ask("Error opening file " + sOut, CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    Ask(std::to_string(check.nFound) + " FEN code(s) found.\n\n" + std::to_string(check.missing.size()) +
+            " of them were not found in the current .cp file opened in program window.\n\nList of these FEN codes "
+            "saved to file " +
+            sOut,
+        CaptionInformation(), platform::MB_ICONINFORMATION);
 }
 
 } // namespace ui

@@ -91,6 +91,11 @@ TBoardView::TBoardView(QWidget* parent)
     setMouseTracking(true);
 }
 
+void DrawPieceImage(QPainter& painter, const QRect& square, uint8_t code)
+{
+    DrawPiece(painter, square, code);
+}
+
 int PieceColumn(int kind)
 {
     switch (kind) {

@@ -5,6 +5,7 @@
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
 #include "board/Fen.h"
+#include "board/PieceCodes.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
 #include "problems/MovesFromText.h"
@@ -13,6 +14,7 @@
 #include "problems/ProblemFile.h"
 #include "problems/SolutionTexts.h"
 #include "problems/TextUtilities.h"
+#include "ui/DiagramRecognition.h"
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"
 
@@ -21,6 +23,7 @@
 #include <QMimeData>
 
 #include <cctype>
+#include <functional>
 #include <cstring>
 
 namespace ui {
@@ -72,6 +75,48 @@ void ReadPastedProblem(TChessProblem& problem, const std::string& text)
     problem.m_SortIndications = read.m_SortIndications;
 }
 
+// Files a and h exchanged on the start board and in the problem's variants.
+// Messages tell where castling no longer fits.
+void MirrorStartPosition(TChessProblem& problem, const std::function<void(const std::string&)>& tell,
+                         const char* castlingNote)
+{
+    TChessboard& start = *problem.GetStartBoard();
+    auto at = [&](const char* square) { return start.m_squares[(square[0] - 'a') + 8 * (square[1] - '1')]; };
+    // A king on its castling file next to a rook in a corner could castle before.
+    const bool bCastling =
+        ((at("e1") == (COLOR_WHITE | KIND_KING) || at("d1") == (COLOR_WHITE | KIND_KING)) &&
+         (at("a1") == (COLOR_WHITE | KIND_ROOK) || at("h1") == (COLOR_WHITE | KIND_ROOK))) ||
+        ((at("e8") == (COLOR_BLACK | KIND_KING) || at("d8") == (COLOR_BLACK | KIND_KING)) &&
+         (at("a8") == (COLOR_BLACK | KIND_ROOK) || at("h8") == (COLOR_BLACK | KIND_ROOK)));
+    uint8_t mirrored[64];
+    for (int s = 0; s < 64; ++s)
+        mirrored[(7 - s % 8) + 8 * (s / 8)] = start.m_squares[s];
+    std::memcpy(start.m_squares, mirrored, 64);
+    try {
+        start.CheckValidity(true);
+    } catch (const ChessException&) {
+        // Shown as mirrored; the paste is one undo step.
+    }
+    if (bCastling)
+        tell(castlingNote);
+    bool bCastlingMove = false;
+    for (auto& [name, variant] : problem.m_Variants)
+        for (TVariantMove& move : variant.m_Moves) {
+            if (move.m_sText.find("0-0") != std::string::npos) {
+                bCastlingMove = true;
+                continue;
+            }
+            move.m_move.m_from = static_cast<uint8_t>((7 - move.m_move.m_from % 8) + 8 * (move.m_move.m_from / 8));
+            move.m_move.m_to = static_cast<uint8_t>((7 - move.m_move.m_to % 8) + 8 * (move.m_move.m_to / 8));
+            for (size_t i = 0; i + 1 < move.m_sText.size(); ++i)
+                if (move.m_sText[i] >= 'a' && move.m_sText[i] <= 'h' && move.m_sText[i + 1] >= '1' &&
+                    move.m_sText[i + 1] <= '8')
+                    move.m_sText[i] = static_cast<char>('a' + 'h' - move.m_sText[i]);
+        }
+    if (bCastlingMove)
+        tell("Some variants that position contains were not rotated properly (castling)");
+}
+
 } // namespace
 
 void TMainWindow::CopyFEN(bool bPlacementOnly)
@@ -107,7 +152,33 @@ void TMainWindow::CopyMovesMade()
     SetClipboardText(text);
 }
 
-void TMainWindow::PasteFromClipboard()
+void TMainWindow::PastePicture(const QImage& picture, bool bMirror)
+{
+    TChessProblem* problem = CurrentProblem();
+    TChessboard* start = problem->GetStartBoard();
+    m_UndoneMoves.Clear(problem->GetNumber());
+    std::string sError;
+    if (const auto squares = RecognizeDiagram(picture, sError)) {
+        std::memcpy(start->m_squares, squares->data(), 64);
+        try {
+            start->CheckValidity(true);
+        } catch (const ChessException&) {
+            // Shown as read: the user corrects it in position-setting mode.
+        }
+        if (bMirror)
+            MirrorStartPosition(*problem, [this](const std::string& t) { Ask(t, CaptionInformation(), platform::MB_ICONINFORMATION); },
+                                "Note: in mirror position possiblities of castling are changed");
+    } else {
+        Ask(sError, CaptionInformation(), platform::MB_ICONINFORMATION);
+    }
+    m_bMovesMode = true;
+    SelectBoard(start);
+    ShowPositionInfoAfterMove(*start);
+    UpdateToolbar();
+    m_pView->update();
+}
+
+void TMainWindow::PasteFromClipboard(bool bMirror)
 {
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || problem->GetStartBoard() == nullptr)
@@ -124,8 +195,11 @@ void TMainWindow::PasteFromClipboard()
     PushUndoSnapshot();
     const std::vector<TMadeMoveRecord> redoBefore = m_UndoneMoves.List(n);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data != nullptr && !data->hasText() && data->hasImage()) {
+        PastePicture(qvariant_cast<QImage>(data->imageData()), bMirror);
+        return;
+    }
     if (data == nullptr || !data->hasText()) {
-        // Diagram pictures are not read yet: only text can be pasted.
         m_Edits.undo.pop_back();
         UpdateToolbar();
         Ask(Lang("Operacja nie powiodła się", "Operation failed", "Операція не вдалася"), CaptionInformation(),
@@ -160,11 +234,13 @@ void TMainWindow::PasteFromClipboard()
     if (m_pDisplayed != start)
         SelectBoard(start);
     bool bCastlingRestricted = false, bEnPassantGiven = false;
+    bool bProblemText = false; // a problem text or database entry with its description
     std::string sFenError;
     try {
         if (!SetFromFen(*start, text, bCastlingRestricted, bEnPassantGiven, &sFenError)) {
             try {
                 ReadPastedProblem(*problem, CutLeadingProblemNumber(text));
+                bProblemText = !problem->GetDescription().empty();
             } catch (const ChessException&) {
                 // A problem entry copied from a database's page.
                 const TImportedSource source = ParsePastedSourceText(text);
@@ -183,6 +259,14 @@ void TMainWindow::PasteFromClipboard()
         Ask(Lang("Operacja nie powiodła się:\n", "Operation failed:\n", "Операція не вдалася:\n") + e.what(),
             CaptionInformation(), platform::MB_ICONWARNING);
         return;
+    }
+    if (bMirror) {
+        MirrorStartPosition(*problem, [this](const std::string& t) { Ask(t, CaptionInformation(), platform::MB_ICONINFORMATION); },
+                            "Note: in the mirror position possibilities of castling are changed");
+        static const std::string mirror = "Mirror: ";
+        const std::string& d = problem->GetDescription();
+        if (bProblemText)
+            problem->m_sDescription = d.rfind(mirror, 0) == 0 ? d.substr(mirror.size()) : mirror + d;
     }
     m_bMovesMode = true;
     SelectBoard(start);

@@ -24,7 +24,11 @@
 #include "ui/DisplayTexts.h"
 #include "ui/GuiDispatcher.h"
 #include "ui/MenuStates.h"
+#include "ui/AboutWindow.h"
+#include "ui/FindDialog.h"
+#include "ui/LineDialogs.h"
 #include "ui/OptionsDialog.h"
+#include "ui/ProblemDatabaseLinks.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/TagsFile.h"
 #include "ui/UiText.h"
@@ -433,6 +437,32 @@ void TMainWindow::OnCommand(int id)
         case ID_STIPULATION_UP_10: ChangeStipulation(10); break;
         case ID_STIPULATION_DOWN_10: ChangeStipulation(-10); break;
         case ID_THREADS_HELP: ShowThreadsHelp(); break;
+        case ID_FIND:
+        case ID_KEY_FIND: ShowFindDialog(); break;
+        case ID_ABOUT: (new TAboutWindow(this))->show(); break;
+        case ID_SORT_INDICATIONS:
+            if (TChessProblem* problem = CurrentProblem(); problem != nullptr && !IsCurrentProblemSolving())
+                EditSortIndications(this, problem->m_SortIndications);
+            break;
+        case ID_CHECK_FEN_FILE:
+            if (const std::string sPath = WindowServices().openFileName("*"); !sPath.empty())
+                CheckFENsOfFile(sPath);
+            break;
+        case ID_SHIFT_LEFT: TransformStartPosition('H', -1); break;
+        case ID_SHIFT_RIGHT: TransformStartPosition('H', 1); break;
+        case ID_SHIFT_UP: TransformStartPosition('H', 8); break;
+        case ID_SHIFT_DOWN: TransformStartPosition('H', -8); break;
+        case ID_ROTATE: TransformStartPosition('R', 0); break;
+        case ID_SWAP_COLOURS: TransformStartPosition('S', 0); break;
+        case ID_OPEN_IN_PDB:
+        case ID_OPEN_IN_YACPDB:
+            if (m_pDisplayed != nullptr)
+                WindowServices().openUrl(ProblemDatabaseUrl(*m_pDisplayed, id == ID_OPEN_IN_YACPDB ? 'Y' : 'P'));
+            break;
+        case ID_FIND_NEXT:
+        case ID_KEY_FIND_NEXT: GoToSearchMatch(false, false); break;
+        case ID_FIND_PREVIOUS:
+        case ID_KEY_FIND_PREVIOUS: GoToSearchMatch(false, true); break;
         case ID_OPTIONS: {
             TOptionsDialog dialog(this);
             dialog.exec();
@@ -444,7 +474,8 @@ void TMainWindow::OnCommand(int id)
         case ID_KEY_COPY_POSITION: CopyPosition(); break;
         case ID_COPY_MOVES: CopyMovesMade(); break;
         case ID_PASTE:
-        case ID_KEY_PASTE: PasteFromClipboard(); break;
+        case ID_KEY_PASTE: PasteFromClipboard(false); break;
+        case ID_PASTE_MIRRORED: PasteFromClipboard(true); break;
         case ID_READ_TAGS_FILE: ReadTagsFile(); break;
         case ID_REGRESSION_TEST:
         case ID_QUICK_REGRESSION_TEST: StartRegression(id == ID_QUICK_REGRESSION_TEST); break;
@@ -703,6 +734,7 @@ void TMainWindow::UpdateToolbar()
     }
     in.bModified = c.bModified;
     in.bUndoHistory = !m_Edits.undo.empty();
+    in.bFindMatches = !m_SearchResults.matches.empty();
     in.bRedoHistory = !m_Edits.redo.empty();
     in.nViewedIndex = m_Viewed.m_nIndex;
     in.nViewedCount = static_cast<int32_t>(m_Viewed.m_Numbers.size());

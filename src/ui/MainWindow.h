@@ -17,6 +17,7 @@
 
 #include "ui/BoardView.h"
 #include "ui/ElapsedClocks.h"
+#include "ui/ProblemSearch.h"
 #include "ui/ProblemState.h"
 #include "ui/RedoLists.h"
 #include "ui/SolvingSessions.h"
@@ -28,6 +29,7 @@ class TChessProblem;
 class TChessboard;
 class TProblemCollection;
 
+class QImage;
 class QMenu;
 
 namespace ui {
@@ -160,7 +162,26 @@ public:
     // Moves continuing the line, a FEN, a problem text or a database entry
     // become the current problem, as one undo step; a text none of them
     // reads changes nothing and is reported.
-    void PasteFromClipboard();
+    // bMirror: the pasted position (not a move list) mirrored a to h.
+    void PasteFromClipboard(bool bMirror = false);
+    // A picture of a diagram read into the start position.
+    void PastePicture(const QImage& picture, bool bMirror);
+
+    // Shifts (delta -1, +1, +8, -8), turns (kind 'R') or swaps colours
+    // (kind 'S') of the start position, as one undo step.
+    void TransformStartPosition(char kind, int delta);
+
+    // ---- Find (FindCommands in BoardInput.cpp) ---------------------------
+    // The find dialog; OK searches and goes to the first match.
+    void ShowFindDialog();
+    // Goes to the first, next or previous match of the last search and says
+    // so in the status line; a search without a further match is reported.
+    bool GoToSearchMatch(bool bFirst, bool bBackward);
+    TFindCriteria& FindCriteria() { return m_FindCriteria; }
+    // Looks every FEN placement of a text file up among the start positions
+    // and writes the lines of those not found to "<file>.FENNotFound.txt".
+    void CheckFENsOfFile(const std::string& sPath);
+    TProblemSearchResults& SearchResults() { return m_SearchResults; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -212,6 +233,8 @@ private:
     uint8_t m_byPalettePiece = 0;
     uint8_t m_byClickNesting = 0;
     TEditHistory m_Edits;
+    TFindCriteria m_FindCriteria;
+    TProblemSearchResults m_SearchResults;
 
     TBoardView* m_pView = nullptr;
     std::map<int, QAction*> m_Actions;

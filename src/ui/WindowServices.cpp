@@ -1,5 +1,8 @@
 #include "ui/WindowServices.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include "platform/MessageBox.h"
 #include "ui/GuiDispatcher.h"
 #include "ui/UiText.h"
@@ -20,6 +23,8 @@ int ShowQtMessageBox(const std::string& text, const std::string& caption, unsign
 {
     QMessageBox box(g_pOwner.data());
     box.setWindowTitle(QString::fromStdString(caption));
+    // Texts from files and the web are shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(text));
     switch (flags & 0xF0) {
     case platform::MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
@@ -69,6 +74,12 @@ TWindowServices Defaults()
     s.saveFileName = [](const std::string& ext) { return AskFileName(ext, true); };
     s.popupMenu = [](QMenu& menu, QPoint pos) { return menu.exec(pos); };
     s.keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    s.openUrl = [](const std::string& url) {
+        // Only web addresses: nothing from a file may start a local program.
+        const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+        if (address.isValid() && (address.scheme() == "https" || address.scheme() == "http"))
+            QDesktopServices::openUrl(address);
+    };
     return s;
 }
 
@@ -98,6 +109,8 @@ void SetWindowServices(TWindowServices services)
         services.popupMenu = d.popupMenu;
     if (!services.keyboardModifiers)
         services.keyboardModifiers = d.keyboardModifiers;
+    if (!services.openUrl)
+        services.openUrl = d.openUrl;
     Services() = std::move(services);
 }
 

@@ -24,6 +24,8 @@ struct TWindowServices {
     // The chosen action of a popup menu, or null.
     std::function<QAction*(QMenu& menu, QPoint globalPos)> popupMenu;
     std::function<Qt::KeyboardModifiers()> keyboardModifiers;
+    // Opens a web address in the user's browser.
+    std::function<void(const std::string& url)> openUrl;
 };
 
 // The services in force; all members are set.

@@ -36,12 +36,7 @@ protected:
     {
         return TBoardView::SquareOrigin(square, m_pWindow->IsBoardFlipped()) + QPoint(25, 25);
     }
-    std::array<uint8_t, 64> Squares() const
-    {
-        std::array<uint8_t, 64> a{};
-        std::memcpy(a.data(), m_pWindow->DisplayedBoard()->m_squares, 64);
-        return a;
-    }
+    std::array<uint8_t, 64> Squares() const { return SquaresOf(m_pWindow->DisplayedBoard()); }
     static int Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 };
 

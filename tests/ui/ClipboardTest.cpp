@@ -92,3 +92,29 @@ TEST_F(ClipboardTest, CopiedPositionPastesIntoAnotherProblem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ClipboardTest, MirroredPasteExchangesFilesAndTogglesTheDescriptionPrefix)
+{
+    Open(m_File.string());
+    QGuiApplication::clipboard()->setText("#2\n{\n\tDesc: Mirror: Study\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7\n}");
+    m_pWindow->OnCommand(ID_PASTE_MIRRORED);
+    EXPECT_EQ(ToFen(*m_pWindow->DisplayedBoard(), true), "7k/7p/8/8/8/8/8/R3Q1K1");
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetDescription(), "Study");
+    EXPECT_TRUE(Script().asked.empty()); // no castling pair
+    m_pWindow->OnCommand(ID_PASTE); // unmirrored, the text's description as it stands
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetDescription(), "Mirror: Study");
+    QGuiApplication::clipboard()->setText("#2\n{\n\tDesc: Study\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7\n}");
+    m_pWindow->OnCommand(ID_PASTE_MIRRORED);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetDescription(), "Mirror: Study");
+    // A king and rook on their castling squares: the note.
+    QGuiApplication::clipboard()->setText("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    Script().asked.clear();
+    m_pWindow->OnCommand(ID_PASTE_MIRRORED);
+    EXPECT_EQ(ToFen(*m_pWindow->DisplayedBoard(), true), "3k4/8/8/8/8/8/8/3K3R");
+    ASSERT_FALSE(Script().asked.empty());
+    EXPECT_EQ(Script().asked[0], "Note: in the mirror position possibilities of castling are changed");
+}
+
+} // namespace

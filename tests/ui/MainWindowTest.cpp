@@ -308,8 +308,10 @@ TEST_F(WindowTest, KeysReachTheirCommandsAndUnknownIdsDoNothing)
         ASSERT_NE(found, nullptr) << key.keys.toString().toStdString();
         seen.clear();
         if (key.id == 637 || key.id == 636 || key.id == 167 || key.id == 168 || key.id == 638 || key.id == 145 ||
-            key.id == 146)
-            continue; // dialogs and navigation are tested on their own
+            key.id == 146 || key.id == 630 || key.id == 620 || key.id == 653 || key.id == 673 || key.id == ID_SHIFT_LEFT ||
+            key.id == ID_SHIFT_RIGHT || key.id == ID_SHIFT_UP || key.id == ID_SHIFT_DOWN ||
+            key.id == ID_SORT_INDICATIONS)
+            continue; // dialogs, navigation, paste, find and edits are tested on their own
         found->trigger();
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0], key.id);
@@ -319,7 +321,7 @@ TEST_F(WindowTest, KeysReachTheirCommandsAndUnknownIdsDoNothing)
     m_pWindow->OnCommand(197);
     m_pWindow->OnCommand(500);
     EXPECT_EQ(m_pWindow->CurrentNumber(), before);
-    EXPECT_TRUE(Script().asked.empty());
+    EXPECT_TRUE(Script().asked.empty()) << Script().asked.front();
 }
 
 // A solve through fake entry points: a thread that reports progress and a

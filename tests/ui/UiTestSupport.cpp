@@ -55,6 +55,7 @@ void InstallScriptedServices()
     s.saveFileName = file("save");
     s.popupMenu = [](QMenu&, QPoint) { return static_cast<QAction*>(nullptr); };
     s.keyboardModifiers = [] { return Qt::KeyboardModifiers(); };
+    s.openUrl = [](const std::string& url) { Script().urls.push_back(url); };
     ui::SetWindowServices(s);
     ui::InstallMessageBoxHandler();
 }

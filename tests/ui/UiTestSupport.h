@@ -24,6 +24,7 @@ struct TScript {
     std::deque<std::string> files;   // file dialogs; empty (cancelled) when none is left
     std::vector<std::string> asked;  // texts of the boxes shown
     std::vector<std::string> dialogs; // "open:cp" / "save:cp"
+    std::vector<std::string> urls;    // addresses the browser was asked to open
 };
 TScript& Script();
 // Installs services that answer from Script(); clears it.

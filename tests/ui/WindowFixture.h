@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <array>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -33,6 +35,14 @@ inline const char* const ThreeProblems = "UTF-8\n"
 inline void WriteFile(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// The 64 squares of a board.
+inline std::array<uint8_t, 64> SquaresOf(const TChessboard* board)
+{
+    std::array<uint8_t, 64> a{};
+    std::memcpy(a.data(), board->m_squares, 64);
+    return a;
 }
 
 inline std::string ReadFile(const std::filesystem::path& path)

@@ -1,0 +1,21 @@
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+
+// Finding FEN placements in any text and the lines whose placements are not
+// among the collection's start positions.
+namespace ui {
+
+// The placements standing in a line: eight ranks of men and digits with one
+// king of each colour, starting after a blank (or at the line's start) and
+// ending at a blank or the line's end.
+std::vector<std::string> FindFenPlacements(const std::string& line);
+
+struct TFenFileCheck {
+    size_t nFound = 0;                 // valid placements met, every occurrence
+    std::vector<std::string> missing;  // the line of every placement not known, once per placement
+};
+TFenFileCheck CheckFenLines(const std::vector<std::string>& lines, const std::set<std::string>& known);
+
+} // namespace ui

@@ -1,0 +1,40 @@
+#pragma once
+#include <QDialog>
+
+#include <atomic>
+#include <string>
+
+#include "ui/ProblemSearch.h"
+
+// The find dialog: the criteria of the last search, checked on OK, which
+// then runs the search; Stop ends a running search early.
+namespace ui {
+
+// Reads the dialog's texts into the criteria; the first refused range gives
+// its message (criteria up to it keep what was typed).
+struct TFindFieldTexts {
+    std::string sText, sFen, sTag1, sTag2;
+    bool bCaseSensitive = false, bRegex = false, bBlackKingOnEdge = false;
+    std::string mateFrom, mateTo;
+    std::string counts[COUNT_KINDS][2];
+};
+// Empty when every field was taken over, else the message for the user.
+std::string TakeFindFields(const TFindFieldTexts& texts, TFindCriteria& criteria);
+
+class TFindDialog : public QDialog {
+public:
+    TFindDialog(QWidget* parent, TFindCriteria& criteria, TProblemSearchResults& results,
+                const std::vector<std::string>& knownTags);
+    QWidget* Control(int id) const;
+
+private:
+    void Fill();
+    void OnOk();
+    TFindFieldTexts Texts() const;
+
+    TFindCriteria& m_Criteria;
+    TProblemSearchResults& m_Results;
+    std::atomic<bool> m_bRunning{false};
+};
+
+} // namespace ui

@@ -1,0 +1,101 @@
+#include "ui/LineDialogs.h"
+
+#include "board/ChessException.h"
+#include "board/MoveText.h"
+#include "platform/MessageBox.h"
+#include "problems/SortIndications.h"
+#include "ui/UiText.h"
+#include "ui/WindowServices.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+namespace {
+
+std::string Trim(const std::string& text)
+{
+    const size_t a = text.find_first_not_of(" \t");
+    if (a == std::string::npos)
+        return {};
+    return text.substr(a, text.find_last_not_of(" \t") - a + 1);
+}
+
+} // namespace
+
+TLineDialog::TLineDialog(QWidget* parent, const std::string& title, const std::string& text,
+                         const std::vector<std::string>& notes, std::function<void(const std::string&)> take)
+    : QDialog(parent), m_Take(std::move(take))
+{
+    setWindowTitle(QString::fromStdString(title));
+    auto* layout = new QVBoxLayout(this);
+    auto* edit = new QLineEdit(QString::fromStdString(text), this);
+    edit->setObjectName("1009");
+    edit->setMaxLength(1023);
+    layout->addWidget(edit);
+    for (const std::string& note : notes)
+        layout->addWidget(new QLabel(QString::fromStdString(note), this));
+    auto* ok = new QPushButton("&OK", this);
+    ok->setObjectName("1");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("&Cancel", this);
+    cancel->setObjectName("2");
+    layout->addWidget(ok);
+    layout->addWidget(cancel);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, this, [this, edit] {
+        try {
+            m_Take(Trim(edit->text().toStdString()));
+        } catch (const ChessException& e) {
+            WindowServices().messageBox(e.what(), CaptionInformation(), platform::MB_ICONINFORMATION);
+            return;
+        }
+        accept();
+    });
+}
+
+QWidget* TLineDialog::Control(int id) const
+{
+    return findChild<QWidget*>(QString::number(id));
+}
+
+TLineDialog* MakeSortIndicationsDialog(QWidget* parent, TSortIndications& indications)
+{
+    // Parse puts the old indications back itself when an entry is refused.
+    return new TLineDialog(parent, "Sort indications", indications.ToText(),
+                           {"Syntax: [ ~ ] [n.] [F] sqrFrom [| - | : | > ] sqrTo [ + | * ]",
+                            "Moves should be separated with a comma or semicolon.",
+                            "  ~ means a suggestion to sort this move as the worst",
+                            "  * only if this piece cannot be captured after the move",
+                            "  > means a move that is not a capture ('-' is for any move)",
+                            "  n is an optional move number"},
+                           [&indications](const std::string& text) { indications.Parse(text); });
+}
+
+int EditSortIndications(QWidget* parent, TSortIndications& indications)
+{
+    std::unique_ptr<TLineDialog> dialog(MakeSortIndicationsDialog(parent, indications));
+    return dialog->exec();
+}
+
+TLineDialog* MakeEnterMoveDialog(QWidget* parent, TMove& move)
+{
+    move = MakeMove(0, 0);
+    return new TLineDialog(parent, "Enter move", "", {}, [&move](const std::string& text) {
+        TMove entered = MakeMove(0, 0);
+        ParseFullMoveDescription(entered, text, true);
+        move = entered;
+    });
+}
+
+TMove AskForMove(QWidget* parent)
+{
+    TMove move = MakeMove(0, 0);
+    std::unique_ptr<TLineDialog> dialog(MakeEnterMoveDialog(parent, move));
+    dialog->exec();
+    return move;
+}
+
+} // namespace ui

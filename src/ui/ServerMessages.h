@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The messages of the program's web server: a page of lines
+// "id;version filter;reserved;text", of which at most one newer than the
+// last shown and meant for this version is shown per start.
+namespace ui {
+
+struct TServerMessage {
+    uint32_t nId = 0;
+    std::string sText;
+};
+
+// Whether a version filter ("*", "ANY", "ALL", "major.minor[.patch]", any
+// case) admits this program's version.
+bool ServerFilterAdmits(const std::string& filter);
+
+// The first message of the page with an id above nLastId that the filter
+// admits; none when there is no such line.
+std::optional<TServerMessage> PickServerMessage(const std::string& page, uint32_t nLastId);
+
+// Shows the page's message, if any, as plain text with the host in the
+// caption, and keeps its id in options.ini so that it is shown once.
+void ProcessServerMessages(const std::string& page, const std::string& host);
+
+} // namespace ui
