@@ -42,9 +42,6 @@
 
 namespace main_search {
 
-// The pass of the root solve at which no heuristic applies.
-constexpr uint8_t FINAL_PASS = 2;
-
 // The temporary-register look-up of a node under its heuristics, with the
 // pass marker on the board while it runs; REGISTER_UNKNOWN when the node may
 // not be looked up (its key is incomplete).
@@ -162,7 +159,7 @@ inline void RaiseNeededDepth(TSolveState& st, int slot, int value)
 // make a node doubtful rather than decide it.
 inline bool IsQuickMode(const TChessboard& node)
 {
-    return node.m_passState < FINAL_PASS && !(node.m_pProblem && node.m_pProblem->m_bSafeMode);
+    return node.m_passState < PASS_FINAL && !(node.m_pProblem && node.m_pProblem->m_bSafeMode);
 }
 
 // The shortest-mate solvers by bound u in plies (the largest odd bound not
@@ -312,7 +309,7 @@ inline void TestFirstReplyPin(TChessboard& node, TSolveState& st)
 // colour White does not cover is replaced by Black's right to pass.
 inline void TradeBlackBishopForPass(const TChessboard& node, TChessboard& child)
 {
-    if (node.m_passState == 1)
+    if (node.m_passState == PASS_HEURISTICS)
         ApplyOneColourBishopReduction(child);
 }
 } // namespace main_search
@@ -440,7 +437,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                         bAnswered = true;
                         bSearch = false;
                     }
-                } else if (found == 0 || (found == -1 && node.m_passState < FINAL_PASS)) {
+                } else if (found == 0 || (found == -1 && node.m_passState < PASS_FINAL)) {
                     if constexpr (K::Log) {
                         st.m_nDoubtReason = found;
                         LogMoveResult(child, found);
@@ -458,7 +455,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                         bQuickTests = false;
                 }
                 if (bQuickTests) {
-                    const uint8_t quick = node.m_passState < FINAL_PASS ? QuickMateTest(child)
+                    const uint8_t quick = node.m_passState < PASS_FINAL ? QuickMateTest(child)
                                                                          : RunQuickerMateSolver(child, ChooseQuickerMateBound(child));
                     if (quick) {
                         if constexpr (K::Log)
@@ -496,7 +493,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                         RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
                         return result;
                     }
-                    return node.m_passState == 1 ? SR_DOUBTFUL : SR_NO_MATE;
+                    return node.m_passState == PASS_HEURISTICS ? SR_DOUBTFUL : SR_NO_MATE;
                 }
                 bAnswered = true;
             }
@@ -717,7 +714,7 @@ inline bool ProbeTemporaryRegister(TChessboard& node, TSolveState& st, TSearchRe
     const uint16_t r = node.m_shPliesLeft;
     const uint16_t a = st.m_bQuickerMateMode ? st.m_nAdditionalPlies : 0;
     const int8_t found = static_cast<int8_t>(LookUpNode(node, r, a ? static_cast<uint16_t>(r + 2 * a) : 0));
-    if (found < -1 || (found == -1 && node.m_passState >= FINAL_PASS) ||
+    if (found < -1 || (found == -1 && node.m_passState >= PASS_FINAL) ||
         !(!pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode || CountRegisterHits(*pProblem, node, K::CountsProofNodes)))
         return false;
     if constexpr (K::Log) {
@@ -804,7 +801,7 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
     const bool q = r == 9 ||
                    (r == 11 && !(node.m_nodeFlags & NF_MANY_PIECES) && node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nBlackBishops < 4) ||
                    (r == 13 && (node.m_nodeFlags & NF_PRESELECTED)) || (r == 7 && node.m_nWhiteQueens >= 3);
-    bool k = node.m_passState == FINAL_PASS && r <= 15;
+    bool k = node.m_passState == PASS_FINAL && r <= 15;
     bool bPerPiece = r < 9 && !q;
     constexpr uint32_t kEdge = SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETFIGUREUNBLOCK | SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE;
     if (!bPerPiece && q && (mask & kEdge)) {
@@ -874,7 +871,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         return SR_NO_MATE;
 
     const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - r);
-    const bool bEdgeRetryAllowed = r > 16 && played <= 9 && node.m_passState < FINAL_PASS &&
+    const bool bEdgeRetryAllowed = r > 16 && played <= 9 && node.m_passState < PASS_FINAL &&
                                    !((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && st.m_bKingOnEdgePreTry) &&
                                    node.BlackKingEdgeDistance() == 0;
     if (bEdgeRetryAllowed && QualifiesForEdgeRetry(node)) {
@@ -1070,7 +1067,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                     return driven;
                 }
                 if (driven == SR_DOUBTFUL ||
-                    (node.m_specialHeuristics && node.m_passState < FINAL_PASS && !pProblem->m_bSafeMode))
+                    (node.m_specialHeuristics && node.m_passState < PASS_FINAL && !pProblem->m_bSafeMode))
                     storeUnderHeuristics();
                 return driven;
             }
@@ -1132,7 +1129,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
             TMove move = w.moves[i];
             auto nextIndex = [&] { return w.pShared ? static_cast<int>(w.pShared->GetNextMoveIndex()) : i + 1; };
 
-            if (node.m_passState == 1 && (node.m_specialHeuristics & SH_DONTRECEDEBLACKKING) &&
+            if (node.m_passState == PASS_HEURISTICS && (node.m_specialHeuristics & SH_DONTRECEDEBLACKKING) &&
                 node.m_squares[move.m_from] == WHITE_KING && node.m_squares[move.m_to] == EMPTY) {
                 const int bk = node.BlackKingSquare();
                 if (SquareDistance(move.m_to, bk) > SquareDistance(move.m_from, bk)) {

@@ -14,13 +14,6 @@ class TSearchProblem;
 // relaxation, the record of first moves proved before or beside the passes,
 // the single-queen trials and the pause between first moves.
 
-// Pass bytes of the root: 0 accepts only first moves after which every reply
-// is mated within three moves, 1 searches under the special heuristics
-// (relaxed while it fails), 2 searches without them.
-constexpr uint8_t PASS_QUICK = 0;
-constexpr uint8_t PASS_HEURISTICS = 1;
-constexpr uint8_t PASS_FINAL = 2;
-
 // At the true root: the statistics start afresh (unless tables are being
 // precalculated) and a root set up from text becomes its own reference board,
 // which carries the castling rights the text grants.
