@@ -836,6 +836,84 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
     return 0;
 }
 
+// A command met before move i of the node: a stop ends the node, a jump to a
+// node above ends it with the answer that makes the jump go on, and a jump at
+// the node postpones or skips moves (i is the next to try).  True with the
+// node's answer when the node ends.
+inline bool EndsAtCommand(TChessboard& node, TWhiteNode& w, TSolveState& st, TSearchProblem& problem, int& i,
+                          TSearchResult& answer)
+{
+    const uint16_t r = node.m_shPliesLeft;
+    const TControlPoll poll = PollSearchControl(problem, st);
+    answer = SR_NO_MATE;
+    if (poll == TControlPoll::Stop)
+        return true;
+    if (poll != TControlPoll::Jump)
+        return false;
+    const int level = problem.m_wJumpLevel;
+    if (r < level) {
+        answer = level - r == 1 ? SR_MATE : SR_NO_MATE;
+        return true;
+    }
+    if (problem.m_byJumpManner != 0 && i > 0) {
+        PostponeMove(w.moves, w.count, i - 1, problem.m_byJumpManner);
+        --i;
+        PublishPlyList(st, r, w.moves, w.count);
+    }
+    const uint8_t jumpCount = problem.m_byJumpCount;
+    const TMove target = problem.m_JumpMove;
+    if (!ConsumeJump(node, problem, st))
+        return true;
+    if (jumpCount > 1) {
+        i = std::min(i + jumpCount - 1, w.count - 1);
+    } else if (jumpCount == 0) {
+        for (int j = i + 1; j < w.count; ++j)
+            if (w.moves[j] == target) {
+                i = j;
+                break;
+            }
+    }
+    return false;
+}
+
+// The node's moves handed to the threads of a new multithreading level when
+// the node opens one.  True with the node's answer, stored as the level found
+// it, unless no worker could be started (the node then searches its moves).
+template <class TStore, class TStoreUnderHeuristics>
+inline bool RunLevelHandOver(TChessboard& node, TWhiteNode& w, TSolveState& st, char bTempRegLookup,
+                             const TStore& storeResult, const TStoreUnderHeuristics& storeUnderHeuristics,
+                             TSearchResult& answer)
+{
+    const TLevelOpening opening = DecideLevelOpening(node, w, st);
+    if (opening == TLevelOpening::None)
+        return false;
+    TSearchProblem* pProblem = node.m_pProblem;
+    const uint16_t r = node.m_shPliesLeft;
+    const bool bExtra = opening == TLevelOpening::Extra;
+    const bool bPoolIds = bExtra || opening == TLevelOpening::LastWorker;
+    g_nRunningSearchThreads.fetch_sub(1);
+    const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds);
+    g_nRunningSearchThreads.fetch_add(1);
+    if (driven == SR_DEPTH_PROBLEM)
+        RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
+    if (bExtra)
+        g_nExtraLevelDrivers.fetch_sub(1);
+    if (opening == TLevelOpening::LastWorker)
+        st.m_bLastWorkerLevelClaimed.store(0);
+    if (driven == SR_NO_WORKER_THREADS)
+        return false;
+    answer = driven;
+    if (IsStopForWorker(*pProblem, st) || (w.moveSource >= 2 && driven <= 0))
+        return true;
+    if (driven >= 0) {
+        storeResult(r, driven > 0);
+        return true;
+    }
+    if (driven == SR_DOUBTFUL || (node.m_specialHeuristics && node.m_passState < PASS_FINAL && !pProblem->m_bSafeMode))
+        storeUnderHeuristics();
+    return true;
+}
+
 } // namespace main_search
 
 template <class K>
@@ -1044,33 +1122,10 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         // The multithreading level.
         // (The best-defence families search alone: their per-level counts
         // belong to one thread.)
-        if (const TLevelOpening opening = K::LevelKind == 0 ? DecideLevelOpening(node, w, st) : TLevelOpening::None;
-            opening != TLevelOpening::None) {
-            const bool bExtra = opening == TLevelOpening::Extra;
-            const bool bPoolIds = bExtra || opening == TLevelOpening::LastWorker;
-            g_nRunningSearchThreads.fetch_sub(1);
-            const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds);
-            g_nRunningSearchThreads.fetch_add(1);
-            if (driven == SR_DEPTH_PROBLEM)
-                RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
-            if (bExtra)
-                g_nExtraLevelDrivers.fetch_sub(1);
-            if (opening == TLevelOpening::LastWorker)
-                st.m_bLastWorkerLevelClaimed.store(0);
-            if (driven != SR_NO_WORKER_THREADS) {
-                if (IsStopForWorker(*pProblem, st))
-                    return driven;
-                if (w.moveSource >= 2 && driven <= 0)
-                    return driven;
-                if (driven >= 0) {
-                    storeResult(r, driven > 0);
-                    return driven;
-                }
-                if (driven == SR_DOUBTFUL ||
-                    (node.m_specialHeuristics && node.m_passState < PASS_FINAL && !pProblem->m_bSafeMode))
-                    storeUnderHeuristics();
+        if constexpr (K::LevelKind == 0) {
+            TSearchResult driven;
+            if (RunLevelHandOver(node, w, st, bTempRegLookup, storeResult, storeUnderHeuristics, driven))
                 return driven;
-            }
         }
 
         if constexpr (K::UsesScheduler) {
@@ -1095,32 +1150,9 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         PublishPlyList(st, r, w.moves, w.count);
         for (int i = w.firstIndex; i < w.count;) {
             if (pProblem && pProblem->m_nCommand.load() != CMD_RUN) {
-                const TControlPoll poll = PollSearchControl(*pProblem, st);
-                if (poll == TControlPoll::Stop)
-                    return SR_NO_MATE;
-                if (poll == TControlPoll::Jump) {
-                    const int level = pProblem->m_wJumpLevel;
-                    if (r < level)
-                        return level - r == 1 ? SR_MATE : SR_NO_MATE;
-                    if (pProblem->m_byJumpManner != 0 && i > 0) {
-                        PostponeMove(w.moves, w.count, i - 1, pProblem->m_byJumpManner);
-                        --i;
-                        PublishPlyList(st, r, w.moves, w.count);
-                    }
-                    const uint8_t jumpCount = pProblem->m_byJumpCount;
-                    const TMove target = pProblem->m_JumpMove;
-                    if (!ConsumeJump(node, *pProblem, st))
-                        return SR_NO_MATE;
-                    if (jumpCount > 1) {
-                        i = std::min(i + jumpCount - 1, w.count - 1);
-                    } else if (jumpCount == 0) {
-                        for (int j = i + 1; j < w.count; ++j)
-                            if (w.moves[j] == target) {
-                                i = j;
-                                break;
-                            }
-                    }
-                }
+                TSearchResult ended;
+                if (EndsAtCommand(node, w, st, *pProblem, i, ended))
+                    return ended;
             }
 
             if constexpr (K::CountsProofNodes)
