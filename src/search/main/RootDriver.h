@@ -19,13 +19,14 @@ class TSearchProblem;
 // which carries the castling rights the text grants.
 void BeginRootSolve(TChessboard& root);
 
-// Narrows White's first moves of a root with four plies or more (kept on the
+// Narrows White's first moves of a root with four plies or more: kept on the
 // edge up to five plies, else prepared with the heuristics, which may prove
-// first moves into proved/nProved) and counts the passes the progress shows.
-// Without special heuristics the solve starts in the final pass unless
-// bKeepHeuristicPass.  The new count.
-uint8_t NarrowRootMoves(TChessboard& root, TMove* moves, uint8_t count, TMove* proved, uint8_t& nProved,
-                        bool bKeepHeuristicPass);
+// first moves into proved/nProved.  The new count.
+uint8_t NarrowRootMoves(TChessboard& root, TMove* moves, uint8_t count, TMove* proved, uint8_t& nProved);
+// Counts the passes the progress shows once the root's heuristics are set;
+// without special heuristics the solve starts in the final pass unless
+// bKeepHeuristicPass.
+void CountRootPasses(TChessboard& root, bool bKeepHeuristicPass);
 
 // Removes from the root list every move the solution vector holds; the new count.
 int RemoveFoundMoves(TMove* moves, int count, const TMoveVector& found);
