@@ -178,7 +178,7 @@ bool IsSafeFromBlackPawns(const TChessboard& b, int square)
 
 void ApplySingleQueenStep(TChessboard& b, const TMove& move, TPieceCode captured)
 {
-    if (b.m_shPliesLeft <= 9 || b.m_passState != 1 || b.m_nWhiteRooks || b.m_nWhitePawns || b.m_nWhiteQueens != 1 || !b.m_pContext)
+    if (b.m_shPliesLeft <= 9 || b.m_passState != PASS_HEURISTICS || b.m_nWhiteRooks || b.m_nWhitePawns || b.m_nWhiteQueens != 1 || !b.m_pContext)
         return;
     const TChessboard* parent = b.m_pParent;
     const bool bWhiteChanged = parent && (DidMoveCapture(*parent) || (parent->m_lastMove.m_flags & MOVE_PROMOTION_MASK));

@@ -66,6 +66,13 @@ enum TBlackMoveResult : uint8_t {
     BLACK_MOVE_REFUTES = 255,  // made, and already shows that White cannot force mate any more
 };
 
+// Passes of the root solve (m_passState): 0 accepts only first moves after
+// which every reply is mated within three moves, 1 searches under the special
+// heuristics (relaxed while it fails), 2 searches without them.
+constexpr uint8_t PASS_QUICK = 0;
+constexpr uint8_t PASS_HEURISTICS = 1;
+constexpr uint8_t PASS_FINAL = 2;
+
 // A checker value: no check, the square of the single checker, or double check.
 constexpr int8_t NO_CHECK = -1;
 constexpr int8_t DOUBLE_CHECK = 64;
@@ -100,8 +107,8 @@ public:
     uint16_t m_nodeFlags = 0;
     uint16_t m_kingFlags = KF_FRESH;
     uint8_t m_moveFlags = 0;
-    // Pass of the root solve: 0, 1 or 2 (the last, without heuristics).
-    uint8_t m_passState = 1;
+    // Pass of the root solve: PASS_QUICK, PASS_HEURISTICS or PASS_FINAL.
+    uint8_t m_passState = PASS_HEURISTICS;
     int8_t m_whiteKingFile = -1;
     int8_t m_whiteKingRank = -1;
     int8_t m_blackKingFile = -1;

@@ -173,7 +173,7 @@ bool IsValidFen(std::string_view text)
 {
     TChessboard scratch;
     scratch.m_nodeFlags = 0;
-    scratch.m_passState = 1;
+    scratch.m_passState = PASS_HEURISTICS;
     bool bRestricted = false, bEnPassant = false;
     return SetFromFen(scratch, text, bRestricted, bEnPassant);
 }

@@ -54,7 +54,7 @@ TRootPosition::TRootPosition(std::string_view fen, int plies, std::unique_ptr<TN
     if (plies > MAX_ROOT_PLIES)
         CheckRootPlies(static_cast<uint32_t>(plies));
     m_root.m_shPliesLeft = m_root.m_shPliesAtRoot = static_cast<uint16_t>(plies);
-    m_root.m_passState = 2;
+    m_root.m_passState = PASS_FINAL;
 
     m_rightsBoard = m_root;
     auto drop = [&](char right, int corner) {

@@ -16,7 +16,7 @@ void InitEmptyStartNode(TChessboard& node)
     node.m_kingFlags = KF_FRESH;
     node.m_nodeFlags = 0;
     node.m_moveFlags &= static_cast<uint8_t>(~MF_ONE_COLOR_MASK);
-    node.m_passState = 1;
+    node.m_passState = PASS_HEURISTICS;
     for (uint8_t& square : node.m_dontLetFigureUnblockSquares)
         square = 255;
 }

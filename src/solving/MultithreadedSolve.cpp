@@ -166,13 +166,12 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
     uint8_t count = GenerateWhiteMovesBySquare(root, moves);
     root.m_passState = PASS_HEURISTICS;
     if (plies >= 4) {
-        // The short-mate depth is read by the searches only, never by the
-        // root preparation.
-        if (pOverride && pOverride->m_shShortMateDepth != 0)
-            problem.m_shShortMateDepth = pOverride->m_shShortMateDepth < 0 ? -1 : static_cast<int16_t>(2 * pOverride->m_shShortMateDepth - 1);
         uint8_t nProved = 0;
         TMove proved[MOVE_LIST_SIZE];
-        count = NarrowRootMoves(root, moves, count, proved, nProved, bMayAdjust);
+        count = NarrowRootMoves(root, moves, count, proved, nProved);
+        if (pOverride && pOverride->m_shShortMateDepth != 0)
+            problem.m_shShortMateDepth = pOverride->m_shShortMateDepth < 0 ? -1 : static_cast<int16_t>(2 * pOverride->m_shShortMateDepth - 1);
+        CountRootPasses(root, bMayAdjust);
         if (nProved) {
             if (RecordPreparedKeys(problem, root, proved, nProved, solutions))
                 return SR_MATE;

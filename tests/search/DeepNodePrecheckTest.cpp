@@ -22,7 +22,7 @@ struct DeepNodePrecheck : ::testing::Test {
         position = std::make_unique<TSearchRoot>(fen, plies);
         TChessboard& node = position->Root();
         node.m_pProblem = &problem;
-        node.m_passState = 1;
+        node.m_passState = PASS_HEURISTICS;
         return node;
     }
 };
@@ -39,7 +39,7 @@ TEST_F(DeepNodePrecheck, GatesAnswerWithoutSearching)
     EXPECT_FALSE(PrecheckDeepNode(Start("7k/6r1/5b2/4Q3/8/8/8/K7 w - - 0 1", 21))) << "a bishop among the rooks";
     EXPECT_FALSE(PrecheckDeepNode(Start("7k/8/6r1/4Q3/8/8/8/K7 w - - 0 1", 21))) << "the rook not next to the king";
     TChessboard& finalPass = Start(kPattern, 21);
-    finalPass.m_passState = 2;
+    finalPass.m_passState = PASS_FINAL;
     EXPECT_FALSE(PrecheckDeepNode(finalPass));
     EXPECT_EQ(problem.m_nProgressNodes.load(), 0u);
 }

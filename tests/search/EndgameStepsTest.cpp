@@ -374,7 +374,7 @@ TEST(BlackEndgameSteps, SingleQueenStepPutsTheMinorPieceBack)
     // Black takes White's rook: a queen ending with a bishop; the bishop is
     // lifted for the pattern test and stands on its square again after it.
     auto p = Position("4k3/8/8/8/8/2B5/r7/R3K2Q b - - 0 1", 20);
-    p->Root().m_passState = 1;
+    p->Root().m_passState = PASS_HEURISTICS;
     TChessboard* child = PlayMove(p->Root(), "a2a1");
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->m_squares[SquareOf("c3")], WHITE_BISHOP);

@@ -36,7 +36,7 @@ struct TRelaxFixture {
     explicit TRelaxFixture(const char* fen, int plies = 21) : position(fen, plies)
     {
         node.m_pProblem = &problem;
-        node.m_passState = 1;
+        node.m_passState = PASS_HEURISTICS;
     }
     uint8_t Step() { return TryRelaxSpecialHeuristics(node); }
     void SetMask(uint32_t mask)

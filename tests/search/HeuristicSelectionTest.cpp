@@ -122,13 +122,13 @@ void CheckCorpusPasses(int nMinMoves, int nMaxMoves)
             const auto keys = short_test::KeyTexts(ListShortMateKeys(root, e.m_nMoves));
             for (const auto& key : keys)
                 EXPECT_TRUE(std::find(e.m_keys.begin(), e.m_keys.end(), key) != e.m_keys.end()) << e.m_fen << " " << key;
-            if (root.m_passState == 2 || root.m_specialHeuristics == 0) {
+            if (root.m_passState == PASS_FINAL || root.m_specialHeuristics == 0) {
                 EXPECT_EQ(keys, e.m_keys) << e.m_fen;
                 break;
             }
-            root.m_passState = 1;
+            root.m_passState = PASS_HEURISTICS;
             if (TryRelaxSpecialHeuristics(root) == 0) {
-                root.m_passState = 2;
+                root.m_passState = PASS_FINAL;
                 root.m_specialHeuristics = 0;
                 root.m_heurParams = 0;
             }

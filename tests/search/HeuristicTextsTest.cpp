@@ -19,7 +19,7 @@ struct TTextFixture {
     TTextFixture()
     {
         node.m_pProblem = &problem;
-        node.m_passState = 0;
+        node.m_passState = PASS_QUICK;
     }
     std::string Describe(uint32_t mask, bool bQuick = false)
     {
@@ -52,9 +52,9 @@ TEST(HeuristicTexts, EmptyMaskQuickModeAndDynamicGuardRemark)
     EXPECT_EQ(f.Describe(SH_AREKINGSNEAR), "SH_AREKINGSNEAR (CannotApplyDLFUDynamically)");
     f.st.m_bCanApplyDlfuDynamically = 1;
     // The pass without heuristics and the safe mode never say QuickMode.
-    f.node.m_passState = 2;
+    f.node.m_passState = PASS_FINAL;
     EXPECT_EQ(f.Describe(SH_AREKINGSNEAR, true), "SH_AREKINGSNEAR");
-    f.node.m_passState = 1;
+    f.node.m_passState = PASS_HEURISTICS;
     f.problem.m_bSafeMode = 1;
     EXPECT_EQ(f.Describe(SH_AREKINGSNEAR, true), "SH_AREKINGSNEAR");
 }

@@ -170,7 +170,7 @@ TEST(MainMateSearch, HeuristicsNeverInventAMate)
             continue;
         const uint32_t mask = masks[index++ % 5];
         TSearchedPosition p(e.m_fen, 2 * e.m_nMoves - 3, 21);
-        p.Node().m_passState = 1;
+        p.Node().m_passState = PASS_HEURISTICS;
         p.Node().m_specialHeuristics = mask;
         p.Node().m_heurParams = p.Node().ComputeHeurParams();
         EXPECT_LE(FindMate(p.Node(), 1), SR_NO_MATE) << e.m_fen << " mask " << mask;

@@ -101,12 +101,12 @@ TEST(MoveTrial, RepetitionOnlyInTheModesThatAskForIt)
     node = PlayMove(*node, "h8g8");
     ASSERT_NE(node, nullptr);
     TMoveTrial T;
-    node->m_passState = 1;
+    node->m_passState = PASS_HEURISTICS;
     EXPECT_NE(Trial<TTrialVariant::B>(*node, "f3g1", T), TRIAL_REPEATS);
-    node->m_passState = 2;
+    node->m_passState = PASS_FINAL;
     EXPECT_EQ(Trial<TTrialVariant::B>(*node, "f3g1", T), TRIAL_REPEATS);
     EXPECT_TRUE(T.m_bRepeatsPosition);
-    node->m_passState = 1;
+    node->m_passState = PASS_HEURISTICS;
     problem.m_bRepetitionTest.store(1);
     EXPECT_EQ(Trial<TTrialVariant::B>(*node, "f3g1", T), TRIAL_REPEATS);
 }
@@ -254,7 +254,7 @@ TEST(MoveTrial, RepeatingMoveAndDrawingReplyInEveryVariant)
     for (const char* m : {"f3g1", "g8h8"})
         node = PlayMove(*node, m);
     ASSERT_NE(node, nullptr);
-    node->m_passState = 2;
+    node->m_passState = PASS_FINAL;
     for (uint16_t s : AllVariants(*node, MoveOf("g1f3")))
         EXPECT_EQ(s, TRIAL_REPEATS);
 }

@@ -258,7 +258,7 @@ TEST(RootMoveTests, PreTestsOfFirstMoves)
             run.problem.m_setRestrictedMoves.insert(MoveOf(restricted));
         TChessboard& root = run.position.Root();
         root.m_specialHeuristics = SH_SEASNAKE | SH_FINDFORCEDMATE | SH_KEYWHITEFIGURE;
-        root.m_passState = 1;
+        root.m_passState = PASS_HEURISTICS;
         TChessboard* child = PlayMove(root, "c3d2");
         ASSERT_TRUE(child);
         const bool bOutside = std::string(restricted) == "c3e5";

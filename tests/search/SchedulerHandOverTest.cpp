@@ -58,7 +58,7 @@ TEST_F(SchedulerHandOver, LevelsOfTheScheduler)
 
     TChessboard& queenMate = NodeAt(4, 19);
     queenMate.m_specialHeuristics = SH_SINGLEQUEENMATE;
-    queenMate.m_passState = 1;
+    queenMate.m_passState = PASS_HEURISTICS;
     EXPECT_FALSE(IsSchedulerLevel(queenMate, 0));
 
     m_problem.m_bySchedulerLevels = 0;

@@ -65,7 +65,7 @@ TEST(ShortMovesLogger, ScriptedRunWritesTheExactLines)
     TChessboard& root = position.Root();
     root.m_pProblem = &problem;
     root.m_shPliesAtRoot = 5;
-    root.m_passState = 0;
+    root.m_passState = PASS_QUICK;
     TSolveState& state = SolveStateOf(root);
     state.m_nWorkerId = 3;
 
@@ -95,7 +95,7 @@ TEST(ShortMovesLogger, ScriptedRunWritesTheExactLines)
     state.m_bQuickerMateMode = 0;
 
     // The first move in pass 1, before any relaxation.
-    white->m_passState = 1;
+    white->m_passState = PASS_HEURISTICS;
     white->m_specialHeuristics = 0;
     LogMoveTried(*white, white->m_lastMove, true);
 

@@ -121,7 +121,7 @@ void FinishSelection(TChessboard& root, bool bPredefined)
         ApplyPredefinedAdditionalHeuristics(root);
     if (problem && problem->RunsWithoutHeuristics()) {
         root.m_specialHeuristics = 0;
-        root.m_passState = 2;
+        root.m_passState = PASS_FINAL;
     }
     root.m_heurParams = root.ComputeHeurParams();
 }

@@ -255,12 +255,12 @@ int32_t FindHeuristicCut(TChessboard& node, TChessboard& child, const TMove& mov
 {
     constexpr uint32_t kGate = SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL | SH_DONTLETFIGUREUNBLOCK |
                                SH_DONTLETPROMOTEDQUEENMOVE | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETPROMOTEDFIGUREMOVE;
-    if (node.m_passState != 1 || !(child.m_specialHeuristics & kGate))
+    if (node.m_passState != PASS_HEURISTICS || !(child.m_specialHeuristics & kGate))
         return 0;
     return FindCut(node, child, move, true, SolveStateOf(node).m_bKingOnEdgePreTry != 0);
 }
 
 int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const TMove& move)
 {
-    return FindCut(root, child, move, root.m_passState == 1, SolveStateOf(root).m_bDiagonalTest != 0);
+    return FindCut(root, child, move, root.m_passState == PASS_HEURISTICS, SolveStateOf(root).m_bDiagonalTest != 0);
 }

@@ -510,7 +510,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
         T.m_bDiscoveredCheck = 1;
     if (zone)
         T.m_nKingZone = CollectWhiteKingZone(C);
-    if ((N.m_passState >= 2 || (problem && problem->m_bRepetitionTest.load())) && RepeatsEarlierPosition(C)) {
+    if ((N.m_passState >= PASS_FINAL || (problem && problem->m_bRepetitionTest.load())) && RepeatsEarlierPosition(C)) {
         T.m_bRepeatsPosition = 1;
         return TRIAL_REPEATS;
     }
@@ -598,7 +598,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
         const int v = ValueOf(C.m_squares[b.m_to]);
 
         // Drawing replies.
-        if (RepeatsEarlierPosition(G) || (N.m_passState <= 1 && TestPositionByHeuristics<false>(G, nullptr) > 0)) {
+        if (RepeatsEarlierPosition(G) || (N.m_passState <= PASS_HEURISTICS && TestPositionByHeuristics<false>(G, nullptr) > 0)) {
             T.m_bDrawingReply = T.m_bPieceCheckDefence = T.m_bCheckDefence = 1;
             ++T.m_nStrongDefences;
             ++T.m_nDrawingReplies;

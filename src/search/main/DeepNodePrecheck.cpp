@@ -158,7 +158,7 @@ bool RunPrecheck(TChessboard& node, TSolveState& st, TMove* pFound)
 
 bool PrecheckDeepNode(TChessboard& node, TMove* pFound)
 {
-    if (!node.m_bWhitePieceSquaresValid || !node.m_nWhiteQueens || node.m_passState == 2 || node.m_whiteKingChecker != NO_CHECK ||
+    if (!node.m_bWhitePieceSquaresValid || !node.m_nWhiteQueens || node.m_passState == PASS_FINAL || node.m_whiteKingChecker != NO_CHECK ||
         node.m_shPliesLeft <= 20)
         return false;
     if (node.m_pParent && (node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) && !node.CanWhiteOccupySquareSafely(node.m_lastMove.m_to & 7, node.m_lastMove.m_to >> 3))

@@ -6,5 +6,5 @@
 // with heuristics only (pass 1); only the thread that makes it differs.
 bool PretestFirstMove(TChessboard& child)
 {
-    return child.m_passState == 1 && child.m_pParent && RejectFirstMoveByHeuristics(child, *child.m_pParent) != 0;
+    return child.m_passState == PASS_HEURISTICS && child.m_pParent && RejectFirstMoveByHeuristics(child, *child.m_pParent) != 0;
 }

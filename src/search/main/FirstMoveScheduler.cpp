@@ -116,7 +116,7 @@ int8_t SearchSlot(TChessboard& q)
     const TSolveState& state = SolveStateOf(q);
     const TChessboard* pRoot = state.m_pRootBoard;
     const int played = pRoot ? pRoot->m_shPliesAtRoot - q.m_shPliesLeft : 0;
-    if (q.m_shPliesLeft > 16 && played <= 9 && q.m_passState < 2 &&
+    if (q.m_shPliesLeft > 16 && played <= 9 && q.m_passState < PASS_FINAL &&
         !((q.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && state.m_bKingOnEdgePreTry) &&
         q.BlackKingEdgeDistance() == 0 && IsBlackKingTrapped(q)) {
         const int8_t result = FindMateForAllRepliesWithRetry<K>(q);

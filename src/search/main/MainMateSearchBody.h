@@ -42,9 +42,6 @@
 
 namespace main_search {
 
-// The pass of the root solve at which no heuristic applies.
-constexpr uint8_t FINAL_PASS = 2;
-
 // The temporary-register look-up of a node under its heuristics, with the
 // pass marker on the board while it runs; REGISTER_UNKNOWN when the node may
 // not be looked up (its key is incomplete).
@@ -162,7 +159,7 @@ inline void RaiseNeededDepth(TSolveState& st, int slot, int value)
 // make a node doubtful rather than decide it.
 inline bool IsQuickMode(const TChessboard& node)
 {
-    return node.m_passState < FINAL_PASS && !(node.m_pProblem && node.m_pProblem->m_bSafeMode);
+    return node.m_passState < PASS_FINAL && !(node.m_pProblem && node.m_pProblem->m_bSafeMode);
 }
 
 // The shortest-mate solvers by bound u in plies (the largest odd bound not
@@ -312,7 +309,7 @@ inline void TestFirstReplyPin(TChessboard& node, TSolveState& st)
 // colour White does not cover is replaced by Black's right to pass.
 inline void TradeBlackBishopForPass(const TChessboard& node, TChessboard& child)
 {
-    if (node.m_passState == 1)
+    if (node.m_passState == PASS_HEURISTICS)
         ApplyOneColourBishopReduction(child);
 }
 } // namespace main_search
@@ -440,7 +437,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                         bAnswered = true;
                         bSearch = false;
                     }
-                } else if (found == 0 || (found == -1 && node.m_passState < FINAL_PASS)) {
+                } else if (found == 0 || (found == -1 && node.m_passState < PASS_FINAL)) {
                     if constexpr (K::Log) {
                         st.m_nDoubtReason = found;
                         LogMoveResult(child, found);
@@ -458,7 +455,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                         bQuickTests = false;
                 }
                 if (bQuickTests) {
-                    const uint8_t quick = node.m_passState < FINAL_PASS ? QuickMateTest(child)
+                    const uint8_t quick = node.m_passState < PASS_FINAL ? QuickMateTest(child)
                                                                          : RunQuickerMateSolver(child, ChooseQuickerMateBound(child));
                     if (quick) {
                         if constexpr (K::Log)
@@ -496,7 +493,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                         RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
                         return result;
                     }
-                    return node.m_passState == 1 ? SR_DOUBTFUL : SR_NO_MATE;
+                    return node.m_passState == PASS_HEURISTICS ? SR_DOUBTFUL : SR_NO_MATE;
                 }
                 bAnswered = true;
             }
@@ -717,7 +714,7 @@ inline bool ProbeTemporaryRegister(TChessboard& node, TSolveState& st, TSearchRe
     const uint16_t r = node.m_shPliesLeft;
     const uint16_t a = st.m_bQuickerMateMode ? st.m_nAdditionalPlies : 0;
     const int8_t found = static_cast<int8_t>(LookUpNode(node, r, a ? static_cast<uint16_t>(r + 2 * a) : 0));
-    if (found < -1 || (found == -1 && node.m_passState >= FINAL_PASS) ||
+    if (found < -1 || (found == -1 && node.m_passState >= PASS_FINAL) ||
         !(!pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode || CountRegisterHits(*pProblem, node, K::CountsProofNodes)))
         return false;
     if constexpr (K::Log) {
@@ -804,7 +801,7 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
     const bool q = r == 9 ||
                    (r == 11 && !(node.m_nodeFlags & NF_MANY_PIECES) && node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nBlackBishops < 4) ||
                    (r == 13 && (node.m_nodeFlags & NF_PRESELECTED)) || (r == 7 && node.m_nWhiteQueens >= 3);
-    bool k = node.m_passState == FINAL_PASS && r <= 15;
+    bool k = node.m_passState == PASS_FINAL && r <= 15;
     bool bPerPiece = r < 9 && !q;
     constexpr uint32_t kEdge = SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETFIGUREUNBLOCK | SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE;
     if (!bPerPiece && q && (mask & kEdge)) {
@@ -837,6 +834,84 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
     }
     w.savedCount = w.count;
     return 0;
+}
+
+// A command met before move i of the node: a stop ends the node, a jump to a
+// node above ends it with the answer that makes the jump go on, and a jump at
+// the node postpones or skips moves (i is the next to try).  True with the
+// node's answer when the node ends.
+inline bool EndsAtCommand(TChessboard& node, TWhiteNode& w, TSolveState& st, TSearchProblem& problem, int& i,
+                          TSearchResult& answer)
+{
+    const uint16_t r = node.m_shPliesLeft;
+    const TControlPoll poll = PollSearchControl(problem, st);
+    answer = SR_NO_MATE;
+    if (poll == TControlPoll::Stop)
+        return true;
+    if (poll != TControlPoll::Jump)
+        return false;
+    const int level = problem.m_wJumpLevel;
+    if (r < level) {
+        answer = level - r == 1 ? SR_MATE : SR_NO_MATE;
+        return true;
+    }
+    if (problem.m_byJumpManner != 0 && i > 0) {
+        PostponeMove(w.moves, w.count, i - 1, problem.m_byJumpManner);
+        --i;
+        PublishPlyList(st, r, w.moves, w.count);
+    }
+    const uint8_t jumpCount = problem.m_byJumpCount;
+    const TMove target = problem.m_JumpMove;
+    if (!ConsumeJump(node, problem, st))
+        return true;
+    if (jumpCount > 1) {
+        i = std::min(i + jumpCount - 1, w.count - 1);
+    } else if (jumpCount == 0) {
+        for (int j = i + 1; j < w.count; ++j)
+            if (w.moves[j] == target) {
+                i = j;
+                break;
+            }
+    }
+    return false;
+}
+
+// The node's moves handed to the threads of a new multithreading level when
+// the node opens one.  True with the node's answer, stored as the level found
+// it, unless no worker could be started (the node then searches its moves).
+template <class TStore, class TStoreUnderHeuristics>
+inline bool RunLevelHandOver(TChessboard& node, TWhiteNode& w, TSolveState& st, char bTempRegLookup,
+                             const TStore& storeResult, const TStoreUnderHeuristics& storeUnderHeuristics,
+                             TSearchResult& answer)
+{
+    const TLevelOpening opening = DecideLevelOpening(node, w, st);
+    if (opening == TLevelOpening::None)
+        return false;
+    TSearchProblem* pProblem = node.m_pProblem;
+    const uint16_t r = node.m_shPliesLeft;
+    const bool bExtra = opening == TLevelOpening::Extra;
+    const bool bPoolIds = bExtra || opening == TLevelOpening::LastWorker;
+    g_nRunningSearchThreads.fetch_sub(1);
+    const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds);
+    g_nRunningSearchThreads.fetch_add(1);
+    if (driven == SR_DEPTH_PROBLEM)
+        RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
+    if (bExtra)
+        g_nExtraLevelDrivers.fetch_sub(1);
+    if (opening == TLevelOpening::LastWorker)
+        st.m_bLastWorkerLevelClaimed.store(0);
+    if (driven == SR_NO_WORKER_THREADS)
+        return false;
+    answer = driven;
+    if (IsStopForWorker(*pProblem, st) || (w.moveSource >= 2 && driven <= 0))
+        return true;
+    if (driven >= 0) {
+        storeResult(r, driven > 0);
+        return true;
+    }
+    if (driven == SR_DOUBTFUL || (node.m_specialHeuristics && node.m_passState < PASS_FINAL && !pProblem->m_bSafeMode))
+        storeUnderHeuristics();
+    return true;
 }
 
 } // namespace main_search
@@ -874,7 +949,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         return SR_NO_MATE;
 
     const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - r);
-    const bool bEdgeRetryAllowed = r > 16 && played <= 9 && node.m_passState < FINAL_PASS &&
+    const bool bEdgeRetryAllowed = r > 16 && played <= 9 && node.m_passState < PASS_FINAL &&
                                    !((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && st.m_bKingOnEdgePreTry) &&
                                    node.BlackKingEdgeDistance() == 0;
     if (bEdgeRetryAllowed && QualifiesForEdgeRetry(node)) {
@@ -1047,33 +1122,10 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         // The multithreading level.
         // (The best-defence families search alone: their per-level counts
         // belong to one thread.)
-        if (const TLevelOpening opening = K::LevelKind == 0 ? DecideLevelOpening(node, w, st) : TLevelOpening::None;
-            opening != TLevelOpening::None) {
-            const bool bExtra = opening == TLevelOpening::Extra;
-            const bool bPoolIds = bExtra || opening == TLevelOpening::LastWorker;
-            g_nRunningSearchThreads.fetch_sub(1);
-            const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds);
-            g_nRunningSearchThreads.fetch_add(1);
-            if (driven == SR_DEPTH_PROBLEM)
-                RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
-            if (bExtra)
-                g_nExtraLevelDrivers.fetch_sub(1);
-            if (opening == TLevelOpening::LastWorker)
-                st.m_bLastWorkerLevelClaimed.store(0);
-            if (driven != SR_NO_WORKER_THREADS) {
-                if (IsStopForWorker(*pProblem, st))
-                    return driven;
-                if (w.moveSource >= 2 && driven <= 0)
-                    return driven;
-                if (driven >= 0) {
-                    storeResult(r, driven > 0);
-                    return driven;
-                }
-                if (driven == SR_DOUBTFUL ||
-                    (node.m_specialHeuristics && node.m_passState < FINAL_PASS && !pProblem->m_bSafeMode))
-                    storeUnderHeuristics();
+        if constexpr (K::LevelKind == 0) {
+            TSearchResult driven;
+            if (RunLevelHandOver(node, w, st, bTempRegLookup, storeResult, storeUnderHeuristics, driven))
                 return driven;
-            }
         }
 
         if constexpr (K::UsesScheduler) {
@@ -1098,32 +1150,9 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         PublishPlyList(st, r, w.moves, w.count);
         for (int i = w.firstIndex; i < w.count;) {
             if (pProblem && pProblem->m_nCommand.load() != CMD_RUN) {
-                const TControlPoll poll = PollSearchControl(*pProblem, st);
-                if (poll == TControlPoll::Stop)
-                    return SR_NO_MATE;
-                if (poll == TControlPoll::Jump) {
-                    const int level = pProblem->m_wJumpLevel;
-                    if (r < level)
-                        return level - r == 1 ? SR_MATE : SR_NO_MATE;
-                    if (pProblem->m_byJumpManner != 0 && i > 0) {
-                        PostponeMove(w.moves, w.count, i - 1, pProblem->m_byJumpManner);
-                        --i;
-                        PublishPlyList(st, r, w.moves, w.count);
-                    }
-                    const uint8_t jumpCount = pProblem->m_byJumpCount;
-                    const TMove target = pProblem->m_JumpMove;
-                    if (!ConsumeJump(node, *pProblem, st))
-                        return SR_NO_MATE;
-                    if (jumpCount > 1) {
-                        i = std::min(i + jumpCount - 1, w.count - 1);
-                    } else if (jumpCount == 0) {
-                        for (int j = i + 1; j < w.count; ++j)
-                            if (w.moves[j] == target) {
-                                i = j;
-                                break;
-                            }
-                    }
-                }
+                TSearchResult ended;
+                if (EndsAtCommand(node, w, st, *pProblem, i, ended))
+                    return ended;
             }
 
             if constexpr (K::CountsProofNodes)
@@ -1132,7 +1161,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
             TMove move = w.moves[i];
             auto nextIndex = [&] { return w.pShared ? static_cast<int>(w.pShared->GetNextMoveIndex()) : i + 1; };
 
-            if (node.m_passState == 1 && (node.m_specialHeuristics & SH_DONTRECEDEBLACKKING) &&
+            if (node.m_passState == PASS_HEURISTICS && (node.m_specialHeuristics & SH_DONTRECEDEBLACKKING) &&
                 node.m_squares[move.m_from] == WHITE_KING && node.m_squares[move.m_to] == EMPTY) {
                 const int bk = node.BlackKingSquare();
                 if (SquareDistance(move.m_to, bk) > SquareDistance(move.m_from, bk)) {

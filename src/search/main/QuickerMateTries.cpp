@@ -60,7 +60,7 @@ bool RunQuickerMateTries(TChessboard& node, TQuickerMateLookUp& lookUp, int firs
     TSolveState& st = SolveStateOf(node);
     const int P = node.m_shPliesLeft;
     const bool bShortening = lookUp.KeepsShortening();
-    bool bSkipPrecheck = !bPrecheckAllowed || node.m_passState > 1 || node.m_whiteKingChecker >= 0 || st.m_bDeepPrecheckRunning ||
+    bool bSkipPrecheck = !bPrecheckAllowed || node.m_passState > PASS_HEURISTICS || node.m_whiteKingChecker >= 0 || st.m_bDeepPrecheckRunning ||
                          P <= ((node.m_nodeFlags & NF_PRESELECTED) ? 13 : 11) || (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK);
     for (int i = firstDepth; i <= lastDepth; i += 2) {
         if (!bSkipPrecheck && node.m_bWhitePieceSquaresValid && (i >= P / 3 || i >= lastDepth - 1)) {

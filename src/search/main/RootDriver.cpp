@@ -21,20 +21,21 @@ void BeginRootSolve(TChessboard& root)
         state.m_pRootBoard = &root;
 }
 
-uint8_t NarrowRootMoves(TChessboard& root, TMove* moves, uint8_t count, TMove* proved, uint8_t& nProved,
-                        bool bKeepHeuristicPass)
+uint8_t NarrowRootMoves(TChessboard& root, TMove* moves, uint8_t count, TMove* proved, uint8_t& nProved)
+{
+    if (root.m_shPliesLeft <= 5)
+        return CountWhiteMovesKeepingBlackKingOnEdge(root, count, moves);
+    return PrepareRootMoves(root, count, moves, proved, nProved);
+}
+
+void CountRootPasses(TChessboard& root, bool bKeepHeuristicPass)
 {
     TSearchProblem& problem = *root.m_pProblem;
-    if (root.m_shPliesLeft <= 5)
-        count = CountWhiteMovesKeepingBlackKingOnEdge(root, count, moves);
-    else
-        count = PrepareRootMoves(root, count, moves, proved, nProved);
     const auto [nSteps, nTimed] = CountSpecialHeuristicsRelaxations(root);
     problem.m_nExpectedPasses.store((nSteps > nTimed ? nSteps - nTimed : 0) + (SolveStateOf(root).m_bFinalPass ? 1 : 0) +
                                     (root.m_specialHeuristics ? 1 : 0));
     if (root.m_specialHeuristics == 0 && !bKeepHeuristicPass)
         root.m_passState = PASS_FINAL;
-    return count;
 }
 
 int RemoveFoundMoves(TMove* moves, int count, const TMoveVector& found)

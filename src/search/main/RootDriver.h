@@ -14,25 +14,19 @@ class TSearchProblem;
 // relaxation, the record of first moves proved before or beside the passes,
 // the single-queen trials and the pause between first moves.
 
-// Pass bytes of the root: 0 accepts only first moves after which every reply
-// is mated within three moves, 1 searches under the special heuristics
-// (relaxed while it fails), 2 searches without them.
-constexpr uint8_t PASS_QUICK = 0;
-constexpr uint8_t PASS_HEURISTICS = 1;
-constexpr uint8_t PASS_FINAL = 2;
-
 // At the true root: the statistics start afresh (unless tables are being
 // precalculated) and a root set up from text becomes its own reference board,
 // which carries the castling rights the text grants.
 void BeginRootSolve(TChessboard& root);
 
-// Narrows White's first moves of a root with four plies or more (kept on the
+// Narrows White's first moves of a root with four plies or more: kept on the
 // edge up to five plies, else prepared with the heuristics, which may prove
-// first moves into proved/nProved) and counts the passes the progress shows.
-// Without special heuristics the solve starts in the final pass unless
-// bKeepHeuristicPass.  The new count.
-uint8_t NarrowRootMoves(TChessboard& root, TMove* moves, uint8_t count, TMove* proved, uint8_t& nProved,
-                        bool bKeepHeuristicPass);
+// first moves into proved/nProved.  The new count.
+uint8_t NarrowRootMoves(TChessboard& root, TMove* moves, uint8_t count, TMove* proved, uint8_t& nProved);
+// Counts the passes the progress shows once the root's heuristics are set;
+// without special heuristics the solve starts in the final pass unless
+// bKeepHeuristicPass.
+void CountRootPasses(TChessboard& root, bool bKeepHeuristicPass);
 
 // Removes from the root list every move the solution vector holds; the new count.
 int RemoveFoundMoves(TMove* moves, int count, const TMoveVector& found);

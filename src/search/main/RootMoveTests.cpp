@@ -172,7 +172,7 @@ int32_t RejectFirstMoveByHeuristics(TChessboard& child, TChessboard& root)
             return FIRST_MOVE_OUTSIDE_MOVE_SET;
     }
     const TSearchProblem* pProblem = child.m_pProblem;
-    if (pProblem && pProblem->m_bPrecalcMode.load() && child.m_passState == 1)
+    if (pProblem && pProblem->m_bPrecalcMode.load() && child.m_passState == PASS_HEURISTICS)
         ApplyOneColourBishopReduction(child);
     return 0;
 }

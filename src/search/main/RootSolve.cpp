@@ -243,7 +243,8 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
     uint8_t nProved = 0;
     if (plies > 3) {
         if (bAtRoot) {
-            count = NarrowRootMoves(board, moves, static_cast<uint8_t>(count), proved, nProved, bRegressionChecks);
+            count = NarrowRootMoves(board, moves, static_cast<uint8_t>(count), proved, nProved);
+            CountRootPasses(board, bRegressionChecks);
             if (board.m_specialHeuristics == 0 && !bRegressionChecks)
                 problem.m_bFullPass.store(1);
         } else {

@@ -49,7 +49,7 @@ bool IsSchedulerLevel(const TChessboard& node, uint8_t byHint)
     if (state.m_bQuickerMateMode || state.m_nAdditionalPlies || pProblem->m_bPreselectionMark.load() ||
         state.m_bForkedOnRequest || static_cast<int8_t>(state.m_byPreselectionByte) >= 0)
         return false;
-    return !((node.m_specialHeuristics & SH_SINGLEQUEENMATE) && node.m_passState < 2 && !pProblem->m_bSafeMode);
+    return !((node.m_specialHeuristics & SH_SINGLEQUEENMATE) && node.m_passState < PASS_FINAL && !pProblem->m_bSafeMode);
 }
 
 std::unique_ptr<TFirstMoveScheduler> CreateNodeScheduler(TChessboard& node, uint8_t byHint, bool& bStop)

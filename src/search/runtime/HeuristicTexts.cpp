@@ -176,7 +176,7 @@ std::string GetHeuristicsDescription(const TChessboard& board, bool bShowQuickMo
         text += item;
     }
     const bool bSafeMode = board.m_pProblem && board.m_pProblem->m_bSafeMode;
-    if (bShowQuickMode && board.m_passState < 2 && !bSafeMode) {
+    if (bShowQuickMode && board.m_passState < PASS_FINAL && !bSafeMode) {
         if (!text.empty())
             text += ", ";
         text += " QuickMode";

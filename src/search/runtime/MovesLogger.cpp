@@ -114,7 +114,7 @@ void LogMoveTried(TChessboard& node, const TMove& move, bool bAfterMove)
         return;
     }
     char pass[512];
-    if (node.m_passState == 1) {
+    if (node.m_passState == PASS_HEURISTICS) {
         const std::string description = GetHeuristicsDescription(node, true);
         std::snprintf(pass, sizeof pass, "1%c Heur=%d HeurParams=%d %s", 'a' + state.m_nRelaxationStep,
                       static_cast<int>(node.m_specialHeuristics), static_cast<int>(node.m_heurParams), description.c_str());
