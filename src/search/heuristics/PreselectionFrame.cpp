@@ -14,6 +14,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/OnlineTablebase.h"
 #include "search/heuristics/Preselection.h"
+#include "search/heuristics/PromotionResource.h"
 #include "search/heuristics/TablebaseMoveMap.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -174,5 +175,6 @@ uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint
             }
         }
     }
+    SettlePromotionResourceAfterCapture(node);
     return RunPreselectionRoute(node, frame, pMarkedMoves, callerFlag, pKeySquaresSet);
 }
