@@ -241,6 +241,13 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     nProved = 0;
     if (IsMaterialInsufficient(root))
         return 0;
+    // Moves the tablebase shows not to win in time cannot be keys.
+    TTablebaseMoveMap tablebase;
+    const bool bTablebase = IsWithinTablebaseReach(root) && FindTablebaseMoveMap(root, tablebase);
+    if (bTablebase) {
+        bool bApplied = false;
+        count = FilterMovesByTablebaseMap(root, moves, count, tablebase, bApplied, false);
+    }
 
     const int plies = root.m_shPliesLeft;
     TRootScoringContext ctx;
@@ -260,9 +267,10 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         return count;
 
     // The moves that leave Black at most one reply and mate at once need no
-    // preselection: they stay in front of it.
+    // preselection: they stay in front of it, unless the tablebase decides.
     uint8_t a = 0;
-    for (uint8_t i = 0; i < count; ++i) {
+    const bool bDecisive = bTablebase && tablebase.HasDecisiveEntry();
+    for (uint8_t i = 0; i < count && !bDecisive; ++i) {
         if ((moves[i].m_flags & MOVE_MARK_SINGLED_OUT) && GetAnswerCountFromMap(moves[i], answers) == 0)
             std::swap(moves[i], moves[a++]);
     }
