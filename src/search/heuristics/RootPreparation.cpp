@@ -281,10 +281,14 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         root.m_specialHeuristics &= SH_SINGLEQUEENMATE;
         root.m_heurParams = root.ComputeHeurParams();
     }
+    // Whether the searches below probe the precalculated tables is the root
+    // solve's decision: preselection's view of them is not kept.
+    const uint16_t precalculated = root.m_nodeFlags & NF_PRECALCULATED;
     uint8_t nMates = 0, nMarked = 0;
     const uint8_t c = PreselectWhiteMoves(root, static_cast<uint8_t>(count - a), moves + a, &nMates, &nMarked, 0, nullptr);
     root.m_specialHeuristics = mask;
     root.m_heurParams = params;
+    root.m_nodeFlags = static_cast<uint16_t>((root.m_nodeFlags & ~NF_PRECALCULATED) | precalculated);
     if (a == 0) {
         nProved = nMates;
         std::copy(moves, moves + nMates, proved);
