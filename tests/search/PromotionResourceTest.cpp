@@ -1,21 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "board/NodeStack.h"
+#include <string>
+
 #include "search/heuristics/PromotionResource.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/TestMoves.h"
 
 namespace {
 
-uint8_t Sq(const char* name) { return static_cast<uint8_t>(name[0] - 'a' + 8 * (name[1] - '1')); }
-
-TChessboard& Play(TChessboard& node, const char* from, const char* to)
-{
-    TChessboard& child = CopyToChildSlot(node);
-    TMove move{Sq(from), Sq(to), 0, 0};
-    const bool bMade = (node.m_shPliesLeft & 1) ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 0;
-    EXPECT_TRUE(bMade) << from << to;
-    return child;
-}
+uint8_t Sq(const char* name) { return static_cast<uint8_t>(test_support::SquareOf(name)); }
 
 } // namespace
 
@@ -37,7 +30,11 @@ TEST(PromotionResource, PawnOnTheSeventhAfterACapture)
         root.m_nodeFlags &= static_cast<uint16_t>(~NF_PRESELECTED);
         SettlePromotionResourceAfterCapture(root);
         EXPECT_FALSE(root.m_nodeFlags & NF_PRESELECTED) << c.fen;
-        TChessboard& node = Play(Play(root, "h1", "g2"), "h5", "h4");
+        TChessboard* taken = test_support::PlayMove(root, "h1g2");
+        ASSERT_NE(taken, nullptr);
+        TChessboard* pNode = test_support::PlayMove(*taken, "h5h4");
+        ASSERT_NE(pNode, nullptr);
+        TChessboard& node = *pNode;
         node.m_nodeFlags &= static_cast<uint16_t>(~NF_PRESELECTED);
         SettlePromotionResourceAfterCapture(node);
         EXPECT_EQ((node.m_nodeFlags & NF_PRESELECTED) != 0, c.bMarked) << c.fen;
