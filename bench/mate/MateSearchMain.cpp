@@ -75,7 +75,7 @@ void Solve(const bench::TTask& task, const TOptions& options, TSolve& solve)
         root.m_pProblem = &problem;
         TMoveVector keys(true);
         SetProblem(solve, &problem);
-        SolvePosition<false>(root, root.m_shPliesLeft, &keys, false, false, true, false, false, 1);
+        SolvePosition<false>(root, root.m_shPliesLeft, &keys, {});
         SetProblem(solve, nullptr);
         std::vector<std::string> texts;
         for (const TMove& key : keys)

@@ -270,7 +270,7 @@ TChessboard* TChessboard::FindForcedExchange()
     TChessboard& grandchild = board_scratch::CopyToChildSlot(child);
     uint8_t kind = child.m_squares[recapturer] == BLACK_PAWN && (target >> 3) == 0 ? KIND_QUEEN : 0;
     TMove recapture = MakeMove(static_cast<uint8_t>(recapturer), static_cast<uint8_t>(target), kind);
-    if (grandchild.MakeBlackMove(recapture, false) != 1)
+    if (grandchild.MakeBlackMove(recapture, false) != BLACK_MOVE_MADE)
         return nullptr;
     if (grandchild.CountBlackKingFlightSquaresAround(grandchild.m_blackKingFile, grandchild.m_blackKingRank) > flightsBefore)
         return nullptr;

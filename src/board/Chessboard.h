@@ -59,6 +59,13 @@ enum : uint8_t {
     MF_CAPTURE_RECORDS_MASK = 0x3C,
 };
 
+// What MakeBlackMove made of a reply.
+enum TBlackMoveResult : uint8_t {
+    BLACK_MOVE_REFUSED = 0,    // illegal: the node is left half-changed
+    BLACK_MOVE_MADE = 1,
+    BLACK_MOVE_REFUTES = 255,  // made, and already shows that White cannot force mate any more
+};
+
 // A checker value: no check, the square of the single checker, or double check.
 constexpr int8_t NO_CHECK = -1;
 constexpr int8_t DOUBLE_CHECK = 64;
@@ -274,7 +281,7 @@ public:
     // any more.  A refused node is left half-changed and must not be used.
     bool MakeWhiteMove(TMove& move);
     bool MakeWhitePassMove();
-    uint8_t MakeBlackMove(TMove& move, bool bSkipLegality);
+    TBlackMoveResult MakeBlackMove(TMove& move, bool bSkipLegality);
     // Counters and tracked squares after a promotion has been put on the board.
     void UpdatePieceCountsForPromotion(const TMove& move);
     void UpdateBlackPieceCountsForPromotion(const TMove& move);

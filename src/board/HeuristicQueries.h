@@ -67,8 +67,6 @@ uint8_t ListBlackPiecesReachingSquareExt(TChessboard& b, int file, int rank, uin
 uint8_t CountQueenNeighbourEscapes(TChessboard& b, int square);
 // White can promote a pawn before Black's pawns decide the game.
 bool CanWhitePawnPromoteInTime(TChessboard& b);
-// Some black pawn has a move.
-bool HasBlackPawnMove(TChessboard& b);
 // White men (the king included) that can move to (file, rank), written to out.
 uint8_t ListWhitePiecesReachingSquareExt(TChessboard& b, int file, int rank, uint8_t* out);
 // The man on the square has a legal move.

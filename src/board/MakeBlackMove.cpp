@@ -21,7 +21,7 @@ int TChessboard::ComputeWhiteKingChecker(uint64_t occupied, int from, int to, in
     return move_maker::KingCheckerAfterMove<false>(*this, occupied, from, to, vacated, rookTo);
 }
 
-uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
+TBlackMoveResult TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
 {
     TPieceCode* sq = m_squares;
     const int from = move.m_from, to = move.m_to;
@@ -33,7 +33,7 @@ uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
             m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
         m_lastMove = move;
         m_whiteKingChecker = NO_CHECK;
-        return 1;
+        return BLACK_MOVE_MADE;
     }
 
     const TPieceCode piece = sq[from];
@@ -43,7 +43,7 @@ uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
     int captureSquare = to;
     bool enPassant = false;
     if (captured == WHITE_KING) [[unlikely]]
-        return 0;
+        return BLACK_MOVE_REFUSED;
     // The occupied squares, read before the node changes and kept up to date below.
     uint64_t occupied = (OccupiedSquares(sq) & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
 
@@ -51,10 +51,10 @@ uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
     if (kind == KIND_PAWN) {
         bool straight = ((from ^ to) & 7) == 0;
         if (piece == BLOCKED_BLACK_PAWN && straight)
-            return 0;
+            return BLACK_MOVE_REFUSED;
         if ((m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL) && m_pContext &&
             m_shPliesLeft == m_pContext->Fields().m_nBlockPawnsPly)
-            return 0;
+            return BLACK_MOVE_REFUSED;
         if (!straight && captured == EMPTY) {
             enPassant = true;
             captureSquare = to + 8;
@@ -92,7 +92,7 @@ uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
     if (kind == KIND_KING && (from & 7) == 4 && (((to & 7) - 4) > 1 || ((to & 7) - 4) < -1)) {
         int corner = (to & 7) > 4 ? 63 : 56;
         if (!move_maker::IsCastlingCornerUntouched(*this, corner))
-            return 0;
+            return BLACK_MOVE_REFUSED;
         rookTo = corner == 63 ? 61 : 59;
         sq[rookTo] = BLACK_ROOK;
         sq[corner] = EMPTY;
@@ -114,19 +114,19 @@ uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
         m_blackKingRank = static_cast<int8_t>(to >> 3);
         SetBlackKingEdgeDistance(g_EdgeDistance[to & 7] < g_EdgeDistance[to >> 3] ? g_EdgeDistance[to & 7] : g_EdgeDistance[to >> 3]);
         if (!bSkipLegality && IsSquareAttackedByWhite(to & 7, to >> 3))
-            return 0;
+            return BLACK_MOVE_REFUSED;
         if ((m_specialHeuristics & SH_KEYWHITEFIGURE) || (move.m_flags & MOVE_MARK_POSITION_TEST)) [[unlikely]]
             ApplyBlackKingHeuristics(move, rookTo);
         if ((m_nodeFlags & NF_BLACK_BARE_KING) && m_nWhitePawns == 1 && m_nWhiteKnights + m_nWhiteRooks + m_nWhiteQueens == 0) {
             if (m_nWhiteBishops == 0 ? IsKingAndPawnDraw() : (m_nWhiteBishops == 1 && IsWrongBishopRookPawnDraw()))
-                return 255;
+                return BLACK_MOVE_REFUTES;
         }
     } else if (!bSkipLegality) {
         if (m_blackKingChecker >= 0) {
             if (IsSquareAttackedByWhite(m_blackKingFile, m_blackKingRank))
-                return 0;
+                return BLACK_MOVE_REFUSED;
         } else if (move_maker::UncoversOwnKing<false>(*this, occupied, from, enPassant ? captureSquare : -1)) {
-            return 0;
+            return BLACK_MOVE_REFUSED;
         }
     }
 
@@ -146,11 +146,11 @@ uint8_t TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
         // the single-queen step looks at queen endings
         (m_nWhiteQueens == 1 && m_nWhiteRooks + m_nWhitePawns == 0)) {
         if (ApplyBlackEndgameSteps(move, captured, static_cast<uint8_t>(captureSquare)) == 255)
-            return 255;
+            return BLACK_MOVE_REFUTES;
     }
     if (m_pContext)
         m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
-    return 1;
+    return BLACK_MOVE_MADE;
 }
 
 void TChessboard::UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captured, uint8_t square)

@@ -41,10 +41,10 @@ uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black)
     }
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
-        uint8_t made = child.MakeBlackMove(moves[i], bSkipLegality);
-        if (made == 1)
+        TBlackMoveResult made = child.MakeBlackMove(moves[i], bSkipLegality);
+        if (made == BLACK_MOVE_MADE)
             total += depth == 1 ? 1 : Perft(child, depth - 1, black);
-        else if (made == 255)
+        else if (made == BLACK_MOVE_REFUTES)
             ++total;
     }
     return total;

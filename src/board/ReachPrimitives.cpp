@@ -101,7 +101,7 @@ bool TChessboard::HasSingleBlackLegalMove()
             if (castling || enPassant) {
                 TChessboard& child = board_scratch::CopyToChildSlot(*this);
                 TMove m = moves[i];
-                ok = child.MakeBlackMove(m, false) != 0;
+                ok = child.MakeBlackMove(m, false) != BLACK_MOVE_REFUSED;
             } else if (code == BLACK_KING) {
                 ok = !IsSquareAttackedByWhite(to & 7, to >> 3);
             } else {

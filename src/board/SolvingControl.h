@@ -63,6 +63,8 @@ public:
         return m_nCommand.load() != CMD_RUN && SelectorAddresses(nWorkerId);
     }
     bool StopAppliesTo(int16_t nWorkerId) const { return m_nCommand.load() == CMD_STOP && SelectorAddresses(nWorkerId); }
+    // A stop addressed to every worker (the whole solve ends), not to one.
+    bool StopsAll() const { return m_nCommand.load() == CMD_STOP && m_shSelector.load() == ALL_WORKERS; }
 
 private:
     bool SelectorAddresses(int16_t nWorkerId) const

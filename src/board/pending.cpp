@@ -59,7 +59,6 @@ uint8_t EvaluateBlackPieceMobility(TChessboard&, int) { return 1; }
 uint8_t ListBlackPiecesReachingSquareExt(TChessboard&, int, int, uint8_t*) { return 0; }
 uint8_t CountQueenNeighbourEscapes(TChessboard&, int) { return 8; }
 bool CanWhitePawnPromoteInTime(TChessboard&) { return true; }
-bool HasBlackPawnMove(TChessboard&) { return true; }
 uint8_t ListWhitePiecesReachingSquareExt(TChessboard&, int, int, uint8_t*) { return 0; }
 bool CanPieceMoveLegally(TChessboard&, int) { return true; }
 bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
@@ -75,10 +74,6 @@ uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard&, int, int, uint8_t
 // as loose and a capture there ends the reduction.
 bool IsSquareCoveredByBlackFigure(const TChessboard&, int) { return true; }
 
-// Candidate groups of the forced-mate searches: each adds nothing, so no
-// group is taken to offer White a move it has not shown.
-uint8_t GenerateWhitePawnAdvances(TChessboard&, uint8_t start, TMove*) { return start; }
-uint8_t GenerateWhiteMoves2(TChessboard&, uint8_t start, TMove*) { return start; }
-uint8_t GenerateWhiteMoves3(TChessboard&, uint8_t start, TMove*) { return start; }
-uint8_t AddWhitePawnPromotions(TChessboard&, uint8_t start, TMove*) { return start; }
+// No black man is taken to stalemate Black with every move, so no check
+// is excused for it.
 bool DoAllPieceMovesStalemate(TChessboard&, int) { return false; }

@@ -88,7 +88,7 @@ bool ListLegalMovesFromSquare(TChessboard& board, const TMove& move)
         child = board;
         child.m_pParent = &board;
         TMove made = candidates[i];
-        return bWhite ? child.MakeWhiteMove(made) : child.MakeBlackMove(made, false) != 0;
+        return bWhite ? child.MakeWhiteMove(made) : child.MakeBlackMove(made, false) != BLACK_MOVE_REFUSED;
     }
     return false;
 }

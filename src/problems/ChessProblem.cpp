@@ -46,6 +46,12 @@ void TChessProblem::EnsureSearchContext()
 {
     if (!m_TempRegister)
         m_TempRegister = CreateProblemTemporaryRegister(*this);
+    // The register of analysed positions is large for an idle problem: it
+    // comes with the first work on the problem, rooted at its start position.
+    if (!m_Register && m_pStartBoard) {
+        m_Register = CreateProblemRegister(*this);
+        SetRegisterRootPosition(m_Register.get(), *m_pStartBoard, this);
+    }
     if (m_pStartBoard && !m_pStartBoard->m_pContext) {
         AttachNewSearchContext(*m_pStartBoard);
         m_pStartBoard->m_pProblem = this;
@@ -68,8 +74,7 @@ void TChessProblem::DestroyStartBoard()
 
 TChessProblem::TChessProblem() : m_pFirstMoveMap(std::make_unique<TFirstMoveMap>())
 {
-    m_Register = CreateProblemRegister(*this);
-    // The temporary register comes with the node stack (EnsureSearchContext).
+    // Both registers come with the node stack (EnsureSearchContext).
 
     const uint32_t nCores = GetProcessorCoreCount(false, true);
     const uint8_t byThreads = nCores > 1 ? static_cast<uint8_t>(std::min<uint32_t>(nCores, 255)) : 1;
@@ -91,7 +96,6 @@ TChessProblem::TChessProblem() : m_pFirstMoveMap(std::make_unique<TFirstMoveMap>
 
 TChessProblem::TChessProblem(const TChessProblem& other)
 {
-    m_Register = CreateProblemRegister(*this);
     m_TempRegister = CreateProblemTemporaryRegister(*this);
     m_nLastCleanupTick.store(platform::GetTickCount());
 

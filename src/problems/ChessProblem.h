@@ -189,8 +189,8 @@ public:
     // (type=1) supported currently." for any other type.
     std::string GetStipulationText() const;
 
-    // The start node's node stack and the temporary register, made on first
-    // use: before a solve, a move from the start position or a MOVES list.
+    // The start node's node stack and the two registers, made on first use:
+    // before a solve, a move from the start position or a MOVES list.
     void EnsureSearchContext();
 
     // Solving set-up (SolvingSetup.cpp).

@@ -265,7 +265,7 @@ TMove ParseMove(const TChessboard& board, std::string_view received)
         TChessboard child = board;
         child.m_pParent = const_cast<TChessboard*>(&board);
         TMove trial = move;
-        const bool made = white ? child.MakeWhiteMove(trial) : child.MakeBlackMove(trial, false) != 0;
+        const bool made = white ? child.MakeWhiteMove(trial) : child.MakeBlackMove(trial, false) != BLACK_MOVE_REFUSED;
         if (!made)
             throw ChessException("Illegal move");
     }

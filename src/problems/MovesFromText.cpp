@@ -272,7 +272,7 @@ TChessboard* MakeMove(TChessboard& board, std::string_view input, TMadeMoveCallb
         TChessboard& child = NextNodeSlot(board);
         child = board;
         child.m_pParent = &board;
-        const bool bMade = bWhite ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) == 1;
+        const bool bMade = bWhite ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) == BLACK_MOVE_MADE;
         if (!bMade)
             return nullptr;
         if (pfnCallback)

@@ -31,12 +31,6 @@ std::string CutCharacters(const std::string& text, size_t n)
     return text;
 }
 
-// Black is not in check and has no legal move.
-bool IsBlackStalemate(const TChessboard& board)
-{
-    return !board.IsWhiteToMove() && board.m_blackKingChecker == NO_CHECK && !HasLegalMove(board);
-}
-
 // The mark of the move that led to the node: "x" for mate (with the mate's
 // label when bMateLabel), "++" double check, "+" check, "=" when a White move
 // leaves Black stalemated.
@@ -60,6 +54,11 @@ std::string MoveMark(TChessboard& node, bool bWhiteMove, bool bMateLabel)
 }
 
 } // namespace
+
+bool IsBlackStalemate(const TChessboard& board)
+{
+    return !board.IsWhiteToMove() && board.m_blackKingChecker == NO_CHECK && !HasLegalMove(board);
+}
 
 std::string AppendMateQualityLabel(std::string& out, uint8_t byVerdict)
 {

@@ -75,12 +75,16 @@ TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
     else if (m_byRequestedMode != 0)
         byMode = m_byRequestedMode;
     else
-        byMode = (m_byRequestedThreads > 1 || GetProcessorCoreCount(false, true) > 1) ? 5 : 1;
+        byMode = (m_byRequestedThreads > 1 || GetProcessorCoreCount(false, true) > 1)
+                     ? static_cast<uint8_t>(MODE_MULTITHREADED | MODE_FIRST_SOLUTION)
+                     : static_cast<uint8_t>(MODE_FIRST_SOLUTION);
+    // The option turns a first-solution mode into the all-solutions one; a
+    // mode taken over or asked for in any other form stays as it is.
     if (m_nOptions & OPT_ALLSOLUTIONS) {
-        if (byMode == 5)
-            byMode = 6;
-        else if (byMode == 1)
-            byMode = 2;
+        if (byMode == (MODE_MULTITHREADED | MODE_FIRST_SOLUTION))
+            byMode = MODE_MULTITHREADED | MODE_ALL_SOLUTIONS;
+        else if (byMode == MODE_FIRST_SOLUTION)
+            byMode = MODE_ALL_SOLUTIONS;
     }
     m_byMode = byMode;
 

@@ -310,38 +310,6 @@ std::string NextBlankSeparatedToken(std::string_view text, size_t& cursor)
     return std::string(text.substr(start, end - start));
 }
 
-std::string ToAlphanum5(std::span<const uint8_t> bits, uint16_t count)
-{
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
-    const auto bit = [&](size_t k) -> unsigned {
-        const size_t byte = k / 8;
-        return byte < bits.size() ? (bits[byte] >> (k % 8)) & 1u : 0u;
-    };
-    std::string out;
-    for (size_t first = 0; first < count; first += 5) {
-        unsigned value = 0;
-        for (unsigned j = 0; j < 5; ++j)
-            value |= bit(first + j) << j;
-        out += kDigits[value];
-    }
-    return out;
-}
-
-std::string MakeRegisterFileName(std::string_view text)
-{
-    std::vector<uint8_t> bits((text.size() + 7) / 8 + 1, 0);
-    uint16_t count = 0;
-    for (char c : text) {
-        if (!IsAsciiLetter(c))
-            continue;
-        if (c >= 'A' && c <= 'Z')
-            bits[count / 8] = static_cast<uint8_t>(bits[count / 8] | (1u << (count % 8)));
-        if (++count == UINT16_MAX)
-            break;
-    }
-    return ToAlphanum5(bits, count);
-}
-
 void SplitAtSpaces(std::string_view text, std::vector<std::string>& out)
 {
     out.clear();

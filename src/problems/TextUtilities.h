@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "registers/SolvedProblemsFiles.h"
+
 class TChessboard;
 
 // Text inside the program is UTF-8: every narrow string that holds text for
@@ -67,12 +69,6 @@ std::string IntToString(uint32_t number);
 // the token comes back empty.
 std::string NextBlankSeparatedToken(std::string_view text, size_t& cursor);
 
-// Base-32 text ("0"-"9", "a"-"v") of count bits, five a digit, bit k being bit
-// k % 8 of byte k / 8; bits past the array count as 0.
-std::string ToAlphanum5(std::span<const uint8_t> bits, uint16_t count);
-// The letter case of a text as a base-32 code (1 bit per ASCII letter, 1 for
-// upper case), so that texts differing only in case get different file names.
-std::string MakeRegisterFileName(std::string_view text);
 
 // Pieces between spaces; two spaces in a row give an empty piece, an empty
 // piece after the last space is dropped; an empty text gives none.  The

@@ -1,4 +1,6 @@
 #include "registers/ProblemRegisters.h"
+
+#include "board/Chessboard.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
 
@@ -23,4 +25,15 @@ uint32_t TemporaryRegisterHashSize(uint16_t pliesAtRoot)
     if (pliesAtRoot < 23 || TempRegMemoryLimitMB.load(std::memory_order_relaxed) <= 8192)
         return 0x80000;
     return 0x400000;
+}
+
+TOpaqueOwner<TChessboardRegister> CreateProblemRegister(TRegisterSettings&)
+{
+    return TOpaqueOwner<TChessboardRegister>(new TChessboardRegister(), [](TChessboardRegister* p) { delete p; });
+}
+
+void SetRegisterRootPosition(TChessboardRegister* pRegister, const TChessboard& node, TRegisterSettings* pProblem)
+{
+    if (pRegister)
+        pRegister->SetRootPosition(node.m_squares, pProblem);
 }

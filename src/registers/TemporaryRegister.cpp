@@ -741,10 +741,10 @@ TRegisterStats TAggregatedTemporaryChessboardRegister::GetStats()
 bool TAggregatedTemporaryChessboardRegister::IsBeingStopped() const
 {
     TRegisterSettings* p = m_pProblem;
-    if (!p || p->m_nCommand.load() != CMD_STOP || p->m_shSelector.load() != ALL_WORKERS)
+    if (!p || !p->StopsAll())
         return false;
     p->LockSpin();
-    const bool bStopped = p->m_nCommand.load() == CMD_STOP && p->m_shSelector.load() == ALL_WORKERS;
+    const bool bStopped = p->StopsAll();
     p->UnlockSpin();
     return bStopped;
 }

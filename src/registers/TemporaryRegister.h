@@ -109,6 +109,35 @@ public:
     // The limits for a temporary-register allowance of nLimitMB.
     void SetMemoryLimits(uint64_t nPhysicalMemory, uint64_t nLimitMB);
 
+    // The depth-keyed register (DepthKeyedRegister.cpp).  Odd depths hold
+    // positions with White to move: a mate within d plies or none within d.
+    // Even depths hold positions with Black to move: a mate answers every
+    // depth up to d, a defence every depth from d up.  A result contradicting
+    // a known one throws ChessException and changes nothing; while the
+    // register is loaded, a stored result prunes the ones it makes redundant.
+    void Insert(uint16_t d, const uint8_t* squares, bool bMate, const TMove* pMove, bool bWriteFile);
+    void InsertDefence(uint16_t d, const uint8_t* squares, bool bMate, const TMove* pMove, bool bWriteFile);
+    // REGISTER_MATE, REGISTER_NO_MATE or REGISTER_UNKNOWN.
+    TRegisterLookupResult FindOddDepth(uint16_t d, const uint8_t* squares);
+    // The same for an even depth; on an answer the entry's move goes to *pMove.
+    TRegisterLookupResult FindDepth(uint16_t d, const uint8_t* squares, TMove* pMove);
+    // A new root position empties the register.  Given the problem, the
+    // problem is asked to read the solved-problems files later; without one
+    // they are read now.
+    void SetRootPosition(const uint8_t* squares, TRegisterSettings* pProblem);
+    // plies < 0 (bit 15 set) asks for any stored result.
+    bool IsRootMate(uint16_t plies) const;
+    bool IsRootNoMate(uint16_t plies) const;
+    const TSolvedProblemRecord& GetRootRecord() const { return m_rootRecord; }
+
+    // The solved-problems files of the root position (SolvedProblemsFiles.cpp):
+    // the register file (76-byte records) and the root file (the record and
+    // its solution moves).  All three answer false for a temporary register;
+    // a missing or short file answers false, keeping what was read.
+    bool ReadFile();
+    bool WriteFile();
+    bool ReadIndexFile();
+
     using TDepthMap = std::map<uint16_t, std::map<TRegisterPosition, TSubproblemRegisterInfo, TPositionLess>>;
     TDepthMap m_depthMap;
     uint8_t m_rootPosition[64] = {};

@@ -26,6 +26,7 @@
 #include "search/heuristics/RootPreparation.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMates.h"
+#include "search/main/RootDriver.h"
 #include "search/main/RootMoveTests.h"
 #include "search/main/RootSolve.h"
 #include "search/runtime/ProgressCallback.h"
@@ -38,16 +39,10 @@
 namespace {
 
 constexpr int kMaxWorkers = 64;
-constexpr uint8_t kPassHeuristics = 1;
-constexpr uint8_t kPassFinal = 2;
 
 void RemoveFound(TMove* moves, uint8_t& count, const TMoveVector& found)
 {
-    uint8_t n = 0;
-    for (uint8_t i = 0; i < count; ++i)
-        if (!found.Contains(moves[i].m_from, moves[i].m_to, moves[i].m_flags & MOVE_PROMOTION_MASK))
-            moves[n++] = moves[i];
-    count = n;
+    count = static_cast<uint8_t>(RemoveFoundMoves(moves, count, found));
 }
 
 // The workers, their records and the driver's wait: everything is given back
@@ -156,12 +151,7 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
     problem.LockSpin();
     problem.m_nCommand.store(CMD_RUN);
     problem.UnlockSpin();
-    if (root.m_shPliesLeft == root.m_shPliesAtRoot) {
-        if (!problem.m_bPrecalcMode.load())
-            ResetSolvingStatistics(state, true);
-        if (!state.m_pRootBoard)
-            state.m_pRootBoard = &root;
-    }
+    BeginRootSolve(root);
     const TSolveSettingsOverride* pOverride = problem.m_pSettingsOverride;
     TAggregatedTemporaryChessboardRegister* pRegister = problem.m_TempRegister.get();
     if (ClearRegisterOnStartSolving.load() && (!pOverride || pOverride->m_byClearRegister != 0) && pRegister)
@@ -174,28 +164,18 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
     // The first moves.
     TMove moves[MOVE_LIST_SIZE];
     uint8_t count = GenerateWhiteMovesBySquare(root, moves);
-    root.m_passState = kPassHeuristics;
+    root.m_passState = PASS_HEURISTICS;
     if (plies >= 4) {
-        uint8_t nProved = 0;
-        TMove proved[MOVE_LIST_SIZE];
-        if (plies <= 5)
-            count = CountWhiteMovesKeepingBlackKingOnEdge(root, count, moves);
-        else
-            count = PrepareRootMoves(root, count, moves, proved, nProved);
+        // The short-mate depth is read by the searches only, never by the
+        // root preparation.
         if (pOverride && pOverride->m_shShortMateDepth != 0)
             problem.m_shShortMateDepth = pOverride->m_shShortMateDepth < 0 ? -1 : static_cast<int16_t>(2 * pOverride->m_shShortMateDepth - 1);
-        const auto [nSteps, nTimed] = CountSpecialHeuristicsRelaxations(root);
-        problem.m_nExpectedPasses.store((nSteps > nTimed ? nSteps - nTimed : 0) + (root.m_specialHeuristics ? 1 : 0)
-                                        + (state.m_bFinalPass ? 1 : 0));
-        if (!root.m_specialHeuristics && !bMayAdjust)
-            root.m_passState = kPassFinal;
-        for (uint8_t i = 0; i < nProved; ++i)
-            solutions.AddUnique(proved[i]);
+        uint8_t nProved = 0;
+        TMove proved[MOVE_LIST_SIZE];
+        count = NarrowRootMoves(root, moves, count, proved, nProved, bMayAdjust);
         if (nProved) {
-            if ((problem.m_byMode & MODE_FIRST_SOLUTION) || problem.StopsAfterSolutions(solutions.Size()))
+            if (RecordPreparedKeys(problem, root, proved, nProved, solutions))
                 return SR_MATE;
-            for (const TMove& m : solutions.m_Moves)
-                problem.OnSolutionFound(m, root);
             RemoveFound(moves, count, solutions);
         }
     }
@@ -214,13 +194,7 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
     // A first move proved before the workers start: recorded, reported and
     // taken off the list.  True when the solve ends with it.
     const auto recordEarlyKey = [&](const TMove& key) {
-        solutions.AddUnique(key);
-        if (problem.m_byMode & MODE_FIRST_SOLUTION)
-            return true;
-        if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
-            problem.SetSolutionFound();
-        problem.OnSolutionFound(key, root);
-        if (problem.StopsAfterSolutions(solutions.Size()))
+        if (RecordRootKey(problem, root, key, solutions))
             return true;
         RemoveFound(moves, count, solutions);
         return false;
@@ -231,8 +205,8 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
     {
         const TChessboard saved = root;
         if (ApplyOneColourBishopReduction(root)) {
-            const TSearchResult reduced = LogMoves.load() ? SolvePosition<true>(root, plies, &solutions, false, false, true, false, true, 1)
-                                                          : SolvePosition<false>(root, plies, &solutions, false, false, true, false, true, 1);
+            const TSearchResult reduced =
+                SolvePosition(LogMoves.load(), root, plies, &solutions, {.m_bFinalCallback = true});
             static_cast<TChessboard&>(root) = saved;
             if (reduced == SR_MATE) {
                 if ((problem.m_byMode & MODE_FIRST_SOLUTION) || problem.StopsAfterSolutions(solutions.Size()))

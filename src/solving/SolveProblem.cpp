@@ -73,11 +73,6 @@ const TVariant* MainVariant(const TChessProblem& problem)
     return nullptr;
 }
 
-bool StopForAll(const TChessProblem& problem)
-{
-    return problem.m_nCommand.load() == CMD_STOP && problem.m_shSelector.load() == ALL_WORKERS;
-}
-
 // A short endgame is asked of the online tablebase in the background; the
 // solve waits for the answer at most 1.5 s, and the wait does not count in
 // its time.  A problem the answer has not released by then leaves the probe
@@ -111,9 +106,10 @@ TSearchResult RunSolve(TChessProblem& problem, TChessboard& start, TMoveVector& 
             return r;
         // No worker could be started: the search runs on this thread.
     }
-    const bool bClear = ClearRegisterOnStartSolving.load();
-    return LogMoves.load() ? SolvePosition<true>(start, problem.m_wPlies, &result, false, bMayAdjust, bClear, false, true, 1)
-                           : SolvePosition<false>(start, problem.m_wPlies, &result, false, bMayAdjust, bClear, false, true, 1);
+    return SolvePosition(LogMoves.load(), start, problem.m_wPlies, &result,
+                         {.m_bRegressionChecks = bMayAdjust,
+                          .m_bClearRegister = ClearRegisterOnStartSolving.load(),
+                          .m_bFinalCallback = true});
 }
 
 } // namespace
@@ -286,7 +282,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
             std::unique_ptr<TSolveWatchdog> watchdog = StartWatchdog(problem, args.m_pbTimedOut);
             answer = RunSolve(problem, startBoard, result, bMayAdjust, args.m_bWithWindow);
             watchdog.reset();
-            if (answer >= 0 || StopForAll(problem))
+            if (answer >= 0 || problem.StopsAll())
                 break;
             // A proposal to solve with -answer threads.
             bool bAccept = true;
@@ -333,7 +329,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
     problem.m_FoundSolutions.Assign(result);
     if (args.m_pNotCountedMs)
         tEnd -= std::min(tEnd, *args.m_pNotCountedMs);
-    if (answer == 127)
+    if (answer == SR_REQUIRED_HEURISTICS_MISSING)
         return TMoveVector(true);
 
     TChessboard& startBoard = *problem.GetStartBoard();

@@ -25,7 +25,7 @@ void Put(std::string& out, uint64_t value, int bytes)
 
 std::filesystem::path SolvedProblemFilePath(const TChessboardRegister& reg)
 {
-    return std::filesystem::path("SolvedProblemsDB") / (reg.m_rootId.ToAlphanum6() + ".cpdb");
+    return GetSolvedProblemsDBFileName2(reg.m_rootId);
 }
 
 bool StoreSingleSolution(TChessboardRegister& reg, const TMove* pKey, int16_t plies, uint32_t ms)
@@ -93,20 +93,4 @@ bool WriteSolvedProblemFile(const TChessboardRegister& reg)
     std::filesystem::path backup = path;
     backup += ".BAK";
     return writer.Commit(backup);
-}
-
-bool AllSolutionsAnswer(const TSolvedProblemRecord& r, uint16_t plies)
-{
-    if (!r.m_bMate)
-        return false;
-    return (plies & 0x8000) || r.m_shDepth == static_cast<int16_t>(plies);
-}
-
-bool SingleSolutionAnswers(const TSolvedProblemRecord& r, uint16_t plies)
-{
-    if (!r.m_bNoMate)
-        return false;
-    if (plies & 0x8000)
-        return true;
-    return r.m_nMoveFlag ? plies >= static_cast<uint16_t>(r.m_shDepth) : static_cast<uint16_t>(r.m_shDepth) >= plies;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/Move.h"
+#include "registers/SolvedProblemsFiles.h"
 #include "registers/TemporaryRegister.h"
 
 // The solved-problems file of a start position: the 48-byte record, then the
@@ -12,7 +13,7 @@
 // writes it everywhere.
 constexpr uint32_t SOLVED_RECORD_VERSION = 993;
 
-// The file of the register's root position: "SolvedProblemsDB/<id>.cpdb".
+// The file of the register's root position (GetSolvedProblemsDBFileName2).
 std::filesystem::path SolvedProblemFilePath(const TChessboardRegister& reg);
 
 // A single-solution store: the key (none when no mate was found), the plies
@@ -27,9 +28,3 @@ bool StoreAllSolutions(TChessboardRegister& reg, const std::vector<TMove>& moves
 bool WriteSolvedProblemFile(const TChessboardRegister& reg);
 // The record's bytes as the file holds them.
 std::string SolvedProblemFileBytes(const TSolvedProblemRecord& record, const std::vector<TMove>& moves);
-
-// Whether a half of the record answers a request for `plies` (bit 15 set: any
-// valid half): the all-solutions half for the same plies; the single-solution
-// half without a key for at most its plies, with a key for at least its plies.
-bool AllSolutionsAnswer(const TSolvedProblemRecord& record, uint16_t plies);
-bool SingleSolutionAnswers(const TSolvedProblemRecord& record, uint16_t plies);

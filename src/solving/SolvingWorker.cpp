@@ -5,6 +5,7 @@
 
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/CapturePredicates.h"
 #include "problems/ChessProblem.h"
 #include "problems/StartNode.h"
 #include "registers/TemporaryRegister.h"
@@ -13,6 +14,7 @@
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/main/FirstMovePretest.h"
 #include "search/main/MainMateSearch.h"
+#include "search/main/RootDriver.h"
 #include "search/main/RootSolve.h"
 #include "search/main/SingleQueenMate.h"
 #include "search/runtime/MovesLogger.h"
@@ -22,9 +24,6 @@
 #include "settings/Options.h"
 
 namespace {
-
-constexpr uint8_t kPassHeuristics = 1;
-constexpr uint8_t kPassFinal = 2;
 
 // The commands between two first moves: a stop ends the worker (true), a
 // pause holds it, a jump has no meaning between first moves and is taken
@@ -42,8 +41,7 @@ bool ObeyCommands(TChessProblem& problem, int16_t id)
         problem.UnlockSpin();
         return problem.StopAppliesTo(id);
     }
-    while (problem.m_nCommand.load() == CMD_PAUSE && problem.CommandAppliesTo(id))
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WaitWhilePaused(problem, id);
     return problem.StopAppliesTo(id);
 }
 
@@ -57,18 +55,6 @@ void CloseMove(TMultithreadedChessboard& root, size_t k, int8_t state)
         --root.m_MoveWorkers[k];
 }
 
-void UseKey(TChessProblem& problem, const TChessboard& node)
-{
-    if (node.m_specialHeuristics && problem.m_TempRegister)
-        problem.m_TempRegister->AddDoubtfulUse(node.m_specialHeuristics, node.m_heurParams);
-}
-
-void DropKey(TChessProblem& problem, const TChessboard& node)
-{
-    if (node.m_specialHeuristics && problem.m_TempRegister)
-        problem.m_TempRegister->RemoveDoubtful(node.m_specialHeuristics, node.m_heurParams);
-}
-
 // Under SH_SINGLEQUEENMATE the worker first tries its share of the queen's
 // moves against each candidate square.  True when it proved first moves
 // (added to the worker's found moves); the node's mask then stays as it was.
@@ -76,38 +62,28 @@ void DropKey(TChessProblem& problem, const TChessboard& node)
 bool RunSingleQueenPhase(TSolveThreadParams& params, TChessboard& node, TChessProblem& problem)
 {
     TSolveState& state = SolveStateOf(node);
-    UseKey(problem, node);
+    UseHeuristicsKey(problem, node);
     const uint32_t maskOnEntry = node.m_specialHeuristics;
-    node.m_specialHeuristics = SH_SINGLEQUEENMATE;
-    node.m_heurParams = node.ComputeHeurParams();
-    for (uint8_t i = 0; i < 4; ++i) {
-        if (state.m_SingleQueenTrials[i] == 0xFF && !state.m_bNoFurtherSingleQueenTrial)
-            break;
-        state.m_nSingleQueenTrialIndex = i;
-        node.m_heurParams = node.ComputeHeurParams();
+    const bool bProved = RunSingleQueenTrials(node, [&](uint8_t i) {
         state.m_vFoundMoves.Clear();
         const int8_t r = FindSingleQueenMateRoot(node, i != 0);
-        DropKey(problem, node);
-        if (r == 1 && !state.m_vFoundMoves.Empty()) {
-            for (const TMove& move : state.m_vFoundMoves.m_Moves)
-                params.m_FoundMoves.AddUnique(move);
-            params.m_nResult.store(1);
-            if (problem.m_byMode & MODE_ALL_SOLUTIONS) {
-                if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
-                    problem.SetSolutionFound();
-                for (const TMove& move : state.m_vFoundMoves.m_Moves)
-                    problem.OnSolutionFound(move, node);
-            }
-            node.m_specialHeuristics = maskOnEntry;
-            node.m_heurParams = node.ComputeHeurParams();
-            return true;
-        }
-        if (state.m_bNoFurtherSingleQueenTrial)
-            break;
+        DropHeuristicsKey(problem, node);
+        return r == 1 && !state.m_vFoundMoves.Empty();
+    });
+    if (!bProved)
+        return false;
+    for (const TMove& move : state.m_vFoundMoves.m_Moves)
+        params.m_FoundMoves.AddUnique(move);
+    params.m_nResult.store(1);
+    if (problem.m_byMode & MODE_ALL_SOLUTIONS) {
+        if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
+            problem.SetSolutionFound();
+        for (const TMove& move : state.m_vFoundMoves.m_Moves)
+            problem.OnSolutionFound(move, node);
     }
-    node.m_specialHeuristics = maskOnEntry & ~SH_SINGLEQUEENMATE;
+    node.m_specialHeuristics = maskOnEntry;
     node.m_heurParams = node.ComputeHeurParams();
-    return false;
+    return true;
 }
 
 } // namespace
@@ -147,8 +123,8 @@ void RunSolvingWorker(TSolveThreadParams& params)
         problem.m_byFinishedThreads.fetch_add(1);
         return;
     }
-    UseKey(problem, node);
-    if (node.m_passState == kPassFinal)
+    UseHeuristicsKey(problem, node);
+    if (node.m_passState == PASS_FINAL)
         problem.m_bPassWithoutHeuristics.store(1);
 
     uint8_t level = 0;
@@ -184,15 +160,13 @@ void RunSolvingWorker(TSolveThreadParams& params)
         // Catch up with the pass level the move has reached.
         bool bGiveBack = false;
         while (level < attempts) {
-            DropKey(problem, node);
+            DropHeuristicsKey(problem, node);
             ++level;
             if (problem.m_bRelaxationStopped.load())
                 continue;
-            if (TryRelaxSpecialHeuristics(node) != 0) {
-                node.m_passState = kPassHeuristics;
-                UseKey(problem, node);
+            if (RelaxRootHeuristics(node) != 0) {
+                UseHeuristicsKey(problem, node);
             } else {
-                node.m_passState = kPassFinal;
                 problem.m_bPassWithoutHeuristics.store(1);
                 if (others > 0) {
                     bGiveBack = true;
@@ -207,12 +181,12 @@ void RunSolvingWorker(TSolveThreadParams& params)
             bSameMoveAllowed = false;
             continue;
         }
-        if (node.m_passState == kPassFinal && !state.m_bFinalPass)
+        if (node.m_passState == PASS_FINAL && !state.m_bFinalPass)
             break;
         if (ObeyCommands(problem, id))
             break;
 
-        const int8_t failed = node.m_passState == kPassFinal ? FIRST_MOVE_NO_MATE : FIRST_MOVE_OPEN;
+        const int8_t failed = node.m_passState == PASS_FINAL ? FIRST_MOVE_NO_MATE : FIRST_MOVE_OPEN;
         if ((node.m_specialHeuristics & SH_FINDFORCEDMATE) && plies > 1) {
             // The first forced-mate run of the move; when it proves nothing
             // the move waits for a pass without the switch.
@@ -220,7 +194,7 @@ void RunSolvingWorker(TSolveThreadParams& params)
             state.m_PlyMoveIndex[plies].store(static_cast<uint8_t>(k));
             state.m_PlyMoveIndexShown[plies].store(static_cast<uint8_t>(k));
             const uint32_t mask = node.m_specialHeuristics, heurParams = node.m_heurParams;
-            SwitchEdgeToSurroundForQueenBishop(node);
+            SwitchEdgeToAssertForQueenBishop(node);
             const int8_t ffm = RunFirstFindForcedMate(node, move, bLog);
             node.m_specialHeuristics = mask;
             node.m_heurParams = heurParams;
@@ -247,7 +221,7 @@ void RunSolvingWorker(TSolveThreadParams& params)
         state.m_moveRootTried = move;
         if (bLog)
             LogMoveTried(child, move, true);
-        if (node.m_passState == kPassHeuristics && PretestFirstMove(child)) {
+        if (node.m_passState == PASS_HEURISTICS && PretestFirstMove(child)) {
             CloseMove(root, k, FIRST_MOVE_OPEN);
             problem.CountFirstMoveTried();
             continue;
@@ -267,7 +241,7 @@ void RunSolvingWorker(TSolveThreadParams& params)
             if (recordMate(k, move))
                 break;
         } else if (!problem.StopAppliesTo(id)) {
-            CloseMove(root, k, r < 0 && node.m_passState != kPassFinal ? static_cast<int8_t>(r) : static_cast<int8_t>(FIRST_MOVE_NO_MATE));
+            CloseMove(root, k, r < 0 && node.m_passState != PASS_FINAL ? static_cast<int8_t>(r) : static_cast<int8_t>(FIRST_MOVE_NO_MATE));
         } else {
             // A stopped search proves nothing: the move stays open.
             CloseMove(root, k, FIRST_MOVE_OPEN);

@@ -28,20 +28,6 @@ QRect ToQRect(const TRectRecord& r)
     return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
 }
 
-// Index into the chess symbols: king, queen, rook, bishop, knight, pawn.
-int SymbolIndex(int kind)
-{
-    switch (kind) {
-    case KIND_KING: return 0;
-    case KIND_QUEEN: return 1;
-    case KIND_ROOK: return 2;
-    case KIND_BISHOP: return 3;
-    case KIND_KNIGHT: return 4;
-    case KIND_PAWN: return 5;
-    default: return -1;
-    }
-}
-
 void DrawPiece(QPainter& painter, const QRect& square, uint8_t code)
 {
     // The one valid code with the mark flag is a black pawn; anything invalid is empty.
@@ -49,7 +35,7 @@ void DrawPiece(QPainter& painter, const QRect& square, uint8_t code)
         return;
     if (code == 0xA2)
         code = 0x82;
-    const int index = SymbolIndex(PieceKind(code));
+    const int index = PieceColumn(PieceKind(code));
     if (index < 0 || code == 0)
         return;
     QFont font("DejaVu Sans");
@@ -105,6 +91,19 @@ TBoardView::TBoardView(QWidget* parent)
     setMouseTracking(true);
 }
 
+int PieceColumn(int kind)
+{
+    switch (kind) {
+    case KIND_KING: return 0;
+    case KIND_QUEEN: return 1;
+    case KIND_ROOK: return 2;
+    case KIND_BISHOP: return 3;
+    case KIND_KNIGHT: return 4;
+    case KIND_PAWN: return 5;
+    default: return -1;
+    }
+}
+
 QPoint TBoardView::SquareOrigin(int square, bool bFlipped)
 {
     int f = SquareFile(square);
@@ -114,6 +113,18 @@ QPoint TBoardView::SquareOrigin(int square, bool bFlipped)
         r = 7 - r;
     }
     return QPoint(50 * f, 380 - 50 * r);
+}
+
+int TBoardView::MovesColumnCellAt(int x, int y) const
+{
+    const TMovesColumn& c = m_MovesColumn;
+    if (c.total == 0 || x < 440 || x >= 600 || y < 130 || y >= 130 + 21 * c.rowHeight)
+        return -1;
+    const size_t cell = (static_cast<size_t>(y - 130) / static_cast<size_t>(c.rowHeight) + c.firstRow) * 2 +
+                        static_cast<size_t>(x - 440) / 80;
+    if (cell < c.offset || cell - c.offset >= c.total)
+        return -1;
+    return static_cast<int>(cell - c.offset);
 }
 
 int TBoardView::SquareAt(int x, int y) const
@@ -195,9 +206,80 @@ void TBoardView::mouseMoveEvent(QMouseEvent* event)
 
 void TBoardView::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
-    if (onClick)
-        onClick(SquareAt(pos.x(), pos.y()), pos);
+    if (event->button() == Qt::LeftButton && onPress)
+        onPress(event->position().toPoint());
+}
+
+void TBoardView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if ((event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton) && onRelease)
+        onRelease(event->position().toPoint(), event->button() == Qt::MiddleButton);
+}
+
+void TBoardView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
+}
+
+void TBoardView::PaintPalette(QPainter& painter, const TBoardPaintState& s)
+{
+    // Two rows of 32-pixel columns: king, queen, rook, bishop, knight, pawn;
+    // white above, black below; the chosen piece framed.
+    static constexpr uint8_t kinds[6] = {KIND_KING, KIND_QUEEN, KIND_ROOK, KIND_BISHOP, KIND_KNIGHT, KIND_PAWN};
+    for (int row = 0; row < 2; ++row) {
+        const uint8_t colour = row == 0 ? COLOR_WHITE : COLOR_BLACK;
+        for (int c = 0; c < 6; ++c) {
+            const QRect cell(430 + 32 * c, 30 + 33 * row, 32, 32);
+            const uint8_t code = static_cast<uint8_t>(colour | kinds[c]);
+            painter.save();
+            painter.translate(cell.topLeft());
+            painter.scale(32.0 / 50.0, 32.0 / 50.0);
+            DrawPiece(painter, QRect(0, 0, 50, 50), code);
+            painter.restore();
+            if (s.byPalettePiece == code) {
+                QPen pen(QColor(0, 0, 200));
+                pen.setWidth(2);
+                painter.setPen(pen);
+                painter.drawRect(cell.adjusted(1, 1, -1, -1));
+            }
+        }
+    }
+}
+
+void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
+{
+    // The line from the start, two half-moves a row, then the moves redo
+    // makes in grey; the last rows are shown when the line is long.
+    const size_t made = s.movesMade.size();
+    const size_t total = made + s.movesRedo.size();
+    m_MovesColumn = {};
+    if (total == 0 || !s.progress.sHeadText.empty())
+        return;
+    const int rowHeight = total <= 24 ? 25 : 16;
+    const size_t offset = s.bWhiteStarts ? 0 : 1;
+    const size_t rows = (total + offset + 1) / 2;
+    const size_t firstRow = rows > 21 ? rows - 21 : 0;
+    m_MovesColumn = {rowHeight, firstRow, offset, total};
+    QFont font("DejaVu Sans");
+    font.setPixelSize(rowHeight == 25 ? 13 : 11);
+    painter.setFont(font);
+    for (size_t i = 0; i < total; ++i) {
+        const size_t cell = i + offset;
+        const size_t row = cell / 2;
+        if (row < firstRow)
+            continue;
+        const int y = 130 + static_cast<int>(row - firstRow) * rowHeight;
+        const int x = 440 + static_cast<int>(cell % 2) * 80;
+        const std::string& text = i < made ? s.movesMade[i] : s.movesRedo[i - made];
+        painter.setPen(i < made ? Qt::black : QColor(150, 150, 150));
+        QString label = QString::fromStdString(text);
+        if (cell % 2 == 0)
+            label = QString::number(row + 1) + ". " + label;
+        else if (i == 0)
+            label = QString::number(row + 1) + "... " + label;
+        painter.drawText(QRect(x - (cell % 2 == 0 ? 30 : 0), y, cell % 2 == 0 ? 110 : 80, rowHeight),
+                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label);
+    }
 }
 
 void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
@@ -374,7 +456,9 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
             dashed.setStyle(Qt::DashLine);
             painter.setPen(dashed);
             painter.drawRect(QRect(0, 30, 399, 399));
+            PaintPalette(painter, s);
         }
+        PaintMovesColumn(painter, s);
     }
 
     // Progress panel and the variation column.

@@ -42,6 +42,10 @@ struct TBoardPaintState {
     uint32_t nTempRegisterCount = 0;
     std::vector<std::string> tags;    // of the current problem, for the tag icon's tooltip
     bool bShowRemainingPlies = false; // move numbers of the line as remaining plies
+    uint8_t byPalettePiece = 0;       // the piece the position-setting palette places, 0 none
+    std::vector<std::string> movesMade; // texts of the half-moves from the start, then
+    std::vector<std::string> movesRedo; // of the moves redo makes, next one first
+    bool bWhiteStarts = true;           // the line's first half-move is White's
     TProgressSnapshot progress;
 };
 
@@ -51,6 +55,10 @@ struct TWindowLayout {
     TRectRecord startStop, progressPanel, undoArrow, redoArrow, saveControl, threadsControl;
     TRectRecord addTag, options, threadPeek, positionSetting, tempRegisterCount;
 };
+
+// The order of the chess symbols and of the palette's columns: king, queen,
+// rook, bishop, knight, pawn (0 to 5); -1 for any other kind.
+int PieceColumn(int kind);
 
 class TBoardView : public QWidget {
     Q_OBJECT
@@ -62,13 +70,18 @@ public:
 
     // The state of the next paint; called by the paint on the GUI thread.
     std::function<TBoardPaintState()> stateProvider;
-    // A press on a recorded area: the square (0..63) or -1 and the point.
-    std::function<void(int square, QPoint pos)> onClick;
+    // The left button pressed, and a left or middle button released, at a
+    // client point.
+    std::function<void(QPoint pos)> onPress;
+    std::function<void(QPoint pos, bool bMiddle)> onRelease;
     // After a paint that found the display's text scaling non-standard.
     std::function<void()> onScalingDetected;
     bool NonStandardScalingDetected() const { return m_bNonStandardScaling; }
 
     const TWindowLayout& Layout() const { return m_Layout; }
+    // The half-move of the moves column under a client point (0 the line's
+    // first), or -1 where the last paint showed none.
+    int MovesColumnCellAt(int x, int y) const;
     // The square a client point falls on by the recorded rectangles, or -1.
     int SquareAt(int x, int y) const;
 
@@ -91,11 +104,16 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // A double click is one more press and release for the board.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void PaintProgressPanel(QPainter& painter, const TBoardPaintState& state, const QRect& panel);
+    void PaintPalette(QPainter& painter, const TBoardPaintState& state);
+    void PaintMovesColumn(QPainter& painter, const TBoardPaintState& state);
 
     TWindowLayout m_Layout;
     // Where the last paint put the pass line and the moves of the line.
@@ -105,6 +123,11 @@ private:
     int16_t m_shHoveredItem = -1;
     bool m_bPassLineHovered = false;
     bool m_bNonStandardScaling = false;
+    // The last paint of the moves column.
+    struct TMovesColumn {
+        int rowHeight = 25;
+        size_t firstRow = 0, offset = 0, total = 0;
+    } m_MovesColumn;
 };
 
 } // namespace ui

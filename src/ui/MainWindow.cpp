@@ -24,6 +24,7 @@
 #include "ui/DisplayTexts.h"
 #include "ui/GuiDispatcher.h"
 #include "ui/MenuStates.h"
+#include "ui/OptionsDialog.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/TagsFile.h"
 #include "ui/UiText.h"
@@ -86,17 +87,8 @@ TMainWindow::TMainWindow(QWidget* parent)
     setCentralWidget(m_pView);
     m_pView->stateProvider = [this] { return PaintState(); };
     m_pView->onScalingDetected = [this] { ShowScalingWarning(); };
-    m_pView->onClick = [this](int square, QPoint pos) {
-        const TWindowLayout& layout = m_pView->Layout();
-        if (layout.previousArrow.RectContainsPoint(pos.x(), pos.y()))
-            OnCommand(ID_PREVIOUS_PROBLEM);
-        else if (layout.nextArrow.RectContainsPoint(pos.x(), pos.y()))
-            OnCommand(ID_NEXT_PROBLEM);
-        else if (square >= 0) {
-            m_nMarkedSquare = square == m_nMarkedSquare ? -1 : square;
-            m_pView->update();
-        }
-    };
+    m_pView->onPress = [this](QPoint pos) { OnBoardMouseDown(pos); };
+    m_pView->onRelease = [this](QPoint pos, bool bMiddle) { OnBoardClick(pos, bMiddle); };
     BuildMenus();
     // The client area is fixed: the board and every control sit at fixed pixels.
     setFixedSize(TBoardView::ClientWidth, TBoardView::ClientHeight + menuBar()->sizeHint().height());
@@ -431,11 +423,28 @@ void TMainWindow::OnCommand(int id)
             m_bFlipped = !m_bFlipped;
             m_pView->update();
             break;
-        case ID_POSITION_SETTING:
-            if (!IsCurrentProblemSolving())
-                m_bMovesMode = !m_bMovesMode;
-            m_pView->update();
+        case ID_POSITION_SETTING: TogglePositionSettingMode(); break;
+        case ID_MOVE_BACK: UndoMove(true); break;
+        case ID_MOVE_REDO: RedoMove(); break;
+        case ID_UNDO_CHANGE: UndoPositionChange(); break;
+        case ID_REDO_CHANGE: RedoPositionChange(); break;
+        case ID_STIPULATION_UP: ChangeStipulation(1); break;
+        case ID_STIPULATION_DOWN: ChangeStipulation(-1); break;
+        case ID_STIPULATION_UP_10: ChangeStipulation(10); break;
+        case ID_STIPULATION_DOWN_10: ChangeStipulation(-10); break;
+        case ID_THREADS_HELP: ShowThreadsHelp(); break;
+        case ID_OPTIONS: {
+            TOptionsDialog dialog(this);
+            dialog.exec();
             break;
+        }
+        case ID_COPY_FEN: CopyFEN(false); break;
+        case ID_KEY_COPY_FEN: CopyFEN(true); break;
+        case ID_COPY_POSITION:
+        case ID_KEY_COPY_POSITION: CopyPosition(); break;
+        case ID_COPY_MOVES: CopyMovesMade(); break;
+        case ID_PASTE:
+        case ID_KEY_PASTE: PasteFromClipboard(); break;
         case ID_READ_TAGS_FILE: ReadTagsFile(); break;
         case ID_REGRESSION_TEST:
         case ID_QUICK_REGRESSION_TEST: StartRegression(id == ID_QUICK_REGRESSION_TEST); break;
@@ -499,6 +508,10 @@ void TMainWindow::WatchFile(const std::string& sPath)
 
 void TMainWindow::SelectProblem(TChessProblem* problem)
 {
+    // Edits are undone only on the problem they were made on.
+    if (problem == nullptr || static_cast<int64_t>(problem->GetNumber()) != m_nCurrent)
+        m_Edits.Clear();
+    m_nDragSquare = -1;
     if (problem == nullptr) {
         m_nCurrent = -1;
         m_pDisplayed = nullptr;
@@ -614,6 +627,12 @@ void TMainWindow::RefreshDisplayCache()
         c.wPliesLeft = m_pDisplayed->m_shPliesLeft;
         c.wPliesAtRoot = m_pDisplayed->m_shPliesAtRoot;
         c.bAtStart = problem == nullptr || m_pDisplayed == problem->GetStartBoard();
+        // The line from the start, by the parent links.
+        for (const TChessboard* b = m_pDisplayed; b != nullptr && b->m_pParent != nullptr &&
+                                                  b->m_shPliesLeft < b->m_shPliesAtRoot && !c.bAtStart;
+             b = b->m_pParent)
+            c.movesMade.insert(c.movesMade.begin(), b->GetMoveText().second);
+        c.bWhiteStarts = (c.wPliesAtRoot & 1) != 0;
     }
     m_Cache = std::move(c);
 }
@@ -651,6 +670,12 @@ TBoardPaintState TMainWindow::PaintState() const
     }
     s.shPeekThread = ProgressDisplay().PeekThread();
     s.progress = ProgressDisplay().Snapshot();
+    s.byPalettePiece = m_byPalettePiece;
+    s.movesMade = c.movesMade;
+    s.bWhiteStarts = c.bWhiteStarts;
+    if (m_nCurrent >= 0)
+        for (const TMadeMoveRecord& r : m_UndoneMoves.List(static_cast<uint32_t>(m_nCurrent)))
+            s.movesRedo.insert(s.movesRedo.begin(), r.m_sComment);
     return s;
 }
 
@@ -677,6 +702,8 @@ void TMainWindow::UpdateToolbar()
         in.bRedoList = !m_UndoneMoves.IsEmpty(problem->GetNumber());
     }
     in.bModified = c.bModified;
+    in.bUndoHistory = !m_Edits.undo.empty();
+    in.bRedoHistory = !m_Edits.redo.empty();
     in.nViewedIndex = m_Viewed.m_nIndex;
     in.nViewedCount = static_cast<int32_t>(m_Viewed.m_Numbers.size());
     in.shPeekThread = ProgressDisplay().PeekThread();

@@ -20,6 +20,7 @@
 #include "ui/ProblemState.h"
 #include "ui/RedoLists.h"
 #include "ui/SolvingSessions.h"
+#include "ui/UndoHistory.h"
 #include "ui/WindowSolvingHost.h"
 
 class QAction;
@@ -110,6 +111,57 @@ public:
     void RestoreFromTray();
     bool IsInTray() const { return m_pTray != nullptr; }
 
+    // ---- Board input, moves and edits (BoardInput.cpp) ----------------
+    // The left button pressed at a client point: picks a piece up on the
+    // board or a piece kind in the palette.
+    void OnBoardMouseDown(QPoint pos);
+    // A left or middle button released: drops the piece held, or acts on the
+    // control under the point.
+    void OnBoardClick(QPoint pos, bool bMiddle);
+    // Takes back the displayed board's last half-move; false when none.
+    bool UndoMove(bool bClearStatus);
+    // Plays the next move of the problem's redo list; false when none or
+    // when it cannot be played here ("Illegal move").
+    bool RedoMove();
+    void GoToStartOfProblem(bool bClearRedoList, bool bClearStatus);
+    // "W+B" men on the board, and the precalculated table's answer when one
+    // applies.
+    void ShowPositionInfoAfterMove(TChessboard& board);
+    // Position-setting mode: the problem's start board shown for editing.
+    bool IsPositionSettingMode() const;
+    // Enters or leaves the mode; leaving checks the start position (false
+    // when it failed; the mode is left all the same).
+    bool TogglePositionSettingMode();
+    // Changes the stipulation by delta moves within #1 ... #300.
+    bool ChangeStipulation(int delta);
+    // Undo and redo of problem edits.
+    void UndoPositionChange();
+    void RedoPositionChange();
+    const TEditHistory& EditHistory() const { return m_Edits; }
+    uint8_t PalettePiece() const { return m_byPalettePiece; }
+    // Palette column (0 king ... 5 pawn, 6 pawn) to piece kind; throws
+    // ChessException for any other column.
+    static uint8_t ColumnToPiece(int column);
+    // The palette column of a piece code's kind, 255 for none; throws for
+    // an unknown kind.
+    static uint8_t PieceToColumn(uint8_t code);
+    // The status line of the window.
+    std::string StatusText() const;
+    // How the threads control is used.
+    void ShowThreadsHelp();
+
+    // ---- Clipboard (ClipboardCommands.cpp) -----------------------------
+    // The FEN of the displayed board, whole or its placement only.
+    void CopyFEN(bool bPlacementOnly);
+    // "N " and the problem text of the displayed position.
+    void CopyPosition();
+    // "1. e2-e4 e7-e5 2. Ng1-f3 ": the line from the start.
+    void CopyMovesMade();
+    // Moves continuing the line, a FEN, a problem text or a database entry
+    // become the current problem, as one undo step; a text none of them
+    // reads changes nothing and is reported.
+    void PasteFromClipboard();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -147,6 +199,19 @@ private:
     // Asks whether a search of the current problem is to stop; false when
     // the user cancelled.
     bool AskAboutPendingSearch(bool& bSearchGoesOn);
+
+    // Makes the board the displayed board of the current problem.
+    void SelectBoard(TChessboard* pBoard);
+    // The state before an edit of the current problem goes on the undo history.
+    void PushUndoSnapshot();
+    void ApplySnapshot(bool bUndo);
+    void MakeMoveByHand(QPoint pos);
+    void SetUpByClick(QPoint pos, size_t nUndoBefore);
+    void EndDrag();
+    int8_t m_nDragSquare = -1;
+    uint8_t m_byPalettePiece = 0;
+    uint8_t m_byClickNesting = 0;
+    TEditHistory m_Edits;
 
     TBoardView* m_pView = nullptr;
     std::map<int, QAction*> m_Actions;
@@ -193,6 +258,8 @@ private:
         bool bVariants = false;
         uint8_t byType = 1;
         std::vector<std::string> tags;
+        std::vector<std::string> movesMade;
+        bool bWhiteStarts = true;
     };
     void RefreshDisplayCache();
     TDisplayCache m_Cache;

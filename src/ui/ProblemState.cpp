@@ -17,6 +17,8 @@ uint16_t StipulationMoves(const TChessProblem& problem)
     return board == nullptr ? 0 : static_cast<uint16_t>((board->m_shPliesAtRoot + 1) / 2);
 }
 
+} // namespace
+
 bool VariantsDiffer(const std::map<std::string, TVariant>& a, const std::map<std::string, TVariant>& b)
 {
     if (a.size() != b.size())
@@ -32,8 +34,6 @@ bool VariantsDiffer(const std::map<std::string, TVariant>& a, const std::map<std
     }
     return false;
 }
-
-} // namespace
 
 void RememberProblemState(TSavedProblemState& saved, const TChessProblem* pProblem, bool bNew)
 {

@@ -27,6 +27,9 @@ struct TSavedProblemState {
     bool m_bNewProblem = false;
 };
 
+// Whether two variant maps differ in names, moves or comments.
+bool VariantsDiffer(const std::map<std::string, TVariant>& a, const std::map<std::string, TVariant>& b);
+
 // Copies the problem into the record (bNew false), or records a new problem
 // that was never saved (bNew true; the problem may be null then).
 void RememberProblemState(TSavedProblemState& saved, const TChessProblem* pProblem, bool bNew);

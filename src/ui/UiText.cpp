@@ -24,6 +24,11 @@ std::string CaptionError()
     return Lang("Błąd", "Error", "Помилка");
 }
 
+std::string CaptionWarning()
+{
+    return Lang("Ostrzeżenie", "Warning", "Попередження");
+}
+
 std::string CaptionErrorOccurred()
 {
     return Lang("Wystąpił błąd", "An error occurred", "Сталася помилка");

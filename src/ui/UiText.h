@@ -7,6 +7,7 @@ namespace ui {
 std::string CaptionInformation();
 std::string CaptionQuestion();
 std::string CaptionError();
+std::string CaptionWarning();
 std::string CaptionErrorOccurred(); // "An error occurred"
 std::string Lang(const char* polish, const char* english, const char* ukrainian);
 

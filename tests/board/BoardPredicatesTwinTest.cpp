@@ -72,7 +72,7 @@ TMade Make(TChessboard& node, const TMove& move)
 {
     TChessboard& child = CopyToChildSlot(node);
     TMove m = move;
-    uint8_t answer = node.IsWhiteToMove() ? (child.MakeWhiteMove(m) ? 1 : 0) : child.MakeBlackMove(m, false);
+    TBlackMoveResult answer = node.IsWhiteToMove() ? (child.MakeWhiteMove(m) ? BLACK_MOVE_MADE : BLACK_MOVE_REFUSED) : child.MakeBlackMove(m, false);
     return {move, answer, &child};
 }
 
@@ -99,7 +99,7 @@ int AcceptedKingSteps(TChessboard& node)
             continue;
         TChessboard& child = CopyToChildSlot(node);
         TMove m = MakeMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(s));
-        n += child.MakeBlackMove(m, false) != 0;
+        n += child.MakeBlackMove(m, false) != BLACK_MOVE_REFUSED;
     }
     return n;
 }

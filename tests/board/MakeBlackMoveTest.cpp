@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "board/LegalReplies.h"
 #include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
 #include "support/TestMoves.h"
@@ -13,11 +14,11 @@ namespace {
 
 std::unique_ptr<TRootPosition> Position(const std::string& fen) { return std::make_unique<TRootPosition>(fen); }
 
-uint8_t Answer(TChessboard& node, const std::string& move, bool bSkipLegality = false, uint8_t flags = 0)
+TBlackMoveResult Answer(TChessboard& node, const std::string& move, bool bSkipLegality = false, uint8_t flags = 0)
 {
     uint8_t answer = 99;
     PlayMove(node, move, &answer, bSkipLegality, flags);
-    return answer;
+    return static_cast<TBlackMoveResult>(answer);
 }
 
 TBoardSolveFields& Fields(TChessboard& node) { return node.m_pContext->Fields(); }
@@ -33,7 +34,7 @@ TEST(MakeBlackMove, PassChangesOnlyThePlyAndTheCheck)
     TChessboard& child = CopyToChildSlot(root);
     TMove pass = MakeMove(60, 60);
     pass.m_score = 42;
-    ASSERT_EQ(child.MakeBlackMove(pass, false), 1);
+    ASSERT_EQ(child.MakeBlackMove(pass, false), BLACK_MOVE_MADE);
     EXPECT_EQ(child.m_shPliesLeft, root.m_shPliesLeft - 1);
     EXPECT_EQ(child.m_whiteKingChecker, NO_CHECK);
     EXPECT_EQ(child.m_lastMove.m_score, 42); // a pass leaves the fourth byte alone
@@ -49,7 +50,7 @@ TEST(MakeBlackMove, EnPassant)
     auto p = Position("4k3/8/8/8/3Pp3/8/8/R3K3 b - d3 0 1"); // the rook keeps White able to mate
     TMove move = MoveOf("e4d3");
     TChessboard& child = CopyToChildSlot(p->Root());
-    ASSERT_EQ(child.MakeBlackMove(move, false), 1);
+    ASSERT_EQ(child.MakeBlackMove(move, false), BLACK_MOVE_MADE);
     EXPECT_EQ(move.m_score, 1);
     EXPECT_EQ(child.m_squares[SquareOf("d4")], EMPTY);
     EXPECT_EQ(child.m_squares[SquareOf("d3")], BLACK_PAWN);
@@ -59,7 +60,7 @@ TEST(MakeBlackMove, EnPassant)
 
     // Both pawns leave the fourth rank and open it to the rook.
     auto opening = Position("8/8/8/8/k2Pp2R/8/8/4K3 b - d3 0 1");
-    EXPECT_EQ(Answer(opening->Root(), "e4d3"), 0);
+    EXPECT_EQ(Answer(opening->Root(), "e4d3"), BLACK_MOVE_REFUSED);
 }
 
 TEST(MakeBlackMove, BlockedPawns)
@@ -68,7 +69,7 @@ TEST(MakeBlackMove, BlockedPawns)
     TChessboard& root = p->Root();
     root.m_squares[SquareOf("e5")] = BLOCKED_BLACK_PAWN;
     ASSERT_TRUE(root.RecountPieces(false));
-    EXPECT_EQ(Answer(root, "e5e4"), 0);
+    EXPECT_EQ(Answer(root, "e5e4"), BLACK_MOVE_REFUSED);
     TChessboard* took = PlayMove(root, "e5d4");
     ASSERT_NE(took, nullptr);
     EXPECT_EQ(took->m_nBlackPawns, 0); // a marked pawn is not counted
@@ -78,9 +79,9 @@ TEST(MakeBlackMove, BlockedPawns)
     TChessboard& node = level->Root();
     node.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
     node.m_pContext->Fields().m_nBlockPawnsPly = node.m_shPliesLeft;
-    EXPECT_EQ(Answer(node, "e5e4"), 0);
-    EXPECT_EQ(Answer(node, "e5d4"), 0);
-    EXPECT_EQ(Answer(node, "e8d8"), 1);
+    EXPECT_EQ(Answer(node, "e5e4"), BLACK_MOVE_REFUSED);
+    EXPECT_EQ(Answer(node, "e5d4"), BLACK_MOVE_REFUSED);
+    EXPECT_EQ(Answer(node, "e8d8"), BLACK_MOVE_MADE);
 }
 
 TEST(MakeBlackMove, Castling)
@@ -97,11 +98,11 @@ TEST(MakeBlackMove, Castling)
         n = PlayMove(*n, m);
         ASSERT_NE(n, nullptr) << m;
     }
-    EXPECT_EQ(Answer(*n, "e8g8"), 0);
-    EXPECT_EQ(Answer(*n, "e8c8"), 1);
+    EXPECT_EQ(Answer(*n, "e8g8"), BLACK_MOVE_REFUSED);
+    EXPECT_EQ(Answer(*n, "e8c8"), BLACK_MOVE_MADE);
 
     auto withoutRight = Position("r3k2r/8/8/8/8/8/8/5K2 b q - 0 1");
-    EXPECT_EQ(Answer(withoutRight->Root(), "e8g8"), 0);
+    EXPECT_EQ(Answer(withoutRight->Root(), "e8g8"), BLACK_MOVE_REFUSED);
 }
 
 TEST(MakeBlackMove, PromotionCounts)
@@ -141,14 +142,14 @@ TEST(MakeBlackMove, CaptureRecordsStopAtThree)
 TEST(MakeBlackMove, LegalitySwitch)
 {
     auto king = Position("4k3/8/8/8/8/8/8/3RK3 b - - 0 1");
-    EXPECT_EQ(Answer(king->Root(), "e8d8"), 0);
-    EXPECT_EQ(Answer(king->Root(), "e8d8", true), 1);
+    EXPECT_EQ(Answer(king->Root(), "e8d8"), BLACK_MOVE_REFUSED);
+    EXPECT_EQ(Answer(king->Root(), "e8d8", true), BLACK_MOVE_MADE);
     auto pinned = Position("4k3/4n3/8/8/8/8/8/4RK2 b - - 0 1");
-    EXPECT_EQ(Answer(pinned->Root(), "e7c6"), 0);
-    EXPECT_EQ(Answer(pinned->Root(), "e7c6", true), 1);
+    EXPECT_EQ(Answer(pinned->Root(), "e7c6"), BLACK_MOVE_REFUSED);
+    EXPECT_EQ(Answer(pinned->Root(), "e7c6", true), BLACK_MOVE_MADE);
     auto inCheck = Position("4k3/8/8/2n5/8/8/8/4RK2 b - - 0 1");
-    EXPECT_EQ(Answer(inCheck->Root(), "c5b3"), 0);
-    EXPECT_EQ(Answer(inCheck->Root(), "c5e4"), 1); // interposes
+    EXPECT_EQ(Answer(inCheck->Root(), "c5b3"), BLACK_MOVE_REFUSED);
+    EXPECT_EQ(Answer(inCheck->Root(), "c5e4"), BLACK_MOVE_MADE); // interposes
 }
 
 TEST(MakeBlackMove, ChecksGivenByTheMove)
@@ -174,13 +175,36 @@ TEST(MakeBlackMove, DrawnPawnEndingCutsTheReply)
     auto p = Position("8/8/8/4k3/8/4P3/8/4K3 b - - 0 1");
     TChessboard& root = p->Root();
     root.m_nodeFlags |= NF_BLACK_BARE_KING;
-    uint8_t answer = 0;
     TChessboard& child = CopyToChildSlot(root);
     TMove move = MoveOf("e5e4");
-    answer = child.MakeBlackMove(move, false);
-    EXPECT_EQ(answer, 255);
+    EXPECT_EQ(child.MakeBlackMove(move, false), BLACK_MOVE_REFUTES);
     EXPECT_EQ(child.m_lastMove.AsWord(), root.m_lastMove.AsWord()); // cut before the move is stored
-    EXPECT_EQ(Answer(root, "e5d6"), 1);
+    EXPECT_EQ(Answer(root, "e5d6"), BLACK_MOVE_MADE);
+}
+
+// The reply walk skips a refused reply, hands on a made one and ends on a
+// refuting one before the loop sees it; the list stays as given.
+TEST(LegalBlackReplies, SkipsRefusedRepliesAndEndsOnARefutingOne)
+{
+    auto p = Position("8/8/8/4k3/8/4P3/8/4K3 b - - 0 1");
+    TChessboard& root = p->Root();
+    root.m_nodeFlags |= NF_BLACK_BARE_KING;
+    const TMove replies[] = {MoveOf("e5d4"), MoveOf("e5d6"), MoveOf("e5e4"), MoveOf("e5f6")};
+    TLegalBlackReplies walk(root, replies, 4);
+    ASSERT_TRUE(walk.Next());
+    EXPECT_EQ(walk.Index(), 1);
+    EXPECT_EQ(walk.Child().m_lastMove.AsWord(), replies[1].AsWord());
+    EXPECT_FALSE(walk.Next());
+    EXPECT_TRUE(walk.Refuted());
+    EXPECT_EQ(walk.Reply().AsWord(), MoveOf("e5e4").AsWord());
+    EXPECT_TRUE(walk.AnyMade());
+    EXPECT_EQ(replies[1].m_score, MoveOf("e5d6").m_score);
+
+    const TMove refused[] = {MoveOf("e5d4"), MoveOf("e5f4")};
+    TLegalBlackReplies none(root, refused, 2);
+    EXPECT_FALSE(none.Next());
+    EXPECT_FALSE(none.Refuted());
+    EXPECT_FALSE(none.AnyMade());
 }
 
 TEST(MakeBlackMove, KingLeavingTheEdgeUnderTheEdgeHeuristic)

@@ -34,8 +34,10 @@ TEST(PawnPromotionThreat, CheckOnlyAnsweredByTakingTheChecker)
 {
     // The rook on d8 checks along the d-file: exd8 promotes.
     EXPECT_TRUE(Threat("3r3k/4P3/8/8/8/8/8/3K4 w - - 0 1", true));
-    // A check from d5 leaves the pawn nothing.
-    EXPECT_FALSE(Threat("7k/4P3/8/3r4/8/8/8/3K4 w - - 0 1", true));
+    // A check from d5: the static test decides, and no black man or king
+    // can stop the e-pawn; with the king beside it, it can.
+    EXPECT_TRUE(Threat("7k/4P3/8/3r4/8/8/8/3K4 w - - 0 1", true));
+    EXPECT_FALSE(Threat("8/4Pk2/8/3r4/8/8/8/3K4 w - - 0 1", true));
 }
 
 TEST(PawnPromotionThreat, CapturePromotionWithASecondPawnToRetake)

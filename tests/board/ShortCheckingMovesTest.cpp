@@ -28,7 +28,7 @@ bool Make(TChessboard& node, TMove move, TChessboard*& pChild)
 {
     TChessboard& child = CopyToChildSlot(node);
     pChild = &child;
-    return node.IsWhiteToMove() ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 0;
+    return node.IsWhiteToMove() ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != BLACK_MOVE_REFUSED;
 }
 
 std::set<std::string> Texts(const std::vector<TMove>& moves)

@@ -34,7 +34,7 @@ TChessboard& MakeOnChild(TChessboard& node, TMove move)
     TChessboard& child = node.m_pContext->Slot(node.m_shPliesLeft);
     child = node;
     child.m_pParent = &node;
-    const bool made = node.IsWhiteToMove() ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 0;
+    const bool made = node.IsWhiteToMove() ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != BLACK_MOVE_REFUSED;
     EXPECT_TRUE(made);
     return child;
 }

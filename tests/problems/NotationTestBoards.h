@@ -42,7 +42,7 @@ inline TChessboard& Play(TChessboard& node, const std::string& text)
     child = node;
     child.m_pParent = &node;
     TMove move = parsed;
-    const bool made = node.IsWhiteToMove() ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 0;
+    const bool made = node.IsWhiteToMove() ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != BLACK_MOVE_REFUSED;
     if (!made)
         throw std::logic_error("move refused: " + text);
     return child;
@@ -58,7 +58,7 @@ inline std::vector<TMove> LegalMoves(TChessboard& node)
             TChessboard child = node;
             child.m_pParent = &node;
             TMove m = moves[i];
-            const bool made = node.IsWhiteToMove() ? child.MakeWhiteMove(m) : child.MakeBlackMove(m, false) != 0;
+            const bool made = node.IsWhiteToMove() ? child.MakeWhiteMove(m) : child.MakeBlackMove(m, false) != BLACK_MOVE_REFUSED;
             if (made)
                 result.push_back(moves[i]);
         }

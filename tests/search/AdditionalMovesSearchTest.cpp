@@ -56,7 +56,7 @@ TEST(AdditionalMovesSearch, MateThreatAtAnAncestorKeepsTheLine)
     TChessboard& ancestor = position.Root();
     TChessboard& child = CopyToChildSlot(ancestor);
     TMove kh8g8 = MakeMove(63, 62);
-    ASSERT_EQ(child.MakeBlackMove(kh8g8, false), 1);
+    ASSERT_EQ(child.MakeBlackMove(kh8g8, false), BLACK_MOVE_MADE);
     const TChessboard before = child;
     EXPECT_TRUE(HasMateThreatAtAncestor(child, ancestor));
     EXPECT_EQ(std::memcmp(before.m_squares, child.m_squares, 64), 0);

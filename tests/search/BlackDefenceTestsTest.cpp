@@ -29,8 +29,8 @@ bool OracleBlackPieceMoveAvoids(TChessboard& node, int moves)
             continue;
         TChessboard& child = CopyToChildSlot(node);
         TMove made = m;
-        const uint8_t answer = child.MakeBlackMove(made, false);
-        if (answer != 1 || !OracleMatesWithin(child, moves))
+        const TBlackMoveResult answer = child.MakeBlackMove(made, false);
+        if (answer != BLACK_MOVE_MADE || !OracleMatesWithin(child, moves))
             return true;
     }
     return false;
@@ -115,7 +115,7 @@ TEST(BlackDefenceTests, RepliesRefutedByShortMateAgreeWithTheOracle)
             for (const TMove& m : MovesAcceptedByMaker(node)) {
                 TChessboard& k = CopyToChildSlot(node);
                 TMove made = m;
-                if (k.MakeBlackMove(made, false) == 1 && !OracleMatesWithin(k, 2))
+                if (k.MakeBlackMove(made, false) == BLACK_MOVE_MADE && !OracleMatesWithin(k, 2))
                     expected.push_back(m);
             }
             TMove replies[MOVE_LIST_SIZE];

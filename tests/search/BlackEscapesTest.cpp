@@ -65,7 +65,7 @@ TEST(BlackEscapes, NoEscapeMeansEveryExaminedReplyIsMatedInRandomPlay)
                         continue;
                     TChessboard& child = CopyToChildSlot(node);
                     TMove made = m;
-                    ASSERT_EQ(child.MakeBlackMove(made, false), 1) << fen;
+                    ASSERT_EQ(child.MakeBlackMove(made, false), BLACK_MOVE_MADE) << fen;
                     EXPECT_TRUE(OracleMatesWithin(child, 3)) << fen;
                 }
             }

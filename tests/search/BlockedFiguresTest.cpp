@@ -24,7 +24,7 @@ TChessboard& Play(TChessboard& node, const char* from, const char* to)
 {
     TChessboard& child = CopyToChildSlot(node);
     TMove move = Mv(from, to);
-    const bool bMade = (node.m_shPliesLeft & 1) ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 0;
+    const bool bMade = (node.m_shPliesLeft & 1) ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != BLACK_MOVE_REFUSED;
     EXPECT_TRUE(bMade) << from << to;
     return child;
 }

@@ -94,10 +94,10 @@ void CheckCuts(const std::string& fen, int plies, uint16_t kingFlags, TCutTally&
     const int n = GeneratePseudoLegalMoves(root, replies);
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(root);
-        const uint8_t answer = child.MakeBlackMove(replies[i], false);
-        if (answer == 0)
+        const TBlackMoveResult answer = child.MakeBlackMove(replies[i], false);
+        if (answer == BLACK_MOVE_REFUSED)
             continue;
-        if (answer == 1) {
+        if (answer == BLACK_MOVE_MADE) {
             ++tally.m_nKept;
             tally.m_nMates += OracleMatesWithin(child, (child.m_shPliesLeft + 1) / 2, TCutPolicy::Ignored);
             continue;

@@ -46,7 +46,7 @@ struct TProbeFixture {
         for (int i = 0; i < n; ++i) {
             TChessboard& k = board_scratch::CopyToChildSlot(Root());
             TMove r = replies[i];
-            if (k.MakeBlackMove(r, false) == 1)
+            if (k.MakeBlackMove(r, false) == BLACK_MOVE_MADE)
                 out.push_back(k);
         }
         return out;

@@ -44,9 +44,9 @@ struct LevelWorkers : ::testing::Test {
 } // namespace
 
 // The sixty forced-mate searches are numbered by kind, VerifyHeuristics
-// family and log; a worker of a valid kind and family runs its search to
-// the end and hands over the answer (until the forced-mate search is built,
-// the stand-in's: no forced mate found).
+// family and log; a worker of a built variant runs its search to the end
+// and hands over the answer (the variants themselves are tested with the
+// forced-mate search).
 TEST_F(LevelWorkers, ForcedMateWorkersDispatchByKindVerificationAndLog)
 {
     EXPECT_EQ(FFMThreadProcNumber(3, 0, false), 21);
@@ -56,12 +56,17 @@ TEST_F(LevelWorkers, ForcedMateWorkersDispatchByKindVerificationAndLog)
     EXPECT_EQ(FFMThreadProcNumber(10, 0, false), -1);
     TFFMThreadParams record;
     record.m_pNode = &NewNode("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3);
-    record.m_nKind = 3;
+    record.m_nKind = 0;
     record.m_byVerifyHeuristics = 0;
+    record.m_shLookForQuickerMateDepth = 9;
+    shared.m_nCount = 0;
+    record.m_pSharedList = &shared;
     TFFMThreadParams probe;
     probe.m_pNode = &NewNode("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3);
-    const TSearchResult expected = GetFFMThreadProc(21)(probe);
+    probe.m_shLookForQuickerMateDepth = 9;
+    const TSearchResult expected = GetFFMThreadProc(FFMThreadProcNumber(0, 0, false))(probe);
     Run(record, &FindMateMultithreadingLevelThreadProcFFM);
+    EXPECT_EQ(expected, SR_MATE);
     EXPECT_EQ(record.m_nResult.load(), expected);
     EXPECT_EQ(record.m_nState.load(), WORKER_FINISHED);
     EXPECT_FALSE(record.m_bFailed.load());

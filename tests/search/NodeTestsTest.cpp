@@ -48,12 +48,12 @@ bool SlowAllRepliesAllowMateInOne(TChessboard& node)
         if (bInCheck && replies[i].m_from == replies[i].m_to)
             continue;
         TChessboard& child = CopyToChildSlot(node);
-        const uint8_t answer = child.MakeBlackMove(replies[i], false);
-        if (answer == 0)
+        const TBlackMoveResult answer = child.MakeBlackMove(replies[i], false);
+        if (answer == BLACK_MOVE_REFUSED)
             continue;
         // The mate itself is judged without passes: a king in check cannot pass.
         child.m_moveFlags = static_cast<uint8_t>(child.m_moveFlags & ~MF_ONE_COLOR_MASK);
-        if (answer != 1 || !OracleMatesWithin(child, 1))
+        if (answer != BLACK_MOVE_MADE || !OracleMatesWithin(child, 1))
             return false;
         bMade = true;
     }

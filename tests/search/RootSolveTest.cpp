@@ -49,7 +49,7 @@ struct TRootSolveRun {
     TSearchResult Solve(bool bPrepareOnly = false)
     {
         TChessboard& root = position.Root();
-        return SolvePosition<false>(root, root.m_shPliesLeft, &solutions, false, false, true, bPrepareOnly, false, 1);
+        return SolvePosition<false>(root, root.m_shPliesLeft, &solutions, {.m_bPrepareOnly = bPrepareOnly});
     }
     std::vector<std::string> Keys() const { return short_test::KeyTexts(solutions.m_Moves); }
 };
@@ -144,7 +144,7 @@ TEST(RootSolve, EarlyAnswers)
 
     TRootSolveRun tooLong(e.m_fen, e.m_nMoves);
     TChessboard& root = tooLong.position.Root();
-    EXPECT_THROW(SolvePosition<false>(root, 600, nullptr, false, false, true, false, false, 1), ChessException);
+    EXPECT_THROW(SolvePosition<false>(root, 600, nullptr, {}), ChessException);
 }
 
 // The jump at the root: manners and kinds as the window sends them.

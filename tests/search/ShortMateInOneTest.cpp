@@ -47,7 +47,7 @@ TEST(ShortMateInOne, AgreesWithOracleInsideCorpusProblems)
             const int k = GeneratePseudoLegalMoves(child, replies);
             for (int j = 0; j < k; ++j) {
                 TChessboard& g = CopyToChildSlot(child);
-                if (g.MakeBlackMove(replies[j], false) != 1)
+                if (g.MakeBlackMove(replies[j], false) != BLACK_MOVE_MADE)
                     continue;
                 ++nodes;
                 mates += ExpectSameMateInOne(g, e.m_fen + " " + MoveToCoordinates(moves[i]) + " " + MoveToCoordinates(replies[j]));
@@ -151,7 +151,7 @@ TEST(ShortMateInOne, RespectsOneColorPlay)
                         break;
                     TMove move = moves[random() % moves.size()];
                     TChessboard& child = CopyToChildSlot(*node);
-                    const bool made = node->IsWhiteToMove() ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) == 1;
+                    const bool made = node->IsWhiteToMove() ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) == BLACK_MOVE_MADE;
                     if (!made)
                         break;
                     node = &child;

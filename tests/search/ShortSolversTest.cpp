@@ -36,7 +36,7 @@ void ForGrandchildren(TChessboard& root, int limit, F&& visit)
         const int k = GeneratePseudoLegalMoves(child, replies);
         for (int j = 0; j < k && seen < limit; ++j) {
             TChessboard& g = CopyToChildSlot(child);
-            if (g.MakeBlackMove(replies[j], false) != 1)
+            if (g.MakeBlackMove(replies[j], false) != BLACK_MOVE_MADE)
                 continue;
             ++seen;
             visit(g);

@@ -43,11 +43,11 @@ bool MatesByChecksWithin(TChessboard& node, int n)
         for (const TMove& reply : MovesAcceptedByMaker(child)) {
             TChessboard& g = CopyToChildSlot(child);
             TMove r = reply;
-            const uint8_t answer = g.MakeBlackMove(r, false);
-            if (answer == 0)
+            const TBlackMoveResult answer = g.MakeBlackMove(r, false);
+            if (answer == BLACK_MOVE_REFUSED)
                 continue;
             any = true;
-            if (answer != 1 || !MatesByChecksWithin(g, n - 1)) {
+            if (answer != BLACK_MOVE_MADE || !MatesByChecksWithin(g, n - 1)) {
                 all = false;
                 break;
             }

@@ -78,13 +78,13 @@ bool OracleAllRepliesMated(TChessboard& node, int n, TCutPolicy cuts)
         // At the last ply a reply is only tried for its legality.
         if (child.m_shPliesLeft == 0)
             child.m_shPliesLeft = 2;
-        const uint8_t answer = child.MakeBlackMove(replies[i], false);
-        if (answer == 0)
+        const TBlackMoveResult answer = child.MakeBlackMove(replies[i], false);
+        if (answer == BLACK_MOVE_REFUSED)
             continue;
         bMade = true;
         if (n == 1)
             return false;
-        if (answer != 1) {
+        if (answer != BLACK_MOVE_MADE) {
             if (cuts == TCutPolicy::Refutes)
                 return false;
             RebuildAfterCut(child, replies[i]);

@@ -67,7 +67,7 @@ std::vector<TMove> MovesAcceptedByMaker(TChessboard& node)
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         TMove m = moves[i];
-        bool made = white ? child.MakeWhiteMove(m) : child.MakeBlackMove(m, false) != 0;
+        bool made = white ? child.MakeWhiteMove(m) : child.MakeBlackMove(m, false) != BLACK_MOVE_REFUSED;
         if (made)
             accepted.push_back(moves[i]);
     }
@@ -91,8 +91,8 @@ void PlayRandomGames(const std::string& fen, int games, int plies, uint32_t seed
                 break;
             TMove move = moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(random)];
             TChessboard& child = CopyToChildSlot(*node);
-            uint8_t made = child.IsWhiteToMove() ? (child.MakeWhiteMove(move) ? 1 : 0) : child.MakeBlackMove(move, false);
-            if (made != 1)
+            TBlackMoveResult made = child.IsWhiteToMove() ? (child.MakeWhiteMove(move) ? BLACK_MOVE_MADE : BLACK_MOVE_REFUSED) : child.MakeBlackMove(move, false);
+            if (made != BLACK_MOVE_MADE)
                 break; // a reply that ends the line (255) has an incomplete node
             node = &child;
         }

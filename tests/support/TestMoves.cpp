@@ -36,10 +36,10 @@ TChessboard* PlayMove(TChessboard& node, const std::string& text, uint8_t* pAnsw
     TMove move = MoveOf(text);
     move.m_flags = static_cast<uint8_t>(move.m_flags | flags);
     TChessboard& child = CopyToChildSlot(node);
-    uint8_t answer = node.IsWhiteToMove() ? (child.MakeWhiteMove(move) ? 1 : 0) : child.MakeBlackMove(move, bSkipLegality);
+    TBlackMoveResult answer = node.IsWhiteToMove() ? (child.MakeWhiteMove(move) ? BLACK_MOVE_MADE : BLACK_MOVE_REFUSED) : child.MakeBlackMove(move, bSkipLegality);
     if (pAnswer)
         *pAnswer = answer;
-    return answer == 1 ? &child : nullptr;
+    return answer == BLACK_MOVE_MADE ? &child : nullptr;
 }
 
 } // namespace test_support

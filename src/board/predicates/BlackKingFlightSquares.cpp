@@ -51,8 +51,8 @@ uint8_t TChessboard::TryMoveAndCountFlightSquares(const TMove& move)
 {
     TChessboard& child = board_scratch::CopyToChildSlot(*this);
     TMove m = move;
-    uint8_t made = IsWhiteToMove() ? (child.MakeWhiteMove(m) ? 1 : 0) : child.MakeBlackMove(m, false);
-    if (made == 255)
+    TBlackMoveResult made = IsWhiteToMove() ? (child.MakeWhiteMove(m) ? BLACK_MOVE_MADE : BLACK_MOVE_REFUSED) : child.MakeBlackMove(m, false);
+    if (made == BLACK_MOVE_REFUTES)
         return 8;
     TChessboard& counted = made ? child : *this;
     return counted.CountBlackKingFlightSquaresAround(counted.m_blackKingFile, counted.m_blackKingRank);
@@ -67,10 +67,10 @@ uint8_t TChessboard::GetMaxBlackKingFlightsAfterReply()
     for (int i = 0; i < n; ++i) {
         TChessboard& child = board_scratch::CopyToChildSlot(*this);
         TMove m = moves[i];
-        uint8_t made = child.MakeBlackMove(m, false);
-        if (made == 0)
+        TBlackMoveResult made = child.MakeBlackMove(m, false);
+        if (made == BLACK_MOVE_REFUSED)
             continue;
-        if (made == 255)
+        if (made == BLACK_MOVE_REFUTES)
             return 9;
         int count = child.CountBlackKingFlightSquaresAround(child.m_blackKingFile, child.m_blackKingRank);
         if (count > best)

@@ -7,6 +7,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
+#include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/FigureTraps.h"
 #include "board/predicates/PawnPromotionThreat.h"
 #include "board/predicates/RelaxationPredicates.h"

@@ -1,4 +1,5 @@
 #include "board/predicates/PawnPromotionThreat.h"
+#include "board/predicates/PawnRaceTests.h"
 
 #include "board/AttackerScan.h"
 #include "board/BoardScratch.h"
@@ -173,10 +174,10 @@ bool BlackToMoveThreat(TChessboard& b, bool bStrict)
     int made = 0;
     for (int i = 0; i < count; ++i) {
         TChessboard& child = CopyToChildSlot(b);
-        const uint8_t result = child.MakeBlackMove(moves[i], false);
-        if (result == 0)
+        const TBlackMoveResult result = child.MakeBlackMove(moves[i], false);
+        if (result == BLACK_MOVE_REFUSED)
             continue;
-        if (result == 255)
+        if (result == BLACK_MOVE_REFUTES)
             return false;
         ++made;
         if (!WhiteToMoveThreat(child, bStrict))

@@ -15,10 +15,6 @@ bool HasPawnPromotionThreat(TChessboard& node, bool bStrict);
 // bound of 2 counts from 1.
 uint8_t CountWhitePawnsAroundBlackKing(const TChessboard& node);
 
-// Some white pawn on the seventh rank will promote whatever Black does
-// (the board's static promotion test).
-bool AnyWhitePawnSatisfies(const TChessboard& node);
-
 // Black can contest the square (file, rank) a white man is about to take:
 // the black king next to it with White not covering it once the king has
 // left, or a black man (not the king) able to move onto it.  With the black

@@ -87,10 +87,10 @@ int CountBlackChecksNotTaken(TChessboard& node, bool bFirstOnly)
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& copy = CopyToChildSlot(node);
         TMove move = checks[i];
-        const uint8_t made = copy.MakeBlackMove(move, false);
-        if (made == 0)
+        const TBlackMoveResult made = copy.MakeBlackMove(move, false);
+        if (made == BLACK_MOVE_REFUSED)
             continue;
-        if (made == 255 && (++count, bFirstOnly))
+        if (made == BLACK_MOVE_REFUTES && (++count, bFirstOnly))
             return count;
         int checking = copy.m_whiteKingChecker;
         if (checking == NO_CHECK)
@@ -206,10 +206,10 @@ uint8_t TChessboard::TestBlackRepliesOnPlySlot()
         for (uint8_t i = 0; i < n; ++i) {
             TChessboard& copy = CopyToChildSlot(*this);
             TMove move = moves[i];
-            const uint8_t made = copy.MakeBlackMove(move, false);
-            if (made == 0)
+            const TBlackMoveResult made = copy.MakeBlackMove(move, false);
+            if (made == BLACK_MOVE_REFUSED)
                 continue;
-            if (made == 255 || (!m_pContext->MatesInOne(copy) && !copy.DoesLastMoveHangPiece())) {
+            if (made == BLACK_MOVE_REFUTES || (!m_pContext->MatesInOne(copy) && !copy.DoesLastMoveHangPiece())) {
                 ++count;
                 break;
             }

@@ -4,11 +4,6 @@
 
 #include "board/Chessboard.h"
 #include "board/predicates/CapturePredicates.h"
-#include "board/predicates/PawnPromotionThreat.h"
-
-// No seventh-rank pawn is taken to be unstoppable: no promotion threat is
-// claimed on the strength of it.
-bool AnyWhitePawnSatisfies(const TChessboard&) { return false; }
 
 // White is not taken to win the piece, so the relocation probe asks its
 // plain short-mate question.

@@ -8,7 +8,8 @@ class TChessboard;
 
 // The forced-mate search at a White-to-move node: 1 when White forces mate
 // within min(2 * nMoves - 1, plies left) plies with the candidates of the
-// kind, 0 when none is found.  Its parameters are compile-time constants:
+// kind, 0 when none is found (which proves nothing).  The variants that
+// exist are the rows of the registry (ForcedMateVariants.h).  Its parameters are compile-time constants:
 // the kind, the VerifyHeuristics family, the moves log, the temporary
 // register look-up, the cap after queen moves and the quicker-mate depth.
 template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
@@ -30,14 +31,15 @@ inline int8_t FindForcedMateForPositionTest(TChessboard& node)
 }
 
 // The first forced-mate run of one first move at the root (passes 1 and 2
-// under SH_FINDFORCEDMATE), in the family the solving state's forced-mate
-// settings choose: non-zero when it proves the move.  (A neutral stand-in in
-// forcedmate/pending.cpp until the forced-mate search is built: it proves
-// nothing, so the move waits for a pass without the switch.)
+// under SH_FINDFORCEDMATE), in the variant the solving state's forced-mate
+// settings choose (ForcedMateRoot.h): 1 when it proves the move.  0 proves
+// nothing (also for a kind whose search is not built): the move then waits
+// for a pass without the switch.
 int8_t RunFirstFindForcedMate(TChessboard& root, const TMove& move, bool bLog);
 
 // The forced-mate search a worker of a forced-mate thread level runs, entry
-// FFMThreadProcNumber(kind, VerifyHeuristics, bLog) of the sixty.  (Neutral
-// stand-ins in forcedmate/pending.cpp until the forced-mate search is built:
-// each finds no forced mate.)
+// FFMThreadProcNumber(kind, VerifyHeuristics, bLog) of the sixty: the
+// variant its record names, on the worker's node.  A record naming a depth
+// outside 9, 11, 0x7fff or a variant that is not built makes the procedure
+// throw, so the worker fails with the error rather than answering "no mate".
 TFFMThreadProc GetFFMThreadProc(int nProc);

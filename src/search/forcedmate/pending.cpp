@@ -10,11 +10,3 @@
 template <>
 int8_t FindForcedMate<3, 0, false, true, false, 3>(TChessboard&, uint16_t) { return 0; }
 
-// The first forced-mate run at the root proves no move.
-int8_t RunFirstFindForcedMate(TChessboard&, const TMove&, bool) { return 0; }
-
-// A forced-mate worker finds no forced mate for its share of the node.
-namespace {
-TSearchResult FFMThreadProcPending(TFFMThreadParams&) { return SR_NO_MATE; }
-} // namespace
-TFFMThreadProc GetFFMThreadProc(int) { return &FFMThreadProcPending; }

@@ -92,11 +92,11 @@ bool Search(TKind kind, TChessboard& node, uint16_t a, uint8_t tracked, uint8_t 
             const TMove r = replies[j];
             TChessboard& grand = board_scratch::CopyToChildSlot(child);
             TMove reply = r;
-            const uint8_t answer = grand.MakeBlackMove(reply, false);
-            if (answer == 0)
+            const TBlackMoveResult answer = grand.MakeBlackMove(reply, false);
+            if (answer == BLACK_MOVE_REFUSED)
                 continue;
             bMade = true;
-            if (answer != 1 || (m >= 7 && TestPositionByHeuristics<false>(grand, nullptr) > 0)) {
+            if (answer != BLACK_MOVE_MADE || (m >= 7 && TestPositionByHeuristics<false>(grand, nullptr) > 0)) {
                 bHolds = false;
                 break;
             }

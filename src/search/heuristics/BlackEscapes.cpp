@@ -48,10 +48,10 @@ TTry TryReply(TChessboard& node, const TMove& r, const TPendulum& pendulum, TChe
     TChessboard& child = board_scratch::CopyToChildSlot(node);
     pChild = &child;
     TMove made = r;
-    const uint8_t answer = child.MakeBlackMove(made, false);
-    if (answer == 0)
+    const TBlackMoveResult answer = child.MakeBlackMove(made, false);
+    if (answer == BLACK_MOVE_REFUSED)
         return TTry::Refuted; // not a move: nothing to escape with
-    if (answer != 1)
+    if (answer != BLACK_MOVE_MADE)
         return TTry::Escapes;
     if ((made.m_flags & MOVE_PROMOTION_MASK) != 0 && !TestWhiteKingNeighbourhoodForSquare(child, made.m_to))
         return TTry::Escapes;

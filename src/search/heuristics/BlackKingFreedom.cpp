@@ -6,18 +6,6 @@
 #include "search/heuristics/NodeHeuristics.h"
 #include "search/short/ShortSolverSupport.h"
 
-namespace {
-
-// A square the black king could stand on with the king itself lifted (so
-// that White's lines through its square count).
-bool IsOpenForBlackKing(const TChessboard& node, int file, int rank)
-{
-    return file >= 0 && file < 8 && rank >= 0 && rank < 8 && !IsBlackPiece(node.m_squares[MakeSquare(file, rank)]) &&
-           !node.IsSquareAttackedByWhite(file, rank);
-}
-
-} // namespace
-
 void GetBlackKingRegion(TChessboard& node, TSquareList64& region)
 {
     region.m_nCount = 0;
@@ -75,18 +63,6 @@ uint8_t GetBlackKingRegionWidthAfterMove(const TChessboard& node, int from, int 
     board_scratch::RemoveMan(moved, from);
     moved.SetSquare(static_cast<uint8_t>(to), piece);
     return GetBlackKingRegionWidth(moved);
-}
-
-bool HasMoreBlackKingFlightSquaresThan(TChessboard& node, int threshold)
-{
-    const int king = node.BlackKingSquare();
-    board_scratch::TLiftedMan lifted(node, king);
-    int n = 0;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr)
-            if ((df || dr) && IsOpenForBlackKing(node, SquareFile(king) + df, SquareRank(king) + dr) && ++n > threshold)
-                return true;
-    return false;
 }
 
 bool IsBlackStalemate(TChessboard& node)

@@ -7,6 +7,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
@@ -145,7 +146,7 @@ void ListBlackFigureTargets(TChessboard& node, TSquareList64& targets, int squar
     const uint8_t n = node.GenerateBlackMovesFromSquare(square, moves);
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
-        if (child.MakeBlackMove(moves[i], false) != 0 && !targets.Holds(moves[i].m_to) && targets.m_nCount < 64)
+        if (child.MakeBlackMove(moves[i], false) != BLACK_MOVE_REFUSED && !targets.Holds(moves[i].m_to) && targets.m_nCount < 64)
             targets.m_squares[targets.m_nCount++] = moves[i].m_to;
     }
 }
@@ -180,8 +181,8 @@ uint8_t FindWhiteMoveForcingKingReply(TChessboard& node, TMove& move)
         if (child.m_shPliesLeft < 2)
             continue;
         TChessboard& grandchild = CopyToChildSlot(child);
-        const uint8_t made = grandchild.MakeBlackMove(reply, false);
-        if (made == 0 || made == 255 || IsRepeatedForProbe(grandchild))
+        const TBlackMoveResult made = grandchild.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED || made == BLACK_MOVE_REFUTES || IsRepeatedForProbe(grandchild))
             continue;
         TMove deeper {};
         if (FindWhiteMoveForcingKingReply(grandchild, deeper)) {
@@ -230,21 +231,13 @@ uint8_t TryQuickSolveWithPreselection(TChessboard& node, uint16_t depth, bool bT
             continue;
         TMove replies[MAX_MOVES];
         const uint8_t nReplies = GenerateBlackMovesBySquare(child, replies);
+        TLegalBlackReplies walk(child, replies, nReplies);
         bool bFailed = false;
-        int made = 0;
-        for (int j = 0; j < nReplies && !bFailed; ++j) {
-            TChessboard& grandchild = CopyToChildSlot(child);
-            const uint8_t result = grandchild.MakeBlackMove(replies[j], false);
-            if (result == 0)
-                continue;
-            if (result == 255) {
-                bFailed = true;
-                break;
-            }
-            ++made;
+        while (!bFailed && walk.Next()) {
+            TChessboard& grandchild = walk.Child();
             bFailed = IsRepeatedForProbe(grandchild) || !TryQuickSolveWithPreselection(grandchild, depth - 1, false);
         }
-        if (bFailed || (made == 0 && child.m_blackKingChecker < 0))
+        if (bFailed || walk.Refuted() || (!walk.AnyMade() && child.m_blackKingChecker < 0))
             continue;
         return finish(bTop ? st.m_bDlfuAppliedDynamically : 1);
     }
@@ -513,8 +506,8 @@ uint8_t FindBlockedBlackFiguresAfterBlackMove(TChessboard& node, const TMove& mo
         return 0;
     TChessboard& child = CopyToChildSlot(node);
     TMove m = move;
-    const uint8_t made = child.MakeBlackMove(m, false);
-    if (made == 0 || made == 255)
+    const TBlackMoveResult made = child.MakeBlackMove(m, false);
+    if (made == BLACK_MOVE_REFUSED || made == BLACK_MOVE_REFUTES)
         return 0;
     // Everything the analysis writes comes back as it was.
     TSolveState& st = SolveStateOf(node);

@@ -153,8 +153,8 @@ uint8_t CountBlackDefenders(TChessboard& node, uint8_t flag, TSquareList* pList)
         } else {
             for (int i = 0; i < n && !bCounts; ++i) {
                 TChessboard& child = CopyToChildSlot(node);
-                const uint8_t result = child.MakeBlackMove(moves[i], false);
-                bCounts = result == 255 || (result != 0 && !FindMateInOne(child));
+                const TBlackMoveResult result = child.MakeBlackMove(moves[i], false);
+                bCounts = result == BLACK_MOVE_REFUTES || (result != BLACK_MOVE_REFUSED && !FindMateInOne(child));
             }
         }
         if (bCounts) {

@@ -277,6 +277,188 @@ constexpr TTrialVariant RecursiveVariant(TTrialVariant V)
     return V == TTrialVariant::C ? TTrialVariant::A : V == TTrialVariant::D ? TTrialVariant::B : V;
 }
 
+// The pawn that just reached t (seventh rank) promotes next move on a free,
+// safe square with an open line to the black king behind it.
+bool IsPromotionLineOpen(TChessboard& C, int t)
+{
+    if (t < 48 || C.m_squares[t + 8] != EMPTY || !C.IsSquareSafeFromBlack(t))
+        return false;
+    const int q = t + 8, k = C.BlackKingSquare();
+    if (C.IsSquareAttackedByBlackPieceWithout(q & 7, q >> 3, t))
+        return false;
+    if (SquareDistance(k, q) <= 1 && !C.IsAttackedWithSquareVacated(q & 7, q >> 3, t))
+        return false;
+    const int dir = g_Direction[q][k];
+    if (dir == DIR_NONE)
+        return false;
+    for (int s = q + kDirStep[dir]; s != k; s += kDirStep[dir])
+        if (s != t && C.m_squares[s] != EMPTY)
+            return false;
+    return true;
+}
+
+// How deep the trial searches for White's mate after each reply to the move
+// (C the node after it, n Black's replies): DEEP or a number of plies.  Noted
+// in the solving state as the last trial depth.
+template <TTrialVariant V>
+uint8_t ChooseTrialDepth(TChessboard& N, TChessboard& C, const TMoveTrial& T, const TMove& move, bool quick,
+                         bool pawnMove, bool promotionThreat, bool capturedBefore, int officers, int n)
+{
+    TSolveState& state = SolveStateOf(N);
+    const TSearchProblem* problem = N.m_pProblem;
+    const uint16_t r = N.m_shPliesLeft;
+    const int t = move.m_to;
+    const bool captured = move.m_from != move.m_to && N.m_squares[t] != EMPTY;
+    const uint16_t cPlies = C.m_shPliesLeft;
+    const int kingDistance = SquareDistance(N.WhiteKingSquare(), N.BlackKingSquare());
+    uint8_t d;
+    const int allOfficers = officers + N.m_nBlackQueens + N.m_nBlackRooks + N.m_nBlackBishops + N.m_nBlackKnights;
+    if ((pawnMove && IsPromotionLineOpen(C, t)) || (C.m_nWhiteQueens >= 4 && (N.m_squares[t] & KIND_ROOK))) {
+        d = static_cast<uint8_t>(std::min<int>(cPlies - 1, 7));
+    } else if ((N.m_squares[t] & KIND_MASK) >= KIND_BISHOP && kingDistance == 2 && officers <= 2 &&
+               state.m_LooseBlackPieces.m_nCount != 0 && IsGuardedFigureOnLooseList(N, t) &&
+               C.IsSquareSafeFromBlack(t)) {
+        d = 7;
+    } else if (quick) {
+        d = promotionThreat ? 3 : 1;
+    } else if (r >= 62 || (V == TTrialVariant::E && allOfficers >= 11 && r >= 13)) {
+        d = capturedBefore ? 7 : 5;
+    } else if (IsRoot(N)) {
+        if (N.m_shPliesAtRoot >= 21 && !T.m_bGivesCheck && n <= 10)
+            d = DEEP;
+        else if (N.m_shPliesAtRoot >= 23 && kingDistance == 2 && N.m_nWhiteQueens + N.m_nWhiteRooks >= 2 &&
+                 N.m_nWhiteQueens + N.m_nBlackQueens == 0 && CountWhiteCutOffPieces(N) >= 2)
+            d = 7;
+        else
+            d = 3;
+    } else {
+        d = 3;
+    }
+    if (captured && d < 5 && !C.IsSquareAttackedByBlack(t & 7, t >> 3) && r >= 13) {
+        d += 2;
+        if (d < 5 && r + 2 == N.m_shPliesAtRoot)
+            d += 2;
+    }
+    if (d > 3 && (((N.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) && (N.m_moveFlags & MF_ONE_COLOR_MASK)) ||
+                  (problem && problem->m_bTrialDepthCap.load())))
+        d = 3;
+    state.m_nLastTrialDepth = d == DEEP ? 9 : d;
+    return d;
+}
+
+// What the trial knows of the move beside the node and its child.
+struct TTrialFacts {
+    TMove move;
+    bool pawnMove;
+    int officers;
+    uint16_t tempoChild;
+    uint16_t tempoParent;
+};
+
+// Whether White mates after Black's reply b (made on *pG, the child C's
+// child) within the trial depth d; a reply that leaves a piece hanging in a
+// position with tempo is searched deeper.  The reply test of the ply slot is
+// made once per trial (cachedReplyTest) and the reply made again after it.
+template <bool kRecording>
+bool IsReplyMatedWithinTrial(TChessboard& N, TChessboard& C, TChessboard*& pG, const TMove& b, uint8_t d,
+                             const TTrialFacts& facts, int& cachedReplyTest)
+{
+    TSolveState& state = SolveStateOf(N);
+    const uint16_t r = N.m_shPliesLeft;
+    const uint16_t fSlot = static_cast<uint16_t>(r - 2);
+    const uint16_t tempoChild = facts.tempoChild, tempoParent = facts.tempoParent;
+    const TMove& move = facts.move;
+    const bool pawnMove = facts.pawnMove;
+    const int officers = facts.officers;
+    bool refuted;
+    uint8_t dd = d;
+    if (r > 16 && (tempoChild || tempoParent) && !state.m_bQuickerMateMode &&
+        C.m_squares[b.m_from] != BLACK_PAWN && dd < 7 && pG->DoesLastMoveHangPiece()) {
+        if (cachedReplyTest < 0) {
+            cachedReplyTest = C.TestBlackRepliesOnPlySlot();
+            pG = &CopyToChildSlot(C);
+            TMove made = b;
+            pG->MakeBlackMove(made, false);
+        }
+        if (cachedReplyTest <= 1)
+            dd = static_cast<uint8_t>(7 + 2 * tempoParent);
+    }
+    TChessboard& g = *pG;
+    // A search never looks beyond the plies the reply leaves.
+    if (dd != DEEP && dd > g.m_shPliesLeft)
+        dd = static_cast<uint8_t>(g.m_shPliesLeft);
+    const int played = N.m_shPliesAtRoot - r;
+    const bool nearRoot =
+        (dd == 1 && (played <= 2 || (r >= 23 && (played <= 4 || (N.m_specialHeuristics & SH_FINDFORCEDMATE &&
+                                                                 state.m_nFFMKind >= 4))))) ||
+        (pawnMove && move.m_to == move.m_from + 16);
+    bool first;
+    if constexpr (kRecording)
+        first = nearRoot ? FindMateInOneWithMove(g) : FindMateInOneRecordingMove(g);
+    else
+        first = nearRoot ? SearchWhiteMovesVariant(g) : FindMateInOne(g);
+    if (dd == 1 || first) {
+        refuted = first;
+    } else if (dd == 3 || g.m_shPliesLeft <= 3) {
+        if (g.m_shPliesLeft == 1) {
+            refuted = FindMateInOne(g);
+        } else {
+            TChessboard& f = g.m_shPliesLeft <= 3 ? g : WithPlies(g, C, fSlot, 3);
+            refuted = kRecording ? SolveShortWithRegister(f) : FindMateInTwo(f);
+        }
+    } else {
+        const uint16_t plies = dd == DEEP ? 9 : dd;
+        TChessboard& f = WithPlies(g, C, fSlot, std::min<uint16_t>(plies, g.m_shPliesLeft));
+        if (dd == DEEP) {
+            uint8_t flights;
+            {
+                board_scratch::TLiftedMan king(N, N.BlackKingSquare());
+                flights = N.CountBlackKingFlightSquares();
+            }
+            if (flights < 2 && officers > 1) {
+                f.m_specialHeuristics |= SH_ASSERTBLACKKINGSURROUNDED;
+                f.m_heurParams = f.ComputeHeurParams();
+            }
+        }
+        refuted = FindMate(f, 1) == 1;
+    }
+    return refuted;
+}
+
+// A deep trial whose move gives no check and leaves no answer on its square:
+// the black pawns beside the king that can move are mated at once, and the
+// king or some other man can still move usefully: the pawns form a wall
+// (with the squares behind those noted as stuck).
+void TestPawnWall(TMoveTrial& T, TChessboard& C, TMove* replies, int n)
+{
+    if (!FindMateInOne(board_scratch::MakePassChild(C, C.BlackKingSquare()))) {
+        const int legal = C.FilterLegalBlackMoves(replies, static_cast<uint8_t>(n));
+        const int bk = C.BlackKingSquare();
+        bool failed = false, useful = false;
+        for (int i = 0; i < legal && !failed; ++i) {
+            const TMove e = replies[i];
+            if (C.m_squares[e.m_from] == BLACK_PAWN &&
+                (SquareDistance(e.m_from, bk) == 1 || SquareDistance(e.m_to, bk) == 1)) {
+                TChessboard& g = CopyToChildSlot(C);
+                TMove m = e;
+                if (g.MakeBlackMove(m, false) != BLACK_MOVE_MADE || !FindMateInOne(g))
+                    failed = true;
+            }
+            if (!useful && (e.m_from == bk || !TestBlackPieceMobility(C, e.m_from, true, true)))
+                useful = true;
+        }
+        if (!failed && useful) {
+            T.m_bPawnWall = 1;
+            TSquareList& list = T.m_PawnSquares;
+            for (int i = 0; i < list.m_nCount && list.m_nCount < TSquareList::CAPACITY; ++i) {
+                const int q = list.m_squares[i] + 8;
+                if (q < 64 && C.m_squares[q] == BLACK_PAWN && !list.Holds(static_cast<uint8_t>(q)))
+                    list.m_squares[list.m_nCount++] = static_cast<uint8_t>(q);
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool IsGuardedFigureOnLooseList(TChessboard& node, int square)
@@ -369,57 +551,8 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
     }
 
     // 9. The trial depth.
-    const uint16_t cPlies = C.m_shPliesLeft;
     const bool captured = !pass && N.m_squares[t] != EMPTY;
-    const int kingDistance = SquareDistance(N.WhiteKingSquare(), N.BlackKingSquare());
-    uint8_t d;
-    auto promotionLine = [&] {
-        if (!pawnMove || t < 48 || C.m_squares[t + 8] != EMPTY || !C.IsSquareSafeFromBlack(t))
-            return false;
-        const int q = t + 8, k = C.BlackKingSquare();
-        if (C.IsSquareAttackedByBlackPieceWithout(q & 7, q >> 3, t))
-            return false;
-        if (SquareDistance(k, q) <= 1 && !C.IsAttackedWithSquareVacated(q & 7, q >> 3, t))
-            return false;
-        const int dir = g_Direction[q][k];
-        if (dir == DIR_NONE)
-            return false;
-        for (int s = q + kDirStep[dir]; s != k; s += kDirStep[dir])
-            if (s != t && C.m_squares[s] != EMPTY)
-                return false;
-        return true;
-    };
-    const int allOfficers = officers + N.m_nBlackQueens + N.m_nBlackRooks + N.m_nBlackBishops + N.m_nBlackKnights;
-    if (promotionLine() || (C.m_nWhiteQueens >= 4 && (N.m_squares[t] & KIND_ROOK))) {
-        d = static_cast<uint8_t>(std::min<int>(cPlies - 1, 7));
-    } else if ((N.m_squares[t] & KIND_MASK) >= KIND_BISHOP && kingDistance == 2 && officers <= 2 &&
-               state.m_LooseBlackPieces.m_nCount != 0 && IsGuardedFigureOnLooseList(N, t) &&
-               C.IsSquareSafeFromBlack(t)) {
-        d = 7;
-    } else if (quick) {
-        d = promotionThreat ? 3 : 1;
-    } else if (r >= 62 || (V == TTrialVariant::E && allOfficers >= 11 && r >= 13)) {
-        d = capturedBefore ? 7 : 5;
-    } else if (IsRoot(N)) {
-        if (N.m_shPliesAtRoot >= 21 && !T.m_bGivesCheck && n <= 10)
-            d = DEEP;
-        else if (N.m_shPliesAtRoot >= 23 && kingDistance == 2 && N.m_nWhiteQueens + N.m_nWhiteRooks >= 2 &&
-                 N.m_nWhiteQueens + N.m_nBlackQueens == 0 && CountWhiteCutOffPieces(N) >= 2)
-            d = 7;
-        else
-            d = 3;
-    } else {
-        d = 3;
-    }
-    if (captured && d < 5 && !C.IsSquareAttackedByBlack(t & 7, t >> 3) && r >= 13) {
-        d += 2;
-        if (d < 5 && r + 2 == N.m_shPliesAtRoot)
-            d += 2;
-    }
-    if (d > 3 && (((N.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) && (N.m_moveFlags & MF_ONE_COLOR_MASK)) ||
-                  (problem && problem->m_bTrialDepthCap.load())))
-        d = 3;
-    state.m_nLastTrialDepth = d == DEEP ? 9 : d;
+    uint8_t d = ChooseTrialDepth<V>(N, C, T, move, quick, pawnMove, promotionThreat, capturedBefore, officers, n);
 
     // 10-11. The replies.
     uint16_t result = 0;
@@ -428,16 +561,16 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
     T.m_PawnSquares.m_nCount = 0;
     uint8_t defences[MOVE_LIST_SIZE];
     int cachedReplyTest = -1;
-    const uint16_t fSlot = static_cast<uint16_t>(r - 2);
+    const TTrialFacts facts{move, pawnMove, officers, tempoChild, tempoParent};
     for (int i = 0; i < n; ++i) {
         const TMove b = replies[i];
         TChessboard* pG = &CopyToChildSlot(C);
         TMove made = b;
-        const uint8_t answer = pG->MakeBlackMove(made, false);
-        if (answer == 0)
+        const TBlackMoveResult answer = pG->MakeBlackMove(made, false);
+        if (answer == BLACK_MOVE_REFUSED)
             continue;
         ++T.m_nLegalReplies;
-        if (answer != 1) {
+        if (answer != BLACK_MOVE_MADE) {
             T.m_bEscapes = 1;
             T.m_bPromotionStays = 0;
             return static_cast<uint16_t>(result + TRIAL_ESCAPE_OFFSET);
@@ -487,60 +620,8 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
             }
         }
 
-        if (!refuted) {
-            // A deeper search after some replies.
-            uint8_t dd = d;
-            if (r > 16 && (tempoChild || tempoParent) && !state.m_bQuickerMateMode &&
-                C.m_squares[b.m_from] != BLACK_PAWN && dd < 7 && G.DoesLastMoveHangPiece()) {
-                if (cachedReplyTest < 0) {
-                    cachedReplyTest = C.TestBlackRepliesOnPlySlot();
-                    pG = &CopyToChildSlot(C);
-                    made = b;
-                    pG->MakeBlackMove(made, false);
-                }
-                if (cachedReplyTest <= 1)
-                    dd = static_cast<uint8_t>(7 + 2 * tempoParent);
-            }
-            TChessboard& g = *pG;
-            // A search never looks beyond the plies the reply leaves.
-            if (dd != DEEP && dd > g.m_shPliesLeft)
-                dd = static_cast<uint8_t>(g.m_shPliesLeft);
-            const int played = N.m_shPliesAtRoot - r;
-            const bool nearRoot =
-                (dd == 1 && (played <= 2 || (r >= 23 && (played <= 4 || (N.m_specialHeuristics & SH_FINDFORCEDMATE &&
-                                                                         state.m_nFFMKind >= 4))))) ||
-                (pawnMove && move.m_to == move.m_from + 16);
-            bool first;
-            if constexpr (kRecording)
-                first = nearRoot ? FindMateInOneWithMove(g) : FindMateInOneRecordingMove(g);
-            else
-                first = nearRoot ? SearchWhiteMovesVariant(g) : FindMateInOne(g);
-            if (dd == 1 || first) {
-                refuted = first;
-            } else if (dd == 3 || g.m_shPliesLeft <= 3) {
-                if (g.m_shPliesLeft == 1) {
-                    refuted = FindMateInOne(g);
-                } else {
-                    TChessboard& f = g.m_shPliesLeft <= 3 ? g : WithPlies(g, C, fSlot, 3);
-                    refuted = kRecording ? SolveShortWithRegister(f) : FindMateInTwo(f);
-                }
-            } else {
-                const uint16_t plies = dd == DEEP ? 9 : dd;
-                TChessboard& f = WithPlies(g, C, fSlot, std::min<uint16_t>(plies, g.m_shPliesLeft));
-                if (dd == DEEP) {
-                    uint8_t flights;
-                    {
-                        board_scratch::TLiftedMan king(N, N.BlackKingSquare());
-                        flights = N.CountBlackKingFlightSquares();
-                    }
-                    if (flights < 2 && officers > 1) {
-                        f.m_specialHeuristics |= SH_ASSERTBLACKKINGSURROUNDED;
-                        f.m_heurParams = f.ComputeHeurParams();
-                    }
-                }
-                refuted = FindMate(f, 1) == 1;
-            }
-        }
+        if (!refuted)
+            refuted = IsReplyMatedWithinTrial<kRecording>(N, C, pG, b, d, facts, cachedReplyTest);
         TChessboard& G2 = *pG;
         if (refuted) {
             NoteRefutedReply(T, N, G2, b, t);
@@ -589,7 +670,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
         if (r + 2 == N.m_shPliesAtRoot) {
             TChessboard& g = CopyToChildSlot(C);
             TMove m = b;
-            if (g.MakeBlackMove(m, false) == 1 && IsMarkedPosition(g))
+            if (g.MakeBlackMove(m, false) == BLACK_MOVE_MADE && IsMarkedPosition(g))
                 result = TRIAL_MARKED;
         }
         if (captured) {
@@ -597,8 +678,8 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
         } else {
             TChessboard& g = CopyToChildSlot(C);
             TMove m = b;
-            const uint8_t answer = g.MakeBlackMove(m, false);
-            T.m_bOnlyDefenceHolds = answer == 255 ? 1 : (answer == 1 && IsGuardedBlockadeKept(g));
+            const TBlackMoveResult answer = g.MakeBlackMove(m, false);
+            T.m_bOnlyDefenceHolds = answer == BLACK_MOVE_REFUTES ? 1 : (answer == BLACK_MOVE_MADE && IsGuardedBlockadeKept(g));
         }
     } else if (result == 2 && quick) {
         T.Reset();
@@ -626,7 +707,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
                             continue;
                         TChessboard& g = CopyToChildSlot(C);
                         TMove m = b;
-                        if (g.MakeBlackMove(m, false) != 1 || !SubSearchStep<2>(g, r >= 30 ? 8 : 6))
+                        if (g.MakeBlackMove(m, false) != BLACK_MOVE_MADE || !SubSearchStep<2>(g, r >= 30 ? 8 : 6))
                             continue;
                         const bool wasTwo = result == 2;
                         --result;
@@ -642,7 +723,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
                     const TMove better = h2 >= h1 ? b1 : b2, other = h2 >= h1 ? b2 : b1;
                     TChessboard& g = CopyToChildSlot(C);
                     TMove m = better;
-                    if (g.MakeBlackMove(m, false) == 1 && FindMateByForcingChecks(g, other.m_to))
+                    if (g.MakeBlackMove(m, false) == BLACK_MOVE_MADE && FindMateByForcingChecks(g, other.m_to))
                         T.m_bKingPairMate = 1;
                 }
             }
@@ -659,34 +740,8 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
     if (allRefuted)
         return 0;
     if (d == DEEP && !T.m_bQueenCheck && C.m_blackKingChecker == NO_CHECK &&
-        !CanBlackAnswerOnSquare(C, t & 7, t >> 3)) {
-        if (!FindMateInOne(board_scratch::MakePassChild(C, C.BlackKingSquare()))) {
-            const int legal = C.FilterLegalBlackMoves(replies, static_cast<uint8_t>(n));
-            const int bk = C.BlackKingSquare();
-            bool failed = false, useful = false;
-            for (int i = 0; i < legal && !failed; ++i) {
-                const TMove e = replies[i];
-                if (C.m_squares[e.m_from] == BLACK_PAWN &&
-                    (SquareDistance(e.m_from, bk) == 1 || SquareDistance(e.m_to, bk) == 1)) {
-                    TChessboard& g = CopyToChildSlot(C);
-                    TMove m = e;
-                    if (g.MakeBlackMove(m, false) != 1 || !FindMateInOne(g))
-                        failed = true;
-                }
-                if (!useful && (e.m_from == bk || !TestBlackPieceMobility(C, e.m_from, true, true)))
-                    useful = true;
-            }
-            if (!failed && useful) {
-                T.m_bPawnWall = 1;
-                TSquareList& list = T.m_PawnSquares;
-                for (int i = 0; i < list.m_nCount && list.m_nCount < TSquareList::CAPACITY; ++i) {
-                    const int q = list.m_squares[i] + 8;
-                    if (q < 64 && C.m_squares[q] == BLACK_PAWN && !list.Holds(static_cast<uint8_t>(q)))
-                        list.m_squares[list.m_nCount++] = static_cast<uint8_t>(q);
-                }
-            }
-        }
-    }
+        !CanBlackAnswerOnSquare(C, t & 7, t >> 3))
+        TestPawnWall(T, C, replies, n);
     return result;
 }
 

@@ -3,6 +3,10 @@
 
 #include "board/Chessboard.h"
 #include "board/Move.h"
+#include "board/predicates/BlackKingFreedom.h"
+#include "board/predicates/BlackPawnMoves.h"
+#include "board/predicates/OneColourPlay.h"
+#include "board/predicates/PawnRaceTests.h"
 
 // What the main search asks of the heuristics at its nodes: candidate
 // generators, the per-move cut-offs' predicates, the deep-node precheck's
@@ -26,7 +30,6 @@ bool CanWhitePieceGiveCheck(TChessboard& node);
 uint8_t BuildPromotionKindList(TPieceCode promoted, uint8_t* kinds);
 
 // Predicates of the deep-node precheck.
-bool HasBlackPawnCapture(TChessboard& node);
 bool CanBlackPieceReachKeySquares(TChessboard& node);
 // The squares the white queen (on `queenSquare`) and the black rook may take
 // while the pin against the black king holds.
@@ -34,20 +37,8 @@ void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct 
 // Predicates of the per-move heuristic cut-offs.
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);
 bool DoesMoveAttackBlackKing(TChessboard& node, const TMove& move);
-bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard& node, int threshold);
-bool HasMoreBlackKingFlightSquaresThan(TChessboard& node, int threshold);
-bool IsWhitePawnStepSafe(TChessboard& node);
-// The black king's freedom (its flight squares weighed); bOtherSquareTest
-// selects the second rating.
-int RateBlackKingFreedom(TChessboard& node, int threshold, uint8_t pawnFlag, bool bOtherSquareTest);
-bool TestBlackPiecesBesideBlackKing(TChessboard& node);
-// The black king's neighbours towards the centre of the board that it may step to.
-int CountBlackKingCentralNeighbours(TChessboard& node);
 bool TestPawnMoveAfterQueenMove(TChessboard& node, int square);
 // Predicates of the opposite-bishop pass.
-bool IsKingSquareSafeForBlackKing(TChessboard& node, int square);
 bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard& node);
-bool CanBlackPawnsStayOnColor(TChessboard& node, int color);
-bool AreWhiteKnightsGuardingBlackKingZone(TChessboard& node);
 // SH_SEASNAKE: a threat on the squares the sea snake guards is pending.
 bool HasPendingThreatOnGuardSquares(TChessboard& node);

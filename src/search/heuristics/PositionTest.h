@@ -36,11 +36,22 @@ TPositionTestStep* GetPositionTestBlocks();
 // The steps outside the mask order: the SH_3MOVESTOMATE block first, the
 // main gate (whatever the mask: PT_IMPOSSIBLE when White is checkmated), and
 // the end tests (their verdict, with the reason code of an impossible mate in
-// *pReason).  (Neutral stand-ins in heuristics/pending.cpp until they are
-// built: each lets the next step run.)
+// *pReason).
 int8_t TestThreeMovesToMate(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t TestPositionMainGate(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t RunPositionEndTests(TChessboard& node, int32_t* pReason);
+
+// SH_KEYLINE / SH_KEYDIAGONAL: a black rook or queen moved along the key
+// file, or a bishop or queen along the key diagonal.
+int8_t TestKeyLineBlocks(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// The key diagonal's test, arithmetic on the square indexes.
+bool AreSquaresOnDiagonal(int square, int key1, int key2);
+// SH_AREKINGSNEAR: a white king too far to take part in the moves left cuts
+// the line unless White wins by material or mates at once.
+int8_t TestKingsNearBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// White, with a pawn and two officers, wins against a lone king (or one it
+// can strip of its last man at once) by running a pawn home in time.
+bool IsPawnEndingWonForWhite(TChessboard& node);
 
 // The heuristic blocks not built yet: each lets the next one run.
 int8_t PositionTestBlockPending(TChessboard& node, TMove* pReply, bool& bDoubtful);

@@ -10,7 +10,3 @@
 // proves are written to proved (up to count of them) and counted in nProved.
 // The new count.
 uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* proved, uint8_t& nProved);
-// Before the first forced-mate run of a first move: with White holding
-// exactly a queen and a bishop besides pawns, the edge switch may give way to
-// the surround assertion.
-void SwitchEdgeToSurroundForQueenBishop(TChessboard& board);

@@ -300,11 +300,11 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
             for (int i = 0; i < k && !fails; ++i) {
                 TChessboard& gc = CopyToChildSlot(child);
                 TMove reply = replies[i];
-                const uint8_t made = gc.MakeBlackMove(reply, false);
-                if (made == 0)
+                const TBlackMoveResult made = gc.MakeBlackMove(reply, false);
+                if (made == BLACK_MOVE_REFUSED)
                     continue;
                 legal = true;
-                if (made != 1) {
+                if (made != BLACK_MOVE_MADE) {
                     fails = true;
                     break;
                 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/Move.h"
+#include "board/predicates/PromotionPatterns.h"
 
 class TChessboard;
 struct TMoveTrial;
@@ -33,7 +34,5 @@ bool CanBlackAnswerOnSquare(TChessboard& node, int file, int rank);
 bool TestBlackPieceMobility(TChessboard& node, int square, bool a, bool b);
 bool IsWhitePieceTrapped(TChessboard& node, int square);
 bool IsBlackMinorPieceAnchored(TChessboard& node);
-// A white pawn on the seventh rank can promote next move, safely.
-bool CanWhitePawnPromoteOnNextMove(TChessboard& node);
 // The problem's set of positions marked by the root preparation holds the node.
 bool IsMarkedPosition(TChessboard& node);

@@ -11,7 +11,6 @@
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/QuickerMateProbes.h"
-#include "search/heuristics/ReplyOrdering.h"
 #include "search/heuristics/RootPreparation.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
@@ -19,7 +18,6 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
-int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves) { return node.FilterLegalBlackMoves(moves, count); }
 
 // The analyses and passes of preselection: every move is kept, in the order given.
 uint8_t RunPreselectionRoute(TChessboard&, TPreselectionFrame& frame, uint8_t*, uint8_t, bool*) { return frame.nMoves; }
@@ -54,16 +52,11 @@ uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
 uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
 bool TestExtraBishopSquares(TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
-void SwitchEdgeToSurroundForQueenBishop(TChessboard&) {}
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
-int8_t TestThreeMovesToMate(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
-int8_t TestPositionMainGate(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
-int8_t RunPositionEndTests(TChessboard&, int32_t*) { return PT_CONTINUE; }
 
-// The pattern of the deep-node precheck is never blocked by a black pawn
-// capture or a black man reaching the key squares; the pin record names no
-// queen square, so the precheck ends before its final search.
-bool HasBlackPawnCapture(TChessboard&) { return false; }
+// The pattern of the deep-node precheck is never blocked by a black man
+// reaching the key squares; the pin record names no queen square, so the
+// precheck ends before its final search.
 bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
 void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord& record)
 {
@@ -72,17 +65,11 @@ void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord&
 }
 
 // The cut-off predicates answer so that no move is cut for them: a blocker
-// is taken to stand between, the king's freedom to be nil, nothing to hang,
-// no en-passant capture to be open (so a switch is dropped rather than kept).
+// is taken to stand between, every move to attack the king, every pawn step
+// to be safe.
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
 bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
-bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard&, int) { return false; }
-bool IsWhitePawnStepSafe(TChessboard&) { return true; }
-int RateBlackKingFreedom(TChessboard&, int, uint8_t, bool) { return 0; }
-bool TestBlackPiecesBesideBlackKing(TChessboard&) { return false; }
 
-// No central neighbour is seen, so a rook that can close the king's line excuses the move.
-int CountBlackKingCentralNeighbours(TChessboard&) { return 0; }
 bool TestPawnMoveAfterQueenMove(TChessboard&, int) { return false; }
 
 // The move trial's services: nothing doubtful, no threat, no pattern, no
@@ -100,7 +87,6 @@ bool CanBlackAnswerOnSquare(TChessboard&, int, int) { return true; }
 bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
 bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
-bool CanWhitePawnPromoteOnNextMove(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
 
 // Move-trial services of the relaxation's tests: no sub-search succeeds, no
@@ -143,10 +129,9 @@ uint8_t FindKingPath(TChessboard&, int, int, const uint8_t*, uint8_t*) { return 
 // The mate search with additional moves keeps every White move and reply,
 // prunes no position and treats no moved man as hanging.
 bool DoesLastMovedPieceHang(TChessboard&) { return false; }
-bool IsKingSquareSafeForBlackKing(TChessboard&, int) { return false; }
+// The knights' routes are taken as open, so the one-colour bishop case of
+// the root solve never applies.
 bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
-bool CanBlackPawnsStayOnColor(TChessboard&, int) { return false; }
-bool AreWhiteKnightsGuardingBlackKingZone(TChessboard&) { return false; }
 
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }

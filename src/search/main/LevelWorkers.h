@@ -53,6 +53,11 @@ struct TLevelThreadParams : TWorkerRecord {
 struct TFFMThreadParams : TWorkerRecord {
     uint8_t m_nKind = 0;               // forced-mate kind 0 to 9
     uint8_t m_byVerifyHeuristics = 255; // 255, 0 or 1
+    // The other three parameters of the variant the worker re-enters; a new
+    // record's depth names no variant.
+    uint8_t m_bTempRegLookup = 1;
+    uint8_t m_bQueenMoveDepthCap = 0;
+    int16_t m_shLookForQuickerMateDepth = -9;
 };
 
 // The sixty forced-mate worker searches of the forced-mate room

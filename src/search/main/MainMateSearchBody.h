@@ -408,14 +408,14 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
 
             TChessboard& child = CopyToChildSlot(node);
             TMove reply = replies[i];
-            const uint8_t made = child.MakeBlackMove(reply, bFull);
-            if (made == 0)
+            const TBlackMoveResult made = child.MakeBlackMove(reply, bFull);
+            if (made == BLACK_MOVE_REFUSED)
                 continue;
             if constexpr (K::Log)
-                LogMoveTried(child, reply, made != 255);
+                LogMoveTried(child, reply, made != BLACK_MOVE_REFUTES);
             bLegalReply = true;
             PublishPlyIndex(st, r, i);
-            if (made == 255)
+            if (made == BLACK_MOVE_REFUTES)
                 return SR_NO_MATE;
 
             if ((node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && !child.IsZugzwangTriangleMatch(st.m_zugzwangTriangle)) {
@@ -676,6 +676,169 @@ inline TLevelOpening DecideLevelOpening(const TChessboard& node, const TWhiteNod
     return bGranted ? TLevelOpening::Extra : TLevelOpening::None;
 }
 
+// The precalculated table of the node's material, where the node may ask it:
+// true with its answer when the table knows the position.
+inline bool ProbePrecalculatedTable(TChessboard& node, TSolveState& st, TSearchResult& answer)
+{
+    const TSearchProblem* pProblem = node.m_pProblem;
+    if (!(node.m_nodeFlags & NF_PRECALCULATED) || (pProblem && pProblem->m_bDefenceAnalysis.load()) ||
+        !HasNoCastlingOrEnPassantRights(node))
+        return false;
+    TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(node);
+    if (!table)
+        return false;
+    const int16_t v = table.Get()->IsMateByIndex(node);
+    if (v < 0)
+        return false;
+    const uint16_t r = node.m_shPliesLeft;
+    answer = SR_NO_MATE;
+    if (v > 0) {
+        if (v <= r) {
+            answer = SR_MATE;
+        } else {
+            const uint16_t a = st.m_nAdditionalPlies;
+            if (st.m_bQuickerMateMode && a && v <= r + 2 * a) {
+                st.m_bAdditionalPlies = 1;
+                answer = SR_MATE;
+            }
+        }
+    }
+    return true;
+}
+
+// The temporary register's answer for the node, when it has one the node may
+// take: true with the answer.
+template <class K>
+inline bool ProbeTemporaryRegister(TChessboard& node, TSolveState& st, TSearchResult& answer)
+{
+    if (!MayLookUp(node, st))
+        return false;
+    TSearchProblem* pProblem = node.m_pProblem;
+    const uint16_t r = node.m_shPliesLeft;
+    const uint16_t a = st.m_bQuickerMateMode ? st.m_nAdditionalPlies : 0;
+    const int8_t found = static_cast<int8_t>(LookUpNode(node, r, a ? static_cast<uint16_t>(r + 2 * a) : 0));
+    if (found < -1 || (found == -1 && node.m_passState >= FINAL_PASS) ||
+        !(!pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode || CountRegisterHits(*pProblem, node, K::CountsProofNodes)))
+        return false;
+    if constexpr (K::Log) {
+        st.m_nDoubtReason = found != 0 ? -1 : 0;
+        LogMoveResult(node, found);
+    }
+    if (found == REGISTER_LONGER_MATE) {
+        st.m_bAdditionalPlies = 1;
+        answer = SR_MATE;
+    } else {
+        answer = found;
+    }
+    return true;
+}
+
+// The node's candidate moves, one batch at a time: a list handed over by
+// another thread, the special heuristics' own lists, the men square by
+// square, or every move preselected.  SR_MATE when the preselection already
+// shows a mate, else 0.
+inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolveState& st, uint8_t passMode)
+{
+    const uint16_t r = node.m_shPliesLeft;
+    w.firstIndex = 0;
+    if (w.moveSource >= 3 && st.m_pSharedList) {
+        w.pShared = st.m_pSharedList;
+        w.count = w.pShared->m_nCount;
+        std::copy(w.pShared->m_Moves, w.pShared->m_Moves + w.count, w.moves);
+        w.firstIndex = w.pShared->GetNextMoveIndex();
+        st.m_nMoveSource = 0;
+        w.bMoreMoves = false;
+        return 0;
+    }
+    if ((w.moveSource == 1 || w.moveSource == 2) && st.m_pPendingMoves) {
+        w.count = st.m_nPendingMoveCount;
+        std::copy(st.m_pPendingMoves, st.m_pPendingMoves + w.count, w.moves);
+        st.m_nMoveSource = 0;
+        w.bMoreMoves = false;
+        return 0;
+    }
+    constexpr uint32_t kSpecial = SH_ZUGZWANG | SH_SEASNAKE | SH_KEYWHITEFIGURE | SH_ZUGZWANGTRIANGLES | SH_ONECOLORPLAYPOSSIBLE;
+    uint32_t& mask = node.m_specialHeuristics;
+    if (mask & kSpecial) {
+        w.bMoreMoves = false;
+        w.schedulerHint = 0;
+        if (mask & SH_ZUGZWANGTRIANGLES) {
+            w.count = GetTriangleQueenMoves(node, w.moves);
+            if (w.count)
+                ++w.restricted;
+            else
+                GenerateAllWhiteMoves(node, w);
+            return 0;
+        }
+        if ((mask & SH_SEASNAKE) && HasSeaSnakeDoneItsWork(node)) {
+            mask &= ~SH_SEASNAKE;
+            node.m_heurParams = node.ComputeHeurParams();
+            w.bMoreMoves = true;
+        } else if (mask & SH_SEASNAKE) {
+            bool bMate = false;
+            w.count = GenerateWhiteMovesWithHeuristics(node, w.moves, bMate);
+            if (bMate)
+                return SR_MATE;
+            ++w.restricted;
+            return 0;
+        } else if (mask & SH_ZUGZWANG) {
+            w.count = CollectIndicationMoves(node, w.moves);
+            if (w.count || r > 13) {
+                ++w.restricted;
+                return 0;
+            }
+            GenerateAllWhiteMoves(node, w);
+            mask &= ~SH_ZUGZWANG;
+            node.m_heurParams = node.ComputeHeurParams();
+            return 0;
+        } else if (mask & SH_KEYWHITEFIGURE) {
+            ++w.restricted;
+            if (r > 7 && (w.count = GenerateKeyFigureMoves(node, w.moves)) != 0)
+                return 0;
+        } else if (passMode) {
+            ++w.restricted;
+        }
+        w.bMoreMoves = true;
+    }
+    // Standard generation.
+    const bool q = r == 9 ||
+                   (r == 11 && !(node.m_nodeFlags & NF_MANY_PIECES) && node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nBlackBishops < 4) ||
+                   (r == 13 && (node.m_nodeFlags & NF_PRESELECTED)) || (r == 7 && node.m_nWhiteQueens >= 3);
+    bool k = node.m_passState == FINAL_PASS && r <= 15;
+    bool bPerPiece = r < 9 && !q;
+    constexpr uint32_t kEdge = SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETFIGUREUNBLOCK | SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE;
+    if (!bPerPiece && q && (mask & kEdge)) {
+        if (r < 9)
+            bPerPiece = true;
+        else if ((SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 3 ? 1 : 0) + endgame_material::WhiteOfficers(node) >= 4)
+            k = true;
+        else
+            bPerPiece = true;
+    }
+    if (bPerPiece) {
+        uint8_t n = 0;
+        w.bMoreMoves = node.GenerateWhiteMovesFrom(w.moves, n, w.nextSquare);
+        w.count = n;
+        return 0;
+    }
+    GenerateAllWhiteMoves(node, w);
+    w.bGenerated = true;
+    if (!(mask & SH_USEBLOCKBLACKPAWNSLEVEL)) {
+        if (k) {
+            w.count = CountWhiteMovesKeepingBlackKingOnEdge(node, w.count, w.moves);
+        } else {
+            uint8_t bMate = 0;
+            w.count = PreselectWhiteMoves(node, w.count, w.moves, &bMate, &w.schedulerHint, q ? 1 : 0, nullptr);
+            if (bMate)
+                return SR_MATE;
+        }
+        if (!q && st.m_bTriangleSet && node.IsZugzwangTriangleMatch(st.m_zugzwangTriangle))
+            PutTriangleQueenMovesFirst(node, w.count, w.moves);
+    }
+    w.savedCount = w.count;
+    return 0;
+}
+
 } // namespace main_search
 
 template <class K>
@@ -689,45 +852,12 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     [[maybe_unused]] const uint64_t proofCountAtEntry = K::CountsProofNodes && pProblem ? pProblem->m_nProofNodeCount.load() : 0;
     [[maybe_unused]] const int level = std::min<int>(r / 2, PROOF_COUNT_LEVELS - 1);
 
-    // Precalculated tables.
-    if constexpr (K::EntryProbes) {
-        if ((node.m_nodeFlags & NF_PRECALCULATED) && !(pProblem && pProblem->m_bDefenceAnalysis.load()) &&
-            HasNoCastlingOrEnPassantRights(node)) {
-            if (TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(node)) {
-                const int16_t v = table.Get()->IsMateByIndex(node);
-                if (v == 0)
-                    return SR_NO_MATE;
-                if (v > 0) {
-                    if (v <= r)
-                        return SR_MATE;
-                    const uint16_t a = st.m_nAdditionalPlies;
-                    if (st.m_bQuickerMateMode && a && v <= r + 2 * a) {
-                        st.m_bAdditionalPlies = 1;
-                        return SR_MATE;
-                    }
-                    return SR_NO_MATE;
-                }
-            }
-        }
-    }
-
-    // Temporary register.
-    if (bTempRegLookup && MayLookUp(node, st)) {
-        const uint16_t a = st.m_bQuickerMateMode ? st.m_nAdditionalPlies : 0;
-        const int8_t found = static_cast<int8_t>(LookUpNode(node, r, a ? static_cast<uint16_t>(r + 2 * a) : 0));
-        if (found >= -1 && !(found == -1 && node.m_passState >= FINAL_PASS) &&
-            (!pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode || CountRegisterHits(*pProblem, node, K::CountsProofNodes))) {
-            if constexpr (K::Log) {
-                st.m_nDoubtReason = found != 0 ? -1 : 0;
-                LogMoveResult(node, found);
-            }
-            if (found == REGISTER_LONGER_MATE) {
-                st.m_bAdditionalPlies = 1;
-                return SR_MATE;
-            }
-            return found;
-        }
-    }
+    TSearchResult known;
+    if constexpr (K::EntryProbes)
+        if (ProbePrecalculatedTable(node, st, known))
+            return known;
+    if (bTempRegLookup && ProbeTemporaryRegister<K>(node, st, known))
+        return known;
 
     // Shallow nodes.
     if constexpr (K::CountsProofNodes)
@@ -770,107 +900,6 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     TWhiteNode w;
     w.moveSource = st.m_nMoveSource;
 
-    // Candidate moves, one batch at a time; the level hand-over and the loop
-    // run once per batch.
-    auto generateBatch = [&]() -> TSearchResult {
-        w.firstIndex = 0;
-        if (w.moveSource >= 3 && st.m_pSharedList) {
-            w.pShared = st.m_pSharedList;
-            w.count = w.pShared->m_nCount;
-            std::copy(w.pShared->m_Moves, w.pShared->m_Moves + w.count, w.moves);
-            w.firstIndex = w.pShared->GetNextMoveIndex();
-            st.m_nMoveSource = 0;
-            w.bMoreMoves = false;
-            return 0;
-        }
-        if ((w.moveSource == 1 || w.moveSource == 2) && st.m_pPendingMoves) {
-            w.count = st.m_nPendingMoveCount;
-            std::copy(st.m_pPendingMoves, st.m_pPendingMoves + w.count, w.moves);
-            st.m_nMoveSource = 0;
-            w.bMoreMoves = false;
-            return 0;
-        }
-        constexpr uint32_t kSpecial = SH_ZUGZWANG | SH_SEASNAKE | SH_KEYWHITEFIGURE | SH_ZUGZWANGTRIANGLES | SH_ONECOLORPLAYPOSSIBLE;
-        uint32_t& mask = node.m_specialHeuristics;
-        if (mask & kSpecial) {
-            w.bMoreMoves = false;
-            w.schedulerHint = 0;
-            if (mask & SH_ZUGZWANGTRIANGLES) {
-                w.count = GetTriangleQueenMoves(node, w.moves);
-                if (w.count)
-                    ++w.restricted;
-                else
-                    GenerateAllWhiteMoves(node, w);
-                return 0;
-            }
-            if ((mask & SH_SEASNAKE) && HasSeaSnakeDoneItsWork(node)) {
-                mask &= ~SH_SEASNAKE;
-                node.m_heurParams = node.ComputeHeurParams();
-                w.bMoreMoves = true;
-            } else if (mask & SH_SEASNAKE) {
-                bool bMate = false;
-                w.count = GenerateWhiteMovesWithHeuristics(node, w.moves, bMate);
-                if (bMate)
-                    return SR_MATE;
-                ++w.restricted;
-                return 0;
-            } else if (mask & SH_ZUGZWANG) {
-                w.count = CollectIndicationMoves(node, w.moves);
-                if (w.count || r > 13) {
-                    ++w.restricted;
-                    return 0;
-                }
-                GenerateAllWhiteMoves(node, w);
-                mask &= ~SH_ZUGZWANG;
-                node.m_heurParams = node.ComputeHeurParams();
-                return 0;
-            } else if (mask & SH_KEYWHITEFIGURE) {
-                ++w.restricted;
-                if (r > 7 && (w.count = GenerateKeyFigureMoves(node, w.moves)) != 0)
-                    return 0;
-            } else if (passMode) {
-                ++w.restricted;
-            }
-            w.bMoreMoves = true;
-        }
-        // Standard generation.
-        const bool q = r == 9 ||
-                       (r == 11 && !(node.m_nodeFlags & NF_MANY_PIECES) && node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nBlackBishops < 4) ||
-                       (r == 13 && (node.m_nodeFlags & NF_PRESELECTED)) || (r == 7 && node.m_nWhiteQueens >= 3);
-        bool k = node.m_passState == FINAL_PASS && r <= 15;
-        bool bPerPiece = r < 9 && !q;
-        constexpr uint32_t kEdge = SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETFIGUREUNBLOCK | SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE;
-        if (!bPerPiece && q && (mask & kEdge)) {
-            if (r < 9)
-                bPerPiece = true;
-            else if ((SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 3 ? 1 : 0) + endgame_material::WhiteOfficers(node) >= 4)
-                k = true;
-            else
-                bPerPiece = true;
-        }
-        if (bPerPiece) {
-            uint8_t n = 0;
-            w.bMoreMoves = node.GenerateWhiteMovesFrom(w.moves, n, w.nextSquare);
-            w.count = n;
-            return 0;
-        }
-        GenerateAllWhiteMoves(node, w);
-        w.bGenerated = true;
-        if (!(mask & SH_USEBLOCKBLACKPAWNSLEVEL)) {
-            if (k) {
-                w.count = CountWhiteMovesKeepingBlackKingOnEdge(node, w.count, w.moves);
-            } else {
-                uint8_t bMate = 0;
-                w.count = PreselectWhiteMoves(node, w.count, w.moves, &bMate, &w.schedulerHint, q ? 1 : 0, nullptr);
-                if (bMate)
-                    return SR_MATE;
-            }
-            if (!q && st.m_bTriangleSet && node.IsZugzwangTriangleMatch(st.m_zugzwangTriangle))
-                PutTriangleQueenMovesFirst(node, w.count, w.moves);
-        }
-        w.savedCount = w.count;
-        return 0;
-    };
 
     // The node's stores; the best-defence analysis records with each what
     // the node's proof took (key 0 for the main table).
@@ -1009,7 +1038,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         if (!bFirstBatch && !w.bMoreMoves)
             break;
         if (bFirstBatch || w.bMoreMoves) {
-            if (const TSearchResult early = generateBatch(); early > 0)
+            if (const TSearchResult early = GenerateWhiteBatch(node, w, st, passMode); early > 0)
                 return early;
         }
         bFirstBatch = false;

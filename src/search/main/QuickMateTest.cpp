@@ -202,8 +202,8 @@ bool TryLoneQueenNearKing(TChessboard& b)
         bool bAnswered = true;
         for (int j = 0; j < nReplies && bAnswered; ++j) {
             TChessboard& reply = board_scratch::CopyToChildSlot(checked);
-            const uint8_t answer = reply.MakeBlackMove(replies[j], false);
-            bAnswered = answer == 0 || (answer == 1 && TryOppositionKingMoves(reply));
+            const TBlackMoveResult answer = reply.MakeBlackMove(replies[j], false);
+            bAnswered = answer == BLACK_MOVE_REFUSED || (answer == BLACK_MOVE_MADE && TryOppositionKingMoves(reply));
         }
         if (bAnswered)
             return true;
@@ -350,7 +350,7 @@ uint8_t QuickMateTest(TChessboard& node)
                 TMove replies[MOVE_LIST_SIZE];
                 if (LegalReplies(child, replies) == 1) {
                     TChessboard& reply = board_scratch::CopyToChildSlot(child);
-                    if (reply.MakeBlackMove(replies[0], true) == 1 && LookForQuickerMate<15>(reply))
+                    if (reply.MakeBlackMove(replies[0], true) == BLACK_MOVE_MADE && LookForQuickerMate<15>(reply))
                         return 1;
                 }
             }

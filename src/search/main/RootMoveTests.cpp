@@ -1,5 +1,6 @@
 #include "search/main/RootMoveTests.h"
 
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "registers/RegisterHashTable.h"
@@ -65,13 +66,9 @@ int8_t QuickTestFirstMove(TChessboard& child)
     const TSearchProblem* pProblem = child.m_pProblem;
     const bool bPrecalc = pProblem && pProblem->m_bPrecalcMode.load();
     const TChessboard* pRoot = child.m_pContext->Fields().m_pRootBoard;
-    for (int i = 0; i < nReplies; ++i) {
-        TChessboard& g = CopyToChildSlot(child);
-        const uint8_t answer = g.MakeBlackMove(replies[i], true);
-        if (answer == 0)
-            continue;
-        if (answer == 255)
-            return 0;
+    TLegalBlackReplies walk(child, replies, nReplies, true);
+    while (walk.Next()) {
+        TChessboard& g = walk.Child();
         if (StopAddressesThread(child))
             return -1;
         const bool bProbe = IsDeepEnoughForRegister(g) && g.IsRegisterKeyComplete() &&
@@ -93,6 +90,8 @@ int8_t QuickTestFirstMove(TChessboard& child)
             continue;
         return 0;
     }
+    if (walk.Refuted())
+        return 0;
     // Without a legal reply Black is mated or stalemated.
     return nReplies > 0 || child.m_blackKingChecker >= 0 ? 1 : 0;
 }
@@ -136,13 +135,9 @@ int8_t ProbeRegistersAtBlackNode(TChessboard& node, uint16_t depth)
     TAggregatedTemporaryChessboardRegister* pRegister = RegisterOf(node);
     const TChessboard* pRoot = node.m_pContext->Fields().m_pRootBoard;
     bool bUndecided = false;
-    for (int i = 0; i < nReplies; ++i) {
-        TChessboard& r = CopyToChildSlot(node);
-        const uint8_t answer = r.MakeBlackMove(replies[i], true);
-        if (answer == 0)
-            continue;
-        if (answer == 255)
-            return 0;
+    TLegalBlackReplies walk(node, replies, nReplies, true);
+    while (walk.Next()) {
+        TChessboard& r = walk.Child();
         if (pRegister && pRoot && pRoot->m_shPliesAtRoot > 9 && IsDeepEnoughForRegister(r) && r.IsRegisterKeyComplete()) {
             TRegisterLookupResult found;
             {
@@ -160,6 +155,8 @@ int8_t ProbeRegistersAtBlackNode(TChessboard& node, uint16_t depth)
         // from the search; until then the reply stays undecided.
         bUndecided = true;
     }
+    if (walk.Refuted())
+        return 0;
     return bUndecided ? -1 : 1;
 }
 
@@ -216,7 +213,7 @@ bool ApplyOneColourBishopReduction(TChessboard& node)
         if (node.GenerateBlackBishopMoves(bishop, moves) <= 4)
             return false;
     }
-    if (!IsKingSquareSafeForBlackKing(node, bishop) || SquareColour(node.WhiteKingSquare()) != c ||
+    if (!IsSquareHarmlessNextToBlackKing(node, bishop) || SquareColour(node.WhiteKingSquare()) != c ||
         !AreWhiteKnightRoutesToBlackKingBlocked(node) || !CanBlackPawnsStayOnColor(node, c))
         return false;
     for (int s = 0; s < 64; ++s)

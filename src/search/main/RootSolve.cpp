@@ -9,6 +9,7 @@
 #include "board/MoveText.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/CapturePredicates.h"
 #include "platform/Ticks.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
@@ -18,6 +19,7 @@
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMates.h"
+#include "search/main/RootDriver.h"
 #include "search/main/RootMoveTests.h"
 #include "search/main/SingleQueenMate.h"
 #include "search/runtime/MovesLogger.h"
@@ -27,11 +29,6 @@
 #include "settings/Options.h"
 
 namespace {
-
-// Pass bytes of the root.
-constexpr uint8_t PASS_QUICK = 0;
-constexpr uint8_t PASS_HEURISTICS = 1;
-constexpr uint8_t PASS_FINAL = 2;
 
 // Status of a root move.
 constexpr int8_t MOVE_UNDECIDED = -1;
@@ -103,29 +100,6 @@ bool EndsOnFirstSolution(const TSearchProblem& problem)
     return (problem.m_byMode & MODE_FIRST_SOLUTION) != 0;
 }
 
-// A proved first move goes into the vector and to the problem; true when the
-// solve ends with it.
-bool RecordSolution(TSearchProblem& problem, TChessboard& board, const TMove& move, TMoveVector& solutions)
-{
-    solutions.AddUnique(move);
-    if (EndsOnFirstSolution(problem))
-        return true;
-    if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
-        problem.SetSolutionFound();
-    problem.OnSolutionFound(move, board);
-    return problem.StopsAfterSolutions(solutions.Size());
-}
-
-// Removes from the root list every move the solution vector holds.
-int RemoveMovesFoundInList(TMove* moves, int count, const TMoveVector& found)
-{
-    int kept = 0;
-    for (int i = 0; i < count; ++i)
-        if (!found.Contains(moves[i].m_from, moves[i].m_to, moves[i].PromotionKind()))
-            moves[kept++] = moves[i];
-    return kept;
-}
-
 // The single-queen-mate trials at the root (SH_SINGLEQUEENMATE).
 bool TrySingleQueenMate(TChessboard& board, TMoveVector* pSolutions)
 {
@@ -133,43 +107,18 @@ bool TrySingleQueenMate(TChessboard& board, TMoveVector* pSolutions)
     TSearchProblem& problem = *board.m_pProblem;
     if (!(board.m_specialHeuristics & SH_SINGLEQUEENMATE) || (board.m_nodeFlags & NF_PRECALCULATED))
         return false;
-    const uint32_t maskOnEntry = board.m_specialHeuristics;
-    board.m_specialHeuristics = SH_SINGLEQUEENMATE;
-    board.m_heurParams = board.ComputeHeurParams();
-    for (int i = 0; i < 4; ++i) {
-        if (state.m_SingleQueenTrials[i] == 255 && !state.m_bNoFurtherSingleQueenTrial)
-            break;
-        state.m_nSingleQueenTrialIndex = static_cast<uint8_t>(i);
-        board.m_heurParams = board.ComputeHeurParams();
-        if (SearchSingleQueenMateTrial(board, i)) {
-            for (const TMove& move : state.m_vFoundMoves)
-                if (pSolutions)
-                    pSolutions->AddUnique(move);
-            if (!(problem.m_byMode & MODE_ALL_SOLUTIONS))
-                return true;
-            if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
-                problem.SetSolutionFound();
-            if (pSolutions)
-                for (const TMove& move : *pSolutions)
-                    problem.OnSolutionFound(move, board);
-            return true;
-        }
-        if (state.m_bNoFurtherSingleQueenTrial)
-            break;
-    }
-    board.m_specialHeuristics = maskOnEntry & ~SH_SINGLEQUEENMATE;
-    board.m_heurParams = board.ComputeHeurParams();
-    return false;
-}
-
-// Waits out a pause addressed to this thread; false when a stop arrives meanwhile.
-bool WaitWhilePaused(TSearchProblem& problem, int16_t nWorkerId)
-{
-    while (problem.m_nCommand.load() == CMD_PAUSE && problem.CommandAppliesTo(nWorkerId)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (problem.StopAppliesTo(nWorkerId))
-            return false;
-    }
+    if (!RunSingleQueenTrials(board, [&](uint8_t i) { return SearchSingleQueenMateTrial(board, i); }))
+        return false;
+    for (const TMove& move : state.m_vFoundMoves)
+        if (pSolutions)
+            pSolutions->AddUnique(move);
+    if (!(problem.m_byMode & MODE_ALL_SOLUTIONS))
+        return true;
+    if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
+        problem.SetSolutionFound();
+    if (pSolutions)
+        for (const TMove& move : *pSolutions)
+            problem.OnSolutionFound(move, board);
     return true;
 }
 
@@ -237,10 +186,11 @@ int CountFlaggedRootMoves(const TMove* moves, int count)
 }
 
 template <bool bLog>
-TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutions, bool bLaterDepth,
-                            bool bRegressionChecks, bool bClearRegister, bool bPrepareOnly, bool bFinalCallback,
-                            uint8_t byStartPass)
+TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutions, const TRootSolveOptions& options)
 {
+    const bool bLaterDepth = options.m_bLaterDepth;
+    const bool bRegressionChecks = options.m_bRegressionChecks;
+    const uint8_t byStartPass = options.m_byStartPass;
     if (plies < 1)
         throw ChessException("A mate needs at least one move.");
     CheckRootPlies(static_cast<uint32_t>(plies));
@@ -250,16 +200,9 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
     const int16_t nWorker = 0;
 
     const bool bAtRoot = board.m_shPliesLeft == board.m_shPliesAtRoot;
-    if (bAtRoot) {
-        if (!problem.m_bPrecalcMode.load())
-            ResetSolvingStatistics(state, true);
-        // A root set up from text keeps its own reference board, which
-        // carries the castling rights the text grants.
-        if (!state.m_pRootBoard)
-            state.m_pRootBoard = &board;
-    }
+    BeginRootSolve(board);
     TAggregatedTemporaryChessboardRegister* pRegister = problem.m_TempRegister.get();
-    const bool bClearing = ClearRegisterOnStartSolving.load(std::memory_order_relaxed) && bClearRegister;
+    const bool bClearing = ClearRegisterOnStartSolving.load(std::memory_order_relaxed) && options.m_bClearRegister;
     if (bClearing && pRegister)
         pRegister->Clear(0, true);
     const uint16_t pliesAtRoot = problem.m_pStartBoard ? problem.m_pStartBoard->m_shPliesAtRoot : board.m_shPliesAtRoot;
@@ -300,17 +243,9 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
     uint8_t nProved = 0;
     if (plies > 3) {
         if (bAtRoot) {
-            if (plies <= 5)
-                count = CountWhiteMovesKeepingBlackKingOnEdge(board, static_cast<uint8_t>(count), moves);
-            else
-                count = PrepareRootMoves(board, static_cast<uint8_t>(count), moves, proved, nProved);
-            const auto [nSteps, nTimed] = CountSpecialHeuristicsRelaxations(board);
-            problem.m_nExpectedPasses.store((nSteps > nTimed ? nSteps - nTimed : 0) + (state.m_bFinalPass ? 1 : 0) +
-                                            (board.m_specialHeuristics ? 1 : 0));
-            if (board.m_specialHeuristics == 0 && !bRegressionChecks) {
+            count = NarrowRootMoves(board, moves, static_cast<uint8_t>(count), proved, nProved, bRegressionChecks);
+            if (board.m_specialHeuristics == 0 && !bRegressionChecks)
                 problem.m_bFullPass.store(1);
-                board.m_passState = PASS_FINAL;
-            }
         } else {
             board.m_heurParams = board.ComputeHeurParams();
         }
@@ -319,22 +254,18 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
     TBishopReduction reduction(board);
     if (plies > 3 && bAtRoot) {
         if (nProved > 0) {
-            for (int i = 0; i < nProved; ++i)
-                if (pSolutions)
-                    pSolutions->AddUnique(proved[i]);
-            if (EndsOnFirstSolution(problem))
-                return SR_MATE;
-            if (pSolutions && problem.StopsAfterSolutions(pSolutions->Size()))
-                return SR_MATE;
-            if (pSolutions)
-                for (const TMove& move : *pSolutions)
-                    problem.OnSolutionFound(move, board);
-            if (pSolutions)
-                count = RemoveMovesFoundInList(moves, count, *pSolutions);
+            if (!pSolutions) {
+                if (EndsOnFirstSolution(problem))
+                    return SR_MATE;
+            } else {
+                if (RecordPreparedKeys(problem, board, proved, nProved, *pSolutions))
+                    return SR_MATE;
+                count = RemoveFoundMoves(moves, count, *pSolutions);
+            }
         }
         if ((problem.m_nRequiredHeuristics & board.m_specialHeuristics) != problem.m_nRequiredHeuristics)
             return SR_REQUIRED_HEURISTICS_MISSING;
-        if (bPrepareOnly)
+        if (options.m_bPrepareOnly)
             return SR_PREPARED_ONLY;
         if (TrySingleQueenMate(board, pSolutions) && EndsOnFirstSolution(problem))
             return SR_MATE;
@@ -352,9 +283,9 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
         if (plies >= 21 && PrecheckDeepNode(board, 0)) {
             const TMove move = state.m_movePrecheck.m_from ? state.m_movePrecheck : state.m_moveMateFound;
             if (pSolutions) {
-                if (RecordSolution(problem, board, move, *pSolutions))
+                if (RecordRootKey(problem, board, move, *pSolutions))
                     return SR_MATE;
-                count = RemoveMovesFoundInList(moves, count, *pSolutions);
+                count = RemoveFoundMoves(moves, count, *pSolutions);
             }
         }
     }
@@ -387,18 +318,15 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
             reduction.Undo();
         }
         if (board.m_passState == PASS_FINAL && board.m_specialHeuristics != 0) {
-            if (pRegister)
-                pRegister->RemoveDoubtful(board.m_specialHeuristics, board.m_heurParams);
+            DropHeuristicsKey(problem, board);
             if (plies > 1 && ((problem.m_byMode & MODE_ALL_SOLUTIONS) || !pSolutions || pSolutions->Empty())) {
                 board.m_passState = PASS_HEURISTICS;
-                const uint8_t relaxed = TryRelaxSpecialHeuristics(board);
+                const uint8_t relaxed = RelaxRootHeuristics(board);
                 if (relaxed != 0) {
                     // A time-dependent step counts as one more pass.
                     if (relaxed & 0x80)
                         problem.m_nExpectedPasses.fetch_add(1);
                     state.m_nMaskAtRelaxation = board.m_specialHeuristics;
-                } else {
-                    board.m_passState = PASS_FINAL;
                 }
             } else {
                 board.m_specialHeuristics = 0;
@@ -407,8 +335,7 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
         }
         if (board.m_passState == PASS_FINAL && !state.m_bFinalPass)
             break;
-        if (board.m_specialHeuristics != 0 && pRegister)
-            pRegister->AddDoubtfulUse(board.m_specialHeuristics, board.m_heurParams);
+        UseHeuristicsKey(problem, board);
         if (nUndecided == 0)
             break;
         if (board.m_passState != PASS_QUICK)
@@ -438,7 +365,7 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
                 state.m_PlyMoveIndex[board.m_shPliesLeft].store(static_cast<uint8_t>(k));
                 state.m_PlyMoveIndexShown[board.m_shPliesLeft].store(static_cast<uint8_t>(k));
                 const uint32_t mask = board.m_specialHeuristics, params = board.m_heurParams;
-                SwitchEdgeToSurroundForQueenBishop(board);
+                SwitchEdgeToAssertForQueenBishop(board);
                 const int8_t ffm = RunFirstFindForcedMate(board, move, bLog);
                 board.m_specialHeuristics = mask;
                 board.m_heurParams = params;
@@ -484,7 +411,7 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
                 result = SR_MATE;
                 if (board.m_passState != PASS_QUICK && bAtRoot)
                     problem.StoreWatchedPosition(board);
-                if (pSolutions && bNew && RecordSolution(problem, board, move, *pSolutions))
+                if (pSolutions && bNew && RecordRootKey(problem, board, move, *pSolutions))
                     return SR_MATE;
             }
             if (bSearched) {
@@ -506,10 +433,10 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
     }
     if (board.m_passState > PASS_FINAL)
         board.m_passState = PASS_FINAL;
-    if (bFinalCallback && count > 0)
+    if (options.m_bFinalCallback && count > 0)
         problem.OnSolveEnd(moves[0]);
     return result;
 }
 
-template TSearchResult SolvePosition<false>(TChessboard&, int, TMoveVector*, bool, bool, bool, bool, bool, uint8_t);
-template TSearchResult SolvePosition<true>(TChessboard&, int, TMoveVector*, bool, bool, bool, bool, bool, uint8_t);
+template TSearchResult SolvePosition<false>(TChessboard&, int, TMoveVector*, const TRootSolveOptions&);
+template TSearchResult SolvePosition<true>(TChessboard&, int, TMoveVector*, const TRootSolveOptions&);

@@ -3,6 +3,7 @@
 
 #include "board/Chessboard.h"
 #include "board/SolvingControl.h"
+#include "search/main/RootDriver.h"
 #include "search/runtime/MoveVector.h"
 #include "search/runtime/SearchResults.h"
 
@@ -14,18 +15,41 @@ enum : TSearchResult {
     // A value from -1 down to -127: the number of flagged root moves (regression runs).
 };
 
+// How a root solve runs; the defaults solve a start position once.
+struct TRootSolveOptions {
+    // A deeper run after a shallower one: the final pass runs only while the
+    // edge switches are on.
+    bool m_bLaterDepth = false;
+    // Regression runs: early answers by solution counts and flagged first
+    // moves, and the heuristics pass is kept with an empty mask.
+    bool m_bRegressionChecks = false;
+    // The register is cleared first when the option asks for it.
+    bool m_bClearRegister = true;
+    // Ends with SR_PREPARED_ONLY once the root list is ready.
+    bool m_bPrepareOnly = false;
+    // The problem's solve-end callback after the passes.
+    bool m_bFinalCallback = false;
+    // The pass the solve starts in once the register was cleared.
+    uint8_t m_byStartPass = PASS_HEURISTICS;
+};
+
 // The root of every solve: White to move with `plies` remaining plies (2n - 1
 // for a mate in n).  Prepares the register and the root move list, then runs
-// up to three passes over White's first moves: 0 accepts only first moves
-// after which every reply is mated within three moves, 1 searches under the
-// special heuristics (relaxed while it fails), 2 searches without them.
-// Solutions go into pSolutions (may be null) and to the problem's sinks.
-// 1 when a first move was proved in this call, else 0, or an early answer
-// above.  Throws ChessException for more plies than a search can hold.
+// up to three passes over White's first moves (PASS_QUICK, PASS_HEURISTICS,
+// PASS_FINAL).  Solutions go into pSolutions (may be null) and to the
+// problem's sinks.  1 when a first move was proved in this call, else 0, or
+// an early answer above.  Throws ChessException for more plies than a search
+// can hold.
 template <bool bLog>
-TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutions, bool bLaterDepth,
-                            bool bRegressionChecks, bool bClearRegister, bool bPrepareOnly, bool bFinalCallback,
-                            uint8_t byStartPass);
+TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutions, const TRootSolveOptions& options);
+
+// The same with the moves log on or off as the caller says.
+inline TSearchResult SolvePosition(bool bLog, TChessboard& board, int plies, TMoveVector* pSolutions,
+                                   const TRootSolveOptions& options)
+{
+    return bLog ? SolvePosition<true>(board, plies, pSolutions, options)
+                : SolvePosition<false>(board, plies, pSolutions, options);
+}
 
 // The first moves of the root with kind bit 7 set and a non-zero score byte.
 int CountFlaggedRootMoves(const TMove* moves, int count);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/SelectionQueries.h"
@@ -213,22 +214,17 @@ int8_t FindSingleQueenMateForAllReplies(TChessboard& node, bool bOnCandidateLine
 {
     TMove replies[MOVE_LIST_SIZE];
     const uint8_t count = node.GenerateBlackMoves(replies);
-    bool bDoubtful = false, bLegal = false;
-    for (int j = 0; j < count; ++j) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove reply = replies[j];
-        const uint8_t made = child.MakeBlackMove(reply, true);
-        if (made == 0)
-            continue;
-        bLegal = true;
-        if (made == 255)
-            return 0;
-        const int8_t r = FindSingleQueenMate(child, bOnCandidateLine);
+    bool bDoubtful = false;
+    TLegalBlackReplies walk(node, replies, count, true);
+    while (walk.Next()) {
+        const int8_t r = FindSingleQueenMate(walk.Child(), bOnCandidateLine);
         if (r == 0)
             return 0;
         bDoubtful = bDoubtful || r < 0;
     }
-    if (!bLegal)
+    if (walk.Refuted())
+        return 0;
+    if (!walk.AnyMade())
         return node.m_blackKingChecker != NO_CHECK ? 1 : 0;
     return bDoubtful ? -1 : 1;
 }

@@ -64,7 +64,7 @@ bool ReleaseStopClaim(TSolveState& state, TSearchProblem& problem)
         return false;
     {
         TSpinFlagGuard guard(problem.m_SpinFlag);
-        if (!(problem.m_nCommand.load() == CMD_STOP && problem.m_shSelector.load() == ALL_WORKERS))
+        if (!problem.StopsAll())
             problem.m_nCommand.store(CMD_RUN);
     }
     state.m_bStopClaimed.store(0);

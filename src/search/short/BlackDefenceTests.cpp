@@ -4,6 +4,7 @@
 #include "search/short/BlackDefenceTests.h"
 
 #include "board/BoardScratch.h"
+#include "board/LegalReplies.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
@@ -52,18 +53,15 @@ uint8_t CanBlackPieceMoveAvoid(TChessboard& node)
             continue;
         if (bPassInCheck)
             return 1;
-        for (int i = 0; i < n; ++i) {
-            TChessboard& child = board_scratch::CopyToChildSlot(node);
-            TMove m = moves[i];
-            const uint8_t answer = child.MakeBlackMove(m, false);
-            if (answer == 0)
-                continue;
-            if (answer != 1)
-                return 1;
+        TLegalBlackReplies walk(node, moves, n);
+        while (walk.Next()) {
+            TChessboard& child = walk.Child();
             const bool bMate = kDepth == TDepth::MateInOne ? FindMateInOne(child) : MatesWithinThree(child);
             if (!bMate)
                 return 1;
         }
+        if (walk.Refuted())
+            return 1;
     }
     return 0;
 }
@@ -81,10 +79,10 @@ uint8_t CanBlackDefend(TChessboard& node, const TMove& previous)
             continue; // the pendulum swinging back is no defence
         TChessboard& c = board_scratch::CopyToChildSlot(node);
         TMove made = m;
-        const uint8_t answer = c.MakeBlackMove(made, false);
-        if (answer == 0)
+        const TBlackMoveResult answer = c.MakeBlackMove(made, false);
+        if (answer == BLACK_MOVE_REFUSED)
             continue;
-        if (answer != 1)
+        if (answer != BLACK_MOVE_MADE)
             return 1;
         if (FindMateInOne(c))
             continue;
@@ -139,7 +137,7 @@ uint8_t RemoveRepliesRefutedByShortMate(TChessboard& node, TMove* replies, uint8
     for (int i = 0; i < n; ++i) {
         TChessboard& k = board_scratch::CopyToChildSlot(node);
         TMove reply = replies[i];
-        if (k.MakeBlackMove(reply, false) != 1)
+        if (k.MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
             continue;
         if (MatesWithinThree(k) || FindMateInThree(k))
             continue;

@@ -108,7 +108,7 @@ uint8_t RunCheckLoop(TChessboard& node, uint16_t depth)
         if (target == 0 || escape.m_to == m.m_to)
             continue;
         TChessboard& reply = board_scratch::CopyToChildSlot(child);
-        if (reply.MakeBlackMove(escape, false) == 1 && depth >= 3 && FindMateByForcingChecksStep(reply, static_cast<uint16_t>(depth - 2)))
+        if (reply.MakeBlackMove(escape, false) == BLACK_MOVE_MADE && depth >= 3 && FindMateByForcingChecksStep(reply, static_cast<uint16_t>(depth - 2)))
             return 1;
     }
     return 0;
@@ -146,10 +146,10 @@ uint8_t IsBlackMoveMateInOneTarget(TChessboard& node, TMove* pEscape)
     for (int i = 0; i < n; ++i) {
         TChessboard& child = board_scratch::CopyToChildSlot(node);
         TMove reply = replies[i];
-        const uint8_t answer = child.MakeBlackMove(reply, false);
-        if (answer == 0)
+        const TBlackMoveResult answer = child.MakeBlackMove(reply, false);
+        if (answer == BLACK_MOVE_REFUSED)
             continue;
-        if (answer != 1)
+        if (answer != BLACK_MOVE_MADE)
             return 0;
         bMade = true;
         if (!FindMateInOne(child)) {

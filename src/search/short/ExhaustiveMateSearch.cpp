@@ -1,5 +1,6 @@
 #include "search/short/ExhaustiveMateSearch.h"
 
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "search/short/ShortSolvers.h"
 
@@ -30,12 +31,10 @@ bool MatesWithin(TChessboard& node, uint16_t plies)
             TMove replies[MOVE_LIST_SIZE];
             const int nReplies = child.GenerateBlackMoves(replies);
             bool bMate = nReplies > 0 || child.m_blackKingChecker >= 0;
-            for (int j = 0; j < nReplies && bMate; ++j) {
-                TChessboard& grandchild = CopyToChildSlot(child);
-                const uint8_t answer = grandchild.MakeBlackMove(replies[j], true);
-                bMate = answer == 1 ? MatesWithin(grandchild, static_cast<uint16_t>(plies - 2)) : answer == 0 && bMate;
-            }
-            if (bMate)
+            TLegalBlackReplies walk(child, replies, nReplies, true);
+            while (bMate && walk.Next())
+                bMate = MatesWithin(walk.Child(), static_cast<uint16_t>(plies - 2));
+            if (bMate && !walk.Refuted())
                 return true;
         }
         nMoves = 0;

@@ -28,10 +28,10 @@ uint8_t CanBlackAvoidMateInOne(TChessboard& node, TMove* pReply, uint8_t exclude
             continue;
         TChessboard& child = CopyToChildSlot(node);
         TMove reply = replies[i];
-        const uint8_t made = child.MakeBlackMove(reply, false);
-        if (made == 0)
+        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED)
             continue;
-        if (made != 1)
+        if (made != BLACK_MOVE_MADE)
             return 0;
         legal = true;
         const bool defends = !inCheck || replies[i].m_to == node.m_blackKingChecker || replies[i].m_from == king ||
@@ -93,7 +93,7 @@ bool FindMateByForcingChecks(TChessboard& node, uint8_t excluded)
         if (answer == 0)
             continue;
         TChessboard& g = CopyToChildSlot(child);
-        if (g.MakeBlackMove(reply, false) != 1 || RepeatsEarlierPosition(g))
+        if (g.MakeBlackMove(reply, false) != BLACK_MOVE_MADE || RepeatsEarlierPosition(g))
             continue;
         if (FindMateByForcingChecks(g, excluded))
             return true;

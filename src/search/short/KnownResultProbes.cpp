@@ -4,6 +4,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/EndgameMaterial.h"
+#include "board/LegalReplies.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchContext.h"
@@ -65,16 +66,10 @@ int8_t CheckReplies(TChessboard& node, uint16_t plies, bool bMateInOne)
         return REPLIES_OPEN;
     TMove replies[MOVE_LIST_SIZE];
     const int n = short_solvers::GenerateBlackReplies(node, replies);
-    bool bAllKnown = true, bMade = false;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& k = board_scratch::CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const uint8_t answer = k.MakeBlackMove(reply, false);
-        if (answer == 0)
-            continue;
-        if (answer != 1)
-            return 0;
-        bMade = true;
+    bool bAllKnown = true;
+    TLegalBlackReplies walk(node, replies, n);
+    while (walk.Next()) {
+        TChessboard& k = walk.Child();
         const uint16_t d = plies ? plies : static_cast<uint16_t>(node.m_shPliesLeft - 1);
         TReplyVerdict verdict = LookUpInRegister(k, d);
         if (verdict == TReplyVerdict::Open && bMateInOne && FindMateInOne(k))
@@ -86,7 +81,9 @@ int8_t CheckReplies(TChessboard& node, uint16_t plies, bool bMateInOne)
         if (verdict == TReplyVerdict::Open)
             bAllKnown = false;
     }
-    if (!bMade)
+    if (walk.Refuted())
+        return 0;
+    if (!walk.AnyMade())
         return node.m_blackKingChecker >= 0 ? 1 : 0;
     return bAllKnown ? 1 : REPLIES_OPEN;
 }

@@ -16,6 +16,3 @@ bool DoAllRepliesLoseAgainstQueen(TChessboard& node, uint16_t n);
 // next to it and unguarded once the king has left its square, or another
 // white man, pins and checks respected.
 bool CanWhiteCaptureOnSquare(const TChessboard& node, int square);
-// Orders White's moves against the rook defence; the new count (a stand-in
-// keeps the order until the scoring is built).
-uint8_t ScoreWhiteMovesAgainstRookDefence(TChessboard& node, TMove* moves, uint8_t count);

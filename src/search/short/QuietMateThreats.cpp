@@ -28,7 +28,7 @@ bool CanTakeEnPassant(TChessboard& child, const TMove& m)
             continue;
         TChessboard& reply = board_scratch::CopyToChildSlot(child);
         TMove capture = MakeMove(static_cast<uint8_t>(beside), static_cast<uint8_t>(passed));
-        if (reply.MakeBlackMove(capture, false) != 0)
+        if (reply.MakeBlackMove(capture, false) != BLACK_MOVE_REFUSED)
             return true;
     }
     return false;

@@ -1,4 +1,5 @@
 #include "board/EndgameMaterial.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/TemporaryRegister.h"
@@ -78,23 +79,18 @@ int8_t ProbeRegistersAtNode(TChessboard& node)
     TMove replies[MOVE_LIST_SIZE];
     const uint8_t n = short_solvers::GenerateBlackReplies(node, replies);
     const uint16_t depth = static_cast<uint16_t>(node.m_shPliesLeft - 1);
-    bool bAllProven = true, bMade = false;
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const uint8_t made = child.MakeBlackMove(reply, false);
-        if (made == 0)
-            continue;
-        if (made == 255)
-            return 0;
-        bMade = true;
-        const TProof proof = ProveReply(child, depth);
+    bool bAllProven = true;
+    TLegalBlackReplies walk(node, replies, n);
+    while (walk.Next()) {
+        const TProof proof = ProveReply(walk.Child(), depth);
         if (proof == TProof::Escapes)
             return 0;
         if (proof == TProof::Unproven)
             bAllProven = false;
     }
-    if (bMade)
+    if (walk.Refuted())
+        return 0;
+    if (walk.AnyMade())
         return bAllProven ? 1 : -1;
     return node.m_blackKingChecker != NO_CHECK ? 1 : 0;
 }

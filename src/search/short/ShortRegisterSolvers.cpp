@@ -4,6 +4,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/PatternMates.h"
 #include "search/short/ShortSolverSupport.h"
@@ -91,17 +92,13 @@ bool IsRefutedByContinuation(TChessboard& g, TSolver solver)
         }
         if (k > 2 && (solver == TSolver::ByChecks || inCheck))
             continue;
-        bool made = false, fails = false;
-        for (int j = 0; j < k && !fails; ++j) {
-            TChessboard& T = CopyToChildSlot(S);
-            TMove a = answers[j];
-            const uint8_t answer = T.MakeBlackMove(a, false);
-            if (answer == 0)
-                continue;
-            made = true;
-            fails = answer != 1 || !(k <= 2 ? FindMateInOne(T) : AnswerPasses(T, solver, u));
+        TLegalBlackReplies walk(S, answers, k);
+        bool fails = false;
+        while (!fails && walk.Next()) {
+            TChessboard& T = walk.Child();
+            fails = !(k <= 2 ? FindMateInOne(T) : AnswerPasses(T, solver, u));
         }
-        if (!fails && (made || inCheck))
+        if (!fails && !walk.Refuted() && (walk.AnyMade() || inCheck))
             return true;
     }
     return false;
@@ -113,7 +110,7 @@ bool IsDeferredReplyAnswered(TChessboard& C, const TMove& reply)
 {
     TChessboard& g = CopyToChildSlot(C);
     TMove r = reply;
-    if (g.MakeBlackMove(r, false) != 1)
+    if (g.MakeBlackMove(r, false) != BLACK_MOVE_MADE)
         return false;
     TMove captures[MOVE_LIST_SIZE];
     const int n = g.GenerateWhiteMovesOntoSquare(reply.m_to, captures);
@@ -146,11 +143,11 @@ bool SolveShortWithRegister(TChessboard& N)
         for (int j = 0; j < k && !fails; ++j) {
             TChessboard& G = CopyToChildSlot(C);
             TMove reply = replies[j];
-            const uint8_t answer = G.MakeBlackMove(reply, false);
-            if (answer == 0)
+            const TBlackMoveResult answer = G.MakeBlackMove(reply, false);
+            if (answer == BLACK_MOVE_REFUSED)
                 continue;
             made = true;
-            if (answer != 1) {
+            if (answer != BLACK_MOVE_MADE) {
                 fails = true;
             } else if (!FindMateInOne(G)) {
                 if (G.m_shPliesLeft <= 1) {

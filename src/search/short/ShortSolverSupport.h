@@ -3,6 +3,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 
 // What the short solvers share: full move lists with room for an appended
 // pass, and the look-ups and stores of their results in the problem's
@@ -31,23 +32,18 @@ void NoteRefutation(TChessboard& node, const TMove& reply);
 template <bool kLearn, class F>
 bool AllRepliesAllow(TChessboard& node, const TMove* replies, int n, F&& mates, bool* pMade = nullptr)
 {
-    bool bMade = false;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const uint8_t answer = child.MakeBlackMove(reply, false);
-        if (answer == 0)
-            continue;
-        if (answer != 1 || !mates(child)) {
-            if constexpr (kLearn)
-                NoteRefutation(node, replies[i]);
-            return false;
-        }
-        bMade = true;
+    TLegalBlackReplies walk(node, replies, n);
+    bool bAllow = true;
+    while (bAllow && walk.Next())
+        bAllow = mates(walk.Child());
+    if (!bAllow || walk.Refuted()) {
+        if constexpr (kLearn)
+            NoteRefutation(node, walk.Reply());
+        return false;
     }
     if (pMade)
-        *pMade = bMade;
-    return bMade || node.m_blackKingChecker >= 0;
+        *pMade = walk.AnyMade();
+    return walk.AnyMade() || node.m_blackKingChecker >= 0;
 }
 
 // The node's result in the main table of the temporary register: 1 mate

@@ -4,6 +4,7 @@
 #include "search/short/ShortWinTests.h"
 
 #include "board/BoardScratch.h"
+#include "board/LegalReplies.h"
 #include "search/short/QuietMateThreats.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -30,20 +31,15 @@ bool IsWhiteWinWithin(TChessboard& node)
             continue;
         TMove replies[MOVE_LIST_SIZE];
         const int k = short_solvers::GenerateBlackReplies(child, replies);
-        int accepted = 0;
+        TLegalBlackReplies walk(child, replies, k);
         bool bAllLose = true;
-        for (int j = 0; j < k && bAllLose; ++j) {
-            TChessboard& reply = board_scratch::CopyToChildSlot(child);
-            TMove r = replies[j];
-            const uint8_t answer = reply.MakeBlackMove(r, false);
-            if (answer == 0)
-                continue;
-            ++accepted;
-            bAllLose = answer == 1 && reply.m_shPliesLeft > 0 && kNextLevel(reply);
+        while (bAllLose && walk.Next()) {
+            TChessboard& reply = walk.Child();
+            bAllLose = reply.m_shPliesLeft > 0 && kNextLevel(reply);
         }
-        if (!bAllLose)
+        if (!bAllLose || walk.Refuted())
             continue;
-        if (accepted > 0 || child.m_blackKingChecker >= 0)
+        if (walk.AnyMade() || child.m_blackKingChecker >= 0)
             return true;
     }
     return false;

@@ -14,7 +14,6 @@
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 bool TryEnableSingleQueenMate(TChessboard&) { return false; }
-int OrderMovesQuick(TChessboard&, uint8_t count, TMove*) { return count; }
 
 // A move whose mate threat failed is kept whenever the cheap conditions of
 // the rule hold.
@@ -37,8 +36,6 @@ bool CopyToNextPly(TChessboard&) { return false; }
 // probes of the position test are built.
 uint8_t ProbeNodeWithRegisterB(TChessboard& node) { return FindMateInThree(node) ? 1 : 0; }
 
-// White's moves keep their generation order against the rook defence.
-uint8_t ScoreWhiteMovesAgainstRookDefence(TChessboard&, TMove*, uint8_t count) { return count; }
 
 // The last level of the short win tests proves only the mate in one.
 bool QuickMateByAnyWhitePiece(TChessboard& node) { return FindMateInOne(node); }

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+
+class TChessboard;
+
+// How much room the black king has, as the confining heuristics ask it.  A
+// flight square is a neighbour of the black king that holds no black man and
+// that White does not attack with the king lifted (so squares behind the king
+// on a white line count as attacked).  Every predicate leaves the node's
+// bytes as it found them.
+
+// More than `limit` flight squares.
+bool HasMoreBlackKingFlightSquaresThan(TChessboard& node, int limit);
+// The same with every flight square on the board's rim counted together as one.
+bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard& node, int limit);
+
+// The rating of the king's room that the surround cut-off compares with
+// `limit`: the flight-square count, lowered to 3 when four flights line up
+// along a guarded line, recounted without loose black men that White can
+// win, and 0 when every flight leads nowhere (each flight square's own
+// flights are few).  mode is 0 (the count), 1 (the onward check) or 254
+// (-2: the onward check only for a free king one or two squares over the
+// limit).  bEdgeWeighted counts flight squares on the rim as half.
+int RateBlackKingFreedom(TChessboard& node, int limit, uint8_t mode, bool bEdgeWeighted);
+
+// 1 when a neighbour of the black king inside c3-f6 is not covered by White
+// (king lifted), else 0.
+int CountBlackKingCentralNeighbours(TChessboard& node);
+
+// A black man beside the black king that no other black man defends and that
+// White can take: with the white king next to it, by any white man reaching
+// it; else by more than one white man counting batteries, one of them direct.
+bool TestBlackPiecesBesideBlackKing(TChessboard& node);
+
+// Pieces of the rating, open to tests.
+namespace king_freedom {
+
+// Among the listed flight squares on the rim: a corner with two squares next
+// to a corner, or with one such square that has another listed rim square
+// beside it.
+bool IsFlightCornerPattern(const uint8_t* flights, int count);
+// A white rook or queen holds `file` on the black king's rank, or is the
+// first man met from there up or down the file.  False off the board.
+bool IsFileGuardedBeyondKing(const TChessboard& node, int file);
+// The same along `rank`, seen from the black king's file in both directions.
+bool IsRankGuardedBeyondKing(const TChessboard& node, int rank);
+// A black man other than the king and the pawns can move next to the black
+// king onto a square without a black man.
+bool CanBlackReachKingZone(const TChessboard& node);
+// Squares two steps from the black king without a black man and not attacked
+// by White (the king in place); counting stops at 3.
+int CountOuterRingFreeSquares(const TChessboard& node);
+// A white rook or queen stands safely beside the black king on its line, or
+// sweeps the line next to it.
+bool IsLineNextToKingSwept(TChessboard& node);
+
+} // namespace king_freedom

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+
+class TChessboard;
+
+// Counts of the men around the black king that the material end tests of
+// the position test weigh.  A box of radius k is every square within
+// distance k of the black king, clipped at the board's edge.
+
+// A black man other than the king within distance r + 1 of the black king.
+bool HasBlackPieceNearKing(const TChessboard& node, int r);
+// White pawns within distance r + 1 of the black king; a box whose lowest
+// rank would be the third starts at the second.
+int CountWhitePawnsWithinOfBlackKing(const TChessboard& node, int r);
+// Black pawns within distance r + 1 of the black king.
+int CountBlackPawnsWithinOfBlackKing(const TChessboard& node, int r);
+// Black officers (not pawns, not the king) next to the black king.
+int CountBlackOfficersNextToKing(const TChessboard& node);
+// Black men other than the king next to the black king.
+int CountBlackPiecesNextToKing(const TChessboard& node);
+// Black pawns within distance 2 of the black king.
+int CountBlackPawnsNearKing(const TChessboard& node);
+// No black officer has a square to go to: every neighbour in its own
+// directions (a knight: its jumps) holds a black man other than the king, or
+// is off the board.
+bool AreBlackOfficersImmobile(const TChessboard& node);
+// The black queen on q has no safe square along its lines: every square it
+// reaches is covered by a white pawn, or attacked by White and not defended
+// by Black with the queen gone.
+bool IsBlackQueenWithoutSafeLineSquare(TChessboard& node, int q);
+// The first black rook stands more than one square from its king and White
+// does not attack it.
+bool IsBlackRookFree(const TChessboard& node);

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+class TChessboard;
+
+// Static tests of whether a pawn about to promote gets through unhindered.
+// They only read the node: a pawn lifted for an attack test is put back.
+
+// Some white pawn on the seventh rank promotes (push, or capture of a black
+// man) onto a square the black king does not touch and no other black man
+// attacks once the pawn has left.
+bool IsWhitePawnStepSafe(TChessboard& node);
+// The white pawn on the square is neither caught by the black king (within
+// two squares and not yet two ranks behind it) nor met by a black man on
+// its last two squares.
+bool IsWhitePawnUnstoppable(const TChessboard& node, int square);
+// IsWhitePawnUnstoppable holds for a white pawn on the seventh rank.
+bool AnyWhitePawnSatisfies(const TChessboard& node);
+// The mirror test for a black pawn, against the white king and men.
+bool IsBlackPawnUnstoppable(const TChessboard& node, int square);
+// The lowest black pawn when it stands on the second rank and is
+// unstoppable; 255 otherwise.
+uint8_t FindBlackPawnOnLowRanks(const TChessboard& node);

@@ -1,0 +1,80 @@
+// Tests of pawns close to promotion and of pawn blockades.
+
+#include "board/predicates/PromotionPatterns.h"
+
+#include "board/AttackerScan.h"
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+
+using namespace geometry;
+
+namespace {
+
+// The white pawn move from s to t is legal: no pin is left, and a check is
+// met by taking the checker or by stepping between it and the king.
+bool IsWhitePawnMoveLegal(const TChessboard& b, int s, int t)
+{
+    if (attacker_scan::IsPinnedFor<true>(b, s, t))
+        return false;
+    const int checker = b.m_whiteKingChecker;
+    if (checker == NO_CHECK)
+        return true;
+    if (checker == DOUBLE_CHECK)
+        return false;
+    return t == checker || IsSquareStrictlyBetween(t, checker, b.WhiteKingSquare());
+}
+
+} // namespace
+
+bool CanWhitePawnPromoteOnNextMove(const TChessboard& b)
+{
+    for (int s = 48; s < 56; ++s) {
+        if (b.m_squares[s] != WHITE_PAWN)
+            continue;
+        const int f = s & 7;
+        auto takes = [&](int t) { return IsBlackPiece(b.m_squares[t]) && b.m_squares[t] != BLACK_KING; };
+        if ((b.m_squares[s + 8] == EMPTY && IsWhitePawnMoveLegal(b, s, s + 8)) || (f > 0 && takes(s + 7) && IsWhitePawnMoveLegal(b, s, s + 7)) ||
+            (f < 7 && takes(s + 9) && IsWhitePawnMoveLegal(b, s, s + 9)))
+            return true;
+    }
+    return false;
+}
+
+bool CanBlackManTakeWhitePawnOnSeventh(const TChessboard& b, int square)
+{
+    const TPieceCode man = b.m_squares[square];
+    if (!IsBlackPiece(man) || man == BLACK_PAWN)
+        return false;
+    for (int p = 48; p < 56; ++p) {
+        if (b.m_squares[p] != WHITE_PAWN)
+            continue;
+        bool bReaches;
+        if (man == BLACK_KING)
+            bReaches = IsAdjacent(square, p) && !const_cast<TChessboard&>(b).IsAttackedWithSquareVacated(p & 7, p >> 3, square);
+        else if (man == BLACK_KNIGHT)
+            bReaches = IsKnightJump(square, p);
+        else
+            bReaches = SlidesTo(b.m_squares, square, p, man & 0x0C);
+        if (bReaches && (man == BLACK_KING || !attacker_scan::IsPinnedFor<false>(b, square, p)))
+            return true;
+    }
+    return false;
+}
+
+bool IsBlockedBlackPawnBackedByHeavyPiece(const TChessboard& b)
+{
+    for (int s = 8; s < 16; ++s) {
+        if (b.m_squares[s] != BLACK_PAWN || (b.m_squares[s - 8] != WHITE_BISHOP && b.m_squares[s - 8] != WHITE_KNIGHT))
+            continue;
+        const int f = s & 7;
+        if ((f > 0 && b.m_squares[s - 1] == BLACK_PAWN) || (f < 7 && b.m_squares[s + 1] == BLACK_PAWN))
+            continue;
+        int up = s + 8;
+        while (up < 64 && b.m_squares[up] == EMPTY)
+            up += 8;
+        if (up < 64 && (b.m_squares[up] == BLACK_ROOK || b.m_squares[up] == BLACK_QUEEN))
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+class TChessboard;
+
+// Pawn and promotion tests of the move trials and the analyses before
+// solving.  They read the node only.
+
+// Some white pawn on the seventh rank has a legal promotion (push, or
+// capture of a black man): not pinned off its line, and meeting a check.
+bool CanWhitePawnPromoteOnNextMove(const TChessboard& node);
+// The black man on the square (not a pawn) can take a white pawn of the
+// seventh rank: a king where White does not cover it, a slider along an open
+// line or a knight by a jump, neither pinned off that line.
+bool CanBlackManTakeWhitePawnOnSeventh(const TChessboard& node, int square);
+// A black pawn on the second rank is blocked by a white bishop or knight,
+// has no black pawn beside it, and the first man above it on its file is a
+// black rook or queen.
+bool IsBlockedBlackPawnBackedByHeavyPiece(const TChessboard& node);

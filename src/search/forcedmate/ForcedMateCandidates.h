@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Move.h"
+
+class TChessboard;
+
+// The White candidates of the forced-mate kinds.  A step appends to list the
+// moves not among its first `start` entries, in generation order, stops at
+// the engine's list capacity (MAX_MOVES) and returns the new count; list
+// holds room for 256 moves, since the generators a step calls write without
+// a bound of their own.
+
+// Kind 0: White's legal checking moves; with two or more white queens also
+// the legal captures of a black queen or of the man checking the white king;
+// then the move the problem's sort indications give, if any.
+uint8_t GenerateFFMMovesKind0(TChessboard& node, TMove* list);
+
+// Legal non-checking captures of a black queen or of the white king's checker.
+uint8_t AddCapturesOfQueenOrChecker(TChessboard& node, uint8_t start, TMove* list);
+
+// The candidates of a compiled kind; only kind 0 is built.
+template <uint8_t kKind>
+uint8_t GenerateFFMCandidates(TChessboard& node, TMove* list)
+{
+    static_assert(kKind == 0, "the candidates of this kind are not built");
+    return GenerateFFMMovesKind0(node, list);
+}

@@ -1,0 +1,265 @@
+#pragma once
+// The body of the forced-mate search, included only where the registry's
+// variants are instantiated.
+
+#include <algorithm>
+
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/SideMoves.h"
+#include "board/SpecialHeuristics.h"
+#include "search/forcedmate/ForcedMateCandidates.h"
+#include "search/forcedmate/ForcedMateSearch.h"
+#include "search/forcedmate/ForcedMateVariants.h"
+#include "search/main/LevelThreads.h"
+#include "search/runtime/MovesLogger.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+#include "registers/TemporaryRegister.h"
+
+namespace ffm_detail {
+
+// Room for every generator's output: they append without a bound of their
+// own, so the lists are larger than the engine's 248-move capacity and the
+// candidate steps stop appending at that capacity.
+constexpr int FFM_LIST_ROOM = 256;
+
+// The short solvers on the node with an empty heuristics mask, so that a
+// mate they report is a mate whatever heuristics the search runs under.
+template <class F>
+bool RunWithoutHeuristics(TChessboard& node, F&& solver)
+{
+    const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
+    node.m_specialHeuristics = 0;
+    node.m_heurParams = 0;
+    const bool mate = solver(node);
+    node.m_specialHeuristics = mask;
+    node.m_heurParams = params;
+    return mate;
+}
+
+// A node with at most three plies to search (m = min(P, R)): a mate in one,
+// then, with three plies, a mate in two on the node or on a three-ply copy.
+inline bool SolveShortNode(TChessboard& node, uint16_t m)
+{
+    if (m >= 3) {
+        if (RunWithoutHeuristics(node, [](TChessboard& n) { return FindMateInOne(n); }))
+            return true;
+        return RunWithoutHeuristics(node, [](TChessboard& n) { return FindMateInTwoCapped(n); });
+    }
+    return RunWithoutHeuristics(node, [](TChessboard& n) { return FindMateInOne(n); });
+}
+
+// The stop or jump of the user that concerns the thread ends the node with
+// "not proven"; a pause waits inside the poll.
+inline bool MustLeave(TChessboard& node)
+{
+    if (!node.m_pProblem)
+        return false;
+    return PollSearchControl(*node.m_pProblem, SolveStateOf(node)) != TControlPoll::Run;
+}
+
+} // namespace ffm_detail
+
+namespace ffm_detail {
+
+// Black to move after a checking candidate of White: 1 when Black is mated
+// or every legal reply is answered by answer(node after the reply) == 1;
+// 0 otherwise.  A legal reply that the move maker refuses (a heuristic bars
+// it, or the maker sees that White cannot force mate any more) is an
+// escape: it was not searched, so it cannot be counted as mated.
+template <bool kLog, class F>
+int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
+{
+    if (child.m_blackKingChecker == NO_CHECK)
+        return 0; // quiet candidates need the full reply loop with its stalemate rule
+    if (!child.CanBlackEscapeCheck())
+        return 1;
+    TMove replies[FFM_LIST_ROOM];
+    uint8_t count = child.GenerateBlackMovesOutOfCheck(replies);
+    count = child.FilterLegalBlackMoves(replies, count);
+    if (count == 0)
+        return 0; // the escape test saw a reply the generator did not: nothing is proved
+    for (int i = 0; i < count; ++i) {
+        TChessboard& next = CopyToChildSlot(child);
+        TMove reply = replies[i];
+        if (next.MakeBlackMove(reply, true) != 1)
+            return 0;
+        if constexpr (kLog)
+            LogMoveTried(next, reply, true);
+        if (answer(next) != 1)
+            return 0;
+    }
+    return 1;
+}
+
+// The node's answer from the temporary register: 1 a mate within depth
+// plies is known, 0 no forced mate can be proved here (no mate within depth,
+// or none under the same heuristics while the forced-mate search runs with
+// them), -1 search on.  Only below roots of more than 9 plies, and only for
+// nodes whose squares are a complete key.
+inline int8_t LookUpFFMNode(TChessboard& node, uint16_t depth)
+{
+    if (!node.m_pProblem || node.m_shPliesAtRoot <= 9 || !node.IsRegisterKeyComplete())
+        return -1;
+    TAggregatedTemporaryChessboardRegister* pRegister = node.m_pProblem->m_TempRegister.get();
+    if (!pRegister)
+        return -1;
+    TPassMarkerGuard marker(node);
+    if (!marker.IsKeyComplete())
+        return -1;
+    switch (pRegister->LookUp(depth, node.m_squares, node.m_specialHeuristics, node.m_heurParams)) {
+    case REGISTER_MATE: return 1;
+    case REGISTER_NO_MATE: return 0;
+    case REGISTER_NO_MATE_UNDER_HEURISTICS:
+        return (node.m_specialHeuristics & SH_FINDFORCEDMATE) && node.m_passState < 2 ? 0 : -1;
+    default: return -1;
+    }
+}
+
+// Whether a forced-mate node spreads its candidates over a thread level:
+// only a search started by a root or a worker (nMoves above 0x3fff), deep
+// enough, within the problem's levels, not the root or a worker's first node,
+// and never while a quicker-mate search, a position test, reply ordering,
+// preselection or the blocked-pawns heuristic runs on the context.
+inline bool MayOpenFFMLevel(const TChessboard& node, const TSolveState& st, uint16_t nMoves, int count, bool bWorker)
+{
+    const TSearchProblem* pProblem = node.m_pProblem;
+    const int r = node.m_shPliesLeft;
+    if (!pProblem || nMoves <= 0x3fff || bWorker || count < 2 || r >= node.m_shPliesAtRoot)
+        return false;
+    if (!(r >= 13 || (r >= 11 && (node.m_nodeFlags & NF_MANY_PIECES))))
+        return false;
+    const int played = (node.m_shPliesAtRoot - r) / 2;
+    if (played > pProblem->m_byLevels - (pProblem->m_bPrecalcMode.load() == 0 ? 1 : 0))
+        return false;
+    return !st.m_bQuickerMateMode && !st.m_bTestMode && st.m_nOrderingNesting == 0 && st.m_nPreselectionNesting == 0 &&
+           st.m_nBlockPawnsPly == 0xFFFF && !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES);
+}
+
+// Each worker re-enters exactly the variant of the node that drives it.
+template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
+          uint16_t kQuickerMateDepth>
+void PrepareFFMRecord(TFFMThreadParams& record)
+{
+    record.m_nKind = kKind;
+    record.m_byVerifyHeuristics = kVerifyHeuristics;
+    record.m_bLog = kLog;
+    record.m_bTempRegLookup = kTempRegLookup;
+    record.m_bQueenMoveDepthCap = kQueenMoveDepthCap;
+    record.m_shLookForQuickerMateDepth = static_cast<int16_t>(kQuickerMateDepth);
+}
+
+} // namespace ffm_detail
+
+// Black to move after White's candidate: every legal reply answered by the
+// same variant's forced mate with nMoves - 1.
+template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
+          uint16_t kQuickerMateDepth>
+int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
+{
+    static_assert(kKind == 0, "only checks are candidates of the kinds built so far");
+    return ffm_detail::AnswerEveryReplyToCheck<kLog>(child, [nMoves](TChessboard& next) {
+        return FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(
+            next, static_cast<uint16_t>(nMoves - 1));
+    });
+}
+
+template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
+          uint16_t kQuickerMateDepth>
+int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
+{
+    using namespace ffm_detail;
+    TSolveState& st = SolveStateOf(node);
+    // The worker's first node takes its moves from the shared list; the byte
+    // is consumed, so every deeper node generates its own.
+    const uint8_t source = st.m_nMoveSource;
+    st.m_nMoveSource = 0;
+    TSearchMoveList* const pShared = source == 3 ? st.m_pSharedList : nullptr;
+
+    const uint16_t plies = static_cast<uint16_t>(2 * nMoves - 1);
+    const uint16_t remaining = node.m_shPliesLeft;
+    if (nMoves == 0 || remaining == 0)
+        return 0;
+    if (remaining <= 3 || plies <= 3) {
+        const uint16_t m = std::min(plies, remaining);
+        const int8_t result = SolveShortNode(node, m) ? 1 : 0;
+        if constexpr (kLog)
+            LogMoveResult(node, result == 0 && plies < remaining ? static_cast<int8_t>(SR_FFM_DEPTH_END) : result);
+        return result;
+    }
+
+    const uint16_t depth = std::min(plies, remaining);
+    if constexpr (kTempRegLookup) {
+        if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
+            return known;
+    }
+    // A proved node is a mate whatever the heuristics (every legal reply was
+    // answered), so it goes to the squares-only table under the store rule.
+    // Nothing is stored for a node that proved nothing: its White moves were
+    // restricted, so that is no "no mate".
+    const auto proved = [&](uint16_t mateDepth) {
+        if constexpr (kTempRegLookup)
+            short_solvers::StoreResult(node, mateDepth, true);
+        return int8_t{1};
+    };
+
+    TMove candidates[FFM_LIST_ROOM];
+    int count;
+    if (source == 3) {
+        // A worker without a list has no share of the node.
+        if (!pShared)
+            return 0;
+        count = std::min<int>(pShared->m_nCount, MAX_MOVES);
+        std::copy(pShared->m_Moves, pShared->m_Moves + count, candidates);
+    } else {
+        count = GenerateFFMCandidates<kKind>(node, candidates);
+    }
+
+    // The thread level.  A mate of a worker proves the node; anything else,
+    // a stop, a failed worker or one without a share among them, proves
+    // nothing, and nothing is stored.  Without workers the node searches alone.
+    if (MayOpenFFMLevel(node, st, nMoves, count, source == 3)) {
+        g_nFFMThreadLevels.fetch_add(1);
+        g_nRunningSearchThreads.fetch_sub(1);
+        const TSearchResult driven = RunLevelThreads<TFFMThreadParams>(
+            node, static_cast<uint8_t>(count), candidates, false, &FindMateMultithreadingLevelThreadProcFFM,
+            &PrepareFFMRecord<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>);
+        g_nRunningSearchThreads.fetch_add(1);
+        if (driven != SR_NO_WORKER_THREADS) {
+            if (driven > 0)
+                short_solvers::StoreResult(node, remaining, true);
+            return driven > 0 ? 1 : 0;
+        }
+    }
+
+    int index = -1;
+    for (;;) {
+        index = pShared ? pShared->GetNextMoveIndex() : index + 1;
+        if (index >= count)
+            break;
+        if (MustLeave(node))
+            break;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = candidates[index];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        if constexpr (kKind == 0)
+            if (child.m_blackKingChecker == NO_CHECK)
+                continue;
+        if constexpr (kLog)
+            LogMoveTried(child, move, true);
+        if (FindForcedMateForAllReplies<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
+                                        kQuickerMateDepth>(child, nMoves) == 1) {
+            if constexpr (kLog)
+                LogMoveResult(node, 1);
+            return proved(depth);
+        }
+    }
+    if constexpr (kLog)
+        LogMoveResult(node, plies < remaining ? static_cast<int8_t>(SR_FFM_DEPTH_END) : int8_t{0});
+    return 0;
+}

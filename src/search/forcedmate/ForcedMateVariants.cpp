@@ -1,0 +1,106 @@
+#include "search/forcedmate/ForcedMateVariants.h"
+
+#include <array>
+#include <stdexcept>
+#include <utility>
+
+#include "search/forcedmate/ForcedMateSearchBody.h"
+
+std::atomic<uint64_t> g_nFFMThreadLevels{0};
+
+namespace {
+
+constexpr uint16_t kDefaultDepth = 9;
+constexpr uint16_t kUnlimitedDepth = 0x7fff;
+
+// The variants that exist.  Kind 0 (checks only) is built in the forms the
+// first forced-mate run and its workers use: every VerifyHeuristics family,
+// with and without the moves log, register look-up on, no queen cap, in the
+// default and the unlimited quicker-mate group.
+constexpr TFFMVariant kRows[] = {
+    {0, 255, false, true, false, kDefaultDepth}, {0, 255, false, true, false, kUnlimitedDepth},
+    {0, 255, true, true, false, kDefaultDepth},  {0, 255, true, true, false, kUnlimitedDepth},
+    {0, 0, false, true, false, kDefaultDepth},   {0, 0, false, true, false, kUnlimitedDepth},
+    {0, 0, true, true, false, kDefaultDepth},    {0, 0, true, true, false, kUnlimitedDepth},
+    {0, 1, false, true, false, kDefaultDepth},   {0, 1, false, true, false, kUnlimitedDepth},
+    {0, 1, true, true, false, kDefaultDepth},    {0, 1, true, true, false, kUnlimitedDepth},
+};
+constexpr size_t kRowCount = std::size(kRows);
+
+constexpr bool AreRowsValid()
+{
+    for (size_t i = 0; i < kRowCount; ++i) {
+        if (!IsFFMVariantInSpace(kRows[i]) || kRows[i].m_nKind != 0)
+            return false;
+        for (size_t j = 0; j < i; ++j)
+            if (kRows[i] == kRows[j])
+                return false;
+    }
+    return true;
+}
+static_assert(AreRowsValid(), "a registry row lies outside the space, repeats another, or names a kind not built");
+
+template <size_t... I>
+constexpr std::array<TFFMSearchFn, kRowCount> MakeSearches(std::index_sequence<I...>)
+{
+    return {&FindForcedMate<kRows[I].m_nKind, kRows[I].m_byVerifyHeuristics, kRows[I].m_bLog, kRows[I].m_bTempRegLookup,
+                            kRows[I].m_bQueenMoveDepthCap, kRows[I].m_wQuickerMateDepth>...};
+}
+constexpr std::array<TFFMSearchFn, kRowCount> kSearches = MakeSearches(std::make_index_sequence<kRowCount>());
+
+// The procedure of entry n of the sixty (6 * kind + 2 * family + (log ? 0 : 1)):
+// it reads the other three parameters from the record and runs that variant
+// on the worker's node with nMoves 0x7fff.
+template <int N>
+TSearchResult FFMThreadProc(TFFMThreadParams& record)
+{
+    constexpr uint8_t kKind = N / 6;
+    constexpr int kFamily = (N % 6) / 2;
+    constexpr uint8_t kVerifyHeuristics = kFamily == 0 ? 255 : kFamily == 1 ? 0 : 1;
+    constexpr bool kLog = N % 2 == 0;
+    const bool bLookUp = record.m_bTempRegLookup != 0;
+    const bool bCap = record.m_bQueenMoveDepthCap != 0;
+    const int16_t depth = record.m_shLookForQuickerMateDepth;
+    if (depth != 9 && depth != 11 && depth != 0x7fff) {
+        // The kind-2 fallback node and the position test's sub-search step
+        // mark their records with depths of their own.
+        const bool bFallback = kKind == 2 && !kLog && bLookUp && !bCap && (depth == -11 || depth == -32767);
+        const bool bTestStep = kKind == 3 && kVerifyHeuristics == 0 && !kLog && bLookUp && bCap && depth == 0;
+        if (bFallback || bTestStep)
+            throw std::runtime_error(FFM_VARIANT_NOT_BUILT);
+        throw std::runtime_error("Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth");
+    }
+    const TFFMSearchFn search =
+        FindFFMVariant({kKind, kVerifyHeuristics, kLog, bLookUp, bCap, static_cast<uint16_t>(depth)});
+    if (!search)
+        throw std::runtime_error(FFM_VARIANT_NOT_BUILT);
+    return search(*record.m_pNode, 0x7fff);
+}
+
+template <size_t... N>
+constexpr std::array<TFFMThreadProc, sizeof...(N)> MakeThreadProcs(std::index_sequence<N...>)
+{
+    return {&FFMThreadProc<static_cast<int>(N)>...};
+}
+constexpr std::array<TFFMThreadProc, FFM_THREAD_PROCS> kThreadProcs =
+    MakeThreadProcs(std::make_index_sequence<FFM_THREAD_PROCS>());
+
+} // namespace
+
+TFFMSearchFn FindFFMVariant(const TFFMVariant& variant)
+{
+    for (size_t i = 0; i < kRowCount; ++i)
+        if (kRows[i] == variant)
+            return kSearches[i];
+    return nullptr;
+}
+
+size_t FFMVariantCount() { return kRowCount; }
+const TFFMVariant& FFMVariantAt(size_t index) { return kRows[index]; }
+
+TFFMThreadProc GetFFMThreadProc(int nProc)
+{
+    if (nProc < 0 || nProc >= FFM_THREAD_PROCS)
+        throw std::out_of_range("forced-mate procedure number");
+    return kThreadProcs[static_cast<size_t>(nProc)];
+}

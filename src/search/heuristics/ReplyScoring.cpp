@@ -1,0 +1,645 @@
+// The terms of a Black reply's score.  Major terms weigh four times minor
+// ones.  Checks, captures and promotions are Black's likeliest refutations
+// and come first; then rules by the man that moved: a king that leaves the
+// edge, a pawn running to promotion, pieces that gain lines.
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/BoardTables.h"
+#include "board/Chessboard.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/PinGrading.h"
+#include "search/heuristics/PromotionStopTests.h"
+#include "search/heuristics/ReplyScoring.h"
+
+namespace reply_ordering {
+namespace {
+
+constexpr int kCentreDistance[8] = {3, 2, 1, 0, 0, 1, 2, 3};
+
+// Rank values of the kinds; a minor piece counts as a rook when no rook or
+// queen of either colour is left.
+int RankValue(int kind, bool noHeavyPieces)
+{
+    int v = 0;
+    switch (kind) {
+    case KIND_KING: v = 5; break;
+    case KIND_PAWN: v = 1; break;
+    case KIND_BISHOP: v = 2; break;
+    case KIND_ROOK: v = 3; break;
+    case KIND_QUEEN: v = 4; break;
+    case KIND_KNIGHT: v = 2; break;
+    default: break;
+    }
+    return v == 2 && noHeavyPieces ? 3 : v;
+}
+
+int Sign(int x)
+{
+    return (x > 0) - (x < 0);
+}
+
+// Empty squares seen from the square along the rook (0x08) or bishop (0x04) lines.
+int CountFreeSquares(const TPieceCode* squares, int from, uint8_t sliderBit)
+{
+    int n = 0;
+    for (int d = 0; d < geometry::DIR_COUNT; ++d) {
+        if (!(geometry::SliderBit(d) & sliderBit))
+            continue;
+        const int first = geometry::FirstPieceOnRay(squares, from, d);
+        n += first < 0 ? geometry::g_RayLength[from][d] : SquareDistance(from, first) - 1;
+    }
+    return n;
+}
+
+bool SharesFileOrRank(int a, int b)
+{
+    return SquareFile(a) == SquareFile(b) || SquareRank(a) == SquareRank(b);
+}
+
+bool AttackedByBlack(const TChessboard& b, int square)
+{
+    return b.IsSquareAttackedByBlack(square & 7, square >> 3);
+}
+bool AttackedByWhite(const TChessboard& b, int square)
+{
+    return b.IsSquareAttackedByWhite(square & 7, square >> 3);
+}
+
+struct TReply {
+    int from;
+    int to;
+    TPieceCode mover;
+    int moverKind;
+    int capturedKind; // 0 when nothing is taken
+    int v;            // rank value of the man taken
+    bool check;       // the reply checks the white king
+    int promotionKind;
+};
+
+// Checks: in the second pass every check comes first; in the first, by how
+// it checks.  A discovered check that takes something is worth its capture.
+void ScoreCheck(const TChessboard& node, const TChessboard& child, const TReply& r, const TMove& reply,
+                const TNodeAnalysis& a, TReplyScore& s)
+{
+    if (!r.check)
+        return;
+    if (a.secondPass) {
+        s.major -= 15;
+        return;
+    }
+    const bool directCheck = child.m_whiteKingChecker == r.to;
+    if (reply.PromotionKind() == KIND_KNIGHT) {
+        s.minor -= 2;
+    } else if (node.m_nodeFlags & NF_PRESELECTED) {
+        s.major -= 3;
+        if (r.moverKind == KIND_QUEEN)
+            s.minor -= 1;
+    } else if (node.m_shPliesLeft > 19 && directCheck) {
+        s.minor += RankValue(r.moverKind, a.noHeavyPieces) - 5;
+    } else {
+        s.minor -= 6;
+    }
+    if (directCheck)
+        return;
+    if (SquareDistance(r.to, child.WhiteKingSquare()) <= 1 && !AttackedByBlack(child, r.to))
+        return;
+    if (a.whiteOfficers > 2)
+        return;
+    s.minor -= r.v;
+}
+
+// A line piece that pins a white man against the white king.  The piece
+// that already pinned a man White cannot free, and moves off, gets nothing.
+void ScorePin(TChessboard& node, const TChessboard& child, const TReply& r, const TNodeAnalysis& a, TReplyScore& s)
+{
+    if (!a.blackMaterialFlag || !(r.mover & (KIND_BISHOP | KIND_ROOK)))
+        return;
+    const int wk = node.WhiteKingSquare();
+    const int dirFrom = geometry::g_Direction[r.from][wk];
+    if (dirFrom != geometry::DIR_NONE && (r.mover & geometry::SliderBit(dirFrom))) {
+        const int x = geometry::FirstPieceOnRay(node.m_squares, r.from, dirFrom);
+        if (x >= 0 && x != wk && geometry::IsLineClear(node.m_squares, x, wk)) {
+            const TPieceCode held = node.m_squares[x];
+            if (IsWhitePiece(held) && (held & KIND_MASK) != KIND_PAWN && !(held & geometry::SliderBit(dirFrom)) &&
+                !promotion_stop::CanWhiteReachSquare(node, r.from))
+                return;
+        }
+    }
+    const int g = pin_grading::GradeReplyPin(child);
+    if (g == 0)
+        return;
+    const int dirTo = geometry::g_Direction[r.to][wk];
+    bool whitePawn = false;
+    if (dirTo != geometry::DIR_NONE) {
+        const int y = geometry::FirstPieceOnRay(child.m_squares, r.to, dirTo);
+        whitePawn = y >= 0 && y != wk && child.m_squares[y] == WHITE_PAWN && geometry::IsLineClear(child.m_squares, y, wk);
+    }
+    // Whether Black's pawn could then promote is not judged: a pinned pawn
+    // changes nothing here.
+    if (whitePawn)
+        return;
+    if (AttackedByWhite(child, r.to) && !child.IsSquareAttackedByBlackExceptKing(r.to & 7, r.to >> 3))
+        return;
+    s.major -= g >= 2 ? 5 : 2;
+}
+
+// A pawn on the first rank that shields the pawn above it from behind.
+void ScoreBackRankPawn(const TChessboard& node, const TReply& r, TReplyScore& s)
+{
+    if (SquareRank(r.from) != 0 || node.m_squares[r.from + 8] != BLACK_PAWN)
+        return;
+    if (SquareRank(r.to) == 0 && node.m_squares[r.to + 8] == BLACK_PAWN)
+        return;
+    s.minor -= 7;
+}
+
+void ScoreSpecialHeuristics(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    if (mask == 0)
+        return;
+    if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && (mask & SH_DONTLOSEANYFIGURES)) {
+        if (r.moverKind == KIND_KING) {
+            // The king's own square counts as free for its flight count.
+            const int before = node.CountBlackKingFlightSquares();
+            const int after = child.CountBlackKingFlightSquares();
+            if (after > before)
+                s.minor -= 2;
+            else if (after == before)
+                s.minor -= 1;
+        }
+        if (r.capturedKind && SquareDistance(r.to, child.BlackKingSquare()) <= 2)
+            s.major -= 2;
+    }
+    if (mask & SH_SEASNAKE) {
+        if (r.check)
+            s.major -= 12;
+        if (r.capturedKind >= KIND_BISHOP)
+            s.major -= 20;
+    }
+    if (mask & SH_SWEEPINGWHITEROOK) {
+        if (r.moverKind == KIND_PAWN) {
+            if (!r.check && !r.capturedKind) {
+                if (r.from - r.to == 16)
+                    s.major += 7;
+                else if (SquareRank(r.to) == 0)
+                    s.major -= r.promotionKind == KIND_QUEEN ? 2 : 1;
+                else
+                    s.major += 5;
+            }
+        } else if (r.moverKind != KIND_KING) {
+            const int k = node.BlackKingSquare();
+            if (SharesFileOrRank(r.to, k) && geometry::IsOpenLineBetween(node.m_squares, r.to, k))
+                s.major += 3;
+        }
+    }
+}
+
+// Officers' material (pawns left out): minor pieces 3, rooks 5, queens 9.
+int WhiteOfficerMaterial(const TChessboard& b)
+{
+    return 3 * (b.m_nWhiteKnights + b.m_nWhiteBishops) + 5 * b.m_nWhiteRooks + 9 * b.m_nWhiteQueens;
+}
+int BlackOfficerMaterial(const TChessboard& b)
+{
+    return 3 * (b.m_nBlackKnights + b.m_nBlackBishops) + 5 * b.m_nBlackRooks + 9 * b.m_nBlackQueens;
+}
+
+// Captures by the value taken; taking White's last heavy piece, or a piece
+// while no white pawn can promote, weighs more.
+void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeAnalysis& a, TReplyScore& s)
+{
+    if (!r.capturedKind)
+        return;
+    s.major -= r.v;
+    const uint32_t mask = node.m_specialHeuristics;
+    if (r.v == 1) {
+        if (SquareRank(r.to) == 6) {
+            // The pawn taken was about to promote.
+            if (promotion_stop::CanWhitePawnPromoteFreely(node, r.to)) {
+                if (child.m_nWhiteRooks + child.m_nWhiteQueens == 0)
+                    s.minor -= 10;
+                else if (node.m_nWhiteQueens == 0)
+                    s.minor -= 6;
+            }
+        } else if (!(node.m_nodeFlags & NF_PRESELECTED)) {
+            s.minor += 3;
+        }
+        if (a.whiteOfficers == 0)
+            s.minor -= 1;
+        return;
+    }
+    const int whiteHeavy = node.m_nWhiteRooks + node.m_nWhiteQueens;
+    const bool bareWhite = node.m_nWhitePawns == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 1;
+    int freePawn = -2; // not scanned yet
+    auto promotingPawn = [&] {
+        if (freePawn == -2)
+            freePawn = promotion_stop::FindFreelyPromotingPawn(child);
+        return freePawn >= 0;
+    };
+    bool heavyRules = r.v >= 3;
+    if (heavyRules && (mask & SH_FINDFORCEDMATE)) {
+        if (r.capturedKind == KIND_QUEEN) {
+            if (promotion_stop::FindPawnPromotingWithCheck(child) < 0) {
+                s.major -= 11;
+                heavyRules = false;
+            }
+        } else if (r.capturedKind == KIND_ROOK && whiteHeavy == 1 && !promotingPawn()) {
+            s.major -= bareWhite ? 11 : 7;
+            heavyRules = false;
+        }
+    }
+    if (heavyRules) {
+        if (whiteHeavy == 1) {
+            s.minor -= (mask & SH_FINDFORCEDMATE) ? 6 : 2;
+            if (bareWhite)
+                s.major -= 11;
+        } else if (node.m_nBlackRooks + node.m_nBlackQueens != 0) {
+            s.minor -= 2;
+        }
+    }
+    // No white pawn left to promote: the piece taken counts twice.
+    const bool checkPromotion = (node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) ||
+                                ((mask & (SH_ASSERTBLACKKINGSURROUNDED | SH_FINDFORCEDMATE)) && a.blackOfficers >= 4 &&
+                                 BlackOfficerMaterial(node) > WhiteOfficerMaterial(node));
+    if (checkPromotion && !promotingPawn())
+        s.major -= r.v;
+    if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && a.whiteOfficers <= 3 &&
+        SquareDistance(r.to, node.BlackKingSquare()) <= 2 && !promotingPawn())
+        s.major -= 5;
+}
+
+// A man stepping next to its own king from farther away.
+void ScoreKingZoneEntry(const TChessboard& node, const TReply& r, TReplyScore& s)
+{
+    const int k = node.BlackKingSquare();
+    if (r.moverKind != KIND_KING && !r.capturedKind && SquareDistance(r.to, k) <= 1 && SquareDistance(r.from, k) > 1)
+        s.minor += 1;
+}
+
+void ScorePromotion(const TChessboard& node, TChessboard& child, const TReply& r, const TNodeAnalysis& a, TReplyScore& s)
+{
+    const int kind = r.promotionKind;
+    if (kind == 0)
+        return;
+    const uint32_t mask = node.m_specialHeuristics;
+    s.minor -= 2;
+    if (kind == KIND_QUEEN) {
+        s.major -= 4;
+        if ((node.m_nodeFlags & NF_PRESELECTED) || a.whiteOfficers <= 1)
+            s.major -= 2;
+        if (node.m_shPliesLeft >= 19)
+            s.minor -= 2;
+        if (mask & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE)) {
+            s.major -= 1;
+            if (a.whiteOfficers <= 2)
+                s.major -= 2;
+        }
+        if (mask & SH_SAVEQUEENROOK)
+            s.major -= 7;
+    } else {
+        s.major -= RankValue(kind, a.noHeavyPieces);
+        if (mask & SH_DONTLETPROMOTEDFIGUREMOVE)
+            s.minor -= 2;
+    }
+    // A checking promotion against a cramped white king.
+    if (r.check && node.m_shPliesLeft >= 13 && child.CountWhiteKingFreeSquares() <= 2)
+        s.minor -= 2;
+}
+
+// King replies: leaving the edge, or the corner, is what Black wants.
+void ScoreKingReply(const TChessboard& node, const TChessboard& child, const TReply& r, TNodeAnalysis& a, TReplyScore& s)
+{
+    ++a.kingReplies;
+    const uint32_t mask = node.m_specialHeuristics;
+    const int nf = node.m_blackKingFile, nr = node.m_blackKingRank;
+    const int nodeEdgeSum = g_EdgeDistance[nf] + g_EdgeDistance[nr];
+    if (mask & SH_KEEPKINGONTHEEDGE) {
+        if (child.BlackKingEdgeDistance() != 0)
+            s.minor -= 4 + nodeEdgeSum;
+    } else if (mask & SH_KEEPKINGWITHINEXTEDGE) {
+        const int before = std::min(g_EdgeDistance[nf], g_EdgeDistance[nr]);
+        const int after = std::min(g_EdgeDistance[child.m_blackKingFile], g_EdgeDistance[child.m_blackKingRank]);
+        if (before < after)
+            s.minor -= 2 + nodeEdgeSum;
+    }
+    // Against a lone white pawn the king heads for the square in front of it.
+    if ((node.m_nodeFlags & NF_BLACK_BARE_KING) && node.m_nWhitePawns == 1 && node.m_nWhiteRooks + node.m_nWhiteQueens == 0) {
+        int p = 0;
+        while (p < 64 && node.m_squares[p] != WHITE_PAWN)
+            ++p;
+        if (p < 64) {
+            if (r.to == p) {
+                s.major -= node.m_nWhiteKnights + node.m_nWhiteBishops > 1 ? 1 : 3;
+            } else {
+                auto distance = [p](int sq) {
+                    const int df = std::abs(SquareFile(sq) - SquareFile(p));
+                    const int dr = std::abs(SquareRank(sq) - (SquareRank(p) + 1));
+                    return std::max(df, dr) + df + dr;
+                };
+                s.minor += distance(r.to) - distance(r.from);
+            }
+            return;
+        }
+    }
+    int dn = KingEdgeValue(child, node.m_nodeFlags) - a.edgeValue;
+    if ((node.m_nodeFlags & NF_PRESELECTED) && !(node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED)) {
+        if (dn == 0) {
+            if (child.BlackKingEdgeDistance() == 0 && node.m_nWhiteRooks + node.m_nWhiteQueens < 2)
+                s.major -= 2;
+        } else {
+            dn += 8 * Sign(dn / 4);
+            if (dn > 0 && r.v >= 2)
+                dn = 0;
+        }
+    }
+    const bool outerRing = SquareFile(r.to) == 0 || SquareFile(r.to) == 7 || r.to <= 8 || r.to >= 55;
+    if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && dn >= 0 && !outerRing)
+        return;
+    s.minor += dn;
+}
+
+// Pawn replies: a free run to promotion, and a pawn that leaves its king's side.
+void ScorePawnReply(TChessboard& node, TChessboard& child, const TReply& r, const TNodeAnalysis& a, TReplyScore& s)
+{
+    const int rank = SquareRank(r.to), file = SquareFile(r.to);
+    const bool preselected = (node.m_nodeFlags & NF_PRESELECTED) != 0;
+    if (rank >= 1 && rank + 1 <= child.m_shPliesLeft / 2) {
+        bool blocked = false;
+        for (int rr = rank - 1; rr >= 0 && !blocked; --rr) {
+            const TPieceCode c = child.m_squares[file + 8 * rr];
+            blocked = IsWhitePiece(c) || (c & KIND_MASK) == KIND_PAWN;
+        }
+        if (blocked) {
+            if (a.whiteOfficers + a.blackOfficers < 3)
+                s.minor += 4;
+        } else if (preselected) {
+            s.major -= 1;
+            if (r.from - r.to == 16)
+                s.minor -= 1;
+            if (rank == 1)
+                s.minor -= 2;
+        } else {
+            s.minor -= rank <= 2 ? 2 : 1;
+            const int below = r.to - 8;
+            if (rank == 1 && node.m_squares[below] == EMPTY) {
+                const bool attacked = AttackedByWhite(child, r.to);
+                const bool covered = child.IsAttackedWithSquareVacated(below & 7, below >> 3, r.to);
+                const bool held = (attacked && !AttackedByBlack(child, r.to)) ||
+                                  (covered && !child.IsSquareAttackedByBlackWithout(below & 7, below >> 3, r.to));
+                if (!held) {
+                    s.minor -= node.m_nBlackQueens ? 3 : 6;
+                    if (attacked || covered)
+                        s.minor += 1;
+                }
+            }
+        }
+    }
+    const int k = node.BlackKingSquare();
+    if (SquareDistance(r.from, k) == 1 && SquareDistance(r.to, k) != 1 && !AttackedByWhite(child, r.from)) {
+        s.major -= 1;
+        if (!node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank))
+            s.major -= 1;
+    }
+    if (r.from - r.to == 16 && node.m_passState < 2)
+        s.minor += 2;
+    if ((node.m_nodeFlags & NF_NO_SEASNAKE) && SquareFile(r.to) == SquareRank(r.to))
+        s.major -= 1;
+    if (node.m_lastMove.m_to == node.WhiteKingSquare() && a.whiteOfficers >= 3 && a.blackOfficers >= 3)
+        s.minor += 1;
+}
+
+// A bishop that comes to, or leaves, the squares in front of a cornered white knight.
+void ScoreBishopReply(const TChessboard& node, const TReply& r, TReplyScore& s)
+{
+    if (node.m_nWhiteKnights == 0)
+        return;
+    struct TCornerPair {
+        uint8_t corner, a, b;
+    };
+    static constexpr TCornerPair kPairs[4] = {{0, 3, 24}, {7, 4, 31}, {56, 32, 59}, {63, 60, 39}};
+    for (const TCornerPair& pair : kPairs) {
+        if (node.m_squares[pair.corner] != WHITE_KNIGHT)
+            continue;
+        if (r.to == pair.a || r.to == pair.b)
+            s.major -= 2;
+        if (r.from == pair.a || r.from == pair.b)
+            s.major += 2;
+    }
+}
+
+// Knights: towards the centre, and forks of White's line pieces.
+void ScoreKnightReply(const TChessboard& node, const TChessboard& child, const TReply& r, const TNodeAnalysis& a, TReplyScore& s)
+{
+    if (r.capturedKind <= KIND_PAWN && child.m_whiteKingChecker == NO_CHECK) {
+        auto centre = [](int sq) { return std::max(kCentreDistance[SquareFile(sq)], kCentreDistance[SquareRank(sq)]); };
+        s.minor += centre(r.to) - centre(r.from);
+        if (node.m_nodeFlags & NF_PRESELECTED) {
+            const int k = node.BlackKingSquare();
+            s.minor -= (SquareDistance(r.from, k) - SquareDistance(r.to, k)) / 2;
+        }
+    }
+    if (a.whiteOfficers <= 2 && a.blackOfficers >= 2) {
+        const geometry::TKnightJumps& jumps = g_KnightJumps[r.to];
+        for (int i = 0; i < jumps.m_nJumps; ++i) {
+            const TPieceCode c = child.m_squares[r.to + jumps.m_offsets[i]];
+            if (IsWhitePiece(c) && (c & (KIND_BISHOP | KIND_ROOK)))
+                s.minor -= 1;
+        }
+    }
+}
+
+void ScoreRookReply(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
+{
+    const int k = node.BlackKingSquare();
+    if (node.m_nodeFlags & NF_PRESELECTED) {
+        s.major += Sign(std::min(3, SquareDistance(r.to, k)) - std::min(3, SquareDistance(r.from, k)));
+        return;
+    }
+    s.minor -= (CountFreeSquares(child.m_squares, r.to, KIND_ROOK) - CountFreeSquares(node.m_squares, r.from, KIND_ROOK)) / 4;
+    const int wk = node.WhiteKingSquare();
+    if (SharesFileOrRank(r.from, wk))
+        s.minor += 1;
+    if (SharesFileOrRank(r.to, wk))
+        s.minor -= 1;
+}
+
+void ScoreQueenReply(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
+{
+    if (r.capturedKind)
+        return;
+    const int before = CountFreeSquares(node.m_squares, r.from, KIND_QUEEN);
+    const int after = CountFreeSquares(child.m_squares, r.to, KIND_QUEEN);
+    const int q = (after - before) / (before <= 3 ? 4 : 6);
+    if (q != 0) {
+        if (after <= 10 || before <= 10)
+            s.major -= q;
+        else
+            s.minor -= q;
+    } else if (after > 2 * before && before < 5) {
+        s.major -= 1;
+    }
+}
+
+// Whether the black man on t, which shares a line with its king, is pinned
+// against it.  Only a man in the board's interior, or on the edge line the
+// king stands on, is tested; one between the queen and the king is not pinned
+// by her.
+bool IsReplyPinned(const TChessboard& child, int t, int q)
+{
+    const int k = child.BlackKingSquare();
+    if (geometry::g_Direction[t][k] == geometry::DIR_NONE)
+        return false;
+    const int f = SquareFile(t), rank = SquareRank(t);
+    const bool interior = f >= 1 && f <= 6 && rank >= 1 && rank <= 6;
+    if (!interior) {
+        const bool kingOnThatEdge = ((f == 0 || f == 7) && SquareFile(k) == f) || ((rank == 0 || rank == 7) && SquareRank(k) == rank);
+        if (child.BlackKingEdgeDistance() != 0 || !kingOnThatEdge)
+            return false;
+    }
+    if (geometry::g_Direction[q][t] != geometry::DIR_NONE && geometry::g_Direction[q][t] == geometry::g_Direction[t][k])
+        return false;
+    return child.IsPinnedToBlackKing(f, rank);
+}
+
+// A reply that attacks White's lone queen, above all with check.
+void ScoreLoneQueenAttack(TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
+{
+    if (child.m_nWhiteQueens != 1)
+        return;
+    int q = 0;
+    while (q < 64 && child.m_squares[q] != WHITE_QUEEN)
+        ++q;
+    if (q == 64)
+        return;
+    const bool preselected = (node.m_nodeFlags & NF_PRESELECTED) != 0;
+    const bool check = child.m_whiteKingChecker != NO_CHECK;
+    const bool fewOfficers = child.m_nWhiteKnights + child.m_nWhiteBishops + child.m_nWhiteRooks + child.m_nWhiteQueens <= 2;
+    if (r.moverKind == KIND_ROOK || r.moverKind == KIND_BISHOP) {
+        if (!geometry::SlidesTo(child.m_squares, r.to, q, static_cast<uint8_t>(r.moverKind)) || IsReplyPinned(child, r.to, q))
+            return;
+        // The reply moved along the line it now attacks the queen on.
+        const int dMove = geometry::g_Direction[r.from][r.to];
+        const int dQueen = geometry::g_Direction[r.from][q];
+        const bool alongLine = dMove != geometry::DIR_NONE && (dQueen == dMove || dQueen == geometry::Opposite(dMove));
+        if (alongLine) {
+            if (!r.capturedKind)
+                return;
+            if (geometry::IsSquareStrictlyBetween(r.to, r.from, q))
+                s.minor -= preselected ? 4 : 2;
+            else
+                s.minor -= preselected ? 2 : 1;
+        } else {
+            s.minor -= preselected ? 4 : 2;
+        }
+        if (check)
+            s.major -= fewOfficers ? 3 : 2;
+        return;
+    }
+    const bool knightAttack = r.moverKind == KIND_KNIGHT && SquareDistance(r.to, q) == 2 &&
+                              std::abs(SquareFile(r.to) - SquareFile(q)) + std::abs(SquareRank(r.to) - SquareRank(q)) == 3;
+    const bool pawnAttack = r.moverKind == KIND_PAWN && SquareRank(r.to) == SquareRank(q) + 1 &&
+                            std::abs(SquareFile(r.to) - SquareFile(q)) == 1;
+    if ((!knightAttack && !pawnAttack) || IsReplyPinned(child, r.to, q))
+        return;
+    if (!promotion_stop::CanBlackReachSquare(node, q)) {
+        if (preselected)
+            s.major -= 1;
+        else
+            s.minor -= 2;
+    }
+    if (check)
+        s.major -= knightAttack ? (fewOfficers ? 4 : 3) : (fewOfficers ? 3 : 2);
+}
+
+// A man next to the king that steps away from an edge the king is kept on.
+void ScoreKingNeighbourhood(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    if (!(mask & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) || SquareDistance(r.from, child.BlackKingSquare()) != 1)
+        return;
+    const int fromEdge = std::min(g_EdgeDistance[SquareFile(r.from)], g_EdgeDistance[SquareRank(r.from)]);
+    if (mask & SH_KEEPKINGONTHEEDGE) {
+        if (node.BlackKingEdgeDistance() == 0 && fromEdge == 1)
+            s.major -= 1;
+    } else if (node.BlackKingEdgeDistance() == 1 && fromEdge == 2) {
+        s.major -= 1;
+    }
+}
+
+// The pass without heuristics: checks that White cannot simply take, and
+// the loss of White's last line piece.
+void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r, TReplyScore& s)
+{
+    if (node.m_passState != 2)
+        return;
+    if ((r.capturedKind & KIND_ROOK) && child.m_nWhiteRooks + child.m_nWhiteQueens == 0)
+        s.major -= 2;
+    const int c = child.m_whiteKingChecker;
+    if (c == NO_CHECK)
+        return;
+    const int men = std::popcount(geometry::OccupiedSquares(node.m_squares));
+    if (men <= 7)
+        return;
+    const int wk = child.WhiteKingSquare();
+    auto kingTakes = [&] {
+        return SquareDistance(r.to, wk) == 1 && !child.IsSquareAttackedByBlackWithout(r.to & 7, r.to >> 3, wk);
+    };
+    if (c == DOUBLE_CHECK) {
+        if (SquareDistance(r.to, node.WhiteKingSquare()) > 1 || AttackedByBlack(child, r.to)) {
+            s.minor -= 6;
+            return;
+        }
+    }
+    if (c != r.to) {
+        if (!kingTakes())
+            s.minor -= 6;
+        return;
+    }
+    uint8_t takers[MAX_ATTACKERS];
+    if (kingTakes() || child.GetWhitePiecesReachingSquare(r.to & 7, r.to >> 3, takers) != 0)
+        return;
+    s.minor -= 6;
+}
+
+} // namespace
+
+void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNodeAnalysis& a, TReplyScore& s)
+{
+    TReply r;
+    r.from = reply.m_from;
+    r.to = reply.m_to;
+    r.mover = node.m_squares[r.from];
+    r.moverKind = PieceKind(r.mover);
+    r.capturedKind = r.from != r.to ? PieceKind(node.m_squares[r.to]) : 0;
+    r.v = RankValue(r.capturedKind, a.noHeavyPieces);
+    r.check = child.m_whiteKingChecker != NO_CHECK;
+    r.promotionKind = reply.PromotionKind();
+
+    ScoreCheck(node, child, r, reply, a, s);
+    ScorePin(node, child, r, a, s);
+    ScoreBackRankPawn(node, r, s);
+    ScoreSpecialHeuristics(node, child, r, s);
+    ScoreCapture(node, child, r, a, s);
+    ScoreKingZoneEntry(node, r, s);
+    ScorePromotion(node, child, r, a, s);
+    switch (r.moverKind) {
+    case KIND_KING: ScoreKingReply(node, child, r, a, s); break;
+    case KIND_PAWN: ScorePawnReply(node, child, r, a, s); break;
+    case KIND_BISHOP: ScoreBishopReply(node, r, s); break;
+    case KIND_KNIGHT: ScoreKnightReply(node, child, r, a, s); break;
+    case KIND_ROOK: ScoreRookReply(node, child, r, s); break;
+    case KIND_QUEEN: ScoreQueenReply(node, child, r, s); break;
+    default: break;
+    }
+    ScoreLoneQueenAttack(node, child, r, s);
+    ScoreKingNeighbourhood(node, child, r, s);
+    ScoreFinalPass(node, child, r, s);
+}
+
+} // namespace reply_ordering

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Move.h"
+
+class TChessboard;
+
+// The scoring of Black's replies shared by the reply orderings.  A reply's
+// score byte is clamp(4 * major + minor) to -128..126; lower is searched
+// first, 127 marks a reply the move maker refused.
+namespace reply_ordering {
+
+// What the scoring needs of the node, computed once per call or per pass.
+struct TNodeAnalysis {
+    int whiteOfficers = 0; // white knights, bishops, rooks and queens
+    int blackOfficers = 0;
+    bool noHeavyPieces = false; // no rook or queen of either colour: minor pieces count as rooks
+    bool blackMaterialFlag = false; // Black's material is ahead enough for its pins to count
+    bool secondPass = false;
+    int kingReplies = 0; // king replies scored in this pass
+    int edgeValue = 0;   // KingEdgeValue of the node
+};
+
+struct TReplyScore {
+    int major = 0;
+    int minor = 0;
+};
+
+// The king edge value of a board: negative once the black king has left the
+// edge, larger in a corner; nodeFlags (of the node being ordered) chooses
+// the scale.
+int KingEdgeValue(const TChessboard& board, uint16_t nodeFlags);
+
+// All moves of the list are made by one man, which is not a pawn.
+bool AreAllMovesFromOneSquare(const TChessboard& node, const TMove* moves, int count);
+
+int8_t ComposeScore(int major, int minor);
+
+// Adds the reply's terms to s.  node: Black to move; child: node with the
+// reply made.
+void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNodeAnalysis& a, TReplyScore& s);
+
+// The frame shared by the orderings: scores every reply on the child slot,
+// sorts, and returns how many replies to search (1 with the cutting reply
+// in front when the move maker reports that White cannot mate any more).
+int OrderReplies(TChessboard& node, int count, TMove* moves);
+
+} // namespace reply_ordering

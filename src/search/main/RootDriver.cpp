@@ -1,0 +1,99 @@
+#include "search/main/RootDriver.h"
+
+#include <chrono>
+#include <thread>
+
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/HeuristicRelaxation.h"
+#include "search/heuristics/NodeHeuristics.h"
+#include "search/heuristics/RootPreparation.h"
+#include "search/main/RootMoveTests.h"
+#include "search/runtime/SearchProblem.h"
+
+void BeginRootSolve(TChessboard& root)
+{
+    if (root.m_shPliesLeft != root.m_shPliesAtRoot)
+        return;
+    TSolveState& state = SolveStateOf(root);
+    if (!root.m_pProblem->m_bPrecalcMode.load())
+        ResetSolvingStatistics(state, true);
+    if (!state.m_pRootBoard)
+        state.m_pRootBoard = &root;
+}
+
+uint8_t NarrowRootMoves(TChessboard& root, TMove* moves, uint8_t count, TMove* proved, uint8_t& nProved,
+                        bool bKeepHeuristicPass)
+{
+    TSearchProblem& problem = *root.m_pProblem;
+    if (root.m_shPliesLeft <= 5)
+        count = CountWhiteMovesKeepingBlackKingOnEdge(root, count, moves);
+    else
+        count = PrepareRootMoves(root, count, moves, proved, nProved);
+    const auto [nSteps, nTimed] = CountSpecialHeuristicsRelaxations(root);
+    problem.m_nExpectedPasses.store((nSteps > nTimed ? nSteps - nTimed : 0) + (SolveStateOf(root).m_bFinalPass ? 1 : 0) +
+                                    (root.m_specialHeuristics ? 1 : 0));
+    if (root.m_specialHeuristics == 0 && !bKeepHeuristicPass)
+        root.m_passState = PASS_FINAL;
+    return count;
+}
+
+int RemoveFoundMoves(TMove* moves, int count, const TMoveVector& found)
+{
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (!found.Contains(moves[i].m_from, moves[i].m_to, moves[i].PromotionKind()))
+            moves[kept++] = moves[i];
+    return kept;
+}
+
+bool RecordRootKey(TSearchProblem& problem, TChessboard& root, const TMove& key, TMoveVector& solutions)
+{
+    solutions.AddUnique(key);
+    if (problem.m_byMode & MODE_FIRST_SOLUTION)
+        return true;
+    if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
+        problem.SetSolutionFound();
+    problem.OnSolutionFound(key, root);
+    return problem.StopsAfterSolutions(solutions.Size());
+}
+
+bool RecordPreparedKeys(TSearchProblem& problem, TChessboard& root, const TMove* proved, uint8_t nProved,
+                        TMoveVector& solutions)
+{
+    for (uint8_t i = 0; i < nProved; ++i)
+        solutions.AddUnique(proved[i]);
+    if ((problem.m_byMode & MODE_FIRST_SOLUTION) || problem.StopsAfterSolutions(solutions.Size()))
+        return true;
+    for (const TMove& move : solutions)
+        problem.OnSolutionFound(move, root);
+    return false;
+}
+
+void UseHeuristicsKey(TSearchProblem& problem, const TChessboard& node)
+{
+    if (node.m_specialHeuristics && problem.m_TempRegister)
+        problem.m_TempRegister->AddDoubtfulUse(node.m_specialHeuristics, node.m_heurParams);
+}
+
+void DropHeuristicsKey(TSearchProblem& problem, const TChessboard& node)
+{
+    if (node.m_specialHeuristics && problem.m_TempRegister)
+        problem.m_TempRegister->RemoveDoubtful(node.m_specialHeuristics, node.m_heurParams);
+}
+
+uint8_t RelaxRootHeuristics(TChessboard& node)
+{
+    const uint8_t relaxed = TryRelaxSpecialHeuristics(node);
+    node.m_passState = relaxed != 0 ? PASS_HEURISTICS : PASS_FINAL;
+    return relaxed;
+}
+
+bool WaitWhilePaused(TSearchProblem& problem, int16_t nWorkerId)
+{
+    while (problem.m_nCommand.load() == CMD_PAUSE && problem.CommandAppliesTo(nWorkerId)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (problem.StopAppliesTo(nWorkerId))
+            return false;
+    }
+    return true;
+}

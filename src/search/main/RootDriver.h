@@ -1,0 +1,88 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "board/SpecialHeuristics.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/MoveVector.h"
+
+class TSearchProblem;
+
+// The steps every root solve takes, whether one thread walks the first moves
+// (SolvePosition) or several workers share them (the solving session): the
+// start of the solve, the narrowed root list, the pass state and its
+// relaxation, the record of first moves proved before or beside the passes,
+// the single-queen trials and the pause between first moves.
+
+// Pass bytes of the root: 0 accepts only first moves after which every reply
+// is mated within three moves, 1 searches under the special heuristics
+// (relaxed while it fails), 2 searches without them.
+constexpr uint8_t PASS_QUICK = 0;
+constexpr uint8_t PASS_HEURISTICS = 1;
+constexpr uint8_t PASS_FINAL = 2;
+
+// At the true root: the statistics start afresh (unless tables are being
+// precalculated) and a root set up from text becomes its own reference board,
+// which carries the castling rights the text grants.
+void BeginRootSolve(TChessboard& root);
+
+// Narrows White's first moves of a root with four plies or more (kept on the
+// edge up to five plies, else prepared with the heuristics, which may prove
+// first moves into proved/nProved) and counts the passes the progress shows.
+// Without special heuristics the solve starts in the final pass unless
+// bKeepHeuristicPass.  The new count.
+uint8_t NarrowRootMoves(TChessboard& root, TMove* moves, uint8_t count, TMove* proved, uint8_t& nProved,
+                        bool bKeepHeuristicPass);
+
+// Removes from the root list every move the solution vector holds; the new count.
+int RemoveFoundMoves(TMove* moves, int count, const TMoveVector& found);
+
+// A first move proved at the root: into the vector and to the problem.  True
+// when the solve ends with it.
+bool RecordRootKey(TSearchProblem& problem, TChessboard& root, const TMove& key, TMoveVector& solutions);
+// The first moves the root preparation proved: into the vector, and every
+// solution to the problem.  True when the solve ends with them.
+bool RecordPreparedKeys(TSearchProblem& problem, TChessboard& root, const TMove* proved, uint8_t nProved,
+                        TMoveVector& solutions);
+
+// The heuristics key of the node's pass in the problem's register: taken into
+// use before the pass, dropped (with what it stored as doubtful) after it.
+void UseHeuristicsKey(TSearchProblem& problem, const TChessboard& node);
+void DropHeuristicsKey(TSearchProblem& problem, const TChessboard& node);
+
+// One relaxation step of the special heuristics: a relaxed mask searches in
+// the heuristics pass, none left in the final pass.  The step's answer (0 none,
+// top bit a time-dependent step).
+uint8_t RelaxRootHeuristics(TChessboard& node);
+
+// The single-queen trials under SH_SINGLEQUEENMATE alone: trial(i) searches
+// candidate i and answers true when it proved first moves (left in the solving
+// state's m_vFoundMoves).  True when a trial did; the mask is then the switch
+// alone.  Otherwise the switch is dropped from the mask the node came with.
+template <class TTrial>
+bool RunSingleQueenTrials(TChessboard& node, TTrial&& trial);
+
+// Waits out a pause addressed to this worker; false when a stop arrives meanwhile.
+bool WaitWhilePaused(TSearchProblem& problem, int16_t nWorkerId);
+
+template <class TTrial>
+bool RunSingleQueenTrials(TChessboard& node, TTrial&& trial)
+{
+    TSolveState& state = SolveStateOf(node);
+    const uint32_t maskOnEntry = node.m_specialHeuristics;
+    node.m_specialHeuristics = SH_SINGLEQUEENMATE;
+    node.m_heurParams = node.ComputeHeurParams();
+    for (uint8_t i = 0; i < 4; ++i) {
+        if (state.m_SingleQueenTrials[i] == 0xFF && !state.m_bNoFurtherSingleQueenTrial)
+            break;
+        state.m_nSingleQueenTrialIndex = i;
+        node.m_heurParams = node.ComputeHeurParams();
+        if (trial(i))
+            return true;
+        if (state.m_bNoFurtherSingleQueenTrial)
+            break;
+    }
+    node.m_specialHeuristics = maskOnEntry & ~SH_SINGLEQUEENMATE;
+    node.m_heurParams = node.ComputeHeurParams();
+    return false;
+}

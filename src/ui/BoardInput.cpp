@@ -1,0 +1,605 @@
+// The board under the mouse: moves made by hand, taken back and made again,
+// the position-setting mode with its palette, the stipulation control, and
+// undo and redo of problem edits.
+#include "ui/MainWindow.h"
+
+#include "board/ChessException.h"
+#include "board/Chessboard.h"
+#include "board/Fen.h"
+#include "board/PieceCodes.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "platform/MessageBox.h"
+#include "problems/BoardVerdicts.h"
+#include "problems/ChessProblem.h"
+#include "problems/ProblemCollection.h"
+#include "problems/SolutionTexts.h"
+#include "problems/StartingPositions.h"
+#include "search/short/ShortSolvers.h"
+#include "settings/Options.h"
+#include "board/SolvingControl.h"
+#include "solving/RegressionTest.h"
+#include "solving/SolvingCommands.h"
+#include "solving/ThreatSearch.h"
+#include "ui/CommandTable.h"
+#include "ui/ProgressDisplay.h"
+#include "ui/UiText.h"
+#include "ui/WindowServices.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace ui {
+namespace {
+
+bool IsOnBoard(QPoint p)
+{
+    return p.x() >= 0 && p.x() <= 400 && p.y() >= 31 && p.y() <= 430;
+}
+
+int BoardSquareAt(QPoint p, bool bFlipped)
+{
+    int file = std::min(7, p.x() / 50);
+    int rank = std::min(7, (430 - p.y()) / 50);
+    if (bFlipped) {
+        file = 7 - file;
+        rank = 7 - rank;
+    }
+    return file + 8 * rank;
+}
+
+bool IsOnPalette(QPoint p)
+{
+    return p.x() >= 430 && p.x() <= 623 && p.y() >= 30 && p.y() <= 95;
+}
+
+uint8_t PaletteColour(QPoint p)
+{
+    return p.y() <= 57 ? COLOR_WHITE : COLOR_BLACK;
+}
+
+// The promotion piece chosen by the quarter of the target square the piece
+// was dropped in, measured on the screen: upper left queen, upper right
+// rook, lower left bishop, lower right knight.
+uint8_t PromotionByQuarter(QPoint p)
+{
+    const bool bRight = ((p.x() / 25) & 1) != 0;
+    const bool bUpper = (((430 - p.y()) / 25) & 1) != 0;
+    if (bUpper)
+        return bRight ? KIND_ROOK : KIND_QUEEN;
+    return bRight ? KIND_KNIGHT : KIND_BISHOP;
+}
+
+// The text shown after a White move on the board: stalemate, the threat,
+// or the mate with its grade and the variation's end.
+std::string TextAfterWhiteMove(TChessboard& child, bool bDirectMate)
+{
+    std::string text;
+    if (bDirectMate) {
+        if (IsBlackStalemate(child))
+            return Lang("Pat", "Stalemate", "Пат");
+        TThreatMap threats;
+        if (FindThreats(child, 7, threats) > 0)
+            ThreatText(text, threats, false);
+    }
+    if (text.empty()) {
+        const uint8_t verdict = EvaluateAfterMove(child, true);
+        AppendMateQualityLabel(text, verdict);
+        if (verdict == VERDICT_NONE)
+            text = VariationText(child);
+    }
+    return text;
+}
+
+// What the precalculated table of the position's type says, when one applies:
+// the mate length in plies, 0 for no mate; none for a position the table does
+// not hold.  Castling rights keep the table out: it knows no castling.
+std::optional<uint16_t> PrecalculatedAnswer(const TChessboard& board)
+{
+    unsigned men = 0;
+    for (uint8_t code : board.m_squares)
+        men += code != EMPTY ? 1u : 0u;
+    // Two kings alone have nothing to look up; beyond seven men only reduced
+    // positions are in the tables, which the window does not test for.
+    if (men <= 2 || men > 7 || GetCastlingRights(board) != 0)
+        return std::nullopt;
+    TGlobalRegisterUse table = TGlobalRegister::GetForPositionType(board);
+    if (!table)
+        return std::nullopt;
+    const uint16_t d = table->IsMateByIndex(board);
+    if (d >= 0x8000)
+        return std::nullopt;
+    return d;
+}
+
+} // namespace
+
+std::string TMainWindow::StatusText() const
+{
+    return ProgressDisplay().Snapshot().sStatusText;
+}
+
+uint8_t TMainWindow::ColumnToPiece(int column)
+{
+    static constexpr uint8_t kinds[7] = {KIND_KING, KIND_QUEEN, KIND_ROOK, KIND_BISHOP, KIND_KNIGHT, KIND_PAWN, KIND_PAWN};
+    if (column < 0 || column > 6)
+        throw ChessException("Cannot convert column to piece.");
+    return kinds[column];
+}
+
+uint8_t TMainWindow::PieceToColumn(uint8_t code)
+{
+    if (code == 0)
+        return 255;
+    const int column = PieceColumn(code & KIND_MASK);
+    if (column < 0)
+        throw ChessException("Unknown figure code passed to PieceToColumn.");
+    return static_cast<uint8_t>(column);
+}
+
+bool TMainWindow::IsPositionSettingMode() const
+{
+    const TChessProblem* problem = CurrentProblem();
+    return !m_bMovesMode && problem != nullptr && m_pDisplayed != nullptr && m_pDisplayed == problem->GetStartBoard();
+}
+
+void TMainWindow::SelectBoard(TChessboard* pBoard)
+{
+    TChessProblem* problem = CurrentProblem();
+    m_pDisplayed = pBoard;
+    if (problem != nullptr)
+        problem->m_pCurrentBoard = pBoard;
+    if (m_pHost)
+        m_pHost->SetDisplayed(problem, m_pDisplayed);
+    RefreshDisplayCache();
+}
+
+// ---- Press and release ---------------------------------------------------
+
+void TMainWindow::OnBoardMouseDown(QPoint pos)
+{
+    if (!m_bReady.load() || m_pDisplayed == nullptr || IsCurrentProblemSolving())
+        return;
+    if (IsPositionSettingMode()) {
+        if (IsOnBoard(pos)) {
+            const int square = BoardSquareAt(pos, m_bFlipped);
+            if (m_pDisplayed->m_squares[square] != EMPTY)
+                m_nDragSquare = static_cast<int8_t>(m_nMarkedSquare = square);
+        } else if (IsOnPalette(pos)) {
+            m_byPalettePiece = static_cast<uint8_t>(ColumnToPiece((pos.x() - 430) / 32) | PaletteColour(pos));
+        }
+        m_pView->update();
+        return;
+    }
+    if (!IsOnBoard(pos) || m_pDisplayed->m_shPliesLeft == 0)
+        return;
+    const int square = BoardSquareAt(pos, m_bFlipped);
+    const uint8_t piece = m_pDisplayed->m_squares[square];
+    const uint8_t colour = m_pDisplayed->IsWhiteToMove() ? COLOR_WHITE : COLOR_BLACK;
+    if (piece == EMPTY || (piece & colour) == 0)
+        return;
+    m_nDragSquare = static_cast<int8_t>(m_nMarkedSquare = square);
+    m_pView->update();
+}
+
+void TMainWindow::EndDrag()
+{
+    m_nDragSquare = -1;
+    m_nMarkedSquare = -1;
+    m_pView->update();
+}
+
+void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
+{
+    if (!m_bReady.load())
+        return;
+    // Actions that handle events while they run (a stop waits for threads)
+    // must not see this release again as a new click.
+    if (m_byClickNesting != 0)
+        return;
+    struct TNesting {
+        uint8_t& n;
+        explicit TNesting(uint8_t& c) : n(c) { ++n; }
+        ~TNesting() { --n; }
+    } nesting(m_byClickNesting);
+
+    const TWindowLayout& l = m_pView->Layout();
+    const int x = pos.x(), y = pos.y();
+    const bool bOnEngine = x <= 51 && y >= 462 && y <= 501;
+    const bool bSolving = IsCurrentProblemSolving();
+    TChessProblem* problem = CurrentProblem();
+
+    if (bMiddle) {
+        if (bOnEngine)
+            OnCommand(bSolving ? ID_STOP : ID_SOLVE);
+        return;
+    }
+    const bool bHeld = m_nDragSquare >= 0;
+    const size_t nUndoBefore = m_Edits.undo.size();
+
+    if (l.progressPanel.RectContainsPoint(x, y))
+        return EndDrag();
+    if (l.options.RectContainsPoint(x, y)) {
+        OnCommand(ID_OPTIONS);
+        return;
+    }
+    // The moves column: a click on a half-move shows the position after it.
+    if (!bHeld && !bSolving && x >= 440 && x < 600 && y >= 130 && problem != nullptr && m_pDisplayed != nullptr &&
+        m_pView->MovesColumnCellAt(x, y) >= 0) {
+        const int target = m_pView->MovesColumnCellAt(x, y) + 1;
+        const int made = m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft;
+        for (int d = made; d > target; --d)
+            UndoMove(true);
+        for (int d = made; d < target; ++d)
+            if (!RedoMove())
+                break;
+        return;
+    }
+    if (bHeld && !IsPositionSettingMode()) {
+        MakeMoveByHand(pos);
+        return;
+    }
+    if (l.positionSetting.RectContainsPoint(x, y)) {
+        TogglePositionSettingMode();
+        UpdateToolbar();
+        return;
+    }
+    if (!bSolving && problem != nullptr) {
+        if (l.redoArrow.RectContainsPoint(x, y) && !m_UndoneMoves.IsEmpty(problem->GetNumber())) {
+            RedoMove();
+            return;
+        }
+        if (l.undoArrow.RectContainsPoint(x, y) && m_pDisplayed != problem->GetStartBoard()) {
+            UndoMove(true);
+            return;
+        }
+    }
+    if (l.saveControl.RectContainsPoint(x, y) && IsCurrentProblemModified()) {
+        if (OnFileSave() == TSaveResult::Failed)
+            Ask(Lang("Błąd zapisu do pliku", "Error saving to file", "Помилка збереження у файл"), CaptionError(),
+                platform::MB_ICONWARNING);
+        return;
+    }
+    if (l.stipulation.RectContainsPoint(x, y) &&
+        ChangeStipulation(y <= (l.stipulation.bottom - l.stipulation.top) / 2 ? 1 : -1))
+        return;
+    if (IsPositionSettingMode() && !bSolving) {
+        SetUpByClick(pos, nUndoBefore);
+        return;
+    }
+    if (bOnEngine) {
+        if (!bSolving && g_bRegressionTestRunning.load())
+            g_bRegressionTestRunning.store(false);
+        else if (!bSolving)
+            OnCommand((WindowServices().keyboardModifiers() & Qt::ShiftModifier) ? ID_SOLVE_ALL : ID_SOLVE);
+        else if (problem != nullptr && problem->m_nCommand.load() == CMD_PAUSE && x > 17)
+            OnCommand(ID_RESUME);
+        else
+            OnCommand(ID_STOP);
+        return;
+    }
+    if (bHeld)
+        EndDrag();
+    if (y <= 30 && (x < 31 || x > 597))
+        OnCommand(x < 31 ? ID_PREVIOUS_PROBLEM : ID_NEXT_PROBLEM);
+}
+
+// ---- Moves ---------------------------------------------------------------
+
+void TMainWindow::MakeMoveByHand(QPoint pos)
+{
+    TChessProblem* problem = CurrentProblem();
+    const int from = m_nDragSquare;
+    if (problem == nullptr || m_pDisplayed == nullptr || !IsOnBoard(pos) || BoardSquareAt(pos, m_bFlipped) == from)
+        return EndDrag();
+    const int to = BoardSquareAt(pos, m_bFlipped);
+    TChessboard& board = *m_pDisplayed;
+    uint8_t promotion = 0;
+    if (PieceKind(board.m_squares[from]) == KIND_PAWN && (to / 8 == 0 || to / 8 == 7))
+        promotion = PromotionByQuarter(pos);
+
+    if (board.m_shPliesLeft == board.m_shPliesAtRoot) {
+        // The first move: the start position must be one a solve would take.
+        try {
+            board.CheckValidity(true);
+        } catch (const ChessException& e) {
+            ShowStatus(Lang("Niepoprawna pozycja: ", "Invalid position: ", "Неправильна позиція: ") + e.what());
+            return EndDrag();
+        } catch (...) {
+            ShowStatus(Lang("Niepoprawna pozycja", "Invalid position", "Неправильна позиція"));
+            return EndDrag();
+        }
+        if (board.m_blackKingChecker != NO_CHECK) {
+            ShowStatus(Lang("Niepoprawna pozycja: Czarny król nie może być szachowany w pozycji wyjściowej.",
+                            "Invalid position: Black king cannot be checked in starting position.",
+                            "Неправильна позиція: Чорному королю не можна давати шах у початковій позиції."));
+            return EndDrag();
+        }
+        problem->EnsureSearchContext();
+    }
+    const TMove move = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), promotion);
+    const bool bWhite = board.IsWhiteToMove();
+    if (!ListLegalMovesFromSquare(board, move))
+        return EndDrag();
+    TChessboard& child = NextNodeSlot(board);
+    child.m_kingFlags = static_cast<uint16_t>(child.m_kingFlags & ~KF_FRESH);
+    std::string text;
+    if (bWhite) {
+        text = TextAfterWhiteMove(child, problem->m_nType == PROBLEM_DIRECT_MATE);
+    } else if (const std::optional<uint16_t> d = PrecalculatedAnswer(child)) {
+        text = *d == 0 ? Lang("Brak mata w tej pozycji", "No mate in this position", "Немає мату в цій позиції")
+                       : std::string("#") + std::to_string(*d / 2 + 1) +
+                             Lang(" w bieżącej pozycji", " in current position", " у поточній позиції");
+    } else if (child.m_shPliesLeft > 0 && FindMateInOne(child)) {
+        text = Lang("#1 w bieżącej pozycji", "#1 in current position", "#1 у поточній позиції");
+    }
+    m_UndoneMoves.UpdateAfterMove(problem->GetNumber(), child.m_lastMove);
+    SelectBoard(&child);
+    ShowStatus(text);
+    EndDrag();
+    UpdateToolbar();
+}
+
+bool TMainWindow::UndoMove(bool bClearStatus)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || m_pDisplayed == nullptr || m_pDisplayed == problem->GetStartBoard())
+        return false;
+    const int made = m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft;
+    if (made < 1 || m_pDisplayed->m_pParent == nullptr)
+        return false;
+    auto [move, text] = m_pDisplayed->GetMoveText();
+    m_UndoneMoves.Push(problem->GetNumber(), TMadeMoveRecord{move, text});
+    if (made == 1) {
+        SelectBoard(problem->GetStartBoard());
+        m_bMovesMode = true;
+    } else {
+        SelectBoard(m_pDisplayed->m_pParent);
+    }
+    if (bClearStatus)
+        ShowStatus({});
+    UpdateToolbar();
+    m_pView->update();
+    return true;
+}
+
+bool TMainWindow::RedoMove()
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || m_pDisplayed == nullptr)
+        return false;
+    const std::vector<TMadeMoveRecord> list = m_UndoneMoves.List(problem->GetNumber());
+    if (list.empty())
+        return false;
+    const TMove move = list.back().m_move;
+    TChessboard& board = *m_pDisplayed;
+    if (board.m_shPliesLeft == board.m_shPliesAtRoot)
+        problem->EnsureSearchContext();
+    const bool bWhite = board.IsWhiteToMove();
+    if (!board.RecountPieces(false) || !ListLegalMovesFromSquare(board, move)) {
+        Ask(Lang("Niedozwolony ruch", "Illegal move", "Неприпустимий хід"), CaptionInformation(),
+            platform::MB_ICONINFORMATION);
+        return false;
+    }
+    TChessboard& child = NextNodeSlot(board);
+    const std::string text = bWhite ? TextAfterWhiteMove(child, problem->m_nType == PROBLEM_DIRECT_MATE) : "";
+    m_UndoneMoves.UpdateAfterMove(problem->GetNumber(), move);
+    SelectBoard(&child);
+    ShowStatus(text);
+    UpdateToolbar();
+    m_pView->update();
+    return true;
+}
+
+void TMainWindow::GoToStartOfProblem(bool bClearRedoList, bool bClearStatus)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return;
+    while (m_pDisplayed != nullptr && m_pDisplayed != problem->GetStartBoard() &&
+           m_pDisplayed->m_shPliesLeft != m_pDisplayed->m_shPliesAtRoot)
+        if (!UndoMove(bClearStatus))
+            break;
+    if (bClearRedoList)
+        m_UndoneMoves.Clear(problem->GetNumber());
+}
+
+void TMainWindow::ShowPositionInfoAfterMove(TChessboard& board)
+{
+    unsigned white = 0, black = 0;
+    for (uint8_t code : board.m_squares) {
+        if (code == EMPTY)
+            continue;
+        (IsWhitePiece(code) ? white : black) += 1;
+    }
+    std::string text = std::to_string(white) + "+" + std::to_string(black);
+    try {
+        board.CheckValidity(true);
+        if (board.m_blackKingChecker == NO_CHECK) {
+            if (const std::optional<uint16_t> d = PrecalculatedAnswer(board))
+                text += "  DB: " + (*d == 0 ? std::string("No checkmate in this position")
+                                            : std::string("#").append(std::to_string(*d / 2 + 1)));
+        }
+    } catch (...) {
+        // An invalid position shows its men only.
+    }
+    ShowStatus(text);
+}
+
+// ---- Position-setting mode -----------------------------------------------
+
+bool TMainWindow::TogglePositionSettingMode()
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return false;
+    if (IsCurrentProblemSolving()) {
+        Ask(Lang("Narzędzie jest niedostępne, gdy silnik analizuje pozycję",
+                 "The tool is unavailable when engine is analysing a position",
+                 "Інструмент недоступний, коли рушій аналізує позицію"),
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+        return !IsPositionSettingMode();
+    }
+    if (IsPositionSettingMode()) {
+        bool bValid = true;
+        try {
+            CheckStartingPosition(*m_pDisplayed, static_cast<uint16_t>((problem->m_wPlies - 1) | 1), true, nullptr);
+        } catch (const ChessException& e) {
+            Ask(e.what(), CaptionError(), platform::MB_ICONWARNING);
+            bValid = false;
+        }
+        m_bMovesMode = true;
+        ShowStatus({});
+        m_pView->update();
+        return bValid;
+    }
+    m_UndoneMoves.Clear(problem->GetNumber());
+    if (problem->m_nType == PROBLEM_NO_STIPULATION && m_pDisplayed != nullptr && m_pDisplayed != problem->GetStartBoard()) {
+        if (Ask("Do you really want to start editting current position?\n(all the moves made so far will be lost in "
+                "such case)",
+                CaptionQuestion(), platform::MB_OKCANCEL | platform::MB_ICONQUESTION) != platform::IDOK)
+            return false;
+        std::memcpy(problem->GetStartBoard()->m_squares, m_pDisplayed->m_squares, 64);
+        problem->GetStartBoard()->RecountPieces(true);
+    }
+    m_bMovesMode = false;
+    SelectBoard(problem->GetStartBoard());
+    if (m_pDisplayed != nullptr)
+        ShowPositionInfoAfterMove(*m_pDisplayed);
+    m_pView->update();
+    return false;
+}
+
+void TMainWindow::SetUpByClick(QPoint pos, size_t nUndoBefore)
+{
+    TChessboard& board = *m_pDisplayed;
+    bool bChanged = false;
+    if (IsOnBoard(pos)) {
+        const int square = BoardSquareAt(pos, m_bFlipped);
+        if (m_nDragSquare >= 0 && m_nDragSquare != square) {
+            // A piece dropped on another square moves there, whatever stood there.
+            PushUndoSnapshot();
+            board.m_squares[square] = board.m_squares[m_nDragSquare];
+            board.m_squares[m_nDragSquare] = EMPTY;
+            bChanged = true;
+        } else {
+            // A click on a square: an occupied square without a tool chosen
+            // chooses its piece; an empty square gets the chosen piece.
+            if (m_nDragSquare >= 0 && m_byPalettePiece != 0)
+                ; // the tool stays
+            else if (board.m_squares[square] != EMPTY && m_byPalettePiece == 0)
+                m_byPalettePiece = board.m_squares[square];
+            else if (board.m_squares[square] == EMPTY && m_byPalettePiece != 0) {
+                PushUndoSnapshot();
+                board.m_squares[square] = m_byPalettePiece;
+                bChanged = true;
+            }
+        }
+        m_nDragSquare = -1;
+    } else if (IsOnPalette(pos)) {
+        m_byPalettePiece = static_cast<uint8_t>(ColumnToPiece((pos.x() - 430) / 32) | PaletteColour(pos));
+    }
+    if (m_nDragSquare >= 0) {
+        // Dragged off the board: the piece is taken off.
+        if (m_Edits.undo.size() == nUndoBefore)
+            PushUndoSnapshot();
+        board.m_squares[m_nDragSquare] = EMPTY;
+        bChanged = true;
+    }
+    m_nDragSquare = -1;
+    m_nMarkedSquare = -1;
+    if (bChanged) {
+        board.RecountPieces(true);
+        ShowPositionInfoAfterMove(board);
+        RefreshDisplayCache();
+        UpdateToolbar();
+    }
+    m_pView->update();
+}
+
+void TMainWindow::ShowThreadsHelp()
+{
+    Ask("Click the button with the thread icon at its bottom to decrease number of engine threads or at its top in "
+        "order to increase number of engine threads.\n\nOpen Options dialog box to be able to change also number of "
+        "levels of multithreading (by default only various possibilities of the first move are analyzed in parallel, "
+        "unless your processor has at least 6 cores - in such case two levels of multithreading are selected by "
+        "default)",
+        CaptionInformation(), platform::MB_ICONINFORMATION);
+}
+
+bool TMainWindow::ChangeStipulation(int delta)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || IsCurrentProblemSolving() || !IsPositionSettingMode()) {
+        Ask("Tool to change stipulation (length of analysis) is currently unavailable.\n\nSwitch to position setting "
+            "mode (tool 'hand' in right bottom of chessboard - it is available when position analysis is not pending)",
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+        return false;
+    }
+    PushUndoSnapshot();
+    const int plies = std::clamp<int>(problem->m_wPlies + 2 * delta, 1, 599);
+    problem->m_wPlies = static_cast<uint16_t>(plies);
+    problem->SaveSearchPlies();
+    TChessboard* start = problem->GetStartBoard();
+    start->m_shPliesAtRoot = start->m_shPliesLeft = static_cast<uint16_t>(plies);
+    RefreshDisplayCache();
+    UpdateToolbar();
+    m_pView->update();
+    return true;
+}
+
+// ---- Undo and redo of edits ----------------------------------------------
+
+void TMainWindow::PushUndoSnapshot()
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || problem->GetStartBoard() == nullptr)
+        return;
+    m_Edits.PushBeforeEdit(MakeUndoSnapshot(*problem, *problem->GetStartBoard()));
+    UpdateToolbar();
+}
+
+void TMainWindow::UndoPositionChange()
+{
+    ApplySnapshot(true);
+}
+
+void TMainWindow::RedoPositionChange()
+{
+    ApplySnapshot(false);
+}
+
+void TMainWindow::ApplySnapshot(bool bUndo)
+{
+    TChessProblem* problem = CurrentProblem();
+    std::deque<TUndoSnapshot>& from = bUndo ? m_Edits.undo : m_Edits.redo;
+    std::deque<TUndoSnapshot>& other = bUndo ? m_Edits.redo : m_Edits.undo;
+    if (problem == nullptr || problem->GetStartBoard() == nullptr || from.empty())
+        return;
+    const bool bSolving = IsCurrentProblemSolving();
+    // While the problem is solved only what the search does not read may change.
+    if (bSolving && !IsOnlyTextChange(from.back(), *problem))
+        return;
+    TChessboard* start = problem->GetStartBoard();
+    other.push_back(MakeUndoSnapshot(*problem, *start));
+    const TUndoSnapshot s = from.back();
+    from.pop_back();
+    if (!bSolving) {
+        GoToStartOfProblem(true, true);
+        SelectBoard(start);
+        start->m_shPliesAtRoot = start->m_shPliesLeft = s.wPlies;
+        problem->m_wPlies = static_cast<uint16_t>(s.wPlies | 1);
+        problem->SaveSearchPlies();
+        std::memcpy(start->m_squares, s.squares.data(), 64);
+        start->RecountPieces(true);
+        problem->m_Variants = s.variants;
+    }
+    problem->m_sDescription = s.sDescription;
+    if (TagSetsDiffer(s.tags, problem->m_Tags))
+        problem->m_Tags = s.tags;
+    RefreshDisplayCache();
+    UpdateToolbar();
+    m_pView->update();
+}
+
+} // namespace ui

@@ -1,0 +1,114 @@
+// Material values, the thin-force test, the key diagonal, the seventh-rank
+// queen pattern, repeated queen checks and the promotion patterns: hand
+// cases, and the next-move promotion test against the move maker.
+
+#include <gtest/gtest.h>
+
+#include "board/predicates/PromotionPatterns.h"
+#include "board/predicates/StaticPatterns.h"
+#include "support/BoardFixtures.h"
+#include "support/BruteForce.h"
+#include "support/MateCorpus.h"
+#include "support/RandomPlay.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+TEST(StaticPatterns, MaterialAndThinForce)
+{
+    TChessboard kings = BoardFromFen("4k3/8/8/8/8/8/8/4K3 w");
+    EXPECT_EQ(WhiteMaterialValue(kings), 0);
+    EXPECT_EQ(BlackMaterialValue(kings), 0);
+    TChessboard queens = BoardFromFen("QQQQQQQQ/8/8/8/3k4/8/8/Q3K3 w");
+    EXPECT_EQ(WhiteMaterialValue(queens), 81);
+
+    struct TCase {
+        const char* fen;
+        bool limited;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/3NKN2 w", true},     // two knights, no pawns
+        {"4k3/p7/8/8/8/8/8/3QKN2 w", false},   // queen and knight, a pawn
+        {"4k3/p7/8/8/8/8/8/2B1KB2 w", true},   // two bishops
+        {"4k3/p7/8/8/8/8/8/2BNKB2 w", false},  // three minors, a pawn
+        {"4k3/8/8/8/8/8/8/2BNKB2 w", true},    // three minors, nothing else
+        {"3rkr2/3n4/8/8/8/8/P7/2BNKB2 w", true} // few black men near the king
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        EXPECT_EQ(IsWhiteForceLimited(BoardFromFen(c.fen)), c.limited);
+    }
+}
+
+TEST(StaticPatterns, KeyDiagonal)
+{
+    const uint16_t c1h6 = 2 | (47 << 8);
+    EXPECT_TRUE(AreSquaresOnDiagonal(SquareOf("f4"), c1h6));
+    EXPECT_FALSE(AreSquaresOnDiagonal(SquareOf("e4"), c1h6));
+    // On a1-h8 every multiple of 7 passes as well, across the board's edge.
+    const uint16_t a1h8 = 0 | (63 << 8);
+    EXPECT_TRUE(AreSquaresOnDiagonal(SquareOf("e5"), a1h8));
+    EXPECT_TRUE(AreSquaresOnDiagonal(SquareOf("h1"), a1h8));
+    EXPECT_TRUE(AreSquaresOnDiagonal(SquareOf("e4"), a1h8)); // 28
+    EXPECT_FALSE(AreSquaresOnDiagonal(SquareOf("e3"), a1h8));
+}
+
+TEST(StaticPatterns, SeventhRankQueenAndPawn)
+{
+    EXPECT_TRUE(IsQueenAndPawnSeventhRankWin(BoardFromFen("8/5QPk/8/6K1/8/8/8/8 w")));
+    EXPECT_TRUE(IsQueenAndPawnSeventhRankWin(BoardFromFen("8/kPQ5/8/8/2K5/8/8/8 w")));
+    // A black rook takes on f7; the white king too far; g8 taken.
+    EXPECT_FALSE(IsQueenAndPawnSeventhRankWin(BoardFromFen("8/r4QPk/8/6K1/8/8/8/8 w")));
+    EXPECT_FALSE(IsQueenAndPawnSeventhRankWin(BoardFromFen("8/5QPk/8/8/8/6K1/8/8 w")));
+    EXPECT_FALSE(IsQueenAndPawnSeventhRankWin(BoardFromFen("6n1/5QPk/8/6K1/8/8/8/8 w")));
+}
+
+TEST(StaticPatterns, FourQueenChecksInARow)
+{
+    TRootPosition root("4k3/8/8/3q4/8/8/R7/7K b - - 0 1");
+    TChessboard* node = &root.Root();
+    std::vector<bool> repeated;
+    for (const char* move : {"d5d1", "h1h2", "d1d6", "h2h1", "d6d1", "h1h2", "d1d6"}) {
+        node = PlayMove(*node, move);
+        ASSERT_NE(node, nullptr) << move;
+        if (!node->IsWhiteToMove())
+            continue;
+        repeated.push_back(HasBlackQueenCheckedRepeatedly(*node));
+    }
+    EXPECT_EQ(repeated, (std::vector<bool>{false, false, false, true}));
+}
+
+TEST(StaticPatterns, PromotionPatterns)
+{
+    // c7 is pinned along the seventh rank against the king on h7.
+    EXPECT_FALSE(CanWhitePawnPromoteOnNextMove(BoardFromFen("4k3/r1P4K/8/8/8/8/8/8 w")));
+    EXPECT_TRUE(CanWhitePawnPromoteOnNextMove(BoardFromFen("4k3/2P4K/8/8/8/8/8/8 w")));
+
+    TChessboard knight = BoardFromFen("7k/3P4/8/4n3/8/8/8/K7 b");
+    EXPECT_TRUE(CanBlackManTakeWhitePawnOnSeventh(knight, SquareOf("e5")));
+    TChessboard pinned = BoardFromFen("7k/3P4/8/4n3/8/2B5/8/K7 b"); // pinned on the long diagonal
+    EXPECT_FALSE(CanBlackManTakeWhitePawnOnSeventh(pinned, SquareOf("e5")));
+
+    EXPECT_TRUE(IsBlockedBlackPawnBackedByHeavyPiece(BoardFromFen("k7/8/7r/8/8/8/7p/K6B w")));
+    EXPECT_FALSE(IsBlockedBlackPawnBackedByHeavyPiece(BoardFromFen("k7/8/7r/8/8/8/6pp/K6B w")));
+    EXPECT_FALSE(IsBlockedBlackPawnBackedByHeavyPiece(BoardFromFen("k7/8/7r/8/7n/8/7p/K6B w")));
+}
+
+TEST(StaticPatterns, NextMovePromotionAgreesWithTheMoveMaker)
+{
+    int promoting = 0;
+    auto check = [&](TChessboard& node) {
+        if (!node.IsWhiteToMove() || MayRefuseForMaterial(node))
+            return;
+        bool expected = false;
+        for (const TMove& m : MovesAcceptedByMaker(node))
+            expected = expected || (m.m_flags & MOVE_PROMOTION_MASK) != 0;
+        promoting += expected;
+        ASSERT_EQ(CanWhitePawnPromoteOnNextMove(node), expected);
+    };
+    uint32_t seed = 233;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 6, 80, seed++, check);
+    for (const std::string& fen : CorpusFens())
+        PlayRandomGames(fen, 1, 12, seed++, check);
+    EXPECT_GT(promoting, 50);
+}

@@ -1,0 +1,389 @@
+// The forced-mate search: the registry of its variants and the workers'
+// dispatch, and the checks-only kind against a brute-force checks-only
+// search of the test's own and against the exhaustive oracle.
+
+#include "search/forcedmate/ForcedMateSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ShortTestSupport.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/main/LevelThreads.h"
+#include "search/forcedmate/ForcedMateCandidates.h"
+#include "search/forcedmate/ForcedMateRoot.h"
+#include "search/forcedmate/ForcedMateVariants.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/MateOracle.h"
+
+using namespace test_support;
+
+namespace {
+
+// White to move: White mates within n moves when it checks at every move
+// except the last two (where any move may do, as the short solvers of the
+// forced-mate search allow), and every legal reply is answered.  Written
+// from the move makers alone.
+bool ChecksOnlyMateWithin(TChessboard& node, int n)
+{
+    if (n <= 2)
+        return OracleMatesWithin(node, n);
+    TMove moves[1024];
+    const int count = GeneratePseudoLegalMoves(node, moves);
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move) || child.m_blackKingChecker == NO_CHECK)
+            continue;
+        TMove replies[1024];
+        const int nReplies = GeneratePseudoLegalMoves(child, replies);
+        bool bAllMated = true;
+        for (int j = 0; j < nReplies && bAllMated; ++j) {
+            TChessboard& next = CopyToChildSlot(child);
+            TMove reply = replies[j];
+            const uint8_t made = next.MakeBlackMove(reply, false);
+            if (made == 0)
+                continue; // illegal
+            bAllMated = made == 1 && ChecksOnlyMateWithin(next, n - 1);
+        }
+        if (bAllMated)
+            return true; // every reply mated, or none legal: the check mates
+    }
+    return false;
+}
+
+// A problem with a temporary register for positions searched as nodes of a
+// problem of pliesAtRoot plies (above 9 the register is used).
+struct TRegisterProblem {
+    TSearchProblem problem;
+    int m_nPliesAtRoot;
+    explicit TRegisterProblem(int pliesAtRoot, int levels = 0) : m_nPliesAtRoot(pliesAtRoot)
+    {
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        problem.m_wPlies = static_cast<uint16_t>(pliesAtRoot);
+        problem.m_byLevels = static_cast<uint8_t>(levels);
+    }
+    void Attach(TChessboard& root)
+    {
+        root.m_pProblem = &problem;
+        root.m_shPliesAtRoot = static_cast<uint16_t>(m_nPliesAtRoot);
+    }
+};
+
+// The first move at the root as the brute force sees the first forced-mate
+// run of the checks-only kind: a legal check after which every legal reply
+// is met by a checks-only mate within n - 1 moves.
+bool ChecksOnlyFirstMoveMates(TChessboard& root, const TMove& move, int n)
+{
+    TChessboard& child = CopyToChildSlot(root);
+    TMove made = move;
+    if (!child.MakeWhiteMove(made) || child.m_blackKingChecker == NO_CHECK)
+        return false;
+    TMove replies[1024];
+    const int nReplies = GeneratePseudoLegalMoves(child, replies);
+    for (int j = 0; j < nReplies; ++j) {
+        TChessboard& next = CopyToChildSlot(child);
+        TMove reply = replies[j];
+        const uint8_t answer = next.MakeBlackMove(reply, false);
+        if (answer == 0)
+            continue;
+        if (answer != 1 || !ChecksOnlyMateWithin(next, n - 1))
+            return false;
+    }
+    return true;
+}
+
+int8_t RunKind0(TChessboard& node, int n)
+{
+    return FindForcedMate<0, 255, false, true, false, 9>(node, static_cast<uint16_t>(n));
+}
+
+// One position at every depth up to n: the forced-mate search answers
+// exactly as the brute force, and every mate it proves is a mate.
+void CheckAgainstBruteForce(const std::string& fen, int n, TRegisterProblem* pProblem = nullptr)
+{
+    for (int m = 1; m <= n; ++m) {
+        TSearchRoot position(fen, 2 * m - 1);
+        TChessboard& root = position.Root();
+        if (pProblem)
+            pProblem->Attach(root);
+        const int8_t found = RunKind0(root, m);
+        ASSERT_EQ(found, ChecksOnlyMateWithin(root, m) ? 1 : 0) << fen << " in " << m;
+        if (found == 1) {
+            ASSERT_TRUE(OracleMatesWithin(root, m)) << fen << " in " << m;
+        }
+    }
+}
+
+} // namespace
+
+// Every tuple of the space reaches a search only when the registry holds
+// it; the rows are the checks-only forms, and each resolves to exactly the
+// variant of its six parameters.
+TEST(ForcedMateVariants, RegistryHoldsExactlyItsRows)
+{
+    int found = 0;
+    for (int kind = 0; kind <= 10; ++kind)
+        for (int vh : {255, 0, 1, 2})
+            for (bool log : {false, true})
+                for (bool lookUp : {false, true})
+                    for (bool cap : {false, true})
+                        for (int depth : {9, 11, 0x7fff, 3}) {
+                            const TFFMVariant v{static_cast<uint8_t>(kind), static_cast<uint8_t>(vh), log, lookUp, cap,
+                                                static_cast<uint16_t>(depth)};
+                            bool bRow = false;
+                            for (size_t i = 0; i < FFMVariantCount(); ++i)
+                                bRow = bRow || FFMVariantAt(i) == v;
+                            EXPECT_EQ(FindFFMVariant(v) != nullptr, bRow);
+                            if (bRow) {
+                                EXPECT_TRUE(IsFFMVariantInSpace(v));
+                                ++found;
+                            }
+                        }
+    EXPECT_EQ(found, static_cast<int>(FFMVariantCount()));
+    struct {
+        TFFMVariant v;
+        TFFMSearchFn fn;
+    } spelled[] = {
+        {{0, 255, false, true, false, 9}, &FindForcedMate<0, 255, false, true, false, 9>},
+        {{0, 255, true, true, false, 0x7fff}, &FindForcedMate<0, 255, true, true, false, 0x7fff>},
+        {{0, 0, false, true, false, 0x7fff}, &FindForcedMate<0, 0, false, true, false, 0x7fff>},
+        {{0, 1, true, true, false, 9}, &FindForcedMate<0, 1, true, true, false, 9>},
+    };
+    for (const auto& s : spelled)
+        EXPECT_EQ(FindFFMVariant(s.v), s.fn);
+}
+
+// A worker runs the variant its record names on its node; a record naming a
+// depth without a variant, a variant not built, or a search with a driver of
+// its own that is not built fails with its error, never "no mate".
+TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
+{
+    struct TCase {
+        uint8_t kind, vh, log, lookUp, cap;
+        int16_t depth;
+        TSearchResult expected; // SR_DOUBTFUL: the worker failed
+        const char* error;
+    } cases[] = {
+        {0, 255, 0, 1, 0, 9, SR_MATE, ""},
+        {0, 1, 0, 1, 0, 0x7fff, SR_MATE, ""},
+        {0, 0, 0, 2, 0, 9, SR_MATE, ""}, // any non-zero byte is true
+        {0, 255, 0, 1, 0, -9, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
+        {0, 255, 0, 1, 0, 10, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
+        {0, 255, 0, 0, 0, 9, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
+        {3, 0, 0, 1, 0, 9, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
+        {2, 0, 0, 1, 0, -11, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
+        {3, 0, 0, 1, 1, 0, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
+        {2, 0, 1, 1, 0, -11, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
+    };
+    // A back-rank mate, searched as a mate in three.
+    const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1";
+    for (const TCase& c : cases) {
+        TSearchRoot position(fen, 5);
+        TFFMThreadParams record;
+        record.m_pNode = &position.Root();
+        record.m_nKind = c.kind;
+        record.m_byVerifyHeuristics = c.vh;
+        record.m_bLog = c.log;
+        record.m_bTempRegLookup = c.lookUp;
+        record.m_bQueenMoveDepthCap = c.cap;
+        record.m_shLookForQuickerMateDepth = c.depth;
+        // The worker's share: the node's candidates, drawn from the shared list.
+        TSearchMoveList shared;
+        shared.m_nCount = GenerateFFMMovesKind0(position.Root(), shared.m_Moves);
+        record.m_pSharedList = &shared;
+        std::thread worker(&FindMateMultithreadingLevelThreadProcFFM, &record);
+        record.m_nState.exchange(WORKER_RELEASED);
+        worker.join();
+        EXPECT_EQ(record.m_nState.load(), WORKER_FINISHED);
+        EXPECT_EQ(record.m_nResult.load(), c.expected) << int(c.kind) << " " << c.depth;
+        EXPECT_EQ(record.m_bFailed.load() != 0, c.expected == SR_DOUBTFUL);
+        if (c.expected == SR_DOUBTFUL) {
+            EXPECT_EQ(record.m_sError, c.error);
+        }
+    }
+}
+
+// Small fixtures, each against the brute force at every depth up to n: a
+// back-rank mate, a quiet first move that the short nodes still find, a
+// check first then a quiet mate in two, and White in check.
+TEST(ForcedMateKind0, ChecksOnlyMatesAndQuietKeys)
+{
+    struct {
+        const char* fen;
+        int n;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 3},
+        {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 3},
+        {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 3},
+        {"4k3/8/8/8/8/8/4r3/4KR2 w - - 0 1", 3},
+    };
+    for (const auto& c : cases)
+        CheckAgainstBruteForce(c.fen, c.n);
+}
+
+// The corpus of mates in one to four and random crowded positions: the
+// checks-only kind finds exactly what the brute force finds, never a mate
+// the oracle denies.  The mates in four and the bulk of the random
+// positions are in the long suite.
+void CheckCorpusAndRandomPositions(int minMoves, int maxMoves, unsigned seed, int randomPositions)
+{
+    const auto corpus = short_test::LoadCorpus();
+    ASSERT_GT(corpus.size(), 100u);
+    for (const auto& e : corpus)
+        if (e.m_nMoves >= minMoves && e.m_nMoves <= maxMoves)
+            CheckAgainstBruteForce(e.m_fen, e.m_nMoves);
+    std::mt19937 random(seed);
+    for (int i = 0; i < randomPositions; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 2 + i % 3, i % 2 == 0, i % 4 == 0);
+        CheckAgainstBruteForce(fen, 3);
+    }
+}
+
+// Deep in a long problem the nodes look themselves up and store the mates
+// they prove: searched twice, once filling the register and once reading
+// it, every answer is still the brute force's.
+TEST(ForcedMateKind0, RegisterAnswersAgreeWithBruteForce)
+{
+    TRegisterProblem problem(21);
+    const auto corpus = short_test::LoadCorpus();
+    for (int round = 0; round < 2; ++round)
+        for (const auto& e : corpus)
+            if (e.m_nMoves <= 3)
+                CheckAgainstBruteForce(e.m_fen, e.m_nMoves, &problem);
+    EXPECT_GT(problem.problem.m_TempRegister->GetElementsCount(), 0u);
+}
+
+TEST(ForcedMateKind0, AgreesWithBruteForceOnCorpusAndRandomPositions)
+{
+    CheckCorpusAndRandomPositions(1, 3, 23, 300);
+}
+
+TEST(ForcedMateKind0Long, AgreesWithBruteForceOnCorpusAndRandomPositions)
+{
+    CheckCorpusAndRandomPositions(4, 4, 2323, 3000);
+}
+
+// The first forced-mate run of the checks-only kind proves a first move
+// exactly when the brute force does, and such a move is a key by the oracle;
+// kinds whose search is not built prove nothing.
+TEST(ForcedMateRoot, ProvesExactlyTheChecksOnlyFirstMovesAndOnlyKeys)
+{
+    int proved = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves < 2)
+            continue;
+        TSearchRoot position(e.m_fen, 2 * e.m_nMoves - 1);
+        TChessboard& root = position.Root();
+        TSolveState& st = SolveStateOf(root);
+        st.m_nFFMKind = 0;
+        TMove moves[1024];
+        const int count = GeneratePseudoLegalMoves(root, moves);
+        for (int i = 0; i < count; ++i) {
+            const int8_t found = RunFirstFindForcedMate(root, moves[i], false);
+            ASSERT_EQ(found == 1, ChecksOnlyFirstMoveMates(root, moves[i], e.m_nMoves)) << e.m_fen;
+            if (found == 1) {
+                ++proved;
+                TChessboard& child = CopyToChildSlot(root);
+                TMove made = moves[i];
+                ASSERT_TRUE(child.MakeWhiteMove(made));
+                ASSERT_TRUE(OracleAllRepliesMated(child, e.m_nMoves)) << e.m_fen;
+            }
+        }
+    }
+    EXPECT_GT(proved, 20);
+
+    // A back-rank mate at once, under the checks-only kind, the kinds whose
+    // search is not built and a kind beyond 9.
+    TSearchRoot position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 3);
+    TChessboard& root = position.Root();
+    const TMove key{4, 60, 0, 0}; // e1-e8
+    SolveStateOf(root).m_nFFMKind = 0;
+    EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 1);
+    for (uint8_t kind : {2, 3, 9, 10}) {
+        SolveStateOf(root).m_nFFMKind = kind;
+        EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 0) << int(kind);
+    }
+}
+
+// The variant of the first run follows the solving state's family and kind
+// and the problem's quicker-mate depth setting.
+TEST(ForcedMateRoot, ChoosesTheVariantBySettings)
+{
+    TSearchRoot position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 3);
+    TChessboard& root = position.Root();
+    TSolveState& st = SolveStateOf(root);
+    TSearchProblem problem;
+    root.m_pProblem = &problem;
+    struct {
+        uint8_t choice, edge, twice, kind;
+        int16_t depthSetting;
+        bool log;
+        TFFMVariant expected;
+    } cases[] = {
+        {0, 0, 0, 0, -1, false, {0, 0, false, true, false, 9}},
+        {0, 1, 0, 0, -1, false, {0, 1, false, true, false, 9}},
+        {255, 0, 1, 3, -1, true, {3, 1, true, true, false, 9}},
+        {255, 0, 0, 7, -1, false, {7, 255, false, true, false, 11}},
+        {2, 0, 0, 6, 0, false, {6, 255, false, true, false, 0x7fff}},
+        {1, 0, 0, 9, 31, false, {9, 1, false, true, false, 0x7fff}},
+    };
+    for (const auto& c : cases) {
+        st.m_byVerifyHeuristics = c.choice;
+        st.m_bFFMInitialEdgePass = c.edge;
+        st.m_bFFMCycleTwice = c.twice;
+        st.m_nFFMKind = c.kind;
+        problem.m_shShortMateDepth = c.depthSetting;
+        EXPECT_EQ(ChooseFirstFFMVariant(root, c.log), c.expected) << int(c.choice) << " " << int(c.kind);
+    }
+    root.m_pProblem = nullptr;
+}
+
+// Forced-mate nodes deep enough spread their candidates over worker
+// threads: the first moves proved are those the single-threaded search
+// proves, also when no worker can start (the node then searches alone).
+TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
+{
+    const int plies = 15;
+    auto provedMoves = [&](const std::string& fen, int levels, int failStart) {
+        TRegisterProblem registerProblem(plies, levels);
+        TSearchProblem& problem = registerProblem.problem;
+        TSearchRoot position(fen, plies);
+        TChessboard& root = position.Root();
+        registerProblem.Attach(root);
+        SolveStateOf(root).m_nFFMKind = 0;
+        FailLevelThreadStart(failStart);
+        std::vector<int8_t> proved;
+        TMove moves[1024];
+        const int count = GeneratePseudoLegalMoves(root, moves);
+        for (int i = 0; i < count; ++i)
+            proved.push_back(RunFirstFindForcedMate(root, moves[i], false));
+        FailLevelThreadStart(0);
+        EXPECT_FALSE(problem.m_bSearchFailed.load());
+        return proved;
+    };
+    SetEngineThreadCountPerLevel(4);
+    int checked = 0, provedAlone = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 3 || checked == 12)
+            continue;
+        ++checked;
+        const auto alone = provedMoves(e.m_fen, 0, 0);
+        provedAlone += static_cast<int>(std::count(alone.begin(), alone.end(), 1));
+        const uint64_t levelsBefore = g_nFFMThreadLevels.load();
+        EXPECT_EQ(provedMoves(e.m_fen, 2, 0), alone) << e.m_fen;
+        EXPECT_GT(g_nFFMThreadLevels.load(), levelsBefore) << e.m_fen;
+        EXPECT_EQ(provedMoves(e.m_fen, 2, 1), alone) << e.m_fen;
+    }
+    EXPECT_GT(provedAlone, 3);
+}

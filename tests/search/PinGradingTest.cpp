@@ -1,0 +1,58 @@
+// Pins that Black's reply puts on a white man, and the defence of a square
+// by White's men other than the king.
+
+#include <gtest/gtest.h>
+
+#include "search/heuristics/PinGrading.h"
+#include "search/runtime/SearchRoot.h"
+
+using namespace pin_grading;
+
+TEST(PinGrading, GradesTheReplyThatPins)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        TMove reply;
+        int grade;
+        int gradeA;
+    };
+    const TCase cases[] = {
+        {"bishop pinned three squares from its king, not held", "1k6/8/7r/8/4B3/8/8/4K3 b - - 0 1", MakeMove(47, 44), 2, 2},
+        {"a rook between moves along the line", "1k6/8/7r/8/4R3/8/8/4K3 b - - 0 1", MakeMove(47, 44), 0, 0},
+        {"nothing between", "k7/8/8/8/8/8/7r/4K3 b - - 0 1", MakeMove(15, 12), 0, 0},
+        {"held by a knight", "1k6/8/7r/8/4B3/8/3N4/4K3 b - - 0 1", MakeMove(47, 44), 1, 1},
+        // A pawn pinned on the diagonal with the square below it empty.
+        {"pawn pinned on the diagonal", "k6b/8/8/8/8/2P5/8/K7 b - - 0 1", MakeMove(63, 36), -1, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 6);
+        TChessboard& child = CopyToChildSlot(position.Root());
+        TMove reply = c.reply;
+        ASSERT_EQ(child.MakeBlackMove(reply, false), 1);
+        if (c.grade < 0)
+            EXPECT_NE(GradeReplyPin(child), 0);
+        else
+            EXPECT_EQ(GradeReplyPin(child), c.grade);
+        EXPECT_EQ(GradeReplyPinA(child), c.gradeA);
+    }
+}
+
+TEST(PinGrading, DefenceByWhiteMen)
+{
+    // The queen does not defend her own square; she defends the squares she sees.
+    TSearchRoot queen("k7/8/8/8/3Q4/8/8/K7 w - - 0 1", 5);
+    EXPECT_FALSE(IsSquareDefendedByWhitePiece(queen.Root(), 27));
+    EXPECT_TRUE(IsSquareDefendedByWhitePiece(queen.Root(), 63));
+    EXPECT_FALSE(IsSquareDefendedByWhitePiece(queen.Root(), 46));
+    // The king's own cover does not count; a pawn's and a knight's do.
+    TSearchRoot men("k7/8/8/8/8/8/1P6/K1N5 w - - 0 1", 5);
+    EXPECT_FALSE(IsSquareDefendedByWhitePiece(men.Root(), 1));
+    EXPECT_TRUE(IsSquareDefendedByWhitePiece(men.Root(), 16));
+    EXPECT_TRUE(IsSquareDefendedByWhitePiece(men.Root(), 19));
+    // The same answers when the tracked squares are not trusted.
+    queen.Root().m_bWhitePieceSquaresValid = 0;
+    EXPECT_FALSE(IsSquareDefendedByWhitePiece(queen.Root(), 27));
+    EXPECT_TRUE(IsSquareDefendedByWhitePiece(queen.Root(), 63));
+}

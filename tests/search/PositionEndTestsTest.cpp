@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "search/heuristics/PositionTest.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
+#include "board/BoardScratch.h"
+#include "board/SpecialHeuristics.h"
+
+namespace {
+
+struct TAnswer {
+    int8_t m_nVerdict;
+    int32_t m_nReason;
+};
+
+// The end tests' verdict and reason on the position with `plies` left (White
+// to move); the node must come back byte for byte.
+TAnswer EndTests(const char* fen, int plies)
+{
+    TSearchRoot root(fen, 15);
+    TChessboard& node = root.Root();
+    node.m_shPliesLeft = static_cast<uint16_t>(plies);
+    const TChessboard before = node;
+    int32_t reason = 0;
+    const int8_t verdict = RunPositionEndTests(node, &reason);
+    EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << fen;
+    return {verdict, reason};
+}
+
+} // namespace
+
+TEST(PositionEndTests, MaterialThatCannotMateInTime)
+{
+    struct Case {
+        const char* fen;
+        int plies;
+        int8_t verdict;
+        int32_t reason;
+        const char* why;
+    } cases[] = {
+        {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 3, PT_IMPOSSIBLE, -2, "rook against a central king, two moves"},
+        {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 15, PT_CONTINUE, 0, "the same with eight moves"},
+        {"8/P7/8/3k4/8/8/8/R6K w - - 0 1", 1, PT_CONTINUE, 0, "a pawn about to promote: no test applies"},
+        {"k7/8/8/8/8/8/8/5B1K w - - 0 1", 9, PT_IMPOSSIBLE, -3, "a lone bishop against a bare king"},
+        {"k7/8/8/8/8/8/8/5NNK w - - 0 1", 3, PT_IMPOSSIBLE, -9, "two knights, the king far away"},
+        {"k7/8/8/8/8/8/8/5NNK w - - 0 1", 13, PT_CONTINUE, 0, "two knights, time enough to come near"},
+        {"8/8/2k5/8/8/7q/8/K3Q3 w - - 0 1", 9, PT_REJECTED, -13, "queen against a free queen and a roomy king"},
+        {"8/8/2k5/8/8/8/8/K3Q3 w - - 0 1", 9, PT_CONTINUE, 0, "queen against a bare king"},
+    };
+    for (const Case& c : cases) {
+        const TAnswer a = EndTests(c.fen, c.plies);
+        EXPECT_EQ(a.m_nVerdict, c.verdict) << c.why;
+        EXPECT_EQ(a.m_nReason, c.reason) << c.why;
+    }
+}
+
+// The end tests run with an empty mask only below a long root; the logging
+// form writes their reason code.
+TEST(PositionEndTests, RunFromTheFrameWithTheirReason)
+{
+    TSearchRoot shortRoot("8/8/8/3k4/8/8/8/R6K w - - 0 1", 3);
+    EXPECT_EQ(TestPositionByHeuristics<true>(shortRoot.Root(), nullptr), PT_PASSES);
+
+    TSearchRoot longRoot("8/8/8/3k4/8/8/8/R6K w - - 0 1", 7);
+    longRoot.Root().m_shPliesLeft = 3;
+    SolveStateOf(longRoot.Root()).m_nDoubtReason = 0;
+    EXPECT_EQ(TestPositionByHeuristics<true>(longRoot.Root(), nullptr), PT_IMPOSSIBLE);
+    EXPECT_EQ(SolveStateOf(longRoot.Root()).m_nDoubtReason, -2);
+}
+
+// White checkmated ends the test whatever the mask; a check that a man can
+// block, or that the king can leave, lets it go on.
+TEST(PositionEndTests, MainGateSeesWhiteMated)
+{
+    struct Case {
+        const char* fen;
+        int8_t verdict;
+    } cases[] = {
+        {"6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", PT_IMPOSSIBLE},
+        {"6k1/8/8/8/8/2B5/5PPP/r5K1 w - - 0 1", PT_PASSES},
+        {"6k1/8/8/8/8/8/5PP1/r5K1 w - - 0 1", PT_PASSES},
+        // Double check by rook and knight: the rook cannot be taken twice over.
+        {"6k1/8/8/8/8/5n2/4QPPP/3r2K1 w - - 0 1", PT_IMPOSSIBLE},
+    };
+    for (const Case& c : cases) {
+        TSearchRoot root(c.fen, 3);
+        TChessboard& node = root.Root();
+        const TChessboard before = node;
+        EXPECT_EQ(TestPositionByHeuristics<false>(node, nullptr), c.verdict) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << c.fen;
+    }
+}
+
+namespace {
+
+// The SH_3MOVESTOMATE block's verdict on the node after Black's move from
+// `from` to `to` in the Black-to-move position with plies + 1 left.
+int8_t AfterBlackMove(const char* fen, int plies, int from, int to)
+{
+    TSearchRoot root(fen, plies + 1);
+    TChessboard& child = CopyToChildSlot(root.Root());
+    TMove move = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+    EXPECT_EQ(child.MakeBlackMove(move, false), 1) << fen;
+    child.m_specialHeuristics = SH_3MOVESTOMATE;
+    const TChessboard before = child;
+    const int8_t verdict = TestPositionByHeuristics<false>(child, nullptr);
+    EXPECT_EQ(std::memcmp(&before, &child, sizeof before), 0) << fen;
+    return verdict;
+}
+
+constexpr int Sq(const char* name) { return name[0] - 'a' + 8 * (name[1] - '1'); }
+
+} // namespace
+
+TEST(PositionEndTests, ThreeMovesToMateWithThinForce)
+{
+    // Five plies, a knight: the king on c3 has eight flights, on c4 it had eight.
+    EXPECT_EQ(AfterBlackMove("7K/8/8/8/2k5/8/8/7N b - - 0 1", 5, Sq("c4"), Sq("c3")), PT_REJECTED);
+    // Two rooks: the block stands aside.
+    EXPECT_EQ(AfterBlackMove("7K/8/8/8/2k5/8/8/6RR b - - 0 1", 5, Sq("c4"), Sq("c3")), PT_PASSES);
+    // A rook with the king one step from the edge: eight flights now and
+    // before fire the table; a queen there never does.
+    EXPECT_EQ(AfterBlackMove("7K/8/8/8/2k5/8/8/7R b - - 0 1", 5, Sq("c4"), Sq("b3")), PT_REJECTED);
+    EXPECT_EQ(AfterBlackMove("7K/8/8/8/2k5/8/8/7Q b - - 0 1", 5, Sq("c4"), Sq("b3")), PT_PASSES);
+    // On the edge, a lone knight, kings more than n + 2 apart, no men near.
+    EXPECT_EQ(AfterBlackMove("7K/8/8/k7/8/8/8/6N1 b - - 0 1", 7, Sq("a5"), Sq("a4")), PT_REJECTED);
+    // The same with the white king near enough: the block lets it pass, and
+    // the end tests see that a lone knight cannot mate.
+    EXPECT_EQ(AfterBlackMove("8/8/8/k7/8/2K5/8/6N1 b - - 0 1", 7, Sq("a5"), Sq("a4")), PT_IMPOSSIBLE);
+}

@@ -1,0 +1,72 @@
+// Whether Black can stop a white pawn on the seventh rank: pushes,
+// captures with and without a second pawn to take back, pins against the
+// white king, and Black's en-passant reach.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "search/heuristics/PromotionStopTests.h"
+#include "search/runtime/SearchRoot.h"
+
+using namespace promotion_stop;
+
+TEST(PromotionStopTests, PawnOnTheSeventhRank)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        int pawn;
+        bool freely;
+    };
+    const TCase cases[] = {
+        {"free push", "k7/6P1/8/8/8/8/8/K7 w - - 0 1", 54, true},
+        {"push covered by a rook, nothing to take", "k5r1/6P1/8/8/8/8/8/K7 w - - 0 1", 54, false},
+        // The rook on h8 covers g8, and no one retakes on h8.
+        {"capture of a rook no one retakes", "k6r/6P1/8/8/8/8/8/K7 w - - 0 1", 54, true},
+        {"capture of a rook the king retakes", "6kr/6P1/8/8/8/8/8/K7 w - - 0 1", 54, false},
+        // g8 is blocked and the rook on b8 retakes on f8; the pawn on e7
+        // takes back, which is enough against one attacker, not two.
+        {"retake by a second pawn", "1r3bn1/4P1P1/8/7k/8/8/8/K7 w - - 0 1", 54, true},
+        {"retake against two attackers", "1r3bn1/3nP1P1/8/7k/8/8/8/K7 w - - 0 1", 54, false},
+        // Pinned on the diagonal to the king on d4: the push is out, the
+        // capture of the pinner stays on the line.
+        {"diagonal pin, the pinner taken", "k6b/6P1/8/8/3K4/8/8/8 w - - 0 1", 54, true},
+        {"diagonal pin, the pinner defended", "k6b/5nP1/8/8/3K4/8/8/8 w - - 0 1", 54, false},
+        {"no pin, the push is free", "k6b/5nP1/8/8/8/8/8/3K4 w - - 0 1", 54, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 5);
+        const TChessboard before = position.Root();
+        EXPECT_EQ(CanWhitePawnPromoteFreely(position.Root(), c.pawn), c.freely);
+        EXPECT_EQ(std::memcmp(&before, &position.Root(), sizeof before), 0);
+    }
+}
+
+TEST(PromotionStopTests, PromotionWithCheckAllowsNoRetake)
+{
+    // g8 sees the king on a8 along the rank: a checking push.
+    TSearchRoot open("k7/6P1/8/8/8/8/8/K7 w - - 0 1", 5);
+    EXPECT_TRUE(CanWhitePawnPromoteWithCheck(open.Root(), 54));
+    // A knight between: the promotion would not check.
+    TSearchRoot shut("kn6/6P1/8/8/8/8/8/K7 w - - 0 1", 5);
+    EXPECT_FALSE(CanWhitePawnPromoteWithCheck(shut.Root(), 54));
+    EXPECT_EQ(FindPawnPromotingWithCheck(open.Root()), 54);
+    EXPECT_EQ(FindFreelyPromotingPawn(shut.Root()), 54);
+}
+
+TEST(PromotionStopTests, BlackReachesADoubleSteppedPawnEnPassant)
+{
+    TSearchRoot position("k7/8/8/8/3p4/8/4P3/K7 w - - 0 1", 5);
+    TChessboard& child = CopyToChildSlot(position.Root());
+    TMove e2e4 = MakeMove(12, 28);
+    ASSERT_TRUE(child.MakeWhiteMove(e2e4));
+    EXPECT_TRUE(CanBlackReachSquare(child, 28));
+    // A square no black man reaches and that holds no such pawn.
+    EXPECT_FALSE(CanBlackReachSquare(child, 20 + 16));
+    // The king reaches a neighbour White does not cover, not a covered one.
+    EXPECT_TRUE(CanBlackReachSquare(child, 49));
+    TSearchRoot covered("k7/8/1Q6/8/8/8/8/K7 b - - 0 1", 6);
+    EXPECT_FALSE(CanBlackReachSquare(covered.Root(), 49));
+}

@@ -1,0 +1,220 @@
+// The reply orderings: they only reorder (the kept head is exactly the legal
+// replies, the node and the nesting count are as before), the result codes
+// of the frame, and hand-computed score bytes for one fixture per rule group.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "ShortTestSupport.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/ReplyOrdering.h"
+#include "search/heuristics/ReplyScoring.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+using TOrdering = int (*)(TChessboard&, uint8_t, TMove*);
+constexpr TOrdering kOrderings[] = {&OrderMovesQuick, &OrderMovesByHeuristics};
+
+// Black's pseudo-legal moves, man by man, so that the ordering meets
+// replies the move maker refuses.
+int PseudoLegalReplies(const TChessboard& node, TMove* out)
+{
+    int n = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (IsBlackPiece(node.m_squares[sq]))
+            n += node.GenerateBlackMovesFromSquare(sq, out + n);
+    return n;
+}
+
+std::vector<uint32_t> SortedWords(const TMove* moves, int n)
+{
+    std::vector<uint32_t> words;
+    for (int i = 0; i < n; ++i)
+        words.push_back(moves[i].AsWord() & 0x00FFFFFF);
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+// Orders the pseudo-legal replies of a Black-to-move node and checks that
+// the head is a permutation of the legal ones, sorted, and that nothing
+// else changed.  False when the move maker cut the list (nothing to compare).
+bool CheckOrdering(TOrdering order, TChessboard& node)
+{
+    TMove moves[MOVE_LIST_SIZE], legal[MOVE_LIST_SIZE];
+    const int n = PseudoLegalReplies(node, moves);
+    // A score the ordering leaves on replies it never reached.
+    for (int i = 0; i < n; ++i)
+        moves[i].m_score = 85;
+    std::copy(moves, moves + n, legal);
+    const int nLegal = node.FilterLegalBlackMoves(legal, static_cast<uint8_t>(n));
+    const TChessboard before = node;
+    const uint8_t nesting = node.m_pContext->Fields().m_nOrderingNesting;
+    const int kept = order(node, static_cast<uint8_t>(n), moves);
+    EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0);
+    EXPECT_EQ(node.m_pContext->Fields().m_nOrderingNesting, nesting);
+    if (kept == 1 && std::any_of(moves + 1, moves + n, [](const TMove& m) { return m.m_score == 85; })) {
+        // The move maker cut the list: the cutting reply, a legal one, stands alone in front.
+        EXPECT_TRUE(std::count(legal, legal + nLegal, moves[0]) == 1);
+        return false;
+    }
+    EXPECT_EQ(SortedWords(moves, kept), SortedWords(legal, nLegal));
+    for (int i = 0; i < n; ++i) {
+        const int8_t score = static_cast<int8_t>(moves[i].m_score);
+        EXPECT_EQ(score == SCORE_NOT_A_CANDIDATE, i >= kept);
+        if (i > 0 && i < kept) {
+            EXPECT_LE(static_cast<int8_t>(moves[i - 1].m_score), score);
+        }
+    }
+    return true;
+}
+
+int8_t ScoreOf(const TMove* moves, int n, TMove reply)
+{
+    for (int i = 0; i < n; ++i)
+        if (moves[i] == reply)
+            return static_cast<int8_t>(moves[i].m_score);
+    ADD_FAILURE() << "reply not kept";
+    return 0;
+}
+
+} // namespace
+
+TEST(ReplyOrdering, KeepsExactlyTheLegalRepliesAndLeavesTheNode)
+{
+    int compared = 0;
+    auto visit = [&](TChessboard& root) {
+        TMove white[MOVE_LIST_SIZE];
+        const int nWhite = short_solvers::GenerateWhiteMoves(root, white);
+        for (int i = 0; i < nWhite; ++i) {
+            TChessboard& child = CopyToChildSlot(root);
+            if (!child.MakeWhiteMove(white[i]))
+                continue;
+            for (TOrdering order : kOrderings)
+                compared += CheckOrdering(order, child) ? 1 : 0;
+        }
+    };
+    for (const auto& e : short_test::LoadCorpus()) {
+        // A reply at the last ply is never ordered: keep a ply below.
+        TSearchRoot position(e.m_fen, std::max(2 * e.m_nMoves - 1, 3));
+        visit(position.Root());
+    }
+    std::mt19937 random(29);
+    for (int i = 0; i < 300; ++i) {
+        TSearchRoot position(short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, i % 4 == 0), 9);
+        position.Root().m_passState = static_cast<uint8_t>(i % 3);
+        position.Root().m_specialHeuristics = i % 5 == 0 ? 0 : SH_KEEPKINGONTHEEDGE | SH_SWEEPINGWHITEROOK;
+        visit(position.Root());
+    }
+    EXPECT_GT(compared, 5000);
+}
+
+TEST(ReplyOrdering, ResultCodesOfTheFrame)
+{
+    for (TOrdering order : kOrderings) {
+        TSearchRoot position("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 6);
+        TChessboard& node = position.Root();
+        TMove moves[4] = {MakeMove(60, 52), MakeMove(60, 44)};
+        EXPECT_EQ(order(node, 0, moves), 0);
+        // Both replies refused (into the rook's file, and not a king step):
+        // nothing kept, every byte marked.
+        moves[0] = MakeMove(60, 52);
+        moves[1] = MakeMove(60, 44);
+        EXPECT_EQ(order(node, 2, moves), 0);
+        EXPECT_EQ(static_cast<int8_t>(moves[0].m_score), SCORE_NOT_A_CANDIDATE);
+        EXPECT_EQ(static_cast<int8_t>(moves[1].m_score), SCORE_NOT_A_CANDIDATE);
+    }
+    EXPECT_EQ(reply_ordering::ComposeScore(32, 0), 126);
+    EXPECT_EQ(reply_ordering::ComposeScore(31, 3), 127 - 1);
+    EXPECT_EQ(reply_ordering::ComposeScore(-32, -1), -128);
+    EXPECT_EQ(reply_ordering::ComposeScore(-2, 3), -5);
+}
+
+TEST(ReplyOrdering, HandComputedScores)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        uint16_t nodeFlags;
+        uint32_t mask;
+        TMove reply;
+        int8_t score;
+        uint8_t pass = 1;
+    };
+    const TCase cases[] = {
+        // Keep-on-edge: e8-e7 loses 4 + 0 + 3, the edge value falls from 4 to 0.
+        {"king leaves the edge", "4k3/8/8/8/8/8/8/R1K5 b - - 0 1", 0, SH_KEEPKINGONTHEEDGE, MakeMove(60, 52), -11},
+        // Knight a1-c2 towards the centre (-1) and towards its king e4 ((4 - 2) / 2 = 1).
+        {"knight to the centre", "7K/8/8/8/4k3/8/8/n7 b - - 0 1", NF_PRESELECTED, 0, MakeMove(0, 10), -2},
+        // a1-b3: -1 for the centre, (4 - 3) / 2 truncates to 0.
+        {"knight truncation", "7K/8/8/8/4k3/8/8/n7 b - - 0 1", NF_PRESELECTED, 0, MakeMove(0, 17), -1},
+        // Queen a8-b8: free squares 2 -> 8, (8 - 2) / 4 = 1 on the major score.
+        {"queen opens lines", "q2k4/pp6/8/8/8/8/8/7K b - - 0 1", 0, 0, MakeMove(56, 57), -4},
+        // A pawn check in the first pass: minor -6; the step to the second
+        // rank with a free file below: -2, nothing more while White's king
+        // holds e2 and Black does not defend it.
+        {"pawn check", "4k3/8/8/8/8/4p3/8/5K2 b - - 0 1", 0, 0, MakeMove(20, 12), -8},
+        // Rook takes White's only heavy piece: major -3, minor -2; its free
+        // squares fall from 10 to 7, less than four.
+        {"capture of the only rook", "3k4/8/8/8/8/5N1P/4B1K1/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 3 - 2},
+        // In the pass without heuristics the loss of White's last heavy piece weighs 2 more.
+        {"the same, final pass", "3k4/8/8/8/8/5N1P/4B1K1/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 5 - 2, 2},
+        // Queen promotion: minor -2, major -4 and -2 more with at most one white officer.
+        {"queen promotion", "4k3/8/8/8/8/8/p6K/8 b - - 0 1", 0, 0, MakeMove(8, 0, KIND_QUEEN), -4 * 6 - 2},
+        // Taking a pawn that would promote freely while White keeps a rook
+        // and has no queen: major -1, minor -6.
+        {"promoting pawn taken", "7b/6P1/k7/8/8/8/8/1KR5 b - - 0 1", 0, 0, MakeMove(63, 54), -4 - 6},
+        // A knight that attacks White's lone queen, which Black did not
+        // reach before: minor -2, and -1 towards the centre.
+        {"lone queen attacked", "6k1/5n2/8/8/3Q4/8/8/K7 b - - 0 1", 0, 0, MakeMove(53, 44), -3},
+        // The rook pins the bishop three squares from its king, which no
+        // other white man holds: major -5; its lines shrink by 4 (+1) onto
+        // the king's file (-1).
+        {"pin of a bishop", "1k6/8/7r/8/4B3/8/8/4K3 b - - 0 1", 0, 0, MakeMove(47, 44), -20},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 6);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = c.nodeFlags;
+        node.m_specialHeuristics = c.mask;
+        node.m_passState = c.pass;
+        TMove moves[1] = {c.reply};
+        ASSERT_EQ(OrderMovesQuick(node, 1, moves), 1);
+        EXPECT_EQ(static_cast<int8_t>(moves[0].m_score), c.score);
+    }
+}
+
+TEST(ReplyOrdering, SecondPassPutsTheChecksOfALonePieceFirst)
+{
+    // Only the rook on a1 can move; it stands far from its king, so the
+    // list is scored again with every check first.
+    TSearchRoot position("7k/5Pp1/6PK/8/8/8/8/r7 b - - 0 1", 6);
+    TChessboard& node = position.Root();
+    node.m_nodeFlags = 0;
+    node.m_specialHeuristics = 0;
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = short_solvers::GenerateBlackReplies(node, moves);
+    const int kept = OrderMovesQuick(node, static_cast<uint8_t>(n), moves);
+    ASSERT_GT(kept, 1);
+    EXPECT_EQ(moves[0], MakeMove(0, 7));
+    EXPECT_LE(static_cast<int8_t>(moves[0].m_score), -60);
+    EXPECT_GT(ScoreOf(moves, kept, MakeMove(0, 8)), -60);
+}
+
+TEST(ReplyOrdering, AReplyThatEndsWhitesChancesStandsAloneInFront)
+{
+    // Taking White's last piece leaves no mate: the move maker says so, and
+    // the ordering hands the caller that reply alone, whatever came before.
+    for (TOrdering order : kOrderings) {
+        TSearchRoot position("3k4/8/8/8/8/8/6K1/r3R3 b - - 0 1", 6);
+        TMove moves[3] = {MakeMove(0, 8), MakeMove(59, 60), MakeMove(0, 4)};
+        ASSERT_EQ(order(position.Root(), 3, moves), 1);
+        EXPECT_EQ(moves[0], MakeMove(0, 4));
+    }
+}

@@ -1,0 +1,190 @@
+// Moves entered with the mouse, taken back and made again; the position
+// edited in position-setting mode, saved and read back; undo of edits.
+#include "WindowFixture.h"
+
+#include "board/PieceCodes.h"
+#include "platform/MessageBox.h"
+#include "ui/CommandTable.h"
+
+#include <QMouseEvent>
+
+#include <cstring>
+
+using namespace ui;
+using namespace uitest;
+
+namespace {
+
+class BoardInputTest : public WindowTest {
+protected:
+    // Presses and releases the left button through the view, as the user does.
+    void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton)
+    {
+        Grab(); // the areas are those of the last paint
+        QWidget& view = m_pWindow->View();
+        QMouseEvent e(type, QPointF(p), QPointF(view.mapToGlobal(p)), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+        QApplication::sendEvent(&view, &e);
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+        Mouse(QEvent::MouseButtonPress, from);
+        Mouse(QEvent::MouseButtonRelease, to);
+    }
+    void Click(QPoint p) { Drag(p, p); }
+    QPoint Centre(int square) const
+    {
+        return TBoardView::SquareOrigin(square, m_pWindow->IsBoardFlipped()) + QPoint(25, 25);
+    }
+    std::array<uint8_t, 64> Squares() const
+    {
+        std::array<uint8_t, 64> a{};
+        std::memcpy(a.data(), m_pWindow->DisplayedBoard()->m_squares, 64);
+        return a;
+    }
+    static int Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+};
+
+TEST_F(BoardInputTest, MovesByClicksAreMadeUndoneAndRedone)
+{
+    Open(m_File.string());
+    ASSERT_TRUE(m_pWindow->IsMovesMode());
+    const auto start = Squares();
+    // A press on a Black piece with White to move, or on an empty square, holds nothing.
+    Drag(Centre(Sq("a7")), Centre(Sq("a6")));
+    Drag(Centre(Sq("c3")), Centre(Sq("c4")));
+    EXPECT_EQ(Squares(), start);
+
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    Drag(Centre(Sq("a7")), Centre(Sq("a6")));
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h2")], COLOR_WHITE | KIND_ROOK);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("a6")], COLOR_BLACK | KIND_PAWN);
+    const auto after = Squares();
+    EXPECT_EQ(m_pWindow->PaintState().movesMade, (std::vector<std::string>{"Rh1-h2", "a7-a6"}));
+
+    // An illegal move changes nothing and keeps the line.
+    Drag(Centre(Sq("h2")), Centre(Sq("g3")));
+    EXPECT_EQ(Squares(), after);
+
+    // Back twice by the undo arrow and the command; the redo list holds the line.
+    Click(QPoint(440, 105));
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    EXPECT_EQ(Squares(), start);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
+    EXPECT_EQ(m_pWindow->PaintState().movesRedo, (std::vector<std::string>{"Rh1-h2", "a7-a6"}));
+    SaveGrab(Grab(), "moves_column");
+    Click(QPoint(475, 105));
+    m_pWindow->OnCommand(ID_MOVE_REDO);
+    EXPECT_EQ(Squares(), after);
+    EXPECT_TRUE(m_pWindow->RedoLists().IsEmpty(1));
+
+    // A click on the first half-move of the column shows the position after it.
+    Grab();
+    const int cell = m_pWindow->View().MovesColumnCellAt(450, 140);
+    EXPECT_EQ(cell, 0);
+    Click(QPoint(450, 140));
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesAtRoot - m_pWindow->DisplayedBoard()->m_shPliesLeft, 1);
+
+    // A different move from there empties the redo list.
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    Drag(Centre(Sq("h1")), Centre(Sq("h3")));
+    EXPECT_TRUE(m_pWindow->RedoLists().IsEmpty(1));
+}
+
+TEST_F(BoardInputTest, PromotionPieceIsChosenByTheQuarterOnTheScreen)
+{
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Ka1, Pe7\n\tBlack: Kh5\n}\n");
+    struct TCase {
+        bool bFlipped;
+        QPoint offset; // from the target square's top-left corner
+        uint8_t kind;
+    };
+    const TCase cases[] = {
+        {false, {10, 10}, KIND_QUEEN}, {false, {40, 10}, KIND_ROOK},   {false, {10, 40}, KIND_BISHOP},
+        {false, {40, 40}, KIND_KNIGHT}, {true, {40, 40}, KIND_KNIGHT}, {true, {10, 10}, KIND_QUEEN},
+    };
+    Open(m_File.string());
+    for (const TCase& c : cases) {
+        if (m_pWindow->IsBoardFlipped() != c.bFlipped)
+            m_pWindow->OnCommand(ID_FLIP);
+        Drag(Centre(Sq("e7")), TBoardView::SquareOrigin(Sq("e8"), c.bFlipped) + c.offset);
+        EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("e8")], COLOR_WHITE | c.kind)
+            << "flipped " << c.bFlipped << " at " << c.offset.x() << "," << c.offset.y();
+        m_pWindow->OnCommand(ID_MOVE_BACK);
+    }
+}
+
+TEST_F(BoardInputTest, FirstMoveWithBlackInCheckIsRefused)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Ka1, Qe1\n\tBlack: Ke8\n}\n");
+    Open(m_File.string());
+    Drag(Centre(Sq("a1")), Centre(Sq("b1")));
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
+    EXPECT_EQ(m_pWindow->StatusText(), "Invalid position: Black king cannot be checked in starting position.");
+}
+
+TEST_F(BoardInputTest, EditedPositionIsSavedAndReadBackAndEditsUndo)
+{
+    Open(m_File.string());
+    const auto start = Squares();
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
+
+    // The palette's black knight, then a click on the empty e5 places one.
+    Click(QPoint(430 + 4 * 32 + 5, 70));
+    EXPECT_EQ(m_pWindow->PalettePiece(), COLOR_BLACK | KIND_KNIGHT);
+    Click(Centre(Sq("e5")));
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("e5")], COLOR_BLACK | KIND_KNIGHT);
+    EXPECT_EQ(m_pWindow->StatusText(), "3+4");
+    // Dragged to another square the piece moves; dragged off the board it goes,
+    // each as one undo step.
+    Drag(Centre(Sq("h1")), Centre(Sq("h4")));
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h4")], COLOR_WHITE | KIND_ROOK);
+    Drag(Centre(Sq("b7")), QPoint(500, 300));
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("b7")], EMPTY);
+    EXPECT_EQ(m_pWindow->EditHistory().undo.size(), 3u);
+    const auto edited = Squares();
+
+    // Undo twice, redo once; a new edit then empties the redo history.
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h1")], COLOR_WHITE | KIND_ROOK);
+    m_pWindow->OnCommand(ID_REDO_CHANGE);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h4")], COLOR_WHITE | KIND_ROOK);
+    EXPECT_EQ(m_pWindow->EditHistory().redo.size(), 1u);
+    m_pWindow->OnCommand(ID_REDO_CHANGE);
+    EXPECT_EQ(Squares(), edited);
+    m_pWindow->OnCommand(ID_STIPULATION_UP);
+    EXPECT_TRUE(m_pWindow->EditHistory().redo.empty());
+    EXPECT_EQ(m_pWindow->CurrentProblem()->m_wPlies, 5);
+
+    SaveGrab(Grab(), "edit_mode");
+    m_pWindow->OnCommand(ID_SAVE);
+    Reopen();
+    EXPECT_EQ(Squares(), edited);
+    EXPECT_NE(Squares(), start);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->m_wPlies, 5);
+}
+
+TEST_F(BoardInputTest, StipulationStaysWithinItsLimitsAndOnlyInSettingMode)
+{
+    WriteFile(m_File, "UTF-8\n1 #1\n{\n\tWhite: Ka1, Qb6\n\tBlack: Ka8\n}\n2 #299\n{\n\tWhite: Ka1, Qb6\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    // Outside position-setting mode: a message and no change.
+    EXPECT_FALSE(m_pWindow->ChangeStipulation(1));
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_NE(Script().asked[0].find("Switch to position setting mode"), std::string::npos);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->m_wPlies, 1);
+
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    EXPECT_TRUE(m_pWindow->ChangeStipulation(-1));
+    EXPECT_EQ(m_pWindow->CurrentProblem()->m_wPlies, 1);
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    EXPECT_TRUE(m_pWindow->ChangeStipulation(10));
+    EXPECT_EQ(m_pWindow->CurrentProblem()->m_wPlies, 599);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesAtRoot, 599);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// The options dialog: the validation's bounds, and the settings written by
+// "Save settings" read back by the next start.
+#include "WindowFixture.h"
+
+#include "platform/PrivateProfile.h"
+#include "settings/Options.h"
+#include "ui/CommandTable.h"
+#include "ui/OptionsDialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace ui;
+using namespace uitest;
+
+namespace {
+
+class OptionsDialogTest : public WindowTest {
+protected:
+  void TearDown() override {
+    WindowTest::TearDown();
+    ReadOptions(m_Folder / "none.ini",
+                0); // the defaults again for the next test
+  }
+};
+
+TEST_F(OptionsDialogTest, FieldsAreCheckedAndARefusalChangesNoSetting) {
+  ReadOptions(m_Folder / "none.ini", 0);
+  struct TCase {
+    std::string TOptionsFields::*field;
+    const char *text;
+    bool bAccepted;
+  };
+  const TCase cases[] = {
+      {&TOptionsFields::sPrecalcRatio, "100", true},
+      {&TOptionsFields::sPrecalcRatio, "101", false},
+      {&TOptionsFields::sPrecalcRatio, "1e2", false},
+      {&TOptionsFields::sPrecalcRatio, " 50", true},
+      {&TOptionsFields::sTempRatio, "20 ", false},
+      {&TOptionsFields::sSchedulerLevels, "9", true},
+      {&TOptionsFields::sSchedulerLevels, "00", true},
+      {&TOptionsFields::sSchedulerLevels, "10", false},
+      {&TOptionsFields::sSchedulerLevels, "x", false},
+      {&TOptionsFields::sLichessLevels, "-1", true},
+      {&TOptionsFields::sLichessLevels, "255", true},
+      {&TOptionsFields::sLichessLevels, "-2", false},
+      {&TOptionsFields::sAutoSaveMinutes, "", true},
+      {&TOptionsFields::sAutoSaveMinutes, "00", false},
+      {&TOptionsFields::sAutoSaveMB, "-1", false},
+  };
+  for (const TCase &c : cases) {
+    TOptionsFields f = FieldsFromSettings();
+    f.sTempRatio = "37"; // a change a refusal must not let through
+    f.*c.field = c.text;
+    std::vector<std::string> told;
+    bool bLevels = false;
+    const uint8_t before = MaxMemRatioForTempReg.load();
+    const bool bAccepted = ValidateOptionsFields(
+        f, 1ull << 34,
+        [&](const std::string &text, const std::string &) {
+          told.push_back(text);
+        },
+        bLevels);
+    EXPECT_EQ(bAccepted, c.bAccepted) << c.text;
+    if (!bAccepted) {
+      EXPECT_EQ(told.size(), 1u) << c.text;
+      EXPECT_EQ(MaxMemRatioForTempReg.load(), before) << c.text;
+    }
+    ReadOptions(m_Folder / "none.ini", 0);
+  }
+  // "5 and text" reads 5; a second-instance choice left open stores 1.
+  TOptionsFields f = FieldsFromSettings();
+  f.sSchedulerLevels = "5 levels";
+  f.nWarnSecondInstance = -1;
+  bool bLevels = false;
+  EXPECT_TRUE(ValidateOptionsFields(
+      f, 1ull << 34, [](const std::string &, const std::string &) {}, bLevels));
+  EXPECT_EQ(SchedulerLevels.load(), 5);
+  EXPECT_EQ(WarnAboutSecondInstanceOfProgram.load(), 1);
+}
+
+TEST_F(OptionsDialogTest, MemoryDisplay) {
+  const uint64_t gib = 1ull << 30;
+  EXPECT_EQ(FormatRatioMemory(999ull << 20, 100), "999 MB");
+  EXPECT_EQ(FormatRatioMemory(1000ull << 20, 100), "1.0 GB");
+  EXPECT_EQ(FormatRatioMemory(16 * gib, 0), "0 MB");
+  EXPECT_EQ(FormatRatioMemory(16 * gib, 50), "8.0 GB");
+}
+
+TEST_F(OptionsDialogTest, SavedSettingsAreReadBackByTheNextStart) {
+  Open(m_File.string());
+  // The dialog the options command opens, shown without its modal loop.
+  {
+    TOptionsDialog dialog(m_pWindow.get());
+    dialog.show();
+    EXPECT_EQ(static_cast<QLineEdit *>(dialog.Control(925))->text(),
+              "6"); // the file's 5, plus one
+    static_cast<QLineEdit *>(dialog.Control(951))->setText("33");
+    static_cast<QLineEdit *>(dialog.Control(925))->setText("3");
+    static_cast<QLineEdit *>(dialog.Control(229))->setText("00");
+    SaveGrab(dialog.grab().toImage(), "options_dialog");
+    // A refused field keeps the dialog open and writes nothing.
+    static_cast<QPushButton *>(dialog.Control(955))->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(std::filesystem::exists(m_Folder / "options.ini"));
+    static_cast<QLineEdit *>(dialog.Control(229))->setText("0");
+    static_cast<QPushButton *>(dialog.Control(955))->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(platform::GetPrivateProfileInt("chess", "MaxMemRatioForTempReg", 0,
+                                           m_Folder / "options.ini"),
+            33);
+  ReadOptions(m_Folder / "none.ini", 0);
+  Reopen();
+  EXPECT_EQ(MaxMemRatioForTempReg.load(), 33);
+  EXPECT_EQ(SchedulerLevels.load(), 3);
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#pragma once
+// The main window started offscreen on a folder of its own, with every
+// question answered by the script.
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+
+#include "board/Chessboard.h"
+#include "platform/ProgramDirectory.h"
+#include "problems/ChessProblem.h"
+#include "problems/ProblemCollection.h"
+#include "solving/RunningSessions.h"
+#include "solving/SolvingCommands.h"
+#include "ui/MainWindow.h"
+#include "ui/SolvingSessions.h"
+#include "ui/Startup.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace uitest {
+using namespace ui;
+
+inline const char* const ThreeProblems = "UTF-8\n"
+                                  "1 #2\n{\n\tDesc: First\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n"
+                                  "2 #3\n{\n\tDesc: Second\n\tWhite: Ke1, Qh5, Bc4\n\tBlack: Ke8, Nb8, Pf7\n}\n"
+                                  "5 #2\n{\n\tDesc: Third\n\tWhite: Kg1, Rd1\n\tBlack: Kg8, Pf7, g7, h7\n}\n";
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The window on a folder of its own, started as the program starts it.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallScriptedServices();
+        m_Folder = TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        platform::SetProgramDirectory(m_Folder);
+        setenv("XDG_RUNTIME_DIR", m_Folder.c_str(), 1);
+        m_File = m_Folder / "problems.cp";
+        WriteFile(m_File, ThreeProblems);
+        InstallQuietSolving();
+    }
+    static void InstallQuietSolving()
+    {
+        InstallSolvingEntryPoints({[](TChessProblem&, bool, TSolveKind) { return false; },
+                                   [](TChessProblem& p) { p.Cancel(); },
+                                   [] { return static_cast<int>(GetRunningSessionsCount()); }});
+    }
+    void TearDown() override
+    {
+        // The test's own entry points may refer to its locals.
+        InstallQuietSolving();
+        if (m_pWindow) {
+            for (const auto& [n, p] : GetProgramCollection().m_Collection) {
+                SolvingProblems.Erase(static_cast<int32_t>(n));
+                StoppingProblems.Erase(static_cast<int32_t>(n));
+            }
+            m_pWindow->close();
+            m_pWindow.reset();
+        }
+        if (m_Solver.joinable())
+            m_Solver.join();
+        QApplication::processEvents();
+    }
+    void Open(const std::string& file)
+    {
+        m_State = StartProgram("/opt/torvale/torvale");
+        std::thread startup;
+        m_pWindow = CreateMainWindow(m_State, file, startup);
+        startup.join();
+        ASSERT_TRUE(WaitFor([&] { return m_pWindow->IsReady(); }));
+    }
+    void Reopen()
+    {
+        m_pWindow->close();
+        m_pWindow.reset();
+        m_State = {};
+        Open(m_File.string());
+    }
+    QImage Grab()
+    {
+        QImage image(TBoardView::ClientWidth, TBoardView::ClientHeight, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        m_pWindow->View().PaintState(painter, m_pWindow->PaintState());
+        return image;
+    }
+
+    std::filesystem::path m_Folder;
+    std::filesystem::path m_File;
+    TStartupState m_State;
+    std::unique_ptr<TMainWindow> m_pWindow;
+    std::thread m_Solver;
+};
+
+} // namespace uitest
