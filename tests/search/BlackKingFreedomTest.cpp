@@ -4,6 +4,12 @@
 #include "search/heuristics/NodeHeuristics.h"
 #include "search/runtime/SearchRoot.h"
 
+namespace {
+
+int Sq(const char* name) { return name[0] - 'a' + 8 * (name[1] - '1'); }
+
+} // namespace
+
 // Mated and stalemated kings have no room; the stalemated one keeps its own
 // square, the mated one not even that.
 TEST(BlackKingFreedom, RegionOfAHemmedInKing)
@@ -45,5 +51,23 @@ TEST(BlackKingFreedom, FlightSquares)
         TChessboard& node = position.Root();
         EXPECT_TRUE(HasMoreBlackKingFlightSquaresThan(node, c.flights - 1)) << c.fen;
         EXPECT_FALSE(HasMoreBlackKingFlightSquaresThan(node, c.flights)) << c.fen;
+    }
+}
+
+TEST(BlackKingFreedom, MovesOntoASquareThatStalemate)
+{
+    const struct {
+        const char* fen;
+        const char* square;
+        bool bAllStalemate;
+    } cases[] = {
+        {"k7/8/K7/8/8/8/8/2Q5 w - - 0 1", "c7", true},   // Qc7 stalemates
+        {"k7/8/K7/8/8/8/8/2Q5 w - - 0 1", "c8", false},  // Qc8 mates
+        {"k7/8/K7/8/8/8/8/2Q5 w - - 0 1", "h8", true},   // nothing reaches h8
+        {"k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", "c7", false}, // Kc7 lets the king out
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 3);
+        EXPECT_EQ(DoAllMovesToSquareStalemate(position.Root(), Sq(c.square)), c.bAllStalemate) << c.fen << " " << c.square;
     }
 }

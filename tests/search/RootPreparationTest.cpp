@@ -159,3 +159,31 @@ TEST(RootPreparation, KeepsEveryMoveAndPutsTheMateFirst)
         }
     }
 }
+
+// The position tests by which long problems send the root list to
+// preselection rather than keep the answer-count order.
+TEST(RootPreparation, PositionsForPreselection)
+{
+    const struct {
+        const char* fen;
+        bool bLocked, bBishops, bEnding;
+    } cases[] = {
+        // The king shuttles a8-b8: c8 is guarded, its other neighbours blocked.
+        {"k7/pppK4/8/8/8/8/8/8 w - - 0 1", true, false, false},
+        {"k7/ppp5/8/8/8/8/8/7K w - - 0 1", false, false, false}, // c8 is free too
+        {"k7/pppK4/8/8/8/8/4P3/8 w - - 0 1", false, false, false}, // a white pawn can move
+        {"k7/p7/p7/8/8/8/8/2B1K3 w - - 0 1", false, true, false},
+        {"k7/p7/p7/1p6/8/8/8/2B1K3 w - - 0 1", false, false, false},
+        {"k7/p7/p7/8/8/8/8/2B1KB2 w - - 0 1", false, false, false}, // bishops on both colours
+        {"k7/8/8/8/8/8/8/4K2R w - - 0 1", false, false, true},      // rook far from the edge king
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", false, false, false},     // kings close
+        {"8/8/8/3k4/8/8/8/R3K3 w - - 0 1", false, false, true},     // eight flight squares in the centre
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 13);
+        TChessboard& root = position.Root();
+        EXPECT_EQ(IsLockedPositionWithShuttlingKing(root), c.bLocked) << c.fen;
+        EXPECT_EQ(IsBishopsAgainstRookPawnsOnly(root), c.bBishops) << c.fen;
+        EXPECT_EQ(IsEndgameForPreselection(root), c.bEnding) << c.fen;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/NodeStack.h"
 #include "search/heuristics/NodeHeuristics.h"
 #include "search/short/ShortSolverSupport.h"
 
@@ -71,4 +72,17 @@ bool IsBlackStalemate(TChessboard& node)
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = short_solvers::GenerateBlackReplies(node, moves);
     return node.FilterLegalBlackMoves(moves, n) == 0;
+}
+
+bool DoAllMovesToSquareStalemate(TChessboard& node, int square)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = node.GenerateWhiteMovesOntoSquare(square, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (child.MakeWhiteMove(move) && !IsBlackStalemate(child))
+            return false;
+    }
+    return true;
 }

@@ -16,3 +16,6 @@ uint8_t GetBlackKingRegionWidth(TChessboard& node);
 uint8_t GetBlackKingRegionWidthAfterMove(const TChessboard& node, int from, int to);
 // Black, not in check, has no legal move.
 bool IsBlackStalemate(TChessboard& node);
+// Every White move onto the square that the board accepts leaves Black
+// stalemated (true also when no such move exists).
+bool DoAllMovesToSquareStalemate(TChessboard& node, int square);

@@ -15,6 +15,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/OnlineTablebase.h"
 #include "search/heuristics/Preselection.h"
+#include "search/heuristics/PromotionResource.h"
 #include "search/heuristics/TablebaseMoveMap.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -31,17 +32,6 @@ int MovesPlayed(const TChessboard& node)
     return (static_cast<int>(node.m_shPliesAtRoot) - static_cast<int>(node.m_shPliesLeft)) >> 1;
 }
 
-// The node is near enough to the root for the tablebase: within the global
-// reach, or within the problem's own when it sets one.
-bool IsWithinTablebaseReach(const TChessboard& node)
-{
-    const int played = MovesPlayed(node);
-    if (played < LichessLevels.load(std::memory_order_relaxed))
-        return true;
-    const int16_t own = node.m_pProblem ? node.m_pProblem->m_shLichessLevels : -1;
-    return own > 0 && played < own;
-}
-
 void SetPrecalculated(TChessboard& node, bool bOn)
 {
     if (bOn)
@@ -54,6 +44,30 @@ void SetPrecalculated(TChessboard& node, bool bOn)
 
 TPreselectionNesting::TPreselectionNesting(TSolveState& state) : m_state(state) { ++m_state.m_nPreselectionNesting; }
 TPreselectionNesting::~TPreselectionNesting() { --m_state.m_nPreselectionNesting; }
+
+bool IsWithinTablebaseReach(const TChessboard& node)
+{
+    const int played = MovesPlayed(node);
+    if (played < LichessLevels.load(std::memory_order_relaxed))
+        return true;
+    const int16_t own = node.m_pProblem ? node.m_pProblem->m_shLichessLevels : -1;
+    return own > 0 && played < own;
+}
+
+bool FindTablebaseMoveMap(const TChessboard& node, TTablebaseMoveMap& map)
+{
+    if (endgame_material::AllMen(node) + 2 > kMostTablebaseMen)
+        return false;
+    // Only the answer is wanted here: the node's own table flag stays.
+    TChessboard probe = node;
+    if (!DecidePrecalculatedTables(probe))
+        return false;
+    std::vector<TTablebaseCacheRecord> records;
+    if (!FindTablebaseCacheEntry(node, records))
+        return false;
+    map = TablebaseEntryToMoveMap(records);
+    return true;
+}
 
 uint8_t TablebaseScoreOf(const TPreselectionFrame& frame, const TMove& move)
 {
@@ -175,5 +189,6 @@ uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint
             }
         }
     }
+    SettlePromotionResourceAfterCapture(node);
     return RunPreselectionRoute(node, frame, pMarkedMoves, callerFlag, pKeySquaresSet);
 }

@@ -7,6 +7,7 @@
 class TChessboard;
 class TSolveState;
 struct TTablebaseCacheRecord;
+class TTablebaseMoveMap;
 
 // The most moves a White list holds.
 constexpr int MAX_PRESELECTED_MOVES = 248;
@@ -42,6 +43,12 @@ void GuardPromotedQueen(TChessboard& node);
 // Decides whether the precalculated tables serve the node's subtree (node
 // flag NF_PRECALCULATED); true when the tablebase is to be asked.
 bool DecidePrecalculatedTables(TChessboard& node);
+// The node may ask the online tablebase: near enough to the root, at most
+// seven men, and room for the answer's mates.
+bool IsWithinTablebaseReach(const TChessboard& node);
+// The tablebase answer cached for the node's position as a move map; false
+// when no precalculated table covers the node and the cache holds none.
+bool FindTablebaseMoveMap(const TChessboard& node, TTablebaseMoveMap& map);
 // Reduces the list by a tablebase answer; the number of list moves, at the
 // front, that mate within the remaining plies (0 when the answer proves no
 // mate).  frame.nMoves becomes the new count.

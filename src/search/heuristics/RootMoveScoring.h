@@ -44,3 +44,12 @@ void DropKeyFigureAndForcedMateSwitches(TChessboard& node);
 uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers);
 // The ordered root list of a long problem goes on to preselection.
 bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count);
+// Black's pawns and pieces are locked, and the black king can only step
+// to one free square and back while White's king has a safe square.
+bool IsLockedPositionWithShuttlingKing(TChessboard& root);
+// White has only bishops of one square colour; Black only pawns, all on one
+// edge file.
+bool IsBishopsAgainstRookPawnsOnly(const TChessboard& root);
+// The lone-queen, lone-rook and minor-piece endings in which the root list
+// goes to preselection rather than keeping the answer-count order.
+bool IsEndgameForPreselection(TChessboard& root);

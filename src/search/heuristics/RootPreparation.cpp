@@ -10,12 +10,14 @@
 
 #include "board/BoardGeometry.h"
 #include "board/EndgameMaterial.h"
+#include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/RootMoveScoring.h"
+#include "search/heuristics/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 
@@ -241,6 +243,13 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     nProved = 0;
     if (IsMaterialInsufficient(root))
         return 0;
+    // Moves the tablebase shows not to win in time cannot be keys.
+    TTablebaseMoveMap tablebase;
+    const bool bTablebase = IsWithinTablebaseReach(root) && FindTablebaseMoveMap(root, tablebase);
+    if (bTablebase) {
+        bool bApplied = false;
+        count = FilterMovesByTablebaseMap(root, moves, count, tablebase, bApplied, false);
+    }
 
     const int plies = root.m_shPliesLeft;
     TRootScoringContext ctx;
@@ -260,9 +269,10 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         return count;
 
     // The moves that leave Black at most one reply and mate at once need no
-    // preselection: they stay in front of it.
+    // preselection: they stay in front of it, unless the tablebase decides.
     uint8_t a = 0;
-    for (uint8_t i = 0; i < count; ++i) {
+    const bool bDecisive = bTablebase && tablebase.HasDecisiveEntry();
+    for (uint8_t i = 0; i < count && !bDecisive; ++i) {
         if ((moves[i].m_flags & MOVE_MARK_SINGLED_OUT) && GetAnswerCountFromMap(moves[i], answers) == 0)
             std::swap(moves[i], moves[a++]);
     }
@@ -273,15 +283,191 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         root.m_specialHeuristics &= SH_SINGLEQUEENMATE;
         root.m_heurParams = root.ComputeHeurParams();
     }
+    // Whether the searches below probe the precalculated tables is the root
+    // solve's decision: preselection's view of them is not kept.
+    const uint16_t precalculated = root.m_nodeFlags & NF_PRECALCULATED;
     uint8_t nMates = 0, nMarked = 0;
     const uint8_t c = PreselectWhiteMoves(root, static_cast<uint8_t>(count - a), moves + a, &nMates, &nMarked, 0, nullptr);
     root.m_specialHeuristics = mask;
     root.m_heurParams = params;
+    root.m_nodeFlags = static_cast<uint16_t>((root.m_nodeFlags & ~NF_PRECALCULATED) | precalculated);
     if (a == 0) {
         nProved = nMates;
         std::copy(moves, moves + nMates, proved);
     }
     return static_cast<uint8_t>(a + c);
+}
+
+namespace {
+
+int EdgeDistance(int square)
+{
+    const auto edge = [](int x) { return x < 7 - x ? x : 7 - x; };
+    return std::min(edge(SquareFile(square)), edge(SquareRank(square)));
+}
+
+// Black men on the squares around the black king.
+int CountAdjacentBlackMen(const TChessboard& root)
+{
+    const int k = root.BlackKingSquare();
+    int n = 0;
+    for (int s = 0; s < 64; ++s)
+        n += s != k && SquareDistance(s, k) == 1 && IsBlackPiece(root.m_squares[s]) ? 1 : 0;
+    return n;
+}
+
+// The black king's flight squares with the king lifted.
+int CountLiftedFlights(const TChessboard& root)
+{
+    TChessboard lifted = root;
+    lifted.m_squares[root.BlackKingSquare()] = EMPTY;
+    return lifted.CountBlackKingFlightSquares();
+}
+
+// Every square a leaper or bishop on the square could go to holds the given
+// kind of man (squares off the board do not count).
+template <class Holds>
+bool AllStepsHeld(const TChessboard& root, int square, const int (*steps)[2], int nSteps, Holds holds)
+{
+    for (int i = 0; i < nSteps; ++i) {
+        const int f = SquareFile(square) + steps[i][0], r = SquareRank(square) + steps[i][1];
+        if (f >= 0 && f < 8 && r >= 0 && r < 8 && !holds(root.m_squares[MakeSquare(f, r)]))
+            return false;
+    }
+    return true;
+}
+
+constexpr int kKnightSteps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+constexpr int kDiagonalSteps[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+
+// A black pawn stands above the white man on its file with nothing but
+// empty squares or the white king between.
+bool IsUnderBlackPawn(const TChessboard& root, int square)
+{
+    const int f = SquareFile(square);
+    for (int r = SquareRank(square) + 1; r < 8; ++r) {
+        const TPieceCode code = root.m_squares[MakeSquare(f, r)];
+        if (code == BLACK_PAWN)
+            return true;
+        if (code != EMPTY && code != WHITE_KING)
+            return false;
+    }
+    return false;
+}
+
+// A free neighbour of the square for the black king: on the board, no black
+// man on it and not attacked by White.
+bool IsFreeForBlackKing(const TChessboard& root, int square)
+{
+    return !IsBlackPiece(root.m_squares[square]) && !root.IsSquareAttackedByWhite(SquareFile(square), SquareRank(square));
+}
+
+} // namespace
+
+bool IsLockedPositionWithShuttlingKing(TChessboard& root)
+{
+    if (root.m_nBlackPawns == 0 || root.m_nWhiteQueens + root.m_nBlackQueens + root.m_nWhiteRooks + root.m_nBlackRooks)
+        return false;
+    const auto isWhitePawn = [](TPieceCode c) { return c == WHITE_PAWN; };
+    const auto isBlackMan = [](TPieceCode c) { return IsBlackPiece(c) && c != BLACK_KING; };
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = root.m_squares[s];
+        const int f = SquareFile(s);
+        if (code == WHITE_PAWN) {
+            if (s + 8 >= 64 || root.m_squares[s + 8] == EMPTY || root.m_squares[s + 8] == WHITE_KING)
+                return false;
+            if ((f > 0 && IsBlackPiece(root.m_squares[s + 7])) || (f < 7 && IsBlackPiece(root.m_squares[s + 9])))
+                return false;
+        } else if (code == WHITE_KNIGHT) {
+            if (!IsUnderBlackPawn(root, s) && !AllStepsHeld(root, s, kKnightSteps, 8, isWhitePawn))
+                return false;
+        } else if (code == WHITE_BISHOP) {
+            if (!IsUnderBlackPawn(root, s) && !AllStepsHeld(root, s, kDiagonalSteps, 4, isWhitePawn))
+                return false;
+        } else if (code == BLACK_KNIGHT) {
+            if (!AllStepsHeld(root, s, kKnightSteps, 8, isBlackMan))
+                return false;
+        } else if (code == BLACK_BISHOP) {
+            if (!AllStepsHeld(root, s, kDiagonalSteps, 4, isBlackMan))
+                return false;
+        }
+    }
+    const int wk = root.WhiteKingSquare(), bk = root.BlackKingSquare();
+    if (SquareDistance(wk, bk) == 2) {
+        TSquareList common;
+        GetCommonNeighbourSquares(wk, bk, common);
+        uint8_t reaching[MAX_ATTACKERS * 2];
+        for (int i = 0; i < common.m_nCount; ++i) {
+            const int q = common.m_squares[i];
+            if (!IsBlackPiece(root.m_squares[q]) &&
+                ListWhitePiecesReachingSquareForOrdering(root, SquareFile(q), SquareRank(q), reaching) == 0)
+                return false;
+        }
+    }
+    // The black king shuttles between its square and one free neighbour.
+    int free = -1;
+    for (int s = 0; s < 64; ++s) {
+        if (s == bk || SquareDistance(s, bk) != 1 || !IsFreeForBlackKing(root, s))
+            continue;
+        if (free >= 0)
+            return false;
+        free = s;
+    }
+    if (free < 0)
+        return false;
+    for (int s = 0; s < 64; ++s)
+        if (s != bk && s != free && SquareDistance(s, free) == 1 && IsFreeForBlackKing(root, s))
+            return false;
+    return root.HasWhiteKingSafeSquare();
+}
+
+bool IsBishopsAgainstRookPawnsOnly(const TChessboard& root)
+{
+    if (root.m_nWhiteBishops == 0 || root.m_nWhiteQueens + root.m_nWhiteRooks + root.m_nWhiteKnights + root.m_nWhitePawns ||
+        endgame_material::BlackOfficers(root) || root.m_nBlackPawns == 0 || !endgame_material::AreWhiteBishopsOfOneColor(root))
+        return false;
+    int file = -1;
+    for (int s = 0; s < 64; ++s) {
+        if (root.m_squares[s] != BLACK_PAWN)
+            continue;
+        if ((SquareFile(s) != 0 && SquareFile(s) != 7) || (file >= 0 && SquareFile(s) != file))
+            return false;
+        file = SquareFile(s);
+    }
+    return true;
+}
+
+bool IsEndgameForPreselection(TChessboard& root)
+{
+    const int whiteMinors = root.m_nWhiteBishops + root.m_nWhiteKnights;
+    const int blackMinors = root.m_nBlackBishops + root.m_nBlackKnights;
+    const bool blackHeavy = root.m_nBlackQueens + root.m_nBlackRooks > 0;
+    const int kings = SquareDistance(root.WhiteKingSquare(), root.BlackKingSquare());
+    const bool onEdge = EdgeDistance(root.BlackKingSquare()) == 0;
+    const int nearPawns = root.CountWhitePawnsNearBlackKing();
+    const int adjacent = CountAdjacentBlackMen(root);
+    if (root.m_nWhiteQueens == 1 && root.m_nWhiteRooks == 0 && whiteMinors <= 1) {
+        if (!onEdge) {
+            if (kings > 3 && blackMinors <= 1 && !blackHeavy && nearPawns == 0 && adjacent == 0)
+                return true;
+            constexpr uint32_t kConfining = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
+            if (root.m_nWhiteBishops == 0 && root.m_nWhitePawns == 0 && !(root.m_specialHeuristics & kConfining))
+                return true;
+        } else if (root.m_nWhiteBishops == 0 && root.m_nWhiteKnights <= 1 && blackMinors == 1 && !blackHeavy &&
+                   kings > 4 && nearPawns == 0 && adjacent == 0) {
+            return true;
+        }
+        return false;
+    }
+    if (root.m_nWhiteRooks == 1 && root.m_nWhiteQueens == 0 && whiteMinors <= 1 && nearPawns <= 1) {
+        if (onEdge)
+            return kings > 4 && nearPawns == 0 && adjacent < 2;
+        const int flights = CountLiftedFlights(root);
+        return flights >= 5 || (flights >= 2 && flights <= 4 && std::max(2, flights) >= adjacent && kings > 3);
+    }
+    if (root.m_nWhiteQueens + root.m_nWhiteRooks == 0 && whiteMinors <= 1)
+        return CountLiftedFlights(root) >= 3;
+    return false;
 }
 
 namespace {
@@ -306,7 +492,8 @@ bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t coun
                                root.m_nBlackPawns);
     if (endgame_material::AllMen(root) + 2 <= 5 || (mask & (SH_CAPTUREKNIGHT | SH_SWEEPINGWHITEROOK)) ||
         (mask & SH_KEYWHITEFIGURE) || (black >= 15 && 3 * white / 2 <= black && !(mask & SH_ZUGZWANG)) ||
-        (root.m_kingFlags & 0x4000) || (root.m_pProblem && root.m_pProblem->m_bPrecalcMode.load()))
+        IsLockedPositionWithShuttlingKing(root) || IsEndgameForPreselection(root) || (root.m_kingFlags & 0x4000) ||
+        (root.m_pProblem && root.m_pProblem->m_bPrecalcMode.load()) || IsBishopsAgainstRookPawnsOnly(root))
         return true;
     // A flat order says little: preselection scores it again, unless the
     // first move checks.

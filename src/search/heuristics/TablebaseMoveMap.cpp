@@ -67,7 +67,7 @@ TTablebaseMoveMap TablebaseEntryToMoveMap(const std::vector<TTablebaseCacheRecor
 }
 
 uint8_t FilterMovesByTablebaseMap(const TChessboard& node, TMove* moves, uint8_t count, const TTablebaseMoveMap& map,
-                                  bool& bApplied)
+                                  bool& bApplied, bool bScore)
 {
     const int r = node.m_shPliesLeft;
     TTablebaseEntrySet kept;
@@ -81,7 +81,8 @@ uint8_t FilterMovesByTablebaseMap(const TChessboard& node, TMove* moves, uint8_t
     for (uint8_t i = 0; i < count; ++i) {
         if (const TTablebaseMoveEntry* entry = FindEntry(kept, moves[i])) {
             moves[n] = moves[i];
-            moves[n].m_score = entry->m_nZeroing;
+            if (bScore)
+                moves[n].m_score = entry->m_nZeroing;
             ++n;
         }
     }

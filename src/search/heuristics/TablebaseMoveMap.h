@@ -52,9 +52,10 @@ TTablebaseMoveMap TablebaseEntryToMoveMap(const std::vector<TTablebaseCacheRecor
 // Keeps the moves that can still win within the node's remaining plies (or
 // whose result is not given), each scored by its zeroing distance; the new
 // count.  bApplied tells whether the map had such moves at all: when not,
-// the list and its scores are left as they are.
+// the list and its scores are left as they are.  Without bScore the kept
+// moves keep their score bytes.
 uint8_t FilterMovesByTablebaseMap(const TChessboard& node, TMove* moves, uint8_t count, const TTablebaseMoveMap& map,
-                                  bool& bApplied);
+                                  bool& bApplied, bool bScore = true);
 
 // Separates the moves that mate within the remaining plies from the other
 // wins and drops what cannot win; the new count and the number of moves of

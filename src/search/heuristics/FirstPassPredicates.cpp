@@ -1,0 +1,129 @@
+#include "search/heuristics/FirstPassPredicates.h"
+
+#include <cstdlib>
+
+#include "board/Chessboard.h"
+#include "search/runtime/SearchProblem.h"
+
+namespace {
+
+int8_t IsAlongKingEdgeBeyond(const TChessboard& node, int square, int distance)
+{
+    const int side = GetBlackKingEdgeSide(node);
+    if (side < 0)
+        return -1;
+    const int d = side == 1 || side == 3 ? std::abs(node.m_blackKingRank - SquareRank(square))
+                                         : std::abs(node.m_blackKingFile - SquareFile(square));
+    return d > distance ? 1 : 0;
+}
+
+bool IsInsideSearch(const TChessboard& node) { return node.m_shPliesLeft < node.m_shPliesAtRoot; }
+
+} // namespace
+
+bool IsBlackPawnAboveOnFile(const TChessboard& node, int file, int rank)
+{
+    for (int r = rank + 1; r <= 6; ++r)
+        if (node.m_squares[MakeSquare(file, r)] == BLACK_PAWN)
+            return true;
+    return false;
+}
+
+bool IsPawnRunBelowSquareFree(const TChessboard& node, int square)
+{
+    const int f = SquareFile(square);
+    for (int r = SquareRank(square) - 1; r >= 0; --r)
+        if (node.m_squares[MakeSquare(f, r)] != EMPTY || node.IsSquareAttackedByWhite(f, r))
+            return false;
+    return true;
+}
+
+int GetBlackKingEdgeSide(const TChessboard& node)
+{
+    const int f = node.m_blackKingFile, r = node.m_blackKingRank;
+    const auto edge = [](int x) { return x < 7 - x ? x : 7 - x; };
+    const int line = edge(f) < edge(r) ? edge(f) : edge(r);
+    if (line > 1)
+        return -1;
+    const int lo = line, hi = 7 - line;
+    // In a corner, or on the square diagonally next to one.
+    if ((f == lo || f == hi) && (r == lo || r == hi))
+        return -1;
+    if (f == lo)
+        return 1;
+    if (f == hi)
+        return 3;
+    return r == lo ? 0 : 2;
+}
+
+int8_t IsFarAlongKingEdge(const TChessboard& node, int square) { return IsAlongKingEdgeBeyond(node, square, 1); }
+
+int8_t IsVeryFarAlongKingEdge(const TChessboard& node, int square) { return IsAlongKingEdgeBeyond(node, square, 2); }
+
+bool HasBlockedBlackPawnOnFile(const TChessboard& node, int file)
+{
+    for (int r = 2; r <= 7; ++r) {
+        if (node.m_squares[MakeSquare(file, r)] != BLACK_PAWN || node.m_squares[MakeSquare(file, r - 1)] == EMPTY)
+            continue;
+        const bool left = file > 0 && IsWhitePiece(node.m_squares[MakeSquare(file - 1, r - 1)]);
+        const bool right = file < 7 && IsWhitePiece(node.m_squares[MakeSquare(file + 1, r - 1)]);
+        if (!left && !right)
+            return true;
+    }
+    return false;
+}
+
+int FindPawnBelowOnFile(const TChessboard& node, int file, int rank, bool& bPassed)
+{
+    for (int r = rank - 1; r >= 0; --r) {
+        const TPieceCode code = node.m_squares[MakeSquare(file, r)];
+        if (code == WHITE_PAWN || code == BLACK_PAWN)
+            return r;
+        if (code != EMPTY)
+            bPassed = true;
+    }
+    return 0;
+}
+
+int FindLastMovedBlackOfficer(const TChessboard& node)
+{
+    const TChessboard* n = &node;
+    for (int i = 0; i < 9 && n && n->m_pParent && IsInsideSearch(*n); ++i) {
+        const int to = n->m_lastMove.m_to;
+        const TPieceCode code = n->m_squares[to];
+        const int kind = code & KIND_MASK;
+        if (to < 64 && IsBlackPiece(code) && kind >= KIND_BISHOP && kind <= KIND_KNIGHT)
+            return node.m_squares[to] == code ? to : -1;
+        n = n->m_pParent->m_pParent;
+    }
+    return -1;
+}
+
+bool IsPromotedBlackPiece(const TChessboard& node, int square)
+{
+    if (!IsInsideSearch(node) &&
+        !(node.m_pParent && node.m_pProblem && node.m_pProblem->m_bPrecalcMode.load(std::memory_order_relaxed)))
+        return false;
+    int tracked = square;
+    const TChessboard* n = &node;
+    for (int i = 0; i < 7 && n && n->m_pParent; ++i) {
+        const TMove& m = n->m_lastMove;
+        if (m.m_to == tracked && m.m_from != m.m_to) {
+            tracked = m.m_from;
+            if (n->m_pParent->m_squares[tracked] == BLACK_PAWN)
+                return true;
+        }
+        n = n->m_pParent->m_pParent;
+    }
+    return false;
+}
+
+int GetLeadingEqualScoreRun(const TMove* moves, int count)
+{
+    if (count <= 1)
+        return 1;
+    int n = 1;
+    while (n < count && moves[n].m_score == moves[0].m_score)
+        ++n;
+    return n;
+}

@@ -1,0 +1,96 @@
+#include "search/heuristics/KingRoutePredicates.h"
+
+#include <algorithm>
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/SpecialHeuristics.h"
+#include "search/runtime/SearchContext.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+int FindFreeSquareInBox(const TChessboard& node, int a, int b)
+{
+    int f0 = std::min(SquareFile(a), SquareFile(b)), f1 = std::max(SquareFile(a), SquareFile(b));
+    int r0 = std::min(SquareRank(a), SquareRank(b)), r1 = std::max(SquareRank(a), SquareRank(b));
+    if (f0 == f1)
+        f0 = std::max(0, f0 - 1), f1 = std::min(7, f1 + 1);
+    if (r0 == r1) {
+        if (a < 8)
+            r0 = 0, r1 = 1;
+        else if (a > 55)
+            r0 = 6, r1 = 7;
+        else
+            r0 = r0 - 1, r1 = r1 + 1;
+    }
+    for (int f = f0; f <= f1; ++f) {
+        for (int r = r0; r <= r1; ++r) {
+            const int s = MakeSquare(f, r);
+            if (s != a && s != b && !node.IsSquareAttackedByBlack(f, r))
+                return s;
+        }
+    }
+    return -1;
+}
+
+int CountBlackOfficersAroundBlackKing(const TChessboard& node)
+{
+    int n = 0;
+    for (int f = std::max(0, node.m_blackKingFile - 1); f <= std::min(7, node.m_blackKingFile + 1); ++f)
+        for (int r = std::max(0, node.m_blackKingRank - 1); r <= std::min(7, node.m_blackKingRank + 1); ++r) {
+            const TPieceCode code = node.m_squares[MakeSquare(f, r)];
+            n += IsBlackPiece(code) && (code & KIND_MASK) != KIND_PAWN ? 1 : 0;
+        }
+    return n - 1;
+}
+
+bool HasGoodCaptureOfBlackOfficer(TChessboard& node)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = short_solvers::GenerateWhiteMoves(node, moves);
+    const int bk = node.BlackKingSquare();
+    for (int i = 0; i < n; ++i) {
+        const int g = moves[i].m_to;
+        const TPieceCode taken = node.m_squares[g];
+        const int kind = taken & KIND_MASK;
+        if (!IsBlackPiece(taken) || kind < KIND_BISHOP || kind > KIND_KNIGHT)
+            continue;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        const int c = child.m_blackKingChecker;
+        bool bKingTakesBack;
+        {
+            board_scratch::TLiftedMan king(child, bk);
+            bKingTakesBack = SquareDistance(bk, g) == 1 && !child.IsSquareCoveredByWhite(SquareFile(g), SquareRank(g));
+        }
+        if (bKingTakesBack)
+            continue;
+        if (c == NO_CHECK || c == g) {
+            uint8_t found[2];
+            if (child.FindBlackPieceReachingSquare(SquareFile(g), SquareRank(g), found))
+                continue;
+        }
+        if (c != NO_CHECK || (child.m_shPliesLeft >= 2 && FindMateInOne(board_scratch::MakePassChild(child, bk))))
+            return true;
+    }
+    return false;
+}
+
+int FindMostValuableGuardedFigure(const TChessboard& node)
+{
+    if (!(node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
+        return -1;
+    const int count = std::min<int>(SolveStateOf(node).m_guardedFigures.m_nCount, 8);
+    int best = -1, bestValue = -1;
+    for (int i = 0; i < count; ++i) {
+        const int s = node.m_dontLetFigureUnblockSquares[i];
+        if (s & 0x80)
+            continue;
+        const int value = board_scratch::PieceValueOf(node.m_squares[s]);
+        if (value > bestValue)
+            best = s, bestValue = value;
+    }
+    return best;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+class TChessboard;
+
+// After a capture in the last two plies of a simplified position: when White
+// has no pawn left that can promote (or step to the seventh rank and leave
+// Black without a move) unhindered, marks the node and so its whole subtree
+// (NF_PRESELECTED), so that the test is not made again below it.
+void SettlePromotionResourceAfterCapture(TChessboard& node);
+// The white pawn on p moving to q would leave a pin against its king.
+bool IsWhitePawnStepPinned(const TChessboard& node, int p, int q);
