@@ -35,6 +35,8 @@ std::atomic<uint8_t> AskForGlobalRegisterRecompression {0};
 std::atomic<uint8_t> UseDataPackedForRandomAccess {2};
 std::atomic<bool> GlobalRegisterForceDiskAccess {true};
 std::string PrecalcPath;
+std::string YacpdbSearchAddress;
+std::string PdbSearchAddress;
 std::atomic<bool> AskIfSaveAfterDecompressAllToMem {false};
 std::atomic<uint8_t> MultithreadingLevels {1};
 std::atomic<bool> LogToFileTmpRegLoad {false};
@@ -76,7 +78,10 @@ public:
     bool Flag(const char* key, bool bDefault) { return Int(key, bDefault ? 1 : 0) != 0; }
     uint8_t Byte(const char* key, int32_t nDefault) { return static_cast<uint8_t>(Int(key, nDefault)); }
 
-    std::string Text(const char* key) const { return m_profile.GetValue(OptionsSection, key).value_or(""); }
+    std::string Text(const char* key, const char* pszDefault = "") const
+    {
+        return m_profile.GetValue(OptionsSection, key).value_or(pszDefault);
+    }
 
 private:
     const platform::TPrivateProfile& m_profile;
@@ -184,6 +189,9 @@ std::vector<std::string> ReadOptions(const std::filesystem::path& file, uint64_t
     AskForGlobalRegisterRecompression.store(read.Byte("AskForGlobalRegisterRecompression", 0), relaxed);
     UseDataPackedForRandomAccess.store(read.Byte("UseDataPackedForRandomAccess", 2), relaxed);
     GlobalRegisterForceDiskAccess.store(read.Flag("GlobalRegisterForceDiskAccess", true), relaxed);
+
+    YacpdbSearchAddress = read.Text("YacpdbSearchAddress", "https://www.yacpdb.org/#q/Matrix(%22");
+    PdbSearchAddress = read.Text("PdbSearchAddress", "https://pdb.dieschwalbe.de/search.jsp?expression=POSITION%3D%27");
 
     PrecalcPath.clear();
     std::string precalcPath(platform::CutToCodePoints(read.Text("PrecalcPath"), PrecalcPathMaxChars));

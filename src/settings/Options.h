@@ -40,6 +40,10 @@ extern std::atomic<uint8_t> UseDataPackedForRandomAccess;
 extern std::atomic<bool> GlobalRegisterForceDiskAccess;
 // Set only by ReadOptions at start-up, before any other thread runs.
 extern std::string PrecalcPath;
+// The position searches of the two problem databases the window links to: the
+// address up to the position text, which the window appends and closes.
+extern std::string YacpdbSearchAddress;
+extern std::string PdbSearchAddress;
 extern std::atomic<bool> AskIfSaveAfterDecompressAllToMem;
 extern std::atomic<uint8_t> MultithreadingLevels;
 extern std::atomic<bool> LogToFileTmpRegLoad;

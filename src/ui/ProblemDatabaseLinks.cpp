@@ -2,21 +2,22 @@
 
 #include "board/Chessboard.h"
 #include "board/PieceCodes.h"
+#include "settings/Options.h"
 
 namespace ui {
 namespace {
 
 struct TDatabaseFrame {
-    const char* begin;
+    const std::string& begin;
     char white;
     char black;
     const char* letters; // king, queen, rook, bishop, knight, pawn
     const char* end;
 };
 
-const TDatabaseFrame Yacpdb = {"https://www.yacpdb.org/#q/Matrix(%22", 'w', 'b', "KQRBNP", "%22)/1"};
-const TDatabaseFrame Pdb = {"https://pdb.dieschwalbe.de/search.jsp?expression=POSITION%3D%27", 'w', 's', "KDTLSB",
-                            "%27"};
+// The addresses are settings: a database that moves needs no new program.
+const TDatabaseFrame Yacpdb = {YacpdbSearchAddress, 'w', 'b', "KQRBNP", "%22)/1"};
+const TDatabaseFrame Pdb = {PdbSearchAddress, 'w', 's', "KDTLSB", "%27"};
 
 char Letter(const TDatabaseFrame& frame, uint8_t code)
 {

@@ -318,3 +318,12 @@ TEST_F(OptionsTest, OptionsFileLivesInTheProgramDirectory)
     EXPECT_EQ(platform::GetProgramDirectory(), std::filesystem::current_path());
     platform::SetProgramDirectory({});
 }
+
+// The problem databases' addresses are settings: a moved database is one
+// line of options.ini away, and the defaults keep the links working.
+TEST_F(OptionsTest, ProblemDatabaseAddressesComeFromTheSettings)
+{
+    Read("[chess]\nPdbSearchAddress=https://example.org/pdb?q=\n");
+    EXPECT_EQ(PdbSearchAddress, "https://example.org/pdb?q=");
+    EXPECT_EQ(YacpdbSearchAddress.rfind("https://", 0), 0u);
+}
