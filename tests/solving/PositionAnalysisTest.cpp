@@ -222,3 +222,24 @@ TEST(PositionAnalysis, BestDefenceIsTheLongestResistance)
     }
     EXPECT_GE(refuted, 3u);
 }
+
+// A stop before the first depth ends both analyses at once: nothing is
+// claimed, neither a mate nor its absence, and the stop stays in force.
+TEST(PositionAnalysis, AStopClaimsNothing)
+{
+    TCorpusProblems problems;
+    const std::vector<TShortMate> cases = problems.ShortMates(1);
+    ASSERT_EQ(cases.size(), 1u);
+    const auto& [problem, start, n, fen] = cases.front();
+    problem.m_nCommand.store(CMD_STOP);
+    const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, start);
+    EXPECT_TRUE(a.m_bStopped);
+    EXPECT_EQ(a.m_verdict, TMateVerdict::Unproved);
+    EXPECT_TRUE(a.m_Keys.empty());
+
+    TChessboard* afterKey = Play(start, OracleMatingKeys(start, n).front(), true);
+    ASSERT_NE(afterKey, nullptr);
+    const TBestDefence d = FindBestDefence(problem, *afterKey);
+    EXPECT_TRUE(d.m_bStopped && d.m_bUndecided);
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
+}
