@@ -133,6 +133,10 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node)
     if (nReplies == 0 || depths.empty()) {
         out.m_bNoReply = nReplies == 0;
         out.m_bMated = nReplies == 0 && node.m_blackKingChecker >= 0;
+        // No plies left and Black not mated: any reply escapes.
+        out.m_bRefutes = nReplies != 0;
+        if (nReplies != 0)
+            out.m_move = replies[0];
         return out;
     }
     // The shortest mate of each reply is all that counts: one key is enough.
@@ -173,4 +177,48 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node)
         !IsRegisterKeyAmbiguous(node))
         problem.m_Register->InsertDefence(plies, node.m_squares, !out.m_bRefutes, &out.m_move, true);
     return out;
+}
+
+std::vector<TMove> MainLine(TChessProblem& problem, TChessboard& start, const TMove& key, bool* pbComplete)
+{
+    problem.EnsureSearchContext();
+    TRestoreOnExit<uint8_t> mode(problem.m_byMode,
+                                 static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
+    std::vector<TMove> line;
+    bool bComplete = false;
+    TChessboard* pNode = &CopyToChildSlot(start);
+    TMove move = key;
+    if (pNode->MakeWhiteMove(move)) {
+        line.push_back(key);
+        for (;;) {
+            const TBestDefence d = FindBestDefence(problem, *pNode);
+            if (d.m_bNoReply) {
+                bComplete = d.m_bMated;
+                break;
+            }
+            if (d.m_bUndecided || d.m_bRefutes)
+                break;
+            TChessboard* pReply = &CopyToChildSlot(*pNode);
+            TMove reply = d.m_move;
+            if (pReply->MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
+                break;
+            line.push_back(d.m_move);
+            // The quickest continuation: every depth, so that the line is
+            // as short as Black's defence allows.
+            std::vector<uint16_t> depths;
+            for (uint16_t p = 1; p <= pReply->m_shPliesLeft; p += 2)
+                depths.push_back(p);
+            const TWhiteAnalysis a = AnalyzeAtDepths(problem, *pReply, depths, false);
+            if (a.m_verdict != TMateVerdict::Mate)
+                break;
+            pNode = &CopyToChildSlot(*pReply);
+            move = a.m_Keys.front().m_move;
+            if (!pNode->MakeWhiteMove(move))
+                break;
+            line.push_back(a.m_Keys.front().m_move);
+        }
+    }
+    if (pbComplete)
+        *pbComplete = bComplete;
+    return line;
 }

@@ -75,3 +75,11 @@ struct TBestDefence {
 // equal length are listed as equivalent, in generation order.  The node is
 // left as it was.
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node);
+
+// The main line of a solution: from the start, the key, then Black's best
+// defence and White's quickest continuation in turn, until the mate.  The
+// moves as played; *pbComplete (when given) says whether the line reached a
+// mate (false: a stop, a defence that could not be settled, or a key that
+// does not mate).  The start node is left as it was; the line's positions
+// take the child slots below it.
+std::vector<TMove> MainLine(TChessProblem& problem, TChessboard& start, const TMove& key, bool* pbComplete = nullptr);

@@ -243,3 +243,29 @@ TEST(PositionAnalysis, AStopClaimsNothing)
     EXPECT_TRUE(d.m_bStopped && d.m_bUndecided);
     EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
 }
+
+// The main line of a shortest mate: the key, each best defence and the
+// quickest answer, 2n - 1 moves ending in mate; a move that is no key gives
+// no complete line.
+TEST(PositionAnalysis, MainLineRunsToMateInTheStipulatedMoves)
+{
+    TCorpusProblems problems;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(8)) {
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        bool bComplete = false;
+        const std::vector<TMove> line = MainLine(problem, start, keys.front(), &bComplete);
+        EXPECT_TRUE(bComplete) << fen;
+        EXPECT_EQ(line.size(), static_cast<size_t>(2 * n - 1)) << fen;
+        EXPECT_EQ(start.m_shPliesLeft, 2 * n - 1) << "the start is left as it was";
+
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves; ++i) {
+            if (Contains(keys, moves[i]) || !Play(start, moves[i], true))
+                continue;
+            MainLine(problem, start, moves[i], &bComplete);
+            EXPECT_FALSE(bComplete) << fen;
+            break;
+        }
+    }
+}
