@@ -35,7 +35,7 @@ extern "C" void OnInterrupt(int nSignal)
 const char* UsageText()
 {
     return "usage: torvale [FILE.cp]\n"
-           "       torvale --solve FILE.cp [--problem N] [--threads N]\n"
+           "       torvale --solve FILE.cp [--problem N] [--threads N] [--line]\n"
            "       torvale --regression FILE.cp\n";
 }
 
@@ -70,6 +70,8 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
             if (!value(v) || !ReadNumber(v, 1, 255, n))
                 return "--threads needs a number from 1 to 255";
             out.m_run.m_nThreads = static_cast<uint32_t>(n);
+        } else if (a == "--line") {
+            out.m_run.m_bMainLine = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return "unknown option '" + a + "'";
         } else if (out.m_sWindowFile.empty() && out.m_mode == TCommandLine::TMode::Window) {
@@ -84,6 +86,8 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
         return "unexpected argument '" + out.m_sWindowFile + "'";
     if (out.m_mode == TCommandLine::TMode::Regression && bProblem)
         return "--problem goes with --solve";
+    if (out.m_mode != TCommandLine::TMode::Solve && out.m_run.m_bMainLine)
+        return "--line goes with --solve";
     return "";
 }
 

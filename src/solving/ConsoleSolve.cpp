@@ -12,6 +12,7 @@
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "problems/SolutionTexts.h"
+#include "solving/PositionAnalysis.h"
 #include "solving/RegressionTest.h"
 #include "solving/SolveProblem.h"
 #include "solving/SolvingCommands.h"
@@ -87,6 +88,21 @@ void PrintSolutionText(TChessProblem& problem, const TMoveVector& keys)
     std::fflush(stdout);
 }
 
+// Each key's main line, as a solver writes it; a line that could not be
+// followed to the mate says so.
+void PrintMainLines(TChessProblem& problem, const TMoveVector& keys)
+{
+    for (const TMove& key : keys.m_Moves) {
+        if (g_bConsoleRunInterrupted.load())
+            return;
+        bool bComplete = false;
+        TChessboard& start = *problem.GetStartBoard();
+        const std::vector<TMove> line = MainLine(problem, start, key, &bComplete);
+        std::printf("\tMain line: %s%s\n", MainLineText(start, line).c_str(), bComplete ? "" : " (not followed to the mate)");
+    }
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int RunConsoleSolve(const TConsoleRunOptions& options)
@@ -127,6 +143,8 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
             TInterruptWatch watch(problem);
             const TMoveVector keys = SolveProblem(problem, args);
             PrintSolutionText(problem, keys);
+            if (options.m_bMainLine)
+                PrintMainLines(problem, keys);
         } catch (const std::exception& e) {
             std::printf("Problem %u: %s\n", number, OneLine(e.what()).c_str());
             std::fflush(stdout);

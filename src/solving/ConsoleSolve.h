@@ -9,6 +9,7 @@ struct TConsoleRunOptions {
     int64_t m_nProblem = -1; // -1: every problem
     uint32_t m_nThreads = 0; // 0: every core
     bool m_bRegression = false;
+    bool m_bMainLine = false; // after each key, its main line to the mate
 };
 
 // Exit statuses of a run.

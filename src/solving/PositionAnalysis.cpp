@@ -7,6 +7,7 @@
 #include "platform/Ticks.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
+#include "problems/MoveNotation.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/RootSolve.h"
@@ -221,4 +222,26 @@ std::vector<TMove> MainLine(TChessProblem& problem, TChessboard& start, const TM
     if (pbComplete)
         *pbComplete = bComplete;
     return line;
+}
+
+std::string MainLineText(TChessboard& start, const std::vector<TMove>& line)
+{
+    std::string out;
+    TChessboard* pNode = &start;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const bool bWhite = i % 2 == 0;
+        if (i != 0)
+            out += ' ';
+        if (bWhite) {
+            out += std::to_string(i / 2 + 1);
+            out += ". ";
+        }
+        out += MoveToFullNotation(line[i], pNode);
+        TChessboard& child = CopyToChildSlot(*pNode);
+        TMove move = line[i];
+        if (bWhite ? !child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) == BLACK_MOVE_REFUSED)
+            break;
+        pNode = &child;
+    }
+    return out;
 }

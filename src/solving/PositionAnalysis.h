@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "board/Chessboard.h"
@@ -83,3 +84,7 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node);
 // does not mate).  The start node is left as it was; the line's positions
 // take the child slots below it.
 std::vector<TMove> MainLine(TChessProblem& problem, TChessboard& start, const TMove& key, bool* pbComplete = nullptr);
+
+// The moves of a line from `start` in a solver's notation, numbered by White's
+// moves: "1. Qd1-d5 Ke4-f4 2. Qd5-g5".
+std::string MainLineText(TChessboard& start, const std::vector<TMove>& line);

@@ -42,6 +42,23 @@ int RunTorvale(std::vector<std::string> args, std::string* pErr)
     return status;
 }
 
+// The program run as a process; its standard output, and its wait status.
+std::string RunBinary(const std::string& args, int& status)
+{
+    const std::string command = std::string(TORVALE_BINARY) + args + " 2>/dev/null";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return out;
+    }
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    status = pclose(pipe);
+    return out;
+}
+
 // The head of an executable: bytes that are no text.
 const char kJunk[] = "\x7f" "ELF\x02\x01\x01\x00\x00\x00\x03\x00>\x00";
 
@@ -72,6 +89,7 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
         {"bad thread count", {"--solve", "in.cp", "--threads", "0"}, nullptr, {"--threads needs a number from 1 to 255"}},
         {"not a number", {"--solve", "in.cp", "--problem", "x1"}, nullptr, {"--problem needs a problem number"}},
         {"both modes", {"--solve", "a.cp", "--regression", "b.cp"}, nullptr, {"only one of --solve and --regression"}},
+        {"line without a solve", {"--regression", "a.cp", "--line"}, nullptr, {"--line goes with --solve"}},
     };
     const std::filesystem::path previous = std::filesystem::current_path();
     for (const TBadInput& c : cases) {
@@ -96,20 +114,31 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
 
 TEST(CommandLine, TheSamplesSolveAsStated)
 {
-    const std::string command = std::string(TORVALE_BINARY) + " --solve " + TORVALE_SAMPLES + " --threads 2 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    const int status = pclose(pipe);
+    int status = 0;
+    const std::string out = RunBinary(std::string(" --solve ") + TORVALE_SAMPLES + " --threads 2", status);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << out;
     size_t ok = 0;
     for (size_t at = out.find(" ok ("); at != std::string::npos; at = out.find(" ok (", at + 1))
         ++ok;
     EXPECT_EQ(ok, 12u) << out;
+}
+
+// With --line each key is followed by its main line: the key, Black's best
+// defence and the mate, numbered as a solver writes them.
+TEST(CommandLine, TheLineOptionPrintsTheMainLineAfterTheKey)
+{
+    TTestTempDirectory dir;
+    WriteTextFile(dir / "two.cp", "UTF-8\n1 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
+    int status = 0;
+    const std::string out = RunBinary(" --solve " + (dir / "two.cp").string() + " --line --threads 1", status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const size_t at = out.find("\tMain line: 1. Qh5-a5 ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(line.find(" 2. "), std::string::npos) << line;
+    EXPECT_EQ(line.find(" 3. "), std::string::npos) << line;
+    EXPECT_EQ(line.find("not followed"), std::string::npos) << line;
 }
 
 TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
