@@ -36,7 +36,8 @@ const char* UsageText()
 {
     return "usage: torvale [FILE.cp]\n"
            "       torvale --solve FILE.cp [--problem N] [--threads N] [--line]\n"
-           "       torvale --regression FILE.cp\n";
+           "       torvale --regression FILE.cp\n"
+           "       torvale --analyse FEN --moves N\n";
 }
 
 std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine& out)
@@ -55,7 +56,7 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
         long long n = 0;
         if (a == "--solve" || a == "--regression") {
             if (out.m_mode != TCommandLine::TMode::Window)
-                return "only one of --solve and --regression may be given";
+                return "only one of --solve, --regression and --analyse may be given";
             if (!value(v) || v.empty())
                 return a + " needs a file";
             out.m_mode = a == "--solve" ? TCommandLine::TMode::Solve : TCommandLine::TMode::Regression;
@@ -70,6 +71,17 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
             if (!value(v) || !ReadNumber(v, 1, 255, n))
                 return "--threads needs a number from 1 to 255";
             out.m_run.m_nThreads = static_cast<uint32_t>(n);
+        } else if (a == "--analyse") {
+            if (out.m_mode != TCommandLine::TMode::Window)
+                return "only one of --solve, --regression and --analyse may be given";
+            if (!value(v) || v.empty())
+                return "--analyse needs a FEN";
+            out.m_mode = TCommandLine::TMode::Analyse;
+            out.m_run.m_sAnalyseFen = v;
+        } else if (a == "--moves") {
+            if (!value(v) || !ReadNumber(v, 1, 299, n))
+                return "--moves needs a number from 1 to 299";
+            out.m_run.m_nAnalyseMoves = static_cast<uint32_t>(n);
         } else if (a == "--line") {
             out.m_run.m_bMainLine = true;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -88,6 +100,10 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
         return "--problem goes with --solve";
     if (out.m_mode != TCommandLine::TMode::Solve && out.m_run.m_bMainLine)
         return "--line goes with --solve";
+    if ((out.m_mode == TCommandLine::TMode::Analyse) != (out.m_run.m_nAnalyseMoves != 0))
+        return "--analyse and --moves go together";
+    if (out.m_mode == TCommandLine::TMode::Analyse && (bProblem || out.m_run.m_nThreads != 0))
+        return "--problem and --threads go with --solve";
     return "";
 }
 
@@ -112,5 +128,5 @@ int RunProgram(int argc, char** argv)
     // the run then ends as usual.
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
-    return RunConsoleSolve(cl.m_run);
+    return cl.m_mode == TCommandLine::TMode::Analyse ? RunConsoleAnalysis(cl.m_run) : RunConsoleSolve(cl.m_run);
 }

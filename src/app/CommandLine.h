@@ -6,7 +6,7 @@
 
 // What the command line asks for.
 struct TCommandLine {
-    enum class TMode { Window, Solve, Regression };
+    enum class TMode { Window, Solve, Regression, Analyse };
     TMode m_mode = TMode::Window;
     TConsoleRunOptions m_run;
     std::string m_sWindowFile; // the file the window opens, when given

@@ -12,6 +12,7 @@
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "problems/SolutionTexts.h"
+#include "problems/StartingPositions.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/RegressionTest.h"
 #include "solving/SolveProblem.h"
@@ -157,4 +158,67 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
         return EXIT_NOT_SOLVED;
     }
     return bAllSolved ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
+}
+
+int RunConsoleAnalysis(const TConsoleRunOptions& options)
+{
+    const std::string& fen = options.m_sAnalyseFen;
+    const size_t space = fen.find(' ');
+    const std::string placement = fen.substr(0, space);
+    const std::string side = space == std::string::npos ? "w" : fen.substr(space + 1, fen.find(' ', space + 1) - space - 1);
+    if (side != "w" && side != "b")
+        return BadInput("--analyse: the side to move is \"w\" or \"b\", not \"" + side + "\"");
+    const bool bBlack = side == "b";
+    TProblemCollection collection;
+    SetProblemFileDiagnostics([](const std::string&) {});
+    try {
+        LoadProblemText("UTF-8\n1 #" + std::to_string(options.m_nAnalyseMoves) + "\n{\n FEN: " + placement + "\n}\n",
+                        "--analyse", collection);
+    } catch (const std::exception& e) {
+        return BadInput(e.what());
+    }
+    TChessProblem* pProblem = collection.Find(1);
+    if (!pProblem)
+        return BadInput("--analyse: no position in \"" + fen + "\"");
+    TChessProblem& problem = *pProblem;
+    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    problem.m_byRequestedThreads = 1;
+    problem.EnsureSearchContext();
+    problem.PrepareForSolving(0);
+    TChessboard& start = *problem.GetStartBoard();
+    const uint16_t plies = static_cast<uint16_t>(2 * options.m_nAnalyseMoves - (bBlack ? 0 : 1));
+    bool bSettled = false;
+    try {
+        CheckStartingPosition(start, plies, true, nullptr);
+        TInterruptWatch watch(problem);
+        if (!bBlack) {
+            const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, start);
+            bSettled = a.m_verdict != TMateVerdict::Unproved && !a.m_bStopped;
+            for (const TTimedMove& k : a.m_Keys)
+                std::printf("%s: mate in %d\n", MoveToFullNotation(k.m_move, &start).c_str(), (k.m_wPlies + 1) / 2);
+            if (a.m_verdict == TMateVerdict::NoMate)
+                std::printf("No mate in %u moves\n", options.m_nAnalyseMoves);
+        } else {
+            const TBestDefence d = FindBestDefence(problem, start);
+            bSettled = !d.m_bUndecided && !d.m_bStopped;
+            if (d.m_bNoReply) {
+                std::printf("%s\n", d.m_bMated ? "Black is mated" : "Black is stalemated");
+            } else if (bSettled) {
+                std::string text = "Best defence: " + MoveToFullNotation(d.m_move, &start);
+                for (const TMove& m : d.m_Equivalent)
+                    text += ", " + MoveToFullNotation(m, &start);
+                if (d.m_bRefutes)
+                    text += " (no mate in " + std::to_string(options.m_nAnalyseMoves) + " moves)";
+                else
+                    text += " (mate in " + std::to_string((d.m_wMatePlies + 1) / 2) + ")";
+                std::printf("%s\n", text.c_str());
+            }
+        }
+    } catch (const ChessException& e) {
+        return BadInput(e.what());
+    }
+    if (!bSettled)
+        std::printf("Not settled%s\n", g_bConsoleRunInterrupted.load() ? ": interrupted" : "");
+    std::fflush(stdout);
+    return bSettled ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
 }

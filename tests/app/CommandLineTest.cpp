@@ -88,8 +88,12 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
         {"no file", {"--solve"}, nullptr, {"--solve needs a file"}},
         {"bad thread count", {"--solve", "in.cp", "--threads", "0"}, nullptr, {"--threads needs a number from 1 to 255"}},
         {"not a number", {"--solve", "in.cp", "--problem", "x1"}, nullptr, {"--problem needs a problem number"}},
-        {"both modes", {"--solve", "a.cp", "--regression", "b.cp"}, nullptr, {"only one of --solve and --regression"}},
+        {"both modes", {"--solve", "a.cp", "--regression", "b.cp"}, nullptr, {"only one of --solve, --regression and --analyse"}},
         {"line without a solve", {"--regression", "a.cp", "--line"}, nullptr, {"--line goes with --solve"}},
+        {"analysis without moves", {"--analyse", "8/8/8/8/8/2k5/8/K1Q5"}, nullptr, {"--analyse and --moves go together"}},
+        {"bad side to move", {"--analyse", "8/8/8/8/8/2k5/8/K1Q5 x", "--moves", "2"}, nullptr, {"the side to move is"}},
+        {"analysis of an illegal position", {"--analyse", "8/8/8/8/8/2k5/8/K1K5", "--moves", "2"}, nullptr, {"--analyse"}},
+        {"side not to move in check", {"--analyse", "8/8/8/8/8/2k5/8/K1Q5 w", "--moves", "2"}, nullptr, {"cannot be checked"}},
     };
     const std::filesystem::path previous = std::filesystem::current_path();
     for (const TBadInput& c : cases) {
@@ -139,6 +143,33 @@ TEST(CommandLine, TheLineOptionPrintsTheMainLineAfterTheKey)
     EXPECT_NE(line.find(" 2. "), std::string::npos) << line;
     EXPECT_EQ(line.find(" 3. "), std::string::npos) << line;
     EXPECT_EQ(line.find("not followed"), std::string::npos) << line;
+}
+
+// A position given on the command line: White's mates with their lengths or
+// the proof there is none; Black's longest defence, the replies that hold
+// out as long, or the mate or stalemate already on the board.
+TEST(CommandLine, AnalysisOfAPositionGivenAsFen)
+{
+    const std::string f = "2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8";
+    const struct {
+        std::string fen;
+        int moves;
+        std::string expected;
+    } cases[] = {
+        {f + " w - - 0 1", 2, "Qh5-a5: mate in 2\n"},
+        {f, 3, "Qh5-a5: mate in 2\n"},
+        {f + " w", 1, "No mate in 1 moves\n"},
+        {"2brrb2/8/p7/Q7/1p1kpPp1/1P1pN1K1/3P4/8 b", 1, "Best defence: Bc8-d7, Bc8-e6, "},
+        {f + " b", 1, "Best defence: a6-a5, "},
+        {"7k/6Q1/6K1/8/8/8/8/8 b", 1, "Black is mated\n"},
+        {"7k/5Q2/6K1/8/8/8/8/8 b", 1, "Black is stalemated\n"},
+    };
+    for (const auto& c : cases) {
+        int status = 0;
+        const std::string out = RunBinary(" --analyse '" + c.fen + "' --moves " + std::to_string(c.moves), status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.fen;
+        EXPECT_EQ(out.rfind(c.expected, 0), 0u) << c.fen << ": " << out;
+    }
 }
 
 TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
