@@ -74,7 +74,9 @@ struct TBadInput {
 TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
 {
     const TBadInput cases[] = {
-        {"missing file", {"--solve", "missing.cp"}, nullptr, {"Error opening file: missing.cp"}},
+        {"missing file", {"--solve", "missing.cp"}, nullptr, {"Error opening file: missing.cp: no such file"}},
+        {"a device", {"--solve", "/dev/zero"}, nullptr, {"Error opening file: /dev/zero: not a regular file"}},
+        {"a folder", {"--solve", "."}, nullptr, {"Error opening file: .: not a regular file"}},
         {"not a collection", {"--solve", "in.cp"}, kJunk, {"in.cp, line 1: "}},
         {"empty file", {"--solve", "in.cp"}, "", {"in.cp, line 1: Unexpected end of file."}},
         {"bad FEN", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5/9\n}\n", {"in.cp, line 4: Improper FEN code"}},
@@ -126,6 +128,18 @@ TEST(CommandLine, TheSamplesSolveAsStated)
     for (size_t at = out.find(" ok ("); at != std::string::npos; at = out.find(" ok (", at + 1))
         ++ok;
     EXPECT_EQ(ok, 12u) << out;
+}
+
+// A file far larger than any collection is refused before it is read.
+TEST(CommandLine, AHugeFileIsRefusedUnread)
+{
+    TTestTempDirectory dir;
+    const std::filesystem::path huge = dir / "huge.cp";
+    WriteTextFile(huge, "UTF-8\n");
+    std::filesystem::resize_file(huge, uintmax_t(300) << 20); // sparse: nothing is written
+    std::string err;
+    EXPECT_EQ(RunTorvale({"--solve", huge.string()}, &err), 2);
+    EXPECT_NE(err.find("too large for a problem collection"), std::string::npos) << err;
 }
 
 // With --line each key is followed by its main line: the key, Black's best
