@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -47,7 +48,9 @@ int BadInput(const std::string& text)
 // Watches for an interrupt while one problem is solved and stops its solve.
 class TInterruptWatch {
 public:
-    explicit TInterruptWatch(TChessProblem& problem) : m_thread([this, &problem] { Run(problem); }) {}
+    explicit TInterruptWatch(TChessProblem& problem) : TInterruptWatch([&problem] { RequestStop(problem); }) {}
+    // What an interrupt does, run once on the watching thread.
+    explicit TInterruptWatch(std::function<void()> fnStop) : m_fnStop(std::move(fnStop)), m_thread([this] { Run(); }) {}
     ~TInterruptWatch()
     {
         {
@@ -59,12 +62,12 @@ public:
     }
 
 private:
-    void Run(TChessProblem& problem)
+    void Run()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_bDone) {
             if (g_bConsoleRunInterrupted.load()) {
-                RequestStop(problem);
+                m_fnStop();
                 return;
             }
             m_cv.wait_for(lock, std::chrono::milliseconds(50));
@@ -74,6 +77,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_bDone = false;
+    std::function<void()> m_fnStop;
     std::thread m_thread;
 };
 
@@ -126,8 +130,24 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
                         + std::to_string(collection.m_Collection.begin()->first) + " to "
                         + std::to_string(collection.m_Collection.rbegin()->first) + ")");
 
-    if (options.m_bRegression)
-        return RunConsoleRegression(collection, options) ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
+    if (options.m_bRegression) {
+        bool bAllOk = false;
+        {
+            // An interrupt ends the run after the solve in progress is stopped.
+            TInterruptWatch watch([&collection] {
+                g_bRegressionTestRunning.store(false);
+                for (auto& [number, pProblem] : collection.m_Collection)
+                    if (pProblem)
+                        StopSolving(*pProblem);
+            });
+            bAllOk = RunConsoleRegression(collection, options);
+        }
+        if (g_bConsoleRunInterrupted.load()) {
+            std::fputs("torvale: interrupted\n", stderr);
+            return EXIT_NOT_SOLVED;
+        }
+        return bAllOk ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
+    }
 
     bool bAllSolved = true;
     for (auto& [number, pProblem] : collection.m_Collection) {

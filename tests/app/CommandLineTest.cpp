@@ -186,43 +186,52 @@ TEST(CommandLine, AnalysisOfAPositionGivenAsFen)
     }
 }
 
+// In a solve and in a regression run alike, one interrupt stops the solve in
+// progress and ends the run: status 1, no further problem started.
 TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
 {
-    TTestTempDirectory dir;
-    WriteTextFile(dir / "long.cp", "UTF-8\n1 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n"
-                                   "2 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
-    int errPipe[2];
-    ASSERT_EQ(pipe(errPipe), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(errPipe[1], STDERR_FILENO);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDOUT_FILENO);
-        const std::string file = (dir / "long.cp").string();
-        execl(TORVALE_BINARY, "torvale", "--solve", file.c_str(), "--threads", "1", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(errPipe[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_EQ(kill(pid, SIGINT), 0);
-    int status = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(60)) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            FAIL() << "the run did not end after the interrupt";
+    for (const char* mode : {"--solve", "--regression"}) {
+        TTestTempDirectory dir;
+        WriteTextFile(dir / "long.cp", "UTF-8\n1 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n"
+                                       "2 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
+        int errPipe[2];
+        ASSERT_EQ(pipe(errPipe), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(errPipe[1], STDERR_FILENO);
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDOUT_FILENO);
+            const std::string file = (dir / "long.cp").string();
+            if (chdir(dir.Path().c_str()) != 0)
+                _exit(126);
+            if (std::string(mode) == "--solve")
+                execl(TORVALE_BINARY, "torvale", mode, file.c_str(), "--threads", "1", static_cast<char*>(nullptr));
+            else
+                execl(TORVALE_BINARY, "torvale", mode, file.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        close(errPipe[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_EQ(kill(pid, SIGINT), 0);
+        int status = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(60)) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                FAIL() << mode << ": the run did not end after the interrupt";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::string err;
+        char buffer[256];
+        ssize_t n;
+        while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
+            err.append(buffer, static_cast<size_t>(n));
+        close(errPipe[0]);
+        ASSERT_TRUE(WIFEXITED(status)) << mode << ": " << err;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << mode;
+        EXPECT_NE(err.find("torvale: interrupted"), std::string::npos) << mode << ": " << err;
     }
-    std::string err;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
-        err.append(buffer, static_cast<size_t>(n));
-    close(errPipe[0]);
-    ASSERT_TRUE(WIFEXITED(status)) << err;
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(err.find("torvale: interrupted"), std::string::npos) << err;
 }
