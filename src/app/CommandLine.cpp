@@ -63,8 +63,9 @@ int RunPrecalculateCommand(const TCommandLine& cl, const std::string& folder)
 const char* UsageText()
 {
     return "usage: torvale [FILE.cp]\n"
-           "       torvale --solve FILE.cp [--problem N] [--threads N]\n"
+           "       torvale --solve FILE.cp [--problem N] [--threads N] [--line]\n"
            "       torvale --regression FILE.cp\n"
+           "       torvale --analyse FEN --moves N\n"
            "       torvale --precalculate TYPES [--threads N]   (TYPES: Q,R,Qr ...)\n"
            "       torvale --verify-tables TYPES [--fix] [--threads N]\n"
            "  --data-dir DIR  the data folder; the tables are read from and\n"
@@ -86,17 +87,17 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
         };
         std::string v;
         long long n = 0;
+        const bool bMode = a == "--solve" || a == "--regression" || a == "--precalculate" || a == "--verify-tables" ||
+                           a == "--analyse";
+        if (bMode && out.m_mode != TCommandLine::TMode::Window)
+            return "only one of --solve, --regression, --analyse, --precalculate and --verify-tables may be given";
         if (a == "--solve" || a == "--regression") {
-            if (out.m_mode != TCommandLine::TMode::Window)
-                return "only one of --solve, --regression and --precalculate may be given";
             if (!value(v) || v.empty())
                 return a + " needs a file";
             out.m_mode = a == "--solve" ? TCommandLine::TMode::Solve : TCommandLine::TMode::Regression;
             out.m_run.m_sFile = v;
             out.m_run.m_bRegression = a == "--regression";
         } else if (a == "--precalculate" || a == "--verify-tables") {
-            if (out.m_mode != TCommandLine::TMode::Window)
-                return "only one of --solve, --regression, --precalculate and --verify-tables may be given";
             if (!value(v) || v.empty())
                 return a + " needs position types, such as Q,R,Qr";
             out.m_mode = a == "--precalculate" ? TCommandLine::TMode::Precalculate : TCommandLine::TMode::Verify;
@@ -125,6 +126,17 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
             if (!value(v) || !ReadNumber(v, 1, 255, n))
                 return "--threads needs a number from 1 to 255";
             out.m_run.m_nThreads = static_cast<uint32_t>(n);
+        } else if (a == "--analyse") {
+            if (!value(v) || v.empty())
+                return "--analyse needs a FEN";
+            out.m_mode = TCommandLine::TMode::Analyse;
+            out.m_run.m_sAnalyseFen = v;
+        } else if (a == "--moves") {
+            if (!value(v) || !ReadNumber(v, 1, 299, n))
+                return "--moves needs a number from 1 to 299";
+            out.m_run.m_nAnalyseMoves = static_cast<uint32_t>(n);
+        } else if (a == "--line") {
+            out.m_run.m_bMainLine = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return "unknown option '" + a + "'";
         } else if (out.m_sWindowFile.empty() && out.m_mode == TCommandLine::TMode::Window) {
@@ -143,6 +155,12 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
         return "--problem goes with --solve";
     if (out.m_bFix && out.m_mode != TCommandLine::TMode::Verify)
         return "--fix goes with --verify-tables";
+    if (out.m_mode != TCommandLine::TMode::Solve && out.m_run.m_bMainLine)
+        return "--line goes with --solve";
+    if ((out.m_mode == TCommandLine::TMode::Analyse) != (out.m_run.m_nAnalyseMoves != 0))
+        return "--analyse and --moves go together";
+    if (out.m_mode == TCommandLine::TMode::Analyse && (bProblem || out.m_run.m_nThreads != 0))
+        return "--problem and --threads go with --solve";
     return "";
 }
 
@@ -174,5 +192,5 @@ int RunProgram(int argc, char** argv)
     // the run then ends as usual.
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
-    return RunConsoleSolve(cl.m_run);
+    return cl.m_mode == TCommandLine::TMode::Analyse ? RunConsoleAnalysis(cl.m_run) : RunConsoleSolve(cl.m_run);
 }

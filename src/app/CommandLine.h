@@ -6,7 +6,7 @@
 
 // What the command line asks for.
 struct TCommandLine {
-    enum class TMode { Window, Solve, Regression, Precalculate, Verify };
+    enum class TMode { Window, Solve, Regression, Precalculate, Verify, Analyse };
     TMode m_mode = TMode::Window;
     TConsoleRunOptions m_run;
     std::string m_sTypes;   // the types to precalculate or verify, "Q,R,Qr"

@@ -39,6 +39,9 @@ void Diagnose(const std::string& line)
         g_Diagnostics(line);
 }
 
+// Several times the largest real collection.
+constexpr uintmax_t kMaxProblemFileBytes = uintmax_t(256) << 20;
+
 // A file's bytes as the program reads text: "\r\n" becomes "\n".
 bool ReadTextFile(const std::string& sName, std::string& text)
 {
@@ -316,13 +319,27 @@ void LoadProblemFile(const std::string& sFileName, TProblemCollection& collectio
     std::string sName = sFileName;
     if (CommentCompatibilityMode.load(std::memory_order_relaxed))
         SetCompatibilitySuffix(sName, true);
+    // A device or a pipe would be read for ever, a huge file until memory
+    // runs out: a collection is a regular file of a sane size.
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(sName, ec);
+    if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st))
+        throw ChessException("Error opening file: " + sName + ": not a regular file");
+    if (std::filesystem::is_regular_file(st)) {
+        const uintmax_t size = std::filesystem::file_size(sName, ec);
+        if (!ec && size > kMaxProblemFileBytes)
+            throw ChessException("Error opening file: " + sName + ": " + std::to_string(size >> 20) +
+                                 " MB is too large for a problem collection (at most " +
+                                 std::to_string(kMaxProblemFileBytes >> 20) + " MB)");
+    }
     std::string text;
     if (!ReadTextFile(sName, text)) {
         bool bRead = false;
         if (bCreateIfMissing && !FileExists(sName) && CreateNewProblemFile(sName, false, 0))
             bRead = ReadTextFile(sName, text);
         if (!bRead)
-            throw ChessException("Error opening file: " + sName);
+            throw ChessException("Error opening file: " + sName +
+                                 (std::filesystem::exists(st) ? ": the file cannot be read" : ": no such file"));
     }
 
     LoadProblemText(text, sName, collection);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -12,6 +13,8 @@
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "problems/SolutionTexts.h"
+#include "problems/StartingPositions.h"
+#include "solving/PositionAnalysis.h"
 #include "solving/RegressionTest.h"
 #include "solving/SolveProblem.h"
 #include "solving/SolvingCommands.h"
@@ -45,7 +48,9 @@ int BadInput(const std::string& text)
 // Watches for an interrupt while one problem is solved and stops its solve.
 class TInterruptWatch {
 public:
-    explicit TInterruptWatch(TChessProblem& problem) : m_thread([this, &problem] { Run(problem); }) {}
+    explicit TInterruptWatch(TChessProblem& problem) : TInterruptWatch([&problem] { RequestStop(problem); }) {}
+    // What an interrupt does, run once on the watching thread.
+    explicit TInterruptWatch(std::function<void()> fnStop) : m_fnStop(std::move(fnStop)), m_thread([this] { Run(); }) {}
     ~TInterruptWatch()
     {
         {
@@ -57,12 +62,12 @@ public:
     }
 
 private:
-    void Run(TChessProblem& problem)
+    void Run()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_bDone) {
             if (g_bConsoleRunInterrupted.load()) {
-                RequestStop(problem);
+                m_fnStop();
                 return;
             }
             m_cv.wait_for(lock, std::chrono::milliseconds(50));
@@ -72,6 +77,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_bDone = false;
+    std::function<void()> m_fnStop;
     std::thread m_thread;
 };
 
@@ -83,6 +89,21 @@ void PrintSolutionText(TChessProblem& problem, const TMoveVector& keys)
         const std::string text =
             FormatSolutionText(variant, false, NAME_NONE, true, nullptr, nullptr, problem.GetStartBoard(), false);
         std::printf("\t%s\n", text.c_str());
+    }
+    std::fflush(stdout);
+}
+
+// Each key's main line, as a solver writes it; a line that could not be
+// followed to the mate says so.
+void PrintMainLines(TChessProblem& problem, const TMoveVector& keys)
+{
+    for (const TMove& key : keys.m_Moves) {
+        if (g_bConsoleRunInterrupted.load())
+            return;
+        bool bComplete = false;
+        TChessboard& start = *problem.GetStartBoard();
+        const std::vector<TMove> line = MainLine(problem, start, key, &bComplete);
+        std::printf("\tMain line: %s%s\n", MainLineText(start, line).c_str(), bComplete ? "" : " (not followed to the mate)");
     }
     std::fflush(stdout);
 }
@@ -109,8 +130,24 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
                         + std::to_string(collection.m_Collection.begin()->first) + " to "
                         + std::to_string(collection.m_Collection.rbegin()->first) + ")");
 
-    if (options.m_bRegression)
-        return RunConsoleRegression(collection, options) ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
+    if (options.m_bRegression) {
+        bool bAllOk = false;
+        {
+            // An interrupt ends the run after the solve in progress is stopped.
+            TInterruptWatch watch([&collection] {
+                g_bRegressionTestRunning.store(false);
+                for (auto& [number, pProblem] : collection.m_Collection)
+                    if (pProblem)
+                        StopSolving(*pProblem);
+            });
+            bAllOk = RunConsoleRegression(collection, options);
+        }
+        if (g_bConsoleRunInterrupted.load()) {
+            std::fputs("torvale: interrupted\n", stderr);
+            return EXIT_NOT_SOLVED;
+        }
+        return bAllOk ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
+    }
 
     bool bAllSolved = true;
     for (auto& [number, pProblem] : collection.m_Collection) {
@@ -127,6 +164,8 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
             TInterruptWatch watch(problem);
             const TMoveVector keys = SolveProblem(problem, args);
             PrintSolutionText(problem, keys);
+            if (options.m_bMainLine)
+                PrintMainLines(problem, keys);
         } catch (const std::exception& e) {
             std::printf("Problem %u: %s\n", number, OneLine(e.what()).c_str());
             std::fflush(stdout);
@@ -139,4 +178,67 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
         return EXIT_NOT_SOLVED;
     }
     return bAllSolved ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
+}
+
+int RunConsoleAnalysis(const TConsoleRunOptions& options)
+{
+    const std::string& fen = options.m_sAnalyseFen;
+    const size_t space = fen.find(' ');
+    const std::string placement = fen.substr(0, space);
+    const std::string side = space == std::string::npos ? "w" : fen.substr(space + 1, fen.find(' ', space + 1) - space - 1);
+    if (side != "w" && side != "b")
+        return BadInput("--analyse: the side to move is \"w\" or \"b\", not \"" + side + "\"");
+    const bool bBlack = side == "b";
+    TProblemCollection collection;
+    SetProblemFileDiagnostics([](const std::string&) {});
+    try {
+        LoadProblemText("UTF-8\n1 #" + std::to_string(options.m_nAnalyseMoves) + "\n{\n FEN: " + placement + "\n}\n",
+                        "--analyse", collection);
+    } catch (const std::exception& e) {
+        return BadInput(e.what());
+    }
+    TChessProblem* pProblem = collection.Find(1);
+    if (!pProblem)
+        return BadInput("--analyse: no position in \"" + fen + "\"");
+    TChessProblem& problem = *pProblem;
+    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    problem.m_byRequestedThreads = 1;
+    problem.EnsureSearchContext();
+    problem.PrepareForSolving(0);
+    TChessboard& start = *problem.GetStartBoard();
+    const uint16_t plies = static_cast<uint16_t>(2 * options.m_nAnalyseMoves - (bBlack ? 0 : 1));
+    bool bSettled = false;
+    try {
+        CheckStartingPosition(start, plies, true, nullptr);
+        TInterruptWatch watch(problem);
+        if (!bBlack) {
+            const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, start);
+            bSettled = a.m_verdict != TMateVerdict::Unproved && !a.m_bStopped;
+            for (const TTimedMove& k : a.m_Keys)
+                std::printf("%s: mate in %d\n", MoveToFullNotation(k.m_move, &start).c_str(), (k.m_wPlies + 1) / 2);
+            if (a.m_verdict == TMateVerdict::NoMate)
+                std::printf("No mate in %u moves\n", options.m_nAnalyseMoves);
+        } else {
+            const TBestDefence d = FindBestDefence(problem, start);
+            bSettled = !d.m_bUndecided && !d.m_bStopped;
+            if (d.m_bNoReply) {
+                std::printf("%s\n", d.m_bMated ? "Black is mated" : "Black is stalemated");
+            } else if (bSettled) {
+                std::string text = "Best defence: " + MoveToFullNotation(d.m_move, &start);
+                for (const TMove& m : d.m_Equivalent)
+                    text += ", " + MoveToFullNotation(m, &start);
+                if (d.m_bRefutes)
+                    text += " (no mate in " + std::to_string(options.m_nAnalyseMoves) + " moves)";
+                else
+                    text += " (mate in " + std::to_string((d.m_wMatePlies + 1) / 2) + ")";
+                std::printf("%s\n", text.c_str());
+            }
+        }
+    } catch (const ChessException& e) {
+        return BadInput(e.what());
+    }
+    if (!bSettled)
+        std::printf("Not settled%s\n", g_bConsoleRunInterrupted.load() ? ": interrupted" : "");
+    std::fflush(stdout);
+    return bSettled ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
 }

@@ -9,6 +9,11 @@ struct TConsoleRunOptions {
     int64_t m_nProblem = -1; // -1: every problem
     uint32_t m_nThreads = 0; // 0: every core
     bool m_bRegression = false;
+    bool m_bMainLine = false; // after each key, its main line to the mate
+    // Analysis of one position instead of a file: its FEN and the moves White
+    // has to mate in.
+    std::string m_sAnalyseFen;
+    uint32_t m_nAnalyseMoves = 0;
 };
 
 // Exit statuses of a run.
@@ -24,6 +29,13 @@ enum : int {
 // file is written.  Returns EXIT_ALL_SOLVED when every problem was solved as
 // its stipulation and answer say.
 int RunConsoleSolve(const TConsoleRunOptions& options);
+
+// Analyses the position of options.m_sAnalyseFen.  White to move: the moves
+// that mate within m_nAnalyseMoves moves, each with its length, or the proof
+// that none does.  Black to move: the reply that holds out longest against a
+// mate within that many moves.  Exit 0 for a settled answer, 1 for one the
+// search could not settle (an interrupt), 2 for a position it cannot take.
+int RunConsoleAnalysis(const TConsoleRunOptions& options);
 
 // Set (from a signal handler too) to stop the run: the solve in progress is
 // stopped through its solving control and no further problem is started.

@@ -212,6 +212,7 @@ bool RunConsoleRegression(TProblemCollection& collection, const TConsoleRunOptio
 {
     RotateRegressionTestLog();
     TRestoreAtomicOnExit<bool> echo(g_bEchoRegressionLog, true);
-    g_bRegressionTestRunning.store(true);
-    return RunRegressionTest(collection, true, false);
+    // An interrupt that came before the start is not lost.
+    g_bRegressionTestRunning.store(!g_bConsoleRunInterrupted.load());
+    return RunRegressionTest(collection, true, false) && !g_bConsoleRunInterrupted.load();
 }

@@ -149,9 +149,13 @@ std::string FormatResultLine(const TResultLineInput& in, const TChessboard& star
     if ((in.m_nOptions & OPT_ANSWER) || in.m_bHasMainVariant) {
         if (ResultMatches(in))
             return head + "Test #" + id + " ok (" + ms + " msec).\n";
+        if (in.m_bStopped)
+            return head + "Test #" + id + " stopped (" + ms + " msec).\n";
         return head + "Test #" + id + " failed:\n\tfound:\n" + PrintMoveList(in.m_Found) + "\tshould be:\n"
                + PrintMoveList(in.m_Answer);
     }
     const std::string keys = MovesTextOnBoard(startBoard, in.m_Found);
-    return head + "Prob.#" + id + " " + (keys.empty() ? "No solution" : keys) + " (" + ms + " msec).\n";
+    const std::string verdict = in.m_bStopped ? (keys.empty() ? "Stopped" : keys + ", stopped")
+                                              : (keys.empty() ? "No solution" : keys);
+    return head + "Prob.#" + id + " " + verdict + " (" + ms + " msec).\n";
 }

@@ -52,9 +52,14 @@ struct TResultLineInput {
     TMove m_ExpectedKey = {};
     std::vector<TMove> m_Found;
     std::vector<TMove> m_Answer;
+    // The user stopped the solve: what it found stands, what it did not find
+    // is no verdict.
+    bool m_bStopped = false;
 };
 // "[threads] Test #n M0 ok (t msec).\n", "... failed: ...", or
-// "[threads] Prob.#n M0 keys (t msec).\n" when nothing is expected.
+// "[threads] Prob.#n M0 keys (t msec).\n" when nothing is expected.  A
+// stopped solve says "stopped" where it would have claimed "No solution" or
+// "failed".
 // pBoard is the start position for the texts of the "Prob." line.
 std::string FormatResultLine(const TResultLineInput& in, const TChessboard& startBoard);
 // Whether the found keys meet the expectation (the answer as a set, or the

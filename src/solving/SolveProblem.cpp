@@ -369,6 +369,9 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
     in.m_ExpectedKey = expectedKey;
     in.m_Found = result.m_Moves;
     in.m_Answer = problem.m_Answer.m_Moves;
+    // A time limit that ran out is reported on its own line; only the user's
+    // stop leaves the result without a verdict.
+    in.m_bStopped = problem.m_bStopRequested.load() != 0 && !(args.m_pbTimedOut && args.m_pbTimedOut->load());
     const std::string line = FormatResultLine(in, startBoard);
     const bool bAsExpected = !result.Empty() && ResultMatches(in) && in.m_sExpectedSortFailure.empty();
     if (args.m_pbAsExpected)

@@ -12,7 +12,9 @@
 #include "problems/SolveSettingsOverride.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
+#include "solving/RegressionTest.h"
 #include "solving/ResultReports.h"
+#include "solving/SolveProblem.h"
 #include "solving/RunningSessions.h"
 #include "solving/ScopedRestore.h"
 #include "solving/SolveWatchdog.h"
@@ -22,6 +24,19 @@
 std::atomic<bool> g_bSolveTimeLimitHit{false};
 
 namespace {
+
+// A solve that failed: the message, and during a regression test a failed
+// line in its log naming the problem, so that the run does not pass it over.
+void ReportSolveError(TChessProblem& problem, const std::string& text)
+{
+    TSolvingHost& host = SolvingHost();
+    host.SetStatusText("");
+    if (g_bRegressionTestRunning.load()) {
+        g_nRegressionFailures.fetch_add(1);
+        AppendRegressionTestLog("Prob.#" + std::to_string(problem.m_nNumber) + " An error occurred: " + text + "\n");
+    }
+    host.ShowMessage("An error occurred", text, TMessageIcon::Warning);
+}
 
 // Ends the session on every way out of the thread.
 class TSessionEnd {
@@ -203,13 +218,10 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         if (problem.m_pKeyMoveNode)
             host.SelectBoard(problem.m_pKeyMoveNode);
     } catch (const ChessException& e) {
-        host.SetStatusText("");
-        host.ShowMessage("An error occurred", e.Message(), TMessageIcon::Warning);
+        ReportSolveError(problem, e.Message());
     } catch (const std::exception& e) {
-        host.SetStatusText("");
-        host.ShowMessage("An error occurred", e.what(), TMessageIcon::Warning);
+        ReportSolveError(problem, e.what());
     } catch (...) {
-        host.SetStatusText("");
-        host.ShowMessage("An error occurred", "Unknown failure of the solving thread.", TMessageIcon::Warning);
+        ReportSolveError(problem, "Unknown failure of the solving thread.");
     }
 }

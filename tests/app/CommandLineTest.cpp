@@ -60,6 +60,12 @@ std::string RunCommand(const std::string& command, int* pStatus)
     return out;
 }
 
+// The program run as a process with the arguments; standard error dropped.
+std::string RunBinary(const std::string& args, int& status)
+{
+    return RunCommand(std::string(TORVALE_BINARY) + args + " 2>/dev/null", &status);
+}
+
 // The head of an executable: bytes that are no text.
 const char kJunk[] = "\x7f" "ELF\x02\x01\x01\x00\x00\x00\x03\x00>\x00";
 
@@ -75,7 +81,9 @@ struct TBadInput {
 TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
 {
     const TBadInput cases[] = {
-        {"missing file", {"--solve", "missing.cp"}, nullptr, {"Error opening file: missing.cp"}},
+        {"missing file", {"--solve", "missing.cp"}, nullptr, {"Error opening file: missing.cp: no such file"}},
+        {"a device", {"--solve", "/dev/zero"}, nullptr, {"Error opening file: /dev/zero: not a regular file"}},
+        {"a folder", {"--solve", "."}, nullptr, {"Error opening file: .: not a regular file"}},
         {"not a collection", {"--solve", "in.cp"}, kJunk, {"in.cp, line 1: "}},
         {"empty file", {"--solve", "in.cp"}, "", {"in.cp, line 1: Unexpected end of file."}},
         {"bad FEN", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5/9\n}\n", {"in.cp, line 4: Improper FEN code"}},
@@ -96,6 +104,11 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
         {"bad tablebase address", {"--solve", "in.cp", "--tablebase", "file:///etc/passwd"}, nullptr, {"--tablebase needs an http"}},
         {"fix alone", {"--solve", "in.cp", "--fix"}, nullptr, {"--fix goes with --verify-tables"}},
         {"no data folder", {"--solve", "in.cp", "--data-dir"}, nullptr, {"--data-dir needs a folder"}},
+        {"line without a solve", {"--regression", "a.cp", "--line"}, nullptr, {"--line goes with --solve"}},
+        {"analysis without moves", {"--analyse", "8/8/8/8/8/2k5/8/K1Q5"}, nullptr, {"--analyse and --moves go together"}},
+        {"bad side to move", {"--analyse", "8/8/8/8/8/2k5/8/K1Q5 x", "--moves", "2"}, nullptr, {"the side to move is"}},
+        {"analysis of an illegal position", {"--analyse", "8/8/8/8/8/2k5/8/K1K5", "--moves", "2"}, nullptr, {"--analyse"}},
+        {"side not to move in check", {"--analyse", "8/8/8/8/8/2k5/8/K1Q5 w", "--moves", "2"}, nullptr, {"cannot be checked"}},
     };
     const std::filesystem::path previous = std::filesystem::current_path();
     for (const TBadInput& c : cases) {
@@ -121,7 +134,7 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
 TEST(CommandLine, TheSamplesSolveAsStated)
 {
     int status = 0;
-    const std::string out = RunCommand(std::string(TORVALE_BINARY) + " --solve " + TORVALE_SAMPLES + " --threads 2 2>/dev/null", &status);
+    const std::string out = RunBinary(std::string(" --solve ") + TORVALE_SAMPLES + " --threads 2", status);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << out;
     size_t ok = 0;
@@ -175,43 +188,108 @@ TEST(CommandLine, PrecalculateWritesTablesTheSolveReads)
     EXPECT_EQ(out.find("No solution"), std::string::npos) << out;
 }
 
-TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
+// A file far larger than any collection is refused before it is read.
+TEST(CommandLine, AHugeFileIsRefusedUnread)
 {
     TTestTempDirectory dir;
-    WriteTextFile(dir / "long.cp", "UTF-8\n1 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n"
-                                   "2 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
-    int errPipe[2];
-    ASSERT_EQ(pipe(errPipe), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(errPipe[1], STDERR_FILENO);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDOUT_FILENO);
-        const std::string file = (dir / "long.cp").string();
-        execl(TORVALE_BINARY, "torvale", "--solve", file.c_str(), "--threads", "1", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(errPipe[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_EQ(kill(pid, SIGINT), 0);
-    int status = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(60)) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            FAIL() << "the run did not end after the interrupt";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const std::filesystem::path huge = dir / "huge.cp";
+    WriteTextFile(huge, "UTF-8\n");
+    std::filesystem::resize_file(huge, uintmax_t(300) << 20); // sparse: nothing is written
     std::string err;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
-        err.append(buffer, static_cast<size_t>(n));
-    close(errPipe[0]);
-    ASSERT_TRUE(WIFEXITED(status)) << err;
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(err.find("torvale: interrupted"), std::string::npos) << err;
+    EXPECT_EQ(RunTorvale({"--solve", huge.string()}, &err), 2);
+    EXPECT_NE(err.find("too large for a problem collection"), std::string::npos) << err;
+}
+
+// With --line each key is followed by its main line: the key, Black's best
+// defence and the mate, numbered as a solver writes them.
+TEST(CommandLine, TheLineOptionPrintsTheMainLineAfterTheKey)
+{
+    TTestTempDirectory dir;
+    WriteTextFile(dir / "two.cp", "UTF-8\n1 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
+    int status = 0;
+    const std::string out = RunBinary(" --solve " + (dir / "two.cp").string() + " --line --threads 1", status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const size_t at = out.find("\tMain line: 1. Qh5-a5 ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(line.find(" 2. "), std::string::npos) << line;
+    EXPECT_EQ(line.find(" 3. "), std::string::npos) << line;
+    EXPECT_EQ(line.find("not followed"), std::string::npos) << line;
+}
+
+// A position given on the command line: White's mates with their lengths or
+// the proof there is none; Black's longest defence, the replies that hold
+// out as long, or the mate or stalemate already on the board.
+TEST(CommandLine, AnalysisOfAPositionGivenAsFen)
+{
+    const std::string f = "2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8";
+    const struct {
+        std::string fen;
+        int moves;
+        std::string expected;
+    } cases[] = {
+        {f + " w - - 0 1", 2, "Qh5-a5: mate in 2\n"},
+        {f, 3, "Qh5-a5: mate in 2\n"},
+        {f + " w", 1, "No mate in 1 moves\n"},
+        {"2brrb2/8/p7/Q7/1p1kpPp1/1P1pN1K1/3P4/8 b", 1, "Best defence: Bc8-d7, Bc8-e6, "},
+        {f + " b", 1, "Best defence: a6-a5, "},
+        {"7k/6Q1/6K1/8/8/8/8/8 b", 1, "Black is mated\n"},
+        {"7k/5Q2/6K1/8/8/8/8/8 b", 1, "Black is stalemated\n"},
+    };
+    for (const auto& c : cases) {
+        int status = 0;
+        const std::string out = RunBinary(" --analyse '" + c.fen + "' --moves " + std::to_string(c.moves), status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.fen;
+        EXPECT_EQ(out.rfind(c.expected, 0), 0u) << c.fen << ": " << out;
+    }
+}
+
+// In a solve and in a regression run alike, one interrupt stops the solve in
+// progress and ends the run: status 1, no further problem started.
+TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
+{
+    for (const char* mode : {"--solve", "--regression"}) {
+        TTestTempDirectory dir;
+        WriteTextFile(dir / "long.cp", "UTF-8\n1 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n"
+                                       "2 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
+        int errPipe[2];
+        ASSERT_EQ(pipe(errPipe), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(errPipe[1], STDERR_FILENO);
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDOUT_FILENO);
+            const std::string file = (dir / "long.cp").string();
+            if (chdir(dir.Path().c_str()) != 0)
+                _exit(126);
+            if (std::string(mode) == "--solve")
+                execl(TORVALE_BINARY, "torvale", mode, file.c_str(), "--threads", "1", static_cast<char*>(nullptr));
+            else
+                execl(TORVALE_BINARY, "torvale", mode, file.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(errPipe[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_EQ(kill(pid, SIGINT), 0);
+        int status = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(60)) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                FAIL() << mode << ": the run did not end after the interrupt";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::string err;
+        char buffer[256];
+        ssize_t n;
+        while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
+            err.append(buffer, static_cast<size_t>(n));
+        close(errPipe[0]);
+        ASSERT_TRUE(WIFEXITED(status)) << mode << ": " << err;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << mode;
+        EXPECT_NE(err.find("torvale: interrupted"), std::string::npos) << mode << ": " << err;
+    }
 }

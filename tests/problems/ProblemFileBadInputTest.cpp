@@ -152,7 +152,8 @@ TEST(ProblemFileBadInput, MissingFiles)
     TTempFolder folder;
     TProblemCollection collection;
     const std::string missing = folder / "none.cp";
-    EXPECT_EQ(ErrorOf([&] { LoadProblemFile(missing, collection, false); }), "Error opening file: " + missing);
+    EXPECT_EQ(ErrorOf([&] { LoadProblemFile(missing, collection, false); }),
+              "Error opening file: " + missing + ": no such file");
     EXPECT_EQ(ErrorOf([&] { LoadProblemFile(folder.Path().string(), collection, false); }),
-              "Error opening file: " + folder.Path().string());
+              "Error opening file: " + folder.Path().string() + ": not a regular file");
 }

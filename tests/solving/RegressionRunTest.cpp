@@ -36,29 +36,40 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-} // namespace
-
-TEST(RegressionRun, WritesTheExpectedLogLines)
+// Runs the test in a fresh folder; the log it wrote there.
+std::string RunAndReadLog(TProblemCollection& collection, bool bMirror, bool& bAllOk)
 {
     TTestTempDirectory dir;
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
+    testing::internal::CaptureStderr();
+    g_bRegressionTestRunning.store(true);
+    bAllOk = RunRegressionTest(collection, bMirror, false);
+    testing::internal::GetCapturedStderr();
+    std::string log;
+    {
+        std::ifstream in("RegressionTest.log");
+        log.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::current_path(previous);
+    return log;
+}
+
+} // namespace
+
+TEST(RegressionRun, WritesTheExpectedLogLines)
+{
     TProblemCollection collection;
     LoadText(collection, kCollection);
     for (auto& entry : collection.m_Collection)
         entry.second->m_byRequestedThreads = 1;
     const std::string start1 = ToFen(*collection.Find(1)->GetStartBoard(), true);
     bool bAllOk = true;
+    std::string log;
     {
         TRestoreAtomicOnExit<uint32_t> limit(g_nSolveTimeLimitSec, 1u);
-        testing::internal::CaptureStderr();
-        g_bRegressionTestRunning.store(true);
-        bAllOk = RunRegressionTest(collection, true, false);
-        testing::internal::GetCapturedStderr();
+        log = RunAndReadLog(collection, true, bAllOk);
     }
-    std::ifstream in("RegressionTest.log");
-    const std::string log((std::istreambuf_iterator<char>(in)), {});
-    std::filesystem::current_path(previous);
 
     EXPECT_FALSE(bAllOk);
     const std::vector<std::string> lines = Lines(log);
@@ -87,6 +98,26 @@ TEST(RegressionRun, WritesTheExpectedLogLines)
     EXPECT_EQ(p1.GetDescription(), "the key");
     EXPECT_EQ(MoveToCoordinates(p1.m_Answer[0]), "h5a5");
     EXPECT_EQ(p1.m_bMirroredPass, 0);
+}
+
+// A problem whose solve fails is a failure of the run, logged with its
+// number; the problems after it are still solved.
+TEST(RegressionRun, AProblemThatCannotBeSolvedFailsTheRunAndIsLogged)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n"
+                         "1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n"
+                         "2 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n ANSWER: Qh5-a5\n}\n");
+    for (auto& entry : collection.m_Collection)
+        entry.second->m_byRequestedThreads = 1;
+    bool bAllOk = true;
+    const std::string log = RunAndReadLog(collection, false, bAllOk);
+
+    EXPECT_FALSE(bAllOk);
+    const std::vector<std::string> lines = Lines(log);
+    ASSERT_EQ(lines.size(), 2u) << log;
+    EXPECT_EQ(lines[0].rfind("Prob.#1 An error occurred: Black king cannot be checked", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("[SnglSolution, 1thrd(s)] Test #2 M0 ok (", 0), 0u) << lines[1];
 }
 
 TEST(RegressionRun, RequiresWordsLongerThanATableAreRefused)

@@ -76,3 +76,35 @@ TEST(ConsoleProgress, TheLineShowsTheMovesAboveTheReportingNode)
     pGrandchild->m_specialHeuristics = 0x2a;
     EXPECT_EQ(PrintPassProgressLine(*pGrandchild), "Pass 1SH:2ah, 5. e2-e4, 12.5% 12             \r");
 }
+
+// A stopped solve is no verdict: it never says "No solution" or "failed",
+// while what it found and an answer it met still stand.
+TEST(ResultReports, AStoppedSolveSaysSoInsteadOfAVerdict)
+{
+    const TMove e4 = MakeMove(12, 28), d4 = MakeMove(11, 27);
+    const struct {
+        bool bStopped;
+        uint32_t options;
+        std::vector<TMove> found;
+        const char* expected;
+    } cases[] = {
+        {false, 0, {}, "[1] Prob.#7 M0 No solution (3006 msec).\n"},
+        {true, 0, {}, "[1] Prob.#7 M0 Stopped (3006 msec).\n"},
+        {true, OPT_ANSWER, {}, "[1] Test #7 M0 stopped (3006 msec).\n"},
+        {true, OPT_ANSWER, {d4}, "[1] Test #7 M0 stopped (3006 msec).\n"},
+        {true, OPT_ANSWER, {e4}, "[1] Test #7 M0 ok (3006 msec).\n"},
+    };
+    TChessboard board;
+    for (const auto& c : cases) {
+        TResultLineInput in;
+        in.m_sThreadsText = "1";
+        in.m_nNumber = 7;
+        in.m_sTag = " M0";
+        in.m_nMs = 3006;
+        in.m_nOptions = c.options;
+        in.m_Found = c.found;
+        in.m_Answer = {e4};
+        in.m_bStopped = c.bStopped;
+        EXPECT_EQ(FormatResultLine(in, board), c.expected) << c.expected;
+    }
+}

@@ -188,6 +188,8 @@ int CountFlaggedRootMoves(const TMove* moves, int count)
 template <bool bLog>
 TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutions, const TRootSolveOptions& options)
 {
+    if (options.m_pbSettled)
+        *options.m_pbSettled = false;
     const bool bLaterDepth = options.m_bLaterDepth;
     const bool bRegressionChecks = options.m_bRegressionChecks;
     const uint8_t byStartPass = options.m_byStartPass;
@@ -434,6 +436,9 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
     }
     if (board.m_passState > PASS_FINAL)
         board.m_passState = PASS_FINAL;
+    if (options.m_pbSettled)
+        *options.m_pbSettled =
+            !bStopped && std::none_of(status, status + count, [](int8_t s) { return s == MOVE_UNDECIDED; });
     if (options.m_bFinalCallback && count > 0)
         problem.OnSolveEnd(moves[0]);
     return result;

@@ -31,6 +31,9 @@ struct TRootSolveOptions {
     bool m_bFinalCallback = false;
     // The pass the solve starts in once the register was cleared.
     uint8_t m_byStartPass = PASS_HEURISTICS;
+    // Out, when given: the passes ended without a stop and with every first
+    // move decided, so that a solve without solutions proved there is none.
+    bool* m_pbSettled = nullptr;
 };
 
 // The root of every solve: White to move with `plies` remaining plies (2n - 1

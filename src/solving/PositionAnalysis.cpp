@@ -1,0 +1,247 @@
+#include "solving/PositionAnalysis.h"
+
+#include <algorithm>
+
+#include "board/LegalReplies.h"
+#include "board/NodeStack.h"
+#include "platform/Ticks.h"
+#include "problems/BoardVerdicts.h"
+#include "problems/ChessProblem.h"
+#include "problems/MoveNotation.h"
+#include "problems/StartingPositions.h"
+#include "registers/TemporaryRegister.h"
+#include "search/main/RootSolve.h"
+#include "settings/Options.h"
+#include "solving/ScopedRestore.h"
+
+namespace {
+
+// Results below this many plies are cheaper to search again than to keep.
+constexpr uint16_t kMinStoredPlies = 13;
+
+// Waits out a pause between depths; true when the analysis is to end (a jump
+// or a stop, also one that ends the pause).
+bool EndRequested(TChessProblem& problem)
+{
+    uint8_t command = problem.m_nCommand.load();
+    while (command == CMD_PAUSE) {
+        platform::SleepMs(100);
+        command = problem.m_nCommand.load();
+    }
+    return command == CMD_JUMP || command == CMD_STOP;
+}
+
+void AddKey(std::vector<TTimedMove>& keys, const TMove& move, uint16_t plies)
+{
+    for (TTimedMove& k : keys)
+        if (k.m_move == move) {
+            k.m_wPlies = std::min(k.m_wPlies, plies);
+            return;
+        }
+    keys.push_back({move, plies});
+}
+
+// The depth loop over a White-to-move node; the node is restored after every
+// depth, so that each solve starts from the position as it was given.
+TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const std::vector<uint16_t>& depths,
+                               bool bAllSolutions)
+{
+    TWhiteAnalysis out;
+    const TChessboard saved = node;
+    const uint16_t last = depths.back();
+    bool bLastDepthSettled = false;
+    for (const uint16_t depth : depths) {
+        if ((!out.m_Keys.empty() && !bAllSolutions) || EndRequested(problem)) {
+            out.m_bStopped = out.m_Keys.empty() || bAllSolutions;
+            break;
+        }
+        CheckStartingPosition(node, depth, false, nullptr);
+        TMoveVector found(true);
+        bool bSettled = false;
+        try {
+            SolvePosition(false, node, depth, &found,
+                          {.m_bLaterDepth = depth != last, .m_bClearRegister = false, .m_pbSettled = &bSettled});
+        } catch (...) {
+            node = saved;
+            throw;
+        }
+        const bool bStopped = problem.m_nCommand.load() == CMD_STOP;
+        node = saved;
+        for (const TMove& m : found.m_Moves)
+            AddKey(out.m_Keys, m, depth);
+        if (bStopped) {
+            out.m_bStopped = true;
+            break;
+        }
+        if (depth == last)
+            bLastDepthSettled = bSettled;
+    }
+    std::stable_sort(out.m_Keys.begin(), out.m_Keys.end(),
+                     [](const TTimedMove& a, const TTimedMove& b) { return a.m_wPlies < b.m_wPlies; });
+    if (!out.m_Keys.empty())
+        out.m_verdict = TMateVerdict::Mate;
+    else if (bLastDepthSettled && !out.m_bStopped)
+        out.m_verdict = TMateVerdict::NoMate;
+    return out;
+}
+
+} // namespace
+
+std::vector<uint16_t> AnalysisDepths(uint16_t plies)
+{
+    std::vector<uint16_t> depths;
+    auto add = [&](uint16_t d, bool bIf) {
+        if (bIf && d < plies)
+            depths.push_back(d);
+    };
+    add(1, plies > 1);
+    add(3, plies > 4);
+    add(5, plies > 6);
+    add(7, plies > 9);
+    add(9, plies > 11);
+    add(11, plies > 13);
+    add(13, plies > 15);
+    depths.push_back(plies);
+    return depths;
+}
+
+TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node)
+{
+    problem.EnsureSearchContext();
+    const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
+    TWhiteAnalysis out =
+        AnalyzeAtDepths(problem, node, AnalysisDepths(plies), (problem.m_byMode & MODE_ALL_SOLUTIONS) != 0);
+    // Only what was proved is kept, and only under a key the squares state.
+    if (problem.m_Register && out.m_verdict != TMateVerdict::Unproved && !out.m_bStopped &&
+        plies >= kMinStoredPlies && !IsRegisterKeyAmbiguous(node)) {
+        const bool bMate = out.m_verdict == TMateVerdict::Mate;
+        problem.m_Register->Insert(plies, node.m_squares, bMate, bMate ? &out.m_Keys.front().m_move : nullptr, true);
+    }
+    return out;
+}
+
+TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node)
+{
+    problem.EnsureSearchContext();
+    TBestDefence out;
+    const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
+    // Every White depth after the reply: the length of each mate is exact.
+    std::vector<uint16_t> depths;
+    for (uint16_t d = 1; d + 1 <= plies; d += 2)
+        depths.push_back(d);
+    TMove replies[MOVE_LIST_SIZE];
+    const int nReplies = node.GenerateBlackMoves(replies);
+    if (nReplies == 0 || depths.empty()) {
+        out.m_bNoReply = nReplies == 0;
+        out.m_bMated = nReplies == 0 && node.m_blackKingChecker >= 0;
+        // No plies left and Black not mated: any reply escapes.
+        out.m_bRefutes = nReplies != 0;
+        if (nReplies != 0)
+            out.m_move = replies[0];
+        return out;
+    }
+    // The shortest mate of each reply is all that counts: one key is enough.
+    TRestoreOnExit<uint8_t> mode(problem.m_byMode,
+                                 static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
+    bool bChosen = false;
+    auto choose = [&](const TMove& reply, bool bRefutes, uint16_t matePlies) {
+        const bool bLonger = !bChosen || (bRefutes && !out.m_bRefutes) ||
+                             (!bRefutes && !out.m_bRefutes && matePlies > out.m_wMatePlies);
+        const bool bEqual = bChosen && bRefutes == out.m_bRefutes && (bRefutes || matePlies == out.m_wMatePlies);
+        if (bLonger) {
+            out.m_move = reply;
+            out.m_bRefutes = bRefutes;
+            out.m_wMatePlies = bRefutes ? 0 : matePlies;
+            out.m_Equivalent.clear();
+            bChosen = true;
+        } else if (bEqual) {
+            out.m_Equivalent.push_back(reply);
+        }
+    };
+    TLegalBlackReplies walk(node, replies, nReplies, true);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
+        child.m_shPliesLeft = static_cast<uint16_t>(plies - 1);
+        const TWhiteAnalysis a = AnalyzeAtDepths(problem, child, depths, false);
+        if (a.m_bStopped || problem.m_nCommand.load() == CMD_STOP) {
+            out.m_bStopped = true;
+            out.m_bUndecided = true;
+            break;
+        }
+        if (a.m_verdict == TMateVerdict::Unproved)
+            out.m_bUndecided = true;
+        choose(walk.Reply(), a.m_verdict != TMateVerdict::Mate, a.MatePlies());
+    }
+    if (walk.Refuted())
+        choose(walk.Reply(), true, 0);
+    if (!out.m_bStopped && !out.m_bUndecided && problem.m_Register && plies >= kMinStoredPlies &&
+        !IsRegisterKeyAmbiguous(node))
+        problem.m_Register->InsertDefence(plies, node.m_squares, !out.m_bRefutes, &out.m_move, true);
+    return out;
+}
+
+std::vector<TMove> MainLine(TChessProblem& problem, TChessboard& start, const TMove& key, bool* pbComplete)
+{
+    problem.EnsureSearchContext();
+    TRestoreOnExit<uint8_t> mode(problem.m_byMode,
+                                 static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
+    std::vector<TMove> line;
+    bool bComplete = false;
+    TChessboard* pNode = &CopyToChildSlot(start);
+    TMove move = key;
+    if (pNode->MakeWhiteMove(move)) {
+        line.push_back(key);
+        for (;;) {
+            const TBestDefence d = FindBestDefence(problem, *pNode);
+            if (d.m_bNoReply) {
+                bComplete = d.m_bMated;
+                break;
+            }
+            if (d.m_bUndecided || d.m_bRefutes)
+                break;
+            TChessboard* pReply = &CopyToChildSlot(*pNode);
+            TMove reply = d.m_move;
+            if (pReply->MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
+                break;
+            line.push_back(d.m_move);
+            // The quickest continuation: every depth, so that the line is
+            // as short as Black's defence allows.
+            std::vector<uint16_t> depths;
+            for (uint16_t p = 1; p <= pReply->m_shPliesLeft; p += 2)
+                depths.push_back(p);
+            const TWhiteAnalysis a = AnalyzeAtDepths(problem, *pReply, depths, false);
+            if (a.m_verdict != TMateVerdict::Mate)
+                break;
+            pNode = &CopyToChildSlot(*pReply);
+            move = a.m_Keys.front().m_move;
+            if (!pNode->MakeWhiteMove(move))
+                break;
+            line.push_back(a.m_Keys.front().m_move);
+        }
+    }
+    if (pbComplete)
+        *pbComplete = bComplete;
+    return line;
+}
+
+std::string MainLineText(TChessboard& start, const std::vector<TMove>& line)
+{
+    std::string out;
+    TChessboard* pNode = &start;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const bool bWhite = i % 2 == 0;
+        if (i != 0)
+            out += ' ';
+        if (bWhite) {
+            out += std::to_string(i / 2 + 1);
+            out += ". ";
+        }
+        out += MoveToFullNotation(line[i], pNode);
+        TChessboard& child = CopyToChildSlot(*pNode);
+        TMove move = line[i];
+        if (bWhite ? !child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) == BLACK_MOVE_REFUSED)
+            break;
+        pNode = &child;
+    }
+    return out;
+}

@@ -1,0 +1,90 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/Chessboard.h"
+
+class TChessProblem;
+
+// Analysis of a position reached on the board, the way a solver asks about it:
+// White to move, how White mates from here and how fast; Black to move, the
+// reply that holds out longest.  Both run on the calling thread (the window's
+// analysis and defence threads, the console) and answer only what the search
+// proved: a mate is reported only when proved, "no mate" only when the search
+// at the full depth decided every first move, and a stopped analysis says so.
+
+// A White move and the fewest plies in which it was proved to mate.
+struct TTimedMove {
+    TMove m_move{};
+    uint16_t m_wPlies = 0;
+};
+
+// What is known about White's mates from a White-to-move position.
+enum class TMateVerdict : uint8_t {
+    Mate,      // m_Keys holds the mating moves
+    NoMate,    // proved: no mate within the plies asked
+    Unproved,  // neither: stopped, or a first move left undecided at the full depth
+};
+
+struct TWhiteAnalysis {
+    TMateVerdict m_verdict = TMateVerdict::Unproved;
+    // The mating moves, by ascending plies, each once with its fewest plies.
+    std::vector<TTimedMove> m_Keys;
+    // A stop or jump ended the analysis before its last depth was done.
+    bool m_bStopped = false;
+    // Fewest plies of a proved mate; 0 when none was proved.
+    uint16_t MatePlies() const { return m_Keys.empty() ? 0 : m_Keys.front().m_wPlies; }
+};
+
+// The depths the analysis of a position with `plies` remaining plies (odd)
+// searches, ascending: the short mates first, which settle many positions
+// cheaply, then the full depth.
+std::vector<uint16_t> AnalysisDepths(uint16_t plies);
+
+// White to move at `node` (any node of the problem's search context, the start
+// position or one reached from it; its remaining plies say how deep to look).
+// Searches the depths of AnalysisDepths in turn, stopping after the first
+// depth with a mate unless the problem asks for all solutions.  A proved result
+// of 13 plies or more whose key the squares fully state goes into the problem's
+// register of analysed positions.  The node is left as it was.  Throws
+// ChessException for a position that cannot be analysed (Black in check).
+TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node);
+
+// What Black's best defence at a Black-to-move node is.
+struct TBestDefence {
+    // No legal reply: Black is mated (in check) or stalemated.
+    bool m_bNoReply = false;
+    bool m_bMated = false;
+    // The chosen reply and the ones that hold out as long.
+    TMove m_move{};
+    std::vector<TMove> m_Equivalent;
+    // The reply refutes: no mate of White within the remaining plies after it
+    // was found (proved unless m_bUndecided).  Otherwise m_wMatePlies is
+    // White's fewest plies after it.
+    bool m_bRefutes = false;
+    uint16_t m_wMatePlies = 0;
+    // Some reply could be settled neither way (a stop, or a first move left
+    // undecided): the choice is not proved best.
+    bool m_bUndecided = false;
+    bool m_bStopped = false;
+};
+
+// Black to move at `node` with an even number of remaining plies: every legal
+// reply is met by White's shortest mate within the plies left, and the reply
+// that delays mate longest (or escapes it) is the best defence.  Replies of
+// equal length are listed as equivalent, in generation order.  The node is
+// left as it was.
+TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node);
+
+// The main line of a solution: from the start, the key, then Black's best
+// defence and White's quickest continuation in turn, until the mate.  The
+// moves as played; *pbComplete (when given) says whether the line reached a
+// mate (false: a stop, a defence that could not be settled, or a key that
+// does not mate).  The start node is left as it was; the line's positions
+// take the child slots below it.
+std::vector<TMove> MainLine(TChessProblem& problem, TChessboard& start, const TMove& key, bool* pbComplete = nullptr);
+
+// The moves of a line from `start` in a solver's notation, numbered by White's
+// moves: "1. Qd1-d5 Ke4-f4 2. Qd5-g5".
+std::string MainLineText(TChessboard& start, const std::vector<TMove>& line);

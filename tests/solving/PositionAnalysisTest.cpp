@@ -1,0 +1,271 @@
+// Analysis of positions reached on the board: White to move (the mating moves
+// and how fast they mate) and Black to move (the reply that holds out
+// longest), each against the exhaustive oracle on the short mates of the
+// corpus: the start position, the positions after the key and a Black reply,
+// and the Black-to-move positions after the key and after a try.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "SolvingFixtures.h"
+#include "board/NodeStack.h"
+#include "problems/StartingPositions.h"
+#include "solving/PositionAnalysis.h"
+#include "support/MateOracle.h"
+
+using namespace solving_test;
+using namespace test_support;
+
+namespace {
+
+// The fewest moves in which White mates, up to maxMoves; 0 when none.
+int OracleShortestMate(TChessboard& node, int maxMoves)
+{
+    for (int n = 1; n <= maxMoves; ++n)
+        if (OracleMatesWithin(node, n))
+            return n;
+    return 0;
+}
+
+// Black to move: the longest resistance, in White moves still needed, over
+// every legal reply, with the replies that reach it: 0 when some reply escapes
+// mate within maxMoves (the escaping replies), -1 without a legal reply.
+int OracleLongestResistance(TChessboard& node, int maxMoves, std::vector<TMove>& longest)
+{
+    constexpr int kEscapes = 1000;
+    TMove replies[1024];
+    const int n = GeneratePseudoLegalMoves(node, replies);
+    int best = -1;
+    longest.clear();
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const uint8_t made = child.MakeBlackMove(reply, false);
+        if (made == 0)
+            continue;
+        const int m = made == 1 ? OracleShortestMate(child, maxMoves) : 0;
+        const int value = m == 0 ? kEscapes : m;
+        if (value > best) {
+            best = value;
+            longest.clear();
+        }
+        if (value == best)
+            longest.push_back(replies[i]);
+    }
+    return best == kEscapes ? 0 : best;
+}
+
+std::vector<TMove> Sorted(std::vector<TMove> moves)
+{
+    for (TMove& m : moves) {
+        m.m_flags &= 0x1F; // marks are no part of the move
+        m.m_score = 0;
+    }
+    std::sort(moves.begin(), moves.end(), [](const TMove& a, const TMove& b) {
+        return std::tie(a.m_from, a.m_to, a.m_flags) < std::tie(b.m_from, b.m_to, b.m_flags);
+    });
+    return moves;
+}
+
+// The corpus mates in 2 and 3, each a problem with its start position checked
+// for a solve of its length.
+struct TShortMate {
+    TChessProblem& problem;
+    TChessboard& start;
+    int n;
+    const std::string& fen;
+};
+
+struct TCorpusProblems {
+    TCorpusCollection corpus = CorpusCollection("");
+    TProblemCollection collection;
+    TCorpusProblems() { LoadText(collection, corpus.m_sText); }
+
+    std::vector<TShortMate> ShortMates(size_t count)
+    {
+        std::vector<TShortMate> out;
+        for (size_t k = 0; k < corpus.m_Entries.size() && out.size() < count; ++k) {
+            const test_support::TCorpusEntry& e = corpus.m_Entries[k];
+            if (e.m_nMoves < 2 || e.m_nMoves > 3)
+                continue;
+            TChessProblem& problem = *collection.Find(static_cast<uint32_t>(k + 1));
+            problem.m_byRequestedThreads = 1;
+            problem.EnsureSearchContext();
+            problem.PrepareForSolving(0);
+            CheckStartingPosition(*problem.GetStartBoard(), problem.m_wPlies, true, nullptr);
+            out.push_back({problem, *problem.GetStartBoard(), e.m_nMoves, e.m_fen});
+        }
+        return out;
+    }
+};
+
+TChessboard* Play(TChessboard& node, const TMove& m, bool bWhite)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    TMove move = m;
+    if (bWhite ? !child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 1)
+        return nullptr;
+    return &child;
+}
+
+bool Contains(const std::vector<TMove>& moves, const TMove& m)
+{
+    return std::find(moves.begin(), moves.end(), m) != moves.end();
+}
+
+} // namespace
+
+TEST(PositionAnalysis, DepthsRunShortMatesFirstAndEndAtThePliesAsked)
+{
+    EXPECT_EQ(AnalysisDepths(1), (std::vector<uint16_t>{1}));
+    EXPECT_EQ(AnalysisDepths(3), (std::vector<uint16_t>{1, 3}));
+    EXPECT_EQ(AnalysisDepths(7), (std::vector<uint16_t>{1, 3, 5, 7}));
+    EXPECT_EQ(AnalysisDepths(9), (std::vector<uint16_t>{1, 3, 5, 9}));
+    EXPECT_EQ(AnalysisDepths(17), (std::vector<uint16_t>{1, 3, 5, 7, 9, 11, 13, 17}));
+}
+
+// White to move, at the start and after the key and each Black reply: the
+// analysis proves a mate exactly when the oracle finds one, of the oracle's
+// length, with a key the oracle accepts; asked for one move less than the
+// problem needs, it proves there is none.
+TEST(PositionAnalysis, WhiteToMoveAgreesWithTheOracle)
+{
+    TCorpusProblems problems;
+    const std::vector<TShortMate> cases = problems.ShortMates(12);
+    ASSERT_GE(cases.size(), 6u);
+    for (const auto& [problem, start, n, fen] : cases) {
+
+        const TWhiteAnalysis atStart = AnalyzeWhiteToMove(problem, start);
+        ASSERT_EQ(atStart.m_verdict, TMateVerdict::Mate) << fen;
+        EXPECT_EQ(atStart.MatePlies(), 2 * n - 1) << fen;
+        EXPECT_EQ(start.m_shPliesLeft, 2 * n - 1) << "the node is left as it was";
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        ASSERT_FALSE(keys.empty());
+        EXPECT_TRUE(Contains(keys, atStart.m_Keys.front().m_move)) << fen;
+
+        // One move short: proved no mate, as the oracle says.
+        start.m_shPliesLeft = static_cast<int16_t>(2 * n - 3);
+        ASSERT_FALSE(OracleMatesWithin(start, n - 1)) << fen;
+        EXPECT_EQ(AnalyzeWhiteToMove(problem, start).m_verdict, TMateVerdict::NoMate) << fen;
+        start.m_shPliesLeft = static_cast<int16_t>(2 * n - 1);
+
+        TChessboard* afterKey = Play(start, keys.front(), true);
+        ASSERT_NE(afterKey, nullptr);
+        TMove replies[1024];
+        const int nReplies = GeneratePseudoLegalMoves(*afterKey, replies);
+        for (int i = 0; i < nReplies; ++i) {
+            TChessboard* node = Play(*afterKey, replies[i], false);
+            if (!node)
+                continue;
+            const int m = OracleShortestMate(*node, n - 1);
+            const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, *node);
+            ASSERT_NE(m, 0) << fen;
+            ASSERT_EQ(a.m_verdict, TMateVerdict::Mate) << fen;
+            EXPECT_EQ(a.MatePlies(), 2 * m - 1) << fen;
+            EXPECT_TRUE(Contains(OracleMatingKeys(*node, m), a.m_Keys.front().m_move)) << fen;
+        }
+    }
+}
+
+// Black to move after the key: the reply chosen holds out as long as the
+// longest resistance of the oracle, and the equivalent replies are exactly the
+// others that do.  After a try that fails, the reply chosen refutes it.
+TEST(PositionAnalysis, BestDefenceIsTheLongestResistance)
+{
+    TCorpusProblems problems;
+    const std::vector<TShortMate> cases = problems.ShortMates(10);
+    ASSERT_GE(cases.size(), 6u);
+    size_t refuted = 0;
+    for (const auto& [problem, start, n, fen] : cases) {
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        ASSERT_FALSE(keys.empty());
+
+        TChessboard* afterKey = Play(start, keys.front(), true);
+        ASSERT_NE(afterKey, nullptr);
+        std::vector<TMove> longest;
+        const int resistance = OracleLongestResistance(*afterKey, n - 1, longest);
+        const TBestDefence d = FindBestDefence(problem, *afterKey);
+        ASSERT_FALSE(d.m_bUndecided) << fen;
+        ASSERT_GT(resistance, 0) << "every reply to a key is mated: " << fen;
+        {
+            EXPECT_FALSE(d.m_bRefutes) << fen;
+            EXPECT_EQ(d.m_wMatePlies, 2 * resistance - 1) << fen;
+            std::vector<TMove> chosen{d.m_move};
+            chosen.insert(chosen.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+            EXPECT_EQ(Sorted(chosen), Sorted(longest)) << fen;
+        }
+
+        // A White move that is no key: Black has a refutation.
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves; ++i) {
+            if (Contains(keys, moves[i]))
+                continue;
+            TChessboard* afterTry = Play(start, moves[i], true);
+            if (!afterTry)
+                continue;
+            const TBestDefence t = FindBestDefence(problem, *afterTry);
+            if (t.m_bNoReply)
+                continue;
+            if (!t.m_bUndecided) {
+                EXPECT_TRUE(t.m_bRefutes) << fen;
+                TChessboard* afterRefutation = Play(*afterTry, t.m_move, false);
+                // A reply the maker cuts ends White's chances at once.
+                if (afterRefutation) {
+                    EXPECT_EQ(OracleShortestMate(*afterRefutation, n - 1), 0) << fen;
+                }
+                ++refuted;
+            }
+            break;
+        }
+    }
+    EXPECT_GE(refuted, 3u);
+}
+
+// A stop before the first depth ends both analyses at once: nothing is
+// claimed, neither a mate nor its absence, and the stop stays in force.
+TEST(PositionAnalysis, AStopClaimsNothing)
+{
+    TCorpusProblems problems;
+    const std::vector<TShortMate> cases = problems.ShortMates(1);
+    ASSERT_EQ(cases.size(), 1u);
+    const auto& [problem, start, n, fen] = cases.front();
+    problem.m_nCommand.store(CMD_STOP);
+    const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, start);
+    EXPECT_TRUE(a.m_bStopped);
+    EXPECT_EQ(a.m_verdict, TMateVerdict::Unproved);
+    EXPECT_TRUE(a.m_Keys.empty());
+
+    TChessboard* afterKey = Play(start, OracleMatingKeys(start, n).front(), true);
+    ASSERT_NE(afterKey, nullptr);
+    const TBestDefence d = FindBestDefence(problem, *afterKey);
+    EXPECT_TRUE(d.m_bStopped && d.m_bUndecided);
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
+}
+
+// The main line of a shortest mate: the key, each best defence and the
+// quickest answer, 2n - 1 moves ending in mate; a move that is no key gives
+// no complete line.
+TEST(PositionAnalysis, MainLineRunsToMateInTheStipulatedMoves)
+{
+    TCorpusProblems problems;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(8)) {
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        bool bComplete = false;
+        const std::vector<TMove> line = MainLine(problem, start, keys.front(), &bComplete);
+        EXPECT_TRUE(bComplete) << fen;
+        EXPECT_EQ(line.size(), static_cast<size_t>(2 * n - 1)) << fen;
+        EXPECT_EQ(start.m_shPliesLeft, 2 * n - 1) << "the start is left as it was";
+
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves; ++i) {
+            if (Contains(keys, moves[i]) || !Play(start, moves[i], true))
+                continue;
+            MainLine(problem, start, moves[i], &bComplete);
+            EXPECT_FALSE(bComplete) << fen;
+            break;
+        }
+    }
+}
