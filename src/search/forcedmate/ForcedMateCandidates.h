@@ -19,10 +19,19 @@ uint8_t GenerateFFMMovesKind0(TChessboard& node, TMove* list);
 // Legal non-checking captures of a black queen or of the white king's checker.
 uint8_t AddCapturesOfQueenOrChecker(TChessboard& node, uint8_t start, TMove* list);
 
-// The candidates of a compiled kind; only kind 0 is built.
+// Kind 3 ("threat #1"): out of check every legal evasion; otherwise the
+// legal checks and the quiet moves after which White would mate in one if
+// Black passed, in generation order.  The admission test plays three plies
+// below the node, so the node needs that many child slots.
+uint8_t GenerateFFMMovesKind3(TChessboard& node, TMove* list);
+
+// The candidates of a compiled kind; kinds 0 and 3 are built.
 template <uint8_t kKind>
 uint8_t GenerateFFMCandidates(TChessboard& node, TMove* list)
 {
-    static_assert(kKind == 0, "the candidates of this kind are not built");
-    return GenerateFFMMovesKind0(node, list);
+    static_assert(kKind == 0 || kKind == 3, "the candidates of this kind are not built");
+    if constexpr (kKind == 3)
+        return GenerateFFMMovesKind3(node, list);
+    else
+        return GenerateFFMMovesKind0(node, list);
 }

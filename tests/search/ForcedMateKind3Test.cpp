@@ -1,0 +1,173 @@
+// The "threat #1" kind of the forced-mate search: its candidates against a
+// move-by-move brute force, and its search against a brute force of the
+// same candidate rule and against the exhaustive oracle.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "ShortTestSupport.h"
+#include "board/BoardScratch.h"
+#include "search/forcedmate/ForcedMateCandidates.h"
+#include "search/forcedmate/ForcedMateSearch.h"
+#include "search/forcedmate/ForcedMateVariants.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/MateOracle.h"
+
+using namespace test_support;
+
+namespace {
+
+// White's move made on child: the kind admits it when White was in check,
+// when it checks, or when White would mate in one after a Black pass.
+bool IsThreatOneCandidate(const TChessboard& node, TChessboard& child)
+{
+    if (node.m_whiteKingChecker != NO_CHECK || child.m_blackKingChecker != NO_CHECK)
+        return true;
+    return OracleMatesWithin(board_scratch::MakePassChild(child, child.BlackKingSquare()), 1);
+}
+
+// The kind-3 search of n moves as the brute force sees it: any mate within
+// two moves (the short nodes), any mate within n - 1 moves (the pre-search),
+// or a candidate after which Black has a legal reply or is in check, and
+// every legal reply is met by the same within n - 1 moves.
+bool ThreatOneMateWithin(TChessboard& node, int n)
+{
+    if (n <= 2)
+        return OracleMatesWithin(node, n);
+    if (OracleMatesWithin(node, n - 1))
+        return true;
+    TMove moves[1024];
+    const int count = GeneratePseudoLegalMoves(node, moves);
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move) || !IsThreatOneCandidate(node, child))
+            continue;
+        TMove replies[1024];
+        const int nReplies = GeneratePseudoLegalMoves(child, replies);
+        bool bAllMated = true, bAnyReply = false;
+        for (int j = 0; j < nReplies && bAllMated; ++j) {
+            TChessboard& next = CopyToChildSlot(child);
+            TMove reply = replies[j];
+            const uint8_t made = next.MakeBlackMove(reply, false);
+            if (made == 0)
+                continue; // illegal
+            bAnyReply = true;
+            bAllMated = made == 1 && ThreatOneMateWithin(next, n - 1);
+        }
+        if (bAllMated && (bAnyReply || child.m_blackKingChecker != NO_CHECK))
+            return true; // stalemate is no mate
+    }
+    return false;
+}
+
+// One position at every depth up to n, in two variants of the registry: the
+// answer is the brute force's, and every mate proved is a mate.
+void CheckAgainstBruteForce(const std::string& fen, int n)
+{
+    for (int m = 1; m <= n; ++m) {
+        TSearchRoot position(fen, 2 * m - 1);
+        TChessboard& root = position.Root();
+        const bool expected = ThreatOneMateWithin(root, m);
+        for (TFFMSearchFn search : {FindFFMVariant({3, 255, false, true, false, 9}), FindFFMVariant({3, 1, true, true, false, 0x7fff})}) {
+            ASSERT_NE(search, nullptr);
+            const int8_t found = search(root, static_cast<uint16_t>(m));
+            ASSERT_EQ(found, expected ? 1 : 0) << fen << " in " << m;
+            if (found == 1) {
+                ASSERT_TRUE(OracleMatesWithin(root, m)) << fen << " in " << m;
+            }
+        }
+    }
+}
+
+} // namespace
+
+// The candidates are exactly the legal moves the brute force admits, in
+// generation order: checks and threats of mate in one, every evasion when
+// White is in check, never a quiet move that threatens nothing.
+TEST(ForcedMateKind3, CandidatesAreChecksAndThreatsOfMateInOne)
+{
+    const auto corpus = short_test::LoadCorpus();
+    int quietThreats = 0, refused = 0;
+    for (const auto& e : corpus) {
+        // The admission test plays three plies below the node: the search
+        // generates candidates only where four plies or more remain.
+        TSearchRoot position(e.m_fen, 7);
+        TChessboard& root = position.Root();
+        TMove list[256];
+        const int count = GenerateFFMMovesKind3(root, list);
+        TMove moves[1024];
+        const int total = GeneratePseudoLegalMoves(root, moves);
+        int next = 0;
+        for (int i = 0; i < total; ++i) {
+            TChessboard& child = CopyToChildSlot(root);
+            TMove move = moves[i];
+            if (!child.MakeWhiteMove(move))
+                continue;
+            const bool bAdmitted = IsThreatOneCandidate(root, child);
+            const bool bListed = std::find(list, list + count, moves[i]) != list + count;
+            ASSERT_EQ(bListed, bAdmitted) << e.m_fen << " move " << i;
+            refused += !bAdmitted;
+            quietThreats += bAdmitted && root.m_whiteKingChecker == NO_CHECK && child.m_blackKingChecker == NO_CHECK;
+            if (bListed)
+                ++next;
+        }
+        ASSERT_EQ(next, count) << e.m_fen;
+    }
+    EXPECT_GT(quietThreats, 50);
+    EXPECT_GT(refused, 500);
+}
+
+// A quiet key threatening mate in one (the kind's reason to be), a
+// stalemating "threat" that is no mate, and White in check.
+TEST(ForcedMateKind3, QuietThreatKeysStalemateAndCheck)
+{
+    struct {
+        const char* fen;
+        int n;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 3},
+        {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 3},
+        {"k7/2K5/8/1Q6/8/8/8/8 w - - 0 1", 3},
+        {"4k3/8/8/8/8/8/4r3/4KR2 w - - 0 1", 3},
+    };
+    for (const auto& c : cases)
+        CheckAgainstBruteForce(c.fen, c.n);
+}
+
+// The corpus of mates in one to three and random crowded positions.
+TEST(ForcedMateKind3, AgreesWithBruteForceOnCorpusAndRandomPositions)
+{
+    const auto corpus = short_test::LoadCorpus();
+    ASSERT_GT(corpus.size(), 100u);
+    for (const auto& e : corpus)
+        if (e.m_nMoves <= 3)
+            CheckAgainstBruteForce(e.m_fen, e.m_nMoves);
+    std::mt19937 random(25);
+    for (int i = 0; i < 200; ++i)
+        CheckAgainstBruteForce(short_test::RandomCrowdedPosition(random, 2 + i % 3, i % 2 == 0, i % 4 == 0), 3);
+}
+
+// The position test's short search is the kind-3 search: it proves the
+// corpus's mates in up to four moves that the brute force proves, and only
+// real ones.
+TEST(ForcedMateKind3Long, PositionTestSearchFindsThreatMates)
+{
+    int proved = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves > 3)
+            continue;
+        TSearchRoot position(e.m_fen, 7);
+        TChessboard& root = position.Root();
+        const int8_t found = FindForcedMateForPositionTest(root);
+        ASSERT_EQ(found, ThreatOneMateWithin(root, 4) ? 1 : 0) << e.m_fen;
+        if (found == 1) {
+            ++proved;
+            ASSERT_TRUE(OracleMatesWithin(root, 4)) << e.m_fen;
+        }
+    }
+    EXPECT_GT(proved, 30);
+}
