@@ -188,7 +188,7 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
         {0, 255, 0, 1, 0, 10, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
         {0, 255, 0, 0, 0, 9, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
         {3, 0, 0, 1, 0, 9, SR_MATE, ""},
-        {4, 0, 0, 1, 0, 9, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
+        {6, 0, 0, 1, 0, 9, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
         {2, 0, 0, 1, 0, -11, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
         {3, 0, 0, 1, 1, 0, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
         {2, 0, 1, 1, 0, -11, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
@@ -317,9 +317,11 @@ TEST(ForcedMateRoot, ProvesExactlyTheChecksOnlyFirstMovesAndOnlyKeys)
     const TMove key{4, 60, 0, 0}; // e1-e8
     SolveStateOf(root).m_nFFMKind = 0;
     EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 1);
-    SolveStateOf(root).m_nFFMKind = 3;
-    EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 1);
-    for (uint8_t kind : {2, 4, 9, 10}) {
+    for (uint8_t kind : {3, 4, 5}) {
+        SolveStateOf(root).m_nFFMKind = kind;
+        EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 1) << int(kind);
+    }
+    for (uint8_t kind : {2, 6, 9, 10}) {
         SolveStateOf(root).m_nFFMKind = kind;
         EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 0) << int(kind);
     }

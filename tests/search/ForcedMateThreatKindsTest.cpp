@@ -1,6 +1,7 @@
-// The "threat #1" kind of the forced-mate search: its candidates against a
-// move-by-move brute force, and its search against a brute force of the
-// same candidate rule and against the exhaustive oracle.
+// The threat kinds of the forced-mate search ("threat #1", "#1+", "#2"):
+// their candidates against a move-by-move brute force, and their search
+// against a brute force of the same candidate rule and against the
+// exhaustive oracle.
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,46 @@ using namespace test_support;
 
 namespace {
 
+// White to move: a legal check after which every legal reply is met by a
+// mate in one.
+bool OracleCheckThenMateInOne(TChessboard& node)
+{
+    if (node.m_shPliesLeft < 3)
+        return false;
+    TMove moves[1024];
+    const int count = GeneratePseudoLegalMoves(node, moves);
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (child.MakeWhiteMove(move) && child.m_blackKingChecker != NO_CHECK && OracleAllRepliesMated(child, 2))
+            return true;
+    }
+    return false;
+}
+
 // White's move made on child: the kind admits it when White was in check,
-// when it checks, or when White would mate in one after a Black pass.
-bool IsThreatOneCandidate(const TChessboard& node, TChessboard& child)
+// when it checks, or when White would reach the kind's threat after a Black
+// pass: a mate in one (kind 3), that or a check then mate in one (kind 4),
+// a mate in two as the plies allow (kind 5).
+bool IsThreatCandidate(int kind, const TChessboard& node, TChessboard& child)
 {
     if (node.m_whiteKingChecker != NO_CHECK || child.m_blackKingChecker != NO_CHECK)
         return true;
-    return OracleMatesWithin(board_scratch::MakePassChild(child, child.BlackKingSquare()), 1);
+    TChessboard& passed = board_scratch::MakePassChild(child, child.BlackKingSquare());
+    if (OracleMatesWithin(passed, 1))
+        return true;
+    if (kind == 4)
+        return OracleCheckThenMateInOne(passed);
+    if (kind == 5)
+        return passed.m_shPliesLeft >= 3 && OracleMatesWithin(passed, 2);
+    return false;
 }
 
-// The kind-3 search of n moves as the brute force sees it: any mate within
+// The search of a threat kind of n moves as the brute force sees it: any mate within
 // two moves (the short nodes), any mate within n - 1 moves (the pre-search),
 // or a candidate after which Black has a legal reply or is in check, and
 // every legal reply is met by the same within n - 1 moves.
-bool ThreatOneMateWithin(TChessboard& node, int n)
+bool ThreatMateWithin(int kind, TChessboard& node, int n)
 {
     if (n <= 2)
         return OracleMatesWithin(node, n);
@@ -44,7 +71,7 @@ bool ThreatOneMateWithin(TChessboard& node, int n)
     for (int i = 0; i < count; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         TMove move = moves[i];
-        if (!child.MakeWhiteMove(move) || !IsThreatOneCandidate(node, child))
+        if (!child.MakeWhiteMove(move) || !IsThreatCandidate(kind, node, child))
             continue;
         TMove replies[1024];
         const int nReplies = GeneratePseudoLegalMoves(child, replies);
@@ -56,7 +83,7 @@ bool ThreatOneMateWithin(TChessboard& node, int n)
             if (made == 0)
                 continue; // illegal
             bAnyReply = true;
-            bAllMated = made == 1 && ThreatOneMateWithin(next, n - 1);
+            bAllMated = made == 1 && ThreatMateWithin(kind, next, n - 1);
         }
         if (bAllMated && (bAnyReply || child.m_blackKingChecker != NO_CHECK))
             return true; // stalemate is no mate
@@ -68,14 +95,15 @@ bool ThreatOneMateWithin(TChessboard& node, int n)
 // answer is the brute force's, and every mate proved is a mate.
 void CheckAgainstBruteForce(const std::string& fen, int n)
 {
-    for (int m = 1; m <= n; ++m) {
+    for (int m = 1; m <= n; ++m)
+        for (uint8_t kind : {3, 4, 5}) {
         TSearchRoot position(fen, 2 * m - 1);
         TChessboard& root = position.Root();
-        const bool expected = ThreatOneMateWithin(root, m);
-        for (TFFMSearchFn search : {FindFFMVariant({3, 255, false, true, false, 9}), FindFFMVariant({3, 1, true, true, false, 0x7fff})}) {
+        const bool expected = ThreatMateWithin(kind, root, m);
+        for (TFFMSearchFn search : {FindFFMVariant({kind, 255, false, true, false, 9}), FindFFMVariant({kind, 1, true, true, false, 0x7fff})}) {
             ASSERT_NE(search, nullptr);
             const int8_t found = search(root, static_cast<uint16_t>(m));
-            ASSERT_EQ(found, expected ? 1 : 0) << fen << " in " << m;
+            ASSERT_EQ(found, expected ? 1 : 0) << fen << " in " << m << " kind " << int(kind);
             if (found == 1) {
                 ASSERT_TRUE(OracleMatesWithin(root, m)) << fen << " in " << m;
             }
@@ -86,9 +114,9 @@ void CheckAgainstBruteForce(const std::string& fen, int n)
 } // namespace
 
 // The candidates are exactly the legal moves the brute force admits, in
-// generation order: checks and threats of mate in one, every evasion when
-// White is in check, never a quiet move that threatens nothing.
-TEST(ForcedMateKind3, CandidatesAreChecksAndThreatsOfMateInOne)
+// generation order: checks and the kind's threats, every evasion when White
+// is in check, never a quiet move that threatens nothing.
+TEST(ForcedMateThreatKinds, CandidatesAreChecksAndTheKindsThreats)
 {
     const auto corpus = short_test::LoadCorpus();
     int quietThreats = 0, refused = 0;
@@ -97,8 +125,11 @@ TEST(ForcedMateKind3, CandidatesAreChecksAndThreatsOfMateInOne)
         // generates candidates only where four plies or more remain.
         TSearchRoot position(e.m_fen, 7);
         TChessboard& root = position.Root();
+        for (int kind : {3, 4, 5}) {
         TMove list[256];
-        const int count = GenerateFFMMovesKind3(root, list);
+        const int count = kind == 3 ? GenerateFFMMovesKind3(root, list)
+                          : kind == 4 ? GenerateFFMMovesKind4(root, list)
+                                      : GenerateFFMMovesKind5(root, list);
         TMove moves[1024];
         const int total = GeneratePseudoLegalMoves(root, moves);
         int next = 0;
@@ -107,15 +138,16 @@ TEST(ForcedMateKind3, CandidatesAreChecksAndThreatsOfMateInOne)
             TMove move = moves[i];
             if (!child.MakeWhiteMove(move))
                 continue;
-            const bool bAdmitted = IsThreatOneCandidate(root, child);
+            const bool bAdmitted = IsThreatCandidate(kind, root, child);
             const bool bListed = std::find(list, list + count, moves[i]) != list + count;
-            ASSERT_EQ(bListed, bAdmitted) << e.m_fen << " move " << i;
+            ASSERT_EQ(bListed, bAdmitted) << e.m_fen << " move " << i << " kind " << kind;
             refused += !bAdmitted;
             quietThreats += bAdmitted && root.m_whiteKingChecker == NO_CHECK && child.m_blackKingChecker == NO_CHECK;
             if (bListed)
                 ++next;
         }
         ASSERT_EQ(next, count) << e.m_fen;
+        }
     }
     EXPECT_GT(quietThreats, 50);
     EXPECT_GT(refused, 500);
@@ -123,7 +155,7 @@ TEST(ForcedMateKind3, CandidatesAreChecksAndThreatsOfMateInOne)
 
 // A quiet key threatening mate in one (the kind's reason to be), a
 // stalemating "threat" that is no mate, and White in check.
-TEST(ForcedMateKind3, QuietThreatKeysStalemateAndCheck)
+TEST(ForcedMateThreatKinds, QuietThreatKeysStalemateAndCheck)
 {
     struct {
         const char* fen;
@@ -139,7 +171,7 @@ TEST(ForcedMateKind3, QuietThreatKeysStalemateAndCheck)
 }
 
 // The corpus of mates in one to three and random crowded positions.
-TEST(ForcedMateKind3, AgreesWithBruteForceOnCorpusAndRandomPositions)
+TEST(ForcedMateThreatKinds, AgreesWithBruteForceOnCorpusAndRandomPositions)
 {
     const auto corpus = short_test::LoadCorpus();
     ASSERT_GT(corpus.size(), 100u);
@@ -163,11 +195,31 @@ TEST(ForcedMateKind3Long, PositionTestSearchFindsThreatMates)
         TSearchRoot position(e.m_fen, 7);
         TChessboard& root = position.Root();
         const int8_t found = FindForcedMateForPositionTest(root);
-        ASSERT_EQ(found, ThreatOneMateWithin(root, 4) ? 1 : 0) << e.m_fen;
+        ASSERT_EQ(found, ThreatMateWithin(3, root, 4) ? 1 : 0) << e.m_fen;
         if (found == 1) {
             ++proved;
             ASSERT_TRUE(OracleMatesWithin(root, 4)) << e.m_fen;
         }
     }
     EXPECT_GT(proved, 30);
+}
+
+// Kind 5 widens its threat to a mate in three only near the root of a long
+// problem: a #12 (23 plies) in its first five plies, never a #11.
+TEST(ForcedMateThreatKinds, Kind5WidensItsThreatOnlyNearTheRootOfALongProblem)
+{
+    struct {
+        uint16_t pliesAtRoot, pliesLeft;
+        bool bWide;
+    } cases[] = {
+        {23, 23, true}, {23, 19, true}, {23, 18, true}, {23, 17, false}, {23, 5, false},
+        {21, 21, false}, {21, 17, false}, {25, 21, true}, {25, 19, false},
+    };
+    TSearchRoot position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 5);
+    TChessboard& node = position.Root();
+    for (const auto& c : cases) {
+        node.m_shPliesAtRoot = c.pliesAtRoot;
+        node.m_shPliesLeft = c.pliesLeft;
+        EXPECT_EQ(UsesMateInTwoPlusThreat(node), c.bWide) << c.pliesAtRoot << " " << c.pliesLeft;
+    }
 }
