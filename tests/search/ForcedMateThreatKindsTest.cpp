@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "ForcedMateBruteForce.h"
 #include "ShortTestSupport.h"
 #include "board/BoardScratch.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
@@ -56,39 +57,12 @@ bool IsThreatCandidate(int kind, const TChessboard& node, TChessboard& child)
     return false;
 }
 
-// The search of a threat kind of n moves as the brute force sees it: any mate within
-// two moves (the short nodes), any mate within n - 1 moves (the pre-search),
-// or a candidate after which Black has a legal reply or is in check, and
-// every legal reply is met by the same within n - 1 moves.
+// The search of a threat kind of n moves as the brute force sees it.
 bool ThreatMateWithin(int kind, TChessboard& node, int n)
 {
-    if (n <= 2)
-        return OracleMatesWithin(node, n);
-    if (OracleMatesWithin(node, n - 1))
-        return true;
-    TMove moves[1024];
-    const int count = GeneratePseudoLegalMoves(node, moves);
-    for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move) || !IsThreatCandidate(kind, node, child))
-            continue;
-        TMove replies[1024];
-        const int nReplies = GeneratePseudoLegalMoves(child, replies);
-        bool bAllMated = true, bAnyReply = false;
-        for (int j = 0; j < nReplies && bAllMated; ++j) {
-            TChessboard& next = CopyToChildSlot(child);
-            TMove reply = replies[j];
-            const uint8_t made = next.MakeBlackMove(reply, false);
-            if (made == 0)
-                continue; // illegal
-            bAnyReply = true;
-            bAllMated = made == 1 && ThreatMateWithin(kind, next, n - 1);
-        }
-        if (bAllMated && (bAnyReply || child.m_blackKingChecker != NO_CHECK))
-            return true; // stalemate is no mate
-    }
-    return false;
+    return ffm_test::BruteForceMateWithin(node, n, [kind](const TChessboard& parent, TChessboard& child) {
+        return IsThreatCandidate(kind, parent, child);
+    });
 }
 
 // One position at every depth up to n, in two variants of the registry: the
