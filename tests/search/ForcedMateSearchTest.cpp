@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "ForcedMateBruteForce.h"
 #include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
@@ -32,38 +33,11 @@ using namespace test_support;
 namespace {
 
 // White to move, the checks-only search of n moves as the brute force sees
-// it: a mate within two moves by any move (the short nodes), any mate within
-// n - 1 moves (the pre-search of a node searched to its full plies), or a
-// check after which every legal reply is met by the same within n - 1 moves.
-// Written from the move makers and the oracle alone.
+// it: the checks are the candidates.
 bool ChecksOnlyMateWithin(TChessboard& node, int n)
 {
-    if (n <= 2)
-        return OracleMatesWithin(node, n);
-    if (OracleMatesWithin(node, n - 1))
-        return true;
-    TMove moves[1024];
-    const int count = GeneratePseudoLegalMoves(node, moves);
-    for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move) || child.m_blackKingChecker == NO_CHECK)
-            continue;
-        TMove replies[1024];
-        const int nReplies = GeneratePseudoLegalMoves(child, replies);
-        bool bAllMated = true;
-        for (int j = 0; j < nReplies && bAllMated; ++j) {
-            TChessboard& next = CopyToChildSlot(child);
-            TMove reply = replies[j];
-            const uint8_t made = next.MakeBlackMove(reply, false);
-            if (made == 0)
-                continue; // illegal
-            bAllMated = made == 1 && ChecksOnlyMateWithin(next, n - 1);
-        }
-        if (bAllMated)
-            return true; // every reply mated, or none legal: the check mates
-    }
-    return false;
+    return ffm_test::BruteForceMateWithin(
+        node, n, [](const TChessboard&, TChessboard& child) { return child.m_blackKingChecker != NO_CHECK; });
 }
 
 // A problem with a temporary register for positions searched as nodes of a
@@ -187,7 +161,8 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
         {0, 255, 0, 1, 0, -9, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
         {0, 255, 0, 1, 0, 10, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
         {0, 255, 0, 0, 0, 9, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
-        {3, 0, 0, 1, 0, 9, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
+        {3, 0, 0, 1, 0, 9, SR_MATE, ""},
+        {6, 0, 0, 1, 0, 9, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
         {2, 0, 0, 1, 0, -11, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
         {3, 0, 0, 1, 1, 0, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
         {2, 0, 1, 1, 0, -11, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
@@ -316,7 +291,11 @@ TEST(ForcedMateRoot, ProvesExactlyTheChecksOnlyFirstMovesAndOnlyKeys)
     const TMove key{4, 60, 0, 0}; // e1-e8
     SolveStateOf(root).m_nFFMKind = 0;
     EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 1);
-    for (uint8_t kind : {2, 3, 9, 10}) {
+    for (uint8_t kind : {3, 4, 5}) {
+        SolveStateOf(root).m_nFFMKind = kind;
+        EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 1) << int(kind);
+    }
+    for (uint8_t kind : {2, 6, 9, 10}) {
         SolveStateOf(root).m_nFFMKind = kind;
         EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 0) << int(kind);
     }

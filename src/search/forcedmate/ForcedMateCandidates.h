@@ -19,10 +19,32 @@ uint8_t GenerateFFMMovesKind0(TChessboard& node, TMove* list);
 // Legal non-checking captures of a black queen or of the white king's checker.
 uint8_t AddCapturesOfQueenOrChecker(TChessboard& node, uint8_t start, TMove* list);
 
-// The candidates of a compiled kind; only kind 0 is built.
+// Kind 3 ("threat #1"): out of check every legal evasion; otherwise the
+// legal checks and the quiet moves after which White would mate in one if
+// Black passed, in generation order.  The admission test plays three plies
+// below the node, so the node needs that many child slots.
+uint8_t GenerateFFMMovesKind3(TChessboard& node, TMove* list);
+
+// Kind 4 ("#1+"): as kind 3, the threat a mate in one or a check after
+// which every reply allows a mate in one.
+uint8_t GenerateFFMMovesKind4(TChessboard& node, TMove* list);
+// Kind 5 ("#2"): as kind 3, the threat a mate in two; in the first five
+// plies of a problem of 23 plies or more the threat is a mate in three
+// ("#2+"), since the long problems need the wider net near the root.
+uint8_t GenerateFFMMovesKind5(TChessboard& node, TMove* list);
+bool UsesMateInTwoPlusThreat(const TChessboard& node);
+
+// The candidates of a compiled kind; kinds 0, 3, 4 and 5 are built.
 template <uint8_t kKind>
 uint8_t GenerateFFMCandidates(TChessboard& node, TMove* list)
 {
-    static_assert(kKind == 0, "the candidates of this kind are not built");
-    return GenerateFFMMovesKind0(node, list);
+    static_assert(kKind == 0 || kKind == 3 || kKind == 4 || kKind == 5, "the candidates of this kind are not built");
+    if constexpr (kKind == 3)
+        return GenerateFFMMovesKind3(node, list);
+    else if constexpr (kKind == 4)
+        return GenerateFFMMovesKind4(node, list);
+    else if constexpr (kKind == 5)
+        return GenerateFFMMovesKind5(node, list);
+    else
+        return GenerateFFMMovesKind0(node, list);
 }

@@ -20,11 +20,8 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves);
 // with: "threat #1" candidates, no heuristics in the pre-search, no log,
 // the temporary register looked up and filled, no queen-move cap, and the
 // quicker-mate depth 3; entered with four moves, so it never reaches the
-// deep pre-search or the thread level.  (The instance is a neutral stand-in
-// in forcedmate/pending.cpp until the forced-mate search is built: it finds
-// nothing.)
-template <>
-int8_t FindForcedMate<3, 0, false, true, false, 3>(TChessboard& node, uint16_t nMoves);
+// deep pre-search or the thread level.  Instantiated in ForcedMateKind3.cpp.
+extern template int8_t FindForcedMate<3, 0, false, true, false, 3>(TChessboard& node, uint16_t nMoves);
 inline int8_t FindForcedMateForPositionTest(TChessboard& node)
 {
     return FindForcedMate<3, 0, false, true, false, 3>(node, 4);

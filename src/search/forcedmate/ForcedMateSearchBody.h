@@ -6,6 +6,7 @@
 
 #include "board/Chessboard.h"
 #include "board/BoardScratch.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
@@ -102,6 +103,30 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
             return 0;
     }
     return 1;
+}
+
+// Black to move after any candidate of White: 1 when Black is mated or
+// every legal reply (a pass included where the problem allows one) is
+// answered by answer(node after the reply) == 1; 0 otherwise.  Stalemate is
+// no mate, and a reply that shows White cannot force mate any more escapes.
+template <bool kLog, class F>
+int8_t AnswerEveryReply(TChessboard& child, F&& answer)
+{
+    if (child.m_blackKingChecker != NO_CHECK)
+        return AnswerEveryReplyToCheck<kLog>(child, answer);
+    TMove replies[FFM_LIST_ROOM];
+    const int count = child.GenerateBlackMoves(replies);
+    TLegalBlackReplies walk(child, replies, count, true);
+    while (walk.Next()) {
+        TChessboard& next = walk.Child();
+        if constexpr (kLog)
+            LogMoveTried(next, walk.Reply(), true);
+        if (RepeatsEarlierPosition(next))
+            return 0;
+        if (answer(next) != 1)
+            return 0;
+    }
+    return walk.AnyMade() && !walk.Refuted() ? 1 : 0;
 }
 
 // The node's answer from the temporary register: 1 a mate within depth
@@ -244,11 +269,14 @@ template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLook
           uint16_t kQuickerMateDepth>
 int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
 {
-    static_assert(kKind == 0, "only checks are candidates of the kinds built so far");
-    return ffm_detail::AnswerEveryReplyToCheck<kLog>(child, [nMoves](TChessboard& next) {
+    const auto answer = [nMoves](TChessboard& next) {
         return FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(
             next, static_cast<uint16_t>(nMoves - 1));
-    });
+    };
+    if constexpr (kKind == 0)
+        return ffm_detail::AnswerEveryReplyToCheck<kLog>(child, answer);
+    else
+        return ffm_detail::AnswerEveryReply<kLog>(child, answer);
 }
 
 template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,

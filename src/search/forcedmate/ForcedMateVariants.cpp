@@ -24,13 +24,40 @@ constexpr TFFMVariant kRows[] = {
     {0, 0, true, true, false, kDefaultDepth},    {0, 0, true, true, false, kUnlimitedDepth},
     {0, 1, false, true, false, kDefaultDepth},   {0, 1, false, true, false, kUnlimitedDepth},
     {0, 1, true, true, false, kDefaultDepth},    {0, 1, true, true, false, kUnlimitedDepth},
+    // Kind 3 (checks and threats of mate in one), in the same forms.
+    {3, 255, false, true, false, kDefaultDepth}, {3, 255, false, true, false, kUnlimitedDepth},
+    {3, 255, true, true, false, kDefaultDepth},  {3, 255, true, true, false, kUnlimitedDepth},
+    {3, 0, false, true, false, kDefaultDepth},   {3, 0, false, true, false, kUnlimitedDepth},
+    {3, 0, true, true, false, kDefaultDepth},    {3, 0, true, true, false, kUnlimitedDepth},
+    {3, 1, false, true, false, kDefaultDepth},   {3, 1, false, true, false, kUnlimitedDepth},
+    {3, 1, true, true, false, kDefaultDepth},    {3, 1, true, true, false, kUnlimitedDepth},
+    // Kind 4 ("#1+"), in the same forms.
+    {4, 255, false, true, false, kDefaultDepth}, {4, 255, false, true, false, kUnlimitedDepth},
+    {4, 255, true, true, false, kDefaultDepth},  {4, 255, true, true, false, kUnlimitedDepth},
+    {4, 0, false, true, false, kDefaultDepth},   {4, 0, false, true, false, kUnlimitedDepth},
+    {4, 0, true, true, false, kDefaultDepth},    {4, 0, true, true, false, kUnlimitedDepth},
+    {4, 1, false, true, false, kDefaultDepth},   {4, 1, false, true, false, kUnlimitedDepth},
+    {4, 1, true, true, false, kDefaultDepth},    {4, 1, true, true, false, kUnlimitedDepth},
+    // Kind 5 ("#2"), in the same forms.
+    {5, 255, false, true, false, kDefaultDepth}, {5, 255, false, true, false, kUnlimitedDepth},
+    {5, 255, true, true, false, kDefaultDepth},  {5, 255, true, true, false, kUnlimitedDepth},
+    {5, 0, false, true, false, kDefaultDepth},   {5, 0, false, true, false, kUnlimitedDepth},
+    {5, 0, true, true, false, kDefaultDepth},    {5, 0, true, true, false, kUnlimitedDepth},
+    {5, 1, false, true, false, kDefaultDepth},   {5, 1, false, true, false, kUnlimitedDepth},
+    {5, 1, true, true, false, kDefaultDepth},    {5, 1, true, true, false, kUnlimitedDepth},
 };
 constexpr size_t kRowCount = std::size(kRows);
+
+// The kinds whose candidates are built.
+constexpr bool IsFFMKindBuilt(uint8_t kind)
+{
+    return kind == 0 || (kind >= 3 && kind <= 5);
+}
 
 constexpr bool AreRowsValid()
 {
     for (size_t i = 0; i < kRowCount; ++i) {
-        if (!IsFFMVariantInSpace(kRows[i]) || kRows[i].m_nKind != 0)
+        if (!IsFFMVariantInSpace(kRows[i]) || !IsFFMKindBuilt(kRows[i].m_nKind))
             return false;
         for (size_t j = 0; j < i; ++j)
             if (kRows[i] == kRows[j])

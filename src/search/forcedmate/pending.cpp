@@ -6,7 +6,3 @@
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/runtime/SearchResults.h"
 
-// The position test's forced-mate sub-search finds no mate.
-template <>
-int8_t FindForcedMate<3, 0, false, true, false, 3>(TChessboard&, uint16_t) { return 0; }
-
