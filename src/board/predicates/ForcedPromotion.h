@@ -1,0 +1,15 @@
+#pragma once
+
+class TChessboard;
+
+// Whether a white pawn can no longer be stopped from queening: with White to
+// move, a seventh-rank pawn promotes where Black cannot take back, or a
+// sixth-rank pawn advances into such a promotion (and Black is left without a
+// move); with Black to move, this holds after every Black move.  The loose
+// twin drops the condition on Black's moves.  Only the scratch plies are
+// written.
+bool IsPromotionForced(TChessboard& node);
+bool IsPromotionForcedLoose(TChessboard& node);
+
+// Black has a legal move (in check: a legal evasion).
+bool HasBlackLegalMove(TChessboard& node);

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/RootPosition.h"
+#include "board/predicates/ForcedPromotion.h"
+
+TEST(ForcedPromotion, SeventhAndSixthRankPawns)
+{
+    struct {
+        const char* fen;
+        bool bForced;
+        bool bLoose;
+    } cases[] = {
+        // Only the king next to e8 attacks it, and the rook on h8 covers it:
+        // forced.  Without the rook the king takes back.
+        {"7R/3kP3/8/8/8/8/8/K7 w - - 0 1", true, true},
+        {"8/3kP3/8/8/8/8/8/K7 w - - 0 1", false, false},
+        // b7 and d7 attack the rook on c8, defended once: the second pawn
+        // makes it good; defended twice, it does not.
+        {"2r4k/1P1Pn3/8/8/8/8/8/K7 w - - 0 1", true, true},
+        {"2r4k/1P1Pn3/b7/8/8/8/8/K7 w - - 0 1", false, false},
+        // Black to move without any legal move.
+        {"k7/P7/1K6/8/8/8/8/8 b - - 0 1", false, false},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen);
+        TChessboard& b = p.Root();
+        const TChessboard before = b;
+        EXPECT_EQ(IsPromotionForced(b), c.bForced) << c.fen;
+        EXPECT_EQ(IsPromotionForcedLoose(b), c.bLoose) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << c.fen;
+    }
+}
+
+TEST(ForcedPromotion, BlackLegalMoves)
+{
+    TRootPosition stalemate("k7/P7/1K6/8/8/8/8/8 b - - 0 1");
+    EXPECT_FALSE(HasBlackLegalMove(stalemate.Root()));
+    TRootPosition free("k7/8/1K6/8/8/8/8/8 b - - 0 1");
+    EXPECT_TRUE(HasBlackLegalMove(free.Root()));
+}
