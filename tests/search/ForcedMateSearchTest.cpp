@@ -184,6 +184,8 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
         {0, 255, 0, 1, 0, 9, SR_MATE, ""},
         {0, 1, 0, 1, 0, 0x7fff, SR_MATE, ""},
         {0, 0, 0, 2, 0, 9, SR_MATE, ""}, // any non-zero byte is true
+        {7, 255, 0, 1, 0, 9, SR_MATE, ""},
+        {9, 1, 1, 1, 0, 0x7fff, SR_MATE, ""},
         {0, 255, 0, 1, 0, -9, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
         {0, 255, 0, 1, 0, 10, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
         {0, 255, 0, 0, 0, 9, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},

@@ -128,42 +128,51 @@ int8_t RunKind(TChessboard& node, int n)
     return FindForcedMate<kKind, 255, false, true, false, 9>(node, static_cast<uint16_t>(n));
 }
 
+// One position as a mate in n: each kind with quiet candidates proves only
+// what the oracle confirms and at least what the checks-only kind proves
+// (checks are among its candidates).  Returns whether kind 7 proved a mate
+// the checks-only kind did not.
+bool CheckThreatKindsOn(const std::string& fen, int n, bool bDeepKinds)
+{
+    const int plies = 2 * n - 1;
+    int8_t checksOnly;
+    {
+        TSearchRoot position(fen, plies);
+        checksOnly = RunKind<0>(position.Root(), n);
+    }
+    int8_t found[4] = {};
+    auto run = [&](auto kindSearch, int slot) {
+        TSearchRoot position(fen, plies);
+        found[slot] = kindSearch(position.Root(), n);
+        if (found[slot] == 1) {
+            TSearchRoot check(fen, plies);
+            EXPECT_TRUE(OracleMatesWithin(check.Root(), n)) << fen << " kind " << 6 + slot;
+        }
+        EXPECT_GE(found[slot], checksOnly) << fen << " kind " << 6 + slot;
+    };
+    run(&RunKind<6>, 0);
+    run(&RunKind<7>, 1);
+    if (bDeepKinds) {
+        run(&RunKind<8>, 2);
+        run(&RunKind<9>, 3);
+    }
+    return found[1] == 1 && checksOnly == 0;
+}
+
 } // namespace
 
-// The kinds with quiet candidates on the corpus mates in two and three:
-// every mate they prove is a mate by the oracle, every mate the checks-only
-// kind proves they prove too (checks are among their candidates), and they
-// find problems with quiet keys that the checks-only kind misses.
+// The corpus mates in two and three and random crowded positions searched
+// as mates in three: the kinds with quiet candidates never prove a mate the
+// oracle denies, and they find problems with quiet keys that the checks-only
+// kind misses.
 TEST(ForcedMateThreatKinds, ProvedMatesAreMatesAndQuietKeysAreFound)
 {
     int quietOnly = 0;
-    for (const auto& e : short_test::LoadCorpus()) {
-        if (e.m_nMoves < 2 || e.m_nMoves > 3)
-            continue;
-        const int plies = 2 * e.m_nMoves - 1;
-        int8_t found[4];
-        int8_t checksOnly;
-        {
-            TSearchRoot position(e.m_fen, plies);
-            checksOnly = RunKind<0>(position.Root(), e.m_nMoves);
-        }
-        auto run = [&](auto kindSearch, int slot) {
-            TSearchRoot position(e.m_fen, plies);
-            found[slot] = kindSearch(position.Root(), e.m_nMoves);
-            if (found[slot] == 1) {
-                TSearchRoot check(e.m_fen, plies);
-                EXPECT_TRUE(OracleMatesWithin(check.Root(), e.m_nMoves)) << e.m_fen << " kind " << 6 + slot;
-            }
-            EXPECT_GE(found[slot], checksOnly) << e.m_fen << " kind " << 6 + slot;
-        };
-        run(&RunKind<6>, 0);
-        run(&RunKind<7>, 1);
-        if (e.m_nMoves == 2) {
-            run(&RunKind<8>, 2);
-            run(&RunKind<9>, 3);
-        }
-        if (found[1] == 1 && checksOnly == 0)
+    for (const auto& e : short_test::LoadCorpus())
+        if (e.m_nMoves >= 2 && e.m_nMoves <= 3 && CheckThreatKindsOn(e.m_fen, e.m_nMoves, e.m_nMoves == 2))
             ++quietOnly;
-    }
     EXPECT_GT(quietOnly, 0);
+    std::mt19937 random(2611);
+    for (int i = 0; i < 16; ++i)
+        CheckThreatKindsOn(short_test::RandomCrowdedPosition(random, 2 + i % 2, i % 2 == 0, i % 4 == 0), 3, false);
 }
