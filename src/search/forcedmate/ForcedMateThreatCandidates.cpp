@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
@@ -17,6 +18,14 @@ namespace {
 bool IsWhitePawnPromoting(const TChessboard& node, const TMove& m)
 {
     return node.m_squares[m.m_from] == WHITE_PAWN && m.m_to >= 56;
+}
+
+// A capture by a man other than a pawn that then stands on an open rank,
+// file or diagonal to the black king: it is tried without a threat test.
+bool IsCaptureOnOpenLineToKing(const TChessboard& node, const TChessboard& child, const TMove& m)
+{
+    return node.m_squares[m.m_to] != 0 && child.m_squares[m.m_to] != WHITE_PAWN &&
+           geometry::IsOpenLineBetween(child.m_squares, m.m_to, child.BlackKingSquare());
 }
 
 } // namespace
@@ -53,7 +62,8 @@ uint8_t GenerateFFMMovesThreat(TChessboard& node, uint8_t kind, TMove* list)
         TMove move = moves[i];
         if (!child.MakeWhiteMove(move))
             continue;
-        if (child.m_blackKingChecker != NO_CHECK || ThreatensMateForKind(child, kind))
+        if (child.m_blackKingChecker != NO_CHECK || IsCaptureOnOpenLineToKing(node, child, moves[i]) ||
+            ThreatensMateForKind(child, kind))
             count = AppendFFMCandidate(list, count, moves[i]);
     }
     // Moves that win the queen or promote, whatever they threaten.
