@@ -158,11 +158,13 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
         {0, 255, 0, 1, 0, 9, SR_MATE, ""},
         {0, 1, 0, 1, 0, 0x7fff, SR_MATE, ""},
         {0, 0, 0, 2, 0, 9, SR_MATE, ""}, // any non-zero byte is true
+        {7, 255, 0, 1, 0, 9, SR_MATE, ""},
+        {9, 1, 1, 1, 0, 0x7fff, SR_MATE, ""},
         {0, 255, 0, 1, 0, -9, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
         {0, 255, 0, 1, 0, 10, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
         {0, 255, 0, 0, 0, 9, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
         {3, 0, 0, 1, 0, 9, SR_MATE, ""},
-        {6, 0, 0, 1, 0, 9, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
+        {6, 0, 0, 1, 0, 9, SR_MATE, ""},
         {2, 0, 0, 1, 0, -11, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
         {3, 0, 0, 1, 1, 0, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
         {2, 0, 1, 1, 0, -11, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
@@ -291,11 +293,11 @@ TEST(ForcedMateRoot, ProvesExactlyTheChecksOnlyFirstMovesAndOnlyKeys)
     const TMove key{4, 60, 0, 0}; // e1-e8
     SolveStateOf(root).m_nFFMKind = 0;
     EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 1);
-    for (uint8_t kind : {3, 4, 5}) {
+    for (uint8_t kind : {3, 4, 5, 6}) {
         SolveStateOf(root).m_nFFMKind = kind;
         EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 1) << int(kind);
     }
-    for (uint8_t kind : {2, 6, 9, 10}) {
+    for (uint8_t kind : {2, 10}) {
         SolveStateOf(root).m_nFFMKind = kind;
         EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 0) << int(kind);
     }

@@ -15,16 +15,15 @@ bool IsListed(const TMove* list, int count, const TMove& move)
     return std::find(list, list + count, move) != list + count;
 }
 
-// Appends move when it is new and the list has room; the new count.
-uint8_t AppendCandidate(TMove* list, uint8_t count, const TMove& move)
+} // namespace
+
+uint8_t AppendFFMCandidate(TMove* list, uint8_t count, const TMove& move)
 {
     if (count >= MAX_MOVES || IsListed(list, count, move))
         return count;
     list[count] = move;
     return static_cast<uint8_t>(count + 1);
 }
-
-} // namespace
 
 uint8_t AddCapturesOfQueenOrChecker(TChessboard& node, uint8_t start, TMove* list)
 {
@@ -41,7 +40,7 @@ uint8_t AddCapturesOfQueenOrChecker(TChessboard& node, uint8_t start, TMove* lis
     uint8_t count = start;
     for (int i = 0; i < n; ++i)
         if (!node.DoesWhiteMoveGiveCheck(moves[i]))
-            count = AppendCandidate(list, count, moves[i]);
+            count = AppendFFMCandidate(list, count, moves[i]);
     return count;
 }
 
@@ -55,6 +54,6 @@ uint8_t GenerateFFMMovesKind0(TChessboard& node, TMove* list)
         n = AddCapturesOfQueenOrChecker(node, n, list);
     TMove indicated{};
     if (FindSortIndicationMove(node, indicated))
-        n = AppendCandidate(list, n, indicated);
+        n = AppendFFMCandidate(list, n, indicated);
     return n;
 }

@@ -34,17 +34,34 @@ uint8_t GenerateFFMMovesKind4(TChessboard& node, TMove* list);
 uint8_t GenerateFFMMovesKind5(TChessboard& node, TMove* list);
 bool UsesMateInTwoPlusThreat(const TChessboard& node);
 
-// The candidates of a compiled kind; kinds 0, 3, 4 and 5 are built.
+// Appends move when it is new and the list has room; the new count.
+uint8_t AppendFFMCandidate(TMove* list, uint8_t count, const TMove& move);
+
+// Kinds 6 to 9 ("#2+", "#3", "#4", "#5"): White's legal moves that give
+// check, capture onto an open line to the black king (not with a pawn) or
+// threaten mate by the kind's threat test, the captures of a lone
+// black queen, the queen and checker captures with two white queens, the
+// queen promotions while White is short of officers, and the indicated move.
+uint8_t GenerateFFMMovesThreat(TChessboard& node, uint8_t kind, TMove* list);
+// The kind whose candidates a node of kind 6 to 9 takes: two above its own
+// when the node repeats an earlier position but for a captured pawn, one
+// above when its previous White node does (six plies played at least), at
+// most kind 9; only with 13 plies or more left.
+uint8_t ChooseFFMThreatKind(const TChessboard& node, uint8_t kind);
+
+// The candidates of a compiled kind; kinds 0 and 3 to 9 are built.
 template <uint8_t kKind>
 uint8_t GenerateFFMCandidates(TChessboard& node, TMove* list)
 {
-    static_assert(kKind == 0 || kKind == 3 || kKind == 4 || kKind == 5, "the candidates of this kind are not built");
+    static_assert(kKind == 0 || (kKind >= 3 && kKind <= 9), "the candidates of this kind are not built");
     if constexpr (kKind == 3)
         return GenerateFFMMovesKind3(node, list);
     else if constexpr (kKind == 4)
         return GenerateFFMMovesKind4(node, list);
     else if constexpr (kKind == 5)
         return GenerateFFMMovesKind5(node, list);
+    else if constexpr (kKind >= 6)
+        return GenerateFFMMovesThreat(node, ChooseFFMThreatKind(node, kKind), list);
     else
         return GenerateFFMMovesKind0(node, list);
 }

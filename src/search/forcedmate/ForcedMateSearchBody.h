@@ -6,7 +6,6 @@
 
 #include "board/Chessboard.h"
 #include "board/BoardScratch.h"
-#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
@@ -71,23 +70,14 @@ inline bool MustLeave(TChessboard& node)
 
 namespace ffm_detail {
 
-// Black to move after a checking candidate of White: 1 when Black is mated
-// or every legal reply is answered by answer(node after the reply) == 1;
-// 0 otherwise.  A legal reply that the move maker refuses (a heuristic bars
-// it, or the maker sees that White cannot force mate any more) is an
-// escape: it was not searched, so it cannot be counted as mated.
+// Black's legal replies, each made on the next slot and answered by
+// answer(node after the reply) == 1; 0 at the first that is not.  A legal
+// reply that the move maker refuses (a heuristic bars it, or the maker sees
+// that White cannot force mate any more) is an escape: it was not searched,
+// so it cannot be counted as mated.
 template <bool kLog, class F>
-int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
+int8_t AnswerReplies(TChessboard& child, const TMove* replies, int count, F&& answer)
 {
-    if (child.m_blackKingChecker == NO_CHECK)
-        return 0; // quiet candidates need the full reply loop with its stalemate rule
-    if (!child.CanBlackEscapeCheck())
-        return 1;
-    TMove replies[FFM_LIST_ROOM];
-    uint8_t count = child.GenerateBlackMovesOutOfCheck(replies);
-    count = child.FilterLegalBlackMoves(replies, count);
-    if (count == 0)
-        return 0; // the escape test saw a reply the generator did not: nothing is proved
     for (int i = 0; i < count; ++i) {
         TChessboard& next = CopyToChildSlot(child);
         TMove reply = replies[i];
@@ -105,28 +95,43 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
     return 1;
 }
 
-// Black to move after any candidate of White: 1 when Black is mated or
-// every legal reply (a pass included where the problem allows one) is
-// answered by answer(node after the reply) == 1; 0 otherwise.  Stalemate is
-// no mate, and a reply that shows White cannot force mate any more escapes.
+// Black to move after a checking candidate of White: 1 when Black is mated
+// or every legal reply is answered; 0 otherwise.
+template <bool kLog, class F>
+int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
+{
+    if (child.m_blackKingChecker == NO_CHECK)
+        return 0; // quiet candidates need the full reply loop with its stalemate rule
+    if (!child.CanBlackEscapeCheck())
+        return 1;
+    TMove replies[FFM_LIST_ROOM];
+    uint8_t count = child.GenerateBlackMovesOutOfCheck(replies);
+    count = child.FilterLegalBlackMoves(replies, count);
+    if (count == 0)
+        return 0; // the escape test saw a reply the generator did not: nothing is proved
+    return AnswerReplies<kLog>(child, replies, count, answer);
+}
+
+// Black to move after any candidate of White: a check is answered as
+// above; otherwise every legal reply, square by square and the pass last
+// when Black may pass, must be answered, and a White move that leaves Black
+// without a legal reply (stalemate) fails.
 template <bool kLog, class F>
 int8_t AnswerEveryReply(TChessboard& child, F&& answer)
 {
     if (child.m_blackKingChecker != NO_CHECK)
         return AnswerEveryReplyToCheck<kLog>(child, answer);
     TMove replies[FFM_LIST_ROOM];
-    const int count = child.GenerateBlackMoves(replies);
-    TLegalBlackReplies walk(child, replies, count, true);
-    while (walk.Next()) {
-        TChessboard& next = walk.Child();
-        if constexpr (kLog)
-            LogMoveTried(next, walk.Reply(), true);
-        if (RepeatsEarlierPosition(next))
-            return 0;
-        if (answer(next) != 1)
-            return 0;
-    }
-    return walk.AnyMade() && !walk.Refuted() ? 1 : 0;
+    uint8_t count = short_solvers::GenerateBlackReplies(child, replies);
+    const bool bPass = count > 0 && replies[count - 1].IsPass();
+    const TMove pass = bPass ? replies[count - 1] : TMove{};
+    count = static_cast<uint8_t>(count - (bPass ? 1 : 0));
+    count = count > 0 ? child.FilterLegalBlackMoves(replies, count) : 0;
+    if (bPass)
+        replies[count++] = pass;
+    if (count == 0)
+        return 0;
+    return AnswerReplies<kLog>(child, replies, count, answer);
 }
 
 // The node's answer from the temporary register: 1 a mate within depth

@@ -45,13 +45,23 @@ constexpr TFFMVariant kRows[] = {
     {5, 0, true, true, false, kDefaultDepth},    {5, 0, true, true, false, kUnlimitedDepth},
     {5, 1, false, true, false, kDefaultDepth},   {5, 1, false, true, false, kUnlimitedDepth},
     {5, 1, true, true, false, kDefaultDepth},    {5, 1, true, true, false, kUnlimitedDepth},
+    // Kinds 6 to 9 ("#2+", "#3", "#4", "#5"), in the same forms.
+#define TORVALE_FFM_ROOT_ROWS(kind)                                                                                     \
+    {kind, 255, false, true, false, kDefaultDepth}, {kind, 255, false, true, false, kUnlimitedDepth},                  \
+        {kind, 255, true, true, false, kDefaultDepth}, {kind, 255, true, true, false, kUnlimitedDepth},                \
+        {kind, 0, false, true, false, kDefaultDepth}, {kind, 0, false, true, false, kUnlimitedDepth},                  \
+        {kind, 0, true, true, false, kDefaultDepth}, {kind, 0, true, true, false, kUnlimitedDepth},                    \
+        {kind, 1, false, true, false, kDefaultDepth}, {kind, 1, false, true, false, kUnlimitedDepth},                  \
+        {kind, 1, true, true, false, kDefaultDepth}, {kind, 1, true, true, false, kUnlimitedDepth}
+    TORVALE_FFM_ROOT_ROWS(6), TORVALE_FFM_ROOT_ROWS(7), TORVALE_FFM_ROOT_ROWS(8), TORVALE_FFM_ROOT_ROWS(9),
+#undef TORVALE_FFM_ROOT_ROWS
 };
 constexpr size_t kRowCount = std::size(kRows);
 
 // The kinds whose candidates are built.
 constexpr bool IsFFMKindBuilt(uint8_t kind)
 {
-    return kind == 0 || (kind >= 3 && kind <= 5);
+    return kind == 0 || (kind >= 3 && kind <= 9);
 }
 
 constexpr bool AreRowsValid()
