@@ -17,6 +17,7 @@
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -196,4 +197,29 @@ TEST(ForcedMateThreatKinds, Kind5WidensItsThreatOnlyNearTheRootOfALongProblem)
         node.m_shPliesLeft = c.pliesLeft;
         EXPECT_EQ(UsesMateInTwoPlusThreat(node), c.bWide) << c.pliesAtRoot << " " << c.pliesLeft;
     }
+}
+
+// The kind-3 search widens its candidates after a line that took a pawn by
+// the black king and came back: to kind 5's at the node that returns (with
+// 13 plies or more left); a node of an ordinary line keeps kind 3's.
+TEST(ForcedMateThreatKinds, Kind3WidensItsCandidatesAfterAReturningLine)
+{
+    TSearchRoot position("7k/8/8/8/8/8/1p2R3/R2K4 w - - 0 1", 23);
+    position.Context().m_state.m_pRootBoard = &position.Root();
+    TChessboard* node = &position.Root();
+    for (const char* m : {"d1c2", "h8g8", "c2b2", "g8h8", "b2c1", "h8g8", "c1d1", "g8h8"}) {
+        node = PlayMove(*node, m);
+        ASSERT_NE(node, nullptr) << m;
+    }
+    ASSERT_TRUE(node->RepeatsEarlierPositionExceptCapturedPawn());
+    const auto same = [](TChessboard& n, uint8_t (*kind)(TChessboard&, TMove*)) {
+        TMove a[256], b[256];
+        const int na = GenerateFFMMovesKind3ForNode(n, a);
+        const int nb = kind(n, b);
+        return na == nb && std::equal(a, a + na, b);
+    };
+    EXPECT_TRUE(same(*node, &GenerateFFMMovesKind5));
+    EXPECT_FALSE(same(*node, &GenerateFFMMovesKind3));
+    TSearchRoot plain("7k/8/8/8/8/8/1p2R3/R2K4 w - - 0 1", 23);
+    EXPECT_TRUE(same(plain.Root(), &GenerateFFMMovesKind3));
 }

@@ -49,13 +49,20 @@ uint8_t GenerateFFMMovesThreat(TChessboard& node, uint8_t kind, TMove* list);
 // most kind 9; only with 13 plies or more left.
 uint8_t ChooseFFMThreatKind(const TChessboard& node, uint8_t kind);
 
+// The kind-3 search's candidates at a node: a line that has only won a
+// pawn by the black king and come back to an earlier position needs a wider
+// net, the kind-5 list when the node itself is such a return with 13 plies
+// or more left, the kind-4 list when the node two plies up is one (six plies
+// or more played); otherwise the kind-3 list.
+uint8_t GenerateFFMMovesKind3ForNode(TChessboard& node, TMove* list);
+
 // The candidates of a compiled kind; kinds 0 and 3 to 9 are built.
 template <uint8_t kKind>
 uint8_t GenerateFFMCandidates(TChessboard& node, TMove* list)
 {
     static_assert(kKind == 0 || (kKind >= 3 && kKind <= 9), "the candidates of this kind are not built");
     if constexpr (kKind == 3)
-        return GenerateFFMMovesKind3(node, list);
+        return GenerateFFMMovesKind3ForNode(node, list);
     else if constexpr (kKind == 4)
         return GenerateFFMMovesKind4(node, list);
     else if constexpr (kKind == 5)
