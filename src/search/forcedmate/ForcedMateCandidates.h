@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "board/Chessboard.h"
 #include "board/Move.h"
 
 class TChessboard;
@@ -19,10 +20,23 @@ uint8_t GenerateFFMMovesKind0(TChessboard& node, TMove* list);
 // Legal non-checking captures of a black queen or of the white king's checker.
 uint8_t AddCapturesOfQueenOrChecker(TChessboard& node, uint8_t start, TMove* list);
 
-// The candidates of a compiled kind; only kind 0 is built.
-template <uint8_t kKind>
+// The move the problem's sort indications give for the node, when new.
+uint8_t AddFFMSortIndicationMove(TChessboard& node, uint8_t start, TMove* list);
+
+// Kinds 1 and 2: the checks, then the mate-in-one threats and the
+// exceptions (White in check, a repeated position, two white queens, few
+// white officers).  bFirstSet: the VerifyHeuristics-1 member, which filters
+// the threats of a repeated position by the first threat-filter member;
+// bRepeatedPosition: the node repeats a position within 8 moves.
+uint8_t GenerateFFMMovesKind1Or2(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list, bool bRepeatedPosition);
+
+// The candidates of a compiled kind and generator set.
+template <uint8_t kKind, bool kFirstSet>
 uint8_t GenerateFFMCandidates(TChessboard& node, TMove* list)
 {
-    static_assert(kKind == 0, "the candidates of this kind are not built");
-    return GenerateFFMMovesKind0(node, list);
+    static_assert(kKind <= 2, "the candidates of this kind are not built");
+    if constexpr (kKind == 0)
+        return GenerateFFMMovesKind0(node, list);
+    else
+        return GenerateFFMMovesKind1Or2(node, kKind, kFirstSet, list, node.IsPositionRepeated(8));
 }

@@ -25,8 +25,7 @@ int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, TFFMSear
     // The replies are searched with the largest move bound: the plies left
     // bound every node.
     const auto answer = [search](TChessboard& next) { return search(next, 0x7ffe); };
-    return bLog ? ffm_detail::AnswerEveryReplyToCheck<true>(child, answer)
-                : ffm_detail::AnswerEveryReplyToCheck<false>(child, answer);
+    return bLog ? ffm_detail::AnswerEveryReply<true>(child, answer) : ffm_detail::AnswerEveryReply<false>(child, answer);
 }
 
 int8_t RunFirstFindForcedMate(TChessboard& root, const TMove& move, bool bLog)

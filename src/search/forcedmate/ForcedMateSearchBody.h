@@ -70,23 +70,32 @@ inline bool MustLeave(TChessboard& node)
 
 namespace ffm_detail {
 
-// Black to move after a checking candidate of White: 1 when Black is mated
-// or every legal reply is answered by answer(node after the reply) == 1;
-// 0 otherwise.  A legal reply that the move maker refuses (a heuristic bars
-// it, or the maker sees that White cannot force mate any more) is an
-// escape: it was not searched, so it cannot be counted as mated.
-template <bool kLog, class F>
-int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
+// Black to move after a candidate of White: 1 when Black is mated or every
+// legal reply is answered by answer(node after the reply) == 1; 0 otherwise.
+// A quiet candidate counts only when kQuiet (the kinds beyond checks only),
+// and then a Black without a legal move is stalemated, not mated.  A legal
+// reply that the move maker refuses (a heuristic bars it, or the maker sees
+// that White cannot force mate any more) is an escape: it was not searched,
+// so it cannot be counted as mated.
+template <bool kLog, bool kQuiet = false, class F>
+int8_t AnswerEveryReply(TChessboard& child, F&& answer)
 {
-    if (child.m_blackKingChecker == NO_CHECK)
-        return 0; // quiet candidates need the full reply loop with its stalemate rule
-    if (!child.CanBlackEscapeCheck())
-        return 1;
     TMove replies[FFM_LIST_ROOM];
-    uint8_t count = child.GenerateBlackMovesOutOfCheck(replies);
-    count = child.FilterLegalBlackMoves(replies, count);
-    if (count == 0)
-        return 0; // the escape test saw a reply the generator did not: nothing is proved
+    uint8_t count;
+    if (child.m_blackKingChecker == NO_CHECK) {
+        if constexpr (!kQuiet)
+            return 0;
+        count = child.GenerateBlackMoves(replies);
+        if (count == 0)
+            return 0;
+    } else {
+        if (!child.CanBlackEscapeCheck())
+            return 1;
+        count = child.GenerateBlackMovesOutOfCheck(replies);
+        count = child.FilterLegalBlackMoves(replies, count);
+        if (count == 0)
+            return 0; // the escape test saw a reply the generator did not: nothing is proved
+    }
     for (int i = 0; i < count; ++i) {
         TChessboard& next = CopyToChildSlot(child);
         TMove reply = replies[i];
@@ -244,8 +253,8 @@ template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLook
           uint16_t kQuickerMateDepth>
 int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
 {
-    static_assert(kKind == 0, "only checks are candidates of the kinds built so far");
-    return ffm_detail::AnswerEveryReplyToCheck<kLog>(child, [nMoves](TChessboard& next) {
+    static_assert(kKind <= 2, "the replies of this kind are not built");
+    return ffm_detail::AnswerEveryReply<kLog, kKind != 0>(child, [nMoves](TChessboard& next) {
         return FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(
             next, static_cast<uint16_t>(nMoves - 1));
     });
@@ -316,7 +325,7 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
         count = std::min<int>(pShared->m_nCount, MAX_MOVES);
         std::copy(pShared->m_Moves, pShared->m_Moves + count, candidates);
     } else {
-        count = GenerateFFMCandidates<kKind>(node, candidates);
+        count = GenerateFFMCandidates<kKind, kVerifyHeuristics == 1>(node, candidates);
     }
 
     // The thread level.  A mate of a worker proves the node; anything else,

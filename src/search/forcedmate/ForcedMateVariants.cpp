@@ -24,13 +24,26 @@ constexpr TFFMVariant kRows[] = {
     {0, 0, true, true, false, kDefaultDepth},    {0, 0, true, true, false, kUnlimitedDepth},
     {0, 1, false, true, false, kDefaultDepth},   {0, 1, false, true, false, kUnlimitedDepth},
     {0, 1, true, true, false, kDefaultDepth},    {0, 1, true, true, false, kUnlimitedDepth},
+    // Kinds 1 and 2 (checks widened by threats and exceptions), the same forms.
+    {1, 255, false, true, false, kDefaultDepth}, {1, 255, false, true, false, kUnlimitedDepth},
+    {1, 255, true, true, false, kDefaultDepth},  {1, 255, true, true, false, kUnlimitedDepth},
+    {1, 0, false, true, false, kDefaultDepth},   {1, 0, false, true, false, kUnlimitedDepth},
+    {1, 0, true, true, false, kDefaultDepth},    {1, 0, true, true, false, kUnlimitedDepth},
+    {1, 1, false, true, false, kDefaultDepth},   {1, 1, false, true, false, kUnlimitedDepth},
+    {1, 1, true, true, false, kDefaultDepth},    {1, 1, true, true, false, kUnlimitedDepth},
+    {2, 255, false, true, false, kDefaultDepth}, {2, 255, false, true, false, kUnlimitedDepth},
+    {2, 255, true, true, false, kDefaultDepth},  {2, 255, true, true, false, kUnlimitedDepth},
+    {2, 0, false, true, false, kDefaultDepth},   {2, 0, false, true, false, kUnlimitedDepth},
+    {2, 0, true, true, false, kDefaultDepth},    {2, 0, true, true, false, kUnlimitedDepth},
+    {2, 1, false, true, false, kDefaultDepth},   {2, 1, false, true, false, kUnlimitedDepth},
+    {2, 1, true, true, false, kDefaultDepth},    {2, 1, true, true, false, kUnlimitedDepth},
 };
 constexpr size_t kRowCount = std::size(kRows);
 
 constexpr bool AreRowsValid()
 {
     for (size_t i = 0; i < kRowCount; ++i) {
-        if (!IsFFMVariantInSpace(kRows[i]) || kRows[i].m_nKind != 0)
+        if (!IsFFMVariantInSpace(kRows[i]) || kRows[i].m_nKind > 2)
             return false;
         for (size_t j = 0; j < i; ++j)
             if (kRows[i] == kRows[j])

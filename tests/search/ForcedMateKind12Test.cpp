@@ -1,0 +1,65 @@
+// The forced-mate kinds 1 and 2: their candidates widen the checks-only
+// kind, so they prove at least what it proves, and every mate they prove is
+// one by the exhaustive oracle.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "ShortTestSupport.h"
+#include "search/forcedmate/ForcedMateVariants.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/MateOracle.h"
+
+using namespace test_support;
+
+namespace {
+
+// The answers of the three kinds on one position at every depth up to n,
+// in the variant forms of the settings (both quicker-mate groups, each
+// generator set).
+void CheckKindsOnPosition(const std::string& fen, int n)
+{
+    for (int m = 1; m <= n; ++m) {
+        for (uint8_t vh : {255, 0, 1})
+            for (uint16_t depth : {9, 0x7fff}) {
+                int8_t found[3];
+                for (uint8_t kind = 0; kind <= 2; ++kind) {
+                    TSearchRoot position(fen, 2 * m - 1);
+                    const TFFMSearchFn search = FindFFMVariant({kind, vh, false, true, false, depth});
+                    ASSERT_NE(search, nullptr);
+                    found[kind] = search(position.Root(), static_cast<uint16_t>(m));
+                    ASSERT_TRUE(found[kind] == 0 || found[kind] == 1);
+                    if (found[kind] == 1) {
+                        ASSERT_TRUE(OracleMatesWithin(position.Root(), m)) << fen << " kind " << int(kind) << " in " << m;
+                    }
+                }
+                EXPECT_LE(found[0], found[1]) << fen << " in " << m;
+                EXPECT_LE(found[1], found[2]) << fen << " in " << m;
+            }
+    }
+}
+
+} // namespace
+
+// The corpus of mates in one to three and random crowded positions.
+TEST(ForcedMateKind12, WidenChecksOnlyAndProveOnlyMates)
+{
+    for (const auto& e : short_test::LoadCorpus())
+        if (e.m_nMoves <= 3)
+            CheckKindsOnPosition(e.m_fen, e.m_nMoves);
+    std::mt19937 random(24);
+    for (int i = 0; i < 150; ++i)
+        CheckKindsOnPosition(short_test::RandomCrowdedPosition(random, 2 + i % 3, i % 2 == 0, i % 4 == 0), 3);
+}
+
+TEST(ForcedMateKind12Long, WidenChecksOnlyAndProveOnlyMates)
+{
+    for (const auto& e : short_test::LoadCorpus())
+        if (e.m_nMoves == 4)
+            CheckKindsOnPosition(e.m_fen, e.m_nMoves);
+    std::mt19937 random(2424);
+    for (int i = 0; i < 1500; ++i)
+        CheckKindsOnPosition(short_test::RandomCrowdedPosition(random, 2 + i % 3, i % 2 == 0, i % 4 == 0), 3);
+}
