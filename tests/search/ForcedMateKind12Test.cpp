@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ShortTestSupport.h"
+#include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
@@ -62,4 +63,31 @@ TEST(ForcedMateKind12Long, WidenChecksOnlyAndProveOnlyMates)
     std::mt19937 random(2424);
     for (int i = 0; i < 1500; ++i)
         CheckKindsOnPosition(short_test::RandomCrowdedPosition(random, 2 + i % 3, i % 2 == 0, i % 4 == 0), 3);
+}
+
+// Black to move after White's candidate: a mate proves, a stalemate never
+// does; a quiet candidate counts only in the kinds beyond checks only, and
+// then only when every legal reply is answered.
+TEST(ForcedMateKind12, QuietCandidatesNeedEveryReplyAndNoStalemate)
+{
+    struct {
+        TMove move;
+        int8_t checksOnly, quiet;
+    } cases[] = {
+        {{13, 61, 0, 0}, 1, 1}, // Qf2-f8 mate
+        {{13, 53, 0, 0}, 0, 0}, // Qf2-f7 stalemate
+        {{13, 12, 0, 0}, 0, 1}, // Qf2-e2: Black has Kg8, answered here
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position("7k/8/6K1/8/8/8/5Q2/8 w - - 0 1", 3);
+        TChessboard& child = CopyToChildSlot(position.Root());
+        TMove made = c.move;
+        ASSERT_TRUE(child.MakeWhiteMove(made));
+        int replies = 0;
+        const auto answer = [&replies](TChessboard&) { return ++replies, int8_t{1}; };
+        EXPECT_EQ((ffm_detail::AnswerEveryReply<false, false>(child, answer)), c.checksOnly) << int(c.move.m_to);
+        EXPECT_EQ((ffm_detail::AnswerEveryReply<false, true>(child, answer)), c.quiet) << int(c.move.m_to);
+        const auto refuse = [](TChessboard&) { return int8_t{0}; };
+        EXPECT_EQ((ffm_detail::AnswerEveryReply<false, true>(child, refuse)), c.move.m_to == 61 ? 1 : 0);
+    }
 }

@@ -186,7 +186,7 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
         {0, 255, 0, 1, 0, 9, SR_MATE, ""},
         {0, 1, 0, 1, 0, 0x7fff, SR_MATE, ""},
         {0, 0, 0, 2, 0, 9, SR_MATE, ""}, // any non-zero byte is true
-        {1, 255, 1, 1, 0, 9, SR_MATE, ""},
+        {1, 255, 0, 1, 0, 9, SR_MATE, ""},
         {2, 1, 0, 1, 0, 0x7fff, SR_MATE, ""},
         {0, 255, 0, 1, 0, -9, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
         {0, 255, 0, 1, 0, 10, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
