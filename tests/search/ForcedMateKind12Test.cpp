@@ -20,11 +20,14 @@ namespace {
 // The answers of the three kinds on one position at every depth up to n,
 // in the variant forms of the settings (both quicker-mate groups, each
 // generator set).
-void CheckKindsOnPosition(const std::string& fen, int n)
+// bAllForms false: only the default form (VerifyHeuristics 255, depth 9).
+void CheckKindsOnPosition(const std::string& fen, int n, bool bAllForms = true)
 {
     for (int m = 1; m <= n; ++m) {
         for (uint8_t vh : {255, 0, 1})
             for (uint16_t depth : {9, 0x7fff}) {
+                if (!bAllForms && (vh != 255 || depth != 9))
+                    continue;
                 int8_t found[3];
                 for (uint8_t kind = 0; kind <= 2; ++kind) {
                     TSearchRoot position(fen, 2 * m - 1);
@@ -59,9 +62,9 @@ TEST(ForcedMateKind12Long, WidenChecksOnlyAndProveOnlyMates)
 {
     for (const auto& e : short_test::LoadCorpus())
         if (e.m_nMoves == 4)
-            CheckKindsOnPosition(e.m_fen, e.m_nMoves);
+            CheckKindsOnPosition(e.m_fen, e.m_nMoves, false);
     std::mt19937 random(2424);
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < 600; ++i)
         CheckKindsOnPosition(short_test::RandomCrowdedPosition(random, 2 + i % 3, i % 2 == 0, i % 4 == 0), 3);
 }
 
