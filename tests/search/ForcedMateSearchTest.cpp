@@ -139,6 +139,8 @@ TEST(ForcedMateVariants, RegistryHoldsExactlyItsRows)
         {{0, 255, true, true, false, 0x7fff}, &FindForcedMate<0, 255, true, true, false, 0x7fff>},
         {{0, 0, false, true, false, 0x7fff}, &FindForcedMate<0, 0, false, true, false, 0x7fff>},
         {{0, 1, true, true, false, 9}, &FindForcedMate<0, 1, true, true, false, 9>},
+        {{1, 0, false, true, false, 9}, &FindForcedMate<1, 0, false, true, false, 9>},
+        {{2, 255, true, true, false, 0x7fff}, &FindForcedMate<2, 255, true, true, false, 0x7fff>},
     };
     for (const auto& s : spelled)
         EXPECT_EQ(FindFFMVariant(s.v), s.fn);
@@ -160,6 +162,8 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
         {0, 0, 0, 2, 0, 9, SR_MATE, ""}, // any non-zero byte is true
         {7, 255, 0, 1, 0, 9, SR_MATE, ""},
         {9, 1, 1, 1, 0, 0x7fff, SR_MATE, ""},
+        {1, 255, 0, 1, 0, 9, SR_MATE, ""},
+        {2, 1, 0, 1, 0, 0x7fff, SR_MATE, ""},
         {0, 255, 0, 1, 0, -9, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
         {0, 255, 0, 1, 0, 10, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
         {0, 255, 0, 0, 0, 9, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
@@ -286,18 +290,16 @@ TEST(ForcedMateRoot, ProvesExactlyTheChecksOnlyFirstMovesAndOnlyKeys)
     }
     EXPECT_GT(proved, 20);
 
-    // A back-rank mate at once, under the checks-only kind, the kinds whose
-    // search is not built and a kind beyond 9.
+    // A back-rank mate at once, under the checks-only kind and kind 2, the
+    // kinds whose search is not built and a kind beyond 9.
     TSearchRoot position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 3);
     TChessboard& root = position.Root();
     const TMove key{4, 60, 0, 0}; // e1-e8
-    SolveStateOf(root).m_nFFMKind = 0;
-    EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 1);
-    for (uint8_t kind : {3, 4, 5, 6}) {
+    for (uint8_t kind : {0, 2, 3, 4, 5, 6}) {
         SolveStateOf(root).m_nFFMKind = kind;
         EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 1) << int(kind);
     }
-    for (uint8_t kind : {2, 10}) {
+    for (uint8_t kind : {10}) {
         SolveStateOf(root).m_nFFMKind = kind;
         EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 0) << int(kind);
     }

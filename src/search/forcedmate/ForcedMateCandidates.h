@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "board/Chessboard.h"
 #include "board/Move.h"
 
 class TChessboard;
@@ -56,12 +57,25 @@ uint8_t ChooseFFMThreatKind(const TChessboard& node, uint8_t kind);
 // or more played); otherwise the kind-3 list.
 uint8_t GenerateFFMMovesKind3ForNode(TChessboard& node, TMove* list);
 
-// The candidates of a compiled kind; kinds 0 and 3 to 9 are built.
-template <uint8_t kKind>
+// The move the problem's sort indications give for the node, when new.
+uint8_t AddFFMSortIndicationMove(TChessboard& node, uint8_t start, TMove* list);
+
+// Kinds 1 and 2: the checks, then the mate-in-one threats and the
+// exceptions (White in check, a repeated position, two white queens, few
+// white officers).  bFirstSet: the VerifyHeuristics-1 member, which filters
+// the threats of a repeated position by the first threat-filter member;
+// bRepeatedPosition: the node repeats a position within 8 moves.
+uint8_t GenerateFFMMovesKind1Or2(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list, bool bRepeatedPosition);
+
+// The candidates of a compiled kind; kinds 0 to 9 are built.  kFirstSet:
+// the VerifyHeuristics-1 generator set of kinds 1 and 2.
+template <uint8_t kKind, bool kFirstSet = false>
 uint8_t GenerateFFMCandidates(TChessboard& node, TMove* list)
 {
-    static_assert(kKind == 0 || (kKind >= 3 && kKind <= 9), "the candidates of this kind are not built");
-    if constexpr (kKind == 3)
+    static_assert(kKind <= 9, "the candidates of this kind are not built");
+    if constexpr (kKind == 1 || kKind == 2)
+        return GenerateFFMMovesKind1Or2(node, kKind, kFirstSet, list, node.IsPositionRepeated(8));
+    else if constexpr (kKind == 3)
         return GenerateFFMMovesKind3ForNode(node, list);
     else if constexpr (kKind == 4)
         return GenerateFFMMovesKind4(node, list);

@@ -349,7 +349,7 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
         count = std::min<int>(pShared->m_nCount, MAX_MOVES);
         std::copy(pShared->m_Moves, pShared->m_Moves + count, candidates);
     } else {
-        count = GenerateFFMCandidates<kKind>(node, candidates);
+        count = GenerateFFMCandidates<kKind, kVerifyHeuristics == 1>(node, candidates);
     }
 
     // The thread level.  A mate of a worker proves the node; anything else,

@@ -24,6 +24,19 @@ constexpr TFFMVariant kRows[] = {
     {0, 0, true, true, false, kDefaultDepth},    {0, 0, true, true, false, kUnlimitedDepth},
     {0, 1, false, true, false, kDefaultDepth},   {0, 1, false, true, false, kUnlimitedDepth},
     {0, 1, true, true, false, kDefaultDepth},    {0, 1, true, true, false, kUnlimitedDepth},
+    // Kinds 1 and 2 (checks widened by threats and exceptions), the same forms.
+    {1, 255, false, true, false, kDefaultDepth}, {1, 255, false, true, false, kUnlimitedDepth},
+    {1, 255, true, true, false, kDefaultDepth},  {1, 255, true, true, false, kUnlimitedDepth},
+    {1, 0, false, true, false, kDefaultDepth},   {1, 0, false, true, false, kUnlimitedDepth},
+    {1, 0, true, true, false, kDefaultDepth},    {1, 0, true, true, false, kUnlimitedDepth},
+    {1, 1, false, true, false, kDefaultDepth},   {1, 1, false, true, false, kUnlimitedDepth},
+    {1, 1, true, true, false, kDefaultDepth},    {1, 1, true, true, false, kUnlimitedDepth},
+    {2, 255, false, true, false, kDefaultDepth}, {2, 255, false, true, false, kUnlimitedDepth},
+    {2, 255, true, true, false, kDefaultDepth},  {2, 255, true, true, false, kUnlimitedDepth},
+    {2, 0, false, true, false, kDefaultDepth},   {2, 0, false, true, false, kUnlimitedDepth},
+    {2, 0, true, true, false, kDefaultDepth},    {2, 0, true, true, false, kUnlimitedDepth},
+    {2, 1, false, true, false, kDefaultDepth},   {2, 1, false, true, false, kUnlimitedDepth},
+    {2, 1, true, true, false, kDefaultDepth},    {2, 1, true, true, false, kUnlimitedDepth},
     // Kind 3 (checks and threats of mate in one), in the same forms.
     {3, 255, false, true, false, kDefaultDepth}, {3, 255, false, true, false, kUnlimitedDepth},
     {3, 255, true, true, false, kDefaultDepth},  {3, 255, true, true, false, kUnlimitedDepth},
@@ -61,7 +74,7 @@ constexpr size_t kRowCount = std::size(kRows);
 // The kinds whose candidates are built.
 constexpr bool IsFFMKindBuilt(uint8_t kind)
 {
-    return kind == 0 || (kind >= 3 && kind <= 9);
+    return kind <= 9;
 }
 
 constexpr bool AreRowsValid()

@@ -12,6 +12,33 @@
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/runtime/SearchContext.h"
 
+bool HasFewFlightSquares(TChessboard& node)
+{
+    board_scratch::TLiftedMan king(node, node.BlackKingSquare());
+    return node.CountBlackKingFlightSquares() <= 2;
+}
+
+uint8_t AddPromotionsWhenShortOfForce(TChessboard& node, uint8_t start, TMove* list)
+{
+    const int minor = node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    if (node.m_nWhiteQueens == 0 || (node.m_nWhiteQueens == 1 && minor < 3))
+        return AddWhitePawnPromotions(node, start, list);
+    return start;
+}
+
+bool MayCaptureChecker(TChessboard& node)
+{
+    const TChessboard* parent = node.m_pParent;
+    if (!parent)
+        return true;
+    const TChessboard* grand = parent->m_pParent;
+    if (!grand || grand->m_whiteKingChecker < 0)
+        return true;
+    const int checker = node.m_whiteKingChecker;
+    return checker == node.m_lastMove.m_to && node.m_squares[checker] != BLACK_PAWN && node.CompareCaptureValue() &&
+           !DoAllPieceMovesStalemate(node, checker);
+}
+
 namespace {
 
 uint8_t LegalChecks(TChessboard& node, TMove* list)
@@ -19,13 +46,6 @@ uint8_t LegalChecks(TChessboard& node, TMove* list)
     return node.FilterLegalWhiteMoves(list, node.GenerateWhiteCheckingMoves(list));
 }
 
-// At most two flight squares, counted with the black king lifted so that
-// White's lines through its square count.
-bool HasFewFlightSquares(TChessboard& node)
-{
-    board_scratch::TLiftedMan king(node, node.BlackKingSquare());
-    return node.CountBlackKingFlightSquares() <= 2;
-}
 
 bool IsQueen(TPieceCode code) { return code == WHITE_QUEEN || code == BLACK_QUEEN; }
 
@@ -44,13 +64,6 @@ uint8_t AddQueenOrCheckerCaptures(TChessboard& node, uint8_t start, TMove* list)
     return kept;
 }
 
-uint8_t AddPromotionsWhenShortOfForce(TChessboard& node, uint8_t start, TMove* list)
-{
-    const int minor = node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
-    if (node.m_nWhiteQueens == 0 || (node.m_nWhiteQueens == 1 && minor < 3))
-        return AddWhitePawnPromotions(node, start, list);
-    return start;
-}
 
 // The indicated move of the problem, outside quicker-mate searches.
 uint8_t AddSortIndicationMove(TChessboard& node, uint8_t start, TMove* list)
@@ -64,19 +77,6 @@ uint8_t AddSortIndicationMove(TChessboard& node, uint8_t start, TMove* list)
     return start + 1;
 }
 
-// The capture of a checker that just moved there and White wins outright.
-bool MayCaptureChecker(TChessboard& node)
-{
-    const TChessboard* parent = node.m_pParent;
-    if (!parent)
-        return true;
-    const TChessboard* grand = parent->m_pParent;
-    if (!grand || grand->m_whiteKingChecker < 0)
-        return true;
-    const int checker = node.m_whiteKingChecker;
-    return checker == node.m_lastMove.m_to && node.m_squares[checker] != BLACK_PAWN && node.CompareCaptureValue() &&
-           !DoAllPieceMovesStalemate(node, checker);
-}
 
 // The previous White move took a queen.
 bool WhiteJustTookQueen(const TChessboard& node)

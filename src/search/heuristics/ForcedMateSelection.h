@@ -15,3 +15,15 @@ class TChessboard;
 uint8_t SelectFFMMovesByKind(TChessboard& node, TMove* list, bool bRepeated);
 // One member: kind 0 to 9; bFirst the VerifyHeuristics-1 member.
 uint8_t SelectFFMMoves(TChessboard& node, uint8_t kind, bool bFirst, TMove* list, bool bRepeated);
+
+// Tests and steps the kind generators share with the selection.
+// At most two flight squares, counted with the black king lifted so that
+// White's lines through its square count.
+bool HasFewFlightSquares(TChessboard& node);
+// The queen promotions of White's seventh-rank pawns when White is short of
+// force: no queen, or one queen and fewer than three other officers.
+uint8_t AddPromotionsWhenShortOfForce(TChessboard& node, uint8_t start, TMove* list);
+// White in check may answer with the threats of mate in one: at the first
+// check of the line, or when the checker just moved there, is no pawn, is
+// worth taking and its every move does not stalemate Black.
+bool MayCaptureChecker(TChessboard& node);

@@ -1,0 +1,49 @@
+// The candidates of the forced-mate kinds 1 and 2: White's checks widened by
+// the cheapest forcing ideas, mate-in-one threats and the exceptions a
+// checks-only search would miss.
+
+#include <algorithm>
+
+#include "board/CandidateGroups.h"
+#include "board/Chessboard.h"
+#include "search/forcedmate/ForcedMateCandidates.h"
+#include "search/heuristics/ForcedMateSelection.h"
+#include "search/heuristics/ForcedMateSteps.h"
+
+namespace {
+
+// The threat-filter levels the exceptions use, named by the kind that
+// searches them on their own: "#1" and "#2+".
+constexpr uint8_t kThreatLevelMateInOne = 3;
+constexpr uint8_t kThreatLevelMateInTwoPlus = 6;
+
+} // namespace
+
+uint8_t GenerateFFMMovesKind1Or2(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list, bool bRepeatedPosition)
+{
+    const bool bInCheck = node.m_whiteKingChecker >= 0;
+    uint8_t n = std::min<uint8_t>(node.GenerateWhiteCheckingMoves(list), MAX_MOVES);
+    if (n > 0)
+        n = node.FilterLegalWhiteMoves(list, n);
+    if (HasFewFlightSquares(node))
+        n = GenerateWhitePawnAdvances(node, n, list);
+    if (bInCheck)
+        n = GenerateWhiteMoves2(node, n, list);
+    n = FindQuietMateThreatMove(node, n, list);
+    if (kind == 2)
+        n = FindPawnMateThreatMove(node, n, list);
+    n = FindBishopMateThreatMove(node, n, list);
+    // In check, the mate-in-one threats are tried with the second filter
+    // member in both sets: the check must be met, and a threat that meets it
+    // is worth the search however the run verifies its heuristics.
+    if (bInCheck && MayCaptureChecker(node))
+        n = FindFFMThreatMove(node, kThreatLevelMateInOne, false, n, list);
+    // A position the line already reached needs a new idea: the threats of
+    // mate in two and more.
+    if (bRepeatedPosition)
+        n = FindFFMThreatMove(node, kThreatLevelMateInTwoPlus, bFirstSet, n, list);
+    if (node.m_nWhiteQueens >= 2)
+        n = AddCapturesOfQueenOrChecker(node, n, list);
+    n = AddPromotionsWhenShortOfForce(node, n, list);
+    return AddFFMSortIndicationMove(node, std::min<uint8_t>(n, MAX_MOVES), list);
+}
