@@ -178,6 +178,11 @@ TEST(CommandLine, PrecalculateWritesTablesTheSolveReads)
     out = RunCommand(verify, &status);
     EXPECT_NE(out.find("R: Complete (0 fault(s) found, 0 fixable, 0 fixed)"), std::string::npos) << out;
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // A mate in sixteen takes the sanitized program far too long; the tables'
+    // threads have been through the sanitizer above.
+    return;
+#endif
     WriteTextFile(dir / "krk.cp", "UTF-8\n1 #16\n{\n FEN: 8/8/8/8/3k4/8/8/R6K\n}\n");
     const std::string solve = std::string(TORVALE_BINARY) + " --solve " + (dir / "krk.cp").string() + " --threads 2 --data-dir " +
                               dir.Path().string() + " 2>/dev/null";
