@@ -18,3 +18,8 @@ struct TVariant {
     std::string m_sName;
     std::vector<TVariantMove> m_Moves;
 };
+
+// Numbers White's moves (the entries at even positions) "1. ", "2. ", ...
+// A text that already begins with a digit other than 0 is left as it is;
+// castling written with zeros is numbered like any move.
+void NumberVariantMoves(TVariant& variant);

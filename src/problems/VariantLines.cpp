@@ -137,3 +137,14 @@ void CollectVariantBranches(const TChessProblem& problem, const TChessboard* pCu
     if (nextMoves.size() < 2)
         nextMoves.clear();
 }
+
+void NumberVariantMoves(TVariant& variant)
+{
+    int k = 1;
+    for (size_t i = 0; i < variant.m_Moves.size(); i += 2) {
+        std::string& text = variant.m_Moves[i].m_sText;
+        if (!text.empty() && text[0] >= '1' && text[0] <= '9')
+            continue;
+        text = std::to_string(k++) + ". " + text;
+    }
+}

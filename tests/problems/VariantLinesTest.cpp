@@ -127,3 +127,14 @@ TEST(VariantLines, BranchesAlongThePlayedLine)
     EXPECT_EQ(following.at(&afterE5), (TVariantSet{a, b, d}));
     EXPECT_TRUE(next.empty());
 }
+
+TEST(VariantLines, WhiteMovesAreNumberedUnlessAlreadyNumbered)
+{
+    TVariant variant;
+    for (const char* text : {"Qh5-a5", "Bc8-d7", "3. Qa5-a7", "Kd4-e5", "0-0", "Ke5-f5", "Qa7-d7"})
+        variant.m_Moves.push_back({{}, text, ""});
+    NumberVariantMoves(variant);
+    const char* expected[] = {"1. Qh5-a5", "Bc8-d7", "3. Qa5-a7", "Kd4-e5", "2. 0-0", "Ke5-f5", "3. Qa7-d7"};
+    for (size_t i = 0; i < variant.m_Moves.size(); ++i)
+        EXPECT_EQ(variant.m_Moves[i].m_sText, expected[i]) << i;
+}
