@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board/Fen.h"
+#include "board/MoveText.h"
 
 namespace {
 
@@ -320,5 +321,47 @@ bool FindTablebaseCacheEntry(const TChessboard& node, std::vector<TTablebaseCach
         return false;
     for (const TTablebaseMove& m : answer->m_moves)
         records.push_back({MakeMove(m.m_from, m.m_to, m.m_promotion), m.m_result, m.m_dtm, m.m_dtz});
+    return true;
+}
+
+namespace {
+
+// The group of a move from its outcome t and distance s, for the side to
+// move at the node.
+int16_t GroupKey(int8_t t, int16_t s, bool bWhiteToMove)
+{
+    constexpr int16_t kNotGiven = INT16_MIN;
+    const bool bNoDistance = s == kNotGiven || s == 0;
+    if (s == kNotGiven && t < -1)
+        return kNotGiven;
+    if ((bNoDistance && t == 0) || (s == 0 && t < -1))
+        return 0;
+    if (bNoDistance && t == -1)
+        return bWhiteToMove ? 32767 : -32767;
+    if (bNoDistance && t > 0)
+        return bWhiteToMove ? -32767 : 32767;
+    if (!bWhiteToMove)
+        return s;
+    const int negated = -static_cast<int>(s);
+    if (negated % 2 == 0 && negated >= 1 && negated <= 0x7FFE)
+        return static_cast<int16_t>(negated + 1);
+    return static_cast<int16_t>(negated);
+}
+
+} // namespace
+
+bool GroupMovesByResult(const TTablebaseAnswer* pAnswer, TTablebaseGroups& groups, const TChessboard& node)
+{
+    if (!pAnswer)
+        return false;
+    for (const TTablebaseMove& m : pAnswer->m_moves) {
+        const TMove move = MakeMove(m.m_from, m.m_to, m.m_promotion);
+        const TPieceCode piece = m.m_from < 64 ? node.m_squares[m.m_from] : TPieceCode{EMPTY};
+        const bool bCapture = (m.m_to < 64 && node.m_squares[m.m_to] != EMPTY) ||
+                              ((piece & KIND_MASK) == KIND_PAWN && (m.m_from & 7) != (m.m_to & 7));
+        char text[8] = {};
+        MoveToString(move, text, piece, bCapture);
+        groups[GroupKey(m.m_result, m.m_dtm, node.IsWhiteToMove())].push_back({move, text, m.m_dtz});
+    }
     return true;
 }

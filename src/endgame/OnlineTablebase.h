@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,3 +68,18 @@ struct TTablebaseCacheRecord {
 // The cached answer for the node's position, one record a move; false when
 // the cache holds none.
 bool FindTablebaseCacheEntry(const TChessboard& node, std::vector<TTablebaseCacheRecord>& records);
+
+// One move of a tablebase answer as the progress panel lists it.
+struct TTablebaseGroupedMove {
+    TMove m_move;
+    std::string m_sText; // its notation, capture marked
+    uint8_t m_nZeroing = 255;
+};
+
+// The answer's moves grouped by outcome for the node's side to move: mate
+// distances (White's counted so that shorter mates sort first), and the
+// special keys INT16_MIN (nothing known), 0 (draw), 32767 and -32767 (a win or
+// a loss without distance, in the side's order).  False for no answer or a
+// failed probe.
+using TTablebaseGroups = std::map<int16_t, std::vector<TTablebaseGroupedMove>>;
+bool GroupMovesByResult(const TTablebaseAnswer* pAnswer, TTablebaseGroups& groups, const TChessboard& node);
