@@ -35,8 +35,10 @@ uint8_t ListBlackKingNeighbourSquares(TChessboard& b, TSquareList* pList);
 uint8_t CountBlackKingEscapeLines(TChessboard& b, TSquareList* pList);
 // White rooks, bishops and knights pinned to their king, written to out.
 uint8_t ListPinnedWhitePieces(TChessboard& b, uint8_t* out);
-// White's only queen is judged lost.
-bool IsWhiteQueenLost(TChessboard& b);
+// White's queen is attacked with no way out (board/predicates/QueenLost.cpp).
+// *pOnlyTheChecker is set when the one man checking White is also the
+// queen's only attacker and White cannot take it twice over.
+bool IsWhiteQueenLost(TChessboard& b, uint8_t* pOnlyTheChecker = nullptr);
 // The white rook on the square bears on the black king's area.
 uint8_t IsRookAttackingBlackKingArea(TChessboard& b, int square);
 // Black checks that White cannot answer well.

@@ -44,7 +44,6 @@ uint8_t CountBlackFiguresNearBlackKing(TChessboard&) { return 255; }
 uint8_t ListBlackKingNeighbourSquares(TChessboard&, TSquareList*) { return 0; }
 uint8_t CountBlackKingEscapeLines(TChessboard&, TSquareList*) { return 255; }
 uint8_t ListPinnedWhitePieces(TChessboard&, uint8_t*) { return 0; }
-bool IsWhiteQueenLost(TChessboard&) { return false; }
 uint8_t IsRookAttackingBlackKingArea(TChessboard&, int) { return 1; }
 uint8_t CountUnanswerableBlackChecks(TChessboard&) { return 0; }
 bool AreKnightJumpsBlocked(TChessboard&, int) { return false; }
