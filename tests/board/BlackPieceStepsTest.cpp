@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include "board/RootPosition.h"
+#include "board/predicates/BlackPieceSteps.h"
+#include "support/TestMoves.h"
+
+using test_support::SquareOf;
+
+TEST(BlackPieceSteps, PinnedStepsAndCheckingMoves)
+{
+    // A rook on e7 pinned on the e-file steps along it; a bishop there
+    // cannot step at all.
+    TRootPosition rook("4k3/4r3/8/8/8/8/8/K3R3 b - - 0 1");
+    EXPECT_TRUE(CanBlackPieceStepOrthogonally(rook.Root(), 4, 6));
+    TRootPosition bishop("4k3/4b3/8/8/8/8/8/K3R3 b - - 0 1");
+    EXPECT_FALSE(CanBlackPieceStepDiagonally(bishop.Root(), 4, 6));
+    // Unpinned, the bishop steps; the second step of the rook past e6 too.
+    TRootPosition free("4k3/4b3/8/8/8/8/8/K7 b - - 0 1");
+    EXPECT_TRUE(CanBlackPieceStepDiagonally(free.Root(), 4, 6));
+    EXPECT_TRUE(HasSecondBlackStep(rook.Root(), 4, 6, 4, 5));
+    // A queen boxed in by its own men has no checking move; freed, it has.
+    TRootPosition boxed("7k/8/8/8/8/1bbb4/1bqb4/1bbb3K b - - 0 1");
+    EXPECT_FALSE(HasBlackQueenCheckingMove(boxed.Root(), SquareOf("c2")));
+    TRootPosition open("7k/8/8/8/8/8/2q5/4K3 b - - 0 1");
+    EXPECT_TRUE(HasBlackQueenCheckingMove(open.Root(), SquareOf("c2")));
+}
