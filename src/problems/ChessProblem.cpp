@@ -9,6 +9,7 @@
 #include "platform/Ticks.h"
 #include "problems/StartNode.h"
 #include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
 #include "search/main/FirstMoveScheduler.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/Options.h"
@@ -56,6 +57,14 @@ void TChessProblem::EnsureSearchContext()
         AttachNewSearchContext(*m_pStartBoard);
         m_pStartBoard->m_pProblem = this;
     }
+}
+
+void TChessProblem::ReadSolvedProblemsFilesIfRootChanged()
+{
+    if (!m_Register || m_Register->m_bTemporary || !m_bRegisterRootChanged.exchange(0))
+        return;
+    m_Register->ReadFile();
+    m_Register->ReadIndexFile();
 }
 
 void TChessProblem::DestroyStartBoard()

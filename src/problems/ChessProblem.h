@@ -192,6 +192,10 @@ public:
     // The start node's node stack and the two registers, made on first use:
     // before a solve, a move from the start position or a MOVES list.
     void EnsureSearchContext();
+    // When the register of analysed positions got a new root since its
+    // files were last read, reads its solved-problems files now (a board of
+    // the problem became current).  Not while the problem is being solved.
+    void ReadSolvedProblemsFilesIfRootChanged();
 
     // Solving set-up (SolvingSetup.cpp).
 

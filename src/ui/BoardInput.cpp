@@ -151,8 +151,11 @@ void TMainWindow::SelectBoard(TChessboard* pBoard)
 {
     TChessProblem* problem = CurrentProblem();
     m_pDisplayed = pBoard;
-    if (problem != nullptr)
+    if (problem != nullptr) {
         problem->m_pCurrentBoard = pBoard;
+        if (!IsCurrentProblemSolving())
+            problem->ReadSolvedProblemsFilesIfRootChanged();
+    }
     if (m_pHost)
         m_pHost->SetDisplayed(problem, m_pDisplayed);
     RefreshDisplayCache();

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "board/ChessException.h"
+#include "platform/TestTempDirectory.h"
 #include "problems/ChessProblem.h"
+#include "problems/ProblemCollection.h"
+#include "problems/ProblemFile.h"
+#include "registers/TemporaryRegister.h"
 #include "problems/StartNode.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
@@ -141,4 +146,33 @@ TEST(ChessProblem, RunWithoutHeuristicsFollowsTheOverride)
     override.m_byWithoutHeuristics = 1;
     EXPECT_TRUE(problem.RunsWithoutHeuristics());
     problem.m_pSettingsOverride = nullptr;
+}
+
+// A problem's register of analysed positions reads the files of its root
+// when a board of the problem becomes current, once, and finds what an
+// earlier session of the same position wrote.
+TEST(ChessProblem, TheSolvedProblemsFilesAreReadForTheRoot)
+{
+    TTestTempDirectory dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    const std::string text = "UTF-8\n1 #3\n{\n  FEN: 2k5/2N5/1PKP4/2P5/8/8/8/8\n}\n";
+    SetProblemFileDiagnostics([](const std::string&) {});
+    {
+        TProblemCollection first;
+        LoadProblemText(text, "a.cp", first);
+        TChessProblem& p = *first.Find(1);
+        p.EnsureSearchContext();
+        p.ReadSolvedProblemsFilesIfRootChanged();
+        p.m_Register->Insert(5, p.GetStartBoard()->m_squares, true, nullptr, true);
+    }
+    TProblemCollection second;
+    LoadProblemText(text, "b.cp", second);
+    TChessProblem& q = *second.Find(1);
+    q.EnsureSearchContext();
+    EXPECT_EQ(q.m_Register->GetElementsCount(), 0u);
+    q.ReadSolvedProblemsFilesIfRootChanged();
+    EXPECT_EQ(q.m_Register->FindOddDepth(7, q.GetStartBoard()->m_squares), REGISTER_MATE);
+    EXPECT_EQ(q.m_bRegisterRootChanged.load(), 0);
+    std::filesystem::current_path(previous);
 }
