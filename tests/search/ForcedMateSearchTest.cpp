@@ -16,6 +16,7 @@
 #include "ForcedMateBruteForce.h"
 #include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
+#include "platform/TestTempDirectory.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/LevelThreads.h"
@@ -175,6 +176,7 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
     };
     // A back-rank mate, searched as a mate in three.
     const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1";
+    const TTestWorkingDirectory folder; // the workers with a log write it here
     for (const TCase& c : cases) {
         TSearchRoot position(fen, 5);
         TFFMThreadParams record;

@@ -48,7 +48,7 @@ uint8_t GenerateFFMMovesThreat(TChessboard& node, uint8_t kind, TMove* list)
 {
     // White's legal moves, or its replies to a check, square by square.
     TMove moves[MOVE_LIST_SIZE + 8];
-    uint8_t n = short_solvers::GenerateWhiteMoves(node, moves);
+    uint8_t n = GenerateWhiteMovesBySquare(node, moves);
     n = n > 0 ? node.FilterLegalWhiteMoves(moves, std::min<uint8_t>(n, MAX_MOVES)) : 0;
 
     const bool bLoneQueen = node.m_nBlackQueens == 1 && node.m_nBlackRooks == 0;

@@ -122,7 +122,7 @@ int8_t AnswerEveryReply(TChessboard& child, F&& answer)
     if (child.m_blackKingChecker != NO_CHECK)
         return AnswerEveryReplyToCheck<kLog>(child, answer);
     TMove replies[FFM_LIST_ROOM];
-    uint8_t count = short_solvers::GenerateBlackReplies(child, replies);
+    uint8_t count = GenerateBlackMovesBySquare(child, replies);
     const bool bPass = count > 0 && replies[count - 1].IsPass();
     const TMove pass = bPass ? replies[count - 1] : TMove{};
     count = static_cast<uint8_t>(count - (bPass ? 1 : 0));

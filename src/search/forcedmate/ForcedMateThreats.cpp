@@ -14,7 +14,7 @@ namespace {
 bool LeavesAtMostTwoMatedReplies(TChessboard& child)
 {
     TMove replies[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(child, replies);
+    const int n = GenerateBlackMovesBySquare(child, replies);
     TLegalBlackReplies walk(child, replies, n);
     int made = 0;
     while (walk.Next()) {
@@ -62,14 +62,14 @@ bool HoldsTwoPlusTest(TChessboard& node)
     if (node.m_shPliesLeft < 3)
         return FindMateInOne(node);
     TMove moves[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateWhiteMoves(node, moves);
+    const int n = GenerateWhiteMovesBySquare(node, moves);
     for (int i = 0; i < n; ++i) {
         TChessboard& child = board_scratch::CopyToChildSlot(node);
         TMove move = moves[i];
         if (!child.MakeWhiteMove(move))
             continue;
         TMove replies[MOVE_LIST_SIZE];
-        const int nReplies = short_solvers::GenerateBlackReplies(child, replies);
+        const int nReplies = GenerateBlackMovesBySquare(child, replies);
         // A stalemate fails: AllRepliesAllow admits a side without replies
         // only when it is in check.
         if (short_solvers::AllRepliesAllow<false>(child, replies, nReplies, [](TChessboard& g) {

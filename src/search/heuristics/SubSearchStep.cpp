@@ -24,7 +24,6 @@
 
 namespace {
 
-using short_solvers::GenerateBlackReplies;
 
 // A mate within min(plies, bound), asked with the forced-mate switch (and,
 // under "run the whole FFM cycle twice", the surrounded-king switch) off.
@@ -287,7 +286,7 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
                 }
                 k = child.GenerateBlackMovesOutOfCheck(replies);
             } else {
-                k = GenerateBlackReplies(child, replies);
+                k = GenerateBlackMovesBySquare(child, replies);
             }
             if (k >= 2 && p >= 4) {
                 k = OrderMovesByHeuristics(child, static_cast<uint8_t>(k), replies);

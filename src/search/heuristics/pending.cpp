@@ -45,7 +45,7 @@ bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
 uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate)
 {
     bMate = false;
-    return short_solvers::GenerateWhiteMoves(node, out);
+    return GenerateWhiteMovesBySquare(node, out);
 }
 uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
 uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }

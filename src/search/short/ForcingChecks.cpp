@@ -20,7 +20,7 @@ uint8_t CanBlackAvoidMateInOne(TChessboard& node, TMove* pReply, uint8_t exclude
         return 0;
     const bool inCheck = node.m_blackKingChecker != NO_CHECK;
     TMove replies[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(node, replies);
+    const int n = GenerateBlackMovesBySquare(node, replies);
     int defences = 0;
     bool legal = false;
     for (int i = 0; i < n; ++i) {
