@@ -4,8 +4,6 @@
 #include "board/Chessboard.h"
 #include "board/predicates/BestCaptureValue.h"
 
-namespace {
-
 using board_scratch::IsNextTo;
 using board_scratch::TLiftedMan;
 
@@ -17,8 +15,6 @@ bool CanBlackKingTake(TChessboard& b, int q)
     return !b.IsSquareCoveredByWhite(SquareFile(q), SquareRank(q));
 }
 
-// A white pawn that has just made its double step to q, taken en passant by
-// a black pawn beside it without uncovering the black king.
 bool CanBlackTakeEnPassant(TChessboard& b, int q)
 {
     const TMove& last = b.m_lastMove;
@@ -33,6 +29,19 @@ bool CanBlackTakeEnPassant(TChessboard& b, int q)
     }
     return false;
 }
+
+bool CanBlackTakeMovedMan(TChessboard& b, int t)
+{
+    if (CanBlackKingTake(b, t))
+        return true;
+    // In a discovered or double check Black must answer the other man.
+    if (b.m_blackKingChecker != NO_CHECK && b.m_blackKingChecker != t)
+        return false;
+    uint8_t taker;
+    return b.FindBlackPieceAttackingSquare(SquareFile(t), SquareRank(t), &taker) || CanBlackTakeEnPassant(b, t);
+}
+
+namespace {
 
 bool CanBlackTake(TChessboard& b, int q)
 {
