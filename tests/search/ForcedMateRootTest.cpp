@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -11,9 +12,11 @@
 #include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateRoot.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
@@ -93,6 +96,37 @@ TEST(ForcedMateRoot, SecondChanceOnlyInQualifyingEndings)
         EXPECT_EQ(mated, c.mated) << c.fen;
         if (mated)
             EXPECT_TRUE(OracleMatesWithin(*next, (c.plies - 1) / 2)) << c.fen;
+    }
+}
+
+// The lower rooms reach each kind's generator of the second set through
+// the run-time dispatch: kinds 9 to 12 share the kind-9 list, none above.
+TEST(ForcedMateRoot, KindDispatchReachesEachGenerator)
+{
+    const auto same = [](const TMove* a, int n, const TMove* b, int m) { return n == m && std::equal(a, a + n, b); };
+    int positions = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 3 || ++positions > 8)
+            continue;
+        TSearchRoot position(e.m_fen, 2 * e.m_nMoves - 1);
+        TChessboard& root = position.Root();
+        TMove byKind[MOVE_LIST_SIZE], direct[256];
+        const auto check = [&](uint8_t kind, int n) {
+            const int m = GenerateFFMMovesByKind(root, kind, byKind, false);
+            EXPECT_TRUE(same(byKind, m, direct, n)) << e.m_fen << " kind " << int(kind);
+        };
+        check(0, GenerateFFMMovesKind0(root, direct));
+        check(1, GenerateFFMMovesKind1Or2(root, 1, false, direct, false));
+        check(2, GenerateFFMMovesKind1Or2(root, 2, false, direct, false));
+        check(3, GenerateFFMMovesKind3(root, direct));
+        check(4, GenerateFFMMovesKind4(root, direct));
+        check(5, GenerateFFMMovesKind5(root, direct));
+        for (uint8_t kind = 6; kind <= 8; ++kind)
+            check(kind, GenerateFFMMovesThreat(root, kind, direct));
+        const int nine = GenerateFFMMovesThreat(root, 9, direct);
+        for (uint8_t kind = 9; kind <= 12; ++kind)
+            check(kind, nine);
+        check(13, 0);
     }
 }
 

@@ -31,24 +31,6 @@ TFFMVariant ChooseFFMRetryVariant(const TFFMVariant& variant)
 
 namespace {
 
-template <bool kFirstSet>
-uint8_t GenerateRootCandidates(TChessboard& root, uint8_t kind, TMove* list)
-{
-    switch (kind) {
-    case 0: return GenerateFFMCandidates<0, kFirstSet>(root, list);
-    case 1: return GenerateFFMCandidates<1, kFirstSet>(root, list);
-    case 2: return GenerateFFMCandidates<2, kFirstSet>(root, list);
-    case 3: return GenerateFFMCandidates<3, kFirstSet>(root, list);
-    case 4: return GenerateFFMCandidates<4, kFirstSet>(root, list);
-    case 5: return GenerateFFMCandidates<5, kFirstSet>(root, list);
-    case 6: return GenerateFFMCandidates<6, kFirstSet>(root, list);
-    case 7: return GenerateFFMCandidates<7, kFirstSet>(root, list);
-    case 8: return GenerateFFMCandidates<8, kFirstSet>(root, list);
-    case 9: return GenerateFFMCandidates<9, kFirstSet>(root, list);
-    default: return 0;
-    }
-}
-
 // The root as a mate in its plies (longer by the extra plies a quicker-mate
 // search accepted on the way), under the register's store rules.
 int8_t ProvedAtRoot(TChessboard& root)
@@ -147,8 +129,9 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
 bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, uint8_t kind, bool bFirstSet)
 {
     TMove list[ffm_detail::FFM_LIST_ROOM];
-    const uint8_t count = bFirstSet ? GenerateRootCandidates<true>(root, kind, list)
-                                    : GenerateRootCandidates<false>(root, kind, list);
+    const bool bRepeated = root.IsPositionRepeated(8);
+    const uint8_t count = bFirstSet ? GenerateFFMMovesOfKind<true>(root, kind, list, bRepeated)
+                                    : GenerateFFMMovesOfKind<false>(root, kind, list, bRepeated);
     if (std::find(list, list + count, move) != list + count)
         return true;
     // Kind 0 plays checks only, and no check passes the threat tests below.
