@@ -8,7 +8,6 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/ForcedMateCandidates.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/runtime/CommandControl.h"
