@@ -4,7 +4,6 @@
 
 #include "board/Chessboard.h"
 #include "search/heuristics/AdditionalMovesSearch.h"
-#include "search/heuristics/ForcedMateCandidates.h"
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/NodeHeuristics.h"
@@ -22,9 +21,6 @@
 // The analyses and passes of preselection: every move is kept, in the order given.
 uint8_t RunPreselectionRoute(TChessboard&, TPreselectionFrame& frame, uint8_t*, uint8_t, bool*) { return frame.nMoves; }
 
-// White's checks, which every forced-mate kind admits: a sub-search over them
-// finds fewer mates than over the kind's own candidates, never a false one.
-uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t, TMove* out, bool) { return node.GenerateWhiteCheckingMoves(out); }
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
 bool TestLinesThroughNeighbours(TChessboard&, int) { return false; }
 bool TestLinesThroughNeighboursDeep(TChessboard&, int) { return false; }
