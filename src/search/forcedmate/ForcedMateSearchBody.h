@@ -303,15 +303,37 @@ void PrepareFFMRecord(TFFMThreadParams& record)
 
 } // namespace ffm_detail
 
+namespace ffm_detail {
+
+// The moves the replies to White's candidate get: one fewer than the node's.
+// Under the queen cap a queen move against fewer than three free black
+// officers inside the board gets at most four: the long lines of a queen
+// hunting the king cost the most and rarely end in a mate the shorter search
+// misses; a mate within fewer moves is still a mate.
+template <bool kQueenMoveDepthCap>
+uint16_t RepliesMoveBound(const TChessboard& child, uint16_t nMoves)
+{
+    uint16_t next = static_cast<uint16_t>(nMoves - 1);
+    if constexpr (kQueenMoveDepthCap) {
+        if (next > 4 && child.m_squares[child.m_lastMove.m_to] == WHITE_QUEEN && child.m_pParent &&
+            child.m_pParent->CountUnguardedInnerBlackOfficers() < 3)
+            next = 4;
+    }
+    return next;
+}
+
+} // namespace ffm_detail
+
 // Black to move after White's candidate: every legal reply answered by the
-// same variant's forced mate with nMoves - 1.
+// same variant's forced mate with nMoves - 1 (or the queen cap's bound).
 template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
           uint16_t kQuickerMateDepth>
 int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
 {
-    const auto answer = [nMoves](TChessboard& next) {
+    const uint16_t next = ffm_detail::RepliesMoveBound<kQueenMoveDepthCap>(child, nMoves);
+    const auto answer = [next](TChessboard& node) {
         return FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(
-            next, static_cast<uint16_t>(nMoves - 1));
+            node, next);
     };
     if constexpr (kKind == 0)
         return ffm_detail::AnswerEveryReplyToCheck<kLog>(child, answer);

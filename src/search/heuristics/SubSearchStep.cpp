@@ -244,7 +244,8 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
         int g = 0;
         TSearchMoveList* shared = nullptr;
         if (source == 0) {
-            count = GenerateFFMMovesByKind(node, static_cast<uint8_t>(kind), moves, gate);
+            // The move trial's sub-search takes the VerifyHeuristics-1 set.
+            count = GenerateFFMMovesByKind<true>(node, static_cast<uint8_t>(kind), moves, gate);
         } else if (source <= 2) {
             count = std::min<uint8_t>(state.m_nPendingMoveCount, MAX_MOVES);
             std::copy(state.m_pPendingMoves, state.m_pPendingMoves + count, moves);
