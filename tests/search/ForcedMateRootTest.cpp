@@ -112,7 +112,7 @@ TEST(ForcedMateRoot, KindDispatchReachesEachGenerator)
         TChessboard& root = position.Root();
         TMove byKind[MOVE_LIST_SIZE], direct[256];
         const auto check = [&](uint8_t kind, int n) {
-            const int m = GenerateFFMMovesByKind(root, kind, byKind, false);
+            const int m = GenerateFFMMovesByKind<false>(root, kind, byKind, false);
             EXPECT_TRUE(same(byKind, m, direct, n)) << e.m_fen << " kind " << int(kind);
         };
         check(0, GenerateFFMMovesKind0(root, direct));

@@ -68,12 +68,6 @@ uint8_t AddFFMSortIndicationMove(TChessboard& node, uint8_t start, TMove* list);
 // bRepeatedPosition: the node repeats a position within 8 moves.
 uint8_t GenerateFFMMovesKind1Or2(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list, bool bRepeatedPosition);
 
-// The candidates of a kind chosen at run time, by the generator of that
-// kind and set without the widening rules of the searches' nodes: kinds 9 to
-// 12 share the kind-9 generator, above 12 there are none.
-template <bool kFirstSet>
-uint8_t GenerateFFMMovesOfKind(TChessboard& node, uint8_t kind, TMove* list, bool bRepeatedPosition);
-
 // The candidates of a compiled kind; kinds 0 to 9 are built.  kFirstSet:
 // the VerifyHeuristics-1 generator set of kinds 1 and 2.
 template <uint8_t kKind, bool kFirstSet = false>

@@ -125,7 +125,7 @@ inline int CollectLegalReplies(TChessboard& child, TMove* replies, bool& bPass)
         const uint8_t count = child.GenerateBlackMovesOutOfCheck(replies);
         return child.FilterLegalBlackMoves(replies, count);
     }
-    uint8_t count = short_solvers::GenerateBlackReplies(child, replies);
+    uint8_t count = GenerateBlackMovesBySquare(child, replies);
     bPass = count > 0 && replies[count - 1].IsPass();
     const TMove pass = bPass ? replies[count - 1] : TMove{};
     count = static_cast<uint8_t>(count - (bPass ? 1 : 0));

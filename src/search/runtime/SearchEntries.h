@@ -10,13 +10,6 @@
 // lowest room, so that every room may start a sub-search.  They are defined
 // in main/, the forced-mate candidates in forcedmate/.
 
-// White's candidate moves of a forced-mate kind at a White-to-move node, by
-// the generators of the VerifyHeuristics-0 and -255 searches (kinds 9 to 12
-// share the kind-9 generator, above 12 there are none): the count written
-// to out, at most MAX_MOVES.  bRepeatedPosition: the node repeats a position
-// within 8 moves, which widens kinds 1 and 2.  Defined in forcedmate/.
-uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t kind, TMove* out, bool bRepeatedPosition);
-
 // The main mate search: 1 when White mates within the node's plies left.
 int8_t FindMate(TChessboard& node, char bLookUp);
 // The verification search: a mate within `depth` plies (at most the plies
