@@ -118,9 +118,8 @@ TEST(ForcedMateRoot, KindDispatchReachesEachGenerator)
         check(0, GenerateFFMMovesKind0(root, direct));
         check(1, GenerateFFMMovesKind1Or2(root, 1, false, direct, false));
         check(2, GenerateFFMMovesKind1Or2(root, 2, false, direct, false));
-        check(3, GenerateFFMMovesKind3(root, direct));
-        check(4, GenerateFFMMovesKind4(root, direct));
-        check(5, GenerateFFMMovesKind5(root, direct));
+        for (uint8_t kind = 3; kind <= 5; ++kind)
+            check(kind, GenerateFFMMovesOfThreatKind(root, kind, false, direct));
         for (uint8_t kind = 6; kind <= 8; ++kind)
             check(kind, GenerateFFMMovesThreat(root, kind, direct));
         const int nine = GenerateFFMMovesThreat(root, 9, direct);
