@@ -10,6 +10,7 @@
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
+#include "search/forcedmate/ForcedMateKind2PreTry.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/main/LevelThreads.h"
@@ -319,7 +320,7 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
         return int8_t{1};
     };
     // A worker's first node shares the node its driver entered, which made
-    // the look-up and the pre-search already.
+    // the look-up, the pre-search and the kind-2 first try already.
     if (source != 3) {
         if constexpr (kTempRegLookup) {
             if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
@@ -338,6 +339,8 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
                 LogMoveResult(node, 1);
             return proved(std::min<uint16_t>(remaining, bound));
         }
+        if (TryKind2First<kKind, kVerifyHeuristics, kTempRegLookup, kQuickerMateDepth>(node, nMoves) == 1)
+            return 1;
     }
 
     TMove candidates[FFM_LIST_ROOM];

@@ -68,6 +68,16 @@ constexpr TFFMVariant kRows[] = {
         {kind, 1, true, true, false, kDefaultDepth}, {kind, 1, true, true, false, kUnlimitedDepth}
     TORVALE_FFM_ROOT_ROWS(6), TORVALE_FFM_ROOT_ROWS(7), TORVALE_FFM_ROOT_ROWS(8), TORVALE_FFM_ROOT_ROWS(9),
 #undef TORVALE_FFM_ROOT_ROWS
+    // Kinds 6 to 9 at the quicker-mate depth 11, the default group of the
+    // roots of kinds 7 to 9.
+#define TORVALE_FFM_DEPTH11_ROWS(kind)                                                                                  \
+    {kind, 255, false, true, false, 11}, {kind, 255, true, true, false, 11}, {kind, 0, false, true, false, 11},        \
+        {kind, 0, true, true, false, 11}, {kind, 1, false, true, false, 11}, {kind, 1, true, true, false, 11}
+    TORVALE_FFM_DEPTH11_ROWS(6), TORVALE_FFM_DEPTH11_ROWS(7), TORVALE_FFM_DEPTH11_ROWS(8), TORVALE_FFM_DEPTH11_ROWS(9),
+#undef TORVALE_FFM_DEPTH11_ROWS
+    // The kind-2 searches that nodes of kinds 7 to 9 at depth 11 try first
+    // after White took the black queen (their workers re-enter them).
+    {2, 255, false, true, false, 11}, {2, 0, false, true, false, 11}, {2, 1, false, true, false, 11},
 };
 constexpr size_t kRowCount = std::size(kRows);
 
