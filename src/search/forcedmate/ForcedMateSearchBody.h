@@ -11,6 +11,7 @@
 #include "board/SpecialHeuristics.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateKind2PreTry.h"
+#include "search/forcedmate/ForcedMateQueenCap.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/main/LevelThreads.h"
@@ -270,14 +271,17 @@ void PrepareFFMRecord(TFFMThreadParams& record)
 } // namespace ffm_detail
 
 // Black to move after White's candidate: every legal reply answered by the
-// same variant's forced mate with nMoves - 1.
+// same variant's forced mate with nMoves - 1 (at most 4 under the queen cap).
 template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
           uint16_t kQuickerMateDepth>
 int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
 {
-    const auto answer = [nMoves](TChessboard& next) {
+    uint16_t nReplyMoves = static_cast<uint16_t>(nMoves - 1);
+    if constexpr (kQueenMoveDepthCap)
+        nReplyMoves = CapRepliesAfterQueenMove(child, nReplyMoves);
+    const auto answer = [nReplyMoves](TChessboard& next) {
         return FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(
-            next, static_cast<uint16_t>(nMoves - 1));
+            next, nReplyMoves);
     };
     if constexpr (kKind == 0)
         return ffm_detail::AnswerEveryReplyToCheck<kLog>(child, answer);

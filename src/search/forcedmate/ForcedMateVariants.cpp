@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "search/forcedmate/ForcedMateFamilyForms.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 
 std::atomic<uint64_t> g_nFFMThreadLevels{0};
@@ -90,7 +91,7 @@ constexpr bool IsFFMKindBuilt(uint8_t kind)
 constexpr bool AreRowsValid()
 {
     for (size_t i = 0; i < kRowCount; ++i) {
-        if (!IsFFMVariantInSpace(kRows[i]) || !IsFFMKindBuilt(kRows[i].m_nKind))
+        if (!IsFFMVariantInSpace(kRows[i]) || !IsFFMKindBuilt(kRows[i].m_nKind) || IsFFMFamilyForm(kRows[i]))
             return false;
         for (size_t j = 0; j < i; ++j)
             if (kRows[i] == kRows[j])
@@ -98,7 +99,8 @@ constexpr bool AreRowsValid()
     }
     return true;
 }
-static_assert(AreRowsValid(), "a registry row lies outside the space, repeats another, or names a kind not built");
+static_assert(AreRowsValid(),
+              "a registry row lies outside the space, repeats another or a family form, or names a kind not built");
 
 template <size_t... I>
 constexpr std::array<TFFMSearchFn, kRowCount> MakeSearches(std::index_sequence<I...>)
@@ -152,11 +154,14 @@ TFFMSearchFn FindFFMVariant(const TFFMVariant& variant)
     for (size_t i = 0; i < kRowCount; ++i)
         if (kRows[i] == variant)
             return kSearches[i];
-    return nullptr;
+    return IsFFMFamilyForm(variant) ? FindFFMFamilyForm(variant) : nullptr;
 }
 
-size_t FFMVariantCount() { return kRowCount; }
-const TFFMVariant& FFMVariantAt(size_t index) { return kRows[index]; }
+size_t FFMVariantCount() { return kRowCount + FFMFamilyFormCount(); }
+const TFFMVariant& FFMVariantAt(size_t index)
+{
+    return index < kRowCount ? kRows[index] : FFMFamilyFormAt(index - kRowCount);
+}
 
 TFFMThreadProc GetFFMThreadProc(int nProc)
 {
