@@ -199,27 +199,50 @@ TEST(ForcedMateThreatKinds, Kind5WidensItsThreatOnlyNearTheRootOfALongProblem)
     }
 }
 
-// The kind-3 search widens its candidates after a line that took a pawn by
-// the black king and came back: to kind 5's at the node that returns (with
-// 13 plies or more left); a node of an ordinary line keeps kind 3's.
-TEST(ForcedMateThreatKinds, Kind3WidensItsCandidatesAfterAReturningLine)
+// A threat kind widens its candidates after a line that took a pawn by the
+// black king and came back: two kinds up at the node that returns, one kind
+// up two plies later, never past kind 9, and only with 13 plies or more left.
+TEST(ForcedMateThreatKinds, ThreatKindsWidenTheirCandidatesAfterAReturningLine)
 {
-    TSearchRoot position("7k/8/8/8/8/8/1p2R3/R2K4 w - - 0 1", 23);
-    position.Context().m_state.m_pRootBoard = &position.Root();
-    TChessboard* node = &position.Root();
-    for (const char* m : {"d1c2", "h8g8", "c2b2", "g8h8", "b2c1", "h8g8", "c1d1", "g8h8"}) {
-        node = PlayMove(*node, m);
-        ASSERT_NE(node, nullptr) << m;
-    }
-    ASSERT_TRUE(node->RepeatsEarlierPositionExceptCapturedPawn());
-    const auto same = [](TChessboard& n, uint8_t (*kind)(TChessboard&, TMove*)) {
+    const char* fen = "7k/8/8/8/8/8/1p2R3/R2K4 w - - 0 1";
+    const std::initializer_list<const char*> circle = {"d1c2", "h8g8", "c2b2", "g8h8", "b2c1", "h8g8", "c1d1", "g8h8"};
+    const auto play = [](TChessboard& root, std::initializer_list<const char*> moves) {
+        TChessboard* node = &root;
+        for (const char* m : moves)
+            if (node)
+                node = PlayMove(*node, m);
+        return node;
+    };
+    TSearchRoot deep(fen, 23), shallow(fen, 19), plain(fen, 23);
+    deep.Context().m_state.m_pRootBoard = &deep.Root();
+    shallow.Context().m_state.m_pRootBoard = &shallow.Root();
+    TChessboard* back = play(deep.Root(), circle);
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->RepeatsEarlierPositionExceptCapturedPawn());
+    TChessboard* after = play(*back, {"e2e3", "h8g8"}); // 13 plies left, its grandparent returned
+    TChessboard* late = play(shallow.Root(), circle);   // returned with 11 plies left
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(late, nullptr);
+
+    struct {
+        TChessboard* node;
+        uint8_t kind, chosen;
+    } cases[] = {
+        {back, 3, 5}, {back, 4, 6}, {back, 5, 7}, {back, 8, 9}, {back, 9, 9},
+        {after, 3, 4}, {after, 5, 6}, {after, 9, 9},
+        {late, 3, 3}, {late, 7, 7}, {&plain.Root(), 3, 3}, {&plain.Root(), 6, 6},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseFFMThreatKind(*c.node, c.kind), c.chosen) << int(c.kind) << " at " << c.node->m_shPliesLeft;
+
+    // The kind-3 search takes kind 5's list there, which is not its own.
+    const auto same = [](TChessboard& n, uint8_t (*generate)(TChessboard&, TMove*), uint8_t (*other)(TChessboard&, TMove*)) {
         TMove a[256], b[256];
-        const int na = GenerateFFMMovesKind3ForNode(n, a);
-        const int nb = kind(n, b);
+        const int na = generate(n, a);
+        const int nb = other(n, b);
         return na == nb && std::equal(a, a + na, b);
     };
-    EXPECT_TRUE(same(*node, &GenerateFFMMovesKind5));
-    EXPECT_FALSE(same(*node, &GenerateFFMMovesKind3));
-    TSearchRoot plain("7k/8/8/8/8/8/1p2R3/R2K4 w - - 0 1", 23);
-    EXPECT_TRUE(same(plain.Root(), &GenerateFFMMovesKind3));
+    EXPECT_TRUE(same(*back, &GenerateFFMCandidates<3>, &GenerateFFMMovesKind5));
+    EXPECT_FALSE(same(*back, &GenerateFFMCandidates<3>, &GenerateFFMMovesKind3));
+    EXPECT_TRUE(same(plain.Root(), &GenerateFFMCandidates<3>, &GenerateFFMMovesKind3));
 }

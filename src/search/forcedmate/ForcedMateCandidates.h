@@ -3,6 +3,7 @@
 
 #include "board/Chessboard.h"
 #include "board/Move.h"
+#include "search/heuristics/ForcedMateCandidates.h"
 
 class TChessboard;
 
@@ -44,18 +45,8 @@ uint8_t AppendFFMCandidate(TMove* list, uint8_t count, const TMove& move);
 // black queen, the queen and checker captures with two white queens, the
 // queen promotions while White is short of officers, and the indicated move.
 uint8_t GenerateFFMMovesThreat(TChessboard& node, uint8_t kind, TMove* list);
-// The kind whose candidates a node of kind 6 to 9 takes: two above its own
-// when the node repeats an earlier position but for a captured pawn, one
-// above when its previous White node does (six plies played at least), at
-// most kind 9; only with 13 plies or more left.
-uint8_t ChooseFFMThreatKind(const TChessboard& node, uint8_t kind);
-
-// The kind-3 search's candidates at a node: a line that has only won a
-// pawn by the black king and come back to an earlier position needs a wider
-// net, the kind-5 list when the node itself is such a return with 13 plies
-// or more left, the kind-4 list when the node two plies up is one (six plies
-// or more played); otherwise the kind-3 list.
-uint8_t GenerateFFMMovesKind3ForNode(TChessboard& node, TMove* list);
+// The candidates of a threat kind from 3 to 9, by that kind's generator.
+uint8_t GenerateFFMMovesOfThreatKind(TChessboard& node, uint8_t kind, TMove* list);
 
 // The move the problem's sort indications give for the node, when new.
 uint8_t AddFFMSortIndicationMove(TChessboard& node, uint8_t start, TMove* list);
@@ -68,21 +59,16 @@ uint8_t AddFFMSortIndicationMove(TChessboard& node, uint8_t start, TMove* list);
 uint8_t GenerateFFMMovesKind1Or2(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list, bool bRepeatedPosition);
 
 // The candidates of a compiled kind; kinds 0 to 9 are built.  kFirstSet:
-// the VerifyHeuristics-1 generator set of kinds 1 and 2.
+// the VerifyHeuristics-1 generator set of kinds 1 and 2.  A threat kind
+// widens its net after a line that came back (ChooseFFMThreatKind).
 template <uint8_t kKind, bool kFirstSet = false>
 uint8_t GenerateFFMCandidates(TChessboard& node, TMove* list)
 {
     static_assert(kKind <= 9, "the candidates of this kind are not built");
     if constexpr (kKind == 1 || kKind == 2)
         return GenerateFFMMovesKind1Or2(node, kKind, kFirstSet, list, node.IsPositionRepeated(8));
-    else if constexpr (kKind == 3)
-        return GenerateFFMMovesKind3ForNode(node, list);
-    else if constexpr (kKind == 4)
-        return GenerateFFMMovesKind4(node, list);
-    else if constexpr (kKind == 5)
-        return GenerateFFMMovesKind5(node, list);
-    else if constexpr (kKind >= 6)
-        return GenerateFFMMovesThreat(node, ChooseFFMThreatKind(node, kKind), list);
+    else if constexpr (kKind >= 3)
+        return GenerateFFMMovesOfThreatKind(node, ChooseFFMThreatKind(node, kKind), list);
     else
         return GenerateFFMMovesKind0(node, list);
 }

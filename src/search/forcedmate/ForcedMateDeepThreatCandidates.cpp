@@ -30,20 +30,6 @@ bool IsCaptureOnOpenLineToKing(const TChessboard& node, const TChessboard& child
 
 } // namespace
 
-uint8_t ChooseFFMThreatKind(const TChessboard& node, uint8_t kind)
-{
-    if (node.m_shPliesLeft < 13)
-        return kind;
-    if (node.RepeatsEarlierPositionExceptCapturedPawn())
-        return static_cast<uint8_t>(std::min(kind + 2, 9));
-    const int played = static_cast<int>(node.m_shPliesAtRoot) - static_cast<int>(node.m_shPliesLeft);
-    const TChessboard* parent = node.m_pParent;
-    const TChessboard* grandparent = parent ? parent->m_pParent : nullptr;
-    if (played >= 6 && grandparent && grandparent->RepeatsEarlierPositionExceptCapturedPawn())
-        return static_cast<uint8_t>(std::min(kind + 1, 9));
-    return kind;
-}
-
 uint8_t GenerateFFMMovesThreat(TChessboard& node, uint8_t kind, TMove* list)
 {
     // White's legal moves, or its replies to a check, square by square.

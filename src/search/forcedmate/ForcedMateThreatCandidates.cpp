@@ -91,14 +91,12 @@ uint8_t GenerateFFMMovesKind5(TChessboard& node, TMove* list)
     return GenerateThreatCandidates(node, list, UsesMateInTwoPlusThreat(node) ? TThreat::MateInTwoPlus : TThreat::MateInTwo);
 }
 
-uint8_t GenerateFFMMovesKind3ForNode(TChessboard& node, TMove* list)
+uint8_t GenerateFFMMovesOfThreatKind(TChessboard& node, uint8_t kind, TMove* list)
 {
-    const int played = node.m_shPliesAtRoot - node.m_shPliesLeft;
-    if (node.m_shPliesLeft >= 13 && node.RepeatsEarlierPositionExceptCapturedPawn())
-        return GenerateFFMMovesKind5(node, list);
-    const TChessboard* parent = node.m_pParent;
-    const TChessboard* grandparent = parent ? parent->m_pParent : nullptr;
-    if (played >= 6 && grandparent && grandparent->RepeatsEarlierPositionExceptCapturedPawn())
-        return GenerateFFMMovesKind4(node, list);
-    return GenerateFFMMovesKind3(node, list);
+    switch (kind) {
+    case 3: return GenerateFFMMovesKind3(node, list);
+    case 4: return GenerateFFMMovesKind4(node, list);
+    case 5: return GenerateFFMMovesKind5(node, list);
+    default: return GenerateFFMMovesThreat(node, kind, list);
+    }
 }

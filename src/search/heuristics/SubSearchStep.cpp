@@ -220,14 +220,7 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
         return FindMateInTwo(copy) ? 1 : 0;
     }
 
-    int kind = K;
-    if (p >= 13) {
-        if (node.RepeatsEarlierPositionExceptCapturedPawn())
-            kind = K + 2;
-        else if (r - p >= 6 && node.m_pParent && node.m_pParent->m_pParent &&
-                 node.m_pParent->m_pParent->RepeatsEarlierPositionExceptCapturedPawn())
-            kind = K + 1;
-    }
+    const uint8_t kind = ChooseFFMThreatKind(node, static_cast<uint8_t>(K));
 
     if (p % 32 == 11 && (p == 11 || r - p >= 11))
         ReportProgress(node);

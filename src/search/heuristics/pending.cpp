@@ -140,7 +140,6 @@ uint8_t FindQuietMateThreatMove(TChessboard&, uint8_t start, TMove*) { return st
 uint8_t FindPawnMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
 uint8_t FindBishopMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
 uint8_t AddFFMCaptureMoves(TChessboard&, uint8_t start, TMove*) { return start; }
-uint8_t FindFFMThreatMove(TChessboard&, uint8_t, bool, uint8_t start, TMove*) { return start; }
 uint8_t FindQueenOrCheckerCapture(TChessboard&, uint8_t start, TMove*) { return start; }
 uint8_t AddLoneBlackQueenCaptures(TChessboard&, uint8_t start, TMove*) { return start; }
 uint8_t AddThreatMovesKind3(TChessboard&, uint8_t start, TMove*) { return start; }
