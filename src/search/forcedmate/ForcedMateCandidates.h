@@ -39,14 +39,17 @@ bool UsesMateInTwoPlusThreat(const TChessboard& node);
 // Appends move when it is new and the list has room; the new count.
 uint8_t AppendFFMCandidate(TMove* list, uint8_t count, const TMove& move);
 
-// Kinds 6 to 9 ("#2+", "#3", "#4", "#5"): White's legal moves that give
-// check, capture onto an open line to the black king (not with a pawn) or
-// threaten mate by the kind's threat test, the captures of a lone
-// black queen, the queen and checker captures with two white queens, the
-// queen promotions while White is short of officers, and the indicated move.
-uint8_t GenerateFFMMovesThreat(TChessboard& node, uint8_t kind, TMove* list);
+// Kinds 6 to 9 ("#2+", "#3", "#4", "#5"), in this order: pawn advances to
+// the seventh rank when the black king has at most two flight squares, the
+// ways out of a check, the moves the threat filter of the kind's level
+// admits (bFirst: its VerifyHeuristics-1 member), battery moves, the
+// captures of a lone black queen, the pawn threats right after White took
+// the black queen, the queen and checker captures with two white queens,
+// the captures near the black king when the settings ask for them, the
+// pawn promotions while White is short of force, and the indicated move.
+uint8_t GenerateFFMMovesThreat(TChessboard& node, uint8_t kind, TMove* list, bool bFirst = false);
 // The candidates of a threat kind from 3 to 9, by that kind's generator.
-uint8_t GenerateFFMMovesOfThreatKind(TChessboard& node, uint8_t kind, TMove* list);
+uint8_t GenerateFFMMovesOfThreatKind(TChessboard& node, uint8_t kind, TMove* list, bool bFirst = false);
 
 // The move the problem's sort indications give for the node, when new.
 uint8_t AddFFMSortIndicationMove(TChessboard& node, uint8_t start, TMove* list);
@@ -68,7 +71,7 @@ uint8_t GenerateFFMCandidates(TChessboard& node, TMove* list)
     if constexpr (kKind == 1 || kKind == 2)
         return GenerateFFMMovesKind1Or2(node, kKind, kFirstSet, list, node.IsPositionRepeated(8));
     else if constexpr (kKind >= 3)
-        return GenerateFFMMovesOfThreatKind(node, ChooseFFMThreatKind(node, kKind), list);
+        return GenerateFFMMovesOfThreatKind(node, ChooseFFMThreatKind(node, kKind), list, kFirstSet);
     else
         return GenerateFFMMovesKind0(node, list);
 }

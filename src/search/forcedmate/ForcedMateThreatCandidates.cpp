@@ -91,12 +91,12 @@ uint8_t GenerateFFMMovesKind5(TChessboard& node, TMove* list)
     return GenerateThreatCandidates(node, list, UsesMateInTwoPlusThreat(node) ? TThreat::MateInTwoPlus : TThreat::MateInTwo);
 }
 
-uint8_t GenerateFFMMovesOfThreatKind(TChessboard& node, uint8_t kind, TMove* list)
+uint8_t GenerateFFMMovesOfThreatKind(TChessboard& node, uint8_t kind, TMove* list, bool bFirst)
 {
     switch (kind) {
     case 3: return GenerateFFMMovesKind3(node, list);
     case 4: return GenerateFFMMovesKind4(node, list);
     case 5: return GenerateFFMMovesKind5(node, list);
-    default: return GenerateFFMMovesThreat(node, kind, list);
+    default: return GenerateFFMMovesThreat(node, kind, list, bFirst);
     }
 }

@@ -141,7 +141,6 @@ uint8_t FindPawnMateThreatMove(TChessboard&, uint8_t start, TMove*) { return sta
 uint8_t FindBishopMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
 uint8_t AddFFMCaptureMoves(TChessboard&, uint8_t start, TMove*) { return start; }
 uint8_t FindQueenOrCheckerCapture(TChessboard&, uint8_t start, TMove*) { return start; }
-uint8_t AddLoneBlackQueenCaptures(TChessboard&, uint8_t start, TMove*) { return start; }
 uint8_t AddThreatMovesKind3(TChessboard&, uint8_t start, TMove*) { return start; }
 uint8_t AddPawnThreatMoves(TChessboard&, uint8_t, uint8_t start, TMove*) { return start; }
 uint8_t FFMKindCommonStep(TChessboard&, uint8_t start, TMove*) { return start; }
