@@ -223,8 +223,8 @@ TEST(ForcedMateThreatKinds, LongKindsListTheirFiltersMovesOnce)
             TSearchRoot position(fen, 9);
             TChessboard& root = position.Root();
             TMove list[256], first[256], filtered[256];
-            const int n = GenerateFFMMovesThreat(root, kind, list);
-            const int nFirst = GenerateFFMMovesThreat(root, kind, first, true);
+            const int n = GenerateFFMMovesForThreatKind(root, kind, false, list);
+            const int nFirst = GenerateFFMMovesForThreatKind(root, kind, true, first);
             const int nFiltered = AddThreatMoves(root, ThreatLevelOfKind(kind), false, 0, filtered);
             for (int a = 0; a < n; ++a)
                 for (int b = a + 1; b < n; ++b)

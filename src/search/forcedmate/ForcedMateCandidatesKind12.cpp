@@ -9,6 +9,7 @@
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/heuristics/ForcedMateSelection.h"
 #include "search/heuristics/ForcedMateSteps.h"
+#include "search/heuristics/MateThreatSteps.h"
 #include "search/heuristics/ThreatFilters.h"
 
 namespace {
@@ -29,10 +30,10 @@ uint8_t GenerateFFMMovesKind1Or2(TChessboard& node, uint8_t kind, bool bFirstSet
         n = GenerateWhitePawnAdvances(node, n, list);
     if (bInCheck)
         n = GenerateWhiteMoves2(node, n, list);
-    n = FindQuietMateThreatMove(node, n, list);
+    n = AddSafeCapturesThreateningMate(node, n, list);
     if (kind == 2)
-        n = FindPawnMateThreatMove(node, n, list);
-    n = FindBishopMateThreatMove(node, n, list);
+        n = AddPawnMovesThreateningMate(node, n, list);
+    n = AddBishopMovesThreateningMate(node, n, list);
     // In check, the mate-in-one threats are tried with the second filter
     // member in both sets: the check must be met, and a threat that meets it
     // is worth the search however the run verifies its heuristics.

@@ -2,19 +2,12 @@
 
 #include "board/Chessboard.h"
 #include "board/PieceCodes.h"
+#include "search/heuristics/ForcedMateSelection.h"
 #include "search/runtime/SearchContext.h"
-
-bool DidWhiteJustTakeBlackQueen(const TChessboard& node)
-{
-    const TChessboard* parent = node.m_pParent;
-    const TChessboard* grandparent = parent ? parent->m_pParent : nullptr;
-    const uint8_t target = parent ? parent->m_lastMove.m_to : 64;
-    return grandparent && target < 64 && grandparent->m_squares[target] == BLACK_QUEEN;
-}
 
 bool MayTryKind2First(const TChessboard& node)
 {
-    if (!DidWhiteJustTakeBlackQueen(node))
+    if (!WhiteJustTookQueen(node))
         return false;
     // Two plies below the root the queen stood there from the start.
     const int played = static_cast<int>(node.m_shPliesAtRoot) - static_cast<int>(node.m_shPliesLeft);

@@ -11,10 +11,6 @@ class TChessboard;
 // (checks and the exceptions) often mate at once, so such a node first
 // tries them when the heuristics fallback is on.
 
-// White's last move took the black queen: the grandparent (White to move)
-// held it on the target of the parent's move.
-bool DidWhiteJustTakeBlackQueen(const TChessboard& node);
-
 // Whether the node (White to move) tries the kind-2 search first: White's
 // last move took the black queen (the grandparent held it on the target of
 // the parent's move), that queen was no promoted black pawn (not traced
