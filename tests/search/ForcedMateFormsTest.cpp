@@ -10,6 +10,7 @@
 
 #include "ForcedMateWorker.h"
 #include "ShortTestSupport.h"
+#include "search/forcedmate/ForcedMateQueenCap.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"
@@ -104,8 +105,7 @@ TEST(ForcedMateForms, QueenCapBoundsTheRepliesAfterAQueenMove)
         }
         TChessboard* child = PlayMove(node, c.move);
         ASSERT_NE(child, nullptr) << c.fen << " " << c.move;
-        EXPECT_EQ(ffm_detail::RepliesMoveBound<true>(*child, c.nMoves), c.capped) << c.fen << " " << c.move;
-        EXPECT_EQ(ffm_detail::RepliesMoveBound<false>(*child, c.nMoves), c.uncapped) << c.fen << " " << c.move;
+        EXPECT_EQ(CapRepliesAfterQueenMove(*child, static_cast<uint16_t>(c.nMoves - 1)), c.capped) << c.fen << " " << c.move;
     }
 }
 

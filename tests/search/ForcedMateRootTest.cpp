@@ -118,11 +118,9 @@ TEST(ForcedMateRoot, KindDispatchReachesEachGenerator)
         check(0, GenerateFFMMovesKind0(root, direct));
         check(1, GenerateFFMMovesKind1Or2(root, 1, false, direct, false));
         check(2, GenerateFFMMovesKind1Or2(root, 2, false, direct, false));
-        for (uint8_t kind = 3; kind <= 5; ++kind)
+        for (uint8_t kind = 3; kind <= 8; ++kind)
             check(kind, GenerateFFMMovesOfThreatKind(root, kind, false, direct));
-        for (uint8_t kind = 6; kind <= 8; ++kind)
-            check(kind, GenerateFFMMovesThreat(root, kind, direct));
-        const int nine = GenerateFFMMovesThreat(root, 9, direct);
+        const int nine = GenerateFFMMovesOfThreatKind(root, 9, false, direct);
         for (uint8_t kind = 9; kind <= 12; ++kind)
             check(kind, nine);
         check(13, 0);

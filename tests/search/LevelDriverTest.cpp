@@ -182,6 +182,15 @@ TEST_F(LevelDriver, NoWorkersForNoMovesOrAPendingStop)
     EXPECT_TRUE(g_WorkerIds.empty());
 }
 
+// Deep in a line the level's worker numbers would pass the 16-bit range:
+// no worker starts, and the node searches its moves alone.
+TEST_F(LevelDriver, NoWorkersWhoseNumbersWouldNotFit)
+{
+    Root().m_shPliesAtRoot = 31; // eight moves played below the root
+    EXPECT_EQ(Run(10), SR_NO_WORKER_THREADS);
+    EXPECT_TRUE(g_WorkerIds.empty());
+}
+
 // A mate ends the others at once; a user's pause for another thread stays
 // in force after the hand-over.
 TEST_F(LevelDriver, MateStopsTheOthersAndKeepsTheUsersCommand)

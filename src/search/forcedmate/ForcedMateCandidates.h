@@ -44,12 +44,6 @@ bool UsesMateInTwoPlusThreat(const TChessboard& node);
 // Appends move when it is new and the list has room; the new count.
 uint8_t AppendFFMCandidate(TMove* list, uint8_t count, const TMove& move);
 
-// Kinds 6 to 9 ("#2+", "#3", "#4", "#5"): White's legal moves that give
-// check, capture onto an open line to the black king (not with a pawn) or
-// threaten mate by the kind's threat test, the captures of a lone
-// black queen, the queen and checker captures with two white queens, the
-// queen promotions while White is short of officers, and the indicated move.
-uint8_t GenerateFFMMovesThreat(TChessboard& node, uint8_t kind, TMove* list);
 // The candidates of a threat kind from 3 to 9, by that kind's generator.
 uint8_t GenerateFFMMovesOfThreatKind(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list);
 

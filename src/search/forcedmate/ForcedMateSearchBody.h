@@ -10,6 +10,8 @@
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
+#include "search/forcedmate/ForcedMateKind2PreTry.h"
+#include "search/forcedmate/ForcedMateQueenCap.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/main/LevelThreads.h"
@@ -303,37 +305,18 @@ void PrepareFFMRecord(TFFMThreadParams& record)
 
 } // namespace ffm_detail
 
-namespace ffm_detail {
-
-// The moves the replies to White's candidate get: one fewer than the node's.
-// Under the queen cap a queen move against fewer than three free black
-// officers inside the board gets at most four: the long lines of a queen
-// hunting the king cost the most and rarely end in a mate the shorter search
-// misses; a mate within fewer moves is still a mate.
-template <bool kQueenMoveDepthCap>
-uint16_t RepliesMoveBound(const TChessboard& child, uint16_t nMoves)
-{
-    uint16_t next = static_cast<uint16_t>(nMoves - 1);
-    if constexpr (kQueenMoveDepthCap) {
-        if (next > 4 && child.m_squares[child.m_lastMove.m_to] == WHITE_QUEEN && child.m_pParent &&
-            child.m_pParent->CountUnguardedInnerBlackOfficers() < 3)
-            next = 4;
-    }
-    return next;
-}
-
-} // namespace ffm_detail
-
 // Black to move after White's candidate: every legal reply answered by the
-// same variant's forced mate with nMoves - 1 (or the queen cap's bound).
+// same variant's forced mate with nMoves - 1 (at most 4 under the queen cap).
 template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
           uint16_t kQuickerMateDepth>
 int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
 {
-    const uint16_t next = ffm_detail::RepliesMoveBound<kQueenMoveDepthCap>(child, nMoves);
-    const auto answer = [next](TChessboard& node) {
+    uint16_t nReplyMoves = static_cast<uint16_t>(nMoves - 1);
+    if constexpr (kQueenMoveDepthCap)
+        nReplyMoves = CapRepliesAfterQueenMove(child, nReplyMoves);
+    const auto answer = [nReplyMoves](TChessboard& next) {
         return FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(
-            node, next);
+            next, nReplyMoves);
     };
     if constexpr (kKind == 0)
         return ffm_detail::AnswerEveryReplyToCheck<kLog>(child, answer);
@@ -376,7 +359,7 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
         return int8_t{1};
     };
     // A worker's first node shares the node its driver entered, which made
-    // the look-up and the pre-search already.
+    // the look-up, the pre-search and the kind-2 first try already.
     if (source != 3) {
         if constexpr (kTempRegLookup) {
             if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
@@ -395,6 +378,8 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
                 LogMoveResult(node, 1);
             return proved(std::min<uint16_t>(remaining, bound));
         }
+        if (TryKind2First<kKind, kVerifyHeuristics, kTempRegLookup, kQuickerMateDepth>(node, nMoves) == 1)
+            return 1;
     }
 
     TMove candidates[FFM_LIST_ROOM];

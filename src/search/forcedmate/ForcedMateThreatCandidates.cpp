@@ -8,7 +8,5 @@ bool UsesMateInTwoPlusThreat(const TChessboard& node)
 
 uint8_t GenerateFFMMovesOfThreatKind(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list)
 {
-    if (kind <= 5)
-        return GenerateFFMMovesForThreatKind(node, kind, bFirstSet, list);
-    return GenerateFFMMovesThreat(node, kind, list);
+    return GenerateFFMMovesForThreatKind(node, kind, bFirstSet, list);
 }

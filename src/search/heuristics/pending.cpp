@@ -134,8 +134,4 @@ bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
 // not yet handed down to the search).
 uint8_t AddFFMCaptureMoves(TChessboard&, uint8_t start, TMove*) { return start; }
 uint8_t FindQueenOrCheckerCapture(TChessboard&, uint8_t start, TMove*) { return start; }
-uint8_t AddLoneBlackQueenCaptures(TChessboard&, uint8_t start, TMove*) { return start; }
-uint8_t AddThreatMovesKind3(TChessboard&, uint8_t start, TMove*) { return start; }
-uint8_t AddPawnThreatMoves(TChessboard&, uint8_t, uint8_t start, TMove*) { return start; }
-uint8_t FFMKindCommonStep(TChessboard&, uint8_t start, TMove*) { return start; }
 bool FindSortIndicationMove(const TChessboard&, TMove&) { return false; }
