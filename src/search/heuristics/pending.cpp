@@ -10,6 +10,7 @@
 #include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/RootPreparation.h"
 #include "search/heuristics/SelectionQueries.h"
@@ -19,8 +20,8 @@
 #include "search/short/ShortSolvers.h"
 
 
-// The analyses and passes of preselection: every move is kept, in the order given.
-uint8_t RunPreselectionRoute(TChessboard&, TPreselectionFrame& frame, uint8_t*, uint8_t, bool*) { return frame.nMoves; }
+// The analysis pass of preselection: every move is kept, in the order given.
+uint8_t RunSecondPass(TChessboard&, TPreselectionFrame& frame) { return frame.nMoves; }
 
 // White's checks, which every forced-mate kind admits: a sub-search over them
 // finds fewer mates than over the kind's own candidates, never a false one.

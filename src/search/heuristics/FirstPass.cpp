@@ -1,0 +1,451 @@
+// The first preselection pass: each White move is tried once against every
+// Black reply and scored by the replies that hold, weighed by material and by
+// the black king's room; the list leaves sorted, best first.
+
+#include "search/heuristics/FirstPass.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "board/HeuristicQueries.h"
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/FirstPassNodeAnalyses.h"
+#include "search/heuristics/FirstPassPredicates.h"
+#include "search/heuristics/MoveTrial.h"
+#include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/RootMoveScoring.h"
+#include "search/heuristics/TrialServices.h"
+
+using board_scratch::TSquareOverride;
+using geometry::DIR_NONE;
+using geometry::g_Direction;
+
+namespace {
+
+bool IsRoot(const TChessboard& node) { return node.m_shPliesLeft == node.m_shPliesAtRoot; }
+
+bool Touches(int a, int b) { return a != b && SquareDistance(a, b) == 1; }
+
+// Value and class of a man by its kind; a bishop or knight counts as a rook
+// by class once neither side has a line piece left.
+int ValueOfKind(int kind)
+{
+    switch (kind) {
+    case KIND_KING: return 10;
+    case KIND_PAWN: return 1;
+    case KIND_BISHOP:
+    case KIND_KNIGHT: return 3;
+    case KIND_ROOK: return 5;
+    case KIND_QUEEN: return 9;
+    default: return 0;
+    }
+}
+
+int ClassOfCaptured(const TChessboard& node, TPieceCode code)
+{
+    switch (PieceKind(code)) {
+    case KIND_PAWN: return 1;
+    case KIND_BISHOP:
+    case KIND_KNIGHT:
+        return node.m_nWhiteRooks + node.m_nBlackRooks + node.m_nWhiteQueens + node.m_nBlackQueens == 0 ? 3 : 2;
+    case KIND_ROOK: return 3;
+    case KIND_QUEEN: return 4;
+    case KIND_KING: return 5;
+    default: return 0;
+    }
+}
+
+// A pawn step from `from` to `to` uncovers the white king: `from` stands on a
+// line of the king that `to` leaves, with a black line piece behind it.
+bool ExposesWhiteKing(const TChessboard& board, int from, int to)
+{
+    const int king = board.WhiteKingSquare();
+    const int d = g_Direction[king][from];
+    if (d == DIR_NONE || g_Direction[king][to] == d)
+        return false;
+    return board.IsPinnedToWhiteKing(SquareFile(from), SquareRank(from));
+}
+
+// A black pawn beside the white pawn that has just stepped two squares to
+// `square` takes it en passant without leaving its king in check.
+bool CanTakeEnPassant(const TChessboard& board, int square)
+{
+    if (board.m_squares[square] != WHITE_PAWN || SquareRank(square) != 3 || (board.m_shPliesLeft & 1) ||
+        board.m_lastMove.m_from != square - 16 || board.m_lastMove.m_to != square)
+        return false;
+    for (int df : {-1, 1}) {
+        const int f = SquareFile(square) + df;
+        if (f < 0 || f > 7)
+            continue;
+        const int from = MakeSquare(f, 3);
+        if (PieceKind(board.m_squares[from]) != KIND_PAWN || !IsBlackPiece(board.m_squares[from]))
+            continue;
+        TChessboard after = board;
+        after.m_squares[from] = EMPTY;
+        after.m_squares[square] = EMPTY;
+        after.m_squares[square - 8] = BLACK_PAWN;
+        if (!after.IsSquareAttackedByWhite(after.m_blackKingFile, after.m_blackKingRank))
+            return true;
+    }
+    return false;
+}
+
+// With the pawn on `pawn` lifted: the option to promote on `to` holds when
+// Black cannot then take there, or (captures) when a second white pawn
+// guards the square against a single black attacker.
+bool PromotionOptionHolds(TChessboard& node, int pawn, int to, bool bCapture)
+{
+    TSquareOverride lifted(node, pawn, EMPTY);
+    if (!CanBlackOccupySquare(node, SquareFile(to), SquareRank(to)))
+        return !ExposesWhiteKing(node, pawn, to);
+    if (!bCapture || !node.CanWhitePawnCaptureOn(SquareFile(to), SquareRank(to)))
+        return false;
+    for (int df : {-1, 1}) {
+        const int f = SquareFile(to) + df;
+        const int second = MakeSquare(f, 6);
+        if (f < 0 || f > 7 || second == pawn || node.m_squares[second] != WHITE_PAWN)
+            continue;
+        TSquareOverride alsoLifted(node, second, EMPTY);
+        uint8_t attackers[MAX_ATTACKERS * 2];
+        return node.ListBlackPiecesAttackingSquare(SquareFile(to), SquareRank(to), attackers) <= 1;
+    }
+    return false;
+}
+
+bool IsCornerSquare(int square) { return (square == 0 || square == 7 || square == 56 || square == 63); }
+
+// A white pawn on the seventh rank beside or on the black king's file with
+// its promotion square free.
+bool HasFreePawnNearBlackKingFile(const TChessboard& node)
+{
+    for (int f = std::max(0, node.m_blackKingFile - 1); f <= std::min(7, node.m_blackKingFile + 1); ++f)
+        if (node.m_squares[MakeSquare(f, 6)] == WHITE_PAWN && node.m_squares[MakeSquare(f, 7)] == EMPTY)
+            return true;
+    return false;
+}
+
+bool ComputeKingAreaPlan(TChessboard& node, const TFirstPassNode& v)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    int limit = 41;
+    if (mask & SH_SWEEPINGWHITEROOK)
+        limit = 15;
+    if (node.m_shPliesLeft > limit || v.sqPromotionPawn != 255)
+        return false;
+    if (node.m_nWhiteQueens > 0 && node.m_blackKingRank >= 6 &&
+        SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 2 && HasFreePawnNearBlackKingFile(node))
+        return false;
+    return ListBlackKingZoneSquares(node, nullptr) > 0;
+}
+
+bool ComputeCaptureOutOfCheck(TChessboard& node, const TMove* moves, uint8_t count)
+{
+    for (uint8_t i = 0; i < count; ++i) {
+        const TMove& m = moves[i];
+        if (m.IsPass() || node.m_squares[m.m_to] == EMPTY)
+            continue;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = m;
+        if (child.MakeWhiteMove(made))
+            return true;
+    }
+    return false;
+}
+
+TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
+{
+    TFirstPassNode v;
+    v.sqPromotionPawn = FindPromotionPawn(node);
+    v.nWhiteOfficers = static_cast<uint8_t>(endgame_material::WhiteOfficers(node));
+    v.nBlackOfficers = static_cast<uint8_t>(endgame_material::BlackOfficers(node));
+    if (node.m_whiteKingChecker != NO_CHECK)
+        v.bCaptureOutOfCheck = ComputeCaptureOutOfCheck(node, frame.moves, frame.nMoves);
+    const int king = node.BlackKingSquare();
+    v.nBlackKingCrowding = CountWhiteReachAroundBlackKing(node) + CountBlackMenAroundBlackKing(node) +
+                           (node.BlackKingEdgeDistance() == 0 ? 4 : 0) + (IsCornerSquare(king) ? 1 : 0);
+    v.nBlackKingFlight = CountLiftedBlackKingFlights(node);
+    v.bKingAreaPlan = ComputeKingAreaPlan(node, v);
+    return v;
+}
+
+// The move stalemates Black, unless Black may pass in one-colour play.
+bool IsStalemateDrop(const TChessboard& node, const TMoveTrial& trial)
+{
+    if (trial.m_nLegalReplies != 0 || trial.m_bGivesCheck)
+        return false;
+    const int pass = node.OneColorPlayMode();
+    return !((node.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) && (pass == 1 || pass == 2));
+}
+
+// The move captures the man that checks the white king.
+bool CapturesChecker(const TChessboard& node, const TMove& move)
+{
+    return node.m_whiteKingChecker >= 0 && node.m_whiteKingChecker < 64 && move.m_to == node.m_whiteKingChecker;
+}
+
+// Adjustments after the base score: defence against a check, the key-square
+// pawn capture, the king-zone attack count, checking replies and promotions.
+int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
+                const TMove& move, int S, int nAttacksBefore)
+{
+    const bool bInCheck = node.m_whiteKingChecker != NO_CHECK;
+    const TChessboard& C = *trial.m_pChild;
+    const int T = move.m_to;
+    if (facts.nSurviving > 0) {
+        if (bInCheck && trial.m_bPieceCheckDefence)
+            S = S + S / 2 + 1;
+        if (PieceKind(facts.moverCode) == KIND_PAWN && (node.m_specialHeuristics & SH_KEYSQUARE) &&
+            SquareFile(move.m_from) != SquareFile(T) && node.m_pContext && node.BlackKingSquare() == node.m_pContext->Fields().m_keySquare)
+            S = std::max(S - 6, 0);
+    }
+    // Attacks on the black king's neighbour squares gained or lost.
+    const uint32_t mask = node.m_specialHeuristics;
+    if ((!(mask & SH_FINDFORCEDMATE) || bInCheck) && C.m_blackKingChecker == NO_CHECK && v.nWhiteOfficers >= 4 &&
+        node.m_nWhiteRooks + node.m_nWhiteQueens >= 1) {
+        const int e = static_cast<int8_t>(CountWhiteAttacksAroundBlackKing(C) - nAttacksBefore);
+        if (e != 0) {
+            const int K = node.BlackKingSquare();
+            if (!C.IsSquareAttackedByBlackExceptKing(SquareFile(T), SquareRank(T)) &&
+                !(SquareDistance(T, K) <= 1 && !C.IsSquareAttackedByWhite(SquareFile(T), SquareRank(T)))) {
+                S = e > 0 ? std::max(1, 3 * S / 4) : 5 * S / 4;
+                if (std::abs(S) >= 2)
+                    S = std::max(1, S + e - (e > 0 ? 1 : -1));
+            } else {
+                S = std::max(std::max(1, S / 2), S - e);
+            }
+        }
+    }
+    if (trial.m_bCheckDefence)
+        S = S + 1;
+    if (trial.m_bPromotionStays) {
+        S = S / 2;
+    } else if (move.PromotionKind() != 0) {
+        TChessboard& child = *trial.m_pChild;
+        if (!CanBlackOccupySquare(child, SquareFile(T), SquareRank(T)))
+            S = S / 2;
+    }
+    return S;
+}
+
+} // namespace
+
+bool CanBlackOccupySquare(TChessboard& board, int file, int rank)
+{
+    const int X = MakeSquare(file, rank);
+    const int K = board.BlackKingSquare();
+    const int checker = board.m_blackKingChecker;
+    const bool bKingGoes = Touches(X, K) && !board.IsAttackedWithSquareVacated(file, rank, K);
+    if (checker != NO_CHECK && checker != X)
+        return bKingGoes;
+    if (bKingGoes)
+        return true;
+    uint8_t found[2];
+    if (board.FindBlackPieceReachingSquare(file, rank, found))
+        return true;
+    return CanTakeEnPassant(board, X);
+}
+
+uint8_t FindPromotionPawn(TChessboard& node)
+{
+    const int checker = node.m_whiteKingChecker;
+    for (int P = 48; P < 56; ++P) {
+        if (node.m_squares[P] != WHITE_PAWN)
+            continue;
+        const int f = SquareFile(P);
+        if (checker != NO_CHECK) {
+            // Out of check the pawn can only promote by taking the checker.
+            if (checker == DOUBLE_CHECK || checker < 56 || std::abs(SquareFile(checker) - f) != 1)
+                continue;
+            if (PromotionOptionHolds(node, P, checker, false))
+                return static_cast<uint8_t>(P);
+            continue;
+        }
+        if (node.m_squares[P + 8] == EMPTY && PromotionOptionHolds(node, P, P + 8, false))
+            return static_cast<uint8_t>(P);
+        if (f > 0 && IsBlackPiece(node.m_squares[P + 7]) && PromotionOptionHolds(node, P, P + 7, true))
+            return static_cast<uint8_t>(P);
+        if (f < 7 && IsBlackPiece(node.m_squares[P + 9]) && PromotionOptionHolds(node, P, P + 9, true))
+            return static_cast<uint8_t>(P);
+    }
+    return 255;
+}
+
+int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, TMoveTrial& trial)
+{
+    const int WQ = node.m_nWhiteQueens, WR = node.m_nWhiteRooks, WB = node.m_nWhiteBishops, WN = node.m_nWhiteKnights,
+              WP = node.m_nWhitePawns;
+    const int o = WQ + WR + WB + WN;
+    const int Mw = 9 * WQ + 5 * WR + 3 * (WB + WN) + WP;
+    const int Mb = 9 * node.m_nBlackQueens + 5 * node.m_nBlackRooks + 3 * (node.m_nBlackBishops + node.m_nBlackKnights) +
+                   node.m_nBlackPawns;
+    const TMove& move = trial.m_Move;
+    const bool bCaptures = node.m_squares[move.m_to] != EMPTY;
+
+    int S = facts.nSurviving;
+    if (S == 1 && trial.m_nOfficerCaptureDefences > 0 && !(node.m_nodeFlags & NF_MANY_PIECES) && WQ + WR <= 1 &&
+        v.nWhiteOfficers < v.nBlackOfficers + 2)
+        S = move.PromotionKind() != 0 ? 2 : 3;
+    if (v.sqPromotionPawn != 255) {
+        if (trial.m_bWatchedPawnTaken)
+            S *= o <= 1 ? 16 : 4;
+        else if (trial.m_bWatchedPawnStopped)
+            S *= o <= 1 ? 6 : 2;
+    }
+    const int r = trial.m_nRookTakesDefences;
+    if (r > 0)
+        S = S < r ? 0 : S - r;
+
+    int D = S - trial.m_nPawnDefences;
+    const int p = trial.m_nPromotionDefences;
+    if (p > 0) {
+        const int q = trial.m_nSafePromotions;
+        D += q - p;
+        trial.m_nPawnDefences = static_cast<uint8_t>(trial.m_nPawnDefences + (p - q + 3) / 4);
+    }
+    const bool bLoneRook = WP == 0 && WR == 1 && v.nWhiteOfficers == 1;
+    if (!(node.m_specialHeuristics & SH_SWEEPINGWHITEROOK) && D > trial.m_nKingDefences &&
+        trial.m_nStrongDefences == 0 && !bLoneRook) {
+        trial.m_nPawnDefences = static_cast<uint8_t>(std::min(3, trial.m_nPawnDefences + D - trial.m_nKingDefences));
+        D = trial.m_nKingDefences;
+    }
+    if (node.m_nodeFlags & NF_WHITE_OFFICERS)
+        return 4 * S;
+
+    const int edge = trial.m_nKingToEdgeDefences, pawns = trial.m_nPawnDefences,
+              unblocking = trial.m_nUnblockingPawnDefences;
+    const bool bFormulaA = (trial.m_bGivesCheck && bCaptures) || v.nBlackKingCrowding >= 8 || v.nBlackKingFlight == 0 ||
+                           (Mw + 1 >= 2 * Mb && o >= 5);
+    if (bFormulaA)
+        return 4 * (D + unblocking) - edge + pawns;
+    const int t = unblocking - edge + D;
+    return t + 3 * std::min(t, 4) + 3 * edge + pawns;
+}
+
+uint8_t FinishFirstPassScore(int score, uint8_t indicationBias, uint8_t tablebaseByte)
+{
+    int S = score + indicationBias;
+    if (tablebaseByte != 255)
+        S = S * ((tablebaseByte + 1) / 4);
+    // A negative score is no reason to sort a move behind every other: it
+    // counts as the best score, never as one of the marker bytes.
+    return static_cast<uint8_t>(std::clamp(S, 0, static_cast<int>(FIRST_PASS_MAX_SCORE)));
+}
+
+uint8_t SortFirstPassMoves(TMove* moves, uint8_t count, const bool* dropped)
+{
+    struct TEntry {
+        TMove move;
+        bool bDropped;
+    };
+    TEntry entries[MAX_PRESELECTED_MOVES];
+    uint8_t kept = 0;
+    for (uint8_t i = 0; i < count; ++i) {
+        entries[i] = {moves[i], dropped[i]};
+        if (!dropped[i])
+            ++kept;
+    }
+    std::stable_sort(entries, entries + count, [](const TEntry& a, const TEntry& b) {
+        if (a.bDropped != b.bDropped)
+            return b.bDropped;
+        return a.move.m_score < b.move.m_score;
+    });
+    for (uint8_t i = 0; i < count; ++i)
+        moves[i] = entries[i].move;
+    return kept;
+}
+
+uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMarkedMoves, bool& bHandOver)
+{
+    bHandOver = false;
+    const uint8_t count = frame.nMoves;
+    TMove* moves = frame.moves;
+    const uint32_t mask = node.m_specialHeuristics;
+    const bool bInCheck = node.m_whiteKingChecker != NO_CHECK;
+    const bool bRoot = IsRoot(node);
+    const bool bForcedMatePreferred = node.m_passState >= PASS_FINAL;
+    const uint8_t nPinned = CollectWhiteKingZone(node);
+
+    TFirstPassNode v = AnalyzeNode(node, frame);
+    const int nAttacksBefore = CountWhiteAttacksAroundBlackKing(node);
+    bool dropped[MAX_PRESELECTED_MOVES] = {};
+
+    for (uint8_t i = 0; i < count; ++i) {
+        TMove& move = moves[i];
+        TFirstPassMove facts;
+        facts.moverCode = node.m_squares[move.m_from];
+        facts.moverValue = static_cast<uint8_t>(ValueOfKind(PieceKind(facts.moverCode)));
+        facts.capturedClass = static_cast<uint8_t>(ClassOfCaptured(node, node.m_squares[move.m_to]));
+
+        TMoveTrial trial;
+        trial.m_Move = move;
+        trial.m_byWatchedPawn = v.sqPromotionPawn;
+        trial.Reset();
+        const bool bCheckReplies = bInCheck && !v.bCaptureOutOfCheck;
+        const uint16_t result =
+            (mask & SH_SWEEPINGWHITEROOK)
+                ? TryMove<TTrialVariant::A>(node, trial, v.bKingAreaPlan, nPinned != 0, false, bCheckReplies)
+                : TryMove<TTrialVariant::B>(node, trial, v.bKingAreaPlan, nPinned != 0, false, bCheckReplies);
+        facts.nSurviving = static_cast<int16_t>(result);
+        if (facts.nSurviving == -1) {
+            // The board refuses the move: the search below would too.
+            dropped[i] = true;
+            move.m_score = FIRST_PASS_DROPPED;
+            continue;
+        }
+        if (bForcedMatePreferred && trial.m_bRepeatsPosition) {
+            move.m_score = FIRST_PASS_REPEATS;
+            continue;
+        }
+        if (facts.nSurviving >= 1) {
+            if (bInCheck && PieceKind(facts.moverCode) != KIND_KING && !CapturesChecker(node, move))
+                ++facts.nSurviving;
+        } else if (IsStalemateDrop(node, trial)) {
+            move.m_score = FIRST_PASS_REPEATS;
+            continue;
+        }
+        if (trial.m_bKingPairMate) {
+            move.m_flags |= MOVE_MARK_SINGLED_OUT;
+            facts.bMarked = true;
+            if (facts.nSurviving >= 2)
+                ++*pMarkedMoves;
+        }
+        int S = 0;
+        if (facts.nSurviving <= 1) {
+            facts.bMarked = true;
+            if (!trial.m_bRegisterMate)
+                move.m_flags |= MOVE_MARK_SINGLED_OUT;
+            ++*pMarkedMoves;
+            if (facts.nSurviving == 1) {
+                facts.bSingleReply = true;
+            } else if (trial.m_bMate && !v.bMateMoveSeen) {
+                v.bMateMoveSeen = true;
+                v.mateMove = move;
+            }
+        }
+        if (facts.nSurviving >= 1)
+            S = ScoreTriedMove(node, v, facts, trial);
+        S = AdjustScore(node, v, facts, trial, move, S, nAttacksBefore);
+        move.m_score = FinishFirstPassScore(S, 0, TablebaseScoreOf(frame, move));
+    }
+
+    uint8_t kept = SortFirstPassMoves(moves, count, dropped);
+    if (kept >= 2 && moves[1].m_score == 0 && v.bMateMoveSeen) {
+        // Of the moves scored 0, the one seen to mate goes first.
+        for (uint8_t i = 1; i < kept && moves[i].m_score == 0; ++i)
+            if (moves[i] == v.mateMove) {
+                std::swap(moves[0], moves[i]);
+                break;
+            }
+    }
+    if (bRoot && kept > 15 && v.nWhiteOfficers + v.nBlackOfficers <= 3 &&
+        GetLongestEqualScoreRun(moves, kept) > 7 * kept / 10 && !IsCheckingMove(node, moves[0])) {
+        bHandOver = true;
+        return kept;
+    }
+    return CapSkipWorstWhiteMoves(mask, kept);
+}
