@@ -134,12 +134,14 @@ TEST(FirstPass, BaseScoreFormulas)
     TMoveTrial trial;
     trial.m_Move = TMove{Sq("a1"), Sq("a4"), 0, 0};
 
-    // Three replies, all by the king, one of them to the edge: t = 3 - 1 + 3... D is the king count.
+    int D = 0;
+    // Three replies, all by the king, one of them to the edge: t = 3 - 1.
     trial.Reset();
     facts.nSurviving = 3;
     trial.m_nKingDefences = 3;
     trial.m_nKingToEdgeDefences = 1;
-    EXPECT_EQ(ScoreTriedMove(node, values, facts, trial), 2 + 3 * 2 + 3 * 1);
+    EXPECT_EQ(ScoreTriedMove(node, values, facts, trial, D), 2 + 3 * 2 + 3 * 1);
+    EXPECT_EQ(D, 3);
 
     // A single reply taking a white officer while White is not much
     // stronger: two line pieces is too many, so the count stays.
@@ -147,13 +149,15 @@ TEST(FirstPass, BaseScoreFormulas)
     facts.nSurviving = 1;
     trial.m_nOfficerCaptureDefences = 1;
     trial.m_nKingDefences = 1;
-    EXPECT_EQ(ScoreTriedMove(node, values, facts, trial), 1 + 3);
+    EXPECT_EQ(ScoreTriedMove(node, values, facts, trial, D), 1 + 3);
 
     // Replies beyond the king's are counted as pawn replies (at most three).
     trial.Reset();
     facts.nSurviving = 6;
     trial.m_nKingDefences = 2;
-    EXPECT_EQ(ScoreTriedMove(node, values, facts, trial), 2 + 3 * 2 + 3);
+    EXPECT_EQ(ScoreTriedMove(node, values, facts, trial, D), 2 + 3 * 2 + 3);
+    EXPECT_EQ(D, 2);
+    EXPECT_EQ(trial.m_nPawnDefences, 3);
 
     // No flight square: formula A.
     values.nBlackKingFlight = 0;
@@ -161,7 +165,7 @@ TEST(FirstPass, BaseScoreFormulas)
     facts.nSurviving = 2;
     trial.m_nKingDefences = 2;
     trial.m_nKingToEdgeDefences = 1;
-    EXPECT_EQ(ScoreTriedMove(node, values, facts, trial), 4 * 2 - 1);
+    EXPECT_EQ(ScoreTriedMove(node, values, facts, trial, D), 4 * 2 - 1);
 }
 
 TEST(FirstPass, RouteDecision)

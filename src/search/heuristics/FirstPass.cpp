@@ -12,8 +12,10 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "search/heuristics/FirstPassCaptures.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/FirstPassPredicates.h"
 #include "search/heuristics/MoveTrial.h"
@@ -157,12 +159,31 @@ bool ComputeCaptureOutOfCheck(TChessboard& node, const TMove* moves, uint8_t cou
     return false;
 }
 
+// The most flight squares the black king has after any legal Black reply;
+// 9 when a reply already refutes, 0 without replies.
+int GetMaxBlackKingFlightAfterReplies(TChessboard& child)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = child.GenerateBlackMoves(replies);
+    TLegalBlackReplies walk(child, replies, n);
+    int most = 0;
+    while (walk.Next())
+        most = std::max(most, CountLiftedBlackKingFlights(walk.Child()));
+    return walk.Refuted() ? 9 : most;
+}
+
 TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TFirstPassNode v;
     v.sqPromotionPawn = FindPromotionPawn(node);
     v.nWhiteOfficers = static_cast<uint8_t>(endgame_material::WhiteOfficers(node));
     v.nBlackOfficers = static_cast<uint8_t>(endgame_material::BlackOfficers(node));
+    for (int sq = 0; sq < 64 && v.sqFirstBlackPawn < 0; ++sq)
+        if (IsBlackPiece(node.m_squares[sq]) && PieceKind(node.m_squares[sq]) == KIND_PAWN)
+            v.sqFirstBlackPawn = static_cast<int8_t>(sq);
+    const TChessboard* parent = node.m_pParent;
+    v.bBlackTookOnLastTarget = parent && !IsRoot(node) && (parent->m_lastMove.m_flags & MOVE_MARK_ROOT) &&
+                               node.m_lastMove.m_to == parent->m_lastMove.m_to;
     if (node.m_whiteKingChecker != NO_CHECK)
         v.bCaptureOutOfCheck = ComputeCaptureOutOfCheck(node, frame.moves, frame.nMoves);
     const int king = node.BlackKingSquare();
@@ -188,10 +209,51 @@ bool CapturesChecker(const TChessboard& node, const TMove& move)
     return node.m_whiteKingChecker >= 0 && node.m_whiteKingChecker < 64 && move.m_to == node.m_whiteKingChecker;
 }
 
+// Black non-pawn men other than the king within two lines of the black king.
+int CountBlackPiecesNearBlackKing(const TChessboard& node)
+{
+    const int K = node.BlackKingSquare();
+    int n = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        const TPieceCode code = node.m_squares[sq];
+        if (sq != K && IsBlackPiece(code) && PieceKind(code) != KIND_PAWN && SquareDistance(sq, K) <= 2)
+            ++n;
+    }
+    return n;
+}
+
+// A capture of a man that could have got away is worth its class; a trapped
+// one is no gain.
+int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
+                     const TMove& move, int S)
+{
+    const int c = facts.capturedClass;
+    const int T = move.m_to;
+    const bool bHadMove = c == 1 || node.CanBlackPieceMoveAt(SquareFile(T), SquareRank(T));
+    const int trapped = IsBlackPieceTrapped(node, T);
+    if (trapped >= 2)
+        return S + 1;
+    if (trapped == 1)
+        return S;
+    S = std::max(0, S - (bHadMove ? std::min(c, 3) : std::min(c, 3) / 2));
+    if (c == 1)
+        return S;
+    const int K = node.BlackKingSquare();
+    if (Touches(T, K) && EvaluateBlackPieceMobility(node, T) && CountBlackPiecesNearBlackKing(node) <= 1) {
+        S = S / c;
+        if (PieceKind(facts.moverCode) == KIND_PAWN && SquareRank(T) >= 5 &&
+            !IsPawnPathAttackedByBlack(*trial.m_pChild, SquareFile(T), SquareRank(T)))
+            S = S / 2;
+    }
+    if (v.nBlackOfficers == 1 && (v.sqFirstBlackPawn < 0 || v.sqFirstBlackPawn >= 16))
+        S = S / 4;
+    return S;
+}
+
 // Adjustments after the base score: defence against a check, the key-square
 // pawn capture, the king-zone attack count, checking replies and promotions.
 int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
-                const TMove& move, int S, int nAttacksBefore)
+                const TMove& move, int S, int D, int nAttacksBefore)
 {
     const bool bInCheck = node.m_whiteKingChecker != NO_CHECK;
     const TChessboard& C = *trial.m_pChild;
@@ -199,9 +261,15 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove
     if (facts.nSurviving > 0) {
         if (bInCheck && trial.m_bPieceCheckDefence)
             S = S + S / 2 + 1;
+        if (facts.capturedClass > 0 && D >= 1)
+            S = AdjustForCapture(node, v, facts, trial, move, S);
         if (PieceKind(facts.moverCode) == KIND_PAWN && (node.m_specialHeuristics & SH_KEYSQUARE) &&
             SquareFile(move.m_from) != SquareFile(T) && node.m_pContext && node.BlackKingSquare() == node.m_pContext->Fields().m_keySquare)
             S = std::max(S - 6, 0);
+        // Black has just taken back on White's target: a move that does not
+        // line up with that square behind a black line piece ignores it.
+        if (v.bBlackTookOnLastTarget && !IsLineThroughSquareBackedByBlack(node, move, node.m_lastMove.m_to))
+            S += 16;
     }
     // Attacks on the black king's neighbour squares gained or lost.
     const uint32_t mask = node.m_specialHeuristics;
@@ -230,6 +298,33 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove
             S = S / 2;
     }
     return S;
+}
+
+// Six or more moves tied at the head of the list are tried again, this time
+// counting the strong Black defences, and ordered by that count.
+void RetryLeadingTies(TChessboard& node, const TFirstPassNode& v, TMove* moves, uint8_t kept, bool bPinned)
+{
+    const int n = GetLeadingEqualScoreRun(moves, kept);
+    if (n < 6)
+        return;
+    const bool bQuick = node.m_shPliesLeft <= 41 && v.sqPromotionPawn == 255;
+    const bool bCheckReplies = node.m_whiteKingChecker != NO_CHECK && !v.bCaptureOutOfCheck;
+    uint8_t lowest = 255, highest = 0;
+    for (int i = 0; i < n; ++i) {
+        TMoveTrial trial;
+        trial.m_Move = moves[i];
+        trial.m_byWatchedPawn = v.sqPromotionPawn;
+        trial.Reset();
+        if (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK)
+            TryMove<TTrialVariant::C>(node, trial, bQuick, bPinned, false, bCheckReplies);
+        else
+            TryMove<TTrialVariant::D>(node, trial, bQuick, bPinned, false, bCheckReplies);
+        moves[i].m_score = std::min(trial.m_nStrongDefences, FIRST_PASS_MAX_SCORE);
+        lowest = std::min(lowest, moves[i].m_score);
+        highest = std::max(highest, moves[i].m_score);
+    }
+    if (lowest != highest)
+        std::stable_sort(moves, moves + n, [](const TMove& a, const TMove& b) { return a.m_score < b.m_score; });
 }
 
 } // namespace
@@ -275,7 +370,7 @@ uint8_t FindPromotionPawn(TChessboard& node)
     return 255;
 }
 
-int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, TMoveTrial& trial)
+int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, TMoveTrial& trial, int& D)
 {
     const int WQ = node.m_nWhiteQueens, WR = node.m_nWhiteRooks, WB = node.m_nWhiteBishops, WN = node.m_nWhiteKnights,
               WP = node.m_nWhitePawns;
@@ -300,7 +395,7 @@ int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     if (r > 0)
         S = S < r ? 0 : S - r;
 
-    int D = S - trial.m_nPawnDefences;
+    D = S - trial.m_nPawnDefences;
     const int p = trial.m_nPromotionDefences;
     if (p > 0) {
         const int q = trial.m_nSafePromotions;
@@ -318,6 +413,11 @@ int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
 
     const int edge = trial.m_nKingToEdgeDefences, pawns = trial.m_nPawnDefences,
               unblocking = trial.m_nUnblockingPawnDefences;
+    // One king reply off the edge after which the king stays without a
+    // flight square whatever Black does: the count says it all.
+    if (pawns == 0 && edge == 1 && D == 1 && node.BlackKingEdgeDistance() != 0 && trial.m_pChild &&
+        GetMaxBlackKingFlightAfterReplies(*trial.m_pChild) == 0)
+        return S;
     const bool bFormulaA = (trial.m_bGivesCheck && bCaptures) || v.nBlackKingCrowding >= 8 || v.nBlackKingFlight == 0 ||
                            (Mw + 1 >= 2 * Mb && o >= 5);
     if (bFormulaA)
@@ -414,7 +514,7 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
             if (facts.nSurviving >= 2)
                 ++*pMarkedMoves;
         }
-        int S = 0;
+        int S = 0, D = 0;
         if (facts.nSurviving <= 1) {
             facts.bMarked = true;
             if (!trial.m_bRegisterMate)
@@ -428,8 +528,8 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
             }
         }
         if (facts.nSurviving >= 1)
-            S = ScoreTriedMove(node, v, facts, trial);
-        S = AdjustScore(node, v, facts, trial, move, S, nAttacksBefore);
+            S = ScoreTriedMove(node, v, facts, trial, D);
+        S = AdjustScore(node, v, facts, trial, move, S, D, nAttacksBefore);
         move.m_score = FinishFirstPassScore(S, 0, TablebaseScoreOf(frame, move));
     }
 
@@ -442,6 +542,8 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
                 break;
             }
     }
+    if (kept >= 6 && moves[0].m_score >= 5)
+        RetryLeadingTies(node, v, moves, kept, nPinned != 0);
     if (bRoot && kept > 15 && v.nWhiteOfficers + v.nBlackOfficers <= 3 &&
         GetLongestEqualScoreRun(moves, kept) > 7 * kept / 10 && !IsCheckingMove(node, moves[0])) {
         bHandOver = true;

@@ -43,18 +43,22 @@ struct TFirstPassNode {
     uint8_t sqPromotionPawn = 255;
     uint8_t nWhiteOfficers = 0;
     uint8_t nBlackOfficers = 0;
+    int8_t sqFirstBlackPawn = -1; // the lowest square of a black pawn
     int nBlackKingCrowding = 0;
     int nBlackKingFlight = 0;
     bool bCaptureOutOfCheck = false;
     bool bKingAreaPlan = false;
+    bool bBlackTookOnLastTarget = false; // Black's last move took on White's marked target
     bool bMateMoveSeen = false;
     TMove mateMove = {};
 };
 
 // The score of a tried move with at least one surviving reply, before the
-// final step: its replies weighed by the material and by how the black king
-// stands.  The trial's pawn count may be raised for the later rules.
-int ScoreTriedMove(TChessboard& node, const TFirstPassNode& values, const TFirstPassMove& facts, TMoveTrial& trial);
+// adjustments: its replies weighed by the material and by how the black king
+// stands.  D becomes the defence balance (the replies a pawn or the king does
+// not make); the trial's pawn count may be raised for the later rules.
+int ScoreTriedMove(TChessboard& node, const TFirstPassNode& values, const TFirstPassMove& facts, TMoveTrial& trial,
+                   int& D);
 
 // The score byte of a final score: the indication bias added, weighed by the
 // move's tablebase byte (255 none), kept within 0..FIRST_PASS_MAX_SCORE.
