@@ -231,3 +231,42 @@ TEST(FirstPass, KeepsEveryLegalMoveAndPutsTheMateFirst)
         EXPECT_GE(marked, 1) << fen;
     }
 }
+
+TEST(FirstPass, MoveRules)
+{
+    // White: king c1, knights b1 and e4, bishop a1; Black: king h8, pawn a7.
+    TSearchRoot position("7k/p7/8/8/4N3/8/8/BNK5 w - - 0 1", 15);
+    TChessboard& node = position.Root();
+    TFirstPassNode values;
+    values.nWhiteOfficers = 3;
+    values.sqFirstBlackPawn = static_cast<int8_t>(Sq("a7"));
+    TMoveTrial trial;
+    trial.Reset();
+    trial.m_pChild = &node;
+    TFirstPassMove knight;
+    knight.moverCode = WHITE_KNIGHT;
+    const struct {
+        const char* from;
+        const char* to;
+        bool bMarked, bDiscovered;
+        int D, S, out;
+    } cases[] = {
+        // A marked knight move that uncovers check pays half its distance
+        // beyond two lines from the king: 5 lines +1, 7 lines +2, 3 lines 0.
+        {"e4", "c3", true, true, 0, 4, 5},
+        {"b1", "a3", true, true, 0, 4, 6},
+        {"e4", "f6", true, true, 0, 4, 4},
+        {"b1", "a3", false, true, 0, 4, 4},
+        // Replies the king and pawns do not make cost 8.
+        {"e4", "f6", false, false, 2, 4, 12},
+    };
+    for (const auto& c : cases) {
+        TMove move{Sq(c.from), Sq(c.to), static_cast<uint8_t>(c.bMarked ? MOVE_MARK_SINGLED_OUT : 0), 0};
+        trial.m_bDiscoveredCheck = c.bDiscovered;
+        EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, move, c.S, c.D), c.out) << c.from << c.to;
+    }
+    // A single reply that holds multiplies the score by four.
+    trial.m_bDiscoveredCheck = 0;
+    trial.m_bOnlyDefenceHolds = 1;
+    EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("e4"), Sq("f6"), 0, 0}, 3, 0), 12);
+}

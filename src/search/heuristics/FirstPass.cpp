@@ -184,6 +184,13 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
     const TChessboard* parent = node.m_pParent;
     v.bBlackTookOnLastTarget = parent && !IsRoot(node) && (parent->m_lastMove.m_flags & MOVE_MARK_ROOT) &&
                                node.m_lastMove.m_to == parent->m_lastMove.m_to;
+    if (parent && !IsRoot(node) && (parent->m_lastMove.m_flags & MOVE_MARK_SINGLED_OUT)) {
+        const int last = node.m_lastMove.m_to;
+        const TPieceCode code = node.m_squares[last];
+        v.bBlackLastMoverHanging = IsBlackPiece(code) && PieceKind(code) != KIND_KING &&
+                                   PieceKind(code) != KIND_PAWN &&
+                                   !node.IsSquareAttackedByBlack(SquareFile(last), SquareRank(last));
+    }
     if (node.m_whiteKingChecker != NO_CHECK)
         v.bCaptureOutOfCheck = ComputeCaptureOutOfCheck(node, frame.moves, frame.nMoves);
     const int king = node.BlackKingSquare();
@@ -250,8 +257,103 @@ int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, const TFirstPas
     return S;
 }
 
-// Adjustments after the base score: defence against a check, the key-square
-// pawn capture, the king-zone attack count, checking replies and promotions.
+// The two white rooks share a file or a rank.
+bool AreWhiteRooksSideBySide(const TChessboard& board)
+{
+    int rooks[2], n = 0;
+    for (int sq = 0; sq < 64 && n < 2; ++sq)
+        if (board.m_squares[sq] == WHITE_ROOK)
+            rooks[n++] = sq;
+    return n == 2 && (SquareFile(rooks[0]) == SquareFile(rooks[1]) || SquareRank(rooks[0]) == SquareRank(rooks[1]));
+}
+
+bool IsEdgeSquare(int square)
+{
+    return SquareFile(square) == 0 || SquareFile(square) == 7 || SquareRank(square) == 0 || SquareRank(square) == 7;
+}
+
+} // namespace
+
+int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
+                   const TMove& move, int S, int D)
+{
+    const TChessboard& C = *trial.m_pChild;
+    const int F = move.m_from, T = move.m_to, K = node.BlackKingSquare();
+    const TChessboard* parent = node.m_pParent;
+    const int mover = PieceKind(facts.moverCode);
+    const TPieceCode captured = node.m_squares[T];
+
+    if (mover == KIND_KING) {
+        if (S >= 2 && parent && parent->m_pParent && parent->m_lastMove.m_to == F &&
+            SquareDistance(T, parent->m_lastMove.m_from) == 1)
+            S -= 1;
+    } else if (node.OneColorPlayMode() != 0 && facts.capturedClass == 0) {
+        S += 10;
+    }
+
+    if ((move.m_flags & MOVE_MARK_SINGLED_OUT) && trial.m_bDiscoveredCheck) {
+        if (mover == KIND_KNIGHT) {
+            const int e = SquareDistance(T, K);
+            if (e > 3)
+                S += (e - 2) / 2;
+        } else if (mover == KIND_BISHOP && parent && parent->m_blackKingChecker == F) {
+            const TMove& previous = parent->m_lastMove;
+            const bool bQuiet = previous.IsPass() ||
+                                (parent->m_pParent && parent->m_pParent->m_squares[previous.m_to] == EMPTY);
+            const int pk = parent->BlackKingSquare();
+            const bool bOnDiagonal = std::abs(SquareFile(T) - SquareFile(pk)) == std::abs(SquareRank(T) - SquareRank(pk));
+            if (bQuiet && (bOnDiagonal || captured != EMPTY)) {
+                S -= 1;
+                if (SquareDistance(T, K) > 2 || captured != EMPTY)
+                    S -= 1;
+                S = std::max(S, 0);
+            }
+        }
+    }
+
+    if (D != 0 && !facts.bQuietKingReply)
+        S += 8;
+
+    if (S > 1 && mover == KIND_KNIGHT && IsEdgeSquare(T) && trial.m_bGivesCheck && !trial.m_bDiscoveredCheck)
+        S += 1;
+
+    if (node.m_nWhitePawns == 0 && node.m_nBlackPawns > 0 && trial.m_nPawnDefences > 0 && node.m_nWhiteRooks == 1 &&
+        v.nWhiteOfficers == 1) {
+        const int firstRank = v.sqFirstBlackPawn < 0 ? 8 : SquareRank(v.sqFirstBlackPawn);
+        if (SquareRank(T) >= firstRank && T != v.sqFirstBlackPawn)
+            S += 4;
+    }
+
+    if (v.bBlackLastMoverHanging) {
+        if (T == node.m_lastMove.m_to && parent && parent->m_lastMove.m_to == F)
+            S = 1;
+        else
+            S += 1;
+    }
+
+    if (trial.m_bOnlyDefenceHolds)
+        S *= 4;
+
+    if ((node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) && node.m_nWhiteRooks == 2 && mover == KIND_ROOK &&
+        node.m_nWhiteQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 1) {
+        const int a = IsFarAlongKingEdge(node, F), b = IsVeryFarAlongKingEdge(C, T);
+        if (a >= 0 && b >= 0) {
+            const int c = (AreWhiteRooksSideBySide(C) ? 1 : 0) - (AreWhiteRooksSideBySide(node) ? 1 : 0) +
+                          (b > 0 ? 1 : 0) - (a > 0 ? 1 : 0);
+            if (c > 0)
+                S /= 2;
+            else if (c < 0)
+                S *= 2;
+        }
+    }
+    return S;
+}
+
+namespace {
+
+// Adjustments after the base score: defence against a check, captures, the
+// key-square pawn capture, an ignored recapture, the move rules, the
+// king-zone attack count, unblocking and checking replies, and promotions.
 int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
                 const TMove& move, int S, int D, int nAttacksBefore)
 {
@@ -270,6 +372,7 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove
         // line up with that square behind a black line piece ignores it.
         if (v.bBlackTookOnLastTarget && !IsLineThroughSquareBackedByBlack(node, move, node.m_lastMove.m_to))
             S += 16;
+        S = ApplyMoveRules(node, v, facts, trial, move, S, D);
     }
     // Attacks on the black king's neighbour squares gained or lost.
     const uint32_t mask = node.m_specialHeuristics;
@@ -288,6 +391,8 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove
             }
         }
     }
+    if (trial.m_nGuardedFigureDefences > 0 && !(mask & SH_SWEEPINGWHITEROOK))
+        S *= trial.m_nGuardedFigureDefences + 1;
     if (trial.m_bCheckDefence)
         S = S + 1;
     if (trial.m_bPromotionStays) {
@@ -370,7 +475,7 @@ uint8_t FindPromotionPawn(TChessboard& node)
     return 255;
 }
 
-int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, TMoveTrial& trial, int& D)
+int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& facts, TMoveTrial& trial, int& D)
 {
     const int WQ = node.m_nWhiteQueens, WR = node.m_nWhiteRooks, WB = node.m_nWhiteBishops, WN = node.m_nWhiteKnights,
               WP = node.m_nWhitePawns;
@@ -416,8 +521,10 @@ int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     // One king reply off the edge after which the king stays without a
     // flight square whatever Black does: the count says it all.
     if (pawns == 0 && edge == 1 && D == 1 && node.BlackKingEdgeDistance() != 0 && trial.m_pChild &&
-        GetMaxBlackKingFlightAfterReplies(*trial.m_pChild) == 0)
+        GetMaxBlackKingFlightAfterReplies(*trial.m_pChild) == 0) {
+        facts.bQuietKingReply = true;
         return S;
+    }
     const bool bFormulaA = (trial.m_bGivesCheck && bCaptures) || v.nBlackKingCrowding >= 8 || v.nBlackKingFlight == 0 ||
                            (Mw + 1 >= 2 * Mb && o >= 5);
     if (bFormulaA)

@@ -36,6 +36,7 @@ struct TFirstPassMove {
     uint8_t capturedClass = 0;
     bool bMarked = false;
     bool bSingleReply = false;
+    bool bQuietKingReply = false; // one quiet king reply that keeps the king without flights
 };
 
 // The values of the node the first pass reads for every move.
@@ -49,6 +50,7 @@ struct TFirstPassNode {
     bool bCaptureOutOfCheck = false;
     bool bKingAreaPlan = false;
     bool bBlackTookOnLastTarget = false; // Black's last move took on White's marked target
+    bool bBlackLastMoverHanging = false; // Black's last-moved officer stands undefended
     bool bMateMoveSeen = false;
     TMove mateMove = {};
 };
@@ -57,8 +59,16 @@ struct TFirstPassNode {
 // adjustments: its replies weighed by the material and by how the black king
 // stands.  D becomes the defence balance (the replies a pawn or the king does
 // not make); the trial's pawn count may be raised for the later rules.
-int ScoreTriedMove(TChessboard& node, const TFirstPassNode& values, const TFirstPassMove& facts, TMoveTrial& trial,
+int ScoreTriedMove(TChessboard& node, const TFirstPassNode& values, TFirstPassMove& facts, TMoveTrial& trial,
                    int& D);
+
+// The rules for a move that left Black a reply, after the capture and
+// recapture adjustments: king steps and Black's pass, discovered checks, the
+// defence balance D, knight checks from the rim, the rook against pawns, the
+// hanging last mover, a single reply that holds, and two rooks at the
+// extended edge.  trial.m_pChild is the position after the move.
+int ApplyMoveRules(TChessboard& node, const TFirstPassNode& values, const TFirstPassMove& facts,
+                   const TMoveTrial& trial, const TMove& move, int S, int D);
 
 // The score byte of a final score: the indication bias added, weighed by the
 // move's tablebase byte (255 none), kept within 0..FIRST_PASS_MAX_SCORE.
