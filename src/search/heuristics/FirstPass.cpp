@@ -19,6 +19,7 @@
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/FirstPassPredicates.h"
 #include "search/heuristics/MoveTrial.h"
+#include "search/heuristics/PieceChecks.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/TrialServices.h"
@@ -282,6 +283,22 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     const TChessboard* parent = node.m_pParent;
     const int mover = PieceKind(facts.moverCode);
     const TPieceCode captured = node.m_squares[T];
+
+    // A promoted man Black takes at once, or one without a check to come,
+    // gains little; a safe one that threatens check is worth most as a queen.
+    if (const int k = move.PromotionKind()) {
+        TChessboard& child = *trial.m_pChild;
+        const bool bCheap = CanBlackOccupySquare(child, SquareFile(T), SquareRank(T)) ||
+                            (child.m_blackKingChecker == NO_CHECK && !CanPieceGiveCheck(child, T));
+        if (bCheap) {
+            if (k != KIND_QUEEN)
+                S += 1;
+        } else {
+            S = k == KIND_ROOK ? 3 * S / 4 : k == KIND_QUEEN ? S / 3 : 7 * S / 8;
+            if (S < 8 && k != KIND_QUEEN)
+                S += 1;
+        }
+    }
 
     if (mover == KIND_KING) {
         if (S >= 2 && parent && parent->m_pParent && parent->m_lastMove.m_to == F &&
