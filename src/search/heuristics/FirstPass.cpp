@@ -23,6 +23,7 @@
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/TrialServices.h"
+#include "search/heuristics/UncapturableChecks.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -176,6 +177,7 @@ int GetMaxBlackKingFlightAfterReplies(TChessboard& child)
 TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TFirstPassNode v;
+    v.bUncapturableCheck = HasUncapturableCheck(node, frame.moves, frame.nMoves);
     v.sqPromotionPawn = FindPromotionPawn(node);
     v.nWhiteOfficers = static_cast<uint8_t>(endgame_material::WhiteOfficers(node));
     v.nBlackOfficers = static_cast<uint8_t>(endgame_material::BlackOfficers(node));
@@ -348,6 +350,9 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
             S += 1;
     }
 
+    if (facts.bQueenCheckMove && S >= 1)
+        S -= 1;
+
     if (trial.m_bOnlyDefenceHolds)
         S *= 4;
 
@@ -408,6 +413,9 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove
             }
         }
     }
+    // A single reply after which White has no mate by safe checks.
+    if (facts.bSingleReply && !facts.bMateByChecksAfterReply)
+        S = 2 * S + (S >> 1);
     if (trial.m_nGuardedFigureDefences > 0 && !(mask & SH_SWEEPINGWHITEROOK))
         S *= trial.m_nGuardedFigureDefences + 1;
     if (trial.m_bCheckDefence)
@@ -608,6 +616,7 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
         TMoveTrial trial;
         trial.m_Move = move;
         trial.m_byWatchedPawn = v.sqPromotionPawn;
+        trial.m_byCallerMode = v.bUncapturableCheck;
         trial.Reset();
         const bool bCheckReplies = bInCheck && !v.bCaptureOutOfCheck;
         const uint16_t result =
@@ -644,8 +653,14 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
             if (!trial.m_bRegisterMate)
                 move.m_flags |= MOVE_MARK_SINGLED_OUT;
             ++*pMarkedMoves;
+            if (trial.m_bGivesCheck && facts.moverCode == WHITE_QUEEN)
+                facts.bQueenCheckMove = facts.nSurviving == 0 ||
+                                        DoesPieceKeepMoveAfterReply(*trial.m_pChild, move.m_to, trial.m_LastDefence);
             if (facts.nSurviving == 1) {
                 facts.bSingleReply = true;
+                if ((mask & SH_FINDFORCEDMATE) && node.m_pContext && node.m_pContext->Fields().m_nFFMKind <= 3 &&
+                    !bRoot && node.m_nWhiteRooks >= 2)
+                    facts.bMateByChecksAfterReply = IsMateByChecksAfterReply(*trial.m_pChild, trial.m_LastDefence);
             } else if (trial.m_bMate && !v.bMateMoveSeen) {
                 v.bMateMoveSeen = true;
                 v.mateMove = move;

@@ -37,11 +37,14 @@ struct TFirstPassMove {
     bool bMarked = false;
     bool bSingleReply = false;
     bool bQuietKingReply = false; // one quiet king reply that keeps the king without flights
+    bool bQueenCheckMove = false; // a queen check that keeps a move after Black's only reply
+    bool bMateByChecksAfterReply = true; // after the single reply, checks Black cannot take mate
 };
 
 // The values of the node the first pass reads for every move.
 struct TFirstPassNode {
     uint8_t sqPromotionPawn = 255;
+    bool bUncapturableCheck = false; // some move checks with a man Black cannot take
     uint8_t nWhiteOfficers = 0;
     uint8_t nBlackOfficers = 0;
     int8_t sqFirstBlackPawn = -1; // the lowest square of a black pawn
