@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/MoveText.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/FirstPass.h"
@@ -15,6 +16,7 @@
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
+#include "support/MateCorpus.h"
 
 namespace {
 
@@ -269,4 +271,34 @@ TEST(FirstPass, MoveRules)
     trial.m_bDiscoveredCheck = 0;
     trial.m_bOnlyDefenceHolds = 1;
     EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("e4"), Sq("f6"), 0, 0}, 3, 0), 12);
+}
+
+// Over the whole corpus, at a long node without heuristics: the pass keeps
+// exactly the legal moves, and a mate in one leads the list.
+TEST(FirstPass, KeepsTheLegalMovesOfTheCorpusAndLeadsWithTheMate)
+{
+    for (const test_support::TCorpusEntry& entry : test_support::LoadCorpus()) {
+        TSearchRoot position(entry.m_fen + " 0 1", 9);
+        TChessboard& root = position.Root();
+        root.m_specialHeuristics = 0;
+        root.m_heurParams = root.ComputeHeurParams();
+        std::vector<TMove> legal = LegalWhiteMoves(root);
+        TMove moves[MOVE_LIST_SIZE];
+        std::copy(legal.begin(), legal.end(), moves);
+        TPreselectionFrame frame;
+        frame.moves = moves;
+        frame.nMoves = static_cast<uint8_t>(legal.size());
+        uint8_t marked = 0;
+        bool bHandOver = false;
+        const uint8_t kept = RunFirstPass(root, frame, &marked, bHandOver);
+        ASSERT_EQ(kept, legal.size()) << entry.m_fen;
+        std::vector<TMove> sorted(moves, moves + kept);
+        for (const TMove& m : legal)
+            EXPECT_NE(std::find(sorted.begin(), sorted.end(), m), sorted.end()) << entry.m_fen;
+        if (entry.m_nMoves == 1) {
+            const std::string first = MoveToCoordinates(moves[0]);
+            EXPECT_NE(std::find(entry.m_keys.begin(), entry.m_keys.end(), first), entry.m_keys.end())
+                << entry.m_fen << " " << first;
+        }
+    }
 }
