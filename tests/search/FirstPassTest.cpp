@@ -14,6 +14,7 @@
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionRoute.h"
+#include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
 #include "support/MateCorpus.h"
@@ -300,5 +301,23 @@ TEST(FirstPass, KeepsTheLegalMovesOfTheCorpusAndLeadsWithTheMate)
             EXPECT_NE(std::find(entry.m_keys.begin(), entry.m_keys.end(), first), entry.m_keys.end())
                 << entry.m_fen << " " << first;
         }
+    }
+}
+
+TEST(FirstPass, PinnedWhiteMenCounted)
+{
+    const struct {
+        const char* fen;
+        int pinned;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/K7 w - - 0 1", 0},
+        // A knight pinned on the file, a bishop pinned on the rank.
+        {"k3r3/8/8/8/4N3/8/8/1r1BK3 w - - 0 1", 2},
+        // A rook on its pin file can move along it: not counted; nor is a queen.
+        {"k3r3/8/8/8/4R3/8/8/1r1QK3 w - - 0 1", 0},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        EXPECT_EQ(CollectWhiteKingZone(position.Root()), c.pinned) << c.fen;
     }
 }

@@ -177,6 +177,7 @@ int GetMaxBlackKingFlightAfterReplies(TChessboard& child)
 TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TFirstPassNode v;
+    v.nPinnedWhitePieces = CollectWhiteKingZone(node);
     v.bUncapturableCheck = HasUncapturableCheck(node, frame.moves, frame.nMoves);
     v.sqPromotionPawn = FindPromotionPawn(node);
     v.nWhiteOfficers = static_cast<uint8_t>(endgame_material::WhiteOfficers(node));
@@ -349,6 +350,10 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
         else
             S += 1;
     }
+
+    // Pins on White's own men that the move lifts.
+    if (v.nPinnedWhitePieces > 0 && trial.m_nKingZone < v.nPinnedWhitePieces)
+        S = std::max(0, S - (v.nPinnedWhitePieces - trial.m_nKingZone));
 
     if (facts.bQueenCheckMove && S >= 1)
         S -= 1;
@@ -600,9 +605,8 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
     const bool bInCheck = node.m_whiteKingChecker != NO_CHECK;
     const bool bRoot = IsRoot(node);
     const bool bForcedMatePreferred = node.m_passState >= PASS_FINAL;
-    const uint8_t nPinned = CollectWhiteKingZone(node);
-
     TFirstPassNode v = AnalyzeNode(node, frame);
+    const uint8_t nPinned = v.nPinnedWhitePieces;
     const int nAttacksBefore = CountWhiteAttacksAroundBlackKing(node);
     bool dropped[MAX_PRESELECTED_MOVES] = {};
 

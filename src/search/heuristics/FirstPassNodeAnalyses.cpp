@@ -1,6 +1,7 @@
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 
 #include "board/Chessboard.h"
+#include "search/heuristics/TrialServices.h"
 
 namespace {
 
@@ -75,4 +76,16 @@ int CountLiftedBlackKingFlights(const TChessboard& node)
     TChessboard lifted = node;
     lifted.m_squares[node.BlackKingSquare()] = EMPTY;
     return lifted.CountBlackKingFlightSquares();
+}
+
+uint8_t CollectWhiteKingZone(TChessboard& node)
+{
+    uint8_t n = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        const TPieceCode code = node.m_squares[sq];
+        if ((code == WHITE_ROOK || code == WHITE_BISHOP || code == WHITE_KNIGHT) &&
+            node.IsPinnedOnLineToWhiteKing(SquareFile(sq), SquareRank(sq)))
+            ++n;
+    }
+    return n;
 }

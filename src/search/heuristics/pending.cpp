@@ -73,7 +73,6 @@ bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
 
 // The move trial's services: nothing doubtful, no threat, no pattern, no
 // extra depth, no marked position.
-uint8_t CollectWhiteKingZone(TChessboard&) { return 0; }
 uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
 void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
 uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
