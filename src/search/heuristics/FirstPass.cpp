@@ -18,6 +18,7 @@
 #include "search/heuristics/FirstPassCaptures.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/FirstPassPredicates.h"
+#include "search/heuristics/FirstPassReach.h"
 #include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/PieceChecks.h"
 #include "search/heuristics/PreselectionFrame.h"
@@ -178,6 +179,11 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TFirstPassNode v;
     v.nPinnedWhitePieces = CollectWhiteKingZone(node);
+    const TChessboard* up1 = node.m_pParent;
+    const TChessboard* up2 = up1 ? up1->m_pParent : nullptr;
+    if (up2 && up2->m_pParent && up2->m_lastMove.m_from == node.m_lastMove.m_to &&
+        up2->m_lastMove.m_to == node.m_lastMove.m_from)
+        v.nRookShuttle = FindWhiteRookShuttle(node);
     v.bUncapturableCheck = HasUncapturableCheck(node, frame.moves, frame.nMoves);
     v.sqPromotionPawn = FindPromotionPawn(node);
     v.nWhiteOfficers = static_cast<uint8_t>(endgame_material::WhiteOfficers(node));
@@ -378,6 +384,22 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
 
 namespace {
 
+// While White's rooks shuttle, a new move that threatens a quick mate Black
+// cannot simply take away is worth trying early.
+int ApplyShuttleThreatRule(TChessboard& node, const TFirstPassNode& v, const TMoveTrial& trial, const TMove& move, int S)
+{
+    const int lo = static_cast<int8_t>(v.nRookShuttle & 0xFF), hi = v.nRookShuttle >> 8;
+    const TChessboard* earlier = node.m_pParent ? node.m_pParent->m_pParent : nullptr;
+    if (move.m_from == lo || move.m_from == hi || !earlier || WasMovePossibleTwoPliesAgo(*earlier, move))
+        return S;
+    TChessboard& child = *trial.m_pChild;
+    if (!HasThreatAfterBlackPass(child))
+        return S;
+    if (!CanBlackOccupySquare(child, SquareFile(move.m_to), SquareRank(move.m_to)) || DoAllBlackRepliesLose(child))
+        S = std::max(1, S / 6);
+    return S;
+}
+
 // Adjustments after the base score: defence against a check, captures, the
 // key-square pawn capture, an ignored recapture, the move rules, the
 // king-zone attack count, unblocking and checking replies, and promotions.
@@ -400,6 +422,8 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove
         if (v.bBlackTookOnLastTarget && !IsLineThroughSquareBackedByBlack(node, move, node.m_lastMove.m_to))
             S += 16;
         S = ApplyMoveRules(node, v, facts, trial, move, S, D);
+        if (S >= 2 && v.nRookShuttle != 0)
+            S = ApplyShuttleThreatRule(node, v, trial, move, S);
     }
     // Attacks on the black king's neighbour squares gained or lost.
     const uint32_t mask = node.m_specialHeuristics;

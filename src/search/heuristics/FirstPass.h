@@ -46,6 +46,7 @@ struct TFirstPassNode {
     uint8_t sqPromotionPawn = 255;
     bool bUncapturableCheck = false; // some move checks with a man Black cannot take
     uint8_t nPinnedWhitePieces = 0;  // White's rooks, bishops and knights pinned to their king
+    uint16_t nRookShuttle = 0;       // White's rooks shuttling while Black went back and forth
     uint8_t nWhiteOfficers = 0;
     uint8_t nBlackOfficers = 0;
     int8_t sqFirstBlackPawn = -1; // the lowest square of a black pawn

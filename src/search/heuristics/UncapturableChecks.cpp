@@ -4,6 +4,7 @@
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 #include "search/heuristics/FirstPass.h"
+#include "search/heuristics/FirstPassReach.h"
 #include "search/runtime/Repetition.h"
 #include "search/short/ShortSolvers.h"
 
@@ -97,35 +98,21 @@ bool IsMateByUncapturableChecks(TChessboard& node, int n)
             continue;
         const bool bInCheck = child.m_blackKingChecker != NO_CHECK;
         TMove replies[MOVE_LIST_SIZE];
-        int nReplies = 0;
-        if (bInCheck) {
-            nReplies = child.GenerateBlackMovesOutOfCheck(replies);
-        } else {
-            for (int sq = 0; sq < 64; ++sq)
-                if (IsBlackPiece(child.m_squares[sq]))
-                    nReplies += child.GenerateBlackMovesFromSquare(sq, replies + nReplies);
-        }
-        const bool bPass = !bInCheck && child.OneColorPlayMode() != 0;
+        bool bPass = false;
+        const int nReplies = ListBlackRepliesSquareBySquare(child, replies, bPass);
         if (nReplies == 0 && !bPass) {
             if (bInCheck)
                 return true;
             continue;
         }
         bool bFailed = false, bMade = false;
-        for (int j = 0; j <= nReplies && !bFailed; ++j) {
-            TChessboard& grandchild = CopyToChildSlot(child);
-            TBlackMoveResult answer;
-            if (j == nReplies) {
-                if (!bPass)
-                    break;
-                answer = grandchild.MakeBlackPassMove() ? BLACK_MOVE_MADE : BLACK_MOVE_REFUSED;
-            } else {
-                TMove reply = replies[j];
-                answer = grandchild.MakeBlackMove(reply, false);
-            }
+        for (int j = 0; j < nReplies + (bPass ? 1 : 0) && !bFailed; ++j) {
+            TChessboard* pGrandchild = nullptr;
+            const TBlackMoveResult answer = MakeListedReply(child, replies, nReplies, j, pGrandchild);
             if (answer == BLACK_MOVE_REFUSED)
                 continue;
             bMade = true;
+            TChessboard& grandchild = *pGrandchild;
             bFailed = answer == BLACK_MOVE_REFUTES || RepeatsEarlierPosition(grandchild) ||
                       !IsMateByUncapturableChecks(grandchild, n - 1);
         }
