@@ -9,6 +9,7 @@
 #include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/RootPreparation.h"
 #include "search/heuristics/SelectionQueries.h"
@@ -18,8 +19,8 @@
 #include "search/short/ShortSolvers.h"
 
 
-// The analyses and passes of preselection: every move is kept, in the order given.
-uint8_t RunPreselectionRoute(TChessboard&, TPreselectionFrame& frame, uint8_t*, uint8_t, bool*) { return frame.nMoves; }
+// The analysis pass of preselection: every move is kept, in the order given.
+uint8_t RunSecondPass(TChessboard&, TPreselectionFrame& frame) { return frame.nMoves; }
 
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
 bool TestLinesThroughNeighbours(TChessboard&, int) { return false; }
@@ -68,7 +69,6 @@ bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
 
 // The move trial's services: nothing doubtful, no threat, no pattern, no
 // extra depth, no marked position.
-uint8_t CollectWhiteKingZone(TChessboard&) { return 0; }
 uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
 void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
 uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
