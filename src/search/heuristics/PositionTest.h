@@ -78,5 +78,10 @@ int8_t TestQueenChecksBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 // only the king defends, with more takers than defenders.
 bool CanWhiteWinPieceOnTarget(TChessboard& node);
 
+// White, to move, has a double check by a man that screened a white line
+// piece from the black king, after which the king has fewer than three
+// flight squares.
+bool HasWhiteDiscoveredCheckResource(TChessboard& node);
+
 // The heuristic blocks not built yet: each lets the next one run.
 int8_t PositionTestBlockPending(TChessboard& node, TMove* pReply, bool& bDoubtful);
