@@ -78,6 +78,21 @@ int8_t TestQueenChecksBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 // only the king defends, with more takers than defenders.
 bool CanWhiteWinPieceOnTarget(TChessboard& node);
 
+// SH_SWEEPINGWHITEROOK: a black bishop off the king's colour leaving the
+// diagonals it held at the top of the line must stay within White's reach,
+// else only a short mate keeps the line; a promoted one always needs it.
+int8_t TestSweepingRookBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// SH_REDUCTIONTOGLOBREGPOS / SH_ZUGZWANGTRIANGLES: with little material left
+// a long way from the end, a line whose reduced position the endgame tables
+// know as no mate in time is cut.
+int8_t TestReductionBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// A black pawn stands on the black king's square or next to it.
+bool HasBlackPawnNextToBlackKing(const TChessboard& node);
+// Removes the black pawns White wins from the node and asks the endgame
+// tables: true when they give no mate, or none within the plies left plus
+// two.  The caller restores the node.
+bool IsReducedPositionNoMateInTables(TChessboard& node);
+
 // White, to move, has a double check by a man that screened a white line
 // piece from the black king, after which the king has fewer than three
 // flight squares.
