@@ -93,6 +93,18 @@ bool HasBlackPawnNextToBlackKing(const TChessboard& node);
 // two.  The caller restores the node.
 bool IsReducedPositionNoMateInTables(TChessboard& node);
 
+// Black to move.  Some reply escapes: the move maker refuses a legal one or
+// it cuts the line, the position test objects to the position it leads to,
+// or White has no mate in one there.
+bool HasBlackEscapingReply(TChessboard& node);
+// Black to move: 1 when Black is mated or has a single legal move, 2 when
+// its only two moves are pawn moves and its king, on the edge, has no
+// flight square, else 0 (also for stalemate and three moves or more).
+uint8_t ClassifyBlackReplies(TChessboard& node);
+// Black to move: every legal reply leaves White a mate within
+// min(plies left, 3) plies; a mated Black counts, a stalemated one does not.
+bool AreAllBlackRepliesMated(TChessboard& node);
+
 // White, to move, has a double check by a man that screened a white line
 // piece from the black king, after which the king has fewer than three
 // flight squares.
