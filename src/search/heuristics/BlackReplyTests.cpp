@@ -9,10 +9,6 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
-namespace {
-
-// Black's legal replies in the order of the reply list (the pass last when
-// the node allows one).
 uint8_t ListLegalBlackReplies(TChessboard& node, TMove* out)
 {
     uint8_t n = short_solvers::GenerateBlackReplies(node, out);
@@ -26,8 +22,6 @@ uint8_t ListLegalBlackReplies(TChessboard& node, TMove* out)
     }
     return n;
 }
-
-} // namespace
 
 bool HasBlackEscapingReply(TChessboard& node)
 {

@@ -93,6 +93,15 @@ bool HasBlackPawnNextToBlackKing(const TChessboard& node);
 // two.  The caller restores the node.
 bool IsReducedPositionNoMateInTables(TChessboard& node);
 
+// Black's legal replies in the order of the reply list: in check the ways
+// out, else square by square, the pass last when the node allows one.
+uint8_t ListLegalBlackReplies(TChessboard& node, TMove* out);
+// White to move after Black's move b0-b1: a White check after which every
+// legal Black reply is harmless, written to *pCheck: the return b1-b0 that
+// repeats no earlier position of the search, or a move onto b0 after which
+// Black cannot escape the short mate.  1 found, 0 none.
+uint8_t FindCheckForcingReturn(TChessboard& node, TMove* pCheck);
+
 // Black to move.  Some reply escapes: the move maker refuses a legal one or
 // it cuts the line, the position test objects to the position it leads to,
 // or White has no mate in one there.
