@@ -38,9 +38,8 @@ int TraceBlackManToTop(const TChessboard& node, int square, const TChessboard*& 
     }
 }
 
-// White can take the black man on s: with the white king in check from
-// elsewhere only the king may, which needs the man beside it and undefended
-// once the king has left its square.
+} // namespace
+
 bool CanWhiteTakeManOn(TChessboard& node, int s)
 {
     const int wk = node.WhiteKingSquare();
@@ -50,6 +49,8 @@ bool CanWhiteTakeManOn(TChessboard& node, int s)
     uint8_t reach[64];
     return bKingTakes || node.GetWhitePiecesReachingSquare2(s & 7, s >> 3, reach) != 0;
 }
+
+namespace {
 
 bool IsGuardedFigureSquare(const TChessboard& node, int s)
 {

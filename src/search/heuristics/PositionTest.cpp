@@ -12,7 +12,7 @@ TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
     {SH_DONTLETPROMOTEDFIGUREMOVE, &PositionTestBlockPending},
     {SH_KEYLINE | SH_KEYDIAGONAL, &TestKeyLineBlocks},
     {SH_DONTLETBLACKQUEENCHECKTWICE, &TestQueenChecksBlock},
-    {SH_DONTLOSEANYFIGURES, &PositionTestBlockPending},
+    {SH_DONTLOSEANYFIGURES, &TestDontLoseFiguresBlock},
     {SH_AREKINGSNEAR, &TestKingsNearBlock},
     {SH_KEEPKINGNEARCORNER, &PositionTestBlockPending},
     {SH_KEEPKINGONTHEEDGE, &PositionTestBlockPending},

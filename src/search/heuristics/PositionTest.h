@@ -54,6 +54,20 @@ bool IsPawnEndingWonForWhite(TChessboard& node);
 // SH_CAPTUREKNIGHT: a black knight that wandered off must stay within
 // White's reach.
 int8_t TestCaptureKnightBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// White can take the black man on s: with the white king in check from
+// elsewhere only the king may, which needs the man beside it and undefended
+// once the king has left its square.
+bool CanWhiteTakeManOn(TChessboard& node, int s);
+// SH_DONTLOSEANYFIGURES: after Black wins white material the line stays only
+// while White mates quickly or the black king stays held; else the reply
+// that won it is marked.
+int8_t TestDontLoseFiguresBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// The quicker-mate searches of that block (bounds 11 and 9), run with the
+// edge switch on while the black king is on the edge or one step inside a
+// corner: 1 when a mate was found.
+uint8_t LookForQuickerMateOnEdge(TChessboard& node);
+uint8_t QuickNodeTestOnEdge(TChessboard& node);
+
 // SH_ONECOLORPLAYPOSSIBLE: under one-colour play, a promoted black piece
 // leaving its promotion square cuts the line unless White mates at once.
 int8_t TestOneColorPlayBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
