@@ -167,6 +167,8 @@ public:
     {
         return m_pSettingsOverride && m_pSettingsOverride->m_byWithoutHeuristics > 0;
     }
+    // The problem's own heuristic switches laid over the selection's choice.
+    void ApplyHeuristicOptions(TChessboard& root) override;
     uint8_t GetType() const { return m_nType; }
     // The start node's thread count before its last change when it is made
     // for several threads, else 0.

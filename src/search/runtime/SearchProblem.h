@@ -120,8 +120,8 @@ public:
     // the passes, the epoch before which tick entries are stale, and the tick at
     // which each relaxation number 1 to 64 was first reached (entry 0 unused).
     // Entries are written under a program-wide guard and read without one.
-    uint64_t m_nPassStartTick = 0;
-    uint64_t m_nRelaxEpochTick = 0;
+    std::atomic<uint64_t> m_nPassStartTick{0};
+    std::atomic<uint64_t> m_nRelaxEpochTick{0};
     static constexpr int RELAXATION_TICK_ENTRIES = 65;
     std::atomic<uint64_t> m_RelaxationTicks[RELAXATION_TICK_ENTRIES] = {};
     // Moves the key-structure analysis restricts the root to, and those the

@@ -1,0 +1,310 @@
+#include "search/heuristics/SelectionPredicates.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
+#include "board/NodeStack.h"
+#include "search/heuristics/MoveTrialQueries.h"
+#include "search/heuristics/QuickerMateProbes.h"
+#include "search/heuristics/SelectionQueries.h"
+#include "search/heuristics/TrialServices.h"
+#include "search/runtime/SearchContext.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+constexpr int kNeighbours[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
+
+inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
+
+inline bool IsBlackFigureCode(TPieceCode code) { return IsBlackOfficer(code); }
+
+// Black men of a kind in the box of files f0..f1 and ranks r0..r1, clipped.
+template <class Test>
+uint8_t CountInBox(const TChessboard& node, int f0, int f1, int r0, int r1, Test test)
+{
+    uint8_t n = 0;
+    for (int r = std::max(r0, 0); r <= std::min(r1, 7); ++r)
+        for (int f = std::max(f0, 0); f <= std::min(f1, 7); ++f)
+            if (test(node.m_squares[MakeSquare(f, r)]))
+                ++n;
+    return n;
+}
+
+// A pawn's captures (en passant included); its pushes go.
+uint8_t KeepPawnCaptures(const TChessboard& node, TMove* moves, uint8_t n)
+{
+    uint8_t kept = 0;
+    for (uint8_t i = 0; i < n; ++i)
+        if (node.m_squares[moves[i].m_to] != EMPTY || SquareFile(moves[i].m_to) != SquareFile(moves[i].m_from))
+            moves[kept++] = moves[i];
+    return kept;
+}
+
+// The frame of the counters of Black's defences.  White to move: the answer
+// for the position after a White pass.  Black to move right after a White
+// pass made in check: the checker counts at once and every other man by a
+// legal move.  Otherwise a man counts at its first legal move that refutes
+// White at once or after which bAnswers(child) holds.  Stops at cap.
+template <class Answers>
+uint8_t CountDefendingBlackMen(TChessboard& node, bool (*examined)(TPieceCode), uint8_t cap, Answers bAnswers)
+{
+    if (!node.m_pContext || node.m_shPliesLeft < ((node.m_shPliesLeft & 1) ? 3 : 2))
+        return 0;
+    if (node.m_shPliesLeft & 1)
+        return CountDefendingBlackMen(board_scratch::MakePassChild(node, node.WhiteKingSquare()), examined, cap, bAnswers);
+    const bool bPassInCheck = node.m_pParent && node.m_lastMove.m_from == node.m_lastMove.m_to &&
+                              node.m_pParent->m_whiteKingChecker >= 0 && node.m_pParent->m_whiteKingChecker < 64;
+    uint8_t count = 0;
+    for (int s = 0; s < 64 && count < cap; ++s) {
+        if (!IsBlackPiece(node.m_squares[s]) || !examined(node.m_squares[s]))
+            continue;
+        bool bCounts = bPassInCheck && s == node.m_pParent->m_whiteKingChecker;
+        if (!bCounts) {
+            TMove moves[MAX_MOVES];
+            const uint8_t n = node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(s, moves));
+            bCounts = bPassInCheck && n > 0;
+            for (int i = 0; i < n && !bCounts && !bPassInCheck; ++i) {
+                TChessboard& child = CopyToChildSlot(node);
+                const TBlackMoveResult result = child.MakeBlackMove(moves[i], false);
+                bCounts = result == BLACK_MOVE_REFUTES || (result != BLACK_MOVE_REFUSED && bAnswers(child));
+            }
+        }
+        if (bCounts)
+            ++count;
+    }
+    return count;
+}
+
+bool IsBlackFigure(TPieceCode code) { return IsBlackFigureCode(code); }
+
+} // namespace
+
+uint8_t ProbeNextPly(TChessboard& node, uint8_t bPawnPushes)
+{
+    if (!node.m_pContext || node.m_shPliesLeft < 1)
+        return 0;
+    // White passes even when in check: the question is only whether Black could move.
+    if (node.m_shPliesLeft & 1)
+        return ProbeNextPly(board_scratch::MakePassChild(node, node.WhiteKingSquare()), bPawnPushes);
+    const int checker = node.m_pParent && node.m_lastMove.m_from == node.m_lastMove.m_to ? node.m_pParent->m_whiteKingChecker : -1;
+    uint8_t count = 0;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = node.m_squares[s];
+        if (!IsBlackPiece(code))
+            continue;
+        if (checker >= 0 && s == checker) {
+            ++count;
+            continue;
+        }
+        TMove moves[MAX_MOVES];
+        uint8_t n = node.GenerateBlackMovesFromSquare(s, moves);
+        if (PieceKind(code) == KIND_PAWN && !bPawnPushes)
+            n = KeepPawnCaptures(node, moves, n);
+        if (node.FilterLegalBlackMoves(moves, n) > 0)
+            ++count;
+    }
+    return count;
+}
+
+bool HasBlackEscapeFromMateInFour(TChessboard& node)
+{
+    return CountDefendingBlackMen(node, IsBlackFigure, 1, [](TChessboard& child) { return !FindMateInFour(child); }) > 0;
+}
+
+uint8_t CountBlackFiguresWithSafeMove(TChessboard& node)
+{
+    return CountDefendingBlackMen(node, IsBlackFigure, 127, [](TChessboard& child) { return !FindMateInOne(child); });
+}
+
+uint8_t CountWhitePawnsReadyToPromote(const TChessboard& node)
+{
+    if (node.m_nWhitePawns == 0)
+        return 0;
+    uint8_t n = 0;
+    for (int s = 48; s < 56; ++s) {
+        if (node.m_squares[s] != WHITE_PAWN)
+            continue;
+        const int f = SquareFile(s);
+        if (node.m_squares[s + 8] == EMPTY || (f > 0 && IsBlackPiece(node.m_squares[s + 7])) ||
+            (f < 7 && IsBlackPiece(node.m_squares[s + 9])))
+            ++n;
+    }
+    return n;
+}
+
+uint8_t CountWhitePawnsInBlackKingBox(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    const int lo = std::max(kr == 4 ? kr - 3 : kr - 2, 1);
+    return CountInBox(node, kf - 2, kf + 2, lo, std::min(kr + 1, 6), [](TPieceCode c) { return c == WHITE_PAWN; });
+}
+
+uint8_t CountBlackPiecesAroundBlackKing(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    return CountInBox(node, kf - 1, kf + 1, kr - 1, kr + 1, [](TPieceCode c) { return IsBlackPiece(c); });
+}
+
+uint8_t CountBlackMenNearBlackKing(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    return CountInBox(node, kf - 2, kf + 2, kr - 2, kr + 2, [](TPieceCode c) { return IsBlackPiece(c) && c != BLACK_KING; });
+}
+
+bool IsQueenKnightNetLoose(const TChessboard& node)
+{
+    if (node.m_nWhitePawns || node.m_nWhiteBishops || node.m_nWhiteRooks || node.m_nWhiteQueens != 1 || node.m_nWhiteKnights != 1)
+        return false;
+    int n = 0;
+    for (const auto& d : kNeighbours) {
+        const int f = node.m_blackKingFile + d[0], r = node.m_blackKingRank + d[1];
+        if (OnBoard(f, r) && IsBlackPiece(node.m_squares[MakeSquare(f, r)]))
+            ++n;
+    }
+    return n < 3;
+}
+
+bool IsBlackRookCaught(TChessboard& node, int square)
+{
+    if (node.m_squares[square] != BLACK_ROOK)
+        return false;
+    const int sf = SquareFile(square), sr = SquareRank(square);
+    bool bFigureBeside = false;
+    for (const auto& d : kNeighbours)
+        bFigureBeside = bFigureBeside || (OnBoard(sf + d[0], sr + d[1]) && IsBlackOfficer(node.m_squares[MakeSquare(sf + d[0], sr + d[1])]));
+    if (!bFigureBeside || CountBlackRookSafeSteps(node, square) != 1)
+        return false;
+    if (node.m_nBlackRooks + node.m_nBlackQueens < 3)
+        return true;
+    for (const auto& d : kNeighbours) {
+        const int f = sf + d[0], r = sr + d[1];
+        if (OnBoard(f, r) && (node.m_squares[MakeSquare(f, r)] == BLACK_ROOK || node.m_squares[MakeSquare(f, r)] == BLACK_QUEEN))
+            return true;
+    }
+    int mobile = 0;
+    for (int s = 0; s < 64; ++s) {
+        if (node.m_squares[s] == BLACK_ROOK && CountBlackRookSafeSteps(node, s) >= 2)
+            ++mobile;
+        else if (node.m_squares[s] == BLACK_QUEEN && CountQueenNeighbourEscapes(node, s) >= 2)
+            ++mobile;
+    }
+    return mobile < 2;
+}
+
+bool HasTrappedBlackHeavyFigure(TChessboard& node)
+{
+    if (node.m_nBlackQueens + node.m_nBlackRooks == 0)
+        return false;
+    for (int s = 0; s < 64; ++s) {
+        if (node.m_squares[s] != BLACK_QUEEN || CountQueenNeighbourEscapes(node, s) != 1)
+            continue;
+        int queenBeside = -1;
+        for (int df = -1; df <= 1 && queenBeside < 0; ++df)
+            for (int dr = -1; dr <= 1 && queenBeside < 0; ++dr) {
+                const int f = SquareFile(s) + df, r = SquareRank(s) + dr;
+                if ((df || dr) && OnBoard(f, r) && node.m_squares[MakeSquare(f, r)] == WHITE_QUEEN)
+                    queenBeside = MakeSquare(f, r);
+            }
+        if (queenBeside < 0)
+            return true;
+        uint8_t reachers[64];
+        if (ListBlackPiecesReachingSquareExt(node, SquareFile(queenBeside), SquareRank(queenBeside), reachers) < 2)
+            return true;
+    }
+    for (int s = 0; s < 64; ++s)
+        if (node.m_squares[s] == BLACK_ROOK && IsBlackRookCaught(node, s))
+            return true;
+    return false;
+}
+
+bool IsForcedMateCandidate(TChessboard& node, uint16_t wmat, uint16_t bmat, uint8_t flight)
+{
+    const int pieces = node.m_nWhiteKnights + node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteBishops;
+    if (node.BlackKingEdgeDistance() == 0 || flight > 3 || bmat < wmat || pieces - CountBishopLineTests(node) > 2)
+        return false;
+    if (flight > 1) {
+        int c = 0;
+        for (int s = 0; s < 64; ++s) {
+            const TPieceCode code = node.m_squares[s];
+            if ((code == WHITE_BISHOP && TestLinesThroughNeighboursDeep(node, s)) ||
+                (code == WHITE_ROOK && IsKingNeighbourhoodTrapped(node, s)) || (code == WHITE_KNIGHT && AreKnightJumpsBlocked(node, s)))
+                ++c;
+        }
+        const int d = SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) < 3 ? 1 : 0;
+        if (d - c + pieces < 2)
+            return false;
+    }
+    if (pieces < 2)
+        return node.CountWhitePawnsNearBlackKing() != 0;
+    return true;
+}
+
+bool CanBlackPawnPromoteInTime(const TChessboard& node)
+{
+    for (int s = 0; s < 64; ++s) {
+        if (node.m_squares[s] != BLACK_PAWN)
+            continue;
+        const int r = std::min(SquareRank(s), 5);
+        return r + 1 <= node.m_shPliesLeft / 2;
+    }
+    return false;
+}
+
+uint8_t HasFewBlackMenNextToBlackKing(TChessboard& node)
+{
+    if (node.m_nWhiteRooks + node.m_nWhiteQueens != 0 || node.m_nWhiteKnights + node.m_nWhiteBishops > 1 || node.m_nWhitePawns == 0)
+        return 0;
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    const int b = CountInBox(node, kf - 1, kf + 1, kr - 1, kr + 1, [](TPieceCode c) { return IsBlackPiece(c) && c != BLACK_KING; });
+    const bool bCorner = (kf == 0 || kf == 7) && (kr == 0 || kr == 7);
+    if (bCorner && b > 0)
+        return 0;
+    return b < 2 ? 1 : 0;
+}
+
+bool HasSquareFarFromWhiteKing(TChessboard& node, uint32_t packedSquares)
+{
+    if (packedSquares == 255)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t s = (packedSquares >> (8 * i)) & 0xFF;
+        if (s == 255)
+            break;
+        if (s < 64 && SquareDistance(static_cast<int>(s), node.WhiteKingSquare()) > 2)
+            return true;
+    }
+    return false;
+}
+
+bool HasBlockedWhiteMinorOnFirstRank(const TChessboard& node)
+{
+    for (int f = 0; f < 8; ++f) {
+        const TPieceCode minor = node.m_squares[f];
+        if ((minor != WHITE_KNIGHT && minor != WHITE_BISHOP) || node.m_squares[f + 8] != BLACK_PAWN)
+            continue;
+        // The pawn above it must have nothing to take.
+        if ((f > 0 && IsWhitePiece(node.m_squares[f - 1])) || (f < 7 && IsWhitePiece(node.m_squares[f + 1])))
+            continue;
+        for (int r = 2; r < 8; ++r) {
+            const TPieceCode code = node.m_squares[MakeSquare(f, r)];
+            if (code == EMPTY)
+                continue;
+            if (code == BLACK_ROOK || code == BLACK_QUEEN)
+                return true;
+            break;
+        }
+    }
+    return false;
+}
+
+bool TestWhitePawnPromotionPath(TChessboard& node)
+{
+    for (int s = 8; s < 56; ++s)
+        if (node.m_squares[s] == WHITE_PAWN && CanWhitePawnPromote(node, s))
+            return true;
+    return false;
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+
+class TChessboard;
+
+// Questions the heuristic selection before solving asks about the root.
+// None changes the node; the ones that try moves use the node's next ply
+// slots as scratch.  With White to move, the counters of Black's men answer
+// for the position after a White pass.
+
+// Black men with a legal move; a pawn counts by its captures only unless
+// bPawnPushes.  Right after a White pass made in check, the checking man
+// counts at once and any other man by a legal move.
+uint8_t ProbeNextPly(TChessboard& node, uint8_t bPawnPushes);
+
+// Some black officer has a move after which White has no mate in four (or
+// which already refutes White).
+bool HasBlackEscapeFromMateInFour(TChessboard& node);
+// Black officers with a move after which White has no mate in one (or which
+// already refutes White); stops above 126.
+uint8_t CountBlackFiguresWithSafeMove(TChessboard& node);
+
+// White pawns on the 7th rank that can step up or take a black man.
+uint8_t CountWhitePawnsReadyToPromote(const TChessboard& node);
+// White pawns in files kf-2..kf+2 and ranks lo..min(kr+1, 6) around the black
+// king, lo = kr-2 (kr-3 when kr is 4), at least 1.
+uint8_t CountWhitePawnsInBlackKingBox(const TChessboard& node);
+// Black pieces in the 3x3 block around the black king, the king included.
+uint8_t CountBlackPiecesAroundBlackKing(const TChessboard& node);
+// Black men other than the king within two squares of it.
+uint8_t CountBlackMenNearBlackKing(const TChessboard& node);
+// White has only a queen and a knight besides the king, and fewer than three
+// of the black king's neighbours hold black men.
+bool IsQueenKnightNetLoose(const TChessboard& node);
+// A black queen with one escape among its neighbours, or a caught black rook.
+bool HasTrappedBlackHeavyFigure(TChessboard& node);
+// The black rook on the square is hemmed in by its own men.
+bool IsBlackRookCaught(TChessboard& node, int square);
+// White's few pieces can build a mating net fit for a forced-mate run.
+bool IsForcedMateCandidate(TChessboard& node, uint16_t wmat, uint16_t bmat, uint8_t flight);
+// The first black pawn (from a1 up) can promote within half the plies left.
+bool CanBlackPawnPromoteInTime(const TChessboard& node);
+// A white minor on the first rank under a fixed black pawn, with a black rook
+// or queen the first man above on its file.
+bool HasBlockedWhiteMinorOnFirstRank(const TChessboard& node);
+// Some white pawn may still promote.
+bool TestWhitePawnPromotionPath(TChessboard& node);

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/RelaxationPredicates.h"
+#include "search/heuristics/SelectionPredicates.h"
+#include "search/heuristics/SelectionQueries.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+
+namespace {
+
+struct TStageFixture {
+    TSearchRoot position;
+    TSearchProblem problem;
+    TChessboard& root = position.Root();
+    TSolveState& st = SolveStateOf(root);
+
+    explicit TStageFixture(const std::string& fen, int plies = 21) : position(fen, plies) { root.m_pProblem = &problem; }
+
+    // The root facts as the selection computes them (no white queen judged lost).
+    TSelectionFacts Facts() const
+    {
+        TSelectionFacts f;
+        f.whiteQueens = root.m_nWhiteQueens;
+        f.whitePieces = root.m_nWhiteQueens + root.m_nWhiteRooks + root.m_nWhiteBishops + root.m_nWhiteKnights;
+        f.blackPiecesK = 1 + root.m_nBlackQueens + root.m_nBlackRooks + root.m_nBlackBishops + root.m_nBlackKnights;
+        f.wmat = WhiteMaterial(root);
+        f.bmat = BlackMaterial(root);
+        f.flight = CountFlightsWithKingLifted(const_cast<TChessboard&>(root));
+        f.kingDistance = SquareDistance(root.WhiteKingSquare(), root.BlackKingSquare());
+        return f;
+    }
+    uint32_t Stage()
+    {
+        root.m_specialHeuristics = 0;
+        SelectForcedMateAndMaterialStage(root, Facts());
+        return root.m_specialHeuristics;
+    }
+};
+
+} // namespace
+
+TEST(SelectionPredicates, BoxesRanksAndPackedSquares)
+{
+    // King on e5 (rank index 4): ranks 1 to 5 count; on e6: ranks 3 to 6.
+    TStageFixture e5("8/8/3P4/4k3/2P1P3/3P4/2P5/K7 w - - 0 1");
+    EXPECT_EQ(CountWhitePawnsInBlackKingBox(e5.root), 5);
+    TStageFixture e6("8/8/4k3/3P4/4P3/2P5/2P5/K7 w - - 0 1");
+    EXPECT_EQ(CountWhitePawnsInBlackKingBox(e6.root), 2);
+
+    EXPECT_FALSE(HasSquareFarFromWhiteKing(e5.root, 255));
+    // a1's king: c3 is two away, d1 three.
+    EXPECT_FALSE(HasSquareFarFromWhiteKing(e5.root, 0xFFFF0012u));
+    EXPECT_TRUE(HasSquareFarFromWhiteKing(e5.root, 0xFF030012u));
+}
+
+TEST(SelectionPredicates, BlackPawnPromotionInTimeCountsTheDoubleStep)
+{
+    // A pawn on the 7th rank is five moves from promotion: r + 1 = 6 moves
+    // of Black need 12 plies.
+    TStageFixture twelve("7k/4p3/8/8/8/8/8/K7 w - - 0 1", 12);
+    EXPECT_TRUE(CanBlackPawnPromoteInTime(twelve.root));
+    TStageFixture eleven("7k/4p3/8/8/8/8/8/K7 w - - 0 1", 11);
+    EXPECT_FALSE(CanBlackPawnPromoteInTime(eleven.root));
+    TStageFixture none("7k/8/8/8/8/8/8/K7 w - - 0 1", 30);
+    EXPECT_FALSE(CanBlackPawnPromoteInTime(none.root));
+}
+
+TEST(SelectionPredicates, NextPlyProbeCountsPawnPushesOnlyWhenAsked)
+{
+    // After a White pass Black has the king and the h-pawn (push only).
+    TStageFixture f("k7/8/8/8/8/8/7p/K7 w - - 0 1");
+    EXPECT_EQ(ProbeNextPly(f.root, 0), 1);
+    EXPECT_EQ(ProbeNextPly(f.root, 1), 2);
+}
+
+TEST(SelectionStages, QueenAgainstRookSetsTheExtEdgeParameters)
+{
+    TStageFixture lone("8/8/8/3k4/8/5r2/8/K2Q4 w - - 0 1");
+    lone.st.m_wExtEdgeD = 7;
+    lone.Stage();
+    EXPECT_EQ(lone.st.m_nExtEdgeParamC, 1);
+    EXPECT_EQ(lone.st.m_wExtEdgeD, 0);
+
+    TStageFixture withBishop("8/8/8/3k4/3b4/5r2/8/K2Q4 w - - 0 1");
+    withBishop.Stage();
+    EXPECT_EQ(withBishop.st.m_nExtEdgeParamC, 2);
+
+    TStageFixture twoRooks("8/8/8/3k4/3r4/5r2/8/K2Q4 w - - 0 1");
+    twoRooks.Stage();
+    EXPECT_EQ(twoRooks.st.m_nExtEdgeParamC, 0);
+}
+
+TEST(SelectionStages, NoForcedMateRunBelowElevenPlies)
+{
+    TStageFixture f("8/8/8/3k4/3b4/5r2/8/K2Q4 w - - 0 1", 10);
+    f.st.m_byNextPlyProbe = 5;
+    EXPECT_FALSE(f.Stage() & SH_FINDFORCEDMATE);
+    EXPECT_EQ(f.st.m_bFFMPreliminary, 0);
+}
+
+TEST(SelectionStages, PromotedBlackPawnsChooseQueenOrFigureSwitch)
+{
+    // Black's pawn reaches the first rank in time: two white pieces give the
+    // queen switch, one white knight against a black rook the figure switch.
+    TStageFixture two("7k/8/8/8/4p3/8/8/KNN5 w - - 0 1");
+    EXPECT_TRUE(two.Stage() & SH_DONTLETPROMOTEDQUEENMOVE);
+    TStageFixture one("6rk/8/8/8/4p3/8/8/KN6 w - - 0 1");
+    const uint32_t mask = one.Stage();
+    EXPECT_TRUE(mask & SH_DONTLETPROMOTEDFIGUREMOVE);
+    EXPECT_FALSE(mask & SH_DONTLETPROMOTEDQUEENMOVE);
+    // Too few plies: neither.
+    TStageFixture late("7k/8/8/8/4p3/8/8/KNN5 w - - 0 1", 5);
+    EXPECT_FALSE(late.Stage() & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE));
+}
+
+TEST(SelectionStages, LoneQueenIsSavedOnlyBelowTwentyTwoPoints)
+{
+    // Queen, bishop, knight and six pawns (wmat 21) against a king in the
+    // open: with the queen lifted the king has more flights than White has
+    // pieces.
+    TStageFixture inside("8/8/8/3k4/8/8/PPPPPP2/KNBQ4 w - - 0 1");
+    EXPECT_TRUE(inside.Stage() & SH_SAVEQUEENROOK);
+    // A seventh pawn makes 22: outside the rule.
+    TStageFixture outside("8/8/8/3k4/8/8/PPPPPPP1/KNBQ4 w - - 0 1");
+    EXPECT_FALSE(outside.Stage() & SH_SAVEQUEENROOK);
+}
