@@ -183,5 +183,11 @@ public:
     // its own heuristic options applied to the root (none here), and whether
     // this run is to go without heuristics.
     virtual void ApplyHeuristicOptions(TChessboard& root) { (void)root; }
+    // The root preparation's first-move order held against the problem's
+    // expected order (none here); with a board the order is preselected first.
+    virtual void CheckExpectedSortWhiteMoves(const TMove* moves, uint8_t count, TChessboard* pBoard)
+    {
+        (void)moves, (void)count, (void)pBoard;
+    }
     virtual bool RunsWithoutHeuristics() const { return false; }
 };
