@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "board/SpecialHeuristics.h"
@@ -126,4 +127,45 @@ TEST(SelectionStages, LoneQueenIsSavedOnlyBelowTwentyTwoPoints)
     // A seventh pawn makes 22: outside the rule.
     TStageFixture outside("8/8/8/3k4/8/8/PPPPPPP1/KNBQ4 w - - 0 1");
     EXPECT_FALSE(outside.Stage() & SH_SAVEQUEENROOK);
+}
+
+TEST(SelectionPredicates, PawnPocketNeedsAFileOnEachSideAndBishopBlocksLeaveTheNodeAsFound)
+{
+    // King d5 in the pocket: white pawns d4, c5, e5, white king d3, black
+    // pawns c6 and e6, no black pawn before it on the d-file.
+    TStageFixture pocket("8/8/2p1p3/2PkP3/3P4/3K4/8/8 w - - 0 1");
+    EXPECT_TRUE(IsBlackKingLockedByPattern(pocket.root));
+    // The same pocket on the b-file would need the file left of the a-file:
+    // it does not hold (and nothing beyond the board is read).
+    TStageFixture edge("8/8/p1p5/PkP5/1P6/1K6/8/8 w - - 0 1");
+    EXPECT_FALSE(IsBlackKingLockedByPattern(edge.root));
+
+    // A white bishop beside the cornered king, covered by the white king,
+    // with the edge behind the black king: locked unless Black reaches it.
+    TStageFixture bishop("kB6/2K5/8/8/8/8/8/8 w - - 0 1");
+    const TChessboard before = bishop.root;
+    EXPECT_TRUE(IsBlackKingLockedByPattern(bishop.root));
+    EXPECT_EQ(std::memcmp(&before, &bishop.root, sizeof before), 0);
+    TStageFixture reached("kB3r2/2K5/8/8/8/8/8/8 w - - 0 1");
+    EXPECT_FALSE(IsBlackKingLockedByPattern(reached.root));
+}
+
+TEST(SelectionPredicates, FixedMenAndTheWayBesideTheKing)
+{
+    // The d7 pawn stands behind d6, which has a white man to take on e5: free.
+    TStageFixture f("8/3p4/3p4/4N3/8/8/8/K5k1 w - - 0 1");
+    EXPECT_FALSE(IsBlackManFixed(f.root, 51));
+    // The d7 pawn behind d6 whose way ends on a white pawn d5: d6 has nothing to take.
+    TStageFixture g("8/3p4/3p4/3P4/8/8/8/K5k1 w - - 0 1");
+    EXPECT_FALSE(IsBlackManFixed(g.root, 43)); // d5 is White's, the chain ends
+    g.st.m_nBlockedFigures = 200; // a count past the list reads only the stored squares
+    g.st.m_sqBlockedFigures[0] = 43;
+    EXPECT_TRUE(IsBlackManFixed(g.root, 51));
+
+    // A white rook three ranks below the black king on its file reaches the
+    // square beside it past a blocker; a bishop there does not.
+    TStageFixture rook("8/8/4k3/8/4n3/4R3/8/K7 w - - 0 1");
+    EXPECT_TRUE(CanReachSquareBesideBlackKing(rook.root, 20));
+    TStageFixture bishop("8/8/4k3/8/4n3/4B3/8/K7 w - - 0 1");
+    EXPECT_FALSE(CanReachSquareBesideBlackKing(bishop.root, 20));
 }

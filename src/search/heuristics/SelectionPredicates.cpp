@@ -7,6 +7,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/SelectionQueries.h"
@@ -307,4 +308,278 @@ bool TestWhitePawnPromotionPath(TChessboard& node)
         if (node.m_squares[s] == WHITE_PAWN && CanWhitePawnPromote(node, s))
             return true;
     return false;
+}
+
+namespace {
+
+void AddSquare(TSquareList& list, int square)
+{
+    if (list.m_nCount < TSquareList::CAPACITY && !list.Holds(static_cast<uint8_t>(square)))
+        list.m_squares[list.m_nCount++] = static_cast<uint8_t>(square);
+}
+
+template <class Keep>
+void ListWhiteMenReachingKingSquares(const TChessboard& node, TSquareList& list, Keep keep)
+{
+    list.m_nCount = 0;
+    for (const auto& d : kNeighbours) {
+        const int f = node.m_blackKingFile + d[0], r = node.m_blackKingRank + d[1];
+        if (!OnBoard(f, r))
+            continue;
+        uint8_t men[64];
+        const uint8_t n = node.GetWhitePiecesReachingSquare(f, r, men);
+        for (int i = 0; i < n; ++i)
+            if (men[i] < 64 && keep(node.m_squares[men[i]]))
+                AddSquare(list, men[i]);
+    }
+}
+
+inline int Sign(int x) { return (x > 0) - (x < 0); }
+
+} // namespace
+
+uint16_t CountWhitePawnsOnSeventh(const TChessboard& node)
+{
+    if (node.m_nWhitePawns == 0)
+        return 0;
+    uint16_t n = 0;
+    for (int s = 48; s < 56; ++s)
+        n += node.m_squares[s] == WHITE_PAWN ? 1 : 0;
+    return n;
+}
+
+uint8_t CountBlackPawnsNearBlackKing(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    return CountInBox(node, kf - 2, kf + 2, kr - 2, kr + 2, [](TPieceCode c) { return c == BLACK_PAWN; });
+}
+
+uint8_t CountBlackPawnsBesideBlackKing(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    return CountInBox(node, kf - 1, kf + 1, kr - 1, kr + 1, [](TPieceCode c) { return c == BLACK_PAWN; });
+}
+
+uint8_t CountRookWatchedKingSquares(const TChessboard& node)
+{
+    static constexpr int kLines[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    uint8_t n = 0;
+    for (const auto& d : kNeighbours) {
+        const int f = node.m_blackKingFile + d[0], r = node.m_blackKingRank + d[1];
+        if (!OnBoard(f, r))
+            continue;
+        bool bWatched = false;
+        for (const auto& l : kLines) {
+            for (int x = f + l[0], y = r + l[1]; OnBoard(x, y) && !bWatched; x += l[0], y += l[1]) {
+                const TPieceCode code = node.m_squares[MakeSquare(x, y)];
+                if (code == EMPTY)
+                    continue;
+                bWatched = code == WHITE_ROOK;
+                break;
+            }
+        }
+        n += bWatched ? 1 : 0;
+    }
+    return n;
+}
+
+void ListWhiteGuardsOfBlackKingSquares(const TChessboard& node, TSquareList& list)
+{
+    ListWhiteMenReachingKingSquares(node, list, [](TPieceCode c) { return c != WHITE_PAWN; });
+}
+
+void ListWhiteLinePiecesGuardingBlackKing(const TChessboard& node, TSquareList& list)
+{
+    ListWhiteMenReachingKingSquares(node, list,
+                                    [](TPieceCode c) { return c == WHITE_BISHOP || c == WHITE_ROOK || c == WHITE_QUEEN; });
+}
+
+void FilterRookLikeSquares(const TChessboard& node, TSquareList& out, const TSquareList& in)
+{
+    out.m_nCount = 0;
+    for (int i = 0; i < in.m_nCount; ++i)
+        if (node.m_squares[in.m_squares[i]] & KIND_ROOK)
+            AddSquare(out, in.m_squares[i]);
+}
+
+bool CanReachSquareBesideBlackKing(const TChessboard& node, int square)
+{
+    const int sf = SquareFile(square), sr = SquareRank(square);
+    const int dx = node.m_blackKingFile - sf, dy = node.m_blackKingRank - sr;
+    if (std::abs(dx) < 2 && std::abs(dy) < 2)
+        return true;
+    if (std::abs(dx) >= 2 && std::abs(dy) >= 2)
+        return false;
+    const bool bRook = node.m_squares[square] == WHITE_ROOK;
+    int target;
+    if (std::abs(dx) <= std::abs(dy)) {
+        const int t = node.m_blackKingRank - Sign(dy);
+        for (int r = sr + Sign(dy); r != t && !bRook; r += Sign(dy))
+            if (node.m_squares[MakeSquare(sf, r)] != EMPTY)
+                return false;
+        target = MakeSquare(sf, t);
+    } else {
+        const int t = node.m_blackKingFile - Sign(dx);
+        for (int f = sf + Sign(dx); f != t && !bRook; f += Sign(dx))
+            if (node.m_squares[MakeSquare(f, sr)] != EMPTY)
+                return false;
+        target = MakeSquare(t, sr);
+    }
+    return node.m_squares[target] != WHITE_PAWN;
+}
+
+void FilterSquaresReachingBlackKing(const TChessboard& node, TSquareList& out, const TSquareList& in)
+{
+    out.m_nCount = 0;
+    for (int i = 0; i < in.m_nCount; ++i)
+        if (CanReachSquareBesideBlackKing(node, in.m_squares[i]))
+            AddSquare(out, in.m_squares[i]);
+}
+
+bool CanBlackReachAnySquare(const TChessboard& node, const TSquareList& list)
+{
+    for (int i = 0; i < list.m_nCount; ++i) {
+        const int s = list.m_squares[i];
+        uint8_t at[2];
+        if (node.FindBlackPieceReachingSquare(SquareFile(s), SquareRank(s), at))
+            return true;
+        if (SquareDistance(s, node.BlackKingSquare()) == 1 && !node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)))
+            return true;
+    }
+    return false;
+}
+
+void FindLoneGuardOfFlightSquare(TChessboard& node, TSquareList& list)
+{
+    list.m_nCount = 0;
+    const int bk = node.BlackKingSquare();
+    for (const auto& d : kNeighbours) {
+        const int f = node.m_blackKingFile + d[0], r = node.m_blackKingRank + d[1];
+        uint8_t men[64];
+        if (!OnBoard(f, r) || node.GetWhitePiecesReachingSquare(f, r, men) != 1 || men[0] >= 64)
+            continue;
+        const int g = men[0];
+        uint8_t attackers[64];
+        const uint8_t n = node.ListBlackPiecesAttackingSquareExt(SquareFile(g), SquareRank(g), attackers);
+        int nBlack = 0;
+        for (int i = 0; i < n; ++i)
+            nBlack += attackers[i] < 64 ? 1 : 0;
+        bool bCandidate;
+        if (SquareDistance(g, bk) == 1)
+            bCandidate = !node.IsSquareAttackedByWhite(SquareFile(g), SquareRank(g)) || nBlack >= 2;
+        else
+            bCandidate = nBlack >= 1;
+        if (bCandidate && node.m_squares[g] == WHITE_QUEEN && TrySubsearchAtNode(node, g, 0))
+            bCandidate = false;
+        if (bCandidate) {
+            AddSquare(list, g);
+            return;
+        }
+    }
+}
+
+bool IsBlackManFixed(const TChessboard& node, int square)
+{
+    if (!IsBlackPiece(node.m_squares[square]))
+        return false;
+    for (int s = square; s >= 0;) {
+        if (node.m_pContext) {
+            const THeuristicState& st = node.m_pContext->Fields();
+            // The count may run past the list; only stored squares are read.
+            const int n = std::min<int>(st.m_nBlockedFigures, THeuristicState::BLOCKED_FIGURES_CAPACITY);
+            for (int i = 0; i < n; ++i)
+                if (st.m_sqBlockedFigures[i] == s)
+                    return true;
+        }
+        const TPieceCode code = node.m_squares[s];
+        if (code == BLACK_KING)
+            return true;
+        if (code != BLACK_PAWN)
+            return false;
+        const int f = SquareFile(s);
+        if ((f > 0 && s >= 9 && IsWhitePiece(node.m_squares[s - 9])) || (f < 7 && s >= 7 && IsWhitePiece(node.m_squares[s - 7])))
+            return false;
+        s -= 8;
+        if (s < 0 || !IsBlackPiece(node.m_squares[s]))
+            return false;
+    }
+    return false;
+}
+
+bool IsBlackKingWalledIn(const TChessboard& node)
+{
+    if (node.BlackKingEdgeDistance() == 0)
+        return false;
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    bool fixed[3][3] = {};
+    int n = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr)
+            if ((df || dr) && IsBlackManFixed(node, MakeSquare(kf + df, kr + dr))) {
+                fixed[df + 1][dr + 1] = true;
+                ++n;
+            }
+    if (n < 5)
+        return false;
+    const int sides[4] = {fixed[0][0] + fixed[0][1] + fixed[0][2], fixed[2][0] + fixed[2][1] + fixed[2][2],
+                          fixed[0][2] + fixed[1][2] + fixed[2][2], fixed[0][0] + fixed[1][0] + fixed[2][0]};
+    return std::any_of(std::begin(sides), std::end(sides), [&](int side) { return side == 8 - n; });
+}
+
+bool IsBlackKingLockedByPattern(TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    const auto at = [&](int f, int r) { return OnBoard(f, r) ? node.m_squares[MakeSquare(f, r)] : TPieceCode {EMPTY}; };
+    if (kr >= 2 && kr <= 5 && kf >= 1 && kf <= 6 && at(kf, kr - 1) == WHITE_PAWN && at(kf, kr - 2) == WHITE_KING &&
+        at(kf - 1, kr) == WHITE_PAWN && at(kf + 1, kr) == WHITE_PAWN && at(kf - 1, kr + 1) == BLACK_PAWN &&
+        at(kf + 1, kr + 1) == BLACK_PAWN) {
+        bool bOpenFile = true;
+        for (int x = kr + 1; x <= 6; ++x)
+            bOpenFile = bOpenFile && at(kf, x) != BLACK_PAWN;
+        // On the b- and g-files the pocket would need a file beyond the edge:
+        // it is taken as not holding and the bishop block decides.
+        if (bOpenFile && kf >= 2 && kf <= 5)
+            return true;
+    }
+    const auto pawnOrEdge = [&](int f, int r) { return !OnBoard(f, r) || at(f, r) == BLACK_PAWN; };
+    int b = -1;
+    const int sides[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& side : sides) {
+        const int f = kf + side[0], r = kr + side[1];
+        if (at(f, r) == WHITE_BISHOP && pawnOrEdge(kf - side[0], kr - side[1]))
+            b = MakeSquare(f, r);
+    }
+    if (b < 0 || SquareDistance(b, node.WhiteKingSquare()) != 1)
+        return false;
+    const int checker = node.m_blackKingChecker;
+    board_scratch::TLiftedMan king(node, node.BlackKingSquare());
+    const bool bCovered = node.IsSquareCoveredByWhite(SquareFile(b), SquareRank(b));
+    if (checker < 0 || checker >= 64 || checker == b) {
+        uint8_t reach[2];
+        return bCovered && !node.FindBlackPieceReachingSquare(SquareFile(b), SquareRank(b), reach);
+    }
+    return bCovered;
+}
+
+void RemoveSeaSnakeSquaresFromGuardedFigures(TChessboard& node, const TSeaSnakeRecord* record)
+{
+    if (!(node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) || !node.m_pContext)
+        return;
+    TSolveState& st = SolveStateOf(node);
+    if (!record) {
+        if (!(node.m_specialHeuristics & SH_SEASNAKE))
+            return;
+        record = &st.m_SeaSnake;
+    }
+    TGuardedFigureList& list = st.m_guardedFigures;
+    for (int i = 0; i < list.m_nCount && i < 8;) {
+        const uint8_t s = list.m_currentSquares[i];
+        if (s < 64 && (s == record->m_sqKeyFigure || s == record->m_sqKeyFigureTarget))
+            node.RemoveDontLetFigureUnblockSquare(static_cast<uint8_t>(i), nullptr);
+        else
+            ++i;
+    }
+    if (list.m_nCount == 0)
+        node.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
+    node.m_heurParams = node.ComputeHeurParams();
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "board/SeaSnakeRecords.h"
+#include "board/SquareList.h"
+
 class TChessboard;
 
 // Questions the heuristic selection before solving asks about the root.
@@ -45,3 +48,37 @@ bool CanBlackPawnPromoteInTime(const TChessboard& node);
 bool HasBlockedWhiteMinorOnFirstRank(const TChessboard& node);
 // Some white pawn may still promote.
 bool TestWhitePawnPromotionPath(TChessboard& node);
+
+// Black pawns within two squares of the black king, and next to it.
+uint8_t CountBlackPawnsNearBlackKing(const TChessboard& node);
+uint8_t CountBlackPawnsBesideBlackKing(const TChessboard& node);
+// The black king's neighbours that a white rook watches along a rank or file.
+uint8_t CountRookWatchedKingSquares(const TChessboard& node);
+
+// The white men (pawns apart) that reach the black king's neighbours; the
+// same kept to bishops, rooks and queens; the squares of rooks and queens.
+void ListWhiteGuardsOfBlackKingSquares(const TChessboard& node, TSquareList& list);
+void ListWhiteLinePiecesGuardingBlackKing(const TChessboard& node, TSquareList& list);
+void FilterRookLikeSquares(const TChessboard& node, TSquareList& out, const TSquareList& in);
+// The man on the square can come next to the black king along its file or
+// rank (diagonal neighbours of the box count at once).
+bool CanReachSquareBesideBlackKing(const TChessboard& node, int square);
+void FilterSquaresReachingBlackKing(const TChessboard& node, TSquareList& out, const TSquareList& in);
+// A listed square that a black piece can move to, or a free one next to the
+// black king.
+bool CanBlackReachAnySquare(const TChessboard& node, const TSquareList& list);
+// The white man that alone guards a flight square and that Black can attack.
+void FindLoneGuardOfFlightSquare(TChessboard& node, TSquareList& list);
+
+// The black man on the square cannot move: a blocked figure, the king, or a
+// pawn behind a chain of fixed black men with nothing to take.
+bool IsBlackManFixed(const TChessboard& node, int square);
+// The black king off the edge, boxed in by at least five fixed men of its own.
+bool IsBlackKingWalledIn(const TChessboard& node);
+// A pawn pocket before the white king, or a white bishop next to the black
+// king that Black can neither take nor reach.
+bool IsBlackKingLockedByPattern(TChessboard& node);
+
+// Takes the key figure and its target out of the guarded-figure list
+// (the solving state's sea snake when record is null).
+void RemoveSeaSnakeSquaresFromGuardedFigures(TChessboard& node, const TSeaSnakeRecord* record);

@@ -96,7 +96,6 @@ bool CanWhitePawnPromote(TChessboard&, int) { return true; }
 // anything, so the selection chooses no heuristic on their strength.
 uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
 void MarkWrongBishopForRookPawns(TChessboard&) {}
-uint16_t CountWhitePawnsOnSeventh(const TChessboard&) { return 0; }
 TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
 uint32_t FindSingleQueenMateSquares(TChessboard&) { return 255; }
 uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
