@@ -169,3 +169,28 @@ TEST(SelectionPredicates, FixedMenAndTheWayBesideTheKing)
     TStageFixture bishop("8/8/4k3/8/4n3/4B3/8/K7 w - - 0 1");
     EXPECT_FALSE(CanReachSquareBesideBlackKing(bishop.root, 20));
 }
+
+TEST(SelectionPredicates, DefenceCountersAnswerAfterAWhitePassAndKeepTheirCaps)
+{
+    // White in check from the a1 rook passes: the checker counts at once,
+    // the king by a legal move.
+    TStageFixture check("k7/8/8/8/8/8/8/r3K3 w - - 0 1");
+    EXPECT_EQ(CountBlackRefutingFigures(check.root), 2);
+    EXPECT_EQ(ProbeNextPly(check.root, 0), 2);
+    // Four free black men against a lone king: the free-defence count stops at 3.
+    TStageFixture free("rnbqk3/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(CountBlackFreeDefences(free.root), 3);
+    EXPECT_EQ(CountBlackRefutingFigures(free.root), 5);
+    EXPECT_TRUE(HasBlackQuietFigureMove(free.root));
+    EXPECT_TRUE(HasBlackEscapeFromMateInFour(free.root));
+}
+
+TEST(SelectionPredicates, QuietMateThreatsIgnoreChecks)
+{
+    // Ra2 threatens Ra8 mate while the h7 pawn and the white king hold the flights.
+    TStageFixture threat("7k/5K1p/8/8/8/8/8/R7 w - - 0 1");
+    EXPECT_TRUE(HasQuietMateThreat(threat.root));
+    // Without the pawn the only mate is the check Rh1, which does not count.
+    TStageFixture check("7k/5K2/8/8/8/8/8/R7 w - - 0 1");
+    EXPECT_FALSE(HasQuietMateThreat(check.root));
+}

@@ -45,42 +45,69 @@ uint8_t KeepPawnCaptures(const TChessboard& node, TMove* moves, uint8_t n)
     return kept;
 }
 
+// How one black man's moves answer a counter of Black's defences.
+enum TManAnswer { MAN_NO, MAN_COUNTS, MAN_REMEMBERED };
+
 // The frame of the counters of Black's defences.  White to move: the answer
 // for the position after a White pass.  Black to move right after a White
 // pass made in check: the checker counts at once and every other man by a
-// legal move.  Otherwise a man counts at its first legal move that refutes
-// White at once or after which bAnswers(child) holds.  Stops at cap.
-template <class Answers>
-uint8_t CountDefendingBlackMen(TChessboard& node, bool (*examined)(TPieceCode), uint8_t cap, Answers bAnswers)
+// legal move.  Otherwise judge(child, result, bCounts, bRemember) sees each
+// legal move of an examined man made on a copy; a man counts when a move
+// sets bCounts, and of the men whose moves only set bRemember every one but
+// the first counts.  Stops at cap.
+template <class Judge>
+uint8_t CountDefendingBlackMen(TChessboard& node, bool (*examined)(TPieceCode), uint8_t cap, Judge judge)
 {
     if (!node.m_pContext || node.m_shPliesLeft < ((node.m_shPliesLeft & 1) ? 3 : 2))
         return 0;
     if (node.m_shPliesLeft & 1)
-        return CountDefendingBlackMen(board_scratch::MakePassChild(node, node.WhiteKingSquare()), examined, cap, bAnswers);
+        return CountDefendingBlackMen(board_scratch::MakePassChild(node, node.WhiteKingSquare()), examined, cap, judge);
     const bool bPassInCheck = node.m_pParent && node.m_lastMove.m_from == node.m_lastMove.m_to &&
                               node.m_pParent->m_whiteKingChecker >= 0 && node.m_pParent->m_whiteKingChecker < 64;
     uint8_t count = 0;
+    bool bRemembered = false;
     for (int s = 0; s < 64 && count < cap; ++s) {
         if (!IsBlackPiece(node.m_squares[s]) || !examined(node.m_squares[s]))
             continue;
-        bool bCounts = bPassInCheck && s == node.m_pParent->m_whiteKingChecker;
-        if (!bCounts) {
+        TManAnswer answer = bPassInCheck && s == node.m_pParent->m_whiteKingChecker ? MAN_COUNTS : MAN_NO;
+        if (answer == MAN_NO) {
             TMove moves[MAX_MOVES];
             const uint8_t n = node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(s, moves));
-            bCounts = bPassInCheck && n > 0;
+            if (bPassInCheck && n > 0)
+                answer = MAN_COUNTS;
+            bool bCounts = false, bRemember = false;
             for (int i = 0; i < n && !bCounts && !bPassInCheck; ++i) {
                 TChessboard& child = CopyToChildSlot(node);
                 const TBlackMoveResult result = child.MakeBlackMove(moves[i], false);
-                bCounts = result == BLACK_MOVE_REFUTES || (result != BLACK_MOVE_REFUSED && bAnswers(child));
+                if (result != BLACK_MOVE_REFUSED && judge(child, result, bCounts, bRemember))
+                    break;
             }
+            if (bCounts)
+                answer = MAN_COUNTS;
+            else if (bRemember && answer == MAN_NO)
+                answer = MAN_REMEMBERED;
         }
-        if (bCounts)
+        if (answer == MAN_COUNTS || (answer == MAN_REMEMBERED && bRemembered))
             ++count;
+        bRemembered = bRemembered || answer == MAN_REMEMBERED;
     }
     return count;
 }
 
+// A move counts when it refutes White at once or bAnswers(child) holds.
+template <class Answers>
+auto CountsWhen(Answers bAnswers)
+{
+    return [bAnswers](TChessboard& child, TBlackMoveResult result, bool& bCounts, bool&) {
+        bCounts = result == BLACK_MOVE_REFUTES || bAnswers(child);
+        return bCounts;
+    };
+}
+
+inline bool GivesCheck(const TChessboard& child) { return child.m_whiteKingChecker != NO_CHECK; }
+
 bool IsBlackFigure(TPieceCode code) { return IsBlackFigureCode(code); }
+bool IsBlackManButPawn(TPieceCode code) { return code != BLACK_PAWN && code != BLOCKED_BLACK_PAWN; }
 
 } // namespace
 
@@ -113,12 +140,97 @@ uint8_t ProbeNextPly(TChessboard& node, uint8_t bPawnPushes)
 
 bool HasBlackEscapeFromMateInFour(TChessboard& node)
 {
-    return CountDefendingBlackMen(node, IsBlackFigure, 1, [](TChessboard& child) { return !FindMateInFour(child); }) > 0;
+    return CountDefendingBlackMen(node, IsBlackFigure, 1, CountsWhen([](TChessboard& child) { return !FindMateInFour(child); })) > 0;
 }
 
 uint8_t CountBlackFiguresWithSafeMove(TChessboard& node)
 {
-    return CountDefendingBlackMen(node, IsBlackFigure, 127, [](TChessboard& child) { return !FindMateInOne(child); });
+    return CountDefendingBlackMen(node, IsBlackFigure, 127, CountsWhen([](TChessboard& child) { return !FindMateInOne(child); }));
+}
+
+uint8_t CountBlackRefutingFigures(TChessboard& node)
+{
+    return CountDefendingBlackMen(node, IsBlackManButPawn, 127, CountsWhen([](TChessboard& child) { return !FindMateInOne(child); }));
+}
+
+bool HasBlackQuietFigureMove(TChessboard& node)
+{
+    const auto judge = [](TChessboard& child, TBlackMoveResult result, bool& bCounts, bool& bRemember) {
+        if (result == BLACK_MOVE_REFUTES) {
+            bRemember = true;
+            return true; // a refuting move ends the figure's trial
+        }
+        if (GivesCheck(child))
+            bRemember = true;
+        else
+            bCounts = true;
+        return bCounts;
+    };
+    return CountDefendingBlackMen(node, IsBlackFigure, 1, judge) > 0;
+}
+
+uint8_t CountBlackFreeDefences(TChessboard& node)
+{
+    const auto judge = [](TChessboard& child, TBlackMoveResult result, bool& bCounts, bool& bRemember) {
+        if (result == BLACK_MOVE_REFUTES) {
+            bRemember = true;
+            return false;
+        }
+        if (FindMateInOne(child))
+            return false;
+        if (GivesCheck(child))
+            bRemember = true;
+        else
+            bCounts = true;
+        return bCounts;
+    };
+    return CountDefendingBlackMen(node, IsBlackManButPawn, 3, judge);
+}
+
+bool HasQuietMateThreat(TChessboard& node)
+{
+    if (!node.m_pContext || node.m_shPliesLeft < 3)
+        return false;
+    TMove moves[MAX_MOVES];
+    uint8_t n = 0;
+    if (node.m_whiteKingChecker != NO_CHECK) {
+        n = node.GenerateWhiteMovesOutOfCheck(moves);
+    } else {
+        for (int s = 0; s < 64; ++s)
+            if (IsWhitePiece(node.m_squares[s]))
+                n = static_cast<uint8_t>(n + node.GenerateWhiteMovesFromSquare(s, moves + n));
+    }
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        if (!child.MakeWhiteMove(moves[i]) || child.m_blackKingChecker != NO_CHECK ||
+            child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank) ||
+            child.IsSquareAttackedByBlack(SquareFile(moves[i].m_to), SquareRank(moves[i].m_to)))
+            continue;
+        TChessboard& passed = board_scratch::MakePassChild(child, child.BlackKingSquare());
+        if (FindMateInOne(passed))
+            return true;
+    }
+    return false;
+}
+
+bool HasFreeWhiteFigureMove(TChessboard& node)
+{
+    if (!node.m_pContext)
+        return false;
+    const int keyPiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? SolveStateOf(node).m_sqKeyFigure : -1;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = node.m_squares[s];
+        if (!IsWhitePiece(code) || code == WHITE_KING || code == WHITE_PAWN || s == keyPiece)
+            continue;
+        TMove moves[MAX_MOVES];
+        const uint8_t n = node.GenerateWhiteMovesFromSquare(s, moves);
+        for (int i = 0; i < n; ++i) {
+            TChessboard& child = CopyToChildSlot(node);
+            if (child.MakeWhiteMove(moves[i]) && !TestBlackRefutations(child))
+                return true;
+        }
+    }
+    return false;
 }
 
 uint8_t CountWhitePawnsReadyToPromote(const TChessboard& node)

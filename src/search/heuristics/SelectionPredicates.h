@@ -82,3 +82,16 @@ bool IsBlackKingLockedByPattern(TChessboard& node);
 // Takes the key figure and its target out of the guarded-figure list
 // (the solving state's sea snake when record is null).
 void RemoveSeaSnakeSquaresFromGuardedFigures(TChessboard& node, const TSeaSnakeRecord* record);
+
+// Black's non-pawn men with a move not met by a mate in one; at most 127.
+uint8_t CountBlackRefutingFigures(TChessboard& node);
+// A black officer has a quiet move, or two have only checks or refutations.
+bool HasBlackQuietFigureMove(TChessboard& node);
+// Black's non-pawn men with a quiet move not met by a mate in one, the
+// second and later men with only checks or refutations counted too; at most 3.
+uint8_t CountBlackFreeDefences(TChessboard& node);
+// A quiet White move that takes every flight square from the black king on a
+// safe square and threatens mate in one (White to move).
+bool HasQuietMateThreat(TChessboard& node);
+// A white officer (not the key figure) has a move Black cannot refute.
+bool HasFreeWhiteFigureMove(TChessboard& node);

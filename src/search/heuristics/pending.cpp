@@ -108,6 +108,8 @@ void SelectConfinementStage(TChessboard&, uint16_t&) {}
 // recursive test.
 uint8_t CountBlackRookSafeSteps(TChessboard&, int) { return 0; }
 bool TryBlackMovesRecursive(TChessboard&) { return true; }
+// Every White move is taken as refuted: no white figure counts as free.
+bool TestBlackRefutations(TChessboard&) { return true; }
 void SelectLateStage(TChessboard&, uint16_t&) {}
 
 // Every black man is taken to have a reply, no knight to be caught, no reply
