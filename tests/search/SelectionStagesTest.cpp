@@ -7,6 +7,7 @@
 #include "board/predicates/RelaxationPredicates.h"
 #include "search/heuristics/SelectionPredicates.h"
 #include "search/heuristics/SelectionQueries.h"
+#include "search/heuristics/SurroundedKingStrictness.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 
@@ -193,4 +194,34 @@ TEST(SelectionPredicates, QuietMateThreatsIgnoreChecks)
     // Without the pawn the only mate is the check Rh1, which does not count.
     TStageFixture check("7k/5K2/8/8/8/8/8/R7 w - - 0 1");
     EXPECT_FALSE(HasQuietMateThreat(check.root));
+}
+
+TEST(SurroundedKingStrictness, ChecksTheKingCannotTakeAreCollected)
+{
+    // Rh7+ stands next to the king: uncovered it is taken, covered by the
+    // white king it counts, like Ra8+.
+    TStageFixture loose("7k/R7/8/8/8/8/8/K7 w - - 0 1");
+    TMove checks[MAX_MOVES];
+    ASSERT_EQ(CollectUncapturableChecks(loose.root, checks), 1);
+    EXPECT_EQ(checks[0].m_to, 56);
+    TStageFixture covered("7k/R7/6K1/8/8/8/8/8 w - - 0 1");
+    EXPECT_EQ(CollectUncapturableChecks(covered.root, checks), 2);
+}
+
+TEST(SurroundedKingStrictness, AMateWithoutDefenceLeavesTheSwitchAsItWas)
+{
+    // One flight (a1); Rh1 mates, so Black has no defence at all: no reply
+    // exists to stand next to the king, and the switch stays loose.
+    TStageFixture mate("7R/8/8/8/8/1K6/3B4/1k6 w - - 0 1");
+    TMove checks[MAX_MOVES];
+    ASSERT_EQ(CollectUncapturableChecks(mate.root, checks), 1);
+    EXPECT_EQ(checks[0].m_to, 7);
+    EXPECT_EQ(mate.root.TryMoveAndCountFlightSquares(checks[0]), 0);
+    mate.st.m_bStrictSurround = 0;
+    DecideAssertBKSStrict(mate.root);
+    EXPECT_EQ(mate.st.m_bStrictSurround, 0);
+    // A strict flag set before is never cleared.
+    mate.st.m_bStrictSurround = 1;
+    DecideAssertBKSStrict(mate.root);
+    EXPECT_EQ(mate.st.m_bStrictSurround, 1);
 }

@@ -45,6 +45,8 @@ void RefreshGuardedFigures(TChessboard& root);
 // Safe steps of the black rook on the square (the board geometry's rook
 // safety test).
 uint8_t CountBlackRookSafeSteps(TChessboard& node, int square);
+// Squares around the black king that pass the board geometry's reach test.
+uint8_t CountBlackKingFlightsByReach(TChessboard& node);
 // Black has a refutation of the node's last White move.
 bool TestBlackRefutations(TChessboard& node);
 // The recursive test of Black's moves of the save-rook choice; the

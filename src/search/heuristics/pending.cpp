@@ -108,6 +108,9 @@ void SelectConfinementStage(TChessboard&, uint16_t&) {}
 // recursive test.
 uint8_t CountBlackRookSafeSteps(TChessboard&, int) { return 0; }
 bool TryBlackMovesRecursive(TChessboard&) { return true; }
+// No square passes the reach test, so the edge case of the surrounded king's
+// strictness never applies.
+uint8_t CountBlackKingFlightsByReach(TChessboard&) { return 0; }
 // Every White move is taken as refuted: no white figure counts as free.
 bool TestBlackRefutations(TChessboard&) { return true; }
 void SelectLateStage(TChessboard&, uint16_t&) {}
