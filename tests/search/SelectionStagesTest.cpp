@@ -7,6 +7,7 @@
 #include "board/predicates/RelaxationPredicates.h"
 #include "search/heuristics/SelectionPredicates.h"
 #include "search/heuristics/SelectionQueries.h"
+#include "search/heuristics/QueenReach.h"
 #include "search/heuristics/SurroundedKingStrictness.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -224,4 +225,26 @@ TEST(SurroundedKingStrictness, AMateWithoutDefenceLeavesTheSwitchAsItWas)
     mate.st.m_bStrictSurround = 1;
     DecideAssertBKSStrict(mate.root);
     EXPECT_EQ(mate.st.m_bStrictSurround, 1);
+}
+
+TEST(QueenReach, OneQueenMoveToASquareBesideTheBlackKing)
+{
+    TStageFixture none("7k/8/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_FALSE(TestQueenSquareForExtEdge(none.root, 255));
+    // The queen on a1 already bears on g7, next to the king, along the long diagonal.
+    TStageFixture diagonal("8/7k/8/8/8/8/8/Q1K5 w - - 0 1");
+    EXPECT_TRUE(TestQueenSquareForExtEdge(diagonal.root, 0));
+    // Walled in by her own men on b1, a2 and b2, she has no move at all.
+    TStageFixture walled("8/7k/8/8/8/8/PP6/QN5K w - - 0 1");
+    EXPECT_FALSE(TestQueenSquareForExtEdge(walled.root, 0));
+    // In double check no queen move is legal; the node is left as found.
+    TStageFixture doubleCheck("4r3/7k/8/8/8/5n2/8/Q3K3 w - - 0 1");
+    ASSERT_EQ(doubleCheck.root.m_whiteKingChecker, 64);
+    const TChessboard before = doubleCheck.root;
+    EXPECT_FALSE(TestQueenSquareForExtEdge(doubleCheck.root, 0));
+    EXPECT_EQ(std::memcmp(&before, &doubleCheck.root, sizeof before), 0);
+    // In a single check only the queen's legal moves count: Qe5 blocks and
+    // bears on g7.
+    TStageFixture check("4r3/7k/8/8/8/8/8/Q3K3 w - - 0 1");
+    EXPECT_TRUE(TestQueenSquareForExtEdge(check.root, 0));
 }
