@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/RelaxationPredicates.h"
 #include "search/heuristics/SelectionPredicates.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/QueenReach.h"
+#include "search/heuristics/SingleQueenMateSquares.h"
 #include "search/heuristics/SurroundedKingStrictness.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -247,4 +250,57 @@ TEST(QueenReach, OneQueenMoveToASquareBesideTheBlackKing)
     // bears on g7.
     TStageFixture check("4r3/7k/8/8/8/8/8/Q3K3 w - - 0 1");
     EXPECT_TRUE(TestQueenSquareForExtEdge(check.root, 0));
+}
+
+TEST(SingleQueenMateSquares, CornerPatternAndPacking)
+{
+    // Black king a8, a7 held by the white king on b6, b8 open: the queen
+    // mates from c8, which no black man reaches.
+    TStageFixture corner("k7/8/1K6/8/8/8/7Q/8 w - - 0 1");
+    EXPECT_TRUE(IsSingleQueenMateSquare(corner.root, 0, 7));
+    // A black rook on c1 reaches c8: no mate square.
+    TStageFixture guarded("k7/8/1K6/8/8/8/7Q/2r5 w - - 0 1");
+    EXPECT_FALSE(IsSingleQueenMateSquare(guarded.root, 0, 7));
+
+    // The packed word holds at most four squares, corners last, the low
+    // byte the last one and 255 above fewer than four.
+    const uint32_t word = FindSingleQueenMateSquares(corner.root);
+    ASSERT_NE(word, 255u);
+    std::vector<uint8_t> packed;
+    uint32_t w = word;
+    for (int i = 0; i < 4 && (w & 0xFF) != 255; ++i, w >>= 8)
+        packed.insert(packed.begin(), static_cast<uint8_t>(w & 0xFF));
+    for (size_t i = 1; i < packed.size(); ++i)
+        EXPECT_LE(CompareSingleQueenMateSquares(packed[i - 1], packed[i]), 0);
+    for (uint8_t s : packed)
+        EXPECT_TRUE(IsSingleQueenMateSquare(corner.root, SquareFile(s), SquareRank(s)));
+    EXPECT_EQ(CompareSingleQueenMateSquares(0, 27), 1);
+    EXPECT_LT(CompareSingleQueenMateSquares(27, 9), 0);
+}
+
+TEST(SingleQueenMateSquares, WithoutATargetOrACleanCornerTheMovesStayAsTheyWere)
+{
+    // The black queen on d5 reaches a square of every corner's box.
+    TStageFixture spoiled("7k/8/8/3q4/8/8/8/K5Q1 w - - 0 1");
+    TMove moves[MAX_MOVES];
+    const uint8_t n = spoiled.root.GenerateWhiteMovesFromSquare(6, moves);
+    ASSERT_GT(n, 2);
+    TMove before[MAX_MOVES];
+    std::copy(moves, moves + n, before);
+    spoiled.st.m_bSingleQueenMatePawnMode = 1;
+    EXPECT_EQ(OrderWhiteMovesForSingleQueenMate(spoiled.root, n, moves, 63), 0);
+    EXPECT_TRUE(std::equal(moves, moves + n, before, [](const TMove& a, const TMove& b) { return std::memcmp(&a, &b, sizeof a) == 0; }));
+    // Driving the king needs a target: 255 is none.
+    spoiled.st.m_bSingleQueenMatePawnMode = 0;
+    EXPECT_EQ(OrderWhiteMovesForSingleQueenMate(spoiled.root, n, moves, 255), 0);
+    EXPECT_TRUE(std::equal(moves, moves + n, before, [](const TMove& a, const TMove& b) { return std::memcmp(&a, &b, sizeof a) == 0; }));
+
+    // Without the black queen the h8 corner is clean and the moves get scores.
+    TStageFixture clean("7k/8/8/8/8/8/8/K5Q1 w - - 0 1");
+    const uint8_t m = clean.root.GenerateWhiteMovesFromSquare(6, moves);
+    for (int i = 0; i < m; ++i)
+        moves[i].m_score = 99;
+    clean.st.m_bSingleQueenMatePawnMode = 1;
+    OrderWhiteMovesForSingleQueenMate(clean.root, m, moves, 63);
+    EXPECT_TRUE(std::none_of(moves, moves + m, [](const TMove& x) { return x.m_score == 99; }));
 }

@@ -97,7 +97,6 @@ bool CanWhitePawnPromote(TChessboard&, int) { return true; }
 uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
 void MarkWrongBishopForRookPawns(TChessboard&) {}
 TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
-uint32_t FindSingleQueenMateSquares(TChessboard&) { return 255; }
 uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
 bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
