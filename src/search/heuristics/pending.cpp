@@ -28,7 +28,6 @@ bool TestLinesThroughNeighboursDeep(TChessboard&, int) { return false; }
 bool IsKingNeighbourhoodTrapped(TChessboard&, int) { return false; }
 bool AreKingNeighboursTestedTrue(TChessboard&, int) { return false; }
 uint8_t AddSafeQueenPromotion(TChessboard&, TMove*, int) { return 0; }
-uint8_t ProbeNextPly(TChessboard&, uint8_t) { return 0; }
 uint8_t FindBlackPawnInWhiteHalf(const TChessboard&) { return 255; }
 uint8_t ComputeMoveScoreLimit(TChessboard&) { return 0; }
 uint8_t ScoreMoveForLimit(TChessboard&, int, int) { return 255; }
@@ -95,19 +94,22 @@ bool CanWhitePawnPromote(TChessboard&, int) { return true; }
 // anything, so the selection chooses no heuristic on their strength.
 uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
 void MarkWrongBishopForRookPawns(TChessboard&) {}
-uint16_t CountWhitePawnsOnSeventh(const TChessboard&) { return 0; }
 TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
-uint32_t FindSingleQueenMateSquares(TChessboard&) { return 255; }
-bool HasSquareFarFromWhiteKing(TChessboard&, uint32_t) { return false; }
 uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
 bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
-void ApplyPredefinedAdditionalHeuristics(TChessboard&) {}
-uint8_t HasFewBlackMenNextToBlackKing(TChessboard&) { return 0; }
 uint8_t ClassifyWhiteMaterial(TChessboard&) { return 0; }
 void RefreshGuardedFigures(TChessboard&) {}
-void SelectForcedMateAndMaterialStage(TChessboard&, uint16_t&) {}
 void SelectConfinementStage(TChessboard&, uint16_t&) {}
+// No rook counts as caught, and the save-rook choice does not act on the
+// recursive test.
+uint8_t CountBlackRookSafeSteps(TChessboard&, int) { return 0; }
+bool TryBlackMovesRecursive(TChessboard&) { return true; }
+// No square passes the reach test, so the edge case of the surrounded king's
+// strictness never applies.
+uint8_t CountBlackKingFlightsByReach(TChessboard&) { return 0; }
+// Every White move is taken as refuted: no white figure counts as free.
+bool TestBlackRefutations(TChessboard&) { return true; }
 void SelectLateStage(TChessboard&, uint16_t&) {}
 
 // Every black man is taken to have a reply, no knight to be caught, no reply
