@@ -85,7 +85,5 @@ uint8_t FindKeyFigureSquare(TChessboard& b, const struct TSeaSnakeRecord& record
 bool IsBlackPiecePinnedToKing(TChessboard& b, int square);
 // The white bishop or queen pinning the black man on the square along a diagonal; 255 none.
 uint8_t FindDiagonalPinner(TChessboard& b, int square);
-// A black man covers the square with the man on `lifted` off the board.
-bool FindBlackPieceCoveringSquare(TChessboard& b, int square, int lifted);
 // White men that reach the square, as the reply ordering counts them.
 uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard& b, int file, int rank, uint8_t* out);
