@@ -62,6 +62,20 @@ TEST(SelectionPredicates, BoxesRanksAndPackedSquares)
     EXPECT_TRUE(HasSquareFarFromWhiteKing(e5.root, 0xFF030012u));
 }
 
+TEST(SelectionPredicates, LightWhiteMaterialClasses)
+{
+    struct TCase {
+        const char* fen;
+        bool bLight;
+    };
+    for (const TCase& c : {TCase {"7k/p7/8/8/8/8/P7/K6R w - - 0 1", true}, TCase {"7k/p7/8/8/8/8/P7/KBB5 w - - 0 1", true},
+                           TCase {"7k/8/8/8/8/8/8/KBN5 w - - 0 1", true}, TCase {"7k/p7/8/8/8/8/8/KBN5 w - - 0 1", false},
+                           TCase {"7k/8/8/8/8/8/8/KRRB4 w - - 0 1", false}}) {
+        TStageFixture f(c.fen);
+        EXPECT_EQ(ClassifyWhiteMaterial(f.root) != 0, c.bLight) << c.fen;
+    }
+}
+
 TEST(SelectionPredicates, BlackPawnPromotionInTimeCountsTheDoubleStep)
 {
     // A pawn on the 7th rank is five moves from promotion: r + 1 = 6 moves

@@ -695,3 +695,15 @@ void RemoveSeaSnakeSquaresFromGuardedFigures(TChessboard& node, const TSeaSnakeR
         node.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
     node.m_heurParams = node.ComputeHeurParams();
 }
+
+uint8_t ClassifyWhiteMaterial(TChessboard& node)
+{
+    const int pieces = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    if (pieces <= 1)
+        return 1;
+    if (pieces == 2 && node.m_nWhiteBishops == 2)
+        return 2;
+    if (pieces == 2 && node.m_nWhitePawns == 0 && node.m_nBlackPawns == 0)
+        return 3;
+    return 0;
+}
