@@ -318,3 +318,20 @@ TEST(SingleQueenMateSquares, WithoutATargetOrACleanCornerTheMovesStayAsTheyWere)
     OrderWhiteMovesForSingleQueenMate(clean.root, m, moves, 63);
     EXPECT_TRUE(std::none_of(moves, moves + m, [](const TMove& x) { return x.m_score == 99; }));
 }
+
+TEST(SurroundedKingStrictness, OnlyADoubleCheckThatKeepsTheKingBoxedCounts)
+{
+    // Ng6 checks with the knight and uncovers the a8 rook: the king on h8
+    // behind its pawns has no flight and no way out.
+    TStageFixture twice("R4N1k/6pp/8/8/8/8/8/K7 w - - 0 1");
+    const TChessboard before = twice.root;
+    EXPECT_TRUE(IsBlackKingBoxedByDoubleCheck(twice.root));
+    EXPECT_EQ(std::memcmp(&before, &twice.root, sizeof before), 0);
+    // From e8 the knight only uncovers the rook: a single check is never enough.
+    TStageFixture once("R3N2k/6pp/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_FALSE(IsBlackKingBoxedByDoubleCheck(once.root));
+    // The same double check with the g7 pawn gone leaves the king g7 and,
+    // from there, room enough.
+    TStageFixture open("R4N1k/7p/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_FALSE(IsBlackKingBoxedByDoubleCheck(open.root));
+}
