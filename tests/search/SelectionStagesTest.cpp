@@ -335,3 +335,30 @@ TEST(SurroundedKingStrictness, OnlyADoubleCheckThatKeepsTheKingBoxedCounts)
     TStageFixture open("R4N1k/7p/8/8/8/8/8/K7 w - - 0 1");
     EXPECT_FALSE(IsBlackKingBoxedByDoubleCheck(open.root));
 }
+
+TEST(SelectionPredicates, TwoKnightTempoFromAPawnOrTheFallback)
+{
+    struct TCase {
+        const char* fen;
+        int plies;
+        uint8_t nFlight;
+        bool bTempo;
+    };
+    const TCase cases[] = {
+        // White in check by the d8 rook, which the e7 pawn takes safely;
+        // with the black king beside d8 the capture is no tempo.
+        {"3r3k/4P3/8/8/8/8/8/NN1K4 w - - 0 1", 21, 2, true},
+        {"3r4/2k1P3/8/8/8/8/8/NN1K4 w - - 0 1", 21, 2, false},
+        // Not in check: e8 is covered by the rook, but taking it is safe.
+        {"3r4/4P1k1/8/8/8/8/8/NN5K w - - 0 1", 21, 2, true},
+        // Pawns below the sixth rank give no tempo: the fallback decides.
+        {"7k/8/8/8/8/8/P7/NN1K4 w - - 0 1", 21, 0, true},
+        {"7k/8/8/8/8/8/P7/NN1K4 w - - 0 1", 21, 1, false},
+        // Black to move without a legal move: the fallback decides.
+        {"7k/5N1P/6K1/8/8/8/8/N7 b - - 0 1", 20, 0, true},
+    };
+    for (const TCase& c : cases) {
+        TStageFixture f(c.fen, c.plies);
+        EXPECT_EQ(HasTwoKnightTempo(f.root, c.nFlight), c.bTempo) << c.fen;
+    }
+}

@@ -7,6 +7,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
+#include "board/predicates/PawnPromotionThreat.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/QuickerMateProbes.h"
@@ -706,4 +707,10 @@ uint8_t ClassifyWhiteMaterial(TChessboard& node)
     if (pieces == 2 && node.m_nWhitePawns == 0 && node.m_nBlackPawns == 0)
         return 3;
     return 0;
+}
+
+bool HasTwoKnightTempo(TChessboard& node, uint8_t nFlight)
+{
+    // The tempo moves are exactly the strict promotion threat's moves.
+    return HasPawnPromotionThreat(node, true) || (nFlight == 0 && node.m_nWhitePawns > 0);
 }
