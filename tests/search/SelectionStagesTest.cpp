@@ -362,3 +362,31 @@ TEST(SelectionPredicates, TwoKnightTempoFromAPawnOrTheFallback)
         EXPECT_EQ(HasTwoKnightTempo(f.root, c.nFlight), c.bTempo) << c.fen;
     }
 }
+
+TEST(SingleQueenMateSquares, BlackKingStepsFarthestFromTheTargetFirst)
+{
+    // Black to move: the king on e5 steps away from the target a1 first.
+    TStageFixture f("8/8/8/4k3/8/8/8/K6Q b - - 0 1", 20);
+    f.st.m_bSingleQueenMatePawnMode = 0;
+    TMove moves[MAX_MOVES];
+    const uint8_t n = f.root.GenerateBlackMovesFromSquare(36, moves);
+    TMove ordered[MAX_MOVES];
+    std::copy(moves, moves + n, ordered);
+    const int made = OrderBlackKingMovesForSingleQueenMate(f.root, n, ordered, 0);
+    ASSERT_GT(made, 1);
+    EXPECT_EQ(SquareDistance(ordered[0].m_to, 0), 5); // f6
+    EXPECT_EQ(ordered[0].m_to, 45);
+    // Without a target the made moves keep their order, refused ones go last.
+    std::copy(moves, moves + n, ordered);
+    EXPECT_EQ(OrderBlackKingMovesForSingleQueenMate(f.root, n, ordered, 255), made);
+    for (int i = 0, j = 0; i < n; ++i)
+        if (ordered[i].m_score == 0) {
+            while (j < n && moves[j].m_to != ordered[i].m_to)
+                ++j;
+            EXPECT_LT(j, n) << "made moves keep their order";
+        }
+    // Another black man moving ends the ordering.
+    TStageFixture knight("8/8/8/4k3/8/8/1n6/K6Q b - - 0 1", 20);
+    const uint8_t m = knight.root.GenerateBlackMovesFromSquare(9, moves);
+    EXPECT_EQ(OrderBlackKingMovesForSingleQueenMate(knight.root, m, moves, 0), -1);
+}
