@@ -10,6 +10,7 @@
 #include "search/heuristics/SelectionPredicates.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/QueenReach.h"
+#include "search/heuristics/RootPreparationServices.h"
 #include "search/heuristics/SingleQueenMateSquares.h"
 #include "search/heuristics/SurroundedKingStrictness.h"
 #include "search/runtime/SearchProblem.h"
@@ -389,4 +390,25 @@ TEST(SingleQueenMateSquares, BlackKingStepsFarthestFromTheTargetFirst)
     TStageFixture knight("8/8/8/4k3/8/8/1n6/K6Q b - - 0 1", 20);
     const uint8_t m = knight.root.GenerateBlackMovesFromSquare(9, moves);
     EXPECT_EQ(OrderBlackKingMovesForSingleQueenMate(knight.root, m, moves, 0), -1);
+}
+
+TEST(RootPreparationServices, MergedListsKeepOneEntryPerMoveWithItsAnswerCount)
+{
+    const TMove a = MakeMove(12, 28), b = MakeMove(6, 21), c = MakeMove(1, 18);
+    TAnswerCountMap answers;
+    answers[3] = {a};
+    answers[0] = {b};
+    // An empty heuristic list gives the base moves scored by answer count.
+    TMove list[MAX_MOVES];
+    const TMove base[] = {a, b};
+    ASSERT_EQ(MergeRootMoveLists(list, 0, base, 2, &answers), 2);
+    EXPECT_TRUE(list[0].m_from == 12 && list[0].m_score == 3);
+    EXPECT_TRUE(list[1].m_from == 6 && list[1].m_score == 0);
+    // A listed base move takes its entry's place; the others are appended.
+    TMove heuristic[MAX_MOVES] = {c, b};
+    heuristic[1].m_score = 77;
+    ASSERT_EQ(MergeRootMoveLists(heuristic, 2, base, 2, &answers), 3);
+    EXPECT_EQ(heuristic[0].m_from, 1);
+    EXPECT_TRUE(heuristic[1].m_from == 6 && heuristic[1].m_score == 0);
+    EXPECT_TRUE(heuristic[2].m_from == 12 && heuristic[2].m_score == 3);
 }
