@@ -10,6 +10,7 @@
 #include "search/heuristics/SelectionPredicates.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/QueenReach.h"
+#include "search/heuristics/RootPreparationServices.h"
 #include "search/heuristics/SingleQueenMateSquares.h"
 #include "search/heuristics/SurroundedKingStrictness.h"
 #include "search/runtime/SearchProblem.h"
@@ -60,6 +61,20 @@ TEST(SelectionPredicates, BoxesRanksAndPackedSquares)
     // a1's king: c3 is two away, d1 three.
     EXPECT_FALSE(HasSquareFarFromWhiteKing(e5.root, 0xFFFF0012u));
     EXPECT_TRUE(HasSquareFarFromWhiteKing(e5.root, 0xFF030012u));
+}
+
+TEST(SelectionPredicates, LightWhiteMaterialClasses)
+{
+    struct TCase {
+        const char* fen;
+        bool bLight;
+    };
+    for (const TCase& c : {TCase {"7k/p7/8/8/8/8/P7/K6R w - - 0 1", true}, TCase {"7k/p7/8/8/8/8/P7/KBB5 w - - 0 1", true},
+                           TCase {"7k/8/8/8/8/8/8/KBN5 w - - 0 1", true}, TCase {"7k/p7/8/8/8/8/8/KBN5 w - - 0 1", false},
+                           TCase {"7k/8/8/8/8/8/8/KRRB4 w - - 0 1", false}}) {
+        TStageFixture f(c.fen);
+        EXPECT_EQ(ClassifyWhiteMaterial(f.root) != 0, c.bLight) << c.fen;
+    }
 }
 
 TEST(SelectionPredicates, BlackPawnPromotionInTimeCountsTheDoubleStep)
@@ -303,4 +318,97 @@ TEST(SingleQueenMateSquares, WithoutATargetOrACleanCornerTheMovesStayAsTheyWere)
     clean.st.m_bSingleQueenMatePawnMode = 1;
     OrderWhiteMovesForSingleQueenMate(clean.root, m, moves, 63);
     EXPECT_TRUE(std::none_of(moves, moves + m, [](const TMove& x) { return x.m_score == 99; }));
+}
+
+TEST(SurroundedKingStrictness, OnlyADoubleCheckThatKeepsTheKingBoxedCounts)
+{
+    // Ng6 checks with the knight and uncovers the a8 rook: the king on h8
+    // behind its pawns has no flight and no way out.
+    TStageFixture twice("R4N1k/6pp/8/8/8/8/8/K7 w - - 0 1");
+    const TChessboard before = twice.root;
+    EXPECT_TRUE(IsBlackKingBoxedByDoubleCheck(twice.root));
+    EXPECT_EQ(std::memcmp(&before, &twice.root, sizeof before), 0);
+    // From e8 the knight only uncovers the rook: a single check is never enough.
+    TStageFixture once("R3N2k/6pp/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_FALSE(IsBlackKingBoxedByDoubleCheck(once.root));
+    // The same double check with the g7 pawn gone leaves the king g7 and,
+    // from there, room enough.
+    TStageFixture open("R4N1k/7p/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_FALSE(IsBlackKingBoxedByDoubleCheck(open.root));
+}
+
+TEST(SelectionPredicates, TwoKnightTempoFromAPawnOrTheFallback)
+{
+    struct TCase {
+        const char* fen;
+        int plies;
+        uint8_t nFlight;
+        bool bTempo;
+    };
+    const TCase cases[] = {
+        // White in check by the d8 rook, which the e7 pawn takes safely;
+        // with the black king beside d8 the capture is no tempo.
+        {"3r3k/4P3/8/8/8/8/8/NN1K4 w - - 0 1", 21, 2, true},
+        {"3r4/2k1P3/8/8/8/8/8/NN1K4 w - - 0 1", 21, 2, false},
+        // Not in check: e8 is covered by the rook, but taking it is safe.
+        {"3r4/4P1k1/8/8/8/8/8/NN5K w - - 0 1", 21, 2, true},
+        // Pawns below the sixth rank give no tempo: the fallback decides.
+        {"7k/8/8/8/8/8/P7/NN1K4 w - - 0 1", 21, 0, true},
+        {"7k/8/8/8/8/8/P7/NN1K4 w - - 0 1", 21, 1, false},
+        // Black to move without a legal move: the fallback decides.
+        {"7k/5N1P/6K1/8/8/8/8/N7 b - - 0 1", 20, 0, true},
+    };
+    for (const TCase& c : cases) {
+        TStageFixture f(c.fen, c.plies);
+        EXPECT_EQ(HasTwoKnightTempo(f.root, c.nFlight), c.bTempo) << c.fen;
+    }
+}
+
+TEST(SingleQueenMateSquares, BlackKingStepsFarthestFromTheTargetFirst)
+{
+    // Black to move: the king on e5 steps away from the target a1 first.
+    TStageFixture f("8/8/8/4k3/8/8/8/K6Q b - - 0 1", 20);
+    f.st.m_bSingleQueenMatePawnMode = 0;
+    TMove moves[MAX_MOVES];
+    const uint8_t n = f.root.GenerateBlackMovesFromSquare(36, moves);
+    TMove ordered[MAX_MOVES];
+    std::copy(moves, moves + n, ordered);
+    const int made = OrderBlackKingMovesForSingleQueenMate(f.root, n, ordered, 0);
+    ASSERT_GT(made, 1);
+    EXPECT_EQ(SquareDistance(ordered[0].m_to, 0), 5); // f6
+    EXPECT_EQ(ordered[0].m_to, 45);
+    // Without a target the made moves keep their order, refused ones go last.
+    std::copy(moves, moves + n, ordered);
+    EXPECT_EQ(OrderBlackKingMovesForSingleQueenMate(f.root, n, ordered, 255), made);
+    for (int i = 0, j = 0; i < n; ++i)
+        if (ordered[i].m_score == 0) {
+            while (j < n && moves[j].m_to != ordered[i].m_to)
+                ++j;
+            EXPECT_LT(j, n) << "made moves keep their order";
+        }
+    // Another black man moving ends the ordering.
+    TStageFixture knight("8/8/8/4k3/8/8/1n6/K6Q b - - 0 1", 20);
+    const uint8_t m = knight.root.GenerateBlackMovesFromSquare(9, moves);
+    EXPECT_EQ(OrderBlackKingMovesForSingleQueenMate(knight.root, m, moves, 0), -1);
+}
+
+TEST(RootPreparationServices, MergedListsKeepOneEntryPerMoveWithItsAnswerCount)
+{
+    const TMove a = MakeMove(12, 28), b = MakeMove(6, 21), c = MakeMove(1, 18);
+    TAnswerCountMap answers;
+    answers[3] = {a};
+    answers[0] = {b};
+    // An empty heuristic list gives the base moves scored by answer count.
+    TMove list[MAX_MOVES];
+    const TMove base[] = {a, b};
+    ASSERT_EQ(MergeRootMoveLists(list, 0, base, 2, &answers), 2);
+    EXPECT_TRUE(list[0].m_from == 12 && list[0].m_score == 3);
+    EXPECT_TRUE(list[1].m_from == 6 && list[1].m_score == 0);
+    // A listed base move takes its entry's place; the others are appended.
+    TMove heuristic[MAX_MOVES] = {c, b};
+    heuristic[1].m_score = 77;
+    ASSERT_EQ(MergeRootMoveLists(heuristic, 2, base, 2, &answers), 3);
+    EXPECT_EQ(heuristic[0].m_from, 1);
+    EXPECT_TRUE(heuristic[1].m_from == 6 && heuristic[1].m_score == 0);
+    EXPECT_TRUE(heuristic[2].m_from == 12 && heuristic[2].m_score == 3);
 }

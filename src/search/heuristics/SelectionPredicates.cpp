@@ -7,6 +7,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
+#include "board/predicates/PawnPromotionThreat.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/QuickerMateProbes.h"
@@ -694,4 +695,22 @@ void RemoveSeaSnakeSquaresFromGuardedFigures(TChessboard& node, const TSeaSnakeR
     if (list.m_nCount == 0)
         node.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
     node.m_heurParams = node.ComputeHeurParams();
+}
+
+uint8_t ClassifyWhiteMaterial(TChessboard& node)
+{
+    const int pieces = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    if (pieces <= 1)
+        return 1;
+    if (pieces == 2 && node.m_nWhiteBishops == 2)
+        return 2;
+    if (pieces == 2 && node.m_nWhitePawns == 0 && node.m_nBlackPawns == 0)
+        return 3;
+    return 0;
+}
+
+bool HasTwoKnightTempo(TChessboard& node, uint8_t nFlight)
+{
+    // The tempo moves are exactly the strict promotion threat's moves.
+    return HasPawnPromotionThreat(node, true) || (nFlight == 0 && node.m_nWhitePawns > 0);
 }

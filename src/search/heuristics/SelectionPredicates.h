@@ -95,3 +95,9 @@ uint8_t CountBlackFreeDefences(TChessboard& node);
 bool HasQuietMateThreat(TChessboard& node);
 // A white officer (not the key figure) has a move Black cannot refute.
 bool HasFreeWhiteFigureMove(TChessboard& node);
+
+// Two knights can mate when White keeps a spare tempo: a pawn promotion that
+// Black can neither stop nor punish (with Black to move, after every reply),
+// or else a black king without flight squares (nFlight, counted with the king
+// lifted) and a white pawn left to move.
+bool HasTwoKnightTempo(TChessboard& node, uint8_t nFlight);

@@ -9,6 +9,7 @@
 #include "board/NodeStack.h"
 #include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/SelectionQueries.h"
+#include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 
@@ -257,4 +258,35 @@ uint8_t OrderWhiteMovesForSingleQueenMate(TChessboard& node, uint8_t count, TMov
     }
     SortByScore(moves, count);
     return 0;
+}
+
+int OrderBlackKingMovesForSingleQueenMate(TChessboard& node, uint8_t count, TMove* moves, uint8_t t)
+{
+    if ((node.m_nWhiteQueens != 1 && node.m_nWhitePawns == 0) || !node.m_pContext)
+        return -1;
+    const bool bPawnMode = SolveStateOf(node).m_bSingleQueenMatePawnMode != 0;
+    int made = 0;
+    for (int i = 0; i < count; ++i) {
+        const TPieceCode piece = node.m_squares[moves[i].m_from];
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        const TBlackMoveResult result = child.MakeBlackMove(move, false);
+        if (result == BLACK_MOVE_REFUTES)
+            return -1;
+        if (result == BLACK_MOVE_REFUSED) {
+            moves[i].m_score = 255;
+            continue;
+        }
+        if (RepeatsEarlierPosition(child) || !(piece == BLACK_KING || (bPawnMode && piece == BLACK_PAWN)))
+            return -1;
+        int score = 0;
+        if (t < 64) {
+            const int dr = std::abs(SquareRank(moves[i].m_to) - SquareRank(t)), df = std::abs(SquareFile(moves[i].m_to) - SquareFile(t));
+            score = -(8 * (dr + df) + std::max(dr, df)) - 2;
+        }
+        moves[i].m_score = static_cast<uint8_t>(score);
+        ++made;
+    }
+    std::stable_sort(moves, moves + count, [](const TMove& x, const TMove& y) { return x.m_score < y.m_score; });
+    return made;
 }

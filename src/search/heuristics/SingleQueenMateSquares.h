@@ -23,3 +23,11 @@ int CompareSingleQueenMateSquares(uint8_t p, uint8_t q);
 // already stands on t and White mates at once.  With no target (255) or no
 // clean corner the moves are left as they were.
 uint8_t OrderWhiteMovesForSingleQueenMate(TChessboard& node, uint8_t count, TMove* moves, uint8_t t);
+
+// Orders Black's replies in the lone-queen mate, the king's steps farthest
+// from target t first, refused moves last; returns how many were made.  -1
+// when a reply repeats an earlier position, refutes White, or moves a man
+// other than the king (or a pawn in pawn mode), or when White has neither
+// the one queen nor a pawn.  With no target (255) the made moves keep
+// their order.
+int OrderBlackKingMovesForSingleQueenMate(TChessboard& node, uint8_t count, TMove* moves, uint8_t t);

@@ -141,3 +141,75 @@ void DecideAssertBKSStrict(TChessboard& node)
         }
     }
 }
+
+namespace {
+
+// The white men that shield a battery aimed at the black king: the first man
+// on a line from the king, with a white line piece moving along that line
+// right behind it.  A double check needs the shield to move off the line,
+// so only these men can give one.
+void CollectBatteryFronts(const TChessboard& node, TSquareList& fronts)
+{
+    fronts.m_nCount = 0;
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (!df && !dr)
+                continue;
+            const bool bDiagonal = df != 0 && dr != 0;
+            int front = -1;
+            for (int f = kf + df, r = kr + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+                const TPieceCode code = node.m_squares[MakeSquare(f, r)];
+                if (code == EMPTY)
+                    continue;
+                if (front >= 0) {
+                    if (code == WHITE_QUEEN || code == (bDiagonal ? WHITE_BISHOP : WHITE_ROOK))
+                        if (!fronts.Holds(static_cast<uint8_t>(front)) && fronts.m_nCount < TSquareList::CAPACITY)
+                            fronts.m_squares[fronts.m_nCount++] = static_cast<uint8_t>(front);
+                    break;
+                }
+                if (!IsWhitePiece(code) || code == WHITE_KING)
+                    break;
+                front = MakeSquare(f, r);
+            }
+        }
+}
+
+uint8_t FlightsWithKingLifted(TChessboard& node)
+{
+    board_scratch::TLiftedMan king(node, node.BlackKingSquare());
+    return node.CountBlackKingFlightSquares();
+}
+
+} // namespace
+
+bool IsBlackKingBoxedByDoubleCheck(TChessboard& node)
+{
+    if (!node.m_pContext || node.m_whiteKingChecker == DOUBLE_CHECK ||
+        node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops == 0)
+        return false;
+    TSquareList fronts;
+    CollectBatteryFronts(node, fronts);
+    const int bk = node.BlackKingSquare();
+    for (int i = 0; i < fronts.m_nCount; ++i) {
+        TMove moves[MAX_MOVES];
+        const uint8_t n = node.GenerateWhiteMovesFromSquare(fronts.m_squares[i], moves);
+        for (int j = 0; j < n; ++j) {
+            TChessboard& child = CopyToChildSlot(node);
+            TMove move = moves[j];
+            if (!child.MakeWhiteMove(move) || child.m_blackKingChecker != DOUBLE_CHECK || FlightsWithKingLifted(child) >= 3)
+                continue;
+            bool bFails = false;
+            for (int s = 0; s < 64 && !bFails; ++s) {
+                if (SquareDistance(s, bk) != 1 || node.m_squares[s] != EMPTY || node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)))
+                    continue;
+                TChessboard& after = CopyToChildSlot(child);
+                TMove step = MakeMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(s));
+                bFails = after.MakeBlackMove(step, false) != BLACK_MOVE_REFUSED && FlightsWithKingLifted(after) >= 3;
+            }
+            if (!bFails)
+                return true;
+        }
+    }
+    return false;
+}

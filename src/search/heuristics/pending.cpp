@@ -98,7 +98,6 @@ TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
 uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
 bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
-uint8_t ClassifyWhiteMaterial(TChessboard&) { return 0; }
 void RefreshGuardedFigures(TChessboard&) {}
 void SelectConfinementStage(TChessboard&, uint16_t&) {}
 // No rook counts as caught, and the save-rook choice does not act on the
