@@ -12,6 +12,7 @@
 #include "ForcedMateBruteForce.h"
 #include "ShortTestSupport.h"
 #include "board/BoardScratch.h"
+#include "platform/TestTempDirectory.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/forcedmate/ForcedMateVariants.h"
@@ -122,6 +123,7 @@ TEST(ForcedMateThreatKinds, QuietThreatKeysStalemateAndCheck)
         {"k7/2K5/8/1Q6/8/8/8/8 w - - 0 1", 3},
         {"4k3/8/8/8/8/8/4r3/4KR2 w - - 0 1", 3},
     };
+    const TTestWorkingDirectory folder; // the searches with a log write it here
     for (const auto& c : cases)
         CheckAgainstBruteForce(c.fen, c.n);
 }
@@ -131,6 +133,7 @@ TEST(ForcedMateThreatKinds, AgreesWithBruteForceOnCorpusAndRandomPositions)
 {
     const auto corpus = short_test::LoadCorpus();
     ASSERT_GT(corpus.size(), 100u);
+    const TTestWorkingDirectory folder; // the searches with a log write it here
     for (const auto& e : corpus)
         if (e.m_nMoves <= 3)
             CheckAgainstBruteForce(e.m_fen, e.m_nMoves);

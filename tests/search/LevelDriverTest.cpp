@@ -62,10 +62,11 @@ int8_t ScriptedWorker(TChessboard& node)
             result = SR_MATE;
             break;
         }
-        if (script.m_nResult < result) {
-            result = script.m_nResult;
+        result = std::min<int8_t>(result, script.m_nResult);
+        // One worker may draw every move (the other thread starting late):
+        // each repetition answer still raises the needed depth.
+        if (script.m_nResult == SR_DEPTH_PROBLEM)
             s.m_NeededDepth[node.m_shPliesLeft] = std::max(s.m_NeededDepth[node.m_shPliesLeft], script.m_nNeededDepth);
-        }
     }
     // A worker still busy after the others ended has been told so.
     if (s.m_bLastWorker.load())

@@ -3,8 +3,9 @@
 
 #include "board/Chessboard.h"
 #include "board/Move.h"
-#include "search/heuristics/ForcedMateCandidates.h"
+#include "search/heuristics/ForcedMateEscalation.h"
 #include "search/heuristics/ThreatFilters.h"
+#include "search/runtime/SearchEntries.h"
 
 class TChessboard;
 
@@ -63,6 +64,13 @@ template <uint8_t kKind, bool kFirstSet = false>
 uint8_t GenerateFFMCandidates(TChessboard& node, TMove* list)
 {
     static_assert(kKind <= 9, "the candidates of this kind are not built");
+    if constexpr (kKind <= 2) {
+        // A line back at an earlier position needs more than the kind's own
+        // ideas: the wider kinds' candidates (checks only still filters them).
+        const uint8_t widened = ChooseFFMThreatKind(node, kKind);
+        if (widened != kKind)
+            return GenerateFFMMovesByKind<kFirstSet>(node, widened, list, node.IsPositionRepeated(8));
+    }
     if constexpr (kKind == 1 || kKind == 2)
         return GenerateFFMMovesKind1Or2(node, kKind, kFirstSet, list, node.IsPositionRepeated(8));
     else if constexpr (kKind >= 3)

@@ -7,14 +7,13 @@ struct TFormTable {
     size_t m_nCount;
 };
 
-const std::array<TFormTable, 5>& FormTables()
+const std::array<TFormTable, 4>& FormTables()
 {
-    static const std::array<TFormTable, 5> tables = {{
+    static const std::array<TFormTable, 4> tables = {{
         {FFMFamilyFormTable<6>(), FFM_FORMS_PER_KIND},
         {FFMFamilyFormTable<7>(), FFM_FORMS_PER_KIND},
         {FFMFamilyFormTable<8>(), FFM_FORMS_PER_KIND},
         {FFMFamilyFormTable<9>(), FFM_FORMS_PER_KIND},
-        {FFMFamilyFormTable<2>(), FFM_KIND2_PARTNER_FORMS},
     }};
     return tables;
 }
@@ -42,7 +41,7 @@ TFFMSearchFn FindFFMFamilyForm(const TFFMVariant& variant)
 
 size_t FFMFamilyFormCount()
 {
-    return 4 * FFM_FORMS_PER_KIND + FFM_KIND2_PARTNER_FORMS;
+    return 4 * FFM_FORMS_PER_KIND;
 }
 
 const TFFMVariant& FFMFamilyFormAt(size_t index)

@@ -59,13 +59,32 @@ inline bool SolveShortNode(TChessboard& node, uint16_t m)
     return RunWithoutHeuristics(node, [](TChessboard& n) { return FindMateInOne(n); });
 }
 
-// The stop or jump of the user that concerns the thread ends the node with
-// "not proven"; a pause waits inside the poll.
-inline bool MustLeave(TChessboard& node)
+// The user's command before move i of the node's list: true when the node
+// must leave with "not proven".  A pause waits inside the poll; a stop for
+// the thread leaves.  A jump aimed above the node leaves too: the lines it
+// abandons were not searched, so they never count as mated.  A jump at or
+// below the node is carried out here: the move just tried is postponed by
+// the jump's manner (1 swaps it with the next, any other moves it to the
+// end; bReorder false keeps a list the node shares with other workers) and
+// tried again in its new place, and the command in force before the jump is
+// put back.
+inline bool LeavesAtCommand(TChessboard& node, TMove* moves, int count, int& i, bool bReorder)
 {
     if (!node.m_pProblem)
         return false;
-    return PollSearchControl(*node.m_pProblem, SolveStateOf(node)) != TControlPoll::Run;
+    TSearchProblem& problem = *node.m_pProblem;
+    TSolveState& st = SolveStateOf(node);
+    const TControlPoll poll = PollSearchControl(problem, st);
+    if (poll == TControlPoll::Run)
+        return false;
+    if (poll == TControlPoll::Stop || node.m_shPliesLeft < problem.m_wJumpLevel)
+        return true;
+    const uint8_t manner = problem.m_byJumpManner;
+    if (bReorder && manner != 0 && i > 0) {
+        main_search::PostponeMove(moves, count, i - 1, manner);
+        --i;
+    }
+    return !main_search::ConsumeJump(node, problem, st);
 }
 
 } // namespace ffm_detail
@@ -97,6 +116,27 @@ int8_t AnswerReplies(TChessboard& child, const TMove* replies, int count, F&& an
     return 1;
 }
 
+// Black's legal replies after White's candidate: out of check the legal
+// evasions; otherwise every legal reply, square by square, and the pass
+// last when Black may pass (bPass says it is there).  0 when Black has no
+// legal reply.
+inline int CollectLegalReplies(TChessboard& child, TMove* replies, bool& bPass)
+{
+    bPass = false;
+    if (child.m_blackKingChecker != NO_CHECK) {
+        const uint8_t count = child.GenerateBlackMovesOutOfCheck(replies);
+        return child.FilterLegalBlackMoves(replies, count);
+    }
+    uint8_t count = GenerateBlackMovesBySquare(child, replies);
+    bPass = count > 0 && replies[count - 1].IsPass();
+    const TMove pass = bPass ? replies[count - 1] : TMove{};
+    count = static_cast<uint8_t>(count - (bPass ? 1 : 0));
+    int legal = count > 0 ? child.FilterLegalBlackMoves(replies, count) : 0;
+    if (bPass)
+        replies[legal++] = pass;
+    return legal;
+}
+
 // Black to move after a checking candidate of White: 1 when Black is mated
 // or every legal reply is answered; 0 otherwise.
 template <bool kLog, class F>
@@ -107,8 +147,8 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
     if (!child.CanBlackEscapeCheck())
         return 1;
     TMove replies[FFM_LIST_ROOM];
-    uint8_t count = child.GenerateBlackMovesOutOfCheck(replies);
-    count = child.FilterLegalBlackMoves(replies, count);
+    bool bPass;
+    const int count = CollectLegalReplies(child, replies, bPass);
     if (count == 0)
         return 0; // the escape test saw a reply the generator did not: nothing is proved
     return AnswerReplies<kLog>(child, replies, count, answer);
@@ -124,13 +164,8 @@ int8_t AnswerEveryReply(TChessboard& child, F&& answer)
     if (child.m_blackKingChecker != NO_CHECK)
         return AnswerEveryReplyToCheck<kLog>(child, answer);
     TMove replies[FFM_LIST_ROOM];
-    uint8_t count = short_solvers::GenerateBlackReplies(child, replies);
-    const bool bPass = count > 0 && replies[count - 1].IsPass();
-    const TMove pass = bPass ? replies[count - 1] : TMove{};
-    count = static_cast<uint8_t>(count - (bPass ? 1 : 0));
-    count = count > 0 ? child.FilterLegalBlackMoves(replies, count) : 0;
-    if (bPass)
-        replies[count++] = pass;
+    bool bPass;
+    const int count = CollectLegalReplies(child, replies, bPass);
     if (count == 0)
         return 0;
     return AnswerReplies<kLog>(child, replies, count, answer);
@@ -381,7 +416,7 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
         index = pShared ? pShared->GetNextMoveIndex() : index + 1;
         if (index >= count)
             break;
-        if (MustLeave(node))
+        if (LeavesAtCommand(node, candidates, count, index, !pShared))
             break;
         TChessboard& child = CopyToChildSlot(node);
         TMove move = candidates[index];

@@ -69,6 +69,22 @@ constexpr TFFMVariant kRows[] = {
         {kind, 1, true, true, false, kDefaultDepth}, {kind, 1, true, true, false, kUnlimitedDepth}
     TORVALE_FFM_ROOT_ROWS(6), TORVALE_FFM_ROOT_ROWS(7), TORVALE_FFM_ROOT_ROWS(8), TORVALE_FFM_ROOT_ROWS(9),
 #undef TORVALE_FFM_ROOT_ROWS
+    // Kinds 0 to 2 in every other form: without register look-up, with the
+    // queen cap, in the depth-11 group (the workers, counting nodes and first
+    // tries that name them).
+#define TORVALE_FFM_FORMS_OF_LOG(kind, vh, log)                                                                         \
+    {kind, vh, log, true, false, 11}, {kind, vh, log, false, false, kDefaultDepth}, {kind, vh, log, false, false, 11},   \
+        {kind, vh, log, false, false, kUnlimitedDepth}, {kind, vh, log, true, true, kDefaultDepth},                     \
+        {kind, vh, log, true, true, 11}, {kind, vh, log, true, true, kUnlimitedDepth},                                  \
+        {kind, vh, log, false, true, kDefaultDepth}, {kind, vh, log, false, true, 11},                                  \
+        {kind, vh, log, false, true, kUnlimitedDepth}
+#define TORVALE_FFM_OTHER_FORMS(kind)                                                                                   \
+    TORVALE_FFM_FORMS_OF_LOG(kind, 255, false), TORVALE_FFM_FORMS_OF_LOG(kind, 255, true),                             \
+        TORVALE_FFM_FORMS_OF_LOG(kind, 0, false), TORVALE_FFM_FORMS_OF_LOG(kind, 0, true),                             \
+        TORVALE_FFM_FORMS_OF_LOG(kind, 1, false), TORVALE_FFM_FORMS_OF_LOG(kind, 1, true)
+    TORVALE_FFM_OTHER_FORMS(0), TORVALE_FFM_OTHER_FORMS(1), TORVALE_FFM_OTHER_FORMS(2),
+#undef TORVALE_FFM_OTHER_FORMS
+#undef TORVALE_FFM_FORMS_OF_LOG
     // Kinds 6 to 9 at the quicker-mate depth 11, the default group of the
     // roots of kinds 7 to 9.
 #define TORVALE_FFM_DEPTH11_ROWS(kind)                                                                                  \
@@ -76,9 +92,6 @@ constexpr TFFMVariant kRows[] = {
         {kind, 0, true, true, false, 11}, {kind, 1, false, true, false, 11}, {kind, 1, true, true, false, 11}
     TORVALE_FFM_DEPTH11_ROWS(6), TORVALE_FFM_DEPTH11_ROWS(7), TORVALE_FFM_DEPTH11_ROWS(8), TORVALE_FFM_DEPTH11_ROWS(9),
 #undef TORVALE_FFM_DEPTH11_ROWS
-    // The kind-2 searches that nodes of kinds 7 to 9 at depth 11 try first
-    // after White took the black queen (their workers re-enter them).
-    {2, 255, false, true, false, 11}, {2, 0, false, true, false, 11}, {2, 1, false, true, false, 11},
 };
 constexpr size_t kRowCount = std::size(kRows);
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "board/Chessboard.h"
-#include "search/heuristics/ForcedMateCandidates.h"
+#include "search/heuristics/ForcedMateEscalation.h"
 
 uint8_t ChooseFFMThreatKind(const TChessboard& node, uint8_t kind)
 {

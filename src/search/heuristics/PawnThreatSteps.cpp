@@ -13,10 +13,10 @@
 #include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
+#include "board/SideMoves.h"
 #include "board/predicates/WhiteMovesOntoSquare.h"
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/heuristics/ThreatFilters.h"
-#include "search/short/ShortSolverSupport.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int CollectPawnCandidates(TChessboard& node, TMove* out)
 bool HasThreatMove(TChessboard& node, TThreatLevel level)
 {
     TMove moves[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateWhiteMoves(node, moves);
+    const int n = GenerateWhiteMovesBySquare(node, moves);
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         TMove move = moves[i];
@@ -90,7 +90,7 @@ bool AllBlackRepliesAllowThreat(TChessboard& child, TThreatLevel level)
     if (child.m_shPliesLeft <= 2)
         return false;
     TMove replies[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(child, replies);
+    const int n = GenerateBlackMovesBySquare(child, replies);
     TLegalBlackReplies walk(child, replies, n);
     while (walk.Next())
         if (!HasThreatMove(walk.Child(), level))

@@ -119,7 +119,7 @@ template <TAdmit kAdmit>
 uint8_t FilterThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list)
 {
     TMove moves[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateWhiteMoves(node, moves);
+    const int n = GenerateWhiteMovesBySquare(node, moves);
     const int officers = BlackOfficers(node);
     const bool bNodeQueenOrRook = HasQueenOrRook(node);
     const int blackKing = node.BlackKingSquare();
