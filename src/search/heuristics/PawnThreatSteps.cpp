@@ -10,12 +10,13 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
+#include "board/SideMoves.h"
 #include "board/predicates/WhiteMovesOntoSquare.h"
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/heuristics/ThreatFilters.h"
-#include "search/short/ShortSolverSupport.h"
 
 namespace {
 
@@ -67,6 +68,20 @@ int CollectPawnCandidates(TChessboard& node, TMove* out)
     return n;
 }
 
+// White to move: some legal move after which the level's threat holds.
+bool HasThreatMove(TChessboard& node, TThreatLevel level)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = GenerateWhiteMovesBySquare(node, moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (child.MakeWhiteMove(move) && IsThreatAfterBlackPass(child, level))
+            return true;
+    }
+    return false;
+}
+
 // Black to move after White's candidate: more than two plies left, and
 // every Black reply (a pass among them when Black may pass) leaves White a
 // move after which the level's threat holds; true when Black has no reply.
@@ -75,27 +90,12 @@ bool AllBlackRepliesAllowThreat(TChessboard& child, TThreatLevel level)
     if (child.m_shPliesLeft <= 2)
         return false;
     TMove replies[MOVE_LIST_SIZE];
-    const int nReplies = GenerateBlackMovesBySquare(child, replies);
-    for (int i = 0; i < nReplies; ++i) {
-        TChessboard& after = CopyToChildSlot(child);
-        TMove reply = replies[i];
-        const TBlackMoveResult made = after.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made != BLACK_MOVE_MADE)
+    const int n = GenerateBlackMovesBySquare(child, replies);
+    TLegalBlackReplies walk(child, replies, n);
+    while (walk.Next())
+        if (!HasThreatMove(walk.Child(), level))
             return false;
-        TMove answers[MOVE_LIST_SIZE];
-        const int nAnswers = GenerateWhiteMovesBySquare(after, answers);
-        bool bAnswered = false;
-        for (int j = 0; j < nAnswers && !bAnswered; ++j) {
-            TChessboard& threat = CopyToChildSlot(after);
-            TMove answer = answers[j];
-            bAnswered = threat.MakeWhiteMove(answer) && IsThreatAfterBlackPass(threat, level);
-        }
-        if (!bAnswered)
-            return false;
-    }
-    return true;
+    return !walk.Refuted();
 }
 
 bool IsBlackLinePiece(TPieceCode code, TPieceCode kind)
