@@ -57,9 +57,6 @@ uint8_t ChooseFFMThreatKind(const TChessboard& node, uint8_t kind);
 // or more played); otherwise the kind-3 list.
 uint8_t GenerateFFMMovesKind3ForNode(TChessboard& node, TMove* list);
 
-// The move the problem's sort indications give for the node, when new.
-uint8_t AddFFMSortIndicationMove(TChessboard& node, uint8_t start, TMove* list);
-
 // Kinds 1 and 2: the checks, then the mate-in-one threats and the
 // exceptions (White in check, a repeated position, two white queens, few
 // white officers).  bFirstSet: the VerifyHeuristics-1 member, which filters
