@@ -112,18 +112,15 @@ TEST(ForcedMateRoot, KindDispatchReachesEachGenerator)
         TChessboard& root = position.Root();
         TMove byKind[MOVE_LIST_SIZE], direct[256];
         const auto check = [&](uint8_t kind, int n) {
-            const int m = GenerateFFMMovesByKind(root, kind, byKind, false);
+            const int m = GenerateFFMMovesByKind<false>(root, kind, byKind, false);
             EXPECT_TRUE(same(byKind, m, direct, n)) << e.m_fen << " kind " << int(kind);
         };
         check(0, GenerateFFMMovesKind0(root, direct));
         check(1, GenerateFFMMovesKind1Or2(root, 1, false, direct, false));
         check(2, GenerateFFMMovesKind1Or2(root, 2, false, direct, false));
-        check(3, GenerateFFMMovesKind3(root, direct));
-        check(4, GenerateFFMMovesKind4(root, direct));
-        check(5, GenerateFFMMovesKind5(root, direct));
-        for (uint8_t kind = 6; kind <= 8; ++kind)
-            check(kind, GenerateFFMMovesThreat(root, kind, direct));
-        const int nine = GenerateFFMMovesThreat(root, 9, direct);
+        for (uint8_t kind = 3; kind <= 8; ++kind)
+            check(kind, GenerateFFMMovesOfThreatKind(root, kind, false, direct));
+        const int nine = GenerateFFMMovesOfThreatKind(root, 9, false, direct);
         for (uint8_t kind = 9; kind <= 12; ++kind)
             check(kind, nine);
         check(13, 0);

@@ -56,36 +56,3 @@ uint8_t GenerateFFMMovesKind0(TChessboard& node, TMove* list)
     return AddSortIndicationMove(node, n, list);
 }
 
-template <bool kFirstSet>
-uint8_t GenerateFFMMovesOfKind(TChessboard& node, uint8_t kind, TMove* list, bool bRepeatedPosition)
-{
-    switch (kind) {
-    case 0: return GenerateFFMMovesKind0(node, list);
-    case 1:
-    case 2: return GenerateFFMMovesKind1Or2(node, kind, kFirstSet, list, bRepeatedPosition);
-    case 3: return GenerateFFMMovesKind3(node, list);
-    case 4: return GenerateFFMMovesKind4(node, list);
-    case 5: return GenerateFFMMovesKind5(node, list);
-    case 6:
-    case 7:
-    case 8: return GenerateFFMMovesThreat(node, kind, list);
-    case 9:
-    case 10:
-    case 11:
-    case 12: return GenerateFFMMovesThreat(node, 9, list);
-    default: return 0;
-    }
-}
-
-template uint8_t GenerateFFMMovesOfKind<true>(TChessboard&, uint8_t, TMove*, bool);
-template uint8_t GenerateFFMMovesOfKind<false>(TChessboard&, uint8_t, TMove*, bool);
-
-uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t kind, TMove* out, bool bRepeatedPosition)
-{
-    // The generators may write past the engine's capacity before their steps
-    // stop appending; the caller's list holds only that capacity.
-    TMove list[256];
-    const uint8_t count = std::min<uint8_t>(GenerateFFMMovesOfKind<false>(node, kind, list, bRepeatedPosition), MAX_MOVES);
-    std::copy(list, list + count, out);
-    return count;
-}

@@ -151,10 +151,10 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
 
 bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, uint8_t kind, bool bFirstSet)
 {
-    TMove list[ffm_detail::FFM_LIST_ROOM];
+    TMove list[MOVE_LIST_SIZE];
     const bool bRepeated = root.IsPositionRepeated(8);
-    const uint8_t count = bFirstSet ? GenerateFFMMovesOfKind<true>(root, kind, list, bRepeated)
-                                    : GenerateFFMMovesOfKind<false>(root, kind, list, bRepeated);
+    const uint8_t count = bFirstSet ? GenerateFFMMovesByKind<true>(root, kind, list, bRepeated)
+                                    : GenerateFFMMovesByKind<false>(root, kind, list, bRepeated);
     if (std::find(list, list + count, move) != list + count)
         return true;
     // Kind 0 plays checks only, and no check passes the threat tests below.

@@ -10,6 +10,8 @@
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
+#include "search/forcedmate/ForcedMateKind2PreTry.h"
+#include "search/forcedmate/ForcedMateQueenCap.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/heuristics/Preselection.h"
@@ -126,7 +128,7 @@ inline int CollectLegalReplies(TChessboard& child, TMove* replies, bool& bPass)
         const uint8_t count = child.GenerateBlackMovesOutOfCheck(replies);
         return child.FilterLegalBlackMoves(replies, count);
     }
-    uint8_t count = short_solvers::GenerateBlackReplies(child, replies);
+    uint8_t count = GenerateBlackMovesBySquare(child, replies);
     bPass = count > 0 && replies[count - 1].IsPass();
     const TMove pass = bPass ? replies[count - 1] : TMove{};
     count = static_cast<uint8_t>(count - (bPass ? 1 : 0));
@@ -305,14 +307,17 @@ void PrepareFFMRecord(TFFMThreadParams& record)
 } // namespace ffm_detail
 
 // Black to move after White's candidate: every legal reply answered by the
-// same variant's forced mate with nMoves - 1.
+// same variant's forced mate with nMoves - 1 (at most 4 under the queen cap).
 template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
           uint16_t kQuickerMateDepth>
 int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
 {
-    const auto answer = [nMoves](TChessboard& next) {
+    uint16_t nReplyMoves = static_cast<uint16_t>(nMoves - 1);
+    if constexpr (kQueenMoveDepthCap)
+        nReplyMoves = CapRepliesAfterQueenMove(child, nReplyMoves);
+    const auto answer = [nReplyMoves](TChessboard& next) {
         return FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(
-            next, static_cast<uint16_t>(nMoves - 1));
+            next, nReplyMoves);
     };
     if constexpr (kKind == 0)
         return ffm_detail::AnswerEveryReplyToCheck<kLog>(child, answer);
@@ -355,7 +360,7 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
         return int8_t{1};
     };
     // A worker's first node shares the node its driver entered, which made
-    // the look-up and the pre-search already.
+    // the look-up, the pre-search and the kind-2 first try already.
     if (source != 3) {
         if constexpr (kTempRegLookup) {
             if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
@@ -374,6 +379,8 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
                 LogMoveResult(node, 1);
             return proved(std::min<uint16_t>(remaining, bound));
         }
+        if (TryKind2First<kKind, kVerifyHeuristics, kTempRegLookup, kQuickerMateDepth>(node, nMoves) == 1)
+            return 1;
     }
 
     TMove candidates[FFM_LIST_ROOM];
