@@ -161,11 +161,14 @@ struct ForcedMateRootControl : ::testing::Test {
 
 } // namespace
 
-// The proved root is stored as a mate in its plies.
+// The proved root is stored as a mate in its plies, and the reply list
+// the display was shown is withdrawn with the run's frame.
 TEST_F(ForcedMateRootControl, ProvedRootIsStored)
 {
     TChessboard& root = Start();
     ASSERT_EQ(RunFirstFindForcedMate(root, key, false), 1);
+    EXPECT_EQ(SolveStateOf(root).m_PlyMoveCount[root.m_shPliesLeft - 1].load(), 0);
+    EXPECT_EQ(SolveStateOf(root).m_PlyMoveList[root.m_shPliesLeft - 1].load(), nullptr);
     EXPECT_EQ(problem.m_TempRegister->LookUp(root.m_shPliesLeft, root.m_squares, root.m_specialHeuristics,
                                              root.m_heurParams),
               REGISTER_MATE);

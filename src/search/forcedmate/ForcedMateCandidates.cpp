@@ -53,12 +53,6 @@ uint8_t GenerateFFMMovesKind0(TChessboard& node, TMove* list)
         n = node.FilterLegalWhiteMoves(list, n);
     if (node.m_nWhiteQueens >= 2)
         n = AddCapturesOfQueenOrChecker(node, n, list);
-    return AddFFMSortIndicationMove(node, n, list);
-}
-
-uint8_t AddFFMSortIndicationMove(TChessboard& node, uint8_t start, TMove* list)
-{
-    TMove indicated{};
-    return FindSortIndicationMove(node, indicated) ? AppendFFMCandidate(list, start, indicated) : start;
+    return AddSortIndicationMove(node, n, list);
 }
 

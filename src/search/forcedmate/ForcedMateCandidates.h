@@ -47,9 +47,6 @@ uint8_t AppendFFMCandidate(TMove* list, uint8_t count, const TMove& move);
 // The candidates of a threat kind from 3 to 9, by that kind's generator.
 uint8_t GenerateFFMMovesOfThreatKind(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list);
 
-// The move the problem's sort indications give for the node, when new.
-uint8_t AddFFMSortIndicationMove(TChessboard& node, uint8_t start, TMove* list);
-
 // Kinds 1 and 2: the checks, then the mate-in-one threats and the
 // exceptions (White in check, a repeated position, two white queens, few
 // white officers).  bFirstSet: the VerifyHeuristics-1 member, which filters

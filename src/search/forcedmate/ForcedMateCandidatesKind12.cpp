@@ -46,5 +46,5 @@ uint8_t GenerateFFMMovesKind1Or2(TChessboard& node, uint8_t kind, bool bFirstSet
     if (node.m_nWhiteQueens >= 2)
         n = AddCapturesOfQueenOrChecker(node, n, list);
     n = AddPromotionsWhenShortOfForce(node, n, list);
-    return AddFFMSortIndicationMove(node, std::min<uint8_t>(n, MAX_MOVES), list);
+    return AddSortIndicationMove(node, std::min<uint8_t>(n, MAX_MOVES), list);
 }

@@ -81,6 +81,28 @@ int CollectRootReplies(const TChessboard& root, TChessboard& child, uint8_t byVe
     return kept == ordered ? count : 0;
 }
 
+// The reply list the progress display shows while the run searches it.  It
+// lives in the run's frame, so the entry is withdrawn, count first, before
+// the run returns: the display never follows it into a dead frame.
+class TShownReplies {
+public:
+    TShownReplies(TSolveState& st, uint16_t plies, TMove* replies, int count) : m_st(st), m_nPlies(plies)
+    {
+        main_search::PublishPlyList(st, plies, replies, count);
+    }
+    ~TShownReplies()
+    {
+        m_st.m_PlyMoveCount[m_nPlies].store(0);
+        m_st.m_PlyMoveList[m_nPlies].store(nullptr);
+    }
+    TShownReplies(const TShownReplies&) = delete;
+    TShownReplies& operator=(const TShownReplies&) = delete;
+
+private:
+    TSolveState& m_st;
+    uint16_t m_nPlies;
+};
+
 template <bool kLog>
 int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& run)
 {
@@ -105,6 +127,7 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
     if (count == 0)
         return 0;
     TSolveState& st = SolveStateOf(root);
+    const TShownReplies shown(st, child.m_shPliesLeft, replies, count);
     for (int i = 0; i < count; ++i) {
         if (LeavesAtCommand(child, replies, count, i, true))
             return 0;

@@ -14,6 +14,7 @@
 #include "search/forcedmate/ForcedMateQueenCap.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/forcedmate/ForcedMateVariants.h"
+#include "search/heuristics/Preselection.h"
 #include "search/main/LevelThreads.h"
 #include "search/main/MainMateSearchBody.h"
 #include "search/runtime/MovesLogger.h"
@@ -392,6 +393,19 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
         std::copy(pShared->m_Moves, pShared->m_Moves + count, candidates);
     } else {
         count = GenerateFFMCandidates<kKind, kVerifyHeuristics == 1>(node, candidates);
+        // Long lines left: the preselection narrows and orders the candidates
+        // and may prove the node by the tablebase within its plies left,
+        // which is a mate of the search's bound only when that bound reaches
+        // as far.  A worker's list was preselected by its driver's node.
+        if (std::min(plies, remaining) > 12 && count > 0) {
+            uint8_t bMate = 0, marked = 0;
+            count = PreselectWhiteMoves(node, static_cast<uint8_t>(count), candidates, &bMate, &marked, 0, nullptr);
+            if (bMate && plies >= remaining) {
+                if constexpr (kLog)
+                    LogMoveResult(node, 1);
+                return 1;
+            }
+        }
     }
 
     // The thread level.  A mate of a worker proves the node; anything else,

@@ -35,5 +35,5 @@ uint8_t GenerateFFMMovesForThreatKind(TChessboard& node, uint8_t kind, bool bFir
     if (kind >= 5 && node.m_pContext->Fields().m_bFFMAddNeighbourCaptures)
         n = FFMKindCommonStep(node, n, list);
     n = AddPromotionsWhenShortOfForce(node, n, list);
-    return AddFFMSortIndicationMove(node, std::min<uint8_t>(n, MAX_MOVES), list);
+    return AddSortIndicationMove(node, std::min<uint8_t>(n, MAX_MOVES), list);
 }

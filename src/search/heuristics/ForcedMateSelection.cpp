@@ -39,6 +39,19 @@ bool MayCaptureChecker(TChessboard& node)
            !DoAllPieceMovesStalemate(node, checker);
 }
 
+// The indicated move of the problem, outside quicker-mate searches.
+uint8_t AddSortIndicationMove(TChessboard& node, uint8_t start, TMove* list)
+{
+    TMove m{};
+    if (node.m_pContext->Fields().m_bQuickerMateMode != 0 || !FindSortIndicationMove(node, m))
+        return start;
+    if (start >= MAX_MOVES || m.m_from > 63 || m.m_to > 63 || m.m_from == m.m_to ||
+        std::find(list, list + start, m) != list + start || !node.IsMoveValid(m))
+        return start;
+    list[start] = m;
+    return start + 1;
+}
+
 namespace {
 
 uint8_t LegalChecks(TChessboard& node, TMove* list)
@@ -62,19 +75,6 @@ uint8_t AddQueenOrCheckerCaptures(TChessboard& node, uint8_t start, TMove* list)
             list[kept++] = list[i];
     }
     return kept;
-}
-
-
-// The indicated move of the problem, outside quicker-mate searches.
-uint8_t AddSortIndicationMove(TChessboard& node, uint8_t start, TMove* list)
-{
-    TMove m{};
-    if (node.m_pContext->Fields().m_bQuickerMateMode != 0 || !FindSortIndicationMove(node, m))
-        return start;
-    if (m.m_from == m.m_to || std::find(list, list + start, m) != list + start || !node.IsMoveValid(m))
-        return start;
-    list[start] = m;
-    return start + 1;
 }
 
 

@@ -40,3 +40,7 @@ uint8_t FFMKindCommonStep(TChessboard& node, uint8_t start, TMove* list);
 bool CanBlackPieceReachKingZone(const TChessboard& b, int square);
 // The move the problem's sort indications give for this node and line.
 bool FindSortIndicationMove(const TChessboard& node, TMove& move);
+// Appends that move, outside quicker-mate searches, when it names two
+// different squares, is new to the list, is valid on the node and the list
+// has room.
+uint8_t AddSortIndicationMove(TChessboard& node, uint8_t start, TMove* list);
