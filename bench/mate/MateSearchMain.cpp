@@ -6,7 +6,8 @@
 // its own; --first stops each solve at its first key; S seconds bound each
 // position.  Prints "<FEN> #<n> keys <k1> <k2> ..." per position in file
 // order ("keys -" when no mate in n is proved, "keys ?" when the time limit
-// ended it), then "solved <count> in <seconds> s".
+// ended it), then "solved <count> in <seconds> s, heuristic-pass nodes <n>"
+// (the nodes all solves searched before their final passes).
 
 #include <algorithm>
 #include <atomic>
@@ -44,6 +45,7 @@ struct TOptions {
 struct TSolve {
     std::string m_sLine;
     bool m_bSolved = false;
+    uint64_t m_nHeuristicPassNodes = 0;
     std::mutex m_mtxProblem; // the problem is set and cleared under it
     TSearchProblem* m_pProblem = nullptr;
     std::atomic<int64_t> m_nStartMs{-1};
@@ -77,6 +79,7 @@ void Solve(const bench::TTask& task, const TOptions& options, TSolve& solve)
         SetProblem(solve, &problem);
         SolvePosition<false>(root, root.m_shPliesLeft, &keys, {});
         SetProblem(solve, nullptr);
+        solve.m_nHeuristicPassNodes = problem.m_nHeuristicPassNodes.load();
         std::vector<std::string> texts;
         for (const TMove& key : keys)
             texts.push_back(MoveToCoordinates(key));
@@ -168,12 +171,15 @@ int main(int argc, char** argv)
         keeper.join();
 
         int solved = 0;
+        uint64_t heuristicPassNodes = 0;
         for (const TSolve& solve : solves) {
             std::puts(solve.m_sLine.c_str());
             solved += solve.m_bSolved ? 1 : 0;
+            heuristicPassNodes += solve.m_nHeuristicPassNodes;
         }
         const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
-        std::printf("solved %d in %.3f s\n", solved, seconds);
+        std::printf("solved %d in %.3f s, heuristic-pass nodes %llu\n", solved, seconds,
+                    static_cast<unsigned long long>(heuristicPassNodes));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mate-search: %s\n", e.what());
