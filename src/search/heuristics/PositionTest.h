@@ -137,6 +137,11 @@ bool CanQueenControlSquareAlongFile(const TChessboard& node, int x, int y, int q
 // The same along rank y, files and ranks exchanged.
 bool CanQueenControlSquareAlongRank(const TChessboard& node, int x, int y, int q);
 
+// Black's moves onto the squares strictly between a line checker and the
+// black king, square by square from the checker; a pawn reaching the first
+// rank promotes to queen, rook, bishop and knight in that order.  The count.
+uint8_t ListInterpositionMoves(const TChessboard& node, int checker, int king, TMove* out);
+
 // White, to move, has a double check by a man that screened a white line
 // piece from the black king, after which the king has fewer than three
 // flight squares.
