@@ -137,6 +137,11 @@ bool CanQueenControlSquareAlongFile(const TChessboard& node, int x, int y, int q
 // The same along rank y, files and ranks exchanged.
 bool CanQueenControlSquareAlongRank(const TChessboard& node, int x, int y, int q);
 
+// White to move: a mate in one, or within min(depth, plies left) plies a
+// check after which no Black reply avoids a mate in one, or exactly one does
+// and the same holds two plies deeper after it.
+bool FindMateByChecksWithSingleReply(TChessboard& node, uint16_t depth);
+
 // Black's moves onto the squares strictly between a line checker and the
 // black king, square by square from the checker; a pawn reaching the first
 // rank promotes to queen, rook, bishop and knight in that order.  The count.
