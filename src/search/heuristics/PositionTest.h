@@ -142,6 +142,14 @@ bool CanQueenControlSquareAlongRank(const TChessboard& node, int x, int y, int q
 // and the same holds two plies deeper after it.
 bool FindMateByChecksWithSingleReply(TChessboard& node, uint16_t depth);
 
+// Against a bare black king, White with a pawn and at least two officers has
+// a pawn within its moves left (single steps) of the last rank.
+bool CanPawnPromoteAgainstBareKing(const TChessboard& node);
+// A black pawn on (file, rank) stays stuck: going down its file it meets a
+// black man or the white king before the first rank, and every white man
+// beside its way that it could take leads to a path stuck too.
+bool IsBlackPawnPathBlocked(const TChessboard& node, int file, int rank);
+
 // Black's moves onto the squares strictly between a line checker and the
 // black king, square by square from the checker; a pawn reaching the first
 // rank promotes to queen, rook, bishop and knight in that order.  The count.
