@@ -1,12 +1,14 @@
 // mate-search: solves each position of an EPD file ("FEN bm #n;" lines, n up
 // to 300; castling and en-passant fields honoured) as White mates in n
 // through the root solve, and lists the keys it proves.
-//   mate-search [--threads N] [--first] [--time-limit S] FILE.epd
+//   mate-search [--threads N] [--first] [--time-limit S] [--heuristics MASK] FILE.epd
 // N threads (default: every core) take the positions in turn, each solving
 // its own; --first stops each solve at its first key; S seconds bound each
-// position.  Prints "<FEN> #<n> keys <k1> <k2> ..." per position in file
-// order ("keys -" when no mate in n is proved, "keys ?" when the time limit
-// ended it), then "solved <count> in <seconds> s".
+// position; MASK (hexadecimal) is the special-heuristics mask every root
+// starts its heuristic passes with.  Prints "<FEN> #<n> keys <k1> <k2> ..."
+// per position in file order ("keys -" when no mate in n is proved, "keys ?" when the time limit
+// ended it), then "solved <count> in <seconds> s, heuristic-pass nodes <n>"
+// (the nodes all solves searched before their final passes).
 
 #include <algorithm>
 #include <atomic>
@@ -37,6 +39,7 @@ struct TOptions {
     unsigned m_nThreads = std::max(1u, std::thread::hardware_concurrency());
     bool m_bFirst = false;
     double m_fTimeLimit = 0; // seconds; 0 none
+    uint32_t m_nHeuristics = 0;
     const char* m_pszFile = nullptr;
 };
 
@@ -44,6 +47,7 @@ struct TOptions {
 struct TSolve {
     std::string m_sLine;
     bool m_bSolved = false;
+    uint64_t m_nHeuristicPassNodes = 0;
     std::mutex m_mtxProblem; // the problem is set and cleared under it
     TSearchProblem* m_pProblem = nullptr;
     std::atomic<int64_t> m_nStartMs{-1};
@@ -73,10 +77,15 @@ void Solve(const bench::TTask& task, const TOptions& options, TSolve& solve)
         TSearchRoot position(task.m_fen, 2 * task.m_nMoves - 1);
         TChessboard& root = position.Root();
         root.m_pProblem = &problem;
+        if (options.m_nHeuristics) {
+            root.m_specialHeuristics = options.m_nHeuristics;
+            root.m_heurParams = root.ComputeHeurParams();
+        }
         TMoveVector keys(true);
         SetProblem(solve, &problem);
         SolvePosition<false>(root, root.m_shPliesLeft, &keys, {});
         SetProblem(solve, nullptr);
+        solve.m_nHeuristicPassNodes = problem.m_nHeuristicPassNodes.load();
         std::vector<std::string> texts;
         for (const TMove& key : keys)
             texts.push_back(MoveToCoordinates(key));
@@ -112,6 +121,11 @@ bool ParseOptions(int argc, char** argv, TOptions& options)
             options.m_fTimeLimit = std::atof(argv[++i]);
             if (!(options.m_fTimeLimit > 0))
                 return false;
+        } else if (std::strcmp(arg, "--heuristics") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            options.m_nHeuristics = static_cast<uint32_t>(std::strtoul(argv[++i], &end, 16));
+            if (!end || *end != '\0')
+                return false;
         } else if (arg[0] != '-' && !options.m_pszFile) {
             options.m_pszFile = arg;
         } else {
@@ -128,7 +142,7 @@ int main(int argc, char** argv)
     WireEngine();
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: mate-search [--threads N] [--first] [--time-limit S] FILE.epd\n");
+        std::fprintf(stderr, "usage: mate-search [--threads N] [--first] [--time-limit S] [--heuristics MASK] FILE.epd\n");
         return 2;
     }
     try {
@@ -168,12 +182,15 @@ int main(int argc, char** argv)
         keeper.join();
 
         int solved = 0;
+        uint64_t heuristicPassNodes = 0;
         for (const TSolve& solve : solves) {
             std::puts(solve.m_sLine.c_str());
             solved += solve.m_bSolved ? 1 : 0;
+            heuristicPassNodes += solve.m_nHeuristicPassNodes;
         }
         const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
-        std::printf("solved %d in %.3f s\n", solved, seconds);
+        std::printf("solved %d in %.3f s, heuristic-pass nodes %llu\n", solved, seconds,
+                    static_cast<unsigned long long>(heuristicPassNodes));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mate-search: %s\n", e.what());

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/PositionTest.h"
@@ -69,5 +70,19 @@ TEST(DontLoseFiguresBlock, CapturesOfWhiteMaterial)
         const TVerdict v = AfterLine(c.fen, c.plies, c.line, c.option, c.allowance);
         EXPECT_EQ(v.verdict, c.verdict) << c.why;
         EXPECT_EQ(v.bMarked, c.bMarked) << c.why;
+    }
+}
+
+// Once a white officer was lost earlier on the line, a black king with a
+// flight square cuts the line whatever Black's move was.
+TEST(DontLoseFiguresBlock, AnOfficerLostEarlierOnTheLine)
+{
+    using TCase = std::pair<const char*, int8_t>;
+    for (const auto& [fen, verdict] : {TCase{"k7/8/8/8/8/8/8/K2R4 w - - 0 1", PT_REJECTED}, TCase{"k7/3R4/8/8/8/8/8/KR6 w - - 0 1", PT_CONTINUE}}) {
+        TSearchRoot root(fen, 9);
+        TChessboard& node = root.Root();
+        node.m_kingFlags |= KF_LOST_OFFICER;
+        bool bDoubtful = false;
+        EXPECT_EQ(TestDontLoseFiguresBlock(node, nullptr, bDoubtful), verdict) << fen;
     }
 }

@@ -86,6 +86,25 @@ TEST(RootSolve, CorpusKeysSingleAndManyThreads)
     }
 }
 
+// The root starts with every heuristic whose position-test block is built:
+// whatever those blocks cut in the heuristic passes, the final pass proves
+// every key and reports nothing else.
+TEST(RootSolve, CorpusKeysWithEveryBuiltPositionTestBlockOn)
+{
+    constexpr uint32_t kBlocks = SH_3MOVESTOMATE | SH_KEYLINE | SH_KEYDIAGONAL | SH_DONTLETBLACKQUEENCHECKTWICE | SH_DONTLOSEANYFIGURES |
+                                 SH_AREKINGSNEAR | SH_CAPTUREKNIGHT | SH_REDUCTIONTOGLOBREGPOS | SH_DONTLEAVEMAINDIAGONAL | SH_SEASNAKE |
+                                 SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE;
+    for (const auto& e : short_test::LoadCorpus()) {
+        TRootSolveRun run(e.m_fen, e.m_nMoves);
+        TChessboard& root = run.position.Root();
+        root.m_specialHeuristics = kBlocks;
+        root.m_heurParams = root.ComputeHeurParams();
+        EXPECT_EQ(run.Solve(), SR_MATE) << e.m_fen;
+        EXPECT_EQ(run.Keys(), e.m_keys) << e.m_fen;
+        EXPECT_EQ(run.problem.m_Reported.size(), e.m_keys.size()) << e.m_fen;
+    }
+}
+
 // One move shorter there is no mate, and nothing is reported.
 TEST(RootSolve, NoMateOneMoveShorter)
 {

@@ -8,6 +8,7 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/PositionTest.h"
+#include "search/heuristics/WhiteChecks.h"
 #include "search/short/BlackDefenceTests.h"
 
 namespace {
@@ -73,19 +74,13 @@ bool DoesReturnRepeat(const TChessboard& g)
 uint8_t FindCheckForcingReturn(TChessboard& node, TMove* pCheck)
 {
     const int b0 = node.m_lastMove.m_from, b1 = node.m_lastMove.m_to;
-    TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = node.GenerateWhiteCheckingMoves(checks);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove check = checks[i];
-        if (!child.MakeWhiteMove(check))
-            continue;
+    const bool bFound = AnyWhiteCheck(node, [&](TChessboard& child, const TMove& check) {
         TMove replies[MOVE_LIST_SIZE];
         const uint8_t nReplies = ListLegalBlackReplies(child, replies);
-        bool bHarmless = true;
-        for (uint8_t j = 0; j < nReplies && bHarmless; ++j) {
+        for (uint8_t j = 0; j < nReplies; ++j) {
             TChessboard& g = CopyToChildSlot(child);
             TMove reply = replies[j];
+            bool bHarmless;
             // A legal reply the maker bars for a heuristic escapes like any other.
             if (g.MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
                 bHarmless = false;
@@ -94,11 +89,11 @@ uint8_t FindCheckForcingReturn(TChessboard& node, TMove* pCheck)
             else
                 bHarmless = reply.m_to == b0 && g.m_shPliesLeft > 1 &&
                             ((node.m_specialHeuristics & SH_SEASNAKE) ? CanBlackAvoidMateInTwo(g) : CanBlackAvoidMateInOneAfterPass(g)) == 0;
+            if (!bHarmless)
+                return false;
         }
-        if (bHarmless) {
-            *pCheck = checks[i];
-            return 1;
-        }
-    }
-    return 0;
+        *pCheck = check;
+        return true;
+    });
+    return bFound ? 1 : 0;
 }

@@ -137,6 +137,24 @@ bool CanQueenControlSquareAlongFile(const TChessboard& node, int x, int y, int q
 // The same along rank y, files and ranks exchanged.
 bool CanQueenControlSquareAlongRank(const TChessboard& node, int x, int y, int q);
 
+// White to move: a mate in one, or within min(depth, plies left) plies a
+// check after which no Black reply avoids a mate in one, or exactly one does
+// and the same holds two plies deeper after it.
+bool FindMateByChecksWithSingleReply(TChessboard& node, uint16_t depth);
+
+// Against a bare black king, White with a pawn and at least two officers has
+// a pawn within its moves left (single steps) of the last rank.
+bool CanPawnPromoteAgainstBareKing(const TChessboard& node);
+// A black pawn on (file, rank) stays stuck: going down its file it meets a
+// black man or the white king before the first rank, and every white man
+// beside its way that it could take leads to a path stuck too.
+bool IsBlackPawnPathBlocked(const TChessboard& node, int file, int rank);
+
+// Black's moves onto the squares strictly between a line checker and the
+// black king, square by square from the checker; a pawn reaching the first
+// rank promotes to queen, rook, bishop and knight in that order.  The count.
+uint8_t ListInterpositionMoves(const TChessboard& node, int checker, int king, TMove* out);
+
 // White, to move, has a double check by a man that screened a white line
 // piece from the black king, after which the king has fewer than three
 // flight squares.

@@ -72,6 +72,7 @@ public:
     std::set<std::pair<uint32_t, uint32_t>> m_TriedHeuristicsKeys; // (mask, HeurParams), under m_cs
     mutable platform::TCriticalSection m_cs{4000};
     std::atomic<uint64_t> m_nProgressNodes{0};
+    std::atomic<uint64_t> m_nHeuristicPassNodes{0}; // the nodes of those searched before the final pass
     std::set<int16_t> m_ThreadSlotsInUse; // under m_cs
     std::atomic<uint64_t> m_nNodes{0};
     uint64_t m_NodesAtEntry[SEARCH_STACK_SLOTS] = {}; // m_nNodes when the main search entered a depth
