@@ -233,6 +233,23 @@ inline bool RunPreSearch(TChessboard& node, uint16_t bound)
     });
 }
 
+// Kinds 7 to 9 first try the cheap kind-2 search at a node right after White
+// took the black queen: the run may fall back on lighter heuristics, and the
+// queen did not come from a pawn (traced only beyond the first two plies,
+// where a promotion could have happened on the line).
+inline bool TriesKind2AfterQueenCapture(const TChessboard& node)
+{
+    const TChessboard* parent = node.m_pParent;
+    const TChessboard* grandparent = parent ? parent->m_pParent : nullptr;
+    if (!grandparent || !SolveStateOf(node).m_bEnableHeurFallback)
+        return false;
+    const uint8_t to = parent->m_lastMove.m_to;
+    if (to >= 64 || grandparent->m_squares[to] != BLACK_QUEEN)
+        return false;
+    const int played = static_cast<int>(node.m_shPliesAtRoot) - static_cast<int>(node.m_shPliesLeft);
+    return played <= 2 || !grandparent->IsPieceTracedToBlackPawn(to);
+}
+
 // Whether a forced-mate node spreads its candidates over a thread level:
 // only a search started by a root or a worker (nMoves above 0x3fff), deep
 // enough, within the problem's levels, not the root or a worker's first node,
@@ -359,6 +376,13 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
             if constexpr (kLog)
                 LogMoveResult(node, 1);
             return proved(std::min<uint16_t>(remaining, bound));
+        }
+        // The kind-2 search stores what it proves itself; its mate is this
+        // node's answer, with neither a log line nor a store of its own.
+        if constexpr (kKind >= 7) {
+            if (TriesKind2AfterQueenCapture(node) &&
+                FindForcedMate<2, kVerifyHeuristics, false, kTempRegLookup, false, kQuickerMateDepth>(node, nMoves) == 1)
+                return 1;
         }
     }
 
