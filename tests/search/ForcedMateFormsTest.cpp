@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ForcedMateWorker.h"
+#include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
@@ -228,4 +228,63 @@ TEST(ForcedMateKind2FirstTry, AddsOnlyMatesAfterAQueenCapture)
     }
     EXPECT_GE(tried, 20);
     EXPECT_GE(proved, 5); // the lines include mates, so the comparison bites
+}
+
+// The register answers a forced-mate node at entry: a known mate proves it,
+// a known no-mate ends it, a no-mate known only under the node's heuristics
+// ends it only while the forced-mate switch was on at entry in the first
+// passes; problems of nine plies or fewer, a pawn that may take en passant
+// and castling rights the squares do not show keep the register out.
+TEST(ForcedMateLookUp, RegisterAnswersAtEntry)
+{
+    constexpr uint32_t kMask = 0x4; // a heuristic of the node besides the switch
+    constexpr int kNoEntry = 0, kMate = 1, kNoMate = 2, kNoMateUnder = 3;
+    struct {
+        const char* fen;
+        std::vector<std::string> line;
+        int pliesAtRoot;
+        int stored;
+        bool bSwitch;
+        uint8_t pass;
+        uint16_t depth;
+        int8_t expected;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kNoEntry, true, 1, 7, -1},
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kMate, true, 1, 7, 1},
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kMate, true, 1, 3, -1}, // a longer mate
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 9, kMate, true, 1, 7, -1},  // a short problem
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kNoMate, false, 2, 5, 0},
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kNoMateUnder, true, 1, 5, 0},
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kNoMateUnder, true, 0, 5, 0},
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kNoMateUnder, true, 2, 5, -1},  // the final pass
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kNoMateUnder, false, 1, 5, -1}, // no switch
+        {"4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", {"d7d5"}, 12, kMate, true, 1, 7, -1}, // e5xd6 open
+        {"4k3/3p4/8/P7/8/8/8/4K3 b - - 0 1", {"d7d5"}, 12, kMate, true, 1, 7, 1},   // no taker
+        {"4k3/8/8/8/8/8/5PPP/4K2R w - - 0 1", {}, 11, kMate, true, 1, 7, -1},       // rook and king at home
+        {"4k3/8/8/8/8/8/5PPP/4K2R w K - 0 1", {}, 11, kMate, true, 1, 7, 1},
+    };
+    for (const auto& c : cases) {
+        ffm_test::TRegisterProblem problem(c.pliesAtRoot);
+        TSearchRoot position(c.fen, c.pliesAtRoot);
+        TChessboard* node = &position.Root();
+        problem.Attach(*node);
+        for (const auto& m : c.line) {
+            node = PlayMove(*node, m);
+            ASSERT_NE(node, nullptr) << c.fen << " " << m;
+        }
+        node->m_specialHeuristics = kMask | (c.bSwitch ? SH_FINDFORCEDMATE : 0);
+        node->m_heurParams = 0;
+        node->m_passState = c.pass;
+        TAggregatedTemporaryChessboardRegister& reg = *problem.problem.m_TempRegister;
+        switch (c.stored) {
+        case kMate: reg.StoreSquares(5, node->m_squares, true, 1); break;
+        case kNoMate: reg.StoreSquares(7, node->m_squares, false, 1); break;
+        case kNoMateUnder: reg.StoreUnderHeuristics(7, node->m_squares, node->m_specialHeuristics, 0); break;
+        default: break;
+        }
+        const TChessboard before = *node;
+        EXPECT_EQ(ffm_detail::LookUpFFMNode(*node, c.depth), c.expected) << c.fen << " stored " << c.stored << " pass "
+                                                                        << int(c.pass) << " depth " << c.depth;
+        EXPECT_TRUE(std::equal(before.m_squares, before.m_squares + 64, node->m_squares));
+    }
 }
