@@ -14,6 +14,7 @@
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"
+#include "search/main/LevelThreads.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
@@ -39,7 +40,7 @@ void ForEachForm(F&& f)
 
 // Each of the 216 forms is a row, resolves to the search of its own six
 // values, and a worker whose record names it runs it on its share.
-TEST(ForcedMateForms, EveryFormOfKindsZeroToTwoIsBuiltAndReachedByItsWorkers)
+TEST(ForcedMateFormThreads, EveryFormOfKindsZeroToTwoIsBuiltAndReachedByItsWorkers)
 {
     struct {
         TFFMVariant v;
@@ -287,4 +288,42 @@ TEST(ForcedMateLookUp, RegisterAnswersAtEntry)
                                                                         << int(c.pass) << " depth " << c.depth;
         EXPECT_TRUE(std::equal(before.m_squares, before.m_squares + 64, node->m_squares));
     }
+}
+
+// Every family of kinds 1 and 2 hands deep nodes to worker threads through
+// the one driver: with workers, and when no worker can start (the node then
+// searches alone), a problem answers as with one thread.
+TEST(ForcedMateFormThreads, ThreadLevelsOfEveryFamilyAnswerAsOneThread)
+{
+    const int plies = 15;
+    const auto answer = [&](const std::string& fen, const TFFMVariant& v, int levels, int failStart) {
+        ffm_test::TRegisterProblem registerProblem(plies, levels);
+        // No pre-search: the candidates carry the whole search.
+        registerProblem.problem.m_shShortMateDepth = 0;
+        TSearchRoot position(fen, plies);
+        registerProblem.Attach(position.Root());
+        FailLevelThreadStart(failStart);
+        const int8_t found = FindFFMVariant(v)(position.Root(), 0x7ffe);
+        FailLevelThreadStart(0);
+        EXPECT_FALSE(registerProblem.problem.m_bSearchFailed.load());
+        return found;
+    };
+    SetEngineThreadCountPerLevel(4);
+    int checked = 0, proved = 0;
+    const uint64_t levelsBefore = g_nFFMThreadLevels.load();
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 3 || checked == 4)
+            continue;
+        ++checked;
+        for (uint8_t kind : {1, 2})
+            for (uint8_t vh : {255, 0, 1}) {
+                const TFFMVariant v{kind, vh, false, true, false, 0x7fff};
+                const int8_t alone = answer(e.m_fen, v, 0, 0);
+                proved += alone;
+                EXPECT_EQ(answer(e.m_fen, v, 2, 0), alone) << e.m_fen << " " << int(kind) << " " << int(vh);
+                EXPECT_EQ(answer(e.m_fen, v, 2, 1), alone) << e.m_fen << " " << int(kind) << " " << int(vh);
+            }
+    }
+    EXPECT_GT(g_nFFMThreadLevels.load(), levelsBefore);
+    EXPECT_GT(proved, 3);
 }
