@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
+#include "board/SpecialHeuristics.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"
@@ -326,4 +328,31 @@ TEST(ForcedMateFormThreads, ThreadLevelsOfEveryFamilyAnswerAsOneThread)
     }
     EXPECT_GT(g_nFFMThreadLevels.load(), levelsBefore);
     EXPECT_GT(proved, 3);
+}
+
+// A node whose kind leaves White nothing to play ends with "no mate found";
+// the logged forms say why in the log and in the search status, the others
+// leave the status alone.
+TEST(ForcedMateForms, ANodeWithoutCandidatesSaysWhyWhenLogged)
+{
+    for (bool log : {false, true}) {
+        TSearchRoot position("7k/8/8/8/8/8/P7/K7 w - - 0 1", 9);
+        TChessboard* node = PlayMove(position.Root(), "a1b1");
+        ASSERT_NE(node, nullptr);
+        node = PlayMove(*node, "h8g8");
+        ASSERT_NE(node, nullptr);
+        TSolveState& st = SolveStateOf(*node);
+        FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        st.m_pLogFile = file;
+        st.m_nDoubtReason = 7;
+        EXPECT_EQ(FindFFMVariant({0, 255, log, true, false, 9})(*node, 4), 0);
+        EXPECT_EQ(st.m_nDoubtReason, log ? static_cast<int32_t>(SH_FINDFORCEDMATE) : 7);
+        std::rewind(file);
+        char text[256] = {};
+        const size_t n = std::fread(text, 1, sizeof text - 1, file);
+        EXPECT_EQ(std::string(text, n), log ? "\t\t1 ...doubtful (SH_FINDFORCEDMATE)\n" : "") << text;
+        st.m_pLogFile = nullptr;
+        std::fclose(file);
+    }
 }

@@ -396,6 +396,15 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
         std::copy(pShared->m_Moves, pShared->m_Moves + count, candidates);
     } else {
         count = GenerateFFMCandidates<kKind, kVerifyHeuristics == 1>(node, candidates);
+        // A logged search says why a node ends without trying a move: the
+        // forced-mate restriction left White nothing to play.
+        if constexpr (kLog) {
+            if (count == 0) {
+                st.m_nDoubtReason = SH_FINDFORCEDMATE;
+                LogMoveResult(node, SR_DOUBTFUL);
+                return 0;
+            }
+        }
     }
 
     // The thread level.  A mate of a worker proves the node; anything else,
