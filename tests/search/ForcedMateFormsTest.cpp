@@ -13,6 +13,7 @@
 #include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
+#include "search/forcedmate/ForcedMateQueenCap.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"
@@ -108,8 +109,7 @@ TEST(ForcedMateForms, QueenCapBoundsTheRepliesAfterAQueenMove)
         }
         TChessboard* child = PlayMove(node, c.move);
         ASSERT_NE(child, nullptr) << c.fen << " " << c.move;
-        EXPECT_EQ(ffm_detail::RepliesMoveBound<true>(*child, c.nMoves), c.capped) << c.fen << " " << c.move;
-        EXPECT_EQ(ffm_detail::RepliesMoveBound<false>(*child, c.nMoves), c.uncapped) << c.fen << " " << c.move;
+        EXPECT_EQ(CapRepliesAfterQueenMove(*child, static_cast<uint16_t>(c.nMoves - 1)), c.capped) << c.fen << " " << c.move;
     }
 }
 
@@ -149,88 +149,6 @@ TEST(ForcedMateForms, ShortProblemsAnswerAlikeInEveryFormAndOnlyWithMates)
     std::mt19937 random(2416);
     for (int i = 0; i < 60; ++i)
         CheckFormsOnPosition(short_test::RandomCrowdedPosition(random, 2 + i % 3, i % 2 == 0, i % 4 == 0), 3);
-}
-
-// Kinds 7 to 9 first try the kind-2 search right after White took the black
-// queen: only with the fallback switch on, only for a queen, and not for a
-// queen that came from a pawn on the line.
-TEST(ForcedMateKind2FirstTry, AsksForAQueenTakenThatWasNoPawn)
-{
-    struct {
-        const char* fen;
-        std::vector<std::string> line;
-        bool bFallback, bTries;
-    } cases[] = {
-        {"k7/8/8/3q4/8/8/8/3QK3 w - - 0 1", {"d1d5", "a8b8"}, true, true},
-        {"k7/8/8/3q4/8/8/8/3QK3 w - - 0 1", {"d1d5", "a8b8"}, false, false},
-        {"k7/8/8/3q4/8/8/8/3QK3 w - - 0 1", {"e1e2", "a8b8", "d1d5", "b8c8"}, true, true},
-        {"k7/8/8/3r4/8/8/8/3QK3 w - - 0 1", {"d1d5", "a8b8"}, true, false},                 // a rook
-        {"k7/8/8/8/8/8/3p4/R4K2 w - - 0 1", {"f1g2", "d2d1q", "a1d1", "a8b8"}, true, false}, // a new queen
-        {"k7/8/8/3q4/8/8/8/3QK3 w - - 0 1", {}, true, false},                               // the root
-    };
-    for (const auto& c : cases) {
-        TSearchRoot position(c.fen, 11);
-        position.Context().m_state.m_bEnableHeurFallback = c.bFallback ? 1 : 0;
-        TChessboard* node = &position.Root();
-        for (const auto& m : c.line) {
-            node = PlayMove(*node, m);
-            ASSERT_NE(node, nullptr) << c.fen << " " << m;
-        }
-        EXPECT_EQ(ffm_detail::TriesKind2AfterQueenCapture(*node), c.bTries) << c.fen << " " << c.line.size();
-    }
-}
-
-// After a queen capture the first try adds the kind-2 search's mates to the
-// kind's own: with the switch on a node proves what it proves with the
-// switch off and what kind 2 proves, and every proof is a mate.
-TEST(ForcedMateKind2FirstTry, AddsOnlyMatesAfterAQueenCapture)
-{
-    std::mt19937 random(2417);
-    int tried = 0, proved = 0;
-    for (int i = 0; i < 400 && tried < 60; ++i) {
-        const std::string fen = short_test::RandomCrowdedPosition(random, 2 + i % 3, true, i % 4 == 0);
-        TSearchRoot root(fen, 7);
-        TMove moves[1024];
-        const int n = GeneratePseudoLegalMoves(root.Root(), moves);
-        for (int k = 0; k < n; ++k) {
-            if (root.Root().m_squares[moves[k].m_to] != BLACK_QUEEN)
-                continue;
-            TChessboard& child = CopyToChildSlot(root.Root());
-            TMove take = moves[k];
-            if (!child.MakeWhiteMove(take))
-                continue;
-            TMove replies[1024];
-            const int nReplies = GeneratePseudoLegalMoves(child, replies);
-            for (int j = 0; j < nReplies && j < 3; ++j) {
-                const auto answer = [&](bool bFallback, TFFMSearchFn search) {
-                    TSearchRoot position(fen, 7);
-                    position.Context().m_state.m_bEnableHeurFallback = bFallback ? 1 : 0;
-                    TChessboard& after = CopyToChildSlot(position.Root());
-                    TMove again = moves[k];
-                    EXPECT_TRUE(after.MakeWhiteMove(again));
-                    TChessboard& node = CopyToChildSlot(after);
-                    TMove reply = replies[j];
-                    if (node.MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
-                        return int8_t{-1};
-                    const int8_t found = search(node, 3);
-                    if (found == 1) {
-                        EXPECT_TRUE(OracleMatesWithin(node, 3)) << fen;
-                    }
-                    return found;
-                };
-                const TFFMSearchFn kind7 = FindFFMVariant({7, 255, false, true, false, 9});
-                const int8_t on = answer(true, kind7);
-                if (on < 0)
-                    continue;
-                ++tried;
-                proved += on;
-                EXPECT_GE(on, answer(false, kind7)) << fen;
-                EXPECT_GE(on, answer(false, FindFFMVariant({2, 255, false, true, false, 9}))) << fen;
-            }
-        }
-    }
-    EXPECT_GE(tried, 20);
-    EXPECT_GE(proved, 5); // the lines include mates, so the comparison bites
 }
 
 // The register answers a forced-mate node at entry: a known mate proves it,

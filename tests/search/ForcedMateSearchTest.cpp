@@ -17,6 +17,7 @@
 #include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
+#include "platform/TestTempDirectory.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/LevelThreads.h"
@@ -158,6 +159,7 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
     };
     // A back-rank mate, searched as a mate in three.
     const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1";
+    const TTestWorkingDirectory folder; // the workers with a log write it here
     for (const TCase& c : cases) {
         TSearchRoot position(fen, 5);
         TFFMThreadParams record;
@@ -266,12 +268,12 @@ TEST(ForcedMateRoot, ProvesExactlyTheChecksOnlyFirstMovesAndOnlyKeys)
     }
     EXPECT_GT(proved, 20);
 
-    // A back-rank mate at once, under the checks-only kind and kind 2, the
-    // kinds whose search is not built and a kind beyond 9.
+    // A back-rank mate at once, under every kind in the default depth group
+    // of its root, and no run for a kind beyond 9.
     TSearchRoot position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 3);
     TChessboard& root = position.Root();
     const TMove key{4, 60, 0, 0}; // e1-e8
-    for (uint8_t kind : {0, 2, 3, 4, 5, 6}) {
+    for (uint8_t kind : {0, 2, 3, 4, 5, 6, 7, 8, 9}) {
         SolveStateOf(root).m_nFFMKind = kind;
         EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 1) << int(kind);
     }

@@ -22,10 +22,7 @@ uint8_t GenerateOwnKind(TChessboard& node, uint8_t kind, TMove* list, bool bRepe
     case 0: return GenerateFFMMovesKind0(node, list);
     case 1:
     case 2: return GenerateFFMMovesKind1Or2(node, kind, kFirstSet, list, bRepeatedPosition);
-    case 3: return GenerateFFMMovesKind3(node, list);
-    case 4: return GenerateFFMMovesKind4(node, list);
-    case 5: return GenerateFFMMovesKind5(node, list);
-    default: return GenerateFFMMovesThreat(node, std::min<uint8_t>(kind, 9), list);
+    default: return GenerateFFMMovesOfThreatKind(node, std::min<uint8_t>(kind, 9), kFirstSet, list);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 
 #include "board/Chessboard.h"
+#include "search/heuristics/TrialServices.h"
 
 namespace {
 
@@ -63,4 +64,28 @@ uint16_t FindWhiteRookShuttle(const TChessboard& node)
     if (line(w1.m_from) != line(w2.m_to) || line(w1.m_to) != line(w2.m_from))
         return 0;
     return static_cast<uint16_t>((w2.m_to << 8) | w1.m_to);
+}
+
+int CountBlackMenAroundBlackKing(const TChessboard& node)
+{
+    return SumAroundBlackKing(node, [&](int f, int r) { return IsBlackPiece(node.m_squares[MakeSquare(f, r)]) ? 1 : 0; });
+}
+
+int CountLiftedBlackKingFlights(const TChessboard& node)
+{
+    TChessboard lifted = node;
+    lifted.m_squares[node.BlackKingSquare()] = EMPTY;
+    return lifted.CountBlackKingFlightSquares();
+}
+
+uint8_t CollectWhiteKingZone(TChessboard& node)
+{
+    uint8_t n = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        const TPieceCode code = node.m_squares[sq];
+        if ((code == WHITE_ROOK || code == WHITE_BISHOP || code == WHITE_KNIGHT) &&
+            node.IsPinnedOnLineToWhiteKing(SquareFile(sq), SquareRank(sq)))
+            ++n;
+    }
+    return n;
 }

@@ -8,6 +8,11 @@ class TChessboard;
 // White pieces attacking (Reach: able to move to) the black king's
 // neighbour squares, summed over the squares.
 int CountWhiteAttacksAroundBlackKing(const TChessboard& node);
+// Black men on the squares around the black king.
+int CountBlackMenAroundBlackKing(const TChessboard& node);
+// The black king's flight squares with the king lifted, so that White's
+// lines through its square count as covering the squares behind it.
+int CountLiftedBlackKingFlights(const TChessboard& node);
 int CountWhiteReachAroundBlackKing(const TChessboard& node);
 // Empty squares on the diagonal through the square (a diagonal of the black
 // king): towards the king up to the first man, and away to the first man or

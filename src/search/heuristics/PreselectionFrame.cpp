@@ -14,6 +14,7 @@
 #include "board/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/OnlineTablebase.h"
+#include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PromotionResource.h"
 #include "search/heuristics/TablebaseMoveMap.h"
@@ -98,10 +99,7 @@ void GuardPromotedQueen(TChessboard& node)
     const uint8_t square = parent->m_lastMove.m_to;
     if (node.m_lastMove.m_to == square)
         return;
-    // White's lines through the king's square count as attacked.
-    TChessboard lifted = node;
-    lifted.m_squares[node.BlackKingSquare()] = EMPTY;
-    const uint8_t flights = lifted.CountBlackKingFlightSquares();
+    const int flights = CountLiftedBlackKingFlights(node);
     if (flights < 1 || (flights == 1 && !HasBlackPawnMove(node)))
         return;
     uint8_t defenders[MAX_ATTACKERS * 2];

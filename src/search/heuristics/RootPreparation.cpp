@@ -13,6 +13,7 @@
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
@@ -265,8 +266,11 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
             quietAnswers[score.nQuietKey].push_back(moves[i]);
     }
     count = OrderByAnswerCounts(moves, answers);
-    if (plies < 13 || !ChoosesRootPreselection(root, moves, count))
+    if (plies < 13 || !ChoosesRootPreselection(root, moves, count)) {
+        if (root.m_pProblem)
+            root.m_pProblem->CheckExpectedSortWhiteMoves(moves, count, &root);
         return count;
+    }
 
     // The moves that leave Black at most one reply and mate at once need no
     // preselection: they stay in front of it, unless the tablebase decides.
@@ -295,6 +299,8 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         nProved = nMates;
         std::copy(moves, moves + nMates, proved);
     }
+    if (root.m_pProblem)
+        root.m_pProblem->CheckExpectedSortWhiteMoves(moves, static_cast<uint8_t>(a + c), nullptr);
     return static_cast<uint8_t>(a + c);
 }
 
@@ -304,24 +310,6 @@ int EdgeDistance(int square)
 {
     const auto edge = [](int x) { return x < 7 - x ? x : 7 - x; };
     return std::min(edge(SquareFile(square)), edge(SquareRank(square)));
-}
-
-// Black men on the squares around the black king.
-int CountAdjacentBlackMen(const TChessboard& root)
-{
-    const int k = root.BlackKingSquare();
-    int n = 0;
-    for (int s = 0; s < 64; ++s)
-        n += s != k && SquareDistance(s, k) == 1 && IsBlackPiece(root.m_squares[s]) ? 1 : 0;
-    return n;
-}
-
-// The black king's flight squares with the king lifted.
-int CountLiftedFlights(const TChessboard& root)
-{
-    TChessboard lifted = root;
-    lifted.m_squares[root.BlackKingSquare()] = EMPTY;
-    return lifted.CountBlackKingFlightSquares();
 }
 
 // Every square a leaper or bishop on the square could go to holds the given
@@ -445,7 +433,7 @@ bool IsEndgameForPreselection(TChessboard& root)
     const int kings = SquareDistance(root.WhiteKingSquare(), root.BlackKingSquare());
     const bool onEdge = EdgeDistance(root.BlackKingSquare()) == 0;
     const int nearPawns = root.CountWhitePawnsNearBlackKing();
-    const int adjacent = CountAdjacentBlackMen(root);
+    const int adjacent = CountBlackMenAroundBlackKing(root);
     if (root.m_nWhiteQueens == 1 && root.m_nWhiteRooks == 0 && whiteMinors <= 1) {
         if (!onEdge) {
             if (kings > 3 && blackMinors <= 1 && !blackHeavy && nearPawns == 0 && adjacent == 0)
@@ -462,11 +450,11 @@ bool IsEndgameForPreselection(TChessboard& root)
     if (root.m_nWhiteRooks == 1 && root.m_nWhiteQueens == 0 && whiteMinors <= 1 && nearPawns <= 1) {
         if (onEdge)
             return kings > 4 && nearPawns == 0 && adjacent < 2;
-        const int flights = CountLiftedFlights(root);
+        const int flights = CountLiftedBlackKingFlights(root);
         return flights >= 5 || (flights >= 2 && flights <= 4 && std::max(2, flights) >= adjacent && kings > 3);
     }
     if (root.m_nWhiteQueens + root.m_nWhiteRooks == 0 && whiteMinors <= 1)
-        return CountLiftedFlights(root) >= 3;
+        return CountLiftedBlackKingFlights(root) >= 3;
     return false;
 }
 

@@ -1,6 +1,7 @@
 // The mate-in-two search of the move trials, which keeps its answer in the
 // problem's temporary register for the transpositions the trials meet.
 
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
@@ -13,26 +14,20 @@ bool SolveShortWithRegister(TChessboard& node)
     if (node.m_shPliesLeft < 3)
         return FindMateInOne(node);
     TMove moves[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateWhiteMoves(node, moves);
+    const int n = GenerateWhiteMovesBySquare(node, moves);
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         TMove move = moves[i];
         if (!child.MakeWhiteMove(move))
             continue;
         TMove replies[MOVE_LIST_SIZE];
-        const int k = short_solvers::GenerateBlackReplies(child, replies);
-        bool bMade = false, bRefuted = false;
-        for (int j = 0; j < k && !bRefuted; ++j) {
-            TChessboard& grandchild = CopyToChildSlot(child);
-            TMove reply = replies[j];
-            const uint8_t answer = grandchild.MakeBlackMove(reply, false);
-            if (answer == 0)
-                continue;
-            bMade = true;
-            bRefuted = answer != 1 || !FindMateInOne(grandchild);
-        }
+        const int k = GenerateBlackMovesBySquare(child, replies);
+        TLegalBlackReplies walk(child, replies, k);
+        bool bRefuted = false;
+        while (!bRefuted && walk.Next())
+            bRefuted = !FindMateInOne(walk.Child());
         // No legal reply: mate when in check, stalemate otherwise.
-        if (bRefuted || (!bMade && child.m_blackKingChecker == NO_CHECK))
+        if (bRefuted || walk.Refuted() || (!walk.AnyMade() && child.m_blackKingChecker == NO_CHECK))
             continue;
         short_solvers::StoreResult(node, 3, true);
         TMove& best = SolveStateOf(node).m_moveMateFound;

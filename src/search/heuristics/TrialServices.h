@@ -11,7 +11,8 @@ struct TMoveTrial;
 // in pending.cpp until they are: no threat, no pattern, no extra depth,
 // nothing claimed for White or for Black.
 
-// The white king's zone after White's move: its size.
+// White's rooks, bishops and knights pinned against their king so that they
+// cannot move along the pin line: their number.
 uint8_t CollectWhiteKingZone(TChessboard& node);
 // The single white queen gives or can give check: 2 or more for a threat.
 uint8_t GetSingleQueenCheckSquare(TChessboard& node);

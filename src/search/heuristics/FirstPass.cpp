@@ -1,0 +1,720 @@
+// The first preselection pass: each White move is tried once against every
+// Black reply and scored by the replies that hold, weighed by material and by
+// the black king's room; the list leaves sorted, best first.
+
+#include "search/heuristics/FirstPass.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "board/HeuristicQueries.h"
+#include "board/LegalReplies.h"
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/FirstPassCaptures.h"
+#include "search/heuristics/FirstPassNodeAnalyses.h"
+#include "search/heuristics/FirstPassPredicates.h"
+#include "search/heuristics/FirstPassReach.h"
+#include "search/heuristics/MoveTrial.h"
+#include "search/heuristics/PieceChecks.h"
+#include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/RootMoveScoring.h"
+#include "search/heuristics/TrialServices.h"
+#include "search/heuristics/UncapturableChecks.h"
+
+using board_scratch::TSquareOverride;
+using geometry::DIR_NONE;
+using geometry::g_Direction;
+
+namespace {
+
+bool IsRoot(const TChessboard& node) { return node.m_shPliesLeft == node.m_shPliesAtRoot; }
+
+bool Touches(int a, int b) { return a != b && SquareDistance(a, b) == 1; }
+
+// Value and class of a man by its kind; a bishop or knight counts as a rook
+// by class once neither side has a line piece left.
+int ValueOfKind(int kind)
+{
+    switch (kind) {
+    case KIND_KING: return 10;
+    case KIND_PAWN: return 1;
+    case KIND_BISHOP:
+    case KIND_KNIGHT: return 3;
+    case KIND_ROOK: return 5;
+    case KIND_QUEEN: return 9;
+    default: return 0;
+    }
+}
+
+int ClassOfCaptured(const TChessboard& node, TPieceCode code)
+{
+    switch (PieceKind(code)) {
+    case KIND_PAWN: return 1;
+    case KIND_BISHOP:
+    case KIND_KNIGHT:
+        return node.m_nWhiteRooks + node.m_nBlackRooks + node.m_nWhiteQueens + node.m_nBlackQueens == 0 ? 3 : 2;
+    case KIND_ROOK: return 3;
+    case KIND_QUEEN: return 4;
+    case KIND_KING: return 5;
+    default: return 0;
+    }
+}
+
+// A pawn step from `from` to `to` uncovers the white king: `from` stands on a
+// line of the king that `to` leaves, with a black line piece behind it.
+bool ExposesWhiteKing(const TChessboard& board, int from, int to)
+{
+    const int king = board.WhiteKingSquare();
+    const int d = g_Direction[king][from];
+    if (d == DIR_NONE || g_Direction[king][to] == d)
+        return false;
+    return board.IsPinnedToWhiteKing(SquareFile(from), SquareRank(from));
+}
+
+// A black pawn beside the white pawn that has just stepped two squares to
+// `square` takes it en passant without leaving its king in check.
+bool CanTakeEnPassant(const TChessboard& board, int square)
+{
+    if (board.m_squares[square] != WHITE_PAWN || SquareRank(square) != 3 || (board.m_shPliesLeft & 1) ||
+        board.m_lastMove.m_from != square - 16 || board.m_lastMove.m_to != square)
+        return false;
+    for (int df : {-1, 1}) {
+        const int f = SquareFile(square) + df;
+        if (f < 0 || f > 7)
+            continue;
+        const int from = MakeSquare(f, 3);
+        if (PieceKind(board.m_squares[from]) != KIND_PAWN || !IsBlackPiece(board.m_squares[from]))
+            continue;
+        TChessboard after = board;
+        after.m_squares[from] = EMPTY;
+        after.m_squares[square] = EMPTY;
+        after.m_squares[square - 8] = BLACK_PAWN;
+        if (!after.IsSquareAttackedByWhite(after.m_blackKingFile, after.m_blackKingRank))
+            return true;
+    }
+    return false;
+}
+
+// With the pawn on `pawn` lifted: the option to promote on `to` holds when
+// Black cannot then take there, or (captures) when a second white pawn
+// guards the square against a single black attacker.
+bool PromotionOptionHolds(TChessboard& node, int pawn, int to, bool bCapture)
+{
+    TSquareOverride lifted(node, pawn, EMPTY);
+    if (!CanBlackOccupySquare(node, SquareFile(to), SquareRank(to)))
+        return !ExposesWhiteKing(node, pawn, to);
+    if (!bCapture || !node.CanWhitePawnCaptureOn(SquareFile(to), SquareRank(to)))
+        return false;
+    for (int df : {-1, 1}) {
+        const int f = SquareFile(to) + df;
+        const int second = MakeSquare(f, 6);
+        if (f < 0 || f > 7 || second == pawn || node.m_squares[second] != WHITE_PAWN)
+            continue;
+        TSquareOverride alsoLifted(node, second, EMPTY);
+        uint8_t attackers[MAX_ATTACKERS * 2];
+        return node.ListBlackPiecesAttackingSquare(SquareFile(to), SquareRank(to), attackers) <= 1;
+    }
+    return false;
+}
+
+bool IsCornerSquare(int square) { return (square == 0 || square == 7 || square == 56 || square == 63); }
+
+// A white pawn on the seventh rank beside or on the black king's file with
+// its promotion square free.
+bool HasFreePawnNearBlackKingFile(const TChessboard& node)
+{
+    for (int f = std::max(0, node.m_blackKingFile - 1); f <= std::min(7, node.m_blackKingFile + 1); ++f)
+        if (node.m_squares[MakeSquare(f, 6)] == WHITE_PAWN && node.m_squares[MakeSquare(f, 7)] == EMPTY)
+            return true;
+    return false;
+}
+
+bool ComputeKingAreaPlan(TChessboard& node, const TFirstPassNode& v)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    int limit = 41;
+    if (mask & SH_SWEEPINGWHITEROOK)
+        limit = 15;
+    if (node.m_shPliesLeft > limit || v.sqPromotionPawn != 255)
+        return false;
+    if (node.m_nWhiteQueens > 0 && node.m_blackKingRank >= 6 &&
+        SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 2 && HasFreePawnNearBlackKingFile(node))
+        return false;
+    return ListBlackKingZoneSquares(node, nullptr) > 0;
+}
+
+bool ComputeCaptureOutOfCheck(TChessboard& node, const TMove* moves, uint8_t count)
+{
+    for (uint8_t i = 0; i < count; ++i) {
+        const TMove& m = moves[i];
+        if (m.IsPass() || node.m_squares[m.m_to] == EMPTY)
+            continue;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = m;
+        if (child.MakeWhiteMove(made))
+            return true;
+    }
+    return false;
+}
+
+// The most flight squares the black king has after any legal Black reply;
+// 9 when a reply already refutes, 0 without replies.
+int GetMaxBlackKingFlightAfterReplies(TChessboard& child)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = child.GenerateBlackMoves(replies);
+    TLegalBlackReplies walk(child, replies, n);
+    int most = 0;
+    while (walk.Next())
+        most = std::max(most, CountLiftedBlackKingFlights(walk.Child()));
+    return walk.Refuted() ? 9 : most;
+}
+
+TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
+{
+    TFirstPassNode v;
+    v.nPinnedWhitePieces = CollectWhiteKingZone(node);
+    const TChessboard* up1 = node.m_pParent;
+    const TChessboard* up2 = up1 ? up1->m_pParent : nullptr;
+    if (up2 && up2->m_pParent && up2->m_lastMove.m_from == node.m_lastMove.m_to &&
+        up2->m_lastMove.m_to == node.m_lastMove.m_from)
+        v.nRookShuttle = FindWhiteRookShuttle(node);
+    v.bUncapturableCheck = HasUncapturableCheck(node, frame.moves, frame.nMoves);
+    v.sqPromotionPawn = FindPromotionPawn(node);
+    v.nWhiteOfficers = static_cast<uint8_t>(endgame_material::WhiteOfficers(node));
+    v.nBlackOfficers = static_cast<uint8_t>(endgame_material::BlackOfficers(node));
+    for (int sq = 0; sq < 64 && v.sqFirstBlackPawn < 0; ++sq)
+        if (IsBlackPiece(node.m_squares[sq]) && PieceKind(node.m_squares[sq]) == KIND_PAWN)
+            v.sqFirstBlackPawn = static_cast<int8_t>(sq);
+    const TChessboard* parent = node.m_pParent;
+    v.bBlackTookOnLastTarget = parent && !IsRoot(node) && (parent->m_lastMove.m_flags & MOVE_MARK_ROOT) &&
+                               node.m_lastMove.m_to == parent->m_lastMove.m_to;
+    if (parent && !IsRoot(node) && (parent->m_lastMove.m_flags & MOVE_MARK_SINGLED_OUT)) {
+        const int last = node.m_lastMove.m_to;
+        const TPieceCode code = node.m_squares[last];
+        v.bBlackLastMoverHanging = IsBlackPiece(code) && PieceKind(code) != KIND_KING &&
+                                   PieceKind(code) != KIND_PAWN &&
+                                   !node.IsSquareAttackedByBlack(SquareFile(last), SquareRank(last));
+    }
+    if (node.m_whiteKingChecker != NO_CHECK)
+        v.bCaptureOutOfCheck = ComputeCaptureOutOfCheck(node, frame.moves, frame.nMoves);
+    const int king = node.BlackKingSquare();
+    v.nBlackKingCrowding = CountWhiteReachAroundBlackKing(node) + CountBlackMenAroundBlackKing(node) +
+                           (node.BlackKingEdgeDistance() == 0 ? 4 : 0) + (IsCornerSquare(king) ? 1 : 0);
+    v.nBlackKingFlight = CountLiftedBlackKingFlights(node);
+    v.bKingAreaPlan = ComputeKingAreaPlan(node, v);
+    return v;
+}
+
+// The move stalemates Black, unless Black may pass in one-colour play.
+bool IsStalemateDrop(const TChessboard& node, const TMoveTrial& trial)
+{
+    if (trial.m_nLegalReplies != 0 || trial.m_bGivesCheck)
+        return false;
+    const int pass = node.OneColorPlayMode();
+    return !((node.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) && (pass == 1 || pass == 2));
+}
+
+// The move captures the man that checks the white king.
+bool CapturesChecker(const TChessboard& node, const TMove& move)
+{
+    return node.m_whiteKingChecker >= 0 && node.m_whiteKingChecker < 64 && move.m_to == node.m_whiteKingChecker;
+}
+
+// Black non-pawn men other than the king within two lines of the black king.
+int CountBlackPiecesNearBlackKing(const TChessboard& node)
+{
+    const int K = node.BlackKingSquare();
+    int n = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        const TPieceCode code = node.m_squares[sq];
+        if (sq != K && IsBlackPiece(code) && PieceKind(code) != KIND_PAWN && SquareDistance(sq, K) <= 2)
+            ++n;
+    }
+    return n;
+}
+
+// A capture of a man that could have got away is worth its class; a trapped
+// one is no gain.
+int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
+                     const TMove& move, int S)
+{
+    const int c = facts.capturedClass;
+    const int T = move.m_to;
+    const bool bHadMove = c == 1 || node.CanBlackPieceMoveAt(SquareFile(T), SquareRank(T));
+    const int trapped = IsBlackPieceTrapped(node, T);
+    if (trapped >= 2)
+        return S + 1;
+    if (trapped == 1)
+        return S;
+    S = std::max(0, S - (bHadMove ? std::min(c, 3) : std::min(c, 3) / 2));
+    if (c == 1)
+        return S;
+    const int K = node.BlackKingSquare();
+    if (Touches(T, K) && EvaluateBlackPieceMobility(node, T) && CountBlackPiecesNearBlackKing(node) <= 1) {
+        S = S / c;
+        if (PieceKind(facts.moverCode) == KIND_PAWN && SquareRank(T) >= 5 &&
+            !IsPawnPathAttackedByBlack(*trial.m_pChild, SquareFile(T), SquareRank(T)))
+            S = S / 2;
+    }
+    if (v.nBlackOfficers == 1 && (v.sqFirstBlackPawn < 0 || v.sqFirstBlackPawn >= 16))
+        S = S / 4;
+    return S;
+}
+
+// The two white rooks share a file or a rank.
+bool AreWhiteRooksSideBySide(const TChessboard& board)
+{
+    int rooks[2], n = 0;
+    for (int sq = 0; sq < 64 && n < 2; ++sq)
+        if (board.m_squares[sq] == WHITE_ROOK)
+            rooks[n++] = sq;
+    return n == 2 && (SquareFile(rooks[0]) == SquareFile(rooks[1]) || SquareRank(rooks[0]) == SquareRank(rooks[1]));
+}
+
+bool IsEdgeSquare(int square)
+{
+    return SquareFile(square) == 0 || SquareFile(square) == 7 || SquareRank(square) == 0 || SquareRank(square) == 7;
+}
+
+} // namespace
+
+int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
+                   const TMove& move, int S, int D)
+{
+    const TChessboard& C = *trial.m_pChild;
+    const int F = move.m_from, T = move.m_to, K = node.BlackKingSquare();
+    const TChessboard* parent = node.m_pParent;
+    const int mover = PieceKind(facts.moverCode);
+    const TPieceCode captured = node.m_squares[T];
+
+    // A promoted man Black takes at once, or one without a check to come,
+    // gains little; a safe one that threatens check is worth most as a queen.
+    if (const int k = move.PromotionKind()) {
+        TChessboard& child = *trial.m_pChild;
+        const bool bCheap = CanBlackOccupySquare(child, SquareFile(T), SquareRank(T)) ||
+                            (child.m_blackKingChecker == NO_CHECK && !CanPieceGiveCheck(child, T));
+        if (bCheap) {
+            if (k != KIND_QUEEN)
+                S += 1;
+        } else {
+            S = k == KIND_ROOK ? 3 * S / 4 : k == KIND_QUEEN ? S / 3 : 7 * S / 8;
+            if (S < 8 && k != KIND_QUEEN)
+                S += 1;
+        }
+    }
+
+    if (mover == KIND_KING) {
+        if (S >= 2 && parent && parent->m_pParent && parent->m_lastMove.m_to == F &&
+            SquareDistance(T, parent->m_lastMove.m_from) == 1)
+            S -= 1;
+    } else if (node.OneColorPlayMode() != 0 && facts.capturedClass == 0) {
+        S += 10;
+    }
+
+    if ((move.m_flags & MOVE_MARK_SINGLED_OUT) && trial.m_bDiscoveredCheck) {
+        if (mover == KIND_KNIGHT) {
+            const int e = SquareDistance(T, K);
+            if (e > 3)
+                S += (e - 2) / 2;
+        } else if (mover == KIND_BISHOP && parent && parent->m_blackKingChecker == F) {
+            const TMove& previous = parent->m_lastMove;
+            const bool bQuiet = previous.IsPass() ||
+                                (parent->m_pParent && parent->m_pParent->m_squares[previous.m_to] == EMPTY);
+            const int pk = parent->BlackKingSquare();
+            const bool bOnDiagonal = std::abs(SquareFile(T) - SquareFile(pk)) == std::abs(SquareRank(T) - SquareRank(pk));
+            if (bQuiet && (bOnDiagonal || captured != EMPTY)) {
+                S -= 1;
+                if (SquareDistance(T, K) > 2 || captured != EMPTY)
+                    S -= 1;
+                S = std::max(S, 0);
+            }
+        }
+    }
+
+    if (D != 0 && !facts.bQuietKingReply)
+        S += 8;
+
+    if (S > 1 && mover == KIND_KNIGHT && IsEdgeSquare(T) && trial.m_bGivesCheck && !trial.m_bDiscoveredCheck)
+        S += 1;
+
+    if (node.m_nWhitePawns == 0 && node.m_nBlackPawns > 0 && trial.m_nPawnDefences > 0 && node.m_nWhiteRooks == 1 &&
+        v.nWhiteOfficers == 1) {
+        const int firstRank = v.sqFirstBlackPawn < 0 ? 8 : SquareRank(v.sqFirstBlackPawn);
+        if (SquareRank(T) >= firstRank && T != v.sqFirstBlackPawn)
+            S += 4;
+    }
+
+    if (v.bBlackLastMoverHanging) {
+        if (T == node.m_lastMove.m_to && parent && parent->m_lastMove.m_to == F)
+            S = 1;
+        else
+            S += 1;
+    }
+
+    // Pins on White's own men that the move lifts.
+    if (v.nPinnedWhitePieces > 0 && trial.m_nKingZone < v.nPinnedWhitePieces)
+        S = std::max(0, S - (v.nPinnedWhitePieces - trial.m_nKingZone));
+
+    if (facts.bQueenCheckMove && S >= 1)
+        S -= 1;
+
+    if (trial.m_bOnlyDefenceHolds)
+        S *= 4;
+
+    if ((node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) && node.m_nWhiteRooks == 2 && mover == KIND_ROOK &&
+        node.m_nWhiteQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 1) {
+        const int a = IsFarAlongKingEdge(node, F), b = IsVeryFarAlongKingEdge(C, T);
+        if (a >= 0 && b >= 0) {
+            const int c = (AreWhiteRooksSideBySide(C) ? 1 : 0) - (AreWhiteRooksSideBySide(node) ? 1 : 0) +
+                          (b > 0 ? 1 : 0) - (a > 0 ? 1 : 0);
+            if (c > 0)
+                S /= 2;
+            else if (c < 0)
+                S *= 2;
+        }
+    }
+    return S;
+}
+
+namespace {
+
+// While White's rooks shuttle, a new move that threatens a quick mate Black
+// cannot simply take away is worth trying early.
+int ApplyShuttleThreatRule(TChessboard& node, const TFirstPassNode& v, const TMoveTrial& trial, const TMove& move, int S)
+{
+    const int lo = static_cast<int8_t>(v.nRookShuttle & 0xFF), hi = v.nRookShuttle >> 8;
+    const TChessboard* earlier = node.m_pParent ? node.m_pParent->m_pParent : nullptr;
+    if (move.m_from == lo || move.m_from == hi || !earlier || WasMovePossibleTwoPliesAgo(*earlier, move))
+        return S;
+    TChessboard& child = *trial.m_pChild;
+    if (!HasThreatAfterBlackPass(child))
+        return S;
+    if (!CanBlackOccupySquare(child, SquareFile(move.m_to), SquareRank(move.m_to)) || DoAllBlackRepliesLose(child))
+        S = std::max(1, S / 6);
+    return S;
+}
+
+// Adjustments after the base score: defence against a check, captures, the
+// key-square pawn capture, an ignored recapture, the move rules, the
+// king-zone attack count, unblocking and checking replies, and promotions.
+int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
+                const TMove& move, int S, int D, int nAttacksBefore)
+{
+    const bool bInCheck = node.m_whiteKingChecker != NO_CHECK;
+    const TChessboard& C = *trial.m_pChild;
+    const int T = move.m_to;
+    if (facts.nSurviving > 0) {
+        if (bInCheck && trial.m_bPieceCheckDefence)
+            S = S + S / 2 + 1;
+        if (facts.capturedClass > 0 && D >= 1)
+            S = AdjustForCapture(node, v, facts, trial, move, S);
+        if (PieceKind(facts.moverCode) == KIND_PAWN && (node.m_specialHeuristics & SH_KEYSQUARE) &&
+            SquareFile(move.m_from) != SquareFile(T) && node.m_pContext && node.BlackKingSquare() == node.m_pContext->Fields().m_keySquare)
+            S = std::max(S - 6, 0);
+        // Black has just taken back on White's target: a move that does not
+        // line up with that square behind a black line piece ignores it.
+        if (v.bBlackTookOnLastTarget && !IsLineThroughSquareBackedByBlack(node, move, node.m_lastMove.m_to))
+            S += 16;
+        S = ApplyMoveRules(node, v, facts, trial, move, S, D);
+        if (S >= 2 && v.nRookShuttle != 0)
+            S = ApplyShuttleThreatRule(node, v, trial, move, S);
+    }
+    // Attacks on the black king's neighbour squares gained or lost.
+    const uint32_t mask = node.m_specialHeuristics;
+    if ((!(mask & SH_FINDFORCEDMATE) || bInCheck) && C.m_blackKingChecker == NO_CHECK && v.nWhiteOfficers >= 4 &&
+        node.m_nWhiteRooks + node.m_nWhiteQueens >= 1) {
+        const int e = static_cast<int8_t>(CountWhiteAttacksAroundBlackKing(C) - nAttacksBefore);
+        if (e != 0) {
+            const int K = node.BlackKingSquare();
+            if (!C.IsSquareAttackedByBlackExceptKing(SquareFile(T), SquareRank(T)) &&
+                !(SquareDistance(T, K) <= 1 && !C.IsSquareAttackedByWhite(SquareFile(T), SquareRank(T)))) {
+                S = e > 0 ? std::max(1, 3 * S / 4) : 5 * S / 4;
+                if (std::abs(S) >= 2)
+                    S = std::max(1, S + e - (e > 0 ? 1 : -1));
+            } else {
+                S = std::max(std::max(1, S / 2), S - e);
+            }
+        }
+    }
+    // A single reply after which White has no mate by safe checks.
+    if (facts.bSingleReply && !facts.bMateByChecksAfterReply)
+        S = 2 * S + (S >> 1);
+    if (trial.m_nGuardedFigureDefences > 0 && !(mask & SH_SWEEPINGWHITEROOK))
+        S *= trial.m_nGuardedFigureDefences + 1;
+    if (trial.m_bCheckDefence)
+        S = S + 1;
+    if (trial.m_bPromotionStays) {
+        S = S / 2;
+    } else if (move.PromotionKind() != 0) {
+        TChessboard& child = *trial.m_pChild;
+        if (!CanBlackOccupySquare(child, SquareFile(T), SquareRank(T)))
+            S = S / 2;
+    }
+    return S;
+}
+
+// Six or more moves tied at the head of the list are tried again, this time
+// counting the strong Black defences, and ordered by that count.
+void RetryLeadingTies(TChessboard& node, const TFirstPassNode& v, TMove* moves, uint8_t kept, bool bPinned)
+{
+    const int n = GetLeadingEqualScoreRun(moves, kept);
+    if (n < 6)
+        return;
+    const bool bQuick = node.m_shPliesLeft <= 41 && v.sqPromotionPawn == 255;
+    const bool bCheckReplies = node.m_whiteKingChecker != NO_CHECK && !v.bCaptureOutOfCheck;
+    uint8_t lowest = 255, highest = 0;
+    for (int i = 0; i < n; ++i) {
+        TMoveTrial trial;
+        trial.m_Move = moves[i];
+        trial.m_byWatchedPawn = v.sqPromotionPawn;
+        trial.Reset();
+        if (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK)
+            TryMove<TTrialVariant::C>(node, trial, bQuick, bPinned, false, bCheckReplies);
+        else
+            TryMove<TTrialVariant::D>(node, trial, bQuick, bPinned, false, bCheckReplies);
+        moves[i].m_score = std::min(trial.m_nStrongDefences, FIRST_PASS_MAX_SCORE);
+        lowest = std::min(lowest, moves[i].m_score);
+        highest = std::max(highest, moves[i].m_score);
+    }
+    if (lowest != highest)
+        std::stable_sort(moves, moves + n, [](const TMove& a, const TMove& b) { return a.m_score < b.m_score; });
+}
+
+} // namespace
+
+bool CanBlackOccupySquare(TChessboard& board, int file, int rank)
+{
+    const int X = MakeSquare(file, rank);
+    const int K = board.BlackKingSquare();
+    const int checker = board.m_blackKingChecker;
+    const bool bKingGoes = Touches(X, K) && !board.IsAttackedWithSquareVacated(file, rank, K);
+    if (checker != NO_CHECK && checker != X)
+        return bKingGoes;
+    if (bKingGoes)
+        return true;
+    uint8_t found[2];
+    if (board.FindBlackPieceReachingSquare(file, rank, found))
+        return true;
+    return CanTakeEnPassant(board, X);
+}
+
+uint8_t FindPromotionPawn(TChessboard& node)
+{
+    const int checker = node.m_whiteKingChecker;
+    for (int P = 48; P < 56; ++P) {
+        if (node.m_squares[P] != WHITE_PAWN)
+            continue;
+        const int f = SquareFile(P);
+        if (checker != NO_CHECK) {
+            // Out of check the pawn can only promote by taking the checker.
+            if (checker == DOUBLE_CHECK || checker < 56 || std::abs(SquareFile(checker) - f) != 1)
+                continue;
+            if (PromotionOptionHolds(node, P, checker, false))
+                return static_cast<uint8_t>(P);
+            continue;
+        }
+        if (node.m_squares[P + 8] == EMPTY && PromotionOptionHolds(node, P, P + 8, false))
+            return static_cast<uint8_t>(P);
+        if (f > 0 && IsBlackPiece(node.m_squares[P + 7]) && PromotionOptionHolds(node, P, P + 7, true))
+            return static_cast<uint8_t>(P);
+        if (f < 7 && IsBlackPiece(node.m_squares[P + 9]) && PromotionOptionHolds(node, P, P + 9, true))
+            return static_cast<uint8_t>(P);
+    }
+    return 255;
+}
+
+int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& facts, TMoveTrial& trial, int& D)
+{
+    const int WQ = node.m_nWhiteQueens, WR = node.m_nWhiteRooks, WB = node.m_nWhiteBishops, WN = node.m_nWhiteKnights,
+              WP = node.m_nWhitePawns;
+    const int o = WQ + WR + WB + WN;
+    const int Mw = 9 * WQ + 5 * WR + 3 * (WB + WN) + WP;
+    const int Mb = 9 * node.m_nBlackQueens + 5 * node.m_nBlackRooks + 3 * (node.m_nBlackBishops + node.m_nBlackKnights) +
+                   node.m_nBlackPawns;
+    const TMove& move = trial.m_Move;
+    const bool bCaptures = node.m_squares[move.m_to] != EMPTY;
+
+    int S = facts.nSurviving;
+    if (S == 1 && trial.m_nOfficerCaptureDefences > 0 && !(node.m_nodeFlags & NF_MANY_PIECES) && WQ + WR <= 1 &&
+        v.nWhiteOfficers < v.nBlackOfficers + 2)
+        S = move.PromotionKind() != 0 ? 2 : 3;
+    if (v.sqPromotionPawn != 255) {
+        if (trial.m_bWatchedPawnTaken)
+            S *= o <= 1 ? 16 : 4;
+        else if (trial.m_bWatchedPawnStopped)
+            S *= o <= 1 ? 6 : 2;
+    }
+    const int r = trial.m_nRookTakesDefences;
+    if (r > 0)
+        S = S < r ? 0 : S - r;
+
+    D = S - trial.m_nPawnDefences;
+    const int p = trial.m_nPromotionDefences;
+    if (p > 0) {
+        const int q = trial.m_nSafePromotions;
+        D += q - p;
+        trial.m_nPawnDefences = static_cast<uint8_t>(trial.m_nPawnDefences + (p - q + 3) / 4);
+    }
+    const bool bLoneRook = WP == 0 && WR == 1 && v.nWhiteOfficers == 1;
+    if (!(node.m_specialHeuristics & SH_SWEEPINGWHITEROOK) && D > trial.m_nKingDefences &&
+        trial.m_nStrongDefences == 0 && !bLoneRook) {
+        trial.m_nPawnDefences = static_cast<uint8_t>(std::min(3, trial.m_nPawnDefences + D - trial.m_nKingDefences));
+        D = trial.m_nKingDefences;
+    }
+    if (node.m_nodeFlags & NF_WHITE_OFFICERS)
+        return 4 * S;
+
+    const int edge = trial.m_nKingToEdgeDefences, pawns = trial.m_nPawnDefences,
+              unblocking = trial.m_nUnblockingPawnDefences;
+    // One king reply off the edge after which the king stays without a
+    // flight square whatever Black does: the count says it all.
+    if (pawns == 0 && edge == 1 && D == 1 && node.BlackKingEdgeDistance() != 0 && trial.m_pChild &&
+        GetMaxBlackKingFlightAfterReplies(*trial.m_pChild) == 0) {
+        facts.bQuietKingReply = true;
+        return S;
+    }
+    const bool bFormulaA = (trial.m_bGivesCheck && bCaptures) || v.nBlackKingCrowding >= 8 || v.nBlackKingFlight == 0 ||
+                           (Mw + 1 >= 2 * Mb && o >= 5);
+    if (bFormulaA)
+        return 4 * (D + unblocking) - edge + pawns;
+    const int t = unblocking - edge + D;
+    return t + 3 * std::min(t, 4) + 3 * edge + pawns;
+}
+
+uint8_t FinishFirstPassScore(int score, uint8_t indicationBias, uint8_t tablebaseByte)
+{
+    int S = score + indicationBias;
+    if (tablebaseByte != 255)
+        S = S * ((tablebaseByte + 1) / 4);
+    // A negative score is no reason to sort a move behind every other: it
+    // counts as the best score, never as one of the marker bytes.
+    return static_cast<uint8_t>(std::clamp(S, 0, static_cast<int>(FIRST_PASS_MAX_SCORE)));
+}
+
+uint8_t SortFirstPassMoves(TMove* moves, uint8_t count, const bool* dropped)
+{
+    struct TEntry {
+        TMove move;
+        bool bDropped;
+    };
+    TEntry entries[MAX_PRESELECTED_MOVES];
+    uint8_t kept = 0;
+    for (uint8_t i = 0; i < count; ++i) {
+        entries[i] = {moves[i], dropped[i]};
+        if (!dropped[i])
+            ++kept;
+    }
+    std::stable_sort(entries, entries + count, [](const TEntry& a, const TEntry& b) {
+        if (a.bDropped != b.bDropped)
+            return b.bDropped;
+        return a.move.m_score < b.move.m_score;
+    });
+    for (uint8_t i = 0; i < count; ++i)
+        moves[i] = entries[i].move;
+    return kept;
+}
+
+uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMarkedMoves, bool& bHandOver)
+{
+    bHandOver = false;
+    const uint8_t count = frame.nMoves;
+    TMove* moves = frame.moves;
+    const uint32_t mask = node.m_specialHeuristics;
+    const bool bInCheck = node.m_whiteKingChecker != NO_CHECK;
+    const bool bRoot = IsRoot(node);
+    const bool bForcedMatePreferred = node.m_passState >= PASS_FINAL;
+    TFirstPassNode v = AnalyzeNode(node, frame);
+    const uint8_t nPinned = v.nPinnedWhitePieces;
+    const int nAttacksBefore = CountWhiteAttacksAroundBlackKing(node);
+    bool dropped[MAX_PRESELECTED_MOVES] = {};
+
+    for (uint8_t i = 0; i < count; ++i) {
+        TMove& move = moves[i];
+        TFirstPassMove facts;
+        facts.moverCode = node.m_squares[move.m_from];
+        facts.moverValue = static_cast<uint8_t>(ValueOfKind(PieceKind(facts.moverCode)));
+        facts.capturedClass = static_cast<uint8_t>(ClassOfCaptured(node, node.m_squares[move.m_to]));
+
+        TMoveTrial trial;
+        trial.m_Move = move;
+        trial.m_byWatchedPawn = v.sqPromotionPawn;
+        trial.m_byCallerMode = v.bUncapturableCheck;
+        trial.Reset();
+        const bool bCheckReplies = bInCheck && !v.bCaptureOutOfCheck;
+        const uint16_t result =
+            (mask & SH_SWEEPINGWHITEROOK)
+                ? TryMove<TTrialVariant::A>(node, trial, v.bKingAreaPlan, nPinned != 0, false, bCheckReplies)
+                : TryMove<TTrialVariant::B>(node, trial, v.bKingAreaPlan, nPinned != 0, false, bCheckReplies);
+        facts.nSurviving = static_cast<int16_t>(result);
+        if (facts.nSurviving == -1) {
+            // The board refuses the move: the search below would too.
+            dropped[i] = true;
+            move.m_score = FIRST_PASS_DROPPED;
+            continue;
+        }
+        if (bForcedMatePreferred && trial.m_bRepeatsPosition) {
+            move.m_score = FIRST_PASS_REPEATS;
+            continue;
+        }
+        if (facts.nSurviving >= 1) {
+            if (bInCheck && PieceKind(facts.moverCode) != KIND_KING && !CapturesChecker(node, move))
+                ++facts.nSurviving;
+        } else if (IsStalemateDrop(node, trial)) {
+            move.m_score = FIRST_PASS_REPEATS;
+            continue;
+        }
+        if (trial.m_bKingPairMate) {
+            move.m_flags |= MOVE_MARK_SINGLED_OUT;
+            facts.bMarked = true;
+            if (facts.nSurviving >= 2)
+                ++*pMarkedMoves;
+        }
+        int S = 0, D = 0;
+        if (facts.nSurviving <= 1) {
+            facts.bMarked = true;
+            if (!trial.m_bRegisterMate)
+                move.m_flags |= MOVE_MARK_SINGLED_OUT;
+            ++*pMarkedMoves;
+            if (trial.m_bGivesCheck && facts.moverCode == WHITE_QUEEN)
+                facts.bQueenCheckMove = facts.nSurviving == 0 ||
+                                        DoesPieceKeepMoveAfterReply(*trial.m_pChild, move.m_to, trial.m_LastDefence);
+            if (facts.nSurviving == 1) {
+                facts.bSingleReply = true;
+                if ((mask & SH_FINDFORCEDMATE) && node.m_pContext && node.m_pContext->Fields().m_nFFMKind <= 3 &&
+                    !bRoot && node.m_nWhiteRooks >= 2)
+                    facts.bMateByChecksAfterReply = IsMateByChecksAfterReply(*trial.m_pChild, trial.m_LastDefence);
+            } else if (trial.m_bMate && !v.bMateMoveSeen) {
+                v.bMateMoveSeen = true;
+                v.mateMove = move;
+            }
+        }
+        if (facts.nSurviving >= 1)
+            S = ScoreTriedMove(node, v, facts, trial, D);
+        S = AdjustScore(node, v, facts, trial, move, S, D, nAttacksBefore);
+        move.m_score = FinishFirstPassScore(S, 0, TablebaseScoreOf(frame, move));
+    }
+
+    uint8_t kept = SortFirstPassMoves(moves, count, dropped);
+    if (kept >= 2 && moves[1].m_score == 0 && v.bMateMoveSeen) {
+        // Of the moves scored 0, the one seen to mate goes first.
+        for (uint8_t i = 1; i < kept && moves[i].m_score == 0; ++i)
+            if (moves[i] == v.mateMove) {
+                std::swap(moves[0], moves[i]);
+                break;
+            }
+    }
+    if (kept >= 6 && moves[0].m_score >= 5)
+        RetryLeadingTies(node, v, moves, kept, nPinned != 0);
+    if (bRoot && kept > 15 && v.nWhiteOfficers + v.nBlackOfficers <= 3 &&
+        GetLongestEqualScoreRun(moves, kept) > 7 * kept / 10 && !IsCheckingMove(node, moves[0])) {
+        bHandOver = true;
+        return kept;
+    }
+    return CapSkipWorstWhiteMoves(mask, kept);
+}

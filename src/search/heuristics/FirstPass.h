@@ -1,0 +1,91 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Move.h"
+
+class TChessboard;
+struct TPreselectionFrame;
+struct TMoveTrial;
+
+// The first preselection pass: every move is tried once and scored by what
+// Black can still answer; lower is better.
+
+// Fixed score bytes of the first pass; scored moves stay at or below
+// FIRST_PASS_MAX_SCORE so that they always sort in front of these.
+constexpr uint8_t FIRST_PASS_MAX_SCORE = 253;
+constexpr uint8_t FIRST_PASS_ROOT_EXCLUDED = 0xFC; // left out at the root, still searched last
+constexpr uint8_t FIRST_PASS_REPEATS = 0xFE;       // repeats a position, or stalemates
+constexpr uint8_t FIRST_PASS_DROPPED = 0xFF;
+
+// Whether Black can put a man on the square of this board next move: the king
+// to a free neighbour square White does not cover, another man that reaches it
+// (only the king out of a check from elsewhere), or a pawn taking a white pawn
+// that has just stepped two squares past it en passant.
+bool CanBlackOccupySquare(TChessboard& board, int file, int rank);
+
+// The first white pawn on the seventh rank that can promote (by its push or a
+// capture; out of check only by taking the checker) on a square Black cannot
+// then take, without exposing the white king; 255 when none.
+uint8_t FindPromotionPawn(TChessboard& node);
+
+// The values of one move's trial the score combines.
+struct TFirstPassMove {
+    int16_t nSurviving = 0;   // Black replies the trial left standing
+    uint8_t moverCode = 0;
+    uint8_t moverValue = 0;
+    uint8_t capturedClass = 0;
+    bool bMarked = false;
+    bool bSingleReply = false;
+    bool bQuietKingReply = false; // one quiet king reply that keeps the king without flights
+    bool bQueenCheckMove = false; // a queen check that keeps a move after Black's only reply
+    bool bMateByChecksAfterReply = true; // after the single reply, checks Black cannot take mate
+};
+
+// The values of the node the first pass reads for every move.
+struct TFirstPassNode {
+    uint8_t sqPromotionPawn = 255;
+    bool bUncapturableCheck = false; // some move checks with a man Black cannot take
+    uint8_t nPinnedWhitePieces = 0;  // White's rooks, bishops and knights pinned to their king
+    uint16_t nRookShuttle = 0;       // White's rooks shuttling while Black went back and forth
+    uint8_t nWhiteOfficers = 0;
+    uint8_t nBlackOfficers = 0;
+    int8_t sqFirstBlackPawn = -1; // the lowest square of a black pawn
+    int nBlackKingCrowding = 0;
+    int nBlackKingFlight = 0;
+    bool bCaptureOutOfCheck = false;
+    bool bKingAreaPlan = false;
+    bool bBlackTookOnLastTarget = false; // Black's last move took on White's marked target
+    bool bBlackLastMoverHanging = false; // Black's last-moved officer stands undefended
+    bool bMateMoveSeen = false;
+    TMove mateMove = {};
+};
+
+// The score of a tried move with at least one surviving reply, before the
+// adjustments: its replies weighed by the material and by how the black king
+// stands.  D becomes the defence balance (the replies a pawn or the king does
+// not make); the trial's pawn count may be raised for the later rules.
+int ScoreTriedMove(TChessboard& node, const TFirstPassNode& values, TFirstPassMove& facts, TMoveTrial& trial,
+                   int& D);
+
+// The rules for a move that left Black a reply, after the capture and
+// recapture adjustments: king steps and Black's pass, discovered checks, the
+// defence balance D, knight checks from the rim, the rook against pawns, the
+// hanging last mover, a single reply that holds, and two rooks at the
+// extended edge.  trial.m_pChild is the position after the move.
+int ApplyMoveRules(TChessboard& node, const TFirstPassNode& values, const TFirstPassMove& facts,
+                   const TMoveTrial& trial, const TMove& move, int S, int D);
+
+// The score byte of a final score: the indication bias added, weighed by the
+// move's tablebase byte (255 none), kept within 0..FIRST_PASS_MAX_SCORE.
+uint8_t FinishFirstPassScore(int score, uint8_t indicationBias, uint8_t tablebaseByte);
+
+// Sorts the list ascending by score byte with the dropped moves last; the
+// count kept.  Equal scores keep their list order.
+uint8_t SortFirstPassMoves(TMove* moves, uint8_t count, const bool* dropped);
+
+// Runs the pass over the frame's moves: scores, marks and drops them, sorts
+// the list and gives the count to search.  *pMarkedMoves counts the moves
+// leaving Black at most one reply.  bHandOver becomes true at the root when
+// the order is too flat to stand on its own and the second pass is to score
+// the list again.
+uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMarkedMoves, bool& bHandOver);

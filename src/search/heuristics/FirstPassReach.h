@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "board/Move.h"
+
+class TChessboard;
+
+// Reach tests of the first pass over one square or one move.
+
+// The black man on the square can step onto a square next to its king that
+// holds no black man.
+bool CanBlackPieceGuardKing(const TChessboard& board, int file, int rank);
+// From the square (on the first rank) a rook can climb its file to a rank
+// beside the black king and there find a black officer next to the king.
+bool IsRookFileEntryOpen(const TChessboard& board, int square);
+// A queen on `from` could have reached `target`, a square on the black
+// king's file or rank, by a diagonal through the king's lines instead.
+bool HasDiagonalDetourToSquare(const TChessboard& board, int target, int from);
+// The White move could already be made on the earlier board (two plies up).
+bool WasMovePossibleTwoPliesAgo(const TChessboard& earlier, const TMove& move);
+
+// Black's replies as the short tests walk them: out of check when in check,
+// else every man's moves square by square, a1 first; bPass tells whether a
+// pass follows them (Black may pass in one-colour play).  The count.
+int ListBlackRepliesSquareBySquare(TChessboard& node, TMove* out, bool& bPass);
+// Makes reply i of such a list on the node's child slot (i == count: the
+// pass); the move maker's answer, pAfter the position after it.
+TBlackMoveResult MakeListedReply(TChessboard& node, const TMove* replies, int count, int i, TChessboard*& pAfter);
+
+// On the position after a White move (Black to move): every Black reply
+// loses at once or to a mate in at most three.
+bool DoAllBlackRepliesLose(TChessboard& child);
+// On the position after a White move: with Black passing, White mates within
+// four moves (the shorter mates asked first).
+bool HasThreatAfterBlackPass(TChessboard& child);

@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+
+class TChessboard;
+struct TPreselectionFrame;
+
+// Whether the node's moves go through the trial pass (else the analysis
+// pass).  May clear the node's open-promotion flag once, for the subtree.
+bool ChoosesFirstPass(TChessboard& node, uint8_t callerFlag);
+
+// The analysis pass over the frame's moves: scores, drops and orders them;
+// the count to search.
+uint8_t RunSecondPass(TChessboard& node, TPreselectionFrame& frame);

@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Move.h"
+
+class TChessboard;
+
+// White's checks whose checking man Black cannot take (the king may not
+// take it, no black man reaches it, no en-passant capture), and discovered
+// checks except those that leave the black king a free square to take on.
+// With Black to move (not in check) the checks after a Black pass.  Returns
+// their number; the node is left as found.
+uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out);
+
+// With SH_ASSERTBLACKKINGSURROUNDED chosen: makes the switch strict when the
+// black king is boxed in tightly, or when a check Black cannot take leaves a
+// single defence next to the king.  Never clears the strict flag.
+void DecideAssertBKSStrict(TChessboard& node);

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/MoveText.h"
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/FirstPass.h"
+#include "search/heuristics/MoveTrial.h"
+#include "search/heuristics/Preselection.h"
+#include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/PreselectionRoute.h"
+#include "search/heuristics/TrialServices.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/BoardFixtures.h"
+#include "support/MateCorpus.h"
+
+namespace {
+
+uint8_t Sq(const char* name) { return static_cast<uint8_t>(name[0] - 'a' + 8 * (name[1] - '1')); }
+
+TMove Scored(uint8_t from, uint8_t to, uint8_t score) { return TMove{from, to, 0, score}; }
+
+// Legal White moves of the root, in generation order.
+std::vector<TMove> LegalWhiteMoves(TChessboard& root)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    uint8_t n = 0;
+    if (root.m_whiteKingChecker != NO_CHECK)
+        n = root.GenerateWhiteMovesOutOfCheck(moves);
+    else
+        for (int s = 0; s < 64; ++s)
+            if (IsWhitePiece(root.m_squares[s]))
+                n = static_cast<uint8_t>(n + root.GenerateWhiteMovesFromSquare(s, moves + n));
+    std::vector<TMove> legal;
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(root);
+        TMove m = moves[i];
+        if (child.MakeWhiteMove(m))
+            legal.push_back(moves[i]);
+    }
+    return legal;
+}
+
+} // namespace
+
+TEST(FirstPass, WhereBlackCanOccupyASquare)
+{
+    const struct {
+        const char* fen;
+        const char* square;
+        bool bOccupies;
+    } cases[] = {
+        // The king steps to a free neighbour White does not cover, not to a covered one.
+        {"8/8/8/3k4/8/8/8/K7 b - - 0 1", "d6", true},
+        {"8/8/8/3k4/8/8/8/K2R4 b - - 0 1", "d4", false},
+        // A rook reaches along its file; with its king in check from elsewhere it may not.
+        {"4r3/8/8/8/8/8/8/K5k1 b - - 0 1", "e2", true},
+        {"4r3/8/8/8/8/8/8/K5kR b - - 0 1", "e2", false},
+        // Out of a check the checker's own square stays open to the others.
+        {"8/8/8/8/8/8/7r/K5kR b - - 0 1", "h1", true},
+        // En passant: the white pawn has just stepped two squares past a black pawn.
+        {"8/8/8/8/3pP3/8/8/K5k1 b - - 0 1", "e4", true},
+        {"8/8/8/8/4P3/8/8/K5k1 b - - 0 1", "e4", false},
+    };
+    for (const auto& c : cases) {
+        TChessboard board = test_support::BoardFromFen(c.fen, 2);
+        board.m_lastMove = TMove{Sq("e2"), Sq("e4"), 0, 0};
+        EXPECT_EQ(CanBlackOccupySquare(board, Sq(c.square) & 7, Sq(c.square) >> 3), c.bOccupies)
+            << c.fen << " " << c.square;
+    }
+}
+
+TEST(FirstPass, PromotionPawnScan)
+{
+    const struct {
+        const char* fen;
+        const char* pawn; // nullptr: none
+    } cases[] = {
+        {"8/8/8/8/8/8/P7/K5k1 w - - 0 1", nullptr},
+        // The push to a square Black cannot reach.
+        {"8/1P6/8/8/8/8/8/K5k1 w - - 0 1", "b7"},
+        // Blocked by a knight: the capture of the rook beside it.
+        {"rn6/1P6/8/8/8/8/8/K5k1 w - - 0 1", "b7"},
+        // The push square is guarded by a black rook; no capture.
+        {"8/1P6/8/8/8/8/K7/1r4k1 w - - 0 1", nullptr},
+        // Pinned on a diagonal by a bishop: the capture of the pinner, no
+        // push; with the bishop guarded, nothing.
+        {"2b5/1P6/K7/8/8/8/8/6k1 w - - 0 1", "b7"},
+        {"2b4r/1P6/K7/8/8/8/8/6k1 w - - 0 1", nullptr},
+        // In check from c8: the pawn takes the checker; a double check leaves nothing.
+        {"2r4k/1P6/8/8/8/8/8/2K5 w - - 0 1", "b7"},
+    };
+    for (const auto& c : cases) {
+        TChessboard board = test_support::BoardFromFen(c.fen, 13);
+        EXPECT_EQ(FindPromotionPawn(board), c.pawn ? Sq(c.pawn) : 255) << c.fen;
+    }
+}
+
+TEST(FirstPass, ScoreBytesStayBelowTheMarkers)
+{
+    const struct {
+        int score;
+        uint8_t bias, tablebase, byte;
+    } cases[] = {
+        {300, 0, 255, 253}, {252, 1, 255, 253}, {5, 0, 255, 5},  {5, 2, 255, 7},
+        {-7, 0, 255, 0},    {9, 0, 2, 0},       {9, 0, 7, 18},   {9, 1, 255, 10},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FinishFirstPassScore(c.score, c.bias, c.tablebase), c.byte) << c.score << " " << int(c.tablebase);
+}
+
+TEST(FirstPass, SortPutsDroppedMovesLastAndKeepsTies)
+{
+    TMove moves[] = {Scored(1, 2, 9), Scored(3, 4, 255), Scored(5, 6, 3), Scored(7, 8, 9), Scored(9, 10, 0)};
+    const bool dropped[] = {false, true, false, false, false};
+    ASSERT_EQ(SortFirstPassMoves(moves, 5, dropped), 4);
+    const uint8_t order[] = {9, 5, 1, 7, 3};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(moves[i].m_from, order[i]) << i;
+}
+
+TEST(FirstPass, BaseScoreFormulas)
+{
+    // Black king in the centre with room: formula B unless stated.
+    TSearchRoot position("8/8/8/3k4/8/8/1R6/R3K3 w - - 0 1", 15);
+    TChessboard& node = position.Root();
+    TFirstPassNode values;
+    values.nWhiteOfficers = 2;
+    values.nBlackKingFlight = 5;
+    values.nBlackKingCrowding = 2;
+    TFirstPassMove facts;
+    TMoveTrial trial;
+    trial.m_Move = TMove{Sq("a1"), Sq("a4"), 0, 0};
+
+    int D = 0;
+    // Three replies, all by the king, one of them to the edge: t = 3 - 1.
+    trial.Reset();
+    facts.nSurviving = 3;
+    trial.m_nKingDefences = 3;
+    trial.m_nKingToEdgeDefences = 1;
+    EXPECT_EQ(ScoreTriedMove(node, values, facts, trial, D), 2 + 3 * 2 + 3 * 1);
+    EXPECT_EQ(D, 3);
+
+    // A single reply taking a white officer while White is not much
+    // stronger: two line pieces is too many, so the count stays.
+    trial.Reset();
+    facts.nSurviving = 1;
+    trial.m_nOfficerCaptureDefences = 1;
+    trial.m_nKingDefences = 1;
+    EXPECT_EQ(ScoreTriedMove(node, values, facts, trial, D), 1 + 3);
+
+    // Replies beyond the king's are counted as pawn replies (at most three).
+    trial.Reset();
+    facts.nSurviving = 6;
+    trial.m_nKingDefences = 2;
+    EXPECT_EQ(ScoreTriedMove(node, values, facts, trial, D), 2 + 3 * 2 + 3);
+    EXPECT_EQ(D, 2);
+    EXPECT_EQ(trial.m_nPawnDefences, 3);
+
+    // No flight square: formula A.
+    values.nBlackKingFlight = 0;
+    trial.Reset();
+    facts.nSurviving = 2;
+    trial.m_nKingDefences = 2;
+    trial.m_nKingToEdgeDefences = 1;
+    EXPECT_EQ(ScoreTriedMove(node, values, facts, trial, D), 4 * 2 - 1);
+}
+
+TEST(FirstPass, RouteDecision)
+{
+    const struct {
+        const char* fen;
+        bool bFirst;
+    } cases[] = {
+        // Rook against a king on the edge with one flight square.
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", true},
+        // Two rooks.
+        {"8/8/3k4/8/8/8/8/RR2K3 w - - 0 1", true},
+        // Queen against king and knight, king in the centre, far apart.
+        {"8/8/8/3kn3/8/8/8/Q6K w - - 0 1", false},
+        // Bishop and rook's pawn against pawns in front and beside: the
+        // bishop of the promotion square's colour wins, the other does not.
+        {"7k/1p6/p7/P7/8/8/8/K2B4 w - - 0 1", false},
+        {"7k/1p6/p7/P7/8/8/8/K1B5 w - - 0 1", true},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        EXPECT_EQ(ChoosesFirstPass(position.Root(), 0), c.bFirst) << c.fen;
+    }
+    // The forced-mate switch at the root needs three white officers.
+    TSearchRoot two("8/8/3k4/8/8/8/8/RR2K3 w - - 0 1", 15);
+    two.Root().m_specialHeuristics |= SH_FINDFORCEDMATE;
+    EXPECT_TRUE(ChoosesFirstPass(two.Root(), 0));
+}
+
+// With no heuristic in force the pass only orders: it keeps every legal move
+// and puts a mate in one first.
+TEST(FirstPass, KeepsEveryLegalMoveAndPutsTheMateFirst)
+{
+    const char* fens[] = {
+        "7k/8/6K1/8/8/8/8/R7 w - - 0 1",
+        "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
+        "7k/8/6K1/8/8/8/8/1Q6 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        TSearchRoot position(fen, 15);
+        TChessboard& root = position.Root();
+        root.m_specialHeuristics = 0;
+        root.m_heurParams = root.ComputeHeurParams();
+        std::vector<TMove> legal = LegalWhiteMoves(root);
+        TMove moves[MOVE_LIST_SIZE];
+        std::copy(legal.begin(), legal.end(), moves);
+        TPreselectionFrame frame;
+        frame.moves = moves;
+        frame.nMoves = static_cast<uint8_t>(legal.size());
+        uint8_t marked = 0;
+        bool bHandOver = false;
+        const uint8_t kept = RunFirstPass(root, frame, &marked, bHandOver);
+        ASSERT_EQ(kept, legal.size()) << fen;
+        for (const TMove& m : legal)
+            EXPECT_NE(std::find(moves, moves + kept, m), moves + kept) << fen;
+        TChessboard& child = CopyToChildSlot(root);
+        TMove first = moves[0];
+        ASSERT_TRUE(child.MakeWhiteMove(first)) << fen;
+        TMove replies[MOVE_LIST_SIZE];
+        const uint8_t n = child.GenerateBlackMoves(replies);
+        EXPECT_EQ(child.FilterLegalBlackMoves(replies, n), 0) << fen;
+        EXPECT_NE(child.m_blackKingChecker, NO_CHECK) << fen;
+        EXPECT_GE(marked, 1) << fen;
+    }
+}
+
+TEST(FirstPass, MoveRules)
+{
+    // White: king c1, knights b1 and e4, bishop a1; Black: king h8, pawn a7.
+    TSearchRoot position("7k/p7/8/8/4N3/8/8/BNK5 w - - 0 1", 15);
+    TChessboard& node = position.Root();
+    TFirstPassNode values;
+    values.nWhiteOfficers = 3;
+    values.sqFirstBlackPawn = static_cast<int8_t>(Sq("a7"));
+    TMoveTrial trial;
+    trial.Reset();
+    trial.m_pChild = &node;
+    TFirstPassMove knight;
+    knight.moverCode = WHITE_KNIGHT;
+    const struct {
+        const char* from;
+        const char* to;
+        bool bMarked, bDiscovered;
+        int D, S, out;
+    } cases[] = {
+        // A marked knight move that uncovers check pays half its distance
+        // beyond two lines from the king: 5 lines +1, 7 lines +2, 3 lines 0.
+        {"e4", "c3", true, true, 0, 4, 5},
+        {"b1", "a3", true, true, 0, 4, 6},
+        {"e4", "f6", true, true, 0, 4, 4},
+        {"b1", "a3", false, true, 0, 4, 4},
+        // Replies the king and pawns do not make cost 8.
+        {"e4", "f6", false, false, 2, 4, 12},
+    };
+    for (const auto& c : cases) {
+        TMove move{Sq(c.from), Sq(c.to), static_cast<uint8_t>(c.bMarked ? MOVE_MARK_SINGLED_OUT : 0), 0};
+        trial.m_bDiscoveredCheck = c.bDiscovered;
+        EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, move, c.S, c.D), c.out) << c.from << c.to;
+    }
+    // A single reply that holds multiplies the score by four.
+    trial.m_bDiscoveredCheck = 0;
+    trial.m_bOnlyDefenceHolds = 1;
+    EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("e4"), Sq("f6"), 0, 0}, 3, 0), 12);
+}
+
+// Over the whole corpus, at a long node without heuristics: the pass keeps
+// exactly the legal moves, and a mate in one leads the list.
+TEST(FirstPass, KeepsTheLegalMovesOfTheCorpusAndLeadsWithTheMate)
+{
+    for (const test_support::TCorpusEntry& entry : test_support::LoadCorpus()) {
+        TSearchRoot position(entry.m_fen + " 0 1", 9);
+        TChessboard& root = position.Root();
+        root.m_specialHeuristics = 0;
+        root.m_heurParams = root.ComputeHeurParams();
+        std::vector<TMove> legal = LegalWhiteMoves(root);
+        TMove moves[MOVE_LIST_SIZE];
+        std::copy(legal.begin(), legal.end(), moves);
+        TPreselectionFrame frame;
+        frame.moves = moves;
+        frame.nMoves = static_cast<uint8_t>(legal.size());
+        uint8_t marked = 0;
+        bool bHandOver = false;
+        const uint8_t kept = RunFirstPass(root, frame, &marked, bHandOver);
+        ASSERT_EQ(kept, legal.size()) << entry.m_fen;
+        std::vector<TMove> sorted(moves, moves + kept);
+        for (const TMove& m : legal)
+            EXPECT_NE(std::find(sorted.begin(), sorted.end(), m), sorted.end()) << entry.m_fen;
+        if (entry.m_nMoves == 1) {
+            const std::string first = MoveToCoordinates(moves[0]);
+            EXPECT_NE(std::find(entry.m_keys.begin(), entry.m_keys.end(), first), entry.m_keys.end())
+                << entry.m_fen << " " << first;
+        }
+    }
+}
+
+TEST(FirstPass, PinnedWhiteMenCounted)
+{
+    const struct {
+        const char* fen;
+        int pinned;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/K7 w - - 0 1", 0},
+        // A knight pinned on the file, a bishop pinned on the rank.
+        {"k3r3/8/8/8/4N3/8/8/1r1BK3 w - - 0 1", 2},
+        // A rook on its pin file can move along it: not counted; nor is a queen.
+        {"k3r3/8/8/8/4R3/8/8/1r1QK3 w - - 0 1", 0},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        EXPECT_EQ(CollectWhiteKingZone(position.Root()), c.pinned) << c.fen;
+    }
+}
