@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
-#include "ForcedMateWorker.h"
+#include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
+#include "board/SpecialHeuristics.h"
 #include "search/forcedmate/ForcedMateQueenCap.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"
+#include "search/main/LevelThreads.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
@@ -39,7 +43,7 @@ void ForEachForm(F&& f)
 
 // Each of the 216 forms is a row, resolves to the search of its own six
 // values, and a worker whose record names it runs it on its share.
-TEST(ForcedMateForms, EveryFormOfKindsZeroToTwoIsBuiltAndReachedByItsWorkers)
+TEST(ForcedMateFormThreads, EveryFormOfKindsZeroToTwoIsBuiltAndReachedByItsWorkers)
 {
     struct {
         TFFMVariant v;
@@ -145,4 +149,128 @@ TEST(ForcedMateForms, ShortProblemsAnswerAlikeInEveryFormAndOnlyWithMates)
     std::mt19937 random(2416);
     for (int i = 0; i < 60; ++i)
         CheckFormsOnPosition(short_test::RandomCrowdedPosition(random, 2 + i % 3, i % 2 == 0, i % 4 == 0), 3);
+}
+
+// The register answers a forced-mate node at entry: a known mate proves it,
+// a known no-mate ends it, a no-mate known only under the node's heuristics
+// ends it only while the forced-mate switch was on at entry in the first
+// passes; problems of nine plies or fewer, a pawn that may take en passant
+// and castling rights the squares do not show keep the register out.
+TEST(ForcedMateLookUp, RegisterAnswersAtEntry)
+{
+    constexpr uint32_t kMask = 0x4; // a heuristic of the node besides the switch
+    constexpr int kNoEntry = 0, kMate = 1, kNoMate = 2, kNoMateUnder = 3;
+    struct {
+        const char* fen;
+        std::vector<std::string> line;
+        int pliesAtRoot;
+        int stored;
+        bool bSwitch;
+        uint8_t pass;
+        uint16_t depth;
+        int8_t expected;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kNoEntry, true, 1, 7, -1},
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kMate, true, 1, 7, 1},
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kMate, true, 1, 3, -1}, // a longer mate
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 9, kMate, true, 1, 7, -1},  // a short problem
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kNoMate, false, 2, 5, 0},
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kNoMateUnder, true, 1, 5, 0},
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kNoMateUnder, true, 0, 5, 0},
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kNoMateUnder, true, 2, 5, -1},  // the final pass
+        {"6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", {}, 11, kNoMateUnder, false, 1, 5, -1}, // no switch
+        {"4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", {"d7d5"}, 12, kMate, true, 1, 7, -1}, // e5xd6 open
+        {"4k3/3p4/8/P7/8/8/8/4K3 b - - 0 1", {"d7d5"}, 12, kMate, true, 1, 7, 1},   // no taker
+        {"4k3/8/8/8/8/8/5PPP/4K2R w - - 0 1", {}, 11, kMate, true, 1, 7, -1},       // rook and king at home
+        {"4k3/8/8/8/8/8/5PPP/4K2R w K - 0 1", {}, 11, kMate, true, 1, 7, 1},
+    };
+    for (const auto& c : cases) {
+        ffm_test::TRegisterProblem problem(c.pliesAtRoot);
+        TSearchRoot position(c.fen, c.pliesAtRoot);
+        TChessboard* node = &position.Root();
+        problem.Attach(*node);
+        for (const auto& m : c.line) {
+            node = PlayMove(*node, m);
+            ASSERT_NE(node, nullptr) << c.fen << " " << m;
+        }
+        node->m_specialHeuristics = kMask | (c.bSwitch ? SH_FINDFORCEDMATE : 0);
+        node->m_heurParams = 0;
+        node->m_passState = c.pass;
+        TAggregatedTemporaryChessboardRegister& reg = *problem.problem.m_TempRegister;
+        switch (c.stored) {
+        case kMate: reg.StoreSquares(5, node->m_squares, true, 1); break;
+        case kNoMate: reg.StoreSquares(7, node->m_squares, false, 1); break;
+        case kNoMateUnder: reg.StoreUnderHeuristics(7, node->m_squares, node->m_specialHeuristics, 0); break;
+        default: break;
+        }
+        const TChessboard before = *node;
+        EXPECT_EQ(ffm_detail::LookUpFFMNode(*node, c.depth), c.expected) << c.fen << " stored " << c.stored << " pass "
+                                                                        << int(c.pass) << " depth " << c.depth;
+        EXPECT_TRUE(std::equal(before.m_squares, before.m_squares + 64, node->m_squares));
+    }
+}
+
+// Every family of kinds 1 and 2 hands deep nodes to worker threads through
+// the one driver: with workers, and when no worker can start (the node then
+// searches alone), a problem answers as with one thread.
+TEST(ForcedMateFormThreads, ThreadLevelsOfEveryFamilyAnswerAsOneThread)
+{
+    const int plies = 15;
+    const auto answer = [&](const std::string& fen, const TFFMVariant& v, int levels, int failStart) {
+        ffm_test::TRegisterProblem registerProblem(plies, levels);
+        // No pre-search: the candidates carry the whole search.
+        registerProblem.problem.m_shShortMateDepth = 0;
+        TSearchRoot position(fen, plies);
+        registerProblem.Attach(position.Root());
+        FailLevelThreadStart(failStart);
+        const int8_t found = FindFFMVariant(v)(position.Root(), 0x7ffe);
+        FailLevelThreadStart(0);
+        EXPECT_FALSE(registerProblem.problem.m_bSearchFailed.load());
+        return found;
+    };
+    SetEngineThreadCountPerLevel(4);
+    int checked = 0, proved = 0;
+    const uint64_t levelsBefore = g_nFFMThreadLevels.load();
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 2 || checked == 2)
+            continue;
+        ++checked;
+        for (uint8_t kind : {1, 2})
+            for (uint8_t vh : {255, 0, 1}) {
+                const TFFMVariant v{kind, vh, false, true, false, 0x7fff};
+                const int8_t alone = answer(e.m_fen, v, 0, 0);
+                proved += alone;
+                EXPECT_EQ(answer(e.m_fen, v, 2, 0), alone) << e.m_fen << " " << int(kind) << " " << int(vh);
+                EXPECT_EQ(answer(e.m_fen, v, 2, 1), alone) << e.m_fen << " " << int(kind) << " " << int(vh);
+            }
+    }
+    EXPECT_GT(g_nFFMThreadLevels.load(), levelsBefore);
+    EXPECT_GT(proved, 1);
+}
+
+// A node whose kind leaves White nothing to play ends with "no mate found";
+// the logged forms say why in the log and in the search status, the others
+// leave the status alone.
+TEST(ForcedMateForms, ANodeWithoutCandidatesSaysWhyWhenLogged)
+{
+    for (bool log : {false, true}) {
+        TSearchRoot position("7k/8/8/8/8/8/P7/K7 w - - 0 1", 9);
+        TChessboard* node = PlayMove(position.Root(), "a1b1");
+        ASSERT_NE(node, nullptr);
+        node = PlayMove(*node, "h8g8");
+        ASSERT_NE(node, nullptr);
+        TSolveState& st = SolveStateOf(*node);
+        FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        st.m_pLogFile = file;
+        st.m_nDoubtReason = 7;
+        EXPECT_EQ(FindFFMVariant({0, 255, log, true, false, 9})(*node, 4), 0);
+        EXPECT_EQ(st.m_nDoubtReason, log ? static_cast<int32_t>(SH_FINDFORCEDMATE) : 7);
+        std::rewind(file);
+        char text[256] = {};
+        const size_t n = std::fread(text, 1, sizeof text - 1, file);
+        EXPECT_EQ(std::string(text, n), log ? "\t\t1 ...doubtful (SH_FINDFORCEDMATE)\n" : "") << text;
+        st.m_pLogFile = nullptr;
+        std::fclose(file);
+    }
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ForcedMateBruteForce.h"
-#include "ForcedMateWorker.h"
+#include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
 #include "platform/TestTempDirectory.h"
@@ -31,6 +31,7 @@
 #include "support/MateOracle.h"
 
 using namespace test_support;
+using ffm_test::TRegisterProblem;
 
 namespace {
 
@@ -41,25 +42,6 @@ bool ChecksOnlyMateWithin(TChessboard& node, int n)
     return ffm_test::BruteForceMateWithin(
         node, n, [](const TChessboard&, TChessboard& child) { return child.m_blackKingChecker != NO_CHECK; });
 }
-
-// A problem with a temporary register for positions searched as nodes of a
-// problem of pliesAtRoot plies (above 9 the register is used).
-struct TRegisterProblem {
-    TSearchProblem problem;
-    int m_nPliesAtRoot;
-    explicit TRegisterProblem(int pliesAtRoot, int levels = 0) : m_nPliesAtRoot(pliesAtRoot)
-    {
-        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
-        problem.m_TempRegister->SetHashTableSize(1 << 12, false);
-        problem.m_wPlies = static_cast<uint16_t>(pliesAtRoot);
-        problem.m_byLevels = static_cast<uint8_t>(levels);
-    }
-    void Attach(TChessboard& root)
-    {
-        root.m_pProblem = &problem;
-        root.m_shPliesAtRoot = static_cast<uint16_t>(m_nPliesAtRoot);
-    }
-};
 
 // The first move at the root as the brute force sees the first forced-mate
 // run of the checks-only kind: a legal check after which every legal reply

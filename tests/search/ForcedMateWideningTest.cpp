@@ -129,3 +129,18 @@ TEST(ForcedMateWidening, ChecksFirstKindsWidenAfterAReturningLine)
     EXPECT_NE(Own<false>(*node, 1, false), Own<false>(*node, 3, false));
     EXPECT_NE(Own<false>(*node, 2, false), Own<false>(*node, 4, false));
 }
+
+// The earlier position may be one the line passed through, not the root:
+// here the node two plies below the root, with the rook already on e3.
+TEST(ForcedMateWidening, AReturnToANodeOfTheLineWidensToo)
+{
+    TSearchRoot position("7k/8/8/8/8/8/1p2R3/R2K4 w - - 0 1", 25);
+    position.Context().m_state.m_pRootBoard = &position.Root();
+    TChessboard* node = &position.Root();
+    for (const char* m : {"e2e3", "h8g8", "d1c2", "g8h8", "c2b2", "h8g8", "b2c1", "g8h8", "c1d1", "h8g8"}) {
+        node = PlayMove(*node, m);
+        ASSERT_NE(node, nullptr) << m;
+    }
+    ASSERT_TRUE(node->RepeatsEarlierPositionExceptCapturedPawn());
+    EXPECT_EQ(Candidates(*node, &GenerateFFMCandidates<1>), ByKind<false>(*node, 3, node->IsPositionRepeated(8)));
+}

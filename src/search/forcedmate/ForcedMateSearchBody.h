@@ -393,6 +393,15 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
         std::copy(pShared->m_Moves, pShared->m_Moves + count, candidates);
     } else {
         count = GenerateFFMCandidates<kKind, kVerifyHeuristics == 1>(node, candidates);
+        // A logged search says why a node ends without trying a move: the
+        // forced-mate restriction left White nothing to play.
+        if constexpr (kLog) {
+            if (count == 0) {
+                st.m_nDoubtReason = SH_FINDFORCEDMATE;
+                LogMoveResult(node, SR_DOUBTFUL);
+                return 0;
+            }
+        }
         // Long lines left: the preselection narrows and orders the candidates
         // and may prove the node by the tablebase within its plies left,
         // which is a mate of the search's bound only when that bound reaches

@@ -1,0 +1,48 @@
+#pragma once
+// Fixtures of the forced-mate tests: a problem with a temporary register,
+// and one worker run as a driver runs it.
+
+#include <thread>
+
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/forcedmate/ForcedMateCandidates.h"
+#include "search/main/LevelWorkers.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+
+namespace ffm_test {
+
+// A problem with a temporary register for positions searched as nodes of a
+// problem of pliesAtRoot plies (above 9 the register is used).
+struct TRegisterProblem {
+    TSearchProblem problem;
+    int m_nPliesAtRoot;
+    explicit TRegisterProblem(int pliesAtRoot, int levels = 0) : m_nPliesAtRoot(pliesAtRoot)
+    {
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        problem.m_wPlies = static_cast<uint16_t>(pliesAtRoot);
+        problem.m_byLevels = static_cast<uint8_t>(levels);
+    }
+    void Attach(TChessboard& root)
+    {
+        root.m_pProblem = &problem;
+        root.m_shPliesAtRoot = static_cast<uint16_t>(m_nPliesAtRoot);
+    }
+};
+
+// The worker of record (its six values set by the caller) on node, its share
+// the node's checks drawn from a shared list; back when it has finished.
+inline void RunFFMWorker(TFFMThreadParams& record, TChessboard& node)
+{
+    record.m_pNode = &node;
+    TSearchMoveList shared;
+    shared.m_nCount = GenerateFFMMovesKind0(node, shared.m_Moves);
+    record.m_pSharedList = &shared;
+    std::thread worker(&FindMateMultithreadingLevelThreadProcFFM, &record);
+    record.m_nState.exchange(WORKER_RELEASED);
+    worker.join();
+}
+
+} // namespace ffm_test
