@@ -11,7 +11,7 @@
 
 uint8_t ListLegalBlackReplies(TChessboard& node, TMove* out)
 {
-    uint8_t n = short_solvers::GenerateBlackReplies(node, out);
+    uint8_t n = GenerateBlackMovesBySquare(node, out);
     const bool bPass = n > 0 && out[n - 1].m_from == out[n - 1].m_to;
     if (bPass)
         --n;
