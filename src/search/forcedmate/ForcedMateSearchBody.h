@@ -247,6 +247,10 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
             return 11;
         if (remaining <= 9)
             return 9;
+        // A line that came back with a pawn won by the black king: the
+        // widened candidates and a deeper look go together.
+        if (FFMRepeatWidening(node) != 0)
+            return 13;
         // White has just taken the black queen: the rest is often a quick mate.
         const TChessboard* parent = node.m_pParent;
         if (node.m_nBlackQueens == 0 && parent && parent->m_pParent &&
