@@ -1,4 +1,4 @@
-// The forms of kinds 6 to 9 that no root enters (without register look-up,
+// The forms of kinds 3 to 9 that no root enters (without register look-up,
 // with the queen cap) and the queen cap itself.
 
 #include <gtest/gtest.h>
@@ -18,12 +18,12 @@
 
 using namespace test_support;
 
-// Every form of kinds 6 to 9 exists, so no worker of theirs fails for want
+// Every form of kinds 3 to 9 exists, so no worker of theirs fails for want
 // of its variant; each resolves to the search of its own parameters; and
 // every variant a root may choose for kinds 0 to 9 exists.
 TEST(ForcedMateFamilyForms, EveryFormOfTheLongKindsAndEveryRootChoiceExists)
 {
-    for (uint8_t kind = 6; kind <= 9; ++kind)
+    for (uint8_t kind = 3; kind <= 9; ++kind)
         for (uint8_t vh : {255, 0, 1})
             for (bool log : {false, true})
                 for (bool lookUp : {false, true})
@@ -41,6 +41,8 @@ TEST(ForcedMateFamilyForms, EveryFormOfTheLongKindsAndEveryRootChoiceExists)
         {{9, 1, false, false, true, 11}, &FindForcedMate<9, 1, false, false, true, 11>},
         {{2, 0, false, false, false, 11}, &FindForcedMate<2, 0, false, false, false, 11>},
         {{7, 255, false, true, false, 11}, &FindForcedMate<7, 255, false, true, false, 11>},
+        {{3, 0, true, false, true, 9}, &FindForcedMate<3, 0, true, false, true, 9>},
+        {{5, 255, false, true, false, 11}, &FindForcedMate<5, 255, false, true, false, 11>},
     };
     for (const auto& s : spelled)
         EXPECT_EQ(FindFFMVariant(s.v), s.fn);
@@ -111,10 +113,13 @@ TEST(ForcedMateFamilyForms, FormsProveWhatTheRootFormsProveAndOnlyMates)
     for (const auto& e : short_test::LoadCorpus()) {
         if (e.m_nMoves < 2 || e.m_nMoves > 3)
             continue;
-        for (int kind : {6, 7}) {
-            const int8_t rootForm = kind == 6 ? RunForm<6, true, false>(e.m_fen, e.m_nMoves) : RunForm<7, true, false>(e.m_fen, e.m_nMoves);
-            const int8_t plain = kind == 6 ? RunForm<6, false, false>(e.m_fen, e.m_nMoves) : RunForm<7, false, false>(e.m_fen, e.m_nMoves);
-            const int8_t capped = kind == 6 ? RunForm<6, false, true>(e.m_fen, e.m_nMoves) : RunForm<7, false, true>(e.m_fen, e.m_nMoves);
+        for (int kind : {3, 6, 7}) {
+            const auto run = [&](auto form3, auto form6, auto form7) {
+                return kind == 3 ? form3(e.m_fen, e.m_nMoves) : kind == 6 ? form6(e.m_fen, e.m_nMoves) : form7(e.m_fen, e.m_nMoves);
+            };
+            const int8_t rootForm = run(&RunForm<3, true, false>, &RunForm<6, true, false>, &RunForm<7, true, false>);
+            const int8_t plain = run(&RunForm<3, false, false>, &RunForm<6, false, false>, &RunForm<7, false, false>);
+            const int8_t capped = run(&RunForm<3, false, true>, &RunForm<6, false, true>, &RunForm<7, false, true>);
             EXPECT_EQ(plain, rootForm) << e.m_fen << " kind " << kind;
             EXPECT_LE(capped, rootForm) << e.m_fen << " kind " << kind;
             if (capped == 1) {

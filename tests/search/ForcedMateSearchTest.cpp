@@ -150,7 +150,7 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
         {2, 1, 0, 1, 0, 0x7fff, SR_MATE, ""},
         {0, 255, 0, 1, 0, -9, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
         {0, 255, 0, 1, 0, 10, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
-        {5, 255, 0, 0, 1, 9, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
+        {5, 255, 0, 0, 1, 9, SR_MATE, ""}, // a family form: no look-up, queen cap
         {3, 0, 0, 1, 0, 9, SR_MATE, ""},
         {6, 0, 0, 1, 0, 9, SR_MATE, ""},
         {2, 0, 0, 1, 0, -11, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},

@@ -15,6 +15,7 @@
 #include "platform/TestTempDirectory.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateSearch.h"
+#include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
@@ -220,6 +221,12 @@ TEST(ForcedMateThreatKinds, ThreatKindsWidenTheirCandidatesAfterAReturningLine)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChooseFFMThreatKind(*c.node, c.kind), c.chosen) << int(c.kind) << " at " << c.node->m_shPliesLeft;
+
+    // The deep pre-search of the depth-9 plan looks 13 plies ahead at both
+    // widened nodes, and by its usual rule at the others.
+    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(*back, 17, back->m_shPliesLeft), 13);
+    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(*after, 17, after->m_shPliesLeft), 13);
+    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(plain.Root(), 17, plain.Root().m_shPliesLeft), 9);
 
     // The kind-3 search takes kind 5's list there, which is not its own.
     const auto same = [](TChessboard& n, uint8_t (*generate)(TChessboard&, TMove*), uint8_t (*other)(TChessboard&, TMove*)) {

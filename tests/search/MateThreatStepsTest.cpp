@@ -112,3 +112,43 @@ TEST(MateThreatSteps, AgreeWithTheOracleAndTheirFindFirstForms)
     EXPECT_GT(admitted[0], 0);
     EXPECT_GT(admitted[1] + admitted[2], 0);
 }
+
+// The captures of a black queen or of the white king's checker: exactly the
+// legal moves onto those squares that give no check, and the find-first
+// form returns the first of them.
+TEST(MateThreatSteps, CapturesOfQueenOrChecker)
+{
+    std::vector<std::string> fens = Positions();
+    fens.push_back("4k3/8/8/3q4/8/8/3Q4/Q3K3 w - - 0 1");  // the queen taken by the queen below it
+    fens.push_back("4k3/8/8/8/8/5n2/3Q4/Q3K3 w - - 0 1");  // the checking knight taken
+    fens.push_back("3k4/8/8/3q4/8/8/3R4/4K3 w - - 0 1");   // Rxd5+ checks: not a candidate
+    int found = 0;
+    for (const std::string& fen : fens) {
+        TSearchRoot position(fen, 5);
+        TChessboard& node = position.Root();
+        if (!node.IsWhiteToMove())
+            continue;
+        TMove list[256];
+        const uint8_t n = AddCapturesOfQueenOrChecker(node, 0, list);
+        TMove moves[1024];
+        const int all = GeneratePseudoLegalMoves(node, moves);
+        std::vector<TMove> expected;
+        for (int i = 0; i < all; ++i) {
+            const int t = moves[i].m_to;
+            if (node.m_squares[t] != BLACK_QUEEN && t != node.m_whiteKingChecker)
+                continue;
+            TChessboard& child = CopyToChildSlot(node);
+            TMove made = moves[i];
+            if (child.MakeWhiteMove(made) && child.m_blackKingChecker == NO_CHECK &&
+                std::find(expected.begin(), expected.end(), moves[i]) == expected.end())
+                expected.push_back(moves[i]);
+        }
+        EXPECT_EQ(std::vector<TMove>(list, list + n), expected) << fen;
+        TMove first[256];
+        EXPECT_EQ(FindQueenOrCheckerCapture(node, 0, first), n > 0 ? 1 : 0) << fen;
+        if (n > 0)
+            EXPECT_EQ(first[0], list[0]) << fen;
+        found += n;
+    }
+    EXPECT_GE(found, 2);
+}

@@ -100,6 +100,17 @@ TEST(StopClaim, ReleaseResetsTheCommandExceptAStopForAll)
     EXPECT_TRUE(ReleaseStopClaim(node.State(), problem));
     EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
     EXPECT_EQ(problem.m_shSelector.load(), ALL_WORKERS);
+
+    // A command posted after the claim is not overwritten by the release.
+    for (const auto& [command, selector] : {std::pair<uint8_t, int16_t>{CMD_PAUSE, ALL_WORKERS},
+                                             std::pair<uint8_t, int16_t>{CMD_JUMP, 3}, std::pair<uint8_t, int16_t>{CMD_STOP, 7}}) {
+        Post(problem, CMD_RUN, ALL_WORKERS);
+        ASSERT_TRUE(ClaimStopRequest(node.board));
+        Post(problem, command, selector);
+        EXPECT_TRUE(ReleaseStopClaim(node.State(), problem));
+        EXPECT_EQ(problem.m_nCommand.load(), command);
+        EXPECT_EQ(problem.m_shSelector.load(), selector);
+    }
 }
 
 // Concurrent claimers hold the stop one at a time: a claim waits while another

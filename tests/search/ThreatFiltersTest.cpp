@@ -53,8 +53,8 @@ std::vector<std::string> Positions(int count, uint32_t seed)
 } // namespace
 
 // After every White move of corpus and random positions the exact levels
-// ("#1", "#2", "#3") agree with the oracle's mate after the pass, and a
-// check is never a threat.
+// ("#1", "#2", "#3") agree with the oracle's mate after the pass, "#1+"
+// lies between "#1" and "#2", and a check is never a threat.
 TEST(ThreatFilters, PassTestsAgreeWithTheOracle)
 {
     int threats = 0;
@@ -70,7 +70,7 @@ TEST(ThreatFilters, PassTestsAgreeWithTheOracle)
             TMove move = moves[j];
             if (!child.MakeWhiteMove(move))
                 continue;
-            for (TThreatLevel level : {TThreatLevel::One, TThreatLevel::Two, TThreatLevel::Three}) {
+            for (TThreatLevel level : {TThreatLevel::One, TThreatLevel::OnePlus, TThreatLevel::Two, TThreatLevel::Three}) {
                 const bool threat = IsThreatAfterBlackPass(child, level);
                 if (child.m_blackKingChecker != NO_CHECK) {
                     EXPECT_FALSE(threat) << fen << " " << MoveToCoordinates(moves[j]);
@@ -78,7 +78,13 @@ TEST(ThreatFilters, PassTestsAgreeWithTheOracle)
                 }
                 const bool oracle = OracleMatesAfterPass(child, ReachOf(level));
                 threats += threat;
-                EXPECT_EQ(threat, oracle) << fen << " " << MoveToCoordinates(moves[j]) << " level " << int(level);
+                // "#1+" asks only for the mates in two that begin with a check.
+                if (level == TThreatLevel::OnePlus) {
+                    EXPECT_TRUE(!threat || oracle) << fen << " " << MoveToCoordinates(moves[j]);
+                    EXPECT_TRUE(threat || !OracleMatesAfterPass(child, 1)) << fen << " " << MoveToCoordinates(moves[j]);
+                } else {
+                    EXPECT_EQ(threat, oracle) << fen << " " << MoveToCoordinates(moves[j]) << " level " << int(level);
+                }
             }
         }
     }

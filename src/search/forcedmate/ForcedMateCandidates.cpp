@@ -26,25 +26,6 @@ uint8_t AppendFFMCandidate(TMove* list, uint8_t count, const TMove& move)
     return static_cast<uint8_t>(count + 1);
 }
 
-uint8_t AddCapturesOfQueenOrChecker(TChessboard& node, uint8_t start, TMove* list)
-{
-    TMove moves[256];
-    uint8_t n = GenerateWhiteMovesBySquare(node, moves);
-    const int checker = node.m_whiteKingChecker >= 0 && node.m_whiteKingChecker < 64 ? node.m_whiteKingChecker : -1;
-    int kept = 0;
-    for (int i = 0; i < n; ++i) {
-        const TMove& m = moves[i];
-        if (node.m_squares[m.m_to] == BLACK_QUEEN || m.m_to == checker)
-            moves[kept++] = m;
-    }
-    n = kept ? node.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(kept)) : 0;
-    uint8_t count = start;
-    for (int i = 0; i < n; ++i)
-        if (!node.DoesWhiteMoveGiveCheck(moves[i]))
-            count = AppendFFMCandidate(list, count, moves[i]);
-    return count;
-}
-
 uint8_t GenerateFFMMovesKind0(TChessboard& node, TMove* list)
 {
     uint8_t n = node.GenerateWhiteCheckingMoves(list);

@@ -4,6 +4,7 @@
 #include "board/Chessboard.h"
 #include "board/Move.h"
 #include "search/heuristics/ForcedMateEscalation.h"
+#include "search/heuristics/MateThreatSteps.h"
 #include "search/heuristics/ThreatFilters.h"
 #include "search/runtime/SearchEntries.h"
 
@@ -19,9 +20,6 @@ class TChessboard;
 // the legal captures of a black queen or of the man checking the white king;
 // then the move the problem's sort indications give, if any.
 uint8_t GenerateFFMMovesKind0(TChessboard& node, TMove* list);
-
-// Legal non-checking captures of a black queen or of the white king's checker.
-uint8_t AddCapturesOfQueenOrChecker(TChessboard& node, uint8_t start, TMove* list);
 
 // Kinds 3 to 9, from "threat #1" to "#5": White's pawn advances when the
 // black king has at most two flight squares, White's answers to a check that

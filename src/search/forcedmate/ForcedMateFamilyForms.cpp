@@ -7,9 +7,14 @@ struct TFormTable {
     size_t m_nCount;
 };
 
-const std::array<TFormTable, 4>& FormTables()
+constexpr size_t kKindsWithForms = 7;
+
+const std::array<TFormTable, kKindsWithForms>& FormTables()
 {
-    static const std::array<TFormTable, 4> tables = {{
+    static const std::array<TFormTable, kKindsWithForms> tables = {{
+        {FFMFamilyFormTable<3>(), FFM_FORMS_PER_KIND},
+        {FFMFamilyFormTable<4>(), FFM_FORMS_PER_KIND},
+        {FFMFamilyFormTable<5>(), FFM_FORMS_PER_KIND},
         {FFMFamilyFormTable<6>(), FFM_FORMS_PER_KIND},
         {FFMFamilyFormTable<7>(), FFM_FORMS_PER_KIND},
         {FFMFamilyFormTable<8>(), FFM_FORMS_PER_KIND},
@@ -41,7 +46,7 @@ TFFMSearchFn FindFFMFamilyForm(const TFFMVariant& variant)
 
 size_t FFMFamilyFormCount()
 {
-    return 4 * FFM_FORMS_PER_KIND;
+    return kKindsWithForms * FFM_FORMS_PER_KIND;
 }
 
 const TFFMVariant& FFMFamilyFormAt(size_t index)

@@ -5,7 +5,7 @@
 
 #include "search/forcedmate/ForcedMateVariants.h"
 
-// The forms of kinds 6 to 9 that no root enters: without register look-up,
+// The forms of kinds 3 to 9 that no root enters: without register look-up,
 // with the queen cap, or both.  Only their own recursion and the workers of
 // their own thread levels run them.  Each kind's forms are compiled in a file
 // of their own.  (The kind-2 searches without look-up that those forms of
@@ -42,12 +42,12 @@ constexpr bool IsFFMFamilyForm(const TFFMVariant& v)
     const bool bFamily = v.m_byVerifyHeuristics == 255 || v.m_byVerifyHeuristics == 0 || v.m_byVerifyHeuristics == 1;
     if (!bDepth || !bFamily)
         return false;
-    if (v.m_nKind >= 6 && v.m_nKind <= 9)
+    if (v.m_nKind >= 3 && v.m_nKind <= 9)
         return !v.m_bTempRegLookup || v.m_bQueenMoveDepthCap;
     return false;
 }
 
-// The compiled forms of kind 6, 7, 8 or 9 (ForcedMateKind<k>Forms.cpp).
+// The compiled forms of a kind from 3 to 9 (ForcedMateKind<k>Forms.cpp).
 template <uint8_t kKind>
 const TFFMFormEntry* FFMFamilyFormTable();
 

@@ -248,6 +248,10 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
             return 11;
         if (remaining <= 9)
             return 9;
+        // A line that came back with a pawn won by the black king: the
+        // widened candidates and a deeper look go together.
+        if (FFMRepeatWidening(node) != 0)
+            return 13;
         // White has just taken the black queen: the rest is often a quick mate.
         const TChessboard* parent = node.m_pParent;
         if (node.m_nBlackQueens == 0 && parent && parent->m_pParent &&
@@ -306,8 +310,29 @@ void PrepareFFMRecord(TFFMThreadParams& record)
 
 } // namespace ffm_detail
 
+// The node after a Black reply that the checks-only kinds could not
+// answer, searched again as "threat #1" with the same nMoves and the same
+// variant settings; the solving state's kind reads 3 for the time of the
+// search (the heuristics' parameter word follows it) and its former value
+// after, also when the search throws.
+template <uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap, uint16_t kQuickerMateDepth>
+int8_t RetryAsThreatOfMateInOne(TChessboard& next, uint16_t nMoves)
+{
+    struct TKindGuard {
+        TSolveState& st;
+        uint8_t saved;
+        ~TKindGuard() { st.m_nFFMKind = saved; }
+    } guard{SolveStateOf(next), SolveStateOf(next).m_nFFMKind};
+    guard.st.m_nFFMKind = 3;
+    next.m_heurParams = next.ComputeHeurParams();
+    return FindForcedMate<3, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(next, nMoves);
+}
+
 // Black to move after White's candidate: every legal reply answered by the
 // same variant's forced mate with nMoves - 1 (at most 4 under the queen cap).
+// The checks-only kinds 0 to 2 retry an unanswered reply as "threat #1"
+// when the line has come back to a position it held: the checks alone would
+// go round the same circle.
 template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
           uint16_t kQuickerMateDepth>
 int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
@@ -315,9 +340,17 @@ int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
     uint16_t nReplyMoves = static_cast<uint16_t>(nMoves - 1);
     if constexpr (kQueenMoveDepthCap)
         nReplyMoves = CapRepliesAfterQueenMove(child, nReplyMoves);
-    const auto answer = [nReplyMoves](TChessboard& next) {
-        return FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(
-            next, nReplyMoves);
+    const bool bRetry = kKind <= 2 && child.m_pParent && child.m_pParent->IsPositionRepeated(8);
+    const auto answer = [nReplyMoves, bRetry](TChessboard& next) {
+        int8_t result =
+            FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(
+                next, nReplyMoves);
+        if constexpr (kKind <= 2) {
+            if (result == 0 && bRetry)
+                result = RetryAsThreatOfMateInOne<kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
+                                                  kQuickerMateDepth>(next, nReplyMoves);
+        }
+        return result;
     };
     if constexpr (kKind == 0)
         return ffm_detail::AnswerEveryReplyToCheck<kLog>(child, answer);

@@ -85,11 +85,13 @@ constexpr TFFMVariant kRows[] = {
     TORVALE_FFM_OTHER_FORMS(0), TORVALE_FFM_OTHER_FORMS(1), TORVALE_FFM_OTHER_FORMS(2),
 #undef TORVALE_FFM_OTHER_FORMS
 #undef TORVALE_FFM_FORMS_OF_LOG
-    // Kinds 6 to 9 at the quicker-mate depth 11, the default group of the
-    // roots of kinds 7 to 9.
+    // Kinds 3 to 9 at the quicker-mate depth 11 (the default group of the
+    // roots of kinds 7 to 9, and the group the workers of a depth-11 node of
+    // kinds 3 to 5 name).
 #define TORVALE_FFM_DEPTH11_ROWS(kind)                                                                                  \
     {kind, 255, false, true, false, 11}, {kind, 255, true, true, false, 11}, {kind, 0, false, true, false, 11},        \
         {kind, 0, true, true, false, 11}, {kind, 1, false, true, false, 11}, {kind, 1, true, true, false, 11}
+    TORVALE_FFM_DEPTH11_ROWS(3), TORVALE_FFM_DEPTH11_ROWS(4), TORVALE_FFM_DEPTH11_ROWS(5),
     TORVALE_FFM_DEPTH11_ROWS(6), TORVALE_FFM_DEPTH11_ROWS(7), TORVALE_FFM_DEPTH11_ROWS(8), TORVALE_FFM_DEPTH11_ROWS(9),
 #undef TORVALE_FFM_DEPTH11_ROWS
 };

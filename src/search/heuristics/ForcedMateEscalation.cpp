@@ -7,16 +7,20 @@
 #include "board/Chessboard.h"
 #include "search/heuristics/ForcedMateEscalation.h"
 
-uint8_t ChooseFFMThreatKind(const TChessboard& node, uint8_t kind)
+uint8_t FFMRepeatWidening(const TChessboard& node)
 {
     if (node.m_shPliesLeft < 13)
-        return kind;
+        return 0;
     if (node.RepeatsEarlierPositionExceptCapturedPawn())
-        return static_cast<uint8_t>(std::min(kind + 2, 9));
+        return 2;
     const int played = static_cast<int>(node.m_shPliesAtRoot) - static_cast<int>(node.m_shPliesLeft);
     const TChessboard* parent = node.m_pParent;
     const TChessboard* grandparent = parent ? parent->m_pParent : nullptr;
-    if (played >= 6 && grandparent && grandparent->RepeatsEarlierPositionExceptCapturedPawn())
-        return static_cast<uint8_t>(std::min(kind + 1, 9));
-    return kind;
+    return played >= 6 && grandparent && grandparent->RepeatsEarlierPositionExceptCapturedPawn() ? 1 : 0;
+}
+
+uint8_t ChooseFFMThreatKind(const TChessboard& node, uint8_t kind)
+{
+    const uint8_t widening = FFMRepeatWidening(node);
+    return widening == 0 ? kind : static_cast<uint8_t>(std::min(kind + widening, 9));
 }

@@ -54,6 +54,10 @@ uint8_t AddSortIndicationMove(TChessboard& node, uint8_t start, TMove* list)
 
 namespace {
 
+// The mate-in-one threat filter, which the checks-only kinds ask in check
+// with its second member in both generator sets.
+constexpr uint8_t kThreatLevelMateInOne = 3;
+
 uint8_t LegalChecks(TChessboard& node, TMove* list)
 {
     return node.FilterLegalWhiteMoves(list, node.GenerateWhiteCheckingMoves(list));
@@ -111,7 +115,7 @@ uint8_t SelectCheckKinds(TChessboard& node, uint8_t kind, bool bFirst, TMove* li
     if (n == 0)
         n = FindBishopMateThreatMove(node, 0, list);
     if (n == 0 && bInCheck && MayCaptureChecker(node))
-        n = AddFFMCaptureMoves(node, 0, list);
+        n = FindFFMThreatMove(node, kThreatLevelMateInOne, false, 0, list);
     if (n != 0)
         return n;
     if (bRepeated)

@@ -15,7 +15,6 @@ class TChessboard;
 uint8_t FindQuietMateThreatMove(TChessboard& node, uint8_t start, TMove* list);
 uint8_t FindPawnMateThreatMove(TChessboard& node, uint8_t start, TMove* list);
 uint8_t FindBishopMateThreatMove(TChessboard& node, uint8_t start, TMove* list);
-uint8_t AddFFMCaptureMoves(TChessboard& node, uint8_t start, TMove* list);
 // The first move the threat filter of a kind (3 to 9) admits; bFirst: the
 // VerifyHeuristics-1 member (ThreatFilters.h).
 uint8_t FindFFMThreatMove(TChessboard& node, uint8_t kind, bool bFirst, uint8_t start, TMove* list);

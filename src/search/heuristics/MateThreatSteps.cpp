@@ -8,6 +8,7 @@
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
+#include "board/SideMoves.h"
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/short/NodeTests.h"
 
@@ -97,7 +98,41 @@ uint8_t QuietMoves(TChessboard& node, uint8_t start, TMove* list)
     return count;
 }
 
+template <TAdmit kAdmit>
+uint8_t QueenOrCheckerCaptures(TChessboard& node, uint8_t start, TMove* list)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    uint8_t n = GenerateWhiteMovesBySquare(node, moves);
+    const int checker = node.m_whiteKingChecker >= 0 && node.m_whiteKingChecker < 64 ? node.m_whiteKingChecker : -1;
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const TMove& m = moves[i];
+        if (node.m_squares[m.m_to] == BLACK_QUEEN || m.m_to == checker)
+            moves[kept++] = m;
+    }
+    n = kept ? node.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(kept)) : 0;
+    uint8_t count = start;
+    for (int i = 0; i < n && count < MAX_MOVES; ++i) {
+        if (node.DoesWhiteMoveGiveCheck(moves[i]) || IsListed(list, count, moves[i]))
+            continue;
+        list[count++] = moves[i];
+        if constexpr (kAdmit == TAdmit::First)
+            return count;
+    }
+    return count;
+}
+
 } // namespace
+
+uint8_t AddCapturesOfQueenOrChecker(TChessboard& node, uint8_t start, TMove* list)
+{
+    return QueenOrCheckerCaptures<TAdmit::Every>(node, start, list);
+}
+
+uint8_t FindQueenOrCheckerCapture(TChessboard& node, uint8_t start, TMove* list)
+{
+    return QueenOrCheckerCaptures<TAdmit::First>(node, start, list);
+}
 
 uint8_t AddSafeCapturesThreateningMate(TChessboard& node, uint8_t start, TMove* list)
 {

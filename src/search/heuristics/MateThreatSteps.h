@@ -21,3 +21,8 @@ uint8_t AddPawnMovesThreateningMate(TChessboard& node, uint8_t start, TMove* lis
 // no check.  The list is not consulted: a bishop move already listed may be
 // appended again.
 uint8_t AddBishopMovesThreateningMate(TChessboard& node, uint8_t start, TMove* list);
+
+// White's legal moves onto a black queen or onto the man checking the white
+// king that give no check, in the order of White's moves square by square
+// (or of the replies to the check).
+uint8_t AddCapturesOfQueenOrChecker(TChessboard& node, uint8_t start, TMove* list);

@@ -7,14 +7,12 @@
 
 #include <algorithm>
 
-#include "board/predicates/WhiteCaptureTests.h"
-
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
+#include "board/predicates/WhiteCaptureTests.h"
 #include "search/heuristics/ForcedMateSteps.h"
-#include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/NodeTests.h"
@@ -35,6 +33,25 @@ TChessboard& LimitedCopy(TChessboard& tested, TChessboard& passed, uint16_t plie
     copy.m_pParent = &tested;
     copy.m_shPliesLeft = plies;
     return copy;
+}
+
+// "#1+" beyond the mate in one: a mate in two that begins with a check, a
+// check after which every reply allows a mate in one.
+bool MatesInTwoByCheck(TChessboard& passed)
+{
+    if (passed.m_shPliesLeft < 3)
+        return false;
+    TMove checks[MOVE_LIST_SIZE];
+    uint8_t n = std::min<uint8_t>(passed.GenerateWhiteCheckingMoves(checks), MAX_MOVES);
+    if (n > 0)
+        n = passed.FilterLegalWhiteMoves(checks, n);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(passed);
+        TMove move = checks[i];
+        if (child.MakeWhiteMove(move) && child.m_blackKingChecker != NO_CHECK && AllBlackRepliesAllowMateInOne(child))
+            return true;
+    }
+    return false;
 }
 
 // "#2+": a mate in two, or with five plies the register's short probe.
@@ -185,7 +202,7 @@ bool IsThreatAfterBlackPass(TChessboard& node, TThreatLevel level)
     if (FindMateInOne(passed))
         return true;
     switch (level) {
-    case TThreatLevel::OnePlus: return SearchWhiteMovesVariant(passed);
+    case TThreatLevel::OnePlus: return MatesInTwoByCheck(passed);
     case TThreatLevel::TwoPlus: return IsMateInTwoPlusAfterPass(node, passed);
     case TThreatLevel::Three: return FindMateInThree(passed);
     case TThreatLevel::Four: return FindMateInFour(passed);

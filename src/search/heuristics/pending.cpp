@@ -132,9 +132,6 @@ bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
 
-// The forced-mate framework's remaining candidate steps: nothing is added,
-// and no sort indication is read (the problem's indications are
-// not yet handed down to the search).
-uint8_t AddFFMCaptureMoves(TChessboard&, uint8_t start, TMove*) { return start; }
-uint8_t FindQueenOrCheckerCapture(TChessboard&, uint8_t start, TMove*) { return start; }
+// No sort indication is read for the forced-mate candidates (the problem's
+// indications are not yet handed down to the search).
 bool FindSortIndicationMove(const TChessboard&, TMove&) { return false; }

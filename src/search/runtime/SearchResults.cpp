@@ -63,8 +63,11 @@ bool ReleaseStopClaim(TSolveState& state, TSearchProblem& problem)
     if (!state.m_bStopClaimed.load())
         return false;
     {
+        // Only the stop this state holds is given back: a pause, a jump or
+        // another worker's stop posted since stays in force.
         TSpinFlagGuard guard(problem.m_SpinFlag);
-        if (!problem.StopsAll())
+        if (!problem.StopsAll() && problem.m_nCommand.load() == CMD_STOP &&
+            problem.m_shSelector.load() == state.m_nWorkerId)
             problem.m_nCommand.store(CMD_RUN);
     }
     state.m_bStopClaimed.store(0);
