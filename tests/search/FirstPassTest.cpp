@@ -268,8 +268,18 @@ TEST(FirstPass, MoveRules)
         trial.m_bDiscoveredCheck = c.bDiscovered;
         EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, move, c.S, c.D), c.out) << c.from << c.to;
     }
-    // A single reply that holds multiplies the score by four.
+    // A lone bishop taking a pawn whose file below is free and unguarded.
+    TSearchRoot bishop("7k/8/8/8/4p3/8/8/K6B w - - 0 1", 15);
+    TFirstPassMove bishopMove;
+    bishopMove.moverCode = WHITE_BISHOP;
+    bishopMove.capturedClass = 1;
+    trial.m_pChild = &bishop.Root();
     trial.m_bDiscoveredCheck = 0;
+    EXPECT_EQ(ApplyMoveRules(bishop.Root(), values, bishopMove, trial, TMove{Sq("h1"), Sq("f3"), 0, 0}, 9, 0), 9);
+    EXPECT_EQ(ApplyMoveRules(bishop.Root(), values, bishopMove, trial, TMove{Sq("h1"), Sq("e4"), 0, 0}, 9, 0), 2);
+    trial.m_pChild = &node;
+
+    // A single reply that holds multiplies the score by four.
     trial.m_bOnlyDefenceHolds = 1;
     EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("e4"), Sq("f6"), 0, 0}, 3, 0), 12);
 }

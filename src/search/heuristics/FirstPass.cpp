@@ -364,6 +364,12 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     if (facts.bQueenCheckMove && S >= 1)
         S -= 1;
 
+    // A lone bishop taking a pawn whose file below is free and unguarded.
+    if (captured != EMPTY && PieceKind(captured) == KIND_PAWN && node.m_nWhitePawns == 0 &&
+        node.m_nWhiteBishops == 1 && node.m_nWhiteKnights == 0 && node.m_nWhiteQueens + node.m_nWhiteRooks == 0 &&
+        IsPawnRunBelowSquareFree(node, T))
+        S /= 4;
+
     if (trial.m_bOnlyDefenceHolds)
         S *= 4;
 
@@ -445,6 +451,16 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove
     // A single reply after which White has no mate by safe checks.
     if (facts.bSingleReply && !facts.bMateByChecksAfterReply)
         S = 2 * S + (S >> 1);
+    // A marked double step answered from beside the pawn, with a second
+    // white pawn on the other side free to advance.
+    if (facts.bMarked && PieceKind(facts.moverCode) == KIND_PAWN && T - move.m_from == 16 && !trial.m_bGivesCheck) {
+        const int e = trial.m_LastDefence.m_from, F = move.m_from;
+        const int G = F + (T - e);
+        if (std::abs(e - T) == 1 && G >= 0 && G < 64 && SquareRank(G) == SquareRank(F) &&
+            node.m_squares[G] == WHITE_PAWN && G + 16 < 64 && node.m_squares[G + 8] == EMPTY &&
+            node.m_squares[G + 16] == EMPTY)
+            S = S / 2;
+    }
     if (trial.m_nGuardedFigureDefences > 0 && !(mask & SH_SWEEPINGWHITEROOK))
         S *= trial.m_nGuardedFigureDefences + 1;
     if (trial.m_bCheckDefence)
