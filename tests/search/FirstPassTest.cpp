@@ -192,6 +192,23 @@ TEST(FirstPass, RouteDecision)
         TSearchRoot position(c.fen, 15);
         EXPECT_EQ(ChoosesFirstPass(position.Root(), 0), c.bFirst) << c.fen;
     }
+    // A lone queen against a bare king far from help goes to the analysis pass.
+    const struct {
+        const char* fen;
+        int lone;
+    } queens[] = {
+        {"8/8/8/3k4/8/8/PP6/Q6K w - - 0 1", 1},
+        {"8/8/2ppp3/2pkp3/2ppp3/8/P4K2/Q7 w - - 0 1", 0},
+        {"8/8/8/3k4/8/8/8/QR5K w - - 0 1", 0},
+        {"8/8/8/3kr3/8/8/8/Q6K w - - 0 1", 0},
+    };
+    for (const auto& c : queens) {
+        TSearchRoot position(c.fen, 15);
+        EXPECT_EQ(ClassifyLoneQueen(position.Root()), c.lone) << c.fen;
+    }
+    TSearchRoot lone("8/8/8/3k4/8/8/PP6/Q6K w - - 0 1", 15);
+    EXPECT_FALSE(ChoosesFirstPass(lone.Root(), 0));
+
     // The forced-mate switch at the root needs three white officers.
     TSearchRoot two("8/8/3k4/8/8/8/8/RR2K3 w - - 0 1", 15);
     two.Root().m_specialHeuristics |= SH_FINDFORCEDMATE;

@@ -122,8 +122,6 @@ bool PromotionOptionHolds(TChessboard& node, int pawn, int to, bool bCapture)
     return false;
 }
 
-bool IsCornerSquare(int square) { return (square == 0 || square == 7 || square == 56 || square == 63); }
-
 // A white pawn on the seventh rank beside or on the black king's file with
 // its promotion square free.
 bool HasFreePawnNearBlackKingFile(const TChessboard& node)
@@ -205,7 +203,7 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
         v.bCaptureOutOfCheck = ComputeCaptureOutOfCheck(node, frame.moves, frame.nMoves);
     const int king = node.BlackKingSquare();
     v.nBlackKingCrowding = CountWhiteReachAroundBlackKing(node) + CountBlackMenAroundBlackKing(node) +
-                           (node.BlackKingEdgeDistance() == 0 ? 4 : 0) + (IsCornerSquare(king) ? 1 : 0);
+                           (node.BlackKingEdgeDistance() == 0 ? 4 : 0) + (endgame_material::IsCorner(king) ? 1 : 0);
     v.nBlackKingFlight = CountLiftedBlackKingFlights(node);
     v.bKingAreaPlan = ComputeKingAreaPlan(node, v);
     return v;
