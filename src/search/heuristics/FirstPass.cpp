@@ -177,6 +177,7 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TFirstPassNode v;
     v.nPinnedWhitePieces = CollectWhiteKingZone(node);
+    v.nKingZoneControl = static_cast<int16_t>(node.CountWhiteControlNearBlackKing(0, 0));
     const TChessboard* up1 = node.m_pParent;
     const TChessboard* up2 = up1 ? up1->m_pParent : nullptr;
     if (up2 && up2->m_pParent && up2->m_lastMove.m_from == node.m_lastMove.m_to &&
@@ -421,6 +422,10 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove
         if (PieceKind(facts.moverCode) == KIND_PAWN && (node.m_specialHeuristics & SH_KEYSQUARE) &&
             SquareFile(move.m_from) != SquareFile(T) && node.m_pContext && node.BlackKingSquare() == node.m_pContext->Fields().m_keySquare)
             S = std::max(S - 6, 0);
+        // A quiet move after which some recapture leaves White much less of
+        // a grip on the black king's surroundings.
+        if (facts.capturedClass == 0 && trial.m_nMinKingControlOnCapture < v.nKingZoneControl - 6)
+            S *= 2;
         // Black has just taken back on White's target: a move that does not
         // line up with that square behind a black line piece ignores it.
         if (v.bBlackTookOnLastTarget && !IsLineThroughSquareBackedByBlack(node, move, node.m_lastMove.m_to))
@@ -659,6 +664,7 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
         trial.m_Move = move;
         trial.m_byWatchedPawn = v.sqPromotionPawn;
         trial.m_byCallerMode = v.bUncapturableCheck;
+        trial.m_wCallerValue = static_cast<uint16_t>(v.nKingZoneControl);
         trial.Reset();
         const bool bCheckReplies = bInCheck && !v.bCaptureOutOfCheck;
         const uint16_t result =
