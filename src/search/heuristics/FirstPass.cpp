@@ -25,6 +25,7 @@
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/heuristics/UncapturableChecks.h"
+#include "search/heuristics/XRayCapturers.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -433,6 +434,15 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove
         S = ApplyMoveRules(node, v, facts, trial, move, S, D);
         if (S >= 2 && v.nRookShuttle != 0)
             S = ApplyShuttleThreatRule(node, v, trial, move, S);
+    }
+    // Bishops against rook's pawns: a bishop move onto the first pawn's
+    // promotion square that enough White men back up.
+    if (((node.m_specialHeuristics & SH_KEEPKINGNEARCORNER) || IsRoot(node)) && PieceKind(facts.moverCode) == KIND_BISHOP &&
+        IsBishopsAgainstRookPawnsOnly(node)) {
+        const int pawnFile = v.sqFirstBlackPawn < 0 ? 7 : SquareFile(v.sqFirstBlackPawn);
+        uint8_t capturers[64];
+        if (T == MakeSquare(pawnFile, 0) && ListWhiteCapturersWithXRay(node, pawnFile, 0, capturers) >= 3)
+            S /= 2;
     }
     // Attacks on the black king's neighbour squares gained or lost.
     const uint32_t mask = node.m_specialHeuristics;
