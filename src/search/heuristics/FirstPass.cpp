@@ -137,8 +137,12 @@ bool ComputeKingAreaPlan(TChessboard& node, const TFirstPassNode& v)
 {
     const uint32_t mask = node.m_specialHeuristics;
     int limit = 41;
+    const int heavy = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nBlackQueens + node.m_nBlackRooks;
     if (mask & SH_SWEEPINGWHITEROOK)
         limit = 15;
+    else if ((mask & SH_FINDFORCEDMATE) && node.m_pContext && node.m_pContext->Fields().m_nFFMKind >= 5 &&
+             endgame_material::WhiteOfficers(node) + endgame_material::BlackOfficers(node) >= 9 && heavy >= 4)
+        limit = 21;
     if (node.m_shPliesLeft > limit || v.sqPromotionPawn != 255)
         return false;
     if (node.m_nWhiteQueens > 0 && node.m_blackKingRank >= 6 &&
