@@ -296,6 +296,18 @@ TEST(FirstPass, MoveRules)
     EXPECT_EQ(ApplyMoveRules(bishop.Root(), values, bishopMove, trial, TMove{Sq("h1"), Sq("e4"), 0, 0}, 9, 0), 2);
     trial.m_pChild = &node;
 
+    // Beside a blocked black pawn a rook move counts half; on a square a
+    // black pawn can take, with a white man below, it costs two more.
+    TSearchRoot blocked("7k/8/8/2p5/2P1p3/8/4N3/K7 w - - 0 1", 15);
+    blocked.Root().m_nodeFlags |= NF_WHITE_OFFICERS;
+    TFirstPassMove rook;
+    rook.moverCode = WHITE_ROOK;
+    trial.m_pChild = &blocked.Root();
+    EXPECT_EQ(ApplyMoveRules(blocked.Root(), values, rook, trial, TMove{Sq("a7"), Sq("d7"), 0, 0}, 12, 0), 6);
+    EXPECT_EQ(ApplyMoveRules(blocked.Root(), values, rook, trial, TMove{Sq("a3"), Sq("d3"), 0, 0}, 16, 0), 10);
+    EXPECT_EQ(ApplyMoveRules(blocked.Root(), values, rook, trial, TMove{Sq("a6"), Sq("g6"), 0, 0}, 16, 0), 16);
+    trial.m_pChild = &node;
+
     // A single reply that holds multiplies the score by four.
     trial.m_bOnlyDefenceHolds = 1;
     EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("e4"), Sq("f6"), 0, 0}, 3, 0), 12);

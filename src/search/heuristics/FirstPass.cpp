@@ -286,6 +286,55 @@ bool IsEdgeSquare(int square)
     return SquareFile(square) == 0 || SquareFile(square) == 7 || SquareRank(square) == 0 || SquareRank(square) == 7;
 }
 
+// A black pawn beside the square can take on it: one not pinned to its king
+// along another line (a rook's-file pawn counts as pinned only with its king
+// on that same edge file).
+bool CanBlackPawnTakeOn(const TChessboard& node, int target, int pawnFile, int pawnRank)
+{
+    if (pawnFile < 0 || pawnFile > 7 || node.m_squares[MakeSquare(pawnFile, pawnRank)] != BLACK_PAWN)
+        return false;
+    const int pawn = MakeSquare(pawnFile, pawnRank), K = node.BlackKingSquare();
+    const int d = g_Direction[K][pawn];
+    bool bPinned = d != DIR_NONE && g_Direction[K][target] != d && node.IsPinnedToBlackKing(pawnFile, pawnRank);
+    if (bPinned && (pawnFile == 0 || pawnFile == 7))
+        bPinned = node.m_blackKingFile == pawnFile;
+    return !bPinned;
+}
+
+// Where Black's pawns stand blocked: minor promotions and rook moves beside
+// a blocked pawn are worth more, a rook Black's pawn can take less.
+int ScoreRookBesideBlockedPawns(const TChessboard& node, const TFirstPassMove& facts, const TMove& move, int S)
+{
+    const int k = move.PromotionKind();
+    if (k == KIND_BISHOP || k == KIND_ROOK || k == KIND_KNIGHT)
+        S /= 2;
+    const int T = move.m_to, f = SquareFile(T), r = SquareRank(T);
+    if (PieceKind(facts.moverCode) != KIND_ROOK ||
+        !((f > 0 && HasBlockedBlackPawnOnFile(node, f - 1)) || (f < 7 && HasBlockedBlackPawnOnFile(node, f + 1))))
+        return S;
+    S /= 2;
+    bool bPassed = false;
+    const int below = FindPawnBelowOnFile(node, f, r, bPassed);
+    if (below != 0) {
+        S /= 2;
+        if (bPassed)
+            S += 1;
+        if (below <= 2) {
+            S /= 2;
+            if (below == 1)
+                S /= 2;
+        }
+    }
+    if (r < 6 && node.m_nBlackPawns > 0 &&
+        (CanBlackPawnTakeOn(node, T, f - 1, r + 1) || CanBlackPawnTakeOn(node, T, f + 1, r + 1))) {
+        S += 1;
+        if (r > 0 && ((f > 0 && IsWhitePiece(node.m_squares[MakeSquare(f - 1, r - 1)])) ||
+                      (f < 7 && IsWhitePiece(node.m_squares[MakeSquare(f + 1, r - 1)]))))
+            S += 1;
+    }
+    return S;
+}
+
 } // namespace
 
 int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
@@ -389,6 +438,9 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
                 S *= 2;
         }
     }
+
+    if (node.m_nodeFlags & NF_WHITE_OFFICERS)
+        S = ScoreRookBesideBlockedPawns(node, facts, move, S);
     return S;
 }
 
