@@ -56,6 +56,12 @@ struct TBoardSolveFields : THeuristicState {
     int16_t m_shSaveQueenRookPlies = 0;
     // SH_KEYSQUARE: the black king's square when the heuristic was switched on.
     uint8_t m_keySquare = 255;
+    // The position test of the material-gain search, installed by its caller
+    // (which puts the previous one back); none approves every position.
+    bool (*m_pfnGainTest)(TChessboard&) = nullptr;
+    // The recent queen-promotion test is off (set by the heuristic selection,
+    // cleared by the reply ordering and the preselection).
+    uint8_t m_bRecentPromotionTestOff = 0;
 
     // State of the guarded-figure list besides its squares.
     uint8_t m_bGuardedPawnAtRoot = 0; // a guarded square holds a black pawn or a piece that was one

@@ -63,13 +63,15 @@ bool TestLegalMovesRecursively(TChessboard& b);
 bool TestBlackRepliesRecursively(TChessboard& b);
 // The black man on the square can move without loss.
 uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square);
-// Black men (the king included) that can move to (file, rank), written to out.
+// Black men but the king that can take on (file, rank) now, pins respected
+// (pawns first), written to out.
 uint8_t ListBlackPiecesReachingSquareExt(TChessboard& b, int file, int rank, uint8_t* out);
 // Flight squares of the black queen on the square next to it.
 uint8_t CountQueenNeighbourEscapes(TChessboard& b, int square);
 // White can promote a pawn before Black's pawns decide the game.
 bool CanWhitePawnPromoteInTime(TChessboard& b);
-// White men (the king included) that can move to (file, rank), written to out.
+// White men but the king that can take on (file, rank) now, pins respected
+// (pawns first), written to out.
 uint8_t ListWhitePiecesReachingSquareExt(TChessboard& b, int file, int rank, uint8_t* out);
 // The man on the square has a legal move.
 bool CanPieceMoveLegally(TChessboard& b, int square);
@@ -83,7 +85,5 @@ uint8_t FindKeyFigureSquare(TChessboard& b, const struct TSeaSnakeRecord& record
 bool IsBlackPiecePinnedToKing(TChessboard& b, int square);
 // The white bishop or queen pinning the black man on the square along a diagonal; 255 none.
 uint8_t FindDiagonalPinner(TChessboard& b, int square);
-// A black man covers the square with the man on `lifted` off the board.
-bool FindBlackPieceCoveringSquare(TChessboard& b, int square, int lifted);
 // White men that reach the square, as the reply ordering counts them.
 uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard& b, int file, int rank, uint8_t* out);

@@ -38,6 +38,7 @@ struct THeuristicState {
     uint8_t m_bFFMPreliminary = 0;       // first pass with the ext edge instead of the edge
     uint8_t m_bDontLetPromotedStrict = 0; // "strict" of 0x800 and 0x2000000
     uint8_t m_bCanApplyDlfuDynamically = 1; // the searches may switch SH_DONTLETFIGUREUNBLOCK on
+    uint8_t m_nLostFiguresAllowance = 0; // SH_DONTLOSEANYFIGURES: white officers that may go first
 
     // --- Forced-mate settings ---
     uint8_t m_byFFMKindAtStart = 2;      // first kind of the current forced-mate cycle

@@ -1,36 +1,56 @@
 #include "board/SideMoves.h"
 
 #include "board/Chessboard.h"
+#include "board/MoveWriting.h"
 
 namespace {
 
-// Leaves room for the moves of the last man generated.
-constexpr int kRoomForOneMan = 32;
-
-} // namespace
-
-uint8_t GenerateWhiteMovesBySquare(const TChessboard& b, TMove* moves)
+// Generates square by square; once the list could pass MAX_MOVES it keeps
+// only legal moves, which always fit.
+template <bool kWhite>
+uint8_t GenerateSquareBySquare(TChessboard& node, TMove* out)
 {
-    if (b.m_whiteKingChecker >= 0)
-        return b.GenerateWhiteMovesOutOfCheck(moves);
+    const TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK;
     int n = 0;
-    for (int s = 0; s < 64 && n < MAX_MOVES - kRoomForOneMan; ++s)
-        if (IsWhitePiece(b.m_squares[s]))
-            n += b.GenerateWhiteMovesFromSquare(s, moves + n);
+    bool filtered = false;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = node.m_squares[s];
+        if (!(code & own))
+            continue;
+        if (!filtered && n + move_writing::kMaxMovesOfKind[code & KIND_MASK] > MAX_MOVES) [[unlikely]] {
+            n = kWhite ? node.FilterLegalWhiteMoves(out, static_cast<uint8_t>(n)) : node.FilterLegalBlackMoves(out, static_cast<uint8_t>(n));
+            filtered = true;
+        }
+        if (filtered) [[unlikely]] {
+            TMove batch[32];
+            uint8_t k = kWhite ? node.GenerateWhiteMovesFromSquare(s, batch) : node.GenerateBlackMovesFromSquare(s, batch);
+            k = kWhite ? node.FilterLegalWhiteMoves(batch, k) : node.FilterLegalBlackMoves(batch, k);
+            for (int i = 0; i < k && n < MAX_MOVES; ++i)
+                out[n++] = batch[i];
+            continue;
+        }
+        n += kWhite ? node.GenerateWhiteMovesFromSquare(s, out + n) : node.GenerateBlackMovesFromSquare(s, out + n);
+    }
     return static_cast<uint8_t>(n);
 }
 
-uint8_t GenerateBlackMovesBySquare(const TChessboard& b, TMove* moves)
+} // namespace
+
+uint8_t GenerateWhiteMovesBySquare(TChessboard& b, TMove* moves)
+{
+    if (b.m_whiteKingChecker >= 0)
+        return b.GenerateWhiteMovesOutOfCheck(moves);
+    return GenerateSquareBySquare<true>(b, moves);
+}
+
+uint8_t GenerateBlackMovesBySquare(TChessboard& b, TMove* moves)
 {
     if (b.m_blackKingChecker >= 0)
         return b.GenerateBlackMovesOutOfCheck(moves);
-    int n = 0;
-    for (int s = 0; s < 64 && n < MAX_MOVES - kRoomForOneMan; ++s)
-        if (IsBlackPiece(b.m_squares[s]))
-            n += b.GenerateBlackMovesFromSquare(s, moves + n);
+    uint8_t n = GenerateSquareBySquare<false>(b, moves);
     if (b.OneColorPlayMode() != 0) {
-        const uint8_t king = static_cast<uint8_t>(MakeSquare(b.m_blackKingFile, b.m_blackKingRank));
-        moves[n++] = TMove {king, king, 0, 0};
+        const uint8_t king = static_cast<uint8_t>(b.BlackKingSquare());
+        moves[n++] = MakeMove(king, king); // the list has room beyond MAX_MOVES
     }
-    return static_cast<uint8_t>(n);
+    return n;
 }

@@ -14,8 +14,6 @@
 bool TChessboard::ScoreDefenceSquares(int, int, uint8_t) { return true; }
 // The rook-pawn fortress is taken as breakable, so nothing is cut for it.
 bool TChessboard::HasBlackPawnPlayNearRookPawn(int) const { return true; }
-// Black is not taken to be blocked: the probe goes on to its cheap look-up.
-bool TChessboard::IsBlackBlockedWithoutQueen(uint8_t) { return false; }
 // Nothing is proved by the probe, and no officer is known to be winnable:
 // the analyses that build on them find no forced exchange.
 uint8_t TChessboard::ProbeBlackReplies(uint8_t, uint8_t) { return 0; }
@@ -54,10 +52,8 @@ bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
 uint8_t TestBlackPawnCentre(TChessboard&) { return 0; }
 bool TestLegalMovesRecursively(TChessboard&) { return true; }
 bool TestBlackRepliesRecursively(TChessboard&) { return false; }
-uint8_t ListBlackPiecesReachingSquareExt(TChessboard&, int, int, uint8_t*) { return 0; }
 uint8_t CountQueenNeighbourEscapes(TChessboard&, int) { return 8; }
 bool CanWhitePawnPromoteInTime(TChessboard&) { return true; }
-uint8_t ListWhitePiecesReachingSquareExt(TChessboard&, int, int, uint8_t*) { return 0; }
 bool CanPieceMoveLegally(TChessboard&, int) { return true; }
 bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
 // No square is taken as attacked, no key figure found, nothing pinned or
@@ -66,7 +62,6 @@ void ListSquaresAttackedByPiece(TChessboard&, int, TSquareList64& out) { out.m_n
 uint8_t FindKeyFigureSquare(TChessboard&, const TSeaSnakeRecord&) { return 255; }
 bool IsBlackPiecePinnedToKing(TChessboard&, int) { return false; }
 uint8_t FindDiagonalPinner(TChessboard&, int) { return 255; }
-bool FindBlackPieceCoveringSquare(TChessboard&, int, int) { return true; }
 uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard&, int, int, uint8_t*) { return 1; }
 // A black figure is taken to cover the square, so no pawn beneath it counts
 // as loose and a capture there ends the reduction.

@@ -10,6 +10,7 @@
 #include "problems/StartNode.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/HeuristicDirectives.h"
 #include "search/main/FirstMoveScheduler.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/Options.h"
@@ -164,8 +165,8 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     m_bPrecalcMode.store(other.m_bPrecalcMode.load());
     m_WatchedPosition = other.m_WatchedPosition.Clone();
     m_nSolveStartTick = other.m_nSolveStartTick;
-    m_nPassStartTick = other.m_nPassStartTick;
-    m_nRelaxEpochTick = other.m_nRelaxEpochTick;
+    m_nPassStartTick.store(other.m_nPassStartTick.load());
+    m_nRelaxEpochTick.store(other.m_nRelaxEpochTick.load());
     for (int i = 0; i < RELAXATION_TICK_ENTRIES; ++i)
         m_RelaxationTicks[i].store(other.m_RelaxationTicks[i].load());
     m_nFirstMovesTried.store(other.m_nFirstMovesTried.load());
@@ -226,6 +227,11 @@ int32_t TChessProblem::GetPreviousThreadCount() const
     if (m_byBoardThreads > 1 && m_pStartBoard && m_bMultithreadedStartBoard)
         return static_cast<const TMultithreadedChessboard*>(m_pStartBoard)->m_nPreviousThreads;
     return 0;
+}
+
+void TChessProblem::ApplyHeuristicOptions(TChessboard& root)
+{
+    ::ApplyHeuristicOptions(root, m_HeuristicOptions, m_bMirroredPass || m_bMirroredRun);
 }
 
 void TChessProblem::SetType(uint8_t nType)

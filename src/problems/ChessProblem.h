@@ -93,6 +93,8 @@ public:
     TMoveVector m_ExpectedSortWhiteMoves;
     uint8_t m_bMirroredPass = 0;
     uint8_t m_bMirroredRun = 0;
+    // Index of the first expected first move the root order missed; -1 none.
+    std::atomic<int32_t> m_nExpectedSortFailure{-1};
     uint8_t m_byThreadsOption = 255;
     uint8_t m_byLevelsOption = 255;
     int16_t m_shSchedulerLevels = -1;
@@ -167,6 +169,8 @@ public:
     {
         return m_pSettingsOverride && m_pSettingsOverride->m_byWithoutHeuristics > 0;
     }
+    // The problem's own heuristic switches laid over the selection's choice.
+    void ApplyHeuristicOptions(TChessboard& root) override;
     uint8_t GetType() const { return m_nType; }
     // The start node's thread count before its last change when it is made
     // for several threads, else 0.
@@ -252,8 +256,13 @@ public:
     // watched one.  False without a record or for another position.
     bool RestoreWatchedSettings(TChessboard& node);
     // "ExpectedSortWhiteMoves failed: move k" for the first entry the root
-    // preparation marked as out of order (the mark is taken off), else "".
+    // preparation found out of order (the finding is cleared), else "".
     std::string CheckExpectedSortWhiteMoves();
+    // Notes the first expected move the root order misses and stops the
+    // solve; with the expected-order-only option the solve stops anyway.
+    // The stored moves are never changed: a save or a second check in
+    // between sees them as they were read.
+    void CheckExpectedSortWhiteMoves(const TMove* moves, uint8_t count, TChessboard* pBoard) override;
 
 private:
     // Makes and frees the start node; a node for several threads is a

@@ -7,6 +7,7 @@
 #include "problems/FoundMovesBuffer.h"
 #include "problems/MoveNotation.h"
 #include "problems/WatchedPosition.h"
+#include "search/heuristics/Preselection.h"
 #include "registers/TemporaryRegister.h"
 
 namespace {
@@ -101,15 +102,42 @@ void TChessProblem::StoreFirstMoveEntry(TChessboard& node, const TMove& move, co
 
 std::string TChessProblem::CheckExpectedSortWhiteMoves()
 {
-    for (size_t i = 0; i < m_ExpectedSortWhiteMoves.m_Moves.size(); ++i) {
-        TMove& entry = m_ExpectedSortWhiteMoves.m_Moves[i];
-        if (entry.m_from >= 64 || entry.m_to >= 64) {
-            entry.m_from = static_cast<uint8_t>(entry.m_from - 64);
-            entry.m_to = static_cast<uint8_t>(entry.m_to - 64);
-            return "ExpectedSortWhiteMoves failed: move " + std::to_string(i + 1);
-        }
+    const int32_t i = m_nExpectedSortFailure.exchange(-1);
+    return i < 0 ? std::string() : "ExpectedSortWhiteMoves failed: move " + std::to_string(i + 1);
+}
+
+void TChessProblem::CheckExpectedSortWhiteMoves(const TMove* moves, uint8_t count, TChessboard* pBoard)
+{
+    const std::vector<TMove>& expected = m_ExpectedSortWhiteMoves.m_Moves;
+    if (!expected.empty() && pBoard) {
+        // The preselection may reorder and shorten the list and switch
+        // heuristics on the node: it works on a copy, the node is put back.
+        TMove copy[MOVE_LIST_SIZE];
+        std::copy(moves, moves + count, copy);
+        const uint32_t mask = pBoard->m_specialHeuristics, params = pBoard->m_heurParams;
+        const uint16_t flags = pBoard->m_nodeFlags;
+        uint8_t nMates = 0, nMarked = 0;
+        const uint8_t n = PreselectWhiteMoves(*pBoard, count, copy, &nMates, &nMarked, 0, nullptr);
+        pBoard->m_specialHeuristics = mask;
+        pBoard->m_heurParams = params;
+        pBoard->m_nodeFlags = flags;
+        CheckExpectedSortWhiteMoves(copy, n, nullptr);
+        return;
     }
-    return "";
+    const bool bMirrored = m_bMirroredPass || m_bMirroredRun;
+    const auto mirror = [&](uint8_t s) { return bMirrored ? static_cast<uint8_t>((s & 0x38) | (7 - (s & 7))) : s; };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const TMove& e = expected[i];
+        if (i < count && mirror(e.m_from) == moves[i].m_from && mirror(e.m_to) == moves[i].m_to &&
+            (e.m_flags & 0x1F) == (moves[i].m_flags & 0x1F))
+            continue;
+        int32_t none = -1;
+        m_nExpectedSortFailure.compare_exchange_strong(none, static_cast<int32_t>(i));
+        SetCommand(CMD_STOP, ALL_WORKERS);
+        break;
+    }
+    if (m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY)
+        SetCommand(CMD_STOP, ALL_WORKERS);
 }
 
 void TChessProblem::StoreProvenPositions(const TChessboard& node)

@@ -12,6 +12,7 @@
 #include "board/ChessException.h"
 #include "board/Fen.h"
 #include "board/MoveText.h"
+#include "board/SpecialHeuristics.h"
 #include "board/SquareNames.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
@@ -136,8 +137,11 @@ void AppendHeader(std::string& out, const TChessProblem& p)
     guiCheck(OPT_GUICHECK, " GUICHECK");
     guiCheck(OPT_GUICHECKBESTDEFENCE, " GUICHECKBESTDEFENCE");
     // Written unsigned: a negative count would not read back.
-    if (p.m_byThreadsOption != 255)
+    if (p.m_byThreadsOption != 255) {
         out += " THREADS " + std::to_string(p.m_byThreadsOption);
+        if (p.m_byLevelsOption != 255)
+            out += "^" + std::to_string(p.m_byLevelsOption);
+    }
     word(OPT_SAFEMODE, " SAFEMODE");
     word(OPT_REQUIRESSYZYGY, " RequiresSyzygy");
     word(OPT_ALLSOLUTIONSREQUIRESSYZYGY, " AllSolutionsRequiresSyzygy");
@@ -146,6 +150,30 @@ void AppendHeader(std::string& out, const TChessProblem& p)
     word(OPT_BRUTEFORCE, " BruteForce");
     for (const std::string& sWord : p.m_Requires)
         out += " Requires " + sWord;
+    // The options below change how the problem is solved, so a save must not
+    // drop them.  Negative numbers mean "not given" and cannot be read back
+    // (the reader takes the sign for a token of its own), so none is written.
+    word(OPT_NOGLOBREG, " NoGlobReg");
+    auto number = [&](const char* text, int32_t n) {
+        if (n >= 0)
+            out.append(text).append(std::to_string(n));
+    };
+    number(" GlobRegMB ", p.m_nGlobRegMB);
+    number(" SchedulerLevels ", p.m_shSchedulerLevels);
+    number(" LichessLevels ", p.m_shLichessLevels);
+    if (p.m_bStopRelaxHeuristicsOnFirstSolution)
+        out += " StopRelaxHeuristicsOnFirstSolution";
+    for (const std::string& sWord : p.m_AllSolutionsRequires)
+        out += " AllSolutionsRequires " + sWord;
+    // The reader joins the tokens between the brackets without separators,
+    // so the joined text reads back as itself.
+    for (const auto& [nBit, sText] : p.m_HeuristicOptions) {
+        out.append(" ").append(GetSpecialHeuristicName(nBit));
+        if (sText == "OFF")
+            out += " OFF";
+        else
+            out.append(" (").append(sText).append(")");
+    }
     out += '\n';
 }
 
@@ -205,6 +233,20 @@ std::string AnswerItemText(const TMove& m, const TChessboard& start)
     return text;
 }
 
+std::string AnswerItemsText(const TMoveVector& items, const TChessboard& start)
+{
+    std::string out;
+    for (size_t i = 0; i < items.Size(); ++i) {
+        const TMove& m = items[i];
+        if (i > 0)
+            out += ", ";
+        out += " ";
+        if (m.m_from < 64 && m.m_to < 64)
+            out += AnswerItemText(m, start);
+    }
+    return out;
+}
+
 // The start position as a FEN placement.  A position the FEN reader would
 // refuse (a problem read from piece lists may hold one) is written as piece
 // lists, which read back without the position check, so that a saved file
@@ -241,14 +283,11 @@ void AppendProblem(std::string& out, const TChessProblem& p, bool bVariantCommen
         out += "   Moves:    " + PlayedMovesText(p) + "\n";
     if (p.m_nOptions & OPT_ANSWER) {
         out += "\tAnswer: ";
-        for (size_t i = 0; i < p.m_Answer.Size(); ++i) {
-            const TMove& m = p.m_Answer[i];
-            if (i > 0)
-                out += ", ";
-            out += " ";
-            if (m.m_from < 64 && m.m_to < 64)
-                out += AnswerItemText(m, start);
-        }
+        out += AnswerItemsText(p.m_Answer, start);
+        out += "\n";
+    } else if (p.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) {
+        out += (p.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY) ? "\tExpectedSortWhiteMovesOnly: " : "\tExpectedSortWhiteMoves: ";
+        out += AnswerItemsText(p.m_ExpectedSortWhiteMoves, start);
         out += "\n";
     }
     out += "}\n";

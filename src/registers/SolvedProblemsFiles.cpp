@@ -64,6 +64,23 @@ void ReadRecordHeader(const uint8_t* in, TSolvedProblemRecord& r)
     r.m_nMoves = static_cast<int32_t>(GetLittleEndian(in + 44, 4));
 }
 
+void PutRecordHeader(uint8_t* out, const TSolvedProblemRecord& r)
+{
+    PutLittleEndian(out, static_cast<uint16_t>(r.m_shDepth), 2);
+    out[2] = r.m_bNoMate;
+    out[3] = r.m_bMate;
+    for (int i = 0; i < 4; ++i)
+        PutLittleEndian(out + 4 + 4 * i, static_cast<uint32_t>(r.m_noMateResult[i]), 4);
+    PutLittleEndian(out + 20, static_cast<uint32_t>(r.m_nMoveFlag), 4);
+    out[24] = r.m_move.m_from;
+    out[25] = r.m_move.m_to;
+    out[26] = r.m_move.m_flags & MOVE_PROMOTION_MASK;
+    out[27] = 0;
+    for (int i = 0; i < 4; ++i)
+        PutLittleEndian(out + 28 + 4 * i, static_cast<uint32_t>(r.m_mateResult[i]), 4);
+    PutLittleEndian(out + 44, static_cast<uint32_t>(r.m_nMoves), 4);
+}
+
 bool IsLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -217,4 +234,34 @@ bool TChessboardRegister::ReadIndexFile()
         return true;
     m_rootMoves.clear();
     return false;
+}
+
+std::string SolvedProblemFileBytes(const TSolvedProblemRecord& r, const std::vector<TMove>& moves)
+{
+    uint8_t header[sizeof(TSolvedProblemRecord)];
+    PutRecordHeader(header, r);
+    std::string out(reinterpret_cast<const char*>(header), sizeof header);
+    if (r.m_bMate) {
+        for (const TMove& m : moves) {
+            uint8_t word[4];
+            PutLittleEndian(word, m.AsWord(), 4);
+            out.append(reinterpret_cast<const char*>(word), 4);
+        }
+    }
+    return out;
+}
+
+bool WriteSolvedProblemFile(const TChessboardRegister& reg)
+{
+    if (reg.m_bTemporary || reg.m_rootId.GetBitCount() == 0)
+        return false;
+    const std::filesystem::path path = GetSolvedProblemsDBFileName2(reg.m_rootId);
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    platform::TSafeFileWriter writer;
+    if (!writer.Open(path) || !writer.Write(SolvedProblemFileBytes(reg.m_rootRecord, reg.m_rootMoves)))
+        return false;
+    std::filesystem::path backup = path;
+    backup += ".BAK";
+    return writer.Commit(backup);
 }

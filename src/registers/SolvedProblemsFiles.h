@@ -3,7 +3,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "board/Move.h"
 #include "registers/ChessboardId.h"
 
 class TChessboardRegister;
@@ -27,6 +29,14 @@ constexpr size_t SOLVED_PROBLEMS_RECORD_SIZE = 76;
 // register keeps no files, the file cannot be written, or the file is full
 // (it then holds the first records in depth and position order).
 bool WriteSolvedProblemsRegisterFile(const TChessboardRegister& reg);
+
+// The root record's file: the 48-byte record, then the all-solutions list
+// (four bytes a move), little-endian.  The writer keeps the old file as
+// ".BAK" and puts the new one in place only once complete; false when the
+// register keeps no files or the file cannot be written (the old file is
+// then in place as it was).
+std::string SolvedProblemFileBytes(const TSolvedProblemRecord& record, const std::vector<TMove>& moves);
+bool WriteSolvedProblemFile(const TChessboardRegister& reg);
 
 // Whether a half of the root record answers a request for `plies` (read as
 // a signed number: negative asks for any stored half): the all-solutions

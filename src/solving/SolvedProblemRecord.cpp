@@ -2,8 +2,6 @@
 
 #include <ctime>
 
-#include "platform/SafeFile.h"
-
 namespace {
 
 void LocalDateTime(int32_t& date, int32_t& time)
@@ -13,12 +11,6 @@ void LocalDateTime(int32_t& date, int32_t& time)
     localtime_r(&now, &tm);
     date = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
     time = tm.tm_hour * 10000 + tm.tm_min * 100 + tm.tm_sec;
-}
-
-void Put(std::string& out, uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 } // namespace
@@ -55,42 +47,4 @@ bool StoreAllSolutions(TChessboardRegister& reg, const std::vector<TMove>& moves
     r.m_nMoves = static_cast<int32_t>(moves.size());
     reg.m_rootMoves = moves;
     return WriteSolvedProblemFile(reg);
-}
-
-std::string SolvedProblemFileBytes(const TSolvedProblemRecord& r, const std::vector<TMove>& moves)
-{
-    std::string out;
-    Put(out, static_cast<uint16_t>(r.m_shDepth), 2);
-    Put(out, r.m_bNoMate, 1);
-    Put(out, r.m_bMate, 1);
-    for (int32_t v : r.m_noMateResult)
-        Put(out, static_cast<uint32_t>(v), 4);
-    Put(out, static_cast<uint32_t>(r.m_nMoveFlag), 4);
-    Put(out, r.m_move.m_from, 1);
-    Put(out, r.m_move.m_to, 1);
-    Put(out, r.m_move.m_flags & MOVE_PROMOTION_MASK, 1);
-    Put(out, 0, 1);
-    for (int32_t v : r.m_mateResult)
-        Put(out, static_cast<uint32_t>(v), 4);
-    Put(out, static_cast<uint32_t>(r.m_nMoves), 4);
-    if (r.m_bMate)
-        for (const TMove& m : moves)
-            Put(out, m.AsWord(), 4);
-    return out;
-}
-
-bool WriteSolvedProblemFile(const TChessboardRegister& reg)
-{
-    if (reg.m_bTemporary || reg.m_rootId.GetBitCount() == 0)
-        return false;
-    const std::filesystem::path path = SolvedProblemFilePath(reg);
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    platform::TSafeFileWriter writer;
-    const std::string bytes = SolvedProblemFileBytes(reg.m_rootRecord, reg.m_rootMoves);
-    if (!writer.Open(path) || !writer.Write(bytes))
-        return false;
-    std::filesystem::path backup = path;
-    backup += ".BAK";
-    return writer.Commit(backup);
 }

@@ -22,9 +22,3 @@ std::filesystem::path SolvedProblemFilePath(const TChessboardRegister& reg);
 bool StoreSingleSolution(TChessboardRegister& reg, const TMove* pKey, int16_t plies, uint32_t ms);
 // An all-solutions store.
 bool StoreAllSolutions(TChessboardRegister& reg, const std::vector<TMove>& moves, int16_t plies, uint32_t ms);
-// Writes the record: the old file stays as ".BAK" and the new one replaces it
-// only once complete.  False when the register keeps no files or the file
-// cannot be written (the old file is then in place as it was).
-bool WriteSolvedProblemFile(const TChessboardRegister& reg);
-// The record's bytes as the file holds them.
-std::string SolvedProblemFileBytes(const TSolvedProblemRecord& record, const std::vector<TMove>& moves);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 
 #include "board/RootPosition.h"
@@ -72,25 +74,77 @@ TEST(BlackKingFreedom, CentralNeighboursAndLooseMenBesideTheKing)
     EXPECT_FALSE(OnNode("6bk/7p/6K1/8/8/8/8/7R w - - 0 1", [](TChessboard& b) { return TestBlackPiecesBesideBlackKing(b); }));
 }
 
-TEST(BlackKingFreedom, CornerPatternAndGuardedLines)
+TEST(BlackKingFreedom, CornerPocket)
 {
-    using king_freedom::IsFlightCornerPattern;
-    const uint8_t cornerAndTwo[] = {uint8_t(Sq("a1")), uint8_t(Sq("a2")), uint8_t(Sq("b1"))};
-    const uint8_t cornerAndOne[] = {uint8_t(Sq("a1")), uint8_t(Sq("a2"))};
-    const uint8_t cornerOneAndRim[] = {uint8_t(Sq("a1")), uint8_t(Sq("a2")), uint8_t(Sq("a3"))};
-    const uint8_t noCorner[] = {uint8_t(Sq("a2")), uint8_t(Sq("b1")), uint8_t(Sq("a3"))};
-    EXPECT_TRUE(IsFlightCornerPattern(cornerAndTwo, 3));
-    EXPECT_FALSE(IsFlightCornerPattern(cornerAndOne, 2));
-    EXPECT_TRUE(IsFlightCornerPattern(cornerOneAndRim, 3));
-    EXPECT_FALSE(IsFlightCornerPattern(noCorner, 3));
+    const struct {
+        std::vector<const char*> squares;
+        bool bPocket;
+    } cases[] = {
+        {{"a1", "b1", "a2", "c3"}, true},  // two squares beside the corner
+        {{"a1", "b1", "c1", "e4"}, true},  // c1 touches b1
+        {{"a1", "b1", "b2", "d4"}, false}, // b2 is off the rim
+        {{"b1", "a2", "c1", "d1"}, false}, // no corner
+        {{"a1", "a2", "d1", "e1"}, false}, // d1 and e1 touch each other, not a2
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> squares;
+        for (const char* name : c.squares)
+            squares.push_back(static_cast<uint8_t>(Sq(name)));
+        EXPECT_EQ(king_freedom::IsCornerPocket(squares.data(), static_cast<int>(squares.size())), c.bPocket) << squares.size();
+    }
+}
 
-    TRootPosition p("8/8/8/7k/7p/8/5b2/K4R1R w - - 0 1");
-    // The f-file: the bishop on f2 is met before the rook going down.
-    EXPECT_FALSE(king_freedom::IsFileGuardedBeyondKing(p.Root(), 5));
-    EXPECT_FALSE(king_freedom::IsFileGuardedBeyondKing(p.Root(), 8));
-    // The first rank from h1 holds the rook; the second meets the bishop.
-    EXPECT_TRUE(king_freedom::IsRankGuardedBeyondKing(p.Root(), 0));
-    EXPECT_FALSE(king_freedom::IsRankGuardedBeyondKing(p.Root(), 1));
+TEST(BlackKingFreedom, LinesGuardedByARookOrQueen)
+{
+    using king_freedom::IsFileGuardedByWhiteRookOrQueen;
+    using king_freedom::IsRankGuardedByWhiteRookOrQueen;
+    const struct {
+        const char* fen;
+        bool bFile; // the line given
+        int line;
+        bool bGuarded;
+        const char* why;
+    } cases[] = {
+        {"7K/8/8/8/8/8/4k3/R7 w - - 0 1", false, 0, true, "the scan towards the a-file reaches the rook"},
+        {"7K/8/8/4k3/8/2n5/8/2R5 w - - 0 1", true, 2, false, "a black knight hides the rook below"},
+        {"2R4K/8/8/2p1k3/8/8/8/8 w - - 0 1", true, 2, true, "a pawn on the king's rank stops no scan"},
+        {"2R4K/2n5/8/4k3/8/8/8/2R5 w - - 0 1", true, 2, true, "the knight above only ends the upward scan"},
+        {"2R4K/2n5/8/4k3/8/8/8/2B5 w - - 0 1", true, 2, false, "a bishop below decides against"},
+        {"7K/8/8/4k3/8/8/8/2R5 w - - 0 1", true, 8, false, "off the board"},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen);
+        const bool bGuarded = c.bFile ? IsFileGuardedByWhiteRookOrQueen(p.Root(), c.line) : IsRankGuardedByWhiteRookOrQueen(p.Root(), c.line);
+        EXPECT_EQ(bGuarded, c.bGuarded) << c.why;
+    }
+}
+
+TEST(BlackKingFreedom, KingFencedByARookOrQueen)
+{
+    const struct {
+        const char* fen;
+        int plies;
+        bool bFenced;
+        const char* why;
+    } cases[] = {
+        {"7k/8/8/8/8/8/8/K5R1 w - - 0 1", 5, true, "the g-file open up to the king's own rank at the edge"},
+        {"7k/8/8/8/8/6p1/8/K5R1 w - - 0 1", 5, false, "a pawn blocks the g-file"},
+        {"3Rk3/8/8/8/8/8/8/K7 w - - 0 1", 5, true, "beside the king with White to move, unprotected"},
+        {"3Rk3/8/8/8/8/8/8/K7 b - - 0 1", 6, false, "beside the king with Black to move, unprotected"},
+        {"3Rk3/8/2N5/8/8/8/8/K7 b - - 0 1", 6, true, "beside the king with Black to move, protected"},
+        {"3Rk3/8/2N5/b7/8/8/8/K7 b - - 0 1", 6, false, "protected, but the bishop takes it"},
+        {"4k3/8/8/8/8/8/8/K4R2 w - - 0 1", 5, true, "one file over, open past the king's rank"},
+        {"4k3/8/8/8/8/8/8/K5R1 w - - 0 1", 5, false, "two files over"},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen);
+        TChessboard& b = p.Root();
+        b.m_shPliesLeft = static_cast<uint16_t>(c.plies);
+        const TChessboard before = b;
+        EXPECT_EQ(king_freedom::IsBlackKingFencedByWhiteRookOrQueen(b), c.bFenced) << c.why;
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << c.why;
+    }
 }
 
 // Over the corpus positions: the flight-count predicates agree with the plain
@@ -117,7 +171,8 @@ TEST(BlackKingFreedom, AgreeWithTheFlightCountOnTheCorpus)
         }
         CountBlackKingCentralNeighbours(b);
         TestBlackPiecesBesideBlackKing(b);
-        king_freedom::IsLineNextToKingSwept(b);
+        king_freedom::IsBlackKingFencedByWhiteRookOrQueen(b);
+        EXPECT_LE(king_freedom::CountBlackKingOuterFreeSquares(b), 3) << fen;
         EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << fen;
     }
 }

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "board/BoardGeometry.h"
+#include "board/HeuristicQueries.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
@@ -225,6 +226,8 @@ TEST(BoardPredicatesTwin, AttackersOfASquare)
             if (white) {
                 int n = Unchanged(node, [&] { return node.ListWhitePiecesAttackingSquareDirect(f, r, list); });
                 ASSERT_EQ(Squares(list, n, 256), capturers) << t;
+                n = Unchanged(node, [&] { return ListWhitePiecesReachingSquareExt(node, f, r, list); });
+                ASSERT_EQ(Squares(list, n, 256), capturers) << t;
                 bool found = Unchanged(node, [&] { return node.FindWhitePieceAttackingSquare(f, r, &first); });
                 ASSERT_EQ(found, n > 0);
                 if (found) {
@@ -241,6 +244,8 @@ TEST(BoardPredicatesTwin, AttackersOfASquare)
                 ASSERT_EQ(Squares(list, n, 256), expected) << t;
             } else {
                 int n = Unchanged(node, [&] { return node.ListBlackPiecesAttackingSquareDirect(f, r, list); });
+                ASSERT_EQ(Squares(list, n, 256), capturers) << t;
+                n = Unchanged(node, [&] { return ListBlackPiecesReachingSquareExt(node, f, r, list); });
                 ASSERT_EQ(Squares(list, n, 256), capturers) << t;
                 bool found = Unchanged(node, [&] { return node.FindBlackPieceAttackingSquare(f, r, &first); });
                 ASSERT_EQ(found, n > 0);

@@ -22,7 +22,7 @@ UTF-8
 	FEN: 4k3/8/8/8/8/8/8/4K3
 }
 
-12 #2 NoMirror MirrorOnly StopOnDual StopOn3Sol UseMainVariantAsSortIndications GUICHECK 3 GUICHECKBESTDEFENCE 3 THREADS 4 SAFEMODE RequiresSyzygy AllSolutionsRequiresSyzygy HybridBruteForce BruteForce Requires kqk Requires krk
+12 #2 NoMirror MirrorOnly StopOnDual StopOn3Sol UseMainVariantAsSortIndications GUICHECK 3 GUICHECKBESTDEFENCE 3 THREADS 4^2 SAFEMODE RequiresSyzygy AllSolutionsRequiresSyzygy HybridBruteForce BruteForce Requires kqk Requires krk NoGlobReg GlobRegMB 256 SchedulerLevels 2 LichessLevels 3 StopRelaxHeuristicsOnFirstSolution AllSolutionsRequires kbbk SH_KEEPKINGONTHEEDGE (de) SH_SEASNAKE OFF
 //#TAGS
 //#ideal mate
 //#Łódź – zadanie

@@ -32,6 +32,26 @@ private:
     std::filesystem::path m_path;
 };
 
+// A fresh temporary folder made the working folder for the object's life,
+// for code that writes its files into the working folder.
+class TTestWorkingDirectory {
+public:
+    TTestWorkingDirectory() : m_previous(std::filesystem::current_path()) { std::filesystem::current_path(m_dir.Path()); }
+    ~TTestWorkingDirectory()
+    {
+        std::error_code error;
+        std::filesystem::current_path(m_previous, error);
+    }
+    TTestWorkingDirectory(const TTestWorkingDirectory&) = delete;
+    TTestWorkingDirectory& operator=(const TTestWorkingDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return m_dir.Path(); }
+
+private:
+    std::filesystem::path m_previous;
+    TTestTempDirectory m_dir;
+};
+
 inline void WriteTextFile(const std::filesystem::path& file, const std::string& text)
 {
     std::ofstream out(file, std::ios::binary);

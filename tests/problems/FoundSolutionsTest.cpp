@@ -44,13 +44,12 @@ TEST(FoundSolutions, KeysArePublishedInTheBuffer)
     problem.m_pFoundMovesBuffer = nullptr;
 }
 
-TEST(FoundSolutions, TheExpectedSortReportClearsItsMark)
+TEST(FoundSolutions, TheExpectedSortReportClearsItsFinding)
 {
     TChessProblem problem;
     problem.m_ExpectedSortWhiteMoves.m_Moves = {kMoves[0], kMoves[1], kMoves[2]};
     EXPECT_EQ(problem.CheckExpectedSortWhiteMoves(), "");
-    problem.m_ExpectedSortWhiteMoves.m_Moves[2].m_from += 64;
-    problem.m_ExpectedSortWhiteMoves.m_Moves[2].m_to += 64;
+    problem.CheckExpectedSortWhiteMoves(kMoves, 2, nullptr);
     EXPECT_EQ(problem.CheckExpectedSortWhiteMoves(), "ExpectedSortWhiteMoves failed: move 3");
     EXPECT_EQ(problem.CheckExpectedSortWhiteMoves(), "");
     EXPECT_EQ(problem.m_ExpectedSortWhiteMoves.m_Moves[2], kMoves[2]);

@@ -6,6 +6,7 @@
 
 #include "ProblemTestSupport.h"
 #include "board/Fen.h"
+#include "board/SpecialHeuristics.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
@@ -297,4 +298,31 @@ TEST(ProblemFile, TagAndVariantBlocksForTheClipboard)
     variants["Wariant główny"] = TVariant{"Wariant główny", {{MakeMove(12, 28), "e2-e4", "c"}}};
     EXPECT_EQ(WriteVariantsBlock(variants, 1), "//!VARIANTS\n//!{Main variant} e2-e4[c]\n//!ENDVARIANTS\n");
     EXPECT_EQ(WriteVariantsBlock(variants, 0), "//!VARIANTS\n//!{Wariant główny} e2-e4[c]\n//!ENDVARIANTS\n");
+}
+
+TEST(ProblemFile, ExpectedMovesAndHeuristicSwitchesAreKeptAndApplied)
+{
+    TQuietLoader quiet;
+    const std::string text = "UTF-8\n4 #3 SH_DONTLETFIGUREUNBLOCK (h1, d5) SH_ZUGZWANG OFF LICHESSLEVELS 0\n"
+                             "{ FEN: 7k/8/8/3p4/8/8/8/K6R EXPECTEDSORTWHITEMOVESONLY: Rh1-h7, Ka1-b2 }\n";
+    TProblemCollection c;
+    LoadProblemText(text, "swm.cp", c);
+    const std::string written = FormatProblemFile(c, true);
+    EXPECT_EQ(written, "UTF-8\n\n\n4 #3 LichessLevels 0 SH_DONTLETFIGUREUNBLOCK (h1,d5) SH_ZUGZWANG OFF\n{\n"
+                       "\tFEN: 7k/8/8/3p4/8/8/8/K6R\n\tExpectedSortWhiteMovesOnly:  Rh1-h7,  Ka1-b2\n}\n");
+    TProblemCollection again;
+    LoadProblemText(written, "again.cp", again);
+    EXPECT_EQ(FormatProblemFile(again, true), written);
+    TChessProblem& p = *again.Find(4);
+    EXPECT_EQ(p.m_ExpectedSortWhiteMoves.Size(), 2u);
+
+    // The switches reach the root: the guarded squares are set, and the
+    // zugzwang switch goes.
+    p.EnsureSearchContext();
+    TChessboard& root = *p.GetStartBoard();
+    root.m_specialHeuristics = SH_ZUGZWANG;
+    p.ApplyHeuristicOptions(root);
+    EXPECT_EQ(root.m_specialHeuristics, SH_DONTLETFIGUREUNBLOCK);
+    EXPECT_EQ(root.m_dontLetFigureUnblockSquares[0], 7);
+    EXPECT_EQ(root.m_dontLetFigureUnblockSquares[1], 35);
 }

@@ -119,7 +119,7 @@ TEST(BlackDefenceTests, RepliesRefutedByShortMateAgreeWithTheOracle)
                     expected.push_back(m);
             }
             TMove replies[MOVE_LIST_SIZE];
-            const uint8_t n = short_solvers::GenerateBlackReplies(node, replies);
+            const uint8_t n = GenerateBlackMovesBySquare(node, replies);
             const uint8_t kept = RemoveRepliesRefutedByShortMate(node, replies, n);
             std::vector<TMove> got(replies, replies + kept);
             auto key = [](const TMove& m) { return m.AsWord() & 0x1FFFFF; };

@@ -65,6 +65,17 @@ TEST(BlockedFigures, HemmedInRookAndRootStatistics)
     EXPECT_EQ(st.m_bBlockedFiguresAtRoot, 0);
 }
 
+TEST(BlockedFigures, TheRootRecordsTheFiguresLeftOutOfTheList)
+{
+    // The hemmed-in rook is listed; the free knight and bishop are not.
+    TSearchRoot position("rk6/p7/8/8/8/3n4/8/2b4K w - - 0 1", 9);
+    TSolveState& st = SolveStateOf(position.Root());
+    uint8_t squares[8];
+    ASSERT_EQ(FindBlockedBlackFigures(position.Root(), squares, false), 1);
+    EXPECT_EQ(st.m_nUnrecordedBlackFigures, 2);
+    EXPECT_EQ(st.m_nFreeBlackFigures, 2);
+}
+
 TEST(BlockedFigures, AfterBlackMoveRestoresWhatTheAnalysisWrites)
 {
     TSearchRoot position("rk6/p7/8/8/8/8/8/7K b - - 0 1", 8);

@@ -76,7 +76,7 @@ TEST(DefenceSearch, OnlyTheWorkingMoveCounts)
         TDefencePosition q(e.m_fen, 3, 3, true);
         bool bFound = false;
         TMove moves[MOVE_LIST_SIZE];
-        const int n = short_solvers::GenerateWhiteMoves(q.Node(), moves);
+        const int n = GenerateWhiteMovesBySquare(q.Node(), moves);
         for (int i = 0; i < n && !bFound; ++i) {
             TChessboard& child = CopyToChildSlot(q.Node());
             TMove move = moves[i];

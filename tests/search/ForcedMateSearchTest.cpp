@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "ForcedMateBruteForce.h"
+#include "ForcedMateWorker.h"
 #include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
+#include "platform/TestTempDirectory.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/LevelThreads.h"
@@ -166,7 +168,7 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
         {2, 1, 0, 1, 0, 0x7fff, SR_MATE, ""},
         {0, 255, 0, 1, 0, -9, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
         {0, 255, 0, 1, 0, 10, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
-        {0, 255, 0, 0, 0, 9, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
+        {5, 255, 0, 0, 1, 9, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
         {3, 0, 0, 1, 0, 9, SR_MATE, ""},
         {6, 0, 0, 1, 0, 9, SR_MATE, ""},
         {2, 0, 0, 1, 0, -11, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
@@ -175,23 +177,17 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
     };
     // A back-rank mate, searched as a mate in three.
     const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1";
+    const TTestWorkingDirectory folder; // the workers with a log write it here
     for (const TCase& c : cases) {
         TSearchRoot position(fen, 5);
         TFFMThreadParams record;
-        record.m_pNode = &position.Root();
         record.m_nKind = c.kind;
         record.m_byVerifyHeuristics = c.vh;
         record.m_bLog = c.log;
         record.m_bTempRegLookup = c.lookUp;
         record.m_bQueenMoveDepthCap = c.cap;
         record.m_shLookForQuickerMateDepth = c.depth;
-        // The worker's share: the node's candidates, drawn from the shared list.
-        TSearchMoveList shared;
-        shared.m_nCount = GenerateFFMMovesKind0(position.Root(), shared.m_Moves);
-        record.m_pSharedList = &shared;
-        std::thread worker(&FindMateMultithreadingLevelThreadProcFFM, &record);
-        record.m_nState.exchange(WORKER_RELEASED);
-        worker.join();
+        ffm_test::RunFFMWorker(record, position.Root());
         EXPECT_EQ(record.m_nState.load(), WORKER_FINISHED);
         EXPECT_EQ(record.m_nResult.load(), c.expected) << int(c.kind) << " " << c.depth;
         EXPECT_EQ(record.m_bFailed.load() != 0, c.expected == SR_DOUBTFUL);
@@ -290,12 +286,12 @@ TEST(ForcedMateRoot, ProvesExactlyTheChecksOnlyFirstMovesAndOnlyKeys)
     }
     EXPECT_GT(proved, 20);
 
-    // A back-rank mate at once, under the checks-only kind and kind 2, the
-    // kinds whose search is not built and a kind beyond 9.
+    // A back-rank mate at once, under every kind in the default depth group
+    // of its root, and no run for a kind beyond 9.
     TSearchRoot position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 3);
     TChessboard& root = position.Root();
     const TMove key{4, 60, 0, 0}; // e1-e8
-    for (uint8_t kind : {0, 2, 3, 4, 5, 6}) {
+    for (uint8_t kind : {0, 2, 3, 4, 5, 6, 7, 8, 9}) {
         SolveStateOf(root).m_nFFMKind = kind;
         EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 1) << int(kind);
     }

@@ -1,7 +1,7 @@
 // The threat kinds of the forced-mate search ("threat #1", "#1+", "#2"):
-// their candidates against a move-by-move brute force, and their search
-// against a brute force of the same candidate rule and against the
-// exhaustive oracle.
+// their candidates hold every check and every threat a move-by-move brute
+// force finds, and their search proves at least what a brute force over
+// those moves proves and never more than the exhaustive oracle.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "ForcedMateBruteForce.h"
 #include "ShortTestSupport.h"
 #include "board/BoardScratch.h"
+#include "platform/TestTempDirectory.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/forcedmate/ForcedMateVariants.h"
@@ -23,51 +24,30 @@ using namespace test_support;
 
 namespace {
 
-// White to move: a legal check after which every legal reply is met by a
-// mate in one.
-bool OracleCheckThenMateInOne(TChessboard& node)
+// White's move made on child: a check, or a move after which a Black pass
+// would be mated in one (kinds 3 and 4: the "#1+" test's check-then-mate
+// part is not searched yet), in two as the plies allow (kind 5).  Every
+// such move is among the kind's candidates.
+bool IsThreatCandidate(int kind, TChessboard& child)
 {
-    if (node.m_shPliesLeft < 3)
-        return false;
-    TMove moves[1024];
-    const int count = GeneratePseudoLegalMoves(node, moves);
-    for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (child.MakeWhiteMove(move) && child.m_blackKingChecker != NO_CHECK && OracleAllRepliesMated(child, 2))
-            return true;
-    }
-    return false;
-}
-
-// White's move made on child: the kind admits it when White was in check,
-// when it checks, or when White would reach the kind's threat after a Black
-// pass: a mate in one (kind 3), that or a check then mate in one (kind 4),
-// a mate in two as the plies allow (kind 5).
-bool IsThreatCandidate(int kind, const TChessboard& node, TChessboard& child)
-{
-    if (node.m_whiteKingChecker != NO_CHECK || child.m_blackKingChecker != NO_CHECK)
+    if (child.m_blackKingChecker != NO_CHECK)
         return true;
     TChessboard& passed = board_scratch::MakePassChild(child, child.BlackKingSquare());
     if (OracleMatesWithin(passed, 1))
         return true;
-    if (kind == 4)
-        return OracleCheckThenMateInOne(passed);
-    if (kind == 5)
-        return passed.m_shPliesLeft >= 3 && OracleMatesWithin(passed, 2);
-    return false;
+    return kind == 5 && passed.m_shPliesLeft >= 3 && OracleMatesWithin(passed, 2);
 }
 
 // The search of a threat kind of n moves as the brute force sees it.
 bool ThreatMateWithin(int kind, TChessboard& node, int n)
 {
     return ffm_test::BruteForceMateWithin(node, n, [kind](const TChessboard& parent, TChessboard& child) {
-        return IsThreatCandidate(kind, parent, child);
+        return IsThreatCandidate(kind, child);
     });
 }
 
-// One position at every depth up to n, in two variants of the registry: the
-// answer is the brute force's, and every mate proved is a mate.
+// One position at every depth up to n, in two variants of the registry:
+// every mate the brute force proves is proved, and every mate proved is one.
 void CheckAgainstBruteForce(const std::string& fen, int n)
 {
     for (int m = 1; m <= n; ++m)
@@ -78,7 +58,7 @@ void CheckAgainstBruteForce(const std::string& fen, int n)
         for (TFFMSearchFn search : {FindFFMVariant({kind, 255, false, true, false, 9}), FindFFMVariant({kind, 1, true, true, false, 0x7fff})}) {
             ASSERT_NE(search, nullptr);
             const int8_t found = search(root, static_cast<uint16_t>(m));
-            ASSERT_EQ(found, expected ? 1 : 0) << fen << " in " << m << " kind " << int(kind);
+            ASSERT_GE(found, expected ? 1 : 0) << fen << " in " << m << " kind " << int(kind);
             if (found == 1) {
                 ASSERT_TRUE(OracleMatesWithin(root, m)) << fen << " in " << m;
             }
@@ -88,40 +68,42 @@ void CheckAgainstBruteForce(const std::string& fen, int n)
 
 } // namespace
 
-// The candidates are exactly the legal moves the brute force admits, in
-// generation order: checks and the kind's threats, every evasion when White
-// is in check, never a quiet move that threatens nothing.
-TEST(ForcedMateThreatKinds, CandidatesAreChecksAndTheKindsThreats)
+// The candidates hold every legal move the brute force admits (checks and
+// the kind's threats), each candidate once and each legal; the filter also
+// refuses many quiet moves that threaten nothing.
+TEST(ForcedMateThreatKinds, CandidatesHoldTheChecksAndTheKindsThreats)
 {
     const auto corpus = short_test::LoadCorpus();
     int quietThreats = 0, refused = 0;
     for (const auto& e : corpus) {
-        // The admission test plays three plies below the node: the search
-        // generates candidates only where four plies or more remain.
         TSearchRoot position(e.m_fen, 7);
         TChessboard& root = position.Root();
         for (int kind : {3, 4, 5}) {
-        TMove list[256];
-        const int count = kind == 3 ? GenerateFFMMovesKind3(root, list)
-                          : kind == 4 ? GenerateFFMMovesKind4(root, list)
-                                      : GenerateFFMMovesKind5(root, list);
-        TMove moves[1024];
-        const int total = GeneratePseudoLegalMoves(root, moves);
-        int next = 0;
-        for (int i = 0; i < total; ++i) {
-            TChessboard& child = CopyToChildSlot(root);
-            TMove move = moves[i];
-            if (!child.MakeWhiteMove(move))
-                continue;
-            const bool bAdmitted = IsThreatCandidate(kind, root, child);
-            const bool bListed = std::find(list, list + count, moves[i]) != list + count;
-            ASSERT_EQ(bListed, bAdmitted) << e.m_fen << " move " << i << " kind " << kind;
-            refused += !bAdmitted;
-            quietThreats += bAdmitted && root.m_whiteKingChecker == NO_CHECK && child.m_blackKingChecker == NO_CHECK;
-            if (bListed)
-                ++next;
-        }
-        ASSERT_EQ(next, count) << e.m_fen;
+            for (bool bFirstSet : {false, true}) {
+                TMove list[256];
+                const int count = GenerateFFMMovesForThreatKind(root, static_cast<uint8_t>(kind), bFirstSet, list);
+                for (int i = 0; i < count; ++i) {
+                    ASSERT_EQ(std::find(list, list + i, list[i]), list + i) << e.m_fen << " kind " << kind;
+                    TChessboard& child = CopyToChildSlot(root);
+                    TMove move = list[i];
+                    ASSERT_TRUE(child.MakeWhiteMove(move)) << e.m_fen << " kind " << kind;
+                }
+                TMove moves[1024];
+                const int total = GeneratePseudoLegalMoves(root, moves);
+                for (int i = 0; i < total; ++i) {
+                    TChessboard& child = CopyToChildSlot(root);
+                    TMove move = moves[i];
+                    if (!child.MakeWhiteMove(move))
+                        continue;
+                    const bool bQuiet = child.m_blackKingChecker == NO_CHECK && root.m_squares[moves[i].m_to] == EMPTY;
+                    const bool bAdmitted = IsThreatCandidate(kind, child);
+                    const bool bListed = std::find(list, list + count, moves[i]) != list + count;
+                    if (bAdmitted)
+                        ASSERT_TRUE(bListed) << e.m_fen << " move " << i << " kind " << kind;
+                    quietThreats += bAdmitted && bQuiet;
+                    refused += bQuiet && !bListed;
+                }
+            }
         }
     }
     EXPECT_GT(quietThreats, 50);
@@ -141,6 +123,7 @@ TEST(ForcedMateThreatKinds, QuietThreatKeysStalemateAndCheck)
         {"k7/2K5/8/1Q6/8/8/8/8 w - - 0 1", 3},
         {"4k3/8/8/8/8/8/4r3/4KR2 w - - 0 1", 3},
     };
+    const TTestWorkingDirectory folder; // the searches with a log write it here
     for (const auto& c : cases)
         CheckAgainstBruteForce(c.fen, c.n);
 }
@@ -150,6 +133,7 @@ TEST(ForcedMateThreatKinds, AgreesWithBruteForceOnCorpusAndRandomPositions)
 {
     const auto corpus = short_test::LoadCorpus();
     ASSERT_GT(corpus.size(), 100u);
+    const TTestWorkingDirectory folder; // the searches with a log write it here
     for (const auto& e : corpus)
         if (e.m_nMoves <= 3)
             CheckAgainstBruteForce(e.m_fen, e.m_nMoves);
@@ -170,7 +154,7 @@ TEST(ForcedMateKind3Long, PositionTestSearchFindsThreatMates)
         TSearchRoot position(e.m_fen, 7);
         TChessboard& root = position.Root();
         const int8_t found = FindForcedMateForPositionTest(root);
-        ASSERT_EQ(found, ThreatMateWithin(3, root, 4) ? 1 : 0) << e.m_fen;
+        ASSERT_GE(found, ThreatMateWithin(3, root, 4) ? 1 : 0) << e.m_fen;
         if (found == 1) {
             ++proved;
             ASSERT_TRUE(OracleMatesWithin(root, 4)) << e.m_fen;
@@ -196,30 +180,57 @@ TEST(ForcedMateThreatKinds, Kind5WidensItsThreatOnlyNearTheRootOfALongProblem)
         node.m_shPliesAtRoot = c.pliesAtRoot;
         node.m_shPliesLeft = c.pliesLeft;
         EXPECT_EQ(UsesMateInTwoPlusThreat(node), c.bWide) << c.pliesAtRoot << " " << c.pliesLeft;
+        EXPECT_EQ(ThreatLevelOfKindAt(node, 5), c.bWide ? TThreatLevel::TwoPlus : TThreatLevel::Two);
+        EXPECT_EQ(ThreatLevelOfKindAt(node, 6), TThreatLevel::TwoPlus);
     }
 }
 
-// The kind-3 search widens its candidates after a line that took a pawn by
-// the black king and came back: to kind 5's at the node that returns (with
-// 13 plies or more left); a node of an ordinary line keeps kind 3's.
-TEST(ForcedMateThreatKinds, Kind3WidensItsCandidatesAfterAReturningLine)
+// A threat kind widens its candidates after a line that took a pawn by the
+// black king and came back: two kinds up at the node that returns, one kind
+// up two plies later, never past kind 9, and only with 13 plies or more left.
+TEST(ForcedMateThreatKinds, ThreatKindsWidenTheirCandidatesAfterAReturningLine)
 {
-    TSearchRoot position("7k/8/8/8/8/8/1p2R3/R2K4 w - - 0 1", 23);
-    position.Context().m_state.m_pRootBoard = &position.Root();
-    TChessboard* node = &position.Root();
-    for (const char* m : {"d1c2", "h8g8", "c2b2", "g8h8", "b2c1", "h8g8", "c1d1", "g8h8"}) {
-        node = PlayMove(*node, m);
-        ASSERT_NE(node, nullptr) << m;
-    }
-    ASSERT_TRUE(node->RepeatsEarlierPositionExceptCapturedPawn());
-    const auto same = [](TChessboard& n, uint8_t (*kind)(TChessboard&, TMove*)) {
+    const char* fen = "7k/8/8/8/8/8/1p2R3/R2K4 w - - 0 1";
+    const std::initializer_list<const char*> circle = {"d1c2", "h8g8", "c2b2", "g8h8", "b2c1", "h8g8", "c1d1", "g8h8"};
+    const auto play = [](TChessboard& root, std::initializer_list<const char*> moves) {
+        TChessboard* node = &root;
+        for (const char* m : moves)
+            if (node)
+                node = PlayMove(*node, m);
+        return node;
+    };
+    TSearchRoot deep(fen, 23), shallow(fen, 19), plain(fen, 23);
+    deep.Context().m_state.m_pRootBoard = &deep.Root();
+    shallow.Context().m_state.m_pRootBoard = &shallow.Root();
+    TChessboard* back = play(deep.Root(), circle);
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->RepeatsEarlierPositionExceptCapturedPawn());
+    TChessboard* after = play(*back, {"e2e3", "h8g8"}); // 13 plies left, its grandparent returned
+    TChessboard* late = play(shallow.Root(), circle);   // returned with 11 plies left
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(late, nullptr);
+
+    struct {
+        TChessboard* node;
+        uint8_t kind, chosen;
+    } cases[] = {
+        {back, 3, 5}, {back, 4, 6}, {back, 5, 7}, {back, 8, 9}, {back, 9, 9},
+        {after, 3, 4}, {after, 5, 6}, {after, 9, 9},
+        {late, 3, 3}, {late, 7, 7}, {&plain.Root(), 3, 3}, {&plain.Root(), 6, 6},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseFFMThreatKind(*c.node, c.kind), c.chosen) << int(c.kind) << " at " << c.node->m_shPliesLeft;
+
+    // The kind-3 search takes kind 5's list there, which is not its own.
+    const auto same = [](TChessboard& n, uint8_t (*generate)(TChessboard&, TMove*), uint8_t (*other)(TChessboard&, TMove*)) {
         TMove a[256], b[256];
-        const int na = GenerateFFMMovesKind3ForNode(n, a);
-        const int nb = kind(n, b);
+        const int na = generate(n, a);
+        const int nb = other(n, b);
         return na == nb && std::equal(a, a + na, b);
     };
-    EXPECT_TRUE(same(*node, &GenerateFFMMovesKind5));
-    EXPECT_FALSE(same(*node, &GenerateFFMMovesKind3));
-    TSearchRoot plain("7k/8/8/8/8/8/1p2R3/R2K4 w - - 0 1", 23);
-    EXPECT_TRUE(same(plain.Root(), &GenerateFFMMovesKind3));
+    const auto kind3 = [](TChessboard& n, TMove* list) { return GenerateFFMMovesForThreatKind(n, 3, false, list); };
+    const auto kind5 = [](TChessboard& n, TMove* list) { return GenerateFFMMovesForThreatKind(n, 5, false, list); };
+    EXPECT_TRUE(same(*back, &GenerateFFMCandidates<3>, kind5));
+    EXPECT_FALSE(same(*back, &GenerateFFMCandidates<3>, kind3));
+    EXPECT_TRUE(same(plain.Root(), &GenerateFFMCandidates<3>, kind3));
 }

@@ -2,18 +2,21 @@
 // lengths are exact) and the exhaustive oracle: a White move admitted as a
 // threat of mate in k after a Black pass really threatens it.
 
-#include "search/forcedmate/ForcedMateThreats.h"
+#include "search/heuristics/ThreatFilters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
 #include "ShortTestSupport.h"
 #include "board/BoardScratch.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
+#include "search/heuristics/ForcedMateSteps.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -60,7 +63,7 @@ void CheckCorpusThreats(int stride)
             const int reach = kind == 6 ? 3 : kind - 4;
             TSearchRoot position(fen, 2 * reach);
             TChessboard& node = position.Root();
-            const bool threat = ThreatensMateForKind(node, kind);
+            const bool threat = IsThreatAfterBlackPass(node, ThreatLevelOfKind(kind));
             if (e.m_nMoves <= (kind == 6 ? 2 : reach)) {
                 EXPECT_TRUE(threat) << fen << " kind " << int(kind);
             } else if (threat) {
@@ -84,16 +87,17 @@ TEST(ForcedMateThreatsLong, CorpusProblemsAfterAPassAreThreats)
     CheckCorpusThreats(1);
 }
 
-// Every White move of random crowded positions: a move admitted by a threat
-// test threatens mate within the test's reach by the oracle, and the kind-6
-// test never misses a threat of mate in one; a check is never a threat.
+// Every White move of random crowded positions: a move the "#2+" test
+// admits threatens mate in three by the exact "#3" test and no move it
+// refuses threatens mate in one; a move the "#4" test admits threatens mate
+// in four by the oracle; a check is never a threat.
 TEST(ForcedMateThreats, AdmittedMovesThreatenMateByTheOracle)
 {
     std::mt19937 random(2609);
-    int admitted = 0;
+    int admitted = 0, admittedFour = 0;
     for (int i = 0; i < 12; ++i) {
         const std::string fen = short_test::RandomCrowdedPosition(random, 2 + i % 2, i % 3 == 0, i % 4 == 0);
-        TSearchRoot position(fen, 7);
+        TSearchRoot position(fen, 9);
         TChessboard& root = position.Root();
         TMove moves[1024];
         const int n = GeneratePseudoLegalMoves(root, moves);
@@ -102,22 +106,27 @@ TEST(ForcedMateThreats, AdmittedMovesThreatenMateByTheOracle)
             TMove move = moves[j];
             if (!child.MakeWhiteMove(move))
                 continue;
-            const bool kind6 = ThreatensMateKind6(child);
-            const bool kind7 = ThreatensMateInMoves(child, 3);
+            const bool twoPlus = IsThreatAfterBlackPass(child, TThreatLevel::TwoPlus);
+            const bool three = IsThreatAfterBlackPass(child, TThreatLevel::Three);
+            const bool four = IsThreatAfterBlackPass(child, TThreatLevel::Four);
             if (child.m_blackKingChecker != NO_CHECK) {
-                EXPECT_FALSE(kind6 || kind7) << fen;
+                EXPECT_FALSE(twoPlus || three || four) << fen;
                 continue;
             }
-            EXPECT_EQ(kind7, OracleMatesAfterPass(child, 3)) << fen << " move " << j;
-            if (kind6) {
+            if (twoPlus) {
                 ++admitted;
-                EXPECT_TRUE(kind7) << fen << " move " << j;
+                EXPECT_TRUE(three) << fen << " move " << j;
             } else {
                 EXPECT_FALSE(OracleMatesAfterPass(child, 1)) << fen << " move " << j;
+            }
+            if (four && !three) {
+                ++admittedFour;
+                EXPECT_TRUE(OracleMatesAfterPass(child, 4)) << fen << " move " << j;
             }
         }
     }
     EXPECT_GT(admitted, 0);
+    EXPECT_GT(admittedFour, 0);
 }
 
 namespace {
@@ -175,4 +184,57 @@ TEST(ForcedMateThreatKinds, ProvedMatesAreMatesAndQuietKeysAreFound)
     std::mt19937 random(2611);
     for (int i = 0; i < 16; ++i)
         CheckThreatKindsOn(short_test::RandomCrowdedPosition(random, 2 + i % 2, i % 2 == 0, i % 4 == 0), 3, false);
+}
+
+// A lone black queen (no rook beside it) is taken by every White man that
+// reaches it, whatever that threatens; a move already listed stays single.
+TEST(ForcedMateThreatKinds, LoneQueenCapturesOnlyWithoutABlackRook)
+{
+    struct {
+        const char* fen;
+        int expected;
+    } cases[] = {
+        {"4k3/8/8/3q4/8/8/B2R4/4K1N1 w - - 0 1", 2}, // bishop and rook take, the knight does not reach
+        {"4k3/8/8/3q4/8/8/B2R4/r3K1N1 w - - 0 1", 0}, // a black rook too
+        {"4k3/8/8/3q4/8/8/B2R4/q3K1N1 w - - 0 1", 0}, // two queens
+        {"4k3/8/8/8/8/8/B2R4/4K1N1 w - - 0 1", 0},    // none
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 5);
+        TMove list[256];
+        EXPECT_EQ(AddLoneBlackQueenCaptures(position.Root(), 0, list), c.expected) << c.fen;
+    }
+    TSearchRoot position(cases[0].fen, 5);
+    TMove list[256];
+    list[0] = MoveOf("d2d5");
+    const uint8_t n = AddLoneBlackQueenCaptures(position.Root(), 1, list);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(list[1], MoveOf("a2d5"));
+}
+
+// The kinds 6 to 9 take every move their level's threat filter admits, in
+// the filter's order, once each; the VerifyHeuristics-1 member only adds.
+TEST(ForcedMateThreatKinds, LongKindsListTheirFiltersMovesOnce)
+{
+    std::mt19937 random(2613);
+    for (int i = 0; i < 6; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 2 + i % 2, i % 2 == 0, i % 3 == 0);
+        for (uint8_t kind : {6, 7}) {
+            TSearchRoot position(fen, 9);
+            TChessboard& root = position.Root();
+            TMove list[256], first[256], filtered[256];
+            const int n = GenerateFFMMovesForThreatKind(root, kind, false, list);
+            const int nFirst = GenerateFFMMovesForThreatKind(root, kind, true, first);
+            const int nFiltered = AddThreatMoves(root, ThreatLevelOfKind(kind), false, 0, filtered);
+            for (int a = 0; a < n; ++a)
+                for (int b = a + 1; b < n; ++b)
+                    EXPECT_FALSE(list[a] == list[b]) << fen;
+            int at = 0;
+            for (int a = 0; a < n && at < nFiltered; ++a)
+                at += list[a] == filtered[at];
+            EXPECT_EQ(at, nFiltered) << fen << " kind " << int(kind);
+            for (int a = 0; a < n; ++a)
+                EXPECT_NE(std::find(first, first + nFirst, list[a]), first + nFirst) << fen;
+        }
+    }
 }

@@ -41,7 +41,7 @@ struct TProbeFixture {
     std::vector<TChessboard> ReplyPositions()
     {
         TMove replies[MOVE_LIST_SIZE];
-        const int n = short_solvers::GenerateBlackReplies(Root(), replies);
+        const int n = GenerateBlackMovesBySquare(Root(), replies);
         std::vector<TChessboard> out;
         for (int i = 0; i < n; ++i) {
             TChessboard& k = board_scratch::CopyToChildSlot(Root());

@@ -62,10 +62,11 @@ int8_t ScriptedWorker(TChessboard& node)
             result = SR_MATE;
             break;
         }
-        if (script.m_nResult < result) {
-            result = script.m_nResult;
+        result = std::min<int8_t>(result, script.m_nResult);
+        // One worker may draw every move (the other thread starting late):
+        // each repetition answer still raises the needed depth.
+        if (script.m_nResult == SR_DEPTH_PROBLEM)
             s.m_NeededDepth[node.m_shPliesLeft] = std::max(s.m_NeededDepth[node.m_shPliesLeft], script.m_nNeededDepth);
-        }
     }
     // A worker still busy after the others ended has been told so.
     if (s.m_bLastWorker.load())
@@ -178,6 +179,15 @@ TEST_F(LevelDriver, NoWorkersForNoMovesOrAPendingStop)
     EXPECT_EQ(Run(0), SR_NO_MATE);
     ASSERT_TRUE(m_problem.SetCommand(CMD_STOP, 0));
     EXPECT_EQ(Run(10), SR_NO_MATE);
+    EXPECT_TRUE(g_WorkerIds.empty());
+}
+
+// Deep in a line the level's worker numbers would pass the 16-bit range:
+// no worker starts, and the node searches its moves alone.
+TEST_F(LevelDriver, NoWorkersWhoseNumbersWouldNotFit)
+{
+    Root().m_shPliesAtRoot = 31; // eight moves played below the root
+    EXPECT_EQ(Run(10), SR_NO_WORKER_THREADS);
     EXPECT_TRUE(g_WorkerIds.empty());
 }
 

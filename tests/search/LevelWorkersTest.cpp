@@ -107,7 +107,7 @@ TEST_F(LevelWorkers, WorkersShareTheMovesOfANode)
 {
     const char* const fen = "1K3RQ1/ppn3p1/r3N1pq/2pN4/2b1kPB1/b5r1/8/2BR4 w - - 0 1";
     TChessboard& driverNode = NewNode(fen, 5);
-    shared.m_nCount = short_solvers::GenerateWhiteMoves(driverNode, shared.m_Moves);
+    shared.m_nCount = GenerateWhiteMovesBySquare(driverNode, shared.m_Moves);
     ASSERT_GT(shared.m_nCount, 10);
     TLevelThreadParams records[3];
     std::vector<std::thread> threads;

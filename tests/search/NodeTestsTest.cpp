@@ -127,6 +127,16 @@ TEST(NodePredicates, RepetitionWithoutACapturedPawn)
     // White has also lost a man on the line.
     n->m_moveFlags = static_cast<uint8_t>(n->m_moveFlags | (1 << MF_WHITE_LOST_SHIFT));
     EXPECT_FALSE(n->RepeatsEarlierPositionExceptCapturedPawn());
+
+    // Only White-to-move boards of the line count: after a lost tempo the
+    // node's men stand as after 1.Kc2 (Black to move), which is no return;
+    // standing as after 1.Kc2 Kg8 is one.
+    TChessboard* tempo = Line(p->Root(), {"d1c2", "h8g8", "c2b2", "g8h7", "b2c2", "h7h8"});
+    ASSERT_NE(tempo, nullptr);
+    EXPECT_FALSE(tempo->RepeatsEarlierPositionExceptCapturedPawn());
+    TChessboard* back = Line(p->Root(), {"d1c2", "h8g8", "c2b2", "g8h7", "b2c2", "h7g8"});
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->RepeatsEarlierPositionExceptCapturedPawn());
 }
 
 TEST(NodePredicates, InnerBlackOfficers)

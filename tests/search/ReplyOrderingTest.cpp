@@ -90,7 +90,7 @@ TEST(ReplyOrdering, KeepsExactlyTheLegalRepliesAndLeavesTheNode)
     int compared = 0;
     auto visit = [&](TChessboard& root) {
         TMove white[MOVE_LIST_SIZE];
-        const int nWhite = short_solvers::GenerateWhiteMoves(root, white);
+        const int nWhite = GenerateWhiteMovesBySquare(root, white);
         for (int i = 0; i < nWhite; ++i) {
             TChessboard& child = CopyToChildSlot(root);
             if (!child.MakeWhiteMove(white[i]))
@@ -199,7 +199,7 @@ TEST(ReplyOrdering, SecondPassPutsTheChecksOfALonePieceFirst)
     node.m_nodeFlags = 0;
     node.m_specialHeuristics = 0;
     TMove moves[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(node, moves);
+    const int n = GenerateBlackMovesBySquare(node, moves);
     const int kept = OrderMovesQuick(node, static_cast<uint8_t>(n), moves);
     ASSERT_GT(kept, 1);
     EXPECT_EQ(moves[0], MakeMove(0, 7));

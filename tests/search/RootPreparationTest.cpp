@@ -110,7 +110,7 @@ TEST(RootPreparation, NoMateMaterialGivesNoMoves)
         TSearchRoot position(c.fen, 7);
         TChessboard& root = position.Root();
         TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
-        const uint8_t count = short_solvers::GenerateWhiteMoves(root, moves);
+        const uint8_t count = GenerateWhiteMovesBySquare(root, moves);
         uint8_t nProved = 9;
         EXPECT_EQ(PrepareRootMoves(root, count, moves, proved, nProved) == 0, c.bEmpty) << c.fen;
         EXPECT_EQ(nProved, 0);
@@ -138,7 +138,7 @@ TEST(RootPreparation, KeepsEveryMoveAndPutsTheMateFirst)
         TChessboard& root = position.Root();
         root.m_pProblem = &problem;
         TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
-        const uint8_t count = short_solvers::GenerateWhiteMoves(root, moves);
+        const uint8_t count = GenerateWhiteMovesBySquare(root, moves);
         const std::vector<uint32_t> before = Words(root, moves, count);
         const uint8_t nesting = SolveStateOf(root).m_nPreselectionNesting;
         uint8_t nProved = 9;

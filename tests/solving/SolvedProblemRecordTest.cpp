@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -60,6 +61,22 @@ TEST_F(SolvedProblemRecord, AnEmptyAllSolutionsListWritesExactly48Bytes)
     std::filesystem::path backup = SolvedProblemFilePath(m_reg);
     backup += ".BAK";
     EXPECT_EQ(std::filesystem::file_size(backup), 48u);
+}
+
+TEST_F(SolvedProblemRecord, WhatIsWrittenIsReadBack)
+{
+    const TMove key = MakeMove(12, 28, MOVE_PROMOTION_MASK & 0x03);
+    ASSERT_TRUE(StoreSingleSolution(m_reg, &key, 11, 70000));
+    const TMove moves[] = {MakeMove(12, 28), MakeMove(6, 21), MakeMove(52, 60)};
+    ASSERT_TRUE(StoreAllSolutions(m_reg, {moves[0], moves[1], moves[2]}, 11, 123456));
+
+    TChessboardRegister read;
+    read.m_sIndexFileName = SolvedProblemFilePath(m_reg).string();
+    ASSERT_TRUE(read.ReadIndexFile());
+    EXPECT_EQ(0, std::memcmp(&read.m_rootRecord, &m_reg.m_rootRecord, sizeof(TSolvedProblemRecord)));
+    ASSERT_EQ(read.m_rootMoves.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(read.m_rootMoves[i].AsWord(), moves[i].AsWord()) << i;
 }
 
 TEST_F(SolvedProblemRecord, TheSameKeyAgainKeepsTheFirstStore)

@@ -1,14 +1,10 @@
 #include "board/predicates/BlackCaptureValue.h"
 
-#include <algorithm>
-
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
-
-namespace {
+#include "board/predicates/BestCaptureValue.h"
 
 using board_scratch::IsNextTo;
-using board_scratch::PieceValueOf;
 using board_scratch::TLiftedMan;
 
 bool CanBlackKingTake(TChessboard& b, int q)
@@ -19,8 +15,6 @@ bool CanBlackKingTake(TChessboard& b, int q)
     return !b.IsSquareCoveredByWhite(SquareFile(q), SquareRank(q));
 }
 
-// A white pawn that has just made its double step to q, taken en passant by
-// a black pawn beside it without uncovering the black king.
 bool CanBlackTakeEnPassant(TChessboard& b, int q)
 {
     const TMove& last = b.m_lastMove;
@@ -36,6 +30,19 @@ bool CanBlackTakeEnPassant(TChessboard& b, int q)
     return false;
 }
 
+bool CanBlackTakeMovedMan(TChessboard& b, int t)
+{
+    if (CanBlackKingTake(b, t))
+        return true;
+    // In a discovered or double check Black must answer the other man.
+    if (b.m_blackKingChecker != NO_CHECK && b.m_blackKingChecker != t)
+        return false;
+    uint8_t taker;
+    return b.FindBlackPieceAttackingSquare(SquareFile(t), SquareRank(t), &taker) || CanBlackTakeEnPassant(b, t);
+}
+
+namespace {
+
 bool CanBlackTake(TChessboard& b, int q)
 {
     uint8_t taker;
@@ -47,32 +54,12 @@ bool CanBlackTake(TChessboard& b, int q)
 
 uint8_t GetBestBlackCaptureValue(TChessboard& node)
 {
-    const int checker = node.m_blackKingChecker;
-    int best = 0;
-    if (!node.IsWhiteToMove() && checker != NO_CHECK) {
-        const int king = node.BlackKingSquare();
-        {
-            TLiftedMan lifted(node, king);
-            for (int s = 0; s < 64; ++s)
-                if (IsNextTo(king, s) && IsWhitePiece(node.m_squares[s]) &&
-                    !node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)))
-                    best = std::max(best, PieceValueOf(node.m_squares[s]));
-        }
-        if (checker == DOUBLE_CHECK)
-            return static_cast<uint8_t>(best);
-        const int checkerValue = PieceValueOf(node.m_squares[checker]);
-        if (best >= checkerValue)
-            return static_cast<uint8_t>(best);
-        return static_cast<uint8_t>(CanBlackTake(node, checker) ? checkerValue : best);
-    }
-    for (int s = 0; s < 64; ++s) {
-        const TPieceCode code = node.m_squares[s];
-        const int kind = code & KIND_MASK;
-        if (!IsWhitePiece(code) || kind == KIND_KING || kind == KIND_PAWN)
-            continue;
-        const bool bOnlyKing = checker != NO_CHECK && checker != s;
-        if (bOnlyKing ? CanBlackKingTake(node, s) : CanBlackTake(node, s))
-            best = std::max(best, PieceValueOf(code));
-    }
-    return static_cast<uint8_t>(best);
+    struct TBlackTakes {
+        static bool IsToMove(const TChessboard& b) { return !b.IsWhiteToMove(); }
+        static int Checker(const TChessboard& b) { return b.m_blackKingChecker; }
+        static bool IsVictim(TPieceCode code) { return IsWhitePiece(code); }
+        static bool KingTakes(TChessboard& b, int s) { return CanBlackKingTake(b, s); }
+        static bool Takes(TChessboard& b, int s) { return CanBlackTake(b, s); }
+    };
+    return BestCaptureValueFor<TBlackTakes>(node);
 }

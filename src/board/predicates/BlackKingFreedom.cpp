@@ -154,7 +154,7 @@ bool CanBlackOfficerStepBesideKing(const TChessboard& b)
 bool IsLineOfThreeHeld(TChessboard& b, const uint8_t* flights)
 {
     using namespace king_freedom;
-    if (b.m_nWhiteQueens && IsFlightCornerPattern(flights, 4))
+    if (b.m_nWhiteQueens && IsCornerPocket(flights, 4))
         return true;
     int perFile[8] = {}, perRank[8] = {};
     for (int i = 0; i < 4; ++i) {
@@ -175,9 +175,9 @@ bool IsLineOfThreeHeld(TChessboard& b, const uint8_t* flights)
     if (t >= 0 && t < 64 && IsRimSquare(t) && IsRimSquare(flights[0]) && IsRimSquare(flights[1]) && IsRimSquare(flights[2]) &&
         IsRimSquare(flights[3]))
         return true;
-    if ((e == 1 || e == -1) && IsFileGuardedBeyondKing(b, b.m_blackKingFile + 2 * e))
+    if ((e == 1 || e == -1) && IsFileGuardedByWhiteRookOrQueen(b, b.m_blackKingFile + 2 * e))
         return true;
-    if ((e == 8 || e == -8) && IsRankGuardedBeyondKing(b, b.m_blackKingRank + e / 4))
+    if ((e == 8 || e == -8) && IsRankGuardedByWhiteRookOrQueen(b, b.m_blackKingRank + e / 4))
         return true;
     return b.m_nWhiteQueens && HeavyWhitePieces(b) >= 2 && !CanBlackReachKingZone(b);
 }
@@ -198,11 +198,11 @@ bool DoFlightsLeadNowhere(TChessboard& b, const uint8_t* flights, int count, int
                 continue;
             if (IsRimSquare(f) && heavy && officers >= 3 && BlackOfficers(b) == 0)
                 continue;
-            if (heavy >= 2 && king_freedom::IsLineNextToKingSwept(b) && CountFreeSquaresTwoFromBlackKing(b) <= 5)
+            if (heavy >= 2 && king_freedom::IsBlackKingFencedByWhiteRookOrQueen(b) && CountFreeSquaresTwoFromBlackKing(b) <= 5)
                 continue;
         }
         // The heavy-material excuse.
-        if (heavy >= 3 && b.m_nWhiteBishops + b.m_nWhiteKnights >= 3 && king_freedom::CountOuterRingFreeSquares(b) <= 2)
+        if (heavy >= 3 && b.m_nWhiteBishops + b.m_nWhiteKnights >= 3 && king_freedom::CountBlackKingOuterFreeSquares(b) <= 2)
             continue;
         return false;
     }
@@ -321,29 +321,31 @@ bool TestBlackPiecesBesideBlackKing(TChessboard& node)
 
 namespace king_freedom {
 
-bool IsFlightCornerPattern(const uint8_t* flights, int count)
+bool IsCornerPocket(const uint8_t* squares, int count)
 {
+    // Corner neighbours: the rim squares next to a corner (a2, b1, g1, h2,
+    // a7, b8, g8, h7).
+    const auto besideCorner = [](int q) {
+        return IsRimSquare(q) && !IsCorner(q) &&
+               (SquareDistance(q, 0) == 1 || SquareDistance(q, 7) == 1 || SquareDistance(q, 56) == 1 || SquareDistance(q, 63) == 1);
+    };
     bool bCorner = false;
-    int besideCorner = 0;
+    int nBeside = 0, last = -1;
     for (int i = 0; i < count; ++i) {
-        bCorner |= IsCorner(flights[i]);
-        besideCorner += !IsCorner(flights[i]) && IsRimSquare(flights[i]) &&
-                                (SquareDistance(flights[i], 0) == 1 || SquareDistance(flights[i], 7) == 1 ||
-                                 SquareDistance(flights[i], 56) == 1 || SquareDistance(flights[i], 63) == 1)
-                            ? 1
-                            : 0;
+        bCorner |= IsCorner(squares[i]);
+        if (besideCorner(squares[i])) {
+            ++nBeside;
+            last = squares[i];
+        }
     }
-    if (!bCorner || besideCorner == 0)
+    if (!bCorner || nBeside == 0)
         return false;
-    if (besideCorner >= 2)
+    if (nBeside >= 2)
         return true;
-    for (int i = 0; i < count; ++i) {
-        if (IsCorner(flights[i]) || !IsRimSquare(flights[i]))
-            continue;
-        for (int j = 0; j < count; ++j)
-            if (j != i && !IsCorner(flights[j]) && IsRimSquare(flights[j]) && SquareDistance(flights[i], flights[j]) == 1)
-                return true;
-    }
+    // One corner neighbour: another rim square (not a corner) must touch it.
+    for (int i = 0; i < count; ++i)
+        if (squares[i] != last && IsRimSquare(squares[i]) && !IsCorner(squares[i]) && SquareDistance(squares[i], last) == 1)
+            return true;
     return false;
 }
 
@@ -360,26 +362,28 @@ TPieceCode FirstMan(const TChessboard& b, int f, int r, int df, int dr)
 
 } // namespace
 
-bool IsFileGuardedBeyondKing(const TChessboard& node, int file)
+namespace {
+
+// The line through (f, r) along (df, dr): the square itself holding a white
+// rook or queen, or the first man met in the +d direction being one (any
+// other man there only ends that scan), or the first man met in the -d
+// direction being one.
+bool IsLineGuardedByWhiteRookOrQueen(const TChessboard& b, int f, int r, int df, int dr)
 {
-    if (file < 0 || file > 7)
-        return false;
-    const int r = node.m_blackKingRank;
-    const TPieceCode on = node.m_squares[file + 8 * r];
-    if (on)
-        return IsWhiteRookOrQueen(on);
-    return IsWhiteRookOrQueen(FirstMan(node, file, r, 0, 1)) || IsWhiteRookOrQueen(FirstMan(node, file, r, 0, -1));
+    return IsWhiteRookOrQueen(b.m_squares[f + 8 * r]) || IsWhiteRookOrQueen(FirstMan(b, f, r, df, dr)) ||
+           IsWhiteRookOrQueen(FirstMan(b, f, r, -df, -dr));
 }
 
-bool IsRankGuardedBeyondKing(const TChessboard& node, int rank)
+} // namespace
+
+bool IsFileGuardedByWhiteRookOrQueen(const TChessboard& node, int file)
 {
-    if (rank < 0 || rank > 7)
-        return false;
-    const int f = node.m_blackKingFile;
-    const TPieceCode on = node.m_squares[f + 8 * rank];
-    if (on)
-        return IsWhiteRookOrQueen(on);
-    return IsWhiteRookOrQueen(FirstMan(node, f, rank, 1, 0)) || IsWhiteRookOrQueen(FirstMan(node, f, rank, -1, 0));
+    return file >= 0 && file < 8 && IsLineGuardedByWhiteRookOrQueen(node, file, node.m_blackKingRank, 0, 1);
+}
+
+bool IsRankGuardedByWhiteRookOrQueen(const TChessboard& node, int rank)
+{
+    return rank >= 0 && rank < 8 && IsLineGuardedByWhiteRookOrQueen(node, node.m_blackKingFile, rank, 1, 0);
 }
 
 bool CanBlackReachKingZone(const TChessboard& node)
@@ -387,7 +391,7 @@ bool CanBlackReachKingZone(const TChessboard& node)
     return CanBlackOfficerStepBesideKing(node);
 }
 
-int CountOuterRingFreeSquares(const TChessboard& node)
+int CountBlackKingOuterFreeSquares(const TChessboard& node)
 {
     const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
     int n = 0;
@@ -401,45 +405,61 @@ int CountOuterRingFreeSquares(const TChessboard& node)
     return n;
 }
 
-bool IsLineNextToKingSwept(TChessboard& node)
+bool IsBlackKingFencedByWhiteRookOrQueen(TChessboard& node)
 {
-    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
-    const auto swept = [&](int s) {
-        const int f = s & 7, r = s >> 3;
-        if (SquareDistance(s, node.BlackKingSquare()) == 1 && (f == kf || r == kr))
-            // Safe beside the king: defended, and no other black man reaches it.
-            return node.IsSquareCoveredByWhite(f, r) && !node.IsSquareAttackedByBlackExceptKing(f, r);
-        const auto clearTo = [&](int df, int dr, int tf, int tr) {
-            for (int x = f + df, y = r + dr;; x += df, y += dr) {
-                if (node.m_squares[x + 8 * y])
-                    return false;
-                if (x == tf && y == tr)
-                    return true;
-            }
-        };
-        // One file over: the file is open from the rook to just past the king's rank.
-        if ((f == kf - 1 || f == kf + 1) && r != kr) {
-            const int dr = r < kr ? 1 : -1;
-            const int past = kr + dr;
-            if (past >= 0 && past < 8 && clearTo(0, dr, f, past))
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank, king = node.BlackKingSquare();
+    // A rook or queen beside the king with Black to move must be safe: covered
+    // with the king lifted, and (unless another man checks) out of reach of
+    // every other black man.
+    const auto isSafe = [&](int s) {
+        board_scratch::TSquareOverride lifted(node, king, EMPTY);
+        if (!node.IsSquareCoveredByWhite(s & 7, s >> 3))
+            return false;
+        if (node.m_blackKingChecker != NO_CHECK && node.m_blackKingChecker != s)
+            return true;
+        uint8_t found[64];
+        return !node.FindBlackPieceReachingSquare(s & 7, s >> 3, found);
+    };
+    // The line from the piece towards the king's line, open up to target t
+    // (t itself may be occupied).
+    const auto reaches = [&](int f, int r, int df, int dr, int tf, int tr) {
+        for (f += df, r += dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+            if (f == tf && r == tr)
+                return true;
+            if (node.m_squares[f + 8 * r])
+                return false;
+        }
+        return false;
+    };
+    const auto fences = [&](int s) {
+        const int pf = s & 7, pr = s >> 3;
+        const int distance = SquareDistance(s, king);
+        if (distance == 1 && !node.IsWhiteToMove() && !isSafe(s))
+            return false;
+        if (distance == 1 && (pf == kf || pr == kr))
+            return true;
+        if (pf == kf - 1 || pf == kf + 1) {
+            const int step = kr > pr ? 1 : -1;
+            const int t = kr + step >= 0 && kr + step < 8 ? kr + step : kr;
+            if (reaches(pf, pr, 0, step, pf, t))
                 return true;
         }
-        if ((r == kr - 1 || r == kr + 1) && f != kf) {
-            const int df = f < kf ? 1 : -1;
-            const int past = kf + df;
-            if (past >= 0 && past < 8 && clearTo(df, 0, past, r))
+        if (pr == kr - 1 || pr == kr + 1) {
+            const int step = kf > pf ? 1 : -1;
+            const int t = kf + step >= 0 && kf + step < 8 ? kf + step : kf;
+            if (reaches(pf, pr, step, 0, t, pr))
                 return true;
         }
         return false;
     };
     if (node.m_bWhitePieceSquaresValid) {
         for (int i = 0; i < node.m_nWhiteRooks && i < 2; ++i)
-            if (swept(node.m_whiteRookSquares[i]))
+            if (fences(node.m_whiteRookSquares[i]))
                 return true;
-        return node.m_nWhiteQueens && swept(node.m_whiteQueenSquare);
+        return node.m_nWhiteQueens && fences(node.m_whiteQueenSquare);
     }
     for (int s = 0; s < 64; ++s)
-        if (IsWhiteRookOrQueen(node.m_squares[s]) && swept(s))
+        if (IsWhiteRookOrQueen(node.m_squares[s]) && fences(s))
             return true;
     return false;
 }

@@ -35,23 +35,29 @@ bool TestBlackPiecesBesideBlackKing(TChessboard& node);
 // Pieces of the rating, open to tests.
 namespace king_freedom {
 
-// Among the listed flight squares on the rim: a corner with two squares next
-// to a corner, or with one such square that has another listed rim square
-// beside it.
-bool IsFlightCornerPattern(const uint8_t* flights, int count);
-// A white rook or queen holds `file` on the black king's rank, or is the
-// first man met from there up or down the file.  False off the board.
-bool IsFileGuardedBeyondKing(const TChessboard& node, int file);
-// The same along `rank`, seen from the black king's file in both directions.
-bool IsRankGuardedBeyondKing(const TChessboard& node, int rank);
+// Among the listed squares: a corner with two rim squares next to a corner,
+// or with one such square N and another listed rim square (not a corner)
+// next to N.
+bool IsCornerPocket(const uint8_t* squares, int count);
+// A white rook or queen stands on `file` on the black king's rank, or is the
+// first man met from there upwards (another man there only ends that scan),
+// or the first man met downwards.  False off the board.
+bool IsFileGuardedByWhiteRookOrQueen(const TChessboard& node, int file);
+// The same along `rank`, from the black king's file towards the h-file,
+// then towards the a-file.
+bool IsRankGuardedByWhiteRookOrQueen(const TChessboard& node, int rank);
 // A black man other than the king and the pawns can move next to the black
 // king onto a square without a black man.
 bool CanBlackReachKingZone(const TChessboard& node);
 // Squares two steps from the black king without a black man and not attacked
 // by White (the king in place); counting stops at 3.
-int CountOuterRingFreeSquares(const TChessboard& node);
-// A white rook or queen stands safely beside the black king on its line, or
-// sweeps the line next to it.
-bool IsLineNextToKingSwept(TChessboard& node);
+int CountBlackKingOuterFreeSquares(const TChessboard& node);
+// A white rook or queen fences the black king: it stands beside the king on
+// the king's file or rank, or one file (rank) over with its file (rank) open
+// to the rank (file) just past the king's, the king's own at the edge.  With
+// Black to move a rook or queen beside the king counts only while it is
+// covered with the king lifted and no other black man can take it (the
+// cover alone when another man gives check).
+bool IsBlackKingFencedByWhiteRookOrQueen(TChessboard& node);
 
 } // namespace king_freedom

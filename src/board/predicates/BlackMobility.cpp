@@ -1,32 +1,16 @@
 #include "board/predicates/BlackMobility.h"
 
+#include "board/AttackerScan.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 
 namespace {
 
-bool OnOneLine(int a, int b)
-{
-    const int df = SquareFile(a) - SquareFile(b), dr = SquareRank(a) - SquareRank(b);
-    return df == 0 || dr == 0 || df == dr || df == -dr;
-}
-
-// Three squares on one straight or diagonal line.
-bool Collinear(int a, int b, int c)
-{
-    const int x1 = SquareFile(b) - SquareFile(a), y1 = SquareRank(b) - SquareRank(a);
-    const int x2 = SquareFile(c) - SquareFile(a), y2 = SquareRank(c) - SquareRank(a);
-    return x1 * y2 == x2 * y1;
-}
-
 // The black man on `from` may go to `to` as far as a pin against its king
 // is concerned: off every line of the king, along the pin, or not pinned.
 bool PinAllows(const TChessboard& b, int from, int to)
 {
-    const int king = b.BlackKingSquare();
-    if (!OnOneLine(from, king) || Collinear(king, from, to))
-        return true;
-    return !b.IsPinnedToBlackKing(SquareFile(from), SquareRank(from));
+    return !attacker_scan::IsPinnedFor<false>(b, from, to);
 }
 
 bool IsOnBoard(int file, int rank)

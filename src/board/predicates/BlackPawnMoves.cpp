@@ -5,20 +5,17 @@
 
 #include <algorithm>
 
+#include "board/AttackerScan.h"
 #include "board/Chessboard.h"
 #include "board/Move.h"
 
 namespace {
 
+// The black pawn on s may step or take towards file offset dir (-1, 0, 1)
+// as far as a pin against its king is concerned.
 bool PinAllows(const TChessboard& b, int s, int dir)
 {
-    const int f = s & 7, r = s >> 3;
-    const int df = f - b.m_blackKingFile, dr = r - b.m_blackKingRank;
-    if (df != 0 && dr != 0 && df != dr && df != -dr)
-        return true;
-    if ((dir == 0 && df == 0) || (dir < 0 && dr == df && df != 0) || (dir > 0 && dr == -df && df != 0))
-        return true;
-    return !b.IsPinnedToBlackKing(f, r);
+    return !attacker_scan::IsPinnedFor<false>(b, s, s - 8 + dir);
 }
 
 bool IsWhite(TPieceCode c) { return (c & COLOR_WHITE) != 0; }

@@ -3,6 +3,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/LegalReplies.h"
+#include "board/SideMoves.h"
 #include "board/predicates/PawnRaceTests.h"
 
 namespace {
@@ -159,21 +160,6 @@ bool WhiteForcesPromotion(TChessboard& b)
     return false;
 }
 
-uint8_t GenerateBlackMoves(TChessboard& b, TMove* out)
-{
-    if (b.m_blackKingChecker != NO_CHECK)
-        return b.GenerateBlackMovesOutOfCheck(out);
-    uint8_t n = 0;
-    for (int s = 0; s < 64 && n < MAX_MOVES; ++s)
-        if (IsBlackPiece(b.m_squares[s]))
-            n = static_cast<uint8_t>(n + b.GenerateBlackMovesFromSquare(s, out + n));
-    if (b.m_moveFlags & MF_ONE_COLOR_MASK) {
-        const uint8_t king = static_cast<uint8_t>(b.BlackKingSquare());
-        out[n++] = MakeMove(king, king);
-    }
-    return n;
-}
-
 template <bool kStrict>
 bool IsPromotionForcedOf(TChessboard& b)
 {
@@ -182,7 +168,7 @@ bool IsPromotionForcedOf(TChessboard& b)
     if (b.m_nWhitePawns == 0)
         return false;
     TMove moves[MOVE_LIST_SIZE + 64];
-    const uint8_t n = GenerateBlackMoves(b, moves);
+    const uint8_t n = GenerateBlackMovesBySquare(b, moves);
     TLegalBlackReplies walk(b, moves, n);
     while (walk.Next())
         if (!WhiteForcesPromotion<kStrict>(walk.Child()))
@@ -205,7 +191,7 @@ bool IsPromotionForcedLoose(TChessboard& node)
 bool HasBlackLegalMove(TChessboard& node)
 {
     TMove moves[MOVE_LIST_SIZE + 64];
-    const uint8_t n = GenerateBlackMoves(node, moves);
+    const uint8_t n = GenerateBlackMovesBySquare(node, moves);
     TLegalBlackReplies walk(node, moves, n);
     return walk.Next() || walk.Refuted();
 }

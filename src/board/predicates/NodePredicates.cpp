@@ -123,6 +123,9 @@ bool TChessboard::RepeatsEarlierPositionExceptCapturedPawn() const
     if (st.m_pRootBoard && SquaresEqualExcept(*this, *st.m_pRootBoard, c))
         return true;
     const int playedPlies = static_cast<int>(m_shPliesAtRoot) - static_cast<int>(m_shPliesLeft);
+    // A node with r plies left lives in slot r + 1, so slot root - 1 holds
+    // the line's board two plies below the root: the boards compared are
+    // those with White to move after one, two and three full moves.
     for (int back : {1, 3, 5}) {
         if (playedPlies <= back)
             break;

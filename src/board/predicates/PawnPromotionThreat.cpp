@@ -147,11 +147,18 @@ bool SixthRankPawnPromotes(TChessboard& b, int f, bool bStrict)
     return emptyAt(f, 6) && emptyAt(f, 7) && PlanSucceeds(b, f, f, bStrict);
 }
 
-bool WhiteToMoveThreat(TChessboard& b, bool bStrict)
+bool AnySeventhRankPawnPromotes(TChessboard& b)
 {
     for (int s = 48; s < 64; ++s)
         if (b.m_squares[s] == WHITE_PAWN && (s >> 3) == 6 && SeventhRankPawnPromotes(b, s & 7))
             return true;
+    return false;
+}
+
+bool WhiteToMoveThreat(TChessboard& b, bool bStrict)
+{
+    if (AnySeventhRankPawnPromotes(b))
+        return true;
     if (b.m_whiteKingChecker >= 0 && b.m_whiteKingChecker < 64)
         return AnyWhitePawnSatisfies(b);
     for (int s = 40; s < 64; ++s) {
@@ -192,6 +199,8 @@ bool HasPawnPromotionThreat(TChessboard& node, bool bStrict)
 {
     return (node.m_shPliesLeft & 1) ? WhiteToMoveThreat(node, bStrict) : BlackToMoveThreat(node, bStrict);
 }
+
+bool CanSeventhRankPawnPromoteAtOnce(TChessboard& node) { return AnySeventhRankPawnPromotes(node); }
 
 uint8_t CountWhitePawnsAroundBlackKing(const TChessboard& node)
 {

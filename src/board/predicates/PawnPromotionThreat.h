@@ -10,6 +10,10 @@ class TChessboard;
 // has one.  The node is left as found; its child slot is used as scratch.
 bool HasPawnPromotionThreat(TChessboard& node, bool bStrict);
 
+// The first test of the threat alone: a white pawn on the 7th rank promotes
+// at once (whichever side is to move on the node).
+bool CanSeventhRankPawnPromoteAtOnce(TChessboard& node);
+
 // White pawns in the box of files bkf-3..bkf+3 and ranks lo..bkr+3 around the
 // black king (clamped to the board), where lo = max(bkr-3, 0) and a lower
 // bound of 2 counts from 1.

@@ -2,6 +2,7 @@
 // the piece steps (or takes) onto a square beside the black king that no
 // black piece but the king can reach, and another white piece guards it.
 
+#include "board/AttackerScan.h"
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
@@ -9,30 +10,10 @@
 
 namespace {
 
-bool OnOneLine(int a, int b)
-{
-    const int df = SquareFile(a) - SquareFile(b), dr = SquareRank(a) - SquareRank(b);
-    return a != b && (df == 0 || dr == 0 || df == dr || df == -dr);
-}
-
-// The squares strictly between a and b (on one line) are empty.
-bool IsPathEmpty(const TChessboard& b, int from, int to)
-{
-    const int df = (SquareFile(to) > SquareFile(from)) - (SquareFile(to) < SquareFile(from));
-    const int dr = (SquareRank(to) > SquareRank(from)) - (SquareRank(to) < SquareRank(from));
-    for (int s = from + df + 8 * dr; from != to && s != to; s += df + 8 * dr)
-        if (b.m_squares[s] != EMPTY)
-            return false;
-    return true;
-}
-
 // A piece pinned against the white king may move only along the pin line.
 bool KeepsPinLine(const TChessboard& b, int piece, int target)
 {
-    if (!b.IsPinnedToWhiteKing(SquareFile(piece), SquareRank(piece)))
-        return true;
-    const int king = b.WhiteKingSquare();
-    return geometry::g_Direction[king][piece] == geometry::g_Direction[king][target];
+    return !attacker_scan::IsPinnedFor<true>(b, piece, target);
 }
 
 // No black piece but the king reaches the square, and with the piece gone
@@ -62,8 +43,8 @@ bool TestSquareGuardPattern(TChessboard& b, int square)
         return false;
     if (b.m_whiteKingChecker != NO_CHECK) {
         const int checker = b.m_whiteKingChecker;
-        return SquareDistance(checker, king) <= 1 && OnOneLine(checker, square) && KeepsPinLine(b, square, checker) &&
-               IsPathEmpty(b, checker, square) && IsBackedUpOn(b, square, checker);
+        return SquareDistance(checker, king) <= 1 && geometry::IsOpenLineBetween(b.m_squares, checker, square) &&
+               KeepsPinLine(b, square, checker) && IsBackedUpOn(b, square, checker);
     }
     for (int df = -1; df <= 1; ++df) {
         for (int dr = -1; dr <= 1; ++dr) {
@@ -72,9 +53,10 @@ bool TestSquareGuardPattern(TChessboard& b, int square)
                 continue;
             const int n = MakeSquare(f, r);
             // The piece beside the king already counts on its own square.
-            if (n != square && (IsWhitePiece(b.m_squares[n]) || !OnOneLine(n, square)))
+            if (n != square &&
+                (IsWhitePiece(b.m_squares[n]) || !geometry::IsOpenLineBetween(b.m_squares, n, square)))
                 continue;
-            if (KeepsPinLine(b, square, n) && IsPathEmpty(b, n, square) && IsBackedUpOn(b, square, n))
+            if (KeepsPinLine(b, square, n) && IsBackedUpOn(b, square, n))
                 return true;
         }
     }

@@ -3,11 +3,11 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/predicates/BestCaptureValue.h"
 
 namespace {
 
 using board_scratch::IsNextTo;
-using board_scratch::PieceValueOf;
 using board_scratch::TLiftedMan;
 
 constexpr int kFifthRank = 4;
@@ -208,30 +208,12 @@ uint8_t ListWhitePiecesWinningOnSquare(TChessboard& node, int file, int rank, ui
 
 uint8_t MaxCapturableBlackValue(TChessboard& node)
 {
-    int v = 0;
-    const int8_t checker = node.m_whiteKingChecker;
-    if (node.IsWhiteToMove() && checker != NO_CHECK) {
-        const int king = node.WhiteKingSquare();
-        for (int s = 0; s < 64; ++s)
-            if (IsNextTo(king, s) && IsBlackPiece(node.m_squares[s]) && CanWhiteKingTakeOn(node, s))
-                v = std::max(v, PieceValueOf(node.m_squares[s]));
-        if (checker == DOUBLE_CHECK)
-            return static_cast<uint8_t>(v);
-        const int checkerValue = PieceValueOf(node.m_squares[checker]);
-        if (v >= checkerValue)
-            return static_cast<uint8_t>(v);
-        int pawns[2];
-        const bool bTakesChecker = CanTakeForValue(node, checker, false) || WhiteEnPassantTakers(node, checker, pawns) > 0;
-        return static_cast<uint8_t>(bTakesChecker ? checkerValue : v);
-    }
-    for (int s = 0; s < 64; ++s) {
-        const TPieceCode code = node.m_squares[s];
-        if (code <= BLACK_PAWN || !IsBlackPiece(code))
-            continue;
-        const bool bOnlyKing = checker != NO_CHECK && checker != s;
-        if (bOnlyKing ? SquareDistance(node.WhiteKingSquare(), s) == 1 && CanWhiteKingTakeOn(node, s)
-                      : CanTakeForValue(node, s, false))
-            v = std::max(v, PieceValueOf(code));
-    }
-    return static_cast<uint8_t>(v);
+    struct TWhiteTakes {
+        static bool IsToMove(const TChessboard& b) { return b.IsWhiteToMove(); }
+        static int Checker(const TChessboard& b) { return b.m_whiteKingChecker; }
+        static bool IsVictim(TPieceCode code) { return IsBlackPiece(code); }
+        static bool KingTakes(TChessboard& b, int s) { return CanWhiteKingTakeOn(b, s); }
+        static bool Takes(TChessboard& b, int s) { return CaptureRule(b, s); }
+    };
+    return BestCaptureValueFor<TWhiteTakes>(node);
 }

@@ -7,6 +7,7 @@
 #include "board/PieceCodes.h"
 #include "board/SideMoves.h"
 #include "search/heuristics/ForcedMateSteps.h"
+#include "search/runtime/SearchEntries.h"
 
 namespace {
 
@@ -60,3 +61,4 @@ uint8_t AddFFMSortIndicationMove(TChessboard& node, uint8_t start, TMove* list)
     TMove indicated{};
     return FindSortIndicationMove(node, indicated) ? AppendFFMCandidate(list, start, indicated) : start;
 }
+

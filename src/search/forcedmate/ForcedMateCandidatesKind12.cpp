@@ -9,13 +9,14 @@
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/heuristics/ForcedMateSelection.h"
 #include "search/heuristics/ForcedMateSteps.h"
+#include "search/heuristics/MateThreatSteps.h"
+#include "search/heuristics/ThreatFilters.h"
 
 namespace {
 
-// The threat-filter levels the exceptions use, named by the kind that
-// searches them on their own: "#1" and "#2+".
-constexpr uint8_t kThreatLevelMateInOne = 3;
-constexpr uint8_t kThreatLevelMateInTwoPlus = 6;
+// The threat-filter levels the exceptions use: "#1" and "#2+".
+constexpr TThreatLevel kThreatLevelMateInOne = TThreatLevel::One;
+constexpr TThreatLevel kThreatLevelMateInTwoPlus = TThreatLevel::TwoPlus;
 
 } // namespace
 
@@ -29,19 +30,19 @@ uint8_t GenerateFFMMovesKind1Or2(TChessboard& node, uint8_t kind, bool bFirstSet
         n = GenerateWhitePawnAdvances(node, n, list);
     if (bInCheck)
         n = GenerateWhiteMoves2(node, n, list);
-    n = FindQuietMateThreatMove(node, n, list);
+    n = AddSafeCapturesThreateningMate(node, n, list);
     if (kind == 2)
-        n = FindPawnMateThreatMove(node, n, list);
-    n = FindBishopMateThreatMove(node, n, list);
+        n = AddPawnMovesThreateningMate(node, n, list);
+    n = AddBishopMovesThreateningMate(node, n, list);
     // In check, the mate-in-one threats are tried with the second filter
     // member in both sets: the check must be met, and a threat that meets it
     // is worth the search however the run verifies its heuristics.
     if (bInCheck && MayCaptureChecker(node))
-        n = FindFFMThreatMove(node, kThreatLevelMateInOne, false, n, list);
+        n = AddThreatMoves(node, kThreatLevelMateInOne, false, n, list);
     // A position the line already reached needs a new idea: the threats of
     // mate in two and more.
     if (bRepeatedPosition)
-        n = FindFFMThreatMove(node, kThreatLevelMateInTwoPlus, bFirstSet, n, list);
+        n = AddThreatMoves(node, kThreatLevelMateInTwoPlus, bFirstSet, n, list);
     if (node.m_nWhiteQueens >= 2)
         n = AddCapturesOfQueenOrChecker(node, n, list);
     n = AddPromotionsWhenShortOfForce(node, n, list);

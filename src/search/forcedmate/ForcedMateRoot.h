@@ -13,8 +13,36 @@ class TChessboard;
 // depth of its own (0x7fff: the searches take it from the problem).
 TFFMVariant ChooseFirstFFMVariant(const TChessboard& root, bool bLog);
 
-// The first move at the root proved by a forced-mate search alone: it must
-// be made and give check (the kinds built so far have only checking
-// candidates), and every legal Black reply must be answered by search with
-// the largest move bound.  1 proved, 0 not proved; nothing is stored.
-int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, TFFMSearchFn search, bool bLog);
+// The kind-3 variant of the same family, log and depth group, which the
+// runs of kinds 0 to 2 try on a reply their own search did not mate.
+TFFMVariant ChooseFFMRetryVariant(const TFFMVariant& variant);
+
+// The searches one first forced-mate run calls: its own variant, and for
+// kinds 0 to 2 the kind-3 retry (null when the run has none).
+struct TFirstFFMRun {
+    uint8_t m_nKind;
+    uint8_t m_byVerifyHeuristics;
+    TFFMSearchFn m_pfnOwn;
+    TFFMSearchFn m_pfnRetry;
+};
+
+// Whether the first move is one the run of the kind searches: a candidate
+// of the kind's generator at the root, or a quiet move that threatens mate
+// if Black passed (a mate in one; for a king move that comes from afar to
+// two squares of the black king, a mate within four).
+bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, uint8_t kind, bool bFirstSet);
+
+// The first move at the root proved by the run: the move is made (a check
+// under kind 0), Black is mated at once or every legal reply is mated by the
+// run's search with the largest move bound, by the kind-3 retry or by the
+// second chance of the main search in simplified endings.  A quiet move that
+// leaves Black without a reply proves nothing.  1 proved (the root is then
+// stored as a mate in its plies), 0 not proved.
+int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, const TFirstFFMRun& run, bool bLog);
+
+// The second chance of a reply the forced-mate search did not mate, after a
+// first move that took a black officer into a simplified ending: the main
+// search without the forced-mate switch, and once more with the edge and
+// encirclement heuristics traded for saving White's heavy pieces.  True when
+// one of them mates; false at once when the ending does not qualify.
+bool MatesBySecondChance(const TChessboard& root, TChessboard& child, TChessboard& next);

@@ -10,6 +10,8 @@
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
+#include "search/forcedmate/ForcedMateKind2PreTry.h"
+#include "search/forcedmate/ForcedMateQueenCap.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/main/LevelThreads.h"
@@ -57,13 +59,32 @@ inline bool SolveShortNode(TChessboard& node, uint16_t m)
     return RunWithoutHeuristics(node, [](TChessboard& n) { return FindMateInOne(n); });
 }
 
-// The stop or jump of the user that concerns the thread ends the node with
-// "not proven"; a pause waits inside the poll.
-inline bool MustLeave(TChessboard& node)
+// The user's command before move i of the node's list: true when the node
+// must leave with "not proven".  A pause waits inside the poll; a stop for
+// the thread leaves.  A jump aimed above the node leaves too: the lines it
+// abandons were not searched, so they never count as mated.  A jump at or
+// below the node is carried out here: the move just tried is postponed by
+// the jump's manner (1 swaps it with the next, any other moves it to the
+// end; bReorder false keeps a list the node shares with other workers) and
+// tried again in its new place, and the command in force before the jump is
+// put back.
+inline bool LeavesAtCommand(TChessboard& node, TMove* moves, int count, int& i, bool bReorder)
 {
     if (!node.m_pProblem)
         return false;
-    return PollSearchControl(*node.m_pProblem, SolveStateOf(node)) != TControlPoll::Run;
+    TSearchProblem& problem = *node.m_pProblem;
+    TSolveState& st = SolveStateOf(node);
+    const TControlPoll poll = PollSearchControl(problem, st);
+    if (poll == TControlPoll::Run)
+        return false;
+    if (poll == TControlPoll::Stop || node.m_shPliesLeft < problem.m_wJumpLevel)
+        return true;
+    const uint8_t manner = problem.m_byJumpManner;
+    if (bReorder && manner != 0 && i > 0) {
+        main_search::PostponeMove(moves, count, i - 1, manner);
+        --i;
+    }
+    return !main_search::ConsumeJump(node, problem, st);
 }
 
 } // namespace ffm_detail
@@ -95,6 +116,27 @@ int8_t AnswerReplies(TChessboard& child, const TMove* replies, int count, F&& an
     return 1;
 }
 
+// Black's legal replies after White's candidate: out of check the legal
+// evasions; otherwise every legal reply, square by square, and the pass
+// last when Black may pass (bPass says it is there).  0 when Black has no
+// legal reply.
+inline int CollectLegalReplies(TChessboard& child, TMove* replies, bool& bPass)
+{
+    bPass = false;
+    if (child.m_blackKingChecker != NO_CHECK) {
+        const uint8_t count = child.GenerateBlackMovesOutOfCheck(replies);
+        return child.FilterLegalBlackMoves(replies, count);
+    }
+    uint8_t count = GenerateBlackMovesBySquare(child, replies);
+    bPass = count > 0 && replies[count - 1].IsPass();
+    const TMove pass = bPass ? replies[count - 1] : TMove{};
+    count = static_cast<uint8_t>(count - (bPass ? 1 : 0));
+    int legal = count > 0 ? child.FilterLegalBlackMoves(replies, count) : 0;
+    if (bPass)
+        replies[legal++] = pass;
+    return legal;
+}
+
 // Black to move after a checking candidate of White: 1 when Black is mated
 // or every legal reply is answered; 0 otherwise.
 template <bool kLog, class F>
@@ -105,8 +147,8 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
     if (!child.CanBlackEscapeCheck())
         return 1;
     TMove replies[FFM_LIST_ROOM];
-    uint8_t count = child.GenerateBlackMovesOutOfCheck(replies);
-    count = child.FilterLegalBlackMoves(replies, count);
+    bool bPass;
+    const int count = CollectLegalReplies(child, replies, bPass);
     if (count == 0)
         return 0; // the escape test saw a reply the generator did not: nothing is proved
     return AnswerReplies<kLog>(child, replies, count, answer);
@@ -122,13 +164,8 @@ int8_t AnswerEveryReply(TChessboard& child, F&& answer)
     if (child.m_blackKingChecker != NO_CHECK)
         return AnswerEveryReplyToCheck<kLog>(child, answer);
     TMove replies[FFM_LIST_ROOM];
-    uint8_t count = short_solvers::GenerateBlackReplies(child, replies);
-    const bool bPass = count > 0 && replies[count - 1].IsPass();
-    const TMove pass = bPass ? replies[count - 1] : TMove{};
-    count = static_cast<uint8_t>(count - (bPass ? 1 : 0));
-    count = count > 0 ? child.FilterLegalBlackMoves(replies, count) : 0;
-    if (bPass)
-        replies[count++] = pass;
+    bool bPass;
+    const int count = CollectLegalReplies(child, replies, bPass);
     if (count == 0)
         return 0;
     return AnswerReplies<kLog>(child, replies, count, answer);
@@ -269,14 +306,17 @@ void PrepareFFMRecord(TFFMThreadParams& record)
 } // namespace ffm_detail
 
 // Black to move after White's candidate: every legal reply answered by the
-// same variant's forced mate with nMoves - 1.
+// same variant's forced mate with nMoves - 1 (at most 4 under the queen cap).
 template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
           uint16_t kQuickerMateDepth>
 int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
 {
-    const auto answer = [nMoves](TChessboard& next) {
+    uint16_t nReplyMoves = static_cast<uint16_t>(nMoves - 1);
+    if constexpr (kQueenMoveDepthCap)
+        nReplyMoves = CapRepliesAfterQueenMove(child, nReplyMoves);
+    const auto answer = [nReplyMoves](TChessboard& next) {
         return FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(
-            next, static_cast<uint16_t>(nMoves - 1));
+            next, nReplyMoves);
     };
     if constexpr (kKind == 0)
         return ffm_detail::AnswerEveryReplyToCheck<kLog>(child, answer);
@@ -319,7 +359,7 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
         return int8_t{1};
     };
     // A worker's first node shares the node its driver entered, which made
-    // the look-up and the pre-search already.
+    // the look-up, the pre-search and the kind-2 first try already.
     if (source != 3) {
         if constexpr (kTempRegLookup) {
             if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
@@ -338,6 +378,8 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
                 LogMoveResult(node, 1);
             return proved(std::min<uint16_t>(remaining, bound));
         }
+        if (TryKind2First<kKind, kVerifyHeuristics, kTempRegLookup, kQuickerMateDepth>(node, nMoves) == 1)
+            return 1;
     }
 
     TMove candidates[FFM_LIST_ROOM];
@@ -374,7 +416,7 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
         index = pShared ? pShared->GetNextMoveIndex() : index + 1;
         if (index >= count)
             break;
-        if (MustLeave(node))
+        if (LeavesAtCommand(node, candidates, count, index, !pShared))
             break;
         TChessboard& child = CopyToChildSlot(node);
         TMove move = candidates[index];

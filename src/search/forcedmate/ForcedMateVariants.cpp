@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "search/forcedmate/ForcedMateFamilyForms.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 
 std::atomic<uint64_t> g_nFFMThreadLevels{0};
@@ -68,6 +69,29 @@ constexpr TFFMVariant kRows[] = {
         {kind, 1, true, true, false, kDefaultDepth}, {kind, 1, true, true, false, kUnlimitedDepth}
     TORVALE_FFM_ROOT_ROWS(6), TORVALE_FFM_ROOT_ROWS(7), TORVALE_FFM_ROOT_ROWS(8), TORVALE_FFM_ROOT_ROWS(9),
 #undef TORVALE_FFM_ROOT_ROWS
+    // Kinds 0 to 2 in every other form: without register look-up, with the
+    // queen cap, in the depth-11 group (the workers, counting nodes and first
+    // tries that name them).
+#define TORVALE_FFM_FORMS_OF_LOG(kind, vh, log)                                                                         \
+    {kind, vh, log, true, false, 11}, {kind, vh, log, false, false, kDefaultDepth}, {kind, vh, log, false, false, 11},   \
+        {kind, vh, log, false, false, kUnlimitedDepth}, {kind, vh, log, true, true, kDefaultDepth},                     \
+        {kind, vh, log, true, true, 11}, {kind, vh, log, true, true, kUnlimitedDepth},                                  \
+        {kind, vh, log, false, true, kDefaultDepth}, {kind, vh, log, false, true, 11},                                  \
+        {kind, vh, log, false, true, kUnlimitedDepth}
+#define TORVALE_FFM_OTHER_FORMS(kind)                                                                                   \
+    TORVALE_FFM_FORMS_OF_LOG(kind, 255, false), TORVALE_FFM_FORMS_OF_LOG(kind, 255, true),                             \
+        TORVALE_FFM_FORMS_OF_LOG(kind, 0, false), TORVALE_FFM_FORMS_OF_LOG(kind, 0, true),                             \
+        TORVALE_FFM_FORMS_OF_LOG(kind, 1, false), TORVALE_FFM_FORMS_OF_LOG(kind, 1, true)
+    TORVALE_FFM_OTHER_FORMS(0), TORVALE_FFM_OTHER_FORMS(1), TORVALE_FFM_OTHER_FORMS(2),
+#undef TORVALE_FFM_OTHER_FORMS
+#undef TORVALE_FFM_FORMS_OF_LOG
+    // Kinds 6 to 9 at the quicker-mate depth 11, the default group of the
+    // roots of kinds 7 to 9.
+#define TORVALE_FFM_DEPTH11_ROWS(kind)                                                                                  \
+    {kind, 255, false, true, false, 11}, {kind, 255, true, true, false, 11}, {kind, 0, false, true, false, 11},        \
+        {kind, 0, true, true, false, 11}, {kind, 1, false, true, false, 11}, {kind, 1, true, true, false, 11}
+    TORVALE_FFM_DEPTH11_ROWS(6), TORVALE_FFM_DEPTH11_ROWS(7), TORVALE_FFM_DEPTH11_ROWS(8), TORVALE_FFM_DEPTH11_ROWS(9),
+#undef TORVALE_FFM_DEPTH11_ROWS
 };
 constexpr size_t kRowCount = std::size(kRows);
 
@@ -80,7 +104,7 @@ constexpr bool IsFFMKindBuilt(uint8_t kind)
 constexpr bool AreRowsValid()
 {
     for (size_t i = 0; i < kRowCount; ++i) {
-        if (!IsFFMVariantInSpace(kRows[i]) || !IsFFMKindBuilt(kRows[i].m_nKind))
+        if (!IsFFMVariantInSpace(kRows[i]) || !IsFFMKindBuilt(kRows[i].m_nKind) || IsFFMFamilyForm(kRows[i]))
             return false;
         for (size_t j = 0; j < i; ++j)
             if (kRows[i] == kRows[j])
@@ -88,7 +112,8 @@ constexpr bool AreRowsValid()
     }
     return true;
 }
-static_assert(AreRowsValid(), "a registry row lies outside the space, repeats another, or names a kind not built");
+static_assert(AreRowsValid(),
+              "a registry row lies outside the space, repeats another or a family form, or names a kind not built");
 
 template <size_t... I>
 constexpr std::array<TFFMSearchFn, kRowCount> MakeSearches(std::index_sequence<I...>)
@@ -142,11 +167,14 @@ TFFMSearchFn FindFFMVariant(const TFFMVariant& variant)
     for (size_t i = 0; i < kRowCount; ++i)
         if (kRows[i] == variant)
             return kSearches[i];
-    return nullptr;
+    return IsFFMFamilyForm(variant) ? FindFFMFamilyForm(variant) : nullptr;
 }
 
-size_t FFMVariantCount() { return kRowCount; }
-const TFFMVariant& FFMVariantAt(size_t index) { return kRows[index]; }
+size_t FFMVariantCount() { return kRowCount + FFMFamilyFormCount(); }
+const TFFMVariant& FFMVariantAt(size_t index)
+{
+    return index < kRowCount ? kRows[index] : FFMFamilyFormAt(index - kRowCount);
+}
 
 TFFMThreadProc GetFFMThreadProc(int nProc)
 {

@@ -68,7 +68,7 @@ bool Search(TKind kind, TChessboard& node, uint16_t a, uint8_t tracked, uint8_t 
     const uint16_t b = kind == TKind::Entry ? 7 : a;
     const bool bSpecial = (node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) != 0 && node.m_shPliesLeft > b;
     TMove moves[MOVE_LIST_SIZE];
-    int n = short_solvers::GenerateWhiteMoves(node, moves);
+    int n = GenerateWhiteMovesBySquare(node, moves);
     if (kind == TKind::Entry || a >= 7)
         n = CountWhiteMovesKeepingBlackKingOnEdge(node, static_cast<uint8_t>(n), moves);
     const TKind next = kind == TKind::AfterPromotion ? TKind::AfterPromotion : TKind::Step;
@@ -81,7 +81,7 @@ bool Search(TKind kind, TChessboard& node, uint16_t a, uint8_t tracked, uint8_t 
         const int extra = ExtraPlies(kind, node, child, w, bSpecial, a);
         const int m = std::max(3, b + extra - 4 * (DoesLastMovedPieceHang(child) ? 1 : 0));
         TMove replies[MOVE_LIST_SIZE];
-        int nReplies = short_solvers::GenerateBlackReplies(child, replies);
+        int nReplies = GenerateBlackMovesBySquare(child, replies);
         if (kind == TKind::Entry || a >= 5) {
             nReplies = OrderMovesQuick(child, static_cast<uint8_t>(nReplies), replies);
             if (nReplies < 0)

@@ -167,7 +167,7 @@ bool CanBlackEscapeAfterCheckerCaptured(TChessboard& node)
         return true;
     const TPendulum pendulum = PendulumOf(node);
     TMove replies[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(node, replies);
+    const int n = GenerateBlackMovesBySquare(node, replies);
     for (int i = 0; i < n; ++i) {
         if (IsBlackPawnPush(node, replies[i]))
             continue;
@@ -186,7 +186,7 @@ bool CanBlackEscapeAfterCheckEvasion(TChessboard& node)
     const int x = node.m_pParent->m_lastMove.m_to;
     const int y = node.m_pParent->m_lastMove.m_from;
     TMove replies[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(node, replies);
+    const int n = GenerateBlackMovesBySquare(node, replies);
     for (int i = 0; i < n; ++i) {
         const TMove r = replies[i];
         if ((r.m_from == x && r.m_to == y) || IsBlackPawnPush(node, r))

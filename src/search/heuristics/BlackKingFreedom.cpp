@@ -70,7 +70,7 @@ bool IsBlackStalemate(TChessboard& node)
     if (node.m_blackKingChecker != NO_CHECK)
         return false;
     TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = short_solvers::GenerateBlackReplies(node, moves);
+    const uint8_t n = GenerateBlackMovesBySquare(node, moves);
     return node.FilterLegalBlackMoves(moves, n) == 0;
 }
 

@@ -1,14 +1,16 @@
 // Late blocks of the position test about black men on the move: the
 // SH_CAPTUREKNIGHT block (a black knight that has wandered off must stay
 // within White's reach), the SH_ONECOLORPLAYPOSSIBLE block (a promoted black
-// piece leaving its promotion square) and the SH_SEASNAKE block (the black
-// queen breaking free).
+// piece leaving its promotion square), the SH_SEASNAKE block (the black
+// queen breaking free) and the SH_SWEEPINGWHITEROOK block (a black bishop
+// leaving the diagonals it guarded at the top of the line).
 
 #include <algorithm>
 
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "search/heuristics/PositionTest.h"
+#include "search/heuristics/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 
@@ -36,10 +38,9 @@ int TraceBlackManToTop(const TChessboard& node, int square, const TChessboard*& 
     }
 }
 
-// White can take the knight on s: with the white king in check from
-// elsewhere only the king may, which needs the knight beside it and
-// undefended once the king has left its square.
-bool CanWhiteTakeKnight(TChessboard& node, int s)
+} // namespace
+
+bool CanWhiteTakeManOn(TChessboard& node, int s)
 {
     const int wk = node.WhiteKingSquare();
     const bool bKingTakes = SquareDistance(wk, s) == 1 && !node.IsSquareAttackedByBlackWithout(s & 7, s >> 3, wk);
@@ -49,12 +50,20 @@ bool CanWhiteTakeKnight(TChessboard& node, int s)
     return bKingTakes || node.GetWhitePiecesReachingSquare2(s & 7, s >> 3, reach) != 0;
 }
 
+namespace {
+
 bool IsGuardedFigureSquare(const TChessboard& node, int s)
 {
     for (const uint8_t g : node.m_dontLetFigureUnblockSquares)
         if (g == s)
             return true;
     return false;
+}
+
+bool OnDiagonalOf(int a, int b)
+{
+    const int df = (a & 7) - (b & 7), dr = (a >> 3) - (b >> 3);
+    return df == dr || df == -dr;
 }
 
 } // namespace
@@ -71,7 +80,7 @@ int8_t TestCaptureKnightBlock(TChessboard& node, TMove*, bool&)
             const int origin = TraceBlackManToTop(node, s, pTop);
             if (pTop->m_squares[origin] != BLACK_KNIGHT || ((origin & 7) >= 4) == ((s & 7) >= 4))
                 continue;
-            if (!CanWhiteTakeKnight(node, s))
+            if (!CanWhiteTakeManOn(node, s))
                 return PT_REJECTED;
         }
         return PT_CONTINUE;
@@ -133,4 +142,31 @@ int8_t TestSeaSnakeBlock(TChessboard& node, TMove*, bool&)
     if (FindMateInOne(node))
         return PT_PASSES;
     return st.m_chSeaSnakeCount > 0 && FindMateInTwoCapped(node) ? PT_PASSES : PT_REJECTED;
+}
+
+int8_t TestSweepingRookBlock(TChessboard& node, TMove*, bool&)
+{
+    const int b = node.m_lastMove.m_to;
+    if (node.m_squares[b] != BLACK_BISHOP || SquareColor(b) == SquareColor(node.BlackKingSquare()) || b == node.m_lastMove.m_from)
+        return PT_CONTINUE;
+    const TChessboard* pTop = nullptr;
+    const int s0 = TraceBlackManToTop(node, b, pTop);
+    // A bishop that was a pawn at the top of the line guards nothing there:
+    // only a short mate keeps the line.
+    if (pTop->m_squares[s0] == BLACK_PAWN || pTop->m_squares[s0] == BLOCKED_BLACK_PAWN)
+        return FindMateInTwoCapped(node) ? PT_PASSES : PT_REJECTED;
+    // The bishop may stay on the diagonals it held at the top, and on those
+    // of the square beside the king that it covered from next to the king.
+    int s1 = -1;
+    const int topKing = pTop->BlackKingSquare();
+    const int df = (s0 & 7) - (topKing & 7), dr = (s0 >> 3) - (topKing >> 3);
+    if ((df < 0 ? -df : df) + (dr < 0 ? -dr : dr) == 1) {
+        const uint8_t s = FindDiagonalSquareNextToKing(*pTop, s0);
+        s1 = s < 64 ? s : -1;
+    }
+    if (b == s0 || OnDiagonalOf(b, s0) || (s1 >= 0 && (b == s1 || OnDiagonalOf(b, s1))))
+        return PT_CONTINUE;
+    if (CanWhiteTakeManOn(node, b))
+        return PT_CONTINUE;
+    return FindMateInTwoCapped(node) ? PT_PASSES : PT_REJECTED;
 }

@@ -483,6 +483,9 @@ uint8_t FindBlockedBlackFigures(TChessboard& node, uint8_t* out, bool bExtend)
         st.m_nBlockedBlackBishops = static_cast<uint8_t>(node.m_nBlackBishops - freeBishops);
         st.m_nBlockedBlackKnights = static_cast<uint8_t>(node.m_nBlackKnights - freeKnights);
         st.m_nFreeBlackFigures = static_cast<uint8_t>(figures - record.m_nCount);
+        // The relaxation and the extra guarded figures ask how many black
+        // figures the analysis left out of its list, as a signed count.
+        st.m_nUnrecordedBlackFigures = static_cast<int8_t>(figures - record.m_nCount);
         st.m_nImmobileWhiteFigures = node.CountImmobileWhitePieces();
         (void)blockedByKind;
         AnalyzeBlockedFigureStructure(node, out, static_cast<uint8_t>(count));

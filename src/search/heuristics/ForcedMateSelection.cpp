@@ -78,15 +78,6 @@ uint8_t AddSortIndicationMove(TChessboard& node, uint8_t start, TMove* list)
 }
 
 
-// The previous White move took a queen.
-bool WhiteJustTookQueen(const TChessboard& node)
-{
-    const TChessboard* parent = node.m_pParent;
-    if (!parent || !parent->m_pParent)
-        return false;
-    return IsQueen(parent->m_pParent->m_squares[parent->m_lastMove.m_to]);
-}
-
 // The threat filter a kind uses at this node.
 uint8_t FilterKind(const TChessboard& node, uint8_t kind)
 {
@@ -153,6 +144,14 @@ uint8_t SelectThreatKinds(TChessboard& node, uint8_t kind, bool bFirst, TMove* l
 }
 
 } // namespace
+
+bool WhiteJustTookQueen(const TChessboard& node)
+{
+    const TChessboard* parent = node.m_pParent;
+    if (!parent || !parent->m_pParent)
+        return false;
+    return IsQueen(parent->m_pParent->m_squares[parent->m_lastMove.m_to]);
+}
 
 uint8_t SelectFFMMoves(TChessboard& node, uint8_t kind, bool bFirst, TMove* list, bool bRepeated)
 {

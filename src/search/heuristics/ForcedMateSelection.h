@@ -27,3 +27,5 @@ uint8_t AddPromotionsWhenShortOfForce(TChessboard& node, uint8_t start, TMove* l
 // check of the line, or when the checker just moved there, is no pawn, is
 // worth taking and its every move does not stalemate Black.
 bool MayCaptureChecker(TChessboard& node);
+// White's previous move took a queen.
+bool WhiteJustTookQueen(const TChessboard& node);

@@ -202,7 +202,6 @@ uint16_t AnalyzePositionBeforeSolving(TChessboard& root, int nRootMoves, const s
     st.m_wWhiteMaterial = wmat;
     st.m_wBlackMaterial = bmat;
     st.m_wWhitePawnsOnSeventh = CountWhitePawnsOnSeventh(root);
-    (void)flight;
 
     if (st.m_byNextPlyProbe <= 3)
         SelectMainDiagonalPin(root, st);
@@ -238,9 +237,18 @@ uint16_t AnalyzePositionBeforeSolving(TChessboard& root, int nRootMoves, const s
     }
 
     const int whitePawns = root.m_nWhitePawns;
+    TSelectionFacts facts;
+    facts.whiteQueens = whiteQueens;
+    facts.whitePieces = whitePieces;
+    facts.blackPiecesK = blackPiecesK;
+    facts.wmat = wmat;
+    facts.bmat = bmat;
+    facts.flight = flight;
+    facts.kingDistance = SquareDistance(root.WhiteKingSquare(), root.BlackKingSquare());
     if (men + pawns <= 12 || whiteMenK + whitePawns <= 6 || blackPiecesK <= 2 || whiteMenK <= 2) {
         SelectEndgameHeuristics(root, false, bOldBit11, trials);
-        if (HasFewBlackMenNextToBlackKing(root) && (whitePieces == 0 || CountFlightsWithKingLifted(root) > 1))
+        facts.bFewKingNeighbours = HasFewBlackMenNextToBlackKing(root) != 0;
+        if (facts.bFewKingNeighbours && (whitePieces == 0 || flight > 1))
             result |= 0x8;
     }
     if (men >= 12)
@@ -254,7 +262,7 @@ uint16_t AnalyzePositionBeforeSolving(TChessboard& root, int nRootMoves, const s
         (static_cast<int8_t>(st.m_guardedFigures.m_nCount) > 0 || st.m_lstExtraGuardedFigures.m_nCount > 0))
         RefreshGuardedFigures(root);
 
-    SelectForcedMateAndMaterialStage(root, result);
+    SelectForcedMateAndMaterialStage(root, facts);
     SelectConfinementStage(root, result);
     SelectLateStage(root, result);
     if (rootScores.empty()) {

@@ -47,7 +47,7 @@ int CountBlackOfficersAroundBlackKing(const TChessboard& node)
 bool HasGoodCaptureOfBlackOfficer(TChessboard& node)
 {
     TMove moves[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateWhiteMoves(node, moves);
+    const int n = GenerateWhiteMovesBySquare(node, moves);
     const int bk = node.BlackKingSquare();
     for (int i = 0; i < n; ++i) {
         const int g = moves[i].m_to;

@@ -537,7 +537,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
 
     // 8. Black's replies.
     TMove replies[MOVE_LIST_SIZE];
-    int n = short_solvers::GenerateBlackReplies(C, replies);
+    int n = GenerateBlackMovesBySquare(C, replies);
     if (IsRoot(N))
         n = C.FilterLegalBlackMoves(replies, static_cast<uint8_t>(n));
 

@@ -12,7 +12,7 @@ TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
     {SH_DONTLETPROMOTEDFIGUREMOVE, &PositionTestBlockPending},
     {SH_KEYLINE | SH_KEYDIAGONAL, &TestKeyLineBlocks},
     {SH_DONTLETBLACKQUEENCHECKTWICE, &TestQueenChecksBlock},
-    {SH_DONTLOSEANYFIGURES, &PositionTestBlockPending},
+    {SH_DONTLOSEANYFIGURES, &TestDontLoseFiguresBlock},
     {SH_AREKINGSNEAR, &TestKingsNearBlock},
     {SH_KEEPKINGNEARCORNER, &PositionTestBlockPending},
     {SH_KEEPKINGONTHEEDGE, &PositionTestBlockPending},
@@ -20,10 +20,10 @@ TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
     {SH_ASSERTBLACKKINGSURROUNDED, &PositionTestBlockPending},
     {SH_CAPTUREKNIGHT, &TestCaptureKnightBlock},
     {SH_KEYWHITEFIGURE, &PositionTestBlockPending},
-    {SH_REDUCTIONTOGLOBREGPOS | SH_ZUGZWANGTRIANGLES, &PositionTestBlockPending},
+    {SH_REDUCTIONTOGLOBREGPOS | SH_ZUGZWANGTRIANGLES, &TestReductionBlock},
     {SH_DONTLEAVEMAINDIAGONAL, &TestMainDiagonalBlock},
     {SH_SEASNAKE, &TestSeaSnakeBlock},
-    {SH_SWEEPINGWHITEROOK, &PositionTestBlockPending},
+    {SH_SWEEPINGWHITEROOK, &TestSweepingRookBlock},
     {SH_ONECOLORPLAYPOSSIBLE, &TestOneColorPlayBlock},
 };
 

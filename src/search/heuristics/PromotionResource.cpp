@@ -121,7 +121,7 @@ bool HasSixthRankResource(TChessboard& node, int p)
             child.TestSquareCoverage(SquareFile(e), SquareRank(e)))
             continue;
         TMove replies[MOVE_LIST_SIZE];
-        const uint8_t k = short_solvers::GenerateBlackReplies(child, replies);
+        const uint8_t k = GenerateBlackMovesBySquare(child, replies);
         if (child.FilterLegalBlackMoves(replies, k) == 0)
             return true;
     }

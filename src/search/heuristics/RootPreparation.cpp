@@ -266,8 +266,11 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
             quietAnswers[score.nQuietKey].push_back(moves[i]);
     }
     count = OrderByAnswerCounts(moves, answers);
-    if (plies < 13 || !ChoosesRootPreselection(root, moves, count))
+    if (plies < 13 || !ChoosesRootPreselection(root, moves, count)) {
+        if (root.m_pProblem)
+            root.m_pProblem->CheckExpectedSortWhiteMoves(moves, count, &root);
         return count;
+    }
 
     // The moves that leave Black at most one reply and mate at once need no
     // preselection: they stay in front of it, unless the tablebase decides.
@@ -296,6 +299,8 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         nProved = nMates;
         std::copy(moves, moves + nMates, proved);
     }
+    if (root.m_pProblem)
+        root.m_pProblem->CheckExpectedSortWhiteMoves(moves, static_cast<uint8_t>(a + c), nullptr);
     return static_cast<uint8_t>(a + c);
 }
 

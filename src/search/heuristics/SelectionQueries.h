@@ -42,9 +42,31 @@ uint8_t HasFewBlackMenNextToBlackKing(TChessboard& root);
 uint8_t ClassifyWhiteMaterial(TChessboard& root);
 // Switches SH_DONTLETFIGUREUNBLOCK on and copies the guarded figures into the node.
 void RefreshGuardedFigures(TChessboard& root);
+// Safe steps of the black rook on the square (the board geometry's rook
+// safety test).
+uint8_t CountBlackRookSafeSteps(TChessboard& node, int square);
+// Squares around the black king that pass the board geometry's reach test.
+uint8_t CountBlackKingFlightsByReach(TChessboard& node);
+// Black has a refutation of the node's last White move.
+bool TestBlackRefutations(TChessboard& node);
+// The recursive test of Black's moves of the save-rook choice; the
+// selection acts when it answers false.
+bool TryBlackMovesRecursive(TChessboard& node);
+
+// The root facts the stages for eight men and more share.
+struct TSelectionFacts {
+    int whiteQueens = 0;  // less a white queen judged lost
+    int whitePieces = 0;  // queens, rooks, bishops, knights; less a lost queen
+    int blackPiecesK = 0; // Black's non-pawn men, the king included
+    uint16_t wmat = 0, bmat = 0;
+    uint8_t flight = 0;   // the black king's flight squares with the king lifted
+    int kingDistance = 0;
+    bool bFewKingNeighbours = false;
+};
+
 // The stages for eight men and more: forced mates and material, the black
 // king's confinement, the late stage up to its final corrections.  Each may
 // add to the result word.
-void SelectForcedMateAndMaterialStage(TChessboard& root, uint16_t& result);
+void SelectForcedMateAndMaterialStage(TChessboard& root, const TSelectionFacts& facts);
 void SelectConfinementStage(TChessboard& root, uint16_t& result);
 void SelectLateStage(TChessboard& root, uint16_t& result);

@@ -14,14 +14,14 @@ bool SolveShortWithRegister(TChessboard& node)
     if (node.m_shPliesLeft < 3)
         return FindMateInOne(node);
     TMove moves[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateWhiteMoves(node, moves);
+    const int n = GenerateWhiteMovesBySquare(node, moves);
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         TMove move = moves[i];
         if (!child.MakeWhiteMove(move))
             continue;
         TMove replies[MOVE_LIST_SIZE];
-        const int k = short_solvers::GenerateBlackReplies(child, replies);
+        const int k = GenerateBlackMovesBySquare(child, replies);
         TLegalBlackReplies walk(child, replies, k);
         bool bRefuted = false;
         while (!bRefuted && walk.Next())

@@ -8,8 +8,8 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/ForcedMateCandidates.h"
 #include "search/heuristics/Preselection.h"
+#include "search/heuristics/ForcedMateEscalation.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/runtime/CommandControl.h"
 #include "search/runtime/ProgressCallback.h"
@@ -24,7 +24,6 @@
 
 namespace {
 
-using short_solvers::GenerateBlackReplies;
 
 // A mate within min(plies, bound), asked with the forced-mate switch (and,
 // under "run the whole FFM cycle twice", the surrounded-king switch) off.
@@ -220,14 +219,7 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
         return FindMateInTwo(copy) ? 1 : 0;
     }
 
-    int kind = K;
-    if (p >= 13) {
-        if (node.RepeatsEarlierPositionExceptCapturedPawn())
-            kind = K + 2;
-        else if (r - p >= 6 && node.m_pParent && node.m_pParent->m_pParent &&
-                 node.m_pParent->m_pParent->RepeatsEarlierPositionExceptCapturedPawn())
-            kind = K + 1;
-    }
+    const uint8_t kind = ChooseFFMThreatKind(node, static_cast<uint8_t>(K));
 
     if (p % 32 == 11 && (p == 11 || r - p >= 11))
         ReportProgress(node);
@@ -246,7 +238,8 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
         int g = 0;
         TSearchMoveList* shared = nullptr;
         if (source == 0) {
-            count = GenerateFFMMovesByKind(node, static_cast<uint8_t>(kind), moves, gate);
+            // The move trial's sub-search takes the VerifyHeuristics-1 set.
+            count = GenerateFFMMovesByKind<true>(node, static_cast<uint8_t>(kind), moves, gate);
         } else if (source <= 2) {
             count = std::min<uint8_t>(state.m_nPendingMoveCount, MAX_MOVES);
             std::copy(state.m_pPendingMoves, state.m_pPendingMoves + count, moves);
@@ -287,7 +280,7 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
                 }
                 k = child.GenerateBlackMovesOutOfCheck(replies);
             } else {
-                k = GenerateBlackReplies(child, replies);
+                k = GenerateBlackMovesBySquare(child, replies);
             }
             if (k >= 2 && p >= 4) {
                 k = OrderMovesByHeuristics(child, static_cast<uint8_t>(k), replies);

@@ -8,6 +8,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
+#include "board/predicates/PositionTestPredicates.h"
 #include "board/predicates/BlockedFigurePredicates.h"
 #include "board/predicates/FigureTraps.h"
 #include "board/predicates/RelaxationPredicates.h"
@@ -57,7 +58,8 @@ void OpenSquares(TChessboard& b, int key, int other, uint8_t* passable, bool bOn
             continue;
         bool bOpen;
         if (other != 0) {
-            bOpen = !FindBlackPieceCoveringSquare(b, i, key) &&
+            uint8_t coverer;
+            bOpen = !FindBlackPieceCoveringSquareWithout(b, i & 7, i >> 3, &coverer, key) &&
                     (i == key || i == other || !b.CanPieceReach(i, key) || !ReachesFromOther(b, key, other, i));
         } else {
             bOpen = !b.IsSquareAttackedByBlack(i & 7, i >> 3);

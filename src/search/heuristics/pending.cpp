@@ -4,7 +4,6 @@
 
 #include "board/Chessboard.h"
 #include "search/heuristics/AdditionalMovesSearch.h"
-#include "search/heuristics/ForcedMateCandidates.h"
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/NodeHeuristics.h"
@@ -23,16 +22,12 @@
 // The analysis pass of preselection: every move is kept, in the order given.
 uint8_t RunSecondPass(TChessboard&, TPreselectionFrame& frame) { return frame.nMoves; }
 
-// White's checks, which every forced-mate kind admits: a sub-search over them
-// finds fewer mates than over the kind's own candidates, never a false one.
-uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t, TMove* out, bool) { return node.GenerateWhiteCheckingMoves(out); }
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
 bool TestLinesThroughNeighbours(TChessboard&, int) { return false; }
 bool TestLinesThroughNeighboursDeep(TChessboard&, int) { return false; }
 bool IsKingNeighbourhoodTrapped(TChessboard&, int) { return false; }
 bool AreKingNeighboursTestedTrue(TChessboard&, int) { return false; }
 uint8_t AddSafeQueenPromotion(TChessboard&, TMove*, int) { return 0; }
-uint8_t ProbeNextPly(TChessboard&, uint8_t) { return 0; }
 uint8_t FindBlackPawnInWhiteHalf(const TChessboard&) { return 255; }
 uint8_t ComputeMoveScoreLimit(TChessboard&) { return 0; }
 uint8_t ScoreMoveForLimit(TChessboard&, int, int) { return 255; }
@@ -46,13 +41,15 @@ bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
 uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate)
 {
     bMate = false;
-    return short_solvers::GenerateWhiteMoves(node, out);
+    return GenerateWhiteMovesBySquare(node, out);
 }
 uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
 uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
 bool TestExtraBishopSquares(TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
+// No reduced position is known to the tables, so nothing is cut for it.
+bool IsReducedPositionNoMateInTables(TChessboard&) { return false; }
 
 // The pattern of the deep-node precheck is never blocked by a black man
 // reaching the key squares; the pin record names no queen square, so the
@@ -97,19 +94,21 @@ bool CanWhitePawnPromote(TChessboard&, int) { return true; }
 // anything, so the selection chooses no heuristic on their strength.
 uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
 void MarkWrongBishopForRookPawns(TChessboard&) {}
-uint16_t CountWhitePawnsOnSeventh(const TChessboard&) { return 0; }
 TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
-uint32_t FindSingleQueenMateSquares(TChessboard&) { return 255; }
-bool HasSquareFarFromWhiteKing(TChessboard&, uint32_t) { return false; }
 uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
 bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
-void ApplyPredefinedAdditionalHeuristics(TChessboard&) {}
-uint8_t HasFewBlackMenNextToBlackKing(TChessboard&) { return 0; }
-uint8_t ClassifyWhiteMaterial(TChessboard&) { return 0; }
 void RefreshGuardedFigures(TChessboard&) {}
-void SelectForcedMateAndMaterialStage(TChessboard&, uint16_t&) {}
 void SelectConfinementStage(TChessboard&, uint16_t&) {}
+// No rook counts as caught, and the save-rook choice does not act on the
+// recursive test.
+uint8_t CountBlackRookSafeSteps(TChessboard&, int) { return 0; }
+bool TryBlackMovesRecursive(TChessboard&) { return true; }
+// No square passes the reach test, so the edge case of the surrounded king's
+// strictness never applies.
+uint8_t CountBlackKingFlightsByReach(TChessboard&) { return 0; }
+// Every White move is taken as refuted: no white figure counts as free.
+bool TestBlackRefutations(TChessboard&) { return true; }
 void SelectLateStage(TChessboard&, uint16_t&) {}
 
 // Every black man is taken to have a reply, no knight to be caught, no reply
@@ -133,17 +132,9 @@ bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
 
-// The forced-mate framework's candidate steps: no threat is found, nothing
-// is added, and no sort indication is read (the problem's indications are
+// The forced-mate framework's remaining candidate steps: nothing is added,
+// and no sort indication is read (the problem's indications are
 // not yet handed down to the search).
-uint8_t FindQuietMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
-uint8_t FindPawnMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
-uint8_t FindBishopMateThreatMove(TChessboard&, uint8_t start, TMove*) { return start; }
 uint8_t AddFFMCaptureMoves(TChessboard&, uint8_t start, TMove*) { return start; }
-uint8_t FindFFMThreatMove(TChessboard&, uint8_t, bool, uint8_t start, TMove*) { return start; }
 uint8_t FindQueenOrCheckerCapture(TChessboard&, uint8_t start, TMove*) { return start; }
-uint8_t AddLoneBlackQueenCaptures(TChessboard&, uint8_t start, TMove*) { return start; }
-uint8_t AddThreatMovesKind3(TChessboard&, uint8_t start, TMove*) { return start; }
-uint8_t AddPawnThreatMoves(TChessboard&, uint8_t, uint8_t start, TMove*) { return start; }
-uint8_t FFMKindCommonStep(TChessboard&, uint8_t start, TMove*) { return start; }
 bool FindSortIndicationMove(const TChessboard&, TMove&) { return false; }

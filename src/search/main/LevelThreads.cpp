@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -139,6 +140,8 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     const uint8_t n = ChooseThreadCount(node, moveCount);
     const bool bAnalysis = pProblem && pProblem->m_bAnalysis.load();
     const int32_t base = ComputeLevelWidthProduct(node, bAnalysis ? n : -1);
+    if (!bPoolNumbers && (base < 0 || base + n - 1 > INT16_MAX))
+        return SR_NO_WORKER_THREADS;
 
     TWorkers<TRecord> workers;
     std::unique_ptr<TSearchMoveList> pList;

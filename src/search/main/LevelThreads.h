@@ -19,7 +19,10 @@ using TWorkerThreadProc = uint32_t (*)(TRecord* pRecord);
 // stopped (at once when count is 0 or a stop for this thread is pending);
 // the smallest worker result otherwise, with the largest needed depth of
 // -3 answers left in the caller's per-ply table; SR_NO_WORKER_THREADS when
-// the workers could not be started (none is left running).
+// the workers could not be started (none is left running), also when the
+// level's worker numbers would not fit a signed 16-bit number: a wrapped
+// number could read as "every thread" or as another worker's, and a stop
+// would reach the wrong thread.
 //
 // Workers are stopped through their own contexts' abort level, never
 // through the problem's control block, so a user's pause or jump stays in

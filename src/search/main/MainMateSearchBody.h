@@ -343,7 +343,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
     bool bLegalReply = false;
 
     if (bFull) {
-        count = short_solvers::GenerateBlackReplies(node, replies);
+        count = GenerateBlackMovesBySquare(node, replies);
         // The pass goes after the ordering, which knows nothing of it.
         if (count && replies[count - 1].m_from == replies[count - 1].m_to)
             --count;
@@ -569,7 +569,7 @@ struct TWhiteNode {
 // a check.
 inline void GenerateAllWhiteMoves(TChessboard& node, TWhiteNode& w)
 {
-    w.count = short_solvers::GenerateWhiteMoves(node, w.moves);
+    w.count = GenerateWhiteMovesBySquare(node, w.moves);
     w.bMoreMoves = false;
 }
 

@@ -136,7 +136,7 @@ int ChooseBound(TChessboard& b)
 // Black's legal replies on the node.
 int LegalReplies(TChessboard& node, TMove* out)
 {
-    const uint8_t n = short_solvers::GenerateBlackReplies(node, out);
+    const uint8_t n = GenerateBlackMovesBySquare(node, out);
     return node.FilterLegalBlackMoves(out, n);
 }
 
@@ -164,7 +164,7 @@ bool TryLoneQueenNearKing(TChessboard& b)
     const int between = b.GetSquareBetweenKings();
     const uint8_t limit = ComputeMoveScoreLimit(b);
     TMove moves[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateWhiteMoves(b, moves);
+    const int n = GenerateWhiteMovesBySquare(b, moves);
     for (int i = 0; i < n; ++i) {
         const TMove move = moves[i];
         const bool bQueenBetween = between != 0 && move.m_to == between && b.m_squares[move.m_from] == WHITE_QUEEN;
@@ -278,7 +278,7 @@ bool TryCandidateCapture(TChessboard& b, const TMove& move, bool bQueenTaken)
     const bool bDeep =
         P >= 22 && WhiteOfficers(child) <= 3 && (flights == 0 || (flights <= 1 && (bQueenTaken || bTakesLastQueen || bPromotionSquare)));
     TMove replies[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(child, replies);
+    const int n = GenerateBlackMovesBySquare(child, replies);
     return short_solvers::AllRepliesAllow<false>(child, replies, n, [bDeep](TChessboard& reply) {
         return bDeep ? QuickMateTest(reply) != 0 : LookForQuickerMate<13>(reply) != 0;
     });

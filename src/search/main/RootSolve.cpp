@@ -307,7 +307,9 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
     if (!problem.m_bPrecalcMode.load())
         problem.m_byFirstMoves = static_cast<uint8_t>(count);
 
-    problem.m_nPassStartTick = platform::GetTickCount64();
+    // A new run of passes: the relaxation's tick entries of earlier runs are
+    // stale, so that its time rule measures this run.
+    problem.m_nPassStartTick = problem.m_nRelaxEpochTick = platform::GetTickCount64();
     TSearchResult result = SR_NO_MATE;
     const bool bStartFinal = pass == PASS_HEURISTICS && board.m_specialHeuristics == 0 && board.m_passState == PASS_FINAL;
     board.m_passState = bStartFinal ? PASS_FINAL : pass;

@@ -2,12 +2,13 @@
 #include <cstdint>
 
 #include "board/Chessboard.h"
+#include "board/Move.h"
 
 // The entries of the search's recursion.  The main search, the quicker-mate
 // look-ups built on it and the short solvers, heuristics and root that start
 // sub-searches all call one another; these entries are declared here, in the
 // lowest room, so that every room may start a sub-search.  They are defined
-// in main/.
+// in main/, the forced-mate candidates in forcedmate/.
 
 // The main mate search: 1 when White mates within the node's plies left.
 int8_t FindMate(TChessboard& node, char bLookUp);
@@ -26,3 +27,11 @@ template <int kBound>
 uint8_t LookForQuickerMate(TChessboard& node);
 // The same with one try only, at min(plies left, 9) plies.
 uint8_t LookForQuickerMateSingleTry(TChessboard& node);
+
+// White's candidates of a forced-mate kind at a White-to-move node, by the
+// generator set (kFirstSet: the set of the VerifyHeuristics-1 searches):
+// kinds 0 to 8 by their own generator, 9 to 12 by kind 9's, none above 12.
+// bRepeatedPosition: the node repeats a position within 8 moves (read by
+// kinds 1 and 2).  list holds MOVE_LIST_SIZE moves; the count written.
+template <bool kFirstSet>
+uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t kind, TMove* list, bool bRepeatedPosition);

@@ -120,8 +120,8 @@ public:
     // the passes, the epoch before which tick entries are stale, and the tick at
     // which each relaxation number 1 to 64 was first reached (entry 0 unused).
     // Entries are written under a program-wide guard and read without one.
-    uint64_t m_nPassStartTick = 0;
-    uint64_t m_nRelaxEpochTick = 0;
+    std::atomic<uint64_t> m_nPassStartTick{0};
+    std::atomic<uint64_t> m_nRelaxEpochTick{0};
     static constexpr int RELAXATION_TICK_ENTRIES = 65;
     std::atomic<uint64_t> m_RelaxationTicks[RELAXATION_TICK_ENTRIES] = {};
     // Moves the key-structure analysis restricts the root to, and those the
@@ -183,5 +183,11 @@ public:
     // its own heuristic options applied to the root (none here), and whether
     // this run is to go without heuristics.
     virtual void ApplyHeuristicOptions(TChessboard& root) { (void)root; }
+    // The root preparation's first-move order held against the problem's
+    // expected order (none here); with a board the order is preselected first.
+    virtual void CheckExpectedSortWhiteMoves(const TMove* moves, uint8_t count, TChessboard* pBoard)
+    {
+        (void)moves, (void)count, (void)pBoard;
+    }
     virtual bool RunsWithoutHeuristics() const { return false; }
 };

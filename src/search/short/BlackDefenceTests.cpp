@@ -72,7 +72,7 @@ uint8_t CanBlackDefend(TChessboard& node, const TMove& previous)
     if (!node.m_pContext || node.m_shPliesLeft == 0)
         return 1;
     TMove moves[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(node, moves);
+    const int n = GenerateBlackMovesBySquare(node, moves);
     for (int i = 0; i < n; ++i) {
         const TMove m = moves[i];
         if (m.m_from == previous.m_to && m.m_to == previous.m_from)
@@ -156,7 +156,7 @@ bool IsReplyForcedByCheck(TChessboard& node, int from, int to)
         if (!child.MakeWhiteMove(made))
             continue;
         TMove replies[MOVE_LIST_SIZE];
-        const uint8_t legal = child.FilterLegalBlackMoves(replies, short_solvers::GenerateBlackReplies(child, replies));
+        const uint8_t legal = child.FilterLegalBlackMoves(replies, GenerateBlackMovesBySquare(child, replies));
         if (legal == 0) {
             if (child.m_blackKingChecker >= 0)
                 return true;

@@ -140,7 +140,7 @@ bool TestMoveWithSquareSwap(const TChessboard& node, int file, int rank, const T
 uint8_t IsBlackMoveMateInOneTarget(TChessboard& node, TMove* pEscape)
 {
     TMove replies[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(node, replies);
+    const int n = GenerateBlackMovesBySquare(node, replies);
     int escapes = 0;
     bool bMade = false;
     for (int i = 0; i < n; ++i) {

@@ -20,7 +20,7 @@ uint8_t CanBlackAvoidMateInOne(TChessboard& node, TMove* pReply, uint8_t exclude
         return 0;
     const bool inCheck = node.m_blackKingChecker != NO_CHECK;
     TMove replies[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(node, replies);
+    const int n = GenerateBlackMovesBySquare(node, replies);
     int defences = 0;
     bool legal = false;
     for (int i = 0; i < n; ++i) {
@@ -47,15 +47,15 @@ uint8_t CanBlackAvoidMateInOne(TChessboard& node, TMove* pReply, uint8_t exclude
     return inCheck || legal ? 2 : 0;
 }
 
-namespace {
-
-// The check is met by taking the checking man (the king on an uncovered
-// square, a black man, or en passant after a double step).
-bool CanTakeChecker(TChessboard& child)
+bool CanBlackTakeChecker(TChessboard& child)
 {
-    if (child.m_blackKingChecker == DOUBLE_CHECK)
-        return false;
-    const int c = child.m_blackKingChecker, k = child.BlackKingSquare();
+    return child.m_blackKingChecker != DOUBLE_CHECK && child.m_blackKingChecker != NO_CHECK &&
+           CanBlackTakeManOn(child, child.m_blackKingChecker);
+}
+
+bool CanBlackTakeManOn(TChessboard& child, int c)
+{
+    const int k = child.BlackKingSquare();
     if (SquareDistance(c, k) == 1 && !child.IsAttackedWithSquareVacated(c & 7, c >> 3, k))
         return true;
     uint8_t taker;
@@ -73,8 +73,6 @@ bool CanTakeChecker(TChessboard& child)
     return false;
 }
 
-} // namespace
-
 bool FindMateByForcingChecks(TChessboard& node, uint8_t excluded)
 {
     if (node.m_shPliesLeft <= 1)
@@ -84,7 +82,7 @@ bool FindMateByForcingChecks(TChessboard& node, uint8_t excluded)
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         TMove move = checks[i];
-        if (!child.MakeWhiteMove(move) || child.m_blackKingChecker == NO_CHECK || CanTakeChecker(child))
+        if (!child.MakeWhiteMove(move) || child.m_blackKingChecker == NO_CHECK || CanBlackTakeChecker(child))
             continue;
         TMove reply = {};
         const uint8_t answer = CanBlackAvoidMateInOne(child, &reply, excluded);

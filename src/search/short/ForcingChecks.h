@@ -15,6 +15,13 @@ class TChessboard;
 // are left out.
 uint8_t CanBlackAvoidMateInOne(TChessboard& node, TMove* pReply, uint8_t excluded);
 
+// Black to move in check: the check is met by taking the checking man (the
+// king on an uncovered square, a black man, or en passant after a double
+// step).  Never in double check.
+bool CanBlackTakeChecker(TChessboard& child);
+// Black to move: the white man on the square can be taken in the same ways.
+bool CanBlackTakeManOn(TChessboard& child, int square);
+
 // White to move: a chain of checks, each leaving Black at most one reply
 // that avoids mate in one, ends in mate within the node's plies.
 bool FindMateByForcingChecks(TChessboard& node, uint8_t excluded);

@@ -65,7 +65,7 @@ int8_t CheckReplies(TChessboard& node, uint16_t plies, bool bMateInOne)
     if (!node.m_pContext || node.m_shPliesLeft == 0)
         return REPLIES_OPEN;
     TMove replies[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(node, replies);
+    const int n = GenerateBlackMovesBySquare(node, replies);
     bool bAllKnown = true;
     TLegalBlackReplies walk(node, replies, n);
     while (walk.Next()) {

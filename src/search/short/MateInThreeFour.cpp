@@ -30,13 +30,13 @@ bool FindMateWithin(TChessboard& node, TMove* pMating = nullptr)
     }
     bool bPruned = false, bMate = false;
     TMove moves[MOVE_LIST_SIZE];
-    const int nMoves = short_solvers::GenerateWhiteMoves(node, moves);
+    const int nMoves = GenerateWhiteMovesBySquare(node, moves);
     for (int i = 0; i < nMoves && !bMate; ++i) {
         TChessboard& child = board_scratch::CopyToChildSlot(node);
         if (!child.MakeWhiteMove(moves[i]))
             continue;
         TMove replies[MOVE_LIST_SIZE];
-        const int nOrdered = OrderMovesQuick(child, short_solvers::GenerateBlackReplies(child, replies), replies);
+        const int nOrdered = OrderMovesQuick(child, GenerateBlackMovesBySquare(child, replies), replies);
         if (nOrdered < 0) {
             bPruned = true;
             continue;

@@ -13,7 +13,7 @@ template <bool kLearn, class F, class G>
 bool FindMatingMove(TChessboard& node, F&& mates, G&& onMate)
 {
     TMove moves[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateWhiteMoves(node, moves);
+    const int n = GenerateWhiteMovesBySquare(node, moves);
     for (int i = 0; i < n; ++i) {
         TChessboard& child = board_scratch::CopyToChildSlot(node);
         moves[i].m_score = 0;
@@ -21,7 +21,7 @@ bool FindMatingMove(TChessboard& node, F&& mates, G&& onMate)
         if (!child.MakeWhiteMove(move))
             continue;
         TMove replies[MOVE_LIST_SIZE];
-        const int nReplies = short_solvers::GenerateBlackReplies(child, replies);
+        const int nReplies = GenerateBlackMovesBySquare(child, replies);
         if constexpr (kLearn)
             short_solvers::PutKnownRefutationFirst(child, replies, nReplies);
         bool bReplied = false;

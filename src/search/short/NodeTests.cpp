@@ -12,6 +12,14 @@ bool IsMateInOneAfterBlackPass(TChessboard& node)
     return FindMateInOne(board_scratch::MakePassChild(node, node.BlackKingSquare()));
 }
 
+bool IsShortMateAfterBlackPass(TChessboard& node)
+{
+    if (node.m_blackKingChecker != NO_CHECK || !node.m_pContext)
+        return false;
+    TChessboard& passed = board_scratch::MakePassChild(node, node.BlackKingSquare());
+    return FindMateInOne(passed) || FindMateInFour(passed);
+}
+
 bool HasBlackSafeMoveAfterPass(TChessboard& node)
 {
     if (node.IsWhiteToMove()) {

@@ -8,6 +8,9 @@
 
 // Black to move, not in check: White would mate in one after a Black pass.
 bool IsMateInOneAfterBlackPass(TChessboard& node);
+// Black to move, not in check: White would mate within four moves after a
+// Black pass (mate in one tried first).
+bool IsShortMateAfterBlackPass(TChessboard& node);
 // White to move: a check after which every reply allows a mate in one, or a
 // quiet move that threatens mate in one with a man Black cannot simply take.
 // (A quick test: the threat is not searched against Black's other defences.)

@@ -35,7 +35,7 @@ bool CanWhiteCaptureOnSquare(const TChessboard& node, int s)
 bool DoAllRepliesLoseAgainstQueen(TChessboard& node, uint16_t n)
 {
     TMove replies[MOVE_LIST_SIZE];
-    const int count = short_solvers::GenerateBlackReplies(node, replies);
+    const int count = GenerateBlackMovesBySquare(node, replies);
     return short_solvers::AllRepliesAllow<false>(node, replies, count, [n](TChessboard& g) { return CanQueenWinAgainstRook(g, static_cast<uint16_t>(n - 1)); });
 }
 
@@ -56,7 +56,7 @@ bool CanQueenWinAgainstRook(TChessboard& node, uint16_t n)
         return CanWhiteCaptureOnSquare(node, rook) || FindMateInOne(node);
     }
     TMove moves[MOVE_LIST_SIZE];
-    int count = short_solvers::GenerateWhiteMoves(node, moves);
+    int count = GenerateWhiteMovesBySquare(node, moves);
     if (n > 3)
         count = ScoreWhiteMovesAgainstRookDefence(node, moves, static_cast<uint8_t>(count));
     for (int i = 0; i < count; ++i) {

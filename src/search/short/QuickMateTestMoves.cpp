@@ -99,7 +99,7 @@ bool IsMateInTwoAfterBlackPass(TChessboard& node)
 uint8_t ListWhiteMovesForQuickMateTest(TChessboard& node, uint8_t, TMove* out)
 {
     TMove moves[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateWhiteMoves(node, moves);
+    const int n = GenerateWhiteMovesBySquare(node, moves);
     const int blackOfficersBefore = BlackOfficers(node);
     const bool bWinQueen = node.m_nBlackQueens && (node.m_nWhiteRooks + node.m_nWhiteQueens) && blackOfficersBefore <= 4 && CanWinBlackQueenNow(node);
     uint8_t count = 0;

@@ -80,7 +80,7 @@ int8_t ProbeRegistersAtNode(TChessboard& node)
     if (node.m_shPliesLeft == 0)
         return node.m_blackKingChecker != NO_CHECK && !node.CanBlackEscapeCheck() ? 1 : 0;
     TMove replies[MOVE_LIST_SIZE];
-    const uint8_t n = short_solvers::GenerateBlackReplies(node, replies);
+    const uint8_t n = GenerateBlackMovesBySquare(node, replies);
     const uint16_t depth = static_cast<uint16_t>(node.m_shPliesLeft - 1);
     bool bAllProven = true;
     TLegalBlackReplies walk(node, replies, n);
@@ -104,7 +104,7 @@ TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth)
     if (!MayLookUpInRegister(node))
         return NO_MOVE;
     TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = short_solvers::GenerateWhiteMoves(node, moves);
+    const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         TMove move = moves[i];

@@ -10,7 +10,7 @@
 bool AllBlackRepliesAllowMateInOne(TChessboard& node)
 {
     TMove replies[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(node, replies);
+    const int n = GenerateBlackMovesBySquare(node, replies);
     return short_solvers::AllRepliesAllow<false>(node, replies, n, [](TChessboard& g) { return FindMateInOne(g); });
 }
 
@@ -30,6 +30,6 @@ bool CanWhiteMateInTwoByMoveTo(TChessboard& node, int square)
 bool AllBlackRepliesAllowMateInTwo(TChessboard& node)
 {
     TMove replies[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateBlackReplies(node, replies);
+    const int n = GenerateBlackMovesBySquare(node, replies);
     return short_solvers::AllRepliesAllow<false>(node, replies, n, [](TChessboard& g) { return FindMateInTwoCapped(g); });
 }

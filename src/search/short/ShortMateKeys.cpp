@@ -19,7 +19,7 @@ std::vector<TMove> ListShortMateKeys(TChessboard& root, int n)
 {
     std::vector<TMove> keys;
     TMove moves[MOVE_LIST_SIZE];
-    const int nMoves = short_solvers::GenerateWhiteMoves(root, moves);
+    const int nMoves = GenerateWhiteMovesBySquare(root, moves);
     for (int i = 0; i < nMoves; ++i) {
         moves[i].m_score = 0;
         TChessboard& child = board_scratch::CopyToChildSlot(root);
@@ -31,7 +31,7 @@ std::vector<TMove> ListShortMateKeys(TChessboard& root, int n)
             bMate = child.m_blackKingChecker >= 0 && !child.CanBlackEscapeCheck();
         } else {
             TMove replies[MOVE_LIST_SIZE];
-            const int nReplies = short_solvers::GenerateBlackReplies(child, replies);
+            const int nReplies = GenerateBlackMovesBySquare(child, replies);
             bMate = short_solvers::AllRepliesAllow<false>(child, replies, nReplies,
                                                           [n](TChessboard& g) { return FindShortMate(g, n - 1); });
         }

@@ -20,7 +20,7 @@ bool TryWhiteMoveForQuickerMate(TChessboard& node, const TMove& move)
     if (!child.MakeWhiteMove(made))
         return false;
     TMove replies[MOVE_LIST_SIZE];
-    const uint8_t n = short_solvers::GenerateBlackReplies(child, replies);
+    const uint8_t n = GenerateBlackMovesBySquare(child, replies);
     // On White's last ply only a mate at once counts; no reply is made.
     if (node.m_shPliesLeft < 3)
         return child.m_blackKingChecker >= 0 && child.FilterLegalBlackMoves(replies, n) == 0;
@@ -86,7 +86,7 @@ bool IsMateInTwoByCheckOrThreat(TChessboard& node)
     if (node.m_shPliesLeft <= 1 || !node.m_pContext)
         return false;
     TMove moves[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateWhiteMoves(node, moves);
+    const int n = GenerateWhiteMovesBySquare(node, moves);
     for (int i = 0; i < n; ++i) {
         const TPieceCode captured = node.m_squares[moves[i].m_to];
         TChessboard& child = board_scratch::CopyToChildSlot(node);

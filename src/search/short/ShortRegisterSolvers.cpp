@@ -22,7 +22,7 @@ enum class TSolver : uint8_t { ByChecks, Ex2, Ex };
 int ContinuationCandidates(TChessboard& g, TSolver solver, bool u, TMove* out)
 {
     if (solver == TSolver::Ex && u)
-        return short_solvers::GenerateWhiteMoves(g, out);
+        return GenerateWhiteMovesBySquare(g, out);
     int n = g.GenerateWhiteCheckingMoves(out);
     if (solver == TSolver::ByChecks)
         return n;
@@ -82,7 +82,7 @@ bool IsRefutedByContinuation(TChessboard& g, TSolver solver)
         if (!S.MakeWhiteMove(m) || !IsAdmitted(g, S, m, solver, u))
             continue;
         TMove answers[MOVE_LIST_SIZE];
-        int k = short_solvers::GenerateBlackReplies(S, answers);
+        int k = GenerateBlackMovesBySquare(S, answers);
         k = S.FilterLegalBlackMoves(answers, static_cast<uint8_t>(k));
         const bool inCheck = S.m_blackKingChecker != NO_CHECK;
         if (k == 0) {
@@ -129,7 +129,7 @@ bool SolveShortWithRegister(TChessboard& N)
     if (N.m_shPliesLeft < 3)
         return FindMateInOne(N);
     TMove moves[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateWhiteMoves(N, moves);
+    const int n = GenerateWhiteMovesBySquare(N, moves);
     for (int i = 0; i < n; ++i) {
         TChessboard& C = CopyToChildSlot(N);
         TMove move = moves[i];
@@ -137,7 +137,7 @@ bool SolveShortWithRegister(TChessboard& N)
             continue;
         bool continued = false, made = false, fails = false;
         TMove replies[MOVE_LIST_SIZE];
-        const int k = short_solvers::GenerateBlackReplies(C, replies);
+        const int k = GenerateBlackMovesBySquare(C, replies);
         TMove deferred[2];
         int nDeferred = 0;
         for (int j = 0; j < k && !fails; ++j) {

@@ -1,6 +1,5 @@
 #include "search/short/ShortSolverSupport.h"
 
-#include "board/MoveWriting.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -9,60 +8,12 @@ namespace short_solvers {
 
 namespace {
 
-// Generates square by square; once the list could pass MAX_MOVES it keeps
-// only legal moves, which always fit.
-template <bool kWhite>
-uint8_t GenerateSquareBySquare(TChessboard& node, TMove* out)
-{
-    const TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK;
-    int n = 0;
-    bool filtered = false;
-    for (int s = 0; s < 64; ++s) {
-        const TPieceCode code = node.m_squares[s];
-        if (!(code & own))
-            continue;
-        if (!filtered && n + move_writing::kMaxMovesOfKind[code & KIND_MASK] > MAX_MOVES) [[unlikely]] {
-            n = kWhite ? node.FilterLegalWhiteMoves(out, static_cast<uint8_t>(n)) : node.FilterLegalBlackMoves(out, static_cast<uint8_t>(n));
-            filtered = true;
-        }
-        if (filtered) [[unlikely]] {
-            TMove batch[32];
-            uint8_t k = kWhite ? node.GenerateWhiteMovesFromSquare(s, batch) : node.GenerateBlackMovesFromSquare(s, batch);
-            k = kWhite ? node.FilterLegalWhiteMoves(batch, k) : node.FilterLegalBlackMoves(batch, k);
-            for (int i = 0; i < k && n < MAX_MOVES; ++i)
-                out[n++] = batch[i];
-            continue;
-        }
-        n += kWhite ? node.GenerateWhiteMovesFromSquare(s, out + n) : node.GenerateBlackMovesFromSquare(s, out + n);
-    }
-    return static_cast<uint8_t>(n);
-}
-
 TAggregatedTemporaryChessboardRegister* RegisterOf(const TChessboard& node)
 {
     return node.m_pProblem ? node.m_pProblem->m_TempRegister.get() : nullptr;
 }
 
 } // namespace
-
-uint8_t GenerateWhiteMoves(TChessboard& node, TMove* out)
-{
-    if (node.m_whiteKingChecker >= 0)
-        return node.GenerateWhiteMovesOutOfCheck(out);
-    return GenerateSquareBySquare<true>(node, out);
-}
-
-uint8_t GenerateBlackReplies(TChessboard& node, TMove* out)
-{
-    if (node.m_blackKingChecker >= 0)
-        return node.GenerateBlackMovesOutOfCheck(out);
-    uint8_t n = GenerateSquareBySquare<false>(node, out);
-    if (node.m_moveFlags & MF_ONE_COLOR_MASK) {
-        const uint8_t king = static_cast<uint8_t>(node.BlackKingSquare());
-        out[n++] = MakeMove(king, king); // the list has room beyond MAX_MOVES
-    }
-    return n;
-}
 
 void PutKnownRefutationFirst(TChessboard& node, TMove* replies, int n)
 {

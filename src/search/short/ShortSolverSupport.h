@@ -4,19 +4,11 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/LegalReplies.h"
+#include "board/SideMoves.h"
 
-// What the short solvers share: full move lists with room for an appended
-// pass, and the look-ups and stores of their results in the problem's
+// What the short solvers share: the look-ups and stores of their results in the problem's
 // temporary register.
 namespace short_solvers {
-
-// White's moves of the node: every man's moves square by square, or the
-// replies to a check.  `out` holds MOVE_LIST_SIZE moves; a list that would
-// pass MAX_MOVES is reduced to legal moves on the way.
-uint8_t GenerateWhiteMoves(TChessboard& node, TMove* out);
-// Black's replies: every man's moves square by square and then the pass when
-// Black may pass, or the replies to a check.  Same capacity rule.
-uint8_t GenerateBlackReplies(TChessboard& node, TMove* out);
 
 // Black's replies at a node: the reply that refuted White at the last node of
 // this ply goes first, the others keep their order; and the note of a new

@@ -19,7 +19,7 @@ bool IsWhiteWinWithin(TChessboard& node)
     if (FindMateInOne(node))
         return true;
     TMove moves[MOVE_LIST_SIZE];
-    const int n = short_solvers::GenerateWhiteMoves(node, moves);
+    const int n = GenerateWhiteMovesBySquare(node, moves);
     for (int i = 0; i < n; ++i) {
         TChessboard& child = board_scratch::CopyToChildSlot(node);
         TMove made = moves[i];
@@ -30,7 +30,7 @@ bool IsWhiteWinWithin(TChessboard& node)
         if (node.m_shPliesLeft < 2)
             continue;
         TMove replies[MOVE_LIST_SIZE];
-        const int k = short_solvers::GenerateBlackReplies(child, replies);
+        const int k = GenerateBlackMovesBySquare(child, replies);
         TLegalBlackReplies walk(child, replies, k);
         bool bAllLose = true;
         while (bAllLose && walk.Next()) {

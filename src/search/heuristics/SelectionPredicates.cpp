@@ -1,0 +1,716 @@
+#include "search/heuristics/SelectionPredicates.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
+#include "board/NodeStack.h"
+#include "board/predicates/PawnPromotionThreat.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/MoveTrialQueries.h"
+#include "search/heuristics/QuickerMateProbes.h"
+#include "search/heuristics/SelectionQueries.h"
+#include "search/heuristics/TrialServices.h"
+#include "search/runtime/SearchContext.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+constexpr int kNeighbours[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
+
+inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
+
+inline bool IsBlackFigureCode(TPieceCode code) { return IsBlackOfficer(code); }
+
+// Black men of a kind in the box of files f0..f1 and ranks r0..r1, clipped.
+template <class Test>
+uint8_t CountInBox(const TChessboard& node, int f0, int f1, int r0, int r1, Test test)
+{
+    uint8_t n = 0;
+    for (int r = std::max(r0, 0); r <= std::min(r1, 7); ++r)
+        for (int f = std::max(f0, 0); f <= std::min(f1, 7); ++f)
+            if (test(node.m_squares[MakeSquare(f, r)]))
+                ++n;
+    return n;
+}
+
+// A pawn's captures (en passant included); its pushes go.
+uint8_t KeepPawnCaptures(const TChessboard& node, TMove* moves, uint8_t n)
+{
+    uint8_t kept = 0;
+    for (uint8_t i = 0; i < n; ++i)
+        if (node.m_squares[moves[i].m_to] != EMPTY || SquareFile(moves[i].m_to) != SquareFile(moves[i].m_from))
+            moves[kept++] = moves[i];
+    return kept;
+}
+
+// How one black man's moves answer a counter of Black's defences.
+enum TManAnswer { MAN_NO, MAN_COUNTS, MAN_REMEMBERED };
+
+// The frame of the counters of Black's defences.  White to move: the answer
+// for the position after a White pass.  Black to move right after a White
+// pass made in check: the checker counts at once and every other man by a
+// legal move.  Otherwise judge(child, result, bCounts, bRemember) sees each
+// legal move of an examined man made on a copy; a man counts when a move
+// sets bCounts, and of the men whose moves only set bRemember every one but
+// the first counts.  Stops at cap.
+template <class Judge>
+uint8_t CountDefendingBlackMen(TChessboard& node, bool (*examined)(TPieceCode), uint8_t cap, Judge judge)
+{
+    if (!node.m_pContext || node.m_shPliesLeft < ((node.m_shPliesLeft & 1) ? 3 : 2))
+        return 0;
+    if (node.m_shPliesLeft & 1)
+        return CountDefendingBlackMen(board_scratch::MakePassChild(node, node.WhiteKingSquare()), examined, cap, judge);
+    const bool bPassInCheck = node.m_pParent && node.m_lastMove.m_from == node.m_lastMove.m_to &&
+                              node.m_pParent->m_whiteKingChecker >= 0 && node.m_pParent->m_whiteKingChecker < 64;
+    uint8_t count = 0;
+    bool bRemembered = false;
+    for (int s = 0; s < 64 && count < cap; ++s) {
+        if (!IsBlackPiece(node.m_squares[s]) || !examined(node.m_squares[s]))
+            continue;
+        TManAnswer answer = bPassInCheck && s == node.m_pParent->m_whiteKingChecker ? MAN_COUNTS : MAN_NO;
+        if (answer == MAN_NO) {
+            TMove moves[MAX_MOVES];
+            const uint8_t n = node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(s, moves));
+            if (bPassInCheck && n > 0)
+                answer = MAN_COUNTS;
+            bool bCounts = false, bRemember = false;
+            for (int i = 0; i < n && !bCounts && !bPassInCheck; ++i) {
+                TChessboard& child = CopyToChildSlot(node);
+                const TBlackMoveResult result = child.MakeBlackMove(moves[i], false);
+                if (result != BLACK_MOVE_REFUSED && judge(child, result, bCounts, bRemember))
+                    break;
+            }
+            if (bCounts)
+                answer = MAN_COUNTS;
+            else if (bRemember && answer == MAN_NO)
+                answer = MAN_REMEMBERED;
+        }
+        if (answer == MAN_COUNTS || (answer == MAN_REMEMBERED && bRemembered))
+            ++count;
+        bRemembered = bRemembered || answer == MAN_REMEMBERED;
+    }
+    return count;
+}
+
+// A move counts when it refutes White at once or bAnswers(child) holds.
+template <class Answers>
+auto CountsWhen(Answers bAnswers)
+{
+    return [bAnswers](TChessboard& child, TBlackMoveResult result, bool& bCounts, bool&) {
+        bCounts = result == BLACK_MOVE_REFUTES || bAnswers(child);
+        return bCounts;
+    };
+}
+
+inline bool GivesCheck(const TChessboard& child) { return child.m_whiteKingChecker != NO_CHECK; }
+
+bool IsBlackFigure(TPieceCode code) { return IsBlackFigureCode(code); }
+bool IsBlackManButPawn(TPieceCode code) { return code != BLACK_PAWN && code != BLOCKED_BLACK_PAWN; }
+
+} // namespace
+
+uint8_t ProbeNextPly(TChessboard& node, uint8_t bPawnPushes)
+{
+    if (!node.m_pContext || node.m_shPliesLeft < 1)
+        return 0;
+    // White passes even when in check: the question is only whether Black could move.
+    if (node.m_shPliesLeft & 1)
+        return ProbeNextPly(board_scratch::MakePassChild(node, node.WhiteKingSquare()), bPawnPushes);
+    const int checker = node.m_pParent && node.m_lastMove.m_from == node.m_lastMove.m_to ? node.m_pParent->m_whiteKingChecker : -1;
+    uint8_t count = 0;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = node.m_squares[s];
+        if (!IsBlackPiece(code))
+            continue;
+        if (checker >= 0 && s == checker) {
+            ++count;
+            continue;
+        }
+        TMove moves[MAX_MOVES];
+        uint8_t n = node.GenerateBlackMovesFromSquare(s, moves);
+        if (PieceKind(code) == KIND_PAWN && !bPawnPushes)
+            n = KeepPawnCaptures(node, moves, n);
+        if (node.FilterLegalBlackMoves(moves, n) > 0)
+            ++count;
+    }
+    return count;
+}
+
+bool HasBlackEscapeFromMateInFour(TChessboard& node)
+{
+    return CountDefendingBlackMen(node, IsBlackFigure, 1, CountsWhen([](TChessboard& child) { return !FindMateInFour(child); })) > 0;
+}
+
+uint8_t CountBlackFiguresWithSafeMove(TChessboard& node)
+{
+    return CountDefendingBlackMen(node, IsBlackFigure, 127, CountsWhen([](TChessboard& child) { return !FindMateInOne(child); }));
+}
+
+uint8_t CountBlackRefutingFigures(TChessboard& node)
+{
+    return CountDefendingBlackMen(node, IsBlackManButPawn, 127, CountsWhen([](TChessboard& child) { return !FindMateInOne(child); }));
+}
+
+bool HasBlackQuietFigureMove(TChessboard& node)
+{
+    const auto judge = [](TChessboard& child, TBlackMoveResult result, bool& bCounts, bool& bRemember) {
+        if (result == BLACK_MOVE_REFUTES) {
+            bRemember = true;
+            return true; // a refuting move ends the figure's trial
+        }
+        if (GivesCheck(child))
+            bRemember = true;
+        else
+            bCounts = true;
+        return bCounts;
+    };
+    return CountDefendingBlackMen(node, IsBlackFigure, 1, judge) > 0;
+}
+
+uint8_t CountBlackFreeDefences(TChessboard& node)
+{
+    const auto judge = [](TChessboard& child, TBlackMoveResult result, bool& bCounts, bool& bRemember) {
+        if (result == BLACK_MOVE_REFUTES) {
+            bRemember = true;
+            return false;
+        }
+        if (FindMateInOne(child))
+            return false;
+        if (GivesCheck(child))
+            bRemember = true;
+        else
+            bCounts = true;
+        return bCounts;
+    };
+    return CountDefendingBlackMen(node, IsBlackManButPawn, 3, judge);
+}
+
+bool HasQuietMateThreat(TChessboard& node)
+{
+    if (!node.m_pContext || node.m_shPliesLeft < 3)
+        return false;
+    TMove moves[MAX_MOVES];
+    uint8_t n = 0;
+    if (node.m_whiteKingChecker != NO_CHECK) {
+        n = node.GenerateWhiteMovesOutOfCheck(moves);
+    } else {
+        for (int s = 0; s < 64; ++s)
+            if (IsWhitePiece(node.m_squares[s]))
+                n = static_cast<uint8_t>(n + node.GenerateWhiteMovesFromSquare(s, moves + n));
+    }
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        if (!child.MakeWhiteMove(moves[i]) || child.m_blackKingChecker != NO_CHECK ||
+            child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank) ||
+            child.IsSquareAttackedByBlack(SquareFile(moves[i].m_to), SquareRank(moves[i].m_to)))
+            continue;
+        TChessboard& passed = board_scratch::MakePassChild(child, child.BlackKingSquare());
+        if (FindMateInOne(passed))
+            return true;
+    }
+    return false;
+}
+
+bool HasFreeWhiteFigureMove(TChessboard& node)
+{
+    if (!node.m_pContext)
+        return false;
+    const int keyPiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? SolveStateOf(node).m_sqKeyFigure : -1;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = node.m_squares[s];
+        if (!IsWhitePiece(code) || code == WHITE_KING || code == WHITE_PAWN || s == keyPiece)
+            continue;
+        TMove moves[MAX_MOVES];
+        const uint8_t n = node.GenerateWhiteMovesFromSquare(s, moves);
+        for (int i = 0; i < n; ++i) {
+            TChessboard& child = CopyToChildSlot(node);
+            if (child.MakeWhiteMove(moves[i]) && !TestBlackRefutations(child))
+                return true;
+        }
+    }
+    return false;
+}
+
+uint8_t CountWhitePawnsReadyToPromote(const TChessboard& node)
+{
+    if (node.m_nWhitePawns == 0)
+        return 0;
+    uint8_t n = 0;
+    for (int s = 48; s < 56; ++s) {
+        if (node.m_squares[s] != WHITE_PAWN)
+            continue;
+        const int f = SquareFile(s);
+        if (node.m_squares[s + 8] == EMPTY || (f > 0 && IsBlackPiece(node.m_squares[s + 7])) ||
+            (f < 7 && IsBlackPiece(node.m_squares[s + 9])))
+            ++n;
+    }
+    return n;
+}
+
+uint8_t CountWhitePawnsInBlackKingBox(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    const int lo = std::max(kr == 4 ? kr - 3 : kr - 2, 1);
+    return CountInBox(node, kf - 2, kf + 2, lo, std::min(kr + 1, 6), [](TPieceCode c) { return c == WHITE_PAWN; });
+}
+
+uint8_t CountBlackPiecesAroundBlackKing(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    return CountInBox(node, kf - 1, kf + 1, kr - 1, kr + 1, [](TPieceCode c) { return IsBlackPiece(c); });
+}
+
+uint8_t CountBlackMenNearBlackKing(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    return CountInBox(node, kf - 2, kf + 2, kr - 2, kr + 2, [](TPieceCode c) { return IsBlackPiece(c) && c != BLACK_KING; });
+}
+
+bool IsQueenKnightNetLoose(const TChessboard& node)
+{
+    if (node.m_nWhitePawns || node.m_nWhiteBishops || node.m_nWhiteRooks || node.m_nWhiteQueens != 1 || node.m_nWhiteKnights != 1)
+        return false;
+    int n = 0;
+    for (const auto& d : kNeighbours) {
+        const int f = node.m_blackKingFile + d[0], r = node.m_blackKingRank + d[1];
+        if (OnBoard(f, r) && IsBlackPiece(node.m_squares[MakeSquare(f, r)]))
+            ++n;
+    }
+    return n < 3;
+}
+
+bool IsBlackRookCaught(TChessboard& node, int square)
+{
+    if (node.m_squares[square] != BLACK_ROOK)
+        return false;
+    const int sf = SquareFile(square), sr = SquareRank(square);
+    bool bFigureBeside = false;
+    for (const auto& d : kNeighbours)
+        bFigureBeside = bFigureBeside || (OnBoard(sf + d[0], sr + d[1]) && IsBlackOfficer(node.m_squares[MakeSquare(sf + d[0], sr + d[1])]));
+    if (!bFigureBeside || CountBlackRookSafeSteps(node, square) != 1)
+        return false;
+    if (node.m_nBlackRooks + node.m_nBlackQueens < 3)
+        return true;
+    for (const auto& d : kNeighbours) {
+        const int f = sf + d[0], r = sr + d[1];
+        if (OnBoard(f, r) && (node.m_squares[MakeSquare(f, r)] == BLACK_ROOK || node.m_squares[MakeSquare(f, r)] == BLACK_QUEEN))
+            return true;
+    }
+    int mobile = 0;
+    for (int s = 0; s < 64; ++s) {
+        if (node.m_squares[s] == BLACK_ROOK && CountBlackRookSafeSteps(node, s) >= 2)
+            ++mobile;
+        else if (node.m_squares[s] == BLACK_QUEEN && CountQueenNeighbourEscapes(node, s) >= 2)
+            ++mobile;
+    }
+    return mobile < 2;
+}
+
+bool HasTrappedBlackHeavyFigure(TChessboard& node)
+{
+    if (node.m_nBlackQueens + node.m_nBlackRooks == 0)
+        return false;
+    for (int s = 0; s < 64; ++s) {
+        if (node.m_squares[s] != BLACK_QUEEN || CountQueenNeighbourEscapes(node, s) != 1)
+            continue;
+        int queenBeside = -1;
+        for (int df = -1; df <= 1 && queenBeside < 0; ++df)
+            for (int dr = -1; dr <= 1 && queenBeside < 0; ++dr) {
+                const int f = SquareFile(s) + df, r = SquareRank(s) + dr;
+                if ((df || dr) && OnBoard(f, r) && node.m_squares[MakeSquare(f, r)] == WHITE_QUEEN)
+                    queenBeside = MakeSquare(f, r);
+            }
+        if (queenBeside < 0)
+            return true;
+        uint8_t reachers[64];
+        if (ListBlackPiecesReachingSquareExt(node, SquareFile(queenBeside), SquareRank(queenBeside), reachers) < 2)
+            return true;
+    }
+    for (int s = 0; s < 64; ++s)
+        if (node.m_squares[s] == BLACK_ROOK && IsBlackRookCaught(node, s))
+            return true;
+    return false;
+}
+
+bool IsForcedMateCandidate(TChessboard& node, uint16_t wmat, uint16_t bmat, uint8_t flight)
+{
+    const int pieces = node.m_nWhiteKnights + node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteBishops;
+    if (node.BlackKingEdgeDistance() == 0 || flight > 3 || bmat < wmat || pieces - CountBishopLineTests(node) > 2)
+        return false;
+    if (flight > 1) {
+        int c = 0;
+        for (int s = 0; s < 64; ++s) {
+            const TPieceCode code = node.m_squares[s];
+            if ((code == WHITE_BISHOP && TestLinesThroughNeighboursDeep(node, s)) ||
+                (code == WHITE_ROOK && IsKingNeighbourhoodTrapped(node, s)) || (code == WHITE_KNIGHT && AreKnightJumpsBlocked(node, s)))
+                ++c;
+        }
+        const int d = SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) < 3 ? 1 : 0;
+        if (d - c + pieces < 2)
+            return false;
+    }
+    if (pieces < 2)
+        return node.CountWhitePawnsNearBlackKing() != 0;
+    return true;
+}
+
+bool CanBlackPawnPromoteInTime(const TChessboard& node)
+{
+    for (int s = 0; s < 64; ++s) {
+        if (node.m_squares[s] != BLACK_PAWN)
+            continue;
+        const int r = std::min(SquareRank(s), 5);
+        return r + 1 <= node.m_shPliesLeft / 2;
+    }
+    return false;
+}
+
+uint8_t HasFewBlackMenNextToBlackKing(TChessboard& node)
+{
+    if (node.m_nWhiteRooks + node.m_nWhiteQueens != 0 || node.m_nWhiteKnights + node.m_nWhiteBishops > 1 || node.m_nWhitePawns == 0)
+        return 0;
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    const int b = CountInBox(node, kf - 1, kf + 1, kr - 1, kr + 1, [](TPieceCode c) { return IsBlackPiece(c) && c != BLACK_KING; });
+    const bool bCorner = (kf == 0 || kf == 7) && (kr == 0 || kr == 7);
+    if (bCorner && b > 0)
+        return 0;
+    return b < 2 ? 1 : 0;
+}
+
+bool HasSquareFarFromWhiteKing(TChessboard& node, uint32_t packedSquares)
+{
+    if (packedSquares == 255)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t s = (packedSquares >> (8 * i)) & 0xFF;
+        if (s == 255)
+            break;
+        if (s < 64 && SquareDistance(static_cast<int>(s), node.WhiteKingSquare()) > 2)
+            return true;
+    }
+    return false;
+}
+
+bool HasBlockedWhiteMinorOnFirstRank(const TChessboard& node)
+{
+    for (int f = 0; f < 8; ++f) {
+        const TPieceCode minor = node.m_squares[f];
+        if ((minor != WHITE_KNIGHT && minor != WHITE_BISHOP) || node.m_squares[f + 8] != BLACK_PAWN)
+            continue;
+        // The pawn above it must have nothing to take.
+        if ((f > 0 && IsWhitePiece(node.m_squares[f - 1])) || (f < 7 && IsWhitePiece(node.m_squares[f + 1])))
+            continue;
+        for (int r = 2; r < 8; ++r) {
+            const TPieceCode code = node.m_squares[MakeSquare(f, r)];
+            if (code == EMPTY)
+                continue;
+            if (code == BLACK_ROOK || code == BLACK_QUEEN)
+                return true;
+            break;
+        }
+    }
+    return false;
+}
+
+bool TestWhitePawnPromotionPath(TChessboard& node)
+{
+    for (int s = 8; s < 56; ++s)
+        if (node.m_squares[s] == WHITE_PAWN && CanWhitePawnPromote(node, s))
+            return true;
+    return false;
+}
+
+namespace {
+
+void AddSquare(TSquareList& list, int square)
+{
+    if (list.m_nCount < TSquareList::CAPACITY && !list.Holds(static_cast<uint8_t>(square)))
+        list.m_squares[list.m_nCount++] = static_cast<uint8_t>(square);
+}
+
+template <class Keep>
+void ListWhiteMenReachingKingSquares(const TChessboard& node, TSquareList& list, Keep keep)
+{
+    list.m_nCount = 0;
+    for (const auto& d : kNeighbours) {
+        const int f = node.m_blackKingFile + d[0], r = node.m_blackKingRank + d[1];
+        if (!OnBoard(f, r))
+            continue;
+        uint8_t men[64];
+        const uint8_t n = node.GetWhitePiecesReachingSquare(f, r, men);
+        for (int i = 0; i < n; ++i)
+            if (men[i] < 64 && keep(node.m_squares[men[i]]))
+                AddSquare(list, men[i]);
+    }
+}
+
+inline int Sign(int x) { return (x > 0) - (x < 0); }
+
+} // namespace
+
+uint16_t CountWhitePawnsOnSeventh(const TChessboard& node)
+{
+    if (node.m_nWhitePawns == 0)
+        return 0;
+    uint16_t n = 0;
+    for (int s = 48; s < 56; ++s)
+        n += node.m_squares[s] == WHITE_PAWN ? 1 : 0;
+    return n;
+}
+
+uint8_t CountBlackPawnsNearBlackKing(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    return CountInBox(node, kf - 2, kf + 2, kr - 2, kr + 2, [](TPieceCode c) { return c == BLACK_PAWN; });
+}
+
+uint8_t CountBlackPawnsBesideBlackKing(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    return CountInBox(node, kf - 1, kf + 1, kr - 1, kr + 1, [](TPieceCode c) { return c == BLACK_PAWN; });
+}
+
+uint8_t CountRookWatchedKingSquares(const TChessboard& node)
+{
+    static constexpr int kLines[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    uint8_t n = 0;
+    for (const auto& d : kNeighbours) {
+        const int f = node.m_blackKingFile + d[0], r = node.m_blackKingRank + d[1];
+        if (!OnBoard(f, r))
+            continue;
+        bool bWatched = false;
+        for (const auto& l : kLines) {
+            for (int x = f + l[0], y = r + l[1]; OnBoard(x, y) && !bWatched; x += l[0], y += l[1]) {
+                const TPieceCode code = node.m_squares[MakeSquare(x, y)];
+                if (code == EMPTY)
+                    continue;
+                bWatched = code == WHITE_ROOK;
+                break;
+            }
+        }
+        n += bWatched ? 1 : 0;
+    }
+    return n;
+}
+
+void ListWhiteGuardsOfBlackKingSquares(const TChessboard& node, TSquareList& list)
+{
+    ListWhiteMenReachingKingSquares(node, list, [](TPieceCode c) { return c != WHITE_PAWN; });
+}
+
+void ListWhiteLinePiecesGuardingBlackKing(const TChessboard& node, TSquareList& list)
+{
+    ListWhiteMenReachingKingSquares(node, list,
+                                    [](TPieceCode c) { return c == WHITE_BISHOP || c == WHITE_ROOK || c == WHITE_QUEEN; });
+}
+
+void FilterRookLikeSquares(const TChessboard& node, TSquareList& out, const TSquareList& in)
+{
+    out.m_nCount = 0;
+    for (int i = 0; i < in.m_nCount; ++i)
+        if (node.m_squares[in.m_squares[i]] & KIND_ROOK)
+            AddSquare(out, in.m_squares[i]);
+}
+
+bool CanReachSquareBesideBlackKing(const TChessboard& node, int square)
+{
+    const int sf = SquareFile(square), sr = SquareRank(square);
+    const int dx = node.m_blackKingFile - sf, dy = node.m_blackKingRank - sr;
+    if (std::abs(dx) < 2 && std::abs(dy) < 2)
+        return true;
+    if (std::abs(dx) >= 2 && std::abs(dy) >= 2)
+        return false;
+    const bool bRook = node.m_squares[square] == WHITE_ROOK;
+    int target;
+    if (std::abs(dx) <= std::abs(dy)) {
+        const int t = node.m_blackKingRank - Sign(dy);
+        for (int r = sr + Sign(dy); r != t && !bRook; r += Sign(dy))
+            if (node.m_squares[MakeSquare(sf, r)] != EMPTY)
+                return false;
+        target = MakeSquare(sf, t);
+    } else {
+        const int t = node.m_blackKingFile - Sign(dx);
+        for (int f = sf + Sign(dx); f != t && !bRook; f += Sign(dx))
+            if (node.m_squares[MakeSquare(f, sr)] != EMPTY)
+                return false;
+        target = MakeSquare(t, sr);
+    }
+    return node.m_squares[target] != WHITE_PAWN;
+}
+
+void FilterSquaresReachingBlackKing(const TChessboard& node, TSquareList& out, const TSquareList& in)
+{
+    out.m_nCount = 0;
+    for (int i = 0; i < in.m_nCount; ++i)
+        if (CanReachSquareBesideBlackKing(node, in.m_squares[i]))
+            AddSquare(out, in.m_squares[i]);
+}
+
+bool CanBlackReachAnySquare(const TChessboard& node, const TSquareList& list)
+{
+    for (int i = 0; i < list.m_nCount; ++i) {
+        const int s = list.m_squares[i];
+        uint8_t at[2];
+        if (node.FindBlackPieceReachingSquare(SquareFile(s), SquareRank(s), at))
+            return true;
+        if (SquareDistance(s, node.BlackKingSquare()) == 1 && !node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)))
+            return true;
+    }
+    return false;
+}
+
+void FindLoneGuardOfFlightSquare(TChessboard& node, TSquareList& list)
+{
+    list.m_nCount = 0;
+    const int bk = node.BlackKingSquare();
+    for (const auto& d : kNeighbours) {
+        const int f = node.m_blackKingFile + d[0], r = node.m_blackKingRank + d[1];
+        uint8_t men[64];
+        if (!OnBoard(f, r) || node.GetWhitePiecesReachingSquare(f, r, men) != 1 || men[0] >= 64)
+            continue;
+        const int g = men[0];
+        uint8_t attackers[64];
+        const uint8_t n = node.ListBlackPiecesAttackingSquareExt(SquareFile(g), SquareRank(g), attackers);
+        int nBlack = 0;
+        for (int i = 0; i < n; ++i)
+            nBlack += attackers[i] < 64 ? 1 : 0;
+        bool bCandidate;
+        if (SquareDistance(g, bk) == 1)
+            bCandidate = !node.IsSquareAttackedByWhite(SquareFile(g), SquareRank(g)) || nBlack >= 2;
+        else
+            bCandidate = nBlack >= 1;
+        if (bCandidate && node.m_squares[g] == WHITE_QUEEN && TrySubsearchAtNode(node, g, 0))
+            bCandidate = false;
+        if (bCandidate) {
+            AddSquare(list, g);
+            return;
+        }
+    }
+}
+
+bool IsBlackManFixed(const TChessboard& node, int square)
+{
+    if (!IsBlackPiece(node.m_squares[square]))
+        return false;
+    for (int s = square; s >= 0;) {
+        if (node.m_pContext) {
+            const THeuristicState& st = node.m_pContext->Fields();
+            // The count may run past the list; only stored squares are read.
+            const int n = std::min<int>(st.m_nBlockedFigures, THeuristicState::BLOCKED_FIGURES_CAPACITY);
+            for (int i = 0; i < n; ++i)
+                if (st.m_sqBlockedFigures[i] == s)
+                    return true;
+        }
+        const TPieceCode code = node.m_squares[s];
+        if (code == BLACK_KING)
+            return true;
+        if (code != BLACK_PAWN)
+            return false;
+        const int f = SquareFile(s);
+        if ((f > 0 && s >= 9 && IsWhitePiece(node.m_squares[s - 9])) || (f < 7 && s >= 7 && IsWhitePiece(node.m_squares[s - 7])))
+            return false;
+        s -= 8;
+        if (s < 0 || !IsBlackPiece(node.m_squares[s]))
+            return false;
+    }
+    return false;
+}
+
+bool IsBlackKingWalledIn(const TChessboard& node)
+{
+    if (node.BlackKingEdgeDistance() == 0)
+        return false;
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    bool fixed[3][3] = {};
+    int n = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr)
+            if ((df || dr) && IsBlackManFixed(node, MakeSquare(kf + df, kr + dr))) {
+                fixed[df + 1][dr + 1] = true;
+                ++n;
+            }
+    if (n < 5)
+        return false;
+    const int sides[4] = {fixed[0][0] + fixed[0][1] + fixed[0][2], fixed[2][0] + fixed[2][1] + fixed[2][2],
+                          fixed[0][2] + fixed[1][2] + fixed[2][2], fixed[0][0] + fixed[1][0] + fixed[2][0]};
+    return std::any_of(std::begin(sides), std::end(sides), [&](int side) { return side == 8 - n; });
+}
+
+bool IsBlackKingLockedByPattern(TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    const auto at = [&](int f, int r) { return OnBoard(f, r) ? node.m_squares[MakeSquare(f, r)] : TPieceCode {EMPTY}; };
+    if (kr >= 2 && kr <= 5 && kf >= 1 && kf <= 6 && at(kf, kr - 1) == WHITE_PAWN && at(kf, kr - 2) == WHITE_KING &&
+        at(kf - 1, kr) == WHITE_PAWN && at(kf + 1, kr) == WHITE_PAWN && at(kf - 1, kr + 1) == BLACK_PAWN &&
+        at(kf + 1, kr + 1) == BLACK_PAWN) {
+        bool bOpenFile = true;
+        for (int x = kr + 1; x <= 6; ++x)
+            bOpenFile = bOpenFile && at(kf, x) != BLACK_PAWN;
+        // On the b- and g-files the pocket would need a file beyond the edge:
+        // it is taken as not holding and the bishop block decides.
+        if (bOpenFile && kf >= 2 && kf <= 5)
+            return true;
+    }
+    const auto pawnOrEdge = [&](int f, int r) { return !OnBoard(f, r) || at(f, r) == BLACK_PAWN; };
+    int b = -1;
+    const int sides[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& side : sides) {
+        const int f = kf + side[0], r = kr + side[1];
+        if (at(f, r) == WHITE_BISHOP && pawnOrEdge(kf - side[0], kr - side[1]))
+            b = MakeSquare(f, r);
+    }
+    if (b < 0 || SquareDistance(b, node.WhiteKingSquare()) != 1)
+        return false;
+    const int checker = node.m_blackKingChecker;
+    board_scratch::TLiftedMan king(node, node.BlackKingSquare());
+    const bool bCovered = node.IsSquareCoveredByWhite(SquareFile(b), SquareRank(b));
+    if (checker < 0 || checker >= 64 || checker == b) {
+        uint8_t reach[2];
+        return bCovered && !node.FindBlackPieceReachingSquare(SquareFile(b), SquareRank(b), reach);
+    }
+    return bCovered;
+}
+
+void RemoveSeaSnakeSquaresFromGuardedFigures(TChessboard& node, const TSeaSnakeRecord* record)
+{
+    if (!(node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) || !node.m_pContext)
+        return;
+    TSolveState& st = SolveStateOf(node);
+    if (!record) {
+        if (!(node.m_specialHeuristics & SH_SEASNAKE))
+            return;
+        record = &st.m_SeaSnake;
+    }
+    TGuardedFigureList& list = st.m_guardedFigures;
+    for (int i = 0; i < list.m_nCount && i < 8;) {
+        const uint8_t s = list.m_currentSquares[i];
+        if (s < 64 && (s == record->m_sqKeyFigure || s == record->m_sqKeyFigureTarget))
+            node.RemoveDontLetFigureUnblockSquare(static_cast<uint8_t>(i), nullptr);
+        else
+            ++i;
+    }
+    if (list.m_nCount == 0)
+        node.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
+    node.m_heurParams = node.ComputeHeurParams();
+}
+
+uint8_t ClassifyWhiteMaterial(TChessboard& node)
+{
+    const int pieces = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    if (pieces <= 1)
+        return 1;
+    if (pieces == 2 && node.m_nWhiteBishops == 2)
+        return 2;
+    if (pieces == 2 && node.m_nWhitePawns == 0 && node.m_nBlackPawns == 0)
+        return 3;
+    return 0;
+}
+
+bool HasTwoKnightTempo(TChessboard& node, uint8_t nFlight)
+{
+    // The tempo moves are exactly the strict promotion threat's moves.
+    return HasPawnPromotionThreat(node, true) || (nFlight == 0 && node.m_nWhitePawns > 0);
+}

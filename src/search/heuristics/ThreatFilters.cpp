@@ -1,0 +1,210 @@
+// The threat filters that widen a forced-mate kind's checks by moves after
+// which White would mate quickly if Black did nothing, and by the few
+// forcing or winning moves a threat search would miss.  The cheap rules
+// (check, single reply, battery) come before any mate search.
+
+#include "search/heuristics/ThreatFilters.h"
+
+#include <algorithm>
+
+#include "board/predicates/WhiteCaptureTests.h"
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/PieceCodes.h"
+#include "search/heuristics/ForcedMateSteps.h"
+#include "search/heuristics/TrialServices.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/short/BlackDefenceTests.h"
+#include "search/short/NodeTests.h"
+#include "search/short/QuickMateMoves.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+// Black queens, rooks, bishops and knights: the codes above the pawn's.
+constexpr TPieceCode kFirstBlackOfficer = BLACK_BISHOP;
+
+// The pass node again, in its own child slot, searched no deeper than
+// `plies`; its parent is the tested node, as the pass node's is.
+TChessboard& LimitedCopy(TChessboard& tested, TChessboard& passed, uint16_t plies)
+{
+    TChessboard& copy = CopyToChildSlot(passed);
+    copy.m_pParent = &tested;
+    copy.m_shPliesLeft = plies;
+    return copy;
+}
+
+// "#2+": a mate in two, or with five plies the register's short probe.
+bool IsMateInTwoPlusAfterPass(TChessboard& tested, TChessboard& passed)
+{
+    const uint16_t p = passed.m_shPliesLeft;
+    if (p <= 1)
+        return false;
+    if (p <= 3)
+        return FindMateInTwo(passed);
+    if (p <= 5)
+        return ProbeNodeWithRegisterB(passed) != 0;
+    return ProbeNodeWithRegisterB(LimitedCopy(tested, passed, 5)) != 0;
+}
+
+// The test that judges a capture after which the capturing man stands safe.
+TThreatLevel SafeCaptureLevel(TThreatLevel level)
+{
+    switch (level) {
+    case TThreatLevel::One: return TThreatLevel::Two;
+    case TThreatLevel::OnePlus: return TThreatLevel::TwoPlus;
+    case TThreatLevel::Two: return TThreatLevel::Three;
+    default: return TThreatLevel::Four;
+    }
+}
+
+int BlackOfficers(const TChessboard& b)
+{
+    return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
+}
+
+unsigned Material(int queens, int rooks, int minors, int pawns)
+{
+    return static_cast<uint16_t>(9 * queens + 5 * rooks + 3 * minors + pawns);
+}
+
+bool HasQueenOrRook(const TChessboard& b) { return b.m_nWhiteQueens + b.m_nWhiteRooks > 0; }
+
+// A black queen that White could take at the node.
+bool HasCapturableBlackQueen(TChessboard& node)
+{
+    for (int s = 0; s < 64; ++s)
+        if (node.m_squares[s] == BLACK_QUEEN && CanWhiteCaptureOnSquare(node, s & 7, s >> 3, NO_SQUARE))
+            return true;
+    return false;
+}
+
+// A quiet move or a capture that leaves Black, against more White material
+// and with no White man to win, where every move loses at once (the king
+// boxed in) or only a king step holds (one flight square after winning the
+// man that guarded it).
+bool IsZugzwangMove(TChessboard& child, int target, TPieceCode captured)
+{
+    if (child.m_shPliesLeft <= 2)
+        return false;
+    const unsigned white = Material(child.m_nWhiteQueens, child.m_nWhiteRooks,
+                                    child.m_nWhiteBishops + child.m_nWhiteKnights, child.m_nWhitePawns);
+    const unsigned black = Material(child.m_nBlackQueens, child.m_nBlackRooks,
+                                    child.m_nBlackBishops + child.m_nBlackKnights, child.m_nBlackPawns);
+    if (white <= black)
+        return false;
+    unsigned flights;
+    {
+        board_scratch::TLiftedMan king(child, child.BlackKingSquare());
+        flights = child.CountBlackKingFlightSquares();
+    }
+    unsigned allowed = 0;
+    if (captured >= kFirstBlackOfficer)
+        allowed = 1;
+    else if (captured == BLACK_PAWN)
+        allowed = GenerateWhiteMoves4(child, target);
+    if (flights > allowed)
+        return false;
+    if (ScanWhiteQueenLines(child) != 255)
+        return false;
+    return (HasBlackNoSafeMoveB(child) == 1) == (flights != 0);
+}
+
+enum class TAdmit { Every, First };
+
+template <TAdmit kAdmit>
+uint8_t FilterThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = GenerateWhiteMovesBySquare(node, moves);
+    const int officers = BlackOfficers(node);
+    const bool bNodeQueenOrRook = HasQueenOrRook(node);
+    const int blackKing = node.BlackKingSquare();
+    uint8_t count = start;
+    // Whether a black queen stands capturable is asked once, and only when
+    // a cheap capture makes it matter.
+    int queenCapturable = -1;
+    // The list stops at the engine's capacity, so the 8-bit count never wraps.
+    for (int i = 0; i < n && count < MAX_MOVES; ++i) {
+        const TMove m = moves[i];
+        if (std::find(list, list + start, m) != list + start)
+            continue;
+        const int t = m.m_to;
+        const TPieceCode x = node.m_squares[t];
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = m;
+        if (!child.MakeWhiteMove(made))
+            continue;
+        bool bAdmit = child.m_blackKingChecker != NO_CHECK || (bFirst && child.HasSingleBlackLegalMove());
+        if (!bAdmit && x != EMPTY && child.m_squares[t] != WHITE_PAWN)
+            bAdmit = board_scratch::IsLineBehindOpenTo(child.m_squares, child.BlackKingSquare(), t, COLOR_WHITE);
+        // A mobile officer near the king taken for nothing.
+        if (!bAdmit && level != TThreatLevel::One && x >= kFirstBlackOfficer && SquareDistance(t, blackKing) <= 3 &&
+            officers <= 4 && (level != TThreatLevel::OnePlus || bNodeQueenOrRook))
+            bAdmit = !child.CanBlackTakeCheckingMan() && !node.IsBlackPieceImmobile(t & 7, t >> 3);
+        if (!bAdmit) {
+            bool bSafeCaptureTest = false;
+            if (x != EMPTY && bNodeQueenOrRook && officers <= 4) {
+                bool bQueenLeft = false;
+                if (board_scratch::PieceValueOf(x) <= 3 && node.m_nBlackQueens > 0) {
+                    if (queenCapturable < 0)
+                        queenCapturable = HasCapturableBlackQueen(node) ? 1 : 0;
+                    bQueenLeft = queenCapturable == 1;
+                }
+                bSafeCaptureTest = !bQueenLeft && !child.CanBlackTakeCheckingMan();
+            }
+            bAdmit = IsThreatAfterBlackPass(child, bSafeCaptureTest ? SafeCaptureLevel(level) : level) ||
+                     IsZugzwangMove(child, t, x);
+        }
+        if (!bAdmit)
+            continue;
+        list[count++] = m;
+        if constexpr (kAdmit == TAdmit::First)
+            break;
+    }
+    return count;
+}
+
+} // namespace
+
+TThreatLevel ThreatLevelOfKind(uint8_t kind)
+{
+    return static_cast<TThreatLevel>(std::clamp<int>(kind, 3, 9) - 3);
+}
+
+bool IsThreatAfterBlackPass(TChessboard& node, TThreatLevel level)
+{
+    if (node.m_blackKingChecker != NO_CHECK || !node.m_pContext || node.m_shPliesLeft == 0)
+        return false;
+    if (level == TThreatLevel::Two)
+        return IsMateInTwoAfterBlackPass(node);
+    TChessboard& passed = board_scratch::MakePassChild(node, node.BlackKingSquare());
+    if (FindMateInOne(passed))
+        return true;
+    switch (level) {
+    case TThreatLevel::OnePlus: return SearchWhiteMovesVariant(passed);
+    case TThreatLevel::TwoPlus: return IsMateInTwoPlusAfterPass(node, passed);
+    case TThreatLevel::Three: return FindMateInThree(passed);
+    case TThreatLevel::Four: return FindMateInFour(passed);
+    case TThreatLevel::Five: return LookForQuickerMate<9>(passed) != 0;
+    default: return false;
+    }
+}
+
+uint8_t AddThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list)
+{
+    return FilterThreatMoves<TAdmit::Every>(node, level, bFirst, start, list);
+}
+
+uint8_t FindThreatMove(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list)
+{
+    return FilterThreatMoves<TAdmit::First>(node, level, bFirst, start, list);
+}
+
+uint8_t FindFFMThreatMove(TChessboard& node, uint8_t kind, bool bFirst, uint8_t start, TMove* list)
+{
+    return FindThreatMove(node, ThreatLevelOfKind(kind), bFirst, start, list);
+}

@@ -1,0 +1,190 @@
+#include "search/short/ForcingLineMoves.h"
+
+#include "board/BoardScratch.h"
+#include "board/LegalReplies.h"
+#include "board/NodeStack.h"
+#include "board/SideMoves.h"
+#include "board/predicates/BlackCaptureValue.h"
+#include "search/short/BlackDefenceTests.h"
+#include "search/short/NodeTests.h"
+#include "search/short/QuickMateMoves.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+using board_scratch::IsNextTo;
+using board_scratch::TLiftedMan;
+
+struct TSideForce {
+    int material = 0; // queens 9, rooks 5, bishops and knights 3, pawns 1
+    int officers = 0;
+    bool bRookOrQueen = false;
+};
+
+TSideForce ForceOf(const TChessboard& b, TPieceCode colour)
+{
+    static constexpr int kValue[KIND_KNIGHT + 1] = {0, 0, 1, 0, 3, 0, 0, 0, 5, 0, 0, 0, 9, 0, 0, 0, 3};
+    TSideForce force;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = b.m_squares[s];
+        const int kind = code & KIND_MASK;
+        if (!(code & colour) || kind == 0 || kind > KIND_KNIGHT)
+            continue;
+        force.material += kValue[kind];
+        force.officers += kind != KIND_PAWN && kind != KIND_KING;
+        force.bRookOrQueen |= (kind & KIND_ROOK) != 0;
+    }
+    return force;
+}
+
+// The black man a White move takes (a black pawn for en passant), or EMPTY.
+TPieceCode CapturedBy(const TChessboard& b, const TMove& m)
+{
+    if (m.m_from == m.m_to)
+        return EMPTY;
+    if (b.m_squares[m.m_to] != EMPTY)
+        return b.m_squares[m.m_to];
+    const bool bEnPassant = b.m_squares[m.m_from] == WHITE_PAWN && SquareFile(m.m_from) != SquareFile(m.m_to);
+    return bEnPassant ? BLACK_PAWN : EMPTY;
+}
+
+// White, in the node before its move, can take a black queen: by the king
+// onto a square Black does not guard, or (out of check, or when the queen
+// is the checker) by any man.
+bool CanTakeBlackQueen(TChessboard& b)
+{
+    const int checker = b.m_whiteKingChecker;
+    for (int s = 0; s < 64; ++s) {
+        if (b.m_squares[s] != BLACK_QUEEN)
+            continue;
+        if (IsNextTo(b.WhiteKingSquare(), s)) {
+            TLiftedMan king(b, b.WhiteKingSquare());
+            if (!b.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)))
+                return true;
+        }
+        uint8_t taker;
+        if ((checker == NO_CHECK || checker == s) && b.FindWhitePieceAttackingSquare(SquareFile(s), SquareRank(s), &taker))
+            return true;
+    }
+    return false;
+}
+
+bool HasSingleLegalBlackMove(TChessboard& child)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(child, replies);
+    int legal = 0;
+    TLegalBlackReplies walk(child, replies, n);
+    while (walk.Next())
+        if (++legal > 1)
+            return false;
+    return legal + (walk.Refuted() ? 1 : 0) == 1;
+}
+
+// The quiet move's threat rule: true when the move is to be followed.
+bool CarriesThreat(TChessboard& node, TChessboard& child, const TMove& m, TPieceCode captured)
+{
+    const TSideForce white = ForceOf(node, COLOR_WHITE), black = ForceOf(node, COLOR_BLACK);
+    bool bMateInOne = captured == EMPTY || !white.bRookOrQueen || black.officers > 4;
+    if (!bMateInOne) {
+        const int kind = captured & KIND_MASK;
+        const bool bLesser = kind == KIND_PAWN || kind == KIND_BISHOP || kind == KIND_KNIGHT;
+        bMateInOne = bLesser && CanTakeBlackQueen(node);
+    }
+    if (!bMateInOne)
+        bMateInOne = CanBlackTakeMovedMan(child, m.m_to);
+    return bMateInOne ? IsMateInOneAfterBlackPass(child) : CopyToNextPly(child);
+}
+
+// The shortage rule: Black, weaker in material, keeps too few king squares.
+bool LeavesBlackShort(TChessboard& child, const TMove& m, TPieceCode captured)
+{
+    if (child.m_shPliesLeft <= 2 || ForceOf(child, COLOR_BLACK).material >= ForceOf(child, COLOR_WHITE).material)
+        return false;
+    const int flights = child.CountBlackKingFlightSquares();
+    const int kind = captured & KIND_MASK;
+    const bool bOfficer = captured != EMPTY && kind != KIND_PAWN;
+    const int allowed = captured != EMPTY && (bOfficer || GenerateWhiteMoves4(child, m.m_to) != 0) ? 1 : 0;
+    return flights <= allowed && ScanWhiteQueenLines(child) == 255 && (HasBlackNoSafeMoveB(child) != 0) == (flights != 0);
+}
+
+// A short mate after the reply: searched to the child's plies, at most five.
+bool IsShortMate(TChessboard& child)
+{
+    const int plies = child.m_shPliesLeft;
+    if (plies <= 1)
+        return FindMateInOne(child);
+    if (plies <= 3)
+        return FindMateInTwo(child);
+    if (plies <= 5)
+        return ProbeNodeWithRegisterB(child) != 0;
+    TChessboard& capped = child.m_pContext->Slot(child.m_shPliesLeft);
+    capped = child;
+    capped.m_pParent = child.m_pParent;
+    capped.m_shPliesLeft = 5;
+    return ProbeNodeWithRegisterB(capped) != 0;
+}
+
+} // namespace
+
+uint8_t SelectWhiteThreatMoves(TChessboard& node, TMove* out)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t count = GenerateWhiteMovesBySquare(node, moves);
+    uint8_t n = 0;
+    for (int i = 0; i < count; ++i) {
+        TMove m = moves[i];
+        const TPieceCode captured = CapturedBy(node, m);
+        TChessboard& child = CopyToChildSlot(node);
+        if (!child.MakeWhiteMove(m))
+            continue;
+        bool bTake = false;
+        if (child.m_blackKingChecker == NO_CHECK && !HasSingleLegalBlackMove(child))
+            bTake = CarriesThreat(node, child, m, captured);
+        if (!bTake)
+            bTake = LeavesBlackShort(child, m, captured);
+        if (bTake && n < MAX_MOVES)
+            out[n++] = moves[i];
+    }
+    return n;
+}
+
+uint8_t FindUniqueBlackDefence(TChessboard& node, TMove& defence)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t count = GenerateBlackMovesBySquare(node, replies);
+    int found = 0;
+    TLegalBlackReplies walk(node, replies, count);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
+        if (FindMateInOne(child) || IsShortMate(child))
+            continue;
+        if (++found > 1)
+            return 0;
+        defence = walk.Reply();
+    }
+    return walk.Refuted() || found != 1 ? 0 : 1;
+}
+
+uint8_t FindOnlyBlackReply(TChessboard& node, TMove& defence)
+{
+    if (node.CountBlackKingFlightSquares() > 1)
+        return 0;
+    const int checker = node.m_blackKingChecker;
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t count = GenerateBlackMovesBySquare(node, replies);
+    int found = 0;
+    TLegalBlackReplies walk(node, replies, count);
+    while (walk.Next()) {
+        const TMove& reply = walk.Reply();
+        TChessboard& child = walk.Child();
+        const bool bDefence = checker == NO_CHECK || reply.m_to == checker ||
+                              node.m_squares[reply.m_from] == BLACK_KING || !FindMateInOne(child);
+        if (!bDefence)
+            continue;
+        if (++found > 1)
+            return 0;
+        defence = reply;
+    }
+    return walk.Refuted() || found != 1 ? 0 : 1;
+}

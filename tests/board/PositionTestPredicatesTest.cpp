@@ -1,0 +1,115 @@
+// The position test's queen and line predicates on small fixtures.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/NodeStack.h"
+#include "board/RootPosition.h"
+#include "board/predicates/PositionTestPredicates.h"
+
+TEST(PositionTestPredicates, DiscoveredAttackNeedsOneWhiteManThatCanLeaveTheLine)
+{
+    struct {
+        const char* fen;
+        const char* target;
+        bool bExpected;
+    } cases[] = {
+        // Ra1, Na4, target a8: the knight steps off the file.
+        {"7k/8/8/8/N7/8/8/R6K w - - 0 1", "a8", true},
+        // A pawn on a4 cannot leave the file (a5 is its only step).
+        {"7k/8/8/8/P7/8/8/R6K w - - 0 1", "a8", false},
+        // Two men between: nothing is discovered.
+        {"7k/8/8/N7/N7/8/8/R6K w - - 0 1", "a8", false},
+        // A black man between is no discovery.
+        {"7k/8/8/8/n7/8/8/R6K w - - 0 1", "a8", false},
+        // A bishop's diagonal: Bb2, Nd4, target g7.
+        {"7k/8/8/8/3N4/8/1B6/7K w - - 0 1", "g7", true},
+        // A rook does not move along a diagonal.
+        {"7k/8/8/8/3N4/8/1R6/7K w - - 0 1", "g7", false},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen, 9);
+        TChessboard& b = p.Root();
+        const TChessboard before = b;
+        const int square = (c.target[0] - 'a') + 8 * (c.target[1] - '1');
+        EXPECT_EQ(HasWhiteDiscoveredAttackOnSquare(b, square), c.bExpected) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof before), 0) << c.fen;
+    }
+}
+
+TEST(PositionTestPredicates, OfficersNearTheKingAndCoversBehindTheWhiteKing)
+{
+    // Black: Ke8, Nd6, Bg6, Rh8 (three files away: not near), pawn d7.
+    TRootPosition p("4k2r/3p4/3n2b1/8/8/8/8/R3K3 w - - 0 1", 9);
+    TChessboard& b = p.Root();
+    EXPECT_EQ(CountBlackOfficersNearBlackKing(b, -1), 2);
+    // The knight on d6 counts unless White attacks it; nothing does.
+    EXPECT_EQ(CountBlackOfficersNearBlackKing(b, 43), 2);
+    TRootPosition attacked("4k2r/3p4/3n2b1/8/8/8/8/3RK3 w - - 0 1", 9);
+    EXPECT_EQ(CountBlackOfficersNearBlackKing(attacked.Root(), 43), 1);
+
+    // Black rook on h1 behind the white king on e1: d1 is covered only with
+    // the king's square emptied.
+    TRootPosition behind("4k3/8/8/8/8/8/8/3K3r w - - 0 1", 9);
+    TChessboard& node = behind.Root();
+    const TChessboard before = node;
+    uint8_t coverer = 255;
+    EXPECT_FALSE(node.FindBlackPieceCoveringSquare(2, 0, &coverer));
+    EXPECT_TRUE(FindBlackPieceCoveringSquareWithout(node, 2, 0, &coverer, 3));
+    EXPECT_EQ(coverer & 63, 7);
+    EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0);
+}
+
+TEST(PositionTestPredicates, RecentQueenPromotionLooksAtWhitesLastThreeMoves)
+{
+    TRootPosition p("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 11);
+    // A line of eleven nodes, each the parent of the next; node 10 is the
+    // one asked (White to move), its parent's last move is White's.
+    TChessboard line[11];
+    for (int i = 0; i < 11; ++i) {
+        line[i] = p.Root();
+        line[i].m_pParent = i > 0 ? &line[i - 1] : nullptr;
+        line[i].m_lastMove = MakeMove(8, 16);
+    }
+    TChessboard& node = line[10];
+    EXPECT_FALSE(WasQueenPromotedRecently(node));
+    for (int parent : {9, 7, 5}) {
+        line[parent].m_lastMove = MakeMove(52, 60, KIND_QUEEN);
+        EXPECT_TRUE(WasQueenPromotedRecently(node)) << parent;
+        line[parent].m_lastMove = MakeMove(52, 60, KIND_ROOK);
+        EXPECT_FALSE(WasQueenPromotedRecently(node)) << parent;
+        line[parent].m_lastMove = MakeMove(8, 16);
+    }
+    // Five White moves ago, and Black's own promotions, do not count.
+    line[3].m_lastMove = MakeMove(52, 60, KIND_QUEEN);
+    line[8].m_lastMove = MakeMove(12, 4, KIND_QUEEN);
+    EXPECT_FALSE(WasQueenPromotedRecently(node));
+    // Switched off by the solving fields.
+    line[9].m_lastMove = MakeMove(52, 60, KIND_QUEEN);
+    node.m_pContext->Fields().m_bRecentPromotionTestOff = 1;
+    EXPECT_FALSE(WasQueenPromotedRecently(node));
+    node.m_pContext->Fields().m_bRecentPromotionTestOff = 0;
+    EXPECT_TRUE(WasQueenPromotedRecently(node));
+}
+
+TEST(PositionTestPredicates, BlockedWithoutQueenNeedsItsMaterialAndPlies)
+{
+    struct {
+        const char* fen;
+        int plies;
+    } cases[] = {
+        {"4k3/8/8/8/3nb3/8/8/Q3K3 w - - 0 1", 7},     // too few plies
+        {"4k3/8/8/8/3n4/8/8/Q3K3 w - - 0 1", 9},      // one black officer
+        {"4k3/8/8/8/3nb3/8/8/QQ2K3 w - - 0 1", 9},    // two white queens
+        {"4k3/8/8/8/3nb3/8/8/Q3K3 w - - 0 1", 9},     // the black men move
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen, c.plies);
+        TChessboard& b = p.Root();
+        const TChessboard before = b;
+        EXPECT_FALSE(b.IsBlackBlockedWithoutQueen(0)) << c.fen;
+        EXPECT_FALSE(b.IsBlackBlockedWithoutQueen(1)) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof before), 0) << c.fen;
+    }
+}

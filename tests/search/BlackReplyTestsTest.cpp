@@ -1,0 +1,79 @@
+// The one-move-ahead tests of Black's replies: fixed cases, a legal reply
+// barred by a heuristic, and "every reply mated" against the oracle.
+
+#include <gtest/gtest.h>
+
+#include "ShortTestSupport.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/PositionTest.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/BruteForce.h"
+#include "support/MateOracle.h"
+#include "support/RandomPlay.h"
+
+using namespace test_support;
+
+TEST(BlackReplyTests, FixedCases)
+{
+    const struct {
+        const char* fen;
+        uint8_t classification;
+        bool bAllMated;
+        bool bEscape;
+        const char* why;
+    } cases[] = {
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0, false, false, "stalemate: no reply at all"},
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 1, true, false, "checkmate"},
+        {"7k/7P/6K1/p7/8/8/8/5R2 b - - 0 1", 1, true, false, "a single pawn step, then Rf8 mates"},
+        {"7k/7P/6K1/pp6/8/8/8/5R2 b - - 0 1", 2, true, false, "two pawn steps, the king on the edge without flights"},
+        {"k7/8/8/8/8/8/8/K7 b - - 0 1", 0, false, true, "three king moves, each ending White's chances"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 6);
+        TChessboard& node = root.Root();
+        EXPECT_EQ(Unchanged(node, [&] { return ClassifyBlackReplies(node); }), c.classification) << c.why;
+        EXPECT_EQ(Unchanged(node, [&] { return AreAllBlackRepliesMated(node); }), c.bAllMated) << c.why;
+        EXPECT_EQ(Unchanged(node, [&] { return HasBlackEscapingReply(node); }), c.bEscape) << c.why;
+    }
+}
+
+// Black's only legal reply, hxg6, is met by Qg7 mate; barred by the
+// pawn-blocking heuristic it is an escape, not a mate.
+TEST(BlackReplyTests, AReplyBarredByAHeuristicEscapes)
+{
+    TSearchRoot root("7k/Q6p/5KN1/8/8/8/B7/8 b - - 0 1", 6);
+    TChessboard& node = root.Root();
+    ASSERT_NE(node.m_blackKingChecker, NO_CHECK);
+    ASSERT_EQ(ClassifyBlackReplies(node), 1);
+    EXPECT_TRUE(OracleAllRepliesMated(node, 3));
+    EXPECT_TRUE(AreAllBlackRepliesMated(node));
+    EXPECT_FALSE(HasBlackEscapingReply(node));
+    node.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+    SolveStateOf(node).m_nBlockPawnsPly = node.m_shPliesLeft;
+    EXPECT_FALSE(AreAllBlackRepliesMated(node));
+    EXPECT_TRUE(HasBlackEscapingReply(node));
+}
+
+TEST(BlackReplyTests, EveryReplyMatedAgreesWithTheOracle)
+{
+    uint32_t seed = 4402;
+    int nodes = 0, mated = 0;
+    for (const std::string& fen : RandomPlayStartPositions()) {
+        PlayRandomGames(fen, 3, 60, seed++, [&](TChessboard& node) {
+            // Constrained or checked Black only, where mates are common;
+            // stalemates are in the fixed cases.
+            if (node.IsWhiteToMove() || (node.m_blackKingChecker == NO_CHECK && ClassifyBlackReplies(node) == 0))
+                return;
+            const uint16_t plies = node.m_shPliesLeft;
+            node.m_shPliesLeft = 6;
+            ++nodes;
+            const bool bAll = Unchanged(node, [&] { return AreAllBlackRepliesMated(node); });
+            mated += bAll ? 1 : 0;
+            EXPECT_EQ(bAll, OracleAllRepliesMated(node, 3)) << fen;
+            node.m_shPliesLeft = plies;
+        }, short_test::NewSearchStack);
+    }
+    EXPECT_GT(nodes, 50);
+    EXPECT_GT(mated, 0);
+}

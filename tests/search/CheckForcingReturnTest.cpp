@@ -1,0 +1,45 @@
+// A check that forces Black to take its last move back, on short lines from
+// the root.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "board/MoveText.h"
+#include "search/heuristics/PositionTest.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/BruteForce.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+namespace {
+
+// The check found on the node after the moves ("-" for none).
+std::string CheckAfter(const char* fen, int plies, std::initializer_list<const char*> moves)
+{
+    TSearchRoot root(fen, plies);
+    TChessboard* node = &root.Root();
+    for (const char* move : moves) {
+        node = PlayMove(*node, move);
+        if (!node)
+            return std::string(move) + " refused";
+    }
+    TMove check{};
+    const uint8_t found = Unchanged(*node, [&] { return FindCheckForcingReturn(*node, &check); });
+    return found ? MoveToCoordinates(check) : "-";
+}
+
+} // namespace
+
+TEST(CheckForcingReturn, TheReturnMoveAndItsRepetition)
+{
+    // Qa1+ leaves Black only Bf8-g7 back; Qh2+ allows Bh6.
+    EXPECT_EQ(CheckAfter("7k/5Kb1/8/6N1/8/Q7/8/8 w - - 0 1", 9, {"a3a2", "g7f8"}), "a2a1");
+    // Bc3+ forces Bf8-g7 back: new with the bishop from d2, a repetition of
+    // the top of the line with the bishop from c3.
+    EXPECT_EQ(CheckAfter("7k/5Kb1/8/6N1/8/8/3B4/8 w - - 0 1", 9, {"d2b4", "g7f8"}), "b4c3");
+    EXPECT_EQ(CheckAfter("7k/5Kb1/8/6N1/8/2B5/8/8 w - - 0 1", 9, {"c3b4", "g7f8"}), "-");
+    // A check that mates leaves no reply at all.
+    EXPECT_EQ(CheckAfter("7k/5K2/8/6N1/p7/8/8/1Q6 b - - 0 1", 10, {"a4a3"}), "b1a1");
+}

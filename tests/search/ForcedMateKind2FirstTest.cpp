@@ -1,0 +1,124 @@
+// The kind-2 first try of the forced-mate kinds 7 to 9: when it runs, and
+// that what it proves is a mate.
+
+#include "search/forcedmate/ForcedMateKind2PreTry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ShortTestSupport.h"
+#include "search/forcedmate/ForcedMateVariants.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/MateOracle.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+namespace {
+
+// The node after the moves of line played from the position, White to move.
+TChessboard* PlayLine(TChessboard& root, const std::vector<std::string>& line)
+{
+    TChessboard* node = &root;
+    for (const std::string& move : line) {
+        node = PlayMove(*node, move);
+        if (!node)
+            return nullptr;
+    }
+    return node;
+}
+
+} // namespace
+
+// The four conditions, each shut in turn: a node with a grandparent, White's
+// last move took the black queen, the queen no promoted pawn (untraced two
+// plies below the root), the heuristics fallback on.
+TEST(ForcedMateKind2First, RunsOnlyAfterWhiteTookAnOriginalQueenWithTheFallbackOn)
+{
+    struct {
+        const char* fen;
+        std::vector<std::string> line;
+        int playedOverride; // plies played claimed for the node; -1 the line's
+        bool fallback, expected;
+    } cases[] = {
+        // White's first move took the queen.
+        {"k7/8/8/3q4/8/8/6Q1/3R2K1 w - - 0 1", {"d1d5", "a8b8"}, -1, true, true},
+        {"k7/8/8/3q4/8/8/6Q1/3R2K1 w - - 0 1", {"d1d5", "a8b8"}, -1, false, false},
+        // A rook taken, a quiet move: no.
+        {"k7/8/8/3r4/8/8/6Q1/3R2K1 w - - 0 1", {"d1d5", "a8b8"}, -1, true, false},
+        {"k7/8/8/3q4/8/8/6Q1/3R2K1 w - - 0 1", {"d1d2", "a8b8"}, -1, true, false},
+        // A queen promoted in the line and taken four plies down: no; the same
+        // node counted as two plies down is not traced; a queen of the
+        // position taken the same way is.
+        {"7k/8/8/8/8/8/3p4/Q4RK1 w - - 0 1", {"g1h1", "d2d1q", "f1d1", "h8g8"}, -1, true, false},
+        {"7k/8/8/8/8/8/3p4/Q4RK1 w - - 0 1", {"g1h1", "d2d1q", "f1d1", "h8g8"}, 2, true, true},
+        {"7k/8/8/8/8/8/3q4/Q4RK1 w - - 0 1", {"g1h1", "d2d1", "f1d1", "h8g8"}, -1, true, true},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 9);
+        TChessboard& root = position.Root();
+        SolveStateOf(root).m_bEnableHeurFallback = c.fallback ? 1 : 0;
+        EXPECT_FALSE(MayTryKind2First(root)) << c.fen;
+        TChessboard* node = PlayLine(root, c.line);
+        ASSERT_NE(node, nullptr) << c.fen;
+        ASSERT_TRUE(node->IsWhiteToMove());
+        if (c.playedOverride >= 0)
+            node->m_shPliesAtRoot = static_cast<uint16_t>(node->m_shPliesLeft + c.playedOverride);
+        EXPECT_EQ(MayTryKind2First(*node), c.expected) << c.fen << " after " << c.line.size() << " plies";
+    }
+}
+
+// Nodes right after White took the black queen, searched by kinds 7 to 9
+// with the fallback on and off: every mate proved is one by the oracle, and
+// the try never loses a mate the kind proves without it.
+TEST(ForcedMateKind2First, ProvesOnlyMatesAfterTheQueenFell)
+{
+    int nodes = 0, proved = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_fen.find('q') == std::string::npos)
+            continue;
+        TSearchRoot position(e.m_fen, 9);
+        TChessboard& root = position.Root();
+        TMove moves[1024];
+        const int count = GeneratePseudoLegalMoves(root, moves);
+        for (int i = 0; i < count && nodes < 60; ++i) {
+            if (root.m_squares[moves[i].m_to] != BLACK_QUEEN)
+                continue;
+            TChessboard& child = CopyToChildSlot(root);
+            TMove capture = moves[i];
+            if (!child.MakeWhiteMove(capture))
+                continue;
+            TMove replies[1024];
+            const int nReplies = GeneratePseudoLegalMoves(child, replies);
+            for (int j = 0; j < nReplies && j < 8; ++j) {
+                TChessboard& node = CopyToChildSlot(child);
+                TMove reply = replies[j];
+                if (node.MakeBlackMove(reply, false) != 1)
+                    continue;
+                ++nodes;
+                SolveStateOf(root).m_bEnableHeurFallback = 1;
+                ASSERT_TRUE(MayTryKind2First(node)) << e.m_fen;
+                const bool mates = OracleMatesWithin(node, 3);
+                for (uint8_t kind : {7, 8, 9}) {
+                    int8_t found[2];
+                    for (int fallback : {0, 1}) {
+                        SolveStateOf(root).m_bEnableHeurFallback = static_cast<uint8_t>(fallback);
+                        const TFFMSearchFn search = FindFFMVariant({kind, 255, false, true, false, 11});
+                        ASSERT_NE(search, nullptr);
+                        found[fallback] = search(node, 3);
+                        if (found[fallback] == 1) {
+                            ++proved;
+                            ASSERT_TRUE(mates) << e.m_fen << " kind " << int(kind);
+                        }
+                    }
+                    EXPECT_GE(found[1], found[0]) << e.m_fen << " kind " << int(kind);
+                }
+            }
+        }
+    }
+    EXPECT_GT(nodes, 10);
+    EXPECT_GT(proved, 0);
+}

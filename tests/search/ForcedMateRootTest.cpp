@@ -1,0 +1,200 @@
+// The first forced-mate run of a root move under every kind: what it proves
+// is a mate by the exhaustive oracle, quiet first moves included; the second
+// chance of the main search in simplified endings; the user's commands.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "ShortTestSupport.h"
+#include "board/SpecialHeuristics.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/forcedmate/ForcedMateCandidates.h"
+#include "search/forcedmate/ForcedMateRoot.h"
+#include "search/forcedmate/ForcedMateSearch.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/MateOracle.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+namespace {
+
+// Every kind's run on every legal first move of the corpus problems of at
+// least minMoves moves: each move it proves is a key by the oracle.  The
+// number of quiet first moves proved.
+int CheckEveryKindProvesOnlyKeys(int minMoves, int maxMoves, std::initializer_list<uint8_t> kinds)
+{
+    int quiet = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves < minMoves || e.m_nMoves > maxMoves)
+            continue;
+        TSearchRoot position(e.m_fen, 2 * e.m_nMoves - 1);
+        TChessboard& root = position.Root();
+        TMove moves[1024];
+        const int count = GeneratePseudoLegalMoves(root, moves);
+        for (uint8_t kind : kinds) {
+            SolveStateOf(root).m_nFFMKind = kind;
+            for (int i = 0; i < count; ++i) {
+                if (RunFirstFindForcedMate(root, moves[i], false) != 1)
+                    continue;
+                TChessboard& child = CopyToChildSlot(root);
+                TMove made = moves[i];
+                EXPECT_TRUE(child.MakeWhiteMove(made)) << e.m_fen;
+                quiet += child.m_blackKingChecker == NO_CHECK ? 1 : 0;
+                EXPECT_NE(kind == 0 && child.m_blackKingChecker == NO_CHECK, true) << e.m_fen;
+                EXPECT_TRUE(OracleAllRepliesMated(child, e.m_nMoves)) << e.m_fen << " kind " << int(kind);
+            }
+        }
+    }
+    return quiet;
+}
+
+} // namespace
+
+TEST(ForcedMateRoot, EveryKindProvesOnlyKeysQuietOnesIncluded)
+{
+    EXPECT_GT(CheckEveryKindProvesOnlyKeys(2, 3, {1, 3, 5}), 0);
+}
+
+TEST(ForcedMateRootLong, EveryKindProvesOnlyKeysQuietOnesIncluded)
+{
+    EXPECT_GT(CheckEveryKindProvesOnlyKeys(2, 4, {0, 2, 4, 6, 7, 8, 9}), 0);
+}
+
+// The second chance after a first move that took the black queen with
+// check: the main search mates in a Q+R ending with the kings near, and
+// the ending must qualify first (kings apart with only two White officers,
+// a black officer that can still move, a reply with one ply left).
+TEST(ForcedMateRoot, SecondChanceOnlyInQualifyingEndings)
+{
+    struct TCase {
+        const char* fen;
+        int plies;
+        bool mated;
+    } cases[] = {
+        {"3q3k/8/8/5K2/8/8/8/R2Q4 w - - 0 1", 7, true},
+        {"3q3k/8/8/8/3K4/8/8/R2Q4 w - - 0 1", 7, false},  // kings four apart
+        {"n2q3k/8/8/5K2/8/8/8/R2Q4 w - - 0 1", 7, false}, // the knight can move
+        {"3q3k/8/8/5K2/8/8/8/R2Q4 w - - 0 1", 3, false},  // one ply left after the reply
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot position(c.fen, c.plies);
+        TChessboard& root = position.Root();
+        TChessboard* child = PlayMove(root, "d1d8");
+        ASSERT_TRUE(child) << c.fen;
+        TChessboard* next = PlayMove(*child, "h8h7");
+        ASSERT_TRUE(next) << c.fen;
+        next->m_specialHeuristics = SH_FINDFORCEDMATE;
+        const bool mated = MatesBySecondChance(root, *child, *next);
+        EXPECT_EQ(mated, c.mated) << c.fen;
+        if (mated)
+            EXPECT_TRUE(OracleMatesWithin(*next, (c.plies - 1) / 2)) << c.fen;
+    }
+}
+
+// The lower rooms reach each kind's generator of the second set through
+// the run-time dispatch: kinds 9 to 12 share the kind-9 list, none above.
+TEST(ForcedMateRoot, KindDispatchReachesEachGenerator)
+{
+    const auto same = [](const TMove* a, int n, const TMove* b, int m) { return n == m && std::equal(a, a + n, b); };
+    int positions = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 3 || ++positions > 8)
+            continue;
+        TSearchRoot position(e.m_fen, 2 * e.m_nMoves - 1);
+        TChessboard& root = position.Root();
+        TMove byKind[MOVE_LIST_SIZE], direct[256];
+        const auto check = [&](uint8_t kind, int n) {
+            const int m = GenerateFFMMovesByKind<false>(root, kind, byKind, false);
+            EXPECT_TRUE(same(byKind, m, direct, n)) << e.m_fen << " kind " << int(kind);
+        };
+        check(0, GenerateFFMMovesKind0(root, direct));
+        check(1, GenerateFFMMovesKind1Or2(root, 1, false, direct, false));
+        check(2, GenerateFFMMovesKind1Or2(root, 2, false, direct, false));
+        for (uint8_t kind = 3; kind <= 8; ++kind)
+            check(kind, GenerateFFMMovesOfThreatKind(root, kind, false, direct));
+        const int nine = GenerateFFMMovesOfThreatKind(root, 9, false, direct);
+        for (uint8_t kind = 9; kind <= 12; ++kind)
+            check(kind, nine);
+        check(13, 0);
+    }
+}
+
+namespace {
+
+// A mate in three of the corpus, key Nd5-f6+, searched as a node of a
+// longer problem so that proved positions are stored.
+const char* const kMateInThree = "1K3RQ1/ppn3p1/r3N1pq/2pN4/2b1kPB1/b5r1/8/2BR4 w - - 0 1";
+
+struct ForcedMateRootControl : ::testing::Test {
+    TSearchProblem problem;
+    std::unique_ptr<TSearchRoot> position;
+    const TMove key{35, 45, 0, 0}; // Nd5-f6+
+
+    TChessboard& Start()
+    {
+        position = std::make_unique<TSearchRoot>(kMateInThree, 5);
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        problem.m_wPlies = 11;
+        TChessboard& root = position->Root();
+        root.m_pProblem = &problem;
+        root.m_shPliesAtRoot = 11;
+        root.m_passState = 2;
+        SolveStateOf(root).m_nFFMKind = 0;
+        return root;
+    }
+    void Command(uint8_t command, int16_t selector)
+    {
+        problem.m_shSelector.store(selector);
+        problem.m_nCommand.store(command);
+    }
+    uint32_t Stored() { return problem.m_TempRegister->GetElementsCount() + problem.m_TempRegister->GetSecondaryCount(); }
+};
+
+} // namespace
+
+// The proved root is stored as a mate in its plies.
+TEST_F(ForcedMateRootControl, ProvedRootIsStored)
+{
+    TChessboard& root = Start();
+    ASSERT_EQ(RunFirstFindForcedMate(root, key, false), 1);
+    EXPECT_EQ(problem.m_TempRegister->LookUp(root.m_shPliesLeft, root.m_squares, root.m_specialHeuristics,
+                                             root.m_heurParams),
+              REGISTER_MATE);
+}
+
+// A stop, or a jump aimed above the replies, leaves the move unproved with
+// nothing stored and the command in force; a jump at the replies' level is
+// carried out, the command before it comes back and the move is proved.
+TEST_F(ForcedMateRootControl, StopsAndJumps)
+{
+    TChessboard& root = Start();
+    Command(CMD_STOP, ALL_WORKERS);
+    EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 0);
+    EXPECT_EQ(Stored(), 0u);
+
+    TChessboard& again = Start();
+    problem.m_wJumpLevel = 5;
+    Command(CMD_JUMP, ALL_WORKERS);
+    EXPECT_EQ(RunFirstFindForcedMate(again, key, false), 0);
+    EXPECT_EQ(Stored(), 0u);
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_JUMP);
+
+    TChessboard& third = Start();
+    problem.m_wJumpLevel = 4;
+    problem.m_byJumpManner = 2;
+    problem.m_byJumpCount = 1;
+    problem.m_wSavedCommand = CMD_RUN;
+    problem.m_shSavedSelector = ALL_WORKERS;
+    Command(CMD_JUMP, ALL_WORKERS);
+    EXPECT_EQ(RunFirstFindForcedMate(third, key, false), 1);
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
+}

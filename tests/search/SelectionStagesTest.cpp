@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/RelaxationPredicates.h"
+#include "search/heuristics/SelectionPredicates.h"
+#include "search/heuristics/SelectionQueries.h"
+#include "search/heuristics/QueenReach.h"
+#include "search/heuristics/RootPreparationServices.h"
+#include "search/heuristics/SingleQueenMateSquares.h"
+#include "search/heuristics/SurroundedKingStrictness.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+
+namespace {
+
+struct TStageFixture {
+    TSearchRoot position;
+    TSearchProblem problem;
+    TChessboard& root = position.Root();
+    TSolveState& st = SolveStateOf(root);
+
+    explicit TStageFixture(const std::string& fen, int plies = 21) : position(fen, plies) { root.m_pProblem = &problem; }
+
+    // The root facts as the selection computes them (no white queen judged lost).
+    TSelectionFacts Facts() const
+    {
+        TSelectionFacts f;
+        f.whiteQueens = root.m_nWhiteQueens;
+        f.whitePieces = root.m_nWhiteQueens + root.m_nWhiteRooks + root.m_nWhiteBishops + root.m_nWhiteKnights;
+        f.blackPiecesK = 1 + root.m_nBlackQueens + root.m_nBlackRooks + root.m_nBlackBishops + root.m_nBlackKnights;
+        f.wmat = WhiteMaterial(root);
+        f.bmat = BlackMaterial(root);
+        f.flight = CountFlightsWithKingLifted(const_cast<TChessboard&>(root));
+        f.kingDistance = SquareDistance(root.WhiteKingSquare(), root.BlackKingSquare());
+        return f;
+    }
+    uint32_t Stage()
+    {
+        root.m_specialHeuristics = 0;
+        SelectForcedMateAndMaterialStage(root, Facts());
+        return root.m_specialHeuristics;
+    }
+};
+
+} // namespace
+
+TEST(SelectionPredicates, BoxesRanksAndPackedSquares)
+{
+    // King on e5 (rank index 4): ranks 1 to 5 count; on e6: ranks 3 to 6.
+    TStageFixture e5("8/8/3P4/4k3/2P1P3/3P4/2P5/K7 w - - 0 1");
+    EXPECT_EQ(CountWhitePawnsInBlackKingBox(e5.root), 5);
+    TStageFixture e6("8/8/4k3/3P4/4P3/2P5/2P5/K7 w - - 0 1");
+    EXPECT_EQ(CountWhitePawnsInBlackKingBox(e6.root), 2);
+
+    EXPECT_FALSE(HasSquareFarFromWhiteKing(e5.root, 255));
+    // a1's king: c3 is two away, d1 three.
+    EXPECT_FALSE(HasSquareFarFromWhiteKing(e5.root, 0xFFFF0012u));
+    EXPECT_TRUE(HasSquareFarFromWhiteKing(e5.root, 0xFF030012u));
+}
+
+TEST(SelectionPredicates, LightWhiteMaterialClasses)
+{
+    struct TCase {
+        const char* fen;
+        bool bLight;
+    };
+    for (const TCase& c : {TCase {"7k/p7/8/8/8/8/P7/K6R w - - 0 1", true}, TCase {"7k/p7/8/8/8/8/P7/KBB5 w - - 0 1", true},
+                           TCase {"7k/8/8/8/8/8/8/KBN5 w - - 0 1", true}, TCase {"7k/p7/8/8/8/8/8/KBN5 w - - 0 1", false},
+                           TCase {"7k/8/8/8/8/8/8/KRRB4 w - - 0 1", false}}) {
+        TStageFixture f(c.fen);
+        EXPECT_EQ(ClassifyWhiteMaterial(f.root) != 0, c.bLight) << c.fen;
+    }
+}
+
+TEST(SelectionPredicates, BlackPawnPromotionInTimeCountsTheDoubleStep)
+{
+    // A pawn on the 7th rank is five moves from promotion: r + 1 = 6 moves
+    // of Black need 12 plies.
+    TStageFixture twelve("7k/4p3/8/8/8/8/8/K7 w - - 0 1", 12);
+    EXPECT_TRUE(CanBlackPawnPromoteInTime(twelve.root));
+    TStageFixture eleven("7k/4p3/8/8/8/8/8/K7 w - - 0 1", 11);
+    EXPECT_FALSE(CanBlackPawnPromoteInTime(eleven.root));
+    TStageFixture none("7k/8/8/8/8/8/8/K7 w - - 0 1", 30);
+    EXPECT_FALSE(CanBlackPawnPromoteInTime(none.root));
+}
+
+TEST(SelectionPredicates, NextPlyProbeCountsPawnPushesOnlyWhenAsked)
+{
+    // After a White pass Black has the king and the h-pawn (push only).
+    TStageFixture f("k7/8/8/8/8/8/7p/K7 w - - 0 1");
+    EXPECT_EQ(ProbeNextPly(f.root, 0), 1);
+    EXPECT_EQ(ProbeNextPly(f.root, 1), 2);
+}
+
+TEST(SelectionStages, QueenAgainstRookSetsTheExtEdgeParameters)
+{
+    TStageFixture lone("8/8/8/3k4/8/5r2/8/K2Q4 w - - 0 1");
+    lone.st.m_wExtEdgeD = 7;
+    lone.Stage();
+    EXPECT_EQ(lone.st.m_nExtEdgeParamC, 1);
+    EXPECT_EQ(lone.st.m_wExtEdgeD, 0);
+
+    TStageFixture withBishop("8/8/8/3k4/3b4/5r2/8/K2Q4 w - - 0 1");
+    withBishop.Stage();
+    EXPECT_EQ(withBishop.st.m_nExtEdgeParamC, 2);
+
+    TStageFixture twoRooks("8/8/8/3k4/3r4/5r2/8/K2Q4 w - - 0 1");
+    twoRooks.Stage();
+    EXPECT_EQ(twoRooks.st.m_nExtEdgeParamC, 0);
+}
+
+TEST(SelectionStages, NoForcedMateRunBelowElevenPlies)
+{
+    TStageFixture f("8/8/8/3k4/3b4/5r2/8/K2Q4 w - - 0 1", 10);
+    f.st.m_byNextPlyProbe = 5;
+    EXPECT_FALSE(f.Stage() & SH_FINDFORCEDMATE);
+    EXPECT_EQ(f.st.m_bFFMPreliminary, 0);
+}
+
+TEST(SelectionStages, PromotedBlackPawnsChooseQueenOrFigureSwitch)
+{
+    // Black's pawn reaches the first rank in time: two white pieces give the
+    // queen switch, one white knight against a black rook the figure switch.
+    TStageFixture two("7k/8/8/8/4p3/8/8/KNN5 w - - 0 1");
+    EXPECT_TRUE(two.Stage() & SH_DONTLETPROMOTEDQUEENMOVE);
+    TStageFixture one("6rk/8/8/8/4p3/8/8/KN6 w - - 0 1");
+    const uint32_t mask = one.Stage();
+    EXPECT_TRUE(mask & SH_DONTLETPROMOTEDFIGUREMOVE);
+    EXPECT_FALSE(mask & SH_DONTLETPROMOTEDQUEENMOVE);
+    // Too few plies: neither.
+    TStageFixture late("7k/8/8/8/4p3/8/8/KNN5 w - - 0 1", 5);
+    EXPECT_FALSE(late.Stage() & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE));
+}
+
+TEST(SelectionStages, LoneQueenIsSavedOnlyBelowTwentyTwoPoints)
+{
+    // Queen, bishop, knight and six pawns (wmat 21) against a king in the
+    // open: with the queen lifted the king has more flights than White has
+    // pieces.
+    TStageFixture inside("8/8/8/3k4/8/8/PPPPPP2/KNBQ4 w - - 0 1");
+    EXPECT_TRUE(inside.Stage() & SH_SAVEQUEENROOK);
+    // A seventh pawn makes 22: outside the rule.
+    TStageFixture outside("8/8/8/3k4/8/8/PPPPPPP1/KNBQ4 w - - 0 1");
+    EXPECT_FALSE(outside.Stage() & SH_SAVEQUEENROOK);
+}
+
+TEST(SelectionPredicates, PawnPocketNeedsAFileOnEachSideAndBishopBlocksLeaveTheNodeAsFound)
+{
+    // King d5 in the pocket: white pawns d4, c5, e5, white king d3, black
+    // pawns c6 and e6, no black pawn before it on the d-file.
+    TStageFixture pocket("8/8/2p1p3/2PkP3/3P4/3K4/8/8 w - - 0 1");
+    EXPECT_TRUE(IsBlackKingLockedByPattern(pocket.root));
+    // The same pocket on the b-file would need the file left of the a-file:
+    // it does not hold (and nothing beyond the board is read).
+    TStageFixture edge("8/8/p1p5/PkP5/1P6/1K6/8/8 w - - 0 1");
+    EXPECT_FALSE(IsBlackKingLockedByPattern(edge.root));
+
+    // A white bishop beside the cornered king, covered by the white king,
+    // with the edge behind the black king: locked unless Black reaches it.
+    TStageFixture bishop("kB6/2K5/8/8/8/8/8/8 w - - 0 1");
+    const TChessboard before = bishop.root;
+    EXPECT_TRUE(IsBlackKingLockedByPattern(bishop.root));
+    EXPECT_EQ(std::memcmp(&before, &bishop.root, sizeof before), 0);
+    TStageFixture reached("kB3r2/2K5/8/8/8/8/8/8 w - - 0 1");
+    EXPECT_FALSE(IsBlackKingLockedByPattern(reached.root));
+}
+
+TEST(SelectionPredicates, FixedMenAndTheWayBesideTheKing)
+{
+    // The d7 pawn stands behind d6, which has a white man to take on e5: free.
+    TStageFixture f("8/3p4/3p4/4N3/8/8/8/K5k1 w - - 0 1");
+    EXPECT_FALSE(IsBlackManFixed(f.root, 51));
+    // The d7 pawn behind d6 whose way ends on a white pawn d5: d6 has nothing to take.
+    TStageFixture g("8/3p4/3p4/3P4/8/8/8/K5k1 w - - 0 1");
+    EXPECT_FALSE(IsBlackManFixed(g.root, 43)); // d5 is White's, the chain ends
+    g.st.m_nBlockedFigures = 200; // a count past the list reads only the stored squares
+    g.st.m_sqBlockedFigures[0] = 43;
+    EXPECT_TRUE(IsBlackManFixed(g.root, 51));
+
+    // A white rook three ranks below the black king on its file reaches the
+    // square beside it past a blocker; a bishop there does not.
+    TStageFixture rook("8/8/4k3/8/4n3/4R3/8/K7 w - - 0 1");
+    EXPECT_TRUE(CanReachSquareBesideBlackKing(rook.root, 20));
+    TStageFixture bishop("8/8/4k3/8/4n3/4B3/8/K7 w - - 0 1");
+    EXPECT_FALSE(CanReachSquareBesideBlackKing(bishop.root, 20));
+}
+
+TEST(SelectionPredicates, DefenceCountersAnswerAfterAWhitePassAndKeepTheirCaps)
+{
+    // White in check from the a1 rook passes: the checker counts at once,
+    // the king by a legal move.
+    TStageFixture check("k7/8/8/8/8/8/8/r3K3 w - - 0 1");
+    EXPECT_EQ(CountBlackRefutingFigures(check.root), 2);
+    EXPECT_EQ(ProbeNextPly(check.root, 0), 2);
+    // Four free black men against a lone king: the free-defence count stops at 3.
+    TStageFixture free("rnbqk3/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(CountBlackFreeDefences(free.root), 3);
+    EXPECT_EQ(CountBlackRefutingFigures(free.root), 5);
+    EXPECT_TRUE(HasBlackQuietFigureMove(free.root));
+    EXPECT_TRUE(HasBlackEscapeFromMateInFour(free.root));
+}
+
+TEST(SelectionPredicates, QuietMateThreatsIgnoreChecks)
+{
+    // Ra2 threatens Ra8 mate while the h7 pawn and the white king hold the flights.
+    TStageFixture threat("7k/5K1p/8/8/8/8/8/R7 w - - 0 1");
+    EXPECT_TRUE(HasQuietMateThreat(threat.root));
+    // Without the pawn the only mate is the check Rh1, which does not count.
+    TStageFixture check("7k/5K2/8/8/8/8/8/R7 w - - 0 1");
+    EXPECT_FALSE(HasQuietMateThreat(check.root));
+}
+
+TEST(SurroundedKingStrictness, ChecksTheKingCannotTakeAreCollected)
+{
+    // Rh7+ stands next to the king: uncovered it is taken, covered by the
+    // white king it counts, like Ra8+.
+    TStageFixture loose("7k/R7/8/8/8/8/8/K7 w - - 0 1");
+    TMove checks[MAX_MOVES];
+    ASSERT_EQ(CollectUncapturableChecks(loose.root, checks), 1);
+    EXPECT_EQ(checks[0].m_to, 56);
+    TStageFixture covered("7k/R7/6K1/8/8/8/8/8 w - - 0 1");
+    EXPECT_EQ(CollectUncapturableChecks(covered.root, checks), 2);
+}
+
+TEST(SurroundedKingStrictness, AMateWithoutDefenceLeavesTheSwitchAsItWas)
+{
+    // One flight (a1); Rh1 mates, so Black has no defence at all: no reply
+    // exists to stand next to the king, and the switch stays loose.
+    TStageFixture mate("7R/8/8/8/8/1K6/3B4/1k6 w - - 0 1");
+    TMove checks[MAX_MOVES];
+    ASSERT_EQ(CollectUncapturableChecks(mate.root, checks), 1);
+    EXPECT_EQ(checks[0].m_to, 7);
+    EXPECT_EQ(mate.root.TryMoveAndCountFlightSquares(checks[0]), 0);
+    mate.st.m_bStrictSurround = 0;
+    DecideAssertBKSStrict(mate.root);
+    EXPECT_EQ(mate.st.m_bStrictSurround, 0);
+    // A strict flag set before is never cleared.
+    mate.st.m_bStrictSurround = 1;
+    DecideAssertBKSStrict(mate.root);
+    EXPECT_EQ(mate.st.m_bStrictSurround, 1);
+}
+
+TEST(QueenReach, OneQueenMoveToASquareBesideTheBlackKing)
+{
+    TStageFixture none("7k/8/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_FALSE(TestQueenSquareForExtEdge(none.root, 255));
+    // The queen on a1 already bears on g7, next to the king, along the long diagonal.
+    TStageFixture diagonal("8/7k/8/8/8/8/8/Q1K5 w - - 0 1");
+    EXPECT_TRUE(TestQueenSquareForExtEdge(diagonal.root, 0));
+    // Walled in by her own men on b1, a2 and b2, she has no move at all.
+    TStageFixture walled("8/7k/8/8/8/8/PP6/QN5K w - - 0 1");
+    EXPECT_FALSE(TestQueenSquareForExtEdge(walled.root, 0));
+    // In double check no queen move is legal; the node is left as found.
+    TStageFixture doubleCheck("4r3/7k/8/8/8/5n2/8/Q3K3 w - - 0 1");
+    ASSERT_EQ(doubleCheck.root.m_whiteKingChecker, 64);
+    const TChessboard before = doubleCheck.root;
+    EXPECT_FALSE(TestQueenSquareForExtEdge(doubleCheck.root, 0));
+    EXPECT_EQ(std::memcmp(&before, &doubleCheck.root, sizeof before), 0);
+    // In a single check only the queen's legal moves count: Qe5 blocks and
+    // bears on g7.
+    TStageFixture check("4r3/7k/8/8/8/8/8/Q3K3 w - - 0 1");
+    EXPECT_TRUE(TestQueenSquareForExtEdge(check.root, 0));
+}
+
+TEST(SingleQueenMateSquares, CornerPatternAndPacking)
+{
+    // Black king a8, a7 held by the white king on b6, b8 open: the queen
+    // mates from c8, which no black man reaches.
+    TStageFixture corner("k7/8/1K6/8/8/8/7Q/8 w - - 0 1");
+    EXPECT_TRUE(IsSingleQueenMateSquare(corner.root, 0, 7));
+    // A black rook on c1 reaches c8: no mate square.
+    TStageFixture guarded("k7/8/1K6/8/8/8/7Q/2r5 w - - 0 1");
+    EXPECT_FALSE(IsSingleQueenMateSquare(guarded.root, 0, 7));
+
+    // The packed word holds at most four squares, corners last, the low
+    // byte the last one and 255 above fewer than four.
+    const uint32_t word = FindSingleQueenMateSquares(corner.root);
+    ASSERT_NE(word, 255u);
+    std::vector<uint8_t> packed;
+    uint32_t w = word;
+    for (int i = 0; i < 4 && (w & 0xFF) != 255; ++i, w >>= 8)
+        packed.insert(packed.begin(), static_cast<uint8_t>(w & 0xFF));
+    for (size_t i = 1; i < packed.size(); ++i)
+        EXPECT_LE(CompareSingleQueenMateSquares(packed[i - 1], packed[i]), 0);
+    for (uint8_t s : packed)
+        EXPECT_TRUE(IsSingleQueenMateSquare(corner.root, SquareFile(s), SquareRank(s)));
+    EXPECT_EQ(CompareSingleQueenMateSquares(0, 27), 1);
+    EXPECT_LT(CompareSingleQueenMateSquares(27, 9), 0);
+}
+
+TEST(SingleQueenMateSquares, WithoutATargetOrACleanCornerTheMovesStayAsTheyWere)
+{
+    // The black queen on d5 reaches a square of every corner's box.
+    TStageFixture spoiled("7k/8/8/3q4/8/8/8/K5Q1 w - - 0 1");
+    TMove moves[MAX_MOVES];
+    const uint8_t n = spoiled.root.GenerateWhiteMovesFromSquare(6, moves);
+    ASSERT_GT(n, 2);
+    TMove before[MAX_MOVES];
+    std::copy(moves, moves + n, before);
+    spoiled.st.m_bSingleQueenMatePawnMode = 1;
+    EXPECT_EQ(OrderWhiteMovesForSingleQueenMate(spoiled.root, n, moves, 63), 0);
+    EXPECT_TRUE(std::equal(moves, moves + n, before, [](const TMove& a, const TMove& b) { return std::memcmp(&a, &b, sizeof a) == 0; }));
+    // Driving the king needs a target: 255 is none.
+    spoiled.st.m_bSingleQueenMatePawnMode = 0;
+    EXPECT_EQ(OrderWhiteMovesForSingleQueenMate(spoiled.root, n, moves, 255), 0);
+    EXPECT_TRUE(std::equal(moves, moves + n, before, [](const TMove& a, const TMove& b) { return std::memcmp(&a, &b, sizeof a) == 0; }));
+
+    // Without the black queen the h8 corner is clean and the moves get scores.
+    TStageFixture clean("7k/8/8/8/8/8/8/K5Q1 w - - 0 1");
+    const uint8_t m = clean.root.GenerateWhiteMovesFromSquare(6, moves);
+    for (int i = 0; i < m; ++i)
+        moves[i].m_score = 99;
+    clean.st.m_bSingleQueenMatePawnMode = 1;
+    OrderWhiteMovesForSingleQueenMate(clean.root, m, moves, 63);
+    EXPECT_TRUE(std::none_of(moves, moves + m, [](const TMove& x) { return x.m_score == 99; }));
+}
+
+TEST(SurroundedKingStrictness, OnlyADoubleCheckThatKeepsTheKingBoxedCounts)
+{
+    // Ng6 checks with the knight and uncovers the a8 rook: the king on h8
+    // behind its pawns has no flight and no way out.
+    TStageFixture twice("R4N1k/6pp/8/8/8/8/8/K7 w - - 0 1");
+    const TChessboard before = twice.root;
+    EXPECT_TRUE(IsBlackKingBoxedByDoubleCheck(twice.root));
+    EXPECT_EQ(std::memcmp(&before, &twice.root, sizeof before), 0);
+    // From e8 the knight only uncovers the rook: a single check is never enough.
+    TStageFixture once("R3N2k/6pp/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_FALSE(IsBlackKingBoxedByDoubleCheck(once.root));
+    // The same double check with the g7 pawn gone leaves the king g7 and,
+    // from there, room enough.
+    TStageFixture open("R4N1k/7p/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_FALSE(IsBlackKingBoxedByDoubleCheck(open.root));
+}
+
+TEST(SelectionPredicates, TwoKnightTempoFromAPawnOrTheFallback)
+{
+    struct TCase {
+        const char* fen;
+        int plies;
+        uint8_t nFlight;
+        bool bTempo;
+    };
+    const TCase cases[] = {
+        // White in check by the d8 rook, which the e7 pawn takes safely;
+        // with the black king beside d8 the capture is no tempo.
+        {"3r3k/4P3/8/8/8/8/8/NN1K4 w - - 0 1", 21, 2, true},
+        {"3r4/2k1P3/8/8/8/8/8/NN1K4 w - - 0 1", 21, 2, false},
+        // Not in check: e8 is covered by the rook, but taking it is safe.
+        {"3r4/4P1k1/8/8/8/8/8/NN5K w - - 0 1", 21, 2, true},
+        // Pawns below the sixth rank give no tempo: the fallback decides.
+        {"7k/8/8/8/8/8/P7/NN1K4 w - - 0 1", 21, 0, true},
+        {"7k/8/8/8/8/8/P7/NN1K4 w - - 0 1", 21, 1, false},
+        // Black to move without a legal move: the fallback decides.
+        {"7k/5N1P/6K1/8/8/8/8/N7 b - - 0 1", 20, 0, true},
+    };
+    for (const TCase& c : cases) {
+        TStageFixture f(c.fen, c.plies);
+        EXPECT_EQ(HasTwoKnightTempo(f.root, c.nFlight), c.bTempo) << c.fen;
+    }
+}
+
+TEST(SingleQueenMateSquares, BlackKingStepsFarthestFromTheTargetFirst)
+{
+    // Black to move: the king on e5 steps away from the target a1 first.
+    TStageFixture f("8/8/8/4k3/8/8/8/K6Q b - - 0 1", 20);
+    f.st.m_bSingleQueenMatePawnMode = 0;
+    TMove moves[MAX_MOVES];
+    const uint8_t n = f.root.GenerateBlackMovesFromSquare(36, moves);
+    TMove ordered[MAX_MOVES];
+    std::copy(moves, moves + n, ordered);
+    const int made = OrderBlackKingMovesForSingleQueenMate(f.root, n, ordered, 0);
+    ASSERT_GT(made, 1);
+    EXPECT_EQ(SquareDistance(ordered[0].m_to, 0), 5); // f6
+    EXPECT_EQ(ordered[0].m_to, 45);
+    // Without a target the made moves keep their order, refused ones go last.
+    std::copy(moves, moves + n, ordered);
+    EXPECT_EQ(OrderBlackKingMovesForSingleQueenMate(f.root, n, ordered, 255), made);
+    for (int i = 0, j = 0; i < n; ++i)
+        if (ordered[i].m_score == 0) {
+            while (j < n && moves[j].m_to != ordered[i].m_to)
+                ++j;
+            EXPECT_LT(j, n) << "made moves keep their order";
+        }
+    // Another black man moving ends the ordering.
+    TStageFixture knight("8/8/8/4k3/8/8/1n6/K6Q b - - 0 1", 20);
+    const uint8_t m = knight.root.GenerateBlackMovesFromSquare(9, moves);
+    EXPECT_EQ(OrderBlackKingMovesForSingleQueenMate(knight.root, m, moves, 0), -1);
+}
+
+TEST(RootPreparationServices, MergedListsKeepOneEntryPerMoveWithItsAnswerCount)
+{
+    const TMove a = MakeMove(12, 28), b = MakeMove(6, 21), c = MakeMove(1, 18);
+    TAnswerCountMap answers;
+    answers[3] = {a};
+    answers[0] = {b};
+    // An empty heuristic list gives the base moves scored by answer count.
+    TMove list[MAX_MOVES];
+    const TMove base[] = {a, b};
+    ASSERT_EQ(MergeRootMoveLists(list, 0, base, 2, &answers), 2);
+    EXPECT_TRUE(list[0].m_from == 12 && list[0].m_score == 3);
+    EXPECT_TRUE(list[1].m_from == 6 && list[1].m_score == 0);
+    // A listed base move takes its entry's place; the others are appended.
+    TMove heuristic[MAX_MOVES] = {c, b};
+    heuristic[1].m_score = 77;
+    ASSERT_EQ(MergeRootMoveLists(heuristic, 2, base, 2, &answers), 3);
+    EXPECT_EQ(heuristic[0].m_from, 1);
+    EXPECT_TRUE(heuristic[1].m_from == 6 && heuristic[1].m_score == 0);
+    EXPECT_TRUE(heuristic[2].m_from == 12 && heuristic[2].m_score == 3);
+}
