@@ -192,6 +192,23 @@ TEST(FirstPass, RouteDecision)
         TSearchRoot position(c.fen, 15);
         EXPECT_EQ(ChoosesFirstPass(position.Root(), 0), c.bFirst) << c.fen;
     }
+    // A lone queen against a bare king far from help goes to the analysis pass.
+    const struct {
+        const char* fen;
+        int lone;
+    } queens[] = {
+        {"8/8/8/3k4/8/8/PP6/Q6K w - - 0 1", 1},
+        {"8/8/2ppp3/2pkp3/2ppp3/8/P4K2/Q7 w - - 0 1", 0},
+        {"8/8/8/3k4/8/8/8/QR5K w - - 0 1", 0},
+        {"8/8/8/3kr3/8/8/8/Q6K w - - 0 1", 0},
+    };
+    for (const auto& c : queens) {
+        TSearchRoot position(c.fen, 15);
+        EXPECT_EQ(ClassifyLoneQueen(position.Root()), c.lone) << c.fen;
+    }
+    TSearchRoot lone("8/8/8/3k4/8/8/PP6/Q6K w - - 0 1", 15);
+    EXPECT_FALSE(ChoosesFirstPass(lone.Root(), 0));
+
     // The forced-mate switch at the root needs three white officers.
     TSearchRoot two("8/8/3k4/8/8/8/8/RR2K3 w - - 0 1", 15);
     two.Root().m_specialHeuristics |= SH_FINDFORCEDMATE;
@@ -268,8 +285,30 @@ TEST(FirstPass, MoveRules)
         trial.m_bDiscoveredCheck = c.bDiscovered;
         EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, move, c.S, c.D), c.out) << c.from << c.to;
     }
-    // A single reply that holds multiplies the score by four.
+    // A lone bishop taking a pawn whose file below is free and unguarded.
+    TSearchRoot bishop("7k/8/8/8/4p3/8/8/K6B w - - 0 1", 15);
+    TFirstPassMove bishopMove;
+    bishopMove.moverCode = WHITE_BISHOP;
+    bishopMove.capturedClass = 1;
+    trial.m_pChild = &bishop.Root();
     trial.m_bDiscoveredCheck = 0;
+    EXPECT_EQ(ApplyMoveRules(bishop.Root(), values, bishopMove, trial, TMove{Sq("h1"), Sq("f3"), 0, 0}, 9, 0), 9);
+    EXPECT_EQ(ApplyMoveRules(bishop.Root(), values, bishopMove, trial, TMove{Sq("h1"), Sq("e4"), 0, 0}, 9, 0), 2);
+    trial.m_pChild = &node;
+
+    // Beside a blocked black pawn a rook move counts half; on a square a
+    // black pawn can take, with a white man below, it costs two more.
+    TSearchRoot blocked("7k/8/8/2p5/2P1p3/8/4N3/K7 w - - 0 1", 15);
+    blocked.Root().m_nodeFlags |= NF_WHITE_OFFICERS;
+    TFirstPassMove rook;
+    rook.moverCode = WHITE_ROOK;
+    trial.m_pChild = &blocked.Root();
+    EXPECT_EQ(ApplyMoveRules(blocked.Root(), values, rook, trial, TMove{Sq("a7"), Sq("d7"), 0, 0}, 12, 0), 6);
+    EXPECT_EQ(ApplyMoveRules(blocked.Root(), values, rook, trial, TMove{Sq("a3"), Sq("d3"), 0, 0}, 16, 0), 10);
+    EXPECT_EQ(ApplyMoveRules(blocked.Root(), values, rook, trial, TMove{Sq("a6"), Sq("g6"), 0, 0}, 16, 0), 16);
+    trial.m_pChild = &node;
+
+    // A single reply that holds multiplies the score by four.
     trial.m_bOnlyDefenceHolds = 1;
     EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("e4"), Sq("f6"), 0, 0}, 3, 0), 12);
 }

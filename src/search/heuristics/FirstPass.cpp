@@ -25,6 +25,7 @@
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/heuristics/UncapturableChecks.h"
+#include "search/heuristics/XRayCapturers.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -122,8 +123,6 @@ bool PromotionOptionHolds(TChessboard& node, int pawn, int to, bool bCapture)
     return false;
 }
 
-bool IsCornerSquare(int square) { return (square == 0 || square == 7 || square == 56 || square == 63); }
-
 // A white pawn on the seventh rank beside or on the black king's file with
 // its promotion square free.
 bool HasFreePawnNearBlackKingFile(const TChessboard& node)
@@ -138,8 +137,12 @@ bool ComputeKingAreaPlan(TChessboard& node, const TFirstPassNode& v)
 {
     const uint32_t mask = node.m_specialHeuristics;
     int limit = 41;
+    const int heavy = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nBlackQueens + node.m_nBlackRooks;
     if (mask & SH_SWEEPINGWHITEROOK)
         limit = 15;
+    else if ((mask & SH_FINDFORCEDMATE) && node.m_pContext && node.m_pContext->Fields().m_nFFMKind >= 5 &&
+             endgame_material::WhiteOfficers(node) + endgame_material::BlackOfficers(node) >= 9 && heavy >= 4)
+        limit = 21;
     if (node.m_shPliesLeft > limit || v.sqPromotionPawn != 255)
         return false;
     if (node.m_nWhiteQueens > 0 && node.m_blackKingRank >= 6 &&
@@ -179,6 +182,7 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TFirstPassNode v;
     v.nPinnedWhitePieces = CollectWhiteKingZone(node);
+    v.nKingZoneControl = static_cast<int16_t>(node.CountWhiteControlNearBlackKing(0, 0));
     const TChessboard* up1 = node.m_pParent;
     const TChessboard* up2 = up1 ? up1->m_pParent : nullptr;
     if (up2 && up2->m_pParent && up2->m_lastMove.m_from == node.m_lastMove.m_to &&
@@ -205,7 +209,7 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
         v.bCaptureOutOfCheck = ComputeCaptureOutOfCheck(node, frame.moves, frame.nMoves);
     const int king = node.BlackKingSquare();
     v.nBlackKingCrowding = CountWhiteReachAroundBlackKing(node) + CountBlackMenAroundBlackKing(node) +
-                           (node.BlackKingEdgeDistance() == 0 ? 4 : 0) + (IsCornerSquare(king) ? 1 : 0);
+                           (node.BlackKingEdgeDistance() == 0 ? 4 : 0) + (endgame_material::IsCorner(king) ? 1 : 0);
     v.nBlackKingFlight = CountLiftedBlackKingFlights(node);
     v.bKingAreaPlan = ComputeKingAreaPlan(node, v);
     return v;
@@ -280,6 +284,55 @@ bool AreWhiteRooksSideBySide(const TChessboard& board)
 bool IsEdgeSquare(int square)
 {
     return SquareFile(square) == 0 || SquareFile(square) == 7 || SquareRank(square) == 0 || SquareRank(square) == 7;
+}
+
+// A black pawn beside the square can take on it: one not pinned to its king
+// along another line (a rook's-file pawn counts as pinned only with its king
+// on that same edge file).
+bool CanBlackPawnTakeOn(const TChessboard& node, int target, int pawnFile, int pawnRank)
+{
+    if (pawnFile < 0 || pawnFile > 7 || node.m_squares[MakeSquare(pawnFile, pawnRank)] != BLACK_PAWN)
+        return false;
+    const int pawn = MakeSquare(pawnFile, pawnRank), K = node.BlackKingSquare();
+    const int d = g_Direction[K][pawn];
+    bool bPinned = d != DIR_NONE && g_Direction[K][target] != d && node.IsPinnedToBlackKing(pawnFile, pawnRank);
+    if (bPinned && (pawnFile == 0 || pawnFile == 7))
+        bPinned = node.m_blackKingFile == pawnFile;
+    return !bPinned;
+}
+
+// Where Black's pawns stand blocked: minor promotions and rook moves beside
+// a blocked pawn are worth more, a rook Black's pawn can take less.
+int ScoreRookBesideBlockedPawns(const TChessboard& node, const TFirstPassMove& facts, const TMove& move, int S)
+{
+    const int k = move.PromotionKind();
+    if (k == KIND_BISHOP || k == KIND_ROOK || k == KIND_KNIGHT)
+        S /= 2;
+    const int T = move.m_to, f = SquareFile(T), r = SquareRank(T);
+    if (PieceKind(facts.moverCode) != KIND_ROOK ||
+        !((f > 0 && HasBlockedBlackPawnOnFile(node, f - 1)) || (f < 7 && HasBlockedBlackPawnOnFile(node, f + 1))))
+        return S;
+    S /= 2;
+    bool bPassed = false;
+    const int below = FindPawnBelowOnFile(node, f, r, bPassed);
+    if (below != 0) {
+        S /= 2;
+        if (bPassed)
+            S += 1;
+        if (below <= 2) {
+            S /= 2;
+            if (below == 1)
+                S /= 2;
+        }
+    }
+    if (r < 6 && node.m_nBlackPawns > 0 &&
+        (CanBlackPawnTakeOn(node, T, f - 1, r + 1) || CanBlackPawnTakeOn(node, T, f + 1, r + 1))) {
+        S += 1;
+        if (r > 0 && ((f > 0 && IsWhitePiece(node.m_squares[MakeSquare(f - 1, r - 1)])) ||
+                      (f < 7 && IsWhitePiece(node.m_squares[MakeSquare(f + 1, r - 1)]))))
+            S += 1;
+    }
+    return S;
 }
 
 } // namespace
@@ -364,6 +417,12 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     if (facts.bQueenCheckMove && S >= 1)
         S -= 1;
 
+    // A lone bishop taking a pawn whose file below is free and unguarded.
+    if (captured != EMPTY && PieceKind(captured) == KIND_PAWN && node.m_nWhitePawns == 0 &&
+        node.m_nWhiteBishops == 1 && node.m_nWhiteKnights == 0 && node.m_nWhiteQueens + node.m_nWhiteRooks == 0 &&
+        IsPawnRunBelowSquareFree(node, T))
+        S /= 4;
+
     if (trial.m_bOnlyDefenceHolds)
         S *= 4;
 
@@ -379,6 +438,9 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
                 S *= 2;
         }
     }
+
+    if (node.m_nodeFlags & NF_WHITE_OFFICERS)
+        S = ScoreRookBesideBlockedPawns(node, facts, move, S);
     return S;
 }
 
@@ -417,6 +479,10 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove
         if (PieceKind(facts.moverCode) == KIND_PAWN && (node.m_specialHeuristics & SH_KEYSQUARE) &&
             SquareFile(move.m_from) != SquareFile(T) && node.m_pContext && node.BlackKingSquare() == node.m_pContext->Fields().m_keySquare)
             S = std::max(S - 6, 0);
+        // A quiet move after which some recapture leaves White much less of
+        // a grip on the black king's surroundings.
+        if (facts.capturedClass == 0 && trial.m_nMinKingControlOnCapture < v.nKingZoneControl - 6)
+            S *= 2;
         // Black has just taken back on White's target: a move that does not
         // line up with that square behind a black line piece ignores it.
         if (v.bBlackTookOnLastTarget && !IsLineThroughSquareBackedByBlack(node, move, node.m_lastMove.m_to))
@@ -424,6 +490,15 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove
         S = ApplyMoveRules(node, v, facts, trial, move, S, D);
         if (S >= 2 && v.nRookShuttle != 0)
             S = ApplyShuttleThreatRule(node, v, trial, move, S);
+    }
+    // Bishops against rook's pawns: a bishop move onto the first pawn's
+    // promotion square that enough White men back up.
+    if (((node.m_specialHeuristics & SH_KEEPKINGNEARCORNER) || IsRoot(node)) && PieceKind(facts.moverCode) == KIND_BISHOP &&
+        IsBishopsAgainstRookPawnsOnly(node)) {
+        const int pawnFile = v.sqFirstBlackPawn < 0 ? 7 : SquareFile(v.sqFirstBlackPawn);
+        uint8_t capturers[64];
+        if (T == MakeSquare(pawnFile, 0) && ListWhiteCapturersWithXRay(node, pawnFile, 0, capturers) >= 3)
+            S /= 2;
     }
     // Attacks on the black king's neighbour squares gained or lost.
     const uint32_t mask = node.m_specialHeuristics;
@@ -445,6 +520,16 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove
     // A single reply after which White has no mate by safe checks.
     if (facts.bSingleReply && !facts.bMateByChecksAfterReply)
         S = 2 * S + (S >> 1);
+    // A marked double step answered from beside the pawn, with a second
+    // white pawn on the other side free to advance.
+    if (facts.bMarked && PieceKind(facts.moverCode) == KIND_PAWN && T - move.m_from == 16 && !trial.m_bGivesCheck) {
+        const int e = trial.m_LastDefence.m_from, F = move.m_from;
+        const int G = F + (T - e);
+        if (std::abs(e - T) == 1 && G >= 0 && G < 64 && SquareRank(G) == SquareRank(F) &&
+            node.m_squares[G] == WHITE_PAWN && G + 16 < 64 && node.m_squares[G + 8] == EMPTY &&
+            node.m_squares[G + 16] == EMPTY)
+            S = S / 2;
+    }
     if (trial.m_nGuardedFigureDefences > 0 && !(mask & SH_SWEEPINGWHITEROOK))
         S *= trial.m_nGuardedFigureDefences + 1;
     if (trial.m_bCheckDefence)
@@ -645,6 +730,7 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
         trial.m_Move = move;
         trial.m_byWatchedPawn = v.sqPromotionPawn;
         trial.m_byCallerMode = v.bUncapturableCheck;
+        trial.m_wCallerValue = static_cast<uint16_t>(v.nKingZoneControl);
         trial.Reset();
         const bool bCheckReplies = bInCheck && !v.bCaptureOutOfCheck;
         const uint16_t result =

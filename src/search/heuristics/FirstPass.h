@@ -47,6 +47,7 @@ struct TFirstPassNode {
     bool bUncapturableCheck = false; // some move checks with a man Black cannot take
     uint8_t nPinnedWhitePieces = 0;  // White's rooks, bishops and knights pinned to their king
     uint16_t nRookShuttle = 0;       // White's rooks shuttling while Black went back and forth
+    int16_t nKingZoneControl = 0;    // White's control of the squares near the black king
     uint8_t nWhiteOfficers = 0;
     uint8_t nBlackOfficers = 0;
     int8_t sqFirstBlackPawn = -1; // the lowest square of a black pawn

@@ -30,6 +30,30 @@ int FindFirst(const TChessboard& node, TPieceCode code)
     return -1;
 }
 
+} // namespace
+
+int ClassifyLoneQueen(const TChessboard& node)
+{
+    if (node.m_nWhiteQueens != 1 || node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights != 0)
+        return 0;
+    const int blackOfficers = endgame_material::BlackOfficers(node);
+    if (blackOfficers >= 2 || node.m_nBlackRooks + node.m_nBlackQueens > 0)
+        return 0;
+    const int m = CountBlackMenAroundBlackKing(node);
+    const bool bNearEdge = node.BlackKingEdgeDistance() != 0;
+    if ((m <= 2 && bNearEdge) || (m <= 1 && !endgame_material::IsCorner(node.BlackKingSquare())))
+        return 1;
+    bool bPawnOnSeventh = false;
+    for (int f = 0; f < 8; ++f)
+        bPawnOnSeventh = bPawnOnSeventh || node.m_squares[MakeSquare(f, 6)] == WHITE_PAWN;
+    if (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) > 3 && node.CountWhitePawnsNearBlackKing() == 0 &&
+        !bPawnOnSeventh)
+        return 1;
+    return node.m_nWhitePawns == 0 && bNearEdge && m <= 3 ? 1 : 0;
+}
+
+namespace {
+
 // The decision loop; true for the first pass, false to go on to the
 // promotion re-check.
 bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag)
@@ -54,7 +78,7 @@ bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag)
         if (bNearEdge && CountLiftedBlackKingFlights(node) >= 3)
             return false;
     }
-    if (node.OneColorPlayMode() > 0 || (callerFlag && WR + WQ < 2))
+    if (node.OneColorPlayMode() + ClassifyLoneQueen(node) > 0 || (callerFlag && WR + WQ < 2))
         return false;
     if (IsLockedPositionWithShuttlingKing(node))
         return false;

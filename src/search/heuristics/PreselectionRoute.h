@@ -4,6 +4,10 @@
 class TChessboard;
 struct TPreselectionFrame;
 
+// A lone white queen (pawns allowed) against at most one black minor piece
+// with the black king short of cover or far from help: 1, else 0.
+int ClassifyLoneQueen(const TChessboard& node);
+
 // Whether the node's moves go through the trial pass (else the analysis
 // pass).  May clear the node's open-promotion flag once, for the subtree.
 bool ChoosesFirstPass(TChessboard& node, uint8_t callerFlag);
