@@ -56,6 +56,14 @@ int CountFreeSquares(const TPieceCode* squares, int from, uint8_t sliderBit)
     return n;
 }
 
+// The count for the node's man on `from`, once per pass.
+int NodeFreeSquares(const TChessboard& node, int from, uint8_t sliderBit, TNodeAnalysis& a)
+{
+    if (a.nodeFreeSquares[from] < 0)
+        a.nodeFreeSquares[from] = static_cast<int8_t>(CountFreeSquares(node.m_squares, from, sliderBit));
+    return a.nodeFreeSquares[from];
+}
+
 bool SharesFileOrRank(int a, int b)
 {
     return SquareFile(a) == SquareFile(b) || SquareRank(a) == SquareRank(b);
@@ -461,14 +469,14 @@ void ScoreKnightReply(const TChessboard& node, const TChessboard& child, const T
     }
 }
 
-void ScoreRookReply(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
+void ScoreRookReply(const TChessboard& node, const TChessboard& child, const TReply& r, TNodeAnalysis& a, TReplyScore& s)
 {
     const int k = node.BlackKingSquare();
     if (node.m_nodeFlags & NF_PRESELECTED) {
         s.major += Sign(std::min(3, SquareDistance(r.to, k)) - std::min(3, SquareDistance(r.from, k)));
         return;
     }
-    s.minor -= (CountFreeSquares(child.m_squares, r.to, KIND_ROOK) - CountFreeSquares(node.m_squares, r.from, KIND_ROOK)) / 4;
+    s.minor -= (CountFreeSquares(child.m_squares, r.to, KIND_ROOK) - NodeFreeSquares(node, r.from, KIND_ROOK, a)) / 4;
     const int wk = node.WhiteKingSquare();
     if (SharesFileOrRank(r.from, wk))
         s.minor += 1;
@@ -476,11 +484,11 @@ void ScoreRookReply(const TChessboard& node, const TChessboard& child, const TRe
         s.minor -= 1;
 }
 
-void ScoreQueenReply(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
+void ScoreQueenReply(const TChessboard& node, const TChessboard& child, const TReply& r, TNodeAnalysis& a, TReplyScore& s)
 {
     if (r.capturedKind)
         return;
-    const int before = CountFreeSquares(node.m_squares, r.from, KIND_QUEEN);
+    const int before = NodeFreeSquares(node, r.from, KIND_QUEEN, a);
     const int after = CountFreeSquares(child.m_squares, r.to, KIND_QUEEN);
     const int q = (after - before) / (before <= 3 ? 4 : 6);
     if (q != 0) {
@@ -640,8 +648,8 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     case KIND_PAWN: ScorePawnReply(node, child, r, a, s); break;
     case KIND_BISHOP: ScoreBishopReply(node, r, s); break;
     case KIND_KNIGHT: ScoreKnightReply(node, child, r, a, s); break;
-    case KIND_ROOK: ScoreRookReply(node, child, r, s); break;
-    case KIND_QUEEN: ScoreQueenReply(node, child, r, s); break;
+    case KIND_ROOK: ScoreRookReply(node, child, r, a, s); break;
+    case KIND_QUEEN: ScoreQueenReply(node, child, r, a, s); break;
     default: break;
     }
     ScoreLoneQueenAttack(node, child, r, s);

@@ -19,6 +19,9 @@ struct TNodeAnalysis {
     bool secondPass = false;
     int kingReplies = 0; // king replies scored in this pass
     int edgeValue = 0;   // KingEdgeValue of the node
+    // Free squares on the lines of the node's rook or queen on a square, -1
+    // until counted: every reply of that man needs the same count.
+    int8_t nodeFreeSquares[64];
 };
 
 struct TReplyScore {
