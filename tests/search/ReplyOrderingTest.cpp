@@ -164,17 +164,22 @@ TEST(ReplyOrdering, HandComputedScores)
         {"knight to the centre", "7K/8/8/8/4k3/8/8/n7 b - - 0 1", NF_PRESELECTED, 0, MakeMove(0, 10), -2},
         // a1-b3: -1 for the centre, (4 - 3) / 2 truncates to 0.
         {"knight truncation", "7K/8/8/8/4k3/8/8/n7 b - - 0 1", NF_PRESELECTED, 0, MakeMove(0, 17), -1},
-        // Queen a8-b8: free squares 2 -> 8, (8 - 2) / 4 = 1 on the major score.
-        {"queen opens lines", "q2k4/pp6/8/8/8/8/8/7K b - - 0 1", 0, 0, MakeMove(56, 57), -4},
+        // Queen a8-b8: free squares 2 -> 8, (8 - 2) / 4 = 1 on the major
+        // score; she leaves the long diagonal to White's king (6 squares
+        // between, none from b8): minor +6.
+        {"queen opens lines", "q2k4/pp6/8/8/8/8/8/7K b - - 0 1", 0, 0, MakeMove(56, 57), -4 + 6},
         // A pawn check in the first pass: minor -6; the step to the second
         // rank with a free file below: -2, nothing more while White's king
         // holds e2 and Black does not defend it.
         {"pawn check", "4k3/8/8/8/8/4p3/8/5K2 b - - 0 1", 0, 0, MakeMove(20, 12), -8},
         // Rook takes White's only heavy piece: major -3, minor -2; its free
-        // squares fall from 10 to 7, less than four.
-        {"capture of the only rook", "3k4/8/8/8/8/5N1P/4B1K1/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 3 - 2},
+        // squares fall from 10 to 7, less than four; on e1 it attacks the
+        // bishop on e2, which no white man holds: minor -1.
+        {"capture of the only rook", "3k4/8/8/8/8/5N1P/4B1K1/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 3 - 3},
         // In the pass without heuristics the loss of White's last heavy piece weighs 2 more.
-        {"the same, final pass", "3k4/8/8/8/8/5N1P/4B1K1/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 5 - 2, 2},
+        {"the same, final pass", "3k4/8/8/8/8/5N1P/4B1K1/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 5 - 3, 2},
+        // With the bishop held by White's king the rook's attack on it counts for nothing.
+        {"held bishop", "3k4/8/8/8/8/5N1P/4BK2/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 3 - 2},
         // Queen promotion: minor -2, major -4 and -2 more with at most one white officer.
         {"queen promotion", "4k3/8/8/8/8/8/p6K/8 b - - 0 1", 0, 0, MakeMove(8, 0, KIND_QUEEN), -4 * 6 - 2},
         // Taking a pawn that would promote freely while White keeps a rook
@@ -185,8 +190,8 @@ TEST(ReplyOrdering, HandComputedScores)
         {"lone queen attacked", "6k1/5n2/8/8/3Q4/8/8/K7 b - - 0 1", 0, 0, MakeMove(53, 44), -3},
         // The rook pins the bishop three squares from its king, which no
         // other white man holds: major -5; its lines shrink by 4 (+1) onto
-        // the king's file (-1).
-        {"pin of a bishop", "1k6/8/7r/8/4B3/8/8/4K3 b - - 0 1", 0, 0, MakeMove(47, 44), -20},
+        // the king's file (-1), and it attacks the unheld bishop (-1).
+        {"pin of a bishop", "1k6/8/7r/8/4B3/8/8/4K3 b - - 0 1", 0, 0, MakeMove(47, 44), -21},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);

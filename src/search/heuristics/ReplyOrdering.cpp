@@ -50,6 +50,7 @@ void AnalyzeNode(const TChessboard& node, TNodeAnalysis& a)
     a.kingReplies = 0;
     std::fill(std::begin(a.nodeFreeSquares), std::end(a.nodeFreeSquares), int8_t{-1});
     a.edgeValue = KingEdgeValue(node, node.m_nodeFlags);
+    a.whiteHeavyAndBishops = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops;
     auto material = [](int pawns, int knights, int bishops, int rooks, int queens) {
         return pawns + 3 * (knights + bishops) + 5 * rooks + 9 * queens;
     };

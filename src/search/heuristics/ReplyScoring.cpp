@@ -12,9 +12,11 @@
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/ReplyOrderingTests.h"
 #include "search/heuristics/PinGrading.h"
 #include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/ReplyScoring.h"
+#include "search/runtime/SearchProblem.h"
 
 namespace reply_ordering {
 namespace {
@@ -469,11 +471,35 @@ void ScoreKnightReply(const TChessboard& node, const TChessboard& child, const T
     }
 }
 
+// The squares strictly between two squares on one rank, file or diagonal;
+// 0 when they share none.
+int LineSquaresBetween(int a, int b)
+{
+    return geometry::g_Direction[a][b] == geometry::DIR_NONE ? 0 : SquareDistance(a, b) - 1;
+}
+
+// A heavy piece that comes closer on a line to White's king (and, against
+// White's many line pieces, to its own) is searched later.
+void ScoreLinesToKings(const TChessboard& node, const TReply& r, const TNodeAnalysis& a, TReplyScore& s)
+{
+    const int wk = node.WhiteKingSquare();
+    s.minor += LineSquaresBetween(wk, r.from) - LineSquaresBetween(wk, r.to);
+    if (a.whiteHeavyAndBishops >= 3) {
+        const int bk = node.BlackKingSquare();
+        s.minor += LineSquaresBetween(bk, r.from) - LineSquaresBetween(bk, r.to);
+    }
+}
+
 void ScoreRookReply(const TChessboard& node, const TChessboard& child, const TReply& r, TNodeAnalysis& a, TReplyScore& s)
 {
     const int k = node.BlackKingSquare();
     if (node.m_nodeFlags & NF_PRESELECTED) {
         s.major += Sign(std::min(3, SquareDistance(r.to, k)) - std::min(3, SquareDistance(r.from, k)));
+        return;
+    }
+    // A rook onto the key file contests the line White's mate runs along.
+    if ((node.m_specialHeuristics & SH_KEYLINE) && node.m_pProblem && SquareFile(r.to) == node.m_pProblem->m_byKeyLineFile) {
+        s.major -= 3;
         return;
     }
     s.minor -= (CountFreeSquares(child.m_squares, r.to, KIND_ROOK) - NodeFreeSquares(node, r.from, KIND_ROOK, a)) / 4;
@@ -482,6 +508,10 @@ void ScoreRookReply(const TChessboard& node, const TChessboard& child, const TRe
         s.minor += 1;
     if (SharesFileOrRank(r.to, wk))
         s.minor -= 1;
+    if (IsWhiteBishopOrKnightAttackOnLine(child, r.to))
+        s.minor -= 1;
+    if (node.m_nBlackQueens)
+        ScoreLinesToKings(node, r, a, s);
 }
 
 void ScoreQueenReply(const TChessboard& node, const TChessboard& child, const TReply& r, TNodeAnalysis& a, TReplyScore& s)
@@ -499,6 +529,7 @@ void ScoreQueenReply(const TChessboard& node, const TChessboard& child, const TR
     } else if (after > 2 * before && before < 5) {
         s.major -= 1;
     }
+    ScoreLinesToKings(node, r, a, s);
 }
 
 // Whether the black man on t, which shares a line with its king, is pinned

@@ -19,6 +19,7 @@ struct TNodeAnalysis {
     bool secondPass = false;
     int kingReplies = 0; // king replies scored in this pass
     int edgeValue = 0;   // KingEdgeValue of the node
+    int whiteHeavyAndBishops = 0; // white queens, rooks and bishops
     // Free squares on the lines of the node's rook or queen on a square, -1
     // until counted: every reply of that man needs the same count.
     int8_t nodeFreeSquares[64];
