@@ -32,13 +32,17 @@ TEST(ReplyOrderingTests, MovesFromOneSquareAndDistanceScores)
 {
     TChessboard b = BoardFromFen("6k1/6p1/8/8/8/8/8/K6r b");
     TMove rook[3] = {MoveOf("h1h2"), MoveOf("h1h3"), MoveOf("g7g6")};
-    EXPECT_FALSE(AreAllMovesFromOneSquare(b.m_squares, rook, 3));
+    EXPECT_FALSE(AreAllMovesFromOneSquare(b.m_squares, rook, 3, true));
     rook[2].m_score = 127; // no longer a candidate: the list ends there
-    EXPECT_TRUE(AreAllMovesFromOneSquare(b.m_squares, rook, 3));
+    EXPECT_TRUE(AreAllMovesFromOneSquare(b.m_squares, rook, 3, true));
     rook[0].m_score = 127;
-    EXPECT_FALSE(AreAllMovesFromOneSquare(b.m_squares, rook, 3));
+    EXPECT_FALSE(AreAllMovesFromOneSquare(b.m_squares, rook, 3, true));
+    // Without the mark every move counts: the dropped first move still starts on h1.
+    EXPECT_TRUE(AreAllMovesFromOneSquare(b.m_squares, rook, 2, false));
+    EXPECT_FALSE(AreAllMovesFromOneSquare(b.m_squares, rook, 3, false));
     TMove pawn[1] = {MoveOf("g7g6")};
-    EXPECT_FALSE(AreAllMovesFromOneSquare(b.m_squares, pawn, 1));
+    EXPECT_FALSE(AreAllMovesFromOneSquare(b.m_squares, pawn, 1, true));
+    EXPECT_FALSE(AreAllMovesFromOneSquare(b.m_squares, pawn, 1, false));
 
     EXPECT_EQ(BlackKingDistanceScore(b, 6, 7), 255);
     EXPECT_EQ(BlackKingDistanceScore(b, 5, 7), 0);

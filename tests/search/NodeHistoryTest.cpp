@@ -13,34 +13,13 @@
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
 #include "support/TestMoves.h"
+#include "SearchLine.h"
 
 using namespace test_support;
 
 namespace {
 
-// A root with a problem; moves are played down the node stack.
-struct TLine {
-    TSearchProblem problem;
-    TSearchRoot position;
-    TChessboard* last;
-
-    TLine(const std::string& fen, int plies) : position(fen, plies), last(&position.Root())
-    {
-        problem.m_wPlies = static_cast<uint16_t>(plies);
-        position.Root().m_pProblem = &problem;
-    }
-    // Plays the moves; false when one is refused.
-    bool Play(std::initializer_list<const char*> moves)
-    {
-        for (const char* m : moves) {
-            TChessboard* next = PlayMove(*last, m);
-            if (!next)
-                return false;
-            last = next;
-        }
-        return true;
-    }
-};
+using TLine = TSearchLine;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "SearchLine.h"
 #include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/ReplyOrdering.h"
@@ -58,6 +59,16 @@ bool CheckOrdering(TOrdering order, TChessboard& node)
     const int kept = order(node, static_cast<uint8_t>(n), moves);
     EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0);
     EXPECT_EQ(node.m_pContext->Fields().m_nOrderingNesting, nesting);
+    if (kept < 0) {
+        // White's move fails here: by the position test (only in the passes
+        // with heuristics, never in the short solvers' instance) or by a
+        // repetition.
+        EXPECT_GE(kept, -3);
+        if (kept != -3) {
+            EXPECT_TRUE(order != &OrderMovesQuick && node.m_passState < PASS_FINAL);
+        }
+        return false;
+    }
     if (kept == 1 && std::any_of(moves + 1, moves + n, [](const TMove& m) { return m.m_score == 85; })) {
         // The move maker cut the list: the cutting reply, a legal one, stands alone in front.
         EXPECT_TRUE(std::count(legal, legal + nLegal, moves[0]) == 1);
@@ -153,17 +164,22 @@ TEST(ReplyOrdering, HandComputedScores)
         {"knight to the centre", "7K/8/8/8/4k3/8/8/n7 b - - 0 1", NF_PRESELECTED, 0, MakeMove(0, 10), -2},
         // a1-b3: -1 for the centre, (4 - 3) / 2 truncates to 0.
         {"knight truncation", "7K/8/8/8/4k3/8/8/n7 b - - 0 1", NF_PRESELECTED, 0, MakeMove(0, 17), -1},
-        // Queen a8-b8: free squares 2 -> 8, (8 - 2) / 4 = 1 on the major score.
-        {"queen opens lines", "q2k4/pp6/8/8/8/8/8/7K b - - 0 1", 0, 0, MakeMove(56, 57), -4},
+        // Queen a8-b8: free squares 2 -> 8, (8 - 2) / 4 = 1 on the major
+        // score; she leaves the long diagonal to White's king (6 squares
+        // between, none from b8): minor +6.
+        {"queen opens lines", "q2k4/pp6/8/8/8/8/8/7K b - - 0 1", 0, 0, MakeMove(56, 57), -4 + 6},
         // A pawn check in the first pass: minor -6; the step to the second
         // rank with a free file below: -2, nothing more while White's king
         // holds e2 and Black does not defend it.
         {"pawn check", "4k3/8/8/8/8/4p3/8/5K2 b - - 0 1", 0, 0, MakeMove(20, 12), -8},
         // Rook takes White's only heavy piece: major -3, minor -2; its free
-        // squares fall from 10 to 7, less than four.
-        {"capture of the only rook", "3k4/8/8/8/8/5N1P/4B1K1/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 3 - 2},
+        // squares fall from 10 to 7, less than four; on e1 it attacks the
+        // bishop on e2, which no white man holds: minor -1.
+        {"capture of the only rook", "3k4/8/8/8/8/5N1P/4B1K1/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 3 - 3},
         // In the pass without heuristics the loss of White's last heavy piece weighs 2 more.
-        {"the same, final pass", "3k4/8/8/8/8/5N1P/4B1K1/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 5 - 2, 2},
+        {"the same, final pass", "3k4/8/8/8/8/5N1P/4B1K1/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 5 - 3, 2},
+        // With the bishop held by White's king the rook's attack on it counts for nothing.
+        {"held bishop", "3k4/8/8/8/8/5N1P/4BK2/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 3 - 2},
         // Queen promotion: minor -2, major -4 and -2 more with at most one white officer.
         {"queen promotion", "4k3/8/8/8/8/8/p6K/8 b - - 0 1", 0, 0, MakeMove(8, 0, KIND_QUEEN), -4 * 6 - 2},
         // Taking a pawn that would promote freely while White keeps a rook
@@ -174,8 +190,8 @@ TEST(ReplyOrdering, HandComputedScores)
         {"lone queen attacked", "6k1/5n2/8/8/3Q4/8/8/K7 b - - 0 1", 0, 0, MakeMove(53, 44), -3},
         // The rook pins the bishop three squares from its king, which no
         // other white man holds: major -5; its lines shrink by 4 (+1) onto
-        // the king's file (-1).
-        {"pin of a bishop", "1k6/8/7r/8/4B3/8/8/4K3 b - - 0 1", 0, 0, MakeMove(47, 44), -20},
+        // the king's file (-1), and it attacks the unheld bishop (-1).
+        {"pin of a bishop", "1k6/8/7r/8/4B3/8/8/4K3 b - - 0 1", 0, 0, MakeMove(47, 44), -21},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,4 +233,77 @@ TEST(ReplyOrdering, AReplyThatEndsWhitesChancesStandsAloneInFront)
         ASSERT_EQ(order(position.Root(), 3, moves), 1);
         EXPECT_EQ(moves[0], MakeMove(0, 4));
     }
+}
+
+namespace {
+
+// Orders every legal reply of the line's last node (Black to move).
+int OrderLast(TSearchLine& line, TMove* moves)
+{
+    const int n = short_solvers::GenerateBlackReplies(*line.last, moves);
+    return OrderMovesByHeuristics(*line.last, static_cast<uint8_t>(n), moves);
+}
+
+} // namespace
+
+TEST(ReplyOrdering, AReplyBackToAnEarlierPositionUnderTheFinalPassRules)
+{
+    // White's king walks a triangle while Black's king goes out; Kd7-e8 then
+    // brings back the root's position.
+    struct TCase {
+        int rootPlies;
+        std::initializer_list<const char*> line;
+        const char* back; // the reply that repeats
+        int result;       // -3: the node is not settled; else the kept count
+        int8_t first;     // the score of the repeating reply when it is kept
+    } const cases[] = {
+        // One full move back (distance 4) at 18 plies: every reply is made, then
+        // the node needs the repeated node's depth.
+        {21, {"g1f3", "e8d8", "f3g1"}, "d8e8", -3, 0},
+        // Three moves back (distance 6) above 15 plies: the repetition is searched first.
+        {21, {"e1d1", "e8d8", "d1d2", "d8d7", "d2e1"}, "d7e8", 8, -128},
+        // At 14 plies a distant repetition counts only when the earlier
+        // position was itself a repetition: here it was not.
+        {19, {"e1d1", "e8d8", "d1d2", "d8d7", "d2e1"}, "d7e8", 8, 0},
+        // Near the leaves the final pass looks for no repetition.
+        {15, {"g1f3", "e8d8", "f3g1"}, "d8e8", 5, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.rootPlies);
+        TSearchLine line("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", c.rootPlies);
+        line.position.Root().m_passState = PASS_FINAL;
+        line.position.Root().m_specialHeuristics = 0;
+        ASSERT_TRUE(line.Play(c.line));
+        TChessboard& node = *line.last;
+        int16_t& word = node.m_pContext->Fields().m_NeededDepth[node.m_shPliesLeft];
+        word = 0;
+        TMove moves[MOVE_LIST_SIZE];
+        const int kept = OrderLast(line, moves);
+        if (c.result == -3) {
+            EXPECT_EQ(kept, -3);
+            EXPECT_EQ(word, c.rootPlies);
+            continue;
+        }
+        EXPECT_EQ(kept, c.result);
+        EXPECT_EQ(word, 0);
+        const TMove back = test_support::MoveOf(c.back);
+        if (c.first == -128) {
+            EXPECT_EQ(moves[0], back);
+            EXPECT_EQ(static_cast<int8_t>(moves[0].m_score), -128);
+        } else {
+            EXPECT_GT(ScoreOf(moves, kept, back), -128);
+        }
+    }
+}
+
+TEST(ReplyOrdering, TheNeededDepthIsOnlyRaised)
+{
+    TSearchLine line("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", 21);
+    line.position.Root().m_passState = PASS_FINAL;
+    ASSERT_TRUE(line.Play({"g1f3", "e8d8", "f3g1"}));
+    int16_t& word = line.last->m_pContext->Fields().m_NeededDepth[line.last->m_shPliesLeft];
+    word = 25;
+    TMove moves[MOVE_LIST_SIZE];
+    EXPECT_EQ(OrderLast(line, moves), -3);
+    EXPECT_EQ(word, 25);
 }

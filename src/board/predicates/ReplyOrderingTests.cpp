@@ -29,11 +29,16 @@ bool IsWhiteBishopOrKnightAttackOnLine(const TChessboard& b, int square)
     return false;
 }
 
-bool AreAllMovesFromOneSquare(const uint8_t* squares, const TMove* moves, uint8_t count)
+bool AreAllMovesFromOneSquare(const uint8_t* squares, const TMove* moves, int count, bool bStopAtDropped)
 {
-    if (count == 0 || moves[0].m_score == 127 || squares[moves[0].m_from] == BLACK_PAWN)
+    auto dropped = [&](int i) { return bStopAtDropped && static_cast<int8_t>(moves[i].m_score) == SCORE_NOT_A_CANDIDATE; };
+    if (count <= 0 || dropped(0))
         return false;
-    for (int i = 1; i < count && moves[i].m_score != 127; ++i)
+    // A marked pawn is a black pawn too.
+    const TPieceCode mover = squares[moves[0].m_from];
+    if (IsBlackPiece(mover) && PieceKind(mover) == KIND_PAWN)
+        return false;
+    for (int i = 1; i < count && !dropped(i); ++i)
         if (moves[i].m_from != moves[0].m_from)
             return false;
     return true;

@@ -11,9 +11,11 @@ class TChessboard;
 // The first man on the square's rank or file (right, left, up, down) is a
 // white bishop or knight no white man protects.
 bool IsWhiteBishopOrKnightAttackOnLine(const TChessboard& node, int square);
-// Every live move (up to the first scored 127) starts on one square, which
-// holds no black pawn.
-bool AreAllMovesFromOneSquare(const uint8_t* squares, const TMove* moves, uint8_t count);
+// Every move of the list starts on one square, which holds no black pawn.
+// With bStopAtDropped the list ends at the first move scored
+// SCORE_NOT_A_CANDIDATE (a sorted list keeps its dropped moves at the end);
+// without it every move counts, whatever its score.
+bool AreAllMovesFromOneSquare(const uint8_t* squares, const TMove* moves, int count, bool bStopAtDropped);
 // The ordering's score of a target square by its place beside the black
 // king: 12 a rank above it, 255 on its own square, 0 on its file, 0 on the
 // files beside a king on the last two ranks, else by file distance.

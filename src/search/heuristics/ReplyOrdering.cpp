@@ -12,9 +12,13 @@
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/ReplyOrderingTests.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/heuristics/ReplyScoring.h"
+#include "search/heuristics/PositionTest.h"
+#include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchResults.h"
 #include "search/short/ShortSolvers.h"
 
 namespace reply_ordering {
@@ -33,16 +37,6 @@ int KingEdgeValue(const TChessboard& board, uint16_t nodeFlags)
     return corner ? 8 : 4;
 }
 
-bool AreAllMovesFromOneSquare(const TChessboard& node, const TMove* moves, int count)
-{
-    if (count <= 0 || PieceKind(node.m_squares[moves[0].m_from]) == KIND_PAWN)
-        return false;
-    for (int i = 1; i < count; ++i)
-        if (moves[i].m_from != moves[0].m_from)
-            return false;
-    return true;
-}
-
 int8_t ComposeScore(int major, int minor)
 {
     return static_cast<int8_t>(std::clamp(4 * major + minor, -128, 126));
@@ -54,7 +48,9 @@ namespace {
 void AnalyzeNode(const TChessboard& node, TNodeAnalysis& a)
 {
     a.kingReplies = 0;
+    std::fill(std::begin(a.nodeFreeSquares), std::end(a.nodeFreeSquares), int8_t{-1});
     a.edgeValue = KingEdgeValue(node, node.m_nodeFlags);
+    a.whiteHeavyAndBishops = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops;
     auto material = [](int pawns, int knights, int bishops, int rooks, int queens) {
         return pawns + 3 * (knights + bishops) + 5 * rooks + 9 * queens;
     };
@@ -97,13 +93,43 @@ private:
     TBoardSolveFields& m_fields;
 };
 
-enum class TPassEnd { Sorted, Cut };
+enum class TPassEnd { Sorted, Cut, Failed };
+
+// What the ordering's instances do beyond scoring.
+struct TOrderingRules {
+    bool positionTest; // the position test judges each reply in the passes with heuristics
+};
+
+// The parent links from the child up to the first node with `plies` left:
+// how far back a repeated position stood.  Without the longer-mate mode the
+// plies tell it at once.
+int RepetitionDistance(const TChessboard& child, int plies)
+{
+    if (!SolveStateOf(child).m_bQuickerMateMode)
+        return plies - child.m_shPliesLeft;
+    int links = 0;
+    for (const TChessboard* y = &child; y; y = y->m_pParent, ++links)
+        if (y->m_shPliesLeft == plies)
+            return links;
+    return 65535;
+}
+
+void RaiseNodeNeededDepth(TChessboard& node, int plies)
+{
+    int16_t& word = node.m_pContext->Fields().m_NeededDepth[node.m_shPliesLeft];
+    word = static_cast<int16_t>(std::max<int>(word, plies));
+}
 
 // One pass over the list: each reply made on the child slot and scored.
-// Cut: the reply that ends White's chances stands at entry 0.
-TPassEnd ScorePass(TChessboard& node, TMove* moves, int count, TNodeAnalysis& a)
+// Cut: the reply that ends White's chances stands at entry 0.  Failed:
+// White's move fails (or is not settled) here; *pFailure holds the result.
+TPassEnd ScorePass(TChessboard& node, TMove* moves, int count, TNodeAnalysis& a, const TOrderingRules& rules, int* pFailure)
 {
     AnalyzeNode(node, a);
+    bool bRepetitionPending = false;
+    int repetitionPlies = SEARCH_STACK_SLOTS - 1;
+    const bool bFinalRules = AreFinalPassRulesInForce(node);
+    const bool bPositionTest = rules.positionTest && node.m_passState < PASS_FINAL;
     for (int i = 0; i < count; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         TMove made = moves[i];
@@ -116,9 +142,41 @@ TPassEnd ScorePass(TChessboard& node, TMove* moves, int count, TNodeAnalysis& a)
             moves[0] = moves[i];
             return TPassEnd::Cut;
         }
-        TReplyScore s{0, 0};
+        // A reply back to an earlier position of the line: White gained
+        // nothing by its moves since, so its move cannot be the way to the
+        // shortest mate.  Under the final-pass rules a repetition from afar
+        // is searched first, and a near one leaves the node unsettled once
+        // every reply has been looked at.  In the passes with heuristics the
+        // reply is scored like any other: ending the node there marks whole
+        // subtrees unsettled, keeps their plain no-mate results out of the
+        // register and costs far more than it saves.
+        const TChessboard* x = bFinalRules ? FindDecidingRepetition(node, child) : nullptr;
+        if (x) {
+            const int h = x->m_shPliesLeft;
+            if (RepetitionDistance(child, h) > 4) {
+                moves[i].m_score = static_cast<uint8_t>(int8_t{-128});
+            } else {
+                bRepetitionPending = true;
+                repetitionPlies = std::min(repetitionPlies, h);
+            }
+            continue;
+        }
+        const int8_t verdict = bPositionTest ? TestPositionByHeuristics<false>(child, &moves[i]) : int8_t{PT_PASSES};
+        if (verdict > 0) {
+            *pFailure = -verdict;
+            return TPassEnd::Failed;
+        }
+        if (bRepetitionPending)
+            continue;
+        const int base = verdict < 0 ? -2 : 0;
+        TReplyScore s{base, base};
         ScoreReply(node, child, moves[i], a, s);
         moves[i].m_score = static_cast<uint8_t>(ComposeScore(s.major, s.minor));
+    }
+    if (bRepetitionPending) {
+        RaiseNodeNeededDepth(node, repetitionPlies);
+        *pFailure = SR_DEPTH_PROBLEM;
+        return TPassEnd::Failed;
     }
     SortByScore(moves, count);
     return TPassEnd::Sorted;
@@ -136,11 +194,10 @@ int KeptCount(const TMove* moves, int count)
 // that piece before its quiet moves.
 bool WantsSecondPass(const TChessboard& node, const TMove* moves, int count, const TNodeAnalysis& a)
 {
-    // Refused replies, sorted last, move no man.
-    count = KeptCount(moves, count);
     if (a.kingReplies != 0 || node.m_blackKingChecker != NO_CHECK || count <= 0)
         return false;
-    if (!AreAllMovesFromOneSquare(node, moves, count))
+    // Refused replies, sorted last, move no man.
+    if (!AreAllMovesFromOneSquare(node.m_squares, moves, count, true))
         return false;
     const int s = moves[0].m_from;
     return SquareDistance(s, node.BlackKingSquare()) != 1 || node.IsSquareAttackedByWhite(s & 7, s >> 3);
@@ -148,7 +205,9 @@ bool WantsSecondPass(const TChessboard& node, const TMove* moves, int count, con
 
 } // namespace
 
-int OrderReplies(TChessboard& node, int count, TMove* moves)
+namespace {
+
+int OrderRepliesBy(TChessboard& node, int count, TMove* moves, const TOrderingRules& rules)
 {
     TOrderingNesting nesting(node);
     if (count <= 0)
@@ -158,24 +217,30 @@ int OrderReplies(TChessboard& node, int count, TMove* moves)
     a.blackOfficers = node.m_nBlackKnights + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens;
     a.noHeavyPieces = node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nBlackRooks + node.m_nBlackQueens == 0;
     a.secondPass = false;
-    if (ScorePass(node, moves, count, a) == TPassEnd::Cut)
-        return 1;
-    if (WantsSecondPass(node, moves, count, a)) {
+    int failure = 0;
+    TPassEnd end = ScorePass(node, moves, count, a, rules, &failure);
+    if (end == TPassEnd::Sorted && WantsSecondPass(node, moves, count, a)) {
         a.secondPass = true;
-        if (ScorePass(node, moves, count, a) == TPassEnd::Cut)
-            return 1;
+        end = ScorePass(node, moves, count, a, rules, &failure);
     }
+    if (end == TPassEnd::Cut)
+        return 1;
+    if (end == TPassEnd::Failed)
+        return failure;
     return KeptCount(moves, count);
 }
 
+} // namespace
+
 } // namespace reply_ordering
 
+// The short solvers' instance: they are exact, so no heuristic judges a reply.
 int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves)
 {
-    return reply_ordering::OrderReplies(node, count, moves);
+    return reply_ordering::OrderRepliesBy(node, count, moves, reply_ordering::TOrderingRules{false});
 }
 
 int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves)
 {
-    return reply_ordering::OrderReplies(node, count, moves);
+    return reply_ordering::OrderRepliesBy(node, count, moves, reply_ordering::TOrderingRules{true});
 }

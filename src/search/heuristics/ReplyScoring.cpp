@@ -12,9 +12,11 @@
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/ReplyOrderingTests.h"
 #include "search/heuristics/PinGrading.h"
 #include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/ReplyScoring.h"
+#include "search/runtime/SearchProblem.h"
 
 namespace reply_ordering {
 namespace {
@@ -54,6 +56,14 @@ int CountFreeSquares(const TPieceCode* squares, int from, uint8_t sliderBit)
         n += first < 0 ? geometry::g_RayLength[from][d] : SquareDistance(from, first) - 1;
     }
     return n;
+}
+
+// The count for the node's man on `from`, once per pass.
+int NodeFreeSquares(const TChessboard& node, int from, uint8_t sliderBit, TNodeAnalysis& a)
+{
+    if (a.nodeFreeSquares[from] < 0)
+        a.nodeFreeSquares[from] = static_cast<int8_t>(CountFreeSquares(node.m_squares, from, sliderBit));
+    return a.nodeFreeSquares[from];
 }
 
 bool SharesFileOrRank(int a, int b)
@@ -461,26 +471,54 @@ void ScoreKnightReply(const TChessboard& node, const TChessboard& child, const T
     }
 }
 
-void ScoreRookReply(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
+// The squares strictly between two squares on one rank, file or diagonal;
+// 0 when they share none.
+int LineSquaresBetween(int a, int b)
+{
+    return geometry::g_Direction[a][b] == geometry::DIR_NONE ? 0 : SquareDistance(a, b) - 1;
+}
+
+// A heavy piece that comes closer on a line to White's king (and, against
+// White's many line pieces, to its own) is searched later.
+void ScoreLinesToKings(const TChessboard& node, const TReply& r, const TNodeAnalysis& a, TReplyScore& s)
+{
+    const int wk = node.WhiteKingSquare();
+    s.minor += LineSquaresBetween(wk, r.from) - LineSquaresBetween(wk, r.to);
+    if (a.whiteHeavyAndBishops >= 3) {
+        const int bk = node.BlackKingSquare();
+        s.minor += LineSquaresBetween(bk, r.from) - LineSquaresBetween(bk, r.to);
+    }
+}
+
+void ScoreRookReply(const TChessboard& node, const TChessboard& child, const TReply& r, TNodeAnalysis& a, TReplyScore& s)
 {
     const int k = node.BlackKingSquare();
     if (node.m_nodeFlags & NF_PRESELECTED) {
         s.major += Sign(std::min(3, SquareDistance(r.to, k)) - std::min(3, SquareDistance(r.from, k)));
         return;
     }
-    s.minor -= (CountFreeSquares(child.m_squares, r.to, KIND_ROOK) - CountFreeSquares(node.m_squares, r.from, KIND_ROOK)) / 4;
+    // A rook onto the key file contests the line White's mate runs along.
+    if ((node.m_specialHeuristics & SH_KEYLINE) && node.m_pProblem && SquareFile(r.to) == node.m_pProblem->m_byKeyLineFile) {
+        s.major -= 3;
+        return;
+    }
+    s.minor -= (CountFreeSquares(child.m_squares, r.to, KIND_ROOK) - NodeFreeSquares(node, r.from, KIND_ROOK, a)) / 4;
     const int wk = node.WhiteKingSquare();
     if (SharesFileOrRank(r.from, wk))
         s.minor += 1;
     if (SharesFileOrRank(r.to, wk))
         s.minor -= 1;
+    if (IsWhiteBishopOrKnightAttackOnLine(child, r.to))
+        s.minor -= 1;
+    if (node.m_nBlackQueens)
+        ScoreLinesToKings(node, r, a, s);
 }
 
-void ScoreQueenReply(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
+void ScoreQueenReply(const TChessboard& node, const TChessboard& child, const TReply& r, TNodeAnalysis& a, TReplyScore& s)
 {
     if (r.capturedKind)
         return;
-    const int before = CountFreeSquares(node.m_squares, r.from, KIND_QUEEN);
+    const int before = NodeFreeSquares(node, r.from, KIND_QUEEN, a);
     const int after = CountFreeSquares(child.m_squares, r.to, KIND_QUEEN);
     const int q = (after - before) / (before <= 3 ? 4 : 6);
     if (q != 0) {
@@ -491,6 +529,7 @@ void ScoreQueenReply(const TChessboard& node, const TChessboard& child, const TR
     } else if (after > 2 * before && before < 5) {
         s.major -= 1;
     }
+    ScoreLinesToKings(node, r, a, s);
 }
 
 // Whether the black man on t, which shares a line with its king, is pinned
@@ -640,8 +679,8 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     case KIND_PAWN: ScorePawnReply(node, child, r, a, s); break;
     case KIND_BISHOP: ScoreBishopReply(node, r, s); break;
     case KIND_KNIGHT: ScoreKnightReply(node, child, r, a, s); break;
-    case KIND_ROOK: ScoreRookReply(node, child, r, s); break;
-    case KIND_QUEEN: ScoreQueenReply(node, child, r, s); break;
+    case KIND_ROOK: ScoreRookReply(node, child, r, a, s); break;
+    case KIND_QUEEN: ScoreQueenReply(node, child, r, a, s); break;
     default: break;
     }
     ScoreLoneQueenAttack(node, child, r, s);

@@ -19,6 +19,10 @@ struct TNodeAnalysis {
     bool secondPass = false;
     int kingReplies = 0; // king replies scored in this pass
     int edgeValue = 0;   // KingEdgeValue of the node
+    int whiteHeavyAndBishops = 0; // white queens, rooks and bishops
+    // Free squares on the lines of the node's rook or queen on a square, -1
+    // until counted: every reply of that man needs the same count.
+    int8_t nodeFreeSquares[64];
 };
 
 struct TReplyScore {
@@ -31,18 +35,10 @@ struct TReplyScore {
 // the scale.
 int KingEdgeValue(const TChessboard& board, uint16_t nodeFlags);
 
-// All moves of the list are made by one man, which is not a pawn.
-bool AreAllMovesFromOneSquare(const TChessboard& node, const TMove* moves, int count);
-
 int8_t ComposeScore(int major, int minor);
 
 // Adds the reply's terms to s.  node: Black to move; child: node with the
 // reply made.
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNodeAnalysis& a, TReplyScore& s);
-
-// The frame shared by the orderings: scores every reply on the child slot,
-// sorts, and returns how many replies to search (1 with the cutting reply
-// in front when the move maker reports that White cannot mate any more).
-int OrderReplies(TChessboard& node, int count, TMove* moves);
 
 } // namespace reply_ordering

@@ -159,7 +159,7 @@ inline void RaiseNeededDepth(TSolveState& st, int slot, int value)
 // make a node doubtful rather than decide it.
 inline bool IsQuickMode(const TChessboard& node)
 {
-    return node.m_passState < PASS_FINAL && !(node.m_pProblem && node.m_pProblem->m_bSafeMode);
+    return !AreFinalPassRulesInForce(node);
 }
 
 // The shortest-mate solvers by bound u in plies (the largest odd bound not
@@ -590,37 +590,6 @@ inline bool HasSeaSnakeDoneItsWork(TChessboard& node)
             return false;
     return HasPendingThreatOnGuardSquares(node);
 }
-
-// The first repetition of the child's position that decides its move; null
-// when the move is searched.
-// The earlier position the node repeats (4, 6, ... plies up over reversible
-// moves, equal squares and black castling rights) when its plies are neither
-// 0 nor beyond the search length; null otherwise.
-inline const TChessboard* FindRepeatedPosition(const TChessboard& node)
-{
-    const TChessboard* x = node.FindRepeatedAncestor(4, SEARCH_STACK_SLOTS);
-    if (!x || x->m_shPliesLeft == 0 || x->m_shPliesLeft > RepetitionHorizon(node) || ((x->m_shPliesLeft ^ node.m_shPliesLeft) & 1))
-        return nullptr;
-    return x;
-}
-
-inline const TChessboard* FindDecidingRepetition(const TChessboard& node, const TChessboard& child, const TSolveState& st)
-{
-    const TChessboard* x = FindRepeatedPosition(child);
-    if (!x)
-        return nullptr;
-    const int r = node.m_shPliesLeft;
-    if (IsQuickMode(node) || r > 15)
-        return x;
-    if (r <= 13)
-        return nullptr;
-    const int u = x->m_shPliesLeft;
-    if (!st.m_bQuickerMateMode && u - child.m_shPliesLeft == 4)
-        return x;
-    // Fifteen plies: only when the earlier position repeats in turn.
-    return FindRepeatedPosition(*x) ? x : nullptr;
-}
-
 
 // Extra levels opened by the nodes of this process, and the places reserved
 // while a node decides; with the running root solves they must leave the
@@ -1179,7 +1148,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
             if constexpr (K::Log)
                 LogMoveTried(child, move, true);
 
-            if (const TChessboard* repeated = FindDecidingRepetition(node, child, st)) {
+            if (const TChessboard* repeated = FindDecidingRepetition(node, child)) {
                 RaiseNeededDepth(st, r + 1, repeated->m_shPliesLeft);
                 ++w.repetitions;
                 if constexpr (K::Log)

@@ -1,6 +1,7 @@
 #include "search/runtime/Repetition.h"
 
 #include "board/Chessboard.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 
 uint16_t RepetitionHorizon(const TChessboard& node)
@@ -11,4 +12,33 @@ uint16_t RepetitionHorizon(const TChessboard& node)
 bool RepeatsEarlierPosition(const TChessboard& node)
 {
     return node.RepeatsEarlierPositionWithin(RepetitionHorizon(node));
+}
+
+const TChessboard* FindRepeatedPosition(const TChessboard& node)
+{
+    const TChessboard* x = node.FindRepeatedAncestor(4, SEARCH_STACK_SLOTS);
+    if (!x || x->m_shPliesLeft == 0 || x->m_shPliesLeft > RepetitionHorizon(node) || ((x->m_shPliesLeft ^ node.m_shPliesLeft) & 1))
+        return nullptr;
+    return x;
+}
+
+bool AreFinalPassRulesInForce(const TChessboard& node)
+{
+    return node.m_passState >= PASS_FINAL || (node.m_pProblem && node.m_pProblem->m_bSafeMode);
+}
+
+const TChessboard* FindDecidingRepetition(const TChessboard& node, const TChessboard& child)
+{
+    const int r = node.m_shPliesLeft;
+    const bool bFinalRules = AreFinalPassRulesInForce(node);
+    if (bFinalRules && r <= 13)
+        return nullptr;
+    const TChessboard* x = FindRepeatedPosition(child);
+    if (!x)
+        return nullptr;
+    if (!bFinalRules || r > 15)
+        return x;
+    if (!SolveStateOf(node).m_bQuickerMateMode && x->m_shPliesLeft - child.m_shPliesLeft == 4)
+        return x;
+    return FindRepeatedPosition(*x) ? x : nullptr;
 }
