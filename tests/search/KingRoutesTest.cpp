@@ -137,6 +137,40 @@ TEST(KingRoutes, SuccessorRestrictions)
     EXPECT_EQ(FindKingPath(node, Sq("b2"), Sq("c1"), admission, route), 2);
 }
 
+// A walk longer than eleven squares that could have cut a corner is dropped,
+// unless the corner's first square is restricted (the stored map may force
+// the detour); up to eleven squares no corner is looked for.
+TEST(KingRoutes, DetourCutOnLongWalks)
+{
+    TSearchRoot position("8/8/8/8/8/8/8/k6K w - - 0 1", 41);
+    TChessboard& node = position.Root();
+    uint8_t admission[64];
+    std::memset(admission, 1, sizeof admission);
+    const char* snake[] = {"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "b8", "b7", "b6"};
+    uint8_t route[64];
+    auto walk = [&](int depth, const TKingRouteRestrictions* restrictions) {
+        for (int i = 0; i < depth; ++i)
+            route[i] = static_cast<uint8_t>(Sq(snake[i]));
+        const int from = depth == 11 ? Sq("b5") : Sq("b6");
+        return FindKingPath(node, from & 7, from >> 3, 1, depth == 11 ? 3 : 4, admission, route, depth, restrictions, -1);
+    };
+    // b6 as the eleventh square turns next to a7, and the target b5 is
+    // reached before any corner is looked for.
+    EXPECT_EQ(walk(10, nullptr), 12);
+    // b5 as the twelfth square, on the way to b4: cut.
+    EXPECT_EQ(walk(11, nullptr), -1);
+    TKingRouteRestrictions restrictions;
+    TSquareList anywhere;
+    for (const char* s : {"a2", "a3", "a4", "a5", "a6", "a7", "a8", "b8", "b7"})
+        anywhere.m_squares[anywhere.m_nCount++] = static_cast<uint8_t>(Sq(s));
+    for (int i = 0; i < 8; ++i)
+        restrictions.m_successors[static_cast<int8_t>(Sq(snake[i]))] = anywhere;
+    EXPECT_EQ(walk(11, &restrictions), 13);
+    // One corner square without an entry is enough to cut the walk.
+    restrictions.m_successors.erase(static_cast<int8_t>(Sq("a6")));
+    EXPECT_EQ(walk(11, &restrictions), -1);
+}
+
 // A stop ends the search for the worker it addresses and no other.
 TEST(KingRoutes, StopCommand)
 {
