@@ -22,6 +22,3 @@ uint8_t FindSingleSavingReply(TChessboard& node, struct TMove* pReply);
 uint8_t FindSingleDefence(TChessboard& node, struct TMove* pReply);
 // Takes the black knight farthest from the black king out of the list.
 uint8_t RemoveFarthestBlackKnight(TChessboard& node, uint8_t* squares, uint8_t count);
-// The white king's shortest route from `from` to `to` over the squares the
-// passable map opens (1); the squares written to route, its length (0: none).
-uint8_t FindKingPath(TChessboard& node, int from, int to, const uint8_t* passable, uint8_t* route);

@@ -12,6 +12,7 @@
 #include "board/predicates/BlockedFigurePredicates.h"
 #include "board/predicates/FigureTraps.h"
 #include "board/predicates/RelaxationPredicates.h"
+#include "search/heuristics/KingRoutes.h"
 #include "search/heuristics/MoveTrialQueries.h"
 
 using board_scratch::TLiftedMan;
@@ -242,8 +243,8 @@ bool BuildBishopEscortRoute(TChessboard& node, int bishop, int rook, const TSeaS
         node = saved;
     }
     uint8_t route[64];
-    const uint8_t length = FindKingPath(node, WhiteKing(node), record.m_sqKeyFigure, passable, route);
-    if (length == 0)
+    const int8_t length = FindKingPath(node, WhiteKing(node), record.m_sqKeyFigure, passable, route);
+    if (length <= 0)
         return false;
     for (int i = 0; i < length && escort.m_nCount < TSeaSnakeEscortRoute::CAPACITY; ++i) {
         TSeaSnakeRouteStep& step = escort.m_steps[escort.m_nCount++];

@@ -119,9 +119,6 @@ uint8_t FindSingleSavingReply(TChessboard&, TMove*) { return 0; }
 uint8_t FindSingleDefence(TChessboard&, TMove*) { return 0; }
 uint8_t RemoveFarthestBlackKnight(TChessboard&, uint8_t*, uint8_t count) { return count; }
 
-// No route is found, so no escort is built.
-uint8_t FindKingPath(TChessboard&, int, int, const uint8_t*, uint8_t*) { return 0; }
-
 // The mate search with additional moves keeps every White move and reply,
 // prunes no position and treats no moved man as hanging.
 bool DoesLastMovedPieceHang(TChessboard&) { return false; }
