@@ -240,7 +240,7 @@ namespace {
 // Orders every legal reply of the line's last node (Black to move).
 int OrderLast(TSearchLine& line, TMove* moves)
 {
-    const int n = short_solvers::GenerateBlackReplies(*line.last, moves);
+    const int n = GenerateBlackMovesBySquare(*line.last, moves);
     return OrderMovesByHeuristics(*line.last, static_cast<uint8_t>(n), moves);
 }
 
