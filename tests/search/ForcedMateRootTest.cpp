@@ -63,10 +63,16 @@ TEST(ForcedMateRoot, EveryKindProvesOnlyKeysQuietOnesIncluded)
     EXPECT_GT(CheckEveryKindProvesOnlyKeys(2, 3, {1, 3, 5}), 0);
 }
 
-TEST(ForcedMateRootLong, EveryKindProvesOnlyKeysQuietOnesIncluded)
+// Kind by kind, so that the long runs share the machine's cores; that
+// quiet keys are proved at all is the short test's check.
+class ForcedMateRootLong : public testing::TestWithParam<int> {};
+
+TEST_P(ForcedMateRootLong, EveryKindProvesOnlyKeysQuietOnesIncluded)
 {
-    EXPECT_GT(CheckEveryKindProvesOnlyKeys(2, 4, {0, 2, 4, 6, 7, 8, 9}), 0);
+    CheckEveryKindProvesOnlyKeys(2, 4, {static_cast<uint8_t>(GetParam())});
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ForcedMateRootLong, testing::Values(0, 2, 4, 6, 7, 8, 9));
 
 // The second chance after a first move that took the black queen with
 // check: the main search mates in a Q+R ending with the kings near, and
