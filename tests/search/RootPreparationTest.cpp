@@ -147,9 +147,11 @@ TEST(RootPreparation, KeepsEveryMoveAndPutsTheMateFirst)
         EXPECT_EQ(kept, before.size()) << c.fen; // refused moves are left out
         EXPECT_EQ(nProved, 0);
         EXPECT_EQ(SolveStateOf(root).m_nPreselectionNesting, nesting);
-        for (int i = 1; i < kept; ++i)
-            if (!(moves[i].m_flags & MOVE_MARK_ROOT) && !(moves[i - 1].m_flags & MOVE_MARK_ROOT))
+        for (int i = 1; i < kept; ++i) {
+            if (!(moves[i].m_flags & MOVE_MARK_ROOT) && !(moves[i - 1].m_flags & MOVE_MARK_ROOT)) {
                 EXPECT_LE(moves[i - 1].m_score, moves[i].m_score) << c.fen << " at " << i;
+            }
+        }
         if (c.mate) {
             const TMove mate = Mv(std::string(c.mate, 2).c_str(), c.mate + 2);
             ASSERT_GT(kept, 0);

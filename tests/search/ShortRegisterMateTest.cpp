@@ -31,8 +31,9 @@ TEST(ShortRegisterMate, AnswersAndStores)
         node.m_shPliesAtRoot = 11; // deep enough in a long solve for the register
         SolveStateOf(node).m_moveMateFound = NO_MOVE;
         EXPECT_EQ(SolveShortWithRegister(node), c.bMate) << c.fen;
-        if (c.move)
+        if (c.move) {
             EXPECT_EQ(MoveToCoordinates(SolveStateOf(node).m_moveMateFound), c.move) << c.fen;
+        }
         EXPECT_EQ(short_solvers::LookUpResult(node, 3), c.bMate ? 1 : 0) << c.fen;
     }
 }

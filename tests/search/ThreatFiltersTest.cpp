@@ -115,8 +115,9 @@ TEST(ThreatFilters, FindFirstIsTheListsFirstMove)
                 // With the first move listed the search goes on to the second.
                 const uint8_t g = FindThreatMove(node, level, bFirst, 1, first);
                 EXPECT_EQ(g, n > 1 ? 2 : 1) << fen;
-                if (n > 1)
+                if (n > 1) {
                     EXPECT_EQ(first[1], all[1]) << fen;
+                }
                 TMove again[256];
                 std::copy(all, all + n, again);
                 EXPECT_EQ(AddThreatMoves(node, level, bFirst, n, again), n) << fen;
