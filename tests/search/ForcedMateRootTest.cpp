@@ -125,8 +125,8 @@ TEST(ForcedMateRoot, KindDispatchReachesEachGenerator)
         check(1, GenerateFFMMovesKind1Or2(root, 1, false, direct, false));
         check(2, GenerateFFMMovesKind1Or2(root, 2, false, direct, false));
         for (uint8_t kind = 3; kind <= 8; ++kind)
-            check(kind, GenerateFFMMovesOfThreatKind(root, kind, false, direct));
-        const int nine = GenerateFFMMovesOfThreatKind(root, 9, false, direct);
+            check(kind, GenerateFFMMovesForThreatKind(root, kind, false, direct));
+        const int nine = GenerateFFMMovesForThreatKind(root, 9, false, direct);
         for (uint8_t kind = 9; kind <= 12; ++kind)
             check(kind, nine);
         check(13, 0);

@@ -33,10 +33,7 @@ std::string WithBlackToMove(const std::string& fen)
 }
 
 // The oracle's answer after a Black pass on node (Black to move).
-bool OracleMatesAfterPass(TChessboard& node, int moves)
-{
-    return OracleMatesWithin(board_scratch::MakePassChild(node, node.BlackKingSquare()), moves);
-}
+using short_test::OracleMatesAfterPass;
 
 // With Black to move in a corpus position of exact length m, the pass hands
 // White the problem: the kind of reach M (6: three moves, 7 to 9: kind - 4)

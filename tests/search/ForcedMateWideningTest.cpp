@@ -43,7 +43,7 @@ TList Own(TChessboard& node, uint8_t kind, bool bRepeated)
     case 0: return Candidates(node, &GenerateFFMMovesKind0);
     case 1:
     case 2: return TList(moves, moves + GenerateFFMMovesKind1Or2(node, kind, kFirstSet, moves, bRepeated));
-    default: return TList(moves, moves + GenerateFFMMovesOfThreatKind(node, std::min<uint8_t>(kind, 9), kFirstSet, moves));
+    default: return TList(moves, moves + GenerateFFMMovesForThreatKind(node, std::min<uint8_t>(kind, 9), kFirstSet, moves));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardScratch.h"
 #include "board/MoveText.h"
 #include "board/NodeStack.h"
 #include "search/runtime/SearchContext.h"
@@ -23,6 +24,13 @@ using test_support::TCorpusEntry;
 inline std::unique_ptr<TNodeStack> NewSearchStack()
 {
     return TSearchContext::Allocate(nullptr);
+}
+
+// After a Black pass at the node White mates within `moves` moves, by the
+// exhaustive oracle.
+inline bool OracleMatesAfterPass(TChessboard& node, int moves)
+{
+    return test_support::OracleMatesWithin(board_scratch::MakePassChild(node, node.BlackKingSquare()), moves);
 }
 
 inline std::vector<std::string> KeyTexts(const std::vector<TMove>& moves)

@@ -33,10 +33,7 @@ int ReachOf(TThreatLevel level)
     return reach[static_cast<int>(level)];
 }
 
-bool OracleMatesAfterPass(TChessboard& node, int moves)
-{
-    return OracleMatesWithin(board_scratch::MakePassChild(node, node.BlackKingSquare()), moves);
-}
+using short_test::OracleMatesAfterPass;
 
 std::vector<std::string> Positions(int count, uint32_t seed)
 {

@@ -42,9 +42,6 @@ bool UsesMateInTwoPlusThreat(const TChessboard& node);
 // Appends move when it is new and the list has room; the new count.
 uint8_t AppendFFMCandidate(TMove* list, uint8_t count, const TMove& move);
 
-// The candidates of a threat kind from 3 to 9, by that kind's generator.
-uint8_t GenerateFFMMovesOfThreatKind(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list);
-
 // Kinds 1 and 2: the checks, then the mate-in-one threats and the
 // exceptions (White in check, a repeated position, two white queens, few
 // white officers).  bFirstSet: the VerifyHeuristics-1 member, which filters
@@ -69,7 +66,7 @@ uint8_t GenerateFFMCandidates(TChessboard& node, TMove* list)
     if constexpr (kKind == 1 || kKind == 2)
         return GenerateFFMMovesKind1Or2(node, kKind, kFirstSet, list, node.IsPositionRepeated(8));
     else if constexpr (kKind >= 3)
-        return GenerateFFMMovesOfThreatKind(node, ChooseFFMThreatKind(node, kKind), kFirstSet, list);
+        return GenerateFFMMovesForThreatKind(node, ChooseFFMThreatKind(node, kKind), kFirstSet, list);
     else
         return GenerateFFMMovesKind0(node, list);
 }

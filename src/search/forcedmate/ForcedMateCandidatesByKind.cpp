@@ -22,7 +22,7 @@ uint8_t GenerateOwnKind(TChessboard& node, uint8_t kind, TMove* list, bool bRepe
     case 0: return GenerateFFMMovesKind0(node, list);
     case 1:
     case 2: return GenerateFFMMovesKind1Or2(node, kind, kFirstSet, list, bRepeatedPosition);
-    default: return GenerateFFMMovesOfThreatKind(node, std::min<uint8_t>(kind, 9), kFirstSet, list);
+    default: return GenerateFFMMovesForThreatKind(node, std::min<uint8_t>(kind, 9), kFirstSet, list);
     }
 }
 

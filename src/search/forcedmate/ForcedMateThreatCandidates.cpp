@@ -5,8 +5,3 @@ bool UsesMateInTwoPlusThreat(const TChessboard& node)
 {
     return node.m_shPliesAtRoot >= 23 && node.m_shPliesLeft + 5 >= node.m_shPliesAtRoot;
 }
-
-uint8_t GenerateFFMMovesOfThreatKind(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list)
-{
-    return GenerateFFMMovesForThreatKind(node, kind, bFirstSet, list);
-}
