@@ -740,6 +740,15 @@ public:
     // unless the square holds the checker.
     uint8_t ListBlackMovesOntoSquare(int square, TMove* out) const;
     uint8_t ListWhiteMovesOntoSquare(int square, TMove* out) const;
+    // The white man on (file, rank) bears on the nine squares around the
+    // black king: a knight within three steps and five in all, a line piece
+    // along a line that is open up to a square next to the king.
+    bool DoesWhitePieceReachBlackKingZone(int file, int rank) const;
+    // White holds a square of files first..last, ranks 0..lastRank that Black
+    // does not attack with pawns and pieces.
+    bool DoesWhiteHoldSquareInArea(int firstFile, int lastFile, int lastRank) const;
+    // A white pawn or piece, not the king, attacks (file, rank); no pin test.
+    bool IsSquareAttackedByWhiteOtherThanKing(int file, int rank) const;
 
     // Men around the black king (pieces: men other than pawns).
     uint8_t CountWhitePawnsNearBlackKing() const;
