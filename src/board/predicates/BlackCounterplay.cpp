@@ -11,7 +11,6 @@
 
 namespace {
 
-int Distance(int a, int b) { return std::max(std::abs((a & 7) - (b & 7)), std::abs((a >> 3) - (b >> 3))); }
 
 // The man that left the square stands on m in the node after the move: it
 // contests the square when Black defends m, or when the black king guards it
@@ -21,7 +20,7 @@ bool MovedManHolds(TChessboard& child, int m)
 {
     const int wk = child.WhiteKingSquare();
     if (child.m_whiteKingChecker != NO_CHECK && child.m_whiteKingChecker != m) {
-        if (Distance(m, wk) != 1)
+        if (SquareDistance(m, wk) != 1)
             return false;
         const TPieceCode king = child.m_squares[wk];
         child.m_squares[wk] = EMPTY;
@@ -31,12 +30,12 @@ bool MovedManHolds(TChessboard& child, int m)
     }
     uint8_t men[64];
     const int n = ListWhitePiecesReachingSquareExt(child, m & 7, m >> 3, men);
-    const int a = Distance(m, wk);
+    const int a = SquareDistance(m, wk);
     if (n == 0 && a != 1)
         return false;
     if (ListBlackPiecesReachingSquareExt(child, m & 7, m >> 3, men) != 0)
         return true;
-    return Distance(child.BlackKingSquare(), m) == 1 && n + (a == 1 ? 1 : 0) <= 1;
+    return SquareDistance(child.BlackKingSquare(), m) == 1 && n + (a == 1 ? 1 : 0) <= 1;
 }
 
 } // namespace

@@ -11,7 +11,6 @@ using namespace geometry;
 
 namespace {
 
-int Distance(int a, int b) { return std::max(std::abs((a & 7) - (b & 7)), std::abs((a >> 3) - (b >> 3))); }
 
 // The square holds nothing for the time of a test.
 class TEmptied {
@@ -41,9 +40,9 @@ struct TCover {
 
     bool King() const
     {
-        if (Distance(s, t) == 2) {
+        if (SquareDistance(s, t) == 2) {
             for (int c = 0; c < 64; ++c)
-                if (Distance(c, s) == 1 && Distance(c, t) == 1 && !Black(c) && !AttackedByWhite(c))
+                if (SquareDistance(c, s) == 1 && SquareDistance(c, t) == 1 && !Black(c) && !AttackedByWhite(c))
                     return true;
         }
         const int tf = t & 7, tr = t >> 3;

@@ -10,7 +10,6 @@ namespace {
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
-int Distance(int a, int b) { return std::max(std::abs((a & 7) - (b & 7)), std::abs((a >> 3) - (b >> 3))); }
 
 // Walks from (f, r) by (sf, sr) until a square within one of (kf, kr) on both
 // axes (true) or an occupied square or the edge (false).  Nearness is tested
@@ -84,7 +83,7 @@ bool TChessboard::DoesWhiteHoldSquareInArea(int firstFile, int lastFile, int las
             if (IsSquareAttackedByBlackExceptKing(f, r))
                 continue;
             const int s = f + 8 * r;
-            const bool bNearBlack = Distance(s, bk) <= 1, bNearWhite = Distance(s, wk) <= 1;
+            const bool bNearBlack = SquareDistance(s, bk) <= 1, bNearWhite = SquareDistance(s, wk) <= 1;
             if (bNearBlack && !bNearWhite) {
                 // Against the black king's capture White needs a second man,
                 // one of them reaching the square directly.
