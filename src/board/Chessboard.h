@@ -724,6 +724,31 @@ public:
     // White's moves that end on the square (a reply to a check only when it
     // meets the check).
     uint8_t GenerateWhiteMovesOntoSquare(int square, TMove* out) const;
+    // Every legal White move onto the square, which must not hold a white
+    // man: knights, queen, bishops, rooks, pawns (promotions as queen, rook,
+    // bishop, knight; en passant onto the square behind the pawn that has
+    // just stepped twice), then the king; never castling.  At most 25 moves.
+    // The king is lifted for its test and put back.
+    uint8_t GenerateLegalWhiteMovesToSquare(int square, TMove* out);
+    // Black's moves onto the square, pseudo-legal: in check, when the square
+    // neither holds the checker nor lies between it and the king, only the
+    // king's step; otherwise knights, diagonals, lines, pawns (promotions as
+    // queen, rook, bishop, knight; en passant), the king last.  At most 25.
+    uint8_t GenerateBlackMovesToSquare(int square, TMove* out) const;
+    // The moves of unpinned men but the king that capture on the square (a
+    // pawn onto the last rank as a knight promotion); none while in check
+    // unless the square holds the checker.
+    uint8_t ListBlackMovesOntoSquare(int square, TMove* out) const;
+    uint8_t ListWhiteMovesOntoSquare(int square, TMove* out) const;
+    // The white man on (file, rank) bears on the nine squares around the
+    // black king: a knight within three steps and five in all, a line piece
+    // along a line that is open up to a square next to the king.
+    bool DoesWhitePieceReachBlackKingZone(int file, int rank) const;
+    // White holds a square of files first..last, ranks 0..lastRank that Black
+    // does not attack with pawns and pieces.
+    bool DoesWhiteHoldSquareInArea(int firstFile, int lastFile, int lastRank) const;
+    // A white pawn or piece, not the king, attacks (file, rank); no pin test.
+    bool IsSquareAttackedByWhiteOtherThanKing(int file, int rank) const;
 
     // Men around the black king (pieces: men other than pawns).
     uint8_t CountWhitePawnsNearBlackKing() const;
