@@ -8,6 +8,7 @@
 #include "board/NodeStack.h"
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/RootPreparation.h"
+#include "board/SpecialHeuristics.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
@@ -188,4 +189,21 @@ TEST(RootPreparation, PositionsForPreselection)
         EXPECT_EQ(IsBishopsAgainstRookPawnsOnly(root), c.bBishops) << c.fen;
         EXPECT_EQ(IsEndgameForPreselection(root), c.bEnding) << c.fen;
     }
+}
+
+// The preparation chooses the heuristics the solve runs under: a long
+// problem's root leaves it with the selection's mask (at least the
+// three-moves-to-mate test), which the final pass drops again.
+TEST(RootPreparation, ChoosesTheSolvesHeuristics)
+{
+    TSearchRoot position("3r3r/1p3Rp1/1Npk4/B1p2P2/R1Ppp1N1/Kp6/b3p3/8 w - - 0 1", 11);
+    TChessboard& root = position.Root();
+    TSearchProblem problem;
+    root.m_pProblem = &problem;
+    root.m_specialHeuristics = 0;
+    TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
+    const uint8_t count = GenerateWhiteMovesBySquare(root, moves);
+    uint8_t nProved = 0;
+    PrepareRootMoves(root, count, moves, proved, nProved);
+    EXPECT_NE(root.m_specialHeuristics & SH_3MOVESTOMATE, 0u);
 }

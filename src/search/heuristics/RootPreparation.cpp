@@ -14,6 +14,7 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
+#include "search/heuristics/HeuristicSelection.h"
 #include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
@@ -266,6 +267,12 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
             quietAnswers[score.nQuietKey].push_back(moves[i]);
     }
     count = OrderByAnswerCounts(moves, answers);
+    // The heuristics the solve runs under, chosen once for the whole solve
+    // from the root and its quiet first moves (the final pass drops them).
+    if (!root.m_pProblem || !root.m_pProblem->m_bPrecalcMode.load()) {
+        const std::map<int, std::vector<TMove>> quiet(quietAnswers.begin(), quietAnswers.end());
+        root.m_nodeFlags = AnalyzePositionBeforeSolving(root, count, quiet);
+    }
     if (plies < 13 || !ChoosesRootPreselection(root, moves, count)) {
         if (root.m_pProblem)
             root.m_pProblem->CheckExpectedSortWhiteMoves(moves, count, &root);
