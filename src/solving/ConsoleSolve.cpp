@@ -62,14 +62,15 @@ public:
     }
 
 private:
+    // The stop is given again until the run has ended: an interrupt that
+    // comes while a solve is still starting (before it counts as solving, or
+    // while its root sets the command back to run) would otherwise be lost.
     void Run()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_bDone) {
-            if (g_bConsoleRunInterrupted.load()) {
+            if (g_bConsoleRunInterrupted.load())
                 m_fnStop();
-                return;
-            }
             m_cv.wait_for(lock, std::chrono::milliseconds(50));
         }
     }
