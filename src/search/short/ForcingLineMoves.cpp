@@ -5,6 +5,7 @@
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/predicates/BlackCaptureValue.h"
+#include "board/predicates/RelaxationPredicates.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/NodeTests.h"
 #include "search/short/QuickMateMoves.h"
@@ -14,28 +15,6 @@ namespace {
 
 using board_scratch::IsNextTo;
 using board_scratch::TLiftedMan;
-
-struct TSideForce {
-    int material = 0; // queens 9, rooks 5, bishops and knights 3, pawns 1
-    int officers = 0;
-    bool bRookOrQueen = false;
-};
-
-TSideForce ForceOf(const TChessboard& b, TPieceCode colour)
-{
-    static constexpr int kValue[KIND_KNIGHT + 1] = {0, 0, 1, 0, 3, 0, 0, 0, 5, 0, 0, 0, 9, 0, 0, 0, 3};
-    TSideForce force;
-    for (int s = 0; s < 64; ++s) {
-        const TPieceCode code = b.m_squares[s];
-        const int kind = code & KIND_MASK;
-        if (!(code & colour) || kind == 0 || kind > KIND_KNIGHT)
-            continue;
-        force.material += kValue[kind];
-        force.officers += kind != KIND_PAWN && kind != KIND_KING;
-        force.bRookOrQueen |= (kind & KIND_ROOK) != 0;
-    }
-    return force;
-}
 
 // The black man a White move takes (a black pawn for en passant), or EMPTY.
 TPieceCode CapturedBy(const TChessboard& b, const TMove& m)
@@ -84,8 +63,8 @@ bool HasSingleLegalBlackMove(TChessboard& child)
 // The quiet move's threat rule: true when the move is to be followed.
 bool CarriesThreat(TChessboard& node, TChessboard& child, const TMove& m, TPieceCode captured)
 {
-    const TSideForce white = ForceOf(node, COLOR_WHITE), black = ForceOf(node, COLOR_BLACK);
-    bool bMateInOne = captured == EMPTY || !white.bRookOrQueen || black.officers > 4;
+    const int blackOfficers = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
+    bool bMateInOne = captured == EMPTY || node.m_nWhiteQueens + node.m_nWhiteRooks == 0 || blackOfficers > 4;
     if (!bMateInOne) {
         const int kind = captured & KIND_MASK;
         const bool bLesser = kind == KIND_PAWN || kind == KIND_BISHOP || kind == KIND_KNIGHT;
@@ -99,7 +78,7 @@ bool CarriesThreat(TChessboard& node, TChessboard& child, const TMove& m, TPiece
 // The shortage rule: Black, weaker in material, keeps too few king squares.
 bool LeavesBlackShort(TChessboard& child, const TMove& m, TPieceCode captured)
 {
-    if (child.m_shPliesLeft <= 2 || ForceOf(child, COLOR_BLACK).material >= ForceOf(child, COLOR_WHITE).material)
+    if (child.m_shPliesLeft <= 2 || BlackMaterial(child) >= WhiteMaterial(child))
         return false;
     const int flights = child.CountBlackKingFlightSquares();
     const int kind = captured & KIND_MASK;
