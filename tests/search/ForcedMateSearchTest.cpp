@@ -153,9 +153,16 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
         {5, 255, 0, 0, 1, 9, SR_MATE, ""}, // a family form: no look-up, queen cap
         {3, 0, 0, 1, 0, 9, SR_MATE, ""},
         {6, 0, 0, 1, 0, 9, SR_MATE, ""},
-        {2, 0, 0, 1, 0, -11, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
-        {3, 0, 0, 1, 1, 0, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
+        // The counting nodes of both depth groups and the position test's
+        // step run on their records; the markers mean nothing elsewhere.
+        {2, 0, 0, 1, 0, -11, SR_MATE, ""},
+        {2, 255, 0, 1, 0, -32767, SR_MATE, ""},
+        {2, 1, 0, 1, 0, -11, SR_MATE, ""},
+        {3, 0, 0, 1, 1, 0, SR_MATE, ""},
         {2, 0, 1, 1, 0, -11, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
+        {2, 0, 0, 1, 1, -11, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
+        {3, 0, 0, 1, 0, -11, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
+        {3, 255, 0, 1, 1, 0, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
     };
     // A back-rank mate, searched as a mate in three.
     const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1";

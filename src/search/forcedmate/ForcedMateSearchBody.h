@@ -11,7 +11,9 @@
 #include "board/SpecialHeuristics.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateKind2PreTry.h"
+#include "search/forcedmate/ForcedMatePreSearch.h"
 #include "search/forcedmate/ForcedMateQueenCap.h"
+#include "search/heuristics/ForcedMateSecondChance.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/heuristics/Preselection.h"
@@ -46,6 +48,15 @@ bool RunWithoutHeuristics(TChessboard& node, F&& solver)
     node.m_specialHeuristics = mask;
     node.m_heurParams = params;
     return mate;
+}
+
+// The depth a proved node is stored with: the plies it was proved in, longer
+// by the plies a quicker-mate search below it accepted beyond its bound, so
+// that the stored depth is never shorter than the mate.
+inline uint16_t ProvenMateDepth(const TChessboard& node, uint16_t plies)
+{
+    const TSolveState& st = SolveStateOf(node);
+    return static_cast<uint16_t>(plies + (st.m_bAdditionalPlies ? 2 * st.m_nAdditionalPlies : 0));
 }
 
 // A node with at most three plies to search (m = min(P, R)): a mate in one,
@@ -222,6 +233,20 @@ inline bool IsCheckingQueenWon(TChessboard& node)
     return !node.FindBlackPieceReachingSquare(qf, qr, found);
 }
 
+// One move into the line, the black king has just stepped out of a corner
+// into the board's inner squares: a mate often follows at once.
+inline bool IsKingOutOfCornerAtStart(const TChessboard& node)
+{
+    if (node.m_shPliesLeft + 2 != node.m_shPliesAtRoot || !node.m_pParent)
+        return false;
+    const TMove& last = node.m_lastMove;
+    const int to = last.m_to, from = last.m_from;
+    const bool bCorner = from == 0 || from == 7 || from == 56 || from == 63;
+    const int tf = to & 7, tr = to >> 3;
+    const bool bEdge = tf == 0 || tf == 7 || tr == 0 || tr == 7;
+    return bCorner && to == node.BlackKingSquare() && !bEdge;
+}
+
 // The pre-search of a node: the bound in plies of the shortest-mate solver
 // that runs on it before any candidate (0 none, QUICKER_MATE_UNBOUNDED every
 // odd depth up to the plies left), by the variant's quicker-mate depth.
@@ -241,6 +266,12 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
         return remaining == 11 ? 11 : QUICKER_MATE_UNBOUNDED;
     } else if constexpr (kQuickerMateDepth == 11) {
         return plies <= 15 ? shortPlan() : 11;
+    } else if constexpr (kQuickerMateDepth == 3) {
+        // The position test's short search: a deep node only looks for the
+        // quickest mates.
+        if (plies <= 15)
+            return shortPlan();
+        return remaining == 11 ? 11 : std::min<uint16_t>(remaining, 3);
     } else {
         if (plies <= 15)
             return shortPlan();
@@ -259,7 +290,9 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
             return 13;
         if (IsCheckingQueenWon(node))
             return 13;
-        return node.m_whiteKingChecker != NO_CHECK ? 11 : 9;
+        if (node.m_whiteKingChecker != NO_CHECK || IsKingOutOfCornerAtStart(node))
+            return 11;
+        return 9;
     }
 }
 
@@ -332,24 +365,35 @@ int8_t RetryAsThreatOfMateInOne(TChessboard& next, uint16_t nMoves)
 // same variant's forced mate with nMoves - 1 (at most 4 under the queen cap).
 // The checks-only kinds 0 to 2 retry an unanswered reply as "threat #1"
 // when the line has come back to a position it held: the checks alone would
-// go round the same circle.
+// go round the same circle.  A reply still unanswered after a capture that
+// simplified the ending gets the main search's second chance, where its
+// plies are within the bound.  A counting node answers the replies with the
+// ordinary kind-2 variant of its depth group (ForcedMateVariants.h).
 template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
           uint16_t kQuickerMateDepth>
 int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
 {
+    constexpr uint16_t kReplyDepth =
+        IsFFMCountNodeDepth(kQuickerMateDepth) ? FFMCountNodeReplyDepth(kQuickerMateDepth) : kQuickerMateDepth;
     uint16_t nReplyMoves = static_cast<uint16_t>(nMoves - 1);
     if constexpr (kQueenMoveDepthCap)
         nReplyMoves = CapRepliesAfterQueenMove(child, nReplyMoves);
     const bool bRetry = kKind <= 2 && child.m_pParent && child.m_pParent->IsPositionRepeated(8);
-    const auto answer = [nReplyMoves, bRetry](TChessboard& next) {
+    const auto answer = [&child, nReplyMoves, bRetry](TChessboard& next) {
         int8_t result =
-            FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(
-                next, nReplyMoves);
+            FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kReplyDepth>(next,
+                                                                                                          nReplyMoves);
         if constexpr (kKind <= 2) {
             if (result == 0 && bRetry)
                 result = RetryAsThreatOfMateInOne<kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
-                                                  kQuickerMateDepth>(next, nReplyMoves);
+                                                  kReplyDepth>(next, nReplyMoves);
         }
+        // The main search's mate counts only within the bound the node
+        // answers for, so that no node is proved, or stored, shorter than
+        // its mate.
+        if (result == 0 && child.m_pParent && 2 * static_cast<uint32_t>(nReplyMoves) - 1 >= next.m_shPliesLeft &&
+            MatesBySecondChance(*child.m_pParent, child, next))
+            result = 1;
         return result;
     };
     if constexpr (kKind == 0)
@@ -358,11 +402,19 @@ int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
         return ffm_detail::AnswerEveryReply<kLog>(child, answer);
 }
 
+namespace ffm_detail {
+
+// One forced-mate node (see FindForcedMate).  A counting node (its depth one
+// of the two markers) has no pre-search and no progress call, and writes the
+// White move it proved the node with to pProved; its register answers, short
+// solvers and thread level prove the node without naming a move.
 template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
           uint16_t kQuickerMateDepth>
-int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
+int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
 {
-    using namespace ffm_detail;
+    constexpr bool kCountNode = IsFFMCountNodeDepth(kQuickerMateDepth);
+    static_assert(!kCountNode || (kKind == 2 && !kLog && kTempRegLookup && !kQueenMoveDepthCap),
+                  "a counting node is the kind-2 search with look-up, without log or queen cap");
     TSolveState& st = SolveStateOf(node);
     // The worker's first node takes its moves from the shared list; the byte
     // is consumed, so every deeper node generates its own.
@@ -389,7 +441,7 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
     // restricted, so that is no "no mate".
     const auto proved = [&](uint16_t mateDepth) {
         if constexpr (kTempRegLookup)
-            short_solvers::StoreResult(node, mateDepth, true);
+            short_solvers::StoreResult(node, ProvenMateDepth(node, mateDepth), true);
         return int8_t{1};
     };
     // A worker's first node shares the node its driver entered, which made
@@ -399,21 +451,34 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
             if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
                 return known;
         }
-        // The depth-9 searches show their progress at the nodes eleven plies
-        // from the end (and every 32 plies above), once the line is that deep.
-        if constexpr (kQuickerMateDepth == 9) {
+        // The depth-9 searches (and the position test's) show their progress
+        // at the nodes eleven plies from the end (and every 32 plies above),
+        // once the line is that deep.
+        if constexpr (kQuickerMateDepth == 9 || kQuickerMateDepth == 3) {
             const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - remaining);
             if ((remaining & 31) == 11 && (remaining == 11 || played >= 11))
                 ReportProgress(node);
         }
-        const uint16_t bound = ChoosePreSearchBound<kQuickerMateDepth>(node, plies, remaining);
-        if (RunPreSearch(node, bound)) {
-            if constexpr (kLog)
-                LogMoveResult(node, 1);
-            return proved(std::min<uint16_t>(remaining, bound));
+        if constexpr (!kCountNode) {
+            const uint16_t bound = ChoosePreSearchBound<kQuickerMateDepth>(node, plies, remaining);
+            if (RunPreSearch(node, bound)) {
+                if constexpr (kLog)
+                    LogMoveResult(node, 1);
+                return proved(std::min<uint16_t>(remaining, bound));
+            }
+            if constexpr (kQuickerMateDepth == 9) {
+                // A rook or queen that steps next to the black king, where
+                // nine plies found nothing in a long line.
+                if (plies > 15 && bound == 9 && remaining >= 16 &&
+                    RunWithoutHeuristics(node, [](TChessboard& n) { return QuickMateByRookOrQueenNearKing(n); })) {
+                    if constexpr (kLog)
+                        LogMoveResult(node, 1);
+                    return proved(11);
+                }
+            }
+            if (TryKind2First<kKind, kVerifyHeuristics, kTempRegLookup, kQuickerMateDepth>(node, nMoves) == 1)
+                return 1;
         }
-        if (TryKind2First<kKind, kVerifyHeuristics, kTempRegLookup, kQuickerMateDepth>(node, nMoves) == 1)
-            return 1;
     }
 
     TMove candidates[FFM_LIST_ROOM];
@@ -489,10 +554,24 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
                                         kQuickerMateDepth>(child, nMoves) == 1) {
             if constexpr (kLog)
                 LogMoveResult(node, 1);
+            if constexpr (kCountNode) {
+                if (pProved)
+                    *pProved = candidates[index];
+            }
             return proved(depth);
         }
     }
     if constexpr (kLog)
         LogMoveResult(node, plies < remaining ? static_cast<int8_t>(SR_FFM_DEPTH_END) : int8_t{0});
     return 0;
+}
+
+} // namespace ffm_detail
+
+template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
+          uint16_t kQuickerMateDepth>
+int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
+{
+    return ffm_detail::SearchFFMNode<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
+                                     kQuickerMateDepth>(node, nMoves, nullptr);
 }

@@ -99,37 +99,6 @@ bool HasCapturableBlackQueen(TChessboard& node)
     return false;
 }
 
-// A quiet move or a capture that leaves Black, against more White material
-// and with no White man to win, where every move loses at once (the king
-// boxed in) or only a king step holds (one flight square after winning the
-// man that guarded it).
-bool IsZugzwangMove(TChessboard& child, int target, TPieceCode captured)
-{
-    if (child.m_shPliesLeft <= 2)
-        return false;
-    const unsigned white = Material(child.m_nWhiteQueens, child.m_nWhiteRooks,
-                                    child.m_nWhiteBishops + child.m_nWhiteKnights, child.m_nWhitePawns);
-    const unsigned black = Material(child.m_nBlackQueens, child.m_nBlackRooks,
-                                    child.m_nBlackBishops + child.m_nBlackKnights, child.m_nBlackPawns);
-    if (white <= black)
-        return false;
-    unsigned flights;
-    {
-        board_scratch::TLiftedMan king(child, child.BlackKingSquare());
-        flights = child.CountBlackKingFlightSquares();
-    }
-    unsigned allowed = 0;
-    if (captured >= kFirstBlackOfficer)
-        allowed = 1;
-    else if (captured == BLACK_PAWN)
-        allowed = GenerateWhiteMoves4(child, target);
-    if (flights > allowed)
-        return false;
-    if (ScanWhiteQueenLines(child) != 255)
-        return false;
-    return (HasBlackNoSafeMoveB(child) == 1) == (flights != 0);
-}
-
 enum class TAdmit { Every, First };
 
 template <TAdmit kAdmit>
@@ -186,6 +155,33 @@ uint8_t FilterThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, ui
 }
 
 } // namespace
+
+bool IsZugzwangMove(TChessboard& child, int target, uint8_t captured)
+{
+    if (child.m_shPliesLeft <= 2)
+        return false;
+    const unsigned white = Material(child.m_nWhiteQueens, child.m_nWhiteRooks,
+                                    child.m_nWhiteBishops + child.m_nWhiteKnights, child.m_nWhitePawns);
+    const unsigned black = Material(child.m_nBlackQueens, child.m_nBlackRooks,
+                                    child.m_nBlackBishops + child.m_nBlackKnights, child.m_nBlackPawns);
+    if (white <= black)
+        return false;
+    unsigned flights;
+    {
+        board_scratch::TLiftedMan king(child, child.BlackKingSquare());
+        flights = child.CountBlackKingFlightSquares();
+    }
+    unsigned allowed = 0;
+    if (captured >= kFirstBlackOfficer)
+        allowed = 1;
+    else if (captured == BLACK_PAWN)
+        allowed = GenerateWhiteMoves4(child, target);
+    if (flights > allowed)
+        return false;
+    if (ScanWhiteQueenLines(child) != 255)
+        return false;
+    return (HasBlackNoSafeMoveB(child) == 1) == (flights != 0);
+}
 
 TThreatLevel ThreatLevelOfKind(uint8_t kind)
 {
