@@ -171,11 +171,7 @@ bool ProvedByCountNode(TChessboard& root, const TMove& move, const TFFMVariant& 
 
 bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, uint8_t kind, bool bFirstSet)
 {
-    TMove list[MOVE_LIST_SIZE];
-    const bool bRepeated = root.IsPositionRepeated(8);
-    const uint8_t count = bFirstSet ? GenerateFFMMovesByKind<true>(root, kind, list, bRepeated)
-                                    : GenerateFFMMovesByKind<false>(root, kind, list, bRepeated);
-    if (std::find(list, list + count, move) != list + count)
+    if (IsFFMCandidateOfKind(root, kind, bFirstSet, move, root.IsPositionRepeated(8)))
         return true;
     // Kind 0 plays checks only, and no check passes the threat tests below.
     if (kind == 0)

@@ -25,8 +25,9 @@ uint8_t AddLoneBlackQueenCaptures(TChessboard& node, uint8_t start, TMove* list)
 // With more than three plies left: the safe pushes and captures of White's
 // sixth- and seventh-rank pawns (queen promotions from the seventh) after
 // which every Black reply leaves White a threat of the kind's level.
-uint8_t AddPawnThreatMoves(TChessboard& node, uint8_t kind, uint8_t start, TMove* list);
-uint8_t AddThreatMovesKind3(TChessboard& node, uint8_t start, TMove* list);
+// With pOnly only that move is judged.
+uint8_t AddPawnThreatMoves(TChessboard& node, uint8_t kind, uint8_t start, TMove* list, const TMove* pOnly = nullptr);
+uint8_t AddThreatMovesKind3(TChessboard& node, uint8_t start, TMove* list, const TMove* pOnly = nullptr);
 // Captures of undefended black officers within three squares of the black
 // king that could step next to it (bishops and knights within two); a man
 // that has just arrived is taken only when the capture threatens mate in two

@@ -102,7 +102,8 @@ bool HasCapturableBlackQueen(TChessboard& node)
 enum class TAdmit { Every, First };
 
 template <TAdmit kAdmit>
-uint8_t FilterThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list)
+uint8_t FilterThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list,
+                          const TMove* pOnly)
 {
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(node, moves);
@@ -116,7 +117,7 @@ uint8_t FilterThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, ui
     // The list stops at the engine's capacity, so the 8-bit count never wraps.
     for (int i = 0; i < n && count < MAX_MOVES; ++i) {
         const TMove m = moves[i];
-        if (std::find(list, list + start, m) != list + start)
+        if ((pOnly && !(m == *pOnly)) || std::find(list, list + start, m) != list + start)
             continue;
         const int t = m.m_to;
         const TPieceCode x = node.m_squares[t];
@@ -207,14 +208,15 @@ bool IsThreatAfterBlackPass(TChessboard& node, TThreatLevel level)
     }
 }
 
-uint8_t AddThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list)
+uint8_t AddThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list,
+                       const TMove* pOnly)
 {
-    return FilterThreatMoves<TAdmit::Every>(node, level, bFirst, start, list);
+    return FilterThreatMoves<TAdmit::Every>(node, level, bFirst, start, list, pOnly);
 }
 
 uint8_t FindThreatMove(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list)
 {
-    return FilterThreatMoves<TAdmit::First>(node, level, bFirst, start, list);
+    return FilterThreatMoves<TAdmit::First>(node, level, bFirst, start, list, nullptr);
 }
 
 uint8_t FindFFMThreatMove(TChessboard& node, uint8_t kind, bool bFirst, uint8_t start, TMove* list)

@@ -34,7 +34,10 @@ bool IsZugzwangMove(TChessboard& child, int target, uint8_t captured);
 // or rook against few black officers, the next level's); or a move that
 // leaves Black, against more White material, in zugzwang.  Appends them in
 // generation order, up to MAX_MOVES entries, and returns the new count.
-uint8_t AddThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list);
+// With pOnly only that move is judged: whether it would be appended, at the
+// cost of one test rather than one a move.
+uint8_t AddThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list,
+                       const TMove* pOnly = nullptr);
 
 // The first move AddThreatMoves would append, written at list[start]:
 // start + 1, or start when there is none.
