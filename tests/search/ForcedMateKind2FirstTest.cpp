@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
 #include "search/forcedmate/ForcedMateRoot.h"
 #include "search/forcedmate/ForcedMateSearch.h"
+#include "search/main/LevelThreads.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
@@ -202,4 +205,30 @@ TEST(ForcedMateCountNode, RootStepProvesOnlyTheMoveItProved)
         steps += accepted;
     });
     EXPECT_GT(steps, 0);
+}
+
+// With two multithreading levels a counting node one White move below the
+// top hands its candidates to workers running the same node (their records
+// carry its depth marker); it answers as it does alone.
+TEST(ForcedMateCountNode, ThreadLevelAnswersAsOneThread)
+{
+    SetEngineThreadCountPerLevel(4);
+    const uint64_t levelsBefore = g_nFFMThreadLevels.load();
+    int compared = 0;
+    ForEachNodeAfterQueenCapture(15, 12, 4, [&](const std::string& fen, TChessboard& node) {
+        if (!OracleMatesWithin(node, 2))
+            return;
+        int8_t answers[2];
+        for (int levels : {0, 2}) {
+            ffm_test::TRegisterProblem registerProblem(15, levels);
+            node.m_pProblem = &registerProblem.problem;
+            answers[levels / 2] = FindForcedMateCountNode(node, 255, FFM_COUNT_NODE_UNLIMITED, nullptr);
+            EXPECT_FALSE(registerProblem.problem.m_bSearchFailed.load()) << fen;
+            node.m_pProblem = nullptr;
+        }
+        EXPECT_EQ(answers[0], answers[1]) << fen;
+        ++compared;
+    });
+    EXPECT_GT(compared, 0);
+    EXPECT_GT(g_nFFMThreadLevels.load(), levelsBefore);
 }

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -363,6 +365,44 @@ TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
         EXPECT_EQ(provedMoves(e.m_fen, 2, 1), alone) << e.m_fen;
     }
     EXPECT_GT(provedAlone, 3);
+}
+
+// The logged forms through their thread levels: each worker writes its own
+// moves log beside the caller's, and the logged search proves what the
+// search without log proves.
+TEST(ForcedMateDriver, LoggedLevelsWriteOneLogAWorker)
+{
+    const int plies = 15;
+    const TTestWorkingDirectory folder;
+    SetEngineThreadCountPerLevel(4);
+    int checked = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 3 || checked == 3)
+            continue;
+        ++checked;
+        std::vector<int8_t> proved[2];
+        for (bool bLog : {false, true}) {
+            TRegisterProblem registerProblem(plies, 2);
+            registerProblem.problem.m_shShortMateDepth = 0;
+            registerProblem.problem.m_nNumber = 7;
+            TSearchRoot position(e.m_fen, plies);
+            TChessboard& root = position.Root();
+            registerProblem.Attach(root);
+            SolveStateOf(root).m_nFFMKind = 0;
+            TMove moves[1024];
+            const int count = GeneratePseudoLegalMoves(root, moves);
+            for (int i = 0; i < count; ++i)
+                proved[bLog].push_back(RunFirstFindForcedMate(root, moves[i], bLog));
+        }
+        EXPECT_EQ(proved[0], proved[1]) << e.m_fen;
+    }
+    std::set<std::string> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        logs.insert(entry.path().filename().string());
+    EXPECT_TRUE(logs.count("MovesLogger_problem7_thread0.log"));
+    EXPECT_GE(logs.size(), 2u) << "the workers write logs of their own";
+    for (const std::string& name : logs)
+        EXPECT_EQ(name.rfind("MovesLogger_problem7_thread", 0), 0u) << name;
 }
 
 // The pre-search bound by the variant's quicker-mate depth, the plies of the
