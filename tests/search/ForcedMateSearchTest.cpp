@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "ForcedMateBruteForce.h"
@@ -31,6 +32,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 using ffm_test::TRegisterProblem;
@@ -423,11 +425,15 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
         {9, -1, 0xFFFD, 21, 9}, {11, -1, 13, 13, 11},    {11, -1, 0xFFFD, 25, 11},
         {0x7fff, -1, 5, 5, 3},  {0x7fff, -1, 0xFFFD, 11, 11}, {0x7fff, -1, 0xFFFD, 21, QUICKER_MATE_UNBOUNDED},
         {0x7fff, 20, 0xFFFD, 19, 0}, {0x7fff, 20, 0xFFFD, 17, 17}, {0x7fff, 0, 0xFFFD, 21, 0},
+        // The position test's search: entered with four moves it runs bound 5,
+        // with three bound 3; a deep node only the quickest mates.
+        {3, -1, 7, 9, 5},       {3, -1, 5, 9, 3},        {3, -1, 0xFFFD, 11, 11}, {3, -1, 0xFFFD, 21, 3},
     };
     for (const auto& c : cases) {
         problem.m_shShortMateDepth = c.setting;
         const uint16_t bound = c.depth == 9    ? ffm_detail::ChoosePreSearchBound<9>(node, c.P, c.R)
                                : c.depth == 11 ? ffm_detail::ChoosePreSearchBound<11>(node, c.P, c.R)
+                               : c.depth == 3  ? ffm_detail::ChoosePreSearchBound<3>(node, c.P, c.R)
                                                : ffm_detail::ChoosePreSearchBound<0x7fff>(node, c.P, c.R);
         EXPECT_EQ(bound, c.expected) << c.depth << " " << c.setting << " " << c.P << " " << c.R;
     }
@@ -454,6 +460,19 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
                                         std::pair{"k3r3/8/8/8/8/8/4q3/4K3 w - - 0 1", 11}}) {
         TSearchRoot deep(fen, 21);
         EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(deep.Root(), 0xFFFD, 21), expected) << fen;
+    }
+    // One move in, the black king has left its corner: 11 when it stepped
+    // off the edge (h8-g7), 9 when along it (h8-g8) or later in the line.
+    for (const auto& [reply, plies, expected] : {std::tuple{"h8g7", 23, 11}, std::tuple{"h8g8", 23, 9},
+                                                 std::tuple{"h8g7", 25, 9}}) {
+        TSearchRoot line("7k/8/8/8/8/8/8/R5K1 w - - 0 1", plies);
+        TChessboard* child = PlayMove(line.Root(), "a1a2");
+        ASSERT_NE(child, nullptr);
+        TChessboard* next = PlayMove(*child, reply);
+        ASSERT_NE(next, nullptr);
+        if (plies == 25)
+            next->m_shPliesAtRoot = static_cast<uint16_t>(next->m_shPliesLeft + 4);
+        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(*next, 0xFFFD, next->m_shPliesLeft), expected) << reply;
     }
 }
 

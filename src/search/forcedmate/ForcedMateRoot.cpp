@@ -70,18 +70,12 @@ bool MatesReply(const TChessboard& root, TChessboard& child, TChessboard& next, 
 // refute it first (the pass stays last); 0 when the move proves nothing:
 // Black has no reply to a quiet move, or the ordering already sees a reply
 // that escapes.
-int CollectRootReplies(const TChessboard& root, TChessboard& child, uint8_t byVerifyHeuristics, TMove* replies)
+int CollectRootReplies(TChessboard& child, uint8_t byVerifyHeuristics, TMove* replies)
 {
     bool bPass;
     const int count = ffm_detail::CollectLegalReplies(child, replies, bPass);
-    const int ordered = bPass ? count - 1 : count;
-    if (ordered < 2 || root.m_shPliesLeft < 4)
-        return count;
-    const uint8_t n = static_cast<uint8_t>(ordered);
-    const int kept = byVerifyHeuristics == 1 ? OrderMovesByHeuristics(child, n, replies) : OrderMovesQuick(child, n, replies);
-    // Every reply is legal, so the ordering keeps them all unless it found
-    // one after which White cannot force mate.
-    return kept == ordered ? count : 0;
+    return byVerifyHeuristics == 1 ? ffm_detail::OrderFFMReplies<1>(child, replies, count, bPass)
+                                   : ffm_detail::OrderFFMReplies<0>(child, replies, count, bPass);
 }
 
 // The reply list the progress display shows while the run searches it.  It
@@ -133,7 +127,7 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
         return mated();
 
     TMove replies[FFM_LIST_ROOM];
-    const int count = CollectRootReplies(root, child, run.m_byVerifyHeuristics, replies);
+    const int count = CollectRootReplies(child, run.m_byVerifyHeuristics, replies);
     if (count == 0)
         return 0;
     TSolveState& st = SolveStateOf(root);

@@ -17,6 +17,7 @@
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/heuristics/Preselection.h"
+#include "search/heuristics/ReplyOrdering.h"
 #include "search/main/LevelThreads.h"
 #include "search/main/MainMateSearchBody.h"
 #include "search/runtime/MovesLogger.h"
@@ -149,9 +150,27 @@ inline int CollectLegalReplies(TChessboard& child, TMove* replies, bool& bPass)
     return legal;
 }
 
+// Black's legal replies (count of them, the pass last when bPass) put in
+// the order most likely to refute White's move first, the pass kept last:
+// the VerifyHeuristics-1 searches order by the heuristics, the others by
+// the exact rules.  Only with two replies or more and four plies or more at
+// White's node.  0 when the move proves nothing: the ordering left out a
+// reply (it saw one after which White cannot force mate), or White's move
+// fails by its rules.
+template <uint8_t kVerifyHeuristics>
+int OrderFFMReplies(TChessboard& child, TMove* replies, int count, bool bPass)
+{
+    const int ordered = bPass ? count - 1 : count;
+    if (ordered < 2 || !child.m_pParent || child.m_pParent->m_shPliesLeft < 4)
+        return count;
+    const uint8_t n = static_cast<uint8_t>(ordered);
+    const int kept = kVerifyHeuristics == 1 ? OrderMovesByHeuristics(child, n, replies) : OrderMovesQuick(child, n, replies);
+    return kept == ordered ? count : 0;
+}
+
 // Black to move after a checking candidate of White: 1 when Black is mated
 // or every legal reply is answered; 0 otherwise.
-template <bool kLog, class F>
+template <bool kLog, uint8_t kVerifyHeuristics, class F>
 int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
 {
     if (child.m_blackKingChecker == NO_CHECK)
@@ -160,9 +179,12 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
         return 1;
     TMove replies[FFM_LIST_ROOM];
     bool bPass;
-    const int count = CollectLegalReplies(child, replies, bPass);
+    int count = CollectLegalReplies(child, replies, bPass);
     if (count == 0)
         return 0; // the escape test saw a reply the generator did not: nothing is proved
+    count = OrderFFMReplies<kVerifyHeuristics>(child, replies, count, bPass);
+    if (count == 0)
+        return 0;
     return AnswerReplies<kLog>(child, replies, count, answer);
 }
 
@@ -170,14 +192,17 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
 // above; otherwise every legal reply, square by square and the pass last
 // when Black may pass, must be answered, and a White move that leaves Black
 // without a legal reply (stalemate) fails.
-template <bool kLog, class F>
+template <bool kLog, uint8_t kVerifyHeuristics, class F>
 int8_t AnswerEveryReply(TChessboard& child, F&& answer)
 {
     if (child.m_blackKingChecker != NO_CHECK)
-        return AnswerEveryReplyToCheck<kLog>(child, answer);
+        return AnswerEveryReplyToCheck<kLog, kVerifyHeuristics>(child, answer);
     TMove replies[FFM_LIST_ROOM];
     bool bPass;
-    const int count = CollectLegalReplies(child, replies, bPass);
+    int count = CollectLegalReplies(child, replies, bPass);
+    if (count == 0)
+        return 0;
+    count = OrderFFMReplies<kVerifyHeuristics>(child, replies, count, bPass);
     if (count == 0)
         return 0;
     return AnswerReplies<kLog>(child, replies, count, answer);
@@ -223,8 +248,11 @@ inline bool IsCheckingQueenWon(TChessboard& node)
         node.KeepWhiteRookSquares(capturers, count);
     if (count == 0)
         return false;
+    // Marked entries (pinned men, the rear of a battery) are never picked.
     const uint8_t cheapest = node.PickLeastValuablePieceSquare(count, capturers);
-    if (cheapest < 64 && board_scratch::PieceValueOf(node.m_squares[cheapest]) < board_scratch::PieceValueOf(BLACK_QUEEN))
+    if (cheapest >= 64)
+        return false;
+    if (board_scratch::PieceValueOf(node.m_squares[cheapest]) < board_scratch::PieceValueOf(BLACK_QUEEN))
         return true;
     uint8_t found[2];
     if (count == 1)
@@ -397,9 +425,9 @@ int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
         return result;
     };
     if constexpr (kKind == 0)
-        return ffm_detail::AnswerEveryReplyToCheck<kLog>(child, answer);
+        return ffm_detail::AnswerEveryReplyToCheck<kLog, kVerifyHeuristics>(child, answer);
     else
-        return ffm_detail::AnswerEveryReply<kLog>(child, answer);
+        return ffm_detail::AnswerEveryReply<kLog, kVerifyHeuristics>(child, answer);
 }
 
 namespace ffm_detail {
