@@ -489,20 +489,16 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         }
         if constexpr (!kCountNode) {
             const uint16_t bound = ChoosePreSearchBound<kQuickerMateDepth>(node, plies, remaining);
-            if (RunPreSearch(node, bound)) {
-                if constexpr (kLog)
-                    LogMoveResult(node, 1);
+            // A mate of the pre-search (like a register answer, a first
+            // try's or the preselection's) writes no line of the node.
+            if (RunPreSearch(node, bound))
                 return proved(std::min<uint16_t>(remaining, bound));
-            }
             if constexpr (kQuickerMateDepth == 9) {
                 // A rook or queen that steps next to the black king, where
                 // nine plies found nothing in a long line.
                 if (plies > 15 && bound == 9 && remaining >= 16 &&
-                    RunWithoutHeuristics(node, [](TChessboard& n) { return QuickMateByRookOrQueenNearKing(n); })) {
-                    if constexpr (kLog)
-                        LogMoveResult(node, 1);
+                    RunWithoutHeuristics(node, [](TChessboard& n) { return QuickMateByRookOrQueenNearKing(n); }))
                     return proved(11);
-                }
             }
             if (TryKind2First<kKind, kVerifyHeuristics, kTempRegLookup, kQuickerMateDepth>(node, nMoves) == 1)
                 return 1;
@@ -535,11 +531,8 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         if (std::min(plies, remaining) > 12 && count > 0) {
             uint8_t bMate = 0, marked = 0;
             count = PreselectWhiteMoves(node, static_cast<uint8_t>(count), candidates, &bMate, &marked, 0, nullptr);
-            if (bMate && plies >= remaining) {
-                if constexpr (kLog)
-                    LogMoveResult(node, 1);
+            if (bMate && plies >= remaining)
                 return 1;
-            }
         }
     }
 
@@ -580,17 +573,22 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             continue;
         if (FindForcedMateForAllReplies<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
                                         kQuickerMateDepth>(child, nMoves) == 1) {
-            if constexpr (kLog)
-                LogMoveResult(node, 1);
             if constexpr (kCountNode) {
                 if (pProved)
                     *pProved = candidates[index];
             }
-            return proved(depth);
+            proved(depth);
+            // The mate line stands on the board after the mating move, after
+            // the store; the child slot still holds it.
+            if constexpr (kLog)
+                LogMoveResult(child, 1);
+            return 1;
         }
     }
+    // White's candidates are exhausted: a doubt, with the reason the
+    // solving state holds.
     if constexpr (kLog)
-        LogMoveResult(node, plies < remaining ? static_cast<int8_t>(SR_FFM_DEPTH_END) : int8_t{0});
+        LogMoveResult(node, SR_DOUBTFUL);
     return 0;
 }
 
