@@ -14,6 +14,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateRoot.h"
+#include "search/heuristics/ForcedMateSecondChance.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
@@ -131,6 +132,37 @@ TEST(ForcedMateRoot, KindDispatchReachesEachGenerator)
             check(kind, nine);
         check(13, 0);
     }
+}
+
+// The root's membership test judges one move as the full list would: on
+// every legal move of corpus positions, every kind and both generator sets,
+// IsFFMCandidateOfKind answers whether the move stands in the list.
+TEST(ForcedMateRoot, MembershipOfOneMoveAgreesWithTheFullList)
+{
+    int positions = 0, members = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves < 2 || ++positions > 14)
+            continue;
+        TSearchRoot position(e.m_fen, 2 * e.m_nMoves - 1);
+        TChessboard& root = position.Root();
+        TMove moves[1024];
+        const int count = GeneratePseudoLegalMoves(root, moves);
+        for (uint8_t kind = 0; kind <= 13; ++kind)
+            for (bool bFirst : {false, true})
+                for (bool bRepeated : {false, true}) {
+                    TMove list[MOVE_LIST_SIZE];
+                    const int n = bFirst ? GenerateFFMMovesByKind<true>(root, kind, list, bRepeated)
+                                         : GenerateFFMMovesByKind<false>(root, kind, list, bRepeated);
+                    for (int i = 0; i < count; ++i) {
+                        const bool listed = std::find(list, list + n, moves[i]) != list + n;
+                        members += listed ? 1 : 0;
+                        EXPECT_EQ(IsFFMCandidateOfKind(root, kind, bFirst, moves[i], bRepeated), listed)
+                            << e.m_fen << " kind " << int(kind) << " move " << int(moves[i].m_from) << "-"
+                            << int(moves[i].m_to);
+                    }
+                }
+    }
+    EXPECT_GT(members, 100);
 }
 
 namespace {

@@ -129,6 +129,3 @@ bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
 
-// No sort indication is read for the forced-mate candidates (the problem's
-// indications are not yet handed down to the search).
-bool FindSortIndicationMove(const TChessboard&, TMove&) { return false; }

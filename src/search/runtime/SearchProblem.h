@@ -14,6 +14,7 @@
 #include "platform/OpaqueOwner.h"
 #include "registers/RegisterSettings.h"
 #include "search/runtime/MoveVector.h"
+#include "search/runtime/SearchSortIndications.h"
 
 class TAggregatedTemporaryChessboardRegister;
 class TChessboard;
@@ -58,6 +59,8 @@ public:
                ((m_nOptions & OPT_STOPON4SOL) && nSolutions >= 4);
     }
     uint8_t m_bStopRelaxHeuristicsOnFirstSolution = 0;
+    // The sort indications the forced-mate candidates keep in play.
+    TSearchSortIndications m_SearchSortIndications;
     std::atomic<uint8_t> m_bRelaxationStopped{0};
     // The defence list: moves with one mark bit each (guarded by m_cs).
     std::vector<TMove> m_MarkedMoves;

@@ -21,12 +21,11 @@ bool IsMateInTwoAfterBlackPass(TChessboard& node);
 // Black has a move that holds (after a White pass when White is to move).
 bool HasBlackSafeMoveAfterPass(TChessboard& node);
 // After White's capture of a black officer: Black has no officer left, or
-// the forced-mate node test holds.
+// every one left is walled in by its own men.
 bool TestAfterBlackPieceCapture(TChessboard& node);
 
 // Operations of searches not built yet (neutral stand-ins in pending.cpp).
 bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t bCapturesOnly);
-bool TestFFMNode(TChessboard& node);
 // SH_SINGLEQUEENMATE may be switched on at the node (never, until the
 // single-queen pattern is recognised).
 bool TryEnableSingleQueenMate(TChessboard& node);

@@ -20,7 +20,6 @@ bool TryEnableSingleQueenMate(TChessboard&) { return false; }
 uint8_t GenerateWhiteMoves4(TChessboard&, int) { return 1; }
 uint8_t ScanWhiteQueenLines(TChessboard&) { return 255; }
 uint8_t HasBlackNoSafeMoveB(TChessboard& node) { return node.CountBlackKingFlightSquares() != 0 ? 1 : 0; }
-bool TestFFMNode(TChessboard&) { return false; }
 
 // Every legal move of the man is taken to hold, so no zugzwang is claimed
 // while the man can move at all.
