@@ -16,9 +16,11 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/FirstPassCaptures.h"
+#include "search/heuristics/FirstPassCornerPlan.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/FirstPassPredicates.h"
 #include "search/heuristics/FirstPassReach.h"
+#include "search/heuristics/FirstPassRookLines.h"
 #include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/PieceChecks.h"
 #include "search/heuristics/PreselectionFrame.h"
@@ -212,6 +214,12 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
                            (node.BlackKingEdgeDistance() == 0 ? 4 : 0) + (endgame_material::IsCorner(king) ? 1 : 0);
     v.nBlackKingFlight = CountLiftedBlackKingFlights(node);
     v.bKingAreaPlan = ComputeKingAreaPlan(node, v);
+    if (IsTwoRookCornerEnding(node)) {
+        node.m_kingFlags |= KF_PRESELECTION;
+        AnalyzeTwoRookCorner(node, v);
+    } else {
+        node.m_kingFlags &= static_cast<uint16_t>(~KF_PRESELECTION);
+    }
     return v;
 }
 
@@ -245,13 +253,14 @@ int CountBlackPiecesNearBlackKing(const TChessboard& node)
 
 // A capture of a man that could have got away is worth its class; a trapped
 // one is no gain.
-int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
+int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& facts, const TMoveTrial& trial,
                      const TMove& move, int S)
 {
     const int c = facts.capturedClass;
     const int T = move.m_to;
     const bool bHadMove = c == 1 || node.CanBlackPieceMoveAt(SquareFile(T), SquareRank(T));
     const int trapped = IsBlackPieceTrapped(node, T);
+    facts.nTrappedClass = static_cast<int8_t>(trapped);
     if (trapped >= 2)
         return S + 1;
     if (trapped == 1)
@@ -444,6 +453,96 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     return S;
 }
 
+bool AnalyzeTwoRookCorner(TChessboard& board, TFirstPassNode& v)
+{
+    uint8_t rook = 255;
+    v.nEdgeRank = FindRookEdgeRank(board, rook);
+    v.nEdgeFile = FindRookEdgeFile(board, rook);
+    const auto isEdge = [](uint8_t line) { return line == 0 || line == 7; };
+    v.bTwoRookCornerCase = isEdge(v.nEdgeRank) && isEdge(v.nEdgeFile);
+    if (v.bTwoRookCornerCase)
+        v.nCornerPlan = EvaluateCornerPlan(board, v.nEdgeFile, v.nEdgeRank);
+    return v.bTwoRookCornerCase;
+}
+
+namespace {
+
+// The corner plan after the move against the node's: a better plan divides
+// the score, a worse one multiplies it.
+int ApplyCornerPlanRule(const TFirstPassNode& v, const TMoveTrial& trial, const TMove& move, int mover, int S)
+{
+    const int r = EvaluateCornerPlan(*trial.m_pChild, v.nEdgeFile, v.nEdgeRank);
+    const auto onEdgeLines = [&](int s) { return SquareFile(s) == v.nEdgeFile || SquareRank(s) == v.nEdgeRank; };
+    int e = static_cast<int8_t>(r - v.nCornerPlan);
+    if (e == 0 && r == 2 && trial.m_bDiscoveredCheck && mover == KIND_BISHOP && onEdgeLines(move.m_from) &&
+        onEdgeLines(move.m_to))
+        e = 1;
+    const int floor = S >= 1 ? 1 : 0;
+    switch (e) {
+    case -2: return 3 * S;
+    case -1: return 3 * S / 2;
+    case 1: return std::max(floor, 2 * S / 3);
+    case 2: return std::max(floor, S / 3);
+    default: return S;
+    }
+}
+
+// The rook move gains a usable line, or a partner on it, that it did not
+// have where it stood.
+int ApplyRookLineRule(TChessboard& node, const TMoveTrial& trial, const TMove& move, int nTrappedClass, int S)
+{
+    TChessboard& C = *trial.m_pChild;
+    const int F = move.m_from, T = move.m_to, K = node.BlackKingSquare();
+    const uint8_t r = AnalyzeRookLines(C, SquareFile(T), SquareRank(T));
+    const int v = r & 3;
+    if (v == 0)
+        return S;
+    // From beside the king, or with a free walk to its lines, a rook that
+    // already had both lines gains nothing by the move.
+    bool bNearKing = SquareDistance(F, K) <= 1;
+    if (!bNearKing) {
+        int df = 0, dr = 0;
+        if (std::abs(SquareFile(F) - SquareFile(K)) <= 1)
+            dr = SquareRank(K) > SquareRank(F) ? 1 : -1;
+        else if (std::abs(SquareRank(F) - SquareRank(K)) <= 1)
+            df = SquareFile(K) > SquareFile(F) ? 1 : -1;
+        if (df != 0 || dr != 0) {
+            for (int f = SquareFile(F) + df, k = SquareRank(F) + dr; f >= 0 && f < 8 && k >= 0 && k < 8; f += df, k += dr) {
+                if (dr != 0 ? std::abs(k - SquareRank(K)) <= 1 : std::abs(f - SquareFile(K)) <= 1) {
+                    bNearKing = true;
+                    break;
+                }
+                if (node.m_squares[MakeSquare(f, k)] != EMPTY)
+                    break;
+            }
+        }
+    }
+    if (bNearKing && !(v == 3 && nTrappedClass <= 0))
+        return S;
+    const uint8_t before = AnalyzeRookLines(node, SquareFile(F), SquareRank(F));
+    const int vBefore = before & 3;
+    if (v <= vBefore || (v == 2 && vBefore == 1))
+        return S;
+    const uint8_t m = r & static_cast<uint8_t>(~before);
+    if (!(m & 0x0C))
+        return std::max(1, S / 2);
+    const int divisor = (m & 0x30) && (m & 0xC0) ? 6 : 3;
+    return std::max(1, S / divisor);
+}
+
+} // namespace
+
+int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts,
+                                const TMoveTrial& trial, const TMove& move, int S)
+{
+    const int mover = PieceKind(facts.moverCode);
+    if (v.bTwoRookCornerCase)
+        S = ApplyCornerPlanRule(v, trial, move, mover, S);
+    if (S >= 2 && mover == KIND_ROOK && (node.m_nodeFlags & NF_MANY_PIECES) && node.m_nBlackPawns >= 5)
+        S = ApplyRookLineRule(node, trial, move, facts.nTrappedClass, S);
+    return S;
+}
+
 namespace {
 
 // While White's rooks shuttle, a new move that threatens a quick mate Black
@@ -465,7 +564,7 @@ int ApplyShuttleThreatRule(TChessboard& node, const TFirstPassNode& v, const TMo
 // Adjustments after the base score: defence against a check, captures, the
 // key-square pawn capture, an ignored recapture, the move rules, the
 // king-zone attack count, unblocking and checking replies, and promotions.
-int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
+int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& facts, const TMoveTrial& trial,
                 const TMove& move, int S, int D, int nAttacksBefore)
 {
     const bool bInCheck = node.m_whiteKingChecker != NO_CHECK;
@@ -488,6 +587,7 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove
         if (v.bBlackTookOnLastTarget && !IsLineThroughSquareBackedByBlack(node, move, node.m_lastMove.m_to))
             S += 16;
         S = ApplyMoveRules(node, v, facts, trial, move, S, D);
+        S = ApplyCornerAndRookLineRules(node, v, facts, trial, move, S);
         if (S >= 2 && v.nRookShuttle != 0)
             S = ApplyShuttleThreatRule(node, v, trial, move, S);
     }
@@ -718,8 +818,15 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
     const uint8_t nPinned = v.nPinnedWhitePieces;
     const int nAttacksBefore = CountWhiteAttacksAroundBlackKing(node);
     bool dropped[MAX_PRESELECTED_MOVES] = {};
+    const uint8_t markedAtStart = *pMarkedMoves;
+    // The corner case may show up only after a move; the pass then starts
+    // once more with it on.
+    const bool bCornerMaterial = node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 &&
+                                 node.m_nWhiteBishops + node.m_nWhiteKnights == 1 &&
+                                 node.m_nBlackBishops + node.m_nBlackKnights == 1 &&
+                                 node.m_nBlackRooks + node.m_nBlackQueens == 0;
 
-    for (uint8_t i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         TMove& move = moves[i];
         TFirstPassMove facts;
         facts.moverCode = node.m_squares[move.m_from];
@@ -753,6 +860,14 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
                 ++facts.nSurviving;
         } else if (IsStalemateDrop(node, trial)) {
             move.m_score = FIRST_PASS_REPEATS;
+            continue;
+        }
+        if (!v.bTwoRookCornerCase && bCornerMaterial && IsTwoRookCornerEnding(*trial.m_pChild) &&
+            AnalyzeTwoRookCorner(*trial.m_pChild, v)) {
+            node.m_kingFlags |= KF_PRESELECTION;
+            std::fill(dropped, dropped + count, false);
+            *pMarkedMoves = markedAtStart;
+            i = -1;
             continue;
         }
         if (trial.m_bKingPairMate) {
