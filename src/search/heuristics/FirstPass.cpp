@@ -898,8 +898,14 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
         if (facts.nSurviving >= 1)
             S = ScoreTriedMove(node, v, facts, trial, D);
         S = AdjustScore(node, v, facts, trial, move, S, D, nAttacksBefore);
-        move.m_score = FinishFirstPassScore(S, 0, TablebaseScoreOf(frame, move));
+        move.m_score = FinishFirstPassScore(S, frame.nIndicationBias, TablebaseScoreOf(frame, move));
     }
+    // Without a named move the bias only lifted every score; a score of 0
+    // stays 0 rather than turning into the dropped marker.
+    if (frame.nIndicationBias != 0 && !frame.bIndicationMatched && !frame.bTablebaseScoresSaved)
+        for (int i = 0; i < count; ++i)
+            if (!dropped[i] && moves[i].m_score != 0)
+                --moves[i].m_score;
 
     uint8_t kept = SortFirstPassMoves(moves, count, dropped);
     if (kept >= 2 && moves[1].m_score == 0 && v.bMateMoveSeen) {

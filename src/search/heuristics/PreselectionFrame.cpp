@@ -174,6 +174,7 @@ uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint
     frame.nMoves = std::min<uint8_t>(count, MAX_PRESELECTED_MOVES);
     frame.moves = moves;
     frame.nWhiteMoveNumber = static_cast<uint16_t>(MovesPlayed(node) + 1);
+    frame.bForcedMatePreferred = node.m_passState >= PASS_FINAL;
 
     GuardPromotedQueen(node);
 

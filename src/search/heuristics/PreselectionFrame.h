@@ -25,6 +25,12 @@ struct TPreselectionFrame {
     bool bTablebaseScoresSaved = false;
     // The number of the White move being chosen, 1 at the root.
     uint16_t nWhiteMoveNumber = 1;
+    // Lines of forced mates are preferred: a repetition is tried last.
+    bool bForcedMatePreferred = false;
+    // The bias both passes give every score while sort indications apply
+    // (0 without), and whether some move matched one.
+    uint8_t nIndicationBias = 0;
+    bool bIndicationMatched = false;
     int8_t keyWhiteFigureSquare = -1;
 };
 

@@ -20,9 +20,6 @@
 #include "search/short/ShortSolvers.h"
 
 
-// The analysis pass of preselection: every move is kept, in the order given.
-uint8_t RunSecondPass(TChessboard&, TPreselectionFrame& frame) { return frame.nMoves; }
-
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
 bool TestLinesThroughNeighbours(TChessboard&, int) { return false; }
 bool TestLinesThroughNeighboursDeep(TChessboard&, int) { return false; }

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+
+class TChessboard;
+
+// Small tests of the analysis pass over the node or the position after a
+// White move.  None leaves a change behind.
+
+// Black's first bishop, else knight, else rook, else queen (lowest square
+// first); -1 when Black has none.
+int FindBlackOfficer(const TChessboard& node);
+
+// After a White capture (Black to move): every legal Black reply leaves
+// Black no better off: none refutes the line or takes a white officer, and
+// each is an officer move White can punish.  Mate counts as helpless,
+// stalemate does not.
+bool IsBlackHelplessAfterCapture(TChessboard& child);
+
+// After a White capture: it removed the last black man or guard on the way
+// of a white pawn to promotion.
+bool DoesCaptureFreeWhitePawn(TChessboard& child);
+
+// Squares along the four diagonals from the square, each up to and
+// including the first black man and stopping before a white one.
+int CountDiagonalMobility(const TChessboard& board, int square);
+// Black men on the squares around the square.
+int CountBlackPiecesAroundSquare(const TChessboard& board, int square);
