@@ -56,7 +56,7 @@ namespace {
 
 // The decision loop; true for the first pass, false to go on to the
 // promotion re-check.
-bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag)
+bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselectionFrame& frame)
 {
     const uint16_t flags = node.m_nodeFlags;
     const uint32_t mask = node.m_specialHeuristics;
@@ -78,7 +78,8 @@ bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag)
         if (bNearEdge && CountLiftedBlackKingFlights(node) >= 3)
             return false;
     }
-    if (node.OneColorPlayMode() + ClassifyLoneQueen(node) > 0 || (callerFlag && WR + WQ < 2))
+    if (node.OneColorPlayMode() + ClassifyLoneQueen(node) > 0 || (callerFlag && WR + WQ < 2) ||
+        frame.bCaptureLeadsToPawnRace || frame.bPawnRaceNegative || frame.nPawnRaceClass != 0)
         return false;
     if (IsLockedPositionWithShuttlingKing(node))
         return false;
@@ -162,13 +163,13 @@ bool IsWrongBishopBlockade(const TChessboard& node)
 
 } // namespace
 
-bool ChoosesFirstPass(TChessboard& node, uint8_t callerFlag)
+bool ChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselectionFrame& frame)
 {
     const bool bRoot = node.m_shPliesLeft == node.m_shPliesAtRoot;
     if ((node.m_specialHeuristics & SH_FINDFORCEDMATE) && (!bRoot || endgame_material::WhiteOfficers(node) >= 3))
         return true;
     for (;;) {
-        if (LoopChoosesFirstPass(node, callerFlag))
+        if (LoopChoosesFirstPass(node, callerFlag, frame))
             return true;
         // A black promotion White cannot take opens the analysis again once.
         const TChessboard* parent = node.m_pParent;
@@ -185,7 +186,7 @@ bool ChoosesFirstPass(TChessboard& node, uint8_t callerFlag)
 uint8_t RunPreselectionRoute(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMarkedMoves, uint8_t callerFlag,
                              bool*)
 {
-    if (!ChoosesFirstPass(node, callerFlag))
+    if (!ChoosesFirstPass(node, callerFlag, frame))
         return RunSecondPass(node, frame);
     bool bHandOver = false;
     const uint8_t count = RunFirstPass(node, frame, pMarkedMoves, bHandOver);

@@ -192,12 +192,14 @@ uint8_t ClassifyCheckingPiece(const TChessboard& board)
     return static_cast<uint8_t>(best);
 }
 
-TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFrame&)
+TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TSecondPassNode v;
     v.nWhiteOfficers = static_cast<uint8_t>(endgame_material::WhiteOfficers(node));
     v.nBlackOfficers = static_cast<uint8_t>(endgame_material::BlackOfficers(node));
     v.nLoneQueenClass = ClassifyLoneQueen(node);
+    v.nPawnRaceClass = frame.nPawnRaceClass;
+    v.bSplitPawnsVsRook = frame.bSplitPawnsVsRook;
     v.bBlackMayPass = BlackMayPass(node);
     v.queenLineSquare = node.FindCapturableWhitePiece();
     v.queenLineValue = static_cast<uint8_t>(v.queenLineSquare < 64 ? ValueOfCode(node.m_squares[v.queenLineSquare]) : 0);

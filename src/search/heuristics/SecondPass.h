@@ -25,6 +25,8 @@ struct TSecondPassNode {
     uint8_t nWhiteOfficers = 0;
     uint8_t nBlackOfficers = 0;
     int nLoneQueenClass = 0;
+    int nPawnRaceClass = 0;
+    bool bSplitPawnsVsRook = false;
     bool bBlackMayPass = false;
     // A white officer that Black can win in the node, and its value.
     uint8_t queenLineSquare = 255;

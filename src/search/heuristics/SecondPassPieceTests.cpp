@@ -45,8 +45,10 @@ void ScoreCheckerCapture(TChessboard& node, const TSecondPassNode& v, TSecondPas
 
 // Closing in on the black king along the lines; a rook's gain counts
 // double up to four.
-void ScoreLineApproach(TChessboard& node, TSecondPassMove& m)
+void ScoreLineApproach(TChessboard& node, const TSecondPassNode& v, TSecondPassMove& m)
 {
+    if (v.nPawnRaceClass != 0 || v.bSplitPawnsVsRook)
+        return;
     const int K = node.BlackKingSquare();
     int gain = Manhattan(m.move.m_from, K) - Manhattan(m.move.m_to, K);
     if (PieceKind(m.movedPiece) == KIND_ROOK)
@@ -92,20 +94,27 @@ void ScoreKnight(TChessboard& node, TSecondPassMove& m)
 
 // A promotion is tried early, a queen's earliest; other pawn moves wait for
 // the pawn-run analysis.
-void ScorePawn(TSecondPassMove& m)
+void ScorePawn(TChessboard& node, const TSecondPassNode& v, TSecondPassMove& m)
 {
-    if (m.checkClass != 0 || SquareRank(m.move.m_from) != 6)
-        return;
-    m.bonusCount -= 3;
-    if (m.move.PromotionKind() == KIND_QUEEN)
-        m.bonusCount -= 5;
+    if (m.checkClass == 0 && SquareRank(m.move.m_from) == 6) {
+        m.bonusCount -= 3;
+        if (m.move.PromotionKind() == KIND_QUEEN)
+            m.bonusCount -= 5;
+    }
+    // In a pawn race a pawn the white king escorts comes first.
+    if (v.nPawnRaceClass != 0) {
+        const int T = m.move.m_to;
+        const int w = SquareDistance(T, node.WhiteKingSquare()), b = SquareDistance(T, node.BlackKingSquare());
+        if (w < b || (w == 1 && b == 1))
+            m.baseScore -= 6;
+    }
 }
 
 // The white king's approach to the black king, by the distance in king
 // steps and along the lines.
 void ScoreKingApproach(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
-    if (v.bLockedPosition || v.bQueenEndgameMode)
+    if (v.bLockedPosition || v.bSplitPawnsVsRook || v.bQueenEndgameMode)
         return;
     const int K = node.BlackKingSquare(), T = m.move.m_to;
     int s = SquareDistance(T, K), md = Manhattan(T, K);
@@ -117,7 +126,7 @@ void ScoreKingApproach(TChessboard& node, TChessboard& child, const TSecondPassN
         }
     }
     int f = 0, x = 0;
-    if (v.whiteKingCheckerCode >= BLACK_ROOK) {
+    if (v.whiteKingCheckerCode >= BLACK_ROOK || v.nPawnRaceClass != 0) {
         f = s - (v.kingsManhattan - md) / 2 - v.kingsDistance;
     } else if (v.nBlackOfficers >= 2 && node.m_nWhiteQueens > 0 && node.m_nWhitePawns > 0) {
         x = s - (v.kingsManhattan - md) / 2 - v.kingsDistance;
@@ -142,13 +151,13 @@ void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v
     const int kind = PieceKind(p);
     if (kind == KIND_ROOK || kind == KIND_QUEEN) {
         ScoreCheckerCapture(node, v, m);
-        ScoreLineApproach(node, m);
+        ScoreLineApproach(node, v, m);
     }
     if (kind == KIND_BISHOP || kind == KIND_QUEEN)
         ScoreDiagonalPiece(node, child, v, m);
     switch (kind) {
     case KIND_KNIGHT: ScoreKnight(node, m); break;
-    case KIND_PAWN: ScorePawn(m); break;
+    case KIND_PAWN: ScorePawn(node, v, m); break;
     case KIND_KING: ScoreKingApproach(node, child, v, m); break;
     default: break;
     }
