@@ -265,3 +265,28 @@ TEST(SecondPassPredicates, CaptureFreesWhitePawn)
     ASSERT_NE(guarded, nullptr);
     EXPECT_FALSE(DoesCaptureFreeWhitePawn(*guarded));
 }
+
+TEST(SecondPass, StalemateTrapRestartsThePassOnce)
+{
+    // After Kf8 the rook's capture of a pawn pushed to b1 leaves the boxed
+    // black king no move: the pass starts again, and in the second run the
+    // check g7+ weighs three bonus points (twelve) more.
+    const char* fen = "7k/5K2/6P1/8/8/8/1p6/R7 w - - 0 1";
+    TLongNode a(fen);
+    std::vector<TMove> alone = Moves({"g6g7"});
+    ASSERT_EQ(RunPass(a.Root(), alone), 1);
+    TLongNode b(fen);
+    std::vector<TMove> both = Moves({"f7f8", "g6g7"});
+    ASSERT_EQ(RunPass(b.Root(), both), 2);
+    const TMove& check = both[0] == MoveOf("g6g7") ? both[0] : both[1];
+    EXPECT_EQ(SecondPassScoreOf(check), SecondPassScoreOf(alone[0]) - 12);
+
+    TSecondPassNode v = AnalyzeSecondPassNode(b.Root(), TPreselectionFrame{});
+    EXPECT_EQ(v.advancedBlackPawnSquare, SquareOf("b2"));
+    TSecondPassMove m;
+    m.move = MoveOf("f7f8");
+    TChessboard* child = PlayMove(b.Root(), "f7f8");
+    ASSERT_NE(child, nullptr);
+    ScoreAdvancedBlackPawn(b.Root(), *child, v, m);
+    EXPECT_TRUE(m.bStalemateTrap);
+}

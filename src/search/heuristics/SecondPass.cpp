@@ -6,12 +6,14 @@
 
 #include <algorithm>
 
+#include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/PawnScans.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionRoute.h"
@@ -173,6 +175,29 @@ void ScoreUnprotectedOfficer(TChessboard& child, const TSecondPassNode& v, TSeco
         m.bonusCount -= v.bOfficerAttacked ? 1 : 7;
 }
 
+// The advanced black pawn and White's hold on the square in front of it.
+void AnalyzeAdvancedBlackPawn(TChessboard& node, TSecondPassNode& v)
+{
+    const uint8_t P = FindRunningBlackPawn(node);
+    v.advancedBlackPawnSquare = P;
+    if (P == NO_SQUARE)
+        return;
+    const int f = SquareFile(P), r = SquareRank(P), u = P - 8;
+    uint8_t capturers[MAX_ATTACKERS * 2];
+    int c = 0;
+    if (r <= 2) {
+        board_scratch::TLiftedMan pawn(node, P);
+        c = node.ListWhitePiecesAbleToCapture(f, r - 1, capturers);
+    }
+    const bool bPinned = IsPawnPinnedToBlackKing(node, P);
+    bool bHeld = c >= 2 || node.m_squares[u] != EMPTY || bPinned;
+    if (!bHeld && c == 1)
+        bHeld = node.m_squares[capturers[0] & 63] != WHITE_KING ||
+                !node.IsSquareAttackedByBlackWithout(f, r - 1, P);
+    v.bBlackPawnHeld = bHeld;
+    v.bBlackPawnSquareAttacked = node.IsSquareAttackedByWhite(f, r);
+}
+
 } // namespace
 
 uint8_t ClassifyCheckingPiece(const TChessboard& board)
@@ -220,6 +245,11 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
         v.whiteKingCheckerSquare = static_cast<uint8_t>(checker);
     }
     FindUnprotectedBlackOfficer(node, v);
+    AnalyzeAdvancedBlackPawn(node, v);
+    v.chosenWhitePawnSquare = ScanWhitePawns(node);
+    v.bTwoKnightsOnly = node.m_nWhiteKnights == 2 && node.m_nWhitePawns == 0 && v.nWhiteOfficers == 2 && v.nBlackOfficers == 0;
+    v.bBlackKingShelterThin = node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 2 &&
+                              v.nBlackOfficers > 0 && CountBlackMenAroundBlackKing(node) < 2;
     return v;
 }
 
@@ -267,6 +297,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     ScoreMaterialEnPrise(child, v, m);
     ScoreUnprotectedOfficer(child, v, m);
     ScoreByMovedPiece(node, child, v, m);
+    ScoreAdvancedBlackPawn(node, child, v, m);
 }
 
 int8_t ComposeSecondPassScore(int baseScore, int bonusCount, uint8_t indicationBias, uint8_t tablebaseByte)
@@ -290,7 +321,7 @@ uint8_t RunSecondPass(TChessboard& node, TPreselectionFrame& frame)
     TMove* moves = frame.moves;
     TSecondPassNode v = AnalyzeSecondPassNode(node, frame);
     uint8_t nKept = count;
-    for (uint8_t i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (IsStopForAllConfirmed(node))
             return count;
         TMove& move = moves[i];
@@ -309,13 +340,21 @@ uint8_t RunSecondPass(TChessboard& node, TPreselectionFrame& frame)
         TSecondPassMove m;
         m.move = move;
         ScoreSecondPassMove(node, child, v, m);
+        if (m.bStalemateTrap && !v.bRestartedForStalemate) {
+            // Every move is scored anew, checks now weighing more; the
+            // list keeps its order, as nothing is sorted yet.
+            v.bRestartedForStalemate = true;
+            nKept = count;
+            i = -1;
+            continue;
+        }
         move.m_score = static_cast<uint8_t>(
             ComposeSecondPassScore(m.baseScore, m.bonusCount, frame.nIndicationBias, TablebaseScoreOf(frame, move)));
     }
     // Without a named move the bias only lifted every score: take it off so
     // that the scores keep their scale.
     if (frame.nIndicationBias != 0 && !frame.bIndicationMatched && !frame.bTablebaseScoresSaved)
-        for (uint8_t i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i)
             moves[i].m_score = static_cast<uint8_t>(moves[i].m_score - 1);
     return SortSecondPassMoves(node.m_specialHeuristics, moves, count, nKept);
 }

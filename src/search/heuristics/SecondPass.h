@@ -55,6 +55,16 @@ struct TSecondPassNode {
     bool bBlackOfficerHangs = false;
     uint8_t officerSquare = 255;
     bool bOfficerAttacked = false;
+    // The most advanced black pawn that can run (255 none), whether White
+    // already holds the square in front of it, and attacks it.
+    uint8_t advancedBlackPawnSquare = 255;
+    bool bBlackPawnHeld = false;
+    bool bBlackPawnSquareAttacked = false;
+    // White's most advanced pawn (255 none).
+    uint8_t chosenWhitePawnSquare = 255;
+    // Few black men around a king White's minor pieces hunt.
+    bool bBlackKingShelterThin = false;
+    bool bTwoKnightsOnly = false;
     // Set once a call when the stalemate trap made the pass start again.
     bool bRestartedForStalemate = false;
 };
@@ -69,7 +79,14 @@ struct TSecondPassMove {
     bool bPawnCapture = false;
     int baseScore = 0;
     int bonusCount = 0;
+    // Taking the pushed pawn would stalemate Black: the pass is to start
+    // again, once.
+    bool bStalemateTrap = false;
 };
+
+// The tests against the advanced black pawn: White's hold on the square it
+// pushes to, with the stalemate trap a capture there can set.
+void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
 
 // The tests by the kind of the moved man: rook and queen approach, the
 // bishop's diagonals and centre, the knight's approach, promotions and the

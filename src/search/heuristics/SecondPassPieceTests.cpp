@@ -45,13 +45,25 @@ void ScoreCheckerCapture(TChessboard& node, const TSecondPassNode& v, TSecondPas
 
 // Closing in on the black king along the lines; a rook's gain counts
 // double up to four.
-void ScoreLineApproach(TChessboard& node, const TSecondPassNode& v, TSecondPassMove& m)
+// With a black pawn running, a rook's approach counts double only when it
+// checks and leaves the black king fewer than two flight squares.
+bool IsRookHeldBackByBlackPawn(TChessboard& child, const TSecondPassNode& v, const TSecondPassMove& m)
+{
+    if (v.advancedBlackPawnSquare == NO_SQUARE)
+        return false;
+    if (child.m_blackKingChecker != m.move.m_to)
+        return true;
+    board_scratch::TLiftedMan king(child, child.BlackKingSquare());
+    return child.CountBlackKingFlightSquares() >= 2;
+}
+
+void ScoreLineApproach(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     if (v.nPawnRaceClass != 0 || v.bSplitPawnsVsRook)
         return;
     const int K = node.BlackKingSquare();
     int gain = Manhattan(m.move.m_from, K) - Manhattan(m.move.m_to, K);
-    if (PieceKind(m.movedPiece) == KIND_ROOK)
+    if (PieceKind(m.movedPiece) == KIND_ROOK && !IsRookHeldBackByBlackPawn(child, v, m))
         gain += Sign(gain) * std::min(std::abs(gain), 4);
     m.baseScore -= gain;
 }
@@ -126,7 +138,7 @@ void ScoreKingApproach(TChessboard& node, TChessboard& child, const TSecondPassN
         }
     }
     int f = 0, x = 0;
-    if (v.whiteKingCheckerCode >= BLACK_ROOK || v.nPawnRaceClass != 0) {
+    if (v.whiteKingCheckerCode >= BLACK_ROOK || v.nPawnRaceClass != 0 || v.bBlackKingShelterThin) {
         f = s - (v.kingsManhattan - md) / 2 - v.kingsDistance;
     } else if (v.nBlackOfficers >= 2 && node.m_nWhiteQueens > 0 && node.m_nWhitePawns > 0) {
         x = s - (v.kingsManhattan - md) / 2 - v.kingsDistance;
@@ -151,7 +163,7 @@ void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v
     const int kind = PieceKind(p);
     if (kind == KIND_ROOK || kind == KIND_QUEEN) {
         ScoreCheckerCapture(node, v, m);
-        ScoreLineApproach(node, v, m);
+        ScoreLineApproach(node, child, v, m);
     }
     if (kind == KIND_BISHOP || kind == KIND_QUEEN)
         ScoreDiagonalPiece(node, child, v, m);

@@ -2,6 +2,8 @@
 
 #include "search/heuristics/SecondPassPredicates.h"
 
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 
@@ -151,4 +153,51 @@ int CountBlackPiecesAroundSquare(const TChessboard& board, int square)
         if (SquareDistance(s, square) == 1 && IsBlackPiece(board.m_squares[s]))
             ++n;
     return n;
+}
+
+bool IsPawnPinnedToBlackKing(const TChessboard& board, int P)
+{
+    const int K = board.BlackKingSquare();
+    return geometry::g_Direction[K][P] != geometry::DIR_NONE && board.IsPinnedToBlackKing(SquareFile(P), SquareRank(P));
+}
+
+bool IsStalemateTrapOnPushSquare(TChessboard& child, int file, int rank, const uint8_t* capturers, int n)
+{
+    if (n < 1 || child.m_nBlackQueens + child.m_nBlackRooks + child.m_nBlackBishops + child.m_nBlackKnights > 0)
+        return false;
+    const int P = MakeSquare(file, rank), u = P - 8;
+    if (rank < 1 || child.m_squares[u] != EMPTY)
+        return false;
+    const int c0 = capturers[0] & 63;
+    if (child.m_nBlackPawns > 1)
+        for (int q = 8; q < 64; ++q) {
+            if (q == P || child.m_squares[q] != BLACK_PAWN)
+                continue;
+            if (child.m_squares[q - 8] == EMPTY || q - 8 == c0)
+                return false;
+            for (int df : {-1, 1}) {
+                const int f = SquareFile(q) + df;
+                if (f < 0 || f > 7 || !IsWhitePiece(child.m_squares[q - 8 + df]))
+                    continue;
+                if (n > 1 || q - 8 + df != c0)
+                    return false;
+            }
+        }
+    board_scratch::TSavedNode saved(child);
+    child.m_squares[P] = EMPTY;
+    for (int i = 0; i < n; ++i) {
+        const int c = capturers[i] & 63;
+        const uint8_t valid = child.m_bWhitePieceSquaresValid;
+        child.m_bWhitePieceSquaresValid = 0;
+        const TPieceCode piece = child.m_squares[c];
+        child.m_squares[u] = piece;
+        child.m_squares[c] = EMPTY;
+        const bool bFlight = child.CountBlackKingFlightSquares() > 0;
+        child.m_squares[c] = piece;
+        child.m_squares[u] = EMPTY;
+        child.m_bWhitePieceSquaresValid = valid;
+        if (bFlight)
+            return false;
+    }
+    return true;
 }

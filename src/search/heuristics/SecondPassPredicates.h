@@ -25,3 +25,13 @@ bool DoesCaptureFreeWhitePawn(TChessboard& child);
 int CountDiagonalMobility(const TChessboard& board, int square);
 // Black men on the squares around the square.
 int CountBlackPiecesAroundSquare(const TChessboard& board, int square);
+
+// The black pawn on P stands on a line with its king and a white line piece
+// pins it there.
+bool IsPawnPinnedToBlackKing(const TChessboard& board, int P);
+
+// After a White move (Black to move), a black pawn on (file, rank): pushed,
+// it would be taken by one of the white men on `capturers` (n of them), and
+// every such capture leaves the black king without a flight square while
+// Black has nothing else to move.  The board is left as it was.
+bool IsStalemateTrapOnPushSquare(TChessboard& child, int file, int rank, const uint8_t* capturers, int n);
