@@ -235,6 +235,19 @@ TEST(SecondPass, TestsByTheMovedPiece)
     }
 }
 
+TEST(SecondPass, UnprotectedBlackOfficer)
+{
+    // A quiet move that attacks the loose knight: -7 on the bonus; when the
+    // knight was attacked already, -1.  A check is not such a move.
+    TLongNode n("4k3/8/8/8/1n6/8/8/K6R w - - 0 1");
+    EXPECT_EQ(Scored(n.Root(), "h1h4").bonusCount, -7);
+    TLongNode a("4k3/8/8/8/1n5R/8/8/K7 w - - 0 1");
+    EXPECT_EQ(Scored(a.Root(), "h4g4").bonusCount, -1);
+    const TSecondPassMove check = Scored(n.Root(), "h1h8");
+    EXPECT_EQ(check.checkClass, 3);
+    EXPECT_EQ(check.bonusCount, 3);
+}
+
 TEST(SecondPassPredicates, HelplessAfterCapture)
 {
     // A king that can still walk is not helpless; mate is, stalemate is not.
