@@ -30,20 +30,9 @@ bool StopsAtBlackNode(TChessboard& node, int g, int p, int d)
 {
     if (g > 63 || node.m_squares[g] != BLACK_PAWN)
         return false;
+    // Black's legal moves square by square, a pass last where Black may pass.
     TMove moves[MOVE_LIST_SIZE];
-    int n = 0;
-    if (node.m_blackKingChecker != NO_CHECK) {
-        n = node.GenerateBlackMovesOutOfCheck(moves);
-    } else {
-        for (int s = 0; s < 64; ++s)
-            if (IsBlackPiece(node.m_squares[s]))
-                n += node.GenerateBlackMovesFromSquare(s, moves + n);
-        const int pass = node.OneColorPlayMode();
-        if (pass == 1 || pass == 2) {
-            const uint8_t K = static_cast<uint8_t>(node.BlackKingSquare());
-            moves[n++] = TMove{K, K, 0, 0};
-        }
-    }
+    const int n = node.GenerateBlackMoves(moves);
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         TMove move = moves[i];
