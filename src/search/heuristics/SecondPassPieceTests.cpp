@@ -6,6 +6,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "search/heuristics/SecondPass.h"
+#include "search/heuristics/SecondPassPawnRuns.h"
 #include "search/heuristics/SecondPassPredicates.h"
 
 namespace {
@@ -104,18 +105,46 @@ void ScoreKnight(TChessboard& node, TSecondPassMove& m)
         m.baseScore += (a < 0) + (a < 1) - 1;
 }
 
-// A promotion is tried early, a queen's earliest; other pawn moves wait for
-// the pawn-run analysis.
-void ScorePawn(TChessboard& node, const TSecondPassNode& v, TSecondPassMove& m)
+// A promotion is tried early, a queen's earliest; a pawn that runs through
+// comes earlier the nearer it gets, one that does not a little later.
+void ScorePawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
-    if (m.checkClass == 0 && SquareRank(m.move.m_from) == 6) {
+    if (m.checkClass != 0)
+        return;
+    const int F = m.move.m_from, T = m.move.m_to;
+    const int fromRank = SquareRank(F), toFile = SquareFile(T), toRank = SquareRank(T);
+    int run = 0;
+    if (fromRank == 6) {
         m.bonusCount -= 3;
         if (m.move.PromotionKind() == KIND_QUEEN)
             m.bonusCount -= 5;
+    } else {
+        run = CanPawnRunToPromotion(child, fromRank, toFile, toRank) ? 1 : 0;
+        if ((node.m_shPliesLeft + 1) / 2 >= 7 - fromRank) {
+            const bool bHinted = (node.m_nodeFlags & NF_ORDERING_HINT) != 0;
+            if (run) {
+                int t = bHinted ? -2 : -5;
+                const int w = 7 - fromRank;
+                const int k = std::max(std::abs(node.m_blackKingFile - toFile), 7 - node.m_blackKingRank);
+                int y = 6 - toRank;
+                if (w < k) {
+                    y -= 1;
+                    if (w != k - 1)
+                        y -= 1;
+                }
+                if (w == k - 1 && F == v.chosenWhitePawnSquare && !HasFartherFreePasserOnSameRank(node, F))
+                    t -= 1;
+                m.bonusCount += t;
+                m.baseScore += y;
+            } else {
+                m.bonusCount -= bHinted || toRank < 4 ? 1 : 2;
+            }
+        }
+        if (fromRank == 1 && toRank == 2 && SquareFile(F) == toFile)
+            m.baseScore += run + 1;
     }
     // In a pawn race a pawn the white king escorts comes first.
     if (v.nPawnRaceClass != 0) {
-        const int T = m.move.m_to;
         const int w = SquareDistance(T, node.WhiteKingSquare()), b = SquareDistance(T, node.BlackKingSquare());
         if (w < b || (w == 1 && b == 1))
             m.baseScore -= 6;
@@ -169,7 +198,7 @@ void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v
         ScoreDiagonalPiece(node, child, v, m);
     switch (kind) {
     case KIND_KNIGHT: ScoreKnight(node, m); break;
-    case KIND_PAWN: ScorePawn(node, v, m); break;
+    case KIND_PAWN: ScorePawn(node, child, v, m); break;
     case KIND_KING: ScoreKingApproach(node, child, v, m); break;
     default: break;
     }

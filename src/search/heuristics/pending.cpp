@@ -13,6 +13,7 @@
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/RootPreparation.h"
+#include "search/heuristics/SecondPassPawnRuns.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
@@ -34,6 +35,10 @@ uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove
 // The move trial's test of the two-rook corner ending: never the ending, so
 // the first pass scores such moves like any other.
 bool TestTwoRookCornerEnding(TChessboard&) { return false; }
+
+// The move trial's knight test: every black knight is taken to stop the
+// pawn, so no pawn move is scored as a free run for want of it.
+bool CanBlackKnightStopPawn(TChessboard&, int, int, int) { return true; }
 
 // The suggested order of the triangle queen moves is kept.
 bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
