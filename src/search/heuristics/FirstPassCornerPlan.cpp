@@ -6,24 +6,18 @@
 #include <cstdlib>
 
 #include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
 
 namespace {
 
 constexpr int kEdgeDistance[8] = {0, 1, 2, 3, 3, 2, 1, 0};
 
-int FirstSquareOf(const TChessboard& b, TPieceCode code)
-{
-    for (int s = 0; s < 64; ++s)
-        if (b.m_squares[s] == code)
-            return s;
-    return -1;
-}
 
 // Black's minor piece: the first bishop from a1, else the first knight.
 int BlackMinorSquare(const TChessboard& b)
 {
-    const int bishop = b.m_nBlackBishops ? FirstSquareOf(b, BLACK_BISHOP) : -1;
-    return bishop >= 0 ? bishop : FirstSquareOf(b, BLACK_KNIGHT);
+    const int bishop = b.m_nBlackBishops ? endgame_material::FirstSquareHolding(b, BLACK_BISHOP) : -1;
+    return bishop >= 0 ? bishop : endgame_material::FirstSquareHolding(b, BLACK_KNIGHT);
 }
 
 int CollectWhiteRooks(const TChessboard& b, int* rooks)
@@ -126,7 +120,7 @@ uint8_t FindRookEdgeFile(const TChessboard& board, uint8_t& rookSquare) { return
 int EvaluateCornerPlan(const TChessboard& b, int ef, int er)
 {
     if (b.m_nWhiteBishops > 0) {
-        const int B = b.m_bWhitePieceSquaresValid ? b.m_whiteBishopSquares[0] : FirstSquareOf(b, WHITE_BISHOP);
+        const int B = b.m_bWhitePieceSquaresValid ? b.m_whiteBishopSquares[0] : endgame_material::FirstSquareHolding(b, WHITE_BISHOP);
         if (B < 0)
             return 0;
         const int bf = SquareFile(B), br = SquareRank(B);
@@ -140,7 +134,7 @@ int EvaluateCornerPlan(const TChessboard& b, int ef, int er)
         const int d = std::abs(br - er);
         return br == er || IsDiagonalReach(b, B, bf + d, er) || IsDiagonalReach(b, B, bf - d, er) ? v + 1 : v;
     }
-    const int N = b.m_bWhitePieceSquaresValid && b.m_nWhiteKnights ? b.m_whiteKnightSquares[0] : FirstSquareOf(b, WHITE_KNIGHT);
+    const int N = b.m_bWhitePieceSquaresValid && b.m_nWhiteKnights ? b.m_whiteKnightSquares[0] : endgame_material::FirstSquareHolding(b, WHITE_KNIGHT);
     if (N < 0 || std::abs(SquareFile(N) - ef) >= 3)
         return 0;
     return std::abs(SquareRank(N) - er) <= 2 ? 2 : 1;

@@ -22,14 +22,6 @@ namespace {
 constexpr uint16_t kSettled = 0x0002;
 constexpr uint16_t kOpen = 0x0004;
 
-int FindFirst(const TChessboard& node, TPieceCode code)
-{
-    for (int s = 0; s < 64; ++s)
-        if (node.m_squares[s] == code)
-            return s;
-    return -1;
-}
-
 } // namespace
 
 int ClassifyLoneQueen(const TChessboard& node)
@@ -121,7 +113,7 @@ bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselec
     // Queen and bishop.
     if (WB != 1 || (!bNearEdge && kingDistance < 4) || blackHeavy > 0)
         return true;
-    const int q = FindFirst(node, WHITE_QUEEN);
+    const int q = endgame_material::FirstSquareHolding(node, WHITE_QUEEN);
     const int t = q >= 0 && SquareDistance(q, bk) == 2 && neighbours == 0 ? 1 : 2;
     return CountLiftedBlackKingFlights(node) < t;
 }
@@ -140,7 +132,7 @@ bool IsWrongBishopBlockade(const TChessboard& node)
             bishops[nBishops++] = s;
     if (node.m_nWhiteBishops >= 2 && (nBishops < 2 || SquareColor(bishops[0]) != SquareColor(bishops[1])))
         return false;
-    const int p = FindFirst(node, WHITE_PAWN);
+    const int p = endgame_material::FirstSquareHolding(node, WHITE_PAWN);
     if (p < 0)
         return false;
     const int f = SquareFile(p);

@@ -5,6 +5,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
 #include "board/predicates/PawnScans.h"
 #include "search/heuristics/BlackKingFreedom.h"
 
@@ -79,13 +80,6 @@ int BlackOfficerCount(const TChessboard& b)
     return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
 }
 
-int FirstSquareOf(const TChessboard& b, TPieceCode code)
-{
-    for (int s = 0; s < 64; ++s)
-        if (b.m_squares[s] == code)
-            return s;
-    return -1;
-}
 
 } // namespace
 
@@ -127,7 +121,7 @@ bool IsWhitePawnFreeRunner(TChessboard& b, int f, int r)
     if (BlackOfficerCount(b) > 0) {
         if (BlackOfficerCount(b) != 1 || b.m_nBlackBishops != 1)
             return false;
-        if (CanBlackBishopStopPawn(b, FirstSquareOf(b, BLACK_BISHOP), f, r))
+        if (CanBlackBishopStopPawn(b, endgame_material::FirstSquareHolding(b, BLACK_BISHOP), f, r))
             return false;
     }
     const int d = SquareDistance(b.BlackKingSquare(), MakeSquare(f, 7));
@@ -155,7 +149,7 @@ bool CanPawnRunToPromotion(TChessboard& b, int fromRank, int toFile, int toRank)
             if (b.m_squares[s] == BLACK_KNIGHT && CanBlackKnightStopPawn(b, s, toFile, toRank + 1))
                 return false;
     } else if (n > 0) {
-        if (n != 1 || b.m_nBlackBishops != 1 || CanBlackBishopStopPawn(b, FirstSquareOf(b, BLACK_BISHOP), toFile, toRank))
+        if (n != 1 || b.m_nBlackBishops != 1 || CanBlackBishopStopPawn(b, endgame_material::FirstSquareHolding(b, BLACK_BISHOP), toFile, toRank))
             return false;
     }
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
