@@ -248,6 +248,25 @@ TEST(SecondPass, UnprotectedBlackOfficer)
     EXPECT_EQ(check.bonusCount, 3);
 }
 
+TEST(SecondPass, Patterns)
+{
+    // Two rooks that line up on a file while the moved one stays far along
+    // the black king's edge: -4.
+    {
+        TLongNode n("2R5/8/8/8/k7/8/8/1R4K1 w - - 0 1");
+        n.Root().m_specialHeuristics |= SH_KEEPKINGWITHINEXTEDGE;
+        EXPECT_EQ(Scored(n.Root(), "c8b8").bonusCount, -4);
+        EXPECT_EQ(Scored(n.Root(), "c8d8").bonusCount, 0);
+    }
+    // Where the colour of Black's bishop matters, its squares are the worse.
+    {
+        TLongNode n("7k/8/8/8/3p4/2b5/R7/7K w - - 0 1");
+        n.Root().m_nodeFlags |= 0x0010;
+        EXPECT_EQ(Scored(n.Root(), "a2a3").bonusCount, 1);
+        EXPECT_EQ(Scored(n.Root(), "a2a4").bonusCount, -2);
+    }
+}
+
 TEST(SecondPassPredicates, HelplessAfterCapture)
 {
     // A king that can still walk is not helpless; mate is, stalemate is not.

@@ -280,16 +280,6 @@ int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, TFirstPassMove&
     return S;
 }
 
-// The two white rooks share a file or a rank.
-bool AreWhiteRooksSideBySide(const TChessboard& board)
-{
-    int rooks[2], n = 0;
-    for (int sq = 0; sq < 64 && n < 2; ++sq)
-        if (board.m_squares[sq] == WHITE_ROOK)
-            rooks[n++] = sq;
-    return n == 2 && (SquareFile(rooks[0]) == SquareFile(rooks[1]) || SquareRank(rooks[0]) == SquareRank(rooks[1]));
-}
-
 bool IsEdgeSquare(int square)
 {
     return SquareFile(square) == 0 || SquareFile(square) == 7 || SquareRank(square) == 0 || SquareRank(square) == 7;

@@ -127,3 +127,12 @@ int GetLeadingEqualScoreRun(const TMove* moves, int count)
         ++n;
     return n;
 }
+
+bool AreWhiteRooksSideBySide(const TChessboard& board)
+{
+    int rooks[2], n = 0;
+    for (int sq = 0; sq < 64 && n < 2; ++sq)
+        if (board.m_squares[sq] == WHITE_ROOK)
+            rooks[n++] = sq;
+    return n == 2 && (SquareFile(rooks[0]) == SquareFile(rooks[1]) || SquareRank(rooks[0]) == SquareRank(rooks[1]));
+}

@@ -29,5 +29,7 @@ int FindLastMovedBlackOfficer(const TChessboard& node);
 // The black man on the square came there from a pawn's promotion in the
 // last seven Black moves.
 bool IsPromotedBlackPiece(const TChessboard& node, int square);
+// The first two white rooks share a file or a rank.
+bool AreWhiteRooksSideBySide(const TChessboard& board);
 // How many moves from the front share the first move's score.
 int GetLeadingEqualScoreRun(const TMove* moves, int count);

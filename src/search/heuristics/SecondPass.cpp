@@ -132,11 +132,11 @@ void ScoreCheckAgainstCapture(TChessboard& node, TChessboard& child, TSecondPass
                 m.capturedValue = static_cast<uint8_t>(m.checkClass + 1);
         }
     }
-    const int checkMinusCapture = static_cast<int8_t>(m.checkClass - m.capturedValue);
+    m.checkMinusCapture = static_cast<int8_t>(m.checkClass - m.capturedValue);
     if (m.bPawnCapture)
-        m.baseScore += checkMinusCapture;
+        m.baseScore += m.checkMinusCapture;
     else
-        m.bonusCount += checkMinusCapture;
+        m.bonusCount += m.checkMinusCapture;
 }
 
 // What the move leaves en prise, and what it rescues of the node's hanging
@@ -198,6 +198,28 @@ void AnalyzeAdvancedBlackPawn(TChessboard& node, TSecondPassNode& v)
     v.bBlackPawnSquareAttacked = node.IsSquareAttackedByWhite(f, r);
 }
 
+// White's most advanced pawn and how it stands.
+void AnalyzeChosenWhitePawn(TChessboard& node, TSecondPassNode& v)
+{
+    const uint8_t s = ScanWhitePawns(node);
+    v.chosenWhitePawnSquare = s;
+    if (s == NO_SQUARE)
+        return;
+    const int f = SquareFile(s), r = SquareRank(s);
+    if (r == 6) {
+        board_scratch::TLiftedMan pawn(node, s);
+        uint8_t capturers[MAX_ATTACKERS * 2];
+        if (node.ListBlackPiecesAbleToCapture(f, 7, capturers) > 0) {
+            v.bPromotionSquareGuarded = true;
+            v.promotionSquareCapturer = static_cast<uint8_t>(capturers[0] & 63);
+        }
+        v.bPromotionSquareCovered = node.IsSquareAttackedByWhite(f, 7);
+    }
+    v.bChosenPawnDefended = node.IsSquareAttackedByWhite(f, r);
+    v.bChosenPawnAttacked = node.IsSquareAttackedByBlack(f, r);
+    v.bChosenPawnBlocked = r < 7 && IsWhitePiece(node.m_squares[s + 8]);
+}
+
 } // namespace
 
 uint8_t ClassifyCheckingPiece(const TChessboard& board)
@@ -246,7 +268,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     }
     FindUnprotectedBlackOfficer(node, v);
     AnalyzeAdvancedBlackPawn(node, v);
-    v.chosenWhitePawnSquare = ScanWhitePawns(node);
+    AnalyzeChosenWhitePawn(node, v);
     v.bTwoKnightsOnly = node.m_nWhiteKnights == 2 && node.m_nWhitePawns == 0 && v.nWhiteOfficers == 2 && v.nBlackOfficers == 0;
     v.bBlackKingShelterThin = node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 2 &&
                               v.nBlackOfficers > 0 && CountBlackMenAroundBlackKing(node) < 2;
@@ -297,6 +319,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     ScoreMaterialEnPrise(child, v, m);
     ScoreUnprotectedOfficer(child, v, m);
     ScoreByMovedPiece(node, child, v, m);
+    ScoreSecondPassPatterns(node, child, v, m);
     ScoreAdvancedBlackPawn(node, child, v, m);
 }
 

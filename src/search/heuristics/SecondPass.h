@@ -60,8 +60,16 @@ struct TSecondPassNode {
     uint8_t advancedBlackPawnSquare = 255;
     bool bBlackPawnHeld = false;
     bool bBlackPawnSquareAttacked = false;
-    // White's most advanced pawn (255 none).
+    // White's most advanced pawn (255 none), and how it stands: Black can
+    // take on its promotion square (with the first such man) and White covers
+    // it, the pawn is defended, attacked, blocked by a white man.
     uint8_t chosenWhitePawnSquare = 255;
+    bool bPromotionSquareGuarded = false;
+    bool bPromotionSquareCovered = false;
+    uint8_t promotionSquareCapturer = 255;
+    bool bChosenPawnDefended = false;
+    bool bChosenPawnAttacked = false;
+    bool bChosenPawnBlocked = false;
     // Few black men around a king White's minor pieces hunt.
     bool bBlackKingShelterThin = false;
     bool bTwoKnightsOnly = false;
@@ -79,10 +87,15 @@ struct TSecondPassMove {
     bool bPawnCapture = false;
     int baseScore = 0;
     int bonusCount = 0;
+    int checkMinusCapture = 0;
     // Taking the pushed pawn would stalemate Black: the pass is to start
     // again, once.
     bool bStalemateTrap = false;
 };
+
+// The pattern tests: the colour of Black's bishop, the guard pawn on the
+// seventh rank, a single attacked pawn, two rooks at the edge.
+void ScoreSecondPassPatterns(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
 
 // The tests against the advanced black pawn: White's hold on the square it
 // pushes to, with the stalemate trap a capture there can set.
