@@ -267,6 +267,23 @@ TEST(SecondPass, Patterns)
     }
 }
 
+TEST(SecondPassPredicates, WhiteKingApproach)
+{
+    // Kings in opposition: 0; one step further: 1; a king walled in by its
+    // own men never gets there.
+    TLongNode opposition("8/8/8/4k3/8/4K3/8/8 w - - 0 1", 17);
+    EXPECT_EQ(GetWhiteKingApproachDistance(opposition.Root()), 0);
+    TLongNode far("8/8/8/4k3/8/8/4K3/8 w - - 0 1", 17);
+    EXPECT_EQ(GetWhiteKingApproachDistance(far.Root()), 1);
+    TLongNode walled("8/8/8/4k3/8/8/PP6/KB6 w - - 0 1", 17);
+    EXPECT_EQ(GetWhiteKingApproachDistance(walled.Root()), 255);
+
+    EXPECT_EQ(ApproachDelta(255, 3), 6);
+    EXPECT_EQ(ApproachDelta(3, 255), -6);
+    EXPECT_EQ(ApproachDelta(255, 255), 0);
+    EXPECT_EQ(ApproachDelta(2, 5), -3);
+}
+
 TEST(SecondPassPredicates, HelplessAfterCapture)
 {
     // A king that can still walk is not helpless; mate is, stalemate is not.

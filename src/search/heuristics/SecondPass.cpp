@@ -14,6 +14,7 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/PawnScans.h"
+#include "search/heuristics/BlackKingFreedom.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionRoute.h"
@@ -259,7 +260,15 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.blackKingEdgeDistance = static_cast<uint8_t>(node.BlackKingEdgeDistance());
     v.bBlackKingInCorner = endgame_material::IsCorner(node.BlackKingSquare());
     v.bLockedPosition = IsLockedPositionWithShuttlingKing(node);
-    v.bQueenEndgameMode = v.bBlackMayPass;
+    const bool bLong = node.m_shPliesLeft >= 17;
+    if (bLong)
+        v.whiteKingApproachNode = GetWhiteKingApproachDistance(node);
+    v.kingRegionWidth = static_cast<uint8_t>(v.nLoneQueenClass != 0 && bLong ? GetBlackKingRegionWidth(node)
+                                                                             : node.BlackKingEdgeDistance() + 1);
+    // A quiet lone-queen ending: no pawn of White's promotes and no bishop race.
+    const bool bQuiet = v.nLoneQueenClass != 0;
+    v.bQueenEndgameFar = bQuiet && v.whiteKingApproachNode >= 5;
+    v.bQueenEndgameMode = bQuiet && v.whiteKingApproachNode < 5 ? true : v.bBlackMayPass;
     std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
     const int checker = node.m_whiteKingChecker;
     if (checker >= 0 && checker < 64) {
@@ -307,6 +316,8 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     if (!m.capturedPiece && PieceKind(m.movedPiece) == KIND_PAWN && SquareFile(m.move.m_from) != SquareFile(m.move.m_to))
         m.capturedPiece = BLACK_PAWN;
     m.checkClass = ClassifyCheckingPiece(child);
+    if (node.m_shPliesLeft >= 17)
+        m.whiteKingApproach = GetWhiteKingApproachDistance(child);
     m.baseScore = m.move.PromotionKind() == KIND_QUEEN ? -1 : 0;
     m.capturedValue = 0;
     m.bPawnCapture = false;

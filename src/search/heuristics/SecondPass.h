@@ -41,8 +41,14 @@ struct TSecondPassNode {
     bool bBlackKingInCorner = false;
     // The kings shuttle in a locked pawn position.
     bool bLockedPosition = false;
-    // Queen endings and passing Black: the king's approach decides.
+    // The white king's approach distance (255 none; only from 17 plies on),
+    // and the queen endings in which it decides: near (mode) or still far.
+    uint8_t whiteKingApproachNode = 255;
     bool bQueenEndgameMode = false;
+    bool bQueenEndgameFar = false;
+    // The black king's room: its region's width in the lone-queen endings,
+    // else its distance to the edge plus one.
+    uint8_t kingRegionWidth = 0;
     // The diagonal mobility of the node's man on a square, filled on first
     // use (255 not yet).
     uint8_t mobilityCache[64];
@@ -88,6 +94,7 @@ struct TSecondPassMove {
     int baseScore = 0;
     int bonusCount = 0;
     int checkMinusCapture = 0;
+    uint8_t whiteKingApproach = 255;
     // Taking the pushed pawn would stalemate Black: the pass is to start
     // again, once.
     bool bStalemateTrap = false;

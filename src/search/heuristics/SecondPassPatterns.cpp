@@ -6,8 +6,10 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/SpecialHeuristics.h"
+#include "search/heuristics/BlackKingFreedom.h"
 #include "search/heuristics/FirstPassPredicates.h"
 #include "search/heuristics/SecondPass.h"
+#include "search/heuristics/SecondPassPredicates.h"
 
 namespace {
 
@@ -107,12 +109,39 @@ void ScoreTwoRooksAtEdge(TChessboard& node, TChessboard& child, TSecondPassMove&
     m.bonusCount += c + (1 - a) - (1 - b) - p < 1 ? 4 : -4;
 }
 
+// With Black able to pass, a move that brings the white king nearer by the
+// others' doing scores by the approach.
+void ScorePassMode(const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!v.bBlackMayPass || PieceKind(m.movedPiece) == KIND_KING || !v.bQueenEndgameMode || m.capturedValue != 0)
+        return;
+    const int x = ApproachDelta(m.whiteKingApproach, v.whiteKingApproachNode);
+    m.bonusCount += x;
+    m.baseScore += 2 * x;
+}
+
+// The lone queen narrows the black king's region.
+void ScoreBlackKingRegion(TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (v.nLoneQueenClass == 0 || PieceKind(m.capturedPiece) >= KIND_BISHOP || v.whiteKingApproachNode >= 32)
+        return;
+    if (PieceKind(m.movedPiece) == KIND_PAWN && SquareDistance(m.move.m_to, child.BlackKingSquare()) >= 3)
+        return;
+    const int d = GetBlackKingRegionWidth(child) - v.kingRegionWidth;
+    if (v.bQueenEndgameMode || v.bQueenEndgameFar)
+        m.baseScore += d;
+    else
+        m.bonusCount += d;
+}
+
 } // namespace
 
 void ScoreSecondPassPatterns(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
+    ScorePassMode(v, m);
     ScoreBishopColour(node, m);
     ScoreGuardPawn(child, v, m);
     ScoreSinglePawn(node, child, v, m);
+    ScoreBlackKingRegion(child, v, m);
     ScoreTwoRooksAtEdge(node, child, m);
 }

@@ -155,8 +155,14 @@ void ScorePawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, 
 // steps and along the lines.
 void ScoreKingApproach(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
-    if (v.bLockedPosition || v.bSplitPawnsVsRook || v.bQueenEndgameMode)
+    if (v.bLockedPosition || v.bSplitPawnsVsRook)
         return;
+    const int approach = ApproachDelta(m.whiteKingApproach, v.whiteKingApproachNode);
+    if (v.bQueenEndgameMode) {
+        m.bonusCount += approach;
+        m.baseScore += 2 * approach;
+        return;
+    }
     const int K = node.BlackKingSquare(), T = m.move.m_to;
     int s = SquareDistance(T, K), md = Manhattan(T, K);
     if (m.capturedPiece && !m.bPawnCapture && m.checkClass == 0) {
@@ -177,6 +183,12 @@ void ScoreKingApproach(TChessboard& node, TChessboard& child, const TSecondPassN
             f = 5 * d + (5 * md - 5 * v.kingsManhattan) / 2;
         else
             x = md + 2 * d - v.kingsManhattan;
+    }
+    // Far from the end, the approach alone decides when the two disagree.
+    const int t = static_cast<int8_t>(f + 4 * x);
+    if (node.m_shPliesLeft >= 17 && approach != 0 && t != 0 && (approach > 0) != (t > 0)) {
+        f = 0;
+        x = approach;
     }
     m.bonusCount += x;
     m.baseScore += f;

@@ -2,6 +2,9 @@
 
 #include "search/heuristics/SecondPassPredicates.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
@@ -200,4 +203,87 @@ bool IsStalemateTrapOnPushSquare(TChessboard& child, int file, int rank, const u
             return false;
     }
     return true;
+}
+
+namespace {
+
+bool IsAttackedByBlackPawn(const TChessboard& b, int square)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (r > 6)
+        return false;
+    for (int df : {-1, 1})
+        if (f + df >= 0 && f + df < 8 && b.m_squares[MakeSquare(f + df, r + 1)] == BLACK_PAWN)
+            return true;
+    return false;
+}
+
+// The black king's flight squares with its own square emptied.
+int CountLiftedFlights(TChessboard& b)
+{
+    board_scratch::TLiftedMan king(b, b.BlackKingSquare());
+    return b.CountBlackKingFlightSquares();
+}
+
+// Whether the white king may use n on its way in one-colour play.
+bool MayUseInPassMode(TChessboard& b, int n, int pass, int whiteKing)
+{
+    if (((SquareFile(n) + SquareRank(n)) & 1) != (pass & 1) || IsAttackedByBlackPawn(b, n))
+        return false;
+    const int f0 = CountLiftedFlights(b);
+    if (n == whiteKing)
+        return f0 == 0;
+    if (f0 != 0)
+        return true;
+    board_scratch::TSquareOverride moved(b, n, WHITE_KING);
+    return CountLiftedFlights(b) == 0;
+}
+
+} // namespace
+
+uint8_t GetWhiteKingApproachDistance(TChessboard& b)
+{
+    const int K = b.BlackKingSquare(), W = b.WhiteKingSquare();
+    int8_t step[64];
+    std::fill(std::begin(step), std::end(step), int8_t{-1});
+    step[K] = 0;
+    const int pass = b.OneColorPlayMode();
+    uint8_t frontier[64], next[64];
+    int nFrontier = 1;
+    frontier[0] = static_cast<uint8_t>(K);
+    board_scratch::TLiftedMan king(b, W);
+    while (nFrontier > 0) {
+        int nNext = 0;
+        for (int i = 0; i < nFrontier; ++i) {
+            const int c = frontier[i];
+            for (int df = -1; df <= 1; ++df)
+                for (int dr = -1; dr <= 1; ++dr) {
+                    const int f = SquareFile(c) + df, r = SquareRank(c) + dr;
+                    if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7)
+                        continue;
+                    const int n = MakeSquare(f, r);
+                    if ((IsWhitePiece(b.m_squares[n]) && n != W) || step[n] >= 0)
+                        continue;
+                    const bool bQualifies = SquareDistance(n, K) == 1 || pass == 0 || pass == 3 ||
+                                            MayUseInPassMode(b, n, pass, W);
+                    if (!bQualifies)
+                        continue;
+                    step[n] = static_cast<int8_t>(step[c] + 1);
+                    if (!b.IsSquareAttackedByBlackExceptKing(f, r))
+                        next[nNext++] = static_cast<uint8_t>(n);
+                }
+        }
+        std::copy(next, next + nNext, frontier);
+        nFrontier = nNext;
+    }
+    return step[W] >= 2 ? static_cast<uint8_t>(step[W] - 2) : uint8_t{255};
+}
+
+int ApproachDelta(uint8_t a, uint8_t b)
+{
+    if (a == 255)
+        return b == 255 ? 0 : 6;
+    if (b == 255)
+        return -6;
+    return static_cast<int8_t>(a - b);
 }

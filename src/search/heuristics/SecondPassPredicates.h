@@ -35,3 +35,12 @@ bool IsPawnPinnedToBlackKing(const TChessboard& board, int P);
 // every such capture leaves the black king without a flight square while
 // Black has nothing else to move.  The board is left as it was.
 bool IsStalemateTrapOnPushSquare(TChessboard& child, int file, int rank, const uint8_t* capturers, int n);
+
+// The white king's steps to the black king over the squares it may use
+// (in one-colour play only squares of its colour, safe from black pawns and
+// keeping the black king boxed), less the two of the last approach; 255
+// when it cannot get there or is already close.
+uint8_t GetWhiteKingApproachDistance(TChessboard& board);
+// The change of an approach distance (255 none): +6 when only the earlier
+// one is known, -6 when only the later one, else the difference.
+int ApproachDelta(uint8_t a, uint8_t b);
