@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "board/BoardGeometry.h"
+#include "board/BoardPredicates.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
@@ -634,6 +635,36 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
     return S;
 }
 
+// Two queen moves tied at the head with queen and bishop against a king off
+// the corner: the one whose ray from the king leaves Black fewer safe squares
+// goes first.
+void BreakQueenMoveTie(const TChessboard& node, TMove* moves, uint8_t kept)
+{
+    const int K = node.BlackKingSquare(), kf = SquareFile(K), kr = SquareRank(K);
+    constexpr int kEdge[8] = {0, 1, 2, 3, 3, 2, 1, 0};
+    const TMove& a = moves[0];
+    const TMove& b = moves[1];
+    if (endgame_material::IsCorner(K) || kEdge[kr] + kEdge[kf] > 2 || IsEdgeSquare(a.m_to) || IsEdgeSquare(b.m_to) ||
+        a.m_from != b.m_from || node.m_squares[a.m_from] != WHITE_QUEEN || a.m_score != b.m_score)
+        return;
+    // With only two moves the list ends here: nothing ties beyond it.
+    if (kept > 2 && moves[2].m_score <= b.m_score)
+        return;
+    if (!(node.m_specialHeuristics & SH_FINDFORCEDMATE) || node.m_nWhitePawns != 0 || node.m_nWhiteQueens != 1 ||
+        node.m_nWhiteBishops != 1 || node.m_nWhiteRooks + node.m_nWhiteKnights != 0)
+        return;
+    const int r = node.BlackKingEdgeDistance() == 0 ? 2 : 1;
+    const auto manhattan = [&](int t) { return std::abs(SquareFile(t) - kf) + std::abs(SquareRank(t) - kr); };
+    if (manhattan(a.m_to) != r || manhattan(b.m_to) != r)
+        return;
+    const int cf = ClampToInnerRange(kf), cr = ClampToInnerRange(kr);
+    const auto safe = [&](const TMove& m) {
+        return CountPawnSafeSquaresOnRay(node, cf, cr, SquareFile(m.m_to) - cf, SquareRank(m.m_to) - cr);
+    };
+    if (safe(a) > safe(b))
+        std::swap(moves[0], moves[1]);
+}
+
 // Six or more moves tied at the head of the list are tried again, this time
 // counting the strong Black defences, and ordered by that count.
 void RetryLeadingTies(TChessboard& node, const TFirstPassNode& v, TMove* moves, uint8_t kept, bool bPinned)
@@ -905,6 +936,8 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
                 std::swap(moves[0], moves[i]);
                 break;
             }
+    } else if (kept >= 2) {
+        BreakQueenMoveTie(node, moves, kept);
     }
     if (kept >= 6 && moves[0].m_score >= 5)
         RetryLeadingTies(node, v, moves, kept, nPinned != 0);
