@@ -11,6 +11,7 @@
 #include "search/heuristics/SecondPassPredicates.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
 
 using test_support::MoveOf;
@@ -282,6 +283,31 @@ TEST(SecondPassPredicates, WhiteKingApproach)
     EXPECT_EQ(ApproachDelta(3, 255), -6);
     EXPECT_EQ(ApproachDelta(255, 255), 0);
     EXPECT_EQ(ApproachDelta(2, 5), -3);
+}
+
+TEST(SecondPass, BlackPawnLetRunAndTheNoMoveTable)
+{
+    // The bishop that pinned the b2 pawn leaves the diagonal: the pawn
+    // queens where nothing of White's takes it (+3, besides the +5 for
+    // leaving the cornered king's diagonal); staying on it keeps the pin.
+    TLongNode n("8/8/8/7K/8/2B5/1p6/k7 w - - 0 1");
+    EXPECT_EQ(Scored(n.Root(), "c3b4").bonusCount, 5 + 3);
+    EXPECT_EQ(Scored(n.Root(), "c3d4").bonusCount, 1);
+
+    // The table's value lowers the final score by 100 for w = 1, and never
+    // by less than 20 however large the value.
+    const struct {
+        int w, bonus, base;
+    } cases[] = {{0, 0, 0}, {1, -24, -4}, {2, -24, -1}, {56, -4, -4}, {200, -4, -4}};
+    for (const auto& c : cases) {
+        TSecondPassMove m;
+        ApplyNoMoveTableValue(c.w, m);
+        EXPECT_EQ(m.bonusCount, c.bonus) << c.w;
+        EXPECT_EQ(m.baseScore, c.base) << c.w;
+    }
+    EXPECT_TRUE(HasPassedWhitePawnBelow(test_support::BoardFromFen("k7/8/8/8/4P3/8/8/K7 w - - 0 1"), SquareOf("e7")));
+    EXPECT_FALSE(HasPassedWhitePawnBelow(test_support::BoardFromFen("k7/8/5p2/8/4P3/8/8/K7 w - - 0 1"), SquareOf("e7")));
+    EXPECT_FALSE(HasPassedWhitePawnBelow(test_support::BoardFromFen("k7/8/4p3/8/4P3/8/8/K7 w - - 0 1"), SquareOf("e7")));
 }
 
 TEST(SecondPassPredicates, HelplessAfterCapture)

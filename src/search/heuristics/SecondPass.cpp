@@ -332,6 +332,8 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     ScoreByMovedPiece(node, child, v, m);
     ScoreSecondPassPatterns(node, child, v, m);
     ScoreAdvancedBlackPawn(node, child, v, m);
+    ScoreBlackPawnAdvance(node, child, v, m);
+    ScoreNoMoveTable(node, child, v, m);
 }
 
 int8_t ComposeSecondPassScore(int baseScore, int bonusCount, uint8_t indicationBias, uint8_t tablebaseByte)

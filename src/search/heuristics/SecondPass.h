@@ -104,6 +104,24 @@ struct TSecondPassMove {
 // seventh rank, a single attacked pawn, two rooks at the edge.
 void ScoreSecondPassPatterns(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
 
+// The last tests: a black pawn the move lets run or promote, and the
+// precalculated table of positions without officers.
+void ScoreBlackPawnAdvance(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+// The table's test of the position after a move without White's rook and
+// Black's pawns: the largest mate length every Black reply leads to within
+// the plies, 0 when it fails.
+uint16_t LoadNoMovePrecalc(TChessboard& child);
+// A white pawn below the square on its file has no black pawn ahead of it
+// or beside its way; a black pawn met first ends the look.
+bool HasPassedWhitePawnBelow(const TChessboard& board, int square);
+// The no-move table's verdict on king moves and quiet pawn moves when a
+// lone rook faces split black pawns.
+void ScoreNoMoveTable(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+// The no-move table's value w (not 0) lowers the final score by
+// (2240 - 80x) / 28 + 20 with x = w / 2 kept within 0..28, split into
+// its bonus (multiples of sixteen) and base parts.
+void ApplyNoMoveTableValue(int w, TSecondPassMove& m);
+
 // The tests against the advanced black pawn: White's hold on the square it
 // pushes to, with the stalemate trap a capture there can set.
 void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);

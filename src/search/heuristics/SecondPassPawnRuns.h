@@ -17,6 +17,10 @@ bool CanBlackBishopStopPawn(TChessboard& board, int bishop, int file, int rank);
 // white pawn on its way to the square (file, rank).
 bool CanBlackKnightStopPawn(TChessboard& board, int knight, int file, int rank);
 
+// The move trial's test of whether one of White's officers can still stop
+// the black pawn on the square in time.
+bool CanWhiteOfficerStopPawn(TChessboard& board, int square);
+
 // After a white pawn move (Black to move): the pawn runs through, counting a
 // double step as a single step from the rank behind.
 bool CanPawnRunToPromotion(TChessboard& child, int fromRank, int toFile, int toRank);

@@ -13,6 +13,7 @@
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/RootPreparation.h"
+#include "search/heuristics/SecondPass.h"
 #include "search/heuristics/SecondPassPawnRuns.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
@@ -39,6 +40,13 @@ bool TestTwoRookCornerEnding(TChessboard&) { return false; }
 // The move trial's knight test: every black knight is taken to stop the
 // pawn, so no pawn move is scored as a free run for want of it.
 bool CanBlackKnightStopPawn(TChessboard&, int, int, int) { return true; }
+
+// Every running black pawn is taken to be stoppable, so no move is put back
+// for letting one run.
+bool CanWhiteOfficerStopPawn(TChessboard&, int) { return true; }
+
+// The no-move table is not read yet: no position after a move is known to it.
+uint16_t LoadNoMovePrecalc(TChessboard&) { return 0; }
 
 // The suggested order of the triangle queen moves is kept.
 bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
