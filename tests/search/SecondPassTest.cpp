@@ -310,6 +310,13 @@ TEST(SecondPass, BlackPawnLetRunAndTheNoMoveTable)
     EXPECT_FALSE(HasPassedWhitePawnBelow(test_support::BoardFromFen("k7/8/4p3/8/4P3/8/8/K7 w - - 0 1"), SquareOf("e7")));
 }
 
+TEST(SecondPass, TwoKnightsKeepTheKingOnTheEdge)
+{
+    TLongNode n("7k/8/5N2/6N1/8/8/8/K7 w - - 0 1");
+    EXPECT_EQ(Scored(n.Root(), "g5e6").bonusCount, -2); // g7 now covered
+    EXPECT_EQ(Scored(n.Root(), "g5h3").bonusCount, 2);
+}
+
 TEST(SecondPassPredicates, HelplessAfterCapture)
 {
     // A king that can still walk is not helpless; mate is, stalemate is not.

@@ -176,6 +176,16 @@ void ScoreUnprotectedOfficer(TChessboard& child, const TSecondPassNode& v, TSeco
         m.bonusCount -= v.bOfficerAttacked ? 1 : 7;
 }
 
+// Two knights against the bare king: keep it from the inner squares.
+void ScoreTwoKnightsEnding(const TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!v.bTwoKnightsOnly || v.blackKingEdgeDistance > 1)
+        return;
+    const bool bFree = v.blackKingEdgeDistance == 0 ? HasBlackKingUnattackedInnerNeighbour(child)
+                                                     : HasBlackKingUnattackedCentralNeighbour(child);
+    m.bonusCount += bFree ? 2 : -2;
+}
+
 // The advanced black pawn and White's hold on the square in front of it.
 void AnalyzeAdvancedBlackPawn(TChessboard& node, TSecondPassNode& v)
 {
@@ -329,6 +339,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     ScoreCheckAgainstCapture(node, child, m);
     ScoreMaterialEnPrise(child, v, m);
     ScoreUnprotectedOfficer(child, v, m);
+    ScoreTwoKnightsEnding(child, v, m);
     ScoreByMovedPiece(node, child, v, m);
     ScoreSecondPassPatterns(node, child, v, m);
     ScoreAdvancedBlackPawn(node, child, v, m);

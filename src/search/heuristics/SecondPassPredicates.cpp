@@ -287,3 +287,25 @@ int ApproachDelta(uint8_t a, uint8_t b)
         return -6;
     return static_cast<int8_t>(a - b);
 }
+
+namespace {
+
+bool HasUnattackedNeighbourWithin(const TChessboard& b, int lo, int hi)
+{
+    const int K = b.BlackKingSquare();
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = SquareFile(K) + df, r = SquareRank(K) + dr;
+            if ((df == 0 && dr == 0) || f < lo || f > hi || r < lo || r > hi)
+                continue;
+            if (!b.IsSquareAttackedByWhite(f, r))
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+bool HasBlackKingUnattackedInnerNeighbour(const TChessboard& board) { return HasUnattackedNeighbourWithin(board, 1, 6); }
+
+bool HasBlackKingUnattackedCentralNeighbour(const TChessboard& board) { return HasUnattackedNeighbourWithin(board, 2, 5); }

@@ -44,3 +44,8 @@ uint8_t GetWhiteKingApproachDistance(TChessboard& board);
 // The change of an approach distance (255 none): +6 when only the earlier
 // one is known, -6 when only the later one, else the difference.
 int ApproachDelta(uint8_t a, uint8_t b);
+
+// A square next to the black king, inside the border ring (Central: inside
+// the second ring), that White does not attack.
+bool HasBlackKingUnattackedInnerNeighbour(const TChessboard& board);
+bool HasBlackKingUnattackedCentralNeighbour(const TChessboard& board);
