@@ -184,10 +184,14 @@ TEST(SecondPass, CapturesAndChecks)
         EXPECT_EQ(m.bonusCount, -5);
         EXPECT_EQ(m.baseScore, -2);
     }
-    // With White down to one officer and no pawn the capture counts thrice.
+    // With White down to one officer and no pawn the capture counts thrice;
+    // a black pawn with a free way taken on the third rank gains one for the
+    // way and one more for being that far down.
     {
         TLongNode n("4k3/8/8/8/8/8/r7/RK6 w - - 0 1");
         EXPECT_EQ(Scored(n.Root(), "a1a2").capturedValue, 15);
+        TLongNode p("4k3/8/8/5b2/8/3p3Q/8/K7 w - - 0 1");
+        EXPECT_EQ(Scored(p.Root(), "h3d3").capturedValue, 3 + 1 + 1);
     }
     // Taking with a check: the value stays when it is above the check's
     // class, and a knight taken with a queen check is worth one.

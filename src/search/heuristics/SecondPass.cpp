@@ -86,6 +86,35 @@ void FindUnprotectedBlackOfficer(const TChessboard& node, TSecondPassNode& v)
     v.bOfficerAttacked = node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s));
 }
 
+// A black pawn taken that could have run is worth more, the more so near
+// its promotion.
+void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int to = m.move.m_to, toFile = SquareFile(to), toRank = SquareRank(to);
+    const int firstValue = m.capturedValue;
+    const bool bLowRank = toRank >= 1 && toRank <= 3;
+    if (PieceKind(m.movedPiece) == KIND_PAWN) {
+        if (toRank >= 1 && (IsBlackPawnPathUnguarded(node, toFile, toRank - 1) ||
+                            IsBlackPawnPathUnguarded(node, SquareFile(m.move.m_from), toRank - 1))) {
+            m.capturedValue = static_cast<uint8_t>(m.capturedValue + 1);
+            if (bLowRank)
+                m.capturedValue = static_cast<uint8_t>(firstValue + 2);
+        }
+        return;
+    }
+    if (IsBlackPawnPathUnguarded(node, toFile, toRank) && !CanWinLoneBlackOfficerAfterPawnCapture(node, m.move)) {
+        m.capturedValue = static_cast<uint8_t>(m.capturedValue + 1);
+        if (bLowRank) {
+            m.capturedValue = static_cast<uint8_t>(m.capturedValue + 1);
+            if (v.nWhiteOfficers != 0 && m.checkClass == 0 && !child.IsSquareAttackedByBlack(toFile, toRank) &&
+                child.TestSquareCoverage(toFile, toRank))
+                m.capturedValue = static_cast<uint8_t>(m.capturedValue + 2);
+        }
+    }
+    if (v.bBlackMayPass)
+        m.baseScore -= 10;
+}
+
 // Captures: what the captured man was worth to Black, and a few endings in
 // which the capture decides more.
 void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
@@ -97,9 +126,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& 
     if (m.checkClass == 0 && ((node.m_nWhitePawns == 0 && v.nWhiteOfficers <= 1) || node.m_nWhitePawns + v.nWhiteOfficers <= 1))
         m.capturedValue = static_cast<uint8_t>(3 * m.capturedValue);
     if (PieceKind(m.capturedPiece) == KIND_PAWN) {
-        m.baseScore = queenPromotionFlag;
-        if (PieceKind(m.movedPiece) != KIND_PAWN && v.bBlackMayPass)
-            m.baseScore -= 10;
+        ScorePawnCapture(node, child, v, m);
         return;
     }
     m.baseScore = queenPromotionFlag;

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "board/Move.h"
+
 class TChessboard;
 
 // Small tests of the analysis pass over the node or the position after a
@@ -49,3 +51,7 @@ int ApproachDelta(uint8_t a, uint8_t b);
 // the second ring), that White does not attack.
 bool HasBlackKingUnattackedInnerNeighbour(const TChessboard& board);
 bool HasBlackKingUnattackedCentralNeighbour(const TChessboard& board);
+
+// After White takes a black pawn with `move`: White then wins Black's lone
+// officer as well.
+bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard& node, const TMove& move);

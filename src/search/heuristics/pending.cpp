@@ -14,6 +14,7 @@
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/RootPreparation.h"
 #include "search/heuristics/SecondPass.h"
+#include "search/heuristics/SecondPassPredicates.h"
 #include "search/heuristics/SecondPassPawnRuns.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
@@ -44,6 +45,9 @@ bool CanBlackKnightStopPawn(TChessboard&, int, int, int) { return true; }
 // Every running black pawn is taken to be stoppable, so no move is put back
 // for letting one run.
 bool CanWhiteOfficerStopPawn(TChessboard&, int) { return true; }
+
+// No lone black officer is taken to fall after a pawn capture.
+bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard&, const TMove&) { return false; }
 
 // The no-move table is not read yet: no position after a move is known to it.
 uint16_t LoadNoMovePrecalc(TChessboard&) { return 0; }
