@@ -4,6 +4,7 @@
 
 #include "board/Chessboard.h"
 #include "search/heuristics/AdditionalMovesSearch.h"
+#include "search/heuristics/FirstPassCornerPlan.h"
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/NodeHeuristics.h"
@@ -12,15 +13,15 @@
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/RootPreparation.h"
+#include "search/heuristics/SecondPass.h"
+#include "search/heuristics/SecondPassPredicates.h"
+#include "search/heuristics/SecondPassPawnRuns.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
-
-// The analysis pass of preselection: every move is kept, in the order given.
-uint8_t RunSecondPass(TChessboard&, TPreselectionFrame& frame) { return frame.nMoves; }
 
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
 bool TestLinesThroughNeighbours(TChessboard&, int) { return false; }
@@ -32,6 +33,24 @@ uint8_t FindBlackPawnInWhiteHalf(const TChessboard&) { return 255; }
 uint8_t ComputeMoveScoreLimit(TChessboard&) { return 0; }
 uint8_t ScoreMoveForLimit(TChessboard&, int, int) { return 255; }
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove*) { return count; }
+
+// The move trial's test of the two-rook corner ending: never the ending, so
+// the first pass scores such moves like any other.
+bool TestTwoRookCornerEnding(TChessboard&) { return false; }
+
+// The move trial's knight test: every black knight is taken to stop the
+// pawn, so no pawn move is scored as a free run for want of it.
+bool CanBlackKnightStopPawn(TChessboard&, int, int, int) { return true; }
+
+// Every running black pawn is taken to be stoppable, so no move is put back
+// for letting one run.
+bool CanWhiteOfficerStopPawn(TChessboard&, int) { return true; }
+
+// No lone black officer is taken to fall after a pawn capture.
+bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard&, const TMove&) { return false; }
+
+// The no-move table is not read yet: no position after a move is known to it.
+uint16_t LoadNoMovePrecalc(TChessboard&) { return 0; }
 
 // The suggested order of the triangle queen moves is kept.
 bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
