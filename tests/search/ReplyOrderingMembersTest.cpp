@@ -338,3 +338,48 @@ TEST(ReplyOrderingMembers, APassAmongTheRepliesGetsAScoreOfItsOwn)
             }
     }
 }
+
+TEST(ReplyOrderingMembers, TheForcedMateShapeRejectsAReplyThatFreesTheSurroundedKing)
+{
+    // The black king in the open with White far from a mate: after Ke5-e4 it
+    // has eight flights, as before, so the assertion that it stays hemmed in
+    // fails.  The members of the forced-mate shape reject White's move (the
+    // logging one with a line and the switch as the reason); those that run
+    // the position test instead, and every member in the exact pass, do not.
+    struct TCase {
+        const char* name;
+        TOrdering order;
+        uint8_t pass;
+        int result;
+        int lines;
+    } const cases[] = {
+        {"reference", &OrderReplies<om::kReference>, PASS_HEURISTICS, SR_DOUBTFUL, 0},
+        {"reference with log", &OrderReplies<om::kReferenceLog>, PASS_HEURISTICS, SR_DOUBTFUL, 1},
+        {"short solvers", &OrderReplies<om::kShortSolvers>, PASS_HEURISTICS, SR_DOUBTFUL, 0},
+        {"reference, exact pass", &OrderReplies<om::kReference>, PASS_FINAL, 2, 0},
+        {"VerifyHeuristics 1", &OrderReplies<om::kVerifyHeuristics1>, PASS_FINAL, 2, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestWorkingDirectory dir;
+        TDeepNode d("8/8/8/4k3/8/8/8/R6K b - - 0 1", 8);
+        TChessboard& node = d.Node();
+        node.m_passState = c.pass;
+        node.m_specialHeuristics = SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED;
+        node.m_heurParams = node.ComputeHeurParams();
+        SolveStateOf(node).m_nDoubtReason = 0;
+        TMove list[2] = {MoveOf("e5e4"), MoveOf("e5d5")};
+        EXPECT_EQ(c.order(node, 2, list), c.result);
+        EXPECT_EQ(node.m_specialHeuristics, SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED);
+        EXPECT_EQ(SolveStateOf(node).m_bNoLog, 0);
+        SolveStateOf(node).CloseLogFile();
+        EXPECT_EQ(CountLogLines(dir.Path()), c.lines);
+        EXPECT_EQ(SolveStateOf(node).m_nDoubtReason, c.lines ? int32_t(SH_ASSERTBLACKKINGSURROUNDED) : 0);
+    }
+    // A king with four flights stays surrounded.
+    TDeepNode d("8/8/8/8/8/2K5/8/k7 b - - 0 1", 8);
+    d.Node().m_passState = PASS_HEURISTICS;
+    d.Node().m_specialHeuristics = SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED;
+    TMove list[1] = {MoveOf("a1a2")};
+    EXPECT_EQ(OrderReplies<om::kReference>(d.Node(), 1, list), 1);
+}

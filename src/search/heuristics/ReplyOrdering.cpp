@@ -24,6 +24,7 @@
 #include "board/predicates/ReplyOrderingTests.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/PositionTest.h"
+#include "search/heuristics/ReplyGuards.h"
 #include "search/heuristics/ReplyOrderingReports.h"
 #include "search/heuristics/ReplyScoring.h"
 #include "search/runtime/MovesLogger.h"
@@ -131,6 +132,11 @@ public:
     TOrderingFrame(const TOrderingFrame&) = delete;
     TOrderingFrame& operator=(const TOrderingFrame&) = delete;
 
+    // The mask was narrowed; the node's own words.
+    bool IsNarrowed() const { return m_bNarrowed; }
+    uint32_t SavedMask() const { return m_nSavedMask; }
+    uint32_t SavedHeurParams() const { return m_nSavedHeurParams; }
+
 private:
     TChessboard& m_node;
     TBoardSolveFields& m_fields;
@@ -186,6 +192,7 @@ public:
         constexpr bool bNarrow = M.family == TOrderingFamily::ShortSolvers ||
                                  (M.family == TOrderingFamily::Heuristic && M.variant == TOrderingVariant::Reference);
         TOrderingFrame frame(m_node, bNarrow);
+        m_pFrame = &frame;
         if (m_count <= 0)
             return 0;
         const TChessboard& node = m_node;
@@ -214,6 +221,8 @@ private:
     static constexpr bool kHeuristic = M.family == TOrderingFamily::Heuristic;
     static constexpr bool kPositionTest =
         M.family == TOrderingFamily::Quick || (kHeuristic && M.variant == TOrderingVariant::VerifyHeuristics1);
+    // The forced-mate shape checks the surrounded-king assertion instead.
+    static constexpr bool kGuardedKingCheck = !kPositionTest;
 
     // One pass over the list: each reply made on the child slot and scored.
     TPassEnd ScorePass()
@@ -268,7 +277,40 @@ private:
         }
         if constexpr (kPositionTest)
             return PositionTestRule(child, reply, base);
+        if constexpr (kGuardedKingCheck)
+            return GuardedKingRule(child, reply);
         return TReplyStep::Score;
+    }
+
+    // Under the forced-mate switch alone (the mask narrowed for the call),
+    // with the other heuristics kept "partially" and one run of the cycle:
+    // the child is judged under the node's own heuristics by the
+    // surrounded-king assertion.  The guarded figure the reply moved is
+    // followed to its square first, which the move maker did not do under
+    // the narrowed mask.
+    TReplyStep GuardedKingRule(TChessboard& child, const TMove& reply)
+    {
+        const TBoardSolveFields& fields = m_node.m_pContext->Fields();
+        if (!m_pFrame->IsNarrowed() || !m_bHeuristicExits ||
+            static_cast<int8_t>(fields.m_byVerifyHeuristics) >= 0 || fields.m_bFFMCustom)
+            return TReplyStep::Score;
+        const uint32_t narrowedHeurParams = child.m_heurParams;
+        child.m_specialHeuristics = m_pFrame->SavedMask();
+        child.m_heurParams = m_pFrame->SavedHeurParams();
+        for (uint8_t& square : child.m_dontLetFigureUnblockSquares)
+            if (square == reply.m_from) {
+                square = reply.m_to;
+                break;
+            }
+        const bool bViolated = ViolatesAssertBlackKingSurrounded<M.bLog>(child);
+        child.m_specialHeuristics = SH_FINDFORCEDMATE;
+        child.m_heurParams = narrowedHeurParams;
+        if (!bViolated)
+            return TReplyStep::Score;
+        if constexpr (M.bLog)
+            LogMoveTried(child, reply, true);
+        m_result = SR_DOUBTFUL;
+        return TReplyStep::EndNode;
     }
 
     // A reply back to an earlier position of the line: White gained nothing
@@ -393,6 +435,7 @@ private:
     const int m_count;
     TMove* const m_moves;
     TNodeAnalysis m_a;
+    const TOrderingFrame* m_pFrame = nullptr;
     bool m_bShallow13 = true;
     bool m_bHeuristicExits = false;
     bool m_bFinalRules = false;
