@@ -19,6 +19,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/ReplyOrdering.h"
+#include "search/heuristics/ReplyScoring.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
@@ -382,4 +383,24 @@ TEST(ReplyOrderingMembers, TheForcedMateShapeRejectsAReplyThatFreesTheSurrounded
     d.Node().m_specialHeuristics = SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED;
     TMove list[1] = {MoveOf("a1a2")};
     EXPECT_EQ(OrderReplies<om::kReference>(d.Node(), 1, list), 1);
+}
+
+TEST(ReplyOrderingMembers, ACheckIsMetByTakingACheckerOrByInterposing)
+{
+    const struct {
+        const char* fen;
+        bool bMet;
+    } cases[] = {
+        {"4k3/8/8/8/8/6n1/1R6/Q6K w - - 0 1", false},  // a knight: only the king can step aside
+        {"4k3/8/8/8/8/8/1R6/r6K w - - 0 1", true},     // Rb1 between
+        {"4k3/8/8/8/8/8/6r1/6K1 w - - 0 1", true},     // the king takes the rook
+        {"4k3/8/8/8/8/6n1/6b1/7K w - - 0 1", true},    // double check: Kxg2 takes one checker
+        {"4k3/8/8/8/8/5pn1/6b1/7K w - - 0 1", false},  // the same with g2 held: Kh2 only
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},       // no check
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot position(c.fen, 9);
+        EXPECT_EQ(reply_ordering::CanWhiteMeetCheckByCaptureOrInterposition(position.Root()), c.bMet);
+    }
 }

@@ -61,11 +61,24 @@ bool CanWhiteMeetCheckByCaptureOrInterposition(TChessboard& child)
     const int checker = child.m_whiteKingChecker;
     if (checker == NO_CHECK)
         return true;
+    // The checkers: in double check both, found by the attack scan.
+    TAttackerSquare checkers[MAX_ATTACKERS];
+    uint64_t nCheckers = 0;
+    if (checker == DOUBLE_CHECK)
+        child.FindBlackAttackers(child.m_whiteKingFile, child.m_whiteKingRank, checkers, &nCheckers);
+    auto isChecker = [&](int square) {
+        if (checker != DOUBLE_CHECK)
+            return square == checker;
+        for (uint64_t k = 0; k < nCheckers && k < MAX_ATTACKERS; ++k)
+            if (checkers[k].m_file + 8 * checkers[k].m_rank == square)
+                return true;
+        return false;
+    };
     TMove evasions[MOVE_LIST_SIZE];
     const uint8_t n = child.FilterLegalWhiteMoves(evasions, child.GenerateWhiteMovesOutOfCheck(evasions));
     const int king = child.WhiteKingSquare();
     for (int i = 0; i < n; ++i)
-        if (evasions[i].m_from != king || (checker != DOUBLE_CHECK && evasions[i].m_to == checker))
+        if (evasions[i].m_from != king || isChecker(evasions[i].m_to))
             return true;
     return false;
 }

@@ -37,6 +37,10 @@ int KingEdgeValue(const TChessboard& board, uint16_t nodeFlags);
 
 int8_t ComposeScore(int major, int minor);
 
+// White, in check on the child, can take a checker or put a man between; a
+// king step that takes no checker does not count.  True out of check.
+bool CanWhiteMeetCheckByCaptureOrInterposition(TChessboard& child);
+
 // Adds the reply's terms to s.  node: Black to move; child: node with the
 // reply made.
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNodeAnalysis& a, TReplyScore& s);
