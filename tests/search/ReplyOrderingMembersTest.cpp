@@ -124,17 +124,26 @@ TEST(ReplyOrderingMembers, AllMembersOrderAlikeWhereNoRuleOfTheirOwnApplies)
             TChessboard& child = CopyToChildSlot(root);
             if (!child.MakeWhiteMove(white[i]))
                 continue;
-            TMove first[MOVE_LIST_SIZE];
-            const int n = GenerateBlackMovesBySquare(child, first);
-            std::vector<TMove> given(first, first + n);
-            const int expected = OrderMovesQuick(child, static_cast<uint8_t>(n), first);
-            for (TOrdering order : {&OrderReplies<om::kQuick>, kHeuristicMembers[0].order, kHeuristicMembers[1].order,
-                                    kHeuristicMembers[2].order, kHeuristicMembers[3].order, kHeuristicMembers[4].order,
-                                    kHeuristicMembers[5].order}) {
-                std::vector<TMove> moves = given;
-                ASSERT_EQ(order(child, n, moves.data()), expected);
-                for (int k = 0; k < std::max(expected, 0); ++k)
-                    ASSERT_EQ(moves[k].AsWord(), first[k].AsWord()) << k;
+            TMove given[MOVE_LIST_SIZE];
+            const int n = GenerateBlackMovesBySquare(child, given);
+            // The quick family against the short solvers', the heuristic
+            // members against the main search's.
+            for (TOrdering reference : {&OrderReplies<om::kShortSolvers>, &OrderReplies<om::kVerifyHeuristics1>}) {
+                std::vector<TMove> first(given, given + n);
+                const int expected = reference(child, n, first.data());
+                const bool bQuick = reference == &OrderReplies<om::kShortSolvers>;
+                std::vector<TOrdering> members;
+                if (bQuick)
+                    members.push_back(&OrderReplies<om::kQuick>);
+                else
+                    for (const auto& member : kHeuristicMembers)
+                        members.push_back(member.order);
+                for (TOrdering order : members) {
+                    std::vector<TMove> moves(given, given + n);
+                    ASSERT_EQ(order(child, n, moves.data()), expected);
+                    for (int k = 0; k < std::max(expected, 0); ++k)
+                        ASSERT_EQ(moves[k].AsWord(), first[k].AsWord()) << k;
+                }
             }
             ++compared;
         }

@@ -23,6 +23,7 @@
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/HeuristicReplyRules.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/ReplyGuards.h"
 #include "search/heuristics/ReplyOrderingReports.h"
@@ -218,6 +219,8 @@ public:
         m_bShallow13 = node.m_shPliesLeft <= 13 || SolveStateOf(node).m_nDepthRangeNesting != 0;
         // The rules that end a node on a heuristic guess, not on a proof.
         m_bHeuristicExits = !AreFinalPassRulesInForce(node) && node.m_specialHeuristics != 0;
+        if constexpr (kHeuristic)
+            heuristic_rules::SetUpNodeTerms(m_node, m_terms);
         TPassEnd end = ScorePass();
         if (end == TPassEnd::Sorted && WantsSecondPass()) {
             m_a.secondPass = true;
@@ -241,6 +244,10 @@ private:
     TPassEnd ScorePass()
     {
         AnalyzeNode(m_node, m_a);
+        if constexpr (kHeuristic) {
+            heuristic_rules::StartPass(m_node, m_terms);
+            m_terms.bSecondPass = m_a.secondPass;
+        }
         m_bRepetitionPending = false;
         m_repetitionPlies = SEARCH_STACK_SLOTS - 1;
         m_bFinalRules = AreFinalPassRulesInForce(m_node);
@@ -263,7 +270,13 @@ private:
             if (step == TReplyStep::NextReply || m_bRepetitionPending)
                 continue;
             TReplyScore s{base, base};
-            ScoreReply(m_node, child, m_moves[i], m_a, s);
+            if constexpr (kHeuristic) {
+                if (PieceKind(m_node.m_squares[m_moves[i].m_from]) == KIND_KING)
+                    ++m_a.kingReplies;
+                heuristic_rules::ScoreReply(m_node, child, m_moves[i], m_nReplyKingFlights, m_terms, s);
+            } else {
+                ScoreReply(m_node, child, m_moves[i], m_a, s);
+            }
             m_moves[i].m_score = static_cast<uint8_t>(ComposeScore(s.major, s.minor));
         }
         if (m_bRepetitionPending) {
@@ -287,6 +300,12 @@ private:
                 return TReplyStep::EndNode;
             if (RegisterRule(child, reply) == TReplyStep::EndNode)
                 return TReplyStep::EndNode;
+            // The black king's flights after the reply, for the king rules.
+            m_nReplyKingFlights = 0;
+            if (!m_terms.bShallow7) {
+                board_scratch::TLiftedMan lifted(child, child.BlackKingSquare());
+                m_nReplyKingFlights = child.CountBlackKingFlightSquares();
+            }
         }
         if constexpr (kPositionTest)
             return PositionTestRule(child, reply, base);
@@ -449,6 +468,8 @@ private:
     TMove* const m_moves;
     TNodeAnalysis m_a;
     const TOrderingFrame* m_pFrame = nullptr;
+    heuristic_rules::TNodeTerms m_terms;
+    int m_nReplyKingFlights = 0;
     bool m_bShallow13 = true;
     bool m_bHeuristicExits = false;
     bool m_bFinalRules = false;

@@ -1,0 +1,615 @@
+// The scoring rules of the heuristic reply ordering.  They run in a fixed
+// order over one reply: checks, the special heuristics' switches, captures,
+// promotions and king moves, pawn moves, piece moves, the closing rules.
+// A rule that would need a service the engine does not have yet adds
+// nothing: the rules only order, so a missing term costs time, never an
+// answer.
+
+#include "search/heuristics/HeuristicReplyRules.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/KingLines.h"
+#include "board/predicates/ReplyOrderingTests.h"
+#include "board/predicates/SmallNodeScans.h"
+#include "board/predicates/StaticPatterns.h"
+#include "search/heuristics/PromotionStopTests.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+
+namespace heuristic_rules {
+
+using reply_ordering::TReplyScore;
+
+namespace {
+
+constexpr int kEdgeDistance[8] = {0, 1, 2, 3, 3, 2, 1, 0};
+constexpr int kKnightCentre[8] = {3, 2, 1, 0, 0, 1, 2, 3};
+
+int RankOf(int kind)
+{
+    switch (kind) {
+    case KIND_PAWN: return 1;
+    case KIND_BISHOP:
+    case KIND_KNIGHT: return 2;
+    case KIND_ROOK: return 3;
+    case KIND_QUEEN: return 4;
+    case KIND_KING: return 5;
+    default: return 0;
+    }
+}
+
+int Sign(int x)
+{
+    return (x > 0) - (x < 0);
+}
+
+bool NoHeavyPieces(const TChessboard& b)
+{
+    return b.m_nWhiteQueens + b.m_nBlackQueens + b.m_nWhiteRooks + b.m_nBlackRooks == 0;
+}
+
+int Material(int pawns, int knights, int bishops, int rooks, int queens)
+{
+    return pawns + 3 * (knights + bishops) + 5 * rooks + 9 * queens;
+}
+int WhiteMaterial(const TChessboard& b)
+{
+    return Material(b.m_nWhitePawns, b.m_nWhiteKnights, b.m_nWhiteBishops, b.m_nWhiteRooks, b.m_nWhiteQueens);
+}
+int BlackMaterial(const TChessboard& b)
+{
+    return Material(b.m_nBlackPawns, b.m_nBlackKnights, b.m_nBlackBishops, b.m_nBlackRooks, b.m_nBlackQueens);
+}
+int WhiteOfficers(const TChessboard& b)
+{
+    return b.m_nWhiteKnights + b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens;
+}
+
+int FlightsWithKingLifted(TChessboard& b)
+{
+    board_scratch::TLiftedMan lifted(b, b.BlackKingSquare());
+    return b.CountBlackKingFlightSquares();
+}
+
+bool AttackedByWhite(const TChessboard& b, int square)
+{
+    return b.IsSquareAttackedByWhite(SquareFile(square), SquareRank(square));
+}
+bool AttackedByBlack(const TChessboard& b, int square)
+{
+    return b.IsSquareAttackedByBlack(SquareFile(square), SquareRank(square));
+}
+
+// White, to move, can take on the square at once (21.105's first test).
+bool CanWhiteTakeOn(TChessboard& b, int square)
+{
+    return promotion_stop::CanWhiteReachSquare(b, square);
+}
+
+// A promotion of the black pawn on p to q, that White cannot take back.
+bool IsUnanswerablePromotion(TChessboard& node, int p, int q)
+{
+    if (node.IsSquarePinnedToBlackKing(p))
+        return false;
+    const int wk = node.WhiteKingSquare();
+    if (SquareDistance(wk, q) == 1 && !node.IsSquareAttackedByBlackWithout(SquareFile(q), SquareRank(q), wk))
+        return false;
+    uint8_t takers[MAX_ATTACKERS + 2];
+    const int n = node.GetWhitePiecesReachingSquare(SquareFile(q), SquareRank(q), takers);
+    for (int i = 0; i < n; ++i)
+        if (takers[i] < 64)
+            return false;
+    return true;
+}
+
+// The black pawn on the second rank that promotes at once without being
+// taken back (the first from a1 on), else 255.
+int FindBlackPromotionPawn(TChessboard& node)
+{
+    const int checker = node.m_blackKingChecker;
+    if (checker == DOUBLE_CHECK || (checker != NO_CHECK && checker >= 8))
+        return 255;
+    for (int p = 8; p < 16; ++p) {
+        if (node.m_squares[p] != BLACK_PAWN)
+            continue;
+        const int f = SquareFile(p);
+        if (checker == NO_CHECK && node.m_squares[p - 8] == EMPTY && IsUnanswerablePromotion(node, p, p - 8))
+            return p;
+        for (const int q : {p - 9, p - 7}) {
+            if ((q == p - 9 && f == 0) || (q == p - 7 && f == 7) || !IsWhitePiece(node.m_squares[q]))
+                continue;
+            if (checker != NO_CHECK && q != checker)
+                continue;
+            if (IsUnanswerablePromotion(node, p, q))
+                return p;
+        }
+    }
+    return 255;
+}
+
+// What the rules know of one reply.
+struct TReply {
+    int from, to, fromFile, fromRank, toFile, toRank;
+    TPieceCode mover;
+    int moverKind;
+    int capturedKind;  // 0 for a quiet move or a pass
+    int captureRank;   // with the no-heavy-pieces rule
+    int promotionKind;
+    bool check;        // the white king is in check in the child
+    int replyKingFlights;
+    bool discoveredCheck = false;
+};
+
+// 21.104 H0, H3, H4, H6: the black pawn unblocked, and the switches.
+void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const TMove& reply, TReplyScore& s)
+{
+    if (r.fromRank == 0 && node.m_squares[r.from + 8] == BLACK_PAWN &&
+        !(r.toRank == 0 && node.m_squares[r.to + 8] == BLACK_PAWN))
+        s.minor -= 7;
+    reply_ordering::ScoreHeuristicSwitches(node, child, reply, s);
+}
+
+// 21.110: captures, and a man stepping next to its king.
+void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    // C1: the watched man leaves the diagonal anchor.
+    if (t.sqDiagonalAnchor != 255 && r.from == t.sqDiagonalAnchor) {
+        s.major -= r.captureRank;
+        const int bk = node.BlackKingSquare();
+        if (std::abs(r.toRank - SquareRank(bk)) != std::abs(r.toFile - SquareFile(bk)))
+            s.major -= 20;
+    }
+    if (r.capturedKind) {
+        s.major -= r.captureRank; // C2
+        bool bHeavyRules = false, bPromotionThreat = false;
+        if (r.captureRank == 1) {
+            if (r.toRank == 6) {
+                reply_ordering::ScoreCaptureOfPromotingPawn(node, child, r.to, s); // C4
+            } else if (!(node.m_nodeFlags & NF_PRESELECTED)) {
+                s.minor += 3; // C5
+            }
+            // C6: against bare pawns.
+            if (t.nWhiteOfficers == 0 && !(!t.bShallow7 && node.m_nWhitePawns != 1 && CanWhiteTakeOn(child, r.to)))
+                s.minor -= 1;
+        } else if (r.captureRank == 2) {
+            bPromotionThreat = true; // C7
+        } else {
+            bHeavyRules = true;
+            bPromotionThreat = true;
+            if (mask & SH_FINDFORCEDMATE) {
+                // C8
+                if (r.capturedKind == KIND_QUEEN) {
+                    if (promotion_stop::FindPawnPromotingWithCheck(child) < 0) {
+                        s.major -= 11;
+                        bHeavyRules = false;
+                    }
+                } else if (r.capturedKind == KIND_ROOK && node.m_nWhiteRooks + node.m_nWhiteQueens == 1) {
+                    if (promotion_stop::FindFreelyPromotingPawn(child) < 0) {
+                        s.major -= node.m_nWhitePawns > 0 || node.m_nWhiteKnights + node.m_nWhiteBishops > 1 ? 7 : 11;
+                        bHeavyRules = false;
+                    }
+                }
+            }
+        }
+        if (bHeavyRules) {
+            // C9
+            if (node.m_nWhiteRooks + node.m_nWhiteQueens == 1) {
+                s.minor -= (mask & SH_FINDFORCEDMATE) ? 6 : 2;
+                if (node.m_nWhitePawns == 0 && node.m_nWhiteKnights + node.m_nWhiteBishops <= 1)
+                    s.major -= 11;
+            } else if (node.m_nBlackRooks + node.m_nBlackQueens > 0) {
+                s.minor -= 2;
+                if (WhiteMaterial(child) < BlackMaterial(child))
+                    s.major -= !t.bShallow7 && child.CanBlackPawnOnSecondRankMove() ? 3 : 2;
+            }
+        }
+        if (bPromotionThreat) {
+            // C10, C11
+            int promotionTest = 255;
+            if ((node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) ||
+                ((mask & (SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED)) && t.nBlackOfficers > 3 &&
+                 BlackMaterialValue(node) > WhiteMaterialValue(node))) {
+                promotionTest = promotion_stop::FindFreelyPromotingPawn(child) >= 0 ? 1 : 0;
+                if (promotionTest == 0)
+                    s.major -= r.captureRank;
+            }
+            if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && t.nWhiteOfficers <= 3 &&
+                SquareDistance(r.to, node.BlackKingSquare()) <= 2 &&
+                (promotionTest == 0 || (promotionTest == 255 && promotion_stop::FindFreelyPromotingPawn(child) < 0)))
+                s.major -= 5;
+        }
+    }
+    // C13: a man steps next to its king from farther away.
+    const int bk = node.BlackKingSquare();
+    if (r.moverKind != KIND_KING && !r.capturedKind && SquareDistance(r.to, bk) == 1 && SquareDistance(r.from, bk) > 1 &&
+        (t.bShallow13 || BlackMaterial(child) < WhiteMaterial(child) || r.replyKingFlights < 2 ||
+         TestLegalMovesRecursively(child)))
+        s.minor += 1;
+}
+
+// 21.111 P1-P5: promotions.
+void ScorePromotion(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (!r.promotionKind)
+        return;
+    const uint32_t mask = node.m_specialHeuristics;
+    s.minor -= 2;
+    int hit = 255; // not looked at
+    if (!t.bShallow13) {
+        hit = AttackedByWhite(child, r.to) ? 1 : 0;
+        if (hit && !AttackedByBlack(child, r.to)) {
+            // The new piece is lost.  (Whether the pawn was attacked before
+            // it moved changes nothing without the white king's step test.)
+            if (r.promotionKind == KIND_QUEEN)
+                s.minor -= 1;
+            return;
+        }
+    }
+    const bool bHitCounts = hit == 1; // 255 compares as not above 0
+    if (r.promotionKind == KIND_QUEEN) {
+        s.major -= 4;
+        if ((node.m_nodeFlags & NF_PRESELECTED) || t.nWhiteOfficers <= 1)
+            s.major -= 2;
+        if (node.m_shPliesLeft >= 19)
+            s.minor -= 2;
+        if ((mask & (SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLETPROMOTEDQUEENMOVE)) && !bHitCounts) {
+            s.major -= 1;
+            if (t.nWhiteOfficers <= 2)
+                s.major -= 2;
+        }
+        if (mask & SH_SAVEQUEENROOK)
+            s.major -= 7;
+    } else {
+        s.major -= AdjustedRank(r.promotionKind, node, t.HasBlackPromoPawn());
+        if ((mask & SH_DONTLETPROMOTEDFIGUREMOVE) && !bHitCounts)
+            s.minor -= 2;
+    }
+    if (r.check && node.m_shPliesLeft >= 13 && child.CountWhiteKingFreeSquares() <= 2)
+        s.minor -= 2; // P5
+}
+
+// 21.111 K1-K6 and the flight term of K9: king moves.
+void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    const int pf = node.m_blackKingFile, pr = node.m_blackKingRank;
+    const int cf = child.m_blackKingFile, cr = child.m_blackKingRank;
+    if (t.bLastWhitePawn) // K1
+        s.major += BlackKingDistanceScore(child, t.nLastWhitePawnFile, t.nLastWhitePawnRank) - t.nLastWhitePawnScore;
+    if (mask & SH_KEEPKINGONTHEEDGE) { // K2
+        if (child.BlackKingEdgeDistance() != 0)
+            s.minor -= 4 + kEdgeDistance[pr] + kEdgeDistance[pf];
+    } else if (mask & SH_KEEPKINGWITHINEXTEDGE) {
+        if (std::min(kEdgeDistance[pf], kEdgeDistance[pr]) < std::min(kEdgeDistance[cf], kEdgeDistance[cr]))
+            s.minor -= 2 + kEdgeDistance[pf] + kEdgeDistance[pr];
+    }
+    if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && !t.bShallow7 && // K3
+        (r.replyKingFlights >= t.nBlackKingFlights || (!r.capturedKind && !r.check)))
+        s.minor += 2 * (t.nBlackKingFlights - r.replyKingFlights);
+    if ((node.m_nodeFlags & NF_BLACK_BARE_KING) && node.m_nWhitePawns == 1 && // K4
+        node.m_nWhiteRooks + node.m_nWhiteQueens == 0) {
+        int w = 0;
+        while (w < 64 && node.m_squares[w] != WHITE_PAWN)
+            ++w;
+        if (r.to == w) {
+            s.major -= node.m_nWhiteKnights + node.m_nWhiteBishops < 2 ? 3 : 1;
+        } else {
+            auto distances = [w](int x, int& a, int& b) {
+                a = std::abs(SquareRank(x) - SquareRank(w) - 1);
+                b = std::abs(SquareFile(x) - SquareFile(w));
+            };
+            int a, b;
+            distances(r.to, a, b);
+            const int dTo = std::max(a, b) + a + b;
+            distances(r.from, a, b);
+            const int dFrom = 2 * std::max(a, b) + std::min(a, b);
+            s.minor += dTo - dFrom;
+        }
+    } else {
+        // K5, K6: the king's edge class, against the node's.
+        const int d = child.BlackKingEdgeDistance();
+        const bool corner = (cf == 0 || cf == 7) && (cr == 0 || cr == 7);
+        int fN;
+        if (node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) {
+            fN = (d > 0 ? 1 - d : corner ? 3 : 1) - t.nKingZoneLimit;
+        } else if (node.m_nodeFlags & NF_PRESELECTED) {
+            const int c = d > 0 ? 1 - d : corner ? 20 : 12;
+            if (c == t.nKingZoneLimit) {
+                fN = 0;
+                if (d == 0 && node.m_nWhiteRooks + node.m_nWhiteQueens < 2)
+                    s.major -= 2;
+            } else {
+                fN = c - t.nKingZoneLimit;
+                fN += 8 * Sign(fN / 4);
+                if (fN > 0 && r.captureRank >= 2)
+                    fN = 0;
+            }
+        } else {
+            fN = (d > 0 ? 1 - d : corner ? 8 : 4) - t.nKingZoneLimit;
+        }
+        const bool offEdge = r.toFile >= 1 && r.toFile <= 6 && r.to >= 9 && r.to <= 54;
+        if (!((mask & SH_ASSERTBLACKKINGSURROUNDED) && fN >= 0 && offEdge))
+            s.minor += fN;
+    }
+    if (t.nPassByte == PASS_FINAL && !t.bShallow7) // K9, last item
+        s.minor += (r.replyKingFlights - t.nBlackKingFlights) / -2;
+}
+
+// 21.112 PM1-PM6: pawn moves (the black-pawn lists are not collected).
+void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const bool bDoubleStep = r.from - r.to == 16;
+    if (child.m_shPliesLeft / 2 >= r.toRank + 1 && r.toRank > 0) { // PM1
+        bool bFree = true;
+        for (int rank = r.toRank - 1; rank >= 0 && bFree; --rank) {
+            const TPieceCode code = child.m_squares[r.toFile + 8 * rank];
+            bFree = !(IsWhitePiece(code) || code == BLACK_PAWN);
+        }
+        if (!bFree) { // PM2
+            if (t.nBlackOfficers + t.nWhiteOfficers < 3)
+                s.minor += 4;
+        } else if (node.m_nodeFlags & NF_PRESELECTED) { // PM3
+            s.major -= 1;
+            if (bDoubleStep)
+                s.minor -= 1;
+            if (r.toRank == 1) {
+                s.minor -= 2;
+                if (!t.bShallow13 && node.m_squares[r.to - 8] == EMPTY && AttackedByBlack(child, r.to) &&
+                    AttackedByBlack(child, r.to - 8))
+                    s.major -= 4;
+            }
+        } else { // PM4
+            s.minor -= r.toRank < 3 ? 2 : 1;
+            if (r.toRank == 1 && node.m_squares[r.to - 8] == EMPTY) {
+                const int p = r.to - 8;
+                const bool a = AttackedByWhite(child, r.to);
+                // A pawn White wins at once is stopped anyway.
+                if (!a || AttackedByBlack(child, r.to)) {
+                    const bool h = child.IsAttackedWithSquareVacated(SquareFile(p), 0, r.to);
+                    if (!h || child.IsSquareAttackedByBlackWithout(SquareFile(p), 0, r.to)) {
+                        s.minor -= node.m_nBlackQueens == 0 ? 6 : 3;
+                        if (a || h)
+                            s.minor += 1;
+                    }
+                }
+            }
+        }
+    }
+    // PM6
+    const int bk = node.BlackKingSquare();
+    if (SquareDistance(r.from, bk) == 1 && SquareDistance(r.to, bk) > 1 && !AttackedByWhite(child, r.from)) {
+        if (!t.bShallow7 && WhiteMaterial(child) < BlackMaterial(child) && t.nBlackKingFlights > 2) {
+            s.minor -= 1;
+        } else {
+            s.major -= 1;
+            if (!node.HasKingFlightSquare(SquareFile(bk), SquareRank(bk)))
+                s.major -= 1;
+        }
+    }
+    if (bDoubleStep && t.nPassByte < PASS_FINAL && !t.bExhaustive)
+        s.minor += 2;
+    if ((node.m_nodeFlags & NF_NO_SEASNAKE) && r.toFile == r.toRank)
+        s.major -= 1;
+    const int last = node.m_lastMove.m_to;
+    if (node.m_pParent && node.m_squares[last] == WHITE_KING && t.nWhiteOfficers >= 3 && t.nBlackOfficers >= 3)
+        s.minor += 1;
+}
+
+// 21.113: bishops, knights, rooks and queens.
+void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    const int bk = node.BlackKingSquare();
+    switch (r.moverKind) {
+    case KIND_BISHOP: {
+        bool bEnPrise = false;
+        if (!(node.m_nodeFlags & NF_PRESELECTED) && !t.bShallow7 && !r.discoveredCheck && AttackedByWhite(child, r.to) &&
+            !AttackedByBlack(child, r.to)) {
+            s.major += 2; // BI1
+            bEnPrise = true;
+        }
+        if (!bEnPrise && (mask & SH_KEYDIAGONAL) && node.m_pProblem && // BI2
+            AreSquaresOnDiagonal(r.to, node.m_pProblem->m_wKeyDiagonal))
+            s.major -= 3;
+        if (node.m_nodeFlags & NF_ORDERING_HINT) { // BI3
+            if (r.capturedKind) {
+                s.major -= 2;
+            } else {
+                const uint8_t w = FindWhitePieceOnDiagonals(child, r.to);
+                if (w != 255 && FindWhitePieceOnDiagonals(node, r.from) == 255) {
+                    s.major -= 1;
+                    if (child.m_squares[w] == WHITE_PAWN && w + 8 < 64 && node.m_squares[w + 8] != EMPTY)
+                        s.major -= 2;
+                }
+            }
+        }
+        if (node.m_nWhiteKnights) { // BI4
+            constexpr int kCorners[4][3] = {{0, 3, 24}, {7, 4, 31}, {56, 32, 59}, {63, 60, 39}};
+            for (const auto& c : kCorners) {
+                if (node.m_squares[c[0]] != WHITE_KNIGHT)
+                    continue;
+                if (r.to == c[1] || r.to == c[2])
+                    s.major -= 2;
+                if (r.from == c[1] || r.from == c[2])
+                    s.major += 2;
+            }
+        }
+        break;
+    }
+    case KIND_KNIGHT: {
+        if (r.capturedKind < KIND_BISHOP && !r.check) { // KN1
+            s.minor += std::max(kKnightCentre[r.toRank], kKnightCentre[r.toFile]) -
+                       std::max(kKnightCentre[r.fromRank], kKnightCentre[r.fromFile]);
+            if (node.m_nodeFlags & NF_PRESELECTED)
+                s.minor += (SquareDistance(r.from, bk) - SquareDistance(r.to, bk)) / -2;
+        }
+        if (t.nWhiteOfficers <= 2 && t.nBlackOfficers >= 2) { // KN2
+            constexpr int kJumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+            for (const auto& j : kJumps) {
+                const int f = r.toFile + j[0], rk = r.toRank + j[1];
+                if (f < 0 || f > 7 || rk < 0 || rk > 7)
+                    continue;
+                const TPieceCode code = child.m_squares[f + 8 * rk];
+                if (IsWhitePiece(code) && (code & (KIND_BISHOP | KIND_ROOK)))
+                    s.minor -= 1;
+            }
+        }
+        break;
+    }
+    case KIND_ROOK: { // RO2
+        if (node.m_nodeFlags & NF_PRESELECTED) {
+            s.major += Sign(std::min(SquareDistance(r.to, bk), 3) - std::min(SquareDistance(r.from, bk), 3));
+        } else if ((mask & SH_KEYLINE) && node.m_pProblem && r.toFile == node.m_pProblem->m_byKeyLineFile) {
+            s.major -= 3;
+        } else {
+            s.minor -= (CountFreeLineSquares(child, r.to) - CountFreeLineSquares(node, r.from)) / 4;
+            const int wk = node.WhiteKingSquare();
+            auto sharesLine = [wk](int x) { return SquareFile(x) == SquareFile(wk) || SquareRank(x) == SquareRank(wk); };
+            s.minor += (sharesLine(r.from) ? 1 : 0) - (sharesLine(r.to) ? 1 : 0) - 1 +
+                       (IsWhiteBishopOrKnightAttackOnLine(child, r.to) ? 0 : 1);
+        }
+        break;
+    }
+    case KIND_QUEEN: {
+        uint8_t takers[MAX_ATTACKERS + 2];
+        const int c = t.bShallow7 ? 0 : child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, takers);
+        const int W = WhiteMaterial(child), B = BlackMaterial(child);
+        // QU2: a capture that wins enough is no loss.
+        bool bTrade = r.capturedKind == KIND_QUEEN && W < B - 9;
+        if (r.capturedKind >= KIND_BISHOP && !bTrade)
+            bTrade = B - 9 >= W + 5 && t.nBlackOfficers >= 3 && t.nWhiteOfficers <= 1;
+        if (c > 0 && !bTrade) {
+            // QU3: the queen is lost when nothing defends her, or White
+            // takes her with something cheaper.
+            uint8_t defenders[MAX_ATTACKERS + 2];
+            const int b = child.ListBlackPiecesAttackingSquareExt(r.toFile, r.toRank, defenders);
+            bool bCheapTaker = false;
+            for (int i = 0; i < c; ++i)
+                bCheapTaker |= takers[i] < 64 && PieceKind(child.m_squares[takers[i]]) != KIND_QUEEN;
+            const bool bUndefended = b == 0 || (b == 1 && c > 1 && SquareDistance(r.to, bk) == 1);
+            if (bUndefended || bCheapTaker) {
+                s.major += r.capturedKind == KIND_QUEEN ? ((mask & SH_FINDFORCEDMATE) ? 1 : 4) : 5;
+                if (bUndefended && r.check) {
+                    if (node.m_nodeFlags & NF_PRESELECTED)
+                        s.major += 4;
+                    else
+                        s.minor += 6;
+                }
+                break;
+            }
+        }
+        if (!r.capturedKind) { // QU4
+            const int o = CountFreeDiagonalSquares(node, r.from) + CountFreeLineSquares(node, r.from);
+            const int n = CountFreeDiagonalSquares(child, r.to) + CountFreeLineSquares(child, r.to);
+            const int v = (n - o) / (o < 4 ? 4 : 6);
+            if (v != 0) {
+                if (n < 11 || o < 11)
+                    s.major -= v;
+                else
+                    s.minor -= v;
+            } else if (2 * o < n && o < 5) {
+                s.major -= 1;
+            }
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+// 21.122 R1: a man next to the king leaves the edge the king is kept on.
+void ScoreClosing(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    if (!(mask & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) || SquareDistance(r.from, child.BlackKingSquare()) != 1)
+        return;
+    const int d = std::min(kEdgeDistance[r.fromFile], kEdgeDistance[r.fromRank]);
+    if (mask & SH_KEEPKINGONTHEEDGE) {
+        if (node.BlackKingEdgeDistance() == 0 && d == 1)
+            s.major -= 1;
+    } else if (node.BlackKingEdgeDistance() == 1 && d == 2) {
+        s.major -= 1;
+    }
+}
+
+} // namespace
+
+int AdjustedRank(int kind, const TChessboard& node, bool bBlackPromoPawn)
+{
+    const int rank = RankOf(kind);
+    return rank == 2 && NoHeavyPieces(node) && !bBlackPromoPawn ? 3 : rank;
+}
+
+void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
+{
+    const bool bInSearch = SolveStateOf(node).m_nDepthRangeNesting != 0;
+    t.bShallow7 = node.m_shPliesLeft <= 7 || bInSearch;
+    t.bShallow13 = node.m_shPliesLeft <= 13 || bInSearch;
+    t.nWhiteOfficers = WhiteOfficers(node);
+    t.nBlackOfficers = node.m_nBlackKnights + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens;
+    t.sqBlackPromoPawn = t.bShallow7 ? 255 : FindBlackPromotionPawn(node);
+    t.nBlackKingFlights = t.bShallow7 ? 0 : FlightsWithKingLifted(node);
+    t.bExhaustive = node.m_pProblem && (node.m_pProblem->m_nOptions & OPT_SAFEMODE);
+}
+
+void StartPass(TChessboard& node, TNodeTerms& t)
+{
+    t.nKingZoneLimit = reply_ordering::KingEdgeValue(node, node.m_nodeFlags);
+    t.nWhiteHeavyMinor = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops;
+    t.nWhiteMaterial = WhiteMaterial(node);
+    t.nBlackMaterial = BlackMaterial(node);
+    t.bBlackMaterialRich = (node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) || t.nBlackMaterial >= 2 * t.nWhiteMaterial - 2;
+    t.bLastWhitePawn = (node.m_kingFlags & KF_WRONG_BISHOP) != 0;
+    if (t.bLastWhitePawn) {
+        int last = -1;
+        for (int sq = 0; sq < 64; ++sq)
+            if (node.m_squares[sq] == WHITE_PAWN)
+                last = sq;
+        t.nLastWhitePawnFile = last < 0 ? 7 : SquareFile(last);
+        t.nLastWhitePawnRank = last < 0 ? -1 : SquareRank(last);
+        t.nLastWhitePawnScore = BlackKingDistanceScore(node, t.nLastWhitePawnFile, t.nLastWhitePawnRank);
+    }
+    t.nPassByte = node.m_passState;
+}
+
+void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int nReplyKingFlights, const TNodeTerms& t,
+                TReplyScore& s)
+{
+    TReply r;
+    r.from = reply.m_from;
+    r.to = reply.m_to;
+    r.fromFile = SquareFile(r.from);
+    r.fromRank = SquareRank(r.from);
+    r.toFile = SquareFile(r.to);
+    r.toRank = SquareRank(r.to);
+    r.mover = node.m_squares[r.from];
+    r.moverKind = PieceKind(r.mover);
+    r.capturedKind = r.from != r.to ? PieceKind(node.m_squares[r.to]) : 0;
+    r.captureRank = AdjustedRank(r.capturedKind, node, false);
+    r.promotionKind = reply.PromotionKind();
+    r.check = child.m_whiteKingChecker != NO_CHECK;
+    r.replyKingFlights = nReplyKingFlights;
+
+    r.discoveredCheck = reply_ordering::ScoreCheckingReply(
+        node, child, reply, reply_ordering::TCheckTerms{t.bSecondPass, t.nWhiteOfficers, NoHeavyPieces(node), t.HasBlackPromoPawn()},
+        s);
+    ScoreSwitches(node, child, r, reply, s);
+    ScoreCapture(node, child, r, t, s);
+    ScorePromotion(node, child, r, t, s);
+    if (r.moverKind == KIND_KING)
+        ScoreKingMove(node, child, r, t, s);
+    else if (r.moverKind == KIND_PAWN)
+        ScorePawnMove(node, child, r, t, s);
+    else
+        ScorePieceMove(node, child, r, t, s);
+    ScoreClosing(node, child, r, s);
+}
+
+} // namespace heuristic_rules
