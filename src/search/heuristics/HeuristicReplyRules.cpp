@@ -86,7 +86,7 @@ bool AttackedByBlack(const TChessboard& b, int square)
     return b.IsSquareAttackedByBlack(SquareFile(square), SquareRank(square));
 }
 
-// White, to move, can take on the square at once (21.105's first test).
+// White, to move, can take on the square at once.
 bool CanWhiteTakeOn(TChessboard& b, int square)
 {
     return promotion_stop::CanWhiteReachSquare(b, square);
@@ -146,7 +146,7 @@ struct TReply {
     bool discoveredCheck = false;
 };
 
-// 21.104 H0, H3, H4, H6: the black pawn unblocked, and the switches.
+// A first-rank man that steps off from in front of its pawn, and the switches' terms.
 void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const TMove& reply, TReplyScore& s)
 {
     if (r.fromRank == 0 && node.m_squares[r.from + 8] == BLACK_PAWN &&
@@ -155,11 +155,11 @@ void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const
     reply_ordering::ScoreHeuristicSwitches(node, child, reply, s);
 }
 
-// 21.110: captures, and a man stepping next to its king.
+// Captures, and a man stepping next to its king.
 void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
     const uint32_t mask = node.m_specialHeuristics;
-    // C1: the watched man leaves the diagonal anchor.
+    // The watched man leaves the diagonal anchor.
     if (t.sqDiagonalAnchor != 255 && r.from == t.sqDiagonalAnchor) {
         s.major -= r.captureRank;
         const int bk = node.BlackKingSquare();
@@ -167,24 +167,24 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
             s.major -= 20;
     }
     if (r.capturedKind) {
-        s.major -= r.captureRank; // C2
+        s.major -= r.captureRank;
         bool bHeavyRules = false, bPromotionThreat = false;
         if (r.captureRank == 1) {
             if (r.toRank == 6) {
-                reply_ordering::ScoreCaptureOfPromotingPawn(node, child, r.to, s); // C4
+                reply_ordering::ScoreCaptureOfPromotingPawn(node, child, r.to, s);
             } else if (!(node.m_nodeFlags & NF_PRESELECTED)) {
-                s.minor += 3; // C5
+                s.minor += 3;
             }
-            // C6: against bare pawns.
+            // Against bare pawns.
             if (t.nWhiteOfficers == 0 && !(!t.bShallow7 && node.m_nWhitePawns != 1 && CanWhiteTakeOn(child, r.to)))
                 s.minor -= 1;
         } else if (r.captureRank == 2) {
-            bPromotionThreat = true; // C7
+            bPromotionThreat = true;
         } else {
             bHeavyRules = true;
             bPromotionThreat = true;
             if (mask & SH_FINDFORCEDMATE) {
-                // C8
+                // Under the forced-mate switch: White's last queen or rook.
                 if (r.capturedKind == KIND_QUEEN) {
                     if (promotion_stop::FindPawnPromotingWithCheck(child) < 0) {
                         s.major -= 11;
@@ -199,7 +199,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
             }
         }
         if (bHeavyRules) {
-            // C9
+            // Heavy material.
             if (node.m_nWhiteRooks + node.m_nWhiteQueens == 1) {
                 s.minor -= (mask & SH_FINDFORCEDMATE) ? 6 : 2;
                 if (node.m_nWhitePawns == 0 && node.m_nWhiteKnights + node.m_nWhiteBishops <= 1)
@@ -211,7 +211,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
             }
         }
         if (bPromotionThreat) {
-            // C10, C11
+            // A promotion threat against the capture, and the surrounded king.
             int promotionTest = 255;
             if ((node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) ||
                 ((mask & (SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED)) && t.nBlackOfficers > 3 &&
@@ -226,7 +226,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
                 s.major -= 5;
         }
     }
-    // C13: a man steps next to its king from farther away.
+    // A man steps next to its king from farther away.
     const int bk = node.BlackKingSquare();
     if (r.moverKind != KIND_KING && !r.capturedKind && SquareDistance(r.to, bk) == 1 && SquareDistance(r.from, bk) > 1 &&
         (t.bShallow13 || BlackMaterial(child) < WhiteMaterial(child) || r.replyKingFlights < 2 ||
@@ -234,7 +234,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
         s.minor += 1;
 }
 
-// 21.111 P1-P5: promotions.
+// Promotions.
 void ScorePromotion(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
     if (!r.promotionKind)
@@ -272,28 +272,28 @@ void ScorePromotion(TChessboard& node, TChessboard& child, const TReply& r, cons
             s.minor -= 2;
     }
     if (r.check && node.m_shPliesLeft >= 13 && child.CountWhiteKingFreeSquares() <= 2)
-        s.minor -= 2; // P5
+        s.minor -= 2;
 }
 
-// 21.111 K1-K6 and the flight term of K9: king moves.
+// King moves.
 void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
     const uint32_t mask = node.m_specialHeuristics;
     const int pf = node.m_blackKingFile, pr = node.m_blackKingRank;
     const int cf = child.m_blackKingFile, cr = child.m_blackKingRank;
-    if (t.bLastWhitePawn) // K1
+    if (t.bLastWhitePawn)
         s.major += BlackKingDistanceScore(child, t.nLastWhitePawnFile, t.nLastWhitePawnRank) - t.nLastWhitePawnScore;
-    if (mask & SH_KEEPKINGONTHEEDGE) { // K2
+    if (mask & SH_KEEPKINGONTHEEDGE) {
         if (child.BlackKingEdgeDistance() != 0)
             s.minor -= 4 + kEdgeDistance[pr] + kEdgeDistance[pf];
     } else if (mask & SH_KEEPKINGWITHINEXTEDGE) {
         if (std::min(kEdgeDistance[pf], kEdgeDistance[pr]) < std::min(kEdgeDistance[cf], kEdgeDistance[cr]))
             s.minor -= 2 + kEdgeDistance[pf] + kEdgeDistance[pr];
     }
-    if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && !t.bShallow7 && // K3
+    if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && !t.bShallow7 &&
         (r.replyKingFlights >= t.nBlackKingFlights || (!r.capturedKind && !r.check)))
         s.minor += 2 * (t.nBlackKingFlights - r.replyKingFlights);
-    if ((node.m_nodeFlags & NF_BLACK_BARE_KING) && node.m_nWhitePawns == 1 && // K4
+    if ((node.m_nodeFlags & NF_BLACK_BARE_KING) && node.m_nWhitePawns == 1 &&
         node.m_nWhiteRooks + node.m_nWhiteQueens == 0) {
         int w = 0;
         while (w < 64 && node.m_squares[w] != WHITE_PAWN)
@@ -313,7 +313,7 @@ void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const
             s.minor += dTo - dFrom;
         }
     } else {
-        // K5, K6: the king's edge class, against the node's.
+        // The king's edge class, against the node's.
         const int d = child.BlackKingEdgeDistance();
         const bool corner = (cf == 0 || cf == 7) && (cr == 0 || cr == 7);
         int fN;
@@ -338,24 +338,24 @@ void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const
         if (!((mask & SH_ASSERTBLACKKINGSURROUNDED) && fN >= 0 && offEdge))
             s.minor += fN;
     }
-    if (t.nPassByte == PASS_FINAL && !t.bShallow7) // K9, last item
+    if (t.nPassByte == PASS_FINAL && !t.bShallow7)
         s.minor += (r.replyKingFlights - t.nBlackKingFlights) / -2;
 }
 
-// 21.112 PM1-PM6: pawn moves (the black-pawn lists are not collected).
+// Pawn moves (the black-pawn lists are not collected).
 void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
     const bool bDoubleStep = r.from - r.to == 16;
-    if (child.m_shPliesLeft / 2 >= r.toRank + 1 && r.toRank > 0) { // PM1
+    if (child.m_shPliesLeft / 2 >= r.toRank + 1 && r.toRank > 0) {
         bool bFree = true;
         for (int rank = r.toRank - 1; rank >= 0 && bFree; --rank) {
             const TPieceCode code = child.m_squares[r.toFile + 8 * rank];
             bFree = !(IsWhitePiece(code) || code == BLACK_PAWN);
         }
-        if (!bFree) { // PM2
+        if (!bFree) {
             if (t.nBlackOfficers + t.nWhiteOfficers < 3)
                 s.minor += 4;
-        } else if (node.m_nodeFlags & NF_PRESELECTED) { // PM3
+        } else if (node.m_nodeFlags & NF_PRESELECTED) {
             s.major -= 1;
             if (bDoubleStep)
                 s.minor -= 1;
@@ -365,7 +365,7 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
                     AttackedByBlack(child, r.to - 8))
                     s.major -= 4;
             }
-        } else { // PM4
+        } else {
             s.minor -= r.toRank < 3 ? 2 : 1;
             if (r.toRank == 1 && node.m_squares[r.to - 8] == EMPTY) {
                 const int p = r.to - 8;
@@ -382,7 +382,7 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
             }
         }
     }
-    // PM6
+    // Every pawn move.
     const int bk = node.BlackKingSquare();
     if (SquareDistance(r.from, bk) == 1 && SquareDistance(r.to, bk) > 1 && !AttackedByWhite(child, r.from)) {
         if (!t.bShallow7 && WhiteMaterial(child) < BlackMaterial(child) && t.nBlackKingFlights > 2) {
@@ -402,7 +402,7 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
         s.minor += 1;
 }
 
-// 21.113: bishops, knights, rooks and queens.
+// Bishops, knights, rooks and queens.
 void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
     const uint32_t mask = node.m_specialHeuristics;
@@ -412,13 +412,13 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         bool bEnPrise = false;
         if (!(node.m_nodeFlags & NF_PRESELECTED) && !t.bShallow7 && !r.discoveredCheck && AttackedByWhite(child, r.to) &&
             !AttackedByBlack(child, r.to)) {
-            s.major += 2; // BI1
+            s.major += 2;
             bEnPrise = true;
         }
-        if (!bEnPrise && (mask & SH_KEYDIAGONAL) && node.m_pProblem && // BI2
+        if (!bEnPrise && (mask & SH_KEYDIAGONAL) && node.m_pProblem &&
             AreSquaresOnDiagonal(r.to, node.m_pProblem->m_wKeyDiagonal))
             s.major -= 3;
-        if (node.m_nodeFlags & NF_ORDERING_HINT) { // BI3
+        if (node.m_nodeFlags & NF_ORDERING_HINT) {
             if (r.capturedKind) {
                 s.major -= 2;
             } else {
@@ -430,7 +430,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
                 }
             }
         }
-        if (node.m_nWhiteKnights) { // BI4
+        if (node.m_nWhiteKnights) {
             constexpr int kCorners[4][3] = {{0, 3, 24}, {7, 4, 31}, {56, 32, 59}, {63, 60, 39}};
             for (const auto& c : kCorners) {
                 if (node.m_squares[c[0]] != WHITE_KNIGHT)
@@ -444,13 +444,13 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         break;
     }
     case KIND_KNIGHT: {
-        if (r.capturedKind < KIND_BISHOP && !r.check) { // KN1
+        if (r.capturedKind < KIND_BISHOP && !r.check) {
             s.minor += std::max(kKnightCentre[r.toRank], kKnightCentre[r.toFile]) -
                        std::max(kKnightCentre[r.fromRank], kKnightCentre[r.fromFile]);
             if (node.m_nodeFlags & NF_PRESELECTED)
                 s.minor += (SquareDistance(r.from, bk) - SquareDistance(r.to, bk)) / -2;
         }
-        if (t.nWhiteOfficers <= 2 && t.nBlackOfficers >= 2) { // KN2
+        if (t.nWhiteOfficers <= 2 && t.nBlackOfficers >= 2) {
             constexpr int kJumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
             for (const auto& j : kJumps) {
                 const int f = r.toFile + j[0], rk = r.toRank + j[1];
@@ -463,7 +463,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         }
         break;
     }
-    case KIND_ROOK: { // RO2
+    case KIND_ROOK: {
         if (node.m_nodeFlags & NF_PRESELECTED) {
             s.major += Sign(std::min(SquareDistance(r.to, bk), 3) - std::min(SquareDistance(r.from, bk), 3));
         } else if ((mask & SH_KEYLINE) && node.m_pProblem && r.toFile == node.m_pProblem->m_byKeyLineFile) {
@@ -481,12 +481,12 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         uint8_t takers[MAX_ATTACKERS + 2];
         const int c = t.bShallow7 ? 0 : child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, takers);
         const int W = WhiteMaterial(child), B = BlackMaterial(child);
-        // QU2: a capture that wins enough is no loss.
+        // A capture that wins enough is no loss.
         bool bTrade = r.capturedKind == KIND_QUEEN && W < B - 9;
         if (r.capturedKind >= KIND_BISHOP && !bTrade)
             bTrade = B - 9 >= W + 5 && t.nBlackOfficers >= 3 && t.nWhiteOfficers <= 1;
         if (c > 0 && !bTrade) {
-            // QU3: the queen is lost when nothing defends her, or White
+            // The queen is lost when nothing defends her, or White
             // takes her with something cheaper.
             uint8_t defenders[MAX_ATTACKERS + 2];
             const int b = child.ListBlackPiecesAttackingSquareExt(r.toFile, r.toRank, defenders);
@@ -505,7 +505,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
                 break;
             }
         }
-        if (!r.capturedKind) { // QU4
+        if (!r.capturedKind) {
             const int o = CountFreeDiagonalSquares(node, r.from) + CountFreeLineSquares(node, r.from);
             const int n = CountFreeDiagonalSquares(child, r.to) + CountFreeLineSquares(child, r.to);
             const int v = (n - o) / (o < 4 ? 4 : 6);
@@ -524,7 +524,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
     }
 }
 
-// 21.122 R1: a man next to the king leaves the edge the king is kept on.
+// A man next to the king leaves the edge the king is kept on.
 void ScoreClosing(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
 {
     const uint32_t mask = node.m_specialHeuristics;
@@ -609,7 +609,11 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
         ScorePawnMove(node, child, r, t, s);
     else
         ScorePieceMove(node, child, r, t, s);
+    // The lone queen's rules and the last pass's checks are the quick
+    // ordering's (the trap test and the opened line are not built).
+    reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
     ScoreClosing(node, child, r, s);
+    reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
 }
 
 } // namespace heuristic_rules

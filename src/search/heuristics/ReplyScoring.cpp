@@ -691,7 +691,9 @@ void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& 
     }
 }
 
-void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNodeAnalysis& a, TReplyScore& s)
+namespace {
+
+TReply DescribeReply(const TChessboard& node, const TChessboard& child, const TMove& reply)
 {
     TReply r;
     r.from = reply.m_from;
@@ -699,9 +701,28 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     r.mover = node.m_squares[r.from];
     r.moverKind = PieceKind(r.mover);
     r.capturedKind = r.from != r.to ? PieceKind(node.m_squares[r.to]) : 0;
-    r.v = RankValue(r.capturedKind, a.noHeavyPieces);
+    const bool noHeavyPieces = node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nBlackRooks + node.m_nBlackQueens == 0;
+    r.v = RankValue(r.capturedKind, noHeavyPieces);
     r.check = child.m_whiteKingChecker != NO_CHECK;
     r.promotionKind = reply.PromotionKind();
+    return r;
+}
+
+} // namespace
+
+void ScoreAttackOnLoneQueen(TChessboard& node, const TChessboard& child, const TMove& reply, TReplyScore& s)
+{
+    ScoreLoneQueenAttack(node, child, DescribeReply(node, child, reply), s);
+}
+
+void ScoreFinalPassTerms(const TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
+{
+    ScoreFinalPass(node, child, DescribeReply(node, child, reply), s);
+}
+
+void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNodeAnalysis& a, TReplyScore& s)
+{
+    const TReply r = DescribeReply(node, child, reply);
 
     ScoreCheckingReply(node, child, reply, TCheckTerms{a.secondPass, a.whiteOfficers, a.noHeavyPieces, false}, s);
     ScorePin(node, child, r, a, s);

@@ -61,6 +61,12 @@ bool ScoreCheckingReply(const TChessboard& node, const TChessboard& child, const
 // losses, sea snake, sweeping rook); nothing under an empty mask.
 void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s);
 
+// A reply that attacks White's lone queen, above all with check.
+void ScoreAttackOnLoneQueen(TChessboard& node, const TChessboard& child, const TMove& reply, TReplyScore& s);
+// In the pass without heuristics: the loss of White's last heavy piece, and
+// checks White cannot simply take.
+void ScoreFinalPassTerms(const TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s);
+
 // Adds the reply's terms to s.  node: Black to move; child: node with the
 // reply made.
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNodeAnalysis& a, TReplyScore& s);
