@@ -130,3 +130,25 @@ TEST(HeuristicReplyRules, RanksCountMinorPiecesAsRooksWithoutHeavyPieces)
     EXPECT_EQ(heuristic_rules::AdjustedRank(KIND_QUEEN, light.Root(), false), 4);
     EXPECT_EQ(heuristic_rules::AdjustedRank(KIND_PAWN, light.Root(), false), 1);
 }
+
+TEST(HeuristicReplyRules, AChecksDangerCountsTheSkeweredPieceAndTheKingsWayOut)
+{
+    // Rh8-h1+ against Kd1: with the queen on b1 behind the king the check
+    // wins her and cannot be blocked (score -2 with one white officer); with
+    // her on b2 nothing is skewered.  Far from the leaves a king that can
+    // step out of the check makes it less dangerous (+2).
+    const TFixture skewer{"skewer", "k6r/8/8/8/8/8/8/1Q1K4 b - - 0 1", 10, 0, 0, PASS_FINAL, "h8h1", 255, 0, 0};
+    TFixture free = skewer;
+    free.fen = "k6r/8/8/8/8/8/1Q6/3K4 b - - 0 1";
+    EXPECT_EQ(Score(skewer).major - Score(free).major, -2);
+    EXPECT_EQ(Score(skewer).minor, Score(free).minor);
+    TFixture deep = skewer;
+    deep.plies = 16;
+    EXPECT_EQ(Score(deep).major - Score(skewer).major, 2);
+    // Near the leaves neither counts.
+    TFixture shallow = skewer;
+    shallow.plies = 6;
+    TFixture shallowFree = free;
+    shallowFree.plies = 6;
+    EXPECT_EQ(Score(shallow).major, Score(shallowFree).major);
+}

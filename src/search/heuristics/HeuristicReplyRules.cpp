@@ -133,6 +133,76 @@ int FindBlackPromotionPawn(TChessboard& node)
     return 255;
 }
 
+// White's legal answers to a check.
+uint8_t WhiteEvasions(TChessboard& child, TMove* out)
+{
+    return child.FilterLegalWhiteMoves(out, child.GenerateWhiteMovesOutOfCheck(out));
+}
+
+// In check by a line piece: the white bishop, rook, queen or knight just
+// behind White's king on the checking line, which the check wins when the
+// king steps aside (unless White holds it and it is worth less); 255 none.
+int FindSkeweredWhitePiece(const TChessboard& child)
+{
+    const int king = child.WhiteKingSquare();
+    const int checker = child.m_whiteKingChecker == DOUBLE_CHECK ? child.m_lastMove.m_to : child.m_whiteKingChecker;
+    if (checker < 0 || checker >= 64)
+        return 255;
+    const int checkerKind = PieceKind(child.m_squares[checker]);
+    if (checkerKind != KIND_BISHOP && checkerKind != KIND_ROOK && checkerKind != KIND_QUEEN)
+        return 255;
+    const int df = Sign(SquareFile(king) - SquareFile(checker)), dr = Sign(SquareRank(king) - SquareRank(checker));
+    int f = SquareFile(king) + df, rk = SquareRank(king) + dr;
+    for (; f >= 0 && f < 8 && rk >= 0 && rk < 8; f += df, rk += dr) {
+        const TPieceCode code = child.m_squares[f + 8 * rk];
+        if (code == EMPTY)
+            continue;
+        const int kind = PieceKind(code);
+        if (!IsWhitePiece(code) || kind == KIND_PAWN || kind == KIND_KING)
+            return 255;
+        const int x = f + 8 * rk;
+        auto value = [](int k) { return k == KIND_QUEEN ? 9 : k == KIND_ROOK ? 5 : 3; };
+        if (value(kind) > value(checkerKind))
+            return x;
+        if (value(kind) == value(checkerKind)) {
+            const bool bOnly = kind == KIND_QUEEN ? child.m_nWhiteQueens == 1
+                               : kind == KIND_ROOK ? child.m_nWhiteQueens == 0 && child.m_nWhiteRooks == 1
+                                                   : child.m_nWhiteQueens + child.m_nWhiteRooks == 0 &&
+                                                         child.m_nWhiteBishops + child.m_nWhiteKnights == 1;
+            if (bOnly)
+                return x;
+        }
+        return AttackedByWhite(child, x) ? 255 : x;
+    }
+    return 255;
+}
+
+// A single check by a line piece from afar that White can block with a man.
+bool IsCheckLineBlockable(TChessboard& child)
+{
+    const int checker = child.m_whiteKingChecker;
+    const int king = child.WhiteKingSquare();
+    if (checker == NO_CHECK || checker == DOUBLE_CHECK || SquareDistance(checker, king) <= 1)
+        return false;
+    TMove evasions[MOVE_LIST_SIZE];
+    const int n = WhiteEvasions(child, evasions);
+    for (int i = 0; i < n; ++i)
+        if (evasions[i].m_from != king && evasions[i].m_to != checker)
+            return true;
+    return false;
+}
+
+bool CanWhiteKingStepOutOfCheck(TChessboard& child)
+{
+    TMove evasions[MOVE_LIST_SIZE];
+    const int n = WhiteEvasions(child, evasions);
+    const int king = child.WhiteKingSquare();
+    for (int i = 0; i < n; ++i)
+        if (evasions[i].m_from == king)
+            return true;
+    return false;
+}
+
 // What the rules know of one reply.
 struct TReply {
     int from, to, fromFile, fromRank, toFile, toRank;
@@ -145,6 +215,34 @@ struct TReply {
     int replyKingFlights;
     bool discoveredCheck = false;
 };
+
+// A check that wins a white piece behind the king, or that White can meet
+// only with the king.
+void ScoreCheckDanger(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const int skewered = FindSkeweredWhitePiece(child);
+    const int fewOfficers = WhiteOfficers(child) <= 2 ? 2 : 1;
+    if (skewered != 255 && !IsCheckLineBlockable(child)) {
+        const int c = child.m_whiteKingChecker == DOUBLE_CHECK ? r.to : child.m_whiteKingChecker;
+        if (SquareDistance(c, node.WhiteKingSquare()) == 1) {
+            uint8_t takers[MAX_ATTACKERS + 2];
+            const int n = child.GetWhitePiecesReachingSquare2(SquareFile(c), SquareRank(c), takers);
+            int real = 0;
+            for (int i = 0; i < n; ++i)
+                real += takers[i] < 64 ? 1 : 0;
+            if (real == 0 || (real == 1 && AttackedByBlack(child, c)))
+                s.major -= fewOfficers;
+        } else if (!AttackedByWhite(child, c)) {
+            s.major -= fewOfficers;
+        }
+    }
+    if (t.bBlackMaterialRich && (skewered != 255 || CanBlackPieceCaptureWhitePiece(child, r.to)) &&
+        !child.CanWhitePawnCaptureOn(r.toFile, r.toRank) &&
+        (!AttackedByWhite(child, r.to) || child.IsSquareAttackedByBlackExceptKing(r.toFile, r.toRank)))
+        s.major -= 5;
+    if (!t.bShallow13 && CanWhiteKingStepOutOfCheck(child))
+        s.major += 2;
+}
 
 // A first-rank man that steps off from in front of its pawn, and the switches' terms.
 void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const TMove& reply, TReplyScore& s)
@@ -600,6 +698,8 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     r.discoveredCheck = reply_ordering::ScoreCheckingReply(
         node, child, reply, reply_ordering::TCheckTerms{t.bSecondPass, t.nWhiteOfficers, NoHeavyPieces(node), t.HasBlackPromoPawn()},
         s);
+    if (r.check && !t.bSecondPass && !t.bShallow7)
+        ScoreCheckDanger(node, child, r, t, s);
     ScoreSwitches(node, child, r, reply, s);
     ScoreCapture(node, child, r, t, s);
     ScorePromotion(node, child, r, t, s);
