@@ -135,11 +135,11 @@ TEST(HeuristicReplyRules, AChecksDangerCountsTheSkeweredPieceAndTheKingsWayOut)
 {
     // Rh8-h1+ against Kd1: with the queen on b1 behind the king the check
     // wins her and cannot be blocked (score -2 with one white officer); with
-    // her on b2 nothing is skewered.  Far from the leaves a king that can
+    // her on b3 nothing is skewered.  Far from the leaves a king that can
     // step out of the check makes it less dangerous (+2).
     const TFixture skewer{"skewer", "k6r/8/8/8/8/8/8/1Q1K4 b - - 0 1", 10, 0, 0, PASS_FINAL, "h8h1", 255, 0, 0};
     TFixture free = skewer;
-    free.fen = "k6r/8/8/8/8/8/1Q6/3K4 b - - 0 1";
+    free.fen = "k6r/8/8/8/8/1Q6/8/3K4 b - - 0 1";
     EXPECT_EQ(Score(skewer).major - Score(free).major, -2);
     EXPECT_EQ(Score(skewer).minor, Score(free).minor);
     TFixture deep = skewer;
@@ -151,4 +151,18 @@ TEST(HeuristicReplyRules, AChecksDangerCountsTheSkeweredPieceAndTheKingsWayOut)
     TFixture shallowFree = free;
     shallowFree.plies = 6;
     EXPECT_EQ(Score(shallow).major, Score(shallowFree).major);
+}
+
+TEST(HeuristicReplyRules, AnOfficerThatEscapesAnAttackIsSearchedFirst)
+{
+    // White's queen attacks the rook on h8: Rh8-h5 to a square she does not
+    // reach gains the rook's rank (3) on the bonus; the same move with the
+    // rook not attacked gains nothing.  Near the leaves the rule is off.
+    const TFixture attacked{"attacked", "k6r/8/8/8/8/8/1Q6/3K4 b - - 0 1", 10, 0, 0, PASS_FINAL, "h8h5", 255, 0, 0};
+    TFixture quiet = attacked;
+    quiet.fen = "k6r/8/8/8/8/1Q6/8/3K4 b - - 0 1";
+    EXPECT_EQ(Score(attacked).minor - Score(quiet).minor, -3);
+    TFixture shallow = attacked, shallowQuiet = quiet;
+    shallow.plies = shallowQuiet.plies = 6;
+    EXPECT_EQ(Score(shallow).minor, Score(shallowQuiet).minor);
 }

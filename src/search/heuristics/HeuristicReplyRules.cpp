@@ -19,6 +19,7 @@
 #include "board/predicates/SmallNodeScans.h"
 #include "board/predicates/StaticPatterns.h"
 #include "search/heuristics/PromotionStopTests.h"
+#include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 
@@ -203,6 +204,47 @@ bool CanWhiteKingStepOutOfCheck(TChessboard& child)
     return false;
 }
 
+int PieceValue(int kind)
+{
+    switch (kind) {
+    case KIND_PAWN: return 1;
+    case KIND_BISHOP:
+    case KIND_KNIGHT: return 3;
+    case KIND_ROOK: return 5;
+    case KIND_QUEEN: return 9;
+    case KIND_KING: return 10;
+    default: return 0;
+    }
+}
+
+// The black man on the square stays there without loss: nothing of White's
+// attacks it, or its cheapest attacker is worth as much and Black covers the
+// square (the king counts against a single attacker).  Under the sweeping
+// rook only White's rooks count.
+bool IsSafeForBlack(TChessboard& b, int square)
+{
+    uint8_t found[MAX_ATTACKERS + 2];
+    const int n = b.GetWhitePiecesReachingSquare(SquareFile(square), SquareRank(square), found);
+    uint8_t attackers[MAX_ATTACKERS + 2];
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        if (found[i] >= 64)
+            continue;
+        if ((b.m_specialHeuristics & SH_SWEEPINGWHITEROOK) && PieceKind(b.m_squares[found[i]]) != KIND_ROOK)
+            continue;
+        attackers[count++] = found[i];
+    }
+    if (count == 0)
+        return true;
+    const uint8_t cheapest = b.PickLeastValuablePieceSquare(static_cast<uint8_t>(count), attackers);
+    if (cheapest >= 64 || PieceValue(PieceKind(b.m_squares[cheapest])) < PieceValue(PieceKind(b.m_squares[square])))
+        return false;
+    uint8_t covers[4];
+    const bool bCovered = count == 1 ? b.GetBlackPiecesReachingSquareWithout(SquareFile(square), SquareRank(square), covers, cheapest)
+                                     : b.FindBlackPieceReachingSquare(SquareFile(square), SquareRank(square), covers);
+    return bCovered || (count == 1 && SquareDistance(b.BlackKingSquare(), square) == 1);
+}
+
 // What the rules know of one reply.
 struct TReply {
     int from, to, fromFile, fromRank, toFile, toRank;
@@ -242,6 +284,100 @@ void ScoreCheckDanger(TChessboard& node, TChessboard& child, const TReply& r, co
         s.major -= 5;
     if (!t.bShallow13 && CanWhiteKingStepOutOfCheck(child))
         s.major += 2;
+}
+
+// The black pawn that promotes at once: a reply that leaves it to White
+// is searched later, one that guards its way earlier.
+void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const int p = t.sqBlackPromoPawn;
+    if (p == 255 || r.from == p)
+        return;
+    int c = 0;
+    if (CanWhiteTakeOn(child, p)) {
+        if (child.m_whiteKingChecker == NO_CHECK)
+            c = !child.CanWhitePawnCaptureOn(SquareFile(p), SquareRank(p)) && AttackedByBlack(child, p) ? 1 : 4;
+        else
+            c = SquareDistance(child.WhiteKingSquare(), p) == 1 &&
+                        !node.IsSquareAttackedByBlackWithout(SquareFile(p), SquareRank(p), node.WhiteKingSquare())
+                    ? 4
+                    : 0;
+    }
+    s.major = c;
+    const int f = SquareFile(p);
+    const bool bLeft = f > 0 && IsWhitePiece(node.m_squares[p - 9]);
+    const bool bRight = f < 7 && IsWhitePiece(node.m_squares[p - 7]);
+    if (r.to == p - 8 && !bLeft && !bRight)
+        s.major += 1;
+}
+
+// An officer that White attacks with profit escapes to a safe square.
+void ScoreOfficerEscape(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (r.moverKind != KIND_BISHOP && r.moverKind != KIND_ROOK && r.moverKind != KIND_QUEEN && r.moverKind != KIND_KNIGHT)
+        return;
+    if (child.m_whiteKingChecker != NO_CHECK && child.m_whiteKingChecker != r.to)
+        return;
+    if (t.bSecondPass || (node.m_specialHeuristics & SH_ASSERTBLACKKINGSURROUNDED) || IsSafeForBlack(node, r.from))
+        return;
+    if (IsSafeForBlack(child, r.to))
+        s.minor -= AdjustedRank(r.moverKind, node, t.HasBlackPromoPawn());
+}
+
+// The king steps next to a white man White does not cover, or leaves a
+// black officer of its own to an attack.
+void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if ((node.m_specialHeuristics & SH_FINDFORCEDMATE) || t.bShallow7)
+        return;
+    if (t.nBlackKingFlights < 2 &&
+        (node.m_nWhiteQueens || (node.m_nWhiteRooks && node.m_nWhiteRooks + node.m_nWhiteKnights + node.m_nWhiteBishops > 1)))
+        return;
+    const bool bMaterialRule = t.nBlackOfficers >= 2 || node.m_nBlackRooks + node.m_nBlackQueens > 0;
+    for (int df = -1; df <= 1; ++df) {
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (df == 0 && dr == 0)
+                continue;
+            const int f = r.toFile + df, rk = r.toRank + dr;
+            if (f >= 0 && f < 8 && rk >= 0 && rk < 8) {
+                const int n = f + 8 * rk;
+                const TPieceCode code = child.m_squares[n];
+                if (IsWhitePiece(code) && PieceKind(code) != KIND_KING && SquareDistance(n, r.from) > 1 &&
+                    !AttackedByWhite(child, n) && (t.bShallow13 || !IsWhitePieceTrapped(node, n))) {
+                    bool bPawnHeld = false;
+                    if (PieceKind(code) == KIND_PAWN && bMaterialRule) {
+                        for (int above = n + 8; above < 56 && !bPawnHeld; above += 8)
+                            bPawnHeld = node.m_squares[above] == WHITE_PAWN;
+                        bPawnHeld |= t.nBlackMaterial >= t.nWhiteMaterial + 9 || node.IsBlackMoveLegal(f, 7, n);
+                    }
+                    if (bPawnHeld)
+                        s.minor -= 1;
+                    else
+                        s.major -= 1;
+                }
+            }
+            if (r.captureRank > 1)
+                continue;
+            // The officer the king stood next to, left to White's attack.
+            const int mf = r.fromFile + df, mr = r.fromRank + dr;
+            if (mf < 0 || mf > 7 || mr < 0 || mr > 7)
+                continue;
+            const int m = mf + 8 * mr;
+            const TPieceCode piece = child.m_squares[m];
+            const int kind = PieceKind(piece);
+            if (!IsBlackPiece(piece) || kind < KIND_BISHOP || SquareDistance(m, r.to) < 2 || !AttackedByWhite(child, m))
+                continue;
+            uint8_t defenders[MAX_ATTACKERS + 2], attackers[MAX_ATTACKERS + 2];
+            int nDefenders = child.ListBlackPiecesAttackingSquareExt(mf, mr, defenders);
+            int nAttackers = child.GetWhitePiecesReachingSquare(mf, mr, attackers);
+            for (int i = 0, k = nDefenders; i < k; ++i)
+                nDefenders -= (defenders[i] & 0x40) ? 1 : 0;
+            for (int i = 0, k = nAttackers; i < k; ++i)
+                nAttackers -= (attackers[i] & 0x40) ? 1 : 0;
+            if (nDefenders < nAttackers)
+                s.major += AdjustedRank(kind, node, t.HasBlackPromoPawn());
+        }
+    }
 }
 
 // A first-rank man that steps off from in front of its pawn, and the switches' terms.
@@ -695,6 +831,11 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     r.check = child.m_whiteKingChecker != NO_CHECK;
     r.replyKingFlights = nReplyKingFlights;
 
+    // Threats and rescues far from the leaves, then checks.
+    if (!t.bShallow7) {
+        ScorePromotionPawn(node, child, r, t, s);
+        ScoreOfficerEscape(node, child, r, t, s);
+    }
     r.discoveredCheck = reply_ordering::ScoreCheckingReply(
         node, child, reply, reply_ordering::TCheckTerms{t.bSecondPass, t.nWhiteOfficers, NoHeavyPieces(node), t.HasBlackPromoPawn()},
         s);
@@ -703,9 +844,10 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     ScoreSwitches(node, child, r, reply, s);
     ScoreCapture(node, child, r, t, s);
     ScorePromotion(node, child, r, t, s);
-    if (r.moverKind == KIND_KING)
+    if (r.moverKind == KIND_KING) {
         ScoreKingMove(node, child, r, t, s);
-    else if (r.moverKind == KIND_PAWN)
+        ScoreKingAttacks(node, child, r, t, s);
+    } else if (r.moverKind == KIND_PAWN)
         ScorePawnMove(node, child, r, t, s);
     else
         ScorePieceMove(node, child, r, t, s);
