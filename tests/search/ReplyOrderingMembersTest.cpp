@@ -18,6 +18,7 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/PositionTest.h"
+#include "search/heuristics/ReplyGuards.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/heuristics/ReplyScoring.h"
 #include "search/runtime/SearchContext.h"
@@ -412,4 +413,54 @@ TEST(ReplyOrderingMembers, ACheckIsMetByTakingACheckerOrByInterposing)
         TSearchRoot position(c.fen, 9);
         EXPECT_EQ(reply_ordering::CanWhiteMeetCheckByCaptureOrInterposition(position.Root()), c.bMet);
     }
+}
+
+TEST(ReplyOrderingMembers, AHemmedInGuardedFigureThatCouldStepOntoTheSquare)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        int guarded;
+        const char* target;
+        int expected;
+    } const cases[] = {
+        // The knight on a8 has both its squares taken by its own pawns.
+        {"hemmed-in knight, a jump away", "n3k3/2p5/1p6/8/8/8/8/4K3 w - - 0 1", 56, "b6", 1},
+        {"hemmed-in knight, no jump", "n3k3/2p5/1p6/8/8/8/8/4K3 w - - 0 1", 56, "c6", 0},
+        // With both squares free it is no prisoner.
+        {"free knight", "n3k3/8/8/8/8/8/8/4K3 w - - 0 1", 56, "b6", 0},
+        // A rook with two open lines is free; boxed in by its pawns it reaches
+        // nothing through them.
+        {"free rook", "r3k3/8/8/8/8/8/8/4K3 w - - 0 1", 56, "a6", 0},
+        {"boxed rook", "rb2k3/p7/8/8/8/8/8/4K3 w - - 0 1", 56, "a6", 0},
+        // A bishop whose one way out is cut at c6 still gets past b7.
+        {"boxed bishop", "b3k3/8/2p5/8/8/8/8/4K3 w - - 0 1", 56, "b7", 1},
+        // A pawn only for the square below it.
+        {"pawn, below", "4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", 35, "d4", 1},
+        {"pawn, beside", "4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", 35, "e4", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 7);
+        TChessboard& node = position.Root();
+        TGuardedFigureList& list = node.m_pContext->Fields().m_guardedFigures;
+        list.m_nCount = 1;
+        list.m_rootSquares[0] = static_cast<uint8_t>(c.guarded);
+        node.m_dontLetFigureUnblockSquares[0] = static_cast<uint8_t>(c.guarded);
+        EXPECT_EQ(CanGuardedFigureReachSquare<false>(node, MoveOf(std::string("a1") + c.target).m_to), c.expected);
+        list.m_nCount = 0;
+        EXPECT_EQ(CanGuardedFigureReachSquare<false>(node, MoveOf(std::string("a1") + c.target).m_to), 0);
+    }
+    // The tracking form follows the figure the last move moved.
+    TSearchRoot position("4k3/8/1n6/8/8/8/8/4K3 w - - 0 1", 7);
+    TChessboard& node = position.Root();
+    TGuardedFigureList& list = node.m_pContext->Fields().m_guardedFigures;
+    list.m_nCount = 1;
+    list.m_rootSquares[0] = 56;
+    node.m_dontLetFigureUnblockSquares[0] = 56;
+    node.m_lastMove = MakeMove(56, 41);
+    CanGuardedFigureReachSquare<false>(node, 0);
+    EXPECT_EQ(node.m_dontLetFigureUnblockSquares[0], 56);
+    CanGuardedFigureReachSquare<true>(node, 0);
+    EXPECT_EQ(node.m_dontLetFigureUnblockSquares[0], 41);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class TChessboard;
 
@@ -10,3 +11,11 @@ class TChessboard;
 // the doubtful result.  False without the switch in the node's mask.
 template <bool bLog>
 bool ViolatesAssertBlackKingSurrounded(TChessboard& node);
+
+// SH_DONTLETFIGUREUNBLOCK keeps guarded black figures in place.  On the node
+// after a Black reply: 1 when a hemmed-in guarded figure could step onto the
+// target square (within two king steps of where it was guarded), else 0.
+// The tracking form first follows a figure that the node's last move moved
+// (the node's guarded-figure squares are updated, and stay so).
+template <bool bTracked>
+uint8_t CanGuardedFigureReachSquare(TChessboard& node, int target);

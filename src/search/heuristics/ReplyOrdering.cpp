@@ -274,6 +274,7 @@ private:
                 if (PieceKind(m_node.m_squares[m_moves[i].m_from]) == KIND_KING)
                     ++m_a.kingReplies;
                 heuristic_rules::ScoreReply(m_node, child, m_moves[i], m_nReplyKingFlights, m_terms, s);
+                s.major += GuardedFigureTerm(child, m_moves[i]);
             } else {
                 ScoreReply(m_node, child, m_moves[i], m_a, s);
             }
@@ -439,6 +440,28 @@ private:
         }
         m_result = -verdict;
         return TReplyStep::EndNode;
+    }
+
+    // Under SH_DONTLETFIGUREUNBLOCK (the reference also when the forced-mate
+    // switch stands in for the node's own mask): a reply onto a square a
+    // hemmed-in guarded figure could use is searched later.
+    int GuardedFigureTerm(TChessboard& child, const TMove& reply)
+    {
+        const uint32_t mask = m_node.m_specialHeuristics;
+        if (mask == 0 || m_node.m_shPliesLeft <= 2)
+            return 0;
+        constexpr bool bReference = M.variant == TOrderingVariant::Reference;
+        if (!(mask & SH_DONTLETFIGUREUNBLOCK)) {
+            if (!bReference || !m_pFrame->IsNarrowed() || !(m_pFrame->SavedMask() & SH_DONTLETFIGUREUNBLOCK))
+                return 0;
+            // The move maker followed no figure under the narrowed mask.
+            for (uint8_t& square : child.m_dontLetFigureUnblockSquares)
+                if (square == reply.m_from) {
+                    square = reply.m_to;
+                    break;
+                }
+        }
+        return CanGuardedFigureReachSquare<bReference>(child, reply.m_to);
     }
 
     int KeptCount() const
