@@ -166,3 +166,25 @@ TEST(HeuristicReplyRules, AnOfficerThatEscapesAnAttackIsSearchedFirst)
     shallow.plies = shallowQuiet.plies = 6;
     EXPECT_EQ(Score(shallow).minor, Score(shallowQuiet).minor);
 }
+
+TEST(HeuristicReplyRules, LineSquaresNearAKing)
+{
+    const struct {
+        const char* fen;
+        const char* piece;
+        int count;
+    } cases[] = {
+        {"7k/8/8/8/8/2K5/8/1R6 w - - 0 1", "b1", 3}, // up the b-file: b2, b3, b4
+        {"7k/8/8/8/8/2K5/8/R7 w - - 0 1", "a1", 0},  // two files away: no walk
+        {"7k/8/8/8/8/2K5/8/B7 w - - 0 1", "a1", 2},  // b2, and the king's own square
+        {"7k/8/8/8/8/2K5/1p6/B7 w - - 0 1", "a1", 1}, // stopped at b2, which counts
+        {"7k/8/8/8/8/2K5/8/Q7 w - - 0 1", "a1", 2},  // the queen walks as the bishop here
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot position(c.fen, 7);
+        const TChessboard& b = position.Root();
+        EXPECT_EQ(heuristic_rules::CountLineSquaresNearSquare(b, b.WhiteKingSquare(), MoveOf(std::string(c.piece) + "a8").m_from),
+                  c.count);
+    }
+}

@@ -8,6 +8,7 @@
 #include "search/heuristics/HeuristicReplyRules.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "board/BoardScratch.h"
@@ -243,6 +244,59 @@ bool IsSafeForBlack(TChessboard& b, int square)
     const bool bCovered = count == 1 ? b.GetBlackPiecesReachingSquareWithout(SquareFile(square), SquareRank(square), covers, cheapest)
                                      : b.FindBlackPieceReachingSquare(SquareFile(square), SquareRank(square), covers);
     return bCovered || (count == 1 && SquareDistance(b.BlackKingSquare(), square) == 1);
+}
+
+} // namespace
+
+int CountLineSquaresNearSquare(const TChessboard& b, int a, int p)
+{
+    const TPieceCode piece = b.m_squares[p];
+    uint64_t seen = 0;
+    auto walk = [&](int sf, int sr) {
+        int f = SquareFile(p) + sf, r = SquareRank(p) + sr;
+        for (; f >= 0 && f < 8 && r >= 0 && r < 8; f += sf, r += sr) {
+            const int x = f + 8 * r;
+            if (SquareDistance(x, a) <= 1)
+                seen |= uint64_t{1} << x;
+            if (b.m_squares[x] != EMPTY)
+                break;
+        }
+    };
+    const int df = SquareFile(a) - SquareFile(p), dr = SquareRank(a) - SquareRank(p);
+    if (piece & KIND_ROOK) {
+        if (std::abs(df) <= 1 && dr != 0)
+            walk(0, Sign(dr));
+        if (std::abs(dr) <= 1 && df != 0)
+            walk(Sign(df), 0);
+    }
+    if (piece & KIND_BISHOP) {
+        if (std::abs(df - dr) <= 2) {
+            const int sf = df ? Sign(df) : Sign(dr), sr = dr ? Sign(dr) : Sign(df);
+            if (sf && sr)
+                walk(sf, sr);
+        }
+        if (std::abs(df + dr) <= 2) {
+            const int sf = df ? Sign(df) : -Sign(dr), sr = dr ? Sign(dr) : -Sign(df);
+            if (sf && sr)
+                walk(sf, sr);
+        }
+    }
+    return std::popcount(seen);
+}
+
+namespace {
+
+// The line squares next to White's king (and, against White's many line
+// pieces, next to Black's) that the mover commands before and after.
+void KingLineCounts(const TChessboard& node, const TChessboard& child, int from, int to, const TNodeTerms& t, int& before,
+                    int& after)
+{
+    before = CountLineSquaresNearSquare(node, node.WhiteKingSquare(), from);
+    after = CountLineSquaresNearSquare(child, child.WhiteKingSquare(), to);
+    if (t.nWhiteHeavyMinor > 2) {
+        before += CountLineSquaresNearSquare(node, node.BlackKingSquare(), from);
+        after += CountLineSquaresNearSquare(child, child.BlackKingSquare(), to);
+    }
 }
 
 // What the rules know of one reply.
@@ -675,6 +729,11 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
                     s.major += 2;
             }
         }
+        if (!t.bShallow13 && t.nWhiteMaterial < t.nBlackMaterial) {
+            int before, after;
+            KingLineCounts(node, child, r.from, r.to, t, before, after);
+            s.minor += (after - before) / -2;
+        }
         break;
     }
     case KIND_KNIGHT: {
@@ -708,6 +767,11 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
             auto sharesLine = [wk](int x) { return SquareFile(x) == SquareFile(wk) || SquareRank(x) == SquareRank(wk); };
             s.minor += (sharesLine(r.from) ? 1 : 0) - (sharesLine(r.to) ? 1 : 0) - 1 +
                        (IsWhiteBishopOrKnightAttackOnLine(child, r.to) ? 0 : 1);
+            if (node.m_nBlackQueens) {
+                int before, after;
+                KingLineCounts(node, child, r.from, r.to, t, before, after);
+                s.minor += before - after;
+            }
         }
         break;
     }
@@ -751,6 +815,9 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
             } else if (2 * o < n && o < 5) {
                 s.major -= 1;
             }
+            int before, after;
+            KingLineCounts(node, child, r.from, r.to, t, before, after);
+            s.minor += before - after;
         }
         break;
     }

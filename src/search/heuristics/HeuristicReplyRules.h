@@ -45,6 +45,10 @@ void StartPass(TChessboard& node, TNodeTerms& t);
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int nReplyKingFlights, const TNodeTerms& t,
                 reply_ordering::TReplyScore& s);
 
+// The squares next to a (or a itself) that the line piece on p reaches,
+// each walk from p ending at the first man, who counts when near a.
+int CountLineSquaresNearSquare(const TChessboard& b, int a, int p);
+
 // Rank of a captured or promoted kind: pawn 1, bishop 2, knight 2, rook 3,
 // queen 4, king 5; a 2 counts 3 without queens and rooks on the board (and,
 // with bPromoPawnMatters, without a black pawn that promotes at once).
