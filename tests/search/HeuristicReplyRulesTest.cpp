@@ -188,3 +188,18 @@ TEST(HeuristicReplyRules, LineSquaresNearAKing)
                   c.count);
     }
 }
+
+TEST(HeuristicReplyRules, AReplyThatOpensTheKingsWayToTheCentre)
+{
+    // Nb2-d1 frees b2: the black king on a1, walled in before (6, the cap),
+    // reaches c3 in two steps.  Under SH_KEEPKINGWITHINEXTEDGE with node flag
+    // 0x2 the gain of 4 steps weighs twice on the score; near the leaves the
+    // rule is off.
+    const TFixture plain{"no switch", "7K/8/8/8/8/8/pn6/kb6 b - - 0 1", 16, NF_PRESELECTED, 0, PASS_FINAL, "b2d1", 255, 0, 0};
+    TFixture edge = plain;
+    edge.mask = SH_KEEPKINGWITHINEXTEDGE;
+    EXPECT_EQ(Score(edge).major - Score(plain).major, -8);
+    TFixture shallow = edge, shallowPlain = plain;
+    shallow.plies = shallowPlain.plies = 12;
+    EXPECT_EQ(Score(shallow).major, Score(shallowPlain).major);
+}

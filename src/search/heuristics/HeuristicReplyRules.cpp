@@ -19,6 +19,7 @@
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/predicates/StaticPatterns.h"
+#include "search/heuristics/BlackKingCentre.h"
 #include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
@@ -310,6 +311,7 @@ struct TReply {
     bool check;        // the white king is in check in the child
     int replyKingFlights;
     bool discoveredCheck = false;
+    bool centreRuleHit = false; // the extended-edge rule judged the king's way to the centre
 };
 
 // A check that wins a white piece behind the king, or that White can meet
@@ -441,6 +443,38 @@ void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const
         !(r.toRank == 0 && node.m_squares[r.to + 8] == BLACK_PAWN))
         s.minor -= 7;
     reply_ordering::ScoreHeuristicSwitches(node, child, reply, s);
+}
+
+// Under SH_KEEPKINGWITHINEXTEDGE: a reply that shortens the black king's
+// way to the centre, unless White takes back at once and undoes it.
+void ScoreWayToCentre(TChessboard& node, TChessboard& child, TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (!(node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) || t.bShallow13 ||
+        child.m_nWhiteRooks + child.m_nWhiteQueens != 0 || (node.m_kingFlags & KF_WRONG_BISHOP))
+        return;
+    const int q = BlackKingQuietStepsToCentre(child);
+    int d = t.nBlackKingStepsToCentre - q;
+    if (d > 0 && r.moverKind != KIND_KING) {
+        uint8_t found[MAX_ATTACKERS + 2], defenders[MAX_ATTACKERS + 2];
+        const int nWhite = child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, found);
+        int takers = 0;
+        for (int i = 0; i < nWhite; ++i)
+            takers += found[i] < 64 ? 1 : 0;
+        const int nBlack = child.ListBlackPiecesAttackingSquareExt(r.toFile, r.toRank, defenders);
+        const bool bOnlyKing = nBlack == 1 && child.m_squares[defenders[0] & 63] == BLACK_KING;
+        const bool bKeep = takers == 0 || nBlack >= 2 || (nBlack == 1 && !bOnlyKing) || (bOnlyKing && takers < 2);
+        for (int i = 0; !bKeep && i < nWhite && d > 0; ++i) {
+            if (found[i] >= 64)
+                continue;
+            TChessboard& next = CopyToChildSlot(child);
+            const bool bPromotes = next.m_squares[found[i]] == WHITE_PAWN && r.toRank == 7;
+            TMove capture = MakeMove(found[i], static_cast<uint8_t>(r.to), bPromotes ? KIND_QUEEN : 0);
+            if (next.MakeWhiteMove(capture) && BlackKingStepsToCentre(next) >= t.nBlackKingStepsToCentre)
+                d = 0;
+        }
+    }
+    s.major -= (node.m_nodeFlags & NF_PRESELECTED) ? 2 * d : d;
+    r.centreRuleHit = !(d == 0 && t.nBlackKingStepsToCentre == 6 && q == 6);
 }
 
 // Captures, and a man stepping next to its king.
@@ -858,6 +892,8 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
     t.sqBlackPromoPawn = t.bShallow7 ? 255 : FindBlackPromotionPawn(node);
     t.nBlackKingFlights = t.bShallow7 ? 0 : FlightsWithKingLifted(node);
     t.bExhaustive = node.m_pProblem && (node.m_pProblem->m_nOptions & OPT_SAFEMODE);
+    t.nBlackKingStepsToCentre =
+        !t.bShallow13 && (node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) ? BlackKingStepsToCentre(node) : 6;
 }
 
 void StartPass(TChessboard& node, TNodeTerms& t)
@@ -909,11 +945,14 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     if (r.check && !t.bSecondPass && !t.bShallow7)
         ScoreCheckDanger(node, child, r, t, s);
     ScoreSwitches(node, child, r, reply, s);
+    ScoreWayToCentre(node, child, r, t, s);
     ScoreCapture(node, child, r, t, s);
     ScorePromotion(node, child, r, t, s);
     if (r.moverKind == KIND_KING) {
-        ScoreKingMove(node, child, r, t, s);
-        ScoreKingAttacks(node, child, r, t, s);
+        if (!r.centreRuleHit) {
+            ScoreKingMove(node, child, r, t, s);
+            ScoreKingAttacks(node, child, r, t, s);
+        }
     } else if (r.moverKind == KIND_PAWN)
         ScorePawnMove(node, child, r, t, s);
     else

@@ -21,6 +21,7 @@ struct TNodeTerms {
     int nBlackOfficers = 0;
     int nBlackKingFlights = 0; // with the king lifted; valid when bShallow7 is clear
     int sqBlackPromoPawn = 255; // a black pawn that promotes at once and cannot be taken back
+    int nBlackKingStepsToCentre = 6; // under SH_KEEPKINGWITHINEXTEDGE far from the leaves
     // Per pass.
     int nKingZoneLimit = 0; // the black king's edge class in the node
     int nWhiteHeavyMinor = 0; // white queens, rooks and bishops
