@@ -178,6 +178,11 @@ public:
     // which empties the list of found solutions.  Called on the solving thread.
     virtual void OnSolutionFound(const TMove& /*move*/, const TChessboard& /*root*/) {}
     virtual void ClearFoundSolutions() {}
+    // The best-defence analysis's sink for Black replies that refute a White
+    // move, with the reply's text; called from any search thread, only while
+    // TakesRefutations() holds.
+    virtual bool TakesRefutations() const { return false; }
+    virtual void OnRefutationFound(const TMove& /*reply*/, const char* /*pszText*/) {}
     // The root board becomes the problem's watched position (a first move was proved).
     virtual void StoreWatchedPosition(const TChessboard& /*root*/) {}
     // The end of a solve that asked for a last call, with its first root move.
