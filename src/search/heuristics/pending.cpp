@@ -48,6 +48,12 @@ uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
 bool TestExtraBishopSquares(TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
+// The black-king move rule never objects; every white piece counts as active,
+// and a white queen always as a resource, so the edge rules tolerate more.
+int8_t TestBlackKingMoveRule(TChessboard&) { return PT_CONTINUE; }
+int CountActiveHeavyPieces(TChessboard& node) { return node.m_nWhiteQueens + node.m_nWhiteRooks; }
+int CountActiveMinorPieces(TChessboard& node) { return node.m_nWhiteBishops + node.m_nWhiteKnights; }
+bool HasWhiteQueenResource(TChessboard& node) { return node.m_nWhiteQueens != 0; }
 // No reduced position is known to the tables, so nothing is cut for it.
 bool IsReducedPositionNoMateInTables(TChessboard&) { return false; }
 
