@@ -40,9 +40,9 @@ struct THeuristicState {
     uint8_t m_bCanApplyDlfuDynamically = 1; // the searches may switch SH_DONTLETFIGUREUNBLOCK on
     uint8_t m_nLostFiguresAllowance = 0; // SH_DONTLOSEANYFIGURES: white officers that may go first
 
-    // --- Settings of the king-position heuristics (the heuristics dialog) ---
-    uint8_t m_bDontLetKingMove = 0;           // SH_KEEPKINGONTHEEDGE as "don't let bl.king move (unless immed.mate)"
-    uint8_t m_bDontLetKingMoveExceptions = 0; // its "allow exc"
+    // --- Settings of the king-position heuristics (the heuristics dialog;
+    // "don't let bl.king move" and its "allow exc" are the strict and almost
+    // strict keep-king settings) ---
     uint8_t m_bExtEdgeMoveUnlessOnEdge = 0;   // SH_KEEPKINGWITHINEXTEDGE as "move unless on the edge"
     uint8_t m_bRelaxOnAdvancedPawn = 0;       // relax the edge rules "on advanced pawn"
     uint8_t m_nRelaxOnCaptures = 0;           // relax them "on figure(s) captured" (0 = off)

@@ -28,6 +28,8 @@ struct TSettings {
     uint8_t inclCorner = 0;
     uint8_t moveUnlessOnEdge = 0;
     uint8_t strictSurround = 0;
+    uint8_t kingMoveRule = 0;
+    uint8_t allowExceptions = 0;
 };
 
 // The node after the line, with the mask bits added; null when a move was
@@ -41,6 +43,8 @@ TChessboard* PlayLine(TSearchRoot& root, std::initializer_list<const char*> move
     st.m_bEdgeInclCorner = s.inclCorner;
     st.m_bExtEdgeMoveUnlessOnEdge = s.moveUnlessOnEdge;
     st.m_bStrictSurround = s.strictSurround;
+    st.m_bKeepKingOnTheEdgeStrict = s.kingMoveRule;
+    st.m_bKeepKingAlmostStrict = s.allowExceptions;
     TChessboard* node = &root.Root();
     for (const char* move : moves) {
         node = PlayMove(*node, move);
@@ -147,6 +151,62 @@ TEST(EdgeRule, ARunningDeferralCutsOncePastItsDeadline)
         root.Context().m_state.m_shDeferCheckPlies = 5;
         bool bDoubtful = false;
         EXPECT_EQ(TestKeepKingOnTheEdgeBlock(*node, nullptr, bDoubtful), c.verdict) << c.rootPlies - 1 << " plies left";
+    }
+}
+
+TEST(BlackKingMoveRule, KingMovesAndTheirExceptions)
+{
+    const TSettings rule{.kingMoveRule = 1};
+    const struct {
+        const char* fen;
+        std::initializer_list<const char*> line;
+        TSettings settings;
+        int8_t verdict;
+        const char* why;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", {"a1a2", "e8d8"}, rule, PT_REJECTED, "a king move without a mate"},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", {"a1a2", "e8d8"}, {}, PT_CONTINUE, "the edge rule: d8 is on the edge"},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", {"a1b1", "e8d8", "b1a1", "d8e8"}, rule, PT_CONTINUE,
+         "back on its root square, both sides undoing their moves"},
+        {"r3k3/8/8/8/8/8/8/R3K3 w - - 0 1", {"a1a8", "e8e7"}, rule, PT_CONTINUE, "White has just won a rook"},
+        {"5k2/8/4K3/8/8/8/8/1R6 w - - 0 1", {"b1b2", "f8e8"}, rule, PT_PASSES, "Rb8 mates"},
+        {"4k3/7p/8/8/8/8/8/R3K3 w - - 0 1", {"a1a2", "h7h6"}, rule, PT_CONTINUE, "a pawn move, exceptions not allowed"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunBlock(c.fen, 9, c.line, SH_KEEPKINGONTHEEDGE, &TestKeepKingOnTheEdgeBlock, c.settings), c.verdict) << c.why;
+
+    // A line generated under the sea snake lifts the rule: the edge rule runs.
+    TSearchRoot root("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 9);
+    TChessboard* node = PlayLine(root, {"a1a2", "e8e7"}, SH_KEEPKINGONTHEEDGE, rule);
+    ASSERT_NE(node, nullptr);
+    bool bDoubtful = false;
+    EXPECT_EQ(TestKeepKingOnTheEdgeBlock(*node, nullptr, bDoubtful), PT_REJECTED);
+    node->m_kingFlags |= KF_HEURISTIC_GENERATION;
+    root.Context().m_state.m_nRelaxOnCaptures = 1;
+    root.Context().m_state.m_shDeferCheckMoves = 1;
+    TMove reply = MoveOf("e8e7");
+    EXPECT_EQ(TestKeepKingOnTheEdgeBlock(*node, &reply, bDoubtful), PT_CONTINUE) << "the edge rule defers";
+    EXPECT_TRUE(reply.m_flags & MOVE_MARK_POSITION_TEST);
+}
+
+TEST(BlackKingMoveRule, OfficersBlockedAfterACapture)
+{
+    const struct {
+        const char* fen;
+        const char* move;
+        bool bBlocked;
+        const char* why;
+    } cases[] = {
+        {"r3k3/8/8/8/R7/8/8/4K3 w - - 0 1", "a4a8", true, "the last officer taken"},
+        {"r3k3/8/8/8/R7/8/8/4K3 w - - 0 1", "a4a7", false, "no capture"},
+        {"r3k2n/5p2/6p1/8/R7/8/1p6/b3K3 w - - 0 1", "a4a8", true, "knight and bishop walled in by their pawns"},
+        {"r3k2n/5p2/6p1/8/R7/8/1p6/2b1K3 w - - 0 1", "a4a8", false, "the bishop on c1 has d2"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 9);
+        TChessboard* parent = PlayMove(root.Root(), c.move);
+        ASSERT_NE(parent, nullptr) << c.why;
+        EXPECT_EQ(CanBlackOfficersBeBlocked(*parent), c.bBlocked) << c.why;
     }
 }
 

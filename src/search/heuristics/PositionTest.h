@@ -170,6 +170,22 @@ int8_t TestKeepKingOnTheEdgeBlock(TChessboard& node, TMove* pReply, bool& bDoubt
 // The black-king move rule: after a king move the line is cut unless an
 // exception holds or White mates at once.
 int8_t TestBlackKingMoveRule(TChessboard& node);
+// Its tests.  A white pawn on the seventh rank promotes to a queen legally
+// with check or with a mate threat.
+bool CanPromoteWithAttack(TChessboard& node);
+// With `emptied` empty, the black cover of (file, rank) is none, or one man
+// White can take.
+bool IsFlankPieceCapturable(TChessboard& node, int file, int rank, int emptied);
+// A White check leaves Black one legal reply, after which the black king has
+// at most one flight square and White mates in two by the selected probe.
+bool FindForcedKingNetMate(TChessboard& node);
+// The last move, a straight black pawn advance, is under White's control.
+bool IsBlackPawnAdvanceHarmless(TChessboard& node);
+// parent: the position after White's last move.  That move took a black
+// officer and Black's remaining officers cannot move.
+bool CanBlackOfficersBeBlocked(const TChessboard& parent);
+// The black piece just promoted can lead its king to freedom.
+bool CanPromotedPieceEscape(TChessboard& node);
 // SH_KEEPKINGWITHINEXTEDGE: "out of ext.edge" (the king stays in the two
 // outer rings) or "move unless on the edge" (its moves go to the edge).
 int8_t TestExtEdgeBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
