@@ -49,6 +49,7 @@ struct THeuristicState {
     uint8_t m_bRelaxCountPawns = 0;           // "also pawn(s)"
     uint8_t m_bRelaxExtEdgeOnly = 0;          // "applicable for ext.edge version ONLY"
     uint8_t m_bSkipDeferCheck = 0;            // "skip defer check if balance change impossible"
+    uint8_t m_bSaveQueenRookLostRook = 0;     // SH_SAVEQUEEN/ROOK: the piece lost was a rook
 
     // --- Forced-mate settings ---
     uint8_t m_byFFMKindAtStart = 2;      // first kind of the current forced-mate cycle

@@ -328,3 +328,44 @@ TEST(ForcingProbes, ALegalReplyRefusedForAHeuristicEscapes)
     EXPECT_FALSE(Unchanged(node, [&] { return ProbeNodeWithRegisterA(node); }));
     EXPECT_EQ(ProbeNodeWithRegisterB(node), 0);
 }
+
+TEST(PromotedPieceBlocks, FreeMovesOfPromotedPieces)
+{
+    const char* const rook = "4k3/8/8/8/8/8/1p6/4K2R b - - 0 1";
+    const char* const enPrise = "4k3/8/8/8/7R/8/1p6/4K3 b - - 0 1";
+    const struct {
+        const char* fen;
+        std::initializer_list<const char*> line;
+        uint32_t mask;
+        TPositionTestBlock block;
+        int8_t verdict;
+        const char* why;
+    } cases[] = {
+        {rook, {"b2b1q"}, SH_DONTLETPROMOTEDQUEENMOVE, &TestPromotedQueenBlock, PT_CONTINUE, "the promotion itself"},
+        {rook, {"b2b1q", "e1e2", "b1b5"}, SH_DONTLETPROMOTEDQUEENMOVE, &TestPromotedQueenBlock, PT_REJECTED,
+         "the new queen moves freely, the king has room"},
+        {enPrise, {"b2b1q", "e1e2", "b1b4"}, SH_DONTLETPROMOTEDQUEENMOVE, &TestPromotedQueenBlock, PT_CONTINUE,
+         "onto a square the rook attacks"},
+        {rook, {"b2b1r", "e1e2", "b1b5"}, SH_DONTLETPROMOTEDFIGUREMOVE, &TestPromotedFigureBlock, PT_REJECTED,
+         "a promoted rook moving freely, no white pawn to promote"},
+        {rook, {"b2b1q", "e1e2", "b1b5"}, SH_DONTLETPROMOTEDFIGUREMOVE, &TestPromotedFigureBlock, PT_REJECTED,
+         "a promoted queen follows the queen rule"},
+        {"4k3/8/8/8/8/8/1p6/4K2R b - - 0 1", {"b2b1r", "e1e2", "b1b5"}, SH_DONTLETPROMOTEDQUEENMOVE,
+         &TestPromotedQueenBlock, PT_CONTINUE, "the queen rule leaves a rook alone"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunBlock(c.fen, 9, c.line, c.mask, c.block), c.verdict) << c.why;
+
+    // On a square White attacks the strict form marks the reply, the plain
+    // form does not.
+    for (const uint8_t strict : {1, 0}) {
+        TSearchRoot root(enPrise, 10);
+        root.Context().m_state.m_bDontLetPromotedStrict = strict;
+        TChessboard* node = PlayLine(root, {"b2b1q", "e1e2", "b1b4"}, SH_DONTLETPROMOTEDQUEENMOVE, {});
+        ASSERT_NE(node, nullptr);
+        TMove reply = MoveOf("b1b4");
+        bool bDoubtful = false;
+        EXPECT_EQ(TestPromotedQueenBlock(*node, &reply, bDoubtful), PT_CONTINUE);
+        EXPECT_EQ((reply.m_flags & 0x80) != 0, strict == 1);
+    }
+}

@@ -6,10 +6,10 @@
 namespace {
 
 TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
-    {SH_SAVEQUEENROOK, &PositionTestBlockPending},
+    {SH_SAVEQUEENROOK, &TestSaveQueenBlock},
     {SH_DONTLETFIGUREUNBLOCK, &PositionTestBlockPending},
-    {SH_DONTLETPROMOTEDQUEENMOVE, &PositionTestBlockPending},
-    {SH_DONTLETPROMOTEDFIGUREMOVE, &PositionTestBlockPending},
+    {SH_DONTLETPROMOTEDQUEENMOVE, &TestPromotedQueenBlock},
+    {SH_DONTLETPROMOTEDFIGUREMOVE, &TestPromotedFigureBlock},
     {SH_KEYLINE | SH_KEYDIAGONAL, &TestKeyLineBlocks},
     {SH_DONTLETBLACKQUEENCHECKTWICE, &TestQueenChecksBlock},
     {SH_DONTLOSEANYFIGURES, &TestDontLoseFiguresBlock},

@@ -160,6 +160,37 @@ uint8_t ListInterpositionMoves(const TChessboard& node, int checker, int king, T
 // flight squares.
 bool HasWhiteDiscoveredCheckResource(TChessboard& node);
 
+// SH_SAVEQUEEN/ROOK: after Black wins White's queen (or last rook) the line
+// stays only while White mates quickly or a new queen comes in time; the
+// deadline form marks the reply and sets the deadline in plies.
+int8_t TestSaveQueenBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// One of White's moves onto the last move's target leads, in a small
+// ending, into replies the registers know as mated.
+bool CanRecaptureIntoKnownMate(TChessboard& node);
+// White to move: White forces mate by checks within nMoves moves (and the
+// plies left), every legal reply answered; a reply left over gets the main
+// search when White has just won Black's queen and holds the rest.  1 mate
+// (stored in the temporary register), 0 none found (nothing stored).
+uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves);
+
+// SH_DONTLETPROMOTEDQUEENMOVE / SH_DONTLETPROMOTEDFIGUREMOVE: a free move of
+// a piece Black has promoted cuts the line unless White mates quickly or
+// holds the black king tightly; in the strict form a move onto a square
+// White attacks marks the reply (0x80).
+int8_t TestPromotedQueenBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+int8_t TestPromotedFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// Black's capture on the last move's target stands: the strict setting, or
+// no white man pinned there on a line to its king that White can take back.
+bool IsBlackCaptureSecure(TChessboard& node);
+// A white rook, bishop or queen aims at the square through exactly one
+// white man that can step off the line.
+bool CanWhiteUncoverLineToSquare(TChessboard& node, int square);
+// In a queen ending with black pawns (White's queen alone or one pawn), the
+// black king is held close enough.
+bool IsQueenEndingContained(TChessboard& node);
+// One of White's last three moves promoted to the queen White has.
+bool WasWhiteQueenPromotedRecently(const TChessboard& node);
+
 // SH_KEEPKINGNEARCORNER: the black king stays within the corner limit, in
 // squares (edge distances of file and rank added) or in moves (the larger).
 int8_t TestKingNearCornerBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);

@@ -176,6 +176,15 @@ bool CanSeventhRankPawnPromote(const TChessboard& node)
     return false;
 }
 
+bool CanWhiteQueenGiveCheck(TChessboard& node)
+{
+    TMove moves[64];
+    for (int s = 0; s < 64; ++s)
+        if (node.m_squares[s] == WHITE_QUEEN && node.FilterLegalWhiteMoves(moves, node.GenerateWhiteCheckingMovesOfPiece(s, moves)) > 0)
+            return true;
+    return false;
+}
+
 void MarkReply(TMove* pReply, uint8_t bit)
 {
     if (pReply)

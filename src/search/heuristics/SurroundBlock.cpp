@@ -15,6 +15,7 @@
 #include "board/predicates/ForcedPromotion.h"
 #include "board/predicates/LastMovedPiece.h"
 #include "board/predicates/RelaxationPredicates.h"
+#include "board/predicates/WhiteMovesOntoSquare.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"
@@ -211,17 +212,8 @@ bool CanWhiteRecaptureEqually(TChessboard& node)
         return false;
     const int t = node.m_lastMove.m_to;
     const TPieceCode taken = node.m_pParent->m_squares[t];
-    TMove moves[MOVE_LIST_SIZE], onto[MOVE_LIST_SIZE];
-    uint8_t n = 0;
-    for (int s = 0; s < 64; ++s) {
-        if (!IsWhitePiece(node.m_squares[s]))
-            continue;
-        const uint8_t k = node.GenerateWhiteMovesFromSquare(s, moves);
-        for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i)
-            if (moves[i].m_to == t)
-                onto[n++] = moves[i];
-    }
-    n = node.FilterLegalWhiteMoves(onto, n);
+    TMove onto[MOVE_LIST_SIZE];
+    const uint8_t n = node.FilterLegalWhiteMoves(onto, ListWhiteMovesOntoSquare(node, onto, t));
     for (uint8_t i = 0; i < n; ++i) {
         const int from = onto[i].m_from;
         const TPieceCode by = node.m_squares[from];
@@ -341,14 +333,6 @@ bool CanQueenTakeOnKingLine(TChessboard& node)
                 return true;
         }
         return false;
-    });
-}
-
-bool CanWhiteQueenGiveCheck(TChessboard& node)
-{
-    TMove moves[64];
-    return AnyWhitePiece(node, WHITE_QUEEN, [&](int q) {
-        return node.FilterLegalWhiteMoves(moves, node.GenerateWhiteCheckingMovesOfPiece(q, moves)) > 0;
     });
 }
 
