@@ -67,6 +67,11 @@ uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
 bool TestExtraBishopSquares(TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
+// Every white piece counts as active, and a white queen always as a
+// resource, so the edge rules tolerate more.
+int CountActiveHeavyPieces(TChessboard& node) { return node.m_nWhiteQueens + node.m_nWhiteRooks; }
+int CountActiveMinorPieces(TChessboard& node) { return node.m_nWhiteBishops + node.m_nWhiteKnights; }
+bool HasWhiteQueenResource(TChessboard& node) { return node.m_nWhiteQueens != 0; }
 // No reduced position is known to the tables, so nothing is cut for it.
 bool IsReducedPositionNoMateInTables(TChessboard&) { return false; }
 
@@ -148,3 +153,12 @@ bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
 
+
+// The black-king move rule lets a straight pawn advance and a promoted
+// piece with a long way to go pass.
+bool IsBlackPawnAdvanceHarmless(TChessboard& node)
+{
+    const TMove& last = node.m_lastMove;
+    return node.m_squares[last.m_to] == BLACK_PAWN && last.m_from != last.m_to && ((last.m_from ^ last.m_to) & 7) == 0;
+}
+bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5; }

@@ -862,7 +862,7 @@ inline bool EndsAtCommand(TChessboard& node, TWhiteNode& w, TSolveState& st, TSe
 // The node's moves handed to the threads of a new multithreading level when
 // the node opens one.  True with the node's answer, stored as the level found
 // it, unless no worker could be started (the node then searches its moves).
-template <class TStore, class TStoreUnderHeuristics>
+template <bool kLog, class TStore, class TStoreUnderHeuristics>
 inline bool RunLevelHandOver(TChessboard& node, TWhiteNode& w, TSolveState& st, char bTempRegLookup,
                              const TStore& storeResult, const TStoreUnderHeuristics& storeUnderHeuristics,
                              TSearchResult& answer)
@@ -875,7 +875,7 @@ inline bool RunLevelHandOver(TChessboard& node, TWhiteNode& w, TSolveState& st, 
     const bool bExtra = opening == TLevelOpening::Extra;
     const bool bPoolIds = bExtra || opening == TLevelOpening::LastWorker;
     g_nRunningSearchThreads.fetch_sub(1);
-    const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds);
+    const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds, kLog);
     g_nRunningSearchThreads.fetch_add(1);
     if (driven == SR_DEPTH_PROBLEM)
         RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
@@ -1107,7 +1107,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         // belong to one thread.)
         if constexpr (K::LevelKind == 0) {
             TSearchResult driven;
-            if (RunLevelHandOver(node, w, st, bTempRegLookup, storeResult, storeUnderHeuristics, driven))
+            if (RunLevelHandOver<K::Log>(node, w, st, bTempRegLookup, storeResult, storeUnderHeuristics, driven))
                 return driven;
         }
 

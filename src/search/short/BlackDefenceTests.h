@@ -33,5 +33,14 @@ bool IsReplyForcedByCheck(TChessboard& node, int from, int to);
 // min(plies left, 7) plies.
 bool IsMateInFourAfterBlackPass(TChessboard& node);
 
-// The register probe of nodes with up to 5 plies: 1 when White mates.
+// The short forcing-mate probes (White to move), answered from the main
+// table of the temporary register when it knows the node, which they fill
+// with the mates they prove.  A: a check after which every reply is mated in
+// one (3 plies).  Selected: the same first moves and, with the kings at most
+// three apart, the white king's steps two from the black king and captures of
+// black officers beside it; a reply not mated in one may be answered by a
+// check that leaves at most two replies, each mated in one (5 plies).  B:
+// every White move, with that continuation: 1 when White mates.
+bool ProbeNodeWithRegisterA(TChessboard& node);
+bool ProbeNodeWithRegisterSelected(TChessboard& node);
 uint8_t ProbeNodeWithRegisterB(TChessboard& node);

@@ -30,10 +30,6 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
 }
 bool CopyToNextPly(TChessboard&) { return false; }
 
-// The register probe answers by the exact short search until the register
-// probes of the position test are built.
-uint8_t ProbeNodeWithRegisterB(TChessboard& node) { return FindMateInThree(node) ? 1 : 0; }
-
 
 // The last level of the short win tests proves only the mate in one.
 bool QuickMateByAnyWhitePiece(TChessboard& node) { return FindMateInOne(node); }

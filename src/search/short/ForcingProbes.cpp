@@ -1,0 +1,190 @@
+// The short forcing-mate probes of the position test and the node tests:
+// White to move, a first move after which every Black reply is mated in one,
+// or (the two wider probes) answered by a check that leaves at most two
+// replies, each mated in one.  They read the main table of the temporary
+// register first and store the mates they prove there.
+//
+// A mate is stored under the squares alone, so it must not lean on a
+// heuristic: a legal Black reply that the move maker refuses (a marked pawn,
+// a blocked-pawns ply) counts as an escape, never as a reply that need not be
+// answered.  Nothing is stored for a failure: the move maker may refuse a
+// White move for a heuristic, so a failure is no proof.
+
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/SideMoves.h"
+#include "search/short/BlackDefenceTests.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+enum class TProbeShape { Checks, Selected, Every };
+
+// Black's replies as the probes try them: out of check the moves square by
+// square (with a pass when the node allows one), in check the ways out.
+uint8_t ListProbeReplies(TChessboard& node, TMove* out)
+{
+    if (node.m_blackKingChecker != NO_CHECK)
+        return node.GenerateBlackMovesOutOfCheck(out);
+    return GenerateBlackMovesBySquare(node, out);
+}
+
+// The move maker refused the reply: true when it is a legal move all the
+// same, refused for a heuristic.
+bool IsRefusedReplyLegal(TChessboard& node, const TMove& reply)
+{
+    if (reply.m_from == reply.m_to)
+        return true; // the maker never refuses a pass it was offered
+    TMove one[1] = {reply};
+    return node.FilterLegalBlackMoves(one, 1) == 1;
+}
+
+enum class TReplyWalk { Mated, Escapes, Stalemate };
+
+// Every reply at `node` (Black to move) answered by `answers`; a refused
+// legal reply or one the maker answers with 255 escapes.
+template <class F>
+TReplyWalk WalkReplies(TChessboard& node, F&& answers)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t n = ListProbeReplies(node, replies);
+    bool bPlayed = false;
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED) {
+            if (IsRefusedReplyLegal(node, replies[i]))
+                return TReplyWalk::Escapes;
+            continue;
+        }
+        if (made == BLACK_MOVE_REFUTES)
+            return TReplyWalk::Escapes;
+        bPlayed = true;
+        if (!answers(child))
+            return TReplyWalk::Escapes;
+    }
+    if (!bPlayed && node.m_blackKingChecker == NO_CHECK)
+        return TReplyWalk::Stalemate;
+    return TReplyWalk::Mated;
+}
+
+// White to move at `position` with a reply just played: a check after which
+// Black has at most two legal replies, each mated in one.
+bool HasForcingContinuation(TChessboard& position)
+{
+    if (position.m_shPliesLeft < 2)
+        return false;
+    TMove checks[MOVE_LIST_SIZE];
+    const uint8_t n = position.GenerateWhiteCheckingMoves(checks);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(position);
+        TMove check = checks[i];
+        if (!child.MakeWhiteMove(check) || child.m_blackKingChecker == NO_CHECK)
+            continue;
+        TMove replies[MOVE_LIST_SIZE];
+        uint8_t legal = child.FilterLegalBlackMoves(replies, ListProbeReplies(child, replies));
+        if (legal > 2)
+            continue;
+        bool bMates = true;
+        for (uint8_t k = 0; k < legal && bMates; ++k) {
+            TChessboard& grandchild = CopyToChildSlot(child);
+            TMove reply = replies[k];
+            bMates = grandchild.MakeBlackMove(reply, false) == BLACK_MOVE_MADE && FindMateInOne(grandchild);
+        }
+        if (bMates)
+            return true;
+    }
+    return false;
+}
+
+// The white king's steps to squares two from the black king, then captures
+// of black officers beside the black king, none listed twice.
+uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n)
+{
+    const int bk = node.BlackKingSquare(), wk = node.WhiteKingSquare();
+    const auto listed = [&](const TMove& m) {
+        for (uint8_t i = 0; i < n; ++i)
+            if (moves[i] == m)
+                return true;
+        return false;
+    };
+    TMove own[MOVE_LIST_SIZE];
+    if (SquareDistance(wk, bk) <= 3) {
+        const uint8_t k = node.GenerateWhiteMovesFromSquare(wk, own);
+        for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i)
+            if (SquareDistance(own[i].m_to, bk) == 2 && !listed(own[i]))
+                moves[n++] = own[i];
+    }
+    for (int s = 0; s < 64; ++s) {
+        if (!IsWhitePiece(node.m_squares[s]) || s == wk)
+            continue;
+        const uint8_t k = node.GenerateWhiteMovesFromSquare(s, own);
+        for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i) {
+            const int to = own[i].m_to;
+            if (IsBlackOfficer(node.m_squares[to]) && SquareDistance(to, bk) <= 1 && !listed(own[i]))
+                moves[n++] = own[i];
+        }
+    }
+    return n;
+}
+
+uint8_t ListFirstMoves(TChessboard& node, TProbeShape shape, TMove* moves)
+{
+    if (shape == TProbeShape::Every)
+        return node.m_whiteKingChecker != NO_CHECK ? node.GenerateWhiteMovesOutOfCheck(moves)
+                                                   : GenerateWhiteMovesBySquare(node, moves);
+    uint8_t n = node.GenerateWhiteCheckingMoves(moves);
+    return shape == TProbeShape::Selected ? AddSelectedMoves(node, moves, n) : n;
+}
+
+bool Probe(TChessboard& node, TProbeShape shape)
+{
+    if (node.m_shPliesLeft < 3)
+        return FindMateInOne(node);
+    const uint16_t depth = shape == TProbeShape::Checks ? 3 : 5;
+    const uint16_t lookUp = node.m_shPliesLeft < depth ? node.m_shPliesLeft : depth;
+    const uint8_t known = short_solvers::LookUpResult(node, lookUp, lookUp);
+    if (known != 255)
+        return known == 1;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = ListFirstMoves(node, shape, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        bool bContinued = false;
+        const TReplyWalk walk = WalkReplies(child, [&](TChessboard& answer) {
+            if (FindMateInOne(answer))
+                return true;
+            if (shape == TProbeShape::Checks || !HasForcingContinuation(answer))
+                return false;
+            bContinued = true;
+            return true;
+        });
+        if (walk == TReplyWalk::Mated) {
+            short_solvers::StoreResult(node, bContinued ? 5 : 3, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool ProbeNodeWithRegisterA(TChessboard& node)
+{
+    return Probe(node, TProbeShape::Checks);
+}
+
+bool ProbeNodeWithRegisterSelected(TChessboard& node)
+{
+    return Probe(node, TProbeShape::Selected);
+}
+
+uint8_t ProbeNodeWithRegisterB(TChessboard& node)
+{
+    return Probe(node, TProbeShape::Every) ? 1 : 0;
+}
