@@ -15,10 +15,6 @@ namespace {
 inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
 inline TPieceCode At(const TChessboard& b, int file, int rank) { return b.m_squares[MakeSquare(file, rank)]; }
 inline bool IsWhiteOfficer(TPieceCode c) { return IsWhitePiece(c) && c != WHITE_KING && c != WHITE_PAWN; }
-inline bool IsBlackOfficer(TPieceCode c)
-{
-    return c == BLACK_QUEEN || c == BLACK_ROOK || c == BLACK_BISHOP || c == BLACK_KNIGHT;
-}
 
 constexpr int8_t kKnightFiles[8] = {-1, 1, -2, 2, -2, 2, -1, 1};
 constexpr int8_t kKnightRanks[8] = {-2, -2, -1, -1, 1, 1, 2, 2};
@@ -415,4 +411,13 @@ uint8_t FindDiagonalPinner(TChessboard& b, int square)
         return NO_SQUARE;
     const TPieceCode c = b.m_squares[beyond];
     return IsWhitePiece(c) && (c & KIND_BISHOP) ? static_cast<uint8_t>(beyond) : NO_SQUARE;
+}
+
+uint8_t LocateKeyFigure(const TChessboard& b, const TSeaSnakeRecord& record)
+{
+    if (record.m_sqKeyFigure < 64 && b.m_squares[record.m_sqKeyFigure] == record.m_pcKeyFigure)
+        return record.m_sqKeyFigure;
+    if (record.m_sqKeyFigureTarget < 64 && b.m_squares[record.m_sqKeyFigureTarget] == record.m_pcKeyFigure)
+        return record.m_sqKeyFigureTarget;
+    return FindPendulumPieceSquare(b, record);
 }

@@ -75,3 +75,7 @@ uint8_t CountWhiteKingFlightSquares(TChessboard& b);
 // 255 when not found.  FindKeyFigureSquare (board/HeuristicQueries.h) is
 // this search under the record's own name.
 uint8_t FindPendulumPieceSquare(const TChessboard& b, const TSeaSnakeRecord& record);
+
+// Where the key figure stands now: on its square, else on its target, else
+// where the locator finds it; 255 when nowhere.
+uint8_t LocateKeyFigure(const TChessboard& b, const TSeaSnakeRecord& record);

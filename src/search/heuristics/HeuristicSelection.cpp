@@ -9,6 +9,7 @@
 #include "board/predicates/PawnPromotionThreat.h"
 #include "board/predicates/RelaxationPredicates.h"
 #include "search/heuristics/QuickerMateProbes.h"
+#include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

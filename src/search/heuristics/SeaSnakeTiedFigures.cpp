@@ -16,10 +16,6 @@
 namespace {
 
 inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
-inline bool IsBlackOfficer(TPieceCode c)
-{
-    return c == BLACK_QUEEN || c == BLACK_ROOK || c == BLACK_BISHOP || c == BLACK_KNIGHT;
-}
 inline int Sign(int v) { return (v > 0) - (v < 0); }
 
 // "No move found": the searches below leave their move here when they find one.

@@ -22,8 +22,6 @@ uint8_t TestReductionToGlobalRegister(TChessboard& root);
 void MarkWrongBishopForRookPawns(TChessboard& root);
 // White pawns on the seventh rank (with the selection's weighting).
 uint16_t CountWhitePawnsOnSeventh(const TChessboard& root);
-// The sea-snake structure at the node; an empty record when there is none.
-TSeaSnakeRecord FindSeaSnake(TChessboard& root);
 // Packed squares of a single-queen mate (255-terminated).
 uint32_t FindSingleQueenMateSquares(TChessboard& root);
 // One of the packed squares lies far from the white king.

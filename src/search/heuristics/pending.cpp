@@ -12,6 +12,7 @@
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/RootPreparation.h"
+#include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
@@ -94,7 +95,6 @@ bool CanWhitePawnPromote(TChessboard&, int) { return true; }
 // anything, so the selection chooses no heuristic on their strength.
 uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
 void MarkWrongBishopForRookPawns(TChessboard&) {}
-TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
 uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
 bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
@@ -132,3 +132,15 @@ bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
 // No sort indication is read for the forced-mate candidates (the problem's
 // indications are not yet handed down to the search).
 bool FindSortIndicationMove(const TChessboard&, TMove&) { return false; }
+
+// The white king's approach square and the sea-snake king map are not
+// searched: no approach square is offered (the two other searches of the
+// approach planning decide), and no king map or turn-back square is made,
+// so no reduced position is stored from it and no route is planned.
+uint8_t FindWhiteKingApproachSquare(TChessboard&, int, int, const TSeaSnakeRecord&) { return 255; }
+void CollectKingPaths(TChessboard&, TSeaSnakeRecord& data, uint8_t* kingMap, TResolvedSquares&)
+{
+    for (int i = 0; i < 64; ++i)
+        kingMap[i] = 0;
+    data.m_sqSeaSnakeTo = 255;
+}

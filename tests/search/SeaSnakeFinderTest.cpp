@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "search/heuristics/SeaSnakeFinder.h"
+#include "search/runtime/SearchRoot.h"
+
+namespace {
+
+int Sq(const char* name) { return name[0] - 'a' + 8 * (name[1] - '1'); }
+
+} // namespace
+
+TEST(SeaSnakeFinder, NoStructureWithoutThePliesOrWithWhiteInCheck)
+{
+    // The same quiet position at 13 plies, and a position with White in check.
+    for (const auto& [fen, plies] : {std::pair{"7k/6pp/8/8/3b4/8/8/K7 w - - 0 1", 13},
+                                     std::pair{"7k/6pp/8/8/8/8/8/K2r4 w - - 0 1", 19}}) {
+        TSearchRoot p(fen, plies);
+        const TChessboard before = p.Root();
+        EXPECT_FALSE(IsSeaSnakeCandidate(p.Root()) && plies < 15) << fen;
+        EXPECT_EQ(FindSeaSnake(p.Root()).m_sqKeyFigure, NO_SQUARE) << fen;
+        EXPECT_EQ(std::memcmp(&before, &p.Root(), sizeof before), 0) << fen;
+    }
+}
+
+TEST(SeaSnakeFinder, KeyFigureIndispensable)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        int8_t expected;
+    } cases[] = {
+        {"k7/8/8/8/8/8/8/R5K1 b - - 0 1", "a8", -1},    // Black in check
+        {"b6k/8/8/8/8/8/8/R5K1 w - - 0 1", "a8", 0},     // on its king's rank with nothing behind; no mate without it
+        {"r3n2k/6pp/8/8/8/8/8/6K1 w - - 0 1", "e8", 0},  // no mate without it
+        {"R3n2k/6pp/8/8/8/8/8/6K1 w - - 0 1", "e8", -1}, // it shields its king from the rook on a8
+        {"7k/6pp/2n5/8/8/8/8/R5K1 w - - 0 1", "c6", 1},  // without the knight Ra8 mates
+        {"7k/q5pp/8/2b5/8/8/8/R5K1 w - - 0 1", "c5", 0}, // it shields the white king from the queen on a7
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot p(c.fen, 9);
+        const TChessboard before = p.Root();
+        EXPECT_EQ(IsKeyFigureIndispensable(p.Root(), Sq(c.square)), c.expected) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &p.Root(), sizeof before), 0) << c.fen;
+    }
+}
+
+TEST(SeaSnakeFinder, PawnRunners)
+{
+    struct TCase {
+        const char* fen;
+        const char* pawn;
+        bool bRunner;
+    } cases[] = {
+        {"7k/8/8/8/8/p7/8/7K w - - 0 1", "a3", true},     // nothing stops it
+        {"7k/8/8/8/8/p7/8/1R5K w - - 0 1", "a3", false},  // the rook reaches a1
+        {"7k/8/8/8/8/p7/1P6/7K w - - 0 1", "a3", false},  // a white pawn beside its way
+        {"7k/8/8/8/8/p7/8/1K6 w - - 0 1", "a3", false},   // the king stands next to its way
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot p(c.fen, 9);
+        EXPECT_EQ(IsBlackPawnRunner(p.Root(), Sq(c.pawn)), c.bRunner) << c.fen;
+        EXPECT_EQ(HasBlackPawnRunner(p.Root()), c.bRunner) << c.fen;
+    }
+}
+
+TEST(SeaSnakeFinder, KeyFigureSafeSquareAndNearestSquare)
+{
+    // The rook's only square b1 holds a knight the bishop on c2 protects.
+    TSearchRoot p("7k/8/8/8/8/8/n1B5/rN5K w - - 0 1", 19);
+    TSeaSnakeLists lists;
+    EXPECT_EQ(FindKeyFigureSafeSquare(p.Root(), Sq("a1"), lists), NO_SQUARE);
+    // Once the bishop is held to its post, taking the knight is safe.
+    lists.guards.m_squares[lists.guards.m_nCount++] = static_cast<uint8_t>(Sq("c2"));
+    EXPECT_EQ(FindKeyFigureSafeSquare(p.Root(), Sq("a1"), lists), Sq("b1"));
+
+    TSquareList64 squares;
+    for (const char* s : {"h8", "c3", "e3", "a1"})
+        squares.m_squares[squares.m_nCount++] = static_cast<uint8_t>(Sq(s));
+    EXPECT_EQ(NearestSquareInList(squares, Sq("d4")), Sq("c3")); // c3 and e3 tie: the first wins
+}
