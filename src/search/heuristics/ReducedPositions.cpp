@@ -10,6 +10,7 @@
 
 #include "board/Chessboard.h"
 #include "board/predicates/SeaSnakePredicates.h"
+#include "search/heuristics/SeaSnakeKingRoutes.h"
 #include "search/runtime/SearchProblem.h"
 
 namespace {
@@ -274,7 +275,7 @@ void BuildKingRouteData(TChessboard& node, TKingRouteData& data, int approach)
         int8_t length = -1;
         uint8_t route[64];
         if (approach < 64)
-            length = FindKingPath(node, s & 7, s >> 3, approach & 7, approach >> 3, data.m_kingMap, route, 0, &data.m_restrictions, -1);
+            length = FindShortestKingRoute(node, s & 7, s >> 3, approach & 7, approach >> 3, data.m_kingMap, route, &data.m_restrictions);
         data.m_routeLength[s] = length;
         if (length > 0)
             data.m_firstStep[s] = length == 1 ? static_cast<uint8_t>(approach) : route[1];
