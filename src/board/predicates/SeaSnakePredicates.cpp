@@ -421,3 +421,17 @@ uint8_t LocateKeyFigure(const TChessboard& b, const TSeaSnakeRecord& record)
         return record.m_sqKeyFigureTarget;
     return FindPendulumPieceSquare(b, record);
 }
+
+bool HasWhiteMajorPieceMove(TChessboard& b)
+{
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode c = b.m_squares[s];
+        if (!IsWhiteOfficer(c))
+            continue;
+        TMove moves[MOVE_LIST_SIZE];
+        const uint8_t n = b.GenerateWhiteMovesFromSquare(s, moves);
+        if (b.FilterLegalWhiteMoves(moves, n) > 0)
+            return true;
+    }
+    return false;
+}

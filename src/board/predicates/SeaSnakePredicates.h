@@ -79,3 +79,6 @@ uint8_t FindPendulumPieceSquare(const TChessboard& b, const TSeaSnakeRecord& rec
 // Where the key figure stands now: on its square, else on its target, else
 // where the locator finds it; 255 when nowhere.
 uint8_t LocateKeyFigure(const TChessboard& b, const TSeaSnakeRecord& record);
+
+// A white queen, rook, bishop or knight has a legal move.
+bool HasWhiteMajorPieceMove(TChessboard& b);

@@ -15,6 +15,14 @@
 // child slots; every node is as before when they return.  Lists passed in
 // are appended to (each square once) and never cleared.
 
+// A copy of the node in its own child slot with the plies cut to `plies`
+// (the node itself when it has no more), keeping the node's parent: the
+// short solvers read the line above.
+TChessboard& CappedCopy(TChessboard& node, uint16_t plies);
+// White to move mates within the node's plies, at most nine, by the short
+// solvers that keep their answers in the temporary register.
+bool MatesWithinNinePlies(TChessboard& node);
+
 // The lists the analysis fills beside its record.
 struct TSeaSnakeLists {
     TSquareList guards;       // white men holding the mating net

@@ -25,16 +25,6 @@ void ClearFoundMove(TChessboard& node)
     found.m_from = found.m_to = NO_SQUARE;
 }
 
-// A copy of the node in its own child slot with the plies cut to `plies`,
-// keeping the node's parent (the short solvers read the line above).
-TChessboard& CappedCopy(TChessboard& node, uint16_t plies)
-{
-    TChessboard& capped = node.m_pContext->Slot(node.m_shPliesLeft);
-    capped = node;
-    capped.m_shPliesLeft = plies;
-    return capped;
-}
-
 // White mates the node (White to move) within its plies, at most five.
 bool MatesWithinFive(TChessboard& child)
 {
@@ -46,21 +36,6 @@ bool MatesWithinFive(TChessboard& child)
     if (r <= 5)
         return SolveShortWithRegisterEx2(child);
     return SolveShortWithRegisterEx2(CappedCopy(child, 5));
-}
-
-// The same within nine plies, the answer searches of the two-ply test.
-bool MatesWithinNine(TChessboard& node)
-{
-    const uint16_t q = node.m_shPliesLeft;
-    if (q <= 1)
-        return FindMateInOne(node);
-    if (q <= 3)
-        return SolveShortWithRegister(node);
-    if (q <= 5)
-        return SolveShortWithRegisterEx2(node);
-    if (q <= 9)
-        return SolveShortWithRegisterEx(node);
-    return SolveShortWithRegisterEx(CappedCopy(node, 9));
 }
 
 // The two-ply search after the black move: a White check, or a safe capture
@@ -93,7 +68,7 @@ bool FindTwoPlyRefutation(TChessboard& child)
             uint8_t reacher[2];
             if (after.FindBlackPieceReachingSquare(tf, tr, reacher))
                 continue;
-            if (!IsEveryReplyAnswered(after, MatesWithinNine))
+            if (!IsEveryReplyAnswered(after, MatesWithinNinePlies))
                 continue;
             TMove& found = SolveStateOf(child).m_moveMateFound;
             found = moves[i];
@@ -127,6 +102,28 @@ int FindLinePinner(const TChessboard& node, int square)
 }
 
 } // namespace
+
+TChessboard& CappedCopy(TChessboard& node, uint16_t plies)
+{
+    if (node.m_shPliesLeft <= plies)
+        return node;
+    TChessboard& capped = node.m_pContext->Slot(node.m_shPliesLeft);
+    capped = node;
+    capped.m_shPliesLeft = plies;
+    return capped;
+}
+
+bool MatesWithinNinePlies(TChessboard& node)
+{
+    const uint16_t q = node.m_shPliesLeft;
+    if (q <= 1)
+        return FindMateInOne(node);
+    if (q <= 3)
+        return SolveShortWithRegister(node);
+    if (q <= 5)
+        return SolveShortWithRegisterEx2(node);
+    return SolveShortWithRegisterEx(CappedCopy(node, 9));
+}
 
 bool IsBlackPieceTied(TChessboard& node, int square, TSeaSnakeLists& lists)
 {

@@ -133,14 +133,6 @@ bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
 // indications are not yet handed down to the search).
 bool FindSortIndicationMove(const TChessboard&, TMove&) { return false; }
 
-// The white king's approach square and the sea-snake king map are not
-// searched: no approach square is offered (the two other searches of the
-// approach planning decide), and no king map or turn-back square is made,
-// so no reduced position is stored from it and no route is planned.
+// The white king's approach square is not searched: none is offered, and
+// the two other searches of the approach planning decide.
 uint8_t FindWhiteKingApproachSquare(TChessboard&, int, int, const TSeaSnakeRecord&) { return 255; }
-void CollectKingPaths(TChessboard&, TSeaSnakeRecord& data, uint8_t* kingMap, TResolvedSquares&)
-{
-    for (int i = 0; i < 64; ++i)
-        kingMap[i] = 0;
-    data.m_sqSeaSnakeTo = 255;
-}
