@@ -80,3 +80,20 @@ TEST(SeaSnakeFinder, KeyFigureSafeSquareAndNearestSquare)
         squares.m_squares[squares.m_nCount++] = static_cast<uint8_t>(Sq(s));
     EXPECT_EQ(NearestSquareInList(squares, Sq("d4")), Sq("c3")); // c3 and e3 tie: the first wins
 }
+
+TEST(SeaSnakeFinder, WhiteKingApproachSquare)
+{
+    // The bishop shuttles d5-e6: of the squares next to d5 that the king
+    // reaches and from which d5 is not covered, d4 is nearest to a1.
+    TSearchRoot p("7k/8/8/3b4/8/8/8/K7 w - - 0 1", 19);
+    TSeaSnakeRecord record;
+    record.m_sqKeyFigure = static_cast<uint8_t>(Sq("d5"));
+    record.m_sqKeyFigureTarget = static_cast<uint8_t>(Sq("e6"));
+    record.m_pcKeyFigure = BLACK_BISHOP;
+    const TChessboard before = p.Root();
+    EXPECT_EQ(FindWhiteKingApproachSquare(p.Root(), Sq("d5"), Sq("e6"), record), Sq("d4"));
+    EXPECT_EQ(std::memcmp(&before, &p.Root(), sizeof before), 0);
+    // A record whose figure stands on neither square: no answer.
+    record.m_pcKeyFigure = BLACK_ROOK;
+    EXPECT_EQ(FindWhiteKingApproachSquare(p.Root(), Sq("d5"), Sq("e6"), record), NO_SQUARE);
+}

@@ -14,6 +14,7 @@
 #include "board/predicates/FigureTraps.h"
 #include "board/predicates/SeaSnakePredicates.h"
 #include "search/heuristics/SeaSnakeFinder.h"
+#include "search/heuristics/SeaSnakeKingSquares.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSavedNode;
@@ -265,4 +266,112 @@ uint8_t NearestSquareInList(const TSquareList64& squares, int square)
         if (best < 0 || SquareDistance(squares.m_squares[i], square) < SquareDistance(squares.m_squares[best], square))
             best = i;
     return best < 0 ? squares.m_squares[0] : squares.m_squares[best];
+}
+
+uint8_t FindWhiteKingApproachSquare(TChessboard& node, int a, int b, const TSeaSnakeRecord& record)
+{
+    TSeaSnakeRecord copy = record;
+    const int p0 = record.m_sqKeyFigure, p1 = record.m_sqKeyFigureTarget;
+    const TPieceCode pc = record.m_pcKeyFigure;
+    // The squares must be squares and the figure on one of its two.
+    if (a >= 64 || b >= 64 || p0 >= 64 || p1 >= 64 || (node.m_squares[p0] != pc && node.m_squares[p1] != pc))
+        return NO_SQUARE;
+    const int figure = node.m_squares[p0] == pc ? p0 : p1, other = figure == p0 ? p1 : p0;
+    uint8_t grid[64];
+    for (int s = 0; s < 64; ++s) {
+        TSquareList scratch;
+        grid[s] = !node.IsSquareAttackedByBlack(s & 7, s >> 3) && IsLineCheckPossibleRecursive(node, s & 7, s >> 3, copy, scratch) ? 1 : 0;
+    }
+    grid[a] = grid[b] = 0;
+    const int wk = node.WhiteKingSquare();
+    uint8_t route[64];
+    int best = NO_SQUARE;
+    uint64_t evaluated = 0;
+    for (int t : {a, b}) {
+        for (int f = (t & 7) - 1; f <= (t & 7) + 1; ++f) {
+            for (int r = (t >> 3) - 1; r <= (t >> 3) + 1; ++r) {
+                const int n = MakeSquare(f, r);
+                if (!OnBoard(f, r) || n == t)
+                    continue;
+                const TPieceCode here = node.m_squares[n];
+                if (IsWhitePiece(here) && here != WHITE_KING)
+                    continue;
+                if (node.IsSquareAttackedByBlack(f, r)) {
+                    if (n == other)
+                        continue;
+                    bool bStillAttacked;
+                    {
+                        // Attacked only through the figure: not once it has gone to its other square.
+                        TSavedNode saved(node);
+                        node.m_squares[other] = pc;
+                        node.m_squares[figure] = EMPTY;
+                        bStillAttacked = node.IsSquareAttackedByBlack(f, r);
+                    }
+                    if (bStillAttacked)
+                        continue;
+                    if (here == EMPTY || here == WHITE_KING || here == BLACK_PAWN) {
+                        TSavedNode saved(node);
+                        if (figure == p0) {
+                            node.m_squares[p0] = EMPTY;
+                            node.m_squares[p1] = pc;
+                            if (node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)
+                                for (uint8_t& g : node.m_dontLetFigureUnblockSquares)
+                                    if (g == p0)
+                                        g = static_cast<uint8_t>(p1);
+                        }
+                        TSquareList scratch;
+                        grid[n] = SearchBlackKingEscape<SEA_SNAKE_0>(node, f, r, copy, scratch, false, nullptr);
+                    }
+                }
+                if ((evaluated >> n) & 1)
+                    continue;
+                bool bNextToGrid = false;
+                for (int x = f - 1; x <= f + 1 && !bNextToGrid; ++x)
+                    for (int y = r - 1; y <= r + 1 && !bNextToGrid; ++y)
+                        bNextToGrid = OnBoard(x, y) && (x != f || y != r) && grid[MakeSquare(x, y)];
+                if (!bNextToGrid)
+                    continue;
+                evaluated |= uint64_t{1} << n;
+                if (FindKingPath(node, wk, n, grid, route) <= 0)
+                    continue;
+                uint8_t coverer = NO_SQUARE;
+                bool bCovered;
+                {
+                    TSquareOverride emptied(node, p0, EMPTY);
+                    bCovered = node.FindBlackPieceCoveringSquare(t & 7, t >> 3, &coverer);
+                }
+                if (bCovered && coverer != n)
+                    continue;
+                if (best == NO_SQUARE || SquareDistance(n, wk) < SquareDistance(best, wk))
+                    best = n;
+            }
+        }
+    }
+    if (best != NO_SQUARE)
+        return static_cast<uint8_t>(best);
+    const TPieceCode onA = node.m_squares[a] ? node.m_squares[a] : node.m_squares[b];
+    if (onA == BLACK_KNIGHT)
+        return NO_SQUARE;
+    const int bk = node.BlackKingSquare();
+    for (int t : {a, b}) {
+        for (int f = (t & 7) - 1; f <= (t & 7) + 1; ++f) {
+            for (int r = (t >> 3) - 1; r <= (t >> 3) + 1; ++r) {
+                const int n = MakeSquare(f, r);
+                if (!OnBoard(f, r) || n == t || !IsBlackPiece(node.m_squares[n]) || SquareDistance(n, bk) != 1 ||
+                    !node.IsSquareAttackedByWhite(f, r))
+                    continue;
+                for (int x = f - 1; x <= f + 1; ++x) {
+                    for (int y = r - 1; y <= r + 1; ++y) {
+                        const int s = MakeSquare(x, y);
+                        if (!OnBoard(x, y) || s == n || (node.m_squares[s] != EMPTY && node.m_squares[s] != WHITE_KING) ||
+                            node.IsSquareAttackedByBlack(x, y))
+                            continue;
+                        if (s == wk || FindKingPath(node, wk, s, grid, route) > 0)
+                            return static_cast<uint8_t>(s);
+                    }
+                }
+            }
+        }
+    }
+    return NO_SQUARE;
 }

@@ -133,6 +133,6 @@ bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
 // indications are not yet handed down to the search).
 bool FindSortIndicationMove(const TChessboard&, TMove&) { return false; }
 
-// The white king's approach square is not searched: none is offered, and
-// the two other searches of the approach planning decide.
-uint8_t FindWhiteKingApproachSquare(TChessboard&, int, int, const TSeaSnakeRecord&) { return 255; }
+// The recursive line test of the white king's route grid keeps every
+// square Black does not attack.
+bool IsLineCheckPossibleRecursive(TChessboard&, int, int, TSeaSnakeRecord&, TSquareList&) { return true; }
