@@ -153,6 +153,41 @@ void ComputeBishopChannel(TChessboard& b, TSeaSnakeRecord& record)
     record.m_bKeyBishopChannel = region.m_nCount > 3 ? 1 : 0;
 }
 
+// Steps of the finder shared with the root record: the black side judged
+// with the white king moved out of the way, then the key figure's piece, and
+// no key figure whose target holds a white man or whose loss stalemates.
+TSeaSnakeRecord AnalyzeBlackSideAtNode(TChessboard& node, TSeaSnakeLists& lists)
+{
+    TSeaSnakeRecord record;
+    {
+        TSavedNode saved(node);
+        bool bMoved = false;
+        if (node.IsWhiteToMove() && SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 2) {
+            const uint8_t haven = FindWhiteKingHaven(node);
+            if (haven < 64) {
+                node.m_squares[node.WhiteKingSquare()] = EMPTY;
+                node.m_squares[haven] = WHITE_KING;
+                node.m_whiteKingFile = static_cast<int8_t>(haven & 7);
+                node.m_whiteKingRank = static_cast<int8_t>(haven >> 3);
+                bMoved = true;
+            }
+        }
+        if (!bMoved || !node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank))
+            record = AnalyzeSeaSnake(node, lists, false);
+    }
+    if (record.m_sqKeyFigure < 64) {
+        record.m_pcKeyFigure = node.m_squares[record.m_sqKeyFigure];
+        if ((record.m_sqKeyFigureTarget < 64 && IsWhitePiece(node.m_squares[record.m_sqKeyFigureTarget])) ||
+            IsStalemateWithoutPiece(node, record.m_sqKeyFigure))
+            record.m_sqKeyFigure = record.m_sqKeyFigureTarget = NO_SQUARE;
+    }
+    if (record.m_pcKeyFigure == 255) {
+        lists.attackers.m_nCount = 0;
+        lists.others.m_nCount = 0;
+    }
+    return record;
+}
+
 } // namespace
 
 bool CanWhiteKingTakeOnSquare(TChessboard& b, int square)
@@ -399,33 +434,7 @@ TSeaSnakeRecord FindSeaSnake(TChessboard& node, TSeaSnakeRecord& record, TSeaSna
             return record;
     }
     TSeaSnakeLists lists;
-    {
-        // The white king out of the way while the black side is judged.
-        TSavedNode saved(node);
-        bool bMoved = false;
-        if (node.IsWhiteToMove() && SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 2) {
-            const uint8_t haven = FindWhiteKingHaven(node);
-            if (haven < 64) {
-                node.m_squares[node.WhiteKingSquare()] = EMPTY;
-                node.m_squares[haven] = WHITE_KING;
-                node.m_whiteKingFile = static_cast<int8_t>(haven & 7);
-                node.m_whiteKingRank = static_cast<int8_t>(haven >> 3);
-                bMoved = true;
-            }
-        }
-        if (!bMoved || !node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank))
-            record = AnalyzeSeaSnake(node, lists, false);
-    }
-    if (record.m_sqKeyFigure < 64) {
-        record.m_pcKeyFigure = node.m_squares[record.m_sqKeyFigure];
-        if ((record.m_sqKeyFigureTarget < 64 && IsWhitePiece(node.m_squares[record.m_sqKeyFigureTarget])) ||
-            IsStalemateWithoutPiece(node, record.m_sqKeyFigure))
-            record.m_sqKeyFigure = record.m_sqKeyFigureTarget = NO_SQUARE;
-    }
-    if (record.m_pcKeyFigure == 255) {
-        lists.attackers.m_nCount = 0;
-        lists.others.m_nCount = 0;
-    }
+    record = AnalyzeBlackSideAtNode(node, lists);
     if (record.m_sqKeyFigure >= 64)
         return record;
     TSquareList stuckPawns;
@@ -470,4 +479,35 @@ TSeaSnakeRecord FindSeaSnake(TChessboard& root)
     TSeaSnakeRecord record;
     TSeaSnakeEscortRoute escort;
     return FindSeaSnake(root, record, SolveStateOf(root).m_SeaSnakeRoute, escort);
+}
+
+void RecordSeaSnakeAtRoot(TChessboard& root)
+{
+    if (!root.m_pContext || !root.m_pProblem)
+        return;
+    TSolveState& st = SolveStateOf(root);
+    TSeaSnakeRecord snake = st.m_SeaSnake;
+    if (snake.m_sqKeyFigure >= 64 || snake.m_sqKeyFigureTarget >= 64 ||
+        FindReducedPosition(root, snake, snake.m_sqKeyFigure, snake.m_sqKeyFigureTarget))
+        return;
+    TGuardDutyMap duties;
+    if (st.m_bSeaSnakeConfirmed) {
+        TSeaSnakeLists lists;
+        TSeaSnakeRecord record = AnalyzeBlackSideAtNode(root, lists);
+        TSquareList stuckPawns;
+        TSeaSnakeEscortRoute escort;
+        CheckWhitePieceDuties(root, record, lists.guards, lists.attackers, stuckPawns, lists.others, duties, escort);
+        TSeaSnakeRoute& route = st.m_SeaSnakeRoute;
+        route.m_nStuckPawns = 0;
+        for (int i = 0; i < stuckPawns.m_nCount && route.m_nStuckPawns < 8; ++i)
+            route.m_sqStuckPawns[route.m_nStuckPawns++] = stuckPawns.m_squares[i];
+    }
+    uint8_t passable[64];
+    for (int s = 0; s < 64; ++s) {
+        TSquareList scratch;
+        passable[s] = !root.IsSquareAttackedByBlack(s & 7, s >> 3) && IsLineCheckPossibleRecursive(root, s & 7, s >> 3, snake, scratch) ? 1 : 0;
+    }
+    AddReducedPosition(root, st.m_SeaSnake, passable, st.m_SeaSnake.m_sqKeyFigure, st.m_SeaSnake.m_sqKeyFigureTarget,
+                       st.m_SeaSnake.m_sqSeaSnakeFrom, TResolvedSquares{});
+    SetGuardDuties(root, duties);
 }

@@ -18,6 +18,12 @@ TSeaSnakeRecord FindSeaSnake(TChessboard& node, TSeaSnakeRecord& record, TSeaSna
 // The same into the solving state's route record with a scratch escort.
 TSeaSnakeRecord FindSeaSnake(TChessboard& root);
 
+// The root's structure (SH_SEASNAKE on, no restricted first moves) recorded
+// as a reduced position when it is not yet, with the guard duties (found
+// again when the structure was confirmed by the user) and a route map of the
+// squares Black does not control.
+void RecordSeaSnakeAtRoot(TChessboard& root);
+
 // The quick tests that make a node worth the analysis.
 bool IsSeaSnakeCandidate(TChessboard& node);
 // White mates within two moves without the figure on the square: 1, 0, or

@@ -116,7 +116,6 @@ void SelectLateStage(TChessboard&, uint16_t&) {}
 bool HasPieceReplyNotMatedInOne(TChessboard&, int) { return true; }
 bool IsBlackKnightWithoutSafeJump(TChessboard&) { return false; }
 uint8_t FindSingleSavingReply(TChessboard&, TMove*) { return 0; }
-uint8_t FindSingleDefence(TChessboard&, TMove*) { return 0; }
 uint8_t RemoveFarthestBlackKnight(TChessboard&, uint8_t*, uint8_t count) { return count; }
 
 // The mate search with additional moves keeps every White move and reply,
