@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "search/heuristics/SeaSnakeFinder.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {
@@ -96,4 +97,26 @@ TEST(SeaSnakeFinder, WhiteKingApproachSquare)
     // A record whose figure stands on neither square: no answer.
     record.m_pcKeyFigure = BLACK_ROOK;
     EXPECT_EQ(FindWhiteKingApproachSquare(p.Root(), Sq("d5"), Sq("e6"), record), NO_SQUARE);
+}
+
+// The rook shuttles a7-a8 while every black pawn is held and the white king
+// walks to b8: a structure, stored as a reduced position of the problem.  A
+// white bishop without a duty spoils it.
+TEST(SeaSnakeFinder, RookShuttleStructure)
+{
+    TSearchProblem problem;
+    TSearchRoot p("2K5/rp6/kp6/pp6/P7/1P6/8/8 w - - 0 1", 19);
+    p.Root().m_pProblem = &problem;
+    const TChessboard before = p.Root();
+    const TSeaSnakeRecord record = FindSeaSnake(p.Root());
+    EXPECT_EQ(record.m_sqKeyFigure, Sq("a7"));
+    EXPECT_EQ(record.m_sqKeyFigureTarget, Sq("a8"));
+    EXPECT_EQ(record.m_pcKeyFigure, BLACK_ROOK);
+    EXPECT_EQ(record.m_sqSeaSnakeFrom, Sq("b8"));
+    EXPECT_EQ(std::memcmp(&before, &p.Root(), sizeof before), 0);
+    EXPECT_NE(FindReducedPosition(p.Root(), record, record.m_sqKeyFigure, record.m_sqKeyFigureTarget), nullptr);
+    p.Root().m_pProblem = nullptr;
+
+    TSearchRoot spoiled("2K5/rp6/kp6/pp6/P7/1P6/8/7B w - - 0 1", 19);
+    EXPECT_EQ(FindSeaSnake(spoiled.Root()).m_sqKeyFigure, NO_SQUARE);
 }
