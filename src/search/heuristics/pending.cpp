@@ -95,7 +95,10 @@ bool CanWhitePawnPromote(TChessboard&, int) { return true; }
 // anything, so the selection chooses no heuristic on their strength.
 uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
 void MarkWrongBishopForRookPawns(TChessboard&) {}
-uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
+// No black bishop is taken as separated (no one-colour play for it), and
+// the promoted-queen switch is not relaxed for the search.
+bool IsBlackBishopSeparated(TChessboard&, int, TSquareList&, TSquareList&) { return false; }
+bool TestPromotedQueenRelaxation(TChessboard&) { return false; }
 bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
 void RefreshGuardedFigures(TChessboard&) {}
