@@ -435,3 +435,18 @@ bool HasWhiteMajorPieceMove(TChessboard& b)
     }
     return false;
 }
+
+bool IsDoubleStepOpenToEnPassant(TChessboard& after, int pawn)
+{
+    if ((pawn >> 3) != 3 || after.m_squares[pawn] != WHITE_PAWN)
+        return false;
+    for (int side : {-1, 1}) {
+        const int f = (pawn & 7) + side;
+        if (!OnBoard(f, 3) || after.m_squares[MakeSquare(f, 3)] != BLACK_PAWN)
+            continue;
+        const TMove capture = MakeMove(static_cast<uint8_t>(MakeSquare(f, 3)), static_cast<uint8_t>(pawn - 8));
+        if (!after.IsBlackEnPassantIllegal(capture))
+            return true;
+    }
+    return false;
+}

@@ -82,3 +82,7 @@ uint8_t LocateKeyFigure(const TChessboard& b, const TSeaSnakeRecord& record);
 
 // A white queen, rook, bishop or knight has a legal move.
 bool HasWhiteMajorPieceMove(TChessboard& b);
+
+// After White's pawn double step onto `pawn` (Black to move): a black pawn
+// beside it can take it en passant without exposing its king.
+bool IsDoubleStepOpenToEnPassant(TChessboard& after, int pawn);

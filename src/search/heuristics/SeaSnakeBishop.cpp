@@ -83,18 +83,8 @@ bool IsWhiteMoveAdmitted(TChessboard& b, TChessboard& after, const TMove& move)
     uint8_t reacher[2];
     if (after.FindBlackPieceReachingSquare(tf, tr, reacher))
         return false;
-    if (b.m_squares[move.m_from] == WHITE_PAWN && tr == 3 && move.m_from + 16 == t) {
-        for (int side : {-1, 1}) {
-            const int f = tf + side;
-            if (!OnBoard(f, 3) || after.m_squares[MakeSquare(f, 3)] != BLACK_PAWN)
-                continue;
-            // The capture is open unless it exposes the black king.
-            TChessboard& capture = CopyToChildSlot(after);
-            TMove ep = MakeMove(static_cast<uint8_t>(MakeSquare(f, 3)), static_cast<uint8_t>(t - 8));
-            if (capture.MakeBlackMove(ep, false) != BLACK_MOVE_REFUSED)
-                return false;
-        }
-    }
+    if (b.m_squares[move.m_from] == WHITE_PAWN && tr == 3 && move.m_from + 16 == t && IsDoubleStepOpenToEnPassant(after, t))
+        return false;
     return true;
 }
 
