@@ -17,17 +17,7 @@ TSortIndication To(const char* square, bool bChain = false)
     return r;
 }
 
-// The node after the moves, played from the position in turn.
-TChessboard* Line(TChessboard& root, std::initializer_list<const char*> moves)
-{
-    TChessboard* node = &root;
-    for (const char* m : moves) {
-        node = PlayMove(*node, m);
-        if (!node)
-            return nullptr;
-    }
-    return node;
-}
+TChessboard* Line(TChessboard& root, std::initializer_list<const char*> moves) { return test_support::PlayLine(root, moves); }
 
 } // namespace
 
