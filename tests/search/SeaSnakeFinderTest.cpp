@@ -120,3 +120,32 @@ TEST(SeaSnakeFinder, RookShuttleStructure)
     TSearchRoot spoiled("2K5/rp6/kp6/pp6/P7/1P6/8/7B w - - 0 1", 19);
     EXPECT_EQ(FindSeaSnake(spoiled.Root()).m_sqKeyFigure, NO_SQUARE);
 }
+
+TEST(SeaSnakeFinder, KeyBishopChannel)
+{
+    struct TCase {
+        const char* fen;
+        uint8_t bChannel;
+        int count; // squares in the channel, -1 when it is rejected (the list untouched)
+    } cases[] = {
+        // a1-b2-a3-...-b8 between black men on the c-file: two files, eight squares.
+        {"7k/2p5/8/2p5/8/2p5/8/b1n4K w - - 0 1", 1, 8},
+        // a1, b2, a3 only.
+        {"7k/8/8/8/1p6/2p5/8/b1n4K w - - 0 1", 0, 3},
+        // The long diagonal is open: three files and three ranks, no channel.
+        {"7k/8/8/8/8/8/8/b6K w - - 0 1", 0, -1},
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot p(c.fen, 19);
+        TSeaSnakeRecord record;
+        record.m_sqKeyFigure = static_cast<uint8_t>(Sq("a1"));
+        record.m_sqKeyFigureTarget = static_cast<uint8_t>(Sq("b2"));
+        record.m_pcKeyFigure = BLACK_BISHOP;
+        record.m_lstKeyChannel.m_nCount = 99 % 24;
+        const TChessboard before = p.Root();
+        ComputeKeyBishopChannel(p.Root(), record);
+        EXPECT_EQ(record.m_bKeyBishopChannel, c.bChannel) << c.fen;
+        EXPECT_EQ(record.m_lstKeyChannel.m_nCount, c.count < 0 ? 99 % 24 : c.count) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &p.Root(), sizeof before), 0) << c.fen;
+    }
+}

@@ -106,8 +106,9 @@ bool BoxTestFails(TChessboard& b)
     return false;
 }
 
-// The bishop channel of a key bishop: the diagonal region it can roam.
-void ComputeBishopChannel(TChessboard& b, TSeaSnakeRecord& record)
+} // namespace
+
+void ComputeKeyBishopChannel(TChessboard& b, TSeaSnakeRecord& record)
 {
     record.m_bKeyBishopChannel = 0;
     TSquareList64 region, queue, visited;
@@ -152,6 +153,8 @@ void ComputeBishopChannel(TChessboard& b, TSeaSnakeRecord& record)
         record.m_lstKeyChannel.m_squares[record.m_lstKeyChannel.m_nCount++] = region.m_squares[i];
     record.m_bKeyBishopChannel = region.m_nCount > 3 ? 1 : 0;
 }
+
+namespace {
 
 // Steps of the finder shared with the root record: the black side judged
 // with the white king moved out of the way, then the key figure's piece, and
@@ -466,7 +469,7 @@ TSeaSnakeRecord FindSeaSnake(TChessboard& node, TSeaSnakeRecord& record, TSeaSna
         record.m_bKeyFigureIndispensable = IsKeyFigureIndispensable(node, figure) > 0 ? 1 : 0;
     record.m_bTwinPawns = IsTwinPawnsBesideBlackKing(node) ? 1 : 0;
     if (record.m_pcKeyFigure == BLACK_BISHOP && !record.m_bKeyFigureIndispensable)
-        ComputeBishopChannel(node, record);
+        ComputeKeyBishopChannel(node, record);
     else
         record.m_bKeyBishopChannel = 0;
     return record;

@@ -24,6 +24,12 @@ TSeaSnakeRecord FindSeaSnake(TChessboard& root);
 // squares Black does not control.
 void RecordSeaSnakeAtRoot(TChessboard& root);
 
+// The diagonal region a key bishop can roam from its two squares (no square
+// a white pawn takes, none next to the turn-back square that Black does not
+// hold): the channel when it spans at most two files or two ranks, flagged
+// when it has more than three squares.
+void ComputeKeyBishopChannel(TChessboard& node, TSeaSnakeRecord& record);
+
 // The quick tests that make a node worth the analysis.
 bool IsSeaSnakeCandidate(TChessboard& node);
 // White mates within two moves without the figure on the square: 1, 0, or
