@@ -132,3 +132,34 @@ TEST(ReducedPositions, StoresAndLookUps)
     EXPECT_NE(third, second);
     EXPECT_TRUE(third->m_lstReachable.Holds(Sq("h1")));
 }
+
+// The king map of the rook-shuttle structure: the pendulum squares are never
+// admitted, the approach square is, the map is stored with the reduced
+// position, and with a single ply left the turn-back square is left alone.
+TEST(ReducedPositions, SeaSnakeKingMap)
+{
+    TSearchProblem problem;
+    TSearchRoot p("2K5/rp6/kp6/pp6/P7/1P6/8/8 w - - 0 1", 19);
+    p.Root().m_pProblem = &problem;
+    TSeaSnakeRecord data;
+    data.m_sqKeyFigure = static_cast<uint8_t>(Sq("a7"));
+    data.m_sqKeyFigureTarget = static_cast<uint8_t>(Sq("a8"));
+    data.m_pcKeyFigure = BLACK_ROOK;
+    data.m_sqSeaSnakeFrom = static_cast<uint8_t>(Sq("b8"));
+    uint8_t map[64];
+    TResolvedSquares resolved;
+    const TChessboard before = p.Root();
+    CollectKingPaths(p.Root(), data, map, resolved);
+    EXPECT_EQ(std::memcmp(&before, &p.Root(), sizeof before), 0);
+    EXPECT_EQ(map[Sq("a7")], 0);
+    EXPECT_EQ(map[Sq("a8")], 0);
+    EXPECT_EQ(map[Sq("b8")], 1);
+    EXPECT_NE(FindReducedPosition(p.Root(), data, Sq("a7"), Sq("a8")), nullptr);
+
+    TSearchRoot one("2K5/rp6/kp6/pp6/P7/1P6/8/8 w - - 0 1", 1);
+    one.Root().m_pProblem = &problem;
+    data.m_sqSeaSnakeTo = static_cast<uint8_t>(Sq("c7"));
+    CollectKingPaths(one.Root(), data, map, resolved);
+    EXPECT_EQ(data.m_sqSeaSnakeTo, Sq("c7"));
+    p.Root().m_pProblem = one.Root().m_pProblem = nullptr;
+}
