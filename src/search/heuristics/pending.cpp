@@ -49,8 +49,6 @@ uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
 bool TestExtraBishopSquares(TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
-// No reduced position is known to the tables, so nothing is cut for it.
-bool IsReducedPositionNoMateInTables(TChessboard&) { return false; }
 
 // The pattern of the deep-node precheck is never blocked by a black man
 // reaching the key squares; the pin record names no queen square, so the
