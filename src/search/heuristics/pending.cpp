@@ -16,6 +16,7 @@
 #include "search/heuristics/SecondPass.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "search/heuristics/SecondPassPawnRuns.h"
+#include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
@@ -72,8 +73,6 @@ int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINU
 int CountActiveHeavyPieces(TChessboard& node) { return node.m_nWhiteQueens + node.m_nWhiteRooks; }
 int CountActiveMinorPieces(TChessboard& node) { return node.m_nWhiteBishops + node.m_nWhiteKnights; }
 bool HasWhiteQueenResource(TChessboard& node) { return node.m_nWhiteQueens != 0; }
-// No reduced position is known to the tables, so nothing is cut for it.
-bool IsReducedPositionNoMateInTables(TChessboard&) { return false; }
 
 // The pattern of the deep-node precheck is never blocked by a black man
 // reaching the key squares; the pin record names no queen square, so the
@@ -118,8 +117,10 @@ bool CanWhitePawnPromote(TChessboard&, int) { return true; }
 // anything, so the selection chooses no heuristic on their strength.
 uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
 void MarkWrongBishopForRookPawns(TChessboard&) {}
-TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
-uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
+// No black bishop is taken as separated (no one-colour play for it), and
+// the promoted-queen switch is not relaxed for the search.
+bool IsBlackBishopSeparated(TChessboard&, int, TSquareList&, TSquareList&) { return false; }
+bool TestPromotedQueenRelaxation(TChessboard&) { return false; }
 bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
 void RefreshGuardedFigures(TChessboard&) {}
@@ -140,7 +141,6 @@ void SelectLateStage(TChessboard&, uint16_t&) {}
 bool HasPieceReplyNotMatedInOne(TChessboard&, int) { return true; }
 bool IsBlackKnightWithoutSafeJump(TChessboard&) { return false; }
 uint8_t FindSingleSavingReply(TChessboard&, TMove*) { return 0; }
-uint8_t FindSingleDefence(TChessboard&, TMove*) { return 0; }
 uint8_t RemoveFarthestBlackKnight(TChessboard&, uint8_t*, uint8_t count) { return count; }
 
 // The mate search with additional moves keeps every White move and reply,
@@ -162,3 +162,7 @@ bool IsBlackPawnAdvanceHarmless(TChessboard& node)
     return node.m_squares[last.m_to] == BLACK_PAWN && last.m_from != last.m_to && ((last.m_from ^ last.m_to) & 7) == 0;
 }
 bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5; }
+
+// The recursive line test of the white king's route grid keeps every
+// square Black does not attack.
+bool IsLineCheckPossibleRecursive(TChessboard&, int, int, TSeaSnakeRecord&, TSquareList&) { return true; }

@@ -18,6 +18,7 @@
 
 class TAggregatedTemporaryChessboardRegister;
 class TChessboard;
+struct TSeaSnakeProblemData;
 
 // Option word bits (m_nOptions).
 enum : uint32_t {
@@ -132,6 +133,8 @@ public:
     // main search is to try (ordered by from, to and promotion kind).
     std::set<TMove, TMoveLess> m_setRestrictedMoves;
     std::set<TMove, TMoveLess> m_setMainSearchMoves;
+    // The sea snake's guard duties and reduced positions (heuristics/ReducedPositions.h).
+    TOpaqueOwner<TSeaSnakeProblemData> m_SeaSnakeData;
     // "LFQMDepth(...)" of the predefined heuristics: -1 none.
     int16_t m_shLFQMDepth = -1;
     // The best-defence analysis (m_bDefenceAnalysis set): the nodes of
