@@ -27,11 +27,11 @@ bool TestAfterBlackPieceCapture(TChessboard& node);
 // Operations of searches not built yet (neutral stand-ins in pending.cpp).
 bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t bCapturesOnly);
 bool TestFFMNode(TChessboard& node);
-// SH_SINGLEQUEENMATE may be switched on at the node (never, until the
-// single-queen pattern is recognised).
-bool TryEnableSingleQueenMate(TChessboard& node);
 // White's checking moves that no Black reply refutes, written to buffer
 // (none until the key-figure search is built, so the heuristic lapses).
 uint8_t CountMoveSequences(TChessboard& node, TMove* buffer);
 // After a Black pass White mates in one, or in two with more than three plies left.
 bool CopyToNextPly(TChessboard& node);
+// Black to move: every Black move but the king's steps toward the edge is
+// answered by White (no capture, Black keeps an officer, White wins one).
+bool AreAllBlackMovesAnsweredInPreselection(TChessboard& node);

@@ -13,7 +13,6 @@
 #include "search/short/ShortWinTests.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
-bool TryEnableSingleQueenMate(TChessboard&) { return false; }
 
 // A move whose mate threat failed is kept whenever the cheap conditions of
 // the rule hold.
@@ -38,3 +37,5 @@ uint8_t ProbeNodeWithRegisterB(TChessboard& node) { return FindMateInThree(node)
 
 // The last level of the short win tests proves only the mate in one.
 bool QuickMateByAnyWhitePiece(TChessboard& node) { return FindMateInOne(node); }
+// No Black move is taken as answered, so nothing is claimed for White.
+bool AreAllBlackMovesAnsweredInPreselection(TChessboard&) { return false; }

@@ -1,0 +1,84 @@
+// The preselection's small searches: the white king's route, the material
+// gain searches, the queen manoeuvre tree, the king's approach square and the
+// safe shifts.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/Chessboard.h"
+#include "search/heuristics/PreselectionSearches.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/BruteForce.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+namespace {
+
+int Sq(const char* name) { return name[0] - 'a' + 8 * (name[1] - '1'); }
+
+} // namespace
+
+TEST(WhiteKingRouteSearch, RoutesAndForbiddenSquares)
+{
+    uint8_t route[64];
+    {
+        // The target next to the start: start, target, target.
+        TSearchRoot position("7k/8/8/8/8/8/8/K7 w - - 0 1", 41);
+        ASSERT_TRUE(Unchanged(position.Root(), [&] { return FindWhiteKingRoute(position.Root(), Sq("a1"), Sq("b2"), route, nullptr); }));
+        EXPECT_EQ(route[0], Sq("a1"));
+        EXPECT_EQ(route[1], Sq("b2"));
+        EXPECT_EQ(route[2], Sq("b2"));
+    }
+    {
+        // Black's rooks on the b- and c-files leave the a-file as the only
+        // way up; forbidding a3 closes it.
+        TSearchRoot position("1r5k/2r5/8/8/8/8/8/K7 w - - 0 1", 41);
+        TChessboard& node = position.Root();
+        ASSERT_TRUE(FindWhiteKingRoute(node, Sq("a1"), Sq("a6"), route, nullptr));
+        EXPECT_EQ(route[1], Sq("a2"));
+        uint8_t forbidden[65] = {};
+        forbidden[0] = static_cast<uint8_t>(Sq("a3"));
+        forbidden[64] = 1;
+        EXPECT_FALSE(Unchanged(node, [&] { return FindWhiteKingRoute(node, Sq("a1"), Sq("a6"), route, forbidden); }));
+    }
+    {
+        // The rook above the king attacks a3 through the king's own square:
+        // the king is lifted for the test, so the way down is closed.
+        TSearchRoot position("rr5k/8/8/8/K7/8/8/8 w - - 0 1", 41);
+        EXPECT_FALSE(FindWhiteKingRoute(position.Root(), Sq("a4"), Sq("a1"), route, nullptr));
+    }
+    {
+        TSearchRoot position("7k/8/8/8/8/8/8/K7 w - - 0 1", 41);
+        EXPECT_FALSE(FindWhiteKingRoute(position.Root(), 255, Sq("b2"), route, nullptr));
+    }
+}
+
+TEST(MaterialGainSearches, MateAndStalemateAtBlacksTurn)
+{
+    // Qb8 mates at once: the Black node has no reply and is in check.
+    TSearchRoot mate("7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 9);
+    EXPECT_TRUE(Unchanged(mate.Root(), [&] { return CanWhiteForceMaterialGain(mate.Root(), 3, 9, 0); }));
+    EXPECT_TRUE(CanWhiteForceGainWithKingBox(mate.Root(), 3, 9, 0, -1));
+    // No capture, no mate at the first ply: nothing is gained.
+    TSearchRoot quiet("7k/8/8/8/8/8/8/K5Q1 w - - 0 1", 9);
+    EXPECT_FALSE(CanWhiteForceMaterialGain(quiet.Root(), 1, 9, 0));
+    // Black to move and stalemated: the line fails; mated: it holds.
+    TSearchRoot stalemate("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 8);
+    EXPECT_FALSE(CanWhiteForceMaterialGain(stalemate.Root(), 2, 9, 0));
+    TSearchRoot mated("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 8);
+    EXPECT_TRUE(CanWhiteForceMaterialGain(mated.Root(), 2, 9, 0));
+}
+
+TEST(MaterialGainSearches, TheKingBoxLeavesOutStepsTowardTheEdge)
+{
+    // Black in check, every way out a step toward the edge: with the box
+    // those steps are not tried and Black counts as mated; without it they
+    // are, and White gains nothing after them.
+    TSearchRoot position("2R5/8/8/4B3/8/2k5/8/K7 b - - 0 1", 8);
+    TChessboard& node = position.Root();
+    ASSERT_GE(node.m_blackKingChecker, 0);
+    EXPECT_FALSE(CanWhiteForceGainWithKingBox(node, 2, 9, 0, -1));
+    EXPECT_TRUE(Unchanged(node, [&] { return CanWhiteForceGainWithKingBox(node, 2, 9, 0, 4); }));
+}
