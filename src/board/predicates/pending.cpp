@@ -4,7 +4,16 @@
 
 #include "board/Chessboard.h"
 #include "board/predicates/CapturePredicates.h"
+#include "board/predicates/ShutInPieces.h"
+#include "board/predicates/TrialPredicates.h"
 
 // White is not taken to win the piece, so the relocation probe asks its
 // plain short-mate question.
 bool TestWhiteKingNeighbourhoodForSquare(const TChessboard&, int) { return false; }
+// The moved man is taken as safe where it stands, so no move of it is
+// refused as unsafe.
+bool IsLastMovedPieceHanging(TChessboard&) { return false; }
+// No white man is taken to be shut in where it stands.
+bool CanWhitePieceLeaveSquare(const TChessboard&, int) { return true; }
+bool IsWhiteRookShutIn(TChessboard&, int) { return false; }
+bool IsWhiteKnightShutIn(TChessboard&, int) { return false; }

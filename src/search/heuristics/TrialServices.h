@@ -38,3 +38,5 @@ bool IsWhitePieceTrapped(TChessboard& node, int square);
 bool IsBlackMinorPieceAnchored(TChessboard& node);
 // The problem's set of positions marked by the root preparation holds the node.
 bool IsMarkedPosition(TChessboard& node);
+// White to move: a forced mate by checks within min(plies left, depth) plies.
+bool TestMateByChecksShallow(TChessboard& node, int depth);

@@ -23,8 +23,6 @@
 uint8_t RunSecondPass(TChessboard&, TPreselectionFrame& frame) { return frame.nMoves; }
 
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
-bool TestLinesThroughNeighbours(TChessboard&, int) { return false; }
-bool TestLinesThroughNeighboursDeep(TChessboard&, int) { return false; }
 bool IsKingNeighbourhoodTrapped(TChessboard&, int) { return false; }
 bool AreKingNeighboursTestedTrue(TChessboard&, int) { return false; }
 uint8_t AddSafeQueenPromotion(TChessboard&, TMove*, int) { return 0; }
@@ -82,6 +80,8 @@ bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
 bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
+// No mate by checks is found, so no reply counts as refuted by one.
+bool TestMateByChecksShallow(TChessboard&, int) { return false; }
 
 // Move-trial services of the relaxation's tests: no sub-search succeeds, no
 // white man is counted mobile after a pass, every white pawn may still
@@ -111,13 +111,8 @@ uint8_t CountBlackKingFlightsByReach(TChessboard&) { return 0; }
 bool TestBlackRefutations(TChessboard&) { return true; }
 void SelectLateStage(TChessboard&, uint16_t&) {}
 
-// Every black man is taken to have a reply, no knight to be caught, no reply
-// to be forced, and no knight is taken out of a guarded list.
-bool HasPieceReplyNotMatedInOne(TChessboard&, int) { return true; }
+// No knight is taken to be caught.
 bool IsBlackKnightWithoutSafeJump(TChessboard&) { return false; }
-uint8_t FindSingleSavingReply(TChessboard&, TMove*) { return 0; }
-uint8_t FindSingleDefence(TChessboard&, TMove*) { return 0; }
-uint8_t RemoveFarthestBlackKnight(TChessboard&, uint8_t*, uint8_t count) { return count; }
 
 // The mate search with additional moves keeps every White move and reply,
 // prunes no position and treats no moved man as hanging.
