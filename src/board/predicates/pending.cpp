@@ -4,6 +4,7 @@
 
 #include "board/Chessboard.h"
 #include "board/predicates/CapturePredicates.h"
+#include "board/predicates/ForcingMovePredicates.h"
 #include "board/predicates/ShutInPieces.h"
 #include "board/predicates/TrialPredicates.h"
 
@@ -17,3 +18,6 @@ bool IsLastMovedPieceHanging(TChessboard&) { return false; }
 bool CanWhitePieceLeaveSquare(const TChessboard&, int) { return true; }
 bool IsWhiteRookShutIn(TChessboard&, int) { return false; }
 bool IsWhiteKnightShutIn(TChessboard&, int) { return false; }
+// No black promotion is taken to reach the square, so no capture of a pawn
+// counts as a capture for the boxed-king rule.
+bool TestBlackPromotionAgainstSquare(TChessboard&, int) { return false; }

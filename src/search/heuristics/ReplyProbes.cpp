@@ -184,14 +184,16 @@ bool HasSafeMoveOfBlackPiece(TChessboard& node, int square)
     return false;
 }
 
-bool HasBlackPieceWithSafeMove(TChessboard& node)
+namespace {
+
+bool HasSafeMoveOfSomeMan(TChessboard& node, bool bWithKing)
 {
     if (node.IsWhiteToMove())
-        return HasBlackPieceWithSafeMove(board_scratch::MakePassChild(node, node.WhiteKingSquare()));
+        return HasSafeMoveOfSomeMan(board_scratch::MakePassChild(node, node.WhiteKingSquare()), bWithKing);
     const bool bPassInCheck = IsPassInCheck(node);
     for (int s = 0; s < 64; ++s) {
         const TPieceCode code = node.m_squares[s];
-        if (!IsBlackPiece(code) || PieceKind(code) == KIND_KING)
+        if (!IsBlackPiece(code) || (!bWithKing && PieceKind(code) == KIND_KING))
             continue;
         if (bPassInCheck) {
             TMove moves[MOVE_LIST_SIZE];
@@ -202,6 +204,18 @@ bool HasBlackPieceWithSafeMove(TChessboard& node)
         }
     }
     return false;
+}
+
+} // namespace
+
+bool HasBlackPieceWithSafeMove(TChessboard& node)
+{
+    return HasSafeMoveOfSomeMan(node, false);
+}
+
+bool HasBlackSafeMove(TChessboard& node)
+{
+    return HasSafeMoveOfSomeMan(node, true);
 }
 
 uint8_t CountMobileBlackPieces(TChessboard& node)
