@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/Chessboard.h"
+#include "board/SeaSnakeRecords.h"
 #include "search/heuristics/PreselectionSearches.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
@@ -81,4 +82,38 @@ TEST(MaterialGainSearches, TheKingBoxLeavesOutStepsTowardTheEdge)
     ASSERT_GE(node.m_blackKingChecker, 0);
     EXPECT_FALSE(CanWhiteForceGainWithKingBox(node, 2, 9, 0, -1));
     EXPECT_TRUE(Unchanged(node, [&] { return CanWhiteForceGainWithKingBox(node, 2, 9, 0, 4); }));
+}
+
+TEST(KingApproachSquare, BadSquaresAndTheKnightFallback)
+{
+    TSearchRoot position("7k/8/8/3n4/8/8/8/K7 w - - 0 1", 15);
+    TChessboard& node = position.Root();
+    TSeaSnakeRecord record;
+    record.m_sqKeyFigure = static_cast<uint8_t>(Sq("d5"));
+    record.m_sqKeyFigureTarget = static_cast<uint8_t>(Sq("c7"));
+    record.m_pcKeyFigure = BLACK_KNIGHT;
+    // The knight on the first square and no approach qualifying: none, and
+    // no fallback for a knight.
+    EXPECT_EQ(Unchanged(node, [&] { return FindWhiteKingApproachSquare(node, Sq("d5"), Sq("c7"), record); }), 255);
+    // Squares off the board, and a record whose figure stands on neither square.
+    EXPECT_EQ(FindWhiteKingApproachSquare(node, 255, Sq("c7"), record), 255);
+    TSeaSnakeRecord astray = record;
+    astray.m_sqKeyFigure = static_cast<uint8_t>(Sq("e5"));
+    EXPECT_EQ(Unchanged(node, [&] { return FindWhiteKingApproachSquare(node, Sq("d5"), Sq("c7"), astray); }), 255);
+    TSeaSnakeRecord unset = record;
+    unset.m_sqKeyFigureTarget = 255;
+    EXPECT_EQ(FindWhiteKingApproachSquare(node, Sq("d5"), Sq("c7"), unset), 255);
+}
+
+TEST(KingApproachSquare, TheFallbackBesideAGuardOfTheKing)
+{
+    // The bishop on g7 guards the black king and White attacks it; the king
+    // on f7 already stands beside it, on a square Black does not attack.
+    TSearchRoot position("7k/5Kb1/8/8/8/8/1B6/8 w - - 0 1", 15);
+    TChessboard& node = position.Root();
+    TSeaSnakeRecord record;
+    record.m_sqKeyFigure = static_cast<uint8_t>(Sq("g7"));
+    record.m_sqKeyFigureTarget = static_cast<uint8_t>(Sq("h6"));
+    record.m_pcKeyFigure = BLACK_BISHOP;
+    EXPECT_EQ(Unchanged(node, [&] { return FindWhiteKingApproachSquare(node, Sq("h6"), Sq("h6"), record); }), Sq("f7"));
 }

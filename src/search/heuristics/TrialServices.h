@@ -40,3 +40,7 @@ bool IsBlackMinorPieceAnchored(TChessboard& node);
 bool IsMarkedPosition(TChessboard& node);
 // White to move: a forced mate by checks within min(plies left, depth) plies.
 bool TestMateByChecksShallow(TChessboard& node, int depth);
+// The white king may use the square on its way to the key figure of the
+// record (the record and the list are scratch).
+bool IsLineCheckPossibleRecursive(TChessboard& node, int file, int rank, struct TSeaSnakeRecord& record,
+                                  struct TSquareList& list);

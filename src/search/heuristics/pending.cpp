@@ -82,6 +82,9 @@ bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
 // No mate by checks is found, so no reply counts as refuted by one.
 bool TestMateByChecksShallow(TChessboard&, int) { return false; }
+// No square is usable for the white king's approach, so no approach square
+// is proposed on its strength.
+bool IsLineCheckPossibleRecursive(TChessboard&, int, int, TSeaSnakeRecord&, TSquareList&) { return false; }
 
 // Move-trial services of the relaxation's tests: no sub-search succeeds, no
 // white man is counted mobile after a pass, every white pawn may still

@@ -32,6 +32,9 @@ bool TestFFMNode(TChessboard& node);
 uint8_t CountMoveSequences(TChessboard& node, TMove* buffer);
 // After a Black pass White mates in one, or in two with more than three plies left.
 bool CopyToNextPly(TChessboard& node);
+// With the white king put on (file, rank) no Black move escapes the
+// sea-snake mate tests (the record and the list are scratch).
+bool SearchBlackKingEscape(TChessboard& node, int file, int rank, struct TSeaSnakeRecord& record, struct TSquareList& list);
 // Black to move: every Black move but the king's steps toward the edge is
 // answered by White (no capture, Black keeps an officer, White wins one).
 bool AreAllBlackMovesAnsweredInPreselection(TChessboard& node);

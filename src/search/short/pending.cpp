@@ -37,5 +37,7 @@ uint8_t ProbeNodeWithRegisterB(TChessboard& node) { return FindMateInThree(node)
 
 // The last level of the short win tests proves only the mate in one.
 bool QuickMateByAnyWhitePiece(TChessboard& node) { return FindMateInOne(node); }
+// Black is taken to escape, so no square counts as safe for the king.
+bool SearchBlackKingEscape(TChessboard&, int, int, TSeaSnakeRecord&, TSquareList&) { return false; }
 // No Black move is taken as answered, so nothing is claimed for White.
 bool AreAllBlackMovesAnsweredInPreselection(TChessboard&) { return false; }
