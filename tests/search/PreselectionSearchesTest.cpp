@@ -117,3 +117,49 @@ TEST(KingApproachSquare, TheFallbackBesideAGuardOfTheKing)
     record.m_pcKeyFigure = BLACK_BISHOP;
     EXPECT_EQ(Unchanged(node, [&] { return FindWhiteKingApproachSquare(node, Sq("h6"), Sq("h6"), record); }), Sq("f7"));
 }
+
+TEST(QueenManoeuvreTree, ForcedReturnsAndFailedLines)
+{
+    {
+        // Qg6+ leaves only Kh8, which gives the reference back.
+        TSearchRoot reference("7k/8/6Q1/5K2/8/8/8/8 b - - 0 1", 8);
+        TSearchRoot position("8/7k/8/5KQ1/8/8/8/8 w - - 0 1", 9);
+        TMoveTree tree;
+        EXPECT_TRUE(Unchanged(position.Root(), [&] {
+            return BuildQueenManoeuvreTree(position.Root(), 1, tree, reference.Root(), false);
+        }));
+    }
+    {
+        // The reference itself: true without a move.
+        TSearchRoot position("8/7k/8/5KQ1/8/8/8/8 w - - 0 1", 9);
+        TMoveTree tree;
+        EXPECT_TRUE(BuildQueenManoeuvreTree(position.Root(), 3, tree, position.Root(), false));
+        EXPECT_TRUE(tree.empty());
+    }
+    {
+        // Black's king cannot move: the king-only step is met at once.
+        TSearchRoot position("6rk/6pp/8/8/8/8/8/K6Q b - - 0 1", 8);
+        TSearchRoot reference("7k/8/8/8/8/8/8/K7 w - - 0 1", 9);
+        TMoveTree tree;
+        EXPECT_TRUE(BuildQueenManoeuvreTree(position.Root(), 2, tree, reference.Root(), false));
+    }
+    {
+        // Nothing forces the reference back: false, and no failed line stays.
+        TSearchRoot position("3r3k/8/8/8/3Q4/8/8/K7 w - - 0 1", 9);
+        TSearchRoot reference("7k/8/8/8/8/8/8/K7 w - - 0 1", 9);
+        TMoveTree tree;
+        EXPECT_FALSE(Unchanged(position.Root(), [&] {
+            return BuildQueenManoeuvreTree(position.Root(), 3, tree, reference.Root(), false);
+        }));
+        EXPECT_TRUE(tree.empty());
+    }
+    {
+        TMoveTree tree;
+        AppendMoveTreeEntry(tree, MakeMove(12, 20));
+        TMoveTree& under = AppendMoveTreeEntry(tree, MakeMove(12, 28));
+        AppendMoveTreeEntry(under, MakeMove(60, 59));
+        RemoveMoveTreeEntry(tree, MakeMove(12, 28));
+        ASSERT_EQ(tree.size(), 1u);
+        EXPECT_EQ(tree[0].m_move.m_to, 20);
+    }
+}
