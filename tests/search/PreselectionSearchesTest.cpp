@@ -163,3 +163,40 @@ TEST(QueenManoeuvreTree, ForcedReturnsAndFailedLines)
         EXPECT_EQ(tree[0].m_move.m_to, 20);
     }
 }
+
+TEST(SafeShifts, CheapestGuardAndLines)
+{
+    TSearchRoot position("7k/8/8/8/r7/2N5/1B6/K2Q4 w - - 0 1", 9);
+    const TChessboard& node = position.Root();
+    const uint8_t queenKnight[2] = {static_cast<uint8_t>(Sq("d1")), static_cast<uint8_t>(Sq("c3"))};
+    EXPECT_EQ(SelectCheapestPiece(node, 2, queenKnight, -1), Sq("c3"));
+    const uint8_t bishopKnight[2] = {static_cast<uint8_t>(Sq("b2")), static_cast<uint8_t>(Sq("c3"))};
+    EXPECT_EQ(SelectCheapestPiece(node, 2, bishopKnight, -1), Sq("b2"));
+    const uint8_t pinned[1] = {static_cast<uint8_t>(Sq("c3") + 64)};
+    EXPECT_EQ(SelectCheapestPiece(node, 1, pinned, -1), 255);
+    EXPECT_EQ(SelectCheapestPiece(node, 0, pinned, -1), 255);
+
+    // A white rook on the line: true at once, the guard list as it was.
+    TSearchRoot rook("7k/8/8/8/R2r4/8/8/K7 w - - 0 1", 9);
+    TSquareList guards;
+    guards.m_squares[0] = 5;
+    guards.m_nCount = 1;
+    EXPECT_TRUE(Unchanged(rook.Root(), [&] { return HasSafeShiftOnLines(rook.Root(), Sq("d4"), Sq("d4"), guards); }));
+    EXPECT_EQ(guards.m_nCount, 1);
+    EXPECT_EQ(guards.m_squares[0], 5);
+}
+
+TEST(SafeShifts, BoxedAndConfined)
+{
+    // The rook on e4 surrounded by its own pawns.
+    TSearchRoot boxed("7k/8/8/4p3/3prp2/4p3/8/K7 b - - 0 1", 10);
+    TSquareList visited, excluded, guards;
+    TSquareList64 aux;
+    EXPECT_TRUE(Unchanged(boxed.Root(), [&] { return IsPieceBoxedIn(boxed.Root(), Sq("e4"), visited, excluded, guards, aux); }));
+    EXPECT_TRUE(visited.Holds(static_cast<uint8_t>(Sq("e4"))));
+    // A lone rook on an open board finds safe squares on many lines.
+    TSearchRoot open("7k/8/8/8/3r4/8/8/K7 b - - 0 1", 10);
+    TSquareList found;
+    EXPECT_FALSE(Unchanged(open.Root(), [&] { return AreSafeShiftsConfined(open.Root(), Sq("d4"), found, excluded); }));
+    EXPECT_GT(found.m_nCount, 0);
+}
