@@ -82,6 +82,9 @@ bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
 // No mate by checks is found, so no reply counts as refuted by one.
 bool TestMateByChecksShallow(TChessboard&, int) { return false; }
+// Every White move is taken to fall into a class, so no king counts as
+// boxed in by an unclassified move.
+uint8_t ClassifyCheckingPiece(TChessboard&, int) { return 1; }
 // No square is usable for the white king's approach, so no approach square
 // is proposed on its strength.
 bool IsLineCheckPossibleRecursive(TChessboard&, int, int, TSeaSnakeRecord&, TSquareList&) { return false; }
