@@ -7,6 +7,7 @@
 #include "board/predicates/ForcingMovePredicates.h"
 #include "board/predicates/ShutInPieces.h"
 #include "board/predicates/TrialPredicates.h"
+#include "board/predicates/WhiteMobility.h"
 
 // White is not taken to win the piece, so the relocation probe asks its
 // plain short-mate question.
@@ -21,3 +22,5 @@ bool IsWhiteKnightShutIn(TChessboard&, int) { return false; }
 // No black promotion is taken to reach the square, so no capture of a pawn
 // counts as a capture for the boxed-king rule.
 bool TestBlackPromotionAgainstSquare(TChessboard&, int) { return false; }
+// The moved pawn is taken as safe, so no pawn move is dropped as losing it.
+bool IsLastMovedWhitePawnLost(TChessboard&) { return false; }
