@@ -44,3 +44,34 @@ TEST(WhiteMobility, UsefulMovesAndTheOutOfCheckStart)
         EXPECT_FALSE(set.Holds(Sq("b2")));
     }
 }
+
+TEST(WhiteMobility, LegalMovesAndHemmedInMen)
+{
+    // The rook pinned on the diagonal has no legal move; the king does.
+    TSearchRoot pinned("7k/8/8/8/3b4/8/1R6/K7 w - - 0 1", 9);
+    EXPECT_EQ(Unchanged(pinned.Root(), [&] { return CountMobileWhitePieces(pinned.Root(), 0, 0); }), 1);
+    TSearchRoot free("7k/8/8/8/8/8/1R6/K7 w - - 0 1", 9);
+    EXPECT_EQ(CountMobileWhitePieces(free.Root(), 0, 0), 2);
+    // Black in check: no pass, no count.
+    TSearchRoot check("R6k/8/8/8/8/8/8/K7 b - - 0 1", 10);
+    EXPECT_EQ(CountMobileWhitePieces(check.Root(), 0, 0), 0);
+
+    struct TCase {
+        const char* fen;
+        const char* square;
+        bool expected;
+    };
+    const TCase cases[] = {
+        {"k7/8/8/8/8/7p/7n/K7 b - - 0 1", "h3", true},  // h-pawn blocked, nothing to take
+        {"k7/8/8/8/8/7p/6Pn/K7 b - - 0 1", "h3", false}, // ... with g2 to take
+        {"k7/8/8/8/8/1p6/2p5/n6K b - - 0 1", "a1", true}, // knight a1 with b3 and c2 held
+        {"k7/8/8/8/8/1p6/8/n6K b - - 0 1", "a1", false},
+        {"k7/8/8/8/8/8/p7/rn5K b - - 0 1", "a1", true},   // rook in its corner
+        {"k7/8/8/8/8/8/pp6/qn5K b - - 0 1", "a1", true},  // and a queen
+        {"k7/8/8/8/8/8/p7/qn5K b - - 0 1", "a1", false},
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot position(c.fen, 10);
+        EXPECT_EQ(IsBlackPieceHemmedIn(position.Root(), Sq(c.square) & 7, Sq(c.square) >> 3), c.expected) << c.fen;
+    }
+}

@@ -73,13 +73,16 @@ bool KeepsBlockedPawnUseful(const TChessboard& child, int f, int r)
     return false;
 }
 
-template <bool bAllMen>
+// What makes a man count: a useful move, or any legal one.
+enum class TWhiteMoveTest : uint8_t { Useful, Legal };
+
+template <bool bAllMen, TWhiteMoveTest kTest = TWhiteMoveTest::Useful>
 uint8_t CountUseful(TChessboard& node, TSquareList64* pSet)
 {
     if (!node.IsWhiteToMove()) {
         if (node.m_blackKingChecker != NO_CHECK)
             return 0;
-        return CountUseful<bAllMen>(board_scratch::MakePassChild(node, node.BlackKingSquare()), pSet);
+        return CountUseful<bAllMen, kTest>(board_scratch::MakePassChild(node, node.BlackKingSquare()), pSet);
     }
     const bool bCheckMode = node.m_pParent && node.m_lastMove.m_from == node.m_lastMove.m_to &&
                             node.m_pParent->m_blackKingChecker >= 0;
@@ -113,7 +116,13 @@ uint8_t CountUseful(TChessboard& node, TSquareList64* pSet)
             }
         }
         bool bUseful = false;
-        for (uint8_t i = 0; i < n && !bUseful; ++i) {
+        if constexpr (kTest == TWhiteMoveTest::Legal) {
+            TMove legal[MOVE_LIST_SIZE];
+            for (uint8_t i = 0; i < n; ++i)
+                legal[i] = moves[i];
+            bUseful = node.FilterLegalWhiteMoves(legal, n) > 0;
+        }
+        for (uint8_t i = 0; i < n && !bUseful && kTest == TWhiteMoveTest::Useful; ++i) {
             TChessboard& child = board_scratch::CopyToChildSlot(node);
             TMove move = moves[i];
             if (!child.MakeWhiteMove(move))
@@ -178,6 +187,46 @@ uint8_t CountWhiteOfficersWithUsefulMoveOutOfCheck(TChessboard& node, int, TSqua
         return r;
     }
     return CountUseful<false>(node, pSet);
+}
+
+uint8_t CountMobileWhitePieces(TChessboard& node, int, int)
+{
+    return CountUseful<true, TWhiteMoveTest::Legal>(node, nullptr);
+}
+
+bool IsBlackPieceHemmedIn(const TChessboard& node, int file, int rank)
+{
+    if (!OnBoard(file, rank))
+        return true;
+    const TPieceCode code = node.m_squares[file + 8 * rank];
+    const auto blackAt = [&](int f, int r) { return !OnBoard(f, r) || IsBlackPiece(node.m_squares[f + 8 * r]); };
+    const auto whiteAt = [&](int f, int r) { return OnBoard(f, r) && IsWhitePiece(node.m_squares[f + 8 * r]); };
+    if (code == BLACK_KNIGHT) {
+        static constexpr int8_t df[8] = {-1, 1, -2, 2, -2, 2, -1, 1}, dr[8] = {-2, -2, -1, -1, 1, 1, 2, 2};
+        for (int i = 0; i < 8; ++i)
+            if (!blackAt(file + df[i], rank + dr[i]))
+                return false;
+        return true;
+    }
+    if (code == BLACK_PAWN) {
+        if (rank == 0 || node.m_squares[file + 8 * (rank - 1)] == EMPTY)
+            return false;
+        if (file > 0 && whiteAt(file - 1, rank - 1))
+            return false;
+        return file == 7 || !whiteAt(file + 1, rank - 1);
+    }
+    if (!IsBlackPiece(code))
+        return true;
+    if (code & KIND_ROOK) {
+        if (!blackAt(file - 1, rank) || !blackAt(file + 1, rank) || !blackAt(file, rank - 1) || !blackAt(file, rank + 1))
+            return false;
+        if ((code & KIND_BISHOP) == 0)
+            return true;
+    }
+    if (code & KIND_BISHOP)
+        return blackAt(file - 1, rank - 1) && blackAt(file - 1, rank + 1) && blackAt(file + 1, rank - 1) &&
+               blackAt(file + 1, rank + 1);
+    return true;
 }
 
 bool IsSquareHitByGuardedFigure(const TChessboard& node, int square)
