@@ -5,6 +5,7 @@
 #include "board/Chessboard.h"
 #include "board/predicates/CapturePredicates.h"
 #include "board/predicates/ForcingMovePredicates.h"
+#include "board/predicates/PawnRaceSearches.h"
 #include "board/predicates/ShutInPieces.h"
 #include "board/predicates/TrialPredicates.h"
 #include "board/predicates/WhiteMobility.h"
@@ -24,3 +25,7 @@ bool IsWhiteKnightShutIn(TChessboard&, int) { return false; }
 bool TestBlackPromotionAgainstSquare(TChessboard&, int) { return false; }
 // The moved pawn is taken as safe, so no pawn move is dropped as losing it.
 bool IsLastMovedWhitePawnLost(TChessboard&) { return false; }
+// No bishop or rook is taken to get to a pawn's path, so no black pawn is
+// judged stopped on their strength.
+bool CanWhiteBishopReachSquareInMoves(TChessboard&, int, int, int) { return false; }
+bool CanWhiteRookReachSquareInMoves(TChessboard&, int, int, int) { return false; }
