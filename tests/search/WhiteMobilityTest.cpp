@@ -30,6 +30,9 @@ TEST(WhiteMobility, UsefulMovesAndTheOutOfCheckStart)
         EXPECT_EQ(CountWhiteOfficersWithUsefulMove(safe.Root(), 0, nullptr), 2);
         TSearchRoot black("5r1k/8/8/8/8/8/8/K6N b - - 0 1", 10);
         EXPECT_EQ(CountWhitePiecesWithUsefulMove(black.Root(), 0, nullptr), 2);
+        // Black in check cannot pass: 0, and no asking the node again.
+        TSearchRoot check("5r1k/8/8/8/8/8/8/K6R b - - 0 1", 10);
+        EXPECT_EQ(CountWhitePiecesWithUsefulMove(check.Root(), 0, nullptr), 0);
     }
     {
         // In check without a king move: 0.
