@@ -5,6 +5,7 @@
 #include "board/Chessboard.h"
 #include "board/predicates/CapturePredicates.h"
 #include "board/predicates/ForcingMovePredicates.h"
+#include "board/predicates/FreePieces.h"
 #include "board/predicates/PawnRaceSearches.h"
 #include "board/predicates/ShutInPieces.h"
 #include "board/predicates/TrialPredicates.h"
@@ -29,3 +30,5 @@ bool IsLastMovedWhitePawnLost(TChessboard&) { return false; }
 // judged stopped on their strength.
 bool CanWhiteBishopReachSquareInMoves(TChessboard&, int, int, int) { return false; }
 bool CanWhiteRookReachSquareInMoves(TChessboard&, int, int, int) { return false; }
+// Every black move is taken as safe, so no black man counts as trapped.
+bool CanBlackPieceMoveSafely(TChessboard&, int, int) { return true; }
