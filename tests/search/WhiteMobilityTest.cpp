@@ -4,6 +4,7 @@
 
 #include "board/SquareList.h"
 #include "board/predicates/WhiteMobility.h"
+#include "search/heuristics/MobilityProbes.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 
@@ -51,13 +52,14 @@ TEST(WhiteMobility, UsefulMovesAndTheOutOfCheckStart)
 TEST(WhiteMobility, LegalMovesAndHemmedInMen)
 {
     // The rook pinned on the diagonal has no legal move; the king does.
-    TSearchRoot pinned("7k/8/8/8/3b4/8/1R6/K7 w - - 0 1", 9);
-    EXPECT_EQ(Unchanged(pinned.Root(), [&] { return CountMobileWhitePieces(pinned.Root(), 0, 0); }), 1);
-    TSearchRoot free("7k/8/8/8/8/8/1R6/K7 w - - 0 1", 9);
-    EXPECT_EQ(CountMobileWhitePieces(free.Root(), 0, 0), 2);
+    // With Black to move the count is White's after a Black pass.
+    TSearchRoot pinned("7k/8/8/8/3b4/8/1R6/K7 b - - 0 1", 10);
+    EXPECT_EQ(Unchanged(pinned.Root(), [&] { return CountWhiteMobileFiguresAfterBlackPass(pinned.Root(), 1, 0); }), 1);
+    TSearchRoot free("7k/8/8/8/8/8/1R6/K7 b - - 0 1", 10);
+    EXPECT_EQ(CountWhiteMobileFiguresAfterBlackPass(free.Root(), 1, 0), 2);
     // Black in check: no pass, no count.
     TSearchRoot check("R6k/8/8/8/8/8/8/K7 b - - 0 1", 10);
-    EXPECT_EQ(CountMobileWhitePieces(check.Root(), 0, 0), 0);
+    EXPECT_EQ(CountWhiteMobileFiguresAfterBlackPass(check.Root(), 1, 0), 0);
 
     struct TCase {
         const char* fen;

@@ -8,6 +8,7 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "board/SquareList.h"
+#include "board/predicates/RelaxationPredicates.h"
 
 namespace {
 
@@ -73,16 +74,13 @@ bool KeepsBlockedPawnUseful(const TChessboard& child, int f, int r)
     return false;
 }
 
-// What makes a man count: a useful move, or any legal one.
-enum class TWhiteMoveTest : uint8_t { Useful, Legal };
-
-template <bool bAllMen, TWhiteMoveTest kTest = TWhiteMoveTest::Useful>
+template <bool bAllMen>
 uint8_t CountUseful(TChessboard& node, TSquareList64* pSet)
 {
     if (!node.IsWhiteToMove()) {
         if (node.m_blackKingChecker != NO_CHECK)
             return 0;
-        return CountUseful<bAllMen, kTest>(board_scratch::MakePassChild(node, node.BlackKingSquare()), pSet);
+        return CountUseful<bAllMen>(board_scratch::MakePassChild(node, node.BlackKingSquare()), pSet);
     }
     const bool bCheckMode = node.m_pParent && node.m_lastMove.m_from == node.m_lastMove.m_to &&
                             node.m_pParent->m_blackKingChecker >= 0;
@@ -95,7 +93,7 @@ uint8_t CountUseful(TChessboard& node, TSquareList64* pSet)
         if (!IsWhitePiece(code) || (!bAllMen && code == WHITE_PAWN))
             continue;
         if constexpr (bAllMen)
-            if (s < 48 && node.m_squares[s + 8] == BLACK_PAWN && nGuarded > 0 && IsSquareHitByGuardedFigure(node, s + 8))
+            if (s < 48 && node.m_squares[s + 8] == BLACK_PAWN && nGuarded > 0 && IsSquareCoveredByGuardedFigure(node, s + 8))
                 continue;
         if (s == checker) {
             ++count;
@@ -116,13 +114,7 @@ uint8_t CountUseful(TChessboard& node, TSquareList64* pSet)
             }
         }
         bool bUseful = false;
-        if constexpr (kTest == TWhiteMoveTest::Legal) {
-            TMove legal[MOVE_LIST_SIZE];
-            for (uint8_t i = 0; i < n; ++i)
-                legal[i] = moves[i];
-            bUseful = node.FilterLegalWhiteMoves(legal, n) > 0;
-        }
-        for (uint8_t i = 0; i < n && !bUseful && kTest == TWhiteMoveTest::Useful; ++i) {
+        for (uint8_t i = 0; i < n && !bUseful; ++i) {
             TChessboard& child = board_scratch::CopyToChildSlot(node);
             TMove move = moves[i];
             if (!child.MakeWhiteMove(move))
@@ -189,11 +181,6 @@ uint8_t CountWhiteOfficersWithUsefulMoveOutOfCheck(TChessboard& node, int, TSqua
     return CountUseful<false>(node, pSet);
 }
 
-uint8_t CountMobileWhitePieces(TChessboard& node, int, int)
-{
-    return CountUseful<true, TWhiteMoveTest::Legal>(node, nullptr);
-}
-
 bool IsBlackPieceHemmedIn(const TChessboard& node, int file, int rank)
 {
     if (!OnBoard(file, rank))
@@ -227,25 +214,4 @@ bool IsBlackPieceHemmedIn(const TChessboard& node, int file, int rank)
         return blackAt(file - 1, rank - 1) && blackAt(file - 1, rank + 1) && blackAt(file + 1, rank - 1) &&
                blackAt(file + 1, rank + 1);
     return true;
-}
-
-bool IsSquareHitByGuardedFigure(const TChessboard& node, int square)
-{
-    if (!node.m_pContext || square < 0 || square > 63)
-        return false;
-    const TGuardedFigureList& figures = node.m_pContext->Fields().m_guardedFigures;
-    for (int i = 0; i < figures.m_nCount && i < 8; ++i) {
-        const int g = figures.m_currentSquares[i];
-        if (g >= 64 || g == square)
-            continue;
-        const int kind = PieceKind(node.m_squares[g]);
-        const int df = std::abs((g & 7) - (square & 7)), dr = std::abs((g >> 3) - (square >> 3));
-        if (kind == KIND_KNIGHT && df * dr == 2)
-            return true;
-        if (df + dr == 1 && (kind & KIND_ROOK) && kind != KIND_KNIGHT)
-            return true;
-        if (df == 1 && dr == 1 && (kind & KIND_BISHOP) && kind != KIND_KNIGHT)
-            return true;
-    }
-    return false;
 }

@@ -19,20 +19,11 @@ uint8_t CountWhiteOfficersWithUsefulMove(TChessboard& node, int ignored, TSquare
 // without one); the set then names the king by the square it left.
 uint8_t CountWhiteOfficersWithUsefulMoveOutOfCheck(TChessboard& node, int ignored, TSquareList64* pSet);
 
-// White's men with a legal move, pawns included, with the same exceptions
-// for the guarded figures (with Black to move, after a Black pass; 0 with
-// Black in check).
-uint8_t CountMobileWhitePieces(TChessboard& node, int ignoredA, int ignoredB);
 // The black man on (file, rank) is boxed in by its own men: a knight's
 // jumps, a rook's or queen's lines and a bishop's or queen's diagonals all
 // end at once on black men or the edge; a pawn is blocked with nothing to
 // take.  Kings and empty squares: true.
 bool IsBlackPieceHemmedIn(const TChessboard& node, int file, int rank);
-// A guarded figure listed in the search context (not on the square itself)
-// hits the square: a knight a jump away, a rook or queen orthogonally next
-// to it, a bishop or queen diagonally next to it.
-bool IsSquareHitByGuardedFigure(const TChessboard& node, int square);
-
 // Not built yet; a neutral stand-in in pending.cpp until it is.  After a
 // White pawn move: Black wins the pawn.
 bool IsLastMovedWhitePawnLost(TChessboard& node);

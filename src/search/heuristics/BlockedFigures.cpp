@@ -14,6 +14,7 @@
 #include "board/predicates/BlockedFigurePredicates.h"
 #include "board/predicates/ExtraGuardedFigures.h"
 #include "board/predicates/FigureTraps.h"
+#include "board/predicates/FreePieces.h"
 #include "board/predicates/GuardedFigureList.h"
 #include "board/predicates/RelaxationPredicates.h"
 #include "search/heuristics/MoveTrialQueries.h"
@@ -355,14 +356,14 @@ uint8_t FindBlockedBlackFigures(TChessboard& node, uint8_t* out, bool bExtend)
                 for (int p = 8; p < 16; ++p)
                     bLowPawn = bLowPawn || node.m_squares[p] == BLACK_PAWN;
                 if (!bLowPawn) {
-                    bBlocked = IsBlackKnightWithoutSafeJump(node);
+                    bBlocked = IsBlackKnightWithoutSafeMove(node, f, r);
                     TMove moves[MAX_MOVES];
                     const uint8_t n = bBlocked ? 0 : GenerateWhiteMovesBySquare(node, moves);
                     for (int i = 0; i < n && !bBlocked; ++i) {
                         if (moves[i].m_to == s)
                             continue;
                         TChessboard& child = CopyToChildSlot(node);
-                        bBlocked = child.MakeWhiteMove(moves[i]) && IsBlackKnightWithoutSafeJump(child);
+                        bBlocked = child.MakeWhiteMove(moves[i]) && IsBlackKnightWithoutSafeMove(child, f, r);
                     }
                 }
             }

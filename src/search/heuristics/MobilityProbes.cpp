@@ -8,6 +8,7 @@
 #include "board/SquareList.h"
 #include "board/predicates/CapturePredicates.h"
 #include "board/predicates/TrialPredicates.h"
+#include "search/heuristics/HeuristicRelaxation.h"
 #include "search/heuristics/ReplyProbes.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/short/ShortSolvers.h"
@@ -213,4 +214,13 @@ uint8_t MinSafeBlackPiecesAfterQuietWhiteMove(TChessboard& node)
             result = 0;
     }
     return static_cast<uint8_t>(result);
+}
+
+uint8_t CountWhiteMobileFiguresAfterBlackPass(TChessboard& node, uint8_t a, uint8_t b)
+{
+    if (node.IsWhiteToMove())
+        return CountWhiteMobileFigures(node, a, b);
+    if (node.m_blackKingChecker != NO_CHECK)
+        return 0;
+    return CountWhiteMobileFigures(board_scratch::MakePassChild(node, node.BlackKingSquare()), a, b);
 }

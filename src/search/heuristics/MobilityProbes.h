@@ -35,3 +35,8 @@ bool DoesBlackKingKeepRoom(TChessboard& node);
 // move (Black's officers + 1 when there is none; a stalemating move is
 // passed over).
 uint8_t MinSafeBlackPiecesAfterQuietWhiteMove(TChessboard& node);
+
+// White's men with a legal move as the relaxation counts them
+// (CountWhiteMobileFigures), with Black to move after a Black pass; 0 with
+// Black in check, where no pass can be made.
+uint8_t CountWhiteMobileFiguresAfterBlackPass(TChessboard& node, uint8_t a, uint8_t b);

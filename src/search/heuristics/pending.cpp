@@ -92,11 +92,10 @@ uint8_t ClassifyCheckingPiece(TChessboard&, int) { return 1; }
 // is proposed on its strength.
 bool IsLineCheckPossibleRecursive(TChessboard&, int, int, TSeaSnakeRecord&, TSquareList&) { return false; }
 
-// Move-trial services of the relaxation's tests: no sub-search succeeds, no
-// white man is counted mobile after a pass, every white pawn may still
-// promote (so no switch is kept alive for want of a promotion).
+// Move-trial services of the relaxation's tests: no sub-search succeeds,
+// every white pawn may still promote (so no switch is kept alive for want
+// of a promotion).
 bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
-uint8_t CountWhiteMobileFiguresAfterBlackPass(TChessboard&, uint8_t, uint8_t) { return 0; }
 bool CanWhitePawnPromote(TChessboard&, int) { return true; }
 
 // Analyses of the selection before solving not built yet: none finds
@@ -120,8 +119,6 @@ uint8_t CountBlackKingFlightsByReach(TChessboard&) { return 0; }
 bool TestBlackRefutations(TChessboard&) { return true; }
 void SelectLateStage(TChessboard&, uint16_t&) {}
 
-// No knight is taken to be caught.
-bool IsBlackKnightWithoutSafeJump(TChessboard&) { return false; }
 
 // The mate search with additional moves keeps every White move and reply,
 // prunes no position and treats no moved man as hanging.
