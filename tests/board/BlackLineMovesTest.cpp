@@ -11,6 +11,8 @@
 #include "board/MoveText.h"
 #include "board/RootPosition.h"
 #include "board/predicates/BlackLineMoves.h"
+#include "board/predicates/ForcingMovePredicates.h"
+#include "board/predicates/WhiteMobility.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
@@ -147,4 +149,41 @@ TEST(BlackLineMoves, TakingTheMovingManAndTheFileLister)
             EXPECT_EQ(out[i].m_from, Sq("e8")) << MoveToCoordinates(out[i]);
         EXPECT_GT(n, 0);
     }
+}
+
+// The single-move and hemmed-in questions against the moves the maker
+// accepts.
+TEST(BlackLineMoves, SingleMovesAndHemmedInMenAgreeWithTheMaker)
+{
+    int nodes = 0, singles = 0;
+    uint32_t seed = 515;
+    for (const std::string& fen : RandomPlayStartPositions()) {
+        PlayRandomGames(fen, 6, 50, seed++, [&](TChessboard& node) {
+            if (node.IsWhiteToMove())
+                return;
+            ++nodes;
+            int moves = 0;
+            for (const TMove& m : MovesAcceptedByMaker(node))
+                moves += m.m_from != m.m_to;
+            const bool bSingle = Unchanged(node, [&] { return HasSingleBlackMove(node); });
+            EXPECT_EQ(bSingle, moves == 1) << fen;
+            singles += bSingle;
+            // A man with no pseudo-legal move at all is hemmed in (the white
+            // king diagonally below a pawn aside: the rule counts it as a
+            // target).
+            for (int s = 0; s < 64; ++s) {
+                const TPieceCode code = node.m_squares[s];
+                if (!IsBlackPiece(code) || code == BLACK_KING)
+                    continue;
+                TMove own[MOVE_LIST_SIZE];
+                const bool bNoMove = node.GenerateBlackMovesFromSquare(s, own) == 0;
+                const bool bKingBelow = code == BLACK_PAWN && SquareDistance(s, node.WhiteKingSquare()) == 1 &&
+                                        (node.WhiteKingSquare() >> 3) == (s >> 3) - 1;
+                if (!bKingBelow)
+                    EXPECT_EQ(IsBlackPieceHemmedIn(node, s & 7, s >> 3), bNoMove) << fen << " " << s;
+            }
+        });
+    }
+    EXPECT_GT(nodes, 1000);
+    EXPECT_GT(singles, 0);
 }
