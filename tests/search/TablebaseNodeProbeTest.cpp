@@ -25,19 +25,19 @@ std::atomic<int> g_inside{0};
 std::atomic<int> g_mostInside{0};
 std::atomic<bool> g_release{false};
 
-void CountingClient(const std::string&, const std::string&)
+void CountingClient(const uint8_t*, const std::string&)
 {
     g_calls.fetch_add(1);
     EXPECT_EQ(TablebaseProbesInFlight(), 1u);
 }
 
-void ThrowingClient(const std::string&, const std::string&)
+void ThrowingClient(const uint8_t*, const std::string&)
 {
     throw std::runtime_error("the connection broke");
 }
 
 // Stays inside until released, so that other probes find the gate taken.
-void HoldingClient(const std::string&, const std::string&)
+void HoldingClient(const uint8_t*, const std::string&)
 {
     g_calls.fetch_add(1);
     while (!g_release.load())
@@ -45,7 +45,7 @@ void HoldingClient(const std::string&, const std::string&)
 }
 
 // Notes how many probes are inside the client at once.
-void OverlapClient(const std::string&, const std::string&)
+void OverlapClient(const uint8_t*, const std::string&)
 {
     const int now = g_inside.fetch_add(1) + 1;
     int most = g_mostInside.load();

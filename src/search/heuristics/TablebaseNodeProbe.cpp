@@ -60,9 +60,9 @@ int CountMen(const TChessboard& node)
            node.m_nWhitePawns + node.m_nBlackPawns;
 }
 
-void AskEndgameClient(const std::string& placement, const std::string& fen)
+void AskEndgameClient(const uint8_t* startSquares, const std::string& fen)
 {
-    ProbeOnlineTablebase(placement, fen, nullptr);
+    ProbeOnlineTablebase(startSquares, fen, nullptr);
 }
 
 } // namespace
@@ -79,7 +79,9 @@ int8_t ProbeOnlineTablebase(TChessboard& node, TTablebaseClient client)
         return -1;
     }
     TGateHeld held;
-    client(ToFenPlacement(node, true, 1), ToFen(node, false));
+    // The search's view of the problem holds no start position, so the
+    // answer is kept in the process's cache only.
+    client(nullptr, ToFen(node, false));
     return 0;
 }
 

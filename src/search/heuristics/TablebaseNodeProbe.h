@@ -8,8 +8,9 @@ class TChessboard;
 // process, so that the search threads do not flood the service.
 
 // The client that asks the service and fills the tablebase cache: the
-// endgame folder's, or a test's own.
-using TTablebaseClient = void (*)(const std::string& placement, const std::string& fen);
+// endgame folder's, or a test's own.  startSquares names the problem whose
+// cache file keeps the answer (null: the process's cache only).
+using TTablebaseClient = void (*)(const uint8_t* startSquares, const std::string& fen);
 
 // ProbeOnlineTablebase (PreselectionSearches.h) through the given client.
 int8_t ProbeOnlineTablebase(TChessboard& node, TTablebaseClient client);
