@@ -67,3 +67,7 @@ bool IsSquareCoveredByBlackFigure(const TChessboard&, int) { return true; }
 // No black man is taken to stalemate Black with every move, so no check
 // is excused for it.
 bool DoAllPieceMovesStalemate(TChessboard&, int) { return false; }
+// Black is taken to win the most material there is at once, so no material
+// gain of White is claimed on their strength.
+uint8_t CountBlackPawnTests(TChessboard&) { return 127; }
+uint8_t CountBlackReplyAttackers(TChessboard&) { return 127; }

@@ -25,8 +25,6 @@
 
 
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
-bool TestLinesThroughNeighbours(TChessboard&, int) { return false; }
-bool TestLinesThroughNeighboursDeep(TChessboard&, int) { return false; }
 bool IsKingNeighbourhoodTrapped(TChessboard&, int) { return false; }
 bool AreKingNeighboursTestedTrue(TChessboard&, int) { return false; }
 uint8_t AddSafeQueenPromotion(TChessboard&, TMove*, int) { return 0; }
@@ -105,12 +103,22 @@ bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
 bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
+// No mate by checks is found, so no reply counts as refuted by one.
+bool TestMateByChecksShallow(TChessboard&, int) { return false; }
+// No promotion is taken as forced, so no black officer's move is written
+// off for it.
+bool CanWhiteForcePromotion(TChessboard&) { return false; }
+// Every White move is taken to fall into a class, so no king counts as
+// boxed in by an unclassified move.
+uint8_t ClassifyCheckingPiece(TChessboard&, int) { return 1; }
+// No square is usable for the white king's approach, so no approach square
+// is proposed on its strength.
+bool IsLineCheckPossibleRecursive(TChessboard&, int, int, TSeaSnakeRecord&, TSquareList&) { return false; }
 
-// Move-trial services of the relaxation's tests: no sub-search succeeds, no
-// white man is counted mobile after a pass, every white pawn may still
-// promote (so no switch is kept alive for want of a promotion).
+// Move-trial services of the relaxation's tests: no sub-search succeeds,
+// every white pawn may still promote (so no switch is kept alive for want
+// of a promotion).
 bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
-uint8_t CountWhiteMobileFiguresAfterBlackPass(TChessboard&, uint8_t, uint8_t) { return 0; }
 bool CanWhitePawnPromote(TChessboard&, int) { return true; }
 
 // Analyses of the selection before solving not built yet: none finds
@@ -136,12 +144,6 @@ uint8_t CountBlackKingFlightsByReach(TChessboard&) { return 0; }
 bool TestBlackRefutations(TChessboard&) { return true; }
 void SelectLateStage(TChessboard&, uint16_t&) {}
 
-// Every black man is taken to have a reply, no knight to be caught, no reply
-// to be forced, and no knight is taken out of a guarded list.
-bool HasPieceReplyNotMatedInOne(TChessboard&, int) { return true; }
-bool IsBlackKnightWithoutSafeJump(TChessboard&) { return false; }
-uint8_t FindSingleSavingReply(TChessboard&, TMove*) { return 0; }
-uint8_t RemoveFarthestBlackKnight(TChessboard&, uint8_t*, uint8_t count) { return count; }
 
 // The mate search with additional moves keeps every White move and reply,
 // prunes no position and treats no moved man as hanging.

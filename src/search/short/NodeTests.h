@@ -26,11 +26,14 @@ bool TestAfterBlackPieceCapture(TChessboard& node);
 
 // Operations of searches not built yet (neutral stand-ins in pending.cpp).
 bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t bCapturesOnly);
-// SH_SINGLEQUEENMATE may be switched on at the node (never, until the
-// single-queen pattern is recognised).
-bool TryEnableSingleQueenMate(TChessboard& node);
 // White's checking moves that no Black reply refutes, written to buffer
 // (none until the key-figure search is built, so the heuristic lapses).
 uint8_t CountMoveSequences(TChessboard& node, TMove* buffer);
 // After a Black pass White mates in one, or in two with more than three plies left.
 bool CopyToNextPly(TChessboard& node);
+// With the white king put on (file, rank) no Black move escapes the
+// sea-snake mate tests (the record and the list are scratch).
+bool SearchBlackKingEscape(TChessboard& node, int file, int rank, struct TSeaSnakeRecord& record, struct TSquareList& list);
+// Black to move: every Black move but the king's steps toward the edge is
+// answered by White (no capture, Black keeps an officer, White wins one).
+bool AreAllBlackMovesAnsweredInPreselection(TChessboard& node);

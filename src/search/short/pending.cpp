@@ -13,7 +13,6 @@
 #include "search/short/ShortWinTests.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
-bool TryEnableSingleQueenMate(TChessboard&) { return false; }
 
 // A move whose mate threat failed is kept whenever the cheap conditions of
 // the rule hold.
@@ -33,3 +32,7 @@ bool CopyToNextPly(TChessboard&) { return false; }
 
 // The last level of the short win tests proves only the mate in one.
 bool QuickMateByAnyWhitePiece(TChessboard& node) { return FindMateInOne(node); }
+// Black is taken to escape, so no square counts as safe for the king.
+bool SearchBlackKingEscape(TChessboard&, int, int, TSeaSnakeRecord&, TSquareList&) { return false; }
+// No Black move is taken as answered, so nothing is claimed for White.
+bool AreAllBlackMovesAnsweredInPreselection(TChessboard&) { return false; }
