@@ -32,7 +32,6 @@ bool TChessboard::CanBlackTakeOnSquareWithout(int, int, int) { return true; }
 bool IsBlackKingFullyBlocked(TChessboard&) { return false; }
 bool HasBlackKingTwoStepEscape(TChessboard&) { return true; }
 uint8_t CountBlackKingZoneReach(TChessboard&) { return 0; }
-uint8_t ListMobileBlackPieces(TChessboard&, uint8_t*) { return 0; }
 int8_t TestBlackLegalOnPlySlot(TChessboard&) { return 1; }
 bool TestBlackPawnsMobility(TChessboard&) { return true; }
 bool TestLoneQueenPawnPattern(TChessboard&) { return false; }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "board/predicates/PromotionValues.h"
+
 class TChessboard;
 
 // Move-trial services the heuristic decisions ask for their answers only.
@@ -9,8 +11,6 @@ class TChessboard;
 bool TrySubsearchAtNode(TChessboard& node, int square, int mode);
 // White's men with a useful move after a Black pass.
 uint8_t CountWhiteMobileFiguresAfterBlackPass(TChessboard& node, uint8_t a, uint8_t b);
-// The white pawn on the square promotes whatever Black does.
-bool CanWhitePawnPromote(TChessboard& node, int square);
 // The black man on the square has a reply after which White has no mate in one.
 bool HasPieceReplyNotMatedInOne(TChessboard& node, int square);
 // A lone black knight on the rim has no safe jump.

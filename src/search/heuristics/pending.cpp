@@ -83,12 +83,10 @@ bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
 
-// Move-trial services of the relaxation's tests: no sub-search succeeds, no
-// white man is counted mobile after a pass, every white pawn may still
-// promote (so no switch is kept alive for want of a promotion).
+// Move-trial services of the relaxation's tests: no sub-search succeeds and
+// no white man is counted mobile after a pass.
 bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
 uint8_t CountWhiteMobileFiguresAfterBlackPass(TChessboard&, uint8_t, uint8_t) { return 0; }
-bool CanWhitePawnPromote(TChessboard&, int) { return true; }
 
 // Analyses of the selection before solving not built yet: none finds
 // anything, so the selection chooses no heuristic on their strength.
@@ -96,7 +94,6 @@ uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
 void MarkWrongBishopForRookPawns(TChessboard&) {}
 TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
 uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
-bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
 void RefreshGuardedFigures(TChessboard&) {}
 void SelectConfinementStage(TChessboard&, uint16_t&) {}
