@@ -12,8 +12,6 @@
 // White is taken to keep guarding the square, so no king move counts as
 // releasing a pawn.
 bool TChessboard::ScoreDefenceSquares(int, int, uint8_t) { return true; }
-// The rook-pawn fortress is taken as breakable, so nothing is cut for it.
-bool TChessboard::HasBlackPawnPlayNearRookPawn(int) const { return true; }
 // Nothing is proved by the probe, and no officer is known to be winnable:
 // the analyses that build on them find no forced exchange.
 uint8_t TChessboard::ProbeBlackReplies(uint8_t, uint8_t) { return 0; }

@@ -15,6 +15,8 @@
 #include "board/predicates/BlackMovesToSquare.h"
 #include "board/predicates/CheckAnswers.h"
 #include "board/predicates/PinAwareMobility.h"
+#include "board/predicates/WhiteMovesAttackingSquare.h"
+#include "board/MoveText.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
@@ -656,4 +658,62 @@ TEST(BoardPredicatesTwin, SingleManMovesAndMovesOntoASquare)
     EXPECT_GT(offLine, 1000);
     EXPECT_GT(onto, 1000);
     EXPECT_GT(after, 1000);
+}
+
+// White's moves that attack a square: every listed move the maker makes
+// leaves the square attacked (a move onto the square, or castling onto it,
+// aside), the test members answer as the lists do, and a single move said
+// to cover a square does so once made.
+TEST(BoardPredicatesTwin, WhiteMovesAttackingASquare)
+{
+    int listed = 0, covers = 0;
+    ForTestNodes(3, 40, [&](TChessboard& node) {
+        if (!node.IsWhiteToMove() || MayRefuseForMaterial(node))
+            return;
+        for (int t = 0; t < 64; t += 3) {
+            TMove moves[MOVE_LIST_SIZE], nonKing[MOVE_LIST_SIZE];
+            const int n = Unchanged(node, [&] { return GenerateWhiteMovesAttackingSquare(node, t & 7, t >> 3, moves); });
+            const bool bAny = Unchanged(node, [&] { return CanWhiteCoverSquareInOneMove(node, t & 7, t >> 3); });
+            EXPECT_EQ(bAny, n > 0) << Dump(node) << " at " << t;
+            if (t < 8) {
+                const int k = GenerateWhiteNonKingMovesAttackingSquare(node, t, nonKing);
+                for (int i = 0; i < k; ++i)
+                    EXPECT_NE(node.m_squares[nonKing[i].m_from], WHITE_KING);
+            }
+            int nonKingMoves = 0;
+            for (int i = 0; i < n; ++i) {
+                const TMove& m = moves[i];
+                nonKingMoves += node.m_squares[m.m_from] != WHITE_KING;
+                const bool bCastles = node.m_squares[m.m_from] == WHITE_KING && SquareDistance(m.m_from, m.m_to) == 2;
+                if (m.m_to == t || (bCastles && t == (m.m_to == 6 ? 5 : 3)))
+                    continue;
+                TChessboard& child = CopyToChildSlot(node);
+                TMove made = m;
+                if (!child.MakeWhiteMove(made))
+                    continue;
+                EXPECT_TRUE(child.IsSquareAttackedByWhite(t & 7, t >> 3))
+                    << Dump(node) << " " << MoveToCoordinates(m) << " does not attack " << t;
+                ++listed;
+            }
+            EXPECT_EQ(Unchanged(node, [&] { return CanWhiteMoveAttackSquare(node, t & 7, t >> 3); }), nonKingMoves > 0)
+                << Dump(node) << " at " << t;
+        }
+        for (const TMove& m : MovesAcceptedByMaker(node)) {
+            TChessboard& child = CopyToChildSlot(node);
+            TMove made = m;
+            ASSERT_TRUE(child.MakeWhiteMove(made));
+            for (int t = 0; t < 64; ++t) {
+                if (t == m.m_to || t == m.m_from || node.m_squares[t] != EMPTY || !DoesWhiteMoveCoverSquare(node, m, t))
+                    continue;
+                const bool bCastles = node.m_squares[m.m_from] == WHITE_KING && SquareDistance(m.m_from, m.m_to) == 2;
+                if (bCastles && t == (m.m_to == 6 ? 5 : 3))
+                    continue;
+                EXPECT_TRUE(child.IsSquareAttackedByWhite(t & 7, t >> 3))
+                    << Dump(node) << " " << MoveToCoordinates(m) << " said to cover " << t;
+                ++covers;
+            }
+        }
+    });
+    EXPECT_GT(listed, 1000);
+    EXPECT_GT(covers, 1000);
 }
