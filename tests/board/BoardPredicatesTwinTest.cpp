@@ -15,7 +15,7 @@
 #include "board/predicates/BlackMovesToSquare.h"
 #include "board/predicates/CheckAnswers.h"
 #include "board/predicates/PinAwareMobility.h"
-#include "board/predicates/WhiteMovesAttackingSquare.h"
+#include "board/predicates/MovesCoveringSquare.h"
 #include "board/MoveText.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
@@ -710,6 +710,68 @@ TEST(BoardPredicatesTwin, WhiteMovesAttackingASquare)
                     continue;
                 EXPECT_TRUE(child.IsSquareAttackedByWhite(t & 7, t >> 3))
                     << Dump(node) << " " << MoveToCoordinates(m) << " said to cover " << t;
+                ++covers;
+            }
+        }
+    });
+    EXPECT_GT(listed, 1000);
+    EXPECT_GT(covers, 1000);
+}
+
+// Black's covers: every listed move of a black man that the maker makes
+// leaves the square attacked by Black, and so does every move the single
+// move test says covers it; the safe list keeps only listed moves.
+TEST(BoardPredicatesTwin, BlackMovesCoveringASquare)
+{
+    int listed = 0, covers = 0;
+    ForTestNodes(3, 40, [&](TChessboard& node) {
+        if (node.IsWhiteToMove() || node.m_blackKingChecker != NO_CHECK)
+            return;
+        const std::vector<TMove> accepted = MovesAcceptedByMaker(node);
+        auto made = [&](const TMove& m) -> TChessboard* {
+            TChessboard& child = CopyToChildSlot(node);
+            TMove copy = m;
+            return child.MakeBlackMove(copy, false) == BLACK_MOVE_REFUSED ? nullptr : &child;
+        };
+        for (int t = 0; t < 64; t += 5) {
+            for (int s = 0; s < 64; ++s) {
+                if (!IsBlackPiece(node.m_squares[s]))
+                    continue;
+                TMove moves[MOVE_LIST_SIZE];
+                const int n = Unchanged(node, [&] { return ListBlackMovesToCoverSquare(node, s, t, moves); });
+                for (int i = 0; i < n; ++i) {
+                    const TMove& m = moves[i];
+                    const bool bCastles = node.m_squares[m.m_from] == BLACK_KING && SquareDistance(m.m_from, m.m_to) == 2;
+                    if (m.m_to == t || (bCastles && t == (m.m_to == 62 ? 61 : 59)))
+                        continue;
+                    TChessboard* child = made(m);
+                    if (!child)
+                        continue;
+                    EXPECT_TRUE(child->IsSquareAttackedByBlack(t & 7, t >> 3)) << Dump(node) << " " << MoveToCoordinates(m) << " at " << t;
+                    ++listed;
+                }
+            }
+            TMove safe[MOVE_LIST_SIZE];
+            const int k = Unchanged(node, [&] { return ListSafeBlackMovesToCoverSquare(node, t & 7, t >> 3, safe, 255); });
+            for (int i = 0; i < k; ++i) {
+                TMove own[MOVE_LIST_SIZE];
+                const int n = ListBlackMovesToCoverSquare(node, safe[i].m_from, t, own);
+                EXPECT_TRUE(std::any_of(own, own + n, [&](const TMove& m) { return m == safe[i]; })) << Dump(node);
+            }
+        }
+        for (const TMove& m : accepted) {
+            if (m.m_from == m.m_to)
+                continue;
+            TChessboard* child = made(m);
+            if (!child)
+                continue;
+            for (int t = 0; t < 64; ++t) {
+                if (t == m.m_to || t == m.m_from || node.m_squares[t] != EMPTY || !DoesBlackMoveCoverSquare(node, m, t))
+                    continue;
+                const bool bCastles = node.m_squares[m.m_from] == BLACK_KING && SquareDistance(m.m_from, m.m_to) == 2;
+                if (bCastles && t == (m.m_to == 62 ? 61 : 59))
+                    continue;
+                EXPECT_TRUE(child->IsSquareAttackedByBlack(t & 7, t >> 3)) << Dump(node) << " " << MoveToCoordinates(m) << " said to cover " << t;
                 ++covers;
             }
         }

@@ -10,7 +10,7 @@
 #include "board/SmallPositionPredicates.h"
 #include "board/SquareList.h"
 #include "board/AttackerScan.h"
-#include "board/predicates/WhiteMovesAttackingSquare.h"
+#include "board/predicates/MovesCoveringSquare.h"
 
 using namespace geometry;
 

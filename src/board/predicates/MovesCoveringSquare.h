@@ -4,6 +4,8 @@
 class TChessboard;
 struct TMove;
 
+// Moves that bring an attack on a square, without making them.
+
 // White's moves (White to move) after which a white man attacks a square:
 // a man moved to attack it, or a man moved off a line so that a white line
 // piece behind it does.  A white man on the square itself is passed over;
@@ -31,8 +33,21 @@ bool DoesPromotionAttackSquare(const TChessboard& b, int pf, int pr, int qf, int
 // man from its destination, or through the line its origin opens.  The
 // origin still counts as occupied in every walk.
 bool DoesWhiteMoveCoverSquare(const TChessboard& b, const TMove& move, int target);
+bool DoesBlackMoveCoverSquare(const TChessboard& b, const TMove& move, int target);
 // For a White move not yet made: Black could take the man on its
 // destination once it has left the origin (the king when it is beside it,
 // any man, or en passant after a double step; in a check from elsewhere
 // only the king).
 bool CanBlackCaptureMovedWhitePiece(TChessboard& b, int tf, int tr, int origin);
+
+// Black's side.  The moves of the black man on `from` after which it, or a
+// black line piece it uncovers, attacks the target: the White rules with
+// the colours exchanged and the board turned over, without the check and
+// whole-piece pin tests.
+uint8_t ListBlackMovesToCoverSquare(TChessboard& b, int from, int target, TMove* out);
+// Those moves of every black man (pinned men, the excluded square and men
+// already reaching the target left out) that land where no white man can
+// take them and, beside the white king, on a square Black protects.
+uint8_t ListSafeBlackMovesToCoverSquare(TChessboard& b, int tf, int tr, TMove* out, int excluded);
+// The safe covers of a that also cover c, then those of c that also cover a.
+uint8_t ListBlackMovesToCoverBothSquares(TChessboard& b, int a, int c, TMove* out);

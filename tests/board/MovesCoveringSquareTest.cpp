@@ -7,7 +7,7 @@
 
 #include "board/MoveText.h"
 #include "board/RootPosition.h"
-#include "board/predicates/WhiteMovesAttackingSquare.h"
+#include "board/predicates/MovesCoveringSquare.h"
 #include "support/TestMoves.h"
 
 using test_support::MoveOf;
@@ -72,4 +72,49 @@ TEST(WhiteMovesAttackingSquare, SingleMovesAndCaptures)
     EXPECT_TRUE(CanBlackCaptureMovedWhitePiece(ep.Root(), 4, 3, SquareOf("e2")));
     TRootPosition free("k7/8/8/8/8/8/4P3/K7 w - - 0 1", 1);
     EXPECT_FALSE(CanBlackCaptureMovedWhitePiece(free.Root(), 4, 3, SquareOf("e2")));
+}
+
+namespace {
+
+std::set<std::string> BlackCovers(const char* fen, const char* from, const char* target)
+{
+    TRootPosition p(fen, 2);
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = ListBlackMovesToCoverSquare(p.Root(), SquareOf(from), SquareOf(target), moves);
+    std::set<std::string> texts;
+    for (int i = 0; i < n; ++i)
+        texts.insert(MoveToCoordinates(moves[i]));
+    return texts;
+}
+
+} // namespace
+
+TEST(MovesCoveringSquare, BlackCovers)
+{
+    using S = std::set<std::string>;
+    // The rook on the file: the capture of one white man between only.
+    EXPECT_EQ(BlackCovers("4k3/8/8/8/4r3/8/8/K7 b - - 0 1", "e4", "e1"), S{});
+    EXPECT_EQ(BlackCovers("4k3/8/8/8/4r3/8/4N3/K7 b - - 0 1", "e4", "e1"), (S{"e4e2"}));
+    EXPECT_EQ(BlackCovers("4k3/8/8/8/4r3/8/4p3/K7 b - - 0 1", "e4", "e1"), S{});
+    // Promotions whose new man attacks a far square, none onto the square.
+    EXPECT_EQ(BlackCovers("k7/8/8/8/8/8/1p6/7K b - - 0 1", "b2", "h7"), (S{"b2b1b", "b2b1q"}));
+    EXPECT_EQ(BlackCovers("k7/8/8/8/8/8/1p6/7K b - - 0 1", "b2", "b1"), S{});
+    // A queen already attacking lists every square it still attacks from.
+    const S queen = BlackCovers("k7/8/8/8/q7/8/8/7K b - - 0 1", "a4", "e4");
+    for (const char* m : {"a4b4", "a4c4", "a4d4", "a4e4", "a4f4", "a4h4", "a4c6"})
+        EXPECT_TRUE(queen.count(m)) << m;
+    // The safe list leaves the queen out and drops a knight's cover that a
+    // white pawn takes.
+    {
+        TRootPosition p("k7/8/8/8/q7/8/8/7K b - - 0 1", 2);
+        TMove moves[MOVE_LIST_SIZE];
+        EXPECT_EQ(ListSafeBlackMovesToCoverSquare(p.Root(), 4, 3, moves, 255), 0);
+    }
+    {
+        TRootPosition p("4k1n1/8/8/4P3/8/8/8/K7 b - - 0 1", 2);
+        TMove moves[MOVE_LIST_SIZE];
+        const int n = ListSafeBlackMovesToCoverSquare(p.Root(), 3, 4, moves, 255);
+        ASSERT_EQ(n, 1);
+        EXPECT_EQ(MoveToCoordinates(moves[0]), "g8e7");
+    }
 }

@@ -1,11 +1,13 @@
-#include "board/predicates/WhiteMovesAttackingSquare.h"
+#include "board/predicates/MovesCoveringSquare.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "board/AttackerScan.h"
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
 #include "board/predicates/BlackCaptureValue.h"
 
 using geometry::DIR_NONE;
@@ -77,61 +79,118 @@ bool PutPromotions(const TChessboard& b, TSink<kFirst>& sink, int pawn, int q, i
     return false;
 }
 
+// What differs between the colours: their men, the direction of their
+// pawns, the other side's attacks and their king's back rank.
+template <bool kWhite>
+struct TSide {
+    static constexpr TPieceCode kColour = kWhite ? COLOR_WHITE : COLOR_BLACK;
+    static constexpr TPieceCode kKing = kColour | KIND_KING;
+    static constexpr TPieceCode kPawn = kColour | KIND_PAWN;
+    static constexpr TPieceCode kKnight = kColour | KIND_KNIGHT;
+    static constexpr TPieceCode kBishop = kColour | KIND_BISHOP;
+    static constexpr TPieceCode kRook = kColour | KIND_ROOK;
+    static constexpr TPieceCode kQueen = kColour | KIND_QUEEN;
+    static constexpr int kForward = kWhite ? 8 : -8;
+    static constexpr int kBackRank = kWhite ? 0 : 7;
+    static bool IsOwn(TPieceCode code) { return kWhite ? IsWhitePiece(code) : IsBlackPiece(code); }
+    // An enemy man other than the king, to be taken.
+    static bool IsPrey(TPieceCode code)
+    {
+        return (kWhite ? IsBlackPiece(code) && code != MARKED_EMPTY : IsWhitePiece(code)) && (code & KIND_MASK) != KIND_KING;
+    }
+    // The rank as seen from the side's own back rank.
+    static int Rank(int square) { return kWhite ? SquareRank(square) : 7 - SquareRank(square); }
+    static bool IsAttackedByEnemy(const TChessboard& b, int square)
+    {
+        return kWhite ? b.IsSquareAttackedByBlack(SquareFile(square), SquareRank(square))
+                      : b.IsSquareAttackedByWhite(SquareFile(square), SquareRank(square));
+    }
+    static int KingSquare(const TChessboard& b) { return kWhite ? b.WhiteKingSquare() : b.BlackKingSquare(); }
+    static int Checker(const TChessboard& b) { return kWhite ? b.m_whiteKingChecker : b.m_blackKingChecker; }
+    static bool IsPinned(const TChessboard& b, int s, int to) { return attacker_scan::IsPinnedFor<kWhite>(b, s, to); }
+    static uint8_t GenerateFrom(const TChessboard& b, int s, TMove* out)
+    {
+        return kWhite ? b.GenerateWhiteMovesFromSquare(s, out) : b.GenerateBlackMovesFromSquare(s, out);
+    }
+    // The king's step to `to` is safe from the enemy once it has left s.
+    static bool IsKingStepSafe(TChessboard& b, int s, int to)
+    {
+        if constexpr (kWhite) {
+            return !b.IsSquareAttackedByBlackWithout(SquareFile(to), SquareRank(to), s);
+        } else {
+            board_scratch::TSquareOverride lifted(b, s, EMPTY);
+            return !b.IsSquareCoveredByWhite(SquareFile(to), SquareRank(to));
+        }
+    }
+    static int LinePieces(const TChessboard& b, bool bDiagonal)
+    {
+        if constexpr (kWhite)
+            return bDiagonal ? b.m_nWhiteBishops + b.m_nWhiteQueens : b.m_nWhiteRooks + b.m_nWhiteQueens;
+        else
+            return bDiagonal ? b.m_nBlackBishops + b.m_nBlackQueens : b.m_nBlackRooks + b.m_nBlackQueens;
+    }
+};
+
 // The king's castling that brings a rook onto a line towards t.
-template <bool kFirst>
+template <bool kWhite, bool kFirst>
 bool PutCastling(TChessboard& b, TSink<kFirst>& sink, int t)
 {
+    using S = TSide<kWhite>;
     const TPieceCode* sq = b.m_squares;
-    if (b.WhiteKingSquare() != 4 || b.m_whiteKingChecker != NO_CHECK)
+    const int base = 8 * S::kBackRank, e = base + 4;
+    if (S::KingSquare(b) != e || S::Checker(b) != NO_CHECK)
         return false;
     const int tf = SquareFile(t), tr = SquareRank(t);
-    const uint8_t rights = b.CastlingRightsValue(true);
+    const uint8_t rights = b.CastlingRightsValue(kWhite);
     // The rook's line from its landing square, with the king gone from e1
     // and standing on its own landing square, where it blocks the rank.
     auto reaches = [&](int landing, int kingTo) {
-        board_scratch::TSquareOverride lifted(b, 4, EMPTY);
-        board_scratch::TSquareOverride king(b, kingTo, WHITE_KING);
+        board_scratch::TSquareOverride lifted(b, e, EMPTY);
+        board_scratch::TSquareOverride king(b, kingTo, S::kKing);
         return landing == t || geometry::IsOpenLineBetween(sq, landing, t);
     };
-    if ((tr == 0 || tf == 5) && (rights & 1) && sq[7] == WHITE_ROOK && !sq[5] && !sq[6] && !b.IsSquareAttackedByBlack(5, 0) &&
-        !b.IsSquareAttackedByBlack(6, 0) && reaches(5, 6) && sink.Put(Move(4, 6)))
+    if ((tr == S::kBackRank || tf == 5) && (rights & 1) && sq[base + 7] == S::kRook && !sq[base + 5] && !sq[base + 6] &&
+        !S::IsAttackedByEnemy(b, base + 5) && !S::IsAttackedByEnemy(b, base + 6) && reaches(base + 5, base + 6) &&
+        sink.Put(Move(e, base + 6)))
         return true;
-    if ((tr == 0 || tf == 3) && (rights & 2) && sq[0] == WHITE_ROOK && !sq[1] && !sq[2] && !sq[3] && !b.IsSquareAttackedByBlack(3, 0) &&
-        !b.IsSquareAttackedByBlack(2, 0) && reaches(3, 2) && sink.Put(Move(4, 2)))
+    if ((tr == S::kBackRank || tf == 3) && (rights & 2) && sq[base] == S::kRook && !sq[base + 1] && !sq[base + 2] &&
+        !sq[base + 3] && !S::IsAttackedByEnemy(b, base + 3) && !S::IsAttackedByEnemy(b, base + 2) &&
+        reaches(base + 3, base + 2) && sink.Put(Move(e, base + 2)))
         return true;
     return false;
 }
 
 // The moves of the man on s that attack t from their destination.
-template <bool kKing, bool kFirst>
+template <bool kWhite, bool kKing, bool kFirst>
 bool PutDirectMoves(TChessboard& b, TSink<kFirst>& sink, int s, int t)
 {
+    using S = TSide<kWhite>;
     const TPieceCode* sq = b.m_squares;
     const TPieceCode code = sq[s];
-    const int sf = SquareFile(s), sr = SquareRank(s), tf = SquareFile(t), tr = SquareRank(t);
-    auto allowed = [&](int to) { return !attacker_scan::IsPinnedFor<true>(b, s, to); };
-    switch (code) {
-    case WHITE_KNIGHT: {
+    const int sf = SquareFile(s), tf = SquareFile(t);
+    auto allowed = [&](int to) { return !S::IsPinned(b, s, to); };
+    switch (code & KIND_MASK) {
+    case KIND_KNIGHT: {
         const geometry::TKnightJumps& jumps = g_KnightJumps[s];
         for (int i = 0; i < jumps.m_nJumps; ++i) {
             const int to = s + jumps.m_offsets[i];
-            if (!IsWhitePiece(sq[to]) && geometry::IsKnightJump(to, t) && allowed(to) && sink.Put(Move(s, to)))
+            if (!S::IsOwn(sq[to]) && geometry::IsKnightJump(to, t) && allowed(to) && sink.Put(Move(s, to)))
                 return true;
         }
         return false;
     }
-    case WHITE_BISHOP:
-    case WHITE_QUEEN:
+    case KIND_BISHOP:
+    case KIND_QUEEN:
         for (int df = -1; df <= 1; ++df)
             for (int dr = -1; dr <= 1; ++dr) {
-                if ((!df && !dr) || (code == WHITE_BISHOP && (!df || !dr)))
+                if ((!df && !dr) || (code == S::kBishop && (!df || !dr)))
                     continue;
-                int f = sf + df, r = sr + dr;
+                int f = sf + df, r = SquareRank(s) + dr;
                 if (f < 0 || f > 7 || r < 0 || r > 7 || !allowed(MakeSquare(f, r)))
                     continue;
                 for (; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
                     const int to = MakeSquare(f, r);
-                    if (IsWhitePiece(sq[to]))
+                    if (S::IsOwn(sq[to]))
                         break;
                     if (SeesAlong(sq, to, t, LinesOfKind(PieceKind(code))) && sink.Put(Move(s, to)))
                         return true;
@@ -140,76 +199,79 @@ bool PutDirectMoves(TChessboard& b, TSink<kFirst>& sink, int s, int t)
                 }
             }
         return false;
-    case WHITE_ROOK: {
+    case KIND_ROOK: {
         const int d = g_Direction[s][t];
         if (d != DIR_NONE && !geometry::IsDiagonal(d)) {
-            // Only the capture of a lone black man between opens the line.
+            // Only the capture of a lone enemy man between opens the line.
             const int first = geometry::FirstPieceOnRay(sq, s, d);
-            if (first >= 0 && first != t && IsBlackPiece(sq[first]) && IsLineClear(sq, first, t) && allowed(first))
+            if (first >= 0 && first != t && S::IsPrey(sq[first]) && IsLineClear(sq, first, t) && allowed(first))
                 return sink.Put(Move(s, first));
             return false;
         }
-        for (const int corner : {MakeSquare(tf, sr), MakeSquare(sf, tr)}) {
-            if (IsWhitePiece(sq[corner]) || !IsLineClear(sq, s, corner) || !IsLineClear(sq, corner, t) || !allowed(corner))
+        for (const int corner : {MakeSquare(tf, SquareRank(s)), MakeSquare(sf, SquareRank(t))}) {
+            if (S::IsOwn(sq[corner]) || !IsLineClear(sq, s, corner) || !IsLineClear(sq, corner, t) || !allowed(corner))
                 continue;
             if (sink.Put(Move(s, corner)))
                 return true;
         }
         return false;
     }
-    case WHITE_PAWN: {
-        if (sr == 6) {
-            const int ahead = s + 8;
-            if (!sq[ahead] && ahead != t && allowed(ahead) && PutPromotions(b, sink, s, ahead, t))
+    case KIND_PAWN: {
+        const int ahead = s + S::kForward;
+        // A black pawn marked as blocked may still take.
+        const bool bPushes = code == S::kPawn;
+        if (S::Rank(s) == 6) {
+            if (bPushes && !sq[ahead] && ahead != t && allowed(ahead) && PutPromotions(b, sink, s, ahead, t))
                 return true;
             for (int df : {-1, 1}) {
                 const int f = sf + df;
                 if (f < 0 || f > 7)
                     continue;
                 const int to = ahead + df;
-                if (IsBlackPiece(sq[to]) && sq[to] != BLACK_KING && to != t && allowed(to) && PutPromotions(b, sink, s, to, t))
+                if (S::IsPrey(sq[to]) && to != t && allowed(to) && PutPromotions(b, sink, s, to, t))
                     return true;
             }
             return false;
         }
-        const int fd = std::abs(tf - sf);
-        if (tr < 3 || fd > 2)
+        const int fd = std::abs(tf - sf), ahead2 = S::Rank(t) - S::Rank(s);
+        if (S::Rank(t) < 3 || fd > 2)
             return false;
-        if (tr - sr == 2 && fd == 2) {
-            const int to = s + 8 + (tf - sf) / 2;
-            return IsBlackPiece(sq[to]) && sq[to] != BLACK_KING && allowed(to) && sink.Put(Move(s, to));
+        if (ahead2 == 2 && fd == 2) {
+            const int to = ahead + (tf - sf) / 2;
+            return S::IsPrey(sq[to]) && allowed(to) && sink.Put(Move(s, to));
         }
-        if (tr - sr == 2 && fd == 1)
-            return !sq[s + 8] && allowed(s + 8) && sink.Put(Move(s, s + 8));
-        if (sr == 1 && tr == 4 && fd == 1)
-            return !sq[s + 8] && !sq[s + 16] && allowed(s + 16) && sink.Put(Move(s, s + 16));
-        if (tr - sr == 2 && fd == 0) {
+        if (ahead2 == 2 && fd == 1)
+            return bPushes && !sq[ahead] && allowed(ahead) && sink.Put(Move(s, ahead));
+        if (S::Rank(s) == 1 && S::Rank(t) == 4 && fd == 1)
+            return bPushes && !sq[ahead] && !sq[ahead + S::kForward] && allowed(ahead + S::kForward) &&
+                   sink.Put(Move(s, ahead + S::kForward));
+        if (ahead2 == 2 && fd == 0) {
             for (int df : {-1, 1}) {
                 const int f = sf + df;
                 if (f < 0 || f > 7)
                     continue;
-                const int to = s + 8 + df;
-                if (IsBlackPiece(sq[to]) && sq[to] != BLACK_KING && allowed(to) && sink.Put(Move(s, to)))
+                const int to = ahead + df;
+                if (S::IsPrey(sq[to]) && allowed(to) && sink.Put(Move(s, to)))
                     return true;
             }
         }
         return false;
     }
-    case WHITE_KING:
+    case KIND_KING:
         if constexpr (kKing) {
             if (SquareDistance(s, t) == 2) {
                 for (int df = -1; df <= 1; ++df)
                     for (int dr = -1; dr <= 1; ++dr) {
-                        const int f = sf + df, r = sr + dr;
+                        const int f = sf + df, r = SquareRank(s) + dr;
                         if ((!df && !dr) || f < 0 || f > 7 || r < 0 || r > 7)
                             continue;
                         const int to = MakeSquare(f, r);
-                        if (SquareDistance(to, t) == 1 && !IsWhitePiece(sq[to]) && !b.IsSquareAttackedByBlack(f, r) &&
+                        if (SquareDistance(to, t) == 1 && !S::IsOwn(sq[to]) && !S::IsAttackedByEnemy(b, to) &&
                             sink.Put(Move(s, to)))
                             return true;
                     }
             }
-            return PutCastling(b, sink, t);
+            return PutCastling<kWhite>(b, sink, t);
         }
         return false;
     default:
@@ -217,40 +279,39 @@ bool PutDirectMoves(TChessboard& b, TSink<kFirst>& sink, int s, int t)
     }
 }
 
-// The moves of the man on s that leave its line with t, so that the white
-// line piece behind it attacks t.  Moves that stay on the segment from the
-// line piece to t keep blocking it and are left out.
-template <bool kKing, bool kFirst>
+// The moves of the man on s that leave its line with t, so that the line
+// piece of its side behind it attacks t.  Moves that stay on the segment
+// from the line piece to t keep blocking it and are left out.
+template <bool kWhite, bool kKing, bool kFirst>
 bool PutUncoveringMoves(TChessboard& b, TSink<kFirst>& sink, int s, int t)
 {
+    using S = TSide<kWhite>;
     const TPieceCode* sq = b.m_squares;
     const TPieceCode code = sq[s];
-    if (code == WHITE_QUEEN || (code == WHITE_KING && !kKing))
+    if (code == S::kQueen || (code == S::kKing && !kKing))
         return false;
     const int d = g_Direction[t][s];
     if (d == DIR_NONE || !IsLineClear(sq, s, t))
         return false;
     const bool bDiagonal = geometry::IsDiagonal(d);
-    if ((code == WHITE_BISHOP && bDiagonal) || (code == WHITE_ROOK && !bDiagonal))
-        return false;
-    if (bDiagonal ? b.m_nWhiteBishops + b.m_nWhiteQueens == 0 : b.m_nWhiteRooks + b.m_nWhiteQueens == 0)
+    if ((code == S::kBishop && bDiagonal) || (code == S::kRook && !bDiagonal) || S::LinePieces(b, bDiagonal) == 0)
         return false;
     const int behind = geometry::FirstPieceOnRay(sq, s, d);
-    if (behind < 0 || !board_scratch::IsSliderFor(sq[behind], COLOR_WHITE, d))
+    if (behind < 0 || !board_scratch::IsSliderFor(sq[behind], S::kColour, d))
         return false;
     TMove moves[MOVE_LIST_SIZE];
-    const int n = b.GenerateWhiteMovesFromSquare(s, moves);
+    const int n = S::GenerateFrom(b, s, moves);
     for (int i = 0; i < n; ++i) {
         const int to = moves[i].m_to;
-        if (IsWhitePiece(sq[to]) || to == behind || IsSquareStrictlyBetween(to, behind, t) || to == t)
+        if (S::IsOwn(sq[to]) || to == behind || IsSquareStrictlyBetween(to, behind, t) || to == t)
             continue;
-        if (code == WHITE_KING) {
-            if (SquareDistance(s, to) > 1 || b.IsSquareAttackedByBlackWithout(SquareFile(to), SquareRank(to), s))
+        if (code == S::kKing) {
+            if (SquareDistance(s, to) > 1 || !S::IsKingStepSafe(b, s, to))
                 continue;
-        } else if (attacker_scan::IsPinnedFor<true>(b, s, to)) {
+        } else if (S::IsPinned(b, s, to)) {
             continue;
         }
-        if (sink.Put(code == WHITE_PAWN ? moves[i] : Move(s, to)))
+        if (sink.Put((code & KIND_MASK) == KIND_PAWN ? moves[i] : Move(s, to)))
             return true;
     }
     return false;
@@ -276,7 +337,7 @@ uint8_t WalkWhiteMovesAttackingSquare(TChessboard& b, int t, TMove* out)
                     return 1;
             continue;
         }
-        if (PutDirectMoves<kKing>(b, sink, s, t) || PutUncoveringMoves<kKing>(b, sink, s, t))
+        if (PutDirectMoves<true, kKing>(b, sink, s, t) || PutUncoveringMoves<true, kKing>(b, sink, s, t))
             return 1;
     }
     return kFirst ? 0 : static_cast<uint8_t>(sink.m_nCount);
@@ -350,40 +411,46 @@ bool DoesPromotionAttackSquare(const TChessboard& b, int pf, int pr, int qf, int
     return AddPromotionsAttackingSquare(b, pf, pr, qf, qr, tf, tr, promotions) != 0;
 }
 
-bool DoesWhiteMoveCoverSquare(const TChessboard& b, const TMove& move, int target)
+namespace {
+
+template <bool kWhite>
+bool DoesMoveCoverSquare(const TChessboard& b, const TMove& move, int target)
 {
+    using S = TSide<kWhite>;
     const TPieceCode* sq = b.m_squares;
     const int from = move.m_from, to = move.m_to;
     const TPieceCode code = sq[from];
+    if (!S::IsOwn(code))
+        return false;
     bool bDirect = false;
-    switch (code) {
-    case WHITE_KING:
+    switch (code & KIND_MASK) {
+    case KIND_KING:
         if (std::abs(SquareFile(to) - SquareFile(from)) == 2) {
-            const int landing = SquareFile(to) == 2 ? 3 : 5;
+            const int landing = MakeSquare(SquareFile(to) == 2 ? 3 : 5, S::kBackRank);
             if (target == landing)
                 return true;
             if (SquareFile(target) == SquareFile(landing))
                 return IsLineClear(sq, landing, target);
-            // Along the first rank the king on its landing square blocks
-            // too, and e1 still counts as occupied.
-            if (SquareRank(target) == 0)
+            // Along the back rank the king on its landing square blocks
+            // too, and its square of origin still counts as occupied.
+            if (SquareRank(target) == S::kBackRank)
                 return !IsSquareStrictlyBetween(to, target, landing) && target != to && IsLineClear(sq, target, landing);
             return false;
         }
         break;
-    case WHITE_PAWN:
-        if (SquareRank(from) == 6)
+    case KIND_PAWN:
+        if (S::Rank(from) == 6)
             bDirect = move.PromotionKind() == KIND_KNIGHT ? geometry::IsKnightJump(to, target)
                                                           : SeesAlong(sq, to, target, LinesOfKind(move.PromotionKind()));
         else
-            bDirect = SquareRank(target) == SquareRank(to) + 1 && std::abs(SquareFile(target) - SquareFile(to)) == 1;
+            bDirect = S::Rank(target) == S::Rank(to) + 1 && std::abs(SquareFile(target) - SquareFile(to)) == 1;
         break;
-    case WHITE_KNIGHT:
+    case KIND_KNIGHT:
         bDirect = geometry::IsKnightJump(to, target);
         break;
-    case WHITE_BISHOP:
-    case WHITE_ROOK:
-    case WHITE_QUEEN:
+    case KIND_BISHOP:
+    case KIND_ROOK:
+    case KIND_QUEEN:
         bDirect = SeesAlong(sq, to, target, LinesOfKind(PieceKind(code)));
         break;
     default:
@@ -391,7 +458,7 @@ bool DoesWhiteMoveCoverSquare(const TChessboard& b, const TMove& move, int targe
     }
     if (bDirect)
         return true;
-    if (code == WHITE_QUEEN)
+    if (code == S::kQueen)
         return false;
     // The origin opens a line towards the target, unless the man stays on
     // it between the line piece and the target.
@@ -399,7 +466,19 @@ bool DoesWhiteMoveCoverSquare(const TChessboard& b, const TMove& move, int targe
     if (d == DIR_NONE || !IsLineClear(sq, target, from))
         return false;
     const int behind = geometry::FirstPieceOnRay(sq, from, d);
-    return behind >= 0 && board_scratch::IsSliderFor(sq[behind], COLOR_WHITE, d) && !IsSquareStrictlyBetween(to, behind, target);
+    return behind >= 0 && board_scratch::IsSliderFor(sq[behind], S::kColour, d) && !IsSquareStrictlyBetween(to, behind, target);
+}
+
+} // namespace
+
+bool DoesWhiteMoveCoverSquare(const TChessboard& b, const TMove& move, int target)
+{
+    return DoesMoveCoverSquare<true>(b, move, target);
+}
+
+bool DoesBlackMoveCoverSquare(const TChessboard& b, const TMove& move, int target)
+{
+    return DoesMoveCoverSquare<false>(b, move, target);
 }
 
 bool CanBlackCaptureMovedWhitePiece(TChessboard& b, int tf, int tr, int origin)
@@ -426,4 +505,63 @@ bool CanBlackCaptureMovedWhitePiece(TChessboard& b, int tf, int tr, int origin)
             return true;
     }
     return false;
+}
+
+uint8_t ListBlackMovesToCoverSquare(TChessboard& b, int from, int target, TMove* out)
+{
+    if (!IsBlackPiece(b.m_squares[from]) || b.m_squares[from] == MARKED_EMPTY || from == target)
+        return 0;
+    TSink<false> sink{out};
+    PutDirectMoves<false, true>(b, sink, from, target);
+    PutUncoveringMoves<false, true>(b, sink, from, target);
+    return static_cast<uint8_t>(sink.m_nCount);
+}
+
+uint8_t ListSafeBlackMovesToCoverSquare(TChessboard& b, int tf, int tr, TMove* out, int excluded)
+{
+    const int target = MakeSquare(tf, tr);
+    int n = 0;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = b.m_squares[s];
+        if (!IsBlackPiece(code) || code == MARKED_EMPTY || s == excluded || s == target)
+            continue;
+        const int kind = code & KIND_MASK;
+        if (kind != KIND_KING && kind != KIND_PAWN && b.IsPinnedOnLineToBlackKing(SquareFile(s), SquareRank(s)))
+            continue;
+        if (b.CanPieceReach(target, s))
+            continue;
+        TMove moves[MOVE_LIST_SIZE];
+        const int k = ListBlackMovesToCoverSquare(b, s, target, moves);
+        for (int i = 0; i < k && n < MAX_MOVES; ++i)
+            out[n++] = moves[i];
+    }
+    // A cover White takes at once, or one beside the white king that no
+    // other black man protects, is dropped.
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const int from = out[i].m_from, to = out[i].m_to;
+        bool bDropped;
+        {
+            board_scratch::TLiftedMan lifted(b, from);
+            uint8_t takers[32];
+            bDropped = ListWhitePiecesReachingSquareExt(b, SquareFile(to), SquareRank(to), takers) != 0 ||
+                       (board_scratch::IsNextTo(b.WhiteKingSquare(), to) && !b.IsSquareAttackedByBlack(SquareFile(to), SquareRank(to)));
+        }
+        if (!bDropped)
+            out[kept++] = out[i];
+    }
+    return static_cast<uint8_t>(kept);
+}
+
+uint8_t ListBlackMovesToCoverBothSquares(TChessboard& b, int a, int c, TMove* out)
+{
+    int n = 0;
+    for (const auto [first, second] : {std::pair{a, c}, std::pair{c, a}}) {
+        TMove moves[MOVE_LIST_SIZE];
+        const int k = ListSafeBlackMovesToCoverSquare(b, SquareFile(first), SquareRank(first), moves, second);
+        for (int i = 0; i < k && n < MAX_MOVES; ++i)
+            if (DoesBlackMoveCoverSquare(b, moves[i], second))
+                out[n++] = moves[i];
+    }
+    return static_cast<uint8_t>(n);
 }
