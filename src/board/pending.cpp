@@ -30,10 +30,8 @@ bool TChessboard::CanBlackTakeOnSquareWithout(int, int, int) { return true; }
 bool IsBlackKingFullyBlocked(TChessboard&) { return false; }
 bool HasBlackKingTwoStepEscape(TChessboard&) { return true; }
 uint8_t CountBlackKingZoneReach(TChessboard&) { return 0; }
-int8_t TestBlackLegalOnPlySlot(TChessboard&) { return 1; }
 bool TestBlackPawnsMobility(TChessboard&) { return true; }
 bool TestLoneQueenPawnPattern(TChessboard&) { return false; }
-uint16_t SumGuardedFigureValuesNear(TChessboard&, int) { return 0; }
 uint8_t ListBlackKingZoneSquares(TChessboard&, TSquareList*) { return 255; }
 uint8_t CountBlackFiguresNearBlackKing(TChessboard&) { return 255; }
 uint8_t ListBlackKingNeighbourSquares(TChessboard&, TSquareList*) { return 0; }

@@ -150,3 +150,9 @@ uint8_t ListMobileBlackPieces(TChessboard& b, uint8_t* out)
     }
     return static_cast<uint8_t>(n);
 }
+
+// Black's men with a legal move after a White pass: 0 when Black has none.
+int8_t TestBlackLegalOnPlySlot(TChessboard& b)
+{
+    return static_cast<int8_t>(ListMobileBlackPieces(b, nullptr));
+}
