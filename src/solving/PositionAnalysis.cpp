@@ -65,10 +65,14 @@ TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const 
             node = saved;
             throw;
         }
-        const bool bStopped = problem.m_nCommand.load() == CMD_STOP;
+        // A skipping jump leaves this depth's keys unproved: they are dropped,
+        // and the analysis ends as a stopped one.
+        const bool bSkipped = problem.m_bLineSkipped.load() != 0;
+        const bool bStopped = bSkipped || problem.m_nCommand.load() == CMD_STOP;
         node = saved;
-        for (const TMove& m : found.m_Moves)
-            AddKey(out.m_Keys, m, depth);
+        if (!bSkipped)
+            for (const TMove& m : found.m_Moves)
+                AddKey(out.m_Keys, m, depth);
         if (bStopped) {
             out.m_bStopped = true;
             break;

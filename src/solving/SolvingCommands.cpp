@@ -203,6 +203,10 @@ bool JumpToFirstMoveAnalysis(TChessProblem& problem, uint16_t wLevel, int16_t sh
         problem.m_shSelector.store(shSelector);
         problem.m_wJumpLevel = wLevel == 599 ? static_cast<uint16_t>((problem.m_wPlies + 1) / 2) : wLevel;
         problem.m_byJumpManner = byManner;
+        // The nodes a jump passes answer without a search, and a worker of
+        // another thread may take such an answer for a result once the jump
+        // is consumed: after any jump the solve proves nothing.
+        problem.m_bLineSkipped.store(1);
         if (count < 1) {
             problem.m_JumpMove = move;
             problem.m_byJumpCount = 0;

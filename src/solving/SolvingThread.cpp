@@ -191,6 +191,7 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         }
         problem.m_bSolveIdle.store(1);
         const bool bStopped = problem.m_bStopRequested.load() != 0;
+        const bool bSkipped = problem.m_bLineSkipped.load() != 0;
         const bool bRegression = args.m_bRegressionRunning;
 
         if (host.DisplayedProblem() != &problem && host.HasWindow()) {
@@ -201,6 +202,8 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         // An answer from the solved-problems record says when it was stored.
         line += stored.m_nDate != 0 ? StoredResultText(stored.m_nDate, stored.m_nTime, stored.m_nVersion)
                                     : ElapsedTimeSuffix(elapsedMs);
+        if (bSkipped)
+            line += LineSkippedText();
         host.SetStatusText(line);
 
         if (g_bSolveTimeLimitHit.load() && bRegression && g_nSolveTimeLimitSec.load() != NO_SOLVE_TIME_LIMIT) {
@@ -209,7 +212,7 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         }
         const std::string caption = GetLangText("Wynik poszukiwania mata", "Mate search result", "Результат пошуку мат");
         if (keys.Empty()) {
-            if (!bStopped && !bRegression && host.HasWindow())
+            if (!bStopped && !bSkipped && !bRegression && host.HasWindow())
                 host.ShowMessage(caption, NoSolutionText(problem), TMessageIcon::Information);
             return;
         }
