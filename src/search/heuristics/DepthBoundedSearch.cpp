@@ -18,6 +18,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
 #include "search/short/RegisterProbes.h"
+#include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -28,25 +29,10 @@ bool IsHeuristicHorizon(const TChessboard& node, TBoundedHorizon horizon)
     return horizon == TBoundedHorizon::Heuristic && node.m_specialHeuristics != 0 && node.m_passState == PASS_HEURISTICS;
 }
 
-// The store rule: a root of more than 9 plies, at least 3 plies left, no
-// jump or stop for this worker, no abort, no suppression, a complete key.
-TAggregatedTemporaryChessboardRegister* RegisterForStore(TChessboard& node)
-{
-    TSearchProblem* pProblem = node.m_pProblem;
-    if (!pProblem || !pProblem->m_TempRegister || node.m_shPliesAtRoot < 10 || node.m_shPliesLeft < 3 || !node.m_pContext)
-        return nullptr;
-    const TSolveState& st = SolveStateOf(node);
-    if (pProblem->m_nCommand.load() >= CMD_JUMP && pProblem->CommandAppliesTo(st.m_nWorkerId))
-        return nullptr;
-    if (st.m_nAbortLevel.Get() >= 2 || st.m_nSuppressRegisterStore.Get() || !node.IsRegisterKeyComplete())
-        return nullptr;
-    return pProblem->m_TempRegister.get();
-}
-
+// A result at the depth searched, in the sub-register of the node's key.
 void Store(TChessboard& node, uint16_t plies, bool bNoMate)
 {
-    if (TAggregatedTemporaryChessboardRegister* pRegister = RegisterForStore(node))
-        StoreInTemporaryRegister1(*pRegister, plies, node, node.m_specialHeuristics, node.m_heurParams, bNoMate);
+    short_solvers::StoreUnderHeuristicsAt(node, plies, bNoMate);
 }
 
 // What the register knows of the node within `plies`: 0 mate, 1 no mate
