@@ -15,6 +15,7 @@
 #include "board/predicates/BlackMovesToSquare.h"
 #include "board/predicates/CheckAnswers.h"
 #include "board/predicates/PinAwareMobility.h"
+#include "board/predicates/WhitePieceSafeMoves.h"
 #include "board/predicates/MovesCoveringSquare.h"
 #include "board/MoveText.h"
 #include "support/BruteForce.h"
@@ -778,4 +779,43 @@ TEST(BoardPredicatesTwin, BlackMovesCoveringASquare)
     });
     EXPECT_GT(listed, 1000);
     EXPECT_GT(covers, 1000);
+}
+
+// One white man's step and safe move against the moves the maker accepts:
+// a step exactly where the man has an accepted move of its kind next door
+// (White out of check), and a safe move or an answer to a check only where
+// the man has some accepted move.
+TEST(BoardPredicatesTwin, WhiteManStepsAndSafeMoves)
+{
+    int steps = 0, safe = 0;
+    ForTestNodes(4, 50, [&](TChessboard& node) {
+        if (!node.IsWhiteToMove() || MayRefuseForMaterial(node))
+            return;
+        const std::vector<TMove> moves = MovesAcceptedByMaker(node);
+        for (int s = 0; s < 64; ++s) {
+            const TPieceCode code = node.m_squares[s];
+            if (!IsWhitePiece(code))
+                continue;
+            bool bAny = false, bStep = false;
+            for (const TMove& m : moves) {
+                if (m.m_from != s)
+                    continue;
+                bAny = true;
+                // En passant is not a step here.
+                const bool bEnPassant = code == WHITE_PAWN && SquareFile(s) != SquareFile(m.m_to) && node.m_squares[m.m_to] == EMPTY;
+                if (code == WHITE_KNIGHT || (SquareDistance(s, m.m_to) == 1 && !bEnPassant))
+                    bStep = true;
+            }
+            if (node.m_whiteKingChecker == NO_CHECK) {
+                EXPECT_EQ(Unchanged(node, [&] { return CanWhitePieceStep(node, s); }), bStep) << Dump(node) << " from " << s;
+                ++steps;
+            }
+            if (code != WHITE_KING && Unchanged(node, [&] { return HasWhitePieceSafeMove(node, s); })) {
+                EXPECT_TRUE(bAny) << Dump(node) << " from " << s;
+                ++safe;
+            }
+        }
+    });
+    EXPECT_GT(steps, 1000);
+    EXPECT_GT(safe, 300);
 }

@@ -8,6 +8,7 @@
 #include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/PieceWinsAndHistory.h"
+#include "board/predicates/WhitePieceSafeMoves.h"
 #include "support/TestMoves.h"
 
 using test_support::PlayMove;
@@ -90,4 +91,23 @@ TEST(PieceWinsAndHistory, TracingAndThePass)
     ASSERT_TRUE(check);
     TChessboard& inCheck = CopyToChildSlot(*check);
     EXPECT_FALSE(MakeWhitePassOnChild(inCheck));
+}
+
+TEST(PieceWinsAndHistory, WhiteManSafeMoves)
+{
+    // The queen takes the loose black queen though every other square is
+    // covered; in a double check no man has a safe move.
+    TRootPosition take("1k6/8/8/8/8/8/8/Qq4NK w - - 0 1", 1);
+    EXPECT_TRUE(HasWhitePieceSafeMove(take.Root(), SquareOf("a1")));
+    TRootPosition twice("4r2k/8/8/8/1Q6/3n4/8/4K3 w - - 0 1", 1);
+    EXPECT_FALSE(HasWhitePieceSafeMove(twice.Root(), SquareOf("b4")));
+    // A rook boxed in by its own men cannot step; a pinned bishop steps along
+    // its pin line.
+    TRootPosition boxed("k7/8/8/8/8/8/PP6/RN5K w - - 0 1", 1);
+    EXPECT_FALSE(CanWhitePieceStep(boxed.Root(), SquareOf("a1")));
+    TRootPosition pinned("k7/8/8/8/8/2b5/3B4/4K3 w - - 0 1", 1);
+    EXPECT_TRUE(CanWhitePieceStep(pinned.Root(), SquareOf("d2")));
+    // A push attacked once and defended once is safe.
+    TRootPosition push("k7/8/8/2p5/8/3PP3/8/7K w - - 0 1", 1);
+    EXPECT_TRUE(HasWhitePieceSafeMove(push.Root(), SquareOf("d3")));
 }
