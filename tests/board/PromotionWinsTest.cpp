@@ -1,0 +1,48 @@
+// The safe-promotion rule and the promotion win, on small fixtures.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/RootPosition.h"
+#include "board/predicates/PromotionWins.h"
+
+TEST(PromotionWins, SafePromotions)
+{
+    const struct {
+        const char* fen;
+        bool safe;
+    } cases[] = {
+        // b8 free and out of Black's reach.
+        {"7k/1P6/8/8/8/8/8/K7 w - - 0 1", true},
+        // The rook reaches b8, but the capture on a8 holds.
+        {"r6k/1P6/8/8/8/8/8/K7 w - - 0 1", true},
+        // With the rook defended by the king the capture is taken back.
+        {"rk6/1P6/8/8/8/8/8/K7 w - - 0 1", false},
+        // Pinned on the diagonal: the push is refused, the capture along
+        // the pin line holds.
+        {"3b4/4P3/8/8/7K/8/8/k7 w - - 0 1", true},
+        {"3b4/4P3/2n5/8/7K/8/8/k7 w - - 0 1", false},
+        // Along the king's file no pin test is needed.
+        {"7k/P7/8/8/8/8/8/K7 w - - 0 1", true},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen, 3);
+        TChessboard& b = p.Root();
+        const TChessboard before = b;
+        EXPECT_EQ(CanWhitePromoteSafely(b), c.safe) << c.fen;
+        EXPECT_EQ(IsPromotionWin(b), c.safe) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << c.fen;
+    }
+    // A promoted queen on the line answers at once.
+    TRootPosition queen("7k/8/8/8/8/8/8/KQ6 w - - 0 1", 3);
+    EXPECT_FALSE(CanWhitePromoteSafely(queen.Root()));
+    queen.Root().m_kingFlags |= KF_WHITE_PROMOTED_QUEEN;
+    EXPECT_TRUE(CanWhitePromoteSafely(queen.Root()));
+    // Black to move: no win is claimed.
+    TRootPosition black("7k/1P6/8/8/8/8/8/K7 b - - 0 1", 2);
+    EXPECT_FALSE(IsPromotionWin(black.Root()));
+    // With the rook on a8 taken off, the push is free.
+    TRootPosition without("r6k/1P6/8/8/8/8/8/K7 w - - 0 1", 3);
+    EXPECT_TRUE(IsPromotionWinWithoutPiece(without.Root(), 56));
+}
