@@ -106,7 +106,9 @@ int PieceMaterial(int queens, int rooks, int minors)
     return 9 * queens + 5 * rooks + 3 * minors;
 }
 
-bool IsThinDefence(TChessboard& b)
+} // namespace
+
+bool IsThinWhiteDefence(TChessboard& b)
 {
     const int officers = WhiteOfficers(b);
     if (officers == 1)
@@ -130,6 +132,8 @@ bool IsThinDefence(TChessboard& b)
     return b.CountBlackKingFlightSquaresAround(b.m_blackKingFile, b.m_blackKingRank) >= 3;
 }
 
+namespace {
+
 // A white man on S in the pawn's path (step E).
 int8_t BlockerVerdict(TChessboard& b, int file, int rank, int s, bool bThin)
 {
@@ -151,7 +155,7 @@ int8_t BlockerVerdict(TChessboard& b, int file, int rank, int s, bool bThin)
 // Steps C to E: the defence, then the path below the pawn.
 int8_t FollowPath(TChessboard& b, int file, int rank, int8_t provisional)
 {
-    const bool bThin = IsThinDefence(b);
+    const bool bThin = IsThinWhiteDefence(b);
     const int bk = b.BlackKingSquare(), wk = b.WhiteKingSquare();
     for (int r = rank - 1; r >= 0; --r) {
         const int s = MakeSquare(file, r);

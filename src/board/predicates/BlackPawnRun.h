@@ -20,3 +20,8 @@ bool IsBlackPieceHemmedIn(const TChessboard& b, int file, int rank);
 // black pawn of the second rank that only this man held still held (or the
 // black king in check after the capture).
 bool DoesCaptureKeepPromotionSquaresGuarded(TChessboard& b, int attacker, int captured);
+// White's defence is thin: one officer; two without a queen or rook, or
+// against four black officers; the edge heuristic against three low black
+// pawns and an officer; or Black's mobile pieces outweighing White's with a
+// free black king.
+bool IsThinWhiteDefence(TChessboard& b);

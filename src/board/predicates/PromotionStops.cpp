@@ -11,6 +11,7 @@
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/predicates/BlackCaptureValue.h"
+#include "board/predicates/BlackPawnRun.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::TLiftedMan;
@@ -40,9 +41,6 @@ bool OpensLineFrom(const TChessboard& b, int from, int towards)
     const int behind = geometry::FirstPieceOnRay(b.m_squares, from, d);
     return behind >= 0 && board_scratch::IsSliderFor(b.m_squares[behind], COLOR_WHITE, d);
 }
-
-// The thin White defence of the pawn-run evaluation.
-bool IsThin(TChessboard& b);
 
 } // namespace
 
@@ -152,16 +150,6 @@ uint8_t ListKingStepsUncoveringSquare(TChessboard& b, int file, int rank, TMove*
 
 namespace {
 
-bool IsThin(TChessboard& b)
-{
-    const int officers = b.m_nWhiteKnights + b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens;
-    if (officers == 1)
-        return true;
-    const int blackOfficers = b.m_nBlackKnights + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens;
-    return officers == 2 && (b.m_nWhiteQueens + b.m_nWhiteRooks == 0 ||
-                             blackOfficers + (b.m_nBlackQueens + b.m_nBlackRooks >= 2 ? 1 : 0) >= 4);
-}
-
 // The black king beside the square, and White not covering it once the
 // moving man has left its origin.
 bool KingTakesThere(TChessboard& b, int square, int from)
@@ -187,7 +175,7 @@ uint8_t ListWhiteMovesStoppingPromotion(TChessboard& b, int pf, int pr, int qf, 
     if (b.m_whiteKingChecker != NO_CHECK)
         return ListWhiteMovesStoppingPromotionInCheck(b, pf, pr, qf, qr, out);
     const int p = MakeSquare(pf, pr), q = MakeSquare(qf, qr);
-    const bool bThin = IsThin(b);
+    const bool bThin = IsThinWhiteDefence(b);
     TMove moves[MOVE_LIST_SIZE];
     const int count = GenerateWhiteMovesBySquare(b, moves);
     int n = 0;
