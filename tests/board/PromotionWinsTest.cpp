@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
+#include "board/predicates/PromotionPatterns.h"
 #include "board/predicates/PromotionWins.h"
 
 TEST(PromotionWins, SafePromotions)
@@ -45,4 +46,19 @@ TEST(PromotionWins, SafePromotions)
     // With the rook on a8 taken off, the push is free.
     TRootPosition without("r6k/1P6/8/8/8/8/8/K7 w - - 0 1", 3);
     EXPECT_TRUE(IsPromotionWinWithoutPiece(without.Root(), 56));
+}
+
+
+// White takes the knight on e5: nothing answers there, so the b-pawn
+// promotes next; with the black queen taking back with check, it does not.
+TEST(PromotionWins, CaptureThenPromote)
+{
+    TRootPosition free("4k3/1P6/8/4n3/8/8/8/K3R3 w - - 0 1", 5);
+    EXPECT_TRUE(CanWhiteCaptureThenPromote(free.Root(), 36));
+    TRootPosition retaken("4k3/1P6/8/4n2q/8/8/8/K3R3 w - - 0 1", 5);
+    const TChessboard before = retaken.Root();
+    EXPECT_FALSE(CanWhiteCaptureThenPromote(retaken.Root(), 36));
+    EXPECT_EQ(std::memcmp(&before, &retaken.Root(), sizeof before), 0);
+    TRootPosition late("4k3/1P6/8/4n3/8/8/8/K3R3 w - - 0 1", 1);
+    EXPECT_FALSE(CanWhiteCaptureThenPromote(late.Root(), 36)) << "two plies or fewer";
 }
