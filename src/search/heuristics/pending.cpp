@@ -52,14 +52,8 @@ int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINU
 bool IsReducedPositionNoMateInTables(TChessboard&) { return false; }
 
 // The pattern of the deep-node precheck is never blocked by a black man
-// reaching the key squares; the pin record names no queen square, so the
-// precheck ends before its final search.
+// reaching the key squares.
 bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
-void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord& record)
-{
-    record = TZugzwangTriangleRecord{};
-    record.m_whiteQueenSquares[0] = record.m_whiteQueenSquares[3] = 255;
-}
 
 // The cut-off predicates answer so that no move is cut for them: a blocker
 // is taken to stand between, every move to attack the king, every pawn step
