@@ -89,3 +89,20 @@ TEST(BlackPawnRun, WhiteMovesStoppingThePromotion)
         EXPECT_EQ(ListWhiteMovesStoppingPromotion(p.Root(), 3, 1, 3, 0, moves), 0);
     }
 }
+
+// The verdict over every way the pawn promotes: a clean stop, no stop, and a
+// push and a capture that a common move meets.
+TEST(BlackPawnRun, PromotionDefenceVerdict)
+{
+    TRootPosition clean("7k/8/8/8/8/8/3p4/5K2 w - - 0 1", 5);
+    EXPECT_EQ(AnalyzeBlackPawnPromotionDefence(clean.Root(), 3, 1), 1);
+    TRootPosition none("7k/8/8/8/8/8/3p4/K7 w - - 0 1", 5);
+    EXPECT_EQ(AnalyzeBlackPawnPromotionDefence(none.Root(), 3, 1), 0);
+    TRootPosition both("7k/8/8/8/8/8/3p4/2R2K2 w - - 0 1", 5);
+    const TChessboard before = both.Root();
+    EXPECT_EQ(AnalyzeBlackPawnPromotionDefence(both.Root(), 3, 1), 1);
+    EXPECT_EQ(std::memcmp(&before, &both.Root(), sizeof before), 0);
+    // With 13 plies the pin analysis answers at once.
+    TRootPosition shallow("7k/8/8/8/8/8/3p4/2R2K2 w - - 0 1", 13);
+    EXPECT_FALSE(TryWhiteMoveInPromotionAnalysis(shallow.Root(), MakeMove(2, 3), 11, 3));
+}

@@ -10,6 +10,7 @@
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
+#include "board/SpecialHeuristics.h"
 #include "board/predicates/BlackCaptureValue.h"
 #include "board/predicates/BlackPawnRun.h"
 
@@ -18,9 +19,6 @@ using board_scratch::TLiftedMan;
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
 using geometry::g_Direction;
-
-// The pin of the pawn can be answered by Black (a search of the replies).
-bool CanBlackAnswerPawnPin(TChessboard& b, const TMove& move, int pawnSquare, int target);
 
 namespace {
 
@@ -228,7 +226,7 @@ uint8_t ListWhiteMovesStoppingPromotion(TChessboard& b, int pf, int pr, int qf, 
                 continue;
             }
         }
-        if (DoesMovePinPawnAgainstSquare(b, m, p, q) && !CanBlackAnswerPawnPin(b, m, p, q)) {
+        if (DoesMovePinPawnAgainstSquare(b, m, p, q) && !TryWhiteMoveInPromotionAnalysis(b, m, p, q)) {
             bool bRefutable = false;
             if (bThin) {
                 TLiftedMan pawn(b, p);
@@ -308,4 +306,155 @@ uint8_t ListWhiteMovesStoppingPromotionInCheck(TChessboard& b, int pf, int pr, i
     for (int i = 0; i < n; ++i)
         out[i].m_score = 0;
     return SortByMark(out, n);
+}
+
+bool DoesPromotionGateFail(TChessboard& b)
+{
+    const int w = b.m_nWhiteKnights + b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens;
+    const int x = b.m_nBlackKnights + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens;
+    if (w == 1 || (w == 2 && (b.m_nWhiteQueens + b.m_nWhiteRooks == 0 || x - (b.m_nBlackQueens + b.m_nBlackRooks < 2 ? 1 : 0) >= 3)))
+        return false;
+    if ((b.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && x != 0) {
+        int low = 0;
+        for (int s = 0; s < 24; ++s)
+            low += b.m_squares[s] == BLACK_PAWN;
+        if (low >= 3)
+            return false;
+    }
+    if (3 * (b.m_nBlackKnights + b.m_nBlackBishops) + 9 * b.m_nBlackQueens + 5 * b.m_nBlackRooks < 11)
+        return true;
+    const int m = b.CountBlackMaterialNotAttacked() - b.m_nBlackPawns;
+    if (m < 11 || m - (27 * b.m_nWhiteQueens + 15 * b.m_nWhiteRooks + 9 * b.m_nWhiteBishops + 9 * b.m_nWhiteKnights) / 2 < 0)
+        return true;
+    return b.CountBlackKingFlightSquaresAround(b.m_blackKingFile, b.m_blackKingRank) < 3;
+}
+
+namespace {
+
+// 1 a clean stop first, else 2 when the last only checks, else -1.
+int8_t Verdict(const TMove* moves, int n)
+{
+    if (moves[0].m_score == kClean)
+        return 1;
+    return moves[n - 1].m_score == kCheck ? 2 : -1;
+}
+
+bool SameMove(const TMove& a, const TMove& c)
+{
+    return a.m_from == c.m_from && a.m_to == c.m_to && a.PromotionKind() == c.PromotionKind();
+}
+
+} // namespace
+
+int8_t AnalyzeBlackPawnPromotionDefence(TChessboard& b, int file, int mode)
+{
+    const int q = MakeSquare(file, 0), pawn = MakeSquare(file, 1), bk = b.BlackKingSquare();
+    if (IsWhitePiece(b.m_squares[q]) && !DoesPromotionGateFail(b)) {
+        const bool bTaken = (IsNextTo(bk, q) && !b.IsSquareAttackedByWhite(file, 0)) || b.IsSquareAttackedByBlackExceptKing(file, 0);
+        const bool bPawnFree = IsNextTo(bk, pawn) || b.IsSquareAttackedByBlackExceptKing(file, 1) || !b.IsSquareAttackedByWhite(file, 1);
+        if (bTaken && bPawnFree) {
+            TMove onto[32];
+            const int n = b.GenerateWhiteMovesToSquare(q, onto);
+            bool bReplacement = false;
+            for (int i = 0; i < n; ++i)
+                bReplacement |= onto[i].m_from != q;
+            if (!bReplacement)
+                return -1;
+        }
+    }
+    if (mode != 1 || b.m_squares[pawn] != BLACK_PAWN)
+        return 1;
+    int targets[3], o = 0;
+    if (b.m_squares[q] == EMPTY && !attacker_scan::IsPinnedFor<false>(b, pawn, q))
+        targets[o++] = q;
+    for (int df : {-1, 1}) {
+        const int f = file + df;
+        if (f < 0 || f > 7)
+            continue;
+        const int t = q + df;
+        if (IsWhitePiece(b.m_squares[t]) && !attacker_scan::IsPinnedFor<false>(b, pawn, t))
+            targets[o++] = t;
+    }
+    if (o == 0)
+        return 1;
+    TMove kept[MOVE_LIST_SIZE];
+    int nKept = 0;
+    for (int i = 0; i < o; ++i) {
+        TMove moves[MOVE_LIST_SIZE];
+        const int n = ListWhiteMovesStoppingPromotion(b, file, 1, SquareFile(targets[i]), 0, moves);
+        if (n == 0)
+            return 0;
+        if (o == 1)
+            return Verdict(moves, n);
+        if (i == 0) {
+            std::copy(moves, moves + n, kept);
+            nKept = n;
+            continue;
+        }
+        // Only the moves that stop every promotion stay, with the worse mark.
+        int m = 0;
+        for (int k = 0; k < nKept; ++k)
+            for (int j = 0; j < n; ++j)
+                if (SameMove(kept[k], moves[j])) {
+                    TMove both = kept[k];
+                    both.m_score = std::max(kept[k].m_score, moves[j].m_score);
+                    kept[m++] = both;
+                    break;
+                }
+        nKept = m;
+        if (nKept == 0)
+            return 0;
+    }
+    SortByMark(kept, nKept);
+    return Verdict(kept, nKept);
+}
+
+bool TryWhiteMoveInPromotionAnalysis(TChessboard& b, const TMove& move, int a, int target)
+{
+    const int bk = b.BlackKingSquare();
+    if (b.m_shPliesLeft <= 13 || SquareDistance(a, bk) != 1 || SquareDistance(target, bk) > 1 || !b.m_pContext)
+        return false;
+    if (DoesPromotionGateFail(b))
+        return false;
+    const TPieceCode mover = b.m_squares[move.m_from];
+    const bool bDiscovers = mover == WHITE_PAWN && SquareFile(move.m_from) != SquareFile(move.m_to) && b.m_squares[move.m_to] == EMPTY
+                                ? b.DoesWhiteEnPassantDiscoverCheck(move)
+                                : board_scratch::DoesMoveUncover(b.m_squares, bk, move.m_from, move.m_to, COLOR_WHITE);
+    if (bDiscovers)
+        return false;
+    TChessboard& child = CopyToChildSlot(b);
+    TMove made = move;
+    if (!child.MakeWhiteMove(made))
+        return true;
+    if (child.RepeatsEarlierPositionWithin(b.m_shPliesAtRoot))
+        return true;
+    if (child.m_blackKingChecker != NO_CHECK ||
+        child.CountBlackKingFlightSquaresAround(child.m_blackKingFile, child.m_blackKingRank) <= 1)
+        return false;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = SquareFile(bk) + df, r = SquareRank(bk) + dr;
+            if ((!df && !dr) || f < 0 || f > 7 || r < 0 || r > 7)
+                continue;
+            const int s = MakeSquare(f, r);
+            if (IsBlackPiece(child.m_squares[s]) || SquareDistance(s, target) != 1)
+                continue;
+            {
+                TSquareOverride emptied(child, a, EMPTY);
+                if (child.IsSquareCoveredByWhite(f, r))
+                    continue;
+            }
+            TChessboard& grand = CopyToChildSlot(child);
+            TMove step = Move(bk, s);
+            const TBlackMoveResult answer = grand.MakeBlackMove(step, false);
+            if (answer == BLACK_MOVE_REFUSED)
+                continue;
+            if (answer == BLACK_MOVE_REFUTES)
+                return true;
+            TMove stops[MOVE_LIST_SIZE];
+            const int n = ListWhiteMovesStoppingPromotion(grand, SquareFile(a), SquareRank(a), SquareFile(target), SquareRank(target), stops);
+            if (n == 0 || (stops[0].m_score == kRefutable && stops[n - 1].m_score == kRefutable))
+                return true;
+        }
+    return false;
 }

@@ -27,3 +27,16 @@ bool DoesMovePinPawnAgainstSquare(TChessboard& b, const TMove& move, int pawnSqu
 // The white king stands between the square and a white line piece: its steps
 // off that line to squares Black does not attack (the king lifted).
 uint8_t ListKingStepsUncoveringSquare(TChessboard& b, int file, int rank, TMove* out);
+
+// The material gate of the promotion analyses: true when it applies and
+// fails (White's defence is not thin and Black's free material is short).
+bool DoesPromotionGateFail(TChessboard& b);
+// The verdict on the black pawn of the second rank on the file (mode 1: the
+// full analysis): 1 every promotion has a clean stop, 0 one has none, 2 only
+// checks stop it, -1 the stops can be refuted (or a white man on the
+// promotion square is lost with nothing to replace it).
+int8_t AnalyzeBlackPawnPromotionDefence(TChessboard& b, int file, int mode);
+// Black answers a White move that pins the man on A against promoting on B:
+// with more than 13 plies, the move refused, a repetition, or a black king
+// step after which the promotion cannot be stopped cleanly.
+bool TryWhiteMoveInPromotionAnalysis(TChessboard& b, const TMove& move, int a, int target);

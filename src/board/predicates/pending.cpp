@@ -8,7 +8,3 @@
 // White is not taken to win the piece, so the relocation probe asks its
 // plain short-mate question.
 bool TestWhiteKingNeighbourhoodForSquare(const TChessboard&, int) { return false; }
-
-// Every pin of the pawn is taken as answered, so no pinning move counts as
-// stopping the promotion.
-bool CanBlackAnswerPawnPin(TChessboard&, const TMove&, int, int) { return true; }
