@@ -1,6 +1,8 @@
 #include "board/predicates/GuardedFigureLines.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 
 #include "board/AttackerScan.h"
 #include "board/BoardGeometry.h"
@@ -8,6 +10,7 @@
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/BlackPawnMoves.h"
 
 namespace {
 
@@ -102,4 +105,96 @@ bool HasMobileBlackPawnBesideOfficer(const TChessboard& b)
                 return true;
     }
     return false;
+}
+
+void SetDontLetFigureUnblockSquares(TChessboard& b, uint8_t count, const uint8_t* squares)
+{
+    if (b.m_passState >= PASS_FINAL || !b.m_pContext)
+        return;
+    TGuardedFigureList& list = b.m_pContext->Fields().m_guardedFigures;
+    list.m_nCount = std::min<uint8_t>(count, 8);
+    for (int i = 0; i < list.m_nCount; ++i)
+        list.m_currentSquares[i] = squares[i];
+    RebuildDontLetFigureUnblockList(b);
+}
+
+void RebuildDontLetFigureUnblockList(TChessboard& b)
+{
+    b.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
+    std::fill(std::begin(b.m_dontLetFigureUnblockSquares), std::end(b.m_dontLetFigureUnblockSquares), uint8_t {255});
+    if (!b.m_pContext) {
+        b.m_heurParams = b.ComputeHeurParams();
+        return;
+    }
+    TBoardSolveFields& st = b.m_pContext->Fields();
+    TGuardedFigureList& list = st.m_guardedFigures;
+    list.m_nCount = std::min<uint8_t>(list.m_nCount, 8);
+    for (int i = 0; i < list.m_nCount; ++i)
+        b.m_dontLetFigureUnblockSquares[i] = list.m_currentSquares[i];
+    for (int i = 0; i < st.m_lstExtraGuardedFigures.m_nCount && list.m_nCount < 8; ++i) {
+        const uint8_t x = st.m_lstExtraGuardedFigures.m_squares[i];
+        if (geometry::ListHolds(b.m_dontLetFigureUnblockSquares, list.m_nCount, x))
+            continue;
+        list.m_currentSquares[list.m_nCount] = x;
+        b.m_dontLetFigureUnblockSquares[list.m_nCount] = x;
+        ++list.m_nCount;
+    }
+    const bool bAtRoot = b.m_shPliesLeft == b.m_shPliesAtRoot;
+    st.m_bGuardedListAtRoot = bAtRoot ? 1 : 0;
+    st.m_shGuardedListPly = b.m_shPliesLeft;
+    bool bPawn = false;
+    for (int i = 0; i < list.m_nCount; ++i) {
+        const uint8_t s = list.m_currentSquares[i];
+        if (s >= 64)
+            continue;
+        bPawn |= b.m_squares[s] == BLACK_PAWN;
+        list.m_rootSquares[i] = bAtRoot ? s : b.TraceSquareBackToRoot(s);
+    }
+    if (bAtRoot)
+        st.m_bGuardedPawnAtRoot = bPawn ? 1 : 0;
+    b.m_heurParams = b.ComputeHeurParams();
+}
+
+bool CanBlackPawnFreeGuardedFigure(TChessboard& b, const uint8_t* keySquares, int nKeySquares)
+{
+    if (GuardedCount(b) == 0 || b.m_nBlackPawns == 0)
+        return false;
+    for (int i = 0; i < nKeySquares; ++i) {
+        const int k = keySquares[i];
+        const TPieceCode code = k < 64 ? b.m_squares[k] : EMPTY;
+        if (code < BLACK_BISHOP || code == MARKED_EMPTY || code == BLOCKED_BLACK_PAWN)
+            continue;
+        for (int p = 8; p < 64; ++p) {
+            if (b.m_squares[p] != BLACK_PAWN)
+                continue;
+            const int df = std::abs(SquareFile(p) - SquareFile(k)), dr = std::abs(SquareRank(p) - SquareRank(k));
+            bool bBeside;
+            switch (code) {
+            case BLACK_KNIGHT: bBeside = df * dr == 2; break;
+            case BLACK_BISHOP: bBeside = df == 1 && dr == 1; break;
+            case BLACK_ROOK: bBeside = std::max(df, dr) == 1 && (df == 0 || dr == 0); break;
+            default: bBeside = std::max(df, dr) == 1; break;
+            }
+            if (bBeside && CanBlackPawnMoveLegally(b, p))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool IsOnlyExtraBlackOfficerRookNextToKing(const TChessboard& b)
+{
+    const int officers = b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
+    if (officers != GuardedCount(b) + 1)
+        return false;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = b.m_squares[s];
+        if (code != BLACK_BISHOP && code != BLACK_ROOK && code != BLACK_QUEEN && code != BLACK_KNIGHT)
+            continue;
+        if (geometry::ListHolds(b.m_dontLetFigureUnblockSquares, 8, s))
+            continue;
+        if (code != BLACK_ROOK || std::abs(SquareFile(s) - b.m_blackKingFile) > 1 || std::abs(SquareRank(s) - b.m_blackKingRank) > 1)
+            return false;
+    }
+    return true;
 }

@@ -19,3 +19,17 @@ bool HasTwoMajorPiecesForSquare(const TChessboard& b, int file, int rank);
 // A black pawn defended by a black officer has a move: the square below
 // empty (or the black king there), or a white man diagonally below.
 bool HasMobileBlackPawnBesideOfficer(const TChessboard& b);
+
+// The guarded-figure list of SH_DONTLETFIGUREUNBLOCK.  Setting it (not in
+// the pass without heuristics) stores the squares in the solving state and
+// rebuilds the node's copy: the state's squares, then the extra guarded
+// figures while there is room (eight in all), their root squares traced
+// along the line, the root flags, and HeurParams again.
+void SetDontLetFigureUnblockSquares(TChessboard& b, uint8_t count, const uint8_t* squares);
+void RebuildDontLetFigureUnblockList(TChessboard& b);
+// A guarded figure is freed by a black pawn's legal move: one of the key
+// squares holds a black officer and a movable black pawn stands beside it
+// (a knight's jump away for a knight).
+bool CanBlackPawnFreeGuardedFigure(TChessboard& b, const uint8_t* keySquares, int nKeySquares);
+// Black's only officer besides the guarded figures is a rook beside its king.
+bool IsOnlyExtraBlackOfficerRookNextToKing(const TChessboard& b);

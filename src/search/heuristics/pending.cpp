@@ -89,7 +89,6 @@ void MarkWrongBishopForRookPawns(TChessboard&) {}
 TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
 uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
-void RefreshGuardedFigures(TChessboard&) {}
 void SelectConfinementStage(TChessboard&, uint16_t&) {}
 // No rook counts as caught, and the save-rook choice does not act on the
 // recursive test.
