@@ -8,6 +8,7 @@
 #include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/PieceWinsAndHistory.h"
+#include "board/predicates/ProfitableCaptures.h"
 #include "board/predicates/WhitePieceSafeMoves.h"
 #include "support/TestMoves.h"
 
@@ -110,4 +111,30 @@ TEST(PieceWinsAndHistory, WhiteManSafeMoves)
     // A push attacked once and defended once is safe.
     TRootPosition push("k7/8/8/2p5/8/3PP3/8/7K w - - 0 1", 1);
     EXPECT_TRUE(HasWhitePieceSafeMove(push.Root(), SquareOf("d3")));
+}
+
+TEST(PieceWinsAndHistory, ProfitableCaptures)
+{
+    // The pawn takes the defended knight with profit, the queen does not;
+    // under the sweeping rook nothing but rooks take.
+    TRootPosition p("7k/8/4p3/3n4/2P5/8/3Q4/K7 w - - 0 1", 1);
+    TChessboard& b = p.Root();
+    const TChessboard before = b;
+    EXPECT_EQ(FindGoodWhiteCapturer(b, 3, 4, 255), SquareOf("c4"));
+    EXPECT_EQ(FindGoodWhiteCapturer(b, 3, 4, SquareOf("c4")), NO_SQUARE);
+    b.m_specialHeuristics = SH_SWEEPINGWHITEROOK;
+    EXPECT_EQ(FindGoodWhiteCapturer(b, 3, 4, 255), NO_SQUARE);
+    b.m_specialHeuristics = 0;
+    EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
+    // The queen rather than the rook, both loose.
+    TRootPosition both("7k/3q4/8/8/3Q2r1/8/8/K7 w - - 0 1", 1);
+    EXPECT_EQ(FindBestCaptureTarget(both.Root(), SquareOf("d4")), SquareOf("d7"));
+    // The bishop is taken back on d5 by the pawn; without it, not.
+    TRootPosition retaken("7k/8/4p3/3n4/8/1B6/8/K7 w - - 0 1", 1);
+    EXPECT_FALSE(CanWhiteDiagonalPieceCaptureOn(retaken.Root(), 3, 4));
+    TRootPosition loose("7k/8/8/3n4/8/1B6/8/K7 w - - 0 1", 1);
+    EXPECT_TRUE(CanWhiteDiagonalPieceCaptureOn(loose.Root(), 3, 4));
+    EXPECT_FALSE(CanWhiteStraightPieceCaptureOn(loose.Root(), 3, 4));
+    // After Bb3-c4 the bishop still takes the loose knight.
+    EXPECT_TRUE(HasGoodCaptureAfterMove(loose.Root(), 3, 4, SquareOf("b3"), SquareOf("c4")));
 }
