@@ -15,9 +15,12 @@ bool IsBlackKingFullyBlocked(TChessboard& b);
 bool HasBlackKingTwoStepEscape(TChessboard& b);
 // Squares of the black king's zone that black men reach.
 uint8_t CountBlackKingZoneReach(TChessboard& b);
-// Black men with a legal move, written to out; their number.
+// Black men (the king among them) with a legal move, written to out in
+// square order when out is given; their number.  With White to move it
+// answers after a White pass (board/predicates/CheckAnswers.cpp).
 uint8_t ListMobileBlackPieces(TChessboard& b, uint8_t* out);
-// Black's legal moves on the node's ply slot (0 or less: none).
+// Black's men with a legal move, after a White pass when White is to move
+// (0 or less: none).
 int8_t TestBlackLegalOnPlySlot(TChessboard& b);
 // Some black pawn can still move.
 bool TestBlackPawnsMobility(TChessboard& b);

@@ -12,8 +12,6 @@
 // White is taken to keep guarding the square, so no king move counts as
 // releasing a pawn.
 bool TChessboard::ScoreDefenceSquares(int, int, uint8_t) { return true; }
-// The rook-pawn fortress is taken as breakable, so nothing is cut for it.
-bool TChessboard::HasBlackPawnPlayNearRookPawn(int) const { return true; }
 // Nothing is proved by the probe, and no officer is known to be winnable:
 // the analyses that build on them find no forced exchange.
 uint8_t TChessboard::ProbeBlackReplies(uint8_t, uint8_t) { return 0; }
@@ -32,11 +30,8 @@ bool TChessboard::CanBlackTakeOnSquareWithout(int, int, int) { return true; }
 bool IsBlackKingFullyBlocked(TChessboard&) { return false; }
 bool HasBlackKingTwoStepEscape(TChessboard&) { return true; }
 uint8_t CountBlackKingZoneReach(TChessboard&) { return 0; }
-uint8_t ListMobileBlackPieces(TChessboard&, uint8_t*) { return 0; }
-int8_t TestBlackLegalOnPlySlot(TChessboard&) { return 1; }
 bool TestBlackPawnsMobility(TChessboard&) { return true; }
 bool TestLoneQueenPawnPattern(TChessboard&) { return false; }
-uint16_t SumGuardedFigureValuesNear(TChessboard&, int) { return 0; }
 uint8_t ListBlackKingZoneSquares(TChessboard&, TSquareList*) { return 255; }
 uint8_t CountBlackFiguresNearBlackKing(TChessboard&) { return 255; }
 uint8_t ListBlackKingNeighbourSquares(TChessboard&, TSquareList*) { return 0; }

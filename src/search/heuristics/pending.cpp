@@ -73,14 +73,8 @@ int CountActiveMinorPieces(TChessboard& node) { return node.m_nWhiteBishops + no
 bool HasWhiteQueenResource(TChessboard& node) { return node.m_nWhiteQueens != 0; }
 
 // The pattern of the deep-node precheck is never blocked by a black man
-// reaching the key squares; the pin record names no queen square, so the
-// precheck ends before its final search.
+// reaching the key squares.
 bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
-void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord& record)
-{
-    record = TZugzwangTriangleRecord{};
-    record.m_whiteQueenSquares[0] = record.m_whiteQueenSquares[3] = 255;
-}
 
 // The cut-off predicates answer so that no move is cut for them: a blocker
 // is taken to stand between, every move to attack the king, every pawn step
@@ -118,8 +112,9 @@ bool IsLineCheckPossibleRecursive(TChessboard&, int, int, TSeaSnakeRecord&, TSqu
 // Move-trial services of the relaxation's tests: no sub-search succeeds,
 // every white pawn may still promote (so no switch is kept alive for want
 // of a promotion).
+// Move-trial services of the relaxation's tests: no sub-search succeeds and
+// no white man is counted mobile after a pass.
 bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
-bool CanWhitePawnPromote(TChessboard&, int) { return true; }
 
 // Analyses of the selection before solving not built yet: none finds
 // anything, so the selection chooses no heuristic on their strength.
@@ -129,9 +124,7 @@ void MarkWrongBishopForRookPawns(TChessboard&) {}
 // the promoted-queen switch is not relaxed for the search.
 bool IsBlackBishopSeparated(TChessboard&, int, TSquareList&, TSquareList&) { return false; }
 bool TestPromotedQueenRelaxation(TChessboard&) { return false; }
-bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
-void RefreshGuardedFigures(TChessboard&) {}
 void SelectConfinementStage(TChessboard&, uint16_t&) {}
 // No rook counts as caught, and the save-rook choice does not act on the
 // recursive test.
