@@ -20,6 +20,7 @@
 #include "solving/SolveWatchdog.h"
 #include "solving/SolvingCommands.h"
 #include "solving/SolvingHost.h"
+#include "solving/ThreatSearch.h"
 
 std::atomic<bool> g_bSolveTimeLimitHit{false};
 
@@ -201,6 +202,11 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         // An answer from the solved-problems record says when it was stored.
         line += stored.m_nDate != 0 ? StoredResultText(stored.m_nDate, stored.m_nTime, stored.m_nVersion)
                                     : ElapsedTimeSuffix(elapsedMs);
+        if (!keys.Empty() && !bStopped && problem.m_nType == PROBLEM_DIRECT_MATE) {
+            TThreatMap threats;
+            FindThreatsAfterWhiteMove(*problem.GetStartBoard(), keys[0], threats);
+            ThreatText(line, threats, true);
+        }
         host.SetStatusText(line);
 
         if (g_bSolveTimeLimitHit.load() && bRegression && g_nSolveTimeLimitSec.load() != NO_SOLVE_TIME_LIMIT) {

@@ -53,6 +53,8 @@ bool AllRepliesMatedWithin(TChessboard& child, int plies)
 
 int FindShortestMatingMoves(TChessboard& node, int16_t nMaxPlies, TThreatMap& threats)
 {
+    if (!node.m_pContext)
+        return 0;
     const int limit = std::min<int>({node.m_shPliesLeft, nMaxPlies, MAX_THREAT_PLIES});
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(node, moves);
@@ -93,7 +95,7 @@ int FindThreats(TChessboard& node, int16_t nMaxPlies, TThreatMap& threats)
 
 int FindThreatsAfterWhiteMove(TChessboard& node, const TMove& move, TThreatMap& threats)
 {
-    if (node.m_shPliesLeft <= 1)
+    if (node.m_shPliesLeft <= 1 || !node.m_pContext)
         return 0;
     TChessboard& child = CopyToChildSlot(node);
     TMove made = move;

@@ -214,12 +214,28 @@ TEST(CommandLine, TheLineOptionPrintsTheMainLineAfterTheKey)
     int status = 0;
     const std::string out = RunBinary(" --solve " + (dir / "two.cp").string() + " --line --threads 1", status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    // A block: the key threatens nothing.
+    EXPECT_NE(out.find("\tThreat: none\n\tMain line: "), std::string::npos) << out;
     const size_t at = out.find("\tMain line: 1. Qh5-a5 ");
     ASSERT_NE(at, std::string::npos) << out;
     const std::string line = out.substr(at, out.find('\n', at) - at);
     EXPECT_NE(line.find(" 2. "), std::string::npos) << line;
     EXPECT_EQ(line.find(" 3. "), std::string::npos) << line;
     EXPECT_EQ(line.find("not followed"), std::string::npos) << line;
+}
+
+// A quiet key's threat is the mate White plays after a Black pass.
+TEST(CommandLine, TheLineOptionPrintsTheThreatOfAQuietKey)
+{
+    TTestTempDirectory dir;
+    WriteTextFile(dir / "three.cp", "UTF-8\n1 #2\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+    int status = 0;
+    const std::string out = RunBinary(" --solve " + (dir / "three.cp").string() + " --line --threads 1", status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    // Every quiet rook move along the b-file threatens Rb8 mate.
+    const size_t at = out.find("\tThreat: 2. Rb");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_NE(out.find("-b8\n", at), std::string::npos) << out;
 }
 
 // A position given on the command line: White's mates with their lengths or
