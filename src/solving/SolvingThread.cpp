@@ -17,6 +17,7 @@
 #include "solving/SolveProblem.h"
 #include "solving/RunningSessions.h"
 #include "solving/ScopedRestore.h"
+#include "solving/SessionScopes.h"
 #include "solving/SolveWatchdog.h"
 #include "solving/SolvingCommands.h"
 #include "solving/SolvingHost.h"
@@ -25,60 +26,6 @@
 std::atomic<bool> g_bSolveTimeLimitHit{false};
 
 namespace {
-
-// A solve that failed: the message, and during a regression test a failed
-// line in its log naming the problem, so that the run does not pass it over.
-void ReportSolveError(TChessProblem& problem, const std::string& text)
-{
-    TSolvingHost& host = SolvingHost();
-    host.SetStatusText("");
-    if (g_bRegressionTestRunning.load()) {
-        g_nRegressionFailures.fetch_add(1);
-        AppendRegressionTestLog("Prob.#" + std::to_string(problem.m_nNumber) + " An error occurred: " + text + "\n");
-    }
-    host.ShowMessage("An error occurred", text, TMessageIcon::Warning);
-}
-
-// Ends the session on every way out of the thread.
-class TSessionEnd {
-public:
-    explicit TSessionEnd(TChessProblem& problem) : m_problem(problem) {}
-    ~TSessionEnd()
-    {
-        m_problem.m_bSolveIdle.store(1);
-        const int32_t n = static_cast<int32_t>(m_problem.GetNumber());
-        SolvingProblems.Erase(n);
-        StoppingProblems.Erase(n);
-        SolvingHost().Refresh();
-    }
-    TSessionEnd(const TSessionEnd&) = delete;
-    TSessionEnd& operator=(const TSessionEnd&) = delete;
-
-private:
-    TChessProblem& m_problem;
-};
-
-// A busy period and the elapsed clock for as long as the solve runs.
-class TBusyPeriod {
-public:
-    explicit TBusyPeriod(uint32_t nProblem) : m_nProblem(nProblem)
-    {
-        SetBusyIndicator(1);
-        SolvingHost().SetElapsedClock(m_nProblem, true);
-    }
-    ~TBusyPeriod()
-    {
-        // A pause still in force ends with the period, so the counts balance.
-        MarkPausedForAll(static_cast<int32_t>(m_nProblem), false);
-        SolvingHost().SetElapsedClock(m_nProblem, false);
-        SetBusyIndicator(0);
-    }
-    TBusyPeriod(const TBusyPeriod&) = delete;
-    TBusyPeriod& operator=(const TBusyPeriod&) = delete;
-
-private:
-    uint32_t m_nProblem;
-};
 
 std::string NoSolutionText(const TChessProblem& problem)
 {

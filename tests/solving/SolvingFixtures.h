@@ -124,6 +124,18 @@ struct TCorpusProblems {
     }
 };
 
+// The start node of problem `number`, prepared for a one-thread solve of
+// its stipulation.
+inline TChessboard& PreparedStart(TProblemCollection& collection, uint32_t number)
+{
+    TChessProblem& p = *collection.Find(number);
+    p.m_byRequestedThreads = 1;
+    p.EnsureSearchContext();
+    p.PrepareForSolving(0);
+    CheckStartingPosition(*p.GetStartBoard(), p.m_wPlies, true, nullptr);
+    return *p.GetStartBoard();
+}
+
 inline TChessboard* Play(TChessboard& node, const TMove& m, bool bWhite)
 {
     TChessboard& child = CopyToChildSlot(node);

@@ -109,14 +109,7 @@ TEST(ThreatSearch, EdgesOfTheThreatSearch)
     LoadText(collection, "UTF-8\n"
                          "1 #3\n{\n  FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n"
                          "2 #2\n{\n  FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
-    auto start = [&](uint32_t number) -> TChessboard& {
-        TChessProblem& p = *collection.Find(number);
-        p.m_byRequestedThreads = 1;
-        p.EnsureSearchContext();
-        p.PrepareForSolving(0);
-        CheckStartingPosition(*p.GetStartBoard(), p.m_wPlies, true, nullptr);
-        return *p.GetStartBoard();
-    };
+    auto start = [&](uint32_t number) -> TChessboard& { return PreparedStart(collection, number); };
     TChessboard& three = start(1);
     // 1. Rb1-b7: Rb7-b8 mates at once, and nothing is searched deeper.
     TThreatMap threats;
