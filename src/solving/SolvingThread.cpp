@@ -162,13 +162,18 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         }
         const std::string caption = GetLangText("Wynik poszukiwania mata", "Mate search result", "Результат пошуку мат");
         if (keys.Empty()) {
+            g_bShowVariant.store(false);
             if (!bStopped && !bRegression && host.HasWindow())
                 host.ShowMessage(caption, NoSolutionText(problem), TMessageIcon::Information);
             return;
         }
         if (keys.Size() >= 2 && !bRegression && host.HasWindow())
             host.ShowMessage(caption, SeveralSolutionsText(problem, keys.Size()), TMessageIcon::Information);
-        if (problem.m_pKeyMoveNode)
+        // The demonstration goes on from the key: the window plays it and
+        // starts Black's defence.
+        if (g_bShowVariant.load() && !bStopped)
+            host.PlaySolvingMove(problem, problem.GetStartBoard(), keys[0]);
+        else if (problem.m_pKeyMoveNode)
             host.SelectBoard(problem.m_pKeyMoveNode);
     } catch (const ChessException& e) {
         ReportSolveError(problem, e.Message());
