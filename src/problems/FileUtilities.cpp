@@ -199,7 +199,14 @@ int RenameFileWithRetry(const fs::path& oldName, const fs::path& newName, int re
 void RotateRegressionTestLog(const fs::path& folder)
 {
     const fs::path log = folder / "RegressionTest.log";
-    RenameFileWithRetry(log, WithSuffix(log, ".BAK"), 3);
+    const fs::path bak = WithSuffix(log, ".BAK");
+    // Every run starts a new log: the backup of the run before goes.  A link
+    // at either name is removed or moved itself, never what it points to.
+    std::error_code ec;
+    const fs::file_status old = fs::symlink_status(bak, ec);
+    if (!ec && (fs::is_regular_file(old) || fs::is_symlink(old)))
+        fs::remove(bak, ec);
+    RenameFileWithRetry(log, bak, 3);
 }
 
 bool ReplaceFileSafely(const fs::path& name, std::string_view content, bool bBackup, std::string* pError)

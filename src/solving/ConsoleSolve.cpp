@@ -15,6 +15,7 @@
 #include "problems/ProblemFile.h"
 #include "problems/SolutionTexts.h"
 #include "problems/StartingPositions.h"
+#include "problems/TextUtilities.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ThreatSearch.h"
 #include "solving/RegressionTest.h"
@@ -35,10 +36,24 @@ std::string OneLine(std::string text)
     const size_t at = text.find(marker);
     if (at != std::string::npos)
         text = text.substr(at + marker.size()) + ": " + text.substr(0, at);
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = c == '\n' ? ' ' : '?';
-    return text;
+    return TerminalSafeText(text);
+}
+
+// Why a problem's start position cannot be solved, or "".
+std::string StartPositionFault(const TChessProblem& problem)
+{
+    const TChessboard* pStart = problem.GetStartBoard();
+    if (!pStart || problem.m_nType == PROBLEM_NO_STIPULATION)
+        return {};
+    TChessboard board = *pStart;
+    try {
+        board.CheckValidity(true);
+    } catch (const ChessException& e) {
+        return e.Message();
+    }
+    if (board.m_blackKingChecker != NO_CHECK)
+        return "Black king cannot be checked in the mate task starting postition.";
+    return {};
 }
 
 int BadInput(const std::string& text)
@@ -181,6 +196,16 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
             return EXIT_NOT_SOLVED;
         }
         return bAllOk ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
+    }
+
+    // A position the solve would refuse is bad input, whatever form the file
+    // gives it in, as a FEN the reader refuses is.
+    for (auto& [number, pProblem] : collection.m_Collection) {
+        if (!pProblem || (options.m_nProblem >= 0 && number != options.m_nProblem))
+            continue;
+        const std::string fault = StartPositionFault(*pProblem);
+        if (!fault.empty())
+            return BadInput(options.m_sFile + ": problem " + std::to_string(number) + ": " + fault);
     }
 
     bool bAllSolved = true;

@@ -123,6 +123,20 @@ TEST(FileUtilities, RenameRetriesAndNeverReplaces)
     Write(dir / "RegressionTest.log", "log");
     RotateRegressionTestLog(dir.Path());
     EXPECT_EQ(Read(dir / "RegressionTest.log.BAK"), "log");
+    // Every run rotates, the backup of the run before replaced.
+    Write(dir / "RegressionTest.log", "second");
+    RotateRegressionTestLog(dir.Path());
+    EXPECT_EQ(Read(dir / "RegressionTest.log.BAK"), "second");
+    EXPECT_FALSE(fs::exists(dir / "RegressionTest.log"));
+    // A link is moved itself; what it points to is left as it is.
+    Write(dir / "outside", "keep");
+    fs::create_symlink(dir / "outside", dir / "RegressionTest.log");
+    RotateRegressionTestLog(dir.Path());
+    EXPECT_TRUE(fs::is_symlink(dir / "RegressionTest.log.BAK"));
+    Write(dir / "RegressionTest.log", "third");
+    RotateRegressionTestLog(dir.Path());
+    EXPECT_EQ(Read(dir / "outside"), "keep");
+    EXPECT_EQ(Read(dir / "RegressionTest.log.BAK"), "third");
 }
 
 TEST(FileUtilities, ReplaceFileSafelyKeepsABackup)
