@@ -37,6 +37,10 @@ int RenameFileWithRetry(const std::filesystem::path& oldName, const std::filesys
 // removed themselves, never followed.
 void RotateRegressionTestLog(const std::filesystem::path& folder = std::filesystem::path());
 
+// Removes the temporary files that saves of `name` by processes that no
+// longer run left behind (a save killed before it could clean up).
+void RemoveStaleTemporaryFiles(const std::filesystem::path& name);
+
 // Replaces a file without ever losing it, through platform::TSafeFileWriter:
 // the content goes to a new file in the same folder, every write, the flush
 // and the close are checked, then (with bBackup) the old file also becomes
