@@ -1,4 +1,5 @@
 #include "solving/SolveProblem.h"
+#include "problems/PredefinedIndications.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -228,6 +229,14 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
 
     TMoveVector result(true);
     problem.m_PredefinedSortIndications.Clear();
+    // Known lines order the first moves; a line that cannot be read orders
+    // nothing, which changes no result.
+    if (UsePredefinedIndications.load() != 0 || (problem.m_nOptions & OPT_STOPON4SOL)) {
+        try {
+            ApplyPredefinedIndications(problem);
+        } catch (const ChessException&) {
+        }
+    }
     if (!args.m_bRegressionRunning && (problem.m_nOptions & OPT_MIRRORONLY))
         return result;
 
@@ -286,6 +295,14 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
             problem.m_PredefinedSortIndications.Assign(problem.m_SortIndications);
         } else {
             problem.m_PredefinedSortIndications.Clear();
+    // Known lines order the first moves; a line that cannot be read orders
+    // nothing, which changes no result.
+    if (UsePredefinedIndications.load() != 0 || (problem.m_nOptions & OPT_STOPON4SOL)) {
+        try {
+            ApplyPredefinedIndications(problem);
+        } catch (const ChessException&) {
+        }
+    }
             if (byUse == 1)
                 AddSortIndicationsFromVariant(problem.m_PredefinedSortIndications, *pMain);
             else
