@@ -29,7 +29,8 @@ void ApplyPredefinedIndications(TChessProblem& problem)
         return;
     const std::string placement = ToFen(*pStart, true);
     if (const auto row = PredefinedSolutionLines().find(placement); row != PredefinedSolutionLines().end()) {
-        int index = 0;
+        // A variant is named by its text's index among all texts.
+        int index = -1;
         for (const std::string& text : row->second) {
             ++index;
             if (text.find(',') != std::string::npos) {

@@ -230,11 +230,14 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
     TMoveVector result(true);
     problem.m_PredefinedSortIndications.Clear();
     // Known lines order the first moves; a line that cannot be read orders
-    // nothing, which changes no result.
+    // nothing more, which changes no result.
     if (UsePredefinedIndications.load() != 0 || (problem.m_nOptions & OPT_STOPON4SOL)) {
         try {
             ApplyPredefinedIndications(problem);
         } catch (const ChessException&) {
+            if (args.m_bWithWindow)
+                SolvingHost().ShowMessage(GetLangText("Błąd", "Error", "Помилка"),
+                                          "Error in predefined sort indications.", TMessageIcon::Information);
         }
     }
     if (!args.m_bRegressionRunning && (problem.m_nOptions & OPT_MIRRORONLY))
@@ -296,11 +299,14 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
         } else {
             problem.m_PredefinedSortIndications.Clear();
     // Known lines order the first moves; a line that cannot be read orders
-    // nothing, which changes no result.
+    // nothing more, which changes no result.
     if (UsePredefinedIndications.load() != 0 || (problem.m_nOptions & OPT_STOPON4SOL)) {
         try {
             ApplyPredefinedIndications(problem);
         } catch (const ChessException&) {
+            if (args.m_bWithWindow)
+                SolvingHost().ShowMessage(GetLangText("Błąd", "Error", "Помилка"),
+                                          "Error in predefined sort indications.", TMessageIcon::Information);
         }
     }
             if (byUse == 1)

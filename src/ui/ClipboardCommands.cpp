@@ -2,6 +2,8 @@
 // problem text or a database entry into the current problem.
 #include "ui/MainWindow.h"
 
+#include "problems/VariantOperations.h"
+
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
 #include "board/Fen.h"
@@ -99,20 +101,8 @@ void MirrorStartPosition(TChessProblem& problem, const std::function<void(const 
     }
     if (bCastling)
         tell(castlingNote);
-    bool bCastlingMove = false;
-    for (auto& [name, variant] : problem.m_Variants)
-        for (TVariantMove& move : variant.m_Moves) {
-            if (move.m_sText.find("0-0") != std::string::npos) {
-                bCastlingMove = true;
-                continue;
-            }
-            move.m_move.m_from = static_cast<uint8_t>((7 - move.m_move.m_from % 8) + 8 * (move.m_move.m_from / 8));
-            move.m_move.m_to = static_cast<uint8_t>((7 - move.m_move.m_to % 8) + 8 * (move.m_move.m_to / 8));
-            for (size_t i = 0; i + 1 < move.m_sText.size(); ++i)
-                if (move.m_sText[i] >= 'a' && move.m_sText[i] <= 'h' && move.m_sText[i + 1] >= '1' &&
-                    move.m_sText[i + 1] <= '8')
-                    move.m_sText[i] = static_cast<char>('a' + 'h' - move.m_sText[i]);
-        }
+    // A castling cannot be mirrored: such a variant ends before it.
+    const bool bCastlingMove = !MirrorVariants(problem.m_Variants);
     if (bCastlingMove)
         tell("Some variants that position contains were not rotated properly (castling)");
 }
