@@ -25,6 +25,12 @@ class TSolvingControl {
 public:
     // Set when the solve was stopped from outside; read after the solve.
     std::atomic<uint8_t> m_bStopRequested{0};
+    // Set by a jump, before its command: the nodes it passes answer without a
+    // search (a skipped White move counts as failed, a skipped Black reply as
+    // mated).  From then on the solve proves nothing: no result is stored,
+    // and what it finds is reported as not proved.  Cleared when a solve
+    // starts.
+    std::atomic<uint8_t> m_bLineSkipped{0};
     TSpinFlag m_SpinFlag;
     std::atomic<uint8_t> m_nCommand{CMD_RUN};
     std::atomic<int16_t> m_shSelector{ALL_WORKERS};

@@ -207,6 +207,7 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     m_shSelector.store(other.m_shSelector.load());
     m_wJumpLevel = other.m_wJumpLevel;
     m_bStopRequested.store(other.m_bStopRequested.load());
+    m_bLineSkipped.store(other.m_bLineSkipped.load());
     m_bThreadProposalMade = other.m_bThreadProposalMade;
     m_bSolveIdle.store(1);
 

@@ -143,7 +143,7 @@ void TChessProblem::CheckExpectedSortWhiteMoves(const TMove* moves, uint8_t coun
 void TChessProblem::StoreProvenPositions(const TChessboard& node)
 {
     TAggregatedTemporaryChessboardRegister* pRegister = m_TempRegister.get();
-    if (!pRegister)
+    if (!pRegister || m_bLineSkipped.load())
         return;
     std::set<TPositionAtPlies> proven;
     {

@@ -59,9 +59,13 @@ TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const 
         }
         TMoveVector found(true);
         const bool bSettled = SolveAtDepth(problem, node, depth, depth != last, found);
-        const bool bStopped = problem.m_nCommand.load() == CMD_STOP;
-        for (const TMove& m : found.m_Moves)
-            AddKey(out.m_Keys, m, depth);
+        // A skipping jump leaves this depth's keys unproved: they are dropped,
+        // and the analysis ends as a stopped one.
+        const bool bSkipped = problem.m_bLineSkipped.load() != 0;
+        const bool bStopped = bSkipped || problem.m_nCommand.load() == CMD_STOP;
+        if (!bSkipped)
+            for (const TMove& m : found.m_Moves)
+                AddKey(out.m_Keys, m, depth);
         if (bStopped) {
             out.m_bStopped = true;
             break;
@@ -169,7 +173,7 @@ bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, boo
         throw;
     }
     node = saved;
-    return bSettled && problem.m_nCommand.load() != CMD_STOP;
+    return bSettled && problem.m_nCommand.load() != CMD_STOP && problem.m_bLineSkipped.load() == 0;
 }
 
 std::vector<uint16_t> AnalysisDepths(uint16_t plies)

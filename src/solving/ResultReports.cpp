@@ -77,6 +77,12 @@ std::string StoredResultText(int32_t nDate, int32_t nTime, uint32_t nVersion)
     return out + ")";
 }
 
+const char* LineSkippedText()
+{
+    return GetLangText(" - nie udowodniono: pominięto wariant", " - not proved: a line was skipped",
+                       " - не доведено: пропущено варіант");
+}
+
 void ReportThreadSuccess(const TChessProblem& problem, const std::vector<TMove>& solutions)
 {
     const std::string n = std::to_string(problem.GetNumber());
@@ -91,6 +97,8 @@ void ReportThreadSuccess(const TChessProblem& problem, const std::vector<TMove>&
         text = std::string(GetLangText("Nie znaleziono rozwiązania problemu ", "No solution found of the problem ",
                            "Не знайдено рішення проблеми "))
                + n + ". " + problem.GetDescription();
+    if (problem.m_bLineSkipped.load())
+        text += LineSkippedText();
     SolvingHost().ShowMessage(caption, text, TMessageIcon::Information);
 }
 
@@ -146,6 +154,8 @@ std::string FormatResultLine(const TResultLineInput& in, const TChessboard& star
     if (in.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY)
         return head + "Test #" + id + " ok (" + ms + " msec) - ExpectedSortWhiteMovesOnly.\n";
     if ((in.m_nOptions & OPT_ANSWER) || in.m_bHasMainVariant) {
+        if (in.m_bLineSkipped)
+            return head + "Test #" + id + " not proved, a line was skipped (" + ms + " msec).\n";
         if (ResultMatches(in))
             return head + "Test #" + id + " ok (" + ms + " msec).\n";
         if (in.m_bStopped)
@@ -154,7 +164,9 @@ std::string FormatResultLine(const TResultLineInput& in, const TChessboard& star
                + PrintMoveList(in.m_Answer);
     }
     const std::string keys = MovesTextOnBoard(startBoard, in.m_Found);
-    const std::string verdict = in.m_bStopped ? (keys.empty() ? "Stopped" : keys + ", stopped")
-                                              : (keys.empty() ? "No solution" : keys);
+    std::string verdict = in.m_bStopped ? (keys.empty() ? "Stopped" : keys + ", stopped")
+                                        : (keys.empty() ? "No solution" : keys);
+    if (in.m_bLineSkipped)
+        verdict = (keys.empty() ? "Not proved" : keys + ", not proved") + std::string(", a line was skipped");
     return head + "Prob.#" + id + " " + verdict + " (" + ms + " msec).\n";
 }

@@ -39,6 +39,9 @@ std::string StartPositionMovesText(const TChessProblem& problem, const std::vect
 // Empty for a date of 0 (the answer was searched).
 std::string StoredResultText(int32_t nDate, int32_t nTime, uint32_t nVersion);
 
+// " - not proved: a line was skipped", for a result a skipping jump left unproved.
+const char* LineSkippedText();
+
 // A solving thread's report for a problem that the window no longer shows.
 void ReportThreadSuccess(const TChessProblem& problem, const std::vector<TMove>& solutions);
 void ReportThreadError(const TChessProblem& problem, const std::string& message);
@@ -60,11 +63,13 @@ struct TResultLineInput {
     // The user stopped the solve: what it found stands, what it did not find
     // is no verdict.
     bool m_bStopped = false;
+    // A jump skipped lines: nothing found or not found is proved.
+    bool m_bLineSkipped = false;
 };
 // "[threads] Test #n M0 ok (t msec).\n", "... failed: ...", or
 // "[threads] Prob.#n M0 keys (t msec).\n" when nothing is expected.  A
 // stopped solve says "stopped" where it would have claimed "No solution" or
-// "failed".
+// "failed"; one that skipped lines says "not proved" in place of any verdict.
 // pBoard is the start position for the texts of the "Prob." line.
 std::string FormatResultLine(const TResultLineInput& in, const TChessboard& startBoard);
 // Whether the found keys meet the expectation (the answer as a set, or the

@@ -205,6 +205,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
     TRestoreAtomicOnExit<uint8_t> solveRunning(problem.m_bSolveRunning, 1);
 
     problem.m_bStopRequested.store(0);
+    problem.m_bLineSkipped.store(0);
     problem.m_bThreadProposalMade = 0;
     problem.m_bRelaxationStopped.store(0);
     problem.m_bPreselectionMark.store(0);
@@ -402,7 +403,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
 
     TChessboard& startBoard = *problem.GetStartBoard();
     const uint64_t ms = tEnd > start ? tEnd - start : 0;
-    if (!bFromRecord && problem.m_Register && startBoard.m_shPliesAtRoot >= 13) {
+    if (!bFromRecord && problem.m_Register && startBoard.m_shPliesAtRoot >= 13 && !problem.m_bLineSkipped.load()) {
         const bool bStopped = problem.m_nCommand.load() == CMD_STOP;
         if (!bStopped || (problem.m_byThreads > 1 && !result.Empty() && (problem.m_byMode & MODE_FIRST_SOLUTION))) {
             const int16_t plies = startBoard.m_shPliesAtRoot;
@@ -440,8 +441,10 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
     // A time limit that ran out is reported on its own line; only the user's
     // stop leaves the result without a verdict.
     in.m_bStopped = problem.m_bStopRequested.load() != 0 && !(args.m_pbTimedOut && args.m_pbTimedOut->load());
+    in.m_bLineSkipped = problem.m_bLineSkipped.load() != 0;
     const std::string line = FormatResultLine(in, startBoard);
-    const bool bAsExpected = !result.Empty() && ResultMatches(in) && in.m_sExpectedSortFailure.empty();
+    const bool bAsExpected =
+        !result.Empty() && !in.m_bLineSkipped && ResultMatches(in) && in.m_sExpectedSortFailure.empty();
     if (args.m_pbAsExpected)
         *args.m_pbAsExpected = bAsExpected;
     if (args.m_bRegressionRunning && !bAsExpected)

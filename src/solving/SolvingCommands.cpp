@@ -92,6 +92,7 @@ TStartResult StartPositionThread(TChessProblem& problem, TChessboard& node, bool
     problem.m_byRequestedMode = static_cast<uint8_t>(1 + (bAllSolutions ? 1 : 0));
     problem.m_nCommand.store(CMD_RUN);
     problem.m_bStopRequested.store(0);
+    problem.m_bLineSkipped.store(0);
     SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
     problem.m_bSolveIdle.store(0);
     TChessboard* pNode = &node;
@@ -235,6 +236,10 @@ bool JumpToFirstMoveAnalysis(TChessProblem& problem, uint16_t wLevel, int16_t sh
         problem.m_shSelector.store(shSelector);
         problem.m_wJumpLevel = wLevel == 599 ? static_cast<uint16_t>((problem.m_wPlies + 1) / 2) : wLevel;
         problem.m_byJumpManner = byManner;
+        // The nodes a jump passes answer without a search, and a worker of
+        // another thread may take such an answer for a result once the jump
+        // is consumed: after any jump the solve proves nothing.
+        problem.m_bLineSkipped.store(1);
         if (count < 1) {
             problem.m_JumpMove = move;
             problem.m_byJumpCount = 0;

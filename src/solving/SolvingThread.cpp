@@ -139,6 +139,7 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         }
         problem.m_bSolveIdle.store(1);
         const bool bStopped = problem.m_bStopRequested.load() != 0;
+        const bool bSkipped = problem.m_bLineSkipped.load() != 0;
         const bool bRegression = args.m_bRegressionRunning;
 
         if (host.DisplayedProblem() != &problem && host.HasWindow()) {
@@ -149,6 +150,8 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         // An answer from the solved-problems record says when it was stored.
         line += stored.m_nDate != 0 ? StoredResultText(stored.m_nDate, stored.m_nTime, stored.m_nVersion)
                                     : ElapsedTimeSuffix(elapsedMs);
+        if (bSkipped)
+            line += LineSkippedText();
         if (!keys.Empty() && !bStopped && problem.m_nType == PROBLEM_DIRECT_MATE) {
             TThreatMap threats;
             FindThreatsAfterWhiteMove(*problem.GetStartBoard(), keys[0], threats);
@@ -163,7 +166,7 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         const std::string caption = GetLangText("Wynik poszukiwania mata", "Mate search result", "Результат пошуку мат");
         if (keys.Empty()) {
             g_bShowVariant.store(false);
-            if (!bStopped && !bRegression && host.HasWindow())
+            if (!bStopped && !bSkipped && !bRegression && host.HasWindow())
                 host.ShowMessage(caption, NoSolutionText(problem), TMessageIcon::Information);
             return;
         }

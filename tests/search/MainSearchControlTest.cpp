@@ -112,6 +112,16 @@ TEST_F(MainSearchControl, JumpAboveTheNodeAnswersByDistance)
     }
 }
 
+// Once a jump has skipped a line, a result may rest on a move nobody
+// searched: the search still answers, but stores nothing.
+TEST_F(MainSearchControl, NothingIsStoredAfterALineWasSkipped)
+{
+    Start(kMateInThree, 5, 11, 2);
+    problem.m_bLineSkipped.store(1);
+    EXPECT_EQ(FindMate(Node(), 1), SR_MATE);
+    EXPECT_EQ(Stored(), 0u);
+}
+
 // A jump acting at the node is consumed: the saved command comes back and
 // the search goes on to its answer.
 TEST_F(MainSearchControl, JumpAtTheNodeIsConsumed)

@@ -78,21 +78,26 @@ TEST(ConsoleProgress, TheLineShowsTheMovesAboveTheReportingNode)
 }
 
 // A stopped solve is no verdict: it never says "No solution" or "failed",
-// while what it found and an answer it met still stand.
-TEST(ResultReports, AStoppedSolveSaysSoInsteadOfAVerdict)
+// while what it found and an answer it met still stand.  A solve in which a
+// jump skipped lines proves nothing, not even the stated answer.
+TEST(ResultReports, AStoppedOrSkippingSolveSaysSoInsteadOfAVerdict)
 {
     const TMove e4 = MakeMove(12, 28), d4 = MakeMove(11, 27);
     const struct {
         bool bStopped;
+        bool bSkipped;
         uint32_t options;
         std::vector<TMove> found;
         const char* expected;
     } cases[] = {
-        {false, 0, {}, "[1] Prob.#7 M0 No solution (3006 msec).\n"},
-        {true, 0, {}, "[1] Prob.#7 M0 Stopped (3006 msec).\n"},
-        {true, OPT_ANSWER, {}, "[1] Test #7 M0 stopped (3006 msec).\n"},
-        {true, OPT_ANSWER, {d4}, "[1] Test #7 M0 stopped (3006 msec).\n"},
-        {true, OPT_ANSWER, {e4}, "[1] Test #7 M0 ok (3006 msec).\n"},
+        {false, false, 0, {}, "[1] Prob.#7 M0 No solution (3006 msec).\n"},
+        {true, false, 0, {}, "[1] Prob.#7 M0 Stopped (3006 msec).\n"},
+        {true, false, OPT_ANSWER, {}, "[1] Test #7 M0 stopped (3006 msec).\n"},
+        {true, false, OPT_ANSWER, {d4}, "[1] Test #7 M0 stopped (3006 msec).\n"},
+        {true, false, OPT_ANSWER, {e4}, "[1] Test #7 M0 ok (3006 msec).\n"},
+        {false, true, 0, {}, "[1] Prob.#7 M0 Not proved, a line was skipped (3006 msec).\n"},
+        {false, true, OPT_ANSWER, {e4}, "[1] Test #7 M0 not proved, a line was skipped (3006 msec).\n"},
+        {true, true, OPT_ANSWER, {d4}, "[1] Test #7 M0 not proved, a line was skipped (3006 msec).\n"},
     };
     TChessboard board;
     for (const auto& c : cases) {
@@ -105,6 +110,7 @@ TEST(ResultReports, AStoppedSolveSaysSoInsteadOfAVerdict)
         in.m_Found = c.found;
         in.m_Answer = {e4};
         in.m_bStopped = c.bStopped;
+        in.m_bLineSkipped = c.bSkipped;
         EXPECT_EQ(FormatResultLine(in, board), c.expected) << c.expected;
     }
 }

@@ -65,9 +65,11 @@ TEST_F(SolvingSession, PauseResumeJumpAndAStopThatReturnsOnlyWhenIdle)
     EXPECT_EQ(Command(), CMD_RUN);
     EXPECT_EQ(PausedCount(), 0);
 
+    EXPECT_EQ(p.m_bLineSkipped.load(), 0);
     EXPECT_TRUE(JumpToFirstMoveAnalysis(p, 599, ALL_WORKERS, 0, 1));
     EXPECT_EQ(Command(), CMD_JUMP);
     EXPECT_EQ(p.m_wJumpLevel, 7);
+    EXPECT_EQ(p.m_bLineSkipped.load(), 1);
     // A pause never replaces a jump in force.
     EXPECT_FALSE(PauseSolving(p));
     EXPECT_EQ(Command(), CMD_JUMP);

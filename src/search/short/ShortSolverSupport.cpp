@@ -76,6 +76,9 @@ TAggregatedTemporaryChessboardRegister* RegisterForStore(TChessboard& node)
     }
     if (state.m_nAbortLevel.Get() > 1 || state.m_nSuppressRegisterStore.Get() || !node.IsRegisterKeyComplete())
         return nullptr;
+    // After a skipping jump a node's result may rest on a line nobody searched.
+    if (problem.m_bLineSkipped.load())
+        return nullptr;
     return pRegister;
 }
 
