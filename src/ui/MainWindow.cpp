@@ -126,12 +126,18 @@ TMainWindow::TMainWindow(QWidget* parent)
     };
     SetDialogOwner(this);
     QPointer<TMainWindow> self(this);
-    m_pHost = std::make_unique<TWindowSolvingHost>(m_Clocks, [self] {
-        PostToGui([self] {
+    m_pHost = std::make_unique<TWindowSolvingHost>(
+        m_Clocks,
+        [self] {
+            PostToGui([self] {
+                if (self)
+                    self->SyncSolvingState();
+            });
+        },
+        [self](TChessProblem* problem, TChessboard* pFrom, TMove move) {
             if (self)
-                self->SyncSolvingState();
+                self->PlaySolvingMove(problem, pFrom, move);
         });
-    });
     InstallSolvingHost(m_pHost.get());
     SetRegisterRepaintHook(&RepaintAfterRegisterWork);
 }
@@ -781,7 +787,7 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
     ProgressDisplay().ResetThreads(n);
     SetProgressCallback(&ProgressCallback);
     m_Clocks.ClearElapsedTimeEntry(n);
-    SolvingEntryPoints().start(*problem, bAllSolutions, kind);
+    SolvingEntryPoints().start(*problem, m_pDisplayed, bAllSolutions, kind);
 }
 
 void TMainWindow::PauseSolve(bool bOneThread)

@@ -125,6 +125,12 @@ public:
     // Plays the next move of the problem's redo list; false when none or
     // when it cannot be played here ("Illegal move").
     bool RedoMove();
+    // A move an analysis chose for the board pFrom of the problem: made as
+    // the user's when the window still shows that board; in the main-variant
+    // demonstration the next analysis starts from the new position once the
+    // last one has ended.
+    void PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, const TMove& move);
+    void PlaySolvingMoveContinue(TChessProblem* problem, TChessboard* pNode);
     void GoToStartOfProblem(bool bClearRedoList, bool bClearStatus);
     // "W+B" men on the board, and the precalculated table's answer when one
     // applies.

@@ -6,6 +6,8 @@
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
+#include "problems/StartingPositions.h"
+#include "board/NodeStack.h"
 #include "support/MateCorpus.h"
 
 namespace solving_test {
@@ -88,6 +90,59 @@ inline TCorpusCollection CorpusCollection(const std::string& options)
                        + "\n{\n  FEN: " + placement + "\n}\n";
     }
     return out;
+}
+
+// The corpus mates in 2 and 3, each a problem with its start position checked
+// for a solve of its length.
+struct TShortMate {
+    TChessProblem& problem;
+    TChessboard& start;
+    int n;
+    const std::string& fen;
+};
+
+struct TCorpusProblems {
+    TCorpusCollection corpus = CorpusCollection("");
+    TProblemCollection collection;
+    TCorpusProblems() { LoadText(collection, corpus.m_sText); }
+
+    std::vector<TShortMate> ShortMates(size_t count, int nMin = 2, int nMax = 3)
+    {
+        std::vector<TShortMate> out;
+        for (size_t k = 0; k < corpus.m_Entries.size() && out.size() < count; ++k) {
+            const test_support::TCorpusEntry& e = corpus.m_Entries[k];
+            if (e.m_nMoves < nMin || e.m_nMoves > nMax)
+                continue;
+            TChessProblem& problem = *collection.Find(static_cast<uint32_t>(k + 1));
+            problem.m_byRequestedThreads = 1;
+            problem.EnsureSearchContext();
+            problem.PrepareForSolving(0);
+            CheckStartingPosition(*problem.GetStartBoard(), problem.m_wPlies, true, nullptr);
+            out.push_back({problem, *problem.GetStartBoard(), e.m_nMoves, e.m_fen});
+        }
+        return out;
+    }
+};
+
+// The start node of problem `number`, prepared for a one-thread solve of
+// its stipulation.
+inline TChessboard& PreparedStart(TProblemCollection& collection, uint32_t number)
+{
+    TChessProblem& p = *collection.Find(number);
+    p.m_byRequestedThreads = 1;
+    p.EnsureSearchContext();
+    p.PrepareForSolving(0);
+    CheckStartingPosition(*p.GetStartBoard(), p.m_wPlies, true, nullptr);
+    return *p.GetStartBoard();
+}
+
+inline TChessboard* Play(TChessboard& node, const TMove& m, bool bWhite)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    TMove move = m;
+    if (bWhite ? !child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 1)
+        return nullptr;
+    return &child;
 }
 
 } // namespace solving_test

@@ -203,7 +203,7 @@ TEST_F(WindowTest, BruteForceRunsAskFirst)
 {
     Open(m_File.string());
     std::vector<std::pair<bool, TSolveKind>> started;
-    InstallSolvingEntryPoints({[&](TChessProblem&, bool bAll, TSolveKind kind) {
+    InstallSolvingEntryPoints({[&](TChessProblem&, TChessboard*, bool bAll, TSolveKind kind) {
                                    started.emplace_back(bAll, kind);
                                    return false;
                                },
@@ -331,7 +331,7 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     Open(m_File.string());
     std::atomic<bool> bStop{false};
     InstallSolvingEntryPoints(
-        {[&](TChessProblem& problem, bool, TSolveKind) {
+        {[&](TChessProblem& problem, TChessboard*, bool, TSolveKind) {
              const int32_t n = static_cast<int32_t>(problem.GetNumber());
              SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
              problem.m_bSolveIdle.store(0);
