@@ -27,9 +27,11 @@ TEST(OfficerMobility, CountsAndTheRecordedSquare)
         EXPECT_EQ(SolveStateOf(position.Root()).m_sqMobileBlackOfficer, 99);
     }
     {
-        // Two mobile officers: both counted, the second recorded.
+        // Two mobile officers: both counted, the second recorded by the
+        // recording form.
         TSearchRoot position("n6k/8/8/8/8/8/8/K6r b - - 0 1", 10);
         EXPECT_EQ(Unchanged(position.Root(), [&] { return CountMobileBlackOfficers(position.Root()); }), 2);
+        EXPECT_EQ(CountMobileBlackOfficersEx(position.Root()), 2);
         EXPECT_EQ(SolveStateOf(position.Root()).m_sqMobileBlackOfficer, Sq("a8"));
     }
     {
@@ -37,7 +39,7 @@ TEST(OfficerMobility, CountsAndTheRecordedSquare)
         // the knight by its moves, and the knight is recorded last.
         TSearchRoot root("7k/6n1/8/8/8/8/8/r2K4 w - - 0 1", 9);
         TChessboard& node = root.Root();
-        EXPECT_EQ(CountMobileBlackOfficers(node), 2);
+        EXPECT_EQ(CountMobileBlackOfficersEx(node), 2);
         EXPECT_EQ(SolveStateOf(node).m_sqMobileBlackOfficer, Sq("g7"));
     }
 }

@@ -199,4 +199,12 @@ TEST(ReplyProbes, SafeMovesMobilityAndThePassInCheck)
         EXPECT_TRUE(HasPieceReplyNotMatedInOne(position.Root(), Sq("b3")));
         EXPECT_FALSE(HasPieceReplyNotMatedInOne(position.Root(), Sq("d4")));
     }
+    {
+        // No plies for a pass, a reply and White's answer: the man is taken
+        // to keep a reply, and nothing is played beyond the node's horizon.
+        for (const int plies : {1, 2}) {
+            TSearchRoot position("7k/8/8/8/8/1n6/8/K5R1 w - - 0 1", plies);
+            EXPECT_TRUE(Unchanged(position.Root(), [&] { return HasPieceReplyNotMatedInOne(position.Root(), Sq("b3")); }));
+        }
+    }
 }

@@ -328,13 +328,6 @@ bool IsStalemateWithoutPiece(TChessboard& b, int square)
     return stalemated(b);
 }
 
-uint8_t CountWhiteKingFlightSquares(TChessboard& b)
-{
-    TSquareOverride lifted(b, b.WhiteKingSquare(), EMPTY);
-    return static_cast<uint8_t>(king_neighbours::CountNeighbours(
-        b.m_whiteKingFile, b.m_whiteKingRank, [&](int f, int r) { return king_neighbours::IsFreeForWhiteKing(b, f, r); }));
-}
-
 bool IsBlackPiecePinnedToKing(TChessboard& b, int square)
 {
     const TPieceCode code = b.m_squares[square];

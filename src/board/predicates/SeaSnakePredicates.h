@@ -3,6 +3,7 @@
 
 #include "board/SeaSnakeRecords.h"
 #include "board/SquareList.h"
+#include "board/predicates/KingZoneCounts.h"
 
 class TChessboard;
 
@@ -64,9 +65,6 @@ uint8_t FindWhiteKingHaven(const TChessboard& b);
 // when White is to move; false with White in check).
 bool IsStalemateWithoutPiece(TChessboard& b, int square);
 
-// With the white king lifted, its neighbours free of white men and not
-// attacked by Black.
-uint8_t CountWhiteKingFlightSquares(TChessboard& b);
 
 // Where the recorded key figure stands now: in its channel when the record
 // has one, else next to one of its two squares along its own kind of line

@@ -8,6 +8,7 @@
 #include "board/HeuristicQueries.h"
 #include "board/SideMoves.h"
 #include "search/heuristics/PreselectionSearches.h"
+#include "search/short/BlackReplyProbes.h"
 #include "search/short/NodeTests.h"
 
 namespace {

@@ -65,24 +65,6 @@ bool CanBlackCheckAfter(TChessboard& node)
 
 } // namespace
 
-uint8_t CountMobileBlackOfficers(TChessboard& node)
-{
-    if (node.IsWhiteToMove())
-        return CountMobileBlackOfficers(AfterWhitePass(node));
-    const int checker = CheckModeSquare(node);
-    uint8_t count = 0;
-    for (int s = 0; s < 64 && count < 2; ++s) {
-        if (!IsOfficer(node.m_squares[s]))
-            continue;
-        TMove moves[MOVE_LIST_SIZE];
-        if (s == checker || LegalMovesOf(node, s, moves) > 0) {
-            ++count;
-            SolveStateOf(node).m_sqMobileBlackOfficer = static_cast<uint8_t>(s);
-        }
-    }
-    return count;
-}
-
 uint8_t CountSafelyMobileBlackOfficers(TChessboard& node)
 {
     if (node.IsWhiteToMove())

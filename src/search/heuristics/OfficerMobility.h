@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "board/predicates/SeaSnakePredicates.h"
+
 class TChessboard;
 
 // What Black can still do with its officers (knights, bishops, rooks and
@@ -8,10 +10,6 @@ class TChessboard;
 // move the counters ask after a White pass; right after a pass made in check
 // the checking officer counts at once.
 
-// Officers with a legal move, at most two; each counted officer's square is
-// written to the solving state's m_sqMobileBlackOfficer (the last counted
-// stays).
-uint8_t CountMobileBlackOfficers(TChessboard& node);
 // Officers with a good move (not mated in one, no forced promotion, not
 // hanging); the first doubtful officer is not counted.  At most 127.
 uint8_t CountSafelyMobileBlackOfficers(TChessboard& node);

@@ -63,6 +63,10 @@ bool IsPassInCheck(const TChessboard& node)
 // White without a mate in one.
 bool AnyMoveNotMatedInOne(TChessboard& node, TMove* moves, uint8_t n)
 {
+    // Without the plies for a reply and White's answer nothing can be
+    // looked at: a reply is taken to hold, so that nothing counts as boxed in.
+    if (node.m_shPliesLeft < 2)
+        return n > 0;
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& child = board_scratch::CopyToChildSlot(node);
         const TBlackMoveResult made = child.MakeBlackMove(moves[i], false);
@@ -152,6 +156,8 @@ bool HasPieceReplyNotMatedInOne(TChessboard& node, int square)
         return false;
     if (!node.IsWhiteToMove())
         return HasMoveNotMatedInOne(node, square);
+    if (node.m_shPliesLeft < 3)
+        return true;
     if (node.m_whiteKingChecker < 0)
         return HasMoveNotMatedInOne(board_scratch::MakePassChild(node, node.WhiteKingSquare()), square);
     TMove moves[MOVE_LIST_SIZE];

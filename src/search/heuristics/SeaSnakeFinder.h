@@ -4,7 +4,9 @@
 #include "board/SeaSnakeRecords.h"
 #include "board/SquareList.h"
 #include "search/heuristics/ReducedPositions.h"
+#include "search/heuristics/PreselectionSearches.h"
 #include "search/heuristics/SeaSnakeBlackSide.h"
+#include "search/heuristics/TrialServices.h"
 
 class TChessboard;
 
@@ -80,12 +82,4 @@ uint8_t FindKingAttackSquareByCapture(TChessboard& node, const TSeaSnakeRecord& 
 void ListWinningKingSquaresForCapture(TChessboard& node, TSquareList64& squares, const TMove& move);
 // The first square of the list nearest to the square (its first byte when empty).
 uint8_t NearestSquareInList(const TSquareList64& squares, int square);
-// The square next to one of the key figure's squares that the white king can
-// reach over squares Black does not control and from which the figure's
-// square is no longer covered (or only by the man the king would take
-// there), nearest the king; else a square next to a black man that guards
-// the black king.  255 when none.
-uint8_t FindWhiteKingApproachSquare(TChessboard& node, int key, int target, const TSeaSnakeRecord& record);
-// The line test that keeps a square of that route grid open; it may change
-// the record copy and the list.  Not built yet: see heuristics/pending.cpp.
-bool IsLineCheckPossibleRecursive(TChessboard& node, int file, int rank, TSeaSnakeRecord& record, TSquareList& list);
+

@@ -98,7 +98,6 @@ bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
 // No mate by checks is found, so no reply counts as refuted by one.
-bool TestMateByChecksShallow(TChessboard&, int) { return false; }
 // No promotion is taken as forced, so no black officer's move is written
 // off for it.
 bool CanWhiteForcePromotion(TChessboard&) { return false; }
@@ -158,6 +157,3 @@ bool IsBlackPawnAdvanceHarmless(TChessboard& node)
 }
 bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5; }
 
-// The recursive line test of the white king's route grid keeps every
-// square Black does not attack.
-bool IsLineCheckPossibleRecursive(TChessboard&, int, int, TSeaSnakeRecord&, TSquareList&) { return true; }

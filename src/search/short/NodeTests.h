@@ -34,6 +34,3 @@ bool CopyToNextPly(TChessboard& node);
 // With the white king put on (file, rank) no Black move escapes the
 // sea-snake mate tests (the record and the list are scratch).
 bool SearchBlackKingEscape(TChessboard& node, int file, int rank, struct TSeaSnakeRecord& record, struct TSquareList& list);
-// Black to move: every Black move but the king's steps toward the edge is
-// answered by White (no capture, Black keeps an officer, White wins one).
-bool AreAllBlackMovesAnsweredInPreselection(TChessboard& node);

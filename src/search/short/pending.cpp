@@ -35,4 +35,3 @@ bool QuickMateByAnyWhitePiece(TChessboard& node) { return FindMateInOne(node); }
 // Black is taken to escape, so no square counts as safe for the king.
 bool SearchBlackKingEscape(TChessboard&, int, int, TSeaSnakeRecord&, TSquareList&) { return false; }
 // No Black move is taken as answered, so nothing is claimed for White.
-bool AreAllBlackMovesAnsweredInPreselection(TChessboard&) { return false; }
