@@ -85,3 +85,17 @@ TEST(SeaSnakeKingRoutes, StepChoiceWithoutRouteData)
     EXPECT_EQ(ChooseSeaSnakeKingStep(p.Root(), nullptr, -1, bPawn, &out), (1 + 2 + 19) & 1);
     EXPECT_EQ(out, NO_SQUARE);
 }
+
+TEST(SeaSnakeKingRoutes, NoRefinementWithBlackInCheck)
+{
+    // Black to move in check cannot pass: the walk comes back as the route
+    // search found it, and the node is as before.
+    TSearchRoot p("k7/8/8/8/8/8/8/R6K b - - 0 1", 20);
+    uint8_t open[64], route[64], plain[64];
+    std::memset(open, 1, sizeof open);
+    const TChessboard before = p.Root();
+    const int8_t length = FindShortestKingRoute(p.Root(), 7, 0, 7, 4, open, route, nullptr);
+    ASSERT_EQ(length, FindKingPath(p.Root(), Sq("h1"), Sq("h5"), open, plain));
+    EXPECT_EQ(std::memcmp(route, plain, static_cast<size_t>(length)), 0);
+    EXPECT_EQ(std::memcmp(&before, &p.Root(), sizeof before), 0);
+}
