@@ -8,18 +8,10 @@
 
 #include "endgame/TableData.h"
 #include "platform/CriticalSection.h"
+#include "registers/PackedBuffer.h"
 
 class TChessboard;
 class TGlobalRegisterUse;
-
-// A packed table whose blocks are read on demand.
-class CRandomAccessLZWBuffer {
-public:
-    // The blocks come from disk rather than from memory.
-    bool IsDiskAccess() const;
-    // Bytes of memory the buffer holds.
-    uint64_t GetBytesInUse() const;
-};
 
 // The precalculated mate lengths of one position type (the non-king men of
 // a position counted by kind and colour).  The manager deletes a table only
@@ -35,7 +27,7 @@ public:
     // The data is read from an open file.
     bool HasOpenFile() const;
     bool HasPackedData() const;
-    CRandomAccessLZWBuffer* GetPackedBuffer() const;
+    RandomAccessLZWBuffer::CRandomAccessPackedBufferBase* GetPackedBuffer() const { return m_pPacked.get(); }
     // The mate length in plies of the node's position (White to move): 0 no
     // mate, 0xFFFF no answer (the table holds none, or reading it failed).
     virtual uint16_t IsMateByIndex(const TChessboard& node) const;
@@ -65,6 +57,8 @@ public:
     uint64_t m_nStoredBytes = 0;        // byte-counted storage
     // The values, held whole in memory; null for a table without data.
     std::unique_ptr<const TTableData> m_pTable;
+    // The packed form of a table read through its blocks; null for the others.
+    std::unique_ptr<RandomAccessLZWBuffer::CRandomAccessPackedBufferBase> m_pPacked;
 };
 
 // One loaded type as the status command shows it.

@@ -56,8 +56,8 @@ uint64_t TGlobalRegister::GetMemoryUsage() const
         case TStorage::PlainArray: return m_bTwoBitsPerPosition ? GetIndexCount() / 4 : GetIndexCount();
         case TStorage::ByteCounted: return m_nStoredBytes;
         case TStorage::Packed: {
-            const CRandomAccessLZWBuffer* buffer = GetPackedBuffer();
-            return buffer ? buffer->GetBytesInUse() : 0;
+            const auto* buffer = GetPackedBuffer();
+            return buffer ? buffer->GetMemoryUsed() : 0;
         }
         }
     }

@@ -148,12 +148,7 @@ bool TGlobalRegister::HasOpenFile() const
 
 bool TGlobalRegister::HasPackedData() const
 {
-    return false;
-}
-
-CRandomAccessLZWBuffer* TGlobalRegister::GetPackedBuffer() const
-{
-    return nullptr;
+    return m_pPacked != nullptr;
 }
 
 uint16_t TGlobalRegister::IsMateByIndex(const TChessboard& node) const

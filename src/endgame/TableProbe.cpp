@@ -16,7 +16,7 @@ TTableAvailability FindTable(const TChessboard& node, bool bAtNode)
     TGlobalRegisterUse table = bAtNode ? TGlobalRegister::GetForPositionTypeAtNode(node) : TGlobalRegister::GetForPositionType(node);
     if (!table)
         return TTableAvailability::None;
-    const CRandomAccessLZWBuffer* packed = table->GetPackedBuffer();
+    const auto* packed = table->GetPackedBuffer();
     return table->HasOpenFile() || (packed && packed->IsDiskAccess()) ? TTableAvailability::FromDisk
                                                                       : TTableAvailability::InMemory;
 }

@@ -1,13 +1,1 @@
-// Stand-ins until they are built: packed tables (none is ever loaded).
-
-#include "endgame/GlobalRegisterManager.h"
-
-bool CRandomAccessLZWBuffer::IsDiskAccess() const
-{
-    return false;
-}
-
-uint64_t CRandomAccessLZWBuffer::GetBytesInUse() const
-{
-    return 0;
-}
+// Stand-ins for endgame operations not built yet: none at present.

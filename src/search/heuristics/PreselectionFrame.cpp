@@ -120,7 +120,7 @@ bool DecidePrecalculatedTables(TChessboard& node)
         }
         // Taking a use and giving it back stamps the table's last use.
         if (TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(node)) {
-            const CRandomAccessLZWBuffer* packed = table->GetPackedBuffer();
+            const auto* packed = table->GetPackedBuffer();
             const bool bFromDisk = table->HasOpenFile() || (packed && packed->IsDiskAccess());
             // A table read from disk pays only where a long search remains.
             SetPrecalculated(node, !bFromDisk || r >= 13);
