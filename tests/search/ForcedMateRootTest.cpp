@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -210,6 +211,40 @@ TEST_F(ForcedMateRootControl, ProvedRootIsStored)
     EXPECT_EQ(problem.m_TempRegister->LookUp(root.m_shPliesLeft, root.m_squares, root.m_specialHeuristics,
                                              root.m_heurParams),
               REGISTER_MATE);
+}
+
+// A logged run four plies below the top of the line (the fixture's root is
+// a node of a longer problem): a mating first move ends with one mate line
+// on the board after it; a move that proves nothing ends with the root's
+// doubt.
+TEST_F(ForcedMateRootControl, LoggedRunEndsWithOneMateLine)
+{
+    const auto logged = [&](const TMove& move, int8_t expected) {
+        TChessboard& root = Start();
+        TSolveState& st = SolveStateOf(root);
+        FILE* file = std::tmpfile();
+        EXPECT_NE(file, nullptr);
+        st.m_pLogFile = file;
+        st.m_nLogWorkerId = st.m_nWorkerId;
+        EXPECT_EQ(RunFirstFindForcedMate(root, move, true), expected);
+        std::rewind(file);
+        std::string text;
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            text += static_cast<char>(c);
+        st.m_pLogFile = nullptr;
+        std::fclose(file);
+        return text;
+    };
+    // Six plies played: the child stands seven tabs in, at move 4.
+    const std::string mateLine = "\n" + std::string(7, '\t') + "4.mate\n";
+    const std::string mated = logged(key, 1);
+    ASSERT_GE(mated.size(), mateLine.size());
+    EXPECT_EQ(mated.substr(mated.size() - mateLine.size()), mateLine) << mated;
+    EXPECT_EQ(mated.find(mateLine), mated.size() - mateLine.size()) << mated;
+    const std::string quiet = logged(TMove{57, 49, 0, 0}, 0); // Kb8xb7, not the key
+    EXPECT_EQ(quiet.find(mateLine), std::string::npos) << quiet;
+    const std::string doubt = std::string(6, '\t') + "3 ...doubtful";
+    EXPECT_NE(quiet.find(doubt), std::string::npos) << quiet;
 }
 
 // A stop, or a jump aimed above the replies, leaves the move unproved with

@@ -1,5 +1,4 @@
 #include "search/forcedmate/ForcedMateRoot.h"
-#include "search/heuristics/ForcedMateSecondChance.h"
 
 #include <algorithm>
 
@@ -7,6 +6,7 @@
 #include "search/forcedmate/ForcedMateKind2PreTry.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"
+#include "search/heuristics/ForcedMateSecondChance.h"
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/runtime/SearchEntries.h"
