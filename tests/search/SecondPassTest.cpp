@@ -321,6 +321,19 @@ TEST(SecondPass, TwoKnightsKeepTheKingOnTheEdge)
     EXPECT_EQ(Scored(n.Root(), "g5h3").bonusCount, 2);
 }
 
+TEST(SecondPass, LoneQueenAgainstARunningPawn)
+{
+    // The e3 pawn outruns the white king: the queen goes in front of it.
+    TLongNode n("k7/8/8/8/8/4p3/Q7/7K w - - 0 1");
+    TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+    EXPECT_EQ(v.blackPawnTarget, SquareOf("e2"));
+    EXPECT_EQ(Scored(n.Root(), "a2e2").bonusCount, -3);
+    EXPECT_EQ(Scored(n.Root(), "a2b1").bonusCount, 0);
+    // A white pawn beside the way: nobody runs.
+    TLongNode p("k7/8/8/8/8/4p3/Q4P2/7K w - - 0 1");
+    EXPECT_EQ(AnalyzeSecondPassNode(p.Root(), TPreselectionFrame{}).blackPawnTarget, 255);
+}
+
 TEST(SecondPassPredicates, HelplessAfterCapture)
 {
     // A king that can still walk is not helpless; mate is, stalemate is not.

@@ -52,9 +52,14 @@ struct TSecondPassNode {
     // The diagonal mobility of the node's man on a square, filled on first
     // use (255 not yet).
     uint8_t mobilityCache[64];
-    // Black's only minor piece (255 none), and its square as the target of
-    // a capture that leaves Black's king alone.
+    // In the lone-queen endings: Black's first knight, else bishop (255
+    // none), and whether Black leaves it unprotected; the square in front of
+    // a black pawn the white king cannot catch (255 none), and whether that
+    // pawn is unprotected.
     uint8_t blackMinorSquare = 255;
+    bool bBlackMinorUnattacked = false;
+    uint8_t blackPawnTarget = 255;
+    bool bBlackPawnUnprotected = false;
     // A black officer Black does not protect, two or more king steps from
     // its king, in an ending where White's few pieces may win it; whether
     // White attacks it already.

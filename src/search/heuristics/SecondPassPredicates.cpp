@@ -309,3 +309,38 @@ bool HasUnattackedNeighbourWithin(const TChessboard& b, int lo, int hi)
 bool HasBlackKingUnattackedInnerNeighbour(const TChessboard& board) { return HasUnattackedNeighbourWithin(board, 1, 6); }
 
 bool HasBlackKingUnattackedCentralNeighbour(const TChessboard& board) { return HasUnattackedNeighbourWithin(board, 2, 5); }
+
+uint8_t FindUncatchableBlackPawn(const TChessboard& board)
+{
+    uint8_t result = NO_SQUARE;
+    int resultRank = 8;
+    for (int b = 8; b < 32; ++b) {
+        if (board.m_squares[b] != BLACK_PAWN)
+            continue;
+        const int f = SquareFile(b), r = SquareRank(b);
+        const TPieceCode below = board.m_squares[b - 8];
+        if (below == WHITE_QUEEN)
+            return NO_SQUARE;
+        if (IsWhitePiece(below))
+            continue;
+        if (result != NO_SQUARE && resultRank < r)
+            break;
+        bool bWhitePawnBelow = false;
+        for (int pf = std::max(0, f - 1); pf <= std::min(7, f + 1); ++pf)
+            for (int pr = 0; pr < r; ++pr)
+                bWhitePawnBelow = bWhitePawnBelow || board.m_squares[MakeSquare(pf, pr)] == WHITE_PAWN;
+        if (!bWhitePawnBelow) {
+            if (SquareDistance(board.WhiteKingSquare(), b) > r) {
+                if (board.IsSquareAttackedByBlack(f, r - 1))
+                    return NO_SQUARE;
+                if (result == NO_SQUARE) {
+                    result = static_cast<uint8_t>(b);
+                    resultRank = r;
+                }
+            }
+        } else if ((f > 0 && board.m_squares[b - 9] == WHITE_PAWN) || (f < 7 && board.m_squares[b - 7] == WHITE_PAWN)) {
+            return NO_SQUARE;
+        }
+    }
+    return result;
+}

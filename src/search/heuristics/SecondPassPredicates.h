@@ -55,3 +55,8 @@ bool HasBlackKingUnattackedCentralNeighbour(const TChessboard& board);
 // After White takes a black pawn with `move`: White then wins Black's lone
 // officer as well.
 bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard& node, const TMove& move);
+
+// The lowest black pawn on ranks 2 to 4 that no white pawn below it on its
+// file or beside can meet and that the white king is too far to catch; 255
+// when none (or when a white queen blocks the lowest candidate).
+uint8_t FindUncatchableBlackPawn(const TChessboard& board);
