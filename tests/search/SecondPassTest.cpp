@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
+#include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/SecondPass.h"
@@ -12,6 +15,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
+#include "support/MateCorpus.h"
 #include "support/TestMoves.h"
 
 using test_support::MoveOf;
@@ -388,4 +392,68 @@ TEST(SecondPass, StalemateTrapRestartsThePassOnce)
     ASSERT_NE(child, nullptr);
     ScoreAdvancedBlackPawn(b.Root(), *child, v, m);
     EXPECT_TRUE(m.bStalemateTrap);
+}
+
+namespace {
+
+// A corpus position as a 13-ply node without heuristics, with its legal
+// White moves in generation order.
+std::vector<TMove> LegalMovesAtLongNode(TChessboard& root)
+{
+    root.m_specialHeuristics = 0;
+    root.m_heurParams = root.ComputeHeurParams();
+    TMove generated[MOVE_LIST_SIZE];
+    int count = 0;
+    if (root.m_whiteKingChecker != NO_CHECK)
+        count = root.GenerateWhiteMovesOutOfCheck(generated);
+    else
+        for (int s = 0; s < 64; ++s)
+            if (IsWhitePiece(root.m_squares[s]))
+                count += root.GenerateWhiteMovesFromSquare(s, generated + count);
+    std::vector<TMove> legal;
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyToChildSlot(root);
+        TMove m = generated[i];
+        if (child.MakeWhiteMove(m))
+            legal.push_back(generated[i]);
+    }
+    return legal;
+}
+
+} // namespace
+
+// Over the whole corpus: the pass keeps exactly the legal moves, in some
+// order, and leaves the node as it was.
+TEST(SecondPass, KeepsTheLegalMovesOfTheCorpus)
+{
+    for (const test_support::TCorpusEntry& entry : test_support::LoadCorpus()) {
+        TLongNode n((entry.m_fen + " 0 1").c_str(), 13);
+        TChessboard& root = n.Root();
+        const std::vector<TMove> legal = LegalMovesAtLongNode(root);
+        std::vector<TMove> moves(legal);
+        const TChessboard before = root;
+        const uint8_t kept = RunPass(root, moves);
+        EXPECT_EQ(std::memcmp(&root, &before, sizeof root), 0) << entry.m_fen;
+        ASSERT_EQ(kept, legal.size()) << entry.m_fen;
+        for (const TMove& m : legal)
+            EXPECT_NE(std::find(moves.begin(), moves.end(), m), moves.end()) << entry.m_fen;
+    }
+}
+
+// The whole of preselection, whichever pass each node takes, keeps them too.
+TEST(SecondPassLong, PreselectionKeepsTheLegalMovesOfTheCorpus)
+{
+    for (const test_support::TCorpusEntry& entry : test_support::LoadCorpus()) {
+        TLongNode n((entry.m_fen + " 0 1").c_str(), 13);
+        TChessboard& root = n.Root();
+        const std::vector<TMove> legal = LegalMovesAtLongNode(root);
+        std::vector<TMove> moves(legal);
+        uint8_t nMate = 0, nMarked = 0;
+        const uint8_t nSearched =
+            PreselectWhiteMoves(root, static_cast<uint8_t>(moves.size()), moves.data(), &nMate, &nMarked, 0, nullptr);
+        EXPECT_EQ(nMate, 0) << entry.m_fen;
+        ASSERT_EQ(nSearched, legal.size()) << entry.m_fen;
+        for (const TMove& m : legal)
+            EXPECT_NE(std::find(moves.begin(), moves.end(), m), moves.end()) << entry.m_fen;
+    }
 }
