@@ -338,6 +338,22 @@ TEST(SecondPass, LoneQueenAgainstARunningPawn)
     EXPECT_EQ(AnalyzeSecondPassNode(p.Root(), TPreselectionFrame{}).blackPawnTarget, 255);
 }
 
+TEST(SecondPassPredicates, WhiteKingChecker)
+{
+    TLongNode rook("7k/8/8/4r3/8/8/8/4K3 w - - 0 1");
+    uint8_t square = 0;
+    EXPECT_EQ(GetWhiteKingChecker(rook.Root(), square), BLACK_ROOK);
+    EXPECT_EQ(square, SquareOf("e5"));
+    EXPECT_EQ(AnalyzeSecondPassNode(rook.Root(), TPreselectionFrame{}).whiteKingCheckerSquare, SquareOf("e5"));
+    // A double check at a node without a parent: the scan finds one checker.
+    TLongNode twice("7k/8/8/4r3/8/3n4/8/4K3 w - - 0 1");
+    const TPieceCode code = GetWhiteKingChecker(twice.Root(), square);
+    EXPECT_TRUE((code == BLACK_ROOK && square == SquareOf("e5")) || (code == BLACK_KNIGHT && square == SquareOf("d3")));
+    TLongNode none("7k/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(GetWhiteKingChecker(none.Root(), square), EMPTY);
+    EXPECT_EQ(square, 255);
+}
+
 TEST(SecondPassPredicates, HelplessAfterCapture)
 {
     // A king that can still walk is not helpless; mate is, stalemate is not.

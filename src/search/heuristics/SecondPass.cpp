@@ -325,11 +325,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.bQueenEndgameFar = bQuiet && v.whiteKingApproachNode >= 5;
     v.bQueenEndgameMode = bQuiet && v.whiteKingApproachNode < 5 ? true : v.bBlackMayPass;
     std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
-    const int checker = node.m_whiteKingChecker;
-    if (checker >= 0 && checker < 64) {
-        v.whiteKingCheckerCode = node.m_squares[checker];
-        v.whiteKingCheckerSquare = static_cast<uint8_t>(checker);
-    }
+    v.whiteKingCheckerCode = GetWhiteKingChecker(node, v.whiteKingCheckerSquare);
     FindUnprotectedBlackOfficer(node, v);
     AnalyzeAdvancedBlackPawn(node, v);
     AnalyzeChosenWhitePawn(node, v);

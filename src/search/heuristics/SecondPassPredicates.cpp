@@ -3,6 +3,7 @@
 #include "search/heuristics/SecondPassPredicates.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 #include "board/BoardGeometry.h"
@@ -343,4 +344,44 @@ uint8_t FindUncatchableBlackPawn(const TChessboard& board)
         }
     }
     return result;
+}
+
+uint8_t FindWhiteKingChecker(const TChessboard& board)
+{
+    const int W = board.WhiteKingSquare(), wf = SquareFile(W), wr = SquareRank(W);
+    if (wr < 7)
+        for (int df : {-1, 1})
+            if (wf + df >= 0 && wf + df < 8 && board.m_squares[MakeSquare(wf + df, wr + 1)] == BLACK_PAWN)
+                return static_cast<uint8_t>(MakeSquare(wf + df, wr + 1));
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (df == 0 && dr == 0)
+                continue;
+            const TPieceCode line = df != 0 && dr != 0 ? TPieceCode{KIND_BISHOP} : TPieceCode{KIND_ROOK};
+            for (int f = wf + df, r = wr + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+                const TPieceCode code = board.m_squares[MakeSquare(f, r)];
+                if (code == EMPTY)
+                    continue;
+                if (IsBlackPiece(code) && PieceKind(code) != KIND_KNIGHT && (code & line))
+                    return static_cast<uint8_t>(MakeSquare(f, r));
+                break;
+            }
+        }
+    for (int s = 0; s < 64; ++s)
+        if (board.m_squares[s] == BLACK_KNIGHT && std::abs(SquareFile(s) - wf) * std::abs(SquareRank(s) - wr) == 2)
+            return static_cast<uint8_t>(s);
+    return NO_SQUARE;
+}
+
+TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square)
+{
+    const int c = board.m_whiteKingChecker;
+    square = NO_SQUARE;
+    if (c == NO_CHECK)
+        return EMPTY;
+    if (c >= 0 && c < 64)
+        square = static_cast<uint8_t>(c);
+    else
+        square = board.m_pParent ? board.m_lastMove.m_to : FindWhiteKingChecker(board);
+    return square < 64 ? board.m_squares[square] : TPieceCode{EMPTY};
 }

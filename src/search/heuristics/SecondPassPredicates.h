@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/Move.h"
+#include "board/PieceCodes.h"
 
 class TChessboard;
 
@@ -60,3 +61,11 @@ bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard& node, const TMove& move
 // file or beside can meet and that the white king is too far to catch; 255
 // when none (or when a white queen blocks the lowest candidate).
 uint8_t FindUncatchableBlackPawn(const TChessboard& board);
+
+// A black man checking the white king (a pawn first, then the line pieces
+// by direction, then the knights); 255 when none.
+uint8_t FindWhiteKingChecker(const TChessboard& board);
+// The man checking the white king and its square: the node's single
+// checker, or in a double check the last move's target (the scan at a node
+// without a parent); code 0 and square 255 without check.
+TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square);
