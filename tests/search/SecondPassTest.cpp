@@ -354,6 +354,27 @@ TEST(SecondPassPredicates, WhiteKingChecker)
     EXPECT_EQ(square, 255);
 }
 
+TEST(SecondPass, KingInAPawnEnding)
+{
+    // Towards the loose d5 pawn and the own loose a2 pawn: one king step in
+    // the distance code's high part, two lines nearer, and nearer a2.
+    TLongNode n("7k/8/8/3p4/8/8/P7/4K3 w - - 0 1");
+    const TSecondPassMove towards = Scored(n.Root(), "e1d2");
+    EXPECT_EQ(towards.bonusCount, -1);
+    EXPECT_EQ(towards.baseScore, -3);
+    const TSecondPassMove away = Scored(n.Root(), "e1f1");
+    EXPECT_EQ(away.bonusCount, 0);
+    EXPECT_EQ(away.baseScore, 2);
+
+    TSquareList list;
+    list.m_squares[0] = static_cast<uint8_t>(SquareOf("c2"));
+    list.m_nCount = 1;
+    EXPECT_EQ(MinDistanceCodeToSquares(SquareOf("a1"), list), 35);
+    list.m_nCount = 0;
+    EXPECT_EQ(MinDistanceCodeToSquares(SquareOf("a1"), list), 127);
+    EXPECT_EQ(MaxDistanceCodeToSquares(SquareOf("a1"), list), -1);
+}
+
 TEST(SecondPassPredicates, HelplessAfterCapture)
 {
     // A king that can still walk is not helpless; mate is, stalemate is not.

@@ -3,6 +3,7 @@
 
 #include "board/Move.h"
 #include "board/PieceCodes.h"
+#include "board/SquareList.h"
 
 class TChessboard;
 struct TPreselectionFrame;
@@ -83,6 +84,15 @@ struct TSecondPassNode {
     bool bChosenPawnBlocked = false;
     // Few black men around a king White's minor pieces hunt.
     bool bBlackKingShelterThin = false;
+    // Kings and pawns only: the loose pawns of each side and the white
+    // king's distance codes to them (the nearest black one, the farthest
+    // white one), and the black king's code to that black pawn.
+    bool bPawnsOnly = false;
+    TSquareList looseBlackPawns;
+    TSquareList looseWhitePawns;
+    int nearestLooseBlackPawnCode = 127;
+    int blackKingCodeToIt = 127;
+    int farthestLooseWhitePawnCode = 255;
     bool bTwoKnightsOnly = false;
     // Set once a call when the stalemate trap made the pass start again.
     bool bRestartedForStalemate = false;

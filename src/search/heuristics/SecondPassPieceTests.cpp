@@ -151,6 +151,26 @@ void ScorePawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, 
     }
 }
 
+// Kings and pawns: the white king goes for the nearest loose black pawn,
+// keeping near its own loose pawns.  True when the test applied.
+bool ScoreKingInPawnEnding(const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!v.bPawnsOnly || v.looseBlackPawns.m_nCount == 0)
+        return false;
+    const int T = m.move.m_to;
+    const int c = MinDistanceCodeToSquares(T, v.looseBlackPawns);
+    const int newHigh = (c >> 4) & 0xF, oldHigh = (v.nearestLooseBlackPawnCode >> 4) & 0xF;
+    const auto signed4 = [](int nibble) { return nibble >= 8 ? nibble - 16 : nibble; };
+    m.bonusCount += signed4(newHigh) - signed4(oldHigh);
+    m.baseScore += (c & 0xF) - (v.nearestLooseBlackPawnCode & 0xF);
+    if (signed4(newHigh) >= signed4(oldHigh) || oldHigh != ((v.blackKingCodeToIt >> 4) & 0xF) - 1) {
+        const int farthest = static_cast<int8_t>(MaxDistanceCodeToSquares(T, v.looseWhitePawns));
+        const int before = static_cast<int8_t>(v.farthestLooseWhitePawnCode);
+        m.baseScore += (farthest > before) - (farthest < before);
+    }
+    return true;
+}
+
 // The white king's approach to the black king, by the distance in king
 // steps and along the lines.
 void ScoreKingApproach(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
@@ -211,7 +231,10 @@ void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v
     switch (kind) {
     case KIND_KNIGHT: ScoreKnight(node, m); break;
     case KIND_PAWN: ScorePawn(node, child, v, m); break;
-    case KIND_KING: ScoreKingApproach(node, child, v, m); break;
+    case KIND_KING:
+        if (!ScoreKingInPawnEnding(v, m))
+            ScoreKingApproach(node, child, v, m);
+        break;
     default: break;
     }
 }

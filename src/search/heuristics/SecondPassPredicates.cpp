@@ -9,6 +9,7 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/predicates/PawnScans.h"
 #include "board/NodeStack.h"
 
 namespace {
@@ -384,4 +385,66 @@ TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square)
     else
         square = board.m_pParent ? board.m_lastMove.m_to : FindWhiteKingChecker(board);
     return square < 64 ? board.m_squares[square] : TPieceCode{EMPTY};
+}
+
+int DistanceCode(int a, int b)
+{
+    return 16 * SquareDistance(a, b) + std::abs(SquareFile(a) - SquareFile(b)) + std::abs(SquareRank(a) - SquareRank(b));
+}
+
+int MinDistanceCodeToSquares(int square, const TSquareList& list)
+{
+    int best = 127;
+    for (int i = 0; i < list.m_nCount; ++i)
+        best = std::min(best, DistanceCode(square, list.m_squares[i]));
+    return best;
+}
+
+int MaxDistanceCodeToSquares(int square, const TSquareList& list)
+{
+    int best = -1;
+    for (int i = 0; i < list.m_nCount; ++i)
+        best = std::max(best, DistanceCode(square, list.m_squares[i]));
+    return best;
+}
+
+int FindNearestLooseBlackPawn(const TChessboard& board, TSquareList& list, int& blackKingCode)
+{
+    const int W = board.WhiteKingSquare(), K = board.BlackKingSquare();
+    int best = 127;
+    blackKingCode = 127;
+    for (int s = 8; s < 64; ++s) {
+        if (board.m_squares[s] != BLACK_PAWN || SquareDistance(s, K) == 1)
+            continue;
+        bool bProtected = false;
+        for (int df : {-1, 1}) {
+            const int f = SquareFile(s) + df, r = SquareRank(s) + 1;
+            if (f >= 0 && f < 8 && r < 8 && board.m_squares[MakeSquare(f, r)] == BLACK_PAWN &&
+                IsPinFreeBlackMove(board, MakeSquare(f, r), s))
+                bProtected = true;
+        }
+        if (bProtected || list.m_nCount >= TSquareList::CAPACITY)
+            continue;
+        list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
+        const int code = DistanceCode(W, s);
+        if (code < best) {
+            best = code;
+            blackKingCode = DistanceCode(K, s);
+        }
+    }
+    return best;
+}
+
+int FindFarthestLooseWhitePawn(const TChessboard& board, TSquareList& list)
+{
+    const int W = board.WhiteKingSquare();
+    int best = -1;
+    for (int s = 8; s < 56; ++s) {
+        if (board.m_squares[s] != WHITE_PAWN || board.CanWhitePawnCaptureOn(SquareFile(s), SquareRank(s)) ||
+            list.m_nCount >= TSquareList::CAPACITY)
+            continue;
+        list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
+        best = std::max(best, DistanceCode(W, s));
+    }
+    return best < 0 ? 255 : best;
 }

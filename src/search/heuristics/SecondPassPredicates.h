@@ -3,6 +3,7 @@
 
 #include "board/Move.h"
 #include "board/PieceCodes.h"
+#include "board/SquareList.h"
 
 class TChessboard;
 
@@ -69,3 +70,18 @@ uint8_t FindWhiteKingChecker(const TChessboard& board);
 // checker, or in a double check the last move's target (the scan at a node
 // without a parent); code 0 and square 255 without check.
 TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square);
+
+// The distance code of two squares: 16 times the king distance plus the
+// file and rank distances.
+int DistanceCode(int a, int b);
+// The smallest (largest) distance code from the square to one of the list;
+// 127 (-1) for an empty list.
+int MinDistanceCodeToSquares(int square, const TSquareList& list);
+int MaxDistanceCodeToSquares(int square, const TSquareList& list);
+// Black pawns no black pawn protects (a pinned one does not) and not next
+// to their king, into the list: the white king's smallest distance code to
+// one (127 none), and the black king's code to that pawn in blackKingCode.
+int FindNearestLooseBlackPawn(const TChessboard& board, TSquareList& list, int& blackKingCode);
+// White pawns no other white pawn protects, into the list: the white king's
+// largest distance code to one (255 none).
+int FindFarthestLooseWhitePawn(const TChessboard& board, TSquareList& list);
