@@ -375,6 +375,18 @@ TEST(SecondPass, KingInAPawnEnding)
     EXPECT_EQ(MaxDistanceCodeToSquares(SquareOf("a1"), list), -1);
 }
 
+TEST(SecondPass, KingCheckedByALoneRook)
+{
+    // Beside the rook both squares it would check from are the king's;
+    // further off one stays open.
+    TLongNode n("7k/8/8/8/r1K5/8/8/8 w - - 0 1");
+    EXPECT_EQ(Scored(n.Root(), "c4b5").baseScore, -3);
+    EXPECT_EQ(Scored(n.Root(), "c4d5").baseScore, 0);
+    TLongNode take("7k/8/8/8/2rK4/8/P7/8 w - - 0 1");
+    // Taking it: -1, and -2 for Black's last officer.
+    EXPECT_EQ(Scored(take.Root(), "d4c4").baseScore, -1 - 2);
+}
+
 TEST(SecondPassPredicates, HelplessAfterCapture)
 {
     // A king that can still walk is not helpless; mate is, stalemate is not.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
@@ -137,14 +138,7 @@ void ScoreBlackKingRegion(TChessboard& child, const TSecondPassNode& v, TSecondP
 
 bool IsFreeLineBetween(const TChessboard& b, int a, int c)
 {
-    const int df = SquareFile(c) - SquareFile(a), dr = SquareRank(c) - SquareRank(a);
-    if ((df != 0 && dr != 0 && std::abs(df) != std::abs(dr)) || a == c)
-        return false;
-    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
-    for (int f = SquareFile(a) + sf, r = SquareRank(a) + sr; f != SquareFile(c) || r != SquareRank(c); f += sf, r += sr)
-        if (b.m_squares[MakeSquare(f, r)] != EMPTY)
-            return false;
-    return true;
+    return a != c && geometry::g_Direction[a][c] != geometry::DIR_NONE && geometry::IsLineClear(b.m_squares, a, c);
 }
 
 // The lone queen against a black pawn the white king cannot catch: stand in
