@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "search/heuristics/FirstPass.h"
 #include "search/heuristics/FirstPassCornerPlan.h"
 #include "search/heuristics/FirstPassRookLines.h"
+#include "search/heuristics/MoveTrial.h"
 #include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
 
@@ -115,4 +117,27 @@ TEST(FirstPassCornerPlan, MinorPieceSupport)
     EXPECT_EQ(EvaluateCornerPlan(BoardFromFen("7K/8/8/8/2N5/8/8/k7 w - - 0 1"), 0, 0), 1);
     EXPECT_EQ(EvaluateCornerPlan(BoardFromFen("7K/8/8/8/8/2N5/8/k7 w - - 0 1"), 0, 0), 2);
     EXPECT_EQ(EvaluateCornerPlan(BoardFromFen("7K/8/8/8/8/3N4/8/k7 w - - 0 1"), 0, 0), 0);
+}
+
+TEST(FirstPassCornerPlan, PlanRuleOfTheFirstPass)
+{
+    // After the move the bishop on the edge file backs the corner once more
+    // than before (e = 1): S 9 becomes 6, S 1 stays 1.
+    TChessboard node = BoardFromFen("7K/8/8/B7/8/2P5/8/k7 w - - 0 1", 13);
+    TChessboard child = node;
+    TFirstPassNode values;
+    values.bTwoRookCornerCase = true;
+    values.nEdgeFile = 0;
+    values.nEdgeRank = 0;
+    values.nCornerPlan = 0;
+    TFirstPassMove facts;
+    facts.moverCode = WHITE_KING;
+    TMoveTrial trial;
+    trial.m_pChild = &child;
+    const TMove move{static_cast<uint8_t>(SquareOf("h8")), static_cast<uint8_t>(SquareOf("g8")), 0, 0};
+    ASSERT_EQ(EvaluateCornerPlan(child, 0, 0), 1);
+    EXPECT_EQ(ApplyCornerAndRookLineRules(node, values, facts, trial, move, 9), 6);
+    EXPECT_EQ(ApplyCornerAndRookLineRules(node, values, facts, trial, move, 1), 1);
+    values.nCornerPlan = 2; // worse after the move: e = -1
+    EXPECT_EQ(ApplyCornerAndRookLineRules(node, values, facts, trial, move, 4), 6);
 }

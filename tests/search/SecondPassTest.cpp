@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
+#include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/SecondPass.h"
@@ -12,6 +15,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
+#include "support/MateCorpus.h"
 #include "support/TestMoves.h"
 
 using test_support::MoveOf;
@@ -321,6 +325,68 @@ TEST(SecondPass, TwoKnightsKeepTheKingOnTheEdge)
     EXPECT_EQ(Scored(n.Root(), "g5h3").bonusCount, 2);
 }
 
+TEST(SecondPass, LoneQueenAgainstARunningPawn)
+{
+    // The e3 pawn outruns the white king: the queen goes in front of it.
+    TLongNode n("k7/8/8/8/8/4p3/Q7/7K w - - 0 1");
+    TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+    EXPECT_EQ(v.blackPawnTarget, SquareOf("e2"));
+    EXPECT_EQ(Scored(n.Root(), "a2e2").bonusCount, -3);
+    EXPECT_EQ(Scored(n.Root(), "a2b1").bonusCount, 0);
+    // A white pawn beside the way: nobody runs.
+    TLongNode p("k7/8/8/8/8/4p3/Q4P2/7K w - - 0 1");
+    EXPECT_EQ(AnalyzeSecondPassNode(p.Root(), TPreselectionFrame{}).blackPawnTarget, 255);
+}
+
+TEST(SecondPassPredicates, WhiteKingChecker)
+{
+    TLongNode rook("7k/8/8/4r3/8/8/8/4K3 w - - 0 1");
+    uint8_t square = 0;
+    EXPECT_EQ(GetWhiteKingChecker(rook.Root(), square), BLACK_ROOK);
+    EXPECT_EQ(square, SquareOf("e5"));
+    EXPECT_EQ(AnalyzeSecondPassNode(rook.Root(), TPreselectionFrame{}).whiteKingCheckerSquare, SquareOf("e5"));
+    // A double check at a node without a parent: the scan finds one checker.
+    TLongNode twice("7k/8/8/4r3/8/3n4/8/4K3 w - - 0 1");
+    const TPieceCode code = GetWhiteKingChecker(twice.Root(), square);
+    EXPECT_TRUE((code == BLACK_ROOK && square == SquareOf("e5")) || (code == BLACK_KNIGHT && square == SquareOf("d3")));
+    TLongNode none("7k/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(GetWhiteKingChecker(none.Root(), square), EMPTY);
+    EXPECT_EQ(square, 255);
+}
+
+TEST(SecondPass, KingInAPawnEnding)
+{
+    // Towards the loose d5 pawn and the own loose a2 pawn: one king step in
+    // the distance code's high part, two lines nearer, and nearer a2.
+    TLongNode n("7k/8/8/3p4/8/8/P7/4K3 w - - 0 1");
+    const TSecondPassMove towards = Scored(n.Root(), "e1d2");
+    EXPECT_EQ(towards.bonusCount, -1);
+    EXPECT_EQ(towards.baseScore, -3);
+    const TSecondPassMove away = Scored(n.Root(), "e1f1");
+    EXPECT_EQ(away.bonusCount, 0);
+    EXPECT_EQ(away.baseScore, 2);
+
+    TSquareList list;
+    list.m_squares[0] = static_cast<uint8_t>(SquareOf("c2"));
+    list.m_nCount = 1;
+    EXPECT_EQ(MinDistanceCodeToSquares(SquareOf("a1"), list), 35);
+    list.m_nCount = 0;
+    EXPECT_EQ(MinDistanceCodeToSquares(SquareOf("a1"), list), 127);
+    EXPECT_EQ(MaxDistanceCodeToSquares(SquareOf("a1"), list), -1);
+}
+
+TEST(SecondPass, KingCheckedByALoneRook)
+{
+    // Beside the rook both squares it would check from are the king's;
+    // further off one stays open.
+    TLongNode n("7k/8/8/8/r1K5/8/8/8 w - - 0 1");
+    EXPECT_EQ(Scored(n.Root(), "c4b5").baseScore, -3);
+    EXPECT_EQ(Scored(n.Root(), "c4d5").baseScore, 0);
+    TLongNode take("7k/8/8/8/2rK4/8/P7/8 w - - 0 1");
+    // Taking it: -1, and -2 for Black's last officer.
+    EXPECT_EQ(Scored(take.Root(), "d4c4").baseScore, -1 - 2);
+}
+
 TEST(SecondPassPredicates, HelplessAfterCapture)
 {
     // A king that can still walk is not helpless; mate is, stalemate is not.
@@ -375,4 +441,68 @@ TEST(SecondPass, StalemateTrapRestartsThePassOnce)
     ASSERT_NE(child, nullptr);
     ScoreAdvancedBlackPawn(b.Root(), *child, v, m);
     EXPECT_TRUE(m.bStalemateTrap);
+}
+
+namespace {
+
+// A corpus position as a 13-ply node without heuristics, with its legal
+// White moves in generation order.
+std::vector<TMove> LegalMovesAtLongNode(TChessboard& root)
+{
+    root.m_specialHeuristics = 0;
+    root.m_heurParams = root.ComputeHeurParams();
+    TMove generated[MOVE_LIST_SIZE];
+    int count = 0;
+    if (root.m_whiteKingChecker != NO_CHECK)
+        count = root.GenerateWhiteMovesOutOfCheck(generated);
+    else
+        for (int s = 0; s < 64; ++s)
+            if (IsWhitePiece(root.m_squares[s]))
+                count += root.GenerateWhiteMovesFromSquare(s, generated + count);
+    std::vector<TMove> legal;
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyToChildSlot(root);
+        TMove m = generated[i];
+        if (child.MakeWhiteMove(m))
+            legal.push_back(generated[i]);
+    }
+    return legal;
+}
+
+} // namespace
+
+// Over the whole corpus: the pass keeps exactly the legal moves, in some
+// order, and leaves the node as it was.
+TEST(SecondPass, KeepsTheLegalMovesOfTheCorpus)
+{
+    for (const test_support::TCorpusEntry& entry : test_support::LoadCorpus()) {
+        TLongNode n((entry.m_fen + " 0 1").c_str(), 13);
+        TChessboard& root = n.Root();
+        const std::vector<TMove> legal = LegalMovesAtLongNode(root);
+        std::vector<TMove> moves(legal);
+        const TChessboard before = root;
+        const uint8_t kept = RunPass(root, moves);
+        EXPECT_EQ(std::memcmp(&root, &before, sizeof root), 0) << entry.m_fen;
+        ASSERT_EQ(kept, legal.size()) << entry.m_fen;
+        for (const TMove& m : legal)
+            EXPECT_NE(std::find(moves.begin(), moves.end(), m), moves.end()) << entry.m_fen;
+    }
+}
+
+// The whole of preselection, whichever pass each node takes, keeps them too.
+TEST(SecondPassLong, PreselectionKeepsTheLegalMovesOfTheCorpus)
+{
+    for (const test_support::TCorpusEntry& entry : test_support::LoadCorpus()) {
+        TLongNode n((entry.m_fen + " 0 1").c_str(), 13);
+        TChessboard& root = n.Root();
+        const std::vector<TMove> legal = LegalMovesAtLongNode(root);
+        std::vector<TMove> moves(legal);
+        uint8_t nMate = 0, nMarked = 0;
+        const uint8_t nSearched =
+            PreselectWhiteMoves(root, static_cast<uint8_t>(moves.size()), moves.data(), &nMate, &nMarked, 0, nullptr);
+        EXPECT_EQ(nMate, 0) << entry.m_fen;
+        ASSERT_EQ(nSearched, legal.size()) << entry.m_fen;
+        for (const TMove& m : legal)
+            EXPECT_NE(std::find(moves.begin(), moves.end(), m), moves.end()) << entry.m_fen;
+    }
 }

@@ -531,6 +531,9 @@ int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& v, cons
         S = ApplyCornerPlanRule(v, trial, move, mover, S);
     if (S >= 2 && mover == KIND_ROOK && (node.m_nodeFlags & NF_MANY_PIECES) && node.m_nBlackPawns >= 5)
         S = ApplyRookLineRule(node, trial, move, facts.nTrappedClass, S);
+    // A king step that clears a pawn's way to promotion.
+    if (S >= 2 && mover == KIND_KING && !trial.m_bCheckDefence && CanPawnBesideKingPromote(*trial.m_pChild))
+        S /= 2;
     return S;
 }
 

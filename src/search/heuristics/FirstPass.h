@@ -73,8 +73,8 @@ struct TFirstPassNode {
 bool AnalyzeTwoRookCorner(TChessboard& board, TFirstPassNode& values);
 
 // The rules after the move rules on the score S of a move that left Black a
-// reply: the corner plan kept or lost, and a rook move gaining a usable line
-// with a partner.  trial.m_pChild is the position after the move.
+// reply: the corner plan kept or lost, a rook move gaining a usable line
+// with a partner, and a king step that lets a pawn beside it promote.  trial.m_pChild is the position after the move.
 int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& values, const TFirstPassMove& facts,
                                 const TMoveTrial& trial, const TMove& move, int S);
 

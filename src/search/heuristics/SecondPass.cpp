@@ -213,6 +213,24 @@ void ScoreTwoKnightsEnding(const TChessboard& child, const TSecondPassNode& v, T
     m.bonusCount += bFree ? 2 : -2;
 }
 
+// What a lone white queen hunts: a black pawn the white king cannot catch,
+// and Black's minor piece.
+void AnalyzeLoneQueenTargets(const TChessboard& node, TSecondPassNode& v)
+{
+    const uint8_t p = FindUncatchableBlackPawn(node);
+    if (p != NO_SQUARE) {
+        v.blackPawnTarget = static_cast<uint8_t>(p - 8);
+        v.bBlackPawnUnprotected = !node.IsSquareAttackedByBlackExceptKing(SquareFile(p), SquareRank(p));
+    }
+    int minor = node.m_nBlackKnights ? endgame_material::FirstSquareHolding(node, BLACK_KNIGHT) : -1;
+    if (minor < 0 && node.m_nBlackBishops)
+        minor = endgame_material::FirstSquareHolding(node, BLACK_BISHOP);
+    if (minor >= 0) {
+        v.blackMinorSquare = static_cast<uint8_t>(minor);
+        v.bBlackMinorUnattacked = !node.IsSquareAttackedByBlack(SquareFile(minor), SquareRank(minor));
+    }
+}
+
 // The advanced black pawn and White's hold on the square in front of it.
 void AnalyzeAdvancedBlackPawn(TChessboard& node, TSecondPassNode& v)
 {
@@ -291,8 +309,8 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.kingsDistance = static_cast<uint8_t>(SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()));
     v.kingsManhattan = static_cast<uint8_t>(std::abs(node.m_whiteKingFile - node.m_blackKingFile) +
                                             std::abs(node.m_whiteKingRank - node.m_blackKingRank));
-    if (v.nBlackOfficers == 1 && node.m_nBlackBishops + node.m_nBlackKnights == 1)
-        v.blackMinorSquare = static_cast<uint8_t>(FindBlackOfficer(node));
+    if (v.nLoneQueenClass != 0)
+        AnalyzeLoneQueenTargets(node, v);
     v.blackPiecesNearWhiteKing = static_cast<uint8_t>(CountBlackPiecesAroundSquare(node, node.WhiteKingSquare()));
     v.blackKingEdgeDistance = static_cast<uint8_t>(node.BlackKingEdgeDistance());
     v.bBlackKingInCorner = endgame_material::IsCorner(node.BlackKingSquare());
@@ -307,14 +325,15 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.bQueenEndgameFar = bQuiet && v.whiteKingApproachNode >= 5;
     v.bQueenEndgameMode = bQuiet && v.whiteKingApproachNode < 5 ? true : v.bBlackMayPass;
     std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
-    const int checker = node.m_whiteKingChecker;
-    if (checker >= 0 && checker < 64) {
-        v.whiteKingCheckerCode = node.m_squares[checker];
-        v.whiteKingCheckerSquare = static_cast<uint8_t>(checker);
-    }
+    v.whiteKingCheckerCode = GetWhiteKingChecker(node, v.whiteKingCheckerSquare);
     FindUnprotectedBlackOfficer(node, v);
     AnalyzeAdvancedBlackPawn(node, v);
     AnalyzeChosenWhitePawn(node, v);
+    v.bPawnsOnly = v.nWhiteOfficers == 0 && v.nBlackOfficers == 0;
+    if (v.bPawnsOnly) {
+        v.nearestLooseBlackPawnCode = FindNearestLooseBlackPawn(node, v.looseBlackPawns, v.blackKingCodeToIt);
+        v.farthestLooseWhitePawnCode = FindFarthestLooseWhitePawn(node, v.looseWhitePawns);
+    }
     v.bTwoKnightsOnly = node.m_nWhiteKnights == 2 && node.m_nWhitePawns == 0 && v.nWhiteOfficers == 2 && v.nBlackOfficers == 0;
     v.bBlackKingShelterThin = node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 2 &&
                               v.nBlackOfficers > 0 && CountBlackMenAroundBlackKing(node) < 2;

@@ -3,6 +3,7 @@
 
 #include "board/Move.h"
 #include "board/PieceCodes.h"
+#include "board/SquareList.h"
 
 class TChessboard;
 struct TPreselectionFrame;
@@ -52,9 +53,14 @@ struct TSecondPassNode {
     // The diagonal mobility of the node's man on a square, filled on first
     // use (255 not yet).
     uint8_t mobilityCache[64];
-    // Black's only minor piece (255 none), and its square as the target of
-    // a capture that leaves Black's king alone.
+    // In the lone-queen endings: Black's first knight, else bishop (255
+    // none), and whether Black leaves it unprotected; the square in front of
+    // a black pawn the white king cannot catch (255 none), and whether that
+    // pawn is unprotected.
     uint8_t blackMinorSquare = 255;
+    bool bBlackMinorUnattacked = false;
+    uint8_t blackPawnTarget = 255;
+    bool bBlackPawnUnprotected = false;
     // A black officer Black does not protect, two or more king steps from
     // its king, in an ending where White's few pieces may win it; whether
     // White attacks it already.
@@ -78,6 +84,15 @@ struct TSecondPassNode {
     bool bChosenPawnBlocked = false;
     // Few black men around a king White's minor pieces hunt.
     bool bBlackKingShelterThin = false;
+    // Kings and pawns only: the loose pawns of each side and the white
+    // king's distance codes to them (the nearest black one, the farthest
+    // white one), and the black king's code to that black pawn.
+    bool bPawnsOnly = false;
+    TSquareList looseBlackPawns;
+    TSquareList looseWhitePawns;
+    int nearestLooseBlackPawnCode = 127;
+    int blackKingCodeToIt = 127;
+    int farthestLooseWhitePawnCode = 255;
     bool bTwoKnightsOnly = false;
     // Set once a call when the stalemate trap made the pass start again.
     bool bRestartedForStalemate = false;

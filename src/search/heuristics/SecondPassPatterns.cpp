@@ -1,7 +1,9 @@
 // The pattern tests of the analysis pass.
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
@@ -134,6 +136,44 @@ void ScoreBlackKingRegion(TChessboard& child, const TSecondPassNode& v, TSecondP
         m.bonusCount += d;
 }
 
+bool IsFreeLineBetween(const TChessboard& b, int a, int c)
+{
+    return a != c && geometry::g_Direction[a][c] != geometry::DIR_NONE && geometry::IsLineClear(b.m_squares, a, c);
+}
+
+// The lone queen against a black pawn the white king cannot catch: stand in
+// front of it, or on a free line to that square, or take the pawn.
+void ScoreQueenAgainstRunningPawn(const TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (v.nLoneQueenClass == 0 || v.blackPawnTarget == NO_SQUARE || PieceKind(m.movedPiece) != KIND_QUEEN)
+        return;
+    const int S = v.blackPawnTarget, R = S + 8, F = m.move.m_from, T = m.move.m_to;
+    if (F == S) {
+        if (T != R)
+            m.bonusCount += 1;
+        return;
+    }
+    if (T == R && v.bBlackPawnUnprotected &&
+        (SquareDistance(R, child.BlackKingSquare()) != 1 || child.IsSquareAttackedByWhite(SquareFile(R), SquareRank(R))) &&
+        !child.IsSquareAttackedByBlackExceptKing(SquareFile(R), SquareRank(R)))
+        m.bonusCount -= 5;
+    if (T == S) {
+        m.bonusCount -= 3;
+    } else if (T != R && IsFreeLineBetween(node, T, S)) {
+        const uint8_t queen[1] = {static_cast<uint8_t>(T)};
+        if (!IsStalemateTrapOnPushSquare(child, SquareFile(S), SquareRank(S) + 1, queen, 1))
+            m.bonusCount -= 2;
+    }
+}
+
+// The lone queen takes Black's loose minor piece.
+void ScoreLooseBlackMinor(const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (v.nLoneQueenClass != 0 && v.blackMinorSquare != NO_SQUARE && v.bBlackMinorUnattacked &&
+        m.move.m_to == v.blackMinorSquare)
+        m.bonusCount -= 7;
+}
+
 } // namespace
 
 void ScoreSecondPassPatterns(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
@@ -142,6 +182,8 @@ void ScoreSecondPassPatterns(TChessboard& node, TChessboard& child, const TSecon
     ScoreBishopColour(node, m);
     ScoreGuardPawn(child, v, m);
     ScoreSinglePawn(node, child, v, m);
+    ScoreQueenAgainstRunningPawn(node, child, v, m);
+    ScoreLooseBlackMinor(v, m);
     ScoreBlackKingRegion(child, v, m);
     ScoreTwoRooksAtEdge(node, child, m);
 }

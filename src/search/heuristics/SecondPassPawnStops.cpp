@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
@@ -9,16 +10,6 @@
 #include "search/heuristics/SquareGeometry.h"
 
 namespace {
-
-bool IsFreeBetween(const TChessboard& b, int from, int to)
-{
-    const int df = (SquareFile(to) > SquareFile(from)) - (SquareFile(to) < SquareFile(from));
-    const int dr = (SquareRank(to) > SquareRank(from)) - (SquareRank(to) < SquareRank(from));
-    for (int f = SquareFile(from) + df, r = SquareRank(from) + dr; f != SquareFile(to) || r != SquareRank(to); f += df, r += dr)
-        if (b.m_squares[MakeSquare(f, r)] != EMPTY)
-            return false;
-    return true;
-}
 
 bool IsCoveredWithBlackKingLifted(TChessboard& b, int square)
 {
@@ -61,9 +52,9 @@ bool StopsStatically(TChessboard& node, int g, int p)
     const bool bDiagonal = df == dr && df != 0, bStraight = (df == 0) != (dr == 0);
     switch (PieceKind(code)) {
     case KIND_PAWN: return p == g - 8;
-    case KIND_BISHOP: return bDiagonal && IsFreeBetween(node, p, g) && IsPinFreeWhiteMove(node, p, g);
-    case KIND_ROOK: return bStraight && IsFreeBetween(node, p, g) && IsPinFreeWhiteMove(node, p, g);
-    case KIND_QUEEN: return (bDiagonal || bStraight) && IsFreeBetween(node, p, g) && IsPinFreeWhiteMove(node, p, g);
+    case KIND_BISHOP: return bDiagonal && geometry::IsLineClear(node.m_squares, p, g) && IsPinFreeWhiteMove(node, p, g);
+    case KIND_ROOK: return bStraight && geometry::IsLineClear(node.m_squares, p, g) && IsPinFreeWhiteMove(node, p, g);
+    case KIND_QUEEN: return (bDiagonal || bStraight) && geometry::IsLineClear(node.m_squares, p, g) && IsPinFreeWhiteMove(node, p, g);
     case KIND_KNIGHT: return df * dr == 2 && !node.IsPinnedOnLineToWhiteKing(SquareFile(p), SquareRank(p));
     default: return false;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "search/heuristics/SecondPass.h"
@@ -151,6 +152,79 @@ void ScorePawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, 
     }
 }
 
+// Kings and pawns: the white king goes for the nearest loose black pawn,
+// keeping near its own loose pawns.  True when the test applied.
+bool ScoreKingInPawnEnding(const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!v.bPawnsOnly || v.looseBlackPawns.m_nCount == 0)
+        return false;
+    const int T = m.move.m_to;
+    const int c = MinDistanceCodeToSquares(T, v.looseBlackPawns);
+    const int newHigh = (c >> 4) & 0xF, oldHigh = (v.nearestLooseBlackPawnCode >> 4) & 0xF;
+    const auto signed4 = [](int nibble) { return nibble >= 8 ? nibble - 16 : nibble; };
+    m.bonusCount += signed4(newHigh) - signed4(oldHigh);
+    m.baseScore += (c & 0xF) - (v.nearestLooseBlackPawnCode & 0xF);
+    if (signed4(newHigh) >= signed4(oldHigh) || oldHigh != ((v.blackKingCodeToIt >> 4) & 0xF) - 1) {
+        const int farthest = static_cast<int8_t>(MaxDistanceCodeToSquares(T, v.looseWhitePawns));
+        const int before = static_cast<int8_t>(v.farthestLooseWhitePawnCode);
+        m.baseScore += (farthest > before) - (farthest < before);
+    }
+    return true;
+}
+
+// A square from which the black rook on R could check the white king on N
+// next move: open when the rook gets there and White does not hold it.
+bool IsOpenCheckCorner(TChessboard& child, int R, int C, int N)
+{
+    if (C == R || C == N || !geometry::IsLineClear(child.m_squares, R, C) || !geometry::IsLineClear(child.m_squares, C, N) || IsBlackPiece(child.m_squares[C]))
+        return false;
+    uint8_t list[MAX_ATTACKERS * 2];
+    const int n = child.GetWhitePiecesReachingSquare(SquareFile(C), SquareRank(C), list);
+    bool bKingOnly = n >= 1;
+    for (int i = 0; i < n; ++i)
+        bKingOnly = bKingOnly && (list[i] & 63) == N;
+    const int b = child.ListBlackPiecesAttackingSquareExt(SquareFile(C), SquareRank(C), list);
+    const bool bHeld = n >= 1 && n >= b - 1 && (!bKingOnly || n >= b);
+    if (!bHeld)
+        return true;
+    // The king's hold on the corner counts only while the black king keeps
+    // a way out once the rook is gone.
+    if (n == 1 && SquareDistance(N, C) == 1 && child.BlackKingEdgeDistance() == 0 &&
+        child.m_nBlackPawns + child.m_nBlackQueens + child.m_nBlackKnights + child.m_nBlackBishops == 0) {
+        board_scratch::TSavedNode saved(child);
+        child.m_squares[R] = EMPTY;
+        child.m_squares[N] = EMPTY;
+        child.m_squares[C] = WHITE_KING;
+        child.m_whiteKingFile = static_cast<int8_t>(SquareFile(C));
+        child.m_whiteKingRank = static_cast<int8_t>(SquareRank(C));
+        return child.CountBlackKingFlightSquares() == 0;
+    }
+    return false;
+}
+
+// The white king in check from a lone black rook: take it, check back, or
+// step where the rook has few ways to check again.  True when it applied.
+bool ScoreKingAgainstLoneRook(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (v.whiteKingCheckerCode != BLACK_ROOK || v.whiteKingCheckerSquare > 63 || node.m_whiteKingChecker > 63 ||
+        node.m_nBlackQueens + node.m_nBlackKnights + node.m_nBlackBishops != 0)
+        return false;
+    const int R = v.whiteKingCheckerSquare;
+    if (m.move.m_to == R) {
+        m.baseScore -= 1;
+        return true;
+    }
+    if (m.checkClass != 0) {
+        m.bonusCount -= 1;
+        return true;
+    }
+    const int N = child.WhiteKingSquare();
+    const int open = (IsOpenCheckCorner(child, R, MakeSquare(SquareFile(R), SquareRank(N)), N) ? 1 : 0) +
+                     (IsOpenCheckCorner(child, R, MakeSquare(SquareFile(N), SquareRank(R)), N) ? 1 : 0);
+    m.baseScore += open == 0 ? -3 : open == 2 ? 1 : 0;
+    return true;
+}
+
 // The white king's approach to the black king, by the distance in king
 // steps and along the lines.
 void ScoreKingApproach(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
@@ -211,7 +285,10 @@ void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v
     switch (kind) {
     case KIND_KNIGHT: ScoreKnight(node, m); break;
     case KIND_PAWN: ScorePawn(node, child, v, m); break;
-    case KIND_KING: ScoreKingApproach(node, child, v, m); break;
+    case KIND_KING:
+        if (!ScoreKingAgainstLoneRook(node, child, v, m) && !ScoreKingInPawnEnding(v, m))
+            ScoreKingApproach(node, child, v, m);
+        break;
     default: break;
     }
 }

@@ -3,11 +3,13 @@
 #include "search/heuristics/SecondPassPredicates.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/predicates/PawnScans.h"
 #include "board/NodeStack.h"
 
 namespace {
@@ -309,3 +311,140 @@ bool HasUnattackedNeighbourWithin(const TChessboard& b, int lo, int hi)
 bool HasBlackKingUnattackedInnerNeighbour(const TChessboard& board) { return HasUnattackedNeighbourWithin(board, 1, 6); }
 
 bool HasBlackKingUnattackedCentralNeighbour(const TChessboard& board) { return HasUnattackedNeighbourWithin(board, 2, 5); }
+
+uint8_t FindUncatchableBlackPawn(const TChessboard& board)
+{
+    uint8_t result = NO_SQUARE;
+    int resultRank = 8;
+    for (int b = 8; b < 32; ++b) {
+        if (board.m_squares[b] != BLACK_PAWN)
+            continue;
+        const int f = SquareFile(b), r = SquareRank(b);
+        const TPieceCode below = board.m_squares[b - 8];
+        if (below == WHITE_QUEEN)
+            return NO_SQUARE;
+        if (IsWhitePiece(below))
+            continue;
+        if (result != NO_SQUARE && resultRank < r)
+            break;
+        bool bWhitePawnBelow = false;
+        for (int pf = std::max(0, f - 1); pf <= std::min(7, f + 1); ++pf)
+            for (int pr = 0; pr < r; ++pr)
+                bWhitePawnBelow = bWhitePawnBelow || board.m_squares[MakeSquare(pf, pr)] == WHITE_PAWN;
+        if (!bWhitePawnBelow) {
+            if (SquareDistance(board.WhiteKingSquare(), b) > r) {
+                if (board.IsSquareAttackedByBlack(f, r - 1))
+                    return NO_SQUARE;
+                if (result == NO_SQUARE) {
+                    result = static_cast<uint8_t>(b);
+                    resultRank = r;
+                }
+            }
+        } else if ((f > 0 && board.m_squares[b - 9] == WHITE_PAWN) || (f < 7 && board.m_squares[b - 7] == WHITE_PAWN)) {
+            return NO_SQUARE;
+        }
+    }
+    return result;
+}
+
+uint8_t FindWhiteKingChecker(const TChessboard& board)
+{
+    const int W = board.WhiteKingSquare(), wf = SquareFile(W), wr = SquareRank(W);
+    if (wr < 7)
+        for (int df : {-1, 1})
+            if (wf + df >= 0 && wf + df < 8 && board.m_squares[MakeSquare(wf + df, wr + 1)] == BLACK_PAWN)
+                return static_cast<uint8_t>(MakeSquare(wf + df, wr + 1));
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (df == 0 && dr == 0)
+                continue;
+            const TPieceCode line = df != 0 && dr != 0 ? TPieceCode{KIND_BISHOP} : TPieceCode{KIND_ROOK};
+            for (int f = wf + df, r = wr + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+                const TPieceCode code = board.m_squares[MakeSquare(f, r)];
+                if (code == EMPTY)
+                    continue;
+                if (IsBlackPiece(code) && PieceKind(code) != KIND_KNIGHT && (code & line))
+                    return static_cast<uint8_t>(MakeSquare(f, r));
+                break;
+            }
+        }
+    for (int s = 0; s < 64; ++s)
+        if (board.m_squares[s] == BLACK_KNIGHT && std::abs(SquareFile(s) - wf) * std::abs(SquareRank(s) - wr) == 2)
+            return static_cast<uint8_t>(s);
+    return NO_SQUARE;
+}
+
+TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square)
+{
+    const int c = board.m_whiteKingChecker;
+    square = NO_SQUARE;
+    if (c == NO_CHECK)
+        return EMPTY;
+    if (c >= 0 && c < 64)
+        square = static_cast<uint8_t>(c);
+    else
+        square = board.m_pParent ? board.m_lastMove.m_to : FindWhiteKingChecker(board);
+    return square < 64 ? board.m_squares[square] : TPieceCode{EMPTY};
+}
+
+int DistanceCode(int a, int b)
+{
+    return 16 * SquareDistance(a, b) + std::abs(SquareFile(a) - SquareFile(b)) + std::abs(SquareRank(a) - SquareRank(b));
+}
+
+int MinDistanceCodeToSquares(int square, const TSquareList& list)
+{
+    int best = 127;
+    for (int i = 0; i < list.m_nCount; ++i)
+        best = std::min(best, DistanceCode(square, list.m_squares[i]));
+    return best;
+}
+
+int MaxDistanceCodeToSquares(int square, const TSquareList& list)
+{
+    int best = -1;
+    for (int i = 0; i < list.m_nCount; ++i)
+        best = std::max(best, DistanceCode(square, list.m_squares[i]));
+    return best;
+}
+
+int FindNearestLooseBlackPawn(const TChessboard& board, TSquareList& list, int& blackKingCode)
+{
+    const int W = board.WhiteKingSquare(), K = board.BlackKingSquare();
+    int best = 127;
+    blackKingCode = 127;
+    for (int s = 8; s < 64; ++s) {
+        if (board.m_squares[s] != BLACK_PAWN || SquareDistance(s, K) == 1)
+            continue;
+        bool bProtected = false;
+        for (int df : {-1, 1}) {
+            const int f = SquareFile(s) + df, r = SquareRank(s) + 1;
+            if (f >= 0 && f < 8 && r < 8 && board.m_squares[MakeSquare(f, r)] == BLACK_PAWN &&
+                IsPinFreeBlackMove(board, MakeSquare(f, r), s))
+                bProtected = true;
+        }
+        if (bProtected || list.m_nCount >= TSquareList::CAPACITY)
+            continue;
+        list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
+        const int code = DistanceCode(W, s);
+        if (code < best) {
+            best = code;
+            blackKingCode = DistanceCode(K, s);
+        }
+    }
+    return best;
+}
+
+int FindFarthestLooseWhitePawn(const TChessboard& board, TSquareList& list)
+{
+    const int W = board.WhiteKingSquare();
+    int best = -1;
+    for (int s = 8; s < 56; ++s) {
+        if (board.m_squares[s] != WHITE_PAWN || board.CanWhitePawnCaptureOn(SquareFile(s), SquareRank(s)) ||
+            list.m_nCount >= TSquareList::CAPACITY)
+            continue;
+        list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
+        best = std::max(best, DistanceCode(W, s));
+    }
+    return best < 0 ? 255 : best;
+}

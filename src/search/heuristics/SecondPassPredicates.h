@@ -2,6 +2,8 @@
 #include <cstdint>
 
 #include "board/Move.h"
+#include "board/PieceCodes.h"
+#include "board/SquareList.h"
 
 class TChessboard;
 
@@ -55,3 +57,31 @@ bool HasBlackKingUnattackedCentralNeighbour(const TChessboard& board);
 // After White takes a black pawn with `move`: White then wins Black's lone
 // officer as well.
 bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard& node, const TMove& move);
+
+// The lowest black pawn on ranks 2 to 4 that no white pawn below it on its
+// file or beside can meet and that the white king is too far to catch; 255
+// when none (or when a white queen blocks the lowest candidate).
+uint8_t FindUncatchableBlackPawn(const TChessboard& board);
+
+// A black man checking the white king (a pawn first, then the line pieces
+// by direction, then the knights); 255 when none.
+uint8_t FindWhiteKingChecker(const TChessboard& board);
+// The man checking the white king and its square: the node's single
+// checker, or in a double check the last move's target (the scan at a node
+// without a parent); code 0 and square 255 without check.
+TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square);
+
+// The distance code of two squares: 16 times the king distance plus the
+// file and rank distances.
+int DistanceCode(int a, int b);
+// The smallest (largest) distance code from the square to one of the list;
+// 127 (-1) for an empty list.
+int MinDistanceCodeToSquares(int square, const TSquareList& list);
+int MaxDistanceCodeToSquares(int square, const TSquareList& list);
+// Black pawns no black pawn protects (a pinned one does not) and not next
+// to their king, into the list: the white king's smallest distance code to
+// one (127 none), and the black king's code to that pawn in blackKingCode.
+int FindNearestLooseBlackPawn(const TChessboard& board, TSquareList& list, int& blackKingCode);
+// White pawns no other white pawn protects, into the list: the white king's
+// largest distance code to one (255 none).
+int FindFarthestLooseWhitePawn(const TChessboard& board, TSquareList& list);
