@@ -18,6 +18,7 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/PositionTest.h"
+#include "search/heuristics/ReplyClosingStep.h"
 #include "search/heuristics/ReplyGuards.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/heuristics/ReplyScoring.h"
@@ -250,6 +251,9 @@ TEST(ReplyOrderingMembers, ACheckWhiteCanOnlyMeetWithItsKingEndsTheNodeOnlyUnder
             SCOPED_TRACE(member.name);
             TTestWorkingDirectory dir;
             TDeepNode d(kKnightCheck, c.plies);
+            // A short problem near the leaves: no closing trials either.
+            if (c.plies <= 13)
+                d.Node().m_shPliesAtRoot = 11;
             d.Node().m_passState = c.pass;
             d.Node().m_specialHeuristics = c.mask;
             TMove list[3] = {MoveOf("e8d8"), MoveOf("e4g3"), MoveOf("e4d6")};
@@ -463,4 +467,43 @@ TEST(ReplyOrderingMembers, AHemmedInGuardedFigureThatCouldStepOntoTheSquare)
     EXPECT_EQ(node.m_dontLetFigureUnblockSquares[0], 56);
     CanGuardedFigureReachSquare<true>(node, 0);
     EXPECT_EQ(node.m_dontLetFigureUnblockSquares[0], 41);
+}
+
+TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutation)
+{
+    // King and rook against king, 12 plies left: after Kf8 White has no mate
+    // in one move, so the trial at the bound of 2 plies refutes White's move.
+    // Reply 0 is never tried first; a short problem, few plies left, or a
+    // single reply near the leaves keep the count.
+    struct TCase {
+        int plies, rootPlies, kept;
+        reply_ordering::TClosingVerdict verdict;
+    } const cases[] = {
+        {12, 13, 2, reply_ordering::TClosingVerdict::Refuted},
+        {12, 11, 2, reply_ordering::TClosingVerdict::Kept},
+        {10, 13, 2, reply_ordering::TClosingVerdict::Kept},
+        {12, 13, 1, reply_ordering::TClosingVerdict::Kept},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.plies << " " << c.rootPlies << " " << c.kept);
+        TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", c.plies);
+        d.Node().m_shPliesAtRoot = static_cast<uint16_t>(c.rootPlies);
+        d.Node().m_passState = PASS_HEURISTICS;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        const TMove moves[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
+        int refuting = -1;
+        EXPECT_EQ(reply_ordering::RunClosingTrials(d.Node(), moves, c.kept, &refuting), c.verdict);
+        if (c.verdict == reply_ordering::TClosingVerdict::Refuted) {
+            EXPECT_EQ(refuting, 1);
+        }
+    }
+    // Through the main search's member: the refutation makes White's move
+    // doubtful; the exact pass keeps every reply.
+    for (uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
+        TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 12);
+        d.Node().m_passState = pass;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        TMove list[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
+        EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), pass == PASS_FINAL ? 2 : SR_DOUBTFUL);
+    }
 }

@@ -25,6 +25,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/HeuristicReplyRules.h"
 #include "search/heuristics/PositionTest.h"
+#include "search/heuristics/ReplyClosingStep.h"
 #include "search/heuristics/ReplyGuards.h"
 #include "search/heuristics/ReplyOrderingReports.h"
 #include "search/heuristics/ReplyScoring.h"
@@ -230,7 +231,17 @@ public:
             return 1;
         if (end == TPassEnd::Failed)
             return m_result;
-        return KeptCount();
+        const int kept = KeptCount();
+        if constexpr (kHeuristic && M.variant == TOrderingVariant::VerifyHeuristics1 && !M.bReports) {
+            int refuting = 0;
+            if (kept > 0 && m_bHeuristicExits &&
+                RunClosingTrials(m_node, m_moves, kept, &refuting) == TClosingVerdict::Refuted) {
+                if constexpr (M.bLog)
+                    LogMoveTried(m_node.m_pContext->Slot(m_node.m_shPliesLeft), m_moves[refuting], true);
+                return SR_DOUBTFUL;
+            }
+        }
+        return kept;
     }
 
 private:
