@@ -507,3 +507,31 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
         EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), pass == PASS_FINAL ? 2 : SR_DOUBTFUL);
     }
 }
+
+TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateAtOnceRefutesFarFromTheLeaves)
+{
+    // b2-b1=Q+ against the king on h1 (g1 taken by the queen): White can
+    // block with Rc1 but has no mate in one.  The main search's member ends
+    // the node as doubtful without a log line (the closing trials, which log,
+    // never come); the exact pass and nodes below 13 plies keep the reply.
+    struct TCase {
+        int plies;
+        uint8_t pass;
+        int result;
+    } const cases[] = {
+        {14, PASS_HEURISTICS, SR_DOUBTFUL},
+        {14, PASS_FINAL, 1},
+        {12, PASS_HEURISTICS, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.plies << " " << int(c.pass));
+        TTestWorkingDirectory dir;
+        TDeepNode d("k7/8/8/8/8/2R5/1p4PP/7K b - - 0 1", c.plies);
+        d.Node().m_passState = c.pass;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        TMove list[1] = {MoveOf("b2b1q")};
+        EXPECT_EQ(OrderReplies<om::kVerifyHeuristics1Log>(d.Node(), 1, list), c.result);
+        SolveStateOf(d.Node()).CloseLogFile();
+        EXPECT_EQ(CountLogLines(dir.Path()), 0);
+    }
+}

@@ -319,8 +319,12 @@ private:
                 m_nReplyKingFlights = child.CountBlackKingFlightSquares();
             }
         }
-        if constexpr (kPositionTest)
-            return PositionTestRule(child, reply, base);
+        if constexpr (kPositionTest) {
+            const TReplyStep step = PositionTestRule(child, reply, base);
+            if (step != TReplyStep::Score)
+                return step;
+            return CheckingPromotionRule(child, reply);
+        }
         if constexpr (kGuardedKingCheck)
             return GuardedKingRule(child, reply);
         return TReplyStep::Score;
@@ -473,6 +477,27 @@ private:
                 }
         }
         return CanGuardedFigureReachSquare<bReference>(child, reply.m_to);
+    }
+
+    // A promotion that checks a white king with at most two free squares, far
+    // from the leaves: unless White mates at once, the new piece is taken to
+    // refute White's move (passes with heuristics only; the reporting
+    // members report it and go on).
+    TReplyStep CheckingPromotionRule(TChessboard& child, const TMove& reply)
+    {
+        if (!reply.PromotionKind() || child.m_whiteKingChecker == NO_CHECK || m_node.m_shPliesLeft < 13 ||
+            child.CountWhiteKingFreeSquares() > 2)
+            return TReplyStep::Score;
+        if (m_node.m_passState >= PASS_FINAL || (!m_bHeuristicExits && !M.bReports))
+            return TReplyStep::Score;
+        if (FindMateInOne(child))
+            return TReplyStep::Score;
+        if constexpr (M.bReports) {
+            ReportRefutation(m_node, reply);
+            return TReplyStep::Score;
+        }
+        m_result = SR_DOUBTFUL;
+        return TReplyStep::EndNode;
     }
 
     int KeptCount() const
