@@ -9,7 +9,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ShortTestSupport.h"
@@ -20,6 +22,7 @@
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/ReplyClosingStep.h"
 #include "search/heuristics/ReplyGuards.h"
+#include "search/heuristics/ReplyOrderingReports.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/heuristics/ReplyScoring.h"
 #include "search/runtime/SearchContext.h"
@@ -56,9 +59,11 @@ public:
     bool TakesRefutations() const override { return true; }
     void OnRefutationFound(const TMove& reply, const char* text) override
     {
+        std::lock_guard<std::mutex> lock(m_mtxReported);
         m_reported.push_back(reply);
         m_texts.push_back(text);
     }
+    std::mutex m_mtxReported;
     std::vector<TMove> m_reported;
     std::vector<std::string> m_texts;
 };
@@ -534,4 +539,29 @@ TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateAtOnceRefutesFarFrom
         SolveStateOf(d.Node()).CloseLogFile();
         EXPECT_EQ(CountLogLines(dir.Path()), 0);
     }
+}
+
+TEST(RefutationReportsConcurrency, ReportsFromManyThreadsListEachReplyOnce)
+{
+    // The reporting members run in the workers of a level: their reports of
+    // one problem arrive at once and must neither lose nor double a reply.
+    TRefutationProblem problem;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&problem, t] {
+            TSearchRoot position("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 8);
+            TChessboard& node = position.Root();
+            node.m_pProblem = &problem;
+            node.m_passState = PASS_FINAL;
+            for (int i = 0; i < 200; ++i) {
+                ReportRefutation(node, MakeMove(60, static_cast<uint8_t>(51 + (i + t) % 3)));
+                PutRefutationFirst(node, MakeMove(60, 59));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::lock_guard<platform::TCriticalSection> lock(problem.m_cs);
+    EXPECT_EQ(problem.m_MarkedMoves.size(), 4u);
+    EXPECT_EQ(problem.m_reported.size(), 4u * 200);
 }
