@@ -565,3 +565,48 @@ TEST(RefutationReportsConcurrency, ReportsFromManyThreadsListEachReplyOnce)
     EXPECT_EQ(problem.m_MarkedMoves.size(), 4u);
     EXPECT_EQ(problem.m_reported.size(), 4u * 200);
 }
+
+TEST(ReplyOrderingMembers, DeepNodesKeepExactlyTheLegalReplies)
+{
+    // Far from the leaves every rule of the heuristic members runs, the
+    // trials included: whatever they decide, a kept list is the legal replies
+    // and the node is as before.
+    std::mt19937 random(2929);
+    int kept = 0, ended = 0;
+    for (int i = 0; i < 40; ++i) {
+        TDeepNode d(short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, i % 4 == 0).c_str(), 18);
+        TChessboard& root = d.Node();
+        if (root.IsWhiteToMove() || root.m_whiteKingChecker != NO_CHECK)
+            continue;
+        root.m_passState = static_cast<uint8_t>(i % 3);
+        root.m_specialHeuristics = i % 4 == 0 ? 0 : SH_KEEPKINGWITHINEXTEDGE | SH_SKIPWORSTWHITEMOVES;
+        for (const auto& member : kHeuristicMembers) {
+            TMove moves[MOVE_LIST_SIZE], legal[MOVE_LIST_SIZE];
+            const int n = GenerateBlackMovesBySquare(root, moves);
+            std::copy(moves, moves + n, legal);
+            const int nLegal = root.FilterLegalBlackMoves(legal, static_cast<uint8_t>(n));
+            const TChessboard before = root;
+            const int result = member.order(root, n, moves);
+            EXPECT_EQ(std::memcmp(&before, &root, sizeof before), 0) << member.name;
+            if (result < 0) {
+                ++ended;
+                EXPECT_TRUE(root.m_passState < PASS_FINAL || result == SR_NOT_SEARCHED || result == SR_DEPTH_PROBLEM);
+                continue;
+            }
+            ++kept;
+            std::vector<uint32_t> a, b;
+            for (int k = 0; k < result; ++k)
+                a.push_back(moves[k].AsWord() & 0x00FFFFFF);
+            for (int k = 0; k < nLegal; ++k)
+                b.push_back(legal[k].AsWord() & 0x00FFFFFF);
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            // A reply the move maker cuts stands alone in front.
+            if (result != 1 || nLegal == 1) {
+                EXPECT_EQ(a, b) << member.name;
+            }
+        }
+    }
+    EXPECT_GT(kept, 30);
+    EXPECT_GT(ended, 5); // the heuristic exits did end nodes
+}

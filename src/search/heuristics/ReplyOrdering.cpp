@@ -296,6 +296,8 @@ private:
             m_result = SR_DEPTH_PROBLEM;
             return TPassEnd::Failed;
         }
+        if constexpr (kHeuristic)
+            LowerRepliesWithoutMatingChecks();
         SortByScore(m_moves, m_count);
         return TPassEnd::Sorted;
     }
@@ -317,6 +319,7 @@ private:
             if (!m_terms.bShallow7) {
                 board_scratch::TLiftedMan lifted(child, child.BlackKingSquare());
                 m_nReplyKingFlights = child.CountBlackKingFlightSquares();
+                m_nMaxReplyFlights = std::max(m_nMaxReplyFlights, m_nReplyKingFlights);
             }
         }
         if constexpr (kPositionTest) {
@@ -500,6 +503,29 @@ private:
         return TReplyStep::EndNode;
     }
 
+    // Black in check with flights to spare, where no reply gives its king
+    // room: the replies after which White has no mate by checks within three
+    // plies come first.
+    void LowerRepliesWithoutMatingChecks()
+    {
+        if (m_terms.bShallow13 || m_node.m_shPliesLeft < 17 || m_node.m_blackKingChecker == NO_CHECK ||
+            m_terms.nBlackKingFlights < 2 || m_nMaxReplyFlights >= 2)
+            return;
+        for (int i = 0; i < m_count; ++i) {
+            TChessboard& child = CopyToChildSlot(m_node);
+            TMove made = m_moves[i];
+            if (child.MakeBlackMove(made, false) != 1)
+                continue;
+            TChessboard& capped = child.m_pContext->Slot(child.m_shPliesLeft);
+            capped = child;
+            capped.m_shPliesLeft = std::min<uint16_t>(child.m_shPliesLeft, 3);
+            if (IsMateInTwoByChecks(capped))
+                continue;
+            const int8_t score = static_cast<int8_t>(m_moves[i].m_score);
+            m_moves[i].m_score = static_cast<uint8_t>(score < -123 ? int8_t{-128} : static_cast<int8_t>(score - 5));
+        }
+    }
+
     int KeptCount() const
     {
         int count = m_count;
@@ -529,6 +555,7 @@ private:
     const TOrderingFrame* m_pFrame = nullptr;
     heuristic_rules::TNodeTerms m_terms;
     int m_nReplyKingFlights = 0;
+    int m_nMaxReplyFlights = 0; // over the whole call
     bool m_bShallow13 = true;
     bool m_bHeuristicExits = false;
     bool m_bFinalRules = false;
