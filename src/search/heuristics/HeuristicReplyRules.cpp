@@ -292,12 +292,28 @@ namespace {
 void KingLineCounts(const TChessboard& node, const TChessboard& child, int from, int to, const TNodeTerms& t, int& before,
                     int& after)
 {
-    before = CountLineSquaresNearSquare(node, node.WhiteKingSquare(), from);
-    after = CountLineSquaresNearSquare(child, child.WhiteKingSquare(), to);
-    if (t.nWhiteHeavyMinor > 2) {
-        before += CountLineSquaresNearSquare(node, node.BlackKingSquare(), from);
-        after += CountLineSquaresNearSquare(child, child.BlackKingSquare(), to);
-    }
+    const bool bBoth = t.nWhiteHeavyMinor > 2;
+    int8_t& cached = t.nodeKingLines[from];
+    if (cached < 0)
+        cached = static_cast<int8_t>(CountLineSquaresNearSquare(node, node.WhiteKingSquare(), from) +
+                                     (bBoth ? CountLineSquaresNearSquare(node, node.BlackKingSquare(), from) : 0));
+    before = cached;
+    after = CountLineSquaresNearSquare(child, child.WhiteKingSquare(), to) +
+            (bBoth ? CountLineSquaresNearSquare(child, child.BlackKingSquare(), to) : 0);
+}
+
+int NodeFreeLines(const TChessboard& node, int from, const TNodeTerms& t)
+{
+    if (t.nodeFreeLines[from] < 0)
+        t.nodeFreeLines[from] = static_cast<int8_t>(CountFreeLineSquares(node, from));
+    return t.nodeFreeLines[from];
+}
+
+int NodeFreeDiagonals(const TChessboard& node, int from, const TNodeTerms& t)
+{
+    if (t.nodeFreeDiagonals[from] < 0)
+        t.nodeFreeDiagonals[from] = static_cast<int8_t>(CountFreeDiagonalSquares(node, from));
+    return t.nodeFreeDiagonals[from];
 }
 
 // What the rules know of one reply.
@@ -796,7 +812,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         } else if ((mask & SH_KEYLINE) && node.m_pProblem && r.toFile == node.m_pProblem->m_byKeyLineFile) {
             s.major -= 3;
         } else {
-            s.minor -= (CountFreeLineSquares(child, r.to) - CountFreeLineSquares(node, r.from)) / 4;
+            s.minor -= (CountFreeLineSquares(child, r.to) - NodeFreeLines(node, r.from, t)) / 4;
             const int wk = node.WhiteKingSquare();
             auto sharesLine = [wk](int x) { return SquareFile(x) == SquareFile(wk) || SquareRank(x) == SquareRank(wk); };
             s.minor += (sharesLine(r.from) ? 1 : 0) - (sharesLine(r.to) ? 1 : 0) - 1 +
@@ -838,7 +854,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
             }
         }
         if (!r.capturedKind) {
-            const int o = CountFreeDiagonalSquares(node, r.from) + CountFreeLineSquares(node, r.from);
+            const int o = NodeFreeDiagonals(node, r.from, t) + NodeFreeLines(node, r.from, t);
             const int n = CountFreeDiagonalSquares(child, r.to) + CountFreeLineSquares(child, r.to);
             const int v = (n - o) / (o < 4 ? 4 : 6);
             if (v != 0) {
@@ -914,6 +930,9 @@ void StartPass(TChessboard& node, TNodeTerms& t)
         t.nLastWhitePawnScore = BlackKingDistanceScore(node, t.nLastWhitePawnFile, t.nLastWhitePawnRank);
     }
     t.nPassByte = node.m_passState;
+    std::fill(std::begin(t.nodeFreeLines), std::end(t.nodeFreeLines), int8_t{-1});
+    std::fill(std::begin(t.nodeFreeDiagonals), std::end(t.nodeFreeDiagonals), int8_t{-1});
+    std::fill(std::begin(t.nodeKingLines), std::end(t.nodeKingLines), int8_t{-1});
 }
 
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int nReplyKingFlights, const TNodeTerms& t,

@@ -33,6 +33,11 @@ struct TNodeTerms {
     bool bSecondPass = false;
     uint8_t nPassByte = 0;
     bool bExhaustive = false; // the problem's safe mode: every line searched out
+    // Counts on the node by the moving man's square, -1 until first asked:
+    // every reply of that man needs the same ones.  Reset each pass.
+    mutable int8_t nodeFreeLines[64];
+    mutable int8_t nodeFreeDiagonals[64];
+    mutable int8_t nodeKingLines[64];
 
     bool HasBlackPromoPawn() const { return sqBlackPromoPawn != 255; }
 };
