@@ -875,6 +875,33 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
     }
 }
 
+// White's pawns on the seventh rank: a reply that lets one promote is
+// searched later, one that stops the node's promoting pawn first.
+void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.sqWhitePromoPawn < 0) {
+        if (!t.bShallow7 && promotion_stop::FindFreelyPromotingPawn(child) >= 0)
+            s.major += child.m_nWhiteQueens == 0 ? 2 : 1;
+        return;
+    }
+    if (promotion_stop::FindFreelyPromotingPawn(child) >= 0)
+        return;
+    const uint32_t mask = node.m_specialHeuristics;
+    s.major -= 4;
+    if ((node.m_nodeFlags & NF_PRESELECTED) || t.nWhiteOfficers <= 1)
+        s.major -= 2;
+    if (node.m_shPliesLeft >= 19)
+        s.minor -= 2;
+    if (mask & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE)) {
+        s.major -= 1;
+        if (t.nWhiteOfficers <= 2)
+            s.major -= 2;
+    }
+    if (mask & SH_SAVEQUEENROOK)
+        s.major -= 7;
+    s.major -= child.m_nWhiteQueens == 0 ? 2 : 1;
+}
+
 // A man next to the king leaves the edge the king is kept on.
 void ScoreClosing(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
 {
@@ -930,6 +957,7 @@ void StartPass(TChessboard& node, TNodeTerms& t)
         t.nLastWhitePawnScore = BlackKingDistanceScore(node, t.nLastWhitePawnFile, t.nLastWhitePawnRank);
     }
     t.nPassByte = node.m_passState;
+    t.sqWhitePromoPawn = promotion_stop::FindFreelyPromotingPawn(node);
     std::fill(std::begin(t.nodeFreeLines), std::end(t.nodeFreeLines), int8_t{-1});
     std::fill(std::begin(t.nodeFreeDiagonals), std::end(t.nodeFreeDiagonals), int8_t{-1});
     std::fill(std::begin(t.nodeKingLines), std::end(t.nodeKingLines), int8_t{-1});
@@ -979,6 +1007,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     // The lone queen's rules and the last pass's checks are the quick
     // ordering's (the trap test and the opened line are not built).
     reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
+    ScoreWhitePromotionPawns(node, child, t, s);
     ScoreClosing(node, child, r, s);
     reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
 }

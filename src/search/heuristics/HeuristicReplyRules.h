@@ -27,6 +27,7 @@ struct TNodeTerms {
     int nWhiteHeavyMinor = 0; // white queens, rooks and bishops
     int nWhiteMaterial = 0, nBlackMaterial = 0; // 9, 5, 3, 3, 1
     bool bBlackMaterialRich = false;
+    int sqWhitePromoPawn = -1; // a white pawn that promotes next move unless Black stops it
     int sqDiagonalAnchor = 255; // the man SH_DONTLEAVEMAINDIAGONAL watches, on a diagonal of the black king
     bool bLastWhitePawn = false; // under node flag 0x800: the white pawn on the highest square
     int nLastWhitePawnFile = 0, nLastWhitePawnRank = 0, nLastWhitePawnScore = 0;
