@@ -572,6 +572,26 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
         s.minor += 1;
 }
 
+// A new queen is at stake (Black's promotion, or White's that Black stops):
+// more with few white officers, far from the leaves and under the switches
+// that guard promoted pieces or White's queen.
+void ScoreNewQueenAtStake(const TChessboard& node, const TNodeTerms& t, bool bGuardTerm, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    s.major -= 4;
+    if ((node.m_nodeFlags & NF_PRESELECTED) || t.nWhiteOfficers <= 1)
+        s.major -= 2;
+    if (node.m_shPliesLeft >= 19)
+        s.minor -= 2;
+    if ((mask & (SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLETPROMOTEDQUEENMOVE)) && bGuardTerm) {
+        s.major -= 1;
+        if (t.nWhiteOfficers <= 2)
+            s.major -= 2;
+    }
+    if (mask & SH_SAVEQUEENROOK)
+        s.major -= 7;
+}
+
 // Promotions.
 void ScorePromotion(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
@@ -592,18 +612,7 @@ void ScorePromotion(TChessboard& node, TChessboard& child, const TReply& r, cons
     }
     const bool bHitCounts = hit == 1; // 255 compares as not above 0
     if (r.promotionKind == KIND_QUEEN) {
-        s.major -= 4;
-        if ((node.m_nodeFlags & NF_PRESELECTED) || t.nWhiteOfficers <= 1)
-            s.major -= 2;
-        if (node.m_shPliesLeft >= 19)
-            s.minor -= 2;
-        if ((mask & (SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLETPROMOTEDQUEENMOVE)) && !bHitCounts) {
-            s.major -= 1;
-            if (t.nWhiteOfficers <= 2)
-                s.major -= 2;
-        }
-        if (mask & SH_SAVEQUEENROOK)
-            s.major -= 7;
+        ScoreNewQueenAtStake(node, t, !bHitCounts, s);
     } else {
         s.major -= AdjustedRank(r.promotionKind, node, t.HasBlackPromoPawn());
         if ((mask & SH_DONTLETPROMOTEDFIGUREMOVE) && !bHitCounts)
@@ -886,19 +895,7 @@ void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const
     }
     if (promotion_stop::FindFreelyPromotingPawn(child) >= 0)
         return;
-    const uint32_t mask = node.m_specialHeuristics;
-    s.major -= 4;
-    if ((node.m_nodeFlags & NF_PRESELECTED) || t.nWhiteOfficers <= 1)
-        s.major -= 2;
-    if (node.m_shPliesLeft >= 19)
-        s.minor -= 2;
-    if (mask & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE)) {
-        s.major -= 1;
-        if (t.nWhiteOfficers <= 2)
-            s.major -= 2;
-    }
-    if (mask & SH_SAVEQUEENROOK)
-        s.major -= 7;
+    ScoreNewQueenAtStake(node, t, true, s);
     s.major -= child.m_nWhiteQueens == 0 ? 2 : 1;
 }
 
