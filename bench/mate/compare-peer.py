@@ -2,6 +2,7 @@
 """Side-by-side speed of mate-search and a peer solver, one process a position.
 
 usage: compare-peer.py MATE_SEARCH PEER_SCRIPT FILE.epd [FILE.epd ...] [--moves 3,4] [--timeout S]
+                      [--baseline OTHER_MATE_SEARCH]
 
 For every "FEN bm #N;" line (only the mate lengths given by --moves, when given) it runs
 `MATE_SEARCH --threads 1` on a one-line EPD file and then the peer on the same position, one after the
@@ -13,6 +14,8 @@ Times are the processes' own CPU seconds (user + system), read from the finished
 busy machine stretches both sides alike.  Prints one line a position:
     <cpu ours> <cpu peer> <ratio ours/peer> <keys equal?> <FEN> #<N>
 then the totals, the ratio of the sums, the median ratio and the five positions with the highest ratio.
+With --baseline, an earlier mate-search runs on each position too, right before the other two, and
+its CPU seconds and keys (compared with ours) are added to each line and to the totals.
 """
 import importlib.util, os, re, resource, subprocess, sys, tempfile, time
 
@@ -48,7 +51,9 @@ def run(argv, timeout):
 
 def main():
     args = sys.argv[1:]
-    moves, timeout = None, 600.0
+    moves, timeout, baseline = None, 600.0, None
+    if '--baseline' in args:
+        i = args.index('--baseline'); baseline = args[i + 1]; del args[i:i + 2]
     if '--moves' in args:
         i = args.index('--moves'); moves = {int(x) for x in args[i + 1].split(',')}; del args[i:i + 2]
     if '--timeout' in args:
@@ -74,14 +79,18 @@ def main():
             with tempfile.NamedTemporaryFile('w', suffix='.inp', delete=False) as fh:
                 fh.write(peer.problem(fen, n))
                 inp = fh.name
+            cpu_base, out_base = run([baseline, '--threads', '1', epd], timeout) if baseline else (0.0, None)
             cpu_ours, out_ours = run([ours, '--threads', '1', epd], timeout)
             cpu_peer, out_peer = run([peer_exe, inp], timeout)
             os.unlink(epd); os.unlink(inp)
-            keys_ours = '?'
-            if out_ours is not None:
-                for l in out_ours.splitlines():
+            def keys_of(out):
+                if out is None:
+                    return '?'
+                for l in out.splitlines():
                     if ' keys ' in l and not l.startswith('solved'):
-                        keys_ours = l.split(' keys ', 1)[1].strip()
+                        return l.split(' keys ', 1)[1].strip()
+                return '?'
+            keys_ours = keys_of(out_ours)
             keys_peer = '?'
             if out_peer is not None:
                 found = [peer.uci(peer.KEY_LINE.match(l).group(1).split()[0])
@@ -89,8 +98,13 @@ def main():
                 keys_peer = ' '.join(sorted(found)) if found else '-'
             same = 'same' if keys_ours == keys_peer else 'DIFF(%s | %s)' % (keys_ours, keys_peer)
             ratio = cpu_ours / cpu_peer if cpu_peer > 0 else float('inf')
-            rows.append((cpu_ours, cpu_peer, ratio, fen, n))
-            print('%8.3f %8.3f %6.2f %s %s #%d' % (cpu_ours, cpu_peer, ratio, same, fen, n), flush=True)
+            rows.append((cpu_ours, cpu_peer, ratio, fen, n, cpu_base))
+            if baseline:
+                base_same = 'same' if keys_of(out_base) == keys_ours else 'BASE-DIFF(%s)' % keys_of(out_base)
+                print('%8.3f %8.3f %8.3f %6.2f %s %s %s #%d' % (cpu_base, cpu_ours, cpu_peer, ratio, base_same, same, fen, n),
+                      flush=True)
+            else:
+                print('%8.3f %8.3f %6.2f %s %s #%d' % (cpu_ours, cpu_peer, ratio, same, fen, n), flush=True)
     if not rows:
         return
     total_ours = sum(r[0] for r in rows)
@@ -99,9 +113,13 @@ def main():
     median = ratios[len(ratios) // 2] if len(ratios) % 2 else (ratios[len(ratios) // 2 - 1] + ratios[len(ratios) // 2]) / 2
     print('total %.3f s against %.3f s: ratio %.3f, median ratio %.3f, %d of %d slower than the peer'
           % (total_ours, total_peer, total_ours / total_peer, median, sum(1 for r in rows if r[2] > 1), len(rows)))
+    if baseline:
+        total_base = sum(r[5] for r in rows)
+        print('baseline %.3f s: ratio to the peer %.3f, %d of %d slower than the peer'
+              % (total_base, total_base / total_peer, sum(1 for r in rows if r[5] > r[1]), len(rows)))
     print('worst:')
     for r in sorted(rows, key=lambda r: -r[2])[:5]:
-        print('%8.3f %8.3f %6.2f %s #%d' % r)
+        print('%8.3f %8.3f %6.2f %s #%d' % r[:5])
 
 
 if __name__ == '__main__':

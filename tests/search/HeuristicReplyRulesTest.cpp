@@ -203,3 +203,26 @@ TEST(HeuristicReplyRules, AReplyThatOpensTheKingsWayToTheCentre)
     shallow.plies = shallowPlain.plies = 12;
     EXPECT_EQ(Score(shallow).major, Score(shallowPlain).major);
 }
+
+TEST(HeuristicReplyRules, AReplyThatStopsWhitesPromotingPawnComesFirst)
+{
+    // The pawn on b7 promotes unless Black stops it.  Rc8-b8 stops it: with
+    // SAVEQUEEN/ROOK, node flag 0x2 and a white queen on the board the score
+    // falls by 4 + 2 + 7 + 1, the bonus by 2 at 20 plies.  Rc8-c2 lets it
+    // promote: nothing from this rule.
+    const TFixture stop{"stop", "2r4k/1P6/8/8/8/8/Q7/7K b - - 0 1", 20, NF_PRESELECTED, SH_SAVEQUEENROOK, PASS_FINAL,
+                        "c8b8", 255, 0, 0};
+    TFixture plainStop = stop;
+    plainStop.mask = 0;
+    plainStop.nodeFlags = 0;
+    TFixture pass = stop;
+    pass.reply = "c8c2";
+    TFixture plainPass = pass;
+    plainPass.mask = 0;
+    plainPass.nodeFlags = 0;
+    const TReplyScore a = Score(stop), b = Score(pass);
+    EXPECT_LE(a.major, -14);
+    EXPECT_LT(a.major, b.major);
+    // Without the switches and the flag: 4 + 1 (the queen is on the board).
+    EXPECT_LE(Score(plainStop).major - Score(plainPass).major, -5);
+}

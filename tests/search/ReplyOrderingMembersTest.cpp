@@ -9,7 +9,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ShortTestSupport.h"
@@ -18,7 +20,9 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/PositionTest.h"
+#include "search/heuristics/ReplyClosingStep.h"
 #include "search/heuristics/ReplyGuards.h"
+#include "search/heuristics/ReplyOrderingReports.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/heuristics/ReplyScoring.h"
 #include "search/runtime/SearchContext.h"
@@ -55,9 +59,11 @@ public:
     bool TakesRefutations() const override { return true; }
     void OnRefutationFound(const TMove& reply, const char* text) override
     {
+        std::lock_guard<std::mutex> lock(m_mtxReported);
         m_reported.push_back(reply);
         m_texts.push_back(text);
     }
+    std::mutex m_mtxReported;
     std::vector<TMove> m_reported;
     std::vector<std::string> m_texts;
 };
@@ -250,6 +256,9 @@ TEST(ReplyOrderingMembers, ACheckWhiteCanOnlyMeetWithItsKingEndsTheNodeOnlyUnder
             SCOPED_TRACE(member.name);
             TTestWorkingDirectory dir;
             TDeepNode d(kKnightCheck, c.plies);
+            // A short problem near the leaves: no closing trials either.
+            if (c.plies <= 13)
+                d.Node().m_shPliesAtRoot = 11;
             d.Node().m_passState = c.pass;
             d.Node().m_specialHeuristics = c.mask;
             TMove list[3] = {MoveOf("e8d8"), MoveOf("e4g3"), MoveOf("e4d6")};
@@ -463,4 +472,141 @@ TEST(ReplyOrderingMembers, AHemmedInGuardedFigureThatCouldStepOntoTheSquare)
     EXPECT_EQ(node.m_dontLetFigureUnblockSquares[0], 56);
     CanGuardedFigureReachSquare<true>(node, 0);
     EXPECT_EQ(node.m_dontLetFigureUnblockSquares[0], 41);
+}
+
+TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutation)
+{
+    // King and rook against king, 12 plies left: after Kf8 White has no mate
+    // in one move, so the trial at the bound of 2 plies refutes White's move.
+    // Reply 0 is never tried first; a short problem, few plies left, or a
+    // single reply near the leaves keep the count.
+    struct TCase {
+        int plies, rootPlies, kept;
+        reply_ordering::TClosingVerdict verdict;
+    } const cases[] = {
+        {12, 13, 2, reply_ordering::TClosingVerdict::Refuted},
+        {12, 11, 2, reply_ordering::TClosingVerdict::Kept},
+        {10, 13, 2, reply_ordering::TClosingVerdict::Kept},
+        {12, 13, 1, reply_ordering::TClosingVerdict::Kept},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.plies << " " << c.rootPlies << " " << c.kept);
+        TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", c.plies);
+        d.Node().m_shPliesAtRoot = static_cast<uint16_t>(c.rootPlies);
+        d.Node().m_passState = PASS_HEURISTICS;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        const TMove moves[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
+        int refuting = -1;
+        EXPECT_EQ(reply_ordering::RunClosingTrials(d.Node(), moves, c.kept, &refuting), c.verdict);
+        if (c.verdict == reply_ordering::TClosingVerdict::Refuted) {
+            EXPECT_EQ(refuting, 1);
+        }
+    }
+    // Through the main search's member: the refutation makes White's move
+    // doubtful; the exact pass keeps every reply.
+    for (uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
+        TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 12);
+        d.Node().m_passState = pass;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        TMove list[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
+        EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), pass == PASS_FINAL ? 2 : SR_DOUBTFUL);
+    }
+}
+
+TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateAtOnceRefutesFarFromTheLeaves)
+{
+    // b2-b1=Q+ against the king on h1 (g1 taken by the queen): White can
+    // block with Rc1 but has no mate in one.  The main search's member ends
+    // the node as doubtful without a log line (the closing trials, which log,
+    // never come); the exact pass and nodes below 13 plies keep the reply.
+    struct TCase {
+        int plies;
+        uint8_t pass;
+        int result;
+    } const cases[] = {
+        {14, PASS_HEURISTICS, SR_DOUBTFUL},
+        {14, PASS_FINAL, 1},
+        {12, PASS_HEURISTICS, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.plies << " " << int(c.pass));
+        TTestWorkingDirectory dir;
+        TDeepNode d("k7/8/8/8/8/2R5/1p4PP/7K b - - 0 1", c.plies);
+        d.Node().m_passState = c.pass;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        TMove list[1] = {MoveOf("b2b1q")};
+        EXPECT_EQ(OrderReplies<om::kVerifyHeuristics1Log>(d.Node(), 1, list), c.result);
+        SolveStateOf(d.Node()).CloseLogFile();
+        EXPECT_EQ(CountLogLines(dir.Path()), 0);
+    }
+}
+
+TEST(RefutationReportsConcurrency, ReportsFromManyThreadsListEachReplyOnce)
+{
+    // The reporting members run in the workers of a level: their reports of
+    // one problem arrive at once and must neither lose nor double a reply.
+    TRefutationProblem problem;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&problem, t] {
+            TSearchRoot position("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 8);
+            TChessboard& node = position.Root();
+            node.m_pProblem = &problem;
+            node.m_passState = PASS_FINAL;
+            for (int i = 0; i < 200; ++i) {
+                ReportRefutation(node, MakeMove(60, static_cast<uint8_t>(51 + (i + t) % 3)));
+                PutRefutationFirst(node, MakeMove(60, 59));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::lock_guard<platform::TCriticalSection> lock(problem.m_cs);
+    EXPECT_EQ(problem.m_MarkedMoves.size(), 4u);
+    EXPECT_EQ(problem.m_reported.size(), 4u * 200);
+}
+
+TEST(ReplyOrderingMembers, DeepNodesKeepExactlyTheLegalReplies)
+{
+    // Far from the leaves every rule of the heuristic members runs, the
+    // trials included: whatever they decide, a kept list is the legal replies
+    // and the node is as before.
+    std::mt19937 random(2929);
+    int kept = 0, ended = 0;
+    for (int i = 0; i < 40; ++i) {
+        TDeepNode d(short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, i % 4 == 0).c_str(), 18);
+        TChessboard& root = d.Node();
+        if (root.IsWhiteToMove() || root.m_whiteKingChecker != NO_CHECK)
+            continue;
+        root.m_passState = static_cast<uint8_t>(i % 3);
+        root.m_specialHeuristics = i % 4 == 0 ? 0 : SH_KEEPKINGWITHINEXTEDGE | SH_SKIPWORSTWHITEMOVES;
+        for (const auto& member : kHeuristicMembers) {
+            TMove moves[MOVE_LIST_SIZE], legal[MOVE_LIST_SIZE];
+            const int n = GenerateBlackMovesBySquare(root, moves);
+            std::copy(moves, moves + n, legal);
+            const int nLegal = root.FilterLegalBlackMoves(legal, static_cast<uint8_t>(n));
+            const TChessboard before = root;
+            const int result = member.order(root, n, moves);
+            EXPECT_EQ(std::memcmp(&before, &root, sizeof before), 0) << member.name;
+            if (result < 0) {
+                ++ended;
+                EXPECT_TRUE(root.m_passState < PASS_FINAL || result == SR_NOT_SEARCHED || result == SR_DEPTH_PROBLEM);
+                continue;
+            }
+            ++kept;
+            std::vector<uint32_t> a, b;
+            for (int k = 0; k < result; ++k)
+                a.push_back(moves[k].AsWord() & 0x00FFFFFF);
+            for (int k = 0; k < nLegal; ++k)
+                b.push_back(legal[k].AsWord() & 0x00FFFFFF);
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            // A reply the move maker cuts stands alone in front.
+            if (result != 1 || nLegal == 1) {
+                EXPECT_EQ(a, b) << member.name;
+            }
+        }
+    }
+    EXPECT_GT(kept, 30);
+    EXPECT_GT(ended, 5); // the heuristic exits did end nodes
 }

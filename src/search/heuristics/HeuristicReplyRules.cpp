@@ -292,12 +292,28 @@ namespace {
 void KingLineCounts(const TChessboard& node, const TChessboard& child, int from, int to, const TNodeTerms& t, int& before,
                     int& after)
 {
-    before = CountLineSquaresNearSquare(node, node.WhiteKingSquare(), from);
-    after = CountLineSquaresNearSquare(child, child.WhiteKingSquare(), to);
-    if (t.nWhiteHeavyMinor > 2) {
-        before += CountLineSquaresNearSquare(node, node.BlackKingSquare(), from);
-        after += CountLineSquaresNearSquare(child, child.BlackKingSquare(), to);
-    }
+    const bool bBoth = t.nWhiteHeavyMinor > 2;
+    int8_t& cached = t.nodeKingLines[from];
+    if (cached < 0)
+        cached = static_cast<int8_t>(CountLineSquaresNearSquare(node, node.WhiteKingSquare(), from) +
+                                     (bBoth ? CountLineSquaresNearSquare(node, node.BlackKingSquare(), from) : 0));
+    before = cached;
+    after = CountLineSquaresNearSquare(child, child.WhiteKingSquare(), to) +
+            (bBoth ? CountLineSquaresNearSquare(child, child.BlackKingSquare(), to) : 0);
+}
+
+int NodeFreeLines(const TChessboard& node, int from, const TNodeTerms& t)
+{
+    if (t.nodeFreeLines[from] < 0)
+        t.nodeFreeLines[from] = static_cast<int8_t>(CountFreeLineSquares(node, from));
+    return t.nodeFreeLines[from];
+}
+
+int NodeFreeDiagonals(const TChessboard& node, int from, const TNodeTerms& t)
+{
+    if (t.nodeFreeDiagonals[from] < 0)
+        t.nodeFreeDiagonals[from] = static_cast<int8_t>(CountFreeDiagonalSquares(node, from));
+    return t.nodeFreeDiagonals[from];
 }
 
 // What the rules know of one reply.
@@ -556,6 +572,26 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
         s.minor += 1;
 }
 
+// A new queen is at stake (Black's promotion, or White's that Black stops):
+// more with few white officers, far from the leaves and under the switches
+// that guard promoted pieces or White's queen.
+void ScoreNewQueenAtStake(const TChessboard& node, const TNodeTerms& t, bool bGuardTerm, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    s.major -= 4;
+    if ((node.m_nodeFlags & NF_PRESELECTED) || t.nWhiteOfficers <= 1)
+        s.major -= 2;
+    if (node.m_shPliesLeft >= 19)
+        s.minor -= 2;
+    if ((mask & (SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLETPROMOTEDQUEENMOVE)) && bGuardTerm) {
+        s.major -= 1;
+        if (t.nWhiteOfficers <= 2)
+            s.major -= 2;
+    }
+    if (mask & SH_SAVEQUEENROOK)
+        s.major -= 7;
+}
+
 // Promotions.
 void ScorePromotion(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
@@ -576,18 +612,7 @@ void ScorePromotion(TChessboard& node, TChessboard& child, const TReply& r, cons
     }
     const bool bHitCounts = hit == 1; // 255 compares as not above 0
     if (r.promotionKind == KIND_QUEEN) {
-        s.major -= 4;
-        if ((node.m_nodeFlags & NF_PRESELECTED) || t.nWhiteOfficers <= 1)
-            s.major -= 2;
-        if (node.m_shPliesLeft >= 19)
-            s.minor -= 2;
-        if ((mask & (SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLETPROMOTEDQUEENMOVE)) && !bHitCounts) {
-            s.major -= 1;
-            if (t.nWhiteOfficers <= 2)
-                s.major -= 2;
-        }
-        if (mask & SH_SAVEQUEENROOK)
-            s.major -= 7;
+        ScoreNewQueenAtStake(node, t, !bHitCounts, s);
     } else {
         s.major -= AdjustedRank(r.promotionKind, node, t.HasBlackPromoPawn());
         if ((mask & SH_DONTLETPROMOTEDFIGUREMOVE) && !bHitCounts)
@@ -796,7 +821,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         } else if ((mask & SH_KEYLINE) && node.m_pProblem && r.toFile == node.m_pProblem->m_byKeyLineFile) {
             s.major -= 3;
         } else {
-            s.minor -= (CountFreeLineSquares(child, r.to) - CountFreeLineSquares(node, r.from)) / 4;
+            s.minor -= (CountFreeLineSquares(child, r.to) - NodeFreeLines(node, r.from, t)) / 4;
             const int wk = node.WhiteKingSquare();
             auto sharesLine = [wk](int x) { return SquareFile(x) == SquareFile(wk) || SquareRank(x) == SquareRank(wk); };
             s.minor += (sharesLine(r.from) ? 1 : 0) - (sharesLine(r.to) ? 1 : 0) - 1 +
@@ -838,7 +863,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
             }
         }
         if (!r.capturedKind) {
-            const int o = CountFreeDiagonalSquares(node, r.from) + CountFreeLineSquares(node, r.from);
+            const int o = NodeFreeDiagonals(node, r.from, t) + NodeFreeLines(node, r.from, t);
             const int n = CountFreeDiagonalSquares(child, r.to) + CountFreeLineSquares(child, r.to);
             const int v = (n - o) / (o < 4 ? 4 : 6);
             if (v != 0) {
@@ -857,6 +882,21 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
     }
     default: break;
     }
+}
+
+// White's pawns on the seventh rank: a reply that lets one promote is
+// searched later, one that stops the node's promoting pawn first.
+void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.sqWhitePromoPawn < 0) {
+        if (!t.bShallow7 && promotion_stop::FindFreelyPromotingPawn(child) >= 0)
+            s.major += child.m_nWhiteQueens == 0 ? 2 : 1;
+        return;
+    }
+    if (promotion_stop::FindFreelyPromotingPawn(child) >= 0)
+        return;
+    ScoreNewQueenAtStake(node, t, true, s);
+    s.major -= child.m_nWhiteQueens == 0 ? 2 : 1;
 }
 
 // A man next to the king leaves the edge the king is kept on.
@@ -914,6 +954,10 @@ void StartPass(TChessboard& node, TNodeTerms& t)
         t.nLastWhitePawnScore = BlackKingDistanceScore(node, t.nLastWhitePawnFile, t.nLastWhitePawnRank);
     }
     t.nPassByte = node.m_passState;
+    t.sqWhitePromoPawn = promotion_stop::FindFreelyPromotingPawn(node);
+    std::fill(std::begin(t.nodeFreeLines), std::end(t.nodeFreeLines), int8_t{-1});
+    std::fill(std::begin(t.nodeFreeDiagonals), std::end(t.nodeFreeDiagonals), int8_t{-1});
+    std::fill(std::begin(t.nodeKingLines), std::end(t.nodeKingLines), int8_t{-1});
 }
 
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int nReplyKingFlights, const TNodeTerms& t,
@@ -960,6 +1004,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     // The lone queen's rules and the last pass's checks are the quick
     // ordering's (the trap test and the opened line are not built).
     reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
+    ScoreWhitePromotionPawns(node, child, t, s);
     ScoreClosing(node, child, r, s);
     reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
 }

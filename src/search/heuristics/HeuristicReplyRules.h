@@ -27,12 +27,18 @@ struct TNodeTerms {
     int nWhiteHeavyMinor = 0; // white queens, rooks and bishops
     int nWhiteMaterial = 0, nBlackMaterial = 0; // 9, 5, 3, 3, 1
     bool bBlackMaterialRich = false;
+    int sqWhitePromoPawn = -1; // a white pawn that promotes next move unless Black stops it
     int sqDiagonalAnchor = 255; // the man SH_DONTLEAVEMAINDIAGONAL watches, on a diagonal of the black king
     bool bLastWhitePawn = false; // under node flag 0x800: the white pawn on the highest square
     int nLastWhitePawnFile = 0, nLastWhitePawnRank = 0, nLastWhitePawnScore = 0;
     bool bSecondPass = false;
     uint8_t nPassByte = 0;
     bool bExhaustive = false; // the problem's safe mode: every line searched out
+    // Counts on the node by the moving man's square, -1 until first asked:
+    // every reply of that man needs the same ones.  Reset each pass.
+    mutable int8_t nodeFreeLines[64];
+    mutable int8_t nodeFreeDiagonals[64];
+    mutable int8_t nodeKingLines[64];
 
     bool HasBlackPromoPawn() const { return sqBlackPromoPawn != 255; }
 };

@@ -25,6 +25,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/HeuristicReplyRules.h"
 #include "search/heuristics/PositionTest.h"
+#include "search/heuristics/ReplyClosingStep.h"
 #include "search/heuristics/ReplyGuards.h"
 #include "search/heuristics/ReplyOrderingReports.h"
 #include "search/heuristics/ReplyScoring.h"
@@ -230,7 +231,17 @@ public:
             return 1;
         if (end == TPassEnd::Failed)
             return m_result;
-        return KeptCount();
+        const int kept = KeptCount();
+        if constexpr (kHeuristic && M.variant == TOrderingVariant::VerifyHeuristics1 && !M.bReports) {
+            int refuting = 0;
+            if (kept > 0 && m_bHeuristicExits &&
+                RunClosingTrials(m_node, m_moves, kept, &refuting) == TClosingVerdict::Refuted) {
+                if constexpr (M.bLog)
+                    LogMoveTried(m_node.m_pContext->Slot(m_node.m_shPliesLeft), m_moves[refuting], true);
+                return SR_DOUBTFUL;
+            }
+        }
+        return kept;
     }
 
 private:
@@ -285,6 +296,8 @@ private:
             m_result = SR_DEPTH_PROBLEM;
             return TPassEnd::Failed;
         }
+        if constexpr (kHeuristic)
+            LowerRepliesWithoutMatingChecks();
         SortByScore(m_moves, m_count);
         return TPassEnd::Sorted;
     }
@@ -306,10 +319,15 @@ private:
             if (!m_terms.bShallow7) {
                 board_scratch::TLiftedMan lifted(child, child.BlackKingSquare());
                 m_nReplyKingFlights = child.CountBlackKingFlightSquares();
+                m_nMaxReplyFlights = std::max(m_nMaxReplyFlights, m_nReplyKingFlights);
             }
         }
-        if constexpr (kPositionTest)
-            return PositionTestRule(child, reply, base);
+        if constexpr (kPositionTest) {
+            const TReplyStep step = PositionTestRule(child, reply, base);
+            if (step != TReplyStep::Score)
+                return step;
+            return CheckingPromotionRule(child, reply);
+        }
         if constexpr (kGuardedKingCheck)
             return GuardedKingRule(child, reply);
         return TReplyStep::Score;
@@ -464,6 +482,50 @@ private:
         return CanGuardedFigureReachSquare<bReference>(child, reply.m_to);
     }
 
+    // A promotion that checks a white king with at most two free squares, far
+    // from the leaves: unless White mates at once, the new piece is taken to
+    // refute White's move (passes with heuristics only; the reporting
+    // members report it and go on).
+    TReplyStep CheckingPromotionRule(TChessboard& child, const TMove& reply)
+    {
+        if (!reply.PromotionKind() || child.m_whiteKingChecker == NO_CHECK || m_node.m_shPliesLeft < 13 ||
+            child.CountWhiteKingFreeSquares() > 2)
+            return TReplyStep::Score;
+        if (m_node.m_passState >= PASS_FINAL || (!m_bHeuristicExits && !M.bReports))
+            return TReplyStep::Score;
+        if (FindMateInOne(child))
+            return TReplyStep::Score;
+        if constexpr (M.bReports) {
+            ReportRefutation(m_node, reply);
+            return TReplyStep::Score;
+        }
+        m_result = SR_DOUBTFUL;
+        return TReplyStep::EndNode;
+    }
+
+    // Black in check with flights to spare, where no reply gives its king
+    // room: the replies after which White has no mate by checks within three
+    // plies come first.
+    void LowerRepliesWithoutMatingChecks()
+    {
+        if (m_terms.bShallow13 || m_node.m_shPliesLeft < 17 || m_node.m_blackKingChecker == NO_CHECK ||
+            m_terms.nBlackKingFlights < 2 || m_nMaxReplyFlights >= 2)
+            return;
+        for (int i = 0; i < m_count; ++i) {
+            TChessboard& child = CopyToChildSlot(m_node);
+            TMove made = m_moves[i];
+            if (child.MakeBlackMove(made, false) != 1)
+                continue;
+            TChessboard& capped = child.m_pContext->Slot(child.m_shPliesLeft);
+            capped = child;
+            capped.m_shPliesLeft = std::min<uint16_t>(child.m_shPliesLeft, 3);
+            if (IsMateInTwoByChecks(capped))
+                continue;
+            const int8_t score = static_cast<int8_t>(m_moves[i].m_score);
+            m_moves[i].m_score = static_cast<uint8_t>(score < -123 ? int8_t{-128} : static_cast<int8_t>(score - 5));
+        }
+    }
+
     int KeptCount() const
     {
         int count = m_count;
@@ -493,6 +555,7 @@ private:
     const TOrderingFrame* m_pFrame = nullptr;
     heuristic_rules::TNodeTerms m_terms;
     int m_nReplyKingFlights = 0;
+    int m_nMaxReplyFlights = 0; // over the whole call
     bool m_bShallow13 = true;
     bool m_bHeuristicExits = false;
     bool m_bFinalRules = false;

@@ -28,6 +28,13 @@ uint8_t LookForQuickerMate(TChessboard& node);
 // The same with one try only, at min(plies left, 9) plies.
 uint8_t LookForQuickerMateSingleTry(TChessboard& node);
 
+// Quicker-mate trials on a White-to-move node (defined in main/): 1 when
+// White mates within the bound.  TryQuickerMate chooses the bound itself and
+// writes it to the solving state's m_shQuickerMateDepth when it searches
+// (0 there before the call tells whether it did).
+uint8_t TryQuickerMate(TChessboard& node);
+uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
+
 // White's candidates of a forced-mate kind at a White-to-move node, by the
 // generator set (kFirstSet: the set of the VerifyHeuristics-1 searches):
 // kinds 0 to 8 by their own generator, 9 to 12 by kind 9's, none above 12.
