@@ -154,7 +154,7 @@ bool ProbeSelectedMate(TChessboard& node)
     if (node.m_shPliesLeft <= 1)
         return FindMateInOne(node);
     if (node.m_shPliesLeft <= 3)
-        return FindMateInOne(node) || ProbeNodeWithRegisterSelected(node);
+        return FindMateInOne(node) || FindSelectiveMateInTwo(node);
     return OnNodeOrCopy(node, 5, [](TChessboard& b) { return ProbeNodeWithRegisterSelected(b); });
 }
 

@@ -11,6 +11,7 @@
 // White move for a heuristic, so a failure is no proof.
 
 #include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "search/short/BlackDefenceTests.h"
@@ -99,13 +100,34 @@ bool HasForcingContinuation(TChessboard& position)
     return false;
 }
 
-// The white king's steps to squares two from the black king, then captures
-// of black officers beside the black king, none listed twice.
-uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n)
+// The black king's zone: the squares next to it.
+bool DefendsKingZone(const TChessboard& node, int s)
+{
+    const int bk = node.BlackKingSquare();
+    TMove moves[64];
+    const uint8_t n = node.GenerateBlackMovesFromSquare(s, moves);
+    for (uint8_t i = 0; i < n; ++i)
+        if (SquareDistance(moves[i].m_to, bk) == 1)
+            return true;
+    return false;
+}
+
+// A black officer beside its king (the probes), or one guarding the king's
+// zone (the selective mate in two).
+bool IsOfficerBesideKing(const TChessboard& node, int s)
+{
+    return SquareDistance(s, node.BlackKingSquare()) <= 1;
+}
+
+// After the checks already listed: the white king's steps to squares two
+// from the black king (kings at most three apart), then White's captures of
+// the black officers the rule picks; none listed twice.
+uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n, bool (*pfnTarget)(const TChessboard&, int))
 {
     const int bk = node.BlackKingSquare(), wk = node.WhiteKingSquare();
-    const auto listed = [&](const TMove& m) {
-        for (uint8_t i = 0; i < n; ++i)
+    const uint8_t checks = n;
+    const auto listed = [&](const TMove& m, uint8_t upTo) {
+        for (uint8_t i = 0; i < upTo; ++i)
             if (moves[i] == m)
                 return true;
         return false;
@@ -114,16 +136,17 @@ uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n)
     if (SquareDistance(wk, bk) <= 3) {
         const uint8_t k = node.GenerateWhiteMovesFromSquare(wk, own);
         for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i)
-            if (SquareDistance(own[i].m_to, bk) == 2 && !listed(own[i]))
+            if (SquareDistance(own[i].m_to, bk) == 2 && !listed(own[i], checks))
                 moves[n++] = own[i];
     }
+    const uint8_t before = n;
     for (int s = 0; s < 64; ++s) {
-        if (!IsWhitePiece(node.m_squares[s]) || s == wk)
+        if (!IsWhitePiece(node.m_squares[s]))
             continue;
         const uint8_t k = node.GenerateWhiteMovesFromSquare(s, own);
         for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i) {
             const int to = own[i].m_to;
-            if (IsBlackOfficer(node.m_squares[to]) && SquareDistance(to, bk) <= 1 && !listed(own[i]))
+            if (IsBlackOfficer(node.m_squares[to]) && pfnTarget(node, to) && !listed(own[i], before))
                 moves[n++] = own[i];
         }
     }
@@ -136,7 +159,7 @@ uint8_t ListFirstMoves(TChessboard& node, TProbeShape shape, TMove* moves)
         return node.m_whiteKingChecker != NO_CHECK ? node.GenerateWhiteMovesOutOfCheck(moves)
                                                    : GenerateWhiteMovesBySquare(node, moves);
     uint8_t n = node.GenerateWhiteCheckingMoves(moves);
-    return shape == TProbeShape::Selected ? AddSelectedMoves(node, moves, n) : n;
+    return shape == TProbeShape::Selected ? AddSelectedMoves(node, moves, n, &IsOfficerBesideKing) : n;
 }
 
 bool Probe(TChessboard& node, TProbeShape shape)
@@ -172,7 +195,78 @@ bool Probe(TChessboard& node, TProbeShape shape)
     return false;
 }
 
+// Checks, king approaches and captures of the black officers guarding the
+// black king's zone.
+uint8_t ListSelectiveFirstMoves(TChessboard& node, TMove* moves)
+{
+    return AddSelectedMoves(node, moves, node.GenerateWhiteCheckingMoves(moves), &DefendsKingZone);
+}
+
+// Some first move of the list is answered by a mate in one after every
+// Black reply (a stalemate is no mate).
+bool MatesInTwoFromList(TChessboard& node, const TMove* moves, uint8_t n)
+{
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (child.MakeWhiteMove(move) &&
+            WalkReplies(child, [](TChessboard& answer) { return FindMateInOne(answer); }) == TReplyWalk::Mated)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool FindSelectiveMateInTwo(TChessboard& node)
+{
+    if (node.m_shPliesLeft < 3)
+        return FindMateInOne(node);
+    const uint8_t known = short_solvers::LookUpResult(node, 3, 3);
+    if (known != 255)
+        return known == 1;
+    TMove moves[MOVE_LIST_SIZE];
+    if (!MatesInTwoFromList(node, moves, ListSelectiveFirstMoves(node, moves)))
+        return false;
+    short_solvers::StoreResult(node, 3, true);
+    return true;
+}
+
+bool FindMateInTwoByForcingCheck(TChessboard& node)
+{
+    if (node.m_shPliesLeft < 3)
+        return FindMateInOne(node);
+    const uint8_t known = short_solvers::LookUpResult(node, 3, 3);
+    if (known != 255)
+        return known == 1;
+    TMove checks[MOVE_LIST_SIZE];
+    const uint8_t n = node.GenerateWhiteCheckingMoves(checks);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove check = checks[i];
+        if (!child.MakeWhiteMove(check))
+            continue;
+        TMove replies[MOVE_LIST_SIZE];
+        const uint8_t legal = child.FilterLegalBlackMoves(replies, ListProbeReplies(child, replies));
+        if (legal == 0) {
+            if (child.m_blackKingChecker != NO_CHECK)
+                return true; // the check mates
+            continue;
+        }
+        const TMove& only = replies[0];
+        if (legal > 1 || IsWhitePiece(child.m_squares[only.m_to]) ||
+            (only.m_from == child.BlackKingSquare() && !endgame_material::IsCorner(only.m_to)))
+            continue;
+        // A legal reply the move maker refuses escapes.
+        TChessboard& answer = CopyToChildSlot(child);
+        TMove reply = only;
+        if (answer.MakeBlackMove(reply, false) != BLACK_MOVE_MADE || !FindMateInOne(answer))
+            continue;
+        short_solvers::StoreResult(node, 3, true);
+        return true;
+    }
+    return false;
+}
 
 bool ProbeNodeWithRegisterA(TChessboard& node)
 {
