@@ -265,6 +265,19 @@ TEST(SurroundBlock, StrictFormCountsFlightSquares)
     EXPECT_EQ(TestSurroundBlock(root.Root(), nullptr, bDoubtful), PT_CONTINUE);
 }
 
+TEST(SurroundBlock, ThresholdAgainstALoneKing)
+{
+    // c6 with five flight squares against rook and two knights.  Kings five
+    // apart and no capture: threshold 4, and nothing excuses the king.
+    EXPECT_EQ(RunBlock("7N/8/2k5/R7/8/8/8/N6K w - - 0 1", 5, {}, SH_ASSERTBLACKKINGSURROUNDED, &TestSurroundBlock),
+              PT_REJECTED);
+    // White has just taken Black's last man and its king stands three away:
+    // threshold 6, and five flight squares are within it.
+    EXPECT_EQ(RunBlock("7n/2k2N2/8/R7/8/4K3/8/N7 w - - 0 1", 7, {"f7h8", "c7c6"}, SH_ASSERTBLACKKINGSURROUNDED,
+                       &TestSurroundBlock),
+              PT_CONTINUE);
+}
+
 TEST(SurroundBlock, APromotionNextToTheKingIsAResource)
 {
     // The lone king on e5 is free; b7-b8 eyes it along the diagonal and
