@@ -213,3 +213,20 @@ TEST(TwoMoveMates, AgreeWithTheExactSearch)
     EXPECT_GT(nFound, 10);
     EXPECT_GT(nMissed, 0);
 }
+
+// The selective mate in three claims only mates, and finds the mates in
+// three of the corpus whose second moves it admits.
+TEST(SelectiveMateInThree, AgreesWithTheExactSearch)
+{
+    int nFound = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves > 3)
+            continue;
+        TSearchRoot root(e.m_fen, 5);
+        TChessboard& node = root.Root();
+        const bool bClaim = Unchanged(node, [&] { return FindSelectiveMateInThree(node); });
+        EXPECT_TRUE(!bClaim || FindMateInThree(node)) << e.m_fen;
+        nFound += bClaim ? 1 : 0;
+    }
+    EXPECT_GT(nFound, 10);
+}

@@ -48,6 +48,12 @@ bool ProbeNodeWithRegisterA(TChessboard& node);
 // Black at most one legal reply, neither a capture nor a king step other
 // than into a corner (ByForcingCheck; a check that mates is not stored).
 bool FindSelectiveMateInTwo(TChessboard& node);
+// Mate in three (White to move, the register first): every first move; a
+// reply that escapes the mate in one must be met by a check, a capture that
+// opens a line to the black king or aims a line piece at it through one man,
+// or a queen promotion Black cannot take, after which every legal reply is
+// mated in one.  The mate is stored; a failure is not.
+bool FindSelectiveMateInThree(TChessboard& node);
 bool FindMateInTwoByForcingCheck(TChessboard& node);
 bool ProbeNodeWithRegisterSelected(TChessboard& node);
 uint8_t ProbeNodeWithRegisterB(TChessboard& node);
