@@ -13,7 +13,9 @@
 #include "search/runtime/SearchRoot.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
+#include "ShortTestSupport.h"
 #include "support/BruteForce.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -263,6 +265,19 @@ TEST(SurroundBlock, StrictFormCountsFlightSquares)
     EXPECT_EQ(TestSurroundBlock(root.Root(), nullptr, bDoubtful), PT_CONTINUE);
 }
 
+TEST(SurroundBlock, ThresholdAgainstALoneKing)
+{
+    // c6 with five flight squares against rook and two knights.  Kings five
+    // apart and no capture: threshold 4, and nothing excuses the king.
+    EXPECT_EQ(RunBlock("7N/8/2k5/R7/8/8/8/N6K w - - 0 1", 5, {}, SH_ASSERTBLACKKINGSURROUNDED, &TestSurroundBlock),
+              PT_REJECTED);
+    // White has just taken Black's last man and its king stands three away:
+    // threshold 6, and five flight squares are within it.
+    EXPECT_EQ(RunBlock("7n/2k2N2/8/R7/8/4K3/8/N7 w - - 0 1", 7, {"f7h8", "c7c6"}, SH_ASSERTBLACKKINGSURROUNDED,
+                       &TestSurroundBlock),
+              PT_CONTINUE);
+}
+
 TEST(SurroundBlock, APromotionNextToTheKingIsAResource)
 {
     // The lone king on e5 is free; b7-b8 eyes it along the diagonal and
@@ -368,4 +383,57 @@ TEST(PromotedPieceBlocks, FreeMovesOfPromotedPieces)
         EXPECT_EQ(TestPromotedQueenBlock(*node, &reply, bDoubtful), PT_CONTINUE);
         EXPECT_EQ((reply.m_flags & 0x80) != 0, strict == 1);
     }
+}
+
+// Every block puts back whatever it lifts or moves for its counts: on the
+// nodes of random games, with each setting that picks another branch, the
+// men, their counters and the kings are as before.
+TEST(PositionTestBlocks, TheMenStayWhereTheyWereOnRandomPlay)
+{
+    const struct {
+        uint32_t mask;
+        TPositionTestBlock block;
+    } blocks[] = {
+        {SH_KEEPKINGNEARCORNER, &TestKingNearCornerBlock}, {SH_KEEPKINGONTHEEDGE, &TestKeepKingOnTheEdgeBlock},
+        {SH_KEEPKINGWITHINEXTEDGE, &TestExtEdgeBlock},     {SH_ASSERTBLACKKINGSURROUNDED, &TestSurroundBlock},
+        {SH_SAVEQUEENROOK, &TestSaveQueenBlock},           {SH_DONTLETPROMOTEDQUEENMOVE, &TestPromotedQueenBlock},
+        {SH_DONTLETPROMOTEDFIGUREMOVE, &TestPromotedFigureBlock},
+    };
+    const auto men = [](const TChessboard& b) {
+        std::string key(reinterpret_cast<const char*>(b.m_squares), 64);
+        key.append(reinterpret_cast<const char*>(&b.m_nWhiteQueens), 10);
+        key += static_cast<char>(b.m_whiteKingFile * 8 + b.m_whiteKingRank);
+        key += static_cast<char>(b.m_blackKingFile * 8 + b.m_blackKingRank);
+        return key;
+    };
+    uint32_t seed = 3011;
+    int nodes = 0;
+    for (const std::string& fen : RandomPlayStartPositions()) {
+        PlayRandomGames(fen, 3, 50, seed++, [&](TChessboard& node) {
+            if (!node.IsWhiteToMove() || !node.m_pParent)
+                return;
+            ++nodes;
+            TSolveState& st = SolveStateOf(node);
+            const TChessboard saved = node;
+            for (const auto& b : blocks) {
+                for (int variant = 0; variant < 2; ++variant) {
+                    st.m_bKeepKingOnTheEdgeStrict = st.m_bExtEdgeMoveUnlessOnEdge = st.m_bStrictSurround =
+                        st.m_bSaveQueenRookStrict = st.m_bDontLetPromotedStrict = static_cast<uint8_t>(variant);
+                    st.m_nKingNearCornerParam = static_cast<int8_t>(variant ? 2 : -1);
+                    node = saved;
+                    node.m_shPliesLeft = 7;
+                    node.m_specialHeuristics = b.mask;
+                    node.m_kingFlags |= KF_PROMOTED_BLACK_MASK & 1;
+                    const std::string before = men(node);
+                    TMove reply = node.m_lastMove;
+                    bool bDoubtful = false;
+                    const int8_t verdict = b.block(node, &reply, bDoubtful);
+                    EXPECT_TRUE(verdict == PT_CONTINUE || verdict == PT_PASSES || verdict == PT_REJECTED) << fen;
+                    EXPECT_EQ(men(node), before) << fen << " block " << std::hex << b.mask;
+                }
+            }
+            node = saved;
+        }, short_test::NewSearchStack);
+    }
+    EXPECT_GT(nodes, 100);
 }

@@ -13,6 +13,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "support/BruteForce.h"
@@ -163,4 +164,69 @@ TEST_F(WithRegister, DeadlinePassedCutsOrDisarms)
         EXPECT_EQ(TestSaveQueenBlock(*node, nullptr, bDoubtful), c.verdict) << node->m_shPliesLeft << " plies left";
         EXPECT_EQ((node->m_kingFlags & KF_SAVED_PIECE_LOST_COUNTED) != 0, c.bArmed);
     }
+}
+
+TEST_F(WithRegister, TwoMoveMatesStoreOnlyWhatTheyShould)
+{
+    // Ra8 mates at once: the forcing-check test answers without a store, the
+    // selective test stores the mate.
+    TChessboard& mate = Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3);
+    EXPECT_TRUE(FindMateInTwoByForcingCheck(mate));
+    EXPECT_EQ(short_solvers::LookUpResult(mate, 3), 255);
+    EXPECT_TRUE(FindSelectiveMateInTwo(mate));
+    EXPECT_EQ(short_solvers::LookUpResult(mate, 3), 1);
+
+    // Kb6 approaches two squares from the cornered king: Kb8 Rh8 mates.
+    // Both checks let the king step off the corner, and the forcing-check
+    // test does not follow such replies; once the selective test has stored
+    // the mate, the register answers for both.
+    TChessboard& approach = Start("k7/8/2K5/8/8/8/8/7R w - - 0 1", 3);
+    EXPECT_FALSE(FindMateInTwoByForcingCheck(approach));
+    EXPECT_TRUE(FindSelectiveMateInTwo(approach));
+    EXPECT_TRUE(FindMateInTwoByForcingCheck(approach));
+
+    // Ra6+ leaves only g7-g6; refused for the blocked-pawns ply it still
+    // escapes, so neither test finds a mate.
+    TChessboard& refused = Start("8/6pp/7k/5B1P/6K1/8/8/R7 w - - 0 1", 3);
+    refused.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+    refused.m_heurParams = refused.ComputeHeurParams();
+    State().m_nBlockPawnsPly = 2;
+    EXPECT_FALSE(Unchanged(refused, [&] { return FindMateInTwoByForcingCheck(refused); }));
+    EXPECT_FALSE(FindSelectiveMateInTwo(refused));
+}
+
+// What the chosen-move tests claim the exact mate-in-two search confirms.
+TEST(TwoMoveMates, AgreeWithTheExactSearch)
+{
+    int nFound = 0, nMissed = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves > 2)
+            continue;
+        TSearchRoot root(e.m_fen, 3);
+        TChessboard& node = root.Root();
+        const bool bExact = FindMateInTwo(node);
+        for (const bool bClaim : {FindSelectiveMateInTwo(node), FindMateInTwoByForcingCheck(node)}) {
+            EXPECT_TRUE(!bClaim || bExact) << e.m_fen;
+            (bClaim ? nFound : nMissed) += 1;
+        }
+    }
+    EXPECT_GT(nFound, 10);
+    EXPECT_GT(nMissed, 0);
+}
+
+// The selective mate in three claims only mates, and finds the mates in
+// three of the corpus whose second moves it admits.
+TEST(SelectiveMateInThree, AgreesWithTheExactSearch)
+{
+    int nFound = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves > 3)
+            continue;
+        TSearchRoot root(e.m_fen, 5);
+        TChessboard& node = root.Root();
+        const bool bClaim = Unchanged(node, [&] { return FindSelectiveMateInThree(node); });
+        EXPECT_TRUE(!bClaim || FindMateInThree(node)) << e.m_fen;
+        nFound += bClaim ? 1 : 0;
+    }
+    EXPECT_GT(nFound, 10);
 }

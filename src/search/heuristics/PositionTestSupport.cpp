@@ -139,12 +139,21 @@ bool ProbeFivePlies(TChessboard& node)
     return OnNodeOrCopy(node, 5, ProbeB);
 }
 
+bool ProbeForcingThreeMoves(TChessboard& node)
+{
+    if (node.m_shPliesLeft <= 1)
+        return FindMateInOne(node);
+    if (node.m_shPliesLeft <= 3)
+        return FindMateInTwo(node);
+    return OnNodeOrCopy(node, 5, [](TChessboard& b) { return FindSelectiveMateInThree(b); });
+}
+
 bool ProbeNinePlies(TChessboard& node)
 {
     if (node.m_shPliesLeft <= 5)
-        return ProbeFivePlies(node);
+        return ProbeForcingThreeMoves(node);
     // Four whole moves by the exact search; the seven plies bound its cost.
-    return ProbeFivePlies(node) || OnNodeOrCopy(node, 7, [](TChessboard& b) { return FindMateInFour(b); });
+    return ProbeForcingThreeMoves(node) || OnNodeOrCopy(node, 7, [](TChessboard& b) { return FindMateInFour(b); });
 }
 
 bool ProbeSelectedMate(TChessboard& node)
@@ -154,7 +163,7 @@ bool ProbeSelectedMate(TChessboard& node)
     if (node.m_shPliesLeft <= 1)
         return FindMateInOne(node);
     if (node.m_shPliesLeft <= 3)
-        return FindMateInOne(node) || ProbeNodeWithRegisterSelected(node);
+        return FindMateInOne(node) || FindSelectiveMateInTwo(node);
     return OnNodeOrCopy(node, 5, [](TChessboard& b) { return ProbeNodeWithRegisterSelected(b); });
 }
 

@@ -60,13 +60,16 @@ TChessboard& CopyWithPlies(TChessboard& node, uint16_t plies);
 //   ProbeFivePlies:   a mate in one or two, else the every-move probe of five
 //                     plies with its forcing continuation (on a 5-ply copy
 //                     when more plies are left).
-//   ProbeNinePlies:   as ProbeFivePlies, then the exact four-move search on a
-//                     7-ply copy.
+//   ProbeForcingThreeMoves: a mate in one or two, else the selective mate in
+//                     three (on a 5-ply copy when more plies are left).
+//   ProbeNinePlies:   as ProbeForcingThreeMoves, then the exact four-move
+//                     search on a 7-ply copy.
 //   ProbeSelectedMate: White not in check: a mate in one, the selected mate in
 //                     two, else the selected five-ply probe; in check as
 //                     ProbeFivePlies.
 bool ProbeThreePlies(TChessboard& node);
 bool ProbeFivePlies(TChessboard& node);
+bool ProbeForcingThreeMoves(TChessboard& node);
 bool ProbeNinePlies(TChessboard& node);
 bool ProbeSelectedMate(TChessboard& node);
 

@@ -44,5 +44,18 @@ bool IsMateInFourAfterBlackPass(TChessboard& node);
 // check that leaves at most two replies, each mated in one (5 plies).  B:
 // every White move, with that continuation: 1 when White mates.
 bool ProbeNodeWithRegisterA(TChessboard& node);
+// Mates in two (White to move, the register first) with chosen first moves:
+// checks, the white king's steps two from the black king and captures of
+// black officers guarding its zone (Selective); or only checks that leave
+// Black at most one legal reply, neither a capture nor a king step other
+// than into a corner (ByForcingCheck; a check that mates is not stored).
+bool FindSelectiveMateInTwo(TChessboard& node);
+// Mate in three (White to move, the register first): every first move; a
+// reply that escapes the mate in one must be met by a check, a capture that
+// opens a line to the black king or aims a line piece at it through one man,
+// or a queen promotion Black cannot take, after which every legal reply is
+// mated in one.  The mate is stored; a failure is not.
+bool FindSelectiveMateInThree(TChessboard& node);
+bool FindMateInTwoByForcingCheck(TChessboard& node);
 bool ProbeNodeWithRegisterSelected(TChessboard& node);
 uint8_t ProbeNodeWithRegisterB(TChessboard& node);
