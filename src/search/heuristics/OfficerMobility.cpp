@@ -63,15 +63,13 @@ bool CanBlackCheckAfter(TChessboard& node)
     return TestBlackRepliesRecursively(node);
 }
 
-} // namespace
-
-uint8_t CountMobileBlackOfficers(TChessboard& node)
+uint8_t CountMobileOfficers(TChessboard& node, uint8_t cap)
 {
     if (node.IsWhiteToMove())
-        return CountMobileBlackOfficers(AfterWhitePass(node));
+        return CountMobileOfficers(AfterWhitePass(node), cap);
     const int checker = CheckModeSquare(node);
     uint8_t count = 0;
-    for (int s = 0; s < 64 && count < 2; ++s) {
+    for (int s = 0; s < 64 && count < cap; ++s) {
         if (!IsOfficer(node.m_squares[s]))
             continue;
         TMove moves[MOVE_LIST_SIZE];
@@ -81,6 +79,18 @@ uint8_t CountMobileBlackOfficers(TChessboard& node)
         }
     }
     return count;
+}
+
+} // namespace
+
+uint8_t CountMobileBlackOfficers(TChessboard& node)
+{
+    return CountMobileOfficers(node, 2);
+}
+
+bool HasMobileBlackOfficer(TChessboard& node)
+{
+    return CountMobileOfficers(node, 1) != 0;
 }
 
 uint8_t CountSafelyMobileBlackOfficers(TChessboard& node)

@@ -10,8 +10,10 @@ class TChessboard;
 
 // Officers with a legal move, at most two; each counted officer's square is
 // written to the solving state's m_sqMobileBlackOfficer (the last counted
-// stays).
+// stays).  The has-form stops at the first and records it (the node's own
+// member of that name records nothing).
 uint8_t CountMobileBlackOfficers(TChessboard& node);
+bool HasMobileBlackOfficer(TChessboard& node);
 // Officers with a good move (not mated in one, no forced promotion, not
 // hanging); the first doubtful officer is not counted.  At most 127.
 uint8_t CountSafelyMobileBlackOfficers(TChessboard& node);
