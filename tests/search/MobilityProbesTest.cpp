@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ShortTestSupport.h"
+#include "board/SpecialHeuristics.h"
 #include "board/SquareList.h"
 #include "search/heuristics/MobilityProbes.h"
 #include "search/runtime/SearchRoot.h"
@@ -90,4 +91,20 @@ TEST(MobilityProbes, SafeMovesAndTheKingsRoom)
         EXPECT_EQ(n, 2);
         EXPECT_EQ(set.m_nCount, 2);
     }
+}
+
+TEST(MobilityProbes, BlackHoldsAfterAWhiteMove)
+{
+    // Rxd4 leaves White's king alone: Black holds.
+    TSearchRoot refutes("3r3k/8/8/8/3Q4/8/8/K7 b - - 0 1", 20);
+    EXPECT_TRUE(Unchanged(refutes.Root(), [&] { return CanBlackHoldAfterWhiteMove(refutes.Root()); }));
+    // With the forced-mate switch on, the answer is the same and the mask and
+    // the parameter word come back as they were.
+    TSearchRoot position("7k/8/8/8/3Q4/8/8/K7 b - - 0 1", 20);
+    TChessboard& node = position.Root();
+    const bool bPlain = CanBlackHoldAfterWhiteMove(node);
+    node.m_specialHeuristics |= SH_FINDFORCEDMATE;
+    node.m_heurParams = node.ComputeHeurParams();
+    EXPECT_EQ(Unchanged(node, [&] { return CanBlackHoldAfterWhiteMove(node); }), bPlain);
+    EXPECT_FALSE(bPlain);
 }

@@ -63,13 +63,18 @@ TEST(SingleQueenMateDetection, TheSwitch)
         EXPECT_TRUE(Unchanged(node, [&] { return TryEnableSingleQueenMate(node); }));
     }
     {
+        // The pattern with target squares: on, kind 0, the squares packed
+        // and the found moves emptied.
         TSearchRoot position(kPattern, 9);
         TChessboard& node = position.Root();
+        SolveStateOf(node).m_vFoundMoves.AddUnique(MakeMove(12, 28));
         const bool bOn = TryEnableSingleQueenMate(node);
-        EXPECT_EQ(bOn, (node.m_specialHeuristics & SH_SINGLEQUEENMATE) != 0);
+        EXPECT_TRUE(bOn);
+        EXPECT_TRUE(node.m_specialHeuristics & SH_SINGLEQUEENMATE);
         const TSolveState& st = SolveStateOf(node);
-        if (bOn)
-            EXPECT_EQ(st.m_bSingleQueenMatePawnMode, st.m_SingleQueenMateSquares == 255 ? 1 : 0);
+        EXPECT_EQ(st.m_bSingleQueenMatePawnMode, 0);
+        EXPECT_NE(st.m_SingleQueenMateSquares, 255u);
+        EXPECT_EQ(st.m_vFoundMoves.Size(), 0u);
         // Through the search context, as the move makers ask.
         TSearchRoot again(kPattern, 9);
         EXPECT_EQ(again.Context().TryEnableSingleQueenMate(again.Root()), bOn);

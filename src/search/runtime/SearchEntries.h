@@ -15,6 +15,9 @@ int8_t FindMate(TChessboard& node, char bLookUp);
 // The verification search: a mate within `depth` plies (at most the plies
 // left).
 uint8_t FindMateToDepth(TChessboard& node, uint16_t depth);
+// The verification search at fromDepth, fromDepth + 2, ... toDepth plies:
+// its first mate; 0 also when bMateInOneFirst is set and White mates in one.
+uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
 
 // The quicker-mate look-up on a White-to-move node: the main mate search at
 // 1, 3, 5, ... plies up to min(plies left, kBound), stopping at the first
