@@ -44,6 +44,9 @@ uint8_t ListPinnedWhitePieces(TChessboard& b, uint8_t* out);
 bool IsWhiteQueenLost(TChessboard& b, uint8_t* pOnlyTheChecker = nullptr);
 // The white rook on the square bears on the black king's area.
 uint8_t IsRookAttackingBlackKingArea(TChessboard& b, int square);
+// The heuristics' own test of a square above the second rank as a checking
+// square against the white king (the specification gives no rules).
+bool TestCheckingSquare(TChessboard& b, int square);
 // Black checks that White cannot answer well.
 uint8_t CountUnanswerableBlackChecks(TChessboard& b);
 // The knight on the square has no free jump.

@@ -39,6 +39,9 @@ uint8_t CountBlackKingEscapeLines(TChessboard&, TSquareList*) { return 255; }
 uint8_t ListPinnedWhitePieces(TChessboard&, uint8_t*) { return 0; }
 uint8_t IsRookAttackingBlackKingArea(TChessboard&, int) { return 1; }
 uint8_t CountUnanswerableBlackChecks(TChessboard&) { return 0; }
+// No square is taken as a checking square: the reply ordering of the short
+// queen-mate searches then scores only by White's capture of the moved man.
+bool TestCheckingSquare(TChessboard&, int) { return false; }
 bool AreKnightJumpsBlocked(TChessboard&, int) { return false; }
 uint8_t CountBlackPawnsOnFirstTwoRanks(TChessboard&) { return 0; }
 uint8_t CountWhitePiecesNextToBlackKing(TChessboard&) { return 255; }
