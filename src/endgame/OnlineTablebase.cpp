@@ -10,6 +10,7 @@
 
 #include "board/Fen.h"
 #include "board/MoveText.h"
+#include "endgame/TablebaseCacheFiles.h"
 
 namespace {
 
@@ -273,7 +274,34 @@ std::string LastTablebaseError()
     return Client().m_lastError;
 }
 
-void ProbeOnlineTablebase(const std::string&, const std::string& fen, TTablebaseProbeCallback callback)
+namespace {
+
+bool SameAnswer(const TTablebaseAnswer& a, const TTablebaseAnswer& b)
+{
+    if (a.m_result != b.m_result || a.m_dtm != b.m_dtm || a.m_dtz != b.m_dtz || a.m_moves.size() != b.m_moves.size())
+        return false;
+    for (size_t i = 0; i < a.m_moves.size(); ++i) {
+        const TTablebaseMove &x = a.m_moves[i], &y = b.m_moves[i];
+        if (x.m_from != y.m_from || x.m_to != y.m_to || (x.m_promotion & 0x1F) != (y.m_promotion & 0x1F) ||
+            x.m_result != y.m_result || x.m_dtm != y.m_dtm || x.m_dtz != y.m_dtz)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TTablebaseMerge MergeTablebaseAnswer(const std::string& key, const TTablebaseAnswer& answer)
+{
+    std::lock_guard lock(Client().m_mutex);
+    std::optional<TTablebaseAnswer>& entry = Client().m_cache[PositionKey(key)];
+    const TTablebaseMerge merge =
+        !entry ? TTablebaseMerge::New : SameAnswer(*entry, answer) ? TTablebaseMerge::Same : TTablebaseMerge::Differs;
+    entry = answer;
+    return merge;
+}
+
+void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, TTablebaseProbeCallback callback)
 {
     std::string key = fen;
     std::replace(key.begin(), key.end(), ' ', '_');
@@ -302,12 +330,16 @@ void ProbeOnlineTablebase(const std::string&, const std::string& fen, TTablebase
         const bool bParsed = bAnswered && ParseTablebaseAnswer(body, answer);
         if (bAnswered && !bParsed)
             error = "The tablebase answer cannot be read";
-        std::lock_guard lock(c.m_mutex);
-        // A failed probe keeps its placeholder: the position is not asked
-        // again until the cache is cleared.
-        if (bParsed)
-            c.m_cache[position] = std::move(answer);
-        c.m_lastError = bParsed ? "" : error;
+        {
+            std::lock_guard lock(c.m_mutex);
+            // A failed probe keeps its placeholder: the position is not asked
+            // again until the cache is cleared.
+            if (bParsed)
+                c.m_cache[position] = answer;
+            c.m_lastError = bParsed ? "" : error;
+        }
+        if (bParsed && pStartSquares)
+            WriteLichessCacheFile(key, answer, pStartSquares);
     }
     if (callback)
         callback(key);

@@ -21,8 +21,9 @@ using TTablebaseProbeCallback = void (*)(const std::string& key);
 
 // Looks the position up and puts the answer into the tablebase cache; runs
 // on the caller's thread until the answer or a failure, then calls callback.
-// `placement` is the FEN placement field, `fen` the whole FEN.
-void ProbeOnlineTablebase(const std::string& placement, const std::string& fen, TTablebaseProbeCallback callback);
+// An answer is also appended to the cache file of the problem whose start
+// position has the 64 squares given (none without them).
+void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, TTablebaseProbeCallback callback);
 
 struct TTablebaseMove {
     uint8_t m_from = 0, m_to = 0;
@@ -52,6 +53,11 @@ bool ParseTablebaseAnswer(const std::string& text, TTablebaseAnswer& answer);
 // The cached answer of a position, copied under the cache's lock.
 std::optional<TTablebaseAnswer> FindTablebaseAnswer(const std::string& fen);
 void ClearTablebaseCache();
+// What a stored answer merged into the cache met under its position.
+enum class TTablebaseMerge { New, Same, Differs };
+// Puts an answer read from a cache file into the cache, replacing what the
+// position had.  key: the FEN as the probe asked it, blanks written as "_".
+TTablebaseMerge MergeTablebaseAnswer(const std::string& key, const TTablebaseAnswer& answer);
 // Requests sent since the start (for tests and the status line).
 uint64_t TablebaseRequestCount();
 // The reason the last probe gave no answer ("" after an answer).

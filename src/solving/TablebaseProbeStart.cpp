@@ -1,5 +1,7 @@
 #include "solving/TablebaseProbeStart.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -54,13 +56,18 @@ uint8_t StartDetachedThread(const TChessboard& node, TTablebaseProbeCallback cal
         return 255;
     }
     g_nPendingTablebaseProbes.fetch_add(1);
-    // The probe gets texts of its own: the node may be gone before it ends.
-    const std::string placement = ToFenPlacement(node, true, 1);
+    // The probe gets copies of its own: the node may be gone before it ends.
+    // The answer goes to the cache file of the node's problem.
     const std::string fen = ToFen(node, false);
+    std::array<uint8_t, 64> start{};
+    const bool bFile = pProblem && pProblem->GetStartBoard();
+    if (bFile)
+        std::copy(std::begin(pProblem->GetStartBoard()->m_squares), std::end(pProblem->GetStartBoard()->m_squares),
+                  start.begin());
     for (int attempt = 0; attempt < kThreadTries; ++attempt) {
         try {
-            std::thread([placement, fen, callback] {
-                ProbeOnlineTablebase(placement, fen, callback);
+            std::thread([start, bFile, fen, callback] {
+                ProbeOnlineTablebase(bFile ? start.data() : nullptr, fen, callback);
                 g_nPendingTablebaseProbes.fetch_sub(1);
             }).detach();
             return 1;

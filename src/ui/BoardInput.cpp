@@ -8,6 +8,7 @@
 #include "board/Fen.h"
 #include "board/PieceCodes.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "endgame/TablebaseCacheFiles.h"
 #include "platform/MessageBox.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
@@ -153,8 +154,11 @@ void TMainWindow::SelectBoard(TChessboard* pBoard)
     m_pDisplayed = pBoard;
     if (problem != nullptr) {
         problem->m_pCurrentBoard = pBoard;
-        if (!IsCurrentProblemSolving())
+        if (!IsCurrentProblemSolving()) {
             problem->ReadSolvedProblemsFilesIfRootChanged();
+            if (const TChessboard* pStart = problem->GetStartBoard())
+                UseTablebaseCacheOfProblem(pStart->m_squares);
+        }
     }
     if (m_pHost)
         m_pHost->SetDisplayed(problem, m_pDisplayed);

@@ -1,6 +1,7 @@
 #include "ui/Startup.h"
 
 #include "board/ChessException.h"
+#include "endgame/TablebaseCacheFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
@@ -44,6 +45,7 @@ TStartupState StartProgram(const std::string& sModulePath)
         std::make_shared<platform::TSingleInstanceLock>(platform::TSingleInstanceLock::PathFor("Quelmoor"));
     if (state.pInstanceLock->IsHeldElsewhere()) {
         state.bSecondInstance = true;
+        SetTablebaseCacheFilesReadOnly(true);
         const std::string options = GetOptionsFilePath().string();
         const uint8_t warn = static_cast<uint8_t>(
             platform::GetPrivateProfileInt(OptionsSection, "WarnAboutSecondInstanceOfProgram", 2, options));
