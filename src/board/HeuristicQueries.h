@@ -65,7 +65,10 @@ bool TestWhiteFigureGuard(TChessboard& b, int square);
 uint8_t TestBlackPawnCentre(TChessboard& b);
 // Every legal line of the side to move keeps its pieces (recursive test).
 bool TestLegalMovesRecursively(TChessboard& b);
-// Every Black reply passes the reply test (recursive).
+// Black has a counter-chance by check: a checking move the move maker cuts,
+// a double check, or a check whose checker White cannot take.  With White
+// to move: White in check, else the question after a White pass
+// (board/predicates/BlackCounterChecks.cpp).
 bool TestBlackRepliesRecursively(TChessboard& b);
 // The black man on the square can move without loss.
 uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square);

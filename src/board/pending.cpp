@@ -49,7 +49,6 @@ bool TestWhiteRooksAgainstBlackKing(TChessboard&) { return false; }
 bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
 uint8_t TestBlackPawnCentre(TChessboard&) { return 0; }
 bool TestLegalMovesRecursively(TChessboard&) { return true; }
-bool TestBlackRepliesRecursively(TChessboard&) { return false; }
 uint8_t CountQueenNeighbourEscapes(TChessboard&, int) { return 8; }
 bool CanWhitePawnPromoteInTime(TChessboard&) { return true; }
 bool CanPieceMoveLegally(TChessboard&, int) { return true; }
