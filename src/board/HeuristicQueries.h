@@ -44,6 +44,9 @@ uint8_t ListPinnedWhitePieces(TChessboard& b, uint8_t* out);
 bool IsWhiteQueenLost(TChessboard& b, uint8_t* pOnlyTheChecker = nullptr);
 // The white rook on the square bears on the black king's area.
 uint8_t IsRookAttackingBlackKingArea(TChessboard& b, int square);
+// The black pawn on the square keeps guarding the squares below it whatever
+// White does (the rules belong to the heuristics' analyses, not given).
+bool IsBlackPawnGuardUncontested(TChessboard& b, int square);
 // The heuristics' own test of a square above the second rank as a checking
 // square against the white king (the specification gives no rules).
 bool TestCheckingSquare(TChessboard& b, int square);

@@ -42,6 +42,9 @@ uint8_t CountUnanswerableBlackChecks(TChessboard&) { return 0; }
 // No square is taken as a checking square: the reply ordering of the short
 // queen-mate searches then scores only by White's capture of the moved man.
 bool TestCheckingSquare(TChessboard&, int) { return false; }
+// No black pawn's guard is taken as uncontested: a rook's walk past a
+// guarded square ends in a way out, so no rook is counted as trapped on it.
+bool IsBlackPawnGuardUncontested(TChessboard&, int) { return false; }
 bool AreKnightJumpsBlocked(TChessboard&, int) { return false; }
 uint8_t CountBlackPawnsOnFirstTwoRanks(TChessboard&) { return 0; }
 uint8_t CountWhitePiecesNextToBlackKing(TChessboard&) { return 255; }
