@@ -44,6 +44,12 @@ uint8_t ListPinnedWhitePieces(TChessboard& b, uint8_t* out);
 bool IsWhiteQueenLost(TChessboard& b, uint8_t* pOnlyTheChecker = nullptr);
 // The white rook on the square bears on the black king's area.
 uint8_t IsRookAttackingBlackKingArea(TChessboard& b, int square);
+// The black pawn on the square keeps guarding the squares below it whatever
+// White does (the rules belong to the heuristics' analyses, not given).
+bool IsBlackPawnGuardUncontested(TChessboard& b, int square);
+// The heuristics' own test of a square above the second rank as a checking
+// square against the white king (the specification gives no rules).
+bool TestCheckingSquare(TChessboard& b, int square);
 // Black checks that White cannot answer well.
 uint8_t CountUnanswerableBlackChecks(TChessboard& b);
 // The knight on the square has no free jump.
@@ -62,7 +68,10 @@ bool TestWhiteFigureGuard(TChessboard& b, int square);
 uint8_t TestBlackPawnCentre(TChessboard& b);
 // Every legal line of the side to move keeps its pieces (recursive test).
 bool TestLegalMovesRecursively(TChessboard& b);
-// Every Black reply passes the reply test (recursive).
+// Black has a counter-chance by check: a checking move the move maker cuts,
+// a double check, or a check whose checker White cannot take.  With White
+// to move: White in check, else the question after a White pass
+// (board/predicates/BlackCounterChecks.cpp).
 bool TestBlackRepliesRecursively(TChessboard& b);
 // The black man on the square can move without loss.
 uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square);

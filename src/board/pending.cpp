@@ -39,6 +39,12 @@ uint8_t CountBlackKingEscapeLines(TChessboard&, TSquareList*) { return 255; }
 uint8_t ListPinnedWhitePieces(TChessboard&, uint8_t*) { return 0; }
 uint8_t IsRookAttackingBlackKingArea(TChessboard&, int) { return 1; }
 uint8_t CountUnanswerableBlackChecks(TChessboard&) { return 0; }
+// No square is taken as a checking square: the reply ordering of the short
+// queen-mate searches then scores only by White's capture of the moved man.
+bool TestCheckingSquare(TChessboard&, int) { return false; }
+// No black pawn's guard is taken as uncontested: a rook's walk past a
+// guarded square ends in a way out, so no rook is counted as trapped on it.
+bool IsBlackPawnGuardUncontested(TChessboard&, int) { return false; }
 bool AreKnightJumpsBlocked(TChessboard&, int) { return false; }
 uint8_t CountBlackPawnsOnFirstTwoRanks(TChessboard&) { return 0; }
 uint8_t CountWhitePiecesNextToBlackKing(TChessboard&) { return 255; }
@@ -46,7 +52,6 @@ bool TestWhiteRooksAgainstBlackKing(TChessboard&) { return false; }
 bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
 uint8_t TestBlackPawnCentre(TChessboard&) { return 0; }
 bool TestLegalMovesRecursively(TChessboard&) { return true; }
-bool TestBlackRepliesRecursively(TChessboard&) { return false; }
 uint8_t CountQueenNeighbourEscapes(TChessboard&, int) { return 8; }
 bool CanWhitePawnPromoteInTime(TChessboard&) { return true; }
 bool CanPieceMoveLegally(TChessboard&, int) { return true; }

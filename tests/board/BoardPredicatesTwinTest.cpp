@@ -819,3 +819,46 @@ TEST(BoardPredicatesTwin, WhiteManStepsAndSafeMoves)
     EXPECT_GT(steps, 1000);
     EXPECT_GT(safe, 300);
 }
+
+// Black's counter-chances by check: some legal Black move checks and is cut,
+// is a double check, or leaves White no legal move onto the checker's square
+// (en passant of a checking pawn included).
+TEST(BoardPredicatesTwin, BlackCounterChecks)
+{
+    int chances = 0, none = 0;
+    ForTestNodes(6, 50, [&](TChessboard& node) {
+        if (node.IsWhiteToMove() || node.m_shPliesLeft < 2)
+            return;
+        bool expected = false, skip = false;
+        for (const TMove& m : MovesAcceptedByMaker(node)) {
+            TMade made = Make(node, m);
+            TChessboard& child = *made.m_pChild;
+            const int checker = child.m_whiteKingChecker;
+            if (!made.m_answer || checker == NO_CHECK)
+                continue;
+            if (made.m_answer == BLACK_MOVE_REFUTES || checker == DOUBLE_CHECK) {
+                expected = true;
+                break;
+            }
+            if (MayRefuseForMaterial(child)) {
+                skip = true;
+                break;
+            }
+            bool taken = false;
+            for (const TMove& w : MovesAcceptedByMaker(child)) {
+                const bool bEnPassantOfChecker = IsEnPassant(child, w) && w.m_to == checker + 8;
+                taken = taken || w.m_to == checker || bEnPassantOfChecker;
+            }
+            if (!taken) {
+                expected = true;
+                break;
+            }
+        }
+        if (skip)
+            return;
+        (expected ? chances : none)++;
+        ASSERT_EQ(Unchanged(node, [&] { return TestBlackRepliesRecursively(node); }), expected) << Dump(node);
+    });
+    EXPECT_GT(chances, 500);
+    EXPECT_GT(none, 1000);
+}

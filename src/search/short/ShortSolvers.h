@@ -50,7 +50,8 @@ bool CanBlackTakeOnSquare(TChessboard& node, int file, int rank);
 // mate in one, or Black is mated.
 bool AllBlackRepliesAllowMateInOne(TChessboard& node);
 // Black to move: every reply allows a mate within two moves (the node's plies
-// permitting), or Black is mated.
+// permitting), or Black is mated.  (The all-replies test of Part 2.210,
+// DoAllBlackRepliesAllowShortMate: stalemate answers false.)
 bool AllBlackRepliesAllowMateInTwo(TChessboard& node);
 // White to move: a move onto `square` after which every reply allows a mate
 // in one.
