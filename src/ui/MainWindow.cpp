@@ -367,16 +367,20 @@ void TMainWindow::OnCommand(int id)
         case ID_DEFENCE:
         case ID_KEY_SOLVE:
         case ID_KEY_SOLVE_PROMPT:
-            PromptHeuristicsOnce.store(true);
-            StartSolve(false, TSolveKind::Normal);
-            break;
         case ID_SOLVE_ALL:
         case ID_DEFENCE_ALL:
         case ID_KEY_SOLVE_ALL:
-        case ID_KEY_SOLVE_ALL_PROMPT:
-            PromptHeuristicsOnce.store(true);
-            StartSolve(true, TSolveKind::Normal);
+        case ID_KEY_SOLVE_ALL_PROMPT: {
+            // The heuristics dialog before the solve: its own commands, or
+            // any solve command with Ctrl held.
+            const bool bPrompt = id == ID_KEY_SOLVE_PROMPT || id == ID_KEY_SOLVE_ALL_PROMPT ||
+                                 (WindowServices().keyboardModifiers() & Qt::ControlModifier);
+            if (bPrompt)
+                PromptHeuristicsOnce.store(true);
+            const bool bAll = id == ID_SOLVE_ALL || id == ID_DEFENCE_ALL || id == ID_KEY_SOLVE_ALL || id == ID_KEY_SOLVE_ALL_PROMPT;
+            StartSolve(bAll, TSolveKind::Normal);
             break;
+        }
         case ID_SOLVE_MAIN_VARIANT:
         case ID_KEY_MAIN_VARIANT: StartSolve(false, TSolveKind::MainVariant); break;
         case ID_HYBRID_BRUTE_FORCE: {

@@ -1,5 +1,7 @@
 #include "ui/WindowServices.h"
 
+#include <QDialog>
+
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -80,6 +82,7 @@ TWindowServices Defaults()
         if (address.isValid() && (address.scheme() == "https" || address.scheme() == "http"))
             QDesktopServices::openUrl(address);
     };
+    s.runDialog = [](QDialog& dialog) { return dialog.exec(); };
     return s;
 }
 
@@ -111,6 +114,8 @@ void SetWindowServices(TWindowServices services)
         services.keyboardModifiers = d.keyboardModifiers;
     if (!services.openUrl)
         services.openUrl = d.openUrl;
+    if (!services.runDialog)
+        services.runDialog = d.runDialog;
     Services() = std::move(services);
 }
 

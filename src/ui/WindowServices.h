@@ -6,6 +6,7 @@
 #include <string>
 
 class QAction;
+class QDialog;
 class QMenu;
 class QWidget;
 
@@ -26,6 +27,8 @@ struct TWindowServices {
     std::function<Qt::KeyboardModifiers()> keyboardModifiers;
     // Opens a web address in the user's browser.
     std::function<void(const std::string& url)> openUrl;
+    // Runs a modal dialog: its result code.
+    std::function<int(QDialog& dialog)> runDialog;
 };
 
 // The services in force; all members are set.
