@@ -1,5 +1,7 @@
 #include "ui/MainWindow.h"
 
+#include "problems/VariantOperations.h"
+
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
 #include "endgame/GlobalRegisterManager.h"
@@ -381,6 +383,18 @@ void TMainWindow::OnCommand(int id)
             StartSolve(bAll, TSolveKind::Normal);
             break;
         }
+        case ID_SAVE_MAIN_VARIANT: SaveMovesAsMainVariant(); break;
+        case ID_SAVE_VARIANT:
+        case ID_SHOW_VARIANT:
+        case ID_PRESENT_VARIANT:
+        case ID_DELETE_VARIANT: AskForVariantName(id); break;
+        case ID_SHOW_MAIN_VARIANT: PlayMainVariant(true, true); break;
+        case ID_PRESENT_MAIN_VARIANT:
+            if (TChessProblem* problem = CurrentProblem())
+                if (const TVariant* pMain = FindMainVariant(*problem))
+                    PresentVariant(*pMain);
+            break;
+        case ID_STOP_PRESENTATION: StopPresentation(); break;
         case ID_SOLVE_MAIN_VARIANT:
         case ID_KEY_MAIN_VARIANT: StartSolve(false, TSolveKind::MainVariant); break;
         case ID_HYBRID_BRUTE_FORCE: {
