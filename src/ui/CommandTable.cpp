@@ -125,6 +125,8 @@ const std::vector<TMenu>& MainMenus()
              {ID_RESUME, "Wznów", "Resume", "Відновити"},
              {ID_SKIP_MOVE, "Pomiń bieżący ruch", "Skip current move", "Пропустити поточний хід"},
              {ID_STOP, "Zatrzymaj", "Stop", "Зупинити"},
+             {ID_ANALYSIS_SETTINGS, "Ustawienia bieżącej analizy...", "Settings of current analysis...",
+              "Налаштування поточного аналізу..."},
              {0, "", "", ""},
              {ID_PREVIOUS_PROBLEM, "Poprzedni problem", "Previous problem", "Попередня задача"},
              {ID_NEXT_PROBLEM, "Następny problem", "Next problem", "Наступна задача"},

@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "problems/VariantOperations.h"
+#include "ui/AnalysisSettings.h"
 
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
@@ -395,6 +396,10 @@ void TMainWindow::OnCommand(int id)
                     PresentVariant(*pMain);
             break;
         case ID_STOP_PRESENTATION: StopPresentation(); break;
+        case ID_ANALYSIS_SETTINGS:
+            if (TChessProblem* problem = CurrentProblem(); problem != nullptr && IsCurrentProblemSolving())
+                Ask(AnalysisSettingsText(*problem), "Main settings of current analysis", platform::MB_ICONINFORMATION);
+            break;
         case ID_SOLVE_MAIN_VARIANT:
         case ID_KEY_MAIN_VARIANT: StartSolve(false, TSolveKind::MainVariant); break;
         case ID_HYBRID_BRUTE_FORCE: {
