@@ -396,6 +396,13 @@ void TMainWindow::OnCommand(int id)
                     PresentVariant(*pMain);
             break;
         case ID_STOP_PRESENTATION: StopPresentation(); break;
+        case ID_CLEAR_TEMP_REGISTER: ClearTemporaryRegister(); break;
+        case ID_SAVE_TEMP_REGISTER:
+        case ID_SAVE_TEMP_REGISTER_AS: SaveTemporaryRegister(id == ID_SAVE_TEMP_REGISTER_AS); break;
+        case ID_LOAD_TEMP_REGISTER:
+        case ID_LOAD_TEMP_REGISTER_FROM: LoadTemporaryRegister(id == ID_LOAD_TEMP_REGISTER_FROM); break;
+        case ID_TEMP_REGISTER_STATUS: ShowRegisterStatus(); break;
+        case ID_POSITION_ID: ShowPositionId(); break;
         case ID_ANALYSIS_SETTINGS:
             if (TChessProblem* problem = CurrentProblem(); problem != nullptr && IsCurrentProblemSolving())
                 Ask(AnalysisSettingsText(*problem), "Main settings of current analysis", platform::MB_ICONINFORMATION);

@@ -135,6 +135,16 @@ public:
     void PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, const TMove& move);
     void PlaySolvingMoveContinue(TChessProblem* problem, TChessboard* pNode);
 
+    // The temporary register of the current problem (RegisterCommands.cpp):
+    // never cleared or loaded while a search of the problem runs, saved only
+    // while it is paused or idle.
+    void ClearTemporaryRegister();
+    void SaveTemporaryRegister(bool bChooseFile);
+    void LoadTemporaryRegister(bool bChooseFile);
+    void ShowRegisterStatus();
+    // The id of the displayed position (copied and shown).
+    void ShowPositionId();
+
     // Variants (VariantCommands.cpp).  The moves made from the start as a
     // variant of that name, their comments taken from the variants they
     // follow.

@@ -38,6 +38,9 @@ void SetWindowServices(TWindowServices services);
 // The widget that owns the default dialogs (the main window, or none).
 void SetDialogOwner(QWidget* owner);
 
+// Puts the text on the clipboard.
+void SetClipboardText(const std::string& text);
+
 // Routes the engine's message boxes (platform::ShowMessageBox) through the
 // message-box service, on the GUI thread.
 void InstallMessageBoxHandler();

@@ -5,6 +5,11 @@
 
 #include "UiTestSupport.h"
 
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPushButton>
+
 #include "board/SolvingControl.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
@@ -14,7 +19,9 @@
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
 #include "problems/ProblemCollection.h"
+#include "registers/ProblemRegisters.h"
 #include "registers/RegisterHashTable.h"
+#include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
 #include "ui/CommandTable.h"
 #include "ui/MainWindow.h"
@@ -749,3 +756,49 @@ TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
     EXPECT_NE(ReadFile(m_Folder / "RegressionTest.log").find("ok"), std::string::npos)
         << ReadFile(m_Folder / "RegressionTest.log");
 }
+
+namespace {
+
+// The temporary register saved to its file, emptied and read back; never
+// emptied while the problem is being solved; the position id copied.
+TEST_F(WindowTest, TheTemporaryRegisterIsSavedClearedAndLoaded)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    problem.EnsureSearchContext();
+    TAggregatedTemporaryChessboardRegister& reg = *problem.m_TempRegister;
+    SetTemporaryRegisterHashTableSize(&reg, TemporaryRegisterHashSize(problem.m_wPlies), true);
+    uint8_t squares[64];
+    std::memcpy(squares, problem.GetStartBoard()->m_squares, 64);
+    reg.StoreSquares(3, squares, true, PASS_FINAL);
+    std::swap(squares[7], squares[15]); // the rook on h2 instead of h1
+    reg.StoreSquares(3, squares, false, PASS_FINAL);
+    ASSERT_EQ(reg.GetElementsCount(), 2u);
+
+    // The dialog's choice is read on OK: press it.
+    Script().dialog = [](QDialog& d) {
+        static_cast<QPushButton*>(d.findChild<QWidget*>("1"))->click();
+        return d.result();
+    };
+    m_pWindow->OnCommand(ID_SAVE_TEMP_REGISTER);
+    const auto folder = m_Folder / "SavedTmpRegisterData";
+    ASSERT_TRUE(std::filesystem::exists(folder));
+    ASSERT_FALSE(std::filesystem::is_empty(folder));
+
+    SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
+    m_pWindow->OnCommand(ID_CLEAR_TEMP_REGISTER);
+    SolvingProblems.Erase(static_cast<int32_t>(problem.GetNumber()));
+    EXPECT_EQ(reg.GetElementsCount(), 2u) << "not emptied under a search";
+    m_pWindow->OnCommand(ID_CLEAR_TEMP_REGISTER);
+    EXPECT_EQ(reg.GetElementsCount(), 0u);
+    m_pWindow->OnCommand(ID_LOAD_TEMP_REGISTER);
+    EXPECT_EQ(reg.GetElementsCount(), 2u);
+    EXPECT_NE(Script().asked.back().find("File has been read"), std::string::npos) << Script().asked.back();
+
+    m_pWindow->OnCommand(ID_POSITION_ID);
+    EXPECT_EQ(Script().asked.back().rfind(" Id: ", 0), 0u);
+    EXPECT_NE(Script().asked.back().find("\n FEN code: "), std::string::npos);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), Script().asked.back());
+}
+
+} // namespace

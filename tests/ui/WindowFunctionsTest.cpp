@@ -7,6 +7,7 @@
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "ui/AnalysisSettings.h"
+#include "ui/RegisterCommands.h"
 #include "ui/DisplayTexts.h"
 #include "ui/MenuStates.h"
 #include "ui/ProblemState.h"
@@ -296,4 +297,14 @@ TEST(AnalysisSettings, TheLinesOfTheRunningSearch)
     const std::string one = ui::AnalysisSettingsText(p);
     EXPECT_EQ(one.find("Effective number"), std::string::npos);
     EXPECT_NE(one.find("* Search for no more than 3 solutions\n"), std::string::npos);
+}
+
+// The size limit of a saved register is read in 64 bits and bounded.
+TEST(RegisterCommands, TheSaveDialogsLimit)
+{
+    for (const char* bad : {"0", "-3", "abc", "", "1048577", "99999999"})
+        EXPECT_FALSE(ui::ReadSaveRegisterFields(bad, true)) << bad;
+    ASSERT_TRUE(ui::ReadSaveRegisterFields(" 64", false));
+    EXPECT_EQ(ui::ReadSaveRegisterFields(" 64", false)->nMegabytes, 64u);
+    EXPECT_EQ(ui::ReadSaveRegisterFields("4096", true)->nMegabytes, 4096u);
 }
