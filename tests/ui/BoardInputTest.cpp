@@ -4,6 +4,7 @@
 
 #include "board/PieceCodes.h"
 #include "platform/MessageBox.h"
+#include "settings/Options.h"
 #include "problems/VariantLines.h"
 #include "ui/CommandTable.h"
 
@@ -236,6 +237,26 @@ TEST_F(BoardInputTest, VariantsAreSavedShownPresentedAndDeleted)
     broken.m_Moves[1].m_sText = "a7-a3";
     EXPECT_FALSE(m_pWindow->PlayVariant(broken, true));
     EXPECT_NE(Script().asked.back().find("Move a7-a3 in the stored variant is invalid"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A database key in the description is drawn as a link and a click on it
+// opens the database's page; the text around it is plain.
+TEST_F(BoardInputTest, ADescriptionLinkOpensItsDatabase)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tDesc: See Y123 for it\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n");
+    Open(m_File.string());
+    Grab();
+    const TWindowLayout& l = m_pWindow->View().Layout();
+    ASSERT_EQ(l.descriptionLinks.size(), 1u);
+    EXPECT_EQ(l.descriptionLinks[0].second, YacpdbAddress + "/?id=123");
+    const TRectRecord& r = l.descriptionLinks[0].first;
+    Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_EQ(Script().urls.size(), 1u);
+    EXPECT_EQ(Script().urls[0], YacpdbAddress + "/?id=123");
 }
 
 } // namespace
