@@ -15,6 +15,8 @@ enum TCommandId : int {
     ID_SAVE = 123,
     ID_SAVE_AS = 124,
     ID_NEW_FILE = 125,
+    ID_APPEND_FROM_FILE = 126,
+    ID_REMOVE_FOUND_IN_FILE = 128,
     ID_EXIT = 129,
     ID_POSITION_SETTING = 137,
     ID_SOLVE = 140,

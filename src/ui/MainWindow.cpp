@@ -397,6 +397,8 @@ void TMainWindow::OnCommand(int id)
             break;
         case ID_STOP_PRESENTATION: StopPresentation(); break;
         case ID_CLEAR_TEMP_REGISTER: ClearTemporaryRegister(); break;
+        case ID_APPEND_FROM_FILE: AppendProblemsFromOtherFile(); break;
+        case ID_REMOVE_FOUND_IN_FILE: RemoveProblemsFoundInOtherFile(); break;
         case ID_SAVE_TEMP_REGISTER:
         case ID_SAVE_TEMP_REGISTER_AS: SaveTemporaryRegister(id == ID_SAVE_TEMP_REGISTER_AS); break;
         case ID_LOAD_TEMP_REGISTER:

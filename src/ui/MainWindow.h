@@ -145,6 +145,12 @@ public:
     // The id of the displayed position (copied and shown).
     void ShowPositionId();
 
+    // Another problem file compared position by position (MergeCommands.cpp):
+    // its new positions appended, or the positions it holds removed; the user
+    // keeps the result (saved) or rejects it.
+    void AppendProblemsFromOtherFile();
+    void RemoveProblemsFoundInOtherFile();
+
     // Variants (VariantCommands.cpp).  The moves made from the start as a
     // variant of that name, their comments taken from the variants they
     // follow.
@@ -266,6 +272,7 @@ private:
     // The state before an edit of the current problem goes on the undo history.
     void PushUndoSnapshot();
     void AskForVariantName(int id);
+    bool ReadOtherProblemFile(TProblemCollection& other);
     std::vector<TMove> RedoMoves() const;
     void ApplySnapshot(bool bUndo);
     void MakeMoveByHand(QPoint pos);

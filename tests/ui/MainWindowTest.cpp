@@ -802,3 +802,55 @@ TEST_F(WindowTest, TheTemporaryRegisterIsSavedClearedAndLoaded)
 }
 
 } // namespace
+
+namespace {
+
+// Another file's new positions are appended under new numbers and a position
+// already held is named when only its length differs; rejecting restores the
+// collection, keeping saves it.  Removal never takes the current problem.
+TEST_F(WindowTest, ProblemsAreAppendedFromAndRemovedByAnotherFile)
+{
+    Open(m_File.string());
+    const auto other = m_Folder / "other.cp";
+    WriteFile(other, "UTF-8\n"
+                     "1 #4\n{\n\tWhite: Ke1, Qh5, Bc4\n\tBlack: Ke8, Nb8, Pf7\n}\n"
+                     "2 #2\n{\n\tDesc: New\n\tWhite: Ke1, Qd1\n\tBlack: Ke8\n}\n");
+    TProblemCollection& mine = GetProgramCollection();
+    Script().files = {other.string()};
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_APPEND_FROM_FILE);
+    const std::string report = Script().asked.back();
+    EXPECT_EQ(report.rfind("Appended problems: 1\nMoreover some problems differ only by stipulation (#n): \n2 #3 vs. #4", 0),
+              0u)
+        << report;
+    EXPECT_EQ(mine.m_Collection.size(), 3u) << "rejected";
+
+    Script().files = {other.string()};
+    Script().answers = {platform::IDYES};
+    m_pWindow->OnCommand(ID_APPEND_FROM_FILE);
+    ASSERT_EQ(mine.m_Collection.size(), 4u);
+    ASSERT_NE(mine.Find(6), nullptr);
+    EXPECT_EQ(mine.Find(6)->GetDescription(), "New");
+    EXPECT_NE(ReadFile(m_File).find("New"), std::string::npos) << "kept and saved";
+
+    // The current problem (1) stays; problem 2's position goes, rejected first.
+    const auto remove = m_Folder / "remove.cp";
+    WriteFile(remove, "UTF-8\n"
+                      "7 #2\n{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n"
+                      "8 #9\n{\n\tWhite: Ke1, Qh5, Bc4\n\tBlack: Ke8, Nb8, Pf7\n}\n");
+    Script().files = {remove.string()};
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_REMOVE_FOUND_IN_FILE);
+    EXPECT_NE(Script().asked.back().find("Removed problems: 1\nWarning: the current problem cannot be removed."),
+              std::string::npos)
+        << Script().asked.back();
+    EXPECT_NE(mine.Find(2), nullptr);
+    Script().files = {remove.string()};
+    Script().answers = {platform::IDYES};
+    m_pWindow->OnCommand(ID_REMOVE_FOUND_IN_FILE);
+    EXPECT_EQ(mine.Find(2), nullptr);
+    EXPECT_NE(mine.Find(1), nullptr);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+}
+
+} // namespace
