@@ -191,6 +191,8 @@ const std::vector<TMenu>& MainMenus()
               "Завантажити тимчасові дані з..."},
              {ID_TEMP_REGISTER_STATUS, "Stan danych tymczasowych", "Temporary data status", "Стан тимчасових даних"},
              {ID_POSITION_ID, "Identyfikator pozycji", "Position id", "Ідентифікатор позиції"},
+             {ID_SHOW_IN_NEW_INSTANCE, "Pokaż pozycję w nowym oknie programu", "Show position in a new instance",
+              "Показати позицію в новому вікні програми"},
          }},
         {"P&riorytet",
          "P&riority",

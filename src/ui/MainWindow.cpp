@@ -405,6 +405,7 @@ void TMainWindow::OnCommand(int id)
         case ID_LOAD_TEMP_REGISTER_FROM: LoadTemporaryRegister(id == ID_LOAD_TEMP_REGISTER_FROM); break;
         case ID_TEMP_REGISTER_STATUS: ShowRegisterStatus(); break;
         case ID_POSITION_ID: ShowPositionId(); break;
+        case ID_SHOW_IN_NEW_INSTANCE: ShowPositionInNewInstance(); break;
         case ID_ANALYSIS_SETTINGS:
             if (TChessProblem* problem = CurrentProblem(); problem != nullptr && IsCurrentProblemSolving())
                 Ask(AnalysisSettingsText(*problem), "Main settings of current analysis", platform::MB_ICONINFORMATION);

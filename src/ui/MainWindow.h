@@ -144,6 +144,9 @@ public:
     void ShowRegisterStatus();
     // The id of the displayed position (copied and shown).
     void ShowPositionId();
+    // The displayed position as a problem file in tmp/, opened by a new
+    // instance of the program; the path written, empty when none was.
+    std::string ShowPositionInNewInstance();
 
     // Another problem file compared position by position (MergeCommands.cpp):
     // its new positions appended, or the positions it holds removed; the user

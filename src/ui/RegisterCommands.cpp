@@ -20,6 +20,8 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramDirectory.h"
 #include "problems/ChessProblem.h"
+#include "problems/FileUtilities.h"
+#include "problems/SolutionTexts.h"
 #include "registers/ChessboardId.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/RegisterFiles.h"
@@ -210,6 +212,18 @@ void TMainWindow::ShowPositionId()
                        t + "." + MakeRegisterFileName(t) + "\n FEN code: " + ToFen(*m_pDisplayed, true);
     SetClipboardText(text);
     Ask(text, CaptionInformation(), platform::MB_ICONINFORMATION);
+}
+
+std::string TMainWindow::ShowPositionInNewInstance()
+{
+    if (m_pDisplayed == nullptr)
+        return {};
+    const std::string text = "1 " + UpdateAfterMovesNote(*m_pDisplayed, false, NAME_AS_STORED, false);
+    std::filesystem::path name = m_nCurrent >= 0 ? std::to_string(m_nCurrent) + "_" : std::string();
+    if (!EnsureTmpFolder(name, &text, CommentCompatibilityMode.load()))
+        return {};
+    WindowServices().startNewInstance(name.string());
+    return name.string();
 }
 
 } // namespace ui

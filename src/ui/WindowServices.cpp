@@ -1,6 +1,10 @@
 #include "ui/WindowServices.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QProcess>
+
+#include "platform/ProgramDirectory.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -83,6 +87,11 @@ TWindowServices Defaults()
             QDesktopServices::openUrl(address);
     };
     s.runDialog = [](QDialog& dialog) { return dialog.exec(); };
+    s.startNewInstance = [](const std::string& file) {
+        // The path is one argument: nothing in it is read by a shell.
+        return QProcess::startDetached(QCoreApplication::applicationFilePath(), {QString::fromStdString(file)},
+                                       QString::fromStdString(platform::GetProgramDirectory().string()));
+    };
     return s;
 }
 
@@ -116,6 +125,8 @@ void SetWindowServices(TWindowServices services)
         services.openUrl = d.openUrl;
     if (!services.runDialog)
         services.runDialog = d.runDialog;
+    if (!services.startNewInstance)
+        services.startNewInstance = d.startNewInstance;
     Services() = std::move(services);
 }
 

@@ -27,6 +27,8 @@ struct TWindowServices {
     std::function<Qt::KeyboardModifiers()> keyboardModifiers;
     // Opens a web address in the user's browser.
     std::function<void(const std::string& url)> openUrl;
+    // Starts this program again on a problem file; false when it could not.
+    std::function<bool(const std::string& problemFile)> startNewInstance;
     // Runs a modal dialog: its result code.
     std::function<int(QDialog& dialog)> runDialog;
 };

@@ -19,6 +19,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
 #include "problems/ProblemCollection.h"
+#include "problems/ProblemFile.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/RegisterHashTable.h"
 #include "registers/TemporaryRegister.h"
@@ -851,6 +852,30 @@ TEST_F(WindowTest, ProblemsAreAppendedFromAndRemovedByAnotherFile)
     EXPECT_EQ(mine.Find(2), nullptr);
     EXPECT_NE(mine.Find(1), nullptr);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The displayed position goes to tmp/<number>_<k>.cp, k the first free, and a
+// new instance of the program is started on it.
+TEST_F(WindowTest, APositionIsShownInANewInstance)
+{
+    Open(m_File.string());
+    const std::string first = m_pWindow->ShowPositionInNewInstance();
+    const std::string second = m_pWindow->ShowPositionInNewInstance();
+    EXPECT_EQ(first, (m_Folder / "tmp" / "1_1.cp").string());
+    EXPECT_EQ(second, (m_Folder / "tmp" / "1_2.cp").string());
+    ASSERT_EQ(Script().dialogs.size(), 2u);
+    EXPECT_EQ(Script().dialogs[1], "instance:" + second);
+    // The file is a problem file the new instance can read.
+    TProblemCollection read;
+    LoadProblemFile(first, read, false);
+    ASSERT_EQ(read.m_Collection.size(), 1u);
+    EXPECT_EQ(std::memcmp(read.m_Collection.begin()->second->GetStartBoard()->m_squares,
+                          m_pWindow->DisplayedBoard()->m_squares, 64),
+              0);
 }
 
 } // namespace
