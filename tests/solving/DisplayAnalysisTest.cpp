@@ -17,29 +17,10 @@ using namespace test_support;
 
 namespace {
 
-// The queen's table in a folder of its own for the test's lifetime.
 class DisplayAnalysis : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() / ("torvale-display-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
-        std::string error;
-        TTableGeneration run;
-        run.m_nThreads = 2;
-        run.m_subTable = [](const std::string&) -> const TTableData* { return nullptr; };
-        std::unique_ptr<TTableData> q = GenerateTable("Q", run, error);
-        ASSERT_TRUE(q) << error;
-        ASSERT_TRUE(q->Save(TableFilePath(m_dir.string(), "Q"), error)) << error;
-        ASSERT_EQ(SetTableFolder(m_dir.string()), 1u);
-    }
-    void TearDown() override
-    {
-        SetTableFolder("");
-        TGlobalRegisterManager::Instance().ReleaseAll(false);
-        std::filesystem::remove_all(m_dir);
-    }
-    std::filesystem::path m_dir;
+    void SetUp() override { ASSERT_TRUE(m_tables.Ready()) << m_tables.Error(); }
+    TQueenTableFolder m_tables;
 };
 
 // Moves the oracle mates within three moves must carry that number; the
