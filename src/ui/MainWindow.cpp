@@ -185,6 +185,19 @@ void TMainWindow::SetLanguage(int32_t nLanguage)
         LanguageId.store(nLanguage);
         platform::WritePrivateProfileString(OptionsSection, "LanguageId", std::to_string(nLanguage),
                                             GetOptionsFilePath());
+        // Main variants and known tags follow the language: a main variant
+        // stored under another language's name is found under this one's.
+        const uint8_t byLanguage = nLanguage == 0 ? 0 : nLanguage == 2 ? 2 : 1;
+        for (const auto& [n, problem] : GetProgramCollection().m_Collection)
+            if (problem != nullptr) {
+                // The saved state follows too, so that the change is no edit.
+                const bool bCurrent = static_cast<int64_t>(n) == m_nCurrent;
+                TranslateMainVariantName(problem->m_Variants, byLanguage);
+                TranslateProblemTags(*problem, byLanguage, bCurrent ? &m_Saved.m_Tags : nullptr);
+                if (bCurrent)
+                    TranslateMainVariantName(m_Saved.m_Variants, byLanguage);
+            }
+        RebuildGlobalTagSet();
     }
     ApplyMenuTexts();
     m_pView->update();

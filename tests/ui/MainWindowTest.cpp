@@ -735,6 +735,22 @@ TEST_F(WindowTest, LanguageCommandsRenameMenusAndWriteOnlyAChange)
     m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
 }
 
+// A main variant stored under the Polish name is the main variant after a
+// switch to English, and the switch is no edit of the problem.
+TEST_F(WindowTest, ALanguageSwitchRenamesTheMainVariants)
+{
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=0\n");
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Wariant g\xC5\x82\xC3\xB3wny} Rh1-h2 a7-a6\n//!ENDVARIANTS\n{\n"
+                      "\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    ASSERT_EQ(problem.m_Variants.count("Wariant g\xC5\x82\xC3\xB3wny"), 1u);
+    m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
+    EXPECT_EQ(problem.m_Variants.count("Main variant"), 1u);
+    EXPECT_EQ(problem.m_Variants.size(), 1u);
+    EXPECT_FALSE(m_pWindow->IsCurrentProblemModified());
+}
+
 TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
 {
     InstallDefaultSolvingEntryPoints();
