@@ -233,6 +233,12 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
 
     if (l.progressPanel.RectContainsPoint(x, y))
         return EndDrag();
+    // A link of the description opens in the browser (web addresses only).
+    for (const auto& [rect, address] : l.descriptionLinks)
+        if (rect.RectContainsPoint(x, y)) {
+            WindowServices().openUrl(address);
+            return EndDrag();
+        }
     if (l.options.RectContainsPoint(x, y)) {
         OnCommand(ID_OPTIONS);
         return;

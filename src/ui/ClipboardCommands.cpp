@@ -31,12 +31,13 @@
 #include <cstring>
 
 namespace ui {
-namespace {
 
 void SetClipboardText(const std::string& text)
 {
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
+
+namespace {
 
 // A problem text pasted with its number in front ("12 #3 ...") is read from
 // its stipulation on; any other text is left as it is.

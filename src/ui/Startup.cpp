@@ -1,4 +1,5 @@
 #include "ui/Startup.h"
+#include "ui/HeuristicsDialog.h"
 #include "ui/ServerMessages.h"
 
 #include "board/ChessException.h"
@@ -9,6 +10,7 @@
 #include "platform/ProgramLog.h"
 #include "platform/SingleInstance.h"
 #include "problems/ProblemCollection.h"
+#include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
 #include "problems/ProblemFile.h"
 #include "registers/AutoSave.h"
@@ -110,6 +112,7 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
 {
     InitGuiDispatcher();
     InstallMessageBoxHandler();
+    InstallHeuristicsPrompt(&PromptForHeuristics);
     auto window = std::make_unique<TMainWindow>();
     window->show();
     const bool bWarn = state.bSecondInstance && WarnAboutSecondInstanceOfProgram.load() == 1;

@@ -240,16 +240,8 @@ TEST(PositionAnalysis, MainLineRunsToMateInTheStipulatedMoves)
 // the mates beyond the plies asked apart.
 TEST(PositionAnalysis, TablesSettleEveryMoveOfATableEnding)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("torvale-analysis-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::string error;
-    TTableGeneration run;
-    run.m_nThreads = 2;
-    run.m_subTable = [](const std::string&) -> const TTableData* { return nullptr; };
-    std::unique_ptr<TTableData> q = GenerateTable("Q", run, error);
-    ASSERT_TRUE(q) << error;
-    ASSERT_TRUE(q->Save(TableFilePath(dir.string(), "Q"), error)) << error;
-    ASSERT_EQ(SetTableFolder(dir.string()), 1u);
+    TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
 
     TProblemCollection collection;
     LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
@@ -297,8 +289,4 @@ TEST(PositionAnalysis, TablesSettleEveryMoveOfATableEnding)
     problem.m_byMode = MODE_ALL_SOLUTIONS;
     const TWhiteAnalysis all = AnalyzeWhiteToMove(problem, start);
     EXPECT_EQ(all.m_Keys.size(), mates);
-
-    SetTableFolder("");
-    TGlobalRegisterManager::Instance().ReleaseAll(false);
-    std::filesystem::remove_all(dir);
 }

@@ -202,4 +202,11 @@ public:
         (void)moves, (void)count, (void)pBoard;
     }
     virtual bool RunsWithoutHeuristics() const { return false; }
+    // The user may change the heuristics the root preparation chose (the
+    // window's heuristics dialog); false: the user cancelled the solve.
+    virtual bool PromptForHeuristics(TChessboard& root)
+    {
+        (void)root;
+        return true;
+    }
 };
