@@ -97,6 +97,9 @@ uint8_t FindKeyFigureSquare(TChessboard& b, const struct TSeaSnakeRecord& record
 bool IsBlackPiecePinnedToKing(TChessboard& b, int square);
 // The white bishop or queen pinning the black man on the square along a diagonal; 255 none.
 uint8_t FindDiagonalPinner(TChessboard& b, int square);
+// The defence of the square (a black pawn's new square) makes the reply
+// worth a quicker-mate trial.
+uint8_t EvaluateDefenceAtSquare(TChessboard& b, int file, int rank);
 // White men that reach the square, as the reply ordering counts them.
 uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard& b, int file, int rank, uint8_t* out);
 

@@ -71,3 +71,6 @@ bool DoAllPieceMovesStalemate(TChessboard&, int) { return false; }
 // gain of White is claimed on their strength.
 uint8_t CountBlackPawnTests(TChessboard&) { return 127; }
 uint8_t CountBlackReplyAttackers(TChessboard&) { return 127; }
+// No pawn move is singled out for a trial of its own, so no trial refutes
+// a White move on its strength.
+uint8_t EvaluateDefenceAtSquare(TChessboard&, int, int) { return 0; }

@@ -513,6 +513,63 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
     }
 }
 
+TEST(ReplyOrderingMembers, ClosingTrialsOfTheForcingReplies)
+{
+    // 14 plies left, a single kept reply and no quick mate for White: the
+    // bounded trials (2 to 6 plies) look only at forcing replies.  A guarded
+    // figure's move is one; the same move of an unguarded knight is not.
+    for (const bool bGuarded : {true, false}) {
+        SCOPED_TRACE(bGuarded);
+        TDeepNode d("4k3/8/8/8/3n4/8/8/R3K3 b - - 0 1", 14);
+        TChessboard& node = d.Node();
+        node.m_passState = PASS_HEURISTICS;
+        node.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
+        std::memset(node.m_dontLetFigureUnblockSquares, 255, sizeof node.m_dontLetFigureUnblockSquares);
+        TGuardedFigureList& list = node.m_pContext->Fields().m_guardedFigures;
+        list.m_nCount = bGuarded ? 1 : 0;
+        if (bGuarded) {
+            list.m_rootSquares[0] = 27;
+            node.m_dontLetFigureUnblockSquares[0] = 27;
+        }
+        node.m_heurParams = node.ComputeHeurParams();
+        const TMove moves[1] = {MoveOf("d4c6")};
+        int refuting = -1;
+        EXPECT_EQ(reply_ordering::RunClosingTrials(node, moves, 1, &refuting),
+                  bGuarded ? reply_ordering::TClosingVerdict::Refuted : reply_ordering::TClosingVerdict::Kept);
+    }
+}
+
+TEST(ReplyOrderingMembers, AClosingTrialCutShortByAJumpSettlesNothing)
+{
+    // The KRK trial of the case above, while a jump aimed at 20 plies left is
+    // pending: the trial is abandoned, and the ordering ends as not settled
+    // instead of calling the reply a refutation.  A jump aimed below the
+    // trial's node does not count.
+    struct TCase {
+        uint16_t jumpLevel;
+        reply_ordering::TClosingVerdict verdict;
+    } const cases[] = {
+        {20, reply_ordering::TClosingVerdict::JumpedOver},
+        {11, reply_ordering::TClosingVerdict::Refuted},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.jumpLevel);
+        TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 12);
+        d.Node().m_shPliesAtRoot = 13;
+        d.Node().m_passState = PASS_HEURISTICS;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        d.problem.m_wJumpLevel = c.jumpLevel;
+        ASSERT_TRUE(d.problem.SetCommand(CMD_JUMP, ALL_WORKERS));
+        const TMove moves[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
+        int refuting = -1;
+        EXPECT_EQ(reply_ordering::RunClosingTrials(d.Node(), moves, 2, &refuting), c.verdict);
+        if (c.verdict == reply_ordering::TClosingVerdict::JumpedOver) {
+            TMove list[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
+            EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), SR_DEPTH_PROBLEM);
+        }
+    }
+}
+
 TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateAtOnceRefutesFarFromTheLeaves)
 {
     // b2-b1=Q+ against the king on h1 (g1 taken by the queen): White can

@@ -21,6 +21,7 @@
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/ChecksProbe.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/HeuristicReplyRules.h"
@@ -234,11 +235,14 @@ public:
         const int kept = KeptCount();
         if constexpr (kHeuristic && M.variant == TOrderingVariant::VerifyHeuristics1 && !M.bReports) {
             int refuting = 0;
-            if (kept > 0 && m_bHeuristicExits &&
-                RunClosingTrials(m_node, m_moves, kept, &refuting) == TClosingVerdict::Refuted) {
+            const TClosingVerdict verdict =
+                kept > 0 && m_bHeuristicExits ? RunClosingTrials(m_node, m_moves, kept, &refuting) : TClosingVerdict::Kept;
+            if (verdict != TClosingVerdict::Kept) {
                 if constexpr (M.bLog)
                     LogMoveTried(m_node.m_pContext->Slot(m_node.m_shPliesLeft), m_moves[refuting], true);
-                return SR_DOUBTFUL;
+                // The trials tell a mate from none, never a proof of none:
+                // a refutation leaves White's move doubtful.
+                return verdict == TClosingVerdict::JumpedOver ? SR_DEPTH_PROBLEM : SR_DOUBTFUL;
             }
         }
         return kept;
@@ -262,6 +266,7 @@ private:
         m_bRepetitionPending = false;
         m_repetitionPlies = SEARCH_STACK_SLOTS - 1;
         m_bFinalRules = AreFinalPassRulesInForce(m_node);
+        m_bSingleMajorCheck = m_node.m_passState == PASS_FINAL && CanSingleWhiteMajorPieceCheck(m_node);
         for (int i = 0; i < m_count; ++i) {
             TChessboard& child = CopyToChildSlot(m_node);
             TMove made = m_moves[i];
@@ -289,6 +294,11 @@ private:
             } else {
                 ScoreReply(m_node, child, m_moves[i], m_a, s);
             }
+            // With White's lone heavy piece able to check, a pawn step to
+            // Black's first two ranks that takes no heavy piece waits.
+            if (m_bSingleMajorCheck && m_node.m_squares[m_moves[i].m_from] == BLACK_PAWN && m_moves[i].m_to < 16 &&
+                !(m_node.m_squares[m_moves[i].m_to] & KIND_ROOK))
+                s.major += 1;
             m_moves[i].m_score = static_cast<uint8_t>(ComposeScore(s.major, s.minor));
         }
         if (m_bRepetitionPending) {
@@ -504,8 +514,8 @@ private:
     }
 
     // Black in check with flights to spare, where no reply gives its king
-    // room: the replies after which White has no mate by checks within three
-    // plies come first.
+    // room: the replies after which Black survives White's checks within
+    // three plies come first.
     void LowerRepliesWithoutMatingChecks()
     {
         if (m_terms.bShallow13 || m_node.m_shPliesLeft < 17 || m_node.m_blackKingChecker == NO_CHECK ||
@@ -516,10 +526,7 @@ private:
             TMove made = m_moves[i];
             if (child.MakeBlackMove(made, false) != 1)
                 continue;
-            TChessboard& capped = child.m_pContext->Slot(child.m_shPliesLeft);
-            capped = child;
-            capped.m_shPliesLeft = std::min<uint16_t>(child.m_shPliesLeft, 3);
-            if (IsMateInTwoByChecks(capped))
+            if (TryBlackMovesAgainstMate(child, 3) == 0)
                 continue;
             const int8_t score = static_cast<int8_t>(m_moves[i].m_score);
             m_moves[i].m_score = static_cast<uint8_t>(score < -123 ? int8_t{-128} : static_cast<int8_t>(score - 5));
@@ -559,6 +566,7 @@ private:
     bool m_bShallow13 = true;
     bool m_bHeuristicExits = false;
     bool m_bFinalRules = false;
+    bool m_bSingleMajorCheck = false; // per pass
     bool m_bRepetitionPending = false;
     int m_repetitionPlies = SEARCH_STACK_SLOTS - 1;
     int m_result = 0;
