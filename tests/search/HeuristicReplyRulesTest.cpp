@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/BoardScratch.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/HeuristicReplyRules.h"
 #include "search/heuristics/ReplyOrdering.h"
@@ -42,17 +43,24 @@ TReplyScore Score(const TFixture& f)
     TChessboard& child = CopyToChildSlot(node);
     TMove reply = MoveOf(f.reply);
     EXPECT_EQ(child.MakeBlackMove(reply, false), 1);
+    // The king's flights as the ordering counts them, the king lifted.
+    int flights = 0;
+    if (!terms.bShallow7) {
+        board_scratch::TLiftedMan lifted(child, child.BlackKingSquare());
+        flights = child.CountBlackKingFlightSquares();
+    }
     TReplyScore s;
-    heuristic_rules::ScoreReply(node, child, MoveOf(f.reply), 0, terms, s);
+    heuristic_rules::ScoreReply(node, child, MoveOf(f.reply), flights, terms, s);
     return s;
 }
 
 const TFixture kFixtures[] = {
     // Queen promotion under SAVEQUEEN/ROOK and DONTLETPROMOTEDQUEENMOVE,
     // node flag 0x2, 20 plies, two white officers, a1 not attacked:
-    // score -4 -2 -1 -2 -7, bonus -2 -2.
+    // score -4 -2 -1 -2 -7, bonus -2 -2, and -1 more for the new queen's
+    // checks that no knight can take, with more material than White's.
     {"queen promotion", "7N/7N/2k5/8/8/7K/p7/8 b - - 0 1", 20, NF_PRESELECTED,
-     SH_SAVEQUEENROOK | SH_DONTLETPROMOTEDQUEENMOVE, PASS_FINAL, "a2a1q", 255, -16, -4},
+     SH_SAVEQUEENROOK | SH_DONTLETPROMOTEDQUEENMOVE, PASS_FINAL, "a2a1q", 255, -16, -5},
     // The knight on the anchor c3 (a diagonal of its king on a1) takes the
     // queen on d5, off the king's diagonals: -4 -20, then -4 for the capture.
     {"capture from the anchor", "7K/8/8/3Q4/8/2n5/7R/k7 b - - 0 1", 8, 0, 0, PASS_FINAL, "c3d5", 18, -28, 0},
@@ -225,4 +233,41 @@ TEST(HeuristicReplyRules, AReplyThatStopsWhitesPromotingPawnComesFirst)
     EXPECT_LT(a.major, b.major);
     // Without the switches and the flag: 4 + 1 (the queen is on the board).
     EXPECT_LE(Score(plainStop).major - Score(plainPass).major, -5);
+}
+
+TEST(HeuristicReplyRules, AQuietReplyThatOpensACounterCheckForRichBlack)
+{
+    // Black's rooks stand behind their own men: no check in the node.
+    // Be7-f6 opens the e-file for Re1+, which nothing of White's can take;
+    // d7-d6 opens nothing.  The term needs flights for the black king, so
+    // the same reply without them is the baseline.
+    struct TCase {
+        const char* fen;
+        const char* reply;
+        int delta;
+    } const cases[] = {
+        {"1k1rr3/3pb3/8/8/8/8/6PP/7K b - - 0 1", "e7f6", -1},
+        {"1k1rr3/3pb3/8/8/8/8/6PP/7K b - - 0 1", "d7d6", 0},
+        // Rich White: the term waits.
+        {"1k1rr3/3pb3/8/8/8/8/6PP/Q1Q4K b - - 0 1", "e7f6", 0},
+        // Black already has a check in the node (the d-file is open).
+        {"1k1rr3/4b3/8/8/8/8/6PP/7K b - - 0 1", "e7f6", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.reply);
+        TSearchRoot position(c.fen, 9);
+        TChessboard& node = position.Root();
+        node.m_passState = PASS_FINAL;
+        heuristic_rules::TNodeTerms terms;
+        heuristic_rules::SetUpNodeTerms(node, terms);
+        heuristic_rules::StartPass(node, terms);
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = MoveOf(c.reply);
+        ASSERT_EQ(child.MakeBlackMove(reply, false), 1);
+        TReplyScore with, without;
+        heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), 3, terms, with);
+        heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), 0, terms, without);
+        EXPECT_EQ(with.major, without.major);
+        EXPECT_EQ(with.minor - without.minor, c.delta);
+    }
 }

@@ -102,6 +102,21 @@ bool Listed(const TSearchProblem& problem, const TMove& m)
     return false;
 }
 
+// Under SH_DONTLETFIGUREUNBLOCK: the man on the square is the one guarded
+// figure, or (255) the list is empty.
+void GuardFigure(TChessboard& node, int square)
+{
+    node.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
+    std::memset(node.m_dontLetFigureUnblockSquares, 255, sizeof node.m_dontLetFigureUnblockSquares);
+    TGuardedFigureList& list = node.m_pContext->Fields().m_guardedFigures;
+    list.m_nCount = square == 255 ? 0 : 1;
+    if (square != 255) {
+        list.m_rootSquares[0] = list.m_currentSquares[0] = static_cast<uint8_t>(square);
+        node.m_dontLetFigureUnblockSquares[0] = static_cast<uint8_t>(square);
+    }
+    node.m_heurParams = node.ComputeHeurParams();
+}
+
 // The lines of the moves logs in the folder, the separator lines left out.
 int CountLogLines(const std::filesystem::path& dir)
 {
@@ -474,6 +489,29 @@ TEST(ReplyOrderingMembers, AHemmedInGuardedFigureThatCouldStepOntoTheSquare)
     EXPECT_EQ(node.m_dontLetFigureUnblockSquares[0], 41);
 }
 
+TEST(ReplyOrderingMembers, AReplyThatFreesAGuardedFigureIsSearchedEarlier)
+{
+    // The knight on a8 is guarded; b6-b5 frees its way out (2), worth -2 x 2
+    // in score, -16 in the byte.  The same reply without the figure listed is
+    // the baseline.
+    auto scoreOf = [](bool bGuarded) {
+        TSearchRoot position("n6k/8/1p6/8/8/8/8/K7 b - - 0 1", 10);
+        TChessboard& node = position.Root();
+        node.m_passState = PASS_FINAL;
+        GuardFigure(node, bGuarded ? 56 : 255);
+        TMove moves[MOVE_LIST_SIZE];
+        const int n = GenerateBlackMovesBySquare(node, moves);
+        const int kept = OrderMovesByHeuristics(node, n, moves);
+        for (int i = 0; i < kept; ++i)
+            if (moves[i] == MoveOf("b6b5"))
+                return static_cast<int>(static_cast<int8_t>(moves[i].m_score));
+        return 1000;
+    };
+    const int guarded = scoreOf(true), free = scoreOf(false);
+    ASSERT_NE(free, 1000);
+    EXPECT_EQ(guarded - free, -16);
+}
+
 TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutation)
 {
     // King and rook against king, 12 plies left: after Kf8 White has no mate
@@ -523,15 +561,7 @@ TEST(ReplyOrderingMembers, ClosingTrialsOfTheForcingReplies)
         TDeepNode d("4k3/8/8/8/3n4/8/8/R3K3 b - - 0 1", 14);
         TChessboard& node = d.Node();
         node.m_passState = PASS_HEURISTICS;
-        node.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
-        std::memset(node.m_dontLetFigureUnblockSquares, 255, sizeof node.m_dontLetFigureUnblockSquares);
-        TGuardedFigureList& list = node.m_pContext->Fields().m_guardedFigures;
-        list.m_nCount = bGuarded ? 1 : 0;
-        if (bGuarded) {
-            list.m_rootSquares[0] = 27;
-            node.m_dontLetFigureUnblockSquares[0] = 27;
-        }
-        node.m_heurParams = node.ComputeHeurParams();
+        GuardFigure(node, bGuarded ? 27 : 255);
         const TMove moves[1] = {MoveOf("d4c6")};
         int refuting = -1;
         EXPECT_EQ(reply_ordering::RunClosingTrials(node, moves, 1, &refuting),

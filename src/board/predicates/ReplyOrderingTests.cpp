@@ -156,6 +156,20 @@ bool CanSingleWhiteMajorPieceCheck(TChessboard& b)
     return false;
 }
 
+bool HasBlackPawnLostDefenceNearKing(const TChessboard& b)
+{
+    const TChessboard* parent = b.m_pParent;
+    if (!parent)
+        return false;
+    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+    for (int f = std::max(0, kf - 3); f <= std::min(7, kf + 3); ++f)
+        for (int r = std::max(0, kr - 3); r <= std::min(7, kr + 3); ++r)
+            if (b.m_squares[MakeSquare(f, r)] == BLACK_PAWN && !b.IsSquareAttackedByBlack(f, r) &&
+                parent->IsSquareAttackedByBlack(f, r))
+                return true;
+    return false;
+}
+
 bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& b)
 {
     if (b.OneColorPlayMode() != 0)

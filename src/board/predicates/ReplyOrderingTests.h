@@ -38,6 +38,10 @@ bool IsLastMoveToKeySquare(const TChessboard& node);
 // a check Black cannot take (judged without making it; with Black to move,
 // after a Black pass).
 bool CanSingleWhiteMajorPieceCheck(TChessboard& node);
+// A black pawn within three files and ranks of the black king is no longer
+// covered by Black, though it was before the last move (false without a
+// parent).
+bool HasBlackPawnLostDefenceNearKing(const TChessboard& node);
 // No pass, no castling right and no en-passant capture is left to tell the
 // position apart from its squares.
 bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& node);

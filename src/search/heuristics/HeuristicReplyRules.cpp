@@ -452,6 +452,20 @@ void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, co
     }
 }
 
+// A quiet reply that leaves Black more unattacked material than White has
+// on the board, with flights for the king and a counter-chance by check,
+// is searched a little earlier (unless the node itself had that chance).
+void ScoreQuietReply(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (r.check || t.bShallow7 || t.bRecursiveReplyTest || r.replyKingFlights == 0)
+        return;
+    int m = child.CountBlackMaterialNotAttacked();
+    if (m - node.m_nBlackPawns >= 11 && r.replyKingFlights >= 3)
+        m += r.replyKingFlights;
+    if (WhiteMaterial(child) < m && TestBlackRepliesRecursively(child))
+        s.minor -= 1;
+}
+
 // A first-rank man that steps off from in front of its pawn, and the switches' terms.
 void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const TMove& reply, TReplyScore& s)
 {
@@ -954,6 +968,7 @@ void StartPass(TChessboard& node, TNodeTerms& t)
         t.nLastWhitePawnScore = BlackKingDistanceScore(node, t.nLastWhitePawnFile, t.nLastWhitePawnRank);
     }
     t.nPassByte = node.m_passState;
+    t.bRecursiveReplyTest = !t.bShallow7 && TestBlackRepliesRecursively(node);
     t.sqWhitePromoPawn = promotion_stop::FindFreelyPromotingPawn(node);
     std::fill(std::begin(t.nodeFreeLines), std::end(t.nodeFreeLines), int8_t{-1});
     std::fill(std::begin(t.nodeFreeDiagonals), std::end(t.nodeFreeDiagonals), int8_t{-1});
@@ -986,6 +1001,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     r.discoveredCheck = reply_ordering::ScoreCheckingReply(
         node, child, reply, reply_ordering::TCheckTerms{t.bSecondPass, t.nWhiteOfficers, NoHeavyPieces(node), t.HasBlackPromoPawn()},
         s);
+    ScoreQuietReply(node, child, r, t, s);
     if (r.check && !t.bSecondPass && !t.bShallow7)
         ScoreCheckDanger(node, child, r, t, s);
     ScoreSwitches(node, child, r, reply, s);

@@ -22,6 +22,7 @@
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/ChecksProbe.h"
+#include "board/predicates/GuardedFigureList.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/HeuristicReplyRules.h"
@@ -290,7 +291,7 @@ private:
                 if (PieceKind(m_node.m_squares[m_moves[i].m_from]) == KIND_KING)
                     ++m_a.kingReplies;
                 heuristic_rules::ScoreReply(m_node, child, m_moves[i], m_nReplyKingFlights, m_terms, s);
-                s.major += GuardedFigureTerm(child, m_moves[i]);
+                ScoreGuardedFigures(child, m_moves[i], s);
             } else {
                 ScoreReply(m_node, child, m_moves[i], m_a, s);
             }
@@ -471,17 +472,19 @@ private:
     }
 
     // Under SH_DONTLETFIGUREUNBLOCK (the reference also when the forced-mate
-    // switch stands in for the node's own mask): a reply onto a square a
-    // hemmed-in guarded figure could use is searched later.
-    int GuardedFigureTerm(TChessboard& child, const TMove& reply)
+    // switch stands in for the node's own mask): a reply that frees a
+    // guarded figure is searched earlier (less so when it promotes to a
+    // minor piece), one onto a square a hemmed-in guarded figure could use
+    // later.
+    void ScoreGuardedFigures(TChessboard& child, const TMove& reply, TReplyScore& s)
     {
         const uint32_t mask = m_node.m_specialHeuristics;
         if (mask == 0 || m_node.m_shPliesLeft <= 2)
-            return 0;
+            return;
         constexpr bool bReference = M.variant == TOrderingVariant::Reference;
         if (!(mask & SH_DONTLETFIGUREUNBLOCK)) {
             if (!bReference || !m_pFrame->IsNarrowed() || !(m_pFrame->SavedMask() & SH_DONTLETFIGUREUNBLOCK))
-                return 0;
+                return;
             // The move maker followed no figure under the narrowed mask.
             for (uint8_t& square : child.m_dontLetFigureUnblockSquares)
                 if (square == reply.m_from) {
@@ -489,7 +492,23 @@ private:
                     break;
                 }
         }
-        return CanGuardedFigureReachSquare<bReference>(child, reply.m_to);
+        int delta = 0;
+        if (const int t = TestBlockingFigures(m_node, reply.m_from, reply.m_to)) {
+            const int promoted = reply.PromotionKind();
+            delta = promoted == 0 || promoted == KIND_QUEEN ? -2 * t : promoted == KIND_ROOK ? -t : -(t / 2);
+        }
+        delta += CanGuardedFigureReachSquare<bReference>(child, reply.m_to);
+        if ((m_node.m_kingFlags & KF_KEY_SQUARE_SWITCH) && !m_terms.bShallow13) {
+            if (HasBlackPawnLostDefenceNearKing(child))
+                s.major += 2;
+            const int from = reply.m_from;
+            const TPieceCode mover = m_node.m_squares[from];
+            if ((mask & SH_KEYSQUARE) &&
+                (mover == BLACK_KING || ((mask & SH_DONTLETFIGUREUNBLOCK) && m_node.FindGuardedFigureIndex(from) != 255) ||
+                 (mover == BLACK_PAWN && SquareDistance(from, m_node.BlackKingSquare()) <= 3)))
+                s.minor -= 6;
+        }
+        s.major += delta;
     }
 
     // A promotion that checks a white king with at most two free squares, far
