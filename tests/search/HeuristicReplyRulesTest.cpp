@@ -29,6 +29,27 @@ struct TFixture {
     int major, minor;
 };
 
+// The reply's terms on the node, the king's flights counted as the
+// ordering counts them (the king lifted).
+TReplyScore ScoreOn(TChessboard& node, const char* reply, int anchor = 255)
+{
+    heuristic_rules::TNodeTerms terms;
+    heuristic_rules::SetUpNodeTerms(node, terms);
+    heuristic_rules::StartPass(node, terms);
+    terms.sqDiagonalAnchor = anchor;
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = MoveOf(reply);
+    EXPECT_EQ(child.MakeBlackMove(made, false), 1);
+    int flights = 0;
+    if (!terms.bShallow7) {
+        board_scratch::TLiftedMan lifted(child, child.BlackKingSquare());
+        flights = child.CountBlackKingFlightSquares();
+    }
+    TReplyScore s;
+    heuristic_rules::ScoreReply(node, child, MoveOf(reply), flights, terms, s);
+    return s;
+}
+
 TReplyScore Score(const TFixture& f)
 {
     TSearchRoot position(f.fen, f.plies);
@@ -36,22 +57,7 @@ TReplyScore Score(const TFixture& f)
     node.m_nodeFlags = f.nodeFlags;
     node.m_specialHeuristics = f.mask;
     node.m_passState = f.pass;
-    heuristic_rules::TNodeTerms terms;
-    heuristic_rules::SetUpNodeTerms(node, terms);
-    heuristic_rules::StartPass(node, terms);
-    terms.sqDiagonalAnchor = f.anchor;
-    TChessboard& child = CopyToChildSlot(node);
-    TMove reply = MoveOf(f.reply);
-    EXPECT_EQ(child.MakeBlackMove(reply, false), 1);
-    // The king's flights as the ordering counts them, the king lifted.
-    int flights = 0;
-    if (!terms.bShallow7) {
-        board_scratch::TLiftedMan lifted(child, child.BlackKingSquare());
-        flights = child.CountBlackKingFlightSquares();
-    }
-    TReplyScore s;
-    heuristic_rules::ScoreReply(node, child, MoveOf(f.reply), flights, terms, s);
-    return s;
+    return ScoreOn(node, f.reply, f.anchor);
 }
 
 const TFixture kFixtures[] = {
@@ -270,4 +276,61 @@ TEST(HeuristicReplyRules, AQuietReplyThatOpensACounterCheckForRichBlack)
         EXPECT_EQ(with.major, without.major);
         EXPECT_EQ(with.minor - without.minor, c.delta);
     }
+}
+
+namespace {
+
+// The reply's terms on a node reached by White's move lastMove.
+TReplyScore ScoreAfter(const char* fen, int plies, const char* lastMove, const char* reply, uint16_t nodeFlags = 0)
+{
+    TSearchRoot position(fen, plies);
+    TChessboard& node = position.Root();
+    node.m_nodeFlags = nodeFlags;
+    node.m_passState = PASS_FINAL;
+    node.m_lastMove = MoveOf(lastMove);
+    return ScoreOn(node, reply);
+}
+
+} // namespace
+
+TEST(HeuristicReplyRules, TakingThePieceThatHadAnOfficerEnPrise)
+{
+    // Bc3 (just come from e1) attacks the rook on a5; Nxc3 takes it and the
+    // rook stands safe.  The same capture with the rook on a6, out of the
+    // bishop's reach, is the baseline.  An undefended bishop, which the rook
+    // could have left anyway, gains a bonus point; a bishop a pawn covers
+    // gains the rook's rank in score.
+    struct TCase {
+        const char* attacked;
+        const char* safe;
+        int major, minor;
+    } const cases[] = {
+        {"6k1/8/8/r7/4n3/2B5/8/3R3K b - - 0 1", "6k1/8/r7/8/4n3/2B5/8/3R3K b - - 0 1", 0, -1},
+        {"6k1/8/8/r7/4n3/2B5/1P6/3R3K b - - 0 1", "6k1/8/r7/8/4n3/2B5/1P6/3R3K b - - 0 1", -3, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.attacked);
+        const TReplyScore a = ScoreAfter(c.attacked, 9, "e1c3", "e4c3");
+        const TReplyScore b = ScoreAfter(c.safe, 9, "e1c3", "e4c3");
+        EXPECT_EQ(a.major - b.major, c.major);
+        EXPECT_EQ(a.minor - b.minor, c.minor);
+    }
+    // Near the leaves the rule waits.
+    const TReplyScore a = ScoreAfter("6k1/8/8/r7/4n3/2B5/8/3R3K b - - 0 1", 6, "e1c3", "e4c3");
+    const TReplyScore b = ScoreAfter("6k1/8/r7/8/4n3/2B5/8/3R3K b - - 0 1", 6, "e1c3", "e4c3");
+    EXPECT_EQ(a.minor, b.minor);
+    EXPECT_EQ(a.major, b.major);
+}
+
+TEST(HeuristicReplyRules, AnEdgeKingsCaptureTheWhiteKingDoesNotAnswer)
+{
+    // Node flag 0x2, 15 plies: Kh8xh7 stays on the edge with flights to
+    // spare; the pawn on h7 is one White's king can no longer take back.
+    // Without the flag, or near the leaves, the term is absent.
+    const char* fen = "7k/7P/8/8/8/8/8/KNB5 b - - 0 1";
+    const TReplyScore flagged = ScoreAfter(fen, 15, "h6h7", "h8h7", NF_PRESELECTED);
+    const TReplyScore plain = ScoreAfter(fen, 15, "h6h7", "h8h7");
+    const TReplyScore shallow = ScoreAfter(fen, 13, "h6h7", "h8h7", NF_PRESELECTED);
+    const TReplyScore shallowPlain = ScoreAfter(fen, 13, "h6h7", "h8h7");
+    EXPECT_EQ(flagged.major - plain.major - (shallow.major - shallowPlain.major), -3);
 }

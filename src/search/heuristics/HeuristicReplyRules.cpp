@@ -11,10 +11,12 @@
 #include <bit>
 #include <cstdlib>
 
+#include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/CapturePredicates.h"
 #include "board/predicates/KingLines.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SmallNodeScans.h"
@@ -507,6 +509,67 @@ void ScoreWayToCentre(TChessboard& node, TChessboard& child, TReply& r, const TN
     r.centreRuleHit = !(d == 0 && t.nBlackKingStepsToCentre == 6 && q == 6);
 }
 
+// The most valuable black man but the king that the white piece on a
+// attacks and that stands en prise there; 255 none.
+int FindEnPriseManAttackedFrom(TChessboard& node, int a)
+{
+    int best = 255, bestValue = 0;
+    for (int p = 0; p < 64; ++p) {
+        const TPieceCode man = node.m_squares[p];
+        if (!IsBlackPiece(man) || man == BLACK_KING || !node.CanPieceReach(p, a) || IsSafeForBlack(node, p))
+            continue;
+        if (const int v = PieceValue(PieceKind(man)); v > bestValue) {
+            best = p;
+            bestValue = v;
+        }
+    }
+    return best;
+}
+
+// A capture of the white piece that had a black officer en prise, after
+// which the officer stands safe: searched earlier, more so when the taken
+// piece could not have been hit otherwise.
+void ScoreRescueByCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const TBoardSolveFields& fields = node.m_pContext->Fields();
+    const bool bForcedMate = (node.m_specialHeuristics & SH_FINDFORCEDMATE) != 0;
+    if (t.bShallow7 || (bForcedMate && (fields.m_bFFMCustom || SolveStateOf(node).m_byVerifyHeuristicsAux ||
+                                        (!SolveStateOf(node).m_bFFMAddCaptures && fields.m_nFFMKind <= 4))))
+        return;
+    const int p = FindEnPriseManAttackedFrom(node, r.to);
+    if (p == 255 || p == r.from || PieceKind(node.m_squares[p]) < KIND_BISHOP)
+        return;
+    if (bForcedMate && fields.m_nFFMKind < 5 &&
+        (!SolveStateOf(node).m_bFFMAddCaptures || SquareDistance(p, node.BlackKingSquare()) > 3))
+        return;
+    if (!IsSafeForBlack(child, p))
+        return;
+    const int q = node.m_lastMove.m_to;
+    const int k = node.BlackKingSquare();
+    // The officer stands on a line with its king that does not run through q.
+    const auto& dir = geometry::g_Direction;
+    const bool bOnKingLine = dir[p][k] != geometry::DIR_NONE;
+    const bool bQOnLine = q == p || dir[p][q] == dir[p][k] || dir[q][p] == dir[p][k];
+    if (!node.CanPieceReach(p, q) || (bOnKingLine && !bQOnLine && IsBlackPiecePinnedToKing(node, p)) ||
+        CanWhiteTakeOn(node, q))
+        s.major -= AdjustedRank(PieceKind(node.m_squares[p]), node, t.HasBlackPromoPawn());
+    else
+        s.minor -= 1;
+}
+
+// Under node flag 0x2 far from the leaves: a capture by a king kept on the
+// edge, with room around it, that the white king's neighbourhood does not
+// answer.
+void ScoreEdgeKingCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    auto onEdge = [](int sq) { return SquareFile(sq) == 0 || SquareFile(sq) == 7 || SquareRank(sq) == 0 || SquareRank(sq) == 7; };
+    if (t.bShallow13 || !(node.m_nodeFlags & NF_PRESELECTED) || !onEdge(node.BlackKingSquare()) ||
+        !onEdge(child.BlackKingSquare()) || (child.m_nWhiteRooks + child.m_nWhiteQueens > 0 && r.captureRank < 3))
+        return;
+    if (r.replyKingFlights > 2 && !TestWhiteKingNeighbourhoodForSquare(child, r.to))
+        s.major -= 3;
+}
+
 // Captures, and a man stepping next to its king.
 void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
@@ -520,6 +583,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
     }
     if (r.capturedKind) {
         s.major -= r.captureRank;
+        ScoreRescueByCapture(node, child, r, t, s);
         bool bHeavyRules = false, bPromotionThreat = false;
         if (r.captureRank == 1) {
             if (r.toRank == 6) {
@@ -577,6 +641,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
                 (promotionTest == 0 || (promotionTest == 255 && promotion_stop::FindFreelyPromotingPawn(child) < 0)))
                 s.major -= 5;
         }
+        ScoreEdgeKingCapture(node, child, r, t, s);
     }
     // A man steps next to its king from farther away.
     const int bk = node.BlackKingSquare();
