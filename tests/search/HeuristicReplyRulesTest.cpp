@@ -334,3 +334,20 @@ TEST(HeuristicReplyRules, AnEdgeKingsCaptureTheWhiteKingDoesNotAnswer)
     const TReplyScore shallowPlain = ScoreAfter(fen, 13, "h6h7", "h8h7");
     EXPECT_EQ(flagged.major - plain.major - (shallow.major - shallowPlain.major), -3);
 }
+
+TEST(HeuristicReplyRules, ARookThatPinsAWhiteBishopToItsKing)
+{
+    // Rh6-e6 pins the bishop on e4, which nothing holds (grade 2 in both
+    // gradings).  Rich in material (node flag 0x100) Black gains 5 in score;
+    // otherwise the grade in bonus, as White cannot take on e6.  Near the
+    // leaves only the rich form is scored.
+    const char* fen = "1k6/8/7r/8/4B3/8/8/R3K3 b - - 0 1";
+    const TReplyScore rich = ScoreAfter(fen, 9, "e2e1", "h6e6", NF_WHITE_MATERIAL_TESTED);
+    const TReplyScore plain = ScoreAfter(fen, 9, "e2e1", "h6e6");
+    EXPECT_EQ(rich.major - plain.major, -5);
+    EXPECT_EQ(rich.minor - plain.minor, 2);
+    const TReplyScore richShallow = ScoreAfter(fen, 6, "e2e1", "h6e6", NF_WHITE_MATERIAL_TESTED);
+    const TReplyScore plainShallow = ScoreAfter(fen, 6, "e2e1", "h6e6");
+    EXPECT_EQ(richShallow.major - plainShallow.major, -5);
+    EXPECT_EQ(richShallow.minor, plainShallow.minor);
+}

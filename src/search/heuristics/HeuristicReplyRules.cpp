@@ -22,6 +22,7 @@
 #include "board/predicates/SmallNodeScans.h"
 #include "board/predicates/StaticPatterns.h"
 #include "search/heuristics/BlackKingCentre.h"
+#include "search/heuristics/PinGrading.h"
 #include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
@@ -452,6 +453,29 @@ void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, co
                 s.major += AdjustedRank(kind, node, t.HasBlackPromoPawn());
         }
     }
+}
+
+// A bishop, rook or queen reply that pins a white piece to White's king:
+// graded by the pin, the plain grade when Black is rich in material, else
+// the one that passes over a pinned pawn.  A piece that held a white piece
+// pinned where White could take it is not scored for the new pin.
+void ScoreLinePieceReply(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (!(r.mover & (KIND_BISHOP | KIND_ROOK)) || (!t.bBlackMaterialRich && t.bShallow7))
+        return;
+    if (reply_ordering::HeldWhitePieceBeforeKing(node, r.from) && CanWhiteTakeOn(node, r.from))
+        return;
+    if (t.bBlackMaterialRich) {
+        s.major += reply_ordering::PinGradeTerm(child, r.to, pin_grading::GradeReplyPin(child));
+        return;
+    }
+    const int k = pin_grading::GradeReplyPinA(child);
+    if (k == 0)
+        return;
+    uint8_t covers[4];
+    const bool bDefended = child.FindBlackPieceReachingSquare(r.toFile, r.toRank, covers);
+    if (r.discoveredCheck ? !(SquareDistance(r.to, child.WhiteKingSquare()) == 1 && !bDefended) : !CanWhiteTakeOn(child, r.to))
+        s.minor -= k;
 }
 
 // A quiet reply that leaves Black more unattacked material than White has
@@ -1069,6 +1093,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     ScoreQuietReply(node, child, r, t, s);
     if (r.check && !t.bSecondPass && !t.bShallow7)
         ScoreCheckDanger(node, child, r, t, s);
+    ScoreLinePieceReply(node, child, r, t, s);
     ScoreSwitches(node, child, r, reply, s);
     ScoreWayToCentre(node, child, r, t, s);
     ScoreCapture(node, child, r, t, s);

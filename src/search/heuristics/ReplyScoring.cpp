@@ -22,6 +22,40 @@
 #include "search/runtime/SearchProblem.h"
 
 namespace reply_ordering {
+
+bool HeldWhitePieceBeforeKing(const TChessboard& node, int from)
+{
+    const TPieceCode mover = node.m_squares[from];
+    const int wk = node.WhiteKingSquare();
+    const int dir = geometry::g_Direction[from][wk];
+    if (dir == geometry::DIR_NONE || !(mover & geometry::SliderBit(dir)))
+        return false;
+    const int x = geometry::FirstPieceOnRay(node.m_squares, from, dir);
+    if (x < 0 || x == wk || !geometry::IsLineClear(node.m_squares, x, wk))
+        return false;
+    const TPieceCode held = node.m_squares[x];
+    return IsWhitePiece(held) && (held & KIND_MASK) != KIND_PAWN && !(held & geometry::SliderBit(dir));
+}
+
+int PinGradeTerm(const TChessboard& child, int to, int grade)
+{
+    if (grade == 0)
+        return 0;
+    const int wk = child.WhiteKingSquare();
+    const int dirTo = geometry::g_Direction[to][wk];
+    bool whitePawn = false;
+    if (dirTo != geometry::DIR_NONE) {
+        const int y = geometry::FirstPieceOnRay(child.m_squares, to, dirTo);
+        whitePawn = y >= 0 && y != wk && child.m_squares[y] == WHITE_PAWN && geometry::IsLineClear(child.m_squares, y, wk);
+    }
+    // Whether Black's pawn could then promote is not judged: a pinned pawn
+    // changes nothing here.
+    if (whitePawn)
+        return 0;
+    if (child.IsSquareAttackedByWhite(to & 7, to >> 3) && !child.IsSquareAttackedByBlackExceptKing(to & 7, to >> 3))
+        return 0;
+    return grade >= 2 ? -5 : -2;
+}
 namespace {
 
 constexpr int kCentreDistance[8] = {3, 2, 1, 0, 0, 1, 2, 3};
@@ -100,33 +134,9 @@ void ScorePin(TChessboard& node, const TChessboard& child, const TReply& r, cons
 {
     if (!a.blackMaterialFlag || !(r.mover & (KIND_BISHOP | KIND_ROOK)))
         return;
-    const int wk = node.WhiteKingSquare();
-    const int dirFrom = geometry::g_Direction[r.from][wk];
-    if (dirFrom != geometry::DIR_NONE && (r.mover & geometry::SliderBit(dirFrom))) {
-        const int x = geometry::FirstPieceOnRay(node.m_squares, r.from, dirFrom);
-        if (x >= 0 && x != wk && geometry::IsLineClear(node.m_squares, x, wk)) {
-            const TPieceCode held = node.m_squares[x];
-            if (IsWhitePiece(held) && (held & KIND_MASK) != KIND_PAWN && !(held & geometry::SliderBit(dirFrom)) &&
-                !promotion_stop::CanWhiteReachSquare(node, r.from))
-                return;
-        }
-    }
-    const int g = pin_grading::GradeReplyPin(child);
-    if (g == 0)
+    if (HeldWhitePieceBeforeKing(node, r.from) && !promotion_stop::CanWhiteReachSquare(node, r.from))
         return;
-    const int dirTo = geometry::g_Direction[r.to][wk];
-    bool whitePawn = false;
-    if (dirTo != geometry::DIR_NONE) {
-        const int y = geometry::FirstPieceOnRay(child.m_squares, r.to, dirTo);
-        whitePawn = y >= 0 && y != wk && child.m_squares[y] == WHITE_PAWN && geometry::IsLineClear(child.m_squares, y, wk);
-    }
-    // Whether Black's pawn could then promote is not judged: a pinned pawn
-    // changes nothing here.
-    if (whitePawn)
-        return;
-    if (AttackedByWhite(child, r.to) && !child.IsSquareAttackedByBlackExceptKing(r.to & 7, r.to >> 3))
-        return;
-    s.major -= g >= 2 ? 5 : 2;
+    s.major += PinGradeTerm(child, r.to, pin_grading::GradeReplyPin(child));
 }
 
 // A pawn on the first rank that shields the pawn above it from behind.
