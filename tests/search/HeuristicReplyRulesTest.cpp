@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "board/BoardScratch.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/HeuristicReplyRules.h"
+#include "search/heuristics/ReducedPositions.h"
 #include "search/heuristics/ReplyOrdering.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
 #include "support/TestMoves.h"
@@ -350,4 +354,41 @@ TEST(HeuristicReplyRules, ARookThatPinsAWhiteBishopToItsKing)
     const TReplyScore plainShallow = ScoreAfter(fen, 6, "e2e1", "h6e6");
     EXPECT_EQ(richShallow.major - plainShallow.major, -5);
     EXPECT_EQ(richShallow.minor, plainShallow.minor);
+}
+
+TEST(HeuristicReplyRules, TheSeaSnakesShuttleAndTheWayInForWhitesKing)
+{
+    // The bishop shuttles between d4 and f6; White's king walks to e5.
+    TSeaSnakeRecord snake;
+    snake.m_sqKeyFigure = static_cast<uint8_t>(SquareOf("d4"));
+    snake.m_sqKeyFigureTarget = static_cast<uint8_t>(SquareOf("f6"));
+    snake.m_sqSeaSnakeFrom = static_cast<uint8_t>(SquareOf("e5"));
+    snake.m_pcKeyFigure = BLACK_BISHOP;
+    auto score = [&](const char* fen, const char* reply, bool bRecord, bool bStored) {
+        TSearchProblem problem;
+        TSearchRoot position(fen, 19);
+        TChessboard& node = position.Root();
+        node.m_pProblem = &problem;
+        node.m_specialHeuristics = SH_SEASNAKE;
+        node.m_passState = PASS_FINAL;
+        if (bRecord)
+            node.m_pContext->Fields().m_SeaSnake = snake;
+        if (bStored) {
+            // Every square open to the king but g2.
+            uint8_t map[64];
+            std::memset(map, 1, sizeof map);
+            map[SquareOf("g2")] = 0;
+            AddReducedPosition(node, snake, map, snake.m_sqKeyFigure, snake.m_sqKeyFigureTarget, snake.m_sqSeaSnakeFrom, {});
+        }
+        return ScoreOn(node, reply).major;
+    };
+    // The shuttle itself: -10, unless White's king stands on e5 already.
+    const char* far = "7k/6pp/8/8/3b4/8/8/K7 b - - 0 1";
+    EXPECT_EQ(score(far, "d4f6", true, false) - score(far, "d4f6", false, false), -10);
+    const char* arrived = "7k/6pp/8/4K3/3b4/8/8/8 b - - 0 1";
+    EXPECT_EQ(score(arrived, "d4f6", true, false) - score(arrived, "d4f6", false, false), 0);
+    // g3-g2 beside White's king on h2 opens g3, which the king map admits,
+    // and closes g2 to it: -20 with the reduced position stored.
+    const char* pawn = "7k/6pp/8/8/3b4/6p1/7K/8 b - - 0 1";
+    EXPECT_EQ(score(pawn, "g3g2", true, true) - score(pawn, "g3g2", true, false), -20);
 }

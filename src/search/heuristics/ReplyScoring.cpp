@@ -18,6 +18,7 @@
 #include "board/predicates/SmallNodeScans.h"
 #include "search/heuristics/PinGrading.h"
 #include "search/heuristics/PromotionStopTests.h"
+#include "search/heuristics/ReducedPositions.h"
 #include "search/heuristics/ReplyScoring.h"
 #include "search/runtime/SearchProblem.h"
 
@@ -634,6 +635,34 @@ bool ScoreCheckingReply(const TChessboard& node, const TChessboard& child, const
     return true;
 }
 
+namespace {
+
+// Under SH_SEASNAKE: the key figure's own shuttle, unless White's king has
+// reached its approach square; and a man next to White's king that steps
+// down and lets the king onto a square of the reduced position's king map
+// it could not enter before.
+void ScoreSeaSnakeShuttle(TChessboard& node, TChessboard& child, int from, int to, TReplyScore& s)
+{
+    const TSeaSnakeRecord& snake = node.m_pContext->Fields().m_SeaSnake;
+    const int s1 = snake.m_sqKeyFigure, s2 = snake.m_sqKeyFigureTarget;
+    if (s1 >= 64)
+        return;
+    const int wk = node.WhiteKingSquare();
+    auto isKeySquare = [&](int sq) { return sq == s1 || sq == s2; };
+    if (wk != snake.m_sqSeaSnakeFrom && isKeySquare(from) && isKeySquare(to))
+        s.major -= 10;
+    if (SquareDistance(from, wk) != 1 || from - to != 8 || node.IsSquareAttackedByBlack(from & 7, from >> 3))
+        return;
+    // The look-up may extend the record, which plays on the child slots.
+    const TChessboard saved = child;
+    const TKingRouteDataPtr record = FindReducedPosition(node, snake, s1, s2);
+    child = saved;
+    if (record && record->m_kingMap[from] != 0 && (SquareDistance(to, wk) > 1 || record->m_kingMap[to] == 0))
+        s.major -= 20;
+}
+
+} // namespace
+
 // The special heuristics' own terms: replies that break what a switch
 // assumes are searched first.
 void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
@@ -670,6 +699,8 @@ void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& 
     if (mask & SH_SEASNAKE) {
         if (check)
             s.major -= 12;
+        if (node.m_pContext)
+            ScoreSeaSnakeShuttle(node, child, from, to, s);
         if (capturedKind >= KIND_BISHOP)
             s.major -= 20;
     }
