@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "board/BoardScratch.h"
 #include "board/SpecialHeuristics.h"
@@ -52,6 +53,25 @@ TReplyScore ScoreOn(TChessboard& node, const char* reply, int anchor = 255)
     TReplyScore s;
     heuristic_rules::ScoreReply(node, child, MoveOf(reply), flights, terms, s);
     return s;
+}
+
+// The reply's terms with three flights for the black king and with none:
+// the rules that ask for flights make the difference.
+std::pair<TReplyScore, TReplyScore> ScoreWithAndWithoutFlights(const char* fen, int plies, const char* reply)
+{
+    TSearchRoot position(fen, plies);
+    TChessboard& node = position.Root();
+    node.m_passState = PASS_FINAL;
+    heuristic_rules::TNodeTerms terms;
+    heuristic_rules::SetUpNodeTerms(node, terms);
+    heuristic_rules::StartPass(node, terms);
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = MoveOf(reply);
+    EXPECT_EQ(child.MakeBlackMove(made, false), 1);
+    TReplyScore with, without;
+    heuristic_rules::ScoreReply(node, child, MoveOf(reply), 3, terms, with);
+    heuristic_rules::ScoreReply(node, child, MoveOf(reply), 0, terms, without);
+    return {with, without};
 }
 
 TReplyScore Score(const TFixture& f)
@@ -265,18 +285,7 @@ TEST(HeuristicReplyRules, AQuietReplyThatOpensACounterCheckForRichBlack)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.reply);
-        TSearchRoot position(c.fen, 9);
-        TChessboard& node = position.Root();
-        node.m_passState = PASS_FINAL;
-        heuristic_rules::TNodeTerms terms;
-        heuristic_rules::SetUpNodeTerms(node, terms);
-        heuristic_rules::StartPass(node, terms);
-        TChessboard& child = CopyToChildSlot(node);
-        TMove reply = MoveOf(c.reply);
-        ASSERT_EQ(child.MakeBlackMove(reply, false), 1);
-        TReplyScore with, without;
-        heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), 3, terms, with);
-        heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), 0, terms, without);
+        const auto [with, without] = ScoreWithAndWithoutFlights(c.fen, 9, c.reply);
         EXPECT_EQ(with.major, without.major);
         EXPECT_EQ(with.minor - without.minor, c.delta);
     }
@@ -391,4 +400,29 @@ TEST(HeuristicReplyRules, TheSeaSnakesShuttleAndTheWayInForWhitesKing)
     // and closes g2 to it: -20 with the reduced position stored.
     const char* pawn = "7k/6pp/8/8/3b4/6p1/7K/8 b - - 0 1";
     EXPECT_EQ(score(pawn, "g3g2", true, true) - score(pawn, "g3g2", true, false), -20);
+}
+
+TEST(HeuristicReplyRules, AQuietReplyThatLeavesTheQueenToAForkingCheck)
+{
+    // Nb5-c7+ forks the king on e8 and Black's only queen on a8: a quiet
+    // reply such as h7-h6 leaves the queen to it and waits a bonus point.
+    // The term needs three flights for the black king: the same reply
+    // without them is the baseline.  A knight on a3 has no fork.
+    struct TCase {
+        const char* fen;
+        int delta;
+    } const cases[] = {
+        {"q3k3/7p/8/1N6/8/8/8/7K b - - 0 1", 1},
+        {"q3k3/7p/8/8/8/N7/8/7K b - - 0 1", 0},
+        // Qxd8+, covered by the rook behind: the king cannot take back.
+        {"3qk3/7p/8/8/8/8/3Q4/3R3K b - - 0 1", 1},
+        // Without the rook the king takes back: no win.
+        {"3qk3/7p/8/8/8/8/3Q4/7K b - - 0 1", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const auto [with, without] = ScoreWithAndWithoutFlights(c.fen, 15, "h7h6");
+        EXPECT_EQ(with.major, without.major);
+        EXPECT_EQ(with.minor - without.minor, c.delta);
+    }
 }

@@ -16,6 +16,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/BlackLineMoves.h"
 #include "board/predicates/CapturePredicates.h"
 #include "board/predicates/KingLines.h"
 #include "board/predicates/ReplyOrderingTests.h"
@@ -478,18 +479,96 @@ void ScoreLinePieceReply(TChessboard& node, TChessboard& child, const TReply& r,
         s.minor -= k;
 }
 
+// Black cannot take the white man on t at once: not with the king (White
+// covers t once the king is lifted), not with another man, not en passant
+// after its double step; against a check from elsewhere only the king's
+// capture counts.
+bool IsWhiteManSafeOn(TChessboard& b, int t)
+{
+    return !CanBlackCaptureMovingPiece(b, SquareFile(t), SquareRank(t), NO_SQUARE);
+}
+
+// Every answer of Black to White's check on w leaves the man from a (now
+// on its square or where it went) to be won, and no answer wins White more
+// than half its worth.
+bool DoesCheckWinPiece(TChessboard& w, int a, int worth, int gained)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = w.GenerateBlackMovesOutOfCheck(replies);
+    if (n == 0)
+        return true; // mate
+    for (int i = 0; i < n; ++i) {
+        TChessboard& answer = CopyToChildSlot(w);
+        TMove reply = replies[i];
+        const TBlackMoveResult made = answer.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES)
+            return false;
+        const int lost = reply.m_from != reply.m_to ? PieceValue(PieceKind(w.m_squares[reply.m_to])) : 0;
+        const int d = reply.m_from == a ? reply.m_to : a;
+        const int balance = gained - lost;
+        if (balance < 0 && -balance >= worth / 2)
+            return false;
+        if (balance < -1 ? !TestWhiteKingNeighbourhoodForSquare(answer, d) : IsSafeForBlack(answer, d))
+            return false;
+    }
+    return true;
+}
+
+// White, to move, has a check that wins the black man on a: taking it with
+// a check it survives, or a check after which every answer leaves the man
+// to be won without White losing half its worth.
+bool CanWhiteWinPieceByCheck(TChessboard& b, int a)
+{
+    const int worth = PieceValue(PieceKind(b.m_squares[a]));
+    const int k = b.BlackKingSquare();
+    TMove checks[MOVE_LIST_SIZE];
+    const int n = b.GenerateWhiteCheckingMoves(checks);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& w = CopyToChildSlot(b);
+        TMove move = checks[i];
+        if (!w.MakeWhiteMove(move) || w.m_blackKingChecker == NO_CHECK)
+            continue;
+        if (move.m_to == a) {
+            // Against a discovered or a double check only the king's capture
+            // answers; the safety test knows.
+            if (IsWhiteManSafeOn(w, a))
+                return true;
+            continue;
+        }
+        if (!w.ScoreBlackKingMobility(SquareFile(a), SquareRank(a), k) && w.HasKingFlightSquare(w.m_blackKingFile, w.m_blackKingRank))
+            continue;
+        const int gained = PieceValue(PieceKind(b.m_squares[move.m_to]));
+        if (DoesCheckWinPiece(w, a, worth, gained))
+            return true;
+    }
+    return false;
+}
+
 // A quiet reply that leaves Black more unattacked material than White has
 // on the board, with flights for the king and a counter-chance by check,
-// is searched a little earlier (unless the node itself had that chance).
+// is searched a little earlier (unless the node itself had that chance);
+// one that leaves Black's only queen to a winning check, a little later.
 void ScoreQuietReply(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
-    if (r.check || t.bShallow7 || t.bRecursiveReplyTest || r.replyKingFlights == 0)
+    if (r.check || t.bShallow7)
         return;
-    int m = child.CountBlackMaterialNotAttacked();
-    if (m - node.m_nBlackPawns >= 11 && r.replyKingFlights >= 3)
-        m += r.replyKingFlights;
-    if (WhiteMaterial(child) < m && TestBlackRepliesRecursively(child))
-        s.minor -= 1;
+    if (!t.bRecursiveReplyTest && r.replyKingFlights != 0) {
+        int m = child.CountBlackMaterialNotAttacked();
+        if (m - node.m_nBlackPawns >= 11 && r.replyKingFlights >= 3)
+            m += r.replyKingFlights;
+        if (WhiteMaterial(child) < m && TestBlackRepliesRecursively(child))
+            s.minor -= 1;
+    }
+    // Black's only queen, safe where it stands, that White wins by a check.
+    if (t.bShallow13 || child.m_nBlackQueens != 1 || r.replyKingFlights < 3)
+        return;
+    int q = 0;
+    while (q < 64 && child.m_squares[q] != BLACK_QUEEN)
+        ++q;
+    if (q < 64 && IsSafeForBlack(child, q) && CanWhiteWinPieceByCheck(child, q))
+        s.minor += 1;
 }
 
 // A first-rank man that steps off from in front of its pawn, and the switches' terms.
