@@ -17,6 +17,7 @@
 #include "search/heuristics/BlackKingFreedom.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/SecondPassPredicates.h"
@@ -341,7 +342,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
 }
 
 bool FindSecondPassVerdict(TChessboard& node, TChessboard& child, const TSecondPassNode& v,
-                           const TPreselectionFrame& frame, int8_t& score)
+                           TPreselectionFrame& frame, int8_t& score)
 {
     if (frame.bForcedMatePreferred && child.RepeatsEarlierPositionWithin(node.m_shPliesAtRoot)) {
         score = SECOND_PASS_REPEATS;
@@ -358,8 +359,22 @@ bool FindSecondPassVerdict(TChessboard& node, TChessboard& child, const TSecondP
             return true;
         }
     }
-    // The problem's sort indications and expected-move tables are not handed
-    // down to the search: no move is named by them.
+    if (frame.nIndicationBias != 0 && frame.bSortIndicationsApply) {
+        const TIndicationFit fit = FitSortIndications(child, frame.nWhiteMoveNumber);
+        switch (fit.m_kind) {
+        case TIndicationKind::Negated: score = SECOND_PASS_NO_MATE; break;
+        case TIndicationKind::Named: score = SECOND_PASS_NAMED; break;
+        case TIndicationKind::Weighted:
+            // The more letters a pattern has, the earlier its move.
+            score = static_cast<int8_t>(static_cast<uint8_t>(
+                SECOND_PASS_NAMED + std::max(0, frame.nMaxIndicationLetters - fit.m_nLetters + 1)));
+            break;
+        default: return false;
+        }
+        frame.bIndicationMatched = true;
+        return true;
+    }
+    // The expected-move tables have no writer: no move is named by them.
     return false;
 }
 

@@ -151,10 +151,10 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
 
 // A verdict that settles a move before any test (the position after the
 // move is `child`): a repetition, the registers' knowledge of Black's
-// replies, a sort indication, the expected-move tables.  True with the
-// score in `score`.
+// replies, a sort indication (noted in the frame), the expected-move
+// tables.  True with the score in `score`.
 bool FindSecondPassVerdict(TChessboard& node, TChessboard& child, const TSecondPassNode& values,
-                           const TPreselectionFrame& frame, int8_t& score);
+                           TPreselectionFrame& frame, int8_t& score);
 
 // The class of the man that checks the black king on the board: pawn 1,
 // bishop 2, knight 2, rook 3, queen 4, king 5; 0 without check.  A double
