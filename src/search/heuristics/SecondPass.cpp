@@ -16,6 +16,7 @@
 #include "board/predicates/PawnScans.h"
 #include "search/heuristics/BlackKingFreedom.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
+#include "search/heuristics/NeighbourTestPieces.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/PreselectionRoute.h"
@@ -327,6 +328,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.bQueenEndgameMode = bQuiet && v.whiteKingApproachNode < 5 ? true : v.bBlackMayPass;
     std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
     v.whiteKingCheckerCode = GetWhiteKingChecker(node, v.whiteKingCheckerSquare);
+    v.pieceCountValue = ListWhitePiecesPassingNeighbourTests(node, nullptr);
     FindUnprotectedBlackOfficer(node, v);
     AnalyzeAdvancedBlackPawn(node, v);
     AnalyzeChosenWhitePawn(node, v);
@@ -378,6 +380,27 @@ bool FindSecondPassVerdict(TChessboard& node, TChessboard& child, const TSecondP
     return false;
 }
 
+void ScoreOfficerMobilityLost(TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (v.pieceCountValue == 0 || ListWhitePiecesPassingNeighbourTests(child, nullptr) >= v.pieceCountValue)
+        return;
+    const int to = m.move.m_to, toFile = SquareFile(to), toRank = SquareRank(to);
+    const TPieceCode mover = child.m_squares[to];
+    if (mover == WHITE_KING || mover == WHITE_PAWN) {
+        m.bonusCount -= 3;
+        return;
+    }
+    const int king = child.BlackKingSquare();
+    const bool bHangsAtKing =
+        SquareDistance(to, king) == 1 && !child.IsAttackedWithSquareVacated(toFile, toRank, king);
+    if (bHangsAtKing)
+        return;
+    const bool bDiscovered = child.m_blackKingChecker != NO_CHECK && child.m_blackKingChecker != to;
+    uint8_t reacher[2];
+    if (bDiscovered || !child.FindBlackPieceReachingSquare(toFile, toRank, reacher))
+        m.bonusCount -= 3;
+}
+
 void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode& v, TSecondPassMove& m)
 {
     m.movedPiece = node.m_squares[m.move.m_from];
@@ -394,6 +417,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     m.bPawnCapture = false;
     if (m.capturedPiece) {
         ScoreCapture(node, child, v, m);
+        ScoreOfficerMobilityLost(child, v, m);
         if (DoesCaptureFreeWhitePawn(child))
             m.bonusCount -= 3;
     }

@@ -96,6 +96,9 @@ struct TSecondPassNode {
     bool bTwoKnightsOnly = false;
     // Set once a call when the stalemate trap made the pass start again.
     bool bRestartedForStalemate = false;
+    // The white officers that pass their neighbourhood test around the
+    // black king (0: a capture's loss of them is not weighed).
+    uint8_t pieceCountValue = 0;
 };
 
 // The values of one move the tests share; bonusCount weighs four times.
@@ -145,6 +148,11 @@ void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecond
 // bishop's diagonals and centre, the knight's approach, promotions and the
 // king's approach.
 void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& values, TSecondPassMove& m);
+
+// A capture after which fewer white officers pass their neighbourhood test
+// than in the node: bonusCount -3, unless the capturer, next to the black
+// king and undefended, or reached by a black man, is only lost again.
+void ScoreOfficerMobilityLost(TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
 
 // The node values of the pass.
 TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFrame& frame);
