@@ -539,3 +539,25 @@ TEST(SecondPass, CaptureThatCostsOfficerMobility)
         EXPECT_EQ(m.bonusCount, c.bonus) << c.fen << " " << c.move;
     }
 }
+
+// White wins back what every reply takes, and two more: mated counts as won,
+// stalemated as lost; a single interposition that White takes with mate wins.
+TEST(SecondPassPredicates, WhiteRegainsAfterEveryReply)
+{
+    const struct {
+        const char* fen;
+        bool bRegains;
+    } cases[] = {
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", true},          // mated
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false},         // stalemated
+        {"R6k/8/6K1/8/8/8/8/4r3 b - - 0 1", true},         // Re8 Rxe8 mate
+        {"R6k/8/5nK1/8/8/8/8/4r3 b - - 0 1", false},       // the interposer is guarded
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen, 12);
+        TChessboard& board = n.Root();
+        const TChessboard before = board;
+        EXPECT_EQ(DoesWhiteRegainAfterEveryReply(board, 1, -1), c.bRegains) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &board, sizeof before), 0) << c.fen;
+    }
+}

@@ -20,6 +20,7 @@
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/PreselectionRoute.h"
+#include "search/heuristics/PreselectionSearches.h"
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "search/runtime/SearchProblem.h"
@@ -329,6 +330,9 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
     v.whiteKingCheckerCode = GetWhiteKingChecker(node, v.whiteKingCheckerSquare);
     v.pieceCountValue = ListWhitePiecesPassingNeighbourTests(node, nullptr);
+    v.bQueenJustPromoted = node.m_pParent && node.m_pParent->m_lastMove.PromotionKind() == KIND_QUEEN;
+    if (v.bQueenJustPromoted && CanWhiteKeepMaterialGain(node, 3, 2, 0, -1))
+        v.promotionFollowUp = 1;
     FindUnprotectedBlackOfficer(node, v);
     AnalyzeAdvancedBlackPawn(node, v);
     AnalyzeChosenWhitePawn(node, v);
@@ -429,6 +433,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     ScoreSecondPassPatterns(node, child, v, m);
     ScoreAdvancedBlackPawn(node, child, v, m);
     ScoreBlackPawnAdvance(node, child, v, m);
+    ScoreExchange(child, v, m);
     ScoreNoMoveTable(node, child, v, m);
 }
 

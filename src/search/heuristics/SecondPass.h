@@ -99,6 +99,11 @@ struct TSecondPassNode {
     // The white officers that pass their neighbourhood test around the
     // black king (0: a capture's loss of them is not weighed).
     uint8_t pieceCountValue = 0;
+    // White's last move promoted to a queen, and the plies within which
+    // White is to win material back after a reply: 1 when it wins two
+    // points in three plies already, else 3.
+    bool bQueenJustPromoted = false;
+    uint8_t promotionFollowUp = 3;
 };
 
 // The values of one move the tests share; bonusCount weighs four times.
@@ -153,6 +158,11 @@ void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v
 // than in the node: bonusCount -3, unless the capturer, next to the black
 // king and undefended, or reached by a black man, is only lost again.
 void ScoreOfficerMobilityLost(TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+
+// The exchange test: a move after which White wins back whatever Black's
+// reply takes (within the promotion follow-up after a new queen, else at
+// once) comes earlier, more so against a single black officer.
+void ScoreExchange(TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
 
 // The node values of the pass.
 TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFrame& frame);
