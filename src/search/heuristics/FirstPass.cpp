@@ -186,6 +186,8 @@ int GetMaxBlackKingFlightAfterReplies(TChessboard& child)
 TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TFirstPassNode v;
+    v.keyWhiteFigureSquare = frame.keyWhiteFigureSquare;
+    v.bKeyWhiteFigureAttacked = frame.bKeyWhiteFigureAttacked;
     v.nPinnedWhitePieces = CollectWhiteKingZone(node);
     v.nKingZoneControl = static_cast<int16_t>(node.CountWhiteControlNearBlackKing(0, 0));
     const TChessboard* up1 = node.m_pParent;
@@ -361,6 +363,20 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
             S = k == KIND_ROOK ? 3 * S / 4 : k == KIND_QUEEN ? S / 3 : 7 * S / 8;
             if (S < 8 && k != KIND_QUEEN)
                 S += 1;
+        }
+    }
+
+    // The key figure: where Black attacks it and cannot take it back, the
+    // move saves it; where it is safe, moving it away comes later, the more
+    // so when Black could take it on its new square.
+    if (F == v.keyWhiteFigureSquare) {
+        if (v.bKeyWhiteFigureAttacked) {
+            if (trial.m_nRecaptures == 0)
+                S = std::max(S - 4, 0);
+        } else {
+            S += 4;
+            if (trial.m_nRecaptures > 0)
+                S += 18;
         }
     }
 

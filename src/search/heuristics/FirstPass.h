@@ -61,6 +61,9 @@ struct TFirstPassNode {
     bool bBlackLastMoverHanging = false; // Black's last-moved officer stands undefended
     bool bMateMoveSeen = false;
     TMove mateMove = {};
+    // The key white figure (-1 none) and whether Black attacks it.
+    int8_t keyWhiteFigureSquare = -1;
+    bool bKeyWhiteFigureAttacked = false;
     // The two-rook corner ending: the edge rank and file White's rooks cage
     // the black king on, and how well the minor piece backs that corner.
     bool bTwoRookCornerCase = false;
