@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ struct TStageFixture {
         f.bmat = BlackMaterial(root);
         f.flight = CountFlightsWithKingLifted(const_cast<TChessboard&>(root));
         f.kingDistance = SquareDistance(root.WhiteKingSquare(), root.BlackKingSquare());
+        f.whiteHeavy = root.m_nWhiteQueens + root.m_nWhiteRooks;
+        f.blackMen = f.blackPiecesK + root.m_nBlackPawns;
+        f.men = f.blackPiecesK + 1 + f.whitePieces;
         return f;
     }
     uint32_t Stage()
@@ -411,4 +415,88 @@ TEST(RootPreparationServices, MergedListsKeepOneEntryPerMoveWithItsAnswerCount)
     EXPECT_EQ(heuristic[0].m_from, 1);
     EXPECT_TRUE(heuristic[1].m_from == 6 && heuristic[1].m_score == 0);
     EXPECT_TRUE(heuristic[2].m_from == 12 && heuristic[2].m_score == 3);
+}
+
+TEST(SelectionStages, LoneRookWithAPawnOnTheSeventhOnlyKeepsItsFigures)
+{
+    // Rook and pawn on b7 against rook and knight, the white king two squares
+    // from the black king on the edge: of the four confinement switches only
+    // SH_DONTLOSEANYFIGURES is left, with its pawn mode and safe mode on.
+    TStageFixture f("4k3/1P6/4K3/8/8/7n/7r/R7 w - - 0 1");
+    f.root.m_specialHeuristics = SH_ASSERTBLACKKINGSURROUNDED | SH_KEEPKINGWITHINEXTEDGE;
+    TSelectionRun run;
+    SelectConfinementStage(f.root, f.Facts(), run);
+    constexpr uint32_t kFour = SH_KING_CONFINEMENT | SH_DONTLOSEANYFIGURES;
+    EXPECT_EQ(f.root.m_specialHeuristics & kFour, SH_DONTLOSEANYFIGURES);
+    EXPECT_EQ(f.st.m_nDontLoseFiguresPawns, 2);
+    EXPECT_TRUE(run.bPawnRescue);
+    EXPECT_EQ(f.problem.m_bSafeMode, 1);
+
+    // With the pawn on the sixth rank the rule does not apply.
+    TStageFixture sixth("4k3/8/1P2K3/8/8/7n/7r/R7 w - - 0 1");
+    TSelectionRun other;
+    SelectConfinementStage(sixth.root, sixth.Facts(), other);
+    EXPECT_FALSE(other.bPawnRescue);
+    EXPECT_EQ(sixth.problem.m_bSafeMode, 0);
+}
+
+TEST(SelectionStages, LowScoredRootMovesSetTheFirstResultBit)
+{
+    // The limit is a fifth of the best score; only the moves scored from 0 up
+    // to it count.  Little black material leaves the scores to decide.
+    struct TCase {
+        std::map<int, int> scores; // score -> number of moves
+        bool bExpected;
+    };
+    const TCase cases[] = {
+        {{{0, 1}, {40, 5}}, true},  // limit 8: the move under 0
+        {{{12, 2}, {60, 1}}, true}, // limit 12 takes the key 12 itself
+        {{{13, 1}, {60, 1}}, false},
+        {{{-5, 1}, {3, 2}}, false}, // limit 0: neither key lies in 0..0
+    };
+    for (const TCase& t : cases) {
+        TStageFixture f("6k1/8/6K1/8/8/8/8/R6r w - - 0 1");
+        std::map<int, std::vector<TMove>> scores;
+        for (const auto& [score, n] : t.scores)
+            scores[score].assign(n, TMove {0, 0, 0, 0});
+        TSelectionRun run;
+        uint16_t result = 0;
+        SelectLateStage(f.root, f.Facts(), run, result, scores);
+        EXPECT_EQ((result & 0x1) != 0, t.bExpected) << t.scores.begin()->first << " " << t.scores.rbegin()->first;
+    }
+    // Black far ahead in material sets the bit without low scores.
+    TStageFixture ahead("n5k1/8/6K1/8/8/2q5/8/R6r w - - 0 1");
+    std::map<int, std::vector<TMove>> scores;
+    scores[60].push_back(TMove {0, 0, 0, 0});
+    TSelectionRun run;
+    uint16_t result = 0;
+    SelectLateStage(ahead.root, ahead.Facts(), run, result, scores);
+    EXPECT_TRUE(result & 0x1);
+}
+
+TEST(SelectionStages, LateStageCorrectionsThatExcludeEachOther)
+{
+    std::map<int, std::vector<TMove>> scores;
+    scores[10].push_back(TMove {0, 0, 0, 0});
+    // A sea snake is never solved with the forced-mate run first.
+    TStageFixture snake("6k1/8/6K1/8/8/8/8/R6r w - - 0 1");
+    snake.root.m_specialHeuristics = SH_SEASNAKE | SH_FINDFORCEDMATE;
+    TSelectionRun run;
+    uint16_t result = 0;
+    SelectLateStage(snake.root, snake.Facts(), run, result, scores);
+    EXPECT_TRUE(snake.root.m_specialHeuristics & SH_SEASNAKE);
+    EXPECT_FALSE(snake.root.m_specialHeuristics & SH_FINDFORCEDMATE);
+
+    // Bishops of one colour against a rook pawn: the king is kept near its
+    // corner, with the promoted-queen switch and none of the edge switches.
+    TStageFixture corner("7k/7p/8/8/8/8/2B5/K2B4 w - - 0 1");
+    corner.root.m_specialHeuristics =
+        SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETPROMOTEDFIGUREMOVE;
+    TSelectionRun cornerRun;
+    SelectLateStage(corner.root, corner.Facts(), cornerRun, result, scores);
+    const uint32_t mask = corner.root.m_specialHeuristics;
+    EXPECT_TRUE(mask & SH_KEEPKINGNEARCORNER);
+    EXPECT_TRUE(mask & SH_DONTLETPROMOTEDQUEENMOVE);
+    EXPECT_FALSE(mask & (SH_KING_CONFINEMENT | SH_DONTLETPROMOTEDFIGUREMOVE));
+    EXPECT_EQ(corner.st.m_nKingNearCornerParam, 1);
 }

@@ -706,3 +706,89 @@ bool HasTwoKnightTempo(TChessboard& node, uint8_t nFlight)
     // The tempo moves are exactly the strict promotion threat's moves.
     return HasPawnPromotionThreat(node, true) || (nFlight == 0 && node.m_nWhitePawns > 0);
 }
+
+uint8_t CountAttackedNeighbourSquares(const TChessboard& node, int square)
+{
+    uint8_t n = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = SquareFile(square) + df, r = SquareRank(square) + dr;
+            if ((df || dr) && OnBoard(f, r) && node.IsSquareAttackedByWhite(f, r))
+                ++n;
+        }
+    return n;
+}
+
+uint8_t CountFreeRingSquaresKingLifted(TChessboard& node)
+{
+    board_scratch::TLiftedMan king(node, node.BlackKingSquare());
+    const int bk = MakeSquare(node.m_blackKingFile, node.m_blackKingRank);
+    uint8_t n = 0;
+    for (int s = 0; s < 64; ++s)
+        if (SquareDistance(s, bk) == 2 && !IsBlackPiece(node.m_squares[s]) && !node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)))
+            ++n;
+    return n;
+}
+
+bool IsSomeBlackFigureAttacked(const TChessboard& node)
+{
+    for (int s = 0; s < 64; ++s)
+        if (IsBlackOfficer(node.m_squares[s]) && node.IsSquareAttackedByWhite(s & 7, s >> 3))
+            return true;
+    return false;
+}
+
+int CountBlackMenInBox(const TChessboard& node, int radius, TPieceCode only)
+{
+    int n = 0;
+    for (int f = node.m_blackKingFile - radius; f <= node.m_blackKingFile + radius; ++f)
+        for (int r = node.m_blackKingRank - radius; r <= node.m_blackKingRank + radius; ++r)
+            if (OnBoard(f, r) && MakeSquare(f, r) != node.BlackKingSquare() && IsBlackPiece(node.m_squares[MakeSquare(f, r)]) &&
+                (!only || node.m_squares[MakeSquare(f, r)] == only))
+                ++n;
+    return n;
+}
+
+bool DoAllBlackFiguresPassPieceTests(TChessboard& node)
+{
+    const int figures = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
+    return figures == node.CountSpecialHeuristicPieceTestsQ() + node.CountSpecialHeuristicPieceTestsR() +
+                          node.CountSpecialHeuristicPieceTestsB() + node.CountSpecialHeuristicPieceTestsN();
+}
+
+uint8_t CountBlackRooksNearWhiteKing(TChessboard& node)
+{
+    uint64_t rooks = 0;
+    const int wf = node.m_whiteKingFile, wr = node.m_whiteKingRank;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if ((!df && !dr) || !OnBoard(wf + df, wr + dr))
+                continue;
+            uint8_t attackers[MAX_ATTACKERS + 2];
+            const uint8_t n = ListBlackPiecesReachingSquareExt(node, wf + df, wr + dr, attackers);
+            for (uint8_t i = 0; i < n; ++i) {
+                const int s = attackers[i] & 63;
+                if (node.m_squares[s] == BLACK_ROOK)
+                    rooks |= uint64_t {1} << s;
+            }
+        }
+    return static_cast<uint8_t>(__builtin_popcountll(rooks));
+}
+
+uint8_t GuardAllBlackFigures(TChessboard& root)
+{
+    uint8_t accepted = 0;
+    for (int s = 0; s < 64; ++s)
+        if (IsBlackOfficer(root.m_squares[s]))
+            accepted = static_cast<uint8_t>(accepted + AddGuardedFigureSquare(root, s));
+    return accepted;
+}
+
+uint8_t GuardAllBlackPawns(TChessboard& root)
+{
+    uint8_t accepted = 0;
+    for (int s = 0; s < 64; ++s)
+        if (root.m_squares[s] == BLACK_PAWN)
+            accepted = static_cast<uint8_t>(accepted + AddGuardedFigureSquare(root, s));
+    return accepted;
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "board/PieceCodes.h"
 #include "board/SeaSnakeRecords.h"
 #include "board/SquareList.h"
 
@@ -99,3 +100,22 @@ bool HasFreeWhiteFigureMove(TChessboard& node);
 // or else a black king without flight squares (nFlight, counted with the king
 // lifted) and a white pawn left to move.
 bool HasTwoKnightTempo(TChessboard& node, uint8_t nFlight);
+
+// The neighbours of the square that White attacks.
+uint8_t CountAttackedNeighbourSquares(const TChessboard& node, int square);
+// Squares two steps from the black king that hold no black man and that
+// White does not attack with the king lifted.
+uint8_t CountFreeRingSquaresKingLifted(TChessboard& node);
+// White attacks some black officer.
+bool IsSomeBlackFigureAttacked(const TChessboard& node);
+// Black men in the box of the given radius around the black king (only men
+// of that code when `only` is given), the king apart.
+int CountBlackMenInBox(const TChessboard& node, int radius, TPieceCode only = 0);
+// Every black officer passes its guarded-figure piece test.
+bool DoAllBlackFiguresPassPieceTests(TChessboard& node);
+// Black rooks that reach a square next to the white king.
+uint8_t CountBlackRooksNearWhiteKing(TChessboard& node);
+// Every black officer, and every black pawn, offered to the guarded-figure
+// list from a1 up; the squares it accepted.
+uint8_t GuardAllBlackFigures(TChessboard& root);
+uint8_t GuardAllBlackPawns(TChessboard& root);
