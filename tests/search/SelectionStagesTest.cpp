@@ -500,3 +500,51 @@ TEST(SelectionStages, LateStageCorrectionsThatExcludeEachOther)
     EXPECT_FALSE(mask & (SH_KING_CONFINEMENT | SH_DONTLETPROMOTEDFIGUREMOVE));
     EXPECT_EQ(corner.st.m_nKingNearCornerParam, 1);
 }
+
+TEST(SelectionPredicates, SquaresAndDefendersAroundTheBlackKing)
+{
+    struct TCase {
+        const char* fen;
+        int widePawns;       // white pawns in the wide box
+        bool bInnerCorner;   // the inner corner square is free
+        bool bSingleDefender; // boxed in, one black rook or queen can come next to the king
+    };
+    const TCase cases[] = {
+        // Box b..h and ranks 2..6 around e5: b2 and h6 count, a2 and c7 do not.
+        {"8/2P5/7P/4k3/8/8/PP6/K7 w - - 0 1", 2, false, false},
+        // Box a..d and ranks 5..7 around a8, up to the seventh rank; b7 free.
+        {"k7/2P5/4P3/3P4/8/8/8/K7 w - - 0 1", 2, true, false},
+        // The bishop takes g8 from the king and only the black rook can come there.
+        {"r6k/6pp/8/8/2B5/8/8/K7 w - - 0 1", 0, false, true},
+        // g8 next to a corner: g7 free.
+        {"r5k1/8/8/8/8/8/8/K7 w - - 0 1", 0, true, false},
+        {"r5k1/R7/8/8/8/8/8/K7 w - - 0 1", 0, false, false}, // g7 attacked
+        {"r5k1/6p1/8/8/8/8/8/K7 w - - 0 1", 0, false, false}, // g7 taken
+        {"r3k3/8/8/8/8/8/8/K7 w - - 0 1", 0, false, false},   // e8: three from the corner
+        // A knight can come next to the king too, or the only one is a bishop.
+        {"r6k/4n1pp/8/8/2B5/8/8/K7 w - - 0 1", 0, false, false},
+        {"7k/6pp/4bN2/8/8/8/8/K7 w - - 0 1", 0, false, false},
+        // The king has a flight square.
+        {"r6k/6pp/8/8/8/8/8/K7 w - - 0 1", 0, false, false},
+    };
+    for (const TCase& t : cases) {
+        TStageFixture f(t.fen);
+        EXPECT_EQ(CountWhitePawnsInWideBox(f.root), t.widePawns) << t.fen;
+        EXPECT_EQ(IsInnerCornerSquareFree(f.root), t.bInnerCorner) << t.fen;
+        EXPECT_EQ(IsKingBoxedWithSingleHeavyDefender(f.root), t.bSingleDefender) << t.fen;
+    }
+}
+
+TEST(SelectionPredicates, SafeModeForALoneWhiteMan)
+{
+    TStageFixture rook("8/8/8/8/8/8/8/R3K2k w - - 0 1");
+    EXPECT_EQ(SetSafeModeForLoneFigure(rook.root), 1);
+    EXPECT_EQ(rook.problem.m_bSafeMode, 1);
+
+    TStageFixture guarded("8/8/8/8/8/8/8/R3K2k w - - 0 1");
+    guarded.root.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
+    EXPECT_EQ(SetSafeModeForLoneFigure(guarded.root), 0);
+    TStageFixture two("8/8/8/8/8/8/P7/R3K2k w - - 0 1");
+    EXPECT_EQ(SetSafeModeForLoneFigure(two.root), 0);
+    EXPECT_EQ(guarded.problem.m_bSafeMode + two.problem.m_bSafeMode, 0);
+}

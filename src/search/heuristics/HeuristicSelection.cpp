@@ -12,6 +12,7 @@
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SeaSnakeKeyStructure.h"
+#include "search/heuristics/SelectionPredicates.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

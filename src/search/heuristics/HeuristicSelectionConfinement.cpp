@@ -10,6 +10,7 @@
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/PawnPromotionThreat.h"
+#include "board/predicates/PositionPatterns.h"
 #include "board/predicates/RelaxationPredicates.h"
 #include "search/heuristics/BlockedFigures.h"
 #include "search/heuristics/HeuristicSelectionStage.h"
@@ -124,7 +125,7 @@ void SelectLockedKing(TConfinement& c)
 {
     TChessboard& b = c.b;
     const int around = CountBlackPiecesAroundBlackKing(b);
-    const int att = CountAttackedNeighbourSquares(b, b.BlackKingSquare());
+    const int att = CountWhiteAttackedKingNeighbours(b, b.m_blackKingFile, b.m_blackKingRank);
     const int lock = IsBlackKingLockedByPattern(b) ? 1 : 0;
     if (!(lock + 2 >= around || att + lock >= 7))
         return;
@@ -266,7 +267,7 @@ void SelectByWhiteMaterial(TConfinement& c, int s)
                b.CountWhitePawnsNearBlackKing() >= 3 - std::max(f.whitePieces - 2, 0)) {
         entry = kSurround;
     } else if (f.whitePieces >= 3 && f.kingDistance <= 3 && CountWhitePawnsInWideBox(b) >= 4 &&
-               HasProtectedWhitePawnNearBlackKing(b)) {
+               b.IsWhitePawnNextToBlackKingProtected()) {
         entry = kFlights;
     }
     if (entry == kKeepFigures && !f.bFewKingNeighbours)

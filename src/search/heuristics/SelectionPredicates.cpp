@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "board/BoardScratch.h"
+#include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
@@ -14,6 +15,7 @@
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -707,18 +709,6 @@ bool HasTwoKnightTempo(TChessboard& node, uint8_t nFlight)
     return HasPawnPromotionThreat(node, true) || (nFlight == 0 && node.m_nWhitePawns > 0);
 }
 
-uint8_t CountAttackedNeighbourSquares(const TChessboard& node, int square)
-{
-    uint8_t n = 0;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = SquareFile(square) + df, r = SquareRank(square) + dr;
-            if ((df || dr) && OnBoard(f, r) && node.IsSquareAttackedByWhite(f, r))
-                ++n;
-        }
-    return n;
-}
-
 uint8_t CountFreeRingSquaresKingLifted(TChessboard& node)
 {
     board_scratch::TLiftedMan king(node, node.BlackKingSquare());
@@ -791,4 +781,57 @@ uint8_t GuardAllBlackPawns(TChessboard& root)
         if (root.m_squares[s] == BLACK_PAWN)
             accepted = static_cast<uint8_t>(accepted + AddGuardedFigureSquare(root, s));
     return accepted;
+}
+
+uint8_t CountWhitePawnsInWideBox(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    uint8_t n = 0;
+    for (int f = std::max(kf - 3, 0); f <= std::min(kf + 3, 7); ++f)
+        for (int r = std::max(kr - 3, 1); r <= std::min(kr + 1, 6); ++r)
+            if (node.m_squares[MakeSquare(f, r)] == WHITE_PAWN)
+                ++n;
+    return n;
+}
+
+bool IsKingBoxedWithSingleHeavyDefender(TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    if (node.HasKingFlightSquare(kf, kr))
+        return false;
+    uint64_t men = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if ((!df && !dr) || !OnBoard(kf + df, kr + dr))
+                continue;
+            uint8_t reaching[MAX_ATTACKERS + 2];
+            const uint8_t n = ListBlackPiecesReachingSquareExt(node, kf + df, kr + dr, reaching);
+            for (uint8_t i = 0; i < n; ++i)
+                men |= uint64_t {1} << (reaching[i] & 63);
+        }
+    if (__builtin_popcountll(men) != 1)
+        return false;
+    const TPieceCode man = node.m_squares[__builtin_ctzll(men)];
+    return man == BLACK_ROOK || man == BLACK_QUEEN;
+}
+
+bool IsInnerCornerSquareFree(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    const int ef = g_EdgeDistance[kf], er = g_EdgeDistance[kr];
+    if (std::min(ef, er) != 0 || std::max(ef, er) > 2)
+        return false;
+    const int f = kf < 4 ? 1 : 6, r = kr < 4 ? 1 : 6;
+    return node.m_squares[MakeSquare(f, r)] == EMPTY && !node.IsSquareAttackedByWhite(f, r);
+}
+
+uint8_t SetSafeModeForLoneFigure(TChessboard& root)
+{
+    if (root.m_specialHeuristics & (SH_DONTLETFIGUREUNBLOCK | SH_SINGLEQUEENMATE | SH_REDUCTIONTOGLOBREGPOS))
+        return 0;
+    const int men = root.m_nWhiteQueens + root.m_nWhiteRooks + root.m_nWhiteBishops + root.m_nWhiteKnights + root.m_nWhitePawns;
+    if (men != 1 || !root.m_pProblem)
+        return 0;
+    root.m_pProblem->m_bSafeMode = 1;
+    return 1;
 }

@@ -101,8 +101,6 @@ bool HasFreeWhiteFigureMove(TChessboard& node);
 // lifted) and a white pawn left to move.
 bool HasTwoKnightTempo(TChessboard& node, uint8_t nFlight);
 
-// The neighbours of the square that White attacks.
-uint8_t CountAttackedNeighbourSquares(const TChessboard& node, int square);
 // Squares two steps from the black king that hold no black man and that
 // White does not attack with the king lifted.
 uint8_t CountFreeRingSquaresKingLifted(TChessboard& node);
@@ -119,3 +117,16 @@ uint8_t CountBlackRooksNearWhiteKing(TChessboard& node);
 // list from a1 up; the squares it accepted.
 uint8_t GuardAllBlackFigures(TChessboard& root);
 uint8_t GuardAllBlackPawns(TChessboard& root);
+// White pawns in files kf-3..kf+3 and ranks max(1, kr-3)..min(6, kr+1)
+// around the black king, clipped to the board.
+uint8_t CountWhitePawnsInWideBox(const TChessboard& node);
+// The black king without a flight square, and exactly one black man able to
+// move next to it: a rook or a queen.
+bool IsKingBoxedWithSingleHeavyDefender(TChessboard& node);
+// A black king on the edge within two squares of a corner, the inner corner
+// square (b2, g2, b7 or g7) of that corner empty and not attacked by White.
+bool IsInnerCornerSquareFree(const TChessboard& node);
+// Unless the mask guards figures, mates with the single queen or reduces to
+// the endgame tables: a lone white officer or pawn puts the problem in safe
+// mode (1), else 0.
+uint8_t SetSafeModeForLoneFigure(TChessboard& root);

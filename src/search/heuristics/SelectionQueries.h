@@ -71,20 +71,12 @@ bool ProbeRepliesOrStalemate(TChessboard& node);
 uint8_t ListBlackKingNeighbourAttackers(TChessboard& node, int square);
 // The black king is boxed in by its own men in the block around it.
 bool IsBlackKingSurroundedByOwnMen(TChessboard& node);
-// White pawns in files kf-3..kf+3 and ranks max(1, kr-3)..min(6, kr+1).
-uint8_t CountWhitePawnsInWideBox(const TChessboard& node);
-// A white pawn next to the black king with a white pawn diagonally behind it.
-bool HasProtectedWhitePawnNearBlackKing(const TChessboard& node);
 // The node where White's forced continuation from the node stops, or null.
 TChessboard* FindForcedContinuationNode(TChessboard& node);
 // The white men (pawns apart) that reach the black king's neighbours, and the
 // active white officers, added to the list; the list's count.
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard& node, TSquareList& list);
 uint8_t AddActiveWhitePieces(TChessboard& node, TSquareList& list);
-// One black rook or queen alone can come next to a black king without flight.
-bool IsKingBoxedWithSingleHeavyDefender(TChessboard& node);
-// The inner corner square near a black king on the edge is empty and free.
-bool IsInnerCornerSquareFree(const TChessboard& node);
 // One trial per guarded figure, with it alone in the list; figures whose
 // trial rejects leave the list.  255 scores every entry.
 uint8_t ScoreMaterialBalanceMoves(TChessboard& root, uint8_t index, THeuristicTrialCache& trials);
@@ -105,8 +97,6 @@ bool HasManyFixedBlackPawns(TChessboard& node);
 uint8_t CountGuardedBlackPawns(TChessboard& node);
 // Adds the square to the guarded-figure list; the squares accepted.
 uint8_t AddGuardedFigureSquare(TChessboard& root, int square);
-// The problem's safe mode for White's lone officer or pawn; 1 when set.
-uint8_t SetSafeModeForLoneFigure(TChessboard& root);
 // The root preparation left entries in the problem's per-first-move map.
 bool HasFirstMoveEntries(const TChessboard& root);
 

@@ -140,13 +140,9 @@ bool TestBlackRefutations(TChessboard&) { return true; }
 bool ProbeRepliesOrStalemate(TChessboard&) { return false; }
 uint8_t ListBlackKingNeighbourAttackers(TChessboard&, int) { return 1; }
 bool IsBlackKingSurroundedByOwnMen(TChessboard&) { return false; }
-uint8_t CountWhitePawnsInWideBox(const TChessboard&) { return 0; }
-bool HasProtectedWhitePawnNearBlackKing(const TChessboard&) { return false; }
 TChessboard* FindForcedContinuationNode(TChessboard&) { return nullptr; }
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard&, TSquareList& list) { return list.m_nCount; }
 uint8_t AddActiveWhitePieces(TChessboard&, TSquareList& list) { return list.m_nCount; }
-bool IsKingBoxedWithSingleHeavyDefender(TChessboard&) { return false; }
-bool IsInnerCornerSquareFree(const TChessboard&) { return false; }
 uint8_t ScoreMaterialBalanceMoves(TChessboard&, uint8_t, THeuristicTrialCache&) { return 0; }
 bool IsBlackKingFarFromWhiteKing(TChessboard&, bool) { return false; }
 bool IsMateInOneForAnyWhiteMove(TChessboard&, int) { return false; }
@@ -156,7 +152,6 @@ void StoreSolvedNodesInRegister(TChessboard&) {}
 bool HasManyFixedBlackPawns(TChessboard&) { return false; }
 uint8_t CountGuardedBlackPawns(TChessboard&) { return 0; }
 uint8_t AddGuardedFigureSquare(TChessboard&, int) { return 0; }
-uint8_t SetSafeModeForLoneFigure(TChessboard&) { return 0; }
 // Nothing in the search fills the per-first-move map yet: it is empty.
 bool HasFirstMoveEntries(const TChessboard&) { return false; }
 
