@@ -548,3 +548,32 @@ TEST(SelectionPredicates, SafeModeForALoneWhiteMan)
     EXPECT_EQ(SetSafeModeForLoneFigure(two.root), 0);
     EXPECT_EQ(guarded.problem.m_bSafeMode + two.problem.m_bSafeMode, 0);
 }
+
+TEST(SelectionPredicates, BlackBishopWalledInByHeldPawns)
+{
+    struct TCase {
+        const char* fen;
+        bool bSeparated;
+        int pawns, region;
+    };
+    const TCase cases[] = {
+        {"2b4k/1p1p4/1P1P4/8/8/8/8/K7 w - - 0 1", true, 2, 1},  // b7 and d7 held by b6 and d6
+        {"K6k/8/8/8/1p1p1p1p/bP1P1P1P/8/8 w - - 0 1", true, 4, 12}, // the two lowest ranks
+        {"2b4k/1p1p4/1P6/8/8/8/8/K7 w - - 0 1", false, 0, 0},   // d7 can still move
+        {"2b4k/1p1p4/1PNP4/8/8/8/8/K7 w - - 0 1", false, 0, 0}, // b7 and d7 can take c6
+        {"2b5/1p6/1P2k3/8/8/8/8/K7 w - - 0 1", false, 0, 0},    // the king shares the region
+        {"2b4k/8/8/8/8/8/8/K7 w - - 0 1", false, 0, 0},         // the open board
+    };
+    for (const TCase& t : cases) {
+        TStageFixture f(t.fen);
+        int bishop = 0;
+        while (f.root.m_squares[bishop] != BLACK_BISHOP)
+            ++bishop;
+        TSquareList pawns, region;
+        const TChessboard before = f.root;
+        EXPECT_EQ(IsBlackBishopSeparated(f.root, bishop, pawns, region), t.bSeparated) << t.fen;
+        EXPECT_EQ(pawns.m_nCount, t.pawns) << t.fen;
+        EXPECT_EQ(region.m_nCount, t.region) << t.fen;
+        EXPECT_EQ(std::memcmp(before.m_squares, f.root.m_squares, 64), 0);
+    }
+}

@@ -20,9 +20,46 @@
 
 namespace {
 
+inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
+
+// One square of the bishop's region: its diagonal neighbours join the region
+// (empty or holding a white man, which the bishop could take) or must be
+// black pawns that White's pawns hold in place.  False as soon as the region
+// is open (another black man, a pawn that can move) or outgrows the list.
+bool WalkBishopRegion(const TChessboard& node, int square, TSquareList& pawns, TSquareList& region)
+{
+    static constexpr int kSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    for (const auto& d : kSteps) {
+        const int f = SquareFile(square) + d[0], r = SquareRank(square) + d[1];
+        if (!OnBoard(f, r))
+            continue;
+        const uint8_t t = static_cast<uint8_t>(MakeSquare(f, r));
+        if (region.Holds(t) || pawns.Holds(t))
+            continue;
+        const TPieceCode man = node.m_squares[t];
+        if (man == BLACK_PAWN) {
+            // Held: a white pawn in front of it and nothing for it to take.
+            if (r == 0 || node.m_squares[MakeSquare(f, r - 1)] != WHITE_PAWN)
+                return false;
+            for (const int cf : {f - 1, f + 1})
+                if (OnBoard(cf, r - 1) && IsWhitePiece(node.m_squares[MakeSquare(cf, r - 1)]))
+                    return false;
+            if (pawns.m_nCount == TSquareList::CAPACITY)
+                return false;
+            pawns.m_squares[pawns.m_nCount++] = t;
+            continue;
+        }
+        if (IsBlackPiece(man) || region.m_nCount == TSquareList::CAPACITY)
+            return false;
+        region.m_squares[region.m_nCount++] = t;
+        if (!WalkBishopRegion(node, t, pawns, region))
+            return false;
+    }
+    return true;
+}
+
 constexpr int kNeighbours[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
 
 inline bool IsBlackFigureCode(TPieceCode code) { return IsBlackOfficer(code); }
 
@@ -834,4 +871,16 @@ uint8_t SetSafeModeForLoneFigure(TChessboard& root)
         return 0;
     root.m_pProblem->m_bSafeMode = 1;
     return 1;
+}
+
+bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList& region)
+{
+    pawns.m_nCount = 0;
+    region.m_nCount = 1;
+    region.m_squares[0] = static_cast<uint8_t>(bishop);
+    const bool bSeparated = bishop >= 0 && bishop < 64 && root.m_squares[bishop] == BLACK_BISHOP &&
+                            WalkBishopRegion(root, bishop, pawns, region) && pawns.m_nCount != 0;
+    if (!bSeparated)
+        pawns.m_nCount = region.m_nCount = 0;
+    return bSeparated;
 }

@@ -130,3 +130,9 @@ bool IsInnerCornerSquareFree(const TChessboard& node);
 // the endgame tables: a lone white officer or pawn puts the problem in safe
 // mode (1), else 0.
 uint8_t SetSafeModeForLoneFigure(TChessboard& root);
+// The black bishop on the square is walled in: every square it can reach,
+// taking white men on the way, lies in a region of at most 23 squares whose
+// only black borders are pawns that a white pawn blocks and that have nothing
+// to take.  The pawns and the region (the bishop's square first) go to the
+// lists, both left empty when the bishop is not walled in.
+bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList& region);

@@ -31,9 +31,6 @@ uint32_t FindSingleQueenMateSquares(TChessboard& root);
 bool HasSquareFarFromWhiteKing(TChessboard& root, uint32_t packedSquares);
 // The endgame heuristic choice (mask bits and parameters); the class word.
 uint16_t SelectEndgameHeuristics(TChessboard& root, bool bFewPieces, bool bOldBit11, THeuristicTrialCache& trials);
-// The black bishop on the square is walled in by blocked pawns: the pawns
-// and the bishop's region go to the lists.
-bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList& region);
 // The relaxation of SH_DONTLETPROMOTEDQUEENMOVE may be left to the search.
 bool TestPromotedQueenRelaxation(TChessboard& root);
 // A black queen is likely to repeat its checks.

@@ -121,7 +121,6 @@ uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
 void MarkWrongBishopForRookPawns(TChessboard&) {}
 // No black bishop is taken as separated (no one-colour play for it), and
 // the promoted-queen switch is not relaxed for the search.
-bool IsBlackBishopSeparated(TChessboard&, int, TSquareList&, TSquareList&) { return false; }
 bool TestPromotedQueenRelaxation(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
 // No rook counts as caught, and the save-rook choice does not act on the
