@@ -119,8 +119,7 @@ bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
 // anything, so the selection chooses no heuristic on their strength.
 uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
 void MarkWrongBishopForRookPawns(TChessboard&) {}
-// No black bishop is taken as separated (no one-colour play for it), and
-// the promoted-queen switch is not relaxed for the search.
+// The promoted-queen switch is not relaxed for the search.
 bool TestPromotedQueenRelaxation(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
 // No rook counts as caught, and the save-rook choice does not act on the
