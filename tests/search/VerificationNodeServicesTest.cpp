@@ -3,11 +3,14 @@
 #include <vector>
 
 #include "board/Move.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
 #include "search/heuristics/VerificationNodeServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolverSupport.h"
 
 namespace {
 
@@ -48,4 +51,40 @@ TEST(VerificationNodeServices, ForcedMateCandidatesFollowTheKindAndItsGeneratorS
             EXPECT_EQ(Moves(got, n), Moves(want, m)) << int(t.kind) << " " << int(t.withOthers) << " " << int(repeated);
         }
     }
+}
+
+TEST(VerificationNodeServices, TheRegisterAnswersFirstThenTheShortMates)
+{
+    constexpr uint8_t kUndecided = 254;
+    struct TNode {
+        TSearchProblem problem;
+        TSearchRoot position;
+        TChessboard& node = position.Root();
+        TNode(const char* fen, int plies) : position(fen, plies)
+        {
+            problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+            problem.m_TempRegister->SetHashTableSize(1024, false);
+            node.m_pProblem = &problem;
+            node.m_shPliesAtRoot = 11;
+        }
+    };
+    // A mate in two the register holds as no mate (as a heuristic pass may
+    // leave it): the register's word is the answer.
+    TNode held("7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 3);
+    ASSERT_TRUE(short_solvers::StoreResult(held.node, 3, false));
+    EXPECT_EQ(ProbeRegisterOrShortMate(held.node, 6), 0);
+    // With nine plies at the root the register is not asked: the mate in two
+    // is found from a depth of 6 on.
+    held.node.m_shPliesAtRoot = 9;
+    EXPECT_EQ(ProbeRegisterOrShortMate(held.node, 6), 1);
+    EXPECT_EQ(ProbeRegisterOrShortMate(held.node, 5), kUndecided);
+
+    // Unknown to the register: a mate in two, a mate in one at the last ply,
+    // and a position without a mate, which the short search never calls lost.
+    TNode fresh("7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 5);
+    EXPECT_EQ(ProbeRegisterOrShortMate(fresh.node, 8), 1);
+    TNode last("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 1);
+    EXPECT_EQ(ProbeRegisterOrShortMate(last.node, 6), 1);
+    TNode none("k7/P7/1K6/8/8/8/8/8 w - - 0 1", 3);
+    EXPECT_EQ(ProbeRegisterOrShortMate(none.node, 6), kUndecided);
 }
