@@ -577,3 +577,19 @@ TEST(SelectionPredicates, BlackBishopWalledInByHeldPawns)
         EXPECT_EQ(std::memcmp(before.m_squares, f.root.m_squares, 64), 0);
     }
 }
+
+TEST(SelectionStages, TheSurroundedKingReplacesOnlyTheEdgeSwitch)
+{
+    // A rook and three minor pieces are neither light nor strong material
+    // against a king off the edge with two flight squares: the assertion
+    // comes in, the edge switch goes, the extended edge stays.
+    TStageFixture f("8/7B/R7/3k4/8/1N2K3/8/7N w - - 0 1");
+    ASSERT_EQ(f.Facts().flight, 2);
+    f.root.m_specialHeuristics = SH_KEEPKINGWITHINEXTEDGE;
+    TSelectionRun run;
+    SelectConfinementStage(f.root, f.Facts(), run);
+    const uint32_t mask = f.root.m_specialHeuristics;
+    EXPECT_TRUE(mask & SH_ASSERTBLACKKINGSURROUNDED);
+    EXPECT_TRUE(mask & SH_KEEPKINGWITHINEXTEDGE);
+    EXPECT_FALSE(mask & SH_KEEPKINGONTHEEDGE);
+}
