@@ -593,3 +593,26 @@ TEST(SelectionStages, TheSurroundedKingReplacesOnlyTheEdgeSwitch)
     EXPECT_TRUE(mask & SH_KEEPKINGWITHINEXTEDGE);
     EXPECT_FALSE(mask & SH_KEEPKINGONTHEEDGE);
 }
+
+TEST(SelectionPredicates, BlackMenThatCanTakeAWhitePawn)
+{
+    struct TCase {
+        const char* fen;
+        const char* square; // holds a white pawn
+        bool bTaken;
+    };
+    const TCase cases[] = {
+        {"8/8/8/8/3k4/4P3/8/K7 w - - 0 1", "e3", true},     // the king next to it
+        {"7k/8/8/8/3p4/4P3/8/K7 w - - 0 1", "e3", true},    // a pawn
+        {"7k/8/8/8/6n1/4P3/8/K7 w - - 0 1", "e3", true},    // a knight
+        {"k7/8/8/r1P5/8/8/8/K7 w - - 0 1", "c5", true},     // a free rook
+        {"k7/8/8/r1P5/8/8/8/R6K w - - 0 1", "c5", false},   // the rook pinned on the a-file
+        {"7k/8/8/8/8/4P3/8/K7 w - - 0 1", "e3", false},
+    };
+    for (const TCase& t : cases) {
+        TStageFixture f(t.fen);
+        const int square = (t.square[0] - 'a') + 8 * (t.square[1] - '1');
+        ASSERT_EQ(f.root.m_squares[square], WHITE_PAWN) << t.fen;
+        EXPECT_EQ(ListBlackKingNeighbourAttackers(f.root, square) != 0, t.bTaken) << t.fen;
+    }
+}

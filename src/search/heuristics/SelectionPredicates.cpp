@@ -884,3 +884,11 @@ bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, T
         pawns.m_nCount = region.m_nCount = 0;
     return bSeparated;
 }
+
+uint8_t ListBlackKingNeighbourAttackers(TChessboard& node, int square)
+{
+    if (SquareDistance(square, node.BlackKingSquare()) == 1)
+        return 1;
+    uint8_t men[MAX_ATTACKERS + 2];
+    return ListBlackPiecesReachingSquareExt(node, SquareFile(square), SquareRank(square), men);
+}

@@ -136,3 +136,7 @@ uint8_t SetSafeModeForLoneFigure(TChessboard& root);
 // to take.  The pawns and the region (the bishop's square first) go to the
 // lists, both left empty when the bishop is not walled in.
 bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList& region);
+// Black men that can take the white man on the square now: 1 for the black
+// king next to it (asked first), else the black men attacking it, pins
+// respected.  The selection asks it for squares holding white pawns.
+uint8_t ListBlackKingNeighbourAttackers(TChessboard& node, int square);

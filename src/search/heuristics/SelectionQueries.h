@@ -64,8 +64,6 @@ bool TryBlackMovesRecursive(TChessboard& node);
 // strength.
 // A reply test of the node or its stalemate test holds.
 bool ProbeRepliesOrStalemate(TChessboard& node);
-// Black men that can move to the square, the king included.
-uint8_t ListBlackKingNeighbourAttackers(TChessboard& node, int square);
 // The black king is boxed in by its own men in the block around it.
 bool IsBlackKingSurroundedByOwnMen(TChessboard& node);
 // The node where White's forced continuation from the node stops, or null.

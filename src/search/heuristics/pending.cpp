@@ -136,7 +136,6 @@ bool TestBlackRefutations(TChessboard&) { return true; }
 // answers "nothing found", so no switch is set, kept or confirmed on its
 // strength; the lists stay empty and nothing is guarded, stored or proved.
 bool ProbeRepliesOrStalemate(TChessboard&) { return false; }
-uint8_t ListBlackKingNeighbourAttackers(TChessboard&, int) { return 1; }
 bool IsBlackKingSurroundedByOwnMen(TChessboard&) { return false; }
 TChessboard* FindForcedContinuationNode(TChessboard&) { return nullptr; }
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard&, TSquareList& list) { return list.m_nCount; }
