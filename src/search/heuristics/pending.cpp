@@ -119,12 +119,9 @@ bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
 // anything, so the selection chooses no heuristic on their strength.
 uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
 void MarkWrongBishopForRookPawns(TChessboard&) {}
-// No black bishop is taken as separated (no one-colour play for it), and
-// the promoted-queen switch is not relaxed for the search.
-bool IsBlackBishopSeparated(TChessboard&, int, TSquareList&, TSquareList&) { return false; }
+// The promoted-queen switch is not relaxed for the search.
 bool TestPromotedQueenRelaxation(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
-void SelectConfinementStage(TChessboard&, uint16_t&) {}
 // No rook counts as caught, and the save-rook choice does not act on the
 // recursive test.
 uint8_t CountBlackRookSafeSteps(TChessboard&, int) { return 0; }
@@ -134,7 +131,26 @@ bool TryBlackMovesRecursive(TChessboard&) { return true; }
 uint8_t CountBlackKingFlightsByReach(TChessboard&) { return 0; }
 // Every White move is taken as refuted: no white figure counts as free.
 bool TestBlackRefutations(TChessboard&) { return true; }
-void SelectLateStage(TChessboard&, uint16_t&) {}
+
+// Analyses of the confinement and late selection stages not built yet: each
+// answers "nothing found", so no switch is set, kept or confirmed on its
+// strength; the lists stay empty and nothing is guarded, stored or proved.
+bool ProbeRepliesOrStalemate(TChessboard&) { return false; }
+bool IsBlackKingSurroundedByOwnMen(TChessboard&) { return false; }
+TChessboard* FindForcedContinuationNode(TChessboard&) { return nullptr; }
+uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard&, TSquareList& list) { return list.m_nCount; }
+uint8_t AddActiveWhitePieces(TChessboard&, TSquareList& list) { return list.m_nCount; }
+uint8_t ScoreMaterialBalanceMoves(TChessboard&, uint8_t, THeuristicTrialCache&) { return 0; }
+bool IsBlackKingFarFromWhiteKing(TChessboard&, bool) { return false; }
+bool IsMateInOneForAnyWhiteMove(TChessboard&, int) { return false; }
+bool TestSingleWhiteRookMaterial(TChessboard&) { return false; }
+void AdjustFindForcedMateLimits(TChessboard&) {}
+void StoreSolvedNodesInRegister(TChessboard&) {}
+bool HasManyFixedBlackPawns(TChessboard&) { return false; }
+uint8_t CountGuardedBlackPawns(TChessboard&) { return 0; }
+uint8_t AddGuardedFigureSquare(TChessboard&, int) { return 0; }
+// Nothing in the search fills the per-first-move map yet: it is empty.
+bool HasFirstMoveEntries(const TChessboard&) { return false; }
 
 
 // The mate search with additional moves keeps every White move and reply,
