@@ -7,6 +7,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
+#include "board/predicates/BlackReach.h"
 
 using namespace geometry;
 
@@ -60,6 +61,26 @@ bool CanBlackManTakeWhitePawnOnSeventh(const TChessboard& b, int square)
         else
             bReaches = SlidesTo(b.m_squares, square, p, man & 0x0C);
         if (bReaches && (man == BLACK_KING || !attacker_scan::IsPinnedFor<false>(b, square, p)))
+            return true;
+    }
+    return false;
+}
+
+bool CanWhitePromoteAgainstPiece(TChessboard& b, int square)
+{
+    if (square < 0 || square > 63 || b.m_squares[square] == BLACK_PAWN)
+        return false;
+    const int king = b.BlackKingSquare();
+    for (int p = 48; p < 56; ++p) {
+        if (b.m_squares[p] != WHITE_PAWN || b.m_squares[p + 8] != EMPTY)
+            continue;
+        const int q = p + 8, f = SquareFile(q), r = SquareRank(q);
+        board_scratch::TLiftedMan lifted(b, p);
+        if (b.IsSquareAttackedByBlackExceptKing(f, r))
+            continue;
+        if (IsAdjacent(king, q) && !b.IsAttackedWithSquareVacated(f, r, king))
+            continue;
+        if (CanBlackManReachSquareInTwo(b, square, q))
             return true;
     }
     return false;

@@ -12,6 +12,11 @@ bool CanWhitePawnPromoteOnNextMove(const TChessboard& node);
 // seventh rank: a king where White does not cover it, a slider along an open
 // line or a knight by a jump, neither pinned off that line.
 bool CanBlackManTakeWhitePawnOnSeventh(const TChessboard& node, int square);
+// Some white pawn of the seventh rank with the square ahead empty promotes
+// where no black man but the king attacks and the black king does not
+// guard, and the black man on the square (not a pawn) can get to that
+// promotion square within two of its moves.
+bool CanWhitePromoteAgainstPiece(TChessboard& node, int square);
 // A black pawn on the second rank is blocked by a white bishop or knight,
 // has no black pawn beside it, and the first man above it on its file is a
 // black rook or queen.
