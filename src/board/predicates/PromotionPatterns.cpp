@@ -86,6 +86,41 @@ bool CanWhitePromoteAgainstPiece(TChessboard& b, int square)
     return false;
 }
 
+bool IsWhitePawnPathFree(TChessboard& b, int wp, int bp)
+{
+    board_scratch::TLiftedMan lifted(b, bp);
+    for (int s = wp + 8; s < 56; s += 8) {
+        if (PieceKind(b.m_squares[s]) == KIND_PAWN)
+            return false;
+        const int f = s & 7;
+        if ((f > 0 && b.m_squares[s + 7] == BLACK_PAWN) || (f < 7 && b.m_squares[s + 9] == BLACK_PAWN))
+            return false;
+    }
+    return true;
+}
+
+void ListBlockingBlackPawnsToWin(TChessboard& b, uint8_t* list)
+{
+    uint8_t& count = list[23];
+    count = 0;
+    for (int p = 16; p < 64; ++p) {
+        if (b.m_squares[p] != BLACK_PAWN)
+            continue;
+        int wp = -1;
+        if (b.m_squares[p - 8] == WHITE_PAWN)
+            wp = p - 8;
+        else if (p >= 24 && b.m_squares[p - 8] == EMPTY && b.m_squares[p - 16] == WHITE_PAWN)
+            wp = p - 16;
+        if (wp < 0 || b.IsSquareAttackedByBlack(p & 7, p >> 3) || !IsWhitePawnPathFree(b, wp, p))
+            continue;
+        bool bListed = false;
+        for (uint8_t i = 0; i < count && !bListed; ++i)
+            bListed = list[i] == p;
+        if (!bListed && count < 23)
+            list[count++] = static_cast<uint8_t>(p);
+    }
+}
+
 bool IsBlockedBlackPawnBackedByHeavyPiece(const TChessboard& b)
 {
     for (int s = 8; s < 16; ++s) {
