@@ -9,6 +9,10 @@
 // Only checks, mate threats and captures of the rook are searched.  False at
 // once while a command other than run is addressed to this worker.
 bool CanQueenWinAgainstRook(TChessboard& node, uint16_t n);
+// The first n (1 to max) for which CanQueenWinAgainstRook holds, 0 for none;
+// the winning first move goes to *pOut (left as it was for a win at n = 1,
+// which needs no move of its own, and when there is none).
+uint16_t FindShortestWinningDepth(TChessboard& node, TMove* pOut, uint16_t max);
 // Black to move: every reply leads to a node where White wins within n - 1
 // moves; with n at most 2 no reply may be a plain refutation
 // (IsGoodBlackDefence).  Stalemate: false; mate: true.
@@ -21,3 +25,17 @@ bool CanWhiteWinPieceAfterEveryReply(TChessboard& node, int square);
 // next to it and unguarded once the king has left its square, or another
 // white man, pins and checks respected.
 bool CanWhiteCaptureOnSquare(const TChessboard& node, int square);
+// Black to move: every legal reply is answered: a king move by a mate in
+// one, a rook or queen move by White taking the man on its new square; any
+// other reply, a pass or a cut: false.
+bool AreAllRepliesRefuted(TChessboard& node);
+// Black to move in check: every legal reply is a rook or queen move onto a
+// square no other black man covers (the mover lifted), next to the black
+// king only where two or more white men reach it.
+bool AreAllRepliesLosingInterpositions(TChessboard& node);
+// After White's move (Black to move): the queen-against-rook technique has
+// won: Black is mated, or in check without flights boxed by losing
+// interpositions, or in the corner with every reply refuted, or the attacked
+// black rook falls after every reply; without rook (and no queen Black can
+// take) a Black without a gainful promotion has lost.
+bool IsQueenWinningAgainstRook(TChessboard& node);
