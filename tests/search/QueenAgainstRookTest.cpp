@@ -5,6 +5,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/QueenAgainstRook.h"
+#include "support/TestMoves.h"
 
 TEST(QueenAgainstRook, OneMove)
 {
@@ -95,4 +96,17 @@ TEST(QueenAgainstRook, WonAfterWhitesMove)
     // With a rook: mated is won, not in check is not.
     EXPECT_TRUE(IsQueenWinningAgainstRook(TSearchRoot("k7/1Q6/2K5/8/8/8/8/7r b - - 0 1", 8).Root()));
     EXPECT_FALSE(IsQueenWinningAgainstRook(TSearchRoot("k7/8/2K5/8/8/8/1Q6/7r b - - 0 1", 8).Root()));
+}
+
+TEST(QueenAgainstRook, QueenTargetAndTheThreatAfterAPass)
+{
+    // After a Black pass Ra8 mates; without the rook nothing threatens.
+    EXPECT_TRUE(CreateChildNode(TSearchRoot("7k/8/6K1/8/8/8/8/R7 b - - 0 1", 8).Root()));
+    EXPECT_FALSE(CreateChildNode(TSearchRoot("7k/8/6K1/8/8/8/8/8 b - - 0 1", 8).Root()));
+    // The queen went to d4: asked for another target square, no answer at once.
+    TSearchRoot root("4k3/8/8/8/7r/8/8/K2Q4 w - - 0 1", 7);
+    TChessboard* child = test_support::PlayMove(root.Root(), "d1d4");
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(AreRepliesAnsweredAtQueenTarget(*child, 35));
+    EXPECT_FALSE(IsQueenTargetPositionWon(*child, -1));
 }

@@ -5,6 +5,8 @@
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/CapturePredicates.h"
 #include "board/predicates/MoveScoring.h"
 #include "board/predicates/PromotionValues.h"
@@ -258,4 +260,67 @@ bool IsQueenWinningAgainstRook(TChessboard& node)
         if (node.m_squares[s] == BLACK_ROOK)
             return node.IsSquareAttackedByWhite(s & 7, s >> 3) && CanWhiteWinPieceAfterEveryReply(node, s);
     return false;
+}
+
+bool CreateChildNode(TChessboard& node)
+{
+    if (!node.m_pContext || node.m_shPliesLeft < 1)
+        return false;
+    if (node.IsWhiteToMove())
+        return FindMateInOne(node);
+    if (node.m_blackKingChecker != NO_CHECK)
+        return false;
+    TChessboard& child = board_scratch::MakePassChild(node, node.BlackKingSquare());
+    child.m_whiteKingChecker = NO_CHECK;
+    return FindMateInOne(child);
+}
+
+bool AreRepliesAnsweredAtQueenTarget(TChessboard& node, int target)
+{
+    if (target < 0 || target > 63 || node.m_lastMove.m_to != target || node.m_blackKingChecker != NO_CHECK)
+        return false;
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(node, replies);
+    for (uint8_t i = 0; i < n; ++i) {
+        const TMove r = replies[i];
+        const TPieceCode mover = node.m_squares[r.m_from];
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove reply = r;
+        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES)
+            return false;
+        if (mover == BLACK_PAWN && r.m_from != r.m_to) {
+            if (r.m_to == target)
+                return false;
+            if (SquareRank(r.m_to) == 0 &&
+                !TestWhiteKingNeighbourhoodForSquare(child, r.m_to))
+                return false;
+            continue;
+        }
+        // The node probe: a mate within the child's plies, at most three.
+        if (FindMateInOne(child) || (child.m_shPliesLeft > 1 && FindMateInTwoCapped(child)))
+            continue;
+        if (child.m_nBlackRooks != 1 || child.m_nBlackQueens != 0)
+            return false;
+        int rook = 0;
+        while (child.m_squares[rook] != BLACK_ROOK)
+            ++rook;
+        if (!TestWhiteKingNeighbourhoodForSquare(child, rook))
+            return false;
+    }
+    return true;
+}
+
+bool IsQueenTargetPositionWon(TChessboard& node, int target)
+{
+    if (node.m_blackKingChecker != NO_CHECK || node.m_nWhiteQueens != 1 || node.m_nBlackRooks != 1 ||
+        SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) != 2 || !node.m_bWhitePieceSquaresValid ||
+        target < 0 || target > 63 || TestBlackRepliesRecursively(node))
+        return false;
+    const int queen = node.m_whiteQueenSquare;
+    if (node.CanBlackTakeOnSquareWithout(queen & 7, queen >> 3, -1))
+        return false;
+    return CanBlackPawnStepToAttack(node, target) && !CreateChildNode(node);
 }

@@ -39,3 +39,16 @@ bool AreAllRepliesLosingInterpositions(TChessboard& node);
 // black rook falls after every reply; without rook (and no queen Black can
 // take) a Black without a gainful promotion has lost.
 bool IsQueenWinningAgainstRook(TChessboard& node);
+// Black to move, not in check: after a Black pass White mates in one (with
+// White to move: White mates in one now).
+bool CreateChildNode(TChessboard& node);
+// The white queen has just reached the target square (the solving state's
+// queen target, passed here: the state keeps no such field) and every Black
+// reply is answered: a pawn move elsewhere (a promotion only where White
+// takes the new man), a mate within the child's plies (at most three), or
+// the lone black rook falls.
+bool AreRepliesAnsweredAtQueenTarget(TChessboard& node, int target);
+// Queen against a lone rook, kings two apart, no Black counter-check and the
+// queen safe: won when a black pawn can step to attack the target and White
+// threatens no mate in one after a Black pass.
+bool IsQueenTargetPositionWon(TChessboard& node, int target);
