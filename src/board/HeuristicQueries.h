@@ -99,3 +99,9 @@ bool IsBlackPiecePinnedToKing(TChessboard& b, int square);
 uint8_t FindDiagonalPinner(TChessboard& b, int square);
 // White men that reach the square, as the reply ordering counts them.
 uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard& b, int file, int rank, uint8_t* out);
+
+// Black to move: the most material a black pawn of the second rank wins at
+// once (a capture plus its promotion, or a promotion by a push).
+uint8_t CountBlackPawnTests(TChessboard& b);
+// Black to move: the value of the most valuable white man Black can take at once.
+uint8_t CountBlackReplyAttackers(TChessboard& b);

@@ -9,49 +9,13 @@
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/MovesCoveringSquare.h"
+#include "board/predicates/WhiteMobility.h"
 #include "board/predicates/WhiteAttackerOrDefender.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
 using board_scratch::TLiftedMan;
 using board_scratch::TSquareOverride;
-
-bool IsBlackPieceHemmedIn(const TChessboard& b, int file, int rank)
-{
-    const int s = MakeSquare(file, rank);
-    const TPieceCode code = b.m_squares[s];
-    auto closed = [&](int f, int r) { return f < 0 || f > 7 || r < 0 || r > 7 || IsBlackPiece(b.m_squares[MakeSquare(f, r)]); };
-    switch (code & KIND_MASK) {
-    case KIND_KNIGHT: {
-        static constexpr int kJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
-        for (const auto& j : kJumps)
-            if (!closed(file + j[0], rank + j[1]))
-                return false;
-        return true;
-    }
-    case KIND_PAWN:
-        if (rank == 0 || (code == BLACK_PAWN && b.m_squares[s - 8] == EMPTY))
-            return false;
-        for (int df : {-1, 1})
-            if (file + df >= 0 && file + df <= 7 && IsWhitePiece(b.m_squares[s - 8 + df]))
-                return false;
-        return true;
-    case KIND_BISHOP:
-    case KIND_ROOK:
-    case KIND_QUEEN:
-        for (int df = -1; df <= 1; ++df)
-            for (int dr = -1; dr <= 1; ++dr) {
-                const bool bDiagonal = df && dr;
-                if ((!df && !dr) || (bDiagonal && !(code & KIND_BISHOP)) || (!bDiagonal && !(code & KIND_ROOK)))
-                    continue;
-                if (!closed(file + df, rank + dr))
-                    return false;
-            }
-        return true;
-    default:
-        return false;
-    }
-}
 
 uint16_t CountMobileBlackMaterial(const TChessboard& b)
 {

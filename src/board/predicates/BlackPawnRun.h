@@ -13,9 +13,6 @@ int8_t EvaluateBlackPawnRun(TChessboard& b, int file, int rank);
 uint16_t CountMobileBlackMaterial(const TChessboard& b);
 // The same without the pawns.
 uint16_t CountMobileBlackPieceMaterial(const TChessboard& b);
-// The black man on (file, rank) has no step to a neighbouring square in its
-// directions (a knight no jump; a pawn neither a push nor a capture).
-bool IsBlackPieceHemmedIn(const TChessboard& b, int file, int rank);
 // Taking on `captured` with the white man on `attacker` leaves every other
 // black pawn of the second rank that only this man held still held (or the
 // black king in check after the capture).
