@@ -8,6 +8,7 @@
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
+#include "board/predicates/BlackLineMoves.h"
 #include "board/predicates/BlackMovesToSquare.h"
 #include "board/predicates/WhiteCaptureTests.h"
 
@@ -114,27 +115,6 @@ uint8_t ListBlackCapturesOnSquare(TChessboard& b, int square, TMove* out)
             if (moves[i].m_to == square || bEnPassant)
                 out[count++] = moves[i];
         }
-    }
-    return count;
-}
-
-uint8_t ListBlackMovesBlockingLine(TChessboard& b, int a, int target, TMove* out)
-{
-    const TPieceCode code = b.m_squares[a];
-    TMove moves[32];
-    const uint8_t n = LegalMovesOf(b, a, moves);
-    uint8_t count = 0;
-    for (uint8_t i = 0; i < n; ++i) {
-        const int to = moves[i].m_to;
-        bool bGuards;
-        if (code == BLACK_KING)
-            bGuards = b.m_squares[to] == EMPTY && SquareDistance(to, target) == 1;
-        else if (code == BLACK_BISHOP || code == BLACK_ROOK || code == BLACK_QUEEN)
-            bGuards = to != target && AttacksFrom(b, code, a, to, target);
-        else
-            bGuards = false;
-        if (bGuards)
-            out[count++] = moves[i];
     }
     return count;
 }

@@ -26,11 +26,8 @@ uint8_t DoesWhiteMoveLeaveForkDefended(TChessboard& b, uint8_t count, const uint
 // counter-check, the capture of the pawn, or a check that guards the officer.
 uint8_t CanBlackDefendForkTargets(TChessboard& b, uint8_t count, const uint8_t* targets);
 
-// The legal moves of the black man on a after which it guards b: king steps
-// next to both onto free squares White does not attack, line-piece moves
-// after which its lines reach b (a capture of a single white man between
-// included).
-uint8_t ListBlackMovesBlockingLine(TChessboard& b, int a, int target, TMove* out);
+// (ListBlackMovesBlockingLine, the moves of one man that guard a square, is
+// in board/predicates/BlackLineMoves.h.)
 // The legal moves of the man on a after which it attacks b (directly or by
 // an uncovered line), then those of the man on b after which it attacks a.
 uint8_t ListMutualProtectionMoves(TChessboard& b, int a, int target, TMove* out);

@@ -86,18 +86,6 @@ bool CanWhitePromoteAgainstPiece(TChessboard& b, int square)
     return false;
 }
 
-bool CanPawnPromoteOnSquare(TChessboard& b, int square)
-{
-    if (square < 56 || square > 63 || b.m_squares[square] != EMPTY || b.m_squares[square - 8] != WHITE_PAWN)
-        return false;
-    board_scratch::TLiftedMan lifted(b, square - 8);
-    const int f = SquareFile(square), r = SquareRank(square);
-    if (b.IsSquareAttackedByWhite(f, r))
-        return false;
-    uint8_t attackers[64];
-    return b.ListBlackPiecesAttackingSquare(f, r, attackers) == 1;
-}
-
 bool IsWhitePawnPathFree(TChessboard& b, int wp, int bp)
 {
     board_scratch::TLiftedMan lifted(b, bp);

@@ -27,10 +27,6 @@ bool IsWhitePawnPathFree(TChessboard& node, int wp, int bp);
 // were taken: Black does not guard them and the white pawn's path is then
 // free.  list holds up to 23 squares, its count in list[23].
 void ListBlockingBlackPawnsToWin(TChessboard& node, uint8_t* list);
-// The eighth-rank square is empty above a white pawn and, with that pawn
-// lifted, no white man attacks it and exactly one black man does (the
-// square a promotion would contest).
-bool CanPawnPromoteOnSquare(TChessboard& node, int square);
 // A black pawn on the second rank is blocked by a white bishop or knight,
 // has no black pawn beside it, and the first man above it on its file is a
 // black rook or queen.

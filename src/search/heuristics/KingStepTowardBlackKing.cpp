@@ -2,7 +2,7 @@
 
 #include "board/Chessboard.h"
 #include "board/predicates/MovesCoveringSquare.h"
-#include "board/predicates/PromotionPatterns.h"
+#include "board/predicates/PawnScans.h"
 #include "search/heuristics/KingRoutes.h"
 
 uint8_t FindWhiteKingStepTowardBlackKing(TChessboard& b)
@@ -18,7 +18,7 @@ uint8_t FindWhiteKingStepTowardBlackKing(TChessboard& b)
         }
         if (s == blackKing)
             continue;
-        if (b.IsSquareAttackedByBlackExceptKing(SquareFile(s), SquareRank(s)) && !CanPawnPromoteOnSquare(b, s)) {
+        if (b.IsSquareAttackedByBlackExceptKing(SquareFile(s), SquareRank(s)) && CanPawnPromoteOnSquare(b, s) == 0) {
             map[s] = 0;
             continue;
         }

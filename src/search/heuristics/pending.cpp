@@ -98,9 +98,6 @@ bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
 // No mate by checks is found, so no reply counts as refuted by one.
-// No promotion is taken as forced, so no black officer's move is written
-// off for it.
-bool CanWhiteForcePromotion(TChessboard&) { return false; }
 // Every White move is taken to fall into a class, so no king counts as
 // boxed in by an unclassified move.
 uint8_t ClassifyCheckingPiece(TChessboard&, int) { return 1; }
