@@ -2,7 +2,7 @@
 
 class TChessboard;
 
-// Black men reaching a square (Part 4.158 and the services it names).
+// Black men reaching a square and the services built on that.
 
 // The black man on (file, rank) is pinned against its king by a white line
 // piece and cannot move along the pin: a rook-like man on a rank or file, a

@@ -1,5 +1,5 @@
 // Black taking a man that would stand on a square, another man lifted
-// (Part 0.2's CanBlackTakeOnSquareWithout).
+// (CanBlackTakeOnSquareWithout).
 
 #include <cstdlib>
 

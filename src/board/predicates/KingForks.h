@@ -5,8 +5,8 @@
 
 class TChessboard;
 
-// The white king forking undefended black men (Part 2.128) and the Black
-// moves those tests use (Part 0.5's list services).  Every test leaves the
+// The white king forking undefended black men and the Black
+// moves those tests use (list services).  Every test leaves the
 // node as it found it.
 
 // Some king step (to a square without a white man that Black does not

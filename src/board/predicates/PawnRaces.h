@@ -3,7 +3,7 @@
 
 class TChessboard;
 
-// White pawn races (Part 2.111).  The node comes back as it was; the child
+// White pawn races.  The node comes back as it was; the child
 // slots below it are overwritten.
 
 // The moves the fastest white pawn needs to promote unstoppably (with Black

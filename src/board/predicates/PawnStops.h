@@ -2,7 +2,7 @@
 
 class TChessboard;
 
-// Whether Black stops a white pawn (Part 1.131's remaining tests).
+// Whether Black stops a white pawn, and the tests that decide it.
 
 // A black man can move to the square now: the black king when it stands next
 // to it (first), else a man with a legal move there; its square goes to
@@ -12,6 +12,6 @@ bool ListBlackKingNeighbourAttackers(TChessboard& b, int file, int rank, int* pO
 // can still go to the square (a move that cuts the line counts; Black moves
 // that leave one ply or less are passed over).  False with two plies or fewer.
 bool HasBlackMoveKeepingSquareAttacked(TChessboard& b, int square);
-// The white pawn on the square cannot advance safely (the rules of Part
-// 1.131 in their order).
+// The white pawn on the square cannot advance safely: the square ahead is
+// taken or guarded, or Black can win the pawn or its guard.
 bool CanBlackStopWhitePawn(TChessboard& b, int square);

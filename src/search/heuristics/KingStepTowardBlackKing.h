@@ -3,8 +3,8 @@
 
 class TChessboard;
 
-// The first step of the white king's shortest safe walk to the black king
-// (Part 4.209): the admission map leaves out squares of white men, squares
+// The first step of the white king's shortest safe walk to the black king:
+// the admission map leaves out squares of white men, squares
 // Black attacks (but the king) unless a promotion would contest them, and
 // squares some Black move could cover other than a black king step beside
 // them; 0xFF when no walk exists.  (The solving state keeps no closed-square

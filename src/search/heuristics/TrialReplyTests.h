@@ -5,7 +5,7 @@
 
 #include "board/Chessboard.h"
 
-// Reply tests of the move trial (Part 2.224), beside CanBlackAnswerOnSquare.
+// Reply tests of the move trial, beside CanBlackAnswerOnSquare.
 // Each leaves the node as it found it; moves are made on the child slots.
 
 // The black pawn on the square (any man, or none, without bCheckPawn) can

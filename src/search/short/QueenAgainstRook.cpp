@@ -42,7 +42,7 @@ bool DoAllRepliesLoseAgainstQueen(TChessboard& node, uint16_t n)
     TMove replies[MOVE_LIST_SIZE];
     int count = GenerateBlackMovesBySquare(node, replies);
     // With more than two moves left the replies are first reduced by the
-    // defence test: a plain refutation (Part 5.119) ends the step; with two
+    // defence test: a plain refutation ends the step; with two
     // or fewer each made reply is asked the same on its own.
     if (n > 2) {
         const uint8_t kept = CountMovesPassingDefenceTest(node, static_cast<uint8_t>(count), replies);

@@ -4,7 +4,7 @@
 #include "board/Chessboard.h"
 #include "board/Move.h"
 
-// Reaching a target position (Part 2.225).  A target is 64 square bytes; a
+// Reaching a target position.  A target is 64 square bytes; a
 // pawn list holds up to 23 squares with its count in byte 23 (the squares on
 // which pawns may differ).  The node comes back as it was.
 
