@@ -50,7 +50,6 @@ bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
 uint8_t TestBlackPawnCentre(TChessboard&) { return 0; }
 bool TestLegalMovesRecursively(TChessboard&) { return true; }
 uint8_t CountQueenNeighbourEscapes(TChessboard&, int) { return 8; }
-bool CanWhitePawnPromoteInTime(TChessboard&) { return true; }
 bool CanPieceMoveLegally(TChessboard&, int) { return true; }
 bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
 // No square is taken as attacked, no key figure found, nothing pinned or
