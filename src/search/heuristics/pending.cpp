@@ -115,7 +115,6 @@ bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
 // Analyses of the selection before solving not built yet: none finds
 // anything, so the selection chooses no heuristic on their strength.
 uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
-void MarkWrongBishopForRookPawns(TChessboard&) {}
 // No black bishop is taken as separated (no one-colour play for it), and
 // the promoted-queen switch is not relaxed for the search.
 bool IsBlackBishopSeparated(TChessboard&, int, TSquareList&, TSquareList&) { return false; }
