@@ -32,15 +32,6 @@ bool SeesAlong(const TPieceCode* sq, int s, int t, uint8_t lines)
     return d != DIR_NONE && (geometry::SliderBit(d) & lines) && IsLineClear(sq, s, t);
 }
 
-// The same with one square counted as empty.
-bool SeesAlongWithout(const TPieceCode* sq, int s, int t, uint8_t lines, int empty)
-{
-    if (s == t)
-        return true;
-    const int d = g_Direction[s][t];
-    return d != DIR_NONE && (geometry::SliderBit(d) & lines) && geometry::IsOpenLineBetween(sq, s, t, empty);
-}
-
 uint8_t LinesOfKind(int kind)
 {
     return kind == KIND_QUEEN ? 0x0C : kind == KIND_ROOK ? 0x08 : kind == KIND_BISHOP ? 0x04 : 0;
@@ -590,7 +581,7 @@ uint8_t ListSafeBlackMovesToCoverSquare(TChessboard& b, int tf, int tr, TMove* o
 uint8_t ListBlackMovesToCoverBothSquares(TChessboard& b, int a, int c, TMove* out)
 {
     int n = 0;
-    for (const auto [first, second] : {std::pair{a, c}, std::pair{c, a}}) {
+    for (const auto& [first, second] : {std::pair{a, c}, std::pair{c, a}}) {
         TMove moves[MOVE_LIST_SIZE];
         const int k = ListSafeBlackMovesToCoverSquare(b, SquareFile(first), SquareRank(first), moves, second);
         for (int i = 0; i < k && n < MAX_MOVES; ++i)
