@@ -640,8 +640,9 @@ TEST(BoardPredicatesTwin, SingleManMovesAndMovesOntoASquare)
             EXPECT_EQ(listed, expected) << Dump(node) << " from " << s;
             EXPECT_EQ(Unchanged(node, [&] { return HasBlackPieceMoveOffLine(node, s & 7, s >> 3, 0, 0); }), !expected.empty())
                 << Dump(node) << " from " << s;
-            if (code == BLACK_KNIGHT)
+            if (code == BLACK_KNIGHT) {
                 EXPECT_EQ(CanBlackKnightMove(node, s & 7, s >> 3), !expected.empty()) << Dump(node);
+            }
             // Along the rank left out: the moves that leave it remain.
             if ((code & 0x88) == 0x88 || code == BLACK_BISHOP || code == BLACK_KING) {
                 std::set<int> offRank;
