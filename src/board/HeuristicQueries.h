@@ -80,7 +80,8 @@ uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square);
 uint8_t ListBlackPiecesReachingSquareExt(TChessboard& b, int file, int rank, uint8_t* out);
 // Flight squares of the black queen on the square next to it.
 uint8_t CountQueenNeighbourEscapes(TChessboard& b, int square);
-// White can promote a pawn before Black's pawns decide the game.
+// Some white pawn runs free (IsWhitePawnFreeRunner) and has the moves left
+// to reach the eighth rank.
 bool CanWhitePawnPromoteInTime(TChessboard& b);
 // White men but the king that can take on (file, rank) now, pins respected
 // (pawns first), written to out.

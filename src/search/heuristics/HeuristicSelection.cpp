@@ -9,6 +9,7 @@
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/PawnPromotionThreat.h"
 #include "board/predicates/RelaxationPredicates.h"
+#include "board/predicates/StaticPatterns.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SeaSnakeKeyStructure.h"
@@ -206,7 +207,7 @@ uint16_t AnalyzePositionBeforeSolving(TChessboard& root, int nRootMoves, const s
     root.m_specialHeuristics = TestReductionToGlobalRegister(root) ? TSpecialHeuristics {SH_REDUCTIONTOGLOBREGPOS} : TSpecialHeuristics {0};
     const uint8_t flight = CountFlightsWithKingLifted(root);
     st.m_byNextPlyProbe = ProbeNextPly(root, 1);
-    MarkWrongBishopForRookPawns(root);
+    UpdateWrongBishopFlag(root);
     st.m_wWhiteMaterial = wmat;
     st.m_wBlackMaterial = bmat;
     st.m_wWhitePawnsOnSeventh = CountWhitePawnsOnSeventh(root);

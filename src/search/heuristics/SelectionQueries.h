@@ -21,8 +21,6 @@ using THeuristicTrialCache = std::map<std::pair<uint32_t, uint32_t>, uint8_t>;
 
 // The position reduces to one of the precalculated endgame tables.
 uint8_t TestReductionToGlobalRegister(TChessboard& root);
-// Updates the wrong-bishop bit of the node's flag word.
-void MarkWrongBishopForRookPawns(TChessboard& root);
 // White pawns on the seventh rank (with the selection's weighting).
 uint16_t CountWhitePawnsOnSeventh(const TChessboard& root);
 // Packed squares of a single-queen mate (255-terminated).

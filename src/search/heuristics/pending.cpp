@@ -98,9 +98,6 @@ bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
 // No mate by checks is found, so no reply counts as refuted by one.
-// No promotion is taken as forced, so no black officer's move is written
-// off for it.
-bool CanWhiteForcePromotion(TChessboard&) { return false; }
 // Every White move is taken to fall into a class, so no king counts as
 // boxed in by an unclassified move.
 uint8_t ClassifyCheckingPiece(TChessboard&, int) { return 1; }
@@ -118,7 +115,6 @@ bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
 // Analyses of the selection before solving not built yet: none finds
 // anything, so the selection chooses no heuristic on their strength.
 uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
-void MarkWrongBishopForRookPawns(TChessboard&) {}
 // The promoted-queen switch is not relaxed for the search.
 bool TestPromotedQueenRelaxation(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
