@@ -14,6 +14,7 @@
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/RootSolve.h"
+#include "search/short/RegisterProbes.h"
 #include "settings/Options.h"
 #include "solving/ScopedRestore.h"
 
@@ -56,6 +57,16 @@ TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const 
         if ((!out.m_Keys.empty() && !bAllSolutions) || EndRequested(problem)) {
             out.m_bStopped = out.m_Keys.empty() || bAllSolutions;
             break;
+        }
+        // What the register already proves at this depth needs no search.
+        if (depth >= 3) {
+            TChessboard atDepth = node;
+            CheckStartingPosition(atDepth, depth, false, nullptr);
+            const std::vector<TMove> known = FindRegisterMatingMoves(atDepth);
+            for (const TMove& m : known)
+                AddKey(out.m_Keys, m, depth);
+            if (!known.empty() && !bAllSolutions)
+                continue;
         }
         TMoveVector found(true);
         const bool bSettled = SolveAtDepth(problem, node, depth, depth != last, found);
@@ -157,6 +168,16 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
         bEscapes = bEscapes || walk.Refuted();
         out.push_back({moves[i], static_cast<uint16_t>(bEscapes ? 0 : longest + 2)});
     }
+    return out;
+}
+
+std::vector<TMove> FindRegisterMatingMoves(TChessboard& node)
+{
+    std::vector<TMove> out;
+    const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
+    if (!node.m_pContext || IsRegisterKeyAmbiguous(node) || !IsMateKnownInRegister(node, plies))
+        return out;
+    FindMoveProvenByRegisters(node, plies, &out);
     return out;
 }
 

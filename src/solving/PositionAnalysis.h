@@ -27,6 +27,13 @@ struct TTimedMove {
 // from `found` is proved not to mate.  The node is left as it was.
 bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, bool bLaterDepth, TMoveVector& found);
 
+// The White moves the temporary register proves to mate within the node's
+// remaining plies, in generation order: moves that mate at once, and moves
+// after which the register (or the tables) know every reply mated.  Empty
+// where the register is not asked (roots of 9 plies or fewer, nodes of fewer
+// than 3 plies, a key the squares do not state).
+std::vector<TMove> FindRegisterMatingMoves(TChessboard& node);
+
 // What is known about White's mates from a White-to-move position.
 enum class TMateVerdict : uint8_t {
     Mate,      // m_Keys holds the mating moves

@@ -16,6 +16,7 @@
 #include "endgame/TableFolder.h"
 #include "endgame/TableGenerator.h"
 #include "problems/StartingPositions.h"
+#include "registers/ProblemRegisters.h"
 #include "solving/PositionAnalysis.h"
 #include "support/MateOracle.h"
 
@@ -289,4 +290,51 @@ TEST(PositionAnalysis, TablesSettleEveryMoveOfATableEnding)
     problem.m_byMode = MODE_ALL_SOLUTIONS;
     const TWhiteAnalysis all = AnalyzeWhiteToMove(problem, start);
     EXPECT_EQ(all.m_Keys.size(), mates);
+}
+
+// After a search has filled the temporary register, the moves it proves
+// without a search all mate within the plies: the queen's table confirms
+// each one.
+TEST(PositionAnalysis, MovesTheRegisterProvesAreMates)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #6\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
+    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    const TWhiteAnalysis searched = AnalyzeWhiteToMove(problem, start);
+    ASSERT_EQ(searched.m_verdict, TMateVerdict::Mate);
+    // The positions the search went through after a key and a reply are in
+    // the register; their proved moves are what the tables say.
+    std::vector<std::pair<std::unique_ptr<TChessboard>, std::vector<TMove>>> proved;
+    for (const TTimedMove& key : searched.m_Keys) {
+        TChessboard* after = Play(start, key.m_move, true);
+        ASSERT_NE(after, nullptr);
+        TMove replies[1024];
+        const int n = GeneratePseudoLegalMoves(*after, replies);
+        for (int i = 0; i < n && proved.empty(); ++i)
+            if (TChessboard* node = Play(*after, replies[i], false)) {
+                std::vector<TMove> known = FindRegisterMatingMoves(*node);
+                if (!known.empty()) {
+                    // The node's slot is reused below: keep a copy.
+                    proved.emplace_back(std::make_unique<TChessboard>(*node), std::move(known));
+                }
+            }
+        if (!proved.empty())
+            break;
+    }
+    ASSERT_FALSE(proved.empty()) << "the search stored the positions it proved";
+
+    TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    for (auto& [node, known] : proved) {
+        const std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(*node);
+        ASSERT_TRUE(verdicts);
+        for (const TMove& m : known) {
+            const auto it = std::find_if(verdicts->begin(), verdicts->end(), [&](const TTimedMove& v) { return v.m_move == m; });
+            ASSERT_NE(it, verdicts->end());
+            EXPECT_TRUE(it->m_wPlies != 0 && it->m_wPlies <= node->m_shPliesLeft) << MoveToCoordinates(m);
+        }
+    }
 }
