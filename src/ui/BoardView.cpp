@@ -2,6 +2,7 @@
 
 #include "board/PieceCodes.h"
 #include "settings/Options.h"
+#include "ui/DescriptionLine.h"
 #include "ui/DisplayTexts.h"
 #include "ui/ToolTips.h"
 #include "ui/UiText.h"
@@ -350,13 +351,18 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         } else {
             const int left = (metrics.horizontalAdvance(number) + 22 + titleWidth) / 2;
             const QRect line(left, 0, 640 - left, 30);
-            const QString text =
-                metrics.elidedText(QString::fromStdString(s.sDescription), Qt::ElideRight, 580 - 2 * left);
+            // Too long: the authors' first names become initials before the
+            // line is cut.
+            const int room = 580 - 2 * left;
+            const std::string base = metrics.horizontalAdvance(QString::fromStdString(s.sDescription)) > room
+                                         ? AbbreviateAuthors(s.sDescription)
+                                         : s.sDescription;
+            const QString text = metrics.elidedText(QString::fromStdString(base), Qt::ElideRight, room);
             const int w = metrics.horizontalAdvance(text);
             const int cx = line.left() + line.width() / 2;
             // Plain text in black, links in blue, one after another.
             int x = cx - w / 2;
-            for (const TDescriptionSegment& seg : DescriptionSegments(s.sDescription, text.toStdString())) {
+            for (const TDescriptionSegment& seg : DescriptionSegments(base, text.toStdString())) {
                 const QString part = QString::fromStdString(seg.m_sText);
                 const int pw = metrics.horizontalAdvance(part);
                 painter.setPen(seg.m_sAddress.empty() ? QColor(Qt::black) : QColor(Qt::blue));
