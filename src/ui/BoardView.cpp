@@ -273,6 +273,32 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
 {
     // The line from the start, two half-moves a row, then the moves redo
     // makes in grey; the last rows are shown when the line is long.
+    if (s.bDetails) {
+        // 21 cells a column, two columns.
+        QFont font("DejaVu Sans");
+        font.setPixelSize(11);
+        painter.setFont(font);
+        for (size_t k = 0; k < s.details.size() && k < 42; ++k) {
+            const int column = static_cast<int>(k / 21), row = static_cast<int>(k % 21);
+            const QRect cell(440 + 96 * column, 130 + 16 * row, 96, 16);
+            const uint32_t rgb = s.details[k].nRgb;
+            painter.setPen(Qt::black);
+            const QString move = QString::fromStdString(s.details[k].sMove + " ");
+            painter.drawText(cell, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, move);
+            painter.setPen(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+            painter.drawText(cell.adjusted(QFontMetrics(font).horizontalAdvance(move), 0, 0, 0),
+                             Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                             QString::fromStdString(s.details[k].sValue));
+        }
+        if (s.details.empty() && s.wRemainingPlies <= 1) {
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(440, 130, 192, 32), Qt::TextWordWrap,
+                             QString::fromStdString(Lang("Ostatni ruch - szczegóły niedostępne",
+                                                         "Last move - details unavailable",
+                                                         "Останній хід - деталі недоступні")));
+        }
+        return;
+    }
     const size_t made = s.movesMade.size();
     const size_t total = made + s.movesRedo.size();
     m_MovesColumn = {};

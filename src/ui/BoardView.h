@@ -52,6 +52,14 @@ struct TBoardPaintState {
     std::vector<std::string> movesRedo; // of the moves redo makes, next one first
     bool bWhiteStarts = true;           // the line's first half-move is White's
     TProgressSnapshot progress;
+    // The position details in place of the line: every move of the position
+    // with its outcome from the tables, in the order they are listed.
+    struct TDetailCell {
+        std::string sMove, sValue;
+        uint32_t nRgb = 0;
+    };
+    bool bDetails = false;
+    std::vector<TDetailCell> details;
 };
 
 struct TWindowLayout {

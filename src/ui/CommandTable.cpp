@@ -167,6 +167,8 @@ const std::vector<TMenu>& MainMenus()
          "&Вигляд",
          {
              {ID_FLIP, "Odwróć szachownicę", "Flip board", "Перевернути дошку", true},
+             {ID_POSITION_DETAILS, "Szczegóły pozycji (bazy końcówek)", "Position details (endgame tables)",
+              "Деталі позиції (бази ендшпілю)", true},
              {0, "", "", ""},
              {ID_LANGUAGE_POLISH, "Polski", "Polish", "Польська", true},
              {ID_LANGUAGE_ENGLISH, "Angielski", "English", "Англійська", true},

@@ -2,6 +2,8 @@
 
 #include "problems/VariantOperations.h"
 #include "ui/AnalysisSettings.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "solving/DisplayAnalysis.h"
 
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
@@ -479,6 +481,11 @@ void TMainWindow::OnCommand(int id)
             m_bFlipped = !m_bFlipped;
             m_pView->update();
             break;
+        case ID_POSITION_DETAILS:
+            m_bPositionDetails = !m_bPositionDetails;
+            UpdateToolbar();
+            m_pView->update();
+            break;
         case ID_POSITION_SETTING: TogglePositionSettingMode(); break;
         case ID_MOVE_BACK: UndoMove(true); break;
         case ID_MOVE_REDO: RedoMove(); break;
@@ -720,6 +727,44 @@ void TMainWindow::RefreshDisplayCache()
     m_Cache = std::move(c);
 }
 
+std::vector<TBoardPaintState::TDetailCell> PositionDetails(TChessboard& board)
+{
+    TDisplayMap map;
+    const bool bComplete = AnalyzePositionForDisplay(board, map);
+    const int plies = board.m_shPliesLeft;
+    const bool bBlackMen = board.m_nBlackQueens + board.m_nBlackRooks + board.m_nBlackBishops + board.m_nBlackKnights +
+                               board.m_nBlackPawns > 0;
+    std::vector<TBoardPaintState::TDetailCell> out;
+    auto add = [&](int16_t v, const TDisplayMove& m) {
+        TBoardPaintState::TDetailCell c;
+        c.sMove = m.m_sText;
+        if (v > 0 && v != DISPLAY_NO_MATE) {
+            c.sValue = "#" + std::to_string(v);
+            c.nRgb = 2 * v - 1 > plies ? 0x333F8A : 0x2AAB0A;
+        } else if (v == 0 || v == DISPLAY_NO_MATE) {
+            c.sValue = !bComplete && bBlackMen ? "No #" : "Draw";
+            c.nRgb = 0xFCAD03;
+        } else if (v == DISPLAY_NOT_AVAILABLE) {
+            c.sValue = "n.a.";
+        } else {
+            c.sValue = "L#" + std::to_string(-v);
+            c.nRgb = 0xFA052E;
+        }
+        out.push_back(std::move(c));
+    };
+    // The attacking side's quickest first, the defender's longest first.
+    if (plies % 2 == 1) {
+        for (const auto& [v, moves] : map)
+            for (const TDisplayMove& m : moves)
+                add(v, m);
+    } else {
+        for (auto it = map.rbegin(); it != map.rend(); ++it)
+            for (const TDisplayMove& m : it->second)
+                add(it->first, m);
+    }
+    return out;
+}
+
 TBoardPaintState TMainWindow::PaintState() const
 {
     TBoardPaintState s;
@@ -759,6 +804,12 @@ TBoardPaintState TMainWindow::PaintState() const
     if (m_nCurrent >= 0)
         for (const TMadeMoveRecord& r : m_UndoneMoves.List(static_cast<uint32_t>(m_nCurrent)))
             s.movesRedo.insert(s.movesRedo.begin(), r.m_sComment);
+    // The details use the board's child slots: never while a search runs.
+    if (m_bPositionDetails && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving &&
+        TGlobalRegister::GetForPositionType(*m_pDisplayed)) {
+        s.bDetails = true;
+        s.details = PositionDetails(*m_pDisplayed);
+    }
     return s;
 }
 
@@ -803,6 +854,8 @@ void TMainWindow::UpdateToolbar()
             action->setChecked(bOn);
     if (QAction* flip = Action(ID_FLIP))
         flip->setChecked(m_bFlipped);
+    if (QAction* details = Action(ID_POSITION_DETAILS))
+        details->setChecked(m_bPositionDetails);
     ApplyMenuTexts();
 }
 

@@ -43,6 +43,10 @@ enum class TSaveResult { Saved, Declined, Failed };
 // The main window: one problem file (the program's collection) at a time,
 // one current problem, the board shown, the commands by id.  Everything here
 // runs on the GUI thread.
+// The moves of a table position with their outcomes as the details list
+// shows them (values, colours, order).
+std::vector<TBoardPaintState::TDetailCell> PositionDetails(TChessboard& board);
+
 class TMainWindow : public QMainWindow {
 public:
     static constexpr const char* MainWindowTitle = "Torvale";
@@ -305,6 +309,7 @@ private:
     TViewedProblems m_Viewed;
     TRedoLists m_UndoneMoves;
     QTimer* m_pPresentation = nullptr;
+    bool m_bPositionDetails = false;
     std::mutex m_mtxNavigation;
     bool m_bNavigationBusy = false;
     bool m_bRegressionTest = false;

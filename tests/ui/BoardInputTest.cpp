@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "settings/Options.h"
 #include "problems/VariantLines.h"
+#include "support/QueenTableFolder.h"
 #include "ui/CommandTable.h"
 
 #include <QMouseEvent>
@@ -257,6 +258,32 @@ TEST_F(BoardInputTest, ADescriptionLinkOpensItsDatabase)
     Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     ASSERT_EQ(Script().urls.size(), 1u);
     EXPECT_EQ(Script().urls[0], YacpdbAddress + "/?id=123");
+}
+
+} // namespace
+
+namespace {
+
+// A table position's details: every move with its outcome, the quickest
+// mates first, in the colours of their kind.
+TEST_F(BoardInputTest, PositionDetailsListTheTablesOutcomes)
+{
+    test_support::TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    m_pWindow->CurrentProblem()->EnsureSearchContext();
+    m_pWindow->OnCommand(ID_POSITION_DETAILS);
+    const TBoardPaintState s = m_pWindow->PaintState();
+    ASSERT_TRUE(s.bDetails);
+    ASSERT_FALSE(s.details.empty());
+    EXPECT_EQ(s.details.front().sValue, "#2");
+    EXPECT_EQ(s.details.front().nRgb, 0x2AAB0Au);
+    bool bDraw = false;
+    for (const auto& c : s.details)
+        bDraw = bDraw || (c.sValue == "Draw" && c.sMove == "Kf6-f7"); // stalemate
+    EXPECT_TRUE(bDraw);
+    SaveGrab(Grab(), "position_details");
 }
 
 } // namespace
