@@ -141,6 +141,12 @@ std::string ThreatLine(TChessboard& start, const TMove& key)
 // could not be followed to the mate says so.
 void PrintMainLines(TChessProblem& problem, const TMoveVector& keys)
 {
+    // A solve with several threads ends by stopping its workers: that stop
+    // is over, and the lines are searched afresh (an interrupt posts its own).
+    if (!g_bConsoleRunInterrupted.load()) {
+        problem.m_bStopRequested.store(0);
+        problem.m_nCommand.store(CMD_RUN);
+    }
     for (const TMove& key : keys.m_Moves) {
         if (g_bConsoleRunInterrupted.load())
             return;

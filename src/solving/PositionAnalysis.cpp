@@ -355,6 +355,8 @@ std::string MainLineText(TChessboard& start, const std::vector<TMove>& line)
         TMove move = line[i];
         if (bWhite ? !child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) == BLACK_MOVE_REFUSED)
             break;
+        // Checks and the mate marked as problemists write them.
+        out += MoveMarks(child, false);
         pNode = &child;
     }
     return out;

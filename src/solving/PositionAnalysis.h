@@ -114,5 +114,5 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node);
 std::vector<TMove> MainLine(TChessProblem& problem, TChessboard& start, const TMove& key, bool* pbComplete = nullptr);
 
 // The moves of a line from `start` in a solver's notation, numbered by White's
-// moves: "1. Qd1-d5 Ke4-f4 2. Qd5-g5".
+// moves, checks marked "+" and the mate "#": "1. Qd1-d5 Ke4-f4 2. Qd5-g5#".
 std::string MainLineText(TChessboard& start, const std::vector<TMove>& line);

@@ -250,6 +250,25 @@ TEST(CommandLine, ARegressionRunWhoseLogCannotBeWrittenFails)
     EXPECT_NE(err.find("RegressionTest.log: a write failed"), std::string::npos) << err;
 }
 
+// The main line printed for every sample problem is the one the test data
+// holds, each checked against the exhaustive search (SamplesMainLines).
+TEST(CommandLine, TheSamplesMainLinesAreTheCheckedOnes)
+{
+    int status = 0;
+    const std::string out = RunBinary(std::string(" --solve ") + TORVALE_SAMPLES + " --line --threads 4", status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    std::vector<std::string> printed;
+    for (size_t at = out.find("\tMain line: "); at != std::string::npos; at = out.find("\tMain line: ", at + 1))
+        printed.push_back(out.substr(at + 12, out.find('\n', at) - at - 12));
+    std::vector<std::string> expected;
+    std::ifstream in(TORVALE_SAMPLE_LINES);
+    for (std::string row; std::getline(in, row);)
+        if (!row.empty() && row[0] != '#')
+            expected.push_back(row.substr(row.rfind('|') + 1));
+    ASSERT_EQ(expected.size(), 12u);
+    EXPECT_EQ(printed, expected);
+}
+
 // A quiet key's threat is the mate White plays after a Black pass.
 TEST(CommandLine, TheLineOptionPrintsTheThreatOfAQuietKey)
 {

@@ -8,6 +8,7 @@
 #include "problems/ProblemFile.h"
 #include "problems/StartingPositions.h"
 #include "board/NodeStack.h"
+#include "support/MateOracle.h"
 #include "support/QueenTableFolder.h"
 #include "support/MateCorpus.h"
 
@@ -144,6 +145,43 @@ inline TChessboard* Play(TChessboard& node, const TMove& m, bool bWhite)
     if (bWhite ? !child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 1)
         return nullptr;
     return &child;
+}
+
+// The fewest moves in which White mates, up to maxMoves; 0 when none.
+inline int OracleShortestMate(TChessboard& node, int maxMoves)
+{
+    for (int n = 1; n <= maxMoves; ++n)
+        if (test_support::OracleMatesWithin(node, n))
+            return n;
+    return 0;
+}
+
+// Black to move: the longest resistance, in White moves still needed, over
+// every legal reply, with the replies that reach it: 0 when some reply escapes
+// mate within maxMoves (the escaping replies), -1 without a legal reply.
+inline int OracleLongestResistance(TChessboard& node, int maxMoves, std::vector<TMove>& longest)
+{
+    constexpr int kEscapes = 1000;
+    TMove replies[1024];
+    const int n = test_support::GeneratePseudoLegalMoves(node, replies);
+    int best = -1;
+    longest.clear();
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const uint8_t made = child.MakeBlackMove(reply, false);
+        if (made == 0)
+            continue;
+        const int m = made == 1 ? OracleShortestMate(child, maxMoves) : 0;
+        const int value = m == 0 ? kEscapes : m;
+        if (value > best) {
+            best = value;
+            longest.clear();
+        }
+        if (value == best)
+            longest.push_back(replies[i]);
+    }
+    return best == kEscapes ? 0 : best;
 }
 
 using test_support::TQueenTableFolder;
