@@ -413,6 +413,26 @@ bool TMainWindow::RedoMove()
 
 void TMainWindow::PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, const TMove& move)
 {
+    // The move is shown first: its from square marked for a moment (shorter
+    // while a regression test runs), then the move is made.  (A solve that
+    // rebuilt the start node hands its key over before the window shows
+    // the new node: the board is checked when the move is made.)
+    if (problem == nullptr || problem != CurrentProblem()) {
+        g_bShowVariant.store(false);
+        return;
+    }
+    m_nMarkedSquare = move.m_from;
+    m_pView->update();
+    QPointer<TMainWindow> self(this);
+    QTimer::singleShot(g_bRegressionTestRunning.load() ? 100 : 800, this, [self, problem, pFrom, move] {
+        if (self)
+            self->PlaySolvingMoveNow(problem, pFrom, move);
+    });
+}
+
+void TMainWindow::PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom, const TMove& move)
+{
+    m_nMarkedSquare = -1;
     // The user went elsewhere meanwhile: the thread reported the move.
     if (problem == nullptr || problem != CurrentProblem() || pFrom != m_pDisplayed || m_pDisplayed == nullptr) {
         g_bShowVariant.store(false);

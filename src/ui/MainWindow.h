@@ -137,6 +137,7 @@ public:
     // demonstration the next analysis starts from the new position once the
     // last one has ended.
     void PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, const TMove& move);
+    void PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom, const TMove& move);
     void PlaySolvingMoveContinue(TChessProblem* problem, TChessboard* pNode);
 
     // The temporary register of the current problem (RegisterCommands.cpp):
