@@ -20,6 +20,7 @@
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "problems/FoundMovesBuffer.h"
+#include "problems/SearchSortIndications.h"
 #include "problems/SolutionTexts.h"
 #include "problems/StartNode.h"
 #include "problems/StartingPositions.h"
@@ -319,6 +320,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
                 for (const TSortIndicationEntry& e : entries)
                     problem.m_PredefinedSortIndications.AddEntry(e);
         }
+        HandSortIndicationsToSearch(problem);
 
         if (args.m_bUseSolvedProblemsDB && problem.m_Register) {
             const TChessboardRegister& reg = *problem.m_Register;
