@@ -886,7 +886,16 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
     ProgressDisplay().ResetThreads(n);
     SetProgressCallback(&ProgressCallback);
     m_Clocks.ClearElapsedTimeEntry(n);
+    const bool bAtStart = m_pDisplayed == problem->GetStartBoard();
     SolvingEntryPoints().start(*problem, m_pDisplayed, bAllSolutions, kind);
+    // A main solve may have rebuilt the start node for its threads.
+    if (bAtStart && m_pDisplayed != problem->GetStartBoard()) {
+        m_pDisplayed = problem->GetStartBoard();
+        problem->m_pCurrentBoard = m_pDisplayed;
+        if (m_pHost)
+            m_pHost->SetDisplayed(problem, m_pDisplayed);
+        UpdateToolbar();
+    }
 }
 
 void TMainWindow::PauseSolve(bool bOneThread)
