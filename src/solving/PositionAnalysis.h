@@ -113,6 +113,13 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node);
 // take the child slots below it.
 std::vector<TMove> MainLine(TChessProblem& problem, TChessboard& start, const TMove& key, bool* pbComplete = nullptr);
 
+// The line from a Black-to-move node of the problem's search context: its
+// best defence, then White's quickest continuation and Black's best defence
+// in turn, until the mate; *pbComplete as for MainLine.  The node is left as
+// it was.
+std::vector<TMove> DefenceLine(TChessProblem& problem, TChessboard& node, bool* pbComplete = nullptr);
+
 // The moves of a line from `start` in a solver's notation, numbered by White's
-// moves, checks marked "+" and the mate "#": "1. Qd1-d5 Ke4-f4 2. Qd5-g5#".
+// moves, checks marked "+" and the mate "#": "1. Qd1-d5 Ke4-f4 2. Qd5-g5#";
+// from a Black-to-move node "1. ... Ke4-f4 2. Qd5-g5#".
 std::string MainLineText(TChessboard& start, const std::vector<TMove>& line);

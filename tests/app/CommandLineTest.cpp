@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -296,7 +297,7 @@ TEST(CommandLine, AnalysisOfAPositionGivenAsFen)
     } cases[] = {
         {f + " w - - 0 1", 2, "Qh5-a5: mate in 2\n"},
         {f, 3, "Qh5-a5: mate in 2\n"},
-        {f + " w", 1, "No mate in 1 moves\n"},
+        {f + " w", 1, "No mate in 1 move\n"},
         {"2brrb2/8/p7/Q7/1p1kpPp1/1P1pN1K1/3P4/8 b", 1, "Best defence: Bc8-d7, Bc8-e6, "},
         {f + " b", 1, "Best defence: a6-a5, "},
         {"7k/6Q1/6K1/8/8/8/8/8 b", 1, "Black is mated\n"},
@@ -307,6 +308,34 @@ TEST(CommandLine, AnalysisOfAPositionGivenAsFen)
         const std::string out = RunBinary(" --analyse '" + c.fen + "' --moves " + std::to_string(c.moves), status);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.fen;
         EXPECT_EQ(out.rfind(c.expected, 0), 0u) << c.fen << ": " << out;
+    }
+}
+
+// With --line the analysis follows each key, and Black's best defence, to
+// the mate: a solver's line, numbered from the side to move.
+TEST(CommandLine, TheLineOptionOfAnAnalysisFollowsItToTheMate)
+{
+    const struct {
+        std::string fen;
+        std::string head; // the line's opening
+        size_t moves;     // moves of the line
+    } cases[] = {
+        {"2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8 w", "\tMain line: 1. Qh5-a5 ", 3},
+        {"2brrb2/8/p7/Q7/1p1kpPp1/1P1pN1K1/3P4/8 b", "\tMain line: 1. ... Bc8-d7 2. ", 2},
+    };
+    for (const auto& c : cases) {
+        int status = 0;
+        const std::string out = RunBinary(" --analyse '" + c.fen + "' --moves 2 --line", status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        const size_t at = out.find(c.head);
+        ASSERT_NE(at, std::string::npos) << out;
+        const std::string line = out.substr(at, out.find('\n', at) - at);
+        EXPECT_EQ(line.back(), '#') << line;
+        // "1." "..." and each move are words after "Main line:".
+        size_t words = 0;
+        for (size_t i = 0; i < line.size(); ++i)
+            words += line[i] == ' ' && line[i + 1] != '.' && !std::isdigit(static_cast<unsigned char>(line[i + 1]));
+        EXPECT_EQ(words - 1, c.moves) << line;
     }
 }
 
