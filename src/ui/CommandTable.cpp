@@ -160,6 +160,7 @@ const std::vector<TMenu>& MainMenus()
              {ID_PRESENT_VARIANT, "Prezentuj wariant...", "Present variant...", "Презентувати варіант..."},
              {ID_STOP_PRESENTATION, "Zatrzymaj prezentację", "Stop presentation", "Зупинити презентацію"},
              {0, "", "", ""},
+             {ID_RENAME_VARIANT, "Zmień nazwę wariantu...", "Rename variant...", "Перейменувати варіант..."},
              {ID_DELETE_VARIANT, "Usuń wariant...", "Delete variant...", "Видалити варіант..."},
          }},
         {"&Widok",

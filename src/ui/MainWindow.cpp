@@ -403,6 +403,7 @@ void TMainWindow::OnCommand(int id)
         case ID_SAVE_VARIANT:
         case ID_SHOW_VARIANT:
         case ID_PRESENT_VARIANT:
+        case ID_RENAME_VARIANT:
         case ID_DELETE_VARIANT: AskForVariantName(id); break;
         case ID_SHOW_MAIN_VARIANT: PlayMainVariant(true, true); break;
         case ID_PRESENT_MAIN_VARIANT:

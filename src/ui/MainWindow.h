@@ -177,8 +177,10 @@ public:
     void PresentVariant(const TVariant& variant);
     void StopPresentation();
     bool IsPresenting() const { return m_pPresentation != nullptr; }
-    // Commands 271, 276, 277 and 280 with the variant name typed.
+    // Commands 271, 276, 277, 279 and 280 with the variant name typed; for
+    // 279 the new name of the variant SetVariantToRename chose.
     void VariantCommand(int id, const std::string& typed);
+    void SetVariantToRename(const std::string& name) { m_sVariantToRename = name; }
     void GoToStartOfProblem(bool bClearRedoList, bool bClearStatus);
     // "W+B" men on the board, and the precalculated table's answer when one
     // applies.
@@ -280,6 +282,9 @@ private:
     // The state before an edit of the current problem goes on the undo history.
     void PushUndoSnapshot();
     void AskForVariantName(int id);
+    void RenameVariant(const std::string& newName);
+    // The variant command 279 renames; empty: none chosen.
+    std::string m_sVariantToRename;
     bool ReadOtherProblemFile(TProblemCollection& other);
     std::vector<TMove> RedoMoves() const;
     void ApplySnapshot(bool bUndo);

@@ -8,10 +8,14 @@
 #include "problems/VariantLines.h"
 #include "support/QueenTableFolder.h"
 #include "ui/CommandTable.h"
+#include "ui/LineDialogs.h"
 
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include <cstring>
+#include <deque>
 
 using namespace ui;
 using namespace uitest;
@@ -238,6 +242,60 @@ TEST_F(BoardInputTest, VariantsAreSavedShownPresentedAndDeleted)
     broken.m_Moves[1].m_sText = "a7-a3";
     EXPECT_FALSE(m_pWindow->PlayVariant(broken, true));
     EXPECT_NE(Script().asked.back().find("Move a7-a3 in the stored variant is invalid"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A variant is renamed by the name asked for, one undo step; a name another
+// variant has is refused and named; a name stored with braces is still
+// found for deletion.
+TEST_F(BoardInputTest, VariantsAreRenamedAndBracedNamesDeleted)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    m_pWindow->VariantCommand(ID_SAVE_VARIANT, "Try");
+    m_pWindow->VariantCommand(ID_SAVE_VARIANT, "Other");
+    ASSERT_EQ(problem.m_Variants.size(), 2u);
+
+    // The dialogs: which variant, then its new name.
+    std::deque<std::string> typed = {"Try", " Tried "};
+    Script().dialog = [&typed](QDialog& d) {
+        auto& dialog = static_cast<TLineDialog&>(d);
+        if (typed.empty())
+            return static_cast<int>(QDialog::Rejected);
+        static_cast<QLineEdit*>(dialog.Control(1009))->setText(QString::fromStdString(typed.front()));
+        typed.pop_front();
+        static_cast<QPushButton*>(dialog.Control(1))->click();
+        return dialog.result();
+    };
+    m_pWindow->OnCommand(ID_RENAME_VARIANT);
+    EXPECT_EQ(problem.m_Variants.count("Try"), 0u);
+    ASSERT_EQ(problem.m_Variants.count("Tried"), 1u);
+    EXPECT_EQ(problem.m_Variants["Tried"].m_sName, "Tried");
+    EXPECT_EQ(problem.m_Variants["Tried"].m_Moves.size(), 1u);
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_EQ(problem.m_Variants.count("Try"), 1u) << "the rename is one undo step";
+    m_pWindow->OnCommand(ID_REDO_CHANGE);
+    EXPECT_EQ(problem.m_Variants.count("Tried"), 1u);
+
+    const size_t asked = Script().asked.size();
+    m_pWindow->SetVariantToRename("Tried");
+    m_pWindow->VariantCommand(ID_RENAME_VARIANT, "Other");
+    ASSERT_EQ(Script().asked.size(), asked + 1);
+    EXPECT_EQ(Script().asked.back(), "Cannot rename variant \"Tried\" to \"Other\" (such variant already exists)");
+    EXPECT_EQ(problem.m_Variants.size(), 2u);
+    EXPECT_EQ(problem.m_Variants.count("Tried"), 1u);
+
+    TVariant braced = problem.m_Variants["Other"];
+    braced.m_sName = "{Old}";
+    problem.m_Variants.emplace("{Old}", braced);
+    Script().answers = {platform::IDYES};
+    m_pWindow->VariantCommand(ID_DELETE_VARIANT, " {Old} ");
+    EXPECT_EQ(problem.m_Variants.count("{Old}"), 0u);
+    EXPECT_EQ(problem.m_Variants.size(), 2u);
 }
 
 } // namespace
