@@ -302,8 +302,14 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
     const size_t made = s.movesMade.size();
     const size_t total = made + s.movesRedo.size();
     m_MovesColumn = {};
-    if (total == 0 || !s.progress.sHeadText.empty())
+    m_Layout.mainVariantMark = {};
+    if (!s.progress.sHeadText.empty() || s.bSolving)
         return;
+    int markY = 131;
+    if (total == 0) {
+        PaintMainVariantMark(painter, s.mainMark, markY);
+        return;
+    }
     const int rowHeight = total <= 24 ? 25 : 16;
     const size_t offset = s.bWhiteStarts ? 0 : 1;
     const size_t rows = (total + offset + 1) / 2;
@@ -319,8 +325,16 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
             continue;
         const int y = 130 + static_cast<int>(row - firstRow) * rowHeight;
         const int x = 440 + static_cast<int>(cell % 2) * 80;
-        const std::string& text = i < made ? s.movesMade[i] : s.movesRedo[i - made];
-        painter.setPen(i < made ? Qt::black : QColor(150, 150, 150));
+        std::string text = i < made ? s.movesMade[i] : s.movesRedo[i - made];
+        if (i < s.movesMadeMarks.size())
+            text += s.movesMadeMarks[i];
+        // Made moves dark, taken-back ones pale; green where the line
+        // follows the main variant, blue where it follows another one.
+        const bool bMain = i < s.wMainAgreement, bBest = i < s.wBestAgreement;
+        if (i < made)
+            painter.setPen(bMain ? QColor(0, 64, 0) : bBest ? QColor(0, 0, 64) : QColor(0, 0, 0));
+        else
+            painter.setPen(bMain ? QColor(166, 240, 166) : bBest ? QColor(166, 166, 240) : QColor(186, 186, 186));
         QString label = QString::fromStdString(text);
         if (cell % 2 == 0)
             label = QString::number(row + 1) + ". " + label;
@@ -329,6 +343,35 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
         painter.drawText(QRect(x - (cell % 2 == 0 ? 30 : 0), y, cell % 2 == 0 ? 110 : 80, rowHeight),
                          Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label);
     }
+    // The mark stands in the row of the last move made, when that row's
+    // first cell holds a move.
+    if (made > 0) {
+        const size_t row = (made - 1 + offset) / 2;
+        if (2 * row >= offset && row >= firstRow)
+            markY = 131 + static_cast<int>(row - firstRow) * rowHeight;
+    }
+    PaintMainVariantMark(painter, s.mainMark, markY);
+}
+
+void TBoardView::PaintMainVariantMark(QPainter& painter, TBoardPaintState::TMainVariantMark mark, int y)
+{
+    // A grey arrow at the start, an orange disc when the moves made are the
+    // main variant, a green arrow otherwise.
+    const QRect r(607, y, 16, 16);
+    m_Layout.mainVariantMark = {r.left(), r.top(), r.left() + 16, r.top() + 16};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    using TMark = TBoardPaintState::TMainVariantMark;
+    if (mark == TMark::EqualsMain) {
+        painter.setBrush(QColor(255, 140, 0));
+        painter.drawEllipse(r.adjusted(2, 2, -2, -2));
+    } else {
+        painter.setBrush(mark == TMark::AtStart ? QColor(150, 150, 150) : QColor(0, 160, 0));
+        const QPoint arrow[] = {{r.left() + 3, r.top() + 2}, {r.right() - 2, r.center().y()}, {r.left() + 3, r.bottom() - 2}};
+        painter.drawPolygon(arrow, 3);
+    }
+    painter.restore();
 }
 
 void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)

@@ -50,7 +50,17 @@ struct TBoardPaintState {
     uint8_t byPalettePiece = 0;       // the piece the position-setting palette places, 0 none
     std::vector<std::string> movesMade; // texts of the half-moves from the start, then
     std::vector<std::string> movesRedo; // of the moves redo makes, next one first
+    // Marks of the moves made, one a move: "+" check, "++" double check,
+    // and on the last move "x" mate or "=" stalemate.
+    std::vector<std::string> movesMadeMarks;
     bool bWhiteStarts = true;           // the line's first half-move is White's
+    // Half-moves of the line (made, then redo) that agree with the main
+    // variant and with the best-matching variant.
+    uint16_t wMainAgreement = 0, wBestAgreement = 0;
+    // Where the line stands against the main variant: at the start, the
+    // moves made are exactly the main variant, or anything else.
+    enum class TMainVariantMark : uint8_t { AtStart, EqualsMain, Other };
+    TMainVariantMark mainMark = TMainVariantMark::AtStart;
     TProgressSnapshot progress;
     // The position details in place of the line: every move of the position
     // with its outcome from the tables, in the order they are listed.
@@ -67,6 +77,7 @@ struct TWindowLayout {
     TRectRecord previousArrow, nextArrow, problemNumber, stipulation, description;
     TRectRecord startStop, progressPanel, undoArrow, redoArrow, saveControl, threadsControl;
     TRectRecord addTag, options, threadPeek, positionSetting, tempRegisterCount;
+    TRectRecord mainVariantMark; // empty when not drawn
     // The links of the description line and their addresses.
     std::vector<std::pair<TRectRecord, std::string>> descriptionLinks;
 };
@@ -136,6 +147,7 @@ protected:
 private:
     void PaintProgressPanel(QPainter& painter, const TBoardPaintState& state, const QRect& panel);
     void PaintPalette(QPainter& painter, const TBoardPaintState& state);
+    void PaintMainVariantMark(QPainter& painter, TBoardPaintState::TMainVariantMark mark, int y);
     void PaintMovesColumn(QPainter& painter, const TBoardPaintState& state);
 
     TWindowLayout m_Layout;

@@ -1,5 +1,7 @@
 #include "ui/MainWindow.h"
 
+#include "problems/BoardVerdicts.h"
+#include "problems/SolutionTexts.h"
 #include "problems/VariantOperations.h"
 #include "ui/AnalysisSettings.h"
 #include "endgame/GlobalRegisterManager.h"
@@ -690,6 +692,33 @@ void TMainWindow::InstallStartupCollection(std::unique_ptr<TProblemCollection> l
     m_pView->update();
 }
 
+void TMainWindow::MarkMovesMade(TDisplayCache& c, const TChessProblem& problem) const
+{
+    // Checks on every move made; the mate, or a stalemate, on the last one,
+    // which the verdict asks of the board (not while a search owns it).
+    c.movesMadeMarks.assign(c.movesMade.size(), std::string());
+    size_t i = c.movesMade.size();
+    for (TChessboard* b = m_pDisplayed; b != nullptr && i > 0; b = b->m_pParent) {
+        --i;
+        const uint8_t check = GetCheckKind(*b);
+        std::string& mark = c.movesMadeMarks[i];
+        if (i + 1 == c.movesMade.size() && !IsCurrentProblemSolving() && EvaluateAfterMove(*b, false) != VERDICT_NONE)
+            mark = "x";
+        else if (check != 0)
+            mark = check == 2 ? "++" : "+";
+        else if (i + 1 == c.movesMade.size() && (b->m_shPliesLeft & 1) == 0 && IsBlackStalemate(*b))
+            mark = "=";
+    }
+    const std::vector<TMove> redo = RedoMoves();
+    c.wMainAgreement = MatchMainVariant(problem, *m_pDisplayed, redo);
+    c.wBestAgreement = FindBestMatchingVariant(problem, *m_pDisplayed, redo, nullptr);
+    const TVariant* pMain = FindMainVariant(problem);
+    const bool bEqualsMain = pMain != nullptr && pMain->m_Moves.size() == c.movesMade.size() &&
+                             CountMatchingVariantMoves(*m_pDisplayed, {}, *pMain) == c.movesMade.size();
+    using TMark = TBoardPaintState::TMainVariantMark;
+    c.mainMark = c.bAtStart ? TMark::AtStart : bEqualsMain ? TMark::EqualsMain : TMark::Other;
+}
+
 void TMainWindow::RefreshDisplayCache()
 {
     const TChessProblem* problem = CurrentProblem();
@@ -724,6 +753,8 @@ void TMainWindow::RefreshDisplayCache()
              b = b->m_pParent)
             c.movesMade.insert(c.movesMade.begin(), b->GetMoveText().second);
         c.bWhiteStarts = (c.wPliesAtRoot & 1) != 0;
+        if (problem != nullptr)
+            MarkMovesMade(c, *problem);
     }
     m_Cache = std::move(c);
 }
@@ -801,7 +832,11 @@ TBoardPaintState TMainWindow::PaintState() const
     s.progress = ProgressDisplay().Snapshot();
     s.byPalettePiece = m_byPalettePiece;
     s.movesMade = c.movesMade;
+    s.movesMadeMarks = c.movesMadeMarks;
     s.bWhiteStarts = c.bWhiteStarts;
+    s.wMainAgreement = c.wMainAgreement;
+    s.wBestAgreement = c.wBestAgreement;
+    s.mainMark = c.mainMark;
     if (m_nCurrent >= 0)
         for (const TMadeMoveRecord& r : m_UndoneMoves.List(static_cast<uint32_t>(m_nCurrent)))
             s.movesRedo.insert(s.movesRedo.begin(), r.m_sComment);

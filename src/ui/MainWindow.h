@@ -346,9 +346,14 @@ private:
         uint8_t byType = 1;
         std::vector<std::string> tags;
         std::vector<std::string> movesMade;
+        std::vector<std::string> movesMadeMarks;
         bool bWhiteStarts = true;
+        uint16_t wMainAgreement = 0, wBestAgreement = 0;
+        TBoardPaintState::TMainVariantMark mainMark = TBoardPaintState::TMainVariantMark::AtStart;
     };
     void RefreshDisplayCache();
+    // The marks of the moves made and how the line agrees with the variants.
+    void MarkMovesMade(TDisplayCache& c, const TChessProblem& problem) const;
     TDisplayCache m_Cache;
 };
 

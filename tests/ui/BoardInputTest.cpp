@@ -248,6 +248,52 @@ TEST_F(BoardInputTest, VariantsAreSavedShownPresentedAndDeleted)
 
 namespace {
 
+// The moves column marks checks on every move and the mate on the last; it
+// counts how far the line follows the main variant and the best other one,
+// and its mark says whether the moves made are the main variant.
+TEST_F(BoardInputTest, TheMovesColumnMarksChecksMatesAndTheMainVariant)
+{
+    WriteFile(m_File, "UTF-8\n1 #3\n//!VARIANTS\n//!{Main variant} Rb1-b7 Kh8-g8 Rb7-b8\n//!{Check} Rb1-h1 Kh8-g8\n"
+                      "//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    using TMark = TBoardPaintState::TMainVariantMark;
+    EXPECT_EQ(m_pWindow->PaintState().mainMark, TMark::AtStart);
+    Grab();
+    EXPECT_EQ(m_pWindow->View().Layout().mainVariantMark.top, 131);
+
+    // A line off the main variant: checks marked, a check that does not mate
+    // is "+" on the last move too.
+    Drag(Centre(Sq("b1")), Centre(Sq("h1")));
+    Drag(Centre(Sq("h8")), Centre(Sq("g8")));
+    Drag(Centre(Sq("h1")), Centre(Sq("h8")));
+    TBoardPaintState s = m_pWindow->PaintState();
+    ASSERT_EQ(s.movesMade.size(), 3u);
+    EXPECT_EQ(s.movesMadeMarks, (std::vector<std::string>{"+", "", "+"}));
+    EXPECT_EQ(s.wMainAgreement, 0);
+    EXPECT_EQ(s.wBestAgreement, 2);
+    EXPECT_EQ(s.mainMark, TMark::Other);
+
+    // The main variant shown: its moves wait in the redo list and agree.
+    m_pWindow->OnCommand(ID_SHOW_MAIN_VARIANT);
+    s = m_pWindow->PaintState();
+    EXPECT_EQ(s.wMainAgreement, 3);
+    EXPECT_EQ(s.mainMark, TMark::AtStart);
+    for (int i = 0; i < 3; ++i)
+        m_pWindow->OnCommand(ID_MOVE_REDO);
+    s = m_pWindow->PaintState();
+    EXPECT_EQ(s.movesMadeMarks, (std::vector<std::string>{"", "", "x"}));
+    EXPECT_EQ(s.mainMark, TMark::EqualsMain);
+    SaveGrab(Grab(), "moves_column");
+    // The mark stands in the row of the last move made.
+    EXPECT_EQ(m_pWindow->View().Layout().mainVariantMark.top, 131 + 25);
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    EXPECT_EQ(m_pWindow->PaintState().mainMark, TMark::Other);
+}
+
+} // namespace
+
+namespace {
+
 // A variant is renamed by the name asked for, one undo step; a name another
 // variant has is refused and named; a name stored with braces is still
 // found for deletion.
