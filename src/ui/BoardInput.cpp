@@ -243,6 +243,13 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         OnCommand(ID_OPTIONS);
         return;
     }
+    // A variant mark plays the next variant that branches off there.
+    if (!bHeld && !bSolving)
+        for (const auto& [rect, nHalfMove] : l.variantMarks)
+            if (rect.RectContainsPoint(x, y)) {
+                OnVariantMarkClick(nHalfMove);
+                return;
+            }
     // The moves column: a click on a half-move shows the position after it.
     if (!bHeld && !bSolving && x >= 440 && x < 600 && y >= 130 && problem != nullptr && m_pDisplayed != nullptr &&
         m_pView->MovesColumnCellAt(x, y) >= 0) {

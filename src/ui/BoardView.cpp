@@ -303,6 +303,7 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
     const size_t total = made + s.movesRedo.size();
     m_MovesColumn = {};
     m_Layout.mainVariantMark = {};
+    m_Layout.variantMarks.clear();
     if (!s.progress.sHeadText.empty() || s.bSolving)
         return;
     int markY = 131;
@@ -342,6 +343,24 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
             label = QString::number(row + 1) + "... " + label;
         painter.drawText(QRect(x - (cell % 2 == 0 ? 30 : 0), y, cell % 2 == 0 ? 110 : 80, rowHeight),
                          Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label);
+    }
+    // Variant marks at the right end of their cells; the one after the
+    // line's end takes the next cell.
+    for (const size_t i : s.variantMarkCells) {
+        const size_t cell = i + offset;
+        if (cell / 2 < firstRow || cell / 2 >= firstRow + 21 || i > total)
+            continue;
+        const int y = 130 + static_cast<int>(cell / 2 - firstRow) * rowHeight;
+        const int x = 440 + static_cast<int>(cell % 2) * 80 + 66;
+        const TRectRecord r{x, y + 2, x + 13, y + 15};
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(0, 0, 160));
+        painter.setBrush(QColor(120, 160, 255));
+        const QPoint diamond[] = {{x + 6, y + 2}, {x + 12, y + 8}, {x + 6, y + 14}, {x, y + 8}};
+        painter.drawPolygon(diamond, 4);
+        painter.restore();
+        m_Layout.variantMarks.emplace_back(r, i);
     }
     // The mark stands in the row of the last move made, when that row's
     // first cell holds a move.

@@ -61,6 +61,10 @@ struct TBoardPaintState {
     // moves made are exactly the main variant, or anything else.
     enum class TMainVariantMark : uint8_t { AtStart, EqualsMain, Other };
     TMainVariantMark mainMark = TMainVariantMark::AtStart;
+    // Half-moves of the line beside which stored variants branch off; the
+    // half-move after the line's end when variants go on from there in
+    // different ways.
+    std::vector<size_t> variantMarkCells;
     TProgressSnapshot progress;
     // The position details in place of the line: every move of the position
     // with its outcome from the tables, in the order they are listed.
@@ -78,6 +82,8 @@ struct TWindowLayout {
     TRectRecord startStop, progressPanel, undoArrow, redoArrow, saveControl, threadsControl;
     TRectRecord addTag, options, threadPeek, positionSetting, tempRegisterCount;
     TRectRecord mainVariantMark; // empty when not drawn
+    // The variant marks of the moves column and the half-move of each.
+    std::vector<std::pair<TRectRecord, size_t>> variantMarks;
     // The links of the description line and their addresses.
     std::vector<std::pair<TRectRecord, std::string>> descriptionLinks;
 };

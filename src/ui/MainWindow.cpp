@@ -1,7 +1,11 @@
 #include "ui/MainWindow.h"
 
+#include <algorithm>
+#include <map>
+
 #include "problems/BoardVerdicts.h"
 #include "problems/SolutionTexts.h"
+#include "problems/VariantLines.h"
 #include "problems/VariantOperations.h"
 #include "ui/AnalysisSettings.h"
 #include "endgame/GlobalRegisterManager.h"
@@ -717,6 +721,84 @@ void TMainWindow::MarkMovesMade(TDisplayCache& c, const TChessProblem& problem) 
                              CountMatchingVariantMoves(*m_pDisplayed, {}, *pMain) == c.movesMade.size();
     using TMark = TBoardPaintState::TMainVariantMark;
     c.mainMark = c.bAtStart ? TMark::AtStart : bEqualsMain ? TMark::EqualsMain : TMark::Other;
+
+    TVariantsByBoard divergedAt, followingUntil;
+    std::map<std::string, TVariantSet> nextMoves;
+    CollectVariantBranches(problem, m_pDisplayed, divergedAt, followingUntil, nextMoves);
+    size_t h = c.movesMade.size();
+    for (const TChessboard* b = m_pDisplayed; b != nullptr && b->m_pParent != nullptr && h > 0; b = b->m_pParent) {
+        --h;
+        const auto at = divergedAt.find(b->m_pParent);
+        if (at == divergedAt.end())
+            continue;
+        TDisplayCache::TVariantMark mark;
+        mark.nHalfMove = h;
+        mark.pBefore = b->m_pParent;
+        for (const TVariant* v : at->second)
+            mark.branching.push_back(v->m_sName);
+        // Only variants that reach past this half-move go on through it.
+        for (const TVariant* v : followingUntil[b->m_pParent])
+            if (v->m_Moves.size() > h)
+                mark.continuing.push_back(v->m_sName);
+        c.variantMarks.insert(c.variantMarks.begin(), std::move(mark));
+    }
+    if (!nextMoves.empty()) {
+        TDisplayCache::TVariantMark end;
+        end.nHalfMove = c.movesMade.size();
+        TVariantSet all;
+        for (const auto& [text, set] : nextMoves)
+            all.insert(set.begin(), set.end());
+        for (const TVariant* v : all)
+            end.branching.push_back(v->m_sName);
+        c.variantMarks.push_back(std::move(end));
+    }
+}
+
+void TMainWindow::OnVariantMarkClick(size_t nHalfMove)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return;
+    const auto it = std::find_if(m_Cache.variantMarks.begin(), m_Cache.variantMarks.end(),
+                                 [&](const TDisplayCache::TVariantMark& m) { return m.nHalfMove == nHalfMove; });
+    if (it == m_Cache.variantMarks.end() || it->branching.empty())
+        return;
+    const TDisplayCache::TVariantMark mark = *it;
+    TMarkChoice& last = m_MarkChoice;
+    std::string chosen;
+    if (last.bAny && last.nHalfMove == nHalfMove && last.pBefore == mark.pBefore &&
+        last.nContinuing == mark.continuing.size()) {
+        // The same mark again: the next branching variant not yet played.
+        for (const std::string& name : mark.branching)
+            if (last.played.count(name) == 0) {
+                chosen = name;
+                break;
+            }
+        if (chosen.empty()) {
+            chosen = mark.branching.front();
+            last.played.clear();
+        }
+        last.played.insert(chosen);
+    } else {
+        chosen = mark.branching.front();
+        last.played = {chosen};
+        // The line already on the board counts as played.
+        for (const std::string& name : mark.continuing)
+            if (std::find(mark.branching.begin(), mark.branching.end(), name) == mark.branching.end()) {
+                last.played.insert(name);
+                break;
+            }
+    }
+    last.bAny = true;
+    last.nHalfMove = nHalfMove;
+    last.pBefore = mark.pBefore;
+    last.nContinuing = mark.continuing.size();
+    const auto v = problem->m_Variants.find(chosen);
+    if (v == problem->m_Variants.end())
+        return;
+    const TVariant variant = v->second;
+    if (PlayVariant(variant, false))
+        ShowStatus(variant.m_sName);
 }
 
 void TMainWindow::RefreshDisplayCache()
@@ -837,6 +919,8 @@ TBoardPaintState TMainWindow::PaintState() const
     s.wMainAgreement = c.wMainAgreement;
     s.wBestAgreement = c.wBestAgreement;
     s.mainMark = c.mainMark;
+    for (const TDisplayCache::TVariantMark& m : c.variantMarks)
+        s.variantMarkCells.push_back(m.nHalfMove);
     if (m_nCurrent >= 0)
         for (const TMadeMoveRecord& r : m_UndoneMoves.List(static_cast<uint32_t>(m_nCurrent)))
             s.movesRedo.insert(s.movesRedo.begin(), r.m_sComment);

@@ -350,10 +350,29 @@ private:
         bool bWhiteStarts = true;
         uint16_t wMainAgreement = 0, wBestAgreement = 0;
         TBoardPaintState::TMainVariantMark mainMark = TBoardPaintState::TMainVariantMark::AtStart;
+        // A variant mark of the line: the variants that branch off at the
+        // half-move (by name) and those that go on through it; at the end
+        // of the line every variant that goes on from there.
+        struct TVariantMark {
+            size_t nHalfMove = 0;
+            const TChessboard* pBefore = nullptr; // null at the end of the line
+            std::vector<std::string> branching, continuing;
+        };
+        std::vector<TVariantMark> variantMarks;
     };
     void RefreshDisplayCache();
     // The marks of the moves made and how the line agrees with the variants.
     void MarkMovesMade(TDisplayCache& c, const TChessProblem& problem) const;
+    // A click on the variant mark of the half-move: the next variant that
+    // branches off there is played, in name order, and then the first again.
+    void OnVariantMarkClick(size_t nHalfMove);
+    struct TMarkChoice {
+        bool bAny = false;
+        size_t nHalfMove = 0;
+        const TChessboard* pBefore = nullptr;
+        size_t nContinuing = 0;
+        std::set<std::string> played;
+    } m_MarkChoice;
     TDisplayCache m_Cache;
 };
 

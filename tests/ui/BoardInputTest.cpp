@@ -294,6 +294,47 @@ TEST_F(BoardInputTest, TheMovesColumnMarksChecksMatesAndTheMainVariant)
 
 namespace {
 
+// Where stored variants branch off the line a mark stands; clicking it again
+// and again plays each branching variant in name order, then starts over.
+// Variants that go on in different ways after the line's end mark the next
+// cell.
+TEST_F(BoardInputTest, VariantMarksCycleThroughTheBranchingVariants)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"
+                      "//!{V2} Rb1-b2 a7-a5 Rb2-b8\n//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    Drag(Centre(Sq("b1")), Centre(Sq("b2")));
+    // After the common first move the three go on differently.
+    EXPECT_EQ(m_pWindow->PaintState().variantMarkCells, (std::vector<size_t>{1}));
+    Grab();
+    ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u);
+    m_pWindow->OnCommand(ID_SHOW_MAIN_VARIANT);
+    for (int i = 0; i < 3; ++i)
+        m_pWindow->OnCommand(ID_MOVE_REDO);
+    EXPECT_EQ(m_pWindow->PaintState().variantMarkCells, (std::vector<size_t>{1}));
+
+    const auto clickMark = [&] {
+        Grab();
+        const auto& marks = m_pWindow->View().Layout().variantMarks;
+        EXPECT_EQ(marks.size(), 1u);
+        if (marks.empty())
+            return std::string();
+        const TRectRecord r = marks[0].first;
+        Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        return m_pWindow->PaintState().movesMade.at(1);
+    };
+    EXPECT_EQ(clickMark(), "a7-a6");
+    EXPECT_EQ(clickMark(), "a7-a5");
+    EXPECT_EQ(clickMark(), "Kh8-g8");
+    EXPECT_EQ(clickMark(), "a7-a6") << "after every variant the first again";
+    EXPECT_EQ(m_pWindow->PaintState().movesMade.size(), 3u) << "the variant is played to its end";
+    SaveGrab(Grab(), "variant_marks");
+}
+
+} // namespace
+
+namespace {
+
 // A variant is renamed by the name asked for, one undo step; a name another
 // variant has is refused and named; a name stored with braces is still
 // found for deletion.
