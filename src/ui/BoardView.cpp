@@ -231,6 +231,8 @@ void TBoardView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && onPress)
         onPress(event->position().toPoint());
+    else if (event->button() == Qt::RightButton && onRightPress)
+        onRightPress(event->position().toPoint());
 }
 
 void TBoardView::mouseReleaseEvent(QMouseEvent* event)

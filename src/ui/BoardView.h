@@ -113,6 +113,7 @@ public:
     // The left button pressed, and a left or middle button released, at a
     // client point.
     std::function<void(QPoint pos)> onPress;
+    std::function<void(QPoint pos)> onRightPress;
     std::function<void(QPoint pos, bool bMiddle)> onRelease;
     // After a paint that found the display's text scaling non-standard.
     std::function<void()> onScalingDetected;

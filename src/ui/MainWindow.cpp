@@ -103,6 +103,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     m_pView->stateProvider = [this] { return PaintState(); };
     m_pView->onScalingDetected = [this] { ShowScalingWarning(); };
     m_pView->onPress = [this](QPoint pos) { OnBoardMouseDown(pos); };
+    m_pView->onRightPress = [this](QPoint pos) { OnRightClick(pos); };
     m_pView->onRelease = [this](QPoint pos, bool bMiddle) { OnBoardClick(pos, bMiddle); };
     BuildMenus();
     // The client area is fixed: the board and every control sit at fixed pixels.

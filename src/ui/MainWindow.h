@@ -366,6 +366,15 @@ private:
     // A click on the variant mark of the half-move: the next variant that
     // branches off there is played, in name order, and then the first again.
     void OnVariantMarkClick(size_t nHalfMove);
+    // The right button (RightButton.cpp).
+    void OnRightClick(QPoint pos);
+    // The variants menu of the main-variant mark, its items enabled as they
+    // apply; the rename item renames the variant the line follows best.
+    void ShowVariantsMenu(QPoint pos);
+    // The variants through a variant mark: each played whole, or up to the
+    // move it plays at the mark.
+    void ShowVariantsThroughMark(size_t nHalfMove, QPoint pos);
+    void PlayVariantUpTo(const std::string& name, size_t nHalfMove);
     struct TMarkChoice {
         bool bAny = false;
         size_t nHalfMove = 0;

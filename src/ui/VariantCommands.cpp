@@ -270,6 +270,8 @@ void TMainWindow::AskForVariantName(int id)
         }
         if (ask(Lang("Nowa nazwa wariantu", "New variant name", "Нова назва варіанта"), m_sVariantToRename, chosen))
             VariantCommand(id, chosen);
+        // The choice holds for this command only.
+        m_sVariantToRename.clear();
         return;
     }
     const std::string title = id == ID_SAVE_VARIANT ? Lang("Nazwa wariantu", "Variant name", "Назва варіанта")

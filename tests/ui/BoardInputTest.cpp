@@ -9,13 +9,16 @@
 #include "support/QueenTableFolder.h"
 #include "ui/CommandTable.h"
 #include "ui/LineDialogs.h"
+#include "ui/WindowServices.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 
 #include <cstring>
 #include <deque>
+#include <map>
 
 using namespace ui;
 using namespace uitest;
@@ -329,6 +332,85 @@ TEST_F(BoardInputTest, VariantMarksCycleThroughTheBranchingVariants)
     EXPECT_EQ(clickMark(), "a7-a6") << "after every variant the first again";
     EXPECT_EQ(m_pWindow->PaintState().movesMade.size(), 3u) << "the variant is played to its end";
     SaveGrab(Grab(), "variant_marks");
+}
+
+} // namespace
+
+namespace {
+
+// The right button: the arrows take up to ten steps; the main-variant mark
+// opens the variants menu (its items enabled as they apply, renaming the
+// variant the line follows best); a variant mark lists the variants through
+// it, whole or up to their move there; in position-setting mode it takes a
+// man off.
+TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"
+                      "//!{V2} Rb1-b2 a7-a5 Rb2-b8\n//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    const auto rightClick = [&](QPoint p) { Mouse(QEvent::MouseButtonPress, p, Qt::RightButton); };
+    const auto centreOf = [](const TRectRecord& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    // The menu's items and whether each was enabled; the item to choose.
+    std::map<std::string, bool> shown;
+    std::string choose;
+    WindowServices().popupMenu = [&](QMenu& menu, QPoint) -> QAction* {
+        shown.clear();
+        QAction* pick = nullptr;
+        for (QAction* a : menu.actions()) {
+            shown[a->text().toStdString()] = a->isEnabled();
+            if (a->text().toStdString() == choose)
+                pick = a;
+        }
+        return pick;
+    };
+
+    Grab();
+    rightClick(centreOf(m_pWindow->View().Layout().mainVariantMark));
+    EXPECT_FALSE(shown.at("Save moves as main variant")) << "no moves made";
+    EXPECT_TRUE(shown.at("Show main variant"));
+    EXPECT_FALSE(shown.at("Rename variant..."));
+
+    Drag(Centre(Sq("b1")), Centre(Sq("b2")));
+    Drag(Centre(Sq("a7")), Centre(Sq("a6")));
+    Drag(Centre(Sq("b2")), Centre(Sq("b8")));
+    Grab();
+    rightClick(centreOf(m_pWindow->View().Layout().undoArrow));
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
+    Grab();
+    rightClick(centreOf(m_pWindow->View().Layout().redoArrow));
+    EXPECT_EQ(m_pWindow->PaintState().movesMade.size(), 3u);
+
+    // The line follows V1 further than the main variant: V1 is renamed.
+    Script().dialog = [](QDialog& d) {
+        auto& dialog = static_cast<TLineDialog&>(d);
+        static_cast<QLineEdit*>(dialog.Control(1009))->setText("Pawn one");
+        static_cast<QPushButton*>(dialog.Control(1))->click();
+        return dialog.result();
+    };
+    choose = "Rename variant...";
+    Grab();
+    rightClick(centreOf(m_pWindow->View().Layout().mainVariantMark));
+    EXPECT_TRUE(shown.at("Rename variant..."));
+    EXPECT_EQ(problem.m_Variants.count("V1"), 0u);
+    EXPECT_EQ(problem.m_Variants.count("Pawn one"), 1u);
+
+    // The variants through the mark at Black's first move: V2 up to a7-a5.
+    Grab();
+    ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u);
+    choose = "1...a7-a5 (V2)";
+    rightClick(centreOf(m_pWindow->View().Layout().variantMarks[0].first));
+    EXPECT_EQ(shown.count("Variant Main variant (1...Kh8-g8 etc.)"), 1u);
+    EXPECT_EQ(m_pWindow->PaintState().movesMade, (std::vector<std::string>{"Rb1-b2", "a7-a5"}));
+    EXPECT_EQ(m_pWindow->PaintState().movesRedo.size(), 1u);
+
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
+    rightClick(Centre(Sq("a7")));
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("a7")], EMPTY);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_nBlackPawns, 0);
 }
 
 } // namespace
