@@ -189,6 +189,15 @@ std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
         {&l.nextArrow, TToolTipArea::NextProblem},
         {&l.threadPeek, TToolTipArea::ThreadPeek},
     };
+    for (const auto& mark : l.variantMarks)
+        if (mark.first.RectContainsPoint(x, y))
+            return Lang("Prawy przycisk: menu z wariantami i odgałęzieniami",
+                        "Right click to display context menu with variants/branches",
+                        "Права кнопка: меню з варіантами та відгалуженнями");
+    // A move made shows its comment.
+    const int cell = MovesColumnCellAt(x, y);
+    if (cell >= 0 && static_cast<size_t>(cell) < s.movesMadeComments.size())
+        return s.movesMadeComments[static_cast<size_t>(cell)];
     TToolTipState state;
     state.bBusy = s.bSolving;
     state.bMovesMade = !s.bAtStart;
@@ -343,8 +352,20 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
             label = QString::number(row + 1) + ". " + label;
         else if (i == 0)
             label = QString::number(row + 1) + "... " + label;
-        painter.drawText(QRect(x - (cell % 2 == 0 ? 30 : 0), y, cell % 2 == 0 ? 110 : 80, rowHeight),
-                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label);
+        const QRect textRect(x - (cell % 2 == 0 ? 30 : 0), y, cell % 2 == 0 ? 110 : 80, rowHeight);
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label);
+        // A commented move gets a speech bubble after its text.
+        if (i < s.movesMadeComments.size() && !s.movesMadeComments[i].empty()) {
+            const int bx = textRect.left() + QFontMetrics(font).horizontalAdvance(label) + 3;
+            const int by = y + (rowHeight - 11) / 2;
+            painter.save();
+            painter.setPen(QColor(90, 90, 90));
+            painter.setBrush(QColor(255, 255, 210));
+            painter.drawRoundedRect(QRect(bx, by, 12, 8), 2, 2);
+            const QPoint tail[] = {{bx + 3, by + 8}, {bx + 3, by + 11}, {bx + 6, by + 8}};
+            painter.drawPolygon(tail, 3);
+            painter.restore();
+        }
     }
     // Variant marks at the right end of their cells; the one after the
     // line's end takes the next cell.

@@ -53,6 +53,9 @@ struct TBoardPaintState {
     // Marks of the moves made, one a move: "+" check, "++" double check,
     // and on the last move "x" mate or "=" stalemate.
     std::vector<std::string> movesMadeMarks;
+    // The comment of each move made, from the main variant where the line
+    // follows it, else from the best-matching variant; empty when none.
+    std::vector<std::string> movesMadeComments;
     bool bWhiteStarts = true;           // the line's first half-move is White's
     // Half-moves of the line (made, then redo) that agree with the main
     // variant and with the best-matching variant.

@@ -716,8 +716,17 @@ void TMainWindow::MarkMovesMade(TDisplayCache& c, const TChessProblem& problem) 
     }
     const std::vector<TMove> redo = RedoMoves();
     c.wMainAgreement = MatchMainVariant(problem, *m_pDisplayed, redo);
-    c.wBestAgreement = FindBestMatchingVariant(problem, *m_pDisplayed, redo, nullptr);
+    std::string best;
+    c.wBestAgreement = FindBestMatchingVariant(problem, *m_pDisplayed, redo, &best);
     const TVariant* pMain = FindMainVariant(problem);
+    const auto pBest = problem.m_Variants.find(best);
+    c.movesMadeComments.assign(c.movesMade.size(), std::string());
+    for (size_t k = 0; k < c.movesMade.size(); ++k) {
+        if (pMain != nullptr && k < c.wMainAgreement)
+            c.movesMadeComments[k] = pMain->m_Moves[k].m_sComment;
+        if (c.movesMadeComments[k].empty() && pBest != problem.m_Variants.end() && k < c.wBestAgreement)
+            c.movesMadeComments[k] = pBest->second.m_Moves[k].m_sComment;
+    }
     const bool bEqualsMain = pMain != nullptr && pMain->m_Moves.size() == c.movesMade.size() &&
                              CountMatchingVariantMoves(*m_pDisplayed, {}, *pMain) == c.movesMade.size();
     using TMark = TBoardPaintState::TMainVariantMark;
@@ -916,6 +925,7 @@ TBoardPaintState TMainWindow::PaintState() const
     s.byPalettePiece = m_byPalettePiece;
     s.movesMade = c.movesMade;
     s.movesMadeMarks = c.movesMadeMarks;
+    s.movesMadeComments = c.movesMadeComments;
     s.bWhiteStarts = c.bWhiteStarts;
     s.wMainAgreement = c.wMainAgreement;
     s.wBestAgreement = c.wBestAgreement;

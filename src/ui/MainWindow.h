@@ -347,6 +347,7 @@ private:
         std::vector<std::string> tags;
         std::vector<std::string> movesMade;
         std::vector<std::string> movesMadeMarks;
+        std::vector<std::string> movesMadeComments;
         bool bWhiteStarts = true;
         uint16_t wMainAgreement = 0, wBestAgreement = 0;
         TBoardPaintState::TMainVariantMark mainMark = TBoardPaintState::TMainVariantMark::AtStart;

@@ -256,7 +256,8 @@ namespace {
 // and its mark says whether the moves made are the main variant.
 TEST_F(BoardInputTest, TheMovesColumnMarksChecksMatesAndTheMainVariant)
 {
-    WriteFile(m_File, "UTF-8\n1 #3\n//!VARIANTS\n//!{Main variant} Rb1-b7 Kh8-g8 Rb7-b8\n//!{Check} Rb1-h1 Kh8-g8\n"
+    WriteFile(m_File, "UTF-8\n1 #3\n//!VARIANTS\n//!{Main variant} Rb1-b7[the quiet key] Kh8-g8 Rb7-b8\n"
+                      "//!{Check} Rb1-h1 Kh8-g8[forced]\n"
                       "//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
     Open(m_File.string());
     using TMark = TBoardPaintState::TMainVariantMark;
@@ -275,6 +276,7 @@ TEST_F(BoardInputTest, TheMovesColumnMarksChecksMatesAndTheMainVariant)
     EXPECT_EQ(s.wMainAgreement, 0);
     EXPECT_EQ(s.wBestAgreement, 2);
     EXPECT_EQ(s.mainMark, TMark::Other);
+    EXPECT_EQ(s.movesMadeComments, (std::vector<std::string>{"", "forced", ""})) << "from the variant followed";
 
     // The main variant shown: its moves wait in the redo list and agree.
     m_pWindow->OnCommand(ID_SHOW_MAIN_VARIANT);
@@ -286,7 +288,9 @@ TEST_F(BoardInputTest, TheMovesColumnMarksChecksMatesAndTheMainVariant)
     s = m_pWindow->PaintState();
     EXPECT_EQ(s.movesMadeMarks, (std::vector<std::string>{"", "", "x"}));
     EXPECT_EQ(s.mainMark, TMark::EqualsMain);
+    EXPECT_EQ(s.movesMadeComments, (std::vector<std::string>{"the quiet key", "", ""}));
     SaveGrab(Grab(), "moves_column");
+    EXPECT_EQ(m_pWindow->View().ToolTipAt(450, 140, s), "the quiet key") << "the comment is the move's tooltip";
     // The mark stands in the row of the last move made.
     EXPECT_EQ(m_pWindow->View().Layout().mainVariantMark.top, 131 + 25);
     m_pWindow->OnCommand(ID_MOVE_BACK);
@@ -316,6 +320,12 @@ TEST_F(BoardInputTest, VariantMarksCycleThroughTheBranchingVariants)
         m_pWindow->OnCommand(ID_MOVE_REDO);
     EXPECT_EQ(m_pWindow->PaintState().variantMarkCells, (std::vector<size_t>{1}));
 
+    {
+        Grab();
+        const TRectRecord r = m_pWindow->View().Layout().variantMarks.at(0).first;
+        EXPECT_NE(m_pWindow->View().ToolTipAt(r.left + 1, r.top + 1, m_pWindow->PaintState()).find("context menu"),
+                  std::string::npos);
+    }
     const auto clickMark = [&] {
         Grab();
         const auto& marks = m_pWindow->View().Layout().variantMarks;
