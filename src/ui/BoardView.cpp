@@ -284,6 +284,9 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
 {
     // The line from the start, two half-moves a row, then the moves redo
     // makes in grey; the last rows are shown when the line is long.
+    m_MovesColumn = {};
+    m_Layout.mainVariantMark = {};
+    m_Layout.variantMarks.clear();
     if (s.bDetails) {
         // 21 cells a column, two columns.
         QFont font("DejaVu Sans");
@@ -312,9 +315,6 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
     }
     const size_t made = s.movesMade.size();
     const size_t total = made + s.movesRedo.size();
-    m_MovesColumn = {};
-    m_Layout.mainVariantMark = {};
-    m_Layout.variantMarks.clear();
     if (!s.progress.sHeadText.empty() || s.bSolving)
         return;
     int markY = 131;

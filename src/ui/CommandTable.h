@@ -31,6 +31,8 @@ enum TCommandId : int {
     ID_SKIP_MOVE = 149,
     ID_MOVE_BACK = 150,
     ID_MOVE_REDO = 151,
+    ID_COMMENT_LAST_MOVE = 176,
+    ID_COMMENT_MOVE = 290,
     ID_DEFENCE = 152,
     ID_DEFENCE_ALL = 153,
     ID_FIRST_PROBLEM = 159,

@@ -407,6 +407,10 @@ void TMainWindow::OnCommand(int id)
             break;
         }
         case ID_SAVE_MAIN_VARIANT: SaveMovesAsMainVariant(); break;
+        case ID_COMMENT_LAST_MOVE:
+            if (m_pDisplayed != nullptr && m_pDisplayed->m_shPliesLeft < m_pDisplayed->m_shPliesAtRoot)
+                EditMoveComment(static_cast<size_t>(m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft - 1));
+            break;
         case ID_SAVE_VARIANT:
         case ID_SHOW_VARIANT:
         case ID_PRESENT_VARIANT:

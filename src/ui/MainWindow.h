@@ -181,6 +181,10 @@ public:
     // 279 the new name of the variant SetVariantToRename chose.
     void VariantCommand(int id, const std::string& typed);
     void SetVariantToRename(const std::string& name) { m_sVariantToRename = name; }
+    // Edits the comment of half-move i of the line in the variant it
+    // follows: the main variant where the line agrees with it that far, else
+    // the best-matching one.  A move of no variant is refused with a message.
+    void EditMoveComment(size_t nHalfMove);
     void GoToStartOfProblem(bool bClearRedoList, bool bClearStatus);
     // "W+B" men on the board, and the precalculated table's answer when one
     // applies.
@@ -283,6 +287,9 @@ private:
     void PushUndoSnapshot();
     void AskForVariantName(int id);
     void RenameVariant(const std::string& newName);
+    // The variant and index whose move a comment of the half-move goes to;
+    // empty name when the move belongs to no variant.
+    std::pair<std::string, size_t> CommentTarget(size_t nHalfMove) const;
     // The variant command 279 renames; empty: none chosen.
     std::string m_sVariantToRename;
     bool ReadOtherProblemFile(TProblemCollection& other);

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "board/Chessboard.h"
+#include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
 #include "problems/VariantLines.h"
 #include "problems/VariantOperations.h"
@@ -85,6 +86,22 @@ void TMainWindow::OnRightClick(QPoint pos)
             ShowVariantsThroughMark(nHalfMove, pos);
             return;
         }
+    // A move of the line: its comment, when the move belongs to a variant.
+    const int cell = m_pView->MovesColumnCellAt(x, y);
+    if (cell >= 0 && !bSolving) {
+        if (CommentTarget(static_cast<size_t>(cell)).first.empty()) {
+            Ask("You can add comments only to moves that belong to a variant", CaptionInformation(),
+                platform::MB_ICONINFORMATION);
+            return;
+        }
+        QMenu menu(this);
+        menu.addAction(QString::fromStdString(Lang("Dodaj/edytuj komentarz do tego ruchu", "Add/edit comment to to this move",
+                                                   "Додати/змінити коментар до цього ходу")))
+            ->setData(ID_COMMENT_MOVE);
+        if (WindowServices().popupMenu(menu, m_pView->mapToGlobal(pos)) != nullptr)
+            EditMoveComment(static_cast<size_t>(cell));
+        return;
+    }
     if (l.mainVariantMark.RectContainsPoint(x, y))
         ShowVariantsMenu(pos);
 }

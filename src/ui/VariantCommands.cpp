@@ -247,6 +247,49 @@ void TMainWindow::RenameVariant(const std::string& newName)
     m_pView->update();
 }
 
+std::pair<std::string, size_t> TMainWindow::CommentTarget(size_t nHalfMove) const
+{
+    const TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || m_pDisplayed == nullptr)
+        return {};
+    const std::vector<TMove> redo = RedoMoves();
+    if (nHalfMove < MatchMainVariant(*problem, *m_pDisplayed, redo))
+        return {FindMainVariant(*problem)->m_sName, nHalfMove};
+    std::string best;
+    if (nHalfMove < FindBestMatchingVariant(*problem, *m_pDisplayed, redo, &best))
+        return {best, nHalfMove};
+    return {};
+}
+
+void TMainWindow::EditMoveComment(size_t nHalfMove)
+{
+    TChessProblem* problem = CurrentProblem();
+    const auto [name, index] = CommentTarget(nHalfMove);
+    if (problem == nullptr || name.empty()) {
+        Ask("You can add comments only to moves that belong to a variant", CaptionInformation(),
+            platform::MB_ICONINFORMATION);
+        return;
+    }
+    std::string typed;
+    TLineDialog dialog(this, Lang("Komentarz", "Comment", "Коментар"), problem->m_Variants[name].m_Moves[index].m_sComment,
+                       {}, [&typed](const std::string& text) { typed = text; });
+    if (WindowServices().runDialog(dialog) != QDialog::Accepted)
+        return;
+    // The file keeps a comment in square brackets: a ']' cannot be in it.
+    std::string comment;
+    for (char c : typed)
+        if (c != ']')
+            comment += c;
+    if (comment != problem->m_Variants[name].m_Moves[index].m_sComment) {
+        PushUndoSnapshot();
+        problem->m_Variants[name].m_Moves[index].m_sComment = comment;
+        UpdateToolbar();
+        m_pView->update();
+    }
+    if (comment.size() != typed.size())
+        Ask("Komentarze nie mogą zawierać znaku ']'", CaptionInformation(), platform::MB_ICONINFORMATION);
+}
+
 void TMainWindow::AskForVariantName(int id)
 {
     std::vector<std::string> names;

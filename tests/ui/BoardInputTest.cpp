@@ -427,6 +427,52 @@ TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
 
 namespace {
 
+// A move's comment goes to the variant the line follows there (the main
+// variant first); a ']' is dropped and the user told; a move of no variant
+// is refused; the edit is one undo step.
+TEST_F(BoardInputTest, MoveCommentsGoToTheVariantTheLineFollows)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"
+                      "//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    std::string typed;
+    Script().dialog = [&typed](QDialog& d) {
+        auto& dialog = static_cast<TLineDialog&>(d);
+        static_cast<QLineEdit*>(dialog.Control(1009))->setText(QString::fromStdString(typed));
+        static_cast<QPushButton*>(dialog.Control(1))->click();
+        return dialog.result();
+    };
+    WindowServices().popupMenu = [](QMenu& menu, QPoint) { return menu.actions().value(0); };
+    Drag(Centre(Sq("b1")), Centre(Sq("b2")));
+    Drag(Centre(Sq("a7")), Centre(Sq("a5")));
+    m_pWindow->OnCommand(ID_COMMENT_LAST_MOVE);
+    EXPECT_EQ(Script().asked.back(), "You can add comments only to moves that belong to a variant");
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    Drag(Centre(Sq("a7")), Centre(Sq("a6")));
+    Drag(Centre(Sq("b2")), Centre(Sq("b8")));
+
+    typed = "the key]";
+    const size_t asked = Script().asked.size();
+    Grab();
+    Mouse(QEvent::MouseButtonPress, QPoint(450, 140), Qt::RightButton); // 1. Rb1-b2
+    EXPECT_EQ(problem.m_Variants["Main variant"].m_Moves[0].m_sComment, "the key");
+    EXPECT_EQ(problem.m_Variants["V1"].m_Moves[0].m_sComment, "");
+    ASSERT_EQ(Script().asked.size(), asked + 1);
+    EXPECT_NE(Script().asked.back().find("']'"), std::string::npos);
+
+    typed = "mates";
+    m_pWindow->OnCommand(ID_COMMENT_LAST_MOVE); // 2. Rb2-b8: only V1 goes that far
+    EXPECT_EQ(problem.m_Variants["V1"].m_Moves[2].m_sComment, "mates");
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_EQ(problem.m_Variants["V1"].m_Moves[2].m_sComment, "");
+    EXPECT_EQ(problem.m_Variants["Main variant"].m_Moves[0].m_sComment, "the key");
+}
+
+} // namespace
+
+namespace {
+
 // A variant is renamed by the name asked for, one undo step; a name another
 // variant has is refused and named; a name stored with braces is still
 // found for deletion.
