@@ -65,7 +65,7 @@ const char* UsageText()
     return "usage: torvale [FILE.cp]\n"
            "       torvale --solve FILE.cp [--problem N] [--threads N] [--line]\n"
            "       torvale --regression FILE.cp\n"
-           "       torvale --analyse FEN --moves N\n"
+           "       torvale --analyse FEN --moves N [--line]\n"
            "       torvale --precalculate TYPES [--threads N]   (TYPES: Q,R,Qr ...)\n"
            "       torvale --verify-tables TYPES [--fix] [--threads N]\n"
            "  --data-dir DIR  the data folder; the tables are read from and\n"
@@ -155,8 +155,8 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
         return "--problem goes with --solve";
     if (out.m_bFix && out.m_mode != TCommandLine::TMode::Verify)
         return "--fix goes with --verify-tables";
-    if (out.m_mode != TCommandLine::TMode::Solve && out.m_run.m_bMainLine)
-        return "--line goes with --solve";
+    if (out.m_mode != TCommandLine::TMode::Solve && out.m_mode != TCommandLine::TMode::Analyse && out.m_run.m_bMainLine)
+        return "--line goes with --solve or --analyse";
     if ((out.m_mode == TCommandLine::TMode::Analyse) != (out.m_run.m_nAnalyseMoves != 0))
         return "--analyse and --moves go together";
     if (out.m_mode == TCommandLine::TMode::Analyse && (bProblem || out.m_run.m_nThreads != 0))

@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "search/runtime/SearchEntries.h"
 #include "board/PieceCodes.h"
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
@@ -75,4 +78,41 @@ uint8_t FindPawnOnLastRank(const uint8_t squares[64])
         if (squares[s] == (COLOR_WHITE | KIND_PAWN) && note(s))
             return 64;
     return found;
+}
+
+std::vector<uint8_t> ListBlackPawnsWithSafeMoves(TChessboard& node)
+{
+    // The mask first: the quick searches below run under it.
+    node.m_specialHeuristics = 0;
+    const int king = node.BlackKingSquare();
+    const TPieceCode kingCode = node.m_squares[king];
+    node.m_squares[king] = EMPTY;
+    const uint8_t flights = node.CountBlackKingFlightSquares();
+    node.m_squares[king] = kingCode;
+    const int officers = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    if (flights <= 1 && officers > 1)
+        node.m_specialHeuristics = SH_ASSERTBLACKKINGSURROUNDED;
+    node.m_heurParams = node.ComputeHeurParams();
+
+    std::vector<uint8_t> out;
+    if (!node.m_pContext)
+        return out;
+    for (int s = 0; s < 64 && out.size() < 23; ++s) {
+        if (node.m_squares[s] != (COLOR_BLACK | KIND_PAWN))
+            continue;
+        TMove moves[32];
+        const uint8_t n = node.GenerateBlackMovesFromSquare(s, moves);
+        for (uint8_t i = 0; i < n; ++i) {
+            TChessboard& child = CopyToChildSlot(node);
+            TMove move = moves[i];
+            const TBlackMoveResult made = child.MakeBlackMove(move, false);
+            if (made == BLACK_MOVE_REFUSED)
+                continue;
+            if (made == BLACK_MOVE_MADE && LookForQuickerMate<11>(child))
+                continue;
+            out.push_back(static_cast<uint8_t>(s));
+            break;
+        }
+    }
+    return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class TChessboard;
 class TChessProblem;
@@ -24,3 +25,11 @@ bool HasConsistentState(const TChessboard& node);
 // A pawn on its promotion rank (a board edit left it there): its square, 64
 // for two or more, 255 for none.
 uint8_t FindPawnOnLastRank(const uint8_t squares[64]);
+
+// For the zugzwang heuristic: on the node after a White move (Black to
+// move), the black pawns that have a move after which White finds no quick
+// mate (a search of up to eleven plies), each square once in the order
+// found.  The node's special-heuristics mask becomes SH_ASSERTBLACKKINGSURROUNDED
+// when the black king has at most one flight square and White more than one
+// officer, else 0, with HeurParams recomputed.
+std::vector<uint8_t> ListBlackPawnsWithSafeMoves(TChessboard& node);

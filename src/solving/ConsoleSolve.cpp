@@ -56,6 +56,12 @@ std::string StartPositionFault(const TChessProblem& problem)
     return {};
 }
 
+// "1 move", "3 moves".
+std::string MovesText(uint32_t nMoves)
+{
+    return std::to_string(nMoves) + (nMoves == 1 ? " move" : " moves");
+}
+
 int BadInput(const std::string& text)
 {
     std::fprintf(stderr, "torvale: %s\n", OneLine(text).c_str());
@@ -111,6 +117,11 @@ void PrintSolutionText(TChessProblem& problem, const TMoveVector& keys)
     std::fflush(stdout);
 }
 
+void PrintLine(TChessboard& start, const std::vector<TMove>& line, bool bComplete)
+{
+    std::printf("\tMain line: %s%s\n", MainLineText(start, line).c_str(), bComplete ? "" : " (not followed to the mate)");
+}
+
 // The key's threat as a solver writes it: White's second move after a
 // Black pass ("2. Rb7-b8"), each length of mate in brackets when it is more
 // than one move; "none" for a quiet key that threatens no mate (within four
@@ -137,22 +148,39 @@ std::string ThreatLine(TChessboard& start, const TMove& key)
     return out;
 }
 
-// Each key's threat and main line, as a solver writes them; a line that
-// could not be followed to the mate says so.
+// A key's threat and main line, as a solver writes them; a line that could
+// not be followed to the mate says so.
+void PrintKeyLines(TChessProblem& problem, const TMove& key)
+{
+    TChessboard& start = *problem.GetStartBoard();
+    if (problem.m_nType == PROBLEM_DIRECT_MATE) {
+        const std::string threat = ThreatLine(start, key);
+        if (!threat.empty())
+            std::printf("\tThreat: %s\n", threat.c_str());
+    }
+    bool bComplete = false;
+    const std::vector<TMove> line = MainLine(problem, start, key, &bComplete);
+    PrintLine(start, line, bComplete);
+}
+
+// A solve with several threads ends by stopping its workers: that stop is
+// over, and the lines are searched afresh (an interrupt posts its own).
+void ClearFinishedStop(TChessProblem& problem)
+{
+    if (!g_bConsoleRunInterrupted.load()) {
+        problem.m_bStopRequested.store(0);
+        problem.m_nCommand.store(CMD_RUN);
+    }
+}
+
+// Each key's threat and main line.
 void PrintMainLines(TChessProblem& problem, const TMoveVector& keys)
 {
+    ClearFinishedStop(problem);
     for (const TMove& key : keys.m_Moves) {
         if (g_bConsoleRunInterrupted.load())
             return;
-        bool bComplete = false;
-        TChessboard& start = *problem.GetStartBoard();
-        if (problem.m_nType == PROBLEM_DIRECT_MATE) {
-            const std::string threat = ThreatLine(start, key);
-            if (!threat.empty())
-                std::printf("\tThreat: %s\n", threat.c_str());
-        }
-        const std::vector<TMove> line = MainLine(problem, start, key, &bComplete);
-        std::printf("\tMain line: %s%s\n", MainLineText(start, line).c_str(), bComplete ? "" : " (not followed to the mate)");
+        PrintKeyLines(problem, key);
     }
     std::fflush(stdout);
 }
@@ -273,10 +301,13 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
         if (!bBlack) {
             const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, start);
             bSettled = a.m_verdict != TMateVerdict::Unproved && !a.m_bStopped;
-            for (const TTimedMove& k : a.m_Keys)
+            for (const TTimedMove& k : a.m_Keys) {
                 std::printf("%s: mate in %d\n", MoveToFullNotation(k.m_move, &start).c_str(), (k.m_wPlies + 1) / 2);
+                if (options.m_bMainLine && !g_bConsoleRunInterrupted.load())
+                    PrintKeyLines(problem, k.m_move);
+            }
             if (a.m_verdict == TMateVerdict::NoMate)
-                std::printf("No mate in %u moves\n", options.m_nAnalyseMoves);
+                std::printf("No mate in %s\n", MovesText(options.m_nAnalyseMoves).c_str());
         } else {
             const TBestDefence d = FindBestDefence(problem, start);
             bSettled = !d.m_bUndecided && !d.m_bStopped;
@@ -287,10 +318,15 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
                 for (const TMove& m : d.m_Equivalent)
                     text += ", " + MoveToFullNotation(m, &start);
                 if (d.m_bRefutes)
-                    text += " (no mate in " + std::to_string(options.m_nAnalyseMoves) + " moves)";
+                    text += " (no mate in " + MovesText(options.m_nAnalyseMoves) + ")";
                 else
                     text += " (mate in " + std::to_string((d.m_wMatePlies + 1) / 2) + ")";
                 std::printf("%s\n", text.c_str());
+                if (options.m_bMainLine && !d.m_bRefutes && !g_bConsoleRunInterrupted.load()) {
+                    bool bComplete = false;
+                    const std::vector<TMove> line = DefenceLine(problem, start, &bComplete);
+                    PrintLine(start, line, bComplete);
+                }
             }
         }
     } catch (const ChessException& e) {

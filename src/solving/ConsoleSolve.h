@@ -9,7 +9,7 @@ struct TConsoleRunOptions {
     int64_t m_nProblem = -1; // -1: every problem
     uint32_t m_nThreads = 0; // 0: every core
     bool m_bRegression = false;
-    bool m_bMainLine = false; // after each key, its main line to the mate
+    bool m_bMainLine = false; // after each key (or best defence), its main line to the mate
     // Analysis of one position instead of a file: its FEN and the moves White
     // has to mate in.
     std::string m_sAnalyseFen;
@@ -33,7 +33,8 @@ int RunConsoleSolve(const TConsoleRunOptions& options);
 // Analyses the position of options.m_sAnalyseFen.  White to move: the moves
 // that mate within m_nAnalyseMoves moves, each with its length, or the proof
 // that none does.  Black to move: the reply that holds out longest against a
-// mate within that many moves.  Exit 0 for a settled answer, 1 for one the
+// mate within that many moves; with m_bMainLine each key, or the defence, is
+// followed to the mate.  Exit 0 for a settled answer, 1 for one the
 // search could not settle (an interrupt), 2 for a position it cannot take.
 int RunConsoleAnalysis(const TConsoleRunOptions& options);
 

@@ -14,6 +14,7 @@
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/RootSolve.h"
+#include "search/short/RegisterProbes.h"
 #include "settings/Options.h"
 #include "solving/ScopedRestore.h"
 
@@ -56,6 +57,16 @@ TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const 
         if ((!out.m_Keys.empty() && !bAllSolutions) || EndRequested(problem)) {
             out.m_bStopped = out.m_Keys.empty() || bAllSolutions;
             break;
+        }
+        // What the register already proves at this depth needs no search.
+        if (depth >= 3) {
+            TChessboard atDepth = node;
+            CheckStartingPosition(atDepth, depth, false, nullptr);
+            const std::vector<TMove> known = FindRegisterMatingMoves(atDepth);
+            for (const TMove& m : known)
+                AddKey(out.m_Keys, m, depth);
+            if (!known.empty() && !bAllSolutions)
+                continue;
         }
         TMoveVector found(true);
         const bool bSettled = SolveAtDepth(problem, node, depth, depth != last, found);
@@ -157,6 +168,16 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
         bEscapes = bEscapes || walk.Refuted();
         out.push_back({moves[i], static_cast<uint16_t>(bEscapes ? 0 : longest + 2)});
     }
+    return out;
+}
+
+std::vector<TMove> FindRegisterMatingMoves(TChessboard& node)
+{
+    std::vector<TMove> out;
+    const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
+    if (!node.m_pContext || IsRegisterKeyAmbiguous(node) || !IsMateKnownInRegister(node, plies))
+        return out;
+    FindMoveProvenByRegisters(node, plies, &out);
     return out;
 }
 
@@ -273,45 +294,71 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node)
     return out;
 }
 
+namespace {
+
+// From a Black-to-move node of the line: Black's best defence and White's
+// quickest continuation in turn, appended to `line`; true when the line
+// reached a mate.
+bool ContinueLine(TChessProblem& problem, TChessboard* pNode, std::vector<TMove>& line)
+{
+    for (;;) {
+        const TBestDefence d = FindBestDefence(problem, *pNode);
+        if (d.m_bNoReply)
+            return d.m_bMated;
+        if (d.m_bUndecided || d.m_bRefutes)
+            return false;
+        TChessboard* pReply = &CopyToChildSlot(*pNode);
+        TMove reply = d.m_move;
+        if (pReply->MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
+            return false;
+        line.push_back(d.m_move);
+        // The quickest continuation: every depth, so that the line is
+        // as short as Black's defence allows.
+        std::vector<uint16_t> depths;
+        for (uint16_t p = 1; p <= pReply->m_shPliesLeft; p += 2)
+            depths.push_back(p);
+        const TWhiteAnalysis a = AnalyzeAtDepths(problem, *pReply, depths, false);
+        if (a.m_verdict != TMateVerdict::Mate)
+            return false;
+        pNode = &CopyToChildSlot(*pReply);
+        TMove move = a.m_Keys.front().m_move;
+        if (!pNode->MakeWhiteMove(move))
+            return false;
+        line.push_back(a.m_Keys.front().m_move);
+    }
+}
+
+// The line is looked for in first-solution mode: one continuation suffices.
+uint8_t FirstSolutionMode(uint8_t byMode)
+{
+    return static_cast<uint8_t>((byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION);
+}
+
+} // namespace
+
 std::vector<TMove> MainLine(TChessProblem& problem, TChessboard& start, const TMove& key, bool* pbComplete)
 {
     problem.EnsureSearchContext();
-    TRestoreOnExit<uint8_t> mode(problem.m_byMode,
-                                 static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
+    TRestoreOnExit<uint8_t> mode(problem.m_byMode, FirstSolutionMode(problem.m_byMode));
     std::vector<TMove> line;
     bool bComplete = false;
     TChessboard* pNode = &CopyToChildSlot(start);
     TMove move = key;
     if (pNode->MakeWhiteMove(move)) {
         line.push_back(key);
-        for (;;) {
-            const TBestDefence d = FindBestDefence(problem, *pNode);
-            if (d.m_bNoReply) {
-                bComplete = d.m_bMated;
-                break;
-            }
-            if (d.m_bUndecided || d.m_bRefutes)
-                break;
-            TChessboard* pReply = &CopyToChildSlot(*pNode);
-            TMove reply = d.m_move;
-            if (pReply->MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
-                break;
-            line.push_back(d.m_move);
-            // The quickest continuation: every depth, so that the line is
-            // as short as Black's defence allows.
-            std::vector<uint16_t> depths;
-            for (uint16_t p = 1; p <= pReply->m_shPliesLeft; p += 2)
-                depths.push_back(p);
-            const TWhiteAnalysis a = AnalyzeAtDepths(problem, *pReply, depths, false);
-            if (a.m_verdict != TMateVerdict::Mate)
-                break;
-            pNode = &CopyToChildSlot(*pReply);
-            move = a.m_Keys.front().m_move;
-            if (!pNode->MakeWhiteMove(move))
-                break;
-            line.push_back(a.m_Keys.front().m_move);
-        }
+        bComplete = ContinueLine(problem, pNode, line);
     }
+    if (pbComplete)
+        *pbComplete = bComplete;
+    return line;
+}
+
+std::vector<TMove> DefenceLine(TChessProblem& problem, TChessboard& node, bool* pbComplete)
+{
+    problem.EnsureSearchContext();
+    TRestoreOnExit<uint8_t> mode(problem.m_byMode, FirstSolutionMode(problem.m_byMode));
+    std::vector<TMove> line;
+    const bool bComplete = ContinueLine(problem, &node, line);
     if (pbComplete)
         *pbComplete = bComplete;
     return line;
@@ -321,12 +368,16 @@ std::string MainLineText(TChessboard& start, const std::vector<TMove>& line)
 {
     std::string out;
     TChessboard* pNode = &start;
+    // A line that opens with Black's move counts it as the first move's.
+    const size_t first = start.IsWhiteToMove() ? 0 : 1;
+    if (first != 0 && !line.empty())
+        out += "1. ... ";
     for (size_t i = 0; i < line.size(); ++i) {
-        const bool bWhite = i % 2 == 0;
+        const bool bWhite = (i + first) % 2 == 0;
         if (i != 0)
             out += ' ';
         if (bWhite) {
-            out += std::to_string(i / 2 + 1);
+            out += std::to_string((i + first) / 2 + 1);
             out += ". ";
         }
         out += MoveToFullNotation(line[i], pNode);
@@ -334,6 +385,8 @@ std::string MainLineText(TChessboard& start, const std::vector<TMove>& line)
         TMove move = line[i];
         if (bWhite ? !child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) == BLACK_MOVE_REFUSED)
             break;
+        // Checks and the mate marked as problemists write them.
+        out += MoveMarks(child, false);
         pNode = &child;
     }
     return out;

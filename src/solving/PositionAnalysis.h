@@ -27,6 +27,13 @@ struct TTimedMove {
 // from `found` is proved not to mate.  The node is left as it was.
 bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, bool bLaterDepth, TMoveVector& found);
 
+// The White moves the temporary register proves to mate within the node's
+// remaining plies, in generation order: moves that mate at once, and moves
+// after which the register (or the tables) know every reply mated.  Empty
+// where the register is not asked (roots of 9 plies or fewer, nodes of fewer
+// than 3 plies, a key the squares do not state).
+std::vector<TMove> FindRegisterMatingMoves(TChessboard& node);
+
 // What is known about White's mates from a White-to-move position.
 enum class TMateVerdict : uint8_t {
     Mate,      // m_Keys holds the mating moves
@@ -106,6 +113,13 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node);
 // take the child slots below it.
 std::vector<TMove> MainLine(TChessProblem& problem, TChessboard& start, const TMove& key, bool* pbComplete = nullptr);
 
+// The line from a Black-to-move node of the problem's search context: its
+// best defence, then White's quickest continuation and Black's best defence
+// in turn, until the mate; *pbComplete as for MainLine.  The node is left as
+// it was.
+std::vector<TMove> DefenceLine(TChessProblem& problem, TChessboard& node, bool* pbComplete = nullptr);
+
 // The moves of a line from `start` in a solver's notation, numbered by White's
-// moves: "1. Qd1-d5 Ke4-f4 2. Qd5-g5".
+// moves, checks marked "+" and the mate "#": "1. Qd1-d5 Ke4-f4 2. Qd5-g5#";
+// from a Black-to-move node "1. ... Ke4-f4 2. Qd5-g5#".
 std::string MainLineText(TChessboard& start, const std::vector<TMove>& line);

@@ -152,6 +152,11 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
     problem.m_byRequestedMode = static_cast<uint8_t>(1 + (bAllSolutions ? 1 : 0));
     if (problem.m_byRequestedThreads == 0)
         problem.m_byRequestedThreads = static_cast<uint8_t>(std::min<uint32_t>(GetProcessorCoreCount(false, true), 255));
+    // The start node is rebuilt for the thread count here, on the caller's
+    // (the window's) thread, rather than by the solving thread while the
+    // window still shows the node it would free.
+    if (!problem.m_pSettingsOverride)
+        problem.SetThreadCount(problem.m_byRequestedThreads);
     // The solve counts as running from here, so that a stop posted before
     // the thread gets to its search waits for it.
     problem.m_bSolveIdle.store(0);

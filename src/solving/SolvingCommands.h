@@ -29,7 +29,9 @@ enum class TStartResult : uint8_t {
 // position reached by moves the analysis of White's mates (White to move)
 // or of Black's best defence (Black to move); for a problem without
 // stipulation the choice of a move.  The session is in SolvingProblems
-// until the thread ends.
+// until the thread ends.  A main solve's start node is rebuilt for its
+// thread count before the thread starts: the caller shows
+// problem.GetStartBoard() afterwards.
 TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllSolutions, uint8_t nSolvingMode);
 
 // Stops the problem's solve and returns once its search has ended.  The stop

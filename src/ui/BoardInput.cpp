@@ -243,6 +243,13 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         OnCommand(ID_OPTIONS);
         return;
     }
+    // A variant mark plays the next variant that branches off there.
+    if (!bHeld && !bSolving)
+        for (const auto& [rect, nHalfMove] : l.variantMarks)
+            if (rect.RectContainsPoint(x, y)) {
+                OnVariantMarkClick(nHalfMove);
+                return;
+            }
     // The moves column: a click on a half-move shows the position after it.
     if (!bHeld && !bSolving && x >= 440 && x < 600 && y >= 130 && problem != nullptr && m_pDisplayed != nullptr &&
         m_pView->MovesColumnCellAt(x, y) >= 0) {
@@ -413,6 +420,26 @@ bool TMainWindow::RedoMove()
 
 void TMainWindow::PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, const TMove& move)
 {
+    // The move is shown first: its from square marked for a moment (shorter
+    // while a regression test runs), then the move is made.  (A solve that
+    // rebuilt the start node hands its key over before the window shows
+    // the new node: the board is checked when the move is made.)
+    if (problem == nullptr || problem != CurrentProblem()) {
+        g_bShowVariant.store(false);
+        return;
+    }
+    m_nMarkedSquare = move.m_from;
+    m_pView->update();
+    QPointer<TMainWindow> self(this);
+    QTimer::singleShot(g_bRegressionTestRunning.load() ? 100 : 800, this, [self, problem, pFrom, move] {
+        if (self)
+            self->PlaySolvingMoveNow(problem, pFrom, move);
+    });
+}
+
+void TMainWindow::PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom, const TMove& move)
+{
+    m_nMarkedSquare = -1;
     // The user went elsewhere meanwhile: the thread reported the move.
     if (problem == nullptr || problem != CurrentProblem() || pFrom != m_pDisplayed || m_pDisplayed == nullptr) {
         g_bShowVariant.store(false);

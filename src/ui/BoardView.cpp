@@ -2,6 +2,7 @@
 
 #include "board/PieceCodes.h"
 #include "settings/Options.h"
+#include "ui/DescriptionLine.h"
 #include "ui/DisplayTexts.h"
 #include "ui/ToolTips.h"
 #include "ui/UiText.h"
@@ -188,6 +189,15 @@ std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
         {&l.nextArrow, TToolTipArea::NextProblem},
         {&l.threadPeek, TToolTipArea::ThreadPeek},
     };
+    for (const auto& mark : l.variantMarks)
+        if (mark.first.RectContainsPoint(x, y))
+            return Lang("Prawy przycisk: menu z wariantami i odgałęzieniami",
+                        "Right click to display context menu with variants/branches",
+                        "Права кнопка: меню з варіантами та відгалуженнями");
+    // A move made shows its comment.
+    const int cell = MovesColumnCellAt(x, y);
+    if (cell >= 0 && static_cast<size_t>(cell) < s.movesMadeComments.size())
+        return s.movesMadeComments[static_cast<size_t>(cell)];
     TToolTipState state;
     state.bBusy = s.bSolving;
     state.bMovesMade = !s.bAtStart;
@@ -230,6 +240,8 @@ void TBoardView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && onPress)
         onPress(event->position().toPoint());
+    else if (event->button() == Qt::RightButton && onRightPress)
+        onRightPress(event->position().toPoint());
 }
 
 void TBoardView::mouseReleaseEvent(QMouseEvent* event)
@@ -272,11 +284,44 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
 {
     // The line from the start, two half-moves a row, then the moves redo
     // makes in grey; the last rows are shown when the line is long.
+    m_MovesColumn = {};
+    m_Layout.mainVariantMark = {};
+    m_Layout.variantMarks.clear();
+    if (s.bDetails) {
+        // 21 cells a column, two columns.
+        QFont font("DejaVu Sans");
+        font.setPixelSize(11);
+        painter.setFont(font);
+        for (size_t k = 0; k < s.details.size() && k < 42; ++k) {
+            const int column = static_cast<int>(k / 21), row = static_cast<int>(k % 21);
+            const QRect cell(440 + 96 * column, 130 + 16 * row, 96, 16);
+            const uint32_t rgb = s.details[k].nRgb;
+            painter.setPen(Qt::black);
+            const QString move = QString::fromStdString(s.details[k].sMove + " ");
+            painter.drawText(cell, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, move);
+            painter.setPen(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+            painter.drawText(cell.adjusted(QFontMetrics(font).horizontalAdvance(move), 0, 0, 0),
+                             Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                             QString::fromStdString(s.details[k].sValue));
+        }
+        if (s.details.empty() && s.wRemainingPlies <= 1) {
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(440, 130, 192, 32), Qt::TextWordWrap,
+                             QString::fromStdString(Lang("Ostatni ruch - szczegóły niedostępne",
+                                                         "Last move - details unavailable",
+                                                         "Останній хід - деталі недоступні")));
+        }
+        return;
+    }
     const size_t made = s.movesMade.size();
     const size_t total = made + s.movesRedo.size();
-    m_MovesColumn = {};
-    if (total == 0 || !s.progress.sHeadText.empty())
+    if (!s.progress.sHeadText.empty() || s.bSolving)
         return;
+    int markY = 131;
+    if (total == 0) {
+        PaintMainVariantMark(painter, s.mainMark, markY);
+        return;
+    }
     const int rowHeight = total <= 24 ? 25 : 16;
     const size_t offset = s.bWhiteStarts ? 0 : 1;
     const size_t rows = (total + offset + 1) / 2;
@@ -292,16 +337,83 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
             continue;
         const int y = 130 + static_cast<int>(row - firstRow) * rowHeight;
         const int x = 440 + static_cast<int>(cell % 2) * 80;
-        const std::string& text = i < made ? s.movesMade[i] : s.movesRedo[i - made];
-        painter.setPen(i < made ? Qt::black : QColor(150, 150, 150));
+        std::string text = i < made ? s.movesMade[i] : s.movesRedo[i - made];
+        if (i < s.movesMadeMarks.size())
+            text += s.movesMadeMarks[i];
+        // Made moves dark, taken-back ones pale; green where the line
+        // follows the main variant, blue where it follows another one.
+        const bool bMain = i < s.wMainAgreement, bBest = i < s.wBestAgreement;
+        if (i < made)
+            painter.setPen(bMain ? QColor(0, 64, 0) : bBest ? QColor(0, 0, 64) : QColor(0, 0, 0));
+        else
+            painter.setPen(bMain ? QColor(166, 240, 166) : bBest ? QColor(166, 166, 240) : QColor(186, 186, 186));
         QString label = QString::fromStdString(text);
         if (cell % 2 == 0)
             label = QString::number(row + 1) + ". " + label;
         else if (i == 0)
             label = QString::number(row + 1) + "... " + label;
-        painter.drawText(QRect(x - (cell % 2 == 0 ? 30 : 0), y, cell % 2 == 0 ? 110 : 80, rowHeight),
-                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label);
+        const QRect textRect(x - (cell % 2 == 0 ? 30 : 0), y, cell % 2 == 0 ? 110 : 80, rowHeight);
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label);
+        // A commented move gets a speech bubble after its text.
+        if (i < s.movesMadeComments.size() && !s.movesMadeComments[i].empty()) {
+            const int bx = textRect.left() + QFontMetrics(font).horizontalAdvance(label) + 3;
+            const int by = y + (rowHeight - 11) / 2;
+            painter.save();
+            painter.setPen(QColor(90, 90, 90));
+            painter.setBrush(QColor(255, 255, 210));
+            painter.drawRoundedRect(QRect(bx, by, 12, 8), 2, 2);
+            const QPoint tail[] = {{bx + 3, by + 8}, {bx + 3, by + 11}, {bx + 6, by + 8}};
+            painter.drawPolygon(tail, 3);
+            painter.restore();
+        }
     }
+    // Variant marks at the right end of their cells; the one after the
+    // line's end takes the next cell.
+    for (const size_t i : s.variantMarkCells) {
+        const size_t cell = i + offset;
+        if (cell / 2 < firstRow || cell / 2 >= firstRow + 21 || i > total)
+            continue;
+        const int y = 130 + static_cast<int>(cell / 2 - firstRow) * rowHeight;
+        const int x = 440 + static_cast<int>(cell % 2) * 80 + 66;
+        const TRectRecord r{x, y + 2, x + 13, y + 15};
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(0, 0, 160));
+        painter.setBrush(QColor(120, 160, 255));
+        const QPoint diamond[] = {{x + 6, y + 2}, {x + 12, y + 8}, {x + 6, y + 14}, {x, y + 8}};
+        painter.drawPolygon(diamond, 4);
+        painter.restore();
+        m_Layout.variantMarks.emplace_back(r, i);
+    }
+    // The mark stands in the row of the last move made, when that row's
+    // first cell holds a move.
+    if (made > 0) {
+        const size_t row = (made - 1 + offset) / 2;
+        if (2 * row >= offset && row >= firstRow)
+            markY = 131 + static_cast<int>(row - firstRow) * rowHeight;
+    }
+    PaintMainVariantMark(painter, s.mainMark, markY);
+}
+
+void TBoardView::PaintMainVariantMark(QPainter& painter, TBoardPaintState::TMainVariantMark mark, int y)
+{
+    // A grey arrow at the start, an orange disc when the moves made are the
+    // main variant, a green arrow otherwise.
+    const QRect r(607, y, 16, 16);
+    m_Layout.mainVariantMark = {r.left(), r.top(), r.left() + 16, r.top() + 16};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    using TMark = TBoardPaintState::TMainVariantMark;
+    if (mark == TMark::EqualsMain) {
+        painter.setBrush(QColor(255, 140, 0));
+        painter.drawEllipse(r.adjusted(2, 2, -2, -2));
+    } else {
+        painter.setBrush(mark == TMark::AtStart ? QColor(150, 150, 150) : QColor(0, 160, 0));
+        const QPoint arrow[] = {{r.left() + 3, r.top() + 2}, {r.right() - 2, r.center().y()}, {r.left() + 3, r.bottom() - 2}};
+        painter.drawPolygon(arrow, 3);
+    }
+    painter.restore();
 }
 
 void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
@@ -350,13 +462,18 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         } else {
             const int left = (metrics.horizontalAdvance(number) + 22 + titleWidth) / 2;
             const QRect line(left, 0, 640 - left, 30);
-            const QString text =
-                metrics.elidedText(QString::fromStdString(s.sDescription), Qt::ElideRight, 580 - 2 * left);
+            // Too long: the authors' first names become initials before the
+            // line is cut.
+            const int room = 580 - 2 * left;
+            const std::string base = metrics.horizontalAdvance(QString::fromStdString(s.sDescription)) > room
+                                         ? AbbreviateAuthors(s.sDescription)
+                                         : s.sDescription;
+            const QString text = metrics.elidedText(QString::fromStdString(base), Qt::ElideRight, room);
             const int w = metrics.horizontalAdvance(text);
             const int cx = line.left() + line.width() / 2;
             // Plain text in black, links in blue, one after another.
             int x = cx - w / 2;
-            for (const TDescriptionSegment& seg : DescriptionSegments(s.sDescription, text.toStdString())) {
+            for (const TDescriptionSegment& seg : DescriptionSegments(base, text.toStdString())) {
                 const QString part = QString::fromStdString(seg.m_sText);
                 const int pw = metrics.horizontalAdvance(part);
                 painter.setPen(seg.m_sAddress.empty() ? QColor(Qt::black) : QColor(Qt::blue));

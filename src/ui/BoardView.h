@@ -50,8 +50,33 @@ struct TBoardPaintState {
     uint8_t byPalettePiece = 0;       // the piece the position-setting palette places, 0 none
     std::vector<std::string> movesMade; // texts of the half-moves from the start, then
     std::vector<std::string> movesRedo; // of the moves redo makes, next one first
+    // Marks of the moves made, one a move: "+" check, "++" double check,
+    // and on the last move "x" mate or "=" stalemate.
+    std::vector<std::string> movesMadeMarks;
+    // The comment of each move made, from the main variant where the line
+    // follows it, else from the best-matching variant; empty when none.
+    std::vector<std::string> movesMadeComments;
     bool bWhiteStarts = true;           // the line's first half-move is White's
+    // Half-moves of the line (made, then redo) that agree with the main
+    // variant and with the best-matching variant.
+    uint16_t wMainAgreement = 0, wBestAgreement = 0;
+    // Where the line stands against the main variant: at the start, the
+    // moves made are exactly the main variant, or anything else.
+    enum class TMainVariantMark : uint8_t { AtStart, EqualsMain, Other };
+    TMainVariantMark mainMark = TMainVariantMark::AtStart;
+    // Half-moves of the line beside which stored variants branch off; the
+    // half-move after the line's end when variants go on from there in
+    // different ways.
+    std::vector<size_t> variantMarkCells;
     TProgressSnapshot progress;
+    // The position details in place of the line: every move of the position
+    // with its outcome from the tables, in the order they are listed.
+    struct TDetailCell {
+        std::string sMove, sValue;
+        uint32_t nRgb = 0;
+    };
+    bool bDetails = false;
+    std::vector<TDetailCell> details;
 };
 
 struct TWindowLayout {
@@ -59,6 +84,9 @@ struct TWindowLayout {
     TRectRecord previousArrow, nextArrow, problemNumber, stipulation, description;
     TRectRecord startStop, progressPanel, undoArrow, redoArrow, saveControl, threadsControl;
     TRectRecord addTag, options, threadPeek, positionSetting, tempRegisterCount;
+    TRectRecord mainVariantMark; // empty when not drawn
+    // The variant marks of the moves column and the half-move of each.
+    std::vector<std::pair<TRectRecord, size_t>> variantMarks;
     // The links of the description line and their addresses.
     std::vector<std::pair<TRectRecord, std::string>> descriptionLinks;
 };
@@ -88,6 +116,7 @@ public:
     // The left button pressed, and a left or middle button released, at a
     // client point.
     std::function<void(QPoint pos)> onPress;
+    std::function<void(QPoint pos)> onRightPress;
     std::function<void(QPoint pos, bool bMiddle)> onRelease;
     // After a paint that found the display's text scaling non-standard.
     std::function<void()> onScalingDetected;
@@ -128,6 +157,7 @@ protected:
 private:
     void PaintProgressPanel(QPainter& painter, const TBoardPaintState& state, const QRect& panel);
     void PaintPalette(QPainter& painter, const TBoardPaintState& state);
+    void PaintMainVariantMark(QPainter& painter, TBoardPaintState::TMainVariantMark mark, int y);
     void PaintMovesColumn(QPainter& painter, const TBoardPaintState& state);
 
     TWindowLayout m_Layout;

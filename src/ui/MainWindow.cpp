@@ -1,7 +1,15 @@
 #include "ui/MainWindow.h"
 
+#include <algorithm>
+#include <map>
+
+#include "problems/BoardVerdicts.h"
+#include "problems/SolutionTexts.h"
+#include "problems/VariantLines.h"
 #include "problems/VariantOperations.h"
 #include "ui/AnalysisSettings.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "solving/DisplayAnalysis.h"
 
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
@@ -95,6 +103,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     m_pView->stateProvider = [this] { return PaintState(); };
     m_pView->onScalingDetected = [this] { ShowScalingWarning(); };
     m_pView->onPress = [this](QPoint pos) { OnBoardMouseDown(pos); };
+    m_pView->onRightPress = [this](QPoint pos) { OnRightClick(pos); };
     m_pView->onRelease = [this](QPoint pos, bool bMiddle) { OnBoardClick(pos, bMiddle); };
     BuildMenus();
     // The client area is fixed: the board and every control sit at fixed pixels.
@@ -398,9 +407,14 @@ void TMainWindow::OnCommand(int id)
             break;
         }
         case ID_SAVE_MAIN_VARIANT: SaveMovesAsMainVariant(); break;
+        case ID_COMMENT_LAST_MOVE:
+            if (m_pDisplayed != nullptr && m_pDisplayed->m_shPliesLeft < m_pDisplayed->m_shPliesAtRoot)
+                EditMoveComment(static_cast<size_t>(m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft - 1));
+            break;
         case ID_SAVE_VARIANT:
         case ID_SHOW_VARIANT:
         case ID_PRESENT_VARIANT:
+        case ID_RENAME_VARIANT:
         case ID_DELETE_VARIANT: AskForVariantName(id); break;
         case ID_SHOW_MAIN_VARIANT: PlayMainVariant(true, true); break;
         case ID_PRESENT_MAIN_VARIANT:
@@ -477,6 +491,11 @@ void TMainWindow::OnCommand(int id)
             break;
         case ID_FLIP:
             m_bFlipped = !m_bFlipped;
+            m_pView->update();
+            break;
+        case ID_POSITION_DETAILS:
+            m_bPositionDetails = !m_bPositionDetails;
+            UpdateToolbar();
             m_pView->update();
             break;
         case ID_POSITION_SETTING: TogglePositionSettingMode(); break;
@@ -682,6 +701,120 @@ void TMainWindow::InstallStartupCollection(std::unique_ptr<TProblemCollection> l
     m_pView->update();
 }
 
+void TMainWindow::MarkMovesMade(TDisplayCache& c, const TChessProblem& problem) const
+{
+    // Checks on every move made; the mate, or a stalemate, on the last one,
+    // which the verdict asks of the board (not while a search owns it).
+    c.movesMadeMarks.assign(c.movesMade.size(), std::string());
+    size_t i = c.movesMade.size();
+    for (TChessboard* b = m_pDisplayed; b != nullptr && i > 0; b = b->m_pParent) {
+        --i;
+        const uint8_t check = GetCheckKind(*b);
+        std::string& mark = c.movesMadeMarks[i];
+        if (i + 1 == c.movesMade.size() && !IsCurrentProblemSolving() && EvaluateAfterMove(*b, false) != VERDICT_NONE)
+            mark = "x";
+        else if (check != 0)
+            mark = check == 2 ? "++" : "+";
+        else if (i + 1 == c.movesMade.size() && (b->m_shPliesLeft & 1) == 0 && IsBlackStalemate(*b))
+            mark = "=";
+    }
+    const std::vector<TMove> redo = RedoMoves();
+    c.wMainAgreement = MatchMainVariant(problem, *m_pDisplayed, redo);
+    std::string best;
+    c.wBestAgreement = FindBestMatchingVariant(problem, *m_pDisplayed, redo, &best);
+    const TVariant* pMain = FindMainVariant(problem);
+    const auto pBest = problem.m_Variants.find(best);
+    c.movesMadeComments.assign(c.movesMade.size(), std::string());
+    for (size_t k = 0; k < c.movesMade.size(); ++k) {
+        if (pMain != nullptr && k < c.wMainAgreement)
+            c.movesMadeComments[k] = pMain->m_Moves[k].m_sComment;
+        if (c.movesMadeComments[k].empty() && pBest != problem.m_Variants.end() && k < c.wBestAgreement)
+            c.movesMadeComments[k] = pBest->second.m_Moves[k].m_sComment;
+    }
+    const bool bEqualsMain = pMain != nullptr && pMain->m_Moves.size() == c.movesMade.size() &&
+                             CountMatchingVariantMoves(*m_pDisplayed, {}, *pMain) == c.movesMade.size();
+    using TMark = TBoardPaintState::TMainVariantMark;
+    c.mainMark = c.bAtStart ? TMark::AtStart : bEqualsMain ? TMark::EqualsMain : TMark::Other;
+
+    TVariantsByBoard divergedAt, followingUntil;
+    std::map<std::string, TVariantSet> nextMoves;
+    CollectVariantBranches(problem, m_pDisplayed, divergedAt, followingUntil, nextMoves);
+    size_t h = c.movesMade.size();
+    for (const TChessboard* b = m_pDisplayed; b != nullptr && b->m_pParent != nullptr && h > 0; b = b->m_pParent) {
+        --h;
+        const auto at = divergedAt.find(b->m_pParent);
+        if (at == divergedAt.end())
+            continue;
+        TDisplayCache::TVariantMark mark;
+        mark.nHalfMove = h;
+        mark.pBefore = b->m_pParent;
+        for (const TVariant* v : at->second)
+            mark.branching.push_back(v->m_sName);
+        // Only variants that reach past this half-move go on through it.
+        for (const TVariant* v : followingUntil[b->m_pParent])
+            if (v->m_Moves.size() > h)
+                mark.continuing.push_back(v->m_sName);
+        c.variantMarks.insert(c.variantMarks.begin(), std::move(mark));
+    }
+    if (!nextMoves.empty()) {
+        TDisplayCache::TVariantMark end;
+        end.nHalfMove = c.movesMade.size();
+        TVariantSet all;
+        for (const auto& [text, set] : nextMoves)
+            all.insert(set.begin(), set.end());
+        for (const TVariant* v : all)
+            end.branching.push_back(v->m_sName);
+        c.variantMarks.push_back(std::move(end));
+    }
+}
+
+void TMainWindow::OnVariantMarkClick(size_t nHalfMove)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return;
+    const auto it = std::find_if(m_Cache.variantMarks.begin(), m_Cache.variantMarks.end(),
+                                 [&](const TDisplayCache::TVariantMark& m) { return m.nHalfMove == nHalfMove; });
+    if (it == m_Cache.variantMarks.end() || it->branching.empty())
+        return;
+    const TDisplayCache::TVariantMark mark = *it;
+    TMarkChoice& last = m_MarkChoice;
+    std::string chosen;
+    if (last.bAny && last.nHalfMove == nHalfMove && last.pBefore == mark.pBefore &&
+        last.nContinuing == mark.continuing.size()) {
+        // The same mark again: the next branching variant not yet played.
+        for (const std::string& name : mark.branching)
+            if (last.played.count(name) == 0) {
+                chosen = name;
+                break;
+            }
+        if (chosen.empty()) {
+            chosen = mark.branching.front();
+            last.played.clear();
+        }
+        last.played.insert(chosen);
+    } else {
+        chosen = mark.branching.front();
+        last.played = {chosen};
+        // The line already on the board counts as played.
+        for (const std::string& name : mark.continuing)
+            if (std::find(mark.branching.begin(), mark.branching.end(), name) == mark.branching.end()) {
+                last.played.insert(name);
+                break;
+            }
+    }
+    last.bAny = true;
+    last.nHalfMove = nHalfMove;
+    last.pBefore = mark.pBefore;
+    last.nContinuing = mark.continuing.size();
+    const auto v = problem->m_Variants.find(chosen);
+    if (v == problem->m_Variants.end())
+        return;
+    const TVariant variant = v->second;
+    if (PlayVariant(variant, false))
+        ShowStatus(variant.m_sName);
+}
+
 void TMainWindow::RefreshDisplayCache()
 {
     const TChessProblem* problem = CurrentProblem();
@@ -716,8 +849,48 @@ void TMainWindow::RefreshDisplayCache()
              b = b->m_pParent)
             c.movesMade.insert(c.movesMade.begin(), b->GetMoveText().second);
         c.bWhiteStarts = (c.wPliesAtRoot & 1) != 0;
+        if (problem != nullptr)
+            MarkMovesMade(c, *problem);
     }
     m_Cache = std::move(c);
+}
+
+std::vector<TBoardPaintState::TDetailCell> PositionDetails(TChessboard& board)
+{
+    TDisplayMap map;
+    const bool bComplete = AnalyzePositionForDisplay(board, map);
+    const int plies = board.m_shPliesLeft;
+    const bool bBlackMen = board.m_nBlackQueens + board.m_nBlackRooks + board.m_nBlackBishops + board.m_nBlackKnights +
+                               board.m_nBlackPawns > 0;
+    std::vector<TBoardPaintState::TDetailCell> out;
+    auto add = [&](int16_t v, const TDisplayMove& m) {
+        TBoardPaintState::TDetailCell c;
+        c.sMove = m.m_sText;
+        if (v > 0 && v != DISPLAY_NO_MATE) {
+            c.sValue = "#" + std::to_string(v);
+            c.nRgb = 2 * v - 1 > plies ? 0x333F8A : 0x2AAB0A;
+        } else if (v == 0 || v == DISPLAY_NO_MATE) {
+            c.sValue = !bComplete && bBlackMen ? "No #" : "Draw";
+            c.nRgb = 0xFCAD03;
+        } else if (v == DISPLAY_NOT_AVAILABLE) {
+            c.sValue = "n.a.";
+        } else {
+            c.sValue = "L#" + std::to_string(-v);
+            c.nRgb = 0xFA052E;
+        }
+        out.push_back(std::move(c));
+    };
+    // The attacking side's quickest first, the defender's longest first.
+    if (plies % 2 == 1) {
+        for (const auto& [v, moves] : map)
+            for (const TDisplayMove& m : moves)
+                add(v, m);
+    } else {
+        for (auto it = map.rbegin(); it != map.rend(); ++it)
+            for (const TDisplayMove& m : it->second)
+                add(it->first, m);
+    }
+    return out;
 }
 
 TBoardPaintState TMainWindow::PaintState() const
@@ -755,10 +928,23 @@ TBoardPaintState TMainWindow::PaintState() const
     s.progress = ProgressDisplay().Snapshot();
     s.byPalettePiece = m_byPalettePiece;
     s.movesMade = c.movesMade;
+    s.movesMadeMarks = c.movesMadeMarks;
+    s.movesMadeComments = c.movesMadeComments;
     s.bWhiteStarts = c.bWhiteStarts;
+    s.wMainAgreement = c.wMainAgreement;
+    s.wBestAgreement = c.wBestAgreement;
+    s.mainMark = c.mainMark;
+    for (const TDisplayCache::TVariantMark& m : c.variantMarks)
+        s.variantMarkCells.push_back(m.nHalfMove);
     if (m_nCurrent >= 0)
         for (const TMadeMoveRecord& r : m_UndoneMoves.List(static_cast<uint32_t>(m_nCurrent)))
             s.movesRedo.insert(s.movesRedo.begin(), r.m_sComment);
+    // The details use the board's child slots: never while a search runs.
+    if (m_bPositionDetails && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving &&
+        TGlobalRegister::GetForPositionType(*m_pDisplayed)) {
+        s.bDetails = true;
+        s.details = PositionDetails(*m_pDisplayed);
+    }
     return s;
 }
 
@@ -803,6 +989,8 @@ void TMainWindow::UpdateToolbar()
             action->setChecked(bOn);
     if (QAction* flip = Action(ID_FLIP))
         flip->setChecked(m_bFlipped);
+    if (QAction* details = Action(ID_POSITION_DETAILS))
+        details->setChecked(m_bPositionDetails);
     ApplyMenuTexts();
 }
 
@@ -833,7 +1021,16 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
     ProgressDisplay().ResetThreads(n);
     SetProgressCallback(&ProgressCallback);
     m_Clocks.ClearElapsedTimeEntry(n);
+    const bool bAtStart = m_pDisplayed == problem->GetStartBoard();
     SolvingEntryPoints().start(*problem, m_pDisplayed, bAllSolutions, kind);
+    // A main solve may have rebuilt the start node for its threads.
+    if (bAtStart && m_pDisplayed != problem->GetStartBoard()) {
+        m_pDisplayed = problem->GetStartBoard();
+        problem->m_pCurrentBoard = m_pDisplayed;
+        if (m_pHost)
+            m_pHost->SetDisplayed(problem, m_pDisplayed);
+        UpdateToolbar();
+    }
 }
 
 void TMainWindow::PauseSolve(bool bOneThread)

@@ -43,6 +43,10 @@ enum class TSaveResult { Saved, Declined, Failed };
 // The main window: one problem file (the program's collection) at a time,
 // one current problem, the board shown, the commands by id.  Everything here
 // runs on the GUI thread.
+// The moves of a table position with their outcomes as the details list
+// shows them (values, colours, order).
+std::vector<TBoardPaintState::TDetailCell> PositionDetails(TChessboard& board);
+
 class TMainWindow : public QMainWindow {
 public:
     static constexpr const char* MainWindowTitle = "Torvale";
@@ -133,6 +137,7 @@ public:
     // demonstration the next analysis starts from the new position once the
     // last one has ended.
     void PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, const TMove& move);
+    void PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom, const TMove& move);
     void PlaySolvingMoveContinue(TChessProblem* problem, TChessboard* pNode);
 
     // The temporary register of the current problem (RegisterCommands.cpp):
@@ -172,8 +177,14 @@ public:
     void PresentVariant(const TVariant& variant);
     void StopPresentation();
     bool IsPresenting() const { return m_pPresentation != nullptr; }
-    // Commands 271, 276, 277 and 280 with the variant name typed.
+    // Commands 271, 276, 277, 279 and 280 with the variant name typed; for
+    // 279 the new name of the variant SetVariantToRename chose.
     void VariantCommand(int id, const std::string& typed);
+    void SetVariantToRename(const std::string& name) { m_sVariantToRename = name; }
+    // Edits the comment of half-move i of the line in the variant it
+    // follows: the main variant where the line agrees with it that far, else
+    // the best-matching one.  A move of no variant is refused with a message.
+    void EditMoveComment(size_t nHalfMove);
     void GoToStartOfProblem(bool bClearRedoList, bool bClearStatus);
     // "W+B" men on the board, and the precalculated table's answer when one
     // applies.
@@ -275,6 +286,12 @@ private:
     // The state before an edit of the current problem goes on the undo history.
     void PushUndoSnapshot();
     void AskForVariantName(int id);
+    void RenameVariant(const std::string& newName);
+    // The variant and index whose move a comment of the half-move goes to;
+    // empty name when the move belongs to no variant.
+    std::pair<std::string, size_t> CommentTarget(size_t nHalfMove) const;
+    // The variant command 279 renames; empty: none chosen.
+    std::string m_sVariantToRename;
     bool ReadOtherProblemFile(TProblemCollection& other);
     std::vector<TMove> RedoMoves() const;
     void ApplySnapshot(bool bUndo);
@@ -305,6 +322,7 @@ private:
     TViewedProblems m_Viewed;
     TRedoLists m_UndoneMoves;
     QTimer* m_pPresentation = nullptr;
+    bool m_bPositionDetails = false;
     std::mutex m_mtxNavigation;
     bool m_bNavigationBusy = false;
     bool m_bRegressionTest = false;
@@ -335,9 +353,43 @@ private:
         uint8_t byType = 1;
         std::vector<std::string> tags;
         std::vector<std::string> movesMade;
+        std::vector<std::string> movesMadeMarks;
+        std::vector<std::string> movesMadeComments;
         bool bWhiteStarts = true;
+        uint16_t wMainAgreement = 0, wBestAgreement = 0;
+        TBoardPaintState::TMainVariantMark mainMark = TBoardPaintState::TMainVariantMark::AtStart;
+        // A variant mark of the line: the variants that branch off at the
+        // half-move (by name) and those that go on through it; at the end
+        // of the line every variant that goes on from there.
+        struct TVariantMark {
+            size_t nHalfMove = 0;
+            const TChessboard* pBefore = nullptr; // null at the end of the line
+            std::vector<std::string> branching, continuing;
+        };
+        std::vector<TVariantMark> variantMarks;
     };
     void RefreshDisplayCache();
+    // The marks of the moves made and how the line agrees with the variants.
+    void MarkMovesMade(TDisplayCache& c, const TChessProblem& problem) const;
+    // A click on the variant mark of the half-move: the next variant that
+    // branches off there is played, in name order, and then the first again.
+    void OnVariantMarkClick(size_t nHalfMove);
+    // The right button (RightButton.cpp).
+    void OnRightClick(QPoint pos);
+    // The variants menu of the main-variant mark, its items enabled as they
+    // apply; the rename item renames the variant the line follows best.
+    void ShowVariantsMenu(QPoint pos);
+    // The variants through a variant mark: each played whole, or up to the
+    // move it plays at the mark.
+    void ShowVariantsThroughMark(size_t nHalfMove, QPoint pos);
+    void PlayVariantUpTo(const std::string& name, size_t nHalfMove);
+    struct TMarkChoice {
+        bool bAny = false;
+        size_t nHalfMove = 0;
+        const TChessboard* pBefore = nullptr;
+        size_t nContinuing = 0;
+        std::set<std::string> played;
+    } m_MarkChoice;
     TDisplayCache m_Cache;
 };
 

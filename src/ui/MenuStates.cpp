@@ -42,7 +42,7 @@ std::map<int, bool> ComputeMenuStates(const TMenuStateInput& in)
     s[ID_SOLVE_ALL] = idle && whiteToMove && !movesMade;
     set({ID_DEFENCE, ID_DEFENCE_ALL}, idle && !whiteToMove && in.wRemainingPlies != 0);
     s[ID_SOLVE_MAIN_VARIANT] = idle && in.wRemainingPlies != 0;
-    s[176] = idle && in.bBelowStart;
+    s[ID_COMMENT_LAST_MOVE] = idle && in.bBelowStart;
     s[223] = busy && !in.bBelowStart;
     s[ID_STOP] = busy || eitherRunning;
     s[ID_PAUSE] = (busy || eitherRunning) && !in.bPausedAll && !eitherPaused;

@@ -1,5 +1,5 @@
 // The variants of the current problem: saving the moves made, showing and
-// presenting a variant, deleting one.  Everything runs on the window's
+// presenting a variant, renaming and deleting one.  Everything runs on the window's
 // thread; a presentation is a timer that plays one move per tick.
 #include "ui/MainWindow.h"
 
@@ -21,16 +21,21 @@
 namespace ui {
 namespace {
 
+std::string TrimBlanks(const std::string& text)
+{
+    const size_t a = text.find_first_not_of(" \t");
+    const size_t b = text.find_last_not_of(" \t");
+    return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+}
+
 // The file format reserves braces; blanks at both ends go too.
-std::string CleanVariantName(std::string name)
+std::string CleanVariantName(const std::string& name)
 {
     std::string out;
     for (char c : name)
         if (c != '{' && c != '}')
             out += c;
-    const size_t a = out.find_first_not_of(" \t");
-    const size_t b = out.find_last_not_of(" \t");
-    return a == std::string::npos ? std::string() : out.substr(a, b - a + 1);
+    return TrimBlanks(out);
 }
 
 bool SameVariantRecords(const TVariant& a, const TVariant& b)
@@ -180,13 +185,23 @@ void TMainWindow::VariantCommand(int id, const std::string& typed)
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr)
         return;
-    const std::string name = CleanVariantName(typed);
+    std::string name = CleanVariantName(typed);
     if (id == ID_SAVE_VARIANT) {
         if (!name.empty())
             StoreVariant(BuildVariantFromMovesMade(name));
         return;
     }
-    const auto it = problem->m_Variants.find(name);
+    if (id == ID_RENAME_VARIANT) {
+        RenameVariant(name);
+        return;
+    }
+    auto it = problem->m_Variants.find(name);
+    // A variant stored with braces in its name (a file written elsewhere)
+    // can still be deleted by that name.
+    if (it == problem->m_Variants.end() && id == ID_DELETE_VARIANT) {
+        name = TrimBlanks(typed);
+        it = problem->m_Variants.find(name);
+    }
     if (it == problem->m_Variants.end()) {
         if (id == ID_DELETE_VARIANT)
             Ask("An error occurred", CaptionInformation(), platform::MB_ICONINFORMATION);
@@ -208,18 +223,103 @@ void TMainWindow::VariantCommand(int id, const std::string& typed)
     }
 }
 
+void TMainWindow::RenameVariant(const std::string& newName)
+{
+    TChessProblem* problem = CurrentProblem();
+    const std::string oldName = m_sVariantToRename;
+    if (problem == nullptr || oldName.empty() || newName.empty() || newName == oldName)
+        return;
+    const auto it = problem->m_Variants.find(oldName);
+    if (it == problem->m_Variants.end())
+        return;
+    if (problem->m_Variants.count(newName) != 0) {
+        Ask("Cannot rename variant \"" + oldName + "\" to \"" + newName + "\" (such variant already exists)",
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    PushUndoSnapshot();
+    TVariant variant = it->second;
+    variant.m_sName = newName;
+    problem->m_Variants.erase(oldName);
+    problem->m_Variants.emplace(newName, std::move(variant));
+    m_sVariantToRename.clear();
+    UpdateToolbar();
+    m_pView->update();
+}
+
+std::pair<std::string, size_t> TMainWindow::CommentTarget(size_t nHalfMove) const
+{
+    const TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || m_pDisplayed == nullptr)
+        return {};
+    const std::vector<TMove> redo = RedoMoves();
+    if (nHalfMove < MatchMainVariant(*problem, *m_pDisplayed, redo))
+        return {FindMainVariant(*problem)->m_sName, nHalfMove};
+    std::string best;
+    if (nHalfMove < FindBestMatchingVariant(*problem, *m_pDisplayed, redo, &best))
+        return {best, nHalfMove};
+    return {};
+}
+
+void TMainWindow::EditMoveComment(size_t nHalfMove)
+{
+    TChessProblem* problem = CurrentProblem();
+    const auto [name, index] = CommentTarget(nHalfMove);
+    if (problem == nullptr || name.empty()) {
+        Ask("You can add comments only to moves that belong to a variant", CaptionInformation(),
+            platform::MB_ICONINFORMATION);
+        return;
+    }
+    std::string typed;
+    TLineDialog dialog(this, Lang("Komentarz", "Comment", "Коментар"), problem->m_Variants[name].m_Moves[index].m_sComment,
+                       {}, [&typed](const std::string& text) { typed = text; });
+    if (WindowServices().runDialog(dialog) != QDialog::Accepted)
+        return;
+    // The file keeps a comment in square brackets: a ']' cannot be in it.
+    std::string comment;
+    for (char c : typed)
+        if (c != ']')
+            comment += c;
+    if (comment != problem->m_Variants[name].m_Moves[index].m_sComment) {
+        PushUndoSnapshot();
+        problem->m_Variants[name].m_Moves[index].m_sComment = comment;
+        UpdateToolbar();
+        m_pView->update();
+    }
+    if (comment.size() != typed.size())
+        Ask("Komentarze nie mogą zawierać znaku ']'", CaptionInformation(), platform::MB_ICONINFORMATION);
+}
+
 void TMainWindow::AskForVariantName(int id)
 {
-    const std::string title = id == ID_SAVE_VARIANT ? Lang("Nazwa wariantu", "Variant name", "Назва варіанта")
-                                                    : Lang("Wariant", "Variant", "Варіант");
     std::vector<std::string> names;
     if (const TChessProblem* problem = CurrentProblem())
         for (const auto& [name, v] : problem->m_Variants)
             names.push_back(name);
+    const auto ask = [this, &names](const std::string& title, const std::string& text, std::string& chosen) {
+        TLineDialog dialog(this, title, text, names, [&chosen](const std::string& typed) { chosen = typed; });
+        return WindowServices().runDialog(dialog) == QDialog::Accepted;
+    };
+    const std::string first = names.empty() ? std::string() : names.front();
     std::string chosen;
-    TLineDialog dialog(this, title, names.empty() ? std::string() : names.front(), names,
-                       [&chosen](const std::string& text) { chosen = text; });
-    if (WindowServices().runDialog(dialog) == QDialog::Accepted)
+    if (id == ID_RENAME_VARIANT) {
+        // Without a variant chosen from the variants list, the command asks
+        // which one first.
+        if (m_sVariantToRename.empty()) {
+            std::string which;
+            if (names.empty() || !ask(Lang("Wariant", "Variant", "Варіант"), first, which))
+                return;
+            m_sVariantToRename = TrimBlanks(which);
+        }
+        if (ask(Lang("Nowa nazwa wariantu", "New variant name", "Нова назва варіанта"), m_sVariantToRename, chosen))
+            VariantCommand(id, chosen);
+        // The choice holds for this command only.
+        m_sVariantToRename.clear();
+        return;
+    }
+    const std::string title = id == ID_SAVE_VARIANT ? Lang("Nazwa wariantu", "Variant name", "Назва варіанта")
+                                                    : Lang("Wariant", "Variant", "Варіант");
+    if (ask(title, first, chosen))
         VariantCommand(id, chosen);
 }
 

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -250,6 +251,25 @@ TEST(CommandLine, ARegressionRunWhoseLogCannotBeWrittenFails)
     EXPECT_NE(err.find("RegressionTest.log: a write failed"), std::string::npos) << err;
 }
 
+// The main line printed for every sample problem is the one the test data
+// holds, each checked against the exhaustive search (SamplesMainLines).
+TEST(CommandLine, TheSamplesMainLinesAreTheCheckedOnes)
+{
+    int status = 0;
+    const std::string out = RunBinary(std::string(" --solve ") + TORVALE_SAMPLES + " --line --threads 4", status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    std::vector<std::string> printed;
+    for (size_t at = out.find("\tMain line: "); at != std::string::npos; at = out.find("\tMain line: ", at + 1))
+        printed.push_back(out.substr(at + 12, out.find('\n', at) - at - 12));
+    std::vector<std::string> expected;
+    std::ifstream in(TORVALE_SAMPLE_LINES);
+    for (std::string row; std::getline(in, row);)
+        if (!row.empty() && row[0] != '#')
+            expected.push_back(row.substr(row.rfind('|') + 1));
+    ASSERT_EQ(expected.size(), 12u);
+    EXPECT_EQ(printed, expected);
+}
+
 // A quiet key's threat is the mate White plays after a Black pass.
 TEST(CommandLine, TheLineOptionPrintsTheThreatOfAQuietKey)
 {
@@ -277,7 +297,7 @@ TEST(CommandLine, AnalysisOfAPositionGivenAsFen)
     } cases[] = {
         {f + " w - - 0 1", 2, "Qh5-a5: mate in 2\n"},
         {f, 3, "Qh5-a5: mate in 2\n"},
-        {f + " w", 1, "No mate in 1 moves\n"},
+        {f + " w", 1, "No mate in 1 move\n"},
         {"2brrb2/8/p7/Q7/1p1kpPp1/1P1pN1K1/3P4/8 b", 1, "Best defence: Bc8-d7, Bc8-e6, "},
         {f + " b", 1, "Best defence: a6-a5, "},
         {"7k/6Q1/6K1/8/8/8/8/8 b", 1, "Black is mated\n"},
@@ -288,6 +308,34 @@ TEST(CommandLine, AnalysisOfAPositionGivenAsFen)
         const std::string out = RunBinary(" --analyse '" + c.fen + "' --moves " + std::to_string(c.moves), status);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.fen;
         EXPECT_EQ(out.rfind(c.expected, 0), 0u) << c.fen << ": " << out;
+    }
+}
+
+// With --line the analysis follows each key, and Black's best defence, to
+// the mate: a solver's line, numbered from the side to move.
+TEST(CommandLine, TheLineOptionOfAnAnalysisFollowsItToTheMate)
+{
+    const struct {
+        std::string fen;
+        std::string head; // the line's opening
+        size_t moves;     // moves of the line
+    } cases[] = {
+        {"2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8 w", "\tMain line: 1. Qh5-a5 ", 3},
+        {"2brrb2/8/p7/Q7/1p1kpPp1/1P1pN1K1/3P4/8 b", "\tMain line: 1. ... Bc8-d7 2. ", 2},
+    };
+    for (const auto& c : cases) {
+        int status = 0;
+        const std::string out = RunBinary(" --analyse '" + c.fen + "' --moves 2 --line", status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        const size_t at = out.find(c.head);
+        ASSERT_NE(at, std::string::npos) << out;
+        const std::string line = out.substr(at, out.find('\n', at) - at);
+        EXPECT_EQ(line.back(), '#') << line;
+        // "1." "..." and each move are words after "Main line:".
+        size_t words = 0;
+        for (size_t i = 0; i < line.size(); ++i)
+            words += line[i] == ' ' && line[i + 1] != '.' && !std::isdigit(static_cast<unsigned char>(line[i + 1]));
+        EXPECT_EQ(words - 1, c.moves) << line;
     }
 }
 

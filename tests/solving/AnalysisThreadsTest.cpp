@@ -176,4 +176,19 @@ TEST_F(AnalysisThreads, PauseResumeAndStopOfALongAnalysis)
     const std::string status = m_host.Status();
     EXPECT_EQ(status.find("No solution"), std::string::npos) << status;
     EXPECT_FALSE(SolvingProblems.Contains(7));
+
+    // Black to move: the defence thread, paused, resumed and stopped, claims
+    // no refutation and plays nothing.
+    ASSERT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::Started);
+    for (int i = 0; i < 2000 && BusyCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(PauseSolving(p));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(ResumeSolving(p));
+    StopSolving(p);
+    WaitForSolvingThread(p);
+    EXPECT_TRUE(m_host.m_Played.empty());
+    EXPECT_EQ(m_host.Status().find("refuted"), std::string::npos) << m_host.Status();
+    EXPECT_FALSE(SolvingProblems.Contains(7));
 }

@@ -16,6 +16,7 @@
 #include "endgame/TableFolder.h"
 #include "endgame/TableGenerator.h"
 #include "problems/StartingPositions.h"
+#include "registers/ProblemRegisters.h"
 #include "solving/PositionAnalysis.h"
 #include "support/MateOracle.h"
 
@@ -23,43 +24,6 @@ using namespace solving_test;
 using namespace test_support;
 
 namespace {
-
-// The fewest moves in which White mates, up to maxMoves; 0 when none.
-int OracleShortestMate(TChessboard& node, int maxMoves)
-{
-    for (int n = 1; n <= maxMoves; ++n)
-        if (OracleMatesWithin(node, n))
-            return n;
-    return 0;
-}
-
-// Black to move: the longest resistance, in White moves still needed, over
-// every legal reply, with the replies that reach it: 0 when some reply escapes
-// mate within maxMoves (the escaping replies), -1 without a legal reply.
-int OracleLongestResistance(TChessboard& node, int maxMoves, std::vector<TMove>& longest)
-{
-    constexpr int kEscapes = 1000;
-    TMove replies[1024];
-    const int n = GeneratePseudoLegalMoves(node, replies);
-    int best = -1;
-    longest.clear();
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const uint8_t made = child.MakeBlackMove(reply, false);
-        if (made == 0)
-            continue;
-        const int m = made == 1 ? OracleShortestMate(child, maxMoves) : 0;
-        const int value = m == 0 ? kEscapes : m;
-        if (value > best) {
-            best = value;
-            longest.clear();
-        }
-        if (value == best)
-            longest.push_back(replies[i]);
-    }
-    return best == kEscapes ? 0 : best;
-}
 
 std::vector<TMove> Sorted(std::vector<TMove> moves)
 {
@@ -289,4 +253,51 @@ TEST(PositionAnalysis, TablesSettleEveryMoveOfATableEnding)
     problem.m_byMode = MODE_ALL_SOLUTIONS;
     const TWhiteAnalysis all = AnalyzeWhiteToMove(problem, start);
     EXPECT_EQ(all.m_Keys.size(), mates);
+}
+
+// After a search has filled the temporary register, the moves it proves
+// without a search all mate within the plies: the queen's table confirms
+// each one.
+TEST(PositionAnalysis, MovesTheRegisterProvesAreMates)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #6\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
+    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    const TWhiteAnalysis searched = AnalyzeWhiteToMove(problem, start);
+    ASSERT_EQ(searched.m_verdict, TMateVerdict::Mate);
+    // The positions the search went through after a key and a reply are in
+    // the register; their proved moves are what the tables say.
+    std::vector<std::pair<std::unique_ptr<TChessboard>, std::vector<TMove>>> proved;
+    for (const TTimedMove& key : searched.m_Keys) {
+        TChessboard* after = Play(start, key.m_move, true);
+        ASSERT_NE(after, nullptr);
+        TMove replies[1024];
+        const int n = GeneratePseudoLegalMoves(*after, replies);
+        for (int i = 0; i < n && proved.empty(); ++i)
+            if (TChessboard* node = Play(*after, replies[i], false)) {
+                std::vector<TMove> known = FindRegisterMatingMoves(*node);
+                if (!known.empty()) {
+                    // The node's slot is reused below: keep a copy.
+                    proved.emplace_back(std::make_unique<TChessboard>(*node), std::move(known));
+                }
+            }
+        if (!proved.empty())
+            break;
+    }
+    ASSERT_FALSE(proved.empty()) << "the search stored the positions it proved";
+
+    TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    for (auto& [node, known] : proved) {
+        const std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(*node);
+        ASSERT_TRUE(verdicts);
+        for (const TMove& m : known) {
+            const auto it = std::find_if(verdicts->begin(), verdicts->end(), [&](const TTimedMove& v) { return v.m_move == m; });
+            ASSERT_NE(it, verdicts->end());
+            EXPECT_TRUE(it->m_wPlies != 0 && it->m_wPlies <= node->m_shPliesLeft) << MoveToCoordinates(m);
+        }
+    }
 }

@@ -1,8 +1,4 @@
 #pragma once
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,9 +8,8 @@
 #include "problems/ProblemFile.h"
 #include "problems/StartingPositions.h"
 #include "board/NodeStack.h"
-#include "endgame/GlobalRegisterManager.h"
-#include "endgame/TableFolder.h"
-#include "endgame/TableGenerator.h"
+#include "support/MateOracle.h"
+#include "support/QueenTableFolder.h"
 #include "support/MateCorpus.h"
 
 namespace solving_test {
@@ -152,35 +147,43 @@ inline TChessboard* Play(TChessboard& node, const TMove& m, bool bWhite)
     return &child;
 }
 
-// The queen's table generated into a folder of its own, which is the table
-// folder for the object's lifetime.
-class TQueenTableFolder {
-public:
-    TQueenTableFolder()
-        : m_dir(std::filesystem::temp_directory_path() / ("torvale-queen-table-" + std::to_string(::getpid())))
-    {
-        std::filesystem::create_directories(m_dir);
-        TTableGeneration run;
-        run.m_nThreads = 2;
-        run.m_subTable = [](const std::string&) -> const TTableData* { return nullptr; };
-        std::unique_ptr<TTableData> q = GenerateTable("Q", run, m_sError);
-        m_bReady = q && q->Save(TableFilePath(m_dir.string(), "Q"), m_sError) && SetTableFolder(m_dir.string()) == 1;
-    }
-    ~TQueenTableFolder()
-    {
-        SetTableFolder("");
-        TGlobalRegisterManager::Instance().ReleaseAll(false);
-        std::filesystem::remove_all(m_dir);
-    }
-    TQueenTableFolder(const TQueenTableFolder&) = delete;
-    TQueenTableFolder& operator=(const TQueenTableFolder&) = delete;
-    bool Ready() const { return m_bReady; }
-    const std::string& Error() const { return m_sError; }
+// The fewest moves in which White mates, up to maxMoves; 0 when none.
+inline int OracleShortestMate(TChessboard& node, int maxMoves)
+{
+    for (int n = 1; n <= maxMoves; ++n)
+        if (test_support::OracleMatesWithin(node, n))
+            return n;
+    return 0;
+}
 
-private:
-    std::filesystem::path m_dir;
-    std::string m_sError;
-    bool m_bReady = false;
-};
+// Black to move: the longest resistance, in White moves still needed, over
+// every legal reply, with the replies that reach it: 0 when some reply escapes
+// mate within maxMoves (the escaping replies), -1 without a legal reply.
+inline int OracleLongestResistance(TChessboard& node, int maxMoves, std::vector<TMove>& longest)
+{
+    constexpr int kEscapes = 1000;
+    TMove replies[1024];
+    const int n = test_support::GeneratePseudoLegalMoves(node, replies);
+    int best = -1;
+    longest.clear();
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const uint8_t made = child.MakeBlackMove(reply, false);
+        if (made == 0)
+            continue;
+        const int m = made == 1 ? OracleShortestMate(child, maxMoves) : 0;
+        const int value = m == 0 ? kEscapes : m;
+        if (value > best) {
+            best = value;
+            longest.clear();
+        }
+        if (value == best)
+            longest.push_back(replies[i]);
+    }
+    return best == kEscapes ? 0 : best;
+}
+
+using test_support::TQueenTableFolder;
 
 } // namespace solving_test

@@ -4,6 +4,8 @@
 
 #include "SolvingFixtures.h"
 #include "board/SideMoves.h"
+#include "board/SpecialHeuristics.h"
+#include "problems/PositionServices.h"
 #include "solving/StaticEvaluation.h"
 
 using namespace solving_test;
@@ -71,4 +73,24 @@ TEST(StaticEvaluation, EffectiveAttackerCount)
     };
     for (const auto& c : cases)
         EXPECT_EQ(EffectiveAttackerCount(c.list.data(), static_cast<int>(c.list.size())), c.expected);
+}
+
+// The zugzwang heuristic's pawns: a pawn whose every move lets White mate at
+// once is no safe pawn; with White unable to mate every pawn is; a king
+// boxed in against two officers asks for the surrounded-king switch.
+TEST(PositionServices, BlackPawnsWithSafeMoves)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n"
+                         "1 #4\n{\n  FEN: 7k/p7/8/6K1/8/1B6/8/1R6\n}\n"
+                         "2 #4\n{\n  FEN: 4k3/p7/8/8/8/8/8/4K3\n}\n");
+    TChessboard* boxed = Play(PreparedStart(collection, 1), MakeMove(38, 46), true); // Kg5-g6
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_TRUE(ListBlackPawnsWithSafeMoves(*boxed).empty());
+    EXPECT_EQ(boxed->m_specialHeuristics, SH_ASSERTBLACKKINGSURROUNDED);
+
+    TChessboard* bare = Play(PreparedStart(collection, 2), MakeMove(4, 3), true); // Ke1-d1
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(ListBlackPawnsWithSafeMoves(*bare), (std::vector<uint8_t>{48}));
+    EXPECT_EQ(bare->m_specialHeuristics, 0u);
 }

@@ -6,11 +6,19 @@
 #include "platform/MessageBox.h"
 #include "settings/Options.h"
 #include "problems/VariantLines.h"
+#include "support/QueenTableFolder.h"
 #include "ui/CommandTable.h"
+#include "ui/LineDialogs.h"
+#include "ui/WindowServices.h"
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include <cstring>
+#include <deque>
+#include <map>
 
 using namespace ui;
 using namespace uitest;
@@ -243,6 +251,282 @@ TEST_F(BoardInputTest, VariantsAreSavedShownPresentedAndDeleted)
 
 namespace {
 
+// The moves column marks checks on every move and the mate on the last; it
+// counts how far the line follows the main variant and the best other one,
+// and its mark says whether the moves made are the main variant.
+TEST_F(BoardInputTest, TheMovesColumnMarksChecksMatesAndTheMainVariant)
+{
+    WriteFile(m_File, "UTF-8\n1 #3\n//!VARIANTS\n//!{Main variant} Rb1-b7[the quiet key] Kh8-g8 Rb7-b8\n"
+                      "//!{Check} Rb1-h1 Kh8-g8[forced]\n"
+                      "//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    using TMark = TBoardPaintState::TMainVariantMark;
+    EXPECT_EQ(m_pWindow->PaintState().mainMark, TMark::AtStart);
+    Grab();
+    EXPECT_EQ(m_pWindow->View().Layout().mainVariantMark.top, 131);
+
+    // A line off the main variant: checks marked, a check that does not mate
+    // is "+" on the last move too.
+    Drag(Centre(Sq("b1")), Centre(Sq("h1")));
+    Drag(Centre(Sq("h8")), Centre(Sq("g8")));
+    Drag(Centre(Sq("h1")), Centre(Sq("h8")));
+    TBoardPaintState s = m_pWindow->PaintState();
+    ASSERT_EQ(s.movesMade.size(), 3u);
+    EXPECT_EQ(s.movesMadeMarks, (std::vector<std::string>{"+", "", "+"}));
+    EXPECT_EQ(s.wMainAgreement, 0);
+    EXPECT_EQ(s.wBestAgreement, 2);
+    EXPECT_EQ(s.mainMark, TMark::Other);
+    EXPECT_EQ(s.movesMadeComments, (std::vector<std::string>{"", "forced", ""})) << "from the variant followed";
+
+    // The main variant shown: its moves wait in the redo list and agree.
+    m_pWindow->OnCommand(ID_SHOW_MAIN_VARIANT);
+    s = m_pWindow->PaintState();
+    EXPECT_EQ(s.wMainAgreement, 3);
+    EXPECT_EQ(s.mainMark, TMark::AtStart);
+    for (int i = 0; i < 3; ++i)
+        m_pWindow->OnCommand(ID_MOVE_REDO);
+    s = m_pWindow->PaintState();
+    EXPECT_EQ(s.movesMadeMarks, (std::vector<std::string>{"", "", "x"}));
+    EXPECT_EQ(s.mainMark, TMark::EqualsMain);
+    EXPECT_EQ(s.movesMadeComments, (std::vector<std::string>{"the quiet key", "", ""}));
+    SaveGrab(Grab(), "moves_column");
+    EXPECT_EQ(m_pWindow->View().ToolTipAt(450, 140, s), "the quiet key") << "the comment is the move's tooltip";
+    // The mark stands in the row of the last move made.
+    EXPECT_EQ(m_pWindow->View().Layout().mainVariantMark.top, 131 + 25);
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    EXPECT_EQ(m_pWindow->PaintState().mainMark, TMark::Other);
+}
+
+} // namespace
+
+namespace {
+
+// Where stored variants branch off the line a mark stands; clicking it again
+// and again plays each branching variant in name order, then starts over.
+// Variants that go on in different ways after the line's end mark the next
+// cell.
+TEST_F(BoardInputTest, VariantMarksCycleThroughTheBranchingVariants)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"
+                      "//!{V2} Rb1-b2 a7-a5 Rb2-b8\n//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    Drag(Centre(Sq("b1")), Centre(Sq("b2")));
+    // After the common first move the three go on differently.
+    EXPECT_EQ(m_pWindow->PaintState().variantMarkCells, (std::vector<size_t>{1}));
+    Grab();
+    ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u);
+    m_pWindow->OnCommand(ID_SHOW_MAIN_VARIANT);
+    for (int i = 0; i < 3; ++i)
+        m_pWindow->OnCommand(ID_MOVE_REDO);
+    EXPECT_EQ(m_pWindow->PaintState().variantMarkCells, (std::vector<size_t>{1}));
+
+    {
+        Grab();
+        const TRectRecord r = m_pWindow->View().Layout().variantMarks.at(0).first;
+        EXPECT_NE(m_pWindow->View().ToolTipAt(r.left + 1, r.top + 1, m_pWindow->PaintState()).find("context menu"),
+                  std::string::npos);
+    }
+    const auto clickMark = [&] {
+        Grab();
+        const auto& marks = m_pWindow->View().Layout().variantMarks;
+        EXPECT_EQ(marks.size(), 1u);
+        if (marks.empty())
+            return std::string();
+        const TRectRecord r = marks[0].first;
+        Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        return m_pWindow->PaintState().movesMade.at(1);
+    };
+    EXPECT_EQ(clickMark(), "a7-a6");
+    EXPECT_EQ(clickMark(), "a7-a5");
+    EXPECT_EQ(clickMark(), "Kh8-g8");
+    EXPECT_EQ(clickMark(), "a7-a6") << "after every variant the first again";
+    EXPECT_EQ(m_pWindow->PaintState().movesMade.size(), 3u) << "the variant is played to its end";
+    SaveGrab(Grab(), "variant_marks");
+}
+
+} // namespace
+
+namespace {
+
+// The right button: the arrows take up to ten steps; the main-variant mark
+// opens the variants menu (its items enabled as they apply, renaming the
+// variant the line follows best); a variant mark lists the variants through
+// it, whole or up to their move there; in position-setting mode it takes a
+// man off.
+TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"
+                      "//!{V2} Rb1-b2 a7-a5 Rb2-b8\n//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    const auto rightClick = [&](QPoint p) { Mouse(QEvent::MouseButtonPress, p, Qt::RightButton); };
+    const auto centreOf = [](const TRectRecord& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    // The menu's items and whether each was enabled; the item to choose.
+    std::map<std::string, bool> shown;
+    std::string choose;
+    WindowServices().popupMenu = [&](QMenu& menu, QPoint) -> QAction* {
+        shown.clear();
+        QAction* pick = nullptr;
+        for (QAction* a : menu.actions()) {
+            shown[a->text().toStdString()] = a->isEnabled();
+            if (a->text().toStdString() == choose)
+                pick = a;
+        }
+        return pick;
+    };
+
+    Grab();
+    rightClick(centreOf(m_pWindow->View().Layout().mainVariantMark));
+    EXPECT_FALSE(shown.at("Save moves as main variant")) << "no moves made";
+    EXPECT_TRUE(shown.at("Show main variant"));
+    EXPECT_FALSE(shown.at("Rename variant..."));
+
+    Drag(Centre(Sq("b1")), Centre(Sq("b2")));
+    Drag(Centre(Sq("a7")), Centre(Sq("a6")));
+    Drag(Centre(Sq("b2")), Centre(Sq("b8")));
+    Grab();
+    rightClick(centreOf(m_pWindow->View().Layout().undoArrow));
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
+    Grab();
+    rightClick(centreOf(m_pWindow->View().Layout().redoArrow));
+    EXPECT_EQ(m_pWindow->PaintState().movesMade.size(), 3u);
+
+    // The line follows V1 further than the main variant: V1 is renamed.
+    Script().dialog = [](QDialog& d) {
+        auto& dialog = static_cast<TLineDialog&>(d);
+        static_cast<QLineEdit*>(dialog.Control(1009))->setText("Pawn one");
+        static_cast<QPushButton*>(dialog.Control(1))->click();
+        return dialog.result();
+    };
+    choose = "Rename variant...";
+    Grab();
+    rightClick(centreOf(m_pWindow->View().Layout().mainVariantMark));
+    EXPECT_TRUE(shown.at("Rename variant..."));
+    EXPECT_EQ(problem.m_Variants.count("V1"), 0u);
+    EXPECT_EQ(problem.m_Variants.count("Pawn one"), 1u);
+
+    // The variants through the mark at Black's first move: V2 up to a7-a5.
+    Grab();
+    ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u);
+    choose = "1...a7-a5 (V2)";
+    rightClick(centreOf(m_pWindow->View().Layout().variantMarks[0].first));
+    EXPECT_EQ(shown.count("Variant Main variant (1...Kh8-g8 etc.)"), 1u);
+    EXPECT_EQ(m_pWindow->PaintState().movesMade, (std::vector<std::string>{"Rb1-b2", "a7-a5"}));
+    EXPECT_EQ(m_pWindow->PaintState().movesRedo.size(), 1u);
+
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
+    rightClick(Centre(Sq("a7")));
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("a7")], EMPTY);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_nBlackPawns, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A move's comment goes to the variant the line follows there (the main
+// variant first); a ']' is dropped and the user told; a move of no variant
+// is refused; the edit is one undo step.
+TEST_F(BoardInputTest, MoveCommentsGoToTheVariantTheLineFollows)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"
+                      "//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    std::string typed;
+    Script().dialog = [&typed](QDialog& d) {
+        auto& dialog = static_cast<TLineDialog&>(d);
+        static_cast<QLineEdit*>(dialog.Control(1009))->setText(QString::fromStdString(typed));
+        static_cast<QPushButton*>(dialog.Control(1))->click();
+        return dialog.result();
+    };
+    WindowServices().popupMenu = [](QMenu& menu, QPoint) { return menu.actions().value(0); };
+    Drag(Centre(Sq("b1")), Centre(Sq("b2")));
+    Drag(Centre(Sq("a7")), Centre(Sq("a5")));
+    m_pWindow->OnCommand(ID_COMMENT_LAST_MOVE);
+    EXPECT_EQ(Script().asked.back(), "You can add comments only to moves that belong to a variant");
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    Drag(Centre(Sq("a7")), Centre(Sq("a6")));
+    Drag(Centre(Sq("b2")), Centre(Sq("b8")));
+
+    typed = "the key]";
+    const size_t asked = Script().asked.size();
+    Grab();
+    Mouse(QEvent::MouseButtonPress, QPoint(450, 140), Qt::RightButton); // 1. Rb1-b2
+    EXPECT_EQ(problem.m_Variants["Main variant"].m_Moves[0].m_sComment, "the key");
+    EXPECT_EQ(problem.m_Variants["V1"].m_Moves[0].m_sComment, "");
+    ASSERT_EQ(Script().asked.size(), asked + 1);
+    EXPECT_NE(Script().asked.back().find("']'"), std::string::npos);
+
+    typed = "mates";
+    m_pWindow->OnCommand(ID_COMMENT_LAST_MOVE); // 2. Rb2-b8: only V1 goes that far
+    EXPECT_EQ(problem.m_Variants["V1"].m_Moves[2].m_sComment, "mates");
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_EQ(problem.m_Variants["V1"].m_Moves[2].m_sComment, "");
+    EXPECT_EQ(problem.m_Variants["Main variant"].m_Moves[0].m_sComment, "the key");
+}
+
+} // namespace
+
+namespace {
+
+// A variant is renamed by the name asked for, one undo step; a name another
+// variant has is refused and named; a name stored with braces is still
+// found for deletion.
+TEST_F(BoardInputTest, VariantsAreRenamedAndBracedNamesDeleted)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    m_pWindow->VariantCommand(ID_SAVE_VARIANT, "Try");
+    m_pWindow->VariantCommand(ID_SAVE_VARIANT, "Other");
+    ASSERT_EQ(problem.m_Variants.size(), 2u);
+
+    // The dialogs: which variant, then its new name.
+    std::deque<std::string> typed = {"Try", " Tried "};
+    Script().dialog = [&typed](QDialog& d) {
+        auto& dialog = static_cast<TLineDialog&>(d);
+        if (typed.empty())
+            return static_cast<int>(QDialog::Rejected);
+        static_cast<QLineEdit*>(dialog.Control(1009))->setText(QString::fromStdString(typed.front()));
+        typed.pop_front();
+        static_cast<QPushButton*>(dialog.Control(1))->click();
+        return dialog.result();
+    };
+    m_pWindow->OnCommand(ID_RENAME_VARIANT);
+    EXPECT_EQ(problem.m_Variants.count("Try"), 0u);
+    ASSERT_EQ(problem.m_Variants.count("Tried"), 1u);
+    EXPECT_EQ(problem.m_Variants["Tried"].m_sName, "Tried");
+    EXPECT_EQ(problem.m_Variants["Tried"].m_Moves.size(), 1u);
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_EQ(problem.m_Variants.count("Try"), 1u) << "the rename is one undo step";
+    m_pWindow->OnCommand(ID_REDO_CHANGE);
+    EXPECT_EQ(problem.m_Variants.count("Tried"), 1u);
+
+    const size_t asked = Script().asked.size();
+    m_pWindow->SetVariantToRename("Tried");
+    m_pWindow->VariantCommand(ID_RENAME_VARIANT, "Other");
+    ASSERT_EQ(Script().asked.size(), asked + 1);
+    EXPECT_EQ(Script().asked.back(), "Cannot rename variant \"Tried\" to \"Other\" (such variant already exists)");
+    EXPECT_EQ(problem.m_Variants.size(), 2u);
+    EXPECT_EQ(problem.m_Variants.count("Tried"), 1u);
+
+    TVariant braced = problem.m_Variants["Other"];
+    braced.m_sName = "{Old}";
+    problem.m_Variants.emplace("{Old}", braced);
+    Script().answers = {platform::IDYES};
+    m_pWindow->VariantCommand(ID_DELETE_VARIANT, " {Old} ");
+    EXPECT_EQ(problem.m_Variants.count("{Old}"), 0u);
+    EXPECT_EQ(problem.m_Variants.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
 // A database key in the description is drawn as a link and a click on it
 // opens the database's page; the text around it is plain.
 TEST_F(BoardInputTest, ADescriptionLinkOpensItsDatabase)
@@ -257,6 +541,32 @@ TEST_F(BoardInputTest, ADescriptionLinkOpensItsDatabase)
     Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     ASSERT_EQ(Script().urls.size(), 1u);
     EXPECT_EQ(Script().urls[0], YacpdbAddress + "/?id=123");
+}
+
+} // namespace
+
+namespace {
+
+// A table position's details: every move with its outcome, the quickest
+// mates first, in the colours of their kind.
+TEST_F(BoardInputTest, PositionDetailsListTheTablesOutcomes)
+{
+    test_support::TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    m_pWindow->CurrentProblem()->EnsureSearchContext();
+    m_pWindow->OnCommand(ID_POSITION_DETAILS);
+    const TBoardPaintState s = m_pWindow->PaintState();
+    ASSERT_TRUE(s.bDetails);
+    ASSERT_FALSE(s.details.empty());
+    EXPECT_EQ(s.details.front().sValue, "#2");
+    EXPECT_EQ(s.details.front().nRgb, 0x2AAB0Au);
+    bool bDraw = false;
+    for (const auto& c : s.details)
+        bDraw = bDraw || (c.sValue == "Draw" && c.sMove == "Kf6-f7"); // stalemate
+    EXPECT_TRUE(bDraw);
+    SaveGrab(Grab(), "position_details");
 }
 
 } // namespace

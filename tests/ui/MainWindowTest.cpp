@@ -895,3 +895,55 @@ TEST_F(WindowTest, APositionIsShownInANewInstance)
 }
 
 } // namespace
+
+namespace {
+
+// The analysis of a position reached on the board runs on its own thread
+// and the window plays the move it chose; the main-variant demonstration
+// alternates key, defence and mate from the start to the end.
+TEST_F(WindowTest, TheAnalysisPlaysItsMoveAndTheDemonstrationRunsToTheMate)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    problem.m_byRequestedThreads = 1;
+    m_pWindow->OnCommand(ID_SOLVE_MAIN_VARIANT);
+    EXPECT_TRUE(WaitFor([&] { return m_pWindow->DisplayedBoard()->m_shPliesLeft == 0; }, 20000));
+    EXPECT_TRUE(WaitFor([&] { return !HasSolvingThread(problem) && !IsProblemSolving(1); }, 5000));
+    const TBoardPaintState s = m_pWindow->PaintState();
+    ASSERT_EQ(s.movesMade.size(), 3u);
+    TChessboard& end = *m_pWindow->DisplayedBoard();
+    EXPECT_GE(end.m_blackKingChecker, 0) << "the line ends in mate";
+    TMove replies[MOVE_LIST_SIZE];
+    EXPECT_EQ(end.GenerateBlackMoves(replies), 0);
+    EXPECT_FALSE(g_bShowVariant.load());
+}
+
+} // namespace
+
+namespace {
+
+// A solve with another thread count rebuilds the start node before its
+// thread starts; the window then shows the new node, never the freed one.
+TEST_F(WindowTest, ASolveWithAnotherThreadCountKeepsTheShownNodeLive)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    ASSERT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
+    const uint8_t byThreads = problem.m_byBoardThreads == 3 ? 2 : 3;
+    problem.m_byRequestedThreads = byThreads;
+    m_pWindow->OnCommand(ID_SOLVE);
+    // The rebuild may reuse the freed address; the sanitizer build sees a
+    // stale pointer where the release build cannot.
+    EXPECT_EQ(problem.m_byBoardThreads, byThreads) << "rebuilt before the thread starts";
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
+    ASSERT_TRUE(WaitFor([&] { return !m_pWindow->IsCurrentProblemSolving() && SolvingEntryPoints().liveThreads() == 0; },
+                        60000));
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
+    EXPECT_EQ(problem.m_pCurrentBoard, problem.GetStartBoard());
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "ui/AnalysisSettings.h"
+#include "ui/DescriptionLine.h"
 #include "ui/RegisterCommands.h"
 #include "ui/DisplayTexts.h"
 #include "ui/MenuStates.h"
@@ -307,4 +308,22 @@ TEST(RegisterCommands, TheSaveDialogsLimit)
     ASSERT_TRUE(ui::ReadSaveRegisterFields(" 64", false));
     EXPECT_EQ(ui::ReadSaveRegisterFields(" 64", false)->nMegabytes, 64u);
     EXPECT_EQ(ui::ReadSaveRegisterFields("4096", true)->nMegabytes, 4096u);
+}
+
+// Authors' first names become initials before a long description is cut;
+// what follows a part with digits (source, prize) stays as written.
+TEST(DescriptionLine, AuthorsAreAbbreviated)
+{
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"Jan Kowalski", "J. Kowalski"},
+        {"Jan Kowalski, Anna Nowak-Wolska, 1st Prize Die Schwalbe 1985", "J. Kowalski, A. Nowak-Wolska, 1st Prize Die Schwalbe 1985"},
+        {"jan kowalski", "jan kowalski"},
+        {"Kowalski", "Kowalski"},
+        {"Al Kowalski", "Al Kowalski"},
+        {"\xC5\x81ukasz Kowalski", "\xC5\x81. Kowalski"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::AbbreviateAuthors(c.in), c.out) << c.in;
 }

@@ -98,7 +98,7 @@ int8_t ProbeRegistersAtNode(TChessboard& node)
     return node.m_blackKingChecker != NO_CHECK ? 1 : 0;
 }
 
-TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth)
+TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth, std::vector<TMove>* pAll)
 {
     const uint16_t b = depth ? depth : node.m_shPliesLeft;
     if (!MayLookUpInRegister(node))
@@ -111,10 +111,13 @@ TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth)
         if (!child.MakeWhiteMove(move))
             continue;
         if ((child.m_blackKingChecker != NO_CHECK && !child.CanBlackEscapeCheck()) ||
-            (b >= 2 && CheckMateInTwoByRegisters(child, static_cast<uint16_t>(b - 2)) > 0))
-            return moves[i];
+            (b >= 2 && CheckMateInTwoByRegisters(child, static_cast<uint16_t>(b - 2)) > 0)) {
+            if (!pAll)
+                return moves[i];
+            pAll->push_back(moves[i]);
+        }
     }
-    return NO_MOVE;
+    return pAll && !pAll->empty() ? pAll->front() : NO_MOVE;
 }
 
 bool HasNoCastlingOrEnPassantRights(const TChessboard& node)

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <cstdint>
 
 #include "board/Move.h"
@@ -47,7 +48,8 @@ int8_t ProbeRegistersAtNode(TChessboard& node);
 
 // White to move: the first White move proven to mate within `depth` plies
 // (0: the node's plies) by an immediate mate or the registers; NO_MOVE when
-// none is, or when the node may not be looked up.
-TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth);
+// none is, or when the node may not be looked up.  With pAll every such
+// move is appended to it, in generation order.
+TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth, std::vector<TMove>* pAll = nullptr);
 // No castling right, no en-passant capture and no pass mode at the node.
 bool HasNoCastlingOrEnPassantRights(const TChessboard& node);

@@ -1,0 +1,216 @@
+// The right button on the main window: a few steps at once on the undo and
+// redo arrows, solving for all solutions or pausing on the engine button,
+// removing a man in position-setting mode, ten moves more or less on the
+// stipulation control, and the variants menus of the main-variant mark and of
+// a variant mark.
+#include "ui/MainWindow.h"
+
+#include <QMenu>
+
+#include <algorithm>
+#include <map>
+
+#include "board/Chessboard.h"
+#include "platform/MessageBox.h"
+#include "problems/ChessProblem.h"
+#include "problems/VariantLines.h"
+#include "problems/VariantOperations.h"
+#include "ui/BoardView.h"
+#include "ui/CommandTable.h"
+#include "ui/ProgressDisplay.h"
+#include "ui/UiText.h"
+#include "ui/WindowServices.h"
+
+namespace ui {
+namespace {
+
+// How many steps a right click on an arrow takes at most.
+constexpr int kArrowSteps = 10;
+
+// "12. Qd4" for White's move at half-move n, "12...Kf3" for Black's.
+std::string NumberedMove(size_t n, const std::string& text)
+{
+    return std::to_string(n / 2 + 1) + (n % 2 == 0 ? ". " : "...") + text;
+}
+
+} // namespace
+
+void TMainWindow::OnRightClick(QPoint pos)
+{
+    if (!m_bReady.load())
+        return;
+    const TWindowLayout& l = m_pView->Layout();
+    const int x = pos.x(), y = pos.y();
+    const bool bSolving = IsCurrentProblemSolving();
+    TChessProblem* problem = CurrentProblem();
+
+    if (x <= 51 && y >= 462 && y <= 501) {
+        if (!bSolving && !IsPresenting())
+            OnCommand(ID_SOLVE_ALL);
+        else if (bSolving)
+            OnCommand((WindowServices().keyboardModifiers() & Qt::ControlModifier) && ProgressDisplay().PeekThread() != -1
+                          ? ID_PAUSE_ONE
+                          : ID_PAUSE);
+        return;
+    }
+    if (problem == nullptr || m_pDisplayed == nullptr)
+        return;
+    if (!bSolving && IsPositionSettingMode()) {
+        const int square = m_pView->SquareAt(x, y);
+        if (square >= 0 && m_pDisplayed->m_squares[square] != EMPTY) {
+            m_pDisplayed->m_squares[square] = EMPTY;
+            m_pDisplayed->RecountPieces(true);
+            ShowPositionInfoAfterMove(*m_pDisplayed);
+            UpdateToolbar();
+            m_pView->update();
+            return;
+        }
+    }
+    if (l.undoArrow.RectContainsPoint(x, y)) {
+        for (int i = 0; !bSolving && i < kArrowSteps && m_pDisplayed != problem->GetStartBoard(); ++i)
+            UndoMove(true);
+        return;
+    }
+    if (l.redoArrow.RectContainsPoint(x, y)) {
+        for (int i = 0; !bSolving && i < kArrowSteps && !m_UndoneMoves.IsEmpty(problem->GetNumber()); ++i)
+            if (!RedoMove())
+                break;
+        return;
+    }
+    if (!bSolving && IsPositionSettingMode() && l.stipulation.RectContainsPoint(x, y)) {
+        ChangeStipulation(y > (l.stipulation.top + l.stipulation.bottom) / 2 ? -10 : 10);
+        return;
+    }
+    for (const auto& [rect, nHalfMove] : l.variantMarks)
+        if (rect.RectContainsPoint(x, y)) {
+            ShowVariantsThroughMark(nHalfMove, pos);
+            return;
+        }
+    // A move of the line: its comment, when the move belongs to a variant.
+    const int cell = m_pView->MovesColumnCellAt(x, y);
+    if (cell >= 0 && !bSolving) {
+        if (CommentTarget(static_cast<size_t>(cell)).first.empty()) {
+            Ask("You can add comments only to moves that belong to a variant", CaptionInformation(),
+                platform::MB_ICONINFORMATION);
+            return;
+        }
+        QMenu menu(this);
+        menu.addAction(QString::fromStdString(Lang("Dodaj/edytuj komentarz do tego ruchu", "Add/edit comment to to this move",
+                                                   "Додати/змінити коментар до цього ходу")))
+            ->setData(ID_COMMENT_MOVE);
+        if (WindowServices().popupMenu(menu, m_pView->mapToGlobal(pos)) != nullptr)
+            EditMoveComment(static_cast<size_t>(cell));
+        return;
+    }
+    if (l.mainVariantMark.RectContainsPoint(x, y))
+        ShowVariantsMenu(pos);
+}
+
+void TMainWindow::ShowVariantsMenu(QPoint pos)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return;
+    const bool bIdle = !IsPresenting();
+    const bool bMoves = problem->GetCurrentBoard() != problem->GetStartBoard();
+    const bool bMain = FindMainVariant(*problem) != nullptr;
+    const bool bAny = !problem->m_Variants.empty();
+    // The variant the line follows further than the main variant is the one
+    // the rename item offers.
+    std::string best;
+    const std::vector<TMove> redo = RedoMoves();
+    const bool bRename = bAny && bIdle && m_pDisplayed != nullptr &&
+                         FindBestMatchingVariant(*problem, *m_pDisplayed, redo, &best) >
+                             MatchMainVariant(*problem, *m_pDisplayed, redo);
+    QMenu menu(this);
+    const auto add = [&](int id, bool bEnabled) {
+        QAction* a = menu.addAction(Action(id)->text());
+        a->setData(id);
+        a->setEnabled(bEnabled);
+    };
+    add(ID_SAVE_MAIN_VARIANT, bMoves && bIdle);
+    add(ID_SAVE_VARIANT, bMoves && bIdle);
+    menu.addSeparator();
+    add(ID_SHOW_MAIN_VARIANT, bMain && bIdle);
+    add(ID_PRESENT_MAIN_VARIANT, bMain && bIdle);
+    add(ID_SHOW_VARIANT, bAny && bIdle);
+    add(ID_PRESENT_VARIANT, bAny && bIdle);
+    add(ID_STOP_PRESENTATION, !bIdle);
+    menu.addSeparator();
+    add(ID_RENAME_VARIANT, bRename);
+    add(ID_DELETE_VARIANT, bAny && bIdle);
+    const QAction* chosen = WindowServices().popupMenu(menu, m_pView->mapToGlobal(pos));
+    if (chosen == nullptr || !chosen->isEnabled())
+        return;
+    const int id = chosen->data().toInt();
+    if (id == ID_RENAME_VARIANT)
+        m_sVariantToRename = best;
+    OnCommand(id);
+}
+
+void TMainWindow::ShowVariantsThroughMark(size_t nHalfMove, QPoint pos)
+{
+    TChessProblem* problem = CurrentProblem();
+    const auto it = std::find_if(m_Cache.variantMarks.begin(), m_Cache.variantMarks.end(),
+                                 [&](const TDisplayCache::TVariantMark& m) { return m.nHalfMove == nHalfMove; });
+    if (problem == nullptr || it == m_Cache.variantMarks.end())
+        return;
+    const std::vector<std::string>& names = it->pBefore != nullptr ? it->continuing : it->branching;
+    // Each variant whole, then the moves they play here, each move once per
+    // variant that plays it; ids stay below the processor-affinity ones.
+    struct TItem {
+        std::string sVariant, sUpTo;
+    };
+    std::vector<TItem> items;
+    QMenu menu(this);
+    const auto add = [&](const std::string& text, TItem item) {
+        QAction* a = menu.addAction(QString::fromStdString(text));
+        a->setData(static_cast<int>(items.size()));
+        items.push_back(std::move(item));
+    };
+    std::map<std::string, std::vector<std::string>> byMove;
+    std::vector<std::string> moveOrder;
+    for (const std::string& name : names) {
+        const auto v = problem->m_Variants.find(name);
+        if (v == problem->m_Variants.end() || v->second.m_Moves.size() <= nHalfMove || items.size() >= 100)
+            continue;
+        const std::string move = NumberedMove(nHalfMove, v->second.m_Moves[nHalfMove].m_sText);
+        add(Lang("Wariant ", "Variant ", "Варіант ") + name + " (" + move + Lang(" itd.", " etc.", " і т.д.") + ")",
+            {name, ""});
+        if (byMove[move].empty())
+            moveOrder.push_back(move);
+        byMove[move].push_back(name);
+    }
+    if (!byMove.empty() && 2 * items.size() < 100) {
+        menu.addSeparator();
+        for (const std::string& move : moveOrder)
+            for (const std::string& name : byMove[move])
+                add(move + " (" + name + ")", {name, move});
+    }
+    const QAction* chosen = WindowServices().popupMenu(menu, m_pView->mapToGlobal(pos));
+    if (chosen == nullptr)
+        return;
+    const TItem item = items.at(static_cast<size_t>(chosen->data().toInt()));
+    PlayVariantUpTo(item.sVariant, item.sUpTo.empty() ? SIZE_MAX : nHalfMove);
+}
+
+void TMainWindow::PlayVariantUpTo(const std::string& name, size_t nHalfMove)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return;
+    const auto v = problem->m_Variants.find(name);
+    if (v == problem->m_Variants.end())
+        return;
+    const TVariant variant = v->second;
+    if (!PlayVariant(variant, false))
+        return;
+    // Back to the position just after the chosen half-move.
+    while (m_pDisplayed != problem->GetStartBoard() &&
+           static_cast<size_t>(m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft) > nHalfMove + 1)
+        if (!UndoMove(false))
+            break;
+    ShowStatus(variant.m_sName);
+}
+
+} // namespace ui
