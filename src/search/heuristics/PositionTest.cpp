@@ -7,7 +7,7 @@ namespace {
 
 TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
     {SH_SAVEQUEENROOK, &TestSaveQueenBlock},
-    {SH_DONTLETFIGUREUNBLOCK, &PositionTestBlockPending},
+    {SH_DONTLETFIGUREUNBLOCK, &TestGuardedFigureBlock},
     {SH_DONTLETPROMOTEDQUEENMOVE, &TestPromotedQueenBlock},
     {SH_DONTLETPROMOTEDFIGUREMOVE, &TestPromotedFigureBlock},
     {SH_KEYLINE | SH_KEYDIAGONAL, &TestKeyLineBlocks},

@@ -173,6 +173,12 @@ bool CanRecaptureIntoKnownMate(TChessboard& node);
 // (stored in the temporary register), 0 none found (nothing stored).
 uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves);
 
+// SH_DONTLETFIGUREUNBLOCK: a guarded black figure that leaves its square
+// cuts the line unless it offers itself to White or White mates by checks
+// (the strict form); the relaxed form follows each figure on its square.
+int8_t TestGuardedFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+int8_t TestRelaxedGuardedFigures(TChessboard& node, TMove* pReply, bool& bDoubtful);
+
 // SH_DONTLETPROMOTEDQUEENMOVE / SH_DONTLETPROMOTEDFIGUREMOVE: a free move of
 // a piece Black has promoted cuts the line unless White mates quickly or
 // holds the black king tightly; in the strict form a move onto a square

@@ -105,10 +105,8 @@ bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
 void RefreshGuardedFigures(TChessboard&) {}
 void SelectConfinementStage(TChessboard&, uint16_t&) {}
-// No rook counts as caught, and the save-rook choice does not act on the
-// recursive test.
+// No rook counts as caught.
 uint8_t CountBlackRookSafeSteps(TChessboard&, int) { return 0; }
-bool TryBlackMovesRecursive(TChessboard&) { return true; }
 // No square passes the reach test, so the edge case of the surrounded king's
 // strictness never applies.
 uint8_t CountBlackKingFlightsByReach(TChessboard&) { return 0; }
@@ -146,3 +144,6 @@ bool IsBlackPawnAdvanceHarmless(TChessboard& node)
     return node.m_squares[last.m_to] == BLACK_PAWN && last.m_from != last.m_to && ((last.m_from ^ last.m_to) & 7) == 0;
 }
 bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5; }
+
+// The relaxed form of the guarded-figure block lets every guarded figure go.
+int8_t TestRelaxedGuardedFigures(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
