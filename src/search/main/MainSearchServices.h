@@ -14,6 +14,16 @@
 // log when bLog is set, as the node's own search does.
 TSearchResult RunFindMateLevelThreads(TChessboard& node, uint8_t count, TMove* moves, char bTempRegLookup, bool bPoolIds,
                                       bool bLog);
-// The king-on-edge pre-try of a White node.
+// The heuristics fallback of a White node: with the setting on, the black
+// king has just stepped from inside onto the edge in a queen- and rook-less
+// ending of one black bishop (or of one-colour play) against at most one
+// white bishop of the other colour, and has no flight square.
 bool QualifiesForEdgeRetry(TChessboard& node);
+// The node searched again with the king kept on the edge (and the kings near
+// when White has few men around the king): SR_MATE when that mates, else
+// SR_NO_MATE; the node's mask, HeurParams and the pre-try flag come back.
 TSearchResult RetryLevelSearch(TChessboard& node);
+// The white men other than pawns that reach the squares beside the black
+// king, each once, into buffer[0..22]; the count is kept in buffer[23],
+// which the caller sets to 0.
+uint8_t CollectPawnGuardsAroundBlackKing(const TChessboard& node, uint8_t* buffer);

@@ -1,0 +1,58 @@
+// The heuristics fallback of the main search: when it starts, and that it
+// leaves the node's heuristics as it found them.
+
+#include <gtest/gtest.h>
+
+#include "board/SpecialHeuristics.h"
+#include "search/main/MainSearchServices.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+TEST(HeuristicsFallback, StartsWhenTheKingIsDrivenOntoTheEdge)
+{
+    const struct {
+        const char* fen;
+        const char* move;
+        uint8_t setting;
+        bool bStarts;
+        const char* why;
+    } cases[] = {
+        {"8/6k1/5N1B/6K1/8/8/8/1b6 b - - 0 1", "g7h8", 1, true, "driven from g7 into the corner, bishops of both colours"},
+        {"8/6k1/5N1B/6K1/8/8/8/1b6 b - - 0 1", "g7h8", 0, false, "the setting is off"},
+        {"8/6k1/5N1B/6K1/8/8/8/Rb6 b - - 0 1", "g7h8", 1, false, "a rook is on the board"},
+        {"8/6k1/5N1B/6K1/8/8/8/b7 b - - 0 1", "g7h8", 1, false, "the bishops share a colour"},
+        {"6k1/8/5N1B/6K1/8/8/8/1b6 b - - 0 1", "g8h8", 1, false, "a move along the edge"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 20);
+        root.Context().m_state.m_bEnableHeurFallback = c.setting;
+        TChessboard* node = PlayMove(root.Root(), c.move);
+        ASSERT_NE(node, nullptr) << c.why;
+        EXPECT_EQ(QualifiesForEdgeRetry(*node), c.bStarts) << c.why;
+    }
+}
+
+TEST(HeuristicsFallback, TheRetryPutsTheHeuristicsBack)
+{
+    // Ra8 mates: the retry finds it and the node keeps its mask.
+    TSearchRoot root("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3);
+    TChessboard& node = root.Root();
+    node.m_specialHeuristics = SH_SAVEQUEENROOK;
+    node.m_heurParams = node.ComputeHeurParams();
+    const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
+    EXPECT_EQ(RetryLevelSearch(node), SR_MATE);
+    EXPECT_EQ(node.m_specialHeuristics, mask);
+    EXPECT_EQ(node.m_heurParams, params);
+    EXPECT_EQ(root.Context().m_state.m_bKingOnEdgePreTry, 0);
+
+    TSearchRoot none("6k1/5ppp/8/8/8/8/8/6K1 w - - 0 1", 3);
+    EXPECT_EQ(RetryLevelSearch(none.Root()), SR_NO_MATE);
+
+    // White pieces around a cornered king are listed once, pawns never.
+    TSearchRoot guards("7k/5P2/5N2/8/8/8/8/6RK w - - 0 1", 3);
+    uint8_t buffer[24] = {};
+    EXPECT_EQ(CollectPawnGuardsAroundBlackKing(guards.Root(), buffer), 2) << "the knight and the rook";
+}
