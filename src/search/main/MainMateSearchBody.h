@@ -305,6 +305,20 @@ inline void TestFirstReplyPin(TChessboard& node, TSolveState& st)
         st.m_sqSelectionKey = static_cast<uint8_t>(queen);
 }
 
+// The reply ordering of each Black step: the best-defence root step reports
+// the refutations it meets, the proofs below it order quickly.
+template <class K>
+constexpr TOrderingMember OrderingMemberOf()
+{
+    namespace om = ordering_members;
+    if constexpr (K::LevelKind == 1)
+        return K::Log ? om::kReportsLog : om::kReports;
+    else if constexpr (K::LevelKind == 2)
+        return om::kQuick;
+    else
+        return K::Log ? om::kVerifyHeuristics1Log : om::kVerifyHeuristics1;
+}
+
 // In the pass with heuristics, a black bishop that can only shuffle on the
 // colour White does not cover is replaced by Black's right to pass.
 inline void TradeBlackBishopForPass(const TChessboard& node, TChessboard& child)
@@ -347,7 +361,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
         // The pass goes after the ordering, which knows nothing of it.
         if (count && replies[count - 1].m_from == replies[count - 1].m_to)
             --count;
-        const int ordered = OrderMovesByHeuristics(node, count, replies);
+        const int ordered = OrderReplies<OrderingMemberOf<K>()>(node, count, replies);
         if (ordered < 0) {
             if (pProblem && pProblem->m_nCommand.load() == CMD_JUMP && IsJumpOrStopForWorker(*pProblem, st) &&
                 st.m_pOrderingRoot && st.m_pOrderingRoot->m_shPliesLeft < pProblem->m_wJumpLevel)

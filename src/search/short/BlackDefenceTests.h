@@ -20,6 +20,8 @@ uint8_t CanBlackDefendAgainstQuickMate(TChessboard& node, const TMove& previous)
 // The same with at most 3 plies, where every escape that does not check the
 // white king counts at once.
 uint8_t CanBlackDefendAgainstQuickMate1(TChessboard& node, const TMove& previous);
+// The same 3-ply form without the rule for escapes that do not check.
+uint8_t CollectBlackPieceMoves(TChessboard& node, const TMove& previous);
 
 // Black to move: keeps in place (order kept) the replies that can be made
 // and after which White has no mate within min(plies left, 5) plies; a reply
