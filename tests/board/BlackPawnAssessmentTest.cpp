@@ -44,14 +44,15 @@ TEST(BlackPawnAssessment, EdgeCases)
 
 TEST(BlackPawnAssessment, TheLists)
 {
-    // Nothing stops d4, and the knight can take it: tag 1.
+    // Nothing stops d4, the knight can take it, and the white-king
+    // neighbourhood test of its square holds too: tag 2.
     TRootPosition position("7k/8/8/1N6/3p4/8/8/K7 w - - 0 1", 9);
     TSquareList pawns, blockaded;
     uint8_t tags[23] = {};
     CollectBlackPawnDataEx(position.Root(), pawns, tags, blockaded);
     ASSERT_EQ(pawns.m_nCount, 1);
     EXPECT_EQ(pawns.m_squares[0], Sq("d4"));
-    EXPECT_EQ(tags[0], 1);
+    EXPECT_EQ(tags[0], 2);
     EXPECT_EQ(blockaded.m_nCount, 0);
 
     // The rook alone holds d5's file: the pawn is listed as blockaded.

@@ -11,15 +11,11 @@
 #include "board/predicates/TrialPredicates.h"
 #include "board/predicates/WhiteMobility.h"
 
-// White is not taken to win the piece, so the relocation probe asks its
-// plain short-mate question.
-bool TestWhiteKingNeighbourhoodForSquare(const TChessboard&, int) { return false; }
 // The moved man is taken as safe where it stands, so no move of it is
 // refused as unsafe.
 bool IsLastMovedPieceHanging(TChessboard&) { return false; }
 // No white man is taken to be shut in where it stands.
 bool CanWhitePieceLeaveSquare(const TChessboard&, int) { return true; }
-bool IsWhiteRookShutIn(TChessboard&, int) { return false; }
 bool IsWhiteKnightShutIn(TChessboard&, int) { return false; }
 // No black promotion is taken to reach the square, so no capture of a pawn
 // counts as a capture for the boxed-king rule.

@@ -272,7 +272,7 @@ void TEndgameSelection::SectionB()
     if (x.wq + x.WR <= 1 && (m_st.m_guardedFigures.m_nCount != 0 || m_st.m_lstExtraGuardedFigures.m_nCount != 0))
         RefreshGuardedFigures(b);
     if (m_bFew && (x.WR + x.wq == 0 || x.nW + x.WP == 1)) {
-        bool bException = x.nW != 0 && TestWhitePawnPromotionPath(b);
+        bool bException = x.nW != 0 && b.TestWhitePawnPromotionPath(nullptr);
         if (!bException && x.edge == 0 && x.nW >= 3 && x.nB == 0) {
             bool bBlackNear;
             {
