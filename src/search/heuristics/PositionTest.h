@@ -275,5 +275,11 @@ int CountActiveMinorPieces(TChessboard& node);
 // The white queen has a resource against a king with two flight squares.
 bool HasWhiteQueenResource(TChessboard& node);
 
-// The heuristic blocks not built yet: each lets the next one run.
-int8_t PositionTestBlockPending(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// SH_KEYWHITEFIGURE: the key figure taken, or a second black man put on its
+// line to the black king that White cannot simply take, cuts the line unless
+// White mates by checks.
+int8_t TestKeyFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// White's figure on k takes on q and Black's man on d takes back: true when
+// that fails White (no white man on k, the capture or the recapture cannot be
+// made, or the recapture stands without a mate in one after it).
+bool DoesKeyFigureExchangeFail(TChessboard& node, int k, int q, int d);

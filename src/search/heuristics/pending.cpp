@@ -5,6 +5,7 @@
 #include "board/Chessboard.h"
 #include "search/heuristics/AdditionalMovesSearch.h"
 #include "search/heuristics/FirstPassCornerPlan.h"
+#include "search/heuristics/KeyWhiteFigure.h"
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/NodeHeuristics.h"
@@ -65,7 +66,6 @@ uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
 uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
 bool TestExtraBishopSquares(TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
-int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
 // Every white piece counts as active, and a white queen always as a
 // resource, so the edge rules tolerate more.
 int CountActiveHeavyPieces(TChessboard& node) { return node.m_nWhiteQueens + node.m_nWhiteRooks; }
@@ -157,3 +157,6 @@ bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5;
 
 // The relaxed form of the guarded-figure block lets every guarded figure go.
 int8_t TestRelaxedGuardedFigures(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
+
+// No key-line piece is found, so no line figure counts as lost.
+uint8_t FindKeyLinePiece(TChessboard&) { return NO_SQUARE; }
