@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "board/SpecialHeuristics.h"
 #include "search/main/MainSearchServices.h"
 #include "search/runtime/SearchContext.h"
@@ -55,4 +57,25 @@ TEST(HeuristicsFallback, TheRetryPutsTheHeuristicsBack)
     TSearchRoot guards("7k/5P2/5N2/8/8/8/8/6RK w - - 0 1", 3);
     uint8_t buffer[24] = {};
     EXPECT_EQ(CollectPawnGuardsAroundBlackKing(guards.Root(), buffer), 2) << "the knight and the rook";
+}
+
+// Black may pass for a bishop of one colour.  Nf7 mates whichever dark
+// square the bishop stands on, but a light bishop can take on f7; a dark one
+// on g1 checks the king on h2, and the mate is then illegal.
+TEST(HeuristicsFallback, TheExtraBishopProof)
+{
+    const auto proves = [](const char* fen, uint8_t passBits) {
+        TSearchRoot root(fen, 1);
+        TChessboard& node = root.Root();
+        node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags | passBits);
+        node.m_heurParams = node.ComputeHeurParams();
+        const TChessboard before = node;
+        const bool bProved = TestExtraBishopSquares(node);
+        if (!bProved)
+            EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << fen;
+        return bProved;
+    };
+    EXPECT_TRUE(proves("6rk/6pp/8/4N3/8/8/8/7K w - - 0 1", 1));
+    EXPECT_FALSE(proves("6rk/6pp/8/4N3/8/8/8/7K w - - 0 1", 2));
+    EXPECT_FALSE(proves("6rk/6pp/8/4N3/8/8/7K/8 w - - 0 1", 1));
 }

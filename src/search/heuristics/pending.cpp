@@ -64,7 +64,6 @@ uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bM
 }
 uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
 uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
-bool TestExtraBishopSquares(TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
 // Every white piece counts as active, and a white queen always as a
 // resource, so the edge rules tolerate more.

@@ -3,10 +3,14 @@
 // the node is first searched with the king kept on the edge (and the kings
 // kept near when White holds the king's neighbourhood with few pieces).
 // Heuristics only narrow White's choice, so a mate found that way is one.
+// Also the extra-bishop proof of a node where Black's bishop was replaced by
+// the right to pass.
 
+#include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
 #include "search/main/MainSearchServices.h"
+#include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchResults.h"
@@ -88,4 +92,41 @@ TSearchResult RetryLevelSearch(TChessboard& node)
     node.m_heurParams = params;
     st.m_bKingOnEdgePreTry = inside;
     return found > 0 ? TSearchResult{SR_MATE} : TSearchResult{SR_NO_MATE};
+}
+
+bool TestExtraBishopSquares(TChessboard& node)
+{
+    const uint8_t passBits = node.m_moveFlags & MF_ONE_COLOR_MASK;
+    node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags & ~MF_ONE_COLOR_MASK);
+    node.m_heurParams = node.ComputeHeurParams();
+    const TChessboard saved = node;
+    const auto giveUp = [&] {
+        node = saved;
+        node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags | passBits);
+        node.m_heurParams = node.ComputeHeurParams();
+        return false;
+    };
+    // Pass bits 1 stand for a bishop on the dark squares, 2 on the light.
+    for (int i = 0; i < 32; ++i) {
+        const int r = i / 4, bit = passBits & 1;
+        const int s = 8 * r + 2 * (i % 4) + ((r & 1) ? bit : 1 - bit);
+        node = saved;
+        node.m_lastMove = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(s));
+        if (node.m_squares[s] != EMPTY)
+            continue;
+        node.m_squares[s] = BLACK_BISHOP;
+        ++node.m_nBlackBishops;
+        const int wk = node.WhiteKingSquare();
+        if (node.m_whiteKingChecker != NO_CHECK && !node.IsSquareAttackedByBlackExceptKing(wk & 7, wk >> 3))
+            node.m_whiteKingChecker = NO_CHECK;
+        // A bishop placed on the white king's diagonal gives check: White
+        // must be searched as in check there.
+        const int df = (s & 7) - (wk & 7), dr = (s >> 3) - (wk >> 3);
+        if ((df == dr || df == -dr) && geometry::IsOpenLineBetween(node.m_squares, s, wk))
+            node.m_whiteKingChecker = node.m_whiteKingChecker == NO_CHECK ? static_cast<int8_t>(s) : DOUBLE_CHECK;
+        const bool bQuick = node.m_shPliesLeft > 2 && !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && QuickMateTest(node) != 0;
+        if (!bQuick && FindMate(node, 1) <= 0)
+            return giveUp();
+    }
+    return true;
 }

@@ -11,6 +11,7 @@
 #include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/OneColourPlay.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
@@ -951,7 +952,8 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
 
     const uint8_t passMode = node.m_moveFlags & MF_ONE_COLOR_MASK;
     if constexpr (K::EntryProbes) {
-        if ((passMode == 1 || passMode == 2) && node.m_nWhiteKnights && TestExtraBishopSquares(node))
+        if ((passMode == 1 || passMode == 2) && node.m_nWhiteKnights && !AreWhiteKnightsGuardingBlackKingZone(node) &&
+            TestExtraBishopSquares(node))
             return SR_MATE;
     }
 

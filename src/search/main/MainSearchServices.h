@@ -27,3 +27,8 @@ TSearchResult RetryLevelSearch(TChessboard& node);
 // king, each once, into buffer[0..22]; the count is kept in buffer[23],
 // which the caller sets to 0.
 uint8_t CollectPawnGuardsAroundBlackKing(const TChessboard& node, uint8_t* buffer);
+// A node where Black may pass for a bishop of one colour: the mate holds
+// with a black bishop on each empty square of that colour in turn (the pass
+// taken away).  False puts the node back as it was; true leaves the last
+// placement on it, and the caller ends the node.
+bool TestExtraBishopSquares(TChessboard& node);
