@@ -115,6 +115,9 @@ uint8_t ListLegalBlackReplies(TChessboard& node, TMove* out);
 // repeats no earlier position of the search, or a move onto b0 after which
 // Black cannot escape the short mate.  1 found, 0 none.
 uint8_t FindCheckForcingReturn(TChessboard& node, TMove* pCheck);
+// Every such check, in generation order, into out (MOVE_LIST_SIZE moves):
+// the whole White move list of a key-figure node.  The count.
+uint8_t GenerateChecksForcingReturn(TChessboard& node, TMove* out);
 
 // Black to move.  Some reply escapes: the move maker refuses a legal one or
 // it cuts the line, the position test objects to the position it leads to,

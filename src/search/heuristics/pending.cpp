@@ -55,15 +55,14 @@ uint16_t LoadNoMovePrecalc(TChessboard&) { return 0; }
 // The suggested order of the triangle queen moves is kept.
 bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
 
-// The heuristic generators propose nothing (the indication and
-// key-figure generators), or every move (the heuristic generation).
+// The heuristic generators propose nothing (the indication generator), or
+// every move (the heuristic generation).
 uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate)
 {
     bMate = false;
     return GenerateWhiteMovesBySquare(node, out);
 }
 uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
-uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
 // Every white piece counts as active, and a white queen always as a
 // resource, so the edge rules tolerate more.

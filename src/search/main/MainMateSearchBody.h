@@ -17,7 +17,9 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/MoveCutoffs.h"
 #include "search/heuristics/MoveTrialQueries.h"
+#include "search/heuristics/KeyWhiteFigure.h"
 #include "search/heuristics/NodeHeuristics.h"
+#include "search/heuristics/PositionTest.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/heuristics/TriangleQueenMoves.h"
@@ -774,7 +776,7 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
             return 0;
         } else if (mask & SH_KEYWHITEFIGURE) {
             ++w.restricted;
-            if (r > 7 && (w.count = GenerateKeyFigureMoves(node, w.moves)) != 0)
+            if (r > 7 && FindKeyLinePiece(node) < 64 && (w.count = GenerateChecksForcingReturn(node, w.moves)) != 0)
                 return 0;
         } else if (passMode) {
             ++w.restricted;
