@@ -1,10 +1,14 @@
 // The heuristics fallback of the main search: when it starts, and that it
-// leaves the node's heuristics as it found them.
+// leaves the node's heuristics as it found them; the extra-bishop proof and
+// the helpers of the main search's White nodes.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 
+#include "board/MoveText.h"
 #include "board/SpecialHeuristics.h"
 #include "search/main/MainSearchServices.h"
 #include "search/runtime/SearchContext.h"
@@ -78,4 +82,25 @@ TEST(HeuristicsFallback, TheExtraBishopProof)
     EXPECT_TRUE(proves("6rk/6pp/8/4N3/8/8/8/7K w - - 0 1", 1));
     EXPECT_FALSE(proves("6rk/6pp/8/4N3/8/8/8/7K w - - 0 1", 2));
     EXPECT_FALSE(proves("6rk/6pp/8/4N3/8/8/7K/8 w - - 0 1", 1));
+}
+
+TEST(LevelSearchHelpers, MovesOfTheSetGoFirst)
+{
+    TSearchRoot root("7k/8/8/8/8/8/8/R5K1 w - - 0 1", 3);
+    TChessboard& node = root.Root();
+    const auto text = [](const TMove* list, uint8_t n) {
+        std::string s;
+        for (uint8_t i = 0; i < n; ++i)
+            s += (i ? " " : "") + MoveToCoordinates(list[i]);
+        return s;
+    };
+    TMove list[MOVE_LIST_SIZE] = {MakeMove(0, 8), MakeMove(6, 14)}; // a1a2, g1g2
+    std::set<TMove, TMoveLess> set;
+    EXPECT_EQ(PrependMovesFromSet(node, list, 2, set), 2);
+    // a1h1 is not a move (the king stands between) and a1a2 is listed: the
+    // legal new ones, a1a8 and g1h2, come first in the reverse of set order.
+    for (const TMove& m : {MakeMove(0, 56), MakeMove(0, 7), MakeMove(0, 8), MakeMove(6, 15)})
+        set.insert(m);
+    const uint8_t n = PrependMovesFromSet(node, list, 2, set);
+    EXPECT_EQ(text(list, n), "g1h2 a1a8 a1a2 g1g2");
 }

@@ -762,6 +762,12 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
             w.count = GenerateWhiteMovesWithHeuristics(node, w.moves, bMate);
             if (bMate)
                 return SR_MATE;
+            // At White's second move the moves of the key structure's wider
+            // set come first.
+            const TSearchProblem* pProblem = node.m_pProblem;
+            if (pProblem && node.m_shPliesAtRoot == r + 2 && !pProblem->m_setRestrictedMoves.empty() &&
+                !pProblem->m_setMainSearchMoves.empty())
+                w.count = PrependMovesFromSet(node, w.moves, w.count, pProblem->m_setMainSearchMoves);
             ++w.restricted;
             return 0;
         } else if (mask & SH_ZUGZWANG) {

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <set>
 
 #include "board/Chessboard.h"
 #include "board/Move.h"
+#include "search/runtime/MoveVector.h"
 #include "search/runtime/SearchResults.h"
 
 // What the main search asks of its thread levels and of the retries of a
@@ -32,3 +34,6 @@ uint8_t CollectPawnGuardsAroundBlackKing(const TChessboard& node, uint8_t* buffe
 // taken away).  False puts the node back as it was; true leaves the last
 // placement on it, and the caller ends the node.
 bool TestExtraBishopSquares(TChessboard& node);
+// The legal moves of the set that the list does not hold yet go to its
+// front, in the reverse of the set's order.  The new count.
+uint8_t PrependMovesFromSet(TChessboard& node, TMove* list, uint8_t count, const std::set<TMove, TMoveLess>& set);
