@@ -75,8 +75,7 @@ TEST(HeuristicsFallback, TheExtraBishopProof)
         node.m_heurParams = node.ComputeHeurParams();
         const TChessboard before = node;
         const bool bProved = TestExtraBishopSquares(node);
-        if (!bProved)
-            EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << fen;
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << fen;
         return bProved;
     };
     EXPECT_TRUE(proves("6rk/6pp/8/4N3/8/8/8/7K w - - 0 1", 1));

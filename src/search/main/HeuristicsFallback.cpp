@@ -96,16 +96,17 @@ TSearchResult RetryLevelSearch(TChessboard& node)
 
 bool TestExtraBishopSquares(TChessboard& node)
 {
+    // The node comes back as it was either way: the Black node above may
+    // still read its child.
+    const TChessboard original = node;
+    const auto restore = [&](bool bMated) {
+        node = original;
+        return bMated;
+    };
     const uint8_t passBits = node.m_moveFlags & MF_ONE_COLOR_MASK;
     node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags & ~MF_ONE_COLOR_MASK);
     node.m_heurParams = node.ComputeHeurParams();
     const TChessboard saved = node;
-    const auto giveUp = [&] {
-        node = saved;
-        node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags | passBits);
-        node.m_heurParams = node.ComputeHeurParams();
-        return false;
-    };
     // Pass bits 1 stand for a bishop on the dark squares, 2 on the light.
     for (int i = 0; i < 32; ++i) {
         const int r = i / 4, bit = passBits & 1;
@@ -126,7 +127,7 @@ bool TestExtraBishopSquares(TChessboard& node)
             node.m_whiteKingChecker = node.m_whiteKingChecker == NO_CHECK ? static_cast<int8_t>(s) : DOUBLE_CHECK;
         const bool bQuick = node.m_shPliesLeft > 2 && !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && QuickMateTest(node) != 0;
         if (!bQuick && FindMate(node, 1) <= 0)
-            return giveUp();
+            return restore(false);
     }
-    return true;
+    return restore(true);
 }

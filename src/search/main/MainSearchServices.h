@@ -31,8 +31,7 @@ TSearchResult RetryLevelSearch(TChessboard& node);
 uint8_t CollectPawnGuardsAroundBlackKing(const TChessboard& node, uint8_t* buffer);
 // A node where Black may pass for a bishop of one colour: the mate holds
 // with a black bishop on each empty square of that colour in turn (the pass
-// taken away).  False puts the node back as it was; true leaves the last
-// placement on it, and the caller ends the node.
+// taken away).  The node comes back as it was.
 bool TestExtraBishopSquares(TChessboard& node);
 // The legal moves of the set that the list does not hold yet go to its
 // front, in the reverse of the set's order.  The new count.
