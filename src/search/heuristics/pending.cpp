@@ -5,6 +5,7 @@
 #include "board/Chessboard.h"
 #include "search/heuristics/AdditionalMovesSearch.h"
 #include "search/heuristics/FirstPassCornerPlan.h"
+#include "search/heuristics/KeyWhiteFigure.h"
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/NodeHeuristics.h"
@@ -54,18 +55,15 @@ uint16_t LoadNoMovePrecalc(TChessboard&) { return 0; }
 // The suggested order of the triangle queen moves is kept.
 bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
 
-// The heuristic generators propose nothing (the indication and
-// key-figure generators), or every move (the heuristic generation).
+// The heuristic generators propose nothing (the indication generator), or
+// every move (the heuristic generation).
 uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate)
 {
     bMate = false;
     return GenerateWhiteMovesBySquare(node, out);
 }
 uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
-uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
-bool TestExtraBishopSquares(TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
-int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
 // Every white piece counts as active, and a white queen always as a
 // resource, so the edge rules tolerate more.
 int CountActiveHeavyPieces(TChessboard& node) { return node.m_nWhiteQueens + node.m_nWhiteRooks; }
@@ -118,10 +116,8 @@ uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
 // The promoted-queen switch is not relaxed for the search.
 bool TestPromotedQueenRelaxation(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
-// No rook counts as caught, and the save-rook choice does not act on the
-// recursive test.
+// No rook counts as caught.
 uint8_t CountBlackRookSafeSteps(TChessboard&, int) { return 0; }
-bool TryBlackMovesRecursive(TChessboard&) { return true; }
 // No square passes the reach test, so the edge case of the surrounded king's
 // strictness never applies.
 uint8_t CountBlackKingFlightsByReach(TChessboard&) { return 0; }
@@ -169,3 +165,8 @@ bool IsBlackPawnAdvanceHarmless(TChessboard& node)
 }
 bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5; }
 
+// The relaxed form of the guarded-figure block lets every guarded figure go.
+int8_t TestRelaxedGuardedFigures(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
+
+// No key-line piece is found, so no line figure counts as lost.
+uint8_t FindKeyLinePiece(TChessboard&) { return NO_SQUARE; }

@@ -37,8 +37,8 @@ struct TSearchMoveList {
 
 // SH_KEYWHITEFIGURE: the key figure found by the key-figure search.
 struct TKeyFigureRecord {
-    uint8_t m_sqKey = 0;
-    uint8_t m_sqBlocker = 0;
+    uint8_t m_sqKey = 255; // 255: none found
+    uint8_t m_sqBlocker = 255;
     uint8_t m_bRook = 0;
 };
 
