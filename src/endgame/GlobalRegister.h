@@ -60,6 +60,9 @@ class TGlobalRegister {
 public:
     TGlobalRegister();
     explicit TGlobalRegister(uint64_t typeNumber);
+    // A custom type (CustomType.cpp): the board's free men and the men on
+    // the fixed squares.
+    TGlobalRegister(uint64_t typeNumber, const TChessboard& board, const std::set<uint8_t>& fixed, bool bFreePawns);
     TGlobalRegister(const TGlobalRegister&) = delete;
     TGlobalRegister& operator=(const TGlobalRegister&) = delete;
     virtual ~TGlobalRegister();
@@ -87,6 +90,15 @@ public:
     bool CreateMappings();
     // Turns combination mode on or off and sets the index up again.
     bool SetCombinations(bool bOn);
+
+    bool IsCustom() const { return !m_FixedSquares.empty(); }
+    // The index of a custom type's position over its free men, and back
+    // (the fixed men put on their squares); false for a board whose men do
+    // not fit the type, or an index that is no placement.
+    bool TryCustomIndexOfSquares(const uint8_t* pSquares, uint64_t& index) const;
+    bool SquaresOfCustomIndex(uint64_t index, uint8_t* pSquares) const;
+    // Puts the fixed men on 64 squares; false where a square is taken.
+    bool PlaceFixedPieces(uint8_t* pSquares) const;
 
     // The path of a data file of the type, "" when there is none to look for
     // (bExtraPath with no PrecalcPath setting).
@@ -198,8 +210,22 @@ public:
     TTableStorage m_nStorage = TTableStorage::Plain;
     uint32_t m_nSimpleSize = 0;
     std::unique_ptr<RandomAccessLZWBuffer::CRandomAccessPackedBufferBase> m_pPacked;
+    uint8_t m_bFreePawns = 1;          // custom types: black pawns written without ranges
+    std::set<uint8_t> m_FixedSquares;  // custom types: the fixed squares; empty for the others
+    uint8_t m_aSquareNumber[64] = {};  // custom types: number of each free square, 255 a fixed one
 
 private:
+    // A place of a custom type's index: the man's code, the top square of a
+    // ranged black pawn (-1 for none) and the radix.
+    struct TCustomPlace {
+        uint8_t m_code;
+        int8_t m_top;
+        uint64_t m_radix;
+    };
+    void SetUpCustom();
+    std::vector<TCustomPlace> m_vCustomPlaces;
+    std::vector<std::pair<uint8_t, uint8_t>> m_vFixedMen; // square, code
+
     bool LoadPlain(const std::string& fileName, bool bNoPlainInMemory, bool bTools);
     bool LoadUnpackedLzw(const std::string& extraName, const std::string& name, bool bNoPlainInMemory, bool bTools);
     // Letters of the type with their piece codes, and per code the first

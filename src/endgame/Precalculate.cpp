@@ -4,11 +4,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "board/Chessboard.h"
+#include "endgame/CustomFilling.h"
+#include "endgame/CustomType.h"
 #include "endgame/GenerationErrors.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/MaxMate.h"
 #include "endgame/RandomAccessLZWBuffer.h"
 #include "endgame/TableGenerator.h"
+#include "endgame/TableFileIo.h"
 #include "endgame/TableType.h"
 #include "endgame/ToolRunSettings.h"
 #include "platform/MessageBox.h"
@@ -36,41 +40,6 @@ void Remove(const std::string& name)
 {
     std::error_code ec;
     fs::remove(name, ec);
-}
-
-bool RenameWithRetry(const std::string& from, const std::string& to)
-{
-    for (uint32_t wait : {0u, 100u, 200u, 0u}) {
-        if (std::rename(from.c_str(), to.c_str()) == 0)
-            return true;
-        platform::SleepMs(wait);
-    }
-    return false;
-}
-
-bool WriteFileBytes(const std::string& name, const uint8_t* p, uint64_t n)
-{
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f)
-        return false;
-    bool bOk = true;
-    for (uint64_t done = 0; done < n && bOk;) {
-        const size_t piece = static_cast<size_t>(std::min<uint64_t>(n - done, 0x8000000));
-        bOk = std::fwrite(p + done, 1, piece, f) == piece;
-        done += piece;
-    }
-    bOk = std::fflush(f) == 0 && bOk;
-    return std::fclose(f) == 0 && bOk;
-}
-
-bool ReadFileBytes(const std::string& name, uint8_t* p, uint64_t n)
-{
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f)
-        return false;
-    const bool bOk = std::fread(p, 1, n, f) == n && std::fgetc(f) == EOF;
-    std::fclose(f);
-    return bOk;
 }
 
 class TTypeGeneration {
@@ -141,10 +110,10 @@ int8_t TTypeGeneration::Resume(uint16_t& level)
     level = 1;
     if (!Exists(m_A))
         return 1;
-    if (!ReadFileBytes(m_A, m_built.PlainData(), m_built.PlainDataBytes()))
+    if (!ReadFileBytes(m_A, m_built.PlainData(), m_built.PlainDataBytes(), true))
         return Fail("Cannot read " + m_A);
     uint8_t bytes[4] = {};
-    if (!ReadFileBytes(m_iter, bytes, 4))
+    if (!ReadFileBytes(m_iter, bytes, 4, true))
         return Fail("Cannot read " + m_iter);
     const int16_t z = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
     const int answer = Ask("File already exists and contains up to #" + std::to_string(z / 2 + 1) +
@@ -432,6 +401,41 @@ int8_t PrecalculateType(const std::string& letters, const TPrecalculateRun& run,
     manager.AddUse(letters, false);
     // The next request reads the files just written.
     manager.Unload(TypeNumberOfLetters(letters));
+    return result;
+}
+
+int8_t PrecalculateCustomType(const TChessboard& start, const TPrecalculateRun& run, std::string& error)
+{
+    TCustomTypeLists lists;
+    const uint64_t number = GetPositionTypeNumberForMenu(start, lists);
+    if (number == 0 || (number & 1) == 0) {
+        error = "Only positions with from 3 up to 6 pieces are handled (and positions consistent with SH_SINGLEQUEENMATE)";
+        return 0;
+    }
+    bool bFreePawn = false;
+    for (int s = 0; s < 64; ++s)
+        bFreePawn |= (start.m_squares[s] & ~0x20) == BLACK_PAWN && !lists.m_fixed.count(static_cast<uint8_t>(s));
+    int answer = platform::IDNO;
+    if (bFreePawn)
+        answer = run.m_answers.m_bAsk ? platform::ShowMessageBox("Should short analysis for unblocked black pawns be used?",
+                                                                 "Question", platform::MB_YESNO | platform::MB_ICONQUESTION)
+                                      : run.m_answers.m_nPawnRanges;
+    TGlobalRegister reg(number, start, lists.m_fixed, answer != platform::IDYES);
+    reg.m_bGenerating = 1;
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    const TToolRunSettings settings(0, false);
+    manager.AddUse(reg.GetTypeString(), true);
+    TFillRun fill;
+    fill.m_blockedPawns = lists.m_blockedPawns;
+    fill.m_pCommand = run.m_pCommand;
+    fill.m_nResume = run.m_answers.m_bAsk ? platform::IDYES : run.m_answers.m_nResume;
+    fill.m_levelDone = [&](uint16_t level, uint64_t mates) {
+        if (run.m_progress)
+            run.m_progress(reg.GetTypeString() + ": #" + std::to_string(level) + ": " + std::to_string(mates) + " position(s)");
+    };
+    const int8_t result = FillDataLevelByLevel(reg, fill, error);
+    manager.AddUse(reg.GetTypeString(), false);
+    manager.Unload(number);
     return result;
 }
 

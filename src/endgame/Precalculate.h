@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class TChessboard;
+
 // The precalculation of tables: a type's table generated level by level
 // into the data folder's "Precalc" folder, saved after every level so that
 // a stopped run resumes from its last saved level, and finished with its
@@ -31,6 +33,9 @@ struct TPrecalcAnswers {
     int m_nResume = 6;
     // After a failed level: remove the partly generated files (IDYES).
     int m_nRemovePartial = 7;
+    // "Should short analysis for unblocked black pawns be used?": IDYES
+    // writes free black pawns with their ranges.
+    int m_nPawnRanges = 7;
 };
 
 // The storage of a run: chosen by the type (bit-data mode from six men on
@@ -52,6 +57,11 @@ struct TPrecalculateRun {
 
 // Results of the command: 1 done, 0 failed, -1 refused or stopped.
 int8_t PrecalculateType(const std::string& letters, const TPrecalculateRun& run, std::string& error);
+
+// The custom type of a board (men fixed on their squares) for the
+// window's command on the displayed position: its table filled level by
+// level.  1 done, 0 failed, -1 refused or stopped.
+int8_t PrecalculateCustomType(const TChessboard& start, const TPrecalculateRun& run, std::string& error);
 
 // Generates the tables of the given types with the tables of the smaller
 // types they need that the folder does not hold yet.  A type asked for whose

@@ -197,6 +197,8 @@ bool TGlobalRegister::TryIndexOfBoard(const TChessboard& node, uint64_t& index) 
 {
     if (node.m_whiteKingFile < 0 || node.m_blackKingFile < 0)
         return false;
+    if (IsCustom())
+        return TryCustomIndexOfSquares(node.m_squares, index);
     return TryIndexOfSquares(node.m_squares, node.WhiteKingSquare(), node.BlackKingSquare(), index);
 }
 
@@ -209,7 +211,7 @@ uint64_t TGlobalRegister::IndexOfBoard(const TChessboard& node) const
 
 bool TGlobalRegister::PlacementOfIndex(uint64_t index, TTablePlacement& out) const
 {
-    if (index >= m_nElementCount)
+    if (index >= m_nElementCount || IsCustom())
         return false;
     uint64_t a = index;
     if (m_bHasPawns) {
@@ -268,6 +270,14 @@ bool TGlobalRegister::PlacementOfIndex(uint64_t index, TTablePlacement& out) con
 
 bool TGlobalRegister::SetPositionFromIndex(uint64_t index, TChessboard& node) const
 {
+    if (IsCustom()) {
+        uint8_t squares[64];
+        if (!SquaresOfCustomIndex(index, squares))
+            return false;
+        std::copy(squares, squares + 64, node.m_squares);
+        node.RecountPieces(true);
+        return true;
+    }
     TTablePlacement p;
     if (!PlacementOfIndex(index, p))
         return false;
@@ -304,6 +314,8 @@ bool TGlobalRegister::HasRepeatedPiece() const
 
 uint8_t TGlobalRegister::GetPieceCount() const
 {
+    if (IsCustom())
+        return static_cast<uint8_t>(m_vCustomPlaces.size() + m_FixedSquares.size());
     return static_cast<uint8_t>(m_nLetters + 2);
 }
 

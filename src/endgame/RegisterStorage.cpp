@@ -145,6 +145,8 @@ std::string TGlobalRegister::GetFileName(TTableFileKind kind, bool bDetails, boo
         return name + "_SKIPTHIS"; // names no file: the caller skips this kind
     }
     std::filesystem::path folder;
+    if (IsCustom())
+        return (start / "CustomPrecalc" / (MakeFileSafePattern(m_sType) + ".precalc" + (bDetails ? ".details" : "") + suffix)).string();
     if (bExtraPath) {
         if (PrecalcPath.empty())
             return "";
