@@ -1,14 +1,17 @@
 // mate-search: solves each position of an EPD file ("FEN bm #n;" lines, n up
 // to 300; castling and en-passant fields honoured) as White mates in n
 // through the root solve, and lists the keys it proves.
-//   mate-search [--threads N] [--first] [--time-limit S] [--heuristics MASK] FILE.epd
+//   mate-search [--threads N] [--first] [--time-limit S] [--heuristics MASK] [--nodes] FILE.epd
 // N threads (default: every core) take the positions in turn, each solving
 // its own; --first stops each solve at its first key; S seconds bound each
 // position; MASK (hexadecimal) is the special-heuristics mask every root
 // starts its heuristic passes with.  Prints "<FEN> #<n> keys <k1> <k2> ..."
 // per position in file order ("keys -" when no mate in n is proved, "keys ?" when the time limit
 // ended it), then "solved <count> in <seconds> s, heuristic-pass nodes <n>"
-// (the nodes all solves searched before their final passes).
+// (the nodes all solves searched before their final passes).  --nodes adds
+// " nodes <n>" to each position's line and ", nodes <n>" to the last: every
+// node the solves searched, a measure of the tree that the machine's load
+// does not blur.
 
 #include <algorithm>
 #include <atomic>
@@ -40,6 +43,7 @@ struct TOptions {
     bool m_bFirst = false;
     double m_fTimeLimit = 0; // seconds; 0 none
     uint32_t m_nHeuristics = 0;
+    bool m_bNodes = false;
     const char* m_pszFile = nullptr;
 };
 
@@ -48,6 +52,7 @@ struct TSolve {
     std::string m_sLine;
     bool m_bSolved = false;
     uint64_t m_nHeuristicPassNodes = 0;
+    uint64_t m_nNodes = 0;
     std::mutex m_mtxProblem; // the problem is set and cleared under it
     TSearchProblem* m_pProblem = nullptr;
     std::atomic<int64_t> m_nStartMs{-1};
@@ -86,6 +91,7 @@ void Solve(const bench::TTask& task, const TOptions& options, TSolve& solve)
         SolvePosition<false>(root, root.m_shPliesLeft, &keys, {});
         SetProblem(solve, nullptr);
         solve.m_nHeuristicPassNodes = problem.m_nHeuristicPassNodes.load();
+        solve.m_nNodes = problem.m_nProgressNodes.load();
         std::vector<std::string> texts;
         for (const TMove& key : keys)
             texts.push_back(MoveToCoordinates(key));
@@ -99,6 +105,8 @@ void Solve(const bench::TTask& task, const TOptions& options, TSolve& solve)
                 line += " " + text;
             solve.m_bSolved = true;
         }
+        if (options.m_bNodes)
+            line += " nodes " + std::to_string(solve.m_nNodes);
     } catch (const std::exception& e) {
         SetProblem(solve, nullptr);
         line += " - (" + std::string(e.what()) + ")";
@@ -112,6 +120,8 @@ bool ParseOptions(int argc, char** argv, TOptions& options)
         const char* arg = argv[i];
         if (std::strcmp(arg, "--first") == 0) {
             options.m_bFirst = true;
+        } else if (std::strcmp(arg, "--nodes") == 0) {
+            options.m_bNodes = true;
         } else if (std::strcmp(arg, "--threads") == 0 && i + 1 < argc) {
             const int n = std::atoi(argv[++i]);
             if (n < 1 || n > 1024)
@@ -142,7 +152,7 @@ int main(int argc, char** argv)
     WireEngine();
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: mate-search [--threads N] [--first] [--time-limit S] [--heuristics MASK] FILE.epd\n");
+        std::fprintf(stderr, "usage: mate-search [--threads N] [--first] [--time-limit S] [--heuristics MASK] [--nodes] FILE.epd\n");
         return 2;
     }
     try {
@@ -182,15 +192,19 @@ int main(int argc, char** argv)
         keeper.join();
 
         int solved = 0;
-        uint64_t heuristicPassNodes = 0;
+        uint64_t heuristicPassNodes = 0, nodes = 0;
         for (const TSolve& solve : solves) {
             std::puts(solve.m_sLine.c_str());
             solved += solve.m_bSolved ? 1 : 0;
             heuristicPassNodes += solve.m_nHeuristicPassNodes;
+            nodes += solve.m_nNodes;
         }
         const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
-        std::printf("solved %d in %.3f s, heuristic-pass nodes %llu\n", solved, seconds,
+        std::printf("solved %d in %.3f s, heuristic-pass nodes %llu", solved, seconds,
                     static_cast<unsigned long long>(heuristicPassNodes));
+        if (options.m_bNodes)
+            std::printf(", nodes %llu", static_cast<unsigned long long>(nodes));
+        std::printf("\n");
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mate-search: %s\n", e.what());

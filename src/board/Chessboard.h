@@ -653,6 +653,14 @@ public:
     bool DoesKingMoveReleaseBlackPawn(int square);
     void KeepWhiteRookSquares(uint8_t* list, uint8_t& count) const;
 
+    // The white pawn on the square promotes whatever Black does, by the
+    // static rules of the promotion tests (not the free function of that
+    // name, which judges the black king's reach only); and the scan of all
+    // white pawns (*pClear, when given, is 0 when an accepted pawn is out of
+    // the black king's reach, else 1).
+    bool IsWhitePawnUnstoppable(int square);
+    bool TestWhitePawnPromotionPath(uint8_t* pClear);
+
     // Guarded figures of SH_DONTLETFIGUREUNBLOCK still shut in, by kind.
     uint8_t CountSpecialHeuristicPieceTestsQ();
     uint8_t CountSpecialHeuristicPieceTestsR();

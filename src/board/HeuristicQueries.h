@@ -15,9 +15,12 @@ bool IsBlackKingFullyBlocked(TChessboard& b);
 bool HasBlackKingTwoStepEscape(TChessboard& b);
 // Squares of the black king's zone that black men reach.
 uint8_t CountBlackKingZoneReach(TChessboard& b);
-// Black men with a legal move, written to out; their number.
+// Black men (the king among them) with a legal move, written to out in
+// square order when out is given; their number.  With White to move it
+// answers after a White pass (board/predicates/CheckAnswers.cpp).
 uint8_t ListMobileBlackPieces(TChessboard& b, uint8_t* out);
-// Black's legal moves on the node's ply slot (0 or less: none).
+// Black's men with a legal move, after a White pass when White is to move
+// (0 or less: none).
 int8_t TestBlackLegalOnPlySlot(TChessboard& b);
 // Some black pawn can still move.
 bool TestBlackPawnsMobility(TChessboard& b);
@@ -41,6 +44,12 @@ uint8_t ListPinnedWhitePieces(TChessboard& b, uint8_t* out);
 bool IsWhiteQueenLost(TChessboard& b, uint8_t* pOnlyTheChecker = nullptr);
 // The white rook on the square bears on the black king's area.
 uint8_t IsRookAttackingBlackKingArea(TChessboard& b, int square);
+// The black pawn on the square keeps guarding the squares below it whatever
+// White does (the rules belong to the heuristics' analyses, not given).
+bool IsBlackPawnGuardUncontested(TChessboard& b, int square);
+// The heuristics' own test of a square above the second rank as a checking
+// square against the white king (the specification gives no rules).
+bool TestCheckingSquare(TChessboard& b, int square);
 // Black checks that White cannot answer well.
 uint8_t CountUnanswerableBlackChecks(TChessboard& b);
 // The knight on the square has no free jump.
@@ -59,7 +68,10 @@ bool TestWhiteFigureGuard(TChessboard& b, int square);
 uint8_t TestBlackPawnCentre(TChessboard& b);
 // Every legal line of the side to move keeps its pieces (recursive test).
 bool TestLegalMovesRecursively(TChessboard& b);
-// Every Black reply passes the reply test (recursive).
+// Black has a counter-chance by check: a checking move the move maker cuts,
+// a double check, or a check whose checker White cannot take.  With White
+// to move: White in check, else the question after a White pass
+// (board/predicates/BlackCounterChecks.cpp).
 bool TestBlackRepliesRecursively(TChessboard& b);
 // The black man on the square can move without loss.
 uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square);
@@ -87,3 +99,9 @@ bool IsBlackPiecePinnedToKing(TChessboard& b, int square);
 uint8_t FindDiagonalPinner(TChessboard& b, int square);
 // White men that reach the square, as the reply ordering counts them.
 uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard& b, int file, int rank, uint8_t* out);
+
+// Black to move: the most material a black pawn of the second rank wins at
+// once (a capture plus its promotion, or a promotion by a push).
+uint8_t CountBlackPawnTests(TChessboard& b);
+// Black to move: the value of the most valuable white man Black can take at once.
+uint8_t CountBlackReplyAttackers(TChessboard& b);

@@ -40,6 +40,17 @@ struct THeuristicState {
     uint8_t m_bCanApplyDlfuDynamically = 1; // the searches may switch SH_DONTLETFIGUREUNBLOCK on
     uint8_t m_nLostFiguresAllowance = 0; // SH_DONTLOSEANYFIGURES: white officers that may go first
 
+    // --- Settings of the king-position heuristics (the heuristics dialog;
+    // "don't let bl.king move" and its "allow exc" are the strict and almost
+    // strict keep-king settings) ---
+    uint8_t m_bExtEdgeMoveUnlessOnEdge = 0;   // SH_KEEPKINGWITHINEXTEDGE as "move unless on the edge"
+    uint8_t m_bRelaxOnAdvancedPawn = 0;       // relax the edge rules "on advanced pawn"
+    uint8_t m_nRelaxOnCaptures = 0;           // relax them "on figure(s) captured" (0 = off)
+    uint8_t m_bRelaxCountPawns = 0;           // "also pawn(s)"
+    uint8_t m_bRelaxExtEdgeOnly = 0;          // "applicable for ext.edge version ONLY"
+    uint8_t m_bSkipDeferCheck = 0;            // "skip defer check if balance change impossible"
+    uint8_t m_bSaveQueenRookLostRook = 0;     // SH_SAVEQUEEN/ROOK: the piece lost was a rook
+
     // --- Forced-mate settings ---
     uint8_t m_byFFMKindAtStart = 2;      // first kind of the current forced-mate cycle
     uint8_t m_byFFMRelaxLimit = 0;       // how many kinds above the base the cycle may go

@@ -12,8 +12,6 @@
 // White is taken to keep guarding the square, so no king move counts as
 // releasing a pawn.
 bool TChessboard::ScoreDefenceSquares(int, int, uint8_t) { return true; }
-// The rook-pawn fortress is taken as breakable, so nothing is cut for it.
-bool TChessboard::HasBlackPawnPlayNearRookPawn(int) const { return true; }
 // Nothing is proved by the probe, and no officer is known to be winnable:
 // the analyses that build on them find no forced exchange.
 uint8_t TChessboard::ProbeBlackReplies(uint8_t, uint8_t) { return 0; }
@@ -32,11 +30,8 @@ bool TChessboard::CanBlackTakeOnSquareWithout(int, int, int) { return true; }
 bool IsBlackKingFullyBlocked(TChessboard&) { return false; }
 bool HasBlackKingTwoStepEscape(TChessboard&) { return true; }
 uint8_t CountBlackKingZoneReach(TChessboard&) { return 0; }
-uint8_t ListMobileBlackPieces(TChessboard&, uint8_t*) { return 0; }
-int8_t TestBlackLegalOnPlySlot(TChessboard&) { return 1; }
 bool TestBlackPawnsMobility(TChessboard&) { return true; }
 bool TestLoneQueenPawnPattern(TChessboard&) { return false; }
-uint16_t SumGuardedFigureValuesNear(TChessboard&, int) { return 0; }
 uint8_t ListBlackKingZoneSquares(TChessboard&, TSquareList*) { return 255; }
 uint8_t CountBlackFiguresNearBlackKing(TChessboard&) { return 255; }
 uint8_t ListBlackKingNeighbourSquares(TChessboard&, TSquareList*) { return 0; }
@@ -44,6 +39,12 @@ uint8_t CountBlackKingEscapeLines(TChessboard&, TSquareList*) { return 255; }
 uint8_t ListPinnedWhitePieces(TChessboard&, uint8_t*) { return 0; }
 uint8_t IsRookAttackingBlackKingArea(TChessboard&, int) { return 1; }
 uint8_t CountUnanswerableBlackChecks(TChessboard&) { return 0; }
+// No square is taken as a checking square: the reply ordering of the short
+// queen-mate searches then scores only by White's capture of the moved man.
+bool TestCheckingSquare(TChessboard&, int) { return false; }
+// No black pawn's guard is taken as uncontested: a rook's walk past a
+// guarded square ends in a way out, so no rook is counted as trapped on it.
+bool IsBlackPawnGuardUncontested(TChessboard&, int) { return false; }
 bool AreKnightJumpsBlocked(TChessboard&, int) { return false; }
 uint8_t CountBlackPawnsOnFirstTwoRanks(TChessboard&) { return 0; }
 uint8_t CountWhitePiecesNextToBlackKing(TChessboard&) { return 255; }
@@ -51,7 +52,6 @@ bool TestWhiteRooksAgainstBlackKing(TChessboard&) { return false; }
 bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
 uint8_t TestBlackPawnCentre(TChessboard&) { return 0; }
 bool TestLegalMovesRecursively(TChessboard&) { return true; }
-bool TestBlackRepliesRecursively(TChessboard&) { return false; }
 uint8_t CountQueenNeighbourEscapes(TChessboard&, int) { return 8; }
 bool CanWhitePawnPromoteInTime(TChessboard&) { return true; }
 bool CanPieceMoveLegally(TChessboard&, int) { return true; }
@@ -59,9 +59,6 @@ bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
 // No square is taken as attacked, no key figure found, nothing pinned or
 // covered, so no white piece duty and no escort is claimed.
 void ListSquaresAttackedByPiece(TChessboard&, int, TSquareList64& out) { out.m_nCount = 0; }
-uint8_t FindKeyFigureSquare(TChessboard&, const TSeaSnakeRecord&) { return 255; }
-bool IsBlackPiecePinnedToKing(TChessboard&, int) { return false; }
-uint8_t FindDiagonalPinner(TChessboard&, int) { return 255; }
 uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard&, int, int, uint8_t*) { return 1; }
 // A black figure is taken to cover the square, so no pawn beneath it counts
 // as loose and a capture there ends the reduction.
@@ -70,3 +67,7 @@ bool IsSquareCoveredByBlackFigure(const TChessboard&, int) { return true; }
 // No black man is taken to stalemate Black with every move, so no check
 // is excused for it.
 bool DoAllPieceMovesStalemate(TChessboard&, int) { return false; }
+// Black is taken to win the most material there is at once, so no material
+// gain of White is claimed on their strength.
+uint8_t CountBlackPawnTests(TChessboard&) { return 127; }
+uint8_t CountBlackReplyAttackers(TChessboard&) { return 127; }

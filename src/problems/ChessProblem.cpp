@@ -299,3 +299,20 @@ void TChessProblem::ClearSubtreeSizes()
     std::lock_guard<std::mutex> lock(m_mtxSubtreeSizes);
     m_SubtreeSizes.clear();
 }
+
+namespace {
+
+std::atomic<THeuristicsPrompt> g_pfnHeuristicsPrompt{nullptr};
+
+} // namespace
+
+void InstallHeuristicsPrompt(THeuristicsPrompt prompt)
+{
+    g_pfnHeuristicsPrompt.store(prompt);
+}
+
+bool TChessProblem::PromptForHeuristics(TChessboard& root)
+{
+    const THeuristicsPrompt prompt = g_pfnHeuristicsPrompt.load();
+    return prompt == nullptr || prompt(*this, root);
+}

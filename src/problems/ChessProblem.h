@@ -164,6 +164,8 @@ public:
     TChessboard* GetCurrentBoard() const { return m_pCurrentBoard; }
     uint8_t GetBoardThreads() const { return m_byBoardThreads; }
     TSolveSettingsOverride* GetRunSettingsOverride() const { return m_pSettingsOverride; }
+    // The heuristics prompt installed by the window (none: the choice stands).
+    bool PromptForHeuristics(TChessboard& root) override;
     // A run of a brute-force phase that asks for the pass without heuristics only.
     bool RunsWithoutHeuristics() const override
     {
@@ -272,6 +274,11 @@ private:
 
     bool m_bMultithreadedStartBoard = false;
 };
+
+// The window's heuristics prompt: runs on a solving thread before a solve
+// goes on with the heuristics chosen for `root`; false cancels the solve.
+using THeuristicsPrompt = bool (*)(TChessProblem& problem, TChessboard& root);
+void InstallHeuristicsPrompt(THeuristicsPrompt prompt);
 
 // The problem a node belongs to, as the problem layer sees it: every node's
 // problem is a TChessProblem.

@@ -1,5 +1,7 @@
 #include "problems/FileUtilities.h"
 
+#include <signal.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -199,7 +201,14 @@ int RenameFileWithRetry(const fs::path& oldName, const fs::path& newName, int re
 void RotateRegressionTestLog(const fs::path& folder)
 {
     const fs::path log = folder / "RegressionTest.log";
-    RenameFileWithRetry(log, WithSuffix(log, ".BAK"), 3);
+    const fs::path bak = WithSuffix(log, ".BAK");
+    // Every run starts a new log: the backup of the run before goes.  A link
+    // at either name is removed or moved itself, never what it points to.
+    std::error_code ec;
+    const fs::file_status old = fs::symlink_status(bak, ec);
+    if (!ec && (fs::is_regular_file(old) || fs::is_symlink(old)))
+        fs::remove(bak, ec);
+    RenameFileWithRetry(log, bak, 3);
 }
 
 bool ReplaceFileSafely(const fs::path& name, std::string_view content, bool bBackup, std::string* pError)
@@ -207,9 +216,37 @@ bool ReplaceFileSafely(const fs::path& name, std::string_view content, bool bBac
     return ReplaceFilesSafely({{name, std::string(content)}}, bBackup, pError);
 }
 
+void RemoveStaleTemporaryFiles(const fs::path& name)
+{
+    // The writer's temporary name is name + ".tmp" + process id + "_" + n.
+    const std::string prefix = name.filename().string() + ".tmp";
+    const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() <= prefix.size() || file.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string rest = file.substr(prefix.size());
+        const size_t bar = rest.find('_');
+        if (bar == 0 || bar == std::string::npos || bar + 1 == rest.size() ||
+            rest.find_first_not_of("0123456789_") != std::string::npos || rest.find('_', bar + 1) != std::string::npos ||
+            bar > 9)
+            continue;
+        const long pid = std::strtol(rest.c_str(), nullptr, 10);
+        // Only a file of a process that is gone is left over for good.
+        if (pid <= 0 || pid == static_cast<long>(::getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code removeError;
+        if (fs::is_regular_file(fs::symlink_status(it->path(), removeError)))
+            fs::remove(it->path(), removeError);
+    }
+}
+
 bool ReplaceFilesSafely(const std::vector<std::pair<fs::path, std::string>>& files, bool bBackup,
                         std::string* pError)
 {
+    for (const auto& [name, content] : files)
+        RemoveStaleTemporaryFiles(name);
     std::vector<std::unique_ptr<platform::TSafeFileWriter>> writers;
     const auto fail = [&](size_t i) {
         if (pError)

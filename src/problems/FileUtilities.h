@@ -33,8 +33,13 @@ void BackupFileToBakW(const std::filesystem::path& name); // always deletes the 
 // retries + 1 attempts; 0 on success, else the last error number.
 int RenameFileWithRetry(const std::filesystem::path& oldName, const std::filesystem::path& newName, int retries);
 // "RegressionTest.log" in the folder becomes "RegressionTest.log.BAK" (four
-// attempts); the caller deletes an old backup first.
+// attempts), replacing the backup of the run before; links are moved or
+// removed themselves, never followed.
 void RotateRegressionTestLog(const std::filesystem::path& folder = std::filesystem::path());
+
+// Removes the temporary files that saves of `name` by processes that no
+// longer run left behind (a save killed before it could clean up).
+void RemoveStaleTemporaryFiles(const std::filesystem::path& name);
 
 // Replaces a file without ever losing it, through platform::TSafeFileWriter:
 // the content goes to a new file in the same folder, every write, the flush

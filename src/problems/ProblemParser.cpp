@@ -112,6 +112,27 @@ private:
 
     TChessboard& Start() { return *m_problem.m_pStartBoard; }
 
+    // After a FEN placement: the further fields of a whole FEN line ("w KQ -
+    // 0 1"), read up to the line's end or a closing brace, or "" when the
+    // line goes on with something else.
+    std::string FenFieldsAfterPlacement()
+    {
+        const char* p = m_p;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        const auto isEnd = [](char c) { return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '}'; };
+        if ((*p != 'w' && *p != 'b') || !isEnd(p[1]))
+            return {};
+        const char* end = p;
+        while (*end != 0 && *end != '\r' && *end != '\n' && *end != '}')
+            ++end;
+        const char* last = end;
+        while (last > p && (last[-1] == ' ' || last[-1] == '\t'))
+            --last;
+        m_p = end;
+        return std::string(p, last);
+    }
+
     void SetStartPlies(uint16_t plies)
     {
         Start().m_shPliesLeft = Start().m_shPliesAtRoot = plies;
@@ -308,10 +329,22 @@ private:
             if (Next() != ":")
                 throw ChessException("Colon ':' expected after FEN identifier.");
             m_pErrorAt = m_p;
-            const std::string word = TProblemLexer::ReadFenWord(m_p);
+            std::string word = TProblemLexer::ReadFenWord(m_p);
+            // A whole FEN line (side to move, castling, en passant, counters)
+            // is taken as well as a placement alone.
+            const std::string fields = FenFieldsAfterPlacement();
+            if (!fields.empty()) {
+                if (fields[0] != 'w')
+                    throw ChessException(std::string(IMPROPER_FEN_CODE) +
+                                         ": the problem's position must have White to move (\"w\")");
+                word += " " + fields;
+            }
             bool bCastlingRestricted = false, bEnPassantGiven = false;
-            if (word.empty() || !SetFromFen(Start(), word, bCastlingRestricted, bEnPassantGiven))
-                throw ChessException(IMPROPER_FEN_CODE);
+            std::string reason;
+            if (word.empty() || !SetFromFen(Start(), word, bCastlingRestricted, bEnPassantGiven, &reason))
+                throw ChessException(reason.empty() || reason == IMPROPER_FEN_CODE
+                                         ? std::string(IMPROPER_FEN_CODE)
+                                         : std::string(IMPROPER_FEN_CODE) + ": " + reason);
             t = Next();
         } else {
             if (id != "W" && id != "WH" && id != "WHITE")

@@ -376,3 +376,21 @@ std::string FormatDisplayedHeuristicsMask(uint32_t mask)
     } while (mask != 0);
     return digits + "h";
 }
+
+std::string TerminalSafeText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        const char32_t code = DecodeUtf8(text, i);
+        const bool bBad = code == kReplacement && i - start != 3;
+        if (code == '\n')
+            out += ' ';
+        else if (bBad || code < 0x20 || (code >= 0x7F && code <= 0x9F))
+            out += '?';
+        else
+            out.append(text.substr(start, i - start));
+    }
+    return out;
+}

@@ -22,6 +22,10 @@ std::string WideToAnsi(std::wstring_view text);
 std::string WideCStringToAnsi(const wchar_t* text); // null gives an empty text
 
 bool IsValidUtf8(std::string_view text);
+// The text for a terminal: UTF-8 kept, but control characters (C0, DEL and
+// the C1 range U+0080 to U+009F) and bytes that are no UTF-8 become '?',
+// line ends blanks.
+std::string TerminalSafeText(std::string_view text);
 // Windows-1250 bytes (the free text of a .cp file without the "UTF-8" head) as
 // UTF-8; a byte that has no character in that code page becomes U+FFFD.
 std::string DecodeWindows1250(std::string_view bytes);

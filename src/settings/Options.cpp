@@ -37,6 +37,13 @@ std::atomic<bool> GlobalRegisterForceDiskAccess {true};
 std::string PrecalcPath;
 std::string YacpdbSearchAddress;
 std::string PdbSearchAddress;
+std::string YacpdbAddress;
+std::string PdbAddress;
+std::string MesonAddress;
+std::string AlbrechtAddress;
+std::string GameknotAddress;
+std::string ChessStarAddress;
+std::string ServerMessagesAddress;
 std::atomic<bool> AskIfSaveAfterDecompressAllToMem {false};
 std::atomic<uint8_t> MultithreadingLevels {1};
 std::atomic<bool> LogToFileTmpRegLoad {false};
@@ -192,6 +199,15 @@ std::vector<std::string> ReadOptions(const std::filesystem::path& file, uint64_t
 
     YacpdbSearchAddress = read.Text("YacpdbSearchAddress", "https://www.yacpdb.org/#q/Matrix(%22");
     PdbSearchAddress = read.Text("PdbSearchAddress", "https://pdb.dieschwalbe.de/search.jsp?expression=POSITION%3D%27");
+    // The databases a description's keys name; a service without an address
+    // leaves its keys plain text.
+    YacpdbAddress = read.Text("YacpdbAddress", "https://www.yacpdb.org");
+    PdbAddress = read.Text("PdbAddress", "https://pdb.dieschwalbe.de");
+    MesonAddress = read.Text("MesonAddress");
+    AlbrechtAddress = read.Text("AlbrechtAddress");
+    GameknotAddress = read.Text("GameknotAddress");
+    ChessStarAddress = read.Text("ChessStarAddress");
+    ServerMessagesAddress = read.Text("ServerMessagesAddress");
 
     PrecalcPath.clear();
     std::string precalcPath(platform::CutToCodePoints(read.Text("PrecalcPath"), PrecalcPathMaxChars));

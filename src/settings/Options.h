@@ -44,6 +44,15 @@ extern std::string PrecalcPath;
 // address up to the position text, which the window appends and closes.
 extern std::string YacpdbSearchAddress;
 extern std::string PdbSearchAddress;
+// Base addresses of the databases a description's keys name ("Y123").
+extern std::string YacpdbAddress;
+extern std::string PdbAddress;
+extern std::string MesonAddress;
+extern std::string AlbrechtAddress;
+extern std::string GameknotAddress;
+extern std::string ChessStarAddress;
+// The https address of the program's message file; none: no messages.
+extern std::string ServerMessagesAddress;
 extern std::atomic<bool> AskIfSaveAfterDecompressAllToMem;
 extern std::atomic<uint8_t> MultithreadingLevels;
 extern std::atomic<bool> LogToFileTmpRegLoad;

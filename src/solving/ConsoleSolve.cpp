@@ -8,13 +8,16 @@
 #include <thread>
 
 #include "board/ChessException.h"
+#include "board/NodeStack.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "problems/SolutionTexts.h"
 #include "problems/StartingPositions.h"
+#include "problems/TextUtilities.h"
 #include "solving/PositionAnalysis.h"
+#include "solving/ThreatSearch.h"
 #include "solving/RegressionTest.h"
 #include "solving/SolveProblem.h"
 #include "solving/SolvingCommands.h"
@@ -33,10 +36,24 @@ std::string OneLine(std::string text)
     const size_t at = text.find(marker);
     if (at != std::string::npos)
         text = text.substr(at + marker.size()) + ": " + text.substr(0, at);
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = c == '\n' ? ' ' : '?';
-    return text;
+    return TerminalSafeText(text);
+}
+
+// Why a problem's start position cannot be solved, or "".
+std::string StartPositionFault(const TChessProblem& problem)
+{
+    const TChessboard* pStart = problem.GetStartBoard();
+    if (!pStart || problem.m_nType == PROBLEM_NO_STIPULATION)
+        return {};
+    TChessboard board = *pStart;
+    try {
+        board.CheckValidity(true);
+    } catch (const ChessException& e) {
+        return e.Message();
+    }
+    if (board.m_blackKingChecker != NO_CHECK)
+        return "Black king cannot be checked in the mate task starting postition.";
+    return {};
 }
 
 int BadInput(const std::string& text)
@@ -94,8 +111,34 @@ void PrintSolutionText(TChessProblem& problem, const TMoveVector& keys)
     std::fflush(stdout);
 }
 
-// Each key's main line, as a solver writes it; a line that could not be
-// followed to the mate says so.
+// The key's threat as a solver writes it: White's second move after a
+// Black pass ("2. Rb7-b8"), each length of mate in brackets when it is more
+// than one move; "none" for a quiet key that threatens no mate (within four
+// moves in a longer problem).  Nothing for a key that checks or mates.
+std::string ThreatLine(TChessboard& start, const TMove& key)
+{
+    TChessboard& after = CopyToChildSlot(start);
+    TMove made = key;
+    if (!after.MakeWhiteMove(made) || after.m_blackKingChecker >= 0)
+        return {};
+    TThreatMap threats;
+    FindThreatsAfterWhiteMove(start, key, threats);
+    // The search looks at most four moves deep after the pass.
+    if (threats.empty())
+        return after.m_shPliesLeft - 1 <= MAX_THREAT_PLIES - 2 ? "none"
+                                                               : "none within " + std::to_string(MAX_THREAT_PLIES / 2) + " moves";
+    std::string out = "2. ";
+    for (const auto& [plies, records] : threats) {
+        for (size_t i = 0; i < records.size(); ++i)
+            out += (i == 0 ? "" : ", ") + records[i].m_sText;
+        if (plies > 1)
+            out += " (#" + std::to_string(plies / 2 + 1) + ")";
+    }
+    return out;
+}
+
+// Each key's threat and main line, as a solver writes them; a line that
+// could not be followed to the mate says so.
 void PrintMainLines(TChessProblem& problem, const TMoveVector& keys)
 {
     for (const TMove& key : keys.m_Moves) {
@@ -103,6 +146,11 @@ void PrintMainLines(TChessProblem& problem, const TMoveVector& keys)
             return;
         bool bComplete = false;
         TChessboard& start = *problem.GetStartBoard();
+        if (problem.m_nType == PROBLEM_DIRECT_MATE) {
+            const std::string threat = ThreatLine(start, key);
+            if (!threat.empty())
+                std::printf("\tThreat: %s\n", threat.c_str());
+        }
         const std::vector<TMove> line = MainLine(problem, start, key, &bComplete);
         std::printf("\tMain line: %s%s\n", MainLineText(start, line).c_str(), bComplete ? "" : " (not followed to the mate)");
     }
@@ -148,6 +196,16 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
             return EXIT_NOT_SOLVED;
         }
         return bAllOk ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
+    }
+
+    // A position the solve would refuse is bad input, whatever form the file
+    // gives it in, as a FEN the reader refuses is.
+    for (auto& [number, pProblem] : collection.m_Collection) {
+        if (!pProblem || (options.m_nProblem >= 0 && number != options.m_nProblem))
+            continue;
+        const std::string fault = StartPositionFault(*pProblem);
+        if (!fault.empty())
+            return BadInput(options.m_sFile + ": problem " + std::to_string(number) + ": " + fault);
     }
 
     bool bAllSolved = true;

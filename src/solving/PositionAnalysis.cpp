@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "board/Fen.h"
 #include "board/LegalReplies.h"
+#include "board/SideMoves.h"
+#include "endgame/GlobalRegisterManager.h"
 #include "board/NodeStack.h"
 #include "platform/Ticks.h"
 #include "problems/BoardVerdicts.h"
@@ -47,7 +50,6 @@ TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const 
                                bool bAllSolutions)
 {
     TWhiteAnalysis out;
-    const TChessboard saved = node;
     const uint16_t last = depths.back();
     bool bLastDepthSettled = false;
     for (const uint16_t depth : depths) {
@@ -55,21 +57,12 @@ TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const 
             out.m_bStopped = out.m_Keys.empty() || bAllSolutions;
             break;
         }
-        CheckStartingPosition(node, depth, false, nullptr);
         TMoveVector found(true);
-        bool bSettled = false;
-        try {
-            SolvePosition(false, node, depth, &found,
-                          {.m_bLaterDepth = depth != last, .m_bClearRegister = false, .m_pbSettled = &bSettled});
-        } catch (...) {
-            node = saved;
-            throw;
-        }
+        const bool bSettled = SolveAtDepth(problem, node, depth, depth != last, found);
         // A skipping jump leaves this depth's keys unproved: they are dropped,
         // and the analysis ends as a stopped one.
         const bool bSkipped = problem.m_bLineSkipped.load() != 0;
         const bool bStopped = bSkipped || problem.m_nCommand.load() == CMD_STOP;
-        node = saved;
         if (!bSkipped)
             for (const TMove& m : found.m_Moves)
                 AddKey(out.m_Keys, m, depth);
@@ -89,7 +82,99 @@ TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const 
     return out;
 }
 
+// The table's mate length for the position after a Black reply; nothing
+// when the tables cannot say.
+std::optional<uint16_t> TableMateAfterReply(const TChessboard& reply)
+{
+    if (GetCastlingRights(reply) != 0 || reply.IsEnPassantOpen())
+        return std::nullopt;
+    TGlobalRegisterUse table = TGlobalRegister::GetForPositionType(reply);
+    if (!table)
+        return std::nullopt;
+    // A position the table holds no answer for decides nothing: it is
+    // neither a defence nor a mate.
+    const uint16_t d = table->IsMateByIndex(reply);
+    if (d == TABLE_NO_ANSWER)
+        return std::nullopt;
+    return d;
+}
+
+// The analysis answered from the tables: the mating moves within the node's
+// plies (all of them, or those of the fewest plies), the longer ones apart.
+TWhiteAnalysis AnalysisFromTables(std::vector<TTimedMove> verdicts, uint16_t plies, bool bAllSolutions)
+{
+    TWhiteAnalysis out;
+    out.m_bFromTables = true;
+    std::stable_sort(verdicts.begin(), verdicts.end(),
+                     [](const TTimedMove& a, const TTimedMove& b) { return a.m_wPlies < b.m_wPlies; });
+    for (const TTimedMove& v : verdicts) {
+        if (v.m_wPlies == 0)
+            continue;
+        if (v.m_wPlies > plies)
+            out.m_Longer.push_back(v);
+        else if (bAllSolutions || out.m_Keys.empty() || v.m_wPlies == out.m_Keys.front().m_wPlies)
+            out.m_Keys.push_back(v);
+    }
+    out.m_verdict = out.m_Keys.empty() ? TMateVerdict::NoMate : TMateVerdict::Mate;
+    return out;
+}
+
 } // namespace
+
+std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
+{
+    if (node.m_shPliesLeft < 3 || !node.m_pContext || GetCastlingRights(node) != 0 ||
+        !TGlobalRegister::GetForPositionType(node))
+        return std::nullopt;
+    std::vector<TTimedMove> out;
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = GenerateWhiteMovesBySquare(node, moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        TMove replies[MOVE_LIST_SIZE];
+        const int nReplies = child.GenerateBlackMoves(replies);
+        if (nReplies == 0) {
+            // Mate or stalemate at once.
+            out.push_back({moves[i], static_cast<uint16_t>(child.m_blackKingChecker >= 0 ? 1 : 0)});
+            continue;
+        }
+        int longest = 0;
+        bool bEscapes = false;
+        TLegalBlackReplies walk(child, replies, nReplies, true);
+        while (walk.Next()) {
+            const std::optional<uint16_t> d = TableMateAfterReply(walk.Child());
+            if (!d)
+                return std::nullopt;
+            if (*d == 0) {
+                bEscapes = true;
+                break;
+            }
+            longest = std::max<int>(longest, *d);
+        }
+        bEscapes = bEscapes || walk.Refuted();
+        out.push_back({moves[i], static_cast<uint16_t>(bEscapes ? 0 : longest + 2)});
+    }
+    return out;
+}
+
+bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, bool bLaterDepth, TMoveVector& found)
+{
+    const TChessboard saved = node;
+    bool bSettled = false;
+    try {
+        CheckStartingPosition(node, depth, false, nullptr);
+        SolvePosition(false, node, depth, &found,
+                      {.m_bLaterDepth = bLaterDepth, .m_bClearRegister = false, .m_pbSettled = &bSettled});
+    } catch (...) {
+        node = saved;
+        throw;
+    }
+    node = saved;
+    return bSettled && problem.m_nCommand.load() != CMD_STOP && problem.m_bLineSkipped.load() == 0;
+}
 
 std::vector<uint16_t> AnalysisDepths(uint16_t plies)
 {
@@ -113,8 +198,10 @@ TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node)
 {
     problem.EnsureSearchContext();
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
-    TWhiteAnalysis out =
-        AnalyzeAtDepths(problem, node, AnalysisDepths(plies), (problem.m_byMode & MODE_ALL_SOLUTIONS) != 0);
+    const bool bAllSolutions = (problem.m_byMode & MODE_ALL_SOLUTIONS) != 0;
+    if (std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(node))
+        return AnalysisFromTables(std::move(*verdicts), plies, bAllSolutions);
+    TWhiteAnalysis out = AnalyzeAtDepths(problem, node, AnalysisDepths(plies), bAllSolutions);
     // Only what was proved is kept, and only under a key the squares state.
     if (problem.m_Register && out.m_verdict != TMateVerdict::Unproved && !out.m_bStopped &&
         plies >= kMinStoredPlies && !IsRegisterKeyAmbiguous(node)) {
@@ -140,6 +227,7 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node)
         out.m_bMated = nReplies == 0 && node.m_blackKingChecker >= 0;
         // No plies left and Black not mated: any reply escapes.
         out.m_bRefutes = nReplies != 0;
+        out.m_nReplies = nReplies;
         if (nReplies != 0)
             out.m_move = replies[0];
         return out;
@@ -163,6 +251,7 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node)
         }
     };
     TLegalBlackReplies walk(node, replies, nReplies, true);
+    out.m_nReplies = nReplies;
     while (walk.Next()) {
         TChessboard& child = walk.Child();
         child.m_shPliesLeft = static_cast<uint16_t>(plies - 1);

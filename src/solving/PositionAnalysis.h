@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/Chessboard.h"
+#include "search/runtime/MoveVector.h"
 
 class TChessProblem;
 
@@ -20,6 +22,11 @@ struct TTimedMove {
     uint16_t m_wPlies = 0;
 };
 
+// One root solve of `node` (White to move) within `depth` plies, the keys
+// into `found`; true when it decided every first move, so that a key missing
+// from `found` is proved not to mate.  The node is left as it was.
+bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, bool bLaterDepth, TMoveVector& found);
+
 // What is known about White's mates from a White-to-move position.
 enum class TMateVerdict : uint8_t {
     Mate,      // m_Keys holds the mating moves
@@ -33,6 +40,11 @@ struct TWhiteAnalysis {
     std::vector<TTimedMove> m_Keys;
     // A stop or jump ended the analysis before its last depth was done.
     bool m_bStopped = false;
+    // Every White move was settled by the precalculated tables, without a
+    // search; m_Longer then holds the moves that mate, but only beyond the
+    // plies asked (by ascending plies).
+    bool m_bFromTables = false;
+    std::vector<TTimedMove> m_Longer;
     // Fewest plies of a proved mate; 0 when none was proved.
     uint16_t MatePlies() const { return m_Keys.empty() ? 0 : m_Keys.front().m_wPlies; }
 };
@@ -41,6 +53,13 @@ struct TWhiteAnalysis {
 // searches, ascending: the short mates first, which settle many positions
 // cheaply, then the full depth.
 std::vector<uint16_t> AnalysisDepths(uint16_t plies);
+
+// The precalculated tables' answer for a White-to-move node with 3 plies or
+// more: each White move with the fewest plies in which it mates (0: it does
+// not mate at all), in generation order, when a table settles every Black
+// reply; nothing when any reply's position is missing from the tables, has
+// a castling right or an en-passant capture, or the table has no answer.
+std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node);
 
 // White to move at `node` (any node of the problem's search context, the start
 // position or one reached from it; its remaining plies say how deep to look).
@@ -68,6 +87,8 @@ struct TBestDefence {
     // undecided): the choice is not proved best.
     bool m_bUndecided = false;
     bool m_bStopped = false;
+    // Black's legal replies.
+    int m_nReplies = 0;
 };
 
 // Black to move at `node` with an even number of remaining plies: every legal

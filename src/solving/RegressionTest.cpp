@@ -182,12 +182,16 @@ bool StartRegressionTest(TProblemCollection& collection, bool bMirror, bool bQui
     if (g_TestThread.IsStarted())
         g_TestThread.Join();
     RotateRegressionTestLog();
+    TakeRegressionLogFailure();
     // Set before the thread starts, so that a stop right after the start is
     // not lost; cleared again when no thread starts.
     g_bRegressionTestRunning.store(true);
     g_bRegressionThreadAlive.store(true);
     const bool bStarted = g_TestThread.Start([&collection, bMirror, bQuick] {
         RunRegressionTest(collection, bMirror, bQuick);
+        const std::string failure = TakeRegressionLogFailure();
+        if (!failure.empty())
+            SolvingHost().ShowMessage(GetLangText("Błąd", "Error", "Помилка"), failure, TMessageIcon::Warning);
         g_bRegressionThreadAlive.store(false);
         SolvingHost().Refresh();
     });
@@ -211,8 +215,13 @@ void WaitForRegressionTest()
 bool RunConsoleRegression(TProblemCollection& collection, const TConsoleRunOptions&)
 {
     RotateRegressionTestLog();
+    TakeRegressionLogFailure();
     TRestoreAtomicOnExit<bool> echo(g_bEchoRegressionLog, true);
     // An interrupt that came before the start is not lost.
     g_bRegressionTestRunning.store(!g_bConsoleRunInterrupted.load());
-    return RunRegressionTest(collection, true, false) && !g_bConsoleRunInterrupted.load();
+    const bool bOk = RunRegressionTest(collection, true, false) && !g_bConsoleRunInterrupted.load();
+    const std::string failure = TakeRegressionLogFailure();
+    if (!failure.empty())
+        std::fprintf(stderr, "torvale: %s\n", failure.c_str());
+    return bOk && failure.empty();
 }

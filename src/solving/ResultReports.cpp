@@ -44,9 +44,6 @@ void ThreatText(std::string& out, const TThreatMap& threats, bool bSemicolon)
     }
 }
 
-namespace {
-
-// The moves' short texts on one board, joined by ", ".
 std::string MovesTextOnBoard(const TChessboard& board, const std::vector<TMove>& moves)
 {
     std::string out;
@@ -57,6 +54,8 @@ std::string MovesTextOnBoard(const TChessboard& board, const std::vector<TMove>&
     }
     return out;
 }
+
+namespace {
 
 } // namespace
 

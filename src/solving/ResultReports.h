@@ -25,6 +25,11 @@ using TThreatMap = std::map<int16_t, std::vector<TThreatRecord>>;
 // out was empty.
 void ThreatText(std::string& out, const TThreatMap& threats, bool bSemicolon);
 
+// The moves of the board's side to move joined by ", ", each as
+// MoveToString writes it there (the piece on its from square, a capture when
+// the target is held).
+std::string MovesTextOnBoard(const TChessboard& board, const std::vector<TMove>& moves);
+
 // The moves joined by ", ", each as MoveToString writes it on the start
 // position (the piece on its from square, a capture when the target is held).
 std::string StartPositionMovesText(const TChessProblem& problem, const std::vector<TMove>& moves);

@@ -1,4 +1,12 @@
 #include "solving/SolveProblem.h"
+#include "problems/PredefinedIndications.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +20,7 @@
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "problems/FoundMovesBuffer.h"
+#include "problems/SearchSortIndications.h"
 #include "problems/SolutionTexts.h"
 #include "problems/StartNode.h"
 #include "problems/StartingPositions.h"
@@ -141,16 +150,54 @@ TFoundMovesBufferLease::~TFoundMovesBufferLease()
     g_ProblemSlotPool.m_nInUse.fetch_sub(1);
 }
 
+namespace {
+
+std::mutex g_mtxRegressionLogFailure;
+std::string g_sRegressionLogFailure; // the first failure since the last take
+
+void NoteRegressionLogFailure(const std::string& what)
+{
+    std::lock_guard<std::mutex> lock(g_mtxRegressionLogFailure);
+    if (g_sRegressionLogFailure.empty())
+        g_sRegressionLogFailure = "RegressionTest.log: " + what;
+}
+
+} // namespace
+
 void AppendRegressionTestLog(const std::string& line)
 {
     if (g_bEchoRegressionLog.load()) {
         std::fputs(line.c_str(), stdout);
         std::fflush(stdout);
     }
-    if (FILE* f = std::fopen("RegressionTest.log", "a")) {
-        std::fputs(line.c_str(), f);
-        std::fclose(f);
+    // The log is appended to where the run started; a link at its name is
+    // not written through, and every failed write is remembered for the run.
+    const int fd = ::open("RegressionTest.log", O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        NoteRegressionLogFailure(std::string("cannot open it: ") + std::strerror(errno));
+        return;
     }
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            NoteRegressionLogFailure(std::string("a write failed: ") + std::strerror(n < 0 ? errno : ENOSPC));
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && done == line.size())
+        NoteRegressionLogFailure(std::string("closing it failed: ") + std::strerror(errno));
+}
+
+std::string TakeRegressionLogFailure()
+{
+    std::lock_guard<std::mutex> lock(g_mtxRegressionLogFailure);
+    std::string out;
+    out.swap(g_sRegressionLogFailure);
+    return out;
 }
 
 TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
@@ -184,6 +231,17 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
 
     TMoveVector result(true);
     problem.m_PredefinedSortIndications.Clear();
+    // Known lines order the first moves; a line that cannot be read orders
+    // nothing more, which changes no result.
+    if (UsePredefinedIndications.load() != 0 || (problem.m_nOptions & OPT_STOPON4SOL)) {
+        try {
+            ApplyPredefinedIndications(problem);
+        } catch (const ChessException&) {
+            if (args.m_bWithWindow)
+                SolvingHost().ShowMessage(GetLangText("Błąd", "Error", "Помилка"),
+                                          "Error in predefined sort indications.", TMessageIcon::Information);
+        }
+    }
     if (!args.m_bRegressionRunning && (problem.m_nOptions & OPT_MIRRORONLY))
         return result;
 
@@ -242,6 +300,17 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
             problem.m_PredefinedSortIndications.Assign(problem.m_SortIndications);
         } else {
             problem.m_PredefinedSortIndications.Clear();
+    // Known lines order the first moves; a line that cannot be read orders
+    // nothing more, which changes no result.
+    if (UsePredefinedIndications.load() != 0 || (problem.m_nOptions & OPT_STOPON4SOL)) {
+        try {
+            ApplyPredefinedIndications(problem);
+        } catch (const ChessException&) {
+            if (args.m_bWithWindow)
+                SolvingHost().ShowMessage(GetLangText("Błąd", "Error", "Помилка"),
+                                          "Error in predefined sort indications.", TMessageIcon::Information);
+        }
+    }
             if (byUse == 1)
                 AddSortIndicationsFromVariant(problem.m_PredefinedSortIndications, *pMain);
             else
@@ -251,6 +320,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
                 for (const TSortIndicationEntry& e : entries)
                     problem.m_PredefinedSortIndications.AddEntry(e);
         }
+        HandSortIndicationsToSearch(problem);
 
         if (args.m_bUseSolvedProblemsDB && problem.m_Register) {
             const TChessboardRegister& reg = *problem.m_Register;

@@ -73,5 +73,8 @@ private:
 // when the regression run is a console one).  Nothing when the log cannot be
 // opened.
 void AppendRegressionTestLog(const std::string& line);
+// The first failure to write the log since the last call ("" for none),
+// taken: a run whose log is incomplete must not pass.
+std::string TakeRegressionLogFailure();
 // Whether regression log lines are echoed on standard output.
 extern std::atomic<bool> g_bEchoRegressionLog;

@@ -1,6 +1,7 @@
 #include "solving/SolvingCommands.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,12 +14,14 @@
 #include "settings/LangText.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
+#include "solving/AnalysisThreads.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolvingHost.h"
 #include "solving/SolvingThread.h"
 
 std::atomic<bool> g_bRegressionTestRunning{false};
 std::atomic<uint8_t> g_nSolvingMode{SOLVING_NORMAL};
+std::atomic<bool> g_bShowVariant{false};
 
 namespace {
 
@@ -47,6 +50,57 @@ void PostStop(TChessProblem& problem)
 {
     problem.m_bStopRequested.store(1);
     problem.Cancel();
+}
+
+// The problem's solving thread, with its session marked from here: a stop
+// posted before the thread gets to its search waits for it.  A thread that
+// cannot be made after a few tries unmarks the session.
+TStartResult StartThread(TChessProblem& problem, std::function<void()> body)
+{
+    const int32_t n = static_cast<int32_t>(problem.GetNumber());
+    auto entry = std::make_shared<TSolvingThreadEntry>();
+    bool bStarted = false;
+    for (int attempt = 0; attempt < 100 && !bStarted; ++attempt) {
+        bStarted = entry->m_thread.Start(body, StackSize(problem.m_wPlies));
+        if (!bStarted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!bStarted) {
+        problem.m_bSolveIdle.store(1);
+        SolvingProblems.Erase(n);
+        SolvingHost().ShowMessage("An error occurred", "No solving thread could be started.", TMessageIcon::Warning);
+        return TStartResult::ThreadFailed;
+    }
+    entry->m_thread.SetPriority(problem.m_nThreadPriority);
+    std::lock_guard<std::mutex> lock(g_ThreadsMutex);
+    for (auto it = g_Threads.begin(); it != g_Threads.end();)
+        it = it->second->m_thread.HasEnded() ? g_Threads.erase(it) : std::next(it);
+    g_Threads[&problem] = entry;
+    return TStartResult::Started;
+}
+
+// A position reached on the board: White to move is analysed, Black to move
+// gets its best defence, a problem without stipulation its move.  The node
+// must outlive the thread (the window keeps its boards until every solving
+// thread has ended).
+TStartResult StartPositionThread(TChessProblem& problem, TChessboard& node, bool bAllSolutions, bool bPlay)
+{
+    if (bPlay && g_bPlayThreadRunning.load())
+        return TStartResult::AlreadySolving;
+    problem.EnsureSearchContext();
+    problem.m_byMode = bAllSolutions ? MODE_ALL_SOLUTIONS : MODE_FIRST_SOLUTION;
+    problem.m_byRequestedMode = static_cast<uint8_t>(1 + (bAllSolutions ? 1 : 0));
+    problem.m_nCommand.store(CMD_RUN);
+    problem.m_bStopRequested.store(0);
+    problem.m_bLineSkipped.store(0);
+    SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
+    problem.m_bSolveIdle.store(0);
+    TChessboard* pNode = &node;
+    if (bPlay)
+        return StartThread(problem, [&problem, pNode] { PlayMoveThreadProc(problem, pNode); });
+    if (node.IsWhiteToMove())
+        return StartThread(problem, [&problem, pNode] { AnalyzePositionThreadProc(problem, pNode); });
+    return StartThread(problem, [&problem, pNode] { BlackDefenceThreadProc(problem, pNode); });
 }
 
 } // namespace
@@ -78,15 +132,13 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
         return TStartResult::AlreadySolving;
     }
     TChessboard* pStart = problem.GetStartBoard();
-    if (pNode && pNode != pStart) {
-        // Positions after moves are analysed by threads this build does not have.
-        if (pNode->m_shPliesLeft == 0)
-            return TStartResult::NothingToSolve;
-        SolvingHost().ShowMessage(GetLangText("Informacja", "Information", "Інформація"),
-                                  "The analysis of a position after moves is not available here.",
-                                  TMessageIcon::Information);
-        return TStartResult::NotAvailable;
-    }
+    const bool bPlay = problem.m_nType == PROBLEM_NO_STIPULATION;
+    if (bPlay && !pNode)
+        pNode = pStart;
+    if (pNode && pNode != pStart && pNode->m_shPliesLeft == 0 && !bPlay)
+        return TStartResult::NothingToSolve;
+    if (pNode && (pNode != pStart || bPlay))
+        return StartPositionThread(problem, *pNode, bAllSolutions, bPlay);
 
     SolvingProblems.Insert(n);
     if (ClearRegisterOnStartSolving.load() && problem.m_TempRegister) {
@@ -103,26 +155,7 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
     // The solve counts as running from here, so that a stop posted before
     // the thread gets to its search waits for it.
     problem.m_bSolveIdle.store(0);
-    auto entry = std::make_shared<TSolvingThreadEntry>();
-    bool bStarted = false;
-    for (int attempt = 0; attempt < 100 && !bStarted; ++attempt) {
-        bStarted = entry->m_thread.Start([&problem, nSolvingMode] { SolveProblemThreadProc(problem, nSolvingMode); },
-                                         StackSize(problem.m_wPlies));
-        if (!bStarted)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!bStarted) {
-        problem.m_bSolveIdle.store(1);
-        SolvingProblems.Erase(n);
-        SolvingHost().ShowMessage("An error occurred", "No solving thread could be started.", TMessageIcon::Warning);
-        return TStartResult::ThreadFailed;
-    }
-    entry->m_thread.SetPriority(problem.m_nThreadPriority);
-    std::lock_guard<std::mutex> lock(g_ThreadsMutex);
-    for (auto it = g_Threads.begin(); it != g_Threads.end();)
-        it = it->second->m_thread.HasEnded() ? g_Threads.erase(it) : std::next(it);
-    g_Threads[&problem] = entry;
-    return TStartResult::Started;
+    return StartThread(problem, [&problem, nSolvingMode] { SolveProblemThreadProc(problem, nSolvingMode); });
 }
 
 void RequestStop(TChessProblem& problem) { PostStop(problem); }

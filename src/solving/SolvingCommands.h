@@ -25,8 +25,11 @@ enum class TStartResult : uint8_t {
 };
 
 // Starts a solve of the problem at `pNode` (null: its start position) on a
-// solving thread of its own: the main solve at the start position.  The
-// session is in SolvingProblems until the thread ends.
+// solving thread of its own: the main solve at the start position; at a
+// position reached by moves the analysis of White's mates (White to move)
+// or of Black's best defence (Black to move); for a problem without
+// stipulation the choice of a move.  The session is in SolvingProblems
+// until the thread ends.
 TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllSolutions, uint8_t nSolvingMode);
 
 // Stops the problem's solve and returns once its search has ended.  The stop
@@ -55,3 +58,7 @@ bool HasSolvingThread(const TChessProblem& problem);
 extern std::atomic<bool> g_bRegressionTestRunning;
 // The solving mode of the last start.
 extern std::atomic<uint8_t> g_nSolvingMode;
+// The main-variant demonstration: the window plays each chosen move and
+// starts the next analysis, until the mate, a stop or a position without
+// an answer.
+extern std::atomic<bool> g_bShowVariant;

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "board/Move.h"
+
 class TChessProblem;
 class TChessboard;
 
@@ -32,6 +34,16 @@ public:
     virtual TChessboard* DisplayedBoard() { return nullptr; }
     // The node becomes the displayed board of its problem.
     virtual void SelectBoard(TChessboard* pNode) { (void)pNode; }
+    // An analysis of the board `pFrom` of the problem chose `move` (a key, a
+    // defence or a played move): the window plays it there, as a move of
+    // the user's, when the problem still shows that board; the console has
+    // no board to play it on.
+    virtual void PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move)
+    {
+        (void)problem;
+        (void)pFrom;
+        (void)move;
+    }
     // Repaint and toolbar refresh after a change of the solving state.
     virtual void Refresh() {}
     // The busy indicator: 0 idle, 1 solving, 2 resumed, 255 paused.

@@ -17,67 +17,15 @@
 #include "solving/SolveProblem.h"
 #include "solving/RunningSessions.h"
 #include "solving/ScopedRestore.h"
+#include "solving/SessionScopes.h"
 #include "solving/SolveWatchdog.h"
 #include "solving/SolvingCommands.h"
 #include "solving/SolvingHost.h"
+#include "solving/ThreatSearch.h"
 
 std::atomic<bool> g_bSolveTimeLimitHit{false};
 
 namespace {
-
-// A solve that failed: the message, and during a regression test a failed
-// line in its log naming the problem, so that the run does not pass it over.
-void ReportSolveError(TChessProblem& problem, const std::string& text)
-{
-    TSolvingHost& host = SolvingHost();
-    host.SetStatusText("");
-    if (g_bRegressionTestRunning.load()) {
-        g_nRegressionFailures.fetch_add(1);
-        AppendRegressionTestLog("Prob.#" + std::to_string(problem.m_nNumber) + " An error occurred: " + text + "\n");
-    }
-    host.ShowMessage("An error occurred", text, TMessageIcon::Warning);
-}
-
-// Ends the session on every way out of the thread.
-class TSessionEnd {
-public:
-    explicit TSessionEnd(TChessProblem& problem) : m_problem(problem) {}
-    ~TSessionEnd()
-    {
-        m_problem.m_bSolveIdle.store(1);
-        const int32_t n = static_cast<int32_t>(m_problem.GetNumber());
-        SolvingProblems.Erase(n);
-        StoppingProblems.Erase(n);
-        SolvingHost().Refresh();
-    }
-    TSessionEnd(const TSessionEnd&) = delete;
-    TSessionEnd& operator=(const TSessionEnd&) = delete;
-
-private:
-    TChessProblem& m_problem;
-};
-
-// A busy period and the elapsed clock for as long as the solve runs.
-class TBusyPeriod {
-public:
-    explicit TBusyPeriod(uint32_t nProblem) : m_nProblem(nProblem)
-    {
-        SetBusyIndicator(1);
-        SolvingHost().SetElapsedClock(m_nProblem, true);
-    }
-    ~TBusyPeriod()
-    {
-        // A pause still in force ends with the period, so the counts balance.
-        MarkPausedForAll(static_cast<int32_t>(m_nProblem), false);
-        SolvingHost().SetElapsedClock(m_nProblem, false);
-        SetBusyIndicator(0);
-    }
-    TBusyPeriod(const TBusyPeriod&) = delete;
-    TBusyPeriod& operator=(const TBusyPeriod&) = delete;
-
-private:
-    uint32_t m_nProblem;
-};
 
 std::string NoSolutionText(const TChessProblem& problem)
 {
@@ -204,6 +152,11 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
                                     : ElapsedTimeSuffix(elapsedMs);
         if (bSkipped)
             line += LineSkippedText();
+        if (!keys.Empty() && !bStopped && problem.m_nType == PROBLEM_DIRECT_MATE) {
+            TThreatMap threats;
+            FindThreatsAfterWhiteMove(*problem.GetStartBoard(), keys[0], threats);
+            ThreatText(line, threats, true);
+        }
         host.SetStatusText(line);
 
         if (g_bSolveTimeLimitHit.load() && bRegression && g_nSolveTimeLimitSec.load() != NO_SOLVE_TIME_LIMIT) {
@@ -212,13 +165,18 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         }
         const std::string caption = GetLangText("Wynik poszukiwania mata", "Mate search result", "Результат пошуку мат");
         if (keys.Empty()) {
+            g_bShowVariant.store(false);
             if (!bStopped && !bSkipped && !bRegression && host.HasWindow())
                 host.ShowMessage(caption, NoSolutionText(problem), TMessageIcon::Information);
             return;
         }
         if (keys.Size() >= 2 && !bRegression && host.HasWindow())
             host.ShowMessage(caption, SeveralSolutionsText(problem, keys.Size()), TMessageIcon::Information);
-        if (problem.m_pKeyMoveNode)
+        // The demonstration goes on from the key: the window plays it and
+        // starts Black's defence.
+        if (g_bShowVariant.load() && !bStopped)
+            host.PlaySolvingMove(problem, problem.GetStartBoard(), keys[0]);
+        else if (problem.m_pKeyMoveNode)
             host.SelectBoard(problem.m_pKeyMoveNode);
     } catch (const ChessException& e) {
         ReportSolveError(problem, e.Message());

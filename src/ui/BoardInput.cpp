@@ -29,6 +29,9 @@
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -230,6 +233,12 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
 
     if (l.progressPanel.RectContainsPoint(x, y))
         return EndDrag();
+    // A link of the description opens in the browser (web addresses only).
+    for (const auto& [rect, address] : l.descriptionLinks)
+        if (rect.RectContainsPoint(x, y)) {
+            WindowServices().openUrl(address);
+            return EndDrag();
+        }
     if (l.options.RectContainsPoint(x, y)) {
         OnCommand(ID_OPTIONS);
         return;
@@ -400,6 +409,49 @@ bool TMainWindow::RedoMove()
     UpdateToolbar();
     m_pView->update();
     return true;
+}
+
+void TMainWindow::PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, const TMove& move)
+{
+    // The user went elsewhere meanwhile: the thread reported the move.
+    if (problem == nullptr || problem != CurrentProblem() || pFrom != m_pDisplayed || m_pDisplayed == nullptr) {
+        g_bShowVariant.store(false);
+        return;
+    }
+    TChessboard& board = *m_pDisplayed;
+    if (!ListLegalMovesFromSquare(board, move)) {
+        g_bShowVariant.store(false);
+        return;
+    }
+    TChessboard& child = NextNodeSlot(board);
+    child.m_kingFlags = static_cast<uint16_t>(child.m_kingFlags & ~KF_FRESH);
+    m_UndoneMoves.UpdateAfterMove(problem->GetNumber(), child.m_lastMove);
+    SelectBoard(&child);
+    UpdateToolbar();
+    m_pView->update();
+    if (!g_bShowVariant.load())
+        return;
+    if (child.m_shPliesLeft == 0 || EvaluateAfterMove(child, false) != VERDICT_NONE) {
+        g_bShowVariant.store(false);
+        return;
+    }
+    PlaySolvingMoveContinue(problem, &child);
+}
+
+void TMainWindow::PlaySolvingMoveContinue(TChessProblem* problem, TChessboard* pNode)
+{
+    // The next analysis starts once the thread that chose the move has ended.
+    if (!g_bShowVariant.load() || CurrentProblem() != problem || m_pDisplayed != pNode)
+        return;
+    if (HasSolvingThread(*problem) || IsProblemSolving(problem->GetNumber())) {
+        QPointer<TMainWindow> self(this);
+        QTimer::singleShot(20, this, [self, problem, pNode] {
+            if (self)
+                self->PlaySolvingMoveContinue(problem, pNode);
+        });
+        return;
+    }
+    StartSolve(false, TSolveKind::MainVariant);
 }
 
 void TMainWindow::GoToStartOfProblem(bool bClearRedoList, bool bClearStatus)

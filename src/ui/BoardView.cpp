@@ -96,6 +96,23 @@ void DrawPieceImage(QPainter& painter, const QRect& square, uint8_t code)
     DrawPiece(painter, square, code);
 }
 
+std::vector<TDescriptionSegment> DescriptionSegments(const std::string& description, const std::string& shown)
+{
+    TDatabaseAddresses addresses;
+    addresses.m_sYacpdb = YacpdbAddress;
+    addresses.m_sPdb = PdbAddress;
+    addresses.m_sMeson = MesonAddress;
+    addresses.m_sAlbrecht = AlbrechtAddress;
+    addresses.m_sGameknot = GameknotAddress;
+    addresses.m_sChessStar = ChessStarAddress;
+    std::vector<TDescriptionSegment> segments;
+    if (!BuildProblemDatabaseUrl(description, segments, addresses))
+        return {MakeDescriptionSegment(shown)};
+    // A shortened line keeps the links that still show.
+    UpdateDescriptionSegments(segments, shown, true);
+    return segments;
+}
+
 int PieceColumn(int kind)
 {
     switch (kind) {
@@ -335,10 +352,20 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
             const QRect line(left, 0, 640 - left, 30);
             const QString text =
                 metrics.elidedText(QString::fromStdString(s.sDescription), Qt::ElideRight, 580 - 2 * left);
-            painter.setPen(Qt::black);
-            painter.drawText(line, Qt::AlignCenter | Qt::TextSingleLine, text);
             const int w = metrics.horizontalAdvance(text);
             const int cx = line.left() + line.width() / 2;
+            // Plain text in black, links in blue, one after another.
+            int x = cx - w / 2;
+            for (const TDescriptionSegment& seg : DescriptionSegments(s.sDescription, text.toStdString())) {
+                const QString part = QString::fromStdString(seg.m_sText);
+                const int pw = metrics.horizontalAdvance(part);
+                painter.setPen(seg.m_sAddress.empty() ? QColor(Qt::black) : QColor(Qt::blue));
+                painter.drawText(QRect(x, 0, pw + 1, 30), Qt::AlignVCenter | Qt::TextSingleLine, part);
+                if (!seg.m_sAddress.empty())
+                    m_Layout.descriptionLinks.emplace_back(
+                        TRectRecord::MakeRectFromSize(x, 15 - metrics.height() / 2, pw, metrics.height()), seg.m_sAddress);
+                x += pw;
+            }
             TRectRecord area = TRectRecord::MakeRectFromSize(cx - w / 2 - 5, 15 - metrics.height() / 2, w + 10,
                                                              metrics.height());
             area.left = std::max({area.left, 100, m_Layout.stipulation.right});

@@ -1,4 +1,9 @@
 #pragma once
+#include "problems/DatabaseLinks.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 #include <QWidget>
 
 #include <array>
@@ -54,7 +59,14 @@ struct TWindowLayout {
     TRectRecord previousArrow, nextArrow, problemNumber, stipulation, description;
     TRectRecord startStop, progressPanel, undoArrow, redoArrow, saveControl, threadsControl;
     TRectRecord addTag, options, threadPeek, positionSetting, tempRegisterCount;
+    // The links of the description line and their addresses.
+    std::vector<std::pair<TRectRecord, std::string>> descriptionLinks;
 };
+
+// The description's segments as the line shows them: keys of problem
+// databases and web addresses become links (the services' addresses from
+// the settings), fitted to the shortened text the line has room for.
+std::vector<TDescriptionSegment> DescriptionSegments(const std::string& description, const std::string& shown);
 
 // The order of the chess symbols and of the palette's columns: king, queen,
 // rook, bishop, knight, pawn (0 to 5); -1 for any other kind.

@@ -2,6 +2,10 @@
 // problem text or a database entry into the current problem.
 #include "ui/MainWindow.h"
 
+#include "problems/PastedProblem.h"
+#include "problems/PositionServices.h"
+#include "problems/VariantOperations.h"
+
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
 #include "board/Fen.h"
@@ -27,12 +31,13 @@
 #include <cstring>
 
 namespace ui {
-namespace {
 
 void SetClipboardText(const std::string& text)
 {
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
+
+namespace {
 
 // A problem text pasted with its number in front ("12 #3 ...") is read from
 // its stipulation on; any other text is left as it is.
@@ -49,70 +54,22 @@ std::string CutLeadingProblemNumber(const std::string& text)
     return text.substr(hash + 1);
 }
 
-// Reads a problem text (the problem file's syntax for one problem, its
-// number left out) into the problem's start board and fields.  Throws
-// ChessException for a text that is no problem; the problem is then unchanged.
-void ReadPastedProblem(TChessProblem& problem, const std::string& text)
-{
-    TProblemCollection scratch;
-    LoadProblemText("UTF-8\n" + std::to_string(problem.GetNumber()) + " " + text + "\n", "", scratch);
-    if (scratch.m_Collection.size() != 1)
-        throw ChessException("Invalid chessboard definition");
-    const TChessProblem& read = *scratch.m_Collection.begin()->second;
-    const TChessboard* from = read.GetStartBoard();
-    TChessboard* to = problem.GetStartBoard();
-    if (from == nullptr || to == nullptr)
-        throw ChessException("Invalid chessboard definition");
-    std::memcpy(to->m_squares, from->m_squares, 64);
-    to->m_shPliesAtRoot = to->m_shPliesLeft = from->m_shPliesAtRoot;
-    to->RecountPieces(true);
-    problem.m_nType = read.m_nType;
-    problem.m_wPlies = read.m_wPlies;
-    problem.SaveSearchPlies();
-    problem.m_sDescription = read.GetDescription();
-    problem.m_Tags = read.m_Tags;
-    problem.m_Variants = read.m_Variants;
-    problem.m_SortIndications = read.m_SortIndications;
-}
-
 // Files a and h exchanged on the start board and in the problem's variants.
 // Messages tell where castling no longer fits.
 void MirrorStartPosition(TChessProblem& problem, const std::function<void(const std::string&)>& tell,
                          const char* castlingNote)
 {
     TChessboard& start = *problem.GetStartBoard();
-    auto at = [&](const char* square) { return start.m_squares[(square[0] - 'a') + 8 * (square[1] - '1')]; };
-    // A king on its castling file next to a rook in a corner could castle before.
-    const bool bCastling =
-        ((at("e1") == (COLOR_WHITE | KIND_KING) || at("d1") == (COLOR_WHITE | KIND_KING)) &&
-         (at("a1") == (COLOR_WHITE | KIND_ROOK) || at("h1") == (COLOR_WHITE | KIND_ROOK))) ||
-        ((at("e8") == (COLOR_BLACK | KIND_KING) || at("d8") == (COLOR_BLACK | KIND_KING)) &&
-         (at("a8") == (COLOR_BLACK | KIND_ROOK) || at("h8") == (COLOR_BLACK | KIND_ROOK)));
-    uint8_t mirrored[64];
-    for (int s = 0; s < 64; ++s)
-        mirrored[(7 - s % 8) + 8 * (s / 8)] = start.m_squares[s];
-    std::memcpy(start.m_squares, mirrored, 64);
+    bool bCastling = false;
     try {
-        start.CheckValidity(true);
+        bCastling = !MirrorFiles(start);
     } catch (const ChessException&) {
         // Shown as mirrored; the paste is one undo step.
     }
     if (bCastling)
         tell(castlingNote);
-    bool bCastlingMove = false;
-    for (auto& [name, variant] : problem.m_Variants)
-        for (TVariantMove& move : variant.m_Moves) {
-            if (move.m_sText.find("0-0") != std::string::npos) {
-                bCastlingMove = true;
-                continue;
-            }
-            move.m_move.m_from = static_cast<uint8_t>((7 - move.m_move.m_from % 8) + 8 * (move.m_move.m_from / 8));
-            move.m_move.m_to = static_cast<uint8_t>((7 - move.m_move.m_to % 8) + 8 * (move.m_move.m_to / 8));
-            for (size_t i = 0; i + 1 < move.m_sText.size(); ++i)
-                if (move.m_sText[i] >= 'a' && move.m_sText[i] <= 'h' && move.m_sText[i + 1] >= '1' &&
-                    move.m_sText[i + 1] <= '8')
-                    move.m_sText[i] = static_cast<char>('a' + 'h' - move.m_sText[i]);
-        }
+    // A castling cannot be mirrored: such a variant ends before it.
+    const bool bCastlingMove = !MirrorVariants(problem.m_Variants);
     if (bCastlingMove)
         tell("Some variants that position contains were not rotated properly (castling)");
 }
@@ -239,7 +196,7 @@ void TMainWindow::PasteFromClipboard(bool bMirror)
     try {
         if (!SetFromFen(*start, text, bCastlingRestricted, bEnPassantGiven, &sFenError)) {
             try {
-                ReadPastedProblem(*problem, CutLeadingProblemNumber(text));
+                problem->m_sDescription = ParsePastedProblem(*problem, CutLeadingProblemNumber(text));
                 bProblemText = !problem->GetDescription().empty();
             } catch (const ChessException&) {
                 // A problem entry copied from a database's page.

@@ -1,5 +1,8 @@
 #include "ui/MainWindow.h"
 
+#include "problems/VariantOperations.h"
+#include "ui/AnalysisSettings.h"
+
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
 #include "endgame/GlobalRegisterManager.h"
@@ -126,12 +129,18 @@ TMainWindow::TMainWindow(QWidget* parent)
     };
     SetDialogOwner(this);
     QPointer<TMainWindow> self(this);
-    m_pHost = std::make_unique<TWindowSolvingHost>(m_Clocks, [self] {
-        PostToGui([self] {
+    m_pHost = std::make_unique<TWindowSolvingHost>(
+        m_Clocks,
+        [self] {
+            PostToGui([self] {
+                if (self)
+                    self->SyncSolvingState();
+            });
+        },
+        [self](TChessProblem* problem, TChessboard* pFrom, TMove move) {
             if (self)
-                self->SyncSolvingState();
+                self->PlaySolvingMove(problem, pFrom, move);
         });
-    });
     InstallSolvingHost(m_pHost.get());
     SetRegisterRepaintHook(&RepaintAfterRegisterWork);
 }
@@ -176,6 +185,19 @@ void TMainWindow::SetLanguage(int32_t nLanguage)
         LanguageId.store(nLanguage);
         platform::WritePrivateProfileString(OptionsSection, "LanguageId", std::to_string(nLanguage),
                                             GetOptionsFilePath());
+        // Main variants and known tags follow the language: a main variant
+        // stored under another language's name is found under this one's.
+        const uint8_t byLanguage = nLanguage == 0 ? 0 : nLanguage == 2 ? 2 : 1;
+        for (const auto& [n, problem] : GetProgramCollection().m_Collection)
+            if (problem != nullptr) {
+                // The saved state follows too, so that the change is no edit.
+                const bool bCurrent = static_cast<int64_t>(n) == m_nCurrent;
+                TranslateMainVariantName(problem->m_Variants, byLanguage);
+                TranslateProblemTags(*problem, byLanguage, bCurrent ? &m_Saved.m_Tags : nullptr);
+                if (bCurrent)
+                    TranslateMainVariantName(m_Saved.m_Variants, byLanguage);
+            }
+        RebuildGlobalTagSet();
     }
     ApplyMenuTexts();
     m_pView->update();
@@ -361,15 +383,45 @@ void TMainWindow::OnCommand(int id)
         case ID_DEFENCE:
         case ID_KEY_SOLVE:
         case ID_KEY_SOLVE_PROMPT:
-            PromptHeuristicsOnce.store(true);
-            StartSolve(false, TSolveKind::Normal);
-            break;
         case ID_SOLVE_ALL:
         case ID_DEFENCE_ALL:
         case ID_KEY_SOLVE_ALL:
-        case ID_KEY_SOLVE_ALL_PROMPT:
-            PromptHeuristicsOnce.store(true);
-            StartSolve(true, TSolveKind::Normal);
+        case ID_KEY_SOLVE_ALL_PROMPT: {
+            // The heuristics dialog before the solve: its own commands, or
+            // any solve command with Ctrl held.
+            const bool bPrompt = id == ID_KEY_SOLVE_PROMPT || id == ID_KEY_SOLVE_ALL_PROMPT ||
+                                 (WindowServices().keyboardModifiers() & Qt::ControlModifier);
+            if (bPrompt)
+                PromptHeuristicsOnce.store(true);
+            const bool bAll = id == ID_SOLVE_ALL || id == ID_DEFENCE_ALL || id == ID_KEY_SOLVE_ALL || id == ID_KEY_SOLVE_ALL_PROMPT;
+            StartSolve(bAll, TSolveKind::Normal);
+            break;
+        }
+        case ID_SAVE_MAIN_VARIANT: SaveMovesAsMainVariant(); break;
+        case ID_SAVE_VARIANT:
+        case ID_SHOW_VARIANT:
+        case ID_PRESENT_VARIANT:
+        case ID_DELETE_VARIANT: AskForVariantName(id); break;
+        case ID_SHOW_MAIN_VARIANT: PlayMainVariant(true, true); break;
+        case ID_PRESENT_MAIN_VARIANT:
+            if (TChessProblem* problem = CurrentProblem())
+                if (const TVariant* pMain = FindMainVariant(*problem))
+                    PresentVariant(*pMain);
+            break;
+        case ID_STOP_PRESENTATION: StopPresentation(); break;
+        case ID_CLEAR_TEMP_REGISTER: ClearTemporaryRegister(); break;
+        case ID_APPEND_FROM_FILE: AppendProblemsFromOtherFile(); break;
+        case ID_REMOVE_FOUND_IN_FILE: RemoveProblemsFoundInOtherFile(); break;
+        case ID_SAVE_TEMP_REGISTER:
+        case ID_SAVE_TEMP_REGISTER_AS: SaveTemporaryRegister(id == ID_SAVE_TEMP_REGISTER_AS); break;
+        case ID_LOAD_TEMP_REGISTER:
+        case ID_LOAD_TEMP_REGISTER_FROM: LoadTemporaryRegister(id == ID_LOAD_TEMP_REGISTER_FROM); break;
+        case ID_TEMP_REGISTER_STATUS: ShowRegisterStatus(); break;
+        case ID_POSITION_ID: ShowPositionId(); break;
+        case ID_SHOW_IN_NEW_INSTANCE: ShowPositionInNewInstance(); break;
+        case ID_ANALYSIS_SETTINGS:
+            if (TChessProblem* problem = CurrentProblem(); problem != nullptr && IsCurrentProblemSolving())
+                Ask(AnalysisSettingsText(*problem), "Main settings of current analysis", platform::MB_ICONINFORMATION);
             break;
         case ID_SOLVE_MAIN_VARIANT:
         case ID_KEY_MAIN_VARIANT: StartSolve(false, TSolveKind::MainVariant); break;
@@ -781,7 +833,7 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
     ProgressDisplay().ResetThreads(n);
     SetProgressCallback(&ProgressCallback);
     m_Clocks.ClearElapsedTimeEntry(n);
-    SolvingEntryPoints().start(*problem, bAllSolutions, kind);
+    SolvingEntryPoints().start(*problem, m_pDisplayed, bAllSolutions, kind);
 }
 
 void TMainWindow::PauseSolve(bool bOneThread)

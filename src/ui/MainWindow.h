@@ -20,6 +20,7 @@
 #include "ui/ProblemSearch.h"
 #include "ui/ProblemState.h"
 #include "ui/RedoLists.h"
+#include "problems/Variant.h"
 #include "ui/SolvingSessions.h"
 #include "ui/UndoHistory.h"
 #include "ui/WindowSolvingHost.h"
@@ -31,6 +32,8 @@ class TProblemCollection;
 
 class QImage;
 class QMenu;
+
+class QTimer;
 
 namespace ui {
 
@@ -125,6 +128,52 @@ public:
     // Plays the next move of the problem's redo list; false when none or
     // when it cannot be played here ("Illegal move").
     bool RedoMove();
+    // A move an analysis chose for the board pFrom of the problem: made as
+    // the user's when the window still shows that board; in the main-variant
+    // demonstration the next analysis starts from the new position once the
+    // last one has ended.
+    void PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, const TMove& move);
+    void PlaySolvingMoveContinue(TChessProblem* problem, TChessboard* pNode);
+
+    // The temporary register of the current problem (RegisterCommands.cpp):
+    // never cleared or loaded while a search of the problem runs, saved only
+    // while it is paused or idle.
+    void ClearTemporaryRegister();
+    void SaveTemporaryRegister(bool bChooseFile);
+    void LoadTemporaryRegister(bool bChooseFile);
+    void ShowRegisterStatus();
+    // The id of the displayed position (copied and shown).
+    void ShowPositionId();
+    // The displayed position as a problem file in tmp/, opened by a new
+    // instance of the program; the path written, empty when none was.
+    std::string ShowPositionInNewInstance();
+
+    // Another problem file compared position by position (MergeCommands.cpp):
+    // its new positions appended, or the positions it holds removed; the user
+    // keeps the result (saved) or rejects it.
+    void AppendProblemsFromOtherFile();
+    void RemoveProblemsFoundInOtherFile();
+
+    // Variants (VariantCommands.cpp).  The moves made from the start as a
+    // variant of that name, their comments taken from the variants they
+    // follow.
+    TVariant BuildVariantFromMovesMade(const std::string& name) const;
+    // Stores it (one undo step); a variant of the name that differs is
+    // replaced only when the user says so, an identical one is left.
+    bool StoreVariant(const TVariant& variant);
+    void SaveMovesAsMainVariant();
+    // Plays the variant from the start position; with bRestore back at the
+    // start with its moves in the redo list.  False at a move that does not
+    // fit (the user is told).
+    bool PlayVariant(const TVariant& variant, bool bRestore);
+    void PlayMainVariant(bool bForce, bool bRestore);
+    // Replays the variant one move a tick until its end, a stop or another
+    // problem.
+    void PresentVariant(const TVariant& variant);
+    void StopPresentation();
+    bool IsPresenting() const { return m_pPresentation != nullptr; }
+    // Commands 271, 276, 277 and 280 with the variant name typed.
+    void VariantCommand(int id, const std::string& typed);
     void GoToStartOfProblem(bool bClearRedoList, bool bClearStatus);
     // "W+B" men on the board, and the precalculated table's answer when one
     // applies.
@@ -225,6 +274,9 @@ private:
     void SelectBoard(TChessboard* pBoard);
     // The state before an edit of the current problem goes on the undo history.
     void PushUndoSnapshot();
+    void AskForVariantName(int id);
+    bool ReadOtherProblemFile(TProblemCollection& other);
+    std::vector<TMove> RedoMoves() const;
     void ApplySnapshot(bool bUndo);
     void MakeMoveByHand(QPoint pos);
     void SetUpByClick(QPoint pos, size_t nUndoBefore);
@@ -252,6 +304,7 @@ private:
     TSavedProblemState m_Saved;
     TViewedProblems m_Viewed;
     TRedoLists m_UndoneMoves;
+    QTimer* m_pPresentation = nullptr;
     std::mutex m_mtxNavigation;
     bool m_bNavigationBusy = false;
     bool m_bRegressionTest = false;

@@ -1,5 +1,7 @@
 #include "ui/ServerMessages.h"
 
+#include <curl/curl.h>
+
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "settings/Options.h"
@@ -113,6 +115,84 @@ void ProcessServerMessages(const std::string& page, const std::string& host)
     LastProcessedMsgId.store(message->nId);
     platform::WritePrivateProfileString(OptionsSection, "LastProcessedMsgId", std::to_string(message->nId),
                                         GetOptionsFilePath());
+}
+
+namespace {
+
+struct TPageSink {
+    std::string* pPage;
+    size_t nMax;
+    bool bTooLarge = false;
+};
+
+size_t OnPageBytes(char* data, size_t size, size_t count, void* user)
+{
+    auto& sink = *static_cast<TPageSink*>(user);
+    const size_t n = size * count;
+    if (sink.pPage->size() + n > sink.nMax) {
+        sink.bTooLarge = true;
+        return 0;
+    }
+    sink.pPage->append(data, n);
+    return n;
+}
+
+} // namespace
+
+std::string AddressHost(const std::string& address)
+{
+    const size_t scheme = address.find("://");
+    const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t end = address.find_first_of(":/?#", start);
+    return address.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool FetchServerMessagePage(const TServerFetchOptions& options, std::string& page, std::string& error)
+{
+    page.clear();
+    if (options.sAddress.rfind("https://", 0) != 0) {
+        error = "the message address must be an https:// address";
+        return false;
+    }
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        error = "no HTTP session";
+        return false;
+    }
+    TPageSink sink{&page, options.nMaxBytes};
+    curl_easy_setopt(curl, CURLOPT_URL, options.sAddress.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "InetURL:/1.0");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.nConnectMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.nTotalMs);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnPageBytes);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    if (!options.sCaFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, options.sCaFile.c_str());
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (sink.bTooLarge) {
+        error = "the message page is larger than " + std::to_string(options.nMaxBytes) + " bytes";
+        page.clear();
+        return false;
+    }
+    if (code != CURLE_OK) {
+        error = curl_easy_strerror(code);
+        page.clear();
+        return false;
+    }
+    if (status != 200) {
+        error = "the server answered " + std::to_string(status);
+        page.clear();
+        return false;
+    }
+    return true;
 }
 
 } // namespace ui

@@ -21,6 +21,25 @@ bool ServerFilterAdmits(const std::string& filter);
 // admits; none when there is no such line.
 std::optional<TServerMessage> PickServerMessage(const std::string& page, uint32_t nLastId);
 
+// How the message page is fetched: over HTTPS only, the server's certificate
+// and name checked, no redirects, a short time limit and a size cap.  The
+// address is the setting ServerMessagesAddress; m_sCaFile, when given,
+// replaces the system's certificate authorities (a test's own).
+struct TServerFetchOptions {
+    std::string sAddress;
+    long nConnectMs = 2000;
+    long nTotalMs = 4000;
+    size_t nMaxBytes = 64 * 1024;
+    std::string sCaFile;
+};
+
+// Fetches the page; false with the reason on any failure.  Blocks for at
+// most the time limit: call it off the window's thread.
+bool FetchServerMessagePage(const TServerFetchOptions& options, std::string& page, std::string& error);
+
+// The host of an address ("https://host:port/path" gives "host").
+std::string AddressHost(const std::string& address);
+
 // Shows the page's message, if any, as plain text with the host in the
 // caption, and keeps its id in options.ini so that it is shown once.
 void ProcessServerMessages(const std::string& page, const std::string& host);

@@ -28,8 +28,9 @@ uint8_t SolvingMode(TSolveKind kind)
 TSolvingEntryPoints Defaults()
 {
     TSolvingEntryPoints e;
-    e.start = [](TChessProblem& problem, bool bAllSolutions, TSolveKind kind) {
-        return StartSolving(problem, nullptr, bAllSolutions, SolvingMode(kind)) == TStartResult::Started;
+    e.start = [](TChessProblem& problem, TChessboard* pNode, bool bAllSolutions, TSolveKind kind) {
+        g_bShowVariant.store(kind == TSolveKind::MainVariant);
+        return StartSolving(problem, pNode, bAllSolutions, SolvingMode(kind)) == TStartResult::Started;
     };
     e.stop = [](TChessProblem& problem) {
         // The stop waits for the search on a thread of its own, so that the

@@ -4,6 +4,7 @@
 #include <functional>
 
 class TChessProblem;
+class TChessboard;
 
 namespace ui {
 
@@ -21,7 +22,9 @@ enum class TSolveKind : uint8_t { Normal, BruteForce, HybridBruteForce, MainVari
 // liveThreads counts the solving threads that have not ended: nothing a
 // thread may still use is deleted before it is 0.
 struct TSolvingEntryPoints {
-    std::function<bool(TChessProblem& problem, bool bAllSolutions, TSolveKind kind)> start;
+    // pNode is the displayed board: the start position, or one reached by
+    // moves (analysed for White's mates or Black's defence).
+    std::function<bool(TChessProblem& problem, TChessboard* pNode, bool bAllSolutions, TSolveKind kind)> start;
     std::function<void(TChessProblem& problem)> stop;
     std::function<int()> liveThreads;
 };

@@ -1,4 +1,6 @@
 #include "ui/Startup.h"
+#include "ui/HeuristicsDialog.h"
+#include "ui/ServerMessages.h"
 
 #include "board/ChessException.h"
 #include "endgame/TablebaseCacheFiles.h"
@@ -8,6 +10,7 @@
 #include "platform/ProgramLog.h"
 #include "platform/SingleInstance.h"
 #include "problems/ProblemCollection.h"
+#include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
 #include "problems/ProblemFile.h"
 #include "registers/AutoSave.h"
@@ -109,6 +112,7 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
 {
     InitGuiDispatcher();
     InstallMessageBoxHandler();
+    InstallHeuristicsPrompt(&PromptForHeuristics);
     auto window = std::make_unique<TMainWindow>();
     window->show();
     const bool bWarn = state.bSecondInstance && WarnAboutSecondInstanceOfProgram.load() == 1;
@@ -117,7 +121,8 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
                                      : (platform::GetProgramDirectory() / "myChessProblems.cp").string();
     QPointer<TMainWindow> target(window.get());
     // The file loads while the window already paints and answers.
-    startupThread = std::thread([target, sFile, sDefault, bWarn] {
+    const std::string sMessagesAddress = ServerMessagesAddress;
+    startupThread = std::thread([target, sFile, sDefault, bWarn, sMessagesAddress] {
         const bool bFromCommandLine = !sFile.empty();
         const std::string sPath = bFromCommandLine ? sFile : sDefault;
         auto loaded = std::make_shared<std::unique_ptr<TProblemCollection>>(std::make_unique<TProblemCollection>());
@@ -132,6 +137,16 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
             if (target)
                 target->InstallStartupCollection(std::move(*loaded), sPath, sError, bFromCommandLine, bWarn);
         });
+        // The server's message, when an address is set: fetched here, off
+        // the window's thread, and shown there as text.
+        TServerFetchOptions fetch;
+        fetch.sAddress = sMessagesAddress;
+        std::string page, error;
+        if (!fetch.sAddress.empty() && FetchServerMessagePage(fetch, page, error))
+            PostToGui([target, page, host = AddressHost(fetch.sAddress)] {
+                if (target)
+                    ProcessServerMessages(page, host);
+            });
     });
     return window;
 }

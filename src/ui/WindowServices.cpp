@@ -1,5 +1,11 @@
 #include "ui/WindowServices.h"
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QProcess>
+
+#include "platform/ProgramDirectory.h"
+
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -80,6 +86,12 @@ TWindowServices Defaults()
         if (address.isValid() && (address.scheme() == "https" || address.scheme() == "http"))
             QDesktopServices::openUrl(address);
     };
+    s.runDialog = [](QDialog& dialog) { return dialog.exec(); };
+    s.startNewInstance = [](const std::string& file) {
+        // The path is one argument: nothing in it is read by a shell.
+        return QProcess::startDetached(QCoreApplication::applicationFilePath(), {QString::fromStdString(file)},
+                                       QString::fromStdString(platform::GetProgramDirectory().string()));
+    };
     return s;
 }
 
@@ -111,6 +123,10 @@ void SetWindowServices(TWindowServices services)
         services.keyboardModifiers = d.keyboardModifiers;
     if (!services.openUrl)
         services.openUrl = d.openUrl;
+    if (!services.runDialog)
+        services.runDialog = d.runDialog;
+    if (!services.startNewInstance)
+        services.startNewInstance = d.startNewInstance;
     Services() = std::move(services);
 }
 

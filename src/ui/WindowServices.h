@@ -6,6 +6,7 @@
 #include <string>
 
 class QAction;
+class QDialog;
 class QMenu;
 class QWidget;
 
@@ -26,6 +27,10 @@ struct TWindowServices {
     std::function<Qt::KeyboardModifiers()> keyboardModifiers;
     // Opens a web address in the user's browser.
     std::function<void(const std::string& url)> openUrl;
+    // Starts this program again on a problem file; false when it could not.
+    std::function<bool(const std::string& problemFile)> startNewInstance;
+    // Runs a modal dialog: its result code.
+    std::function<int(QDialog& dialog)> runDialog;
 };
 
 // The services in force; all members are set.
@@ -34,6 +39,9 @@ TWindowServices& WindowServices();
 void SetWindowServices(TWindowServices services);
 // The widget that owns the default dialogs (the main window, or none).
 void SetDialogOwner(QWidget* owner);
+
+// Puts the text on the clipboard.
+void SetClipboardText(const std::string& text);
 
 // Routes the engine's message boxes (platform::ShowMessageBox) through the
 // message-box service, on the GUI thread.

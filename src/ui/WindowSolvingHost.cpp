@@ -2,14 +2,22 @@
 
 #include "platform/MessageBox.h"
 #include "ui/ElapsedClocks.h"
+#include "ui/GuiDispatcher.h"
 #include "ui/ProgressDisplay.h"
 
 namespace ui {
 
-TWindowSolvingHost::TWindowSolvingHost(TElapsedClocks& clocks, std::function<void()> refresh)
+TWindowSolvingHost::TWindowSolvingHost(TElapsedClocks& clocks, std::function<void()> refresh, TPlay play)
     : m_Clocks(clocks)
     , m_Refresh(std::move(refresh))
+    , m_Play(std::move(play))
 {
+}
+
+void TWindowSolvingHost::PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move)
+{
+    if (m_Play)
+        PostToGui([play = m_Play, pProblem = &problem, pFrom, move] { play(pProblem, pFrom, move); });
 }
 
 void TWindowSolvingHost::SetStatusText(const std::string& text)

@@ -13,7 +13,9 @@ class TElapsedClocks;
 // questions are shown on the GUI thread, refreshes are queued there.
 class TWindowSolvingHost final : public TSolvingHost {
 public:
-    TWindowSolvingHost(TElapsedClocks& clocks, std::function<void()> refresh);
+    // play: runs on the GUI thread with a move an analysis chose.
+    using TPlay = std::function<void(TChessProblem*, TChessboard*, TMove)>;
+    TWindowSolvingHost(TElapsedClocks& clocks, std::function<void()> refresh, TPlay play = {});
 
     void SetStatusText(const std::string& text) override;
     void ShowMessage(const std::string& caption, const std::string& text, TMessageIcon icon) override;
@@ -23,6 +25,7 @@ public:
     // The window shows the problem's boards again once its solve has ended.
     void SelectBoard(TChessboard*) override { Refresh(); }
     void Refresh() override;
+    void PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move) override;
     void SetElapsedClock(uint32_t nProblem, bool bRunning) override;
     bool HasWindow() const override { return true; }
 
@@ -32,6 +35,7 @@ public:
 private:
     TElapsedClocks& m_Clocks;
     std::function<void()> m_Refresh;
+    TPlay m_Play;
     std::atomic<TChessProblem*> m_pProblem{nullptr};
     std::atomic<TChessboard*> m_pBoard{nullptr};
 };

@@ -87,7 +87,12 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
         {"not a collection", {"--solve", "in.cp"}, kJunk, {"in.cp, line 1: "}},
         {"empty file", {"--solve", "in.cp"}, "", {"in.cp, line 1: Unexpected end of file."}},
         {"bad FEN", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5/9\n}\n", {"in.cp, line 4: Improper FEN code"}},
-        {"two white kings", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1K5\n}\n", {"in.cp, line 4: "}},
+        {"two white kings", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1K5\n}\n",
+         {"in.cp, line 4: Improper FEN code: Illegal number of kings."}},
+        {"two kings in piece lists", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n W: Ke1, Kd1\n B: Ke8\n}\n",
+         {"in.cp: problem 1: Illegal number of kings."}},
+        {"Black in check in piece lists", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n W: Ke1, Re2\n B: Ke8\n}\n",
+         {"in.cp: problem 1: Black king cannot be checked"}},
         {"bad stipulation", {"--solve", "in.cp"}, "UTF-8\n1 #0\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n", {"in.cp, line 2: "}},
         {"problem out of range", {"--solve", "in.cp", "--problem", "7"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n",
          {"in.cp: no problem 7", "numbered 1 to 1"}},
@@ -214,12 +219,49 @@ TEST(CommandLine, TheLineOptionPrintsTheMainLineAfterTheKey)
     int status = 0;
     const std::string out = RunBinary(" --solve " + (dir / "two.cp").string() + " --line --threads 1", status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    // A block: the key threatens nothing.
+    EXPECT_NE(out.find("\tThreat: none\n\tMain line: "), std::string::npos) << out;
     const size_t at = out.find("\tMain line: 1. Qh5-a5 ");
     ASSERT_NE(at, std::string::npos) << out;
     const std::string line = out.substr(at, out.find('\n', at) - at);
     EXPECT_NE(line.find(" 2. "), std::string::npos) << line;
     EXPECT_EQ(line.find(" 3. "), std::string::npos) << line;
     EXPECT_EQ(line.find("not followed"), std::string::npos) << line;
+}
+
+// A regression run whose log cannot be written says so and fails: a link
+// at the log's name is not written through, and a write refused for the
+// file size limit (as on a full disk) ends the run non-zero.
+TEST(CommandLine, ARegressionRunWhoseLogCannotBeWrittenFails)
+{
+    TTestTempDirectory dir;
+    WriteTextFile(dir / "one.cp", "UTF-8\n1 #2\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n ANSWER: Rb1-b7\n}\n");
+    int status = 0;
+    const std::string cd = "cd " + dir.Path().string() + " && ";
+    RunCommand(cd + TORVALE_BINARY + " --regression one.cp --threads 1 >/dev/null 2>&1", &status);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    const std::string log = ReadTextFile(dir / "RegressionTest.log");
+    EXPECT_NE(log.find("Test #1"), std::string::npos) << log;
+
+    const std::string err = RunCommand("sh -c \"" + cd + "trap '' XFSZ; ulimit -f 0; " + TORVALE_BINARY +
+                                           " --regression one.cp --threads 1 2>&1 >/dev/null\"",
+                                       &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << err;
+    EXPECT_NE(err.find("RegressionTest.log: a write failed"), std::string::npos) << err;
+}
+
+// A quiet key's threat is the mate White plays after a Black pass.
+TEST(CommandLine, TheLineOptionPrintsTheThreatOfAQuietKey)
+{
+    TTestTempDirectory dir;
+    WriteTextFile(dir / "three.cp", "UTF-8\n1 #2\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+    int status = 0;
+    const std::string out = RunBinary(" --solve " + (dir / "three.cp").string() + " --line --threads 1", status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    // Every quiet rook move along the b-file threatens Rb8 mate.
+    const size_t at = out.find("\tThreat: 2. Rb");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_NE(out.find("-b8\n", at), std::string::npos) << out;
 }
 
 // A position given on the command line: White's mates with their lengths or

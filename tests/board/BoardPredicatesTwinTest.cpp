@@ -12,6 +12,12 @@
 
 #include "board/BoardGeometry.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/BlackMovesToSquare.h"
+#include "board/predicates/CheckAnswers.h"
+#include "board/predicates/PinAwareMobility.h"
+#include "board/predicates/WhitePieceSafeMoves.h"
+#include "board/predicates/MovesCoveringSquare.h"
+#include "board/MoveText.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
@@ -512,4 +518,347 @@ TEST(BoardPredicatesTwin, QuickWhiteMoveAndMateTests)
     });
     EXPECT_GT(mates, 50);
     EXPECT_GT(inPlace, 300);
+}
+
+// White's answers to a check and Black's men with a legal move, against the
+// moves the makers accept; DoesWhiteMoveCheckIndirectly against the made
+// move, where the moving man itself does not check.
+TEST(BoardPredicatesTwin, CheckAnswersAndMobileMen)
+{
+    int inCheck = 0, indirect = 0, mobileLists = 0;
+    ForTestNodes(6, 50, [&](TChessboard& node) {
+        if (node.IsWhiteToMove()) {
+            if (MayRefuseForMaterial(node))
+                return;
+            const std::vector<TMove> moves = MovesAcceptedByMaker(node);
+            if (node.m_whiteKingChecker != NO_CHECK) {
+                ++inCheck;
+                EXPECT_EQ(Unchanged(node, [&] { return CanWhiteAnswerCheck(node); }), !moves.empty()) << Dump(node);
+                return;
+            }
+            for (const TMove& m : moves) {
+                // Castling and the moving man's own check (a double check
+                // among them) are not what the test looks at.
+                const bool bKing = node.m_squares[m.m_from] == WHITE_KING;
+                if (bKing && SquareDistance(m.m_from, m.m_to) == 2)
+                    continue;
+                TChessboard& child = CopyToChildSlot(node);
+                TMove made = m;
+                ASSERT_TRUE(child.MakeWhiteMove(made));
+                const int checker = child.m_blackKingChecker;
+                if (checker == DOUBLE_CHECK || (checker == m.m_to && m.PromotionKind() == 0))
+                    continue;
+                indirect += checker != NO_CHECK;
+                EXPECT_EQ(Unchanged(node, [&] { return DoesWhiteMoveCheckIndirectly(node, m); }) != 0, checker != NO_CHECK)
+                    << Dump(node) << " " << int(m.m_from) << "-" << int(m.m_to);
+            }
+            return;
+        }
+        std::set<int> expected;
+        for (const TMove& m : MovesAcceptedByMaker(node))
+            if (m.m_from != m.m_to)
+                expected.insert(m.m_from);
+        uint8_t mobile[64];
+        const int n = Unchanged(node, [&] { return ListMobileBlackPieces(node, mobile); });
+        EXPECT_EQ(Squares(mobile, n, 64), expected) << Dump(node);
+        EXPECT_EQ(n, static_cast<int>(expected.size()));
+        ++mobileLists;
+    });
+    EXPECT_GT(inCheck, 100);
+    EXPECT_GT(indirect, 20);
+    EXPECT_GT(mobileLists, 1000);
+}
+
+// One man's moves off a line, the knights' mobility and Black's legal moves
+// onto a square, against the moves the makers accept; the attack test after
+// a move against the attack test on the child the maker made.
+TEST(BoardPredicatesTwin, SingleManMovesAndMovesOntoASquare)
+{
+    int offLine = 0, onto = 0, after = 0;
+    ForTestNodes(4, 50, [&](TChessboard& node) {
+        const std::vector<TMove> moves = MovesAcceptedByMaker(node);
+        if (node.IsWhiteToMove()) {
+            if (node.m_whiteKingChecker != NO_CHECK || MayRefuseForMaterial(node))
+                return;
+            for (int s = 0; s < 64; ++s) {
+                if (node.m_squares[s] != WHITE_KNIGHT)
+                    continue;
+                const bool bMoves = std::any_of(moves.begin(), moves.end(), [&](const TMove& m) { return m.m_from == s; });
+                EXPECT_EQ(HasWhiteKnightLegalMove(node, s & 7, s >> 3), bMoves) << Dump(node);
+            }
+            for (size_t i = 0; i < moves.size(); i += 3) {
+                TChessboard& child = CopyToChildSlot(node);
+                TMove m = moves[i];
+                ASSERT_TRUE(child.MakeWhiteMove(m));
+                for (int s = 0; s < 64; s += 5)
+                    EXPECT_EQ(Unchanged(node, [&] { return IsSquareAttackedByBlackAfterMove(node, s & 7, s >> 3, moves[i]); }),
+                              child.IsSquareAttackedByBlack(s & 7, s >> 3))
+                        << Dump(node) << " " << int(moves[i].m_from) << "-" << int(moves[i].m_to) << " at " << s;
+                ++after;
+            }
+            return;
+        }
+        // Onto every square without a black man: the same moves, kinds too.
+        for (int s = 0; s < 64; ++s) {
+            if (IsBlackPiece(node.m_squares[s]))
+                continue;
+            std::set<uint32_t> expected, listed;
+            for (const TMove& m : moves)
+                if (m.m_to == s && m.m_from != s && !(node.m_squares[m.m_from] == BLACK_KING && SquareDistance(m.m_from, s) == 2))
+                    expected.insert(m.m_from | m.m_to << 8 | m.PromotionKind() << 16);
+            TMove list[32];
+            const int n = Unchanged(node, [&] { return ListLegalBlackMovesToSquare(node, s, list); });
+            ASSERT_LE(n, 25);
+            for (int i = 0; i < n; ++i)
+                listed.insert(list[i].m_from | list[i].m_to << 8 | list[i].PromotionKind() << 16);
+            EXPECT_EQ(listed, expected) << Dump(node) << " onto " << s;
+            EXPECT_EQ(static_cast<size_t>(n), listed.size()) << "a move listed twice";
+            ++onto;
+        }
+        if (node.m_blackKingChecker != NO_CHECK)
+            return;
+        // With no line left out, a man's moves are its legal moves (a pawn:
+        // its captures, without promotion kinds; the king: no castling).
+        for (int s = 0; s < 64; ++s) {
+            const TPieceCode code = node.m_squares[s];
+            if (!IsBlackPiece(code) || code == BLOCKED_BLACK_PAWN)
+                continue;
+            std::set<int> expected;
+            for (const TMove& m : moves) {
+                if (m.m_from != s || m.m_to == s || (code == BLACK_KING && SquareDistance(s, m.m_to) == 2))
+                    continue;
+                if (code == BLACK_PAWN && (SquareFile(m.m_to) == SquareFile(s) || node.m_squares[m.m_to] == EMPTY))
+                    continue;
+                expected.insert(m.m_to);
+            }
+            TMove list[64];
+            const int n = Unchanged(node, [&] { return ListBlackPieceMovesOffLine(node, s & 7, s >> 3, 0, 0, list); });
+            std::set<int> listed;
+            for (int i = 0; i < n; ++i)
+                listed.insert(list[i].m_to);
+            EXPECT_EQ(listed, expected) << Dump(node) << " from " << s;
+            EXPECT_EQ(Unchanged(node, [&] { return HasBlackPieceMoveOffLine(node, s & 7, s >> 3, 0, 0); }), !expected.empty())
+                << Dump(node) << " from " << s;
+            if (code == BLACK_KNIGHT)
+                EXPECT_EQ(CanBlackKnightMove(node, s & 7, s >> 3), !expected.empty()) << Dump(node);
+            // Along the rank left out: the moves that leave it remain.
+            if ((code & 0x88) == 0x88 || code == BLACK_BISHOP || code == BLACK_KING) {
+                std::set<int> offRank;
+                for (int t : expected)
+                    if (SquareRank(t) != SquareRank(s))
+                        offRank.insert(t);
+                const int k = ListBlackPieceMovesOffLine(node, s & 7, s >> 3, 1, 0, list);
+                std::set<int> listedOff;
+                for (int i = 0; i < k; ++i)
+                    listedOff.insert(list[i].m_to);
+                EXPECT_EQ(listedOff, offRank) << Dump(node) << " from " << s;
+            }
+            ++offLine;
+        }
+    });
+    EXPECT_GT(offLine, 1000);
+    EXPECT_GT(onto, 1000);
+    EXPECT_GT(after, 1000);
+}
+
+// White's moves that attack a square: every listed move the maker makes
+// leaves the square attacked (a move onto the square, or castling onto it,
+// aside), the test members answer as the lists do, and a single move said
+// to cover a square does so once made.
+TEST(BoardPredicatesTwin, WhiteMovesAttackingASquare)
+{
+    int listed = 0, covers = 0;
+    ForTestNodes(3, 40, [&](TChessboard& node) {
+        if (!node.IsWhiteToMove() || MayRefuseForMaterial(node))
+            return;
+        for (int t = 0; t < 64; t += 3) {
+            TMove moves[MOVE_LIST_SIZE], nonKing[MOVE_LIST_SIZE];
+            const int n = Unchanged(node, [&] { return GenerateWhiteMovesAttackingSquare(node, t & 7, t >> 3, moves); });
+            const bool bAny = Unchanged(node, [&] { return CanWhiteCoverSquareInOneMove(node, t & 7, t >> 3); });
+            EXPECT_EQ(bAny, n > 0) << Dump(node) << " at " << t;
+            if (t < 8) {
+                const int k = GenerateWhiteNonKingMovesAttackingSquare(node, t, nonKing);
+                for (int i = 0; i < k; ++i)
+                    EXPECT_NE(node.m_squares[nonKing[i].m_from], WHITE_KING);
+            }
+            int nonKingMoves = 0;
+            for (int i = 0; i < n; ++i) {
+                const TMove& m = moves[i];
+                nonKingMoves += node.m_squares[m.m_from] != WHITE_KING;
+                const bool bCastles = node.m_squares[m.m_from] == WHITE_KING && SquareDistance(m.m_from, m.m_to) == 2;
+                if (m.m_to == t || (bCastles && t == (m.m_to == 6 ? 5 : 3)))
+                    continue;
+                TChessboard& child = CopyToChildSlot(node);
+                TMove made = m;
+                if (!child.MakeWhiteMove(made))
+                    continue;
+                EXPECT_TRUE(child.IsSquareAttackedByWhite(t & 7, t >> 3))
+                    << Dump(node) << " " << MoveToCoordinates(m) << " does not attack " << t;
+                ++listed;
+            }
+            EXPECT_EQ(Unchanged(node, [&] { return CanWhiteMoveAttackSquare(node, t & 7, t >> 3); }), nonKingMoves > 0)
+                << Dump(node) << " at " << t;
+        }
+        for (const TMove& m : MovesAcceptedByMaker(node)) {
+            TChessboard& child = CopyToChildSlot(node);
+            TMove made = m;
+            ASSERT_TRUE(child.MakeWhiteMove(made));
+            for (int t = 0; t < 64; ++t) {
+                if (t == m.m_to || t == m.m_from || node.m_squares[t] != EMPTY || !DoesWhiteMoveCoverSquare(node, m, t))
+                    continue;
+                const bool bCastles = node.m_squares[m.m_from] == WHITE_KING && SquareDistance(m.m_from, m.m_to) == 2;
+                if (bCastles && t == (m.m_to == 6 ? 5 : 3))
+                    continue;
+                EXPECT_TRUE(child.IsSquareAttackedByWhite(t & 7, t >> 3))
+                    << Dump(node) << " " << MoveToCoordinates(m) << " said to cover " << t;
+                ++covers;
+            }
+        }
+    });
+    EXPECT_GT(listed, 1000);
+    EXPECT_GT(covers, 1000);
+}
+
+// Black's covers: every listed move of a black man that the maker makes
+// leaves the square attacked by Black, and so does every move the single
+// move test says covers it; the safe list keeps only listed moves.
+TEST(BoardPredicatesTwin, BlackMovesCoveringASquare)
+{
+    int listed = 0, covers = 0;
+    ForTestNodes(3, 40, [&](TChessboard& node) {
+        if (node.IsWhiteToMove() || node.m_blackKingChecker != NO_CHECK)
+            return;
+        const std::vector<TMove> accepted = MovesAcceptedByMaker(node);
+        auto made = [&](const TMove& m) -> TChessboard* {
+            TChessboard& child = CopyToChildSlot(node);
+            TMove copy = m;
+            return child.MakeBlackMove(copy, false) == BLACK_MOVE_REFUSED ? nullptr : &child;
+        };
+        for (int t = 0; t < 64; t += 5) {
+            for (int s = 0; s < 64; ++s) {
+                if (!IsBlackPiece(node.m_squares[s]))
+                    continue;
+                TMove moves[MOVE_LIST_SIZE];
+                const int n = Unchanged(node, [&] { return ListBlackMovesToCoverSquare(node, s, t, moves); });
+                for (int i = 0; i < n; ++i) {
+                    const TMove& m = moves[i];
+                    const bool bCastles = node.m_squares[m.m_from] == BLACK_KING && SquareDistance(m.m_from, m.m_to) == 2;
+                    if (m.m_to == t || (bCastles && t == (m.m_to == 62 ? 61 : 59)))
+                        continue;
+                    TChessboard* child = made(m);
+                    if (!child)
+                        continue;
+                    EXPECT_TRUE(child->IsSquareAttackedByBlack(t & 7, t >> 3)) << Dump(node) << " " << MoveToCoordinates(m) << " at " << t;
+                    ++listed;
+                }
+            }
+            TMove safe[MOVE_LIST_SIZE];
+            const int k = Unchanged(node, [&] { return ListSafeBlackMovesToCoverSquare(node, t & 7, t >> 3, safe, 255); });
+            for (int i = 0; i < k; ++i) {
+                TMove own[MOVE_LIST_SIZE];
+                const int n = ListBlackMovesToCoverSquare(node, safe[i].m_from, t, own);
+                EXPECT_TRUE(std::any_of(own, own + n, [&](const TMove& m) { return m == safe[i]; })) << Dump(node);
+            }
+        }
+        for (const TMove& m : accepted) {
+            if (m.m_from == m.m_to)
+                continue;
+            TChessboard* child = made(m);
+            if (!child)
+                continue;
+            for (int t = 0; t < 64; ++t) {
+                if (t == m.m_to || t == m.m_from || node.m_squares[t] != EMPTY || !DoesBlackMoveCoverSquare(node, m, t))
+                    continue;
+                const bool bCastles = node.m_squares[m.m_from] == BLACK_KING && SquareDistance(m.m_from, m.m_to) == 2;
+                if (bCastles && t == (m.m_to == 62 ? 61 : 59))
+                    continue;
+                EXPECT_TRUE(child->IsSquareAttackedByBlack(t & 7, t >> 3)) << Dump(node) << " " << MoveToCoordinates(m) << " said to cover " << t;
+                ++covers;
+            }
+        }
+    });
+    EXPECT_GT(listed, 1000);
+    EXPECT_GT(covers, 1000);
+}
+
+// One white man's step and safe move against the moves the maker accepts:
+// a step exactly where the man has an accepted move of its kind next door
+// (White out of check), and a safe move or an answer to a check only where
+// the man has some accepted move.
+TEST(BoardPredicatesTwin, WhiteManStepsAndSafeMoves)
+{
+    int steps = 0, safe = 0;
+    ForTestNodes(4, 50, [&](TChessboard& node) {
+        if (!node.IsWhiteToMove() || MayRefuseForMaterial(node))
+            return;
+        const std::vector<TMove> moves = MovesAcceptedByMaker(node);
+        for (int s = 0; s < 64; ++s) {
+            const TPieceCode code = node.m_squares[s];
+            if (!IsWhitePiece(code))
+                continue;
+            bool bAny = false, bStep = false;
+            for (const TMove& m : moves) {
+                if (m.m_from != s)
+                    continue;
+                bAny = true;
+                // En passant is not a step here.
+                const bool bEnPassant = code == WHITE_PAWN && SquareFile(s) != SquareFile(m.m_to) && node.m_squares[m.m_to] == EMPTY;
+                if (code == WHITE_KNIGHT || (SquareDistance(s, m.m_to) == 1 && !bEnPassant))
+                    bStep = true;
+            }
+            if (node.m_whiteKingChecker == NO_CHECK) {
+                EXPECT_EQ(Unchanged(node, [&] { return CanWhitePieceStep(node, s); }), bStep) << Dump(node) << " from " << s;
+                ++steps;
+            }
+            if (code != WHITE_KING && Unchanged(node, [&] { return HasWhitePieceSafeMove(node, s); })) {
+                EXPECT_TRUE(bAny) << Dump(node) << " from " << s;
+                ++safe;
+            }
+        }
+    });
+    EXPECT_GT(steps, 1000);
+    EXPECT_GT(safe, 300);
+}
+
+// Black's counter-chances by check: some legal Black move checks and is cut,
+// is a double check, or leaves White no legal move onto the checker's square
+// (en passant of a checking pawn included).
+TEST(BoardPredicatesTwin, BlackCounterChecks)
+{
+    int chances = 0, none = 0;
+    ForTestNodes(6, 50, [&](TChessboard& node) {
+        if (node.IsWhiteToMove() || node.m_shPliesLeft < 2)
+            return;
+        bool expected = false, skip = false;
+        for (const TMove& m : MovesAcceptedByMaker(node)) {
+            TMade made = Make(node, m);
+            TChessboard& child = *made.m_pChild;
+            const int checker = child.m_whiteKingChecker;
+            if (!made.m_answer || checker == NO_CHECK)
+                continue;
+            if (made.m_answer == BLACK_MOVE_REFUTES || checker == DOUBLE_CHECK) {
+                expected = true;
+                break;
+            }
+            if (MayRefuseForMaterial(child)) {
+                skip = true;
+                break;
+            }
+            bool taken = false;
+            for (const TMove& w : MovesAcceptedByMaker(child)) {
+                const bool bEnPassantOfChecker = IsEnPassant(child, w) && w.m_to == checker + 8;
+                taken = taken || w.m_to == checker || bEnPassantOfChecker;
+            }
+            if (!taken) {
+                expected = true;
+                break;
+            }
+        }
+        if (skip)
+            return;
+        (expected ? chances : none)++;
+        ASSERT_EQ(Unchanged(node, [&] { return TestBlackRepliesRecursively(node); }), expected) << Dump(node);
+    });
+    EXPECT_GT(chances, 500);
+    EXPECT_GT(none, 1000);
 }

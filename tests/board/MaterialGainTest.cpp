@@ -143,3 +143,47 @@ TEST(MaterialGain, BlacksTurnEndsAndPawnLosses)
     EXPECT_FALSE(CanWhiteWinMaterial(seventh.Root(), 2, 0));
     EXPECT_TRUE(CanWhiteWinMaterial(seventh.Root(), 2, 1));
 }
+
+// Whether a white pawn will promote: the free step from the seventh rank,
+// the race against a bare king, Black's pieces and pawns in the way, and
+// the escort by two officers.
+TEST(MaterialGain, WhitePawnPromotion)
+{
+    const struct {
+        const char* fen;
+        const char* pawn;
+        int plies;
+        bool promotes;
+    } cases[] = {
+        // h8 free and out of Black's reach: whatever the moves left.
+        {"k7/7P/8/8/8/8/8/K7 w - - 0 1", "h7", 1, true},
+        {"k7/7P/8/8/8/8/8/K7 w - - 0 1", "h7", 41, true},
+        // The black king covers the square ahead, but the rook on g8 is
+        // loose and the pawn takes it.
+        {"6rk/7P/8/8/8/8/8/K7 w - - 0 1", "h7", 1, false},
+        {"6r1/7P/7k/8/8/8/8/K7 w - - 0 1", "h7", 1, true},
+        // A pawn on e2 against a bare king behind it: the race is long enough
+        // with 11 plies, not with 5.
+        {"8/8/8/8/8/8/4P3/K3k3 w - - 0 1", "e2", 11, true},
+        {"8/8/8/8/8/8/4P3/K3k3 w - - 0 1", "e2", 5, false},
+        // One black officer still lets the king's race be counted; two stop it.
+        {"r7/8/8/8/8/8/4P3/K3k3 w - - 0 1", "e2", 41, true},
+        {"rr6/8/8/8/8/8/4P3/K3k3 w - - 0 1", "e2", 41, false},
+        // A black pawn ahead: two officers escort a centre pawn against one
+        // pawn, a lone king cannot.
+        {"k7/8/4p3/8/4P3/8/8/K7 w - - 0 1", "e4", 41, false},
+        {"k7/8/4p3/8/4P3/8/8/KRN5 w - - 0 1", "e4", 41, true},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen, c.plies);
+        TChessboard& b = p.Root();
+        const TChessboard before = b;
+        const int square = (c.pawn[0] - 'a') + 8 * (c.pawn[1] - '1');
+        EXPECT_EQ(CanWhitePawnPromote(b, square), c.promotes) << c.fen << " " << c.plies;
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof before), 0) << c.fen;
+    }
+    // The path test: a black pawn on the file ahead or beside it higher up.
+    TRootPosition path("k7/8/8/3p4/8/4P3/8/K7 w - - 0 1", 1);
+    EXPECT_TRUE(IsBlackPawnPathFree(path.Root(), 4, 2));
+    EXPECT_FALSE(IsBlackPawnPathFree(path.Root(), 4, 4));
+}

@@ -113,3 +113,27 @@ TEST(PositionTestPredicates, BlockedWithoutQueenNeedsItsMaterialAndPlies)
         EXPECT_EQ(std::memcmp(&before, &b, sizeof before), 0) << c.fen;
     }
 }
+
+// The black man the white queen takes for nothing: the knight beside its
+// king once the rook behind the queen covers the square; not when a bishop
+// defends it; never in a double check.
+TEST(PositionTestPredicates, BlackManExposedToTheQueen)
+{
+    const struct {
+        const char* fen;
+        int square;
+    } cases[] = {
+        {"4k3/4n3/8/8/8/8/4Q3/K3R3 w - - 0 1", 52},
+        {"3bk3/4n3/8/8/8/8/4Q3/K3R3 w - - 0 1", 255},
+        {"4k3/4n3/8/8/8/8/4Q3/K7 w - - 0 1", 255},
+        {"r3k3/4n3/8/8/8/8/1b2Q3/K3R3 w - - 0 1", 255},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen, 1);
+        TChessboard& b = p.Root();
+        const TChessboard before = b;
+        EXPECT_EQ(FindBlackPieceExposedToQueen(b), c.square) << c.fen;
+        EXPECT_EQ(FindBlackPieceExposedToQueens(b), c.square) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << c.fen;
+    }
+}

@@ -17,6 +17,10 @@ TEST(QueenLost, AttackedWithoutAWayOut)
         {"7k/8/8/8/8/1n6/P7/QN5K w - - 0 1", false},
         // Not attacked at all.
         {"7k/8/8/8/8/8/PP6/QN5K w - - 0 1", false},
+        // The only way out is beside the black king: taken there unless
+        // White defends the square.
+        {"8/8/8/8/8/1nP5/P1k5/QN5K w - - 0 1", true},
+        {"8/8/8/8/8/1nP5/P1k5/QNB4K w - - 0 1", false},
         // A double check while the knight also attacks the queen.
         {"4r2k/8/8/8/1Q6/3n4/8/4K3 w - - 0 1", true},
     };

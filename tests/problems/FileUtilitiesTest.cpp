@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -123,6 +126,45 @@ TEST(FileUtilities, RenameRetriesAndNeverReplaces)
     Write(dir / "RegressionTest.log", "log");
     RotateRegressionTestLog(dir.Path());
     EXPECT_EQ(Read(dir / "RegressionTest.log.BAK"), "log");
+    // Every run rotates, the backup of the run before replaced.
+    Write(dir / "RegressionTest.log", "second");
+    RotateRegressionTestLog(dir.Path());
+    EXPECT_EQ(Read(dir / "RegressionTest.log.BAK"), "second");
+    EXPECT_FALSE(fs::exists(dir / "RegressionTest.log"));
+    // A link is moved itself; what it points to is left as it is.
+    Write(dir / "outside", "keep");
+    fs::create_symlink(dir / "outside", dir / "RegressionTest.log");
+    RotateRegressionTestLog(dir.Path());
+    EXPECT_TRUE(fs::is_symlink(dir / "RegressionTest.log.BAK"));
+    Write(dir / "RegressionTest.log", "third");
+    RotateRegressionTestLog(dir.Path());
+    EXPECT_EQ(Read(dir / "outside"), "keep");
+    EXPECT_EQ(Read(dir / "RegressionTest.log.BAK"), "third");
+}
+
+// A save killed before it cleaned up leaves its temporary file; the next
+// save removes it, but never one of a process that still runs, nor a name
+// of another form.
+TEST(FileUtilities, TheNextSaveRemovesTemporaryFilesOfDeadProcesses)
+{
+    TScratchFolder dir;
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const fs::path file = dir / "c.cp";
+    const fs::path dead = dir / ("c.cp.tmp" + std::to_string(child) + "_0");
+    const fs::path own = dir / ("c.cp.tmp" + std::to_string(::getpid()) + "_7");
+    const fs::path other = dir / "c.cp.tmpnotes";
+    for (const fs::path& f : {dead, own, other})
+        Write(f, "part");
+    std::string error;
+    ASSERT_TRUE(ReplaceFileSafely(file, "new\r\n", false, &error)) << error;
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(own));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(Read(file), "new\r\n");
 }
 
 TEST(FileUtilities, ReplaceFileSafelyKeepsABackup)

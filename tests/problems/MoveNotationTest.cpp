@@ -7,6 +7,7 @@
 #include "NotationTestBoards.h"
 #include "board/ChessException.h"
 #include "board/MoveText.h"
+#include "problems/MoveListText.h"
 #include "problems/MoveNotation.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
@@ -274,4 +275,18 @@ TEST(MoveNotation, VariantMovesCompareMovesAndComments)
     b.m_sComment = "bad";
     EXPECT_FALSE(a == b);
     EXPECT_TRUE(MakeMove(12, 28) != MakeMove(12, 20));
+}
+
+TEST(MoveNotation, MoveListText)
+{
+    TMoveList list;
+    list.m_moves[0] = MakeMove(12, 28);
+    list.m_moves[1] = MakeMove(6, 21);
+    list.m_nMoves = 2;
+    std::string text = "old";
+    PrintMoveList(list, &text, false);
+    EXPECT_EQ(text, "1. e2-e42. g1-f3");
+    std::string lines = "x";
+    PrintMoveList(list, &lines, true);
+    EXPECT_EQ(lines, "x\n1. e2-e4\n2. g1-f3\n");
 }

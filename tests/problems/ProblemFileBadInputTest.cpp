@@ -45,7 +45,7 @@ const TBadInput kBadInputs[] = {
     {"UTF-8\n1 #2\n{\n D - x\n}", "Colon ':' expected after description identifier.", 4},
     {"UTF-8\n1 #2\n{\n Desc: no line feed", "Invalid data", 4},
     {"UTF-8\n1 #2\n{\n FEN 4k3/8/8/8/8/8/8/4K3\n}", "Colon ':' expected after FEN identifier.", 4},
-    {"UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/8/8/8\n}", "Improper FEN code", 4},
+    {"UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/8/8/8\n}", "Improper FEN code: Illegal number of kings.", 4},
     {"UTF-8\n1 #2\n{\n FEN:\n}", "Improper FEN code", 4},
     {"UTF-8\n1 #2\n{\n W Ke1\n}", "Colon ':' expected after white figures identifier.", 4},
     {"UTF-8\n1 #2\n{\n W: Xe1\n}", "Unknown figure letter: X", 4},

@@ -220,3 +220,18 @@ TEST(ProblemParser, MoveListReadsOneMove)
         EXPECT_EQ(TProblemLexer::NextToken(cursor, false, false), c.rest) << c.text;
     }
 }
+
+// A whole FEN line is taken like a placement; a refused one says why; a
+// position with Black to move is no problem's start.
+TEST(ProblemParser, FenLinesWholeOrRefusedWithTheirCause)
+{
+    auto whole = Parse("1 #2 { FEN: 7k/8/6K1/8/8/8/8/1R6 w - - 0 1 }");
+    EXPECT_EQ(whole->GetStartBoard()->m_squares[1], COLOR_WHITE | KIND_ROOK);
+    auto castling = Parse("1 #2 { FEN: 4k3/8/8/8/8/8/8/R3K2R w K - 0 1 }");
+    EXPECT_EQ(castling->GetStartBoard()->m_squares[7], COLOR_WHITE | KIND_ROOK);
+    EXPECT_EQ(ErrorOf([] { Parse("1 #2 { FEN: 4k3/8/8/8/8/8/8/3KK3 }"); }),
+              "Improper FEN code: Illegal number of kings.");
+    EXPECT_EQ(ErrorOf([] { Parse("1 #2 { FEN: 8/8/8/8/8/2k5/8/K1Q5/9 }"); }), "Improper FEN code");
+    EXPECT_NE(ErrorOf([] { Parse("1 #2 { FEN: 7k/8/6K1/8/8/8/8/1R6 b - - 0 1 }"); }).find("White to move"),
+              std::string::npos);
+}

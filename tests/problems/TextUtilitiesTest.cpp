@@ -124,3 +124,21 @@ TEST(TextUtilities, ProblemFileHelpers)
     SetCompatibilitySuffix(path, true);
     EXPECT_EQ(path, std::filesystem::path("dir/b.cpx"));
 }
+
+// What reaches a terminal: UTF-8 letters kept, control characters of every
+// range and stray bytes replaced.
+TEST(TextUtilities, TerminalSafeText)
+{
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"Ostrze\xC5\xBC" "enie", "Ostrze\xC5\xBC" "enie"},
+        {"a\x1B[31mb", "a?[31mb"},
+        {"a\xC2\x9B" "31mb", "a?31mb"},
+        {"a\xC2\x85" "b\xC2\xA0" "c", "a?b\xC2\xA0" "c"},
+        {"a\x85\x9B" "b", "a??b"},
+        {"line\nnext\x7F", "line next?"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TerminalSafeText(c.in), c.out) << c.in;
+}

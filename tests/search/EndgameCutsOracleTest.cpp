@@ -174,6 +174,8 @@ TEST(EndgameCutsOracle, CutsNeverHideAMate)
         {"bishop and a-pawn", rookPawn(true, ""), KF_WRONG_BISHOP, 300, 1},
         {"bishop and h-pawn", rookPawn(false, ""), KF_WRONG_BISHOP, 150, 1},
         {"bishop and rook pawn against pawns", rookPawn(true, "pp"), KF_WRONG_BISHOP, 100, 1},
+        // The pawns' play decides the fortress cut.
+        {"bishop and h-pawn against three pawns", rookPawn(false, "ppp"), KF_WRONG_BISHOP, 200, 1},
         {"pawns alone", ending("PP", "n", 0), KF_KNIGHTS_ENDING, 150, 1},
     };
     std::mt19937 random(20261217);

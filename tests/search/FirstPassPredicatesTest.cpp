@@ -87,3 +87,16 @@ TEST(FirstPassPredicates, PromotedAndLastMovedOfficers)
     EXPECT_EQ(GetLeadingEqualScoreRun(scores, 2), 2);
     EXPECT_EQ(GetLeadingEqualScoreRun(scores + 3, 1), 1);
 }
+
+TEST(FirstPassPredicates, PawnSafeSquaresOnARay)
+{
+    // From b2 towards h8: c3 .. h8.  A black pawn on e5 covers d4 and f4
+    // (off the ray); one on f6 covers e5 and g5, and is defended by g7.
+    const TChessboard free = test_support::BoardFromFen("8/8/8/8/8/8/8/K6k w - - 0 1");
+    EXPECT_EQ(CountPawnSafeSquaresOnRay(free, 1, 1, 1, 1), 6);
+    const TChessboard loose = test_support::BoardFromFen("8/8/5p2/8/8/8/8/K6k w - - 0 1");
+    EXPECT_EQ(CountPawnSafeSquaresOnRay(loose, 1, 1, 1, 1), 6); // f6 covers e5, but nothing defends it
+    const TChessboard held = test_support::BoardFromFen("8/6p1/5p2/8/8/8/8/K6k w - - 0 1");
+    EXPECT_EQ(CountPawnSafeSquaresOnRay(held, 1, 1, 1, 1), 5);
+    EXPECT_EQ(CountPawnSafeSquaresOnRay(free, 7, 7, 1, 1), 0); // off the board at once
+}

@@ -3,6 +3,7 @@
 #include "search/heuristics/FirstPassReach.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
+#include "support/TestMoves.h"
 
 namespace {
 
@@ -68,4 +69,24 @@ TEST(FirstPassReach, EveryBlackReplyLoses)
         TSearchRoot position(c.fen, 10);
         EXPECT_EQ(DoAllBlackRepliesLose(position.Root()), c.bLose) << c.fen;
     }
+}
+
+TEST(FirstPassReach, PawnBesideTheKingAndMobileBlackPawns)
+{
+    // Kg7 beside the f7 pawn: f8 is attacked only by the black king, which
+    // cannot go there.
+    TSearchRoot beside("8/4kP2/6K1/8/8/8/8/8 w - - 0 1", 13);
+    TChessboard* child = test_support::PlayMove(beside.Root(), "g6g7");
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(CanPawnBesideKingPromote(*child));
+    // The king stood beside f8 already.
+    TSearchRoot already("6K1/4kP2/8/8/8/8/8/8 w - - 0 1", 13);
+    child = test_support::PlayMove(already.Root(), "g8g7");
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(CanPawnBesideKingPromote(*child));
+
+    TSearchRoot free("k7/1p6/8/8/8/8/8/K6R b - - 0 1", 12);
+    EXPECT_TRUE(HasMobileBlackPawnNearKing(free.Root()));
+    TSearchRoot blocked("k7/1p6/1P6/8/8/8/8/K6R b - - 0 1", 12);
+    EXPECT_FALSE(HasMobileBlackPawnNearKing(blocked.Root()));
 }

@@ -190,7 +190,7 @@ TEST(FirstPass, RouteDecision)
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 15);
-        EXPECT_EQ(ChoosesFirstPass(position.Root(), 0), c.bFirst) << c.fen;
+        EXPECT_EQ(ChoosesFirstPass(position.Root(), 0, TPreselectionFrame{}), c.bFirst) << c.fen;
     }
     // A lone queen against a bare king far from help goes to the analysis pass.
     const struct {
@@ -207,12 +207,12 @@ TEST(FirstPass, RouteDecision)
         EXPECT_EQ(ClassifyLoneQueen(position.Root()), c.lone) << c.fen;
     }
     TSearchRoot lone("8/8/8/3k4/8/8/PP6/Q6K w - - 0 1", 15);
-    EXPECT_FALSE(ChoosesFirstPass(lone.Root(), 0));
+    EXPECT_FALSE(ChoosesFirstPass(lone.Root(), 0, TPreselectionFrame{}));
 
     // The forced-mate switch at the root needs three white officers.
     TSearchRoot two("8/8/3k4/8/8/8/8/RR2K3 w - - 0 1", 15);
     two.Root().m_specialHeuristics |= SH_FINDFORCEDMATE;
-    EXPECT_TRUE(ChoosesFirstPass(two.Root(), 0));
+    EXPECT_TRUE(ChoosesFirstPass(two.Root(), 0, TPreselectionFrame{}));
 }
 
 // With no heuristic in force the pass only orders: it keeps every legal move

@@ -88,9 +88,9 @@ TEST(ForcedMateKind12, QuietCandidatesNeedEveryReplyAndNoStalemate)
         ASSERT_TRUE(child.MakeWhiteMove(made));
         int replies = 0;
         const auto answer = [&replies](TChessboard&) { return ++replies, int8_t{1}; };
-        EXPECT_EQ((ffm_detail::AnswerEveryReplyToCheck<false>(child, answer)), c.checksOnly) << int(c.move.m_to);
-        EXPECT_EQ((ffm_detail::AnswerEveryReply<false>(child, answer)), c.quiet) << int(c.move.m_to);
+        EXPECT_EQ((ffm_detail::AnswerEveryReplyToCheck<false, 255>(child, answer)), c.checksOnly) << int(c.move.m_to);
+        EXPECT_EQ((ffm_detail::AnswerEveryReply<false, 255>(child, answer)), c.quiet) << int(c.move.m_to);
         const auto refuse = [](TChessboard&) { return int8_t{0}; };
-        EXPECT_EQ((ffm_detail::AnswerEveryReply<false>(child, refuse)), c.move.m_to == 61 ? 1 : 0);
+        EXPECT_EQ((ffm_detail::AnswerEveryReply<false, 255>(child, refuse)), c.move.m_to == 61 ? 1 : 0);
     }
 }

@@ -1,14 +1,21 @@
-// The kind-2 first try of the forced-mate kinds 7 to 9: when it runs, and
-// that what it proves is a mate.
+// The kind-2 first try of the forced-mate kinds 7 to 9 and the counting
+// node of their roots: when they run, and that what they prove is a mate.
 
 #include "search/forcedmate/ForcedMateKind2PreTry.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
+#include "search/forcedmate/ForcedMateRoot.h"
+#include "search/forcedmate/ForcedMateSearch.h"
+#include "search/main/LevelThreads.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
@@ -71,20 +78,24 @@ TEST(ForcedMateKind2First, RunsOnlyAfterWhiteTookAnOriginalQueenWithTheFallbackO
     }
 }
 
-// Nodes right after White took the black queen, searched by kinds 7 to 9
-// with the fallback on and off: every mate proved is one by the oracle, and
-// the try never loses a mate the kind proves without it.
-TEST(ForcedMateKind2First, ProvesOnlyMatesAfterTheQueenFell)
+namespace {
+
+// The nodes two plies below the corpus positions (searched with `plies`)
+// where White's first move took the black queen, White to move, the
+// heuristics fallback on, at most `maxReplies` of each capture's replies.
+template <class F>
+int ForEachNodeAfterQueenCapture(int plies, int limit, int maxReplies, F&& visit)
 {
-    int nodes = 0, proved = 0;
+    int nodes = 0;
     for (const auto& e : short_test::LoadCorpus()) {
         if (e.m_fen.find('q') == std::string::npos)
             continue;
-        TSearchRoot position(e.m_fen, 9);
+        TSearchRoot position(e.m_fen, plies);
         TChessboard& root = position.Root();
+        SolveStateOf(root).m_bEnableHeurFallback = 1;
         TMove moves[1024];
         const int count = GeneratePseudoLegalMoves(root, moves);
-        for (int i = 0; i < count && nodes < 60; ++i) {
+        for (int i = 0; i < count && nodes < limit; ++i) {
             if (root.m_squares[moves[i].m_to] != BLACK_QUEEN)
                 continue;
             TChessboard& child = CopyToChildSlot(root);
@@ -93,32 +104,131 @@ TEST(ForcedMateKind2First, ProvesOnlyMatesAfterTheQueenFell)
                 continue;
             TMove replies[1024];
             const int nReplies = GeneratePseudoLegalMoves(child, replies);
-            for (int j = 0; j < nReplies && j < 8; ++j) {
+            for (int j = 0; j < nReplies && j < maxReplies && nodes < limit; ++j) {
                 TChessboard& node = CopyToChildSlot(child);
                 TMove reply = replies[j];
                 if (node.MakeBlackMove(reply, false) != 1)
                     continue;
                 ++nodes;
-                SolveStateOf(root).m_bEnableHeurFallback = 1;
-                ASSERT_TRUE(MayTryKind2First(node)) << e.m_fen;
-                const bool mates = OracleMatesWithin(node, 3);
-                for (uint8_t kind : {7, 8, 9}) {
-                    int8_t found[2];
-                    for (int fallback : {0, 1}) {
-                        SolveStateOf(root).m_bEnableHeurFallback = static_cast<uint8_t>(fallback);
-                        const TFFMSearchFn search = FindFFMVariant({kind, 255, false, true, false, 11});
-                        ASSERT_NE(search, nullptr);
-                        found[fallback] = search(node, 3);
-                        if (found[fallback] == 1) {
-                            ++proved;
-                            ASSERT_TRUE(mates) << e.m_fen << " kind " << int(kind);
-                        }
-                    }
-                    EXPECT_GE(found[1], found[0]) << e.m_fen << " kind " << int(kind);
-                }
+                visit(e.m_fen, node);
             }
         }
     }
+    return nodes;
+}
+
+} // namespace
+
+// Nodes right after White took the black queen, searched by kinds 7 to 9
+// with the fallback on and off: every mate proved is one by the oracle, and
+// the try never loses a mate the kind proves without it.
+TEST(ForcedMateKind2First, ProvesOnlyMatesAfterTheQueenFell)
+{
+    int proved = 0;
+    const int nodes = ForEachNodeAfterQueenCapture(9, 60, 8, [&](const std::string& fen, TChessboard& node) {
+        TSolveState& st = SolveStateOf(node);
+        ASSERT_TRUE(MayTryKind2First(node)) << fen;
+        const bool mates = OracleMatesWithin(node, 3);
+        for (uint8_t kind : {7, 8, 9}) {
+            int8_t found[2];
+            for (int fallback : {0, 1}) {
+                st.m_bEnableHeurFallback = static_cast<uint8_t>(fallback);
+                const TFFMSearchFn search = FindFFMVariant({kind, 255, false, true, false, 11});
+                ASSERT_NE(search, nullptr);
+                found[fallback] = search(node, 3);
+                if (found[fallback] == 1) {
+                    ++proved;
+                    ASSERT_TRUE(mates) << fen << " kind " << int(kind);
+                }
+            }
+            st.m_bEnableHeurFallback = 1;
+            EXPECT_GE(found[1], found[0]) << fen << " kind " << int(kind);
+        }
+    });
     EXPECT_GT(nodes, 10);
     EXPECT_GT(proved, 0);
+}
+
+
+// The counting node of every family and depth group proves only mates, and
+// the move it names is a key by the oracle; a worker's record of it (the
+// depth marker) reaches the same node.
+TEST(ForcedMateCountNode, ProvesOnlyMatesAndNamesAKey)
+{
+    int proved = 0, named = 0;
+    const int nodes = ForEachNodeAfterQueenCapture(7, 40, 6, [&](const std::string& fen, TChessboard& node) {
+        const bool mates = OracleMatesWithin(node, 3);
+        for (uint8_t vh : {255, 0, 1})
+            for (uint16_t marker : {FFM_COUNT_NODE_DEFAULT, FFM_COUNT_NODE_UNLIMITED}) {
+                TMove key{};
+                if (FindForcedMateCountNode(node, vh, marker, &key) != 1) {
+                    EXPECT_EQ(key.m_from, key.m_to) << fen;
+                    continue;
+                }
+                ++proved;
+                ASSERT_TRUE(mates) << fen;
+                if (key.m_from == key.m_to)
+                    continue;
+                ++named;
+                TChessboard& child = CopyToChildSlot(node);
+                TMove made = key;
+                ASSERT_TRUE(child.MakeWhiteMove(made)) << fen;
+                EXPECT_TRUE(OracleAllRepliesMated(child, 3)) << fen;
+            }
+    });
+    EXPECT_GT(nodes, 10);
+    EXPECT_GT(named, 0);
+    EXPECT_GE(proved, named);
+    TSearchRoot position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 5);
+    EXPECT_THROW(FindForcedMateCountNode(position.Root(), 2, FFM_COUNT_NODE_DEFAULT, nullptr), std::runtime_error);
+    EXPECT_THROW(FindForcedMateCountNode(position.Root(), 0, 11, nullptr), std::runtime_error);
+}
+
+// The counting-node step of the runs of kinds 7 to 9 proves a first move
+// only when the node was proved by that move: never a move the oracle
+// refutes, and at most one move of a node.
+TEST(ForcedMateCountNode, RootStepProvesOnlyTheMoveItProved)
+{
+    int steps = 0;
+    ForEachNodeAfterQueenCapture(7, 25, 6, [&](const std::string& fen, TChessboard& node) {
+        const std::vector<TMove> keys = OracleMatingKeys(node, 3);
+        TMove moves[1024];
+        const int count = GeneratePseudoLegalMoves(node, moves);
+        int accepted = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!ProvedByCountNode(node, moves[i], {7, 0, false, true, false, 11}))
+                continue;
+            ++accepted;
+            EXPECT_NE(std::find(keys.begin(), keys.end(), moves[i]), keys.end()) << fen;
+        }
+        EXPECT_LE(accepted, 1) << fen;
+        steps += accepted;
+    });
+    EXPECT_GT(steps, 0);
+}
+
+// With two multithreading levels a counting node one White move below the
+// top hands its candidates to workers running the same node (their records
+// carry its depth marker); it answers as it does alone.
+TEST(ForcedMateCountNode, ThreadLevelAnswersAsOneThread)
+{
+    SetEngineThreadCountPerLevel(4);
+    const uint64_t levelsBefore = g_nFFMThreadLevels.load();
+    int compared = 0;
+    ForEachNodeAfterQueenCapture(15, 12, 4, [&](const std::string& fen, TChessboard& node) {
+        if (!OracleMatesWithin(node, 2))
+            return;
+        int8_t answers[2];
+        for (int levels : {0, 2}) {
+            ffm_test::TRegisterProblem registerProblem(15, levels);
+            node.m_pProblem = &registerProblem.problem;
+            answers[levels / 2] = FindForcedMateCountNode(node, 255, FFM_COUNT_NODE_UNLIMITED, nullptr);
+            EXPECT_FALSE(registerProblem.problem.m_bSearchFailed.load()) << fen;
+            node.m_pProblem = nullptr;
+        }
+        EXPECT_EQ(answers[0], answers[1]) << fen;
+        ++compared;
+    });
+    EXPECT_GT(compared, 0);
+    EXPECT_GT(g_nFFMThreadLevels.load(), levelsBefore);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateRoot.h"
+#include "search/heuristics/ForcedMateSecondChance.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
@@ -133,6 +135,37 @@ TEST(ForcedMateRoot, KindDispatchReachesEachGenerator)
     }
 }
 
+// The root's membership test judges one move as the full list would: on
+// every legal move of corpus positions, every kind and both generator sets,
+// IsFFMCandidateOfKind answers whether the move stands in the list.
+TEST(ForcedMateRoot, MembershipOfOneMoveAgreesWithTheFullList)
+{
+    int positions = 0, members = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves < 2 || ++positions > 14)
+            continue;
+        TSearchRoot position(e.m_fen, 2 * e.m_nMoves - 1);
+        TChessboard& root = position.Root();
+        TMove moves[1024];
+        const int count = GeneratePseudoLegalMoves(root, moves);
+        for (uint8_t kind = 0; kind <= 13; ++kind)
+            for (bool bFirst : {false, true})
+                for (bool bRepeated : {false, true}) {
+                    TMove list[MOVE_LIST_SIZE];
+                    const int n = bFirst ? GenerateFFMMovesByKind<true>(root, kind, list, bRepeated)
+                                         : GenerateFFMMovesByKind<false>(root, kind, list, bRepeated);
+                    for (int i = 0; i < count; ++i) {
+                        const bool listed = std::find(list, list + n, moves[i]) != list + n;
+                        members += listed ? 1 : 0;
+                        EXPECT_EQ(IsFFMCandidateOfKind(root, kind, bFirst, moves[i], bRepeated), listed)
+                            << e.m_fen << " kind " << int(kind) << " move " << int(moves[i].m_from) << "-"
+                            << int(moves[i].m_to);
+                    }
+                }
+    }
+    EXPECT_GT(members, 100);
+}
+
 namespace {
 
 // A mate in three of the corpus, key Nd5-f6+, searched as a node of a
@@ -178,6 +211,40 @@ TEST_F(ForcedMateRootControl, ProvedRootIsStored)
     EXPECT_EQ(problem.m_TempRegister->LookUp(root.m_shPliesLeft, root.m_squares, root.m_specialHeuristics,
                                              root.m_heurParams),
               REGISTER_MATE);
+}
+
+// A logged run four plies below the top of the line (the fixture's root is
+// a node of a longer problem): a mating first move ends with one mate line
+// on the board after it; a move that proves nothing ends with the root's
+// doubt.
+TEST_F(ForcedMateRootControl, LoggedRunEndsWithOneMateLine)
+{
+    const auto logged = [&](const TMove& move, int8_t expected) {
+        TChessboard& root = Start();
+        TSolveState& st = SolveStateOf(root);
+        FILE* file = std::tmpfile();
+        EXPECT_NE(file, nullptr);
+        st.m_pLogFile = file;
+        st.m_nLogWorkerId = st.m_nWorkerId;
+        EXPECT_EQ(RunFirstFindForcedMate(root, move, true), expected);
+        std::rewind(file);
+        std::string text;
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            text += static_cast<char>(c);
+        st.m_pLogFile = nullptr;
+        std::fclose(file);
+        return text;
+    };
+    // Six plies played: the child stands seven tabs in, at move 4.
+    const std::string mateLine = "\n" + std::string(7, '\t') + "4.mate\n";
+    const std::string mated = logged(key, 1);
+    ASSERT_GE(mated.size(), mateLine.size());
+    EXPECT_EQ(mated.substr(mated.size() - mateLine.size()), mateLine) << mated;
+    EXPECT_EQ(mated.find(mateLine), mated.size() - mateLine.size()) << mated;
+    const std::string quiet = logged(TMove{57, 49, 0, 0}, 0); // Kb8xb7, not the key
+    EXPECT_EQ(quiet.find(mateLine), std::string::npos) << quiet;
+    const std::string doubt = std::string(6, '\t') + "3 ...doubtful";
+    EXPECT_NE(quiet.find(doubt), std::string::npos) << quiet;
 }
 
 // A stop, or a jump aimed above the replies, leaves the move unproved with

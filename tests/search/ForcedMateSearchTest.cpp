@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "ForcedMateBruteForce.h"
@@ -29,6 +32,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 using ffm_test::TRegisterProblem;
@@ -153,9 +157,16 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
         {5, 255, 0, 0, 1, 9, SR_MATE, ""}, // a family form: no look-up, queen cap
         {3, 0, 0, 1, 0, 9, SR_MATE, ""},
         {6, 0, 0, 1, 0, 9, SR_MATE, ""},
-        {2, 0, 0, 1, 0, -11, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
-        {3, 0, 0, 1, 1, 0, SR_DOUBTFUL, FFM_VARIANT_NOT_BUILT},
+        // The counting nodes of both depth groups and the position test's
+        // step run on their records; the markers mean nothing elsewhere.
+        {2, 0, 0, 1, 0, -11, SR_MATE, ""},
+        {2, 255, 0, 1, 0, -32767, SR_MATE, ""},
+        {2, 1, 0, 1, 0, -11, SR_MATE, ""},
+        {3, 0, 0, 1, 1, 0, SR_MATE, ""},
         {2, 0, 1, 1, 0, -11, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
+        {2, 0, 0, 1, 1, -11, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
+        {3, 0, 0, 1, 0, -11, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
+        {3, 255, 0, 1, 1, 0, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
     };
     // A back-rank mate, searched as a mate in three.
     const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1";
@@ -358,6 +369,44 @@ TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
     EXPECT_GT(provedAlone, 3);
 }
 
+// The logged forms through their thread levels: each worker writes its own
+// moves log beside the caller's, and the logged search proves what the
+// search without log proves.
+TEST(ForcedMateDriver, LoggedLevelsWriteOneLogAWorker)
+{
+    const int plies = 15;
+    const TTestWorkingDirectory folder;
+    SetEngineThreadCountPerLevel(4);
+    int checked = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 3 || checked == 3)
+            continue;
+        ++checked;
+        std::vector<int8_t> proved[2];
+        for (bool bLog : {false, true}) {
+            TRegisterProblem registerProblem(plies, 2);
+            registerProblem.problem.m_shShortMateDepth = 0;
+            registerProblem.problem.m_nNumber = 7;
+            TSearchRoot position(e.m_fen, plies);
+            TChessboard& root = position.Root();
+            registerProblem.Attach(root);
+            SolveStateOf(root).m_nFFMKind = 0;
+            TMove moves[1024];
+            const int count = GeneratePseudoLegalMoves(root, moves);
+            for (int i = 0; i < count; ++i)
+                proved[bLog].push_back(RunFirstFindForcedMate(root, moves[i], bLog));
+        }
+        EXPECT_EQ(proved[0], proved[1]) << e.m_fen;
+    }
+    std::set<std::string> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        logs.insert(entry.path().filename().string());
+    EXPECT_TRUE(logs.count("MovesLogger_problem7_thread0.log"));
+    EXPECT_GE(logs.size(), 2u) << "the workers write logs of their own";
+    for (const std::string& name : logs)
+        EXPECT_EQ(name.rfind("MovesLogger_problem7_thread", 0), 0u) << name;
+}
+
 // The pre-search bound by the variant's quicker-mate depth, the plies of the
 // search (P) and of the node (R), and the problem's quicker-mate setting.
 TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
@@ -376,11 +425,15 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
         {9, -1, 0xFFFD, 21, 9}, {11, -1, 13, 13, 11},    {11, -1, 0xFFFD, 25, 11},
         {0x7fff, -1, 5, 5, 3},  {0x7fff, -1, 0xFFFD, 11, 11}, {0x7fff, -1, 0xFFFD, 21, QUICKER_MATE_UNBOUNDED},
         {0x7fff, 20, 0xFFFD, 19, 0}, {0x7fff, 20, 0xFFFD, 17, 17}, {0x7fff, 0, 0xFFFD, 21, 0},
+        // The position test's search: entered with four moves it runs bound 5,
+        // with three bound 3; a deep node only the quickest mates.
+        {3, -1, 7, 9, 5},       {3, -1, 5, 9, 3},        {3, -1, 0xFFFD, 11, 11}, {3, -1, 0xFFFD, 21, 3},
     };
     for (const auto& c : cases) {
         problem.m_shShortMateDepth = c.setting;
         const uint16_t bound = c.depth == 9    ? ffm_detail::ChoosePreSearchBound<9>(node, c.P, c.R)
                                : c.depth == 11 ? ffm_detail::ChoosePreSearchBound<11>(node, c.P, c.R)
+                               : c.depth == 3  ? ffm_detail::ChoosePreSearchBound<3>(node, c.P, c.R)
                                                : ffm_detail::ChoosePreSearchBound<0x7fff>(node, c.P, c.R);
         EXPECT_EQ(bound, c.expected) << c.depth << " " << c.setting << " " << c.P << " " << c.R;
     }
@@ -407,6 +460,19 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
                                         std::pair{"k3r3/8/8/8/8/8/4q3/4K3 w - - 0 1", 11}}) {
         TSearchRoot deep(fen, 21);
         EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(deep.Root(), 0xFFFD, 21), expected) << fen;
+    }
+    // One move in, the black king has left its corner: 11 when it stepped
+    // off the edge (h8-g7), 9 when along it (h8-g8) or later in the line.
+    for (const auto& [reply, plies, expected] : {std::tuple{"h8g7", 23, 11}, std::tuple{"h8g8", 23, 9},
+                                                 std::tuple{"h8g7", 25, 9}}) {
+        TSearchRoot line("7k/8/8/8/8/8/8/R5K1 w - - 0 1", plies);
+        TChessboard* child = PlayMove(line.Root(), "a1a2");
+        ASSERT_NE(child, nullptr);
+        TChessboard* next = PlayMove(*child, reply);
+        ASSERT_NE(next, nullptr);
+        if (plies == 25)
+            next->m_shPliesAtRoot = static_cast<uint16_t>(next->m_shPliesLeft + 4);
+        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(*next, 0xFFFD, next->m_shPliesLeft), expected) << reply;
     }
 }
 

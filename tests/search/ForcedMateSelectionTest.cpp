@@ -6,7 +6,13 @@
 #include <cstring>
 
 #include "search/heuristics/ForcedMateSelection.h"
+#include "search/heuristics/ForcedMateSteps.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
 
 TEST(ForcedMateSelection, ChecksEndTheCheckKindsAtOnce)
 {
@@ -39,4 +45,65 @@ TEST(ForcedMateSelection, NoCandidateWithoutChecksOrAboveTheLastKind)
     EXPECT_EQ(SelectFFMMovesByKind(checks.Root(), list, false), 0);
     checks.Root().m_pContext->Fields().m_nFFMKind = 1;
     EXPECT_GT(SelectFFMMovesByKind(checks.Root(), list, false), 0);
+}
+
+namespace {
+
+TSearchSortIndication Indication(int16_t number, uint8_t from, uint8_t to, int variant = -1)
+{
+    TSearchSortIndication r;
+    r.m_shMoveNumber = number;
+    r.m_byFrom = from;
+    r.m_byTo = to;
+    r.m_nVariant = variant;
+    return r;
+}
+
+} // namespace
+
+// The problem's sort indications reach the forced-mate candidates: at the
+// search's root the first record of move 1 (else of no number); below it
+// only a variant's record along the variant's line; the first record that
+// applies decides, even when its move cannot be added; nothing inside a
+// quicker-mate search.
+TEST(ForcedMateSortIndications, TheIndicatedMoveJoinsTheCandidates)
+{
+    // White: Kg1, Ra1, Pb2; Black: Kh8, Pa7.  Five plies: White, Black, White.
+    TSearchProblem problem;
+    TSearchRoot root("7k/p7/8/8/8/8/1P6/R5K1 w - - 0 1", 5);
+    TChessboard& node = root.Root();
+    node.m_pProblem = &problem;
+    TMove list[MOVE_LIST_SIZE];
+    EXPECT_EQ(AddSortIndicationMove(node, 0, list), 0); // no indications
+
+    TSearchSortIndications& si = problem.m_SearchSortIndications;
+    si.m_Variants.push_back({TMove{9, 17, 0, 0}, TMove{48, 40, 0, 0}, TMove{0, 8, 0, 0}}); // b3 a6 Ra2
+    si.m_Entries[1] = {Indication(1, 255, 17), Indication(1, 9, 17)};
+    si.m_Entries[0] = {Indication(0, 9, 25)};
+    si.m_Entries[2] = {Indication(2, 0, 16), Indication(2, 0, 8, 0)};
+    // The root: the first record of move 1 names no from square, so nothing
+    // is added, though the next would have been.
+    EXPECT_EQ(AddSortIndicationMove(node, 0, list), 0);
+    si.m_Entries[1].erase(si.m_Entries[1].begin());
+    ASSERT_EQ(AddSortIndicationMove(node, 0, list), 1);
+    EXPECT_EQ(list[0], (TMove{9, 17, 0, 0}));
+    EXPECT_EQ(AddSortIndicationMove(node, 1, list), 1); // already listed
+    si.m_Entries.erase(1);
+    ASSERT_EQ(AddSortIndicationMove(node, 0, list), 1); // the unnumbered record
+    EXPECT_EQ(list[0], (TMove{9, 25, 0, 0}));
+
+    // Two plies down along the variant: its record of move 2 (the text record
+    // before it does not apply below the root); off the line, none.
+    TChessboard* child = PlayMove(node, "b2b3");
+    ASSERT_NE(child, nullptr);
+    TChessboard* along = PlayMove(*child, "a7a6");
+    ASSERT_NE(along, nullptr);
+    ASSERT_EQ(AddSortIndicationMove(*along, 0, list), 1);
+    EXPECT_EQ(list[0], (TMove{0, 8, 0, 0}));
+    along->m_pContext->Fields().m_bQuickerMateMode = 1;
+    EXPECT_EQ(AddSortIndicationMove(*along, 0, list), 0);
+    along->m_pContext->Fields().m_bQuickerMateMode = 0;
+    TChessboard* off = PlayMove(*child, "a7a5");
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(AddSortIndicationMove(*off, 0, list), 0);
 }

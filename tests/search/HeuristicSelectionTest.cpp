@@ -40,11 +40,15 @@ public:
 
 TEST(HeuristicSelection, FewMenGiveTheEndgameWordAndThreeMovesToMate)
 {
-    // A lone white bishop: the word carries 0x80.
+    // A lone white bishop: the word carries 0x80 beside the endgame class
+    // (one white figure, a bare black king); the kings-near rule of pawnless
+    // endings with few figures and no queen adds SH_AREKINGSNEAR.
     TSelectionFixture bishop("7k/8/8/8/8/8/8/KB6 w - - 0 1");
     bishop.root.m_specialHeuristics = SH_ZUGZWANG | SH_KEYLINE; // assigned over, not kept
-    EXPECT_EQ(bishop.Select(), 0x80);
-    EXPECT_EQ(bishop.root.m_specialHeuristics, SH_3MOVESTOMATE);
+    const uint16_t word = bishop.Select();
+    EXPECT_EQ(word & 0xFF80, 0x0100 | 0x0400 | 0x80);
+    EXPECT_TRUE(word & 0x2);
+    EXPECT_EQ(bishop.root.m_specialHeuristics, SH_3MOVESTOMATE | SH_AREKINGSNEAR);
     EXPECT_EQ(bishop.root.m_heurParams, bishop.root.ComputeHeurParams());
     // The resets: strict keep-king, dynamic guards allowed, no main diagonal.
     EXPECT_EQ(bishop.st.m_bKeepKingOnTheEdgeStrict, 1);
@@ -53,7 +57,7 @@ TEST(HeuristicSelection, FewMenGiveTheEndgameWordAndThreeMovesToMate)
     EXPECT_EQ(bishop.problem.m_shLFQMDepth, -1);
 
     TSelectionFixture rook("7k/8/8/8/8/8/8/KR6 w - - 0 1");
-    EXPECT_EQ(rook.Select(), 0);
+    EXPECT_EQ(rook.Select() & 0xFF80, 0x0100 | 0x0400);
     EXPECT_EQ(rook.st.m_wWhiteMaterial, 5);
     EXPECT_EQ(rook.st.m_nWhiteHeavyFigures, 1);
 }
@@ -152,4 +156,14 @@ TEST(HeuristicSelection, MainDiagonalPinWhenEveryCaptureStalemates)
     EXPECT_EQ(f.st.m_sqMainDiagonal, 28);
     EXPECT_EQ(f.problem.m_bSafeMode, 1);
     EXPECT_EQ(f.root.m_heurParams, f.root.ComputeHeurParams());
+}
+
+// A sea-snake structure at the root switches SH_SEASNAKE on and keeps the record.
+TEST(HeuristicSelection, SeaSnakeAtTheRoot)
+{
+    TSelectionFixture snake("2K5/rp6/kp6/pp6/P7/1P6/8/8 w - - 0 1", 19);
+    snake.Select();
+    EXPECT_TRUE(snake.root.m_specialHeuristics & SH_SEASNAKE);
+    EXPECT_EQ(snake.st.m_SeaSnake.m_sqKeyFigure, 48);
+    EXPECT_EQ(snake.root.m_heurParams, snake.root.ComputeHeurParams());
 }

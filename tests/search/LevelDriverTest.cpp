@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -310,14 +312,15 @@ TEST_F(LevelDriver, PoolNumbersComeBackOnEveryPath)
 }
 
 // The main search's level: workers run FindMate on clones and share the
-// node's moves; the answer is the single-threaded one.
+// node's moves; the answer is the single-threaded one, with the moves log
+// (the logging search's workers) and without.
 TEST(LevelDriverMainSearch, AgreesWithTheCorpus)
 {
     int nChecked = 0;
     for (const auto& e : short_test::LoadCorpus()) {
         if (e.m_nMoves != 3 || ++nChecked > 12)
             continue;
-        for (int nMoves : {3, 2}) {
+        for (const auto [nMoves, bLog] : {std::pair{3, false}, std::pair{2, false}, std::pair{3, true}, std::pair{2, true}}) {
             TSearchProblem problem;
             TSearchRoot position(e.m_fen, 2 * nMoves - 1);
             position.Root().m_pProblem = &problem;
@@ -329,8 +332,8 @@ TEST(LevelDriverMainSearch, AgreesWithTheCorpus)
             for (int s = 0; s < 64; ++s)
                 if (IsWhitePiece(node.m_squares[s]))
                     count += node.GenerateWhiteMovesFromSquare(s, moves + count);
-            const TSearchResult result = RunFindMateLevelThreads(node, count, moves, 1, false);
-            EXPECT_EQ(result, nMoves == 3 ? SR_MATE : SR_NO_MATE) << e.m_fen << " #" << nMoves;
+            const TSearchResult result = RunFindMateLevelThreads(node, count, moves, 1, false, bLog);
+            EXPECT_EQ(result, nMoves == 3 ? SR_MATE : SR_NO_MATE) << e.m_fen << " #" << nMoves << (bLog ? " logging" : "");
         }
     }
     EXPECT_GT(nChecked, 5);

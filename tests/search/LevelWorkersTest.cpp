@@ -129,3 +129,29 @@ TEST_F(LevelWorkers, WorkersShareTheMovesOfANode)
     EXPECT_EQ(mates, 1);
     EXPECT_EQ(shared.GetNextMoveIndex(), shared.m_nCount);
 }
+
+// A worker of level kind 2 runs the best-defence family's search over the
+// shared moves; kind 1, which has no search, fails rather than answering.
+TEST_F(LevelWorkers, BestDefenceLevelKinds)
+{
+    const char* const fen = "1K3RQ1/ppn3p1/r3N1pq/2pN4/2b1kPB1/b5r1/8/2BR4 w - - 0 1";
+    TChessboard& driverNode = NewNode(fen, 5);
+    shared.m_nCount = GenerateWhiteMovesBySquare(driverNode, shared.m_Moves);
+    TLevelThreadParams defence;
+    defence.m_pNode = &NewNode(fen, 5);
+    defence.m_pSharedList = &shared;
+    defence.m_nLevelKind = 2;
+    Run(defence, &FindMateMultithreadingLevelThreadProc);
+    EXPECT_EQ(defence.m_nState.load(), WORKER_FINISHED);
+    EXPECT_EQ(defence.m_nResult.load(), SR_MATE);
+
+    TSearchMoveList none;
+    TLevelThreadParams unbuilt;
+    unbuilt.m_pNode = &NewNode(fen, 5);
+    unbuilt.m_pSharedList = &none;
+    unbuilt.m_nLevelKind = 1;
+    Run(unbuilt, &FindMateMultithreadingLevelThreadProc);
+    EXPECT_EQ(unbuilt.m_nState.load(), WORKER_FINISHED);
+    EXPECT_NE(unbuilt.m_nResult.load(), SR_MATE);
+    EXPECT_NE(unbuilt.m_nResult.load(), SR_NO_MATE);
+}

@@ -118,7 +118,6 @@ TEST(MoveTrial, AnEscapingReplyEndsTheTrial)
     TMoveTrial T;
     const uint16_t result = Trial<TTrialVariant::B>(position.Root(), "h1h2", T);
     EXPECT_GE(result, TRIAL_ESCAPE_OFFSET);
-    EXPECT_TRUE(T.m_bEscapes);
 }
 
 TEST(MoveTrial, QuickTrialWithTwoDefencesIsTheFullTrial)

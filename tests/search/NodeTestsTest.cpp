@@ -23,17 +23,7 @@ std::unique_ptr<TSearchRoot> Position(const std::string& fen, int plies = -1)
     return std::make_unique<TSearchRoot>(fen, plies);
 }
 
-// Plays the moves from the root through the node protocol; null when one is refused.
-TChessboard* Line(TChessboard& root, std::initializer_list<const char*> moves)
-{
-    TChessboard* node = &root;
-    for (const char* m : moves) {
-        node = PlayMove(*node, m);
-        if (!node)
-            return nullptr;
-    }
-    return node;
-}
+TChessboard* Line(TChessboard& root, std::initializer_list<const char*> moves) { return test_support::PlayLine(root, moves); }
 
 // The slow way to AllBlackRepliesAllowMateInOne: every reply the maker
 // accepts (the pass too when Black may pass and is not in check) is met by a

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/QueenAgainstRook.h"
@@ -34,4 +36,37 @@ TEST(QueenAgainstRook, CommandForAllThreadsStopsAtOnce)
     EXPECT_FALSE(CanQueenWinAgainstRook(fork.Root(), 2));
     ASSERT_TRUE(problem.SetCommand(CMD_RUN, ALL_WORKERS));
     EXPECT_TRUE(CanQueenWinAgainstRook(fork.Root(), 2));
+}
+TEST(QueenAgainstRook, BlackStepEndsAndPlainRefutations)
+{
+    // Stalemate: no reply, not in check; mate: no reply, in check.
+    TSearchRoot stalemate("k7/2K5/1Q6/8/8/8/8/8 b - - 0 1", 4);
+    EXPECT_FALSE(DoAllRepliesLoseAgainstQueen(stalemate.Root(), 2));
+    TSearchRoot mate("k7/1Q6/2K5/8/8/8/8/8 b - - 0 1", 4);
+    EXPECT_TRUE(DoAllRepliesLoseAgainstQueen(mate.Root(), 2));
+    // Kb8 is forced and Qb7 mates, but with two moves left the far rook on
+    // e1 that White cannot take makes Kb8 a plain refutation; with three
+    // moves the reply is searched.
+    TSearchRoot farRook("2k5/3Q4/2P5/8/8/7K/8/4r3 b - - 0 1", 6);
+    EXPECT_FALSE(DoAllRepliesLoseAgainstQueen(farRook.Root(), 2));
+    EXPECT_TRUE(DoAllRepliesLoseAgainstQueen(farRook.Root(), 3));
+}
+
+TEST(QueenAgainstRook, PieceWonAfterEveryReplyIsFollowed)
+{
+    // The rook on e5 is pinned by Re2 (guarded by Kd1): wherever it goes on
+    // the file, and after every king move, White takes it.
+    TSearchRoot pinned("4k3/8/8/4r3/8/8/4R3/Q2K4 b - - 0 1", 4);
+    TChessboard& node = pinned.Root();
+    const TChessboard before = node;
+    EXPECT_TRUE(CanWhiteWinPieceAfterEveryReply(node, 36));
+    EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0);
+    // Unpinned, the rook leaves the file.
+    TSearchRoot loose("6k1/8/8/4r3/8/8/4R3/Q2K4 b - - 0 1", 4);
+    EXPECT_FALSE(CanWhiteWinPieceAfterEveryReply(loose.Root(), 36));
+    // Mated: no reply, true; stalemated: false.
+    TSearchRoot mate("k7/1Q6/2K5/8/8/8/8/8 b - - 0 1", 4);
+    EXPECT_TRUE(CanWhiteWinPieceAfterEveryReply(mate.Root(), 0));
+    TSearchRoot stalemate("k7/2K5/1Q6/8/8/8/8/8 b - - 0 1", 4);
+    EXPECT_FALSE(CanWhiteWinPieceAfterEveryReply(stalemate.Root(), 0));
 }

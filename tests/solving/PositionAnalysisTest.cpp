@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
 #include <tuple>
 
 #include "SolvingFixtures.h"
 #include "board/NodeStack.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "endgame/TableFolder.h"
+#include "endgame/TableGenerator.h"
 #include "problems/StartingPositions.h"
 #include "solving/PositionAnalysis.h"
 #include "support/MateOracle.h"
@@ -66,47 +71,6 @@ std::vector<TMove> Sorted(std::vector<TMove> moves)
         return std::tie(a.m_from, a.m_to, a.m_flags) < std::tie(b.m_from, b.m_to, b.m_flags);
     });
     return moves;
-}
-
-// The corpus mates in 2 and 3, each a problem with its start position checked
-// for a solve of its length.
-struct TShortMate {
-    TChessProblem& problem;
-    TChessboard& start;
-    int n;
-    const std::string& fen;
-};
-
-struct TCorpusProblems {
-    TCorpusCollection corpus = CorpusCollection("");
-    TProblemCollection collection;
-    TCorpusProblems() { LoadText(collection, corpus.m_sText); }
-
-    std::vector<TShortMate> ShortMates(size_t count)
-    {
-        std::vector<TShortMate> out;
-        for (size_t k = 0; k < corpus.m_Entries.size() && out.size() < count; ++k) {
-            const test_support::TCorpusEntry& e = corpus.m_Entries[k];
-            if (e.m_nMoves < 2 || e.m_nMoves > 3)
-                continue;
-            TChessProblem& problem = *collection.Find(static_cast<uint32_t>(k + 1));
-            problem.m_byRequestedThreads = 1;
-            problem.EnsureSearchContext();
-            problem.PrepareForSolving(0);
-            CheckStartingPosition(*problem.GetStartBoard(), problem.m_wPlies, true, nullptr);
-            out.push_back({problem, *problem.GetStartBoard(), e.m_nMoves, e.m_fen});
-        }
-        return out;
-    }
-};
-
-TChessboard* Play(TChessboard& node, const TMove& m, bool bWhite)
-{
-    TChessboard& child = CopyToChildSlot(node);
-    TMove move = m;
-    if (bWhite ? !child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 1)
-        return nullptr;
-    return &child;
 }
 
 bool Contains(const std::vector<TMove>& moves, const TMove& m)
@@ -268,4 +232,61 @@ TEST(PositionAnalysis, MainLineRunsToMateInTheStipulatedMoves)
             break;
         }
     }
+}
+
+// With the queen's table in the table folder a king-and-queen ending is
+// answered from the table alone: each White move's mate length is the
+// oracle's, and the analysis reports the fastest keys without a search,
+// the mates beyond the plies asked apart.
+TEST(PositionAnalysis, TablesSettleEveryMoveOfATableEnding)
+{
+    TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
+    TChessProblem& problem = *collection.Find(1);
+    problem.m_byRequestedThreads = 1;
+    problem.EnsureSearchContext();
+    problem.PrepareForSolving(0);
+    TChessboard& start = *problem.GetStartBoard();
+    CheckStartingPosition(start, problem.m_wPlies, true, nullptr);
+
+    const std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(start);
+    ASSERT_TRUE(verdicts);
+    size_t mates = 0, beyond = 0;
+    int fastest = 99;
+    for (const TTimedMove& v : *verdicts) {
+        TChessboard* after = Play(start, v.m_move, true);
+        ASSERT_NE(after, nullptr);
+        // The oracle's fewest moves after the White move, within the plies.
+        int oracle = 0;
+        for (int m = 1; m <= 3 && oracle == 0; ++m)
+            if (OracleAllRepliesMated(*after, m))
+                oracle = m;
+        if (oracle != 0) {
+            EXPECT_EQ(v.m_wPlies, 2 * oracle - 1) << MoveToCoordinates(v.m_move);
+            ++mates;
+            fastest = std::min(fastest, 2 * oracle - 1);
+        } else {
+            EXPECT_TRUE(v.m_wPlies == 0 || v.m_wPlies > 5) << MoveToCoordinates(v.m_move);
+            beyond += v.m_wPlies > 5 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(mates, 0u);
+    EXPECT_GT(beyond, 0u);
+
+    // One solution asked: the fastest keys; all asked: every mate within
+    // the plies.
+    problem.m_byMode = MODE_FIRST_SOLUTION;
+    const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, start);
+    EXPECT_TRUE(a.m_bFromTables);
+    ASSERT_EQ(a.m_verdict, TMateVerdict::Mate);
+    EXPECT_EQ(a.MatePlies(), fastest);
+    EXPECT_FALSE(a.m_Longer.empty());
+    for (const TTimedMove& k : a.m_Keys)
+        EXPECT_EQ(k.m_wPlies, fastest);
+    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    const TWhiteAnalysis all = AnalyzeWhiteToMove(problem, start);
+    EXPECT_EQ(all.m_Keys.size(), mates);
 }

@@ -1,4 +1,8 @@
 #pragma once
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -6,6 +10,11 @@
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
+#include "problems/StartingPositions.h"
+#include "board/NodeStack.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "endgame/TableFolder.h"
+#include "endgame/TableGenerator.h"
 #include "support/MateCorpus.h"
 
 namespace solving_test {
@@ -89,5 +98,89 @@ inline TCorpusCollection CorpusCollection(const std::string& options)
     }
     return out;
 }
+
+// The corpus mates in 2 and 3, each a problem with its start position checked
+// for a solve of its length.
+struct TShortMate {
+    TChessProblem& problem;
+    TChessboard& start;
+    int n;
+    const std::string& fen;
+};
+
+struct TCorpusProblems {
+    TCorpusCollection corpus = CorpusCollection("");
+    TProblemCollection collection;
+    TCorpusProblems() { LoadText(collection, corpus.m_sText); }
+
+    std::vector<TShortMate> ShortMates(size_t count, int nMin = 2, int nMax = 3)
+    {
+        std::vector<TShortMate> out;
+        for (size_t k = 0; k < corpus.m_Entries.size() && out.size() < count; ++k) {
+            const test_support::TCorpusEntry& e = corpus.m_Entries[k];
+            if (e.m_nMoves < nMin || e.m_nMoves > nMax)
+                continue;
+            TChessProblem& problem = *collection.Find(static_cast<uint32_t>(k + 1));
+            problem.m_byRequestedThreads = 1;
+            problem.EnsureSearchContext();
+            problem.PrepareForSolving(0);
+            CheckStartingPosition(*problem.GetStartBoard(), problem.m_wPlies, true, nullptr);
+            out.push_back({problem, *problem.GetStartBoard(), e.m_nMoves, e.m_fen});
+        }
+        return out;
+    }
+};
+
+// The start node of problem `number`, prepared for a one-thread solve of
+// its stipulation.
+inline TChessboard& PreparedStart(TProblemCollection& collection, uint32_t number)
+{
+    TChessProblem& p = *collection.Find(number);
+    p.m_byRequestedThreads = 1;
+    p.EnsureSearchContext();
+    p.PrepareForSolving(0);
+    CheckStartingPosition(*p.GetStartBoard(), p.m_wPlies, true, nullptr);
+    return *p.GetStartBoard();
+}
+
+inline TChessboard* Play(TChessboard& node, const TMove& m, bool bWhite)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    TMove move = m;
+    if (bWhite ? !child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 1)
+        return nullptr;
+    return &child;
+}
+
+// The queen's table generated into a folder of its own, which is the table
+// folder for the object's lifetime.
+class TQueenTableFolder {
+public:
+    TQueenTableFolder()
+        : m_dir(std::filesystem::temp_directory_path() / ("torvale-queen-table-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(m_dir);
+        TTableGeneration run;
+        run.m_nThreads = 2;
+        run.m_subTable = [](const std::string&) -> const TTableData* { return nullptr; };
+        std::unique_ptr<TTableData> q = GenerateTable("Q", run, m_sError);
+        m_bReady = q && q->Save(TableFilePath(m_dir.string(), "Q"), m_sError) && SetTableFolder(m_dir.string()) == 1;
+    }
+    ~TQueenTableFolder()
+    {
+        SetTableFolder("");
+        TGlobalRegisterManager::Instance().ReleaseAll(false);
+        std::filesystem::remove_all(m_dir);
+    }
+    TQueenTableFolder(const TQueenTableFolder&) = delete;
+    TQueenTableFolder& operator=(const TQueenTableFolder&) = delete;
+    bool Ready() const { return m_bReady; }
+    const std::string& Error() const { return m_sError; }
+
+private:
+    std::filesystem::path m_dir;
+    std::string m_sError;
+    bool m_bReady = false;
+};
 
 } // namespace solving_test

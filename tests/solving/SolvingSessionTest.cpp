@@ -116,16 +116,6 @@ TEST_F(SolvingSession, AStopRightAfterTheStartIsNotLost)
     }
 }
 
-TEST_F(SolvingSession, APositionAfterMovesAsksForAThreadNotBuiltHere)
-{
-    TChessProblem& p = *m_pProblem;
-    p.EnsureSearchContext();
-    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "Bc4-b5");
-    ASSERT_NE(pAfter, nullptr);
-    EXPECT_EQ(StartSolving(p, pAfter, false, SOLVING_NORMAL), TStartResult::NotAvailable);
-    EXPECT_FALSE(SolvingProblems.Contains(7));
-}
-
 TEST_F(SolvingSession, PauseResumeAndStopReachEveryWorker)
 {
     TChessProblem& p = *m_pProblem;

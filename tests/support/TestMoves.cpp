@@ -42,4 +42,15 @@ TChessboard* PlayMove(TChessboard& node, const std::string& text, uint8_t* pAnsw
     return answer == BLACK_MOVE_MADE ? &child : nullptr;
 }
 
+TChessboard* PlayLine(TChessboard& node, std::initializer_list<const char*> moves)
+{
+    TChessboard* current = &node;
+    for (const char* m : moves) {
+        current = PlayMove(*current, m);
+        if (!current)
+            return nullptr;
+    }
+    return current;
+}
+
 } // namespace test_support

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -17,5 +18,9 @@ TMove MoveOf(const std::string& text);
 // maker's answer goes to *pAnswer.
 TChessboard* PlayMove(TChessboard& node, const std::string& text, uint8_t* pAnswer = nullptr, bool bSkipLegality = false,
                       uint8_t flags = 0);
+
+// Plays the moves in turn from the node through the node protocol; the last
+// node, or null when one is refused.
+TChessboard* PlayLine(TChessboard& node, std::initializer_list<const char*> moves);
 
 } // namespace test_support

@@ -4,6 +4,8 @@
 
 #include "board/PieceCodes.h"
 #include "platform/MessageBox.h"
+#include "settings/Options.h"
+#include "problems/VariantLines.h"
 #include "ui/CommandTable.h"
 
 #include <QMouseEvent>
@@ -180,6 +182,81 @@ TEST_F(BoardInputTest, StipulationStaysWithinItsLimitsAndOnlyInSettingMode)
     EXPECT_TRUE(m_pWindow->ChangeStipulation(10));
     EXPECT_EQ(m_pWindow->CurrentProblem()->m_wPlies, 599);
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesAtRoot, 599);
+}
+
+} // namespace
+
+namespace {
+
+// The moves made become the main variant or a named one; an identical store
+// asks nothing, a different one asks first; showing a variant leaves its
+// moves in the redo list; a presentation plays them to the end; a move that
+// does not fit is named.
+TEST_F(BoardInputTest, VariantsAreSavedShownPresentedAndDeleted)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    Drag(Centre(Sq("a7")), Centre(Sq("a6")));
+    m_pWindow->OnCommand(ID_SAVE_MAIN_VARIANT);
+    const std::string main = CurrentMainVariantName();
+    ASSERT_EQ(problem.m_Variants.count(main), 1u);
+    ASSERT_EQ(problem.m_Variants[main].m_Moves.size(), 2u);
+    EXPECT_EQ(problem.m_Variants[main].m_Moves[0].m_sText, "Rh1-h2");
+    const size_t asked = Script().asked.size();
+    m_pWindow->OnCommand(ID_SAVE_MAIN_VARIANT);
+    EXPECT_EQ(Script().asked.size(), asked) << "an identical variant is not asked about";
+
+    // Another line: replacing the main variant is asked, No keeps it.
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    Drag(Centre(Sq("b7")), Centre(Sq("b6")));
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_SAVE_MAIN_VARIANT);
+    EXPECT_EQ(Script().asked.size(), asked + 1);
+    EXPECT_EQ(problem.m_Variants[main].m_Moves[1].m_sText, "a7-a6");
+    m_pWindow->VariantCommand(ID_SAVE_VARIANT, " {Try} ");
+    ASSERT_EQ(problem.m_Variants.count("Try"), 1u);
+    EXPECT_EQ(problem.m_Variants["Try"].m_Moves[1].m_sText, "b7-b6");
+
+    // Shown: back at the start, the moves ready for redo.
+    m_pWindow->OnCommand(ID_SHOW_MAIN_VARIANT);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
+    EXPECT_EQ(m_pWindow->PaintState().movesRedo, (std::vector<std::string>{"Rh1-h2", "a7-a6"}));
+    // Presented: played move by move to the end.
+    m_pWindow->VariantCommand(ID_PRESENT_VARIANT, "Try");
+    EXPECT_TRUE(WaitFor([&] { return !m_pWindow->IsPresenting(); }, 10000));
+    EXPECT_EQ(m_pWindow->PaintState().movesMade, (std::vector<std::string>{"Rh1-h2", "b7-b6"}));
+
+    Script().answers = {platform::IDYES};
+    m_pWindow->VariantCommand(ID_DELETE_VARIANT, "Try");
+    EXPECT_EQ(problem.m_Variants.count("Try"), 0u);
+
+    TVariant broken = problem.m_Variants[main];
+    broken.m_sName = "Broken";
+    broken.m_Moves[1].m_move = MakeMove(static_cast<uint8_t>(Sq("a7")), static_cast<uint8_t>(Sq("a3")));
+    broken.m_Moves[1].m_sText = "a7-a3";
+    EXPECT_FALSE(m_pWindow->PlayVariant(broken, true));
+    EXPECT_NE(Script().asked.back().find("Move a7-a3 in the stored variant is invalid"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A database key in the description is drawn as a link and a click on it
+// opens the database's page; the text around it is plain.
+TEST_F(BoardInputTest, ADescriptionLinkOpensItsDatabase)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tDesc: See Y123 for it\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n");
+    Open(m_File.string());
+    Grab();
+    const TWindowLayout& l = m_pWindow->View().Layout();
+    ASSERT_EQ(l.descriptionLinks.size(), 1u);
+    EXPECT_EQ(l.descriptionLinks[0].second, YacpdbAddress + "/?id=123");
+    const TRectRecord& r = l.descriptionLinks[0].first;
+    Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_EQ(Script().urls.size(), 1u);
+    EXPECT_EQ(Script().urls[0], YacpdbAddress + "/?id=123");
 }
 
 } // namespace

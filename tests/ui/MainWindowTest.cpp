@@ -5,6 +5,11 @@
 
 #include "UiTestSupport.h"
 
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPushButton>
+
 #include "board/SolvingControl.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
@@ -14,7 +19,10 @@
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
 #include "problems/ProblemCollection.h"
+#include "problems/ProblemFile.h"
+#include "registers/ProblemRegisters.h"
 #include "registers/RegisterHashTable.h"
+#include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
 #include "ui/CommandTable.h"
 #include "ui/MainWindow.h"
@@ -203,7 +211,7 @@ TEST_F(WindowTest, BruteForceRunsAskFirst)
 {
     Open(m_File.string());
     std::vector<std::pair<bool, TSolveKind>> started;
-    InstallSolvingEntryPoints({[&](TChessProblem&, bool bAll, TSolveKind kind) {
+    InstallSolvingEntryPoints({[&](TChessProblem&, TChessboard*, bool bAll, TSolveKind kind) {
                                    started.emplace_back(bAll, kind);
                                    return false;
                                },
@@ -331,7 +339,7 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     Open(m_File.string());
     std::atomic<bool> bStop{false};
     InstallSolvingEntryPoints(
-        {[&](TChessProblem& problem, bool, TSolveKind) {
+        {[&](TChessProblem& problem, TChessboard*, bool, TSolveKind) {
              const int32_t n = static_cast<int32_t>(problem.GetNumber());
              SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
              problem.m_bSolveIdle.store(0);
@@ -727,6 +735,22 @@ TEST_F(WindowTest, LanguageCommandsRenameMenusAndWriteOnlyAChange)
     m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
 }
 
+// A main variant stored under the Polish name is the main variant after a
+// switch to English, and the switch is no edit of the problem.
+TEST_F(WindowTest, ALanguageSwitchRenamesTheMainVariants)
+{
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=0\n");
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Wariant g\xC5\x82\xC3\xB3wny} Rh1-h2 a7-a6\n//!ENDVARIANTS\n{\n"
+                      "\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    ASSERT_EQ(problem.m_Variants.count("Wariant g\xC5\x82\xC3\xB3wny"), 1u);
+    m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
+    EXPECT_EQ(problem.m_Variants.count("Main variant"), 1u);
+    EXPECT_EQ(problem.m_Variants.size(), 1u);
+    EXPECT_FALSE(m_pWindow->IsCurrentProblemModified());
+}
+
 TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
 {
     InstallDefaultSolvingEntryPoints();
@@ -749,3 +773,125 @@ TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
     EXPECT_NE(ReadFile(m_Folder / "RegressionTest.log").find("ok"), std::string::npos)
         << ReadFile(m_Folder / "RegressionTest.log");
 }
+
+namespace {
+
+// The temporary register saved to its file, emptied and read back; never
+// emptied while the problem is being solved; the position id copied.
+TEST_F(WindowTest, TheTemporaryRegisterIsSavedClearedAndLoaded)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    problem.EnsureSearchContext();
+    TAggregatedTemporaryChessboardRegister& reg = *problem.m_TempRegister;
+    SetTemporaryRegisterHashTableSize(&reg, TemporaryRegisterHashSize(problem.m_wPlies), true);
+    uint8_t squares[64];
+    std::memcpy(squares, problem.GetStartBoard()->m_squares, 64);
+    reg.StoreSquares(3, squares, true, PASS_FINAL);
+    std::swap(squares[7], squares[15]); // the rook on h2 instead of h1
+    reg.StoreSquares(3, squares, false, PASS_FINAL);
+    ASSERT_EQ(reg.GetElementsCount(), 2u);
+
+    // The dialog's choice is read on OK: press it.
+    Script().dialog = [](QDialog& d) {
+        static_cast<QPushButton*>(d.findChild<QWidget*>("1"))->click();
+        return d.result();
+    };
+    m_pWindow->OnCommand(ID_SAVE_TEMP_REGISTER);
+    const auto folder = m_Folder / "SavedTmpRegisterData";
+    ASSERT_TRUE(std::filesystem::exists(folder));
+    ASSERT_FALSE(std::filesystem::is_empty(folder));
+
+    SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
+    m_pWindow->OnCommand(ID_CLEAR_TEMP_REGISTER);
+    SolvingProblems.Erase(static_cast<int32_t>(problem.GetNumber()));
+    EXPECT_EQ(reg.GetElementsCount(), 2u) << "not emptied under a search";
+    m_pWindow->OnCommand(ID_CLEAR_TEMP_REGISTER);
+    EXPECT_EQ(reg.GetElementsCount(), 0u);
+    m_pWindow->OnCommand(ID_LOAD_TEMP_REGISTER);
+    EXPECT_EQ(reg.GetElementsCount(), 2u);
+    EXPECT_NE(Script().asked.back().find("File has been read"), std::string::npos) << Script().asked.back();
+
+    m_pWindow->OnCommand(ID_POSITION_ID);
+    EXPECT_EQ(Script().asked.back().rfind(" Id: ", 0), 0u);
+    EXPECT_NE(Script().asked.back().find("\n FEN code: "), std::string::npos);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), Script().asked.back());
+}
+
+} // namespace
+
+namespace {
+
+// Another file's new positions are appended under new numbers and a position
+// already held is named when only its length differs; rejecting restores the
+// collection, keeping saves it.  Removal never takes the current problem.
+TEST_F(WindowTest, ProblemsAreAppendedFromAndRemovedByAnotherFile)
+{
+    Open(m_File.string());
+    const auto other = m_Folder / "other.cp";
+    WriteFile(other, "UTF-8\n"
+                     "1 #4\n{\n\tWhite: Ke1, Qh5, Bc4\n\tBlack: Ke8, Nb8, Pf7\n}\n"
+                     "2 #2\n{\n\tDesc: New\n\tWhite: Ke1, Qd1\n\tBlack: Ke8\n}\n");
+    TProblemCollection& mine = GetProgramCollection();
+    Script().files = {other.string()};
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_APPEND_FROM_FILE);
+    const std::string report = Script().asked.back();
+    EXPECT_EQ(report.rfind("Appended problems: 1\nMoreover some problems differ only by stipulation (#n): \n2 #3 vs. #4", 0),
+              0u)
+        << report;
+    EXPECT_EQ(mine.m_Collection.size(), 3u) << "rejected";
+
+    Script().files = {other.string()};
+    Script().answers = {platform::IDYES};
+    m_pWindow->OnCommand(ID_APPEND_FROM_FILE);
+    ASSERT_EQ(mine.m_Collection.size(), 4u);
+    ASSERT_NE(mine.Find(6), nullptr);
+    EXPECT_EQ(mine.Find(6)->GetDescription(), "New");
+    EXPECT_NE(ReadFile(m_File).find("New"), std::string::npos) << "kept and saved";
+
+    // The current problem (1) stays; problem 2's position goes, rejected first.
+    const auto remove = m_Folder / "remove.cp";
+    WriteFile(remove, "UTF-8\n"
+                      "7 #2\n{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n"
+                      "8 #9\n{\n\tWhite: Ke1, Qh5, Bc4\n\tBlack: Ke8, Nb8, Pf7\n}\n");
+    Script().files = {remove.string()};
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_REMOVE_FOUND_IN_FILE);
+    EXPECT_NE(Script().asked.back().find("Removed problems: 1\nWarning: the current problem cannot be removed."),
+              std::string::npos)
+        << Script().asked.back();
+    EXPECT_NE(mine.Find(2), nullptr);
+    Script().files = {remove.string()};
+    Script().answers = {platform::IDYES};
+    m_pWindow->OnCommand(ID_REMOVE_FOUND_IN_FILE);
+    EXPECT_EQ(mine.Find(2), nullptr);
+    EXPECT_NE(mine.Find(1), nullptr);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The displayed position goes to tmp/<number>_<k>.cp, k the first free, and a
+// new instance of the program is started on it.
+TEST_F(WindowTest, APositionIsShownInANewInstance)
+{
+    Open(m_File.string());
+    const std::string first = m_pWindow->ShowPositionInNewInstance();
+    const std::string second = m_pWindow->ShowPositionInNewInstance();
+    EXPECT_EQ(first, (m_Folder / "tmp" / "1_1.cp").string());
+    EXPECT_EQ(second, (m_Folder / "tmp" / "1_2.cp").string());
+    ASSERT_EQ(Script().dialogs.size(), 2u);
+    EXPECT_EQ(Script().dialogs[1], "instance:" + second);
+    // The file is a problem file the new instance can read.
+    TProblemCollection read;
+    LoadProblemFile(first, read, false);
+    ASSERT_EQ(read.m_Collection.size(), 1u);
+    EXPECT_EQ(std::memcmp(read.m_Collection.begin()->second->GetStartBoard()->m_squares,
+                          m_pWindow->DisplayedBoard()->m_squares, 64),
+              0);
+}
+
+} // namespace

@@ -2,6 +2,21 @@
 // the id kept in options.ini.
 #include "WindowFixture.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/TestTempDirectory.h"
+
 #include "platform/PrivateProfile.h"
 #include "settings/Options.h"
 #include "ui/ServerMessages.h"
@@ -12,6 +27,40 @@ using namespace uitest;
 namespace {
 
 class ServerMessagesTest : public WindowTest {};
+
+// A loopback port nothing listens on (at the moment it is asked for).
+int FreeLoopbackPort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = -1;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(s);
+    return port;
+}
+
+// The port takes connections within a few seconds.
+bool WaitForListener(int port)
+{
+    for (int i = 0; i < 200; ++i) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool bUp = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(s);
+        if (bUp)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
 
 TEST_F(ServerMessagesTest, FilterAdmitsThisVersionAndLater)
 {
@@ -44,3 +93,87 @@ TEST_F(ServerMessagesTest, OneNewMessageIsShownOnceAsText)
 }
 
 } // namespace
+
+// The page is fetched over HTTPS from a local server with a certificate of
+// its own: with that certificate trusted the page arrives whole; with the
+// system's authorities the certificate check refuses it; an http:// address
+// is refused before any connection; a page over the size cap and a server
+// that never answers are failures, not pages.
+TEST(ServerMessageFetch, HttpsWithCertificateChecksAgainstALocalServer)
+{
+    TTestTempDirectory dir;
+    const std::filesystem::path root = dir.Path();
+    const std::string quiet = " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(("cd " + root.string() +
+                           " && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 1"
+                           " -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1,DNS:localhost" + quiet)
+                              .c_str()),
+              0);
+    std::filesystem::create_directories(root / "cfg");
+    const std::string page = "// messages\n9;*;x;Hello from the local server\n";
+    WriteTextFile(root / "cfg" / "config.cfg", page);
+
+    const int port = FreeLoopbackPort();
+    ASSERT_GT(port, 0);
+    const pid_t server = ::fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        if (::chdir(root.c_str()) != 0)
+            ::_exit(127);
+        const int devnull = ::open("/dev/null", O_RDWR);
+        ::dup2(devnull, 0);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+        const std::string accept = std::to_string(port);
+        ::execlp("openssl", "openssl", "s_server", "-quiet", "-WWW", "-accept", accept.c_str(), "-cert", "cert.pem",
+                 "-key", "key.pem", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    struct TKill {
+        pid_t pid;
+        ~TKill()
+        {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } kill{server};
+    ASSERT_TRUE(WaitForListener(port));
+
+    TServerFetchOptions o;
+    o.sAddress = "https://127.0.0.1:" + std::to_string(port) + "/cfg/config.cfg";
+    o.sCaFile = (root / "cert.pem").string();
+    std::string got, error;
+    ASSERT_TRUE(FetchServerMessagePage(o, got, error)) << error;
+    EXPECT_EQ(got, page);
+    EXPECT_EQ(AddressHost(o.sAddress), "127.0.0.1");
+
+    TServerFetchOptions untrusted = o;
+    untrusted.sCaFile.clear();
+    EXPECT_FALSE(FetchServerMessagePage(untrusted, got, error));
+    EXPECT_TRUE(got.empty());
+
+    TServerFetchOptions small = o;
+    small.nMaxBytes = 8;
+    EXPECT_FALSE(FetchServerMessagePage(small, got, error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+
+    TServerFetchOptions plain = o;
+    plain.sAddress = "http://127.0.0.1:" + std::to_string(port) + "/cfg/config.cfg";
+    EXPECT_FALSE(FetchServerMessagePage(plain, got, error));
+    EXPECT_NE(error.find("https://"), std::string::npos) << error;
+
+    // A server that takes the connection and says nothing.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(silent, 1), 0);
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len);
+    TServerFetchOptions mute = o;
+    mute.sAddress = "https://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/cfg/config.cfg";
+    mute.nTotalMs = 300;
+    EXPECT_FALSE(FetchServerMessagePage(mute, got, error));
+    ::close(silent);
+}

@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include <QDialog>
+
 #include "platform/MessageBox.h"
 #include "ui/GuiDispatcher.h"
 
@@ -56,6 +58,11 @@ void InstallScriptedServices()
     s.popupMenu = [](QMenu&, QPoint) { return static_cast<QAction*>(nullptr); };
     s.keyboardModifiers = [] { return Qt::KeyboardModifiers(); };
     s.openUrl = [](const std::string& url) { Script().urls.push_back(url); };
+    s.startNewInstance = [](const std::string& file) {
+        Script().dialogs.push_back("instance:" + file);
+        return true;
+    };
+    s.runDialog = [](QDialog& d) { return Script().dialog ? Script().dialog(d) : static_cast<int>(QDialog::Rejected); };
     ui::SetWindowServices(s);
     ui::InstallMessageBoxHandler();
 }

@@ -12,6 +12,10 @@
 
 #include "ui/WindowServices.h"
 
+#include <functional>
+
+class QDialog;
+
 namespace uitest {
 
 // The one application object of the test run, without a display.
@@ -25,6 +29,8 @@ struct TScript {
     std::vector<std::string> asked;  // texts of the boxes shown
     std::vector<std::string> dialogs; // "open:cp" / "save:cp"
     std::vector<std::string> urls;    // addresses the browser was asked to open
+    // Modal dialogs: what the user does in them (none: Escape).
+    std::function<int(QDialog&)> dialog;
 };
 TScript& Script();
 // Installs services that answer from Script(); clears it.

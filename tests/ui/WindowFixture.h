@@ -68,7 +68,7 @@ protected:
     }
     static void InstallQuietSolving()
     {
-        InstallSolvingEntryPoints({[](TChessProblem&, bool, TSolveKind) { return false; },
+        InstallSolvingEntryPoints({[](TChessProblem&, TChessboard*, bool, TSolveKind) { return false; },
                                    [](TChessProblem& p) { p.Cancel(); },
                                    [] { return static_cast<int>(GetRunningSessionsCount()); }});
     }

@@ -6,6 +6,8 @@
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
+#include "ui/AnalysisSettings.h"
+#include "ui/RegisterCommands.h"
 #include "ui/DisplayTexts.h"
 #include "ui/MenuStates.h"
 #include "ui/ProblemState.h"
@@ -272,4 +274,37 @@ TEST(ToolTips, BodiesFollowTheStateAndTitlesTheLanguage)
     EXPECT_EQ(ToolTipFor(TToolTipArea::Tag, tagged).sBody, "Tags");
     tagged.tags = {"miniature", "zugzwang"};
     EXPECT_EQ(ToolTipFor(TToolTipArea::Tag, tagged).sBody, "Tags: miniature, zugzwang");
+}
+
+// The settings of the running analysis: the effective thread count only with
+// two levels or more, the short-mate depth in moves.
+TEST(AnalysisSettings, TheLinesOfTheRunningSearch)
+{
+    TChessProblem p;
+    p.m_bSingleSolution = 1;
+    p.m_byThreads = 4;
+    p.m_byRequestedThreads = 4;
+    p.m_byLevels = 3;
+    p.m_shShortMateDepth = 9;
+    const std::string three = ui::AnalysisSettingsText(p);
+    EXPECT_NE(three.find("* Search for single solution\n"), std::string::npos);
+    EXPECT_NE(three.find("* Effective number of main threads = 64\n"), std::string::npos);
+    EXPECT_NE(three.find("short mate: #5\n"), std::string::npos);
+    EXPECT_NE(three.find("* Initial set of heuristics: none"), std::string::npos);
+    p.m_byLevels = 1;
+    p.m_bSingleSolution = 0;
+    p.m_nOptions = OPT_STOPON3SOL;
+    const std::string one = ui::AnalysisSettingsText(p);
+    EXPECT_EQ(one.find("Effective number"), std::string::npos);
+    EXPECT_NE(one.find("* Search for no more than 3 solutions\n"), std::string::npos);
+}
+
+// The size limit of a saved register is read in 64 bits and bounded.
+TEST(RegisterCommands, TheSaveDialogsLimit)
+{
+    for (const char* bad : {"0", "-3", "abc", "", "1048577", "99999999"})
+        EXPECT_FALSE(ui::ReadSaveRegisterFields(bad, true)) << bad;
+    ASSERT_TRUE(ui::ReadSaveRegisterFields(" 64", false));
+    EXPECT_EQ(ui::ReadSaveRegisterFields(" 64", false)->nMegabytes, 64u);
+    EXPECT_EQ(ui::ReadSaveRegisterFields("4096", true)->nMegabytes, 4096u);
 }

@@ -25,7 +25,9 @@ bool HasWhitePawnInRect(const TChessboard& b, int fileFrom, int rankFrom, int fi
 bool SwitchEdgeToAssertForQueenBishop(TChessboard& b);
 
 // White can take the black piece on the square now (by the king, when Black
-// does not defend it, or by another piece or en passant).
+// does not defend it, or by another piece or en passant; in check from
+// elsewhere only the king): CanWhiteCaptureOnSquare with nothing lifted
+// (board/predicates/WhiteCaptureTests.cpp).
 bool TestWhiteKingNeighbourhoodForSquare(const TChessboard& b, int square);
 
 // Black has one queen (the first from a1), on a diagonal through the last

@@ -1,4 +1,9 @@
+#include <algorithm>
+
 #include "board/BoardScratch.h"
+#include "board/BoardSolveFields.h"
+#include "board/HeuristicQueries.h"
+#include "board/SpecialHeuristics.h"
 
 namespace {
 
@@ -84,4 +89,20 @@ uint8_t TChessboard::CountGuardedMajorSquares() const
             ++n;
     }
     return static_cast<uint8_t>(n + st.m_nHeavyGuardedFigures);
+}
+
+// The guarded figures beside the square that can step onto it, by value.
+uint16_t SumGuardedFigureValuesNear(TChessboard& b, int square)
+{
+    if (!(b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) || !b.m_pContext || square < 0 || square >= 64)
+        return 0;
+    const int n = std::min<int>(b.m_pContext->Fields().m_guardedFigures.m_nCount, 8);
+    int sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t p = b.m_dontLetFigureUnblockSquares[i];
+        if (p >= 64 || SquareDistance(p, square) != 1 || !b.CanPieceReach(square, p))
+            continue;
+        sum += board_scratch::PieceValueOf(b.m_squares[p]);
+    }
+    return static_cast<uint16_t>(sum);
 }

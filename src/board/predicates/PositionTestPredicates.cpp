@@ -9,6 +9,8 @@
 #include "board/NodeStack.h"
 #include "board/SmallPositionPredicates.h"
 #include "board/SquareList.h"
+#include "board/AttackerScan.h"
+#include "board/predicates/MovesCoveringSquare.h"
 
 using namespace geometry;
 
@@ -86,4 +88,50 @@ bool TChessboard::IsBlackBlockedWithoutQueen(uint8_t selector)
     TSquareList scratch;
     const bool bImmobile = selector ? AreBlackPiecesImmobileWithCaptureTest(scratch) : AreBlackPiecesImmobile(scratch);
     return bImmobile && AreWhitePiecesBlockedByBlackPawns(*this);
+}
+
+namespace {
+
+// The queen on q takes on t: it sees t, its pin allows it and Black cannot
+// take back.
+bool QueenTakesFreely(TChessboard& b, int q, int t)
+{
+    return IsOpenLineBetween(b.m_squares, q, t) && !attacker_scan::IsPinnedFor<true>(b, q, t) &&
+           !CanBlackCaptureMovedWhitePiece(b, SquareFile(t), SquareRank(t), q);
+}
+
+uint8_t ExposedToQueenOn(TChessboard& b, int q)
+{
+    const int checker = b.m_whiteKingChecker, bk = b.BlackKingSquare();
+    if (checker == DOUBLE_CHECK || q < 0 || b.m_squares[q] != WHITE_QUEEN)
+        return NO_SQUARE;
+    if (checker == NO_CHECK) {
+        for (int d = 0; d < DIR_COUNT; ++d) {
+            const int t = FirstPieceOnRay(b.m_squares, bk, d);
+            if (t >= 0 && t != q && IsBlackPiece(b.m_squares[t]) && b.m_squares[t] != MARKED_EMPTY && QueenTakesFreely(b, q, t))
+                return static_cast<uint8_t>(t);
+        }
+        return NO_SQUARE;
+    }
+    if (IsOpenLineBetween(b.m_squares, q, bk) && QueenTakesFreely(b, q, checker))
+        return static_cast<uint8_t>(checker);
+    return NO_SQUARE;
+}
+
+} // namespace
+
+uint8_t FindBlackPieceExposedToQueen(TChessboard& b)
+{
+    if (b.m_nWhiteQueens == 0)
+        return NO_SQUARE;
+    return ExposedToQueenOn(b, b.m_bWhitePieceSquaresValid ? b.m_whiteQueenSquare : -1);
+}
+
+uint8_t FindBlackPieceExposedToQueens(TChessboard& b)
+{
+    for (int s = 0; s < 64; ++s)
+        if (b.m_squares[s] == WHITE_QUEEN)
+            if (const uint8_t t = ExposedToQueenOn(b, s); t != NO_SQUARE)
+                return t;
+    return NO_SQUARE;
 }

@@ -23,3 +23,11 @@ bool HasWhiteDiscoveredAttackOnSquare(TChessboard& b, int square);
 // last move and those two and four plies above it); false without a white
 // queen or while the solving fields switch the test off.
 bool WasQueenPromotedRecently(const TChessboard& b);
+// A black man the white queen takes for nothing: out of check, the first
+// man from the black king along a line that the queen sees over empty
+// squares, unpinned, with no black retake; in a single check, the checker,
+// when the queen also sees the black king.  Its square, or 255 (double
+// check, no queen).  The first form uses the tracked queen square, the
+// second tries every white queen on the board.
+uint8_t FindBlackPieceExposedToQueen(TChessboard& b);
+uint8_t FindBlackPieceExposedToQueens(TChessboard& b);

@@ -6,6 +6,7 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/NodeStack.h"
 
 using namespace geometry;
 
@@ -76,6 +77,35 @@ bool IsBlockedBlackPawnBackedByHeavyPiece(const TChessboard& b)
         while (up < 64 && b.m_squares[up] == EMPTY)
             up += 8;
         if (up < 64 && (b.m_squares[up] == BLACK_ROOK || b.m_squares[up] == BLACK_QUEEN))
+            return true;
+    }
+    return false;
+}
+
+bool CanWhiteCaptureThenPromote(TChessboard& b, int target)
+{
+    bool bPawn = false;
+    for (int s = 48; s < 64; ++s)
+        bPawn |= b.m_squares[s] == WHITE_PAWN;
+    if (!bPawn || b.m_shPliesLeft <= 2)
+        return false;
+    TMove captures[16];
+    const int n = b.GenerateWhiteCapturesOnSquare(target, captures);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(b);
+        TMove capture = captures[i];
+        if (!child.MakeWhiteMove(capture))
+            continue;
+        TMove answers[32];
+        const int k = child.GenerateBlackMovesToSquare(target, answers);
+        bool bRefuted = false;
+        for (int j = 0; j < k && !bRefuted; ++j) {
+            TChessboard& grand = CopyToChildSlot(child);
+            TMove answer = answers[j];
+            const TBlackMoveResult made = grand.MakeBlackMove(answer, false);
+            bRefuted = made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && !CanWhitePawnPromoteOnNextMove(grand));
+        }
+        if (!bRefuted)
             return true;
     }
     return false;

@@ -16,3 +16,8 @@ bool CanBlackManTakeWhitePawnOnSeventh(const TChessboard& node, int square);
 // has no black pawn beside it, and the first man above it on its file is a
 // black rook or queen.
 bool IsBlockedBlackPawnBackedByHeavyPiece(const TChessboard& node);
+// White takes on the target and every Black answer there either is refused
+// or lets a white pawn promote next move (an answer after which White can no
+// longer force mate refutes).  Needs a white pawn on the seventh or eighth
+// rank and more than two plies.
+bool CanWhiteCaptureThenPromote(TChessboard& node, int target);

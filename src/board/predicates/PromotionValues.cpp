@@ -1,6 +1,7 @@
 #include "board/predicates/PromotionValues.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "board/AttackerScan.h"
 #include "board/BoardScratch.h"
@@ -149,4 +150,108 @@ uint8_t GetBestBlackPromotionGain(TChessboard& b)
 uint8_t GetBestBlackPromotionGainSimple(TChessboard& b)
 {
     return BestBlackPromotionGain<false>(b);
+}
+
+bool IsBlackPawnPathFree(const TChessboard& b, int file, int rank)
+{
+    // The name keeps the caller's wording: true means the path is not free.
+    for (int r = rank + 1; r <= 7; ++r)
+        for (int f = std::max(file - 1, 0); f <= std::min(file + 1, 7); ++f)
+            if (b.m_squares[MakeSquare(f, r)] == BLACK_PAWN)
+                return true;
+    return false;
+}
+
+namespace {
+
+// The first white bishop's square, the tracked one while it is valid.
+int WhiteBishopSquare(const TChessboard& b)
+{
+    if (b.m_bWhitePieceSquaresValid && b.m_nWhiteBishops > 0)
+        return b.m_whiteBishopSquares[0];
+    for (int s = 0; s < 64; ++s)
+        if (b.m_squares[s] == WHITE_BISHOP)
+            return s;
+    return -1;
+}
+
+// Against black pawns only, with at least two white officers: whether the
+// pieces escort the pawn home.
+bool DoWhiteOfficersEscort(const TChessboard& b, int file, int rank)
+{
+    if (file >= 2 && file <= 5 && b.CountBlackPawnsOnFileAbove(file, rank) <= 1)
+        return true;
+    const int u = b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteKnights;
+    if (u >= 2)
+        return true;
+    if (u != 1 || b.m_nWhiteBishops == 0)
+        return false;
+    if (b.m_nWhiteBishops > u && b.AreWhiteBishopsOnDifferentColors())
+        return true;
+    const int bishop = WhiteBishopSquare(b);
+    if (bishop < 0)
+        return false;
+    const int colour = SquareColor(bishop);
+    for (int r = rank; r <= 7; ++r)
+        for (int f = std::max(file - 1, 0); f <= std::min(file + 1, 7); ++f) {
+            const int s = MakeSquare(f, r);
+            if (b.m_squares[s] == BLACK_PAWN && SquareColor(s) != colour)
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+bool CanWhitePawnPromote(TChessboard& b, int square)
+{
+    if (square < 0 || square >= 64 || b.m_squares[square] != WHITE_PAWN)
+        return false;
+    const int file = SquareFile(square), rank = SquareRank(square);
+    if (rank == 7)
+        return false;
+    if (rank == 6) {
+        if (b.m_squares[square + 8] == EMPTY && !b.IsSquareAttackedByBlack(file, 7))
+            return true;
+        for (int df : {-1, 1}) {
+            const int tf = file + df;
+            if (tf < 0 || tf > 7)
+                continue;
+            const TPieceCode taken = b.m_squares[MakeSquare(tf, 7)];
+            if (IsBlackPiece(taken) && taken != BLACK_KING && !b.IsSquareAttackedByBlack(tf, 7))
+                return true;
+        }
+    }
+    const int plies = b.m_shPliesLeft;
+    const int blackOfficers = b.m_nBlackKnights + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens;
+    const int whiteOfficers = b.m_nWhiteKnights + b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens;
+    const int guarded = b.CountSpecialHeuristicPieceTestsQ() + b.CountSpecialHeuristicPieceTestsR() +
+                        b.CountSpecialHeuristicPieceTestsB() + b.CountSpecialHeuristicPieceTestsN();
+    const bool bBlocked = IsBlackPawnPathFree(b, file, rank);
+    const int kingFileGap = std::abs(b.m_blackKingFile - file);
+    if (blackOfficers - guarded - 1 <= 0 && !bBlocked) {
+        if (b.m_blackKingRank < rank) {
+            if ((plies + 1) / 2 >= 7 - rank)
+                return true;
+        } else if (whiteOfficers > 0) {
+            const int e = (plies + 1) & ~1;
+            if (SquareDistance(b.WhiteKingSquare(), square) < e / 3) {
+                const int u = rank >= b.m_blackKingRank || kingFileGap > 1 ? (plies + 1) / 2 : (plies + 1) / 4;
+                if (u >= 7 - rank)
+                    return true;
+            }
+        }
+    }
+    if (b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens > 0 || b.m_nBlackKnights > 1)
+        return false;
+    const int o = std::min((plies + 1) / 2, 127) / 2;
+    const int R = std::max(7 - o, 0);
+    const int t = kingFileGap <= 1 && b.m_blackKingRank > rank ? R + 1 : R;
+    if (rank < t)
+        return false;
+    if (!bBlocked)
+        return true;
+    if (whiteOfficers < 2 || blackOfficers > 0 || rank < R + 2)
+        return false;
+    return DoWhiteOfficersEscort(b, file, rank);
 }

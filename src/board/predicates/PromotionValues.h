@@ -23,3 +23,12 @@ TPromotionEstimate EvaluateWhitePromotion(TChessboard& b, int file, int rank, in
 // the taken man's value.  The simple form uses the simple estimate.
 uint8_t GetBestBlackPromotionGain(TChessboard& b);
 uint8_t GetBestBlackPromotionGainSimple(TChessboard& b);
+
+// A black pawn stands in the way of the white pawn on (file, rank): on its
+// file ahead of it, or on a neighbouring file above its rank, where it can
+// take the pawn as it advances.
+bool IsBlackPawnPathFree(const TChessboard& b, int file, int rank);
+// The white pawn on the square will promote in the moves left: a free step
+// or capture from the seventh rank, a race Black's pieces and king cannot
+// win, or a pawn White's pieces escort against a bare-pawn defence.
+bool CanWhitePawnPromote(TChessboard& b, int square);

@@ -17,18 +17,27 @@ int WhiteQueenSquare(const TChessboard& b)
     return -1;
 }
 
-// Out of check: some legal queen move reaches a square no black man but
-// the king attacks once the queen has left its own.
+// Out of check: some legal queen move reaches a square no black man
+// attacks once the queen has left its own (beside the black king, one that
+// White defends).
 bool CanQueenEscape(TChessboard& b, int queen)
 {
     TMove moves[MOVE_LIST_SIZE];
     uint8_t n = b.GenerateWhiteMovesFromSquare(queen, moves);
     n = b.FilterPinnedWhiteMoves(moves, n);
     board_scratch::TLiftedMan lifted(b, queen);
+    const int bk = b.BlackKingSquare();
     for (int i = 0; i < n; ++i) {
+        const int f = SquareFile(moves[i].m_to), r = SquareRank(moves[i].m_to);
+        if (moves[i].m_to == bk)
+            continue;
         uint8_t attacker;
-        if (!b.FindBlackPieceAttackingSquare(SquareFile(moves[i].m_to), SquareRank(moves[i].m_to), &attacker))
-            return true;
+        if (b.FindBlackPieceAttackingSquare(f, r, &attacker))
+            continue;
+        // Beside the black king the queen is safe only where White defends it.
+        if (board_scratch::IsNextTo(bk, moves[i].m_to) && !b.IsSquareCoveredByWhite(f, r))
+            continue;
+        return true;
     }
     return false;
 }

@@ -1,6 +1,11 @@
+#include "board/predicates/SafeReplies.h"
+
 #include "board/BoardScratch.h"
+#include "board/BoardSolveFields.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "board/SquareList.h"
 
 namespace {
 
@@ -183,37 +188,70 @@ bool TChessboard::HasUncapturableWhiteCheckAfterMove()
     return false;
 }
 
-uint8_t TChessboard::TestBlackRepliesOnPlySlot()
+namespace {
+
+// Black men of the kind (all but pawns, or officers only) counted while a
+// reply of theirs holds, up to `limit`.  The guarded figures count only as
+// `admit` lets them.
+template <class F>
+uint8_t CountBlackMenWithSafeReply(TChessboard& b, bool bOfficersOnly, int limit, F&& admit)
 {
-    if (IsWhiteToMove()) {
-        TChessboard& copy = CopyToChildSlot(*this);
+    if (b.IsWhiteToMove()) {
+        TChessboard& copy = CopyToChildSlot(b);
         copy.MakeWhitePassMove();
-        return copy.TestBlackRepliesOnPlySlot();
+        return CountBlackMenWithSafeReply(copy, bOfficersOnly, limit, admit);
     }
+    const TChessboard* parent = b.m_pParent;
     const int passedChecker =
-        m_pParent && m_lastMove.m_from == m_lastMove.m_to && m_pParent->m_whiteKingChecker != NO_CHECK ? m_pParent->m_whiteKingChecker : -1;
+        parent && b.m_lastMove.m_from == b.m_lastMove.m_to && parent->m_whiteKingChecker != NO_CHECK ? parent->m_whiteKingChecker : -1;
     uint8_t count = 0;
-    for (int s = 0; s < 64 && count < 2; ++s) {
-        const TPieceCode code = m_squares[s];
-        if (!(code & COLOR_BLACK) || code == BLACK_PAWN)
+    for (int s = 0; s < 64 && count < limit; ++s) {
+        const TPieceCode code = b.m_squares[s];
+        const int kind = code & KIND_MASK;
+        if (!(code & COLOR_BLACK) || kind == KIND_PAWN || kind == 0 || (bOfficersOnly && kind == KIND_KING))
+            continue;
+        if (!admit(s))
             continue;
         if (s == passedChecker) {
             ++count;
             continue;
         }
         TMove moves[32];
-        const uint8_t n = GenerateBlackMovesFromSquare(s, moves);
+        const uint8_t n = b.GenerateBlackMovesFromSquare(s, moves);
         for (uint8_t i = 0; i < n; ++i) {
-            TChessboard& copy = CopyToChildSlot(*this);
+            TChessboard& copy = CopyToChildSlot(b);
             TMove move = moves[i];
             const TBlackMoveResult made = copy.MakeBlackMove(move, false);
             if (made == BLACK_MOVE_REFUSED)
                 continue;
-            if (made == BLACK_MOVE_REFUTES || (!m_pContext->MatesInOne(copy) && !copy.DoesLastMoveHangPiece())) {
+            if (made == BLACK_MOVE_REFUTES || (!b.m_pContext->MatesInOne(copy) && !copy.DoesLastMoveHangPiece())) {
                 ++count;
                 break;
             }
         }
     }
     return count;
+}
+
+} // namespace
+
+uint8_t TChessboard::TestBlackRepliesOnPlySlot()
+{
+    return CountBlackMenWithSafeReply(*this, false, 2, [](int) { return true; });
+}
+
+uint8_t CountBlackOfficersWithSafeReply(TChessboard& b, const TSquareList* pKeySquares)
+{
+    const bool bGuarded = (b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) != 0 && b.m_pContext;
+    return CountBlackMenWithSafeReply(b, true, 64, [&](int s) {
+        if (!bGuarded)
+            return true;
+        const TGuardedFigureList& list = b.m_pContext->Fields().m_guardedFigures;
+        for (int i = 0; i < 8; ++i) {
+            if (b.m_dontLetFigureUnblockSquares[i] != s)
+                continue;
+            return i < list.m_nCount && pKeySquares && pKeySquares->Holds(list.m_currentSquares[i]);
+        }
+        return true;
+    });
 }

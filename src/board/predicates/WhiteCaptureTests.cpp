@@ -4,6 +4,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/predicates/BestCaptureValue.h"
+#include "board/predicates/CapturePredicates.h"
 
 namespace {
 
@@ -179,6 +180,15 @@ bool CanWhiteCaptureOnSquare(TChessboard& node, int file, int rank, int liftedSq
     if (checker == NO_CHECK || checker == square)
         return CaptureRule(node, square);
     return SquareDistance(node.WhiteKingSquare(), square) == 1 && CanWhiteKingTakeOn(node, square);
+}
+
+bool TestWhiteKingNeighbourhoodForSquare(const TChessboard& b, int square)
+{
+    if (square < 0 || square > 63)
+        return false;
+    // The rule lifts the white king for its test and puts it back: the
+    // caller's node (never a const object) comes back byte for byte.
+    return CanWhiteCaptureOnSquare(const_cast<TChessboard&>(b), SquareFile(square), SquareRank(square), NO_SQUARE);
 }
 
 bool CanWhiteCaptureWithTwoRemoved(TChessboard& node, int file, int rank, int squareA, int squareB)

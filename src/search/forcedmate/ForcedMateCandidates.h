@@ -32,7 +32,10 @@ uint8_t GenerateFFMMovesKind0(TChessboard& node, TMove* list);
 // bFirstSet: the VerifyHeuristics-1 member, whose filter also admits a move
 // that leaves Black a single reply.  The admission tests play up to a few
 // plies below the node, on its child slots.
-uint8_t GenerateFFMMovesForThreatKind(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list);
+// With pOnly the searching steps judge that move alone (see
+// IsFFMCandidateOfKind).
+uint8_t GenerateFFMMovesForThreatKind(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list,
+                                      const TMove* pOnly = nullptr);
 // The threat level of a kind's filter at the node: kind 5 takes "#2+" in the
 // first five plies of a problem of 23 plies or more, since the long problems
 // need the wider net near the root; kinds 6 to 9 their own.
@@ -47,7 +50,13 @@ uint8_t AppendFFMCandidate(TMove* list, uint8_t count, const TMove& move);
 // white officers).  bFirstSet: the VerifyHeuristics-1 member, which filters
 // the threats of a repeated position by the first threat-filter member;
 // bRepeatedPosition: the node repeats a position within 8 moves.
-uint8_t GenerateFFMMovesKind1Or2(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list, bool bRepeatedPosition);
+uint8_t GenerateFFMMovesKind1Or2(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list, bool bRepeatedPosition,
+                                 const TMove* pOnly = nullptr);
+
+// Whether the move is among the candidates GenerateFFMMovesByKind gives the
+// node for the kind (above 12: none), judged without building the list the
+// threat filters would: their tests run for this move alone.
+bool IsFFMCandidateOfKind(TChessboard& node, uint8_t kind, bool bFirstSet, const TMove& move, bool bRepeatedPosition);
 
 // The candidates of a compiled kind; kinds 0 to 9 are built.  kFirstSet:
 // the VerifyHeuristics-1 generator set.  A threat kind

@@ -20,7 +20,8 @@ constexpr TThreatLevel kThreatLevelMateInTwoPlus = TThreatLevel::TwoPlus;
 
 } // namespace
 
-uint8_t GenerateFFMMovesKind1Or2(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list, bool bRepeatedPosition)
+uint8_t GenerateFFMMovesKind1Or2(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list, bool bRepeatedPosition,
+                                 const TMove* pOnly)
 {
     const bool bInCheck = node.m_whiteKingChecker >= 0;
     uint8_t n = std::min<uint8_t>(node.GenerateWhiteCheckingMoves(list), MAX_MOVES);
@@ -38,11 +39,11 @@ uint8_t GenerateFFMMovesKind1Or2(TChessboard& node, uint8_t kind, bool bFirstSet
     // member in both sets: the check must be met, and a threat that meets it
     // is worth the search however the run verifies its heuristics.
     if (bInCheck && MayCaptureChecker(node))
-        n = AddThreatMoves(node, kThreatLevelMateInOne, false, n, list);
+        n = AddThreatMoves(node, kThreatLevelMateInOne, false, n, list, pOnly);
     // A position the line already reached needs a new idea: the threats of
     // mate in two and more.
     if (bRepeatedPosition)
-        n = AddThreatMoves(node, kThreatLevelMateInTwoPlus, bFirstSet, n, list);
+        n = AddThreatMoves(node, kThreatLevelMateInTwoPlus, bFirstSet, n, list, pOnly);
     if (node.m_nWhiteQueens >= 2)
         n = AddCapturesOfQueenOrChecker(node, n, list);
     n = AddPromotionsWhenShortOfForce(node, n, list);

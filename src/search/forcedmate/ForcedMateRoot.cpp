@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "board/PieceCodes.h"
+#include "search/forcedmate/ForcedMateKind2PreTry.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"
+#include "search/heuristics/ForcedMateSecondChance.h"
+#include "search/heuristics/ForcedMateSteps.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/NodeTests.h"
@@ -67,18 +70,12 @@ bool MatesReply(const TChessboard& root, TChessboard& child, TChessboard& next, 
 // refute it first (the pass stays last); 0 when the move proves nothing:
 // Black has no reply to a quiet move, or the ordering already sees a reply
 // that escapes.
-int CollectRootReplies(const TChessboard& root, TChessboard& child, uint8_t byVerifyHeuristics, TMove* replies)
+int CollectRootReplies(TChessboard& child, uint8_t byVerifyHeuristics, TMove* replies)
 {
     bool bPass;
     const int count = ffm_detail::CollectLegalReplies(child, replies, bPass);
-    const int ordered = bPass ? count - 1 : count;
-    if (ordered < 2 || root.m_shPliesLeft < 4)
-        return count;
-    const uint8_t n = static_cast<uint8_t>(ordered);
-    const int kept = byVerifyHeuristics == 1 ? OrderMovesByHeuristics(child, n, replies) : OrderMovesQuick(child, n, replies);
-    // Every reply is legal, so the ordering keeps them all unless it found
-    // one after which White cannot force mate.
-    return kept == ordered ? count : 0;
+    return byVerifyHeuristics == 1 ? ffm_detail::OrderFFMReplies<1>(child, replies, count, bPass)
+                                   : ffm_detail::OrderFFMReplies<0>(child, replies, count, bPass);
 }
 
 // The reply list the progress display shows while the run searches it.  It
@@ -119,11 +116,18 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
         LogMoveTried(child, made, true);
     if (RepeatsEarlierPosition(child))
         return 0;
+    // A proved first move writes its mate line after the store.
+    const auto mated = [&] {
+        ProvedAtRoot(root);
+        if constexpr (kLog)
+            LogMoveResult(child, 1);
+        return int8_t{1};
+    };
     if (bCheck && !child.CanBlackEscapeCheck())
-        return ProvedAtRoot(root);
+        return mated();
 
     TMove replies[FFM_LIST_ROOM];
-    const int count = CollectRootReplies(root, child, run.m_byVerifyHeuristics, replies);
+    const int count = CollectRootReplies(child, run.m_byVerifyHeuristics, replies);
     if (count == 0)
         return 0;
     TSolveState& st = SolveStateOf(root);
@@ -144,22 +148,31 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
         if (!MatesReply(root, child, next, run, bRetry))
             return 0;
     }
-    return ProvedAtRoot(root);
+    return mated();
 }
 
 } // namespace
 
+bool ProvedByCountNode(TChessboard& root, const TMove& move, const TFFMVariant& variant)
+{
+    const uint16_t marker = variant.m_wQuickerMateDepth == 0x7fff ? FFM_COUNT_NODE_UNLIMITED : FFM_COUNT_NODE_DEFAULT;
+    TMove proved{};
+    // The node is proved by whichever candidate mates first; that proves the
+    // first move only when it is that candidate.
+    return FindForcedMateCountNode(root, variant.m_byVerifyHeuristics, marker, &proved) == 1 && proved == move &&
+           proved.m_from != proved.m_to;
+}
+
 bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, uint8_t kind, bool bFirstSet)
 {
-    TMove list[MOVE_LIST_SIZE];
-    const bool bRepeated = root.IsPositionRepeated(8);
-    const uint8_t count = bFirstSet ? GenerateFFMMovesByKind<true>(root, kind, list, bRepeated)
-                                    : GenerateFFMMovesByKind<false>(root, kind, list, bRepeated);
-    if (std::find(list, list + count, move) != list + count)
+    if (IsFFMCandidateOfKind(root, kind, bFirstSet, move, root.IsPositionRepeated(8)))
         return true;
     // Kind 0 plays checks only, and no check passes the threat tests below.
     if (kind == 0)
         return false;
+    // Black left a single defence against a quick mate, or squeezed.
+    if (IsSingleDefenceMove(root, move))
+        return true;
     TChessboard& child = CopyToChildSlot(root);
     TMove made = move;
     if (!child.MakeWhiteMove(made))
@@ -175,57 +188,6 @@ int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, const TF
     return bLog ? ProveFirstMove<true>(root, move, run) : ProveFirstMove<false>(root, move, run);
 }
 
-bool MatesBySecondChance(const TChessboard& root, TChessboard& child, TChessboard& next)
-{
-    if (next.m_shPliesLeft < 2)
-        return false;
-    // Only after the first move took a black officer: the black queen, or
-    // another officer that leaves a position the forced-mate node test likes.
-    const bool bQueenTaken = root.m_squares[child.m_lastMove.m_to] == BLACK_QUEEN && child.m_nBlackQueens == 0;
-    if (!bQueenTaken && !TestAfterBlackPieceCapture(child))
-        return false;
-    // A simplified ending White wins by force: a heavy piece and enough
-    // officers (the king near the black king counts as one), against at
-    // most one black officer that cannot move.
-    const int heavy = next.m_nWhiteQueens + next.m_nWhiteRooks;
-    if (heavy < 1)
-        return false;
-    const int whiteOfficers = heavy + next.m_nWhiteBishops + next.m_nWhiteKnights;
-    const bool bKingsNear = SquareDistance(next.WhiteKingSquare(), next.BlackKingSquare()) <= 3;
-    if (whiteOfficers + (bKingsNear ? 1 : 0) < 3)
-        return false;
-    const int blackOfficers = next.m_nBlackQueens + next.m_nBlackRooks + next.m_nBlackBishops + next.m_nBlackKnights;
-    if (blackOfficers > 1 || (blackOfficers == 1 && next.HasMovableBlackPiece()))
-        return false;
-
-    uint32_t& mask = next.m_specialHeuristics;
-    mask &= ~SH_FINDFORCEDMATE;
-    if (heavy > 1 && root.m_shPliesLeft > 13)
-        mask |= SH_SKIPWORSTWHITEMOVES;
-    next.m_heurParams = next.ComputeHeurParams();
-    if (FindMate(next, 1) > 0)
-        return true;
-    constexpr uint32_t kKingConfinement = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
-    if (!(mask & kKingConfinement))
-        return false;
-    // The king confinement missed the mate: keep White's heavy pieces and
-    // promoted men instead, and the black officer where it blocks.
-    mask = (mask & ~kKingConfinement) | SH_SAVEQUEENROOK | SH_DONTLETPROMOTEDFIGUREMOVE;
-    uint8_t guard = 255;
-    if (blackOfficers > 0) {
-        for (uint8_t s = 0; s < 64; ++s)
-            if (next.m_squares[s] >= BLACK_BISHOP) {
-                guard = next.AddDontLetFigureUnblockSquare(s);
-                break;
-            }
-    }
-    next.m_heurParams = next.ComputeHeurParams();
-    const bool bMated = FindMate(next, 1) > 0;
-    if (guard < 128)
-        next.RemoveDontLetFigureUnblockSquare(guard, nullptr);
-    return bMated;
-}
-
 int8_t RunFirstFindForcedMate(TChessboard& root, const TMove& move, bool bLog)
 {
     const TFFMVariant variant = ChooseFirstFFMVariant(root, bLog);
@@ -236,9 +198,18 @@ int8_t RunFirstFindForcedMate(TChessboard& root, const TMove& move, bool bLog)
     const TFFMSearchFn own = FindFFMVariant(variant);
     if (!own)
         return 0;
+    if (variant.m_nKind >= 7 && MayTryKind2First(root)) {
+        if (ProvedByCountNode(root, move, variant))
+            return 1;
+    }
     const TFirstFFMRun run{variant.m_nKind, variant.m_byVerifyHeuristics, own,
                            variant.m_nKind <= 2 ? FindFFMVariant(ChooseFFMRetryVariant(variant)) : nullptr};
-    if (!IsFirstFFMCandidate(root, move, variant.m_nKind, variant.m_byVerifyHeuristics == 1))
-        return 0;
-    return ProveFirstMoveByForcedMate(root, move, run, bLog);
+    const int8_t result = IsFirstFFMCandidate(root, move, variant.m_nKind, variant.m_byVerifyHeuristics == 1)
+                              ? ProveFirstMoveByForcedMate(root, move, run, bLog)
+                              : int8_t{0};
+    // A logged run that proves nothing says so on the root, with the reason
+    // the solving state holds; a stop or a jump writes no line.
+    if (bLog && result == 0 && (!root.m_pProblem || !root.m_pProblem->CommandAppliesTo(SolveStateOf(root).m_nWorkerId)))
+        LogMoveResult(root, SR_DOUBTFUL);
+    return result;
 }

@@ -27,9 +27,10 @@ struct TFirstFFMRun {
 };
 
 // Whether the first move is one the run of the kind searches: a candidate
-// of the kind's generator at the root, or a quiet move that threatens mate
-// if Black passed (a mate in one; for a king move that comes from afar to
-// two squares of the black king, a mate within four).
+// of the kind's generator at the root, a move the single-defence rule
+// admits, or a quiet move that threatens mate if Black passed (a mate in
+// one; for a king move that comes from afar to two squares of the black
+// king, a mate within four).
 bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, uint8_t kind, bool bFirstSet);
 
 // The first move at the root proved by the run: the move is made (a check
@@ -40,9 +41,11 @@ bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, uint8_t kind, boo
 // stored as a mate in its plies), 0 not proved.
 int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, const TFirstFFMRun& run, bool bLog);
 
-// The second chance of a reply the forced-mate search did not mate, after a
-// first move that took a black officer into a simplified ending: the main
-// search without the forced-mate switch, and once more with the edge and
-// encirclement heuristics traded for saving White's heavy pieces.  True when
-// one of them mates; false at once when the ending does not qualify.
-bool MatesBySecondChance(const TChessboard& root, TChessboard& child, TChessboard& next);
+// The counting-node step of the runs of kinds 7 to 9 after White took the
+// black queen (the caller checks the gate): the kind-2 counting node of the
+// variant's family and depth group searches the root, and the first move is
+// proved when the node was proved by that very move.  A proof by another
+// move, or by a register answer, a short solver, the preselection or the
+// node's workers, names no move and proves nothing here; the run goes on
+// with its own search.
+bool ProvedByCountNode(TChessboard& root, const TMove& move, const TFFMVariant& variant);

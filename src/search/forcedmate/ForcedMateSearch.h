@@ -27,6 +27,16 @@ inline int8_t FindForcedMateForPositionTest(TChessboard& node)
     return FindForcedMate<3, 0, false, true, false, 3>(node, 4);
 }
 
+// The kind-2 counting node of the roots of kinds 7 to 9 (White to move,
+// nMoves 0x7fff): every kind-2 candidate, no pre-search, Black's replies
+// answered by the kind-2 variant of the family and of the depth group the
+// marker names (FFM_COUNT_NODE_DEFAULT or _UNLIMITED), its thread level's
+// workers running the same node.  1 when the node is proved; then pProved,
+// when given, holds the White move it proved the node with, or no move
+// (from = to = 0) when a register answer, a short solver, the preselection
+// or its workers proved it.  A marker or family outside these throws.
+int8_t FindForcedMateCountNode(TChessboard& node, uint8_t byVerifyHeuristics, uint16_t wMarker, TMove* pProved);
+
 // The first forced-mate run of one first move at the root (passes 1 and 2
 // under SH_FINDFORCEDMATE), in the variant the solving state's forced-mate
 // settings choose (ForcedMateRoot.h): 1 when it proves the move.  0 proves

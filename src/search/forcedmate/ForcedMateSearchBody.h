@@ -11,10 +11,13 @@
 #include "board/SpecialHeuristics.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateKind2PreTry.h"
+#include "search/forcedmate/ForcedMatePreSearch.h"
 #include "search/forcedmate/ForcedMateQueenCap.h"
+#include "search/heuristics/ForcedMateSecondChance.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/heuristics/Preselection.h"
+#include "search/heuristics/ReplyOrdering.h"
 #include "search/main/LevelThreads.h"
 #include "search/main/MainMateSearchBody.h"
 #include "search/runtime/MovesLogger.h"
@@ -46,6 +49,15 @@ bool RunWithoutHeuristics(TChessboard& node, F&& solver)
     node.m_specialHeuristics = mask;
     node.m_heurParams = params;
     return mate;
+}
+
+// The depth a proved node is stored with: the plies it was proved in, longer
+// by the plies a quicker-mate search below it accepted beyond its bound, so
+// that the stored depth is never shorter than the mate.
+inline uint16_t ProvenMateDepth(const TChessboard& node, uint16_t plies)
+{
+    const TSolveState& st = SolveStateOf(node);
+    return static_cast<uint16_t>(plies + (st.m_bAdditionalPlies ? 2 * st.m_nAdditionalPlies : 0));
 }
 
 // A node with at most three plies to search (m = min(P, R)): a mate in one,
@@ -138,9 +150,27 @@ inline int CollectLegalReplies(TChessboard& child, TMove* replies, bool& bPass)
     return legal;
 }
 
+// Black's legal replies (count of them, the pass last when bPass) put in
+// the order most likely to refute White's move first, the pass kept last:
+// the VerifyHeuristics-1 searches order by the heuristics, the others by
+// the exact rules.  Only with two replies or more and four plies or more at
+// White's node.  0 when the move proves nothing: the ordering left out a
+// reply (it saw one after which White cannot force mate), or White's move
+// fails by its rules.
+template <uint8_t kVerifyHeuristics>
+int OrderFFMReplies(TChessboard& child, TMove* replies, int count, bool bPass)
+{
+    const int ordered = bPass ? count - 1 : count;
+    if (ordered < 2 || !child.m_pParent || child.m_pParent->m_shPliesLeft < 4)
+        return count;
+    const uint8_t n = static_cast<uint8_t>(ordered);
+    const int kept = kVerifyHeuristics == 1 ? OrderMovesByHeuristics(child, n, replies) : OrderMovesQuick(child, n, replies);
+    return kept == ordered ? count : 0;
+}
+
 // Black to move after a checking candidate of White: 1 when Black is mated
 // or every legal reply is answered; 0 otherwise.
-template <bool kLog, class F>
+template <bool kLog, uint8_t kVerifyHeuristics, class F>
 int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
 {
     if (child.m_blackKingChecker == NO_CHECK)
@@ -149,9 +179,12 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
         return 1;
     TMove replies[FFM_LIST_ROOM];
     bool bPass;
-    const int count = CollectLegalReplies(child, replies, bPass);
+    int count = CollectLegalReplies(child, replies, bPass);
     if (count == 0)
         return 0; // the escape test saw a reply the generator did not: nothing is proved
+    count = OrderFFMReplies<kVerifyHeuristics>(child, replies, count, bPass);
+    if (count == 0)
+        return 0;
     return AnswerReplies<kLog>(child, replies, count, answer);
 }
 
@@ -159,14 +192,17 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
 // above; otherwise every legal reply, square by square and the pass last
 // when Black may pass, must be answered, and a White move that leaves Black
 // without a legal reply (stalemate) fails.
-template <bool kLog, class F>
+template <bool kLog, uint8_t kVerifyHeuristics, class F>
 int8_t AnswerEveryReply(TChessboard& child, F&& answer)
 {
     if (child.m_blackKingChecker != NO_CHECK)
-        return AnswerEveryReplyToCheck<kLog>(child, answer);
+        return AnswerEveryReplyToCheck<kLog, kVerifyHeuristics>(child, answer);
     TMove replies[FFM_LIST_ROOM];
     bool bPass;
-    const int count = CollectLegalReplies(child, replies, bPass);
+    int count = CollectLegalReplies(child, replies, bPass);
+    if (count == 0)
+        return 0;
+    count = OrderFFMReplies<kVerifyHeuristics>(child, replies, count, bPass);
     if (count == 0)
         return 0;
     return AnswerReplies<kLog>(child, replies, count, answer);
@@ -212,14 +248,31 @@ inline bool IsCheckingQueenWon(TChessboard& node)
         node.KeepWhiteRookSquares(capturers, count);
     if (count == 0)
         return false;
+    // Marked entries (pinned men, the rear of a battery) are never picked.
     const uint8_t cheapest = node.PickLeastValuablePieceSquare(count, capturers);
-    if (cheapest < 64 && board_scratch::PieceValueOf(node.m_squares[cheapest]) < board_scratch::PieceValueOf(BLACK_QUEEN))
+    if (cheapest >= 64)
+        return false;
+    if (board_scratch::PieceValueOf(node.m_squares[cheapest]) < board_scratch::PieceValueOf(BLACK_QUEEN))
         return true;
     uint8_t found[2];
     if (count == 1)
         return !node.GetBlackPiecesReachingSquareWithout(qf, qr, found, capturers[0] & 63) &&
                SquareDistance(node.BlackKingSquare(), queen) > 1;
     return !node.FindBlackPieceReachingSquare(qf, qr, found);
+}
+
+// One move into the line, the black king has just stepped out of a corner
+// into the board's inner squares: a mate often follows at once.
+inline bool IsKingOutOfCornerAtStart(const TChessboard& node)
+{
+    if (node.m_shPliesLeft + 2 != node.m_shPliesAtRoot || !node.m_pParent)
+        return false;
+    const TMove& last = node.m_lastMove;
+    const int to = last.m_to, from = last.m_from;
+    const bool bCorner = from == 0 || from == 7 || from == 56 || from == 63;
+    const int tf = to & 7, tr = to >> 3;
+    const bool bEdge = tf == 0 || tf == 7 || tr == 0 || tr == 7;
+    return bCorner && to == node.BlackKingSquare() && !bEdge;
 }
 
 // The pre-search of a node: the bound in plies of the shortest-mate solver
@@ -241,6 +294,12 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
         return remaining == 11 ? 11 : QUICKER_MATE_UNBOUNDED;
     } else if constexpr (kQuickerMateDepth == 11) {
         return plies <= 15 ? shortPlan() : 11;
+    } else if constexpr (kQuickerMateDepth == 3) {
+        // The position test's short search: a deep node only looks for the
+        // quickest mates.
+        if (plies <= 15)
+            return shortPlan();
+        return remaining == 11 ? 11 : std::min<uint16_t>(remaining, 3);
     } else {
         if (plies <= 15)
             return shortPlan();
@@ -259,7 +318,9 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
             return 13;
         if (IsCheckingQueenWon(node))
             return 13;
-        return node.m_whiteKingChecker != NO_CHECK ? 11 : 9;
+        if (node.m_whiteKingChecker != NO_CHECK || IsKingOutOfCornerAtStart(node))
+            return 11;
+        return 9;
     }
 }
 
@@ -332,37 +393,56 @@ int8_t RetryAsThreatOfMateInOne(TChessboard& next, uint16_t nMoves)
 // same variant's forced mate with nMoves - 1 (at most 4 under the queen cap).
 // The checks-only kinds 0 to 2 retry an unanswered reply as "threat #1"
 // when the line has come back to a position it held: the checks alone would
-// go round the same circle.
+// go round the same circle.  A reply still unanswered after a capture that
+// simplified the ending gets the main search's second chance, where its
+// plies are within the bound.  A counting node answers the replies with the
+// ordinary kind-2 variant of its depth group (ForcedMateVariants.h).
 template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
           uint16_t kQuickerMateDepth>
 int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
 {
+    constexpr uint16_t kReplyDepth =
+        IsFFMCountNodeDepth(kQuickerMateDepth) ? FFMCountNodeReplyDepth(kQuickerMateDepth) : kQuickerMateDepth;
     uint16_t nReplyMoves = static_cast<uint16_t>(nMoves - 1);
     if constexpr (kQueenMoveDepthCap)
         nReplyMoves = CapRepliesAfterQueenMove(child, nReplyMoves);
     const bool bRetry = kKind <= 2 && child.m_pParent && child.m_pParent->IsPositionRepeated(8);
-    const auto answer = [nReplyMoves, bRetry](TChessboard& next) {
+    const auto answer = [&child, nReplyMoves, bRetry](TChessboard& next) {
         int8_t result =
-            FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(
-                next, nReplyMoves);
+            FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kReplyDepth>(next,
+                                                                                                          nReplyMoves);
         if constexpr (kKind <= 2) {
             if (result == 0 && bRetry)
                 result = RetryAsThreatOfMateInOne<kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
-                                                  kQuickerMateDepth>(next, nReplyMoves);
+                                                  kReplyDepth>(next, nReplyMoves);
         }
+        // The main search's mate counts only within the bound the node
+        // answers for, so that no node is proved, or stored, shorter than
+        // its mate.
+        if (result == 0 && child.m_pParent && 2 * static_cast<uint32_t>(nReplyMoves) - 1 >= next.m_shPliesLeft &&
+            MatesBySecondChance(*child.m_pParent, child, next))
+            result = 1;
         return result;
     };
     if constexpr (kKind == 0)
-        return ffm_detail::AnswerEveryReplyToCheck<kLog>(child, answer);
+        return ffm_detail::AnswerEveryReplyToCheck<kLog, kVerifyHeuristics>(child, answer);
     else
-        return ffm_detail::AnswerEveryReply<kLog>(child, answer);
+        return ffm_detail::AnswerEveryReply<kLog, kVerifyHeuristics>(child, answer);
 }
 
+namespace ffm_detail {
+
+// One forced-mate node (see FindForcedMate).  A counting node (its depth one
+// of the two markers) has no pre-search and no progress call, and writes the
+// White move it proved the node with to pProved; its register answers, short
+// solvers and thread level prove the node without naming a move.
 template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
           uint16_t kQuickerMateDepth>
-int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
+int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
 {
-    using namespace ffm_detail;
+    constexpr bool kCountNode = IsFFMCountNodeDepth(kQuickerMateDepth);
+    static_assert(!kCountNode || (kKind == 2 && !kLog && kTempRegLookup && !kQueenMoveDepthCap),
+                  "a counting node is the kind-2 search with look-up, without log or queen cap");
     TSolveState& st = SolveStateOf(node);
     // The worker's first node takes its moves from the shared list; the byte
     // is consumed, so every deeper node generates its own.
@@ -389,7 +469,7 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
     // restricted, so that is no "no mate".
     const auto proved = [&](uint16_t mateDepth) {
         if constexpr (kTempRegLookup)
-            short_solvers::StoreResult(node, mateDepth, true);
+            short_solvers::StoreResult(node, ProvenMateDepth(node, mateDepth), true);
         return int8_t{1};
     };
     // A worker's first node shares the node its driver entered, which made
@@ -399,21 +479,30 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
             if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
                 return known;
         }
-        // The depth-9 searches show their progress at the nodes eleven plies
-        // from the end (and every 32 plies above), once the line is that deep.
-        if constexpr (kQuickerMateDepth == 9) {
+        // The depth-9 searches (and the position test's) show their progress
+        // at the nodes eleven plies from the end (and every 32 plies above),
+        // once the line is that deep.
+        if constexpr (kQuickerMateDepth == 9 || kQuickerMateDepth == 3) {
             const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - remaining);
             if ((remaining & 31) == 11 && (remaining == 11 || played >= 11))
                 ReportProgress(node);
         }
-        const uint16_t bound = ChoosePreSearchBound<kQuickerMateDepth>(node, plies, remaining);
-        if (RunPreSearch(node, bound)) {
-            if constexpr (kLog)
-                LogMoveResult(node, 1);
-            return proved(std::min<uint16_t>(remaining, bound));
+        if constexpr (!kCountNode) {
+            const uint16_t bound = ChoosePreSearchBound<kQuickerMateDepth>(node, plies, remaining);
+            // A mate of the pre-search (like a register answer, a first
+            // try's or the preselection's) writes no line of the node.
+            if (RunPreSearch(node, bound))
+                return proved(std::min<uint16_t>(remaining, bound));
+            if constexpr (kQuickerMateDepth == 9) {
+                // A rook or queen that steps next to the black king, where
+                // nine plies found nothing in a long line.
+                if (plies > 15 && bound == 9 && remaining >= 16 &&
+                    RunWithoutHeuristics(node, [](TChessboard& n) { return QuickMateByRookOrQueenNearKing(n); }))
+                    return proved(11);
+            }
+            if (TryKind2First<kKind, kVerifyHeuristics, kTempRegLookup, kQuickerMateDepth>(node, nMoves) == 1)
+                return 1;
         }
-        if (TryKind2First<kKind, kVerifyHeuristics, kTempRegLookup, kQuickerMateDepth>(node, nMoves) == 1)
-            return 1;
     }
 
     TMove candidates[FFM_LIST_ROOM];
@@ -442,11 +531,8 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
         if (std::min(plies, remaining) > 12 && count > 0) {
             uint8_t bMate = 0, marked = 0;
             count = PreselectWhiteMoves(node, static_cast<uint8_t>(count), candidates, &bMate, &marked, 0, nullptr);
-            if (bMate && plies >= remaining) {
-                if constexpr (kLog)
-                    LogMoveResult(node, 1);
+            if (bMate && plies >= remaining)
                 return 1;
-            }
         }
     }
 
@@ -487,12 +573,31 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
             continue;
         if (FindForcedMateForAllReplies<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
                                         kQuickerMateDepth>(child, nMoves) == 1) {
+            if constexpr (kCountNode) {
+                if (pProved)
+                    *pProved = candidates[index];
+            }
+            proved(depth);
+            // The mate line stands on the board after the mating move, after
+            // the store; the child slot still holds it.
             if constexpr (kLog)
-                LogMoveResult(node, 1);
-            return proved(depth);
+                LogMoveResult(child, 1);
+            return 1;
         }
     }
+    // White's candidates are exhausted: a doubt, with the reason the
+    // solving state holds.
     if constexpr (kLog)
-        LogMoveResult(node, plies < remaining ? static_cast<int8_t>(SR_FFM_DEPTH_END) : int8_t{0});
+        LogMoveResult(node, SR_DOUBTFUL);
     return 0;
+}
+
+} // namespace ffm_detail
+
+template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
+          uint16_t kQuickerMateDepth>
+int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
+{
+    return ffm_detail::SearchFFMNode<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
+                                     kQuickerMateDepth>(node, nMoves, nullptr);
 }

@@ -20,16 +20,16 @@ TThreatLevel ThreatLevelOfKindAt(const TChessboard& node, uint8_t kind)
     return ThreatLevelOfKind(kind);
 }
 
-uint8_t GenerateFFMMovesForThreatKind(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list)
+uint8_t GenerateFFMMovesForThreatKind(TChessboard& node, uint8_t kind, bool bFirstSet, TMove* list, const TMove* pOnly)
 {
     uint8_t n = HasFewFlightSquares(node) ? GenerateWhitePawnAdvances(node, 0, list) : 0;
     if (node.m_whiteKingChecker != NO_CHECK)
         n = GenerateWhiteMoves2(node, n, list);
-    n = AddThreatMoves(node, ThreatLevelOfKindAt(node, kind), bFirstSet, n, list);
+    n = AddThreatMoves(node, ThreatLevelOfKindAt(node, kind), bFirstSet, n, list, pOnly);
     n = GenerateWhiteMoves3(node, n, list);
     n = AddLoneBlackQueenCaptures(node, n, list);
     if (WhiteJustTookQueen(node))
-        n = kind == 3 ? AddThreatMovesKind3(node, n, list) : AddPawnThreatMoves(node, kind, n, list);
+        n = kind == 3 ? AddThreatMovesKind3(node, n, list, pOnly) : AddPawnThreatMoves(node, kind, n, list, pOnly);
     if (node.m_nWhiteQueens >= 2)
         n = AddCapturesOfQueenOrChecker(node, n, list);
     if (kind >= 5 && node.m_pContext->Fields().m_bFFMAddNeighbourCaptures)

@@ -6,6 +6,7 @@
 
 #include "search/forcedmate/ForcedMateFamilyForms.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
+#include "search/heuristics/SubSearchStep.h"
 
 std::atomic<uint64_t> g_nFFMThreadLevels{0};
 
@@ -139,12 +140,18 @@ TSearchResult FFMThreadProc(TFFMThreadParams& record)
     const bool bCap = record.m_bQueenMoveDepthCap != 0;
     const int16_t depth = record.m_shLookForQuickerMateDepth;
     if (depth != 9 && depth != 11 && depth != 0x7fff) {
-        // The kind-2 fallback node and the position test's sub-search step
-        // mark their records with depths of their own.
-        const bool bFallback = kKind == 2 && !kLog && bLookUp && !bCap && (depth == -11 || depth == -32767);
-        const bool bTestStep = kKind == 3 && kVerifyHeuristics == 0 && !kLog && bLookUp && bCap && depth == 0;
-        if (bFallback || bTestStep)
-            throw std::runtime_error(FFM_VARIANT_NOT_BUILT);
+        // The counting node and the position test's sub-search step mark
+        // their records with depths of their own; the workers run the node
+        // that drives them.
+        const uint16_t marker = static_cast<uint16_t>(depth);
+        if constexpr (kKind == 2 && !kLog) {
+            if (bLookUp && !bCap && IsFFMCountNodeDepth(marker))
+                return FindForcedMateCountNode(*record.m_pNode, kVerifyHeuristics, marker, nullptr);
+        }
+        if constexpr (kKind == 3 && kVerifyHeuristics == 0 && !kLog) {
+            if (bLookUp && bCap && depth == 0)
+                return static_cast<TSearchResult>(SubSearchStep<3>(*record.m_pNode, 0x7fff));
+        }
         throw std::runtime_error("Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth");
     }
     const TFFMSearchFn search =

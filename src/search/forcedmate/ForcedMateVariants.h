@@ -35,6 +35,24 @@ constexpr bool IsFFMVariantInSpace(const TFFMVariant& v)
            (v.m_wQuickerMateDepth == 9 || v.m_wQuickerMateDepth == 11 || v.m_wQuickerMateDepth == 0x7fff);
 }
 
+// The kind-2 counting node that the roots of kinds 7 to 9 run after White
+// took the black queen is the template with one of these two depths in
+// place of a quicker-mate depth: -11 for the roots of the default depth
+// group, -32767 for the unlimited group.  No search variant has a negative
+// depth, so a worker record carrying one names a counting node.
+constexpr uint16_t FFM_COUNT_NODE_DEFAULT = 0xFFF5;   // -11
+constexpr uint16_t FFM_COUNT_NODE_UNLIMITED = 0x8001; // -32767
+constexpr bool IsFFMCountNodeDepth(uint16_t depth)
+{
+    return depth == FFM_COUNT_NODE_DEFAULT || depth == FFM_COUNT_NODE_UNLIMITED;
+}
+// The quicker-mate depth of the variants a counting node answers Black's
+// replies with (kind 2, and kind 3 for the retry).
+constexpr uint16_t FFMCountNodeReplyDepth(uint16_t depth)
+{
+    return depth == FFM_COUNT_NODE_DEFAULT ? 11 : 0x7fff;
+}
+
 // Process-wide count of the thread levels forced-mate nodes opened.
 extern std::atomic<uint64_t> g_nFFMThreadLevels;
 

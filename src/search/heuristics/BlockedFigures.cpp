@@ -14,9 +14,12 @@
 #include "board/predicates/BlockedFigurePredicates.h"
 #include "board/predicates/ExtraGuardedFigures.h"
 #include "board/predicates/FigureTraps.h"
+#include "board/predicates/FreePieces.h"
+#include "board/predicates/GuardedFigureList.h"
 #include "board/predicates/RelaxationPredicates.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/Preselection.h"
+#include "search/heuristics/ReplyProbes.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
@@ -164,14 +167,14 @@ uint8_t FindWhiteMoveForcingKingReply(TChessboard& node, TMove& move)
             continue;
         TMove reply {};
         if (child.m_blackKingChecker < 0) {
-            const uint8_t answer = FindSingleSavingReply(child, &reply);
+            const uint8_t answer = FindSingleBlackDefenceWithChecks(child, &reply);
             if (answer == 2 || (answer == 1 && reply.m_from == bk)) {
                 move = moves[i];
                 return 1;
             }
             continue;
         }
-        const uint8_t answer = FindSingleDefence(child, &reply);
+        const uint8_t answer = FindSingleBlackDefence(child, &reply);
         if (answer == 0)
             continue;
         if (answer == 2) {
@@ -353,14 +356,14 @@ uint8_t FindBlockedBlackFigures(TChessboard& node, uint8_t* out, bool bExtend)
                 for (int p = 8; p < 16; ++p)
                     bLowPawn = bLowPawn || node.m_squares[p] == BLACK_PAWN;
                 if (!bLowPawn) {
-                    bBlocked = IsBlackKnightWithoutSafeJump(node);
+                    bBlocked = IsBlackKnightWithoutSafeMove(node, f, r);
                     TMove moves[MAX_MOVES];
                     const uint8_t n = bBlocked ? 0 : GenerateWhiteMovesBySquare(node, moves);
                     for (int i = 0; i < n && !bBlocked; ++i) {
                         if (moves[i].m_to == s)
                             continue;
                         TChessboard& child = CopyToChildSlot(node);
-                        bBlocked = child.MakeWhiteMove(moves[i]) && IsBlackKnightWithoutSafeJump(child);
+                        bBlocked = child.MakeWhiteMove(moves[i]) && IsBlackKnightWithoutSafeMove(child, f, r);
                     }
                 }
             }
@@ -442,7 +445,7 @@ uint8_t FindBlockedBlackFigures(TChessboard& node, uint8_t* out, bool bExtend)
             if (child.MakeWhiteMove(forcing)) {
                 TMove reply {};
                 const uint8_t answer =
-                    child.m_blackKingChecker >= 0 ? FindSingleDefence(child, &reply) : FindSingleSavingReply(child, &reply);
+                    child.m_blackKingChecker >= 0 ? FindSingleBlackDefence(child, &reply) : FindSingleBlackDefenceWithChecks(child, &reply);
                 const int excluded = answer == 1 && reply.m_from != bk ? reply.m_from : -1;
                 for (int s = 0; s < 64 && count < 8; ++s) {
                     if (!IsBlackOfficer(node.m_squares[s]) || s == excluded || std::find(out, out + count, s) != out + count)
@@ -496,7 +499,9 @@ uint8_t FindBlockedBlackFigures(TChessboard& node, uint8_t* out, bool bExtend)
         for (int i = 0; i < count; ++i)
             bAllBlack = bAllBlack && IsBlackOfficer(node.m_squares[out[i]]);
         if (bAllBlack && TestBlackLegalOnPlySlot(node) == 0) {
-            count = RemoveFarthestBlackKnight(node, out, static_cast<uint8_t>(count));
+            uint8_t kept = static_cast<uint8_t>(count);
+            RemoveFarthestKnightFromFigureList(node, out, &kept);
+            count = kept;
             std::fill(out + count, out + 8, 0);
         }
     }

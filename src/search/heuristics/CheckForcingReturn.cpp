@@ -73,6 +73,11 @@ bool DoesReturnRepeat(const TChessboard& g)
 
 uint8_t FindCheckForcingReturn(TChessboard& node, TMove* pCheck)
 {
+    // The move makers ask this in the middle of their own work on these
+    // slots: they get them back as they were.
+    TChessboard& childSlot = node.m_pContext->Slot(node.m_shPliesLeft);
+    TChessboard& grandchildSlot = node.m_pContext->Slot(node.m_shPliesLeft > 0 ? node.m_shPliesLeft - 1u : 0u);
+    const TChessboard savedChild = childSlot, savedGrandchild = grandchildSlot;
     const int b0 = node.m_lastMove.m_from, b1 = node.m_lastMove.m_to;
     const bool bFound = AnyWhiteCheck(node, [&](TChessboard& child, const TMove& check) {
         TMove replies[MOVE_LIST_SIZE];
@@ -95,5 +100,7 @@ uint8_t FindCheckForcingReturn(TChessboard& node, TMove* pCheck)
         *pCheck = check;
         return true;
     });
+    childSlot = savedChild;
+    grandchildSlot = savedGrandchild;
     return bFound ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "board/BoardGeometry.h"
+#include "board/BoardPredicates.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
@@ -16,9 +17,11 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/FirstPassCaptures.h"
+#include "search/heuristics/FirstPassCornerPlan.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/FirstPassPredicates.h"
 #include "search/heuristics/FirstPassReach.h"
+#include "search/heuristics/FirstPassRookLines.h"
 #include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/PieceChecks.h"
 #include "search/heuristics/PreselectionFrame.h"
@@ -212,6 +215,12 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
                            (node.BlackKingEdgeDistance() == 0 ? 4 : 0) + (endgame_material::IsCorner(king) ? 1 : 0);
     v.nBlackKingFlight = CountLiftedBlackKingFlights(node);
     v.bKingAreaPlan = ComputeKingAreaPlan(node, v);
+    if (IsTwoRookCornerEnding(node)) {
+        node.m_kingFlags |= KF_PRESELECTION;
+        AnalyzeTwoRookCorner(node, v);
+    } else {
+        node.m_kingFlags &= static_cast<uint16_t>(~KF_PRESELECTION);
+    }
     return v;
 }
 
@@ -245,13 +254,14 @@ int CountBlackPiecesNearBlackKing(const TChessboard& node)
 
 // A capture of a man that could have got away is worth its class; a trapped
 // one is no gain.
-int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
+int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& facts, const TMoveTrial& trial,
                      const TMove& move, int S)
 {
     const int c = facts.capturedClass;
     const int T = move.m_to;
     const bool bHadMove = c == 1 || node.CanBlackPieceMoveAt(SquareFile(T), SquareRank(T));
     const int trapped = IsBlackPieceTrapped(node, T);
+    facts.nTrappedClass = static_cast<int8_t>(trapped);
     if (trapped >= 2)
         return S + 1;
     if (trapped == 1)
@@ -269,16 +279,6 @@ int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, const TFirstPas
     if (v.nBlackOfficers == 1 && (v.sqFirstBlackPawn < 0 || v.sqFirstBlackPawn >= 16))
         S = S / 4;
     return S;
-}
-
-// The two white rooks share a file or a rank.
-bool AreWhiteRooksSideBySide(const TChessboard& board)
-{
-    int rooks[2], n = 0;
-    for (int sq = 0; sq < 64 && n < 2; ++sq)
-        if (board.m_squares[sq] == WHITE_ROOK)
-            rooks[n++] = sq;
-    return n == 2 && (SquareFile(rooks[0]) == SquareFile(rooks[1]) || SquareRank(rooks[0]) == SquareRank(rooks[1]));
 }
 
 bool IsEdgeSquare(int square)
@@ -444,6 +444,99 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     return S;
 }
 
+bool AnalyzeTwoRookCorner(TChessboard& board, TFirstPassNode& v)
+{
+    uint8_t rook = 255;
+    v.nEdgeRank = FindRookEdgeRank(board, rook);
+    v.nEdgeFile = FindRookEdgeFile(board, rook);
+    const auto isEdge = [](uint8_t line) { return line == 0 || line == 7; };
+    v.bTwoRookCornerCase = isEdge(v.nEdgeRank) && isEdge(v.nEdgeFile);
+    if (v.bTwoRookCornerCase)
+        v.nCornerPlan = EvaluateCornerPlan(board, v.nEdgeFile, v.nEdgeRank);
+    return v.bTwoRookCornerCase;
+}
+
+namespace {
+
+// The corner plan after the move against the node's: a better plan divides
+// the score, a worse one multiplies it.
+int ApplyCornerPlanRule(const TFirstPassNode& v, const TMoveTrial& trial, const TMove& move, int mover, int S)
+{
+    const int r = EvaluateCornerPlan(*trial.m_pChild, v.nEdgeFile, v.nEdgeRank);
+    const auto onEdgeLines = [&](int s) { return SquareFile(s) == v.nEdgeFile || SquareRank(s) == v.nEdgeRank; };
+    int e = static_cast<int8_t>(r - v.nCornerPlan);
+    if (e == 0 && r == 2 && trial.m_bDiscoveredCheck && mover == KIND_BISHOP && onEdgeLines(move.m_from) &&
+        onEdgeLines(move.m_to))
+        e = 1;
+    const int floor = S >= 1 ? 1 : 0;
+    switch (e) {
+    case -2: return 3 * S;
+    case -1: return 3 * S / 2;
+    case 1: return std::max(floor, 2 * S / 3);
+    case 2: return std::max(floor, S / 3);
+    default: return S;
+    }
+}
+
+// The rook move gains a usable line, or a partner on it, that it did not
+// have where it stood.
+int ApplyRookLineRule(TChessboard& node, const TMoveTrial& trial, const TMove& move, int nTrappedClass, int S)
+{
+    TChessboard& C = *trial.m_pChild;
+    const int F = move.m_from, T = move.m_to, K = node.BlackKingSquare();
+    const uint8_t r = AnalyzeRookLines(C, SquareFile(T), SquareRank(T));
+    const int v = r & 3;
+    if (v == 0)
+        return S;
+    // From beside the king, or with a free walk to its lines, a rook that
+    // already had both lines gains nothing by the move.
+    bool bNearKing = SquareDistance(F, K) <= 1;
+    if (!bNearKing) {
+        int df = 0, dr = 0;
+        if (std::abs(SquareFile(F) - SquareFile(K)) <= 1)
+            dr = SquareRank(K) > SquareRank(F) ? 1 : -1;
+        else if (std::abs(SquareRank(F) - SquareRank(K)) <= 1)
+            df = SquareFile(K) > SquareFile(F) ? 1 : -1;
+        if (df != 0 || dr != 0) {
+            for (int f = SquareFile(F) + df, k = SquareRank(F) + dr; f >= 0 && f < 8 && k >= 0 && k < 8; f += df, k += dr) {
+                if (dr != 0 ? std::abs(k - SquareRank(K)) <= 1 : std::abs(f - SquareFile(K)) <= 1) {
+                    bNearKing = true;
+                    break;
+                }
+                if (node.m_squares[MakeSquare(f, k)] != EMPTY)
+                    break;
+            }
+        }
+    }
+    if (bNearKing && !(v == 3 && nTrappedClass <= 0))
+        return S;
+    const uint8_t before = AnalyzeRookLines(node, SquareFile(F), SquareRank(F));
+    const int vBefore = before & 3;
+    if (v <= vBefore || (v == 2 && vBefore == 1))
+        return S;
+    const uint8_t m = r & static_cast<uint8_t>(~before);
+    if (!(m & 0x0C))
+        return std::max(1, S / 2);
+    const int divisor = (m & 0x30) && (m & 0xC0) ? 6 : 3;
+    return std::max(1, S / divisor);
+}
+
+} // namespace
+
+int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts,
+                                const TMoveTrial& trial, const TMove& move, int S)
+{
+    const int mover = PieceKind(facts.moverCode);
+    if (v.bTwoRookCornerCase)
+        S = ApplyCornerPlanRule(v, trial, move, mover, S);
+    if (S >= 2 && mover == KIND_ROOK && (node.m_nodeFlags & NF_MANY_PIECES) && node.m_nBlackPawns >= 5)
+        S = ApplyRookLineRule(node, trial, move, facts.nTrappedClass, S);
+    // A king step that clears a pawn's way to promotion.
+    if (S >= 2 && mover == KIND_KING && !trial.m_bCheckDefence && CanPawnBesideKingPromote(*trial.m_pChild))
+        S /= 2;
+    return S;
+}
+
 namespace {
 
 // While White's rooks shuttle, a new move that threatens a quick mate Black
@@ -465,7 +558,7 @@ int ApplyShuttleThreatRule(TChessboard& node, const TFirstPassNode& v, const TMo
 // Adjustments after the base score: defence against a check, captures, the
 // key-square pawn capture, an ignored recapture, the move rules, the
 // king-zone attack count, unblocking and checking replies, and promotions.
-int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
+int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& facts, const TMoveTrial& trial,
                 const TMove& move, int S, int D, int nAttacksBefore)
 {
     const bool bInCheck = node.m_whiteKingChecker != NO_CHECK;
@@ -488,6 +581,7 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove
         if (v.bBlackTookOnLastTarget && !IsLineThroughSquareBackedByBlack(node, move, node.m_lastMove.m_to))
             S += 16;
         S = ApplyMoveRules(node, v, facts, trial, move, S, D);
+        S = ApplyCornerAndRookLineRules(node, v, facts, trial, move, S);
         if (S >= 2 && v.nRookShuttle != 0)
             S = ApplyShuttleThreatRule(node, v, trial, move, S);
     }
@@ -542,6 +636,36 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove
             S = S / 2;
     }
     return S;
+}
+
+// Two queen moves tied at the head with queen and bishop against a king off
+// the corner: the one whose ray from the king leaves Black fewer safe squares
+// goes first.
+void BreakQueenMoveTie(const TChessboard& node, TMove* moves, uint8_t kept)
+{
+    const int K = node.BlackKingSquare(), kf = SquareFile(K), kr = SquareRank(K);
+    constexpr int kEdge[8] = {0, 1, 2, 3, 3, 2, 1, 0};
+    const TMove& a = moves[0];
+    const TMove& b = moves[1];
+    if (endgame_material::IsCorner(K) || kEdge[kr] + kEdge[kf] > 2 || IsEdgeSquare(a.m_to) || IsEdgeSquare(b.m_to) ||
+        a.m_from != b.m_from || node.m_squares[a.m_from] != WHITE_QUEEN || a.m_score != b.m_score)
+        return;
+    // With only two moves the list ends here: nothing ties beyond it.
+    if (kept > 2 && moves[2].m_score <= b.m_score)
+        return;
+    if (!(node.m_specialHeuristics & SH_FINDFORCEDMATE) || node.m_nWhitePawns != 0 || node.m_nWhiteQueens != 1 ||
+        node.m_nWhiteBishops != 1 || node.m_nWhiteRooks + node.m_nWhiteKnights != 0)
+        return;
+    const int r = node.BlackKingEdgeDistance() == 0 ? 2 : 1;
+    const auto manhattan = [&](int t) { return std::abs(SquareFile(t) - kf) + std::abs(SquareRank(t) - kr); };
+    if (manhattan(a.m_to) != r || manhattan(b.m_to) != r)
+        return;
+    const int cf = ClampToInnerRange(kf), cr = ClampToInnerRange(kr);
+    const auto safe = [&](const TMove& m) {
+        return CountPawnSafeSquaresOnRay(node, cf, cr, SquareFile(m.m_to) - cf, SquareRank(m.m_to) - cr);
+    };
+    if (safe(a) > safe(b))
+        std::swap(moves[0], moves[1]);
 }
 
 // Six or more moves tied at the head of the list are tried again, this time
@@ -718,8 +842,15 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
     const uint8_t nPinned = v.nPinnedWhitePieces;
     const int nAttacksBefore = CountWhiteAttacksAroundBlackKing(node);
     bool dropped[MAX_PRESELECTED_MOVES] = {};
+    const uint8_t markedAtStart = *pMarkedMoves;
+    // The corner case may show up only after a move; the pass then starts
+    // once more with it on.
+    const bool bCornerMaterial = node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 &&
+                                 node.m_nWhiteBishops + node.m_nWhiteKnights == 1 &&
+                                 node.m_nBlackBishops + node.m_nBlackKnights == 1 &&
+                                 node.m_nBlackRooks + node.m_nBlackQueens == 0;
 
-    for (uint8_t i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         TMove& move = moves[i];
         TFirstPassMove facts;
         facts.moverCode = node.m_squares[move.m_from];
@@ -755,6 +886,14 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
             move.m_score = FIRST_PASS_REPEATS;
             continue;
         }
+        if (!v.bTwoRookCornerCase && bCornerMaterial && IsTwoRookCornerEnding(*trial.m_pChild) &&
+            AnalyzeTwoRookCorner(*trial.m_pChild, v)) {
+            node.m_kingFlags |= KF_PRESELECTION;
+            std::fill(dropped, dropped + count, false);
+            *pMarkedMoves = markedAtStart;
+            i = -1;
+            continue;
+        }
         if (trial.m_bKingPairMate) {
             move.m_flags |= MOVE_MARK_SINGLED_OUT;
             facts.bMarked = true;
@@ -783,8 +922,14 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
         if (facts.nSurviving >= 1)
             S = ScoreTriedMove(node, v, facts, trial, D);
         S = AdjustScore(node, v, facts, trial, move, S, D, nAttacksBefore);
-        move.m_score = FinishFirstPassScore(S, 0, TablebaseScoreOf(frame, move));
+        move.m_score = FinishFirstPassScore(S, frame.nIndicationBias, TablebaseScoreOf(frame, move));
     }
+    // Without a named move the bias only lifted every score; a score of 0
+    // stays 0 rather than turning into the dropped marker.
+    if (frame.nIndicationBias != 0 && !frame.bIndicationMatched && !frame.bTablebaseScoresSaved)
+        for (int i = 0; i < count; ++i)
+            if (!dropped[i] && moves[i].m_score != 0)
+                --moves[i].m_score;
 
     uint8_t kept = SortFirstPassMoves(moves, count, dropped);
     if (kept >= 2 && moves[1].m_score == 0 && v.bMateMoveSeen) {
@@ -794,6 +939,8 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
                 std::swap(moves[0], moves[i]);
                 break;
             }
+    } else if (kept >= 2) {
+        BreakQueenMoveTie(node, moves, kept);
     }
     if (kept >= 6 && moves[0].m_score >= 5)
         RetryLeadingTies(node, v, moves, kept, nPinned != 0);

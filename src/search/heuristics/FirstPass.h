@@ -39,6 +39,7 @@ struct TFirstPassMove {
     bool bQuietKingReply = false; // one quiet king reply that keeps the king without flights
     bool bQueenCheckMove = false; // a queen check that keeps a move after Black's only reply
     bool bMateByChecksAfterReply = true; // after the single reply, checks Black cannot take mate
+    int8_t nTrappedClass = -1; // how the captured man was trapped (IsBlackPieceTrapped), -1 not asked
 };
 
 // The values of the node the first pass reads for every move.
@@ -59,7 +60,23 @@ struct TFirstPassNode {
     bool bBlackLastMoverHanging = false; // Black's last-moved officer stands undefended
     bool bMateMoveSeen = false;
     TMove mateMove = {};
+    // The two-rook corner ending: the edge rank and file White's rooks cage
+    // the black king on, and how well the minor piece backs that corner.
+    bool bTwoRookCornerCase = false;
+    uint8_t nEdgeRank = 255;
+    uint8_t nEdgeFile = 255;
+    int nCornerPlan = 0;
 };
+
+// The corner case of the node (or of a child that reached it): true with
+// the edge lines and the plan filled in, when both edge answers hold.
+bool AnalyzeTwoRookCorner(TChessboard& board, TFirstPassNode& values);
+
+// The rules after the move rules on the score S of a move that left Black a
+// reply: the corner plan kept or lost, a rook move gaining a usable line
+// with a partner, and a king step that lets a pawn beside it promote.  trial.m_pChild is the position after the move.
+int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& values, const TFirstPassMove& facts,
+                                const TMoveTrial& trial, const TMove& move, int S);
 
 // The score of a tried move with at least one surviving reply, before the
 // adjustments: its replies weighed by the material and by how the black king

@@ -127,3 +127,34 @@ int GetLeadingEqualScoreRun(const TMove* moves, int count)
         ++n;
     return n;
 }
+
+bool AreWhiteRooksSideBySide(const TChessboard& board)
+{
+    int rooks[2], n = 0;
+    for (int sq = 0; sq < 64 && n < 2; ++sq)
+        if (board.m_squares[sq] == WHITE_ROOK)
+            rooks[n++] = sq;
+    return n == 2 && (SquareFile(rooks[0]) == SquareFile(rooks[1]) || SquareRank(rooks[0]) == SquareRank(rooks[1]));
+}
+
+int CountPawnSafeSquaresOnRay(const TChessboard& board, int file, int rank, int df, int dr)
+{
+    if (df == 0 && dr == 0)
+        return 0;
+    int n = 0;
+    for (int f = file + df, r = rank + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+        bool bSafe = true;
+        for (int side : {-1, 1}) {
+            const int pf = f + side, pr = r + 1;
+            if (pf < 0 || pf > 7 || pr > 7 || board.m_squares[MakeSquare(pf, pr)] != BLACK_PAWN)
+                continue;
+            uint8_t defenders[MAX_ATTACKERS * 2];
+            if (board.ListBlackPiecesAttackingSquare(pf, pr, defenders) > 0) {
+                bSafe = false;
+                break;
+            }
+        }
+        n += bSafe ? 1 : 0;
+    }
+    return n;
+}

@@ -29,5 +29,10 @@ int FindLastMovedBlackOfficer(const TChessboard& node);
 // The black man on the square came there from a pawn's promotion in the
 // last seven Black moves.
 bool IsPromotedBlackPiece(const TChessboard& node, int square);
+// The first two white rooks share a file or a rank.
+bool AreWhiteRooksSideBySide(const TChessboard& board);
+// Squares from (file + df, rank + dr) on in steps of (df, dr) that no black
+// pawn covers, or only pawns nothing of Black's defends.
+int CountPawnSafeSquaresOnRay(const TChessboard& board, int file, int rank, int df, int dr);
 // How many moves from the front share the first move's score.
 int GetLeadingEqualScoreRun(const TMove* moves, int count);

@@ -5,6 +5,7 @@
 #include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
+#include "board/predicates/CapturePredicates.h"
 #include "search/short/ShortSolvers.h"
 
 using geometry::DIR_NONE;
@@ -223,4 +224,105 @@ bool HasThreatAfterBlackPass(TChessboard& child)
     if (passed.m_shPliesLeft >= 2 && FindMateInTwoCapped(passed))
         return true;
     return FindMateInThree(passed) || FindMateInFour(passed);
+}
+
+bool CanPawnBesideKingPromote(TChessboard& child)
+{
+    const int W = child.WhiteKingSquare(), e = SquareFile(W);
+    const TChessboard* before = child.m_pParent;
+    if (SquareRank(W) < 6 || !before)
+        return false;
+    for (int side : {-1, 1}) {
+        const int f = e + side;
+        if (f < 0 || f > 7 || child.m_squares[MakeSquare(f, 6)] != WHITE_PAWN)
+            continue;
+        const int Q = MakeSquare(f, 7);
+        const int beyond = e + 2 * side;
+        if (IsWhitePiece(child.m_squares[Q]) || (beyond >= 0 && beyond <= 7 && IsBlackPiece(child.m_squares[MakeSquare(beyond, 7)])) ||
+            IsBlackPiece(child.m_squares[MakeSquare(e, 7)]))
+            continue;
+        // The king already stood beside the promotion square.
+        if (SquareDistance(before->WhiteKingSquare(), Q) < 2)
+            continue;
+        bool bStopped;
+        if (IsBlackPiece(child.m_squares[Q])) {
+            bStopped = child.IsSquareAttackedByBlack(f, 7) || child.TestSquareCoverage(f, 7);
+        } else {
+            uint8_t attackers[MAX_ATTACKERS * 2];
+            if (child.ListBlackPiecesAttackingSquare(f, 7, attackers) != 1)
+                continue;
+            // The one attacker stops the pawn when it can move onto the square.
+            const int a = attackers[0] & 63;
+            TMove moves[MOVE_LIST_SIZE];
+            const int n = child.GenerateBlackMovesFromSquare(a, moves);
+            bStopped = false;
+            for (int i = 0; i < n && !bStopped; ++i) {
+                if (moves[i].m_to != Q)
+                    continue;
+                TChessboard& after = CopyToChildSlot(child);
+                TMove move = moves[i];
+                bStopped = after.MakeBlackMove(move, false) != BLACK_MOVE_REFUSED;
+            }
+        }
+        if (!bStopped)
+            return true;
+    }
+    return false;
+}
+
+bool HasPieceSurvivingMove(TChessboard& board, int square)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = board.GenerateBlackMovesFromSquare(square, moves);
+    const bool bPawn = PieceKind(board.m_squares[square]) == KIND_PAWN;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& after = CopyToChildSlot(board);
+        TMove move = moves[i];
+        const TBlackMoveResult result = after.MakeBlackMove(move, false);
+        if (result == BLACK_MOVE_REFUSED)
+            continue;
+        if (result == BLACK_MOVE_REFUTES)
+            return true;
+        const bool bFails = (!bPawn && after.m_whiteKingChecker != NO_CHECK) || IsSingleBlackQueenOnLastMoveDiagonal(after) ||
+                            (!bPawn && after.CompareCaptureValue()) || FindMateInOne(after);
+        if (!bFails)
+            return true;
+    }
+    return false;
+}
+
+bool HasBlackPawnUsefulMove(TChessboard& board, int square)
+{
+    if (!board.IsWhiteToMove())
+        return HasPieceSurvivingMove(board, square);
+    if (board.m_whiteKingChecker == NO_CHECK) {
+        TChessboard& passed = CopyToChildSlot(board);
+        if (!passed.MakeWhitePassMove())
+            return false;
+        return HasPieceSurvivingMove(passed, square);
+    }
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = board.GenerateWhiteMovesOutOfCheck(moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& after = CopyToChildSlot(board);
+        TMove move = moves[i];
+        if (after.MakeWhiteMove(move) && (move.m_to == square || !HasPieceSurvivingMove(after, square)))
+            return false;
+    }
+    return true;
+}
+
+bool HasMobileBlackPawnNearKing(TChessboard& child)
+{
+    const int K = child.BlackKingSquare();
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = SquareFile(K) + df, r = SquareRank(K) + dr;
+            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7)
+                continue;
+            const int s = MakeSquare(f, r);
+            if (child.m_squares[s] == BLACK_PAWN && HasBlackPawnUsefulMove(child, s))
+                return true;
+        }
+    return false;
 }

@@ -34,3 +34,16 @@ bool DoAllBlackRepliesLose(TChessboard& child);
 // On the position after a White move: with Black passing, White mates within
 // four moves (the shorter mates asked first).
 bool HasThreatAfterBlackPass(TChessboard& child);
+
+// After a white king move to the seventh or eighth rank (Black to move): a
+// white pawn beside the king promotes where Black cannot stop it.
+bool CanPawnBesideKingPromote(TChessboard& child);
+// Black to move: the black man on the square has a move that does not fail
+// at once (refused, a pointless check, the queen lost, a piece lost, a mate
+// in one).
+bool HasPieceSurvivingMove(TChessboard& board, int square);
+// The black pawn on the square has such a move, White to move counting
+// after a White pass, or out of check after every White evasion.
+bool HasBlackPawnUsefulMove(TChessboard& board, int square);
+// A black pawn next to the black king has such a move.
+bool HasMobileBlackPawnNearKing(TChessboard& child);

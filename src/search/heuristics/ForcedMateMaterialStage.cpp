@@ -150,7 +150,7 @@ void SelectForcedMateAndMaterialStage(TChessboard& root, const TSelectionFacts& 
 
     const int edge = root.BlackKingEdgeDistance();
     if ((facts.whiteQueens + root.m_nWhiteRooks == 0 && root.m_nBlackRooks + root.m_nBlackQueens == 0 && facts.kingDistance == 2 &&
-         edge >= 1 && root.CountWhitePawnsNearBlackKing() <= 3 && !facts.bFewKingNeighbours && !TestWhitePawnPromotionPath(root)) ||
+         edge >= 1 && root.CountWhitePawnsNearBlackKing() <= 3 && !facts.bFewKingNeighbours && !root.TestWhitePawnPromotionPath(nullptr)) ||
         (edge >= 2 && IsQueenKnightNetLoose(root)))
         mask |= SH_DONTRECEDEBLACKKING;
 

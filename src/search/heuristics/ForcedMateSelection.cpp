@@ -11,6 +11,7 @@
 #include "board/Chessboard.h"
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
 
 bool HasFewFlightSquares(TChessboard& node)
 {
@@ -37,6 +38,55 @@ bool MayCaptureChecker(TChessboard& node)
     const int checker = node.m_whiteKingChecker;
     return checker == node.m_lastMove.m_to && node.m_squares[checker] != BLACK_PAWN && node.CompareCaptureValue() &&
            !DoAllPieceMovesStalemate(node, checker);
+}
+
+namespace {
+
+// The line from the search's root to the node is the variant's up to White's
+// move number w: its move 2w - 3 is the node's last move, and so on up the
+// parents down to its first move.
+bool FollowsVariant(const TChessboard& node, const std::vector<TMove>& variant, int w)
+{
+    const int n = 2 * w - 3;
+    if (n < 0 || n >= static_cast<int>(variant.size()))
+        return false;
+    const TChessboard* b = &node;
+    for (int i = n; i >= 0; --i, b = b->m_pParent) {
+        if (!b || !b->m_pParent || !(b->m_lastMove == variant[static_cast<size_t>(i)]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool FindSortIndicationMove(const TChessboard& node, TMove& move)
+{
+    const TSearchProblem* pProblem = node.m_pProblem;
+    if (!pProblem || pProblem->m_SearchSortIndications.IsEmpty())
+        return false;
+    const TSearchSortIndications& indications = pProblem->m_SearchSortIndications;
+    const int h = (static_cast<int>(node.m_shPliesAtRoot) - static_cast<int>(node.m_shPliesLeft)) / 2 + 1;
+    // The records of White's move number first, then those given without one;
+    // the first that applies to the line decides.
+    for (const int number : {h, 0}) {
+        const auto it = indications.m_Entries.find(static_cast<int16_t>(number));
+        if (it == indications.m_Entries.end())
+            continue;
+        for (const TSearchSortIndication& record : it->second) {
+            // At the search's root every record applies; below it only a
+            // variant's, along its own line.
+            if (node.m_pParent) {
+                if (record.m_nVariant < 0 || record.m_nVariant >= static_cast<int>(indications.m_Variants.size()) ||
+                    !FollowsVariant(node, indications.m_Variants[static_cast<size_t>(record.m_nVariant)],
+                                    record.m_shMoveNumber))
+                    continue;
+            }
+            move = TMove{record.m_byFrom, record.m_byTo, record.m_byPromotion, 0};
+            return true;
+        }
+    }
+    return false;
 }
 
 // The indicated move of the problem, outside quicker-mate searches.

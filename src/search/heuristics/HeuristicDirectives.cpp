@@ -236,6 +236,11 @@ void ApplyHeuristicDirective(TChessboard& root, const std::string& directive)
     }
 }
 
+bool IsPredefinedHeuristicsPosition(const std::string& placement)
+{
+    return PredefinedTable().count(placement) != 0;
+}
+
 void ApplyPredefinedAdditionalHeuristics(TChessboard& root)
 {
     const TPredefinedTable& table = PredefinedTable();

@@ -27,6 +27,9 @@ TSquareSet ParseSetOfSquares(std::string_view text);
 // throws ChessException; the options before it stay applied.
 void ApplyHeuristicOptions(TChessboard& root, const std::map<uint32_t, std::string>& options, bool bMirrored);
 
+// The placement is a key of the built-in table of known positions.
+bool IsPredefinedHeuristicsPosition(const std::string& placement);
+
 // One directive of the built-in table of known positions ("AssertBKS(strict)",
 // "LFQMDepth(#4)", "DLFU(h1,d5)" ...) applied to the root; a text that is no
 // directive is ignored.  Throws ChessException on a faulty square list.

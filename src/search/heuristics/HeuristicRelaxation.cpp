@@ -21,6 +21,7 @@
 #include "platform/ProgramLog.h"
 #include "platform/Ticks.h"
 #include "search/heuristics/ForcedMateSettings.h"
+#include "search/heuristics/MobilityProbes.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/runtime/HeuristicTexts.h"
 #include "search/runtime/SearchContext.h"

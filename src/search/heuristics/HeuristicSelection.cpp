@@ -5,10 +5,13 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
+#include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/PawnPromotionThreat.h"
 #include "board/predicates/RelaxationPredicates.h"
 #include "search/heuristics/QuickerMateProbes.h"
+#include "search/heuristics/SeaSnakeFinder.h"
+#include "search/heuristics/SeaSnakeKeyStructure.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -107,6 +110,21 @@ void SelectMainDiagonalPin(TChessboard& root, TSolveState& st)
         st.m_sqMainDiagonal = static_cast<uint8_t>(s);
         if (root.m_pProblem)
             root.m_pProblem->m_bSafeMode = 1;
+    }
+}
+
+// The key structure the user asked for: a White first move (or a first move
+// and Black's single saving reply) leading to a sea snake.
+void SelectKeyStructure(TChessboard& root, TSolveState& st)
+{
+    if ((root.m_specialHeuristics & SH_SEASNAKE) || !st.m_bSeaSnakeRequested || root.m_shPliesLeft < 17 || !root.IsWhiteToMove())
+        return;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateWhiteMovesBySquare(root, moves);
+    if (AnalyzeKeyStructure(root, n, moves) || AnalyzeKeyStructureAfterDefence(root)) {
+        root.m_specialHeuristics |= SH_SEASNAKE;
+        root.m_specialHeuristics &= ~(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
+        root.m_heurParams = root.ComputeHeurParams();
     }
 }
 
@@ -211,6 +229,7 @@ uint16_t AnalyzePositionBeforeSolving(TChessboard& root, int nRootMoves, const s
         root.m_specialHeuristics |= SH_SEASNAKE;
         st.m_SeaSnake = seaSnake;
     }
+    SelectKeyStructure(root, st);
     if (root.m_pContext->TryEnableSingleQueenMate(root))
         CollectStaticBackgroundSquares(root, st.m_lstBackgroundSquares, st.m_lstLooseBackgroundPawns);
 

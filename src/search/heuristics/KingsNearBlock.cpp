@@ -9,34 +9,15 @@
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/CapturePredicates.h"
 #include "search/heuristics/PositionTest.h"
+#include "search/heuristics/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
 
 using endgame_material::IsCorner;
+using position_test::CanSeventhRankPawnPromote;
 using endgame_material::WhiteOfficers;
-
-// A white pawn on the seventh rank can promote on a square Black does not
-// hold: a free step or a capture on the eighth rank, the square not attacked
-// by Black or covered by White.
-bool CanSeventhRankPawnPromote(TChessboard& node)
-{
-    for (int s = 48; s < 56; ++s) {
-        if (node.m_squares[s] != WHITE_PAWN)
-            continue;
-        const int f = s & 7;
-        for (int tf = f - 1; tf <= f + 1; ++tf) {
-            if (tf < 0 || tf > 7)
-                continue;
-            const TPieceCode target = node.m_squares[tf + 56];
-            const bool bReaches = tf == f ? target == EMPTY : (target & COLOR_BLACK) && target != BLACK_KING;
-            if (bReaches && (!node.IsSquareAttackedByBlack(tf, 7) || node.IsSquareCoveredByWhite(tf, 7)))
-                return true;
-        }
-    }
-    return false;
-}
 
 // Some white pawn reaches the last rank within the moves left.
 bool CanPawnRunHome(const TChessboard& node)

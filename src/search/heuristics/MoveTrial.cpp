@@ -114,17 +114,10 @@ bool IsEdgeSquare(int s)
 }
 
 // The statistics of a refuted reply.
-void NoteRefutedReply(TMoveTrial& T, TChessboard& N, TChessboard& G, const TMove& b, int t)
+void NoteRefutedReply(TMoveTrial& T, const TChessboard& N, const TMove& b, int t)
 {
     if (b.m_to == t && SquareDistance(t, N.BlackKingSquare()) > 1)
         ++T.m_nFarCapturesOfMovedPiece;
-    if (N.m_specialHeuristics & SH_SWEEPINGWHITEROOK) {
-        const TMove& mate = SolveStateOf(N).m_moveMateFound;
-        const int f = mate.m_from, g = mate.m_to;
-        if (f < 8 && G.m_squares[f] == WHITE_ROOK && (f >> 3) != G.m_blackKingRank && (f & 7) != G.m_blackKingFile &&
-            g >= 8 && g < 64 && G.m_squares[g] == EMPTY)
-            ++T.m_nRookMates;
-    }
 }
 
 // Counts that a defence adds by the man that stands on its destination.
@@ -152,11 +145,8 @@ template <TTrialVariant V>
 void NoteDefence(TMoveTrial& T, TChessboard& N, TChessboard& C, TChessboard& G, const TMove& b, int t, int v,
                  bool fewOfficers, bool checkReplies)
 {
-    if (b.m_to == t) {
-        ++T.m_nCapturesOfMovedPiece;
-        if (SquareDistance(t, N.BlackKingSquare()) > 1)
-            ++T.m_nFarCapturesOfMovedPiece;
-    }
+    if (b.m_to == t && SquareDistance(t, N.BlackKingSquare()) > 1)
+        ++T.m_nFarCapturesOfMovedPiece;
     const int d = b.m_to;
     if (b.m_flags & MOVE_PROMOTION_MASK) {
         ++T.m_nPromotionDefences;
@@ -571,7 +561,6 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
             continue;
         ++T.m_nLegalReplies;
         if (answer != BLACK_MOVE_MADE) {
-            T.m_bEscapes = 1;
             T.m_bPromotionStays = 0;
             return static_cast<uint16_t>(result + TRIAL_ESCAPE_OFFSET);
         }
@@ -589,8 +578,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
                     v = static_cast<int16_t>(answer);
             }
             if (v == 0 || v > static_cast<int16_t>(r)) {
-                T.m_bEscapes = 1;
-                return static_cast<uint16_t>(result + TRIAL_ESCAPE_OFFSET);
+                    return static_cast<uint16_t>(result + TRIAL_ESCAPE_OFFSET);
             }
             if (v > 0)
                 continue;
@@ -599,9 +587,8 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
 
         // Drawing replies.
         if (RepeatsEarlierPosition(G) || (N.m_passState <= PASS_HEURISTICS && TestPositionByHeuristics<false>(G, nullptr) > 0)) {
-            T.m_bDrawingReply = T.m_bPieceCheckDefence = T.m_bCheckDefence = 1;
+            T.m_bPieceCheckDefence = T.m_bCheckDefence = 1;
             ++T.m_nStrongDefences;
-            ++T.m_nDrawingReplies;
             return static_cast<uint16_t>(result + TRIAL_DRAWING_OFFSET);
         }
 
@@ -624,7 +611,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
             refuted = IsReplyMatedWithinTrial<kRecording>(N, C, pG, b, d, facts, cachedReplyTest);
         TChessboard& G2 = *pG;
         if (refuted) {
-            NoteRefutedReply(T, N, G2, b, t);
+            NoteRefutedReply(T, N, b, t);
             continue;
         }
         // A defence.

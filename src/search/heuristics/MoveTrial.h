@@ -23,9 +23,6 @@ struct TMoveTrial {
     uint8_t m_bMate = 0;
     uint8_t m_bDiscoveredCheck = 0;
     uint8_t m_bQueenCheck = 0;
-    uint8_t m_byPieceThreat = 0;
-    uint8_t m_bEscapes = 0;
-    uint8_t m_bDrawingReply = 0;
     uint8_t m_bRepeatsPosition = 0;
     uint8_t m_bPromotionStays = 0;
     uint8_t m_bKingPairMate = 0;
@@ -36,12 +33,9 @@ struct TMoveTrial {
     uint8_t m_nPawnDefences = 0;
     uint8_t m_nKingDefences = 0;
     uint8_t m_nKingToEdgeDefences = 0;
-    uint8_t m_nCapturesOfMovedPiece = 0;
     uint8_t m_nFarCapturesOfMovedPiece = 0;
-    uint16_t m_nDrawingReplies = 0;
     uint8_t m_nUnblockingPawnDefences = 0;
     uint8_t m_nGuardedFigureDefences = 0;
-    uint8_t m_nRookMates = 0;
     uint8_t m_nRookTakesDefences = 0;
     uint8_t m_bPieceCheckDefence = 0;
     uint8_t m_bCheckDefence = 0;

@@ -150,7 +150,7 @@ bool CanBlackPieceReachKingZone(const TChessboard& b, int square)
     return false;
 }
 
-uint8_t AddPawnThreatMoves(TChessboard& node, uint8_t kind, uint8_t start, TMove* list)
+uint8_t AddPawnThreatMoves(TChessboard& node, uint8_t kind, uint8_t start, TMove* list, const TMove* pOnly)
 {
     if (node.m_shPliesLeft <= 3)
         return start;
@@ -159,7 +159,7 @@ uint8_t AddPawnThreatMoves(TChessboard& node, uint8_t kind, uint8_t start, TMove
     const TThreatLevel level = ThreatLevelOfKind(kind);
     uint8_t count = start;
     for (int i = 0; i < n && count < MAX_MOVES; ++i) {
-        if (IsListed(list, start, candidates[i]))
+        if ((pOnly && !(candidates[i] == *pOnly)) || IsListed(list, start, candidates[i]))
             continue;
         TChessboard& child = CopyToChildSlot(node);
         TMove move = candidates[i];
@@ -169,9 +169,9 @@ uint8_t AddPawnThreatMoves(TChessboard& node, uint8_t kind, uint8_t start, TMove
     return count;
 }
 
-uint8_t AddThreatMovesKind3(TChessboard& node, uint8_t start, TMove* list)
+uint8_t AddThreatMovesKind3(TChessboard& node, uint8_t start, TMove* list, const TMove* pOnly)
 {
-    return AddPawnThreatMoves(node, 3, start, list);
+    return AddPawnThreatMoves(node, 3, start, list, pOnly);
 }
 
 uint8_t FFMKindCommonStep(TChessboard& node, uint8_t start, TMove* list)

@@ -160,5 +160,114 @@ uint8_t ListInterpositionMoves(const TChessboard& node, int checker, int king, T
 // flight squares.
 bool HasWhiteDiscoveredCheckResource(TChessboard& node);
 
+// SH_SAVEQUEEN/ROOK: after Black wins White's queen (or last rook) the line
+// stays only while White mates quickly or a new queen comes in time; the
+// deadline form marks the reply and sets the deadline in plies.
+int8_t TestSaveQueenBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// One of White's moves onto the last move's target leads, in a small
+// ending, into replies the registers know as mated.
+bool CanRecaptureIntoKnownMate(TChessboard& node);
+// White to move: White forces mate by checks within nMoves moves (and the
+// plies left), every legal reply answered; a reply left over gets the main
+// search when White has just won Black's queen and holds the rest.  1 mate
+// (stored in the temporary register), 0 none found (nothing stored).
+uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves);
+
+// SH_DONTLETPROMOTEDQUEENMOVE / SH_DONTLETPROMOTEDFIGUREMOVE: a free move of
+// a piece Black has promoted cuts the line unless White mates quickly or
+// holds the black king tightly; in the strict form a move onto a square
+// White attacks marks the reply (0x80).
+int8_t TestPromotedQueenBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+int8_t TestPromotedFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// Black's capture on the last move's target stands: the strict setting, or
+// no white man pinned there on a line to its king that White can take back.
+bool IsBlackCaptureSecure(TChessboard& node);
+// A white rook, bishop or queen aims at the square through exactly one
+// white man that can step off the line.
+bool CanWhiteUncoverLineToSquare(TChessboard& node, int square);
+// In a queen ending with black pawns (White's queen alone or one pawn), the
+// black king is held close enough.
+bool IsQueenEndingContained(TChessboard& node);
+// One of White's last three moves promoted to the queen White has.
+bool WasWhiteQueenPromotedRecently(const TChessboard& node);
+
+// SH_KEEPKINGNEARCORNER: the black king stays within the corner limit, in
+// squares (edge distances of file and rank added) or in moves (the larger).
+int8_t TestKingNearCornerBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// SH_KEEPKINGONTHEEDGE: the black-king move rule when that setting is on,
+// else the edge rule (the king off the edge cuts the line unless White won
+// material, a deferral still runs, or a short probe mates).
+int8_t TestKeepKingOnTheEdgeBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// The black-king move rule: after a king move the line is cut unless an
+// exception holds or White mates at once.
+int8_t TestBlackKingMoveRule(TChessboard& node);
+// Its tests.  A white pawn on the seventh rank promotes to a queen legally
+// with check or with a mate threat.
+bool CanPromoteWithAttack(TChessboard& node);
+// With `emptied` empty, the black cover of (file, rank) is none, or one man
+// White can take.
+bool IsFlankPieceCapturable(TChessboard& node, int file, int rank, int emptied);
+// A White check leaves Black one legal reply, after which the black king has
+// at most one flight square and White mates in two by the selected probe.
+bool FindForcedKingNetMate(TChessboard& node);
+// The last move, a straight black pawn advance, is under White's control.
+bool IsBlackPawnAdvanceHarmless(TChessboard& node);
+// parent: the position after White's last move.  That move took a black
+// officer and Black's remaining officers cannot move.
+bool CanBlackOfficersBeBlocked(const TChessboard& parent);
+// The black piece just promoted can lead its king to freedom.
+bool CanPromotedPieceEscape(TChessboard& node);
+// SH_KEEPKINGWITHINEXTEDGE: "out of ext.edge" (the king stays in the two
+// outer rings) or "move unless on the edge" (its moves go to the edge).
+int8_t TestExtEdgeBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// SH_ASSERTBLACKKINGSURROUNDED: a king with more room than the threshold cuts
+// the line unless White holds one of the listed resources.
+int8_t TestSurroundBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+
+// How free the black king is for the surround block: its flight squares,
+// lowered to 3 when four line up along a guarded line, recounted without
+// loose black men, and 0 when every flight leads nowhere.  mode 0 the count,
+// 1 always the onward check, -1 the onward check only after one of its
+// exceptions (a line to the king, a queen close by, a rook check square, a
+// cut-off line, a check just given).  The edge-weighted form counts rim
+// squares as half and behaves as mode -1.
+uint8_t AssessBlackKingSurround(TChessboard& node, uint8_t threshold, int8_t mode);
+uint8_t AssessBlackKingSurroundEdgeWeighted(TChessboard& node, uint8_t threshold);
+// The kings on one open diagonal with a white bishop or queen behind the
+// white king: the white king's free neighbours (not on that diagonal) Black
+// does not attack, into out (8 at most).  The count.
+uint8_t ListWhiteKingBatterySquares(TChessboard& node, uint8_t* out);
+// The kings three apart: the white king steps two from the black king onto a
+// square only the black king attacks, after which Black, its king with at
+// most one flight square, has no legal move.
+bool CanWhiteKingApproachBlockBlack(TChessboard& node);
+
+// The sweeping-rook heuristic still applies: Black has an officer, and not
+// only one that has just been promoted away from the root.
+bool IsSweepingRookHeuristicActive(const TChessboard& node);
+// The most advanced white pawn (the last found from a1); NO_SQUARE without one.
+uint8_t FindMostAdvancedWhitePawn(const TChessboard& node);
+// Some White move leaves the black king no inner neighbour square (files and
+// ranks b to g) that is free of black men and not attacked by White.
+bool CanWhiteDriveKingToEdge(TChessboard& node);
+// The first square after `square` (NO_SQUARE: from a1) holding a black
+// officer; NO_SQUARE when none.
+uint8_t FindNextBlackOfficer(const TChessboard& node, uint8_t square);
+// The free squares two steps from the black king reached through one of its
+// flight squares (the king lifted).
+uint8_t CountBlackKingTwoStepEscapes(TChessboard& node);
+// White's only queen wins the black man on (file, rank) by a check: taking
+// it safely, or checking from a square on an open line to it that Black
+// cannot take, the man undefended and far enough from its king.
+bool CanQueenWinPieceOnSquare(TChessboard& node, int file, int rank);
+// The relaxation "on advanced pawn": a white pawn on the seventh rank can
+// promote.
+bool HasAdvancedWhitePawn(TChessboard& node);
+// White's queens and rooks (bishops and knights) that are active.
+int CountActiveHeavyPieces(TChessboard& node);
+int CountActiveMinorPieces(TChessboard& node);
+// The white queen has a resource against a king with two flight squares.
+bool HasWhiteQueenResource(TChessboard& node);
+
 // The heuristic blocks not built yet: each lets the next one run.
 int8_t PositionTestBlockPending(TChessboard& node, TMove* pReply, bool& bDoubtful);

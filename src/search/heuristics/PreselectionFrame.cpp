@@ -11,11 +11,14 @@
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
 #include "board/predicates/BlackPawnMoves.h"
+#include "board/predicates/PawnScans.h"
 #include "board/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/OnlineTablebase.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/Preselection.h"
+#include "search/heuristics/PreselectionPawnEndings.h"
+#include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/PromotionResource.h"
 #include "search/heuristics/TablebaseMoveMap.h"
 #include "search/runtime/SearchContext.h"
@@ -163,6 +166,50 @@ uint8_t ApplyTablebaseAnswer(const TChessboard& node, TPreselectionFrame& frame,
     return nMates;
 }
 
+namespace {
+
+// A lone white queen against a black bishop beside the black king on the
+// rook's file, the queen on that file above the king two steps away, only
+// black bishops between them.
+bool IsQueenAgainstBishopPattern(const TChessboard& node)
+{
+    if (node.m_whiteKingChecker != NO_CHECK || node.m_nWhiteQueens != 1 || !node.m_bWhitePieceSquaresValid ||
+        node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights + node.m_nWhitePawns != 0 ||
+        node.m_nBlackBishops == 0)
+        return false;
+    const int K = node.BlackKingSquare(), Q = node.m_whiteQueenSquare;
+    if ((node.m_blackKingFile != 0 && node.m_blackKingFile != 7) || SquareFile(Q) != node.m_blackKingFile ||
+        SquareRank(Q) <= node.m_blackKingRank || SquareDistance(node.WhiteKingSquare(), K) != 2)
+        return false;
+    int nearest = -1;
+    for (int s = K + 8; s < Q; s += 8) {
+        const TPieceCode code = node.m_squares[s];
+        if (code == EMPTY)
+            continue;
+        if (code != BLACK_BISHOP)
+            return false;
+        if (nearest < 0)
+            nearest = s;
+    }
+    return nearest >= 0 && SquareDistance(nearest, K) == 1;
+}
+
+} // namespace
+
+void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame)
+{
+    frame.nWhiteQueens = node.m_nWhiteQueens;
+    frame.nWhiteOfficers = static_cast<uint8_t>(endgame_material::WhiteOfficers(node));
+    frame.nBlackOfficers = static_cast<uint8_t>(endgame_material::BlackOfficers(node));
+    frame.nLoneQueenClass = static_cast<int8_t>(ClassifyLoneQueen(node));
+    const int race = ClassifyPawnRace(node);
+    frame.bQueenBishopPattern = IsQueenAgainstBishopPattern(node) && TestQueenAgainstBishopPawns(node);
+    frame.bPawnRaceNegative = race < 0;
+    frame.nPawnRaceClass = static_cast<int8_t>(std::max(race, 0));
+    frame.bSplitPawnsVsRook = race < 0 && HasSplitPromotingBlackPawns(node);
+    frame.bCaptureLeadsToPawnRace = CanCaptureLastBlackOfficer(node);
+}
+
 uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint8_t* pMate, uint8_t* pMarkedMoves,
                             uint8_t callerFlag, bool* pKeySquaresSet)
 {
@@ -174,6 +221,7 @@ uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint
     frame.nMoves = std::min<uint8_t>(count, MAX_PRESELECTED_MOVES);
     frame.moves = moves;
     frame.nWhiteMoveNumber = static_cast<uint16_t>(MovesPlayed(node) + 1);
+    frame.bForcedMatePreferred = node.m_passState >= PASS_FINAL;
 
     GuardPromotedQueen(node);
 
@@ -188,5 +236,6 @@ uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint
         }
     }
     SettlePromotionResourceAfterCapture(node);
+    AnalyzePreselectionNode(node, frame);
     return RunPreselectionRoute(node, frame, pMarkedMoves, callerFlag, pKeySquaresSet);
 }

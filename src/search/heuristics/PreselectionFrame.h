@@ -25,8 +25,30 @@ struct TPreselectionFrame {
     bool bTablebaseScoresSaved = false;
     // The number of the White move being chosen, 1 at the root.
     uint16_t nWhiteMoveNumber = 1;
+    // Lines of forced mates are preferred: a repetition is tried last.
+    bool bForcedMatePreferred = false;
+    // The bias both passes give every score while sort indications apply
+    // (0 without), and whether some move matched one.
+    uint8_t nIndicationBias = 0;
+    bool bIndicationMatched = false;
     int8_t keyWhiteFigureSquare = -1;
+    // The node's material and its endings, as both passes and the route
+    // decision read them.
+    uint8_t nWhiteQueens = 0;
+    uint8_t nWhiteOfficers = 0;
+    uint8_t nBlackOfficers = 0;
+    int8_t nLoneQueenClass = 0;
+    // The pawn race verdict (a negative one is kept apart for the route
+    // decision), and what it opens.
+    int8_t nPawnRaceClass = 0;
+    bool bPawnRaceNegative = false;
+    bool bSplitPawnsVsRook = false;
+    bool bCaptureLeadsToPawnRace = false;
+    bool bQueenBishopPattern = false;
 };
+
+// The values of the node both passes read, computed once a call.
+void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame);
 
 // The saved tablebase byte of a move, 255 when it has none.
 uint8_t TablebaseScoreOf(const TPreselectionFrame& frame, const TMove& move);

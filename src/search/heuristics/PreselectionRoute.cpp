@@ -22,14 +22,6 @@ namespace {
 constexpr uint16_t kSettled = 0x0002;
 constexpr uint16_t kOpen = 0x0004;
 
-int FindFirst(const TChessboard& node, TPieceCode code)
-{
-    for (int s = 0; s < 64; ++s)
-        if (node.m_squares[s] == code)
-            return s;
-    return -1;
-}
-
 } // namespace
 
 int ClassifyLoneQueen(const TChessboard& node)
@@ -56,7 +48,7 @@ namespace {
 
 // The decision loop; true for the first pass, false to go on to the
 // promotion re-check.
-bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag)
+bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselectionFrame& frame)
 {
     const uint16_t flags = node.m_nodeFlags;
     const uint32_t mask = node.m_specialHeuristics;
@@ -78,7 +70,8 @@ bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag)
         if (bNearEdge && CountLiftedBlackKingFlights(node) >= 3)
             return false;
     }
-    if (node.OneColorPlayMode() + ClassifyLoneQueen(node) > 0 || (callerFlag && WR + WQ < 2))
+    if (node.OneColorPlayMode() + ClassifyLoneQueen(node) > 0 || (callerFlag && WR + WQ < 2) ||
+        frame.bCaptureLeadsToPawnRace || frame.bPawnRaceNegative || frame.nPawnRaceClass != 0)
         return false;
     if (IsLockedPositionWithShuttlingKing(node))
         return false;
@@ -120,7 +113,7 @@ bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag)
     // Queen and bishop.
     if (WB != 1 || (!bNearEdge && kingDistance < 4) || blackHeavy > 0)
         return true;
-    const int q = FindFirst(node, WHITE_QUEEN);
+    const int q = endgame_material::FirstSquareHolding(node, WHITE_QUEEN);
     const int t = q >= 0 && SquareDistance(q, bk) == 2 && neighbours == 0 ? 1 : 2;
     return CountLiftedBlackKingFlights(node) < t;
 }
@@ -139,7 +132,7 @@ bool IsWrongBishopBlockade(const TChessboard& node)
             bishops[nBishops++] = s;
     if (node.m_nWhiteBishops >= 2 && (nBishops < 2 || SquareColor(bishops[0]) != SquareColor(bishops[1])))
         return false;
-    const int p = FindFirst(node, WHITE_PAWN);
+    const int p = endgame_material::FirstSquareHolding(node, WHITE_PAWN);
     if (p < 0)
         return false;
     const int f = SquareFile(p);
@@ -162,13 +155,13 @@ bool IsWrongBishopBlockade(const TChessboard& node)
 
 } // namespace
 
-bool ChoosesFirstPass(TChessboard& node, uint8_t callerFlag)
+bool ChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselectionFrame& frame)
 {
     const bool bRoot = node.m_shPliesLeft == node.m_shPliesAtRoot;
     if ((node.m_specialHeuristics & SH_FINDFORCEDMATE) && (!bRoot || endgame_material::WhiteOfficers(node) >= 3))
         return true;
     for (;;) {
-        if (LoopChoosesFirstPass(node, callerFlag))
+        if (LoopChoosesFirstPass(node, callerFlag, frame))
             return true;
         // A black promotion White cannot take opens the analysis again once.
         const TChessboard* parent = node.m_pParent;
@@ -185,7 +178,7 @@ bool ChoosesFirstPass(TChessboard& node, uint8_t callerFlag)
 uint8_t RunPreselectionRoute(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMarkedMoves, uint8_t callerFlag,
                              bool*)
 {
-    if (!ChoosesFirstPass(node, callerFlag))
+    if (!ChoosesFirstPass(node, callerFlag, frame))
         return RunSecondPass(node, frame);
     bool bHandOver = false;
     const uint8_t count = RunFirstPass(node, frame, pMarkedMoves, bHandOver);

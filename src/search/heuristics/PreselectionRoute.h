@@ -9,8 +9,9 @@ struct TPreselectionFrame;
 int ClassifyLoneQueen(const TChessboard& node);
 
 // Whether the node's moves go through the trial pass (else the analysis
-// pass).  May clear the node's open-promotion flag once, for the subtree.
-bool ChoosesFirstPass(TChessboard& node, uint8_t callerFlag);
+// pass), with the frame's pawn-race values.  May clear the node's
+// open-promotion flag once, for the subtree.
+bool ChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselectionFrame& frame);
 
 // The analysis pass over the frame's moves: scores, drops and orders them;
 // the count to search.

@@ -4,13 +4,12 @@
 #include "board/Chessboard.h"
 #include "board/Move.h"
 #include "board/predicates/BlackMobility.h"
+#include "board/predicates/ShutInPieces.h"
 
 // The probes that steer the quicker-mate bound and its special searches.
 // Neutral stand-ins (heuristics/pending.cpp) until they are built: nothing
 // is proved, no candidate proposed.
 bool MatchesIndicationEntry(const TChessboard& node);
-bool TestLinesThroughNeighbours(TChessboard& node, int square);
-bool TestLinesThroughNeighboursDeep(TChessboard& node, int square);
 bool IsKingNeighbourhoodTrapped(TChessboard& node, int square);
 bool AreKingNeighboursTestedTrue(TChessboard& node, int square);
 uint8_t AddSafeQueenPromotion(TChessboard& node, TMove* out, int pawnSquare);

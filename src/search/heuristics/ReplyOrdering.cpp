@@ -1,9 +1,18 @@
 // Ordering of Black's replies after a White move.  A mate prover is as fast
 // as it finds the refutation of a wrong White move, so the reply most likely
-// to refute is searched first.  The orderings only reorder: every reply is
-// made once on the child slot, replies the move maker refuses are dropped,
-// and a reply that shows at once that White cannot mate any more is put
-// alone in front.  Nothing is pruned, proved or stored here.
+// to refute is searched first.  Every reply is made once on the child slot,
+// replies the move maker refuses are dropped, and a reply that shows at once
+// that White cannot mate any more is put alone in front.
+//
+// The members differ at a few fixed points, each an `if constexpr` on the
+// member: which early rules may end the node (the position test, the
+// unanswerable check, the register probe), whether the mask is narrowed to
+// the forced-mate switch for the call, the moves-log lines and the
+// refutation reports.  Rules that end a node on a heuristic guess act only in
+// the passes with heuristics and under a mask, so that the exact pass decides
+// alone; the register probe and the move maker's cut are exact.
+
+#include "search/heuristics/ReplyOrdering.h"
 
 #include <algorithm>
 
@@ -13,12 +22,19 @@
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/ReplyOrderingTests.h"
-#include "search/heuristics/ReplyOrdering.h"
-#include "search/heuristics/ReplyScoring.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/HeuristicReplyRules.h"
 #include "search/heuristics/PositionTest.h"
+#include "search/heuristics/ReplyClosingStep.h"
+#include "search/heuristics/ReplyGuards.h"
+#include "search/heuristics/ReplyOrderingReports.h"
+#include "search/heuristics/ReplyScoring.h"
+#include "search/runtime/MovesLogger.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
+#include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolvers.h"
 
 namespace reply_ordering {
@@ -40,6 +56,33 @@ int KingEdgeValue(const TChessboard& board, uint16_t nodeFlags)
 int8_t ComposeScore(int major, int minor)
 {
     return static_cast<int8_t>(std::clamp(4 * major + minor, -128, 126));
+}
+
+bool CanWhiteMeetCheckByCaptureOrInterposition(TChessboard& child)
+{
+    const int checker = child.m_whiteKingChecker;
+    if (checker == NO_CHECK)
+        return true;
+    // The checkers: in double check both, found by the attack scan.
+    TAttackerSquare checkers[MAX_ATTACKERS];
+    uint64_t nCheckers = 0;
+    if (checker == DOUBLE_CHECK)
+        child.FindBlackAttackers(child.m_whiteKingFile, child.m_whiteKingRank, checkers, &nCheckers);
+    auto isChecker = [&](int square) {
+        if (checker != DOUBLE_CHECK)
+            return square == checker;
+        for (uint64_t k = 0; k < nCheckers && k < MAX_ATTACKERS; ++k)
+            if (checkers[k].m_file + 8 * checkers[k].m_rank == square)
+                return true;
+        return false;
+    };
+    TMove evasions[MOVE_LIST_SIZE];
+    const uint8_t n = child.FilterLegalWhiteMoves(evasions, child.GenerateWhiteMovesOutOfCheck(evasions));
+    const int king = child.WhiteKingSquare();
+    for (int i = 0; i < n; ++i)
+        if (evasions[i].m_from != king || isChecker(evasions[i].m_to))
+            return true;
+    return false;
 }
 
 namespace {
@@ -76,28 +119,54 @@ void SortByScore(TMove* moves, int count)
     }
 }
 
-// Restores the nesting count of the orderings on every way out.
-class TOrderingNesting {
+// The nesting count of the orderings, and under the forced-mate shape the
+// node's mask narrowed to SH_FINDFORCEDMATE, both put back on every way out.
+class TOrderingFrame {
 public:
-    explicit TOrderingNesting(TChessboard& node) : m_fields(node.m_pContext->Fields())
+    TOrderingFrame(TChessboard& node, bool bNarrow) : m_node(node), m_fields(node.m_pContext->Fields())
     {
         if (m_fields.m_nOrderingNesting == 0)
             SolveStateOf(node).m_pOrderingRoot = &node;
         ++m_fields.m_nOrderingNesting;
+        if (bNarrow && (node.m_specialHeuristics & SH_FINDFORCEDMATE)) {
+            m_bNarrowed = true;
+            m_nSavedMask = node.m_specialHeuristics;
+            m_nSavedHeurParams = node.m_heurParams;
+            node.m_specialHeuristics = SH_FINDFORCEDMATE;
+            node.m_heurParams = node.ComputeHeurParams();
+        }
     }
-    ~TOrderingNesting() { --m_fields.m_nOrderingNesting; }
-    TOrderingNesting(const TOrderingNesting&) = delete;
-    TOrderingNesting& operator=(const TOrderingNesting&) = delete;
+    ~TOrderingFrame()
+    {
+        --m_fields.m_nOrderingNesting;
+        if (m_bNarrowed && (m_node.m_specialHeuristics & SH_FINDFORCEDMATE)) {
+            m_node.m_specialHeuristics = m_nSavedMask;
+            m_node.m_heurParams = m_nSavedHeurParams;
+        }
+    }
+    TOrderingFrame(const TOrderingFrame&) = delete;
+    TOrderingFrame& operator=(const TOrderingFrame&) = delete;
+
+    // The mask was narrowed; the node's own words.
+    bool IsNarrowed() const { return m_bNarrowed; }
+    uint32_t SavedMask() const { return m_nSavedMask; }
+    uint32_t SavedHeurParams() const { return m_nSavedHeurParams; }
 
 private:
+    TChessboard& m_node;
     TBoardSolveFields& m_fields;
+    bool m_bNarrowed = false;
+    uint32_t m_nSavedMask = 0;
+    uint32_t m_nSavedHeurParams = 0;
 };
 
 enum class TPassEnd { Sorted, Cut, Failed };
 
-// What the ordering's instances do beyond scoring.
-struct TOrderingRules {
-    bool positionTest; // the position test judges each reply in the passes with heuristics
+// What an early rule decided for one reply.
+enum class TReplyStep {
+    Score,     // score the reply from the base
+    NextReply, // the reply has its byte (or is left unscored); next reply
+    EndNode,   // White's move fails here; the result is set
 };
 
 // The parent links from the child up to the first node with `plies` left:
@@ -120,127 +189,403 @@ void RaiseNodeNeededDepth(TChessboard& node, int plies)
     word = static_cast<int16_t>(std::max<int>(word, plies));
 }
 
-// One pass over the list: each reply made on the child slot and scored.
-// Cut: the reply that ends White's chances stands at entry 0.  Failed:
-// White's move fails (or is not settled) here; *pFailure holds the result.
-TPassEnd ScorePass(TChessboard& node, TMove* moves, int count, TNodeAnalysis& a, const TOrderingRules& rules, int* pFailure)
+// A refutation code 3 says how deep the node's answer needs to be: the
+// caller one ply up learns it too.
+void CopyNeededDepthUp(TChessboard& node)
 {
-    AnalyzeNode(node, a);
-    bool bRepetitionPending = false;
-    int repetitionPlies = SEARCH_STACK_SLOTS - 1;
-    const bool bFinalRules = AreFinalPassRulesInForce(node);
-    const bool bPositionTest = rules.positionTest && node.m_passState < PASS_FINAL;
-    for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove made = moves[i];
-        const uint8_t r = child.MakeBlackMove(made, false);
-        if (r == 0) {
-            moves[i].m_score = static_cast<uint8_t>(SCORE_NOT_A_CANDIDATE);
-            continue;
+    int16_t* words = node.m_pContext->Fields().m_NeededDepth;
+    words[node.m_shPliesLeft + 1] = words[node.m_shPliesLeft];
+}
+
+template <TOrderingMember M>
+class TReplyOrderer {
+public:
+    TReplyOrderer(TChessboard& node, int count, TMove* moves) : m_node(node), m_count(count), m_moves(moves) {}
+
+    int Run()
+    {
+        constexpr bool bNarrow = M.family == TOrderingFamily::ShortSolvers ||
+                                 (M.family == TOrderingFamily::Heuristic && M.variant == TOrderingVariant::Reference);
+        TOrderingFrame frame(m_node, bNarrow);
+        m_pFrame = &frame;
+        if (m_count <= 0)
+            return 0;
+        const TChessboard& node = m_node;
+        m_a.whiteOfficers = node.m_nWhiteKnights + node.m_nWhiteBishops + node.m_nWhiteRooks + node.m_nWhiteQueens;
+        m_a.blackOfficers = node.m_nBlackKnights + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens;
+        m_a.noHeavyPieces = node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nBlackRooks + node.m_nBlackQueens == 0;
+        m_a.secondPass = false;
+        // Near the leaves, and inside the short searches the ordering starts
+        // itself, the costly early rules stay out.
+        m_bShallow13 = node.m_shPliesLeft <= 13 || SolveStateOf(node).m_nDepthRangeNesting != 0;
+        // The rules that end a node on a heuristic guess, not on a proof.
+        m_bHeuristicExits = !AreFinalPassRulesInForce(node) && node.m_specialHeuristics != 0;
+        if constexpr (kHeuristic)
+            heuristic_rules::SetUpNodeTerms(m_node, m_terms);
+        TPassEnd end = ScorePass();
+        if (end == TPassEnd::Sorted && WantsSecondPass()) {
+            m_a.secondPass = true;
+            end = ScorePass();
         }
-        if (r != 1) {
-            moves[0] = moves[i];
-            return TPassEnd::Cut;
-        }
-        // A reply back to an earlier position of the line: White gained
-        // nothing by its moves since, so its move cannot be the way to the
-        // shortest mate.  Under the final-pass rules a repetition from afar
-        // is searched first, and a near one leaves the node unsettled once
-        // every reply has been looked at.  In the passes with heuristics the
-        // reply is scored like any other: ending the node there marks whole
-        // subtrees unsettled, keeps their plain no-mate results out of the
-        // register and costs far more than it saves.
-        const TChessboard* x = bFinalRules ? FindDecidingRepetition(node, child) : nullptr;
-        if (x) {
-            const int h = x->m_shPliesLeft;
-            if (RepetitionDistance(child, h) > 4) {
-                moves[i].m_score = static_cast<uint8_t>(int8_t{-128});
-            } else {
-                bRepetitionPending = true;
-                repetitionPlies = std::min(repetitionPlies, h);
+        if (end == TPassEnd::Cut)
+            return 1;
+        if (end == TPassEnd::Failed)
+            return m_result;
+        const int kept = KeptCount();
+        if constexpr (kHeuristic && M.variant == TOrderingVariant::VerifyHeuristics1 && !M.bReports) {
+            int refuting = 0;
+            if (kept > 0 && m_bHeuristicExits &&
+                RunClosingTrials(m_node, m_moves, kept, &refuting) == TClosingVerdict::Refuted) {
+                if constexpr (M.bLog)
+                    LogMoveTried(m_node.m_pContext->Slot(m_node.m_shPliesLeft), m_moves[refuting], true);
+                return SR_DOUBTFUL;
             }
-            continue;
         }
-        const int8_t verdict = bPositionTest ? TestPositionByHeuristics<false>(child, &moves[i]) : int8_t{PT_PASSES};
-        if (verdict > 0) {
-            *pFailure = -verdict;
+        return kept;
+    }
+
+private:
+    static constexpr bool kHeuristic = M.family == TOrderingFamily::Heuristic;
+    static constexpr bool kPositionTest =
+        M.family == TOrderingFamily::Quick || (kHeuristic && M.variant == TOrderingVariant::VerifyHeuristics1);
+    // The forced-mate shape checks the surrounded-king assertion instead.
+    static constexpr bool kGuardedKingCheck = !kPositionTest;
+
+    // One pass over the list: each reply made on the child slot and scored.
+    TPassEnd ScorePass()
+    {
+        AnalyzeNode(m_node, m_a);
+        if constexpr (kHeuristic) {
+            heuristic_rules::StartPass(m_node, m_terms);
+            m_terms.bSecondPass = m_a.secondPass;
+        }
+        m_bRepetitionPending = false;
+        m_repetitionPlies = SEARCH_STACK_SLOTS - 1;
+        m_bFinalRules = AreFinalPassRulesInForce(m_node);
+        for (int i = 0; i < m_count; ++i) {
+            TChessboard& child = CopyToChildSlot(m_node);
+            TMove made = m_moves[i];
+            const uint8_t r = child.MakeBlackMove(made, false);
+            if (r == 0) {
+                m_moves[i].m_score = static_cast<uint8_t>(SCORE_NOT_A_CANDIDATE);
+                continue;
+            }
+            if (r != 1) {
+                m_moves[0] = m_moves[i];
+                return TPassEnd::Cut;
+            }
+            int base = 0;
+            const TReplyStep step = EarlyRules(child, m_moves[i], base);
+            if (step == TReplyStep::EndNode)
+                return TPassEnd::Failed;
+            if (step == TReplyStep::NextReply || m_bRepetitionPending)
+                continue;
+            TReplyScore s{base, base};
+            if constexpr (kHeuristic) {
+                if (PieceKind(m_node.m_squares[m_moves[i].m_from]) == KIND_KING)
+                    ++m_a.kingReplies;
+                heuristic_rules::ScoreReply(m_node, child, m_moves[i], m_nReplyKingFlights, m_terms, s);
+                s.major += GuardedFigureTerm(child, m_moves[i]);
+            } else {
+                ScoreReply(m_node, child, m_moves[i], m_a, s);
+            }
+            m_moves[i].m_score = static_cast<uint8_t>(ComposeScore(s.major, s.minor));
+        }
+        if (m_bRepetitionPending) {
+            RaiseNodeNeededDepth(m_node, m_repetitionPlies);
+            m_result = SR_DEPTH_PROBLEM;
             return TPassEnd::Failed;
         }
-        if (bRepetitionPending)
-            continue;
-        const int base = verdict < 0 ? -2 : 0;
-        TReplyScore s{base, base};
-        ScoreReply(node, child, moves[i], a, s);
-        moves[i].m_score = static_cast<uint8_t>(ComposeScore(s.major, s.minor));
+        if constexpr (kHeuristic)
+            LowerRepliesWithoutMatingChecks();
+        SortByScore(m_moves, m_count);
+        return TPassEnd::Sorted;
     }
-    if (bRepetitionPending) {
-        RaiseNodeNeededDepth(node, repetitionPlies);
-        *pFailure = SR_DEPTH_PROBLEM;
-        return TPassEnd::Failed;
+
+    // The rules that settle a reply, or the node, before any scoring, in
+    // their order: repetition, the check White cannot meet, the register,
+    // the position test.
+    TReplyStep EarlyRules(TChessboard& child, TMove& reply, int& base)
+    {
+        if (RepetitionRule(child, reply) == TReplyStep::NextReply)
+            return TReplyStep::NextReply;
+        if constexpr (kHeuristic) {
+            if (UnanswerableCheckRule(child, reply) == TReplyStep::EndNode)
+                return TReplyStep::EndNode;
+            if (RegisterRule(child, reply) == TReplyStep::EndNode)
+                return TReplyStep::EndNode;
+            // The black king's flights after the reply, for the king rules.
+            m_nReplyKingFlights = 0;
+            if (!m_terms.bShallow7) {
+                board_scratch::TLiftedMan lifted(child, child.BlackKingSquare());
+                m_nReplyKingFlights = child.CountBlackKingFlightSquares();
+                m_nMaxReplyFlights = std::max(m_nMaxReplyFlights, m_nReplyKingFlights);
+            }
+        }
+        if constexpr (kPositionTest) {
+            const TReplyStep step = PositionTestRule(child, reply, base);
+            if (step != TReplyStep::Score)
+                return step;
+            return CheckingPromotionRule(child, reply);
+        }
+        if constexpr (kGuardedKingCheck)
+            return GuardedKingRule(child, reply);
+        return TReplyStep::Score;
     }
-    SortByScore(moves, count);
-    return TPassEnd::Sorted;
-}
 
-int KeptCount(const TMove* moves, int count)
-{
-    while (count > 0 && static_cast<int8_t>(moves[count - 1].m_score) == SCORE_NOT_A_CANDIDATE)
-        --count;
-    return count;
-}
-
-// The replies are all moves of one piece standing away from the black king
-// (or on a square White attacks): a second pass then puts the checks of
-// that piece before its quiet moves.
-bool WantsSecondPass(const TChessboard& node, const TMove* moves, int count, const TNodeAnalysis& a)
-{
-    if (a.kingReplies != 0 || node.m_blackKingChecker != NO_CHECK || count <= 0)
-        return false;
-    // Refused replies, sorted last, move no man.
-    if (!AreAllMovesFromOneSquare(node.m_squares, moves, count, true))
-        return false;
-    const int s = moves[0].m_from;
-    return SquareDistance(s, node.BlackKingSquare()) != 1 || node.IsSquareAttackedByWhite(s & 7, s >> 3);
-}
-
-} // namespace
-
-namespace {
-
-int OrderRepliesBy(TChessboard& node, int count, TMove* moves, const TOrderingRules& rules)
-{
-    TOrderingNesting nesting(node);
-    if (count <= 0)
-        return 0;
-    TNodeAnalysis a;
-    a.whiteOfficers = node.m_nWhiteKnights + node.m_nWhiteBishops + node.m_nWhiteRooks + node.m_nWhiteQueens;
-    a.blackOfficers = node.m_nBlackKnights + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens;
-    a.noHeavyPieces = node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nBlackRooks + node.m_nBlackQueens == 0;
-    a.secondPass = false;
-    int failure = 0;
-    TPassEnd end = ScorePass(node, moves, count, a, rules, &failure);
-    if (end == TPassEnd::Sorted && WantsSecondPass(node, moves, count, a)) {
-        a.secondPass = true;
-        end = ScorePass(node, moves, count, a, rules, &failure);
+    // Under the forced-mate switch alone (the mask narrowed for the call),
+    // with the other heuristics kept "partially" and one run of the cycle:
+    // the child is judged under the node's own heuristics by the
+    // surrounded-king assertion.  The guarded figure the reply moved is
+    // followed to its square first, which the move maker did not do under
+    // the narrowed mask.
+    TReplyStep GuardedKingRule(TChessboard& child, const TMove& reply)
+    {
+        const TBoardSolveFields& fields = m_node.m_pContext->Fields();
+        if (!m_pFrame->IsNarrowed() || !m_bHeuristicExits ||
+            static_cast<int8_t>(fields.m_byVerifyHeuristics) >= 0 || fields.m_bFFMCustom)
+            return TReplyStep::Score;
+        const uint32_t narrowedHeurParams = child.m_heurParams;
+        child.m_specialHeuristics = m_pFrame->SavedMask();
+        child.m_heurParams = m_pFrame->SavedHeurParams();
+        for (uint8_t& square : child.m_dontLetFigureUnblockSquares)
+            if (square == reply.m_from) {
+                square = reply.m_to;
+                break;
+            }
+        const bool bViolated = ViolatesAssertBlackKingSurrounded<M.bLog>(child);
+        child.m_specialHeuristics = SH_FINDFORCEDMATE;
+        child.m_heurParams = narrowedHeurParams;
+        if (!bViolated)
+            return TReplyStep::Score;
+        if constexpr (M.bLog)
+            LogMoveTried(child, reply, true);
+        m_result = SR_DOUBTFUL;
+        return TReplyStep::EndNode;
     }
-    if (end == TPassEnd::Cut)
-        return 1;
-    if (end == TPassEnd::Failed)
-        return failure;
-    return KeptCount(moves, count);
-}
+
+    // A reply back to an earlier position of the line: White gained nothing
+    // by its moves since, so its move cannot be the way to the shortest
+    // mate.  Under the final-pass rules a repetition from afar is searched
+    // first, and a near one leaves the node unsettled once every reply has
+    // been looked at.  In the passes with heuristics the reply is scored
+    // like any other: ending the node there marks whole subtrees unsettled,
+    // keeps their plain no-mate results out of the register and costs far
+    // more than it saves.
+    TReplyStep RepetitionRule(TChessboard& child, TMove& reply)
+    {
+        const TChessboard* x = m_bFinalRules ? FindDecidingRepetition(m_node, child) : nullptr;
+        if (!x)
+            return TReplyStep::Score;
+        const int h = x->m_shPliesLeft;
+        if (RepetitionDistance(child, h) > 4) {
+            reply.m_score = static_cast<uint8_t>(int8_t{-128});
+            return TReplyStep::NextReply;
+        }
+        if constexpr (M.bReports)
+            ReportRefutation(m_node, reply);
+        m_bRepetitionPending = true;
+        m_repetitionPlies = std::min(m_repetitionPlies, h);
+        return TReplyStep::NextReply;
+    }
+
+    // A check White can meet neither by taking the checker nor by putting a
+    // man between: with many moves still to play, White's attack is taken
+    // to have failed.  A guess, so only in the passes with heuristics; the
+    // reporting members report it in every pass and go on.
+    TReplyStep UnanswerableCheckRule(TChessboard& child, const TMove& reply)
+    {
+        if (child.m_whiteKingChecker == NO_CHECK || m_bShallow13)
+            return TReplyStep::Score;
+        if (!m_bHeuristicExits && !M.bReports)
+            return TReplyStep::Score;
+        if (CanWhiteMeetCheckByCaptureOrInterposition(child))
+            return TReplyStep::Score;
+        if constexpr (M.bLog)
+            LogMoveTried(child, reply, true);
+        if constexpr (M.bReports) {
+            ReportRefutation(m_node, reply);
+            return TReplyStep::Score;
+        }
+        m_result = SR_NOT_SEARCHED;
+        return TReplyStep::EndNode;
+    }
+
+    // The temporary register already knows the child: no mate within its
+    // plies ends the node with -2, no mate under the same heuristics with -1.
+    // Both are proofs, so the rule holds in every pass.
+    TReplyStep RegisterRule(TChessboard& child, const TMove& reply)
+    {
+        if (m_bShallow13 || !MayLookUpInRegister(child))
+            return TReplyStep::Score;
+        TRegisterLookupResult found;
+        {
+            TPassMarkerGuard marker(child);
+            if (!marker.IsKeyComplete())
+                return TReplyStep::Score;
+            found = child.m_pProblem->m_TempRegister->LookUp(child.m_shPliesLeft, child.m_squares,
+                                                             child.m_specialHeuristics, child.m_heurParams);
+        }
+        if (found != REGISTER_NO_MATE && found != REGISTER_NO_MATE_UNDER_HEURISTICS)
+            return TReplyStep::Score;
+        if constexpr (M.bReports)
+            PutRefutationFirst(m_node, reply);
+        m_result = found == REGISTER_NO_MATE ? SR_NOT_SEARCHED : SR_DOUBTFUL;
+        return TReplyStep::EndNode;
+    }
+
+    // The position test judges the child in the passes with heuristics: a
+    // refutation ends the node (the reporting members report and go on), a
+    // negative answer starts the reply's scores at -2.
+    TReplyStep PositionTestRule(TChessboard& child, TMove& reply, int& base)
+    {
+        if (m_node.m_passState >= PASS_FINAL)
+            return TReplyStep::Score;
+        const int8_t verdict = TestPositionByHeuristics<M.bLog>(child, &reply);
+        if (verdict < 0)
+            base = -2;
+        if (verdict <= 0)
+            return TReplyStep::Score;
+        if constexpr (kHeuristic) {
+            if constexpr (M.bLog)
+                LogMoveTried(child, reply, true);
+            if (verdict == -SR_DEPTH_PROBLEM)
+                CopyNeededDepthUp(m_node);
+            if constexpr (M.bReports) {
+                ReportRefutation(m_node, reply);
+                return TReplyStep::Score;
+            }
+        }
+        m_result = -verdict;
+        return TReplyStep::EndNode;
+    }
+
+    // Under SH_DONTLETFIGUREUNBLOCK (the reference also when the forced-mate
+    // switch stands in for the node's own mask): a reply onto a square a
+    // hemmed-in guarded figure could use is searched later.
+    int GuardedFigureTerm(TChessboard& child, const TMove& reply)
+    {
+        const uint32_t mask = m_node.m_specialHeuristics;
+        if (mask == 0 || m_node.m_shPliesLeft <= 2)
+            return 0;
+        constexpr bool bReference = M.variant == TOrderingVariant::Reference;
+        if (!(mask & SH_DONTLETFIGUREUNBLOCK)) {
+            if (!bReference || !m_pFrame->IsNarrowed() || !(m_pFrame->SavedMask() & SH_DONTLETFIGUREUNBLOCK))
+                return 0;
+            // The move maker followed no figure under the narrowed mask.
+            for (uint8_t& square : child.m_dontLetFigureUnblockSquares)
+                if (square == reply.m_from) {
+                    square = reply.m_to;
+                    break;
+                }
+        }
+        return CanGuardedFigureReachSquare<bReference>(child, reply.m_to);
+    }
+
+    // A promotion that checks a white king with at most two free squares, far
+    // from the leaves: unless White mates at once, the new piece is taken to
+    // refute White's move (passes with heuristics only; the reporting
+    // members report it and go on).
+    TReplyStep CheckingPromotionRule(TChessboard& child, const TMove& reply)
+    {
+        if (!reply.PromotionKind() || child.m_whiteKingChecker == NO_CHECK || m_node.m_shPliesLeft < 13 ||
+            child.CountWhiteKingFreeSquares() > 2)
+            return TReplyStep::Score;
+        if (m_node.m_passState >= PASS_FINAL || (!m_bHeuristicExits && !M.bReports))
+            return TReplyStep::Score;
+        if (FindMateInOne(child))
+            return TReplyStep::Score;
+        if constexpr (M.bReports) {
+            ReportRefutation(m_node, reply);
+            return TReplyStep::Score;
+        }
+        m_result = SR_DOUBTFUL;
+        return TReplyStep::EndNode;
+    }
+
+    // Black in check with flights to spare, where no reply gives its king
+    // room: the replies after which White has no mate by checks within three
+    // plies come first.
+    void LowerRepliesWithoutMatingChecks()
+    {
+        if (m_terms.bShallow13 || m_node.m_shPliesLeft < 17 || m_node.m_blackKingChecker == NO_CHECK ||
+            m_terms.nBlackKingFlights < 2 || m_nMaxReplyFlights >= 2)
+            return;
+        for (int i = 0; i < m_count; ++i) {
+            TChessboard& child = CopyToChildSlot(m_node);
+            TMove made = m_moves[i];
+            if (child.MakeBlackMove(made, false) != 1)
+                continue;
+            TChessboard& capped = child.m_pContext->Slot(child.m_shPliesLeft);
+            capped = child;
+            capped.m_shPliesLeft = std::min<uint16_t>(child.m_shPliesLeft, 3);
+            if (IsMateInTwoByChecks(capped))
+                continue;
+            const int8_t score = static_cast<int8_t>(m_moves[i].m_score);
+            m_moves[i].m_score = static_cast<uint8_t>(score < -123 ? int8_t{-128} : static_cast<int8_t>(score - 5));
+        }
+    }
+
+    int KeptCount() const
+    {
+        int count = m_count;
+        while (count > 0 && static_cast<int8_t>(m_moves[count - 1].m_score) == SCORE_NOT_A_CANDIDATE)
+            --count;
+        return count;
+    }
+
+    // The replies are all moves of one piece standing away from the black
+    // king (or on a square White attacks): a second pass then puts the
+    // checks of that piece before its quiet moves.
+    bool WantsSecondPass() const
+    {
+        if (m_a.kingReplies != 0 || m_node.m_blackKingChecker != NO_CHECK)
+            return false;
+        // Refused replies, sorted last, move no man.
+        if (!AreAllMovesFromOneSquare(m_node.m_squares, m_moves, m_count, true))
+            return false;
+        const int s = m_moves[0].m_from;
+        return SquareDistance(s, m_node.BlackKingSquare()) != 1 || m_node.IsSquareAttackedByWhite(s & 7, s >> 3);
+    }
+
+    TChessboard& m_node;
+    const int m_count;
+    TMove* const m_moves;
+    TNodeAnalysis m_a;
+    const TOrderingFrame* m_pFrame = nullptr;
+    heuristic_rules::TNodeTerms m_terms;
+    int m_nReplyKingFlights = 0;
+    int m_nMaxReplyFlights = 0; // over the whole call
+    bool m_bShallow13 = true;
+    bool m_bHeuristicExits = false;
+    bool m_bFinalRules = false;
+    bool m_bRepetitionPending = false;
+    int m_repetitionPlies = SEARCH_STACK_SLOTS - 1;
+    int m_result = 0;
+};
 
 } // namespace
 
 } // namespace reply_ordering
 
-// The short solvers' instance: they are exact, so no heuristic judges a reply.
-int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves)
+template <TOrderingMember M>
+int OrderReplies(TChessboard& node, int count, TMove* moves)
 {
-    return reply_ordering::OrderRepliesBy(node, count, moves, reply_ordering::TOrderingRules{false});
+    return reply_ordering::TReplyOrderer<M>(node, count, moves).Run();
 }
 
-int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves)
+namespace om = ordering_members;
+template int OrderReplies<om::kQuick>(TChessboard&, int, TMove*);
+template int OrderReplies<om::kShortSolvers>(TChessboard&, int, TMove*);
+template int OrderReplies<om::kReference>(TChessboard&, int, TMove*);
+template int OrderReplies<om::kReferenceLog>(TChessboard&, int, TMove*);
+template int OrderReplies<om::kVerifyHeuristics1>(TChessboard&, int, TMove*);
+template int OrderReplies<om::kVerifyHeuristics1Log>(TChessboard&, int, TMove*);
+template int OrderReplies<om::kReports>(TChessboard&, int, TMove*);
+template int OrderReplies<om::kReportsLog>(TChessboard&, int, TMove*);
+
+// The short solvers' member: they are exact, so no heuristic judges a reply.
+int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves)
 {
-    return reply_ordering::OrderRepliesBy(node, count, moves, reply_ordering::TOrderingRules{true});
+    return OrderReplies<om::kShortSolvers>(node, count, moves);
 }

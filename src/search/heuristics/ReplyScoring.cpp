@@ -12,7 +12,10 @@
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/KingLines.h"
 #include "board/predicates/ReplyOrderingTests.h"
+#include "board/predicates/SmallNodeScans.h"
 #include "search/heuristics/PinGrading.h"
 #include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/ReplyScoring.h"
@@ -91,38 +94,6 @@ struct TReply {
     int promotionKind;
 };
 
-// Checks: in the second pass every check comes first; in the first, by how
-// it checks.  A discovered check that takes something is worth its capture.
-void ScoreCheck(const TChessboard& node, const TChessboard& child, const TReply& r, const TMove& reply,
-                const TNodeAnalysis& a, TReplyScore& s)
-{
-    if (!r.check)
-        return;
-    if (a.secondPass) {
-        s.major -= 15;
-        return;
-    }
-    const bool directCheck = child.m_whiteKingChecker == r.to;
-    if (reply.PromotionKind() == KIND_KNIGHT) {
-        s.minor -= 2;
-    } else if (node.m_nodeFlags & NF_PRESELECTED) {
-        s.major -= 3;
-        if (r.moverKind == KIND_QUEEN)
-            s.minor -= 1;
-    } else if (node.m_shPliesLeft > 19 && directCheck) {
-        s.minor += RankValue(r.moverKind, a.noHeavyPieces) - 5;
-    } else {
-        s.minor -= 6;
-    }
-    if (directCheck)
-        return;
-    if (SquareDistance(r.to, child.WhiteKingSquare()) <= 1 && !AttackedByBlack(child, r.to))
-        return;
-    if (a.whiteOfficers > 2)
-        return;
-    s.minor -= r.v;
-}
-
 // A line piece that pins a white man against the white king.  The piece
 // that already pinned a man White cannot free, and moves off, gets nothing.
 void ScorePin(TChessboard& node, const TChessboard& child, const TReply& r, const TNodeAnalysis& a, TReplyScore& s)
@@ -171,52 +142,6 @@ void ScoreBackRankPawn(const TChessboard& node, const TReply& r, TReplyScore& s)
     s.minor -= 7;
 }
 
-void ScoreSpecialHeuristics(TChessboard& node, TChessboard& child, const TReply& r, TReplyScore& s)
-{
-    const uint32_t mask = node.m_specialHeuristics;
-    if (mask == 0)
-        return;
-    if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && (mask & SH_DONTLOSEANYFIGURES)) {
-        if (r.moverKind == KIND_KING) {
-            // Flights counted with the king lifted, so that lines through its square count.
-            auto flights = [](TChessboard& b) {
-                board_scratch::TLiftedMan lifted(b, b.BlackKingSquare());
-                return b.CountBlackKingFlightSquares();
-            };
-            const int before = flights(node);
-            const int after = flights(child);
-            if (after > before)
-                s.minor -= 2;
-            else if (after == before)
-                s.minor -= 1;
-        }
-        if (r.capturedKind && SquareDistance(r.to, child.BlackKingSquare()) <= 2)
-            s.major -= 2;
-    }
-    if (mask & SH_SEASNAKE) {
-        if (r.check)
-            s.major -= 12;
-        if (r.capturedKind >= KIND_BISHOP)
-            s.major -= 20;
-    }
-    if (mask & SH_SWEEPINGWHITEROOK) {
-        if (r.moverKind == KIND_PAWN) {
-            if (!r.check && !r.capturedKind) {
-                if (r.from - r.to == 16)
-                    s.major += 7;
-                else if (SquareRank(r.to) == 0)
-                    s.major -= r.promotionKind == KIND_QUEEN ? 2 : 1;
-                else
-                    s.major += 5;
-            }
-        } else if (r.moverKind != KIND_KING) {
-            const int k = node.BlackKingSquare();
-            if (SharesFileOrRank(r.to, k) && geometry::IsOpenLineBetween(node.m_squares, r.to, k))
-                s.major += 3;
-        }
-    }
-}
-
 // Officers' material (pawns left out): minor pieces 3, rooks 5, queens 9.
 int WhiteOfficerMaterial(const TChessboard& b)
 {
@@ -237,13 +162,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
     const uint32_t mask = node.m_specialHeuristics;
     if (r.v == 1) {
         if (SquareRank(r.to) == 6) {
-            // The pawn taken was about to promote.
-            if (promotion_stop::CanWhitePawnPromoteFreely(node, r.to)) {
-                if (child.m_nWhiteRooks + child.m_nWhiteQueens == 0)
-                    s.minor -= 10;
-                else if (node.m_nWhiteQueens == 0)
-                    s.minor -= 6;
-            }
+            ScoreCaptureOfPromotingPawn(node, child, r.to, s);
         } else if (!(node.m_nodeFlags & NF_PRESELECTED)) {
             s.minor += 3;
         }
@@ -655,7 +574,126 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r
 
 } // namespace
 
-void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNodeAnalysis& a, TReplyScore& s)
+void ScoreCaptureOfPromotingPawn(TChessboard& node, const TChessboard& child, int square, TReplyScore& s)
+{
+    if (!promotion_stop::CanWhitePawnPromoteFreely(node, square))
+        return;
+    if (child.m_nWhiteRooks + child.m_nWhiteQueens == 0)
+        s.minor -= 10;
+    else if (node.m_nWhiteQueens == 0)
+        s.minor -= 6;
+}
+
+// Checks: in the second pass every check comes first; in the first, by how
+// it checks.  A discovered check that takes something is worth its capture,
+// and more when White's heavy piece is cut off by it.
+bool ScoreCheckingReply(const TChessboard& node, const TChessboard& child, const TMove& reply, const TCheckTerms& t,
+                        TReplyScore& s)
+{
+    if (child.m_whiteKingChecker == NO_CHECK)
+        return false;
+    if (t.bSecondPass) {
+        s.major -= 15;
+        return false;
+    }
+    const int from = reply.m_from, to = reply.m_to;
+    const int moverKind = PieceKind(node.m_squares[from]);
+    const int capturedKind = from != to ? PieceKind(node.m_squares[to]) : 0;
+    const bool directCheck = child.m_whiteKingChecker == to;
+    if (reply.PromotionKind() == KIND_KNIGHT) {
+        s.minor -= 2;
+    } else if (node.m_nodeFlags & NF_PRESELECTED) {
+        s.major -= 3;
+        if (moverKind == KIND_QUEEN)
+            s.minor -= 1;
+    } else if (node.m_shPliesLeft > 19 && directCheck) {
+        s.minor += RankValue(moverKind, t.bNoHeavyPieces && !t.bBlackPromoPawn) - 5;
+    } else {
+        s.minor -= 6;
+    }
+    if (directCheck)
+        return false;
+    if (SquareDistance(to, child.WhiteKingSquare()) <= 1 && !AttackedByBlack(child, to))
+        return false;
+    if (t.nWhiteOfficers > 2)
+        return true;
+    s.minor -= RankValue(capturedKind, t.bNoHeavyPieces);
+    const uint8_t major = GetWhiteMajorPieceSquare(child);
+    if (major != 255 && child.CanPieceReach(to, major))
+        s.major -= RankValue(PieceKind(node.m_squares[major]), t.bNoHeavyPieces);
+    return true;
+}
+
+// The special heuristics' own terms: replies that break what a switch
+// assumes are searched first.
+void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    if (mask == 0)
+        return;
+    const int from = reply.m_from, to = reply.m_to;
+    const int moverKind = PieceKind(node.m_squares[from]);
+    const int capturedKind = from != to ? PieceKind(node.m_squares[to]) : 0;
+    const bool check = child.m_whiteKingChecker != NO_CHECK;
+    if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && (mask & SH_DONTLOSEANYFIGURES)) {
+        if (moverKind == KIND_KING) {
+            // Flights counted with the king lifted, so that lines through its square count.
+            auto flights = [](TChessboard& b) {
+                board_scratch::TLiftedMan lifted(b, b.BlackKingSquare());
+                return b.CountBlackKingFlightSquares();
+            };
+            const int before = flights(node);
+            const int after = flights(child);
+            if (after > before)
+                s.minor -= 2;
+            else if (after == before)
+                s.minor -= 1;
+        } else {
+            if (CanBlackPieceCaptureWhitePiece(child, to))
+                s.minor -= 2;
+            if (IsSquareNearWhiteKing(child, to & 7, to >> 3))
+                s.minor -= 2;
+        }
+        if (capturedKind && SquareDistance(to, child.BlackKingSquare()) <= 2)
+            s.major -= 2;
+    }
+    if (mask & SH_SEASNAKE) {
+        if (check)
+            s.major -= 12;
+        if (capturedKind >= KIND_BISHOP)
+            s.major -= 20;
+    }
+    if (mask & SH_SWEEPINGWHITEROOK) {
+        if (moverKind == KIND_PAWN) {
+            if (!check && !capturedKind) {
+                if (from - to == 16) {
+                    s.major += 7;
+                } else if (SquareRank(to) != 0) {
+                    s.major += 5;
+                } else {
+                    // A promotion a white rook takes at once, undefended.
+                    uint8_t white[MAX_ATTACKERS + 2], black[MAX_ATTACKERS + 2];
+                    bool bRook = false;
+                    const int n = ListWhitePiecesReachingSquareExt(child, to & 7, 0, white);
+                    for (int i = 0; i < n; ++i)
+                        bRook |= white[i] < 64 && PieceKind(node.m_squares[white[i]]) == KIND_ROOK;
+                    if (bRook && ListBlackPiecesReachingSquareExt(child, to & 7, 0, black) == 0)
+                        s.major += 5;
+                    else
+                        s.major -= reply.PromotionKind() == KIND_QUEEN ? 2 : 1;
+                }
+            }
+        } else if (moverKind != KIND_KING) {
+            const int k = node.BlackKingSquare();
+            if (SharesFileOrRank(to, k) && geometry::IsOpenLineBetween(node.m_squares, to, k))
+                s.major += 3;
+        }
+    }
+}
+
+namespace {
+
+TReply DescribeReply(const TChessboard& node, const TChessboard& child, const TMove& reply)
 {
     TReply r;
     r.from = reply.m_from;
@@ -663,14 +701,33 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     r.mover = node.m_squares[r.from];
     r.moverKind = PieceKind(r.mover);
     r.capturedKind = r.from != r.to ? PieceKind(node.m_squares[r.to]) : 0;
-    r.v = RankValue(r.capturedKind, a.noHeavyPieces);
+    const bool noHeavyPieces = node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nBlackRooks + node.m_nBlackQueens == 0;
+    r.v = RankValue(r.capturedKind, noHeavyPieces);
     r.check = child.m_whiteKingChecker != NO_CHECK;
     r.promotionKind = reply.PromotionKind();
+    return r;
+}
 
-    ScoreCheck(node, child, r, reply, a, s);
+} // namespace
+
+void ScoreAttackOnLoneQueen(TChessboard& node, const TChessboard& child, const TMove& reply, TReplyScore& s)
+{
+    ScoreLoneQueenAttack(node, child, DescribeReply(node, child, reply), s);
+}
+
+void ScoreFinalPassTerms(const TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
+{
+    ScoreFinalPass(node, child, DescribeReply(node, child, reply), s);
+}
+
+void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNodeAnalysis& a, TReplyScore& s)
+{
+    const TReply r = DescribeReply(node, child, reply);
+
+    ScoreCheckingReply(node, child, reply, TCheckTerms{a.secondPass, a.whiteOfficers, a.noHeavyPieces, false}, s);
     ScorePin(node, child, r, a, s);
     ScoreBackRankPawn(node, r, s);
-    ScoreSpecialHeuristics(node, child, r, s);
+    ScoreHeuristicSwitches(node, child, reply, s);
     ScoreCapture(node, child, r, a, s);
     ScoreKingZoneEntry(node, r, s);
     ScorePromotion(node, child, r, a, s);

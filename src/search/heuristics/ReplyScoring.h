@@ -37,6 +37,36 @@ int KingEdgeValue(const TChessboard& board, uint16_t nodeFlags);
 
 int8_t ComposeScore(int major, int minor);
 
+// White, in check on the child, can take a checker or put a man between; a
+// king step that takes no checker does not count.  True out of check.
+bool CanWhiteMeetCheckByCaptureOrInterposition(TChessboard& child);
+
+// A reply that takes White's pawn on the seventh rank (square), which
+// would have promoted freely: worth more while White has no queen.
+void ScoreCaptureOfPromotingPawn(TChessboard& node, const TChessboard& child, int square, TReplyScore& s);
+
+// What the check rule needs of the node.
+struct TCheckTerms {
+    bool bSecondPass;
+    int nWhiteOfficers;
+    bool bNoHeavyPieces;  // no queen or rook of either colour
+    bool bBlackPromoPawn; // a black pawn promotes at once: the checker's rank keeps 2
+};
+// Scores a reply that checks White's king; true for a discovered check
+// whose mover does not stand unguarded next to that king.
+bool ScoreCheckingReply(const TChessboard& node, const TChessboard& child, const TMove& reply, const TCheckTerms& t,
+                        TReplyScore& s);
+
+// The terms the special heuristics' switches add (surrounded king without
+// losses, sea snake, sweeping rook); nothing under an empty mask.
+void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s);
+
+// A reply that attacks White's lone queen, above all with check.
+void ScoreAttackOnLoneQueen(TChessboard& node, const TChessboard& child, const TMove& reply, TReplyScore& s);
+// In the pass without heuristics: the loss of White's last heavy piece, and
+// checks White cannot simply take.
+void ScoreFinalPassTerms(const TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s);
+
 // Adds the reply's terms to s.  node: Black to move; child: node with the
 // reply made.
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNodeAnalysis& a, TReplyScore& s);

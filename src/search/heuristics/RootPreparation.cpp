@@ -272,6 +272,11 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     if (!root.m_pProblem || !root.m_pProblem->m_bPrecalcMode.load()) {
         const std::map<int, std::vector<TMove>> quiet(quietAnswers.begin(), quietAnswers.end());
         root.m_nodeFlags = AnalyzePositionBeforeSolving(root, count, quiet);
+        // A cancel of the heuristics dialog stops the solve.
+        if (root.m_pProblem && !root.m_pProblem->PromptForHeuristics(root)) {
+            root.m_pProblem->m_bStopRequested.store(1);
+            root.m_pProblem->Cancel();
+        }
     }
     if (plies < 13 || !ChoosesRootPreselection(root, moves, count)) {
         if (root.m_pProblem)

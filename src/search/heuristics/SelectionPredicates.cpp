@@ -415,14 +415,6 @@ bool HasBlockedWhiteMinorOnFirstRank(const TChessboard& node)
     return false;
 }
 
-bool TestWhitePawnPromotionPath(TChessboard& node)
-{
-    for (int s = 8; s < 56; ++s)
-        if (node.m_squares[s] == WHITE_PAWN && CanWhitePawnPromote(node, s))
-            return true;
-    return false;
-}
-
 namespace {
 
 void AddSquare(TSquareList& list, int square)

@@ -46,8 +46,6 @@ bool CanBlackPawnPromoteInTime(const TChessboard& node);
 // A white minor on the first rank under a fixed black pawn, with a black rook
 // or queen the first man above on its file.
 bool HasBlockedWhiteMinorOnFirstRank(const TChessboard& node);
-// Some white pawn may still promote.
-bool TestWhitePawnPromotionPath(TChessboard& node);
 
 // Black pawns within two squares of the black king, and next to it.
 uint8_t CountBlackPawnsNearBlackKing(const TChessboard& node);

@@ -22,14 +22,17 @@ uint8_t TestReductionToGlobalRegister(TChessboard& root);
 void MarkWrongBishopForRookPawns(TChessboard& root);
 // White pawns on the seventh rank (with the selection's weighting).
 uint16_t CountWhitePawnsOnSeventh(const TChessboard& root);
-// The sea-snake structure at the node; an empty record when there is none.
-TSeaSnakeRecord FindSeaSnake(TChessboard& root);
 // Packed squares of a single-queen mate (255-terminated).
 uint32_t FindSingleQueenMateSquares(TChessboard& root);
 // One of the packed squares lies far from the white king.
 bool HasSquareFarFromWhiteKing(TChessboard& root, uint32_t packedSquares);
 // The endgame heuristic choice (mask bits and parameters); the class word.
 uint16_t SelectEndgameHeuristics(TChessboard& root, bool bFewPieces, bool bOldBit11, THeuristicTrialCache& trials);
+// The black bishop on the square is walled in by blocked pawns: the pawns
+// and the bishop's region go to the lists.
+bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList& region);
+// The relaxation of SH_DONTLETPROMOTEDQUEENMOVE may be left to the search.
+bool TestPromotedQueenRelaxation(TChessboard& root);
 // A black queen is likely to repeat its checks.
 bool IsBlackQueenCheckRepetitionLikely(TChessboard& root);
 // The quick-mode heuristics of the preselection.

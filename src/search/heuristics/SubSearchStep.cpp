@@ -10,6 +10,7 @@
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/ForcedMateEscalation.h"
+#include "search/heuristics/ForcedMateSecondChance.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/runtime/CommandControl.h"
 #include "search/runtime/ProgressCallback.h"
@@ -148,50 +149,6 @@ bool ClearAnsweredJump(TChessboard& node)
     return done;
 }
 
-// The second chance of a reply the sub-search did not refute: after a
-// capture of Black's last officers, a full search without the forced-mate
-// restriction (and then without the king-confining switches).
-bool IsRefutedBySecondChance(TChessboard& node, TChessboard& child, TChessboard& g)
-{
-    if (g.m_shPliesLeft <= 1)
-        return false;
-    const bool queenTaken = node.m_squares[child.m_lastMove.m_to] == BLACK_QUEEN && child.m_nBlackQueens == 0;
-    if (!queenTaken && !TestAfterBlackPieceCapture(child))
-        return false;
-    const int majors = g.m_nWhiteQueens + g.m_nWhiteRooks;
-    if (majors < 1)
-        return false;
-    const int kingDistance = SquareDistance(g.WhiteKingSquare(), g.BlackKingSquare());
-    if (majors + g.m_nWhiteBishops + g.m_nWhiteKnights + (kingDistance <= 3 ? 1 : 0) < 3)
-        return false;
-    const int blackOfficers = endgame_material::BlackOfficers(g);
-    if (blackOfficers > 1 || (blackOfficers == 1 && g.HasMovableBlackPiece()))
-        return false;
-    g.m_specialHeuristics &= ~SH_FINDFORCEDMATE;
-    if (majors >= 2 && node.m_shPliesLeft > 13)
-        g.m_specialHeuristics |= SH_SKIPWORSTWHITEMOVES;
-    g.m_heurParams = g.ComputeHeurParams();
-    if (FindMate(g, 1) > 0)
-        return true;
-    constexpr uint32_t confining = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
-    if (!(g.m_specialHeuristics & confining))
-        return false;
-    g.m_specialHeuristics = (g.m_specialHeuristics & ~confining) | SH_DONTLETPROMOTEDFIGUREMOVE | SH_SAVEQUEENROOK;
-    uint8_t guard = 255;
-    for (int s = 0; s < 64 && blackOfficers; ++s) {
-        const TPieceCode c = g.m_squares[s];
-        if ((c & COLOR_BLACK) && c != BLACK_KING && c != BLACK_PAWN) {
-            guard = g.AddDontLetFigureUnblockSquare(static_cast<uint8_t>(s));
-            break;
-        }
-    }
-    g.m_heurParams = g.ComputeHeurParams();
-    const bool mate = FindMate(g, 1) > 0;
-    if (guard != 255)
-        g.RemoveDontLetFigureUnblockSquare(guard, nullptr);
-    return mate;
-}
-
 } // namespace
 
 template <int K>
@@ -318,7 +275,7 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
                 }
                 if (ClearAnsweredJump(node))
                     jumpAnswered = true;
-                if (result == 0 && !IsRefutedBySecondChance(node, child, gc))
+                if (result == 0 && !MatesBySecondChance(node, child, gc))
                     fails = true;
             }
             if (fails)

@@ -30,16 +30,21 @@ uint8_t KeepMoves(TMove* moves, uint8_t count, Keep keep)
 
 } // namespace
 
-int16_t TablebaseKeyOf(int8_t result, int16_t distance)
+int16_t TablebaseKeyOf(int8_t result, int16_t distance, bool bWhiteToMove)
 {
     if (distance == kDistanceNotGiven || distance == 0) {
+        // The result is the mover's after the move: White's loss is a win
+        // of the side that moved.
+        const int16_t moverWins = bWhiteToMove ? TB_KEY_WINS_LENGTH_UNKNOWN : TB_KEY_LOSES;
         switch (result) {
             case 0: return TB_KEY_DRAW;
-            case -1: return TB_KEY_WINS_LENGTH_UNKNOWN;
-            case 1: return TB_KEY_LOSES;
+            case -1: return moverWins;
+            case 1: return static_cast<int16_t>(-moverWins);
             default: return distance == 0 ? TB_KEY_DRAW : TB_KEY_NOT_GIVEN;
         }
     }
+    if (!bWhiteToMove)
+        return distance;
     // Mate lengths from the node count White's move: always odd.
     const int key = -distance;
     return static_cast<int16_t>(key >= 1 && key <= 32766 && key % 2 == 0 ? key + 1 : key);
@@ -54,14 +59,14 @@ bool TTablebaseMoveMap::HasDecisiveEntry() const
     return false;
 }
 
-TTablebaseMoveMap TablebaseEntryToMoveMap(const std::vector<TTablebaseCacheRecord>& records)
+TTablebaseMoveMap TablebaseEntryToMoveMap(const std::vector<TTablebaseCacheRecord>& records, bool bWhiteToMove)
 {
     TTablebaseMoveMap map;
     for (const TTablebaseCacheRecord& r : records) {
         if (r.m_move.m_from > 63 || r.m_move.m_to > 63 || r.m_move.m_from == r.m_move.m_to ||
             !IsKnownPromotionKind(r.m_move.PromotionKind()))
             continue;
-        map[TablebaseKeyOf(r.m_nResult, r.m_nDistance)].insert(TTablebaseMoveEntry{r.m_move, r.m_nZeroing});
+        map[TablebaseKeyOf(r.m_nResult, r.m_nDistance, bWhiteToMove)].insert(TTablebaseMoveEntry{r.m_move, r.m_nZeroing});
     }
     return map;
 }

@@ -18,8 +18,10 @@ constexpr int16_t TB_KEY_LOSES = -32767;
 constexpr int16_t TB_KEY_DRAW = 0;
 constexpr int16_t TB_KEY_WINS_LENGTH_UNKNOWN = 32767;
 
-// The key of a cached record: result w, mate distance d after the move.
-int16_t TablebaseKeyOf(int8_t result, int16_t distance);
+// The key of a cached record: result w, mate distance d after the move.  At
+// a Black-to-move node the keys are seen from White all the same: a mate
+// distance as given, and the wins without length swapped.
+int16_t TablebaseKeyOf(int8_t result, int16_t distance, bool bWhiteToMove = true);
 
 struct TTablebaseMoveEntry {
     TMove m_move;
@@ -47,7 +49,7 @@ public:
 
 // Files the records by key.  A record naming no square of the board or an
 // unknown promotion kind comes from a broken answer and is left out.
-TTablebaseMoveMap TablebaseEntryToMoveMap(const std::vector<TTablebaseCacheRecord>& records);
+TTablebaseMoveMap TablebaseEntryToMoveMap(const std::vector<TTablebaseCacheRecord>& records, bool bWhiteToMove = true);
 
 // Keeps the moves that can still win within the node's remaining plies (or
 // whose result is not given), each scored by its zeroing distance; the new

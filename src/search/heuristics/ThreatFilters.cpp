@@ -99,41 +99,11 @@ bool HasCapturableBlackQueen(TChessboard& node)
     return false;
 }
 
-// A quiet move or a capture that leaves Black, against more White material
-// and with no White man to win, where every move loses at once (the king
-// boxed in) or only a king step holds (one flight square after winning the
-// man that guarded it).
-bool IsZugzwangMove(TChessboard& child, int target, TPieceCode captured)
-{
-    if (child.m_shPliesLeft <= 2)
-        return false;
-    const unsigned white = Material(child.m_nWhiteQueens, child.m_nWhiteRooks,
-                                    child.m_nWhiteBishops + child.m_nWhiteKnights, child.m_nWhitePawns);
-    const unsigned black = Material(child.m_nBlackQueens, child.m_nBlackRooks,
-                                    child.m_nBlackBishops + child.m_nBlackKnights, child.m_nBlackPawns);
-    if (white <= black)
-        return false;
-    unsigned flights;
-    {
-        board_scratch::TLiftedMan king(child, child.BlackKingSquare());
-        flights = child.CountBlackKingFlightSquares();
-    }
-    unsigned allowed = 0;
-    if (captured >= kFirstBlackOfficer)
-        allowed = 1;
-    else if (captured == BLACK_PAWN)
-        allowed = GenerateWhiteMoves4(child, target);
-    if (flights > allowed)
-        return false;
-    if (ScanWhiteQueenLines(child) != 255)
-        return false;
-    return (HasBlackNoSafeMoveB(child) == 1) == (flights != 0);
-}
-
 enum class TAdmit { Every, First };
 
 template <TAdmit kAdmit>
-uint8_t FilterThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list)
+uint8_t FilterThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list,
+                          const TMove* pOnly)
 {
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(node, moves);
@@ -147,7 +117,7 @@ uint8_t FilterThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, ui
     // The list stops at the engine's capacity, so the 8-bit count never wraps.
     for (int i = 0; i < n && count < MAX_MOVES; ++i) {
         const TMove m = moves[i];
-        if (std::find(list, list + start, m) != list + start)
+        if ((pOnly && !(m == *pOnly)) || std::find(list, list + start, m) != list + start)
             continue;
         const int t = m.m_to;
         const TPieceCode x = node.m_squares[t];
@@ -187,6 +157,33 @@ uint8_t FilterThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, ui
 
 } // namespace
 
+bool IsZugzwangMove(TChessboard& child, int target, uint8_t captured)
+{
+    if (child.m_shPliesLeft <= 2)
+        return false;
+    const unsigned white = Material(child.m_nWhiteQueens, child.m_nWhiteRooks,
+                                    child.m_nWhiteBishops + child.m_nWhiteKnights, child.m_nWhitePawns);
+    const unsigned black = Material(child.m_nBlackQueens, child.m_nBlackRooks,
+                                    child.m_nBlackBishops + child.m_nBlackKnights, child.m_nBlackPawns);
+    if (white <= black)
+        return false;
+    unsigned flights;
+    {
+        board_scratch::TLiftedMan king(child, child.BlackKingSquare());
+        flights = child.CountBlackKingFlightSquares();
+    }
+    unsigned allowed = 0;
+    if (captured >= kFirstBlackOfficer)
+        allowed = 1;
+    else if (captured == BLACK_PAWN)
+        allowed = GenerateWhiteMoves4(child, target);
+    if (flights > allowed)
+        return false;
+    if (ScanWhiteQueenLines(child) != 255)
+        return false;
+    return (HasBlackNoSafeMoveB(child) == 1) == (flights != 0);
+}
+
 TThreatLevel ThreatLevelOfKind(uint8_t kind)
 {
     return static_cast<TThreatLevel>(std::clamp<int>(kind, 3, 9) - 3);
@@ -211,14 +208,15 @@ bool IsThreatAfterBlackPass(TChessboard& node, TThreatLevel level)
     }
 }
 
-uint8_t AddThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list)
+uint8_t AddThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list,
+                       const TMove* pOnly)
 {
-    return FilterThreatMoves<TAdmit::Every>(node, level, bFirst, start, list);
+    return FilterThreatMoves<TAdmit::Every>(node, level, bFirst, start, list, pOnly);
 }
 
 uint8_t FindThreatMove(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list)
 {
-    return FilterThreatMoves<TAdmit::First>(node, level, bFirst, start, list);
+    return FilterThreatMoves<TAdmit::First>(node, level, bFirst, start, list, nullptr);
 }
 
 uint8_t FindFFMThreatMove(TChessboard& node, uint8_t kind, bool bFirst, uint8_t start, TMove* list)

@@ -38,3 +38,14 @@ bool IsWhitePieceTrapped(TChessboard& node, int square);
 bool IsBlackMinorPieceAnchored(TChessboard& node);
 // The problem's set of positions marked by the root preparation holds the node.
 bool IsMarkedPosition(TChessboard& node);
+// White to move: a forced mate by checks within min(plies left, depth) plies.
+bool TestMateByChecksShallow(TChessboard& node, int depth);
+// White to move after a Black move: a white pawn promotes by force.
+bool CanWhiteForcePromotion(TChessboard& node);
+// After a White move: the class of the checking or threatening man (1 pawn
+// ... 5 king), 0 when the move falls into none.
+uint8_t ClassifyCheckingPiece(TChessboard& node, int flag);
+// The white king may use the square on its way to the key figure of the
+// record (the record and the list are scratch).
+bool IsLineCheckPossibleRecursive(TChessboard& node, int file, int rank, struct TSeaSnakeRecord& record,
+                                  struct TSquareList& list);

@@ -2,7 +2,9 @@
 
 #include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
+#include "board/BoardScratch.h"
 #include "board/NodeStack.h"
+#include "board/predicates/BlackLineMoves.h"
 #include "search/heuristics/FirstPass.h"
 #include "search/heuristics/FirstPassReach.h"
 #include "search/runtime/Repetition.h"
@@ -146,4 +148,26 @@ bool DoesPieceKeepMoveAfterReply(TChessboard& child, int square, const TMove& re
             return true;
     }
     return false;
+}
+
+uint8_t CountUncapturableWhiteChecks(TChessboard& node)
+{
+    if (!node.IsWhiteToMove()) {
+        // No pass is possible in check, and asking after one would ask this
+        // node again.
+        if (node.m_blackKingChecker != NO_CHECK)
+            return 0;
+        return CountUncapturableWhiteChecks(board_scratch::MakePassChild(node, node.BlackKingSquare()));
+    }
+    TMove checks[MOVE_LIST_SIZE];
+    const uint8_t n = node.FilterLegalWhiteMoves(checks, node.GenerateWhiteCheckingMoves(checks));
+    uint8_t count = 0;
+    for (uint8_t i = 0; i < n; ++i) {
+        const TMove& m = checks[i];
+        if (IsKingStep(node, m) && !KingStepUncoversCheck(node, m))
+            continue;
+        if (!CanBlackCaptureMovingPiece(node, SquareFile(m.m_to), SquareRank(m.m_to), m.m_from))
+            ++count;
+    }
+    return count;
 }

@@ -12,6 +12,7 @@
 #include "board/predicates/BlockedFigurePredicates.h"
 #include "board/predicates/FigureTraps.h"
 #include "board/predicates/RelaxationPredicates.h"
+#include "board/predicates/SeaSnakePredicates.h"
 #include "search/heuristics/KingRoutes.h"
 #include "search/heuristics/MoveTrialQueries.h"
 
@@ -28,12 +29,7 @@ inline int WhiteKing(const TChessboard& b) { return MakeSquare(b.m_whiteKingFile
 // stands on its own square, else its own square).
 bool LocateKeyFigure(TChessboard& b, const TSeaSnakeRecord& record, int& figure, int& other)
 {
-    if (record.m_sqKeyFigure < 64 && b.m_squares[record.m_sqKeyFigure] == record.m_pcKeyFigure)
-        figure = record.m_sqKeyFigure;
-    else if (record.m_sqKeyFigureTarget < 64 && b.m_squares[record.m_sqKeyFigureTarget] == record.m_pcKeyFigure)
-        figure = record.m_sqKeyFigureTarget;
-    else
-        figure = FindKeyFigureSquare(b, record);
+    figure = LocateKeyFigure(b, record);
     if (figure >= 64)
         return false;
     other = figure == record.m_sqKeyFigure ? record.m_sqKeyFigureTarget : record.m_sqKeyFigure;

@@ -4,6 +4,7 @@
 
 #include "board/Chessboard.h"
 #include "search/heuristics/AdditionalMovesSearch.h"
+#include "search/heuristics/FirstPassCornerPlan.h"
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/NodeHeuristics.h"
@@ -12,6 +13,10 @@
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/RootPreparation.h"
+#include "search/heuristics/SecondPass.h"
+#include "search/heuristics/SecondPassPredicates.h"
+#include "search/heuristics/SecondPassPawnRuns.h"
+#include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
@@ -19,12 +24,7 @@
 #include "search/short/ShortSolvers.h"
 
 
-// The analysis pass of preselection: every move is kept, in the order given.
-uint8_t RunSecondPass(TChessboard&, TPreselectionFrame& frame) { return frame.nMoves; }
-
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
-bool TestLinesThroughNeighbours(TChessboard&, int) { return false; }
-bool TestLinesThroughNeighboursDeep(TChessboard&, int) { return false; }
 bool IsKingNeighbourhoodTrapped(TChessboard&, int) { return false; }
 bool AreKingNeighboursTestedTrue(TChessboard&, int) { return false; }
 uint8_t AddSafeQueenPromotion(TChessboard&, TMove*, int) { return 0; }
@@ -32,6 +32,24 @@ uint8_t FindBlackPawnInWhiteHalf(const TChessboard&) { return 255; }
 uint8_t ComputeMoveScoreLimit(TChessboard&) { return 0; }
 uint8_t ScoreMoveForLimit(TChessboard&, int, int) { return 255; }
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove*) { return count; }
+
+// The move trial's test of the two-rook corner ending: never the ending, so
+// the first pass scores such moves like any other.
+bool TestTwoRookCornerEnding(TChessboard&) { return false; }
+
+// The move trial's knight test: every black knight is taken to stop the
+// pawn, so no pawn move is scored as a free run for want of it.
+bool CanBlackKnightStopPawn(TChessboard&, int, int, int) { return true; }
+
+// Every running black pawn is taken to be stoppable, so no move is put back
+// for letting one run.
+bool CanWhiteOfficerStopPawn(TChessboard&, int) { return true; }
+
+// No lone black officer is taken to fall after a pawn capture.
+bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard&, const TMove&) { return false; }
+
+// The no-move table is not read yet: no position after a move is known to it.
+uint16_t LoadNoMovePrecalc(TChessboard&) { return 0; }
 
 // The suggested order of the triangle queen moves is kept.
 bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
@@ -48,18 +66,15 @@ uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
 bool TestExtraBishopSquares(TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
 int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
-// No reduced position is known to the tables, so nothing is cut for it.
-bool IsReducedPositionNoMateInTables(TChessboard&) { return false; }
+// Every white piece counts as active, and a white queen always as a
+// resource, so the edge rules tolerate more.
+int CountActiveHeavyPieces(TChessboard& node) { return node.m_nWhiteQueens + node.m_nWhiteRooks; }
+int CountActiveMinorPieces(TChessboard& node) { return node.m_nWhiteBishops + node.m_nWhiteKnights; }
+bool HasWhiteQueenResource(TChessboard& node) { return node.m_nWhiteQueens != 0; }
 
 // The pattern of the deep-node precheck is never blocked by a black man
-// reaching the key squares; the pin record names no queen square, so the
-// precheck ends before its final search.
+// reaching the key squares.
 bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
-void FindRookPinAgainstBlackKing(TChessboard&, uint8_t, TZugzwangTriangleRecord& record)
-{
-    record = TZugzwangTriangleRecord{};
-    record.m_whiteQueenSquares[0] = record.m_whiteQueenSquares[3] = 255;
-}
 
 // The cut-off predicates answer so that no move is cut for them: a blocker
 // is taken to stand between, every move to attack the king, every pawn step
@@ -82,23 +97,33 @@ bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
 bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
+// No mate by checks is found, so no reply counts as refuted by one.
+// No promotion is taken as forced, so no black officer's move is written
+// off for it.
+bool CanWhiteForcePromotion(TChessboard&) { return false; }
+// Every White move is taken to fall into a class, so no king counts as
+// boxed in by an unclassified move.
+uint8_t ClassifyCheckingPiece(TChessboard&, int) { return 1; }
+// No square is usable for the white king's approach, so no approach square
+// is proposed on its strength.
+bool IsLineCheckPossibleRecursive(TChessboard&, int, int, TSeaSnakeRecord&, TSquareList&) { return false; }
 
-// Move-trial services of the relaxation's tests: no sub-search succeeds, no
-// white man is counted mobile after a pass, every white pawn may still
-// promote (so no switch is kept alive for want of a promotion).
+// Move-trial services of the relaxation's tests: no sub-search succeeds,
+// every white pawn may still promote (so no switch is kept alive for want
+// of a promotion).
+// Move-trial services of the relaxation's tests: no sub-search succeeds and
+// no white man is counted mobile after a pass.
 bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
-uint8_t CountWhiteMobileFiguresAfterBlackPass(TChessboard&, uint8_t, uint8_t) { return 0; }
-bool CanWhitePawnPromote(TChessboard&, int) { return true; }
 
 // Analyses of the selection before solving not built yet: none finds
 // anything, so the selection chooses no heuristic on their strength.
 uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
 void MarkWrongBishopForRookPawns(TChessboard&) {}
-TSeaSnakeRecord FindSeaSnake(TChessboard&) { return {}; }
-uint16_t SelectEndgameHeuristics(TChessboard&, bool, bool, THeuristicTrialCache&) { return 0; }
-bool IsBlackQueenCheckRepetitionLikely(TChessboard&) { return false; }
+// No black bishop is taken as separated (no one-colour play for it), and
+// the promoted-queen switch is not relaxed for the search.
+bool IsBlackBishopSeparated(TChessboard&, int, TSquareList&, TSquareList&) { return false; }
+bool TestPromotedQueenRelaxation(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
-void RefreshGuardedFigures(TChessboard&) {}
 void SelectConfinementStage(TChessboard&, uint16_t&) {}
 // No rook counts as caught, and the save-rook choice does not act on the
 // recursive test.
@@ -111,13 +136,6 @@ uint8_t CountBlackKingFlightsByReach(TChessboard&) { return 0; }
 bool TestBlackRefutations(TChessboard&) { return true; }
 void SelectLateStage(TChessboard&, uint16_t&) {}
 
-// Every black man is taken to have a reply, no knight to be caught, no reply
-// to be forced, and no knight is taken out of a guarded list.
-bool HasPieceReplyNotMatedInOne(TChessboard&, int) { return true; }
-bool IsBlackKnightWithoutSafeJump(TChessboard&) { return false; }
-uint8_t FindSingleSavingReply(TChessboard&, TMove*) { return 0; }
-uint8_t FindSingleDefence(TChessboard&, TMove*) { return 0; }
-uint8_t RemoveFarthestBlackKnight(TChessboard&, uint8_t*, uint8_t count) { return count; }
 
 // The mate search with additional moves keeps every White move and reply,
 // prunes no position and treats no moved man as hanging.
@@ -129,6 +147,13 @@ bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
 
-// No sort indication is read for the forced-mate candidates (the problem's
-// indications are not yet handed down to the search).
-bool FindSortIndicationMove(const TChessboard&, TMove&) { return false; }
+
+// The black-king move rule lets a straight pawn advance and a promoted
+// piece with a long way to go pass.
+bool IsBlackPawnAdvanceHarmless(TChessboard& node)
+{
+    const TMove& last = node.m_lastMove;
+    return node.m_squares[last.m_to] == BLACK_PAWN && last.m_from != last.m_to && ((last.m_from ^ last.m_to) & 7) == 0;
+}
+bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5; }
+

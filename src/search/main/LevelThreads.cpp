@@ -304,12 +304,25 @@ template TSearchResult RunLevelThreads<TFFMThreadParams>(TChessboard&, uint8_t, 
                                                          TWorkerThreadProc<TFFMThreadParams>,
                                                          void (*)(TFFMThreadParams&));
 
-TSearchResult RunFindMateLevelThreads(TChessboard& node, uint8_t count, TMove* moves, char, bool bPoolIds)
+namespace {
+
+// Level kind 0, with or without the moves log of the node's own search.
+void PreparePlainWorker(TLevelThreadParams& record)
 {
-    // Level kind 0; the moves log follows the setting of the solve.
+    record.m_nLevelKind = 0;
+    record.m_bLog = 0;
+}
+
+void PrepareLoggingWorker(TLevelThreadParams& record)
+{
+    record.m_nLevelKind = 0;
+    record.m_bLog = 1;
+}
+
+} // namespace
+
+TSearchResult RunFindMateLevelThreads(TChessboard& node, uint8_t count, TMove* moves, char, bool bPoolIds, bool bLog)
+{
     return RunLevelThreads<TLevelThreadParams>(node, count, moves, bPoolIds, &FindMateMultithreadingLevelThreadProc,
-                                               [](TLevelThreadParams& record) {
-                                                   record.m_nLevelKind = 0;
-                                                   record.m_bLog = 0;
-                                               });
+                                               bLog ? &PrepareLoggingWorker : &PreparePlainWorker);
 }

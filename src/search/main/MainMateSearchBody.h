@@ -305,6 +305,20 @@ inline void TestFirstReplyPin(TChessboard& node, TSolveState& st)
         st.m_sqSelectionKey = static_cast<uint8_t>(queen);
 }
 
+// The reply ordering of each Black step: the best-defence root step reports
+// the refutations it meets, the proofs below it order quickly.
+template <class K>
+constexpr TOrderingMember OrderingMemberOf()
+{
+    namespace om = ordering_members;
+    if constexpr (K::LevelKind == 1)
+        return K::Log ? om::kReportsLog : om::kReports;
+    else if constexpr (K::LevelKind == 2)
+        return om::kQuick;
+    else
+        return K::Log ? om::kVerifyHeuristics1Log : om::kVerifyHeuristics1;
+}
+
 // In the pass with heuristics, a black bishop that can only shuffle on the
 // colour White does not cover is replaced by Black's right to pass.
 inline void TradeBlackBishopForPass(const TChessboard& node, TChessboard& child)
@@ -347,7 +361,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
         // The pass goes after the ordering, which knows nothing of it.
         if (count && replies[count - 1].m_from == replies[count - 1].m_to)
             --count;
-        const int ordered = OrderMovesByHeuristics(node, count, replies);
+        const int ordered = OrderReplies<OrderingMemberOf<K>()>(node, count, replies);
         if (ordered < 0) {
             if (pProblem && pProblem->m_nCommand.load() == CMD_JUMP && IsJumpOrStopForWorker(*pProblem, st) &&
                 st.m_pOrderingRoot && st.m_pOrderingRoot->m_shPliesLeft < pProblem->m_wJumpLevel)
@@ -848,7 +862,7 @@ inline bool EndsAtCommand(TChessboard& node, TWhiteNode& w, TSolveState& st, TSe
 // The node's moves handed to the threads of a new multithreading level when
 // the node opens one.  True with the node's answer, stored as the level found
 // it, unless no worker could be started (the node then searches its moves).
-template <class TStore, class TStoreUnderHeuristics>
+template <bool kLog, class TStore, class TStoreUnderHeuristics>
 inline bool RunLevelHandOver(TChessboard& node, TWhiteNode& w, TSolveState& st, char bTempRegLookup,
                              const TStore& storeResult, const TStoreUnderHeuristics& storeUnderHeuristics,
                              TSearchResult& answer)
@@ -861,7 +875,7 @@ inline bool RunLevelHandOver(TChessboard& node, TWhiteNode& w, TSolveState& st, 
     const bool bExtra = opening == TLevelOpening::Extra;
     const bool bPoolIds = bExtra || opening == TLevelOpening::LastWorker;
     g_nRunningSearchThreads.fetch_sub(1);
-    const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds);
+    const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds, kLog);
     g_nRunningSearchThreads.fetch_add(1);
     if (driven == SR_DEPTH_PROBLEM)
         RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
@@ -1093,7 +1107,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         // belong to one thread.)
         if constexpr (K::LevelKind == 0) {
             TSearchResult driven;
-            if (RunLevelHandOver(node, w, st, bTempRegLookup, storeResult, storeUnderHeuristics, driven))
+            if (RunLevelHandOver<K::Log>(node, w, st, bTempRegLookup, storeResult, storeUnderHeuristics, driven))
                 return driven;
         }
 

@@ -12,11 +12,15 @@
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
 
 using main_search::ConsumeJump;
+using main_search::LookUpNode;
+using main_search::MayLookUp;
+using main_search::ProbePrecalculatedTable;
 using main_search::PostponeMove;
 using main_search::PublishPlyIndex;
 using main_search::PublishPlyList;
@@ -100,6 +104,20 @@ uint8_t GenerateQueenSearchMoves(const TChessboard& node, TMove* moves)
     return total;
 }
 
+// The temporary register's proved answer for a node below the root: 1 a
+// mate, 0 no mate at all.  A failure kept under heuristics is not taken: the
+// queen's failure for one candidate square says nothing of the next.
+bool LookUpQueenNode(TChessboard& node, TSolveState& st, int8_t& answer)
+{
+    if (node.m_shPliesLeft == node.m_shPliesAtRoot || !MayLookUp(node, st))
+        return false;
+    const TRegisterLookupResult found = LookUpNode(node, node.m_shPliesLeft, 0);
+    if (found != REGISTER_MATE && found != REGISTER_NO_MATE)
+        return false;
+    answer = static_cast<int8_t>(found);
+    return true;
+}
+
 // The move loop of one White node for the current candidate.  At the top
 // (bTop) only this worker's share is searched, proved moves are collected
 // and skipped, and the loop goes on to the next candidates.
@@ -108,6 +126,8 @@ int8_t SearchQueenMoves(TChessboard& node, bool bOnCandidateLine, bool bTop)
     TSolveState& st = SolveStateOf(node);
     TSearchProblem* pProblem = node.m_pProblem;
     const uint16_t plies = node.m_shPliesLeft;
+    if (int8_t known = 0; LookUpQueenNode(node, st, known))
+        return known;
     if (plies == 1)
         return FindMateInOne(node) ? 1 : 0;
     if (node.m_nWhiteQueens == 0 && node.m_nWhitePawns == 0)
@@ -139,6 +159,9 @@ int8_t SearchQueenMoves(TChessboard& node, bool bOnCandidateLine, bool bTop)
             PublishPlyIndex(st, plies, i);
             const int8_t r = FindSingleQueenMateForAllReplies(child, bOnCandidateLine);
             if (r == 1) {
+                // Every Black reply was met: the mate holds whatever White's
+                // other moves might do.
+                short_solvers::StoreResult(node, plies, true);
                 if (!bTop)
                     return 1;
                 st.m_vFoundMoves.AddUnique(moves[i]);
@@ -148,6 +171,8 @@ int8_t SearchQueenMoves(TChessboard& node, bool bOnCandidateLine, bool bTop)
                 bDoubtful = true;
             }
         }
+        // A failure is not stored: with the queen's moves alone it proves
+        // no "no mate", and it depends on the candidate square.
         if (!bTop)
             return bDoubtful ? -1 : 0;
         const uint8_t a = st.m_nSingleQueenTrialIndex;
@@ -165,6 +190,8 @@ template <bool bTop>
 int8_t FindSingleQueenMateAt(TChessboard& node, bool bOnCandidateLine)
 {
     TSolveState& st = SolveStateOf(node);
+    if (TSearchResult known = 0; ProbePrecalculatedTable(node, st, known))
+        return static_cast<int8_t>(known > 0 ? 1 : 0);
     if (st.m_bNoFurtherSingleQueenTrial) {
         if (node.m_pParent && (node.m_squares[node.m_lastMove.m_to] & COLOR_BLACK) && IsOfficer(node.m_squares[node.m_lastMove.m_to]))
             return 0;

@@ -15,6 +15,9 @@ int8_t FindMate(TChessboard& node, char bLookUp);
 // The verification search: a mate within `depth` plies (at most the plies
 // left).
 uint8_t FindMateToDepth(TChessboard& node, uint16_t depth);
+// The verification search at fromDepth, fromDepth + 2, ... toDepth plies:
+// its first mate; 0 also when bMateInOneFirst is set and White mates in one.
+uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
 
 // The quicker-mate look-up on a White-to-move node: the main mate search at
 // 1, 3, 5, ... plies up to min(plies left, kBound), stopping at the first
@@ -27,6 +30,13 @@ template <int kBound>
 uint8_t LookForQuickerMate(TChessboard& node);
 // The same with one try only, at min(plies left, 9) plies.
 uint8_t LookForQuickerMateSingleTry(TChessboard& node);
+
+// Quicker-mate trials on a White-to-move node (defined in main/): 1 when
+// White mates within the bound.  TryQuickerMate chooses the bound itself and
+// writes it to the solving state's m_shQuickerMateDepth when it searches
+// (0 there before the call tells whether it did).
+uint8_t TryQuickerMate(TChessboard& node);
+uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
 
 // White's candidates of a forced-mate kind at a White-to-move node, by the
 // generator set (kFirstSet: the set of the VerifyHeuristics-1 searches):

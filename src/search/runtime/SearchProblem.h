@@ -14,9 +14,11 @@
 #include "platform/OpaqueOwner.h"
 #include "registers/RegisterSettings.h"
 #include "search/runtime/MoveVector.h"
+#include "search/runtime/SearchSortIndications.h"
 
 class TAggregatedTemporaryChessboardRegister;
 class TChessboard;
+struct TSeaSnakeProblemData;
 
 // Option word bits (m_nOptions).
 enum : uint32_t {
@@ -58,6 +60,8 @@ public:
                ((m_nOptions & OPT_STOPON4SOL) && nSolutions >= 4);
     }
     uint8_t m_bStopRelaxHeuristicsOnFirstSolution = 0;
+    // The sort indications the forced-mate candidates keep in play.
+    TSearchSortIndications m_SearchSortIndications;
     std::atomic<uint8_t> m_bRelaxationStopped{0};
     // The defence list: moves with one mark bit each (guarded by m_cs).
     std::vector<TMove> m_MarkedMoves;
@@ -129,6 +133,8 @@ public:
     // main search is to try (ordered by from, to and promotion kind).
     std::set<TMove, TMoveLess> m_setRestrictedMoves;
     std::set<TMove, TMoveLess> m_setMainSearchMoves;
+    // The sea snake's guard duties and reduced positions (heuristics/ReducedPositions.h).
+    TOpaqueOwner<TSeaSnakeProblemData> m_SeaSnakeData;
     // "LFQMDepth(...)" of the predefined heuristics: -1 none.
     int16_t m_shLFQMDepth = -1;
     // The best-defence analysis (m_bDefenceAnalysis set): the nodes of
@@ -175,6 +181,11 @@ public:
     // which empties the list of found solutions.  Called on the solving thread.
     virtual void OnSolutionFound(const TMove& /*move*/, const TChessboard& /*root*/) {}
     virtual void ClearFoundSolutions() {}
+    // The best-defence analysis's sink for Black replies that refute a White
+    // move, with the reply's text; called from any search thread, only while
+    // TakesRefutations() holds.
+    virtual bool TakesRefutations() const { return false; }
+    virtual void OnRefutationFound(const TMove& /*reply*/, const char* /*pszText*/) {}
     // The root board becomes the problem's watched position (a first move was proved).
     virtual void StoreWatchedPosition(const TChessboard& /*root*/) {}
     // The end of a solve that asked for a last call, with its first root move.
@@ -191,4 +202,11 @@ public:
         (void)moves, (void)count, (void)pBoard;
     }
     virtual bool RunsWithoutHeuristics() const { return false; }
+    // The user may change the heuristics the root preparation chose (the
+    // window's heuristics dialog); false: the user cancelled the solve.
+    virtual bool PromptForHeuristics(TChessboard& root)
+    {
+        (void)root;
+        return true;
+    }
 };

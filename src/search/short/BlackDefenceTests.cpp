@@ -66,7 +66,7 @@ uint8_t CanBlackPieceMoveAvoid(TChessboard& node)
     return 0;
 }
 
-template <bool kShallow>
+template <bool kShallow, bool kCheckRule = kShallow>
 uint8_t CanBlackDefend(TChessboard& node, const TMove& previous)
 {
     if (!node.m_pContext || node.m_shPliesLeft == 0)
@@ -86,7 +86,7 @@ uint8_t CanBlackDefend(TChessboard& node, const TMove& previous)
             return 1;
         if (FindMateInOne(c))
             continue;
-        if (kShallow && c.m_whiteKingChecker < 0)
+        if (kCheckRule && c.m_whiteKingChecker < 0)
             return 1;
         const uint16_t r = c.m_shPliesLeft;
         bool bMate;
@@ -129,6 +129,11 @@ uint8_t CanBlackDefendAgainstQuickMate(TChessboard& node, const TMove& previous)
 uint8_t CanBlackDefendAgainstQuickMate1(TChessboard& node, const TMove& previous)
 {
     return CanBlackDefend<true>(node, previous);
+}
+
+uint8_t CollectBlackPieceMoves(TChessboard& node, const TMove& previous)
+{
+    return CanBlackDefend<true, false>(node, previous);
 }
 
 uint8_t RemoveRepliesRefutedByShortMate(TChessboard& node, TMove* replies, uint8_t n)

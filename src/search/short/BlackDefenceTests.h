@@ -20,6 +20,8 @@ uint8_t CanBlackDefendAgainstQuickMate(TChessboard& node, const TMove& previous)
 // The same with at most 3 plies, where every escape that does not check the
 // white king counts at once.
 uint8_t CanBlackDefendAgainstQuickMate1(TChessboard& node, const TMove& previous);
+// The same 3-ply form without the rule for escapes that do not check.
+uint8_t CollectBlackPieceMoves(TChessboard& node, const TMove& previous);
 
 // Black to move: keeps in place (order kept) the replies that can be made
 // and after which White has no mate within min(plies left, 5) plies; a reply
@@ -33,5 +35,27 @@ bool IsReplyForcedByCheck(TChessboard& node, int from, int to);
 // min(plies left, 7) plies.
 bool IsMateInFourAfterBlackPass(TChessboard& node);
 
-// The register probe of nodes with up to 5 plies: 1 when White mates.
+// The short forcing-mate probes (White to move), answered from the main
+// table of the temporary register when it knows the node, which they fill
+// with the mates they prove.  A: a check after which every reply is mated in
+// one (3 plies).  Selected: the same first moves and, with the kings at most
+// three apart, the white king's steps two from the black king and captures of
+// black officers beside it; a reply not mated in one may be answered by a
+// check that leaves at most two replies, each mated in one (5 plies).  B:
+// every White move, with that continuation: 1 when White mates.
+bool ProbeNodeWithRegisterA(TChessboard& node);
+// Mates in two (White to move, the register first) with chosen first moves:
+// checks, the white king's steps two from the black king and captures of
+// black officers guarding its zone (Selective); or only checks that leave
+// Black at most one legal reply, neither a capture nor a king step other
+// than into a corner (ByForcingCheck; a check that mates is not stored).
+bool FindSelectiveMateInTwo(TChessboard& node);
+// Mate in three (White to move, the register first): every first move; a
+// reply that escapes the mate in one must be met by a check, a capture that
+// opens a line to the black king or aims a line piece at it through one man,
+// or a queen promotion Black cannot take, after which every legal reply is
+// mated in one.  The mate is stored; a failure is not.
+bool FindSelectiveMateInThree(TChessboard& node);
+bool FindMateInTwoByForcingCheck(TChessboard& node);
+bool ProbeNodeWithRegisterSelected(TChessboard& node);
 uint8_t ProbeNodeWithRegisterB(TChessboard& node);

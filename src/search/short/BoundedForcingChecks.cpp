@@ -10,6 +10,7 @@
 #include "board/BoardScratch.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "search/short/SingleEscape.h"
 
 using namespace geometry;
 
@@ -139,28 +140,7 @@ bool TestMoveWithSquareSwap(const TChessboard& node, int file, int rank, const T
 
 uint8_t IsBlackMoveMateInOneTarget(TChessboard& node, TMove* pEscape)
 {
-    TMove replies[MOVE_LIST_SIZE];
-    const int n = GenerateBlackMovesBySquare(node, replies);
-    int escapes = 0;
-    bool bMade = false;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const TBlackMoveResult answer = child.MakeBlackMove(reply, false);
-        if (answer == BLACK_MOVE_REFUSED)
-            continue;
-        if (answer != BLACK_MOVE_MADE)
-            return 0;
-        bMade = true;
-        if (!FindMateInOne(child)) {
-            if (++escapes > 1)
-                return 0;
-            *pEscape = replies[i];
-        }
-    }
-    if (escapes == 1)
-        return 1;
-    return !bMade && node.m_blackKingChecker < 0 ? 0 : 2;
+    return FindSingleEscape(node, pEscape, [](TChessboard& child) { return FindMateInOne(child); });
 }
 
 uint8_t FindMateByForcingChecksStep(TChessboard& node, uint16_t depth)

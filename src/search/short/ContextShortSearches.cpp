@@ -15,11 +15,6 @@ bool TSearchContext::MatesInTwo(TChessboard& node)
     return FindMateInTwo(node);
 }
 
-bool TSearchContext::TryEnableSingleQueenMate(TChessboard& node)
-{
-    return ::TryEnableSingleQueenMate(node);
-}
-
 uint8_t TSearchContext::CountMoveSequences(TChessboard& node, TMove* buffer)
 {
     return ::CountMoveSequences(node, buffer);

@@ -72,33 +72,9 @@ bool CanBlackTakeOnSquare(TChessboard& node, int file, int rank)
     return node.FindBlackPieceReachingSquare(file, rank, found);
 }
 
-bool TryMatingCheckSquares(TChessboard& node, int from, int to)
-{
-    return IsMatingCheck(node, MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)));
-}
-
-bool TryMatingCheck(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
-{
-    return TryMatingCheckSquares(node, fromFile + 8 * fromRank, toFile + 8 * toRank);
-}
-
-bool TryMatingCheckAndRecord(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
-{
-    const TMove move = MakeMove(static_cast<uint8_t>(fromFile + 8 * fromRank), static_cast<uint8_t>(toFile + 8 * toRank));
-    if (!IsMatingCheck(node, move))
-        return false;
-    Record(node, move);
-    return true;
-}
-
 bool TryMatingCheckWithKind(TChessboard& node, int from, int to, uint8_t kind)
 {
     return IsMatingCheck(node, MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind & MOVE_PROMOTION_MASK)));
-}
-
-bool TryMatingCastling(TChessboard& node, int to)
-{
-    return IsMatingCheck(node, MakeMove(4, static_cast<uint8_t>(to)));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/EndgameMaterial.h"
+#include "board/predicates/BlackFiguresImmobile.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 
@@ -55,6 +56,6 @@ bool TestAfterBlackPieceCapture(TChessboard& node)
         return false;
     if (endgame_material::BlackOfficers(node) == 0)
         return true;
-    return TestFFMNode(node);
+    return AreBlackFiguresImmobile(node);
 }
 

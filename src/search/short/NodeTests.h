@@ -21,17 +21,16 @@ bool IsMateInTwoAfterBlackPass(TChessboard& node);
 // Black has a move that holds (after a White pass when White is to move).
 bool HasBlackSafeMoveAfterPass(TChessboard& node);
 // After White's capture of a black officer: Black has no officer left, or
-// the forced-mate node test holds.
+// every one left is walled in by its own men.
 bool TestAfterBlackPieceCapture(TChessboard& node);
 
 // Operations of searches not built yet (neutral stand-ins in pending.cpp).
 bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t bCapturesOnly);
-bool TestFFMNode(TChessboard& node);
-// SH_SINGLEQUEENMATE may be switched on at the node (never, until the
-// single-queen pattern is recognised).
-bool TryEnableSingleQueenMate(TChessboard& node);
 // White's checking moves that no Black reply refutes, written to buffer
 // (none until the key-figure search is built, so the heuristic lapses).
 uint8_t CountMoveSequences(TChessboard& node, TMove* buffer);
 // After a Black pass White mates in one, or in two with more than three plies left.
 bool CopyToNextPly(TChessboard& node);
+// With the white king put on (file, rank) no Black move escapes the
+// sea-snake mate tests (the record and the list are scratch).
+bool SearchBlackKingEscape(TChessboard& node, int file, int rank, struct TSeaSnakeRecord& record, struct TSquareList& list);

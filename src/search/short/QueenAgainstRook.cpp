@@ -5,10 +5,12 @@
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
+#include "board/predicates/CapturePredicates.h"
 #include "board/predicates/MoveScoring.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/NodeTests.h"
+#include "search/short/QueenMateDefences.h"
 #include "search/short/QuietMateThreats.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -36,7 +38,33 @@ bool DoAllRepliesLoseAgainstQueen(TChessboard& node, uint16_t n)
 {
     TMove replies[MOVE_LIST_SIZE];
     const int count = GenerateBlackMovesBySquare(node, replies);
-    return short_solvers::AllRepliesAllow<false>(node, replies, count, [n](TChessboard& g) { return CanQueenWinAgainstRook(g, static_cast<uint16_t>(n - 1)); });
+    // With two moves or fewer left a reply that plainly refutes (Part 5.119)
+    // ends the step unsearched.  (The list reduction of longer searches by
+    // a defence test is not built: every reply is searched.)
+    return short_solvers::AllRepliesAllow<false>(node, replies, count, [n](TChessboard& g) {
+        return (n > 2 || !IsGoodBlackDefence(g)) && CanQueenWinAgainstRook(g, static_cast<uint16_t>(n - 1));
+    });
+}
+
+bool CanWhiteWinPieceAfterEveryReply(TChessboard& node, int square)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int count = GenerateBlackMovesBySquare(node, replies);
+    bool bMade = false;
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES)
+            return false;
+        bMade = true;
+        const int followed = replies[i].m_from == square ? replies[i].m_to : square;
+        if (!TestWhiteKingNeighbourhoodForSquare(child, followed))
+            return false;
+    }
+    return bMade || node.m_blackKingChecker >= 0;
 }
 
 bool CanQueenWinAgainstRook(TChessboard& node, uint16_t n)

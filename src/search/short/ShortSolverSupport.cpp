@@ -98,10 +98,15 @@ bool StoreResult(TChessboard& node, uint16_t plies, bool bMate)
 
 bool StoreNoMateUnderHeuristics(TChessboard& node)
 {
+    return StoreUnderHeuristicsAt(node, node.m_shPliesLeft, true);
+}
+
+bool StoreUnderHeuristicsAt(TChessboard& node, uint16_t plies, bool bNoMate)
+{
     if (TAggregatedTemporaryChessboardRegister* pRegister = RegisterForStore(node)) {
         TPassMarkerGuard marker(node);
         if (marker.IsKeyComplete()) {
-            pRegister->StoreUnderHeuristics(node.m_shPliesLeft, node.m_squares, node.m_specialHeuristics, node.m_heurParams);
+            pRegister->InsertSection(plies, node.m_squares, node.m_specialHeuristics, node.m_heurParams, bNoMate);
             return true;
         }
     }

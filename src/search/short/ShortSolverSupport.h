@@ -53,5 +53,8 @@ bool StoreResult(TChessboard& node, uint16_t plies, bool bMate);
 // Stores the node as no mate under its heuristics (mask and HeurParams), by
 // the same rules.
 bool StoreNoMateUnderHeuristics(TChessboard& node);
+// A result at `plies` in the sub-register of the node's heuristics key, by
+// the same rules; a mate stored there is never read as a proof.
+bool StoreUnderHeuristicsAt(TChessboard& node, uint16_t plies, bool bNoMate);
 
 } // namespace short_solvers

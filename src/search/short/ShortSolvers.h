@@ -42,18 +42,16 @@ bool FindMateInOneWithMove(TChessboard& node);
 // move by a check (the node's plies permitting).  Only White's checking moves
 // are tried, never a full move list.
 bool IsMateInTwoByChecks(TChessboard& node);
-bool TryMatingCheck(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank);
-bool TryMatingCheckAndRecord(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank);
-bool TryMatingCheckSquares(TChessboard& node, int from, int to);
+// The mating-check trial of one White move (its promotion kind given).
 bool TryMatingCheckWithKind(TChessboard& node, int from, int to, uint8_t kind);
-bool TryMatingCastling(TChessboard& node, int to);
 // On the node after White's move: Black can take a man on the square.
 bool CanBlackTakeOnSquare(TChessboard& node, int file, int rank);
 // Black to move: every reply that can be made (the pass included) allows a
 // mate in one, or Black is mated.
 bool AllBlackRepliesAllowMateInOne(TChessboard& node);
 // Black to move: every reply allows a mate within two moves (the node's plies
-// permitting), or Black is mated.
+// permitting), or Black is mated.  (The all-replies test of Part 2.210,
+// DoAllBlackRepliesAllowShortMate: stalemate answers false.)
 bool AllBlackRepliesAllowMateInTwo(TChessboard& node);
 // White to move: a move onto `square` after which every reply allows a mate
 // in one.

@@ -13,14 +13,12 @@
 #include "search/short/ShortWinTests.h"
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
-bool TryEnableSingleQueenMate(TChessboard&) { return false; }
 
 // A move whose mate threat failed is kept whenever the cheap conditions of
 // the rule hold.
 uint8_t GenerateWhiteMoves4(TChessboard&, int) { return 1; }
 uint8_t ScanWhiteQueenLines(TChessboard&) { return 255; }
 uint8_t HasBlackNoSafeMoveB(TChessboard& node) { return node.CountBlackKingFlightSquares() != 0 ? 1 : 0; }
-bool TestFFMNode(TChessboard&) { return false; }
 
 // Every legal move of the man is taken to hold, so no zugzwang is claimed
 // while the man can move at all.
@@ -31,10 +29,9 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
 }
 bool CopyToNextPly(TChessboard&) { return false; }
 
-// The register probe answers by the exact short search until the register
-// probes of the position test are built.
-uint8_t ProbeNodeWithRegisterB(TChessboard& node) { return FindMateInThree(node) ? 1 : 0; }
-
 
 // The last level of the short win tests proves only the mate in one.
 bool QuickMateByAnyWhitePiece(TChessboard& node) { return FindMateInOne(node); }
+// Black is taken to escape, so no square counts as safe for the king.
+bool SearchBlackKingEscape(TChessboard&, int, int, TSeaSnakeRecord&, TSquareList&) { return false; }
+// No Black move is taken as answered, so nothing is claimed for White.

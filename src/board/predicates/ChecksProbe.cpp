@@ -1,0 +1,103 @@
+#include "board/predicates/ChecksProbe.h"
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+
+namespace {
+
+bool IsCoveredWithKingLifted(TChessboard& b, int square)
+{
+    board_scratch::TLiftedMan king(b, b.BlackKingSquare());
+    return b.IsSquareCoveredByWhite(SquareFile(square), SquareRank(square));
+}
+
+// Black takes the single checker on t (the king where White does not cover
+// t, another man, or a pawn en passant).
+bool IsCheckAnswered(TChessboard& child, int t)
+{
+    const int K = child.BlackKingSquare();
+    if (SquareDistance(t, K) == 1 && !IsCoveredWithKingLifted(child, t))
+        return true;
+    uint8_t found[2];
+    if (child.FindBlackPieceReachingSquare(SquareFile(t), SquareRank(t), found))
+        return true;
+    if (child.m_squares[t] == WHITE_PAWN && SquareRank(t) == 3 && child.m_lastMove.m_to == t &&
+        child.m_lastMove.m_from == t - 16 && !child.IsWhiteToMove()) {
+        for (int df : {-1, 1}) {
+            const int f = SquareFile(t) + df;
+            if (f < 0 || f > 7 || child.m_squares[MakeSquare(f, 3)] != BLACK_PAWN)
+                continue;
+            const TMove capture{static_cast<uint8_t>(MakeSquare(f, 3)), static_cast<uint8_t>(t - 8), 0, 0};
+            if (!child.DoesBlackEnPassantExposeKing(capture))
+                return true;
+        }
+    }
+    return false;
+}
+
+uint8_t ProbeBlackToMove(TChessboard& node, int plies)
+{
+    // Black's legal moves square by square, a pass last where Black may pass.
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = node.GenerateBlackMoves(moves);
+    bool bMade = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        const TBlackMoveResult result = child.MakeBlackMove(move, false);
+        if (result == BLACK_MOVE_REFUSED)
+            continue;
+        bMade = true;
+        if (result == BLACK_MOVE_REFUTES || TryBlackMovesAgainstMate(child, plies - 1) != 0)
+            return 1;
+    }
+    if (bMade)
+        return 0;
+    return node.m_blackKingChecker == NO_CHECK ? 1 : 0;
+}
+
+uint8_t ProbeWhiteToMove(TChessboard& node, int plies)
+{
+    if (plies <= 1)
+        return node.ProbeBlackReplies(255, 0) == 0 ? 1 : 0;
+    TMove checks[MOVE_LIST_SIZE];
+    const int n = node.GenerateWhiteCheckingMoves(checks);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = checks[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        const int h = child.m_blackKingChecker, t = move.m_to;
+        const int K = child.BlackKingSquare();
+        if (h == NO_CHECK) {
+            if (TryBlackMovesAgainstMate(child, plies - 1) == 0)
+                return 0;
+        } else if (h == t) {
+            if (!IsCheckAnswered(child, t))
+                return 0;
+        } else if (h == DOUBLE_CHECK) {
+            if (SquareDistance(t, K) != 1 || child.IsSquareAttackedByWhite(SquareFile(t), SquareRank(t)))
+                return 0;
+        } else {
+            // A discovered check: the checker taken, or the moved man taken
+            // by the king.
+            if (SquareDistance(h, K) == 1 && !IsCoveredWithKingLifted(child, h))
+                continue;
+            uint8_t found[2];
+            if (child.FindBlackPieceReachingSquare(SquareFile(h), SquareRank(h), found))
+                continue;
+            if (SquareDistance(t, K) == 1 && !IsCoveredWithKingLifted(child, t))
+                continue;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+} // namespace
+
+uint8_t TryBlackMovesAgainstMate(TChessboard& node, int plies)
+{
+    return node.IsWhiteToMove() ? ProbeWhiteToMove(node, plies) : ProbeBlackToMove(node, plies);
+}

@@ -1,0 +1,115 @@
+// Will a white pawn promote whatever Black does?  Static rules only.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/Chessboard.h"
+
+namespace {
+
+bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
+
+// A black pawn on the pawn's file or beside it, up to the seventh rank.
+bool HasBlackPawnAheadOfWhitePawn(const TChessboard& node, int f, int r)
+{
+    if (r >= 6)
+        return false;
+    for (int x = std::max(f - 1, 0); x <= std::min(f + 1, 7); ++x)
+        for (int y = r + 1; y <= 6; ++y)
+            if (node.m_squares[x + 8 * y] == BLACK_PAWN)
+                return true;
+    return false;
+}
+
+int WhiteOfficers(const TChessboard& b) { return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights; }
+
+} // namespace
+
+bool TChessboard::IsWhitePawnUnstoppable(int square)
+{
+    if (square < 0 || square > 63 || m_squares[square] != WHITE_PAWN)
+        return false;
+    const int pf = square & 7, pr = square >> 3, kf = m_blackKingFile, kr = m_blackKingRank;
+    const int m = (m_shPliesLeft + 1) / 2;
+    if (pr == 6) {
+        if (m_squares[square + 8] == EMPTY && !IsSquareAttackedByBlack(pf, 7))
+            return true;
+        for (const int side : {-1, 1}) {
+            const int f = pf + side;
+            if (OnBoard(f, 7) && IsBlackPiece(m_squares[f + 56]) && !IsSquareAttackedByBlack(f, 7))
+                return true;
+        }
+    }
+    const int freeOfficers = m_nBlackQueens + m_nBlackRooks + m_nBlackBishops + m_nBlackKnights -
+                             CountSpecialHeuristicPieceTestsQ() - CountSpecialHeuristicPieceTestsR() -
+                             CountSpecialHeuristicPieceTestsB() - CountSpecialHeuristicPieceTestsN();
+    if (freeOfficers <= 0 && !HasBlackPawnAheadOfWhitePawn(*this, pf, pr)) {
+        // A rule that does not answer true leaves the decision to the next.
+        const int x = (m_shPliesLeft + 1) / 2 * 2;
+        if (kr < pr) {
+            if (7 - pr <= m)
+                return true;
+        } else if (WhiteOfficers(*this) > 0 && SquareDistance(WhiteKingSquare(), square) < x / 3) {
+            const int u = kr == pr || std::abs(kf - pf) > 1 ? m : (m_shPliesLeft + 1) / 4;
+            if (7 - pr <= u)
+                return true;
+        }
+    }
+    if (m_nBlackQueens || m_nBlackRooks || m_nBlackBishops || m_nBlackKnights >= 2)
+        return false;
+    const int r = std::max(0, 7 - std::min(m, 127) / 2);
+    const int required = kr > pr && std::abs(kf - pf) <= 1 ? r + 1 : r;
+    if (pr < required)
+        return false;
+    if (!HasBlackPawnAheadOfWhitePawn(*this, pf, pr))
+        return true;
+    if (WhiteOfficers(*this) <= 1 || m_nBlackKnights > 0 || pr < r + 2)
+        return false;
+    if (pf >= 2 && pf <= 5 && CountBlackPawnsOnFileAbove(pf, pr) <= 1)
+        return true;
+    const int heavy = m_nWhiteQueens + m_nWhiteRooks + m_nWhiteKnights;
+    if (heavy >= 2)
+        return true;
+    if (heavy != 1 || m_nWhiteBishops == 0)
+        return false;
+    if (m_nWhiteBishops >= 2 && AreWhiteBishopsOnDifferentColors())
+        return true;
+    int bishop = m_bWhitePieceSquaresValid ? m_whiteBishopSquares[0] : -1;
+    for (int s = 0; s < 64 && bishop < 0; ++s)
+        if (m_squares[s] == WHITE_BISHOP)
+            bishop = s;
+    if (bishop < 0 || bishop > 63)
+        return false;
+    for (int s = 8 * pr; s < 64; ++s)
+        if (m_squares[s] == BLACK_PAWN && std::abs((s & 7) - pf) <= 1 && SquareColor(s) != SquareColor(bishop))
+            return false;
+    return true;
+}
+
+bool TChessboard::TestWhitePawnPromotionPath(uint8_t* pClear)
+{
+    if (m_nWhitePawns == 0)
+        return false;
+    if (pClear)
+        *pClear = 1;
+    const int kf = m_blackKingFile, kr = m_blackKingRank;
+    bool bAccepted = false;
+    for (int s = 8; s < 56; ++s) {
+        if (m_squares[s] != WHITE_PAWN || !IsWhitePawnUnstoppable(s))
+            continue;
+        if (!pClear)
+            return true;
+        bAccepted = true;
+        const int pf = s & 7, pr = s >> 3, files = std::abs(kf - pf);
+        bool bClear = files > 2 || kr < pr;
+        if (!bClear && kr == pr && files == 2) {
+            uint8_t men[MAX_ATTACKERS * 2 + 2];
+            bClear = pr == 6 || GetWhitePiecesReachingSquare((pf + kf) / 2, pr + 1, men) > 1;
+        }
+        if (bClear) {
+            *pClear = 0;
+            return true;
+        }
+    }
+    return bAccepted;
+}

@@ -1,0 +1,10 @@
+#pragma once
+#include <cstdint>
+
+class TChessProblem;
+
+// The special-heuristics mask a solve of the problem would start with: the
+// root of a copy of the problem is prepared as a solve prepares it and its
+// mask read.  The problem itself is not touched.  0 (no heuristics) for a
+// position that cannot be solved or any other failure.
+uint32_t ProbeHeuristics(const TChessProblem& problem);

@@ -1,0 +1,53 @@
+#include "problems/PastedProblem.h"
+
+#include <cstring>
+
+#include "board/ChessException.h"
+#include "problems/ChessProblem.h"
+#include "problems/ProblemCollection.h"
+#include "problems/ProblemFile.h"
+#include "problems/TextUtilities.h"
+#include "registers/TemporaryRegister.h"
+#include "settings/LangText.h"
+
+std::string ParsePastedProblem(TChessProblem& problem, const std::string& text)
+{
+    // The clipboard may hold CR LF line ends.
+    std::string lines;
+    lines.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n')
+            lines += text[i];
+    const std::string trimmed = TrimLeadingSpaces(lines);
+    if (trimmed.empty() || trimmed[0] != '#')
+        throw ChessException(
+            GetLangText("Niepoprawny opis szachownicy", "Invalid chessboard definition", "Недійсне визначення шахової дошки"));
+    // Read whole into a scratch problem first: nothing of the problem changes
+    // unless the text is a problem whose position can be solved.
+    TProblemCollection scratch;
+    LoadProblemText("UTF-8\n" + std::to_string(problem.GetNumber()) + " " + trimmed + "\n", "", scratch);
+    if (scratch.m_Collection.size() != 1)
+        throw ChessException(
+            GetLangText("Niepoprawny opis szachownicy", "Invalid chessboard definition", "Недійсне визначення шахової дошки"));
+    const TChessProblem& read = *scratch.m_Collection.begin()->second;
+    const TChessboard* from = read.GetStartBoard();
+    TChessboard* to = problem.GetStartBoard();
+    if (from == nullptr || to == nullptr)
+        throw ChessException(
+            GetLangText("Niepoprawny opis szachownicy", "Invalid chessboard definition", "Недійсне визначення шахової дошки"));
+    TChessboard checked = *from;
+    checked.CheckValidity(true);
+
+    std::memcpy(to->m_squares, from->m_squares, 64);
+    to->m_shPliesAtRoot = to->m_shPliesLeft = from->m_shPliesAtRoot;
+    to->RecountPieces(true);
+    problem.m_nType = read.m_nType;
+    problem.m_wPlies = read.m_wPlies;
+    problem.SaveSearchPlies();
+    problem.m_Tags = read.m_Tags;
+    problem.m_Variants = read.m_Variants;
+    problem.m_SortIndications = read.m_SortIndications;
+    if (problem.m_Register)
+        problem.m_Register->SetRootPosition(to->m_squares, nullptr);
+    return read.GetDescription();
+}

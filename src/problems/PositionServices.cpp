@@ -1,0 +1,78 @@
+#include "problems/PositionServices.h"
+
+#include <utility>
+
+#include "board/Chessboard.h"
+#include "board/PieceCodes.h"
+#include "problems/ChessProblem.h"
+#include "registers/TemporaryRegister.h"
+
+namespace {
+
+bool HasCastlingSetup(const uint8_t* s, int rank, uint8_t colour)
+{
+    const int base = 8 * rank;
+    const uint8_t king = colour | KIND_KING, rook = colour | KIND_ROOK;
+    return (s[base + 4] == king || s[base + 3] == king) && (s[base] == rook || s[base + 7] == rook);
+}
+
+uint8_t MirroredSquare(uint8_t s)
+{
+    return static_cast<uint8_t>((s & 0x38) + 7 - (s & 7));
+}
+
+} // namespace
+
+bool MirrorFiles(TChessboard& node)
+{
+    const bool bFaithful =
+        !HasCastlingSetup(node.m_squares, 0, COLOR_WHITE) && !HasCastlingSetup(node.m_squares, 7, COLOR_BLACK);
+    for (int rank = 0; rank < 8; ++rank)
+        for (int file = 0; file < 4; ++file)
+            std::swap(node.m_squares[8 * rank + file], node.m_squares[8 * rank + 7 - file]);
+    node.CheckValidity(true);
+    if (TChessProblem* pProblem = ProblemOf(node)) {
+        if (pProblem->m_Register)
+            pProblem->m_Register->SetRootPosition(node.m_squares, nullptr);
+        for (auto& [number, entries] : pProblem->m_SortIndications.m_Entries)
+            for (TSortIndicationEntry& e : entries) {
+                if (e.m_byFrom != 255)
+                    e.m_byFrom = MirroredSquare(e.m_byFrom);
+                if (e.m_byTo != 255)
+                    e.m_byTo = MirroredSquare(e.m_byTo);
+            }
+    }
+    return bFaithful;
+}
+
+bool HasConsistentState(const TChessboard& node)
+{
+    const uint8_t counters[] = {node.m_nWhiteQueens, node.m_nWhiteRooks, node.m_nWhiteBishops, node.m_nWhiteKnights,
+                                node.m_nBlackQueens, node.m_nBlackRooks, node.m_nBlackBishops, node.m_nBlackKnights};
+    for (uint8_t c : counters)
+        if (c > 64)
+            return false;
+    const auto onBoard = [](int8_t c) { return c >= 0 && c < 8; };
+    const auto checker = [](int8_t c) { return c >= -1 && c <= 64; };
+    return onBoard(node.m_whiteKingFile) && onBoard(node.m_whiteKingRank) && onBoard(node.m_blackKingFile) &&
+           onBoard(node.m_blackKingRank) && checker(node.m_whiteKingChecker) && checker(node.m_blackKingChecker) &&
+           node.m_bWhitePieceSquaresValid <= 1;
+}
+
+uint8_t FindPawnOnLastRank(const uint8_t squares[64])
+{
+    uint8_t found = 255;
+    const auto note = [&](int s) {
+        if (found != 255)
+            return true;
+        found = static_cast<uint8_t>(s);
+        return false;
+    };
+    for (int s = 0; s < 8; ++s)
+        if (squares[s] == (COLOR_BLACK | KIND_PAWN) && note(s))
+            return 64;
+    for (int s = 56; s < 64; ++s)
+        if (squares[s] == (COLOR_WHITE | KIND_PAWN) && note(s))
+            return 64;
+    return found;
+}

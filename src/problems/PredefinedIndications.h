@@ -1,0 +1,33 @@
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+class TChessProblem;
+
+// Known solutions of particular positions, looked up by the FEN placement of
+// a problem's start: solution lines in the program's notation ("1. Bc1-a3
+// Kg1-h2 2. Ba3-d6+"), or lists of White moves to try first (texts with a
+// comma), and for one problem the White move of each position of its
+// solution.  Built once, constant after.
+using TPredefinedSolutionLines = std::map<std::string, std::set<std::string>>;
+using TPredefinedPositionMoves = std::map<std::string, std::map<std::string, std::string>>;
+const TPredefinedSolutionLines& PredefinedSolutionLines();
+const TPredefinedPositionMoves& PredefinedPositionMoves();
+
+// The placement is a key of one of the tables of known positions: these
+// two and the search's table of positions with heuristics of their own.
+bool IsKnownFenPlacement(std::string_view placement);
+// The problem's start position is a known one.
+bool IsPredefinedPosition(const TChessProblem& problem);
+
+// The known lines of the problem's start position become its predefined sort
+// indications (replacing what they held): a comma list read as sort
+// indications, the k-th text (from 0) when it is a solution line as a
+// variant named "{Variant<k>}" whose White
+// moves are entries, and each position move of the second table an entry
+// labelled with its position.  Nothing for an unknown position.  A text the
+// sort-indication reader refuses throws its ChessException, the entries
+// before it kept.
+void ApplyPredefinedIndications(TChessProblem& problem);

@@ -1,0 +1,122 @@
+#include "search/forcedmate/ForcedMatePreSearch.h"
+
+#include <cstdlib>
+
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/PieceCodes.h"
+#include "search/forcedmate/ForcedMateSearchBody.h"
+#include "search/short/BlackDefenceTests.h"
+
+namespace {
+
+int Sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+// A rook or queen move of the test: onto a line next to the black king,
+// crossing to it (not sliding along it), from a square not already on the
+// king's lines, and not a far square behind a crowd of men.
+bool IsApproach(const TChessboard& node, const TMove& move)
+{
+    const int king = node.BlackKingSquare();
+    const int kf = king & 7, kr = king >> 3;
+    const int ff = move.m_from & 7, fr = move.m_from >> 3, tf = move.m_to & 7, tr = move.m_to >> 3;
+    const bool bFile = std::abs(tf - kf) <= 1 && tf != ff;
+    const bool bRank = std::abs(tr - kr) <= 1 && tr != fr;
+    if (!bFile && !bRank)
+        return false;
+    if (SquareDistance(move.m_to, king) > 3 && CountObstaclesTowardBlackKing(node, tf, tr) > 2)
+        return false;
+    return !IsSquareNearBlackKingLines(node, ff, fr);
+}
+
+// The arrived piece on the child cannot simply be taken: next to the king it
+// is covered (the king lifted), and no other black man reaches it; a
+// discovered check needs only the cover.
+bool IsApproachSafe(TChessboard& child, const TMove& move)
+{
+    const int king = child.BlackKingSquare();
+    const int t = move.m_to, tf = t & 7, tr = t >> 3;
+    const bool bCheck = child.m_blackKingChecker != NO_CHECK;
+    const bool bOwnCheck = bCheck && child.m_blackKingChecker == t;
+    if (!bCheck || bOwnCheck) {
+        if (SquareDistance(t, king) <= 1 && !child.IsAttackedWithSquareVacated(tf, tr, king))
+            return false;
+        uint8_t found[2];
+        return !child.FindBlackPieceReachingSquare(tf, tr, found);
+    }
+    return SquareDistance(t, king) != 1 || child.IsAttackedWithSquareVacated(tf, tr, king);
+}
+
+} // namespace
+
+int CountObstaclesTowardBlackKing(const TChessboard& node, int file, int rank)
+{
+    const int king = node.BlackKingSquare();
+    const int kf = king & 7, kr = king >> 3;
+    if (SquareDistance(file + 8 * rank, king) <= 2)
+        return 0;
+    // One king step at a time towards the king, until next to it.
+    int count = 0;
+    for (int f = file + Sign(kf - file), r = rank + Sign(kr - rank); SquareDistance(f + 8 * r, king) > 1;
+         f += Sign(kf - f), r += Sign(kr - r)) {
+        const TPieceCode piece = node.m_squares[f + 8 * r];
+        if (piece == EMPTY)
+            continue;
+        count += (piece == WHITE_PAWN || IsBlackPiece(piece)) ? 2 : 1;
+    }
+    return count;
+}
+
+bool IsSquareNearBlackKingLines(const TChessboard& node, int file, int rank)
+{
+    const int king = node.BlackKingSquare();
+    const int kf = king & 7, kr = king >> 3;
+    if (std::abs(file - kf) > 1 && std::abs(rank - kr) > 1)
+        return false;
+    return SquareDistance(file + 8 * rank, king) <= 3 || CountObstaclesTowardBlackKing(node, file, rank) < 3;
+}
+
+bool QuickMateByRookOrQueenNearKing(TChessboard& node)
+{
+    if (node.m_shPliesLeft <= 10)
+        return false;
+    TMove moves[ffm_detail::FFM_LIST_ROOM];
+    int count = 0;
+    for (int s = 0; s < 64 && count < MAX_MOVES; ++s) {
+        const TPieceCode piece = node.m_squares[s];
+        if ((piece & WHITE_ROOK) == WHITE_ROOK)
+            count += node.GenerateWhiteMovesFromSquare(s, moves + count);
+    }
+    if (count > MAX_MOVES)
+        count = MAX_MOVES;
+    for (int i = 0; i < count; ++i) {
+        if (!IsApproach(node, moves[i]))
+            continue;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        if (!IsApproachSafe(child, move))
+            continue;
+        const bool bCheck = child.m_blackKingChecker != NO_CHECK;
+        if (!bCheck && !IsMateInFourAfterBlackPass(child))
+            continue;
+        TMove replies[ffm_detail::FFM_LIST_ROOM];
+        bool bPass;
+        const int n = ffm_detail::CollectLegalReplies(child, replies, bPass);
+        if (n == 0) {
+            if (bCheck)
+                return true;
+            continue; // stalemate
+        }
+        const auto answer = [](TChessboard& next) {
+            return static_cast<int8_t>(main_search::RunQuickerMateSolver(next, 9) != 0 ? 1 : 0);
+        };
+        if (ffm_detail::AnswerReplies<false>(child, replies, n, answer) == 1)
+            return true;
+    }
+    return false;
+}

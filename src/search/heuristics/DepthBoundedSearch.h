@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+
+class TChessboard;
+class TAggregatedTemporaryChessboardRegister;
+
+// The bounded mate search of the quicker-mate range and the analyses: can
+// White force mate within d + 1 plies (d = 2: mate in two moves)?  Answers,
+// from Black's point of view:
+//   White node: 0 mate; 1 no mate found (moves skipped or restricted, or a
+//   defence found); 2 no mate with nothing skipped (no legal move, a table,
+//   stalemates); 3 not settled (stop, jump, abort, repetition).
+//   Black node: 0 every reply mated (or checkmate); 1 a reply escapes;
+//   2 stalemate or a reply after which White cannot mate; 3 not settled.
+enum : uint8_t {
+    BOUNDED_MATE = 0,
+    BOUNDED_ESCAPE = 1,
+    BOUNDED_NO_MATE = 2,
+    BOUNDED_UNSETTLED = 3,
+};
+
+// How a Black reply at the horizon that is not mated in one counts.  Exact:
+// as an escape, so that a mate answered is a mate.  Heuristic: refuted
+// unless the position test lets Black escape; this applies only under a
+// heuristics mask in the pass with heuristics (elsewhere the search is
+// exact), its mates are stored only in the heuristics' sub-registers, and a
+// caller that proves mates must not take them for proofs.
+enum class TBoundedHorizon : uint8_t { Exact, Heuristic };
+
+uint8_t FindMateWithinDepth(TChessboard& node, uint16_t d, TBoundedHorizon horizon = TBoundedHorizon::Exact);
+uint8_t FindMateWithinDepthForAllReplies(TChessboard& node, uint16_t t, TBoundedHorizon horizon = TBoundedHorizon::Exact);
+
+// A result of the bounded search stored in the sub-register of the
+// heuristics key (HeurParams << 32 | mask); a no-mate at 3 plies only in a
+// register that keeps short results.
+void StoreInTemporaryRegister1(TAggregatedTemporaryChessboardRegister& reg, uint16_t plies, TChessboard& node, uint32_t nMask,
+                               uint32_t nHeurParams, bool bNoMate);

@@ -1,0 +1,10 @@
+#pragma once
+
+class TChessboard;
+
+// No white man below (file, rank), on the file or beside it, blocks the
+// file for good: a white king or pawn there blocks; another man blocks when
+// it is trapped (a man beside the file only when it can reach the file
+// below the square).  On the first rank only the white king's distance
+// counts.
+bool IsFileBelowFreeOfWhiteBlockers(TChessboard& b, int file, int rank);

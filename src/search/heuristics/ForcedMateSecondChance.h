@@ -1,0 +1,12 @@
+#pragma once
+
+class TChessboard;
+
+// The second chance of a reply the forced-mate search did not mate, after a
+// White move (node to child) that took a black officer into a simplified
+// ending: the main search without the forced-mate switch, and once more
+// with the edge and encirclement heuristics traded for saving White's heavy
+// pieces.  True when one of them mates next (the board after the reply)
+// within its plies left; false at once when the ending does not qualify.
+// The heuristics changed stay on next.
+bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboard& next);

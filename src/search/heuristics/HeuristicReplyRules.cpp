@@ -1,0 +1,1012 @@
+// The scoring rules of the heuristic reply ordering.  They run in a fixed
+// order over one reply: checks, the special heuristics' switches, captures,
+// promotions and king moves, pawn moves, piece moves, the closing rules.
+// A rule that would need a service the engine does not have yet adds
+// nothing: the rules only order, so a missing term costs time, never an
+// answer.
+
+#include "search/heuristics/HeuristicReplyRules.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/KingLines.h"
+#include "board/predicates/ReplyOrderingTests.h"
+#include "board/predicates/SmallNodeScans.h"
+#include "board/predicates/StaticPatterns.h"
+#include "search/heuristics/BlackKingCentre.h"
+#include "search/heuristics/PromotionStopTests.h"
+#include "search/heuristics/TrialServices.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+
+namespace heuristic_rules {
+
+using reply_ordering::TReplyScore;
+
+namespace {
+
+constexpr int kEdgeDistance[8] = {0, 1, 2, 3, 3, 2, 1, 0};
+constexpr int kKnightCentre[8] = {3, 2, 1, 0, 0, 1, 2, 3};
+
+int RankOf(int kind)
+{
+    switch (kind) {
+    case KIND_PAWN: return 1;
+    case KIND_BISHOP:
+    case KIND_KNIGHT: return 2;
+    case KIND_ROOK: return 3;
+    case KIND_QUEEN: return 4;
+    case KIND_KING: return 5;
+    default: return 0;
+    }
+}
+
+int Sign(int x)
+{
+    return (x > 0) - (x < 0);
+}
+
+bool NoHeavyPieces(const TChessboard& b)
+{
+    return b.m_nWhiteQueens + b.m_nBlackQueens + b.m_nWhiteRooks + b.m_nBlackRooks == 0;
+}
+
+int Material(int pawns, int knights, int bishops, int rooks, int queens)
+{
+    return pawns + 3 * (knights + bishops) + 5 * rooks + 9 * queens;
+}
+int WhiteMaterial(const TChessboard& b)
+{
+    return Material(b.m_nWhitePawns, b.m_nWhiteKnights, b.m_nWhiteBishops, b.m_nWhiteRooks, b.m_nWhiteQueens);
+}
+int BlackMaterial(const TChessboard& b)
+{
+    return Material(b.m_nBlackPawns, b.m_nBlackKnights, b.m_nBlackBishops, b.m_nBlackRooks, b.m_nBlackQueens);
+}
+int WhiteOfficers(const TChessboard& b)
+{
+    return b.m_nWhiteKnights + b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens;
+}
+
+int FlightsWithKingLifted(TChessboard& b)
+{
+    board_scratch::TLiftedMan lifted(b, b.BlackKingSquare());
+    return b.CountBlackKingFlightSquares();
+}
+
+bool AttackedByWhite(const TChessboard& b, int square)
+{
+    return b.IsSquareAttackedByWhite(SquareFile(square), SquareRank(square));
+}
+bool AttackedByBlack(const TChessboard& b, int square)
+{
+    return b.IsSquareAttackedByBlack(SquareFile(square), SquareRank(square));
+}
+
+// White, to move, can take on the square at once.
+bool CanWhiteTakeOn(TChessboard& b, int square)
+{
+    return promotion_stop::CanWhiteReachSquare(b, square);
+}
+
+// A promotion of the black pawn on p to q, that White cannot take back.
+bool IsUnanswerablePromotion(TChessboard& node, int p, int q)
+{
+    if (node.IsSquarePinnedToBlackKing(p))
+        return false;
+    const int wk = node.WhiteKingSquare();
+    if (SquareDistance(wk, q) == 1 && !node.IsSquareAttackedByBlackWithout(SquareFile(q), SquareRank(q), wk))
+        return false;
+    uint8_t takers[MAX_ATTACKERS + 2];
+    const int n = node.GetWhitePiecesReachingSquare(SquareFile(q), SquareRank(q), takers);
+    for (int i = 0; i < n; ++i)
+        if (takers[i] < 64)
+            return false;
+    return true;
+}
+
+// The black pawn on the second rank that promotes at once without being
+// taken back (the first from a1 on), else 255.
+int FindBlackPromotionPawn(TChessboard& node)
+{
+    const int checker = node.m_blackKingChecker;
+    if (checker == DOUBLE_CHECK || (checker != NO_CHECK && checker >= 8))
+        return 255;
+    for (int p = 8; p < 16; ++p) {
+        if (node.m_squares[p] != BLACK_PAWN)
+            continue;
+        const int f = SquareFile(p);
+        if (checker == NO_CHECK && node.m_squares[p - 8] == EMPTY && IsUnanswerablePromotion(node, p, p - 8))
+            return p;
+        for (const int q : {p - 9, p - 7}) {
+            if ((q == p - 9 && f == 0) || (q == p - 7 && f == 7) || !IsWhitePiece(node.m_squares[q]))
+                continue;
+            if (checker != NO_CHECK && q != checker)
+                continue;
+            if (IsUnanswerablePromotion(node, p, q))
+                return p;
+        }
+    }
+    return 255;
+}
+
+// White's legal answers to a check.
+uint8_t WhiteEvasions(TChessboard& child, TMove* out)
+{
+    return child.FilterLegalWhiteMoves(out, child.GenerateWhiteMovesOutOfCheck(out));
+}
+
+// In check by a line piece: the white bishop, rook, queen or knight just
+// behind White's king on the checking line, which the check wins when the
+// king steps aside (unless White holds it and it is worth less); 255 none.
+int FindSkeweredWhitePiece(const TChessboard& child)
+{
+    const int king = child.WhiteKingSquare();
+    const int checker = child.m_whiteKingChecker == DOUBLE_CHECK ? child.m_lastMove.m_to : child.m_whiteKingChecker;
+    if (checker < 0 || checker >= 64)
+        return 255;
+    const int checkerKind = PieceKind(child.m_squares[checker]);
+    if (checkerKind != KIND_BISHOP && checkerKind != KIND_ROOK && checkerKind != KIND_QUEEN)
+        return 255;
+    const int df = Sign(SquareFile(king) - SquareFile(checker)), dr = Sign(SquareRank(king) - SquareRank(checker));
+    int f = SquareFile(king) + df, rk = SquareRank(king) + dr;
+    for (; f >= 0 && f < 8 && rk >= 0 && rk < 8; f += df, rk += dr) {
+        const TPieceCode code = child.m_squares[f + 8 * rk];
+        if (code == EMPTY)
+            continue;
+        const int kind = PieceKind(code);
+        if (!IsWhitePiece(code) || kind == KIND_PAWN || kind == KIND_KING)
+            return 255;
+        const int x = f + 8 * rk;
+        auto value = [](int k) { return k == KIND_QUEEN ? 9 : k == KIND_ROOK ? 5 : 3; };
+        if (value(kind) > value(checkerKind))
+            return x;
+        if (value(kind) == value(checkerKind)) {
+            const bool bOnly = kind == KIND_QUEEN ? child.m_nWhiteQueens == 1
+                               : kind == KIND_ROOK ? child.m_nWhiteQueens == 0 && child.m_nWhiteRooks == 1
+                                                   : child.m_nWhiteQueens + child.m_nWhiteRooks == 0 &&
+                                                         child.m_nWhiteBishops + child.m_nWhiteKnights == 1;
+            if (bOnly)
+                return x;
+        }
+        return AttackedByWhite(child, x) ? 255 : x;
+    }
+    return 255;
+}
+
+// A single check by a line piece from afar that White can block with a man.
+bool IsCheckLineBlockable(TChessboard& child)
+{
+    const int checker = child.m_whiteKingChecker;
+    const int king = child.WhiteKingSquare();
+    if (checker == NO_CHECK || checker == DOUBLE_CHECK || SquareDistance(checker, king) <= 1)
+        return false;
+    TMove evasions[MOVE_LIST_SIZE];
+    const int n = WhiteEvasions(child, evasions);
+    for (int i = 0; i < n; ++i)
+        if (evasions[i].m_from != king && evasions[i].m_to != checker)
+            return true;
+    return false;
+}
+
+bool CanWhiteKingStepOutOfCheck(TChessboard& child)
+{
+    TMove evasions[MOVE_LIST_SIZE];
+    const int n = WhiteEvasions(child, evasions);
+    const int king = child.WhiteKingSquare();
+    for (int i = 0; i < n; ++i)
+        if (evasions[i].m_from == king)
+            return true;
+    return false;
+}
+
+int PieceValue(int kind)
+{
+    switch (kind) {
+    case KIND_PAWN: return 1;
+    case KIND_BISHOP:
+    case KIND_KNIGHT: return 3;
+    case KIND_ROOK: return 5;
+    case KIND_QUEEN: return 9;
+    case KIND_KING: return 10;
+    default: return 0;
+    }
+}
+
+// The black man on the square stays there without loss: nothing of White's
+// attacks it, or its cheapest attacker is worth as much and Black covers the
+// square (the king counts against a single attacker).  Under the sweeping
+// rook only White's rooks count.
+bool IsSafeForBlack(TChessboard& b, int square)
+{
+    uint8_t found[MAX_ATTACKERS + 2];
+    const int n = b.GetWhitePiecesReachingSquare(SquareFile(square), SquareRank(square), found);
+    uint8_t attackers[MAX_ATTACKERS + 2];
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        if (found[i] >= 64)
+            continue;
+        if ((b.m_specialHeuristics & SH_SWEEPINGWHITEROOK) && PieceKind(b.m_squares[found[i]]) != KIND_ROOK)
+            continue;
+        attackers[count++] = found[i];
+    }
+    if (count == 0)
+        return true;
+    const uint8_t cheapest = b.PickLeastValuablePieceSquare(static_cast<uint8_t>(count), attackers);
+    if (cheapest >= 64 || PieceValue(PieceKind(b.m_squares[cheapest])) < PieceValue(PieceKind(b.m_squares[square])))
+        return false;
+    uint8_t covers[4];
+    const bool bCovered = count == 1 ? b.GetBlackPiecesReachingSquareWithout(SquareFile(square), SquareRank(square), covers, cheapest)
+                                     : b.FindBlackPieceReachingSquare(SquareFile(square), SquareRank(square), covers);
+    return bCovered || (count == 1 && SquareDistance(b.BlackKingSquare(), square) == 1);
+}
+
+} // namespace
+
+int CountLineSquaresNearSquare(const TChessboard& b, int a, int p)
+{
+    const TPieceCode piece = b.m_squares[p];
+    uint64_t seen = 0;
+    auto walk = [&](int sf, int sr) {
+        int f = SquareFile(p) + sf, r = SquareRank(p) + sr;
+        for (; f >= 0 && f < 8 && r >= 0 && r < 8; f += sf, r += sr) {
+            const int x = f + 8 * r;
+            if (SquareDistance(x, a) <= 1)
+                seen |= uint64_t{1} << x;
+            if (b.m_squares[x] != EMPTY)
+                break;
+        }
+    };
+    const int df = SquareFile(a) - SquareFile(p), dr = SquareRank(a) - SquareRank(p);
+    if (piece & KIND_ROOK) {
+        if (std::abs(df) <= 1 && dr != 0)
+            walk(0, Sign(dr));
+        if (std::abs(dr) <= 1 && df != 0)
+            walk(Sign(df), 0);
+    }
+    if (piece & KIND_BISHOP) {
+        if (std::abs(df - dr) <= 2) {
+            const int sf = df ? Sign(df) : Sign(dr), sr = dr ? Sign(dr) : Sign(df);
+            if (sf && sr)
+                walk(sf, sr);
+        }
+        if (std::abs(df + dr) <= 2) {
+            const int sf = df ? Sign(df) : -Sign(dr), sr = dr ? Sign(dr) : -Sign(df);
+            if (sf && sr)
+                walk(sf, sr);
+        }
+    }
+    return std::popcount(seen);
+}
+
+namespace {
+
+// The line squares next to White's king (and, against White's many line
+// pieces, next to Black's) that the mover commands before and after.
+void KingLineCounts(const TChessboard& node, const TChessboard& child, int from, int to, const TNodeTerms& t, int& before,
+                    int& after)
+{
+    const bool bBoth = t.nWhiteHeavyMinor > 2;
+    int8_t& cached = t.nodeKingLines[from];
+    if (cached < 0)
+        cached = static_cast<int8_t>(CountLineSquaresNearSquare(node, node.WhiteKingSquare(), from) +
+                                     (bBoth ? CountLineSquaresNearSquare(node, node.BlackKingSquare(), from) : 0));
+    before = cached;
+    after = CountLineSquaresNearSquare(child, child.WhiteKingSquare(), to) +
+            (bBoth ? CountLineSquaresNearSquare(child, child.BlackKingSquare(), to) : 0);
+}
+
+int NodeFreeLines(const TChessboard& node, int from, const TNodeTerms& t)
+{
+    if (t.nodeFreeLines[from] < 0)
+        t.nodeFreeLines[from] = static_cast<int8_t>(CountFreeLineSquares(node, from));
+    return t.nodeFreeLines[from];
+}
+
+int NodeFreeDiagonals(const TChessboard& node, int from, const TNodeTerms& t)
+{
+    if (t.nodeFreeDiagonals[from] < 0)
+        t.nodeFreeDiagonals[from] = static_cast<int8_t>(CountFreeDiagonalSquares(node, from));
+    return t.nodeFreeDiagonals[from];
+}
+
+// What the rules know of one reply.
+struct TReply {
+    int from, to, fromFile, fromRank, toFile, toRank;
+    TPieceCode mover;
+    int moverKind;
+    int capturedKind;  // 0 for a quiet move or a pass
+    int captureRank;   // with the no-heavy-pieces rule
+    int promotionKind;
+    bool check;        // the white king is in check in the child
+    int replyKingFlights;
+    bool discoveredCheck = false;
+    bool centreRuleHit = false; // the extended-edge rule judged the king's way to the centre
+};
+
+// A check that wins a white piece behind the king, or that White can meet
+// only with the king.
+void ScoreCheckDanger(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const int skewered = FindSkeweredWhitePiece(child);
+    const int fewOfficers = WhiteOfficers(child) <= 2 ? 2 : 1;
+    if (skewered != 255 && !IsCheckLineBlockable(child)) {
+        const int c = child.m_whiteKingChecker == DOUBLE_CHECK ? r.to : child.m_whiteKingChecker;
+        if (SquareDistance(c, node.WhiteKingSquare()) == 1) {
+            uint8_t takers[MAX_ATTACKERS + 2];
+            const int n = child.GetWhitePiecesReachingSquare2(SquareFile(c), SquareRank(c), takers);
+            int real = 0;
+            for (int i = 0; i < n; ++i)
+                real += takers[i] < 64 ? 1 : 0;
+            if (real == 0 || (real == 1 && AttackedByBlack(child, c)))
+                s.major -= fewOfficers;
+        } else if (!AttackedByWhite(child, c)) {
+            s.major -= fewOfficers;
+        }
+    }
+    if (t.bBlackMaterialRich && (skewered != 255 || CanBlackPieceCaptureWhitePiece(child, r.to)) &&
+        !child.CanWhitePawnCaptureOn(r.toFile, r.toRank) &&
+        (!AttackedByWhite(child, r.to) || child.IsSquareAttackedByBlackExceptKing(r.toFile, r.toRank)))
+        s.major -= 5;
+    if (!t.bShallow13 && CanWhiteKingStepOutOfCheck(child))
+        s.major += 2;
+}
+
+// The black pawn that promotes at once: a reply that leaves it to White
+// is searched later, one that guards its way earlier.
+void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const int p = t.sqBlackPromoPawn;
+    if (p == 255 || r.from == p)
+        return;
+    int c = 0;
+    if (CanWhiteTakeOn(child, p)) {
+        if (child.m_whiteKingChecker == NO_CHECK)
+            c = !child.CanWhitePawnCaptureOn(SquareFile(p), SquareRank(p)) && AttackedByBlack(child, p) ? 1 : 4;
+        else
+            c = SquareDistance(child.WhiteKingSquare(), p) == 1 &&
+                        !node.IsSquareAttackedByBlackWithout(SquareFile(p), SquareRank(p), node.WhiteKingSquare())
+                    ? 4
+                    : 0;
+    }
+    s.major = c;
+    const int f = SquareFile(p);
+    const bool bLeft = f > 0 && IsWhitePiece(node.m_squares[p - 9]);
+    const bool bRight = f < 7 && IsWhitePiece(node.m_squares[p - 7]);
+    if (r.to == p - 8 && !bLeft && !bRight)
+        s.major += 1;
+}
+
+// An officer that White attacks with profit escapes to a safe square.
+void ScoreOfficerEscape(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (r.moverKind != KIND_BISHOP && r.moverKind != KIND_ROOK && r.moverKind != KIND_QUEEN && r.moverKind != KIND_KNIGHT)
+        return;
+    if (child.m_whiteKingChecker != NO_CHECK && child.m_whiteKingChecker != r.to)
+        return;
+    if (t.bSecondPass || (node.m_specialHeuristics & SH_ASSERTBLACKKINGSURROUNDED) || IsSafeForBlack(node, r.from))
+        return;
+    if (IsSafeForBlack(child, r.to))
+        s.minor -= AdjustedRank(r.moverKind, node, t.HasBlackPromoPawn());
+}
+
+// The king steps next to a white man White does not cover, or leaves a
+// black officer of its own to an attack.
+void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if ((node.m_specialHeuristics & SH_FINDFORCEDMATE) || t.bShallow7)
+        return;
+    if (t.nBlackKingFlights < 2 &&
+        (node.m_nWhiteQueens || (node.m_nWhiteRooks && node.m_nWhiteRooks + node.m_nWhiteKnights + node.m_nWhiteBishops > 1)))
+        return;
+    const bool bMaterialRule = t.nBlackOfficers >= 2 || node.m_nBlackRooks + node.m_nBlackQueens > 0;
+    for (int df = -1; df <= 1; ++df) {
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (df == 0 && dr == 0)
+                continue;
+            const int f = r.toFile + df, rk = r.toRank + dr;
+            if (f >= 0 && f < 8 && rk >= 0 && rk < 8) {
+                const int n = f + 8 * rk;
+                const TPieceCode code = child.m_squares[n];
+                if (IsWhitePiece(code) && PieceKind(code) != KIND_KING && SquareDistance(n, r.from) > 1 &&
+                    !AttackedByWhite(child, n) && (t.bShallow13 || !IsWhitePieceTrapped(node, n))) {
+                    bool bPawnHeld = false;
+                    if (PieceKind(code) == KIND_PAWN && bMaterialRule) {
+                        for (int above = n + 8; above < 56 && !bPawnHeld; above += 8)
+                            bPawnHeld = node.m_squares[above] == WHITE_PAWN;
+                        bPawnHeld |= t.nBlackMaterial >= t.nWhiteMaterial + 9 || node.IsBlackMoveLegal(f, 7, n);
+                    }
+                    if (bPawnHeld)
+                        s.minor -= 1;
+                    else
+                        s.major -= 1;
+                }
+            }
+            if (r.captureRank > 1)
+                continue;
+            // The officer the king stood next to, left to White's attack.
+            const int mf = r.fromFile + df, mr = r.fromRank + dr;
+            if (mf < 0 || mf > 7 || mr < 0 || mr > 7)
+                continue;
+            const int m = mf + 8 * mr;
+            const TPieceCode piece = child.m_squares[m];
+            const int kind = PieceKind(piece);
+            if (!IsBlackPiece(piece) || kind < KIND_BISHOP || SquareDistance(m, r.to) < 2 || !AttackedByWhite(child, m))
+                continue;
+            uint8_t defenders[MAX_ATTACKERS + 2], attackers[MAX_ATTACKERS + 2];
+            int nDefenders = child.ListBlackPiecesAttackingSquareExt(mf, mr, defenders);
+            int nAttackers = child.GetWhitePiecesReachingSquare(mf, mr, attackers);
+            for (int i = 0, k = nDefenders; i < k; ++i)
+                nDefenders -= (defenders[i] & 0x40) ? 1 : 0;
+            for (int i = 0, k = nAttackers; i < k; ++i)
+                nAttackers -= (attackers[i] & 0x40) ? 1 : 0;
+            if (nDefenders < nAttackers)
+                s.major += AdjustedRank(kind, node, t.HasBlackPromoPawn());
+        }
+    }
+}
+
+// A first-rank man that steps off from in front of its pawn, and the switches' terms.
+void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const TMove& reply, TReplyScore& s)
+{
+    if (r.fromRank == 0 && node.m_squares[r.from + 8] == BLACK_PAWN &&
+        !(r.toRank == 0 && node.m_squares[r.to + 8] == BLACK_PAWN))
+        s.minor -= 7;
+    reply_ordering::ScoreHeuristicSwitches(node, child, reply, s);
+}
+
+// Under SH_KEEPKINGWITHINEXTEDGE: a reply that shortens the black king's
+// way to the centre, unless White takes back at once and undoes it.
+void ScoreWayToCentre(TChessboard& node, TChessboard& child, TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (!(node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) || t.bShallow13 ||
+        child.m_nWhiteRooks + child.m_nWhiteQueens != 0 || (node.m_kingFlags & KF_WRONG_BISHOP))
+        return;
+    const int q = BlackKingQuietStepsToCentre(child);
+    int d = t.nBlackKingStepsToCentre - q;
+    if (d > 0 && r.moverKind != KIND_KING) {
+        uint8_t found[MAX_ATTACKERS + 2], defenders[MAX_ATTACKERS + 2];
+        const int nWhite = child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, found);
+        int takers = 0;
+        for (int i = 0; i < nWhite; ++i)
+            takers += found[i] < 64 ? 1 : 0;
+        const int nBlack = child.ListBlackPiecesAttackingSquareExt(r.toFile, r.toRank, defenders);
+        const bool bOnlyKing = nBlack == 1 && child.m_squares[defenders[0] & 63] == BLACK_KING;
+        const bool bKeep = takers == 0 || nBlack >= 2 || (nBlack == 1 && !bOnlyKing) || (bOnlyKing && takers < 2);
+        for (int i = 0; !bKeep && i < nWhite && d > 0; ++i) {
+            if (found[i] >= 64)
+                continue;
+            TChessboard& next = CopyToChildSlot(child);
+            const bool bPromotes = next.m_squares[found[i]] == WHITE_PAWN && r.toRank == 7;
+            TMove capture = MakeMove(found[i], static_cast<uint8_t>(r.to), bPromotes ? KIND_QUEEN : 0);
+            if (next.MakeWhiteMove(capture) && BlackKingStepsToCentre(next) >= t.nBlackKingStepsToCentre)
+                d = 0;
+        }
+    }
+    s.major -= (node.m_nodeFlags & NF_PRESELECTED) ? 2 * d : d;
+    r.centreRuleHit = !(d == 0 && t.nBlackKingStepsToCentre == 6 && q == 6);
+}
+
+// Captures, and a man stepping next to its king.
+void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    // The watched man leaves the diagonal anchor.
+    if (t.sqDiagonalAnchor != 255 && r.from == t.sqDiagonalAnchor) {
+        s.major -= r.captureRank;
+        const int bk = node.BlackKingSquare();
+        if (std::abs(r.toRank - SquareRank(bk)) != std::abs(r.toFile - SquareFile(bk)))
+            s.major -= 20;
+    }
+    if (r.capturedKind) {
+        s.major -= r.captureRank;
+        bool bHeavyRules = false, bPromotionThreat = false;
+        if (r.captureRank == 1) {
+            if (r.toRank == 6) {
+                reply_ordering::ScoreCaptureOfPromotingPawn(node, child, r.to, s);
+            } else if (!(node.m_nodeFlags & NF_PRESELECTED)) {
+                s.minor += 3;
+            }
+            // Against bare pawns.
+            if (t.nWhiteOfficers == 0 && !(!t.bShallow7 && node.m_nWhitePawns != 1 && CanWhiteTakeOn(child, r.to)))
+                s.minor -= 1;
+        } else if (r.captureRank == 2) {
+            bPromotionThreat = true;
+        } else {
+            bHeavyRules = true;
+            bPromotionThreat = true;
+            if (mask & SH_FINDFORCEDMATE) {
+                // Under the forced-mate switch: White's last queen or rook.
+                if (r.capturedKind == KIND_QUEEN) {
+                    if (promotion_stop::FindPawnPromotingWithCheck(child) < 0) {
+                        s.major -= 11;
+                        bHeavyRules = false;
+                    }
+                } else if (r.capturedKind == KIND_ROOK && node.m_nWhiteRooks + node.m_nWhiteQueens == 1) {
+                    if (promotion_stop::FindFreelyPromotingPawn(child) < 0) {
+                        s.major -= node.m_nWhitePawns > 0 || node.m_nWhiteKnights + node.m_nWhiteBishops > 1 ? 7 : 11;
+                        bHeavyRules = false;
+                    }
+                }
+            }
+        }
+        if (bHeavyRules) {
+            // Heavy material.
+            if (node.m_nWhiteRooks + node.m_nWhiteQueens == 1) {
+                s.minor -= (mask & SH_FINDFORCEDMATE) ? 6 : 2;
+                if (node.m_nWhitePawns == 0 && node.m_nWhiteKnights + node.m_nWhiteBishops <= 1)
+                    s.major -= 11;
+            } else if (node.m_nBlackRooks + node.m_nBlackQueens > 0) {
+                s.minor -= 2;
+                if (WhiteMaterial(child) < BlackMaterial(child))
+                    s.major -= !t.bShallow7 && child.CanBlackPawnOnSecondRankMove() ? 3 : 2;
+            }
+        }
+        if (bPromotionThreat) {
+            // A promotion threat against the capture, and the surrounded king.
+            int promotionTest = 255;
+            if ((node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) ||
+                ((mask & (SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED)) && t.nBlackOfficers > 3 &&
+                 BlackMaterialValue(node) > WhiteMaterialValue(node))) {
+                promotionTest = promotion_stop::FindFreelyPromotingPawn(child) >= 0 ? 1 : 0;
+                if (promotionTest == 0)
+                    s.major -= r.captureRank;
+            }
+            if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && t.nWhiteOfficers <= 3 &&
+                SquareDistance(r.to, node.BlackKingSquare()) <= 2 &&
+                (promotionTest == 0 || (promotionTest == 255 && promotion_stop::FindFreelyPromotingPawn(child) < 0)))
+                s.major -= 5;
+        }
+    }
+    // A man steps next to its king from farther away.
+    const int bk = node.BlackKingSquare();
+    if (r.moverKind != KIND_KING && !r.capturedKind && SquareDistance(r.to, bk) == 1 && SquareDistance(r.from, bk) > 1 &&
+        (t.bShallow13 || BlackMaterial(child) < WhiteMaterial(child) || r.replyKingFlights < 2 ||
+         TestLegalMovesRecursively(child)))
+        s.minor += 1;
+}
+
+// A new queen is at stake (Black's promotion, or White's that Black stops):
+// more with few white officers, far from the leaves and under the switches
+// that guard promoted pieces or White's queen.
+void ScoreNewQueenAtStake(const TChessboard& node, const TNodeTerms& t, bool bGuardTerm, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    s.major -= 4;
+    if ((node.m_nodeFlags & NF_PRESELECTED) || t.nWhiteOfficers <= 1)
+        s.major -= 2;
+    if (node.m_shPliesLeft >= 19)
+        s.minor -= 2;
+    if ((mask & (SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLETPROMOTEDQUEENMOVE)) && bGuardTerm) {
+        s.major -= 1;
+        if (t.nWhiteOfficers <= 2)
+            s.major -= 2;
+    }
+    if (mask & SH_SAVEQUEENROOK)
+        s.major -= 7;
+}
+
+// Promotions.
+void ScorePromotion(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (!r.promotionKind)
+        return;
+    const uint32_t mask = node.m_specialHeuristics;
+    s.minor -= 2;
+    int hit = 255; // not looked at
+    if (!t.bShallow13) {
+        hit = AttackedByWhite(child, r.to) ? 1 : 0;
+        if (hit && !AttackedByBlack(child, r.to)) {
+            // The new piece is lost.  (Whether the pawn was attacked before
+            // it moved changes nothing without the white king's step test.)
+            if (r.promotionKind == KIND_QUEEN)
+                s.minor -= 1;
+            return;
+        }
+    }
+    const bool bHitCounts = hit == 1; // 255 compares as not above 0
+    if (r.promotionKind == KIND_QUEEN) {
+        ScoreNewQueenAtStake(node, t, !bHitCounts, s);
+    } else {
+        s.major -= AdjustedRank(r.promotionKind, node, t.HasBlackPromoPawn());
+        if ((mask & SH_DONTLETPROMOTEDFIGUREMOVE) && !bHitCounts)
+            s.minor -= 2;
+    }
+    if (r.check && node.m_shPliesLeft >= 13 && child.CountWhiteKingFreeSquares() <= 2)
+        s.minor -= 2;
+}
+
+// King moves.
+void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    const int pf = node.m_blackKingFile, pr = node.m_blackKingRank;
+    const int cf = child.m_blackKingFile, cr = child.m_blackKingRank;
+    if (t.bLastWhitePawn)
+        s.major += BlackKingDistanceScore(child, t.nLastWhitePawnFile, t.nLastWhitePawnRank) - t.nLastWhitePawnScore;
+    if (mask & SH_KEEPKINGONTHEEDGE) {
+        if (child.BlackKingEdgeDistance() != 0)
+            s.minor -= 4 + kEdgeDistance[pr] + kEdgeDistance[pf];
+    } else if (mask & SH_KEEPKINGWITHINEXTEDGE) {
+        if (std::min(kEdgeDistance[pf], kEdgeDistance[pr]) < std::min(kEdgeDistance[cf], kEdgeDistance[cr]))
+            s.minor -= 2 + kEdgeDistance[pf] + kEdgeDistance[pr];
+    }
+    if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && !t.bShallow7 &&
+        (r.replyKingFlights >= t.nBlackKingFlights || (!r.capturedKind && !r.check)))
+        s.minor += 2 * (t.nBlackKingFlights - r.replyKingFlights);
+    if ((node.m_nodeFlags & NF_BLACK_BARE_KING) && node.m_nWhitePawns == 1 &&
+        node.m_nWhiteRooks + node.m_nWhiteQueens == 0) {
+        int w = 0;
+        while (w < 64 && node.m_squares[w] != WHITE_PAWN)
+            ++w;
+        if (r.to == w) {
+            s.major -= node.m_nWhiteKnights + node.m_nWhiteBishops < 2 ? 3 : 1;
+        } else {
+            auto distances = [w](int x, int& a, int& b) {
+                a = std::abs(SquareRank(x) - SquareRank(w) - 1);
+                b = std::abs(SquareFile(x) - SquareFile(w));
+            };
+            int a, b;
+            distances(r.to, a, b);
+            const int dTo = std::max(a, b) + a + b;
+            distances(r.from, a, b);
+            const int dFrom = 2 * std::max(a, b) + std::min(a, b);
+            s.minor += dTo - dFrom;
+        }
+    } else {
+        // The king's edge class, against the node's.
+        const int d = child.BlackKingEdgeDistance();
+        const bool corner = (cf == 0 || cf == 7) && (cr == 0 || cr == 7);
+        int fN;
+        if (node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) {
+            fN = (d > 0 ? 1 - d : corner ? 3 : 1) - t.nKingZoneLimit;
+        } else if (node.m_nodeFlags & NF_PRESELECTED) {
+            const int c = d > 0 ? 1 - d : corner ? 20 : 12;
+            if (c == t.nKingZoneLimit) {
+                fN = 0;
+                if (d == 0 && node.m_nWhiteRooks + node.m_nWhiteQueens < 2)
+                    s.major -= 2;
+            } else {
+                fN = c - t.nKingZoneLimit;
+                fN += 8 * Sign(fN / 4);
+                if (fN > 0 && r.captureRank >= 2)
+                    fN = 0;
+            }
+        } else {
+            fN = (d > 0 ? 1 - d : corner ? 8 : 4) - t.nKingZoneLimit;
+        }
+        const bool offEdge = r.toFile >= 1 && r.toFile <= 6 && r.to >= 9 && r.to <= 54;
+        if (!((mask & SH_ASSERTBLACKKINGSURROUNDED) && fN >= 0 && offEdge))
+            s.minor += fN;
+    }
+    if (t.nPassByte == PASS_FINAL && !t.bShallow7)
+        s.minor += (r.replyKingFlights - t.nBlackKingFlights) / -2;
+}
+
+// Pawn moves (the black-pawn lists are not collected).
+void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const bool bDoubleStep = r.from - r.to == 16;
+    if (child.m_shPliesLeft / 2 >= r.toRank + 1 && r.toRank > 0) {
+        bool bFree = true;
+        for (int rank = r.toRank - 1; rank >= 0 && bFree; --rank) {
+            const TPieceCode code = child.m_squares[r.toFile + 8 * rank];
+            bFree = !(IsWhitePiece(code) || code == BLACK_PAWN);
+        }
+        if (!bFree) {
+            if (t.nBlackOfficers + t.nWhiteOfficers < 3)
+                s.minor += 4;
+        } else if (node.m_nodeFlags & NF_PRESELECTED) {
+            s.major -= 1;
+            if (bDoubleStep)
+                s.minor -= 1;
+            if (r.toRank == 1) {
+                s.minor -= 2;
+                if (!t.bShallow13 && node.m_squares[r.to - 8] == EMPTY && AttackedByBlack(child, r.to) &&
+                    AttackedByBlack(child, r.to - 8))
+                    s.major -= 4;
+            }
+        } else {
+            s.minor -= r.toRank < 3 ? 2 : 1;
+            if (r.toRank == 1 && node.m_squares[r.to - 8] == EMPTY) {
+                const int p = r.to - 8;
+                const bool a = AttackedByWhite(child, r.to);
+                // A pawn White wins at once is stopped anyway.
+                if (!a || AttackedByBlack(child, r.to)) {
+                    const bool h = child.IsAttackedWithSquareVacated(SquareFile(p), 0, r.to);
+                    if (!h || child.IsSquareAttackedByBlackWithout(SquareFile(p), 0, r.to)) {
+                        s.minor -= node.m_nBlackQueens == 0 ? 6 : 3;
+                        if (a || h)
+                            s.minor += 1;
+                    }
+                }
+            }
+        }
+    }
+    // Every pawn move.
+    const int bk = node.BlackKingSquare();
+    if (SquareDistance(r.from, bk) == 1 && SquareDistance(r.to, bk) > 1 && !AttackedByWhite(child, r.from)) {
+        if (!t.bShallow7 && WhiteMaterial(child) < BlackMaterial(child) && t.nBlackKingFlights > 2) {
+            s.minor -= 1;
+        } else {
+            s.major -= 1;
+            if (!node.HasKingFlightSquare(SquareFile(bk), SquareRank(bk)))
+                s.major -= 1;
+        }
+    }
+    if (bDoubleStep && t.nPassByte < PASS_FINAL && !t.bExhaustive)
+        s.minor += 2;
+    if ((node.m_nodeFlags & NF_NO_SEASNAKE) && r.toFile == r.toRank)
+        s.major -= 1;
+    const int last = node.m_lastMove.m_to;
+    if (node.m_pParent && node.m_squares[last] == WHITE_KING && t.nWhiteOfficers >= 3 && t.nBlackOfficers >= 3)
+        s.minor += 1;
+}
+
+// Bishops, knights, rooks and queens.
+void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    const int bk = node.BlackKingSquare();
+    switch (r.moverKind) {
+    case KIND_BISHOP: {
+        bool bEnPrise = false;
+        if (!(node.m_nodeFlags & NF_PRESELECTED) && !t.bShallow7 && !r.discoveredCheck && AttackedByWhite(child, r.to) &&
+            !AttackedByBlack(child, r.to)) {
+            s.major += 2;
+            bEnPrise = true;
+        }
+        if (!bEnPrise && (mask & SH_KEYDIAGONAL) && node.m_pProblem &&
+            AreSquaresOnDiagonal(r.to, node.m_pProblem->m_wKeyDiagonal))
+            s.major -= 3;
+        if (node.m_nodeFlags & NF_ORDERING_HINT) {
+            if (r.capturedKind) {
+                s.major -= 2;
+            } else {
+                const uint8_t w = FindWhitePieceOnDiagonals(child, r.to);
+                if (w != 255 && FindWhitePieceOnDiagonals(node, r.from) == 255) {
+                    s.major -= 1;
+                    if (child.m_squares[w] == WHITE_PAWN && w + 8 < 64 && node.m_squares[w + 8] != EMPTY)
+                        s.major -= 2;
+                }
+            }
+        }
+        if (node.m_nWhiteKnights) {
+            constexpr int kCorners[4][3] = {{0, 3, 24}, {7, 4, 31}, {56, 32, 59}, {63, 60, 39}};
+            for (const auto& c : kCorners) {
+                if (node.m_squares[c[0]] != WHITE_KNIGHT)
+                    continue;
+                if (r.to == c[1] || r.to == c[2])
+                    s.major -= 2;
+                if (r.from == c[1] || r.from == c[2])
+                    s.major += 2;
+            }
+        }
+        if (!t.bShallow13 && t.nWhiteMaterial < t.nBlackMaterial) {
+            int before, after;
+            KingLineCounts(node, child, r.from, r.to, t, before, after);
+            s.minor += (after - before) / -2;
+        }
+        break;
+    }
+    case KIND_KNIGHT: {
+        if (r.capturedKind < KIND_BISHOP && !r.check) {
+            s.minor += std::max(kKnightCentre[r.toRank], kKnightCentre[r.toFile]) -
+                       std::max(kKnightCentre[r.fromRank], kKnightCentre[r.fromFile]);
+            if (node.m_nodeFlags & NF_PRESELECTED)
+                s.minor += (SquareDistance(r.from, bk) - SquareDistance(r.to, bk)) / -2;
+        }
+        if (t.nWhiteOfficers <= 2 && t.nBlackOfficers >= 2) {
+            constexpr int kJumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+            for (const auto& j : kJumps) {
+                const int f = r.toFile + j[0], rk = r.toRank + j[1];
+                if (f < 0 || f > 7 || rk < 0 || rk > 7)
+                    continue;
+                const TPieceCode code = child.m_squares[f + 8 * rk];
+                if (IsWhitePiece(code) && (code & (KIND_BISHOP | KIND_ROOK)))
+                    s.minor -= 1;
+            }
+        }
+        break;
+    }
+    case KIND_ROOK: {
+        if (node.m_nodeFlags & NF_PRESELECTED) {
+            s.major += Sign(std::min(SquareDistance(r.to, bk), 3) - std::min(SquareDistance(r.from, bk), 3));
+        } else if ((mask & SH_KEYLINE) && node.m_pProblem && r.toFile == node.m_pProblem->m_byKeyLineFile) {
+            s.major -= 3;
+        } else {
+            s.minor -= (CountFreeLineSquares(child, r.to) - NodeFreeLines(node, r.from, t)) / 4;
+            const int wk = node.WhiteKingSquare();
+            auto sharesLine = [wk](int x) { return SquareFile(x) == SquareFile(wk) || SquareRank(x) == SquareRank(wk); };
+            s.minor += (sharesLine(r.from) ? 1 : 0) - (sharesLine(r.to) ? 1 : 0) - 1 +
+                       (IsWhiteBishopOrKnightAttackOnLine(child, r.to) ? 0 : 1);
+            if (node.m_nBlackQueens) {
+                int before, after;
+                KingLineCounts(node, child, r.from, r.to, t, before, after);
+                s.minor += before - after;
+            }
+        }
+        break;
+    }
+    case KIND_QUEEN: {
+        uint8_t takers[MAX_ATTACKERS + 2];
+        const int c = t.bShallow7 ? 0 : child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, takers);
+        const int W = WhiteMaterial(child), B = BlackMaterial(child);
+        // A capture that wins enough is no loss.
+        bool bTrade = r.capturedKind == KIND_QUEEN && W < B - 9;
+        if (r.capturedKind >= KIND_BISHOP && !bTrade)
+            bTrade = B - 9 >= W + 5 && t.nBlackOfficers >= 3 && t.nWhiteOfficers <= 1;
+        if (c > 0 && !bTrade) {
+            // The queen is lost when nothing defends her, or White
+            // takes her with something cheaper.
+            uint8_t defenders[MAX_ATTACKERS + 2];
+            const int b = child.ListBlackPiecesAttackingSquareExt(r.toFile, r.toRank, defenders);
+            bool bCheapTaker = false;
+            for (int i = 0; i < c; ++i)
+                bCheapTaker |= takers[i] < 64 && PieceKind(child.m_squares[takers[i]]) != KIND_QUEEN;
+            const bool bUndefended = b == 0 || (b == 1 && c > 1 && SquareDistance(r.to, bk) == 1);
+            if (bUndefended || bCheapTaker) {
+                s.major += r.capturedKind == KIND_QUEEN ? ((mask & SH_FINDFORCEDMATE) ? 1 : 4) : 5;
+                if (bUndefended && r.check) {
+                    if (node.m_nodeFlags & NF_PRESELECTED)
+                        s.major += 4;
+                    else
+                        s.minor += 6;
+                }
+                break;
+            }
+        }
+        if (!r.capturedKind) {
+            const int o = NodeFreeDiagonals(node, r.from, t) + NodeFreeLines(node, r.from, t);
+            const int n = CountFreeDiagonalSquares(child, r.to) + CountFreeLineSquares(child, r.to);
+            const int v = (n - o) / (o < 4 ? 4 : 6);
+            if (v != 0) {
+                if (n < 11 || o < 11)
+                    s.major -= v;
+                else
+                    s.minor -= v;
+            } else if (2 * o < n && o < 5) {
+                s.major -= 1;
+            }
+            int before, after;
+            KingLineCounts(node, child, r.from, r.to, t, before, after);
+            s.minor += before - after;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+// White's pawns on the seventh rank: a reply that lets one promote is
+// searched later, one that stops the node's promoting pawn first.
+void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.sqWhitePromoPawn < 0) {
+        if (!t.bShallow7 && promotion_stop::FindFreelyPromotingPawn(child) >= 0)
+            s.major += child.m_nWhiteQueens == 0 ? 2 : 1;
+        return;
+    }
+    if (promotion_stop::FindFreelyPromotingPawn(child) >= 0)
+        return;
+    ScoreNewQueenAtStake(node, t, true, s);
+    s.major -= child.m_nWhiteQueens == 0 ? 2 : 1;
+}
+
+// A man next to the king leaves the edge the king is kept on.
+void ScoreClosing(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    if (!(mask & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) || SquareDistance(r.from, child.BlackKingSquare()) != 1)
+        return;
+    const int d = std::min(kEdgeDistance[r.fromFile], kEdgeDistance[r.fromRank]);
+    if (mask & SH_KEEPKINGONTHEEDGE) {
+        if (node.BlackKingEdgeDistance() == 0 && d == 1)
+            s.major -= 1;
+    } else if (node.BlackKingEdgeDistance() == 1 && d == 2) {
+        s.major -= 1;
+    }
+}
+
+} // namespace
+
+int AdjustedRank(int kind, const TChessboard& node, bool bBlackPromoPawn)
+{
+    const int rank = RankOf(kind);
+    return rank == 2 && NoHeavyPieces(node) && !bBlackPromoPawn ? 3 : rank;
+}
+
+void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
+{
+    const bool bInSearch = SolveStateOf(node).m_nDepthRangeNesting != 0;
+    t.bShallow7 = node.m_shPliesLeft <= 7 || bInSearch;
+    t.bShallow13 = node.m_shPliesLeft <= 13 || bInSearch;
+    t.nWhiteOfficers = WhiteOfficers(node);
+    t.nBlackOfficers = node.m_nBlackKnights + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens;
+    t.sqBlackPromoPawn = t.bShallow7 ? 255 : FindBlackPromotionPawn(node);
+    t.nBlackKingFlights = t.bShallow7 ? 0 : FlightsWithKingLifted(node);
+    t.bExhaustive = node.m_pProblem && (node.m_pProblem->m_nOptions & OPT_SAFEMODE);
+    t.nBlackKingStepsToCentre =
+        !t.bShallow13 && (node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) ? BlackKingStepsToCentre(node) : 6;
+}
+
+void StartPass(TChessboard& node, TNodeTerms& t)
+{
+    t.nKingZoneLimit = reply_ordering::KingEdgeValue(node, node.m_nodeFlags);
+    t.nWhiteHeavyMinor = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops;
+    t.nWhiteMaterial = WhiteMaterial(node);
+    t.nBlackMaterial = BlackMaterial(node);
+    t.bBlackMaterialRich = (node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) || t.nBlackMaterial >= 2 * t.nWhiteMaterial - 2;
+    t.bLastWhitePawn = (node.m_kingFlags & KF_WRONG_BISHOP) != 0;
+    if (t.bLastWhitePawn) {
+        int last = -1;
+        for (int sq = 0; sq < 64; ++sq)
+            if (node.m_squares[sq] == WHITE_PAWN)
+                last = sq;
+        t.nLastWhitePawnFile = last < 0 ? 7 : SquareFile(last);
+        t.nLastWhitePawnRank = last < 0 ? -1 : SquareRank(last);
+        t.nLastWhitePawnScore = BlackKingDistanceScore(node, t.nLastWhitePawnFile, t.nLastWhitePawnRank);
+    }
+    t.nPassByte = node.m_passState;
+    t.sqWhitePromoPawn = promotion_stop::FindFreelyPromotingPawn(node);
+    std::fill(std::begin(t.nodeFreeLines), std::end(t.nodeFreeLines), int8_t{-1});
+    std::fill(std::begin(t.nodeFreeDiagonals), std::end(t.nodeFreeDiagonals), int8_t{-1});
+    std::fill(std::begin(t.nodeKingLines), std::end(t.nodeKingLines), int8_t{-1});
+}
+
+void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int nReplyKingFlights, const TNodeTerms& t,
+                TReplyScore& s)
+{
+    TReply r;
+    r.from = reply.m_from;
+    r.to = reply.m_to;
+    r.fromFile = SquareFile(r.from);
+    r.fromRank = SquareRank(r.from);
+    r.toFile = SquareFile(r.to);
+    r.toRank = SquareRank(r.to);
+    r.mover = node.m_squares[r.from];
+    r.moverKind = PieceKind(r.mover);
+    r.capturedKind = r.from != r.to ? PieceKind(node.m_squares[r.to]) : 0;
+    r.captureRank = AdjustedRank(r.capturedKind, node, false);
+    r.promotionKind = reply.PromotionKind();
+    r.check = child.m_whiteKingChecker != NO_CHECK;
+    r.replyKingFlights = nReplyKingFlights;
+
+    // Threats and rescues far from the leaves, then checks.
+    if (!t.bShallow7) {
+        ScorePromotionPawn(node, child, r, t, s);
+        ScoreOfficerEscape(node, child, r, t, s);
+    }
+    r.discoveredCheck = reply_ordering::ScoreCheckingReply(
+        node, child, reply, reply_ordering::TCheckTerms{t.bSecondPass, t.nWhiteOfficers, NoHeavyPieces(node), t.HasBlackPromoPawn()},
+        s);
+    if (r.check && !t.bSecondPass && !t.bShallow7)
+        ScoreCheckDanger(node, child, r, t, s);
+    ScoreSwitches(node, child, r, reply, s);
+    ScoreWayToCentre(node, child, r, t, s);
+    ScoreCapture(node, child, r, t, s);
+    ScorePromotion(node, child, r, t, s);
+    if (r.moverKind == KIND_KING) {
+        if (!r.centreRuleHit) {
+            ScoreKingMove(node, child, r, t, s);
+            ScoreKingAttacks(node, child, r, t, s);
+        }
+    } else if (r.moverKind == KIND_PAWN)
+        ScorePawnMove(node, child, r, t, s);
+    else
+        ScorePieceMove(node, child, r, t, s);
+    // The lone queen's rules and the last pass's checks are the quick
+    // ordering's (the trap test and the opened line are not built).
+    reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
+    ScoreWhitePromotionPawns(node, child, t, s);
+    ScoreClosing(node, child, r, s);
+    reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
+}
+
+} // namespace heuristic_rules

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Move.h"
+#include "search/heuristics/ReplyScoring.h"
+
+class TChessboard;
+
+// The scoring rules of the heuristic ordering (the deep searches' member):
+// checks, the special heuristics' switches, captures, promotions, king and
+// pawn moves, piece moves and the closing rules.  Two accumulators: score
+// (weight 4) and bonus (weight 1); lower is searched first.
+namespace heuristic_rules {
+
+// What the rules need of the node: set once per call, and per pass.
+struct TNodeTerms {
+    // Once per call.
+    bool bShallow7 = true;  // at most 7 plies left, or inside a short search of the ordering
+    bool bShallow13 = true; // the same with 13 plies
+    int nWhiteOfficers = 0;
+    int nBlackOfficers = 0;
+    int nBlackKingFlights = 0; // with the king lifted; valid when bShallow7 is clear
+    int sqBlackPromoPawn = 255; // a black pawn that promotes at once and cannot be taken back
+    int nBlackKingStepsToCentre = 6; // under SH_KEEPKINGWITHINEXTEDGE far from the leaves
+    // Per pass.
+    int nKingZoneLimit = 0; // the black king's edge class in the node
+    int nWhiteHeavyMinor = 0; // white queens, rooks and bishops
+    int nWhiteMaterial = 0, nBlackMaterial = 0; // 9, 5, 3, 3, 1
+    bool bBlackMaterialRich = false;
+    int sqWhitePromoPawn = -1; // a white pawn that promotes next move unless Black stops it
+    int sqDiagonalAnchor = 255; // the man SH_DONTLEAVEMAINDIAGONAL watches, on a diagonal of the black king
+    bool bLastWhitePawn = false; // under node flag 0x800: the white pawn on the highest square
+    int nLastWhitePawnFile = 0, nLastWhitePawnRank = 0, nLastWhitePawnScore = 0;
+    bool bSecondPass = false;
+    uint8_t nPassByte = 0;
+    bool bExhaustive = false; // the problem's safe mode: every line searched out
+    // Counts on the node by the moving man's square, -1 until first asked:
+    // every reply of that man needs the same ones.  Reset each pass.
+    mutable int8_t nodeFreeLines[64];
+    mutable int8_t nodeFreeDiagonals[64];
+    mutable int8_t nodeKingLines[64];
+
+    bool HasBlackPromoPawn() const { return sqBlackPromoPawn != 255; }
+};
+
+void SetUpNodeTerms(TChessboard& node, TNodeTerms& t);
+void StartPass(TChessboard& node, TNodeTerms& t);
+
+// Adds the reply's terms (major: score, minor: bonus).  nReplyKingFlights:
+// the black king's flights in the child, king lifted (valid when bShallow7
+// is clear).  Returns whether the reply moved the black king.
+void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int nReplyKingFlights, const TNodeTerms& t,
+                reply_ordering::TReplyScore& s);
+
+// The squares next to a (or a itself) that the line piece on p reaches,
+// each walk from p ending at the first man, who counts when near a.
+int CountLineSquaresNearSquare(const TChessboard& b, int a, int p);
+
+// Rank of a captured or promoted kind: pawn 1, bishop 2, knight 2, rook 3,
+// queen 4, king 5; a 2 counts 3 without queens and rooks on the board (and,
+// with bPromoPawnMatters, without a black pawn that promotes at once).
+int AdjustedRank(int kind, const TChessboard& node, bool bBlackPromoPawn);
+
+} // namespace heuristic_rules

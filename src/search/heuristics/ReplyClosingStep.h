@@ -1,0 +1,23 @@
+#pragma once
+
+#include "board/Move.h"
+
+class TChessboard;
+
+namespace reply_ordering {
+
+// What the closing step of the main search's ordering found.
+enum class TClosingVerdict {
+    Kept,    // every trial mated: the ordering keeps its count
+    Refuted, // a reply after which White finds no quick mate refutes White's move
+};
+
+// In the passes with heuristics, deep in the tree: Black's kept replies (the
+// sorted list's first `kept`) are made again and White's quick mates after
+// them tried, first at the bound the trial chooses for each reply but the
+// first, then two plies beyond the last bound for the forcing replies.  A
+// reply White cannot mate quickly is taken to refute White's move; *pRefuting
+// is its index.  Nothing is reordered; the replies' score bytes are kept.
+TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept, int* pRefuting);
+
+} // namespace reply_ordering

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+class TChessboard;
+
+// Whether White's rook should take the black pawn in front of a square.
+
+// The first man above `square` on its file is an undefended black pawn that
+// the rook takes with profit: the pawn's square (8 to 55), else 0.  The
+// capture is played on the node for the test (the rook from its first
+// tracked square, or the first white rook of the board when the tracked
+// squares are not valid) and put back exactly.
+uint8_t TestRookTakesPawnOnFile(TChessboard& node, int square);
+// Black to move: after a Black pass (none in check) White mates in one; the
+// mating move is recorded in the solving state.
+bool RecordMateInOneAfterBlackPass(TChessboard& node);
+// Black to move: some reply reaches `a` at once, or brings the moved man to
+// bear on it a move later, or cuts the line; false as soon as a reply goes
+// to `stop`.
+bool CanBlackReplyAttackSquare(TChessboard& node, int a, int stop);
+// Black covers the square by a move not answered by a mate in one (or one
+// that cuts the line); with White to move, after a White pass.
+bool CanBlackCoverSquareSafely(TChessboard& node, int square);

@@ -1,0 +1,453 @@
+// The analysis pass of preselection: each White move is made on the child
+// slot, settled at once by a verdict or scored by its captures, checks and
+// the material it leaves en prise; the list leaves sorted by signed score.
+
+#include "search/heuristics/SecondPass.h"
+
+#include <algorithm>
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/BoardTables.h"
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/PawnScans.h"
+#include "search/heuristics/BlackKingFreedom.h"
+#include "search/heuristics/FirstPassNodeAnalyses.h"
+#include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/PreselectionRoute.h"
+#include "search/heuristics/RootMoveScoring.h"
+#include "search/heuristics/SecondPassPredicates.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/short/RegisterProbes.h"
+
+namespace {
+
+int ValueOfCode(TPieceCode code) { return board_scratch::PieceValueOf(code); }
+
+int ClassOfKind(int kind)
+{
+    switch (kind) {
+    case KIND_PAWN: return 1;
+    case KIND_BISHOP:
+    case KIND_KNIGHT: return 2;
+    case KIND_ROOK: return 3;
+    case KIND_QUEEN: return 4;
+    case KIND_KING: return 5;
+    default: return 0;
+    }
+}
+
+bool IsOfficerCode(TPieceCode code)
+{
+    const int kind = PieceKind(code);
+    return kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT;
+}
+
+// Black may answer with a pass in one-colour play.
+bool BlackMayPass(const TChessboard& node)
+{
+    const int mode = node.OneColorPlayMode();
+    return mode == 1 || mode == 2;
+}
+
+// A stop addressed to every worker, confirmed under the problem's spin flag.
+bool IsStopForAllConfirmed(const TChessboard& node)
+{
+    TSearchProblem* problem = node.m_pProblem;
+    if (!problem || !problem->StopsAll())
+        return false;
+    problem->LockSpin();
+    const bool bStop = problem->m_nCommand.load() > CMD_JUMP && problem->m_shSelector.load() == ALL_WORKERS;
+    problem->UnlockSpin();
+    return bStop;
+}
+
+// A black officer Black does not protect, two or more king steps from its
+// king, in the simple endings where White's few pieces may win it.
+void FindUnprotectedBlackOfficer(const TChessboard& node, TSecondPassNode& v)
+{
+    const int WO = v.nWhiteOfficers;
+    const bool bFewWhite = WO == 1 || (WO == 2 && node.m_nWhiteRooks + node.m_nWhiteQueens == 0);
+    if (node.m_nWhitePawns != 0 || !bFewWhite || v.nBlackOfficers == 0)
+        return;
+    if (endgame_material::IsCorner(node.BlackKingSquare()) && CountBlackMenAroundBlackKing(node) > 0)
+        return;
+    const int s = FindBlackOfficer(node);
+    if (s < 0)
+        return;
+    const int distance = SquareDistance(s, node.BlackKingSquare());
+    if (distance < 2 || node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)))
+        return;
+    v.bBlackOfficerHangs = true;
+    v.officerSquare = static_cast<uint8_t>(s);
+    v.bOfficerAttacked = node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s));
+}
+
+// A black pawn taken that could have run is worth more, the more so near
+// its promotion.
+void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int to = m.move.m_to, toFile = SquareFile(to), toRank = SquareRank(to);
+    const int firstValue = m.capturedValue;
+    const bool bLowRank = toRank >= 1 && toRank <= 3;
+    if (PieceKind(m.movedPiece) == KIND_PAWN) {
+        if (toRank >= 1 && (IsBlackPawnPathUnguarded(node, toFile, toRank - 1) ||
+                            IsBlackPawnPathUnguarded(node, SquareFile(m.move.m_from), toRank - 1))) {
+            m.capturedValue = static_cast<uint8_t>(m.capturedValue + 1);
+            if (bLowRank)
+                m.capturedValue = static_cast<uint8_t>(firstValue + 2);
+        }
+        return;
+    }
+    if (IsBlackPawnPathUnguarded(node, toFile, toRank) && !CanWinLoneBlackOfficerAfterPawnCapture(node, m.move)) {
+        m.capturedValue = static_cast<uint8_t>(m.capturedValue + 1);
+        if (bLowRank) {
+            m.capturedValue = static_cast<uint8_t>(m.capturedValue + 1);
+            if (v.nWhiteOfficers != 0 && m.checkClass == 0 && !child.IsSquareAttackedByBlack(toFile, toRank) &&
+                child.TestSquareCoverage(toFile, toRank))
+                m.capturedValue = static_cast<uint8_t>(m.capturedValue + 2);
+        }
+    }
+    if (v.bBlackMayPass)
+        m.baseScore -= 10;
+}
+
+// Captures: what the captured man was worth to Black, and a few endings in
+// which the capture decides more.
+void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int to = m.move.m_to;
+    const int queenPromotionFlag = m.baseScore;
+    m.capturedValue = static_cast<uint8_t>(ValueOfCode(m.capturedPiece));
+    // Where White has next to nothing left, any gain of material counts thrice.
+    if (m.checkClass == 0 && ((node.m_nWhitePawns == 0 && v.nWhiteOfficers <= 1) || node.m_nWhitePawns + v.nWhiteOfficers <= 1))
+        m.capturedValue = static_cast<uint8_t>(3 * m.capturedValue);
+    if (PieceKind(m.capturedPiece) == KIND_PAWN) {
+        ScorePawnCapture(node, child, v, m);
+        return;
+    }
+    m.baseScore = queenPromotionFlag;
+    // A capture after which Black's remaining men cannot help.
+    if (IsBlackHelplessAfterCapture(child))
+        m.bonusCount -= 2;
+    if (v.nLoneQueenClass != 0 && to == v.blackMinorSquare &&
+        (!IsOfficerCode(m.movedPiece) || child.IsSquareSafeFromBlack(to)) &&
+        (PieceKind(m.movedPiece) == KIND_QUEEN ||
+         (child.m_nWhiteQueens > 0 && child.m_bWhitePieceSquaresValid && child.IsSquareSafeFromBlack(child.m_whiteQueenSquare))))
+        m.baseScore -= 2;
+    if (v.nBlackOfficers == 1)
+        m.baseScore -= 2;
+}
+
+// The checks against the material: a check wins little beside a capture, a
+// quiet check is tried after the quiet moves.
+void ScoreCheckAgainstCapture(TChessboard& node, TChessboard& child, TSecondPassMove& m)
+{
+    if (m.checkClass >= 2 && m.capturedValue != 0) {
+        if (m.capturedValue <= m.checkClass)
+            m.capturedValue = 1;
+        // Against a bare king the capture is worth what the rest can still mate with.
+        if (child.m_nBlackPawns == 0 && endgame_material::BlackOfficers(child) == 0) {
+            const bool bHeavyMover = (m.movedPiece & KIND_ROOK) != 0 && PieceKind(m.movedPiece) != KIND_KNIGHT;
+            const bool a = child.m_nWhiteRooks + child.m_nWhiteQueens != (bHeavyMover ? 1 : 0);
+            const uint8_t minors =
+                static_cast<uint8_t>(child.m_nWhiteKnights + child.m_nWhiteBishops + (bHeavyMover ? 1 : 0) - 1);
+            const bool b = minors > 1 && node.m_nWhiteBishops != (PieceKind(m.movedPiece) == KIND_BISHOP ? 1 : 0);
+            if (a || b)
+                m.capturedValue = static_cast<uint8_t>(m.checkClass + 1);
+        }
+    }
+    m.checkMinusCapture = static_cast<int8_t>(m.checkClass - m.capturedValue);
+    if (m.bPawnCapture)
+        m.baseScore += m.checkMinusCapture;
+    else
+        m.bonusCount += m.checkMinusCapture;
+}
+
+// What the move leaves en prise, and what it rescues of the node's hanging
+// officer.
+void ScoreMaterialEnPrise(TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int to = m.move.m_to;
+    if (child.m_blackKingChecker == NO_CHECK) {
+        const uint8_t h = child.FindWhitePieceLeftHanging();
+        const int lost = h < 64 && h != to ? ValueOfCode(child.m_squares[h]) : 0;
+        m.bonusCount += lost - v.queenLineValue;
+        return;
+    }
+    if (v.queenLineValue != 0 && v.queenLineSquare < 64 &&
+        (SquareDistance(v.queenLineSquare, child.BlackKingSquare()) >= 2 ||
+         child.IsAttackedWithSquareVacated(SquareFile(v.queenLineSquare), SquareRank(v.queenLineSquare),
+                                           child.BlackKingSquare())))
+        m.bonusCount -= v.queenLineValue;
+    if (v.bRestartedForStalemate)
+        m.bonusCount -= 3;
+}
+
+// A black officer left unprotected, now attacked by White with the king's
+// square out of the way.
+void ScoreUnprotectedOfficer(TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!v.bBlackOfficerHangs || m.checkClass != 0 || m.capturedValue != 0)
+        return;
+    const int s = v.officerSquare;
+    bool bAttacked;
+    {
+        board_scratch::TLiftedMan king(child, child.BlackKingSquare());
+        bAttacked = child.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s));
+    }
+    if (bAttacked && !child.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)))
+        m.bonusCount -= v.bOfficerAttacked ? 1 : 7;
+}
+
+// Two knights against the bare king: keep it from the inner squares.
+void ScoreTwoKnightsEnding(const TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!v.bTwoKnightsOnly || v.blackKingEdgeDistance > 1)
+        return;
+    const bool bFree = v.blackKingEdgeDistance == 0 ? HasBlackKingUnattackedInnerNeighbour(child)
+                                                     : HasBlackKingUnattackedCentralNeighbour(child);
+    m.bonusCount += bFree ? 2 : -2;
+}
+
+// What a lone white queen hunts: a black pawn the white king cannot catch,
+// and Black's minor piece.
+void AnalyzeLoneQueenTargets(const TChessboard& node, TSecondPassNode& v)
+{
+    const uint8_t p = FindUncatchableBlackPawn(node);
+    if (p != NO_SQUARE) {
+        v.blackPawnTarget = static_cast<uint8_t>(p - 8);
+        v.bBlackPawnUnprotected = !node.IsSquareAttackedByBlackExceptKing(SquareFile(p), SquareRank(p));
+    }
+    int minor = node.m_nBlackKnights ? endgame_material::FirstSquareHolding(node, BLACK_KNIGHT) : -1;
+    if (minor < 0 && node.m_nBlackBishops)
+        minor = endgame_material::FirstSquareHolding(node, BLACK_BISHOP);
+    if (minor >= 0) {
+        v.blackMinorSquare = static_cast<uint8_t>(minor);
+        v.bBlackMinorUnattacked = !node.IsSquareAttackedByBlack(SquareFile(minor), SquareRank(minor));
+    }
+}
+
+// The advanced black pawn and White's hold on the square in front of it.
+void AnalyzeAdvancedBlackPawn(TChessboard& node, TSecondPassNode& v)
+{
+    const uint8_t P = FindRunningBlackPawn(node);
+    v.advancedBlackPawnSquare = P;
+    if (P == NO_SQUARE)
+        return;
+    const int f = SquareFile(P), r = SquareRank(P), u = P - 8;
+    uint8_t capturers[MAX_ATTACKERS * 2];
+    int c = 0;
+    if (r <= 2) {
+        board_scratch::TLiftedMan pawn(node, P);
+        c = node.ListWhitePiecesAbleToCapture(f, r - 1, capturers);
+    }
+    const bool bPinned = IsPawnPinnedToBlackKing(node, P);
+    bool bHeld = c >= 2 || node.m_squares[u] != EMPTY || bPinned;
+    if (!bHeld && c == 1)
+        bHeld = node.m_squares[capturers[0] & 63] != WHITE_KING ||
+                !node.IsSquareAttackedByBlackWithout(f, r - 1, P);
+    v.bBlackPawnHeld = bHeld;
+    v.bBlackPawnSquareAttacked = node.IsSquareAttackedByWhite(f, r);
+}
+
+// White's most advanced pawn and how it stands.
+void AnalyzeChosenWhitePawn(TChessboard& node, TSecondPassNode& v)
+{
+    const uint8_t s = ScanWhitePawns(node);
+    v.chosenWhitePawnSquare = s;
+    if (s == NO_SQUARE)
+        return;
+    const int f = SquareFile(s), r = SquareRank(s);
+    if (r == 6) {
+        board_scratch::TLiftedMan pawn(node, s);
+        uint8_t capturers[MAX_ATTACKERS * 2];
+        if (node.ListBlackPiecesAbleToCapture(f, 7, capturers) > 0) {
+            v.bPromotionSquareGuarded = true;
+            v.promotionSquareCapturer = static_cast<uint8_t>(capturers[0] & 63);
+        }
+        v.bPromotionSquareCovered = node.IsSquareAttackedByWhite(f, 7);
+    }
+    v.bChosenPawnDefended = node.IsSquareAttackedByWhite(f, r);
+    v.bChosenPawnAttacked = node.IsSquareAttackedByBlack(f, r);
+    v.bChosenPawnBlocked = r < 7 && IsWhitePiece(node.m_squares[s + 8]);
+}
+
+} // namespace
+
+uint8_t ClassifyCheckingPiece(const TChessboard& board)
+{
+    const int checker = board.m_blackKingChecker;
+    if (checker == NO_CHECK)
+        return 0;
+    if (checker >= 0 && checker < 64)
+        return static_cast<uint8_t>(ClassOfKind(PieceKind(board.m_squares[checker])));
+    // Double check: the stronger of the two checking men.
+    TAttackerSquare attackers[MAX_ATTACKERS];
+    uint64_t count = 0;
+    board.FindWhiteAttackers(board.m_blackKingFile, board.m_blackKingRank, attackers, &count);
+    int best = 0;
+    for (uint64_t i = 0; i < count && i < MAX_ATTACKERS; ++i)
+        best = std::max(best, ClassOfKind(PieceKind(board.m_squares[MakeSquare(attackers[i].m_file, attackers[i].m_rank)])));
+    return static_cast<uint8_t>(best);
+}
+
+TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFrame& frame)
+{
+    TSecondPassNode v;
+    v.nWhiteOfficers = static_cast<uint8_t>(endgame_material::WhiteOfficers(node));
+    v.nBlackOfficers = static_cast<uint8_t>(endgame_material::BlackOfficers(node));
+    v.nLoneQueenClass = ClassifyLoneQueen(node);
+    v.nPawnRaceClass = frame.nPawnRaceClass;
+    v.bSplitPawnsVsRook = frame.bSplitPawnsVsRook;
+    v.bBlackMayPass = BlackMayPass(node);
+    v.queenLineSquare = node.FindCapturableWhitePiece();
+    v.queenLineValue = static_cast<uint8_t>(v.queenLineSquare < 64 ? ValueOfCode(node.m_squares[v.queenLineSquare]) : 0);
+    v.kingsDistance = static_cast<uint8_t>(SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()));
+    v.kingsManhattan = static_cast<uint8_t>(std::abs(node.m_whiteKingFile - node.m_blackKingFile) +
+                                            std::abs(node.m_whiteKingRank - node.m_blackKingRank));
+    if (v.nLoneQueenClass != 0)
+        AnalyzeLoneQueenTargets(node, v);
+    v.blackPiecesNearWhiteKing = static_cast<uint8_t>(CountBlackPiecesAroundSquare(node, node.WhiteKingSquare()));
+    v.blackKingEdgeDistance = static_cast<uint8_t>(node.BlackKingEdgeDistance());
+    v.bBlackKingInCorner = endgame_material::IsCorner(node.BlackKingSquare());
+    v.bLockedPosition = IsLockedPositionWithShuttlingKing(node);
+    const bool bLong = node.m_shPliesLeft >= 17;
+    if (bLong)
+        v.whiteKingApproachNode = GetWhiteKingApproachDistance(node);
+    v.kingRegionWidth = static_cast<uint8_t>(v.nLoneQueenClass != 0 && bLong ? GetBlackKingRegionWidth(node)
+                                                                             : node.BlackKingEdgeDistance() + 1);
+    // A quiet lone-queen ending: no pawn of White's promotes and no bishop race.
+    const bool bQuiet = v.nLoneQueenClass != 0;
+    v.bQueenEndgameFar = bQuiet && v.whiteKingApproachNode >= 5;
+    v.bQueenEndgameMode = bQuiet && v.whiteKingApproachNode < 5 ? true : v.bBlackMayPass;
+    std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
+    v.whiteKingCheckerCode = GetWhiteKingChecker(node, v.whiteKingCheckerSquare);
+    FindUnprotectedBlackOfficer(node, v);
+    AnalyzeAdvancedBlackPawn(node, v);
+    AnalyzeChosenWhitePawn(node, v);
+    v.bPawnsOnly = v.nWhiteOfficers == 0 && v.nBlackOfficers == 0;
+    if (v.bPawnsOnly) {
+        v.nearestLooseBlackPawnCode = FindNearestLooseBlackPawn(node, v.looseBlackPawns, v.blackKingCodeToIt);
+        v.farthestLooseWhitePawnCode = FindFarthestLooseWhitePawn(node, v.looseWhitePawns);
+    }
+    v.bTwoKnightsOnly = node.m_nWhiteKnights == 2 && node.m_nWhitePawns == 0 && v.nWhiteOfficers == 2 && v.nBlackOfficers == 0;
+    v.bBlackKingShelterThin = node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 2 &&
+                              v.nBlackOfficers > 0 && CountBlackMenAroundBlackKing(node) < 2;
+    return v;
+}
+
+bool FindSecondPassVerdict(TChessboard& node, TChessboard& child, const TSecondPassNode& v,
+                           const TPreselectionFrame& frame, int8_t& score)
+{
+    if (frame.bForcedMatePreferred && child.RepeatsEarlierPositionWithin(node.m_shPliesAtRoot)) {
+        score = SECOND_PASS_REPEATS;
+        return true;
+    }
+    if (!v.bBlackMayPass) {
+        const int8_t known = CheckBlackRepliesInRegisters(child);
+        if (known > 0) {
+            score = SECOND_PASS_MATES;
+            return true;
+        }
+        if (known == 0) {
+            score = SECOND_PASS_NO_MATE;
+            return true;
+        }
+    }
+    // The problem's sort indications and expected-move tables are not handed
+    // down to the search: no move is named by them.
+    return false;
+}
+
+void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode& v, TSecondPassMove& m)
+{
+    m.movedPiece = node.m_squares[m.move.m_from];
+    const TPieceCode target = node.m_squares[m.move.m_to];
+    m.capturedPiece = IsBlackPiece(target) ? target : TPieceCode{EMPTY};
+    // A pawn taking diagonally onto an empty square takes en passant.
+    if (!m.capturedPiece && PieceKind(m.movedPiece) == KIND_PAWN && SquareFile(m.move.m_from) != SquareFile(m.move.m_to))
+        m.capturedPiece = BLACK_PAWN;
+    m.checkClass = ClassifyCheckingPiece(child);
+    if (node.m_shPliesLeft >= 17)
+        m.whiteKingApproach = GetWhiteKingApproachDistance(child);
+    m.baseScore = m.move.PromotionKind() == KIND_QUEEN ? -1 : 0;
+    m.capturedValue = 0;
+    m.bPawnCapture = false;
+    if (m.capturedPiece) {
+        ScoreCapture(node, child, v, m);
+        if (DoesCaptureFreeWhitePawn(child))
+            m.bonusCount -= 3;
+    }
+    ScoreCheckAgainstCapture(node, child, m);
+    ScoreMaterialEnPrise(child, v, m);
+    ScoreUnprotectedOfficer(child, v, m);
+    ScoreTwoKnightsEnding(child, v, m);
+    ScoreByMovedPiece(node, child, v, m);
+    ScoreSecondPassPatterns(node, child, v, m);
+    ScoreAdvancedBlackPawn(node, child, v, m);
+    ScoreBlackPawnAdvance(node, child, v, m);
+    ScoreNoMoveTable(node, child, v, m);
+}
+
+int8_t ComposeSecondPassScore(int baseScore, int bonusCount, uint8_t indicationBias, uint8_t tablebaseByte)
+{
+    int s = static_cast<int8_t>(static_cast<uint8_t>(baseScore + indicationBias)) + 4 * static_cast<int8_t>(bonusCount);
+    if (tablebaseByte != 255)
+        s += tablebaseByte - 5;
+    return static_cast<int8_t>(std::clamp(s, static_cast<int>(SECOND_PASS_MATES), static_cast<int>(SECOND_PASS_NO_MATE)));
+}
+
+uint8_t SortSecondPassMoves(uint32_t mask, TMove* moves, uint8_t count, uint8_t nKept)
+{
+    std::stable_sort(moves, moves + count,
+                     [](const TMove& a, const TMove& b) { return SecondPassScoreOf(a) < SecondPassScoreOf(b); });
+    return CapSkipWorstWhiteMoves(mask, nKept);
+}
+
+uint8_t RunSecondPass(TChessboard& node, TPreselectionFrame& frame)
+{
+    const uint8_t count = frame.nMoves;
+    TMove* moves = frame.moves;
+    TSecondPassNode v = AnalyzeSecondPassNode(node, frame);
+    uint8_t nKept = count;
+    for (int i = 0; i < count; ++i) {
+        if (IsStopForAllConfirmed(node))
+            return count;
+        TMove& move = moves[i];
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = move;
+        if (!child.MakeWhiteMove(made)) {
+            move.m_score = static_cast<uint8_t>(SECOND_PASS_REFUSED);
+            --nKept;
+            continue;
+        }
+        int8_t verdict = 0;
+        if (FindSecondPassVerdict(node, child, v, frame, verdict)) {
+            move.m_score = static_cast<uint8_t>(verdict);
+            continue;
+        }
+        TSecondPassMove m;
+        m.move = move;
+        ScoreSecondPassMove(node, child, v, m);
+        if (m.bStalemateTrap && !v.bRestartedForStalemate) {
+            // Every move is scored anew, checks now weighing more; the
+            // list keeps its order, as nothing is sorted yet.
+            v.bRestartedForStalemate = true;
+            nKept = count;
+            i = -1;
+            continue;
+        }
+        move.m_score = static_cast<uint8_t>(
+            ComposeSecondPassScore(m.baseScore, m.bonusCount, frame.nIndicationBias, TablebaseScoreOf(frame, move)));
+    }
+    // Without a named move the bias only lifted every score: take it off so
+    // that the scores keep their scale.
+    if (frame.nIndicationBias != 0 && !frame.bIndicationMatched && !frame.bTablebaseScoresSaved)
+        for (int i = 0; i < count; ++i)
+            moves[i].m_score = static_cast<uint8_t>(moves[i].m_score - 1);
+    return SortSecondPassMoves(node.m_specialHeuristics, moves, count, nKept);
+}

@@ -1,0 +1,176 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Move.h"
+#include "board/PieceCodes.h"
+#include "board/SquareList.h"
+
+class TChessboard;
+struct TPreselectionFrame;
+
+// The analysis pass of preselection: every White move is made once and
+// scored by what it does to the material, the checks and the position; the
+// score byte is read as a signed number, lower searched first.
+
+// Fixed score bytes of the pass.
+constexpr int8_t SECOND_PASS_REFUSED = 127;   // the board refuses the move; not counted
+constexpr int8_t SECOND_PASS_REPEATS = 126;   // the move repeats a position of the line
+constexpr int8_t SECOND_PASS_NO_MATE = 125;   // known not to mate; also the highest ordinary score
+constexpr int8_t SECOND_PASS_MATES = -127;    // every reply known to be mated; also the lowest ordinary score
+constexpr int8_t SECOND_PASS_NAMED = -128;    // named by a sort indication or the expected-move tables
+
+inline int8_t SecondPassScoreOf(const TMove& move) { return static_cast<int8_t>(move.m_score); }
+
+// The node's values the tests of every move read, computed once a call.
+struct TSecondPassNode {
+    uint8_t nWhiteOfficers = 0;
+    uint8_t nBlackOfficers = 0;
+    int nLoneQueenClass = 0;
+    int nPawnRaceClass = 0;
+    bool bSplitPawnsVsRook = false;
+    bool bBlackMayPass = false;
+    // A white officer that Black can win in the node, and its value.
+    uint8_t queenLineSquare = 255;
+    uint8_t queenLineValue = 0;
+    // The white piece checking the white king (0 none) and its square.
+    uint8_t whiteKingCheckerCode = 0;
+    uint8_t whiteKingCheckerSquare = 255;
+    uint8_t kingsDistance = 0;
+    uint8_t kingsManhattan = 0;
+    uint8_t blackPiecesNearWhiteKing = 0;
+    uint8_t blackKingEdgeDistance = 0;
+    bool bBlackKingInCorner = false;
+    // The kings shuttle in a locked pawn position.
+    bool bLockedPosition = false;
+    // The white king's approach distance (255 none; only from 17 plies on),
+    // and the queen endings in which it decides: near (mode) or still far.
+    uint8_t whiteKingApproachNode = 255;
+    bool bQueenEndgameMode = false;
+    bool bQueenEndgameFar = false;
+    // The black king's room: its region's width in the lone-queen endings,
+    // else its distance to the edge plus one.
+    uint8_t kingRegionWidth = 0;
+    // The diagonal mobility of the node's man on a square, filled on first
+    // use (255 not yet).
+    uint8_t mobilityCache[64];
+    // In the lone-queen endings: Black's first knight, else bishop (255
+    // none), and whether Black leaves it unprotected; the square in front of
+    // a black pawn the white king cannot catch (255 none), and whether that
+    // pawn is unprotected.
+    uint8_t blackMinorSquare = 255;
+    bool bBlackMinorUnattacked = false;
+    uint8_t blackPawnTarget = 255;
+    bool bBlackPawnUnprotected = false;
+    // A black officer Black does not protect, two or more king steps from
+    // its king, in an ending where White's few pieces may win it; whether
+    // White attacks it already.
+    bool bBlackOfficerHangs = false;
+    uint8_t officerSquare = 255;
+    bool bOfficerAttacked = false;
+    // The most advanced black pawn that can run (255 none), whether White
+    // already holds the square in front of it, and attacks it.
+    uint8_t advancedBlackPawnSquare = 255;
+    bool bBlackPawnHeld = false;
+    bool bBlackPawnSquareAttacked = false;
+    // White's most advanced pawn (255 none), and how it stands: Black can
+    // take on its promotion square (with the first such man) and White covers
+    // it, the pawn is defended, attacked, blocked by a white man.
+    uint8_t chosenWhitePawnSquare = 255;
+    bool bPromotionSquareGuarded = false;
+    bool bPromotionSquareCovered = false;
+    uint8_t promotionSquareCapturer = 255;
+    bool bChosenPawnDefended = false;
+    bool bChosenPawnAttacked = false;
+    bool bChosenPawnBlocked = false;
+    // Few black men around a king White's minor pieces hunt.
+    bool bBlackKingShelterThin = false;
+    // Kings and pawns only: the loose pawns of each side and the white
+    // king's distance codes to them (the nearest black one, the farthest
+    // white one), and the black king's code to that black pawn.
+    bool bPawnsOnly = false;
+    TSquareList looseBlackPawns;
+    TSquareList looseWhitePawns;
+    int nearestLooseBlackPawnCode = 127;
+    int blackKingCodeToIt = 127;
+    int farthestLooseWhitePawnCode = 255;
+    bool bTwoKnightsOnly = false;
+    // Set once a call when the stalemate trap made the pass start again.
+    bool bRestartedForStalemate = false;
+};
+
+// The values of one move the tests share; bonusCount weighs four times.
+struct TSecondPassMove {
+    TMove move = {};
+    TPieceCode movedPiece = 0;
+    TPieceCode capturedPiece = 0;
+    uint8_t capturedValue = 0;
+    uint8_t checkClass = 0; // 0 no check, else the checking man's class
+    bool bPawnCapture = false;
+    int baseScore = 0;
+    int bonusCount = 0;
+    int checkMinusCapture = 0;
+    uint8_t whiteKingApproach = 255;
+    // Taking the pushed pawn would stalemate Black: the pass is to start
+    // again, once.
+    bool bStalemateTrap = false;
+};
+
+// The pattern tests: the colour of Black's bishop, the guard pawn on the
+// seventh rank, a single attacked pawn, two rooks at the edge.
+void ScoreSecondPassPatterns(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+
+// The last tests: a black pawn the move lets run or promote, and the
+// precalculated table of positions without officers.
+void ScoreBlackPawnAdvance(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+// The table's test of the position after a move without White's rook and
+// Black's pawns: the largest mate length every Black reply leads to within
+// the plies, 0 when it fails.
+uint16_t LoadNoMovePrecalc(TChessboard& child);
+// A white pawn below the square on its file has no black pawn ahead of it
+// or beside its way; a black pawn met first ends the look.
+bool HasPassedWhitePawnBelow(const TChessboard& board, int square);
+// The no-move table's verdict on king moves and quiet pawn moves when a
+// lone rook faces split black pawns.
+void ScoreNoMoveTable(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+// The no-move table's value w (not 0) lowers the final score by
+// (2240 - 80x) / 28 + 20 with x = w / 2 kept within 0..28, split into
+// its bonus (multiples of sixteen) and base parts.
+void ApplyNoMoveTableValue(int w, TSecondPassMove& m);
+
+// The tests against the advanced black pawn: White's hold on the square it
+// pushes to, with the stalemate trap a capture there can set.
+void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+
+// The tests by the kind of the moved man: rook and queen approach, the
+// bishop's diagonals and centre, the knight's approach, promotions and the
+// king's approach.
+void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& values, TSecondPassMove& m);
+
+// The node values of the pass.
+TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFrame& frame);
+
+// A verdict that settles a move before any test (the position after the
+// move is `child`): a repetition, the registers' knowledge of Black's
+// replies, a sort indication, the expected-move tables.  True with the
+// score in `score`.
+bool FindSecondPassVerdict(TChessboard& node, TChessboard& child, const TSecondPassNode& values,
+                           const TPreselectionFrame& frame, int8_t& score);
+
+// The class of the man that checks the black king on the board: pawn 1,
+// bishop 2, knight 2, rook 3, queen 4, king 5; 0 without check.  A double
+// check counts the stronger man.
+uint8_t ClassifyCheckingPiece(const TChessboard& board);
+
+// The per-move values and the capture chain, then the tests of material
+// and checks: the move's two accumulators.
+void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode& values, TSecondPassMove& m);
+
+// The score byte from the accumulators: the indication bias added in eight
+// bits, four times the bonus, the tablebase byte's distance (255 none), then
+// kept within SECOND_PASS_MATES..SECOND_PASS_NO_MATE.
+int8_t ComposeSecondPassScore(int baseScore, int bonusCount, uint8_t indicationBias, uint8_t tablebaseByte);
+
+// Sorts the whole list ascending by signed score byte (equal scores keep
+// their order) and gives the count to search: the kept moves, capped under
+// SH_SKIPWORSTWHITEMOVES.
+uint8_t SortSecondPassMoves(uint32_t mask, TMove* moves, uint8_t count, uint8_t nKept);

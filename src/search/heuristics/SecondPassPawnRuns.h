@@ -1,0 +1,37 @@
+#pragma once
+
+class TChessboard;
+
+// Whether a white pawn runs to promotion: static tests of its way, Black's
+// material and the black king.  None changes the board.
+
+// Nothing on the board stops the white pawn on (file, rank): no black
+// officer but a lone bishop that cannot stop it, the black king outside the
+// pawn's square (or inside it but kept from the file), and no black man or
+// white pawn in its way, no black pawn beside it.
+bool IsWhitePawnFreeRunner(TChessboard& board, int file, int rank);
+// The lone black bishop on `bishop` stops the white pawn on (file, rank).
+bool CanBlackBishopStopPawn(TChessboard& board, int bishop, int file, int rank);
+
+// The move trial's test of whether the black knight on `knight` stops a
+// white pawn on its way to the square (file, rank).
+bool CanBlackKnightStopPawn(TChessboard& board, int knight, int file, int rank);
+
+// The move trial's test of whether one of White's officers can still stop
+// the black pawn on the square in time.
+bool CanWhiteOfficerStopPawn(TChessboard& board, int square);
+
+// After a white pawn move (Black to move): the pawn runs through, counting a
+// double step as a single step from the rank behind.
+bool CanPawnRunToPromotion(TChessboard& child, int fromRank, int toFile, int toRank);
+// The first man below the square on its file is a white pawn that runs.
+bool IsWhitePawnBelowFreePasser(TChessboard& board, int file, int rank);
+// A white pawn on a higher rank than the square runs.
+bool HasFreePasserAboveRank(TChessboard& board, int square);
+// Another white pawn on the rank of the one on `square`, farther from the
+// black king, runs.
+bool HasFartherFreePasserOnSameRank(TChessboard& board, int square);
+// A white pawn on the seventh rank steps forward unhindered.
+bool CanWhitePawnPromoteSafely(TChessboard& board);
+// A white pawn stands on the file below the rank.
+bool HasWhitePawnBelow(const TChessboard& board, int file, int rank);

@@ -1,0 +1,150 @@
+// The tests of the analysis pass against the most advanced black pawn.
+
+#include <algorithm>
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "search/heuristics/SecondPass.h"
+#include "search/heuristics/SecondPassPawnRuns.h"
+#include "search/heuristics/SecondPassPredicates.h"
+#include "board/NodeStack.h"
+#include "board/predicates/PawnScans.h"
+
+void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int P = v.advancedBlackPawnSquare;
+    // Only a pawn one step from promotion, and only while it still stands.
+    if (v.bLockedPosition || P >= 16 || child.m_squares[P] != BLACK_PAWN)
+        return;
+    const int f = SquareFile(P), r = SquareRank(P), u = P - 8;
+    uint8_t capturers[MAX_ATTACKERS * 2];
+    int n;
+    {
+        board_scratch::TLiftedMan pawn(child, P);
+        n = child.ListWhitePiecesAbleToCapture(f, r - 1, capturers);
+    }
+    int held;
+    if (child.m_squares[u] != EMPTY || IsPawnPinnedToBlackKing(child, P)) {
+        held = 1;
+    } else if (n < 2 && (n == 0 || (child.m_squares[capturers[0] & 63] == WHITE_KING &&
+                                    child.IsSquareAttackedByBlackWithout(f, r - 1, P)))) {
+        held = 0;
+    } else if (IsStalemateTrapOnPushSquare(child, f, r, capturers, n)) {
+        // Taking the pushed pawn stalemates: no hold, and the pass is to
+        // start again with checks worth more.
+        held = 0;
+        m.bStalemateTrap = true;
+    } else {
+        held = 1;
+    }
+    const int d = held - (v.bBlackPawnHeld ? 1 : 0);
+    if (d >= 0 || child.m_blackKingChecker == NO_CHECK || child.IsSquareAttackedByBlack(f, r) ||
+        !child.IsSquareAttackedByWhite(f, r) || child.TestSquareCoverage(f, r)) {
+        m.bonusCount -= d;
+        if (endgame_material::BlackOfficers(child) == 0 && (v.nWhiteOfficers >= 2 || v.chosenWhitePawnSquare != NO_SQUARE))
+            m.baseScore -= 6 * d;
+    }
+    if (!v.bBlackPawnHeld || v.bBlackPawnSquareAttacked)
+        return;
+    for (int q = P + 1; q < 24; ++q)
+        if (node.m_squares[q] == BLACK_PAWN)
+            return;
+    if (child.IsSquareAttackedByWhite(f, r) && SquareDistance(P, child.BlackKingSquare()) >= 3 &&
+        !child.IsSquareAttackedByBlackExceptKing(f, r) && !child.TestSquareCoverage(f, r))
+        m.bonusCount -= 2;
+}
+
+namespace {
+
+// A queen Black promotes to on t that White takes at once, or whose square
+// the white king holds, does no harm.
+bool IsPromotionHarmless(TChessboard& after, int t)
+{
+    const int W = after.WhiteKingSquare();
+    const bool bKingHolds =
+        SquareDistance(W, t) == 1 && !after.IsSquareAttackedByBlackWithout(SquareFile(t), SquareRank(t), W);
+    const int checker = after.m_whiteKingChecker;
+    if (checker != NO_CHECK && checker != t)
+        return bKingHolds;
+    uint8_t takers[MAX_ATTACKERS * 2];
+    return bKingHolds || after.ListWhitePiecesAbleToCapture(SquareFile(t), SquareRank(t), takers) > 0;
+}
+
+} // namespace
+
+void ScoreBlackPawnAdvance(TChessboard&, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int P = v.advancedBlackPawnSquare;
+    if (P != NO_SQUARE && P < 24)
+        return;
+    const uint8_t q = FindRunningBlackPawn(child);
+    if (q == NO_SQUARE)
+        return;
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = child.GenerateBlackMovesFromSquare(q, moves);
+    for (int i = 0; i < n; ++i) {
+        TMove move = moves[i];
+        const int kind = move.PromotionKind();
+        if (kind != 0 && kind != KIND_QUEEN)
+            continue;
+        TChessboard& after = CopyToChildSlot(child);
+        const TBlackMoveResult result = after.MakeBlackMove(move, false);
+        if (result == BLACK_MOVE_REFUSED)
+            continue;
+        if (result == BLACK_MOVE_REFUTES) {
+            m.bonusCount += 8;
+            return;
+        }
+        if (kind == KIND_QUEEN) {
+            if (!IsPromotionHarmless(after, move.m_to)) {
+                m.bonusCount += 3;
+                return;
+            }
+        } else if (!CanWhiteOfficerStopPawn(after, move.m_to)) {
+            m.bonusCount += 2;
+            return;
+        }
+    }
+}
+
+void ApplyNoMoveTableValue(int w, TSecondPassMove& m)
+{
+    if (w == 0)
+        return;
+    // Large table values would drive the formula below 20 and past its byte.
+    const int x = std::clamp(w / 2, 0, 28);
+    const int p = (2240 - 80 * x) / 28 + 20;
+    m.bonusCount -= (p - p % 16) / 4;
+    m.baseScore -= p % 16;
+}
+
+bool HasPassedWhitePawnBelow(const TChessboard& board, int square)
+{
+    const int f = SquareFile(square);
+    for (int r = SquareRank(square) - 1; r >= 1; --r) {
+        const TPieceCode code = board.m_squares[MakeSquare(f, r)];
+        if (code == BLACK_PAWN)
+            return false;
+        if (code == WHITE_PAWN && !HasBlackPawnAhead(board, f, r))
+            return true;
+    }
+    return false;
+}
+
+void ScoreNoMoveTable(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int kind = PieceKind(m.movedPiece);
+    if (!v.bSplitPawnsVsRook || v.chosenWhitePawnSquare == NO_SQUARE ||
+        !(kind == KIND_KING || (kind == KIND_PAWN && m.move.PromotionKind() == 0)))
+        return;
+    const int r = SquareRank(m.move.m_from == v.chosenWhitePawnSquare ? m.move.m_to : v.chosenWhitePawnSquare);
+    if (7 - r >= node.m_blackKingRank - 1)
+        return;
+    const uint16_t w = LoadNoMovePrecalc(child);
+    if (w == 0)
+        return;
+    ApplyNoMoveTableValue(w, m);
+    if (kind == KIND_KING && HasPassedWhitePawnBelow(child, m.move.m_to))
+        m.bonusCount += node.m_blackKingRank <= 6 ? 2 : 1;
+}

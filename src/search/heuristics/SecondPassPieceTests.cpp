@@ -1,0 +1,294 @@
+// The tests of the analysis pass by the kind of the man that moved.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "search/heuristics/SecondPass.h"
+#include "search/heuristics/SecondPassPawnRuns.h"
+#include "search/heuristics/SecondPassPredicates.h"
+
+namespace {
+
+constexpr int kEdge[8] = {0, 1, 2, 3, 3, 2, 1, 0};
+constexpr int kCentre[8] = {3, 2, 1, 0, 0, 1, 2, 3};
+
+int Manhattan(int a, int b) { return std::abs(SquareFile(a) - SquareFile(b)) + std::abs(SquareRank(a) - SquareRank(b)); }
+
+bool IsOnDiagonalOf(int square, int centre)
+{
+    return square != centre &&
+           std::abs(SquareFile(square) - SquareFile(centre)) == std::abs(SquareRank(square) - SquareRank(centre));
+}
+
+int Sign(int x) { return (x > 0) - (x < 0); }
+
+// A rook or queen taking the lone black line piece that checks the white
+// king from beside the black king: the nearer the edge the black king is
+// left, the better.
+void ScoreCheckerCapture(TChessboard& node, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int K = node.BlackKingSquare();
+    const int c = v.whiteKingCheckerSquare;
+    if (c >= 64 || !(v.whiteKingCheckerCode & KIND_ROOK) || m.move.m_to != c || SquareDistance(c, K) > 1)
+        return;
+    // The square asked about is the checker's own, where the capture lands.
+    if (node.IsSquareAttackedByWhite(SquareFile(c), SquareRank(c))) {
+        const int d = std::min(kEdge[SquareFile(K)], kEdge[SquareRank(K)]) - std::min(kEdge[SquareFile(c)], kEdge[SquareRank(c)]);
+        m.baseScore -= d;
+        if (PieceKind(m.movedPiece) == KIND_QUEEN)
+            m.bonusCount -= d;
+    } else {
+        m.bonusCount -= board_scratch::PieceValueOf(v.whiteKingCheckerCode);
+    }
+}
+
+// Closing in on the black king along the lines; a rook's gain counts
+// double up to four.
+// With a black pawn running, a rook's approach counts double only when it
+// checks and leaves the black king fewer than two flight squares.
+bool IsRookHeldBackByBlackPawn(TChessboard& child, const TSecondPassNode& v, const TSecondPassMove& m)
+{
+    if (v.advancedBlackPawnSquare == NO_SQUARE)
+        return false;
+    if (child.m_blackKingChecker != m.move.m_to)
+        return true;
+    board_scratch::TLiftedMan king(child, child.BlackKingSquare());
+    return child.CountBlackKingFlightSquares() >= 2;
+}
+
+void ScoreLineApproach(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (v.nPawnRaceClass != 0 || v.bSplitPawnsVsRook)
+        return;
+    const int K = node.BlackKingSquare();
+    int gain = Manhattan(m.move.m_from, K) - Manhattan(m.move.m_to, K);
+    if (PieceKind(m.movedPiece) == KIND_ROOK && !IsRookHeldBackByBlackPawn(child, v, m))
+        gain += Sign(gain) * std::min(std::abs(gain), 4);
+    m.baseScore -= gain;
+}
+
+// Bishops and queens: leaving a diagonal of a black king on the edge costs,
+// centralisation and diagonal mobility gained pay.
+void ScoreDiagonalPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int K = node.BlackKingSquare();
+    if (v.blackKingEdgeDistance == 0 && IsOnDiagonalOf(m.move.m_from, K)) {
+        if (IsOnDiagonalOf(m.move.m_to, K))
+            m.bonusCount += 1;
+        else
+            m.bonusCount += v.bBlackKingInCorner ? 5 : 3;
+        return;
+    }
+    const int F = m.move.m_from, T = m.move.m_to;
+    const int u = std::max(kCentre[SquareRank(T)], kCentre[SquareFile(T)]) - std::max(kCentre[SquareRank(F)], kCentre[SquareFile(F)]);
+    if (v.mobilityCache[F] == 255)
+        v.mobilityCache[F] = static_cast<uint8_t>(CountDiagonalMobility(node, F));
+    const int mFrom = v.mobilityCache[F], mTo = CountDiagonalMobility(child, T);
+    // floor((mTo - mFrom) / 2)
+    const int diff = mTo - mFrom;
+    int x = u - (diff >= 0 ? diff / 2 : -((-diff + 1) / 2));
+    if (v.bLockedPosition)
+        x /= 2;
+    m.baseScore += PieceKind(m.movedPiece) == KIND_QUEEN ? x / 2 : x;
+}
+
+void ScoreKnight(TChessboard& node, TSecondPassMove& m)
+{
+    const int K = node.BlackKingSquare();
+    int a = SquareDistance(m.move.m_from, K) - SquareDistance(m.move.m_to, K);
+    a *= node.m_nWhiteRooks + node.m_nWhiteQueens > 0 ? 8 : 7;
+    if (node.m_nBlackRooks + node.m_nBlackQueens == 0)
+        m.baseScore -= a;
+    else
+        m.baseScore += (a < 0) + (a < 1) - 1;
+}
+
+// A promotion is tried early, a queen's earliest; a pawn that runs through
+// comes earlier the nearer it gets, one that does not a little later.
+void ScorePawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (m.checkClass != 0)
+        return;
+    const int F = m.move.m_from, T = m.move.m_to;
+    const int fromRank = SquareRank(F), toFile = SquareFile(T), toRank = SquareRank(T);
+    int run = 0;
+    if (fromRank == 6) {
+        m.bonusCount -= 3;
+        if (m.move.PromotionKind() == KIND_QUEEN)
+            m.bonusCount -= 5;
+    } else {
+        run = CanPawnRunToPromotion(child, fromRank, toFile, toRank) ? 1 : 0;
+        if ((node.m_shPliesLeft + 1) / 2 >= 7 - fromRank) {
+            const bool bHinted = (node.m_nodeFlags & NF_ORDERING_HINT) != 0;
+            if (run) {
+                int t = bHinted ? -2 : -5;
+                const int w = 7 - fromRank;
+                const int k = std::max(std::abs(node.m_blackKingFile - toFile), 7 - node.m_blackKingRank);
+                int y = 6 - toRank;
+                if (w < k) {
+                    y -= 1;
+                    if (w != k - 1)
+                        y -= 1;
+                }
+                if (w == k - 1 && F == v.chosenWhitePawnSquare && !HasFartherFreePasserOnSameRank(node, F))
+                    t -= 1;
+                m.bonusCount += t;
+                m.baseScore += y;
+            } else {
+                m.bonusCount -= bHinted || toRank < 4 ? 1 : 2;
+            }
+        }
+        if (fromRank == 1 && toRank == 2 && SquareFile(F) == toFile)
+            m.baseScore += run + 1;
+    }
+    // In a pawn race a pawn the white king escorts comes first.
+    if (v.nPawnRaceClass != 0) {
+        const int w = SquareDistance(T, node.WhiteKingSquare()), b = SquareDistance(T, node.BlackKingSquare());
+        if (w < b || (w == 1 && b == 1))
+            m.baseScore -= 6;
+    }
+}
+
+// Kings and pawns: the white king goes for the nearest loose black pawn,
+// keeping near its own loose pawns.  True when the test applied.
+bool ScoreKingInPawnEnding(const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!v.bPawnsOnly || v.looseBlackPawns.m_nCount == 0)
+        return false;
+    const int T = m.move.m_to;
+    const int c = MinDistanceCodeToSquares(T, v.looseBlackPawns);
+    const int newHigh = (c >> 4) & 0xF, oldHigh = (v.nearestLooseBlackPawnCode >> 4) & 0xF;
+    const auto signed4 = [](int nibble) { return nibble >= 8 ? nibble - 16 : nibble; };
+    m.bonusCount += signed4(newHigh) - signed4(oldHigh);
+    m.baseScore += (c & 0xF) - (v.nearestLooseBlackPawnCode & 0xF);
+    if (signed4(newHigh) >= signed4(oldHigh) || oldHigh != ((v.blackKingCodeToIt >> 4) & 0xF) - 1) {
+        const int farthest = static_cast<int8_t>(MaxDistanceCodeToSquares(T, v.looseWhitePawns));
+        const int before = static_cast<int8_t>(v.farthestLooseWhitePawnCode);
+        m.baseScore += (farthest > before) - (farthest < before);
+    }
+    return true;
+}
+
+// A square from which the black rook on R could check the white king on N
+// next move: open when the rook gets there and White does not hold it.
+bool IsOpenCheckCorner(TChessboard& child, int R, int C, int N)
+{
+    if (C == R || C == N || !geometry::IsLineClear(child.m_squares, R, C) || !geometry::IsLineClear(child.m_squares, C, N) || IsBlackPiece(child.m_squares[C]))
+        return false;
+    uint8_t list[MAX_ATTACKERS * 2];
+    const int n = child.GetWhitePiecesReachingSquare(SquareFile(C), SquareRank(C), list);
+    bool bKingOnly = n >= 1;
+    for (int i = 0; i < n; ++i)
+        bKingOnly = bKingOnly && (list[i] & 63) == N;
+    const int b = child.ListBlackPiecesAttackingSquareExt(SquareFile(C), SquareRank(C), list);
+    const bool bHeld = n >= 1 && n >= b - 1 && (!bKingOnly || n >= b);
+    if (!bHeld)
+        return true;
+    // The king's hold on the corner counts only while the black king keeps
+    // a way out once the rook is gone.
+    if (n == 1 && SquareDistance(N, C) == 1 && child.BlackKingEdgeDistance() == 0 &&
+        child.m_nBlackPawns + child.m_nBlackQueens + child.m_nBlackKnights + child.m_nBlackBishops == 0) {
+        board_scratch::TSavedNode saved(child);
+        child.m_squares[R] = EMPTY;
+        child.m_squares[N] = EMPTY;
+        child.m_squares[C] = WHITE_KING;
+        child.m_whiteKingFile = static_cast<int8_t>(SquareFile(C));
+        child.m_whiteKingRank = static_cast<int8_t>(SquareRank(C));
+        return child.CountBlackKingFlightSquares() == 0;
+    }
+    return false;
+}
+
+// The white king in check from a lone black rook: take it, check back, or
+// step where the rook has few ways to check again.  True when it applied.
+bool ScoreKingAgainstLoneRook(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (v.whiteKingCheckerCode != BLACK_ROOK || v.whiteKingCheckerSquare > 63 || node.m_whiteKingChecker > 63 ||
+        node.m_nBlackQueens + node.m_nBlackKnights + node.m_nBlackBishops != 0)
+        return false;
+    const int R = v.whiteKingCheckerSquare;
+    if (m.move.m_to == R) {
+        m.baseScore -= 1;
+        return true;
+    }
+    if (m.checkClass != 0) {
+        m.bonusCount -= 1;
+        return true;
+    }
+    const int N = child.WhiteKingSquare();
+    const int open = (IsOpenCheckCorner(child, R, MakeSquare(SquareFile(R), SquareRank(N)), N) ? 1 : 0) +
+                     (IsOpenCheckCorner(child, R, MakeSquare(SquareFile(N), SquareRank(R)), N) ? 1 : 0);
+    m.baseScore += open == 0 ? -3 : open == 2 ? 1 : 0;
+    return true;
+}
+
+// The white king's approach to the black king, by the distance in king
+// steps and along the lines.
+void ScoreKingApproach(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (v.bLockedPosition || v.bSplitPawnsVsRook)
+        return;
+    const int approach = ApproachDelta(m.whiteKingApproach, v.whiteKingApproachNode);
+    if (v.bQueenEndgameMode) {
+        m.bonusCount += approach;
+        m.baseScore += 2 * approach;
+        return;
+    }
+    const int K = node.BlackKingSquare(), T = m.move.m_to;
+    int s = SquareDistance(T, K), md = Manhattan(T, K);
+    if (m.capturedPiece && !m.bPawnCapture && m.checkClass == 0) {
+        uint8_t reach[MAX_ATTACKERS * 2];
+        if (node.m_whiteKingChecker != NO_CHECK || node.ListWhitePiecesAbleToCapture(SquareFile(T), SquareRank(T), reach) == 0) {
+            s = v.kingsDistance - 1;
+            md = v.kingsManhattan - 2;
+        }
+    }
+    int f = 0, x = 0;
+    if (v.whiteKingCheckerCode >= BLACK_ROOK || v.nPawnRaceClass != 0 || v.bBlackKingShelterThin) {
+        f = s - (v.kingsManhattan - md) / 2 - v.kingsDistance;
+    } else if (v.nBlackOfficers >= 2 && node.m_nWhiteQueens > 0 && node.m_nWhitePawns > 0) {
+        x = s - (v.kingsManhattan - md) / 2 - v.kingsDistance;
+    } else {
+        const int d = s - v.kingsDistance;
+        if (node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED)
+            f = 5 * d + (5 * md - 5 * v.kingsManhattan) / 2;
+        else
+            x = md + 2 * d - v.kingsManhattan;
+    }
+    // Far from the end, the approach alone decides when the two disagree.
+    const int t = static_cast<int8_t>(f + 4 * x);
+    if (node.m_shPliesLeft >= 17 && approach != 0 && t != 0 && (approach > 0) != (t > 0)) {
+        f = 0;
+        x = approach;
+    }
+    m.bonusCount += x;
+    m.baseScore += f;
+    const int e = CountBlackPiecesAroundSquare(node, child.WhiteKingSquare()) - v.blackPiecesNearWhiteKing;
+    m.baseScore += e > 0 ? -1 : e < 0 ? 1 : 0;
+}
+
+} // namespace
+
+void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v, TSecondPassMove& m)
+{
+    const TPieceCode p = m.movedPiece;
+    const int kind = PieceKind(p);
+    if (kind == KIND_ROOK || kind == KIND_QUEEN) {
+        ScoreCheckerCapture(node, v, m);
+        ScoreLineApproach(node, child, v, m);
+    }
+    if (kind == KIND_BISHOP || kind == KIND_QUEEN)
+        ScoreDiagonalPiece(node, child, v, m);
+    switch (kind) {
+    case KIND_KNIGHT: ScoreKnight(node, m); break;
+    case KIND_PAWN: ScorePawn(node, child, v, m); break;
+    case KIND_KING:
+        if (!ScoreKingAgainstLoneRook(node, child, v, m) && !ScoreKingInPawnEnding(v, m))
+            ScoreKingApproach(node, child, v, m);
+        break;
+    default: break;
+    }
+}

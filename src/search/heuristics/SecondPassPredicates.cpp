@@ -1,0 +1,450 @@
+// Small tests of the analysis pass of preselection.
+
+#include "search/heuristics/SecondPassPredicates.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/predicates/PawnScans.h"
+#include "board/NodeStack.h"
+
+namespace {
+
+bool IsBlackOfficerCode(TPieceCode code)
+{
+    const int kind = PieceKind(code);
+    return IsBlackPiece(code) && (kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT);
+}
+
+bool IsWhiteOfficerCode(TPieceCode code)
+{
+    const int kind = PieceKind(code);
+    return IsWhitePiece(code) && (kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT);
+}
+
+bool HasBlackPawnOn(const TChessboard& b, int file, int rank)
+{
+    return file >= 0 && file < 8 && rank >= 0 && rank < 8 && b.m_squares[MakeSquare(file, rank)] == BLACK_PAWN;
+}
+
+// The capturing pawn's own way from T up its file in the child.
+bool IsFileAheadFree(TChessboard& child, int T)
+{
+    const int f = SquareFile(T);
+    for (int r = SquareRank(T) + 1; r <= 7; ++r) {
+        const TPieceCode code = child.m_squares[MakeSquare(f, r)];
+        if (IsBlackPiece(code) || code == WHITE_PAWN)
+            return false;
+        if ((f > 0 && HasBlackPawnOn(child, f - 1, r)) || (f < 7 && HasBlackPawnOn(child, f + 1, r)))
+            return false;
+        if (child.IsSquareAttackedByBlack(f, r))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int FindBlackOfficer(const TChessboard& node)
+{
+    for (TPieceCode code : {BLACK_BISHOP, BLACK_KNIGHT, BLACK_ROOK, BLACK_QUEEN})
+        for (int s = 0; s < 64; ++s)
+            if (node.m_squares[s] == code)
+                return s;
+    return -1;
+}
+
+bool IsBlackHelplessAfterCapture(TChessboard& child)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = child.GenerateBlackMoves(replies);
+    bool bAnyLegal = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& after = CopyToChildSlot(child);
+        TMove reply = replies[i];
+        const TPieceCode mover = child.m_squares[reply.m_from];
+        const TPieceCode taken = child.m_squares[reply.m_to];
+        const TBlackMoveResult result = after.MakeBlackMove(reply, false);
+        if (result == BLACK_MOVE_REFUSED)
+            continue;
+        bAnyLegal = true;
+        if (result == BLACK_MOVE_REFUTES || IsWhiteOfficerCode(taken))
+            return false;
+        if (IsBlackOfficerCode(mover) && reply.m_from != reply.m_to && after.CompareCaptureValue())
+            continue;
+        // A reply after which a white pawn promotes in time would pass too;
+        // that test is not asked until it answers for itself.
+        return false;
+    }
+    return bAnyLegal || child.m_blackKingChecker != NO_CHECK;
+}
+
+bool DoesCaptureFreeWhitePawn(TChessboard& child)
+{
+    const TChessboard* parent = child.m_pParent;
+    if (!parent)
+        return false;
+    const TChessboard& P = *parent;
+    const int T = child.m_lastMove.m_to, F = child.m_lastMove.m_from;
+    for (int s = 0; s < 64; ++s) {
+        if (child.m_squares[s] != WHITE_PAWN)
+            continue;
+        const bool bCapturer = s == T;
+        const int e = bCapturer ? F : s;
+        if (SquareRank(e) == 7)
+            continue;
+        const int f = SquareFile(e);
+        bool bNoted = false, bPassedOver = false;
+        for (int r = SquareRank(e) + 1; r <= 7 && !bPassedOver; ++r) {
+            const int q = MakeSquare(f, r);
+            const TPieceCode code = P.m_squares[q];
+            if (IsBlackPiece(code) || code == WHITE_PAWN) {
+                if (q == T)
+                    bNoted = true;
+                else
+                    bPassedOver = true;
+                continue;
+            }
+            for (int df : {-1, 1}) {
+                if (bPassedOver || !HasBlackPawnOn(P, f + df, r))
+                    continue;
+                if (MakeSquare(f + df, r) == T)
+                    bNoted = true;
+                else
+                    bPassedOver = true;
+            }
+            if (bPassedOver)
+                break;
+            uint8_t capturers[MAX_ATTACKERS * 2];
+            const int c = P.ListBlackPiecesAbleToCapture(f, r, capturers);
+            if (c >= 2 || (c == 1 && (capturers[0] & 63) != T))
+                bPassedOver = true;
+            else if (c == 1)
+                bNoted = true;
+        }
+        if (bPassedOver || !bNoted)
+            continue;
+        if (!bCapturer || IsFileAheadFree(child, T))
+            return true;
+    }
+    return false;
+}
+
+int CountDiagonalMobility(const TChessboard& board, int square)
+{
+    int n = 0;
+    for (int df : {-1, 1})
+        for (int dr : {-1, 1})
+            for (int f = SquareFile(square) + df, r = SquareRank(square) + dr; f >= 0 && f < 8 && r >= 0 && r < 8;
+                 f += df, r += dr) {
+                const TPieceCode code = board.m_squares[MakeSquare(f, r)];
+                if (IsWhitePiece(code))
+                    break;
+                ++n;
+                if (IsBlackPiece(code))
+                    break;
+            }
+    return n;
+}
+
+int CountBlackPiecesAroundSquare(const TChessboard& board, int square)
+{
+    int n = 0;
+    for (int s = 0; s < 64; ++s)
+        if (SquareDistance(s, square) == 1 && IsBlackPiece(board.m_squares[s]))
+            ++n;
+    return n;
+}
+
+bool IsPawnPinnedToBlackKing(const TChessboard& board, int P)
+{
+    const int K = board.BlackKingSquare();
+    return geometry::g_Direction[K][P] != geometry::DIR_NONE && board.IsPinnedToBlackKing(SquareFile(P), SquareRank(P));
+}
+
+bool IsStalemateTrapOnPushSquare(TChessboard& child, int file, int rank, const uint8_t* capturers, int n)
+{
+    if (n < 1 || child.m_nBlackQueens + child.m_nBlackRooks + child.m_nBlackBishops + child.m_nBlackKnights > 0)
+        return false;
+    const int P = MakeSquare(file, rank), u = P - 8;
+    if (rank < 1 || child.m_squares[u] != EMPTY)
+        return false;
+    const int c0 = capturers[0] & 63;
+    if (child.m_nBlackPawns > 1)
+        for (int q = 8; q < 64; ++q) {
+            if (q == P || child.m_squares[q] != BLACK_PAWN)
+                continue;
+            if (child.m_squares[q - 8] == EMPTY || q - 8 == c0)
+                return false;
+            for (int df : {-1, 1}) {
+                const int f = SquareFile(q) + df;
+                if (f < 0 || f > 7 || !IsWhitePiece(child.m_squares[q - 8 + df]))
+                    continue;
+                if (n > 1 || q - 8 + df != c0)
+                    return false;
+            }
+        }
+    board_scratch::TSavedNode saved(child);
+    child.m_squares[P] = EMPTY;
+    for (int i = 0; i < n; ++i) {
+        const int c = capturers[i] & 63;
+        const uint8_t valid = child.m_bWhitePieceSquaresValid;
+        child.m_bWhitePieceSquaresValid = 0;
+        const TPieceCode piece = child.m_squares[c];
+        child.m_squares[u] = piece;
+        child.m_squares[c] = EMPTY;
+        const bool bFlight = child.CountBlackKingFlightSquares() > 0;
+        child.m_squares[c] = piece;
+        child.m_squares[u] = EMPTY;
+        child.m_bWhitePieceSquaresValid = valid;
+        if (bFlight)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool IsAttackedByBlackPawn(const TChessboard& b, int square)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (r > 6)
+        return false;
+    for (int df : {-1, 1})
+        if (f + df >= 0 && f + df < 8 && b.m_squares[MakeSquare(f + df, r + 1)] == BLACK_PAWN)
+            return true;
+    return false;
+}
+
+// The black king's flight squares with its own square emptied.
+int CountLiftedFlights(TChessboard& b)
+{
+    board_scratch::TLiftedMan king(b, b.BlackKingSquare());
+    return b.CountBlackKingFlightSquares();
+}
+
+// Whether the white king may use n on its way in one-colour play.
+bool MayUseInPassMode(TChessboard& b, int n, int pass, int whiteKing)
+{
+    if (((SquareFile(n) + SquareRank(n)) & 1) != (pass & 1) || IsAttackedByBlackPawn(b, n))
+        return false;
+    const int f0 = CountLiftedFlights(b);
+    if (n == whiteKing)
+        return f0 == 0;
+    if (f0 != 0)
+        return true;
+    board_scratch::TSquareOverride moved(b, n, WHITE_KING);
+    return CountLiftedFlights(b) == 0;
+}
+
+} // namespace
+
+uint8_t GetWhiteKingApproachDistance(TChessboard& b)
+{
+    const int K = b.BlackKingSquare(), W = b.WhiteKingSquare();
+    int8_t step[64];
+    std::fill(std::begin(step), std::end(step), int8_t{-1});
+    step[K] = 0;
+    const int pass = b.OneColorPlayMode();
+    uint8_t frontier[64], next[64];
+    int nFrontier = 1;
+    frontier[0] = static_cast<uint8_t>(K);
+    board_scratch::TLiftedMan king(b, W);
+    while (nFrontier > 0) {
+        int nNext = 0;
+        for (int i = 0; i < nFrontier; ++i) {
+            const int c = frontier[i];
+            for (int df = -1; df <= 1; ++df)
+                for (int dr = -1; dr <= 1; ++dr) {
+                    const int f = SquareFile(c) + df, r = SquareRank(c) + dr;
+                    if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7)
+                        continue;
+                    const int n = MakeSquare(f, r);
+                    if ((IsWhitePiece(b.m_squares[n]) && n != W) || step[n] >= 0)
+                        continue;
+                    const bool bQualifies = SquareDistance(n, K) == 1 || pass == 0 || pass == 3 ||
+                                            MayUseInPassMode(b, n, pass, W);
+                    if (!bQualifies)
+                        continue;
+                    step[n] = static_cast<int8_t>(step[c] + 1);
+                    if (!b.IsSquareAttackedByBlackExceptKing(f, r))
+                        next[nNext++] = static_cast<uint8_t>(n);
+                }
+        }
+        std::copy(next, next + nNext, frontier);
+        nFrontier = nNext;
+    }
+    return step[W] >= 2 ? static_cast<uint8_t>(step[W] - 2) : uint8_t{255};
+}
+
+int ApproachDelta(uint8_t a, uint8_t b)
+{
+    if (a == 255)
+        return b == 255 ? 0 : 6;
+    if (b == 255)
+        return -6;
+    return static_cast<int8_t>(a - b);
+}
+
+namespace {
+
+bool HasUnattackedNeighbourWithin(const TChessboard& b, int lo, int hi)
+{
+    const int K = b.BlackKingSquare();
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = SquareFile(K) + df, r = SquareRank(K) + dr;
+            if ((df == 0 && dr == 0) || f < lo || f > hi || r < lo || r > hi)
+                continue;
+            if (!b.IsSquareAttackedByWhite(f, r))
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+bool HasBlackKingUnattackedInnerNeighbour(const TChessboard& board) { return HasUnattackedNeighbourWithin(board, 1, 6); }
+
+bool HasBlackKingUnattackedCentralNeighbour(const TChessboard& board) { return HasUnattackedNeighbourWithin(board, 2, 5); }
+
+uint8_t FindUncatchableBlackPawn(const TChessboard& board)
+{
+    uint8_t result = NO_SQUARE;
+    int resultRank = 8;
+    for (int b = 8; b < 32; ++b) {
+        if (board.m_squares[b] != BLACK_PAWN)
+            continue;
+        const int f = SquareFile(b), r = SquareRank(b);
+        const TPieceCode below = board.m_squares[b - 8];
+        if (below == WHITE_QUEEN)
+            return NO_SQUARE;
+        if (IsWhitePiece(below))
+            continue;
+        if (result != NO_SQUARE && resultRank < r)
+            break;
+        bool bWhitePawnBelow = false;
+        for (int pf = std::max(0, f - 1); pf <= std::min(7, f + 1); ++pf)
+            for (int pr = 0; pr < r; ++pr)
+                bWhitePawnBelow = bWhitePawnBelow || board.m_squares[MakeSquare(pf, pr)] == WHITE_PAWN;
+        if (!bWhitePawnBelow) {
+            if (SquareDistance(board.WhiteKingSquare(), b) > r) {
+                if (board.IsSquareAttackedByBlack(f, r - 1))
+                    return NO_SQUARE;
+                if (result == NO_SQUARE) {
+                    result = static_cast<uint8_t>(b);
+                    resultRank = r;
+                }
+            }
+        } else if ((f > 0 && board.m_squares[b - 9] == WHITE_PAWN) || (f < 7 && board.m_squares[b - 7] == WHITE_PAWN)) {
+            return NO_SQUARE;
+        }
+    }
+    return result;
+}
+
+uint8_t FindWhiteKingChecker(const TChessboard& board)
+{
+    const int W = board.WhiteKingSquare(), wf = SquareFile(W), wr = SquareRank(W);
+    if (wr < 7)
+        for (int df : {-1, 1})
+            if (wf + df >= 0 && wf + df < 8 && board.m_squares[MakeSquare(wf + df, wr + 1)] == BLACK_PAWN)
+                return static_cast<uint8_t>(MakeSquare(wf + df, wr + 1));
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (df == 0 && dr == 0)
+                continue;
+            const TPieceCode line = df != 0 && dr != 0 ? TPieceCode{KIND_BISHOP} : TPieceCode{KIND_ROOK};
+            for (int f = wf + df, r = wr + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+                const TPieceCode code = board.m_squares[MakeSquare(f, r)];
+                if (code == EMPTY)
+                    continue;
+                if (IsBlackPiece(code) && PieceKind(code) != KIND_KNIGHT && (code & line))
+                    return static_cast<uint8_t>(MakeSquare(f, r));
+                break;
+            }
+        }
+    for (int s = 0; s < 64; ++s)
+        if (board.m_squares[s] == BLACK_KNIGHT && std::abs(SquareFile(s) - wf) * std::abs(SquareRank(s) - wr) == 2)
+            return static_cast<uint8_t>(s);
+    return NO_SQUARE;
+}
+
+TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square)
+{
+    const int c = board.m_whiteKingChecker;
+    square = NO_SQUARE;
+    if (c == NO_CHECK)
+        return EMPTY;
+    if (c >= 0 && c < 64)
+        square = static_cast<uint8_t>(c);
+    else
+        square = board.m_pParent ? board.m_lastMove.m_to : FindWhiteKingChecker(board);
+    return square < 64 ? board.m_squares[square] : TPieceCode{EMPTY};
+}
+
+int DistanceCode(int a, int b)
+{
+    return 16 * SquareDistance(a, b) + std::abs(SquareFile(a) - SquareFile(b)) + std::abs(SquareRank(a) - SquareRank(b));
+}
+
+int MinDistanceCodeToSquares(int square, const TSquareList& list)
+{
+    int best = 127;
+    for (int i = 0; i < list.m_nCount; ++i)
+        best = std::min(best, DistanceCode(square, list.m_squares[i]));
+    return best;
+}
+
+int MaxDistanceCodeToSquares(int square, const TSquareList& list)
+{
+    int best = -1;
+    for (int i = 0; i < list.m_nCount; ++i)
+        best = std::max(best, DistanceCode(square, list.m_squares[i]));
+    return best;
+}
+
+int FindNearestLooseBlackPawn(const TChessboard& board, TSquareList& list, int& blackKingCode)
+{
+    const int W = board.WhiteKingSquare(), K = board.BlackKingSquare();
+    int best = 127;
+    blackKingCode = 127;
+    for (int s = 8; s < 64; ++s) {
+        if (board.m_squares[s] != BLACK_PAWN || SquareDistance(s, K) == 1)
+            continue;
+        bool bProtected = false;
+        for (int df : {-1, 1}) {
+            const int f = SquareFile(s) + df, r = SquareRank(s) + 1;
+            if (f >= 0 && f < 8 && r < 8 && board.m_squares[MakeSquare(f, r)] == BLACK_PAWN &&
+                IsPinFreeBlackMove(board, MakeSquare(f, r), s))
+                bProtected = true;
+        }
+        if (bProtected || list.m_nCount >= TSquareList::CAPACITY)
+            continue;
+        list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
+        const int code = DistanceCode(W, s);
+        if (code < best) {
+            best = code;
+            blackKingCode = DistanceCode(K, s);
+        }
+    }
+    return best;
+}
+
+int FindFarthestLooseWhitePawn(const TChessboard& board, TSquareList& list)
+{
+    const int W = board.WhiteKingSquare();
+    int best = -1;
+    for (int s = 8; s < 56; ++s) {
+        if (board.m_squares[s] != WHITE_PAWN || board.CanWhitePawnCaptureOn(SquareFile(s), SquareRank(s)) ||
+            list.m_nCount >= TSquareList::CAPACITY)
+            continue;
+        list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
+        best = std::max(best, DistanceCode(W, s));
+    }
+    return best < 0 ? 255 : best;
+}

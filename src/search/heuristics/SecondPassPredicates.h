@@ -1,0 +1,87 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Move.h"
+#include "board/PieceCodes.h"
+#include "board/SquareList.h"
+
+class TChessboard;
+
+// Small tests of the analysis pass over the node or the position after a
+// White move.  None leaves a change behind.
+
+// Black's first bishop, else knight, else rook, else queen (lowest square
+// first); -1 when Black has none.
+int FindBlackOfficer(const TChessboard& node);
+
+// After a White capture (Black to move): every legal Black reply leaves
+// Black no better off: none refutes the line or takes a white officer, and
+// each is an officer move White can punish.  Mate counts as helpless,
+// stalemate does not.
+bool IsBlackHelplessAfterCapture(TChessboard& child);
+
+// After a White capture: it removed the last black man or guard on the way
+// of a white pawn to promotion.
+bool DoesCaptureFreeWhitePawn(TChessboard& child);
+
+// Squares along the four diagonals from the square, each up to and
+// including the first black man and stopping before a white one.
+int CountDiagonalMobility(const TChessboard& board, int square);
+// Black men on the squares around the square.
+int CountBlackPiecesAroundSquare(const TChessboard& board, int square);
+
+// The black pawn on P stands on a line with its king and a white line piece
+// pins it there.
+bool IsPawnPinnedToBlackKing(const TChessboard& board, int P);
+
+// After a White move (Black to move), a black pawn on (file, rank): pushed,
+// it would be taken by one of the white men on `capturers` (n of them), and
+// every such capture leaves the black king without a flight square while
+// Black has nothing else to move.  The board is left as it was.
+bool IsStalemateTrapOnPushSquare(TChessboard& child, int file, int rank, const uint8_t* capturers, int n);
+
+// The white king's steps to the black king over the squares it may use
+// (in one-colour play only squares of its colour, safe from black pawns and
+// keeping the black king boxed), less the two of the last approach; 255
+// when it cannot get there or is already close.
+uint8_t GetWhiteKingApproachDistance(TChessboard& board);
+// The change of an approach distance (255 none): +6 when only the earlier
+// one is known, -6 when only the later one, else the difference.
+int ApproachDelta(uint8_t a, uint8_t b);
+
+// A square next to the black king, inside the border ring (Central: inside
+// the second ring), that White does not attack.
+bool HasBlackKingUnattackedInnerNeighbour(const TChessboard& board);
+bool HasBlackKingUnattackedCentralNeighbour(const TChessboard& board);
+
+// After White takes a black pawn with `move`: White then wins Black's lone
+// officer as well.
+bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard& node, const TMove& move);
+
+// The lowest black pawn on ranks 2 to 4 that no white pawn below it on its
+// file or beside can meet and that the white king is too far to catch; 255
+// when none (or when a white queen blocks the lowest candidate).
+uint8_t FindUncatchableBlackPawn(const TChessboard& board);
+
+// A black man checking the white king (a pawn first, then the line pieces
+// by direction, then the knights); 255 when none.
+uint8_t FindWhiteKingChecker(const TChessboard& board);
+// The man checking the white king and its square: the node's single
+// checker, or in a double check the last move's target (the scan at a node
+// without a parent); code 0 and square 255 without check.
+TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square);
+
+// The distance code of two squares: 16 times the king distance plus the
+// file and rank distances.
+int DistanceCode(int a, int b);
+// The smallest (largest) distance code from the square to one of the list;
+// 127 (-1) for an empty list.
+int MinDistanceCodeToSquares(int square, const TSquareList& list);
+int MaxDistanceCodeToSquares(int square, const TSquareList& list);
+// Black pawns no black pawn protects (a pinned one does not) and not next
+// to their king, into the list: the white king's smallest distance code to
+// one (127 none), and the black king's code to that pawn in blackKingCode.
+int FindNearestLooseBlackPawn(const TChessboard& board, TSquareList& list, int& blackKingCode);
+// White pawns no other white pawn protects, into the list: the white king's
+// largest distance code to one (255 none).
+int FindFarthestLooseWhitePawn(const TChessboard& board, TSquareList& list);

@@ -1,0 +1,153 @@
+#include "search/short/BlackReplyProbes.h"
+
+#include <algorithm>
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/SideMoves.h"
+#include "board/predicates/BlackCaptureValue.h"
+#include "board/predicates/CapturePredicates.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+bool IsOfficer(TPieceCode code)
+{
+    const int kind = code & KIND_MASK;
+    return kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT;
+}
+
+int EdgeDistance(int square)
+{
+    return std::min(g_EdgeDistance[SquareFile(square)], g_EdgeDistance[SquareRank(square)]);
+}
+
+// After White's capture on t (the child, Black to move): Black takes some
+// other white officer.
+bool CanBlackTakeAnotherOfficer(TChessboard& child, int t)
+{
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = child.m_squares[s];
+        if (s != t && IsWhitePiece(code) && IsOfficer(code) && CanBlackTakeMovedMan(child, s))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool HasBlackPieceEscapeFromMateInOne(TChessboard& node, int square, bool bCapturesOnly)
+{
+    TMove moves[32];
+    const uint8_t n = node.GenerateBlackMovesFromSquare(square, moves);
+    for (int i = 0; i < n; ++i) {
+        const int to = moves[i].m_to;
+        const bool bEnPassant = node.m_squares[square] == BLACK_PAWN && SquareFile(to) != SquareFile(square);
+        if (bCapturesOnly && node.m_squares[to] == EMPTY && !bEnPassant)
+            continue;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = moves[i];
+        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && !FindMateInOne(child)))
+            return true;
+    }
+    return false;
+}
+
+bool AreAllBlackMovesHeavyPieceSacrifices(TChessboard& node)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = node.FilterLegalBlackMoves(moves, GenerateBlackMovesBySquare(node, moves));
+    for (int i = 0; i < n; ++i) {
+        const int from = moves[i].m_from, to = moves[i].m_to;
+        const TPieceCode code = node.m_squares[from];
+        if (code != BLACK_ROOK && code != BLACK_QUEEN)
+            return false;
+        bool bDefended;
+        {
+            board_scratch::TLiftedMan lifted(node, from);
+            bDefended = node.IsSquareAttackedByBlackExceptKing(SquareFile(to), SquareRank(to));
+        }
+        if (bDefended)
+            return false;
+        uint8_t men[32];
+        if (board_scratch::IsNextTo(node.BlackKingSquare(), to) && node.GetWhitePiecesReachingSquare(SquareFile(to), SquareRank(to), men) < 2)
+            return false;
+    }
+    return true;
+}
+
+bool AreAllBlackMovesRefutable(TChessboard& node)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(node, moves);
+    for (int i = 0; i < n; ++i) {
+        const TPieceCode code = node.m_squares[moves[i].m_from];
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = moves[i];
+        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES)
+            return false;
+        if (code == BLACK_KING && moves[i].m_from != moves[i].m_to) {
+            if (!FindMateInOne(child))
+                return false;
+        } else if (code == BLACK_ROOK || code == BLACK_QUEEN) {
+            if (!TestWhiteKingNeighbourhoodForSquare(child, moves[i].m_to))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CanWhiteWinBlackOfficer(TChessboard& node)
+{
+    const int passBits = node.m_moveFlags & MF_ONE_COLOR_MASK;
+    for (int t = 0; t < 64; ++t) {
+        const TPieceCode code = node.m_squares[t];
+        if (!IsBlackPiece(code) || !IsOfficer(code))
+            continue;
+        if ((passBits == 1 || passBits == 2) && SquareColor(t) != (passBits & 1))
+            continue;
+        TMove captures[16];
+        const int k = node.GenerateWhiteCapturesOnSquare(t, captures);
+        for (int i = 0; i < k; ++i) {
+            TChessboard& child = CopyToChildSlot(node);
+            TMove capture = captures[i];
+            if (!child.MakeWhiteMove(capture))
+                continue;
+            if (!CanBlackTakeAnotherOfficer(child, t))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool AreAllBlackMovesAnsweredInPreselection(TChessboard& node)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(node, moves);
+    const int king = node.BlackKingSquare();
+    for (int i = 0; i < n; ++i) {
+        const TMove m = moves[i];
+        if (m.m_from == king && m.m_to != king && EdgeDistance(m.m_to) < EdgeDistance(king))
+            continue;
+        const bool bCapture = m.m_from != m.m_to && node.m_squares[m.m_to] != EMPTY;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = m;
+        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES || bCapture)
+            return false;
+        if (child.m_nBlackKnights + child.m_nBlackBishops + child.m_nBlackRooks + child.m_nBlackQueens == 0)
+            return false;
+        if (!CanWhiteWinBlackOfficer(child))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,411 @@
+// The short forcing-mate probes of the position test and the node tests:
+// White to move, a first move after which every Black reply is mated in one,
+// or (the two wider probes) answered by a check that leaves at most two
+// replies, each mated in one.  They read the main table of the temporary
+// register first and store the mates they prove there.
+//
+// A mate is stored under the squares alone, so it must not lean on a
+// heuristic: a legal Black reply that the move maker refuses (a marked pawn,
+// a blocked-pawns ply) counts as an escape, never as a reply that need not be
+// answered.  Nothing is stored for a failure: the move maker may refuse a
+// White move for a heuristic, so a failure is no proof.
+
+#include "board/Chessboard.h"
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/EndgameMaterial.h"
+#include "board/NodeStack.h"
+#include "board/SideMoves.h"
+#include "search/short/BlackDefenceTests.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+enum class TProbeShape { Checks, Selected, Every };
+
+// Black's replies as the probes try them: out of check the moves square by
+// square (with a pass when the node allows one), in check the ways out.
+uint8_t ListProbeReplies(TChessboard& node, TMove* out)
+{
+    if (node.m_blackKingChecker != NO_CHECK)
+        return node.GenerateBlackMovesOutOfCheck(out);
+    return GenerateBlackMovesBySquare(node, out);
+}
+
+// The move maker refused the reply: true when it is a legal move all the
+// same, refused for a heuristic.
+bool IsRefusedReplyLegal(TChessboard& node, const TMove& reply)
+{
+    if (reply.m_from == reply.m_to)
+        return true; // the maker never refuses a pass it was offered
+    TMove one[1] = {reply};
+    return node.FilterLegalBlackMoves(one, 1) == 1;
+}
+
+enum class TReplyWalk { Mated, Escapes, Stalemate };
+
+// Every reply at `node` (Black to move) answered by `answers`; a refused
+// legal reply or one the maker answers with 255 escapes.
+template <class F>
+TReplyWalk WalkReplies(TChessboard& node, F&& answers)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t n = ListProbeReplies(node, replies);
+    bool bPlayed = false;
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED) {
+            if (IsRefusedReplyLegal(node, replies[i]))
+                return TReplyWalk::Escapes;
+            continue;
+        }
+        if (made == BLACK_MOVE_REFUTES)
+            return TReplyWalk::Escapes;
+        bPlayed = true;
+        if (!answers(child))
+            return TReplyWalk::Escapes;
+    }
+    if (!bPlayed && node.m_blackKingChecker == NO_CHECK)
+        return TReplyWalk::Stalemate;
+    return TReplyWalk::Mated;
+}
+
+// White to move at `position` with a reply just played: a check after which
+// Black has at most two legal replies, each mated in one.
+bool HasForcingContinuation(TChessboard& position)
+{
+    if (position.m_shPliesLeft < 2)
+        return false;
+    TMove checks[MOVE_LIST_SIZE];
+    const uint8_t n = position.GenerateWhiteCheckingMoves(checks);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(position);
+        TMove check = checks[i];
+        if (!child.MakeWhiteMove(check) || child.m_blackKingChecker == NO_CHECK)
+            continue;
+        TMove replies[MOVE_LIST_SIZE];
+        uint8_t legal = child.FilterLegalBlackMoves(replies, ListProbeReplies(child, replies));
+        if (legal > 2)
+            continue;
+        bool bMates = true;
+        for (uint8_t k = 0; k < legal && bMates; ++k) {
+            TChessboard& grandchild = CopyToChildSlot(child);
+            TMove reply = replies[k];
+            bMates = grandchild.MakeBlackMove(reply, false) == BLACK_MOVE_MADE && FindMateInOne(grandchild);
+        }
+        if (bMates)
+            return true;
+    }
+    return false;
+}
+
+// The black king's zone: the squares next to it.
+bool DefendsKingZone(const TChessboard& node, int s)
+{
+    const int bk = node.BlackKingSquare();
+    TMove moves[64];
+    const uint8_t n = node.GenerateBlackMovesFromSquare(s, moves);
+    for (uint8_t i = 0; i < n; ++i)
+        if (SquareDistance(moves[i].m_to, bk) == 1)
+            return true;
+    return false;
+}
+
+// A black officer beside its king (the probes), or one guarding the king's
+// zone (the selective mate in two).
+bool IsOfficerBesideKing(const TChessboard& node, int s)
+{
+    return SquareDistance(s, node.BlackKingSquare()) <= 1;
+}
+
+// After the checks already listed: the white king's steps to squares two
+// from the black king (kings at most three apart), then White's captures of
+// the black officers the rule picks; none listed twice.
+uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n, bool (*pfnTarget)(const TChessboard&, int))
+{
+    const int bk = node.BlackKingSquare(), wk = node.WhiteKingSquare();
+    const uint8_t checks = n;
+    const auto listed = [&](const TMove& m, uint8_t upTo) {
+        for (uint8_t i = 0; i < upTo; ++i)
+            if (moves[i] == m)
+                return true;
+        return false;
+    };
+    TMove own[MOVE_LIST_SIZE];
+    if (SquareDistance(wk, bk) <= 3) {
+        const uint8_t k = node.GenerateWhiteMovesFromSquare(wk, own);
+        for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i)
+            if (SquareDistance(own[i].m_to, bk) == 2 && !listed(own[i], checks))
+                moves[n++] = own[i];
+    }
+    const uint8_t before = n;
+    for (int s = 0; s < 64; ++s) {
+        if (!IsWhitePiece(node.m_squares[s]))
+            continue;
+        const uint8_t k = node.GenerateWhiteMovesFromSquare(s, own);
+        for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i) {
+            const int to = own[i].m_to;
+            if (IsBlackOfficer(node.m_squares[to]) && pfnTarget(node, to) && !listed(own[i], before))
+                moves[n++] = own[i];
+        }
+    }
+    return n;
+}
+
+uint8_t ListFirstMoves(TChessboard& node, TProbeShape shape, TMove* moves)
+{
+    if (shape == TProbeShape::Every)
+        return node.m_whiteKingChecker != NO_CHECK ? node.GenerateWhiteMovesOutOfCheck(moves)
+                                                   : GenerateWhiteMovesBySquare(node, moves);
+    uint8_t n = node.GenerateWhiteCheckingMoves(moves);
+    return shape == TProbeShape::Selected ? AddSelectedMoves(node, moves, n, &IsOfficerBesideKing) : n;
+}
+
+bool Probe(TChessboard& node, TProbeShape shape)
+{
+    if (node.m_shPliesLeft < 3)
+        return FindMateInOne(node);
+    const uint16_t depth = shape == TProbeShape::Checks ? 3 : 5;
+    const uint16_t lookUp = node.m_shPliesLeft < depth ? node.m_shPliesLeft : depth;
+    const uint8_t known = short_solvers::LookUpResult(node, lookUp, lookUp);
+    if (known != 255)
+        return known == 1;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = ListFirstMoves(node, shape, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        bool bContinued = false;
+        const TReplyWalk walk = WalkReplies(child, [&](TChessboard& answer) {
+            if (FindMateInOne(answer))
+                return true;
+            if (shape == TProbeShape::Checks || !HasForcingContinuation(answer))
+                return false;
+            bContinued = true;
+            return true;
+        });
+        if (walk == TReplyWalk::Mated) {
+            short_solvers::StoreResult(node, bContinued ? 5 : 3, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Checks, king approaches and captures of the black officers guarding the
+// black king's zone.
+uint8_t ListSelectiveFirstMoves(TChessboard& node, TMove* moves)
+{
+    return AddSelectedMoves(node, moves, node.GenerateWhiteCheckingMoves(moves), &DefendsKingZone);
+}
+
+// Some first move of the list is answered by a mate in one after every
+// Black reply (a stalemate is no mate).
+bool MatesInTwoFromList(TChessboard& node, const TMove* moves, uint8_t n)
+{
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (child.MakeWhiteMove(move) &&
+            WalkReplies(child, [](TChessboard& answer) { return FindMateInOne(answer); }) == TReplyWalk::Mated)
+            return true;
+    }
+    return false;
+}
+
+// The square shares a line with the black king with nothing between.
+bool IsLineToBlackKingFree(const TChessboard& node, int t)
+{
+    return geometry::IsOpenLineBetween(node.m_squares, t, node.BlackKingSquare());
+}
+
+// The line piece on t aims at the black king through exactly one man.
+bool IsLinePieceAimedThroughOnePiece(const TChessboard& node, int t)
+{
+    const int bk = node.BlackKingSquare();
+    const int d = geometry::g_Direction[t][bk];
+    if (d == geometry::DIR_NONE)
+        return false;
+    const TPieceCode code = node.m_squares[t];
+    const bool bDiagonal = (t & 7) != (bk & 7) && (t >> 3) != (bk >> 3);
+    if (code != WHITE_QUEEN && code != (bDiagonal ? WHITE_BISHOP : WHITE_ROOK))
+        return false;
+    int men = 0;
+    for (int s = t + geometry::kDirStep[d]; s != bk; s += geometry::kDirStep[d])
+        men += node.m_squares[s] ? 1 : 0;
+    return men == 1;
+}
+
+// A second White move admitted against a reply that escaped the mate in one:
+// a check, a capture opening a line to the black king or aiming a line
+// piece at it through one man, or a queen promotion Black cannot take.
+bool IsSecondMoveAdmitted(const TChessboard& before, TChessboard& after, const TMove& move)
+{
+    if (after.m_blackKingChecker != NO_CHECK)
+        return true;
+    const int t = move.m_to;
+    if (move.m_from != t && before.m_squares[t] != EMPTY) {
+        if (IsLineToBlackKingFree(after, t))
+            return true;
+        const int kind = PieceKind(after.m_squares[t]);
+        if ((kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN) && IsLinePieceAimedThroughOnePiece(after, t))
+            return true;
+    }
+    if ((move.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN) {
+        const int bk = after.BlackKingSquare();
+        uint8_t reach[64];
+        if (SquareDistance(t, bk) == 1) {
+            board_scratch::TSquareOverride lifted(after, bk, EMPTY);
+            if (!after.IsSquareCoveredByWhite(t & 7, t >> 3))
+                return false;
+        }
+        return !after.FindBlackPieceReachingSquare(t & 7, t >> 3, reach);
+    }
+    return false;
+}
+
+// The reply position R (White to move) is answered: an admitted second move
+// after which every legal reply is mated in one (in check at most two
+// replies may be left).
+bool AnswersEscape(TChessboard& position)
+{
+    if (position.m_shPliesLeft <= 1)
+        return false;
+    TMove candidates[MOVE_LIST_SIZE];
+    uint8_t n = position.GenerateWhiteCheckingMoves(candidates);
+    TMove own[MOVE_LIST_SIZE];
+    for (int s = 0; s < 64 && n < MAX_MOVES; ++s) {
+        if (!IsWhitePiece(position.m_squares[s]))
+            continue;
+        const uint8_t k = position.GenerateWhiteMovesFromSquare(s, own);
+        for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i)
+            if (IsBlackPiece(position.m_squares[own[i].m_to]))
+                candidates[n++] = own[i];
+    }
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(position);
+        TMove move = candidates[i];
+        if (!child.MakeWhiteMove(move) || !IsSecondMoveAdmitted(position, child, move))
+            continue;
+        TMove replies[MOVE_LIST_SIZE];
+        const uint8_t legal = child.FilterLegalBlackMoves(replies, ListProbeReplies(child, replies));
+        if (legal == 0) {
+            if (child.m_blackKingChecker != NO_CHECK)
+                return true;
+            continue;
+        }
+        if (legal > 2 && child.m_blackKingChecker != NO_CHECK)
+            continue;
+        bool bMated = true;
+        for (uint8_t k = 0; k < legal && bMated; ++k) {
+            TChessboard& answer = CopyToChildSlot(child);
+            TMove reply = replies[k];
+            bMated = answer.MakeBlackMove(reply, false) == BLACK_MOVE_MADE && FindMateInOne(answer);
+        }
+        if (bMated)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool FindSelectiveMateInThree(TChessboard& node)
+{
+    if (node.m_shPliesLeft < 3)
+        return FindMateInOne(node);
+    const uint16_t cap = node.m_shPliesLeft < 5 ? node.m_shPliesLeft : 5;
+    const uint8_t known = short_solvers::LookUpResult(node, cap, cap);
+    if (known != 255)
+        return known == 1;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = ListFirstMoves(node, TProbeShape::Every, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        bool bSecond = false;
+        const TReplyWalk walk = WalkReplies(child, [&](TChessboard& answer) {
+            if (FindMateInOne(answer))
+                return true;
+            bSecond = true;
+            return AnswersEscape(answer);
+        });
+        if (walk == TReplyWalk::Mated) {
+            short_solvers::StoreResult(node, bSecond ? cap : 3, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FindSelectiveMateInTwo(TChessboard& node)
+{
+    if (node.m_shPliesLeft < 3)
+        return FindMateInOne(node);
+    const uint8_t known = short_solvers::LookUpResult(node, 3, 3);
+    if (known != 255)
+        return known == 1;
+    TMove moves[MOVE_LIST_SIZE];
+    if (!MatesInTwoFromList(node, moves, ListSelectiveFirstMoves(node, moves)))
+        return false;
+    short_solvers::StoreResult(node, 3, true);
+    return true;
+}
+
+bool FindMateInTwoByForcingCheck(TChessboard& node)
+{
+    if (node.m_shPliesLeft < 3)
+        return FindMateInOne(node);
+    const uint8_t known = short_solvers::LookUpResult(node, 3, 3);
+    if (known != 255)
+        return known == 1;
+    TMove checks[MOVE_LIST_SIZE];
+    const uint8_t n = node.GenerateWhiteCheckingMoves(checks);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove check = checks[i];
+        if (!child.MakeWhiteMove(check))
+            continue;
+        TMove replies[MOVE_LIST_SIZE];
+        const uint8_t legal = child.FilterLegalBlackMoves(replies, ListProbeReplies(child, replies));
+        if (legal == 0) {
+            if (child.m_blackKingChecker != NO_CHECK)
+                return true; // the check mates
+            continue;
+        }
+        const TMove& only = replies[0];
+        if (legal > 1 || IsWhitePiece(child.m_squares[only.m_to]) ||
+            (only.m_from == child.BlackKingSquare() && !endgame_material::IsCorner(only.m_to)))
+            continue;
+        // A legal reply the move maker refuses escapes.
+        TChessboard& answer = CopyToChildSlot(child);
+        TMove reply = only;
+        if (answer.MakeBlackMove(reply, false) != BLACK_MOVE_MADE || !FindMateInOne(answer))
+            continue;
+        short_solvers::StoreResult(node, 3, true);
+        return true;
+    }
+    return false;
+}
+
+bool ProbeNodeWithRegisterA(TChessboard& node)
+{
+    return Probe(node, TProbeShape::Checks);
+}
+
+bool ProbeNodeWithRegisterSelected(TChessboard& node)
+{
+    return Probe(node, TProbeShape::Selected);
+}
+
+uint8_t ProbeNodeWithRegisterB(TChessboard& node)
+{
+    return Probe(node, TProbeShape::Every) ? 1 : 0;
+}

@@ -1,0 +1,139 @@
+#include "search/short/QueenMateDefences.h"
+
+#include <algorithm>
+
+#include "board/BoardTables.h"
+#include "board/HeuristicQueries.h"
+#include "board/NodeStack.h"
+#include "board/PieceCodes.h"
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/CheckAnswers.h"
+#include "board/predicates/WhiteCaptureTests.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+// White takes the black man on `square`: the white king beside it, the
+// square then not covered by Black (the king lifted off its own square), or
+// another white man that can take there, pins respected.
+bool CanWhiteTakeCheckingRook(TChessboard& b, int square)
+{
+    const int king = b.WhiteKingSquare();
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (SquareDistance(king, square) == 1 && !b.IsSquareAttackedByBlackWithout(f, r, king))
+        return true;
+    uint8_t takers[64];
+    return ListWhitePiecesReachingSquareExt(b, f, r, takers) != 0;
+}
+
+// A black man that uncovered a check stands next to the white king
+// unprotected: the king takes it, so the check is no refutation.
+bool IsUnprotectedNextToWhiteKing(TChessboard& b, int square)
+{
+    const int king = b.WhiteKingSquare();
+    return SquareDistance(king, square) == 1 &&
+           !b.IsSquareAttackedByBlackWithout(SquareFile(square), SquareRank(square), king);
+}
+
+// Step 3 for a black line man on `square`: it checks by itself (or is taken
+// to), or it uncovered a check by another man.  A test that does not answer
+// true decides nothing: the later tests are asked (a judgement: the
+// specification's "true, unless" leaves the other outcome open).
+bool RefutesByRookCheck(TChessboard& b, int square, bool bChecksItself)
+{
+    return bChecksItself ? !CanWhiteTakeCheckingRook(b, square) : !IsUnprotectedNextToWhiteKing(b, square);
+}
+
+} // namespace
+
+bool IsGoodBlackDefence(TChessboard& child)
+{
+    const TMove reply = child.m_lastMove;
+    const bool bPass = reply.m_from == reply.m_to;
+    const TPieceCode mover = bPass ? TPieceCode{EMPTY} : child.m_squares[reply.m_to];
+    // 1. A king move under the strict keep-king-on-the-edge heuristic.
+    if ((child.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && child.m_pContext &&
+        child.m_pContext->Fields().m_bKeepKingOnTheEdgeStrict && mover == BLACK_KING && !FindMateInOne(child))
+        return true;
+    // 2. A queen promotion White cannot take back, and no mate in one.
+    if (!bPass && (reply.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN &&
+        !CanWhiteCaptureOnSquare(child, SquareFile(reply.m_to), SquareRank(reply.m_to), NO_SQUARE) && !FindMateInOne(child))
+        return true;
+    // 3. Checks to the white king.
+    const int8_t checker = child.m_whiteKingChecker;
+    if (checker != NO_CHECK) {
+        if (checker == DOUBLE_CHECK)
+            return true;
+        if (mover == BLACK_ROOK && RefutesByRookCheck(child, reply.m_to, checker == reply.m_to))
+            return true;
+    }
+    // 4. Without a queen White has no queen mate to play.
+    if (child.m_nWhiteQueens == 0)
+        return true;
+    // 5. A black rook or queen far from the white king.
+    if (SquareDistance(child.WhiteKingSquare(), child.BlackKingSquare()) > 3) {
+        const int heavy = child.m_nBlackRooks + child.m_nBlackQueens;
+        if (heavy >= 2)
+            return true;
+        if (heavy == 1) {
+            int square = -1;
+            for (TPieceCode wanted : {BLACK_ROOK, BLACK_QUEEN})
+                for (int s = 0; s < 64 && square < 0; ++s)
+                    if (child.m_squares[s] == wanted)
+                        square = s;
+            if (square >= 0 && RefutesByRookCheck(child, square, checker == NO_CHECK || checker == square))
+                return true;
+        }
+    }
+    // 6. The reply repeats a position of the line within the problem's plies.
+    return child.RepeatsEarlierPositionWithin(child.m_shPliesAtRoot);
+}
+
+uint8_t ScoreAndSortBlackDefences(TChessboard& node, uint8_t count, TMove* moves)
+{
+    uint8_t counted = 0;
+    const int edge = node.BlackKingEdgeDistance();
+    for (uint8_t i = 0; i < count; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = moves[i];
+        const TBlackMoveResult answer = child.MakeBlackMove(made, false);
+        if (answer == BLACK_MOVE_REFUSED) {
+            moves[i].m_score = 127;
+            continue;
+        }
+        if (answer == BLACK_MOVE_REFUTES)
+            return 255;
+        ++counted;
+        if (IsGoodBlackDefence(child))
+            return 255;
+        int s = 0;
+        if (child.m_whiteKingChecker != NO_CHECK) {
+            s = -1;
+            if (!CanWhiteAnswerCheck(child)) {
+                moves[i].m_score = static_cast<uint8_t>(-128);
+                continue;
+            }
+        }
+        const TMove& m = moves[i];
+        if (m.m_from != m.m_to) {
+            s -= g_PieceValue[PieceKind(node.m_squares[m.m_to])];
+            const int promotion = child.m_lastMove.m_flags & MOVE_PROMOTION_MASK;
+            if (promotion)
+                s -= promotion == KIND_QUEEN ? 2 : 1;
+            const TPieceCode mover = node.m_squares[m.m_from];
+            const int kind = PieceKind(mover);
+            if (kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT) {
+                if (TestCheckingSquare(child, m.m_to) ||
+                    CanWhiteCaptureOnSquare(child, SquareFile(m.m_to), SquareRank(m.m_to), NO_SQUARE))
+                    s += 1;
+            } else if (kind == KIND_KING) {
+                s += 8 * (edge - child.BlackKingEdgeDistance());
+            }
+        }
+        moves[i].m_score = static_cast<uint8_t>(static_cast<int8_t>(std::clamp(s, -128, 127)));
+    }
+    std::stable_sort(moves, moves + count, [](const TMove& a, const TMove& b) {
+        return static_cast<int8_t>(a.m_score) < static_cast<int8_t>(b.m_score);
+    });
+    return counted;
+}

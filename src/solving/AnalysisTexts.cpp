@@ -1,0 +1,106 @@
+#include "solving/AnalysisTexts.h"
+
+#include <map>
+
+#include "problems/MoveNotation.h"
+#include "problems/SolutionTexts.h"
+#include "settings/LangText.h"
+
+namespace {
+
+std::string Lang(const char* polish, const char* english, const char* ukrainian)
+{
+    return GetLangText(polish, english, ukrainian);
+}
+
+// The moves grouped by their plies, ascending.
+std::map<uint16_t, std::vector<TMove>> ByPlies(const std::vector<TTimedMove>& moves)
+{
+    std::map<uint16_t, std::vector<TMove>> out;
+    for (const TTimedMove& m : moves)
+        out[m.m_wPlies].push_back(m.m_move);
+    return out;
+}
+
+// The mates beyond the plies asked, each group after " >> #n ", n counted
+// in White moves from the problem's start.
+std::string LongerMatesText(const TWhiteAnalysis& analysis, TChessboard& node, uint16_t wProblemPlies)
+{
+    std::string out;
+    const int p = node.m_shPliesLeft;
+    const int s = wProblemPlies | 1;
+    for (const auto& [plies, moves] : ByPlies(analysis.m_Longer))
+        out += " >> #" + std::to_string((s - p + 1 + plies) / 2) + " " + SolutionText(moves, nullptr, node, false);
+    return out;
+}
+
+} // namespace
+
+std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node, uint16_t wProblemPlies, uint64_t nMs,
+                              const TThreatMap& threats)
+{
+    const std::string suffix =
+        analysis.m_bFromTables ? Lang(" (z rejestru)", " (from register)", " (з реєстру)") : ElapsedTimeSuffix(nMs);
+    if (analysis.m_Keys.empty()) {
+        std::string text;
+        if (analysis.m_bStopped)
+            text = Lang("Analiza zatrzymana przez użytkownika", "Analysis stopped by user", "Аналіз зупинено користувачем");
+        else if (analysis.m_verdict == TMateVerdict::Unproved)
+            text = Lang("Nie udowodniono mata ani jego braku (część posunięć nie została rozstrzygnięta)",
+                        "Neither a mate nor its absence was proved (some moves were left undecided)",
+                        "Не доведено ні мату, ні його відсутності (частину ходів не вирішено)");
+        else
+            text = Lang("Nie znaleziono rozwiązań", "No solution found", "Рішення не знайдено");
+        const std::string longer = LongerMatesText(analysis, node, wProblemPlies);
+        if (!longer.empty())
+            text += " (" + longer.substr(1) + ")";
+        return text + suffix;
+    }
+    std::string text;
+    const auto groups = ByPlies(analysis.m_Keys);
+    uint16_t previous = 0;
+    for (const auto& [plies, moves] : groups) {
+        if (!text.empty())
+            text += " (#" + std::to_string(previous / 2 + 1) + ") | ";
+        text += SolutionText(moves, nullptr, node, false);
+        previous = plies;
+    }
+    text += LongerMatesText(analysis, node, wProblemPlies);
+    if (analysis.m_bStopped)
+        text += Lang(" (analiza zatrzymana przez użytkownika)", " (stopped by user)", " (зупинено користувачем)");
+    text += suffix;
+    ThreatText(text, threats, true);
+    return text;
+}
+
+std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
+{
+    if (defence.m_bNoReply || (defence.m_bStopped && defence.m_move == TMove{}))
+        return defence.m_bStopped
+                   ? Lang("Analiza zatrzymana przez użytkownika", "Analysis stopped by user", "Аналіз зупинено користувачем")
+                   : Lang("Nie znaleziono żadnego ruchu", "No valid move found", "Не знайдено жодного дійсного ходу ");
+    std::string list = MoveToStringOnBoard(node, defence.m_move);
+    if (defence.m_bStopped)
+        list += Lang(" (analiza zatrzymana przez użytkownika)", " (stopped by user)", " (зупинено користувачем)");
+    else if (defence.m_bUndecided)
+        list += Lang(" (nie udowodniono)", " (not proved)", " (не доведено)");
+    std::string text;
+    if (defence.m_nReplies == 1)
+        text = defence.m_bRefutes ? Lang("Jedyna odpowiedź: ", "The only reply: ", "Єдина відповідь: ")
+                                  : Lang("Jedyna odpowiedź (nie stanowi obrony przed matem) : ",
+                                         "The only reply (not a defence against mate) : ",
+                                         "Єдина відповідь (не захист від мата) : ");
+    else if (!defence.m_bRefutes)
+        text = Lang("Nie znaleziono obrony przed matem. Na najlepszą grę wygląda: ",
+                    "Not found any defence against mate. The best looks: ",
+                    "Не знайшов жодного захисту від мату. Найкращий вигляд: ");
+    else
+        text = Lang("Mat w zadanej liczbie posunięć został obalony za pomocą: ",
+                    "Mate in the requested stipulation was refuted with: ",
+                    "Мат у вказаній кількості ходів відкидається за допомогою: ");
+    text += list;
+    if (!defence.m_Equivalent.empty())
+        text += Lang("\nRównorzędne posunięcia: ", "\nEquivalent moves: ", "\nНе менш хороші ходи: ") +
+                MovesTextOnBoard(node, defence.m_Equivalent);
+    return text;
+}

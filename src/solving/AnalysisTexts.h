@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "solving/PositionAnalysis.h"
+#include "solving/ResultReports.h"
+
+class TChessboard;
+
+// The status texts of the analyses of a position reached on the board, in
+// the language in force.
+
+// White to move: the keys grouped by the plies of their mates ("Qd1-h5x
+// (#1) | Rd1-d8+"), the mates that need more moves than asked after " >> #n "
+// with n counted from the problem's start (wProblemPlies), then
+// " (from register)" for an answer from the tables or the time used, and the
+// threat of the first key.  No key: the no-solution text.
+std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node, uint16_t wProblemPlies, uint64_t nMs,
+                              const TThreatMap& threats);
+
+// Black to move: the reply shown with the verdict's wording ("The only
+// reply: ", "Not found any defence against mate. The best looks: ", "Mate
+// in the requested stipulation was refuted with: "), the equivalent replies,
+// and the marks of a stopped or unsettled choice.
+std::string DefenceText(const TBestDefence& defence, const TChessboard& node);
+

@@ -1,0 +1,146 @@
+#include "solving/AnalysisThreads.h"
+
+#include <exception>
+#include <string>
+
+#include "board/ChessException.h"
+#include "board/NodeStack.h"
+#include "platform/Ticks.h"
+#include "problems/ChessProblem.h"
+#include "problems/MoveNotation.h"
+#include "settings/LangText.h"
+#include "solving/AnalysisTexts.h"
+#include "solving/PositionAnalysis.h"
+#include "solving/ResultReports.h"
+#include "solving/SessionScopes.h"
+#include "solving/SolvingCommands.h"
+#include "solving/SolvingHost.h"
+#include "solving/StaticEvaluation.h"
+#include "solving/ThreatSearch.h"
+
+std::atomic<bool> g_bPlayThreadRunning{false};
+
+namespace {
+
+std::string Lang(const char* polish, const char* english, const char* ukrainian)
+{
+    return GetLangText(polish, english, ukrainian);
+}
+
+// Runs a thread's work with its session ended on every way out and every
+// failure reported.
+template <typename TWork>
+void RunReported(TChessProblem& problem, TWork&& work)
+{
+    TSessionEnd session(problem);
+    try {
+        work(session);
+    } catch (const ChessException& e) {
+        session.End();
+        ReportSolveError(problem, e.Message());
+    } catch (const std::exception& e) {
+        session.End();
+        ReportSolveError(problem, e.what());
+    } catch (...) {
+        session.End();
+        ReportSolveError(problem, "Unknown failure of the solving thread.");
+    }
+}
+
+// The chosen move goes to the window; for a problem the window no longer
+// shows, a report names it instead.
+void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& move)
+{
+    TSolvingHost& host = SolvingHost();
+    if (host.HasWindow() && host.DisplayedProblem() != &problem) {
+        ReportThreadSuccess(problem, {move});
+        return;
+    }
+    host.PlaySolvingMove(problem, pDisplayed, move);
+}
+
+} // namespace
+
+void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
+{
+    RunReported(problem, [&](TSessionEnd& session) {
+        TSolvingHost& host = SolvingHost();
+        TChessboard work = *pDisplayed;
+        TWhiteAnalysis a;
+        uint64_t ms = 0;
+        {
+            TBusyPeriod busy(problem.GetNumber());
+            const uint64_t t0 = platform::GetTickCount64();
+            a = AnalyzeWhiteToMove(problem, work);
+            ms = platform::GetTickCount64() - t0;
+        }
+        TThreatMap threats;
+        if (!a.m_Keys.empty() && problem.m_nType == PROBLEM_DIRECT_MATE)
+            FindThreatsAfterWhiteMove(work, a.m_Keys.front().m_move, threats);
+        const std::string text = WhiteAnalysisText(a, work, problem.m_wPlies, ms, threats);
+        host.SetStatusText(text);
+        session.End();
+        if (!a.m_Keys.empty()) {
+            HandOverMove(problem, pDisplayed, a.m_Keys.front().m_move);
+            return;
+        }
+        g_bShowVariant.store(false);
+        if (!a.m_bStopped && host.HasWindow() && !g_bRegressionTestRunning.load())
+            host.ShowMessage(Lang("Wynik poszukiwania mata", "Result of analysis", "Результат аналізу"), text,
+                             TMessageIcon::Information);
+    });
+}
+
+void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
+{
+    RunReported(problem, [&](TSessionEnd& session) {
+        TSolvingHost& host = SolvingHost();
+        TChessboard work = *pDisplayed;
+        TBestDefence d;
+        {
+            TBusyPeriod busy(problem.GetNumber());
+            d = FindBestDefence(problem, work);
+        }
+        host.SetStatusText(DefenceText(d, work));
+        session.End();
+        if (d.m_bNoReply || (d.m_bStopped && d.m_move == TMove{})) {
+            g_bShowVariant.store(false);
+            if (d.m_bNoReply && host.HasWindow() && !g_bRegressionTestRunning.load())
+                host.ShowMessage(Lang("Informacja", "Information", "Інформація"), DefenceText(d, work),
+                                 TMessageIcon::Information);
+            return;
+        }
+        HandOverMove(problem, pDisplayed, d.m_move);
+    });
+}
+
+void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
+{
+    if (g_bPlayThreadRunning.exchange(true))
+        return;
+    struct TPlayFlag {
+        ~TPlayFlag() { g_bPlayThreadRunning.store(false); }
+    } flag;
+    RunReported(problem, [&](TSessionEnd& session) {
+        TSolvingHost& host = SolvingHost();
+        host.SetStatusText(Lang("...poczekaj...", "...wait...", "...чекай..."));
+        TChessboard work = *pDisplayed;
+        work.CheckValidity(true);
+        TMoveVector chosen(true);
+        ChooseMoveByStaticEvaluation(work, chosen);
+        session.End();
+        if (chosen.Empty()) {
+            host.SetStatusText("");
+            if (host.HasWindow() && host.DisplayedProblem() != &problem)
+                host.ShowMessage(Lang("Wątek zakończył pracę.", "A thread has completed.", "Потік завершено. "),
+                                 Lang("Nie znaleziono ruchu na szachownicy problemu nr ",
+                                      "No move found on chessboard of problemm no ",
+                                      "Не знайдено ходу на шаховій дошці задачі ") +
+                                     std::to_string(problem.GetNumber()),
+                                 TMessageIcon::Warning);
+            return;
+        }
+        host.SetStatusText(MoveToStringOnBoard(work, chosen[0]));
+        HandOverMove(problem, pDisplayed, chosen[0]);
+    });
+}

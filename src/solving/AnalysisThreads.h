@@ -1,0 +1,22 @@
+#pragma once
+#include <atomic>
+
+class TChessProblem;
+class TChessboard;
+
+// The solving threads of a position reached on the board.  Each works on a
+// copy of the displayed node (the window goes on painting the node itself),
+// reports in the status line, and has the window play the move it chose on
+// the node when the problem still shows it.  The session is ended before
+// the move is handed over, so that the main-variant demonstration can start
+// the next thread from the new position.
+
+// White to move: the keys, how fast they mate, and the first key's threat.
+void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed);
+// Black to move: the reply that holds out longest.
+void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed);
+// A problem without stipulation: the move a static evaluation rates best.
+void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed);
+
+// Set while a play thread runs: a second one ends at once.
+extern std::atomic<bool> g_bPlayThreadRunning;

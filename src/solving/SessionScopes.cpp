@@ -1,0 +1,45 @@
+#include "solving/SessionScopes.h"
+
+#include "problems/ChessProblem.h"
+#include "solving/RegressionTest.h"
+#include "solving/SolveProblem.h"
+#include "solving/RunningSessions.h"
+#include "solving/SolvingCommands.h"
+#include "solving/SolvingHost.h"
+
+void TSessionEnd::End()
+{
+    if (m_bEnded)
+        return;
+    m_bEnded = true;
+    m_problem.m_bSolveIdle.store(1);
+    const int32_t n = static_cast<int32_t>(m_problem.GetNumber());
+    SolvingProblems.Erase(n);
+    StoppingProblems.Erase(n);
+    SolvingHost().Refresh();
+}
+
+TBusyPeriod::TBusyPeriod(uint32_t nProblem) : m_nProblem(nProblem)
+{
+    SetBusyIndicator(1);
+    SolvingHost().SetElapsedClock(m_nProblem, true);
+}
+
+TBusyPeriod::~TBusyPeriod()
+{
+    // A pause still in force ends with the period, so the counts balance.
+    MarkPausedForAll(static_cast<int32_t>(m_nProblem), false);
+    SolvingHost().SetElapsedClock(m_nProblem, false);
+    SetBusyIndicator(0);
+}
+
+void ReportSolveError(TChessProblem& problem, const std::string& text)
+{
+    TSolvingHost& host = SolvingHost();
+    host.SetStatusText("");
+    if (g_bRegressionTestRunning.load()) {
+        g_nRegressionFailures.fetch_add(1);
+        AppendRegressionTestLog("Prob.#" + std::to_string(problem.m_nNumber) + " An error occurred: " + text + "\n");
+    }
+    host.ShowMessage("An error occurred", text, TMessageIcon::Warning);
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+class TChessProblem;
+
+// The scopes every solving thread keeps, so that no way out of it leaves the
+// session marked or the busy indicator counting.
+
+// Ends the session on every way out of the thread (or earlier, by End).
+class TSessionEnd {
+public:
+    explicit TSessionEnd(TChessProblem& problem) : m_problem(problem) {}
+    ~TSessionEnd() { End(); }
+    TSessionEnd(const TSessionEnd&) = delete;
+    TSessionEnd& operator=(const TSessionEnd&) = delete;
+    // The solve is idle and the problem leaves the session sets; once.
+    void End();
+
+private:
+    TChessProblem& m_problem;
+    bool m_bEnded = false;
+};
+
+// A busy period and the elapsed clock for as long as the solve runs.
+class TBusyPeriod {
+public:
+    explicit TBusyPeriod(uint32_t nProblem);
+    ~TBusyPeriod();
+    TBusyPeriod(const TBusyPeriod&) = delete;
+    TBusyPeriod& operator=(const TBusyPeriod&) = delete;
+
+private:
+    uint32_t m_nProblem;
+};
+
+// A solve that failed: the message, and during a regression test a failed
+// line in its log naming the problem, so that the run does not pass it over.
+void ReportSolveError(TChessProblem& problem, const std::string& text);

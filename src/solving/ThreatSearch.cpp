@@ -1,0 +1,145 @@
+#include "solving/ThreatSearch.h"
+
+#include <algorithm>
+
+#include "board/BoardScratch.h"
+#include "board/LegalReplies.h"
+#include "board/NodeStack.h"
+#include "board/SideMoves.h"
+#include "problems/BoardVerdicts.h"
+#include "problems/ChessProblem.h"
+#include "problems/MoveNotation.h"
+#include "search/short/ShortSolvers.h"
+#include "solving/PositionAnalysis.h"
+#include "solving/ScopedRestore.h"
+
+namespace {
+
+// White's move has been made on `child`: Black is mated at once.
+bool IsMateNow(TChessboard& child)
+{
+    return child.m_blackKingChecker >= 0 && !child.CanBlackEscapeCheck();
+}
+
+// The short solver that answers a White-to-move node with `plies` to mate in.
+bool MatesWithin(TChessboard& node, int plies)
+{
+    switch (plies) {
+    case 1: return FindMateInOne(node);
+    case 3: return FindMateInTwoCapped(node);
+    case 5: return FindMateInThree(node);
+    case 7: return FindMateInFour(node);
+    default: return false;
+    }
+}
+
+// White's move has been made on `child`: every Black reply is met by a mate
+// within plies - 2 more plies.  A position without a reply (mate or
+// stalemate) does not count: a mate was found one depth earlier.
+bool AllRepliesMatedWithin(TChessboard& child, int plies)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = child.GenerateBlackMoves(replies);
+    if (n == 0)
+        return false;
+    TLegalBlackReplies walk(child, replies, n, true);
+    while (walk.Next())
+        if (!MatesWithin(walk.Child(), plies - 2))
+            return false;
+    return !walk.Refuted();
+}
+
+} // namespace
+
+int FindShortestMatingMoves(TChessboard& node, int16_t nMaxPlies, TThreatMap& threats)
+{
+    if (!node.m_pContext)
+        return 0;
+    const int limit = std::min<int>({node.m_shPliesLeft, nMaxPlies, MAX_THREAT_PLIES});
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = GenerateWhiteMovesBySquare(node, moves);
+    for (int plies = 1; plies <= limit; plies += 2) {
+        int count = 0;
+        for (int i = 0; i < n; ++i) {
+            TChessboard& child = CopyToChildSlot(node);
+            TMove move = moves[i];
+            if (!child.MakeWhiteMove(move))
+                continue;
+            const bool bMates = plies == 1 ? IsMateNow(child) : AllRepliesMatedWithin(child, plies);
+            if (!bMates)
+                continue;
+            threats[static_cast<int16_t>(plies)].push_back({moves[i], MoveToStringOnBoard(node, moves[i])});
+            ++count;
+        }
+        if (count != 0)
+            return count;
+    }
+    return 0;
+}
+
+int FindThreats(TChessboard& node, int16_t nMaxPlies, TThreatMap& threats)
+{
+    const int p = node.m_shPliesLeft;
+    if (p == 0 || node.m_blackKingChecker >= 0 || !node.m_pContext)
+        return 0;
+    // White moves after the pass with p - 1 plies left: the deepest odd depth
+    // below p.
+    int16_t depth = nMaxPlies;
+    if (depth >= p)
+        depth = static_cast<int16_t>(p % 2 == 0 ? p - 1 : p - 2);
+    if (depth < 1)
+        return 0;
+    TChessboard& passed = board_scratch::MakePassChild(node, node.BlackKingSquare());
+    return FindShortestMatingMoves(passed, depth, threats);
+}
+
+int FindThreatsAfterWhiteMove(TChessboard& node, const TMove& move, TThreatMap& threats)
+{
+    if (node.m_shPliesLeft <= 1 || !node.m_pContext)
+        return 0;
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = move;
+    if (!child.MakeWhiteMove(made) || EvaluateAfterMove(child, false) != VERDICT_NONE)
+        return 0;
+    return FindThreats(child, 7, threats);
+}
+
+bool HasUniqueContinuation(TChessboard& node)
+{
+    TChessProblem* pProblem = ProblemOf(node);
+    if (!pProblem)
+        return false;
+    // Every key counts, on one thread, and the window hears of none.
+    TRestoreOnExit<uint8_t> mode(pProblem->m_byMode, MODE_ALL_SOLUTIONS);
+    TRestoreOnExit<TFoundMoveCallback> sink(pProblem->m_pfnFoundMove, nullptr);
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = node.GenerateBlackMoves(replies);
+    TLegalBlackReplies walk(node, replies, n, true);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
+        // A solve whose first moves were not all decided may have missed a
+        // second key: such a reply proves nothing.
+        TMoveVector keys(true);
+        if (!SolveAtDepth(*pProblem, child, static_cast<uint16_t>(child.m_shPliesLeft), false, keys) ||
+            keys.Size() != 1)
+            continue;
+        if (child.m_shPliesLeft == 1 || HasUniqueContinuationAfterMove(child, keys[0]))
+            return true;
+    }
+    return false;
+}
+
+bool HasUniqueContinuationAfterMove(TChessboard& node, const TMove& move)
+{
+    TChessProblem* pProblem = ProblemOf(node);
+    if (!pProblem)
+        return false;
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = move;
+    if (!child.MakeWhiteMove(made))
+        return false;
+    // A mate at once ends the line: nothing is left to be unique.
+    if (EvaluateAfterMove(child, false) != VERDICT_NONE)
+        return true;
+    return HasUniqueContinuation(child);
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QWidget;
+class TChessboard;
+class TChessProblem;
+
+// The heuristics dialog: before a solve goes on, the user sees the special
+// heuristics and the forced-mate settings chosen for the root and may change
+// them.  The dialog works on the root board of that solve, its search
+// context and its problem themselves; OK stores the controls (after they
+// are checked), Cancel stores nothing and the solve stops.
+namespace ui {
+
+class THeuristicsDialog : public QDialog {
+public:
+    THeuristicsDialog(TChessboard& root, QWidget* parent);
+    // Controls by their numbers ("1010", "1626").
+    QWidget* Control(int id) const;
+    // Checks the controls and stores them in the board, its context and its
+    // problem; false (with the reason told) when a field is refused, and then
+    // nothing is stored.
+    bool Validate();
+    // The passes the engine would run from the stored choice, one a line
+    // ("Pass 1: ...", "Pass 1b: ..."), or the reason there are none.
+    std::string RelaxationPreview();
+
+private:
+    void Fill();
+    TChessboard& m_root;
+};
+
+// The explanation of a control (English in every language), null for none,
+// and the controls that have one, in the order their tooltips are made.
+const char* HeuristicsToolTip(int id);
+const std::vector<int>& HeuristicsToolTipIds();
+
+// "> Quick Mode implicit heuristics ON (see Options)" and its two other forms.
+std::string QuickModeLine(const TChessProblem& problem);
+
+// The prompt the solving threads call before a solve goes on: opens the
+// dialog on the window's thread when the options ask for it every time or
+// the one-shot request is set, one dialog at a time, and waits for it.
+// False when the user cancelled.
+bool PromptForHeuristics(TChessProblem& problem, TChessboard& root);
+
+} // namespace ui

@@ -1,0 +1,229 @@
+// Commands on the current problem's temporary register: clear, save, load,
+// status, and the identifier of a position.
+#include "ui/MainWindow.h"
+#include "ui/RegisterCommands.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "board/ChessException.h"
+#include "board/Fen.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramDirectory.h"
+#include "problems/ChessProblem.h"
+#include "problems/FileUtilities.h"
+#include "problems/SolutionTexts.h"
+#include "registers/ChessboardId.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/RegisterFiles.h"
+#include "registers/RegisterStats.h"
+#include "registers/SolvedProblemsFiles.h"
+#include "registers/TemporaryRegister.h"
+#include "settings/Options.h"
+#include "solving/RunningSessions.h"
+#include "ui/UiText.h"
+#include "ui/WindowServices.h"
+
+namespace ui {
+namespace {
+
+// The file a problem's register is saved to when no other is chosen:
+// SavedTmpRegisterData/<id>.<file name of the id>.tmpReg.
+std::filesystem::path DefaultRegisterFile(const TChessboard& start)
+{
+    TChessboardId id;
+    id.FromSquares(start.m_squares);
+    const std::string t = id.ToAlphanum6();
+    return platform::GetProgramDirectory() / "SavedTmpRegisterData" / (t + "." + MakeRegisterFileName(t) + ".tmpReg");
+}
+
+} // namespace
+
+std::optional<TSaveRegisterChoice> ReadSaveRegisterFields(const std::string& megabytes, bool bCompress)
+{
+    // A limit in MiB, computed in 64 bits: up to a tebibyte.
+    std::string t = megabytes;
+    while (!t.empty() && t.front() == ' ')
+        t.erase(t.begin());
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
+    if (t.empty() || t.size() > 7 || t.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const uint64_t n = std::stoull(t);
+    if (n == 0 || n > (uint64_t{1} << 20))
+        return std::nullopt;
+    return TSaveRegisterChoice{n, bCompress};
+}
+
+TSaveRegisterDialog::TSaveRegisterDialog(QWidget* parent, uint64_t nDefaultMB)
+    : QDialog(parent)
+{
+    setWindowTitle(QString::fromStdString(Lang("Zapisz dane tymczasowe", "Save temporary data", "Зберегти тимчасові дані")));
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QString::fromStdString(Lang("Maksymalny rozmiar pliku (MB)", "Maximum file size (MB)",
+                                                           "Максимальний розмір файлу (МБ)")),
+                               this),
+                    0, 0);
+    auto* size = new QLineEdit(QString::number(nDefaultMB), this);
+    size->setObjectName("1007");
+    grid->addWidget(size, 0, 1);
+    auto* compress = new QCheckBox(QString::fromStdString(Lang("Kompresja", "Compression", "Стиснення")), this);
+    compress->setObjectName("1011");
+    compress->setChecked(true);
+    grid->addWidget(compress, 1, 0, 1, 2);
+    auto* ok = new QPushButton("&OK", this);
+    ok->setObjectName("1");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QString::fromStdString(Lang("&Anuluj", "&Cancel", "&Скасувати")), this);
+    cancel->setObjectName("2");
+    grid->addWidget(ok, 2, 0);
+    grid->addWidget(cancel, 2, 1);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, this, [this, size, compress] {
+        m_Choice = ReadSaveRegisterFields(size->text().toStdString(), compress->isChecked());
+        if (!m_Choice) {
+            WindowServices().messageBox("Invalid value", CaptionInformation(), platform::MB_ICONWARNING);
+            return;
+        }
+        accept();
+    });
+}
+
+void TMainWindow::ClearTemporaryRegister()
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || !problem->m_TempRegister)
+        return;
+    // A search reads the register while it runs: it is never emptied under it.
+    if (IsCurrentProblemSolving()) {
+        Ask(Lang("Analiza w toku - zatrzymaj ją przed usunięciem danych tymczasowych.",
+                 "Analysis pending. Stop it before deleting temporary data from memory.",
+                 "Аналіз триває. Зупиніть його, перш ніж видаляти тимчасові дані з пам'яті."),
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    problem->m_TempRegister->Clear(0, false);
+    UpdateToolbar();
+}
+
+void TMainWindow::SaveTemporaryRegister(bool bChooseFile)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || !problem->m_TempRegister || problem->GetStartBoard() == nullptr)
+        return;
+    if (IsCurrentProblemSolving() && problem->m_nCommand.load() != CMD_PAUSE) {
+        Ask(Lang("Analiza w toku. Zatrzymaj ją lub wstrzymaj przed zapisem danych tymczasowych",
+                 "Analysis pending. Stop it or pause it before trying to save temporary data",
+                 "Аналіз триває. Зупиніть або призупиніть його перед збереженням тимчасових даних"),
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    TSaveRegisterDialog dialog(this, static_cast<uint64_t>(std::max<int32_t>(1, AutoSaveMB.load())));
+    if (WindowServices().runDialog(dialog) != QDialog::Accepted || !dialog.Choice())
+        return;
+    std::filesystem::path file = DefaultRegisterFile(*problem->GetStartBoard());
+    if (bChooseFile) {
+        const std::string chosen = WindowServices().saveFileName("tmpReg");
+        if (chosen.empty())
+            return;
+        file = chosen;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) && !std::filesystem::is_directory(file, ec) &&
+        Ask(Lang("Plik już istnieje. Czy chcesz go nadpisać?", "The file already exists. Do you want to overwrite it?",
+                 "Файл вже існує. Перезаписати його?"),
+            CaptionQuestion(), platform::MB_OKCANCEL | platform::MB_ICONQUESTION) != platform::IDOK)
+        return;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    SaveTemporaryRegisterData(nullptr, problem->m_TempRegister.get(), file, dialog.Choice()->bCompress, false,
+                              static_cast<uint32_t>(dialog.Choice()->nMegabytes));
+}
+
+void TMainWindow::LoadTemporaryRegister(bool bChooseFile)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || !problem->m_TempRegister || problem->GetStartBoard() == nullptr)
+        return;
+    if (IsCurrentProblemSolving()) {
+        Ask(Lang("Analiza w toku.", "Analysis is pending.", "Аналіз триває."), CaptionInformation(),
+            platform::MB_ICONINFORMATION);
+        return;
+    }
+    std::filesystem::path file = DefaultRegisterFile(*problem->GetStartBoard());
+    if (bChooseFile) {
+        const std::string chosen = WindowServices().openFileName("tmpReg");
+        if (chosen.empty())
+            return;
+        file = chosen;
+    }
+    ShowStatus(Lang("Wczytywanie pliku...", "Loading file...", "Завантаження файлу..."));
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (f == nullptr) {
+        ShowStatus({});
+        Ask(RegisterFileErrorText(file.string(), std::strerror(errno)), CaptionInformation(), platform::MB_ICONWARNING);
+        return;
+    }
+    std::error_code ec;
+    const uint64_t length = std::filesystem::file_size(file, ec);
+    TPositionSetStats stats;
+    try {
+        const bool bValid = problem->m_TempRegister->Load(f, TemporaryRegisterHashSize(problem->m_wPlies), length, stats);
+        std::fclose(f);
+        ShowStatus({});
+        Ask(RegisterFileReadText(file.string(), stats.ToString(), bValid, stats.m_bCut), CaptionInformation(),
+            platform::MB_ICONINFORMATION);
+    } catch (const ChessException& e) {
+        std::fclose(f);
+        ShowStatus({});
+        Ask(RegisterFileErrorText(file.string(), e.Message()), CaptionInformation(), platform::MB_ICONWARNING);
+    }
+    UpdateToolbar();
+}
+
+void TMainWindow::ShowRegisterStatus()
+{
+    if (TChessProblem* problem = CurrentProblem(); problem != nullptr && problem->m_TempRegister)
+        Ask(problem->m_TempRegister->GetStats().ToString(), CaptionInformation(), platform::MB_ICONINFORMATION);
+}
+
+void TMainWindow::ShowPositionId()
+{
+    if (m_pDisplayed == nullptr)
+        return;
+    TChessboardId id;
+    try {
+        id.FromSquares(m_pDisplayed->m_squares);
+    } catch (const ChessException& e) {
+        Ask(e.Message(), CaptionInformation(), platform::MB_ICONWARNING);
+        return;
+    }
+    const std::string t = id.ToAlphanum6();
+    std::string text = " Id: " + t +
+                       (LanguageId.load() == 0 ? "\n Id (jako unikalna nazwa pliku): " : "\n Id (as a unique file name): ") +
+                       t + "." + MakeRegisterFileName(t) + "\n FEN code: " + ToFen(*m_pDisplayed, true);
+    SetClipboardText(text);
+    Ask(text, CaptionInformation(), platform::MB_ICONINFORMATION);
+}
+
+std::string TMainWindow::ShowPositionInNewInstance()
+{
+    if (m_pDisplayed == nullptr)
+        return {};
+    const std::string text = "1 " + UpdateAfterMovesNote(*m_pDisplayed, false, NAME_AS_STORED, false);
+    std::filesystem::path name = m_nCurrent >= 0 ? std::to_string(m_nCurrent) + "_" : std::string();
+    if (!EnsureTmpFolder(name, &text, CommentCompatibilityMode.load()))
+        return {};
+    WindowServices().startNewInstance(name.string());
+    return name.string();
+}
+
+} // namespace ui

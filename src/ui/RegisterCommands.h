@@ -1,0 +1,31 @@
+#pragma once
+#include <QDialog>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ui {
+
+// What the save dialog of a temporary register asks: the file's size limit
+// in MiB (1 to a tebibyte) and whether it is compressed.
+struct TSaveRegisterChoice {
+    uint64_t nMegabytes = 0;
+    bool bCompress = true;
+};
+
+// The limit as typed ("0", "-3", "abc" are refused, " 64" is read).
+std::optional<TSaveRegisterChoice> ReadSaveRegisterFields(const std::string& megabytes, bool bCompress);
+
+// Dialog 1006: the limit (1007) and compression (1011); a value refused
+// keeps the dialog open with "Invalid value".
+class TSaveRegisterDialog : public QDialog {
+public:
+    TSaveRegisterDialog(QWidget* parent, uint64_t nDefaultMB);
+    const std::optional<TSaveRegisterChoice>& Choice() const { return m_Choice; }
+
+private:
+    std::optional<TSaveRegisterChoice> m_Choice;
+};
+
+} // namespace ui

@@ -1,0 +1,226 @@
+// The variants of the current problem: saving the moves made, showing and
+// presenting a variant, deleting one.  Everything runs on the window's
+// thread; a presentation is a timer that plays one move per tick.
+#include "ui/MainWindow.h"
+
+#include <QTimer>
+
+#include "board/ChessException.h"
+#include "platform/MessageBox.h"
+#include "problems/BoardVerdicts.h"
+#include "problems/ChessProblem.h"
+#include "problems/MoveNotation.h"
+#include "problems/VariantLines.h"
+#include "problems/VariantOperations.h"
+#include "solving/SolvingCommands.h"
+#include "ui/CommandTable.h"
+#include "ui/LineDialogs.h"
+#include "ui/UiText.h"
+#include "ui/WindowServices.h"
+
+namespace ui {
+namespace {
+
+// The file format reserves braces; blanks at both ends go too.
+std::string CleanVariantName(std::string name)
+{
+    std::string out;
+    for (char c : name)
+        if (c != '{' && c != '}')
+            out += c;
+    const size_t a = out.find_first_not_of(" \t");
+    const size_t b = out.find_last_not_of(" \t");
+    return a == std::string::npos ? std::string() : out.substr(a, b - a + 1);
+}
+
+bool SameVariantRecords(const TVariant& a, const TVariant& b)
+{
+    return VariantsEqual(a, b) && VariantTextsEqual(a, b, true);
+}
+
+} // namespace
+
+std::vector<TMove> TMainWindow::RedoMoves() const
+{
+    std::vector<TMove> out;
+    if (const TChessProblem* problem = CurrentProblem())
+        for (const TMadeMoveRecord& r : m_UndoneMoves.List(problem->GetNumber()))
+            out.push_back(r.m_move);
+    return out;
+}
+
+TVariant TMainWindow::BuildVariantFromMovesMade(const std::string& name) const
+{
+    TVariant out;
+    out.m_sName = name;
+    const TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || m_pDisplayed == nullptr)
+        return out;
+    std::vector<const TChessboard*> line;
+    for (const TChessboard* b = m_pDisplayed; b && b->m_pParent && b != problem->GetStartBoard(); b = b->m_pParent)
+        line.insert(line.begin(), b);
+    // Comments come from the main variant where it follows the moves, else
+    // from the variant that follows them furthest.
+    const std::vector<TMove> redo = RedoMoves();
+    const TVariant* pMain = FindMainVariant(*problem);
+    const uint16_t mainShared = pMain ? CountMatchingVariantMoves(*m_pDisplayed, redo, *pMain) : 0;
+    std::string bestName;
+    const uint16_t bestShared = FindBestMatchingVariant(*problem, *m_pDisplayed, redo, &bestName);
+    const TVariant* pBest = bestShared > 0 ? &problem->m_Variants.at(bestName) : nullptr;
+    for (size_t k = 0; k < line.size(); ++k) {
+        TVariantMove m;
+        m.m_move = line[k]->m_lastMove;
+        m.m_sText = MoveToStringOnBoard(*line[k]->m_pParent, m.m_move);
+        if (pMain && k < mainShared)
+            m.m_sComment = VariantComment(*pMain, static_cast<int32_t>(k), 0);
+        if (m.m_sComment.empty() && pBest && k < bestShared)
+            m.m_sComment = VariantComment(*pBest, static_cast<int32_t>(k), 0);
+        out.m_Moves.push_back(std::move(m));
+    }
+    return out;
+}
+
+bool TMainWindow::StoreVariant(const TVariant& variant)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return false;
+    const auto it = problem->m_Variants.find(variant.m_sName);
+    if (it != problem->m_Variants.end()) {
+        if (SameVariantRecords(it->second, variant))
+            return false;
+        const std::string question = "Variant \"" + variant.m_sName + "\" already exists. Do you want to overwrite it?\n";
+        if (Ask(question, CaptionQuestion(), platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+            return false;
+    }
+    PushUndoSnapshot();
+    problem->m_Variants[variant.m_sName] = variant;
+    UpdateToolbar();
+    m_pView->update();
+    return true;
+}
+
+void TMainWindow::SaveMovesAsMainVariant()
+{
+    const TVariant v = BuildVariantFromMovesMade(CurrentMainVariantName());
+    if (!v.m_Moves.empty())
+        StoreVariant(v);
+}
+
+bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || problem->GetStartBoard() == nullptr)
+        return false;
+    GoToStartOfProblem(true, true);
+    problem->EnsureSearchContext();
+    TChessboard* pBoard = problem->GetStartBoard();
+    for (size_t i = 0; i < variant.m_Moves.size(); ++i) {
+        const TVariantMove& m = variant.m_Moves[i];
+        if (pBoard->m_shPliesLeft == 0) {
+            ShowStatus("The stored variant is too long: " + std::to_string((variant.m_Moves.size() + 1) / 2) + " moves");
+            break;
+        }
+        if (!pBoard->RecountPieces(false) || !ListLegalMovesFromSquare(*pBoard, m.m_move)) {
+            SelectBoard(pBoard);
+            Ask("Move " + m.m_sText + " in the stored variant is invalid", CaptionInformation(), platform::MB_ICONINFORMATION);
+            return false;
+        }
+        pBoard = &NextNodeSlot(*pBoard);
+    }
+    SelectBoard(pBoard);
+    if (bRestore)
+        while (m_pDisplayed != problem->GetStartBoard() && UndoMove(false)) {
+        }
+    UpdateToolbar();
+    m_pView->update();
+    return true;
+}
+
+void TMainWindow::PlayMainVariant(bool bForce, bool bRestore)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return;
+    if (!bForce && (m_pDisplayed != problem->GetStartBoard() || !m_UndoneMoves.IsEmpty(problem->GetNumber())))
+        return;
+    if (const TVariant* pMain = FindMainVariant(*problem))
+        PlayVariant(*pMain, bRestore);
+}
+
+void TMainWindow::PresentVariant(const TVariant& variant)
+{
+    // The variant goes to the redo list first (which checks every move);
+    // the timer then replays it one move per tick.
+    if (!PlayVariant(variant, true))
+        return;
+    StopPresentation();
+    m_pPresentation = new QTimer(this);
+    const int nMs = g_bRegressionTestRunning.load() ? 100 : 800;
+    TChessProblem* problem = CurrentProblem();
+    connect(m_pPresentation, &QTimer::timeout, this, [this, problem] {
+        if (CurrentProblem() != problem || !RedoMove())
+            StopPresentation();
+    });
+    m_pPresentation->start(nMs);
+    UpdateToolbar();
+}
+
+void TMainWindow::StopPresentation()
+{
+    if (m_pPresentation) {
+        m_pPresentation->stop();
+        m_pPresentation->deleteLater();
+        m_pPresentation = nullptr;
+    }
+}
+
+void TMainWindow::VariantCommand(int id, const std::string& typed)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return;
+    const std::string name = CleanVariantName(typed);
+    if (id == ID_SAVE_VARIANT) {
+        if (!name.empty())
+            StoreVariant(BuildVariantFromMovesMade(name));
+        return;
+    }
+    const auto it = problem->m_Variants.find(name);
+    if (it == problem->m_Variants.end()) {
+        if (id == ID_DELETE_VARIANT)
+            Ask("An error occurred", CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    const TVariant variant = it->second;
+    if (id == ID_SHOW_VARIANT) {
+        PlayVariant(variant, true);
+    } else if (id == ID_PRESENT_VARIANT) {
+        PresentVariant(variant);
+    } else if (id == ID_DELETE_VARIANT) {
+        if (Ask("Do you really want to delete variant \"" + name + "\"?", CaptionQuestion(),
+                platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES) {
+            PushUndoSnapshot();
+            problem->m_Variants.erase(name);
+            UpdateToolbar();
+            m_pView->update();
+        }
+    }
+}
+
+void TMainWindow::AskForVariantName(int id)
+{
+    const std::string title = id == ID_SAVE_VARIANT ? Lang("Nazwa wariantu", "Variant name", "Назва варіанта")
+                                                    : Lang("Wariant", "Variant", "Варіант");
+    std::vector<std::string> names;
+    if (const TChessProblem* problem = CurrentProblem())
+        for (const auto& [name, v] : problem->m_Variants)
+            names.push_back(name);
+    std::string chosen;
+    TLineDialog dialog(this, title, names.empty() ? std::string() : names.front(), names,
+                       [&chosen](const std::string& text) { chosen = text; });
+    if (WindowServices().runDialog(dialog) == QDialog::Accepted)
+        VariantCommand(id, chosen);
+}
+
+} // namespace ui

@@ -1,0 +1,108 @@
+// Whether a black pawn runs to the first rank, and White's moves that stop
+// it, on small fixtures.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/MoveText.h"
+#include "board/RootPosition.h"
+#include "board/predicates/BlackPawnRun.h"
+#include "board/predicates/PromotionStops.h"
+#include "support/TestMoves.h"
+
+using test_support::SquareOf;
+
+TEST(BlackPawnRun, Verdicts)
+{
+    const struct {
+        const char* fen;
+        const char* pawn;
+        int verdict;
+    } cases[] = {
+        // Beside the white king and undefended: taken.
+        {"7k/8/8/8/8/8/3pK3/8 w - - 0 1", "d2", 0},
+        // A knight takes it while White has a second officer.
+        {"7k/8/8/8/8/8/3p4/1N4RK w - - 0 1", "d2", 0},
+        // The knight alone, and a black pawn takes back: not enough.
+        {"7k/8/8/8/8/2p5/3p4/1N5K w - - 0 1", "d2", -1},
+        // Black to move takes a loose rook and promotes.
+        {"7k/8/8/8/8/8/3p4/2R4K b - - 0 1", "d2", 1},
+        // A white pawn on the path stops it even under a thin defence.
+        {"7k/8/8/3p4/8/2P5/8/N6K w - - 0 1", "d5", 0},
+        // Nothing of White's anywhere near: a free run.
+        {"7k/8/8/3p4/8/8/8/7K w - - 0 1", "d5", 1},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen, std::string(c.fen).find(" w ") != std::string::npos ? 5 : 6);
+        TChessboard& b = p.Root();
+        const TChessboard before = b;
+        const int s = SquareOf(c.pawn);
+        EXPECT_EQ(EvaluateBlackPawnRun(b, s & 7, s >> 3), c.verdict) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << c.fen;
+    }
+    // A rook pinned along the file still moves; a pinned knight does not.
+    TRootPosition rook("4k3/4r3/8/8/8/8/8/4R2K w - - 0 1", 5);
+    EXPECT_EQ(CountMobileBlackMaterial(rook.Root()), 5);
+    TRootPosition knight("4k3/4n3/8/8/8/8/8/4R2K w - - 0 1", 5);
+    EXPECT_EQ(CountMobileBlackMaterial(knight.Root()), 0);
+}
+
+
+namespace {
+
+int Mark(const TMove* moves, int n, const char* text)
+{
+    for (int i = 0; i < n; ++i)
+        if (MoveToCoordinates(moves[i]) == text)
+            return moves[i].m_score;
+    return -1;
+}
+
+} // namespace
+
+// White's stops of the pawn on d2: a safe king step that holds d1, never
+// one onto a square the pawn attacks; a check that stops nothing comes last
+// with mark 2; without a stop or a check the list is empty.
+TEST(BlackPawnRun, WhiteMovesStoppingThePromotion)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    {
+        TRootPosition p("7k/8/8/8/8/8/3p4/5K2 w - - 0 1", 5);
+        const TChessboard before = p.Root();
+        const int n = ListWhiteMovesStoppingPromotion(p.Root(), 3, 1, 3, 0, moves);
+        ASSERT_EQ(n, 1);
+        EXPECT_EQ(MoveToCoordinates(moves[0]), "f1e2");
+        EXPECT_EQ(std::memcmp(&before, &p.Root(), sizeof before), 0);
+    }
+    {
+        TRootPosition p("7k/R7/8/8/8/8/3p4/5K2 w - - 0 1", 5);
+        const int n = ListWhiteMovesStoppingPromotion(p.Root(), 3, 1, 3, 0, moves);
+        ASSERT_GT(n, 2);
+        EXPECT_EQ(Mark(moves, n, "a7a1"), 0);
+        EXPECT_EQ(Mark(moves, n, "a7a8"), 2);
+        EXPECT_EQ(MoveToCoordinates(moves[n - 1]), "a7a8");
+        EXPECT_EQ(Mark(moves, n, "f1e1"), -1) << "the pawn attacks e1";
+    }
+    {
+        TRootPosition p("7k/8/8/8/8/8/3p4/K7 w - - 0 1", 5);
+        EXPECT_EQ(ListWhiteMovesStoppingPromotion(p.Root(), 3, 1, 3, 0, moves), 0);
+    }
+}
+
+// The verdict over every way the pawn promotes: a clean stop, no stop, and a
+// push and a capture that a common move meets.
+TEST(BlackPawnRun, PromotionDefenceVerdict)
+{
+    TRootPosition clean("7k/8/8/8/8/8/3p4/5K2 w - - 0 1", 5);
+    EXPECT_EQ(AnalyzeBlackPawnPromotionDefence(clean.Root(), 3, 1), 1);
+    TRootPosition none("7k/8/8/8/8/8/3p4/K7 w - - 0 1", 5);
+    EXPECT_EQ(AnalyzeBlackPawnPromotionDefence(none.Root(), 3, 1), 0);
+    TRootPosition both("7k/8/8/8/8/8/3p4/2R2K2 w - - 0 1", 5);
+    const TChessboard before = both.Root();
+    EXPECT_EQ(AnalyzeBlackPawnPromotionDefence(both.Root(), 3, 1), 1);
+    EXPECT_EQ(std::memcmp(&before, &both.Root(), sizeof before), 0);
+    // With 13 plies the pin analysis answers at once.
+    TRootPosition shallow("7k/8/8/8/8/8/3p4/2R2K2 w - - 0 1", 13);
+    EXPECT_FALSE(TryWhiteMoveInPromotionAnalysis(shallow.Root(), MakeMove(2, 3), 11, 3));
+}

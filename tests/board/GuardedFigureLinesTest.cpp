@@ -1,0 +1,65 @@
+// The guarded-figure, key-figure and walled-king tests on small fixtures.
+
+#include <gtest/gtest.h>
+
+#include "board/BoardSolveFields.h"
+#include "board/NodeStack.h"
+#include "board/RootPosition.h"
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/GuardedFigureLines.h"
+
+TEST(GuardedFigureLines, WalledKingAndMajorPieces)
+{
+    // In the corner three own men wall the king in; on the edge five.
+    EXPECT_TRUE(IsBlackKingSurroundedByOwnPieces(TRootPosition("6rk/6pp/8/8/8/8/8/K7 w - - 0 1", 1).Root()));
+    EXPECT_FALSE(IsBlackKingSurroundedByOwnPieces(TRootPosition("6rk/7p/8/8/8/8/8/K7 w - - 0 1", 1).Root()));
+    EXPECT_FALSE(IsBlackKingSurroundedByOwnPieces(TRootPosition("3rkr2/4p3/8/8/8/8/8/K7 w - - 0 1", 1).Root()));
+    EXPECT_TRUE(IsBlackKingSurroundedByOwnPieces(TRootPosition("3rkr2/3ppp2/8/8/8/8/8/K7 w - - 0 1", 1).Root()));
+    // A queen and a rook that reaches a safe corner for e5; one rook alone is
+    // not enough.
+    EXPECT_TRUE(HasTwoMajorPiecesForSquare(TRootPosition("7k/8/8/8/8/8/8/KQ5R w - - 0 1", 1).Root(), 4, 4));
+    EXPECT_FALSE(HasTwoMajorPiecesForSquare(TRootPosition("7k/8/8/8/8/8/8/K6R w - - 0 1", 1).Root(), 4, 4));
+    // A pawn defended by a knight with the square below it free.
+    EXPECT_TRUE(HasMobileBlackPawnBesideOfficer(TRootPosition("7k/8/2n5/4p3/8/8/8/K7 w - - 0 1", 1).Root()));
+    EXPECT_FALSE(HasMobileBlackPawnBesideOfficer(TRootPosition("7k/8/2n5/4p3/4P3/8/8/K7 w - - 0 1", 1).Root()));
+}
+
+TEST(GuardedFigureLines, LastMoveOntoAGuardedFigure)
+{
+    TRootPosition p("7k/8/8/8/8/8/8/K7 w - - 0 1", 1);
+    TChessboard& b = p.Root();
+    b.m_lastMove = MakeMove(3, 5);
+    b.m_dontLetFigureUnblockSquares[0] = 5;
+    b.m_pContext->Fields().m_guardedFigures.m_nCount = 1;
+    EXPECT_FALSE(IsLastMoveToGuardedFigureSquare(b)) << "the switch is off";
+    b.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
+    EXPECT_TRUE(IsLastMoveToGuardedFigureSquare(b));
+}
+
+// The list set at the root: the state's squares, then the extra figures
+// while there is room; nothing in the pass without heuristics.
+TEST(GuardedFigureLines, SettingTheList)
+{
+    TRootPosition p("r3k2r/pppppppp/8/8/8/8/8/K7 w - - 0 1", 11);
+    TChessboard& b = p.Root();
+    b.m_shPliesAtRoot = b.m_shPliesLeft;
+    TBoardSolveFields& st = b.m_pContext->Fields();
+    st.m_lstExtraGuardedFigures.m_squares[0] = 63;
+    st.m_lstExtraGuardedFigures.m_squares[1] = 56;
+    st.m_lstExtraGuardedFigures.m_nCount = 2;
+    const uint8_t squares[] = {56, 48};
+    b.m_passState = PASS_FINAL;
+    SetDontLetFigureUnblockSquares(b, 2, squares);
+    EXPECT_FALSE(b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK);
+    b.m_passState = PASS_HEURISTICS;
+    SetDontLetFigureUnblockSquares(b, 2, squares);
+    EXPECT_TRUE(b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK);
+    EXPECT_EQ(st.m_guardedFigures.m_nCount, 3) << "a8 was listed already, h8 is added";
+    EXPECT_EQ(b.m_dontLetFigureUnblockSquares[2], 63);
+    EXPECT_EQ(b.m_dontLetFigureUnblockSquares[3], 255);
+    EXPECT_EQ(st.m_bGuardedPawnAtRoot, 1);
+    EXPECT_EQ(b.FindGuardedFigureIndex(48), 1);
+    EXPECT_EQ(b.FindGuardedFigureIndex(20), 255);
+    // The rook h8 is Black's only other officer but not beside its king.
+    EXPECT_FALSE(IsOnlyExtraBlackOfficerRookNextToKing(b));
+}

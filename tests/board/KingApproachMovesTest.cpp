@@ -1,0 +1,58 @@
+// The white king's approach moves added to a list, and the list kept to the
+// officers near the black king.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/MoveText.h"
+#include "board/RootPosition.h"
+#include "board/predicates/KingApproachMoves.h"
+
+namespace {
+
+std::vector<std::string> Texts(const TMove* moves, uint8_t n)
+{
+    std::vector<std::string> texts;
+    for (uint8_t i = 0; i < n; ++i)
+        texts.push_back(MoveToCoordinates(moves[i]));
+    return texts;
+}
+
+TMove Move(int from, int to) { return MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)); }
+
+} // namespace
+
+TEST(KingApproachMoves, KingStepsAtDistanceTwoAddedOnce)
+{
+    // White Kd4, black Kd7: d4-c5, d4-d5 and d4-e5 end two squares away.
+    TRootPosition root("8/3k4/8/8/3K4/8/8/8 w - - 0 1", 9);
+    TMove moves[MOVE_LIST_SIZE] = {Move(27, 35)}; // d4-d5 already listed
+    const uint8_t n = AddWhiteKingApproachMoves(root.Root(), moves, 1);
+    EXPECT_EQ(Texts(moves, n), (std::vector<std::string>{"d4d5", "d4c5", "d4e5"}));
+    // Entries appended by the call are not compared: a second call with the
+    // first count appends the same moves again.
+    const uint8_t again = AddWhiteKingApproachMoves(root.Root(), moves, 1);
+    EXPECT_EQ(again, n);
+}
+
+TEST(KingApproachMoves, OnlyOfficersNearTheBlackKingKeepTheirMoves)
+{
+    // Black Kh8.  White: Kb1, Pa2, Bf6 (within two), Ra3 (its lines reach
+    // no square next to h8), Rg1 (slides to g7), Qh1 (slides to h7), Nc3.
+    TRootPosition root("7k/8/5B2/8/8/R1N5/P7/1K4RQ w - - 0 1", 9);
+    const TChessboard& b = root.Root();
+    EXPECT_TRUE(CanPieceApproachBlackKing(b, 45));  // Bf6
+    EXPECT_FALSE(CanPieceApproachBlackKing(b, 16)); // Ra3
+    EXPECT_TRUE(CanPieceApproachBlackKing(b, 6));   // Rg1
+    EXPECT_TRUE(CanPieceApproachBlackKing(b, 7));   // Qh1
+    EXPECT_FALSE(CanPieceApproachBlackKing(b, 18)); // Nc3
+    TMove moves[MOVE_LIST_SIZE] = {Move(1, 0),   Move(8, 16 + 8), Move(45, 54), Move(16, 17),
+                                   Move(6, 14),  Move(7, 15),     Move(18, 35), Move(30, 31)};
+    const uint8_t n = KeepMovesOfOfficersNearBlackKing(b, moves, 8);
+    EXPECT_EQ(Texts(moves, n), (std::vector<std::string>{"f6g7", "g1g2", "h1h2"}));
+    // King and pawn moves alone leave nothing.
+    TMove kingAndPawn[MOVE_LIST_SIZE] = {Move(1, 2), Move(8, 16)};
+    EXPECT_EQ(KeepMovesOfOfficersNearBlackKing(b, kingAndPawn, 2), 0);
+}

@@ -1,0 +1,64 @@
+// The safe-promotion rule and the promotion win, on small fixtures.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/RootPosition.h"
+#include "board/predicates/PromotionPatterns.h"
+#include "board/predicates/PromotionWins.h"
+
+TEST(PromotionWins, SafePromotions)
+{
+    const struct {
+        const char* fen;
+        bool safe;
+    } cases[] = {
+        // b8 free and out of Black's reach.
+        {"7k/1P6/8/8/8/8/8/K7 w - - 0 1", true},
+        // The rook reaches b8, but the capture on a8 holds.
+        {"r6k/1P6/8/8/8/8/8/K7 w - - 0 1", true},
+        // With the rook defended by the king the capture is taken back.
+        {"rk6/1P6/8/8/8/8/8/K7 w - - 0 1", false},
+        // Pinned on the diagonal: the push is refused, the capture along
+        // the pin line holds.
+        {"3b4/4P3/8/8/7K/8/8/k7 w - - 0 1", true},
+        {"3b4/4P3/2n5/8/7K/8/8/k7 w - - 0 1", false},
+        // Along the king's file no pin test is needed.
+        {"7k/P7/8/8/8/8/8/K7 w - - 0 1", true},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen, 3);
+        TChessboard& b = p.Root();
+        const TChessboard before = b;
+        EXPECT_EQ(CanWhitePromoteSafely(b), c.safe) << c.fen;
+        EXPECT_EQ(IsPromotionWin(b), c.safe) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << c.fen;
+    }
+    // A promoted queen on the line answers at once.
+    TRootPosition queen("7k/8/8/8/8/8/8/KQ6 w - - 0 1", 3);
+    EXPECT_FALSE(CanWhitePromoteSafely(queen.Root()));
+    queen.Root().m_kingFlags |= KF_WHITE_PROMOTED_QUEEN;
+    EXPECT_TRUE(CanWhitePromoteSafely(queen.Root()));
+    // Black to move: no win is claimed.
+    TRootPosition black("7k/1P6/8/8/8/8/8/K7 b - - 0 1", 2);
+    EXPECT_FALSE(IsPromotionWin(black.Root()));
+    // With the rook on a8 taken off, the push is free.
+    TRootPosition without("r6k/1P6/8/8/8/8/8/K7 w - - 0 1", 3);
+    EXPECT_TRUE(IsPromotionWinWithoutPiece(without.Root(), 56));
+}
+
+
+// White takes the knight on e5: nothing answers there, so the b-pawn
+// promotes next; with the black queen taking back with check, it does not.
+TEST(PromotionWins, CaptureThenPromote)
+{
+    TRootPosition free("4k3/1P6/8/4n3/8/8/8/K3R3 w - - 0 1", 5);
+    EXPECT_TRUE(CanWhiteCaptureThenPromote(free.Root(), 36));
+    TRootPosition retaken("4k3/1P6/8/4n2q/8/8/8/K3R3 w - - 0 1", 5);
+    const TChessboard before = retaken.Root();
+    EXPECT_FALSE(CanWhiteCaptureThenPromote(retaken.Root(), 36));
+    EXPECT_EQ(std::memcmp(&before, &retaken.Root(), sizeof before), 0);
+    TRootPosition late("4k3/1P6/8/4n3/8/8/8/K3R3 w - - 0 1", 1);
+    EXPECT_FALSE(CanWhiteCaptureThenPromote(late.Root(), 36)) << "two plies or fewer";
+}

@@ -1,0 +1,65 @@
+// The reach and line questions of the safe-shift tests.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "board/RootPosition.h"
+#include "board/predicates/ShiftServices.h"
+#include "support/BruteForce.h"
+#include "support/RandomPlay.h"
+
+using namespace test_support;
+
+namespace {
+
+int Sq(const char* name) { return name[0] - 'a' + 8 * (name[1] - '1'); }
+
+} // namespace
+
+// The unflagged men are exactly the white men other than the king with a
+// legal move onto the square (en passant aside), wherever White is not in
+// check.
+TEST(ShiftServices, ReachingMenAgreeWithTheLegalMovesInRandomPlay)
+{
+    int nodes = 0;
+    uint32_t seed = 411;
+    for (const std::string& fen : RandomPlayStartPositions()) {
+        PlayRandomGames(fen, 6, 50, seed++, [&](TChessboard& node) {
+            if (!node.IsWhiteToMove() || node.m_whiteKingChecker != NO_CHECK || MayRefuseForMaterial(node))
+                return;
+            ++nodes;
+            std::set<int> movers[64];
+            for (const TMove& m : MovesAcceptedByMaker(node)) {
+                const bool bEnPassant = node.m_squares[m.m_from] == WHITE_PAWN && (m.m_from & 7) != (m.m_to & 7) &&
+                                        node.m_squares[m.m_to] == EMPTY;
+                if (m.m_from != node.WhiteKingSquare() && !bEnPassant)
+                    movers[m.m_to].insert(m.m_from);
+            }
+            for (int t = 0; t < 64; ++t) {
+                if (IsWhitePiece(node.m_squares[t]))
+                    continue;
+                uint8_t out[64];
+                const uint8_t n = Unchanged(node, [&] { return ListWhitePiecesReachingSquareDeep(node, t & 7, t >> 3, out); });
+                std::set<int> free;
+                for (uint8_t i = 0; i < n; ++i)
+                    if (out[i] < 64)
+                        free.insert(out[i]);
+                EXPECT_EQ(free, movers[t]) << fen << " " << t;
+            }
+        });
+    }
+    EXPECT_GT(nodes, 500);
+}
+
+TEST(ShiftServices, MovesAlongFreeLines)
+{
+    TRootPosition position("7k/8/8/8/8/4B3/8/6K1 w - - 0 1", 9);
+    const TChessboard& node = position.Root();
+    EXPECT_TRUE(IsMoveAlongFreeLines(node, Sq("e3"), Sq("c5")));
+    EXPECT_TRUE(IsMoveAlongFreeLines(node, Sq("e3"), Sq("e6")));
+    EXPECT_FALSE(IsMoveAlongFreeLines(node, Sq("e3"), Sq("d5")));
+    // Off the king's lines.
+    TRootPosition away("7k/8/8/8/8/4B3/8/5K2 w - - 0 1", 9);
+    EXPECT_FALSE(IsMoveAlongFreeLines(away.Root(), Sq("e3"), Sq("c5")));
+}

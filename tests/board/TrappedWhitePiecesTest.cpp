@@ -1,0 +1,42 @@
+// Trapped white knights, rooks and bishops: squares barred by pawns.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/RootPosition.h"
+#include "board/predicates/TrappedWhitePieces.h"
+
+namespace {
+
+template <class F>
+bool Ask(const char* fen, F&& test)
+{
+    TRootPosition root(fen, 9);
+    TChessboard& b = root.Root();
+    const TChessboard before = b;
+    const bool answer = test(b);
+    EXPECT_EQ(std::memcmp(&before, &b, sizeof before), 0) << fen;
+    return answer;
+}
+
+} // namespace
+
+TEST(TrappedWhitePieces, KnightsRooksAndBishops)
+{
+    auto knightA1 = [](TChessboard& b) { return IsWhiteKnightTrapped(b, 0); };
+    // c4 bars b3, d3 bars c2.
+    EXPECT_TRUE(Ask("8/8/8/7k/2p5/3p4/8/N6K w - - 0 1", knightA1));
+    EXPECT_FALSE(Ask("8/8/8/7k/8/3p4/8/N6K w - - 0 1", knightA1));      // without c4
+    EXPECT_FALSE(Ask("8/8/8/7k/2p5/3p4/2b5/N6K w - - 0 1", knightA1));  // a bishop to take on c2
+    // Ra1: a2 a blocked pawn, b1 a bishop the c2 pawn attacks, the rest off
+    // the board.  Shut in asks only for blocked pawns: b1 lets it out.
+    const char* rook = "8/8/8/4k3/8/p7/P1p5/RB5K w - - 0 1";
+    EXPECT_TRUE(Ask(rook, [](TChessboard& b) { return IsWhiteRookTrapped(b, 0); }));
+    EXPECT_FALSE(Ask(rook, [](TChessboard& b) { return IsWhiteRookShutIn(b, 0); }));
+    EXPECT_FALSE(Ask("8/8/8/4k3/8/8/P1p5/RB5K w - - 0 1", [](TChessboard& b) { return IsWhiteRookTrapped(b, 0); }));
+    // Ba1 behind the blocked b2 pawn; with b2 empty it gets out.
+    auto bishopA1 = [](TChessboard& b) { return IsWhiteBishopShutIn(b, 0); };
+    EXPECT_TRUE(Ask("8/8/8/7k/8/1p6/1P6/B6K w - - 0 1", bishopA1));
+    EXPECT_FALSE(Ask("8/8/8/7k/8/1p6/8/B6K w - - 0 1", bishopA1));
+}

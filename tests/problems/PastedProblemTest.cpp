@@ -1,0 +1,80 @@
+// A problem text pasted from the clipboard, and the position services of
+// mirroring and board checks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ProblemTestSupport.h"
+#include "board/ChessException.h"
+#include "board/PieceCodes.h"
+#include "problems/ChessProblem.h"
+#include "problems/PastedProblem.h"
+#include "problems/PositionServices.h"
+
+using problem_test::ErrorOf;
+using problem_test::Parse;
+
+// A paste sets the position, the stipulation, the blocks and the
+// description; CR LF and LF give the same description; a failure of any kind
+// leaves everything as it was, sort indications included.
+TEST(PastedProblem, APasteSetsEverythingOrNothing)
+{
+    auto p = Parse("1 #2 //@SortIndications: Rb1-b7\n { D: Old\n FEN: 7k/8/6K1/8/8/8/8/1R6 }");
+    p->m_Tags.insert("kept");
+    p->EnsureSearchContext();
+    const TChessboard before = *p->GetStartBoard();
+    const std::string sortBefore = p->m_SortIndications.ToText();
+
+    for (const char* bad : {"7k/8/6K1/8/8/8/8/1R6", "#3\n{\n FEN: 4k3/8/8/8/8/8/8/3KK3\n}\n",
+                            "#3\n{\n W: Ke1, Kd1\n B: Ke8\n}\n", "#3\n{\n FEN: 8/8 }"}) {
+        const std::string error = ErrorOf([&] { ParsePastedProblem(*p, bad); });
+        EXPECT_FALSE(error.empty()) << bad;
+        EXPECT_EQ(std::memcmp(p->GetStartBoard()->m_squares, before.m_squares, 64), 0) << bad;
+        EXPECT_EQ(p->m_wPlies, 3);
+        EXPECT_EQ(p->m_Tags.count("kept"), 1u);
+        EXPECT_EQ(p->m_SortIndications.ToText(), sortBefore);
+    }
+    EXPECT_EQ(ErrorOf([&] { ParsePastedProblem(*p, "2 #3 { FEN: 8/8/8/8/8/8/8/8 }"); }), "Invalid chessboard definition");
+
+    const std::string lf = ParsePastedProblem(*p, "#3\n//#TAGS\n//#miniature\n{\n D: Pasted one\n FEN: 8/8/8/8/3k4/8/8/R6K\n}\n");
+    EXPECT_EQ(lf, "Pasted one");
+    EXPECT_EQ(p->m_wPlies, 5);
+    EXPECT_EQ(p->m_wSearchPlies, 5);
+    EXPECT_EQ(p->GetStartBoard()->m_squares[0], COLOR_WHITE | KIND_ROOK);
+    EXPECT_EQ(p->m_Tags.count("miniature"), 1u);
+    EXPECT_EQ(p->m_Tags.count("kept"), 0u);
+    EXPECT_TRUE(p->m_SortIndications.IsEmpty());
+    const std::string crlf = ParsePastedProblem(*p, "#3\r\n{\r\n D: Pasted one\r\n FEN: 8/8/8/8/3k4/8/8/R6K\r\n}\r\n");
+    EXPECT_EQ(crlf, lf);
+}
+
+TEST(PositionServices, MirroringTwiceRestoresAndCastlingSetupsAreNoTwins)
+{
+    auto p = Parse("1 #2 //@SortIndications: Rb1-b7\n { FEN: 7k/8/6K1/8/8/8/8/1R6 }");
+    p->EnsureSearchContext();
+    TChessboard& start = *p->GetStartBoard();
+    const TChessboard before = start;
+    EXPECT_TRUE(MirrorFiles(start));
+    EXPECT_EQ(start.m_squares[6], COLOR_WHITE | KIND_ROOK); // b1 to g1
+    EXPECT_EQ(p->m_SortIndications.m_Entries.begin()->second.front().m_byTo, 54); // b7 to g7
+    EXPECT_TRUE(MirrorFiles(start));
+    EXPECT_EQ(std::memcmp(start.m_squares, before.m_squares, 64), 0);
+    EXPECT_EQ(p->m_SortIndications.m_Entries.begin()->second.front().m_byTo, 49);
+
+    auto castles = Parse("2 #2 { FEN: 4k3/8/8/8/8/8/8/4K2R }");
+    EXPECT_FALSE(MirrorFiles(*castles->GetStartBoard()));
+    EXPECT_TRUE(HasConsistentState(*castles->GetStartBoard()));
+    TChessboard broken = *castles->GetStartBoard();
+    broken.m_whiteKingFile = 8;
+    EXPECT_FALSE(HasConsistentState(broken));
+}
+
+TEST(PositionServices, PawnOnItsLastRank)
+{
+    uint8_t squares[64] = {};
+    EXPECT_EQ(FindPawnOnLastRank(squares), 255);
+    squares[57] = COLOR_WHITE | KIND_PAWN; // b8
+    EXPECT_EQ(FindPawnOnLastRank(squares), 57);
+    squares[6] = COLOR_BLACK | KIND_PAWN; // g1
+    EXPECT_EQ(FindPawnOnLastRank(squares), 64);
+}

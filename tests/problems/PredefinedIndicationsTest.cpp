@@ -1,0 +1,76 @@
+// The known lines of particular start positions turned into sort
+// indications, and the test for a known position.
+#include <gtest/gtest.h>
+
+#include "ProblemTestSupport.h"
+#include "problems/ChessProblem.h"
+#include "problems/HeuristicsProbe.h"
+#include "problems/PredefinedIndications.h"
+#include "problems/StartingPositions.h"
+#include "search/main/RootSolve.h"
+
+#include <cstring>
+
+using problem_test::Parse;
+
+namespace {
+
+size_t EntriesOf(const TSortIndications& s, int16_t number)
+{
+    const auto it = s.m_Entries.find(number);
+    return it == s.m_Entries.end() ? 0 : it->second.size();
+}
+
+} // namespace
+
+TEST(PredefinedIndications, KnownLinesBecomeSortIndications)
+{
+    // Two solution lines: both keys are first-move entries.
+    auto two = Parse("1 #9 { FEN: 8/8/8/8/7R/7P/6p1/2B1K1kb }");
+    EXPECT_TRUE(IsPredefinedPosition(*two));
+    ApplyPredefinedIndications(*two);
+    EXPECT_EQ(EntriesOf(two->m_PredefinedSortIndications, 1), 2u);
+    EXPECT_EQ(two->m_PredefinedSortIndications.m_VariantNames.size(), 2u);
+
+    // A comma text is a list of sort indications, not a variant.
+    auto list = Parse("2 #21 { FEN: 8/pp1p4/rrbQ4/kp1n4/1p6/8/P1N5/K7 }");
+    ApplyPredefinedIndications(*list);
+    EXPECT_EQ(list->m_PredefinedSortIndications.CountEntries(), 21u);
+    EXPECT_TRUE(list->m_PredefinedSortIndications.m_VariantNames.empty());
+
+    // One line from the first table and 34 positions from the second.
+    auto positions = Parse("3 #6 { FEN: 8/3p1p1p/3p1p2/3p1B2/8/6pN/5pP1/3K1kbn }");
+    ApplyPredefinedIndications(*positions);
+    EXPECT_EQ(positions->m_PredefinedSortIndications.CountEntries(), 5u + 34u);
+
+    // A position that is no key adds nothing and is not known.
+    auto unknown = Parse("4 #2 { FEN: 7k/8/6K1/8/8/8/8/1R6 }");
+    ApplyPredefinedIndications(*unknown);
+    EXPECT_TRUE(unknown->m_PredefinedSortIndications.IsEmpty());
+    EXPECT_FALSE(IsPredefinedPosition(*unknown));
+    // Keys of every table count: a position with heuristics of its own.
+    EXPECT_TRUE(IsKnownFenPlacement("6Q1/8/8/5r2/2p5/4K3/7p/7k"));
+    EXPECT_EQ(PredefinedSolutionLines().size(), 73u);
+}
+
+// The probe prepares a copy: the mask is the one a prepared root of the
+// problem itself gets, the problem is left as it was, and a position that
+// cannot be solved gives no heuristics.
+TEST(HeuristicsProbe, TheMaskOfAPreparedRootWithoutTouchingTheProblem)
+{
+    auto p = Parse("1 #12 { FEN: 8/8/8/8/3k4/8/8/R6K }");
+    p->EnsureSearchContext();
+    TChessboard& start = *p->GetStartBoard();
+    const TChessboard before = start;
+    const uint32_t mask = ProbeHeuristics(*p);
+    EXPECT_EQ(std::memcmp(start.m_squares, before.m_squares, sizeof before.m_squares), 0);
+    EXPECT_EQ(start.m_specialHeuristics, before.m_specialHeuristics);
+    CheckStartingPosition(start, start.m_shPliesAtRoot, true, nullptr);
+    TMoveVector none(true);
+    SolvePosition(false, start, start.m_shPliesAtRoot, &none, {.m_bClearRegister = false, .m_bPrepareOnly = true});
+    EXPECT_EQ(mask, start.m_specialHeuristics);
+    EXPECT_NE(mask, 0u) << "a long mate gets heuristics";
+
+    auto checked = Parse("2 #2 { W: Ke1, Re2 B: Ke8 }");
+    EXPECT_EQ(ProbeHeuristics(*checked), 0u);
+}

@@ -1,0 +1,38 @@
+// Black's replies one ply deep, on small fixtures.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "search/runtime/SearchRoot.h"
+#include "search/short/BlackReplyProbes.h"
+#include "support/TestMoves.h"
+
+using test_support::SquareOf;
+
+TEST(BlackReplyProbes, EscapesAndRefutations)
+{
+    // Ra8 mates unless the knight covers a8 or blocks on f8; it has no
+    // capture, so the captures-only test finds no escape.
+    TSearchRoot knight("6k1/3n1ppp/8/8/8/8/8/R5K1 b - - 0 1", 4);
+    const TChessboard before = knight.Root();
+    EXPECT_TRUE(HasBlackPieceEscapeFromMateInOne(knight.Root(), SquareOf("d7"), false));
+    EXPECT_FALSE(HasBlackPieceEscapeFromMateInOne(knight.Root(), SquareOf("d7"), true));
+    EXPECT_EQ(std::memcmp(&before, &knight.Root(), sizeof before), 0);
+    // Only king moves, each allowing a mate in one: refutable.
+    TSearchRoot king("7k/8/6K1/8/8/8/8/1R6 b - - 0 1", 4);
+    EXPECT_TRUE(AreAllBlackMovesRefutable(king.Root()));
+    // A rook whose only squares its own bishop defends: no sacrifice.
+    TSearchRoot rook("k7/8/8/8/8/8/PP6/rbK5 b - - 0 1", 4);
+    EXPECT_FALSE(AreAllBlackMovesHeavyPieceSacrifices(rook.Root()));
+}
+
+TEST(BlackReplyProbes, WhiteWinsAnOfficer)
+{
+    // The rook takes the knight and Black can take no other white officer;
+    // without a white officer nothing is won.
+    TSearchRoot loose("7k/8/8/3n4/8/8/8/K2R4 w - - 0 1", 5);
+    EXPECT_TRUE(CanWhiteWinBlackOfficer(loose.Root()));
+    TSearchRoot none("7k/8/8/3n4/8/8/8/K7 w - - 0 1", 5);
+    EXPECT_FALSE(CanWhiteWinBlackOfficer(none.Root()));
+}

@@ -1,0 +1,62 @@
+// Does White hold the file below a black pawn?
+
+#include <gtest/gtest.h>
+
+#include "board/SquareList.h"
+#include "search/heuristics/BlockadeBelowSquare.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/BruteForce.h"
+
+using namespace test_support;
+
+namespace {
+
+int Sq(const char* name) { return name[0] - 'a' + 8 * (name[1] - '1'); }
+
+bool Blockade(const char* fen, const char* pawn, TSquareList& blocking, uint8_t& rook, int8_t excluded = -1)
+{
+    TSearchRoot position(fen, 10);
+    TChessboard& node = position.Root();
+    const TSquareList handled;
+    return Unchanged(node, [&] {
+        return FindBlockadeBelowSquare(node, Sq(pawn) & 7, Sq(pawn) >> 3, handled, blocking, &rook, excluded, false);
+    });
+}
+
+} // namespace
+
+TEST(BlockadeBelowSquare, PawnsKnightsAndPins)
+{
+    TSquareList blocking;
+    uint8_t rook = 0;
+    // Nothing below the pawn and no rook: open.
+    EXPECT_FALSE(Blockade("7k/8/8/8/8/8/3p4/K7 b - - 0 1", "d2", blocking, rook, 0));
+    EXPECT_EQ(rook, 255);
+    // A white pawn right below: held, and listed.
+    EXPECT_TRUE(Blockade("7k/8/8/3p4/3P4/8/8/K7 b - - 0 1", "d5", blocking, rook));
+    EXPECT_TRUE(blocking.Holds(static_cast<uint8_t>(Sq("d4"))));
+    // A white knight diagonally below, the pawn free: the knight falls.
+    TSquareList none;
+    EXPECT_FALSE(Blockade("7k/8/8/3p4/2N5/8/8/K7 b - - 0 1", "d5", none, rook));
+    // The pawn pinned on its file by the rook on d1: the walk goes on down to
+    // the rook itself.
+    EXPECT_TRUE(Blockade("3k4/8/8/3p4/2N5/8/8/K2R4 b - - 0 1", "d5", none, rook));
+    // No rook step with the excluded square below 0.
+    EXPECT_FALSE(Blockade("7k/8/8/8/8/8/3p4/R3K3 b - - 0 1", "d2", none, rook, -1));
+    EXPECT_EQ(rook, 255);
+}
+
+TEST(BlockadeBelowSquare, HemmedInWhiteMen)
+{
+    // The rook in the corner behind its pawn and knight; the knight has room.
+    TSearchRoot position("7k/8/8/8/8/8/P7/RN5K w - - 0 1", 9);
+    EXPECT_TRUE(IsWhitePieceHemmedIn(position.Root(), Sq("a1")));
+    EXPECT_FALSE(IsWhitePieceHemmedIn(position.Root(), Sq("b1")));
+    // Beside the king the rook is not boxed: the king is no wall.
+    TSearchRoot king("7k/8/8/8/8/8/P7/RK6 w - - 0 1", 9);
+    EXPECT_FALSE(IsWhitePieceHemmedIn(king.Root(), Sq("a1")));
+    TSquareList listed;
+    EXPECT_EQ(FindUnlistedProtectingWhitePawn(position.Root(), 1, 2, listed), Sq("a2"));
+    listed.m_squares[listed.m_nCount++] = static_cast<uint8_t>(Sq("a2"));
+    EXPECT_EQ(FindUnlistedProtectingWhitePawn(position.Root(), 1, 2, listed), 255);
+}

@@ -1,0 +1,113 @@
+// The depth-bounded mate search against the exhaustive oracle.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "ShortTestSupport.h"
+#include "board/SpecialHeuristics.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/DepthBoundedSearch.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+
+using namespace test_support;
+
+namespace {
+
+struct TBoundedRoot {
+    TSearchProblem problem;
+    std::unique_ptr<TSearchRoot> position;
+
+    TChessboard& Start(const std::string& fen, int plies)
+    {
+        position = std::make_unique<TSearchRoot>(fen, plies);
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        TChessboard& root = position->Root();
+        root.m_pProblem = &problem;
+        root.m_shPliesAtRoot = 21;
+        root.m_passState = PASS_FINAL;
+        root.m_specialHeuristics = 0;
+        root.m_heurParams = 0;
+        return root;
+    }
+};
+
+uint8_t Bounded(TChessboard& node, uint16_t d)
+{
+    const TChessboard before = node;
+    const uint8_t answer = FindMateWithinDepth(node, d);
+    EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << "the node changed";
+    return answer;
+}
+
+} // namespace
+
+// The corpus mates in one to three within their length, none a move sooner,
+// also on a node with more plies than the bound; asked again, the stored
+// results give the same answers.
+TEST(DepthBoundedSearch, CorpusMatesWithinTheirLength)
+{
+    int checked = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves > 3 || e.m_nMoves < 2)
+            continue;
+        const uint16_t d = static_cast<uint16_t>(2 * e.m_nMoves - 2);
+        TBoundedRoot v;
+        TChessboard& root = v.Start(e.m_fen, 2 * e.m_nMoves + 3);
+        EXPECT_EQ(Bounded(root, d), BOUNDED_MATE) << e.m_fen;
+        EXPECT_EQ(Bounded(root, d), BOUNDED_MATE) << e.m_fen << " again";
+        if (e.m_nMoves > 2) {
+            EXPECT_NE(Bounded(root, static_cast<uint16_t>(d - 2)), BOUNDED_MATE) << e.m_fen;
+            EXPECT_NE(Bounded(root, static_cast<uint16_t>(d - 2)), BOUNDED_MATE) << e.m_fen << " again";
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
+
+// Random positions: exactly the oracle's mates in two and three, also after
+// a search under heuristics with the horizon rule has stored its results.
+TEST(DepthBoundedSearch, AgreesWithTheOracle)
+{
+    std::mt19937 random(23);
+    int mates = 0;
+    for (int i = 0; i < 500; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, i % 5 == 0);
+        const int moves = 2 + (i % 4 == 0);
+        TBoundedRoot v;
+        TChessboard& root = v.Start(fen, 2 * moves + 1);
+        const bool bOracle = OracleMatesWithin(root, moves);
+        root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+        root.m_heurParams = root.ComputeHeurParams();
+        root.m_passState = PASS_HEURISTICS;
+        FindMateWithinDepth(root, static_cast<uint16_t>(2 * moves - 2), TBoundedHorizon::Heuristic);
+        root.m_specialHeuristics = 0;
+        root.m_heurParams = 0;
+        root.m_passState = PASS_FINAL;
+        EXPECT_EQ(Bounded(root, static_cast<uint16_t>(2 * moves - 2)) == BOUNDED_MATE, bOracle) << fen << " #" << moves;
+        mates += bOracle;
+    }
+    EXPECT_GT(mates, 15);
+}
+
+TEST(DepthBoundedSearch, EdgeCases)
+{
+    TBoundedRoot v;
+    // White without a legal move: 2.
+    EXPECT_EQ(Bounded(v.Start("8/8/8/8/8/1q6/8/K6k w - - 0 1", 5), 2), BOUNDED_NO_MATE);
+    // Black without replies: mated in check, stalemated out of check.
+    EXPECT_EQ(FindMateWithinDepthForAllReplies(v.Start("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 4), 1), BOUNDED_MATE);
+    EXPECT_EQ(FindMateWithinDepthForAllReplies(v.Start("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 4), 1), BOUNDED_NO_MATE);
+    // A stop for another worker ends nothing; one for all leaves it unsettled.
+    TChessboard& root = v.Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5);
+    v.problem.m_shSelector.store(7);
+    v.problem.m_nCommand.store(CMD_STOP);
+    EXPECT_EQ(Bounded(root, 2), BOUNDED_MATE);
+    v.problem.m_shSelector.store(ALL_WORKERS);
+    EXPECT_EQ(Bounded(root, 2), BOUNDED_UNSETTLED);
+}

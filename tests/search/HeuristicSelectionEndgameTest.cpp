@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/SelectionQueries.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+
+namespace {
+
+struct TEndgame {
+    TSearchRoot position;
+    TSearchProblem problem;
+    THeuristicTrialCache trials;
+    TChessboard& root = position.Root();
+    TSolveState& st = SolveStateOf(root);
+
+    TEndgame(const char* fen, int plies) : position(fen, plies) { root.m_pProblem = &problem; }
+    uint16_t Select(bool bFew) { return SelectEndgameHeuristics(root, bFew, false, trials); }
+};
+
+} // namespace
+
+TEST(EndgameSelection, QueenAgainstCorneredKing)
+{
+    TEndgame e("k7/8/8/8/8/8/8/KQ6 w - - 0 1", 13);
+    const uint16_t word = e.Select(true);
+    EXPECT_TRUE(e.root.m_specialHeuristics & SH_KEEPKINGONTHEEDGE);
+    EXPECT_EQ(e.st.m_bKeepKingOnTheEdgeStrict, 1);
+    EXPECT_TRUE(word & 0x400);
+    EXPECT_TRUE(word & 0x2);
+    EXPECT_TRUE(e.root.m_specialHeuristics & SH_AREKINGSNEAR);
+    EXPECT_TRUE(e.root.m_nodeFlags & 0x2);
+    EXPECT_EQ(e.root.m_heurParams, e.root.ComputeHeurParams());
+    // Without bFewPieces no kings-near bit.
+    TEndgame many("k7/8/8/8/8/8/8/KQ6 w - - 0 1", 13);
+    many.Select(false);
+    EXPECT_FALSE(many.root.m_specialHeuristics & SH_AREKINGSNEAR);
+}
+
+TEST(EndgameSelection, FewPliesSkipTheEdgeRules)
+{
+    TEndgame e("k7/8/8/8/8/8/8/KQ6 w - - 0 1", 9);
+    e.Select(true);
+    EXPECT_FALSE(e.root.m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_AREKINGSNEAR | SH_DONTLETPROMOTEDQUEENMOVE));
+}
+
+TEST(EndgameSelection, RookAgainstKnight)
+{
+    // The rook alone against a knight, the black king with a flight square:
+    // capture the knight, ext-edge C 1 and D 3 (the edge bit becomes the
+    // ext edge).
+    TEndgame rook("4k3/8/8/8/3n4/8/8/R3K3 w - - 0 1", 13);
+    rook.Select(true);
+    EXPECT_TRUE(rook.root.m_specialHeuristics & SH_CAPTUREKNIGHT);
+    EXPECT_EQ(rook.st.m_nExtEdgeParamC, 1);
+    EXPECT_EQ(rook.st.m_wExtEdgeD, 3);
+    EXPECT_TRUE(rook.root.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE);
+    EXPECT_FALSE(rook.root.m_specialHeuristics & SH_KEEPKINGONTHEEDGE);
+    // Rook and knight against a knight: D 2.
+    TEndgame both("4k3/8/8/8/3n4/8/8/R1N1K3 w - - 0 1", 13);
+    both.Select(true);
+    EXPECT_TRUE(both.root.m_specialHeuristics & SH_CAPTUREKNIGHT);
+    EXPECT_EQ(both.st.m_wExtEdgeD, 2);
+}
+
+TEST(EndgameSelection, TwoKnightsGuardEveryBlackFigure)
+{
+    TEndgame e("k7/8/8/8/3b4/2r5/8/1NN1K3 w - - 0 1", 13);
+    e.Select(false);
+    EXPECT_TRUE(e.root.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK);
+    EXPECT_FALSE(e.root.m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE));
+    EXPECT_EQ(e.st.m_guardedFigures.m_nCount, 2);
+    EXPECT_EQ(e.st.m_guardedFigures.m_currentSquares[0], 18); // c3
+    EXPECT_EQ(e.st.m_guardedFigures.m_currentSquares[1], 27); // d4
+}
+
+TEST(EndgameSelection, EdgeTrialOnlyForLongProblems)
+{
+    // A problem of 12 moves runs no trial; one of 13 moves does.
+    TEndgame twelve("k7/8/8/8/8/8/8/KQ6 w - - 0 1", 23);
+    twelve.Select(true);
+    EXPECT_TRUE(twelve.trials.empty());
+    TEndgame thirteen("k7/8/8/8/8/8/8/KQ6 w - - 0 1", 25);
+    thirteen.Select(true);
+    EXPECT_FALSE(thirteen.trials.empty());
+    EXPECT_EQ(thirteen.root.m_heurParams, thirteen.root.ComputeHeurParams());
+}

@@ -1,0 +1,202 @@
+// The preselection's small searches: the white king's route, the material
+// gain searches, the queen manoeuvre tree, the king's approach square and the
+// safe shifts.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/Chessboard.h"
+#include "board/SeaSnakeRecords.h"
+#include "search/heuristics/PreselectionSearches.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/BruteForce.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+namespace {
+
+int Sq(const char* name) { return name[0] - 'a' + 8 * (name[1] - '1'); }
+
+} // namespace
+
+TEST(WhiteKingRouteSearch, RoutesAndForbiddenSquares)
+{
+    uint8_t route[64];
+    {
+        // The target next to the start: start, target, target.
+        TSearchRoot position("7k/8/8/8/8/8/8/K7 w - - 0 1", 41);
+        ASSERT_TRUE(Unchanged(position.Root(), [&] { return FindWhiteKingRoute(position.Root(), Sq("a1"), Sq("b2"), route, nullptr); }));
+        EXPECT_EQ(route[0], Sq("a1"));
+        EXPECT_EQ(route[1], Sq("b2"));
+        EXPECT_EQ(route[2], Sq("b2"));
+    }
+    {
+        // Black's rooks on the b- and c-files leave the a-file as the only
+        // way up; forbidding a3 closes it.
+        TSearchRoot position("1r5k/2r5/8/8/8/8/8/K7 w - - 0 1", 41);
+        TChessboard& node = position.Root();
+        ASSERT_TRUE(FindWhiteKingRoute(node, Sq("a1"), Sq("a6"), route, nullptr));
+        EXPECT_EQ(route[1], Sq("a2"));
+        uint8_t forbidden[65] = {};
+        forbidden[0] = static_cast<uint8_t>(Sq("a3"));
+        forbidden[64] = 1;
+        EXPECT_FALSE(Unchanged(node, [&] { return FindWhiteKingRoute(node, Sq("a1"), Sq("a6"), route, forbidden); }));
+    }
+    {
+        // The rook above the king attacks a3 through the king's own square:
+        // the king is lifted for the test, so the way down is closed.
+        TSearchRoot position("rr5k/8/8/8/K7/8/8/8 w - - 0 1", 41);
+        EXPECT_FALSE(FindWhiteKingRoute(position.Root(), Sq("a4"), Sq("a1"), route, nullptr));
+    }
+    {
+        TSearchRoot position("7k/8/8/8/8/8/8/K7 w - - 0 1", 41);
+        EXPECT_FALSE(FindWhiteKingRoute(position.Root(), 255, Sq("b2"), route, nullptr));
+    }
+}
+
+TEST(MaterialGainSearches, MateAndStalemateAtBlacksTurn)
+{
+    // Qb8 mates at once: the Black node has no reply and is in check.
+    TSearchRoot mate("7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 9);
+    EXPECT_TRUE(Unchanged(mate.Root(), [&] { return CanWhiteForceMaterialGain(mate.Root(), 3, 9, 0); }));
+    EXPECT_TRUE(CanWhiteForceGainWithKingBox(mate.Root(), 3, 9, 0, -1));
+    // No capture, no mate at the first ply: nothing is gained.
+    TSearchRoot quiet("7k/8/8/8/8/8/8/K5Q1 w - - 0 1", 9);
+    EXPECT_FALSE(CanWhiteForceMaterialGain(quiet.Root(), 1, 9, 0));
+    // Black to move and stalemated: the line fails; mated: it holds.
+    TSearchRoot stalemate("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 8);
+    EXPECT_FALSE(CanWhiteForceMaterialGain(stalemate.Root(), 2, 9, 0));
+    TSearchRoot mated("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 8);
+    EXPECT_TRUE(CanWhiteForceMaterialGain(mated.Root(), 2, 9, 0));
+}
+
+TEST(MaterialGainSearches, TheKingBoxLeavesOutStepsTowardTheEdge)
+{
+    // Black in check, every way out a step toward the edge: with the box
+    // those steps are not tried and Black counts as mated; without it they
+    // are, and White gains nothing after them.
+    TSearchRoot position("2R5/8/8/4B3/8/2k5/8/K7 b - - 0 1", 8);
+    TChessboard& node = position.Root();
+    ASSERT_GE(node.m_blackKingChecker, 0);
+    EXPECT_FALSE(CanWhiteForceGainWithKingBox(node, 2, 9, 0, -1));
+    EXPECT_TRUE(Unchanged(node, [&] { return CanWhiteForceGainWithKingBox(node, 2, 9, 0, 4); }));
+}
+
+TEST(KingApproachSquare, BadSquaresAndTheKnightFallback)
+{
+    TSearchRoot position("7k/8/8/3n4/8/8/8/K7 w - - 0 1", 15);
+    TChessboard& node = position.Root();
+    TSeaSnakeRecord record;
+    record.m_sqKeyFigure = static_cast<uint8_t>(Sq("d5"));
+    record.m_sqKeyFigureTarget = static_cast<uint8_t>(Sq("c7"));
+    record.m_pcKeyFigure = BLACK_KNIGHT;
+    // The knight on the first square and no approach qualifying: none, and
+    // no fallback for a knight.
+    EXPECT_EQ(Unchanged(node, [&] { return FindWhiteKingApproachSquare(node, Sq("d5"), Sq("c7"), record); }), 255);
+    // Squares off the board, and a record whose figure stands on neither square.
+    EXPECT_EQ(FindWhiteKingApproachSquare(node, 255, Sq("c7"), record), 255);
+    TSeaSnakeRecord astray = record;
+    astray.m_sqKeyFigure = static_cast<uint8_t>(Sq("e5"));
+    EXPECT_EQ(Unchanged(node, [&] { return FindWhiteKingApproachSquare(node, Sq("d5"), Sq("c7"), astray); }), 255);
+    TSeaSnakeRecord unset = record;
+    unset.m_sqKeyFigureTarget = 255;
+    EXPECT_EQ(FindWhiteKingApproachSquare(node, Sq("d5"), Sq("c7"), unset), 255);
+}
+
+TEST(KingApproachSquare, TheFallbackBesideAGuardOfTheKing)
+{
+    // The bishop on g7 guards the black king and White attacks it; the king
+    // on f7 already stands beside it, on a square Black does not attack.
+    TSearchRoot position("7k/5Kb1/8/8/8/8/1B6/8 w - - 0 1", 15);
+    TChessboard& node = position.Root();
+    TSeaSnakeRecord record;
+    record.m_sqKeyFigure = static_cast<uint8_t>(Sq("g7"));
+    record.m_sqKeyFigureTarget = static_cast<uint8_t>(Sq("h6"));
+    record.m_pcKeyFigure = BLACK_BISHOP;
+    EXPECT_EQ(Unchanged(node, [&] { return FindWhiteKingApproachSquare(node, Sq("h6"), Sq("h6"), record); }), Sq("f7"));
+}
+
+TEST(QueenManoeuvreTree, ForcedReturnsAndFailedLines)
+{
+    {
+        // Qg6+ leaves only Kh8, which gives the reference back.
+        TSearchRoot reference("7k/8/6Q1/5K2/8/8/8/8 b - - 0 1", 8);
+        TSearchRoot position("8/7k/8/5KQ1/8/8/8/8 w - - 0 1", 9);
+        TMoveTree tree;
+        EXPECT_TRUE(Unchanged(position.Root(), [&] {
+            return BuildQueenManoeuvreTree(position.Root(), 1, tree, reference.Root(), false);
+        }));
+    }
+    {
+        // The reference itself: true without a move.
+        TSearchRoot position("8/7k/8/5KQ1/8/8/8/8 w - - 0 1", 9);
+        TMoveTree tree;
+        EXPECT_TRUE(BuildQueenManoeuvreTree(position.Root(), 3, tree, position.Root(), false));
+        EXPECT_TRUE(tree.empty());
+    }
+    {
+        // Black's king cannot move: the king-only step is met at once.
+        TSearchRoot position("6rk/6pp/8/8/8/8/8/K6Q b - - 0 1", 8);
+        TSearchRoot reference("7k/8/8/8/8/8/8/K7 w - - 0 1", 9);
+        TMoveTree tree;
+        EXPECT_TRUE(BuildQueenManoeuvreTree(position.Root(), 2, tree, reference.Root(), false));
+    }
+    {
+        // Nothing forces the reference back: false, and no failed line stays.
+        TSearchRoot position("3r3k/8/8/8/3Q4/8/8/K7 w - - 0 1", 9);
+        TSearchRoot reference("7k/8/8/8/8/8/8/K7 w - - 0 1", 9);
+        TMoveTree tree;
+        EXPECT_FALSE(Unchanged(position.Root(), [&] {
+            return BuildQueenManoeuvreTree(position.Root(), 3, tree, reference.Root(), false);
+        }));
+        EXPECT_TRUE(tree.empty());
+    }
+    {
+        TMoveTree tree;
+        AppendMoveTreeEntry(tree, MakeMove(12, 20));
+        TMoveTree& under = AppendMoveTreeEntry(tree, MakeMove(12, 28));
+        AppendMoveTreeEntry(under, MakeMove(60, 59));
+        RemoveMoveTreeEntry(tree, MakeMove(12, 28));
+        ASSERT_EQ(tree.size(), 1u);
+        EXPECT_EQ(tree[0].m_move.m_to, 20);
+    }
+}
+
+TEST(SafeShifts, CheapestGuardAndLines)
+{
+    TSearchRoot position("7k/8/8/8/r7/2N5/1B6/K2Q4 w - - 0 1", 9);
+    const TChessboard& node = position.Root();
+    const uint8_t queenKnight[2] = {static_cast<uint8_t>(Sq("d1")), static_cast<uint8_t>(Sq("c3"))};
+    EXPECT_EQ(SelectCheapestPiece(node, 2, queenKnight, -1), Sq("c3"));
+    const uint8_t bishopKnight[2] = {static_cast<uint8_t>(Sq("b2")), static_cast<uint8_t>(Sq("c3"))};
+    EXPECT_EQ(SelectCheapestPiece(node, 2, bishopKnight, -1), Sq("b2"));
+    const uint8_t pinned[1] = {static_cast<uint8_t>(Sq("c3") + 64)};
+    EXPECT_EQ(SelectCheapestPiece(node, 1, pinned, -1), 255);
+    EXPECT_EQ(SelectCheapestPiece(node, 0, pinned, -1), 255);
+
+    // A white rook on the line: true at once, the guard list as it was.
+    TSearchRoot rook("7k/8/8/8/R2r4/8/8/K7 w - - 0 1", 9);
+    TSquareList guards;
+    guards.m_squares[0] = 5;
+    guards.m_nCount = 1;
+    EXPECT_TRUE(Unchanged(rook.Root(), [&] { return HasSafeShiftOnLines(rook.Root(), Sq("d4"), Sq("d4"), guards); }));
+    EXPECT_EQ(guards.m_nCount, 1);
+    EXPECT_EQ(guards.m_squares[0], 5);
+}
+
+TEST(SafeShifts, BoxedAndConfined)
+{
+    // The rook on e4 surrounded by its own pawns.
+    TSearchRoot boxed("7k/8/8/4p3/3prp2/4p3/8/K7 b - - 0 1", 10);
+    TSquareList visited, excluded, guards;
+    TSquareList64 aux;
+    EXPECT_TRUE(Unchanged(boxed.Root(), [&] { return IsPieceBoxedIn(boxed.Root(), Sq("e4"), visited, excluded, guards, aux); }));
+    EXPECT_TRUE(visited.Holds(static_cast<uint8_t>(Sq("e4"))));
+    // A lone rook on an open board finds safe squares on many lines.
+    TSearchRoot open("7k/8/8/8/3r4/8/8/K7 b - - 0 1", 10);
+    TSquareList found;
+    EXPECT_FALSE(Unchanged(open.Root(), [&] { return AreSafeShiftsConfined(open.Root(), Sq("d4"), found, excluded); }));
+    EXPECT_GT(found.m_nCount, 0);
+}

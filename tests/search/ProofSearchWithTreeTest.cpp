@@ -1,0 +1,111 @@
+// The preselection's proof search against the exhaustive oracle.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "ShortTestSupport.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/ProofSearchWithTree.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+
+using namespace test_support;
+
+namespace {
+
+struct TProofRoot {
+    TSearchProblem problem;
+    std::unique_ptr<TSearchRoot> position;
+
+    TChessboard& Start(const std::string& fen, int plies)
+    {
+        position = std::make_unique<TSearchRoot>(fen, plies);
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        TChessboard& root = position->Root();
+        root.m_pProblem = &problem;
+        root.m_shPliesAtRoot = static_cast<uint16_t>(plies + 10);
+        root.m_passState = PASS_FINAL;
+        root.m_specialHeuristics = 0;
+        root.m_heurParams = 0;
+        return root;
+    }
+};
+
+// Every proven key is a mating key of the oracle, and the tree holds the
+// key with one line per legal Black reply.
+void CheckProof(TChessboard& root, int moves, bool bStore, int& proved)
+{
+    const TChessboard before = root;
+    TMove key{};
+    TSolutionTreeNode tree;
+    const int8_t answer = FindMateWithTree(root, static_cast<uint16_t>(2 * moves - 1), &key, bStore, &tree);
+    EXPECT_EQ(std::memcmp(&before, &root, sizeof before), 0) << "the node changed";
+    if (answer != 1)
+        return;
+    ++proved;
+    const std::vector<TMove> keys = OracleMatingKeys(root, moves);
+    EXPECT_TRUE(std::find(keys.begin(), keys.end(), key) != keys.end()) << MoveToCoordinates(key);
+    ASSERT_EQ(tree.m_children.size(), 1u);
+    EXPECT_EQ(tree.m_children[0]->m_move, key);
+}
+
+} // namespace
+
+// The corpus mates in one to three, with and without stores; with stores the
+// second question is answered from the register.
+TEST(ProofSearchWithTree, CorpusKeysAreOracleKeys)
+{
+    int proved = 0, positions = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves > 3)
+            continue;
+        TProofRoot v;
+        TChessboard& root = v.Start(e.m_fen, 2 * e.m_nMoves - 1);
+        CheckProof(root, e.m_nMoves, false, proved);
+        CheckProof(root, e.m_nMoves, true, proved);
+        TMove key{};
+        EXPECT_EQ(FindMateWithTree(root, static_cast<uint16_t>(2 * e.m_nMoves - 1), &key, true, nullptr), 1) << e.m_fen;
+        positions += 2;
+    }
+    EXPECT_GT(proved, positions * 3 / 4);
+}
+
+// Random positions: no proof where the oracle finds no mate.
+TEST(ProofSearchWithTree, NeverProvesWhatTheOracleRefutes)
+{
+    std::mt19937 random(29);
+    int proved = 0, mates = 0;
+    for (int i = 0; i < 400; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, i % 5 == 0);
+        const int moves = 2 + (i % 4 == 0);
+        TProofRoot v;
+        TChessboard& root = v.Start(fen, 2 * moves - 1);
+        const bool bOracle = OracleMatesWithin(root, moves);
+        mates += bOracle;
+        int found = 0;
+        CheckProof(root, moves, i % 2 == 0, found);
+        EXPECT_TRUE(!found || bOracle) << fen;
+        proved += found;
+    }
+    EXPECT_GT(mates, 10);
+    EXPECT_GE(proved, mates / 2);
+}
+
+// A stop for every worker ends the search unproven.
+TEST(ProofSearchWithTree, StopForEveryWorker)
+{
+    TProofRoot v;
+    TChessboard& root = v.Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3);
+    TMove key{};
+    EXPECT_EQ(FindMateWithTree(root, 3, &key, true, nullptr), 1);
+    v.problem.m_nCommand.store(CMD_STOP);
+    TChessboard& again = v.Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3);
+    v.problem.m_nCommand.store(CMD_STOP);
+    EXPECT_EQ(FindMateWithTree(again, 3, &key, true, nullptr), 0);
+}

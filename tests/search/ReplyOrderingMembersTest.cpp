@@ -1,0 +1,612 @@
+// The members of the reply ordering: one body, and each member's own rules
+// at the points where they differ (mask narrowing, the check White cannot
+// meet, the register, the position test, the moves log and the reports).
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ShortTestSupport.h"
+#include "platform/TestTempDirectory.h"
+#include "board/SpecialHeuristics.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/PositionTest.h"
+#include "search/heuristics/ReplyClosingStep.h"
+#include "search/heuristics/ReplyGuards.h"
+#include "search/heuristics/ReplyOrderingReports.h"
+#include "search/heuristics/ReplyOrdering.h"
+#include "search/heuristics/ReplyScoring.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+namespace om = ordering_members;
+
+namespace {
+
+using TOrdering = int (*)(TChessboard&, int, TMove*);
+
+struct TNamedMember {
+    const char* name;
+    TOrdering order;
+};
+const TNamedMember kHeuristicMembers[] = {
+    {"reference", &OrderReplies<om::kReference>},
+    {"reference with log", &OrderReplies<om::kReferenceLog>},
+    {"VerifyHeuristics 1", &OrderReplies<om::kVerifyHeuristics1>},
+    {"VerifyHeuristics 1 with log", &OrderReplies<om::kVerifyHeuristics1Log>},
+    {"reports", &OrderReplies<om::kReports>},
+    {"reports with log", &OrderReplies<om::kReportsLog>},
+};
+
+// A problem that collects the refutations it is told of.
+class TRefutationProblem : public TSearchProblem {
+public:
+    bool TakesRefutations() const override { return true; }
+    void OnRefutationFound(const TMove& reply, const char* text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mtxReported);
+        m_reported.push_back(reply);
+        m_texts.push_back(text);
+    }
+    std::mutex m_mtxReported;
+    std::vector<TMove> m_reported;
+    std::vector<std::string> m_texts;
+};
+
+// A Black-to-move node deep enough for every early rule, with a problem and
+// its temporary register.
+struct TDeepNode {
+    TRefutationProblem problem;
+    TSearchRoot position;
+    explicit TDeepNode(const char* fen, int plies = 20) : position(fen, plies)
+    {
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 10, false);
+        problem.m_TempRegister->m_nMaxElements.store(0);
+        problem.m_wPlies = static_cast<uint16_t>(plies + 1);
+        problem.m_nNumber = 4;
+        Node().m_pProblem = &problem;
+        Node().m_shPliesAtRoot = static_cast<uint16_t>(plies + 1);
+    }
+    TChessboard& Node() { return position.Root(); }
+    // The node after one reply, for the register.
+    TChessboard Child(const char* reply)
+    {
+        TChessboard& child = CopyToChildSlot(Node());
+        TMove m = MoveOf(reply);
+        EXPECT_EQ(child.MakeBlackMove(m, false), 1);
+        return child;
+    }
+};
+
+bool Listed(const TSearchProblem& problem, const TMove& m)
+{
+    for (const TMove& x : problem.m_MarkedMoves)
+        if (x == m)
+            return true;
+    return false;
+}
+
+// The lines of the moves logs in the folder, the separator lines left out.
+int CountLogLines(const std::filesystem::path& dir)
+{
+    int n = 0;
+    for (const auto& f : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(f.path());
+        for (std::string line; std::getline(in, line);)
+            n += line.rfind("---", 0) == 0 ? 0 : 1;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(ReplyOrderingMembers, AllMembersOrderAlikeWhereNoRuleOfTheirOwnApplies)
+{
+    // In the pass without heuristics and near the leaves, no member has a
+    // rule of its own: one body gives one order.
+    int compared = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        TSearchRoot position(e.m_fen, std::max(2 * e.m_nMoves - 1, 3));
+        TChessboard& root = position.Root();
+        root.m_passState = PASS_FINAL;
+        TMove white[MOVE_LIST_SIZE];
+        const int nWhite = GenerateWhiteMovesBySquare(root, white);
+        for (int i = 0; i < nWhite; ++i) {
+            TChessboard& child = CopyToChildSlot(root);
+            if (!child.MakeWhiteMove(white[i]))
+                continue;
+            TMove given[MOVE_LIST_SIZE];
+            const int n = GenerateBlackMovesBySquare(child, given);
+            // The quick family against the short solvers', the heuristic
+            // members against the main search's.
+            for (TOrdering reference : {&OrderReplies<om::kShortSolvers>, &OrderReplies<om::kVerifyHeuristics1>}) {
+                std::vector<TMove> first(given, given + n);
+                const int expected = reference(child, n, first.data());
+                const bool bQuick = reference == &OrderReplies<om::kShortSolvers>;
+                std::vector<TOrdering> members;
+                if (bQuick)
+                    members.push_back(&OrderReplies<om::kQuick>);
+                else
+                    for (const auto& member : kHeuristicMembers)
+                        members.push_back(member.order);
+                for (TOrdering order : members) {
+                    std::vector<TMove> moves(given, given + n);
+                    ASSERT_EQ(order(child, n, moves.data()), expected);
+                    for (int k = 0; k < std::max(expected, 0); ++k)
+                        ASSERT_EQ(moves[k].AsWord(), first[k].AsWord()) << k;
+                }
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
+
+TEST(ReplyOrderingMembers, TheReferenceNarrowsTheMaskToTheForcedMateSwitchForTheCall)
+{
+    // Keep-on-edge scores e8-e7 at -11 (see the scoring table); under the
+    // forced-mate switch the reference sees that switch alone: only the edge
+    // value's -4 is left.  The node's own words come back after the call.
+    struct TCase {
+        TOrdering order;
+        int8_t score;
+    } const cases[] = {
+        {&OrderReplies<om::kReference>, -4},
+        {&OrderReplies<om::kShortSolvers>, -4},
+        {&OrderReplies<om::kVerifyHeuristics1>, -11},
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot position("4k3/8/8/8/8/8/8/R1K5 b - - 0 1", 6);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = 0;
+        node.m_passState = PASS_FINAL;
+        node.m_specialHeuristics = SH_KEEPKINGONTHEEDGE | SH_FINDFORCEDMATE;
+        node.m_heurParams = 0x12345;
+        TMove moves[1] = {MoveOf("e8e7")};
+        ASSERT_EQ(c.order(node, 1, moves), 1);
+        EXPECT_EQ(static_cast<int8_t>(moves[0].m_score), c.score);
+        EXPECT_EQ(node.m_specialHeuristics, SH_KEEPKINGONTHEEDGE | SH_FINDFORCEDMATE);
+        EXPECT_EQ(node.m_heurParams, 0x12345u);
+        EXPECT_EQ(node.m_pContext->Fields().m_nOrderingNesting, 0);
+    }
+}
+
+TEST(ReplyOrderingMembers, AReplyTheRegisterKnowsEndsTheNodeInEveryPass)
+{
+    // King e8 with White's rook on e2: the register knows the position after
+    // Kd8 as not mated within its plies, and the one after Kf8 as not mated
+    // under the child's heuristics.
+    for (uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
+        SCOPED_TRACE(pass);
+        TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1");
+        d.Node().m_passState = pass;
+        d.Node().m_specialHeuristics = 0;
+        const TChessboard after = d.Child("e8d8");
+        d.problem.m_TempRegister->Store(after.m_shPliesLeft, after, false);
+        TMove moves[4] = {MoveOf("e8f7"), MoveOf("e8d7"), MoveOf("e8d8"), MoveOf("e8f8")};
+        for (const auto& member : kHeuristicMembers) {
+            SCOPED_TRACE(member.name);
+            TMove list[4];
+            std::copy(moves, moves + 4, list);
+            EXPECT_EQ(member.order(d.Node(), 4, list), SR_NOT_SEARCHED);
+        }
+        // The reporting members put the refutation in front of the defence list.
+        EXPECT_EQ(d.problem.m_MarkedMoves.front(), MoveOf("e8d8"));
+        // Not below 14 plies, where the probe costs more than it finds.
+        TDeepNode shallow("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 12);
+        shallow.Node().m_passState = pass;
+        const TChessboard near = shallow.Child("e8d8");
+        shallow.problem.m_TempRegister->Store(near.m_shPliesLeft, near, false);
+        TMove list[4];
+        std::copy(moves, moves + 4, list);
+        EXPECT_EQ(OrderMovesByHeuristics(shallow.Node(), 4, list), 4);
+    }
+    TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1");
+    d.Node().m_passState = PASS_HEURISTICS;
+    d.Node().m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+    d.Node().m_heurParams = d.Node().ComputeHeurParams();
+    const TChessboard after = d.Child("e8f8");
+    d.problem.m_TempRegister->StoreUnderHeuristics(after.m_shPliesLeft, after.m_squares, after.m_specialHeuristics,
+                                                   after.m_heurParams);
+    TMove list[2] = {MoveOf("e8f8"), MoveOf("e8d7")};
+    EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), SR_DOUBTFUL);
+}
+
+namespace {
+
+// Black's knight checks from g3: White can neither take it nor interpose,
+// only the king can step aside.
+constexpr const char* kKnightCheck = "4k3/8/8/8/4n3/8/1R6/Q6K b - - 0 1";
+
+} // namespace
+
+TEST(ReplyOrderingMembers, ACheckWhiteCanOnlyMeetWithItsKingEndsTheNodeOnlyUnderHeuristics)
+{
+    struct TCase {
+        uint8_t pass;
+        uint32_t mask;
+        int plies;
+        bool bEnds;
+    } const cases[] = {
+        {PASS_HEURISTICS, SH_SKIPWORSTWHITEMOVES, 20, true},
+        // The exact pass, an empty mask and the nodes near the leaves decide by search.
+        {PASS_FINAL, SH_SKIPWORSTWHITEMOVES, 20, false},
+        {PASS_HEURISTICS, 0, 20, false},
+        {PASS_HEURISTICS, SH_SKIPWORSTWHITEMOVES, 12, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.pass) << " " << c.mask << " " << c.plies);
+        for (const auto& member : kHeuristicMembers) {
+            SCOPED_TRACE(member.name);
+            TTestWorkingDirectory dir;
+            TDeepNode d(kKnightCheck, c.plies);
+            // A short problem near the leaves: no closing trials either.
+            if (c.plies <= 13)
+                d.Node().m_shPliesAtRoot = 11;
+            d.Node().m_passState = c.pass;
+            d.Node().m_specialHeuristics = c.mask;
+            TMove list[3] = {MoveOf("e8d8"), MoveOf("e4g3"), MoveOf("e4d6")};
+            const int result = member.order(d.Node(), 3, list);
+            const bool bReports = std::strstr(member.name, "reports") != nullptr;
+            const bool bLog = std::strstr(member.name, "log") != nullptr;
+            if (c.bEnds && !bReports) {
+                EXPECT_EQ(result, SR_NOT_SEARCHED);
+            } else {
+                EXPECT_EQ(result, 3);
+            }
+            // The log has the refuting reply's line where the node ends, and
+            // in the reporting member wherever the check was looked at.
+            SolveStateOf(d.Node()).CloseLogFile();
+            EXPECT_EQ(CountLogLines(dir.Path()), bLog && (c.bEnds || (bReports && c.plies > 13)) ? 1 : 0);
+            // Reports are made in the exact pass (or under an empty mask) only.
+            const bool bReported = bReports && c.plies > 13 && (c.pass == PASS_FINAL || c.mask == 0);
+            EXPECT_EQ(d.problem.m_reported.size(), bReported ? 1u : 0u);
+            if (bReported) {
+                EXPECT_EQ(d.problem.m_reported[0], MoveOf("e4g3"));
+                EXPECT_EQ(d.problem.m_texts[0], "Ne4-g3");
+                EXPECT_TRUE(Listed(d.problem, MoveOf("e4g3")));
+            }
+        }
+    }
+}
+
+namespace {
+
+// A position-test block that rejects every position.
+int8_t RejectAll(TChessboard&, TMove*, bool&)
+{
+    return PT_REJECTED;
+}
+
+// Puts a block that rejects everything first for the life of the guard.
+class TRejectingBlock {
+public:
+    TRejectingBlock() : m_saved(GetPositionTestBlocks()[0]) { GetPositionTestBlocks()[0].m_pfnBlock = &RejectAll; }
+    ~TRejectingBlock() { GetPositionTestBlocks()[0] = m_saved; }
+    uint32_t Mask() const { return m_saved.m_nMask; }
+
+private:
+    TPositionTestStep m_saved;
+};
+
+} // namespace
+
+TEST(ReplyOrderingMembers, ThePositionTestRefutesForTheVerifyHeuristicsVariantOnly)
+{
+    TRejectingBlock block;
+    struct TCase {
+        const char* name;
+        TOrdering order;
+        int result;
+        int lines;
+    } const cases[] = {
+        {"VerifyHeuristics 1", &OrderReplies<om::kVerifyHeuristics1>, -PT_REJECTED, 0},
+        {"VerifyHeuristics 1 with log", &OrderReplies<om::kVerifyHeuristics1Log>, -PT_REJECTED, 1},
+        {"quick", &OrderReplies<om::kQuick>, -PT_REJECTED, 0},
+        // The reference runs no position test; the reporting members keep the reply.
+        {"reference", &OrderReplies<om::kReference>, 2, 0},
+        {"short solvers", &OrderReplies<om::kShortSolvers>, 2, 0},
+        {"reports", &OrderReplies<om::kReports>, 2, 0},
+        {"reports with log", &OrderReplies<om::kReportsLog>, 2, 1 + 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestWorkingDirectory dir;
+        TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 8);
+        d.Node().m_passState = PASS_HEURISTICS;
+        d.Node().m_specialHeuristics = block.Mask() & (0u - block.Mask());
+        TMove list[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
+        EXPECT_EQ(c.order(d.Node(), 2, list), c.result);
+        SolveStateOf(d.Node()).CloseLogFile();
+        EXPECT_EQ(CountLogLines(dir.Path()), c.lines);
+        // Under a mask a refutation proves nothing: nothing is reported.
+        EXPECT_TRUE(d.problem.m_reported.empty());
+    }
+}
+
+TEST(ReplyOrderingMembers, APassAmongTheRepliesGetsAScoreOfItsOwn)
+{
+    // Black may pass (one-colour play): the pass is made and scored like any
+    // reply, never left with the byte it came with.
+    for (const auto& member : kHeuristicMembers) {
+        SCOPED_TRACE(member.name);
+        TSearchRoot position("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 6);
+        TChessboard& node = position.Root();
+        node.m_moveFlags |= 1;
+        node.m_passState = PASS_FINAL;
+        TMove list[2] = {MoveOf("e8d8"), MakeMove(60, 60, 0, 85)};
+        ASSERT_EQ(member.order(node, 2, list), 2);
+        for (const TMove& m : list)
+            if (m.m_from == m.m_to) {
+                EXPECT_NE(m.m_score, 85);
+            }
+    }
+}
+
+TEST(ReplyOrderingMembers, TheForcedMateShapeRejectsAReplyThatFreesTheSurroundedKing)
+{
+    // The black king in the open with White far from a mate: after Ke5-e4 it
+    // has eight flights, as before, so the assertion that it stays hemmed in
+    // fails.  The members of the forced-mate shape reject White's move (the
+    // logging one with a line and the switch as the reason); those that run
+    // the position test instead, and every member in the exact pass, do not.
+    struct TCase {
+        const char* name;
+        TOrdering order;
+        uint8_t pass;
+        int result;
+        int lines;
+    } const cases[] = {
+        {"reference", &OrderReplies<om::kReference>, PASS_HEURISTICS, SR_DOUBTFUL, 0},
+        {"reference with log", &OrderReplies<om::kReferenceLog>, PASS_HEURISTICS, SR_DOUBTFUL, 1},
+        {"short solvers", &OrderReplies<om::kShortSolvers>, PASS_HEURISTICS, SR_DOUBTFUL, 0},
+        {"reference, exact pass", &OrderReplies<om::kReference>, PASS_FINAL, 2, 0},
+        {"VerifyHeuristics 1", &OrderReplies<om::kVerifyHeuristics1>, PASS_FINAL, 2, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestWorkingDirectory dir;
+        TDeepNode d("8/8/8/4k3/8/8/8/R6K b - - 0 1", 8);
+        TChessboard& node = d.Node();
+        node.m_passState = c.pass;
+        node.m_specialHeuristics = SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED;
+        node.m_heurParams = node.ComputeHeurParams();
+        SolveStateOf(node).m_nDoubtReason = 0;
+        TMove list[2] = {MoveOf("e5e4"), MoveOf("e5d5")};
+        EXPECT_EQ(c.order(node, 2, list), c.result);
+        EXPECT_EQ(node.m_specialHeuristics, SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED);
+        EXPECT_EQ(SolveStateOf(node).m_bNoLog, 0);
+        SolveStateOf(node).CloseLogFile();
+        EXPECT_EQ(CountLogLines(dir.Path()), c.lines);
+        EXPECT_EQ(SolveStateOf(node).m_nDoubtReason, c.lines ? int32_t(SH_ASSERTBLACKKINGSURROUNDED) : 0);
+    }
+    // A king with four flights stays surrounded.
+    TDeepNode d("8/8/8/8/8/2K5/8/k7 b - - 0 1", 8);
+    d.Node().m_passState = PASS_HEURISTICS;
+    d.Node().m_specialHeuristics = SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED;
+    TMove list[1] = {MoveOf("a1a2")};
+    EXPECT_EQ(OrderReplies<om::kReference>(d.Node(), 1, list), 1);
+}
+
+TEST(ReplyOrderingMembers, ACheckIsMetByTakingACheckerOrByInterposing)
+{
+    const struct {
+        const char* fen;
+        bool bMet;
+    } cases[] = {
+        {"4k3/8/8/8/8/6n1/1R6/Q6K w - - 0 1", false},  // a knight: only the king can step aside
+        {"4k3/8/8/8/8/8/1R6/r6K w - - 0 1", true},     // Rb1 between
+        {"4k3/8/8/8/8/8/6r1/6K1 w - - 0 1", true},     // the king takes the rook
+        {"4k3/8/8/8/8/6n1/6b1/7K w - - 0 1", true},    // double check: Kxg2 takes one checker
+        {"4k3/8/8/8/8/5pn1/6b1/7K w - - 0 1", false},  // the same with g2 held: Kh2 only
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},       // no check
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot position(c.fen, 9);
+        EXPECT_EQ(reply_ordering::CanWhiteMeetCheckByCaptureOrInterposition(position.Root()), c.bMet);
+    }
+}
+
+TEST(ReplyOrderingMembers, AHemmedInGuardedFigureThatCouldStepOntoTheSquare)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        int guarded;
+        const char* target;
+        int expected;
+    } const cases[] = {
+        // The knight on a8 has both its squares taken by its own pawns.
+        {"hemmed-in knight, a jump away", "n3k3/2p5/1p6/8/8/8/8/4K3 w - - 0 1", 56, "b6", 1},
+        {"hemmed-in knight, no jump", "n3k3/2p5/1p6/8/8/8/8/4K3 w - - 0 1", 56, "c6", 0},
+        // With both squares free it is no prisoner.
+        {"free knight", "n3k3/8/8/8/8/8/8/4K3 w - - 0 1", 56, "b6", 0},
+        // A rook with two open lines is free; boxed in by its pawns it reaches
+        // nothing through them.
+        {"free rook", "r3k3/8/8/8/8/8/8/4K3 w - - 0 1", 56, "a6", 0},
+        {"boxed rook", "rb2k3/p7/8/8/8/8/8/4K3 w - - 0 1", 56, "a6", 0},
+        // A bishop whose one way out is cut at c6 still gets past b7.
+        {"boxed bishop", "b3k3/8/2p5/8/8/8/8/4K3 w - - 0 1", 56, "b7", 1},
+        // A pawn only for the square below it.
+        {"pawn, below", "4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", 35, "d4", 1},
+        {"pawn, beside", "4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", 35, "e4", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 7);
+        TChessboard& node = position.Root();
+        TGuardedFigureList& list = node.m_pContext->Fields().m_guardedFigures;
+        list.m_nCount = 1;
+        list.m_rootSquares[0] = static_cast<uint8_t>(c.guarded);
+        node.m_dontLetFigureUnblockSquares[0] = static_cast<uint8_t>(c.guarded);
+        EXPECT_EQ(CanGuardedFigureReachSquare<false>(node, MoveOf(std::string("a1") + c.target).m_to), c.expected);
+        list.m_nCount = 0;
+        EXPECT_EQ(CanGuardedFigureReachSquare<false>(node, MoveOf(std::string("a1") + c.target).m_to), 0);
+    }
+    // The tracking form follows the figure the last move moved.
+    TSearchRoot position("4k3/8/1n6/8/8/8/8/4K3 w - - 0 1", 7);
+    TChessboard& node = position.Root();
+    TGuardedFigureList& list = node.m_pContext->Fields().m_guardedFigures;
+    list.m_nCount = 1;
+    list.m_rootSquares[0] = 56;
+    node.m_dontLetFigureUnblockSquares[0] = 56;
+    node.m_lastMove = MakeMove(56, 41);
+    CanGuardedFigureReachSquare<false>(node, 0);
+    EXPECT_EQ(node.m_dontLetFigureUnblockSquares[0], 56);
+    CanGuardedFigureReachSquare<true>(node, 0);
+    EXPECT_EQ(node.m_dontLetFigureUnblockSquares[0], 41);
+}
+
+TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutation)
+{
+    // King and rook against king, 12 plies left: after Kf8 White has no mate
+    // in one move, so the trial at the bound of 2 plies refutes White's move.
+    // Reply 0 is never tried first; a short problem, few plies left, or a
+    // single reply near the leaves keep the count.
+    struct TCase {
+        int plies, rootPlies, kept;
+        reply_ordering::TClosingVerdict verdict;
+    } const cases[] = {
+        {12, 13, 2, reply_ordering::TClosingVerdict::Refuted},
+        {12, 11, 2, reply_ordering::TClosingVerdict::Kept},
+        {10, 13, 2, reply_ordering::TClosingVerdict::Kept},
+        {12, 13, 1, reply_ordering::TClosingVerdict::Kept},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.plies << " " << c.rootPlies << " " << c.kept);
+        TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", c.plies);
+        d.Node().m_shPliesAtRoot = static_cast<uint16_t>(c.rootPlies);
+        d.Node().m_passState = PASS_HEURISTICS;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        const TMove moves[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
+        int refuting = -1;
+        EXPECT_EQ(reply_ordering::RunClosingTrials(d.Node(), moves, c.kept, &refuting), c.verdict);
+        if (c.verdict == reply_ordering::TClosingVerdict::Refuted) {
+            EXPECT_EQ(refuting, 1);
+        }
+    }
+    // Through the main search's member: the refutation makes White's move
+    // doubtful; the exact pass keeps every reply.
+    for (uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
+        TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 12);
+        d.Node().m_passState = pass;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        TMove list[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
+        EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), pass == PASS_FINAL ? 2 : SR_DOUBTFUL);
+    }
+}
+
+TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateAtOnceRefutesFarFromTheLeaves)
+{
+    // b2-b1=Q+ against the king on h1 (g1 taken by the queen): White can
+    // block with Rc1 but has no mate in one.  The main search's member ends
+    // the node as doubtful without a log line (the closing trials, which log,
+    // never come); the exact pass and nodes below 13 plies keep the reply.
+    struct TCase {
+        int plies;
+        uint8_t pass;
+        int result;
+    } const cases[] = {
+        {14, PASS_HEURISTICS, SR_DOUBTFUL},
+        {14, PASS_FINAL, 1},
+        {12, PASS_HEURISTICS, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.plies << " " << int(c.pass));
+        TTestWorkingDirectory dir;
+        TDeepNode d("k7/8/8/8/8/2R5/1p4PP/7K b - - 0 1", c.plies);
+        d.Node().m_passState = c.pass;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        TMove list[1] = {MoveOf("b2b1q")};
+        EXPECT_EQ(OrderReplies<om::kVerifyHeuristics1Log>(d.Node(), 1, list), c.result);
+        SolveStateOf(d.Node()).CloseLogFile();
+        EXPECT_EQ(CountLogLines(dir.Path()), 0);
+    }
+}
+
+TEST(RefutationReportsConcurrency, ReportsFromManyThreadsListEachReplyOnce)
+{
+    // The reporting members run in the workers of a level: their reports of
+    // one problem arrive at once and must neither lose nor double a reply.
+    TRefutationProblem problem;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&problem, t] {
+            TSearchRoot position("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 8);
+            TChessboard& node = position.Root();
+            node.m_pProblem = &problem;
+            node.m_passState = PASS_FINAL;
+            for (int i = 0; i < 200; ++i) {
+                ReportRefutation(node, MakeMove(60, static_cast<uint8_t>(51 + (i + t) % 3)));
+                PutRefutationFirst(node, MakeMove(60, 59));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::lock_guard<platform::TCriticalSection> lock(problem.m_cs);
+    EXPECT_EQ(problem.m_MarkedMoves.size(), 4u);
+    EXPECT_EQ(problem.m_reported.size(), 4u * 200);
+}
+
+TEST(ReplyOrderingMembers, DeepNodesKeepExactlyTheLegalReplies)
+{
+    // Far from the leaves every rule of the heuristic members runs, the
+    // trials included: whatever they decide, a kept list is the legal replies
+    // and the node is as before.
+    std::mt19937 random(2929);
+    int kept = 0, ended = 0;
+    for (int i = 0; i < 40; ++i) {
+        TDeepNode d(short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, i % 4 == 0).c_str(), 18);
+        TChessboard& root = d.Node();
+        if (root.IsWhiteToMove() || root.m_whiteKingChecker != NO_CHECK)
+            continue;
+        root.m_passState = static_cast<uint8_t>(i % 3);
+        root.m_specialHeuristics = i % 4 == 0 ? 0 : SH_KEEPKINGWITHINEXTEDGE | SH_SKIPWORSTWHITEMOVES;
+        for (const auto& member : kHeuristicMembers) {
+            TMove moves[MOVE_LIST_SIZE], legal[MOVE_LIST_SIZE];
+            const int n = GenerateBlackMovesBySquare(root, moves);
+            std::copy(moves, moves + n, legal);
+            const int nLegal = root.FilterLegalBlackMoves(legal, static_cast<uint8_t>(n));
+            const TChessboard before = root;
+            const int result = member.order(root, n, moves);
+            EXPECT_EQ(std::memcmp(&before, &root, sizeof before), 0) << member.name;
+            if (result < 0) {
+                ++ended;
+                EXPECT_TRUE(root.m_passState < PASS_FINAL || result == SR_NOT_SEARCHED || result == SR_DEPTH_PROBLEM);
+                continue;
+            }
+            ++kept;
+            std::vector<uint32_t> a, b;
+            for (int k = 0; k < result; ++k)
+                a.push_back(moves[k].AsWord() & 0x00FFFFFF);
+            for (int k = 0; k < nLegal; ++k)
+                b.push_back(legal[k].AsWord() & 0x00FFFFFF);
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            // A reply the move maker cuts stands alone in front.
+            if (result != 1 || nLegal == 1) {
+                EXPECT_EQ(a, b) << member.name;
+            }
+        }
+    }
+    EXPECT_GT(kept, 30);
+    EXPECT_GT(ended, 5); // the heuristic exits did end nodes
+}

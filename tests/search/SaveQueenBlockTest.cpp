@@ -1,0 +1,232 @@
+// The position test's save-queen block and its checking sub-search.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "board/SpecialHeuristics.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/PositionTest.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/BlackDefenceTests.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+#include "support/BruteForce.h"
+#include "support/MateCorpus.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+namespace {
+
+struct WithRegister : ::testing::Test {
+    TSearchProblem problem;
+    std::unique_ptr<TSearchRoot> position;
+
+    TChessboard& Start(const std::string& fen, int plies, int pliesAtRoot = 12)
+    {
+        position = std::make_unique<TSearchRoot>(fen, plies);
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 10, false);
+        problem.m_TempRegister->m_nMaxElements.store(0);
+        TChessboard& root = position->Root();
+        root.m_pProblem = &problem;
+        root.m_shPliesAtRoot = static_cast<uint16_t>(pliesAtRoot);
+        return root;
+    }
+    TChessboard* Line(TChessboard& root, std::initializer_list<const char*> moves)
+    {
+        TChessboard* node = &root;
+        for (const char* move : moves)
+            if (!(node = PlayMove(*node, move)))
+                return nullptr;
+        node->m_specialHeuristics |= SH_SAVEQUEENROOK;
+        node->m_heurParams = node->ComputeHeurParams();
+        return node;
+    }
+    TSolveState& State() { return position->Context().m_state; }
+};
+
+} // namespace
+
+TEST_F(WithRegister, SubSearchProvesCheckingMatesAndStoresOnlyThem)
+{
+    // Ra8 mates at once: proved and stored within the plies left.
+    TChessboard& mate = Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5);
+    EXPECT_EQ(SubSearchForTest(mate, 10), 1);
+    EXPECT_EQ(short_solvers::LookUpResult(mate, 5), 1);
+
+    // Where no checks mate nothing is found and nothing is stored.
+    int nMissed = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves != 3 || nMissed >= 3)
+            continue;
+        TChessboard& node = Start(e.m_fen, 5);
+        if (SubSearchForTest(node, 10))
+            continue;
+        ++nMissed;
+        EXPECT_EQ(short_solvers::LookUpResult(node, 5), 255) << e.m_fen;
+    }
+    EXPECT_EQ(nMissed, 3);
+
+    // A stop for every thread ends the search without an answer.
+    TChessboard& stopped = Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 7);
+    TChessboard* deeper = PlayMove(stopped, "a1a2");
+    ASSERT_NE(deeper, nullptr);
+    problem.m_nCommand.store(CMD_STOP);
+    problem.m_shSelector.store(ALL_WORKERS);
+    TChessboard* after = PlayMove(*deeper, "h7h6");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(SubSearchForTest(*after, 10), 0);
+}
+
+// Every mate the checking sub-search claims is one: the exact short
+// searches agree on the corpus.
+TEST(PositionSubSearch, NeverClaimsAMateTheExactSearchDenies)
+{
+    int nClaimed = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves > 3)
+            continue;
+        for (int nMoves = 1; nMoves <= e.m_nMoves; ++nMoves) {
+            TSearchRoot root(e.m_fen, 2 * nMoves - 1);
+            if (!Unchanged(root.Root(), [&] { return SubSearchForTest(root.Root(), 10); }))
+                continue;
+            ++nClaimed;
+            EXPECT_EQ(nMoves, e.m_nMoves) << e.m_fen << ": a mate in fewer moves than the shortest";
+        }
+    }
+    EXPECT_GT(nClaimed, 10);
+}
+
+TEST_F(WithRegister, CaptureFormJudgesTheLossAtOnce)
+{
+    // Rxa1 takes White's only queen; no mate in one, no recapture.
+    TChessboard& root = Start("4k3/8/8/8/8/8/r7/Q3K2R b - - 0 1", 10);
+    State().m_bSaveQueenRookStrict = 0;
+    TChessboard* node = Line(root, {"a2a1"});
+    ASSERT_NE(node, nullptr);
+    bool bDoubtful = false;
+    EXPECT_EQ(TestSaveQueenBlock(*node, nullptr, bDoubtful), PT_REJECTED);
+
+    // A bishop counts only with the save-pieces flag and a freer black side.
+    TChessboard& bishop = Start("4k3/8/8/8/8/8/r7/B3K2R b - - 0 1", 10);
+    State().m_bSaveQueenRookStrict = 0;
+    State().m_bSaveQueenRookOption = 1;
+    node = Line(bishop, {"a2a1"});
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(TestSaveQueenBlock(*node, nullptr, bDoubtful), PT_REJECTED) << "five flight squares";
+    State().m_bSaveQueenRookOption = 0;
+    EXPECT_EQ(TestSaveQueenBlock(*node, nullptr, bDoubtful), PT_CONTINUE) << "without the flag a bishop is no loss";
+}
+
+TEST_F(WithRegister, DeadlineFormGivesThePromotionItsTime)
+{
+    // Qxc3 wins White's queen; b7-b8 promotes next move: the reply is marked
+    // and the deadline is the plies left less two.
+    TChessboard& root = Start("4k3/1P6/8/q7/8/2Q5/8/R6K b - - 0 1", 10);
+    TChessboard* node = Line(root, {"a5c3"});
+    ASSERT_NE(node, nullptr);
+    TMove reply = MoveOf("a5c3");
+    bool bDoubtful = false;
+    EXPECT_EQ(TestSaveQueenBlock(*node, &reply, bDoubtful), PT_CONTINUE);
+    EXPECT_TRUE(reply.m_flags & MOVE_MARK_POSITION_TEST);
+    EXPECT_EQ(State().m_shSaveQueenRookPlies, 7);
+
+    // Without a pawn no promotion is in reach at all.
+    TChessboard& bare = Start("4k3/8/8/q7/8/2Q5/8/R6K b - - 0 1", 10);
+    node = Line(bare, {"a5c3"});
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(TestSaveQueenBlock(*node, nullptr, bDoubtful), PT_REJECTED);
+}
+
+TEST_F(WithRegister, DeadlinePassedCutsOrDisarms)
+{
+    const struct {
+        int rootPlies;
+        int8_t verdict;
+        bool bArmed;
+    } cases[] = {{6, PT_REJECTED, true}, {4, PT_REJECTED, false}};
+    for (const auto& c : cases) {
+        // The queen is gone and no promotion is near: two plies past the
+        // deadline cut the line, three and more disarm it and judge afresh.
+        TChessboard& root = Start("4k3/8/8/q7/8/2Q5/8/R6K b - - 0 1", c.rootPlies);
+        TChessboard* node = Line(root, {"a5c3"});
+        ASSERT_NE(node, nullptr);
+        node->m_kingFlags |= KF_SAVED_PIECE_LOST_COUNTED;
+        State().m_shSaveQueenRookPlies = 7;
+        bool bDoubtful = false;
+        EXPECT_EQ(TestSaveQueenBlock(*node, nullptr, bDoubtful), c.verdict) << node->m_shPliesLeft << " plies left";
+        EXPECT_EQ((node->m_kingFlags & KF_SAVED_PIECE_LOST_COUNTED) != 0, c.bArmed);
+    }
+}
+
+TEST_F(WithRegister, TwoMoveMatesStoreOnlyWhatTheyShould)
+{
+    // Ra8 mates at once: the forcing-check test answers without a store, the
+    // selective test stores the mate.
+    TChessboard& mate = Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3);
+    EXPECT_TRUE(FindMateInTwoByForcingCheck(mate));
+    EXPECT_EQ(short_solvers::LookUpResult(mate, 3), 255);
+    EXPECT_TRUE(FindSelectiveMateInTwo(mate));
+    EXPECT_EQ(short_solvers::LookUpResult(mate, 3), 1);
+
+    // Kb6 approaches two squares from the cornered king: Kb8 Rh8 mates.
+    // Both checks let the king step off the corner, and the forcing-check
+    // test does not follow such replies; once the selective test has stored
+    // the mate, the register answers for both.
+    TChessboard& approach = Start("k7/8/2K5/8/8/8/8/7R w - - 0 1", 3);
+    EXPECT_FALSE(FindMateInTwoByForcingCheck(approach));
+    EXPECT_TRUE(FindSelectiveMateInTwo(approach));
+    EXPECT_TRUE(FindMateInTwoByForcingCheck(approach));
+
+    // Ra6+ leaves only g7-g6; refused for the blocked-pawns ply it still
+    // escapes, so neither test finds a mate.
+    TChessboard& refused = Start("8/6pp/7k/5B1P/6K1/8/8/R7 w - - 0 1", 3);
+    refused.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+    refused.m_heurParams = refused.ComputeHeurParams();
+    State().m_nBlockPawnsPly = 2;
+    EXPECT_FALSE(Unchanged(refused, [&] { return FindMateInTwoByForcingCheck(refused); }));
+    EXPECT_FALSE(FindSelectiveMateInTwo(refused));
+}
+
+// What the chosen-move tests claim the exact mate-in-two search confirms.
+TEST(TwoMoveMates, AgreeWithTheExactSearch)
+{
+    int nFound = 0, nMissed = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves > 2)
+            continue;
+        TSearchRoot root(e.m_fen, 3);
+        TChessboard& node = root.Root();
+        const bool bExact = FindMateInTwo(node);
+        for (const bool bClaim : {FindSelectiveMateInTwo(node), FindMateInTwoByForcingCheck(node)}) {
+            EXPECT_TRUE(!bClaim || bExact) << e.m_fen;
+            (bClaim ? nFound : nMissed) += 1;
+        }
+    }
+    EXPECT_GT(nFound, 10);
+    EXPECT_GT(nMissed, 0);
+}
+
+// The selective mate in three claims only mates, and finds the mates in
+// three of the corpus whose second moves it admits.
+TEST(SelectiveMateInThree, AgreesWithTheExactSearch)
+{
+    int nFound = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves > 3)
+            continue;
+        TSearchRoot root(e.m_fen, 5);
+        TChessboard& node = root.Root();
+        const bool bClaim = Unchanged(node, [&] { return FindSelectiveMateInThree(node); });
+        EXPECT_TRUE(!bClaim || FindMateInThree(node)) << e.m_fen;
+        nFound += bClaim ? 1 : 0;
+    }
+    EXPECT_GT(nFound, 10);
+}

@@ -1,0 +1,508 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "registers/ProblemRegisters.h"
+#include "search/heuristics/Preselection.h"
+#include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/PreselectionRoute.h"
+#include "search/heuristics/SecondPass.h"
+#include "search/heuristics/SecondPassPredicates.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/BoardFixtures.h"
+#include "support/MateCorpus.h"
+#include "support/TestMoves.h"
+
+using test_support::MoveOf;
+using test_support::PlayMove;
+using test_support::SquareOf;
+
+namespace {
+
+// A node of a long search (13 plies) with its own problem.
+struct TLongNode {
+    TSearchProblem problem;
+    TSearchRoot position;
+    explicit TLongNode(const char* fen, int plies = 13) : position(fen, plies)
+    {
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_wPlies = static_cast<uint16_t>(plies);
+        Root().m_pProblem = &problem;
+    }
+    TChessboard& Root() { return position.Root(); }
+};
+
+std::vector<TMove> Moves(std::initializer_list<const char*> texts)
+{
+    std::vector<TMove> moves;
+    for (const char* text : texts)
+        moves.push_back(MoveOf(text));
+    return moves;
+}
+
+uint8_t RunPass(TChessboard& node, std::vector<TMove>& moves, uint8_t bias = 0)
+{
+    TPreselectionFrame frame;
+    frame.moves = moves.data();
+    frame.nMoves = static_cast<uint8_t>(moves.size());
+    frame.nIndicationBias = bias;
+    frame.bForcedMatePreferred = node.m_passState >= PASS_FINAL;
+    return RunSecondPass(node, frame);
+}
+
+TSecondPassMove Scored(TChessboard& node, const char* text)
+{
+    TSecondPassMove m;
+    m.move = MoveOf(text);
+    TChessboard* child = PlayMove(node, text);
+    EXPECT_NE(child, nullptr) << text;
+    TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
+    ScoreSecondPassMove(node, *child, v, m);
+    return m;
+}
+
+} // namespace
+
+TEST(SecondPass, RefusedMovesGoLastAndAreNotCounted)
+{
+    // White is in check along the first rank: no rook move parries it.
+    TLongNode n("4k3/8/8/8/8/8/7R/r3K3 w - - 0 1");
+    std::vector<TMove> moves = Moves({"h2h3", "h2g2", "h2h8"});
+    EXPECT_EQ(RunPass(n.Root(), moves), 0);
+    for (const TMove& m : moves)
+        EXPECT_EQ(SecondPassScoreOf(m), SECOND_PASS_REFUSED);
+    // With a bias and no named move the scores come down by one.
+    EXPECT_EQ(RunPass(n.Root(), moves, 1), 0);
+    for (const TMove& m : moves)
+        EXPECT_EQ(SecondPassScoreOf(m), SECOND_PASS_REFUSED - 1);
+
+    // The king's own moves are kept, in front of the refused ones.
+    std::vector<TMove> mixed = Moves({"h2h3", "e1e2", "h2g2", "e1f2"});
+    EXPECT_EQ(RunPass(n.Root(), mixed), 2);
+    EXPECT_EQ(mixed[0].m_from, SquareOf("e1"));
+    EXPECT_EQ(mixed[1].m_from, SquareOf("e1"));
+    EXPECT_EQ(SecondPassScoreOf(mixed[3]), SECOND_PASS_REFUSED);
+}
+
+TEST(SecondPass, CapCountsOnlyKeptMoves)
+{
+    // 30 moves of which 5 refused: 25 kept, which the cap leaves.
+    std::vector<TMove> moves(30);
+    for (int i = 0; i < 30; ++i)
+        moves[i] = TMove{static_cast<uint8_t>(i), static_cast<uint8_t>(i + 1), 0,
+                         static_cast<uint8_t>(i < 5 ? SECOND_PASS_REFUSED : static_cast<int8_t>(-i))};
+    EXPECT_EQ(SortSecondPassMoves(SH_SKIPWORSTWHITEMOVES, moves.data(), 30, 25), 25);
+    EXPECT_EQ(SecondPassScoreOf(moves[0]), -29);
+    EXPECT_EQ(SecondPassScoreOf(moves[29]), SECOND_PASS_REFUSED);
+    for (int kept : {24, 25, 30, 31, 50})
+        EXPECT_EQ(SortSecondPassMoves(SH_SKIPWORSTWHITEMOVES, moves.data(), 30, static_cast<uint8_t>(kept)),
+                  kept < 25 ? kept : std::max(25, 4 * kept / 5))
+            << kept;
+}
+
+TEST(SecondPass, StopForEveryWorkerEndsThePassUnsorted)
+{
+    TLongNode n("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    std::vector<TMove> moves = Moves({"a1a2", "a1a8", "e1d1"});
+    for (TMove& m : moves)
+        m.m_score = 77;
+    n.problem.SetCommand(CMD_STOP, ALL_WORKERS);
+    EXPECT_EQ(RunPass(n.Root(), moves), 3);
+    for (const TMove& m : moves)
+        EXPECT_EQ(m.m_score, 77);
+
+    // A stop addressed to one worker is not this pass's business.
+    n.problem.m_nCommand.store(CMD_RUN);
+    n.problem.SetCommand(CMD_STOP, 5);
+    EXPECT_EQ(RunPass(n.Root(), moves), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(moves[i].m_score, 77);
+        if (i > 0) {
+            EXPECT_LE(SecondPassScoreOf(moves[i - 1]), SecondPassScoreOf(moves[i]));
+        }
+    }
+}
+
+TEST(SecondPass, RepetitionOfTheLineScoresLast)
+{
+    TLongNode n("7k/8/8/8/8/8/8/R3K3 w - - 0 1", 17);
+    TChessboard* b = &n.Root();
+    for (const char* m : {"a1a2", "h8g8", "a2a1", "g8h8"})
+        b = PlayMove(*b, m);
+    ASSERT_NE(b, nullptr);
+    b->m_passState = PASS_FINAL;
+    std::vector<TMove> moves = Moves({"a1a2", "a1b1"});
+    EXPECT_EQ(RunPass(*b, moves), 2);
+    EXPECT_EQ(moves[1], MoveOf("a1a2"));
+    EXPECT_EQ(SecondPassScoreOf(moves[1]), SECOND_PASS_REPEATS);
+
+    // Without the forced-mate preference the repetition is scored like any move.
+    b->m_passState = PASS_HEURISTICS;
+    moves = Moves({"a1a2", "a1b1"});
+    RunPass(*b, moves);
+    EXPECT_NE(SecondPassScoreOf(moves[0]), SECOND_PASS_REPEATS);
+    EXPECT_NE(SecondPassScoreOf(moves[1]), SECOND_PASS_REPEATS);
+
+}
+
+TEST(SecondPass, ScoreComposition)
+{
+    const struct {
+        int base, bonus;
+        uint8_t bias, tablebase;
+        int8_t score;
+    } cases[] = {
+        {0, 3, 0, 255, 12},
+        {-2, -5, 0, 255, -22},
+        {1, 0, 3, 255, 4},
+        {0, 0, 0, 7, 2},             // tablebase byte minus 5
+        {0, 40, 0, 255, 125},        // upper clamp
+        {0, -40, 0, 255, -127},      // never the named-move byte
+        {126, 0, 3, 255, -127},      // the base and bias add in eight bits
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComposeSecondPassScore(c.base, c.bonus, c.bias, c.tablebase), c.score)
+            << c.base << " " << c.bonus << " " << int(c.bias) << " " << int(c.tablebase);
+}
+
+TEST(SecondPass, CapturesAndChecks)
+{
+    // A quiet check of rook class: +3 on the bonus.
+    {
+        TLongNode n("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+        const TSecondPassMove m = Scored(n.Root(), "a1a8");
+        EXPECT_EQ(m.checkClass, 3);
+        EXPECT_EQ(m.bonusCount, 3);
+    }
+    // Taking Black's only officer, a rook, without check: its value off the
+    // bonus, and two off the base for the last officer.
+    {
+        TLongNode n("8/8/8/8/8/4k3/N6P/1KR3r1 w - - 0 1");
+        const TSecondPassMove m = Scored(n.Root(), "c1g1");
+        EXPECT_EQ(m.capturedValue, 5);
+        EXPECT_EQ(m.bonusCount, -5);
+        EXPECT_EQ(m.baseScore, -2);
+    }
+    // With White down to one officer and no pawn the capture counts thrice;
+    // a black pawn with a free way taken on the third rank gains one for the
+    // way and one more for being that far down.
+    {
+        TLongNode n("4k3/8/8/8/8/8/r7/RK6 w - - 0 1");
+        EXPECT_EQ(Scored(n.Root(), "a1a2").capturedValue, 15);
+        TLongNode p("4k3/8/8/5b2/8/3p3Q/8/K7 w - - 0 1");
+        EXPECT_EQ(Scored(p.Root(), "h3d3").capturedValue, 3 + 1 + 1);
+    }
+    // Taking with a check: the value stays when it is above the check's
+    // class, and a knight taken with a queen check is worth one.
+    {
+        TLongNode n("4k3/8/8/8/8/8/4r2P/3KR2N w - - 0 1");
+        const TSecondPassMove m = Scored(n.Root(), "e1e2");
+        EXPECT_EQ(m.checkClass, 3);
+        EXPECT_EQ(m.capturedValue, 5);
+        TLongNode q("4k3/8/8/8/8/8/4n2P/K3Q2N w - - 0 1");
+        const TSecondPassMove c = Scored(q.Root(), "e1e2");
+        EXPECT_EQ(c.checkClass, 4);
+        EXPECT_EQ(c.capturedValue, 1);
+    }
+}
+
+TEST(SecondPass, TestsByTheMovedPiece)
+{
+    // A rook's gain on the black king along the lines counts double, up to four.
+    {
+        TLongNode n("7k/8/8/8/8/8/8/K1R5 w - - 0 1");
+        EXPECT_EQ(Scored(n.Root(), "c1e1").baseScore, -4);
+        EXPECT_EQ(Scored(n.Root(), "c1c7").baseScore, -10);
+    }
+    // A bishop leaving a diagonal of the black king on the edge: +5 with the
+    // king in the corner, +3 elsewhere, +1 when it stays on a diagonal.
+    {
+        TLongNode corner("7k/6p1/8/8/3B4/8/8/K7 w - - 0 1");
+        EXPECT_EQ(Scored(corner.Root(), "d4c5").bonusCount, 5);
+        EXPECT_EQ(Scored(corner.Root(), "d4b2").bonusCount, 1);
+        TLongNode edge("8/8/8/7k/8/5B2/8/K7 w - - 0 1");
+        EXPECT_EQ(Scored(edge.Root(), "f3g2").bonusCount, 3);
+    }
+    // Promotions come early, a queen's earliest.
+    {
+        TLongNode n("8/1P5k/8/8/8/8/8/K7 w - - 0 1");
+        EXPECT_EQ(Scored(n.Root(), "b7b8q").bonusCount, -8);
+        EXPECT_EQ(Scored(n.Root(), "b7b8n").bonusCount, -3);
+    }
+    // The white king stepping towards the black king scores better than one
+    // stepping away.
+    {
+        TLongNode n("7k/8/8/8/8/8/8/K6R w - - 0 1");
+        const TSecondPassMove towards = Scored(n.Root(), "a1b2");
+        const TSecondPassMove away = Scored(n.Root(), "a1a2");
+        EXPECT_LT(towards.baseScore + 4 * towards.bonusCount, away.baseScore + 4 * away.bonusCount);
+    }
+}
+
+TEST(SecondPass, UnprotectedBlackOfficer)
+{
+    // A quiet move that attacks the loose knight: -7 on the bonus; when the
+    // knight was attacked already, -1.  A check is not such a move.
+    TLongNode n("4k3/8/8/8/1n6/8/8/K6R w - - 0 1");
+    EXPECT_EQ(Scored(n.Root(), "h1h4").bonusCount, -7);
+    TLongNode a("4k3/8/8/8/1n5R/8/8/K7 w - - 0 1");
+    EXPECT_EQ(Scored(a.Root(), "h4g4").bonusCount, -1);
+    const TSecondPassMove check = Scored(n.Root(), "h1h8");
+    EXPECT_EQ(check.checkClass, 3);
+    EXPECT_EQ(check.bonusCount, 3);
+}
+
+TEST(SecondPass, Patterns)
+{
+    // Two rooks that line up on a file while the moved one stays far along
+    // the black king's edge: -4.
+    {
+        TLongNode n("2R5/8/8/8/k7/8/8/1R4K1 w - - 0 1");
+        n.Root().m_specialHeuristics |= SH_KEEPKINGWITHINEXTEDGE;
+        EXPECT_EQ(Scored(n.Root(), "c8b8").bonusCount, -4);
+        EXPECT_EQ(Scored(n.Root(), "c8d8").bonusCount, 0);
+    }
+    // Where the colour of Black's bishop matters, its squares are the worse.
+    {
+        TLongNode n("7k/8/8/8/3p4/2b5/R7/7K w - - 0 1");
+        n.Root().m_nodeFlags |= 0x0010;
+        EXPECT_EQ(Scored(n.Root(), "a2a3").bonusCount, 1);
+        EXPECT_EQ(Scored(n.Root(), "a2a4").bonusCount, -2);
+    }
+}
+
+TEST(SecondPassPredicates, WhiteKingApproach)
+{
+    // Kings in opposition: 0; one step further: 1; a king walled in by its
+    // own men never gets there.
+    TLongNode opposition("8/8/8/4k3/8/4K3/8/8 w - - 0 1", 17);
+    EXPECT_EQ(GetWhiteKingApproachDistance(opposition.Root()), 0);
+    TLongNode far("8/8/8/4k3/8/8/4K3/8 w - - 0 1", 17);
+    EXPECT_EQ(GetWhiteKingApproachDistance(far.Root()), 1);
+    TLongNode walled("8/8/8/4k3/8/8/PP6/KB6 w - - 0 1", 17);
+    EXPECT_EQ(GetWhiteKingApproachDistance(walled.Root()), 255);
+
+    EXPECT_EQ(ApproachDelta(255, 3), 6);
+    EXPECT_EQ(ApproachDelta(3, 255), -6);
+    EXPECT_EQ(ApproachDelta(255, 255), 0);
+    EXPECT_EQ(ApproachDelta(2, 5), -3);
+}
+
+TEST(SecondPass, BlackPawnLetRunAndTheNoMoveTable)
+{
+    // The bishop that pinned the b2 pawn leaves the diagonal: the pawn
+    // queens where nothing of White's takes it (+3, besides the +5 for
+    // leaving the cornered king's diagonal); staying on it keeps the pin.
+    TLongNode n("8/8/8/7K/8/2B5/1p6/k7 w - - 0 1");
+    EXPECT_EQ(Scored(n.Root(), "c3b4").bonusCount, 5 + 3);
+    EXPECT_EQ(Scored(n.Root(), "c3d4").bonusCount, 1);
+
+    // The table's value lowers the final score by 100 for w = 1, and never
+    // by less than 20 however large the value.
+    const struct {
+        int w, bonus, base;
+    } cases[] = {{0, 0, 0}, {1, -24, -4}, {2, -24, -1}, {56, -4, -4}, {200, -4, -4}};
+    for (const auto& c : cases) {
+        TSecondPassMove m;
+        ApplyNoMoveTableValue(c.w, m);
+        EXPECT_EQ(m.bonusCount, c.bonus) << c.w;
+        EXPECT_EQ(m.baseScore, c.base) << c.w;
+    }
+    EXPECT_TRUE(HasPassedWhitePawnBelow(test_support::BoardFromFen("k7/8/8/8/4P3/8/8/K7 w - - 0 1"), SquareOf("e7")));
+    EXPECT_FALSE(HasPassedWhitePawnBelow(test_support::BoardFromFen("k7/8/5p2/8/4P3/8/8/K7 w - - 0 1"), SquareOf("e7")));
+    EXPECT_FALSE(HasPassedWhitePawnBelow(test_support::BoardFromFen("k7/8/4p3/8/4P3/8/8/K7 w - - 0 1"), SquareOf("e7")));
+}
+
+TEST(SecondPass, TwoKnightsKeepTheKingOnTheEdge)
+{
+    TLongNode n("7k/8/5N2/6N1/8/8/8/K7 w - - 0 1");
+    EXPECT_EQ(Scored(n.Root(), "g5e6").bonusCount, -2); // g7 now covered
+    EXPECT_EQ(Scored(n.Root(), "g5h3").bonusCount, 2);
+}
+
+TEST(SecondPass, LoneQueenAgainstARunningPawn)
+{
+    // The e3 pawn outruns the white king: the queen goes in front of it.
+    TLongNode n("k7/8/8/8/8/4p3/Q7/7K w - - 0 1");
+    TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+    EXPECT_EQ(v.blackPawnTarget, SquareOf("e2"));
+    EXPECT_EQ(Scored(n.Root(), "a2e2").bonusCount, -3);
+    EXPECT_EQ(Scored(n.Root(), "a2b1").bonusCount, 0);
+    // A white pawn beside the way: nobody runs.
+    TLongNode p("k7/8/8/8/8/4p3/Q4P2/7K w - - 0 1");
+    EXPECT_EQ(AnalyzeSecondPassNode(p.Root(), TPreselectionFrame{}).blackPawnTarget, 255);
+}
+
+TEST(SecondPassPredicates, WhiteKingChecker)
+{
+    TLongNode rook("7k/8/8/4r3/8/8/8/4K3 w - - 0 1");
+    uint8_t square = 0;
+    EXPECT_EQ(GetWhiteKingChecker(rook.Root(), square), BLACK_ROOK);
+    EXPECT_EQ(square, SquareOf("e5"));
+    EXPECT_EQ(AnalyzeSecondPassNode(rook.Root(), TPreselectionFrame{}).whiteKingCheckerSquare, SquareOf("e5"));
+    // A double check at a node without a parent: the scan finds one checker.
+    TLongNode twice("7k/8/8/4r3/8/3n4/8/4K3 w - - 0 1");
+    const TPieceCode code = GetWhiteKingChecker(twice.Root(), square);
+    EXPECT_TRUE((code == BLACK_ROOK && square == SquareOf("e5")) || (code == BLACK_KNIGHT && square == SquareOf("d3")));
+    TLongNode none("7k/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(GetWhiteKingChecker(none.Root(), square), EMPTY);
+    EXPECT_EQ(square, 255);
+}
+
+TEST(SecondPass, KingInAPawnEnding)
+{
+    // Towards the loose d5 pawn and the own loose a2 pawn: one king step in
+    // the distance code's high part, two lines nearer, and nearer a2.
+    TLongNode n("7k/8/8/3p4/8/8/P7/4K3 w - - 0 1");
+    const TSecondPassMove towards = Scored(n.Root(), "e1d2");
+    EXPECT_EQ(towards.bonusCount, -1);
+    EXPECT_EQ(towards.baseScore, -3);
+    const TSecondPassMove away = Scored(n.Root(), "e1f1");
+    EXPECT_EQ(away.bonusCount, 0);
+    EXPECT_EQ(away.baseScore, 2);
+
+    TSquareList list;
+    list.m_squares[0] = static_cast<uint8_t>(SquareOf("c2"));
+    list.m_nCount = 1;
+    EXPECT_EQ(MinDistanceCodeToSquares(SquareOf("a1"), list), 35);
+    list.m_nCount = 0;
+    EXPECT_EQ(MinDistanceCodeToSquares(SquareOf("a1"), list), 127);
+    EXPECT_EQ(MaxDistanceCodeToSquares(SquareOf("a1"), list), -1);
+}
+
+TEST(SecondPass, KingCheckedByALoneRook)
+{
+    // Beside the rook both squares it would check from are the king's;
+    // further off one stays open.
+    TLongNode n("7k/8/8/8/r1K5/8/8/8 w - - 0 1");
+    EXPECT_EQ(Scored(n.Root(), "c4b5").baseScore, -3);
+    EXPECT_EQ(Scored(n.Root(), "c4d5").baseScore, 0);
+    TLongNode take("7k/8/8/8/2rK4/8/P7/8 w - - 0 1");
+    // Taking it: -1, and -2 for Black's last officer.
+    EXPECT_EQ(Scored(take.Root(), "d4c4").baseScore, -1 - 2);
+}
+
+TEST(SecondPassPredicates, HelplessAfterCapture)
+{
+    // A king that can still walk is not helpless; mate is, stalemate is not.
+    TLongNode walk("6k1/5ppp/8/8/8/8/7K/r3R3 w - - 0 1");
+    TChessboard* child = PlayMove(walk.Root(), "e1a1");
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(IsBlackHelplessAfterCapture(*child));
+    TLongNode mate("6k1/5ppp/8/8/8/8/7K/r3R3 w - - 0 1");
+    TChessboard* mated = PlayMove(mate.Root(), "e1e8");
+    ASSERT_NE(mated, nullptr);
+    EXPECT_TRUE(IsBlackHelplessAfterCapture(*mated));
+    TLongNode stale("7k/5K1p/7P/8/8/8/8/nR6 w - - 0 1");
+    TChessboard* stalemated = PlayMove(stale.Root(), "b1a1");
+    ASSERT_NE(stalemated, nullptr);
+    EXPECT_FALSE(IsBlackHelplessAfterCapture(*stalemated));
+}
+
+TEST(SecondPassPredicates, CaptureFreesWhitePawn)
+{
+    // The knight on d6 alone guarded e8, the e-pawn's promotion square.
+    TLongNode n("7k/8/3n4/4P3/8/8/8/3RK3 w - - 0 1");
+    TChessboard* freed = PlayMove(n.Root(), "d1d6");
+    ASSERT_NE(freed, nullptr);
+    EXPECT_TRUE(DoesCaptureFreeWhitePawn(*freed));
+    // A black bishop guards e8 as well.
+    TLongNode m("7k/8/3n4/1b2P3/8/8/8/3RK3 w - - 0 1");
+    TChessboard* guarded = PlayMove(m.Root(), "d1d6");
+    ASSERT_NE(guarded, nullptr);
+    EXPECT_FALSE(DoesCaptureFreeWhitePawn(*guarded));
+}
+
+TEST(SecondPass, StalemateTrapRestartsThePassOnce)
+{
+    // After Kf8 the rook's capture of a pawn pushed to b1 leaves the boxed
+    // black king no move: the pass starts again, and in the second run the
+    // check g7+ weighs three bonus points (twelve) more.
+    const char* fen = "7k/5K2/6P1/8/8/8/1p6/R7 w - - 0 1";
+    TLongNode a(fen);
+    std::vector<TMove> alone = Moves({"g6g7"});
+    ASSERT_EQ(RunPass(a.Root(), alone), 1);
+    TLongNode b(fen);
+    std::vector<TMove> both = Moves({"f7f8", "g6g7"});
+    ASSERT_EQ(RunPass(b.Root(), both), 2);
+    const TMove& check = both[0] == MoveOf("g6g7") ? both[0] : both[1];
+    EXPECT_EQ(SecondPassScoreOf(check), SecondPassScoreOf(alone[0]) - 12);
+
+    TSecondPassNode v = AnalyzeSecondPassNode(b.Root(), TPreselectionFrame{});
+    EXPECT_EQ(v.advancedBlackPawnSquare, SquareOf("b2"));
+    TSecondPassMove m;
+    m.move = MoveOf("f7f8");
+    TChessboard* child = PlayMove(b.Root(), "f7f8");
+    ASSERT_NE(child, nullptr);
+    ScoreAdvancedBlackPawn(b.Root(), *child, v, m);
+    EXPECT_TRUE(m.bStalemateTrap);
+}
+
+namespace {
+
+// A corpus position as a 13-ply node without heuristics, with its legal
+// White moves in generation order.
+std::vector<TMove> LegalMovesAtLongNode(TChessboard& root)
+{
+    root.m_specialHeuristics = 0;
+    root.m_heurParams = root.ComputeHeurParams();
+    TMove generated[MOVE_LIST_SIZE];
+    int count = 0;
+    if (root.m_whiteKingChecker != NO_CHECK)
+        count = root.GenerateWhiteMovesOutOfCheck(generated);
+    else
+        for (int s = 0; s < 64; ++s)
+            if (IsWhitePiece(root.m_squares[s]))
+                count += root.GenerateWhiteMovesFromSquare(s, generated + count);
+    std::vector<TMove> legal;
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyToChildSlot(root);
+        TMove m = generated[i];
+        if (child.MakeWhiteMove(m))
+            legal.push_back(generated[i]);
+    }
+    return legal;
+}
+
+} // namespace
+
+// Over the whole corpus: the pass keeps exactly the legal moves, in some
+// order, and leaves the node as it was.
+TEST(SecondPass, KeepsTheLegalMovesOfTheCorpus)
+{
+    for (const test_support::TCorpusEntry& entry : test_support::LoadCorpus()) {
+        TLongNode n((entry.m_fen + " 0 1").c_str(), 13);
+        TChessboard& root = n.Root();
+        const std::vector<TMove> legal = LegalMovesAtLongNode(root);
+        std::vector<TMove> moves(legal);
+        const TChessboard before = root;
+        const uint8_t kept = RunPass(root, moves);
+        EXPECT_EQ(std::memcmp(&root, &before, sizeof root), 0) << entry.m_fen;
+        ASSERT_EQ(kept, legal.size()) << entry.m_fen;
+        for (const TMove& m : legal)
+            EXPECT_NE(std::find(moves.begin(), moves.end(), m), moves.end()) << entry.m_fen;
+    }
+}
+
+// The whole of preselection, whichever pass each node takes, keeps them too.
+TEST(SecondPassLong, PreselectionKeepsTheLegalMovesOfTheCorpus)
+{
+    for (const test_support::TCorpusEntry& entry : test_support::LoadCorpus()) {
+        TLongNode n((entry.m_fen + " 0 1").c_str(), 13);
+        TChessboard& root = n.Root();
+        const std::vector<TMove> legal = LegalMovesAtLongNode(root);
+        std::vector<TMove> moves(legal);
+        uint8_t nMate = 0, nMarked = 0;
+        const uint8_t nSearched =
+            PreselectWhiteMoves(root, static_cast<uint8_t>(moves.size()), moves.data(), &nMate, &nMarked, 0, nullptr);
+        EXPECT_EQ(nMate, 0) << entry.m_fen;
+        ASSERT_EQ(nSearched, legal.size()) << entry.m_fen;
+        for (const TMove& m : legal)
+            EXPECT_NE(std::find(moves.begin(), moves.end(), m), moves.end()) << entry.m_fen;
+    }
+}

@@ -1,0 +1,160 @@
+// The verification mate search and the gate of the queen-check heuristic,
+// against the exhaustive oracle.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "ShortTestSupport.h"
+#include "board/SpecialHeuristics.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/SelectionQueries.h"
+#include "search/heuristics/VerificationSearch.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+namespace {
+
+// A root with a problem and a temporary register, long enough at the root
+// for the register to be probed and written.
+struct TVerifiedRoot {
+    TSearchProblem problem;
+    std::unique_ptr<TSearchRoot> position;
+
+    TChessboard& Start(const std::string& fen, int plies, int pliesAtRoot = 21)
+    {
+        position = std::make_unique<TSearchRoot>(fen, plies);
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        TChessboard& root = position->Root();
+        root.m_pProblem = &problem;
+        root.m_shPliesAtRoot = static_cast<uint16_t>(pliesAtRoot);
+        root.m_passState = PASS_FINAL;
+        root.m_specialHeuristics = 0;
+        root.m_heurParams = 0;
+        return root;
+    }
+};
+
+uint8_t Verify(TChessboard& root)
+{
+    const TChessboard before = root;
+    const uint8_t answer = VerifyMateWithRegister(root);
+    EXPECT_EQ(std::memcmp(&before, &root, sizeof before), 0) << "the node changed";
+    return answer;
+}
+
+} // namespace
+
+// The corpus mates in one to three: found at their length, not one move
+// sooner; asked again, the register's entries give the same answers.
+TEST(VerificationSearch, CorpusMatesAndNoShorterOnes)
+{
+    int checked = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves > 3)
+            continue;
+        TVerifiedRoot v;
+        TChessboard& root = v.Start(e.m_fen, 2 * e.m_nMoves - 1);
+        EXPECT_EQ(Verify(root), 1) << e.m_fen;
+        EXPECT_EQ(Verify(root), 1) << e.m_fen << " (from the register)";
+        if (e.m_nMoves > 1) {
+            TChessboard& shorter = v.Start(e.m_fen, 2 * e.m_nMoves - 3);
+            EXPECT_EQ(Verify(shorter), 0) << e.m_fen;
+            EXPECT_EQ(Verify(shorter), 0) << e.m_fen << " (from the register)";
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 30);
+}
+
+// Random crowded positions: without heuristics the answer is the oracle's
+// for mates in two and three; under heuristics a mate is never stored, so
+// an exact search afterwards still agrees with the oracle.
+TEST(VerificationSearch, AgreesWithTheOracleOnRandomPositions)
+{
+    std::mt19937 random(11);
+    int mates = 0;
+    for (int i = 0; i < 600; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, i % 5 == 0);
+        const int moves = 2 + (i % 4 == 0);
+        TVerifiedRoot v;
+        TChessboard& root = v.Start(fen, 2 * moves - 1);
+        const bool bOracle = OracleMatesWithin(root, moves);
+        root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE | 0x20000000u;
+        root.m_heurParams = root.ComputeHeurParams();
+        root.m_passState = PASS_HEURISTICS;
+        VerifyMateWithRegister(root);
+        root.m_specialHeuristics = 0;
+        root.m_heurParams = 0;
+        root.m_passState = PASS_FINAL;
+        EXPECT_EQ(Verify(root) == 1, bOracle) << fen << " #" << moves;
+        mates += bOracle;
+    }
+    EXPECT_GT(mates, 20);
+}
+
+// A stop for every worker ends the search with no mate; a stop for another
+// worker does not.
+TEST(VerificationSearch, StopForEveryWorkerAnswersNoMate)
+{
+    TVerifiedRoot v;
+    TChessboard& root = v.Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1);
+    EXPECT_EQ(Verify(root), 1);
+    v.problem.m_shSelector.store(5);
+    v.problem.m_nCommand.store(CMD_STOP);
+    EXPECT_EQ(Verify(root), 1);
+    v.problem.m_shSelector.store(ALL_WORKERS);
+    EXPECT_EQ(Verify(root), 0);
+}
+
+// A stalemated Black is not mated, though it has no reply.
+TEST(VerificationSearch, StalemateIsNoMate)
+{
+    TVerifiedRoot v;
+    EXPECT_EQ(Verify(v.Start("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 2)), 0);
+    EXPECT_EQ(Verify(v.Start("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 2)), 1);
+}
+
+// The gate's static steps, and the sub-search leaving the problem's
+// register as it was.
+TEST(QueenCheckGate, StaticGatesAndTheSubSearch)
+{
+    const struct {
+        const char* fen;
+        int plies;
+        bool keep;
+    } cases[] = {
+        // No black queen: the switch goes whatever else stands.
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 41, false},
+        // Two black officers against plenty of white material: it goes.
+        {"4k3/8/8/8/8/8/1qr5/QQQ1K3 w - - 0 1", 41, false},
+        // Up to 16 plies it stays.
+        {"4k3/8/8/8/8/8/1q6/R3K3 w - - 0 1", 15, true},
+        // A black king with two flight squares: it stays.
+        {"8/8/3k4/8/8/8/1q6/R3K3 w - - 0 1", 41, true},
+    };
+    for (const auto& c : cases) {
+        TVerifiedRoot v;
+        TChessboard& root = v.Start(c.fen, c.plies);
+        EXPECT_EQ(IsBlackQueenCheckRepetitionLikely(root), c.keep) << c.fen;
+    }
+    // The sub-search runs (the king's one flight square and the queen's
+    // line to the white king, a white queen and a black knight near the
+    // black king): the queen mates on g7, so the switch goes, and the
+    // problem's register keeps its one entry.
+    TVerifiedRoot v;
+    TChessboard& root = v.Start("5n1k/p5pp/5Q1P/7K/7P/8/8/7q w - - 0 1", 41);
+    TChessboard* child = PlayMove(root, "f6f5");
+    ASSERT_TRUE(child);
+    v.problem.m_TempRegister->StoreSquares(5, child->m_squares, true, 2);
+    const uint32_t entries = v.problem.m_TempRegister->GetElementsCount();
+    EXPECT_FALSE(IsBlackQueenCheckRepetitionLikely(root));
+    EXPECT_EQ(v.problem.m_TempRegister->GetElementsCount(), entries);
+}

@@ -1,0 +1,86 @@
+// White moves that keep Black in zugzwang: the swing back and its
+// repetition rule, the refill rule and stalemates, on short lines.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ShortTestSupport.h"
+#include "board/MoveText.h"
+#include "board/SideMoves.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ZugzwangMoves.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+namespace {
+
+std::vector<std::string> Keepers(TChessboard& node)
+{
+    const TChessboard before = node;
+    TMove out[MOVE_LIST_SIZE];
+    const uint8_t n = ListWhiteMovesKeepingZugzwang(node, out);
+    EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0);
+    std::vector<std::string> texts;
+    for (uint8_t i = 0; i < n; ++i)
+        texts.push_back(MoveToCoordinates(out[i]));
+    return texts;
+}
+
+bool Has(const std::vector<std::string>& list, const std::string& move)
+{
+    return std::find(list.begin(), list.end(), move) != list.end();
+}
+
+// Plays the moves from the root; the last node.
+TChessboard& Line(TSearchRoot& root, const std::vector<std::string>& moves)
+{
+    TChessboard* node = &root.Root();
+    for (const std::string& m : moves) {
+        uint8_t answer = 0;
+        TChessboard* next = PlayMove(*node, m, &answer);
+        EXPECT_NE(next, nullptr) << m << " " << int(answer);
+        if (!next)
+            break;
+        node = next;
+    }
+    return *node;
+}
+
+} // namespace
+
+struct TZugzwangCase {
+    const char* fen;
+    std::vector<std::string> line;
+    const char* move;
+    bool bKept;
+    const char* why;
+};
+
+TEST(ZugzwangMoves, SwingBackRefillAndStalemate)
+{
+    const TZugzwangCase cases[] = {
+        // Kg8-h8, then Ra7 leaves only Kg8: the swing back, new to the line.
+        {"6k1/8/5K2/8/8/8/8/R7 b - - 0 1", {"g8h8"}, "a1a7", true, "swing back only"},
+        // The same swing back after Kg8-h8 Ra1 Kg8 repeats the position four
+        // plies up; Kf8 would be mated by Ra8.
+        {"6k1/R7/5K2/8/8/8/8/8 b - - 0 1", {"g8h8", "a7a1", "h8g8"}, "a1a7", false, "swing back repeats"},
+        // After h7-h6, Rb8+ leaves Kh7 onto the pawn's square: no mate in
+        // two, but after a pass Black would have no piece move at all.
+        {"7k/6pp/8/7K/8/8/1R6/8 b - - 0 1", {"h7h6"}, "b2b8", true, "refill passed over"},
+        // The same node reached by Kg8-h8: Kh7 refills nothing and escapes.
+        {"6k1/6p1/7p/7K/8/8/1R6/8 b - - 0 1", {"g8h8"}, "b2b8", false, "no refill"},
+        // A black knight that can move after a pass: the refill must be mated.
+        {"7k/6pp/8/7K/8/8/1R6/n7 b - - 0 1", {"h7h6"}, "b2b8", false, "refill must be mated"},
+        // Qb6 stalemates: no reply refutes it.
+        {"1k6/8/2K5/8/3Q4/8/8/8 b - - 0 1", {"b8a8"}, "d4b6", true, "stalemate"},
+    };
+    for (const TZugzwangCase& c : cases) {
+        TSearchRoot root(c.fen, 8);
+        EXPECT_EQ(Has(Keepers(Line(root, c.line)), c.move), c.bKept) << c.why;
+    }
+}

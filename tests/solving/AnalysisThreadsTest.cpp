@@ -1,0 +1,179 @@
+// The solving threads of positions reached on the board: White's analysis,
+// Black's defence and the move of a problem without stipulation, each
+// started through the sessions, reporting to a host that records what a
+// window would show and play.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "SolvingFixtures.h"
+#include "board/PieceCodes.h"
+#include "problems/MovesFromText.h"
+#include "registers/ChessboardId.h"
+#include "solving/AnalysisThreads.h"
+#include "solving/RunningSessions.h"
+#include "solving/SolvingCommands.h"
+#include "solving/SolvingHost.h"
+
+using namespace solving_test;
+
+namespace {
+
+// What a window would have shown and played.
+class TRecordingHost final : public TSolvingHost {
+public:
+    void SetStatusText(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sStatus = text;
+    }
+    void ShowMessage(const std::string&, const std::string& text, TMessageIcon) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_Messages.push_back(text);
+    }
+    void PlaySolvingMove(TChessProblem&, TChessboard* pFrom, const TMove& move) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pFrom = pFrom;
+        m_Played.push_back(move);
+    }
+    std::string Status()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sStatus;
+    }
+
+    std::mutex m_mutex;
+    std::string m_sStatus;
+    std::vector<std::string> m_Messages;
+    std::vector<TMove> m_Played;
+    TChessboard* m_pFrom = nullptr;
+};
+
+class AnalysisThreads : public testing::Test {
+protected:
+    void SetUp() override { InstallSolvingHost(&m_host); }
+    void TearDown() override
+    {
+        for (auto& [n, p] : m_collection.m_Collection) {
+            StopSolving(*p);
+            WaitForSolvingThread(*p);
+        }
+        InstallSolvingHost(nullptr);
+        EXPECT_EQ(BusyCount(), 0);
+    }
+    TChessProblem& Load(const std::string& text, uint32_t number)
+    {
+        LoadText(m_collection, text);
+        TChessProblem& p = *m_collection.Find(number);
+        p.m_byRequestedThreads = 1;
+        p.EnsureSearchContext();
+        return p;
+    }
+
+    TRecordingHost m_host;
+    TProblemCollection m_collection;
+};
+
+const char* const kRook = "UTF-8\n1 #3\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n";
+
+} // namespace
+
+// After 1. Rb1-b7 Kh8-g8 White mates at once: the analysis names the mate
+// and plays it on the board it was given; after 1. Rb1-b7 Black's only
+// reply is named for what it is and played.
+TEST_F(AnalysisThreads, WhiteAndBlackToMoveAnswerAndPlayTheirMove)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pAfterKey = MakeMove(*p.GetStartBoard(), "Rb1-b7");
+    ASSERT_NE(pAfterKey, nullptr);
+    ASSERT_EQ(StartSolving(p, pAfterKey, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    EXPECT_FALSE(SolvingProblems.Contains(1));
+    ASSERT_EQ(m_host.m_Played.size(), 1u);
+    EXPECT_EQ(m_host.m_pFrom, pAfterKey);
+    EXPECT_EQ(m_host.m_Played[0].m_from, 63);
+    EXPECT_EQ(m_host.m_Played[0].m_to, 62); // Kh8-g8
+    EXPECT_EQ(m_host.Status(), "The only reply (not a defence against mate) : Kh8-g8");
+
+    TChessboard* pReply = MakeMove(*pAfterKey, "Kh8-g8");
+    ASSERT_NE(pReply, nullptr);
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    ASSERT_EQ(m_host.m_Played.size(), 2u);
+    EXPECT_EQ(m_host.m_Played[1].m_to, 57); // Rb7-b8
+    EXPECT_EQ(m_host.Status().rfind("Rb7-b8x (", 0), 0u) << m_host.Status();
+    EXPECT_TRUE(m_host.m_Messages.empty());
+}
+
+// A White-to-move position without a mate in the plies left: no move is
+// played, and the status says so.  A position with Black in check cannot
+// be analysed: the failure is reported and the session ends.
+TEST_F(AnalysisThreads, NoMateIsSaidAndAnInvalidPositionReported)
+{
+    TChessProblem& p = Load("UTF-8\n1 #2\n{\n FEN: 7k/8/5K2/8/8/8/8/1R6\n}\n", 1);
+    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "Rb1-a1");
+    ASSERT_NE(pAfter, nullptr);
+    TChessboard* pReply = MakeMove(*pAfter, "Kh8-h7");
+    ASSERT_NE(pReply, nullptr);
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    EXPECT_TRUE(m_host.m_Played.empty());
+    EXPECT_EQ(m_host.Status().rfind("No solution found", 0), 0u) << m_host.Status();
+    EXPECT_FALSE(SolvingProblems.Contains(1));
+}
+
+// A problem without stipulation answers with its best move: a free rook is
+// taken.  A position that breaks the rules is reported, nothing is played.
+TEST_F(AnalysisThreads, APlayProblemTakesAFreeRookAndRefusesABadPosition)
+{
+    TChessProblem& p = Load("UTF-8\n1 #2\n{\n FEN: 3r3k/8/8/8/8/8/8/K2Q4\n}\n", 1);
+    p.SetType(PROBLEM_NO_STIPULATION);
+    p.EnsureSearchContext();
+    ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    EXPECT_FALSE(g_bPlayThreadRunning.load());
+    ASSERT_EQ(m_host.m_Played.size(), 1u);
+    EXPECT_EQ(m_host.m_Played[0].m_to, 59);
+    EXPECT_EQ(m_host.Status(), "Qd1:d8");
+
+    // A board edit left a pawn on the eighth rank.
+    TChessProblem& bad = Load("UTF-8\n2 #2\n{\n FEN: 7k/8/8/8/8/8/8/K2Q4\n}\n", 2);
+    bad.SetType(PROBLEM_NO_STIPULATION);
+    bad.EnsureSearchContext();
+    bad.GetStartBoard()->SetSquare(59, COLOR_WHITE | KIND_PAWN);
+    ASSERT_EQ(StartSolving(bad, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(bad);
+    EXPECT_EQ(m_host.m_Played.size(), 1u);
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_NE(m_host.m_Messages[0].find("Pawns cannot occupy"), std::string::npos) << m_host.m_Messages[0];
+    EXPECT_FALSE(SolvingProblems.Contains(2));
+}
+
+// A long analysis paused, resumed and stopped: it claims nothing, plays
+// nothing and stores nothing.
+TEST_F(AnalysisThreads, PauseResumeAndStopOfALongAnalysis)
+{
+    TChessProblem& p = Load("UTF-8\n7 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n", 7);
+    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "Bc4-b5");
+    ASSERT_NE(pAfter, nullptr);
+    TChessboard* pReply = MakeMove(*pAfter, "a7-a6");
+    ASSERT_NE(pReply, nullptr);
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    // The analysis is under way once its busy period has begun.
+    for (int i = 0; i < 2000 && BusyCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(PauseSolving(p));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(ResumeSolving(p));
+    StopSolving(p);
+    WaitForSolvingThread(p);
+    EXPECT_TRUE(m_host.m_Played.empty());
+    const std::string status = m_host.Status();
+    EXPECT_EQ(status.find("No solution"), std::string::npos) << status;
+    EXPECT_FALSE(SolvingProblems.Contains(7));
+}

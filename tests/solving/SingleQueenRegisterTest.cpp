@@ -1,0 +1,64 @@
+// The single-queen search with the problem's temporary register: its mates
+// are stored, and a search that finds them there answers as one without.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "SolvingFixtures.h"
+#include "board/MoveText.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/main/SingleQueenMate.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
+
+using namespace solving_test;
+
+namespace {
+
+void ChooseCandidate(TChessboard& root, uint8_t candidate)
+{
+    TSolveState& st = SolveStateOf(root);
+    st.m_SingleQueenTrials[0] = candidate;
+    st.m_SingleQueenTrials[1] = st.m_SingleQueenTrials[2] = st.m_SingleQueenTrials[3] = 0xFF;
+    st.m_nSingleQueenTrialIndex = 0;
+    st.m_bNoFurtherSingleQueenTrial = 0;
+    st.m_vFoundMoves.Clear();
+}
+
+std::vector<std::string> Found(TChessboard& root)
+{
+    std::vector<std::string> out;
+    for (const TMove& m : SolveStateOf(root).m_vFoundMoves.m_Moves)
+        out.push_back(MoveToCoordinates(m));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(SingleQueenRegister, MatesAreStoredAndAnswerAsTheSearchWould)
+{
+    const char* const placement = "7k/8/5K2/8/8/8/8/Q7";
+    const int moves = 6; // eleven plies: the register is used below the root
+    TSearchRoot bare(std::string(placement) + " w - - 0 1", 2 * moves - 1);
+    ChooseCandidate(bare.Root(), 63);
+    const int8_t expected = FindSingleQueenMateRoot(bare.Root(), false);
+    const std::vector<std::string> keys = Found(bare.Root());
+    ASSERT_EQ(expected, 1);
+
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #" + std::to_string(moves) + "\n{\n FEN: " + placement + "\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
+    ChooseCandidate(start, 63);
+    EXPECT_EQ(FindSingleQueenMateRoot(start, false), 1);
+    EXPECT_EQ(Found(start), keys);
+    EXPECT_GT(problem.m_TempRegister->GetElementsCount(), 0u);
+    // Again, with the mates found below the root now in the register.
+    ChooseCandidate(start, 63);
+    EXPECT_EQ(FindSingleQueenMateRoot(start, false), 1);
+    EXPECT_EQ(Found(start), keys);
+}

@@ -1,0 +1,74 @@
+// The move a problem without stipulation answers with: material after the
+// move, less what the opponent wins at once by captures.
+#include <gtest/gtest.h>
+
+#include "SolvingFixtures.h"
+#include "board/SideMoves.h"
+#include "solving/StaticEvaluation.h"
+
+using namespace solving_test;
+
+namespace {
+
+int32_t ScoreOf(TChessboard& node, const TMove& m)
+{
+    TChessboard* after = Play(node, m, node.IsWhiteToMove());
+    EXPECT_NE(after, nullptr);
+    return after ? EvaluateMoveStatically(*after, m) : 0;
+}
+
+} // namespace
+
+// A queen moved into the reach of a pawn and a rook costs its 900; the free
+// rook is taken; among moves of equal value the first generated one is
+// chosen; a unique vector that holds the move is left as it is.
+TEST(StaticEvaluation, MaterialAndCapturesDecideTiesKeepTheFirstMove)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n"
+                         "1 #2\n{\n  FEN: 3r3k/8/8/4p3/8/8/8/K2Q4\n}\n"
+                         "2 #2\n{\n  FEN: 6k1/8/8/8/8/8/8/K6R\n}\n");
+    TChessboard& queen = PreparedStart(collection, 1);
+    EXPECT_EQ(ScoreOf(queen, MakeMove(3, 10)) - ScoreOf(queen, MakeMove(3, 27)), 900); // Qc2 against Qd4
+    TMoveVector chosen(true);
+    ChooseMoveByStaticEvaluation(queen, chosen);
+    ASSERT_EQ(chosen.Size(), 1u);
+    EXPECT_EQ(chosen[0].m_from, 3);
+    EXPECT_EQ(chosen[0].m_to, 59); // Qd1xd8+
+    ChooseMoveByStaticEvaluation(queen, chosen);
+    EXPECT_EQ(chosen.Size(), 1u) << "the unique vector holds the move already";
+
+    // Three plies left: no centre term, so every safe move scores alike and
+    // the first legal one in generation order wins; a rook offered to the
+    // king scores less.
+    TChessboard& rook = PreparedStart(collection, 2);
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = GenerateWhiteMovesBySquare(rook, moves);
+    ASSERT_GT(n, 0);
+    EXPECT_LT(ScoreOf(rook, MakeMove(7, 55)), ScoreOf(rook, MakeMove(7, 15))); // Rh7 against Rh2
+    TMoveVector first;
+    ChooseMoveByStaticEvaluation(rook, first);
+    ASSERT_EQ(first.Size(), 1u);
+    EXPECT_EQ(first[0].m_from, moves[0].m_from);
+    EXPECT_EQ(first[0].m_to, moves[0].m_to);
+}
+
+// The attacker lists' count: a pinned man does not count, nor the men behind
+// a pinned man that stands behind another.
+TEST(StaticEvaluation, EffectiveAttackerCount)
+{
+    const struct {
+        std::vector<uint8_t> list;
+        int expected;
+    } cases[] = {
+        {{}, 0},
+        {{1, 2}, 2},
+        {{0x41}, 0},
+        {{1, 0x80 | 2}, 2},
+        {{0x40 | 0x80 | 1, 0x80 | 2, 3}, 0},
+        {{0x40 | 0x80 | 1, 2}, 0},
+        {{1, 0x40 | 2, 3}, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EffectiveAttackerCount(c.list.data(), static_cast<int>(c.list.size())), c.expected);
+}
