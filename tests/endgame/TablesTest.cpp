@@ -20,7 +20,7 @@ using namespace table_tests;
 
 namespace {
 
-TEST(TableGeneration, LongestMatesAreThePublishedOnes)
+TEST(TableGeneration, PublishedLongestMates)
 {
     TDataFolder folder("longest");
     ASSERT_EQ(Generate({"Q", "R", "B"}), "");
@@ -247,10 +247,19 @@ void CheckAgainstTheOracle(const std::string& type, int positions)
 TEST(TableProbe, AgreesWithTheExhaustiveSearch)
 {
     TDataFolder folder("oracle");
+    ASSERT_EQ(Generate({"Q", "R"}), "");
+    CheckAgainstTheOracle("Q", 300);
+    CheckAgainstTheOracle("R", 300);
+}
+
+// The same on thousands of positions, and on a four-man type.
+TEST(TableProbe, LongManyPositionsAgreeWithTheExhaustiveSearch)
+{
+    TDataFolder folder("oracle-many");
     ASSERT_EQ(Generate({"Q", "R", "QQ"}), "");
-    CheckAgainstTheOracle("Q", 1500);
-    CheckAgainstTheOracle("R", 1500);
-    CheckAgainstTheOracle("QQ", 500);
+    CheckAgainstTheOracle("Q", 2000);
+    CheckAgainstTheOracle("R", 2000);
+    CheckAgainstTheOracle("QQ", 1000);
 }
 
 // Promotions (the pawn's table leads into the queen's and rook's) and two
