@@ -354,6 +354,11 @@ int8_t TTypeGeneration::Run()
             return Fail("Mates longer than 126 moves do not fit a table of one byte an entry: " + m_letters);
         }
         ++L;
+        if (L > highest && m_bBitData)
+            // Mates are still being found: finishing would store the
+            // positions not reached yet as no mate.
+            return Fail("Mates longer than " + std::to_string(MAX_BIT_DATA_LEVEL) +
+                        " plies exceed the search's board slots: " + m_letters);
         if (L > highest)
             return Finish(false);
     }
