@@ -6,6 +6,7 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/PositionTest.h"
+#include "search/heuristics/KeyFigureFilter.h"
 #include "search/heuristics/KeyWhiteFigure.h"
 #include "search/heuristics/SquareGeometry.h"
 #include "search/heuristics/TrialServices.h"
@@ -30,7 +31,7 @@ int8_t TestLostLineFigure(TChessboard& node)
     if (parent->m_lastMove.m_to != m || !IsWhitePiece(parent->m_squares[m]))
         return PT_CONTINUE;
     TChessboard& grand = *parent->m_pParent;
-    const int key = (grand.m_specialHeuristics & SH_KEYWHITEFIGURE) ? FindKeyLinePiece(grand) : NO_SQUARE;
+    const int key = (grand.m_specialHeuristics & SH_KEYWHITEFIGURE) ? FindKeyLinePiece(grand).m_square : NO_SQUARE;
     if (key >= 64 || parent->m_lastMove.m_from != key)
         return PT_CONTINUE;
     if (node.m_squares[m] != BLACK_PAWN && node.IsSquareAttackedByWhite(m & 7, m >> 3))

@@ -13,6 +13,3 @@ uint8_t FindKeyWhiteFigure(TChessboard& node);
 // rook's line are not both covered for Black, and Black cannot put a man on
 // the key figure's square without being mated in one.
 bool IsKeyFigureLineFirm(TChessboard& node, int k, int b);
-// The white rook or bishop behind a black blocker on the line from the
-// black king through the key-figure square; NO_SQUARE when none.
-uint8_t FindKeyLinePiece(TChessboard& node);

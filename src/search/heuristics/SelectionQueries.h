@@ -78,8 +78,6 @@ uint8_t ScoreMaterialBalanceMoves(TChessboard& root, uint8_t index, THeuristicTr
 // move and Black's chosen reply.
 bool IsBlackKingFarFromWhiteKing(TChessboard& node, bool bGuarded);
 bool IsMateInOneForAnyWhiteMove(TChessboard& node, int depth);
-// A single white rook sweeps the back rank (SH_SWEEPINGWHITEROOK).
-bool TestSingleWhiteRookMaterial(TChessboard& node);
 // The forced-mate limits of the solving state adjusted to the position.
 void AdjustFindForcedMateLimits(TChessboard& root);
 // The solved nodes go into the problem's register.

@@ -135,7 +135,6 @@ uint8_t AddActiveWhitePieces(TChessboard&, TSquareList& list) { return list.m_nC
 uint8_t ScoreMaterialBalanceMoves(TChessboard&, uint8_t, THeuristicTrialCache&) { return 0; }
 bool IsBlackKingFarFromWhiteKing(TChessboard&, bool) { return false; }
 bool IsMateInOneForAnyWhiteMove(TChessboard&, int) { return false; }
-bool TestSingleWhiteRookMaterial(TChessboard&) { return false; }
 void AdjustFindForcedMateLimits(TChessboard&) {}
 void StoreSolvedNodesInRegister(TChessboard&) {}
 bool HasManyFixedBlackPawns(TChessboard&) { return false; }
@@ -169,4 +168,3 @@ bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5;
 int8_t TestRelaxedGuardedFigures(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
 
 // No key-line piece is found, so no line figure counts as lost.
-uint8_t FindKeyLinePiece(TChessboard&) { return NO_SQUARE; }

@@ -17,6 +17,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/MoveCutoffs.h"
 #include "search/heuristics/MoveTrialQueries.h"
+#include "search/heuristics/KeyFigureFilter.h"
 #include "search/heuristics/KeyWhiteFigure.h"
 #include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/PositionTest.h"
@@ -782,7 +783,7 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
             return 0;
         } else if (mask & SH_KEYWHITEFIGURE) {
             ++w.restricted;
-            if (r > 7 && FindKeyLinePiece(node) < 64 && (w.count = GenerateChecksForcingReturn(node, w.moves)) != 0)
+            if (r > 7 && FindKeyLinePiece(node).m_square < 64 && (w.count = GenerateChecksForcingReturn(node, w.moves)) != 0)
                 return 0;
         } else if (passMode) {
             ++w.restricted;
