@@ -26,5 +26,27 @@ public:
         TGlobalRegisterManager::Instance().ReleaseAll(false);
         TPrecalculateRun run;
         run.m_types = {"Q"};
+        run.m_nThreads = 2;
+        m_sError = RunPrecalculation(run);
+        m_bReady = m_sError.empty();
+    }
+    ~TQueenTableFolder()
+    {
+        TGlobalRegisterManager::Instance().ReleaseAll(false);
+        platform::SetProgramDirectory(m_saved);
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    TQueenTableFolder(const TQueenTableFolder&) = delete;
+    TQueenTableFolder& operator=(const TQueenTableFolder&) = delete;
+    bool Ready() const { return m_bReady; }
+    const std::string& Error() const { return m_sError; }
+
+private:
+    std::filesystem::path m_dir;
+    std::filesystem::path m_saved;
+    std::string m_sError;
+    bool m_bReady = false;
+};
 
 } // namespace test_support
