@@ -48,7 +48,7 @@ uint8_t IsRookAttackingBlackKingArea(TChessboard& b, int square);
 // White does (the rules belong to the heuristics' analyses, not given).
 bool IsBlackPawnGuardUncontested(TChessboard& b, int square);
 // The heuristics' own test of a square above the second rank as a checking
-// square against the white king (the specification gives no rules).
+// square against the white king (its rules are not settled yet).
 bool TestCheckingSquare(TChessboard& b, int square);
 // Black checks that White cannot answer well.
 uint8_t CountUnanswerableBlackChecks(TChessboard& b);

@@ -37,8 +37,8 @@ bool IsUnprotectedNextToWhiteKing(TChessboard& b, int square)
 
 // Step 3 for a black line man on `square`: it checks by itself (or is taken
 // to), or it uncovered a check by another man.  A test that does not answer
-// true decides nothing: the later tests are asked (a judgement: the
-// specification's "true, unless" leaves the other outcome open).
+// true decides nothing: the later tests are asked (the rule says when the
+// test refutes, not what its other outcome means).
 bool RefutesByRookCheck(TChessboard& b, int square, bool bChecksItself)
 {
     return bChecksItself ? !CanWhiteTakeCheckingRook(b, square) : !IsUnprotectedNextToWhiteKing(b, square);

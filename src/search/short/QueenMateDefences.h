@@ -14,7 +14,7 @@
 // for it.
 uint8_t ScoreAndSortBlackDefences(TChessboard& node, uint8_t count, TMove* moves);
 // On the child just after a Black reply: the reply refutes White's try
-// without further search (the specification's seven tests in order; a
+// without further search (seven tests in order; a
 // check or far rook that White can take decides nothing by itself).
 bool IsGoodBlackDefence(TChessboard& child);
 
