@@ -426,3 +426,35 @@ TEST(HeuristicReplyRules, AQuietReplyThatLeavesTheQueenToAForkingCheck)
         EXPECT_EQ(with.minor - without.minor, c.delta);
     }
 }
+
+TEST(HeuristicReplyRules, TheBlackPawnTable)
+{
+    // The pawn on d4 is in the table (White's knight is far).  A knight
+    // reply onto d3 blocks the square in front of it (+2); one to a2 leaves
+    // it as it was.  Near the leaves no table is collected.
+    const char* fen = "4k3/8/8/8/1n1p4/8/8/6NK b - - 0 1";
+    struct TCase {
+        const char* reply;
+        int plies;
+        int delta;
+    } const cases[] = {{"b4d3", 15, 2}, {"b4a2", 15, 0}, {"b4d3", 13, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.reply) + " " + std::to_string(c.plies));
+        TSearchRoot position(fen, c.plies);
+        TChessboard& node = position.Root();
+        node.m_passState = PASS_FINAL;
+        heuristic_rules::TNodeTerms terms;
+        heuristic_rules::SetUpNodeTerms(node, terms);
+        heuristic_rules::StartPass(node, terms);
+        EXPECT_EQ(terms.bPawnDataEx, c.plies > 13);
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = MoveOf(c.reply);
+        ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+        TReplyScore with, without;
+        heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), 3, terms, with);
+        terms.bPawnDataEx = false;
+        heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), 3, terms, without);
+        EXPECT_EQ(with.major, without.major);
+        EXPECT_EQ(with.minor - without.minor, c.delta);
+    }
+}

@@ -17,6 +17,8 @@
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/BlackLineMoves.h"
+#include "board/predicates/BlackPawnAssessment.h"
+#include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/CapturePredicates.h"
 #include "board/predicates/KingLines.h"
 #include "board/predicates/ReplyOrderingTests.h"
@@ -871,6 +873,43 @@ void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const
         s.minor += (r.replyKingFlights - t.nBlackKingFlights) / -2;
 }
 
+// The black pawns of the table: a reply after which White can take one
+// (the more when its king's neighbourhood holds) is searched later by what
+// the table expected of it, and so is one that blocks the square in front
+// of it; one that lets a second-rank pawn's promotion square be entered by
+// Black's men as White cannot stop it is searched earlier.
+void ScoreBlackPawnTable(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (!t.bPawnDataEx)
+        return;
+    for (int i = 0; i < t.blackPawnsA.m_nCount; ++i) {
+        int q = t.blackPawnsA.m_squares[i];
+        if (r.from == q) {
+            if (r.to < 8)
+                continue;
+            q = r.to;
+        }
+        int v = 0;
+        if (CanWhiteTakeOn(child, q)) {
+            const bool bHeld = TestWhiteKingNeighbourhoodForSquare(child, q);
+            v = !bHeld && t.bBlackMaterialTest ? 0 : 1 + (bHeld ? 1 : 0);
+        }
+        s.minor += 2 * (v - t.blackPawnValuesA[i]);
+        if (r.mover == BLACK_PAWN || q < 8)
+            continue;
+        const int ahead = q - 8;
+        s.minor += 2 * ((node.m_squares[ahead] == EMPTY ? 1 : 0) - (child.m_squares[ahead] == EMPTY ? 1 : 0));
+        if (v != 0 || !(child.m_shPliesLeft > 24 || BlackMaterial(child) < WhiteMaterial(child)) || q < 8 || q > 15)
+            continue;
+        const int f = SquareFile(q);
+        const bool bSidesFree = (f == 0 || !IsWhitePiece(node.m_squares[ahead - 1])) && (f == 7 || !IsWhitePiece(node.m_squares[ahead + 1]));
+        if (!bSidesFree || node.m_squares[ahead] != EMPTY || child.m_squares[ahead] != EMPTY)
+            continue;
+        if (node.ScoreBlackKingMobility(f, 0, q) && !node.IsBlackMoveLegal(f, 0, q) && child.IsBlackMoveLegal(f, 0, q))
+            s.minor -= 2;
+    }
+}
+
 // Pawn moves (the black-pawn lists are not collected).
 void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
@@ -1104,6 +1143,32 @@ int AdjustedRank(int kind, const TChessboard& node, bool bBlackPromoPawn)
     return rank == 2 && NoHeavyPieces(node) && !bBlackPromoPawn ? 3 : rank;
 }
 
+namespace {
+
+int OfficerMaterial(int knights, int bishops, int rooks, int queens)
+{
+    return 3 * (knights + bishops) + 5 * rooks + 9 * queens;
+}
+
+bool IsBlackMaterialTestMet(TChessboard& node, const TNodeTerms& t)
+{
+    const int whiteHeavy = node.m_nWhiteRooks + node.m_nWhiteQueens;
+    const int blackHeavy = node.m_nBlackRooks + node.m_nBlackQueens;
+    if (t.nWhiteOfficers == 1 || (t.nWhiteOfficers == 2 && whiteHeavy == 0) ||
+        (t.nWhiteOfficers == 2 && t.nBlackOfficers + (blackHeavy >= 2 ? 1 : 0) >= 4))
+        return true;
+    if ((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && t.nBlackOfficers > 0 && CountBlackPawnsNearPromotion(node, true) >= 3)
+        return true;
+    const int black = OfficerMaterial(node.m_nBlackKnights, node.m_nBlackBishops, node.m_nBlackRooks, node.m_nBlackQueens);
+    const int white = OfficerMaterial(node.m_nWhiteKnights, node.m_nWhiteBishops, node.m_nWhiteRooks, node.m_nWhiteQueens);
+    if (black < 11)
+        return false;
+    const int free = node.CountBlackMaterialNotAttacked() - node.m_nBlackPawns;
+    return free >= 11 && free >= 3 * white / 2 && FlightsWithKingLifted(node) >= 3;
+}
+
+} // namespace
+
 void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
 {
     const bool bInSearch = SolveStateOf(node).m_nDepthRangeNesting != 0;
@@ -1116,6 +1181,21 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
     t.bExhaustive = node.m_pProblem && (node.m_pProblem->m_nOptions & OPT_SAFEMODE);
     t.nBlackKingStepsToCentre =
         !t.bShallow13 && (node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) ? BlackKingStepsToCentre(node) : 6;
+    // Read by the pawn-table rules only, which work far from the leaves.
+    t.bBlackMaterialTest = !t.bShallow13 && IsBlackMaterialTestMet(node, t);
+    // The pawn table of the many-officer case is not collected: its rules
+    // then have no list to read.
+    t.bPawnDataEx = false;
+    t.blackPawnsA.m_nCount = 0;
+    if (!t.bShallow13 && !(node.m_specialHeuristics & SH_FINDFORCEDMATE) && t.nWhiteOfficers <= 2) {
+        TSquareList blockaded;
+        CollectBlackPawnDataEx(node, t.blackPawnsA, t.blackPawnValuesA, blockaded);
+        t.bPawnDataEx = true;
+        if (t.bBlackMaterialTest)
+            for (int i = 0; i < t.blackPawnsA.m_nCount; ++i)
+                if (t.blackPawnValuesA[i] == 1)
+                    t.blackPawnValuesA[i] = 0;
+    }
 }
 
 void StartPass(TChessboard& node, TNodeTerms& t)
@@ -1177,6 +1257,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     ScoreWayToCentre(node, child, r, t, s);
     ScoreCapture(node, child, r, t, s);
     ScorePromotion(node, child, r, t, s);
+    ScoreBlackPawnTable(node, child, r, t, s);
     if (r.moverKind == KIND_KING) {
         if (!r.centreRuleHit) {
             ScoreKingMove(node, child, r, t, s);

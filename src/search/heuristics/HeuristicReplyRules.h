@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/Move.h"
+#include "board/SquareList.h"
 #include "search/heuristics/ReplyScoring.h"
 
 class TChessboard;
@@ -22,6 +23,14 @@ struct TNodeTerms {
     int nBlackKingFlights = 0; // with the king lifted; valid when bShallow7 is clear
     int sqBlackPromoPawn = 255; // a black pawn that promotes at once and cannot be taken back
     int nBlackKingStepsToCentre = 6; // under SH_KEEPKINGWITHINEXTEDGE far from the leaves
+    // Black's material is enough to weigh White's captures of its pawns
+    // against the white king's neighbourhood.
+    bool bBlackMaterialTest = false;
+    // The black pawns that matter, with their tags (far from the leaves,
+    // against at most two white officers, outside the forced-mate search).
+    bool bPawnDataEx = false;
+    TSquareList blackPawnsA;
+    uint8_t blackPawnValuesA[TSquareList::CAPACITY] = {};
     // Per pass.
     int nKingZoneLimit = 0; // the black king's edge class in the node
     int nWhiteHeavyMinor = 0; // white queens, rooks and bishops
