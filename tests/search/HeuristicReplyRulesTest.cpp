@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <utility>
 
 #include "board/BoardScratch.h"
 #include "board/SpecialHeuristics.h"
@@ -55,23 +54,34 @@ TReplyScore ScoreOn(TChessboard& node, const char* reply, int anchor = 255)
     return s;
 }
 
-// The reply's terms with three flights for the black king and with none:
-// the rules that ask for flights make the difference.
-std::pair<TReplyScore, TReplyScore> ScoreWithAndWithoutFlights(const char* fen, int plies, const char* reply)
+// The reply's terms twice on one node: with three flights for the black
+// king and the node's terms as set up, then with `flightsAfter` flights
+// after `drop` changed the terms.  The set-up terms are kept for the test.
+struct TTwoScores {
+    TReplyScore with, without;
+    heuristic_rules::TNodeTerms terms;
+};
+template <class TDrop>
+TTwoScores ScoreTwice(const char* fen, int plies, const char* reply, int flightsAfter, TDrop drop)
 {
     TSearchRoot position(fen, plies);
     TChessboard& node = position.Root();
     node.m_passState = PASS_FINAL;
-    heuristic_rules::TNodeTerms terms;
-    heuristic_rules::SetUpNodeTerms(node, terms);
-    heuristic_rules::StartPass(node, terms);
+    TTwoScores r;
+    heuristic_rules::SetUpNodeTerms(node, r.terms);
+    heuristic_rules::StartPass(node, r.terms);
     TChessboard& child = CopyToChildSlot(node);
     TMove made = MoveOf(reply);
     EXPECT_EQ(child.MakeBlackMove(made, false), 1);
-    TReplyScore with, without;
-    heuristic_rules::ScoreReply(node, child, MoveOf(reply), 3, terms, with);
-    heuristic_rules::ScoreReply(node, child, MoveOf(reply), 0, terms, without);
-    return {with, without};
+    heuristic_rules::TNodeTerms terms = r.terms;
+    heuristic_rules::ScoreReply(node, child, MoveOf(reply), 3, terms, r.with);
+    drop(terms);
+    heuristic_rules::ScoreReply(node, child, MoveOf(reply), flightsAfter, terms, r.without);
+    return r;
+}
+TTwoScores ScoreWithAndWithoutFlights(const char* fen, int plies, const char* reply)
+{
+    return ScoreTwice(fen, plies, reply, 0, [](heuristic_rules::TNodeTerms&) {});
 }
 
 TReplyScore Score(const TFixture& f)
@@ -285,7 +295,7 @@ TEST(HeuristicReplyRules, AQuietReplyThatOpensACounterCheckForRichBlack)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.reply);
-        const auto [with, without] = ScoreWithAndWithoutFlights(c.fen, 9, c.reply);
+        const auto [with, without, terms] = ScoreWithAndWithoutFlights(c.fen, 9, c.reply);
         EXPECT_EQ(with.major, without.major);
         EXPECT_EQ(with.minor - without.minor, c.delta);
     }
@@ -421,7 +431,7 @@ TEST(HeuristicReplyRules, AQuietReplyThatLeavesTheQueenToAForkingCheck)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fen);
-        const auto [with, without] = ScoreWithAndWithoutFlights(c.fen, 15, "h7h6");
+        const auto [with, without, terms] = ScoreWithAndWithoutFlights(c.fen, 15, "h7h6");
         EXPECT_EQ(with.major, without.major);
         EXPECT_EQ(with.minor - without.minor, c.delta);
     }
@@ -440,21 +450,49 @@ TEST(HeuristicReplyRules, TheBlackPawnTable)
     } const cases[] = {{"b4d3", 15, 2}, {"b4a2", 15, 0}, {"b4d3", 13, 0}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.reply) + " " + std::to_string(c.plies));
-        TSearchRoot position(fen, c.plies);
-        TChessboard& node = position.Root();
-        node.m_passState = PASS_FINAL;
+        const TTwoScores r =
+            ScoreTwice(fen, c.plies, c.reply, 3, [](heuristic_rules::TNodeTerms& t) { t.bPawnDataEx = false; });
+        EXPECT_EQ(r.terms.bPawnDataEx, c.plies > 13);
+        EXPECT_EQ(r.with.major, r.without.major);
+        EXPECT_EQ(r.with.minor - r.without.minor, c.delta);
+    }
+}
+
+TEST(HeuristicReplyRules, BlacksLoneOfficerHangs)
+{
+    // The rook on a5, Black's only officer, hangs to the bishop: a reply
+    // that leaves it so gains its rank (3) in score; Ra5-a4, where the pawn
+    // on b3 covers it, does not.
+    const char* fen = "4k3/7p/8/r7/8/1PB5/8/7K b - - 0 1";
+    struct TCase {
+        const char* reply;
+        int delta;
+    } const cases[] = {{"h7h6", -3}, {"a5a4", 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const TTwoScores r =
+            ScoreTwice(fen, 15, c.reply, 3, [](heuristic_rules::TNodeTerms& t) { t.nLoneOfficerCapture = 0; });
+        EXPECT_EQ(r.terms.sqLoneBlackOfficer, SquareOf("a5"));
+        EXPECT_EQ(r.terms.nLoneOfficerCapture, 2);
+        EXPECT_EQ(r.with.major - r.without.major, c.delta);
+        EXPECT_EQ(r.with.minor, r.without.minor);
+    }
+    // Capture classes: defended by a black man 1; only by the king against
+    // one attacker 1, against two 2; nothing attacks it 0.
+    struct TClass {
+        const char* fen;
+        int capture;
+    } const classes[] = {
+        {"4k3/7p/1p6/r7/8/1PB5/8/7K b - - 0 1", 1},
+        {"8/8/8/rk6/8/1PB5/8/7K b - - 0 1", 1},
+        {"8/8/8/rk6/8/1PB5/8/R6K b - - 0 1", 2},
+        {"4k3/7p/r7/8/8/1PB5/8/7K b - - 0 1", 0},
+    };
+    for (const TClass& c : classes) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot position(c.fen, 15);
         heuristic_rules::TNodeTerms terms;
-        heuristic_rules::SetUpNodeTerms(node, terms);
-        heuristic_rules::StartPass(node, terms);
-        EXPECT_EQ(terms.bPawnDataEx, c.plies > 13);
-        TChessboard& child = CopyToChildSlot(node);
-        TMove made = MoveOf(c.reply);
-        ASSERT_EQ(child.MakeBlackMove(made, false), 1);
-        TReplyScore with, without;
-        heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), 3, terms, with);
-        terms.bPawnDataEx = false;
-        heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), 3, terms, without);
-        EXPECT_EQ(with.major, without.major);
-        EXPECT_EQ(with.minor - without.minor, c.delta);
+        heuristic_rules::SetUpNodeTerms(position.Root(), terms);
+        EXPECT_EQ(terms.nLoneOfficerCapture, c.capture);
     }
 }

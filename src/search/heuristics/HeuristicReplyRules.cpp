@@ -1120,6 +1120,26 @@ void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const
     s.major -= child.m_nWhiteQueens == 0 ? 2 : 1;
 }
 
+// Black's lone officer hangs: every reply after which it still stands to
+// be taken (no white pawn covers its square, and White's king cannot take
+// it undefended) is searched earlier by its rank.
+void ScoreHangingLoneOfficer(const TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.nLoneOfficerCapture != 2)
+        return;
+    const int sq = r.from == t.sqLoneBlackOfficer ? r.to : t.sqLoneBlackOfficer;
+    const int f = SquareFile(sq), rank = SquareRank(sq);
+    if (rank > 0 && ((f > 0 && child.m_squares[sq - 9] == WHITE_PAWN) || (f < 7 && child.m_squares[sq - 7] == WHITE_PAWN)))
+        return;
+    uint8_t covers[MAX_ATTACKERS + 2];
+    if (SquareDistance(child.WhiteKingSquare(), sq) <= 1 && !child.FindBlackPieceCoveringSquare(f, rank, covers))
+        return;
+    const int kind = PieceKind(node.m_squares[t.sqLoneBlackOfficer]);
+    const bool bNoHeavy = child.m_nWhiteRooks + child.m_nBlackRooks + child.m_nWhiteQueens + child.m_nBlackQueens == 0;
+    const int rank1 = RankOf(kind);
+    s.major -= rank1 == 2 && bNoHeavy ? 3 : rank1;
+}
+
 // A man next to the king leaves the edge the king is kept on.
 void ScoreClosing(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
 {
@@ -1167,6 +1187,30 @@ bool IsBlackMaterialTestMet(TChessboard& node, const TNodeTerms& t)
     return free >= 11 && free >= 3 * white / 2 && FlightsWithKingLifted(node) >= 3;
 }
 
+// How White could take Black's lone officer on the square: 0 not at all,
+// 1 only in exchange for a piece, 2 for free.
+int ClassifyLoneOfficerCapture(TChessboard& node, int square)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    const int wk = node.WhiteKingSquare(), bk = node.BlackKingSquare();
+    uint8_t found[MAX_ATTACKERS + 2];
+    const int n = node.GetWhitePiecesReachingSquare(f, r, found);
+    int attackers = 0;
+    for (int i = 0; i < n; ++i)
+        attackers += found[i] < 64 && found[i] != wk ? 1 : 0;
+    uint8_t covers[4];
+    const bool bDefended = node.FindBlackPieceReachingSquare(f, r, covers);
+    const bool bKingDefends = SquareDistance(bk, square) == 1;
+    if (attackers == 0)
+        return SquareDistance(wk, square) == 1 && !bDefended && !bKingDefends ? 2 : 0;
+    if (bDefended)
+        return 1;
+    if (!bKingDefends)
+        return 2;
+    uint8_t all[MAX_ATTACKERS + 2];
+    return node.ListWhitePiecesAttackingSquareExt(f, r, all) >= 2 ? 2 : 1;
+}
+
 } // namespace
 
 void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
@@ -1181,6 +1225,15 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
     t.bExhaustive = node.m_pProblem && (node.m_pProblem->m_nOptions & OPT_SAFEMODE);
     t.nBlackKingStepsToCentre =
         !t.bShallow13 && (node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) ? BlackKingStepsToCentre(node) : 6;
+    t.sqLoneBlackOfficer = 255;
+    t.nLoneOfficerCapture = 0;
+    if (!t.bShallow13 && t.nBlackOfficers == 1 && !t.HasBlackPromoPawn()) {
+        for (int sq = 0; sq < 64 && t.sqLoneBlackOfficer == 255; ++sq)
+            if (IsBlackPiece(node.m_squares[sq]) && PieceKind(node.m_squares[sq]) >= KIND_BISHOP)
+                t.sqLoneBlackOfficer = sq;
+        if (t.sqLoneBlackOfficer != 255)
+            t.nLoneOfficerCapture = ClassifyLoneOfficerCapture(node, t.sqLoneBlackOfficer);
+    }
     // Read by the pawn-table rules only, which work far from the leaves.
     t.bBlackMaterialTest = !t.bShallow13 && IsBlackMaterialTestMet(node, t);
     // The pawn table of the many-officer case is not collected: its rules
@@ -1272,6 +1325,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
     ScoreWhitePromotionPawns(node, child, t, s);
     ScoreClosing(node, child, r, s);
+    ScoreHangingLoneOfficer(node, child, r, t, s);
     reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
 }
 
