@@ -496,3 +496,29 @@ TEST(HeuristicReplyRules, BlacksLoneOfficerHangs)
         EXPECT_EQ(terms.nLoneOfficerCapture, c.capture);
     }
 }
+
+TEST(HeuristicReplyRules, AKingMoveTowardsTheTablesPawns)
+{
+    // Against one white officer (the material test holds) the king's way to
+    // the table's pawns counts.  The running pawn on c2 (weight 8): Kc4-c3
+    // comes next to it, -8/8 in bonus.  The pawn on c3 blockaded by the
+    // knight on c2 (weight 4): Ke4-d3 comes next to it (-4/2), nearer
+    // (-4/4), and next to its square below (-4/2).
+    struct TCase {
+        const char* fen;
+        const char* reply;
+        int delta;
+    } const cases[] = {
+        {"8/8/8/8/2k5/7N/2p5/7K b - - 0 1", "c4c3", -1},
+        {"8/8/8/8/2k5/7N/2p5/7K b - - 0 1", "c4d5", 0},
+        {"8/8/8/8/4k3/2p5/2N5/7K b - - 0 1", "e4d3", -5},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.reply);
+        const TTwoScores r =
+            ScoreTwice(c.fen, 15, c.reply, 3, [](heuristic_rules::TNodeTerms& t) { t.bBlackMaterialTest = false; });
+        ASSERT_TRUE(r.terms.bBlackMaterialTest);
+        EXPECT_EQ(r.with.major, r.without.major);
+        EXPECT_EQ(r.with.minor - r.without.minor, c.delta);
+    }
+}

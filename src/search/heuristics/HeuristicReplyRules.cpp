@@ -21,6 +21,7 @@
 #include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/CapturePredicates.h"
 #include "board/predicates/KingLines.h"
+#include "board/predicates/KingZoneBearing.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/predicates/StaticPatterns.h"
@@ -806,6 +807,50 @@ void ScorePromotion(TChessboard& node, TChessboard& child, const TReply& r, cons
         s.minor -= 2;
 }
 
+// How a king on k stands to the listed pawns, each weighed by its rank
+// (8 on the second rank down to 1): the sum of the weighted distances
+// beyond one step, the weight of the pawns next to it, and of those whose
+// way down stays next to it.
+struct TPawnSupport {
+    int spread = 0, beside = 0, covered = 0;
+};
+TPawnSupport MeasurePawnSupport(const TSquareList& pawns, int k)
+{
+    constexpr int kWeight[8] = {0, 8, 4, 2, 2, 1, 1, 0};
+    TPawnSupport m;
+    for (int i = 0; i < pawns.m_nCount; ++i) {
+        const int q = pawns.m_squares[i];
+        const int w = kWeight[SquareRank(q)];
+        const int d = SquareDistance(q, k);
+        m.spread += (d - 1) * w;
+        if (d != 1)
+            continue;
+        m.beside += w;
+        if (q >= 8 && SquareDistance(q - 8, k) == 1)
+            m.covered += q > 15 && SquareDistance(q - 16, k) == 1 ? 2 * w : w;
+    }
+    return m;
+}
+
+// A king move that comes closer to the pawn table's pawns (the blockaded
+// ones count the more) is searched earlier; one that leaves them, later.
+void ScoreKingPawnSupport(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.bShallow13 || !t.bBlackMaterialTest || !t.bPawnDataEx)
+        return;
+    const bool bBlackHeavy = node.m_nBlackRooks + node.m_nBlackQueens > 0;
+    if (t.nBlackOfficers > 2 && bBlackHeavy && node.CountBlackMaterialNotAttacked() - node.m_nBlackPawns > 10)
+        return;
+    const int k0 = node.BlackKingSquare(), k1 = child.BlackKingSquare();
+    const TPawnSupport b0 = MeasurePawnSupport(t.blackPawnsB, k0), b1 = MeasurePawnSupport(t.blackPawnsB, k1);
+    s.minor += (b1.beside - b0.beside) / -2 + (b1.spread - b0.spread) / 4 - (b1.covered - b0.covered) / 2;
+    if (t.blackPawnsB.m_nCount > 1 && CountSquaresNearBlackKing(child, t.blackPawnsB) > 1)
+        s.major -= 2;
+    const TPawnSupport a0 = MeasurePawnSupport(t.blackPawnsA, k0), a1 = MeasurePawnSupport(t.blackPawnsA, k1);
+    const int scale = node.m_nWhiteRooks + node.m_nWhiteQueens > 0 ? 1 : 2;
+    s.minor += (a1.spread - a0.spread) / (8 * scale) - (a1.covered - a0.covered) / (4 * scale) - (a1.beside - a0.beside) / (4 * scale);
+}
+
 // King moves.
 void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
@@ -1240,9 +1285,9 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
     // then have no list to read.
     t.bPawnDataEx = false;
     t.blackPawnsA.m_nCount = 0;
+    t.blackPawnsB.m_nCount = 0;
     if (!t.bShallow13 && !(node.m_specialHeuristics & SH_FINDFORCEDMATE) && t.nWhiteOfficers <= 2) {
-        TSquareList blockaded;
-        CollectBlackPawnDataEx(node, t.blackPawnsA, t.blackPawnValuesA, blockaded);
+        CollectBlackPawnDataEx(node, t.blackPawnsA, t.blackPawnValuesA, t.blackPawnsB);
         t.bPawnDataEx = true;
         if (t.bBlackMaterialTest)
             for (int i = 0; i < t.blackPawnsA.m_nCount; ++i)
@@ -1314,6 +1359,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     if (r.moverKind == KIND_KING) {
         if (!r.centreRuleHit) {
             ScoreKingMove(node, child, r, t, s);
+            ScoreKingPawnSupport(node, child, t, s);
             ScoreKingAttacks(node, child, r, t, s);
         }
     } else if (r.moverKind == KIND_PAWN)

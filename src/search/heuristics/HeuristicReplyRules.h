@@ -34,6 +34,7 @@ struct TNodeTerms {
     // against at most two white officers, outside the forced-mate search).
     bool bPawnDataEx = false;
     TSquareList blackPawnsA;
+    TSquareList blackPawnsB; // the stopped ones a single white man blockades
     uint8_t blackPawnValuesA[TSquareList::CAPACITY] = {};
     // Per pass.
     int nKingZoneLimit = 0; // the black king's edge class in the node
