@@ -522,3 +522,25 @@ TEST(HeuristicReplyRules, AKingMoveTowardsTheTablesPawns)
         EXPECT_EQ(r.with.minor - r.without.minor, c.delta);
     }
 }
+
+TEST(HeuristicReplyRules, AReplyAfterWhichABlockadedPawnRunsFree)
+{
+    // The pawn on d4 is taken as one of the table's blockaded pawns: Nc5-b3
+    // lets Black contest d2 on its way, which White's king holds, and the
+    // reply gains a bonus point; Nc5-a6 changes nothing on its way.
+    const char* fen = "4k3/8/8/2n5/3p4/8/8/4K1N1 b - - 0 1";
+    struct TCase {
+        const char* reply;
+        int delta;
+    } const cases[] = {{"c5b3", -1}, {"c5a6", 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const TTwoScores r = ScoreTwice(fen, 15, c.reply, 3, [](heuristic_rules::TNodeTerms& t) {
+            t.blackPawnsB.m_squares[0] = static_cast<uint8_t>(SquareOf("d4"));
+            t.blackPawnsB.m_nCount = 1;
+        });
+        ASSERT_EQ(r.terms.blackPawnsB.m_nCount, 0);
+        EXPECT_EQ(r.with.major, r.without.major);
+        EXPECT_EQ(r.without.minor - r.with.minor, c.delta);
+    }
+}

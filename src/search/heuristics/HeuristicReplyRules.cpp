@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 
 #include "board/BoardGeometry.h"
@@ -851,6 +852,17 @@ void ScoreKingPawnSupport(TChessboard& node, TChessboard& child, const TNodeTerm
     s.minor += (a1.spread - a0.spread) / (8 * scale) - (a1.covered - a0.covered) / (4 * scale) - (a1.beside - a0.beside) / (4 * scale);
 }
 
+// A reply by a man other than the king after which a blockaded pawn of the
+// table can advance freely is searched earlier, unless it checks.
+void ScoreFreedBlockadedPawn(TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    static_assert(offsetof(TSquareList, m_nCount) == TSquareList::CAPACITY, "the pawn record is the list's layout");
+    if (t.bShallow13 || t.blackPawnsB.m_nCount == 0 || r.check)
+        return;
+    if (child.HasBlackPawnWithFreeAdvance(reinterpret_cast<const uint8_t*>(&t.blackPawnsB)))
+        s.minor -= 1;
+}
+
 // King moves.
 void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
@@ -1362,10 +1374,13 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
             ScoreKingPawnSupport(node, child, t, s);
             ScoreKingAttacks(node, child, r, t, s);
         }
-    } else if (r.moverKind == KIND_PAWN)
-        ScorePawnMove(node, child, r, t, s);
-    else
-        ScorePieceMove(node, child, r, t, s);
+    } else {
+        ScoreFreedBlockadedPawn(child, r, t, s);
+        if (r.moverKind == KIND_PAWN)
+            ScorePawnMove(node, child, r, t, s);
+        else
+            ScorePieceMove(node, child, r, t, s);
+    }
     // The lone queen's rules and the last pass's checks are the quick
     // ordering's (the trap test and the opened line are not built).
     reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
