@@ -544,3 +544,23 @@ TEST(HeuristicReplyRules, AReplyAfterWhichABlockadedPawnRunsFree)
         EXPECT_EQ(r.without.minor - r.with.minor, c.delta);
     }
 }
+
+TEST(HeuristicReplyRules, AKingStepThatBringsAFreeCaptureWithinReach)
+{
+    // Ke8-d7 stands next to the knight on c6, which White does not cover:
+    // a bonus point, unless the king could take such a man in the node
+    // already.  Near the leaves the term is absent.
+    const char* fen = "4k3/8/2N5/8/8/8/8/7K b - - 0 1";
+    struct TCase {
+        int plies;
+        int delta;
+    } const cases[] = {{15, -1}, {13, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.plies);
+        const TTwoScores r = ScoreTwice(fen, c.plies, "e8d7", 3,
+                                        [](heuristic_rules::TNodeTerms& t) { t.bBlackKingCanCaptureNearWhiteKing = true; });
+        EXPECT_FALSE(r.terms.bBlackKingCanCaptureNearWhiteKing);
+        EXPECT_EQ(r.with.major, r.without.major);
+        EXPECT_EQ(r.with.minor - r.without.minor, c.delta);
+    }
+}

@@ -926,6 +926,10 @@ void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const
         if (!((mask & SH_ASSERTBLACKKINGSURROUNDED) && fN >= 0 && offEdge))
             s.minor += fN;
     }
+    // A king step with room to spare that brings a free capture within reach.
+    if (!t.bShallow13 && t.nBlackKingFlights > 2 && r.replyKingFlights > 2 && !t.bBlackKingCanCaptureNearWhiteKing &&
+        CanBlackKingCaptureNextToWhiteKing(child))
+        s.minor -= 1;
     if (t.nPassByte == PASS_FINAL && !t.bShallow7)
         s.minor += (r.replyKingFlights - t.nBlackKingFlights) / -2;
 }
@@ -1282,6 +1286,7 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
     t.bExhaustive = node.m_pProblem && (node.m_pProblem->m_nOptions & OPT_SAFEMODE);
     t.nBlackKingStepsToCentre =
         !t.bShallow13 && (node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) ? BlackKingStepsToCentre(node) : 6;
+    t.bBlackKingCanCaptureNearWhiteKing = !t.bShallow13 && CanBlackKingCaptureNextToWhiteKing(node);
     t.sqLoneBlackOfficer = 255;
     t.nLoneOfficerCapture = 0;
     if (!t.bShallow13 && t.nBlackOfficers == 1 && !t.HasBlackPromoPawn()) {

@@ -23,6 +23,7 @@ struct TNodeTerms {
     int nBlackKingFlights = 0; // with the king lifted; valid when bShallow7 is clear
     int sqBlackPromoPawn = 255; // a black pawn that promotes at once and cannot be taken back
     int nBlackKingStepsToCentre = 6; // under SH_KEEPKINGWITHINEXTEDGE far from the leaves
+    bool bBlackKingCanCaptureNearWhiteKing = false; // far from the leaves
     // Black's only officer (no promotion pawn), far from the leaves; 255
     // none.  Its capture class: 0 safe, 1 exchanged, 2 hanging.
     int sqLoneBlackOfficer = 255;
