@@ -564,3 +564,23 @@ TEST(HeuristicReplyRules, AKingStepThatBringsAFreeCaptureWithinReach)
         EXPECT_EQ(r.with.minor - r.without.minor, c.delta);
     }
 }
+
+TEST(HeuristicReplyRules, AnotherOfficerSavesTheThreatenedRook)
+{
+    // The rook on a5 hangs to the bishop; Nd5-b4 shuts the diagonal and
+    // leaves it safe, though not covered: its rank, 3, in bonus.  Nd5-f6
+    // saves nothing.
+    const char* fen = "4k3/8/8/r2n4/8/2B5/8/7K b - - 0 1";
+    struct TCase {
+        const char* reply;
+        int delta;
+    } const cases[] = {{"d5b4", -3}, {"d5f6", 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const TTwoScores r =
+            ScoreTwice(fen, 15, c.reply, 3, [](heuristic_rules::TNodeTerms& t) { t.sqThreatenedBlackPiece = 255; });
+        EXPECT_EQ(r.terms.sqThreatenedBlackPiece, SquareOf("a5"));
+        EXPECT_EQ(r.with.major, r.without.major);
+        EXPECT_EQ(r.with.minor - r.without.minor, c.delta);
+    }
+}

@@ -392,13 +392,35 @@ void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, 
 }
 
 // An officer that White attacks with profit escapes to a safe square.
+// Another black officer's move that saves the queen or rook White could
+// win: the more so the more it is worth, a little less when the reply
+// leaves it covered.
 void ScoreOfficerEscape(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
     if (r.moverKind != KIND_BISHOP && r.moverKind != KIND_ROOK && r.moverKind != KIND_QUEEN && r.moverKind != KIND_KNIGHT)
         return;
     if (child.m_whiteKingChecker != NO_CHECK && child.m_whiteKingChecker != r.to)
         return;
-    if (t.bSecondPass || (node.m_specialHeuristics & SH_ASSERTBLACKKINGSURROUNDED) || IsSafeForBlack(node, r.from))
+    const bool bSurrounded = (node.m_specialHeuristics & SH_ASSERTBLACKKINGSURROUNDED) != 0;
+    const bool bFromEnPrise = !IsSafeForBlack(node, r.from);
+    const int q = t.sqThreatenedBlackPiece;
+    if (q != 255 && q != r.from) {
+        const int threatenedKind = PieceKind(node.m_squares[q]);
+        if (!bFromEnPrise || PieceValue(r.moverKind) < PieceValue(threatenedKind)) {
+            if (IsSafeForBlack(child, q)) {
+                uint8_t covers[4];
+                const int b = !child.CanWhitePawnCaptureOn(SquareFile(q), SquareRank(q)) &&
+                                      child.FindBlackAttackerIncludingKing(SquareFile(q), SquareRank(q), covers)
+                                  ? 1
+                                  : 0;
+                (bSurrounded ? s.major : s.minor) += b - AdjustedRank(threatenedKind, node, t.HasBlackPromoPawn());
+            }
+            return;
+        }
+    } else if (!bFromEnPrise) {
+        return;
+    }
+    if (t.bSecondPass || bSurrounded)
         return;
     if (IsSafeForBlack(child, r.to))
         s.minor -= AdjustedRank(r.moverKind, node, t.HasBlackPromoPawn());
@@ -1248,6 +1270,17 @@ bool IsBlackMaterialTestMet(TChessboard& node, const TNodeTerms& t)
     return free >= 11 && free >= 3 * white / 2 && FlightsWithKingLifted(node) >= 3;
 }
 
+// The black queen White could win where it stands, else such a rook (the
+// first from a1 on); 255 none.
+int FindWinnableBlackHeavyPiece(TChessboard& node)
+{
+    for (const TPieceCode heavy : {BLACK_QUEEN, BLACK_ROOK})
+        for (int sq = 0; sq < 64; ++sq)
+            if (node.m_squares[sq] == heavy && !IsSafeForBlack(node, sq))
+                return sq;
+    return 255;
+}
+
 // How White could take Black's lone officer on the square: 0 not at all,
 // 1 only in exchange for a piece, 2 for free.
 int ClassifyLoneOfficerCapture(TChessboard& node, int square)
@@ -1287,6 +1320,9 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
     t.nBlackKingStepsToCentre =
         !t.bShallow13 && (node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) ? BlackKingStepsToCentre(node) : 6;
     t.bBlackKingCanCaptureNearWhiteKing = !t.bShallow13 && CanBlackKingCaptureNextToWhiteKing(node);
+    t.sqThreatenedBlackPiece = 255;
+    if (!t.bShallow13 && t.nBlackOfficers >= 2 && !t.HasBlackPromoPawn() && t.nBlackKingFlights >= 4)
+        t.sqThreatenedBlackPiece = FindWinnableBlackHeavyPiece(node);
     t.sqLoneBlackOfficer = 255;
     t.nLoneOfficerCapture = 0;
     if (!t.bShallow13 && t.nBlackOfficers == 1 && !t.HasBlackPromoPawn()) {

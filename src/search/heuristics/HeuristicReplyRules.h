@@ -24,6 +24,9 @@ struct TNodeTerms {
     int sqBlackPromoPawn = 255; // a black pawn that promotes at once and cannot be taken back
     int nBlackKingStepsToCentre = 6; // under SH_KEEPKINGWITHINEXTEDGE far from the leaves
     bool bBlackKingCanCaptureNearWhiteKing = false; // far from the leaves
+    // A black queen (else rook) White can win, far from the leaves with two
+    // black officers or more and room for the king; 255 none.
+    int sqThreatenedBlackPiece = 255;
     // Black's only officer (no promotion pawn), far from the leaves; 255
     // none.  Its capture class: 0 safe, 1 exchanged, 2 hanging.
     int sqLoneBlackOfficer = 255;
