@@ -104,7 +104,16 @@ struct TSecondPassNode {
     // points in three plies already, else 3.
     bool bQueenJustPromoted = false;
     uint8_t promotionFollowUp = 3;
+    // SH_CAPTUREKNIGHT: the hunted black knight (255 none), whether Black
+    // protects it, and the square from which White's rook would cut it off
+    // from its king (255 none).
+    uint8_t knightSquare = 255;
+    bool bKnightProtected = false;
+    uint8_t rookTargetSquare = 255;
 };
+
+// The hunted knight of SH_CAPTUREKNIGHT and the rook's square against it.
+void AnalyzeKnightHunt(const TChessboard& node, TSecondPassNode& values);
 
 // The values of one move the tests share; bonusCount weighs four times.
 struct TSecondPassMove {
