@@ -610,3 +610,67 @@ TEST(SecondPass, KnightHunt)
     AnalyzeKnightHunt(n.Root(), off);
     EXPECT_EQ(off.knightSquare, 255);
 }
+
+TEST(SecondPassPredicates, BlackForcesAManOntoASquare)
+{
+    const struct {
+        const char* fen;
+        const char* square;
+        int plies;
+        bool bReaches;
+    } cases[] = {
+        {"8/8/8/4k3/8/8/3P4/4K3 b - - 0 1", "e4", 1, true},   // the king steps there
+        {"8/8/8/4k3/8/5P2/8/4K3 b - - 0 1", "e4", 1, false},  // White covers it
+        {"8/8/8/8/4k3/8/8/1K6 b - - 0 1", "e2", 3, true},     // in two steps
+        {"8/8/8/8/4k3/8/8/1K6 b - - 0 1", "e2", 1, false},
+        {"8/8/8/8/4k3/8/8/3QK3 b - - 0 1", "e2", 3, false},   // held throughout
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen, 12);
+        const TChessboard before = n.Root();
+        EXPECT_EQ(CanBlackForceReachSquare(n.Root(), SquareOf(c.square), c.plies), c.bReaches) << c.fen << " " << c.square;
+        EXPECT_EQ(std::memcmp(&before, &n.Root(), sizeof before), 0) << c.fen;
+    }
+    TSearchRoot mobile("4k3/8/8/8/8/8/P6P/4K3 w - - 0 1", 9);
+    EXPECT_TRUE(HasOtherMobileWhitePawn(mobile.Root(), SquareOf("a2")));
+    TSearchRoot blocked("4k3/8/8/8/8/7p/P6P/4K3 w - - 0 1", 9);
+    EXPECT_FALSE(HasOtherMobileWhitePawn(blocked.Root(), SquareOf("a2"))); // the a-pawn itself does not count
+    TSearchRoot takes("4k3/8/8/8/8/6pp/P6P/4K3 w - - 0 1", 9);
+    EXPECT_TRUE(HasOtherMobileWhitePawn(takes.Root(), SquareOf("a2"))); // hxg3
+    TSearchRoot guarded("4k3/8/8/8/5p2/6pp/P6P/4K3 w - - 0 1", 9);
+    EXPECT_FALSE(HasOtherMobileWhitePawn(guarded.Root(), SquareOf("a2"))); // f4 guards g3
+}
+
+// The chosen pawn's guard square: with the node's flag on, a move after
+// which Black forces its king onto the pawn comes later, by two when White
+// has no other pawn to play.
+TEST(SecondPass, GuardSquareOfTheChosenPawn)
+{
+    const struct {
+        const char* fen;
+        const char* move;
+        int delta;
+    } cases[] = {
+        {"8/8/8/8/4k3/8/4P3/1K6 w - - 0 1", "b1a1", 2},
+        {"8/8/8/8/6k1/P3P3/8/1K6 w - - 0 1", "b1a1", 1},  // the a-pawn still free
+        {"8/8/8/8/4k3/8/4P3/3K4 w - - 0 1", "d1e1", 0},   // the king holds it
+    };
+    for (const auto& c : cases) {
+        int bonus[2] = {};
+        for (const bool bFlag : {false, true}) {
+            TLongNode n(c.fen);
+            TChessboard& node = n.Root();
+            if (bFlag)
+                node.m_nodeFlags |= NF_BLACK_KING_NOT_HEMMED;
+            TChessboard* child = PlayMove(node, c.move);
+            ASSERT_NE(child, nullptr) << c.fen;
+            TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
+            TSecondPassMove m;
+            m.move = MoveOf(c.move);
+            m.movedPiece = node.m_squares[m.move.m_from];
+            ScoreByMovedPiece(node, *child, v, m);
+            bonus[bFlag] = m.bonusCount;
+        }
+        EXPECT_EQ(bonus[1] - bonus[0], c.delta) << c.fen;
+    }
+}

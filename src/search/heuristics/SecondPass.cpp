@@ -278,6 +278,7 @@ void AnalyzeChosenWhitePawn(TChessboard& node, TSecondPassNode& v)
     v.bChosenPawnDefended = node.IsSquareAttackedByWhite(f, r);
     v.bChosenPawnAttacked = node.IsSquareAttackedByBlack(f, r);
     v.bChosenPawnBlocked = r < 7 && IsWhitePiece(node.m_squares[s + 8]);
+    v.bOtherWhitePawnMobile = HasOtherMobileWhitePawn(node, s);
 }
 
 } // namespace

@@ -82,6 +82,8 @@ struct TSecondPassNode {
     bool bChosenPawnDefended = false;
     bool bChosenPawnAttacked = false;
     bool bChosenPawnBlocked = false;
+    // Another white pawn can step or take safely.
+    bool bOtherWhitePawnMobile = false;
     // Few black men around a king White's minor pieces hunt.
     bool bBlackKingShelterThin = false;
     // Kings and pawns only: the loose pawns of each side and the white
@@ -130,6 +132,9 @@ struct TSecondPassMove {
     // Taking the pushed pawn would stalemate Black: the pass is to start
     // again, once.
     bool bStalemateTrap = false;
+    // Black can force a man onto the chosen pawn's guard square after the
+    // move, and White has no other pawn to play: the pawn's own tests are off.
+    bool bGuardPenalised = false;
 };
 
 // The pattern tests: the colour of Black's bishop, the guard pawn on the

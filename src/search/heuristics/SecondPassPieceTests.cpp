@@ -131,6 +131,25 @@ bool ScoreDiagonalKnightHunt(TChessboard& child, const TSecondPassNode& v, TSeco
     return true;
 }
 
+// The square the chosen white pawn guards (its own, or the one it went to):
+// a move after which Black can force a man onto it, no white pawn covering
+// it, comes later.
+void ScoreGuardSquare(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!(node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) || v.chosenWhitePawnSquare > 63)
+        return;
+    const int s = m.move.m_from == v.chosenWhitePawnSquare ? m.move.m_to : v.chosenWhitePawnSquare;
+    if (child.CanWhitePawnCaptureOn(SquareFile(s), SquareRank(s)) ||
+        !CanBlackForceReachSquare(child, s, child.m_shPliesLeft >= 3 ? 3 : 1))
+        return;
+    if (v.bOtherWhitePawnMobile) {
+        m.bonusCount += 1;
+    } else {
+        m.bonusCount += 2;
+        m.bGuardPenalised = true;
+    }
+}
+
 void ScoreLineApproach(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     if (v.nPawnRaceClass != 0 || v.bSplitPawnsVsRook)
@@ -182,7 +201,7 @@ void ScoreKnight(TChessboard& node, TSecondPassMove& m)
 // comes earlier the nearer it gets, one that does not a little later.
 void ScorePawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
-    if (m.checkClass != 0)
+    if (m.checkClass != 0 || (m.bGuardPenalised && m.move.m_from == v.chosenWhitePawnSquare))
         return;
     const int F = m.move.m_from, T = m.move.m_to;
     const int fromRank = SquareRank(F), toFile = SquareFile(T), toRank = SquareRank(T);
@@ -359,6 +378,7 @@ void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v
         if (!ScoreRookKnightHunt(node, v, m))
             ScoreLineApproach(node, child, v, m);
     }
+    ScoreGuardSquare(node, child, v, m);
     if ((kind == KIND_BISHOP || kind == KIND_QUEEN) && !ScoreDiagonalKnightHunt(child, v, m))
         ScoreDiagonalPiece(node, child, v, m);
     switch (kind) {
