@@ -407,6 +407,12 @@ void TMainWindow::OnCommand(int id)
             break;
         }
         case ID_SAVE_MAIN_VARIANT: SaveMovesAsMainVariant(); break;
+        case ID_SELECT_PROBLEM_NUMBER:
+        case ID_KEY_SELECT_PROBLEM_NUMBER: ShowProblemCombo(false); break;
+        case ID_SELECT_PROBLEM_FROM_LIST:
+        case ID_KEY_SELECT_PROBLEM_FROM_LIST: ShowProblemCombo(true); break;
+        case ID_ADD_TAG: ShowTagCombo(false); break;
+        case ID_REMOVE_TAG: ShowTagCombo(true); break;
         case ID_COMMENT_LAST_MOVE:
             if (m_pDisplayed != nullptr && m_pDisplayed->m_shPliesLeft < m_pDisplayed->m_shPliesAtRoot)
                 EditMoveComment(static_cast<size_t>(m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft - 1));

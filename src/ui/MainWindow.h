@@ -374,6 +374,12 @@ private:
     // A click on the variant mark of the half-move: the next variant that
     // branches off there is played, in name order, and then the first again.
     void OnVariantMarkClick(size_t nHalfMove);
+    // The problem box, by number or with descriptions, and the tag box
+    // (ComboCommands.cpp).  TagCommand adds or removes the tag typed or
+    // chosen; false keeps the box open.
+    void ShowProblemCombo(bool bWithDescriptions);
+    void ShowTagCombo(bool bRemove);
+    bool TagCommand(const std::string& tag, bool bRemove);
     // The right button (RightButton.cpp).
     void OnRightClick(QPoint pos);
     // The variants menu of the main-variant mark, its items enabled as they

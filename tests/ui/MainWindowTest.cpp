@@ -318,7 +318,8 @@ TEST_F(WindowTest, KeysReachTheirCommandsAndUnknownIdsDoNothing)
         if (key.id == 637 || key.id == 636 || key.id == 167 || key.id == 168 || key.id == 638 || key.id == 145 ||
             key.id == 146 || key.id == 630 || key.id == 620 || key.id == 653 || key.id == 673 || key.id == ID_SHIFT_LEFT ||
             key.id == ID_SHIFT_RIGHT || key.id == ID_SHIFT_UP || key.id == ID_SHIFT_DOWN ||
-            key.id == ID_SORT_INDICATIONS)
+            key.id == ID_SORT_INDICATIONS || key.id == ID_KEY_SELECT_PROBLEM_NUMBER ||
+            key.id == ID_KEY_SELECT_PROBLEM_FROM_LIST || key.id == ID_ADD_TAG || key.id == ID_REMOVE_TAG)
             continue; // dialogs, navigation, paste, find and edits are tested on their own
         found->trigger();
         ASSERT_EQ(seen.size(), 1u);
