@@ -243,6 +243,10 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         OnCommand(ID_OPTIONS);
         return;
     }
+    if (!bHeld && l.description.RectContainsPoint(x, y)) {
+        EditDescription();
+        return;
+    }
     if (!bHeld && l.problemNumber.RectContainsPoint(x, y)) {
         ShowProblemCombo(false);
         return;

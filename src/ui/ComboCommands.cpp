@@ -1,5 +1,5 @@
-// Choosing a problem by number or from the list with descriptions, and
-// adding or removing a tag of the current problem.
+// Choosing a problem by number or from the list with descriptions, adding
+// or removing a tag of the current problem, and editing its description.
 #include "ui/MainWindow.h"
 
 #include <cstdlib>
@@ -112,6 +112,22 @@ void TMainWindow::ShowTagCombo(bool bRemove)
                         bRemove ? "Select tag/label to remove" : "Select or enter tag/label",
                         [&](const std::string& text) { return TagCommand(text, bRemove); });
     WindowServices().runDialog(dialog);
+}
+
+void TMainWindow::EditDescription()
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || IsCurrentProblemSolving())
+        return;
+    std::string typed;
+    TLineDialog dialog(this, Lang("Opis", "Description", "Опис"), problem->GetDescription(), {},
+                       [&typed](const std::string& text) { typed = text; });
+    if (WindowServices().runDialog(dialog) != QDialog::Accepted || typed == problem->GetDescription())
+        return;
+    PushUndoSnapshot();
+    problem->m_sDescription = typed;
+    UpdateToolbar();
+    m_pView->update();
 }
 
 } // namespace ui

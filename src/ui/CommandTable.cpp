@@ -79,6 +79,7 @@ const std::vector<TMenu>& MainMenus()
              {ID_MOVE_REDO, "Ponów ruch", "Redo move", "Повторити хід"},
              {ID_COMMENT_LAST_MOVE, "Dodaj/edytuj komentarz do ostatniego ruchu", "Add/edit comment to last move",
               "Додати/змінити коментар до останнього ходу"},
+             {ID_EDIT_DESCRIPTION, "Edytuj opis...", "Edit description...", "Редагувати опис..."},
              {0, "", "", ""},
              {ID_POSITION_SETTING, "Tryb ustawiania pozycji", "Position setting mode", "Режим розстановки"},
              {ID_STIPULATION_UP, "Wydłuż zadanie o ruch", "Stipulation +1", "Умова +1"},

@@ -412,6 +412,7 @@ void TMainWindow::OnCommand(int id)
         case ID_SELECT_PROBLEM_FROM_LIST:
         case ID_KEY_SELECT_PROBLEM_FROM_LIST: ShowProblemCombo(true); break;
         case ID_ADD_TAG: ShowTagCombo(false); break;
+        case ID_EDIT_DESCRIPTION: EditDescription(); break;
         case ID_REMOVE_TAG: ShowTagCombo(true); break;
         case ID_COMMENT_LAST_MOVE:
             if (m_pDisplayed != nullptr && m_pDisplayed->m_shPliesLeft < m_pDisplayed->m_shPliesAtRoot)

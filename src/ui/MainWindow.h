@@ -379,6 +379,9 @@ private:
     // chosen; false keeps the box open.
     void ShowProblemCombo(bool bWithDescriptions);
     void ShowTagCombo(bool bRemove);
+    // The current problem's description, edited as one undo step; not while
+    // the problem is being solved.
+    void EditDescription();
     bool TagCommand(const std::string& tag, bool bRemove);
     // The right button (RightButton.cpp).
     void OnRightClick(QPoint pos);

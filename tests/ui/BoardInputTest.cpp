@@ -549,6 +549,36 @@ TEST_F(BoardInputTest, TheProblemAndTagBoxes)
 
 namespace {
 
+// A click on the description edits it: one undo step, the problem counts as
+// changed; an unchanged text changes nothing.
+TEST_F(BoardInputTest, AClickOnTheDescriptionEditsIt)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    ASSERT_EQ(problem.GetDescription(), "First");
+    std::string typed = "First, corrected";
+    Script().dialog = [&typed](QDialog& d) {
+        auto& dialog = static_cast<TLineDialog&>(d);
+        static_cast<QLineEdit*>(dialog.Control(1009))->setText(QString::fromStdString(typed));
+        static_cast<QPushButton*>(dialog.Control(1))->click();
+        return dialog.result();
+    };
+    Grab();
+    const TRectRecord r = m_pWindow->View().Layout().description;
+    Click(QPoint(r.left + 2, (r.top + r.bottom) / 2));
+    EXPECT_EQ(problem.GetDescription(), "First, corrected");
+    EXPECT_TRUE(m_pWindow->IsCurrentProblemModified());
+    const size_t undo = m_pWindow->EditHistory().undo.size();
+    m_pWindow->OnCommand(ID_EDIT_DESCRIPTION);
+    EXPECT_EQ(m_pWindow->EditHistory().undo.size(), undo) << "the same text is no edit";
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_EQ(problem.GetDescription(), "First");
+}
+
+} // namespace
+
+namespace {
+
 // A variant is renamed by the name asked for, one undo step; a name another
 // variant has is refused and named; a name stored with braces is still
 // found for deletion.
