@@ -1,5 +1,7 @@
 #include "ui/MainWindow.h"
 
+#include <QCheckBox>
+
 #include <algorithm>
 #include <map>
 
@@ -105,6 +107,16 @@ TMainWindow::TMainWindow(QWidget* parent)
     m_pView->onPress = [this](QPoint pos) { OnBoardMouseDown(pos); };
     m_pView->onRightPress = [this](QPoint pos) { OnRightClick(pos); };
     m_pView->onRelease = [this](QPoint pos, bool bMiddle) { OnBoardClick(pos, bMiddle); };
+    // While a search runs, the lines of the progress panel may be numbered
+    // by the moves still to go instead of from the start.
+    m_pRemainingMoves = new QCheckBox(m_pView);
+    m_pRemainingMoves->setObjectName("502");
+    m_pRemainingMoves->setGeometry(610, 492, 14, 14);
+    m_pRemainingMoves->hide();
+    connect(m_pRemainingMoves, &QCheckBox::toggled, this, [this](bool bChecked) {
+        m_bShowRemainingPlies = bChecked;
+        m_pView->update();
+    });
     BuildMenus();
     // The client area is fixed: the board and every control sit at fixed pixels.
     setFixedSize(TBoardView::ClientWidth, TBoardView::ClientHeight + menuBar()->sizeHint().height());
@@ -934,6 +946,7 @@ TBoardPaintState TMainWindow::PaintState() const
     s.shPeekThread = ProgressDisplay().PeekThread();
     s.progress = ProgressDisplay().Snapshot();
     s.byPalettePiece = m_byPalettePiece;
+    s.bShowRemainingPlies = m_bShowRemainingPlies;
     s.movesMade = c.movesMade;
     s.movesMadeMarks = c.movesMadeMarks;
     s.movesMadeComments = c.movesMadeComments;
@@ -998,6 +1011,11 @@ void TMainWindow::UpdateToolbar()
         flip->setChecked(m_bFlipped);
     if (QAction* details = Action(ID_POSITION_DETAILS))
         details->setChecked(m_bPositionDetails);
+    m_pRemainingMoves->setVisible(in.bSolving);
+    m_pRemainingMoves->setToolTip(QString::fromStdString(
+        Lang("Zaznacz, aby wyświetlać pozostałą ilość ruchów",
+             "Check this box to display remaining number of moves (instead of ordinal numbering)",
+             "Позначте, щоб показувати кількість ходів, що залишилися")));
     ApplyMenuTexts();
 }
 

@@ -30,6 +30,7 @@ class TChessProblem;
 class TChessboard;
 class TProblemCollection;
 
+class QCheckBox;
 class QImage;
 class QMenu;
 
@@ -322,6 +323,9 @@ private:
     TViewedProblems m_Viewed;
     TRedoLists m_UndoneMoves;
     QTimer* m_pPresentation = nullptr;
+    // Check box 502, shown while a search runs.
+    QCheckBox* m_pRemainingMoves = nullptr;
+    bool m_bShowRemainingPlies = false;
     bool m_bPositionDetails = false;
     std::mutex m_mtxNavigation;
     bool m_bNavigationBusy = false;

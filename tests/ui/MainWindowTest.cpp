@@ -49,6 +49,8 @@ using namespace uitest;
 
 #include "WindowFixture.h"
 
+#include <QCheckBox>
+
 
 TEST_F(WindowTest, StartsReadsDefaultsLogsAndExitsZero)
 {
@@ -386,6 +388,13 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     EXPECT_EQ(ProgressDisplay().Snapshot().sThreads, "8*4+2");
     m_pWindow->Clocks().Tick(1);
     SaveGrab(Grab(), "solve_in_progress");
+    // The check box of the remaining moves is there while the search runs.
+    auto* remaining = m_pWindow->View().findChild<QCheckBox*>("502");
+    ASSERT_NE(remaining, nullptr);
+    EXPECT_TRUE(remaining->isVisible());
+    EXPECT_FALSE(m_pWindow->PaintState().bShowRemainingPlies);
+    remaining->click();
+    EXPECT_TRUE(m_pWindow->PaintState().bShowRemainingPlies);
 
     m_pWindow->OnCommand(ID_PAUSE);
     EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());
@@ -400,6 +409,7 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     ASSERT_TRUE(WaitFor([&] { return !m_pWindow->Action(ID_STOP)->isEnabled(); }));
     EXPECT_TRUE(m_pWindow->Action(ID_SOLVE)->isEnabled());
     EXPECT_TRUE(WaitFor([&] { return !m_pWindow->Clocks().IsRunning(1); }));
+    EXPECT_FALSE(remaining->isVisible());
     SaveGrab(Grab(), "solve_finished");
 }
 
