@@ -563,6 +563,8 @@ void TMainWindow::OnCommand(int id)
         case ID_COPY_POSITION:
         case ID_KEY_COPY_POSITION: CopyPosition(); break;
         case ID_COPY_MOVES: CopyMovesMade(); break;
+        case ID_COPY_VARIANTS: CopyVariants(false); break;
+        case ID_COPY_VARIANTS_SHORT: CopyVariants(true); break;
         case ID_PASTE:
         case ID_KEY_PASTE: PasteFromClipboard(false); break;
         case ID_PASTE_MIRRORED: PasteFromClipboard(true); break;

@@ -220,6 +220,9 @@ public:
     void CopyPosition();
     // "1. e2-e4 e7-e5 2. Ng1-f3 ": the line from the start.
     void CopyMovesMade();
+    // The problem's variants as text: the main variant first, the others by
+    // how far they follow it; in short notation when bShort.
+    void CopyVariants(bool bShort);
     // Moves continuing the line, a FEN, a problem text or a database entry
     // become the current problem, as one undo step; a text none of them
     // reads changes nothing and is reported.
