@@ -7,7 +7,7 @@
 #include "settings/Options.h"
 #include "problems/ProblemCollection.h"
 #include "problems/VariantLines.h"
-#include "support/QueenTableFolder.h"
+#include "support/engine/QueenTableFolder.h"
 #include "ui/CommandTable.h"
 #include "ui/LineDialogs.h"
 #include "ui/WindowServices.h"

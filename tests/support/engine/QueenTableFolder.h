@@ -1,5 +1,6 @@
 #pragma once
-// Header only: the tests that include it link the endgame library.
+// Header only: the tests that include it link the endgame library (the
+// engine tests' main).
 #include <unistd.h>
 
 #include <filesystem>
