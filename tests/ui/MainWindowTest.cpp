@@ -920,10 +920,14 @@ TEST_F(WindowTest, TheAnalysisPlaysItsMoveAndTheDemonstrationRunsToTheMate)
     TChessProblem& problem = *m_pWindow->CurrentProblem();
     problem.m_byRequestedThreads = 1;
     m_pWindow->OnCommand(ID_SOLVE_MAIN_VARIANT);
-    EXPECT_TRUE(WaitFor([&] { return m_pWindow->DisplayedBoard()->m_shPliesLeft == 0; }, 20000));
-    EXPECT_TRUE(WaitFor([&] { return !HasSolvingThread(problem) && !IsProblemSolving(1); }, 5000));
-    const TBoardPaintState s = m_pWindow->PaintState();
-    ASSERT_EQ(s.movesMade.size(), 3u);
+    // The boards belong to the analysis threads while they run: the line is
+    // read from the window's copy once no thread is left.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return !HasSolvingThread(problem) && !IsProblemSolving(1) && m_pWindow->PaintState().movesMade.size() == 3;
+        },
+        20000));
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesLeft, 0);
     TChessboard& end = *m_pWindow->DisplayedBoard();
     EXPECT_GE(end.m_blackKingChecker, 0) << "the line ends in mate";
     TMove replies[MOVE_LIST_SIZE];
