@@ -1050,8 +1050,9 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
     m_Clocks.ClearElapsedTimeEntry(n);
     const bool bAtStart = m_pDisplayed == problem->GetStartBoard();
     SolvingEntryPoints().start(*problem, m_pDisplayed, bAllSolutions, kind);
-    // A main solve may have rebuilt the start node for its threads.
-    if (bAtStart && m_pDisplayed != problem->GetStartBoard()) {
+    // A main solve may have rebuilt the start node for its threads (perhaps
+    // at the same address), which leaves the problem without a current board.
+    if (bAtStart) {
         m_pDisplayed = problem->GetStartBoard();
         problem->m_pCurrentBoard = m_pDisplayed;
         if (m_pHost)
