@@ -8,7 +8,7 @@
 #include "endgame/EngineWiring.h"
 #include "endgame/OnlineTablebase.h"
 #include "endgame/Precalculate.h"
-#include "endgame/TableFolder.h"
+#include "endgame/TableVerification.h"
 #include "endgame/TableType.h"
 #include "platform/ProgramDirectory.h"
 #include "solving/SolveProblem.h"
@@ -35,22 +35,47 @@ extern "C" void OnInterrupt(int nSignal)
     std::signal(nSignal, SIG_DFL);
 }
 
+std::atomic<uint8_t> g_nTablesCommand{0};
+
+extern "C" void OnTablesInterrupt(int nSignal)
+{
+    g_nTablesCommand.store(3);
+    std::signal(nSignal, SIG_DFL);
+}
+
 // Generates or checks the tables asked for, a line per step on standard
 // output.
-int RunPrecalculateCommand(const TCommandLine& cl, const std::string& folder)
+int RunPrecalculateCommand(const TCommandLine& cl)
 {
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
-    TPrecalculateRun run;
-    run.m_types = SplitTypeList(cl.m_sTypes);
-    run.m_folder = folder;
-    run.m_nThreads = cl.m_run.m_nThreads;
-    run.m_pStop = &g_bConsoleRunInterrupted;
-    run.m_progress = [](const std::string& line) {
+    std::signal(SIGINT, OnTablesInterrupt);
+    std::signal(SIGTERM, OnTablesInterrupt);
+    const auto print = [](const std::string& line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     };
-    const std::string error = cl.m_mode == TCommandLine::TMode::Verify ? RunTableVerification(run, cl.m_bFix) : RunPrecalculation(run);
+    std::string error;
+    if (cl.m_mode == TCommandLine::TMode::Verify) {
+        for (const std::string& type : SplitTypeList(cl.m_sTypes)) {
+            TVerifyRun run;
+            run.m_sType = type;
+            run.m_fix = cl.m_bFix ? TFixMode::On : TFixMode::Off;
+            run.m_nThreads = cl.m_run.m_nThreads;
+            run.m_pCommand = &g_nTablesCommand;
+            const TVerifyResult result = VerifyPrecalculatedData(run);
+            if (!result.m_sError.empty()) {
+                error = type + ": " + result.m_sError;
+                break;
+            }
+            print(type + ": " + result.m_sStatus);
+        }
+    } else {
+        TPrecalculateRun run;
+        run.m_types = SplitTypeList(cl.m_sTypes);
+        run.m_nThreads = cl.m_run.m_nThreads;
+        run.m_pCommand = &g_nTablesCommand;
+        run.m_progress = print;
+        error = RunPrecalculation(run);
+    }
     if (!error.empty()) {
         std::fprintf(stderr, "torvale: %s\n", error.c_str());
         return EXIT_NOT_SOLVED;
@@ -181,10 +206,8 @@ int RunProgram(int argc, char** argv)
     }
     if (!cl.m_sDataDir.empty())
         platform::SetProgramDirectory(cl.m_sDataDir);
-    const std::string tableFolder = (platform::GetProgramDirectory() / "Precalc").string();
     if (cl.m_mode == TCommandLine::TMode::Precalculate || cl.m_mode == TCommandLine::TMode::Verify)
-        return RunPrecalculateCommand(cl, tableFolder);
-    SetTableFolder(tableFolder);
+        return RunPrecalculateCommand(cl);
     SetTablebaseAddress(cl.m_sTablebase);
     if (cl.m_mode == TCommandLine::TMode::Window)
         return RunWindowMode(argc, argv, cl.m_sWindowFile);

@@ -48,7 +48,7 @@ uint8_t IsRookAttackingBlackKingArea(TChessboard& b, int square);
 // White does (the rules belong to the heuristics' analyses, not given).
 bool IsBlackPawnGuardUncontested(TChessboard& b, int square);
 // The heuristics' own test of a square above the second rank as a checking
-// square against the white king (the specification gives no rules).
+// square against the white king (its rules are not settled yet).
 bool TestCheckingSquare(TChessboard& b, int square);
 // Black checks that White cannot answer well.
 uint8_t CountUnanswerableBlackChecks(TChessboard& b);
@@ -80,7 +80,8 @@ uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square);
 uint8_t ListBlackPiecesReachingSquareExt(TChessboard& b, int file, int rank, uint8_t* out);
 // Flight squares of the black queen on the square next to it.
 uint8_t CountQueenNeighbourEscapes(TChessboard& b, int square);
-// White can promote a pawn before Black's pawns decide the game.
+// Some white pawn runs free (IsWhitePawnFreeRunner) and has the moves left
+// to reach the eighth rank.
 bool CanWhitePawnPromoteInTime(TChessboard& b);
 // White men but the king that can take on (file, rank) now, pins respected
 // (pawns first), written to out.
@@ -97,6 +98,9 @@ uint8_t FindKeyFigureSquare(TChessboard& b, const struct TSeaSnakeRecord& record
 bool IsBlackPiecePinnedToKing(TChessboard& b, int square);
 // The white bishop or queen pinning the black man on the square along a diagonal; 255 none.
 uint8_t FindDiagonalPinner(TChessboard& b, int square);
+// The defence of the square (a black pawn's new square) makes the reply
+// worth a quicker-mate trial.
+uint8_t EvaluateDefenceAtSquare(TChessboard& b, int file, int rank);
 // White men that reach the square, as the reply ordering counts them.
 uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard& b, int file, int rank, uint8_t* out);
 

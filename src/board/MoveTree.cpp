@@ -9,11 +9,7 @@ TMoveTreeNode& TMoveTreeNode::Init()
 
 TMoveTreeNode& TMoveTreeNode::AddChild(const TMove& move)
 {
-    auto child = std::make_unique<TMoveTreeNode>();
-    child->m_from = move.m_from;
-    child->m_to = move.m_to;
-    child->m_kind = move.m_flags;
-    m_children.push_back(std::move(child));
+    m_children.push_back(std::make_unique<TMoveTreeNode>(move));
     return *m_children.back();
 }
 

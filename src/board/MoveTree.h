@@ -20,6 +20,11 @@ public:
 
     static constexpr uint8_t REGISTER_LEAF_SQUARE = 9;
 
+    TMoveTreeNode() = default;
+    explicit TMoveTreeNode(const TMove& move) : m_from(move.m_from), m_to(move.m_to), m_kind(move.m_flags) {}
+
+    // The move that leads to the node.
+    TMove Move() const { return TMove{m_from, m_to, m_kind, 0}; }
     // Back to an empty root.
     TMoveTreeNode& Init();
     // A child for the move, appended; the new node.

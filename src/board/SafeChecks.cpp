@@ -201,6 +201,9 @@ bool TChessboard::HasNoCastlingOrPassRights() const
 
 uint8_t TChessboard::FindGuardedFigureIndex(int square) const
 {
+    // Unused entries hold 255: "no square" must not find them.
+    if (square < 0 || square > 63)
+        return 255;
     for (int i = 0; i < 8; ++i)
         if (m_dontLetFigureUnblockSquares[i] == square)
             return static_cast<uint8_t>(i);

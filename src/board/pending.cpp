@@ -21,9 +21,6 @@ void TChessboard::ListWinnableWhiteOfficers(uint8_t* out) { out[64] = 0; }
 uint8_t TChessboard::TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const { return ListBlackPiecesAttackingSquareDeep(file, rank, out); }
 // Every black man is taken to reach the key line.
 bool TChessboard::TestPieceAgainstKeyLine(int, int) { return true; }
-// Black is taken to be able to take the checking man, so no check is
-// counted as one Black cannot answer.
-bool TChessboard::CanBlackTakeOnSquareWithout(int, int, int) { return true; }
 
 // The heuristic queries not built yet: answers that choose and keep no
 // heuristic on their own strength (no forced-mate run, no strictness kept).
@@ -53,7 +50,6 @@ bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
 uint8_t TestBlackPawnCentre(TChessboard&) { return 0; }
 bool TestLegalMovesRecursively(TChessboard&) { return true; }
 uint8_t CountQueenNeighbourEscapes(TChessboard&, int) { return 8; }
-bool CanWhitePawnPromoteInTime(TChessboard&) { return true; }
 bool CanPieceMoveLegally(TChessboard&, int) { return true; }
 bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
 // No square is taken as attacked, no key figure found, nothing pinned or
@@ -71,3 +67,6 @@ bool DoAllPieceMovesStalemate(TChessboard&, int) { return false; }
 // gain of White is claimed on their strength.
 uint8_t CountBlackPawnTests(TChessboard&) { return 127; }
 uint8_t CountBlackReplyAttackers(TChessboard&) { return 127; }
+// No pawn move is singled out for a trial of its own, so no trial refutes
+// a White move on its strength.
+uint8_t EvaluateDefenceAtSquare(TChessboard&, int, int) { return 0; }

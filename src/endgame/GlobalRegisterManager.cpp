@@ -1,16 +1,25 @@
 // The manager of the loaded precalculated tables: which table serves which
-// position type, how many users each has, and freeing a table only once its
-// last use is given back.
+// position type, the loads in progress, the users of each table, the memory
+// quota with its eviction, and freeing a table only once its last use is
+// given back.
 
 #include "endgame/GlobalRegisterManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <vector>
 
 #include "board/ChessException.h"
 #include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "endgame/GenerationErrors.h"
+#include "endgame/TableType.h"
+#include "platform/MessageBox.h"
+#include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
+#include "settings/Options.h"
 
 uint64_t GetPositionTypeNumberSimple(const TChessboard& b)
 {
@@ -29,6 +38,15 @@ uint64_t GetPositionTypeNumberSimple(const TChessboard& b)
     return number << 1;
 }
 
+uint64_t GetPrecalcMemoryQuota()
+{
+    const uint64_t set = PrecalcMemoryLimitBytes.load(std::memory_order_relaxed);
+    if (set != 0)
+        return set;
+    return ComputePrecalcMemoryLimitBytes(platform::GetTotalPhysicalMemory(),
+                                          MaxMemRatioForPrecalculatedData.load(std::memory_order_relaxed));
+}
+
 TGlobalRegisterManager& TGlobalRegisterManager::Instance()
 {
     static TGlobalRegisterManager manager;
@@ -41,11 +59,32 @@ TGlobalRegisterManager::~TGlobalRegisterManager()
         delete table;
 }
 
-TGlobalRegister* TGlobalRegisterManager::FindForBoard(const TChessboard& node)
+TGlobalRegister* TGlobalRegisterManager::FindForType(uint64_t typeNumber)
 {
     std::lock_guard<platform::TCriticalSection> lock(m_csMap);
-    const auto it = m_Registers.find(GetPositionTypeNumberSimple(node));
+    const auto it = m_Registers.find(typeNumber);
     return it == m_Registers.end() ? nullptr : it->second;
+}
+
+bool TGlobalRegisterManager::IsKnown(uint64_t typeNumber) const
+{
+    std::lock_guard<platform::TCriticalSection> lock(m_csMap);
+    return m_Registers.count(typeNumber) != 0;
+}
+
+TGlobalRegister* TGlobalRegisterManager::FindForBoard(const TChessboard& node)
+{
+    return FindForType(GetPositionTypeNumberSimple(node));
+}
+
+bool TGlobalRegisterManager::TakeUseLocked(TGlobalRegister* table)
+{
+    std::lock_guard<platform::TCriticalSection> useLock(m_csUse);
+    const auto it = m_Uses.find(table);
+    if (it == m_Uses.end())
+        return false;
+    ++it->second.m_nCount;
+    return true;
 }
 
 TGlobalRegisterUse TGlobalRegisterManager::AcquireForBoard(const TChessboard& node)
@@ -55,20 +94,96 @@ TGlobalRegisterUse TGlobalRegisterManager::AcquireForBoard(const TChessboard& no
     if (!HasLoadedTables())
         return {};
     std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
-    TGlobalRegister* table = FindForBoard(node);
-    if (!table)
+    const auto it = m_Registers.find(GetPositionTypeNumberSimple(node));
+    if (it == m_Registers.end() || !it->second || !TakeUseLocked(it->second))
         return {};
-    std::lock_guard<platform::TCriticalSection> useLock(m_csUse);
-    ++m_Uses[table].m_nCount;
-    return TGlobalRegisterUse(*this, table);
+    return TGlobalRegisterUse(*this, it->second);
+}
+
+TGlobalRegisterUse TGlobalRegisterManager::Request(uint64_t t, bool bShortcut, const std::atomic<bool>* pStop)
+{
+    if (t == 0)
+        return {};
+    for (;;) {
+        {
+            std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
+            const auto it = m_Registers.find(t);
+            if (it != m_Registers.end()) {
+                // A type that failed is refused at once, without the disk.
+                if (!it->second || !TakeUseLocked(it->second))
+                    return {};
+                return TGlobalRegisterUse(*this, it->second);
+            }
+        }
+        m_csGate.Enter();
+        {
+            std::lock_guard<platform::TCriticalSection> pending(m_csPending);
+            if (m_Pending.count(t) == 0) {
+                m_Pending[t] = 0;
+                break; // with the gate held
+            }
+        }
+        // Another thread loads the type: wait for it to end.
+        m_csGate.Leave();
+        platform::SleepMs(1);
+        if (pStop && pStop->load(std::memory_order_relaxed))
+            return {};
+    }
+    // This thread loads the type; m_csGate is held until the register is in
+    // the use map.
+    TGlobalRegister* table = nullptr;
+    BeginLoad();
+    bool bGate = true;
+    try {
+        table = new TGlobalRegister(t);
+        {
+            std::lock_guard<platform::TCriticalSection> useLock(m_csUse);
+            m_Uses[table] = TUse{1, 0};
+        }
+        m_csGate.Leave();
+        bGate = false;
+        const bool bLoaded = table->Load(GetBusyCount() != 0, bShortcut);
+        if (bLoaded)
+            table->m_bLoaded = 1;
+        std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
+        if (bLoaded) {
+            m_Registers[t] = table;
+            m_nLoaded.fetch_add(1, std::memory_order_release);
+        } else {
+            m_Registers[t] = nullptr;
+            std::lock_guard<platform::TCriticalSection> useLock(m_csUse);
+            m_Uses.erase(table);
+            delete table;
+            table = nullptr;
+        }
+    } catch (...) {
+        if (bGate)
+            m_csGate.Leave();
+        // A failed creation or load leaves the type known as failed.
+        std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
+        m_Registers[t] = nullptr;
+        if (table) {
+            std::lock_guard<platform::TCriticalSection> useLock(m_csUse);
+            m_Uses.erase(table);
+            delete table;
+            table = nullptr;
+        }
+    }
+    {
+        std::lock_guard<platform::TCriticalSection> pending(m_csPending);
+        m_Pending.erase(t);
+    }
+    EndLoad();
+    return table ? TGlobalRegisterUse(*this, table) : TGlobalRegisterUse();
 }
 
 TGlobalRegisterUse TGlobalRegisterManager::AddLoaded(uint64_t typeNumber, std::unique_ptr<TGlobalRegister> table)
 {
     std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
     auto [it, bInserted] = m_Registers.emplace(typeNumber, table.get());
-    if (bInserted) {
-        table.release();
+    if (bInserted || !it->second) {
+        it->second = table.release();
+        it->second->m_bLoaded = 1;
         m_nLoaded.fetch_add(1, std::memory_order_release);
     }
     std::lock_guard<platform::TCriticalSection> useLock(m_csUse);
@@ -116,6 +231,17 @@ void TGlobalRegisterManager::AddUse(const std::string& typeText, bool bAdd)
     m_nBusy.fetch_sub(1, std::memory_order_acq_rel);
 }
 
+void TGlobalRegisterManager::EraseLocked(TGlobalRegister* table)
+{
+    for (auto it = m_Registers.begin(); it != m_Registers.end(); ++it) {
+        if (it->second == table) {
+            m_Registers.erase(it);
+            m_nLoaded.fetch_sub(1, std::memory_order_release);
+            break;
+        }
+    }
+}
+
 void TGlobalRegisterManager::WaitRelease(TGlobalRegister* table, bool)
 {
     for (;;) {
@@ -127,13 +253,7 @@ void TGlobalRegisterManager::WaitRelease(TGlobalRegister* table, bool)
                 if (use != m_Uses.end())
                     m_Uses.erase(use);
                 useLock.unlock();
-                for (auto it = m_Registers.begin(); it != m_Registers.end(); ++it) {
-                    if (it->second == table) {
-                        m_Registers.erase(it);
-                        m_nLoaded.fetch_sub(1, std::memory_order_release);
-                        break;
-                    }
-                }
+                EraseLocked(table);
                 // Readers without a use read under the map section, so none
                 // is reading it now.
                 delete table;
@@ -150,6 +270,10 @@ size_t TGlobalRegisterManager::FreeIdleTablesLocked()
     {
         std::lock_guard<platform::TCriticalSection> useLock(m_csUse);
         for (auto it = m_Registers.begin(); it != m_Registers.end();) {
+            if (!it->second) {
+                it = m_Registers.erase(it); // a failed type is tried again
+                continue;
+            }
             const auto use = m_Uses.find(it->second);
             if (use == m_Uses.end() || use->second.m_nCount <= 0) {
                 if (use != m_Uses.end())
@@ -167,28 +291,123 @@ size_t TGlobalRegisterManager::FreeIdleTablesLocked()
     return m_Registers.size();
 }
 
+void TGlobalRegisterManager::Unload(uint64_t typeNumber)
+{
+    TGlobalRegister* table = nullptr;
+    {
+        std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
+        const auto it = m_Registers.find(typeNumber);
+        if (it == m_Registers.end())
+            return;
+        if (!it->second) {
+            m_Registers.erase(it);
+            return;
+        }
+        table = it->second;
+    }
+    WaitRelease(table, false);
+}
+
 void TGlobalRegisterManager::GetStatusSnapshot(std::map<std::string, TGlobalRegisterStatus>& out) const
 {
     std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
     std::lock_guard<platform::TCriticalSection> useLock(m_csUse);
     for (const auto& [number, table] : m_Registers) {
-        TGlobalRegisterStatus& status = out[table ? table->m_strType : std::string()];
+        TGlobalRegisterStatus& status = out[table ? table->GetTypeString() : PositionTypeNumberToText(number, true)];
         status.m_pRegister = table;
-        status.m_nMemory = table ? static_cast<int64_t>(table->GetMemoryUsage()) : -1;
+        status.m_nMemory = table ? static_cast<int64_t>(table->GetMemoryUsed()) : -1;
         const auto use = m_Uses.find(table);
-        status.m_nUses = use == m_Uses.end() ? 0 : use->second.m_nCount;
-        status.m_tLastUse = use == m_Uses.end() ? 0 : use->second.m_tLastUse;
+        status.m_nUses = !table || use == m_Uses.end() ? 0 : use->second.m_nCount;
+        status.m_tLastUse = !table || use == m_Uses.end() ? 0 : use->second.m_tLastUse;
     }
+}
+
+uint64_t TGlobalRegisterManager::GetMemoryInUse(uint64_t typeNumber) const
+{
+    uint64_t bytes = 0;
+    for (const auto& [number, table] : m_Registers)
+        if (table)
+            bytes += table->GetMemoryUsed();
+    std::lock_guard<platform::TCriticalSection> pending(m_csPending);
+    for (const auto& [number, size] : m_Pending)
+        if (number != typeNumber)
+            bytes += size;
+    return bytes;
 }
 
 uint64_t TGlobalRegisterManager::GetRegistersMemoryUsage() const
 {
     std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
-    uint64_t bytes = 0;
-    for (const auto& [number, table] : m_Registers)
-        if (table)
-            bytes += table->GetMemoryUsage();
-    return bytes;
+    return GetMemoryInUse(0);
+}
+
+size_t TGlobalRegisterManager::GetPendingLoadCount() const
+{
+    std::lock_guard<platform::TCriticalSection> pending(m_csPending);
+    return m_Pending.size();
+}
+
+void TGlobalRegisterManager::SetPendingSize(uint64_t typeNumber, uint64_t size)
+{
+    std::lock_guard<platform::TCriticalSection> pending(m_csPending);
+    const auto it = m_Pending.find(typeNumber);
+    if (it != m_Pending.end())
+        it->second = size;
+}
+
+bool TGlobalRegisterManager::ReserveMemory(uint64_t size, uint64_t t)
+{
+    const uint64_t quota = GetPrecalcMemoryQuota();
+    const auto refuse = [&] {
+        if (GetBusyCount() != 0)
+            platform::ShowMessageBox("Cannot load subregister: memory quota for data generation exceeded", "Warning",
+                                     platform::MB_OK | platform::MB_ICONINFORMATION);
+        return false;
+    };
+    if (size >= quota)
+        return refuse();
+    std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
+    SetPendingSize(t, size);
+    const uint64_t used = GetMemoryInUse(t);
+    if (used + size <= quota)
+        return true;
+    // Evict the tables used longest ago that nobody uses and no load waits
+    // for (a type being loaded has no table in the map yet).
+    std::vector<std::pair<uint64_t, TGlobalRegister*>> candidates;
+    {
+        std::lock_guard<platform::TCriticalSection> useLock(m_csUse);
+        for (const auto& [number, table] : m_Registers)
+            if (table && number != t) {
+                const auto use = m_Uses.find(table);
+                candidates.emplace_back(use == m_Uses.end() ? 0 : use->second.m_tLastUse, table);
+            }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    uint64_t need = used + size - quota;
+    for (int pass = 0; pass < 3 && need > 0; ++pass) {
+        for (auto& [tick, table] : candidates) {
+            if (!table || need == 0)
+                continue;
+            std::unique_lock<platform::TCriticalSection> useLock(m_csUse);
+            const auto use = m_Uses.find(table);
+            if (use != m_Uses.end() && use->second.m_nCount > 0)
+                continue;
+            if (use != m_Uses.end())
+                m_Uses.erase(use);
+            useLock.unlock();
+            const uint64_t freed = table->GetMemoryUsed();
+            EraseLocked(table);
+            delete table;
+            table = nullptr;
+            need = freed >= need ? 0 : need - freed;
+        }
+    }
+    return need == 0 ? true : refuse();
+}
+
+bool ReserveGlobalRegisterMemory(uint64_t size, uint64_t typeNumber)
+{
+    return TGlobalRegisterManager::Instance().ReserveMemory(size, typeNumber);
 }
 
 void TGlobalRegisterManager::BeginLoad()
@@ -206,20 +425,105 @@ void TGlobalRegisterManager::ReleaseAll(bool bIdleOnly)
     for (;;) {
         while (m_nLoadsInProgress.load(std::memory_order_acquire) != 0)
             platform::SleepMs(0);
-        std::unique_lock<platform::TCriticalSection> loading(m_csLoading);
-        if (m_nLoadsInProgress.load(std::memory_order_acquire) != 0)
-            continue; // a load started meanwhile
         size_t left;
         {
+            std::lock_guard<platform::TCriticalSection> gate(m_csGate);
+            if (m_nLoadsInProgress.load(std::memory_order_acquire) != 0)
+                continue; // a load started meanwhile
             std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
             left = FreeIdleTablesLocked();
         }
         if (bIdleOnly || left == 0)
             return;
         // Tables still in use: wait for their users, holding no section.
-        loading.unlock();
         platform::SleepMs(0);
     }
+}
+
+namespace {
+
+bool HasNodeHeuristics(const TChessboard& node)
+{
+    return (node.m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_DONTLETFIGUREUNBLOCK |
+                                        SH_ASSERTBLACKKINGSURROUNDED)) != 0;
+}
+
+int NonKingMen(const TChessboard& b)
+{
+    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights + b.m_nWhitePawns +
+           b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights + b.m_nBlackPawns;
+}
+
+// Shallow nodes load no new table, and a band above them only tables of at
+// most two men besides the kings.
+bool NodeMayLoad(const TChessboard& node, bool bAllSolutions)
+{
+    const int plies = node.m_shPliesLeft;
+    const int w = node.m_nWhiteQueens;
+    const bool m2 = NonKingMen(node) <= 2;
+    if (!(HasNodeHeuristics(node) || w == 0)) {
+        if (bAllSolutions)
+            return plies >= 13 || (plies >= 9 && m2);
+        return plies >= 19 || (plies >= 15 && m2);
+    }
+    if (bAllSolutions)
+        return plies >= 15 || (plies >= 13 && m2) || (plies >= 11 && m2 && w > 0);
+    return plies >= 21 || (plies >= 19 && m2) || (plies >= 17 && m2 && w > 0);
+}
+
+// Inside a reply ordering big tables are not loaded.
+bool ContextMayLoad(const TChessboard& node)
+{
+    if (!node.m_pContext || node.m_pContext->Fields().m_nOrderingNesting == 0)
+        return true;
+    const int men = NonKingMen(node) + 2;
+    return men < 6 && (men < 5 || UseDataPackedForRandomAccess.load(std::memory_order_relaxed) >= 2);
+}
+
+bool IsShortcut(const TChessboard& node)
+{
+    if (!node.m_pContext)
+        return false;
+    const TBoardSolveFields& st = node.m_pContext->Fields();
+    return st.m_bQuickerMateMode != 0 && st.m_nAdditionalPlies != 0;
+}
+
+} // namespace
+
+TGlobalRegisterUse TGlobalRegister::GetForPositionType(const TChessboard& node)
+{
+    return TGlobalRegisterManager::Instance().Request(GetPositionTypeNumberSimple(node), IsShortcut(node));
+}
+
+TGlobalRegisterUse TGlobalRegister::GetForPositionTypeAtNode(const TChessboard& node, bool bAllSolutions)
+{
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    const uint64_t t = GetPositionTypeNumberSimple(node);
+    if (t == 0)
+        return {};
+    // The rules hold only for types not known yet.
+    if (!manager.IsKnown(t) && (!NodeMayLoad(node, bAllSolutions) || !ContextMayLoad(node)))
+        return {};
+    return manager.Request(t, IsShortcut(node));
+}
+
+TGlobalRegisterUse TGlobalRegister::GetForPositionTypeForVerification(const TChessboard& node)
+{
+    return TGlobalRegisterManager::Instance().Request(GetPositionTypeNumberSimple(node), false);
+}
+
+void UnloadGlobalRegisterForBoard(const TChessboard& node)
+{
+    TGlobalRegisterManager::Instance().Unload(GetPositionTypeNumberSimple(node));
+}
+
+bool ReleaseAllGlobalRegistersCommand(TChessboard& node)
+{
+    ClearGenerationErrors();
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
+    node.m_specialHeuristics = 0;
+    node.m_heurParams = node.ComputeHeurParams();
+    return false;
 }
 
 uint32_t ReadFileFirstByte(const std::string& fileName)

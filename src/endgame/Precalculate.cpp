@@ -1,80 +1,448 @@
 #include "endgame/Precalculate.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 
-#include "endgame/TableFolder.h"
+#include "board/Chessboard.h"
+#include "endgame/CustomFilling.h"
+#include "endgame/CustomType.h"
+#include "endgame/GenerationErrors.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "endgame/MaxMate.h"
+#include "endgame/RandomAccessLZWBuffer.h"
 #include "endgame/TableGenerator.h"
+#include "endgame/TableFileIo.h"
 #include "endgame/TableType.h"
+#include "endgame/ToolRunSettings.h"
+#include "platform/MessageBox.h"
+#include "platform/SystemInfo.h"
+#include "platform/Ticks.h"
+#include "settings/Options.h"
 
 namespace {
 
-class TPrecalculation {
+namespace fs = std::filesystem;
+
+// Levels of a bit-data run stay within the 599 plies a search of the
+// positions could hold; byte entries keep mate lengths below 0x7F.
+constexpr uint16_t MAX_BIT_DATA_LEVEL = 599;
+constexpr uint16_t CLOSING_LEVEL = 255;
+constexpr uint16_t MAX_BYTE_LEVEL = 251;
+
+bool Exists(const std::string& name)
+{
+    std::error_code ec;
+    return fs::is_regular_file(name, ec);
+}
+
+void Remove(const std::string& name)
+{
+    std::error_code ec;
+    fs::remove(name, ec);
+}
+
+class TTypeGeneration {
 public:
-    explicit TPrecalculation(const TPrecalculateRun& run) : m_run(run) {}
-
-    // The table of a type in the folder, read once.
-    TTableData* Read(const std::string& letters, std::string& error)
+    TTypeGeneration(const std::string& letters, const TPrecalculateRun& run, std::string& error)
+        : m_letters(letters), m_run(run), m_error(error), m_built(TypeNumberOfLetters(letters))
     {
-        if (auto it = m_tables.find(letters); it != m_tables.end())
-            return it->second.get();
-        auto table = std::make_unique<TTableData>(letters);
-        if (!table->Load(TableFilePath(m_run.m_folder, letters), error))
-            return nullptr;
-        return m_tables.emplace(letters, std::move(table)).first->second.get();
     }
 
-    // The table of a type: read from the folder or generated and saved.
-    const TTableData* Ensure(const std::string& letters, bool bAsked, std::string& error)
-    {
-        if (auto it = m_tables.find(letters); it != m_tables.end())
-            return it->second.get();
-        const std::string path = TableFilePath(m_run.m_folder, letters);
-        auto table = std::make_unique<TTableData>(letters);
-        std::string readError;
-        if (!bAsked && std::filesystem::exists(path)) {
-            if (!table->Load(path, readError)) {
-                error = readError;
-                return nullptr;
-            }
-            Say(letters + ": read " + path);
-        } else {
-            for (const std::string& sub : SubTypesOf(letters))
-                if (!Ensure(sub, false, error))
-                    return nullptr;
-            TTableGeneration gen;
-            gen.m_nThreads = m_run.m_nThreads;
-            gen.m_pStop = m_run.m_pStop;
-            gen.m_subTable = [this](const std::string& sub) -> const TTableData* {
-                auto it = m_tables.find(sub);
-                return it == m_tables.end() ? nullptr : it->second.get();
-            };
-            gen.m_progress = [&](int level, uint64_t mates) {
-                Say(letters + ": #" + std::to_string(level) + " " + std::to_string(mates) + " position(s)");
-            };
-            table = GenerateTable(letters, gen, error);
-            if (!table)
-                return nullptr;
-            if (!table->Save(path, error))
-                return nullptr;
-            Say(letters + ": saved " + path + ", longest mate #" + std::to_string(table->LongestMate()));
-        }
-        return m_tables.emplace(letters, std::move(table)).first->second.get();
-    }
+    int8_t Run();
 
 private:
+    int Ask(const std::string& text, unsigned flags, int given) const
+    {
+        return m_run.m_answers.m_bAsk ? platform::ShowMessageBox(text, "Question", flags) : given;
+    }
     void Say(const std::string& line) const
     {
         if (m_run.m_progress)
             m_run.m_progress(line);
     }
+    int8_t Fail(const std::string& text)
+    {
+        m_error = text;
+        return 0;
+    }
+    bool SetUp();
+    int8_t Resume(uint16_t& level);
+    bool SaveLevel(uint16_t level);
+    bool SaveByteLevel(uint16_t level);
+    bool SaveBitDataLevel(uint16_t level);
+    bool WidenDetails();
+    int8_t Finish(bool bCaseA);
 
+    std::string m_letters;
     const TPrecalculateRun& m_run;
-    std::map<std::string, std::unique_ptr<TTableData>> m_tables;
+    std::string& m_error;
+    TGlobalRegister m_built;
+    bool m_bBitData = false;
+    uint8_t m_nMen = 0;
+    std::string m_A, m_B, m_iter, m_marker;
 };
 
+bool TTypeGeneration::SetUp()
+{
+    m_built.m_bGenerating = 1;
+    m_nMen = m_built.GetPieceCount();
+    switch (m_run.m_mode) {
+    case TGenerationMode::Byte: m_bBitData = false; break;
+    case TGenerationMode::BitData: m_bBitData = true; break;
+    default: m_bBitData = m_nMen >= 6 || m_letters == "PPp"; break;
+    }
+    m_built.m_b2Bit = m_bBitData;
+    // Six men and more index runs of equal men as sets.
+    if (m_built.GetTypeString().size() >= 4)
+        m_built.SetCombinations(true);
+    m_A = m_built.GetFileName(TTableFileKind::Plain, false, false);
+    m_B = m_built.GetFileName(TTableFileKind::Plain, true, false);
+    m_iter = m_A + ".iter";
+    m_marker = m_A + ".SAVE_PENDING";
+    std::error_code ec;
+    fs::create_directories(fs::path(m_A).parent_path(), ec);
+    return true;
+}
+
+int8_t TTypeGeneration::Resume(uint16_t& level)
+{
+    level = 1;
+    if (!Exists(m_A))
+        return 1;
+    if (!ReadFileBytes(m_A, m_built.PlainData(), m_built.PlainDataBytes(), true))
+        return Fail("Cannot read " + m_A);
+    uint8_t bytes[4] = {};
+    if (!ReadFileBytes(m_iter, bytes, 4, true))
+        return Fail("Cannot read " + m_iter);
+    const int16_t z = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
+    const int answer = Ask("File already exists and contains up to #" + std::to_string(z / 2 + 1) +
+                               ".\nTo continue filling in the data from the next level, select 'Yes' or to fill in the "
+                               "contents from the current #n select 'No'.",
+                           platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION, m_run.m_answers.m_nResume);
+    if (answer == platform::IDCANCEL)
+        return -1;
+    level = static_cast<uint16_t>(answer == platform::IDYES ? z + 1 : z);
+    if (level < 1)
+        level = 1;
+    return 1;
+}
+
+bool TTypeGeneration::SaveByteLevel(uint16_t level)
+{
+    // The marker comes first and stays when the save fails, so that a saved
+    // level is never silently lost: A is in A.BAK until the new A is whole.
+    std::FILE* marker = std::fopen(m_marker.c_str(), "wb");
+    if (!marker) {
+        m_error = "Cannot open file to write: " + m_marker;
+        return false;
+    }
+    std::fclose(marker);
+    if (Exists(m_A)) {
+        Remove(m_A + ".BAK");
+        if (!RenameWithRetry(m_A, m_A + ".BAK")) {
+            m_error = "Cannot rename " + m_A + " to " + m_A + ".BAK";
+            return false;
+        }
+    }
+    m_built.PlainData()[0] = m_built.TableFlags();
+    if (!WriteFileBytes(m_A, m_built.PlainData(), m_built.PlainDataBytes())) {
+        m_error = "Error writing to file: " + m_A;
+        return false;
+    }
+    const uint8_t bytes[4] = {static_cast<uint8_t>(level), static_cast<uint8_t>(level >> 8), 0, 0};
+    if (!WriteFileBytes(m_iter, bytes, 4)) {
+        m_error = "Error writing to file: " + m_iter;
+        return false;
+    }
+    Remove(m_marker);
+    return true;
+}
+
+bool TTypeGeneration::WidenDetails()
+{
+    std::fclose(m_built.m_pGenFile);
+    m_built.m_pGenFile = nullptr;
+    const std::string bak = m_B + ".BAK";
+    if (Exists(bak) && !RenameWithRetry(bak, bak + ".BAK"))
+        return false;
+    if (!RenameWithRetry(m_B, bak))
+        return false;
+    std::FILE* in = std::fopen(bak.c_str(), "rb");
+    std::FILE* out = std::fopen(m_B.c_str(), "wb");
+    bool bOk = in && out;
+    std::vector<uint8_t> piece(1 << 24), wide(2u << 24);
+    for (size_t got; bOk && (got = std::fread(piece.data(), 1, piece.size(), in)) > 0;) {
+        for (size_t k = 0; k < got; ++k) {
+            wide[2 * k] = piece[k];
+            wide[2 * k + 1] = 0;
+        }
+        bOk = std::fwrite(wide.data(), 1, 2 * got, out) == 2 * got;
+    }
+    if (in)
+        std::fclose(in);
+    if (out)
+        bOk = std::fclose(out) == 0 && bOk;
+    if (!bOk)
+        return false;
+    m_built.m_pGenFile = std::fopen(m_B.c_str(), "r+b");
+    if (!m_built.m_pGenFile)
+        return false;
+    m_built.m_nGenFilePos = 0;
+    m_built.m_nElementSize = 2;
+    if (!SetBitData(m_built, 0, static_cast<uint16_t>(TABLE_FLAG_TWO_BYTES | (m_built.m_bCombinations ? 2 : 0))))
+        return false;
+    return m_built.WritePendingValues(false) && std::fflush(m_built.m_pGenFile) == 0;
+}
+
+bool TTypeGeneration::SaveBitDataLevel(uint16_t level)
+{
+    if (level == 1) {
+        const uint16_t flags = static_cast<uint16_t>((m_built.m_bCombinations ? 2 : 0) | (m_built.m_bHasPawns ? 1 : 0));
+        if (flags != 0 && !SetBitData(m_built, 0, flags)) {
+            m_error = "Error writing to file: " + m_B;
+            return false;
+        }
+    }
+    {
+        std::lock_guard pending(m_built.m_csPending);
+        if (!m_built.WritePendingValues(false) || std::fflush(m_built.m_pGenFile) != 0) {
+            m_error = "Error writing to file: " + m_B;
+            return false;
+        }
+        m_built.m_vPendingIndex.clear();
+        m_built.m_vPendingValue.clear();
+    }
+    std::FILE* marker = std::fopen(m_marker.c_str(), "wb");
+    if (!marker) {
+        m_error = "Cannot open file to write: " + m_marker;
+        return false;
+    }
+    std::fclose(marker);
+    Remove(m_A + ".BAK");
+    if (Exists(m_A) && !RenameWithRetry(m_A, m_A + ".BAK")) {
+        m_error = "Cannot rename " + m_A + " to " + m_A + ".BAK";
+        return false;
+    }
+    const uint8_t bytes[4] = {static_cast<uint8_t>(level), static_cast<uint8_t>(level >> 8), 0, 0};
+    if (!WriteFileBytes(m_iter, bytes, 4)) {
+        m_error = "Error writing to file: " + m_iter;
+        return false;
+    }
+    // Bits 0 and 1 belong to index 0, which is never a position.
+    uint8_t& first = m_built.PlainData()[0];
+    first = static_cast<uint8_t>((first & ~3) | (m_built.m_bCombinations ? 2 : 0) | (m_built.m_bHasPawns ? 1 : 0));
+    if (!WriteFileBytes(m_A, m_built.PlainData(), m_built.PlainDataBytes())) {
+        m_error = "Error writing to file: " + m_A;
+        return false;
+    }
+    if ((level == 509 || level == 510) && m_built.m_nElementSize == 1 && !WidenDetails()) {
+        m_error = "Cannot widen " + m_B + " to two bytes an entry";
+        return false;
+    }
+    Remove(m_marker);
+    return true;
+}
+
+bool TTypeGeneration::SaveLevel(uint16_t level)
+{
+    return m_bBitData ? SaveBitDataLevel(level) : SaveByteLevel(level);
+}
+
+int8_t TTypeGeneration::Finish(bool bCaseA)
+{
+    const std::string lz4 = m_built.GetFileName(TTableFileKind::Lz4, false, false);
+    if (bCaseA && m_nMen < 6 && !WritePackedImage(m_built.PlainData(), m_built.PlainDataBytes(), lz4))
+        return Fail("An error occurred during data compression: " + lz4);
+    if (m_built.m_pGenFile) {
+        std::lock_guard pending(m_built.m_csPending);
+        const bool bOk = m_built.WritePendingValues(false) && std::fflush(m_built.m_pGenFile) == 0;
+        std::fclose(m_built.m_pGenFile);
+        m_built.m_pGenFile = nullptr;
+        if (!bOk)
+            return Fail("Error writing to file: " + m_B);
+    }
+    if (m_bBitData) {
+        TGlobalRegisterManager::Instance().Unload(m_built.GetTypeNumber());
+        Remove(m_A + ".BIT_DATA");
+        if (!RenameWithRetry(m_A, m_A + ".BIT_DATA") || !RenameWithRetry(m_B, m_A))
+            return Fail("The finished table could not be put in place: " + m_B + " -> " + m_A);
+    }
+    if (m_nMen >= 5) {
+        const uint32_t flags = ReadFileFirstByte(m_A);
+        std::FILE* source = flags == 0xFFFFFFFF ? nullptr : std::fopen(m_A.c_str(), "rb");
+        bool bOk = source != nullptr;
+        if (bOk) {
+            std::error_code ec;
+            const uint64_t size = fs::file_size(m_A, ec);
+            const uint32_t element = (flags & TABLE_FLAG_TWO_BYTES) ? 2 : 1;
+            std::unique_ptr<RandomAccessLZWBuffer::CRandomAccessPackedBufferBase> packer;
+            if (element == 2)
+                packer = std::make_unique<RandomAccessLZWBuffer::CLZWPacker16>();
+            else
+                packer = std::make_unique<RandomAccessLZWBuffer::CLZWPacker8>();
+            std::string packed;
+            bOk = !ec && MakePackedFileName(m_A, true, packed) &&
+                  packer->PackFile(packed, source, size / element, static_cast<uint16_t>(flags));
+            std::fclose(source);
+        }
+        if (!bOk)
+            return Fail("An error occurred during data compression");
+    }
+    return 1;
+}
+
+int8_t TTypeGeneration::Run()
+{
+    SetUp();
+    if (Exists(m_marker)) {
+        m_error = "The following file exists: " + m_marker +
+                  "\n\nThis indicates a failure during save.\nGeneration cannot be continued.";
+        return -1;
+    }
+    const uint64_t n = m_built.GetElementCount();
+    const uint64_t bytes = m_bBitData ? (n + 3) / 4 : n;
+    if (m_nMen < 6 && bytes > platform::GetTotalPhysicalMemory() / 4 * 3)
+        return Fail("Not enough memory to allocate buffer for data generation.");
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[bytes]);
+    if (!data)
+        return Fail("Not enough memory to allocate buffer for data generation.");
+    std::fill(data.get(), data.get() + bytes, m_bBitData ? 0 : 0x7F);
+    m_built.AttachPlainData(std::move(data), bytes);
+    if (m_bBitData && !m_built.OpenGenerationFile(m_B, n))
+        return Fail("Cannot create file (not enough disk space?)");
+
+    const TSubTypeTables subs(m_letters);
+    const int M = subs.LongestSubTypeMate();
+    uint16_t L = 1;
+    if (const int8_t r = Resume(L); r != 1)
+        return r;
+    const uint16_t highest = m_bBitData ? MAX_BIT_DATA_LEVEL : CLOSING_LEVEL;
+    for (;;) {
+        const TLevelResult level = RunGenerationLevel(m_built, subs, L, m_run.m_nThreads, m_run.m_pCommand);
+        if (level.m_nResult < 0)
+            return -1;
+        if (level.m_nResult == 0) {
+            const std::vector<std::string> errors = GetGenerationErrors();
+            std::string text = "An error occurred during data generation.\n";
+            if (!errors.empty())
+                text += errors.front() + "\n";
+            if (L > 1 && Ask(text + "\nShould partially generated file(s) be removed from disk?",
+                             platform::MB_YESNO | platform::MB_ICONQUESTION,
+                             m_run.m_answers.m_nRemovePartial) == platform::IDYES) {
+                Remove(m_A);
+                if (m_bBitData)
+                    Remove(m_B);
+            }
+            return Fail(text);
+        }
+        if (!SaveLevel(L))
+            return 0;
+        if (L != CLOSING_LEVEL)
+            Say(m_letters + ": #" + std::to_string(L / 2 + 1) + (L & 1 ? "" : " (Black)") + " level " + std::to_string(L) +
+                ": " + std::to_string(level.m_nNewMates) + " position(s)");
+        if (m_run.m_levelSaved)
+            m_run.m_levelSaved(m_letters, L);
+        if (level.m_bAllExaminedWereMates && L == CLOSING_LEVEL)
+            return Finish(true);
+        if (level.m_nNewMates == 0 && L > 2 * M - 1 + 2) {
+            if (m_bBitData)
+                return Finish(false);
+            L = CLOSING_LEVEL - 1;
+        } else if (!m_bBitData && L >= MAX_BYTE_LEVEL) {
+            // A mate of 127 moves would read as an undecided entry.
+            return Fail("Mates longer than 126 moves do not fit a table of one byte an entry: " + m_letters);
+        }
+        ++L;
+        if (L > highest && m_bBitData)
+            // Mates are still being found: finishing would store the
+            // positions not reached yet as no mate.
+            return Fail("Mates longer than " + std::to_string(MAX_BIT_DATA_LEVEL) +
+                        " plies exceed the search's board slots: " + m_letters);
+        if (L > highest)
+            return Finish(false);
+    }
+}
+
 } // namespace
+
+int8_t PrecalculateType(const std::string& letters, const TPrecalculateRun& run, std::string& error)
+{
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    const auto ask = [&](const std::string& text) {
+        return run.m_answers.m_bAsk ? platform::ShowMessageBox(text, "Question", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION)
+                                    : run.m_answers.m_nSlowOptions;
+    };
+    // The options that slow generation down, and the memory limit, hold
+    // for this run only.
+    uint8_t packed = UseDataPackedForRandomAccess.load();
+    bool disk = GlobalRegisterForceDiskAccess.load();
+    if (packed != 0) {
+        const int a = ask("Option to use compressed data \"random access\" (ini: UseDataPackedForRandomAccess) is on - it "
+                          "slows down data generation process.\nDo you want to continue?\n\nNOTE: Select CANCEL, to continue "
+                          "with changed setting to force unpack data to memory (for better performance)");
+        if (a == platform::IDNO)
+            return -1;
+        if (a == platform::IDCANCEL)
+            packed = 0;
+    }
+    if (disk) {
+        const int a = ask("There is an option on to use data from disk (ini: GlobalRegisterForceDiskAccess) that "
+                          "significatly slows down data generation.\nDo you want to continue?\n\nSelect CANCEL to continue "
+                          "with adjusted value of the parameter (to load data into memory)");
+        if (a == platform::IDNO)
+            return -1;
+        if (a == platform::IDCANCEL)
+            disk = false;
+    }
+    const TToolRunSettings settings(packed, disk);
+    ClearGenerationErrors();
+    manager.AddUse(letters, true);
+    int8_t result;
+    {
+        TTypeGeneration generation(letters, run, error);
+        result = generation.Run();
+    }
+    manager.AddUse(letters, false);
+    // The next request reads the files just written.
+    manager.Unload(TypeNumberOfLetters(letters));
+    return result;
+}
+
+int8_t PrecalculateCustomType(const TChessboard& start, const TPrecalculateRun& run, std::string& error)
+{
+    TCustomTypeLists lists;
+    const uint64_t number = GetPositionTypeNumberForMenu(start, lists);
+    if (number == 0 || (number & 1) == 0) {
+        error = "Only positions with from 3 up to 6 pieces are handled (and positions consistent with SH_SINGLEQUEENMATE)";
+        return 0;
+    }
+    bool bFreePawn = false;
+    for (int s = 0; s < 64; ++s)
+        bFreePawn |= (start.m_squares[s] & ~0x20) == BLACK_PAWN && !lists.m_fixed.count(static_cast<uint8_t>(s));
+    int answer = platform::IDNO;
+    if (bFreePawn)
+        answer = run.m_answers.m_bAsk ? platform::ShowMessageBox("Should short analysis for unblocked black pawns be used?",
+                                                                 "Question", platform::MB_YESNO | platform::MB_ICONQUESTION)
+                                      : run.m_answers.m_nPawnRanges;
+    TGlobalRegister reg(number, start, lists.m_fixed, answer != platform::IDYES);
+    reg.m_bGenerating = 1;
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    const TToolRunSettings settings(0, false);
+    manager.AddUse(reg.GetTypeString(), true);
+    TFillRun fill;
+    fill.m_blockedPawns = lists.m_blockedPawns;
+    fill.m_pCommand = run.m_pCommand;
+    fill.m_nResume = run.m_answers.m_bAsk ? platform::IDYES : run.m_answers.m_nResume;
+    fill.m_levelDone = [&](uint16_t level, uint64_t mates) {
+        if (run.m_progress)
+            run.m_progress(reg.GetTypeString() + ": #" + std::to_string(level) + ": " + std::to_string(mates) + " position(s)");
+    };
+    const int8_t result = FillDataLevelByLevel(reg, fill, error);
+    manager.AddUse(reg.GetTypeString(), false);
+    manager.Unload(number);
+    return result;
+}
 
 std::vector<std::string> SplitTypeList(const std::string& text)
 {
@@ -103,54 +471,38 @@ std::string RunPrecalculation(const TPrecalculateRun& run)
             return "'" + t + "': " + error;
         types.push_back(letters);
     }
-    std::error_code ec;
-    std::filesystem::create_directories(run.m_folder, ec);
-    if (ec)
-        return "Cannot create the folder " + run.m_folder + ": " + ec.message();
-    TPrecalculation precalculation(run);
-    for (const std::string& letters : types) {
+    std::vector<std::string> done;
+    const auto make = [&](const std::string& letters, bool bAsked) -> std::string {
+        if (std::find(done.begin(), done.end(), letters) != done.end())
+            return "";
+        done.push_back(letters);
+        TGlobalRegister probe(TypeNumberOfLetters(letters));
+        const std::string A = probe.GetFileName(TTableFileKind::Plain, false, false);
+        const std::string lz4 = probe.GetFileName(TTableFileKind::Lz4, false, false);
+        // A finished table has its copy, or no level file (a table put there
+        // by hand); a level file alone is a run to resume.
+        const bool bFinished = Exists(lz4) || Exists(A + ".BIT_DATA") || (Exists(A) && !Exists(A + ".iter"));
+        if (bFinished && !bAsked)
+            return "";
+        if (bFinished)
+            for (const std::string& f : {A, A + ".iter", lz4, A + ".packed.lzw", A + ".BIT_DATA", A + ".details"})
+                Remove(f);
         std::string error;
-        if (!precalculation.Ensure(letters, true, error))
+        const int8_t r = PrecalculateType(letters, run, error);
+        if (r < 0)
+            return error.empty() ? "Cancelled" : error;
+        if (r == 0)
             return letters + ": " + error;
-    }
-    return "";
-}
-
-std::string RunTableVerification(const TPrecalculateRun& run, bool bFix)
-{
-    if (run.m_types.empty())
-        return "no position type given";
-    TPrecalculation tables(run);
-    for (const std::string& t : run.m_types) {
-        std::string letters, error;
-        if (!NormalizeTypeText(t, letters, error))
-            return "'" + t + "': " + error;
-        TTableData* table = tables.Read(letters, error);
-        if (!table)
-            return letters + ": " + error;
-        TTableGeneration check;
-        check.m_nThreads = run.m_nThreads;
-        check.m_pStop = run.m_pStop;
-        check.m_subTable = [&tables](const std::string& sub) -> const TTableData* {
-            std::string ignored;
-            return tables.Read(sub, ignored);
-        };
-        // The fixes are made on a copy: a fault counts as fixable when the
-        // rounds of fixes bring the table to agree with itself.
-        TTableData copy(letters);
-        copy.Values() = table->Values();
-        const TTableVerification result = VerifyTable(copy, check, true);
-        if (!result.m_error.empty())
-            return letters + ": " + result.m_error;
-        const size_t fixable = result.m_nLeft == 0 ? result.m_nFaults : 0;
-        if (bFix && fixable) {
-            table->Values() = copy.Values();
-            if (!table->Save(TableFilePath(run.m_folder, letters), error))
-                return letters + ": " + error;
-        }
         if (run.m_progress)
-            run.m_progress(letters + ": Complete (" + std::to_string(result.m_nFaults) + " fault(s) found, " + std::to_string(fixable) +
-                           " fixable, " + std::to_string(bFix ? fixable : 0) + " fixed)");
+            run.m_progress(letters + ": finished " + A + ", longest mate #" + std::to_string(LongestMateOfType(letters)));
+        return "";
+    };
+    for (const std::string& letters : types) {
+        for (const std::string& sub : SubTypesOf(letters))
+            if (std::string e = make(sub, false); !e.empty())
+                return e;
+        if (std::string e = make(letters, true); !e.empty())
+            return e;
     }
     return "";
 }

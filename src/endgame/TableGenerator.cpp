@@ -1,184 +1,82 @@
 #include "endgame/TableGenerator.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cctype>
 #include <cstring>
-#include <map>
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
-#include "board/PieceCodes.h"
+#include "endgame/GenerationErrors.h"
+#include "endgame/GeneratorBoard.h"
+#include "endgame/MaxMate.h"
 #include "endgame/TableType.h"
-#include "platform/ParallelFor.h"
+#include "platform/SystemInfo.h"
+#include "platform/Ticks.h"
+
+using namespace generator_board;
 
 namespace {
 
-// Values of the Black-to-move array while a table is generated.
-constexpr uint8_t B_OPEN = 0;    // not known to be lost yet
-constexpr uint8_t B_DRAWN = 254; // stalemate: never lost
-constexpr uint8_t B_ILLEGAL = 255;
-// White-to-move array: 0 open, 1..MAX_MOVES mate, W_ILLEGAL no position.
-constexpr uint8_t W_ILLEGAL = 255;
-// A Black position lost in v moves is kept as v + 1; both must fit a byte.
-constexpr int MAX_MOVES = 252;
+constexpr int INFINITE_PLIES = 1 << 20;
 
-struct TStopped {};
-
-// A small board of a few men: the squares and the men in a list.
-struct TGenBoard {
-    uint8_t sq[64];
-    int wk, bk;
+// Counts of the men of a board in the order of the type letters.
+struct TMen {
+    uint8_t count[10] = {};
+    int white = 0, black = 0;
 };
 
-constexpr int KING_STEPS[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-constexpr int KNIGHT_STEPS[8][2] = {{1, 2}, {2, 1}, {-1, 2}, {-2, 1}, {1, -2}, {2, -1}, {-1, -2}, {-2, -1}};
-
-int Step(int s, int dx, int dy)
+int LetterIndexOfCode(uint8_t code)
 {
-    const int x = (s & 7) + dx, y = (s >> 3) + dy;
-    return x < 0 || x > 7 || y < 0 || y > 7 ? -1 : x + 8 * y;
+    const char letter = LetterOfPieceCode(code);
+    const char* p = letter ? std::strchr(TYPE_LETTERS, letter) : nullptr;
+    return p ? static_cast<int>(p - TYPE_LETTERS) : -1;
 }
 
-bool IsWhite(uint8_t c) { return c & COLOR_WHITE; }
-
-// A man of the given colour attacks square s (kings included).
-bool Attacked(const TGenBoard& b, int s, bool byWhite)
+TMen MenOf(const TGenBoard& b)
 {
-    const uint8_t colour = byWhite ? COLOR_WHITE : COLOR_BLACK;
-    for (const auto& d : KING_STEPS) {
-        const int t = Step(s, d[0], d[1]);
-        if (t >= 0 && b.sq[t] == (colour | KIND_KING))
-            return true;
-    }
-    for (const auto& d : KNIGHT_STEPS) {
-        const int t = Step(s, d[0], d[1]);
-        if (t >= 0 && b.sq[t] == (colour | KIND_KNIGHT))
-            return true;
-    }
-    for (int i = 0; i < 8; ++i) {
-        const bool diagonal = i >= 4;
-        for (int t = Step(s, KING_STEPS[i][0], KING_STEPS[i][1]); t >= 0; t = Step(t, KING_STEPS[i][0], KING_STEPS[i][1])) {
-            const uint8_t c = b.sq[t];
-            if (!c)
-                continue;
-            if ((c & (COLOR_WHITE | COLOR_BLACK)) == colour) {
-                const int kind = c & KIND_MASK;
-                if (kind == KIND_QUEEN || kind == (diagonal ? KIND_BISHOP : KIND_ROOK))
-                    return true;
-            }
-            break;
-        }
-    }
-    return false;
-}
-
-struct TGenMove {
-    uint8_t from, to;
-};
-
-// A move played on the board, taken back when it goes.
-class TPlayed {
-public:
-    TPlayed(TGenBoard& b, TGenMove m) : m_b(b), m_m(m), m_moving(b.sq[m.from]), m_taken(b.sq[m.to]), m_wk(b.wk), m_bk(b.bk)
-    {
-        b.sq[m.to] = m_moving;
-        b.sq[m.from] = 0;
-        if ((m_moving & KIND_MASK) == KIND_KING)
-            (IsWhite(m_moving) ? b.wk : b.bk) = m.to;
-    }
-    ~TPlayed()
-    {
-        m_b.sq[m_m.from] = m_moving;
-        m_b.sq[m_m.to] = m_taken;
-        m_b.wk = m_wk;
-        m_b.bk = m_bk;
-    }
-    TPlayed(const TPlayed&) = delete;
-    TPlayed& operator=(const TPlayed&) = delete;
-    bool Captures() const { return m_taken != 0; }
-
-private:
-    TGenBoard& m_b;
-    TGenMove m_m;
-    uint8_t m_moving, m_taken;
-    int m_wk, m_bk;
-};
-
-// The legal moves of a side (no pawns on the board).
-int LegalMoves(TGenBoard& b, bool white, TGenMove* out)
-{
-    int n = 0;
-    auto tryMove = [&](int from, int to) {
-        const uint8_t taken = b.sq[to];
-        if (taken && (IsWhite(taken) == white || (taken & KIND_MASK) == KIND_KING))
-            return false;
-        bool legal;
-        {
-            const TPlayed played(b, {static_cast<uint8_t>(from), static_cast<uint8_t>(to)});
-            legal = !Attacked(b, white ? b.wk : b.bk, !white);
-        }
-        if (legal)
-            out[n++] = {static_cast<uint8_t>(from), static_cast<uint8_t>(to)};
-        return taken != 0;
-    };
-    for (int s = 0; s < 64; ++s) {
-        const uint8_t c = b.sq[s];
-        if (!c || IsWhite(c) != white)
-            continue;
-        const int kind = c & KIND_MASK;
-        if (kind == KIND_KING || kind == KIND_KNIGHT) {
-            for (const auto& d : kind == KIND_KING ? KING_STEPS : KNIGHT_STEPS) {
-                const int t = Step(s, d[0], d[1]);
-                if (t >= 0)
-                    tryMove(s, t);
-            }
-            continue;
-        }
-        for (int i = kind == KIND_BISHOP ? 4 : 0; i < (kind == KIND_ROOK ? 4 : 8); ++i)
-            for (int t = Step(s, KING_STEPS[i][0], KING_STEPS[i][1]); t >= 0; t = Step(t, KING_STEPS[i][0], KING_STEPS[i][1])) {
-                if (b.sq[t] && IsWhite(b.sq[t]) == white)
-                    break;
-                if (tryMove(s, t) || b.sq[t])
-                    break;
-            }
-    }
-    return n;
-}
-
-int LetterRank(uint8_t code)
-{
-    return static_cast<int>(std::strchr(TYPE_LETTERS, LetterOfPieceCode(code)) - TYPE_LETTERS);
-}
-
-// The placement of a board: men in letter order, equal men by square.
-TTablePlacement PlacementOfBoard(const TGenBoard& b)
-{
-    TTablePlacement p;
-    p.m_whiteKing = static_cast<uint8_t>(b.wk);
-    p.m_blackKing = static_cast<uint8_t>(b.bk);
+    TMen m;
     for (int s = 0; s < 64; ++s) {
         const uint8_t c = b.sq[s];
         if (!c || (c & KIND_MASK) == KIND_KING)
             continue;
-        int i = p.m_nMen++;
-        while (i > 0 && LetterRank(p.m_code[i - 1]) > LetterRank(c)) {
-            p.m_code[i] = p.m_code[i - 1];
-            p.m_square[i] = p.m_square[i - 1];
-            --i;
-        }
-        p.m_code[i] = c;
-        p.m_square[i] = static_cast<uint8_t>(s);
+        const int i = LetterIndexOfCode(c);
+        if (i >= 0)
+            ++m.count[i];
+        (IsWhiteCode(c) ? m.white : m.black) += 1;
     }
-    return p;
+    return m;
 }
 
-std::string LettersOf(const TTablePlacement& p)
+uint64_t TypeNumberOf(const TMen& m)
+{
+    uint64_t n = 0;
+    for (int i = 0; i < 10; ++i)
+        for (int k = 0; k < m.count[i]; ++k)
+            n = n * 16 + static_cast<uint64_t>(i + 1);
+    return n << 1;
+}
+
+std::string LettersOf(const TMen& m)
 {
     std::string s;
-    for (int i = 0; i < p.m_nMen; ++i)
-        s += LetterOfPieceCode(p.m_code[i]);
+    for (int i = 0; i < 10; ++i)
+        s.append(m.count[i], TYPE_LETTERS[i]);
     return s;
+}
+
+// Material that settles a position at once: White cannot mate with the king
+// alone, nor with one minor piece against the bare king.  0 no mate, 255
+// not decided here.
+int MaterialQuickResult(const TMen& m)
+{
+    if (m.white == 0)
+        return 0;
+    if (m.white == 1 && m.black == 0 && (m.count[2] == 1 || m.count[3] == 1))
+        return 0;
+    return 255;
 }
 
 TGenBoard BoardOf(const TTablePlacement& p)
@@ -193,325 +91,541 @@ TGenBoard BoardOf(const TTablePlacement& p)
     return b;
 }
 
-// The finished tables of the smaller types, asked for once each.
-class TSubTables {
-public:
-    explicit TSubTables(std::function<const TTableData*(const std::string&)> source) : m_source(std::move(source)) {}
+bool IsPawnDoubleStep(const TGenMove& m) { return (m.flags & GEN_DOUBLE_STEP) != 0; }
 
-    const TTableData* SubTable(const std::string& letters)
+// Plays each legal en passant capture of the pawn that has just stepped two
+// squares to `to` (bWhiteTakes: a white pawn takes a black one) and calls
+// f() on the board after it; the first f() that is true ends the walk.
+template <class F>
+bool AnyEnPassant(TGenBoard& b, int to, bool bWhiteTakes, F&& f)
+{
+    const uint8_t taker = bWhiteTakes ? WHITE_PAWN : BLACK_PAWN;
+    for (int dx : {-1, 1}) {
+        const int beside = Step(to, dx, 0);
+        if (beside < 0 || b.sq[beside] != taker)
+            continue;
+        const TGenMove ep{static_cast<uint8_t>(beside), static_cast<uint8_t>(bWhiteTakes ? to + 8 : to - 8), 0, GEN_EN_PASSANT};
+        const TPlayed capture(b, ep);
+        if (capture.Legal() && f())
+            return true;
+    }
+    return false;
+}
+
+// The lookups of the generator's tests: the register being built (or the
+// finished one verified), the tables of the other types, and the entries
+// of the built register as the levels leave them.
+class TLookups {
+public:
+    TLookups(const TGlobalRegister& table, const TSubTypeTables& subs, bool bGenerating)
+        : m_table(table), m_subs(subs), m_bGenerating(bGenerating), m_b2Bit(table.m_b2Bit != 0),
+          m_pData(table.PlainData()), m_typeNumber(TypeNumberOfLetters(table.GetTypeString()))
     {
-        std::lock_guard lock(m_subMutex);
-        auto it = m_subs.find(letters);
-        if (it != m_subs.end())
-            return it->second;
-        const TTableData* t = m_source ? m_source(letters) : nullptr;
-        m_subs.emplace(letters, t);
-        return t;
     }
 
-    // White to move after a capture: the mate length of a smaller type.
-    int SubValue(const TTablePlacement& p)
+    uint8_t Entry(uint64_t i) const { return std::atomic_ref<uint8_t>(m_pData[m_b2Bit ? i / 4 : i]).load(std::memory_order_relaxed); }
+
+    // Black to move at index i of the built table is marked lost.
+    bool BlackLost(uint64_t i) const
     {
-        bool whiteMen = false;
-        for (int i = 0; i < p.m_nMen; ++i)
-            whiteMen |= IsWhite(p.m_code[i]);
-        if (!whiteMen)
+        const uint8_t e = Entry(i);
+        return m_b2Bit ? ((e >> (2 * (i % 4))) & 2) != 0 : (e & 0x80) != 0;
+    }
+
+    uint64_t IndexIn(const TGlobalRegister& reg, const TGenBoard& b) const
+    {
+        uint64_t index = 0;
+        if (!reg.TryIndexOfSquares(b.sq, b.wk, b.bk, index))
+            throw std::runtime_error("No index of a position of type " + reg.GetTypeString());
+        return index;
+    }
+
+    // White to move: the mate length in plies the tables give (0 none).
+    int WhitePlies(const TGenBoard& b, const TMen& men) const
+    {
+        if (MaterialQuickResult(men) == 0)
             return 0;
-        const std::string letters = LettersOf(p);
-        const TTableData* t = SubTable(letters);
-        if (!t)
-            throw std::runtime_error("No global register found for position type " + letters);
-        const uint8_t v = t->ValueOf(p);
-        if (v == TTableData::UNKNOWN)
-            throw std::runtime_error("The table of " + letters + " holds no answer for a position");
-        return v;
+        const uint64_t t = TypeNumberOf(men);
+        if (t == m_typeNumber)
+            return SameTypeWhitePlies(IndexIn(m_table, b));
+        const TGlobalRegister* reg = m_subs.Find(t);
+        if (!reg)
+            throw std::runtime_error("No global register found for position type " + LettersOf(men));
+        return PliesOf(*reg, IndexIn(*reg, b));
     }
 
+    // The same for a position of the type of reg (the built table or a
+    // finished one).
+    int WhitePliesIn(const TGlobalRegister* reg, const TGenBoard& b) const
+    {
+        if (reg == &m_table)
+            return SameTypeWhitePlies(IndexIn(m_table, b));
+        return PliesOf(*reg, IndexIn(*reg, b));
+    }
+
+    const TGlobalRegister& Table() const { return m_table; }
+    const TSubTypeTables& Subs() const { return m_subs; }
+
 private:
-    std::function<const TTableData*(const std::string&)> m_source;
-    std::mutex m_subMutex;
-    std::map<std::string, const TTableData*> m_subs; // under m_subMutex
+    static int PliesOf(const TGlobalRegister& reg, uint64_t index)
+    {
+        const uint16_t v = reg.IsMateByIndexValue(index);
+        return v == TABLE_NO_ANSWER ? 0 : static_cast<int16_t>(v);
+    }
+
+    int SameTypeWhitePlies(uint64_t i) const
+    {
+        if (!m_bGenerating)
+            return PliesOf(m_table, i);
+        const uint8_t e = Entry(i);
+        if (m_b2Bit)
+            return ((e >> (2 * (i % 4))) & 1) ? 1 : 0; // a mate found at an earlier level
+        const int v = e & 0x7F;
+        return v == 0x7F || v == 0 ? 0 : 2 * v - 1;
+    }
+
+    const TGlobalRegister& m_table;
+    const TSubTypeTables& m_subs;
+    bool m_bGenerating;
+    bool m_b2Bit;
+    uint8_t* m_pData;
+    uint64_t m_typeNumber;
 };
 
-class TGenerator {
-public:
-    TGenerator(const std::string& letters, const TTableGeneration& run)
-        : m_run(run), m_subTables(run.m_subTable), m_index(letters), m_w(m_index.Count(), 0), m_b(m_index.Count(), 0)
-    {
-    }
-
-    std::unique_ptr<TTableData> Run()
-    {
-        int longestSub = 0;
-        for (const std::string& sub : SubTypesOf(m_index.Letters()))
-            if (const TTableData* t = m_subTables.SubTable(sub))
-                longestSub = std::max<int>(longestSub, t->LongestMate());
-        ForAll([&](uint64_t i) { Init(i); });
-        for (int n = 1;; ++n) {
-            if (n > MAX_MOVES)
-                throw std::runtime_error("Mates longer than " + std::to_string(MAX_MOVES) + " moves do not fit the table");
-            std::atomic<uint64_t> lost{0}, mates{0};
-            if (n > 1)
-                ForAll([&](uint64_t j) {
-                    if (m_b[j] == B_OPEN && BlackLostWithin(j, n))
-                        lost.fetch_add(1, std::memory_order_relaxed);
-                });
-            ForAll([&](uint64_t i) {
-                if (m_w[i] == 0 && WhiteMatesIn(i, n))
-                    mates.fetch_add(1, std::memory_order_relaxed);
-            });
-            if (m_run.m_progress)
-                m_run.m_progress(n, mates.load());
-            // A capture may still lead to a longer mate of a smaller type.
-            if (lost.load() == 0 && mates.load() == 0 && n > longestSub + 1)
-                break;
-        }
-        auto table = std::make_unique<TTableData>(m_index.Letters());
-        std::vector<uint8_t>& v = table->Values();
-        v.resize(m_w.size());
-        for (size_t i = 0; i < v.size(); ++i)
-            v[i] = m_w[i] == W_ILLEGAL ? 0 : m_w[i];
-        v[0] = m_index.HasPawns() ? TTableData::FLAG_PAWNS_ON_48 : 0;
-        return table;
-    }
-
-private:
-    template <class F>
-    void ForAll(F&& body)
-    {
-        platform::ParallelFor(0, static_cast<int64_t>(m_index.Count()), m_run.m_nThreads, [&](int64_t i) {
-            if (m_run.m_pStop && (i & 4095) == 0 && m_run.m_pStop->load(std::memory_order_relaxed))
-                throw TStopped{};
-            body(static_cast<uint64_t>(i));
-        });
-    }
-
-    void Init(uint64_t i)
-    {
-        TTablePlacement p;
-        if (!m_index.PlacementOf(i, p)) {
-            m_w[i] = W_ILLEGAL;
-            m_b[i] = B_ILLEGAL;
-            return;
-        }
-        TGenBoard b = BoardOf(p);
-        if (Attacked(b, b.bk, true))
-            m_w[i] = W_ILLEGAL;
-        if (Attacked(b, b.wk, false)) {
-            m_b[i] = B_ILLEGAL;
-            return;
-        }
-        TGenMove moves[128];
-        if (LegalMoves(b, false, moves) == 0)
-            m_b[i] = Attacked(b, b.bk, true) ? 1 : B_DRAWN;
-    }
-
-    // Black to move at b: every reply leads to a mate within n - 1 moves
-    // (Black mated counts as lost).
-    bool BlackLostAt(TGenBoard& b, int n)
-    {
-        TGenMove moves[128];
-        const int count = LegalMoves(b, false, moves);
-        if (count == 0)
-            return Attacked(b, b.bk, true);
-        for (int k = 0; k < count; ++k) {
-            const TPlayed played(b, moves[k]);
-            const int v = WhiteValue(b);
-            if (v == 0 || v > n - 1)
-                return false;
-        }
-        return true;
-    }
-
-    // White to move: the mate length in moves, from this table while it
-    // is generated (values of earlier levels) or from a smaller one.
-    int WhiteValue(const TGenBoard& b)
-    {
-        const TTablePlacement p = PlacementOfBoard(b);
-        if (p.m_nMen != m_index.Letters().size())
-            return m_subTables.SubValue(p);
-        const uint8_t v = m_w[m_index.IndexOf(p)];
-        return v == W_ILLEGAL ? 0 : v;
-    }
-
-    bool BlackLostWithin(uint64_t j, int n)
-    {
-        TTablePlacement p;
-        m_index.PlacementOf(j, p);
-        TGenBoard b = BoardOf(p);
-        if (!BlackLostAt(b, n))
+// Black to move at b with A plies left: every reply leads to a White-to-move
+// position mated within A - 1 plies (Black mated counts).  reg: the table
+// of b's type whose entries answer the replies of that type; null in the
+// full-index form, where every reply is looked up by its own type.
+bool DefenceTest(const TLookups& look, TGenBoard& b, const TGlobalRegister* reg, int A)
+{
+    TGenMove replies[MAX_GEN_MOVES];
+    const int n = PseudoMoves(b, false, replies);
+    int legal = 0;
+    for (int k = 0; k < n; ++k) {
+        const TGenMove& r = replies[k];
+        const TPlayed played(b, r);
+        if (!played.Legal())
+            continue;
+        ++legal;
+        const TMen men = MenOf(b);
+        if (MaterialQuickResult(men) == 0)
             return false;
-        m_b[j] = static_cast<uint8_t>(n);
-        return true;
+        const int f = reg && !played.Captures() && !r.promo ? look.WhitePliesIn(reg, b) : look.WhitePlies(b, men);
+        if (f > 0 && f <= A - 1)
+            continue;
+        // The reply holds unless White takes the pawn en passant in time.
+        if (!IsPawnDoubleStep(r) || A - 1 < 1)
+            return false;
+        const bool bLost =
+            AnyEnPassant(b, r.to, true, [&] { return A == 2 ? BlackMated(b) : DefenceTest(look, b, nullptr, A - 1); });
+        if (!bLost)
+            return false;
     }
+    return legal > 0 || BlackInCheck(b);
+}
 
-    bool WhiteMatesIn(uint64_t i, int n)
-    {
-        TTablePlacement p;
-        m_index.PlacementOf(i, p);
-        TGenBoard b = BoardOf(p);
-        TGenMove moves[128];
-        const int count = LegalMoves(b, true, moves);
-        for (int k = 0; k < count; ++k) {
-            const TPlayed played(b, moves[k]);
-            bool mates;
-            if (played.Captures()) {
-                mates = BlackLostAt(b, n);
-            } else {
-                const uint8_t v = m_b[m_index.IndexOf(PlacementOfBoard(b))];
-                mates = v != B_OPEN && v <= n && v != B_DRAWN && v != B_ILLEGAL;
-            }
-            if (mates) {
-                m_w[i] = static_cast<uint8_t>(n);
+// White's only man is a new bishop or knight: a few material cases are
+// decided here, since tables of such types are not kept.  1 mates, 0 fails,
+// -1 go on with the table of the type.
+int MinorPromotionCase(TGenBoard& b, const TGenMove& m, const TMen& men)
+{
+    const int kind = m.promo & KIND_MASK;
+    if (kind != KIND_BISHOP && kind != KIND_KNIGHT)
+        return -1;
+    if (men.white != 1)
+        return -1;
+    if (men.black == 0)
+        return 0;
+    if (men.black == 1) {
+        if (kind == KIND_KNIGHT && men.count[9] == 1)
+            return -1;
+        return BlackMated(b) ? 1 : 0;
+    }
+    if (men.black == 2 && kind == KIND_BISHOP && (men.count[5] + men.count[6]) > 0) {
+        if (BlackMated(b))
+            return 1;
+        // Every reply allows a mate at once.
+        TGenMove replies[MAX_GEN_MOVES];
+        const int n = PseudoMoves(b, false, replies);
+        int legal = 0;
+        for (int k = 0; k < n; ++k) {
+            const TPlayed played(b, replies[k]);
+            if (!played.Legal())
+                continue;
+            ++legal;
+            if (!MateInOne(b))
+                return 0;
+        }
+        return legal > 0 ? 3 : 0;
+    }
+    return -1;
+}
+
+// White to move at b (index i of the built table, level L odd): White mates
+// within L plies.
+bool MateTest(const TLookups& look, TGenBoard& b, int L)
+{
+    if (L == 1)
+        return MateInOne(b);
+    TGenMove moves[MAX_GEN_MOVES];
+    const int n = PseudoMoves(b, true, moves);
+    for (int k = 0; k < n; ++k) {
+        const TGenMove& m = moves[k];
+        const TPlayed played(b, m);
+        if (!played.Legal())
+            continue;
+        bool ok;
+        if (!m.promo && !played.Captures()) {
+            ok = look.BlackLost(look.IndexIn(look.Table(), b));
+        } else if (!m.promo) {
+            ok = DefenceTest(look, b, nullptr, L - 1);
+        } else {
+            const TMen men = MenOf(b);
+            const int special = MinorPromotionCase(b, m, men);
+            if (special > 0)
                 return true;
+            if (special == 0)
+                continue;
+            if (MaterialQuickResult(men) == 0)
+                continue;
+            const TGlobalRegister* reg = look.Subs().Find(TypeNumberOf(men));
+            if (!reg)
+                throw std::runtime_error("No global register found for position type " + LettersOf(men));
+            ok = DefenceTest(look, b, reg, L - 1);
+        }
+        if (!ok)
+            continue;
+        if (!IsPawnDoubleStep(m))
+            return true;
+        // Black's en passant capture must be answered within L - 2 plies.
+        const bool bAnswered = !AnyEnPassant(b, m.to, false, [&] {
+            const TMen men = MenOf(b);
+            const int v = MaterialQuickResult(men) == 0 ? 0 : look.WhitePlies(b, men);
+            return !(v > 0 && v <= L - 2);
+        });
+        if (bAnswered)
+            return true;
+    }
+    return false;
+}
+
+// Black to move: the plies until mate that the stored entries give, with
+// the en passant answer to a double step (INFINITE_PLIES: not lost).
+int BlackLostPlies(const TLookups& look, TGenBoard& b, bool bSameType);
+
+// White to move after a Black reply r, looked up (with White's en passant
+// answer to a double step).
+int ReplyWhitePlies(const TLookups& look, TGenBoard& b, const TGenMove& r, bool bSameType, bool bCaptured)
+{
+    const TMen men = MenOf(b);
+    if (MaterialQuickResult(men) == 0)
+        return INFINITE_PLIES;
+    const int f = bSameType && !bCaptured && !r.promo ? look.WhitePliesIn(&look.Table(), b) : look.WhitePlies(b, men);
+    int best = f > 0 ? f : INFINITE_PLIES;
+    if (IsPawnDoubleStep(r))
+        AnyEnPassant(b, r.to, true, [&] {
+            best = std::min(best, 1 + BlackLostPlies(look, b, false));
+            return false;
+        });
+    return best;
+}
+
+int BlackLostPlies(const TLookups& look, TGenBoard& b, bool bSameType)
+{
+    TGenMove replies[MAX_GEN_MOVES];
+    const int n = PseudoMoves(b, false, replies);
+    int legal = 0, worst = 0;
+    for (int k = 0; k < n; ++k) {
+        const TPlayed played(b, replies[k]);
+        if (!played.Legal())
+            continue;
+        ++legal;
+        const int w = ReplyWhitePlies(look, b, replies[k], bSameType, played.Captures());
+        if (w >= INFINITE_PLIES)
+            return INFINITE_PLIES;
+        worst = std::max(worst, 1 + w);
+    }
+    if (legal == 0)
+        return BlackInCheck(b) ? 0 : INFINITE_PLIES;
+    return worst;
+}
+
+// White to move: the least plies to mate over White's moves.
+int RecomputeWhite(const TLookups& look, TGenBoard& b)
+{
+    TGenMove moves[MAX_GEN_MOVES];
+    const int n = PseudoMoves(b, true, moves);
+    int best = INFINITE_PLIES;
+    for (int k = 0; k < n; ++k) {
+        const TGenMove& m = moves[k];
+        const TPlayed played(b, m);
+        if (!played.Legal())
+            continue;
+        int lost;
+        if (m.promo) {
+            const TMen men = MenOf(b);
+            const int special = MinorPromotionCase(b, m, men);
+            if (special == 0)
+                continue;
+            if (special > 0) {
+                best = std::min(best, special);
+                continue;
             }
         }
-        return false;
+        const bool bSameType = !m.promo && !played.Captures();
+        lost = BlackLostPlies(look, b, bSameType);
+        if (lost < INFINITE_PLIES && IsPawnDoubleStep(m))
+            AnyEnPassant(b, m.to, false, [&] {
+                const TMen men = MenOf(b);
+                const int v = MaterialQuickResult(men) == 0 ? 0 : look.WhitePlies(b, men);
+                lost = v > 0 ? std::max(lost, 1 + v) : INFINITE_PLIES;
+                return lost >= INFINITE_PLIES;
+            });
+        if (lost < INFINITE_PLIES)
+            best = std::min(best, lost + 1);
+    }
+    return best >= INFINITE_PLIES ? 0 : best;
+}
+
+// One worker's walk of one level.
+class TLevelWorker {
+public:
+    TLevelWorker(TGlobalRegister& built, const TLookups& look, uint16_t L, std::atomic<uint8_t>& allMates,
+                 std::atomic<uint64_t>& newMates)
+        : m_built(built), m_look(look), m_L(L), m_allMates(allMates), m_newMates(newMates),
+          m_pData(built.PlainData()), m_b2Bit(built.m_b2Bit != 0)
+    {
     }
 
-    const TTableGeneration& m_run;
-    TSubTables m_subTables;
-    TTableIndex m_index;
-    std::vector<uint8_t> m_w, m_b;
-};
-
-// Checks every stored length against the lengths one move away: White to
-// move mates in v when some move leaves Black only replies into positions
-// of stored lengths 1 .. v - 1 (or mated), with v the least such.
-class TVerifier {
-public:
-    TVerifier(TTableData& table, const TTableGeneration& run) : m_table(table), m_run(run), m_subTables(run.m_subTable) {}
-
-    // The faults of one round; with bFix the stored values are replaced by
-    // the ones found once the round is over.
-    std::vector<std::pair<uint64_t, uint8_t>> Round()
+    void Step(uint64_t i)
     {
-        const TTableIndex& index = m_table.Index();
-        std::mutex mutex;
-        std::vector<std::pair<uint64_t, uint8_t>> faults; // under mutex
-        platform::ParallelFor(1, static_cast<int64_t>(index.Count()), m_run.m_nThreads, [&](int64_t i) {
-            if (m_run.m_pStop && (i & 4095) == 0 && m_run.m_pStop->load(std::memory_order_relaxed))
-                throw TStopped{};
-            TTablePlacement p;
-            if (!index.PlacementOf(static_cast<uint64_t>(i), p))
-                return;
-            TGenBoard b = BoardOf(p);
-            if (Attacked(b, b.bk, true))
-                return;
-            const uint8_t found = Found(b);
-            if (found != m_table.Values()[static_cast<size_t>(i)]) {
-                std::lock_guard lock(mutex);
-                faults.emplace_back(static_cast<uint64_t>(i), found);
-            }
-        });
-        std::sort(faults.begin(), faults.end());
-        return faults;
+        if (m_b2Bit)
+            StepTwoBit(i);
+        else
+            StepByte(i);
     }
 
 private:
-    int StoredWhiteValue(const TGenBoard& b)
+    void Store(uint64_t i, uint8_t v) { std::atomic_ref<uint8_t>(m_pData[i]).store(v, std::memory_order_relaxed); }
+
+    // The position of the index; false for none (both kings in check too).
+    bool Prepare(uint64_t i, TGenBoard& b) const
     {
-        const TTablePlacement p = PlacementOfBoard(b);
-        if (p.m_nMen != m_table.Index().Letters().size())
-            return m_subTables.SubValue(p);
-        const uint8_t v = m_table.ValueOf(p);
-        return v == TTableData::UNKNOWN ? 0 : v;
+        TTablePlacement p;
+        if (!m_built.PlacementOfIndex(i, p))
+            return false;
+        b = BoardOf(p);
+        return !(WhiteInCheck(b) && BlackInCheck(b));
     }
 
-    uint8_t Found(TGenBoard& b)
+    void StepByte(uint64_t i)
     {
-        TGenMove moves[128], replies[128];
-        const int count = LegalMoves(b, true, moves);
-        int best = 0;
-        for (int k = 0; k < count; ++k) {
-            const TPlayed played(b, moves[k]);
-            const int n = LegalMoves(b, false, replies);
-            int worst = 0; // the longest reply, in moves after it
-            bool lost = n > 0 || Attacked(b, b.bk, true);
-            for (int r = 0; r < n && lost; ++r) {
-                const TPlayed reply(b, replies[r]);
-                const int v = StoredWhiteValue(b);
-                lost = v > 0;
-                worst = std::max(worst, v);
-            }
-            if (lost && (best == 0 || worst + 1 < best))
-                best = worst + 1;
+        const uint8_t e = m_look.Entry(i);
+        const bool bWhiteLevel = (m_L & 1) != 0;
+        if (m_L == 255) {
+            if ((e & 0x7F) == 0x7F)
+                Store(i, 0);
+            else if (e & 0x80)
+                Store(i, e & 0x7F);
+            return;
         }
-        return static_cast<uint8_t>(best > MAX_MOVES ? 0 : best);
+        if (bWhiteLevel ? (e & 0x7F) != 0x7F : (e & 0x80) != 0)
+            return;
+        TGenBoard b;
+        if (!Prepare(i, b)) {
+            Store(i, 0);
+            return;
+        }
+        if (bWhiteLevel ? BlackInCheck(b) : WhiteInCheck(b))
+            return;
+        if (bWhiteLevel ? MateTest(m_look, b, m_L) : DefenceTest(m_look, b, &m_built, m_L)) {
+            Store(i, static_cast<uint8_t>(bWhiteLevel ? (e & 0x80) + m_L / 2 + 1 : e | 0x80));
+            m_newMates.fetch_add(1, std::memory_order_relaxed);
+        } else {
+            m_allMates.store(0, std::memory_order_relaxed);
+        }
     }
 
-    TTableData& m_table;
-    const TTableGeneration& m_run;
-    TSubTables m_subTables;
+    void StepTwoBit(uint64_t i)
+    {
+        const bool bWhiteLevel = (m_L & 1) != 0;
+        const uint8_t bit = bWhiteLevel ? 1 : 2;
+        if ((m_look.Entry(i) >> (2 * (i % 4))) & bit)
+            return;
+        TGenBoard b;
+        if (!Prepare(i, b) || (bWhiteLevel ? BlackInCheck(b) : WhiteInCheck(b)))
+            return;
+        if (bWhiteLevel ? MateTest(m_look, b, m_L) : DefenceTest(m_look, b, &m_built, m_L)) {
+            m_built.SetMateByIndex(i, bit);
+            if (bWhiteLevel && !SetBitData(m_built, i, static_cast<uint16_t>(m_L / 2 + 1)))
+                throw std::runtime_error("Error in Generate_MainLoop2 in call to SetBitData()");
+            m_newMates.fetch_add(1, std::memory_order_relaxed);
+        } else {
+            m_allMates.store(0, std::memory_order_relaxed);
+        }
+    }
+
+    TGlobalRegister& m_built;
+    const TLookups& m_look;
+    uint16_t m_L;
+    std::atomic<uint8_t>& m_allMates;
+    std::atomic<uint64_t>& m_newMates;
+    uint8_t* m_pData;
+    bool m_b2Bit;
 };
+
+// Types one change away: a man taken (any colour) or a pawn promoted.
+std::vector<std::string> OneChange(const std::string& letters)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < letters.size(); ++i) {
+        std::string s = letters;
+        s.erase(i, 1);
+        out.push_back(s);
+        if (letters[i] == 'P' || letters[i] == 'p')
+            for (char promo : std::string(letters[i] == 'P' ? "QRBN" : "qrbn")) {
+                std::string t = s + promo;
+                std::string normal, error;
+                if (NormalizeTypeText(t, normal, error))
+                    out.push_back(normal);
+            }
+    }
+    return out;
+}
+
+// The type needs a table: White keeps a man that can mate.
+bool NeedsTable(const std::string& letters)
+{
+    TMen m;
+    for (char c : letters) {
+        const char* p = std::strchr(TYPE_LETTERS, c);
+        if (!p)
+            return false;
+        ++m.count[p - TYPE_LETTERS];
+        (std::isupper(static_cast<unsigned char>(c)) ? m.white : m.black) += 1;
+    }
+    return !letters.empty() && MaterialQuickResult(m) != 0;
+}
 
 } // namespace
+
+TSubTypeTables::TSubTypeTables(const std::string& letters) : m_letters(letters)
+{
+    std::set<std::string> seen{letters};
+    std::vector<std::string> frontier{letters};
+    for (int depth = 0; depth < 3; ++depth) {
+        std::vector<std::string> next;
+        for (const std::string& t : frontier)
+            for (const std::string& s : OneChange(t))
+                if (seen.insert(s).second)
+                    next.push_back(s);
+        frontier = std::move(next);
+    }
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    for (const std::string& s : seen) {
+        if (s == letters || !NeedsTable(s))
+            continue;
+        const uint64_t t = TypeNumberOfLetters(s);
+        if (TGlobalRegisterUse use = manager.Request(t, false))
+            m_tables.emplace(t, std::move(use));
+    }
+}
+
+TGlobalRegister* TSubTypeTables::Find(uint64_t typeNumber) const
+{
+    const auto it = m_tables.find(typeNumber);
+    return it == m_tables.end() ? nullptr : it->second.Get();
+}
+
+int TSubTypeTables::LongestSubTypeMate() const
+{
+    return GetMaxMateOfSubTypes(m_letters);
+}
+
+TLevelResult RunGenerationLevel(TGlobalRegister& built, const TSubTypeTables& subs, uint16_t L, unsigned nThreads,
+                                const std::atomic<uint8_t>* pCommand, const std::function<void(uint64_t index)>& visit)
+{
+    const unsigned T = nThreads ? nThreads : std::max(1u, platform::GetLogicalProcessorCount());
+    const uint64_t count = built.GetElementCount();
+    const TLookups look(built, subs, true);
+    std::atomic<uint8_t> allMates{1}, cancel{0};
+    std::atomic<uint64_t> newMates{0};
+    std::vector<int8_t> results(T, -2);
+    const auto walk = [&](unsigned t) -> int8_t {
+        TLevelWorker worker(built, look, L, allMates, newMates);
+        for (uint64_t i = t; i < count; i += T) {
+            while (pCommand && pCommand->load(std::memory_order_relaxed) != 0) {
+                if (pCommand->load(std::memory_order_relaxed) == 3)
+                    return -1;
+                platform::SleepMs(100);
+            }
+            if (cancel.load(std::memory_order_relaxed))
+                return 0;
+            try {
+                if (visit)
+                    visit(i);
+                worker.Step(i);
+            } catch (const std::exception& e) {
+                AddGenerationError(e.what());
+                return 0;
+            } catch (const std::string& s) {
+                AddGenerationError(s);
+                return 0;
+            }
+        }
+        return 1;
+    };
+    const auto run = [&](unsigned t) {
+        results[t] = walk(t);
+        if (results[t] == 0)
+            cancel.store(1);
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < T; ++t)
+        threads.emplace_back(run, t);
+    run(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    TLevelResult result;
+    for (int8_t r : results)
+        if (r <= 0)
+            result.m_nResult = r;
+    result.m_nNewMates = newMates.load();
+    result.m_bAllExaminedWereMates = allMates.load() != 0;
+    return result;
+}
+
+int RecomputeMateLength(const TGlobalRegister& table, const TSubTypeTables& subs, uint64_t index)
+{
+    TTablePlacement p;
+    if (!table.PlacementOfIndex(index, p))
+        return -1;
+    TGenBoard b = BoardOf(p);
+    if (BlackInCheck(b))
+        return -1;
+    const TLookups look(table, subs, false);
+    return RecomputeWhite(look, b);
+}
 
 std::vector<std::string> SubTypesOf(const std::string& letters)
 {
     std::set<std::string> seen;
-    std::vector<std::string> order;
     std::vector<std::string> todo{letters};
     while (!todo.empty()) {
         const std::string t = todo.back();
         todo.pop_back();
-        for (size_t i = 0; i < t.size(); ++i) {
-            std::string s = t;
-            s.erase(i, 1);
-            if (s.empty() || s.find_first_of("QRBNP") == std::string::npos || !seen.insert(s).second)
-                continue;
-            order.push_back(s);
-            todo.push_back(s);
-        }
+        for (const std::string& s : OneChange(t))
+            if (s != letters && NeedsTable(s) && seen.insert(s).second)
+                todo.push_back(s);
     }
-    std::sort(order.begin(), order.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() < b.size() : TypeNumberOfLetters(a) < TypeNumberOfLetters(b);
+    std::vector<std::string> order(seen.begin(), seen.end());
+    const auto pawns = [](const std::string& s) { return std::count_if(s.begin(), s.end(), [](char c) { return c == 'P' || c == 'p'; }); };
+    std::sort(order.begin(), order.end(), [&](const std::string& a, const std::string& b) {
+        if (a.size() != b.size())
+            return a.size() < b.size();
+        if (pawns(a) != pawns(b))
+            return pawns(a) < pawns(b);
+        return TypeNumberOfLetters(a) < TypeNumberOfLetters(b);
     });
     return order;
-}
-
-std::unique_ptr<TTableData> GenerateTable(const std::string& letters, const TTableGeneration& run, std::string& error)
-{
-    if (letters.empty() || letters.size() > static_cast<size_t>(MAX_TYPE_LETTERS) || TypeNumberOfLetters(letters) == 0) {
-        error = "Not a position type: " + letters;
-        return nullptr;
-    }
-    if (letters.find_first_of("Pp") != std::string::npos) {
-        error = "Tables of types with pawns cannot be generated here: " + letters;
-        return nullptr;
-    }
-    try {
-        TGenerator generator(letters, run);
-        return generator.Run();
-    } catch (const TStopped&) {
-        error = "Cancelled";
-    } catch (const std::exception& e) {
-        error = std::string("An error occurred during data generation.\n") + e.what();
-    }
-    return nullptr;
-}
-
-TTableVerification VerifyTable(TTableData& table, const TTableGeneration& run, bool bFix)
-{
-    TTableVerification result;
-    try {
-        TVerifier verifier(table, run);
-        auto faults = verifier.Round();
-        result.m_nFaults = faults.size();
-        result.m_firstFaults.assign(faults.begin(), faults.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(faults.size(), 16)));
-        // A wrong value misleads the check of the positions before it: fix
-        // and check again until the table agrees with itself.
-        for (int round = 0; bFix && !faults.empty() && round < 8; ++round) {
-            for (const auto& [index, value] : faults)
-                table.Values()[index] = value;
-            result.m_nFixed += faults.size();
-            faults = verifier.Round();
-        }
-        result.m_nLeft = faults.size();
-    } catch (const TStopped&) {
-        result.m_error = "Cancelled";
-    } catch (const std::exception& e) {
-        result.m_error = std::string("Check failed because of the following reason:\n") + e.what();
-    }
-    return result;
 }

@@ -2,49 +2,65 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "endgame/TableData.h"
+#include "endgame/GlobalRegisterManager.h"
 
-// Generates the table of a position type by levels: level n finds every
-// position (White to move) that White mates in n moves, from the Black
-// positions found lost within n - 1 moves.  Captures lead into the tables of
-// smaller types, which must exist (White left without men never mates).
-// Promotions, en passant and castling do not occur: types with pawns are
-// refused.
-struct TTableGeneration {
-    // The finished table of a smaller type, or null when there is none.
-    std::function<const TTableData*(const std::string& letters)> m_subTable;
-    // Called after each level with the level and the mates found in it.
-    std::function<void(int level, uint64_t mates)> m_progress;
-    // Set from another thread to stop; the run then fails.
-    const std::atomic<bool>* m_pStop = nullptr;
-    unsigned m_nThreads = 0; // 0: one per logical processor
+// Generation of a type's table level by level.  Level L = 2n - 1 (White to
+// move) settles the positions White mates in n moves: some White move reaches
+// a Black-to-move position marked lost at an earlier even level, or through
+// a capture or promotion a position of another type that its finished table
+// shows lost in time.  Level L = 2n (Black to move) marks a position lost
+// when it has a reply and every reply leads to a White-to-move position mated
+// within n moves, or when Black is mated.  The positions of the index carry
+// no castling or en passant rights: neither side castles, and the one en
+// passant capture a double step allows is examined as an extra defence.
+//
+// Entries of the table being built: one byte a position (low 7 bits 0x7F not
+// decided yet, 0 no mate or no position, n mate in n; bit 7 Black to move is
+// lost), or in 2-bit mode two bits (bit 0 White mates, the length going to
+// the details file; bit 1 Black is lost).  Level 255 of byte mode closes the
+// table: every undecided entry becomes 0 and bit 7 goes.
+
+// The finished tables of the types a table's captures and promotions lead
+// to, held for the whole run (uses of the manager's registers).
+class TSubTypeTables {
+public:
+    // Takes the tables of every type within three captures or promotions of
+    // the type's letters (types without a table are left out).
+    explicit TSubTypeTables(const std::string& letters);
+    // The table of a type number, or null.
+    TGlobalRegister* Find(uint64_t typeNumber) const;
+    // The longest mate (moves) of the tables one capture or promotion away.
+    int LongestSubTypeMate() const;
+
+private:
+    std::string m_letters;
+    std::map<uint64_t, TGlobalRegisterUse> m_tables;
 };
 
-// The table, or null with the reason in error (a missing smaller table,
-// a stop, a type that cannot be generated).
-std::unique_ptr<TTableData> GenerateTable(const std::string& letters, const TTableGeneration& run, std::string& error);
+// One level's outcome.
+struct TLevelResult {
+    int8_t m_nResult = 1; // 1 every index walked, 0 an error (generation error list), -1 stopped
+    uint64_t m_nNewMates = 0;
+    bool m_bAllExaminedWereMates = true;
+};
 
-// The letters of the smaller types a type's captures lead to, in the order
-// they have to be generated (smallest first), the type itself excluded.
+// Runs level L on T threads; worker t walks the indexes t, t + T, ... of the
+// built register's entries.  pCommand: 0 run, 1 and 2 pause, 3 stop.
+// visit: called once per index walked (tests), may be empty.
+TLevelResult RunGenerationLevel(TGlobalRegister& built, const TSubTypeTables& subs, uint16_t L, unsigned nThreads,
+                                const std::atomic<uint8_t>* pCommand,
+                                const std::function<void(uint64_t index)>& visit = {});
+
+// The mate length in plies that the entries of the positions one move on
+// give the index's White-to-move position of a finished table (0 no mate);
+// -1 when the index is no such position.
+int RecomputeMateLength(const TGlobalRegister& table, const TSubTypeTables& subs, uint64_t index);
+
+// The types a type's captures and promotions lead to that need a table
+// (White keeps a man that can mate), smallest first, so that each one's own
+// sub-types come before it; the type itself excluded.
 std::vector<std::string> SubTypesOf(const std::string& letters);
-
-// What a check of a table found: the faults of its first round (with the
-// value found for the first of them), how many values were replaced, and
-// how many faults were left after the last round.
-struct TTableVerification {
-    size_t m_nFaults = 0;
-    size_t m_nFixed = 0;
-    size_t m_nLeft = 0;
-    std::vector<std::pair<uint64_t, uint8_t>> m_firstFaults;
-    std::string m_error; // the check could not be made: nothing is known
-};
-
-// Checks every stored length of a table one move deep against the table
-// itself and the smaller tables; with bFix wrong values are replaced in the
-// table (the caller saves it).  A failed check fixes nothing.
-TTableVerification VerifyTable(TTableData& table, const TTableGeneration& run, bool bFix);

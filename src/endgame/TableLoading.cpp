@@ -1,174 +1,350 @@
-// Loading the precalculated tables of a folder on first use, and the answers
-// of a loaded table.
+// Loading a type's table from its files into one of the storage modes, within
+// the memory quota of the loaded tables, and the packed copies of a table.
 
-#include <atomic>
+#include <algorithm>
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <map>
+#include <fstream>
 #include <mutex>
 #include <set>
+#include <unistd.h>
 
-#include "board/Chessboard.h"
 #include "endgame/GlobalRegisterManager.h"
-#include "endgame/TableFolder.h"
-#include "endgame/TableType.h"
+#include "endgame/RandomAccessLZWBuffer.h"
+#include "platform/MessageBox.h"
+#include "platform/SystemInfo.h"
+#include "registers/Lz4Codec.h"
+#include "settings/Options.h"
 
 namespace {
 
-struct TFolderState {
-    std::mutex m_mutex;
-    std::string m_folder;                              // under m_mutex
-    std::map<uint64_t, std::string> m_available;      // type number -> letters, under m_mutex
-    std::set<uint64_t> m_failed;                       // under m_mutex
-    std::vector<std::string> m_errors;                 // under m_mutex
-    std::mutex m_loadMutex;                            // one load at a time
-    std::atomic<bool> m_bAny{false};                   // some table is listed
-};
+using namespace RandomAccessLZWBuffer;
 
-TFolderState& Folder()
+bool IsFile(const std::string& name)
 {
-    static TFolderState state;
-    return state;
+    std::error_code ec;
+    return !name.empty() && std::filesystem::is_regular_file(name, ec);
 }
 
-TGlobalRegisterUse LoadForBoard(const TChessboard& node)
+int64_t FileSize(const std::string& name)
 {
-    TFolderState& f = Folder();
-    if (!f.m_bAny.load(std::memory_order_acquire))
-        return {};
-    const uint64_t number = GetPositionTypeNumberSimple(node);
-    if (number == 0)
-        return {};
-    std::string letters, folder;
-    {
-        std::lock_guard lock(f.m_mutex);
-        const auto it = f.m_available.find(number);
-        if (it == f.m_available.end() || f.m_failed.count(number))
-            return {};
-        letters = it->second;
-        folder = f.m_folder;
-    }
-    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
-    std::lock_guard loadLock(f.m_loadMutex);
-    // Another thread may have loaded it while this one waited.
-    if (TGlobalRegisterUse use = manager.AcquireForBoard(node))
-        return use;
-    manager.BeginLoad();
-    auto data = std::make_unique<TTableData>(letters);
-    std::string error;
-    const bool bLoaded = data->Load(TableFilePath(folder, letters), error);
-    TGlobalRegisterUse use;
-    if (bLoaded) {
-        auto table = std::make_unique<TGlobalRegister>();
-        std::string white = "K", black = "k";
-        for (char c : letters)
-            ((c >= 'a' && c <= 'z') ? black : white) += c;
-        table->m_strType = white + black;
-        table->m_pTable = std::move(data);
-        use = manager.AddLoaded(number, std::move(table));
-    }
-    manager.EndLoad();
-    if (!bLoaded) {
-        // A table that cannot be read is asked for no more: the searches go
-        // on without it.
-        std::lock_guard lock(f.m_mutex);
-        f.m_failed.insert(number);
-        f.m_errors.push_back(error);
-    }
-    return use;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(name, ec);
+    return ec ? -1 : static_cast<int64_t>(size);
 }
+
+// The resident memory of the process.
+uint64_t WorkingSetBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0, resident = 0;
+    if (!(statm >> pages >> resident))
+        return 0;
+    return resident * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The memory one table may take: three quarters of the machine while a tool
+// runs, else half.
+uint64_t TableBudget()
+{
+    const uint64_t total = platform::GetTotalPhysicalMemory();
+    return TGlobalRegisterManager::Instance().GetBusyCount() != 0 ? total / 4 * 3 : total / 2;
+}
+
+bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out)
+{
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f)
+        return false;
+    const int64_t size = FileSize(name);
+    bool bOk = size >= 0;
+    if (bOk) {
+        try {
+            out.resize(static_cast<size_t>(size));
+        } catch (const std::bad_alloc&) {
+            bOk = false;
+        }
+    }
+    bOk = bOk && std::fread(out.data(), 1, out.size(), f) == out.size();
+    std::fclose(f);
+    return bOk;
+}
+
+uint64_t GetU64(const uint8_t* p)
+{
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+std::unique_ptr<CRandomAccessPackedBufferBase> MakeBuffer(bool bTwoBytes, uint32_t blockLength, bool bPlain)
+{
+    if (bTwoBytes)
+        return blockLength == 8192 ? std::unique_ptr<CRandomAccessPackedBufferBase>(new CLZWBuffer16x8192(bPlain))
+                                   : std::unique_ptr<CRandomAccessPackedBufferBase>(new CLZWBuffer16x16384(bPlain));
+    return blockLength == 8192 ? std::unique_ptr<CRandomAccessPackedBufferBase>(new CLZWBuffer8x8192(bPlain))
+                               : std::unique_ptr<CRandomAccessPackedBufferBase>(new CLZWBuffer8x16384(bPlain));
+}
+
+// Types whose "not completely generated" warning was shown.
+std::mutex g_warnedMutex;
+std::set<std::string> g_warned;
 
 } // namespace
 
-size_t SetTableFolder(const std::string& folder)
+bool TGlobalRegister::LoadLz4File(const std::string& fileName)
 {
-    std::map<uint64_t, std::string> available;
-    std::error_code ec;
-    if (!folder.empty())
-        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-            const std::string name = entry.path().filename().string();
-            const std::string suffix = ".precalc";
-            if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-                continue;
-            std::string text = name.substr(0, name.size() - suffix.size()), letters, error;
-            std::string plain;
-            for (char c : text)
-                if (c != '_')
-                    plain += c;
-            // Only a name in the file-safe form of its own type is a table.
-            if (!NormalizeTypeText(plain, letters, error) || letters != plain || MakeFileSafePattern(letters) != text)
-                continue;
-            available.emplace(TypeNumberOfLetters(letters), letters);
+    const uint64_t n = m_nElementCount * m_nElementSize;
+    if (n > TableBudget() || !ReserveGlobalRegisterMemory(n, m_nTypeNumber))
+        return false;
+    std::vector<uint8_t> container;
+    if (!ReadWholeFile(fileName, container) || container.empty())
+        return false;
+    uint8_t* pOut = nullptr;
+    size_t nOut = 0;
+    if (!LZ4Block::Decode(container.data(), container.size(), &pOut, nOut))
+        return false;
+    // A copy that does not hold exactly the type's table is no table of it.
+    if (nOut != n) {
+        std::free(pOut);
+        return false;
+    }
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[nOut]);
+    if (!data) {
+        std::free(pOut);
+        return false;
+    }
+    std::memcpy(data.get(), pOut, nOut);
+    std::free(pOut);
+    m_b2Bit = 0;
+    if (m_pDiskFile)
+        std::fclose(m_pDiskFile), m_pDiskFile = nullptr;
+    AttachPlainData(std::move(data), nOut);
+    OfferRecompression(fileName, 0);
+    return true;
+}
+
+bool TGlobalRegister::LoadPackedFile(const std::string& fileName, bool bDisk, bool bNoQuota)
+{
+    uint8_t header[32];
+    {
+        std::FILE* f = std::fopen(fileName.c_str(), "rb");
+        if (!f)
+            return false;
+        const bool bRead = std::fread(header, 1, sizeof header, f) == sizeof header;
+        std::fclose(f);
+        if (!bRead)
+            return false;
+    }
+    const uint64_t sizeField = GetU64(header);
+    const bool bPlain = (sizeField >> 63) != 0;
+    const uint64_t imageSize = sizeField & ~(uint64_t{1} << 63);
+    const uint64_t count = GetU64(header + 8);
+    const uint32_t blockLength = static_cast<uint32_t>(GetU64(header + 16) & 0xFFFFFFFF);
+    const uint16_t flags = static_cast<uint16_t>(header[24] | header[25] << 8);
+    if ((flags & TABLE_FLAG_COMBINATIONS) && !SetCombinations(true))
+        return false;
+    m_nElementSize = (flags & TABLE_FLAG_TWO_BYTES) && m_nLetters >= 4 ? 2 : 1;
+    // An image of another size than the type's would be read beyond its end.
+    if (count != m_nElementCount)
+        return false;
+    auto buffer = MakeBuffer(m_nElementSize == 2, blockLength, bPlain);
+    const bool bDiskAccess = bDisk || imageSize > GetPrecalcMemoryQuota() / 4;
+    if (!buffer->Load(fileName, bDiskAccess, flags))
+        return false;
+    if (!bNoQuota && !ReserveGlobalRegisterMemory(buffer->GetMemoryUsed(), m_nTypeNumber))
+        return false;
+    m_pPacked = std::move(buffer);
+    m_b2Bit = 0;
+    m_nStorage = TTableStorage::Packed;
+    return true;
+}
+
+bool TGlobalRegister::LoadPlainFile(const std::string& fileName, bool bTools)
+{
+    const int64_t size = FileSize(fileName);
+    if (size < 0 || static_cast<uint64_t>(size) != m_nElementCount * m_nElementSize)
+        return false;
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+    if (!data)
+        return false;
+    std::FILE* f = std::fopen(fileName.c_str(), "rb");
+    if (!f)
+        return false;
+    const bool bRead = std::fread(data.get(), 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
+    std::fclose(f);
+    if (!bRead)
+        return false;
+    if (!bTools && m_nElementSize == 1) {
+        // A table still holding a position not generated is said once.
+        if (std::find(data.get() + 1, data.get() + size, TABLE_NOT_GENERATED) != data.get() + size) {
+            std::lock_guard lock(g_warnedMutex);
+            if (g_warned.insert(m_sType).second)
+                platform::ShowMessageBox("Dane dla pozycji typu " + m_sType + " wyglądają na nie do końca wygenerowane.",
+                                         "Warning", platform::MB_OK | platform::MB_ICONINFORMATION);
         }
-    TFolderState& f = Folder();
-    std::lock_guard lock(f.m_mutex);
-    f.m_folder = folder;
-    f.m_available = std::move(available);
-    f.m_failed.clear();
-    f.m_errors.clear();
-    f.m_bAny.store(!f.m_available.empty(), std::memory_order_release);
-    return f.m_available.size();
+    }
+    m_b2Bit = 0;
+    AttachPlainData(std::move(data), static_cast<uint64_t>(size));
+    return true;
 }
 
-std::string GetTableFolder()
+bool TGlobalRegister::Load(bool bTools, bool bShortcut)
 {
-    std::lock_guard lock(Folder().m_mutex);
-    return Folder().m_folder;
+    if (m_sType.empty())
+        return false;
+    const auto name = [&](TTableFileKind kind, bool bExtra) { return GetFileName(kind, false, bExtra); };
+    const std::string N0 = name(TTableFileKind::Plain, false), N1 = name(TTableFileKind::Lz4, false),
+                      N2 = name(TTableFileKind::PackedLzw, false), N3 = name(TTableFileKind::PackedLz4, false);
+    const std::string X0 = name(TTableFileKind::Plain, true), X1 = name(TTableFileKind::Lz4, true),
+                      X2 = name(TTableFileKind::PackedLzw, true), X3 = name(TTableFileKind::PackedLz4, true);
+    const uint64_t n = m_nElementCount;
+    const uint64_t quota = GetPrecalcMemoryQuota();
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+
+    // F: no plain table in memory.
+    bool F;
+    if (GlobalRegisterForceDiskAccess.load(std::memory_order_relaxed) && !bShortcut) {
+        F = true;
+    } else if (bTools) {
+        F = false;
+    } else if (n >= quota) {
+        F = true;
+    } else {
+        std::lock_guard<platform::TCriticalSection> mapLock(manager.MapLock());
+        manager.SetPendingSize(m_nTypeNumber, n);
+        const uint64_t used = manager.GetMemoryInUse(m_nTypeNumber);
+        const uint64_t w = WorkingSetBytes();
+        F = !(quota >= used + n || (w < used && quota >= (used + w) / 2 + n));
+    }
+    const auto tryLz4 = [&] {
+        for (const std::string* p : {&N1, &X1})
+            if (IsFile(*p)) {
+                if (LoadLz4File(*p))
+                    return true;
+                F = true;
+            }
+        return false;
+    };
+    std::string plain;
+    const uint8_t packedSetting = UseDataPackedForRandomAccess.load(std::memory_order_relaxed);
+    if (!F) {
+        if (tryLz4())
+            return true;
+        plain = IsFile(X0) ? X0 : IsFile(N0) ? N0 : "";
+    }
+    if (plain.empty()) {
+        if (packedSetting > 1) {
+            if (IsFile(X2))
+                return LoadPackedFile(X2, F, false);
+            if (IsFile(N2))
+                return LoadPackedFile(N2, F, false);
+        }
+        if (packedSetting > 2 && (IsFile(X3) || IsFile(N3)))
+            return false;
+        if (F) {
+            if (tryLz4())
+                return true;
+            plain = IsFile(X0) ? X0 : IsFile(N0) ? N0 : "";
+        }
+    }
+    if (!plain.empty())
+        return LoadPlain(plain, F, bTools);
+    return LoadUnpackedLzw(X2, N2, F, bTools);
 }
 
-std::string TableFilePath(const std::string& folder, const std::string& letters)
+bool TGlobalRegister::LoadPlain(const std::string& plain, bool F, bool bTools)
 {
-    return (std::filesystem::path(folder) / (MakeFileSafePattern(letters) + ".precalc")).string();
+    const uint32_t h = ReadFileFirstByte(plain);
+    if (m_nLetters >= 4) {
+        if (h != 0xFFFFFFFF && (h & TABLE_FLAG_COMBINATIONS) && !SetCombinations(true))
+            return false;
+        m_nElementSize = h != 0xFFFFFFFF && (h & TABLE_FLAG_TWO_BYTES) ? 2 : 1;
+    }
+    const int64_t size = FileSize(plain);
+    // A table of another size than its type's (a 2-bit file of a generation
+    // in progress among them) would be read wrongly or beyond its end.
+    if (size < 0 || static_cast<uint64_t>(size) != m_nElementCount * m_nElementSize) {
+        platform::ShowMessageBox("Data file size and/or its header seems improper:\n\n" + plain + "\n\nFile size=" +
+                                     std::to_string(size) + "\nExpected file size=" +
+                                     std::to_string(m_nElementCount * m_nElementSize),
+                                 "Warning", platform::MB_OK | platform::MB_ICONWARNING);
+        return false;
+    }
+    const uint64_t quota = GetPrecalcMemoryQuota();
+    const uint64_t s = static_cast<uint64_t>(size);
+    if ((s < quota / 4 || s == 0 || bTools) && !F && s <= TableBudget() && ReserveGlobalRegisterMemory(s, m_nTypeNumber) &&
+        LoadPlainFile(plain, bTools)) {
+        OfferRecompression(plain, 0);
+        return true;
+    }
+    m_pDiskFile = std::fopen(plain.c_str(), "rb");
+    if (!m_pDiskFile)
+        return false;
+    m_b2Bit = 0;
+    OfferRecompression(plain, 3);
+    return true;
 }
 
-std::vector<std::string> ListedTableTypes()
+bool TGlobalRegister::LoadUnpackedLzw(const std::string& X2, const std::string& N2, bool F, bool bTools)
 {
-    std::lock_guard lock(Folder().m_mutex);
-    std::vector<std::string> out;
-    for (const auto& [number, letters] : Folder().m_available)
-        out.push_back(letters);
-    return out;
+    if (UseDataPackedForRandomAccess.load(std::memory_order_relaxed) >= 2)
+        return false;
+    bool bAttached = false;
+    if (IsFile(X2))
+        bAttached = LoadPackedFile(X2, F, false);
+    else if (IsFile(N2))
+        bAttached = LoadPackedFile(N2, F, bTools);
+    if (!bAttached)
+        return false;
+    uint64_t nBytes = 0;
+    std::unique_ptr<uint8_t[]> table = m_pPacked->UnpackAll(nBytes);
+    if (table && nBytes == m_nElementCount * m_nElementSize) {
+        m_pPacked.reset();
+        AttachPlainData(std::move(table), nBytes);
+        return true;
+    }
+    if (!bTools)
+        return false;
+    // Without the memory a tool may read the packed table as it is.
+    static std::atomic<int> decision{0}; // 0 ask, 1 yes, 2 no
+    int d = decision.load();
+    if (d == 0) {
+        const int answer = platform::ShowMessageBox(
+            "Not enough memory to load all the data unpacked.\n\nLet program use some data from disk and decompress?",
+            "Information", platform::MB_YESNO | platform::MB_ICONQUESTION);
+        d = answer == platform::IDYES ? 1 : 2;
+        decision.store(d);
+    }
+    return d == 1;
 }
 
-std::vector<std::string> TableLoadErrors()
+void TGlobalRegister::OfferRecompression(const std::string& fileName, int kind)
 {
-    std::lock_guard lock(Folder().m_mutex);
-    return Folder().m_errors;
-}
-
-bool TGlobalRegister::IsLoaded() const
-{
-    return m_pTable != nullptr;
-}
-
-// Tables are held whole in memory: none reads from a file or packed blocks.
-bool TGlobalRegister::HasOpenFile() const
-{
-    return false;
-}
-
-bool TGlobalRegister::HasPackedData() const
-{
-    return m_pPacked != nullptr;
-}
-
-uint16_t TGlobalRegister::IsMateByIndex(const TChessboard& node) const
-{
-    if (!m_pTable)
-        return TABLE_NO_ANSWER;
-    uint64_t index = 0;
-    if (!m_pTable->Index().IndexOfBoard(node, index))
-        return TABLE_NO_ANSWER;
-    return PliesOfStoredValue(m_pTable->ValueAt(index));
-}
-
-TGlobalRegisterUse TGlobalRegister::GetForPositionType(const TChessboard& node)
-{
-    if (TGlobalRegisterUse use = TGlobalRegisterManager::Instance().AcquireForBoard(node))
-        return use;
-    return LoadForBoard(node);
-}
-
-TGlobalRegisterUse TGlobalRegister::GetForPositionTypeAtNode(const TChessboard& node)
-{
-    return GetForPositionType(node);
+    const uint8_t setting = std::min(AskForGlobalRegisterRecompression.load(std::memory_order_relaxed),
+                                     UseDataPackedForRandomAccess.load(std::memory_order_relaxed));
+    if (setting == 0 || kind == 0)
+        return;
+    const auto ask = [](const std::string& text) {
+        return platform::ShowMessageBox(text, "Question", platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES;
+    };
+    if (m_nLetters == 3 && ask("Should prepare a compressed version (simple for random access) of file " + fileName) &&
+        PackSimple(fileName))
+        platform::ShowMessageBox("Done", "Information", platform::MB_OK | platform::MB_ICONINFORMATION);
+    if (m_nStorage == TTableStorage::Plain && setting > 1 && kind > 1 && m_nLetters > 2 && m_pDiskFile &&
+        ask("Should prepare a compressed version (LZW for random access) of file" + fileName)) {
+        const uint16_t flags = static_cast<uint16_t>((m_bCombinations ? TABLE_FLAG_COMBINATIONS : 0) |
+                                                     (m_nElementSize == 2 ? TABLE_FLAG_TWO_BYTES : 0));
+        std::unique_ptr<CRandomAccessPackedBufferBase> packer;
+        if (m_nElementSize == 2)
+            packer = std::make_unique<CLZWPacker16>();
+        else
+            packer = std::make_unique<CLZWPacker8>();
+        std::rewind(m_pDiskFile);
+        if (!packer->PackFile(fileName + ".packed.lzw", m_pDiskFile, m_nElementCount, flags))
+            platform::ShowMessageBox("An error occurred.", "Information", platform::MB_OK | platform::MB_ICONINFORMATION);
+    }
 }

@@ -89,3 +89,46 @@ TEST(BlackCaptureTests, CaptureAgreesWithTheMoveMaker)
     EXPECT_GT(targets, 5000);
     EXPECT_GT(taken, 500);
 }
+
+TEST(BlackCaptureTests, SavingAnAttackedMan)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        bool saved;
+    } cases[] = {
+        {"7n/8/4P3/k6P/8/8/8/B3K3 b - - 0 1", "h8", false},  // both flights guarded by pawns
+        {"7n/5R2/8/k6P/8/8/8/B3K3 b - - 0 1", "h8", true},   // ...Nxf7 takes a rook
+        {"7n/8/4P3/k2p3P/8/8/8/B3K3 b - - 0 1", "h8", true}, // ...d4 shuts the diagonal
+        {"4k3/8/8/3n4/4P3/8/8/4K3 b - - 0 1", "d5", true},   // the knight steps away
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TRootPosition root(c.fen);
+        const int s = SquareOf(c.square);
+        EXPECT_EQ(Unchanged(root.Root(), [&] { return CanBlackSavePieceOn(root.Root(), s & 7, s >> 3); }), c.saved);
+    }
+}
+
+TEST(BlackCaptureTests, SoleGuardOfAPromotion)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        bool sole;
+    } cases[] = {
+        {"1R6/8/7k/8/8/8/1p5K/8 b - - 0 1", "b8", true},
+        {"1R6/8/7k/8/8/8/1p1N3K/8 b - - 0 1", "b8", false},  // the knight covers b1 too
+        {"1R6/8/8/8/8/8/1pk4K/8 b - - 0 1", "b8", false},    // the king reaches b1
+        {"1R6/8/7k/8/8/8/1p5K/2N4R b - - 0 1", "b8", true},  // ...bxc1 is held by the rook
+        {"1R6/8/7k/8/8/8/1p5K/2N5 b - - 0 1", "b8", false},  // ...bxc1 is free
+        {"1R6/8/7k/8/8/8/1p5K/8 b - - 0 1", "h2", false},    // the king does not guard b1
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TRootPosition root(c.fen);
+        EXPECT_EQ(Unchanged(root.Root(), [&] { return IsSoleGuardOfBlackPromotion(root.Root(), SquareOf(c.square)); }), c.sole);
+    }
+    TRootPosition root("1R6/8/7k/8/8/8/1p5K/8 b - - 0 1");
+    EXPECT_FALSE(IsSoleGuardOfBlackPromotion(root.Root(), NO_SQUARE));
+}

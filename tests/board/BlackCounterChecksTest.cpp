@@ -31,3 +31,27 @@ TEST(BlackCounterChecks, ChecksWhiteCannotTake)
         EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << c.why;
     }
 }
+
+TEST(BlackCounterChecks, BlackTakesTheArrivingMan)
+{
+    struct TCase {
+        const char* fen;
+        int from, to;
+        bool bTakes;
+        const char* why;
+    };
+    const TCase cases[] = {
+        {"8/8/8/8/8/8/5k2/R6K w - - 0 1", 0, 5, true, "the king takes on f1"},
+        {"8/8/8/8/8/7B/5k2/R6K w - - 0 1", 0, 5, false, "f1 covered by the h3 bishop"},
+        {"8/8/8/8/8/4n2B/5k2/R6K w - - 0 1", 0, 5, true, "the e3 knight takes"},
+        {"8/8/8/8/3p4/8/4P3/4K2k w - - 0 1", 12, 28, true, "en passant after e2-e4"},
+        {"8/8/8/8/8/8/4P3/4K2k w - - 0 1", 12, 28, false, "nothing takes on e4"},
+    };
+    for (const TCase& c : cases) {
+        TRootPosition root(c.fen, 9);
+        TChessboard& node = root.Root();
+        const TChessboard before = node;
+        EXPECT_EQ(node.CanBlackTakeOnSquareWithout(c.to & 7, c.to >> 3, c.from), c.bTakes) << c.why;
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << c.why;
+    }
+}

@@ -106,3 +106,28 @@ TEST(BlackPawnRun, PromotionDefenceVerdict)
     TRootPosition shallow("7k/8/8/8/8/8/3p4/2R2K2 w - - 0 1", 13);
     EXPECT_FALSE(TryWhiteMoveInPromotionAnalysis(shallow.Root(), MakeMove(2, 3), 11, 3));
 }
+
+TEST(BlackPawnRun, MovesPinningTheManToItsKing)
+{
+    struct TCase {
+        const char* fen;
+        const char* move;
+        const char* man;
+        const char* target;
+        bool pins;
+    } cases[] = {
+        {"8/7K/8/8/8/B3k3/3p4/8 w - - 0 1", "a3c1", "d2", "d1", true},          // the bishop lines up behind d2
+        {"8/7K/8/8/8/B3k3/3p4/8 w - - 0 1", "a3c1", "d2", "c1", false},         // ...dxc1 stays on the line
+        {"3k4/8/8/3p4/4P3/3N4/8/3R2K1 w - - 0 1", "d3b4", "d5", "e4", true},    // the knight uncovers the rook
+        {"3k4/8/8/3p4/4P3/3N4/8/3R2K1 w - - 0 1", "g1g2", "d5", "e4", false},   // nothing uncovered
+        {"3k4/8/8/3p4/4P3/3N4/8/3R2K1 w - - 0 1", "d3b4", "d5", "d4", false},   // the push stays on the file
+        {"k7/8/8/p7/1P6/8/8/2R3K1 w - - 0 1", "c1a1", "a5", "b4", true},        // along the edge the king stands on
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        TRootPosition root(c.fen);
+        const TChessboard before = root.Root();
+        EXPECT_EQ(DoesMoveXRayPinToBlackKing(root.Root(), test_support::MoveOf(c.move), SquareOf(c.man), SquareOf(c.target)), c.pins);
+        EXPECT_EQ(std::memcmp(&before, &root.Root(), sizeof before), 0);
+    }
+}

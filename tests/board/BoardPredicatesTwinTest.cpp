@@ -14,6 +14,7 @@
 #include "board/HeuristicQueries.h"
 #include "board/predicates/BlackMovesToSquare.h"
 #include "board/predicates/CheckAnswers.h"
+#include "board/predicates/KingForks.h"
 #include "board/predicates/PinAwareMobility.h"
 #include "board/predicates/WhitePieceSafeMoves.h"
 #include "board/predicates/MovesCoveringSquare.h"
@@ -639,8 +640,9 @@ TEST(BoardPredicatesTwin, SingleManMovesAndMovesOntoASquare)
             EXPECT_EQ(listed, expected) << Dump(node) << " from " << s;
             EXPECT_EQ(Unchanged(node, [&] { return HasBlackPieceMoveOffLine(node, s & 7, s >> 3, 0, 0); }), !expected.empty())
                 << Dump(node) << " from " << s;
-            if (code == BLACK_KNIGHT)
+            if (code == BLACK_KNIGHT) {
                 EXPECT_EQ(CanBlackKnightMove(node, s & 7, s >> 3), !expected.empty()) << Dump(node);
+            }
             // Along the rank left out: the moves that leave it remain.
             if ((code & 0x88) == 0x88 || code == BLACK_BISHOP || code == BLACK_KING) {
                 std::set<int> offRank;
@@ -861,4 +863,34 @@ TEST(BoardPredicatesTwin, BlackCounterChecks)
     });
     EXPECT_GT(chances, 500);
     EXPECT_GT(none, 1000);
+}
+
+// Black's legal captures on a square: the moves the maker accepts that end
+// there, en passant onto the square behind a white pawn included.
+TEST(BoardPredicatesTwin, BlackCapturesOnASquare)
+{
+    int squares = 0;
+    ForTestNodes(3, 40, [&](TChessboard& node) {
+        if (node.IsWhiteToMove())
+            return;
+        const std::vector<TMove> legal = MovesAcceptedByMaker(node);
+        for (int t = 0; t < 64; ++t) {
+            if (!IsWhitePiece(node.m_squares[t]) || node.m_squares[t] == WHITE_KING)
+                continue;
+            std::set<uint32_t> expected;
+            for (const TMove& m : legal) {
+                const bool bEnPassant = IsEnPassant(node, m) && m.m_to + 8 == t;
+                if (m.m_to == t || bEnPassant)
+                    expected.insert(m.AsWord() & 0x1FFFFF);
+            }
+            TMove out[MOVE_LIST_SIZE];
+            const uint8_t n = Unchanged(node, [&] { return ListBlackCapturesOnSquare(node, t, out); });
+            std::set<uint32_t> got;
+            for (uint8_t i = 0; i < n; ++i)
+                got.insert(out[i].AsWord() & 0x1FFFFF);
+            ASSERT_EQ(got, expected) << Dump(node) << " on " << t;
+            ++squares;
+        }
+    });
+    EXPECT_GT(squares, 3000);
 }

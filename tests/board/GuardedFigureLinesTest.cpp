@@ -60,6 +60,7 @@ TEST(GuardedFigureLines, SettingTheList)
     EXPECT_EQ(st.m_bGuardedPawnAtRoot, 1);
     EXPECT_EQ(b.FindGuardedFigureIndex(48), 1);
     EXPECT_EQ(b.FindGuardedFigureIndex(20), 255);
+    EXPECT_EQ(b.FindGuardedFigureIndex(NO_SQUARE), 255) << "entry 3 is unused, not a square";
     // The rook h8 is Black's only other officer but not beside its king.
     EXPECT_FALSE(IsOnlyExtraBlackOfficerRookNextToKing(b));
 }

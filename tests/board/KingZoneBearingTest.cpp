@@ -69,3 +69,35 @@ TEST(KingZoneBearing, KingFreedom)
     TChessboard boxedKing = BoardFromFen("4k3/8/8/8/8/8/r7/r6K w");
     EXPECT_FALSE(HasUnattackedSquareNextToWhiteKing(boxedKing));
 }
+
+TEST(KingZoneBearing, BlockingNearTheCheckedWhiteKing)
+{
+    struct TCase {
+        const char* fen;
+        const char* move;
+        bool blocked;
+    } cases[] = {
+        {"7k/8/8/8/8/n7/1p1K4/7q b - - 0 1", "h1e1", true},   // c1 and c2 are Black's
+        {"7k/8/8/8/8/8/1p1K4/7q b - - 0 1", "h1e1", false},   // c2 is free
+        {"7k/8/8/8/8/n7/1p1K4/7q b - - 0 1", "h1g1", false},  // no check
+        {"7k/8/8/8/8/n2K4/1p6/7q b - - 0 1", "h1h3", false},  // b1 is on the king's diagonal
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TRootPosition root(c.fen);
+        TChessboard* child = PlayMove(root.Root(), c.move);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(Unchanged(*child, [&] { return CanPawnBeBlockedNearWhiteKing(*child, SquareOf("b2")); }), c.blocked);
+        EXPECT_FALSE(CanPawnBeBlockedNearWhiteKing(*child, SquareOf("b3")));
+    }
+}
+
+TEST(KingZoneBearing, KnightNearTheWhiteKing)
+{
+    // The knight on b4 has checking steps (c2, d3), but every square a jump
+    // from it lies at an odd distance from the white king: never an answer.
+    TRootPosition root("7k/8/8/8/1n6/8/8/4K3 w - - 0 1");
+    for (const char* s : {"a2", "c2", "d3", "d5", "c6", "a6"})
+        EXPECT_FALSE(CanBlackKnightReachWhiteKing(root.Root(), SquareOf(s))) << s;
+    EXPECT_FALSE(CanBlackKnightReachWhiteKing(root.Root(), NO_SQUARE));
+}

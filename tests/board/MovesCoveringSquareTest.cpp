@@ -118,3 +118,27 @@ TEST(MovesCoveringSquare, BlackCovers)
         EXPECT_EQ(MoveToCoordinates(moves[0]), "g8e7");
     }
 }
+
+TEST(MovesCoveringSquare, PinnedPawnsAndTheKingsDiagonal)
+{
+    auto all = [](const char* fen, const char* target) {
+        TRootPosition p(fen, 2);
+        TMove moves[MOVE_LIST_SIZE];
+        const int t = SquareOf(target);
+        const int n = ListAllBlackMovesToCoverSquare(p.Root(), t & 7, t >> 3, moves);
+        std::set<std::string> texts;
+        for (int i = 0; i < n; ++i)
+            texts.insert(MoveToCoordinates(moves[i]));
+        return texts;
+    };
+    // d6 is pinned along the sixth rank by Rh6: d6-d5 is no cover of c4;
+    // the king's step to b5 is.
+    const auto pinned = all("8/8/k2p3R/8/8/8/8/7K b - - 0 1", "c4");
+    EXPECT_FALSE(pinned.count("d6d5"));
+    EXPECT_TRUE(pinned.count("a6b5"));
+    // Unpinned, the pawn's step covers c4.
+    EXPECT_TRUE(all("8/8/k2p4/8/8/8/8/7K b - - 0 1", "c4").count("d6d5"));
+    // A pawn below-left of its king with a white man to take on the diagonal
+    // is not asked about its pin: exd5 covers c4.
+    EXPECT_TRUE(all("8/5k2/4p3/3B4/8/8/8/7K b - - 0 1", "c4").count("e6d5"));
+}

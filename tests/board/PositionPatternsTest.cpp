@@ -84,3 +84,14 @@ TEST(PositionPatterns, TheQueenTakenOff)
     EXPECT_EQ(b.m_nWhiteQueens, 0);
     EXPECT_EQ(RemoveWhiteQueen(b), 255);
 }
+
+TEST(PositionPatterns, SingleWhiteRookMaterial)
+{
+    // A lone rook, the b4 pawn blocked by b5, the first rank clear but for
+    // the rook: the sweeping-rook material.  Too short a problem, or a pawn
+    // that can still move, spoils it.
+    EXPECT_TRUE(TestSingleWhiteRookMaterial(TRootPosition("7k/8/8/1p6/1P6/8/7K/R7 w - - 0 1", 15).Root()));
+    EXPECT_FALSE(TestSingleWhiteRookMaterial(TRootPosition("7k/8/8/1p6/1P6/8/7K/R7 w - - 0 1", 13).Root()));
+    EXPECT_FALSE(TestSingleWhiteRookMaterial(TRootPosition("7k/8/8/1p6/8/1P6/7K/R7 w - - 0 1", 15).Root()));
+    EXPECT_EQ(CountUnblockedWhitePawns(TRootPosition("7k/8/8/1p6/8/1P6/7K/R7 w - - 0 1", 15).Root()), 1);
+}

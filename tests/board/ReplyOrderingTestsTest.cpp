@@ -108,3 +108,27 @@ TEST(ReplyOrderingTests, PositionIdentity)
     TRootPosition castling("r3k3/8/8/8/8/8/8/4K3 w q - 0 1");
     EXPECT_FALSE(IsPositionFreeOfCastlingAndEnPassant(castling.Root()));
 }
+
+TEST(ReplyOrderingTests, APawnNearTheKingThatLostItsCover)
+{
+    struct TCase {
+        const char* fen;
+        const char* reply;
+        bool lost;
+    } cases[] = {
+        {"k7/1b5p/2p5/8/8/8/8/7K b - - 0 1", "b7a6", true},  // the bishop left c6
+        {"k7/1b5p/2p5/8/8/8/8/7K b - - 0 1", "h7h6", false}, // c6 still covered
+        {"7k/1b5p/2p5/8/8/8/8/K7 b - - 0 1", "b7a6", false}, // c6 is five files from the king
+        {"k7/1b6/2p5/8/8/8/8/7K b - - 0 1", "b7c8", true},   // no cover from c8 either
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.reply);
+        TRootPosition root(c.fen);
+        TChessboard* child = PlayMove(root.Root(), c.reply);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(Unchanged(*child, [&] { return HasBlackPawnLostDefenceNearKing(*child); }), c.lost);
+    }
+    // Without a parent nothing was lost.
+    TChessboard lone = BoardFromFen("k7/8/2p5/8/8/8/8/7K w");
+    EXPECT_FALSE(HasBlackPawnLostDefenceNearKing(lone));
+}

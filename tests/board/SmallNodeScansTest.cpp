@@ -80,3 +80,25 @@ TEST(SmallNodeScans, LineOfPlay)
     TRootPosition officer("4k3/8/8/8/8/8/8/q3K3 w - - 0 1");
     EXPECT_TRUE(HasEstablishedBlackOfficer(officer.Root()));
 }
+
+TEST(SmallNodeScans, RecaptureLikeForLike)
+{
+    struct TCase {
+        const char* fen;
+        const char* move;
+        bool like;
+    } cases[] = {
+        {"3r4/8/4k3/8/3B4/7R/1B6/7K b - - 0 1", "d8d4", true},   // a bishop for the bishop
+        {"3r4/8/4k3/8/3B4/1N5R/8/7K b - - 0 1", "d8d4", false},  // only a knight takes back
+        {"7r/8/k7/8/7B/2R5/5B2/K7 b - - 0 1", "h8h4", false},     // the bishop was far from the king
+        {"3r4/8/4k3/8/3B4/8/8/3Q3K b - - 0 1", "d8d4", true},   // the queen shares the bishop's lines
+        {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", "e8d8", false},       // no capture
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TRootPosition root(c.fen);
+        TChessboard* child = PlayMove(root.Root(), c.move);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(Unchanged(*child, [&] { return CanWhiteRecaptureLikeForLike(*child); }), c.like);
+    }
+}

@@ -130,3 +130,29 @@ TEST(StaticPatterns, NoSquareGetsAPlainAnswer)
     EXPECT_TRUE(IsSquareHarmlessNextToBlackKing(b, NO_SQUARE));
     EXPECT_EQ(GetKnightApproachSquares(NO_SQUARE, b.BlackKingSquare()) & 0xFF, 0u);
 }
+
+TEST(StaticPatterns, WrongBishopFlag)
+{
+    struct TCase {
+        const char* fen;
+        bool wrong;
+    } cases[] = {
+        {"7k/8/8/P7/8/8/P7/2B1K3 w - - 0 1", true},    // a dark bishop, a8 is light
+        {"7k/8/8/P7/8/8/P7/3BK3 w - - 0 1", false},    // the bishop guards a8
+        {"7k/8/8/P7/8/8/PP6/2B1K3 w - - 0 1", false},  // a b-pawn as well
+        {"7k/8/8/P7/8/8/P7/2BBK3 w - - 0 1", false},   // bishops of both colours
+        {"7k/8/8/P7/8/8/P7/2B1K1N1 w - - 0 1", false}, // a knight as well
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        for (bool bBefore : {false, true}) {
+            TRootPosition root(c.fen);
+            TChessboard& b = root.Root();
+            b.m_kingFlags = static_cast<uint16_t>(bBefore ? b.m_kingFlags | KF_WRONG_BISHOP : b.m_kingFlags & ~KF_WRONG_BISHOP);
+            const uint16_t others = b.m_kingFlags & ~KF_WRONG_BISHOP;
+            UpdateWrongBishopFlag(b);
+            EXPECT_EQ((b.m_kingFlags & KF_WRONG_BISHOP) != 0, c.wrong);
+            EXPECT_EQ(b.m_kingFlags & ~KF_WRONG_BISHOP, others);
+        }
+    }
+}

@@ -1,210 +1,155 @@
-// The precalculated tables: type forms, the position index, generation
-// checked against published mate lengths and against the board's own move
-// makers, files written and read back, and the searches' look-up.
+// The precalculated tables generated here: published longest mates, every
+// index walked once whatever the thread count, both storages of a run alike,
+// a stopped run resumed, and the tables' answers against the exhaustive
+// search and the move makers.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 
 #include "board/RootPosition.h"
-#include "endgame/GlobalRegisterManager.h"
-#include "endgame/TableFolder.h"
+#include "endgame/MaxMate.h"
 #include "endgame/TableGenerator.h"
-#include "endgame/TableType.h"
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
+#include "TableTestSupport.h"
+
+using namespace table_tests;
 
 namespace {
 
-TEST(TableTypes, NumbersStringsAndFileNames)
+TEST(TableGeneration, PublishedLongestMates)
 {
-    struct Case {
-        const char* letters;
-        uint64_t number;
-        const char* fileSafe;
-    };
-    const Case cases[] = {{"R", 4, "R"},   {"Q", 2, "Q"},        {"QQ", 34, "QQ"},
-                          {"Qr", 46, "Qr_"}, {"QR", 36, "QR"},   {"QRBNP", 149130, "QRBNP"},
-                          {"rp", 244, "r_p_"}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(TypeNumberOfLetters(c.letters), c.number) << c.letters;
-        EXPECT_EQ(PositionTypeNumberToText(c.number), c.letters);
-        EXPECT_EQ(MakeFileSafePattern(c.letters), c.fileSafe);
+    TDataFolder folder("longest");
+    ASSERT_EQ(Generate({"Q", "R", "B"}), "");
+    EXPECT_EQ(GetMaxMateOfType("Q"), 10);
+    EXPECT_EQ(GetMaxMateOfType("R"), 16);
+    EXPECT_EQ(GetMaxMateOfType("B"), 0);
+    // A finished byte-mode table: the data file with its flags byte, its
+    // backup, the level file and the LZ4 copy; no packed copy below five men.
+    for (const char* f : {"Q.precalc", "Q.precalc.BAK", "Q.precalc.iter", "Q.precalc.lz4"})
+        EXPECT_TRUE(std::filesystem::exists(folder.Precalc(f))) << f;
+    EXPECT_FALSE(std::filesystem::exists(folder.Precalc("Q.precalc.packed.lzw")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Precalc("Q.precalc.SAVE_PENDING")));
+    EXPECT_EQ(FileBytes(folder.Precalc("Q.precalc")).size(), 40960u);
+}
+
+// Worker t of T walks t, t + T, ...: every index once, also when the count
+// is no multiple of T.
+TEST(TableGeneration, EveryIndexIsVisitedOnceForAnyThreadCount)
+{
+    TDataFolder folder("visits");
+    for (unsigned threads : {1u, 2u, 3u, 7u, 8u}) {
+        TGlobalRegister built(TypeNumberOfLetters("R"));
+        const uint64_t n = built.GetElementCount();
+        std::unique_ptr<uint8_t[]> data(new uint8_t[n]);
+        std::fill(data.get(), data.get() + n, 0x7F);
+        built.AttachPlainData(std::move(data), n);
+        built.m_bGenerating = 1;
+        std::vector<std::atomic<uint8_t>> visits(n);
+        const TSubTypeTables subs("R");
+        const TLevelResult r = RunGenerationLevel(built, subs, 1, threads, nullptr,
+                                                  [&](uint64_t i) { visits[i].fetch_add(1); });
+        EXPECT_EQ(r.m_nResult, 1);
+        uint64_t wrong = 0;
+        for (auto& v : visits)
+            wrong += v.load() != 1;
+        EXPECT_EQ(wrong, 0u) << threads << " threads";
     }
-    EXPECT_EQ(PositionTypeNumberToText(2, true), "Q");
-    EXPECT_EQ(PositionTypeNumberToText(0x10000001, true), "CustomRegister (details not available)");
-    EXPECT_EQ(PositionTypeNumberToText(1), "");
-
-    std::string letters, error;
-    EXPECT_TRUE(NormalizeTypeText("rQ", letters, error));
-    EXPECT_EQ(letters, "Qr");
-    EXPECT_TRUE(NormalizeTypeText("KBNk", letters, error));
-    EXPECT_EQ(letters, "BN");
-    for (const char* bad : {"", "Z", "QRBNPq", "KKQ", "k"})
-        EXPECT_FALSE(NormalizeTypeText(bad, letters, error)) << bad;
-
-    // The manager's key of a board is the number of its type.
-    TRootPosition position("8/8/8/3k4/8/8/1r6/Q3K3 w - - 0 1");
-    EXPECT_EQ(GetSimplePositionTypeString(position.Root()), "Qr");
-    EXPECT_EQ(GetPositionTypeNumberSimple(position.Root()), 46u);
+    // And the tables come out alike.
+    ASSERT_EQ(Generate({"R"}, TGenerationMode::Auto, 1), "");
+    const auto one = FileBytes(folder.Precalc("R.precalc"));
+    ASSERT_EQ(Generate({"R"}, TGenerationMode::Auto, 7), "");
+    EXPECT_TRUE(one == FileBytes(folder.Precalc("R.precalc")));
 }
 
-TEST(TableIndex, DecodeEncodeAndSymmetries)
+// The 2-bit storage of six men and more, with the lengths in the details
+// file, gives the table the byte storage gives.
+TEST(TableGeneration, BitDataModeGivesTheByteModesTable)
 {
-    for (const char* type : {"Q", "RR", "Pp", "Qr"}) {
-        const TTableIndex index(type);
-        std::mt19937_64 rng(7);
-        int accepted = 0;
-        for (int k = 0; k < 20000; ++k) {
-            const uint64_t i = k < 2000 ? static_cast<uint64_t>(k) : rng() % index.Count();
-            TTablePlacement p;
-            if (!index.PlacementOf(i, p))
-                continue;
-            ++accepted;
-            ASSERT_EQ(index.IndexOf(p), i) << type;
-        }
-        EXPECT_GT(accepted, 1000) << type;
-        TTablePlacement p;
-        EXPECT_FALSE(index.PlacementOf(0, p)); // every man on a1
-        EXPECT_FALSE(index.PlacementOf(index.Count(), p));
+    TDataFolder folder("bitdata");
+    ASSERT_EQ(Generate({"R"}, TGenerationMode::Byte), "");
+    const auto bytes = FileBytes(folder.Precalc("R.precalc"));
+    ASSERT_EQ(Generate({"R"}, TGenerationMode::BitData), "");
+    EXPECT_TRUE(bytes == FileBytes(folder.Precalc("R.precalc")));
+    EXPECT_EQ(FileBytes(folder.Precalc("R.precalc.BIT_DATA")).size(), 40960u / 4);
+    EXPECT_FALSE(std::filesystem::exists(folder.Precalc("R.precalc.details")));
+}
+
+// A run stopped after level k resumes at level k + 1 and ends with the table
+// an uninterrupted run makes.
+TEST(TableGeneration, AStopAfterLevelKResumesAtLevelKPlusOne)
+{
+    TDataFolder folder("resume");
+    ASSERT_EQ(Generate({"R"}), "");
+    const auto whole = FileBytes(folder.Precalc("R.precalc"));
+    for (TGenerationMode mode : {TGenerationMode::Byte, TGenerationMode::BitData}) {
+        std::filesystem::remove_all(folder.Dir() / "Precalc");
+        std::atomic<uint8_t> command{0};
+        TPrecalculateRun run;
+        run.m_types = {"R"};
+        run.m_mode = mode;
+        run.m_pCommand = &command;
+        run.m_levelSaved = [&](const std::string&, uint16_t level) {
+            if (level == 7)
+                command = 3;
+        };
+        EXPECT_EQ(RunPrecalculation(run), "Cancelled");
+        const auto iter = FileBytes(folder.Precalc("R.precalc.iter"));
+        ASSERT_EQ(iter.size(), 4u);
+        EXPECT_EQ(iter[0], 7);
+        command = 0;
+        std::vector<uint16_t> levels;
+        run.m_levelSaved = [&](const std::string&, uint16_t level) { levels.push_back(level); };
+        EXPECT_EQ(RunPrecalculation(run), "");
+        ASSERT_FALSE(levels.empty());
+        EXPECT_EQ(levels.front(), 8);
+        EXPECT_TRUE(whole == FileBytes(folder.Precalc("R.precalc")));
     }
-    EXPECT_EQ(TTableIndex("Q").Count(), 40960u);
-    EXPECT_EQ(TTableIndex("P").Count(), 98304u);
-
-    // Without pawns the board is folded into the a1-d1-d4 triangle of the
-    // white king: mirrored, transposed, or both give one index.
-    const TTableIndex index("Q");
-    auto at = [&](int wk, int bk, int q) {
-        TTablePlacement p;
-        p.m_whiteKing = static_cast<uint8_t>(wk);
-        p.m_blackKing = static_cast<uint8_t>(bk);
-        p.m_nMen = 1;
-        p.m_code[0] = PieceCodeOfLetter('Q');
-        p.m_square[0] = static_cast<uint8_t>(q);
-        return index.IndexOf(p);
-    };
-    auto sq = [](int file, int rank) { return file + 8 * rank; };
-    // c2 stays; e5 mirrors both ways to d4; b3 is transposed to c2.
-    EXPECT_EQ(at(sq(2, 1), sq(7, 7), sq(0, 5)) % 10, 5u);
-    EXPECT_EQ(at(sq(4, 4), sq(0, 0), sq(7, 2)), at(sq(3, 3), sq(7, 7), sq(0, 5)));
-    EXPECT_EQ(at(sq(1, 2), sq(6, 0), sq(4, 7)), at(sq(2, 1), sq(0, 6), sq(7, 4)));
-    // With pawns only files are mirrored.
-    const TTableIndex pawns("P");
-    TTablePlacement a, b;
-    a.m_nMen = b.m_nMen = 1;
-    a.m_code[0] = b.m_code[0] = PieceCodeOfLetter('P');
-    a.m_whiteKing = sq(6, 6), a.m_blackKing = sq(0, 0), a.m_square[0] = sq(7, 2);
-    b.m_whiteKing = sq(1, 6), b.m_blackKing = sq(7, 0), b.m_square[0] = sq(0, 2);
-    EXPECT_EQ(pawns.IndexOf(a), pawns.IndexOf(b));
 }
 
-// The generated tables of the tests, made once.
-class Tables {
-public:
-    static const TTableData& Get(const std::string& letters)
-    {
-        static std::map<std::string, std::unique_ptr<TTableData>> tables;
-        auto it = tables.find(letters);
-        if (it != tables.end())
-            return *it->second;
-        TTableGeneration run;
-        run.m_subTable = [&](const std::string& sub) { return &Get(sub); };
-        std::string error;
-        std::unique_ptr<TTableData> t = GenerateTable(letters, run, error);
-        if (!t)
-            throw std::runtime_error(error);
-        return *tables.emplace(letters, std::move(t)).first->second;
-    }
-};
-
-TEST(TableGenerator, LongestMatesAreThePublishedOnes)
+// A save that fails keeps its marker, and the marker stops later runs of
+// the type until it is dealt with.
+TEST(TableGeneration, AFailedSaveLeavesItsMarkerAndStopsLaterRuns)
 {
-    EXPECT_EQ(Tables::Get("Q").LongestMate(), 10);
-    EXPECT_EQ(Tables::Get("R").LongestMate(), 16);
-    EXPECT_EQ(Tables::Get("B").LongestMate(), 0);
-    EXPECT_EQ(Tables::Get("N").LongestMate(), 0);
+    TDataFolder folder("marker");
+    std::filesystem::create_directories(folder.Precalc("R.precalc")); // the data file cannot be written
+    EXPECT_NE(Generate({"R"}).find("Error writing to file: "), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder.Precalc("R.precalc.SAVE_PENDING")));
+    std::filesystem::remove(folder.Precalc("R.precalc"));
+    EXPECT_NE(Generate({"R"}).find("This indicates a failure during save."), std::string::npos);
+    std::filesystem::remove(folder.Precalc("R.precalc.SAVE_PENDING"));
+    EXPECT_EQ(Generate({"R"}), "");
 }
 
-TEST(TableGenerator, TheThreadCountChangesNothing)
+TEST(TableGeneration, SubTypesComeBeforeTheTypesThatNeedThem)
 {
-    TTableGeneration run;
-    run.m_nThreads = 1;
-    std::string error;
-    const auto one = GenerateTable("R", run, error);
-    ASSERT_TRUE(one) << error;
-    run.m_nThreads = 7; // the index count is no multiple of it
-    const auto seven = GenerateTable("R", run, error);
-    ASSERT_TRUE(seven) << error;
-    EXPECT_TRUE(one->Values() == seven->Values());
-    EXPECT_TRUE(one->Values() == Tables::Get("R").Values());
-}
-
-TEST(TableGenerator, RefusalsAndStops)
-{
-    TTableGeneration run;
-    std::string error;
-    EXPECT_FALSE(GenerateTable("Qr", run, error)); // no table of "Q" given
-    EXPECT_NE(error.find("No global register found for position type Q"), std::string::npos) << error;
-    EXPECT_FALSE(GenerateTable("P", run, error));
-    EXPECT_FALSE(GenerateTable("QRBNPq", run, error));
-    std::atomic<bool> stop{true};
-    run.m_pStop = &stop;
-    EXPECT_FALSE(GenerateTable("Q", run, error));
-    EXPECT_EQ(error, "Cancelled");
+    EXPECT_EQ(SubTypesOf("Q"), std::vector<std::string>{});
+    EXPECT_EQ(SubTypesOf("P"), (std::vector<std::string>{"Q", "R"})); // a lone minor piece never mates
     EXPECT_EQ(SubTypesOf("QRr"), (std::vector<std::string>{"Q", "R", "QR", "Qr", "Rr"}));
+    const auto pp = SubTypesOf("Pp");
+    const auto at = [&](const char* t) { return std::find(pp.begin(), pp.end(), t) - pp.begin(); };
+    EXPECT_LT(at("Qq"), at("Pq"));
+    EXPECT_LT(at("P"), at("Pq"));
+    EXPECT_EQ(std::count(pp.begin(), pp.end(), "Pp"), 0);
 }
 
-// A generated table checks with no fault; spoiled values are found and put
-// right, and a check without the smaller tables fails rather than passes.
-TEST(TableGenerator, VerificationFindsAndFixesSpoiledValues)
-{
-    TTableGeneration run;
-    run.m_subTable = [](const std::string& sub) { return &Tables::Get(sub); };
-    TTableData r("R");
-    r.Values() = Tables::Get("R").Values();
-    TTableVerification clean = VerifyTable(r, run, false);
-    EXPECT_EQ(clean.m_error, "");
-    EXPECT_EQ(clean.m_nFaults, 0u);
-
-    std::vector<uint64_t> spoiled;
-    for (uint64_t i = 1; i < r.Values().size() && spoiled.size() < 2; ++i)
-        if (r.Values()[i] == 7 || (spoiled.size() == 1 && r.Values()[i] == 0 && i > spoiled[0] + 5000)) {
-            TTablePlacement p;
-            if (r.Index().PlacementOf(i, p))
-                spoiled.push_back(i);
-        }
-    ASSERT_EQ(spoiled.size(), 2u);
-    r.Values()[spoiled[0]] = 0;  // a mate lost
-    r.Values()[spoiled[1]] = 3;  // a mate made up
-    TTableVerification found = VerifyTable(r, run, false);
-    EXPECT_GE(found.m_nFaults, 1u);
-    ASSERT_FALSE(found.m_firstFaults.empty());
-    EXPECT_EQ(found.m_firstFaults[0], std::make_pair(spoiled[0], uint8_t{7}));
-    EXPECT_EQ(found.m_nFixed, 0u);
-    TTableVerification fixed = VerifyTable(r, run, true);
-    EXPECT_EQ(fixed.m_nLeft, 0u);
-    EXPECT_TRUE(r.Values() == Tables::Get("R").Values());
-
-    TTableData q("Qr");
-    q.Values().assign(q.Index().Count(), 0);
-    TTableVerification failed = VerifyTable(q, TTableGeneration{}, true);
-    EXPECT_NE(failed.m_error.find("No global register found for position type Q"), std::string::npos) << failed.m_error;
-    EXPECT_EQ(failed.m_nFixed, 0u);
-}
-
-// The value of a White-to-move node from the generated tables: 0 without
-// a white man.
-int TableValue(const TChessboard& node)
+// The value of a White-to-move node from the tables, in moves.
+int TableMoves(const TChessboard& node)
 {
     const std::string letters = GetSimplePositionTypeString(node);
-    if (letters.find_first_of("QRBNP") == std::string::npos)
+    // White without a man, or a lone minor piece against the bare king.
+    if (letters.find_first_of("QRBNP") == std::string::npos || letters == "B" || letters == "N")
         return 0;
-    uint64_t index = 0;
-    const TTableData& t = Tables::Get(letters);
-    EXPECT_TRUE(t.Index().IndexOfBoard(node, index));
-    return t.ValueAt(index);
+    TGlobalRegisterUse table = TGlobalRegister::GetForPositionType(node);
+    EXPECT_TRUE(table) << letters;
+    if (!table)
+        return -1;
+    const uint16_t plies = table->IsMateByIndex(node);
+    EXPECT_NE(plies, TABLE_NO_ANSWER);
+    return plies == 0 ? 0 : (plies + 1) / 2;
 }
 
 // Black to move: every reply the makers accept leads to a table value in
@@ -222,8 +167,8 @@ bool AllRepliesWithin(TChessboard& node, int n)
         made = true;
         if (answer != 1)
             return false; // the maker's own material rule: no mate left
-        const int v = TableValue(child);
-        if (v == 0 || v > n - 1)
+        const int v = TableMoves(child);
+        if (v <= 0 || v > n - 1)
             return false;
     }
     return made || node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank);
@@ -253,109 +198,85 @@ std::string FenOf(const TTablePlacement& p)
     return test_support::PlacementOf(board) + " w - - 0 1";
 }
 
-// Every stored length agrees with the makers one move deep (a mate in v and
-// none in v - 1), and the short ones with the exhaustive search outright.
-TEST(TableGenerator, AgreesWithTheMoveMakersAndTheExhaustiveSearch)
+// A table's answer for random positions of its type: equal to the
+// exhaustive search's mate length where that search reaches (two moves),
+// and one move deep equal to what the move makers and the tables of the
+// positions after give.
+void CheckAgainstTheOracle(const std::string& type, int positions)
 {
-    for (const char* type : {"Q", "R"}) {
-        const TTableData& t = Tables::Get(type);
-        std::mt19937_64 rng(11);
-        int checked = 0, oracle = 0;
-        while (checked < 1500) {
-            TTablePlacement p;
-            if (!t.Index().PlacementOf(rng() % t.Index().Count(), p))
-                continue;
-            std::unique_ptr<TRootPosition> position;
-            try {
-                position = std::make_unique<TRootPosition>(FenOf(p), 41);
-            } catch (const std::exception&) {
-                continue; // Black in check with White to move
-            }
-            TChessboard& node = position->Root();
-            if (node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank))
-                continue; // no position with White to move
-            const int v = TableValue(node);
-            ++checked;
-            if (v > 0) {
-                EXPECT_TRUE(MatesWithinByTables(node, v)) << FenOf(p) << " #" << v;
-                if (v > 1) {
-                    EXPECT_FALSE(MatesWithinByTables(node, v - 1)) << FenOf(p) << " #" << v;
-                }
-            } else {
-                EXPECT_FALSE(MatesWithinByTables(node, 255)) << FenOf(p);
-            }
-            if (v > 0 && v <= 2) {
-                ++oracle;
-                EXPECT_TRUE(test_support::OracleMatesWithin(node, v)) << FenOf(p);
-                if (v == 2) {
-                    EXPECT_FALSE(test_support::OracleMatesWithin(node, 1)) << FenOf(p);
-                }
-            }
+    TGlobalRegisterUse table = TableOf(type);
+    ASSERT_TRUE(table) << type;
+    std::mt19937_64 rng(11);
+    int checked = 0, mates = 0;
+    while (checked < positions) {
+        TTablePlacement p;
+        if (!table->PlacementOfIndex(rng() % table->GetElementCount(), p))
+            continue;
+        std::unique_ptr<TRootPosition> position;
+        try {
+            position = std::make_unique<TRootPosition>(FenOf(p), 41);
+        } catch (const std::exception&) {
+            continue; // Black in check with White to move
         }
-        EXPECT_GT(oracle, 5) << type;
+        TChessboard& node = position->Root();
+        if (node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank))
+            continue;
+        ++checked;
+        const int v = TableMoves(node);
+        if (v > 0 && v <= 2) {
+            ++mates;
+            EXPECT_TRUE(test_support::OracleMatesWithin(node, v)) << FenOf(p) << " #" << v;
+            if (v == 2) {
+                EXPECT_FALSE(test_support::OracleMatesWithin(node, 1)) << FenOf(p);
+            }
+        } else {
+            EXPECT_FALSE(test_support::OracleMatesWithin(node, 2)) << FenOf(p) << " #" << v;
+        }
+        if (v > 0) {
+            EXPECT_TRUE(MatesWithinByTables(node, v)) << FenOf(p) << " #" << v;
+            if (v > 1) {
+                EXPECT_FALSE(MatesWithinByTables(node, v - 1)) << FenOf(p) << " #" << v;
+            }
+        } else {
+            EXPECT_FALSE(MatesWithinByTables(node, 255)) << FenOf(p);
+        }
     }
+    EXPECT_GT(mates, 0) << type;
 }
 
-TEST(TableFiles, WrittenReadBackAndRefusedWhenWrong)
+TEST(TableProbe, AgreesWithTheExhaustiveSearch)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("torvale-tables-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const TTableData& q = Tables::Get("Q");
-    std::string error;
-    const std::string path = TableFilePath(dir.string(), "Q");
-    ASSERT_TRUE(q.Save(path, error)) << error;
-    TTableData back("Q");
-    ASSERT_TRUE(back.Load(path, error)) << error;
-    EXPECT_TRUE(back.Values() == q.Values());
-    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
-
-    // A file of the wrong size or with a wrong flags byte is no table.
-    TTableData pawns("P");
-    EXPECT_FALSE(pawns.Load(path, error));
-    std::filesystem::copy_file(path, TableFilePath(dir.string(), "R"));
-    std::filesystem::resize_file(TableFilePath(dir.string(), "R"), 40959);
-    TTableData shortFile("R");
-    EXPECT_FALSE(shortFile.Load(TableFilePath(dir.string(), "R"), error));
-    EXPECT_NE(error.find("seems improper"), std::string::npos);
-    TTableData missing("N");
-    EXPECT_FALSE(missing.Load(TableFilePath(dir.string(), "N"), error));
-    EXPECT_FALSE(q.Save((dir / "no-such-folder" / "Q.precalc").string(), error));
-    std::filesystem::remove_all(dir);
+    TDataFolder folder("oracle");
+    ASSERT_EQ(Generate({"Q", "R"}), "");
+    CheckAgainstTheOracle("Q", 300);
+    CheckAgainstTheOracle("R", 300);
 }
 
-// The searches' look-up: a table in the folder is loaded on first use and
-// answers in plies; a broken one is never used.
-TEST(TableFiles, TheSearchesLookUpLoadedTables)
+// The same on thousands of positions, and on a four-man type.
+TEST(TableProbe, LongManyPositionsAgreeWithTheExhaustiveSearch)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("torvale-lookup-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::string error;
-    ASSERT_TRUE(Tables::Get("Q").Save(TableFilePath(dir.string(), "Q"), error)) << error;
-    {
-        std::FILE* f = std::fopen(TableFilePath(dir.string(), "R").c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fputs("not a table", f);
-        std::fclose(f);
-    }
-    EXPECT_EQ(SetTableFolder(dir.string()), 2u);
+    TDataFolder folder("oracle-many");
+    ASSERT_EQ(Generate({"Q", "R", "QQ"}), "");
+    CheckAgainstTheOracle("Q", 2000);
+    CheckAgainstTheOracle("R", 2000);
+    CheckAgainstTheOracle("QQ", 1000);
+}
 
-    TRootPosition mateIn1("7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 41);
-    TGlobalRegisterUse use = TGlobalRegister::GetForPositionType(mateIn1.Root());
-    ASSERT_TRUE(use);
-    EXPECT_EQ(use->IsMateByIndex(mateIn1.Root()), 1);
-    TRootPosition longer("8/8/8/3k4/8/8/8/Q3K3 w - - 0 1", 41);
-    EXPECT_EQ(use->IsMateByIndex(longer.Root()), 2 * TableValue(longer.Root()) - 1);
-    use.Release();
+// Promotions (the pawn's table leads into the queen's and rook's) and two
+// equal rooks.
+TEST(TableProbe, LongPawnAndTwoRooks)
+{
+    TDataFolder folder("oracle-long");
+    ASSERT_EQ(Generate({"P", "RR"}), "");
+    CheckAgainstTheOracle("P", 1000);
+    CheckAgainstTheOracle("RR", 800);
+}
 
-    TRootPosition rook("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 41);
-    EXPECT_FALSE(TGlobalRegister::GetForPositionType(rook.Root()));
-    EXPECT_EQ(TableLoadErrors().size(), 1u);
-    EXPECT_FALSE(TGlobalRegister::GetForPositionType(rook.Root())); // asked once
-    EXPECT_EQ(TableLoadErrors().size(), 1u);
-
-    SetTableFolder("");
-    TGlobalRegisterManager::Instance().ReleaseAll(false);
-    std::filesystem::remove_all(dir);
+TEST(TableGeneration, LongBishopAndKnight)
+{
+    TDataFolder folder("bn");
+    ASSERT_EQ(Generate({"BN"}), "");
+    EXPECT_EQ(GetMaxMateOfType("BN"), 33);
 }
 
 } // namespace

@@ -27,19 +27,28 @@ std::string CheckAfter(const char* fen, int plies, std::initializer_list<const c
     }
     TMove check{};
     const uint8_t found = Unchanged(*node, [&] { return FindCheckForcingReturn(*node, &check); });
-    return found ? MoveToCoordinates(check) : "-";
+    // The list form holds every such check, the one found first at its head.
+    TMove all[MOVE_LIST_SIZE];
+    const uint8_t n = Unchanged(*node, [&] { return GenerateChecksForcingReturn(*node, all); });
+    std::string text = found ? MoveToCoordinates(check) : "-";
+    EXPECT_EQ(n != 0, found != 0) << fen;
+    for (uint8_t i = 1; i < n; ++i)
+        text += " " + MoveToCoordinates(all[i]);
+    if (n)
+        EXPECT_EQ(MoveToCoordinates(all[0]), MoveToCoordinates(check)) << fen;
+    return text;
 }
 
 } // namespace
 
 TEST(CheckForcingReturn, TheReturnMoveAndItsRepetition)
 {
-    // Qa1+ leaves Black only Bf8-g7 back; Qh2+ allows Bh6.
-    EXPECT_EQ(CheckAfter("7k/5Kb1/8/6N1/8/Q7/8/8 w - - 0 1", 9, {"a3a2", "g7f8"}), "a2a1");
+    // Qa1+ and Qb2+ leave Black only Bf8-g7 back; Qh2+ allows Bh6.
+    EXPECT_EQ(CheckAfter("7k/5Kb1/8/6N1/8/Q7/8/8 w - - 0 1", 9, {"a3a2", "g7f8"}), "a2a1 a2b2");
     // Bc3+ forces Bf8-g7 back: new with the bishop from d2, a repetition of
     // the top of the line with the bishop from c3.
     EXPECT_EQ(CheckAfter("7k/5Kb1/8/6N1/8/8/3B4/8 w - - 0 1", 9, {"d2b4", "g7f8"}), "b4c3");
     EXPECT_EQ(CheckAfter("7k/5Kb1/8/6N1/8/2B5/8/8 w - - 0 1", 9, {"c3b4", "g7f8"}), "-");
-    // A check that mates leaves no reply at all.
-    EXPECT_EQ(CheckAfter("7k/5K2/8/6N1/p7/8/8/1Q6 b - - 0 1", 10, {"a4a3"}), "b1a1");
+    // A check that mates leaves no reply at all: each of the four mates.
+    EXPECT_EQ(CheckAfter("7k/5K2/8/6N1/p7/8/8/1Q6 b - - 0 1", 10, {"a4a3"}), "b1a1 b1b8 b1h1 b1h7");
 }

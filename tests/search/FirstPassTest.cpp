@@ -308,6 +308,24 @@ TEST(FirstPass, MoveRules)
     EXPECT_EQ(ApplyMoveRules(blocked.Root(), values, rook, trial, TMove{Sq("a6"), Sq("g6"), 0, 0}, 16, 0), 16);
     trial.m_pChild = &node;
 
+    // The key figure's own move: saved when Black attacks it and cannot take
+    // it back, later when it stood safe, much later when Black takes it then.
+    values.keyWhiteFigureSquare = static_cast<int8_t>(Sq("e4"));
+    const struct {
+        bool bAttacked;
+        uint8_t nRecaptures;
+        int S, out;
+    } key[] = {{true, 0, 6, 2}, {true, 0, 3, 0}, {true, 1, 6, 6}, {false, 0, 6, 10}, {false, 2, 6, 28}};
+    for (const auto& c : key) {
+        values.bKeyWhiteFigureAttacked = c.bAttacked;
+        trial.m_nRecaptures = c.nRecaptures;
+        EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("e4"), Sq("f6"), 0, 0}, c.S, 0), c.out)
+            << c.bAttacked << " " << int(c.nRecaptures);
+    }
+    EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("b1"), Sq("c3"), 0, 0}, 6, 0), 6); // another man
+    values.keyWhiteFigureSquare = -1;
+    trial.m_nRecaptures = 0;
+
     // A single reply that holds multiplies the score by four.
     trial.m_bOnlyDefenceHolds = 1;
     EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("e4"), Sq("f6"), 0, 0}, 3, 0), 12);
@@ -358,5 +376,22 @@ TEST(FirstPass, PinnedWhiteMenCounted)
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 15);
         EXPECT_EQ(CollectWhiteKingZone(position.Root()), c.pinned) << c.fen;
+    }
+}
+
+// The trial counts the defences that take the moved man.
+TEST(FirstPass, TrialCountsRecaptures)
+{
+    // Enough men that no table answers, and no heuristic judges a reply.
+    TSearchRoot position("r3k3/pp6/8/4p3/8/8/PP6/3RK2R w - - 0 1", 9);
+    TChessboard& node = position.Root();
+    node.m_passState = PASS_FINAL;
+    for (const auto& [text, n] : {std::pair{"d1d4", 1}, std::pair{"d1d2", 0}}) {
+        TMoveTrial trial;
+        trial.m_Move = TMove{Sq(text), Sq(text + 2), 0, 0};
+        trial.Reset();
+        const uint16_t result = TryMove<TTrialVariant::B>(node, trial, false, false, false, false);
+        ASSERT_TRUE(result >= 1 && result < TRIAL_DRAWING_OFFSET) << text << " " << result;
+        EXPECT_EQ(trial.m_nRecaptures, n) << text;
     }
 }

@@ -6,6 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <stdexcept>
+
+#include "ForcedMateFixtures.h"
+#include "ShortTestSupport.h"
+#include "board/SpecialHeuristics.h"
+#include "search/forcedmate/ForcedMateSearchBody.h"
 
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
@@ -54,4 +61,117 @@ TEST(ForcedMatePreSearch, ObstaclesTowardTheBlackKing)
     EXPECT_TRUE(IsSquareNearBlackKingLines(node, 6, 0));          // g1: no obstacle
     EXPECT_FALSE(IsSquareNearBlackKingLines(node, 2, 2));         // c3: off the king's files and ranks
     EXPECT_TRUE(IsSquareNearBlackKingLines(node, 7, 5));          // h6: two steps
+}
+
+// The mask each VerifyHeuristics family's pre-search runs under, and whether
+// it takes the analysis' edge flag.
+TEST(ForcedMatePreSearch, MaskFollowsTheFamilyRule)
+{
+    constexpr uint32_t FFM = SH_FINDFORCEDMATE, EDGE = SH_KEEPKINGONTHEEDGE, SURROUND = SH_ASSERTBLACKKINGSURROUNDED;
+    constexpr uint32_t OTHER = SH_SWEEPINGWHITEROOK;
+    const char* queenBishop = "7k/8/8/8/8/8/2P5/KQB5 w - - 0 1";
+    const char* minorsAndRook = "7k/8/8/8/8/8/8/KRBNN3 w - - 0 1"; // kings seven steps apart
+    const char* minorsNear = "8/8/8/8/8/2k5/8/KRBNN3 w - - 0 1";   // kings two steps apart
+    const char* twoRooks = "7k/8/8/8/8/8/8/KRRBB3 w - - 0 1";
+    struct TCase {
+        const char* fen;
+        uint8_t vh;
+        uint32_t mask;
+        bool cycleTwice, edgeFlag;
+        uint32_t expected;
+        bool taken;
+    } cases[] = {
+        {queenBishop, 0, FFM | EDGE | OTHER, false, true, 0, false},
+        {queenBishop, 1, FFM | EDGE | SURROUND | OTHER, false, true, EDGE | SURROUND | OTHER, false},
+        {queenBishop, 1, FFM | EDGE | SURROUND, true, true, EDGE, false},
+        {queenBishop, 255, FFM | EDGE | OTHER, false, true, SURROUND | OTHER, true},
+        {queenBishop, 255, FFM | OTHER, false, true, OTHER, false},       // no edge rule: the flag stays
+        {queenBishop, 255, FFM | EDGE, false, false, EDGE, false},        // the queen keeps the edge rule
+        {twoRooks, 255, FFM | EDGE, false, true, EDGE, true},             // not exactly queen and bishop
+        {minorsAndRook, 255, FFM | EDGE, false, false, SURROUND, false},
+        {minorsAndRook, 255, FFM | EDGE, false, true, EDGE, true},        // the flag asks for queen and bishop
+        {minorsNear, 255, FFM | EDGE, false, false, EDGE, false},
+        {twoRooks, 255, FFM | EDGE, false, false, EDGE, false},
+        {minorsAndRook, 255, FFM | EDGE | SURROUND, true, false, SURROUND, false},
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot position(c.fen, 11);
+        TChessboard& node = position.Root();
+        node.m_specialHeuristics = c.mask;
+        TSolveState& st = SolveStateOf(node);
+        st.m_bFFMCycleTwice = c.cycleTwice ? 1 : 0;
+        st.m_bEdgeHeuristicByAnalysis = c.edgeFlag ? 1 : 0;
+        bool taken = !c.taken;
+        EXPECT_EQ(ChooseFFMPreSearchMask(node, c.vh, taken), c.expected) << c.fen << " VH " << int(c.vh);
+        EXPECT_EQ(taken, c.taken) << c.fen << " VH " << int(c.vh);
+    }
+}
+
+// The pre-search sees its mask, that mask's HeurParams and the edge flag
+// taken; the node's own mask, HeurParams and the flag come back after it,
+// also when the pre-search throws.
+TEST(ForcedMatePreSearch, HeuristicsComeBackOnEveryPath)
+{
+    TSearchRoot position("7k/8/8/8/8/8/2P5/KQB5 w - - 0 1", 11);
+    TChessboard& node = position.Root();
+    TSolveState& st = SolveStateOf(node);
+    node.m_specialHeuristics = SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE;
+    node.m_heurParams = node.ComputeHeurParams() ^ 0x5a5a;
+    const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
+    for (bool bThrow : {false, true}) {
+        st.m_bEdgeHeuristicByAnalysis = 1;
+        try {
+            const TFFMPreSearchHeuristics heuristics(node, 255);
+            EXPECT_EQ(node.m_specialHeuristics, uint32_t{SH_ASSERTBLACKKINGSURROUNDED});
+            EXPECT_EQ(node.m_heurParams, node.ComputeHeurParams());
+            EXPECT_EQ(st.m_bEdgeHeuristicByAnalysis, 0);
+            if (bThrow)
+                throw std::runtime_error("solver failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(node.m_specialHeuristics, mask);
+        EXPECT_EQ(node.m_heurParams, params);
+        EXPECT_EQ(st.m_bEdgeHeuristicByAnalysis, 1);
+    }
+}
+
+// With Black's pawns barred from moving on the first reply, the pre-search
+// solvers find "mates" that are none.  Such a mate counts for neither the
+// pre-search nor the forced-mate search, and nothing is stored as a mate in
+// the squares-only table; a real mate still counts.
+TEST(ForcedMatePreSearch, AMateUnderHeuristicsIsNoProof)
+{
+    std::mt19937 random(7);
+    int heuristicOnly = 0, real = 0;
+    for (int i = 0; i < 400; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, true);
+        ffm_test::TRegisterProblem problem(21);
+        TSearchRoot position(fen, 5);
+        TChessboard& node = position.Root();
+        problem.Attach(node);
+        const bool bOracle = OracleMatesWithin(node, 3);
+        node.m_specialHeuristics = SH_FINDFORCEDMATE | SH_USEBLOCKBLACKPAWNSLEVEL;
+        node.m_pContext->Fields().m_nBlockPawnsPly = 4;
+        node.m_heurParams = node.ComputeHeurParams();
+        node.m_passState = PASS_HEURISTICS;
+        bool bHeuristic;
+        {
+            // The probe leaves the register as it found it.
+            const TFFMPreSearchHeuristics heuristics(node, 255);
+            const ffm_detail::TRegisterStoreVeto veto(SolveStateOf(node));
+            bHeuristic = main_search::RunQuickerMateSolver(node, 5) != 0;
+        }
+        const bool bPreSearch = ffm_detail::RunPreSearch<255>(node, 5, 5);
+        EXPECT_EQ(bPreSearch, bHeuristic && bOracle) << fen;
+        EXPECT_EQ(node.m_specialHeuristics, uint32_t{SH_FINDFORCEDMATE | SH_USEBLOCKBLACKPAWNSLEVEL}) << fen;
+        if (bHeuristic && !bOracle) {
+            ++heuristicOnly;
+            EXPECT_NE(short_solvers::LookUpResult(node, 5), 1) << fen;
+        }
+        real += bPreSearch;
+        if (FindForcedMate<2, 255, false, true, false, 9>(node, 3) == 1)
+            EXPECT_TRUE(bOracle) << fen;
+    }
+    EXPECT_GT(heuristicOnly, 0);
+    EXPECT_GT(real, 10);
 }

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
+#include "board/BoardScratch.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/HeuristicReplyRules.h"
+#include "search/heuristics/ReducedPositions.h"
 #include "search/heuristics/ReplyOrdering.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
 #include "support/TestMoves.h"
@@ -28,6 +34,46 @@ struct TFixture {
     int major, minor;
 };
 
+// The reply's terms on the node, the king's flights counted as the
+// ordering counts them (the king lifted).
+TReplyScore ScoreOn(TChessboard& node, const char* reply, int anchor = 255)
+{
+    heuristic_rules::TNodeTerms terms;
+    heuristic_rules::SetUpNodeTerms(node, terms);
+    heuristic_rules::StartPass(node, terms);
+    terms.sqDiagonalAnchor = anchor;
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = MoveOf(reply);
+    EXPECT_EQ(child.MakeBlackMove(made, false), 1);
+    int flights = 0;
+    if (!terms.bShallow7) {
+        board_scratch::TLiftedMan lifted(child, child.BlackKingSquare());
+        flights = child.CountBlackKingFlightSquares();
+    }
+    TReplyScore s;
+    heuristic_rules::ScoreReply(node, child, MoveOf(reply), flights, terms, s);
+    return s;
+}
+
+// The reply's terms with three flights for the black king and with none:
+// the rules that ask for flights make the difference.
+std::pair<TReplyScore, TReplyScore> ScoreWithAndWithoutFlights(const char* fen, int plies, const char* reply)
+{
+    TSearchRoot position(fen, plies);
+    TChessboard& node = position.Root();
+    node.m_passState = PASS_FINAL;
+    heuristic_rules::TNodeTerms terms;
+    heuristic_rules::SetUpNodeTerms(node, terms);
+    heuristic_rules::StartPass(node, terms);
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = MoveOf(reply);
+    EXPECT_EQ(child.MakeBlackMove(made, false), 1);
+    TReplyScore with, without;
+    heuristic_rules::ScoreReply(node, child, MoveOf(reply), 3, terms, with);
+    heuristic_rules::ScoreReply(node, child, MoveOf(reply), 0, terms, without);
+    return {with, without};
+}
+
 TReplyScore Score(const TFixture& f)
 {
     TSearchRoot position(f.fen, f.plies);
@@ -35,24 +81,16 @@ TReplyScore Score(const TFixture& f)
     node.m_nodeFlags = f.nodeFlags;
     node.m_specialHeuristics = f.mask;
     node.m_passState = f.pass;
-    heuristic_rules::TNodeTerms terms;
-    heuristic_rules::SetUpNodeTerms(node, terms);
-    heuristic_rules::StartPass(node, terms);
-    terms.sqDiagonalAnchor = f.anchor;
-    TChessboard& child = CopyToChildSlot(node);
-    TMove reply = MoveOf(f.reply);
-    EXPECT_EQ(child.MakeBlackMove(reply, false), 1);
-    TReplyScore s;
-    heuristic_rules::ScoreReply(node, child, MoveOf(f.reply), 0, terms, s);
-    return s;
+    return ScoreOn(node, f.reply, f.anchor);
 }
 
 const TFixture kFixtures[] = {
     // Queen promotion under SAVEQUEEN/ROOK and DONTLETPROMOTEDQUEENMOVE,
     // node flag 0x2, 20 plies, two white officers, a1 not attacked:
-    // score -4 -2 -1 -2 -7, bonus -2 -2.
+    // score -4 -2 -1 -2 -7, bonus -2 -2, and -1 more for the new queen's
+    // checks that no knight can take, with more material than White's.
     {"queen promotion", "7N/7N/2k5/8/8/7K/p7/8 b - - 0 1", 20, NF_PRESELECTED,
-     SH_SAVEQUEENROOK | SH_DONTLETPROMOTEDQUEENMOVE, PASS_FINAL, "a2a1q", 255, -16, -4},
+     SH_SAVEQUEENROOK | SH_DONTLETPROMOTEDQUEENMOVE, PASS_FINAL, "a2a1q", 255, -16, -5},
     // The knight on the anchor c3 (a diagonal of its king on a1) takes the
     // queen on d5, off the king's diagonals: -4 -20, then -4 for the capture.
     {"capture from the anchor", "7K/8/8/3Q4/8/2n5/7R/k7 b - - 0 1", 8, 0, 0, PASS_FINAL, "c3d5", 18, -28, 0},
@@ -225,4 +263,166 @@ TEST(HeuristicReplyRules, AReplyThatStopsWhitesPromotingPawnComesFirst)
     EXPECT_LT(a.major, b.major);
     // Without the switches and the flag: 4 + 1 (the queen is on the board).
     EXPECT_LE(Score(plainStop).major - Score(plainPass).major, -5);
+}
+
+TEST(HeuristicReplyRules, AQuietReplyThatOpensACounterCheckForRichBlack)
+{
+    // Black's rooks stand behind their own men: no check in the node.
+    // Be7-f6 opens the e-file for Re1+, which nothing of White's can take;
+    // d7-d6 opens nothing.  The term needs flights for the black king, so
+    // the same reply without them is the baseline.
+    struct TCase {
+        const char* fen;
+        const char* reply;
+        int delta;
+    } const cases[] = {
+        {"1k1rr3/3pb3/8/8/8/8/6PP/7K b - - 0 1", "e7f6", -1},
+        {"1k1rr3/3pb3/8/8/8/8/6PP/7K b - - 0 1", "d7d6", 0},
+        // Rich White: the term waits.
+        {"1k1rr3/3pb3/8/8/8/8/6PP/Q1Q4K b - - 0 1", "e7f6", 0},
+        // Black already has a check in the node (the d-file is open).
+        {"1k1rr3/4b3/8/8/8/8/6PP/7K b - - 0 1", "e7f6", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.reply);
+        const auto [with, without] = ScoreWithAndWithoutFlights(c.fen, 9, c.reply);
+        EXPECT_EQ(with.major, without.major);
+        EXPECT_EQ(with.minor - without.minor, c.delta);
+    }
+}
+
+namespace {
+
+// The reply's terms on a node reached by White's move lastMove.
+TReplyScore ScoreAfter(const char* fen, int plies, const char* lastMove, const char* reply, uint16_t nodeFlags = 0)
+{
+    TSearchRoot position(fen, plies);
+    TChessboard& node = position.Root();
+    node.m_nodeFlags = nodeFlags;
+    node.m_passState = PASS_FINAL;
+    node.m_lastMove = MoveOf(lastMove);
+    return ScoreOn(node, reply);
+}
+
+} // namespace
+
+TEST(HeuristicReplyRules, TakingThePieceThatHadAnOfficerEnPrise)
+{
+    // Bc3 (just come from e1) attacks the rook on a5; Nxc3 takes it and the
+    // rook stands safe.  The same capture with the rook on a6, out of the
+    // bishop's reach, is the baseline.  An undefended bishop, which the rook
+    // could have left anyway, gains a bonus point; a bishop a pawn covers
+    // gains the rook's rank in score.
+    struct TCase {
+        const char* attacked;
+        const char* safe;
+        int major, minor;
+    } const cases[] = {
+        {"6k1/8/8/r7/4n3/2B5/8/3R3K b - - 0 1", "6k1/8/r7/8/4n3/2B5/8/3R3K b - - 0 1", 0, -1},
+        {"6k1/8/8/r7/4n3/2B5/1P6/3R3K b - - 0 1", "6k1/8/r7/8/4n3/2B5/1P6/3R3K b - - 0 1", -3, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.attacked);
+        const TReplyScore a = ScoreAfter(c.attacked, 9, "e1c3", "e4c3");
+        const TReplyScore b = ScoreAfter(c.safe, 9, "e1c3", "e4c3");
+        EXPECT_EQ(a.major - b.major, c.major);
+        EXPECT_EQ(a.minor - b.minor, c.minor);
+    }
+    // Near the leaves the rule waits.
+    const TReplyScore a = ScoreAfter("6k1/8/8/r7/4n3/2B5/8/3R3K b - - 0 1", 6, "e1c3", "e4c3");
+    const TReplyScore b = ScoreAfter("6k1/8/r7/8/4n3/2B5/8/3R3K b - - 0 1", 6, "e1c3", "e4c3");
+    EXPECT_EQ(a.minor, b.minor);
+    EXPECT_EQ(a.major, b.major);
+}
+
+TEST(HeuristicReplyRules, AnEdgeKingsCaptureTheWhiteKingDoesNotAnswer)
+{
+    // Node flag 0x2, 15 plies: Kh8xh7 stays on the edge with flights to
+    // spare; the pawn on h7 is one White's king can no longer take back.
+    // Without the flag, or near the leaves, the term is absent.
+    const char* fen = "7k/7P/8/8/8/8/8/KNB5 b - - 0 1";
+    const TReplyScore flagged = ScoreAfter(fen, 15, "h6h7", "h8h7", NF_PRESELECTED);
+    const TReplyScore plain = ScoreAfter(fen, 15, "h6h7", "h8h7");
+    const TReplyScore shallow = ScoreAfter(fen, 13, "h6h7", "h8h7", NF_PRESELECTED);
+    const TReplyScore shallowPlain = ScoreAfter(fen, 13, "h6h7", "h8h7");
+    EXPECT_EQ(flagged.major - plain.major - (shallow.major - shallowPlain.major), -3);
+}
+
+TEST(HeuristicReplyRules, ARookThatPinsAWhiteBishopToItsKing)
+{
+    // Rh6-e6 pins the bishop on e4, which nothing holds (grade 2 in both
+    // gradings).  Rich in material (node flag 0x100) Black gains 5 in score;
+    // otherwise the grade in bonus, as White cannot take on e6.  Near the
+    // leaves only the rich form is scored.
+    const char* fen = "1k6/8/7r/8/4B3/8/8/R3K3 b - - 0 1";
+    const TReplyScore rich = ScoreAfter(fen, 9, "e2e1", "h6e6", NF_WHITE_MATERIAL_TESTED);
+    const TReplyScore plain = ScoreAfter(fen, 9, "e2e1", "h6e6");
+    EXPECT_EQ(rich.major - plain.major, -5);
+    EXPECT_EQ(rich.minor - plain.minor, 2);
+    const TReplyScore richShallow = ScoreAfter(fen, 6, "e2e1", "h6e6", NF_WHITE_MATERIAL_TESTED);
+    const TReplyScore plainShallow = ScoreAfter(fen, 6, "e2e1", "h6e6");
+    EXPECT_EQ(richShallow.major - plainShallow.major, -5);
+    EXPECT_EQ(richShallow.minor, plainShallow.minor);
+}
+
+TEST(HeuristicReplyRules, TheSeaSnakesShuttleAndTheWayInForWhitesKing)
+{
+    // The bishop shuttles between d4 and f6; White's king walks to e5.
+    TSeaSnakeRecord snake;
+    snake.m_sqKeyFigure = static_cast<uint8_t>(SquareOf("d4"));
+    snake.m_sqKeyFigureTarget = static_cast<uint8_t>(SquareOf("f6"));
+    snake.m_sqSeaSnakeFrom = static_cast<uint8_t>(SquareOf("e5"));
+    snake.m_pcKeyFigure = BLACK_BISHOP;
+    auto score = [&](const char* fen, const char* reply, bool bRecord, bool bStored) {
+        TSearchProblem problem;
+        TSearchRoot position(fen, 19);
+        TChessboard& node = position.Root();
+        node.m_pProblem = &problem;
+        node.m_specialHeuristics = SH_SEASNAKE;
+        node.m_passState = PASS_FINAL;
+        if (bRecord)
+            node.m_pContext->Fields().m_SeaSnake = snake;
+        if (bStored) {
+            // Every square open to the king but g2.
+            uint8_t map[64];
+            std::memset(map, 1, sizeof map);
+            map[SquareOf("g2")] = 0;
+            AddReducedPosition(node, snake, map, snake.m_sqKeyFigure, snake.m_sqKeyFigureTarget, snake.m_sqSeaSnakeFrom, {});
+        }
+        return ScoreOn(node, reply).major;
+    };
+    // The shuttle itself: -10, unless White's king stands on e5 already.
+    const char* far = "7k/6pp/8/8/3b4/8/8/K7 b - - 0 1";
+    EXPECT_EQ(score(far, "d4f6", true, false) - score(far, "d4f6", false, false), -10);
+    const char* arrived = "7k/6pp/8/4K3/3b4/8/8/8 b - - 0 1";
+    EXPECT_EQ(score(arrived, "d4f6", true, false) - score(arrived, "d4f6", false, false), 0);
+    // g3-g2 beside White's king on h2 opens g3, which the king map admits,
+    // and closes g2 to it: -20 with the reduced position stored.
+    const char* pawn = "7k/6pp/8/8/3b4/6p1/7K/8 b - - 0 1";
+    EXPECT_EQ(score(pawn, "g3g2", true, true) - score(pawn, "g3g2", true, false), -20);
+}
+
+TEST(HeuristicReplyRules, AQuietReplyThatLeavesTheQueenToAForkingCheck)
+{
+    // Nb5-c7+ forks the king on e8 and Black's only queen on a8: a quiet
+    // reply such as h7-h6 leaves the queen to it and waits a bonus point.
+    // The term needs three flights for the black king: the same reply
+    // without them is the baseline.  A knight on a3 has no fork.
+    struct TCase {
+        const char* fen;
+        int delta;
+    } const cases[] = {
+        {"q3k3/7p/8/1N6/8/8/8/7K b - - 0 1", 1},
+        {"q3k3/7p/8/8/8/N7/8/7K b - - 0 1", 0},
+        // Qxd8+, covered by the rook behind: the king cannot take back.
+        {"3qk3/7p/8/8/8/8/3Q4/3R3K b - - 0 1", 1},
+        // Without the rook the king takes back: no win.
+        {"3qk3/7p/8/8/8/8/3Q4/7K b - - 0 1", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const auto [with, without] = ScoreWithAndWithoutFlights(c.fen, 15, "h7h6");
+        EXPECT_EQ(with.major, without.major);
+        EXPECT_EQ(with.minor - without.minor, c.delta);
+    }
 }

@@ -9,6 +9,7 @@
 
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/PositionTest.h"
+#include "search/heuristics/SelectionQueries.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/BlackDefenceTests.h"
@@ -436,4 +437,42 @@ TEST(PositionTestBlocks, TheMenStayWhereTheyWereOnRandomPlay)
         }, short_test::NewSearchStack);
     }
     EXPECT_GT(nodes, 100);
+}
+
+TEST(GuardedFigureBlock, StrictFormAndPreChecks)
+{
+    const char* const rook = "4k2r/8/7N/8/8/8/8/R3K3 b - - 0 1";
+    const struct {
+        const char* fen;
+        std::initializer_list<const char*> line;
+        int8_t verdict;
+        const char* why;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", {}, PT_REJECTED, "White has nothing left to mate with"},
+        {"4k3/8/P7/8/8/8/8/4K3 w - - 0 1", {}, PT_CONTINUE, "a pawn on the sixth rank: on to the list"},
+        {rook, {"h8h7"}, PT_REJECTED, "the rook leaves to a square White does not attack"},
+        {"4k2r/8/8/8/8/8/R7/4K3 b - - 0 1", {"h8h2"}, PT_CONTINUE, "the rook offers itself to White's rook"},
+        {rook, {"h8h6"}, PT_REJECTED, "the rook takes a knight"},
+        {rook, {"h8g8", "a1a2", "g8h8", "a2a1", "h8h7"}, PT_CONTINUE, "it came to h8 during the search"},
+    };
+    for (const auto& c : cases) {
+        const bool bBlack = std::strstr(c.fen, " b ") != nullptr;
+        TSearchRoot root(c.fen, bBlack ? 10 : 9);
+        TGuardedFigureList& list = root.Context().m_state.m_guardedFigures;
+        list.m_nCount = 1;
+        list.m_rootSquares[0] = 63; // h8
+        TChessboard* node = PlayLine(root, c.line, SH_DONTLETFIGUREUNBLOCK, {});
+        ASSERT_NE(node, nullptr) << c.why;
+        bool bDoubtful = false;
+        EXPECT_EQ(Unchanged(*node, [&] { return TestGuardedFigureBlock(*node, nullptr, bDoubtful); }), c.verdict) << c.why;
+    }
+}
+
+TEST(GuardedFigureBlock, BlackMovesAfterAWhitePass)
+{
+    // Only pawns and a walled-in king: no black man but a pawn can move.
+    TSearchRoot stuck("7k/4N1pp/8/8/8/8/8/7K w - - 0 1", 9);
+    EXPECT_FALSE(Unchanged(stuck.Root(), [&] { return TryBlackMovesRecursive(stuck.Root()); }));
+    TSearchRoot free("7k/4N1p1/8/8/8/8/8/7K w - - 0 1", 9);
+    EXPECT_TRUE(TryBlackMovesRecursive(free.Root())) << "the king has h7";
 }

@@ -106,5 +106,9 @@ TEST(MobilityProbes, BlackHoldsAfterAWhiteMove)
     node.m_specialHeuristics |= SH_FINDFORCEDMATE;
     node.m_heurParams = node.ComputeHeurParams();
     EXPECT_EQ(Unchanged(node, [&] { return CanBlackHoldAfterWhiteMove(node); }), bPlain);
-    EXPECT_FALSE(bPlain);
+    // No king step lets White mate at once.
+    EXPECT_TRUE(bPlain);
+    // Kg8, the only step, is mated at once (Qa8 or Qg7): Black does not hold.
+    TSearchRoot mated("7k/Q7/6K1/8/8/8/8/8 b - - 0 1", 20);
+    EXPECT_FALSE(CanBlackHoldAfterWhiteMove(mated.Root()));
 }

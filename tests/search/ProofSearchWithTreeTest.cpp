@@ -43,7 +43,7 @@ void CheckProof(TChessboard& root, int moves, bool bStore, int& proved)
 {
     const TChessboard before = root;
     TMove key{};
-    TSolutionTreeNode tree;
+    TMoveTreeNode tree;
     const int8_t answer = FindMateWithTree(root, static_cast<uint16_t>(2 * moves - 1), &key, bStore, &tree);
     EXPECT_EQ(std::memcmp(&before, &root, sizeof before), 0) << "the node changed";
     if (answer != 1)
@@ -52,7 +52,7 @@ void CheckProof(TChessboard& root, int moves, bool bStore, int& proved)
     const std::vector<TMove> keys = OracleMatingKeys(root, moves);
     EXPECT_TRUE(std::find(keys.begin(), keys.end(), key) != keys.end()) << MoveToCoordinates(key);
     ASSERT_EQ(tree.m_children.size(), 1u);
-    EXPECT_EQ(tree.m_children[0]->m_move, key);
+    EXPECT_EQ(tree.m_children[0]->Move(), key);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/QueenAgainstRook.h"
+#include "support/TestMoves.h"
 
 TEST(QueenAgainstRook, OneMove)
 {
@@ -44,12 +45,16 @@ TEST(QueenAgainstRook, BlackStepEndsAndPlainRefutations)
     EXPECT_FALSE(DoAllRepliesLoseAgainstQueen(stalemate.Root(), 2));
     TSearchRoot mate("k7/1Q6/2K5/8/8/8/8/8 b - - 0 1", 4);
     EXPECT_TRUE(DoAllRepliesLoseAgainstQueen(mate.Root(), 2));
-    // Kb8 is forced and Qb7 mates, but with two moves left the far rook on
-    // e1 that White cannot take makes Kb8 a plain refutation; with three
-    // moves the reply is searched.
+    // Kb8 is forced and Qb7 mates, but the far rook on e1 that White cannot
+    // take makes Kb8 a plain refutation: with two moves left by the reply's
+    // own test, with more by the reduction of the reply list.  Without the
+    // rook the mate is found.
     TSearchRoot farRook("2k5/3Q4/2P5/8/8/7K/8/4r3 b - - 0 1", 6);
     EXPECT_FALSE(DoAllRepliesLoseAgainstQueen(farRook.Root(), 2));
-    EXPECT_TRUE(DoAllRepliesLoseAgainstQueen(farRook.Root(), 3));
+    EXPECT_FALSE(DoAllRepliesLoseAgainstQueen(farRook.Root(), 3));
+    TSearchRoot noRook("2k5/3Q4/2P5/8/8/7K/8/8 b - - 0 1", 6);
+    EXPECT_TRUE(DoAllRepliesLoseAgainstQueen(noRook.Root(), 2));
+    EXPECT_TRUE(DoAllRepliesLoseAgainstQueen(noRook.Root(), 3));
 }
 
 TEST(QueenAgainstRook, PieceWonAfterEveryReplyIsFollowed)
@@ -69,4 +74,39 @@ TEST(QueenAgainstRook, PieceWonAfterEveryReplyIsFollowed)
     EXPECT_TRUE(CanWhiteWinPieceAfterEveryReply(mate.Root(), 0));
     TSearchRoot stalemate("k7/2K5/1Q6/8/8/8/8/8 b - - 0 1", 4);
     EXPECT_FALSE(CanWhiteWinPieceAfterEveryReply(stalemate.Root(), 0));
+}
+
+TEST(QueenAgainstRook, ShortestWinningDepth)
+{
+    TSearchRoot fork("4k3/8/8/8/7r/8/8/K2Q4 w - - 0 1", 7);
+    TMove out = MakeMove(1, 1);
+    EXPECT_EQ(FindShortestWinningDepth(fork.Root(), &out, 0), 0);
+    EXPECT_EQ(out.m_from, 1); // left as it was
+    EXPECT_EQ(FindShortestWinningDepth(fork.Root(), &out, 3), 2);
+    EXPECT_EQ(out.m_from, 3); // Qd1-e1+, then the rook falls on the diagonal
+    EXPECT_EQ(out.m_to, 4);
+}
+
+TEST(QueenAgainstRook, WonAfterWhitesMove)
+{
+    // No black rook and a queen Black cannot take: won unless a pawn
+    // promotes with gain.  Qd4 covers a1; Qf3 does not.
+    EXPECT_TRUE(IsQueenWinningAgainstRook(TSearchRoot("7k/8/8/8/3Q4/8/p7/6K1 b - - 0 1", 8).Root()));
+    EXPECT_FALSE(IsQueenWinningAgainstRook(TSearchRoot("7k/8/8/8/8/5Q2/p7/6K1 b - - 0 1", 8).Root()));
+    // With a rook: mated is won, not in check is not.
+    EXPECT_TRUE(IsQueenWinningAgainstRook(TSearchRoot("k7/1Q6/2K5/8/8/8/8/7r b - - 0 1", 8).Root()));
+    EXPECT_FALSE(IsQueenWinningAgainstRook(TSearchRoot("k7/8/2K5/8/8/8/1Q6/7r b - - 0 1", 8).Root()));
+}
+
+TEST(QueenAgainstRook, QueenTargetAndTheThreatAfterAPass)
+{
+    // After a Black pass Ra8 mates; without the rook nothing threatens.
+    EXPECT_TRUE(CreateChildNode(TSearchRoot("7k/8/6K1/8/8/8/8/R7 b - - 0 1", 8).Root()));
+    EXPECT_FALSE(CreateChildNode(TSearchRoot("7k/8/6K1/8/8/8/8/8 b - - 0 1", 8).Root()));
+    // The queen went to d4: asked for another target square, no answer at once.
+    TSearchRoot root("4k3/8/8/8/7r/8/8/K2Q4 w - - 0 1", 7);
+    TChessboard* child = test_support::PlayMove(root.Root(), "d1d4");
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(AreRepliesAnsweredAtQueenTarget(*child, 35));
+    EXPECT_FALSE(IsQueenTargetPositionWon(*child, -1));
 }

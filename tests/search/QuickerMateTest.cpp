@@ -170,6 +170,12 @@ TEST(TryQuickerMate, DepthRangeSearch)
     EXPECT_EQ(f.State().m_nDepthRangeNesting, 0);
     EXPECT_EQ(f.State().m_pDepthRangeRoot, &f.Root());
     EXPECT_EQ(FindMateWithinDepthRange(f.Root(), 2, 2, 0), 0);
+    // Every mate answers alike: the mate in two found by the short test at
+    // depth 6, and a mate in one caught by the first test.
+    EXPECT_NE(FindMateWithinDepthRange(f.Root(), 6, 6, 0), 0);
+    TQuickFixture inOne("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 11);
+    EXPECT_NE(FindMateWithinDepthRange(inOne.Root(), 4, 4, 1), 0);
+    EXPECT_EQ(inOne.State().m_nDepthRangeNesting, 0);
     // A nested range keeps the outer root.
     TQuickFixture inner(kMateInTwo, 11);
     TChessboard outer;

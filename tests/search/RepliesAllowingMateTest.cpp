@@ -1,4 +1,4 @@
-// Black to move: every reply allows a mate within two moves (Part 2.210's
+// Black to move: every reply allows a mate within two moves (the test
 // DoAllBlackRepliesAllowShortMate is AllBlackRepliesAllowMateInTwo).
 
 #include <gtest/gtest.h>

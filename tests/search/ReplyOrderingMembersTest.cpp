@@ -102,6 +102,21 @@ bool Listed(const TSearchProblem& problem, const TMove& m)
     return false;
 }
 
+// Under SH_DONTLETFIGUREUNBLOCK: the man on the square is the one guarded
+// figure, or (255) the list is empty.
+void GuardFigure(TChessboard& node, int square)
+{
+    node.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
+    std::memset(node.m_dontLetFigureUnblockSquares, 255, sizeof node.m_dontLetFigureUnblockSquares);
+    TGuardedFigureList& list = node.m_pContext->Fields().m_guardedFigures;
+    list.m_nCount = square == 255 ? 0 : 1;
+    if (square != 255) {
+        list.m_rootSquares[0] = list.m_currentSquares[0] = static_cast<uint8_t>(square);
+        node.m_dontLetFigureUnblockSquares[0] = static_cast<uint8_t>(square);
+    }
+    node.m_heurParams = node.ComputeHeurParams();
+}
+
 // The lines of the moves logs in the folder, the separator lines left out.
 int CountLogLines(const std::filesystem::path& dir)
 {
@@ -474,6 +489,29 @@ TEST(ReplyOrderingMembers, AHemmedInGuardedFigureThatCouldStepOntoTheSquare)
     EXPECT_EQ(node.m_dontLetFigureUnblockSquares[0], 41);
 }
 
+TEST(ReplyOrderingMembers, AReplyThatFreesAGuardedFigureIsSearchedEarlier)
+{
+    // The knight on a8 is guarded; b6-b5 frees its way out (2), worth -2 x 2
+    // in score, -16 in the byte.  The same reply without the figure listed is
+    // the baseline.
+    auto scoreOf = [](bool bGuarded) {
+        TSearchRoot position("n6k/8/1p6/8/8/8/8/K7 b - - 0 1", 10);
+        TChessboard& node = position.Root();
+        node.m_passState = PASS_FINAL;
+        GuardFigure(node, bGuarded ? 56 : 255);
+        TMove moves[MOVE_LIST_SIZE];
+        const int n = GenerateBlackMovesBySquare(node, moves);
+        const int kept = OrderMovesByHeuristics(node, n, moves);
+        for (int i = 0; i < kept; ++i)
+            if (moves[i] == MoveOf("b6b5"))
+                return static_cast<int>(static_cast<int8_t>(moves[i].m_score));
+        return 1000;
+    };
+    const int guarded = scoreOf(true), free = scoreOf(false);
+    ASSERT_NE(free, 1000);
+    EXPECT_EQ(guarded - free, -16);
+}
+
 TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutation)
 {
     // King and rook against king, 12 plies left: after Kf8 White has no mate
@@ -510,6 +548,55 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
         d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
         TMove list[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
         EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), pass == PASS_FINAL ? 2 : SR_DOUBTFUL);
+    }
+}
+
+TEST(ReplyOrderingMembers, ClosingTrialsOfTheForcingReplies)
+{
+    // 14 plies left, a single kept reply and no quick mate for White: the
+    // bounded trials (2 to 6 plies) look only at forcing replies.  A guarded
+    // figure's move is one; the same move of an unguarded knight is not.
+    for (const bool bGuarded : {true, false}) {
+        SCOPED_TRACE(bGuarded);
+        TDeepNode d("4k3/8/8/8/3n4/8/8/R3K3 b - - 0 1", 14);
+        TChessboard& node = d.Node();
+        node.m_passState = PASS_HEURISTICS;
+        GuardFigure(node, bGuarded ? 27 : 255);
+        const TMove moves[1] = {MoveOf("d4c6")};
+        int refuting = -1;
+        EXPECT_EQ(reply_ordering::RunClosingTrials(node, moves, 1, &refuting),
+                  bGuarded ? reply_ordering::TClosingVerdict::Refuted : reply_ordering::TClosingVerdict::Kept);
+    }
+}
+
+TEST(ReplyOrderingMembers, AClosingTrialCutShortByAJumpSettlesNothing)
+{
+    // The KRK trial of the case above, while a jump aimed at 20 plies left is
+    // pending: the trial is abandoned, and the ordering ends as not settled
+    // instead of calling the reply a refutation.  A jump aimed below the
+    // trial's node does not count.
+    struct TCase {
+        uint16_t jumpLevel;
+        reply_ordering::TClosingVerdict verdict;
+    } const cases[] = {
+        {20, reply_ordering::TClosingVerdict::JumpedOver},
+        {11, reply_ordering::TClosingVerdict::Refuted},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.jumpLevel);
+        TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 12);
+        d.Node().m_shPliesAtRoot = 13;
+        d.Node().m_passState = PASS_HEURISTICS;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        d.problem.m_wJumpLevel = c.jumpLevel;
+        ASSERT_TRUE(d.problem.SetCommand(CMD_JUMP, ALL_WORKERS));
+        const TMove moves[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
+        int refuting = -1;
+        EXPECT_EQ(reply_ordering::RunClosingTrials(d.Node(), moves, 2, &refuting), c.verdict);
+        if (c.verdict == reply_ordering::TClosingVerdict::JumpedOver) {
+            TMove list[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
+            EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), SR_DEPTH_PROBLEM);
+        }
     }
 }
 

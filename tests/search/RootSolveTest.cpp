@@ -8,6 +8,8 @@
 #include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/KeyWhiteFigure.h"
+#include "search/heuristics/PositionTest.h"
 #include "search/main/RootMoveTests.h"
 #include "search/main/RootSolve.h"
 #include "search/runtime/SearchProblem.h"
@@ -86,18 +88,20 @@ TEST(RootSolve, CorpusKeysSingleAndManyThreads)
     }
 }
 
-// The root starts with every heuristic whose position-test block is built:
-// whatever those blocks cut in the heuristic passes, the final pass proves
-// every key and reports nothing else.
-TEST(RootSolve, CorpusKeysWithEveryBuiltPositionTestBlockOn)
+// The root starts with the heuristic of every position-test block, and the
+// key white figure located where there is one: whatever the blocks cut in
+// the heuristic passes, the final pass proves every key and reports nothing
+// else.
+TEST(RootSolve, CorpusKeysWithEveryPositionTestBlockOn)
 {
-    constexpr uint32_t kBlocks = SH_3MOVESTOMATE | SH_KEYLINE | SH_KEYDIAGONAL | SH_DONTLETBLACKQUEENCHECKTWICE | SH_DONTLOSEANYFIGURES |
-                                 SH_AREKINGSNEAR | SH_CAPTUREKNIGHT | SH_REDUCTIONTOGLOBREGPOS | SH_DONTLEAVEMAINDIAGONAL | SH_SEASNAKE |
-                                 SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE;
+    uint32_t blocks = SH_3MOVESTOMATE;
+    for (int i = 0; i < POSITION_TEST_BLOCKS; ++i)
+        blocks |= GetPositionTestBlocks()[i].m_nMask;
     for (const auto& e : short_test::LoadCorpus()) {
         TRootSolveRun run(e.m_fen, e.m_nMoves);
         TChessboard& root = run.position.Root();
-        root.m_specialHeuristics = kBlocks;
+        root.m_specialHeuristics = blocks;
+        FindKeyWhiteFigure(root);
         root.m_heurParams = root.ComputeHeurParams();
         EXPECT_EQ(run.Solve(), SR_MATE) << e.m_fen;
         EXPECT_EQ(run.Keys(), e.m_keys) << e.m_fen;

@@ -506,3 +506,58 @@ TEST(SecondPassLong, PreselectionKeepsTheLegalMovesOfTheCorpus)
             EXPECT_NE(std::find(moves.begin(), moves.end(), m), moves.end()) << entry.m_fen;
     }
 }
+
+// A capture that costs White officers passing the neighbourhood test: -3
+// on the bonus when the capturer is a pawn or the king, or stays (after a
+// discovered check even when Black can retake), nothing when it is lost again.
+TEST(SecondPass, CaptureThatCostsOfficerMobility)
+{
+    const struct {
+        const char* fen;
+        const char* move;
+        uint8_t nodeCount;
+        int bonus;
+    } cases[] = {
+        {"4k3/8/8/8/8/3p4/4P3/K7 w - - 0 1", "e2d3", 9, -3},         // a pawn takes
+        {"4k3/3p4/8/8/8/8/8/K2R4 w - - 0 1", "d1d7", 9, 0},          // lost at the king
+        {"4k3/3p4/8/1B6/8/8/8/K2R4 w - - 0 1", "d1d7", 9, -3},       // defended at the king: it stays
+        {"4k3/8/1p6/2p5/8/8/8/K1R5 w - - 0 1", "c1c5", 9, 0},        // retaken
+        {"4k3/8/8/2p5/8/8/8/K1R5 w - - 0 1", "c1c5", 9, -3},         // stays
+        {"4k3/8/1p6/2p5/4N3/8/8/K3R3 w - - 0 1", "e4c5", 9, -3},     // discovered check
+        {"4k3/8/1p6/2p5/4N3/8/8/K7 w - - 0 1", "e4c5", 9, 0},        // the same without it
+        {"4k3/8/8/2p5/8/8/8/K1R5 w - - 0 1", "c1c5", 0, 0},          // nothing to lose
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        TChessboard* child = PlayMove(n.Root(), c.move);
+        ASSERT_NE(child, nullptr) << c.fen;
+        TSecondPassNode v;
+        v.pieceCountValue = c.nodeCount;
+        TSecondPassMove m;
+        m.move = MoveOf(c.move);
+        ScoreOfficerMobilityLost(*child, v, m);
+        EXPECT_EQ(m.bonusCount, c.bonus) << c.fen << " " << c.move;
+    }
+}
+
+// White wins back what every reply takes, and two more: mated counts as won,
+// stalemated as lost; a single interposition that White takes with mate wins.
+TEST(SecondPassPredicates, WhiteRegainsAfterEveryReply)
+{
+    const struct {
+        const char* fen;
+        bool bRegains;
+    } cases[] = {
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", true},          // mated
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false},         // stalemated
+        {"R6k/8/6K1/8/8/8/8/4r3 b - - 0 1", true},         // Re8 Rxe8 mate
+        {"R6k/8/5nK1/8/8/8/8/4r3 b - - 0 1", false},       // the interposer is guarded
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen, 12);
+        TChessboard& board = n.Root();
+        const TChessboard before = board;
+        EXPECT_EQ(DoesWhiteRegainAfterEveryReply(board, 1, -1), c.bRegains) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &board, sizeof before), 0) << c.fen;
+    }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ struct TStageFixture {
         f.bmat = BlackMaterial(root);
         f.flight = CountFlightsWithKingLifted(const_cast<TChessboard&>(root));
         f.kingDistance = SquareDistance(root.WhiteKingSquare(), root.BlackKingSquare());
+        f.whiteHeavy = root.m_nWhiteQueens + root.m_nWhiteRooks;
+        f.blackMen = f.blackPiecesK + root.m_nBlackPawns;
+        f.men = f.blackPiecesK + 1 + f.whitePieces;
         return f;
     }
     uint32_t Stage()
@@ -411,4 +415,204 @@ TEST(RootPreparationServices, MergedListsKeepOneEntryPerMoveWithItsAnswerCount)
     EXPECT_EQ(heuristic[0].m_from, 1);
     EXPECT_TRUE(heuristic[1].m_from == 6 && heuristic[1].m_score == 0);
     EXPECT_TRUE(heuristic[2].m_from == 12 && heuristic[2].m_score == 3);
+}
+
+TEST(SelectionStages, LoneRookWithAPawnOnTheSeventhOnlyKeepsItsFigures)
+{
+    // Rook and pawn on b7 against rook and knight, the white king two squares
+    // from the black king on the edge: of the four confinement switches only
+    // SH_DONTLOSEANYFIGURES is left, with its pawn mode and safe mode on.
+    TStageFixture f("4k3/1P6/4K3/8/8/7n/7r/R7 w - - 0 1");
+    f.root.m_specialHeuristics = SH_ASSERTBLACKKINGSURROUNDED | SH_KEEPKINGWITHINEXTEDGE;
+    TSelectionRun run;
+    SelectConfinementStage(f.root, f.Facts(), run);
+    constexpr uint32_t kFour = SH_KING_CONFINEMENT | SH_DONTLOSEANYFIGURES;
+    EXPECT_EQ(f.root.m_specialHeuristics & kFour, SH_DONTLOSEANYFIGURES);
+    EXPECT_EQ(f.st.m_nDontLoseFiguresPawns, 2);
+    EXPECT_TRUE(run.bPawnRescue);
+    EXPECT_EQ(f.problem.m_bSafeMode, 1);
+
+    // With the pawn on the sixth rank the rule does not apply.
+    TStageFixture sixth("4k3/8/1P2K3/8/8/7n/7r/R7 w - - 0 1");
+    TSelectionRun other;
+    SelectConfinementStage(sixth.root, sixth.Facts(), other);
+    EXPECT_FALSE(other.bPawnRescue);
+    EXPECT_EQ(sixth.problem.m_bSafeMode, 0);
+}
+
+TEST(SelectionStages, LowScoredRootMovesSetTheFirstResultBit)
+{
+    // The limit is a fifth of the best score; only the moves scored from 0 up
+    // to it count.  Little black material leaves the scores to decide.
+    struct TCase {
+        std::map<int, int> scores; // score -> number of moves
+        bool bExpected;
+    };
+    const TCase cases[] = {
+        {{{0, 1}, {40, 5}}, true},  // limit 8: the move under 0
+        {{{12, 2}, {60, 1}}, true}, // limit 12 takes the key 12 itself
+        {{{13, 1}, {60, 1}}, false},
+        {{{-5, 1}, {3, 2}}, false}, // limit 0: neither key lies in 0..0
+    };
+    for (const TCase& t : cases) {
+        TStageFixture f("6k1/8/6K1/8/8/8/8/R6r w - - 0 1");
+        std::map<int, std::vector<TMove>> scores;
+        for (const auto& [score, n] : t.scores)
+            scores[score].assign(n, TMove {0, 0, 0, 0});
+        TSelectionRun run;
+        uint16_t result = 0;
+        SelectLateStage(f.root, f.Facts(), run, result, scores);
+        EXPECT_EQ((result & 0x1) != 0, t.bExpected) << t.scores.begin()->first << " " << t.scores.rbegin()->first;
+    }
+    // Black far ahead in material sets the bit without low scores.
+    TStageFixture ahead("n5k1/8/6K1/8/8/2q5/8/R6r w - - 0 1");
+    std::map<int, std::vector<TMove>> scores;
+    scores[60].push_back(TMove {0, 0, 0, 0});
+    TSelectionRun run;
+    uint16_t result = 0;
+    SelectLateStage(ahead.root, ahead.Facts(), run, result, scores);
+    EXPECT_TRUE(result & 0x1);
+}
+
+TEST(SelectionStages, LateStageCorrectionsThatExcludeEachOther)
+{
+    std::map<int, std::vector<TMove>> scores;
+    scores[10].push_back(TMove {0, 0, 0, 0});
+    // A sea snake is never solved with the forced-mate run first.
+    TStageFixture snake("6k1/8/6K1/8/8/8/8/R6r w - - 0 1");
+    snake.root.m_specialHeuristics = SH_SEASNAKE | SH_FINDFORCEDMATE;
+    TSelectionRun run;
+    uint16_t result = 0;
+    SelectLateStage(snake.root, snake.Facts(), run, result, scores);
+    EXPECT_TRUE(snake.root.m_specialHeuristics & SH_SEASNAKE);
+    EXPECT_FALSE(snake.root.m_specialHeuristics & SH_FINDFORCEDMATE);
+
+    // Bishops of one colour against a rook pawn: the king is kept near its
+    // corner, with the promoted-queen switch and none of the edge switches.
+    TStageFixture corner("7k/7p/8/8/8/8/2B5/K2B4 w - - 0 1");
+    corner.root.m_specialHeuristics =
+        SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETPROMOTEDFIGUREMOVE;
+    TSelectionRun cornerRun;
+    SelectLateStage(corner.root, corner.Facts(), cornerRun, result, scores);
+    const uint32_t mask = corner.root.m_specialHeuristics;
+    EXPECT_TRUE(mask & SH_KEEPKINGNEARCORNER);
+    EXPECT_TRUE(mask & SH_DONTLETPROMOTEDQUEENMOVE);
+    EXPECT_FALSE(mask & (SH_KING_CONFINEMENT | SH_DONTLETPROMOTEDFIGUREMOVE));
+    EXPECT_EQ(corner.st.m_nKingNearCornerParam, 1);
+}
+
+TEST(SelectionPredicates, SquaresAndDefendersAroundTheBlackKing)
+{
+    struct TCase {
+        const char* fen;
+        int widePawns;       // white pawns in the wide box
+        bool bInnerCorner;   // the inner corner square is free
+        bool bSingleDefender; // boxed in, one black rook or queen can come next to the king
+    };
+    const TCase cases[] = {
+        // Box b..h and ranks 2..6 around e5: b2 and h6 count, a2 and c7 do not.
+        {"8/2P5/7P/4k3/8/8/PP6/K7 w - - 0 1", 2, false, false},
+        // Box a..d and ranks 5..7 around a8, up to the seventh rank; b7 free.
+        {"k7/2P5/4P3/3P4/8/8/8/K7 w - - 0 1", 2, true, false},
+        // The bishop takes g8 from the king and only the black rook can come there.
+        {"r6k/6pp/8/8/2B5/8/8/K7 w - - 0 1", 0, false, true},
+        // g8 next to a corner: g7 free.
+        {"r5k1/8/8/8/8/8/8/K7 w - - 0 1", 0, true, false},
+        {"r5k1/R7/8/8/8/8/8/K7 w - - 0 1", 0, false, false}, // g7 attacked
+        {"r5k1/6p1/8/8/8/8/8/K7 w - - 0 1", 0, false, false}, // g7 taken
+        {"r3k3/8/8/8/8/8/8/K7 w - - 0 1", 0, false, false},   // e8: three from the corner
+        // A knight can come next to the king too, or the only one is a bishop.
+        {"r6k/4n1pp/8/8/2B5/8/8/K7 w - - 0 1", 0, false, false},
+        {"7k/6pp/4bN2/8/8/8/8/K7 w - - 0 1", 0, false, false},
+        // The king has a flight square.
+        {"r6k/6pp/8/8/8/8/8/K7 w - - 0 1", 0, false, false},
+    };
+    for (const TCase& t : cases) {
+        TStageFixture f(t.fen);
+        EXPECT_EQ(CountWhitePawnsInWideBox(f.root), t.widePawns) << t.fen;
+        EXPECT_EQ(IsInnerCornerSquareFree(f.root), t.bInnerCorner) << t.fen;
+        EXPECT_EQ(IsKingBoxedWithSingleHeavyDefender(f.root), t.bSingleDefender) << t.fen;
+    }
+}
+
+TEST(SelectionPredicates, SafeModeForALoneWhiteMan)
+{
+    TStageFixture rook("8/8/8/8/8/8/8/R3K2k w - - 0 1");
+    EXPECT_EQ(SetSafeModeForLoneFigure(rook.root), 1);
+    EXPECT_EQ(rook.problem.m_bSafeMode, 1);
+
+    TStageFixture guarded("8/8/8/8/8/8/8/R3K2k w - - 0 1");
+    guarded.root.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
+    EXPECT_EQ(SetSafeModeForLoneFigure(guarded.root), 0);
+    TStageFixture two("8/8/8/8/8/8/P7/R3K2k w - - 0 1");
+    EXPECT_EQ(SetSafeModeForLoneFigure(two.root), 0);
+    EXPECT_EQ(guarded.problem.m_bSafeMode + two.problem.m_bSafeMode, 0);
+}
+
+TEST(SelectionPredicates, BlackBishopWalledInByHeldPawns)
+{
+    struct TCase {
+        const char* fen;
+        bool bSeparated;
+        int pawns, region;
+    };
+    const TCase cases[] = {
+        {"2b4k/1p1p4/1P1P4/8/8/8/8/K7 w - - 0 1", true, 2, 1},  // b7 and d7 held by b6 and d6
+        {"K6k/8/8/8/1p1p1p1p/bP1P1P1P/8/8 w - - 0 1", true, 4, 12}, // the two lowest ranks
+        {"2b4k/1p1p4/1P6/8/8/8/8/K7 w - - 0 1", false, 0, 0},   // d7 can still move
+        {"2b4k/1p1p4/1PNP4/8/8/8/8/K7 w - - 0 1", false, 0, 0}, // b7 and d7 can take c6
+        {"2b5/1p6/1P2k3/8/8/8/8/K7 w - - 0 1", false, 0, 0},    // the king shares the region
+        {"2b4k/8/8/8/8/8/8/K7 w - - 0 1", false, 0, 0},         // the open board
+    };
+    for (const TCase& t : cases) {
+        TStageFixture f(t.fen);
+        int bishop = 0;
+        while (f.root.m_squares[bishop] != BLACK_BISHOP)
+            ++bishop;
+        TSquareList pawns, region;
+        const TChessboard before = f.root;
+        EXPECT_EQ(IsBlackBishopSeparated(f.root, bishop, pawns, region), t.bSeparated) << t.fen;
+        EXPECT_EQ(pawns.m_nCount, t.pawns) << t.fen;
+        EXPECT_EQ(region.m_nCount, t.region) << t.fen;
+        EXPECT_EQ(std::memcmp(before.m_squares, f.root.m_squares, 64), 0);
+    }
+}
+
+TEST(SelectionStages, TheSurroundedKingReplacesOnlyTheEdgeSwitch)
+{
+    // A rook and three minor pieces are neither light nor strong material
+    // against a king off the edge with two flight squares: the assertion
+    // comes in, the edge switch goes, the extended edge stays.
+    TStageFixture f("8/7B/R7/3k4/8/1N2K3/8/7N w - - 0 1");
+    ASSERT_EQ(f.Facts().flight, 2);
+    f.root.m_specialHeuristics = SH_KEEPKINGWITHINEXTEDGE;
+    TSelectionRun run;
+    SelectConfinementStage(f.root, f.Facts(), run);
+    const uint32_t mask = f.root.m_specialHeuristics;
+    EXPECT_TRUE(mask & SH_ASSERTBLACKKINGSURROUNDED);
+    EXPECT_TRUE(mask & SH_KEEPKINGWITHINEXTEDGE);
+    EXPECT_FALSE(mask & SH_KEEPKINGONTHEEDGE);
+}
+
+TEST(SelectionPredicates, BlackMenThatCanTakeAWhitePawn)
+{
+    struct TCase {
+        const char* fen;
+        const char* square; // holds a white pawn
+        bool bTaken;
+    };
+    const TCase cases[] = {
+        {"8/8/8/8/3k4/4P3/8/K7 w - - 0 1", "e3", true},     // the king next to it
+        {"7k/8/8/8/3p4/4P3/8/K7 w - - 0 1", "e3", true},    // a pawn
+        {"7k/8/8/8/6n1/4P3/8/K7 w - - 0 1", "e3", true},    // a knight
+        {"k7/8/8/r1P5/8/8/8/K7 w - - 0 1", "c5", true},     // a free rook
+        {"k7/8/8/r1P5/8/8/8/R6K w - - 0 1", "c5", false},   // the rook pinned on the a-file
+        {"7k/8/8/8/8/4P3/8/K7 w - - 0 1", "e3", false},
+    };
+    for (const TCase& t : cases) {
+        TStageFixture f(t.fen);
+        const int square = (t.square[0] - 'a') + 8 * (t.square[1] - '1');
+        ASSERT_EQ(f.root.m_squares[square], WHITE_PAWN) << t.fen;
+        EXPECT_EQ(ListBlackKingNeighbourAttackers(f.root, square) != 0, t.bTaken) << t.fen;
+    }
 }

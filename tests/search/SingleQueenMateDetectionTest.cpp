@@ -80,3 +80,19 @@ TEST(SingleQueenMateDetection, TheSwitch)
         EXPECT_EQ(again.Context().TryEnableSingleQueenMate(again.Root()), bOn);
     }
 }
+
+TEST(SingleQueenMateDetection, TheDisplayTwinIgnoresTheDepth)
+{
+    // The first-rank box of bishops and rooks with one ply left: too shallow
+    // for the searches' tests, a pattern on the displayed board.
+    constexpr const char* kBox = "7k/8/8/3Q4/8/8/p1p1p1p1/Kbrbrbrb w - - 0 1";
+    TSearchRoot search(kBox, 1);
+    EXPECT_FALSE(TryEnableSingleQueenMate(search.Root()));
+    TSearchRoot display(kBox, 1);
+    TChessboard& node = display.Root();
+    EXPECT_TRUE(TryEnableSingleQueenMateForDisplay(node));
+    EXPECT_TRUE(node.m_specialHeuristics & SH_SINGLEQUEENMATE);
+    EXPECT_EQ(SolveStateOf(node).m_bSingleQueenMatePawnMode, 1);
+    TSearchRoot check("b3k3/1p6/1P6/8/8/4Q3/5p1p/5RbK b - - 0 1", 10);
+    EXPECT_FALSE(TryEnableSingleQueenMateForDisplay(check.Root()));
+}

@@ -7,7 +7,6 @@
 
 #include "SolvingFixtures.h"
 #include "endgame/GlobalRegisterManager.h"
-#include "endgame/TableFolder.h"
 #include "endgame/TableGenerator.h"
 #include "solving/DisplayAnalysis.h"
 #include "support/MateOracle.h"

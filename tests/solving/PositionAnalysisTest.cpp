@@ -13,7 +13,6 @@
 #include "SolvingFixtures.h"
 #include "board/NodeStack.h"
 #include "endgame/GlobalRegisterManager.h"
-#include "endgame/TableFolder.h"
 #include "endgame/TableGenerator.h"
 #include "problems/StartingPositions.h"
 #include "registers/ProblemRegisters.h"

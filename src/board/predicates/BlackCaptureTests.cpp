@@ -5,7 +5,9 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
+#include "board/predicates/CapturePredicates.h"
 #include "board/predicates/PawnPromotionThreat.h"
+#include "board/predicates/PawnStops.h"
 
 using board_scratch::IsNextTo;
 
@@ -151,4 +153,88 @@ bool CanWhiteAlwaysPromote(TChessboard& b)
         bMade = true;
     }
     return bMade || b.m_blackKingChecker != NO_CHECK;
+}
+
+bool CanBlackSavePieceOn(TChessboard& b, int file, int rank)
+{
+    if (file < 0 || file > 7 || rank < 0 || rank > 7)
+        return false;
+    const int square = MakeSquare(file, rank);
+    // Still en prise where it stands after the reply: a white pawn or another
+    // white man takes it there.
+    const auto isLost = [](const TChessboard& child, int s) {
+        return child.CanWhitePawnCaptureOn(SquareFile(s), SquareRank(s)) || TestWhiteKingNeighbourhoodForSquare(child, s);
+    };
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = b.GenerateBlackMoves(moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        const TPieceCode taken = b.m_squares[moves[i].m_to];
+        TChessboard& child = CopyToChildSlot(b);
+        TMove m = moves[i];
+        const uint8_t made = child.MakeBlackMove(m, false);
+        if (made == 0)
+            continue;
+        if (made == 255)
+            return true;
+        if (moves[i].m_from == square && moves[i].m_to != square) {
+            if (IsOfficer(taken) || !isLost(child, moves[i].m_to))
+                return true;
+        } else if (!isLost(child, square)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsSoleGuardOfBlackPromotion(TChessboard& b, int square)
+{
+    if (square < 0 || square > 63 || !IsWhitePiece(b.m_squares[square]))
+        return false;
+    uint8_t found[64];
+    for (int p = 8; p < 16; ++p) {
+        if (b.m_squares[p] != BLACK_PAWN)
+            continue;
+        const int f = SquareFile(p);
+        int targets[3];
+        int nTargets = 0;
+        if (b.m_squares[p - 8] == EMPTY)
+            targets[nTargets++] = p - 8;
+        if (f > 0 && IsWhitePiece(b.m_squares[p - 9]))
+            targets[nTargets++] = p - 9;
+        if (f < 7 && IsWhitePiece(b.m_squares[p - 7]))
+            targets[nTargets++] = p - 7;
+        for (int i = 0; i < nTargets; ++i) {
+            const int t = targets[i], tf = SquareFile(t), tr = SquareRank(t);
+            bool bHeld;
+            {
+                board_scratch::TLiftedMan pawn(b, p);
+                if (t == square || !b.CanPieceReach(t, square))
+                    continue;
+                board_scratch::TLiftedMan guard(b, square);
+                // Black could still reach the square, or another white man
+                // covers it: the guard is not alone.
+                bHeld = !ListBlackKingNeighbourAttackers(b, tf, tr, nullptr) && !b.FindWhitePieceCoveringSquare(tf, tr, found);
+            }
+            if (!bHeld)
+                continue;
+            if (nTargets == 1)
+                return true;
+            bool bOthersHeld = true;
+            for (int j = 0; j < nTargets && bOthersHeld; ++j) {
+                const int u = targets[j];
+                if (u == t)
+                    continue;
+                if (!b.IsSquareAttackedByWhite(SquareFile(u), SquareRank(u))) {
+                    bOthersHeld = false;
+                    continue;
+                }
+                board_scratch::TLiftedMan pawn(b, p);
+                bOthersHeld = !b.FindBlackPieceReachingSquare(SquareFile(u), SquareRank(u), found);
+            }
+            if (bOthersHeld)
+                return true;
+            break;
+        }
+    }
+    return false;
 }

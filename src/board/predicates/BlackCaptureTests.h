@@ -26,3 +26,12 @@ bool CanBlackAlwaysCaptureOn(TChessboard& node, int square);
 // Black to move: after every legal reply a white seventh-rank pawn has a
 // safe promotion; with no legal reply, Black must be mated.
 bool CanWhiteAlwaysPromote(TChessboard& node);
+// Black has a reply that saves the black man on (file, rank): a refuting
+// reply, the man moving off with an officer taken or to where White cannot
+// take it, or another reply after which White cannot take it.
+bool CanBlackSavePieceOn(TChessboard& node, int file, int rank);
+// The white man on the square alone stops a black pawn on the second rank
+// from promoting: it attacks a promotion square that, without it, no white
+// man covers and no black man can reach, and the pawn's other promotion
+// squares are attacked by White and reached by no black man.
+bool IsSoleGuardOfBlackPromotion(TChessboard& node, int square);

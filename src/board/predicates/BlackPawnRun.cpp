@@ -158,7 +158,6 @@ int8_t EvaluateBlackPawnRun(TChessboard& b, int file, int rank)
             const int f = file + df;
             if (f < 0 || f > 7 || !IsWhitePiece(b.m_squares[p - 8 + df]))
                 continue;
-            const int t = p - 8 + df;
             if (rank != 1 && EvaluateBlackPawnRun(b, f, rank - 1) == 0)
                 continue;
             TSquareOverride emptied(b, p, EMPTY);

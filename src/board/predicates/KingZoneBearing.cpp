@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/SquareList.h"
 
@@ -44,6 +46,26 @@ bool ClearTo(const TChessboard& b, int f, int r, int tf, int tr)
         if (b.m_squares[x + 8 * y])
             return false;
     return true;
+}
+
+// b lies on a rank, file or diagonal through a (a itself included).
+bool OnLineWith(int a, int b)
+{
+    const int df = std::abs((a & 7) - (b & 7)), dr = std::abs((a >> 3) - (b >> 3));
+    return df == 0 || dr == 0 || df == dr;
+}
+
+// The black knight on k has a step to a square a knight's move from the white
+// king that holds no black man (no pin test).
+bool HasKnightCheckingStep(const TChessboard& b, int k)
+{
+    const int king = b.WhiteKingSquare();
+    if ((std::abs((k & 7) - (king & 7)) + std::abs((k >> 3) - (king >> 3))) % 2 != 0)
+        return false;
+    for (int s = 0; s < 64; ++s)
+        if (geometry::IsKnightJump(k, s) && geometry::IsKnightJump(s, king) && !IsBlackPiece(b.m_squares[s]))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -170,4 +192,55 @@ bool HasUnattackedSquareNextToWhiteKing(TChessboard& b)
                 return true;
         }
     return false;
+}
+
+bool CanBlackKnightReachWhiteKing(const TChessboard& b, int square)
+{
+    if (square < 0 || square > 63 || (b.m_squares[square] & KIND_MASK) == KIND_KNIGHT)
+        return false;
+    const int king = b.WhiteKingSquare();
+    const int d = std::abs((square & 7) - (king & 7)) + std::abs((square >> 3) - (king >> 3));
+    if (d % 2 != 0 || d > 6)
+        return false;
+    for (int k = 0; k < 64; ++k)
+        if (b.m_squares[k] == BLACK_KNIGHT && geometry::IsKnightJump(k, square) && HasKnightCheckingStep(b, k) &&
+            !b.IsSquareAttackedByWhite(k & 7, k >> 3))
+            return true;
+    return false;
+}
+
+bool CanPawnBeBlockedNearWhiteKing(TChessboard& b, int square)
+{
+    if (b.m_whiteKingChecker == NO_CHECK || square < 0 || square > 15)
+        return false;
+    const int file = square & 7;
+    int c;
+    if (!IsWhitePiece(b.m_squares[file]))
+        c = file;
+    else if (file > 0 && IsWhitePiece(b.m_squares[file - 1]))
+        c = file - 1;
+    else if (file < 7 && IsWhitePiece(b.m_squares[file + 1]))
+        c = file + 1;
+    else
+        return false;
+    const int king = b.WhiteKingSquare();
+    if (OnLineWith(king, c))
+        return false;
+    // The king would simply take the man on the square.
+    if (SquareDistance(king, square) == 1 && !b.IsSquareAttackedByBlack(square & 7, square >> 3))
+        return false;
+    const int to = b.m_lastMove.m_to;
+    if (to > 63 || !OnLineWith(c, to))
+        return false;
+    if (SquareDistance(to, c) <= 1) {
+        board_scratch::TLiftedMan emptied(b, square);
+        if (!b.IsSquareAttackedByBlack(c & 7, c >> 3))
+            return false;
+    }
+    if (SquareDistance(king, c) > 2)
+        return true;
+    for (int s = 0; s < 64; ++s)
+        if (SquareDistance(s, king) == 1 && SquareDistance(s, c) == 1 && !b.IsSquareAttackedByBlack(s & 7, s >> 3))
+            return false;
+    return true;
 }

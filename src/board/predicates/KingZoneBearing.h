@@ -26,3 +26,13 @@ uint8_t CountSquaresNearBlackKing(const TChessboard& node, const TSquareList& li
 // A square next to the white king holds no white man and is not attacked by
 // Black once the king has left its square: a square the king could flee to.
 bool HasUnattackedSquareNextToWhiteKing(TChessboard& node);
+// A black knight a knight's move from the square (at an even distance of at
+// most six from the white king, holding no knight) has a step that checks
+// the white king, and White does not attack the knight.
+bool CanBlackKnightReachWhiteKing(const TChessboard& node, int square);
+// White in check, the square on the first two ranks: the first-rank square C
+// of its file (or a neighbour holding a white man) is off the white king's
+// lines, the king cannot simply take the man on the square, the last move's
+// target bears on C (covering C when next to it), and the king is far from C
+// or every square next to both is attacked by Black.
+bool CanPawnBeBlockedNearWhiteKing(TChessboard& node, int square);

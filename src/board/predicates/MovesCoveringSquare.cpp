@@ -32,15 +32,6 @@ bool SeesAlong(const TPieceCode* sq, int s, int t, uint8_t lines)
     return d != DIR_NONE && (geometry::SliderBit(d) & lines) && IsLineClear(sq, s, t);
 }
 
-// The same with one square counted as empty.
-bool SeesAlongWithout(const TPieceCode* sq, int s, int t, uint8_t lines, int empty)
-{
-    if (s == t)
-        return true;
-    const int d = g_Direction[s][t];
-    return d != DIR_NONE && (geometry::SliderBit(d) & lines) && geometry::IsOpenLineBetween(sq, s, t, empty);
-}
-
 uint8_t LinesOfKind(int kind)
 {
     return kind == KIND_QUEEN ? 0x0C : kind == KIND_ROOK ? 0x08 : kind == KIND_BISHOP ? 0x04 : 0;
@@ -517,16 +508,36 @@ uint8_t ListBlackMovesToCoverSquare(TChessboard& b, int from, int target, TMove*
     return static_cast<uint8_t>(sink.m_nCount);
 }
 
-uint8_t ListSafeBlackMovesToCoverSquare(TChessboard& b, int tf, int tr, TMove* out, int excluded)
+namespace {
+
+// The king, and a pawn on the king's file with the square below empty or
+// one that can take along the king's diagonal behind it, skip the pin test.
+bool SkipsPinTest(const TChessboard& b, int s)
 {
-    const int target = MakeSquare(tf, tr);
+    const TPieceCode code = b.m_squares[s];
+    if (code == BLACK_KING)
+        return true;
+    if (code != BLACK_PAWN)
+        return false;
+    const int king = b.BlackKingSquare();
+    if (SquareFile(s) == SquareFile(king) && s >= 8 && b.m_squares[s - 8] == EMPTY)
+        return true;
+    if (king == s + 9)
+        return SquareFile(s) == 0 || (s >= 9 && IsWhitePiece(b.m_squares[s - 9]));
+    if (king == s + 7)
+        return SquareFile(s) == 7 || (s >= 7 && IsWhitePiece(b.m_squares[s - 7]));
+    return false;
+}
+
+// Step 1 of the safe covers (and the whole of ListAllBlackMovesToCoverSquare).
+int CollectBlackCovers(TChessboard& b, int target, int excluded, TMove* out)
+{
     int n = 0;
     for (int s = 0; s < 64; ++s) {
         const TPieceCode code = b.m_squares[s];
         if (!IsBlackPiece(code) || code == MARKED_EMPTY || s == excluded || s == target)
             continue;
-        const int kind = code & KIND_MASK;
-        if (kind != KIND_KING && kind != KIND_PAWN && b.IsPinnedOnLineToBlackKing(SquareFile(s), SquareRank(s)))
+        if (!SkipsPinTest(b, s) && b.IsPinnedOnLineToBlackKing(SquareFile(s), SquareRank(s)))
             continue;
         if (b.CanPieceReach(target, s))
             continue;
@@ -535,6 +546,20 @@ uint8_t ListSafeBlackMovesToCoverSquare(TChessboard& b, int tf, int tr, TMove* o
         for (int i = 0; i < k && n < MAX_MOVES; ++i)
             out[n++] = moves[i];
     }
+    return n;
+}
+
+} // namespace
+
+uint8_t ListAllBlackMovesToCoverSquare(TChessboard& b, int tf, int tr, TMove* out)
+{
+    return static_cast<uint8_t>(CollectBlackCovers(b, MakeSquare(tf, tr), -1, out));
+}
+
+uint8_t ListSafeBlackMovesToCoverSquare(TChessboard& b, int tf, int tr, TMove* out, int excluded)
+{
+    const int target = MakeSquare(tf, tr);
+    const int n = CollectBlackCovers(b, target, excluded, out);
     // A cover White takes at once, or one beside the white king that no
     // other black man protects, is dropped.
     int kept = 0;
@@ -556,7 +581,7 @@ uint8_t ListSafeBlackMovesToCoverSquare(TChessboard& b, int tf, int tr, TMove* o
 uint8_t ListBlackMovesToCoverBothSquares(TChessboard& b, int a, int c, TMove* out)
 {
     int n = 0;
-    for (const auto [first, second] : {std::pair{a, c}, std::pair{c, a}}) {
+    for (const auto& [first, second] : {std::pair{a, c}, std::pair{c, a}}) {
         TMove moves[MOVE_LIST_SIZE];
         const int k = ListSafeBlackMovesToCoverSquare(b, SquareFile(first), SquareRank(first), moves, second);
         for (int i = 0; i < k && n < MAX_MOVES; ++i)

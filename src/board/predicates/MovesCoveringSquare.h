@@ -46,8 +46,12 @@ bool CanBlackCaptureMovedWhitePiece(TChessboard& b, int tf, int tr, int origin);
 // whole-piece pin tests.
 uint8_t ListBlackMovesToCoverSquare(TChessboard& b, int from, int target, TMove* out);
 // Those moves of every black man (pinned men, the excluded square and men
-// already reaching the target left out) that land where no white man can
-// take them and, beside the white king, on a square Black protects.
+// already reaching the target left out; the king, and a pawn free to step on
+// the king's file or to take along the king's diagonal, are not asked about
+// pins) that land where no white man can take them and, beside the white
+// king, on a square Black protects.
 uint8_t ListSafeBlackMovesToCoverSquare(TChessboard& b, int tf, int tr, TMove* out, int excluded);
+// The same moves before the safety test, with no square excluded.
+uint8_t ListAllBlackMovesToCoverSquare(TChessboard& b, int tf, int tr, TMove* out);
 // The safe covers of a that also cover c, then those of c that also cover a.
 uint8_t ListBlackMovesToCoverBothSquares(TChessboard& b, int a, int c, TMove* out);

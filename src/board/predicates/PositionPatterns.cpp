@@ -260,3 +260,60 @@ uint8_t RemoveWhiteQueen(TChessboard& b)
     --b.m_nWhiteQueens;
     return static_cast<uint8_t>(square);
 }
+
+uint8_t CountUnblockedWhitePawns(const TChessboard& b)
+{
+    uint8_t count = 0;
+    for (int s = 8; s < 56; ++s) {
+        if (b.m_squares[s] != WHITE_PAWN)
+            continue;
+        const int f = SquareFile(s);
+        const bool bFree = PieceKind(b.m_squares[s + 8]) != KIND_PAWN;
+        const bool bTakes = (f > 0 && IsBlackPiece(b.m_squares[s + 7])) || (f < 7 && IsBlackPiece(b.m_squares[s + 9]));
+        count += bFree || bTakes;
+    }
+    return count;
+}
+
+bool TestSingleWhiteRookMaterial(TChessboard& b)
+{
+    if (b.m_shPliesAtRoot < 14 || (b.m_nWhitePawns > 0 && CountUnblockedWhitePawns(b) != 0))
+        return false;
+    const bool bLoneRook = b.m_nWhiteRooks == 1 && b.m_nWhiteQueens + b.m_nWhiteBishops + b.m_nWhiteKnights == 0;
+    if (!bLoneRook) {
+        if (b.m_nWhiteRooks == 0)
+            return false;
+        int failed = -1, nFailed = 0;
+        for (int s = 0; s < 64; ++s) {
+            const TPieceCode code = b.m_squares[s];
+            if ((code == WHITE_BISHOP || code == WHITE_ROOK || code == WHITE_QUEEN) && !DoesPieceImmobilisePinnedBlackPiece(b, s)) {
+                failed = s;
+                ++nFailed;
+            }
+        }
+        if (nFailed > 1)
+            return false;
+        if (nFailed == 1) {
+            if (b.m_squares[failed] != WHITE_ROOK)
+                return false;
+            if (SquareRank(failed) != 0) {
+                for (int t = failed - 8; t >= 0; t -= 8)
+                    if (b.m_squares[t] != EMPTY)
+                        return false;
+                if (b.IsSquareAttackedByBlack(SquareFile(failed), 0))
+                    return false;
+            }
+        }
+    }
+    if (b.m_nBlackPawns == 0)
+        return false;
+    if (b.m_blackKingRank != 0) {
+        int rook = 0;
+        while (rook < 64 && b.m_squares[rook] != WHITE_ROOK)
+            ++rook;
+        for (int s = 0; s < 8; ++s)
+            if (s != rook && b.m_squares[s] != EMPTY)
+                return false;
+    }
+    return b.TestBlackRepliesOnPlySlot() < 2;
+}

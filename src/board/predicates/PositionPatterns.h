@@ -48,3 +48,11 @@ bool IsSquareWhiteControlledForPawn(TChessboard& b, int square);
 // the first in square order) and lowers the counter; its square, or 255.
 // The caller puts it back.
 uint8_t RemoveWhiteQueen(TChessboard& b);
+// White pawns whose square ahead holds no pawn, or that can take a black man
+// diagonally.
+uint8_t CountUnblockedWhitePawns(const TChessboard& b);
+// SH_SWEEPINGWHITEROOK's material test: a long problem, White's pawns all
+// blocked, a single free white rook (the other line men holding black men
+// in pins), black pawns, the first rank clear but for the rook when the
+// black king is off it, and fewer than two Black replies after a pass.
+bool TestSingleWhiteRookMaterial(TChessboard& b);

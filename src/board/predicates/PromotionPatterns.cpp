@@ -7,6 +7,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
+#include "board/predicates/BlackReach.h"
 
 using namespace geometry;
 
@@ -63,6 +64,61 @@ bool CanBlackManTakeWhitePawnOnSeventh(const TChessboard& b, int square)
             return true;
     }
     return false;
+}
+
+bool CanWhitePromoteAgainstPiece(TChessboard& b, int square)
+{
+    if (square < 0 || square > 63 || b.m_squares[square] == BLACK_PAWN)
+        return false;
+    const int king = b.BlackKingSquare();
+    for (int p = 48; p < 56; ++p) {
+        if (b.m_squares[p] != WHITE_PAWN || b.m_squares[p + 8] != EMPTY)
+            continue;
+        const int q = p + 8, f = SquareFile(q), r = SquareRank(q);
+        board_scratch::TLiftedMan lifted(b, p);
+        if (b.IsSquareAttackedByBlackExceptKing(f, r))
+            continue;
+        if (IsAdjacent(king, q) && !b.IsAttackedWithSquareVacated(f, r, king))
+            continue;
+        if (CanBlackManReachSquareInTwo(b, square, q))
+            return true;
+    }
+    return false;
+}
+
+bool IsWhitePawnPathFree(TChessboard& b, int wp, int bp)
+{
+    board_scratch::TLiftedMan lifted(b, bp);
+    for (int s = wp + 8; s < 56; s += 8) {
+        if (PieceKind(b.m_squares[s]) == KIND_PAWN)
+            return false;
+        const int f = s & 7;
+        if ((f > 0 && b.m_squares[s + 7] == BLACK_PAWN) || (f < 7 && b.m_squares[s + 9] == BLACK_PAWN))
+            return false;
+    }
+    return true;
+}
+
+void ListBlockingBlackPawnsToWin(TChessboard& b, uint8_t* list)
+{
+    uint8_t& count = list[23];
+    count = 0;
+    for (int p = 16; p < 64; ++p) {
+        if (b.m_squares[p] != BLACK_PAWN)
+            continue;
+        int wp = -1;
+        if (b.m_squares[p - 8] == WHITE_PAWN)
+            wp = p - 8;
+        else if (p >= 24 && b.m_squares[p - 8] == EMPTY && b.m_squares[p - 16] == WHITE_PAWN)
+            wp = p - 16;
+        if (wp < 0 || b.IsSquareAttackedByBlack(p & 7, p >> 3) || !IsWhitePawnPathFree(b, wp, p))
+            continue;
+        bool bListed = false;
+        for (uint8_t i = 0; i < count && !bListed; ++i)
+            bListed = list[i] == p;
+        if (!bListed && count < 23)
+            list[count++] = static_cast<uint8_t>(p);
+    }
 }
 
 bool IsBlockedBlackPawnBackedByHeavyPiece(const TChessboard& b)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class TChessboard;
 
@@ -12,6 +13,20 @@ bool CanWhitePawnPromoteOnNextMove(const TChessboard& node);
 // seventh rank: a king where White does not cover it, a slider along an open
 // line or a knight by a jump, neither pinned off that line.
 bool CanBlackManTakeWhitePawnOnSeventh(const TChessboard& node, int square);
+// Some white pawn of the seventh rank with the square ahead empty promotes
+// where no black man but the king attacks and the black king does not
+// guard, and the black man on the square (not a pawn) can get to that
+// promotion square within two of its moves.
+bool CanWhitePromoteAgainstPiece(TChessboard& node, int square);
+// With the black pawn on bp lifted, the white pawn on wp has no pawn ahead
+// of it up to the seventh rank and no black pawn diagonally in front of
+// those squares.
+bool IsWhitePawnPathFree(TChessboard& node, int wp, int bp);
+// The black pawns (third rank up, square order) that a white pawn below
+// them (next square, or two below over an empty one) would pass if they
+// were taken: Black does not guard them and the white pawn's path is then
+// free.  list holds up to 23 squares, its count in list[23].
+void ListBlockingBlackPawnsToWin(TChessboard& node, uint8_t* list);
 // A black pawn on the second rank is blocked by a white bishop or knight,
 // has no black pawn beside it, and the first man above it on its file is a
 // black rook or queen.

@@ -116,11 +116,52 @@ bool DoesWhiteMoveControlSquare(TChessboard& b, const TMove& move, int q)
     }
 }
 
-bool DoesMovePinPawnAgainstSquare(TChessboard& b, const TMove& move, int pawnSquare, int target)
+namespace {
+
+// c lies on the rank, file or diagonal through a and b (a != b).
+bool IsOnLineThrough(int a, int b, int c)
 {
-    TSquareOverride taken(b, move.m_to, b.m_squares[move.m_from]);
-    TSquareOverride left(b, move.m_from, EMPTY);
-    return attacker_scan::IsPinnedFor<false>(b, pawnSquare, target);
+    const int df = SquareFile(b) - SquareFile(a), dr = SquareRank(b) - SquareRank(a);
+    if (df == 0 && dr == 0)
+        return false;
+    if (df != 0 && dr != 0 && std::abs(df) != std::abs(dr))
+        return false;
+    return df * (SquareRank(c) - SquareRank(a)) == dr * (SquareFile(c) - SquareFile(a));
+}
+
+bool IsOnEdge(int s) { return SquareFile(s) == 0 || SquareFile(s) == 7 || SquareRank(s) == 0 || SquareRank(s) == 7; }
+
+} // namespace
+
+bool DoesMoveXRayPinToBlackKing(TChessboard& b, const TMove& move, int a, int target)
+{
+    const int from = move.m_from, to = move.m_to, king = b.BlackKingSquare();
+    if (a < 0 || a > 63 || target < 0 || target > 63 || from > 63 || to > 63 || a == king)
+        return false;
+    const TPieceCode mover = b.m_squares[from];
+    const int dKingA = g_Direction[king][a];
+    if (dKingA == DIR_NONE)
+        return false;
+    // The moving line piece lines up behind the man on A, or its leaving
+    // opens the line of a white piece behind it.
+    const bool bLinesUp = to != a && IsOnLineThrough(king, a, to) && (mover & (KIND_BISHOP | KIND_ROOK)) &&
+                          geometry::IsLineClear(b.m_squares, to, a);
+    if (!bLinesUp && (g_Direction[king][from] != dKingA || from == a || !geometry::IsLineClear(b.m_squares, from, a)))
+        return false;
+    // A man on the edge is held only by a pin along the edge the black king
+    // stands on.
+    if (IsOnEdge(a)) {
+        const int kf = SquareFile(king), kr = SquareRank(king), af = SquareFile(a), ar = SquareRank(a);
+        const bool bAlongEdge = (kf == af && (af == 0 || af == 7)) || (kr == ar && (ar == 0 || ar == 7));
+        if (b.BlackKingEdgeDistance() != 0 || !bAlongEdge)
+            return false;
+    }
+    if (IsOnLineThrough(a, king, target))
+        return false;
+    const TPieceCode placed = move.PromotionKind() ? static_cast<TPieceCode>(COLOR_WHITE | move.PromotionKind()) : mover;
+    TSquareOverride arrived(b, to, placed);
+    TSquareOverride left(b, from, EMPTY);
+    return b.IsPinnedToBlackKing(SquareFile(a), SquareRank(a));
 }
 
 uint8_t ListKingStepsUncoveringSquare(TChessboard& b, int file, int rank, TMove* out)
@@ -226,7 +267,7 @@ uint8_t ListWhiteMovesStoppingPromotion(TChessboard& b, int pf, int pr, int qf, 
                 continue;
             }
         }
-        if (DoesMovePinPawnAgainstSquare(b, m, p, q) && !TryWhiteMoveInPromotionAnalysis(b, m, p, q)) {
+        if (DoesMoveXRayPinToBlackKing(b, m, p, q) && !TryWhiteMoveInPromotionAnalysis(b, m, p, q)) {
             bool bRefutable = false;
             if (bThin) {
                 TLiftedMan pawn(b, p);

@@ -21,9 +21,11 @@ int8_t PrecheckWhiteMove(const TChessboard& b, const TMove& move);
 bool IsMovedWhitePieceExposed(TChessboard& b, const TMove& move);
 // After the move White controls the square (the caller lifts the pawn).
 bool DoesWhiteMoveControlSquare(TChessboard& b, const TMove& move, int square);
-// With the move made, the black man on the pawn's square is pinned to its
-// king by a white line piece and its step to the target leaves the pin line.
-bool DoesMovePinPawnAgainstSquare(TChessboard& b, const TMove& move, int pawnSquare, int target);
+// The move pins the black man on A to its king by a white line piece: the
+// moving line piece lines up behind A, or its leaving opens a line behind it;
+// the step from A to the target leaves the pin line; a man on the edge
+// counts only when pinned along the edge the black king stands on.
+bool DoesMoveXRayPinToBlackKing(TChessboard& b, const TMove& move, int a, int target);
 // The white king stands between the square and a white line piece: its steps
 // off that line to squares Black does not attack (the king lifted).
 uint8_t ListKingStepsUncoveringSquare(TChessboard& b, int file, int rank, TMove* out);

@@ -9,6 +9,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/SpecialHeuristics.h"
 
 using namespace geometry;
 
@@ -136,6 +137,37 @@ uint8_t GetDiscoveredAttackTargetSquare(TChessboard& b)
                 return static_cast<uint8_t>(c);
         }
     return NO_SQUARE;
+}
+
+bool IsLastMoveToKeySquare(const TChessboard& b)
+{
+    // Unused entries hold 255, which no move reaches.
+    return (b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) && b.m_pParent &&
+           b.FindGuardedFigureIndex(b.m_lastMove.m_to) != 255;
+}
+
+bool CanSingleWhiteMajorPieceCheck(TChessboard& b)
+{
+    if (b.m_nWhiteQueens + b.m_nWhiteRooks != 1)
+        return false;
+    for (int s = 0; s < 64; ++s)
+        if (b.m_squares[s] == WHITE_QUEEN || b.m_squares[s] == WHITE_ROOK)
+            return b.CanWhitePieceGiveSafeCheckStatic(s);
+    return false;
+}
+
+bool HasBlackPawnLostDefenceNearKing(const TChessboard& b)
+{
+    const TChessboard* parent = b.m_pParent;
+    if (!parent)
+        return false;
+    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+    for (int f = std::max(0, kf - 3); f <= std::min(7, kf + 3); ++f)
+        for (int r = std::max(0, kr - 3); r <= std::min(7, kr + 3); ++r)
+            if (b.m_squares[MakeSquare(f, r)] == BLACK_PAWN && !b.IsSquareAttackedByBlack(f, r) &&
+                parent->IsSquareAttackedByBlack(f, r))
+                return true;
+    return false;
 }
 
 bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& b)

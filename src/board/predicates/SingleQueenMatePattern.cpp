@@ -157,6 +157,15 @@ bool FinalTest(TChessboard& b)
 
 } // namespace
 
+bool HasWhitePromotionRun(TChessboard& b)
+{
+    if (HasSafeSeventhRankPromotion(b))
+        return true;
+    if (b.m_whiteKingChecker == NO_CHECK)
+        return b.m_shPliesLeft > 1 && b.m_pContext && HasSixthRankBreakthrough(b);
+    return AnyWhitePawnSatisfies(b);
+}
+
 bool IsSingleQueenMatePositionAtAnyDepth(TChessboard& b)
 {
     if (b.m_nBlackKnights + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens < 2)
@@ -167,14 +176,10 @@ bool IsSingleQueenMatePositionAtAnyDepth(TChessboard& b)
         return FinalTest(b);
     if (!b.IsWhiteToMove())
         return IsKingAndOnePawn(b) && FinalTest(b);
-    if (HasSafeSeventhRankPromotion(b))
+    if (HasWhitePromotionRun(b))
         return FinalTest(b);
-    if (b.m_whiteKingChecker == NO_CHECK) {
-        if (b.m_shPliesLeft != 1 && b.m_pContext && HasSixthRankBreakthrough(b))
-            return FinalTest(b);
-    } else {
-        // In check the pawn test decides (a judgement: its "no" is final).
-        return AnyWhitePawnSatisfies(b) && FinalTest(b);
-    }
+    // In check the pawn test decides (a judgement: its "no" is final).
+    if (b.m_whiteKingChecker != NO_CHECK)
+        return false;
     return IsKingAndOnePawn(b) && FinalTest(b);
 }

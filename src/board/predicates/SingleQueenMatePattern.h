@@ -9,3 +9,7 @@ class TChessboard;
 // is down to one pawn and the king.  Either side to move.  The node comes
 // back byte for byte; a child slot is overwritten by the sixth-rank test.
 bool IsSingleQueenMatePositionAtAnyDepth(TChessboard& node);
+// White to move gets a queen by force: a seventh-rank pawn promotes where
+// Black cannot take, a sixth-rank pawn gets through (more than one ply
+// left), or in check a pawn no black man stops (AnyWhitePawnSatisfies).
+bool HasWhitePromotionRun(TChessboard& b);

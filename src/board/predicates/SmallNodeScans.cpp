@@ -275,3 +275,34 @@ bool CanBlackPieceCaptureWhitePiece(const TChessboard& b, int square)
     };
     return ScanBlackAttacks(b, square, target, [](TPieceCode c) { return c == WHITE_KING || c == WHITE_PAWN; });
 }
+
+bool CanWhiteRecaptureLikeForLike(const TChessboard& b)
+{
+    const int t = b.m_lastMove.m_to;
+    if (b.m_whiteKingChecker != NO_CHECK || !b.m_pParent || !IsValidSquare(t))
+        return false;
+    const TChessboard& parent = *b.m_pParent;
+    const TPieceCode taken = parent.m_squares[t];
+    if (!IsWhitePiece(taken) || !parent.DoesPieceBearOnBlackKing(t & 7, t >> 3))
+        return false;
+    uint8_t list[64];
+    const int n = b.ListWhitePiecesAbleToCapture(t & 7, t >> 3, list);
+    for (int i = 0; i < n; ++i) {
+        const int s = list[i] & 63;
+        const TPieceCode x = b.m_squares[s];
+        if (x == WHITE_PAWN && (s >> 3) == 6)
+            return true;
+        bool bLike;
+        switch (taken) {
+        case WHITE_PAWN: bLike = x == WHITE_PAWN || (x & KIND_BISHOP); break;
+        case WHITE_BISHOP: bLike = (x & KIND_BISHOP) != 0; break;
+        case WHITE_ROOK: bLike = (x & KIND_ROOK) != 0; break;
+        case WHITE_QUEEN: bLike = x == WHITE_QUEEN; break;
+        case WHITE_KNIGHT: bLike = x == WHITE_KNIGHT; break;
+        default: bLike = false; break;
+        }
+        if (bLike)
+            return true;
+    }
+    return false;
+}

@@ -40,3 +40,8 @@ bool CanBlackPieceHitWhitePieceNearKing(const TChessboard& node, int square);
 // The black man on the square can take a white piece other than the king
 // and the pawns (sliders look past the white king and pawns).
 bool CanBlackPieceCaptureWhitePiece(const TChessboard& node, int square);
+// After a Black capture of a white man that bore on the black king's
+// neighbourhood (White not in check): White can take back with a man of its
+// kind (a line piece sharing its lines; for a pawn also a bishop or queen),
+// or with a pawn on the seventh rank.
+bool CanWhiteRecaptureLikeForLike(const TChessboard& node);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
 
 uint8_t WhiteMaterialValue(const TChessboard& b)
 {
@@ -72,4 +73,16 @@ bool HasBlackQueenCheckedRepeatedly(const TChessboard& b)
         x = g;
     }
     return true;
+}
+
+void UpdateWrongBishopFlag(TChessboard& b)
+{
+    using namespace endgame_material;
+    const bool bWrong = b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteKnights == 0 && b.m_nWhitePawns && b.m_nWhiteBishops &&
+                        AreWhiteBishopsOfOneColor(b) && b.AreWhitePawnsOnOneRookFile() &&
+                        FirstWhiteBishopColor(b) != PromotionSquareColor(FirstSquareHolding(b, WHITE_PAWN));
+    if (bWrong)
+        b.m_kingFlags |= KF_WRONG_BISHOP;
+    else
+        b.m_kingFlags &= static_cast<uint16_t>(~KF_WRONG_BISHOP);
 }

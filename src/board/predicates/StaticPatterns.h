@@ -14,6 +14,11 @@ uint8_t BlackMaterialValue(const TChessboard& node);
 // bare-officered Black with no pawns.
 bool IsWhiteForceLimited(const TChessboard& node);
 
+// Sets the node's wrong-bishop flag when White has only bishops of one colour
+// and pawns on one rook file whose promotion square is of the other colour
+// (no queen, rook or knight); clears it otherwise.
+void UpdateWrongBishopFlag(TChessboard& node);
+
 // The square lies on the key diagonal of the word (one square in each byte):
 // its differences to both are multiples of 9, or both of 7 (no file check,
 // so a step of 7 across the board's edge counts too).

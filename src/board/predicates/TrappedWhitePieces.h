@@ -3,7 +3,7 @@
 class TChessboard;
 
 // White knights, rooks and bishops that take no part in the attack: every
-// square they could go to is barred by pawns (Part 4.219).
+// square they could go to is barred by pawns.
 
 // A white pawn whose square ahead holds a black man and whose forward
 // diagonals hold none.

@@ -5,6 +5,8 @@
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
+#include "board/SpecialHeuristics.h"
+#include "search/runtime/SearchContext.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/short/BlackDefenceTests.h"
 
@@ -51,6 +53,48 @@ bool IsApproachSafe(TChessboard& child, const TMove& move)
 }
 
 } // namespace
+
+uint32_t ChooseFFMPreSearchMask(const TChessboard& node, uint8_t byVerifyHeuristics, bool& bTakesEdgeFlag)
+{
+    bTakesEdgeFlag = false;
+    if (byVerifyHeuristics == 0 || !node.m_pContext)
+        return 0;
+    const TSolveState& st = SolveStateOf(node);
+    uint32_t mask = node.m_specialHeuristics & ~static_cast<uint32_t>(SH_FINDFORCEDMATE);
+    if (st.m_bFFMCycleTwice)
+        mask &= ~static_cast<uint32_t>(SH_ASSERTBLACKKINGSURROUNDED);
+    if (byVerifyHeuristics != 255 || !(mask & SH_KEEPKINGONTHEEDGE))
+        return mask;
+    const int officers = node.m_nWhiteKnights + node.m_nWhiteBishops + node.m_nWhiteQueens + node.m_nWhiteRooks;
+    bool bSwap;
+    if (st.m_bEdgeHeuristicByAnalysis) {
+        bTakesEdgeFlag = true;
+        bSwap = officers == 2 && node.m_nWhiteQueens == 1 && node.m_nWhiteBishops == 1;
+    } else {
+        bSwap = node.m_nWhiteQueens == 0 && node.m_nWhiteRooks <= 1 && officers >= 4 &&
+                SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) >= 3;
+    }
+    if (bSwap)
+        mask = (mask & ~static_cast<uint32_t>(SH_KEEPKINGONTHEEDGE)) | SH_ASSERTBLACKKINGSURROUNDED;
+    return mask;
+}
+
+TFFMPreSearchHeuristics::TFFMPreSearchHeuristics(TChessboard& node, uint8_t byVerifyHeuristics)
+    : m_node(node), m_nMask(node.m_specialHeuristics), m_nHeurParams(node.m_heurParams)
+{
+    node.m_specialHeuristics = ChooseFFMPreSearchMask(node, byVerifyHeuristics, m_bEdgeFlagTaken);
+    node.m_heurParams = node.ComputeHeurParams();
+    if (m_bEdgeFlagTaken)
+        SolveStateOf(node).m_bEdgeHeuristicByAnalysis = 0;
+}
+
+TFFMPreSearchHeuristics::~TFFMPreSearchHeuristics()
+{
+    m_node.m_specialHeuristics = m_nMask;
+    m_node.m_heurParams = m_nHeurParams;
+    if (m_bEdgeFlagTaken)
+        SolveStateOf(m_node).m_bEdgeHeuristicByAnalysis = 1;
+}
 
 int CountObstaclesTowardBlackKing(const TChessboard& node, int file, int rank)
 {

@@ -3,6 +3,33 @@
 
 class TChessboard;
 
+// The heuristics mask a forced-mate node's pre-search runs under, by the
+// VerifyHeuristics family: 0 drops every heuristic; 1 drops the forced-mate
+// switch (and the surrounded-king rule when the whole cycle runs twice);
+// 255 does the same and, where the black king is kept on the edge, turns
+// that into the surrounded-king rule with sparse material: with the
+// analysis' edge flag set (bTakesEdgeFlag then says the pre-search takes it)
+// for exactly a queen and a bishop, else for no queen, at most one rook and
+// four officers or more with the kings three steps apart or more.
+uint32_t ChooseFFMPreSearchMask(const TChessboard& node, uint8_t byVerifyHeuristics, bool& bTakesEdgeFlag);
+
+// The node under its pre-search mask (ChooseFFMPreSearchMask) and the
+// HeurParams of that mask for the guard's life; the mask, HeurParams and
+// the analysis' edge flag are put back when it ends, on every path.
+class TFFMPreSearchHeuristics {
+public:
+    TFFMPreSearchHeuristics(TChessboard& node, uint8_t byVerifyHeuristics);
+    ~TFFMPreSearchHeuristics();
+    TFFMPreSearchHeuristics(const TFFMPreSearchHeuristics&) = delete;
+    TFFMPreSearchHeuristics& operator=(const TFFMPreSearchHeuristics&) = delete;
+
+private:
+    TChessboard& m_node;
+    uint32_t m_nMask;
+    uint32_t m_nHeurParams;
+    bool m_bEdgeFlagTaken = false;
+};
+
 // The approach test of the long forced-mate lines, run where nine plies of
 // quicker-mate search found nothing: a white rook or queen steps onto the
 // files or ranks next to the black king (from off them), safely or as a

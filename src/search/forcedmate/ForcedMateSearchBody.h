@@ -324,13 +324,52 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
     }
 }
 
-// Runs the pre-search with an empty heuristics mask, so that a mate it
-// reports is a mate whatever heuristics the forced-mate search runs under.
-inline bool RunPreSearch(TChessboard& node, uint16_t bound)
+// No register store on the solving state while it lives.
+class TRegisterStoreVeto {
+public:
+    explicit TRegisterStoreVeto(TSolveState& st) : m_st(st) { m_st.m_nSuppressRegisterStore.fetch_add(1); }
+    ~TRegisterStoreVeto() { m_st.m_nSuppressRegisterStore.fetch_sub(1); }
+    TRegisterStoreVeto(const TRegisterStoreVeto&) = delete;
+    TRegisterStoreVeto& operator=(const TRegisterStoreVeto&) = delete;
+
+private:
+    TSolveState& m_st;
+};
+
+// A pre-search solver run under the family's pre-search mask
+// (TFFMPreSearchHeuristics).  Under a non-empty mask what the solver finds
+// holds only under those heuristics (they may bar a Black defence or a White
+// move), so it stores nothing of its own: the squares-only table would take
+// it for a proof.  A mate it finds is kept in the register under the mask,
+// where it is never read as a proof, and counts for the node only once the
+// solver finds it again without heuristics.
+template <uint8_t kVerifyHeuristics, class F>
+bool RunUnderPreSearchMask(TChessboard& node, uint16_t plies, F&& solver)
+{
+    {
+        const TFFMPreSearchHeuristics heuristics(node, kVerifyHeuristics);
+        if (node.m_specialHeuristics == 0)
+            return solver(node);
+        bool bMate;
+        {
+            const TRegisterStoreVeto veto(SolveStateOf(node));
+            bMate = solver(node);
+        }
+        if (!bMate)
+            return false;
+        short_solvers::StoreUnderHeuristicsAt(node, ProvenMateDepth(node, plies), false);
+    }
+    return RunWithoutHeuristics(node, solver);
+}
+
+// The pre-search with the bound ChoosePreSearchBound gave (0: none); a mate
+// is one whatever heuristics the forced-mate search runs under.
+template <uint8_t kVerifyHeuristics>
+bool RunPreSearch(TChessboard& node, uint16_t bound, uint16_t plies)
 {
     if (bound == 0)
         return false;
-    return RunWithoutHeuristics(node, [bound](TChessboard& n) {
+    return RunUnderPreSearchMask<kVerifyHeuristics>(node, plies, [bound](TChessboard& n) {
         return bound == QUICKER_MATE_UNBOUNDED ? LookForQuickerMate<QUICKER_MATE_UNBOUNDED>(n) != 0
                                                : main_search::RunQuickerMateSolver(n, bound) != 0;
     });
@@ -491,13 +530,16 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             const uint16_t bound = ChoosePreSearchBound<kQuickerMateDepth>(node, plies, remaining);
             // A mate of the pre-search (like a register answer, a first
             // try's or the preselection's) writes no line of the node.
-            if (RunPreSearch(node, bound))
-                return proved(std::min<uint16_t>(remaining, bound));
+            const uint16_t bounded = std::min<uint16_t>(remaining, bound);
+            if (RunPreSearch<kVerifyHeuristics>(node, bound, bounded))
+                return proved(bounded);
             if constexpr (kQuickerMateDepth == 9) {
                 // A rook or queen that steps next to the black king, where
                 // nine plies found nothing in a long line.
                 if (plies > 15 && bound == 9 && remaining >= 16 &&
-                    RunWithoutHeuristics(node, [](TChessboard& n) { return QuickMateByRookOrQueenNearKing(n); }))
+                    RunUnderPreSearchMask<kVerifyHeuristics>(node, 11, [](TChessboard& n) {
+                        return QuickMateByRookOrQueenNearKing(n);
+                    }))
                     return proved(11);
             }
             if (TryKind2First<kKind, kVerifyHeuristics, kTempRegLookup, kQuickerMateDepth>(node, nMoves) == 1)

@@ -2,13 +2,12 @@
 #include <cstdint>
 
 #include "board/SquareList.h"
+#include "board/predicates/BlackKingRegion.h"
 
 class TChessboard;
 
-// The black king's room: the squares it can walk to through squares White
-// does not attack (black men stop it, unprotected white men do not), the
-// king's own square first when it is not in check.
-void GetBlackKingRegion(TChessboard& node, TSquareList64& region);
+// The black king's room, GetBlackKingRegion, is a board predicate
+// (board/predicates/BlackKingRegion.h).
 // The smaller of the numbers of files and ranks the region spans.
 uint8_t GetBlackKingRegionWidth(TChessboard& node);
 // The width once the man on from stands on to (no legality test); the node

@@ -4,7 +4,7 @@
 #include "board/Chessboard.h"
 #include "board/Move.h"
 
-// A small material search over Black's replies (Part 1.135): balance and
+// A small material search over Black's replies: balance and
 // threshold are signed amounts of material won by Black.  Odd depth (Black
 // to move): the Black moves that win at least the threshold within the
 // depth, appended to out (room for MOVE_LIST_SIZE) when it is given, else

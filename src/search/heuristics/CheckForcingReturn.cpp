@@ -71,7 +71,12 @@ bool DoesReturnRepeat(const TChessboard& g)
 
 } // namespace
 
-uint8_t FindCheckForcingReturn(TChessboard& node, TMove* pCheck)
+namespace {
+
+// Hands each White check after which every legal Black reply is harmless to
+// take(check), in generation order, until take answers true.  That answer.
+template <class TTake>
+bool VisitChecksForcingReturn(TChessboard& node, TTake take)
 {
     // The move makers ask this in the middle of their own work on these
     // slots: they get them back as they were.
@@ -79,7 +84,7 @@ uint8_t FindCheckForcingReturn(TChessboard& node, TMove* pCheck)
     TChessboard& grandchildSlot = node.m_pContext->Slot(node.m_shPliesLeft > 0 ? node.m_shPliesLeft - 1u : 0u);
     const TChessboard savedChild = childSlot, savedGrandchild = grandchildSlot;
     const int b0 = node.m_lastMove.m_from, b1 = node.m_lastMove.m_to;
-    const bool bFound = AnyWhiteCheck(node, [&](TChessboard& child, const TMove& check) {
+    const bool bStopped = AnyWhiteCheck(node, [&](TChessboard& child, const TMove& check) {
         TMove replies[MOVE_LIST_SIZE];
         const uint8_t nReplies = ListLegalBlackReplies(child, replies);
         for (uint8_t j = 0; j < nReplies; ++j) {
@@ -97,10 +102,29 @@ uint8_t FindCheckForcingReturn(TChessboard& node, TMove* pCheck)
             if (!bHarmless)
                 return false;
         }
-        *pCheck = check;
-        return true;
+        return take(check);
     });
     childSlot = savedChild;
     grandchildSlot = savedGrandchild;
-    return bFound ? 1 : 0;
+    return bStopped;
+}
+
+} // namespace
+
+uint8_t FindCheckForcingReturn(TChessboard& node, TMove* pCheck)
+{
+    return VisitChecksForcingReturn(node, [&](const TMove& check) {
+        *pCheck = check;
+        return true;
+    }) ? 1 : 0;
+}
+
+uint8_t GenerateChecksForcingReturn(TChessboard& node, TMove* out)
+{
+    uint8_t n = 0;
+    VisitChecksForcingReturn(node, [&](const TMove& check) {
+        out[n++] = check;
+        return false;
+    });
+    return n;
 }

@@ -22,9 +22,11 @@
 #include "search/heuristics/FirstPassPredicates.h"
 #include "search/heuristics/FirstPassReach.h"
 #include "search/heuristics/FirstPassRookLines.h"
+#include "search/heuristics/KeyFigureFilter.h"
 #include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/PieceChecks.h"
 #include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/heuristics/UncapturableChecks.h"
@@ -184,6 +186,8 @@ int GetMaxBlackKingFlightAfterReplies(TChessboard& child)
 TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TFirstPassNode v;
+    v.keyWhiteFigureSquare = frame.keyWhiteFigureSquare;
+    v.bKeyWhiteFigureAttacked = frame.bKeyWhiteFigureAttacked;
     v.nPinnedWhitePieces = CollectWhiteKingZone(node);
     v.nKingZoneControl = static_cast<int16_t>(node.CountWhiteControlNearBlackKing(0, 0));
     const TChessboard* up1 = node.m_pParent;
@@ -359,6 +363,20 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
             S = k == KIND_ROOK ? 3 * S / 4 : k == KIND_QUEEN ? S / 3 : 7 * S / 8;
             if (S < 8 && k != KIND_QUEEN)
                 S += 1;
+        }
+    }
+
+    // The key figure: where Black attacks it and cannot take it back, the
+    // move saves it; where it is safe, moving it away comes later, the more
+    // so when Black could take it on its new square.
+    if (F == v.keyWhiteFigureSquare) {
+        if (v.bKeyWhiteFigureAttacked) {
+            if (trial.m_nRecaptures == 0)
+                S = std::max(S - 4, 0);
+        } else {
+            S += 4;
+            if (trial.m_nRecaptures > 0)
+                S += 18;
         }
     }
 
@@ -695,6 +713,32 @@ void RetryLeadingTies(TChessboard& node, const TFirstPassNode& v, TMove* moves, 
         std::stable_sort(moves, moves + n, [](const TMove& a, const TMove& b) { return a.m_score < b.m_score; });
 }
 
+// The key figure's move off its line stays only when a sort indication of
+// the move number names it.
+bool IsKeyFigureMoveIndicated(TChessboard& node, const TPreselectionFrame& frame, const TMove& move)
+{
+    if (!frame.bSortIndicationsApply)
+        return false;
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = move;
+    if (!child.MakeWhiteMove(made))
+        return false;
+    const TIndicationKind kind = FitSortIndications(child, frame.nWhiteMoveNumber).m_kind;
+    return kind == TIndicationKind::Named || kind == TIndicationKind::Weighted;
+}
+
+// The score byte a sort indication gives the tried move: 0 for a named move,
+// the more exact patterns the lower; the negated marker; 255 for none.
+uint8_t IndicationScore(const TPreselectionFrame& frame, const TIndicationFit& fit)
+{
+    switch (fit.m_kind) {
+    case TIndicationKind::Negated: return FIRST_PASS_NEGATED;
+    case TIndicationKind::Named: return 0;
+    case TIndicationKind::Weighted: return static_cast<uint8_t>(std::max(0, frame.nMaxIndicationLetters + 1 - fit.m_nLetters));
+    default: return 255;
+    }
+}
+
 } // namespace
 
 bool CanBlackOccupySquare(TChessboard& board, int file, int rank)
@@ -852,6 +896,15 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
 
     for (int i = 0; i < count; ++i) {
         TMove& move = moves[i];
+        // A key figure's move off its line to the black king is not tried.
+        if (frame.keyWhiteFigureSquare >= 0 && move.m_from == frame.keyWhiteFigureSquare &&
+            DoesMoveLeaveKeyFigureLine(node, frame.keyWhiteFigureSquare, move) &&
+            !IsKeyFigureMoveIndicated(node, frame, move)) {
+            if (!bRoot)
+                dropped[i] = true;
+            move.m_score = bRoot ? FIRST_PASS_ROOT_EXCLUDED : FIRST_PASS_DROPPED;
+            continue;
+        }
         TFirstPassMove facts;
         facts.moverCode = node.m_squares[move.m_from];
         facts.moverValue = static_cast<uint8_t>(ValueOfKind(PieceKind(facts.moverCode)));
@@ -874,6 +927,19 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
             dropped[i] = true;
             move.m_score = FIRST_PASS_DROPPED;
             continue;
+        }
+        if (frame.nIndicationBias != 0 && frame.bSortIndicationsApply && trial.m_pChild) {
+            const uint8_t named = IndicationScore(frame, FitSortIndications(*trial.m_pChild, frame.nWhiteMoveNumber));
+            if (named != 255) {
+                move.m_score = named;
+                frame.bIndicationMatched = true;
+                if (named != FIRST_PASS_NEGATED && facts.nSurviving <= 1) {
+                    if (!trial.m_bRegisterMate)
+                        move.m_flags |= MOVE_MARK_SINGLED_OUT;
+                    ++*pMarkedMoves;
+                }
+                continue;
+            }
         }
         if (bForcedMatePreferred && trial.m_bRepeatsPosition) {
             move.m_score = FIRST_PASS_REPEATS;

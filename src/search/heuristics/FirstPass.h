@@ -14,6 +14,7 @@ struct TMoveTrial;
 // FIRST_PASS_MAX_SCORE so that they always sort in front of these.
 constexpr uint8_t FIRST_PASS_MAX_SCORE = 253;
 constexpr uint8_t FIRST_PASS_ROOT_EXCLUDED = 0xFC; // left out at the root, still searched last
+constexpr uint8_t FIRST_PASS_NEGATED = 0xFD;       // named by a negated sort indication
 constexpr uint8_t FIRST_PASS_REPEATS = 0xFE;       // repeats a position, or stalemates
 constexpr uint8_t FIRST_PASS_DROPPED = 0xFF;
 
@@ -60,6 +61,9 @@ struct TFirstPassNode {
     bool bBlackLastMoverHanging = false; // Black's last-moved officer stands undefended
     bool bMateMoveSeen = false;
     TMove mateMove = {};
+    // The key white figure (-1 none) and whether Black attacks it.
+    int8_t keyWhiteFigureSquare = -1;
+    bool bKeyWhiteFigureAttacked = false;
     // The two-rook corner ending: the edge rank and file White's rooks cage
     // the black king on, and how well the minor piece backs that corner.
     bool bTwoRookCornerCase = false;

@@ -79,9 +79,7 @@ bool BishopCoversKingColour(const TChessboard& root)
 bool ShouldSaveLoneQueen(TChessboard& root, const TSelectionFacts& facts)
 {
     const int kf = root.m_blackKingFile, kr = root.m_blackKingRank;
-    const int blackFigures = root.m_nBlackQueens + root.m_nBlackRooks + root.m_nBlackBishops + root.m_nBlackKnights;
-    if (facts.whitePieces >= 4 && blackFigures == root.CountSpecialHeuristicPieceTestsQ() + root.CountSpecialHeuristicPieceTestsR() +
-                                                        root.CountSpecialHeuristicPieceTestsB() + root.CountSpecialHeuristicPieceTestsN())
+    if (facts.whitePieces >= 4 && DoAllBlackFiguresPassPieceTests(root))
         return false;
     const bool bCorner = (kf == 0 || kf == 7) && (kr == 0 || kr == 7);
     if (bCorner && root.m_nWhiteKnights + root.m_nWhiteBishops != 0) {

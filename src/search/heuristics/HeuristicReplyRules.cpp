@@ -11,15 +11,19 @@
 #include <bit>
 #include <cstdlib>
 
+#include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/BlackLineMoves.h"
+#include "board/predicates/CapturePredicates.h"
 #include "board/predicates/KingLines.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/predicates/StaticPatterns.h"
 #include "search/heuristics/BlackKingCentre.h"
+#include "search/heuristics/PinGrading.h"
 #include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
@@ -452,6 +456,121 @@ void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, co
     }
 }
 
+// A bishop, rook or queen reply that pins a white piece to White's king:
+// graded by the pin, the plain grade when Black is rich in material, else
+// the one that passes over a pinned pawn.  A piece that held a white piece
+// pinned where White could take it is not scored for the new pin.
+void ScoreLinePieceReply(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (!(r.mover & (KIND_BISHOP | KIND_ROOK)) || (!t.bBlackMaterialRich && t.bShallow7))
+        return;
+    if (reply_ordering::HeldWhitePieceBeforeKing(node, r.from) && CanWhiteTakeOn(node, r.from))
+        return;
+    if (t.bBlackMaterialRich) {
+        s.major += reply_ordering::PinGradeTerm(child, r.to, pin_grading::GradeReplyPin(child));
+        return;
+    }
+    const int k = pin_grading::GradeReplyPinA(child);
+    if (k == 0)
+        return;
+    uint8_t covers[4];
+    const bool bDefended = child.FindBlackPieceReachingSquare(r.toFile, r.toRank, covers);
+    if (r.discoveredCheck ? !(SquareDistance(r.to, child.WhiteKingSquare()) == 1 && !bDefended) : !CanWhiteTakeOn(child, r.to))
+        s.minor -= k;
+}
+
+// Black cannot take the white man on t at once: not with the king (White
+// covers t once the king is lifted), not with another man, not en passant
+// after its double step; against a check from elsewhere only the king's
+// capture counts.
+bool IsWhiteManSafeOn(TChessboard& b, int t)
+{
+    return !CanBlackCaptureMovingPiece(b, SquareFile(t), SquareRank(t), NO_SQUARE);
+}
+
+// Every answer of Black to White's check on w leaves the man from a (now
+// on its square or where it went) to be won, and no answer wins White more
+// than half its worth.
+bool DoesCheckWinPiece(TChessboard& w, int a, int worth, int gained)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = w.GenerateBlackMovesOutOfCheck(replies);
+    if (n == 0)
+        return true; // mate
+    for (int i = 0; i < n; ++i) {
+        TChessboard& answer = CopyToChildSlot(w);
+        TMove reply = replies[i];
+        const TBlackMoveResult made = answer.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES)
+            return false;
+        const int lost = reply.m_from != reply.m_to ? PieceValue(PieceKind(w.m_squares[reply.m_to])) : 0;
+        const int d = reply.m_from == a ? reply.m_to : a;
+        const int balance = gained - lost;
+        if (balance < 0 && -balance >= worth / 2)
+            return false;
+        if (balance < -1 ? !TestWhiteKingNeighbourhoodForSquare(answer, d) : IsSafeForBlack(answer, d))
+            return false;
+    }
+    return true;
+}
+
+// White, to move, has a check that wins the black man on a: taking it with
+// a check it survives, or a check after which every answer leaves the man
+// to be won without White losing half its worth.
+bool CanWhiteWinPieceByCheck(TChessboard& b, int a)
+{
+    const int worth = PieceValue(PieceKind(b.m_squares[a]));
+    const int k = b.BlackKingSquare();
+    TMove checks[MOVE_LIST_SIZE];
+    const int n = b.GenerateWhiteCheckingMoves(checks);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& w = CopyToChildSlot(b);
+        TMove move = checks[i];
+        if (!w.MakeWhiteMove(move) || w.m_blackKingChecker == NO_CHECK)
+            continue;
+        if (move.m_to == a) {
+            // Against a discovered or a double check only the king's capture
+            // answers; the safety test knows.
+            if (IsWhiteManSafeOn(w, a))
+                return true;
+            continue;
+        }
+        if (!w.ScoreBlackKingMobility(SquareFile(a), SquareRank(a), k) && w.HasKingFlightSquare(w.m_blackKingFile, w.m_blackKingRank))
+            continue;
+        const int gained = PieceValue(PieceKind(b.m_squares[move.m_to]));
+        if (DoesCheckWinPiece(w, a, worth, gained))
+            return true;
+    }
+    return false;
+}
+
+// A quiet reply that leaves Black more unattacked material than White has
+// on the board, with flights for the king and a counter-chance by check,
+// is searched a little earlier (unless the node itself had that chance);
+// one that leaves Black's only queen to a winning check, a little later.
+void ScoreQuietReply(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (r.check || t.bShallow7)
+        return;
+    if (!t.bRecursiveReplyTest && r.replyKingFlights != 0) {
+        int m = child.CountBlackMaterialNotAttacked();
+        if (m - node.m_nBlackPawns >= 11 && r.replyKingFlights >= 3)
+            m += r.replyKingFlights;
+        if (WhiteMaterial(child) < m && TestBlackRepliesRecursively(child))
+            s.minor -= 1;
+    }
+    // Black's only queen, safe where it stands, that White wins by a check.
+    if (t.bShallow13 || child.m_nBlackQueens != 1 || r.replyKingFlights < 3)
+        return;
+    int q = 0;
+    while (q < 64 && child.m_squares[q] != BLACK_QUEEN)
+        ++q;
+    if (q < 64 && IsSafeForBlack(child, q) && CanWhiteWinPieceByCheck(child, q))
+        s.minor += 1;
+}
+
 // A first-rank man that steps off from in front of its pawn, and the switches' terms.
 void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const TMove& reply, TReplyScore& s)
 {
@@ -493,6 +612,67 @@ void ScoreWayToCentre(TChessboard& node, TChessboard& child, TReply& r, const TN
     r.centreRuleHit = !(d == 0 && t.nBlackKingStepsToCentre == 6 && q == 6);
 }
 
+// The most valuable black man but the king that the white piece on a
+// attacks and that stands en prise there; 255 none.
+int FindEnPriseManAttackedFrom(TChessboard& node, int a)
+{
+    int best = 255, bestValue = 0;
+    for (int p = 0; p < 64; ++p) {
+        const TPieceCode man = node.m_squares[p];
+        if (!IsBlackPiece(man) || man == BLACK_KING || !node.CanPieceReach(p, a) || IsSafeForBlack(node, p))
+            continue;
+        if (const int v = PieceValue(PieceKind(man)); v > bestValue) {
+            best = p;
+            bestValue = v;
+        }
+    }
+    return best;
+}
+
+// A capture of the white piece that had a black officer en prise, after
+// which the officer stands safe: searched earlier, more so when the taken
+// piece could not have been hit otherwise.
+void ScoreRescueByCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const TBoardSolveFields& fields = node.m_pContext->Fields();
+    const bool bForcedMate = (node.m_specialHeuristics & SH_FINDFORCEDMATE) != 0;
+    if (t.bShallow7 || (bForcedMate && (fields.m_bFFMCustom || SolveStateOf(node).m_byVerifyHeuristicsAux ||
+                                        (!SolveStateOf(node).m_bFFMAddCaptures && fields.m_nFFMKind <= 4))))
+        return;
+    const int p = FindEnPriseManAttackedFrom(node, r.to);
+    if (p == 255 || p == r.from || PieceKind(node.m_squares[p]) < KIND_BISHOP)
+        return;
+    if (bForcedMate && fields.m_nFFMKind < 5 &&
+        (!SolveStateOf(node).m_bFFMAddCaptures || SquareDistance(p, node.BlackKingSquare()) > 3))
+        return;
+    if (!IsSafeForBlack(child, p))
+        return;
+    const int q = node.m_lastMove.m_to;
+    const int k = node.BlackKingSquare();
+    // The officer stands on a line with its king that does not run through q.
+    const auto& dir = geometry::g_Direction;
+    const bool bOnKingLine = dir[p][k] != geometry::DIR_NONE;
+    const bool bQOnLine = q == p || dir[p][q] == dir[p][k] || dir[q][p] == dir[p][k];
+    if (!node.CanPieceReach(p, q) || (bOnKingLine && !bQOnLine && IsBlackPiecePinnedToKing(node, p)) ||
+        CanWhiteTakeOn(node, q))
+        s.major -= AdjustedRank(PieceKind(node.m_squares[p]), node, t.HasBlackPromoPawn());
+    else
+        s.minor -= 1;
+}
+
+// Under node flag 0x2 far from the leaves: a capture by a king kept on the
+// edge, with room around it, that the white king's neighbourhood does not
+// answer.
+void ScoreEdgeKingCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    auto onEdge = [](int sq) { return SquareFile(sq) == 0 || SquareFile(sq) == 7 || SquareRank(sq) == 0 || SquareRank(sq) == 7; };
+    if (t.bShallow13 || !(node.m_nodeFlags & NF_PRESELECTED) || !onEdge(node.BlackKingSquare()) ||
+        !onEdge(child.BlackKingSquare()) || (child.m_nWhiteRooks + child.m_nWhiteQueens > 0 && r.captureRank < 3))
+        return;
+    if (r.replyKingFlights > 2 && !TestWhiteKingNeighbourhoodForSquare(child, r.to))
+        s.major -= 3;
+}
+
 // Captures, and a man stepping next to its king.
 void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
@@ -506,6 +686,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
     }
     if (r.capturedKind) {
         s.major -= r.captureRank;
+        ScoreRescueByCapture(node, child, r, t, s);
         bool bHeavyRules = false, bPromotionThreat = false;
         if (r.captureRank == 1) {
             if (r.toRank == 6) {
@@ -563,6 +744,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
                 (promotionTest == 0 || (promotionTest == 255 && promotion_stop::FindFreelyPromotingPawn(child) < 0)))
                 s.major -= 5;
         }
+        ScoreEdgeKingCapture(node, child, r, t, s);
     }
     // A man steps next to its king from farther away.
     const int bk = node.BlackKingSquare();
@@ -954,6 +1136,7 @@ void StartPass(TChessboard& node, TNodeTerms& t)
         t.nLastWhitePawnScore = BlackKingDistanceScore(node, t.nLastWhitePawnFile, t.nLastWhitePawnRank);
     }
     t.nPassByte = node.m_passState;
+    t.bRecursiveReplyTest = !t.bShallow7 && TestBlackRepliesRecursively(node);
     t.sqWhitePromoPawn = promotion_stop::FindFreelyPromotingPawn(node);
     std::fill(std::begin(t.nodeFreeLines), std::end(t.nodeFreeLines), int8_t{-1});
     std::fill(std::begin(t.nodeFreeDiagonals), std::end(t.nodeFreeDiagonals), int8_t{-1});
@@ -986,8 +1169,10 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     r.discoveredCheck = reply_ordering::ScoreCheckingReply(
         node, child, reply, reply_ordering::TCheckTerms{t.bSecondPass, t.nWhiteOfficers, NoHeavyPieces(node), t.HasBlackPromoPawn()},
         s);
+    ScoreQuietReply(node, child, r, t, s);
     if (r.check && !t.bSecondPass && !t.bShallow7)
         ScoreCheckDanger(node, child, r, t, s);
+    ScoreLinePieceReply(node, child, r, t, s);
     ScoreSwitches(node, child, r, reply, s);
     ScoreWayToCentre(node, child, r, t, s);
     ScoreCapture(node, child, r, t, s);

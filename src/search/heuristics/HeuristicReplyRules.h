@@ -31,6 +31,7 @@ struct TNodeTerms {
     int sqDiagonalAnchor = 255; // the man SH_DONTLEAVEMAINDIAGONAL watches, on a diagonal of the black king
     bool bLastWhitePawn = false; // under node flag 0x800: the white pawn on the highest square
     int nLastWhitePawnFile = 0, nLastWhitePawnRank = 0, nLastWhitePawnScore = 0;
+    bool bRecursiveReplyTest = false; // far from the leaves: Black has a counter-chance by check in the node
     bool bSecondPass = false;
     uint8_t nPassByte = 0;
     bool bExhaustive = false; // the problem's safe mode: every line searched out

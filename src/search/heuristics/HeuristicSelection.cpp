@@ -9,9 +9,11 @@
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/PawnPromotionThreat.h"
 #include "board/predicates/RelaxationPredicates.h"
+#include "board/predicates/StaticPatterns.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SeaSnakeKeyStructure.h"
+#include "search/heuristics/SelectionPredicates.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -79,10 +81,11 @@ inline bool IsStrictlyBetween(int x, int a, int b) { return (a < x && x < b) || 
 
 // A black bishop or queen pinned on the long diagonal against its cornered
 // king, every capture of it stalemating: SH_DONTLEAVEMAINDIAGONAL.
-void SelectMainDiagonalPin(TChessboard& root, TSolveState& st)
+void SelectMainDiagonalPin(TChessboard& root, TSolveState& st, TSelectionFacts& facts)
 {
-    TSquareList defenders;
-    if (CountBlackDefenders(root, 1, &defenders) != 1 || defenders.m_nCount != 1)
+    TSquareList& defenders = facts.defenders;
+    facts.nDefenders = CountBlackDefenders(root, 1, &defenders);
+    if (facts.nDefenders != 1 || defenders.m_nCount != 1)
         return;
     const int s = defenders.m_squares[0];
     const int kf = root.m_blackKingFile, kr = root.m_blackKingRank, bk = MakeSquare(kf, kr);
@@ -113,30 +116,17 @@ void SelectMainDiagonalPin(TChessboard& root, TSolveState& st)
     }
 }
 
-// The key structure the user asked for: a White first move (or a first move
-// and Black's single saving reply) leading to a sea snake.
-void SelectKeyStructure(TChessboard& root, TSolveState& st)
-{
-    if ((root.m_specialHeuristics & SH_SEASNAKE) || !st.m_bSeaSnakeRequested || root.m_shPliesLeft < 17 || !root.IsWhiteToMove())
-        return;
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateWhiteMovesBySquare(root, moves);
-    if (AnalyzeKeyStructure(root, n, moves) || AnalyzeKeyStructureAfterDefence(root)) {
-        root.m_specialHeuristics |= SH_SEASNAKE;
-        root.m_specialHeuristics &= ~(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
-        root.m_heurParams = root.ComputeHeurParams();
-    }
-}
-
 // The end of every path: the problem's own options, the predefined
 // heuristics when asked for, the run override, HeurParams.
-void FinishSelection(TChessboard& root, bool bPredefined)
+void FinishSelection(TChessboard& root, bool bPredefined, bool bLoneFigureSafeMode = false)
 {
     TSearchProblem* problem = root.m_pProblem;
     if (problem)
         problem->ApplyHeuristicOptions(root);
     if (bPredefined && (UsePredefinedIndications.load() != 0 || (problem && (problem->m_nOptions & OPT_STOPON4SOL))))
         ApplyPredefinedAdditionalHeuristics(root);
+    if (bLoneFigureSafeMode && problem && !problem->m_bSafeMode)
+        SetSafeModeForLoneFigure(root);
     if (problem && problem->RunsWithoutHeuristics()) {
         root.m_specialHeuristics = 0;
         root.m_passState = PASS_FINAL;
@@ -190,7 +180,9 @@ uint16_t AnalyzePositionBeforeSolving(TChessboard& root, int nRootMoves, const s
     if (!root.m_pContext)
         return 0;
     TSolveState& st = SolveStateOf(root);
-    THeuristicTrialCache trials;
+    TSelectionRun run;
+    THeuristicTrialCache& trials = run.trials;
+    TSelectionFacts facts;
     const bool bOldBit11 = (root.m_nodeFlags & 0x800) != 0;
     ResetSelectionState(root, st);
 
@@ -204,7 +196,6 @@ uint16_t AnalyzePositionBeforeSolving(TChessboard& root, int nRootMoves, const s
     const int whiteQueens = root.m_nWhiteQueens - lost;
     const int whiteHeavy = root.m_nWhiteQueens + root.m_nWhiteRooks - lost;
     const int whitePieces = root.m_nWhiteQueens + root.m_nWhiteRooks + root.m_nWhiteBishops + root.m_nWhiteKnights - lost;
-    (void)whiteHeavy;
 
     // Men are the kings and officers of both sides; pawns apart.
     const int whiteMenK = 1 + root.m_nWhiteQueens + root.m_nWhiteRooks + root.m_nWhiteBishops + root.m_nWhiteKnights;
@@ -216,20 +207,19 @@ uint16_t AnalyzePositionBeforeSolving(TChessboard& root, int nRootMoves, const s
     root.m_specialHeuristics = TestReductionToGlobalRegister(root) ? TSpecialHeuristics {SH_REDUCTIONTOGLOBREGPOS} : TSpecialHeuristics {0};
     const uint8_t flight = CountFlightsWithKingLifted(root);
     st.m_byNextPlyProbe = ProbeNextPly(root, 1);
-    MarkWrongBishopForRookPawns(root);
+    UpdateWrongBishopFlag(root);
     st.m_wWhiteMaterial = wmat;
     st.m_wBlackMaterial = bmat;
     st.m_wWhitePawnsOnSeventh = CountWhitePawnsOnSeventh(root);
 
     if (st.m_byNextPlyProbe <= 3)
-        SelectMainDiagonalPin(root, st);
+        SelectMainDiagonalPin(root, st, facts);
 
     const TSeaSnakeRecord seaSnake = FindSeaSnake(root);
     if (seaSnake.m_sqKeyFigure != NO_SQUARE) {
         root.m_specialHeuristics |= SH_SEASNAKE;
         st.m_SeaSnake = seaSnake;
     }
-    SelectKeyStructure(root, st);
     if (root.m_pContext->TryEnableSingleQueenMate(root))
         CollectStaticBackgroundSquares(root, st.m_lstBackgroundSquares, st.m_lstLooseBackgroundPawns);
 
@@ -256,15 +246,20 @@ uint16_t AnalyzePositionBeforeSolving(TChessboard& root, int nRootMoves, const s
     }
 
     const int whitePawns = root.m_nWhitePawns;
-    TSelectionFacts facts;
     facts.whiteQueens = whiteQueens;
+    facts.whiteHeavy = whiteHeavy;
     facts.whitePieces = whitePieces;
     facts.blackPiecesK = blackPiecesK;
+    facts.blackMen = blackPiecesK + root.m_nBlackPawns;
+    facts.men = men;
     facts.wmat = wmat;
     facts.bmat = bmat;
     facts.flight = flight;
     facts.kingDistance = SquareDistance(root.WhiteKingSquare(), root.BlackKingSquare());
+    facts.bQueenMateFar = bQueenMateFar;
+    facts.bOldBit11 = bOldBit11;
     if (men + pawns <= 12 || whiteMenK + whitePawns <= 6 || blackPiecesK <= 2 || whiteMenK <= 2) {
+        facts.bAnalysisRan = true;
         SelectEndgameHeuristics(root, false, bOldBit11, trials);
         facts.bFewKingNeighbours = HasFewBlackMenNextToBlackKing(root) != 0;
         if (facts.bFewKingNeighbours && (whitePieces == 0 || flight > 1))
@@ -282,15 +277,15 @@ uint16_t AnalyzePositionBeforeSolving(TChessboard& root, int nRootMoves, const s
         RefreshGuardedFigures(root);
 
     SelectForcedMateAndMaterialStage(root, facts);
-    SelectConfinementStage(root, result);
-    SelectLateStage(root, result);
+    SelectConfinementStage(root, facts, run);
     if (rootScores.empty()) {
-        // Without scored root moves the late stage ends after the key figure:
-        // no predefined heuristics, no bit 0x800.
+        // Without scored root moves the selection ends after the confinement
+        // stage: no late stage, no predefined heuristics, no bit 0x800.
         FinishSelection(root, false);
         return result;
     }
-    FinishSelection(root, true);
+    SelectLateStage(root, facts, run, result, rootScores);
+    FinishSelection(root, true, true);
     if (bOldBit11)
         result |= 0x800;
     return result;

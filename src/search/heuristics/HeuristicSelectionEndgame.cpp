@@ -74,26 +74,6 @@ uint8_t FlightsWithKingLifted(TChessboard& b)
     return b.CountBlackKingFlightSquares();
 }
 
-bool IsSomeBlackFigureAttacked(const TChessboard& b)
-{
-    for (int s = 0; s < 64; ++s)
-        if (IsBlackOfficer(b.m_squares[s]) && b.IsSquareAttackedByWhite(s & 7, s >> 3))
-            return true;
-    return false;
-}
-
-// Black men in the box of the given radius around the black king.
-int CountBlackMenInBox(const TChessboard& b, int radius, TPieceCode only = 0)
-{
-    int n = 0;
-    for (int f = b.m_blackKingFile - radius; f <= b.m_blackKingFile + radius; ++f)
-        for (int r = b.m_blackKingRank - radius; r <= b.m_blackKingRank + radius; ++r)
-            if (OnBoard(f, r) && MakeSquare(f, r) != b.BlackKingSquare() && IsBlackPiece(b.m_squares[MakeSquare(f, r)]) &&
-                (!only || b.m_squares[MakeSquare(f, r)] == only))
-                ++n;
-    return n;
-}
-
 // A black figure two white men can win: at most one defender (the king, or
 // a marked entry), fewer defenders than white men reaching it.
 bool HasWinnableBlackFigure(const TChessboard& b)

@@ -104,3 +104,50 @@ uint8_t TrialKeepKingOnEdge(TChessboard& root, uint8_t bStrict, uint8_t bAlmostS
     root.m_heurParams = savedParams;
     return answer;
 }
+
+uint8_t TrialKeepKingAlmostStrict(TChessboard& root, THeuristicTrialCache& trials)
+{
+    if (!root.m_pContext)
+        return 0;
+    TSolveState& st = SolveStateOf(root);
+    const uint32_t savedMask = root.m_specialHeuristics, savedParams = root.m_heurParams;
+    const uint8_t savedStrict = st.m_bKeepKingOnTheEdgeStrict, savedAlmost = st.m_bKeepKingAlmostStrict;
+    root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+    st.m_bKeepKingOnTheEdgeStrict = 1;
+    st.m_bKeepKingAlmostStrict = 1;
+    root.m_heurParams = root.ComputeHeurParams();
+    uint8_t answer;
+    {
+        TSafeModeOn safe(root);
+        answer = RunHeuristicTrialSearch(root, trials, 6);
+    }
+    st.m_bKeepKingOnTheEdgeStrict = savedStrict;
+    st.m_bKeepKingAlmostStrict = savedAlmost;
+    root.m_specialHeuristics = savedMask;
+    root.m_heurParams = savedParams;
+    return answer;
+}
+
+uint8_t TrialKeepKingOnEdgeCached(TChessboard& root, uint8_t bStrict, uint8_t bAlmostStrict, uint8_t& cache,
+                                  THeuristicTrialCache& trials)
+{
+    if (cache == 255)
+        cache = TrialKeepKingOnEdge(root, bStrict, bAlmostStrict, 0, trials);
+    return cache;
+}
+
+uint8_t TrialExtEdgeCached(TChessboard& root, uint8_t& cache, THeuristicTrialCache& trials)
+{
+    if (cache == 255)
+        cache = TrialWithSpecialHeuristics(root, SH_KEEPKINGWITHINEXTEDGE, trials, 0);
+    return cache;
+}
+
+uint8_t TrialPromotedFigureMask(TChessboard& root, uint32_t a, uint32_t b, THeuristicTrialCache& trials)
+{
+    const uint8_t first = TrialWithSpecialHeuristics(root, a | b, trials, 0);
+    if (first != 0 || b == 0)
+        return first;
+    // Depth 0 chooses from the same root the depth the first trial ran at.
+    return TrialWithSpecialHeuristics(root, b, trials, 0) != 0 ? 0 : 255;
+}

@@ -19,3 +19,14 @@ uint8_t TrialWithSpecialHeuristics(TChessboard& root, uint32_t mask, THeuristicT
 // bPromotedQueen) with the given strictness.
 uint8_t TrialKeepKingOnEdge(TChessboard& root, uint8_t bStrict, uint8_t bAlmostStrict, uint8_t bPromotedQueen,
                             THeuristicTrialCache& trials);
+// The strict and almost strict keep-king heuristic alone, at depth 6, the
+// one-colour-play kind as it is.
+uint8_t TrialKeepKingAlmostStrict(TChessboard& root, THeuristicTrialCache& trials);
+// The forms of one call that keep their answer in a byte (255: none yet).
+uint8_t TrialKeepKingOnEdgeCached(TChessboard& root, uint8_t bStrict, uint8_t bAlmostStrict, uint8_t& cache,
+                                  THeuristicTrialCache& trials);
+uint8_t TrialExtEdgeCached(TChessboard& root, uint8_t& cache, THeuristicTrialCache& trials);
+// The promoted-figure switch a with b (the keep-king bit or 0); when that
+// rejects and b is set, b alone at the first trial's depth.  255 when both
+// reject, else the first answer.
+uint8_t TrialPromotedFigureMask(TChessboard& root, uint32_t a, uint32_t b, THeuristicTrialCache& trials);

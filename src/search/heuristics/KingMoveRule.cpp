@@ -233,11 +233,8 @@ bool FindForcedKingNetMate(TChessboard& node)
         TMove reply = replies[0];
         if (answer.MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
             continue;
-        {
-            board_scratch::TSquareOverride lifted(answer, answer.BlackKingSquare(), EMPTY);
-            if (answer.CountBlackKingFlightSquares() >= 2)
-                continue;
-        }
+        if (CountFlightsKingLifted(answer) >= 2)
+            continue;
         if (answer.m_shPliesLeft <= 1 ? FindMateInOne(answer) : ProbeSelectedMate(answer))
             return true;
     }

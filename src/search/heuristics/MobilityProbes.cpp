@@ -245,7 +245,7 @@ bool CanBlackHoldAfterWhiteMove(TChessboard& node)
         if (made == BLACK_MOVE_REFUSED)
             continue;
         bHolds = made == BLACK_MOVE_REFUTES || TestPositionByHeuristics<false>(child, nullptr) > 0 ||
-                 FindMateWithinDepthRange(child, 2, 2, 1) != 0;
+                 FindMateWithinDepthRange(child, 2, 2, 1) == 0;
     }
     node.m_specialHeuristics = mask;
     node.m_heurParams = params;

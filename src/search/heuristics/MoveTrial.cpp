@@ -145,8 +145,11 @@ template <TTrialVariant V>
 void NoteDefence(TMoveTrial& T, TChessboard& N, TChessboard& C, TChessboard& G, const TMove& b, int t, int v,
                  bool fewOfficers, bool checkReplies)
 {
-    if (b.m_to == t && SquareDistance(t, N.BlackKingSquare()) > 1)
-        ++T.m_nFarCapturesOfMovedPiece;
+    if (b.m_to == t) {
+        ++T.m_nRecaptures;
+        if (SquareDistance(t, N.BlackKingSquare()) > 1)
+            ++T.m_nFarCapturesOfMovedPiece;
+    }
     const int d = b.m_to;
     if (b.m_flags & MOVE_PROMOTION_MASK) {
         ++T.m_nPromotionDefences;

@@ -34,6 +34,7 @@ struct TMoveTrial {
     uint8_t m_nKingDefences = 0;
     uint8_t m_nKingToEdgeDefences = 0;
     uint8_t m_nFarCapturesOfMovedPiece = 0;
+    uint8_t m_nRecaptures = 0; // defences that take the moved man
     uint8_t m_nUnblockingPawnDefences = 0;
     uint8_t m_nGuardedFigureDefences = 0;
     uint8_t m_nRookTakesDefences = 0;

@@ -20,9 +20,6 @@ uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard& node, uint8_t count, 
 bool IsTriangleQueenMoveSound(TChessboard& node, const TMove& move);
 uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate);
 uint8_t CollectIndicationMoves(TChessboard& node, TMove* out);
-uint8_t GenerateKeyFigureMoves(TChessboard& node, TMove* out);
-// Black-pass mode: White mates against a black bishop on every square of one colour.
-bool TestExtraBishopSquares(TChessboard& node);
 // Bound choice of the quick tests of the final pass.
 bool CanWhitePieceGiveCheck(TChessboard& node);
 // The other kinds a promoted black piece on its square could have been

@@ -5,6 +5,7 @@
 #include "board/HeuristicQueries.h"
 #include "board/predicates/CapturePredicates.h"
 #include "board/predicates/TrialPredicates.h"
+#include "search/heuristics/TrialReplyTests.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"

@@ -7,7 +7,7 @@ namespace {
 
 TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
     {SH_SAVEQUEENROOK, &TestSaveQueenBlock},
-    {SH_DONTLETFIGUREUNBLOCK, &PositionTestBlockPending},
+    {SH_DONTLETFIGUREUNBLOCK, &TestGuardedFigureBlock},
     {SH_DONTLETPROMOTEDQUEENMOVE, &TestPromotedQueenBlock},
     {SH_DONTLETPROMOTEDFIGUREMOVE, &TestPromotedFigureBlock},
     {SH_KEYLINE | SH_KEYDIAGONAL, &TestKeyLineBlocks},
@@ -19,7 +19,7 @@ TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
     {SH_KEEPKINGWITHINEXTEDGE, &TestExtEdgeBlock},
     {SH_ASSERTBLACKKINGSURROUNDED, &TestSurroundBlock},
     {SH_CAPTUREKNIGHT, &TestCaptureKnightBlock},
-    {SH_KEYWHITEFIGURE, &PositionTestBlockPending},
+    {SH_KEYWHITEFIGURE, &TestKeyFigureBlock},
     {SH_REDUCTIONTOGLOBREGPOS | SH_ZUGZWANGTRIANGLES, &TestReductionBlock},
     {SH_DONTLEAVEMAINDIAGONAL, &TestMainDiagonalBlock},
     {SH_SEASNAKE, &TestSeaSnakeBlock},

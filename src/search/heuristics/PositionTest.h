@@ -115,6 +115,9 @@ uint8_t ListLegalBlackReplies(TChessboard& node, TMove* out);
 // repeats no earlier position of the search, or a move onto b0 after which
 // Black cannot escape the short mate.  1 found, 0 none.
 uint8_t FindCheckForcingReturn(TChessboard& node, TMove* pCheck);
+// Every such check, in generation order, into out (MOVE_LIST_SIZE moves):
+// the whole White move list of a key-figure node.  The count.
+uint8_t GenerateChecksForcingReturn(TChessboard& node, TMove* out);
 
 // Black to move.  Some reply escapes: the move maker refuses a legal one or
 // it cuts the line, the position test objects to the position it leads to,
@@ -172,6 +175,12 @@ bool CanRecaptureIntoKnownMate(TChessboard& node);
 // search when White has just won Black's queen and holds the rest.  1 mate
 // (stored in the temporary register), 0 none found (nothing stored).
 uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves);
+
+// SH_DONTLETFIGUREUNBLOCK: a guarded black figure that leaves its square
+// cuts the line unless it offers itself to White or White mates by checks
+// (the strict form); the relaxed form follows each figure on its square.
+int8_t TestGuardedFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+int8_t TestRelaxedGuardedFigures(TChessboard& node, TMove* pReply, bool& bDoubtful);
 
 // SH_DONTLETPROMOTEDQUEENMOVE / SH_DONTLETPROMOTEDFIGUREMOVE: a free move of
 // a piece Black has promoted cuts the line unless White mates quickly or
@@ -269,5 +278,11 @@ int CountActiveMinorPieces(TChessboard& node);
 // The white queen has a resource against a king with two flight squares.
 bool HasWhiteQueenResource(TChessboard& node);
 
-// The heuristic blocks not built yet: each lets the next one run.
-int8_t PositionTestBlockPending(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// SH_KEYWHITEFIGURE: the key figure taken, or a second black man put on its
+// line to the black king that White cannot simply take, cuts the line unless
+// White mates by checks.
+int8_t TestKeyFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// White's figure on k takes on q and Black's man on d takes back: true when
+// that fails White (no white man on k, the capture or the recapture cannot be
+// made, or the recapture stands without a mate in one after it).
+bool DoesKeyFigureExchangeFail(TChessboard& node, int k, int q, int d);

@@ -1,5 +1,6 @@
 #include "search/heuristics/PositionTestSupport.h"
 
+#include "board/BoardScratch.h"
 #include "board/EndgameMaterial.h"
 #include "board/KingNeighbours.h"
 #include "search/runtime/SearchContext.h"
@@ -198,6 +199,12 @@ void MarkReply(TMove* pReply, uint8_t bit)
 {
     if (pReply)
         pReply->m_flags = static_cast<uint8_t>(pReply->m_flags | bit);
+}
+
+int CountFlightsKingLifted(TChessboard& node)
+{
+    board_scratch::TSquareOverride lifted(node, node.BlackKingSquare(), EMPTY);
+    return node.CountBlackKingFlightSquares();
 }
 
 int CountBlackKingFlightsUpToTwo(const TChessboard& node)

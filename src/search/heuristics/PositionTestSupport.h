@@ -84,6 +84,9 @@ void MarkReply(TMove* pReply, uint8_t bit);
 // by Black or covered by White.
 bool CanSeventhRankPawnPromote(const TChessboard& node);
 
+// The black king's flight squares, counted with the king lifted.
+int CountFlightsKingLifted(TChessboard& node);
+
 // Black king's neighbour squares on the board that hold no black man and
 // that White does not attack, the king left on its square; stops at 2.
 int CountBlackKingFlightsUpToTwo(const TChessboard& node);

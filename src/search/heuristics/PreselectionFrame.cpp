@@ -16,9 +16,12 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/OnlineTablebase.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
+#include "search/heuristics/KeyFigureFilter.h"
 #include "search/heuristics/Preselection.h"
+#include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/PreselectionPawnEndings.h"
 #include "search/heuristics/PreselectionRoute.h"
+#include "search/heuristics/PreselectionSearches.h"
 #include "search/heuristics/PromotionResource.h"
 #include "search/heuristics/TablebaseMoveMap.h"
 #include "search/runtime/SearchContext.h"
@@ -58,7 +61,7 @@ bool IsWithinTablebaseReach(const TChessboard& node)
     return own > 0 && played < own;
 }
 
-bool FindTablebaseMoveMap(const TChessboard& node, TTablebaseMoveMap& map)
+bool FindTablebaseMoveMap(TChessboard& node, TTablebaseMoveMap& map, bool bProbe)
 {
     if (endgame_material::AllMen(node) + 2 > kMostTablebaseMen)
         return false;
@@ -66,6 +69,8 @@ bool FindTablebaseMoveMap(const TChessboard& node, TTablebaseMoveMap& map)
     TChessboard probe = node;
     if (!DecidePrecalculatedTables(probe))
         return false;
+    if (bProbe)
+        ProbeOnlineTablebase(node);
     std::vector<TTablebaseCacheRecord> records;
     if (!FindTablebaseCacheEntry(node, records))
         return false;
@@ -198,6 +203,19 @@ bool IsQueenAgainstBishopPattern(const TChessboard& node)
 
 void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame)
 {
+    if (node.m_specialHeuristics & SH_KEYWHITEFIGURE) {
+        const TKeyLinePiece key = FindKeyLinePiece(node);
+        if (key.m_square < 64) {
+            frame.keyWhiteFigureSquare = static_cast<int8_t>(key.m_square);
+            frame.bKeyWhiteFigureAttacked = node.IsSquareAttackedByBlack(SquareFile(key.m_square), SquareRank(key.m_square));
+        }
+    }
+    frame.bSortIndicationsApply = DoSortIndicationsApply(node);
+    frame.nMaxIndicationLetters = GetMaxIndicationLetters(node);
+    // The expected-move tables that give a bias of 1 without indications
+    // have no writer: nothing sets their node flag.
+    frame.nIndicationBias = frame.bSortIndicationsApply ? static_cast<uint8_t>(frame.nMaxIndicationLetters + 1) : 0;
+    frame.bIndicationMatched = false;
     frame.nWhiteQueens = node.m_nWhiteQueens;
     frame.nWhiteOfficers = static_cast<uint8_t>(endgame_material::WhiteOfficers(node));
     frame.nBlackOfficers = static_cast<uint8_t>(endgame_material::BlackOfficers(node));
@@ -227,6 +245,9 @@ uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint
 
     if (IsWithinTablebaseReach(node) && endgame_material::AllMen(node) + 2 <= kMostTablebaseMen &&
         node.m_shPliesLeft >= 2 * MovesPlayed(node) + 13 && DecidePrecalculatedTables(node)) {
+        // The probe leaves the service's answer in the cache (or nothing,
+        // when it may not run or gives up); only the cache is read.
+        ProbeOnlineTablebase(node);
         std::vector<TTablebaseCacheRecord> records;
         if (FindTablebaseCacheEntry(node, records)) {
             if (const uint8_t nMates = ApplyTablebaseAnswer(node, frame, records)) {

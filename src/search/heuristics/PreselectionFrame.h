@@ -27,11 +27,17 @@ struct TPreselectionFrame {
     uint16_t nWhiteMoveNumber = 1;
     // Lines of forced mates are preferred: a repetition is tried last.
     bool bForcedMatePreferred = false;
-    // The bias both passes give every score while sort indications apply
-    // (0 without), and whether some move matched one.
+    // The problem's sort indications apply at the node; the bias both
+    // passes give every score while they do (0 without), the most letters of
+    // an indication's pattern, and whether some move matched one.
+    bool bSortIndicationsApply = false;
     uint8_t nIndicationBias = 0;
+    uint8_t nMaxIndicationLetters = 0;
     bool bIndicationMatched = false;
+    // The key white figure of SH_KEYWHITEFIGURE (-1 none) and whether Black
+    // attacks it.
     int8_t keyWhiteFigureSquare = -1;
+    bool bKeyWhiteFigureAttacked = false;
     // The node's material and its endings, as both passes and the route
     // decision read them.
     uint8_t nWhiteQueens = 0;
@@ -69,8 +75,9 @@ bool DecidePrecalculatedTables(TChessboard& node);
 // seven men, and room for the answer's mates.
 bool IsWithinTablebaseReach(const TChessboard& node);
 // The tablebase answer cached for the node's position as a move map; false
-// when no precalculated table covers the node and the cache holds none.
-bool FindTablebaseMoveMap(const TChessboard& node, TTablebaseMoveMap& map);
+// when a precalculated table covers the node or the cache holds none.  With
+// bProbe the online tablebase is asked first (where the settings let it).
+bool FindTablebaseMoveMap(TChessboard& node, TTablebaseMoveMap& map, bool bProbe);
 // Reduces the list by a tablebase answer; the number of list moves, at the
 // front, that mate within the remaining plies (0 when the answer proves no
 // mate).  frame.nMoves becomes the new count.

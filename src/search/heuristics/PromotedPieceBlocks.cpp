@@ -205,11 +205,7 @@ bool IsQueenEndingContained(TChessboard& node)
     const bool bPawnOnly = node.m_nWhitePawns == 1 && WhiteOfficers(node) == 0;
     if (!(bQueenOnly || bPawnOnly) || !node.m_nBlackQueens || !node.m_nBlackPawns)
         return true;
-    int flights;
-    {
-        board_scratch::TSquareOverride lifted(node, node.BlackKingSquare(), EMPTY);
-        flights = node.CountBlackKingFlightSquares();
-    }
+    const int flights = CountFlightsKingLifted(node);
     const bool bCheck = node.m_whiteKingChecker != NO_CHECK;
     if (flights > 2)
         return false;

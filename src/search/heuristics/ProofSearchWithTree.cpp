@@ -21,13 +21,6 @@
 
 #include <algorithm>
 
-void TSolutionTreeNode::AddRegisterLeaf()
-{
-    auto leaf = std::make_unique<TSolutionTreeNode>();
-    leaf->m_move = kRegisterLeaf;
-    m_children.push_back(std::move(leaf));
-}
-
 namespace {
 
 // A search that a stop, a jump or an abort cut short proves nothing and
@@ -61,9 +54,9 @@ uint8_t ProbeTable(TChessboard& node)
     return n != 0 && node.m_shPliesLeft >= n ? 1 : 0;
 }
 
-int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TSolutionTreeNode* pTree, TProofRun& run);
+int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TMoveTreeNode* pTree, TProofRun& run);
 
-bool BlackNode(TChessboard& node, uint16_t depth, bool bStore, TSolutionTreeNode* pTree, TProofRun& run)
+bool BlackNode(TChessboard& node, uint16_t depth, bool bStore, TMoveTreeNode* pTree, TProofRun& run)
 {
     TMove replies[MOVE_LIST_SIZE];
     uint8_t n = GenerateBlackMovesBySquare(node, replies);
@@ -83,7 +76,7 @@ bool BlackNode(TChessboard& node, uint16_t depth, bool bStore, TSolutionTreeNode
     bool bMade = false;
     auto fail = [&] {
         if (pTree)
-            pTree->ClearChildren();
+            pTree->Clear();
         return false;
     };
     for (int i = 0; i < n; ++i) {
@@ -97,12 +90,7 @@ bool BlackNode(TChessboard& node, uint16_t depth, bool bStore, TSolutionTreeNode
         if (made == BLACK_MOVE_REFUTES)
             return fail();
         bMade = true;
-        TSolutionTreeNode* pLine = nullptr;
-        if (pTree) {
-            pTree->m_children.push_back(std::make_unique<TSolutionTreeNode>());
-            pLine = pTree->m_children.back().get();
-            pLine->m_move = reply;
-        }
+        TMoveTreeNode* pLine = pTree ? &pTree->AddChild(reply) : nullptr;
         bool bAnswered = false;
         if (depth > 3) {
             const int last = std::min(depth - 3, 7);
@@ -112,7 +100,7 @@ bool BlackNode(TChessboard& node, uint16_t depth, bool bStore, TSolutionTreeNode
                 bAnswered = WhiteNode(child, static_cast<uint16_t>(j), &found, bStore, pLine, run) >= 1;
                 child = saved;
                 if (!bAnswered && pLine)
-                    pLine->ClearChildren();
+                    pLine->Clear();
             }
         }
         if (!bAnswered) {
@@ -127,7 +115,7 @@ bool BlackNode(TChessboard& node, uint16_t depth, bool bStore, TSolutionTreeNode
     return true;
 }
 
-int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TSolutionTreeNode* pTree, TProofRun& run)
+int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TMoveTreeNode* pTree, TProofRun& run)
 {
     if (node.m_shPliesLeft != node.m_shPliesAtRoot) {
         if (const uint8_t table = ProbeTable(node); table != 255) {
@@ -158,10 +146,8 @@ int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TS
         const TMove mate = SolveStateOf(node).m_moveMateFound;
         if (pOut)
             *pOut = mate;
-        if (pTree) {
-            pTree->m_children.push_back(std::make_unique<TSolutionTreeNode>());
-            pTree->m_children.back()->m_move = mate;
-        }
+        if (pTree)
+            pTree->AddChild(mate);
         return 1;
     }
     if (depth == 1)
@@ -189,11 +175,9 @@ int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TS
         TMove move = moves[i];
         if (!child.MakeWhiteMove(move))
             continue;
-        std::unique_ptr<TSolutionTreeNode> line;
-        if (pTree) {
-            line = std::make_unique<TSolutionTreeNode>();
-            line->m_move = moves[i];
-        }
+        std::unique_ptr<TMoveTreeNode> line;
+        if (pTree)
+            line = std::make_unique<TMoveTreeNode>(moves[i]);
         if (!BlackNode(child, static_cast<uint16_t>(depth - 1), bStore, line.get(), run))
             continue;
         if (pOut)
@@ -211,7 +195,7 @@ int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TS
 
 } // namespace
 
-int8_t FindMateWithTree(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TSolutionTreeNode* pTree)
+int8_t FindMateWithTree(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TMoveTreeNode* pTree)
 {
     if (!node.m_pContext || depth == 0 || depth > node.m_shPliesLeft)
         return 0;
@@ -219,7 +203,7 @@ int8_t FindMateWithTree(TChessboard& node, uint16_t depth, TMove* pOut, bool bSt
     return WhiteNode(node, depth, pOut, bStore, pTree, run);
 }
 
-bool FindMateForAllRepliesWithTree(TChessboard& node, uint16_t depth, bool bStore, TSolutionTreeNode* pTree)
+bool FindMateForAllRepliesWithTree(TChessboard& node, uint16_t depth, bool bStore, TMoveTreeNode* pTree)
 {
     if (!node.m_pContext || depth == 0 || depth > node.m_shPliesLeft)
         return false;

@@ -4,11 +4,15 @@
 
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
+#include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/KingZoneBearing.h"
+#include "board/predicates/ReplyOrderingTests.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
-#include "search/short/ShortSolvers.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
 
 namespace reply_ordering {
 
@@ -92,11 +96,32 @@ bool TriesEveryReply(const TChessboard& node, bool bCaptureMode)
     return h && h->m_pParent && g->m_blackKingChecker != NO_CHECK && WasCaptureWorthTrials(*h, bCaptureMode);
 }
 
-// A reply that changes the game enough to be tried: an officer taken or a promotion.
-bool IsForcingReply(const TChessboard& node, const TMove& reply)
+// A reply that changes the game enough to be tried: an officer taken, a
+// promotion or en-passant capture, a guarded figure moved, a pawn move onto
+// a square whose defence matters, or, around a surrounded king, a king step
+// from which the king reaches open ground in two steps.
+bool IsForcingReply(const TChessboard& node, TChessboard& child, const TMove& reply)
 {
-    return (reply.m_from != reply.m_to && PieceKind(node.m_squares[reply.m_to]) >= KIND_BISHOP) ||
-           (reply.m_flags & MOVE_PROMOTION_MASK);
+    if ((reply.m_from != reply.m_to && PieceKind(node.m_squares[reply.m_to]) >= KIND_BISHOP) ||
+        (reply.m_flags & MOVE_PROMOTION_MASK) || IsLastMoveToKeySquare(child))
+        return true;
+    const int f = SquareFile(reply.m_to), r = SquareRank(reply.m_to);
+    if (child.m_squares[reply.m_to] == BLACK_PAWN && EvaluateDefenceAtSquare(child, f, r) != 0)
+        return true;
+    // A pass counts as a king move: the king stands on its target.
+    return (node.m_specialHeuristics & SH_ASSERTBLACKKINGSURROUNDED) && child.BlackKingSquare() == reply.m_to &&
+           CanBlackKingReachSafeSquareInMoves(child, 2, f, r);
+}
+
+// A trial that found no mate because a jump aimed above it cut it short
+// settles nothing.
+bool WasCutByJump(const TChessboard& trialRoot)
+{
+    TSearchProblem* pProblem = trialRoot.m_pProblem;
+    if (!pProblem || pProblem->m_nCommand.load() != CMD_JUMP)
+        return false;
+    return PollSearchControl(*pProblem, SolveStateOf(trialRoot)) == TControlPoll::Jump &&
+           trialRoot.m_shPliesLeft < pProblem->m_wJumpLevel;
 }
 
 } // namespace
@@ -133,7 +158,7 @@ TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept
         lastBound = bound;
         if (!bMated) {
             *pRefuting = k;
-            return TClosingVerdict::Refuted;
+            return WasCutByJump(*child) ? TClosingVerdict::JumpedOver : TClosingVerdict::Refuted;
         }
     }
     st.m_shQuickerMateDepth = lastBound;
@@ -153,14 +178,10 @@ TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept
     if (from > to)
         return TClosingVerdict::Kept;
     for (int k = from == to ? 1 : 0; k < kept; ++k) {
-        if (!bEvery && !IsForcingReply(node, moves[k]))
-            continue;
         TChessboard* child = MakeReply(node, moves[k]);
-        if (!child || IsTableLoadedFor(*child))
+        if (!child || (!bEvery && !IsForcingReply(node, *child, moves[k])) || IsTableLoadedFor(*child))
             continue;
-        if (FindMateInOne(*child))
-            continue;
-        if (!FindMateWithinDepthRange(*child, from, to, 0)) {
+        if (!FindMateWithinDepthRange(*child, from, to, 1)) {
             *pRefuting = k;
             return TClosingVerdict::Refuted;
         }

@@ -8,8 +8,9 @@ namespace reply_ordering {
 
 // What the closing step of the main search's ordering found.
 enum class TClosingVerdict {
-    Kept,    // every trial mated: the ordering keeps its count
-    Refuted, // a reply after which White finds no quick mate refutes White's move
+    Kept,       // every trial mated: the ordering keeps its count
+    Refuted,    // a reply after which White finds no quick mate refutes White's move
+    JumpedOver, // a trial was cut short by a jump aimed above it: the node is not settled
 };
 
 // In the passes with heuristics, deep in the tree: Black's kept replies (the
@@ -18,6 +19,8 @@ enum class TClosingVerdict {
 // first, then two plies beyond the last bound for the forcing replies.  A
 // reply White cannot mate quickly is taken to refute White's move; *pRefuting
 // is its index.  Nothing is reordered; the replies' score bytes are kept.
+// A trial reads the engine's answer of the depth-range search: 1 when White
+// mates (a mate in one included), 0 when it found none.
 TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept, int* pRefuting);
 
 } // namespace reply_ordering

@@ -21,6 +21,8 @@
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/ChecksProbe.h"
+#include "board/predicates/GuardedFigureList.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/HeuristicReplyRules.h"
@@ -234,11 +236,14 @@ public:
         const int kept = KeptCount();
         if constexpr (kHeuristic && M.variant == TOrderingVariant::VerifyHeuristics1 && !M.bReports) {
             int refuting = 0;
-            if (kept > 0 && m_bHeuristicExits &&
-                RunClosingTrials(m_node, m_moves, kept, &refuting) == TClosingVerdict::Refuted) {
+            const TClosingVerdict verdict =
+                kept > 0 && m_bHeuristicExits ? RunClosingTrials(m_node, m_moves, kept, &refuting) : TClosingVerdict::Kept;
+            if (verdict != TClosingVerdict::Kept) {
                 if constexpr (M.bLog)
                     LogMoveTried(m_node.m_pContext->Slot(m_node.m_shPliesLeft), m_moves[refuting], true);
-                return SR_DOUBTFUL;
+                // The trials tell a mate from none, never a proof of none:
+                // a refutation leaves White's move doubtful.
+                return verdict == TClosingVerdict::JumpedOver ? SR_DEPTH_PROBLEM : SR_DOUBTFUL;
             }
         }
         return kept;
@@ -262,6 +267,7 @@ private:
         m_bRepetitionPending = false;
         m_repetitionPlies = SEARCH_STACK_SLOTS - 1;
         m_bFinalRules = AreFinalPassRulesInForce(m_node);
+        m_bSingleMajorCheck = m_node.m_passState == PASS_FINAL && CanSingleWhiteMajorPieceCheck(m_node);
         for (int i = 0; i < m_count; ++i) {
             TChessboard& child = CopyToChildSlot(m_node);
             TMove made = m_moves[i];
@@ -285,10 +291,15 @@ private:
                 if (PieceKind(m_node.m_squares[m_moves[i].m_from]) == KIND_KING)
                     ++m_a.kingReplies;
                 heuristic_rules::ScoreReply(m_node, child, m_moves[i], m_nReplyKingFlights, m_terms, s);
-                s.major += GuardedFigureTerm(child, m_moves[i]);
+                ScoreGuardedFigures(child, m_moves[i], s);
             } else {
                 ScoreReply(m_node, child, m_moves[i], m_a, s);
             }
+            // With White's lone heavy piece able to check, a pawn step to
+            // Black's first two ranks that takes no heavy piece waits.
+            if (m_bSingleMajorCheck && m_node.m_squares[m_moves[i].m_from] == BLACK_PAWN && m_moves[i].m_to < 16 &&
+                !(m_node.m_squares[m_moves[i].m_to] & KIND_ROOK))
+                s.major += 1;
             m_moves[i].m_score = static_cast<uint8_t>(ComposeScore(s.major, s.minor));
         }
         if (m_bRepetitionPending) {
@@ -461,17 +472,19 @@ private:
     }
 
     // Under SH_DONTLETFIGUREUNBLOCK (the reference also when the forced-mate
-    // switch stands in for the node's own mask): a reply onto a square a
-    // hemmed-in guarded figure could use is searched later.
-    int GuardedFigureTerm(TChessboard& child, const TMove& reply)
+    // switch stands in for the node's own mask): a reply that frees a
+    // guarded figure is searched earlier (less so when it promotes to a
+    // minor piece), one onto a square a hemmed-in guarded figure could use
+    // later.
+    void ScoreGuardedFigures(TChessboard& child, const TMove& reply, TReplyScore& s)
     {
         const uint32_t mask = m_node.m_specialHeuristics;
         if (mask == 0 || m_node.m_shPliesLeft <= 2)
-            return 0;
+            return;
         constexpr bool bReference = M.variant == TOrderingVariant::Reference;
         if (!(mask & SH_DONTLETFIGUREUNBLOCK)) {
             if (!bReference || !m_pFrame->IsNarrowed() || !(m_pFrame->SavedMask() & SH_DONTLETFIGUREUNBLOCK))
-                return 0;
+                return;
             // The move maker followed no figure under the narrowed mask.
             for (uint8_t& square : child.m_dontLetFigureUnblockSquares)
                 if (square == reply.m_from) {
@@ -479,7 +492,23 @@ private:
                     break;
                 }
         }
-        return CanGuardedFigureReachSquare<bReference>(child, reply.m_to);
+        int delta = 0;
+        if (const int t = TestBlockingFigures(m_node, reply.m_from, reply.m_to)) {
+            const int promoted = reply.PromotionKind();
+            delta = promoted == 0 || promoted == KIND_QUEEN ? -2 * t : promoted == KIND_ROOK ? -t : -(t / 2);
+        }
+        delta += CanGuardedFigureReachSquare<bReference>(child, reply.m_to);
+        if ((m_node.m_kingFlags & KF_KEY_SQUARE_SWITCH) && !m_terms.bShallow13) {
+            if (HasBlackPawnLostDefenceNearKing(child))
+                s.major += 2;
+            const int from = reply.m_from;
+            const TPieceCode mover = m_node.m_squares[from];
+            if ((mask & SH_KEYSQUARE) &&
+                (mover == BLACK_KING || ((mask & SH_DONTLETFIGUREUNBLOCK) && m_node.FindGuardedFigureIndex(from) != 255) ||
+                 (mover == BLACK_PAWN && SquareDistance(from, m_node.BlackKingSquare()) <= 3)))
+                s.minor -= 6;
+        }
+        s.major += delta;
     }
 
     // A promotion that checks a white king with at most two free squares, far
@@ -504,8 +533,8 @@ private:
     }
 
     // Black in check with flights to spare, where no reply gives its king
-    // room: the replies after which White has no mate by checks within three
-    // plies come first.
+    // room: the replies after which Black survives White's checks within
+    // three plies come first.
     void LowerRepliesWithoutMatingChecks()
     {
         if (m_terms.bShallow13 || m_node.m_shPliesLeft < 17 || m_node.m_blackKingChecker == NO_CHECK ||
@@ -516,10 +545,7 @@ private:
             TMove made = m_moves[i];
             if (child.MakeBlackMove(made, false) != 1)
                 continue;
-            TChessboard& capped = child.m_pContext->Slot(child.m_shPliesLeft);
-            capped = child;
-            capped.m_shPliesLeft = std::min<uint16_t>(child.m_shPliesLeft, 3);
-            if (IsMateInTwoByChecks(capped))
+            if (TryBlackMovesAgainstMate(child, 3) == 0)
                 continue;
             const int8_t score = static_cast<int8_t>(m_moves[i].m_score);
             m_moves[i].m_score = static_cast<uint8_t>(score < -123 ? int8_t{-128} : static_cast<int8_t>(score - 5));
@@ -559,6 +585,7 @@ private:
     bool m_bShallow13 = true;
     bool m_bHeuristicExits = false;
     bool m_bFinalRules = false;
+    bool m_bSingleMajorCheck = false; // per pass
     bool m_bRepetitionPending = false;
     int m_repetitionPlies = SEARCH_STACK_SLOTS - 1;
     int m_result = 0;

@@ -18,10 +18,45 @@
 #include "board/predicates/SmallNodeScans.h"
 #include "search/heuristics/PinGrading.h"
 #include "search/heuristics/PromotionStopTests.h"
+#include "search/heuristics/ReducedPositions.h"
 #include "search/heuristics/ReplyScoring.h"
 #include "search/runtime/SearchProblem.h"
 
 namespace reply_ordering {
+
+bool HeldWhitePieceBeforeKing(const TChessboard& node, int from)
+{
+    const TPieceCode mover = node.m_squares[from];
+    const int wk = node.WhiteKingSquare();
+    const int dir = geometry::g_Direction[from][wk];
+    if (dir == geometry::DIR_NONE || !(mover & geometry::SliderBit(dir)))
+        return false;
+    const int x = geometry::FirstPieceOnRay(node.m_squares, from, dir);
+    if (x < 0 || x == wk || !geometry::IsLineClear(node.m_squares, x, wk))
+        return false;
+    const TPieceCode held = node.m_squares[x];
+    return IsWhitePiece(held) && (held & KIND_MASK) != KIND_PAWN && !(held & geometry::SliderBit(dir));
+}
+
+int PinGradeTerm(const TChessboard& child, int to, int grade)
+{
+    if (grade == 0)
+        return 0;
+    const int wk = child.WhiteKingSquare();
+    const int dirTo = geometry::g_Direction[to][wk];
+    bool whitePawn = false;
+    if (dirTo != geometry::DIR_NONE) {
+        const int y = geometry::FirstPieceOnRay(child.m_squares, to, dirTo);
+        whitePawn = y >= 0 && y != wk && child.m_squares[y] == WHITE_PAWN && geometry::IsLineClear(child.m_squares, y, wk);
+    }
+    // Whether Black's pawn could then promote is not judged: a pinned pawn
+    // changes nothing here.
+    if (whitePawn)
+        return 0;
+    if (child.IsSquareAttackedByWhite(to & 7, to >> 3) && !child.IsSquareAttackedByBlackExceptKing(to & 7, to >> 3))
+        return 0;
+    return grade >= 2 ? -5 : -2;
+}
 namespace {
 
 constexpr int kCentreDistance[8] = {3, 2, 1, 0, 0, 1, 2, 3};
@@ -100,33 +135,9 @@ void ScorePin(TChessboard& node, const TChessboard& child, const TReply& r, cons
 {
     if (!a.blackMaterialFlag || !(r.mover & (KIND_BISHOP | KIND_ROOK)))
         return;
-    const int wk = node.WhiteKingSquare();
-    const int dirFrom = geometry::g_Direction[r.from][wk];
-    if (dirFrom != geometry::DIR_NONE && (r.mover & geometry::SliderBit(dirFrom))) {
-        const int x = geometry::FirstPieceOnRay(node.m_squares, r.from, dirFrom);
-        if (x >= 0 && x != wk && geometry::IsLineClear(node.m_squares, x, wk)) {
-            const TPieceCode held = node.m_squares[x];
-            if (IsWhitePiece(held) && (held & KIND_MASK) != KIND_PAWN && !(held & geometry::SliderBit(dirFrom)) &&
-                !promotion_stop::CanWhiteReachSquare(node, r.from))
-                return;
-        }
-    }
-    const int g = pin_grading::GradeReplyPin(child);
-    if (g == 0)
+    if (HeldWhitePieceBeforeKing(node, r.from) && !promotion_stop::CanWhiteReachSquare(node, r.from))
         return;
-    const int dirTo = geometry::g_Direction[r.to][wk];
-    bool whitePawn = false;
-    if (dirTo != geometry::DIR_NONE) {
-        const int y = geometry::FirstPieceOnRay(child.m_squares, r.to, dirTo);
-        whitePawn = y >= 0 && y != wk && child.m_squares[y] == WHITE_PAWN && geometry::IsLineClear(child.m_squares, y, wk);
-    }
-    // Whether Black's pawn could then promote is not judged: a pinned pawn
-    // changes nothing here.
-    if (whitePawn)
-        return;
-    if (AttackedByWhite(child, r.to) && !child.IsSquareAttackedByBlackExceptKing(r.to & 7, r.to >> 3))
-        return;
-    s.major -= g >= 2 ? 5 : 2;
+    s.major += PinGradeTerm(child, r.to, pin_grading::GradeReplyPin(child));
 }
 
 // A pawn on the first rank that shields the pawn above it from behind.
@@ -624,6 +635,34 @@ bool ScoreCheckingReply(const TChessboard& node, const TChessboard& child, const
     return true;
 }
 
+namespace {
+
+// Under SH_SEASNAKE: the key figure's own shuttle, unless White's king has
+// reached its approach square; and a man next to White's king that steps
+// down and lets the king onto a square of the reduced position's king map
+// it could not enter before.
+void ScoreSeaSnakeShuttle(TChessboard& node, TChessboard& child, int from, int to, TReplyScore& s)
+{
+    const TSeaSnakeRecord& snake = node.m_pContext->Fields().m_SeaSnake;
+    const int s1 = snake.m_sqKeyFigure, s2 = snake.m_sqKeyFigureTarget;
+    if (s1 >= 64)
+        return;
+    const int wk = node.WhiteKingSquare();
+    auto isKeySquare = [&](int sq) { return sq == s1 || sq == s2; };
+    if (wk != snake.m_sqSeaSnakeFrom && isKeySquare(from) && isKeySquare(to))
+        s.major -= 10;
+    if (SquareDistance(from, wk) != 1 || from - to != 8 || node.IsSquareAttackedByBlack(from & 7, from >> 3))
+        return;
+    // The look-up may extend the record, which plays on the child slots.
+    const TChessboard saved = child;
+    const TKingRouteDataPtr record = FindReducedPosition(node, snake, s1, s2);
+    child = saved;
+    if (record && record->m_kingMap[from] != 0 && (SquareDistance(to, wk) > 1 || record->m_kingMap[to] == 0))
+        s.major -= 20;
+}
+
+} // namespace
+
 // The special heuristics' own terms: replies that break what a switch
 // assumes are searched first.
 void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
@@ -660,6 +699,8 @@ void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& 
     if (mask & SH_SEASNAKE) {
         if (check)
             s.major -= 12;
+        if (node.m_pContext)
+            ScoreSeaSnakeShuttle(node, child, from, to, s);
         if (capturedKind >= KIND_BISHOP)
             s.major -= 20;
     }

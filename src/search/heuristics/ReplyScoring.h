@@ -61,6 +61,15 @@ bool ScoreCheckingReply(const TChessboard& node, const TChessboard& child, const
 // losses, sea snake, sweeping rook); nothing under an empty mask.
 void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s);
 
+// The bishop, rook or queen on `from` stands on a line of White's king with
+// exactly one man between, a white piece but a pawn that cannot move along
+// that line: the black piece pins it.
+bool HeldWhitePieceBeforeKing(const TChessboard& node, int from);
+// The score term of a reply onto `to` whose pin of a white piece has the
+// grade (of the pin grading, on the child): 0, -2 or -5; 0 when a white pawn
+// stands between or White takes the pinner for free.
+int PinGradeTerm(const TChessboard& child, int to, int grade);
+
 // A reply that attacks White's lone queen, above all with check.
 void ScoreAttackOnLoneQueen(TChessboard& node, const TChessboard& child, const TMove& reply, TReplyScore& s);
 // In the pass without heuristics: the loss of White's last heavy piece, and

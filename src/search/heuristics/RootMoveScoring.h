@@ -12,12 +12,18 @@ struct TRootScoringContext {
     bool bQuick = false;    // short trials: few plies left and no pawn about to promote
     bool bExtended = false; // long problems count the white king's zone
     bool bCrowded = false;  // 13 or more men besides the pawns: line mobility counts
+    bool bIndications = false; // the problem's sort indications apply at the root
 };
+
+// How a sort indication placed a root move: named moves go to the front of
+// the ordered list, negated ones to its end.
+enum class TRootIndication : uint8_t { None, Named, Negated };
 
 struct TRootMoveScore {
     int16_t nKey = -1;      // the answer count; -1 for a move the board refuses
     int16_t nQuietKey = -1; // the count with promotion replies weighed less
     bool bCheck = false;
+    TRootIndication indication = TRootIndication::None;
 };
 
 // Tries the move at the root and gives its answer count; marks the move
@@ -42,6 +48,10 @@ void DropKeyFigureAndForcedMateSwitches(TChessboard& node);
 // The list in ascending answer count (refused moves left out), each score
 // byte the count; the moves cutting black lines first.  The new count.
 uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers);
+// Moves a sort indication names go to the front (the later ones in front of
+// the earlier), negated ones to the end; the others keep their order.
+void PlaceIndicatedRootMoves(TMove* moves, uint8_t count, const TMove* named, uint8_t nNamed, const TMove* negated,
+                             uint8_t nNegated);
 // The ordered root list of a long problem goes on to preselection.
 bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count);
 // Black's pawns and pieces are locked, and the black king can only step

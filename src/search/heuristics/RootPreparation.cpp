@@ -18,6 +18,7 @@
 #include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
@@ -179,8 +180,21 @@ TRootMoveScore ScoreRootMove(TChessboard& root, TMove& move, const TRootScoringC
     const bool bCheck = n != -1 && trial.m_bGivesCheck;
     const bool bIndirect = bCheck && trial.m_bDiscoveredCheck;
     const TPieceCode piece = root.m_squares[move.m_from];
+    TRootIndication indication = TRootIndication::None;
     if (n != -1 && !bStalemate) {
-        if (n <= 1 && !trial.m_bRegisterMate)
+        if (ctx.bIndications && trial.m_pChild) {
+            const TIndicationKind kind = FitSortIndications(*trial.m_pChild, 1).m_kind;
+            if (kind == TIndicationKind::Negated) {
+                indication = TRootIndication::Negated;
+            } else if (kind == TIndicationKind::Named || kind == TIndicationKind::Weighted) {
+                // A named move counts as answering nothing.
+                indication = TRootIndication::Named;
+                n = 0;
+                trial.m_nPawnDefences = trial.m_nKingDefences = trial.m_nKingToEdgeDefences = 0;
+                trial.m_nFarCapturesOfMovedPiece = 0;
+            }
+        }
+        if (n <= 1 && !trial.m_bRegisterMate && indication == TRootIndication::None)
             move.m_flags |= MOVE_MARK_SINGLED_OUT;
         if (n > 1 && trial.m_nFarCapturesOfMovedPiece >= n && trial.m_nPawnDefences != n &&
             IsBlackLineInterferenceSquare(root, move)) {
@@ -206,7 +220,27 @@ TRootMoveScore ScoreRootMove(TChessboard& root, TMove& move, const TRootScoringC
     score.nKey = static_cast<int16_t>(n);
     score.nQuietKey = static_cast<int16_t>(n + (-3 * trial.m_nPromotionDefences) / 4);
     score.bCheck = bCheck;
+    score.indication = indication;
     return score;
+}
+
+void PlaceIndicatedRootMoves(TMove* moves, uint8_t count, const TMove* named, uint8_t nNamed, const TMove* negated,
+                             uint8_t nNegated)
+{
+    const auto in = [](const TMove* list, uint8_t n, const TMove& m) { return std::find(list, list + n, m) != list + n; };
+    for (uint8_t i = 0; i < count; ++i) {
+        if (in(named, nNamed, moves[i]))
+            std::rotate(moves, moves + i, moves + i + 1);
+    }
+    uint8_t end = count;
+    for (uint8_t i = 0; i < end;) {
+        if (in(negated, nNegated, moves[i])) {
+            std::rotate(moves + i, moves + i + 1, moves + count);
+            --end;
+        } else {
+            ++i;
+        }
+    }
 }
 
 uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers)
@@ -247,7 +281,7 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         return 0;
     // Moves the tablebase shows not to win in time cannot be keys.
     TTablebaseMoveMap tablebase;
-    const bool bTablebase = IsWithinTablebaseReach(root) && FindTablebaseMoveMap(root, tablebase);
+    const bool bTablebase = IsWithinTablebaseReach(root) && FindTablebaseMoveMap(root, tablebase, false);
     if (bTablebase) {
         bool bApplied = false;
         count = FilterMovesByTablebaseMap(root, moves, count, tablebase, bApplied, false);
@@ -258,15 +292,23 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     ctx.bQuick = plies < 19 && FindPromotingPawnSquare(root) == 0;
     ctx.bExtended = plies >= 17;
     ctx.bCrowded = endgame_material::AllMen(root) + 2 - root.m_nWhitePawns - root.m_nBlackPawns >= 13;
+    ctx.bIndications = DoSortIndicationsApply(root);
 
     TAnswerCountMap answers, quietAnswers;
+    TMove named[MAX_MOVES], negated[MAX_MOVES];
+    uint8_t nNamed = 0, nNegated = 0;
     for (uint8_t i = 0; i < count; ++i) {
         const TRootMoveScore score = ScoreRootMove(root, moves[i], ctx);
         answers[score.nKey].push_back(moves[i]);
         if (score.nQuietKey != -1 && !score.bCheck)
             quietAnswers[score.nQuietKey].push_back(moves[i]);
+        if (score.indication == TRootIndication::Named)
+            named[nNamed++] = moves[i];
+        else if (score.indication == TRootIndication::Negated)
+            negated[nNegated++] = moves[i];
     }
     count = OrderByAnswerCounts(moves, answers);
+    PlaceIndicatedRootMoves(moves, count, named, nNamed, negated, nNegated);
     // The heuristics the solve runs under, chosen once for the whole solve
     // from the root and its quiet first moves (the final pass drops them).
     if (!root.m_pProblem || !root.m_pProblem->m_bPrecalcMode.load()) {
@@ -286,8 +328,11 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
 
     // The moves that leave Black at most one reply and mate at once need no
     // preselection: they stay in front of it, unless the tablebase decides.
+    // The online tablebase is asked only now, for a list that goes to
+    // preselection; the preselection applies its answer.
+    TTablebaseMoveMap probed;
+    const bool bDecisive = IsWithinTablebaseReach(root) && FindTablebaseMoveMap(root, probed, true) && probed.HasDecisiveEntry();
     uint8_t a = 0;
-    const bool bDecisive = bTablebase && tablebase.HasDecisiveEntry();
     for (uint8_t i = 0; i < count && !bDecisive; ++i) {
         if ((moves[i].m_flags & MOVE_MARK_SINGLED_OUT) && GetAnswerCountFromMap(moves[i], answers) == 0)
             std::swap(moves[i], moves[a++]);

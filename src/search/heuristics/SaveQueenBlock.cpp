@@ -23,12 +23,6 @@ using namespace position_test;
 
 namespace {
 
-int FlightCount(TChessboard& node)
-{
-    board_scratch::TSquareOverride lifted(node, node.BlackKingSquare(), EMPTY);
-    return node.CountBlackKingFlightSquares();
-}
-
 // The first of the moves after which Black is nearly without a move:
 // ClassifyBlackReplies' rating of that position, 0 when none.
 int FirstImmobilisingMove(TChessboard& node, const TMove* moves, uint8_t n)
@@ -161,7 +155,7 @@ int8_t AnalyseLoss(TChessboard& node, TMove* pReply, TPieceCode taken)
         return PT_CONTINUE;
     if (!(!node.m_nWhiteQueens && (taken == WHITE_ROOK || taken == WHITE_QUEEN)) && !(node.m_kingFlags & KF_SAVED_PIECE_LOST))
         return PT_CONTINUE;
-    if (FlightCount(node) > 2)
+    if (CountFlightsKingLifted(node) > 2)
         return KeepBooks(node, pReply, taken);
     if (FindMateInOne(node))
         return PT_PASSES;
@@ -202,7 +196,7 @@ int8_t TestSaveQueenBlock(TChessboard& node, TMove* pReply, bool&)
         const int queens = parent->m_nWhiteQueens;
         const bool bLoss = (queens > 0 && taken == WHITE_QUEEN) || (queens == 0 && taken == WHITE_ROOK) ||
                            (queens == 0 && st.m_bSaveQueenRookOption && taken == WHITE_BISHOP &&
-                            (BlackOfficers(node) > 1 || FlightCount(node) >= 2));
+                            (BlackOfficers(node) > 1 || CountFlightsKingLifted(node) >= 2));
         if (!bLoss)
             return PT_CONTINUE;
         return SearchWhiteMovesVariant(node) || CanRecaptureIntoKnownMate(node) ? PT_PASSES : PT_REJECTED;

@@ -16,8 +16,11 @@
 #include "board/predicates/PawnScans.h"
 #include "search/heuristics/BlackKingFreedom.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
+#include "search/heuristics/NeighbourTestPieces.h"
 #include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/PreselectionRoute.h"
+#include "search/heuristics/PreselectionSearches.h"
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "search/runtime/SearchProblem.h"
@@ -326,6 +329,10 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.bQueenEndgameMode = bQuiet && v.whiteKingApproachNode < 5 ? true : v.bBlackMayPass;
     std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
     v.whiteKingCheckerCode = GetWhiteKingChecker(node, v.whiteKingCheckerSquare);
+    v.pieceCountValue = ListWhitePiecesPassingNeighbourTests(node, nullptr);
+    v.bQueenJustPromoted = node.m_pParent && node.m_pParent->m_lastMove.PromotionKind() == KIND_QUEEN;
+    if (v.bQueenJustPromoted && CanWhiteKeepMaterialGain(node, 3, 2, 0, -1))
+        v.promotionFollowUp = 1;
     FindUnprotectedBlackOfficer(node, v);
     AnalyzeAdvancedBlackPawn(node, v);
     AnalyzeChosenWhitePawn(node, v);
@@ -341,7 +348,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
 }
 
 bool FindSecondPassVerdict(TChessboard& node, TChessboard& child, const TSecondPassNode& v,
-                           const TPreselectionFrame& frame, int8_t& score)
+                           TPreselectionFrame& frame, int8_t& score)
 {
     if (frame.bForcedMatePreferred && child.RepeatsEarlierPositionWithin(node.m_shPliesAtRoot)) {
         score = SECOND_PASS_REPEATS;
@@ -358,9 +365,44 @@ bool FindSecondPassVerdict(TChessboard& node, TChessboard& child, const TSecondP
             return true;
         }
     }
-    // The problem's sort indications and expected-move tables are not handed
-    // down to the search: no move is named by them.
+    if (frame.nIndicationBias != 0 && frame.bSortIndicationsApply) {
+        const TIndicationFit fit = FitSortIndications(child, frame.nWhiteMoveNumber);
+        switch (fit.m_kind) {
+        case TIndicationKind::Negated: score = SECOND_PASS_NO_MATE; break;
+        case TIndicationKind::Named: score = SECOND_PASS_NAMED; break;
+        case TIndicationKind::Weighted:
+            // The more letters a pattern has, the earlier its move.
+            score = static_cast<int8_t>(static_cast<uint8_t>(
+                SECOND_PASS_NAMED + std::max(0, frame.nMaxIndicationLetters - fit.m_nLetters + 1)));
+            break;
+        default: return false;
+        }
+        frame.bIndicationMatched = true;
+        return true;
+    }
+    // The expected-move tables have no writer: no move is named by them.
     return false;
+}
+
+void ScoreOfficerMobilityLost(TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (v.pieceCountValue == 0 || ListWhitePiecesPassingNeighbourTests(child, nullptr) >= v.pieceCountValue)
+        return;
+    const int to = m.move.m_to, toFile = SquareFile(to), toRank = SquareRank(to);
+    const TPieceCode mover = child.m_squares[to];
+    if (mover == WHITE_KING || mover == WHITE_PAWN) {
+        m.bonusCount -= 3;
+        return;
+    }
+    const int king = child.BlackKingSquare();
+    const bool bHangsAtKing =
+        SquareDistance(to, king) == 1 && !child.IsAttackedWithSquareVacated(toFile, toRank, king);
+    if (bHangsAtKing)
+        return;
+    const bool bDiscovered = child.m_blackKingChecker != NO_CHECK && child.m_blackKingChecker != to;
+    uint8_t reacher[2];
+    if (bDiscovered || !child.FindBlackPieceReachingSquare(toFile, toRank, reacher))
+        m.bonusCount -= 3;
 }
 
 void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode& v, TSecondPassMove& m)
@@ -379,6 +421,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     m.bPawnCapture = false;
     if (m.capturedPiece) {
         ScoreCapture(node, child, v, m);
+        ScoreOfficerMobilityLost(child, v, m);
         if (DoesCaptureFreeWhitePawn(child))
             m.bonusCount -= 3;
     }
@@ -390,6 +433,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     ScoreSecondPassPatterns(node, child, v, m);
     ScoreAdvancedBlackPawn(node, child, v, m);
     ScoreBlackPawnAdvance(node, child, v, m);
+    ScoreExchange(child, v, m);
     ScoreNoMoveTable(node, child, v, m);
 }
 

@@ -96,6 +96,14 @@ struct TSecondPassNode {
     bool bTwoKnightsOnly = false;
     // Set once a call when the stalemate trap made the pass start again.
     bool bRestartedForStalemate = false;
+    // The white officers that pass their neighbourhood test around the
+    // black king (0: a capture's loss of them is not weighed).
+    uint8_t pieceCountValue = 0;
+    // White's last move promoted to a queen, and the plies within which
+    // White is to win material back after a reply: 1 when it wins two
+    // points in three plies already, else 3.
+    bool bQueenJustPromoted = false;
+    uint8_t promotionFollowUp = 3;
 };
 
 // The values of one move the tests share; bonusCount weighs four times.
@@ -146,15 +154,25 @@ void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecond
 // king's approach.
 void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& values, TSecondPassMove& m);
 
+// A capture after which fewer white officers pass their neighbourhood test
+// than in the node: bonusCount -3, unless the capturer, next to the black
+// king and undefended, or reached by a black man, is only lost again.
+void ScoreOfficerMobilityLost(TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+
+// The exchange test: a move after which White wins back whatever Black's
+// reply takes (within the promotion follow-up after a new queen, else at
+// once) comes earlier, more so against a single black officer.
+void ScoreExchange(TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+
 // The node values of the pass.
 TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFrame& frame);
 
 // A verdict that settles a move before any test (the position after the
 // move is `child`): a repetition, the registers' knowledge of Black's
-// replies, a sort indication, the expected-move tables.  True with the
-// score in `score`.
+// replies, a sort indication (noted in the frame), the expected-move
+// tables.  True with the score in `score`.
 bool FindSecondPassVerdict(TChessboard& node, TChessboard& child, const TSecondPassNode& values,
-                           const TPreselectionFrame& frame, int8_t& score);
+                           TPreselectionFrame& frame, int8_t& score);
 
 // The class of the man that checks the black king on the board: pawn 1,
 // bishop 2, knight 2, rook 3, queen 4, king 5; 0 without check.  A double

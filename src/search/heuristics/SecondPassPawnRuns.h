@@ -1,17 +1,14 @@
 #pragma once
 
+#include "board/predicates/PawnFreeRunner.h"
+
 class TChessboard;
 
 // Whether a white pawn runs to promotion: static tests of its way, Black's
 // material and the black king.  None changes the board.
 
-// Nothing on the board stops the white pawn on (file, rank): no black
-// officer but a lone bishop that cannot stop it, the black king outside the
-// pawn's square (or inside it but kept from the file), and no black man or
-// white pawn in its way, no black pawn beside it.
-bool IsWhitePawnFreeRunner(TChessboard& board, int file, int rank);
-// The lone black bishop on `bishop` stops the white pawn on (file, rank).
-bool CanBlackBishopStopPawn(TChessboard& board, int bishop, int file, int rank);
+// IsWhitePawnFreeRunner and CanBlackBishopStopPawn are board predicates
+// (board/predicates/PawnFreeRunner.h).
 
 // The move trial's test of whether the black knight on `knight` stops a
 // white pawn on its way to the square (file, rank).

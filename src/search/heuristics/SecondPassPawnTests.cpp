@@ -108,6 +108,20 @@ void ScoreBlackPawnAdvance(TChessboard&, TChessboard& child, const TSecondPassNo
     }
 }
 
+void ScoreExchange(TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    // Where Black may pass, or a new queen is made, the exchange says little.
+    if (v.bBlackMayPass || m.move.PromotionKind() == KIND_QUEEN)
+        return;
+    const auto edge = static_cast<int8_t>(v.blackKingEdgeDistance);
+    if (v.bQueenJustPromoted) {
+        if (DoesWhiteRegainAfterEveryReply(child, v.promotionFollowUp, edge))
+            m.bonusCount -= 4;
+    } else if (DoesWhiteRegainAfterEveryReply(child, 1, edge)) {
+        m.bonusCount -= endgame_material::BlackOfficers(child) == 1 ? 4 : 2;
+    }
+}
+
 void ApplyNoMoveTableValue(int w, TSecondPassMove& m)
 {
     if (w == 0)

@@ -117,8 +117,14 @@ void ScorePawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, 
     int run = 0;
     if (fromRank == 6) {
         m.bonusCount -= 3;
-        if (m.move.PromotionKind() == KIND_QUEEN)
+        if (m.move.PromotionKind() == KIND_QUEEN) {
             m.bonusCount -= 5;
+            // A new queen that Black cannot trade off for nothing.
+            const int minPlies = node.m_passState == PASS_FINAL ? 13 : 5;
+            if (node.m_shPliesLeft > minPlies &&
+                DoesWhiteRegainAfterEveryReply(child, 5, static_cast<int8_t>(v.blackKingEdgeDistance)))
+                m.bonusCount -= 1;
+        }
     } else {
         run = CanPawnRunToPromotion(child, fromRank, toFile, toRank) ? 1 : 0;
         if ((node.m_shPliesLeft + 1) / 2 >= 7 - fromRank) {

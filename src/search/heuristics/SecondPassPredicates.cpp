@@ -9,8 +9,12 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/BoardTables.h"
+#include "board/SideMoves.h"
 #include "board/predicates/PawnScans.h"
+#include "board/predicates/SmallNodeScans.h"
 #include "board/NodeStack.h"
+#include "search/heuristics/PreselectionSearches.h"
 
 namespace {
 
@@ -205,6 +209,37 @@ bool IsStalemateTrapOnPushSquare(TChessboard& child, int file, int rank, const u
             return false;
     }
     return true;
+}
+
+bool DoesWhiteRegainAfterEveryReply(TChessboard& board, uint8_t plies, int8_t edge)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(board, moves);
+    bool bMade = false;
+    for (uint8_t i = 0; i < n; ++i) {
+        TMove m = moves[i];
+        TChessboard& child = CopyToChildSlot(board);
+        const TBlackMoveResult made = child.MakeBlackMove(m, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES)
+            return false;
+        bMade = true;
+        // A pass takes nothing; a pawn about to promote costs White three.
+        const TPieceCode taken = m.m_from == m.m_to ? TPieceCode{EMPTY} : board.m_squares[m.m_to];
+        const int g = taken == WHITE_PAWN && SquareRank(m.m_to) == 6 ? 3 : board_scratch::PieceValueOf(taken);
+        const uint8_t promotion = m.PromotionKind();
+        const int p = promotion ? g_PieceValue[promotion] - 1 : 0;
+        const auto target = static_cast<int16_t>(g + p + 2);
+        if (CanWhiteKeepMaterialGain(child, plies, target, 0, edge))
+            continue;
+        if (board.m_shPliesLeft <= plies + 4 || !child.CompareCaptureValue() ||
+            (child.m_whiteKingChecker == NO_CHECK && !CanBlackPieceCaptureWhitePiece(child, m.m_to)))
+            return false;
+        if (!CanWhiteKeepMaterialGain(child, static_cast<uint8_t>(plies + 2), target, 0, -1))
+            return false;
+    }
+    return bMade || board.m_blackKingChecker != NO_CHECK;
 }
 
 namespace {

@@ -39,6 +39,13 @@ bool IsPawnPinnedToBlackKing(const TChessboard& board, int P);
 // every such capture leaves the black king without a flight square while
 // Black has nothing else to move.  The board is left as it was.
 bool IsStalemateTrapOnPushSquare(TChessboard& child, int file, int rank, const uint8_t* capturers, int n);
+// Black to move: after every legal reply White wins back within `plies` (odd)
+// what the reply took or promoted, and two more; a reply that looks like it
+// holds gets a second, two plies longer look when its man is worth taking
+// and stands against a white piece (or checks).  The king's steps to the
+// edge do not count as defences for edge >= 2.  Mated: true; stalemated or
+// a reply the move maker refutes: false.
+bool DoesWhiteRegainAfterEveryReply(TChessboard& board, uint8_t plies, int8_t edge);
 
 // The white king's steps to the black king over the squares it may use
 // (in one-colour play only squares of its colour, safe from black pawns and

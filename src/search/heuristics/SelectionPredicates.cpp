@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "board/BoardScratch.h"
+#include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
@@ -14,13 +15,51 @@
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
 
+inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
+
+// One square of the bishop's region: its diagonal neighbours join the region
+// (empty or holding a white man, which the bishop could take) or must be
+// black pawns that White's pawns hold in place.  False as soon as the region
+// is open (another black man, a pawn that can move) or outgrows the list.
+bool WalkBishopRegion(const TChessboard& node, int square, TSquareList& pawns, TSquareList& region)
+{
+    static constexpr int kSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    for (const auto& d : kSteps) {
+        const int f = SquareFile(square) + d[0], r = SquareRank(square) + d[1];
+        if (!OnBoard(f, r))
+            continue;
+        const uint8_t t = static_cast<uint8_t>(MakeSquare(f, r));
+        if (region.Holds(t) || pawns.Holds(t))
+            continue;
+        const TPieceCode man = node.m_squares[t];
+        if (man == BLACK_PAWN) {
+            // Held: a white pawn in front of it and nothing for it to take.
+            if (r == 0 || node.m_squares[MakeSquare(f, r - 1)] != WHITE_PAWN)
+                return false;
+            for (const int cf : {f - 1, f + 1})
+                if (OnBoard(cf, r - 1) && IsWhitePiece(node.m_squares[MakeSquare(cf, r - 1)]))
+                    return false;
+            if (pawns.m_nCount == TSquareList::CAPACITY)
+                return false;
+            pawns.m_squares[pawns.m_nCount++] = t;
+            continue;
+        }
+        if (IsBlackPiece(man) || region.m_nCount == TSquareList::CAPACITY)
+            return false;
+        region.m_squares[region.m_nCount++] = t;
+        if (!WalkBishopRegion(node, t, pawns, region))
+            return false;
+    }
+    return true;
+}
+
 constexpr int kNeighbours[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
 
 inline bool IsBlackFigureCode(TPieceCode code) { return IsBlackOfficer(code); }
 
@@ -705,4 +744,151 @@ bool HasTwoKnightTempo(TChessboard& node, uint8_t nFlight)
 {
     // The tempo moves are exactly the strict promotion threat's moves.
     return HasPawnPromotionThreat(node, true) || (nFlight == 0 && node.m_nWhitePawns > 0);
+}
+
+uint8_t CountFreeRingSquaresKingLifted(TChessboard& node)
+{
+    board_scratch::TLiftedMan king(node, node.BlackKingSquare());
+    const int bk = MakeSquare(node.m_blackKingFile, node.m_blackKingRank);
+    uint8_t n = 0;
+    for (int s = 0; s < 64; ++s)
+        if (SquareDistance(s, bk) == 2 && !IsBlackPiece(node.m_squares[s]) && !node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)))
+            ++n;
+    return n;
+}
+
+bool IsSomeBlackFigureAttacked(const TChessboard& node)
+{
+    for (int s = 0; s < 64; ++s)
+        if (IsBlackOfficer(node.m_squares[s]) && node.IsSquareAttackedByWhite(s & 7, s >> 3))
+            return true;
+    return false;
+}
+
+int CountBlackMenInBox(const TChessboard& node, int radius, TPieceCode only)
+{
+    int n = 0;
+    for (int f = node.m_blackKingFile - radius; f <= node.m_blackKingFile + radius; ++f)
+        for (int r = node.m_blackKingRank - radius; r <= node.m_blackKingRank + radius; ++r)
+            if (OnBoard(f, r) && MakeSquare(f, r) != node.BlackKingSquare() && IsBlackPiece(node.m_squares[MakeSquare(f, r)]) &&
+                (!only || node.m_squares[MakeSquare(f, r)] == only))
+                ++n;
+    return n;
+}
+
+bool DoAllBlackFiguresPassPieceTests(TChessboard& node)
+{
+    const int figures = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
+    return figures == node.CountSpecialHeuristicPieceTestsQ() + node.CountSpecialHeuristicPieceTestsR() +
+                          node.CountSpecialHeuristicPieceTestsB() + node.CountSpecialHeuristicPieceTestsN();
+}
+
+uint8_t CountBlackRooksNearWhiteKing(TChessboard& node)
+{
+    uint64_t rooks = 0;
+    const int wf = node.m_whiteKingFile, wr = node.m_whiteKingRank;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if ((!df && !dr) || !OnBoard(wf + df, wr + dr))
+                continue;
+            uint8_t attackers[MAX_ATTACKERS + 2];
+            const uint8_t n = ListBlackPiecesReachingSquareExt(node, wf + df, wr + dr, attackers);
+            for (uint8_t i = 0; i < n; ++i) {
+                const int s = attackers[i] & 63;
+                if (node.m_squares[s] == BLACK_ROOK)
+                    rooks |= uint64_t {1} << s;
+            }
+        }
+    return static_cast<uint8_t>(__builtin_popcountll(rooks));
+}
+
+uint8_t GuardAllBlackFigures(TChessboard& root)
+{
+    uint8_t accepted = 0;
+    for (int s = 0; s < 64; ++s)
+        if (IsBlackOfficer(root.m_squares[s]))
+            accepted = static_cast<uint8_t>(accepted + AddGuardedFigureSquare(root, s));
+    return accepted;
+}
+
+uint8_t GuardAllBlackPawns(TChessboard& root)
+{
+    uint8_t accepted = 0;
+    for (int s = 0; s < 64; ++s)
+        if (root.m_squares[s] == BLACK_PAWN)
+            accepted = static_cast<uint8_t>(accepted + AddGuardedFigureSquare(root, s));
+    return accepted;
+}
+
+uint8_t CountWhitePawnsInWideBox(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    uint8_t n = 0;
+    for (int f = std::max(kf - 3, 0); f <= std::min(kf + 3, 7); ++f)
+        for (int r = std::max(kr - 3, 1); r <= std::min(kr + 1, 6); ++r)
+            if (node.m_squares[MakeSquare(f, r)] == WHITE_PAWN)
+                ++n;
+    return n;
+}
+
+bool IsKingBoxedWithSingleHeavyDefender(TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    if (node.HasKingFlightSquare(kf, kr))
+        return false;
+    uint64_t men = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if ((!df && !dr) || !OnBoard(kf + df, kr + dr))
+                continue;
+            uint8_t reaching[MAX_ATTACKERS + 2];
+            const uint8_t n = ListBlackPiecesReachingSquareExt(node, kf + df, kr + dr, reaching);
+            for (uint8_t i = 0; i < n; ++i)
+                men |= uint64_t {1} << (reaching[i] & 63);
+        }
+    if (__builtin_popcountll(men) != 1)
+        return false;
+    const TPieceCode man = node.m_squares[__builtin_ctzll(men)];
+    return man == BLACK_ROOK || man == BLACK_QUEEN;
+}
+
+bool IsInnerCornerSquareFree(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    const int ef = g_EdgeDistance[kf], er = g_EdgeDistance[kr];
+    if (std::min(ef, er) != 0 || std::max(ef, er) > 2)
+        return false;
+    const int f = kf < 4 ? 1 : 6, r = kr < 4 ? 1 : 6;
+    return node.m_squares[MakeSquare(f, r)] == EMPTY && !node.IsSquareAttackedByWhite(f, r);
+}
+
+uint8_t SetSafeModeForLoneFigure(TChessboard& root)
+{
+    if (root.m_specialHeuristics & (SH_DONTLETFIGUREUNBLOCK | SH_SINGLEQUEENMATE | SH_REDUCTIONTOGLOBREGPOS))
+        return 0;
+    const int men = root.m_nWhiteQueens + root.m_nWhiteRooks + root.m_nWhiteBishops + root.m_nWhiteKnights + root.m_nWhitePawns;
+    if (men != 1 || !root.m_pProblem)
+        return 0;
+    root.m_pProblem->m_bSafeMode = 1;
+    return 1;
+}
+
+bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList& region)
+{
+    pawns.m_nCount = 0;
+    region.m_nCount = 1;
+    region.m_squares[0] = static_cast<uint8_t>(bishop);
+    const bool bSeparated = bishop >= 0 && bishop < 64 && root.m_squares[bishop] == BLACK_BISHOP &&
+                            WalkBishopRegion(root, bishop, pawns, region) && pawns.m_nCount != 0;
+    if (!bSeparated)
+        pawns.m_nCount = region.m_nCount = 0;
+    return bSeparated;
+}
+
+uint8_t ListBlackKingNeighbourAttackers(TChessboard& node, int square)
+{
+    if (SquareDistance(square, node.BlackKingSquare()) == 1)
+        return 1;
+    uint8_t men[MAX_ATTACKERS + 2];
+    return ListBlackPiecesReachingSquareExt(node, SquareFile(square), SquareRank(square), men);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "board/PieceCodes.h"
 #include "board/SeaSnakeRecords.h"
 #include "board/SquareList.h"
 
@@ -99,3 +100,43 @@ bool HasFreeWhiteFigureMove(TChessboard& node);
 // or else a black king without flight squares (nFlight, counted with the king
 // lifted) and a white pawn left to move.
 bool HasTwoKnightTempo(TChessboard& node, uint8_t nFlight);
+
+// Squares two steps from the black king that hold no black man and that
+// White does not attack with the king lifted.
+uint8_t CountFreeRingSquaresKingLifted(TChessboard& node);
+// White attacks some black officer.
+bool IsSomeBlackFigureAttacked(const TChessboard& node);
+// Black men in the box of the given radius around the black king (only men
+// of that code when `only` is given), the king apart.
+int CountBlackMenInBox(const TChessboard& node, int radius, TPieceCode only = 0);
+// Every black officer passes its guarded-figure piece test.
+bool DoAllBlackFiguresPassPieceTests(TChessboard& node);
+// Black rooks that reach a square next to the white king.
+uint8_t CountBlackRooksNearWhiteKing(TChessboard& node);
+// Every black officer, and every black pawn, offered to the guarded-figure
+// list from a1 up; the squares it accepted.
+uint8_t GuardAllBlackFigures(TChessboard& root);
+uint8_t GuardAllBlackPawns(TChessboard& root);
+// White pawns in files kf-3..kf+3 and ranks max(1, kr-3)..min(6, kr+1)
+// around the black king, clipped to the board.
+uint8_t CountWhitePawnsInWideBox(const TChessboard& node);
+// The black king without a flight square, and exactly one black man able to
+// move next to it: a rook or a queen.
+bool IsKingBoxedWithSingleHeavyDefender(TChessboard& node);
+// A black king on the edge within two squares of a corner, the inner corner
+// square (b2, g2, b7 or g7) of that corner empty and not attacked by White.
+bool IsInnerCornerSquareFree(const TChessboard& node);
+// Unless the mask guards figures, mates with the single queen or reduces to
+// the endgame tables: a lone white officer or pawn puts the problem in safe
+// mode (1), else 0.
+uint8_t SetSafeModeForLoneFigure(TChessboard& root);
+// The black bishop on the square is walled in: every square it can reach,
+// taking white men on the way, lies in a region of at most 23 squares whose
+// only black borders are pawns that a white pawn blocks and that have nothing
+// to take.  The pawns and the region (the bishop's square first) go to the
+// lists, both left empty when the bishop is not walled in.
+bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList& region);
+// Black men that can take the white man on the square now: 1 for the black
+// king next to it (asked first), else the black men attacking it, pins
+// respected.  The selection asks it for squares holding white pawns.
+uint8_t ListBlackKingNeighbourAttackers(TChessboard& node, int square);

@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
+
+#include "board/Move.h"
 
 #include "board/SeaSnakeRecords.h"
 #include "board/SquareList.h"
@@ -18,8 +21,6 @@ using THeuristicTrialCache = std::map<std::pair<uint32_t, uint32_t>, uint8_t>;
 
 // The position reduces to one of the precalculated endgame tables.
 uint8_t TestReductionToGlobalRegister(TChessboard& root);
-// Updates the wrong-bishop bit of the node's flag word.
-void MarkWrongBishopForRookPawns(TChessboard& root);
 // White pawns on the seventh rank (with the selection's weighting).
 uint16_t CountWhitePawnsOnSeventh(const TChessboard& root);
 // Packed squares of a single-queen mate (255-terminated).
@@ -28,9 +29,6 @@ uint32_t FindSingleQueenMateSquares(TChessboard& root);
 bool HasSquareFarFromWhiteKing(TChessboard& root, uint32_t packedSquares);
 // The endgame heuristic choice (mask bits and parameters); the class word.
 uint16_t SelectEndgameHeuristics(TChessboard& root, bool bFewPieces, bool bOldBit11, THeuristicTrialCache& trials);
-// The black bishop on the square is walled in by blocked pawns: the pawns
-// and the bishop's region go to the lists.
-bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList& region);
 // The relaxation of SH_DONTLETPROMOTEDQUEENMOVE may be left to the search.
 bool TestPromotedQueenRelaxation(TChessboard& root);
 // A black queen is likely to repeat its checks.
@@ -45,6 +43,9 @@ uint8_t HasFewBlackMenNextToBlackKing(TChessboard& root);
 uint8_t ClassifyWhiteMaterial(TChessboard& root);
 // Switches SH_DONTLETFIGUREUNBLOCK on and copies the guarded figures into the node.
 void RefreshGuardedFigures(TChessboard& root);
+// Unless the node's pass runs without heuristics: SH_DONTLETFIGUREUNBLOCK
+// with the squares (at most eight) as the guarded-figure list.
+void SetKeySquares(TChessboard& root, uint8_t count, const uint8_t* squares);
 // Safe steps of the black rook on the square (the board geometry's rook
 // safety test).
 uint8_t CountBlackRookSafeSteps(TChessboard& node, int square);
@@ -56,20 +57,79 @@ bool TestBlackRefutations(TChessboard& node);
 // selection acts when it answers false.
 bool TryBlackMovesRecursive(TChessboard& node);
 
-// The root facts the stages for eight men and more share.
+// Stand-ins of analyses the stages for eight men and more ask (pending.cpp
+// until they are built): each answers so that no switch is chosen on its
+// strength.
+// A reply test of the node or its stalemate test holds.
+bool ProbeRepliesOrStalemate(TChessboard& node);
+// The black king is boxed in by its own men in the block around it.
+bool IsBlackKingSurroundedByOwnMen(TChessboard& node);
+// The node where White's forced continuation from the node stops, or null.
+TChessboard* FindForcedContinuationNode(TChessboard& node);
+// The white men (pawns apart) that reach the black king's neighbours, and the
+// active white officers, added to the list; the list's count.
+uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard& node, TSquareList& list);
+uint8_t AddActiveWhitePieces(TChessboard& node, TSquareList& list);
+// One trial per guarded figure, with it alone in the list; figures whose
+// trial rejects leave the list.  255 scores every entry.
+uint8_t ScoreMaterialBalanceMoves(TChessboard& root, uint8_t index, THeuristicTrialCache& trials);
+// The black king far from the white king with the pieces to keep it there
+// (bGuarded: only under SH_DONTLETFIGUREUNBLOCK); the same after White's
+// move and Black's chosen reply.
+bool IsBlackKingFarFromWhiteKing(TChessboard& node, bool bGuarded);
+bool IsMateInOneForAnyWhiteMove(TChessboard& node, int depth);
+// The forced-mate limits of the solving state adjusted to the position.
+void AdjustFindForcedMateLimits(TChessboard& root);
+// The solved nodes go into the problem's register.
+void StoreSolvedNodesInRegister(TChessboard& root);
+// More than two fixed black pawns with a white bishop on the board.
+bool HasManyFixedBlackPawns(TChessboard& node);
+// Black pawns among the guarded figures.
+uint8_t CountGuardedBlackPawns(TChessboard& node);
+// Adds the square to the guarded-figure list; the squares accepted.
+uint8_t AddGuardedFigureSquare(TChessboard& root, int square);
+// The root preparation left entries in the problem's per-first-move map.
+bool HasFirstMoveEntries(const TChessboard& root);
+
+// The root facts the stages for eight men and more share (the names of the
+// selection: a white queen judged lost does not count as a free piece).
 struct TSelectionFacts {
     int whiteQueens = 0;  // less a white queen judged lost
+    int whiteHeavy = 0;   // queens and rooks, less a lost queen
     int whitePieces = 0;  // queens, rooks, bishops, knights; less a lost queen
     int blackPiecesK = 0; // Black's non-pawn men, the king included
+    int blackMen = 0;     // Black's men, pawns included
+    int men = 0;          // kings, queens, rooks, bishops and knights of both sides
     uint16_t wmat = 0, bmat = 0;
     uint8_t flight = 0;   // the black king's flight squares with the king lifted
     int kingDistance = 0;
     bool bFewKingNeighbours = false;
+    bool bAnalysisRan = false;  // the endgame choice ran on the way in
+    bool bQueenMateFar = false; // a lone-queen mate square lies far from the white king
+    bool bOldBit11 = false;
+    // The lone black defender of the main-diagonal test (count 0 when it did not run).
+    uint8_t nDefenders = 0;
+    TSquareList defenders;
+};
+
+// What one selection call carries from stage to stage: the trial cache, the
+// one-byte trial answers (255 none yet: the keep-king trial by the value of
+// the almost-strict setting, the ext-edge trial), and the local facts of the
+// confinement stage.
+struct TSelectionRun {
+    THeuristicTrialCache trials;
+    uint8_t keepKingCache[2] = {255, 255};
+    uint8_t extEdgeCache = 255;
+    bool bAssertOK = true;   // the assertion may still replace the edge heuristic
+    bool bPawnRescue = false; // a lone heavy piece with a pawn on the seventh keeps its figures
+    bool bWalledIn = false;
+    uint8_t keyStructure = 0;
 };
 
 // The stages for eight men and more: forced mates and material, the black
 // king's confinement, the late stage up to its final corrections.  Each may
 // add to the result word.
 void SelectForcedMateAndMaterialStage(TChessboard& root, const TSelectionFacts& facts);
-void SelectConfinementStage(TChessboard& root, uint16_t& result);
-void SelectLateStage(TChessboard& root, uint16_t& result);
+void SelectConfinementStage(TChessboard& root, const TSelectionFacts& facts, TSelectionRun& run);
+void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelectionRun& run, uint16_t& result,
+                     const std::map<int, std::vector<TMove>>& rootScores);

@@ -9,6 +9,7 @@
 #include "board/SquareList.h"
 #include "board/predicates/ForcedPromotion.h"
 #include "board/predicates/PawnRaceTests.h"
+#include "board/predicates/SingleQueenMatePattern.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/runtime/SearchContext.h"
 
@@ -207,7 +208,13 @@ bool IsSingleQueenMatePosition(TChessboard& node, bool bWithCaptureTest)
     return bFinal && FinalTest(node, bWithCaptureTest);
 }
 
-bool TryEnableSingleQueenMate(TChessboard& node)
+namespace {
+
+// The switch of the searches, or the main window's twin (kDisplay) whose
+// second pattern test ignores the plies left: the displayed board is no
+// search node.
+template <bool kDisplay>
+bool TryEnableSingleQueenMateFor(TChessboard& node)
 {
     TSolveState& st = SolveStateOf(node);
     if (node.m_blackKingChecker != NO_CHECK) {
@@ -225,7 +232,12 @@ bool TryEnableSingleQueenMate(TChessboard& node)
     }
     if (node.m_specialHeuristics & SH_SINGLEQUEENMATE)
         return true;
-    if (IsSingleQueenMatePosition(node, true)) {
+    bool bSecond;
+    if constexpr (kDisplay)
+        bSecond = IsSingleQueenMatePositionAtAnyDepth(node);
+    else
+        bSecond = IsSingleQueenMatePosition(node, true);
+    if (bSecond) {
         st.m_vFoundMoves.Clear();
         node.m_specialHeuristics |= SH_SINGLEQUEENMATE;
         st.m_bSingleQueenMatePawnMode = 1;
@@ -234,6 +246,12 @@ bool TryEnableSingleQueenMate(TChessboard& node)
     st.m_bSingleQueenMatePawnMode = -1;
     return false;
 }
+
+} // namespace
+
+bool TryEnableSingleQueenMate(TChessboard& node) { return TryEnableSingleQueenMateFor<false>(node); }
+
+bool TryEnableSingleQueenMateForDisplay(TChessboard& node) { return TryEnableSingleQueenMateFor<true>(node); }
 
 bool TSearchContext::TryEnableSingleQueenMate(TChessboard& node)
 {

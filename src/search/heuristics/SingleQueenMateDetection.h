@@ -15,3 +15,6 @@ bool IsSingleQueenMatePosition(TChessboard& node, bool bWithCaptureTest);
 // and target squares in the solving state; true when the switch is on at the
 // end (also when it was on already).  Black in check: never.
 bool TryEnableSingleQueenMate(TChessboard& node);
+// The main window's twin for the displayed board: the same, with the second
+// pattern test made without the depth condition of the searches.
+bool TryEnableSingleQueenMateForDisplay(TChessboard& node);

@@ -379,12 +379,6 @@ bool WasCheckingKnightTaken(const TChessboard& node)
     return SquareDistance(from, node.BlackKingSquare()) <= 1 && !gp->IsSquareAttackedByWhite(from & 7, from >> 3);
 }
 
-bool HasThreeFlightSquares(TChessboard& node)
-{
-    board_scratch::TSquareOverride lifted(node, node.BlackKingSquare(), EMPTY);
-    return node.CountBlackKingFlightSquares() >= 3;
-}
-
 int8_t TestPreselectedSurround(TChessboard& node)
 {
     if (node.m_nodeFlags & NF_BLACK_BARE_KING)
@@ -477,7 +471,7 @@ int8_t TestSurroundBlock(TChessboard& node, TMove*, bool&)
     if ((node.m_specialHeuristics & SH_FINDFORCEDMATE) && st.m_bFFMCustom)
         return PT_CONTINUE;
     if (st.m_bStrictSurround) {
-        return HasThreeFlightSquares(node) && !FindMateInOne(node) ? int8_t{PT_REJECTED} : PT_CONTINUE;
+        return CountFlightsKingLifted(node) >= 3 && !FindMateInOne(node) ? int8_t{PT_REJECTED} : PT_CONTINUE;
     }
     if (node.m_nodeFlags & NF_PRESELECTED)
         return TestPreselectedSurround(node);

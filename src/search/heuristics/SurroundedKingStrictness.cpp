@@ -3,6 +3,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
+#include "board/predicates/PositionPatterns.h"
 #include "board/predicates/RelaxationPredicates.h"
 #include "search/heuristics/SelectionPredicates.h"
 #include "search/heuristics/SelectionQueries.h"
@@ -47,29 +48,6 @@ bool KingTakes(TChessboard& child, int square)
     return SquareDistance(square, bk) == 1 && !child.IsAttackedWithSquareVacated(SquareFile(square), SquareRank(square), bk);
 }
 
-uint8_t CountAttackedNeighbourSquares(const TChessboard& node, int square)
-{
-    uint8_t n = 0;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = SquareFile(square) + df, r = SquareRank(square) + dr;
-            if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8 && node.IsSquareAttackedByWhite(f, r))
-                ++n;
-        }
-    return n;
-}
-
-uint8_t CountFreeRingSquaresKingLifted(TChessboard& node)
-{
-    board_scratch::TLiftedMan king(node, node.BlackKingSquare());
-    const int bk = MakeSquare(node.m_blackKingFile, node.m_blackKingRank);
-    uint8_t n = 0;
-    for (int s = 0; s < 64; ++s)
-        if (SquareDistance(s, bk) == 2 && !IsBlackPiece(node.m_squares[s]) && !node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)))
-            ++n;
-    return n;
-}
-
 } // namespace
 
 uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out)
@@ -112,7 +90,7 @@ void DecideAssertBKSStrict(TChessboard& node)
     const uint8_t flights = CountFlightsWithKingLifted(node);
     const int w = node.m_nWhiteKnights + node.m_nWhiteBishops + node.m_nWhiteRooks + node.m_nWhiteQueens;
     if (flights == 0) {
-        const int around = CountBlackPiecesAroundBlackKing(node), attacked = CountAttackedNeighbourSquares(node, bk);
+        const int around = CountBlackPiecesAroundBlackKing(node), attacked = CountWhiteAttackedKingNeighbours(node, SquareFile(bk), SquareRank(bk));
         if (node.BlackKingEdgeDistance() != 0) {
             if (around >= 4 && attacked >= 5 && (w > 2 || CountFreeRingSquaresKingLifted(node) < 7))
                 fields.m_bStrictSurround = 1;

@@ -40,8 +40,6 @@ bool IsBlackMinorPieceAnchored(TChessboard& node);
 bool IsMarkedPosition(TChessboard& node);
 // White to move: a forced mate by checks within min(plies left, depth) plies.
 bool TestMateByChecksShallow(TChessboard& node, int depth);
-// White to move after a Black move: a white pawn promotes by force.
-bool CanWhiteForcePromotion(TChessboard& node);
 // After a White move: the class of the checking or threatening man (1 pawn
 // ... 5 king), 0 when the move falls into none.
 uint8_t ClassifyCheckingPiece(TChessboard& node, int flag);

@@ -5,6 +5,7 @@
 #include "board/Chessboard.h"
 #include "search/heuristics/AdditionalMovesSearch.h"
 #include "search/heuristics/FirstPassCornerPlan.h"
+#include "search/heuristics/KeyWhiteFigure.h"
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/NodeHeuristics.h"
@@ -54,18 +55,15 @@ uint16_t LoadNoMovePrecalc(TChessboard&) { return 0; }
 // The suggested order of the triangle queen moves is kept.
 bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
 
-// The heuristic generators propose nothing (the indication and
-// key-figure generators), or every move (the heuristic generation).
+// The heuristic generators propose nothing (the indication generator), or
+// every move (the heuristic generation).
 uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate)
 {
     bMate = false;
     return GenerateWhiteMovesBySquare(node, out);
 }
 uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
-uint8_t GenerateKeyFigureMoves(TChessboard&, TMove*) { return 0; }
-bool TestExtraBishopSquares(TChessboard&) { return false; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
-int8_t PositionTestBlockPending(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
 // Every white piece counts as active, and a white queen always as a
 // resource, so the edge rules tolerate more.
 int CountActiveHeavyPieces(TChessboard& node) { return node.m_nWhiteQueens + node.m_nWhiteRooks; }
@@ -98,9 +96,6 @@ bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
 // No mate by checks is found, so no reply counts as refuted by one.
-// No promotion is taken as forced, so no black officer's move is written
-// off for it.
-bool CanWhiteForcePromotion(TChessboard&) { return false; }
 // Every White move is taken to fall into a class, so no king counts as
 // boxed in by an unclassified move.
 uint8_t ClassifyCheckingPiece(TChessboard&, int) { return 1; }
@@ -118,23 +113,35 @@ bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
 // Analyses of the selection before solving not built yet: none finds
 // anything, so the selection chooses no heuristic on their strength.
 uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
-void MarkWrongBishopForRookPawns(TChessboard&) {}
-// No black bishop is taken as separated (no one-colour play for it), and
-// the promoted-queen switch is not relaxed for the search.
-bool IsBlackBishopSeparated(TChessboard&, int, TSquareList&, TSquareList&) { return false; }
+// The promoted-queen switch is not relaxed for the search.
 bool TestPromotedQueenRelaxation(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
-void SelectConfinementStage(TChessboard&, uint16_t&) {}
-// No rook counts as caught, and the save-rook choice does not act on the
-// recursive test.
+// No rook counts as caught.
 uint8_t CountBlackRookSafeSteps(TChessboard&, int) { return 0; }
-bool TryBlackMovesRecursive(TChessboard&) { return true; }
 // No square passes the reach test, so the edge case of the surrounded king's
 // strictness never applies.
 uint8_t CountBlackKingFlightsByReach(TChessboard&) { return 0; }
 // Every White move is taken as refuted: no white figure counts as free.
 bool TestBlackRefutations(TChessboard&) { return true; }
-void SelectLateStage(TChessboard&, uint16_t&) {}
+
+// Analyses of the confinement and late selection stages not built yet: each
+// answers "nothing found", so no switch is set, kept or confirmed on its
+// strength; the lists stay empty and nothing is guarded, stored or proved.
+bool ProbeRepliesOrStalemate(TChessboard&) { return false; }
+bool IsBlackKingSurroundedByOwnMen(TChessboard&) { return false; }
+TChessboard* FindForcedContinuationNode(TChessboard&) { return nullptr; }
+uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard&, TSquareList& list) { return list.m_nCount; }
+uint8_t AddActiveWhitePieces(TChessboard&, TSquareList& list) { return list.m_nCount; }
+uint8_t ScoreMaterialBalanceMoves(TChessboard&, uint8_t, THeuristicTrialCache&) { return 0; }
+bool IsBlackKingFarFromWhiteKing(TChessboard&, bool) { return false; }
+bool IsMateInOneForAnyWhiteMove(TChessboard&, int) { return false; }
+void AdjustFindForcedMateLimits(TChessboard&) {}
+void StoreSolvedNodesInRegister(TChessboard&) {}
+bool HasManyFixedBlackPawns(TChessboard&) { return false; }
+uint8_t CountGuardedBlackPawns(TChessboard&) { return 0; }
+uint8_t AddGuardedFigureSquare(TChessboard&, int) { return 0; }
+// Nothing in the search fills the per-first-move map yet: it is empty.
+bool HasFirstMoveEntries(const TChessboard&) { return false; }
 
 
 // The mate search with additional moves keeps every White move and reply,
@@ -157,3 +164,7 @@ bool IsBlackPawnAdvanceHarmless(TChessboard& node)
 }
 bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5; }
 
+// The relaxed form of the guarded-figure block lets every guarded figure go.
+int8_t TestRelaxedGuardedFigures(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
+
+// No key-line piece is found, so no line figure counts as lost.

@@ -11,12 +11,16 @@
 #include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/OneColourPlay.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/MoveCutoffs.h"
 #include "search/heuristics/MoveTrialQueries.h"
+#include "search/heuristics/KeyFigureFilter.h"
+#include "search/heuristics/KeyWhiteFigure.h"
 #include "search/heuristics/NodeHeuristics.h"
+#include "search/heuristics/PositionTest.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/heuristics/TriangleQueenMoves.h"
@@ -759,6 +763,12 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
             w.count = GenerateWhiteMovesWithHeuristics(node, w.moves, bMate);
             if (bMate)
                 return SR_MATE;
+            // At White's second move the moves of the key structure's wider
+            // set come first.
+            const TSearchProblem* pProblem = node.m_pProblem;
+            if (pProblem && node.m_shPliesAtRoot == r + 2 && !pProblem->m_setRestrictedMoves.empty() &&
+                !pProblem->m_setMainSearchMoves.empty())
+                w.count = PrependMovesFromSet(node, w.moves, w.count, pProblem->m_setMainSearchMoves);
             ++w.restricted;
             return 0;
         } else if (mask & SH_ZUGZWANG) {
@@ -773,7 +783,7 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
             return 0;
         } else if (mask & SH_KEYWHITEFIGURE) {
             ++w.restricted;
-            if (r > 7 && (w.count = GenerateKeyFigureMoves(node, w.moves)) != 0)
+            if (r > 7 && FindKeyLinePiece(node).m_square < 64 && (w.count = GenerateChecksForcingReturn(node, w.moves)) != 0)
                 return 0;
         } else if (passMode) {
             ++w.restricted;
@@ -951,7 +961,8 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
 
     const uint8_t passMode = node.m_moveFlags & MF_ONE_COLOR_MASK;
     if constexpr (K::EntryProbes) {
-        if ((passMode == 1 || passMode == 2) && node.m_nWhiteKnights && TestExtraBishopSquares(node))
+        if ((passMode == 1 || passMode == 2) && node.m_nWhiteKnights && !AreWhiteKnightsGuardingBlackKingZone(node) &&
+            TestExtraBishopSquares(node))
             return SR_MATE;
     }
 

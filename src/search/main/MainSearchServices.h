@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <set>
 
 #include "board/Chessboard.h"
 #include "board/Move.h"
+#include "search/runtime/MoveVector.h"
 #include "search/runtime/SearchResults.h"
 
 // What the main search asks of its thread levels and of the retries of a
@@ -14,6 +16,23 @@
 // log when bLog is set, as the node's own search does.
 TSearchResult RunFindMateLevelThreads(TChessboard& node, uint8_t count, TMove* moves, char bTempRegLookup, bool bPoolIds,
                                       bool bLog);
-// The king-on-edge pre-try of a White node.
+// The heuristics fallback of a White node: with the setting on, the black
+// king has just stepped from inside onto the edge in a queen- and rook-less
+// ending of one black bishop (or of one-colour play) against at most one
+// white bishop of the other colour, and has no flight square.
 bool QualifiesForEdgeRetry(TChessboard& node);
+// The node searched again with the king kept on the edge (and the kings near
+// when White has few men around the king): SR_MATE when that mates, else
+// SR_NO_MATE; the node's mask, HeurParams and the pre-try flag come back.
 TSearchResult RetryLevelSearch(TChessboard& node);
+// The white men other than pawns that reach the squares beside the black
+// king, each once, into buffer[0..22]; the count is kept in buffer[23],
+// which the caller sets to 0.
+uint8_t CollectPawnGuardsAroundBlackKing(const TChessboard& node, uint8_t* buffer);
+// A node where Black may pass for a bishop of one colour: the mate holds
+// with a black bishop on each empty square of that colour in turn (the pass
+// taken away).  The node comes back as it was.
+bool TestExtraBishopSquares(TChessboard& node);
+// The legal moves of the set that the list does not hold yet go to its
+// front, in the reverse of the set's order.  The new count.
+uint8_t PrependMovesFromSet(TChessboard& node, TMove* list, uint8_t count, const std::set<TMove, TMoveLess>& set);

@@ -106,8 +106,10 @@ uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t
 {
     if (!node.m_pContext || SolveStateOf(node).m_bQuickerMateMode)
         return 0;
+    // Every mate answers 1, the one in one and the short one of the depth-6
+    // test too: the callers read 0 as "no mate found".
     if (bMateInOneFirst && FindMateInOne(node))
-        return 0;
+        return 1;
     TDepthRangeNesting nesting(node);
     for (int d = fromDepth; d <= toDepth; d += 2) {
         if (d == 6) {
@@ -124,7 +126,7 @@ uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t
                 bShortMate = FindMateInTwo(copy);
             }
             if (bShortMate)
-                break;
+                return 1;
         }
         if (const uint8_t result = FindMateToDepth(node, static_cast<uint16_t>(d)))
             return result;

@@ -7,8 +7,6 @@
 #include "search/main/SingleQueenMate.h"
 #include "search/runtime/SearchResults.h"
 
-bool QualifiesForEdgeRetry(TChessboard&) { return false; }
-TSearchResult RetryLevelSearch(TChessboard&) { return SR_NO_MATE; }
 
 // Every queen move stays a candidate; no mate is read off the list.
 bool FilterSingleQueenMoves(TChessboard&, uint8_t&, TMove*, uint8_t, bool) { return false; }

@@ -204,6 +204,7 @@ void ResetSolvingStatistics(TSolveState& s, bool bKeepLinks)
     s.m_bFFMAddCaptures = 1;
     s.m_byVerifyHeuristics = 255;
     s.m_bFFMCycleTwice = 0;
+    s.m_bEdgeHeuristicByAnalysis = 0;
     s.m_bGuardedCheck = 0;
     s.m_nMaskAtRelaxation = 0;
     s.m_nPreselectionNesting = 0;

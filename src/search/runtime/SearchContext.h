@@ -37,8 +37,8 @@ struct TSearchMoveList {
 
 // SH_KEYWHITEFIGURE: the key figure found by the key-figure search.
 struct TKeyFigureRecord {
-    uint8_t m_sqKey = 0;
-    uint8_t m_sqBlocker = 0;
+    uint8_t m_sqKey = 255; // 255: none found
+    uint8_t m_sqBlocker = 255;
     uint8_t m_bRook = 0;
 };
 
@@ -128,6 +128,9 @@ struct TSolveStateFields : TBoardSolveFields {
     uint8_t m_bFFMAddCaptures = 1;
     uint8_t m_byVerifyHeuristicsAux = 0;
     uint8_t m_bFFMCycleTwice = 0;
+    // Set by the position analysis when it switches SH_KEEPKINGONTHEEDGE on;
+    // the forced-mate pre-searches take it for their duration.
+    uint8_t m_bEdgeHeuristicByAnalysis = 0;
     uint8_t m_bGuardedCheck = 0;
     uint32_t m_nMaskAtRelaxation = 0;
     uint8_t m_nPreselectionNesting = 0; // no thread level or scheduler while non-zero

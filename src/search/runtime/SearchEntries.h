@@ -16,7 +16,8 @@ int8_t FindMate(TChessboard& node, char bLookUp);
 // left).
 uint8_t FindMateToDepth(TChessboard& node, uint16_t depth);
 // The verification search at fromDepth, fromDepth + 2, ... toDepth plies:
-// its first mate; 0 also when bMateInOneFirst is set and White mates in one.
+// 1 at its first mate (with bMateInOneFirst a mate in one answers 1 at
+// once), 0 when none is found.
 uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
 
 // The quicker-mate look-up on a White-to-move node: the main mate search at

@@ -5,8 +5,11 @@
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/CapturePredicates.h"
 #include "board/predicates/MoveScoring.h"
+#include "board/predicates/PromotionValues.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/NodeTests.h"
@@ -37,10 +40,18 @@ bool CanWhiteCaptureOnSquare(const TChessboard& node, int s)
 bool DoAllRepliesLoseAgainstQueen(TChessboard& node, uint16_t n)
 {
     TMove replies[MOVE_LIST_SIZE];
-    const int count = GenerateBlackMovesBySquare(node, replies);
-    // With two moves or fewer left a reply that plainly refutes (Part 5.119)
-    // ends the step unsearched.  (The list reduction of longer searches by
-    // a defence test is not built: every reply is searched.)
+    int count = GenerateBlackMovesBySquare(node, replies);
+    // With more than two moves left the replies are first reduced by the
+    // defence test: a plain refutation ends the step; with two
+    // or fewer each made reply is asked the same on its own.
+    if (n > 2) {
+        const uint8_t kept = CountMovesPassingDefenceTest(node, static_cast<uint8_t>(count), replies);
+        if (kept == 255)
+            return false;
+        count = kept;
+        if (count == 0)
+            return node.m_blackKingChecker >= 0;
+    }
     return short_solvers::AllRepliesAllow<false>(node, replies, count, [n](TChessboard& g) {
         return (n > 2 || !IsGoodBlackDefence(g)) && CanQueenWinAgainstRook(g, static_cast<uint16_t>(n - 1));
     });
@@ -67,7 +78,33 @@ bool CanWhiteWinPieceAfterEveryReply(TChessboard& node, int square)
     return bMade || node.m_blackKingChecker >= 0;
 }
 
+namespace {
+
+bool QueenWins(TChessboard& node, uint16_t n, TMove* pWinning);
+
+} // namespace
+
 bool CanQueenWinAgainstRook(TChessboard& node, uint16_t n)
+{
+    return QueenWins(node, n, nullptr);
+}
+
+uint16_t FindShortestWinningDepth(TChessboard& node, TMove* pOut, uint16_t n)
+{
+    for (uint16_t i = 1; i <= n; ++i) {
+        TMove winning{};
+        if (QueenWins(node, i, &winning)) {
+            if (i > 1)
+                *pOut = winning;
+            return i;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+bool QueenWins(TChessboard& node, uint16_t n, TMove* pWinning)
 {
     if (node.m_nWhiteQueens == 0 || n == 0 || !node.m_pContext)
         return false;
@@ -94,17 +131,196 @@ bool CanQueenWinAgainstRook(TChessboard& node, uint16_t n)
         TMove made = w;
         if (!child.MakeWhiteMove(made))
             continue;
+        bool bWins = false;
         if (bTakesRook) {
-            if (child.m_nWhiteQueens >= 2)
-                return true;
             int queen = 0;
             while (queen < 64 && child.m_squares[queen] != WHITE_QUEEN)
                 ++queen;
-            if (queen < 64 && !CanBlackCaptureOn(child, queen))
-                return true;
+            bWins = child.m_nWhiteQueens >= 2 || (queen < 64 && !CanBlackCaptureOn(child, queen));
         }
-        if ((child.m_blackKingChecker >= 0 || IsMateInOneAfterBlackPass(child)) && DoAllRepliesLoseAgainstQueen(child, n))
+        if (!bWins)
+            bWins = (child.m_blackKingChecker >= 0 || IsMateInOneAfterBlackPass(child)) && DoAllRepliesLoseAgainstQueen(child, n);
+        if (bWins) {
+            if (pWinning)
+                *pWinning = w;
             return true;
+        }
     }
     return false;
+}
+
+} // namespace
+
+bool AreAllRepliesRefuted(TChessboard& node)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(node, replies);
+    for (uint8_t i = 0; i < n; ++i) {
+        const TPieceCode mover = node.m_squares[replies[i].m_from];
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES)
+            return false;
+        if (replies[i].m_from == replies[i].m_to)
+            return false; // a pass is no king, rook or queen move
+        if (mover == BLACK_KING) {
+            if (!FindMateInOne(child))
+                return false;
+        } else if (mover == BLACK_ROOK || mover == BLACK_QUEEN) {
+            if (!TestWhiteKingNeighbourhoodForSquare(child, replies[i].m_to))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AreAllRepliesLosingInterpositions(TChessboard& node)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    uint8_t n = GenerateBlackMovesBySquare(node, replies);
+    n = node.FilterLegalBlackMoves(replies, n);
+    const int king = node.BlackKingSquare();
+    for (uint8_t i = 0; i < n; ++i) {
+        const int from = replies[i].m_from, to = replies[i].m_to;
+        const TPieceCode mover = node.m_squares[from];
+        if (mover != BLACK_ROOK && mover != BLACK_QUEEN)
+            return false;
+        {
+            board_scratch::TSquareOverride lifted(node, from, EMPTY);
+            if (node.IsSquareAttackedByBlackExceptKing(to & 7, to >> 3))
+                return false;
+        }
+        if (SquareDistance(king, to) == 1) {
+            uint8_t reachers[64];
+            const uint8_t m = node.GetWhitePiecesReachingSquare(to & 7, to >> 3, reachers);
+            int direct = 0;
+            for (uint8_t j = 0; j < m; ++j)
+                direct += reachers[j] < 64;
+            if (direct <= 1)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool IsQueenWinningAgainstRook(TChessboard& node)
+{
+    if (node.m_nBlackRooks == 0) {
+        int queen = -1;
+        if (node.m_nWhiteQueens == 1) {
+            if (node.m_bWhitePieceSquaresValid && node.m_squares[node.m_whiteQueenSquare] == WHITE_QUEEN)
+                queen = node.m_whiteQueenSquare;
+            for (int s = 0; s < 64 && queen < 0; ++s)
+                if (node.m_squares[s] == WHITE_QUEEN)
+                    queen = s;
+        }
+        const bool bQueenFalls = queen >= 0 && node.CanBlackTakeOnSquareWithout(queen & 7, queen >> 3, -1);
+        if (!bQueenFalls && GetBestBlackPromotionGain(node) == 0)
+            return true;
+    }
+    const int8_t checker = node.m_blackKingChecker;
+    if (checker == NO_CHECK)
+        return false;
+    if (!node.CanBlackEscapeCheck())
+        return true;
+    const int king = node.BlackKingSquare();
+    uint8_t flights;
+    {
+        board_scratch::TSquareOverride lifted(node, king, EMPTY);
+        flights = node.CountBlackKingFlightSquares();
+    }
+    const bool bCanTakeChecker =
+        checker != DOUBLE_CHECK && node.CanBlackTakeOnSquareWithout(checker & 7, checker >> 3, -1);
+    if (flights > 0) {
+        const bool bCorner = (SquareFile(king) == 0 || SquareFile(king) == 7) && (SquareRank(king) == 0 || SquareRank(king) == 7);
+        if (bCorner && SquareDistance(king, node.WhiteKingSquare()) == 2 && AreAllRepliesRefuted(node))
+            return true;
+    } else if (!bCanTakeChecker && checker != DOUBLE_CHECK) {
+        // A checking pawn that has just stepped twice may be taken en passant
+        // without exposing the king: then the interposition rule is skipped.
+        bool bEnPassant = false;
+        if (node.m_squares[checker] == WHITE_PAWN && SquareRank(checker) == 3 && node.IsLastMoveFromTo(checker - 16, checker))
+            for (int df : {-1, 1}) {
+                const int f = (checker & 7) + df;
+                if (f >= 0 && f <= 7 && node.m_squares[checker + df] == BLACK_PAWN &&
+                    !node.IsBlackEnPassantIllegal(MakeMove(static_cast<uint8_t>(checker + df), static_cast<uint8_t>(checker - 8))))
+                    bEnPassant = true;
+            }
+        if (!bEnPassant && AreAllRepliesLosingInterpositions(node))
+            return true;
+    }
+    if (bCanTakeChecker)
+        return false;
+    for (int s = 0; s < 64; ++s)
+        if (node.m_squares[s] == BLACK_ROOK)
+            return node.IsSquareAttackedByWhite(s & 7, s >> 3) && CanWhiteWinPieceAfterEveryReply(node, s);
+    return false;
+}
+
+bool CreateChildNode(TChessboard& node)
+{
+    if (!node.m_pContext || node.m_shPliesLeft < 1)
+        return false;
+    if (node.IsWhiteToMove())
+        return FindMateInOne(node);
+    if (node.m_blackKingChecker != NO_CHECK)
+        return false;
+    TChessboard& child = board_scratch::MakePassChild(node, node.BlackKingSquare());
+    child.m_whiteKingChecker = NO_CHECK;
+    return FindMateInOne(child);
+}
+
+bool AreRepliesAnsweredAtQueenTarget(TChessboard& node, int target)
+{
+    if (target < 0 || target > 63 || node.m_lastMove.m_to != target || node.m_blackKingChecker != NO_CHECK)
+        return false;
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(node, replies);
+    for (uint8_t i = 0; i < n; ++i) {
+        const TMove r = replies[i];
+        const TPieceCode mover = node.m_squares[r.m_from];
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove reply = r;
+        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES)
+            return false;
+        if (mover == BLACK_PAWN && r.m_from != r.m_to) {
+            if (r.m_to == target)
+                return false;
+            if (SquareRank(r.m_to) == 0 &&
+                !TestWhiteKingNeighbourhoodForSquare(child, r.m_to))
+                return false;
+            continue;
+        }
+        // The node probe: a mate within the child's plies, at most three.
+        if (FindMateInOne(child) || (child.m_shPliesLeft > 1 && FindMateInTwoCapped(child)))
+            continue;
+        if (child.m_nBlackRooks != 1 || child.m_nBlackQueens != 0)
+            return false;
+        int rook = 0;
+        while (child.m_squares[rook] != BLACK_ROOK)
+            ++rook;
+        if (!TestWhiteKingNeighbourhoodForSquare(child, rook))
+            return false;
+    }
+    return true;
+}
+
+bool IsQueenTargetPositionWon(TChessboard& node, int target)
+{
+    if (node.m_blackKingChecker != NO_CHECK || node.m_nWhiteQueens != 1 || node.m_nBlackRooks != 1 ||
+        SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) != 2 || !node.m_bWhitePieceSquaresValid ||
+        target < 0 || target > 63 || TestBlackRepliesRecursively(node))
+        return false;
+    const int queen = node.m_whiteQueenSquare;
+    if (node.CanBlackTakeOnSquareWithout(queen & 7, queen >> 3, -1))
+        return false;
+    return CanBlackPawnStepToAttack(node, target) && !CreateChildNode(node);
 }

@@ -37,8 +37,8 @@ bool IsUnprotectedNextToWhiteKing(TChessboard& b, int square)
 
 // Step 3 for a black line man on `square`: it checks by itself (or is taken
 // to), or it uncovered a check by another man.  A test that does not answer
-// true decides nothing: the later tests are asked (a judgement: the
-// specification's "true, unless" leaves the other outcome open).
+// true decides nothing: the later tests are asked (the rule says when the
+// test refutes, not what its other outcome means).
 bool RefutesByRookCheck(TChessboard& b, int square, bool bChecksItself)
 {
     return bChecksItself ? !CanWhiteTakeCheckingRook(b, square) : !IsUnprotectedNextToWhiteKing(b, square);
@@ -136,4 +136,20 @@ uint8_t ScoreAndSortBlackDefences(TChessboard& node, uint8_t count, TMove* moves
         return static_cast<int8_t>(a.m_score) < static_cast<int8_t>(b.m_score);
     });
     return counted;
+}
+
+uint8_t CountMovesPassingDefenceTest(TChessboard& node, uint8_t count, TMove* moves)
+{
+    uint8_t kept = 0;
+    for (uint8_t i = 0; i < count; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = moves[i];
+        const TBlackMoveResult answer = child.MakeBlackMove(made, false);
+        if (answer == BLACK_MOVE_REFUSED)
+            continue;
+        if (answer == BLACK_MOVE_REFUTES || IsGoodBlackDefence(child))
+            return 255;
+        moves[kept++] = moves[i];
+    }
+    return kept;
 }

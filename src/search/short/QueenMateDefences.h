@@ -14,6 +14,11 @@
 // for it.
 uint8_t ScoreAndSortBlackDefences(TChessboard& node, uint8_t count, TMove* moves);
 // On the child just after a Black reply: the reply refutes White's try
-// without further search (the specification's seven tests in order; a
+// without further search (seven tests in order; a
 // check or far rook that White can take decides nothing by itself).
 bool IsGoodBlackDefence(TChessboard& child);
+
+// Black to move: keeps in place (order kept) the replies the maker accepts;
+// 255 as soon as one cuts the line or is a good defence (IsGoodBlackDefence),
+// else the number kept.
+uint8_t CountMovesPassingDefenceTest(TChessboard& node, uint8_t count, TMove* moves);

@@ -50,7 +50,7 @@ bool CanBlackTakeOnSquare(TChessboard& node, int file, int rank);
 // mate in one, or Black is mated.
 bool AllBlackRepliesAllowMateInOne(TChessboard& node);
 // Black to move: every reply allows a mate within two moves (the node's plies
-// permitting), or Black is mated.  (The all-replies test of Part 2.210,
+// permitting), or Black is mated.  (Also known as
 // DoAllBlackRepliesAllowShortMate: stalemate answers false.)
 bool AllBlackRepliesAllowMateInTwo(TChessboard& node);
 // White to move: a move onto `square` after which every reply allows a mate

@@ -14,7 +14,6 @@
 // accepted.  A pass as B has no swing back and no origin to refill.
 //
 // Each reply's mate is proven with the short solvers: a mate in one at one
-// remaining ply, else a mate within min(plies left, 3) plies.  (The quick
-// variant of the specification asks the node test QuickMateTest instead;
-// it is not built here.)
+// remaining ply, else a mate within min(plies left, 3) plies.  (A quick
+// variant would ask the node test QuickMateTest instead; it is not built.)
 uint8_t ListWhiteMovesKeepingZugzwang(TChessboard& node, TMove* out);

@@ -4,34 +4,39 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
+#include <system_error>
 
 #include "endgame/GlobalRegisterManager.h"
-#include "endgame/TableFolder.h"
-#include "endgame/TableGenerator.h"
+#include "endgame/Precalculate.h"
+#include "platform/ProgramDirectory.h"
 
 namespace test_support {
 
-// The queen's table generated into a folder of its own, which is the table
-// folder for the object's lifetime.
+// The queen's table generated into a data folder of its own, which is the
+// program's data folder for the object's lifetime.
 class TQueenTableFolder {
 public:
     TQueenTableFolder()
-        : m_dir(std::filesystem::temp_directory_path() / ("torvale-queen-table-" + std::to_string(::getpid())))
+        : m_dir(std::filesystem::temp_directory_path() / ("torvale-queen-table-" + std::to_string(::getpid()))),
+          m_saved(platform::GetProgramDirectory())
     {
+        std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
-        TTableGeneration run;
+        platform::SetProgramDirectory(m_dir);
+        TGlobalRegisterManager::Instance().ReleaseAll(false);
+        TPrecalculateRun run;
+        run.m_types = {"Q"};
         run.m_nThreads = 2;
-        run.m_subTable = [](const std::string&) -> const TTableData* { return nullptr; };
-        std::unique_ptr<TTableData> q = GenerateTable("Q", run, m_sError);
-        m_bReady = q && q->Save(TableFilePath(m_dir.string(), "Q"), m_sError) && SetTableFolder(m_dir.string()) == 1;
+        m_sError = RunPrecalculation(run);
+        m_bReady = m_sError.empty();
     }
     ~TQueenTableFolder()
     {
-        SetTableFolder("");
         TGlobalRegisterManager::Instance().ReleaseAll(false);
-        std::filesystem::remove_all(m_dir);
+        platform::SetProgramDirectory(m_saved);
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
     }
     TQueenTableFolder(const TQueenTableFolder&) = delete;
     TQueenTableFolder& operator=(const TQueenTableFolder&) = delete;
@@ -40,6 +45,7 @@ public:
 
 private:
     std::filesystem::path m_dir;
+    std::filesystem::path m_saved;
     std::string m_sError;
     bool m_bReady = false;
 };

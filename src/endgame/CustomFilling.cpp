@@ -1,0 +1,498 @@
+#include "endgame/CustomFilling.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "board/Chessboard.h"
+#include "endgame/CustomType.h"
+#include "endgame/GeneratorBoard.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "endgame/MaxMate.h"
+#include "endgame/TableFileIo.h"
+#include "endgame/TableType.h"
+#include "platform/MessageBox.h"
+#include "platform/SystemInfo.h"
+#include "platform/Ticks.h"
+
+using namespace generator_board;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TGenBoard GenBoardOf(const uint8_t* squares)
+{
+    TGenBoard b{};
+    for (int s = 0; s < 64; ++s) {
+        b.sq[s] = squares[s];
+        if (squares[s] == WHITE_KING)
+            b.wk = s;
+        if (squares[s] == BLACK_KING)
+            b.bk = s;
+    }
+    return b;
+}
+
+TChessboard ChessboardOf(const TGenBoard& g)
+{
+    TChessboard b;
+    std::copy(g.sq, g.sq + 64, b.m_squares);
+    b.RecountPieces(false);
+    return b;
+}
+
+struct TCount {
+    int white = 0, black = 0;
+    uint8_t whiteKinds[8] = {}, blackKinds[8] = {};
+    int nWhite(uint8_t kind) const
+    {
+        int n = 0;
+        for (int i = 0; i < white; ++i)
+            n += whiteKinds[i] == kind;
+        return n;
+    }
+    int nBlack(uint8_t kind) const
+    {
+        int n = 0;
+        for (int i = 0; i < black; ++i)
+            n += blackKinds[i] == kind;
+        return n;
+    }
+};
+
+TCount CountMen(const TGenBoard& b)
+{
+    TCount c;
+    for (uint8_t code : b.sq) {
+        if (!code || (code & KIND_MASK) == KIND_KING)
+            continue;
+        if (IsWhiteCode(code)) {
+            if (c.white < 8)
+                c.whiteKinds[c.white] = code & KIND_MASK;
+            ++c.white;
+        } else {
+            if (c.black < 8)
+                c.blackKinds[c.black] = code & KIND_MASK;
+            ++c.black;
+        }
+    }
+    return c;
+}
+
+bool OnEdge(int s)
+{
+    const int f = s & 7, r = s >> 3;
+    return f == 0 || f == 7 || r == 0 || r == 7;
+}
+
+// White to move mates within two moves.
+bool MateInTwo(TGenBoard& b)
+{
+    TGenMove moves[MAX_GEN_MOVES];
+    const int n = PseudoMoves(b, true, moves);
+    for (int k = 0; k < n; ++k) {
+        const TPlayed played(b, moves[k]);
+        if (!played.Legal())
+            continue;
+        TGenMove replies[MAX_GEN_MOVES];
+        const int m = PseudoMoves(b, false, replies);
+        int legal = 0;
+        bool bHolds = false;
+        for (int r = 0; r < m && !bHolds; ++r) {
+            const TPlayed reply(b, replies[r]);
+            if (!reply.Legal())
+                continue;
+            ++legal;
+            bHolds = !MateInOne(b);
+        }
+        if (!bHolds && (legal > 0 || BlackInCheck(b)))
+            return true;
+    }
+    return false;
+}
+
+// The tests of a custom type's filling: the table being filled and the
+// tables of the types its positions turn into.
+class TFixedTests {
+public:
+    TFixedTests(const TGlobalRegister& reg, const std::set<uint8_t>& blocked) : m_reg(reg), m_E(blocked) {}
+
+    bool Fixed(int s) const { return m_reg.m_FixedSquares.count(static_cast<uint8_t>(s)) != 0; }
+    bool Enterable(int s) const { return !Fixed(s) || m_E.count(static_cast<uint8_t>(s)) != 0; }
+
+    // White to move at b: a mate within n moves.
+    bool FindMate(TGenBoard& b, int n)
+    {
+        if (n == 1)
+            return MateInOne(b);
+        TGenMove moves[MAX_GEN_MOVES];
+        const int count = PseudoMoves(b, true, moves);
+        for (int k = 0; k < count; ++k) {
+            const TGenMove& m = moves[k];
+            if (Fixed(m.from) || !Enterable(m.to))
+                continue;
+            const TPlayed played(b, m);
+            if (!played.Legal())
+                continue;
+            // A man a fixed black man would have to leave its square to take
+            // is not put there, unless the move uncovers a check.
+            if (!DiscoveredCheck(b, m.to) && IsSquareAttackedFromFixedSquare(b, m.to))
+                continue;
+            if (CheckDefences(b, n))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    bool HasFreeWhiteMan(const TGenBoard& b) const
+    {
+        for (int s = 0; s < 64; ++s)
+            if (b.sq[s] && IsWhiteCode(b.sq[s]) && !Fixed(s))
+                return true;
+        return false;
+    }
+
+    bool DiscoveredCheck(TGenBoard& b, int to) const
+    {
+        if (!BlackInCheck(b))
+            return false;
+        const uint8_t moved = b.sq[to];
+        b.sq[to] = 0;
+        const bool bStill = BlackInCheck(b);
+        b.sq[to] = moved;
+        return bStill;
+    }
+
+    bool IsSquareAttackedFromFixedSquare(TGenBoard& b, int s) const
+    {
+        TGenMove replies[MAX_GEN_MOVES];
+        const int n = PseudoMoves(b, false, replies);
+        for (int k = 0; k < n; ++k) {
+            if (replies[k].to != s || !Fixed(replies[k].from))
+                continue;
+            const TPlayed played(b, replies[k]);
+            if (played.Legal())
+                return true;
+        }
+        return false;
+    }
+
+    // Black to move: every reply leads to a mate within n - 1 moves.
+    bool CheckDefences(TGenBoard& b, int n)
+    {
+        TGenMove replies[MAX_GEN_MOVES];
+        const int count = PseudoMoves(b, false, replies);
+        int legal = 0;
+        for (int k = 0; k < count; ++k) {
+            const TGenMove& r = replies[k];
+            if (Fixed(r.from) || !Enterable(r.to))
+                continue;
+            const TPlayed played(b, r);
+            if (!played.Legal())
+                continue;
+            const TCount c = CountMen(b);
+            const int N = c.white + c.black;
+            if (N == 0 || !HasFreeWhiteMan(b))
+                return false; // fixed men never move: no mate is left
+
+            if (N == 1 && !(c.white == 1 && (c.whiteKinds[0] == KIND_QUEEN || c.whiteKinds[0] == KIND_ROOK ||
+                                             c.whiteKinds[0] == KIND_PAWN)))
+                return false;
+            ++legal;
+            if (ReplyLoses(b, c, n))
+                continue;
+            if (!(r.flags & GEN_DOUBLE_STEP) || !EnPassantWins(b, r.to, n))
+                return false;
+        }
+        return legal > 0 || BlackInCheck(b);
+    }
+
+    enum class TDecide { Direct, TwoMoves, Table, Holds };
+
+    static TDecide Decide(const TGenBoard& b, const TCount& c)
+    {
+        const int N = c.white + c.black;
+        const auto heavyOrPawn = [](uint8_t k) { return k == KIND_QUEEN || k == KIND_ROOK || k == KIND_PAWN; };
+        if (N == 2) {
+            if (c.nWhite(KIND_KNIGHT) == 2)
+                return TDecide::Direct;
+            if (c.black == 0)
+                return TDecide::Table;
+            const uint8_t w = c.whiteKinds[0];
+            if (heavyOrPawn(w) || (w == KIND_KNIGHT && c.blackKinds[0] == KIND_PAWN))
+                return TDecide::Table;
+            return TDecide::Direct;
+        }
+        if (N == 3 && c.white == 1) {
+            const uint8_t w = c.whiteKinds[0];
+            if (heavyOrPawn(w))
+                return TDecide::Table;
+            if (c.nBlack(KIND_PAWN) == 0)
+                return OnEdge(b.bk) ? TDecide::Direct : TDecide::Holds;
+            if (w == KIND_KNIGHT || (c.nBlack(KIND_QUEEN) == 0 && c.nBlack(KIND_ROOK) == 0))
+                return TDecide::Table;
+            return TDecide::TwoMoves;
+        }
+        if (N == 3 && c.nWhite(KIND_KNIGHT) == 2 && c.white == 2) {
+            if (c.blackKinds[0] == KIND_QUEEN)
+                return TDecide::Direct;
+            if (c.blackKinds[0] == KIND_ROOK)
+                return TDecide::TwoMoves;
+        }
+        return TDecide::Table;
+    }
+
+    bool ReplyLoses(TGenBoard& b, const TCount& c, int n)
+    {
+        switch (Decide(b, c)) {
+        case TDecide::Direct: return MateInOne(b);
+        case TDecide::TwoMoves: return n >= 3 ? MateInTwo(b) : MateInOne(b);
+        case TDecide::Holds: return false;
+        case TDecide::Table: break;
+        }
+        const int m = WhitePlies(b, c);
+        return m > 0 && m <= 2 * n - 3;
+    }
+
+    // White's en passant answer to a double step wins in time.
+    bool EnPassantWins(TGenBoard& b, int to, int n)
+    {
+        for (int dx : {-1, 1}) {
+            const int beside = Step(to, dx, 0);
+            if (beside < 0 || b.sq[beside] != WHITE_PAWN || Fixed(beside))
+                continue;
+            const TGenMove ep{static_cast<uint8_t>(beside), static_cast<uint8_t>(to + 8), 0, GEN_EN_PASSANT};
+            const TPlayed capture(b, ep);
+            if (!capture.Legal())
+                continue;
+            if (n - 1 == 0 ? BlackMated(b) : CheckDefences(b, n - 1))
+                return true;
+        }
+        return false;
+    }
+
+    // White to move: the mate length in plies the tables give (0 none).
+    int WhitePlies(const TGenBoard& b, const TCount& c)
+    {
+        if (c.white == 0)
+            return 0;
+        uint64_t index = 0;
+        if (m_reg.TryCustomIndexOfSquares(b.sq, index)) {
+            const uint8_t v = m_reg.PlainData()[index];
+            return v == 0xFF || v == 0 ? 0 : 2 * v - 1;
+        }
+        const TGlobalRegister* reg = Table(b, c);
+        const bool bIndexed =
+            reg && (reg->IsCustom() ? reg->TryCustomIndexOfSquares(b.sq, index) : reg->TryIndexOfSquares(b.sq, b.wk, b.bk, index));
+        if (!bIndexed)
+            throw std::runtime_error("No global register found for position type " + TypeText(b));
+        const uint16_t v = reg->IsMateByIndexValue(index);
+        return v == TABLE_NO_ANSWER ? 0 : v;
+    }
+
+    std::string TypeText(const TGenBoard& b) const
+    {
+        const TChessboard board = ChessboardOf(b);
+        if (CountMen(b).white + CountMen(b).black <= 5)
+            return GetSimplePositionTypeString(board);
+        return GetCustomPositionTypeString(board, FixedOf(b), m_reg.m_bFreePawns != 0);
+    }
+
+    std::set<uint8_t> FixedOf(const TGenBoard& b) const
+    {
+        std::set<uint8_t> fixed;
+        for (uint8_t s : m_reg.m_FixedSquares)
+            if (b.sq[s])
+                fixed.insert(s);
+        return fixed;
+    }
+
+    // The table of another type: a simple one through the manager, a custom
+    // one (fixed men taken) from its file.
+    const TGlobalRegister* Table(const TGenBoard& b, const TCount& c)
+    {
+        const TChessboard board = ChessboardOf(b);
+        if (c.white + c.black <= 5) {
+            const uint64_t t = GetPositionTypeNumberSimple(board);
+            auto it = m_simple.find(t);
+            if (it == m_simple.end())
+                it = m_simple.emplace(t, TGlobalRegisterManager::Instance().Request(t, false)).first;
+            return it->second.Get();
+        }
+        TCustomTypeLists lists;
+        lists.m_fixed = FixedOf(b);
+        for (uint8_t s : m_E)
+            if (b.sq[s] == BLACK_PAWN)
+                lists.m_blockedPawns.insert(s);
+        const uint64_t t = GetCustomPositionTypeNumber(board, lists);
+        auto it = m_custom.find(t);
+        if (it == m_custom.end()) {
+            auto reg = std::make_unique<TGlobalRegister>(t, board, lists.m_fixed, m_reg.m_bFreePawns != 0);
+            const std::string A = reg->GetFileName(TTableFileKind::Plain, false, false);
+            if (!reg->LoadPlainFile(A, true) && !reg->LoadLz4File(reg->GetFileName(TTableFileKind::Lz4, false, false)))
+                reg.reset();
+            it = m_custom.emplace(t, std::move(reg)).first;
+        }
+        return it->second.get();
+    }
+
+    const TGlobalRegister& m_reg;
+    const std::set<uint8_t>& m_E;
+    std::map<uint64_t, TGlobalRegisterUse> m_simple;
+    std::map<uint64_t, std::unique_ptr<TGlobalRegister>> m_custom;
+};
+
+} // namespace
+
+uint16_t GetMaxMateOfSubTypesCustom(const TChessboard& board, const TGlobalRegister& reg)
+{
+    // The items that may leave: the ranged pawns (by their range's top
+    // square) and the fixed men.
+    std::vector<uint8_t> items(reg.m_FixedSquares.begin(), reg.m_FixedSquares.end());
+    const std::string head = reg.GetTypeString().substr(0, reg.GetTypeString().find('+'));
+    for (size_t i = 0; i + 4 < head.size(); ++i)
+        if (head[i] == 'p' && head[i + 1] == '(')
+            items.push_back(static_cast<uint8_t>((head[i + 2] - 'a') + 8 * (head[i + 3] - '1')));
+    const int k = static_cast<int>(items.size());
+    uint16_t best = 0;
+    for (int take = k; take >= 1; --take) {
+        std::vector<int> c(static_cast<size_t>(take));
+        for (int i = 0; i < take; ++i)
+            c[static_cast<size_t>(i)] = i;
+        do {
+            TChessboard sub = board;
+            std::set<uint8_t> fixed = reg.m_FixedSquares;
+            for (int i : c) {
+                sub.m_squares[items[static_cast<size_t>(i)]] = EMPTY;
+                fixed.erase(items[static_cast<size_t>(i)]);
+            }
+            if (!sub.RecountPieces(false) || (sub.m_squares[sub.WhiteKingSquare()] & KIND_MASK) != KIND_KING)
+                continue;
+            if (const uint64_t t = GetPositionTypeNumberSimple(sub); t != 0) {
+                best = std::max(best, GetMaxMateOfType(GetSimplePositionTypeString(sub)));
+                continue;
+            }
+            TCustomTypeLists lists;
+            lists.m_fixed = fixed;
+            TGlobalRegister custom(GetCustomPositionTypeNumber(sub, lists), sub, fixed, reg.m_bFreePawns != 0);
+            if (custom.LoadPlainFile(custom.GetFileName(TTableFileKind::Plain, false, false), true)) {
+                std::set<uint64_t> none;
+                best = std::max<uint16_t>(best, static_cast<uint16_t>(std::max<int16_t>(0, custom.FindMaxMate(none, 0, false))));
+            }
+        } while (NextCombination(k, take, c.data()));
+    }
+    return best;
+}
+
+int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TFillRun& run, std::string& error)
+{
+    const uint64_t n = reg.GetElementCount();
+    const uint64_t budget = TGlobalRegisterManager::Instance().GetBusyCount() != 0
+                                ? platform::GetTotalPhysicalMemory() / 4 * 3
+                                : platform::GetTotalPhysicalMemory() / 2;
+    if (n == 0 || n > budget) {
+        error = "Not enough memory for the table of " + reg.GetTypeString();
+        return 0;
+    }
+    if (!reg.PlainData() || reg.PlainDataBytes() != n) {
+        std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[n]);
+        if (!data) {
+            error = "Not enough memory for the table of " + reg.GetTypeString();
+            return 0;
+        }
+        std::fill(data.get(), data.get() + n, 0xFF);
+        reg.AttachPlainData(std::move(data), n);
+    }
+    uint8_t* table = reg.PlainData();
+    const std::string A = reg.GetFileName(TTableFileKind::Plain, false, false);
+    std::error_code ec;
+    fs::create_directories(fs::path(A).parent_path(), ec);
+    TFixedTests tests(reg, run.m_blockedPawns);
+    uint16_t M = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+        uint8_t squares[64];
+        if (reg.SquaresOfCustomIndex(i, squares)) {
+            TChessboard start;
+            std::copy(squares, squares + 64, start.m_squares);
+            start.RecountPieces(false);
+            M = GetMaxMateOfSubTypesCustom(start, reg);
+            break;
+        }
+    }
+    int level = 1;
+    if (fs::is_regular_file(A, ec)) {
+        if (!ReadFileBytes(A, table, n, false)) {
+            error = "Cannot read " + A;
+            return 0;
+        }
+        int m = 0;
+        for (uint64_t i = 0; i < n; ++i)
+            if (table[i] != 0xFF)
+                m = std::max<int>(m, table[i]);
+        if (run.m_nResume == platform::IDCANCEL)
+            return -1;
+        level = run.m_nResume == platform::IDYES ? m + 1 : std::max(1, m);
+    }
+    while (level <= 255) {
+        uint64_t mates = 0;
+        bool bAllMates = true;
+        for (uint64_t i = 0; i < n; ++i) {
+            while (run.m_pCommand && run.m_pCommand->load(std::memory_order_relaxed) != 0) {
+                if (run.m_pCommand->load(std::memory_order_relaxed) == 3)
+                    return -1;
+                platform::SleepMs(100);
+            }
+            if (table[i] != 0xFF)
+                continue;
+            uint8_t squares[64];
+            if (level == 255 || !reg.SquaresOfCustomIndex(i, squares)) {
+                if (level == 255)
+                    table[i] = 0; // what no level settled has no mate
+                continue;
+            }
+            TGenBoard b = GenBoardOf(squares);
+            if (BlackInCheck(b)) {
+                table[i] = 0; // no position with White to move
+                continue;
+            }
+            try {
+                if (tests.FindMate(b, level)) {
+                    table[i] = static_cast<uint8_t>(level);
+                    ++mates;
+                } else {
+                    bAllMates = false;
+                }
+            } catch (const std::exception& e) {
+                error = std::string("An error occurred during data generation\n") + e.what();
+                return 0;
+            }
+        }
+        // The last level: what is left unsettled is no position.
+        if (bAllMates)
+            std::replace(table, table + n, uint8_t{0xFF}, uint8_t{0});
+        if (fs::is_regular_file(A, ec)) {
+            fs::remove(A + ".BAK", ec);
+            fs::rename(A, A + ".BAK", ec);
+        }
+        if (!WriteFileBytes(A, table, n)) {
+            error = "Error opening file " + A;
+            return 0;
+        }
+        if (run.m_levelDone)
+            run.m_levelDone(static_cast<uint16_t>(level), mates);
+        if (bAllMates) {
+            if (!WritePackedImage(table, n, reg.GetFileName(TTableFileKind::Lz4, false, false))) {
+                error = "An error occurred during data compression";
+                return 0;
+            }
+            return 1;
+        }
+        level = mates == 0 && level > M ? 255 : level + 1;
+    }
+    return 1;
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+class TChessboard;
+class TGlobalRegister;
+
+// The table of a custom type (fixed men on their squares, a few free men)
+// filled level by level on one thread: level n settles the positions White
+// mates in n moves, each searched one White move and all Black replies deep
+// and looked up after them (the positions of the type in the table being
+// filled, those of other types in their tables).  No man on a fixed square
+// moves; a fixed square is entered only where a blocked black pawn stands.
+// The table is one byte a position: 0xFF not known, 0 no mate, n mate in n.
+// Each level is saved (the last one kept in ".BAK"); a full table gets its
+// LZ4 copy.
+
+struct TFillRun {
+    std::set<uint8_t> m_blockedPawns;            // the squares White may capture on
+    std::atomic<uint8_t>* m_pCommand = nullptr;  // 0 run, 1 and 2 pause, 3 stop
+    // "The file already exists and contains up to #n": IDYES goes on with
+    // the next level, IDNO repeats it, IDCANCEL stops.
+    int m_nResume = 6;
+    std::function<void(uint16_t level, uint64_t mates)> m_levelDone;
+};
+
+// 1 done, 0 failed (error says why), -1 stopped.
+int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TFillRun& run, std::string& error);
+
+// The longest mate of the types a custom type turns into when some of its
+// ranged black pawns or fixed men leave the board.
+uint16_t GetMaxMateOfSubTypesCustom(const TChessboard& board, const TGlobalRegister& reg);

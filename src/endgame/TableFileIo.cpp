@@ -1,0 +1,41 @@
+#include "endgame/TableFileIo.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/Ticks.h"
+
+bool ReadFileBytes(const std::string& name, uint8_t* p, uint64_t n, bool bWhole)
+{
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f)
+        return false;
+    const bool bOk = std::fread(p, 1, n, f) == n && (!bWhole || std::fgetc(f) == EOF);
+    std::fclose(f);
+    return bOk;
+}
+
+bool WriteFileBytes(const std::string& name, const uint8_t* p, uint64_t n)
+{
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (!f)
+        return false;
+    bool bOk = true;
+    for (uint64_t done = 0; done < n && bOk;) {
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(n - done, 0x8000000));
+        bOk = std::fwrite(p + done, 1, piece, f) == piece;
+        done += piece;
+    }
+    bOk = std::fflush(f) == 0 && bOk;
+    return std::fclose(f) == 0 && bOk;
+}
+
+bool RenameWithRetry(const std::string& from, const std::string& to)
+{
+    for (uint32_t wait : {0u, 100u, 200u, 0u}) {
+        if (std::rename(from.c_str(), to.c_str()) == 0)
+            return true;
+        platform::SleepMs(wait);
+    }
+    return false;
+}

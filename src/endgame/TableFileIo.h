@@ -1,0 +1,12 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Whole-file reads and writes of the table tools, every byte checked.
+
+// Exactly n bytes from the start of the file (bWhole: and nothing after).
+bool ReadFileBytes(const std::string& name, uint8_t* p, uint64_t n, bool bWhole);
+// A new file of n bytes, written in pieces of at most 128 MiB.
+bool WriteFileBytes(const std::string& name, const uint8_t* p, uint64_t n);
+// rename(), tried again after 0, 100 and 200 ms.
+bool RenameWithRetry(const std::string& from, const std::string& to);

@@ -1,0 +1,140 @@
+// The packed copies of a table: the simple run-length image and the LZ4e
+// container it is written in.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "endgame/GlobalRegister.h"
+#include "platform/MessageBox.h"
+#include "registers/Lz4Codec.h"
+
+namespace {
+
+constexpr uint32_t SIMPLE_BLOCK = 2048;
+
+void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+} // namespace
+
+bool MakePackedFileName(const std::string& name, bool bLzw, std::string& out)
+{
+    std::string base = name;
+    if (base.find(".LZ4") != std::string::npos) {
+        const size_t dot = base.find('.');
+        if (dot == std::string::npos)
+            return false;
+        base.resize(dot);
+    }
+    out = base + (bLzw ? ".packed.lzw" : ".packed.lz4");
+    return true;
+}
+
+bool WritePackedImage(const uint8_t* pImage, size_t nSize, const std::string& fileName)
+{
+    uint8_t* pContainer = nullptr;
+    size_t nContainer = 0;
+    if (!Lz4eCompress(pImage, nSize, &pContainer, nContainer))
+        return false;
+    std::FILE* f = std::fopen(fileName.c_str(), "wb");
+    bool bOk = f != nullptr;
+    if (f) {
+        bOk = std::fwrite(pContainer, 1, nContainer, f) == nContainer;
+        bOk = std::fclose(f) == 0 && bOk;
+        if (!bOk)
+            std::remove(fileName.c_str());
+    }
+    std::free(pContainer);
+    return bOk;
+}
+
+bool TGlobalRegister::PackSimple(const std::string& fileName)
+{
+    const uint64_t n = m_nElementCount;
+    if (m_nElementSize != 1 || m_b2Bit || m_nStorage != TTableStorage::Plain)
+        return false;
+    if (!m_pData && m_pDiskFile) {
+        std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[n]);
+        if (!data) {
+            platform::ShowMessageBox("Not enough memory", "Error", platform::MB_OK | platform::MB_ICONERROR);
+            return false;
+        }
+        std::rewind(m_pDiskFile);
+        if (std::fread(data.get(), 1, n, m_pDiskFile) != n) {
+            platform::ShowMessageBox("Error reading data from disk", "Error", platform::MB_OK | platform::MB_ICONERROR);
+            return false;
+        }
+        std::fclose(m_pDiskFile);
+        m_pDiskFile = nullptr;
+        AttachPlainData(std::move(data), n);
+    }
+    const uint8_t* values = PlainData();
+    if (!values || PlainDataBytes() < n || n == 0)
+        return false;
+    const uint32_t blocks = static_cast<uint32_t>((n - 1) / SIMPLE_BLOCK + 1);
+    std::vector<uint8_t> codes;
+    std::vector<uint32_t> offsets(blocks);
+    for (uint64_t i = 0; i < n;) {
+        if (i % SIMPLE_BLOCK == 0)
+            offsets[i / SIMPLE_BLOCK] = static_cast<uint32_t>(codes.size());
+        const uint8_t v = values[i];
+        if (v >= 128 && v <= 254)
+            return false; // such a value would read as a run marker
+        codes.push_back(v);
+        const uint64_t blockEnd = (i / SIMPLE_BLOCK + 1) * SIMPLE_BLOCK;
+        uint64_t j = i + 1;
+        while (j < n && j < blockEnd && j - i <= 127 && values[j] == v)
+            ++j;
+        if (j - i > 1)
+            codes.push_back(static_cast<uint8_t>(126 + (j - i)));
+        i = j;
+    }
+    const uint64_t size = 8 + 4ull * blocks + codes.size();
+    if (size > 0xFFFFFFFFull)
+        return false;
+    char question[96];
+    std::snprintf(question, sizeof question, "Possible mem.save ratio = %0.2f%%. Continue?",
+                  static_cast<double>(size) * 100.0 / static_cast<double>(n));
+    if (platform::ShowMessageBox(question, "Question", platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+        return false;
+    std::vector<uint8_t> image(size);
+    PutU32(image, 0, static_cast<uint32_t>(size));
+    PutU32(image, 4, blocks);
+    for (uint32_t b = 0; b < blocks; ++b)
+        PutU32(image, 8 + 4ull * b, offsets[b]);
+    std::memcpy(image.data() + 8 + 4ull * blocks, codes.data(), codes.size());
+    std::string packedName;
+    if (!MakePackedFileName(fileName, false, packedName) || !WritePackedImage(image.data(), image.size(), packedName)) {
+        platform::ShowMessageBox("An error occurred", "Information", platform::MB_OK | platform::MB_ICONINFORMATION);
+        return false;
+    }
+    return true;
+}
+
+bool TGlobalRegister::LoadSimpleImage(const std::string& fileName)
+{
+    std::FILE* f = std::fopen(fileName.c_str(), "rb");
+    if (!f)
+        return false;
+    std::vector<uint8_t> container;
+    uint8_t buffer[65536];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        container.insert(container.end(), buffer, buffer + got);
+    std::fclose(f);
+    uint8_t* pOut = nullptr;
+    size_t nOut = 0;
+    if (container.empty() || !LZ4Block::Decode(container.data(), container.size(), &pOut, nOut) || nOut > 0xFFFFFFFFull) {
+        std::free(pOut);
+        return false;
+    }
+    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[nOut]);
+    if (image)
+        std::memcpy(image.get(), pOut, nOut);
+    std::free(pOut);
+    return image && AttachSimpleImage(std::move(image), static_cast<uint32_t>(nOut));
+}

@@ -1,0 +1,133 @@
+// The heuristics fallback of the main search: when the black king has just
+// been driven from the middle onto the edge in a thin minor-piece ending,
+// the node is first searched with the king kept on the edge (and the kings
+// kept near when White holds the king's neighbourhood with few pieces).
+// Heuristics only narrow White's choice, so a mate found that way is one.
+// Also the extra-bishop proof of a node where Black's bishop was replaced by
+// the right to pass.
+
+#include "board/BoardGeometry.h"
+#include "board/Chessboard.h"
+#include "board/SpecialHeuristics.h"
+#include "search/main/MainSearchServices.h"
+#include "search/main/QuickerMates.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/runtime/SearchResults.h"
+
+namespace {
+
+bool IsEdgeSquare(int s)
+{
+    const int f = s & 7, r = s >> 3;
+    return f == 0 || f == 7 || r == 0 || r == 7;
+}
+
+} // namespace
+
+bool QualifiesForEdgeRetry(TChessboard& node)
+{
+    if (!node.m_pContext || !SolveStateOf(node).m_bEnableHeurFallback || !node.m_pParent)
+        return false;
+    const TMove& last = node.m_lastMove;
+    if (node.m_squares[last.m_to] != BLACK_KING || IsEdgeSquare(last.m_from) || !IsEdgeSquare(last.m_to))
+        return false;
+    if (node.m_nWhiteQueens + node.m_nBlackQueens + node.m_nWhiteRooks + node.m_nBlackRooks)
+        return false;
+    const bool bLoneBishop = node.m_nBlackBishops == 1 && node.m_nBlackKnights == 0;
+    const bool bOneColour = node.m_nBlackBishops + node.m_nBlackKnights == 0 &&
+                            (node.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) && node.OneColorPlayMode() != 0;
+    if (!bLoneBishop && !bOneColour)
+        return false;
+    if (node.m_nWhiteBishops > 1 || !node.m_bWhitePieceSquaresValid)
+        return false;
+    if (node.m_nBlackBishops && node.m_nWhiteBishops) {
+        int black = -1;
+        for (int s = 0; s < 64 && black < 0; ++s)
+            if (node.m_squares[s] == BLACK_BISHOP)
+                black = s;
+        if (black >= 0 && SquareColor(black) == SquareColor(node.m_whiteBishopSquares[0]))
+            return false;
+    }
+    return !node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank);
+}
+
+uint8_t CollectPawnGuardsAroundBlackKing(const TChessboard& node, uint8_t* buffer)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    for (int f = kf - 1; f <= kf + 1; ++f)
+        for (int r = kr - 1; r <= kr + 1; ++r) {
+            if ((f == kf && r == kr) || f < 0 || f > 7 || r < 0 || r > 7)
+                continue;
+            uint8_t reach[64];
+            const uint8_t n = node.ListWhitePiecesAttackingSquareExt(f, r, reach);
+            for (uint8_t i = 0; i < n; ++i) {
+                const uint8_t s = reach[i];
+                if (s >= 64 || node.m_squares[s] == WHITE_PAWN || buffer[23] >= 23)
+                    continue;
+                bool bListed = false;
+                for (uint8_t k = 0; k < buffer[23] && !bListed; ++k)
+                    bListed = buffer[k] == s;
+                if (!bListed)
+                    buffer[buffer[23]++] = s;
+            }
+        }
+    return buffer[23];
+}
+
+TSearchResult RetryLevelSearch(TChessboard& node)
+{
+    TSolveState& st = SolveStateOf(node);
+    const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
+    const uint8_t inside = st.m_bKingOnEdgePreTry;
+    node.m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
+    uint8_t guards[24] = {};
+    if (node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 2 &&
+        CollectPawnGuardsAroundBlackKing(node, guards) > 0)
+        node.m_specialHeuristics |= SH_AREKINGSNEAR;
+    st.m_bKingOnEdgePreTry = 1;
+    node.m_heurParams = node.ComputeHeurParams();
+    const int8_t found = FindMate(node, 1);
+    node.m_specialHeuristics = mask;
+    node.m_heurParams = params;
+    st.m_bKingOnEdgePreTry = inside;
+    return found > 0 ? TSearchResult{SR_MATE} : TSearchResult{SR_NO_MATE};
+}
+
+bool TestExtraBishopSquares(TChessboard& node)
+{
+    // The node comes back as it was either way: the Black node above may
+    // still read its child.
+    const TChessboard original = node;
+    const auto restore = [&](bool bMated) {
+        node = original;
+        return bMated;
+    };
+    const uint8_t passBits = node.m_moveFlags & MF_ONE_COLOR_MASK;
+    node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags & ~MF_ONE_COLOR_MASK);
+    node.m_heurParams = node.ComputeHeurParams();
+    const TChessboard saved = node;
+    // Pass bits 1 stand for a bishop on the dark squares, 2 on the light.
+    for (int i = 0; i < 32; ++i) {
+        const int r = i / 4, bit = passBits & 1;
+        const int s = 8 * r + 2 * (i % 4) + ((r & 1) ? bit : 1 - bit);
+        node = saved;
+        node.m_lastMove = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(s));
+        if (node.m_squares[s] != EMPTY)
+            continue;
+        node.m_squares[s] = BLACK_BISHOP;
+        ++node.m_nBlackBishops;
+        const int wk = node.WhiteKingSquare();
+        if (node.m_whiteKingChecker != NO_CHECK && !node.IsSquareAttackedByBlackExceptKing(wk & 7, wk >> 3))
+            node.m_whiteKingChecker = NO_CHECK;
+        // A bishop placed on the white king's diagonal gives check: White
+        // must be searched as in check there.
+        const int df = (s & 7) - (wk & 7), dr = (s >> 3) - (wk >> 3);
+        if ((df == dr || df == -dr) && geometry::IsOpenLineBetween(node.m_squares, s, wk))
+            node.m_whiteKingChecker = node.m_whiteKingChecker == NO_CHECK ? static_cast<int8_t>(s) : DOUBLE_CHECK;
+        const bool bQuick = node.m_shPliesLeft > 2 && !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && QuickMateTest(node) != 0;
+        if (!bQuick && FindMate(node, 1) <= 0)
+            return restore(false);
+    }
+    return restore(true);
+}

@@ -1,0 +1,68 @@
+#include "search/short/PawnBlockades.h"
+
+#include "board/AttackerScan.h"
+#include "board/BoardScratch.h"
+#include "board/NodeStack.h"
+#include "search/short/ShortSolvers.h"
+
+bool HasBlackSafeNonKingMove(TChessboard& node)
+{
+    if (!node.m_pContext || node.m_shPliesLeft < 1)
+        return false;
+    if (node.IsWhiteToMove()) {
+        if (node.m_whiteKingChecker != NO_CHECK)
+            return false;
+        return HasBlackSafeNonKingMove(board_scratch::MakePassChild(node, node.WhiteKingSquare()));
+    }
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = node.m_squares[s];
+        if (!IsBlackPiece(code) || code == BLACK_KING)
+            continue;
+        TMove moves[32];
+        const uint8_t n = node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(s, moves));
+        for (uint8_t i = 0; i < n; ++i) {
+            TChessboard& child = CopyToChildSlot(node);
+            TMove move = moves[i];
+            const TBlackMoveResult made = child.MakeBlackMove(move, false);
+            if (made == BLACK_MOVE_REFUTES)
+                return true;
+            if (made == BLACK_MOVE_MADE && child.m_whiteKingChecker == NO_CHECK && !FindMateInOne(child))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool AreBlackPawnsHeldByWhiteBishop(TChessboard& b)
+{
+    if (b.m_shPliesLeft <= 15 || b.m_nWhiteBishops == 0 || b.m_nBlackPawns < 3 || HasBlackSafeNonKingMove(b))
+        return false;
+    int counted = 0;
+    for (int p = 8; p < 64; ++p) {
+        if (b.m_squares[p] != BLACK_PAWN)
+            continue;
+        const int f = p & 7, push = p - 8;
+        if (b.m_squares[push] == EMPTY && !attacker_scan::IsPinnedFor<false>(b, p, push)) {
+            for (int df : {-1, 1}) {
+                if (f + df < 0 || f + df > 7 || b.m_squares[p + df] != BLACK_PAWN)
+                    continue;
+                if (!attacker_scan::IsPinnedFor<false>(b, p + df, p + df - 8))
+                    return false;
+                break;
+            }
+            if (b.CanBlackTakeOnSquareWithout(push & 7, push >> 3, p))
+                return false;
+            uint8_t attackers[64];
+            const uint8_t n = b.ListWhitePiecesAttackingSquareDirect(push & 7, push >> 3, attackers);
+            bool bBishop = false;
+            for (uint8_t i = 0; i < n && !bBishop; ++i)
+                bBishop = b.m_squares[attackers[i] & 63] == WHITE_BISHOP;
+            if (!bBishop)
+                return false;
+            ++counted;
+        }
+        if ((f > 0 && IsWhitePiece(b.m_squares[p - 9])) || (f < 7 && IsWhitePiece(b.m_squares[p - 7])))
+            return false;
+    }
+    return counted >= 3;
+}

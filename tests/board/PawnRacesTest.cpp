@@ -1,0 +1,62 @@
+// White pawn races: the moves to an unstoppable promotion, the king's step
+// into the race, the square rule, and Black's stops of a white pawn.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/RootPosition.h"
+#include "board/predicates/PawnRaces.h"
+#include "board/predicates/PawnStops.h"
+
+namespace {
+
+template <class F>
+auto Ask(const char* fen, int plies, F&& test)
+{
+    TRootPosition root(fen, plies);
+    TChessboard& b = root.Root();
+    const TChessboard before = b;
+    const auto answer = test(b);
+    EXPECT_EQ(std::memcmp(&before, &b, sizeof before), 0) << fen;
+    return answer;
+}
+
+uint8_t Race(const char* fen, int plies)
+{
+    return Ask(fen, plies, [](TChessboard& b) { return FindUnstoppableWhitePawn(b, true); });
+}
+
+} // namespace
+
+TEST(PawnRaces, MovesToPromotion)
+{
+    EXPECT_EQ(Race("7k/1P6/8/8/8/8/8/K7 w - - 0 1", 9), 1);        // b8 is free
+    EXPECT_EQ(Race("k7/1Q6/2K5/8/8/8/P7/8 b - - 0 1", 8), 1);      // Black is mated
+    EXPECT_EQ(Race("7k/8/P7/8/8/8/8/K7 w - - 0 1", 9), 2);         // a6: two moves
+    EXPECT_EQ(Race("7k/8/8/P7/8/8/8/K7 w - - 0 1", 9), 3);         // a5: three
+    EXPECT_EQ(Race("7k/8/8/P7/8/8/8/K7 b - - 0 1", 8), 3);         // after Black's pass
+    EXPECT_EQ(Race("7k/r7/8/P7/8/8/8/K7 w - - 0 1", 9), 255);      // a black rook is in play
+    EXPECT_EQ(Race("7k/8/8/8/8/8/8/K7 w - - 0 1", 9), 255);        // no pawn
+}
+
+TEST(PawnRaces, KingStepAndSquareRule)
+{
+    // Kb2xc3 takes Black's only officer, then a6 needs two moves; with c3
+    // covered by a black pawn on d4 there is no step.
+    EXPECT_EQ(Ask("7k/8/P7/8/8/2r5/1K6/8 w - - 0 1", 9, [](TChessboard& b) { return TryWhiteKingStepForPawnRace(b, 18); }), 2);
+    EXPECT_EQ(Ask("7k/8/P7/8/3p4/8/1K6/8 w - - 0 1", 9, [](TChessboard& b) { return TryWhiteKingStepForPawnRace(b, 18); }), 255);
+    // The black king behind the h4 pawn, outside its square.
+    EXPECT_TRUE(Ask("8/8/8/8/7P/8/8/k5K1 b - - 0 1", 8, [](TChessboard& b) { return HasUnstoppableWhitePawn(b); }));
+    EXPECT_FALSE(Ask("7k/8/8/8/7P/8/8/6K1 b - - 0 1", 8, [](TChessboard& b) { return HasUnstoppableWhitePawn(b); }));
+}
+
+TEST(PawnRaces, BlackStopsAWhitePawn)
+{
+    // A black pawn in front: stopped.
+    EXPECT_TRUE(Ask("7k/8/8/8/3p4/3P4/8/K7 b - - 0 1", 8, [](TChessboard& b) { return CanBlackStopWhitePawn(b, 19); }));
+    // Flanked by two white pawns Black cannot take: not stopped.
+    EXPECT_FALSE(Ask("7k/8/8/8/2PPP3/8/8/K7 b - - 0 1", 8, [](TChessboard& b) { return CanBlackStopWhitePawn(b, 27); }));
+    // The square ahead attacked twice: stopped.
+    EXPECT_TRUE(Ask("7k/8/2n1n3/8/3P4/8/8/K7 b - - 0 1", 8, [](TChessboard& b) { return CanBlackStopWhitePawn(b, 27); }));
+}

@@ -1,0 +1,206 @@
+// Loading a type's table: which file serves in which setting, tables of the
+// wrong size refused, failures remembered, the load rules of search nodes,
+// the memory quota's eviction and one load for many requesters.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "board/RootPosition.h"
+#include "endgame/RandomAccessLZWBuffer.h"
+#include "TableTestSupport.h"
+
+using namespace table_tests;
+
+namespace {
+
+template <class T>
+class TSetting {
+public:
+    TSetting(std::atomic<T>& option, T value) : m_option(option), m_saved(option.load()) { option.store(value); }
+    ~TSetting() { m_option.store(m_saved); }
+
+private:
+    std::atomic<T>& m_option;
+    T m_saved;
+};
+
+void WriteZeros(const std::string& name, uint64_t n)
+{
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    std::vector<char> zeros(n, 0);
+    out.write(zeros.data(), static_cast<std::streamsize>(n));
+}
+
+void Unload(const char* type)
+{
+    TGlobalRegisterManager::Instance().Unload(TypeNumberOfLetters(type));
+}
+
+TEST(TableLoading, WhichFileServesInWhichSetting)
+{
+    TDataFolder folder("which");
+    ASSERT_EQ(Generate({"R"}), "");
+    const std::string A = folder.Precalc("R.precalc");
+    {
+        RandomAccessLZWBuffer::CLZWPacker8 packer;
+        std::FILE* source = std::fopen(A.c_str(), "rb");
+        ASSERT_TRUE(packer.PackFile(A + ".packed.lzw", source, 40960, 0));
+        std::fclose(source);
+    }
+    // Defaults (disk access forced): the packed image is attached first.
+    {
+        TGlobalRegisterUse use = TableOf("R");
+        ASSERT_TRUE(use);
+        EXPECT_NE(use->GetPackedBuffer(), nullptr);
+    }
+    Unload("R");
+    // With room in memory the LZ4 copy comes in whole, then the plain file
+    // even where a packed image exists.
+    {
+        TSetting<bool> disk(GlobalRegisterForceDiskAccess, false);
+        TGlobalRegisterUse use = TableOf("R");
+        ASSERT_TRUE(use);
+        EXPECT_NE(use->PlainData(), nullptr);
+        EXPECT_FALSE(use->HasOpenFile());
+        use.Release();
+        Unload("R");
+        std::filesystem::remove(A + ".lz4");
+        use = TableOf("R");
+        ASSERT_TRUE(use);
+        EXPECT_NE(use->PlainData(), nullptr);
+        EXPECT_EQ(use->GetPackedBuffer(), nullptr);
+    }
+    Unload("R");
+    // Without the packed image and the copy, the plain file is read from disk.
+    std::filesystem::remove(A + ".packed.lzw");
+    {
+        TGlobalRegisterUse use = TableOf("R");
+        ASSERT_TRUE(use);
+        EXPECT_TRUE(use->HasOpenFile());
+        EXPECT_EQ(use->IsMateByIndexValue(1), 0);
+    }
+    Unload("R");
+    // Setting 3: a ".packed.lz4" copy without the LZW image fails the load.
+    WriteZeros(A + ".packed.lz4", 16);
+    {
+        TSetting<uint8_t> packed(UseDataPackedForRandomAccess, 3);
+        EXPECT_FALSE(TableOf("R"));
+    }
+}
+
+// A table whose size is not its type's is never read past its end: it is
+// refused, and so is a copy or packed image of another size.
+TEST(TableLoading, TablesOfTheWrongSizeAreRefusedAndRemembered)
+{
+    TDataFolder folder("sizes");
+    ASSERT_EQ(Generate({"R"}), "");
+    const std::string A = folder.Precalc("R.precalc");
+    std::filesystem::remove(A + ".lz4");
+    std::filesystem::resize_file(A, 40000);
+    EXPECT_FALSE(TableOf("R"));
+    // Remembered: the file put right is not looked at again until the type
+    // is dropped.
+    std::filesystem::resize_file(A, 40960);
+    EXPECT_FALSE(TableOf("R"));
+    Unload("R");
+    EXPECT_TRUE(TableOf("R"));
+    Unload("R");
+
+    TGlobalRegister q(TypeNumberOfLetters("Q"));
+    std::vector<uint8_t> small(1000, 0);
+    ASSERT_TRUE(WritePackedImage(small.data(), small.size(), folder.Precalc("Q.precalc.lz4")));
+    EXPECT_FALSE(q.LoadLz4File(folder.Precalc("Q.precalc.lz4")));
+    {
+        RandomAccessLZWBuffer::CLZWPacker8 packer;
+        std::FILE* source = std::fopen(A.c_str(), "rb");
+        ASSERT_TRUE(packer.PackFile(folder.Precalc("Q.precalc.packed.lzw"), source, 20000, 0));
+        std::fclose(source);
+    }
+    EXPECT_FALSE(q.LoadPackedFile(folder.Precalc("Q.precalc.packed.lzw"), false, true));
+}
+
+// A search node loads a new table only where it pays: the first solution,
+// no confining heuristics, a white queen, 17 plies: a type of two men is
+// loaded, one of three is not; with 23 plies and no queen any type is.
+TEST(TableLoading, SearchNodesLoadOnlyWhereItPays)
+{
+    TDataFolder folder("rules");
+    std::filesystem::create_directories(folder.Dir() / "Precalc");
+    for (const char* t : {"Qr", "QRr", "Rr"}) {
+        TGlobalRegister reg(TypeNumberOfLetters(t));
+        WriteZeros(reg.GetFileName(TTableFileKind::Plain, false, false), reg.GetElementCount());
+    }
+    TRootPosition two("8/8/8/3k4/8/8/1r6/Q3K3 w - - 0 1", 17);
+    TRootPosition three("8/8/8/3k4/8/8/1r6/QR2K3 w - - 0 1", 17);
+    EXPECT_TRUE(TGlobalRegister::GetForPositionTypeAtNode(two.Root()));
+    EXPECT_FALSE(TGlobalRegister::GetForPositionTypeAtNode(three.Root()));
+    EXPECT_FALSE(TGlobalRegisterManager::Instance().IsKnown(TypeNumberOfLetters("QRr")));
+    TRootPosition deep("8/8/8/3k4/8/8/1r6/R3K3 w - - 0 1", 23);
+    EXPECT_TRUE(TGlobalRegister::GetForPositionTypeAtNode(deep.Root()));
+    TRootPosition shallow("8/8/8/3k4/8/8/1r6/R3K3 w - - 0 1", 13);
+    Unload("Rr");
+    EXPECT_FALSE(TGlobalRegister::GetForPositionTypeAtNode(shallow.Root()));
+    // A loaded type serves every node.
+    EXPECT_TRUE(TGlobalRegister::GetForPositionType(shallow.Root()));
+    EXPECT_TRUE(TGlobalRegister::GetForPositionTypeAtNode(shallow.Root()));
+}
+
+// The quota: loading evicts the table used longest ago that nobody uses,
+// never one in use.
+TEST(TableLoading, EvictionSparesTablesInUse)
+{
+    TDataFolder folder("evict");
+    ASSERT_EQ(Generate({"Q", "R", "B", "N"}), "");
+    TSetting<bool> disk(GlobalRegisterForceDiskAccess, false);
+    TSetting<uint64_t> quota(PrecalcMemoryLimitBytes, 100000); // room for two tables of 40960 bytes
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    TGlobalRegisterUse q = TableOf("Q");
+    ASSERT_TRUE(q);
+    TableOf("R").Release();
+    ASSERT_TRUE(manager.FindForType(TypeNumberOfLetters("R")));
+    TGlobalRegisterUse b = TableOf("B");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(manager.FindForType(TypeNumberOfLetters("R")), nullptr); // evicted: unused and oldest
+    EXPECT_EQ(manager.FindForType(TypeNumberOfLetters("Q")), q.Get()); // in use
+    // Every table in use: no room in memory, the table is read from disk.
+    TGlobalRegisterUse n = TableOf("N");
+    ASSERT_TRUE(n);
+    EXPECT_TRUE(n->HasOpenFile());
+    EXPECT_EQ(manager.FindForType(TypeNumberOfLetters("Q")), q.Get());
+    EXPECT_EQ(manager.FindForType(TypeNumberOfLetters("B")), b.Get());
+}
+
+// Many threads asking for a type not loaded yet: one loads it, the others
+// wait and get the same table.
+TEST(TableLoading, OneLoadForManyRequesters)
+{
+    TDataFolder folder("once");
+    ASSERT_EQ(Generate({"R"}), "");
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    std::vector<TGlobalRegister*> got(8, nullptr);
+    std::vector<std::thread> threads;
+    std::atomic<int> held{0};
+    std::atomic<bool> release{false};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            TGlobalRegisterUse use = TableOf("R");
+            got[static_cast<size_t>(t)] = use.Get();
+            ++held;
+            while (!release.load())
+                std::this_thread::yield();
+        });
+    while (held.load() < 8)
+        std::this_thread::yield();
+    EXPECT_EQ(manager.GetUseCount(got[0]), 8);
+    release = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    for (TGlobalRegister* p : got)
+        EXPECT_EQ(p, got[0]);
+    ASSERT_NE(got[0], nullptr);
+    EXPECT_EQ(manager.GetUseCount(got[0]), 0);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// The heuristics fallback of the main search: when it starts, and that it
+// leaves the node's heuristics as it found them; the extra-bishop proof and
+// the helpers of the main search's White nodes.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "board/MoveText.h"
+#include "board/SpecialHeuristics.h"
+#include "search/main/MainSearchServices.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+TEST(HeuristicsFallback, StartsWhenTheKingIsDrivenOntoTheEdge)
+{
+    const struct {
+        const char* fen;
+        const char* move;
+        uint8_t setting;
+        bool bStarts;
+        const char* why;
+    } cases[] = {
+        {"8/6k1/5N1B/6K1/8/8/8/1b6 b - - 0 1", "g7h8", 1, true, "driven from g7 into the corner, bishops of both colours"},
+        {"8/6k1/5N1B/6K1/8/8/8/1b6 b - - 0 1", "g7h8", 0, false, "the setting is off"},
+        {"8/6k1/5N1B/6K1/8/8/8/Rb6 b - - 0 1", "g7h8", 1, false, "a rook is on the board"},
+        {"8/6k1/5N1B/6K1/8/8/8/b7 b - - 0 1", "g7h8", 1, false, "the bishops share a colour"},
+        {"6k1/8/5N1B/6K1/8/8/8/1b6 b - - 0 1", "g8h8", 1, false, "a move along the edge"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 20);
+        root.Context().m_state.m_bEnableHeurFallback = c.setting;
+        TChessboard* node = PlayMove(root.Root(), c.move);
+        ASSERT_NE(node, nullptr) << c.why;
+        EXPECT_EQ(QualifiesForEdgeRetry(*node), c.bStarts) << c.why;
+    }
+}
+
+TEST(HeuristicsFallback, TheRetryPutsTheHeuristicsBack)
+{
+    // Ra8 mates: the retry finds it and the node keeps its mask.
+    TSearchRoot root("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3);
+    TChessboard& node = root.Root();
+    node.m_specialHeuristics = SH_SAVEQUEENROOK;
+    node.m_heurParams = node.ComputeHeurParams();
+    const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
+    EXPECT_EQ(RetryLevelSearch(node), SR_MATE);
+    EXPECT_EQ(node.m_specialHeuristics, mask);
+    EXPECT_EQ(node.m_heurParams, params);
+    EXPECT_EQ(root.Context().m_state.m_bKingOnEdgePreTry, 0);
+
+    TSearchRoot none("6k1/5ppp/8/8/8/8/8/6K1 w - - 0 1", 3);
+    EXPECT_EQ(RetryLevelSearch(none.Root()), SR_NO_MATE);
+
+    // White pieces around a cornered king are listed once, pawns never.
+    TSearchRoot guards("7k/5P2/5N2/8/8/8/8/6RK w - - 0 1", 3);
+    uint8_t buffer[24] = {};
+    EXPECT_EQ(CollectPawnGuardsAroundBlackKing(guards.Root(), buffer), 2) << "the knight and the rook";
+}
+
+// Black may pass for a bishop of one colour.  Nf7 mates whichever dark
+// square the bishop stands on, but a light bishop can take on f7; a dark one
+// on g1 checks the king on h2, and the mate is then illegal.
+TEST(HeuristicsFallback, TheExtraBishopProof)
+{
+    const auto proves = [](const char* fen, uint8_t passBits) {
+        TSearchRoot root(fen, 1);
+        TChessboard& node = root.Root();
+        node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags | passBits);
+        node.m_heurParams = node.ComputeHeurParams();
+        const TChessboard before = node;
+        const bool bProved = TestExtraBishopSquares(node);
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << fen;
+        return bProved;
+    };
+    EXPECT_TRUE(proves("6rk/6pp/8/4N3/8/8/8/7K w - - 0 1", 1));
+    EXPECT_FALSE(proves("6rk/6pp/8/4N3/8/8/8/7K w - - 0 1", 2));
+    EXPECT_FALSE(proves("6rk/6pp/8/4N3/8/8/7K/8 w - - 0 1", 1));
+}
+
+TEST(LevelSearchHelpers, MovesOfTheSetGoFirst)
+{
+    TSearchRoot root("7k/8/8/8/8/8/8/R5K1 w - - 0 1", 3);
+    TChessboard& node = root.Root();
+    const auto text = [](const TMove* list, uint8_t n) {
+        std::string s;
+        for (uint8_t i = 0; i < n; ++i)
+            s += (i ? " " : "") + MoveToCoordinates(list[i]);
+        return s;
+    };
+    TMove list[MOVE_LIST_SIZE] = {MakeMove(0, 8), MakeMove(6, 14)}; // a1a2, g1g2
+    std::set<TMove, TMoveLess> set;
+    EXPECT_EQ(PrependMovesFromSet(node, list, 2, set), 2);
+    // a1h1 is not a move (the king stands between) and a1a2 is listed: the
+    // legal new ones, a1a8 and g1h2, come first in the reverse of set order.
+    for (const TMove& m : {MakeMove(0, 56), MakeMove(0, 7), MakeMove(0, 8), MakeMove(6, 15)})
+        set.insert(m);
+    const uint8_t n = PrependMovesFromSet(node, list, 2, set);
+    EXPECT_EQ(text(list, n), "g1h2 a1a8 a1a2 g1g2");
+}

@@ -1,0 +1,46 @@
+// Black's safe moves of men other than the king, and the bishop's hold on
+// black pawns.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/predicates/PromotionPatterns.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/PawnBlockades.h"
+
+TEST(PawnBlockades, SafeNonKingMoves)
+{
+    // b6-b5 runs into Ra8 mate; the king's own steps do not count.
+    TSearchRoot pawn("7k/8/1p4K1/8/8/8/8/R7 b - - 0 1", 8);
+    const TChessboard before = pawn.Root();
+    EXPECT_FALSE(HasBlackSafeNonKingMove(pawn.Root()));
+    EXPECT_EQ(std::memcmp(&before, &pawn.Root(), sizeof before), 0);
+    // A black rook has quiet moves that stop the mate.
+    TSearchRoot rook("7k/8/1p4K1/8/8/8/4r3/R7 b - - 0 1", 8);
+    EXPECT_TRUE(HasBlackSafeNonKingMove(rook.Root()));
+    // With White to move the question follows a White pass.
+    TSearchRoot white("7k/8/1p4K1/8/8/8/4r3/R7 w - - 0 1", 9);
+    EXPECT_TRUE(HasBlackSafeNonKingMove(white.Root()));
+    // The bishop test needs more than 15 plies and no such move.
+    TSearchRoot shallow("7k/8/1p4K1/8/8/8/4r3/R1B5 b - - 0 1", 14);
+    EXPECT_FALSE(AreBlackPawnsHeldByWhiteBishop(shallow.Root()));
+}
+
+TEST(PawnBlockades, BlackPawnsBlockingAWhitePawn)
+{
+    uint8_t list[24];
+    // d5 stands in front of d4: taken, the d-pawn would run.
+    TSearchRoot open("7k/8/8/3p4/3P4/8/8/K7 w - - 0 1", 9);
+    ListBlockingBlackPawnsToWin(open.Root(), list);
+    ASSERT_EQ(list[23], 1);
+    EXPECT_EQ(list[0], 35);
+    // A black pawn on e6 guards d5 and would take the d-pawn on its way.
+    TSearchRoot guarded("7k/8/4p3/3p4/3P4/8/8/K7 w - - 0 1", 9);
+    ListBlockingBlackPawnsToWin(guarded.Root(), list);
+    EXPECT_EQ(list[23], 0);
+    // Two squares below with the square between empty counts too.
+    TSearchRoot twoBelow("7k/8/8/3p4/8/3P4/8/K7 w - - 0 1", 9);
+    ListBlockingBlackPawnsToWin(twoBelow.Root(), list);
+    EXPECT_EQ(list[23], 1);
+}

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "board/Move.h"
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/FirstPass.h"
+#include "search/heuristics/KeyFigureFilter.h"
+#include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/PreselectionIndications.h"
+#include "search/heuristics/RootPreparation.h"
+#include "search/heuristics/SecondPass.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolverSupport.h"
+#include "support/TestMoves.h"
+
+namespace {
+
+using test_support::MoveOf;
+using test_support::PlayLine;
+using test_support::SquareOf;
+
+TSortIndication Indication(const char* move, const char* pattern = "", bool bNegated = false)
+{
+    const TMove m = MoveOf(move);
+    TSortIndication r;
+    r.m_sqFrom = m.m_from;
+    r.m_sqTo = m.m_to;
+    r.m_bTilde = bNegated;
+    r.m_strPattern = pattern;
+    r.m_byPatternLetters =
+        static_cast<uint8_t>(std::count_if(r.m_strPattern.begin(), r.m_strPattern.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
+    return r;
+}
+
+// White: Kg6, Ra1; Black: Kh8, Pa7.  The patterns describe the
+// root: with the pawn four letters, without it (a digit also covers a black
+// pawn) three.
+constexpr const char* kFen = "7k/p7/6K1/8/8/8/8/R7 w - - 0 1";
+constexpr const char* kFourLetters = "7k/p7/6K1/8/8/8/8/R7";
+constexpr const char* kThreeLetters = "7k/8/6K1/8/8/8/8/R7";
+
+// Move 1: Ra3 named plainly, Ra4 by the exact placement, Ra5 by the looser
+// one, Ra6 negated.
+void AddRules(TSearchProblem& problem)
+{
+    TSearchSortIndications& si = problem.m_SearchSortIndications;
+    si.m_Rules[1] = {Indication("a1a3"), Indication("a1a4", kFourLetters), Indication("a1a5", kThreeLetters),
+                     Indication("a1a6", "", true)};
+    si.m_byMaxLetters = 4;
+}
+
+int IndexOf(const TMove* moves, int count, const char* move)
+{
+    const TMove m = MoveOf(move);
+    return static_cast<int>(std::find(moves, moves + count, m) - moves);
+}
+
+} // namespace
+
+TEST(PreselectionIndications, WhereTheyApply)
+{
+    TSearchProblem problem;
+    TSearchRoot position(kFen, 7);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    EXPECT_FALSE(DoSortIndicationsApply(root)); // none given
+    AddRules(problem);
+    TChessboard* second = PlayLine(root, {"a1a2", "a7a6"});
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(DoSortIndicationsApply(root));
+    EXPECT_FALSE(DoSortIndicationsApply(*second)); // past the last numbered move
+    problem.m_SearchSortIndications.m_Rules[0].push_back(Indication("g6f7"));
+    EXPECT_TRUE(DoSortIndicationsApply(*second)); // unnumbered ones apply at every move
+    SolveStateOf(root).m_bQuickerMateMode = 1;
+    EXPECT_FALSE(DoSortIndicationsApply(root));
+}
+
+TEST(PreselectionIndications, HowTheMoveIsNamed)
+{
+    TSearchProblem problem;
+    AddRules(problem);
+    problem.m_SearchSortIndications.m_Rules[1].push_back(Indication("a1b1", "........"));
+    problem.m_SearchSortIndications.m_Rules[0].push_back(Indication("g6f7"));
+    TSearchRoot position(kFen, 7);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    const struct {
+        const char* move;
+        TIndicationKind kind;
+        int letters;
+    } cases[] = {
+        {"a1a3", TIndicationKind::Named, 0},    {"a1a4", TIndicationKind::Weighted, 4},
+        {"a1a5", TIndicationKind::Weighted, 3}, {"a1a6", TIndicationKind::Negated, 0},
+        {"a1a2", TIndicationKind::None, 0},     {"g6f7", TIndicationKind::Named, 0}, // of no move number
+        {"a1b1", TIndicationKind::None, 0}, // a pattern that fits no board
+    };
+    for (const auto& c : cases) {
+        TChessboard* child = PlayLine(root, {c.move});
+        ASSERT_NE(child, nullptr) << c.move;
+        const TIndicationFit fit = FitSortIndications(*child, 1);
+        EXPECT_EQ(fit.m_kind, c.kind) << c.move;
+        if (c.kind == TIndicationKind::Weighted)
+            EXPECT_EQ(fit.m_nLetters, c.letters) << c.move;
+    }
+}
+
+// The same indications order the root list, the first pass and the second
+// pass's verdicts alike: named moves first (the more exact placement before
+// the looser), negated ones last.
+TEST(PreselectionIndications, BothPassesAndTheRootOrderByThem)
+{
+    TSearchProblem problem;
+    AddRules(problem);
+    TSearchRoot position(kFen, 7);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+
+    TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
+    uint8_t count = GenerateWhiteMovesBySquare(root, moves);
+    uint8_t nProved = 0;
+    count = PrepareRootMoves(root, count, moves, proved, nProved);
+    ASSERT_GE(count, 6);
+    // Later named moves in front of earlier ones, in the answer-count order.
+    for (const char* named : {"a1a3", "a1a4", "a1a5"})
+        EXPECT_LT(IndexOf(moves, count, named), 3) << named;
+    EXPECT_EQ(IndexOf(moves, count, "a1a6"), count - 1);
+
+    root.m_specialHeuristics = 0;
+    root.m_heurParams = root.ComputeHeurParams();
+    count = GenerateWhiteMovesBySquare(root, moves);
+    TPreselectionFrame frame;
+    frame.moves = moves;
+    frame.nMoves = count;
+    AnalyzePreselectionNode(root, frame);
+    EXPECT_EQ(frame.nIndicationBias, 5);
+    uint8_t marked = 0;
+    bool bHandOver = false;
+    const uint8_t kept = RunFirstPass(root, frame, &marked, bHandOver);
+    EXPECT_TRUE(frame.bIndicationMatched);
+    const struct {
+        const char* move;
+        uint8_t score;
+    } first[] = {{"a1a3", 0}, {"a1a4", 1}, {"a1a5", 2}, {"a1a6", FIRST_PASS_NEGATED}};
+    for (const auto& c : first) {
+        const int i = IndexOf(moves, kept, c.move);
+        ASSERT_LT(i, kept) << c.move;
+        EXPECT_EQ(moves[i].m_score, c.score) << c.move;
+    }
+    EXPECT_EQ(IndexOf(moves, kept, "a1a3"), 0);
+    EXPECT_EQ(IndexOf(moves, kept, "a1a4"), 1);
+    EXPECT_EQ(IndexOf(moves, kept, "a1a5"), 2);
+    EXPECT_EQ(IndexOf(moves, kept, "a1a6"), kept - 1);
+    for (int i = 3; i < kept - 1; ++i)
+        EXPECT_GE(moves[i].m_score, frame.nIndicationBias) << i; // the others keep clear of the named scores
+
+    const struct {
+        const char* move;
+        bool bVerdict;
+        int8_t score;
+    } second[] = {{"a1a3", true, -128}, {"a1a4", true, -127}, {"a1a5", true, -126}, {"a1a6", true, 125}, {"a1a2", false, 0}};
+    const TSecondPassNode values{};
+    for (const auto& c : second) {
+        TPreselectionFrame f;
+        AnalyzePreselectionNode(root, f);
+        TChessboard* child = PlayLine(root, {c.move});
+        ASSERT_NE(child, nullptr);
+        int8_t score = 0;
+        EXPECT_EQ(FindSecondPassVerdict(root, *child, values, f, score), c.bVerdict) << c.move;
+        EXPECT_EQ(f.bIndicationMatched, c.bVerdict) << c.move;
+        if (c.bVerdict)
+            EXPECT_EQ(score, c.score) << c.move;
+    }
+}
+
+TEST(KeyFigureFilter, TheLinePieceBehindTheMask)
+{
+    const struct {
+        const char* fen;
+        const char* key;  // the recorded figure's square
+        bool bRook;
+        const char* found; // null: none
+    } cases[] = {
+        // A white man before the mask and a black one after it are passed over.
+        {"4k3/4N3/4n3/8/4p3/8/8/K3R3 w - - 0 1", "e1", true, "e1"},
+        // A black man that cannot mask ends the walk.
+        {"4k3/4r3/4n3/8/8/8/8/K3R3 w - - 0 1", "e1", true, nullptr},
+        // No mask: no key figure.
+        {"4k3/8/8/8/8/8/8/K3R3 w - - 0 1", "e1", true, nullptr},
+        // Bishops on diagonals, masked by a rook or a knight.
+        {"7k/6r1/8/8/8/8/1B6/K7 w - - 0 1", "b2", false, "b2"},
+        {"7k/6b1/8/8/8/8/1B6/K7 w - - 0 1", "b2", false, nullptr},
+        // A rook figure off the king's lines without the king's step: none.
+        {"7k/8/8/8/8/8/1R6/K7 w - - 0 1", "b2", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 9);
+        TChessboard& node = position.Root();
+        TKeyFigureRecord& record = SolveStateOf(node).m_keyFigure;
+        record.m_sqKey = static_cast<uint8_t>(SquareOf(c.key));
+        record.m_bRook = c.bRook ? 1 : 0;
+        const TKeyLinePiece piece = FindKeyLinePiece(node);
+        EXPECT_EQ(piece.m_square, c.found ? SquareOf(c.found) : 255) << c.fen;
+    }
+}
+
+TEST(KeyFigureFilter, MovesThatLeaveTheLine)
+{
+    const struct {
+        const char* fen;
+        bool bRook;
+        const char* move;
+        bool bLeaves;
+    } cases[] = {
+        {"4k3/8/4n3/8/8/8/8/K3R3 w - - 0 1", true, "e1e4", false},
+        {"4k3/8/4n3/8/8/8/8/K3R3 w - - 0 1", true, "e1e6", false},
+        {"4k3/8/4n3/8/8/8/8/K3R3 w - - 0 1", true, "e1b1", true},
+        // A second rook on the king's file keeps the line.
+        {"4k3/8/4n3/8/8/8/4R3/K3R3 w - - 0 1", true, "e1b1", false},
+        {"7k/6r1/8/8/8/8/1B6/K7 w - - 0 1", false, "b2d4", false},
+        {"7k/6r1/8/8/8/8/1B6/K7 w - - 0 1", false, "b2a3", true},
+        {"7k/6r1/8/8/8/8/1B6/K7 w - - 0 1", false, "b2c1", true},
+        // A figure on none of the king's lines leaves nothing.
+        {"7k/8/8/8/8/8/1R6/K7 w - - 0 1", true, "b2b5", false},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 9);
+        TChessboard& node = position.Root();
+        SolveStateOf(node).m_keyFigure.m_bRook = c.bRook ? 1 : 0;
+        const TMove m = MoveOf(c.move);
+        EXPECT_EQ(DoesMoveLeaveKeyFigureLine(node, m.m_from, m), c.bLeaves) << c.fen << " " << c.move;
+    }
+}
+
+// In the first pass the figure's moves off its line are dropped (left out at
+// the root, still searched last), unless a sort indication names them.
+TEST(KeyFigureFilter, TheFirstPassDropsMovesOffTheLine)
+{
+    const auto run = [](TChessboard& node, TMove* moves) {
+        node.m_specialHeuristics = SH_KEYWHITEFIGURE;
+        node.m_heurParams = node.ComputeHeurParams();
+        TKeyFigureRecord& record = SolveStateOf(node).m_keyFigure;
+        record.m_sqKey = static_cast<uint8_t>(SquareOf("e1"));
+        record.m_bRook = 1;
+        TPreselectionFrame frame;
+        frame.moves = moves;
+        frame.nMoves = GenerateWhiteMovesBySquare(node, moves);
+        AnalyzePreselectionNode(node, frame);
+        EXPECT_EQ(frame.keyWhiteFigureSquare, SquareOf("e1"));
+        uint8_t marked = 0;
+        bool bHandOver = false;
+        return RunFirstPass(node, frame, &marked, bHandOver);
+    };
+    TSearchProblem problem;
+    TSearchRoot position("4k3/7p/4n3/8/8/8/8/K3R3 w - - 0 1", 9);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    TMove moves[MOVE_LIST_SIZE];
+    uint8_t kept = run(root, moves);
+    EXPECT_EQ(moves[IndexOf(moves, kept, "e1b1")].m_score, FIRST_PASS_ROOT_EXCLUDED);
+    EXPECT_LT(moves[IndexOf(moves, kept, "e1e4")].m_score, FIRST_PASS_ROOT_EXCLUDED);
+
+    problem.m_SearchSortIndications.m_Rules[0] = {Indication("e1b1")};
+    kept = run(root, moves);
+    EXPECT_EQ(moves[0], MoveOf("e1b1"));
+
+    problem.m_SearchSortIndications.m_Rules.clear();
+    TChessboard* inner = PlayLine(root, {"a1a2", "h7h6"});
+    ASSERT_NE(inner, nullptr);
+    const uint8_t before = GenerateWhiteMovesBySquare(*inner, moves);
+    kept = run(*inner, moves);
+    EXPECT_LT(kept, before);
+    EXPECT_EQ(IndexOf(moves, kept, "e1b1"), kept);
+    EXPECT_LT(IndexOf(moves, kept, "e1e4"), kept);
+}

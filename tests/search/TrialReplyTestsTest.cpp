@@ -1,0 +1,85 @@
+// The reply tests of the move trial: pawns blocked for good, the outcome of
+// a Black capture, promotions White forces, positions after a forced reply.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/RootPosition.h"
+#include "search/heuristics/TrialReplyTests.h"
+#include "search/runtime/SearchRoot.h"
+
+TEST(TrialReplyTests, BlackPawnBlockedForGood)
+{
+    struct TCase {
+        const char* fen;
+        uint8_t bBlocked;
+        const char* why;
+    };
+    const TCase cases[] = {
+        {"7k/8/8/3p4/3P4/8/8/K7 w - - 0 1", 1, "a white pawn below, nothing to take"},
+        {"7k/8/8/3p4/8/8/8/K7 w - - 0 1", 0, "an open file"},
+        {"7k/8/8/3p4/2NP4/8/8/K7 w - - 0 1", 0, "dxc4 opens the c-file"},
+        {"7k/8/8/3p4/2NP4/2P5/8/K7 w - - 0 1", 1, "dxc4 meets the c3 pawn"},
+    };
+    for (const TCase& c : cases) {
+        TRootPosition root(c.fen, 9);
+        EXPECT_EQ(IsBlackPawnBlockedForGood(root.Root(), 35, true), c.bBlocked) << c.why;
+    }
+}
+
+TEST(TrialReplyTests, CaptureOutcomeAndForcedPromotion)
+{
+    // Rxa2 leaves the back rank to Re8 mate: 2.  With a bishop instead of
+    // the rook no mate follows and no check is given: 0.
+    TSearchRoot mated("r5k1/5ppp/8/8/8/8/P7/4R1K1 b - - 0 1", 8);
+    EXPECT_EQ(CheckBlackCaptureOutcome(mated.Root(), 8, 56), 2);
+    TSearchRoot quiet("r5k1/5ppp/8/8/8/8/P7/B5K1 b - - 0 1", 8);
+    EXPECT_EQ(CheckBlackCaptureOutcome(quiet.Root(), 8, 56), 0);
+    // b7 promotes next; b6-b7 forces it; a rook on b8 stops it.
+    EXPECT_EQ(CanWhiteForcePromotion(TSearchRoot("7k/1P6/8/8/8/8/8/K7 w - - 0 1", 9).Root()), 1);
+    EXPECT_EQ(CanWhiteForcePromotion(TSearchRoot("7k/8/1P6/8/8/8/8/K7 w - - 0 1", 9).Root()), 1);
+    EXPECT_EQ(CanWhiteForcePromotion(TSearchRoot("1r5k/8/1P6/8/8/8/8/K7 w - - 0 1", 9).Root()), 0);
+}
+
+TEST(TrialReplyTests, PositionsAfterTheOnlyEscape)
+{
+    TSearchRoot root("k7/8/8/8/8/8/8/K6R w - - 0 1", 9);
+    TChessboard& node = root.Root();
+    const TChessboard before = node;
+    std::vector<std::array<uint8_t, 64>> positions;
+    CollectPositionsAfterOnlyReply(node, positions, true);
+    EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0);
+    // Rb1 leaves only Ka7: collected.  Rh8+ leaves Ka7 and Kb7: nothing.
+    bool bAfterRb1 = false, bAfterRh8 = false;
+    for (const auto& squares : positions) {
+        bAfterRb1 = bAfterRb1 || (squares[1] == WHITE_ROOK && squares[48] == BLACK_KING);
+        bAfterRh8 = bAfterRh8 || squares[63] == WHITE_ROOK;
+    }
+    EXPECT_TRUE(bAfterRb1);
+    EXPECT_FALSE(bAfterRh8);
+}
+
+TEST(TrialReplyTests, RepliesOntoASquare)
+{
+    // After Kg8 the dark-squared bishop and the pawn give no check; with a
+    // rook White checks on the g-file at once; nothing of Black reaches a5.
+    TSearchRoot quiet("7k/8/8/8/8/8/1P6/K1B5 b - - 0 1", 8);
+    EXPECT_EQ(DoBlackRepliesOntoSquareFail(quiet.Root(), 62), 0);
+    EXPECT_EQ(DoBlackRepliesOntoSquareFail(quiet.Root(), 32), 1);
+    TSearchRoot rook("7k/8/8/8/8/8/1P6/K1B4R b - - 0 1", 8);
+    EXPECT_EQ(DoBlackRepliesOntoSquareFail(rook.Root(), 62), 1);
+}
+
+TEST(TrialReplyTests, BlackCaptureMetByAStrongRecapture)
+{
+    // gxf6 meets Qxf6 next to the king's corner, with both rooks and the
+    // queen bearing on the king's squares: refuted.  Without the a1 bishop
+    // White has too few officers for the test.
+    TSearchRoot strong("7k/6pp/5N2/8/8/5Q2/8/B3K1RR b - - 0 1", 8);
+    const TChessboard before = strong.Root();
+    EXPECT_EQ(IsBlackCaptureRefuted(strong.Root(), 45), 1);
+    EXPECT_EQ(std::memcmp(&before, &strong.Root(), sizeof before), 0);
+    TSearchRoot weaker("7k/6pp/5N2/8/8/5Q2/8/4K1RR b - - 0 1", 8);
+    EXPECT_EQ(IsBlackCaptureRefuted(weaker.Root(), 45), 0);
+}

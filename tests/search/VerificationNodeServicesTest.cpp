@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "board/Move.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/VerificationNodeServices.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolverSupport.h"
+
+namespace {
+
+std::vector<TMove> Moves(const TMove* list, uint8_t n) { return std::vector<TMove>(list, list + n); }
+
+} // namespace
+
+TEST(VerificationNodeServices, ForcedMateCandidatesFollowTheKindAndItsGeneratorSet)
+{
+    TSearchRoot position("3r3r/1p3Rp1/1Npk4/B1p2P2/R1Ppp1N1/Kp6/b3p3/8 w - - 0 1", 5);
+    TSearchProblem problem;
+    TChessboard& node = position.Root();
+    node.m_pProblem = &problem;
+    TSolveState& st = SolveStateOf(node);
+    TMove got[MOVE_LIST_SIZE], want[MOVE_LIST_SIZE];
+
+    // Kinds 10 to 12 have no generators of their own: none here, though the
+    // dispatcher gives them kind 9's.
+    st.m_nFFMKind = 10;
+    EXPECT_EQ(GenerateFFMMovesForVerification(node, got, 0), 0);
+    EXPECT_GT(GenerateFFMMovesByKind<false>(node, 10, want, false), 0);
+
+    struct TCase {
+        uint8_t kind;
+        int8_t withOthers;
+        uint8_t custom;
+        bool bFirst;
+    };
+    const TCase cases[] = {{8, 1, 0, true}, {8, 0, 0, false}, {8, -1, 1, true}, {1, 0, 0, false}, {1, 1, 0, true}, {0, 0, 0, false}};
+    for (const TCase& t : cases) {
+        st.m_nFFMKind = t.kind;
+        st.m_chFFMWithOtherHeuristics = t.withOthers;
+        st.m_bFFMCustom = t.custom;
+        for (const uint8_t repeated : {0, 1}) {
+            const uint8_t n = GenerateFFMMovesForVerification(node, got, repeated);
+            const uint8_t m = t.bFirst ? GenerateFFMMovesByKind<true>(node, t.kind, want, repeated != 0)
+                                       : GenerateFFMMovesByKind<false>(node, t.kind, want, repeated != 0);
+            EXPECT_EQ(Moves(got, n), Moves(want, m)) << int(t.kind) << " " << int(t.withOthers) << " " << int(repeated);
+        }
+    }
+}
+
+TEST(VerificationNodeServices, TheRegisterAnswersFirstThenTheShortMates)
+{
+    constexpr uint8_t kUndecided = 254;
+    struct TNode {
+        TSearchProblem problem;
+        TSearchRoot position;
+        TChessboard& node = position.Root();
+        TNode(const char* fen, int plies) : position(fen, plies)
+        {
+            problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+            problem.m_TempRegister->SetHashTableSize(1024, false);
+            node.m_pProblem = &problem;
+            node.m_shPliesAtRoot = 11;
+        }
+    };
+    // A mate in two the register holds as no mate (as a heuristic pass may
+    // leave it): the register's word is the answer.
+    TNode held("7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 3);
+    ASSERT_TRUE(short_solvers::StoreResult(held.node, 3, false));
+    EXPECT_EQ(ProbeRegisterOrShortMate(held.node, 6), 0);
+    // With nine plies at the root the register is not asked: the mate in two
+    // is found from a depth of 6 on.
+    held.node.m_shPliesAtRoot = 9;
+    EXPECT_EQ(ProbeRegisterOrShortMate(held.node, 6), 1);
+    EXPECT_EQ(ProbeRegisterOrShortMate(held.node, 5), kUndecided);
+
+    // Unknown to the register: a mate in two, a mate in one at the last ply,
+    // and a position without a mate, which the short search never calls lost.
+    TNode fresh("7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 5);
+    EXPECT_EQ(ProbeRegisterOrShortMate(fresh.node, 8), 1);
+    TNode last("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 1);
+    EXPECT_EQ(ProbeRegisterOrShortMate(last.node, 6), 1);
+    TNode none("k7/P7/1K6/8/8/8/8/8 w - - 0 1", 3);
+    EXPECT_EQ(ProbeRegisterOrShortMate(none.node, 6), kUndecided);
+}
