@@ -140,6 +140,16 @@ TEST(RootSolveLong, KeyFigurePositionsWithEveryPositionTestBlockOn)
     }
 }
 
+// A check White can meet only with its king ends a node on a guess in the
+// pass with heuristics: the guess leaves the key doubtful for the exact pass
+// instead of refuting it.  Here Black's knight checks after the key 1.Ka2.
+TEST(RootSolveLong, AHeuristicGuessNeverRefutesTheKey)
+{
+    TRootSolveRun run("8/p5p1/p2p1nBk/p2P1P2/4nP1B/p7/7N/K7 w - -", 8);
+    EXPECT_EQ(run.Solve(), SR_MATE);
+    EXPECT_EQ(run.Keys(), std::vector<std::string>{"a1a2"});
+}
+
 // One move shorter there is no mate, and nothing is reported.
 TEST(RootSolve, NoMateOneMoveShorter)
 {
