@@ -175,14 +175,18 @@ TEST(CommandLine, PrecalculateWritesTablesTheSolveReads)
     bytes[at] = 0;
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     const std::string verify = std::string(TORVALE_BINARY) + " --verify-tables R --data-dir " + dir.Path().string();
+    // A fault left in the table fails the run; once fixed, it passes.
     out = RunCommand(verify, &status);
     EXPECT_NE(out.find("R: Complete ("), std::string::npos) << out;
     EXPECT_NE(out.find(" fixable, 0 fixed)"), std::string::npos) << out;
     EXPECT_EQ(out.find("(0 fault(s)"), std::string::npos) << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
     out = RunCommand(verify + " --fix", &status);
     EXPECT_EQ(out.find(" 0 fixed)"), std::string::npos) << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
     out = RunCommand(verify, &status);
     EXPECT_NE(out.find("R: Complete (0 fault(s) found, 0 fixable, 0 fixed)"), std::string::npos) << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     // A mate in sixteen takes the sanitized program far too long; the tables'
