@@ -3,6 +3,7 @@
 // with status 0; an interrupt stops a long solve and ends the run.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -369,7 +370,14 @@ TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
             _exit(127);
         }
         close(errPipe[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The interrupt goes once the run shows its progress line: before
+        // that its handler may not be in place yet on a loaded machine.
+        std::string err;
+        char buffer[256];
+        ssize_t n;
+        pollfd progress{errPipe[0], POLLIN, 0};
+        if (poll(&progress, 1, 60000) > 0 && (n = read(errPipe[0], buffer, sizeof buffer)) > 0)
+            err.append(buffer, static_cast<size_t>(n));
         ASSERT_EQ(kill(pid, SIGINT), 0);
         int status = 0;
         const auto t0 = std::chrono::steady_clock::now();
@@ -381,9 +389,6 @@ TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::string err;
-        char buffer[256];
-        ssize_t n;
         while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
             err.append(buffer, static_cast<size_t>(n));
         close(errPipe[0]);
