@@ -356,6 +356,48 @@ TEST(ReplyOrderingMembers, ThePositionTestRefutesForTheVerifyHeuristicsVariantOn
     }
 }
 
+namespace {
+
+int8_t ImpossibleAll(TChessboard&, TMove*, bool&)
+{
+    return PT_IMPOSSIBLE;
+}
+
+} // namespace
+
+// "No mate can follow" ends the node as a proof (-2) only when the reply
+// checkmates White.  A block under the mask, or a material end test that
+// judges by distances, leaves it doubtful (-1) so the exact pass still
+// searches it.
+TEST(ReplyOrderingMembers, OnlyACheckmatedWhiteProvesNoMateInTheHeuristicPasses)
+{
+    const TPositionTestStep saved = GetPositionTestBlocks()[0];
+    struct TCase {
+        const char* name;
+        const char* fen;
+        const char* reply;
+        bool bImpossibleBlock;
+        int result;
+    } const cases[] = {
+        {"White checkmated", "r3k3/8/8/8/8/8/6PP/7K b - - 0 1", "a8a1", false, SR_NOT_SEARCHED},
+        {"a block under the mask", "4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", "e8d8", true, SR_DOUBTFUL},
+        {"the lone-knight end test", "4k3/8/8/8/8/8/8/3NK3 b - - 0 1", "e8d8", false, SR_DOUBTFUL},
+    };
+    for (const TOrdering order : {&OrderReplies<om::kVerifyHeuristics1>, &OrderReplies<om::kQuick>}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (c.bImpossibleBlock)
+                GetPositionTestBlocks()[0].m_pfnBlock = &ImpossibleAll;
+            TDeepNode d(c.fen, 8);
+            d.Node().m_passState = PASS_HEURISTICS;
+            d.Node().m_specialHeuristics = saved.m_nMask & (0u - saved.m_nMask);
+            TMove list[1] = {MoveOf(c.reply)};
+            EXPECT_EQ(order(d.Node(), 1, list), c.result);
+            GetPositionTestBlocks()[0] = saved;
+        }
+    }
+}
+
 TEST(ReplyOrderingMembers, APassAmongTheRepliesGetsAScoreOfItsOwn)
 {
     // Black may pass (one-colour play): the pass is made and scored like any

@@ -89,6 +89,12 @@ bool CanWhiteMeetCheckByCaptureOrInterposition(TChessboard& child)
 
 namespace {
 
+bool IsWhiteCheckmated(TChessboard& child)
+{
+    bool bDoubtful = false;
+    return TestPositionMainGate(child, nullptr, bDoubtful) == PT_IMPOSSIBLE;
+}
+
 // The analysis of the node that stays the same for every reply of a pass.
 void AnalyzeNode(const TChessboard& node, TNodeAnalysis& a)
 {
@@ -448,12 +454,17 @@ private:
 
     // The position test judges the child in the passes with heuristics: a
     // refutation ends the node (the reporting members report and go on), a
-    // negative answer starts the reply's scores at -2.
+    // negative answer starts the reply's scores at -2.  Only a checkmated
+    // White proves that no mate follows; the material end tests judge by
+    // distances, so their "impossible" leaves the node doubtful like a
+    // rejection, and the exact pass still searches it.
     TReplyStep PositionTestRule(TChessboard& child, TMove& reply, int& base)
     {
         if (m_node.m_passState >= PASS_FINAL)
             return TReplyStep::Score;
-        const int8_t verdict = TestPositionByHeuristics<M.bLog>(child, &reply);
+        int8_t verdict = TestPositionByHeuristics<M.bLog>(child, &reply);
+        if (verdict == PT_IMPOSSIBLE && !IsWhiteCheckmated(child))
+            verdict = PT_REJECTED;
         if (verdict < 0)
             base = -2;
         if (verdict <= 0)
