@@ -179,26 +179,45 @@ TEST(HeuristicReplyRules, RanksCountMinorPiecesAsRooksWithoutHeavyPieces)
     EXPECT_EQ(heuristic_rules::AdjustedRank(KIND_PAWN, light.Root(), false), 1);
 }
 
-TEST(HeuristicReplyRules, AChecksDangerCountsTheSkeweredPieceAndTheKingsWayOut)
+TEST(HeuristicReplyRules, AChecksDangerCountsTheSkeweredPieceAndTheKingsFork)
 {
     // Rh8-h1+ against Kd1: with the queen on b1 behind the king the check
     // wins her and cannot be blocked (score -2 with one white officer); with
-    // her on b3 nothing is skewered.  Far from the leaves a king that can
-    // step out of the check makes it less dangerous (+2).
+    // her on b3 nothing is skewered.
     const TFixture skewer{"skewer", "k6r/8/8/8/8/8/8/1Q1K4 b - - 0 1", 10, 0, 0, PASS_FINAL, "h8h1", 255, 0, 0};
     TFixture free = skewer;
     free.fen = "k6r/8/8/8/8/1Q6/8/3K4 b - - 0 1";
     EXPECT_EQ(Score(skewer).major - Score(free).major, -2);
     EXPECT_EQ(Score(skewer).minor, Score(free).minor);
+    // Far from the leaves a check the king answers by Ke2, forking three
+    // loose black men, is searched later (+2); a king that merely steps out
+    // of the check changes nothing.
     TFixture deep = skewer;
     deep.plies = 16;
-    EXPECT_EQ(Score(deep).major - Score(skewer).major, 2);
+    EXPECT_EQ(Score(deep).major, Score(skewer).major);
+    TFixture fork = skewer;
+    fork.fen = "k6r/8/8/8/8/3nbn2/8/3K4 b - - 0 1";
+    TFixture deepFork = fork;
+    deepFork.plies = 16;
+    EXPECT_EQ(Score(deepFork).major - Score(fork).major, 2);
     // Near the leaves neither counts.
     TFixture shallow = skewer;
     shallow.plies = 6;
     TFixture shallowFree = free;
     shallowFree.plies = 6;
     EXPECT_EQ(Score(shallow).major, Score(shallowFree).major);
+}
+
+TEST(HeuristicReplyRules, AQueenCheckOnlyTheWhiteKingCouldTakeIsNoLoss)
+{
+    // Qh3-g2+ next to White's king, covered by Black's: the king cannot
+    // take her, so the reply keeps its place; with a white knight on e3 that
+    // takes her it waits (+5).
+    const TFixture covered{"covered", "8/8/8/8/8/7q/7k/5K2 b - - 0 1", 10, 0, 0, PASS_FINAL, "h3g2", 255, 0, 0};
+    TFixture knight = covered;
+    knight.fen = "8/8/8/8/8/4N2q/7k/5K2 b - - 0 1";
+    EXPECT_EQ(Score(covered).major, 0);
+    EXPECT_EQ(Score(knight).major, 5);
 }
 
 TEST(HeuristicReplyRules, AnOfficerThatEscapesAnAttackIsSearchedFirst)

@@ -21,6 +21,7 @@
 #include "board/predicates/BlackPawnAssessment.h"
 #include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/CapturePredicates.h"
+#include "board/predicates/KingForks.h"
 #include "board/predicates/KingLines.h"
 #include "board/predicates/KingZoneBearing.h"
 #include "board/predicates/ReplyOrderingTests.h"
@@ -203,17 +204,6 @@ bool IsCheckLineBlockable(TChessboard& child)
     return false;
 }
 
-bool CanWhiteKingStepOutOfCheck(TChessboard& child)
-{
-    TMove evasions[MOVE_LIST_SIZE];
-    const int n = WhiteEvasions(child, evasions);
-    const int king = child.WhiteKingSquare();
-    for (int i = 0; i < n; ++i)
-        if (evasions[i].m_from == king)
-            return true;
-    return false;
-}
-
 int PieceValue(int kind)
 {
     switch (kind) {
@@ -362,7 +352,10 @@ void ScoreCheckDanger(TChessboard& node, TChessboard& child, const TReply& r, co
         !child.CanWhitePawnCaptureOn(r.toFile, r.toRank) &&
         (!AttackedByWhite(child, r.to) || child.IsSquareAttackedByBlackExceptKing(r.toFile, r.toRank)))
         s.major -= 5;
-    if (!t.bShallow13 && CanWhiteKingStepOutOfCheck(child))
+    // A check White answers by a king step that forks black men costs
+    // Black material: searched later.  Counting every king step would put
+    // back nearly every check and bury the refutations.
+    if (!t.bShallow13 && CanWhiteKingForkBlackPieces(child))
         s.major += 2;
 }
 
@@ -1140,7 +1133,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
     }
     case KIND_QUEEN: {
         uint8_t takers[MAX_ATTACKERS + 2];
-        const int c = t.bShallow7 ? 0 : child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, takers);
+        const int c = t.bShallow7 ? 0 : child.ListWhitePiecesAbleToCapture(r.toFile, r.toRank, takers);
         const int W = WhiteMaterial(child), B = BlackMaterial(child);
         // A capture that wins enough is no loss.
         bool bTrade = r.capturedKind == KIND_QUEEN && W < B - 9;
@@ -1148,14 +1141,16 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
             bTrade = B - 9 >= W + 5 && t.nBlackOfficers >= 3 && t.nWhiteOfficers <= 1;
         if (c > 0 && !bTrade) {
             // The queen is lost when nothing defends her, or White
-            // takes her with something cheaper.
+            // takes her with something cheaper.  The king is not cheaper:
+            // it is listed next to a defended queen too, and counting it
+            // would put back every queen check next to the white king.
             uint8_t defenders[MAX_ATTACKERS + 2];
-            const int b = child.ListBlackPiecesAttackingSquareExt(r.toFile, r.toRank, defenders);
-            bool bCheapTaker = false;
-            for (int i = 0; i < c; ++i)
-                bCheapTaker |= takers[i] < 64 && PieceKind(child.m_squares[takers[i]]) != KIND_QUEEN;
+            const int listed = child.ListBlackPiecesAttackingSquareExt(r.toFile, r.toRank, defenders);
+            int b = 0;
+            for (int i = 0; i < listed; ++i)
+                b += defenders[i] < 64 ? 1 : 0;
             const bool bUndefended = b == 0 || (b == 1 && c > 1 && SquareDistance(r.to, bk) == 1);
-            if (bUndefended || bCheapTaker) {
+            if (bUndefended || board_scratch::ContainsValuablePiece(child, c, takers, 8)) {
                 s.major += r.capturedKind == KIND_QUEEN ? ((mask & SH_FINDFORCEDMATE) ? 1 : 4) : 5;
                 if (bUndefended && r.check) {
                     if (node.m_nodeFlags & NF_PRESELECTED)
