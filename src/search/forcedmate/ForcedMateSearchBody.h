@@ -324,38 +324,22 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
     }
 }
 
-// No register store on the solving state while it lives.
-class TRegisterStoreVeto {
-public:
-    explicit TRegisterStoreVeto(TSolveState& st) : m_st(st) { m_st.m_nSuppressRegisterStore.fetch_add(1); }
-    ~TRegisterStoreVeto() { m_st.m_nSuppressRegisterStore.fetch_sub(1); }
-    TRegisterStoreVeto(const TRegisterStoreVeto&) = delete;
-    TRegisterStoreVeto& operator=(const TRegisterStoreVeto&) = delete;
-
-private:
-    TSolveState& m_st;
-};
-
 // A pre-search solver run under the family's pre-search mask
-// (TFFMPreSearchHeuristics).  Under a non-empty mask what the solver finds
-// holds only under those heuristics (they may bar a Black defence or a White
-// move), so it stores nothing of its own: the squares-only table would take
-// it for a proof.  A mate it finds is kept in the register under the mask,
-// where it is never read as a proof, and counts for the node only once the
-// solver finds it again without heuristics.
+// (TFFMPreSearchHeuristics).  The heuristics narrow White's moves or give
+// lines up, so a mate found under them is a mate.  Only a mask that bars a
+// legal Black reply (MayRestOnBarredReplies) lets the solver skip an escape:
+// then the store rule keeps its results out of the squares-only table, its
+// mate is kept under the mask, where it is never read as a proof, and it
+// counts for the node only once the solver finds it again without
+// heuristics.
 template <uint8_t kVerifyHeuristics, class F>
 bool RunUnderPreSearchMask(TChessboard& node, uint16_t plies, F&& solver)
 {
     {
         const TFFMPreSearchHeuristics heuristics(node, kVerifyHeuristics);
-        if (node.m_specialHeuristics == 0)
+        if (!short_solvers::MayRestOnBarredReplies(node))
             return solver(node);
-        bool bMate;
-        {
-            const TRegisterStoreVeto veto(SolveStateOf(node));
-            bMate = solver(node);
-        }
-        if (!bMate)
+        if (!solver(node))
             return false;
         short_solvers::StoreUnderHeuristicsAt(node, ProvenMateDepth(node, plies), false);
     }
