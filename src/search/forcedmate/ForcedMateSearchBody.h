@@ -562,9 +562,12 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         }
     }
 
-    // The thread level.  A mate of a worker proves the node; anything else,
-    // a stop, a failed worker or one without a share among them, proves
-    // nothing, and nothing is stored.  Without workers the node searches alone.
+    // The thread level.  A mate of a worker proves the node.  A level whose
+    // workers all searched their shares to the end without one (the driver's
+    // 0, no stop for this thread, none claimed by a worker) shows that the
+    // node has no forced mate under its heuristics, kept under their key
+    // only; a failed worker (a negative answer) or a stop proves nothing and
+    // stores nothing.  Without workers the node searches alone.
     if (MayOpenFFMLevel(node, st, nMoves, count, source == 3)) {
         g_nFFMThreadLevels.fetch_add(1);
         g_nRunningSearchThreads.fetch_sub(1);
@@ -575,6 +578,9 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         if (driven != SR_NO_WORKER_THREADS) {
             if (driven > 0)
                 short_solvers::StoreResult(node, remaining, true);
+            else if (driven == SR_NO_MATE && (node.m_specialHeuristics & SH_FINDFORCEDMATE) && !st.m_bStopClaimed.load() &&
+                     !node.m_pProblem->m_bSearchFailed.load())
+                short_solvers::StoreNoMateUnderHeuristics(node);
             return driven > 0 ? 1 : 0;
         }
     }
