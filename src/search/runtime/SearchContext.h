@@ -126,6 +126,12 @@ struct TSolveStateFields : TBoardSolveFields {
     uint8_t m_bGuardedCheck = 0;
     uint32_t m_nMaskAtRelaxation = 0;
     uint8_t m_nPreselectionNesting = 0; // no thread level or scheduler while non-zero
+    // Squares Black controls along its king's forced line: the white king's
+    // route to the black king never passes them.
+    TSquareList64 m_kingPathSquares;
+    // Limits the root solve sets on its first moves; any set one lets a lone
+    // queen's preselection treat a running black pawn as decisive.
+    int8_t m_anRootLimits[4] = {0, 0, 0, 0};
     TChessboard* m_pOrderingRoot = nullptr;
     uint8_t m_nPendingMoveCount = 0;
     TMove* m_pPendingMoves = nullptr;
