@@ -13,6 +13,8 @@
 #include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/PawnBreakthrough.h"
 #include "board/predicates/PawnScans.h"
 #include "search/heuristics/BlackKingFreedom.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
@@ -134,8 +136,9 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& 
         return;
     }
     m.baseScore = queenPromotionFlag;
-    // A capture after which Black's remaining men cannot help.
-    if (IsBlackHelplessAfterCapture(child))
+    // A capture after which a white pawn breaks through, or Black's
+    // remaining men cannot help (where no pawn promotes already).
+    if (!v.bPawnPromotes && (TestMovesRecursively(child) || IsBlackHelplessAfterCapture(child)))
         m.bonusCount -= 2;
     if (v.nLoneQueenClass != 0 && to == v.blackMinorSquare &&
         (!IsOfficerCode(m.movedPiece) || child.IsSquareSafeFromBlack(to)) &&
@@ -341,6 +344,24 @@ void AnalyzeKnightHunt(const TChessboard& node, TSecondPassNode& v)
     v.rookTargetSquare = static_cast<uint8_t>(target);
 }
 
+// The capture leaves Black with king and pawns against a breakthrough
+// that holds after every reply; without one, a lone queen's capture after
+// which Black is helpless.
+void ScoreBreakthroughAfterCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int to = m.move.m_to;
+    if (v.bNodePawnBreakthrough) {
+        if (endgame_material::BlackOfficers(child) != 0 || child.m_nWhitePawns == 0 || !TestMovesRecursively(child))
+            return;
+        // A pawn taken high up was no danger: only one low and unguarded counts.
+        if (PieceKind(m.capturedPiece) == KIND_PAWN && (to >= 16 || node.IsSquareAttackedByWhite(SquareFile(to), SquareRank(to))))
+            return;
+        m.bonusCount -= 6;
+    } else if (v.nLoneQueenClass != 0 && !v.bPawnPromotes && node.m_shPliesLeft >= 17 && IsBlackHelplessAfterCapture(child)) {
+        m.baseScore -= 6;
+    }
+}
+
 TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TSecondPassNode v;
@@ -350,6 +371,8 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.nPawnRaceClass = frame.nPawnRaceClass;
     v.bSplitPawnsVsRook = frame.bSplitPawnsVsRook;
     v.bBlackMayPass = BlackMayPass(node);
+    v.bNodePawnBreakthrough = TestMovesRecursively(node);
+    v.bPawnPromotes = v.bNodePawnBreakthrough || CanWhitePawnPromoteInTime(node);
     v.queenLineSquare = node.FindCapturableWhitePiece();
     v.queenLineValue = static_cast<uint8_t>(v.queenLineSquare < 64 ? ValueOfCode(node.m_squares[v.queenLineSquare]) : 0);
     v.kingsDistance = static_cast<uint8_t>(SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()));
@@ -465,6 +488,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     m.bPawnCapture = false;
     if (m.capturedPiece) {
         ScoreCapture(node, child, v, m);
+        ScoreBreakthroughAfterCapture(node, child, v, m);
         ScoreOfficerMobilityLost(child, v, m);
         if (DoesCaptureFreeWhitePawn(child))
             m.bonusCount -= 3;
