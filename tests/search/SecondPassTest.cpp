@@ -715,3 +715,22 @@ TEST(SecondPass, BreakthroughAfterCapture)
         EXPECT_EQ(m.bonusCount, 0);
     }
 }
+
+// A low pawn taken by a queen while a white pawn promotes counts its check
+// term in the base.
+TEST(SecondPass, PawnCaptureFlag)
+{
+    const struct {
+        const char* fen;
+        const char* move;
+        bool bFlag;
+    } cases[] = {
+        {"7k/P7/8/8/8/3p4/8/K2Q4 w - - 0 1", "d1d3", true},
+        {"7k/8/8/8/8/3p4/8/K2Q4 w - - 0 1", "d1d3", false}, // no pawn promotes
+        {"7k/P7/3p4/8/8/8/8/K2Q4 w - - 0 1", "d1d6", false}, // taken high up
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        EXPECT_EQ(Scored(n.Root(), c.move).bPawnCapture, c.bFlag) << c.fen;
+    }
+}

@@ -99,6 +99,14 @@ void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNo
     const int to = m.move.m_to, toFile = SquareFile(to), toRank = SquareRank(to);
     const int firstValue = m.capturedValue;
     const bool bLowRank = toRank >= 1 && toRank <= 3;
+    // A pawn taken low down while a white pawn promotes (with a queen on the
+    // board), or one that widens the black king's narrow region in a
+    // lone-queen ending with the white king near: its checks count once.
+    m.bPawnCapture = (node.m_nWhiteQueens > 0 && toRank >= 1 && toRank <= 4 && v.bPawnPromotes) ||
+                     (v.nLoneQueenClass != 0 && to != v.blackPawnTarget + 8 && v.kingRegionWidth == 1 &&
+                      v.whiteKingApproachNode <= 5 && GetBlackKingRegionWidth(child) >= 2);
+    if (m.bPawnCapture)
+        m.baseScore += 1;
     if (PieceKind(m.movedPiece) == KIND_PAWN) {
         if (toRank >= 1 && (IsBlackPawnPathUnguarded(node, toFile, toRank - 1) ||
                             IsBlackPawnPathUnguarded(node, SquareFile(m.move.m_from), toRank - 1))) {
