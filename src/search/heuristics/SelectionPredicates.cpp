@@ -257,7 +257,7 @@ bool HasFreeWhiteFigureMove(TChessboard& node)
 {
     if (!node.m_pContext)
         return false;
-    const int keyPiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? SolveStateOf(node).m_sqKeyFigure : -1;
+    const int keyPiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? SolveStateOf(node).m_keyFigure.m_sqKey : -1;
     for (int s = 0; s < 64; ++s) {
         const TPieceCode code = node.m_squares[s];
         if (!IsWhitePiece(code) || code == WHITE_KING || code == WHITE_PAWN || s == keyPiece)
