@@ -7,7 +7,7 @@
 namespace {
 
 // The mating-check trial of a White move on the node's child slot.
-bool IsMatingCheck(TChessboard& node, TMove move)
+bool TryMateInTwoCheck(TChessboard& node, TMove move)
 {
     TChessboard& child = board_scratch::CopyToChildSlot(node);
     if (!child.MakeWhiteMove(move) || child.m_blackKingChecker < 0)
@@ -74,7 +74,7 @@ bool CanBlackTakeOnSquare(TChessboard& node, int file, int rank)
 
 bool TryMatingCheckWithKind(TChessboard& node, int from, int to, uint8_t kind)
 {
-    return IsMatingCheck(node, MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind & MOVE_PROMOTION_MASK)));
+    return TryMateInTwoCheck(node, MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind & MOVE_PROMOTION_MASK)));
 }
 
 namespace {
@@ -90,7 +90,7 @@ bool FindMatingCheck(TChessboard& node, TMove* pFound)
         const int n = node.GenerateWhiteMovesOutOfCheck(moves);
         for (int i = 0; i < n; ++i) {
             moves[i].m_score = 0;
-            if (IsMatingCheck(node, moves[i])) {
+            if (TryMateInTwoCheck(node, moves[i])) {
                 *pFound = moves[i];
                 return true;
             }
@@ -102,7 +102,7 @@ bool FindMatingCheck(TChessboard& node, TMove* pFound)
     if (bNothing)
         return false;
     auto trial = [&](const TMove& m, bool) {
-        if (!IsMatingCheck(node, m))
+        if (!TryMateInTwoCheck(node, m))
             return false;
         *pFound = m;
         return true;
