@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -14,6 +16,8 @@
 #include "search/runtime/SearchRoot.h"
 #include "search/main/ZugzwangMovesQuick.h"
 #include "search/short/ZugzwangMoves.h"
+#include "support/MateOracle.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -92,4 +96,29 @@ TEST(ZugzwangMoves, SwingBackRefillAndStalemate)
             TSearchRoot root(c.fen, 8);
             EXPECT_EQ(Has(Keepers(Line(root, c.line), list), c.move), c.bKept) << c.why;
         }
+}
+
+// At a root (no previous Black move, so no reply is passed over) a kept move
+// mates or stalemates: every reply Black has is met by a mate within the
+// plies left, by the exhaustive oracle.  Both variants.
+TEST(ZugzwangMoves, KeptMovesAtARootAreMatesByTheOracle)
+{
+    std::mt19937 random(57);
+    int kept = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, i % 3, i % 2 == 0, true, 6);
+        for (const TKeeperList list : {TKeeperList{ListWhiteMovesKeepingZugzwang}, TKeeperList{ListWhiteMovesKeepingZugzwangQuick}}) {
+            TSearchRoot root(fen, 5);
+            TMove out[MOVE_LIST_SIZE];
+            const uint8_t n = list(root.Root(), out);
+            for (uint8_t j = 0; j < n; ++j) {
+                TChessboard* child = PlayMove(root.Root(), MoveToCoordinates(out[j]));
+                ASSERT_NE(child, nullptr) << fen;
+                const bool bStalemate = child->m_blackKingChecker < 0 && MovesAcceptedByMaker(*child).empty();
+                EXPECT_TRUE(bStalemate || OracleAllRepliesMated(*child, 3)) << fen << " " << MoveToCoordinates(out[j]);
+                ++kept;
+            }
+        }
+    }
+    EXPECT_GT(kept, 40);
 }
