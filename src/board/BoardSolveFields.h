@@ -102,6 +102,8 @@ struct TBoardSolveFields : THeuristicState {
     TGuardedFigureList m_guardedFigures;
     TZugzwangTriangleRecord m_zugzwangTriangle;
     uint8_t m_sqKeyFigure = 255;           // key figure found last; 255 none
+    // Root squares of the white men the heuristics watch for an open file.
+    TSquareList m_watchedRootSquares;
     // SH_SINGLEQUEENMATE: held squares on which a capture keeps the pattern.
     TSquareList64 m_singleQueenMateCaptureSquares;
     TSquareList64 m_SingleQueenForbiddenSquares; // SH_SINGLEQUEENMATE: squares the white king avoids
