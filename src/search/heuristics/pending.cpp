@@ -89,7 +89,6 @@ uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
 bool SearchWhiteMovesVariant(TChessboard& node) { return FindMateInOne(node); }
 bool TestBlackKingCaptureOnEdge(TChessboard&, int, int) { return false; }
 bool IsGuardedBlockadeKept(TChessboard&) { return false; }
-uint8_t CountBishopLineTests(TChessboard&) { return 0; }
 int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
 bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
 bool IsWhitePieceTrapped(TChessboard&, int) { return false; }

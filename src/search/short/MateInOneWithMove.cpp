@@ -31,7 +31,7 @@ bool TryMatingCheck(TChessboard& node, TMove move, TCheckTrial trial)
     return AllBlackRepliesAllowMateInOne(child);
 }
 
-bool IsMatingCheck(TChessboard& node, TMove move)
+bool TryMateInTwoCheck(TChessboard& node, TMove move)
 {
     return TryMatingCheck(node, move, TCheckTrial::InTwoUntaken);
 }
@@ -93,7 +93,7 @@ bool CanBlackTakeOnSquare(TChessboard& node, int file, int rank)
 
 bool TryMatingCheckWithKind(TChessboard& node, int from, int to, uint8_t kind)
 {
-    return IsMatingCheck(node, MoveOf(from, to, kind));
+    return TryMateInTwoCheck(node, MoveOf(from, to, kind));
 }
 
 bool TryMoveGivesMate(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
@@ -129,7 +129,7 @@ bool FindMatingCheck(TChessboard& node, TMove* pFound)
         const int n = node.GenerateWhiteMovesOutOfCheck(moves);
         for (int i = 0; i < n; ++i) {
             moves[i].m_score = 0;
-            if (IsMatingCheck(node, moves[i])) {
+            if (TryMateInTwoCheck(node, moves[i])) {
                 *pFound = moves[i];
                 return true;
             }
@@ -141,7 +141,7 @@ bool FindMatingCheck(TChessboard& node, TMove* pFound)
     if (bNothing)
         return false;
     auto trial = [&](const TMove& m, bool) {
-        if (!IsMatingCheck(node, m))
+        if (!TryMateInTwoCheck(node, m))
             return false;
         *pFound = m;
         return true;
