@@ -6,6 +6,7 @@
 
 #include "board/Chessboard.h"
 #include "search/heuristics/PositionTest.h"
+#include "search/heuristics/TrialServices.h"
 #include "search/short/CheckChains.h"
 #include "search/short/ForcingChecks.h"
 #include "search/short/ShortSolvers.h"
@@ -48,4 +49,12 @@ bool FindMateBySafeChecksWithSingleReply(TChessboard& node, uint16_t depth)
 bool FindMateByChecksSingleEscapeExt(TChessboard& node)
 {
     return MateByChecks<TCheckFilter::SecondChance>(node, 7, false, &FindMateBySafeChecksWithSingleReply);
+}
+
+bool TestMateByChecksShallow(TChessboard& node, int maxPlies)
+{
+    if (!node.m_pContext || !node.IsWhiteToMove())
+        return false;
+    const uint16_t d = static_cast<uint16_t>(std::min<int>(node.m_shPliesLeft, std::min(maxPlies, 7)));
+    return d > 1 && RunCheckChain<TCheckFilter::Filtered>(node, d, AvoidsMateInOne, &FindMateByChecksSingleEscape);
 }
