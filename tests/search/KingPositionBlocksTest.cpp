@@ -468,6 +468,41 @@ TEST(GuardedFigureBlock, StrictFormAndPreChecks)
     }
 }
 
+// The relaxed form follows the rook on its square: a step from home or a
+// man outside the list passes, a rook offered to White marks the reply, a
+// rook that took a knight with no mate in sight cuts the line.
+TEST(GuardedFigureBlock, RelaxedFormForARook)
+{
+    const char* const rook = "4k2r/8/7N/8/8/8/8/R3K3 b - - 0 1";
+    const struct {
+        const char* fen;
+        std::initializer_list<const char*> line;
+        int8_t verdict;
+        bool bMarked;
+        const char* why;
+    } cases[] = {
+        {rook, {"h8h7"}, PT_CONTINUE, false, "one step from home"},
+        {rook, {"e8d8"}, PT_CONTINUE, false, "the king is not listed"},
+        {"4k2r/8/8/8/8/8/R7/4K3 b - - 0 1", {"h8h2"}, PT_CONTINUE, true, "the rook offers itself to White's rook"},
+        {rook, {"h8h6"}, PT_REJECTED, false, "the rook takes a knight and White has no mate"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 10);
+        TGuardedFigureList& list = root.Context().m_state.m_guardedFigures;
+        list.m_nCount = 1;
+        list.m_rootSquares[0] = 63; // h8
+        root.Context().m_state.m_bGuardedFiguresEff = 1;
+        root.Root().m_dontLetFigureUnblockSquares[0] = 63;
+        root.Root().m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK; // the move maker follows the rook
+        TChessboard* node = PlayLine(root, c.line, SH_DONTLETFIGUREUNBLOCK, {});
+        ASSERT_NE(node, nullptr) << c.why;
+        bool bDoubtful = false;
+        TMove reply = node->m_lastMove;
+        EXPECT_EQ(Unchanged(*node, [&] { return TestGuardedFigureBlock(*node, &reply, bDoubtful); }), c.verdict) << c.why;
+        EXPECT_EQ((reply.m_flags & MOVE_MARK_SINGLED_OUT) != 0, c.bMarked) << c.why;
+    }
+}
+
 TEST(GuardedFigureBlock, BlackMovesAfterAWhitePass)
 {
     // Only pawns and a walled-in king: no black man but a pawn can move.

@@ -164,7 +164,8 @@ bool IsBlackPawnAdvanceHarmless(TChessboard& node)
 }
 bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5; }
 
-// The relaxed form of the guarded-figure block lets every guarded figure go.
-int8_t TestRelaxedGuardedFigures(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
+// The relaxed guarded-figure block lets every guarded bishop, knight and
+// pawn go.
+int8_t TestGuardedMinorFigure(TChessboard&, TMove*, bool&, int) { return PT_CONTINUE; }
 
 // No key-line piece is found, so no line figure counts as lost.
