@@ -6,6 +6,7 @@
 #include "board/Move.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
+#include "board/predicates/GuardedFigurePatterns.h"
 #include "search/short/GuardedFigureProbes.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
@@ -112,4 +113,46 @@ TEST(GuardedFigureProbes, EveryClaimedMateIsReal)
     }
     EXPECT_GT(claimed, 10);
     EXPECT_GT(undecided, 10);
+}
+
+// Black's move was forced when no king step, pawn move, knight move or
+// capture by a line piece remains besides it; a quiet rook move does not
+// count as another.
+TEST(GuardedFigurePatterns, ForcedBlackMoves)
+{
+    const TMove rookDown = MakeMove(55, 7); // h7-h1
+    const struct {
+        const char* fen;
+        bool bForced;
+        const char* why;
+    } cases[] = {
+        {"7k/7r/4NN2/8/8/8/8/K7 b - - 0 1", true, "the rook has only quiet moves besides"},
+        {"7k/3P3r/4NN2/8/8/8/8/K7 b - - 0 1", false, "the rook could take the pawn on d7"},
+        {"7k/7r/4NNN1/8/8/8/8/K7 b - - 0 1", false, "Black is in check"},
+        {"7k/7r/5N2/8/8/8/8/K7 b - - 0 1", false, "the king has g7"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 4);
+        EXPECT_EQ(WasBlackMoveForced(root.Root(), rookDown), c.bForced) << c.why;
+    }
+    TSearchRoot zone("7k/7r/4NN2/8/8/8/8/K7 b - - 0 1", 4);
+    EXPECT_EQ(CountWhitePiecesGuardingKingZone(zone.Root()), 2);
+}
+
+// The defenders of e5: the pawn d6 with the bishop behind it (x-ray, +128),
+// a knight and a rook; a pinned pawn defends only along its pin.
+TEST(GuardedFigurePatterns, DefendersOfASquare)
+{
+    TSearchRoot root("1b2k3/8/3p4/8/8/5n2/8/K3r3 w - - 0 1", 3);
+    uint8_t out[64];
+    ASSERT_EQ(root.Root().TestPawnSupportNearSquare(4, 4, out), 4);
+    EXPECT_EQ(out[0], 43);
+    EXPECT_EQ(out[1], 57 + 128);
+    EXPECT_EQ(out[2], 21);
+    EXPECT_EQ(out[3], 4);
+    // The pawn d5, pinned on b7-f3, may take on e4 along the pin but not
+    // on c4 off it.
+    TSearchRoot pin("8/1k6/8/3p4/8/5B2/8/K7 w - - 0 1", 3);
+    EXPECT_EQ(pin.Root().TestPawnSupportNearSquare(4, 3, out), 1);
+    EXPECT_EQ(pin.Root().TestPawnSupportNearSquare(2, 3, out), 0);
 }

@@ -74,6 +74,25 @@ int8_t RunBlock(const char* fen, int plies, std::initializer_list<const char*> m
     return Unchanged(*node, [&] { return block(*node, pReply, bDoubtful); });
 }
 
+// The relaxed guarded-figure block after Black's moves, one figure listed
+// on `square`; the reply's mark is read from *pReply.
+int8_t RunRelaxedBlock(const char* fen, std::initializer_list<const char*> line, int square, TMove* pReply)
+{
+    TSearchRoot root(fen, 10);
+    TGuardedFigureList& list = root.Context().m_state.m_guardedFigures;
+    list.m_nCount = 1;
+    list.m_rootSquares[0] = static_cast<uint8_t>(square);
+    root.Context().m_state.m_bGuardedFiguresEff = 1;
+    root.Root().m_dontLetFigureUnblockSquares[0] = static_cast<uint8_t>(square);
+    root.Root().m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK; // the move maker follows the figure
+    TChessboard* node = PlayLine(root, line, SH_DONTLETFIGUREUNBLOCK, {});
+    if (!node)
+        return -100;
+    bool bDoubtful = false;
+    *pReply = node->m_lastMove;
+    return Unchanged(*node, [&] { return TestGuardedFigureBlock(*node, pReply, bDoubtful); });
+}
+
 } // namespace
 
 TEST(KingNearCornerBlock, LimitsInSquaresAndInMoves)
@@ -487,18 +506,34 @@ TEST(GuardedFigureBlock, RelaxedFormForARook)
         {rook, {"h8h6"}, PT_REJECTED, false, "the rook takes a knight and White has no mate"},
     };
     for (const auto& c : cases) {
-        TSearchRoot root(c.fen, 10);
-        TGuardedFigureList& list = root.Context().m_state.m_guardedFigures;
-        list.m_nCount = 1;
-        list.m_rootSquares[0] = 63; // h8
-        root.Context().m_state.m_bGuardedFiguresEff = 1;
-        root.Root().m_dontLetFigureUnblockSquares[0] = 63;
-        root.Root().m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK; // the move maker follows the rook
-        TChessboard* node = PlayLine(root, c.line, SH_DONTLETFIGUREUNBLOCK, {});
-        ASSERT_NE(node, nullptr) << c.why;
-        bool bDoubtful = false;
-        TMove reply = node->m_lastMove;
-        EXPECT_EQ(Unchanged(*node, [&] { return TestGuardedFigureBlock(*node, &reply, bDoubtful); }), c.verdict) << c.why;
+        TMove reply{};
+        EXPECT_EQ(RunRelaxedBlock(c.fen, c.line, 63, &reply), c.verdict) << c.why; // h8
+        EXPECT_EQ((reply.m_flags & MOVE_MARK_SINGLED_OUT) != 0, c.bMarked) << c.why;
+    }
+}
+
+// The relaxed form for a knight: the edge (without SH_SWEEPINGWHITEROOK)
+// lets it go; a knight offered to White marks the reply; one in the middle,
+// or one that took a white knight (no mark), with no mate in sight cuts the
+// line.
+TEST(GuardedFigureBlock, RelaxedFormForAKnight)
+{
+    const char* const knight = "4k3/8/8/8/8/7n/8/R3K3 b - - 0 1";
+    const struct {
+        const char* fen;
+        const char* move;
+        int8_t verdict;
+        bool bMarked;
+        const char* why;
+    } cases[] = {
+        {knight, "h3g1", PT_CONTINUE, false, "to the edge"},
+        {knight, "h3f4", PT_REJECTED, false, "to the middle, nothing to take it, no mate"},
+        {knight, "h3f2", PT_CONTINUE, true, "offered to the white king"},
+        {"4k3/8/8/6N1/8/7n/8/R3K3 b - - 0 1", "h3g5", PT_REJECTED, false, "took a knight: no mark, no mate"},
+    };
+    for (const auto& c : cases) {
+        TMove reply{};
+        EXPECT_EQ(RunRelaxedBlock(c.fen, {c.move}, 23, &reply), c.verdict) << c.why; // h3
         EXPECT_EQ((reply.m_flags & MOVE_MARK_SINGLED_OUT) != 0, c.bMarked) << c.why;
     }
 }

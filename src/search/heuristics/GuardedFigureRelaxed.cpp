@@ -11,11 +11,16 @@
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/GuardedFigurePatterns.h"
 #include "board/predicates/PawnPromotionThreat.h"
 #include "board/predicates/PositionTestPredicates.h"
 #include "board/predicates/RelaxationPredicates.h"
 #include "search/heuristics/PositionTest.h"
+#include "board/EndgameMaterial.h"
+#include "search/heuristics/KeyFigureFilter.h"
 #include "search/heuristics/PositionTestSupport.h"
+#include "search/heuristics/SquareGeometry.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"
@@ -90,36 +95,43 @@ int CountActiveWhiteQueens(const TChessboard& node)
     return active;
 }
 
-// White can take on sq so that every Black retake there is refused or still
-// leaves a seventh-rank pawn promoting.
-bool CanCaptureKeepingPromotion(TChessboard& node, int sq)
+// Some White move onto sq, made on the child slot, passes holds(child).
+template <class F>
+bool AnyWhiteMoveOnto(TChessboard& node, int sq, F&& holds)
 {
-    if (node.m_shPliesLeft <= 2 || !CanSeventhRankPawnPromoteAtOnce(node))
-        return false;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
     for (uint8_t i = 0; i < n; ++i) {
         if (moves[i].m_to != sq)
             continue;
         TChessboard& child = CopyToChildSlot(node);
-        TMove take = moves[i];
-        if (!child.MakeWhiteMove(take))
-            continue;
+        TMove move = moves[i];
+        if (child.MakeWhiteMove(move) && holds(child))
+            return true;
+    }
+    return false;
+}
+
+// White can take on sq so that every Black retake there is refused or still
+// leaves a seventh-rank pawn promoting.
+bool CanCaptureKeepingPromotion(TChessboard& node, int sq)
+{
+    if (node.m_shPliesLeft <= 2 || !CanSeventhRankPawnPromoteAtOnce(node))
+        return false;
+    return AnyWhiteMoveOnto(node, sq, [sq](TChessboard& child) {
         TMove replies[MOVE_LIST_SIZE];
         const uint8_t k = GenerateBlackMovesBySquare(child, replies);
-        bool bKept = true;
-        for (uint8_t r = 0; r < k && bKept; ++r) {
+        for (uint8_t r = 0; r < k; ++r) {
             if (replies[r].m_to != sq)
                 continue;
             TChessboard& after = CopyToChildSlot(child);
             TMove retake = replies[r];
             const TBlackMoveResult made = after.MakeBlackMove(retake, false);
-            bKept = made == BLACK_MOVE_REFUSED || (made == BLACK_MOVE_MADE && CanSeventhRankPawnPromote(after));
+            if (made != BLACK_MOVE_REFUSED && (made != BLACK_MOVE_MADE || !CanSeventhRankPawnPromote(after)))
+                return false;
         }
-        if (bKept)
-            return true;
-    }
-    return false;
+        return true;
+    });
 }
 
 struct TEntry {
@@ -240,6 +252,214 @@ int8_t JudgeGuardedHeavyFigure(const TEntry& e)
     return v == PT_FALL_BACK ? QuietThreatFallBack(node) : v;
 }
 
+
+bool IsEdgeSquare(int s)
+{
+    return (s & 7) == 0 || (s & 7) == 7 || (s >> 3) == 0 || (s >> 3) == 7;
+}
+
+// The listed figures that stand on a black rook or queen.
+int CountGuardedHeavyFigures(const TChessboard& node)
+{
+    const int count = std::min<int>(SolveStateOf(node).m_guardedFigures.m_nCount, 8);
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const int at = node.m_dontLetFigureUnblockSquares[i];
+        n += at < 64 && (node.m_squares[at] == BLACK_ROOK || node.m_squares[at] == BLACK_QUEEN);
+    }
+    return n;
+}
+
+// Some White move onto sq is answered by a mate in one after every reply
+// (a mate at once counts, a stalemate does not, a cut spoils it).
+bool CanMateInTwoByMoveTo(TChessboard& node, int sq)
+{
+    return AnyWhiteMoveOnto(node, sq, [](TChessboard& child) {
+        TMove replies[MOVE_LIST_SIZE];
+        const uint8_t k = GenerateBlackMovesBySquare(child, replies);
+        bool bMade = false;
+        for (uint8_t r = 0; r < k; ++r) {
+            TChessboard& after = CopyToChildSlot(child);
+            TMove reply = replies[r];
+            const TBlackMoveResult made = after.MakeBlackMove(reply, false);
+            if (made == BLACK_MOVE_REFUSED)
+                continue;
+            bMade = true;
+            if (made != BLACK_MOVE_MADE || !FindMateInOne(after))
+                return false;
+        }
+        return bMade || child.m_blackKingChecker != NO_CHECK;
+    });
+}
+
+// The only man strictly between q and the black king on their line, or -1.
+int OnlyManBetween(const TChessboard& node, int q, int bk)
+{
+    const int d = geometry::g_Direction[q][bk];
+    if (d == geometry::DIR_NONE)
+        return -1;
+    int only = -1;
+    for (int s = q + geometry::kDirStep[d]; s != bk; s += geometry::kDirStep[d])
+        if (node.m_squares[s] != EMPTY) {
+            if (only >= 0)
+                return -1;
+            only = s;
+        }
+    return only;
+}
+
+// The key-line piece k pins the black man on the key square q to its king,
+// the figure stepped between them from q's only defender, and it cannot
+// reach k: the pin still holds.
+bool KeepsKeyFigurePin(TChessboard& node, int s)
+{
+    TChessboard* parent = node.m_pParent;
+    const int k = FindKeyLinePiece(node).m_square, q = SolveStateOf(node).m_keyFigure.m_sqKey;
+    if (!parent || k >= 64 || q >= 64 || !IsBlackPiece(node.m_squares[q]))
+        return false;
+    const int from = node.m_lastMove.m_from, bk = node.BlackKingSquare();
+    uint8_t defenders[64];
+    int n = parent->TestPawnSupportNearSquare(q & 7, q >> 3, defenders);
+    if (SquareDistance(parent->BlackKingSquare(), q) == 1 && !parent->IsAttackedWithSquareVacated(q & 7, q >> 3, from))
+        defenders[n++] = static_cast<uint8_t>(parent->BlackKingSquare());
+    return n == 1 && defenders[0] == from && IsSquareBetween(s, k, bk) && OnlyManBetween(node, q, bk) == s &&
+           !node.CanPieceReach(k, s);
+}
+
+// The black king's inner neighbours (files b to g, ranks 2 to 7) that hold
+// no black man and that White does not attack, the king lifted.
+int CountInnerFlightSquares(TChessboard& node)
+{
+    const int bk = node.BlackKingSquare();
+    board_scratch::TLiftedMan lifted(node, bk);
+    int n = 0;
+    const geometry::TKingTargets& around = geometry::g_KingTargets[bk];
+    for (int i = 0; i < around.m_nTargets; ++i) {
+        const int t = around.m_targets[i];
+        n += !IsEdgeSquare(t) && !IsBlackPiece(node.m_squares[t]) && !node.IsSquareAttackedByWhite(t & 7, t >> 3);
+    }
+    return n;
+}
+
+// The probe choice: few white men on the king's zone, or Black with officers
+// besides the guarded ones, takes the mate in two, else the forcing three.
+TProbeShape ChooseProbe(TChessboard& node)
+{
+    const int mx = CountWhitePiecesGuardingKingZone(node) +
+                   (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 3 ? 1 : 0);
+    const int mw = endgame_material::BlackOfficers(node) - SolveStateOf(node).m_guardedFigures.m_nCount;
+    return mx < 4 || mw >= 2 ? TProbeShape::MateInTwo : TProbeShape::ForcingMateInThree;
+}
+
+// A probe with the outcome rule, its failure sent to the quiet-threat
+// fall-back; bEarlyPass false: a mate only lets the next entry run.
+int8_t ProbeOrFallBack(TChessboard& node, TProbeShape shape, int j, bool& bDoubtful, bool bEarlyPass = true)
+{
+    const uint8_t answer = RunProbe(node, shape, j);
+    if (answer == 1 && !bEarlyPass)
+        return PT_CONTINUE;
+    const int8_t v = ProbeOutcome(answer, bDoubtful);
+    return v == PT_FALL_BACK ? QuietThreatFallBack(node) : v;
+}
+
+// The line's judgement once the figure's place and material are weighed:
+// the probe branch when White is ahead by more than Black's men near the
+// king and its room, else by White's queen, the king's edge and the
+// capture just made.
+int8_t ProbeMinorFigure(const TEntry& e, int gain, int near, bool hk)
+{
+    TChessboard& node = e.node;
+    const TChessboard* parent = node.m_pParent;
+    const TChessboard* grand = parent ? parent->m_pParent : nullptr;
+    if (gain - near - CountFlightsKingLifted(node) >= 1) {
+        if (near == 0 && CountWhiteMenInKingBox(node, 1) >= 2 && CountWhiteMenInKingBox(node, 2) >= 3)
+            return PT_CONTINUE;
+        if (TestMateByChecksShallow(node, 7))
+            return e.bDoubtful ? PT_CONTINUE : PT_PASSES;
+        return ProbeOrFallBack(node, ChooseProbe(node), e.j, e.bDoubtful);
+    }
+    const bool bOnEdge = node.BlackKingEdgeDistance() == 0;
+    if (node.m_nWhiteQueens) {
+        if (gain >= 1 && endgame_material::WhiteOfficers(node) >= 2 && CountInnerFlightSquares(node) <= 1 &&
+            (node.m_shPliesLeft < 2 || TestLegalMovesRecursively(node)))
+            return PT_CONTINUE;
+        if (TestMateByChecksShallow(node, 7))
+            return PT_CONTINUE;
+        if (!bOnEdge || hk)
+            return ProbeOrFallBack(node, TProbeShape::CheckingMateInTwo, e.j, e.bDoubtful);
+        return ProbeOrFallBack(node, ChooseProbe(node), e.j, e.bDoubtful, false);
+    }
+    if (TestMateByChecksShallow(node, 7))
+        return PT_CONTINUE;
+    const TMove& white = parent ? parent->m_lastMove : node.m_lastMove;
+    const bool bWhiteTook = grand && white.m_from != white.m_to && grand->m_squares[white.m_to] != EMPTY;
+    return ProbeOrFallBack(node, bOnEdge && bWhiteTook ? TProbeShape::MateInTwo : TProbeShape::CheckingMateInTwo, e.j,
+                           e.bDoubtful);
+}
+
+// A guarded bishop, knight or pawn: its place (edge, home, key-figure pin),
+// White's hold on the heavy black men, the figure en prise, White's
+// material, and at last the probes.
+int8_t JudgeGuardedMinorFigure(const TEntry& e)
+{
+    TChessboard& node = e.node;
+    TSolveState& st = SolveStateOf(node);
+    TChessboard* parent = node.m_pParent;
+    const TChessboard* grand = parent ? parent->m_pParent : nullptr;
+    const int s = e.s;
+    const uint32_t mask = node.m_specialHeuristics;
+    const int heavyBlack = node.m_nBlackRooks + node.m_nBlackQueens;
+    if (node.m_squares[s] == BLACK_PAWN && st.m_bSaveQueenRookOption && node.m_nBlackPawns < 5 &&
+        CountFlightsKingLifted(node) <= 1)
+        return PT_CONTINUE;
+    bool hk = e.taken >= KIND_BISHOP;
+    if ((mask & SH_KEEPKINGONTHEEDGE) && st.m_bKeepKingOnTheEdgeStrict) {
+        const TMove& white = parent ? parent->m_lastMove : node.m_lastMove;
+        const bool bWhiteTookHeavy = grand && IsBlackPiece(grand->m_squares[white.m_to]) && (grand->m_squares[white.m_to] & KIND_ROOK);
+        if (CountGuardedHeavyFigures(node) < heavyBlack || bWhiteTookHeavy)
+            return PT_CONTINUE;
+    }
+    bool bEdgeRule = true;
+    if (hk) {
+        if (HasWinningWhitePawn(node, s) || (parent && WasBlackMoveForced(*parent, node.m_lastMove)))
+            hk = false;
+        else
+            bEdgeRule = false;
+    }
+    if (bEdgeRule && IsEdgeSquare(s) && !(mask & SH_SWEEPINGWHITEROOK))
+        return PT_CONTINUE;
+    if (e.registered < 64 && SquareDistance(s, e.registered) <= 1)
+        return PT_CONTINUE;
+    if ((mask & SH_KEYWHITEFIGURE) && node.m_whiteKingChecker == NO_CHECK && KeepsKeyFigurePin(node, s))
+        return PT_CONTINUE;
+    const int balance = OfficerBalanceGain(node, false);
+    if (node.m_nWhiteQueens && node.BlackKingEdgeDistance() == 0 && endgame_material::WhiteOfficers(node) >= 2 &&
+        node.CountSpecialHeuristicPieceTestsQ() + node.CountSpecialHeuristicPieceTestsR() == heavyBlack && balance >= 1) {
+        const TMove& white = parent ? parent->m_lastMove : node.m_lastMove;
+        if (parent && grand && (white.m_from == white.m_to || grand->m_squares[white.m_to] == EMPTY))
+            parent->m_dontLetFigureUnblockSquares[e.j] = 255; // the rest of the parent's replies let it go
+        return PT_CONTINUE;
+    }
+    const bool bEnPrise = node.CanWhitePawnCaptureOn(s & 7, s >> 3) ||
+                          (node.IsSquareAttackedByWhite(s & 7, s >> 3) && !node.IsSquareAttackedByBlack(s & 7, s >> 3));
+    if (bEnPrise && !hk) {
+        MarkReply(e.pReply, MOVE_MARK_SINGLED_OUT);
+        return PT_CONTINUE;
+    }
+    if (bEnPrise && node.m_shPliesLeft > 1 && CanMateInTwoByMoveTo(node, s))
+        return PT_CONTINUE;
+    if (HoldsCornerBattery(node))
+        return PT_CONTINUE;
+    const int gain = RegainedBalance(node);
+    int near = -1;
+    if (gain >= 1) {
+        near = CountBlackOfficersNearBlackKing(node, s);
+        if (gain >= 2 && (mask & SH_SEASNAKE))
+            return PT_CONTINUE;
+    }
+    return ProbeMinorFigure(e, gain, near, hk);
+}
+
 } // namespace
 
 int8_t TestRelaxedGuardedFigures(TChessboard& node, TMove* pReply, bool& bDoubtful)
@@ -256,7 +476,7 @@ int8_t TestRelaxedGuardedFigures(TChessboard& node, TMove* pReply, bool& bDoubtf
         const TEntry e{node, pReply, bDoubtful, j, s, st.m_guardedFigures.m_rootSquares[j], taken};
         const int kind = PieceKind(node.m_squares[s]);
         const int8_t v = kind == KIND_ROOK || kind == KIND_QUEEN ? JudgeGuardedHeavyFigure(e)
-                                                                 : TestGuardedMinorFigure(node, pReply, bDoubtful, j);
+                                                                 : JudgeGuardedMinorFigure(e);
         if (v != PT_CONTINUE)
             return v;
     }

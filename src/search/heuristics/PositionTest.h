@@ -195,9 +195,9 @@ uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves);
 // (the strict form); the relaxed form follows each figure on its square.
 int8_t TestGuardedFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t TestRelaxedGuardedFigures(TChessboard& node, TMove* pReply, bool& bDoubtful);
-// The relaxed form's judgement of a guarded bishop, knight or pawn that
-// moved (list entry `entry`): PT_CONTINUE for the next entry, or a verdict.
-int8_t TestGuardedMinorFigure(TChessboard& node, TMove* pReply, bool& bDoubtful, int entry);
+// White, against at most one black officer, takes on the square safely and
+// has a pawn that wins the race to promote.
+bool HasWinningWhitePawn(TChessboard& node, int square);
 
 // SH_DONTLETPROMOTEDQUEENMOVE / SH_DONTLETPROMOTEDFIGUREMOVE: a free move of
 // a piece Black has promoted cuts the line unless White mates quickly or

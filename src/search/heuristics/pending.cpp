@@ -164,8 +164,10 @@ bool IsBlackPawnAdvanceHarmless(TChessboard& node)
 }
 bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5; }
 
-// The relaxed guarded-figure block lets every guarded bishop, knight and
-// pawn go.
-int8_t TestGuardedMinorFigure(TChessboard&, TMove*, bool&, int) { return PT_CONTINUE; }
+
 
 // No key-line piece is found, so no line figure counts as lost.
+
+// No white pawn is taken to win its race, so a capture by a guarded figure
+// is never excused on its strength.
+bool HasWinningWhitePawn(TChessboard&, int) { return false; }
