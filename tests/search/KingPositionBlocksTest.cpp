@@ -538,6 +538,35 @@ TEST(GuardedFigureBlock, RelaxedFormForAKnight)
     }
 }
 
+// A black pawn's straight advance is harmless when a white pawn takes it
+// with no black pawn to take back, a man blocks its file, or the white king
+// is inside its square; a capture never is, nor a free runner the white
+// king cannot catch (White with no check to force matters).
+TEST(BlackKingMoveRule, HarmlessPawnAdvances)
+{
+    const struct {
+        const char* fen;
+        const char* move;
+        bool bHarmless;
+        const char* why;
+    } cases[] = {
+        {"4k3/3p4/8/4P3/8/8/8/K7 b - - 0 1", "d7d6", true, "e5 takes it and no black pawn takes back"},
+        {"4k3/2pp4/8/4P3/8/8/8/K7 b - - 0 1", "d7d6", false, "c7 takes back, the king is far away"},
+        {"4k3/8/3p4/8/8/8/8/3NK3 b - - 0 1", "d6d5", true, "the knight on d1 blocks the file"},
+        {"7k/8/8/p7/8/8/2K5/8 b - - 0 1", "a5a4", true, "the white king is inside the square"},
+        {"7k/8/8/p7/8/8/8/6K1 b - - 0 1", "a5a4", false, "the white king is too far"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 10);
+        TChessboard* node = PlayLine(root, {c.move}, 0, {});
+        ASSERT_NE(node, nullptr) << c.why;
+        EXPECT_EQ(Unchanged(*node, [&] { return IsBlackPawnAdvanceHarmless(*node); }), c.bHarmless) << c.why;
+    }
+    TSearchRoot capture("4k3/8/8/4p3/8/8/8/K7 w - - 0 1", 9);
+    capture.Root().m_lastMove = MakeMove(43, 36); // d6xe5
+    EXPECT_FALSE(IsBlackPawnAdvanceHarmless(capture.Root())) << "a capture";
+}
+
 TEST(GuardedFigureBlock, BlackMovesAfterAWhitePass)
 {
     // Only pawns and a walled-in king: no black man but a pawn can move.

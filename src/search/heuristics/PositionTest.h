@@ -238,6 +238,10 @@ bool IsFlankPieceCapturable(TChessboard& node, int file, int rank, int emptied);
 bool FindForcedKingNetMate(TChessboard& node);
 // The last move, a straight black pawn advance, is under White's control.
 bool IsBlackPawnAdvanceHarmless(TChessboard& node);
+// Its side-file test for the file next to the pawn on rank r, and the
+// forced continuation after a White check.
+bool TestSideFileForPawn(TChessboard& node, int file, int rank);
+bool TestForcedContinuation(TChessboard& child);
 // parent: the position after White's last move.  That move took a black
 // officer and Black's remaining officers cannot move.
 bool CanBlackOfficersBeBlocked(const TChessboard& parent);
