@@ -10,6 +10,7 @@
 #include "board/NodeStack.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/PositionTestSupport.h"
+#include "search/heuristics/WhiteChecks.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -106,15 +107,7 @@ bool ForcesFromSideFile(TChessboard& node, int f, int r)
         return true;
     if (node.m_shPliesLeft <= 1 || position_test::CountFlightsKingLifted(node) >= 2)
         return false;
-    TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = node.GenerateWhiteCheckingMoves(checks);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove check = checks[i];
-        if (child.MakeWhiteMove(check) && TestForcedContinuation(child))
-            return true;
-    }
-    return false;
+    return AnyWhiteCheck(node, [](TChessboard& child, const TMove&) { return TestForcedContinuation(child); });
 }
 
 } // namespace
