@@ -9,7 +9,7 @@
 #include "problems/StartingPositions.h"
 #include "board/NodeStack.h"
 #include "support/MateOracle.h"
-#include "support/QueenTableFolder.h"
+#include "support/engine/QueenTableFolder.h"
 #include "support/MateCorpus.h"
 
 namespace solving_test {

@@ -6,7 +6,7 @@
 #include "platform/MessageBox.h"
 #include "settings/Options.h"
 #include "problems/VariantLines.h"
-#include "support/QueenTableFolder.h"
+#include "support/engine/QueenTableFolder.h"
 #include "ui/CommandTable.h"
 #include "ui/LineDialogs.h"
 #include "ui/WindowServices.h"
