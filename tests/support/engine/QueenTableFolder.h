@@ -1,5 +1,6 @@
 #pragma once
-// Header only, beside the engine tests' main: the tests that include it link the endgame library.
+// Header only, beside the engine main: the tests that include it link the
+// endgame library.
 #include <unistd.h>
 
 #include <filesystem>
