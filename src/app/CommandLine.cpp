@@ -54,6 +54,8 @@ int RunPrecalculateCommand(const TCommandLine& cl)
         std::fflush(stdout);
     };
     std::string error;
+    // A table left with wrong values, or a check cut short, is not a pass.
+    bool bTablesSound = true;
     if (cl.m_mode == TCommandLine::TMode::Verify) {
         for (const std::string& type : SplitTypeList(cl.m_sTypes)) {
             TVerifyRun run;
@@ -67,6 +69,11 @@ int RunPrecalculateCommand(const TCommandLine& cl)
                 break;
             }
             print(type + ": " + result.m_sStatus);
+            // A fix run that mended every fixable value passes: the faults
+            // that follow from a wrong value go with it.
+            const bool bMended = cl.m_bFix && result.m_nFixable > 0 && result.m_nFixed == result.m_nFixable;
+            if (result.m_bCancelled || (result.m_nFaults > 0 && !bMended))
+                bTablesSound = false;
         }
     } else {
         TPrecalculateRun run;
@@ -80,7 +87,7 @@ int RunPrecalculateCommand(const TCommandLine& cl)
         std::fprintf(stderr, "torvale: %s\n", error.c_str());
         return EXIT_NOT_SOLVED;
     }
-    return EXIT_ALL_SOLVED;
+    return bTablesSound ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
 }
 
 } // namespace

@@ -116,12 +116,27 @@ TGlobalRegisterUse TGlobalRegisterManager::Request(uint64_t t, bool bShortcut, c
             }
         }
         m_csGate.Enter();
+        bool bLoading;
         {
             std::lock_guard<platform::TCriticalSection> pending(m_csPending);
-            if (m_Pending.count(t) == 0) {
-                m_Pending[t] = 0;
-                break; // with the gate held
+            bLoading = m_Pending.count(t) != 0;
+        }
+        if (!bLoading) {
+            // A load that ended after the look above put its table in the map
+            // before it left the pending list: look again before loading twice.
+            {
+                std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
+                const auto it = m_Registers.find(t);
+                if (it != m_Registers.end()) {
+                    m_csGate.Leave();
+                    if (!it->second || !TakeUseLocked(it->second))
+                        return {};
+                    return TGlobalRegisterUse(*this, it->second);
+                }
             }
+            std::lock_guard<platform::TCriticalSection> pending(m_csPending);
+            m_Pending[t] = 0;
+            break; // with the gate held
         }
         // Another thread loads the type: wait for it to end.
         m_csGate.Leave();

@@ -21,6 +21,7 @@
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemLexer.h"
 #include "problems/SolutionTexts.h"
+#include "problems/VariantLines.h"
 #include "problems/TextUtilities.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
@@ -105,8 +106,20 @@ std::string VariantsBlock(const std::map<std::string, TVariant>& variants, uint8
     if (variants.empty())
         return std::string();
     std::string out = "//!VARIANTS\n";
-    for (const auto& entry : variants)
-        out += "//!" + FormatSolutionText(entry.second, bComments, byNameMode, false, nullptr, nullptr, nullptr, false) + "\n";
+    // A main-variant name of another language is written as the English one
+    // only while that name is free: two variants of one name would read back
+    // as one, and the other's moves would be lost.
+    bool bEnglishMainTaken = variants.count(MainVariantName(1)) != 0;
+    for (const auto& entry : variants) {
+        uint8_t byMode = byNameMode;
+        const std::string& name = entry.second.m_sName;
+        if (byMode == NAME_ENGLISH_MAIN && (name == MainVariantName(0) || name == MainVariantName(2))) {
+            if (bEnglishMainTaken)
+                byMode = NAME_AS_STORED;
+            bEnglishMainTaken = true;
+        }
+        out += "//!" + FormatSolutionText(entry.second, bComments, byMode, false, nullptr, nullptr, nullptr, false) + "\n";
+    }
     out += "//!ENDVARIANTS\n";
     return out;
 }

@@ -243,6 +243,18 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         OnCommand(ID_OPTIONS);
         return;
     }
+    if (!bHeld && l.description.RectContainsPoint(x, y)) {
+        EditDescription();
+        return;
+    }
+    if (!bHeld && l.problemNumber.RectContainsPoint(x, y)) {
+        ShowProblemCombo(false);
+        return;
+    }
+    if (!bHeld && l.addTag.RectContainsPoint(x, y)) {
+        ShowTagCombo(false);
+        return;
+    }
     // A variant mark plays the next variant that branches off there.
     if (!bHeld && !bSolving)
         for (const auto& [rect, nHalfMove] : l.variantMarks)

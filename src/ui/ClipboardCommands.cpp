@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <cstring>
@@ -104,7 +105,73 @@ void TMainWindow::CopyMovesMade()
             text += std::to_string(index / 2 + 1) + ". ";
         else if (i == 0)
             text += std::to_string(index / 2 + 1) + "... ";
-        text += moves[i] + " ";
+        text += moves[i];
+        // The newest move carries its check or mate.
+        if (i + 1 == moves.size() && i < m_Cache.movesMadeMarks.size() && m_Cache.movesMadeMarks[i] != "=")
+            text += m_Cache.movesMadeMarks[i];
+        text += " ";
+    }
+    SetClipboardText(text);
+}
+
+namespace {
+
+// Leading moves two variants share, the comments too.
+size_t SharedLeadingMoves(const TVariant& a, const TVariant& b)
+{
+    size_t n = 0;
+    while (n < a.m_Moves.size() && n < b.m_Moves.size() && SameVariantMove(a.m_Moves[n].m_move, b.m_Moves[n].m_move) &&
+           a.m_Moves[n].m_sComment == b.m_Moves[n].m_sComment)
+        ++n;
+    return n;
+}
+
+} // namespace
+
+void TMainWindow::CopyVariants(bool bShort)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || problem->m_Variants.empty())
+        return;
+    bool bComments = false;
+    for (const auto& [name, v] : problem->m_Variants)
+        for (const TVariantMove& m : v.m_Moves)
+            bComments = bComments || !m.m_sComment.empty();
+    if (bComments) {
+        const int answer = Ask("Do you want to include comments?", CaptionQuestion(),
+                               platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+        if (answer == platform::IDCANCEL)
+            return;
+        bComments = answer == platform::IDYES;
+    }
+    // The texts make their moves on the start board's slots, which the line
+    // shown uses too: the line goes back to the start (its moves stay for
+    // redo); while a search owns the boards no board is used.
+    TChessboard* pBoard = nullptr;
+    if (!IsProblemSolving(problem->GetNumber())) {
+        GoToStartOfProblem(false, true);
+        pBoard = problem->GetStartBoard();
+    }
+    const TVariant* pMain = FindMainVariant(*problem);
+    // The main variant first, then the others by how far they follow it
+    // (furthest first), by name within a length.
+    std::vector<const TVariant*> order;
+    if (pMain != nullptr)
+        order.push_back(pMain);
+    std::vector<std::pair<size_t, const TVariant*>> others;
+    for (const auto& [name, v] : problem->m_Variants)
+        if (&v != pMain)
+            others.emplace_back(pMain != nullptr ? SharedLeadingMoves(v, *pMain) : 0, &v);
+    std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [shared, pVariant] : others)
+        order.push_back(pVariant);
+    std::string text;
+    const TVariant* pPrevious = nullptr;
+    for (const TVariant* pVariant : order) {
+        text += FormatSolutionText(*pVariant, bComments, 255, true, pVariant == pMain ? nullptr : pMain, pPrevious, pBoard,
+                                   bShort) +
+                "\n";
+        pPrevious = pVariant;
     }
     SetClipboardText(text);
 }

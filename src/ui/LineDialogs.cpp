@@ -7,6 +7,7 @@
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,21 @@ std::string Trim(const std::string& text)
     return text.substr(a, text.find_last_not_of(" \t") - a + 1);
 }
 
+// OK (object name 1, the default) and Cancel (2, rejects) at the end of
+// the layout; the caller connects OK.
+QPushButton* AddOkAndCancel(QDialog& dialog, QVBoxLayout& layout)
+{
+    auto* ok = new QPushButton("&OK", &dialog);
+    ok->setObjectName("1");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("&Cancel", &dialog);
+    cancel->setObjectName("2");
+    layout.addWidget(ok);
+    layout.addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    return ok;
+}
+
 } // namespace
 
 TLineDialog::TLineDialog(QWidget* parent, const std::string& title, const std::string& text,
@@ -37,14 +53,7 @@ TLineDialog::TLineDialog(QWidget* parent, const std::string& title, const std::s
     layout->addWidget(edit);
     for (const std::string& note : notes)
         layout->addWidget(new QLabel(QString::fromStdString(note), this));
-    auto* ok = new QPushButton("&OK", this);
-    ok->setObjectName("1");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("&Cancel", this);
-    cancel->setObjectName("2");
-    layout->addWidget(ok);
-    layout->addWidget(cancel);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton* ok = AddOkAndCancel(*this, *layout);
     connect(ok, &QPushButton::clicked, this, [this, edit] {
         try {
             m_Take(Trim(edit->text().toStdString()));
@@ -57,6 +66,38 @@ TLineDialog::TLineDialog(QWidget* parent, const std::string& title, const std::s
 }
 
 QWidget* TLineDialog::Control(int id) const
+{
+    return findChild<QWidget*>(QString::number(id));
+}
+
+TComboDialog::TComboDialog(QWidget* parent, const std::string& title, const std::vector<std::string>& items,
+                           int nSelected, const std::string& hint, std::function<bool(const std::string&)> take,
+                           std::function<void(const std::string&)> highlight)
+    : QDialog(parent)
+{
+    setWindowTitle(QString::fromStdString(title));
+    auto* layout = new QVBoxLayout(this);
+    auto* combo = new QComboBox(this);
+    combo->setObjectName("501");
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    for (const std::string& item : items)
+        combo->addItem(QString::fromStdString(item));
+    combo->setCurrentIndex(nSelected >= 0 && nSelected < combo->count() ? nSelected : -1);
+    combo->lineEdit()->setPlaceholderText(QString::fromStdString(hint));
+    combo->lineEdit()->selectAll();
+    layout->addWidget(combo);
+    if (highlight)
+        connect(combo, &QComboBox::highlighted, this,
+                [combo, highlight](int i) { highlight(combo->itemText(i).toStdString()); });
+    QPushButton* ok = AddOkAndCancel(*this, *layout);
+    connect(ok, &QPushButton::clicked, this, [this, combo, take = std::move(take)] {
+        if (take(combo->currentText().toStdString()))
+            accept();
+    });
+}
+
+QWidget* TComboDialog::Control(int id) const
 {
     return findChild<QWidget*>(QString::number(id));
 }

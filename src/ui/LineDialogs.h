@@ -25,6 +25,18 @@ private:
     std::function<void(const std::string&)> m_Take;
 };
 
+// A text typed or chosen from a list: the problem and tag boxes.  The entry
+// nSelected is shown first, or with none (-1) an empty line with the hint.
+// take() gets the text as it stands and answers false to keep the dialog
+// open; highlight() (when given) hears of each entry the list passes through.
+class TComboDialog : public QDialog {
+public:
+    TComboDialog(QWidget* parent, const std::string& title, const std::vector<std::string>& items, int nSelected,
+                 const std::string& hint, std::function<bool(const std::string&)> take,
+                 std::function<void(const std::string&)> highlight = {});
+    QWidget* Control(int id) const; // 501 the combo box, 1 OK, 2 Cancel
+};
+
 // Dialog 1005: the indications as text; OK replaces them all (empty: none).
 int EditSortIndications(QWidget* parent, TSortIndications& indications);
 // The dialog of a sort-indications list, for tests.

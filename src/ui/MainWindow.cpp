@@ -1,5 +1,7 @@
 #include "ui/MainWindow.h"
 
+#include <QCheckBox>
+
 #include <algorithm>
 #include <map>
 
@@ -105,6 +107,16 @@ TMainWindow::TMainWindow(QWidget* parent)
     m_pView->onPress = [this](QPoint pos) { OnBoardMouseDown(pos); };
     m_pView->onRightPress = [this](QPoint pos) { OnRightClick(pos); };
     m_pView->onRelease = [this](QPoint pos, bool bMiddle) { OnBoardClick(pos, bMiddle); };
+    // While a search runs, the lines of the progress panel may be numbered
+    // by the moves still to go instead of from the start.
+    m_pRemainingMoves = new QCheckBox(m_pView);
+    m_pRemainingMoves->setObjectName("502");
+    m_pRemainingMoves->setGeometry(610, 492, 14, 14);
+    m_pRemainingMoves->hide();
+    connect(m_pRemainingMoves, &QCheckBox::toggled, this, [this](bool bChecked) {
+        m_bShowRemainingPlies = bChecked;
+        m_pView->update();
+    });
     BuildMenus();
     // The client area is fixed: the board and every control sit at fixed pixels.
     setFixedSize(TBoardView::ClientWidth, TBoardView::ClientHeight + menuBar()->sizeHint().height());
@@ -407,6 +419,13 @@ void TMainWindow::OnCommand(int id)
             break;
         }
         case ID_SAVE_MAIN_VARIANT: SaveMovesAsMainVariant(); break;
+        case ID_SELECT_PROBLEM_NUMBER:
+        case ID_KEY_SELECT_PROBLEM_NUMBER: ShowProblemCombo(false); break;
+        case ID_SELECT_PROBLEM_FROM_LIST:
+        case ID_KEY_SELECT_PROBLEM_FROM_LIST: ShowProblemCombo(true); break;
+        case ID_ADD_TAG: ShowTagCombo(false); break;
+        case ID_EDIT_DESCRIPTION: EditDescription(); break;
+        case ID_REMOVE_TAG: ShowTagCombo(true); break;
         case ID_COMMENT_LAST_MOVE:
             if (m_pDisplayed != nullptr && m_pDisplayed->m_shPliesLeft < m_pDisplayed->m_shPliesAtRoot)
                 EditMoveComment(static_cast<size_t>(m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft - 1));
@@ -544,6 +563,8 @@ void TMainWindow::OnCommand(int id)
         case ID_COPY_POSITION:
         case ID_KEY_COPY_POSITION: CopyPosition(); break;
         case ID_COPY_MOVES: CopyMovesMade(); break;
+        case ID_COPY_VARIANTS: CopyVariants(false); break;
+        case ID_COPY_VARIANTS_SHORT: CopyVariants(true); break;
         case ID_PASTE:
         case ID_KEY_PASTE: PasteFromClipboard(false); break;
         case ID_PASTE_MIRRORED: PasteFromClipboard(true); break;
@@ -927,6 +948,7 @@ TBoardPaintState TMainWindow::PaintState() const
     s.shPeekThread = ProgressDisplay().PeekThread();
     s.progress = ProgressDisplay().Snapshot();
     s.byPalettePiece = m_byPalettePiece;
+    s.bShowRemainingPlies = m_bShowRemainingPlies;
     s.movesMade = c.movesMade;
     s.movesMadeMarks = c.movesMadeMarks;
     s.movesMadeComments = c.movesMadeComments;
@@ -991,6 +1013,11 @@ void TMainWindow::UpdateToolbar()
         flip->setChecked(m_bFlipped);
     if (QAction* details = Action(ID_POSITION_DETAILS))
         details->setChecked(m_bPositionDetails);
+    m_pRemainingMoves->setVisible(in.bSolving);
+    m_pRemainingMoves->setToolTip(QString::fromStdString(
+        Lang("Zaznacz, aby wyświetlać pozostałą ilość ruchów",
+             "Check this box to display remaining number of moves (instead of ordinal numbering)",
+             "Позначте, щоб показувати кількість ходів, що залишилися")));
     ApplyMenuTexts();
 }
 
@@ -1023,8 +1050,9 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
     m_Clocks.ClearElapsedTimeEntry(n);
     const bool bAtStart = m_pDisplayed == problem->GetStartBoard();
     SolvingEntryPoints().start(*problem, m_pDisplayed, bAllSolutions, kind);
-    // A main solve may have rebuilt the start node for its threads.
-    if (bAtStart && m_pDisplayed != problem->GetStartBoard()) {
+    // A main solve may have rebuilt the start node for its threads (perhaps
+    // at the same address), which leaves the problem without a current board.
+    if (bAtStart) {
         m_pDisplayed = problem->GetStartBoard();
         problem->m_pCurrentBoard = m_pDisplayed;
         if (m_pHost)

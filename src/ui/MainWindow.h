@@ -30,6 +30,7 @@ class TChessProblem;
 class TChessboard;
 class TProblemCollection;
 
+class QCheckBox;
 class QImage;
 class QMenu;
 
@@ -219,6 +220,9 @@ public:
     void CopyPosition();
     // "1. e2-e4 e7-e5 2. Ng1-f3 ": the line from the start.
     void CopyMovesMade();
+    // The problem's variants as text: the main variant first, the others by
+    // how far they follow it; in short notation when bShort.
+    void CopyVariants(bool bShort);
     // Moves continuing the line, a FEN, a problem text or a database entry
     // become the current problem, as one undo step; a text none of them
     // reads changes nothing and is reported.
@@ -322,6 +326,9 @@ private:
     TViewedProblems m_Viewed;
     TRedoLists m_UndoneMoves;
     QTimer* m_pPresentation = nullptr;
+    // Check box 502, shown while a search runs.
+    QCheckBox* m_pRemainingMoves = nullptr;
+    bool m_bShowRemainingPlies = false;
     bool m_bPositionDetails = false;
     std::mutex m_mtxNavigation;
     bool m_bNavigationBusy = false;
@@ -374,6 +381,15 @@ private:
     // A click on the variant mark of the half-move: the next variant that
     // branches off there is played, in name order, and then the first again.
     void OnVariantMarkClick(size_t nHalfMove);
+    // The problem box, by number or with descriptions, and the tag box
+    // (ComboCommands.cpp).  TagCommand adds or removes the tag typed or
+    // chosen; false keeps the box open.
+    void ShowProblemCombo(bool bWithDescriptions);
+    void ShowTagCombo(bool bRemove);
+    // The current problem's description, edited as one undo step; not while
+    // the problem is being solved.
+    void EditDescription();
+    bool TagCommand(const std::string& tag, bool bRemove);
     // The right button (RightButton.cpp).
     void OnRightClick(QPoint pos);
     // The variants menu of the main-variant mark, its items enabled as they

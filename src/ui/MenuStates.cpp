@@ -36,7 +36,7 @@ std::map<int, bool> ComputeMenuStates(const TMenuStateInput& in)
     set({178, 193}, idle || (busy && in.bPausedAll && in.byAutoPlay == 0 && in.byPresentation == 0));
     set({135, 136, ID_MOVE_BACK}, idle && movesMade);
     s[ID_MOVE_REDO] = idle && redoAvailable;
-    set({214, 216}, in.bVariants);
+    set({ID_COPY_VARIANTS, ID_COPY_VARIANTS_SHORT}, in.bVariants);
     set({ID_SOLVE, ID_KEY_SOLVE_PROMPT, ID_KEY_SOLVE_ALL_PROMPT}, idle && whiteToMove);
     set({ID_HYBRID_BRUTE_FORCE, ID_BRUTE_FORCE}, idle && whiteToMove && !in.bBelowStart);
     s[ID_SOLVE_ALL] = idle && whiteToMove && !movesMade;

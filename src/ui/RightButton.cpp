@@ -1,5 +1,6 @@
-// The right button on the main window: a few steps at once on the undo and
-// redo arrows, solving for all solutions or pausing on the engine button,
+// The right button on the main window: the problem list with descriptions
+// on the problem number, a tag's removal on the tag icon, a few steps at
+// once on the undo and redo arrows, solving for all solutions or pausing on the engine button,
 // removing a man in position-setting mode, ten moves more or less on the
 // stipulation control, and the variants menus of the main-variant mark and of
 // a variant mark.
@@ -55,6 +56,14 @@ void TMainWindow::OnRightClick(QPoint pos)
     }
     if (problem == nullptr || m_pDisplayed == nullptr)
         return;
+    if (l.problemNumber.RectContainsPoint(x, y)) {
+        ShowProblemCombo(true);
+        return;
+    }
+    if (l.addTag.RectContainsPoint(x, y)) {
+        ShowTagCombo(true);
+        return;
+    }
     if (!bSolving && IsPositionSettingMode()) {
         const int square = m_pView->SquareAt(x, y);
         if (square >= 0 && m_pDisplayed->m_squares[square] != EMPTY) {

@@ -3,6 +3,7 @@
 // with status 0; an interrupt stops a long solve and ends the run.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,14 +176,18 @@ TEST(CommandLine, PrecalculateWritesTablesTheSolveReads)
     bytes[at] = 0;
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     const std::string verify = std::string(TORVALE_BINARY) + " --verify-tables R --data-dir " + dir.Path().string();
+    // A fault left in the table fails the run; once fixed, it passes.
     out = RunCommand(verify, &status);
     EXPECT_NE(out.find("R: Complete ("), std::string::npos) << out;
     EXPECT_NE(out.find(" fixable, 0 fixed)"), std::string::npos) << out;
     EXPECT_EQ(out.find("(0 fault(s)"), std::string::npos) << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
     out = RunCommand(verify + " --fix", &status);
     EXPECT_EQ(out.find(" 0 fixed)"), std::string::npos) << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
     out = RunCommand(verify, &status);
     EXPECT_NE(out.find("R: Complete (0 fault(s) found, 0 fixable, 0 fixed)"), std::string::npos) << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     // A mate in sixteen takes the sanitized program far too long; the tables'
@@ -365,7 +370,14 @@ TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
             _exit(127);
         }
         close(errPipe[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The interrupt goes once the run shows its progress line: before
+        // that its handler may not be in place yet on a loaded machine.
+        std::string err;
+        char buffer[256];
+        ssize_t n;
+        pollfd progress{errPipe[0], POLLIN, 0};
+        if (poll(&progress, 1, 60000) > 0 && (n = read(errPipe[0], buffer, sizeof buffer)) > 0)
+            err.append(buffer, static_cast<size_t>(n));
         ASSERT_EQ(kill(pid, SIGINT), 0);
         int status = 0;
         const auto t0 = std::chrono::steady_clock::now();
@@ -377,9 +389,6 @@ TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::string err;
-        char buffer[256];
-        ssize_t n;
         while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
             err.append(buffer, static_cast<size_t>(n));
         close(errPipe[0]);

@@ -159,13 +159,15 @@ TEST(BlackKingFreedom, AgreeWithTheFlightCountOnTheCorpus)
         const int flights = b.CountBlackKingFlightSquaresAround(b.m_blackKingFile, b.m_blackKingRank);
         for (int limit = 0; limit <= 8; ++limit) {
             EXPECT_EQ(HasMoreBlackKingFlightSquaresThan(b, limit), flights > limit) << fen;
-            if (HasMoreBlackKingFlightSquaresThanEdgeOnce(b, limit))
+            if (HasMoreBlackKingFlightSquaresThanEdgeOnce(b, limit)) {
                 EXPECT_GT(flights, limit) << fen;
+            }
             for (const uint8_t mode : {uint8_t{0}, uint8_t{1}, uint8_t{254}}) {
                 const int rating = RateBlackKingFreedom(b, limit, mode, false);
                 EXPECT_LE(rating, flights) << fen;
-                if (flights <= limit)
+                if (flights <= limit) {
                     EXPECT_EQ(rating, flights) << fen;
+                }
                 EXPECT_LE(RateBlackKingFreedom(b, limit, mode, true), flights) << fen;
             }
         }

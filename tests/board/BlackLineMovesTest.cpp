@@ -179,8 +179,9 @@ TEST(BlackLineMoves, SingleMovesAndHemmedInMenAgreeWithTheMaker)
                 const bool bNoMove = node.GenerateBlackMovesFromSquare(s, own) == 0;
                 const bool bKingBelow = code == BLACK_PAWN && SquareDistance(s, node.WhiteKingSquare()) == 1 &&
                                         (node.WhiteKingSquare() >> 3) == (s >> 3) - 1;
-                if (!bKingBelow)
+                if (!bKingBelow) {
                     EXPECT_EQ(IsBlackPieceHemmedIn(node, s & 7, s >> 3), bNoMove) << fen << " " << s;
+                }
             }
         });
     }

@@ -10,6 +10,29 @@
 
 using namespace test_support;
 
+namespace {
+
+bool FreeRunner(const char* fen, const char* pawn)
+{
+    TRootPosition position(fen, 13);
+    const int s = SquareOf(pawn);
+    return IsWhitePawnFreeRunner(position.Root(), s & 7, s >> 3);
+}
+
+} // namespace
+
+TEST(PawnFreeRunner, FreeRunners)
+{
+    EXPECT_FALSE(FreeRunner("7k/8/8/8/3P4/8/8/K7 w - - 0 1", "d4")); // the king is in the square
+    EXPECT_FALSE(FreeRunner("8/8/8/8/3P3k/8/8/K7 w - - 0 1", "d4"));
+    EXPECT_TRUE(FreeRunner("8/8/8/3P4/8/8/7k/K7 w - - 0 1", "d5"));
+    EXPECT_FALSE(FreeRunner("8/8/8/3P4/8/8/n6k/K7 w - - 0 1", "d5"));       // any knight
+    EXPECT_TRUE(FreeRunner("3R4/8/8/3P4/8/8/7k/K7 w - - 0 1", "d5"));       // a rook in front
+    EXPECT_FALSE(FreeRunner("8/3P4/8/3P4/8/8/7k/K7 w - - 0 1", "d5"));      // a pawn in front
+    EXPECT_FALSE(FreeRunner("8/4p3/8/3P4/8/8/7k/K7 w - - 0 1", "d5"));      // a black pawn beside the way
+    EXPECT_FALSE(FreeRunner("8/8/5b2/3P4/8/8/7k/K7 w - - 0 1", "d5"));      // the bishop reaches d7
+}
+
 TEST(PawnFreeRunner, PromotesInTimeByTheMovesLeft)
 {
     struct TCase {

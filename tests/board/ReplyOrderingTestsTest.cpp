@@ -132,3 +132,21 @@ TEST(ReplyOrderingTests, APawnNearTheKingThatLostItsCover)
     TChessboard lone = BoardFromFen("k7/8/2p5/8/8/8/8/7K w");
     EXPECT_FALSE(HasBlackPawnLostDefenceNearKing(lone));
 }
+
+TEST(ReplyOrderingTests, TheBlackKingTakesAFreeManBesideIt)
+{
+    struct TCase {
+        const char* fen;
+        bool takes;
+    } cases[] = {
+        {"8/8/8/3Nk3/8/8/8/K7 w - - 0 1", true},
+        {"8/8/8/3Nk3/2P5/8/8/K7 w - - 0 1", false}, // the pawn covers d5
+        {"8/8/8/3N1k2/8/8/8/K7 w - - 0 1", false},  // not beside the king
+        {"8/8/8/4k3/8/5K2/8/8 w - - 0 1", false},   // White's king is no prey
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TChessboard b = BoardFromFen(c.fen);
+        EXPECT_EQ(Unchanged(b, [&] { return CanBlackKingCaptureNextToWhiteKing(b); }), c.takes);
+    }
+}

@@ -31,8 +31,9 @@ TEST(WhiteAttackerOrDefender, AgreesWithTheAttackerLists)
                 const bool bKingNext = king != t && ((king & 7) - f) * ((king & 7) - f) <= 1 && ((king >> 3) - r) * ((king >> 3) - r) <= 1;
                 const int nFree = node.ListWhitePiecesAttackingSquareDirect(f, r, list);
                 uint8_t defender = 0xFF;
-                if (!FindWhiteDefenderOfSquare(node, f, r, &defender))
+                if (!FindWhiteDefenderOfSquare(node, f, r, &defender)) {
                     EXPECT_TRUE(!bKingNext && nFree == 0) << t;
+                }
             }
         });
     }

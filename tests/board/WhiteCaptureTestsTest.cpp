@@ -77,8 +77,9 @@ TEST(WhiteCaptureTests, ClaimsAreBorneOutByTheLegalMovesOfRandomPositions)
                 const uint8_t n = ListWhitePiecesWinningOnSquare(node, f, r, winners);
                 uint8_t first = 0xFF;
                 EXPECT_EQ(CanWhiteWinPieceOnSquare(node, f, r, &first), n > 0);
-                if (n > 0)
+                if (n > 0) {
                     EXPECT_EQ(first, winners[0]);
+                }
                 for (int i = 0; i < n; ++i) {
                     ++nWins;
                     const TCaptureFacts facts = LegalFacts(node, s, winners[i] & 63);

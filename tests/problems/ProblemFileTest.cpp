@@ -298,6 +298,15 @@ TEST(ProblemFile, TagAndVariantBlocksForTheClipboard)
     variants["Wariant główny"] = TVariant{"Wariant główny", {{MakeMove(12, 28), "e2-e4", "c"}}};
     EXPECT_EQ(WriteVariantsBlock(variants, 1), "//!VARIANTS\n//!{Main variant} e2-e4[c]\n//!ENDVARIANTS\n");
     EXPECT_EQ(WriteVariantsBlock(variants, 0), "//!VARIANTS\n//!{Wariant główny} e2-e4[c]\n//!ENDVARIANTS\n");
+    // With an English main variant beside it, the Polish one keeps its name,
+    // and a Ukrainian one too: no two variants are written under one name.
+    variants["Main variant"] = TVariant{"Main variant", {{MakeMove(11, 27), "d2-d4", ""}}};
+    variants["Основний варіант"] = TVariant{"Основний варіант", {{MakeMove(10, 26), "c2-c4", ""}}};
+    EXPECT_EQ(WriteVariantsBlock(variants, 1), "//!VARIANTS\n//!{Main variant} d2-d4\n//!{Wariant główny} e2-e4[c]\n"
+                                               "//!{Основний варіант} c2-c4\n//!ENDVARIANTS\n");
+    variants.erase("Main variant");
+    EXPECT_EQ(WriteVariantsBlock(variants, 1), "//!VARIANTS\n//!{Main variant} e2-e4[c]\n"
+                                               "//!{Основний варіант} c2-c4\n//!ENDVARIANTS\n");
 }
 
 TEST(ProblemFile, ExpectedMovesAndHeuristicSwitchesAreKeptAndApplied)

@@ -34,8 +34,9 @@ std::string CheckAfter(const char* fen, int plies, std::initializer_list<const c
     EXPECT_EQ(n != 0, found != 0) << fen;
     for (uint8_t i = 1; i < n; ++i)
         text += " " + MoveToCoordinates(all[i]);
-    if (n)
+    if (n) {
         EXPECT_EQ(MoveToCoordinates(all[0]), MoveToCoordinates(check)) << fen;
+    }
     return text;
 }
 

@@ -193,7 +193,7 @@ TEST(ForcedMateLookUp, RegisterAnswersAtEntry)
             node = PlayMove(*node, m);
             ASSERT_NE(node, nullptr) << c.fen << " " << m;
         }
-        node->m_specialHeuristics = kMask | (c.bSwitch ? SH_FINDFORCEDMATE : 0);
+        node->m_specialHeuristics = kMask | (c.bSwitch ? uint32_t{SH_FINDFORCEDMATE} : 0u);
         node->m_heurParams = 0;
         node->m_passState = c.pass;
         TAggregatedTemporaryChessboardRegister& reg = *problem.problem.m_TempRegister;

@@ -41,8 +41,9 @@ TEST(ForcedMatePreSearch, ApproachMatesOnlyWhereTheOracleMates)
         const bool mated = QuickMateByRookOrQueenNearKing(node);
         EXPECT_EQ(mated, c.expected) << c.fen;
         EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << c.fen;
-        if (mated)
+        if (mated) {
             EXPECT_TRUE(OracleMatesWithin(node, 6)) << c.fen;
+        }
         TSearchRoot shorter(c.fen, 9);
         EXPECT_FALSE(QuickMateByRookOrQueenNearKing(shorter.Root())) << c.fen;
     }
@@ -169,8 +170,9 @@ TEST(ForcedMatePreSearch, AMateUnderHeuristicsIsNoProof)
             EXPECT_NE(short_solvers::LookUpResult(node, 5), 1) << fen;
         }
         real += bPreSearch;
-        if (FindForcedMate<2, 255, false, true, false, 9>(node, 3) == 1)
+        if (FindForcedMate<2, 255, false, true, false, 9>(node, 3) == 1) {
             EXPECT_TRUE(bOracle) << fen;
+        }
     }
     EXPECT_GT(heuristicOnly, 0);
     EXPECT_GT(real, 10);

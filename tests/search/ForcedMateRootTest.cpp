@@ -102,8 +102,9 @@ TEST(ForcedMateRoot, SecondChanceOnlyInQualifyingEndings)
         next->m_specialHeuristics = SH_FINDFORCEDMATE;
         const bool mated = MatesBySecondChance(root, *child, *next);
         EXPECT_EQ(mated, c.mated) << c.fen;
-        if (mated)
+        if (mated) {
             EXPECT_TRUE(OracleMatesWithin(*next, (c.plies - 1) / 2)) << c.fen;
+        }
     }
 }
 

@@ -42,7 +42,7 @@ bool IsThreatCandidate(int kind, TChessboard& child)
 // The search of a threat kind of n moves as the brute force sees it.
 bool ThreatMateWithin(int kind, TChessboard& node, int n)
 {
-    return ffm_test::BruteForceMateWithin(node, n, [kind](const TChessboard& parent, TChessboard& child) {
+    return ffm_test::BruteForceMateWithin(node, n, [kind](const TChessboard&, TChessboard& child) {
         return IsThreatCandidate(kind, child);
     });
 }
@@ -99,8 +99,9 @@ TEST(ForcedMateThreatKinds, CandidatesHoldTheChecksAndTheKindsThreats)
                     const bool bQuiet = child.m_blackKingChecker == NO_CHECK && root.m_squares[moves[i].m_to] == EMPTY;
                     const bool bAdmitted = IsThreatCandidate(kind, child);
                     const bool bListed = std::find(list, list + count, moves[i]) != list + count;
-                    if (bAdmitted)
+                    if (bAdmitted) {
                         ASSERT_TRUE(bListed) << e.m_fen << " move " << i << " kind " << kind;
+                    }
                     quietThreats += bAdmitted && bQuiet;
                     refused += bQuiet && !bListed;
                 }

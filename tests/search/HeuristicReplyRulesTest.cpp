@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <utility>
 
 #include "board/BoardScratch.h"
 #include "board/SpecialHeuristics.h"
@@ -55,23 +54,34 @@ TReplyScore ScoreOn(TChessboard& node, const char* reply, int anchor = 255)
     return s;
 }
 
-// The reply's terms with three flights for the black king and with none:
-// the rules that ask for flights make the difference.
-std::pair<TReplyScore, TReplyScore> ScoreWithAndWithoutFlights(const char* fen, int plies, const char* reply)
+// The reply's terms twice on one node: with three flights for the black
+// king and the node's terms as set up, then with `flightsAfter` flights
+// after `drop` changed the terms.  The set-up terms are kept for the test.
+struct TTwoScores {
+    TReplyScore with, without;
+    heuristic_rules::TNodeTerms terms;
+};
+template <class TDrop>
+TTwoScores ScoreTwice(const char* fen, int plies, const char* reply, int flightsAfter, TDrop drop)
 {
     TSearchRoot position(fen, plies);
     TChessboard& node = position.Root();
     node.m_passState = PASS_FINAL;
-    heuristic_rules::TNodeTerms terms;
-    heuristic_rules::SetUpNodeTerms(node, terms);
-    heuristic_rules::StartPass(node, terms);
+    TTwoScores r;
+    heuristic_rules::SetUpNodeTerms(node, r.terms);
+    heuristic_rules::StartPass(node, r.terms);
     TChessboard& child = CopyToChildSlot(node);
     TMove made = MoveOf(reply);
     EXPECT_EQ(child.MakeBlackMove(made, false), 1);
-    TReplyScore with, without;
-    heuristic_rules::ScoreReply(node, child, MoveOf(reply), 3, terms, with);
-    heuristic_rules::ScoreReply(node, child, MoveOf(reply), 0, terms, without);
-    return {with, without};
+    heuristic_rules::TNodeTerms terms = r.terms;
+    heuristic_rules::ScoreReply(node, child, MoveOf(reply), 3, terms, r.with);
+    drop(terms);
+    heuristic_rules::ScoreReply(node, child, MoveOf(reply), flightsAfter, terms, r.without);
+    return r;
+}
+TTwoScores ScoreWithAndWithoutFlights(const char* fen, int plies, const char* reply)
+{
+    return ScoreTwice(fen, plies, reply, 0, [](heuristic_rules::TNodeTerms&) {});
 }
 
 TReplyScore Score(const TFixture& f)
@@ -285,7 +295,7 @@ TEST(HeuristicReplyRules, AQuietReplyThatOpensACounterCheckForRichBlack)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.reply);
-        const auto [with, without] = ScoreWithAndWithoutFlights(c.fen, 9, c.reply);
+        const auto [with, without, terms] = ScoreWithAndWithoutFlights(c.fen, 9, c.reply);
         EXPECT_EQ(with.major, without.major);
         EXPECT_EQ(with.minor - without.minor, c.delta);
     }
@@ -421,8 +431,156 @@ TEST(HeuristicReplyRules, AQuietReplyThatLeavesTheQueenToAForkingCheck)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fen);
-        const auto [with, without] = ScoreWithAndWithoutFlights(c.fen, 15, "h7h6");
+        const auto [with, without, terms] = ScoreWithAndWithoutFlights(c.fen, 15, "h7h6");
         EXPECT_EQ(with.major, without.major);
         EXPECT_EQ(with.minor - without.minor, c.delta);
+    }
+}
+
+TEST(HeuristicReplyRules, TheBlackPawnTable)
+{
+    // The pawn on d4 is in the table (White's knight is far).  A knight
+    // reply onto d3 blocks the square in front of it (+2); one to a2 leaves
+    // it as it was.  Near the leaves no table is collected.
+    const char* fen = "4k3/8/8/8/1n1p4/8/8/6NK b - - 0 1";
+    struct TCase {
+        const char* reply;
+        int plies;
+        int delta;
+    } const cases[] = {{"b4d3", 15, 2}, {"b4a2", 15, 0}, {"b4d3", 13, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.reply) + " " + std::to_string(c.plies));
+        const TTwoScores r =
+            ScoreTwice(fen, c.plies, c.reply, 3, [](heuristic_rules::TNodeTerms& t) { t.bPawnDataEx = false; });
+        EXPECT_EQ(r.terms.bPawnDataEx, c.plies > 13);
+        EXPECT_EQ(r.with.major, r.without.major);
+        EXPECT_EQ(r.with.minor - r.without.minor, c.delta);
+    }
+}
+
+TEST(HeuristicReplyRules, BlacksLoneOfficerHangs)
+{
+    // The rook on a5, Black's only officer, hangs to the bishop: a reply
+    // that leaves it so gains its rank (3) in score; Ra5-a4, where the pawn
+    // on b3 covers it, does not.
+    const char* fen = "4k3/7p/8/r7/8/1PB5/8/7K b - - 0 1";
+    struct TCase {
+        const char* reply;
+        int delta;
+    } const cases[] = {{"h7h6", -3}, {"a5a4", 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const TTwoScores r =
+            ScoreTwice(fen, 15, c.reply, 3, [](heuristic_rules::TNodeTerms& t) { t.nLoneOfficerCapture = 0; });
+        EXPECT_EQ(r.terms.sqLoneBlackOfficer, SquareOf("a5"));
+        EXPECT_EQ(r.terms.nLoneOfficerCapture, 2);
+        EXPECT_EQ(r.with.major - r.without.major, c.delta);
+        EXPECT_EQ(r.with.minor, r.without.minor);
+    }
+    // Capture classes: defended by a black man 1; only by the king against
+    // one attacker 1, against two 2; nothing attacks it 0.
+    struct TClass {
+        const char* fen;
+        int capture;
+    } const classes[] = {
+        {"4k3/7p/1p6/r7/8/1PB5/8/7K b - - 0 1", 1},
+        {"8/8/8/rk6/8/1PB5/8/7K b - - 0 1", 1},
+        {"8/8/8/rk6/8/1PB5/8/R6K b - - 0 1", 2},
+        {"4k3/7p/r7/8/8/1PB5/8/7K b - - 0 1", 0},
+    };
+    for (const TClass& c : classes) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot position(c.fen, 15);
+        heuristic_rules::TNodeTerms terms;
+        heuristic_rules::SetUpNodeTerms(position.Root(), terms);
+        EXPECT_EQ(terms.nLoneOfficerCapture, c.capture);
+    }
+}
+
+TEST(HeuristicReplyRules, AKingMoveTowardsTheTablesPawns)
+{
+    // Against one white officer (the material test holds) the king's way to
+    // the table's pawns counts.  The running pawn on c2 (weight 8): Kc4-c3
+    // comes next to it, -8/8 in bonus.  The pawn on c3 blockaded by the
+    // knight on c2 (weight 4): Ke4-d3 comes next to it (-4/2), nearer
+    // (-4/4), and next to its square below (-4/2).
+    struct TCase {
+        const char* fen;
+        const char* reply;
+        int delta;
+    } const cases[] = {
+        {"8/8/8/8/2k5/7N/2p5/7K b - - 0 1", "c4c3", -1},
+        {"8/8/8/8/2k5/7N/2p5/7K b - - 0 1", "c4d5", 0},
+        {"8/8/8/8/4k3/2p5/2N5/7K b - - 0 1", "e4d3", -5},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.reply);
+        const TTwoScores r =
+            ScoreTwice(c.fen, 15, c.reply, 3, [](heuristic_rules::TNodeTerms& t) { t.bBlackMaterialTest = false; });
+        ASSERT_TRUE(r.terms.bBlackMaterialTest);
+        EXPECT_EQ(r.with.major, r.without.major);
+        EXPECT_EQ(r.with.minor - r.without.minor, c.delta);
+    }
+}
+
+TEST(HeuristicReplyRules, AReplyAfterWhichABlockadedPawnRunsFree)
+{
+    // The pawn on d4 is taken as one of the table's blockaded pawns: Nc5-b3
+    // lets Black contest d2 on its way, which White's king holds, and the
+    // reply gains a bonus point; Nc5-a6 changes nothing on its way.
+    const char* fen = "4k3/8/8/2n5/3p4/8/8/4K1N1 b - - 0 1";
+    struct TCase {
+        const char* reply;
+        int delta;
+    } const cases[] = {{"c5b3", -1}, {"c5a6", 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const TTwoScores r = ScoreTwice(fen, 15, c.reply, 3, [](heuristic_rules::TNodeTerms& t) {
+            t.blackPawnsB.m_squares[0] = static_cast<uint8_t>(SquareOf("d4"));
+            t.blackPawnsB.m_nCount = 1;
+        });
+        ASSERT_EQ(r.terms.blackPawnsB.m_nCount, 0);
+        EXPECT_EQ(r.with.major, r.without.major);
+        EXPECT_EQ(r.without.minor - r.with.minor, c.delta);
+    }
+}
+
+TEST(HeuristicReplyRules, AKingStepThatBringsAFreeCaptureWithinReach)
+{
+    // Ke8-d7 stands next to the knight on c6, which White does not cover:
+    // a bonus point, unless the king could take such a man in the node
+    // already.  Near the leaves the term is absent.
+    const char* fen = "4k3/8/2N5/8/8/8/8/7K b - - 0 1";
+    struct TCase {
+        int plies;
+        int delta;
+    } const cases[] = {{15, -1}, {13, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.plies);
+        const TTwoScores r = ScoreTwice(fen, c.plies, "e8d7", 3,
+                                        [](heuristic_rules::TNodeTerms& t) { t.bBlackKingCanCaptureNearWhiteKing = true; });
+        EXPECT_FALSE(r.terms.bBlackKingCanCaptureNearWhiteKing);
+        EXPECT_EQ(r.with.major, r.without.major);
+        EXPECT_EQ(r.with.minor - r.without.minor, c.delta);
+    }
+}
+
+TEST(HeuristicReplyRules, AnotherOfficerSavesTheThreatenedRook)
+{
+    // The rook on a5 hangs to the bishop; Nd5-b4 shuts the diagonal and
+    // leaves it safe, though not covered: its rank, 3, in bonus.  Nd5-f6
+    // saves nothing.
+    const char* fen = "4k3/8/8/r2n4/8/2B5/8/7K b - - 0 1";
+    struct TCase {
+        const char* reply;
+        int delta;
+    } const cases[] = {{"d5b4", -3}, {"d5f6", 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const TTwoScores r =
+            ScoreTwice(fen, 15, c.reply, 3, [](heuristic_rules::TNodeTerms& t) { t.sqThreatenedBlackPiece = 255; });
+        EXPECT_EQ(r.terms.sqThreatenedBlackPiece, SquareOf("a5"));
+        EXPECT_EQ(r.with.major, r.without.major);
+        EXPECT_EQ(r.with.minor - r.without.minor, c.delta);
     }
 }

@@ -320,7 +320,7 @@ TEST(LevelDriverMainSearch, AgreesWithTheCorpus)
     for (const auto& e : short_test::LoadCorpus()) {
         if (e.m_nMoves != 3 || ++nChecked > 12)
             continue;
-        for (const auto [nMoves, bLog] : {std::pair{3, false}, std::pair{2, false}, std::pair{3, true}, std::pair{2, true}}) {
+        for (const auto& [nMoves, bLog] : {std::pair{3, false}, std::pair{2, false}, std::pair{3, true}, std::pair{2, true}}) {
             TSearchProblem problem;
             TSearchRoot position(e.m_fen, 2 * nMoves - 1);
             position.Root().m_pProblem = &problem;

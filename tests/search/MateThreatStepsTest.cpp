@@ -99,10 +99,12 @@ TEST(MateThreatSteps, AgreeWithTheOracleAndTheirFindFirstForms)
 
             TMove first[256];
             EXPECT_EQ(kFind[k](node, 0, first), n > 0 ? 1 : 0) << fen;
-            if (n > 0)
+            if (n > 0) {
                 EXPECT_EQ(first[0], list[0]) << fen;
-            if (step != TStep::BishopMoves)
+            }
+            if (step != TStep::BishopMoves) {
                 EXPECT_EQ(kAdd[k](node, n, list), n) << fen;
+            }
 
             TSearchRoot last(fen, 1);
             EXPECT_EQ(kAdd[k](last.Root(), 0, list), 0) << fen;
@@ -146,8 +148,9 @@ TEST(MateThreatSteps, CapturesOfQueenOrChecker)
         EXPECT_EQ(std::vector<TMove>(list, list + n), expected) << fen;
         TMove first[256];
         EXPECT_EQ(FindQueenOrCheckerCapture(node, 0, first), n > 0 ? 1 : 0) << fen;
-        if (n > 0)
+        if (n > 0) {
             EXPECT_EQ(first[0], list[0]) << fen;
+        }
         found += n;
     }
     EXPECT_GE(found, 2);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "board/Chessboard.h"
+#include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/CommandControl.h"
@@ -93,6 +94,11 @@ TEST(RegisterStore, NoStoreWithoutRoomForThePassMarker)
     EXPECT_EQ(problem.m_TempRegister->GetElementsCount(), 0u);
     EXPECT_EQ(short_solvers::LookUpResult(root, 11), 255);
     root.m_moveFlags = 2; // even squares are free
+    // Nothing found while Black's pawn moves are barred is kept: it is no proof.
+    root.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
+    EXPECT_FALSE(short_solvers::StoreResult(root, 11, true));
+    EXPECT_EQ(problem.m_TempRegister->GetElementsCount(), 0u);
+    root.m_specialHeuristics = 0;
     short_solvers::StoreResult(root, 11, true);
     EXPECT_EQ(problem.m_TempRegister->GetElementsCount(), 1u);
     EXPECT_EQ(short_solvers::LookUpResult(root, 11), 1);

@@ -23,15 +23,15 @@ TEST(OfficerMobility, CountsAndTheRecordedSquare)
         TSearchRoot position("7k/7p/8/8/8/8/8/K7 b - - 0 1", 10);
         SolveStateOf(position.Root()).m_sqMobileBlackOfficer = 99;
         EXPECT_EQ(CountMobileBlackOfficers(position.Root()), 0);
-        EXPECT_FALSE(HasMobileBlackOfficer(position.Root()));
+        EXPECT_EQ(CountMobileBlackOfficersUpTo(position.Root(), 1, true), 0);
         EXPECT_EQ(CountSafelyMobileBlackOfficers(position.Root()), 0);
         EXPECT_EQ(SolveStateOf(position.Root()).m_sqMobileBlackOfficer, 99);
     }
     {
-        // Two mobile officers: the has-form records the first in square
+        // Two mobile officers: counting up to one records the first in square
         // order, the count both, and its recording form the second.
         TSearchRoot position("n6k/8/8/8/8/8/8/K6r b - - 0 1", 10);
-        EXPECT_TRUE(Unchanged(position.Root(), [&] { return HasMobileBlackOfficer(position.Root()); }));
+        EXPECT_EQ(Unchanged(position.Root(), [&] { return CountMobileBlackOfficersUpTo(position.Root(), 1, true); }), 1);
         EXPECT_EQ(SolveStateOf(position.Root()).m_sqMobileBlackOfficer, Sq("h1"));
         EXPECT_EQ(Unchanged(position.Root(), [&] { return CountMobileBlackOfficers(position.Root()); }), 2);
         EXPECT_EQ(CountMobileBlackOfficersEx(position.Root()), 2);

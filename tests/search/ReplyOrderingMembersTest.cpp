@@ -280,8 +280,9 @@ TEST(ReplyOrderingMembers, ACheckWhiteCanOnlyMeetWithItsKingEndsTheNodeOnlyUnder
             const int result = member.order(d.Node(), 3, list);
             const bool bReports = std::strstr(member.name, "reports") != nullptr;
             const bool bLog = std::strstr(member.name, "log") != nullptr;
+            // A guess: the node is doubtful, never proved refuted.
             if (c.bEnds && !bReports) {
-                EXPECT_EQ(result, SR_NOT_SEARCHED);
+                EXPECT_EQ(result, SR_DOUBTFUL);
             } else {
                 EXPECT_EQ(result, 3);
             }

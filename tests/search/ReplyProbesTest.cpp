@@ -126,13 +126,15 @@ TEST(ReplyProbes, AgreeWithTheOracleInRandomPlay)
             const uint8_t single = Unchanged(node, [&] { return FindSingleBlackDefence(node, &reply); });
             const uint8_t oracle = OracleSingleDefence(node, expected);
             EXPECT_EQ(single, oracle) << fen;
-            if (single == 1 && oracle == 1)
+            if (single == 1 && oracle == 1) {
                 EXPECT_EQ(MoveToCoordinates(reply), MoveToCoordinates(expected));
+            }
             const bool all = Unchanged(node, [&] { return AreAllBlackRepliesMatedInTwo(node); });
             EXPECT_EQ(all, OracleAllMatedInTwo(node)) << fen;
             for (int s = 0; s < 64; ++s)
-                if (IsBlackPiece(node.m_squares[s]))
+                if (IsBlackPiece(node.m_squares[s])) {
                     EXPECT_EQ(HasPieceReplyNotMatedInOne(node, s), OracleMoveNotMatedInOne(node, s)) << fen << " " << s;
+                }
             const int mobile = OracleMobileOfficers(node);
             EXPECT_EQ(Unchanged(node, [&] { return CountMobileBlackPieces(node); }), mobile) << fen;
             EXPECT_EQ(HasMobileBlackPiece(node), mobile > 0) << fen;

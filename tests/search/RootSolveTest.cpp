@@ -109,6 +109,47 @@ TEST(RootSolve, CorpusKeysWithEveryPositionTestBlockOn)
     }
 }
 
+// Mates in five where the root locates a key white figure, so the key-figure
+// block and the key-line piece are live below the root: every block on
+// still proves exactly the keys the exhaustive solver lists.
+TEST(RootSolveLong, KeyFigurePositionsWithEveryPositionTestBlockOn)
+{
+    struct Case {
+        const char* fen;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"8/8/3Q2p1/bBP1K1P1/4PB2/pPpNp1P1/R1nkp2R/1n1b4 w - -", {"e5d5"}},
+        {"6b1/4Kpk1/5r2/8/3B2P1/7R/8/8 w - -", {"h3h6"}},
+        {"3b2K1/2p1k1N1/2Br1p2/1P3p2/1B3pP1/4P3/6P1/N7 w - -", {"a1b3", "a1c2", "e3e4"}},
+        {"7Q/3pK3/1p1BB3/1P4p1/1P4p1/4P1P1/4P1pp/R5bk w - -", {"a1a8"}},
+        {"8/8/n7/8/7p/2p1QKpN/2rpn1P1/2qb1kbR w - -", {"e3d3"}},
+        {"k1N5/1r6/N1K5/8/8/6p1/2P3B1/8 w - -", {"c6d5"}},
+    };
+    uint32_t blocks = SH_3MOVESTOMATE;
+    for (int i = 0; i < POSITION_TEST_BLOCKS; ++i)
+        blocks |= GetPositionTestBlocks()[i].m_nMask;
+    for (const Case& c : cases) {
+        TRootSolveRun run(c.fen, 5);
+        TChessboard& root = run.position.Root();
+        root.m_specialHeuristics = blocks;
+        ASSERT_EQ(FindKeyWhiteFigure(root), 1) << c.fen;
+        root.m_heurParams = root.ComputeHeurParams();
+        EXPECT_EQ(run.Solve(), SR_MATE) << c.fen;
+        EXPECT_EQ(run.Keys(), c.keys) << c.fen;
+        EXPECT_EQ(run.problem.m_Reported.size(), c.keys.size()) << c.fen;
+    }
+}
+
+// A check White can meet only with its king ends a node on a guess in the
+// pass with heuristics: the guess leaves the key doubtful for the exact pass
+// instead of refuting it.  Here Black's knight checks after the key 1.Ka2.
+TEST(RootSolveLong, AHeuristicGuessNeverRefutesTheKey)
+{
+    TRootSolveRun run("8/p5p1/p2p1nBk/p2P1P2/4nP1B/p7/7N/K7 w - -", 8);
+    EXPECT_EQ(run.Solve(), SR_MATE);
+    EXPECT_EQ(run.Keys(), std::vector<std::string>{"a1a2"});
+}
+
 // One move shorter there is no mate, and nothing is reported.
 TEST(RootSolve, NoMateOneMoveShorter)
 {

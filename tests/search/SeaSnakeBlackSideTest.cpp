@@ -70,8 +70,9 @@ TEST(SeaSnakeBlackSide, PawnHoldCases)
         uint8_t out = 0;
         const int s = Sq(c.pawn);
         EXPECT_EQ(IsBlackPawnHeld(p.Root(), s & 7, s >> 3, guards, blockers, out, NO_SQUARE, c.bAfterPass), c.bHeld) << c.fen;
-        if (c.blocker)
+        if (c.blocker) {
             EXPECT_TRUE(blockers.Holds(static_cast<uint8_t>(Sq(c.blocker)))) << c.fen;
+        }
         EXPECT_EQ(out, NO_SQUARE) << c.fen;
         EXPECT_EQ(std::memcmp(&before, &p.Root(), sizeof before), 0) << c.fen;
     }

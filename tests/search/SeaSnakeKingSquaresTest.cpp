@@ -10,11 +10,6 @@
 #include "support/TestMoves.h"
 #include "ShortTestSupport.h"
 
-namespace {
-
-int Sq(const char* name) { return name[0] - 'a' + 8 * (name[1] - '1'); }
-
-} // namespace
 
 TEST(SeaSnakeKingSquares, SquareAndEscapeTests)
 {

@@ -8,13 +8,6 @@ using test_support::SquareOf;
 
 namespace {
 
-bool FreeRunner(const char* fen, const char* pawn)
-{
-    TSearchRoot position(fen, 13);
-    const int s = SquareOf(pawn);
-    return IsWhitePawnFreeRunner(position.Root(), s & 7, s >> 3);
-}
-
 bool Runs(const char* fen, int fromRank, const char* to)
 {
     TSearchRoot position(fen, 12); // Black to move after the pawn move
@@ -23,18 +16,6 @@ bool Runs(const char* fen, int fromRank, const char* to)
 }
 
 } // namespace
-
-TEST(SecondPassPawnRuns, FreeRunners)
-{
-    EXPECT_FALSE(FreeRunner("7k/8/8/8/3P4/8/8/K7 w - - 0 1", "d4")); // the king is in the square
-    EXPECT_FALSE(FreeRunner("8/8/8/8/3P3k/8/8/K7 w - - 0 1", "d4"));
-    EXPECT_TRUE(FreeRunner("8/8/8/3P4/8/8/7k/K7 w - - 0 1", "d5"));
-    EXPECT_FALSE(FreeRunner("8/8/8/3P4/8/8/n6k/K7 w - - 0 1", "d5"));       // any knight
-    EXPECT_TRUE(FreeRunner("3R4/8/8/3P4/8/8/7k/K7 w - - 0 1", "d5"));       // a rook in front
-    EXPECT_FALSE(FreeRunner("8/3P4/8/3P4/8/8/7k/K7 w - - 0 1", "d5"));      // a pawn in front
-    EXPECT_FALSE(FreeRunner("8/4p3/8/3P4/8/8/7k/K7 w - - 0 1", "d5"));      // a black pawn beside the way
-    EXPECT_FALSE(FreeRunner("8/8/5b2/3P4/8/8/7k/K7 w - - 0 1", "d5"));      // the bishop reaches d7
-}
 
 TEST(SecondPassPawnRuns, PawnRuns)
 {

@@ -561,3 +561,116 @@ TEST(SecondPassPredicates, WhiteRegainsAfterEveryReply)
         EXPECT_EQ(std::memcmp(&before, &board, sizeof before), 0) << c.fen;
     }
 }
+
+// SH_CAPTUREKNIGHT: rooks and queens on the knight's line, or taking it,
+// come first, and so does the rook's square two lines beyond it; bishops
+// go for the squares three lines from it while the black king is off the
+// edge.
+TEST(SecondPass, KnightHunt)
+{
+    const struct {
+        const char* fen;
+        const char* move;
+        int base, bonus; // with the hunt; base only where the hunt replaces the other tests
+        bool bBase;
+    } cases[] = {
+        {"7k/8/8/3n4/8/8/8/R3K3 w - - 0 1", "a1d1", 0, -1, false},  // on its file
+        {"7k/8/8/3n4/8/8/8/R3K3 w - - 0 1", "a1b1", 0, -1, false},  // the rook's square
+        {"7k/8/8/3n4/8/8/8/R3K3 w - - 0 1", "a1a2", 0, 0, false},
+        {"7k/8/8/R2n4/8/8/8/4K3 w - - 0 1", "a5d5", 0, -3, true},   // taken, no approach
+        {"7k/8/4p3/3n4/8/8/8/R3K3 w - - 0 1", "a1d1", 0, 0, false}, // protected
+        {"8/8/8/2n5/4k3/8/8/1B2K3 w - - 0 1", "b1c2", -1, -2, true}, // three lines below it, checking
+        {"8/B6p/8/2n5/4k3/8/8/4K3 w - - 0 1", "a7c5", 0, -2, true},
+        {"8/7p/8/2n2B2/4k3/8/8/4K3 w - - 0 1", "f5g6", 3, 0, true}, // leaving such a square
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        TChessboard& node = n.Root();
+        node.m_specialHeuristics = SH_CAPTUREKNIGHT;
+        TChessboard* child = PlayMove(node, c.move);
+        ASSERT_NE(child, nullptr) << c.fen;
+        TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
+        ASSERT_LT(v.knightSquare, 64) << c.fen;
+        TSecondPassMove m;
+        m.move = MoveOf(c.move);
+        m.movedPiece = node.m_squares[m.move.m_from];
+        m.checkClass = ClassifyCheckingPiece(*child);
+        ScoreByMovedPiece(node, *child, v, m);
+        EXPECT_EQ(m.bonusCount, c.bonus) << c.fen << " " << c.move;
+        if (c.bBase)
+            EXPECT_EQ(m.baseScore, c.base) << c.fen << " " << c.move;
+    }
+    TLongNode n("7k/8/8/3n4/8/8/8/R3K3 w - - 0 1");
+    n.Root().m_specialHeuristics = SH_CAPTUREKNIGHT;
+    TSecondPassNode v;
+    AnalyzeKnightHunt(n.Root(), v);
+    EXPECT_EQ(v.rookTargetSquare, SquareOf("b1"));
+    n.Root().m_specialHeuristics = 0;
+    TSecondPassNode off;
+    AnalyzeKnightHunt(n.Root(), off);
+    EXPECT_EQ(off.knightSquare, 255);
+}
+
+TEST(SecondPassPredicates, BlackForcesAManOntoASquare)
+{
+    const struct {
+        const char* fen;
+        const char* square;
+        int plies;
+        bool bReaches;
+    } cases[] = {
+        {"8/8/8/4k3/8/8/3P4/4K3 b - - 0 1", "e4", 1, true},   // the king steps there
+        {"8/8/8/4k3/8/5P2/8/4K3 b - - 0 1", "e4", 1, false},  // White covers it
+        {"8/8/8/8/4k3/8/8/1K6 b - - 0 1", "e2", 3, true},     // in two steps
+        {"8/8/8/8/4k3/8/8/1K6 b - - 0 1", "e2", 1, false},
+        {"8/8/8/8/4k3/8/8/3QK3 b - - 0 1", "e2", 3, false},   // held throughout
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen, 12);
+        const TChessboard before = n.Root();
+        EXPECT_EQ(CanBlackForceReachSquare(n.Root(), SquareOf(c.square), c.plies), c.bReaches) << c.fen << " " << c.square;
+        EXPECT_EQ(std::memcmp(&before, &n.Root(), sizeof before), 0) << c.fen;
+    }
+    TSearchRoot mobile("4k3/8/8/8/8/8/P6P/4K3 w - - 0 1", 9);
+    EXPECT_TRUE(HasOtherMobileWhitePawn(mobile.Root(), SquareOf("a2")));
+    TSearchRoot blocked("4k3/8/8/8/8/7p/P6P/4K3 w - - 0 1", 9);
+    EXPECT_FALSE(HasOtherMobileWhitePawn(blocked.Root(), SquareOf("a2"))); // the a-pawn itself does not count
+    TSearchRoot takes("4k3/8/8/8/8/6pp/P6P/4K3 w - - 0 1", 9);
+    EXPECT_TRUE(HasOtherMobileWhitePawn(takes.Root(), SquareOf("a2"))); // hxg3
+    TSearchRoot guarded("4k3/8/8/8/5p2/6pp/P6P/4K3 w - - 0 1", 9);
+    EXPECT_FALSE(HasOtherMobileWhitePawn(guarded.Root(), SquareOf("a2"))); // f4 guards g3
+}
+
+// The chosen pawn's guard square: with the node's flag on, a move after
+// which Black forces its king onto the pawn comes later, by two when White
+// has no other pawn to play.
+TEST(SecondPass, GuardSquareOfTheChosenPawn)
+{
+    const struct {
+        const char* fen;
+        const char* move;
+        int delta;
+    } cases[] = {
+        {"8/8/8/8/4k3/8/4P3/1K6 w - - 0 1", "b1a1", 2},
+        {"8/8/8/8/6k1/P3P3/8/1K6 w - - 0 1", "b1a1", 1},  // the a-pawn still free
+        {"8/8/8/8/4k3/8/4P3/3K4 w - - 0 1", "d1e1", 0},   // the king holds it
+    };
+    for (const auto& c : cases) {
+        int bonus[2] = {};
+        for (const bool bFlag : {false, true}) {
+            TLongNode n(c.fen);
+            TChessboard& node = n.Root();
+            if (bFlag)
+                node.m_nodeFlags |= NF_BLACK_KING_NOT_HEMMED;
+            TChessboard* child = PlayMove(node, c.move);
+            ASSERT_NE(child, nullptr) << c.fen;
+            TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
+            TSecondPassMove m;
+            m.move = MoveOf(c.move);
+            m.movedPiece = node.m_squares[m.move.m_from];
+            ScoreByMovedPiece(node, *child, v, m);
+            bonus[bFlag] = m.bonusCount;
+        }
+        EXPECT_EQ(bonus[1] - bonus[0], c.delta) << c.fen;
+    }
+}

@@ -5,12 +5,14 @@
 #include "board/PieceCodes.h"
 #include "platform/MessageBox.h"
 #include "settings/Options.h"
+#include "problems/ProblemCollection.h"
 #include "problems/VariantLines.h"
 #include "support/engine/QueenTableFolder.h"
 #include "ui/CommandTable.h"
 #include "ui/LineDialogs.h"
 #include "ui/WindowServices.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -467,6 +469,110 @@ TEST_F(BoardInputTest, MoveCommentsGoToTheVariantTheLineFollows)
     m_pWindow->OnCommand(ID_UNDO_CHANGE);
     EXPECT_EQ(problem.m_Variants["V1"].m_Moves[2].m_sComment, "");
     EXPECT_EQ(problem.m_Variants["Main variant"].m_Moves[0].m_sComment, "the key");
+}
+
+} // namespace
+
+namespace {
+
+// The problem box goes to the number typed or chosen (the board follows the
+// list), a number no problem has keeps it open; a tag another problem uses
+// is added without a question, a new one after it, and removing the last
+// use of a tag forgets it.
+TEST_F(BoardInputTest, TheProblemAndTagBoxes)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//#TAGS\n//#Zugzwang\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n"
+                      "12 #3\n{\n\tDesc: Second\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    ASSERT_TRUE(GlobalTagSet.Contains("Zugzwang")) << "the file's tags are known";
+    // What the box lists, and what the user types or picks there.
+    std::vector<std::string> listed;
+    std::deque<std::string> typed;
+    std::vector<std::string> highlighted;
+    Script().dialog = [&](QDialog& d) {
+        auto& dialog = static_cast<TComboDialog&>(d);
+        auto* combo = static_cast<QComboBox*>(dialog.Control(501));
+        listed.clear();
+        for (int i = 0; i < combo->count(); ++i)
+            listed.push_back(combo->itemText(i).toStdString());
+        while (!typed.empty() && dialog.result() != QDialog::Accepted) {
+            if (typed.front().rfind("pick:", 0) == 0) {
+                emit combo->highlighted(std::stoi(typed.front().substr(5)));
+                highlighted.push_back(std::to_string(m_pWindow->CurrentNumber()));
+            } else {
+                combo->setEditText(QString::fromStdString(typed.front()));
+                static_cast<QPushButton*>(dialog.Control(1))->click();
+            }
+            typed.pop_front();
+        }
+        return dialog.result();
+    };
+    typed = {"pick:1", "7", "12abc"};
+    m_pWindow->OnCommand(ID_SELECT_PROBLEM_FROM_LIST);
+    EXPECT_EQ(listed, (std::vector<std::string>{"1. #2 ", "12. #3 Second"}));
+    EXPECT_EQ(highlighted, (std::vector<std::string>{"12"})) << "the board follows the list";
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 12);
+    typed = {"1"};
+    m_pWindow->OnCommand(ID_SELECT_PROBLEM_NUMBER);
+    EXPECT_EQ(listed, (std::vector<std::string>{"1", "12"}));
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+
+    // Problem 12: a known tag without a question, a new one after one.
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 12);
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    const size_t asked = Script().asked.size();
+    typed = {"Zugzwang"};
+    m_pWindow->OnCommand(ID_ADD_TAG);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Zugzwang"}));
+    EXPECT_EQ(problem.m_Tags.count("Zugzwang"), 1u);
+    EXPECT_EQ(Script().asked.size(), asked);
+    Script().answers = {platform::IDCANCEL, platform::IDOK};
+    typed = {"Miniature", "Miniature"};
+    m_pWindow->OnCommand(ID_ADD_TAG);
+    EXPECT_EQ(Script().asked.size(), asked + 2) << "Cancel keeps the box open for another try";
+    EXPECT_EQ(problem.m_Tags.count("Miniature"), 1u);
+    EXPECT_TRUE(GlobalTagSet.Contains("Miniature"));
+
+    // Removing: a text not in the list is refused; the last use forgets it.
+    Script().answers = {platform::IDOK};
+    typed = {"Nothing", "Miniature"};
+    m_pWindow->OnCommand(ID_REMOVE_TAG);
+    EXPECT_EQ(Script().asked.at(asked + 2), "Select the tag to delete from the list");
+    EXPECT_EQ(problem.m_Tags.count("Miniature"), 0u);
+    EXPECT_FALSE(GlobalTagSet.Contains("Miniature"));
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_EQ(problem.m_Tags.count("Miniature"), 1u) << "a tag change is one undo step";
+}
+
+} // namespace
+
+namespace {
+
+// A click on the description edits it: one undo step, the problem counts as
+// changed; an unchanged text changes nothing.
+TEST_F(BoardInputTest, AClickOnTheDescriptionEditsIt)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    ASSERT_EQ(problem.GetDescription(), "First");
+    std::string typed = "First, corrected";
+    Script().dialog = [&typed](QDialog& d) {
+        auto& dialog = static_cast<TLineDialog&>(d);
+        static_cast<QLineEdit*>(dialog.Control(1009))->setText(QString::fromStdString(typed));
+        static_cast<QPushButton*>(dialog.Control(1))->click();
+        return dialog.result();
+    };
+    Grab();
+    const TRectRecord r = m_pWindow->View().Layout().description;
+    Click(QPoint(r.left + 2, (r.top + r.bottom) / 2));
+    EXPECT_EQ(problem.GetDescription(), "First, corrected");
+    EXPECT_TRUE(m_pWindow->IsCurrentProblemModified());
+    const size_t undo = m_pWindow->EditHistory().undo.size();
+    m_pWindow->OnCommand(ID_EDIT_DESCRIPTION);
+    EXPECT_EQ(m_pWindow->EditHistory().undo.size(), undo) << "the same text is no edit";
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_EQ(problem.GetDescription(), "First");
 }
 
 } // namespace

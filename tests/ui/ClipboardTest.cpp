@@ -3,11 +3,13 @@
 
 #include "board/Fen.h"
 #include "board/PieceCodes.h"
+#include "platform/MessageBox.h"
 #include "ui/CommandTable.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace ui;
@@ -115,6 +117,44 @@ TEST_F(ClipboardTest, MirroredPasteExchangesFilesAndTogglesTheDescriptionPrefix)
     EXPECT_EQ(ToFen(*m_pWindow->DisplayedBoard(), true), "3k4/8/8/8/8/8/8/3K3R");
     ASSERT_FALSE(Script().asked.empty());
     EXPECT_EQ(Script().asked[0], "Note: in the mirror position possibilities of castling are changed");
+}
+
+// The variants copied: the main variant first, then the others by how far
+// they follow it; comments only when the user says so, Cancel copies
+// nothing; the line shown goes back to the start with its moves kept for
+// redo.  The moves made end with the mate.
+TEST_F(ClipboardTest, VariantsAreCopiedMainFirstAndMovesWithTheirMate)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!{A far} Rb1-h1 Kh8-g8[only]\n"
+                      "//!{B near} Rb1-b2 a7-a6 Rb2-b8\n//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    Paste("1.Rb1-b2 Kh8-g8 2.Rb2-b8");
+    m_pWindow->OnCommand(ID_COPY_MOVES);
+    EXPECT_EQ(Clipboard(), "1. Rb1-b2 Kh8-g8 2. Rb2-b8x ");
+
+    QGuiApplication::clipboard()->setText("before");
+    Script().answers = {platform::IDCANCEL};
+    m_pWindow->OnCommand(ID_COPY_VARIANTS);
+    EXPECT_EQ(Clipboard(), "before");
+    EXPECT_EQ(m_pWindow->PaintState().movesMade.size(), 3u) << "Cancel leaves the line too";
+
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_COPY_VARIANTS);
+    const std::string text = Clipboard();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+    const size_t main = text.find("Kh8-g8"), nearer = text.find("a7-a6"), far = text.find("Rb1-h1");
+    ASSERT_NE(main, std::string::npos) << text;
+    ASSERT_NE(nearer, std::string::npos) << text;
+    ASSERT_NE(far, std::string::npos) << text;
+    EXPECT_LT(main, nearer);
+    EXPECT_LT(nearer, far) << "the variant that follows the main one further comes first";
+    EXPECT_EQ(text.find("only"), std::string::npos) << "comments left out";
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
+    EXPECT_EQ(m_pWindow->PaintState().movesRedo.size(), 3u);
+
+    Script().answers = {platform::IDYES};
+    m_pWindow->OnCommand(ID_COPY_VARIANTS);
+    EXPECT_NE(Clipboard().find("only"), std::string::npos);
 }
 
 } // namespace

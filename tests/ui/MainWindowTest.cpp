@@ -49,6 +49,8 @@ using namespace uitest;
 
 #include "WindowFixture.h"
 
+#include <QCheckBox>
+
 
 TEST_F(WindowTest, StartsReadsDefaultsLogsAndExitsZero)
 {
@@ -318,7 +320,8 @@ TEST_F(WindowTest, KeysReachTheirCommandsAndUnknownIdsDoNothing)
         if (key.id == 637 || key.id == 636 || key.id == 167 || key.id == 168 || key.id == 638 || key.id == 145 ||
             key.id == 146 || key.id == 630 || key.id == 620 || key.id == 653 || key.id == 673 || key.id == ID_SHIFT_LEFT ||
             key.id == ID_SHIFT_RIGHT || key.id == ID_SHIFT_UP || key.id == ID_SHIFT_DOWN ||
-            key.id == ID_SORT_INDICATIONS)
+            key.id == ID_SORT_INDICATIONS || key.id == ID_KEY_SELECT_PROBLEM_NUMBER ||
+            key.id == ID_KEY_SELECT_PROBLEM_FROM_LIST || key.id == ID_ADD_TAG || key.id == ID_REMOVE_TAG)
             continue; // dialogs, navigation, paste, find and edits are tested on their own
         found->trigger();
         ASSERT_EQ(seen.size(), 1u);
@@ -385,6 +388,13 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     EXPECT_EQ(ProgressDisplay().Snapshot().sThreads, "8*4+2");
     m_pWindow->Clocks().Tick(1);
     SaveGrab(Grab(), "solve_in_progress");
+    // The check box of the remaining moves is there while the search runs.
+    auto* remaining = m_pWindow->View().findChild<QCheckBox*>("502");
+    ASSERT_NE(remaining, nullptr);
+    EXPECT_TRUE(remaining->isVisible());
+    EXPECT_FALSE(m_pWindow->PaintState().bShowRemainingPlies);
+    remaining->click();
+    EXPECT_TRUE(m_pWindow->PaintState().bShowRemainingPlies);
 
     m_pWindow->OnCommand(ID_PAUSE);
     EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());
@@ -399,6 +409,7 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     ASSERT_TRUE(WaitFor([&] { return !m_pWindow->Action(ID_STOP)->isEnabled(); }));
     EXPECT_TRUE(m_pWindow->Action(ID_SOLVE)->isEnabled());
     EXPECT_TRUE(WaitFor([&] { return !m_pWindow->Clocks().IsRunning(1); }));
+    EXPECT_FALSE(remaining->isVisible());
     SaveGrab(Grab(), "solve_finished");
 }
 
@@ -909,10 +920,14 @@ TEST_F(WindowTest, TheAnalysisPlaysItsMoveAndTheDemonstrationRunsToTheMate)
     TChessProblem& problem = *m_pWindow->CurrentProblem();
     problem.m_byRequestedThreads = 1;
     m_pWindow->OnCommand(ID_SOLVE_MAIN_VARIANT);
-    EXPECT_TRUE(WaitFor([&] { return m_pWindow->DisplayedBoard()->m_shPliesLeft == 0; }, 20000));
-    EXPECT_TRUE(WaitFor([&] { return !HasSolvingThread(problem) && !IsProblemSolving(1); }, 5000));
-    const TBoardPaintState s = m_pWindow->PaintState();
-    ASSERT_EQ(s.movesMade.size(), 3u);
+    // The boards belong to the analysis threads while they run: the line is
+    // read from the window's copy once no thread is left.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return !HasSolvingThread(problem) && !IsProblemSolving(1) && m_pWindow->PaintState().movesMade.size() == 3;
+        },
+        20000));
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesLeft, 0);
     TChessboard& end = *m_pWindow->DisplayedBoard();
     EXPECT_GE(end.m_blackKingChecker, 0) << "the line ends in mate";
     TMove replies[MOVE_LIST_SIZE];

@@ -161,7 +161,7 @@ bool CanBlackPawnFreeGuardedFigure(TChessboard& b, const uint8_t* keySquares, in
         return false;
     for (int i = 0; i < nKeySquares; ++i) {
         const int k = keySquares[i];
-        const TPieceCode code = k < 64 ? b.m_squares[k] : EMPTY;
+        const TPieceCode code = k < 64 ? b.m_squares[k] : TPieceCode{EMPTY};
         if (code < BLACK_BISHOP || code == MARKED_EMPTY || code == BLOCKED_BLACK_PAWN)
             continue;
         for (int p = 8; p < 64; ++p) {

@@ -170,6 +170,18 @@ bool HasBlackPawnLostDefenceNearKing(const TChessboard& b)
     return false;
 }
 
+bool CanBlackKingCaptureNextToWhiteKing(TChessboard& b)
+{
+    const int k = b.BlackKingSquare();
+    for (int f = std::max(0, SquareFile(k) - 1); f <= std::min(7, SquareFile(k) + 1); ++f)
+        for (int r = std::max(0, SquareRank(k) - 1); r <= std::min(7, SquareRank(k) + 1); ++r) {
+            const TPieceCode man = b.m_squares[MakeSquare(f, r)];
+            if (IsWhitePiece(man) && man != WHITE_KING && !b.IsAttackedWithSquareVacated(f, r, k))
+                return true;
+        }
+    return false;
+}
+
 bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& b)
 {
     if (b.OneColorPlayMode() != 0)

@@ -42,6 +42,9 @@ bool CanSingleWhiteMajorPieceCheck(TChessboard& node);
 // covered by Black, though it was before the last move (false without a
 // parent).
 bool HasBlackPawnLostDefenceNearKing(const TChessboard& node);
+// Black's king could take a white man beside it that White does not
+// cover (judged on the squares alone, whoever is to move).
+bool CanBlackKingCaptureNextToWhiteKing(TChessboard& node);
 // No pass, no castling right and no en-passant capture is left to tell the
 // position apart from its squares.
 bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& node);

@@ -6,6 +6,7 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "board/SquareList.h"
+#include "board/predicates/SeaSnakePredicates.h"
 
 namespace {
 
@@ -126,23 +127,7 @@ uint8_t TChessboard::CountUncapturableBlackChecks()
 
 bool TChessboard::HasMobileBlackOfficer()
 {
-    if (IsWhiteToMove()) {
-        TChessboard& copy = CopyToChildSlot(*this);
-        copy.MakeWhitePassMove();
-        return copy.HasMobileBlackOfficer();
-    }
-    const bool bPassedInCheck = m_pParent && m_lastMove.m_from == m_lastMove.m_to && m_pParent->m_whiteKingChecker != NO_CHECK;
-    for (int s = 0; s < 64; ++s) {
-        const TPieceCode code = m_squares[s];
-        if (!(code & COLOR_BLACK) || code == BLACK_KING || code == BLACK_PAWN)
-            continue;
-        if (bPassedInCheck && s == m_pParent->m_whiteKingChecker)
-            return true;
-        TMove moves[32];
-        if (FilterLegalBlackMoves(moves, GenerateBlackMovesFromSquare(s, moves)))
-            return true;
-    }
-    return false;
+    return CountMobileBlackOfficersUpTo(*this, 1, false) != 0;
 }
 
 bool TChessboard::HasUncapturableWhiteCheckAfterMove()

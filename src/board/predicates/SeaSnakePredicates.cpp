@@ -234,20 +234,18 @@ bool HasSelfBlockedWhiteGuard(TChessboard& b, int file, int rank)
     return false;
 }
 
-namespace {
-
-uint8_t CountMobileOfficers(TChessboard& b, bool bRecord)
+uint8_t CountMobileBlackOfficersUpTo(TChessboard& b, uint8_t cap, bool bRecord)
 {
     if (b.IsWhiteToMove()) {
         if (!b.m_pContext)
             return 0;
         TChessboard& child = board_scratch::MakePassChild(b, b.WhiteKingSquare());
         child.m_blackKingChecker = b.m_blackKingChecker;
-        return CountMobileOfficers(child, bRecord);
+        return CountMobileBlackOfficersUpTo(child, cap, bRecord);
     }
     const bool bAfterPass = b.m_pParent && b.m_lastMove.m_from == b.m_lastMove.m_to && b.m_pParent->m_whiteKingChecker >= 0;
     uint8_t count = 0;
-    for (int s = 0; s < 64 && count < 2; ++s) {
+    for (int s = 0; s < 64 && count < cap; ++s) {
         if (!IsBlackOfficer(b.m_squares[s]))
             continue;
         bool bCounts = bAfterPass && s == b.m_pParent->m_whiteKingChecker;
@@ -265,10 +263,8 @@ uint8_t CountMobileOfficers(TChessboard& b, bool bRecord)
     return count;
 }
 
-} // namespace
-
-uint8_t CountMobileBlackOfficers(TChessboard& b) { return CountMobileOfficers(b, false); }
-uint8_t CountMobileBlackOfficersEx(TChessboard& b) { return CountMobileOfficers(b, true); }
+uint8_t CountMobileBlackOfficers(TChessboard& b) { return CountMobileBlackOfficersUpTo(b, 2, false); }
+uint8_t CountMobileBlackOfficersEx(TChessboard& b) { return CountMobileBlackOfficersUpTo(b, 2, true); }
 
 uint8_t FindWhiteKingHaven(const TChessboard& b)
 {

@@ -158,18 +158,6 @@ uint8_t WinningCapturers(TChessboard& b, int file, int rank, uint8_t* pOut, bool
     return nWinners;
 }
 
-// A man White takes: by the king, or when White is not in check (or the man
-// checks) by any taker.
-bool CanTakeForValue(TChessboard& b, int square, bool bOnlyKing)
-{
-    if (CanWhiteKingTakeOn(b, square))
-        return true;
-    if (bOnlyKing)
-        return false;
-    uint8_t attacker;
-    return b.FindWhitePieceAttackingSquare(SquareFile(square), SquareRank(square), &attacker);
-}
-
 } // namespace
 
 bool CanWhiteCaptureOnSquare(TChessboard& node, int file, int rank, int liftedSquare)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 
 #include "board/BoardGeometry.h"
@@ -17,8 +18,11 @@
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/BlackLineMoves.h"
+#include "board/predicates/BlackPawnAssessment.h"
+#include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/CapturePredicates.h"
 #include "board/predicates/KingLines.h"
+#include "board/predicates/KingZoneBearing.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/predicates/StaticPatterns.h"
@@ -388,13 +392,35 @@ void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, 
 }
 
 // An officer that White attacks with profit escapes to a safe square.
+// Another black officer's move that saves the queen or rook White could
+// win: the more so the more it is worth, a little less when the reply
+// leaves it covered.
 void ScoreOfficerEscape(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
     if (r.moverKind != KIND_BISHOP && r.moverKind != KIND_ROOK && r.moverKind != KIND_QUEEN && r.moverKind != KIND_KNIGHT)
         return;
     if (child.m_whiteKingChecker != NO_CHECK && child.m_whiteKingChecker != r.to)
         return;
-    if (t.bSecondPass || (node.m_specialHeuristics & SH_ASSERTBLACKKINGSURROUNDED) || IsSafeForBlack(node, r.from))
+    const bool bSurrounded = (node.m_specialHeuristics & SH_ASSERTBLACKKINGSURROUNDED) != 0;
+    const bool bFromEnPrise = !IsSafeForBlack(node, r.from);
+    const int q = t.sqThreatenedBlackPiece;
+    if (q != 255 && q != r.from) {
+        const int threatenedKind = PieceKind(node.m_squares[q]);
+        if (!bFromEnPrise || PieceValue(r.moverKind) < PieceValue(threatenedKind)) {
+            if (IsSafeForBlack(child, q)) {
+                uint8_t covers[4];
+                const int b = !child.CanWhitePawnCaptureOn(SquareFile(q), SquareRank(q)) &&
+                                      child.FindBlackAttackerIncludingKing(SquareFile(q), SquareRank(q), covers)
+                                  ? 1
+                                  : 0;
+                (bSurrounded ? s.major : s.minor) += b - AdjustedRank(threatenedKind, node, t.HasBlackPromoPawn());
+            }
+            return;
+        }
+    } else if (!bFromEnPrise) {
+        return;
+    }
+    if (t.bSecondPass || bSurrounded)
         return;
     if (IsSafeForBlack(child, r.to))
         s.minor -= AdjustedRank(r.moverKind, node, t.HasBlackPromoPawn());
@@ -804,6 +830,61 @@ void ScorePromotion(TChessboard& node, TChessboard& child, const TReply& r, cons
         s.minor -= 2;
 }
 
+// How a king on k stands to the listed pawns, each weighed by its rank
+// (8 on the second rank down to 1): the sum of the weighted distances
+// beyond one step, the weight of the pawns next to it, and of those whose
+// way down stays next to it.
+struct TPawnSupport {
+    int spread = 0, beside = 0, covered = 0;
+};
+TPawnSupport MeasurePawnSupport(const TSquareList& pawns, int k)
+{
+    constexpr int kWeight[8] = {0, 8, 4, 2, 2, 1, 1, 0};
+    TPawnSupport m;
+    for (int i = 0; i < pawns.m_nCount; ++i) {
+        const int q = pawns.m_squares[i];
+        const int w = kWeight[SquareRank(q)];
+        const int d = SquareDistance(q, k);
+        m.spread += (d - 1) * w;
+        if (d != 1)
+            continue;
+        m.beside += w;
+        if (q >= 8 && SquareDistance(q - 8, k) == 1)
+            m.covered += q > 15 && SquareDistance(q - 16, k) == 1 ? 2 * w : w;
+    }
+    return m;
+}
+
+// A king move that comes closer to the pawn table's pawns (the blockaded
+// ones count the more) is searched earlier; one that leaves them, later.
+void ScoreKingPawnSupport(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.bShallow13 || !t.bBlackMaterialTest || !t.bPawnDataEx)
+        return;
+    const bool bBlackHeavy = node.m_nBlackRooks + node.m_nBlackQueens > 0;
+    if (t.nBlackOfficers > 2 && bBlackHeavy && node.CountBlackMaterialNotAttacked() - node.m_nBlackPawns > 10)
+        return;
+    const int k0 = node.BlackKingSquare(), k1 = child.BlackKingSquare();
+    const TPawnSupport b0 = MeasurePawnSupport(t.blackPawnsB, k0), b1 = MeasurePawnSupport(t.blackPawnsB, k1);
+    s.minor += (b1.beside - b0.beside) / -2 + (b1.spread - b0.spread) / 4 - (b1.covered - b0.covered) / 2;
+    if (t.blackPawnsB.m_nCount > 1 && CountSquaresNearBlackKing(child, t.blackPawnsB) > 1)
+        s.major -= 2;
+    const TPawnSupport a0 = MeasurePawnSupport(t.blackPawnsA, k0), a1 = MeasurePawnSupport(t.blackPawnsA, k1);
+    const int scale = node.m_nWhiteRooks + node.m_nWhiteQueens > 0 ? 1 : 2;
+    s.minor += (a1.spread - a0.spread) / (8 * scale) - (a1.covered - a0.covered) / (4 * scale) - (a1.beside - a0.beside) / (4 * scale);
+}
+
+// A reply by a man other than the king after which a blockaded pawn of the
+// table can advance freely is searched earlier, unless it checks.
+void ScoreFreedBlockadedPawn(TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    static_assert(offsetof(TSquareList, m_nCount) == TSquareList::CAPACITY, "the pawn record is the list's layout");
+    if (t.bShallow13 || t.blackPawnsB.m_nCount == 0 || r.check)
+        return;
+    if (child.HasBlackPawnWithFreeAdvance(reinterpret_cast<const uint8_t*>(&t.blackPawnsB)))
+        s.minor -= 1;
+}
+
 // King moves.
 void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
@@ -867,8 +948,49 @@ void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const
         if (!((mask & SH_ASSERTBLACKKINGSURROUNDED) && fN >= 0 && offEdge))
             s.minor += fN;
     }
+    // A king step with room to spare that brings a free capture within reach.
+    if (!t.bShallow13 && t.nBlackKingFlights > 2 && r.replyKingFlights > 2 && !t.bBlackKingCanCaptureNearWhiteKing &&
+        CanBlackKingCaptureNextToWhiteKing(child))
+        s.minor -= 1;
     if (t.nPassByte == PASS_FINAL && !t.bShallow7)
         s.minor += (r.replyKingFlights - t.nBlackKingFlights) / -2;
+}
+
+// The black pawns of the table: a reply after which White can take one
+// (the more when its king's neighbourhood holds) is searched later by what
+// the table expected of it, and so is one that blocks the square in front
+// of it; one that lets a second-rank pawn's promotion square be entered by
+// Black's men as White cannot stop it is searched earlier.
+void ScoreBlackPawnTable(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (!t.bPawnDataEx)
+        return;
+    for (int i = 0; i < t.blackPawnsA.m_nCount; ++i) {
+        int q = t.blackPawnsA.m_squares[i];
+        if (r.from == q) {
+            if (r.to < 8)
+                continue;
+            q = r.to;
+        }
+        int v = 0;
+        if (CanWhiteTakeOn(child, q)) {
+            const bool bHeld = TestWhiteKingNeighbourhoodForSquare(child, q);
+            v = !bHeld && t.bBlackMaterialTest ? 0 : 1 + (bHeld ? 1 : 0);
+        }
+        s.minor += 2 * (v - t.blackPawnValuesA[i]);
+        if (r.mover == BLACK_PAWN || q < 8)
+            continue;
+        const int ahead = q - 8;
+        s.minor += 2 * ((node.m_squares[ahead] == EMPTY ? 1 : 0) - (child.m_squares[ahead] == EMPTY ? 1 : 0));
+        if (v != 0 || !(child.m_shPliesLeft > 24 || BlackMaterial(child) < WhiteMaterial(child)) || q < 8 || q > 15)
+            continue;
+        const int f = SquareFile(q);
+        const bool bSidesFree = (f == 0 || !IsWhitePiece(node.m_squares[ahead - 1])) && (f == 7 || !IsWhitePiece(node.m_squares[ahead + 1]));
+        if (!bSidesFree || node.m_squares[ahead] != EMPTY || child.m_squares[ahead] != EMPTY)
+            continue;
+        if (node.ScoreBlackKingMobility(f, 0, q) && !node.IsBlackMoveLegal(f, 0, q) && child.IsBlackMoveLegal(f, 0, q))
+            s.minor -= 2;
+    }
 }
 
 // Pawn moves (the black-pawn lists are not collected).
@@ -1081,6 +1203,26 @@ void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const
     s.major -= child.m_nWhiteQueens == 0 ? 2 : 1;
 }
 
+// Black's lone officer hangs: every reply after which it still stands to
+// be taken (no white pawn covers its square, and White's king cannot take
+// it undefended) is searched earlier by its rank.
+void ScoreHangingLoneOfficer(const TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.nLoneOfficerCapture != 2)
+        return;
+    const int sq = r.from == t.sqLoneBlackOfficer ? r.to : t.sqLoneBlackOfficer;
+    const int f = SquareFile(sq), rank = SquareRank(sq);
+    if (rank > 0 && ((f > 0 && child.m_squares[sq - 9] == WHITE_PAWN) || (f < 7 && child.m_squares[sq - 7] == WHITE_PAWN)))
+        return;
+    uint8_t covers[MAX_ATTACKERS + 2];
+    if (SquareDistance(child.WhiteKingSquare(), sq) <= 1 && !child.FindBlackPieceCoveringSquare(f, rank, covers))
+        return;
+    const int kind = PieceKind(node.m_squares[t.sqLoneBlackOfficer]);
+    const bool bNoHeavy = child.m_nWhiteRooks + child.m_nBlackRooks + child.m_nWhiteQueens + child.m_nBlackQueens == 0;
+    const int rank1 = RankOf(kind);
+    s.major -= rank1 == 2 && bNoHeavy ? 3 : rank1;
+}
+
 // A man next to the king leaves the edge the king is kept on.
 void ScoreClosing(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
 {
@@ -1104,6 +1246,67 @@ int AdjustedRank(int kind, const TChessboard& node, bool bBlackPromoPawn)
     return rank == 2 && NoHeavyPieces(node) && !bBlackPromoPawn ? 3 : rank;
 }
 
+namespace {
+
+int OfficerMaterial(int knights, int bishops, int rooks, int queens)
+{
+    return 3 * (knights + bishops) + 5 * rooks + 9 * queens;
+}
+
+bool IsBlackMaterialTestMet(TChessboard& node, const TNodeTerms& t)
+{
+    const int whiteHeavy = node.m_nWhiteRooks + node.m_nWhiteQueens;
+    const int blackHeavy = node.m_nBlackRooks + node.m_nBlackQueens;
+    if (t.nWhiteOfficers == 1 || (t.nWhiteOfficers == 2 && whiteHeavy == 0) ||
+        (t.nWhiteOfficers == 2 && t.nBlackOfficers + (blackHeavy >= 2 ? 1 : 0) >= 4))
+        return true;
+    if ((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && t.nBlackOfficers > 0 && CountBlackPawnsNearPromotion(node, true) >= 3)
+        return true;
+    const int black = OfficerMaterial(node.m_nBlackKnights, node.m_nBlackBishops, node.m_nBlackRooks, node.m_nBlackQueens);
+    const int white = OfficerMaterial(node.m_nWhiteKnights, node.m_nWhiteBishops, node.m_nWhiteRooks, node.m_nWhiteQueens);
+    if (black < 11)
+        return false;
+    const int free = node.CountBlackMaterialNotAttacked() - node.m_nBlackPawns;
+    return free >= 11 && free >= 3 * white / 2 && FlightsWithKingLifted(node) >= 3;
+}
+
+// The black queen White could win where it stands, else such a rook (the
+// first from a1 on); 255 none.
+int FindWinnableBlackHeavyPiece(TChessboard& node)
+{
+    for (const TPieceCode heavy : {BLACK_QUEEN, BLACK_ROOK})
+        for (int sq = 0; sq < 64; ++sq)
+            if (node.m_squares[sq] == heavy && !IsSafeForBlack(node, sq))
+                return sq;
+    return 255;
+}
+
+// How White could take Black's lone officer on the square: 0 not at all,
+// 1 only in exchange for a piece, 2 for free.
+int ClassifyLoneOfficerCapture(TChessboard& node, int square)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    const int wk = node.WhiteKingSquare(), bk = node.BlackKingSquare();
+    uint8_t found[MAX_ATTACKERS + 2];
+    const int n = node.GetWhitePiecesReachingSquare(f, r, found);
+    int attackers = 0;
+    for (int i = 0; i < n; ++i)
+        attackers += found[i] < 64 && found[i] != wk ? 1 : 0;
+    uint8_t covers[4];
+    const bool bDefended = node.FindBlackPieceReachingSquare(f, r, covers);
+    const bool bKingDefends = SquareDistance(bk, square) == 1;
+    if (attackers == 0)
+        return SquareDistance(wk, square) == 1 && !bDefended && !bKingDefends ? 2 : 0;
+    if (bDefended)
+        return 1;
+    if (!bKingDefends)
+        return 2;
+    uint8_t all[MAX_ATTACKERS + 2];
+    return node.ListWhitePiecesAttackingSquareExt(f, r, all) >= 2 ? 2 : 1;
+}
+
+} // namespace
+
 void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
 {
     const bool bInSearch = SolveStateOf(node).m_nDepthRangeNesting != 0;
@@ -1116,6 +1319,34 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
     t.bExhaustive = node.m_pProblem && (node.m_pProblem->m_nOptions & OPT_SAFEMODE);
     t.nBlackKingStepsToCentre =
         !t.bShallow13 && (node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) ? BlackKingStepsToCentre(node) : 6;
+    t.bBlackKingCanCaptureNearWhiteKing = !t.bShallow13 && CanBlackKingCaptureNextToWhiteKing(node);
+    t.sqThreatenedBlackPiece = 255;
+    if (!t.bShallow13 && t.nBlackOfficers >= 2 && !t.HasBlackPromoPawn() && t.nBlackKingFlights >= 4)
+        t.sqThreatenedBlackPiece = FindWinnableBlackHeavyPiece(node);
+    t.sqLoneBlackOfficer = 255;
+    t.nLoneOfficerCapture = 0;
+    if (!t.bShallow13 && t.nBlackOfficers == 1 && !t.HasBlackPromoPawn()) {
+        for (int sq = 0; sq < 64 && t.sqLoneBlackOfficer == 255; ++sq)
+            if (IsBlackPiece(node.m_squares[sq]) && PieceKind(node.m_squares[sq]) >= KIND_BISHOP)
+                t.sqLoneBlackOfficer = sq;
+        if (t.sqLoneBlackOfficer != 255)
+            t.nLoneOfficerCapture = ClassifyLoneOfficerCapture(node, t.sqLoneBlackOfficer);
+    }
+    // Read by the pawn-table rules only, which work far from the leaves.
+    t.bBlackMaterialTest = !t.bShallow13 && IsBlackMaterialTestMet(node, t);
+    // The pawn table of the many-officer case is not collected: its rules
+    // then have no list to read.
+    t.bPawnDataEx = false;
+    t.blackPawnsA.m_nCount = 0;
+    t.blackPawnsB.m_nCount = 0;
+    if (!t.bShallow13 && !(node.m_specialHeuristics & SH_FINDFORCEDMATE) && t.nWhiteOfficers <= 2) {
+        CollectBlackPawnDataEx(node, t.blackPawnsA, t.blackPawnValuesA, t.blackPawnsB);
+        t.bPawnDataEx = true;
+        if (t.bBlackMaterialTest)
+            for (int i = 0; i < t.blackPawnsA.m_nCount; ++i)
+                if (t.blackPawnValuesA[i] == 1)
+                    t.blackPawnValuesA[i] = 0;
+    }
 }
 
 void StartPass(TChessboard& node, TNodeTerms& t)
@@ -1177,20 +1408,26 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     ScoreWayToCentre(node, child, r, t, s);
     ScoreCapture(node, child, r, t, s);
     ScorePromotion(node, child, r, t, s);
+    ScoreBlackPawnTable(node, child, r, t, s);
     if (r.moverKind == KIND_KING) {
         if (!r.centreRuleHit) {
             ScoreKingMove(node, child, r, t, s);
+            ScoreKingPawnSupport(node, child, t, s);
             ScoreKingAttacks(node, child, r, t, s);
         }
-    } else if (r.moverKind == KIND_PAWN)
-        ScorePawnMove(node, child, r, t, s);
-    else
-        ScorePieceMove(node, child, r, t, s);
+    } else {
+        ScoreFreedBlockadedPawn(child, r, t, s);
+        if (r.moverKind == KIND_PAWN)
+            ScorePawnMove(node, child, r, t, s);
+        else
+            ScorePieceMove(node, child, r, t, s);
+    }
     // The lone queen's rules and the last pass's checks are the quick
     // ordering's (the trap test and the opened line are not built).
     reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
     ScoreWhitePromotionPawns(node, child, t, s);
     ScoreClosing(node, child, r, s);
+    ScoreHangingLoneOfficer(node, child, r, t, s);
     reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
 }
 

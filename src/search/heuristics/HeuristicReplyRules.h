@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/Move.h"
+#include "board/SquareList.h"
 #include "search/heuristics/ReplyScoring.h"
 
 class TChessboard;
@@ -22,6 +23,23 @@ struct TNodeTerms {
     int nBlackKingFlights = 0; // with the king lifted; valid when bShallow7 is clear
     int sqBlackPromoPawn = 255; // a black pawn that promotes at once and cannot be taken back
     int nBlackKingStepsToCentre = 6; // under SH_KEEPKINGWITHINEXTEDGE far from the leaves
+    bool bBlackKingCanCaptureNearWhiteKing = false; // far from the leaves
+    // A black queen (else rook) White can win, far from the leaves with two
+    // black officers or more and room for the king; 255 none.
+    int sqThreatenedBlackPiece = 255;
+    // Black's only officer (no promotion pawn), far from the leaves; 255
+    // none.  Its capture class: 0 safe, 1 exchanged, 2 hanging.
+    int sqLoneBlackOfficer = 255;
+    int nLoneOfficerCapture = 0;
+    // Black's material is enough to weigh White's captures of its pawns
+    // against the white king's neighbourhood.
+    bool bBlackMaterialTest = false;
+    // The black pawns that matter, with their tags (far from the leaves,
+    // against at most two white officers, outside the forced-mate search).
+    bool bPawnDataEx = false;
+    TSquareList blackPawnsA;
+    TSquareList blackPawnsB; // the stopped ones a single white man blockades
+    uint8_t blackPawnValuesA[TSquareList::CAPACITY] = {};
     // Per pass.
     int nKingZoneLimit = 0; // the black king's edge class in the node
     int nWhiteHeavyMinor = 0; // white queens, rooks and bishops

@@ -64,30 +64,7 @@ bool CanBlackCheckAfter(TChessboard& node)
     return TestBlackRepliesRecursively(node);
 }
 
-uint8_t CountMobileOfficers(TChessboard& node, uint8_t cap)
-{
-    if (node.IsWhiteToMove())
-        return CountMobileOfficers(AfterWhitePass(node), cap);
-    const int checker = CheckModeSquare(node);
-    uint8_t count = 0;
-    for (int s = 0; s < 64 && count < cap; ++s) {
-        if (!IsOfficer(node.m_squares[s]))
-            continue;
-        TMove moves[MOVE_LIST_SIZE];
-        if (s == checker || LegalMovesOf(node, s, moves) > 0) {
-            ++count;
-            SolveStateOf(node).m_sqMobileBlackOfficer = static_cast<uint8_t>(s);
-        }
-    }
-    return count;
-}
-
 } // namespace
-
-bool HasMobileBlackOfficer(TChessboard& node)
-{
-    return CountMobileOfficers(node, 1) != 0;
-}
 
 uint8_t CountSafelyMobileBlackOfficers(TChessboard& node)
 {

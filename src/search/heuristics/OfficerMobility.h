@@ -10,10 +10,6 @@ class TChessboard;
 // move the counters ask after a White pass; right after a pass made in check
 // the checking officer counts at once.
 
-// The has-form of the board's mobile-officer count: it stops at the first
-// officer with a legal move and records its square in the solving state's
-// m_sqMobileBlackOfficer.
-bool HasMobileBlackOfficer(TChessboard& node);
 // Officers with a good move (not mated in one, no forced promotion, not
 // hanging); the first doubtful officer is not counted.  At most 127.
 uint8_t CountSafelyMobileBlackOfficers(TChessboard& node);

@@ -5,12 +5,10 @@
 #include "board/Move.h"
 
 // Verdicts of the position test.
-enum : int8_t {
-    PT_PASSES = 0,
-    PT_REJECTED = 1,   // under the active heuristics White is not expected to mate in time
-    PT_IMPOSSIBLE = 2, // White is mated, or the mate cannot come in the moves left
-    PT_DOUBTFUL = -1,  // passes, but a sub-search of a block ended undecided
-};
+constexpr int8_t PT_PASSES = 0;
+constexpr int8_t PT_REJECTED = 1;   // under the active heuristics White is not expected to mate in time
+constexpr int8_t PT_IMPOSSIBLE = 2; // White is mated, or the mate cannot come in the moves left
+constexpr int8_t PT_DOUBTFUL = -1;  // passes, but a sub-search of a block ended undecided
 
 // Judges a search node by the special heuristics of its mask and by the end
 // tests: the blocks run in a fixed order, each only when its bit is set, and

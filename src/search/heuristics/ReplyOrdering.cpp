@@ -402,8 +402,9 @@ private:
 
     // A check White can meet neither by taking the checker nor by putting a
     // man between: with many moves still to play, White's attack is taken
-    // to have failed.  A guess, so only in the passes with heuristics; the
-    // reporting members report it in every pass and go on.
+    // to have failed.  A guess, so only in the passes with heuristics, and the
+    // node ends doubtful, never refuted: the exact pass must still search it.
+    // The reporting members report it in every pass and go on.
     TReplyStep UnanswerableCheckRule(TChessboard& child, const TMove& reply)
     {
         if (child.m_whiteKingChecker == NO_CHECK || m_bShallow13)
@@ -418,7 +419,7 @@ private:
             ReportRefutation(m_node, reply);
             return TReplyStep::Score;
         }
-        m_result = SR_NOT_SEARCHED;
+        m_result = SR_DOUBTFUL;
         return TReplyStep::EndNode;
     }
 

@@ -54,17 +54,6 @@ int CanWhiteImmobiliseBlackAfter(TChessboard& node, TPieceCode taken)
     return FirstImmobilisingMove(node, moves, node.FilterLegalWhiteMoves(moves, node.GenerateWhiteMovesOutOfCheck(moves)));
 }
 
-// Black cannot take on s: its king is not beside s or White covers s once
-// the king has left its square, and no other black man reaches s.
-bool IsSafeFromBlack(TChessboard& node, int s)
-{
-    const int bk = node.BlackKingSquare();
-    uint8_t reach[64];
-    if (SquareDistance(bk, s) == 1 && !node.IsAttackedWithSquareVacated(s & 7, s >> 3, bk))
-        return false;
-    return !node.FindBlackPieceReachingSquare(s & 7, s >> 3, reach);
-}
-
 // Moves to a safe promotion: 1 when a seventh-rank pawn promotes at once on
 // a square Black does not attack, else the fewest moves of a pawn from the
 // fifth rank on whose way ahead holds no black man and no square Black

@@ -23,6 +23,7 @@
 #include "search/heuristics/PreselectionSearches.h"
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/SecondPassPredicates.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/RegisterProbes.h"
 
@@ -277,6 +278,7 @@ void AnalyzeChosenWhitePawn(TChessboard& node, TSecondPassNode& v)
     v.bChosenPawnDefended = node.IsSquareAttackedByWhite(f, r);
     v.bChosenPawnAttacked = node.IsSquareAttackedByBlack(f, r);
     v.bChosenPawnBlocked = r < 7 && IsWhitePiece(node.m_squares[s + 8]);
+    v.bOtherWhitePawnMobile = HasOtherMobileWhitePawn(node, s);
 }
 
 } // namespace
@@ -296,6 +298,47 @@ uint8_t ClassifyCheckingPiece(const TChessboard& board)
     for (uint64_t i = 0; i < count && i < MAX_ATTACKERS; ++i)
         best = std::max(best, ClassOfKind(PieceKind(board.m_squares[MakeSquare(attackers[i].m_file, attackers[i].m_rank)])));
     return static_cast<uint8_t>(best);
+}
+
+void AnalyzeKnightHunt(const TChessboard& node, TSecondPassNode& v)
+{
+    if (!(node.m_specialHeuristics & SH_CAPTUREKNIGHT) || node.m_nBlackKnights == 0 || !node.m_pContext ||
+        SolveStateOf(node).m_byCaptureKnightState != 0)
+        return;
+    int n = 0;
+    while (n < 64 && node.m_squares[n] != BLACK_KNIGHT)
+        ++n;
+    if (n == 64)
+        return;
+    v.knightSquare = static_cast<uint8_t>(n);
+    v.bKnightProtected = node.IsSquareAttackedByBlack(SquareFile(n), SquareRank(n));
+    if (node.m_nWhiteRooks == 0)
+        return;
+    int rook = node.m_bWhitePieceSquaresValid ? node.m_whiteRookSquares[0] : 64;
+    if (rook > 63 || node.m_squares[rook] != WHITE_ROOK)
+        for (rook = 0; rook < 64 && node.m_squares[rook] != WHITE_ROOK; ++rook) {
+        }
+    if (rook == 64)
+        return;
+    const auto sign = [](int x) { return (x > 0) - (x < 0); };
+    const int nf = SquareFile(n), nr = SquareRank(n), rf = SquareFile(rook), rr = SquareRank(rook);
+    // Two lines beyond the knight, seen from its king.
+    const int f = nf + 2 * sign(nf - node.m_blackKingFile), r = nr + 2 * sign(nr - node.m_blackKingRank);
+    const bool bFileOn = f >= 0 && f < 8, bRankOn = r >= 0 && r < 8;
+    int target;
+    if (f == rf && bRankOn)
+        target = MakeSquare(rf, r);
+    else if (r == rr && bFileOn)
+        target = MakeSquare(f, rr);
+    else if (std::abs(rf - nf) == 2 && bRankOn)
+        target = MakeSquare(rf, r);
+    else if (bFileOn)
+        target = MakeSquare(f, rr);
+    else if (!bRankOn)
+        target = 255;
+    else
+        target = MakeSquare(rf, r);
+    v.rookTargetSquare = static_cast<uint8_t>(target);
 }
 
 TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFrame& frame)
@@ -333,6 +376,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.bQueenJustPromoted = node.m_pParent && node.m_pParent->m_lastMove.PromotionKind() == KIND_QUEEN;
     if (v.bQueenJustPromoted && CanWhiteKeepMaterialGain(node, 3, 2, 0, -1))
         v.promotionFollowUp = 1;
+    AnalyzeKnightHunt(node, v);
     FindUnprotectedBlackOfficer(node, v);
     AnalyzeAdvancedBlackPawn(node, v);
     AnalyzeChosenWhitePawn(node, v);

@@ -82,6 +82,8 @@ struct TSecondPassNode {
     bool bChosenPawnDefended = false;
     bool bChosenPawnAttacked = false;
     bool bChosenPawnBlocked = false;
+    // Another white pawn can step or take safely.
+    bool bOtherWhitePawnMobile = false;
     // Few black men around a king White's minor pieces hunt.
     bool bBlackKingShelterThin = false;
     // Kings and pawns only: the loose pawns of each side and the white
@@ -104,7 +106,16 @@ struct TSecondPassNode {
     // points in three plies already, else 3.
     bool bQueenJustPromoted = false;
     uint8_t promotionFollowUp = 3;
+    // SH_CAPTUREKNIGHT: the hunted black knight (255 none), whether Black
+    // protects it, and the square from which White's rook would cut it off
+    // from its king (255 none).
+    uint8_t knightSquare = 255;
+    bool bKnightProtected = false;
+    uint8_t rookTargetSquare = 255;
 };
+
+// The hunted knight of SH_CAPTUREKNIGHT and the rook's square against it.
+void AnalyzeKnightHunt(const TChessboard& node, TSecondPassNode& values);
 
 // The values of one move the tests share; bonusCount weighs four times.
 struct TSecondPassMove {
@@ -121,6 +132,9 @@ struct TSecondPassMove {
     // Taking the pushed pawn would stalemate Black: the pass is to start
     // again, once.
     bool bStalemateTrap = false;
+    // Black can force a man onto the chosen pawn's guard square after the
+    // move, and White has no other pawn to play: the pawn's own tests are off.
+    bool bGuardPenalised = false;
 };
 
 // The pattern tests: the colour of Black's bishop, the guard pawn on the

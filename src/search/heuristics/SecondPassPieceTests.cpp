@@ -6,6 +6,8 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
 #include "search/heuristics/SecondPass.h"
 #include "search/heuristics/SecondPassPawnRuns.h"
 #include "search/heuristics/SecondPassPredicates.h"
@@ -24,6 +26,25 @@ bool IsOnDiagonalOf(int square, int centre)
 }
 
 int Sign(int x) { return (x > 0) - (x < 0); }
+
+// A black pawn diagonally above the square can take on it (its capture is
+// a legal move).
+bool CanBlackPawnTakeOn(TChessboard& child, int square)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (child.m_nBlackPawns == 0 || r >= 6)
+        return false;
+    for (const int df : {-1, 1}) {
+        if (f + df < 0 || f + df > 7 || child.m_squares[MakeSquare(f + df, r + 1)] != BLACK_PAWN)
+            continue;
+        TMove capture{static_cast<uint8_t>(MakeSquare(f + df, r + 1)), static_cast<uint8_t>(square), 0, 0};
+        if (r == 0)
+            capture.m_flags = KIND_QUEEN;
+        if (CopyToChildSlot(child).MakeBlackMove(capture, false) != BLACK_MOVE_REFUSED)
+            return true;
+    }
+    return false;
+}
 
 // A rook or queen taking the lone black line piece that checks the white
 // king from beside the black king: the nearer the edge the black king is
@@ -57,6 +78,76 @@ bool IsRookHeldBackByBlackPawn(TChessboard& child, const TSecondPassNode& v, con
         return true;
     board_scratch::TLiftedMan king(child, child.BlackKingSquare());
     return child.CountBlackKingFlightSquares() >= 2;
+}
+
+// The hunt for the black knight: taking it, or a rook or queen on its line,
+// comes first, the more so from the square that cuts it off.  True when
+// the line approach is not to count.
+bool ScoreRookKnightHunt(TChessboard& node, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int n = v.knightSquare;
+    if (n > 63 || v.bKnightProtected)
+        return false;
+    const int T = m.move.m_to;
+    bool bSkip = false;
+    if (T == n) {
+        m.bonusCount -= 3;
+        bSkip = true;
+    } else if ((SquareFile(T) == SquareFile(n) || SquareRank(T) == SquareRank(n)) &&
+               geometry::IsLineClear(node.m_squares, T, n)) {
+        m.bonusCount -= m.checkClass != 0 ? 2 : 1;
+        bSkip = true;
+    }
+    if (T == v.rookTargetSquare)
+        m.bonusCount -= 1;
+    return bSkip;
+}
+
+// Bishops and queens against the hunted knight when the black king stands
+// off the edge: taking it, or a square three lines from it on its file or
+// rank, the nearer the centre the better; leaving such a square costs.
+// True when the rest of the diagonal tests is not to count.
+bool ScoreDiagonalKnightHunt(TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int n = v.knightSquare;
+    if (n > 63 || v.blackKingEdgeDistance < 2)
+        return false;
+    const int F = m.move.m_from, T = m.move.m_to;
+    const auto threeAway = [n](int s) {
+        const int df = std::abs(SquareFile(s) - SquareFile(n)), dr = std::abs(SquareRank(s) - SquareRank(n));
+        return (df == 0 && dr == 3) || (dr == 0 && df == 3);
+    };
+    if (T == n) {
+        m.bonusCount -= 2;
+        return true;
+    }
+    if (threeAway(T)) {
+        m.baseScore -= (kEdge[SquareRank(T)] + kEdge[SquareFile(T)]) / 2;
+        if (m.capturedValue < m.checkClass && !CanBlackPawnTakeOn(child, T))
+            m.bonusCount += m.capturedValue - m.checkClass;
+    }
+    if (threeAway(F))
+        m.baseScore += (kEdge[SquareFile(F)] + kEdge[SquareRank(F)]) / 2 + 1;
+    return true;
+}
+
+// The square the chosen white pawn guards (its own, or the one it went to):
+// a move after which Black can force a man onto it, no white pawn covering
+// it, comes later.
+void ScoreGuardSquare(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!(node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) || v.chosenWhitePawnSquare > 63)
+        return;
+    const int s = m.move.m_from == v.chosenWhitePawnSquare ? m.move.m_to : v.chosenWhitePawnSquare;
+    if (child.CanWhitePawnCaptureOn(SquareFile(s), SquareRank(s)) ||
+        !CanBlackForceReachSquare(child, s, child.m_shPliesLeft >= 3 ? 3 : 1))
+        return;
+    if (v.bOtherWhitePawnMobile) {
+        m.bonusCount += 1;
+    } else {
+        m.bonusCount += 2;
+        m.bGuardPenalised = true;
+    }
 }
 
 void ScoreLineApproach(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
@@ -110,7 +201,7 @@ void ScoreKnight(TChessboard& node, TSecondPassMove& m)
 // comes earlier the nearer it gets, one that does not a little later.
 void ScorePawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
-    if (m.checkClass != 0)
+    if (m.checkClass != 0 || (m.bGuardPenalised && m.move.m_from == v.chosenWhitePawnSquare))
         return;
     const int F = m.move.m_from, T = m.move.m_to;
     const int fromRank = SquareRank(F), toFile = SquareFile(T), toRank = SquareRank(T);
@@ -284,9 +375,11 @@ void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v
     const int kind = PieceKind(p);
     if (kind == KIND_ROOK || kind == KIND_QUEEN) {
         ScoreCheckerCapture(node, v, m);
-        ScoreLineApproach(node, child, v, m);
+        if (!ScoreRookKnightHunt(node, v, m))
+            ScoreLineApproach(node, child, v, m);
     }
-    if (kind == KIND_BISHOP || kind == KIND_QUEEN)
+    ScoreGuardSquare(node, child, v, m);
+    if ((kind == KIND_BISHOP || kind == KIND_QUEEN) && !ScoreDiagonalKnightHunt(child, v, m))
         ScoreDiagonalPiece(node, child, v, m);
     switch (kind) {
     case KIND_KNIGHT: ScoreKnight(node, m); break;

@@ -242,6 +242,62 @@ bool DoesWhiteRegainAfterEveryReply(TChessboard& board, uint8_t plies, int8_t ed
     return bMade || board.m_blackKingChecker != NO_CHECK;
 }
 
+bool CanBlackForceReachSquare(TChessboard& board, int square, int plies)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (plies <= 1) {
+        if (SquareDistance(board.BlackKingSquare(), square) == 1 && !board.IsSquareAttackedByWhite(f, r))
+            return true;
+        uint8_t reacher[2];
+        return board.m_blackKingChecker == NO_CHECK && board.FindBlackPieceReachingSquare(f, r, reacher);
+    }
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(board, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        TMove m = moves[i];
+        if (m.m_to == square && CopyToChildSlot(board).MakeBlackMove(m, false) != BLACK_MOVE_REFUSED)
+            return true;
+    }
+    for (uint8_t i = 0; i < n; ++i) {
+        TMove m = moves[i];
+        TChessboard& child = CopyToChildSlot(board);
+        const TBlackMoveResult made = child.MakeBlackMove(m, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES)
+            return true;
+        TMove answers[MOVE_LIST_SIZE];
+        const uint8_t k = GenerateWhiteMovesBySquare(child, answers);
+        bool bHeld = true;
+        for (uint8_t j = 0; j < k && bHeld; ++j) {
+            TMove w = answers[j];
+            TChessboard& after = CopyToChildSlot(child);
+            if (!after.MakeWhiteMove(w))
+                continue;
+            bHeld = CanBlackForceReachSquare(after, answers[j].m_from == square ? answers[j].m_to : square, plies - 2);
+        }
+        if (bHeld)
+            return true;
+    }
+    return false;
+}
+
+bool HasOtherMobileWhitePawn(const TChessboard& board, int square)
+{
+    for (int c = square & ~7; c < 56; ++c) {
+        if (c == square || board.m_squares[c] != WHITE_PAWN)
+            continue;
+        const int f = SquareFile(c), r = SquareRank(c);
+        if (board.m_squares[c + 8] == EMPTY && !board.IsSquareAttackedByBlack(f, r + 1))
+            return true;
+        for (const int df : {-1, 1})
+            if (f + df >= 0 && f + df < 8 && IsBlackPiece(board.m_squares[c + 8 + df]) &&
+                !board.IsSquareAttackedByBlack(f + df, r + 1))
+                return true;
+    }
+    return false;
+}
+
 namespace {
 
 bool IsAttackedByBlackPawn(const TChessboard& b, int square)

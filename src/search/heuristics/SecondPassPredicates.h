@@ -46,6 +46,13 @@ bool IsStalemateTrapOnPushSquare(TChessboard& child, int file, int rank, const u
 // edge do not count as defences for edge >= 2.  Mated: true; stalemated or
 // a reply the move maker refutes: false.
 bool DoesWhiteRegainAfterEveryReply(TChessboard& board, uint8_t plies, int8_t edge);
+// Black to move: within `plies` (odd) Black brings a man onto the square
+// whatever White does; a white man that leaves the square is followed to
+// its new one.
+bool CanBlackForceReachSquare(TChessboard& board, int square, int plies);
+// A white pawn other than the one on `square`, from that pawn's rank up,
+// steps to a square Black does not attack, or takes a black man on one.
+bool HasOtherMobileWhitePawn(const TChessboard& board, int square);
 
 // The white king's steps to the black king over the squares it may use
 // (in one-colour play only squares of its colour, safe from black pawns and

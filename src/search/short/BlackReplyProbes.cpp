@@ -39,6 +39,11 @@ bool CanBlackTakeAnotherOfficer(TChessboard& child, int t)
 
 bool HasBlackPieceEscapeFromMateInOne(TChessboard& node, int square, bool bCapturesOnly)
 {
+    return HasBlackPieceReplyEscaping(node, square, bCapturesOnly, nullptr);
+}
+
+bool HasBlackPieceReplyEscaping(TChessboard& node, int square, bool bCapturesOnly, bool (*pHolds)(TChessboard& child))
+{
     TMove moves[32];
     const uint8_t n = node.GenerateBlackMovesFromSquare(square, moves);
     for (int i = 0; i < n; ++i) {
@@ -49,7 +54,7 @@ bool HasBlackPieceEscapeFromMateInOne(TChessboard& node, int square, bool bCaptu
         TChessboard& child = CopyToChildSlot(node);
         TMove reply = moves[i];
         const TBlackMoveResult made = child.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && !FindMateInOne(child)))
+        if (made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && (!pHolds || pHolds(child)) && !FindMateInOne(child)))
             return true;
     }
     return false;

@@ -8,6 +8,10 @@ class TChessboard;
 // White unable to mate at all); with bCapturesOnly only its captures (and
 // en passant) are tried.
 bool HasBlackPieceEscapeFromMateInOne(TChessboard& node, int square, bool bCapturesOnly);
+// The same walk with a further test of the position after a made move: a
+// move escapes only when pHolds (if given) passes there and White has no
+// mate in one.  A move after which White can no longer mate escapes always.
+bool HasBlackPieceReplyEscaping(TChessboard& node, int square, bool bCapturesOnly, bool (*pHolds)(TChessboard& child));
 // Every legal Black move is a rook or queen move that puts the man en
 // prise: onto a square no other black man defends, and beside the black
 // king only where two white men reach it.

@@ -1,5 +1,6 @@
 #include "search/short/ShortSolverSupport.h"
 
+#include "board/SpecialHeuristics.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -75,6 +76,11 @@ TAggregatedTemporaryChessboardRegister* RegisterForStore(TChessboard& node)
             return nullptr;
     }
     if (state.m_nAbortLevel.Get() > 1 || state.m_nSuppressRegisterStore.Get() || !node.IsRegisterKeyComplete())
+        return nullptr;
+    // With Black's pawn moves barred at a ply, a short solver that skips a
+    // refused reply finds mates Black could escape; the register keeps the
+    // position by its squares, so such a mate would pass for a proof.
+    if (node.m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL)
         return nullptr;
     // After a skipping jump a node's result may rest on a line nobody searched.
     if (problem.m_bLineSkipped.load())
