@@ -406,3 +406,22 @@ TEST(PositionAnalysis, BestDefenceTakesWhatTheRegisterAndTablesProve)
     }
     EXPECT_GE(settled, 10u);
 }
+
+// A pause given while an analysis goes from one depth to the next is not
+// lost when the next root solve starts: here a pause of another worker,
+// which this one-thread solve passes by, is still in force after it.
+TEST(PositionAnalysis, APauseStaysInForceAcrossARootStart)
+{
+    TCorpusProblems problems;
+    const std::vector<TShortMate> cases = problems.ShortMates(1);
+    ASSERT_EQ(cases.size(), 1u);
+    const auto& [problem, start, n, fen] = cases.front();
+    problem.m_shSelector.store(5);
+    problem.m_nCommand.store(CMD_PAUSE);
+    TMoveVector found(true);
+    SolveAtDepth(problem, start, static_cast<uint16_t>(2 * n - 1), false, found);
+    EXPECT_FALSE(found.Empty()) << fen;
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_PAUSE);
+    problem.m_nCommand.store(CMD_RUN);
+    problem.m_shSelector.store(ALL_WORKERS);
+}
