@@ -138,6 +138,8 @@ public:
     // demonstration the next analysis starts from the new position once the
     // last one has ended.
     void PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, const TMove& move);
+    // A problem's start node was prepared for its solve (GUI thread).
+    void ShowPreparedStart(TChessProblem* problem, TChessboard* pStart);
     void PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom, const TMove& move);
     void PlaySolvingMoveContinue(TChessProblem* problem, TChessboard* pNode);
 

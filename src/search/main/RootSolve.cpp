@@ -216,7 +216,10 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
     board.m_shPliesLeft = static_cast<uint16_t>(plies);
     board.m_passState = byStartPass;
     problem.LockSpin();
-    problem.m_nCommand.store(CMD_RUN);
+    // A pause given between two root solves of one analysis stays in force;
+    // whatever else an earlier solve left starts afresh.
+    if (problem.m_nCommand.load() != CMD_PAUSE)
+        problem.m_nCommand.store(CMD_RUN);
     problem.UnlockSpin();
     problem.m_nRootTrials.store(0);
     state.m_nWorkerId = nWorker;
