@@ -803,6 +803,14 @@ uint8_t CountBlackRooksNearWhiteKing(TChessboard& node)
     return static_cast<uint8_t>(__builtin_popcountll(rooks));
 }
 
+bool TestPromotedQueenRelaxation(TChessboard& root)
+{
+    // Three white queens and rooks against a Black without heavy pieces can
+    // spare the promoted queen's moves.  The finer weighing of the two
+    // sides' material for the other cases is not known: they keep the switch.
+    return root.m_nWhiteQueens + root.m_nWhiteRooks >= 3 && root.m_nBlackRooks + root.m_nBlackQueens == 0;
+}
+
 uint8_t GuardAllBlackFigures(TChessboard& root)
 {
     uint8_t accepted = 0;
