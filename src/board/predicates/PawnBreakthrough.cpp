@@ -23,3 +23,22 @@ bool DoesPawnBreakthroughSurviveCaptures(TChessboard& b, int square)
     }
     return true;
 }
+
+bool CanPromoteAfterEveryBlackReply(TChessboard& b)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(b, moves);
+    bool bMade = false;
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& after = CopyToChildSlot(b);
+        const TBlackMoveResult result = after.MakeBlackMove(moves[i], false);
+        if (result == BLACK_MOVE_REFUTES)
+            return false;
+        if (result == BLACK_MOVE_REFUSED)
+            continue;
+        if (!CanSeventhRankPawnPromoteAtOnce(after))
+            return false;
+        bMade = true;
+    }
+    return bMade;
+}
