@@ -110,6 +110,8 @@ struct TBoardSolveFields : THeuristicState {
     TGuardedFigureList m_guardedFigures;
     TZugzwangTriangleRecord m_zugzwangTriangle;
     TKeyFigureRecord m_keyFigure;           // key figure found last
+    // Root squares of the white men the heuristics watch for an open file.
+    TSquareList m_watchedRootSquares;
     // SH_SINGLEQUEENMATE: held squares on which a capture keeps the pattern.
     TSquareList64 m_singleQueenMateCaptureSquares;
     TSquareList64 m_SingleQueenForbiddenSquares; // SH_SINGLEQUEENMATE: squares the white king avoids

@@ -69,7 +69,6 @@ struct THeuristicState {
     uint8_t m_bKeepKingToAssertBKS = 0;  // gate: strict edge may become the assertion
     uint8_t m_bCanRelaxQueenCheckTwice = 0;
     uint8_t m_bCanRelaxPromotedQueenMove = 0;
-    uint8_t m_bRelaxPromotedQueenMove = 0;
     uint8_t m_bSeaSnakeNoSafeMode = 0;   // 0: dropping SH_SEASNAKE sets the problem's safe mode
     uint8_t m_nGuardedFiguresSaved = 0;  // guarded-figure count before its last reduction
     uint8_t m_bGuardedFiguresPending = 0; // the searches applied SH_DONTLETFIGUREUNBLOCK themselves

@@ -124,6 +124,9 @@ struct TSolveStateFields : TBoardSolveFields {
     // the forced-mate pre-searches take it for their duration.
     uint8_t m_bEdgeHeuristicByAnalysis = 0;
     uint8_t m_bGuardedCheck = 0;
+    // The guarded figure whose move the relaxed guarded-figure block judges;
+    // its probes tolerate the replies that leave that figure shut in.
+    uint8_t m_nGuardedEntry = 0;
     uint32_t m_nMaskAtRelaxation = 0;
     uint8_t m_nPreselectionNesting = 0; // no thread level or scheduler while non-zero
     // Squares Black controls along its king's forced line: the white king's
