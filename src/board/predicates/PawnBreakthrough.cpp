@@ -5,12 +5,19 @@
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 
-bool DoesPawnBreakthroughSurviveCaptures(TChessboard& b, int square)
+namespace {
+
+// Makes each of Black's replies that `wanted` accepts on the child slot:
+// false as soon as one ends the search or leaves a position that fails
+// `holds`; else true, with the number of legal replies made.
+template <class TWanted, class THolds>
+bool DoesEveryBlackReplyHold(TChessboard& b, TWanted wanted, THolds holds, int& made)
 {
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateBlackMovesBySquare(b, moves);
+    made = 0;
     for (uint8_t i = 0; i < n; ++i) {
-        if (moves[i].m_to != square || moves[i].m_from == moves[i].m_to)
+        if (!wanted(moves[i]))
             continue;
         TChessboard& after = CopyToChildSlot(b);
         const TBlackMoveResult result = after.MakeBlackMove(moves[i], false);
@@ -18,8 +25,28 @@ bool DoesPawnBreakthroughSurviveCaptures(TChessboard& b, int square)
             return false;
         if (result == BLACK_MOVE_REFUSED)
             continue;
-        if (!TestMovesRecursively(after) && !CanWhitePawnPromoteInTime(after))
+        if (!holds(after))
             return false;
+        ++made;
     }
     return true;
+}
+
+} // namespace
+
+bool DoesPawnBreakthroughSurviveCaptures(TChessboard& b, int square)
+{
+    int made = 0;
+    return DoesEveryBlackReplyHold(
+        b, [square](const TMove& m) { return m.m_to == square && m.m_from != m.m_to; },
+        [](TChessboard& after) { return TestMovesRecursively(after) || CanWhitePawnPromoteInTime(after); }, made);
+}
+
+bool CanPromoteAfterEveryBlackReply(TChessboard& b)
+{
+    int made = 0;
+    return DoesEveryBlackReplyHold(
+               b, [](const TMove&) { return true; }, [](TChessboard& after) { return CanSeventhRankPawnPromoteAtOnce(after); },
+               made) &&
+           made > 0;
 }

@@ -13,3 +13,8 @@ inline bool TestMovesRecursively(TChessboard& node) { return HasPawnPromotionThr
 // pawn that just checked) White still breaks through or promotes in time.
 // True when Black has no move at all, or none onto the square.
 bool DoesPawnBreakthroughSurviveCaptures(TChessboard& board, int square);
+
+// Black to move: Black has a legal reply, and after each one a white pawn
+// on the seventh rank promotes at once; false as soon as a reply avoids it
+// or ends the search.
+bool CanPromoteAfterEveryBlackReply(TChessboard& board);

@@ -147,13 +147,15 @@ bool SixthRankPawnPromotes(TChessboard& b, int f, bool bStrict)
     return emptyAt(f, 6) && emptyAt(f, 7) && PlanSucceeds(b, f, f, bStrict);
 }
 
-bool AnySeventhRankPawnPromotes(TChessboard& b)
+uint8_t FirstSeventhRankPawnPromoting(TChessboard& b)
 {
-    for (int s = 48; s < 64; ++s)
-        if (b.m_squares[s] == WHITE_PAWN && (s >> 3) == 6 && SeventhRankPawnPromotes(b, s & 7))
-            return true;
-    return false;
+    for (int s = 48; s < 56; ++s)
+        if (b.m_squares[s] == WHITE_PAWN && SeventhRankPawnPromotes(b, s & 7))
+            return static_cast<uint8_t>(s);
+    return 255;
 }
+
+bool AnySeventhRankPawnPromotes(TChessboard& b) { return FirstSeventhRankPawnPromoting(b) != 255; }
 
 bool WhiteToMoveThreat(TChessboard& b, bool bStrict)
 {
@@ -201,6 +203,8 @@ bool HasPawnPromotionThreat(TChessboard& node, bool bStrict)
 }
 
 bool CanSeventhRankPawnPromoteAtOnce(TChessboard& node) { return AnySeventhRankPawnPromotes(node); }
+
+uint8_t FindSeventhRankPawnPromotingAtOnce(TChessboard& node) { return FirstSeventhRankPawnPromoting(node); }
 
 uint8_t CountWhitePawnsAroundBlackKing(const TChessboard& node)
 {

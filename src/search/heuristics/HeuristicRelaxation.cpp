@@ -490,6 +490,7 @@ uint8_t TryRelaxSpecialHeuristics(TChessboard& node)
         return 0;
     TSolveState& st = SolveStateOf(node);
     st.m_bGuardedFiguresDropped = 0;
+    st.m_bAllowPreselectKeySquares = 0;
     if (!st.m_bLetRelaxHeuristics) {
         node.m_specialHeuristics = 0;
         node.m_heurParams = 0;

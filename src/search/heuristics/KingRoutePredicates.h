@@ -19,6 +19,9 @@ bool HasGoodCaptureOfBlackOfficer(TChessboard& node);
 // Under SH_DONTLETFIGUREUNBLOCK, the square of the most valuable guarded
 // figure (the first of equal ones); -1 when there is none.
 int FindMostValuableGuardedFigure(const TChessboard& node);
+// The squares Black controls along its king's forced line from the node
+// into the solving state's king-path list (cleared first).
+void CollectBlackKingPathSquares(TChessboard& node);
 // The white officer on s is what bars the white king's route: without it
 // the route's first step is s.
 bool IsRouteBlocker(TChessboard& node, int s);

@@ -20,6 +20,8 @@
 #include "search/heuristics/KingRoutePredicates.h"
 #include "search/heuristics/KingStepTowardBlackKing.h"
 #include "search/heuristics/NeighbourTestPieces.h"
+#include "search/heuristics/BlockedFigures.h"
+#include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/PreselectionPawnEndings.h"
@@ -52,8 +54,18 @@ void SetPrecalculated(TChessboard& node, bool bOn)
 
 } // namespace
 
-TPreselectionNesting::TPreselectionNesting(TSolveState& state) : m_state(state) { ++m_state.m_nPreselectionNesting; }
-TPreselectionNesting::~TPreselectionNesting() { --m_state.m_nPreselectionNesting; }
+TPreselectionNesting::TPreselectionNesting(TSolveState& state, bool bPreparingRoot)
+    : m_state(state), m_bWasPreparingRoot(state.m_bPreparingRoot)
+{
+    ++m_state.m_nPreselectionNesting;
+    if (bPreparingRoot)
+        m_state.m_bPreparingRoot = 1;
+}
+TPreselectionNesting::~TPreselectionNesting()
+{
+    --m_state.m_nPreselectionNesting;
+    m_state.m_bPreparingRoot = m_bWasPreparingRoot;
+}
 
 bool IsWithinTablebaseReach(const TChessboard& node)
 {
@@ -271,7 +283,121 @@ void AnalyzeWhiteKingRoute(TChessboard& node, TPreselectionFrame& frame)
     }
 }
 
-void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame)
+namespace {
+
+int Material(int pawns, int knights, int bishops, int rooks, int queens)
+{
+    return pawns + 3 * (knights + bishops) + 5 * rooks + 9 * queens;
+}
+
+// The conditions under which preselection may hold the node to its guarded
+// figures; their squares (n of them) in squares.
+uint8_t FindKeySquaresToSwitchOn(TChessboard& node, uint8_t* squares)
+{
+    TSolveState& st = SolveStateOf(node);
+    const uint32_t mask = node.m_specialHeuristics;
+    constexpr uint32_t kKingHeuristics =
+        SH_ASSERTBLACKKINGSURROUNDED | SH_SAVEQUEENROOK | SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE;
+    if (!(node.m_kingFlags & KF_FRESH) || node.m_passState != 1 || (mask & SH_DONTLETFIGUREUNBLOCK) ||
+        !st.m_bAllowPreselectKeySquares || !(mask & kKingHeuristics))
+        return 0;
+    if (node.m_nWhiteRooks + node.m_nWhiteQueens > 2)
+        return 0;
+    if (node.m_nBlackQueens == 0 &&
+        Material(node.m_nBlackPawns, node.m_nBlackKnights, node.m_nBlackBishops, node.m_nBlackRooks, node.m_nBlackQueens) <=
+            Material(node.m_nWhitePawns, node.m_nWhiteKnights, node.m_nWhiteBishops, node.m_nWhiteRooks, node.m_nWhiteQueens))
+        return 0;
+    const TChessboard* parent = node.m_pParent;
+    if (!parent || node.m_shPliesLeft == node.m_shPliesAtRoot || node.m_whiteKingChecker != NO_CHECK)
+        return 0;
+    if (st.m_nPreselectionNesting - st.m_bPreparingRoot != 1 || st.m_bQuickerMateMode != 0 || st.m_nDepthRangeNesting != 0)
+        return 0;
+    const int bk = node.BlackKingSquare();
+    const TChessboard* root = st.m_pRootBoard;
+    if (!root || root->BlackKingSquare() == bk || !node.IsSquareAttackedByBlackExceptKing(SquareFile(bk), SquareRank(bk)))
+        return 0;
+    if (CountBlackOfficersAroundBlackKing(node) <= CountBlackOfficersAroundBlackKing(*parent) &&
+        !IsBlackKingFarFromWhiteKing(node, false))
+        return 0;
+    if (CountLiftedBlackKingFlights(node) > 1 || HasGoodCaptureOfBlackOfficer(node))
+        return 0;
+    const uint8_t n = FindFiguresNotToUnblock(node, squares, 1);
+    if (n == 0)
+        return 0;
+    const auto heavy = [&](int i) { return squares[i] < 64 && (node.m_squares[squares[i]] == BLACK_ROOK || node.m_squares[squares[i]] == BLACK_QUEEN); };
+    if (squares[0] < 64 && node.m_squares[squares[0]] == BLACK_QUEEN)
+        return n;
+    for (int i = 0; n >= 2 && i < n; ++i)
+        if (heavy(i))
+            return n;
+    return 0;
+}
+
+// Preselection switched key squares on: the problem and the caller learn it.
+void ReportPreselectionKeySquares(TChessboard& node, bool* pKeySquaresSet)
+{
+    if (node.m_pProblem)
+        node.m_pProblem->m_bPreselectionMark.store(1);
+    if (pKeySquaresSet)
+        *pKeySquaresSet = true;
+}
+
+} // namespace
+
+bool SwitchPreselectionKeySquares(TChessboard& node, TPreselectionFrame& frame, bool* pKeySquaresSet)
+{
+    frame.bKeySquaresSetHere = false;
+    if (!node.m_pContext)
+        return false;
+    uint8_t squares[8];
+    const uint8_t n = FindKeySquaresToSwitchOn(node, squares);
+    if (n == 0)
+        return false;
+    TSolveState& st = SolveStateOf(node);
+    SetKeySquares(node, n, squares);
+    frame.bKeySquaresSetHere = true;
+    st.m_bPreselectKeySquaresSet = 1;
+    bool bKeySquareHere = false;
+    const int bk = node.BlackKingSquare();
+    if (node.m_lastMove.m_to == bk && !(node.m_specialHeuristics & SH_KEYSQUARE)) {
+        const int s = FindMostValuableGuardedFigure(node);
+        if (s >= 0 && node.CanPieceReach(bk, s)) {
+            node.m_specialHeuristics |= SH_KEYSQUARE;
+            st.m_keySquare = static_cast<uint8_t>(bk);
+            if (node.m_nWhiteKnights == 0)
+                KeepOnlyGuardedFigure(node, static_cast<uint8_t>(s));
+            node.m_heurParams = node.ComputeHeurParams();
+            bKeySquareHere = true;
+        }
+    }
+    if (IsBlackKingFarFromWhiteKing(node, true)) {
+        node.m_kingFlags |= KF_KEY_SQUARE_SWITCH;
+        frame.bKingRouteNode = true;
+        CollectBlackKingPathSquares(node);
+        const uint8_t step = TestBlackPiecesMobility(node);
+        frame.whiteKingRouteSquare = step < 64 ? static_cast<int8_t>(step) : int8_t {-1};
+    } else if (IsMateInOneForAnyWhiteMove(node, 1)) {
+        // A check leads straight to a mate with the kings apart: the
+        // restriction would only hide it.
+        node.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
+        if (bKeySquareHere)
+            node.m_specialHeuristics &= ~SH_KEYSQUARE;
+        frame.bKeySquaresSetHere = false;
+        st.m_bPreselectKeySquaresSet = 0;
+        TGuardedFigureList& list = st.m_guardedFigures;
+        list.m_nCount = 0;
+        for (int i = 0; i < 8; ++i) {
+            node.m_dontLetFigureUnblockSquares[i] = 255;
+            list.m_currentSquares[i] = list.m_rootSquares[i] = 255;
+        }
+        node.m_heurParams = node.ComputeHeurParams();
+        return false;
+    }
+    ReportPreselectionKeySquares(node, pKeySquaresSet);
+    return true;
+}
+
+void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame, bool* pKeySquaresSet)
 {
     if (node.m_specialHeuristics & SH_KEYWHITEFIGURE) {
         const TKeyLinePiece key = FindKeyLinePiece(node);
@@ -290,6 +416,7 @@ void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame)
     frame.nWhiteQueens = node.m_nWhiteQueens;
     frame.nWhiteOfficers = static_cast<uint8_t>(endgame_material::WhiteOfficers(node));
     frame.nBlackOfficers = static_cast<uint8_t>(endgame_material::BlackOfficers(node));
+    SwitchPreselectionKeySquares(node, frame, pKeySquaresSet);
     frame.nLoneQueenClass = static_cast<int8_t>(ClassifyLoneQueen(node));
     const int race = ClassifyPawnRace(node);
     frame.bQueenBishopPattern = IsQueenAgainstBishopPattern(node) && TestQueenAgainstBishopPawns(node);
@@ -328,6 +455,6 @@ uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint
         }
     }
     SettlePromotionResourceAfterCapture(node);
-    AnalyzePreselectionNode(node, frame);
+    AnalyzePreselectionNode(node, frame, pKeySquaresSet);
     return RunPreselectionRoute(node, frame, pMarkedMoves, callerFlag, pKeySquaresSet);
 }

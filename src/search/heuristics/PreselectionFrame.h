@@ -45,6 +45,8 @@ struct TPreselectionFrame {
     int8_t whiteKingRouteSquare = -1;
     uint8_t routeOpeningFrom = 0;
     uint8_t routeOpeningTo = 0;
+    // The key-square restriction was switched on at this node and kept.
+    bool bKeySquaresSetHere = false;
     // The node's material and its endings, as both passes and the route
     // decision read them.
     uint8_t nWhiteQueens = 0;
@@ -60,12 +62,20 @@ struct TPreselectionFrame {
     bool bQueenBishopPattern = false;
 };
 
-// The values of the node both passes read, computed once a call.
-void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame);
+// The values of the node both passes read, computed once a call; the key
+// squares it switches on are reported through pKeySquaresSet.
+void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame, bool* pKeySquaresSet = nullptr);
 
 // The white king's route at a king-route node (frame.bKingRouteNode and
 // the route squares); may clear the node's king-route bit for its subtree.
 void AnalyzeWhiteKingRoute(TChessboard& node, TPreselectionFrame& frame);
+
+// Outside nested searches, where Black's king has moved off its start and
+// shelters behind guarded heavy men it cannot leave, the node's subtree is
+// held to SH_DONTLETFIGUREUNBLOCK with those figures as key squares (and
+// SH_KEYSQUARE on the king after a king move); undone when a White check
+// then leads to a far-apart mate.  True (and *pKeySquaresSet) when kept.
+bool SwitchPreselectionKeySquares(TChessboard& node, TPreselectionFrame& frame, bool* pKeySquaresSet);
 
 // The saved tablebase byte of a move, 255 when it has none.
 uint8_t TablebaseScoreOf(const TPreselectionFrame& frame, const TMove& move);
@@ -101,14 +111,16 @@ uint8_t RunPreselectionRoute(TChessboard& node, TPreselectionFrame& frame, uint8
                              bool* pKeySquaresSet);
 
 // Counts a preselection (or root preparation) in progress on the thread for
-// as long as it runs: searches started meanwhile stay on this thread.
+// as long as it runs: searches started meanwhile stay on this thread.  The
+// root preparation marks itself too.
 class TPreselectionNesting {
 public:
-    explicit TPreselectionNesting(TSolveState& state);
+    explicit TPreselectionNesting(TSolveState& state, bool bPreparingRoot = false);
     ~TPreselectionNesting();
     TPreselectionNesting(const TPreselectionNesting&) = delete;
     TPreselectionNesting& operator=(const TPreselectionNesting&) = delete;
 
 private:
     TSolveState& m_state;
+    uint8_t m_bWasPreparingRoot;
 };

@@ -275,7 +275,7 @@ uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers)
 
 uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* proved, uint8_t& nProved)
 {
-    TPreselectionNesting nesting(SolveStateOf(root));
+    TPreselectionNesting nesting(SolveStateOf(root), true);
     nProved = 0;
     if (IsMaterialInsufficient(root))
         return 0;

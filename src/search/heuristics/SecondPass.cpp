@@ -153,6 +153,10 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& 
         (PieceKind(m.movedPiece) == KIND_QUEEN ||
          (child.m_nWhiteQueens > 0 && child.m_bWhitePieceSquaresValid && child.IsSquareSafeFromBlack(child.m_whiteQueenSquare))))
         m.baseScore -= 2;
+    // A capture after which a seventh-rank pawn still promotes whatever
+    // Black replies.
+    if (v.promotingPawnSquare != NO_SQUARE && m.move.PromotionKind() == 0 && CanPromoteAfterEveryBlackReply(child))
+        m.bonusCount -= 2;
     if (v.nBlackOfficers == 1)
         m.baseScore -= 2;
 }
@@ -381,6 +385,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.bBlackMayPass = BlackMayPass(node);
     v.bNodePawnBreakthrough = TestMovesRecursively(node);
     v.bPawnPromotes = v.bNodePawnBreakthrough || CanWhitePawnPromoteInTime(node);
+    v.promotingPawnSquare = FindSeventhRankPawnPromotingAtOnce(node);
     v.queenLineSquare = node.FindCapturableWhitePiece();
     v.queenLineValue = static_cast<uint8_t>(v.queenLineSquare < 64 ? ValueOfCode(node.m_squares[v.queenLineSquare]) : 0);
     v.kingsDistance = static_cast<uint8_t>(SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()));

@@ -33,6 +33,9 @@ struct TSecondPassNode {
     // white pawn promotes in time) some white pawn promotes.
     bool bNodePawnBreakthrough = false;
     bool bPawnPromotes = false;
+    // The first white pawn on the seventh rank that promotes at once (255
+    // none).
+    uint8_t promotingPawnSquare = 255;
     // A white officer that Black can win in the node, and its value.
     uint8_t queenLineSquare = 255;
     uint8_t queenLineValue = 0;

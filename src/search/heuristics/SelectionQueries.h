@@ -78,6 +78,10 @@ uint8_t ScoreMaterialBalanceMoves(TChessboard& root, uint8_t index, THeuristicTr
 // (bGuarded: only under SH_DONTLETFIGUREUNBLOCK); the same after White's
 // move and Black's chosen reply.
 bool IsBlackKingFarFromWhiteKing(TChessboard& node, bool bGuarded);
+// The guarded figures of SH_DONTLETFIGUREUNBLOCK for the node into the
+// list (eight squares); their number.  Mode 0 at the root marks the solving
+// state, mode 1 (preselection) only reports.
+uint8_t FindFiguresNotToUnblock(TChessboard& node, uint8_t* squares, int mode);
 bool IsMateInOneForAnyWhiteMove(TChessboard& node, int depth);
 // The forced-mate limits of the solving state adjusted to the position.
 void AdjustFindForcedMateLimits(TChessboard& root);

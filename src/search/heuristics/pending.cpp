@@ -6,6 +6,7 @@
 #include "search/heuristics/AdditionalMovesSearch.h"
 #include "search/heuristics/FirstPassCornerPlan.h"
 #include "search/heuristics/KeyWhiteFigure.h"
+#include "search/heuristics/KingRoutePredicates.h"
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/NodeHeuristics.h"
@@ -132,6 +133,11 @@ uint8_t AddActiveWhitePieces(TChessboard&, TSquareList& list) { return list.m_nC
 uint8_t ScoreMaterialBalanceMoves(TChessboard&, uint8_t, THeuristicTrialCache&) { return 0; }
 bool IsBlackKingFarFromWhiteKing(TChessboard&, bool) { return false; }
 bool IsMateInOneForAnyWhiteMove(TChessboard&, int) { return false; }
+// No guarded figure is proposed, so preselection switches no key squares on.
+uint8_t FindFiguresNotToUnblock(TChessboard&, uint8_t*, int) { return 0; }
+// The king-path tree is not built yet: the list stays empty, so no square
+// is closed to the white king's route for it.
+void CollectBlackKingPathSquares(TChessboard& node) { SolveStateOf(node).m_kingPathSquares.m_nCount = 0; }
 void AdjustFindForcedMateLimits(TChessboard&) {}
 bool HasManyFixedBlackPawns(TChessboard&) { return false; }
 uint8_t CountGuardedBlackPawns(TChessboard&) { return 0; }

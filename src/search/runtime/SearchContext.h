@@ -135,6 +135,11 @@ struct TSolveStateFields : TBoardSolveFields {
     // Limits the root solve sets on its first moves; any set one lets a lone
     // queen's preselection treat a running black pawn as decisive.
     int8_t m_anRootLimits[4] = {0, 0, 0, 0};
+    uint8_t m_bPreparingRoot = 0; // the root's move list is being prepared
+    // Preselection may switch the key-square restriction on for a node
+    // (the relaxation of the heuristics clears it), and did.
+    uint8_t m_bAllowPreselectKeySquares = 1;
+    uint8_t m_bPreselectKeySquaresSet = 0;
     TChessboard* m_pOrderingRoot = nullptr;
     uint8_t m_nPendingMoveCount = 0;
     TMove* m_pPendingMoves = nullptr;
