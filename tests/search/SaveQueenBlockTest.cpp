@@ -18,6 +18,7 @@
 #include "search/short/ShortSolvers.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
+#include "support/MateOracle.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -229,4 +230,32 @@ TEST(SelectiveMateInThree, AgreesWithTheExactSearch)
         nFound += bClaim ? 1 : 0;
     }
     EXPECT_GT(nFound, 10);
+}
+
+// The selective mate in four claims only mates (the oracle confirms each
+// the three-move form does not make too) and finds every mate that form
+// finds.
+TEST(SelectiveMateInFour, ClaimsOnlyMatesAndWidensTheThreeMoveForm)
+{
+    int nFour = 0;
+    for (const auto& e : LoadCorpus()) {
+        TSearchRoot root(e.m_fen, 7);
+        TChessboard& node = root.Root();
+        const bool bFour = Unchanged(node, [&] { return FindSelectiveMateInFour(node); });
+        node.m_shPliesLeft = 5;
+        const bool bThree = FindSelectiveMateInThree(node);
+        node.m_shPliesLeft = 7;
+        EXPECT_TRUE(!bThree || bFour) << e.m_fen;
+        if (bFour && !bThree)
+            EXPECT_TRUE(OracleMatesWithin(node, 4)) << e.m_fen;
+        nFour += bFour;
+    }
+    EXPECT_GT(nFour, 10);
+    // Mates in four (none in three) that only the wider form proves.
+    for (const char* fen : {"7k/1R5r/4P3/Q6K/3P1P2/5NN1/8/8 w - - 0 1", "1Q6/2R5/3b4/1q3K2/1p1k4/1pr2p2/1P2pP2/7R w - - 0 1"}) {
+        TSearchRoot root(fen, 7);
+        EXPECT_TRUE(FindSelectiveMateInFour(root.Root())) << fen;
+        EXPECT_FALSE(OracleMatesWithin(root.Root(), 3)) << fen;
+        EXPECT_TRUE(OracleMatesWithin(root.Root(), 4)) << fen;
+    }
 }

@@ -56,6 +56,13 @@ bool FindSelectiveMateInTwo(TChessboard& node);
 // or a queen promotion Black cannot take, after which every legal reply is
 // mated in one.  The mate is stored; a failure is not.
 bool FindSelectiveMateInThree(TChessboard& node);
+// Mate in four by the same scheme (the register read up to 9 plies): after
+// an escaping check that White can take, every move out of it is a second
+// move; three or more replies to a quiet second move may also be answered
+// by a mate in two when they check White with a man White can take; and one
+// such escaping check per first move may wait, to be met by a capture on its
+// square after which every reply allows a mate in two.
+bool FindSelectiveMateInFour(TChessboard& node);
 bool FindMateInTwoByForcingCheck(TChessboard& node);
 // White to move after a Black reply: a check after which Black has at most
 // two legal replies, each mated in one (a refused one is no answer).

@@ -3,6 +3,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "search/runtime/Repetition.h"
+#include "search/short/CheckChains.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
@@ -77,24 +78,15 @@ bool FindMateByForcingChecks(TChessboard& node, uint8_t excluded)
 {
     if (node.m_shPliesLeft <= 1)
         return false;
-    TMove checks[MOVE_LIST_SIZE];
-    const int n = node.GenerateWhiteCheckingMoves(checks);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = checks[i];
-        if (!child.MakeWhiteMove(move) || child.m_blackKingChecker == NO_CHECK || CanBlackTakeChecker(child))
-            continue;
-        TMove reply = {};
-        const uint8_t answer = CanBlackAvoidMateInOne(child, &reply, excluded);
-        if (answer == 2)
-            return true;
-        if (answer == 0)
-            continue;
-        TChessboard& g = CopyToChildSlot(child);
-        if (g.MakeBlackMove(reply, false) != BLACK_MOVE_MADE || RepeatsEarlierPosition(g))
-            continue;
-        if (FindMateByForcingChecks(g, excluded))
-            return true;
-    }
-    return false;
+    // Only checks whose checking man Black cannot take: the filter reads the
+    // position after the check.
+    const auto answer = [excluded](TChessboard& child, TMove* pReply) -> uint8_t {
+        if (child.m_blackKingChecker == NO_CHECK || CanBlackTakeChecker(child))
+            return 0;
+        return CanBlackAvoidMateInOne(child, pReply, excluded);
+    };
+    const auto next = [excluded](TChessboard& g, uint16_t) {
+        return !RepeatsEarlierPosition(g) && FindMateByForcingChecks(g, excluded);
+    };
+    return RunCheckChain<TCheckFilter::Every>(node, node.m_shPliesLeft, answer, next);
 }

@@ -271,28 +271,96 @@ bool IsSecondMoveAdmitted(const TChessboard& before, TChessboard& after, const T
     return false;
 }
 
+// White to move, in single check from the man Black has just moved, and
+// able to take it: the king beside it on a square Black does not hold once
+// the king has left, or another white man.
+bool CanWhiteCaptureCheckingPiece(TChessboard& node)
+{
+    const int c = node.m_whiteKingChecker, wk = node.WhiteKingSquare();
+    if (c == NO_CHECK || c == DOUBLE_CHECK || c != node.m_lastMove.m_to)
+        return false;
+    if (SquareDistance(wk, c) == 1 && !node.IsSquareAttackedByBlackWithout(c & 7, c >> 3, wk))
+        return true;
+    board_scratch::TLiftedMan king(node, wk);
+    return node.IsSquareAttackedByWhite(c & 7, c >> 3);
+}
+
+// White to move: a mate in two (one with a ply left), a refused legal reply
+// counting as an escape.
+bool MatesInTwo(TChessboard& position)
+{
+    if (position.m_shPliesLeft <= 1)
+        return FindMateInOne(position);
+    TMove moves[MOVE_LIST_SIZE];
+    return MatesInTwoFromList(position, moves, ListFirstMoves(position, TProbeShape::Every, moves));
+}
+
+// Black to move: every reply allows a mate in two (a stalemate does not).
+bool DoesEveryReplyAllowMateInTwo(TChessboard& node)
+{
+    return WalkReplies(node, [](TChessboard& answer) { return MatesInTwo(answer); }) == TReplyWalk::Mated;
+}
+
+// No mating pattern is recognised here, so no reply is taken as answered by
+// one.
+bool FindPatternMate(TChessboard&)
+{
+    return false;
+}
+
+// The four-move form's answer to three or more legal replies after a quiet
+// second move: each mated in one, by a pattern, or, when it checks White
+// with a man White can take (or the escape did), by a mate in two.
+bool AreManyRepliesAnswered(TChessboard& child, const TMove* replies, uint8_t legal, bool bCapturableCheck)
+{
+    for (uint8_t k = 0; k < legal; ++k) {
+        TChessboard& answer = CopyToChildSlot(child);
+        TMove reply = replies[k];
+        if (answer.MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
+            return false;
+        if (FindMateInOne(answer))
+            continue;
+        if (answer.m_shPliesLeft <= 1)
+            return false;
+        if (FindPatternMate(answer))
+            continue;
+        if (!(bCapturableCheck || CanWhiteCaptureCheckingPiece(answer)) || !MatesInTwo(answer))
+            return false;
+    }
+    return true;
+}
+
 // The reply position R (White to move) is answered: an admitted second move
 // after which every legal reply is mated in one (in check at most two
-// replies may be left).
+// replies may be left).  The four-move form admits every move out of a
+// check White can take, and answers three or more replies after a quiet
+// second move more widely.
+template <bool bFour>
 bool AnswersEscape(TChessboard& position)
 {
     if (position.m_shPliesLeft <= 1)
         return false;
+    const bool bCapturableCheck = bFour && CanWhiteCaptureCheckingPiece(position);
     TMove candidates[MOVE_LIST_SIZE];
-    uint8_t n = position.GenerateWhiteCheckingMoves(candidates);
-    TMove own[MOVE_LIST_SIZE];
-    for (int s = 0; s < 64 && n < MAX_MOVES; ++s) {
-        if (!IsWhitePiece(position.m_squares[s]))
-            continue;
-        const uint8_t k = position.GenerateWhiteMovesFromSquare(s, own);
-        for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i)
-            if (IsBlackPiece(position.m_squares[own[i].m_to]))
-                candidates[n++] = own[i];
+    uint8_t n = 0;
+    if (bCapturableCheck) {
+        n = position.GenerateWhiteMovesOutOfCheck(candidates);
+    } else {
+        n = position.GenerateWhiteCheckingMoves(candidates);
+        TMove own[MOVE_LIST_SIZE];
+        for (int s = 0; s < 64 && n < MAX_MOVES; ++s) {
+            if (!IsWhitePiece(position.m_squares[s]))
+                continue;
+            const uint8_t k = position.GenerateWhiteMovesFromSquare(s, own);
+            for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i)
+                if (IsBlackPiece(position.m_squares[own[i].m_to]))
+                    candidates[n++] = own[i];
+        }
     }
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(position);
         TMove move = candidates[i];
-        if (!child.MakeWhiteMove(move) || !IsSecondMoveAdmitted(position, child, move))
+        if (!child.MakeWhiteMove(move) || (!bCapturableCheck && !IsSecondMoveAdmitted(position, child, move)))
             continue;
         TMove replies[MOVE_LIST_SIZE];
         const uint8_t legal = child.FilterLegalBlackMoves(replies, ListProbeReplies(child, replies));
@@ -303,6 +371,11 @@ bool AnswersEscape(TChessboard& position)
         }
         if (legal > 2 && child.m_blackKingChecker != NO_CHECK)
             continue;
+        if (bFour && legal > 2) {
+            if (AreManyRepliesAnswered(child, replies, legal, bCapturableCheck))
+                return true;
+            continue;
+        }
         bool bMated = true;
         for (uint8_t k = 0; k < legal && bMated; ++k) {
             TChessboard& answer = CopyToChildSlot(child);
@@ -315,13 +388,38 @@ bool AnswersEscape(TChessboard& position)
     return false;
 }
 
-} // namespace
+// The one deferred check of a first move: White takes on its square and
+// every reply allows a mate in two.
+bool AnswersDeferredCheck(TChessboard& child, const TMove& deferred)
+{
+    TChessboard& position = CopyToChildSlot(child);
+    TMove reply = deferred;
+    if (position.MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
+        return false;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateWhiteMovesBySquare(position, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        if (moves[i].m_to != deferred.m_to)
+            continue;
+        TChessboard& after = CopyToChildSlot(position);
+        TMove take = moves[i];
+        if (after.MakeWhiteMove(take) && DoesEveryReplyAllowMateInTwo(after))
+            return true;
+    }
+    return false;
+}
 
-bool FindSelectiveMateInThree(TChessboard& node)
+// The selective mates of three and four moves: every first move; a reply
+// that escapes the mate in one must be answered by a second move.  In the
+// four-move form one escaping check White can take may wait for the end of
+// the replies and be met by a capture on its square.
+template <bool bFour>
+bool FindSelectiveMate(TChessboard& node)
 {
     if (node.m_shPliesLeft < 3)
         return FindMateInOne(node);
-    const uint16_t cap = node.m_shPliesLeft < 5 ? node.m_shPliesLeft : 5;
+    constexpr uint16_t probeCap = bFour ? 9 : 5;
+    const uint16_t cap = node.m_shPliesLeft < probeCap ? node.m_shPliesLeft : probeCap;
     const uint8_t known = short_solvers::LookUpResult(node, cap, cap);
     if (known != 255)
         return known == 1;
@@ -333,18 +431,37 @@ bool FindSelectiveMateInThree(TChessboard& node)
         if (!child.MakeWhiteMove(move))
             continue;
         bool bSecond = false;
+        int deferred = 0;
+        TMove deferredReply = {};
         const TReplyWalk walk = WalkReplies(child, [&](TChessboard& answer) {
             if (FindMateInOne(answer))
                 return true;
             bSecond = true;
-            return AnswersEscape(answer);
+            if (AnswersEscape<bFour>(answer))
+                return true;
+            if (!bFour || !CanWhiteCaptureCheckingPiece(answer))
+                return false;
+            deferredReply = answer.m_lastMove;
+            return ++deferred <= 1;
         });
-        if (walk == TReplyWalk::Mated) {
-            short_solvers::StoreResult(node, bSecond ? cap : 3, true);
-            return true;
-        }
+        if (walk != TReplyWalk::Mated || (deferred == 1 && !AnswersDeferredCheck(child, deferredReply)))
+            continue;
+        short_solvers::StoreResult(node, bSecond ? cap : 3, true);
+        return true;
     }
     return false;
+}
+
+} // namespace
+
+bool FindSelectiveMateInThree(TChessboard& node)
+{
+    return FindSelectiveMate<false>(node);
+}
+
+bool FindSelectiveMateInFour(TChessboard& node)
+{
+    return FindSelectiveMate<true>(node);
 }
 
 bool FindSelectiveMateInTwo(TChessboard& node)
