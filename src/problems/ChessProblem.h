@@ -209,6 +209,10 @@ public:
     // THREADS when given (below 128), else the requested count, else every
     // core.  The position is kept, nothing else of the node.
     void SetThreadCount(uint8_t byRequested);
+    // The thread count a solve prepared now asks for: half the doubled
+    // count of the settings override when it gives one, else the forced
+    // count, else the requested one (SetThreadCount then applies THREADS).
+    uint8_t RunThreadCount(uint8_t byForcedThreads) const;
     // Opens a solve: mode, threads, levels and scheduler for this solve.
     // Returns the start node, which may be a new one.
     TChessboard* PrepareForSolving(uint8_t byForcedThreads);
@@ -249,6 +253,10 @@ public:
     // is full, room is made first and a key that still does not fit is left
     // out.  The set is kept.
     void StoreProvenPositions(const TChessboard& node);
+    // The selection's names for the per-first-move map's emptiness and for
+    // storing the proven positions.
+    bool HasFirstMoveEntries() const override { return m_pFirstMoveMap && !m_pFirstMoveMap->empty(); }
+    void StoreSolvedNodesInRegister(const TChessboard& root) override { StoreProvenPositions(root); }
     // Keeps the root as the watched position with the settings its
     // preparation chose, unless a record of a higher level (a normal solve
     // above precalculation) or the same position at the same level is kept.

@@ -258,7 +258,7 @@ bool HasFreeWhiteFigureMove(TChessboard& node)
 {
     if (!node.m_pContext)
         return false;
-    const int keyPiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? SolveStateOf(node).m_sqKeyFigure : -1;
+    const int keyPiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? SolveStateOf(node).m_keyFigure.m_sqKey : -1;
     for (int s = 0; s < 64; ++s) {
         const TPieceCode code = node.m_squares[s];
         if (!IsWhitePiece(code) || code == WHITE_KING || code == WHITE_PAWN || s == keyPiece)
@@ -801,6 +801,14 @@ uint8_t CountBlackRooksNearWhiteKing(TChessboard& node)
             }
         }
     return static_cast<uint8_t>(__builtin_popcountll(rooks));
+}
+
+bool TestPromotedQueenRelaxation(TChessboard& root)
+{
+    // Three white queens and rooks against a Black without heavy pieces can
+    // spare the promoted queen's moves.  The finer weighing of the two
+    // sides' material for the other cases is not known: they keep the switch.
+    return root.m_nWhiteQueens + root.m_nWhiteRooks >= 3 && root.m_nBlackRooks + root.m_nBlackQueens == 0;
 }
 
 uint8_t GuardAllBlackFigures(TChessboard& root)
