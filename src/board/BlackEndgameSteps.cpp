@@ -123,24 +123,35 @@ bool CutsMinorPieceEnding(TChessboard& b)
     return false;
 }
 
-// Bishops of the wrong colour for a rook pawn: the black king in front of
-// the pawn holds the draw.
-bool CutsWrongBishopEnding(TChessboard& b)
+// Sets or clears KF_WRONG_BISHOP for the material on the board: bishops of
+// the wrong colour for White's rook pawns.  The first white pawn's square
+// when the flag stands, else -1.
+int MarkWrongBishopEnding(TChessboard& b)
 {
     const bool material = b.m_nWhiteKnights + b.m_nWhiteRooks + b.m_nWhiteQueens == 0 && b.m_nWhitePawns && b.m_nWhiteBishops &&
                           AreWhiteBishopsOfOneColor(b) && b.AreWhitePawnsOnOneRookFile();
     if (!material) {
         b.m_kingFlags &= static_cast<uint16_t>(~KF_WRONG_BISHOP);
-        return false;
+        return -1;
     }
     const int pawn = FirstSquareHolding(b, WHITE_PAWN);
     if (pawn < 0)
-        return false;
+        return -1;
     if (!(b.m_kingFlags & KF_WRONG_BISHOP)) {
         if (FirstWhiteBishopColor(b) == PromotionSquareColor(pawn))
-            return false;
+            return -1;
         b.m_kingFlags |= KF_WRONG_BISHOP;
     }
+    return pawn;
+}
+
+// Bishops of the wrong colour for a rook pawn: the black king in front of
+// the pawn holds the draw.
+bool CutsWrongBishopEnding(TChessboard& b)
+{
+    const int pawn = MarkWrongBishopEnding(b);
+    if (pawn < 0)
+        return false;
     const int bk = b.BlackKingSquare();
     const int fileDistance = b.m_blackKingFile - (pawn & 7);
     if (b.m_blackKingRank < 6 || fileDistance > 1 || fileDistance < -1 || CountBlackMenAround(b, bk) || b.CanWhitePawnCapture())
@@ -222,13 +233,20 @@ void ApplySingleQueenStep(TChessboard& b, const TMove& move, TPieceCode captured
 
 } // namespace
 
+template <TMoveRules kRules>
 uint8_t TChessboard::ApplyBlackEndgameSteps(const TMove& move, TPieceCode captured, uint8_t)
 {
     const int whitePromotion = m_pParent ? m_pParent->m_lastMove.m_flags & MOVE_PROMOTION_MASK : 0;
     const bool bWhiteMinorPromotion = whitePromotion && !(whitePromotion & KIND_ROOK);
     if ((m_kingFlags & (KF_KNIGHTS_ENDING | KF_WRONG_BISHOP)) || captured || bWhiteMinorPromotion) {
-        if (CutsMinorPieceEnding(*this) || CutsWrongBishopEnding(*this))
-            return 255;
+        // A checked move is made in an ending White cannot win; only the
+        // wrong-bishop flag follows the material.
+        if constexpr (kRules == MOVE_RULES_SEARCH) {
+            if (CutsMinorPieceEnding(*this) || CutsWrongBishopEnding(*this))
+                return 255;
+        } else {
+            MarkWrongBishopEnding(*this);
+        }
         ProbePrecalculatedTables(move);
     } else if (move.m_flags & MOVE_PROMOTION_MASK) {
         ProbePrecalculatedTables(move);
@@ -236,3 +254,6 @@ uint8_t TChessboard::ApplyBlackEndgameSteps(const TMove& move, TPieceCode captur
     ApplySingleQueenStep(*this, move, captured);
     return 0;
 }
+
+template uint8_t TChessboard::ApplyBlackEndgameSteps<MOVE_RULES_SEARCH>(const TMove&, TPieceCode, uint8_t);
+template uint8_t TChessboard::ApplyBlackEndgameSteps<MOVE_RULES_CHECKED>(const TMove&, TPieceCode, uint8_t);

@@ -66,6 +66,15 @@ enum TBlackMoveResult : uint8_t {
     BLACK_MOVE_REFUTES = 255,  // made, and already shows that White cannot force mate any more
 };
 
+// The contract a move maker keeps.  A search move is also refused, or cut,
+// where the material left cannot mate, which ends the search's line early; a
+// checked move (entered on the board or as text, read from a file, part of a
+// stored line or an analysis) is made whenever it is legal.
+enum TMoveRules : uint8_t {
+    MOVE_RULES_SEARCH,
+    MOVE_RULES_CHECKED,
+};
+
 // Passes of the root solve (m_passState): 0 accepts only first moves after
 // which every reply is mated within three moves, 1 searches under the special
 // heuristics (relaxed while it fails), 2 searches without them.
@@ -294,6 +303,13 @@ public:
     bool MakeWhiteMove(TMove& move);
     bool MakeWhitePassMove();
     TBlackMoveResult MakeBlackMove(TMove& move, bool bSkipLegality);
+    // The same moves without the search's cuts, for moves from outside the
+    // search: made whenever legal (legality is always tested), true made,
+    // false refused.
+    bool MakeWhiteMoveChecked(TMove& move);
+    bool MakeBlackMoveChecked(TMove& move);
+    // Either maker by the side to move.
+    bool MakeMoveChecked(TMove& move) { return IsWhiteToMove() ? MakeWhiteMoveChecked(move) : MakeBlackMoveChecked(move); }
     // Counters and tracked squares after a promotion has been put on the board.
     void UpdatePieceCountsForPromotion(const TMove& move);
     void UpdateBlackPieceCountsForPromotion(const TMove& move);
@@ -323,11 +339,13 @@ public:
     // The same mark for a solve's start node, which knows only the move that
     // led to it.
     void UpdatePrecalcMark(TPrecalcMarkRule rule);
-    // After a White capture; false refuses the move.
+    // After a White capture; false refuses the move (the search's rules only).
+    template <TMoveRules kRules = MOVE_RULES_SEARCH>
     bool ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
     void ApplyWhitePromotionSteps(const TMove& move);
     // After a Black move that changed the material or in a known ending: 255
-    // when White can no longer force mate.
+    // when White can no longer force mate (the search's rules only).
+    template <TMoveRules kRules = MOVE_RULES_SEARCH>
     uint8_t ApplyBlackEndgameSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
 
     // Move texts.
@@ -842,7 +860,13 @@ private:
     template <bool kWhite>
     int GenerateCastling(TMove* out) const;
     uint8_t GenerateWhitePawnMovesIgnoringCheck(int file, int rank, TMove* out) const;
-    bool PassesOneColorRules(int from, int to, int kind);
+    // bRemoveRootBishop: mode 3 takes a black bishop off on the first move
+    // from the root (the search's rules only).
+    bool PassesOneColorRules(int from, int to, int kind, bool bRemoveRootBishop = true);
+    template <TMoveRules kRules>
+    bool MakeWhiteMoveWith(TMove& move);
+    template <TMoveRules kRules>
+    TBlackMoveResult MakeBlackMoveWith(TMove& move, bool bSkipLegality);
     int ComputeWhiteKingChecker(uint64_t occupied, int from, int to, int vacated, int rookTo) const;
     void UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captured, uint8_t square);
     void FollowGuardedFigure(int from, int to, TPieceCode piece);

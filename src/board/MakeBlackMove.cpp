@@ -21,8 +21,10 @@ int TChessboard::ComputeWhiteKingChecker(uint64_t occupied, int from, int to, in
     return move_maker::KingCheckerAfterMove<false>(*this, occupied, from, to, vacated, rookTo);
 }
 
-TBlackMoveResult TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
+template <TMoveRules kRules>
+TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
 {
+    constexpr bool kSearch = kRules == MOVE_RULES_SEARCH;
     TPieceCode* sq = m_squares;
     const int from = move.m_from, to = move.m_to;
 
@@ -117,7 +119,7 @@ TBlackMoveResult TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
             return BLACK_MOVE_REFUSED;
         if ((m_specialHeuristics & SH_KEYWHITEFIGURE) || (move.m_flags & MOVE_MARK_POSITION_TEST)) [[unlikely]]
             ApplyBlackKingHeuristics(move, rookTo);
-        if ((m_nodeFlags & NF_BLACK_BARE_KING) && m_nWhitePawns == 1 && m_nWhiteKnights + m_nWhiteRooks + m_nWhiteQueens == 0) {
+        if (kSearch && (m_nodeFlags & NF_BLACK_BARE_KING) && m_nWhitePawns == 1 && m_nWhiteKnights + m_nWhiteRooks + m_nWhiteQueens == 0) {
             if (m_nWhiteBishops == 0 ? IsKingAndPawnDraw() : (m_nWhiteBishops == 1 && IsWrongBishopRookPawnDraw()))
                 return BLACK_MOVE_REFUTES;
         }
@@ -145,12 +147,23 @@ TBlackMoveResult TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
          !(m_pParent->m_lastMove.m_flags & KIND_ROOK)) ||
         // the single-queen step looks at queen endings
         (m_nWhiteQueens == 1 && m_nWhiteRooks + m_nWhitePawns == 0)) {
-        if (ApplyBlackEndgameSteps(move, captured, static_cast<uint8_t>(captureSquare)) == 255)
+        if (ApplyBlackEndgameSteps<kRules>(move, captured, static_cast<uint8_t>(captureSquare)) == 255)
             return BLACK_MOVE_REFUTES;
     }
-    if (m_pContext)
+    // A checked move keeps the interrupt word of its ply (a pass clears it).
+    if (kSearch && m_pContext)
         m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
     return BLACK_MOVE_MADE;
+}
+
+TBlackMoveResult TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
+{
+    return MakeBlackMoveWith<MOVE_RULES_SEARCH>(move, bSkipLegality);
+}
+
+bool TChessboard::MakeBlackMoveChecked(TMove& move)
+{
+    return MakeBlackMoveWith<MOVE_RULES_CHECKED>(move, false) == BLACK_MOVE_MADE;
 }
 
 void TChessboard::UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captured, uint8_t square)

@@ -2,7 +2,7 @@
 
 using namespace geometry;
 
-bool TChessboard::PassesOneColorRules(int from, int to, int kind)
+bool TChessboard::PassesOneColorRules(int from, int to, int kind, bool bRemoveRootBishop)
 {
     int mode = m_moveFlags & MF_ONE_COLOR_MASK;
     if (mode != 3) {
@@ -12,7 +12,7 @@ bool TChessboard::PassesOneColorRules(int from, int to, int kind)
             return false;
         return !(kind == KIND_PAWN && to == from + 16);
     }
-    if (m_shPliesLeft == m_shPliesAtRoot) {
+    if (bRemoveRootBishop && m_shPliesLeft == m_shPliesAtRoot) {
         for (int s = 0; s < 64; ++s) {
             if (m_squares[s] == BLACK_BISHOP) {
                 m_squares[s] = EMPTY;
@@ -41,18 +41,20 @@ bool TChessboard::PassesOneColorRules(int from, int to, int kind)
     return true;
 }
 
-bool TChessboard::MakeWhiteMove(TMove& move)
+template <TMoveRules kRules>
+bool TChessboard::MakeWhiteMoveWith(TMove& move)
 {
+    constexpr bool kSearch = kRules == MOVE_RULES_SEARCH;
     const int from = move.m_from, to = move.m_to;
     const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
 
     // One-colour play.
     if (m_moveFlags & MF_ONE_COLOR_MASK) [[unlikely]] {
-        if (!PassesOneColorRules(from, to, m_squares[from] & KIND_MASK))
+        if (!PassesOneColorRules(from, to, m_squares[from] & KIND_MASK, kSearch))
             return false;
     }
     move_maker::TWhiteMenMoved done;
-    if (!move_maker::MoveWhiteMen(*this, move, done))
+    if (!move_maker::MoveWhiteMen<kSearch>(*this, move, done))
         return false;
     const TMove made = done.m_made;
     const TPieceCode captured = done.m_captured;
@@ -60,7 +62,7 @@ bool TChessboard::MakeWhiteMove(TMove& move)
 
     // Bookkeeping of a capture.
     if (captured) {
-        if (!move_maker::RecordWhiteCapture(*this, captured, captureSquare, to))
+        if (!move_maker::RecordWhiteCapture<kSearch>(*this, captured, captureSquare, to))
             return false;
         UpdateWrongBishopAfterWhiteCapture(made);
     }
@@ -81,7 +83,7 @@ bool TChessboard::MakeWhiteMove(TMove& move)
                 if (s == captureSquare)
                     s = NO_SQUARE;
         }
-        if (!ApplyWhiteCaptureSteps(move, captured, static_cast<uint8_t>(captureSquare)))
+        if (!ApplyWhiteCaptureSteps<kRules>(move, captured, static_cast<uint8_t>(captureSquare)))
             return false;
     }
     if (!(move.m_flags & MOVE_MARK_SINGLED_OUT))
@@ -94,6 +96,16 @@ bool TChessboard::MakeWhiteMove(TMove& move)
         m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
     m_whiteKingChecker = NO_CHECK;
     return true;
+}
+
+bool TChessboard::MakeWhiteMove(TMove& move)
+{
+    return MakeWhiteMoveWith<MOVE_RULES_SEARCH>(move);
+}
+
+bool TChessboard::MakeWhiteMoveChecked(TMove& move)
+{
+    return MakeWhiteMoveWith<MOVE_RULES_CHECKED>(move);
 }
 
 bool TChessboard::MakeWhitePassMove()

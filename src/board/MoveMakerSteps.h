@@ -135,8 +135,9 @@ inline bool IsCastlingCornerUntouched(const TChessboard& b, int corner)
 // The White king's move, after PutWhiteMan.  A castling also brings its rook
 // over (rookTo its new square, else -1).  False when the castling is not
 // available (the rook's corner differs from the root board or a move of the
-// line ended on it), SH_SINGLEQUEENMATE holds the king on its square, or the
-// target is attacked.
+// line ended on it), SH_SINGLEQUEENMATE holds the king on its square (a
+// search move only: kSearch), or the target is attacked.
+template <bool kSearch = true>
 inline bool MoveWhiteKing(TChessboard& b, int from, int to, int& rookTo)
 {
     TPieceCode* sq = b.m_squares;
@@ -153,9 +154,11 @@ inline bool MoveWhiteKing(TChessboard& b, int from, int to, int& rookTo)
         else
             b.m_whiteRookSquares[1] = static_cast<uint8_t>(rookTo);
     }
-    if ((b.m_specialHeuristics & SH_SINGLEQUEENMATE) && b.m_pContext) [[unlikely]] {
-        if (b.m_pContext->Fields().m_SingleQueenForbiddenSquares.Holds(from))
-            return false;
+    if constexpr (kSearch) {
+        if ((b.m_specialHeuristics & SH_SINGLEQUEENMATE) && b.m_pContext) [[unlikely]] {
+            if (b.m_pContext->Fields().m_SingleQueenForbiddenSquares.Holds(from))
+                return false;
+        }
     }
     if (b.IsSquareAttackedByBlack(to & 7, to >> 3))
         return false;
@@ -192,7 +195,8 @@ struct TWhiteMenMoved {
 // The first half of both White makers, after the one-colour rules: the men
 // move (a castling rook with its king, a pawn taken en passant leaves) and
 // White's king may not be left attacked.  `move` gets its en-passant byte.
-// False refuses the move.
+// False refuses the move.  kSearch: the search's rules (see MoveWhiteKing).
+template <bool kSearch = true>
 [[gnu::always_inline]] inline bool MoveWhiteMen(TChessboard& b, TMove& move, TWhiteMenMoved& done)
 {
     TPieceCode* sq = b.m_squares;
@@ -217,7 +221,7 @@ struct TWhiteMenMoved {
     PutWhiteMan(b, done.m_made, piece);
 
     if (kind == KIND_KING) {
-        if (!MoveWhiteKing(b, from, to, done.m_rookTo))
+        if (!MoveWhiteKing<kSearch>(b, from, to, done.m_rookTo))
             return false;
         if (done.m_rookTo >= 0)
             occupied ^= (uint64_t{1} << (done.m_rookTo == 5 ? 7 : 0)) | (uint64_t{1} << done.m_rookTo);
@@ -271,7 +275,9 @@ inline void CountCapture(TChessboard& b, TPieceCode captured, int captureSquare)
 // White took `captured` on captureSquare, its man now on `to`: Black's
 // counters, the capture log, the count of promoted black men and the
 // bare-king rule.  False when Black is left with a bare king and White's
-// material cannot mate.
+// material cannot mate, a cut the search makes (kSearch) and a checked move
+// does not.
+template <bool kSearch = true>
 inline bool RecordWhiteCapture(TChessboard& b, TPieceCode captured, int captureSquare, int to)
 {
     CountCapture<true>(b, captured, captureSquare);
@@ -282,7 +288,7 @@ inline bool RecordWhiteCapture(TChessboard& b, TPieceCode captured, int captureS
         b.m_kingFlags = static_cast<uint16_t>(b.m_kingFlags - 1);
     if (b.m_nBlackPawns + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens + b.m_nBlackKnights == 0) {
         // A bare black king: White needs more than bishops of one colour.
-        if (b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteKnights + b.m_nWhitePawns == 0 &&
+        if (kSearch && b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteKnights + b.m_nWhitePawns == 0 &&
             (b.m_nWhiteBishops < 2 || !b.AreWhiteBishopsOnDifferentColors()))
             return false;
         b.m_nodeFlags |= NF_BLACK_BARE_KING;

@@ -139,6 +139,7 @@ void TChessboard::UpdateWrongBishopAfterWhiteCapture(const TMove& move)
         m_kingFlags |= KF_WRONG_BISHOP;
 }
 
+template <TMoveRules kRules>
 bool TChessboard::ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured, uint8_t)
 {
     // A rook or queen taken next to the key square ends SH_KEYSQUARE.
@@ -153,7 +154,7 @@ bool TChessboard::ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured,
 
     ProbePrecalculatedTables(move);
 
-    if (m_shPliesLeft >= 2 && m_nWhitePawns + m_nBlackPawns == 0 && m_nWhiteBishops + m_nWhiteRooks + m_nWhiteQueens == 0 &&
+    if (kRules == MOVE_RULES_SEARCH && m_shPliesLeft >= 2 && m_nWhitePawns + m_nBlackPawns == 0 && m_nWhiteBishops + m_nWhiteRooks + m_nWhiteQueens == 0 &&
         m_nWhiteKnights <= 2 && !PassesKnightsOnlyEnding(*this))
         return false;
 
@@ -169,6 +170,9 @@ bool TChessboard::ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured,
         RelaxAfterKnightCapture(*this, st);
     return true;
 }
+
+template bool TChessboard::ApplyWhiteCaptureSteps<MOVE_RULES_SEARCH>(const TMove&, TPieceCode, uint8_t);
+template bool TChessboard::ApplyWhiteCaptureSteps<MOVE_RULES_CHECKED>(const TMove&, TPieceCode, uint8_t);
 
 void TChessboard::ApplyWhitePromotionSteps(const TMove& move)
 {

@@ -28,7 +28,7 @@ bool TryOnChild(TChessboard& board, TChessboard& scratch, TMove move, TMake make
 
 bool MakeWhite(TChessboard& child, TMove move)
 {
-    return child.MakeWhiteMove(move);
+    return child.MakeWhiteMoveChecked(move);
 }
 
 // White mates in one: a legal White move after which Black is checkmated.
@@ -88,7 +88,7 @@ bool ListLegalMovesFromSquare(TChessboard& board, const TMove& move)
         child = board;
         child.m_pParent = &board;
         TMove made = candidates[i];
-        return bWhite ? child.MakeWhiteMove(made) : child.MakeBlackMove(made, false) != BLACK_MOVE_REFUSED;
+        return child.MakeMoveChecked(made);
     }
     return false;
 }

@@ -90,7 +90,7 @@ void TChessProblem::StoreFirstMoveEntry(TChessboard& node, const TMove& move, co
     const TChessboard* pAfter = &node;
     if (!move.IsPass()) {
         TMove made = move;
-        if (child.MakeWhiteMove(made))
+        if (child.MakeWhiteMoveChecked(made))
             pAfter = &child;
     }
     if (!m_pFirstMoveMap)

@@ -259,14 +259,13 @@ TMove ParseMove(const TChessboard& board, std::string_view received)
     if (std::find(legal, legal + n, move) == legal + n)
         throw ChessException("Illegal move");
 
-    // The move is made on a copy, as the searches would make it; the node
-    // protocol's next slot may hold a line the window shows.
+    // The move is made on a copy; the node protocol's next slot may hold a
+    // line the window shows.
     if (board.m_shPliesLeft > 0) {
         TChessboard child = board;
         child.m_pParent = const_cast<TChessboard*>(&board);
         TMove trial = move;
-        const bool made = white ? child.MakeWhiteMove(trial) : child.MakeBlackMove(trial, false) != BLACK_MOVE_REFUSED;
-        if (!made)
+        if (!child.MakeMoveChecked(trial))
             throw ChessException("Illegal move");
     }
     return move;

@@ -194,7 +194,11 @@ std::optional<std::string> ShortToFullNotation(const TChessboard& board, std::st
 
     char hint = ' ';
     if (rankIndex >= 3) {
-        const char c = text[rankIndex - 2];
+        size_t at = rankIndex - 2;
+        // "Nbxd2": the capture mark stands between the hint and the square.
+        if (text[at] == 'x' && at >= 2)
+            --at;
+        const char c = text[at];
         if (c == ' ' || IsFileLetter(c) || IsRankDigit(c))
             hint = c;
     }
@@ -272,8 +276,7 @@ TChessboard* MakeMove(TChessboard& board, std::string_view input, TMadeMoveCallb
         TChessboard& child = NextNodeSlot(board);
         child = board;
         child.m_pParent = &board;
-        const bool bMade = bWhite ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) == BLACK_MOVE_MADE;
-        if (!bMade)
+        if (!child.MakeMoveChecked(move))
             return nullptr;
         if (pfnCallback)
             pfnCallback(move.AsWord(), -1);

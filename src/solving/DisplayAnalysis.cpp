@@ -177,8 +177,7 @@ bool AnalyzePositionForDisplay(TChessboard& node, TDisplayMap& out)
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         TMove move = moves[i];
-        const bool bMade = bWhite ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != BLACK_MOVE_REFUSED;
-        if (!bMade)
+        if (!child.MakeMoveChecked(move))
             continue;
         const int16_t key = bWhite ? WhiteMoveOutcome(child, bComplete) : BlackMoveOutcome(child, bComplete);
         Add(out, key, node, moves[i]);

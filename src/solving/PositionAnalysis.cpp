@@ -436,7 +436,7 @@ std::string MainLineText(TChessboard& start, const std::vector<TMove>& line)
         out += MoveToFullNotation(line[i], pNode);
         TChessboard& child = CopyToChildSlot(*pNode);
         TMove move = line[i];
-        if (bWhite ? !child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) == BLACK_MOVE_REFUSED)
+        if (!child.MakeMoveChecked(move))
             break;
         // Checks and the mate marked as problemists write them.
         out += MoveMarks(child, false);

@@ -421,7 +421,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
     if (!result.Empty()) {
         TChessboard& keyNode = CopyToChildSlot(startBoard);
         TMove key = result[0];
-        if (keyNode.MakeWhiteMove(key))
+        if (keyNode.MakeWhiteMoveChecked(key))
             problem.m_pKeyMoveNode = &keyNode;
     }
     if (args.m_pElapsedMs)

@@ -64,6 +64,10 @@ TEST(MovesFromText, AmbiguousShortMovesNeedAHint)
     EXPECT_EQ(FenAfter(pos.Root(), "Rd1"), "none");
     EXPECT_EQ(FenAfter(pos.Root(), "Rad1"), "4k3/8/8/8/8/8/4K3/3R3R");
     EXPECT_EQ(FenAfter(pos.Root(), "Rhd1"), "4k3/8/8/8/8/8/4K3/R2R4");
+    TSearchRoot capture("4k3/8/8/8/8/8/4K3/R2n3R w - - 0 1", 9);
+    EXPECT_EQ(FenAfter(capture.Root(), "Rxd1"), "none");
+    EXPECT_EQ(FenAfter(capture.Root(), "Raxd1"), "4k3/8/8/8/8/8/4K3/3R3R");
+    EXPECT_EQ(FenAfter(capture.Root(), "Rhxd1+"), "4k3/8/8/8/8/8/4K3/R2R4");
     TSearchRoot files("4k3/8/8/8/R7/8/4K3/R7 w - - 0 1", 9);
     EXPECT_EQ(FenAfter(files.Root(), "R1a2"), "4k3/8/8/8/R7/8/R3K3/8");
     EXPECT_EQ(FindPosFrom(files.Root(), WHITE_ROOK, 8, '4'), 24);
