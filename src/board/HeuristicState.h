@@ -25,7 +25,7 @@
 //   forced-mate kind           m_nFFMKind, with "-Custom" m_bFFMCustom
 //   near-corner parameter      m_nKingNearCornerParam
 //   don't-lose-figures mode    m_nDontLoseFiguresPawns
-//   key white figure, key square  m_sqKeyFigure, m_keySquare
+//   key white figure, key square  m_keyFigure, m_keySquare
 struct THeuristicState {
     // --- Texts of the mask ---
     uint8_t m_bExtEdgeCNoF = 0;          // 0: the letter "f" follows the ext-edge "C" number
@@ -109,7 +109,6 @@ struct THeuristicState {
     uint8_t m_nRetryDepth = 0;
     uint64_t m_nRetryNodeCount = 0;
     uint8_t m_bKeyWhiteFigureTouched = 0;
-    uint8_t m_bKeyWhiteFigureIsRook = 0;
     uint8_t m_bKeepKingTrialFailed = 0;
     uint8_t m_bManyFixedBlackPawns = 0;
     uint8_t m_bSaveQueenRookStrict = 1;

@@ -209,6 +209,10 @@ public:
     // THREADS when given (below 128), else the requested count, else every
     // core.  The position is kept, nothing else of the node.
     void SetThreadCount(uint8_t byRequested);
+    // The thread count a solve prepared now asks for: half the doubled
+    // count of the settings override when it gives one, else the forced
+    // count, else the requested one (SetThreadCount then applies THREADS).
+    uint8_t RunThreadCount(uint8_t byForcedThreads) const;
     // Opens a solve: mode, threads, levels and scheduler for this solve.
     // Returns the start node, which may be a new one.
     TChessboard* PrepareForSolving(uint8_t byForcedThreads);

@@ -48,6 +48,18 @@ void TChessProblem::SetThreadCount(uint8_t byRequested)
     m_byMode = d > 1 ? static_cast<uint8_t>(bySavedMode | MODE_MULTITHREADED) : bySavedMode;
 }
 
+uint8_t TChessProblem::RunThreadCount(uint8_t byForcedThreads) const
+{
+    const TSolveSettingsOverride* pOverride = m_pSettingsOverride;
+    if (pOverride && pOverride->m_nDoubledThreads > 0) {
+        const int64_t w = pOverride->m_nDoubledThreads == TSolveSettingsOverride::AllCoresDoubled
+                              ? static_cast<int64_t>(GetProcessorCoreCount(false, true))
+                              : pOverride->m_nDoubledThreads;
+        return static_cast<uint8_t>(std::min<int64_t>(255, w / 2));
+    }
+    return byForcedThreads != 0 ? byForcedThreads : m_byRequestedThreads;
+}
+
 TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
 {
     m_ReducedPositions.Reset();
@@ -88,19 +100,9 @@ TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
     }
     m_byMode = byMode;
 
-    uint8_t byThreads;
-    if (pOverride && pOverride->m_nDoubledThreads > 0) {
-        const int64_t w = pOverride->m_nDoubledThreads == TSolveSettingsOverride::AllCoresDoubled
-                              ? static_cast<int64_t>(GetProcessorCoreCount(false, true))
-                              : pOverride->m_nDoubledThreads;
-        byThreads = static_cast<uint8_t>(std::min<int64_t>(255, w / 2));
-    } else if (byForcedThreads != 0) {
+    if (!(pOverride && pOverride->m_nDoubledThreads > 0) && byForcedThreads != 0)
         m_byMode |= MODE_MULTITHREADED;
-        byThreads = byForcedThreads;
-    } else {
-        byThreads = m_byRequestedThreads;
-    }
-    SetThreadCount(byThreads);
+    SetThreadCount(RunThreadCount(byForcedThreads));
     EnsureSearchContext();
 
     if (m_byMode & MODE_MULTITHREADED) {

@@ -45,23 +45,85 @@ void AddKey(std::vector<TTimedMove>& keys, const TMove& move, uint16_t plies)
     keys.push_back({move, plies});
 }
 
+// The table's mate length for the position after a Black reply; nothing
+// when the tables cannot say.
+std::optional<uint16_t> TableMateAfterReply(const TChessboard& reply)
+{
+    if (GetCastlingRights(reply) != 0 || reply.IsEnPassantOpen())
+        return std::nullopt;
+    TGlobalRegisterUse table = TGlobalRegister::GetForPositionType(reply);
+    if (!table)
+        return std::nullopt;
+    // A position the table holds no answer for decides nothing: it is
+    // neither a defence nor a mate.
+    const uint16_t d = table->IsMateByIndex(reply);
+    if (d == TABLE_NO_ANSWER)
+        return std::nullopt;
+    return d;
+}
+
+// What the tables and the registers prove for a White-to-move node within
+// `depth` plies, without a search.  Only exact answers count: a no-mate
+// found while heuristics restricted the moves proves nothing.
+enum class TKnownResult : uint8_t { Mate, NoMate, Open };
+
+TKnownResult KnownWithinDepth(TChessProblem& problem, TChessboard& node, uint16_t depth)
+{
+    if (const std::optional<uint16_t> d = TableMateAfterReply(node))
+        return *d != 0 && *d <= depth ? TKnownResult::Mate : TKnownResult::NoMate;
+    if (IsRegisterKeyAmbiguous(node))
+        return TKnownResult::Open;
+    if (problem.m_Register) {
+        const TRegisterLookupResult r = problem.m_Register->FindOddDepth(depth, node.m_squares);
+        if (r == REGISTER_MATE)
+            return TKnownResult::Mate;
+        if (r == REGISTER_NO_MATE)
+            return TKnownResult::NoMate;
+    }
+    if (!MayLookUpInRegister(node))
+        return TKnownResult::Open;
+    TPassMarkerGuard marker(node);
+    if (!marker.IsKeyComplete())
+        return TKnownResult::Open;
+    switch (node.m_pProblem->m_TempRegister->LookUp(depth, node.m_squares, node.m_specialHeuristics, node.m_heurParams)) {
+    case REGISTER_MATE: return TKnownResult::Mate;
+    case REGISTER_NO_MATE: return TKnownResult::NoMate;
+    default: return TKnownResult::Open;
+    }
+}
+
 // The depth loop over a White-to-move node; the node is restored after every
-// depth, so that each solve starts from the position as it was given.
+// depth, so that each solve starts from the position as it was given.  A
+// depth the tables or registers settle is not searched.  With bLengthOnly
+// only the fewest plies matter: a mate they prove may come without its move
+// (an empty key).
 TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const std::vector<uint16_t>& depths,
-                               bool bAllSolutions)
+                               bool bAllSolutions, bool bLengthOnly = false)
 {
     TWhiteAnalysis out;
     const uint16_t last = depths.back();
     bool bLastDepthSettled = false;
     for (const uint16_t depth : depths) {
-        if ((!out.m_Keys.empty() && !bAllSolutions) || EndRequested(problem)) {
+        if (!out.m_Keys.empty() && !bAllSolutions)
+            break;
+        // What the tables and registers already prove at this depth needs no
+        // search, not even under a stop.
+        TChessboard atDepth = node;
+        CheckStartingPosition(atDepth, depth, false, nullptr);
+        const TKnownResult result = KnownWithinDepth(problem, atDepth, depth);
+        if (result == TKnownResult::NoMate) {
+            bLastDepthSettled = bLastDepthSettled || depth == last;
+            continue;
+        }
+        if (result == TKnownResult::Mate && bLengthOnly) {
+            AddKey(out.m_Keys, TMove{}, depth);
+            continue;
+        }
+        if (EndRequested(problem)) {
             out.m_bStopped = out.m_Keys.empty() || bAllSolutions;
             break;
         }
-        // What the register already proves at this depth needs no search.
         if (depth >= 3) {
-            TChessboard atDepth = node;
-            CheckStartingPosition(atDepth, depth, false, nullptr);
             const std::vector<TMove> known = FindRegisterMatingMoves(atDepth);
             for (const TMove& m : known)
                 AddKey(out.m_Keys, m, depth);
@@ -91,23 +153,6 @@ TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const 
     else if (bLastDepthSettled && !out.m_bStopped)
         out.m_verdict = TMateVerdict::NoMate;
     return out;
-}
-
-// The table's mate length for the position after a Black reply; nothing
-// when the tables cannot say.
-std::optional<uint16_t> TableMateAfterReply(const TChessboard& reply)
-{
-    if (GetCastlingRights(reply) != 0 || reply.IsEnPassantOpen())
-        return std::nullopt;
-    TGlobalRegisterUse table = TGlobalRegister::GetForPositionType(reply);
-    if (!table)
-        return std::nullopt;
-    // A position the table holds no answer for decides nothing: it is
-    // neither a defence nor a mate.
-    const uint16_t d = table->IsMateByIndex(reply);
-    if (d == TABLE_NO_ANSWER)
-        return std::nullopt;
-    return d;
 }
 
 // The analysis answered from the tables: the mating moves within the node's
@@ -276,8 +321,16 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node)
     while (walk.Next()) {
         TChessboard& child = walk.Child();
         child.m_shPliesLeft = static_cast<uint16_t>(plies - 1);
-        const TWhiteAnalysis a = AnalyzeAtDepths(problem, child, depths, false);
-        if (a.m_bStopped || problem.m_nCommand.load() == CMD_STOP) {
+        // A table gives the reply's fewest plies at once; the registers
+        // settle what they know depth by depth.
+        if (const std::optional<uint16_t> d = TableMateAfterReply(child)) {
+            const bool bRefutes = *d == 0 || *d > plies - 1;
+            choose(walk.Reply(), bRefutes, bRefutes ? 0 : *d);
+            continue;
+        }
+        const TWhiteAnalysis a = AnalyzeAtDepths(problem, child, depths, false, true);
+        // A stop ends the reply's analysis only where it had to search.
+        if (a.m_bStopped) {
             out.m_bStopped = true;
             out.m_bUndecided = true;
             break;

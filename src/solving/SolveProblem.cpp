@@ -273,13 +273,15 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
     for (bool bAttempt = true; bAttempt;) {
         bAttempt = false;
         if (!args.m_bWithWindow || byForcedThreads != 0 || args.m_bRegressionRunning) {
-            problem.PrepareForSolving(byForcedThreads);
-            if (!args.m_bWithWindow)
+            // With a window, the host rebuilds the node (a forced thread
+            // count replaces it) where the window cannot draw the old one,
+            // and shows the new one.
+            if (args.m_bWithWindow) {
+                SolvingHost().PrepareStartNode(problem, byForcedThreads);
+            } else {
+                problem.PrepareForSolving(byForcedThreads);
                 SetProgressCallback(ConsoleProgressCallback);
-            // The window shows the start node in force (a forced thread
-            // count replaces it).
-            if (args.m_bWithWindow)
-                SolvingHost().SelectBoard(problem.GetStartBoard());
+            }
         }
         TChessboard& startBoard = *problem.GetStartBoard();
         TRestoreAtomicOnExit<uint8_t> solveIdle(problem.m_bSolveIdle, 0);

@@ -16,6 +16,7 @@
 #include "settings/ProcessorCounts.h"
 #include "solving/AnalysisThreads.h"
 #include "solving/RunningSessions.h"
+#include "solving/ScopedRestore.h"
 #include "solving/SolvingHost.h"
 #include "solving/SolvingThread.h"
 
@@ -155,8 +156,19 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
     // The start node is rebuilt for the thread count here, on the caller's
     // (the window's) thread, rather than by the solving thread while the
     // window still shows the node it would free.
-    if (!problem.m_pSettingsOverride)
-        problem.SetThreadCount(problem.m_byRequestedThreads);
+    // A plain brute-force run has the count of its brute-force phase from
+    // the start; a hybrid one changes it between its phases through the
+    // host (SolveBruteForce).
+    if (!problem.m_pSettingsOverride) {
+        TSolveSettingsOverride bruteForce = BruteForcePhaseSettings();
+        TRestoreOnExit<TSolveSettingsOverride*> scope(problem.m_pSettingsOverride,
+                                                      IsPlainBruteForceRun(problem, nSolvingMode) ? &bruteForce : nullptr);
+        problem.SetThreadCount(problem.RunThreadCount(0));
+    }
+    // A new solve starts running, whatever command an earlier one left.
+    problem.LockSpin();
+    problem.m_nCommand.store(CMD_RUN);
+    problem.UnlockSpin();
     // The solve counts as running from here, so that a stop posted before
     // the thread gets to its search waits for it.
     problem.m_bSolveIdle.store(0);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "problems/ChessProblem.h"
+
 namespace {
 
 TSolvingHost g_ConsoleHost;
@@ -13,6 +15,13 @@ std::atomic<TSolvingHost*> g_pHost{nullptr};
 void TSolvingHost::ShowMessage(const std::string& caption, const std::string& text, TMessageIcon)
 {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+TChessboard* TSolvingHost::PrepareStartNode(TChessProblem& problem, uint8_t byForcedThreads)
+{
+    TChessboard* pStart = problem.PrepareForSolving(byForcedThreads);
+    SelectBoard(pStart);
+    return pStart;
 }
 
 TSolvingHost& SolvingHost()

@@ -34,6 +34,11 @@ public:
     virtual TChessboard* DisplayedBoard() { return nullptr; }
     // The node becomes the displayed board of its problem.
     virtual void SelectBoard(TChessboard* pNode) { (void)pNode; }
+    // Prepares the problem's solve (TChessProblem::PrepareForSolving), which
+    // may rebuild its start node and free the old one with every node under
+    // it, and makes the start node the problem's shown board.  A window
+    // does both on its own thread, so that it never draws a freed node.
+    virtual TChessboard* PrepareStartNode(TChessProblem& problem, uint8_t byForcedThreads);
     // An analysis of the board `pFrom` of the problem chose `move` (a key, a
     // defence or a played move): the window plays it there, as a move of
     // the user's, when the problem still shows that board; the console has

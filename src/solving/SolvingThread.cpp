@@ -57,10 +57,38 @@ std::string SeveralSolutionsText(const TChessProblem& problem, size_t nKeys)
 
 } // namespace
 
+bool IsBruteForceRun(const TChessProblem& problem, uint8_t nSolvingMode)
+{
+    return nSolvingMode != SOLVING_NORMAL || (problem.m_nOptions & (OPT_HYBRIDBRUTEFORCE | OPT_BRUTEFORCE));
+}
+
+bool IsHybridRun(const TChessProblem& problem, uint8_t nSolvingMode)
+{
+    return nSolvingMode == SOLVING_HYBRID_BRUTE_FORCE || (problem.m_nOptions & OPT_HYBRIDBRUTEFORCE);
+}
+
+bool IsPlainBruteForceRun(const TChessProblem& problem, uint8_t nSolvingMode)
+{
+    return IsBruteForceRun(problem, nSolvingMode) && !IsHybridRun(problem, nSolvingMode);
+}
+
+TSolveSettingsOverride BruteForcePhaseSettings()
+{
+    TSolveSettingsOverride second;
+    second.m_byClearRegister = 0;
+    second.m_bySafeMode = 1;
+    second.m_byLevels = 2;
+    second.m_bySchedulerLevels = 0;
+    second.m_nDoubledThreads = TSolveSettingsOverride::AllCoresDoubled;
+    second.m_byWithoutHeuristics = 1;
+    second.m_shShortMateDepth = 2;
+    return second;
+}
+
 TMoveVector SolveBruteForce(TChessProblem& problem, uint8_t nSolvingMode, TSolveProblemArgs args)
 {
     TMoveVector result(true);
-    const bool bHybrid = nSolvingMode == SOLVING_HYBRID_BRUTE_FORCE || (problem.m_nOptions & OPT_HYBRIDBRUTEFORCE);
+    const bool bHybrid = IsHybridRun(problem, nSolvingMode);
     problem.m_byHybridPhase = bHybrid ? 1 : 0;
     if (bHybrid) {
         TSolveSettingsOverride first;
@@ -84,20 +112,16 @@ TMoveVector SolveBruteForce(TChessProblem& problem, uint8_t nSolvingMode, TSolve
         problem.m_byHybridPhase = 2;
     problem.m_byMode = MODE_ALL_SOLUTIONS | MODE_MULTITHREADED;
     problem.m_byRequestedMode = 2;
-    TSolveSettingsOverride second;
-    second.m_byClearRegister = 0;
-    second.m_bySafeMode = 1;
-    second.m_byLevels = 2;
-    second.m_bySchedulerLevels = 0;
-    second.m_nDoubledThreads = TSolveSettingsOverride::AllCoresDoubled;
-    second.m_byWithoutHeuristics = 1;
-    second.m_shShortMateDepth = 2;
+    TSolveSettingsOverride second = BruteForcePhaseSettings();
     const uint64_t firstMs = args.m_pElapsedMs ? *args.m_pElapsedMs : 0;
     args.m_pNotCountedMs = nullptr;
     {
         TRestoreOnExit<TSolveSettingsOverride*> scope(problem.m_pSettingsOverride, &second);
+        // After a hybrid first phase this may rebuild the start node for
+        // the brute-force thread count: the host does it where the window
+        // cannot draw the old node meanwhile.
         if (args.m_bWithWindow)
-            SolvingHost().SelectBoard(problem.PrepareForSolving(0));
+            SolvingHost().PrepareStartNode(problem, 0);
         result = SolveProblem(problem, args);
     }
     if (args.m_pElapsedMs)
@@ -114,8 +138,15 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         g_nHeuristicsDialogMs.store(0);
         problem.m_bSafeMode = (!QuickMode.load() || (problem.m_nOptions & OPT_SAFEMODE) || nSolvingMode != 0) ? 1 : 0;
         problem.m_byLevels = MultithreadingLevels.load();
-        TChessboard* pStart = problem.PrepareForSolving(0);
-        host.SelectBoard(pStart);
+        // A plain brute-force run is prepared under its phase's settings, so
+        // that the thread count StartSolving set stays and the node with it.
+        TSolveSettingsOverride bruteForce = BruteForcePhaseSettings();
+        {
+            TRestoreOnExit<TSolveSettingsOverride*> scope(
+                problem.m_pSettingsOverride,
+                IsPlainBruteForceRun(problem, nSolvingMode) ? &bruteForce : problem.m_pSettingsOverride);
+            host.PrepareStartNode(problem, 0);
+        }
         host.SetStatusText(GetLangText("Wstępna analiza pozycji...", "Initial position type check...",
                                        "Початковий аналіз позиції..."));
         problem.m_byHybridPhase = 0;
@@ -132,7 +163,7 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         TMoveVector keys;
         {
             TBusyPeriod busy(n);
-            if (nSolvingMode != SOLVING_NORMAL || (problem.m_nOptions & (OPT_HYBRIDBRUTEFORCE | OPT_BRUTEFORCE)))
+            if (IsBruteForceRun(problem, nSolvingMode))
                 keys = SolveBruteForce(problem, nSolvingMode, args);
             else
                 keys = SolveProblem(problem, args);

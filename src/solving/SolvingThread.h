@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "problems/SolveSettingsOverride.h"
 #include "search/runtime/MoveVector.h"
 #include "solving/SolveProblem.h"
 
@@ -11,6 +12,14 @@ class TChessProblem;
 // start position (normally, or by brute force), reports the keys and ends
 // the session.  Every failure is reported and the session ended.
 void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode);
+
+// Whether a start in this solving mode runs by brute force, in its hybrid
+// form, or by brute force alone (from the problem's options too).
+bool IsBruteForceRun(const TChessProblem& problem, uint8_t nSolvingMode);
+bool IsHybridRun(const TChessProblem& problem, uint8_t nSolvingMode);
+bool IsPlainBruteForceRun(const TChessProblem& problem, uint8_t nSolvingMode);
+// The settings a brute-force phase hangs on the problem while it runs.
+TSolveSettingsOverride BruteForcePhaseSettings();
 
 // Brute force: all solutions without heuristics; the hybrid form first looks
 // for one solution with heuristics and then for duals by brute force (the

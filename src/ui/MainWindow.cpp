@@ -161,6 +161,10 @@ TMainWindow::TMainWindow(QWidget* parent)
         [self](TChessProblem* problem, TChessboard* pFrom, TMove move) {
             if (self)
                 self->PlaySolvingMove(problem, pFrom, move);
+        },
+        [self](TChessProblem* problem, TChessboard* pStart) {
+            if (self)
+                self->ShowPreparedStart(problem, pStart);
         });
     InstallSolvingHost(m_pHost.get());
     SetRegisterRepaintHook(&RepaintAfterRegisterWork);
@@ -373,6 +377,8 @@ void TMainWindow::OnCommand(int id)
             ToggleProcessorAffinity(static_cast<unsigned>(id - ID_PROCESSOR_FIRST));
             return;
         }
+        if (RunTableCommand(id))
+            return;
         switch (id) {
         case ID_PRIORITY_HIGH:
         case ID_PRIORITY_ABOVE_NORMAL:
@@ -1034,6 +1040,19 @@ void TMainWindow::SyncSolvingState()
     }
     UpdateToolbar();
     m_pView->update();
+}
+
+void TMainWindow::ShowPreparedStart(TChessProblem* problem, TChessboard* pStart)
+{
+    // The old start node may be gone with every node under it, the
+    // problem's current board among them.
+    if (problem == CurrentProblem()) {
+        SelectBoard(pStart);
+        UpdateToolbar();
+        m_pView->update();
+    } else {
+        problem->m_pCurrentBoard = pStart;
+    }
 }
 
 void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)

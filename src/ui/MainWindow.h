@@ -138,6 +138,8 @@ public:
     // demonstration the next analysis starts from the new position once the
     // last one has ended.
     void PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, const TMove& move);
+    // A problem's start node was prepared for its solve (GUI thread).
+    void ShowPreparedStart(TChessProblem* problem, TChessboard* pStart);
     void PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom, const TMove& move);
     void PlaySolvingMoveContinue(TChessProblem* problem, TChessboard* pNode);
 
@@ -150,6 +152,11 @@ public:
     void ShowRegisterStatus();
     // The id of the displayed position (copied and shown).
     void ShowPositionId();
+    // The commands on the precalculated tables (TableCommands.cpp): false
+    // for any other id.  Generating and checking run on this thread.
+    bool RunTableCommand(int id);
+    void BrowseTablePositions(int id);
+    void RunTableTool(int id);
     // The displayed position as a problem file in tmp/, opened by a new
     // instance of the program; the path written, empty when none was.
     std::string ShowPositionInNewInstance();

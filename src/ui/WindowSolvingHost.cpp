@@ -1,17 +1,35 @@
 #include "ui/WindowSolvingHost.h"
 
 #include "platform/MessageBox.h"
+#include "problems/ChessProblem.h"
 #include "ui/ElapsedClocks.h"
 #include "ui/GuiDispatcher.h"
 #include "ui/ProgressDisplay.h"
 
 namespace ui {
 
-TWindowSolvingHost::TWindowSolvingHost(TElapsedClocks& clocks, std::function<void()> refresh, TPlay play)
+TWindowSolvingHost::TWindowSolvingHost(TElapsedClocks& clocks, std::function<void()> refresh, TPlay play,
+                                       TShowStart showStart)
     : m_Clocks(clocks)
     , m_Refresh(std::move(refresh))
     , m_Play(std::move(play))
+    , m_ShowStart(std::move(showStart))
 {
+}
+
+TChessboard* TWindowSolvingHost::PrepareStartNode(TChessProblem& problem, uint8_t byForcedThreads)
+{
+    TChessboard* pStart = nullptr;
+    const bool bOnGui = CallOnGui([&pStart, &problem, byForcedThreads, show = m_ShowStart] {
+        pStart = problem.PrepareForSolving(byForcedThreads);
+        if (show)
+            show(&problem, pStart);
+    });
+    // Without an application no window draws anything any more.
+    if (!bOnGui)
+        pStart = problem.PrepareForSolving(byForcedThreads);
+    Refresh();
+    return pStart;
 }
 
 void TWindowSolvingHost::PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move)

@@ -15,7 +15,10 @@ class TWindowSolvingHost final : public TSolvingHost {
 public:
     // play: runs on the GUI thread with a move an analysis chose.
     using TPlay = std::function<void(TChessProblem*, TChessboard*, TMove)>;
-    TWindowSolvingHost(TElapsedClocks& clocks, std::function<void()> refresh, TPlay play = {});
+    // showStart: runs on the GUI thread with a problem's start node just
+    // prepared for its solve (perhaps a new node).
+    using TShowStart = std::function<void(TChessProblem*, TChessboard*)>;
+    TWindowSolvingHost(TElapsedClocks& clocks, std::function<void()> refresh, TPlay play = {}, TShowStart showStart = {});
 
     void SetStatusText(const std::string& text) override;
     void ShowMessage(const std::string& caption, const std::string& text, TMessageIcon icon) override;
@@ -24,6 +27,9 @@ public:
     TChessboard* DisplayedBoard() override { return m_pBoard.load(); }
     // The window shows the problem's boards again once its solve has ended.
     void SelectBoard(TChessboard*) override { Refresh(); }
+    // On the GUI thread, which then shows the node: the window never draws
+    // a node a rebuild has freed.
+    TChessboard* PrepareStartNode(TChessProblem& problem, uint8_t byForcedThreads) override;
     void Refresh() override;
     void PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move) override;
     void SetElapsedClock(uint32_t nProblem, bool bRunning) override;
@@ -36,6 +42,7 @@ private:
     TElapsedClocks& m_Clocks;
     std::function<void()> m_Refresh;
     TPlay m_Play;
+    TShowStart m_ShowStart;
     std::atomic<TChessProblem*> m_pProblem{nullptr};
     std::atomic<TChessboard*> m_pBoard{nullptr};
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <unistd.h>
 #include <tuple>
@@ -14,7 +15,9 @@
 #include "board/NodeStack.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableGenerator.h"
+#include "problems/BoardVerdicts.h"
 #include "problems/StartingPositions.h"
+#include "registers/TemporaryRegister.h"
 #include "registers/ProblemRegisters.h"
 #include "solving/PositionAnalysis.h"
 #include "support/MateOracle.h"
@@ -299,4 +302,126 @@ TEST(PositionAnalysis, MovesTheRegisterProvesAreMates)
             EXPECT_TRUE(it->m_wPlies != 0 && it->m_wPlies <= node->m_shPliesLeft) << MoveToCoordinates(m);
         }
     }
+}
+
+namespace {
+
+// The best defence's answer against the oracle's longest resistance.
+void ExpectLongestResistance(const TBestDefence& d, TChessboard& node, int maxMoves, const std::string& what)
+{
+    std::vector<TMove> longest;
+    const int resistance = OracleLongestResistance(node, maxMoves, longest);
+    if (resistance < 0) {
+        EXPECT_TRUE(d.m_bNoReply) << what;
+        return;
+    }
+    ASSERT_FALSE(d.m_bStopped || d.m_bUndecided) << what << ": settled without a search";
+    EXPECT_EQ(d.m_bRefutes, resistance == 0) << what;
+    if (resistance != 0)
+        EXPECT_EQ(d.m_wMatePlies, 2 * resistance - 1) << what;
+    std::vector<TMove> chosen{d.m_move};
+    chosen.insert(chosen.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+    if (resistance != 0)
+        EXPECT_EQ(Sorted(chosen), Sorted(longest)) << what;
+}
+
+} // namespace
+
+// What the problem's register and the tables prove is taken without a
+// search: with a stop pending, which ends every search, a best defence they
+// settle reply by reply is still the oracle's longest resistance.
+TEST(PositionAnalysis, BestDefenceTakesWhatTheRegisterAndTablesProve)
+{
+    {
+        TCorpusProblems problems;
+        bool bChecked = false;
+        for (const auto& [problem, start, n, fen] : problems.ShortMates(10, 3, 3)) {
+            TChessboard* afterKey = Play(start, OracleMatingKeys(start, n).front(), true);
+            ASSERT_NE(afterKey, nullptr);
+            ASSERT_TRUE(problem.m_Register);
+            // Every reply's result as the oracle has it, the fewest plies
+            // proved by a mate there and none two plies less.
+            TMove replies[1024];
+            const int nReplies = GeneratePseudoLegalMoves(*afterKey, replies);
+            bool bKeysStated = true;
+            std::vector<std::tuple<uint16_t, std::array<uint8_t, 64>, bool>> results;
+            for (int i = 0; i < nReplies && bKeysStated; ++i) {
+                TChessboard* child = Play(*afterKey, replies[i], false);
+                if (!child)
+                    continue;
+                bKeysStated = !IsRegisterKeyAmbiguous(*child);
+                std::array<uint8_t, 64> squares;
+                std::copy(std::begin(child->m_squares), std::end(child->m_squares), squares.begin());
+                const int m = OracleShortestMate(*child, n - 1);
+                if (m == 0) {
+                    results.emplace_back(static_cast<uint16_t>(2 * n - 3), squares, false);
+                    continue;
+                }
+                results.emplace_back(static_cast<uint16_t>(2 * m - 1), squares, true);
+                if (m > 1)
+                    results.emplace_back(static_cast<uint16_t>(2 * m - 3), squares, false);
+            }
+            if (!bKeysStated)
+                continue;
+            for (const auto& [plies, squares, bMate] : results)
+                problem.m_Register->Insert(plies, squares.data(), bMate, nullptr, false);
+            problem.m_nCommand.store(CMD_STOP);
+            const TBestDefence d = FindBestDefence(problem, *afterKey);
+            problem.m_nCommand.store(CMD_RUN);
+            ExpectLongestResistance(d, *afterKey, n - 1, fen);
+            bChecked = true;
+            break;
+        }
+        EXPECT_TRUE(bChecked) << "a mate in 3 whose replies the squares state";
+    }
+
+    // The queen's table answers every reply that keeps the queen.
+    TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    TMove moves[1024];
+    const int nMoves = GeneratePseudoLegalMoves(start, moves);
+    size_t settled = 0;
+    for (int i = 0; i < nMoves; ++i) {
+        TChessboard* after = Play(start, moves[i], true);
+        if (!after || after->m_nWhiteQueens == 0)
+            continue;
+        TMove replies[1024];
+        bool bQueenSafe = true;
+        const int nReplies = GeneratePseudoLegalMoves(*after, replies);
+        for (int r = 0; r < nReplies && bQueenSafe; ++r)
+            if (TChessboard* reply = Play(*after, replies[r], false))
+                bQueenSafe = reply->m_nWhiteQueens != 0;
+        if (!bQueenSafe)
+            continue;
+        after = Play(start, moves[i], true);
+        problem.m_nCommand.store(CMD_STOP);
+        const TBestDefence d = FindBestDefence(problem, *after);
+        problem.m_nCommand.store(CMD_RUN);
+        ExpectLongestResistance(d, *after, 2, MoveToCoordinates(moves[i]));
+        ++settled;
+    }
+    EXPECT_GE(settled, 10u);
+}
+
+// A pause given while an analysis goes from one depth to the next is not
+// lost when the next root solve starts: here a pause of another worker,
+// which this one-thread solve passes by, is still in force after it.
+TEST(PositionAnalysis, APauseStaysInForceAcrossARootStart)
+{
+    TCorpusProblems problems;
+    const std::vector<TShortMate> cases = problems.ShortMates(1);
+    ASSERT_EQ(cases.size(), 1u);
+    const auto& [problem, start, n, fen] = cases.front();
+    problem.m_shSelector.store(5);
+    problem.m_nCommand.store(CMD_PAUSE);
+    TMoveVector found(true);
+    SolveAtDepth(problem, start, static_cast<uint16_t>(2 * n - 1), false, found);
+    EXPECT_FALSE(found.Empty()) << fen;
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_PAUSE);
+    problem.m_nCommand.store(CMD_RUN);
+    problem.m_shSelector.store(ALL_WORKERS);
 }

@@ -24,6 +24,7 @@
 #include "registers/RegisterHashTable.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
+#include "settings/ProcessorCounts.h"
 #include "ui/CommandTable.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
@@ -327,6 +328,7 @@ TEST_F(WindowTest, KeysReachTheirCommandsAndUnknownIdsDoNothing)
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0], key.id);
     }
+    Script().asked.clear(); // the table keys show what they found
     const int64_t before = m_pWindow->CurrentNumber();
     m_pWindow->OnCommand(635);
     m_pWindow->OnCommand(197);
@@ -959,6 +961,33 @@ TEST_F(WindowTest, ASolveWithAnotherThreadCountKeepsTheShownNodeLive)
                         60000));
     EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
     EXPECT_EQ(problem.m_pCurrentBoard, problem.GetStartBoard());
+}
+
+// A brute-force phase solves with half the cores.  The plain run gets that
+// count before its thread starts; the hybrid one changes to it between its
+// phases on the window's thread.  Either way the window ends on the live
+// start node, never on the freed one.
+TEST_F(WindowTest, BruteForceRunsKeepTheShownNodeLive)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    const uint32_t cores = GetProcessorCoreCount(false, true);
+    const uint8_t byBruteForce = static_cast<uint8_t>(cores / 2 != 0 ? cores / 2 : cores);
+    for (const int id : {ID_BRUTE_FORCE, ID_HYBRID_BRUTE_FORCE}) {
+        SCOPED_TRACE(id);
+        TChessProblem& problem = *m_pWindow->CurrentProblem();
+        problem.m_byRequestedThreads = byBruteForce == 3 ? 2 : 3;
+        m_pWindow->OnCommand(id);
+        if (id == ID_BRUTE_FORCE)
+            EXPECT_EQ(problem.m_byBoardThreads, byBruteForce) << "rebuilt before the thread starts";
+        EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
+        ASSERT_TRUE(WaitFor([&] { return !m_pWindow->IsCurrentProblemSolving() && SolvingEntryPoints().liveThreads() == 0; },
+                            60000));
+        EXPECT_EQ(problem.m_byBoardThreads, byBruteForce);
+        EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
+        EXPECT_EQ(problem.m_pCurrentBoard, problem.GetStartBoard());
+    }
 }
 
 } // namespace

@@ -216,13 +216,16 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
     board.m_shPliesLeft = static_cast<uint16_t>(plies);
     board.m_passState = byStartPass;
     problem.LockSpin();
-    problem.m_nCommand.store(CMD_RUN);
+    // A pause given between two root solves of one analysis stays in force;
+    // whatever else an earlier solve left starts afresh.
+    if (problem.m_nCommand.load() != CMD_PAUSE)
+        problem.m_nCommand.store(CMD_RUN);
     problem.UnlockSpin();
     problem.m_nRootTrials.store(0);
     state.m_nWorkerId = nWorker;
     state.m_nLevelThreads = 1;
-    // The precalculated tables are not probed by the searches yet.
-    board.m_nodeFlags &= ~NF_PRECALCULATED;
+    // A table of the start position's material answers the searches below.
+    board.UpdatePrecalcMark(TPrecalcMarkRule::RootSolve);
 
     if (bRegressionChecks && plies > 12 && (board.m_nodeFlags & NF_MANY_PIECES) && pSolutions &&
         pSolutions->Size() > 3 && !((*pSolutions)[0].m_flags & 0x40))
