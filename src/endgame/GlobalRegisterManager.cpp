@@ -77,6 +77,11 @@ TGlobalRegister* TGlobalRegisterManager::FindForBoard(const TChessboard& node)
     return FindForType(GetPositionTypeNumberSimple(node));
 }
 
+bool TGlobalRegisterManager::HasTableForBoard(const TChessboard& node)
+{
+    return HasLoadedTables() && FindForBoard(node) != nullptr;
+}
+
 bool TGlobalRegisterManager::TakeUseLocked(TGlobalRegister* table)
 {
     std::lock_guard<platform::TCriticalSection> useLock(m_csUse);

@@ -55,6 +55,9 @@ public:
     bool HasLoadedTables() const { return m_nLoaded.load(std::memory_order_acquire) != 0; }
     // The loaded table of the node's position type, or null; never loads.
     TGlobalRegister* FindForBoard(const TChessboard& node);
+    // A table of the node's position type is in the map; the map is not
+    // looked at while no table is loaded.
+    bool HasTableForBoard(const TChessboard& node);
     TGlobalRegister* FindForType(uint64_t typeNumber);
     // The type is loaded or known to have failed.
     bool IsKnown(uint64_t typeNumber) const;

@@ -55,10 +55,30 @@ void CloseMove(TMultithreadedChessboard& root, size_t k, int8_t state)
         --root.m_MoveWorkers[k];
 }
 
+// Closes a first move the single-queen phase proved, unless another worker
+// closed it already; false then, the key being that worker's to report.  A
+// move not in the table is reported as the phase found it.
+bool CloseProvedMove(TMultithreadedChessboard& root, const TMove& move)
+{
+    TCriticalSectionGuard guard(&root.m_cs);
+    for (size_t k = 0; k < root.m_MoveStates.size(); ++k) {
+        if (!(root.m_FirstMoves[k] == move))
+            continue;
+        if (root.m_MoveStates[k] >= 0)
+            return false;
+        root.m_MoveStates[k] = FIRST_MOVE_MATE;
+        return true;
+    }
+    return true;
+}
+
 // Under SH_SINGLEQUEENMATE the worker first tries its share of the queen's
-// moves against each candidate square.  True when it proved first moves
-// (added to the worker's found moves); the node's mask then stays as it was.
-// Otherwise the switch is dropped for the main loop.
+// moves against each candidate square.  The proved first moves are added to
+// the worker's found moves; true when the worker ends with them (the node's
+// mask then stays as it was).  In the all-solutions mode they are closed in
+// the table and the main loop goes on for the rest: the queen's search proves
+// only mates on its candidate squares, so other keys may remain.  Otherwise,
+// and when nothing is proved, the switch is dropped for the main loop.
 bool RunSingleQueenPhase(TSolveThreadParams& params, TChessboard& node, TChessProblem& problem)
 {
     TSolveState& state = SolveStateOf(node);
@@ -75,15 +95,19 @@ bool RunSingleQueenPhase(TSolveThreadParams& params, TChessboard& node, TChessPr
     for (const TMove& move : state.m_vFoundMoves.m_Moves)
         params.m_FoundMoves.AddUnique(move);
     params.m_nResult.store(1);
-    if (problem.m_byMode & MODE_ALL_SOLUTIONS) {
-        if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
-            problem.SetSolutionFound();
-        for (const TMove& move : state.m_vFoundMoves.m_Moves)
-            problem.OnSolutionFound(move, node);
+    if (!(problem.m_byMode & MODE_ALL_SOLUTIONS)) {
+        node.m_specialHeuristics = maskOnEntry;
+        node.m_heurParams = node.ComputeHeurParams();
+        return true;
     }
-    node.m_specialHeuristics = maskOnEntry;
+    if (problem.m_bStopRelaxHeuristicsOnFirstSolution)
+        problem.SetSolutionFound();
+    for (const TMove& move : state.m_vFoundMoves.m_Moves)
+        if (CloseProvedMove(*params.m_pRoot, move))
+            problem.OnSolutionFound(move, node);
+    node.m_specialHeuristics = maskOnEntry & ~SH_SINGLEQUEENMATE;
     node.m_heurParams = node.ComputeHeurParams();
-    return true;
+    return false;
 }
 
 } // namespace

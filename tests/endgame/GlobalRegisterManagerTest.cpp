@@ -61,10 +61,13 @@ TEST(GlobalRegisterManager, TypeNumbersAndLookUp)
     // More than five men besides the kings: type 0.
     EXPECT_EQ(GetPositionTypeNumberSimple(BoardWithMaterial(2, 4)), 0u);
     EXPECT_EQ(manager.FindForBoard(rook), nullptr);
+    EXPECT_FALSE(manager.HasTableForBoard(rook));
     TGlobalRegister* table = Add(manager, rook);
     EXPECT_TRUE(manager.HasLoadedTables());
     EXPECT_EQ(manager.FindForBoard(rook), table);
     EXPECT_EQ(manager.FindForBoard(rookPawn), nullptr);
+    EXPECT_TRUE(manager.HasTableForBoard(rook));
+    EXPECT_FALSE(manager.HasTableForBoard(rookPawn));
     EXPECT_EQ(manager.GetUseCount(table), 0);
     {
         TGlobalRegisterUse use = manager.AcquireForBoard(rook);

@@ -7,14 +7,12 @@
 
 #include "ShortTestSupport.h"
 #include "search/forcedmate/ForcedMateFamilyForms.h"
-#include "search/forcedmate/ForcedMateQueenCap.h"
 #include "search/forcedmate/ForcedMateRoot.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
-#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -63,34 +61,6 @@ TEST(ForcedMateFamilyForms, EveryFormOfTheLongKindsAndEveryRootChoiceExists)
                         << int(kind) << " " << int(choice) << " " << setting;
                 }
     root.m_pProblem = nullptr;
-}
-
-// The replies to a candidate that puts a white queen on its square are
-// searched with at most four moves while fewer than three black officers
-// stand on the inner squares of the position before it.
-TEST(ForcedMateFamilyForms, QueenCapLimitsRepliesAfterAQueenMoveAgainstFewInnerOfficers)
-{
-    struct {
-        const char* fen;
-        const char* move;
-        uint16_t nReplyMoves, expected;
-    } cases[] = {
-        {"7k/8/2n5/3r4/8/8/8/Q5K1 w - - 0 1", "a1a2", 9, 4},      // two inner officers
-        {"7k/8/2n5/3r4/8/8/8/Q5K1 w - - 0 1", "a1a2", 5, 4},
-        {"7k/8/2n5/3r4/8/8/8/Q5K1 w - - 0 1", "a1a2", 4, 4},      // already within the cap
-        {"7k/8/2n5/3r4/8/8/8/Q5K1 w - - 0 1", "a1a2", 3, 3},
-        {"7k/8/2n5/3r4/8/8/8/Q5K1 w - - 0 1", "g1f2", 9, 9},      // a king move
-        {"7k/8/2n1b3/3r4/8/8/8/Q5K1 w - - 0 1", "a1a2", 9, 9},    // three inner officers
-        {"b6k/8/2n5/3r4/8/8/8/Q5K1 w - - 0 1", "a1a2", 9, 4},     // an edge bishop is no inner one
-        {"7k/1P6/2n5/3r4/8/8/8/6K1 w - - 0 1", "b7b8q", 9, 4},    // a promotion to a queen
-        {"7k/1P6/2n5/3r4/8/8/8/6K1 w - - 0 1", "b7b8r", 9, 9},
-    };
-    for (const auto& c : cases) {
-        TSearchRoot position(c.fen, 19);
-        TChessboard* child = PlayMove(position.Root(), c.move);
-        ASSERT_NE(child, nullptr) << c.fen << " " << c.move;
-        EXPECT_EQ(CapRepliesAfterQueenMove(*child, c.nReplyMoves), c.expected) << c.fen << " " << c.move;
-    }
 }
 
 namespace {

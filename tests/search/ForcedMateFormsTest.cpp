@@ -88,17 +88,19 @@ TEST(ForcedMateForms, QueenCapBoundsTheRepliesAfterAQueenMove)
         const char* move;
         uint16_t nMoves;
         int guarded; // square of a guarded figure, or -1
-        uint16_t capped, uncapped;
+        uint16_t capped;
     } cases[] = {
-        {"k7/8/2n2n2/8/8/8/8/3Q3K w - - 0 1", "d1d4", 9, -1, 4, 8},       // two officers inside
-        {"k7/8/2n1bn2/8/8/8/8/3Q3K w - - 0 1", "d1d4", 9, -1, 8, 8},      // three
-        {"k7/8/2n2n2/r7/8/8/8/3Q3K w - - 0 1", "d1d4", 9, -1, 4, 8},      // the rook on the edge
-        {"k7/8/2n1bn2/8/8/8/8/3Q3K w - - 0 1", "d1d4", 9, 44, 4, 8},      // the bishop guarded
-        {"k7/8/2n2n2/8/8/8/8/3R3K w - - 0 1", "d1d4", 9, -1, 8, 8},       // a rook move
-        {"k7/4P3/2n2n2/8/8/8/8/7K w - - 0 1", "e7e8q", 9, -1, 4, 8},      // a new queen
-        {"k7/8/2n2n2/8/8/8/8/3Q3K w - - 0 1", "d1d4", 5, -1, 4, 4},       // no deeper anyway
-        {"k7/8/2n2n2/8/8/8/8/3Q3K w - - 0 1", "d1d4", 4, -1, 3, 3},
-        {"k7/8/2n2n2/8/8/8/8/3Q3K w - - 0 1", "d1d4", 0x7fff, -1, 4, 0x7ffe}, // a worker's search
+        {"k7/8/2n2n2/8/8/8/8/3Q3K w - - 0 1", "d1d4", 9, -1, 4},       // two officers inside
+        {"k7/8/2n1bn2/8/8/8/8/3Q3K w - - 0 1", "d1d4", 9, -1, 8},      // three
+        {"k7/8/2n2n2/r7/8/8/8/3Q3K w - - 0 1", "d1d4", 9, -1, 4},      // the rook on the edge
+        {"k7/8/2n1bn2/8/8/8/8/3Q3K w - - 0 1", "d1d4", 9, 44, 4},      // the bishop guarded
+        {"k7/8/2n2n2/8/8/8/8/3R3K w - - 0 1", "d1d4", 9, -1, 8},       // a rook move
+        {"k7/8/2n2n2/8/8/8/8/3Q3K w - - 0 1", "h1g1", 9, -1, 8},       // a king move
+        {"k7/4P3/2n2n2/8/8/8/8/7K w - - 0 1", "e7e8q", 9, -1, 4},      // a new queen
+        {"k7/4P3/2n2n2/8/8/8/8/7K w - - 0 1", "e7e8r", 9, -1, 8},      // a new rook
+        {"k7/8/2n2n2/8/8/8/8/3Q3K w - - 0 1", "d1d4", 5, -1, 4},       // no deeper anyway
+        {"k7/8/2n2n2/8/8/8/8/3Q3K w - - 0 1", "d1d4", 4, -1, 3},
+        {"k7/8/2n2n2/8/8/8/8/3Q3K w - - 0 1", "d1d4", 0x7fff, -1, 4},  // a worker's search
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 17);

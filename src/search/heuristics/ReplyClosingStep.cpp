@@ -1,7 +1,5 @@
 #include "search/heuristics/ReplyClosingStep.h"
 
-#include <mutex>
-
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 #include "board/HeuristicQueries.h"
@@ -39,15 +37,6 @@ bool ChangedMaterialLately(const TChessboard& node)
         if ((x->m_lastMove.m_flags & MOVE_PROMOTION_MASK) || CapturedOfficer(*x))
             return true;
     return false;
-}
-
-bool IsTableLoadedFor(const TChessboard& b)
-{
-    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
-    if (!manager.HasLoadedTables())
-        return false;
-    std::lock_guard<platform::TCriticalSection> lock(manager.MapLock());
-    return manager.FindForBoard(b) != nullptr;
 }
 
 // The reply made on the child slot; null when the maker does not make it.
@@ -179,7 +168,7 @@ TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept
         return TClosingVerdict::Kept;
     for (int k = from == to ? 1 : 0; k < kept; ++k) {
         TChessboard* child = MakeReply(node, moves[k]);
-        if (!child || (!bEvery && !IsForcingReply(node, *child, moves[k])) || IsTableLoadedFor(*child))
+        if (!child || (!bEvery && !IsForcingReply(node, *child, moves[k])) || TGlobalRegisterManager::Instance().HasTableForBoard(*child))
             continue;
         if (!FindMateWithinDepthRange(*child, from, to, 1)) {
             *pRefuting = k;

@@ -5,6 +5,7 @@
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
+#include "board/WhiteMovesAgainstReplies.h"
 #include "board/predicates/CapturePredicates.h"
 #include "search/heuristics/ForcedMateSettings.h"
 #include "search/short/ShortSolvers.h"
@@ -115,28 +116,10 @@ uint8_t HasWhiteMoveMeetingAllBlackChecks(TChessboard& node)
 {
     if (!node.m_pContext)
         return 0;
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
-        // Black's replies, of which only the checks are judged: a reply that
-        // gives no check passes whatever the move maker says of it.
-        TMove replies[MOVE_LIST_SIZE];
-        const uint8_t nReplies = GenerateBlackMovesBySquare(child, replies);
-        bool bMet = true;
-        for (uint8_t j = 0; j < nReplies && bMet; ++j) {
-            TChessboard& g = CopyToChildSlot(child);
-            TMove reply = replies[j];
-            const TBlackMoveResult made = g.MakeBlackMove(reply, false);
-            if (made == BLACK_MOVE_REFUSED || g.m_whiteKingChecker == NO_CHECK)
-                continue;
-            bMet = made == BLACK_MOVE_MADE && CanWhiteCaptureCheckerOrInterpose(g);
-        }
-        if (bMet)
-            return 1;
-    }
-    return 0;
+    // Only the checks are judged: a reply that gives no check passes
+    // whatever the move maker says of it.
+    TMove found[1];
+    return ListWhiteMovesAllRepliesPass(node, found, 1, [](TBlackMoveResult made, TChessboard& g, const TMove&) {
+        return g.m_whiteKingChecker == NO_CHECK || (made == BLACK_MOVE_MADE && CanWhiteCaptureCheckerOrInterpose(g));
+    });
 }

@@ -15,15 +15,6 @@
 
 namespace {
 
-bool IsTableLoadedForType(const TChessboard& b)
-{
-    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
-    if (!manager.HasLoadedTables())
-        return false;
-    std::lock_guard<platform::TCriticalSection> lock(manager.MapLock());
-    return manager.FindForBoard(b) != nullptr;
-}
-
 // A promotion or the capture of an officer among the last nine moves of the
 // line (the first move from the root not counted).
 bool ChangedMaterialLately(const TChessboard& b)
@@ -78,7 +69,7 @@ uint8_t TryQuickerMate(TChessboard& node)
     const int passMode = node.m_moveFlags & MF_ONE_COLOR_MASK;
     if ((node.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) && (passMode == 1 || passMode == 2))
         return 0;
-    if (IsTableLoadedForType(node))
+    if (TGlobalRegisterManager::Instance().HasTableForBoard(node))
         return 0;
 
     int c = R >= 15 ? 2 : 1;

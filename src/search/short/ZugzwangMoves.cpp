@@ -1,7 +1,6 @@
 #include "search/short/ZugzwangMoves.h"
 
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
+#include "board/WhiteMovesAgainstReplies.h"
 #include "board/SpecialHeuristics.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
@@ -38,27 +37,8 @@ uint8_t ListWhiteMovesKeepingZugzwangBy(TChessboard& node, TMove* out, TReplyMat
     if (!node.m_pContext || !node.IsWhiteToMove() || node.m_shPliesLeft < 1)
         return 0;
     const TMove previous = node.m_lastMove;
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
-    uint8_t kept = 0;
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
-        TMove replies[MOVE_LIST_SIZE];
-        const uint8_t nReplies = GenerateBlackMovesBySquare(child, replies);
-        bool bKeeps = true;
-        for (uint8_t j = 0; j < nReplies && bKeeps; ++j) {
-            TChessboard& g = CopyToChildSlot(child);
-            TMove reply = replies[j];
-            const TBlackMoveResult made = g.MakeBlackMove(reply, false);
-            if (made == BLACK_MOVE_REFUSED)
-                continue;
-            bKeeps = made == BLACK_MOVE_MADE && IsReplyHarmless(g, replies[j], previous, mates);
-        }
-        if (bKeeps)
-            out[kept++] = moves[i];
-    }
-    return kept;
+    const auto harmless = [&](TBlackMoveResult made, TChessboard& g, const TMove& reply) {
+        return made == BLACK_MOVE_MADE && IsReplyHarmless(g, reply, previous, mates);
+    };
+    return ListWhiteMovesAllRepliesPass(node, out, MOVE_LIST_SIZE, harmless);
 }

@@ -1,0 +1,109 @@
+// The selection's quick mate trials: the memo of earlier trials, the depth
+// chosen from the material and the plies left, the cached and paired forms,
+// and the pruning of the guarded-figure list by trying each figure alone.
+
+#include <gtest/gtest.h>
+
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/HeuristicSelectionTrials.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
+
+namespace {
+
+// Ra8 mates at once; the black knight is the figure to guard.
+constexpr const char* kMateInOne = "7k/8/6K1/8/8/8/2n5/R7 w - - 0 1";
+// No mate within three moves.
+constexpr const char* kNoQuickMate = "k7/8/8/8/8/n7/8/4K2R w - - 0 1";
+
+THeuristicTrialCache::key_type KeyOf(const TChessboard& root)
+{
+    return {root.m_specialHeuristics, root.m_heurParams};
+}
+
+TEST(HeuristicSelectionTrials, MemoAnswersShallowerTrialsAndDeeperOnesSearchAgain)
+{
+    TSearchRoot position(kMateInOne, 21);
+    TChessboard& root = position.Root();
+    THeuristicTrialCache trials;
+    // An entry taken at depth 6 that says "no mate": a search would find Ra8.
+    trials[KeyOf(root)] = 6 << 1 | 1;
+    EXPECT_EQ(RunHeuristicTrialSearch(root, trials, 4), 1) << "the memo answers without a search";
+    EXPECT_EQ(trials[KeyOf(root)], 6 << 1 | 1);
+    EXPECT_EQ(RunHeuristicTrialSearch(root, trials, 8), 0) << "a deeper trial searches and finds the mate";
+    EXPECT_EQ(trials[KeyOf(root)], 8 << 1 | 0);
+}
+
+TEST(HeuristicSelectionTrials, DepthFollowsMaterialAndPliesLeft)
+{
+    struct TCase {
+        const char* fen;
+        int plies;
+        uint8_t depth;
+    };
+    const TCase cases[] = {
+        {"7k/8/8/8/8/8/8/K2Q4 w - - 0 1", 21, 4},             // few plies: the default
+        {"7k/8/8/8/8/8/8/K2Q4 w - - 0 1", 25, 10},            // no black officer to move
+        {"7k/8/8/8/4n3/8/8/K2Q4 w - - 0 1", 25, 4},           // with a queen one free knight is too many
+        {"7k/8/8/8/4n3/8/8/K6B w - - 0 1", 25, 10},           // without, one is allowed
+        {"7k/8/8/2n5/4n3/8/8/K6B w - - 0 1", 25, 4},          // but not two
+        {"7k/8/8/8/8/8/8/KB6 w - - 0 1", 23, 6},              // no queen, no black officer
+        {"7k/P7/8/8/8/8/p7/K7 w - - 0 1", 21, 4},             // two pawns about to promote
+        {"7k/P7/8/8/8/8/p7/K7 w - - 0 1", 25, 6},
+        {"7k/8/8/2n5/4n3/8/8/KN6 w - - 0 1", 29, 10},         // two White men, no black queen or rook
+        {"7k/8/8/2n5/4n3/8/8/KN6 w - - 0 1", 27, 4},
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot position(c.fen, c.plies);
+        TChessboard& root = position.Root();
+        THeuristicTrialCache trials;
+        trials[KeyOf(root)] = 10 << 1 | 1; // answers every depth: nothing searches
+        RunHeuristicTrialSearch(root, trials, 0);
+        EXPECT_EQ(SolveStateOf(root).m_nLastSelectionTrialDepth, c.depth) << c.fen << " plies " << c.plies;
+    }
+}
+
+TEST(HeuristicSelectionTrials, CachedAndPairedForms)
+{
+    TSearchRoot position(kMateInOne, 21);
+    TChessboard& root = position.Root();
+    THeuristicTrialCache trials;
+    uint8_t cache = 0;
+    EXPECT_EQ(TrialExtEdgeCached(root, cache, trials), 0);
+    EXPECT_TRUE(trials.empty()) << "a stored answer runs no trial";
+    cache = 255;
+    EXPECT_EQ(TrialExtEdgeCached(root, cache, trials), 0);
+    EXPECT_EQ(cache, 0);
+    EXPECT_EQ(TrialPromotedFigureMask(root, SH_DONTLETPROMOTEDQUEENMOVE, 0, trials), 0) << "without b never 255";
+    EXPECT_EQ(TrialPromotedFigureMask(root, SH_DONTLETPROMOTEDQUEENMOVE, SH_KEEPKINGONTHEEDGE, trials), 255);
+    EXPECT_EQ(root.m_specialHeuristics, 0u);
+}
+
+TEST(HeuristicSelectionTrials, PruningDropsTheFiguresWhoseTrialMates)
+{
+    {
+        TSearchRoot position(kMateInOne, 21);
+        TChessboard& root = position.Root();
+        ASSERT_EQ(root.AddDontLetFigureUnblockSquare(MakeSquare(2, 1)), 0);
+        root.m_heurParams = root.ComputeHeurParams();
+        THeuristicTrialCache trials;
+        EXPECT_EQ(PruneGuardedFigures(root, -1, trials), 1);
+        EXPECT_EQ(SolveStateOf(root).m_guardedFigures.m_nCount, 0);
+        EXPECT_EQ(root.m_dontLetFigureUnblockSquares[0], 255);
+        EXPECT_EQ(root.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK, 0u) << "an empty list switches the heuristic off";
+    }
+    {
+        TSearchRoot position(kNoQuickMate, 21);
+        TChessboard& root = position.Root();
+        ASSERT_EQ(root.AddDontLetFigureUnblockSquare(MakeSquare(0, 2)), 0);
+        root.m_heurParams = root.ComputeHeurParams();
+        const uint32_t params = root.m_heurParams;
+        THeuristicTrialCache trials;
+        EXPECT_EQ(PruneGuardedFigures(root, 0, trials), 0);
+        EXPECT_EQ(SolveStateOf(root).m_guardedFigures.m_nCount, 1);
+        EXPECT_NE(root.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK, 0u);
+        EXPECT_EQ(root.m_heurParams, params);
+    }
+}
+
+} // namespace
