@@ -193,33 +193,42 @@ TChessboard& PlayKnightShuffle(TChessboard& root)
 
 // The end-of-node results and stores for a node without mate whose search
 // meets a repetition: the quick passes answer -3 and store under the
-// heuristics; the final pass (at 13 plies or fewer) searches the repeated
+// heuristics when there are some (an empty mask keys nothing: exact searches
+// would read it); the final pass (at 13 plies or fewer) searches the repeated
 // move like any other and stores a plain no-mate.
 TEST_F(MainSearchControl, RepetitionAndEndOfNodeStoreTable)
 {
+    // No black queen: the heuristic changes nothing in the search.
+    constexpr uint32_t kMask = SH_DONTLETBLACKQUEENCHECKTWICE;
     struct TCase {
         uint8_t pass;
+        uint32_t mask;
         TSearchResult expected;
         bool bMainTable;
         bool bHeuristics;
     } cases[] = {
-        {1, SR_DEPTH_PROBLEM, false, true},
-        {0, SR_DEPTH_PROBLEM, false, true},
-        {2, SR_NO_MATE, true, false},
+        {1, kMask, SR_DEPTH_PROBLEM, false, true},
+        {0, kMask, SR_DEPTH_PROBLEM, false, true},
+        {1, 0, SR_DEPTH_PROBLEM, false, false},
+        {2, 0, SR_NO_MATE, true, false},
     };
     for (const TCase& c : cases) {
         Start("1n2k3/r7/8/8/8/8/R7/1N2K3 w - - 0 1", 11, 11, c.pass); // no mate in 4 from the node
+        Node().m_specialHeuristics = c.mask;
+        Node().m_heurParams = Node().ComputeHeurParams();
         TChessboard& node = PlayKnightShuffle(Node());
         ASSERT_EQ(node.m_shPliesLeft, 7);
         TSolveState& st = SolveStateOf(node);
         st.m_NeededDepth[8] = 0;
-        EXPECT_EQ(FindMate(node, 1), c.expected) << int(c.pass);
+        const std::string where = "pass " + std::to_string(c.pass) + " mask " + std::to_string(c.mask);
+        EXPECT_EQ(FindMate(node, 1), c.expected) << where;
         if (c.expected == SR_DEPTH_PROBLEM) {
             EXPECT_EQ(st.m_NeededDepth[8], 10) << "the repeated position had 10 plies left";
         }
         const TRegisterDepthWord word = problem.m_TempRegister->GetDepthWord(node.m_squares);
-        EXPECT_EQ(word != 0, c.bMainTable) << int(c.pass);
-        EXPECT_EQ(LookUp(node) == REGISTER_NO_MATE_UNDER_HEURISTICS, c.bHeuristics) << int(c.pass);
+        EXPECT_EQ(word != 0, c.bMainTable) << where;
+        EXPECT_EQ(LookUp(node) == REGISTER_NO_MATE_UNDER_HEURISTICS, c.bHeuristics) << where;
+        EXPECT_EQ(problem.m_TempRegister->GetSecondaryCount() != 0, c.bHeuristics) << where;
         if (c.bMainTable) {
             EXPECT_EQ(LookUp(node), REGISTER_NO_MATE);
         }

@@ -55,12 +55,13 @@ TChessboard& MakeWhitePassInSlot(TChessboard& node, TChessboard& slot)
     return slot;
 }
 
-// Runs a search of the node under SH_USEBLOCKBLACKPAWNSLEVEL at its plies;
-// false when a jump or stop for this worker ends the precheck.
+// Runs a search of the node under SH_USEBLOCKBLACKPAWNSLEVEL, Black's pawns
+// barred at `barredPly` (the plies of the Black node whose replies are
+// barred); false when a jump or stop for this worker ends the precheck.
 template <class F>
-bool SearchWithBlockedPawns(TChessboard& searched, TSolveState& st, F&& search)
+bool SearchWithBlockedPawns(TChessboard& searched, TSolveState& st, uint16_t barredPly, F&& search)
 {
-    st.m_nBlockPawnsPly = searched.m_shPliesLeft;
+    st.m_nBlockPawnsPly = barredPly;
     searched.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
     searched.m_heurParams = searched.ComputeHeurParams();
     search();
@@ -94,7 +95,7 @@ bool RunPrecheck(TChessboard& node, TSolveState& st, TMove* pFound)
         rerooted.m_pParent = &passed;
         Reroot(rerooted, static_cast<uint16_t>(i));
         TSearchResult result = SR_NO_MATE;
-        const bool bGoOn = SearchWithBlockedPawns(rerooted, st, [&] {
+        const bool bGoOn = SearchWithBlockedPawns(rerooted, st, static_cast<uint16_t>(i), [&] {
             ++rerooted.m_shPliesLeft;
             TChessboard& black = MakeWhitePassInSlot(rerooted, stack.Slot(static_cast<unsigned>(i + 1)));
             result = FindMateForAllReplies<TPlainSearch>(black);
@@ -107,13 +108,17 @@ bool RunPrecheck(TChessboard& node, TSolveState& st, TMove* pFound)
     if (!threat)
         return false;
 
-    // One move beyond the threat the node needs nothing of the pattern.
+    // One move beyond the threat the node needs nothing of the pattern.  As
+    // in the threat searches, Black's pawns are barred on his first reply
+    // (the node has White to move: that reply is one ply below it).  The
+    // search stores nothing squares-only at or above that ply.
     TChessboard& confirming = stack.Slot(static_cast<unsigned>(threat + 4));
     confirming = node;
     confirming.m_pParent = &node;
     Reroot(confirming, static_cast<uint16_t>(threat + 3));
     TSearchResult confirmed = SR_NO_MATE;
-    if (!SearchWithBlockedPawns(confirming, st, [&] { confirmed = FindMateNode<TPlainSearch>(confirming, 1); }))
+    if (!SearchWithBlockedPawns(confirming, st, static_cast<uint16_t>(threat + 2),
+                                [&] { confirmed = FindMateNode<TPlainSearch>(confirming, 1); }))
         return false;
     if (confirmed > 0)
         return false;

@@ -11,6 +11,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/RelocationProbes.h"
+#include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -146,7 +147,8 @@ int8_t ProbeRegistersAtBlackNode(TChessboard& node, uint16_t depth)
             }
             if (found >= 1 && found <= 127)
                 continue;
-            if (found != REGISTER_UNKNOWN && found != REGISTER_MATE_UNDER_HEURISTICS)
+            if (found == REGISTER_NO_MATE ||
+                (found == REGISTER_NO_MATE_UNDER_HEURISTICS && short_solvers::MayTakeNoMateUnderHeuristics(r)))
                 return 0;
         }
         if (depth > 2 && (r.m_shPliesLeft == 1 ? FindMateInOne(r) : MatesInTwoOnCopy(r, node)))

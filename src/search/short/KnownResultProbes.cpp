@@ -26,8 +26,9 @@ TReplyVerdict LookUpInRegister(TChessboard& k, uint16_t d)
     TPassMarkerGuard marker(k);
     switch (k.m_pProblem->m_TempRegister->LookUp(d, k.m_squares, k.m_specialHeuristics, k.m_heurParams)) {
     case REGISTER_MATE: return TReplyVerdict::Mated;
-    case REGISTER_NO_MATE:
-    case REGISTER_NO_MATE_UNDER_HEURISTICS: return TReplyVerdict::Escapes;
+    case REGISTER_NO_MATE: return TReplyVerdict::Escapes;
+    case REGISTER_NO_MATE_UNDER_HEURISTICS:
+        return short_solvers::MayTakeNoMateUnderHeuristics(k) ? TReplyVerdict::Escapes : TReplyVerdict::Open;
     default: return TReplyVerdict::Open;
     }
 }

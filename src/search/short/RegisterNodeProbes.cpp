@@ -33,7 +33,8 @@ TProof ProveReply(TChessboard& child, uint16_t depth)
                 depth, child.m_squares, child.m_specialHeuristics, child.m_heurParams));
             if (found > 0)
                 return TProof::Proven;
-            if (found == 0 || found == -1)
+            if (found == REGISTER_NO_MATE ||
+                (found == static_cast<int8_t>(REGISTER_NO_MATE_UNDER_HEURISTICS) && short_solvers::MayTakeNoMateUnderHeuristics(child)))
                 return TProof::Escapes;
         }
     }

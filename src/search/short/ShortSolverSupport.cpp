@@ -115,6 +115,8 @@ bool StoreNoMateUnderHeuristics(TChessboard& node)
 
 bool StoreUnderHeuristicsAt(TChessboard& node, uint16_t plies, bool bNoMate)
 {
+    if (node.m_specialHeuristics == 0)
+        return false;
     if (TAggregatedTemporaryChessboardRegister* pRegister = RegisterForStore(node, false)) {
         TPassMarkerGuard marker(node);
         if (marker.IsKeyComplete()) {
@@ -123,6 +125,11 @@ bool StoreUnderHeuristicsAt(TChessboard& node, uint16_t plies, bool bNoMate)
         }
     }
     return false;
+}
+
+bool MayTakeNoMateUnderHeuristics(const TChessboard& node)
+{
+    return node.m_specialHeuristics != 0 && node.m_passState < PASS_FINAL;
 }
 
 } // namespace short_solvers

@@ -62,7 +62,15 @@ bool StoreResult(TChessboard& node, uint16_t plies, bool bMate);
 // the same rules.
 bool StoreNoMateUnderHeuristics(TChessboard& node);
 // A result at `plies` in the sub-register of the node's heuristics key, by
-// the same rules; a mate stored there is never read as a proof.
+// the same rules; a mate stored there is never read as a proof.  A node
+// without heuristics (an empty mask) stores nothing there: its doubt has no
+// heuristics to be keyed by, and an exact search would read it back.
 bool StoreUnderHeuristicsAt(TChessboard& node, uint16_t plies, bool bNoMate);
+
+// Whether a no-mate found under the node's heuristics may decide the node:
+// only in a search under heuristics (a non-empty mask, before the final
+// pass).  The register reads such a result only under the mask and
+// HeurParams it was found with.
+bool MayTakeNoMateUnderHeuristics(const TChessboard& node);
 
 } // namespace short_solvers
