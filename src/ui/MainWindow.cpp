@@ -534,6 +534,9 @@ void TMainWindow::OnCommand(int id)
         case ID_FIND:
         case ID_KEY_FIND: ShowFindDialog(); break;
         case ID_ABOUT: (new TAboutWindow(this))->show(); break;
+        case ID_OPEN_README: OpenReadme(); break;
+        case ID_OPEN_HELP_IMAGE: OpenHelpImage(); break;
+        case ID_OPEN_FAQ: OpenFaqPage(); break;
         case ID_SORT_INDICATIONS:
             if (TChessProblem* problem = CurrentProblem(); problem != nullptr && !IsCurrentProblemSolving())
                 EditSortIndications(this, problem->m_SortIndications);

@@ -214,6 +214,13 @@ public:
     std::string StatusText() const;
     // How the threads control is used.
     void ShowThreadsHelp();
+    // The readme and the quick-start picture beside the program, opened in
+    // the desktop's programs for them; false when they could not be (no
+    // message, as for a missing file).  The FAQ page opens in the browser
+    // when its address is set.
+    bool OpenReadme();
+    bool OpenHelpImage();
+    void OpenFaqPage();
 
     // ---- Clipboard (ClipboardCommands.cpp) -----------------------------
     // The FEN of the displayed board, whole or its placement only.

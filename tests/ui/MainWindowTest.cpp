@@ -990,3 +990,29 @@ TEST_F(WindowTest, BruteForceRunsKeepTheShownNodeLive)
 }
 
 } // namespace
+
+namespace {
+
+// The Help menu opens the readme and the quick-start picture beside the
+// program and the FAQ page, whose address is a setting: none, no page.
+TEST_F(WindowTest, TheHelpMenuOpensTheProgramsFilesAndTheFaqPage)
+{
+    Open(m_File.string());
+    for (const int id : {ID_ABOUT, ID_OPEN_README, ID_OPEN_FAQ, ID_OPEN_HELP_IMAGE, ID_THREADS_HELP})
+        EXPECT_NE(m_pWindow->Action(id), nullptr) << id;
+    m_pWindow->OnCommand(ID_OPEN_README);
+    m_pWindow->OnCommand(ID_OPEN_HELP_IMAGE);
+    const std::filesystem::path folder = platform::GetProgramDirectory();
+    EXPECT_EQ(Script().opened, (std::vector<std::string>{(folder / "readme.txt").string(), (folder / "help.png").string()}));
+
+    const std::string saved = FaqPageAddress;
+    FaqPageAddress.clear();
+    m_pWindow->OnCommand(ID_OPEN_FAQ);
+    EXPECT_TRUE(Script().urls.empty());
+    FaqPageAddress = "https://example.org/faq";
+    m_pWindow->OnCommand(ID_OPEN_FAQ);
+    EXPECT_EQ(Script().urls, std::vector<std::string>{"https://example.org/faq"});
+    FaqPageAddress = saved;
+}
+
+} // namespace
