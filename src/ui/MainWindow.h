@@ -38,6 +38,8 @@ class QTimer;
 
 namespace ui {
 
+struct TVariationItem;
+
 // What saving the collection came to.
 enum class TSaveResult { Saved, Declined, Failed };
 
@@ -152,9 +154,17 @@ public:
     void ShowRegisterStatus();
     // The id of the displayed position (copied and shown).
     void ShowPositionId();
-    // The displayed position as a problem file in tmp/, opened by a new
-    // instance of the program; the path written, empty when none was.
-    std::string ShowPositionInNewInstance();
+    // The displayed position (or the board given) as a problem file in
+    // tmp/, opened by a new instance of the program; the path written, empty
+    // when none was.
+    std::string ShowPositionInNewInstance(const TChessboard* pBoard = nullptr);
+    // The progress panel's menu on a move of its line: the position after
+    // it copied or shown in a new instance, and the search that holds the
+    // move redirected at its ply.
+    void ShowProgressLineMenu(const TVariationItem& item, size_t nIndex, QPoint pos);
+    // The current problem's start node with the position after the line's
+    // move nIndex, nIndex + 1 plies on.
+    TChessboard HoveredLineBoard(const TVariationItem& item, size_t nIndex) const;
 
     // Another problem file compared position by position (MergeCommands.cpp):
     // its new positions appended, or the positions it holds removed; the user

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 
+#include "board/Fen.h"
 #include "board/SolvingControl.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
@@ -36,6 +37,7 @@
 #include "ui/Startup.h"
 
 #include <QAction>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QMenuBar>
 #include <QTimer>
@@ -342,6 +344,9 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
 {
     Open(m_File.string());
     std::atomic<bool> bStop{false};
+    std::array<uint8_t, 64> lineSquares{};
+    std::copy(std::begin(m_pWindow->CurrentProblem()->GetStartBoard()->m_squares),
+              std::end(m_pWindow->CurrentProblem()->GetStartBoard()->m_squares), lineSquares.begin());
     InstallSolvingEntryPoints(
         {[&](TChessProblem& problem, TChessboard*, bool, TSolveKind) {
              const int32_t n = static_cast<int32_t>(problem.GetNumber());
@@ -357,7 +362,7 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
                  r.nMask = 0x204;
                  r.fPercent = 42.5f;
                  r.nNodes = 123456;
-                 r.variation = {{"d1-d8", 4, 1}, {"b7-b6", 3, 2}};
+                 r.variation = {{"d1-d8", 4, 1, 0, lineSquares}, {"b7-b6", 3, 2}};
                  r.sThreads = FormatThreadsText(8, 0, 2, 4, 2);
                  FoundMovesCallback(0x1234, "Qd1-d8", n, nullptr, 0);
                  FoundMovesCallback(0x1234, "Qd1-d8", n, nullptr, 0); // twice: listed once
@@ -396,6 +401,36 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     EXPECT_FALSE(m_pWindow->PaintState().bShowRemainingPlies);
     remaining->click();
     EXPECT_TRUE(m_pWindow->PaintState().bShowRemainingPlies);
+
+    // The right button on the line's first move: the panel's menu, whose
+    // reordering items a first ply refuses; the position's FEN copied.
+    Grab();
+    const TRectRecord& panel = m_pWindow->View().Layout().progressPanel;
+    QPoint onMove(-1, -1);
+    for (int y = panel.top; y <= panel.bottom && onMove.x() < 0; ++y)
+        for (int x = panel.left; x < panel.right && onMove.x() < 0; ++x)
+            if (m_pWindow->View().HitTestProgressPanel(x, y) && m_pWindow->View().HoveredItem() == 0)
+                onMove = QPoint(x, y);
+    ASSERT_GE(onMove.x(), 0);
+    std::map<int, bool> shown;
+    WindowServices().popupMenu = [&](QMenu& menu, QPoint) -> QAction* {
+        QAction* pick = nullptr;
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator()) {
+                shown[a->data().toInt()] = a->isEnabled();
+                if (a->data().toInt() == ID_COPY_HOVERED_FEN)
+                    pick = a;
+            }
+        return pick;
+    };
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(onMove), QPointF(m_pWindow->View().mapToGlobal(onMove)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(&m_pWindow->View(), &press);
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_TRUE(shown[ID_COPY_HOVERED_POSITION] && shown[ID_COPY_HOVERED_FEN] && shown[ID_SHOW_IN_NEW_INSTANCE]);
+    EXPECT_FALSE(shown[ID_JUMP_TO_END] || shown[ID_JUMP_SWAP_WITH_NEXT]);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              ToFen(*m_pWindow->CurrentProblem()->GetStartBoard(), true));
 
     m_pWindow->OnCommand(ID_PAUSE);
     EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());
