@@ -172,7 +172,10 @@ TMainWindow::TMainWindow(QWidget* parent)
 
 TMainWindow::~TMainWindow()
 {
-    // No solving thread may still call the host or the display.
+    // No solving thread may still call the host or the display; an
+    // animation that will not end now no longer holds them back.
+    g_nMoveAnimations.fetch_sub(m_nMoveAnimations);
+    m_nMoveAnimations = 0;
     StopAllSessionsAndWait();
     SetRegisterRepaintHook(nullptr);
     InstallSolvingHost(nullptr);

@@ -69,6 +69,8 @@ public:
     void InstallStartupCollection(std::unique_ptr<TProblemCollection> loaded, const std::string& sPath,
                                   const std::string& sError, bool bFromCommandLine, bool bSecondInstanceWarning);
     bool IsReady() const { return m_bReady.load(); }
+    // A solving move is being shown: the board ignores the mouse.
+    bool IsAnimatingMove() const { return m_bAnimatingMove; }
 
     // Current problem and board.
     TChessProblem* CurrentProblem() const;
@@ -143,6 +145,11 @@ public:
     // A problem's start node was prepared for its solve (GUI thread).
     void ShowPreparedStart(TChessProblem* problem, TChessboard* pStart);
     void PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom, const TMove& move);
+    // The end of a move's animation: the to square's mark goes (unless the
+    // board marks another square by now), the count of animations drops.
+    void EndMoveAnimation(int nToSquare);
+    // The pause of each animation step: shorter while a regression test runs.
+    static int AnimationStepMs();
     void PlaySolvingMoveContinue(TChessProblem* problem, TChessboard* pNode);
 
     // The temporary register of the current problem (RegisterCommands.cpp):
@@ -341,6 +348,10 @@ private:
     bool m_bFlipped = false;
     bool m_bMovesMode = true;
     int32_t m_nMarkedSquare = -1;
+    // A solving move is being shown (the board ignores the mouse), and the
+    // animations this window counts in g_nMoveAnimations.
+    bool m_bAnimatingMove = false;
+    int m_nMoveAnimations = 0;
     TSavedProblemState m_Saved;
     TViewedProblems m_Viewed;
     TRedoLists m_UndoneMoves;

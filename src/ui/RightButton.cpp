@@ -45,7 +45,7 @@ std::string NumberedMove(size_t n, const std::string& text)
 
 void TMainWindow::OnRightClick(QPoint pos)
 {
-    if (!m_bReady.load())
+    if (!m_bReady.load() || m_bAnimatingMove)
         return;
     const TWindowLayout& l = m_pView->Layout();
     const int x = pos.x(), y = pos.y();

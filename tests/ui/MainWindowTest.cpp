@@ -1051,3 +1051,34 @@ TEST_F(WindowTest, TheHelpMenuOpensTheProgramsFilesAndTheFaqPage)
 }
 
 } // namespace
+
+namespace {
+
+// A move a solving thread chose is shown from its square to its target: the
+// from square marked while the board ignores the mouse and position threads
+// wait, then the move made with its target marked, then the mark gone.
+TEST_F(WindowTest, ASolvingMoveIsShownFromItsSquareToItsTarget)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    // As after a solve: the board has its search context.
+    problem.EnsureSearchContext();
+    TChessboard* start = m_pWindow->DisplayedBoard();
+    ASSERT_EQ(start, problem.GetStartBoard());
+    TMove move{};
+    move.m_from = 1; // b1
+    move.m_to = 49;  // b7
+    m_pWindow->PlaySolvingMove(&problem, start, move);
+    EXPECT_TRUE(m_pWindow->IsAnimatingMove());
+    EXPECT_EQ(g_nMoveAnimations.load(), 1);
+    EXPECT_EQ(m_pWindow->PaintState().nMarkedSquare, 1);
+    ASSERT_TRUE(WaitFor([&] { return m_pWindow->DisplayedBoard() != start; }));
+    EXPECT_FALSE(m_pWindow->IsAnimatingMove());
+    EXPECT_EQ(m_pWindow->PaintState().nMarkedSquare, 49);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[49], start->m_squares[1]);
+    ASSERT_TRUE(WaitFor([&] { return g_nMoveAnimations.load() == 0; }));
+    EXPECT_EQ(m_pWindow->PaintState().nMarkedSquare, -1);
+}
+
+} // namespace
