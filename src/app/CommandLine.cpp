@@ -72,8 +72,13 @@ int RunPrecalculateCommand(const TCommandLine& cl)
             // A fix run that mended every fixable value passes: the faults
             // that follow from a wrong value go with it.
             const bool bMended = cl.m_bFix && result.m_nFixable > 0 && result.m_nFixed == result.m_nFixable;
-            if (result.m_bCancelled || (result.m_nFaults > 0 && !bMended))
+            if (result.m_bCancelled) {
+                std::fprintf(stderr, "torvale: %s: the check was stopped before its end\n", type.c_str());
                 bTablesSound = false;
+            } else if (result.m_nFaults > 0 && !bMended) {
+                std::fprintf(stderr, "torvale: %s: %zu fault(s) found and left in the table\n", type.c_str(), result.m_nFaults);
+                bTablesSound = false;
+            }
         }
     } else {
         TPrecalculateRun run;

@@ -207,7 +207,7 @@ TChessboard* TChessboard::FindForcedExchange()
         return nullptr;
     if (IsNextTo(q, bk) && !HasKingFlightSquare(m_blackKingFile, m_blackKingRank))
         return nullptr;
-    if ((cleared.SavedMask() & SH_KEYWHITEFIGURE) && capturer == m_pContext->Fields().m_sqKeyFigure)
+    if ((cleared.SavedMask() & SH_KEYWHITEFIGURE) && capturer == m_pContext->Fields().m_keyFigure.m_sqKey)
         return nullptr;
     if (m_squares[capturer] == WHITE_PAWN && (capturer >> 3) == 6)
         return nullptr;

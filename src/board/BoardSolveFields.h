@@ -32,6 +32,14 @@ struct TGuardedFigureList {
 // Fields of the solving state that the move makers and the heuristic
 // parameter word read and write; the search's solving state derives from it
 // and the node stack hands it to board code.
+// SH_KEYWHITEFIGURE: the key figure found by the key-figure search, the
+// black man on its line, and whether it works along ranks and files.
+struct TKeyFigureRecord {
+    uint8_t m_sqKey = 255; // 255: none found
+    uint8_t m_sqBlocker = 255;
+    uint8_t m_bRook = 0;
+};
+
 struct TBoardSolveFields : THeuristicState {
     // Captures made along the current line, by capture number 0-2 (the
     // counters in m_moveFlags); an en-passant capture records the pawn's square.
@@ -101,7 +109,9 @@ struct TBoardSolveFields : THeuristicState {
     int16_t m_NeededDepth[SEARCH_STACK_SLOTS] = {};
     TGuardedFigureList m_guardedFigures;
     TZugzwangTriangleRecord m_zugzwangTriangle;
-    uint8_t m_sqKeyFigure = 255;           // key figure found last; 255 none
+    TKeyFigureRecord m_keyFigure;           // key figure found last
+    // Root squares of the white men the heuristics watch for an open file.
+    TSquareList m_watchedRootSquares;
     // SH_SINGLEQUEENMATE: held squares on which a capture keeps the pattern.
     TSquareList64 m_singleQueenMateCaptureSquares;
     TSquareList64 m_SingleQueenForbiddenSquares; // SH_SINGLEQUEENMATE: squares the white king avoids

@@ -73,6 +73,11 @@ constexpr uint8_t PASS_QUICK = 0;
 constexpr uint8_t PASS_HEURISTICS = 1;
 constexpr uint8_t PASS_FINAL = 2;
 
+// Which start node the precalculated-table mark is decided for: the root
+// solve leaves a shallow or table-less start unmarked, a solving worker still
+// looks for a table held whole in memory.
+enum class TPrecalcMarkRule : uint8_t { RootSolve, Worker };
+
 // A checker value: no check, the square of the single checker, or double check.
 constexpr int8_t NO_CHECK = -1;
 constexpr int8_t DOUBLE_CHECK = 64;
@@ -315,6 +320,9 @@ public:
 
     // Endgame steps of the move makers.
     void ProbePrecalculatedTables(const TMove& move);
+    // The same mark for a solve's start node, which knows only the move that
+    // led to it.
+    void UpdatePrecalcMark(TPrecalcMarkRule rule);
     // After a White capture; false refuses the move.
     bool ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
     void ApplyWhitePromotionSteps(const TMove& move);

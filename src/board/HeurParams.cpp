@@ -75,7 +75,7 @@ uint32_t TChessboard::ComputeHeurParams() const
 
     uint32_t h = 2 * g + Flag(st.m_bHeurParamsBaseBit);
     if (mask & SH_KEYWHITEFIGURE)
-        h = 64 * h + Signed(st.m_sqKeyFigure);
+        h = 64 * h + Signed(st.m_keyFigure.m_sqKey);
 
     const uint32_t kingZone = Flag(m_kingFlags & KF_KING_OUTSIDE_ZONE);
     for (uint32_t bit = 1; bit != 0; bit <<= 1) {

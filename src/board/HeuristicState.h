@@ -25,7 +25,7 @@
 //   forced-mate kind           m_nFFMKind, with "-Custom" m_bFFMCustom
 //   near-corner parameter      m_nKingNearCornerParam
 //   don't-lose-figures mode    m_nDontLoseFiguresPawns
-//   key white figure, key square  m_sqKeyFigure, m_keySquare
+//   key white figure, key square  m_keyFigure, m_keySquare
 struct THeuristicState {
     // --- Texts of the mask ---
     uint8_t m_bExtEdgeCNoF = 0;          // 0: the letter "f" follows the ext-edge "C" number
@@ -69,7 +69,6 @@ struct THeuristicState {
     uint8_t m_bKeepKingToAssertBKS = 0;  // gate: strict edge may become the assertion
     uint8_t m_bCanRelaxQueenCheckTwice = 0;
     uint8_t m_bCanRelaxPromotedQueenMove = 0;
-    uint8_t m_bRelaxPromotedQueenMove = 0;
     uint8_t m_bSeaSnakeNoSafeMode = 0;   // 0: dropping SH_SEASNAKE sets the problem's safe mode
     uint8_t m_nGuardedFiguresSaved = 0;  // guarded-figure count before its last reduction
     uint8_t m_bGuardedFiguresPending = 0; // the searches applied SH_DONTLETFIGUREUNBLOCK themselves
@@ -110,7 +109,6 @@ struct THeuristicState {
     uint8_t m_nRetryDepth = 0;
     uint64_t m_nRetryNodeCount = 0;
     uint8_t m_bKeyWhiteFigureTouched = 0;
-    uint8_t m_bKeyWhiteFigureIsRook = 0;
     uint8_t m_bKeepKingTrialFailed = 0;
     uint8_t m_bManyFixedBlackPawns = 0;
     uint8_t m_bSaveQueenRookStrict = 1;

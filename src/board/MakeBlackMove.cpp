@@ -214,7 +214,7 @@ void TChessboard::ApplyBlackKingHeuristics(const TMove& move, int rookTo)
     // a forcing sequence.
     if ((m_specialHeuristics & SH_KEYWHITEFIGURE) && !st.m_bKeyWhiteFigureTestActive) {
         st.m_bKeyWhiteFigureTestActive = 1;
-        int key = st.m_sqKeyFigure;
+        int key = st.m_keyFigure.m_sqKey;
         int df = (to & 7) - (key & 7), dr = (to >> 3) - (key >> 3);
         bool onLine = st.m_bKeyLineIsFileOrRank ? (df == 0 || dr == 0) : (df == dr || df == -dr);
         if (!onLine) {

@@ -1,5 +1,6 @@
-// The probe after captures and promotions that tells the searches whether a
-// precalculated table covers the node's material (NF_PRECALCULATED).
+// The probe after captures and promotions, and at a solve's start node, that
+// tells the searches whether a precalculated table covers the node's material
+// (NF_PRECALCULATED).
 
 #include <atomic>
 
@@ -66,7 +67,27 @@ bool IsTableInMemory(const TChessboard& b)
     return GetTableProbe().m_pfnIsTableInMemory(b);
 }
 
+void SetPrecalcMark(TChessboard& b, TProbe probe)
+{
+    if (probe == TProbe::CheapLookup)
+        probe = IsTableInMemory(b) ? TProbe::Set : TProbe::Clear;
+    if (probe == TProbe::Set)
+        b.m_nodeFlags |= NF_PRECALCULATED;
+    else
+        b.m_nodeFlags &= static_cast<uint16_t>(~NF_PRECALCULATED);
+}
+
 } // namespace
+
+void TChessboard::UpdatePrecalcMark(TPrecalcMarkRule rule)
+{
+    TProbe probe = TProbe::CheapLookup;
+    if (MaxMemRatioForPrecalculatedData.load(std::memory_order_relaxed) != 0 && m_shPliesLeft >= 11)
+        probe = LookUpTable(*this, m_lastMove, true);
+    else if (rule == TPrecalcMarkRule::RootSolve)
+        probe = TProbe::Clear;
+    SetPrecalcMark(*this, probe);
+}
 
 void TChessboard::ProbePrecalculatedTables(const TMove& move)
 {
@@ -79,12 +100,7 @@ void TChessboard::ProbePrecalculatedTables(const TMove& move)
     TProbe probe = TProbe::CheapLookup;
     if (maxMemRatio != 0 && (bInsideBoundedLookUp || m_shPliesLeft >= 11))
         probe = LookUpTable(*this, move, !bInsideBoundedLookUp);
-    if (probe == TProbe::CheapLookup)
-        probe = IsTableInMemory(*this) ? TProbe::Set : TProbe::Clear;
-    if (probe == TProbe::Set)
-        m_nodeFlags |= NF_PRECALCULATED;
-    else
-        m_nodeFlags &= static_cast<uint16_t>(~NF_PRECALCULATED);
+    SetPrecalcMark(*this, probe);
 }
 
 namespace {

@@ -17,8 +17,6 @@ bool TChessboard::ScoreDefenceSquares(int, int, uint8_t) { return true; }
 uint8_t TChessboard::ProbeBlackReplies(uint8_t, uint8_t) { return 0; }
 void TChessboard::ListWinnableBlackOfficers(uint8_t* out) { out[64] = 0; }
 void TChessboard::ListWinnableWhiteOfficers(uint8_t* out) { out[64] = 0; }
-// Every black man that attacks the square defends it.
-uint8_t TChessboard::TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const { return ListBlackPiecesAttackingSquareDeep(file, rank, out); }
 // Every black man is taken to reach the key line.
 bool TChessboard::TestPieceAgainstKeyLine(int, int) { return true; }
 

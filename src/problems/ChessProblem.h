@@ -253,6 +253,10 @@ public:
     // is full, room is made first and a key that still does not fit is left
     // out.  The set is kept.
     void StoreProvenPositions(const TChessboard& node);
+    // The selection's names for the per-first-move map's emptiness and for
+    // storing the proven positions.
+    bool HasFirstMoveEntries() const override { return m_pFirstMoveMap && !m_pFirstMoveMap->empty(); }
+    void StoreSolvedNodesInRegister(const TChessboard& root) override { StoreProvenPositions(root); }
     // Keeps the root as the watched position with the settings its
     // preparation chose, unless a record of a higher level (a normal solve
     // above precalculation) or the same position at the same level is kept.

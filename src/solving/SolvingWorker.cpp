@@ -116,8 +116,7 @@ void RunSolvingWorker(TSolveThreadParams& params)
         problem.OnSolutionFound(move, node);
         return false;
     };
-    // No precalculated table answers a worker's nodes in this build.
-    node.m_nodeFlags &= ~NF_PRECALCULATED;
+    node.UpdatePrecalcMark(TPrecalcMarkRule::Worker);
     if ((node.m_specialHeuristics & SH_SINGLEQUEENMATE) && RunSingleQueenPhase(params, node, problem)) {
         state.CloseLogFile();
         problem.m_byFinishedThreads.fetch_add(1);

@@ -61,6 +61,19 @@ enum TCommandId : int {
     ID_SAVE_TEMP_REGISTER_AS = 193,
     ID_LOAD_TEMP_REGISTER_FROM = 194,
     ID_REGRESSION_TEST = 184,
+    // The precalculated tables of the displayed position's type.
+    ID_PRECALCULATE_TYPE = 172,
+    ID_MAX_MATE_NEXT = 173,
+    ID_MAX_MATE_PREVIOUS = 174,
+    ID_POSITION_INFO = 175,
+    ID_TABLES_STATUS = 180,
+    ID_NEXT_POSITION_OF_TYPE = 181,
+    ID_PREVIOUS_POSITION_OF_TYPE = 182,
+    ID_VERIFY_TABLE = 188,
+    ID_VERIFY_TABLE_FILES = 189,
+    ID_VERIFY_TABLE_FILES_FROM_TYPE = 199,
+    ID_PASTE_POSITION_BY_INDEX = 205,
+    ID_VERIFY_PARTIAL_TABLE = 206,
     ID_SAVE_MAIN_VARIANT = 270,
     ID_SAVE_VARIANT = 271,
     ID_SHOW_MAIN_VARIANT = 274,
@@ -150,7 +163,7 @@ struct TAccelerator {
     int id;
 };
 
-// The 38 keys and their command ids.
+// The keys and their command ids.
 const std::vector<TAccelerator>& AcceleratorTable();
 
 // One menu entry: id 0 is a separator.

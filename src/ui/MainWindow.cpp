@@ -380,6 +380,8 @@ void TMainWindow::OnCommand(int id)
             ToggleProcessorAffinity(static_cast<unsigned>(id - ID_PROCESSOR_FIRST));
             return;
         }
+        if (RunTableCommand(id))
+            return;
         switch (id) {
         case ID_PRIORITY_HIGH:
         case ID_PRIORITY_ABOVE_NORMAL:

@@ -161,6 +161,11 @@ public:
     void ShowRegisterStatus();
     // The id of the displayed position (copied and shown).
     void ShowPositionId();
+    // The commands on the precalculated tables (TableCommands.cpp): false
+    // for any other id.  Generating and checking run on this thread.
+    bool RunTableCommand(int id);
+    void BrowseTablePositions(int id);
+    void RunTableTool(int id);
     // The displayed position (or the board given) as a problem file in
     // tmp/, opened by a new instance of the program; the path written, empty
     // when none was.

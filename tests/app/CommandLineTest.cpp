@@ -177,8 +177,10 @@ TEST(CommandLine, PrecalculateWritesTablesTheSolveReads)
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     const std::string verify = std::string(TORVALE_BINARY) + " --verify-tables R --data-dir " + dir.Path().string();
     // A fault left in the table fails the run; once fixed, it passes.
-    out = RunCommand(verify, &status);
+    out = RunCommand(verify + " 2>&1", &status);
     EXPECT_NE(out.find("R: Complete ("), std::string::npos) << out;
+    EXPECT_NE(out.find("torvale: R: "), std::string::npos) << out;
+    EXPECT_NE(out.find(" fault(s) found and left in the table"), std::string::npos) << out;
     EXPECT_NE(out.find(" fixable, 0 fixed)"), std::string::npos) << out;
     EXPECT_EQ(out.find("(0 fault(s)"), std::string::npos) << out;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;

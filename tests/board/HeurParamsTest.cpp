@@ -44,7 +44,7 @@ TEST(HeurParams, PackedSettings)
          [](TChessboard&, TBoardSolveFields& s) { s.m_nKingNearCornerParam = -1; }, SH_KEEPKINGNEARCORNER, 0x1},
         {"near corner 0", [](TChessboard&, TBoardSolveFields& s) { s.m_nKingNearCornerParam = 0; },
          SH_KEEPKINGNEARCORNER, 0x1},
-        {"key figure", [](TChessboard&, TBoardSolveFields& s) { s.m_sqKeyFigure = 12; }, SH_KEYWHITEFIGURE, 0xC},
+        {"key figure", [](TChessboard&, TBoardSolveFields& s) { s.m_keyFigure.m_sqKey = 12; }, SH_KEYWHITEFIGURE, 0xC},
         {"no key figure wraps around", nullptr, SH_KEYWHITEFIGURE, 0xFFFFFFFF},
         // The steps follow the bits in ascending order: 0x4, then 0x40, then 0x4000.
         {"edge, extended edge, save queen",

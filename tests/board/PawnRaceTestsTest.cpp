@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "board/BoardSolveFields.h"
+#include "board/NodeStack.h"
+#include "board/RootPosition.h"
 #include "board/predicates/PawnRaceTests.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
@@ -77,5 +80,37 @@ TEST(PawnRaceTests, LowBlackPawns)
         SCOPED_TRACE(c.fen);
         TChessboard b = BoardFromFen(c.fen);
         EXPECT_EQ(FindBlackPawnOnLowRanks(b), c.found);
+    }
+}
+
+TEST(PawnRaceTests, WatchedPieceWithAFreeFileAhead)
+{
+    struct TCase {
+        const char* fen;
+        std::initializer_list<const char*> line;
+        const char* square;
+        bool expected;
+        const char* why;
+    };
+    // The rook watched from a1 stands on c1 after Rc1.
+    const TCase cases[] = {
+        {"7k/8/8/8/8/8/8/R3K3 w - - 0 1", {"a1c1", "h8g8"}, "d4", true, "c-file open"},
+        {"7k/8/8/8/8/8/8/R3K3 w - - 0 1", {"a1c1", "h8g8"}, "f4", false, "three files away"},
+        {"7k/8/8/1p6/8/8/8/R3K3 w - - 0 1", {"a1c1", "h8g8"}, "c4", false, "b5 beside the path"},
+        {"7k/8/8/8/8/8/1p6/R3K3 w - - 0 1", {"a1c1", "h8g8"}, "c4", true, "b2 beside the first square only"},
+        {"7k/8/8/2K5/8/8/8/R7 w - - 0 1", {"a1c1", "h8g8"}, "b4", true, "the white king on the way"},
+        {"7k/8/2n5/8/8/8/8/R3K3 w - - 0 1", {"a1c1", "h8g8"}, "c4", false, "a knight on c6"},
+        {"7k/8/8/8/8/8/r6P/R3K3 w - - 0 1", {"e1f1", "a2a1"}, "a4", false, "the rook was taken"},
+    };
+    for (const TCase& c : cases) {
+        TRootPosition root(c.fen, 9);
+        root.Root().m_pContext->Fields().m_watchedRootSquares.m_squares[0] = static_cast<uint8_t>(SquareOf("a1"));
+        TChessboard* node = PlayLine(root.Root(), c.line);
+        ASSERT_NE(node, nullptr) << c.why;
+        EXPECT_EQ(Unchanged(*node, [&] { return HasWatchedPieceFreePathAhead(*node, SquareOf(c.square)); }), false)
+            << "empty list: " << c.why;
+        root.Root().m_pContext->Fields().m_watchedRootSquares.m_nCount = 1;
+        EXPECT_EQ(Unchanged(*node, [&] { return HasWatchedPieceFreePathAhead(*node, SquareOf(c.square)); }), c.expected)
+            << c.why;
     }
 }

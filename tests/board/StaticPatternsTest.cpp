@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/RootPosition.h"
 #include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/OneColourPlay.h"
 #include "board/predicates/PawnRaceTests.h"
@@ -154,5 +155,35 @@ TEST(StaticPatterns, WrongBishopFlag)
             EXPECT_EQ((b.m_kingFlags & KF_WRONG_BISHOP) != 0, c.wrong);
             EXPECT_EQ(b.m_kingFlags & ~KF_WRONG_BISHOP, others);
         }
+    }
+}
+
+TEST(StaticPatterns, QueenAgainstPawnWall)
+{
+    struct TCase {
+        const char* fen;
+        int expected;
+        const char* why;
+    };
+    // Kb5 a square from the edge above b4 blocking b3, a6 c6 b4 round it, Kg1
+    // under g2 that h3 protects; Qe8 White's only officer.
+    const TCase cases[] = {
+        {"4Q3/8/p1p5/1k6/1p6/1P5p/6p1/6K1 b - - 0 1", 1, "the pattern, king on the fifth rank"},
+        {"4Q3/8/8/p1p5/1k6/1p5p/1P4p1/6K1 b - - 0 1", 255, "the pattern, king on the fourth rank"},
+        {"4Q3/8/p1p5/1k6/1p6/1P6/6p1/6K1 b - - 0 1", 0, "g2 unprotected"},
+        {"4Q3/p7/p1p5/1k6/1p6/1P5p/6p1/6K1 b - - 0 1", 1, "a7 outside the box"},
+        {"4Q3/8/ppp5/1k6/1p6/1P5p/6p1/6K1 b - - 0 1", 0, "four pawns round the king"},
+        {"4Q3/8/p1p5/1k6/pp6/1P5p/6p1/6K1 b - - 0 1", 0, "a pawn beside b4"},
+        {"4Q3/8/p1p5/1k6/1p6/1P5p/6p1/R5K1 b - - 0 1", 0, "a white rook besides the queen"},
+        {"4Q3/8/p1p5/1k6/1p6/1P5p/6p1/n5K1 b - - 0 1", 0, "a black knight that can move"},
+        {"4Q3/8/1p1p4/2k5/2p5/2P4p/6p1/6K1 b - - 0 1", 0, "king two squares from the edge"},
+        {"4Q3/8/p1p5/1k6/1p6/1P5p/6p1/6K1 w - - 0 1", 1, "White to move"},
+        {"4Q3/3P4/p1p5/1k6/1p6/1P5p/6p1/6K1 w - - 0 1", 0, "d7 promotes"},
+    };
+    for (const TCase& c : cases) {
+        TRootPosition root(c.fen, -1);
+        TChessboard& b = root.Root();
+        EXPECT_EQ(Unchanged(b, [&] { return static_cast<int>(MatchQueenAgainstPawnWallPattern(b)); }), c.expected)
+            << c.why;
     }
 }

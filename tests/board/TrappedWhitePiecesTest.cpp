@@ -40,3 +40,21 @@ TEST(TrappedWhitePieces, KnightsRooksAndBishops)
     EXPECT_TRUE(Ask("8/8/8/7k/8/1p6/1P6/B6K w - - 0 1", bishopA1));
     EXPECT_FALSE(Ask("8/8/8/7k/8/1p6/8/B6K w - - 0 1", bishopA1));
 }
+
+TEST(TrappedWhitePieces, CountOfPiecesShutInByTheirOwnPawns)
+{
+    auto count = [](TChessboard& b) { return static_cast<int>(CountShutInWhitePieces(b)); };
+    auto countOf = [&](const char* fen) {
+        int n = 0;
+        Ask(fen, [&](TChessboard& b) { n = count(b); return true; });
+        return n;
+    };
+    // Na1 with b3 and c2 blocked and without captures; Bh1 behind the blocked g2.
+    EXPECT_EQ(countOf("7k/8/8/8/1p6/1Pp3p1/2P3P1/N3K2B w - - 0 1"), 2);
+    // A black knight on a4 gives b3 a capture: the knight gets out.
+    EXPECT_EQ(countOf("7k/8/8/8/np6/1Pp3p1/2P3P1/N3K2B w - - 0 1"), 1);
+    // An empty jump square frees the knight too (c2 gone).
+    EXPECT_EQ(countOf("7k/8/8/8/1p6/1Pp3p1/6P1/N3K2B w - - 0 1"), 1);
+    // Squares barred only by black pawns trap a knight but do not shut it in.
+    EXPECT_EQ(countOf("8/8/8/7k/2p5/3p4/8/N6K w - - 0 1"), 0);
+}

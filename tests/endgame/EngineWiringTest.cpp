@@ -8,6 +8,7 @@
 #include "board/TableProbe.h"
 #include "endgame/EngineWiring.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "settings/Options.h"
 
 TEST(EngineWiring, InstallsEveryService)
 {
@@ -39,4 +40,37 @@ TEST(EngineWiring, TheTableProbeMarksANodeOnlyWhileItsTableIsLoaded)
 
     node.ProbePrecalculatedTables(quiet);
     EXPECT_FALSE(node.m_nodeFlags & NF_PRECALCULATED);
+}
+
+// A solve's start node: the root solve marks it only from eleven plies on
+// and with a memory share for the tables; a worker still takes a table held
+// whole in memory.
+TEST(EngineWiring, AStartNodeIsMarkedByItsRule)
+{
+    WireEngine();
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    const uint8_t savedRatio = MaxMemRatioForPrecalculatedData.load();
+    struct TCase {
+        int plies;
+        uint8_t ratio;
+        bool bLoaded;
+        bool bRootMarked, bWorkerMarked;
+    };
+    for (const TCase& c : {TCase{11, 50, true, true, true}, TCase{9, 50, true, false, true}, TCase{11, 0, true, false, true},
+                           TCase{11, 50, false, false, false}}) {
+        TRootPosition position("7k/8/8/8/8/8/8/R3K3 w - - 0 1", c.plies);
+        TChessboard& node = position.Root();
+        MaxMemRatioForPrecalculatedData.store(c.ratio);
+        if (c.bLoaded)
+            manager.AddLoaded(GetPositionTypeNumberSimple(node), std::make_unique<TGlobalRegister>());
+        for (const auto& [rule, bMarked] : {std::pair{TPrecalcMarkRule::RootSolve, c.bRootMarked},
+                                            std::pair{TPrecalcMarkRule::Worker, c.bWorkerMarked}}) {
+            node.m_nodeFlags = static_cast<uint16_t>(bMarked ? node.m_nodeFlags & ~NF_PRECALCULATED : node.m_nodeFlags | NF_PRECALCULATED);
+            node.UpdatePrecalcMark(rule);
+            EXPECT_EQ(bool(node.m_nodeFlags & NF_PRECALCULATED), bMarked)
+                << "plies " << c.plies << " ratio " << int(c.ratio) << " loaded " << c.bLoaded << " rule " << int(rule);
+        }
+        manager.ReleaseAll(false);
+    }
+    MaxMemRatioForPrecalculatedData.store(savedRatio);
 }

@@ -14,6 +14,7 @@
 #include "endgame/TableGenerator.h"
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
+#include "support/engine/QueenTableFolder.h"
 #include "TableTestSupport.h"
 
 using namespace table_tests;
@@ -190,12 +191,7 @@ bool MatesWithinByTables(TChessboard& node, int n)
 
 std::string FenOf(const TTablePlacement& p)
 {
-    char board[64] = {};
-    board[p.m_whiteKing] = 'K';
-    board[p.m_blackKing] = 'k';
-    for (int i = 0; i < p.m_nMen; ++i)
-        board[p.m_square[i]] = LetterOfPieceCode(p.m_code[i]);
-    return test_support::PlacementOf(board) + " w - - 0 1";
+    return test_support::PlacementOf(p) + " w - - 0 1";
 }
 
 // A table's answer for random positions of its type: equal to the

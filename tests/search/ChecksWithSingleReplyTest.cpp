@@ -33,16 +33,55 @@ TEST(ChecksWithSingleReply, FixedCases)
     }
 }
 
+// The same chain with its check filter, its second chance and the
+// quiet-threat search: where each answers differently.
+TEST(ChecksWithSingleReply, FilteredFormsAndQuietThreats)
+{
+    // Re8+ can only be met by Rxe8, so the filtered forms never follow it.
+    const char* takeBack = "2r3k1/5ppp/8/8/8/8/4R3/K3R3 w - - 0 1";
+    // Rxf8+ Nxf8 Qxf8#: the rook can be taken, but it captures, White keeps
+    // a queen and the king has no flight square.
+    const char* secondChance = "5r1k/3n2pp/8/8/8/8/B4R2/K4Q2 w - - 0 1";
+    // Mate in one, but every quiet move lets the king out.
+    const char* onlyChecks = "6k1/5ppp/8/8/8/8/8/K3R3 w - - 0 1";
+    // Ra7 (or Rb1): no flight, no check, mate threatened and not parried;
+    // Ra8 mates at once as well.
+    const char* quiet = "7k/5K1p/8/8/8/8/8/R7 w - - 0 1";
+    const struct {
+        const char* fen;
+        int plies;
+        bool bPlain, bFiltered, bSafe, bExt, bQuiet;
+    } cases[] = {
+        {takeBack, 3, true, false, false, false, false},
+        {secondChance, 3, true, false, true, true, false},
+        {onlyChecks, 3, true, true, true, true, false},
+        {quiet, 3, true, true, true, true, true},
+        {quiet, 1, true, true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, c.plies);
+        TChessboard& node = root.Root();
+        EXPECT_EQ(Unchanged(node, [&] { return FindMateByChecksWithSingleReply(node, 7); }), c.bPlain) << c.fen;
+        EXPECT_EQ(Unchanged(node, [&] { return FindMateByChecksSingleEscape(node, 7); }), c.bFiltered) << c.fen;
+        EXPECT_EQ(Unchanged(node, [&] { return FindMateBySafeChecksWithSingleReply(node, 7); }), c.bSafe) << c.fen;
+        EXPECT_EQ(Unchanged(node, [&] { return FindMateByChecksSingleEscapeExt(node); }), c.bExt) << c.fen;
+        EXPECT_EQ(Unchanged(node, [&] { return FindMateByQuietThreats(node); }), c.bQuiet) << c.fen;
+    }
+}
+
 TEST(ChecksWithSingleReply, EveryClaimedMateIsReal)
 {
     int claimed = 0;
     const auto check = [&](TChessboard& node, const std::string& fen) {
         const uint16_t plies = node.m_shPliesLeft;
         node.m_shPliesLeft = 5;
-        if (FindMateByChecksWithSingleReply(node, 5)) {
-            ++claimed;
-            EXPECT_TRUE(OracleMatesWithin(node, 3)) << fen;
-        }
+        const bool found[] = {FindMateByChecksWithSingleReply(node, 5), FindMateByChecksSingleEscape(node, 5),
+                              FindMateBySafeChecksWithSingleReply(node, 5), FindMateByQuietThreats(node)};
+        for (bool bFound : found)
+            if (bFound) {
+                ++claimed;
+                EXPECT_TRUE(OracleMatesWithin(node, 3)) << fen;
+            }
         node.m_shPliesLeft = plies;
     };
     for (const std::string& fen : CorpusFens()) {

@@ -157,9 +157,9 @@ TEST(ForcedMatePreSearch, AMateUnderHeuristicsIsNoProof)
         node.m_passState = PASS_HEURISTICS;
         bool bHeuristic;
         {
-            // The probe leaves the register as it found it.
+            // The probe stores nothing in the squares-only table: the store
+            // rule sees the barred ply.
             const TFFMPreSearchHeuristics heuristics(node, 255);
-            const ffm_detail::TRegisterStoreVeto veto(SolveStateOf(node));
             bHeuristic = main_search::RunQuickerMateSolver(node, 5) != 0;
         }
         const bool bPreSearch = ffm_detail::RunPreSearch<255>(node, 5, 5);

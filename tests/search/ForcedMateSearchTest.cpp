@@ -369,6 +369,40 @@ TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
     EXPECT_GT(provedAlone, 3);
 }
 
+// A forced-mate node whose thread level ends without a mate, every worker
+// having searched its share, has no forced mate under its heuristics: that
+// is kept under their key, never in the squares-only table.  A level that a
+// stop ended, or one a worker failed in, keeps nothing.
+TEST(ForcedMateDriver, ACompleteLevelWithoutMateIsKeptUnderItsHeuristics)
+{
+    SetEngineThreadCountPerLevel(4);
+    enum class TEnd { Complete, Stopped, Failed };
+    for (TEnd end : {TEnd::Complete, TEnd::Stopped, TEnd::Failed}) {
+        TRegisterProblem registerProblem(15, 2);
+        TSearchProblem& problem = registerProblem.problem;
+        problem.m_shShortMateDepth = 0;
+        // Rook and knight check often but mate by checks alone nowhere near.
+        TSearchRoot position("8/8/3k4/8/8/8/8/R5NK w - - 0 1", 13);
+        TChessboard& node = position.Root();
+        registerProblem.Attach(node);
+        node.m_specialHeuristics = SH_FINDFORCEDMATE;
+        node.m_heurParams = node.ComputeHeurParams();
+        SolveStateOf(node).m_nFFMKind = 0;
+        if (end == TEnd::Stopped)
+            problem.Cancel();
+        if (end == TEnd::Failed)
+            problem.m_bSearchFailed.store(1); // as a failed worker leaves it
+        const uint64_t levels = g_nFFMThreadLevels.load();
+        EXPECT_EQ((FindForcedMate<0, 255, false, true, false, 0x7fff>(node, 0x7fff)), 0);
+        EXPECT_GT(g_nFFMThreadLevels.load(), levels);
+        TAggregatedTemporaryChessboardRegister& reg = *problem.m_TempRegister;
+        EXPECT_EQ(short_solvers::LookUpResult(node, 13), 255) << "nothing in the squares-only table";
+        const TRegisterLookupResult kept = reg.LookUp(13, node.m_squares, node.m_specialHeuristics, node.m_heurParams);
+        EXPECT_EQ(kept, end == TEnd::Complete ? REGISTER_NO_MATE_UNDER_HEURISTICS : REGISTER_UNKNOWN) << int(end);
+        EXPECT_EQ(reg.LookUp(13, node.m_squares, 0, 0), REGISTER_UNKNOWN) << "an exact search reads nothing";
+    }
+}
+
 // The logged forms through their thread levels: each worker writes its own
 // moves log beside the caller's, and the logged search proves what the
 // search without log proves.

@@ -49,13 +49,15 @@ TEST(ForcedMateSelection, NoCandidateWithoutChecksOrAboveTheLastKind)
 
 namespace {
 
-TSearchSortIndication Indication(int16_t number, uint8_t from, uint8_t to, int variant = -1)
+TSortIndication Indication(int16_t number, uint8_t from, uint8_t to, const TSortVariant* variant = nullptr,
+                           bool bTilde = false)
 {
-    TSearchSortIndication r;
+    TSortIndication r;
     r.m_shMoveNumber = number;
-    r.m_byFrom = from;
-    r.m_byTo = to;
-    r.m_nVariant = variant;
+    r.m_sqFrom = from;
+    r.m_sqTo = to;
+    r.m_pVariant = variant;
+    r.m_bTilde = bTilde;
     return r;
 }
 
@@ -77,18 +79,19 @@ TEST(ForcedMateSortIndications, TheIndicatedMoveJoinsTheCandidates)
     EXPECT_EQ(AddSortIndicationMove(node, 0, list), 0); // no indications
 
     TSearchSortIndications& si = problem.m_SearchSortIndications;
-    si.m_Variants.push_back({TMove{9, 17, 0, 0}, TMove{48, 40, 0, 0}, TMove{0, 8, 0, 0}}); // b3 a6 Ra2
-    si.m_Entries[1] = {Indication(1, 255, 17), Indication(1, 9, 17)};
-    si.m_Entries[0] = {Indication(0, 9, 25)};
-    si.m_Entries[2] = {Indication(2, 0, 16), Indication(2, 0, 8, 0)};
-    // The root: the first record of move 1 names no from square, so nothing
-    // is added, though the next would have been.
+    const TSortVariant line {TMove{9, 17, 0, 0}, TMove{48, 40, 0, 0}, TMove{0, 8, 0, 0}}; // b3 a6 Ra2
+    // A negated record names no move to try: it is passed over.
+    si.m_Rules[1] = {Indication(1, 9, 25, nullptr, true), Indication(1, 255, 17), Indication(1, 9, 17)};
+    si.m_Rules[0] = {Indication(0, 9, 25)};
+    si.m_Rules[2] = {Indication(2, 0, 16), Indication(2, 0, 8, &line)};
+    // The root: the first named record of move 1 names no from square, so
+    // nothing is added, though the next would have been.
     EXPECT_EQ(AddSortIndicationMove(node, 0, list), 0);
-    si.m_Entries[1].erase(si.m_Entries[1].begin());
+    si.m_Rules[1].erase(si.m_Rules[1].begin() + 1);
     ASSERT_EQ(AddSortIndicationMove(node, 0, list), 1);
     EXPECT_EQ(list[0], (TMove{9, 17, 0, 0}));
     EXPECT_EQ(AddSortIndicationMove(node, 1, list), 1); // already listed
-    si.m_Entries.erase(1);
+    si.m_Rules.erase(1);
     ASSERT_EQ(AddSortIndicationMove(node, 0, list), 1); // the unnumbered record
     EXPECT_EQ(list[0], (TMove{9, 25, 0, 0}));
 

@@ -167,3 +167,20 @@ TEST(HeuristicSelection, SeaSnakeAtTheRoot)
     EXPECT_EQ(snake.st.m_SeaSnake.m_sqKeyFigure, 48);
     EXPECT_EQ(snake.root.m_heurParams, snake.root.ComputeHeurParams());
 }
+
+// The analysis notes when it chose the edge rule itself.
+TEST(HeuristicSelection, NotesAnEdgeRuleOfItsOwn)
+{
+    int withEdge = 0, without = 0;
+    for (const char* fen : {"7k/8/8/8/8/8/2P5/KQB5 w - - 0 1", "7k/8/8/8/8/8/8/KR6 w - - 0 1", "7k/8/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",
+                            "k7/8/8/8/8/8/8/KRB5 w - - 0 1", "7k/6pp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", "4k3/8/8/8/8/8/8/2QQK3 w - - 0 1"}) {
+        TSelectionFixture f(fen, 13);
+        f.st.m_bEdgeHeuristicByAnalysis = 1;
+        f.Select();
+        const bool bEdge = (f.root.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) != 0;
+        EXPECT_EQ(f.st.m_bEdgeHeuristicByAnalysis, bEdge ? 1 : 0) << fen;
+        (bEdge ? withEdge : without) += 1;
+    }
+    EXPECT_GT(withEdge, 0);
+    EXPECT_GT(without, 0);
+}

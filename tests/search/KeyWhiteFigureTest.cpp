@@ -20,6 +20,11 @@ TEST(KeyWhiteFigure, RookBehindOneBlockerOnTheKingsFile)
     EXPECT_EQ(SolveStateOf(b).m_keyFigure.m_sqKey, 4);
     EXPECT_EQ(SolveStateOf(b).m_keyFigure.m_sqBlocker, 44);
     EXPECT_EQ(SolveStateOf(b).m_keyFigure.m_bRook, 1);
+    // The board's own readers (the makers, HeurParams) see the same record.
+    EXPECT_EQ(b.m_pContext->Fields().m_keyFigure.m_sqKey, 4);
+    const uint32_t withKey = b.ComputeHeurParams();
+    b.m_pContext->Fields().m_keyFigure.m_sqKey = 255;
+    EXPECT_NE(b.ComputeHeurParams(), withKey);
     TSearchRoot two("4k3/8/4n3/4b3/4N3/8/8/K3R3 w - - 0 1", 11);
     two.Root().m_specialHeuristics = 0;
     EXPECT_EQ(FindKeyWhiteFigure(two.Root()), 0);

@@ -74,6 +74,25 @@ int8_t RunBlock(const char* fen, int plies, std::initializer_list<const char*> m
     return Unchanged(*node, [&] { return block(*node, pReply, bDoubtful); });
 }
 
+// The relaxed guarded-figure block after Black's moves, one figure listed
+// on `square`; the reply's mark is read from *pReply.
+int8_t RunRelaxedBlock(const char* fen, std::initializer_list<const char*> line, int square, TMove* pReply)
+{
+    TSearchRoot root(fen, 10);
+    TGuardedFigureList& list = root.Context().m_state.m_guardedFigures;
+    list.m_nCount = 1;
+    list.m_rootSquares[0] = static_cast<uint8_t>(square);
+    root.Context().m_state.m_bGuardedFiguresEff = 1;
+    root.Root().m_dontLetFigureUnblockSquares[0] = static_cast<uint8_t>(square);
+    root.Root().m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK; // the move maker follows the figure
+    TChessboard* node = PlayLine(root, line, SH_DONTLETFIGUREUNBLOCK, {});
+    if (!node)
+        return -100;
+    bool bDoubtful = false;
+    *pReply = node->m_lastMove;
+    return Unchanged(*node, [&] { return TestGuardedFigureBlock(*node, pReply, bDoubtful); });
+}
+
 } // namespace
 
 TEST(KingNearCornerBlock, LimitsInSquaresAndInMoves)
@@ -466,6 +485,86 @@ TEST(GuardedFigureBlock, StrictFormAndPreChecks)
         bool bDoubtful = false;
         EXPECT_EQ(Unchanged(*node, [&] { return TestGuardedFigureBlock(*node, nullptr, bDoubtful); }), c.verdict) << c.why;
     }
+}
+
+// The relaxed form follows the rook on its square: a step from home or a
+// man outside the list passes, a rook offered to White marks the reply, a
+// rook that took a knight with no mate in sight cuts the line.
+TEST(GuardedFigureBlock, RelaxedFormForARook)
+{
+    const char* const rook = "4k2r/8/7N/8/8/8/8/R3K3 b - - 0 1";
+    const struct {
+        const char* fen;
+        std::initializer_list<const char*> line;
+        int8_t verdict;
+        bool bMarked;
+        const char* why;
+    } cases[] = {
+        {rook, {"h8h7"}, PT_CONTINUE, false, "one step from home"},
+        {rook, {"e8d8"}, PT_CONTINUE, false, "the king is not listed"},
+        {"4k2r/8/8/8/8/8/R7/4K3 b - - 0 1", {"h8h2"}, PT_CONTINUE, true, "the rook offers itself to White's rook"},
+        {rook, {"h8h6"}, PT_REJECTED, false, "the rook takes a knight and White has no mate"},
+    };
+    for (const auto& c : cases) {
+        TMove reply{};
+        EXPECT_EQ(RunRelaxedBlock(c.fen, c.line, 63, &reply), c.verdict) << c.why; // h8
+        EXPECT_EQ((reply.m_flags & MOVE_MARK_SINGLED_OUT) != 0, c.bMarked) << c.why;
+    }
+}
+
+// The relaxed form for a knight: the edge (without SH_SWEEPINGWHITEROOK)
+// lets it go; a knight offered to White marks the reply; one in the middle,
+// or one that took a white knight (no mark), with no mate in sight cuts the
+// line.
+TEST(GuardedFigureBlock, RelaxedFormForAKnight)
+{
+    const char* const knight = "4k3/8/8/8/8/7n/8/R3K3 b - - 0 1";
+    const struct {
+        const char* fen;
+        const char* move;
+        int8_t verdict;
+        bool bMarked;
+        const char* why;
+    } cases[] = {
+        {knight, "h3g1", PT_CONTINUE, false, "to the edge"},
+        {knight, "h3f4", PT_REJECTED, false, "to the middle, nothing to take it, no mate"},
+        {knight, "h3f2", PT_CONTINUE, true, "offered to the white king"},
+        {"4k3/8/8/6N1/8/7n/8/R3K3 b - - 0 1", "h3g5", PT_REJECTED, false, "took a knight: no mark, no mate"},
+    };
+    for (const auto& c : cases) {
+        TMove reply{};
+        EXPECT_EQ(RunRelaxedBlock(c.fen, {c.move}, 23, &reply), c.verdict) << c.why; // h3
+        EXPECT_EQ((reply.m_flags & MOVE_MARK_SINGLED_OUT) != 0, c.bMarked) << c.why;
+    }
+}
+
+// A black pawn's straight advance is harmless when a white pawn takes it
+// with no black pawn to take back, a man blocks its file, or the white king
+// is inside its square; a capture never is, nor a free runner the white
+// king cannot catch (White with no check to force matters).
+TEST(BlackKingMoveRule, HarmlessPawnAdvances)
+{
+    const struct {
+        const char* fen;
+        const char* move;
+        bool bHarmless;
+        const char* why;
+    } cases[] = {
+        {"4k3/3p4/8/4P3/8/8/8/K7 b - - 0 1", "d7d6", true, "e5 takes it and no black pawn takes back"},
+        {"4k3/2pp4/8/4P3/8/8/8/K7 b - - 0 1", "d7d6", false, "c7 takes back, the king is far away"},
+        {"4k3/8/3p4/8/8/8/8/3NK3 b - - 0 1", "d6d5", true, "the knight on d1 blocks the file"},
+        {"7k/8/8/p7/8/8/2K5/8 b - - 0 1", "a5a4", true, "the white king is inside the square"},
+        {"7k/8/8/p7/8/8/8/6K1 b - - 0 1", "a5a4", false, "the white king is too far"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 10);
+        TChessboard* node = PlayLine(root, {c.move}, 0, {});
+        ASSERT_NE(node, nullptr) << c.why;
+        EXPECT_EQ(Unchanged(*node, [&] { return IsBlackPawnAdvanceHarmless(*node); }), c.bHarmless) << c.why;
+    }
+    TSearchRoot capture("4k3/8/8/4p3/8/8/8/K7 w - - 0 1", 9);
+    capture.Root().m_lastMove = MakeMove(43, 36); // d6xe5
+    EXPECT_FALSE(IsBlackPawnAdvanceHarmless(capture.Root())) << "a capture";
 }
 
 TEST(GuardedFigureBlock, BlackMovesAfterAWhitePass)

@@ -94,13 +94,22 @@ TEST(RegisterStore, NoStoreWithoutRoomForThePassMarker)
     EXPECT_EQ(problem.m_TempRegister->GetElementsCount(), 0u);
     EXPECT_EQ(short_solvers::LookUpResult(root, 11), 255);
     root.m_moveFlags = 2; // even squares are free
-    // Nothing found while Black's pawn moves are barred is kept: it is no proof.
+    // Nothing found while Black's pawn moves are barred at a ply the node's
+    // search reaches goes into the squares-only table: it is no proof.
+    // Under the heuristics' key it may be kept, where no proof is read.
     root.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
+    root.m_pContext->Fields().m_nBlockPawnsPly = 10;
     EXPECT_FALSE(short_solvers::StoreResult(root, 11, true));
     EXPECT_EQ(problem.m_TempRegister->GetElementsCount(), 0u);
+    EXPECT_TRUE(short_solvers::StoreUnderHeuristicsAt(root, 11, false));
+    EXPECT_EQ(problem.m_TempRegister->GetSecondaryCount(), 1u);
+    EXPECT_EQ(short_solvers::LookUpResult(root, 11), 255);
+    // A barred ply above the node, or none, leaves its search exact.
+    for (uint16_t ply : {uint16_t{12}, uint16_t{0xFFFF}})
+        EXPECT_FALSE(short_solvers::MayRestOnBarredReplies((root.m_pContext->Fields().m_nBlockPawnsPly = ply, root)));
     root.m_specialHeuristics = 0;
     short_solvers::StoreResult(root, 11, true);
-    EXPECT_EQ(problem.m_TempRegister->GetElementsCount(), 1u);
+    EXPECT_EQ(problem.m_TempRegister->GetElementsCount(), 2u); // with the one under heuristics
     EXPECT_EQ(short_solvers::LookUpResult(root, 11), 1);
 }
 

@@ -7,7 +7,9 @@
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/KingStepTowardBlackKing.h"
 #include "search/heuristics/TablebaseMoveMap.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {
@@ -214,4 +216,41 @@ TEST(PreselectionFrame, PromotedQueenGuard)
         GuardPromotedQueen(node);
         EXPECT_EQ((node.m_specialHeuristics & SH_SAVEQUEENROOK) != 0, c.bGuard) << c.fen << " " << int(c.kind);
     }
+}
+
+// The white king's route is asked for only at a king-route node, at the
+// root or under SH_DONTLETFIGUREUNBLOCK, and not while a key square other
+// than the black king's is set.
+TEST(PreselectionFrame, WhiteKingRouteAtKingRouteNodes)
+{
+    TSearchRoot position("8/1P5k/n7/8/8/8/2K5/8 w - - 0 1", 15);
+    TChessboard& root = position.Root();
+    root.m_specialHeuristics = 0;
+    TPreselectionFrame frame;
+    AnalyzeWhiteKingRoute(root, frame);
+    EXPECT_FALSE(frame.bKingRouteNode);
+    EXPECT_EQ(frame.whiteKingRouteSquare, -1);
+
+    root.m_kingFlags |= KF_KEY_SQUARE_SWITCH;
+    const int step = TestBlackPiecesMobility(root);
+    ASSERT_LT(step, 64);
+    AnalyzeWhiteKingRoute(root, frame);
+    EXPECT_TRUE(frame.bKingRouteNode);
+    EXPECT_EQ(frame.whiteKingRouteSquare, step);
+
+    root.m_specialHeuristics = SH_KEYSQUARE;
+    root.m_pContext->Fields().m_keySquare = Sq("g6");
+    AnalyzeWhiteKingRoute(root, frame);
+    EXPECT_EQ(frame.whiteKingRouteSquare, -1);
+    root.m_pContext->Fields().m_keySquare = Sq("h7"); // the black king's own
+    AnalyzeWhiteKingRoute(root, frame);
+    EXPECT_EQ(frame.whiteKingRouteSquare, step);
+
+    // Two plies down: only under SH_DONTLETFIGUREUNBLOCK.
+    root.m_specialHeuristics = 0;
+    TChessboard& node = Play(Play(root, Mv("c2", "c1")), Mv("h7", "h8"));
+    ASSERT_TRUE(node.m_kingFlags & KF_KEY_SQUARE_SWITCH);
+    AnalyzeWhiteKingRoute(node, frame);
+    EXPECT_TRUE(frame.bKingRouteNode);
+    EXPECT_EQ(frame.whiteKingRouteSquare, -1);
 }

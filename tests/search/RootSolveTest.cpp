@@ -88,20 +88,57 @@ TEST(RootSolve, CorpusKeysSingleAndManyThreads)
     }
 }
 
+namespace {
+
+// The mask bits of every position-test block and the three-moves block.
+uint32_t EveryPositionTestBlock()
+{
+    uint32_t blocks = SH_3MOVESTOMATE;
+    for (int i = 0; i < POSITION_TEST_BLOCKS; ++i)
+        blocks |= GetPositionTestBlocks()[i].m_nMask;
+    return blocks;
+}
+
+} // namespace
+
 // The root starts with the heuristic of every position-test block, and the
 // key white figure located where there is one: whatever the blocks cut in
 // the heuristic passes, the final pass proves every key and reports nothing
 // else.
 TEST(RootSolve, CorpusKeysWithEveryPositionTestBlockOn)
 {
-    uint32_t blocks = SH_3MOVESTOMATE;
-    for (int i = 0; i < POSITION_TEST_BLOCKS; ++i)
-        blocks |= GetPositionTestBlocks()[i].m_nMask;
+    const uint32_t blocks = EveryPositionTestBlock();
     for (const auto& e : short_test::LoadCorpus()) {
         TRootSolveRun run(e.m_fen, e.m_nMoves);
         TChessboard& root = run.position.Root();
         root.m_specialHeuristics = blocks;
         FindKeyWhiteFigure(root);
+        root.m_heurParams = root.ComputeHeurParams();
+        EXPECT_EQ(run.Solve(), SR_MATE) << e.m_fen;
+        EXPECT_EQ(run.Keys(), e.m_keys) << e.m_fen;
+        EXPECT_EQ(run.problem.m_Reported.size(), e.m_keys.size()) << e.m_fen;
+    }
+}
+
+// The same with every black officer of the root listed as a guarded figure
+// and the block in its relaxed form, where each figure's move is judged by
+// its probes: still every key proved and nothing else.
+TEST(RootSolveLong, CorpusKeysWithTheRelaxedGuardedFigureForm)
+{
+    const uint32_t blocks = EveryPositionTestBlock();
+    for (const auto& e : short_test::LoadCorpus()) {
+        TRootSolveRun run(e.m_fen, e.m_nMoves);
+        TChessboard& root = run.position.Root();
+        TSolveState& st = SolveStateOf(root);
+        uint8_t n = 0;
+        for (int s = 0; s < 64 && n < 8; ++s)
+            if (IsBlackOfficer(root.m_squares[s])) {
+                root.m_dontLetFigureUnblockSquares[n] = static_cast<uint8_t>(s);
+                st.m_guardedFigures.m_rootSquares[n++] = static_cast<uint8_t>(s);
+            }
+        st.m_guardedFigures.m_nCount = n;
+        st.m_bGuardedFiguresEff = 1;
+        root.m_specialHeuristics = blocks;
         root.m_heurParams = root.ComputeHeurParams();
         EXPECT_EQ(run.Solve(), SR_MATE) << e.m_fen;
         EXPECT_EQ(run.Keys(), e.m_keys) << e.m_fen;
@@ -125,9 +162,7 @@ TEST(RootSolveLong, KeyFigurePositionsWithEveryPositionTestBlockOn)
         {"8/8/n7/8/7p/2p1QKpN/2rpn1P1/2qb1kbR w - -", {"e3d3"}},
         {"k1N5/1r6/N1K5/8/8/6p1/2P3B1/8 w - -", {"c6d5"}},
     };
-    uint32_t blocks = SH_3MOVESTOMATE;
-    for (int i = 0; i < POSITION_TEST_BLOCKS; ++i)
-        blocks |= GetPositionTestBlocks()[i].m_nMask;
+    const uint32_t blocks = EveryPositionTestBlock();
     for (const Case& c : cases) {
         TRootSolveRun run(c.fen, 5);
         TChessboard& root = run.position.Root();

@@ -674,3 +674,63 @@ TEST(SecondPass, GuardSquareOfTheChosenPawn)
         EXPECT_EQ(bonus[1] - bonus[0], c.delta) << c.fen;
     }
 }
+
+TEST(SecondPass, BreakthroughAfterCapture)
+{
+    const struct {
+        const char* fen;
+        const char* move;
+        int bonus;
+    } cases[] = {
+        {"7k/P7/8/8/3n4/8/8/1K1R4 w - - 0 1", "d1d4", -6},    // Black keeps king alone
+        {"7k/P7/8/8/3n4/8/7b/1K1R4 w - - 0 1", "d1d4", 0},    // a bishop is left
+        {"7k/P7/8/8/3p4/8/8/1K1R4 w - - 0 1", "d1d4", 0},     // a pawn taken high up
+        {"7k/P4K2/6P1/8/3n4/8/8/3R4 w - - 0 1", "d1d4", 0},   // stalemate after it
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        ASSERT_TRUE(v.bNodePawnBreakthrough) << c.fen;
+        TSecondPassMove m;
+        m.move = MoveOf(c.move);
+        m.capturedPiece = n.Root().m_squares[m.move.m_to];
+        TChessboard* child = PlayMove(n.Root(), c.move);
+        ASSERT_NE(child, nullptr) << c.fen;
+        ScoreBreakthroughAfterCapture(n.Root(), *child, v, m);
+        EXPECT_EQ(m.bonusCount, c.bonus) << c.fen;
+        EXPECT_EQ(m.baseScore, 0) << c.fen;
+    }
+    // Without the breakthrough, a lone queen's capture that leaves Black
+    // helpless counts once a long search is left.
+    for (const int plies : {17, 13}) {
+        TLongNode n("6k1/5ppp/8/8/8/8/7K/r3R3 w - - 0 1", plies);
+        TSecondPassNode v;
+        v.nLoneQueenClass = 1;
+        TSecondPassMove m;
+        m.move = MoveOf("e1e8");
+        TChessboard* mated = PlayMove(n.Root(), "e1e8");
+        ASSERT_NE(mated, nullptr);
+        ScoreBreakthroughAfterCapture(n.Root(), *mated, v, m);
+        EXPECT_EQ(m.baseScore, plies >= 17 ? -6 : 0) << plies;
+        EXPECT_EQ(m.bonusCount, 0);
+    }
+}
+
+// A low pawn taken by a queen while a white pawn promotes counts its check
+// term in the base.
+TEST(SecondPass, PawnCaptureFlag)
+{
+    const struct {
+        const char* fen;
+        const char* move;
+        bool bFlag;
+    } cases[] = {
+        {"7k/P7/8/8/8/3p4/8/K2Q4 w - - 0 1", "d1d3", true},
+        {"7k/8/8/8/8/3p4/8/K2Q4 w - - 0 1", "d1d3", false}, // no pawn promotes
+        {"7k/P7/3p4/8/8/8/8/K2Q4 w - - 0 1", "d1d6", false}, // taken high up
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        EXPECT_EQ(Scored(n.Root(), c.move).bPawnCapture, c.bFlag) << c.fen;
+    }
+}

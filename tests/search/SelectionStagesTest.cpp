@@ -341,6 +341,24 @@ TEST(SurroundedKingStrictness, OnlyADoubleCheckThatKeepsTheKingBoxedCounts)
     EXPECT_FALSE(IsBlackKingBoxedByDoubleCheck(open.root));
 }
 
+TEST(SelectionPredicates, PromotedQueenRelaxationNeedsThreeHeavyPiecesAgainstNone)
+{
+    struct TCase {
+        const char* fen;
+        bool bRelax;
+    } const cases[] = {
+        {"7k/8/8/8/8/8/8/QQRK4 w - - 0 1", true},
+        {"7k/8/8/8/8/8/8/QRRK4 w - - 0 1", true},
+        {"7k/8/8/8/8/8/8/QR1K4 w - - 0 1", false},  // two are not enough
+        {"6rk/8/8/8/8/8/8/QQRK4 w - - 0 1", false}, // a black rook
+        {"6qk/8/8/8/8/8/8/QQRK4 w - - 0 1", false}, // a black queen
+    };
+    for (const TCase& c : cases) {
+        TStageFixture f(c.fen);
+        EXPECT_EQ(TestPromotedQueenRelaxation(f.root), c.bRelax) << c.fen;
+    }
+}
+
 TEST(SelectionPredicates, TwoKnightTempoFromAPawnOrTheFallback)
 {
     struct TCase {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "ShortTestSupport.h"
 #include "board/MoveText.h"
@@ -14,6 +15,7 @@
 #include "search/short/ShortMateKeys.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "support/MateOracle.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -309,4 +311,62 @@ TEST(ShortSolvers, MateInTwoByChecksIsSoundAndMatchesTheRecordingTest)
         }
     }
     EXPECT_GT(nClaims, 50);
+}
+
+// The mate tests of one White move against the oracle on every White move of
+// random positions: the first form asks for a check that mates, the others
+// also for a check after which every reply allows a mate in one (more than
+// one ply left).  A quiet move is never a mate; the node is left unchanged.
+TEST(ShortSolvers, TryMoveGivesMateAgreesWithTheOracle)
+{
+    std::mt19937 random(41);
+    int atOnce = 0, inTwo = 0;
+    for (int i = 0; i < 600; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, true, i % 10);
+        for (int plies : {1, 3}) {
+            TSearchRoot position(fen, plies);
+            TChessboard& root = position.Root();
+            const TChessboard before = root;
+            TMove moves[1024];
+            const int n = GeneratePseudoLegalMoves(root, moves);
+            for (int k = 0; k < n; ++k) {
+                const TMove m = moves[k];
+                TChessboard& child = CopyToChildSlot(root);
+                TMove made = m;
+                const bool bCheck = child.MakeWhiteMove(made) && child.m_blackKingChecker >= 0;
+                const bool bMates = bCheck && OracleAllRepliesMated(child, 1);
+                const bool bForces = bCheck && OracleAllRepliesMated(child, plies > 1 ? 2 : 1);
+                const uint8_t kind = m.m_flags & MOVE_PROMOTION_MASK;
+                const std::string text = fen + " " + MoveToCoordinates(m) + " plies " + std::to_string(plies);
+                EXPECT_EQ(TryMoveGivesMate(root, m.m_from & 7, m.m_from >> 3, m.m_to & 7, m.m_to >> 3), kind ? false : bMates) << text;
+                EXPECT_EQ(kind ? TryMoveGivesMate(root, m.m_from, m.m_to, kind) : TryMoveGivesMate(root, m.m_from, m.m_to), bForces) << text;
+                // The mating-check trial asks more of the check: its mates are among these.
+                if (TryMatingCheckWithKind(root, m.m_from, m.m_to, kind)) {
+                    EXPECT_TRUE(bForces) << text;
+                }
+                atOnce += bMates;
+                inTwo += bForces && !bMates;
+            }
+            EXPECT_EQ(std::memcmp(&before, &root, sizeof root), 0) << fen;
+        }
+    }
+    EXPECT_GT(atOnce, 10);
+    EXPECT_GT(inTwo, 10);
+}
+
+// The promotion and castling forms, and a move the maker refuses.
+TEST(ShortSolvers, TryMoveGivesMateByPromotionAndCastling)
+{
+    TSearchRoot promotion("k7/2P5/1K6/8/8/8/8/8 w - - 0 1", 3);
+    TChessboard& p = promotion.Root();
+    EXPECT_TRUE(TryMoveGivesMate(p, SquareOf("c7"), SquareOf("c8"), 12)); // c8=Q#
+    EXPECT_TRUE(TryMoveGivesMate(p, SquareOf("c7"), SquareOf("c8"), 8));  // c8=R#
+    EXPECT_FALSE(TryMoveGivesMate(p, SquareOf("c7"), SquareOf("c8"), 16)); // a knight gives no check
+    EXPECT_FALSE(TryMoveGivesMate(p, SquareOf("b6"), SquareOf("b7"))); // the king may not go next to the king
+    // O-O: the rook on f1 mates along the f-file, f7 held by the bishop.
+    const char* castling = "4rkr1/4p1p1/8/8/8/1B6/8/4K2R w K - 0 1";
+    TSearchRoot castle(castling, 1);
+    EXPECT_TRUE(TryMoveGivesMate(castle.Root(), SquareOf("g1")));
+    TSearchRoot noRight("4rkr1/4p1p1/8/8/8/1B6/8/4K2R w - - 0 1", 1);
+    EXPECT_FALSE(TryMoveGivesMate(noRight.Root(), SquareOf("g1"))) << "castling without the right is refused";
 }

@@ -10,6 +10,7 @@
 
 #include "board/MoveText.h"
 #include "search/heuristics/SelectionQueries.h"
+#include "search/heuristics/SingleQueenMateSquares.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
@@ -44,52 +45,88 @@ std::vector<std::string> Texts(const std::vector<TMove>& moves)
 
 } // namespace
 
-// With king and queen against a lone king every mate is the queen's: the
-// queen-only search finds exactly the oracle's queen keys.
-TEST(SingleQueenMate, FindsTheOraclesQueenKeysAgainstALoneKing)
+// The queen search proves only mates that end with the black king on the
+// candidate square; every key it names must be one of the oracle's, and it
+// never reports a mate where the oracle has none.
+TEST(SingleQueenMate, ProvesOnlyOracleKeysAndMatesOnTheCandidateSquare)
 {
     struct TCase {
         const char* fen;
         int moves;
+        std::vector<std::string> found; // exactly these, when not empty
     } const cases[] = {
-        {"7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 2},
-        {"k7/8/2K5/8/8/8/8/7Q w - - 0 1", 2},
-        {"8/8/8/4k3/8/8/1Q6/K7 w - - 0 1", 2},
-        {"7k/8/5K2/8/8/8/8/Q7 w - - 0 1", 3},
+        // Kh8 must leave h8 after any quiet move: only the mate in one stays.
+        {"7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 2, {"b1b8"}},
+        // The king on a8 is too far from h8 to be driven there in time.
+        {"k7/8/2K5/8/8/8/8/7Q w - - 0 1", 2, {}},
+        {"8/8/8/4k3/8/8/1Q6/K7 w - - 0 1", 2, {}},
+        {"7k/8/5K2/8/8/8/8/Q7 w - - 0 1", 3, {"a1a7", "a1e5", "a1g1"}},
     };
     for (const TCase& c : cases) {
         TQueenCase search(c.fen, c.moves, 63);
         const int8_t r = FindSingleQueenMateRoot(search.Root(), false);
         TSearchRoot reference(c.fen, 2 * c.moves - 1);
-        std::vector<TMove> expected;
-        for (const TMove& key : test_support::OracleMatingKeys(reference.Root(), c.moves))
-            if (key.m_from == reference.Root().m_whiteQueenSquare)
-                expected.push_back(key);
-        EXPECT_EQ(Texts(search.Found()), Texts(expected)) << c.fen;
-        EXPECT_EQ(r, expected.empty() ? 0 : 1) << c.fen;
+        const std::vector<std::string> keys = Texts(test_support::OracleMatingKeys(reference.Root(), c.moves));
+        const std::vector<std::string> found = Texts(search.Found());
+        EXPECT_TRUE(std::includes(keys.begin(), keys.end(), found.begin(), found.end())) << c.fen;
+        EXPECT_EQ(found, c.found) << c.fen;
+        EXPECT_EQ(r == 1, !found.empty()) << c.fen;
     }
 }
 
-// Worker 1 of 3 searches the queen's moves 1, 4, 7, ... of the generation order.
+// A worker of three searches the queen's moves of its share of the order
+// the search gives them (move i goes to worker i mod 3).
 TEST(SingleQueenMate, AWorkerSearchesItsShareOfTheTopMoves)
 {
-    const char* const fen = "7k/8/6K1/8/8/8/8/1Q6 w - - 0 1";
-    TQueenCase all(fen, 2, 63);
+    const char* const fen = "7k/8/5K2/8/8/8/8/Q7 w - - 0 1";
+    TQueenCase all(fen, 3, 63);
     ASSERT_EQ(FindSingleQueenMateRoot(all.Root(), false), 1);
-    TQueenCase share(fen, 2, 63);
+    const std::vector<std::string> found = Texts(all.Found());
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t count = all.Root().GenerateWhiteMovesFromSquare(all.Root().m_whiteQueenSquare, moves);
+    OrderWhiteMovesForSingleQueenMate(all.Root(), count, moves, 63);
+    int first = 0;
+    while (first < count && std::find(found.begin(), found.end(), MoveToCoordinates(moves[first])) == found.end())
+        ++first;
+    ASSERT_LT(first, count);
+
+    TQueenCase share(fen, 3, 63);
     TSolveState& st = SolveStateOf(share.Root());
     st.m_nSolveThreads = 3;
-    st.m_nWorkerId = 1;
+    st.m_nWorkerId = static_cast<int16_t>(first % 3);
     FindSingleQueenMateRoot(share.Root(), false);
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t count = share.Root().GenerateWhiteMovesFromSquare(share.Root().m_whiteQueenSquare, moves);
-    const std::vector<std::string> found = Texts(all.Found());
     std::vector<TMove> expected;
-    for (int i = 1; i < count; i += 3)
+    for (int i = first % 3; i < count; i += 3)
         if (std::find(found.begin(), found.end(), MoveToCoordinates(moves[i])) != found.end())
             expected.push_back(moves[i]);
-    ASSERT_FALSE(expected.empty());
     EXPECT_EQ(Texts(share.Found()), Texts(expected));
+}
+
+// Black's node: mate and stalemate, a man that leaves the king-and-pawns
+// pattern, and a king too far from the candidate square.
+TEST(SingleQueenMate, BlackNodeAnswers)
+{
+    struct TCase {
+        const char* fen;
+        int plies;
+        int8_t answer;
+    } const cases[] = {
+        {"7k/7Q/6K1/8/8/8/8/8 b - - 0 1", 2, 1},  // mated
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 2, 0}, // stalemated
+        // From four plies on a knight's move ends the line: no mate.
+        {"7k/8/5K2/8/8/8/1n6/Q7 b - - 0 1", 4, 0},
+        // Kb7 and every other step stay six files from h8 with three plies left.
+        {"k7/8/2K5/8/8/8/8/7Q b - - 0 1", 4, -1},
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot node(c.fen, c.plies);
+        TSolveState& st = SolveStateOf(node.Root());
+        st.m_SingleQueenTrials[0] = 63;
+        st.m_SingleQueenTrials[1] = st.m_SingleQueenTrials[2] = st.m_SingleQueenTrials[3] = 0xFF;
+        st.m_nSingleQueenTrialIndex = 0;
+        st.m_bNoFurtherSingleQueenTrial = 0;
+        EXPECT_EQ(FindSingleQueenMateForAllReplies(node.Root(), false), c.answer) << c.fen;
+    }
 }
 
 // Without a queen or a pawn White has nothing to mate with: doubtful at once.

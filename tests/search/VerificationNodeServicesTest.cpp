@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <set>
 #include <vector>
 
 #include "board/Move.h"
+#include "board/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/VerificationNodeServices.h"
@@ -87,4 +92,39 @@ TEST(VerificationNodeServices, TheRegisterAnswersFirstThenTheShortMates)
     EXPECT_EQ(ProbeRegisterOrShortMate(last.node, 6), 1);
     TNode none("k7/P7/1K6/8/8/8/8/8 w - - 0 1", 3);
     EXPECT_EQ(ProbeRegisterOrShortMate(none.node, 6), kUndecided);
+}
+
+TEST(VerificationNodeServices, IndicationTargetsWithinReachGiveOneMove)
+{
+    TSearchRoot position("7k/8/8/8/8/8/8/R5K1 w - - 0 1", 15);
+    TSearchProblem problem;
+    TChessboard& node = position.Root();
+    node.m_pProblem = &problem;
+    const TSquareList none;
+    const auto squares = [](const char* fen) {
+        TSearchRoot target(fen, 15);
+        std::array<TPieceCode, 64> out;
+        std::copy(target.Root().m_squares, target.Root().m_squares + 64, out.begin());
+        return out;
+    };
+    struct TCase {
+        const char* target;
+        const char* move; // "" when none is added
+    } const cases[] = {
+        {"R6k/8/8/8/8/8/8/6K1 w - - 0 1", "a1a8"}, // one white man out of place, reached at once
+        {"R6k/8/8/8/8/8/5K2/8 w - - 0 1", ""},     // two white men out of place
+        {"R6k/8/8/8/8/8/8/1N4K1 w - - 0 1", ""},   // a white knight the node does not have
+        {"R6q/8/8/8/7k/8/8/6K1 w - - 0 1", ""},    // a black queen the node does not have
+    };
+    for (const TCase& c : cases) {
+        const auto target = squares(c.target);
+        const TChessboard before = node;
+        std::set<TMove, TMoveLess> moves;
+        const bool bAdded = CollectMovesTowardIndicationTarget(node, target.data(), none, moves);
+        EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << c.target;
+        EXPECT_EQ(bAdded, *c.move != 0) << c.target;
+        ASSERT_EQ(moves.size(), *c.move != 0 ? 1u : 0u) << c.target;
+        if (bAdded)
+            EXPECT_EQ(MoveToCoordinates(*moves.begin()), c.move) << c.target;
+    }
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -12,18 +14,23 @@
 #include "board/MoveText.h"
 #include "board/SideMoves.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/main/ZugzwangMovesQuick.h"
 #include "search/short/ZugzwangMoves.h"
+#include "support/MateOracle.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
 
 namespace {
 
-std::vector<std::string> Keepers(TChessboard& node)
+using TKeeperList = uint8_t (*)(TChessboard&, TMove*);
+
+std::vector<std::string> Keepers(TChessboard& node, TKeeperList list = ListWhiteMovesKeepingZugzwang)
 {
     const TChessboard before = node;
     TMove out[MOVE_LIST_SIZE];
-    const uint8_t n = ListWhiteMovesKeepingZugzwang(node, out);
+    const uint8_t n = list(node, out);
     EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0);
     std::vector<std::string> texts;
     for (uint8_t i = 0; i < n; ++i)
@@ -76,11 +83,42 @@ TEST(ZugzwangMoves, SwingBackRefillAndStalemate)
         {"6k1/6p1/7p/7K/8/8/1R6/8 b - - 0 1", {"g8h8"}, "b2b8", false, "no refill"},
         // A black knight that can move after a pass: the refill must be mated.
         {"7k/6pp/8/7K/8/8/1R6/n7 b - - 0 1", {"h7h6"}, "b2b8", false, "refill must be mated"},
+        // After Kg8-h8 a waiting rook move leaves the swing back and two pawn
+        // moves, each met by Ra8#.
+        {"6k1/7p/6K1/8/8/8/8/R7 b - - 0 1", {"g8h8"}, "a1a2", true, "other replies mated"},
         // Qb6 stalemates: no reply refutes it.
         {"1k6/8/2K5/8/3Q4/8/8/8 b - - 0 1", {"b8a8"}, "d4b6", true, "stalemate"},
     };
-    for (const TZugzwangCase& c : cases) {
-        TSearchRoot root(c.fen, 8);
-        EXPECT_EQ(Has(Keepers(Line(root, c.line)), c.move), c.bKept) << c.why;
+    // The quick variant asks the node test for each reply's mate: the same
+    // answers.
+    for (const TKeeperList list : {TKeeperList{ListWhiteMovesKeepingZugzwang}, TKeeperList{ListWhiteMovesKeepingZugzwangQuick}})
+        for (const TZugzwangCase& c : cases) {
+            TSearchRoot root(c.fen, 8);
+            EXPECT_EQ(Has(Keepers(Line(root, c.line), list), c.move), c.bKept) << c.why;
+        }
+}
+
+// At a root (no previous Black move, so no reply is passed over) a kept move
+// mates or stalemates: every reply Black has is met by a mate within the
+// plies left, by the exhaustive oracle.  Both variants.
+TEST(ZugzwangMoves, KeptMovesAtARootAreMatesByTheOracle)
+{
+    std::mt19937 random(57);
+    int kept = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, i % 3, i % 2 == 0, true, 6);
+        for (const TKeeperList list : {TKeeperList{ListWhiteMovesKeepingZugzwang}, TKeeperList{ListWhiteMovesKeepingZugzwangQuick}}) {
+            TSearchRoot root(fen, 5);
+            TMove out[MOVE_LIST_SIZE];
+            const uint8_t n = list(root.Root(), out);
+            for (uint8_t j = 0; j < n; ++j) {
+                TChessboard* child = PlayMove(root.Root(), MoveToCoordinates(out[j]));
+                ASSERT_NE(child, nullptr) << fen;
+                const bool bStalemate = child->m_blackKingChecker < 0 && MovesAcceptedByMaker(*child).empty();
+                EXPECT_TRUE(bStalemate || OracleAllRepliesMated(*child, 3)) << fen << " " << MoveToCoordinates(out[j]);
+                ++kept;
+            }
+        }
     }
+    EXPECT_GT(kept, 40);
 }

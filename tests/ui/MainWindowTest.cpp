@@ -330,6 +330,7 @@ TEST_F(WindowTest, KeysReachTheirCommandsAndUnknownIdsDoNothing)
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0], key.id);
     }
+    Script().asked.clear(); // the table keys show what they found
     const int64_t before = m_pWindow->CurrentNumber();
     m_pWindow->OnCommand(635);
     m_pWindow->OnCommand(197);

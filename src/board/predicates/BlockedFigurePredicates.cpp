@@ -52,13 +52,13 @@ bool IsPinnedByKeyWhiteFigure(const TChessboard& b, int file, int rank)
     if (!(b.m_specialHeuristics & SH_KEYWHITEFIGURE) || !b.m_pContext)
         return false;
     const TBoardSolveFields& st = b.m_pContext->Fields();
-    const int key = st.m_sqKeyFigure;
+    const int key = st.m_keyFigure.m_sqKey;
     if (key >= 64)
         return false;
     const TPieceCode code = b.m_squares[MakeSquare(file, rank)];
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
     bool bQualifies;
-    if (st.m_bKeyWhiteFigureIsRook)
+    if (st.m_keyFigure.m_bRook)
         bQualifies = (code == BLACK_KNIGHT || code == BLACK_BISHOP) && (file == kf || rank == kr);
     else
         bQualifies = (code == BLACK_KNIGHT || code == BLACK_ROOK) && std::abs(file - kf) == std::abs(rank - kr);

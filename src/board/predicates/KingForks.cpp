@@ -191,7 +191,7 @@ uint8_t DoesWhiteMoveLeaveForkDefended(TChessboard& b, uint8_t count, const uint
     return CanBlackDefendForkTargets(b, count, targets);
 }
 
-bool IsWhiteKingForkWinning(TChessboard& b, int file, int rank)
+bool DoesWhiteKingStepFork(TChessboard& b, int file, int rank)
 {
     const int square = MakeSquare(file, rank), king = b.WhiteKingSquare();
     uint8_t targets[8];
@@ -234,7 +234,7 @@ uint8_t CanWhiteKingForkBlackPieces(TChessboard& b)
                 board_scratch::TSquareOverride lifted(b, king, EMPTY);
                 bAttacked = b.IsSquareAttackedByBlack(f, r);
             }
-            if (!bAttacked && IsWhiteKingForkWinning(b, f, r))
+            if (!bAttacked && DoesWhiteKingStepFork(b, f, r))
                 return 1;
         }
     return 0;

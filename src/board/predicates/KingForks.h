@@ -17,7 +17,7 @@ uint8_t CanWhiteKingForkBlackPieces(TChessboard& b);
 // and empty eighth-rank squares above a white pawn that exactly one black
 // man attacks.  Two targets (three with a black queen on the board) win when
 // Black cannot save them after the king's step.
-bool IsWhiteKingForkWinning(TChessboard& b, int file, int rank);
+bool DoesWhiteKingStepFork(TChessboard& b, int file, int rank);
 // The White move played on the squares gives no check and Black can still
 // save the targets (CanBlackDefendForkTargets).
 uint8_t DoesWhiteMoveLeaveForkDefended(TChessboard& b, uint8_t count, const uint8_t* targets, const TMove& move);

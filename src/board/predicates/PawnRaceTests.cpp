@@ -3,8 +3,12 @@
 
 #include "board/predicates/PawnRaceTests.h"
 
+#include <cstdlib>
+
 #include "board/BoardScratch.h"
+#include "board/BoardSolveFields.h"
 #include "board/Chessboard.h"
+#include "board/NodeStack.h"
 
 namespace {
 
@@ -83,4 +87,39 @@ uint8_t FindBlackPawnOnLowRanks(const TChessboard& b)
             return static_cast<uint8_t>(s);
     }
     return NO_SQUARE;
+}
+
+namespace {
+
+bool IsFileOpenAhead(const TChessboard& b, int s)
+{
+    const int f = SquareFile(s);
+    for (int r = SquareRank(s) + 1; r < 8; ++r) {
+        const TPieceCode code = b.m_squares[MakeSquare(f, r)];
+        if (code != EMPTY && code != WHITE_KING)
+            return false;
+        if (r == SquareRank(s) + 1)
+            continue;
+        for (int side : {-1, 1})
+            if (f + side >= 0 && f + side < 8 && b.m_squares[MakeSquare(f + side, r)] == BLACK_PAWN)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool HasWatchedPieceFreePathAhead(const TChessboard& b, int square)
+{
+    if (!b.m_pContext)
+        return false;
+    const TSquareList& watched = b.m_pContext->Fields().m_watchedRootSquares;
+    for (int i = 0; i < watched.m_nCount && i < TSquareList::CAPACITY; ++i) {
+        const uint8_t s = b.TraceSquareFromRoot(watched.m_squares[i]);
+        if (s >= 64 || std::abs(SquareFile(s) - SquareFile(square)) > 1)
+            continue;
+        if (IsFileOpenAhead(b, s))
+            return true;
+    }
+    return false;
 }

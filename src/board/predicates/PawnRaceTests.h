@@ -21,3 +21,9 @@ bool IsBlackPawnUnstoppable(const TChessboard& node, int square);
 // The lowest black pawn when it stands on the second rank and is
 // unstoppable; 255 otherwise.
 uint8_t FindBlackPawnOnLowRanks(const TChessboard& node);
+// A white man the heuristics watch (by its square at the root, followed to
+// where it stands now) is on the square's file or one beside it, and its
+// file ahead of it is open to the eighth rank: every square empty or the
+// white king's, and from the second square on no black pawn beside it on
+// either neighbouring file.  False without a search context.
+bool HasWatchedPieceFreePathAhead(const TChessboard& node, int square);

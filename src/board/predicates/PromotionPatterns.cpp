@@ -8,6 +8,7 @@
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 #include "board/predicates/BlackReach.h"
+#include "board/predicates/PawnPromotionThreat.h"
 
 using namespace geometry;
 
@@ -165,4 +166,47 @@ bool CanWhiteCaptureThenPromote(TChessboard& b, int target)
             return true;
     }
     return false;
+}
+
+namespace {
+
+int CountBlackPawnsAroundBlackKing(const TChessboard& b)
+{
+    int n = 0;
+    for (int f = b.m_blackKingFile - 1; f <= b.m_blackKingFile + 1; ++f)
+        for (int r = b.m_blackKingRank - 1; r <= b.m_blackKingRank + 1; ++r)
+            n += f >= 0 && f < 8 && r >= 0 && r < 8 && b.m_squares[MakeSquare(f, r)] == BLACK_PAWN;
+    return n;
+}
+
+// A white pawn two squares below the black king, blocked by a black pawn
+// right below the king with both squares beside that pawn empty.
+bool IsKingAboveBlockedPawns(const TChessboard& b)
+{
+    const int bk = b.BlackKingSquare(), below = bk - 8;
+    if (b.m_squares[below] != BLACK_PAWN || b.m_squares[below - 8] != WHITE_PAWN)
+        return false;
+    const int f = SquareFile(below);
+    return (f == 0 || b.m_squares[below - 1] == EMPTY) && (f == 7 || b.m_squares[below + 1] == EMPTY);
+}
+
+} // namespace
+
+uint8_t MatchQueenAgainstPawnWallPattern(TChessboard& node)
+{
+    if (node.m_nWhiteQueens != 1 || node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights != 0 ||
+        node.m_nWhitePawns == 0)
+        return 0;
+    if (CountBlackPawnsAroundBlackKing(node) != 3)
+        return 0;
+    if (node.BlackKingEdgeDistance() != 1 || node.m_blackKingRank < 3 || !IsKingAboveBlockedPawns(node))
+        return 0;
+    const int wk = node.WhiteKingSquare();
+    if (node.m_whiteKingRank != 0 || node.m_squares[wk + 8] != BLACK_PAWN ||
+        !node.IsSquareAttackedByBlackExceptKing(SquareFile(wk), 1))
+        return 0;
+    // Last the two tests that search a ply.
+    if (node.HasMobileBlackOfficer() || HasPawnPromotionThreat(node, false))
+        return 0;
+    return node.m_blackKingRank == 3 ? 255 : 1;
 }

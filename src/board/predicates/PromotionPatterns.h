@@ -36,3 +36,11 @@ bool IsBlockedBlackPawnBackedByHeavyPiece(const TChessboard& node);
 // longer force mate refutes).  Needs a white pawn on the seventh or eighth
 // rank and more than two plies.
 bool CanWhiteCaptureThenPromote(TChessboard& node, int target);
+// The queen-against-pawn-wall pattern: White's one officer a queen, with a
+// pawn; three black pawns round the black king, which stands a square from
+// the edge on the fourth rank or higher above a black pawn (nothing beside
+// it) blocking a white pawn; the white king on the first rank under a black
+// pawn that Black protects; Black without a mobile officer and White without
+// a promotion threat.  255 with the black king on the fourth rank, 1 higher
+// up, 0 when the pattern does not hold.
+uint8_t MatchQueenAgainstPawnWallPattern(TChessboard& node);

@@ -261,9 +261,9 @@ bool CanAssertBlackKingSurrounded(TChessboard& b)
     const TBoardSolveFields* st = b.m_pContext ? &b.m_pContext->Fields() : nullptr;
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
     const bool bEdge = b.BlackKingEdgeDistance() == 0;
-    if (st && (b.m_specialHeuristics & SH_KEYWHITEFIGURE) && bEdge && st->m_sqKeyFigure < 64 &&
-        b.m_squares[st->m_sqKeyFigure] == WHITE_ROOK) {
-        const int rf = st->m_sqKeyFigure & 7, rr = st->m_sqKeyFigure >> 3;
+    if (st && (b.m_specialHeuristics & SH_KEYWHITEFIGURE) && bEdge && st->m_keyFigure.m_sqKey < 64 &&
+        b.m_squares[st->m_keyFigure.m_sqKey] == WHITE_ROOK) {
+        const int rf = st->m_keyFigure.m_sqKey & 7, rr = st->m_keyFigure.m_sqKey >> 3;
         if ((rf == kf && (kf == 0 || kf == 7)) || (rr == kr && (kr == 0 || kr == 7)))
             return false;
     }

@@ -192,14 +192,26 @@ bool IsSquareBarredByPawns(const TChessboard& b, int square)
     return HasUnpinnedBlackPawnAbove(b, square);
 }
 
-bool IsWhiteKnightTrapped(TChessboard& b, int square)
+namespace {
+
+// Every knight jump from the square that stays on the board lands on a
+// square passing the test.
+template <class F>
+bool AllKnightJumps(int square, F&& closed)
 {
     static constexpr int kJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
     const int f = SquareFile(square), r = SquareRank(square);
     for (const auto& j : kJumps)
-        if (OnBoard(f + j[0], r + j[1]) && !IsSquareBarredByPawns(b, MakeSquare(f + j[0], r + j[1])))
+        if (OnBoard(f + j[0], r + j[1]) && !closed(MakeSquare(f + j[0], r + j[1])))
             return false;
     return true;
+}
+
+} // namespace
+
+bool IsWhiteKnightTrapped(TChessboard& b, int square)
+{
+    return AllKnightJumps(square, [&](int q) { return IsSquareBarredByPawns(b, q); });
 }
 
 bool IsWhiteRookTrapped(TChessboard& b, int square)
@@ -215,4 +227,18 @@ bool IsWhiteRookShutIn(TChessboard& b, int square)
 bool IsWhiteBishopShutIn(TChessboard& b, int square)
 {
     return BishopShutIn(b, square, 0);
+}
+
+uint8_t CountShutInWhitePieces(TChessboard& b)
+{
+    uint8_t n = 0;
+    for (int s = 0; s < 64; ++s) {
+        switch (b.m_squares[s]) {
+        case WHITE_BISHOP: n += IsWhiteBishopShutIn(b, s) ? 1 : 0; break;
+        case WHITE_ROOK: n += IsWhiteRookShutIn(b, s) ? 1 : 0; break;
+        case WHITE_KNIGHT: n += AllKnightJumps(s, [&](int q) { return IsBlockedWhitePawn(b, q); }) ? 1 : 0; break;
+        default: break;
+        }
+    }
+    return n;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class TChessboard;
 
@@ -22,3 +23,7 @@ bool IsWhiteRookShutIn(TChessboard& b, int square);
 // an inner square (edge squares followed by their reflection).  The node
 // comes back byte for byte.
 bool IsWhiteBishopShutIn(TChessboard& b, int square);
+// White bishops, rooks and knights shut in by their own blocked pawns: the
+// bishops and rooks of the two shut-in tests, and the knights whose every
+// jump lands on a blocked white pawn.  The node comes back byte for byte.
+uint8_t CountShutInWhitePieces(TChessboard& b);

@@ -324,38 +324,22 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
     }
 }
 
-// No register store on the solving state while it lives.
-class TRegisterStoreVeto {
-public:
-    explicit TRegisterStoreVeto(TSolveState& st) : m_st(st) { m_st.m_nSuppressRegisterStore.fetch_add(1); }
-    ~TRegisterStoreVeto() { m_st.m_nSuppressRegisterStore.fetch_sub(1); }
-    TRegisterStoreVeto(const TRegisterStoreVeto&) = delete;
-    TRegisterStoreVeto& operator=(const TRegisterStoreVeto&) = delete;
-
-private:
-    TSolveState& m_st;
-};
-
 // A pre-search solver run under the family's pre-search mask
-// (TFFMPreSearchHeuristics).  Under a non-empty mask what the solver finds
-// holds only under those heuristics (they may bar a Black defence or a White
-// move), so it stores nothing of its own: the squares-only table would take
-// it for a proof.  A mate it finds is kept in the register under the mask,
-// where it is never read as a proof, and counts for the node only once the
-// solver finds it again without heuristics.
+// (TFFMPreSearchHeuristics).  The heuristics narrow White's moves or give
+// lines up, so a mate found under them is a mate.  Only a mask that bars a
+// legal Black reply (MayRestOnBarredReplies) lets the solver skip an escape:
+// then the store rule keeps its results out of the squares-only table, its
+// mate is kept under the mask, where it is never read as a proof, and it
+// counts for the node only once the solver finds it again without
+// heuristics.
 template <uint8_t kVerifyHeuristics, class F>
 bool RunUnderPreSearchMask(TChessboard& node, uint16_t plies, F&& solver)
 {
     {
         const TFFMPreSearchHeuristics heuristics(node, kVerifyHeuristics);
-        if (node.m_specialHeuristics == 0)
+        if (!short_solvers::MayRestOnBarredReplies(node))
             return solver(node);
-        bool bMate;
-        {
-            const TRegisterStoreVeto veto(SolveStateOf(node));
-            bMate = solver(node);
-        }
-        if (!bMate)
+        if (!solver(node))
             return false;
         short_solvers::StoreUnderHeuristicsAt(node, ProvenMateDepth(node, plies), false);
     }
@@ -578,9 +562,12 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         }
     }
 
-    // The thread level.  A mate of a worker proves the node; anything else,
-    // a stop, a failed worker or one without a share among them, proves
-    // nothing, and nothing is stored.  Without workers the node searches alone.
+    // The thread level.  A mate of a worker proves the node.  A level whose
+    // workers all searched their shares to the end without one (the driver's
+    // 0, no stop for this thread, none claimed by a worker) shows that the
+    // node has no forced mate under its heuristics, kept under their key
+    // only; a failed worker (a negative answer) or a stop proves nothing and
+    // stores nothing.  Without workers the node searches alone.
     if (MayOpenFFMLevel(node, st, nMoves, count, source == 3)) {
         g_nFFMThreadLevels.fetch_add(1);
         g_nRunningSearchThreads.fetch_sub(1);
@@ -591,6 +578,9 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         if (driven != SR_NO_WORKER_THREADS) {
             if (driven > 0)
                 short_solvers::StoreResult(node, remaining, true);
+            else if (driven == SR_NO_MATE && (node.m_specialHeuristics & SH_FINDFORCEDMATE) && !st.m_bStopClaimed.load() &&
+                     !node.m_pProblem->m_bSearchFailed.load())
+                short_solvers::StoreNoMateUnderHeuristics(node);
             return driven > 0 ? 1 : 0;
         }
     }

@@ -109,10 +109,10 @@ int8_t TestRunningDeferral(const TChessboard& node)
 bool BreaksKeyRookLine(TChessboard& node, const TSolveState& st)
 {
     const TChessboard* owner = st.m_pOwnerBoard;
-    if (!owner || !(owner->m_specialHeuristics & SH_KEYWHITEFIGURE) || !st.m_bKeyWhiteFigureIsRook ||
-        2 * node.m_shPliesLeft <= node.m_shPliesAtRoot || st.m_sqKeyFigure >= 64)
+    if (!owner || !(owner->m_specialHeuristics & SH_KEYWHITEFIGURE) || !st.m_keyFigure.m_bRook ||
+        2 * node.m_shPliesLeft <= node.m_shPliesAtRoot || st.m_keyFigure.m_sqKey >= 64)
         return false;
-    const int key = st.m_sqKeyFigure, bk = node.BlackKingSquare();
+    const int key = st.m_keyFigure.m_sqKey, bk = node.BlackKingSquare();
     const bool bEdgeFile = EdgeOf(bk & 7) == 0, bEdgeRank = EdgeOf(bk >> 3) == 0;
     if ((bEdgeFile && (bk & 7) == (key & 7)) || (bEdgeRank && (bk >> 3) == (key >> 3)))
         return false;
@@ -178,7 +178,7 @@ int8_t TestEdgeRule(TChessboard& node, TMove* pReply)
     TSolveState& st = SolveStateOf(node);
     const bool bSweep = (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK) != 0;
     const bool bOffEdge = node.BlackKingEdgeDistance() != 0;
-    if (!bOffEdge && !bSweep && !(st.m_bKeyWhiteFigureIsRook && st.m_sqKeyFigure < 64))
+    if (!bOffEdge && !bSweep && !(st.m_keyFigure.m_bRook && st.m_keyFigure.m_sqKey < 64))
         return PT_CONTINUE;
     if (bSweep && !IsSweepingRookHeuristicActive(node) && WhiteOfficers(node) > 0)
         return PT_CONTINUE;

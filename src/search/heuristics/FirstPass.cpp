@@ -23,6 +23,7 @@
 #include "search/heuristics/FirstPassReach.h"
 #include "search/heuristics/FirstPassRookLines.h"
 #include "search/heuristics/KeyFigureFilter.h"
+#include "search/heuristics/KingStepTowardBlackKing.h"
 #include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/PieceChecks.h"
 #include "search/heuristics/PreselectionFrame.h"
@@ -188,6 +189,10 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
     TFirstPassNode v;
     v.keyWhiteFigureSquare = frame.keyWhiteFigureSquare;
     v.bKeyWhiteFigureAttacked = frame.bKeyWhiteFigureAttacked;
+    v.bKingRouteNode = frame.bKingRouteNode;
+    v.whiteKingRouteSquare = frame.whiteKingRouteSquare;
+    v.routeOpeningFrom = frame.routeOpeningFrom;
+    v.routeOpeningTo = frame.routeOpeningTo;
     v.nPinnedWhitePieces = CollectWhiteKingZone(node);
     v.nKingZoneControl = static_cast<int16_t>(node.CountWhiteControlNearBlackKing(0, 0));
     const TChessboard* up1 = node.m_pParent;
@@ -583,6 +588,16 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
     const TChessboard& C = *trial.m_pChild;
     const int T = move.m_to;
     if (facts.nSurviving > 0) {
+        // Where the white king has no route yet, the move that opens one, and
+        // a safe capture after which it has one, come early.
+        if (v.bKingRouteNode && v.whiteKingRouteSquare < 0) {
+            if (move.m_from == v.routeOpeningFrom && T == v.routeOpeningTo)
+                S /= 2;
+            if (facts.capturedClass > 0 && trial.m_nRecaptures == 0 && TestBlackPiecesMobility(*trial.m_pChild) != 0xFF) {
+                S /= 2;
+                D = 0;
+            }
+        }
         if (bInCheck && trial.m_bPieceCheckDefence)
             S = S + S / 2 + 1;
         if (facts.capturedClass > 0 && D >= 1)

@@ -64,6 +64,11 @@ struct TFirstPassNode {
     // The key white figure (-1 none) and whether Black attacks it.
     int8_t keyWhiteFigureSquare = -1;
     bool bKeyWhiteFigureAttacked = false;
+    // The white king's route at a king-route node (see TPreselectionFrame).
+    bool bKingRouteNode = false;
+    int8_t whiteKingRouteSquare = -1;
+    uint8_t routeOpeningFrom = 0;
+    uint8_t routeOpeningTo = 0;
     // The two-rook corner ending: the edge rank and file White's rooks cage
     // the black king on, and how well the minor piece backs that corner.
     bool bTwoRookCornerCase = false;

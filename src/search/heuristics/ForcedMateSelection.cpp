@@ -65,24 +65,22 @@ bool FindSortIndicationMove(const TChessboard& node, TMove& move)
     const TSearchProblem* pProblem = node.m_pProblem;
     if (!pProblem || pProblem->m_SearchSortIndications.IsEmpty())
         return false;
-    const TSearchSortIndications& indications = pProblem->m_SearchSortIndications;
+    const TSortIndicationRules& rules = pProblem->m_SearchSortIndications.m_Rules;
     const int h = (static_cast<int>(node.m_shPliesAtRoot) - static_cast<int>(node.m_shPliesLeft)) / 2 + 1;
-    // The records of White's move number first, then those given without one;
-    // the first that applies to the line decides.
+    // The named moves of White's move number first, then those given
+    // without one; the first that applies to the line decides.
     for (const int number : {h, 0}) {
-        const auto it = indications.m_Entries.find(static_cast<int16_t>(number));
-        if (it == indications.m_Entries.end())
+        const auto it = rules.find(static_cast<int16_t>(number));
+        if (it == rules.end())
             continue;
-        for (const TSearchSortIndication& record : it->second) {
+        for (const TSortIndication& rule : it->second) {
+            if (rule.m_bTilde)
+                continue;
             // At the search's root every record applies; below it only a
             // variant's, along its own line.
-            if (node.m_pParent) {
-                if (record.m_nVariant < 0 || record.m_nVariant >= static_cast<int>(indications.m_Variants.size()) ||
-                    !FollowsVariant(node, indications.m_Variants[static_cast<size_t>(record.m_nVariant)],
-                                    record.m_shMoveNumber))
-                    continue;
-            }
-            move = TMove{record.m_byFrom, record.m_byTo, record.m_byPromotion, 0};
+            if (node.m_pParent && (!rule.m_pVariant || !FollowsVariant(node, *rule.m_pVariant, rule.m_shMoveNumber)))
+                continue;
+            move = TMove{rule.m_sqFrom, rule.m_sqTo, rule.m_byPromotion, 0};
             return true;
         }
     }

@@ -39,7 +39,7 @@ int8_t TestStrictForm(TChessboard& node)
         const int registered = st.m_guardedFigures.m_rootSquares[j];
         if (registered >= 64 || last.m_from != registered || last.m_from == to || CameDuringTheSearch(node, registered))
             continue;
-        if (FindMateByChecksWithSingleReply(node, 7))
+        if (FindMateByChecksSingleEscape(node, 7))
             return PT_PASSES;
         if (PieceKind(TakenByBlack(node)) >= KIND_BISHOP || node.IsSquareAttackedByBlack(to & 7, to >> 3))
             return PT_REJECTED;

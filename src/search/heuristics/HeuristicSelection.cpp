@@ -120,6 +120,9 @@ void SelectMainDiagonalPin(TChessboard& root, TSolveState& st, TSelectionFacts& 
 // heuristics when asked for, the run override, HeurParams.
 void FinishSelection(TChessboard& root, bool bPredefined, bool bLoneFigureSafeMode = false)
 {
+    // The forced-mate pre-search may trade an edge rule the analysis chose
+    // (not one the user set) for the surrounded-king rule.
+    SolveStateOf(root).m_bEdgeHeuristicByAnalysis = (root.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) ? 1 : 0;
     TSearchProblem* problem = root.m_pProblem;
     if (problem)
         problem->ApplyHeuristicOptions(root);

@@ -466,7 +466,7 @@ void TEndgameSelection::SectionF()
             (x.WQ + x.WR > 0 || x.WN >= 2))
             Add(SH_KEEPKINGWITHINEXTEDGE);
         if (Has(SH_DONTLETPROMOTEDQUEENMOVE) && TestPromotedQueenRelaxation(b))
-            m_st.m_bRelaxPromotedQueenMove = 1;
+            m_st.m_bCanRelaxPromotedQueenMove = 1;
     }
     if (x.WQ + x.WR == 0 && x.WP == 0 && x.WN == 2 && x.WB == 0) {
         Clear(SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE);

@@ -27,6 +27,17 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/AdvancedPawnMates.h"
 
+bool HasFirstMoveEntries(const TChessboard& root)
+{
+    return root.m_pProblem && root.m_pProblem->HasFirstMoveEntries();
+}
+
+void StoreSolvedNodesInRegister(TChessboard& root)
+{
+    if (root.m_pProblem)
+        root.m_pProblem->StoreSolvedNodesInRegister(root);
+}
+
 namespace {
 
 constexpr uint32_t kEdge = SH_KEEPKINGONTHEEDGE, kExtEdge = SH_KEEPKINGWITHINEXTEDGE, kAssert = SH_ASSERTBLACKKINGSURROUNDED;

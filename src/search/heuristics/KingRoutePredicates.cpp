@@ -5,6 +5,8 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
+#include "board/NodeStack.h"
+#include "search/heuristics/KingStepTowardBlackKing.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -93,4 +95,25 @@ int FindMostValuableGuardedFigure(const TChessboard& node)
             best = s, bestValue = value;
     }
     return best;
+}
+
+bool IsRouteBlocker(TChessboard& node, int s)
+{
+    board_scratch::TLiftedMan lifted(node, s);
+    return TestBlackPiecesMobility(node) == s;
+}
+
+bool FindRouteOpeningMove(TChessboard& node, int s, TMove& out)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = node.GenerateWhiteMovesFromSquare(s, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (child.MakeWhiteMove(move) && TestBlackPiecesMobility(child) < 64) {
+            out = moves[i];
+            return true;
+        }
+    }
+    return false;
 }

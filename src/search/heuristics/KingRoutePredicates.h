@@ -1,5 +1,7 @@
 #pragma once
 
+#include "board/Move.h"
+
 class TChessboard;
 
 // Tests around the black king used to judge White's king route and the
@@ -17,3 +19,9 @@ bool HasGoodCaptureOfBlackOfficer(TChessboard& node);
 // Under SH_DONTLETFIGUREUNBLOCK, the square of the most valuable guarded
 // figure (the first of equal ones); -1 when there is none.
 int FindMostValuableGuardedFigure(const TChessboard& node);
+// The white officer on s is what bars the white king's route: without it
+// the route's first step is s.
+bool IsRouteBlocker(TChessboard& node, int s);
+// The first move of the white piece on s (in generation order) after which
+// the white king has a route to the black king; false when none.
+bool FindRouteOpeningMove(TChessboard& node, int s, TMove& out);

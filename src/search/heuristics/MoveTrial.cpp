@@ -11,6 +11,7 @@
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/CapturePredicates.h"
+#include "board/predicates/TrappedWhitePieces.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/PositionTest.h"
@@ -691,7 +692,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
             const TMove b1 = replies[defences[0]], b2 = replies[defences[1]];
             const bool c1 = IsWhiteOfficer(C.m_squares[b1.m_to]), c2 = IsWhiteOfficer(C.m_squares[b2.m_to]);
             if (c1 || c2) {
-                if (officers - CountBishopLineTests(N) - (AreBlackSecondRankPawnsBlocked(N) ? 1 : 0) <= 2) {
+                if (officers - CountShutInWhitePieces(N) - (AreBlackSecondRankPawnsBlocked(N) ? 1 : 0) <= 2) {
                     for (const TMove& b : {b1, b2}) {
                         if (!IsWhiteOfficer(C.m_squares[b.m_to]))
                             continue;

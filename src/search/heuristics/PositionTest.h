@@ -142,6 +142,22 @@ bool CanQueenControlSquareAlongRank(const TChessboard& node, int x, int y, int q
 // check after which no Black reply avoids a mate in one, or exactly one does
 // and the same holds two plies deeper after it.
 bool FindMateByChecksWithSingleReply(TChessboard& node, uint16_t depth);
+// The same skipping every check whose checking man (or uncovered line piece)
+// Black can simply take, and every line whose single reply takes the
+// checker.
+bool FindMateByChecksSingleEscape(TChessboard& node, uint16_t depth);
+// The same, but a capture by a man Black can take still gets its chance
+// against a king with at most one flight square while White keeps a queen
+// (two, when the queen is the man); Black taking it back then goes on.  The
+// Ext form starts at a bound of 7 plies and does not look for a mate in one
+// first.
+bool FindMateBySafeChecksWithSingleReply(TChessboard& node, uint16_t depth);
+bool FindMateByChecksSingleEscapeExt(TChessboard& node);
+// White to move: a quiet move (no check) that leaves the black king no
+// flight square and Black's rooks and queens without a free move and
+// threatens mate in one, after which Black has no defence, or a single one
+// that takes nothing and after which the same holds again.
+bool FindMateByQuietThreats(TChessboard& node);
 
 // Against a bare black king, White with a pawn and at least two officers has
 // a pawn within its moves left (single steps) of the last rank.
@@ -179,6 +195,9 @@ uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves);
 // (the strict form); the relaxed form follows each figure on its square.
 int8_t TestGuardedFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t TestRelaxedGuardedFigures(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// White, against at most one black officer, takes on the square safely and
+// has a pawn that wins the race to promote.
+bool HasWinningWhitePawn(TChessboard& node, int square);
 
 // SH_DONTLETPROMOTEDQUEENMOVE / SH_DONTLETPROMOTEDFIGUREMOVE: a free move of
 // a piece Black has promoted cuts the line unless White mates quickly or
@@ -219,6 +238,10 @@ bool IsFlankPieceCapturable(TChessboard& node, int file, int rank, int emptied);
 bool FindForcedKingNetMate(TChessboard& node);
 // The last move, a straight black pawn advance, is under White's control.
 bool IsBlackPawnAdvanceHarmless(TChessboard& node);
+// Its side-file test for the file next to the pawn on rank r, and the
+// forced continuation after a White check.
+bool TestSideFileForPawn(TChessboard& node, int file, int rank);
+bool TestForcedContinuation(TChessboard& child);
 // parent: the position after White's last move.  That move took a black
 // officer and Black's remaining officers cannot move.
 bool CanBlackOfficersBeBlocked(const TChessboard& parent);

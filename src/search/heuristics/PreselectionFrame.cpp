@@ -17,6 +17,9 @@
 #include "endgame/OnlineTablebase.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/KeyFigureFilter.h"
+#include "search/heuristics/KingRoutePredicates.h"
+#include "search/heuristics/KingStepTowardBlackKing.h"
+#include "search/heuristics/NeighbourTestPieces.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/PreselectionPawnEndings.h"
@@ -201,6 +204,73 @@ bool IsQueenAgainstBishopPattern(const TChessboard& node)
 
 } // namespace
 
+namespace {
+
+// Black's last move took back on one of the guarded figures' squares White
+// had just captured on: the king route no longer applies below.
+bool DidWhiteTakeGuardedFigure(const TChessboard& node)
+{
+    const TChessboard* parent = node.m_pParent;
+    if (!parent || !(parent->m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) || !parent->m_pParent)
+        return false;
+    const TChessboard& grand = *parent->m_pParent;
+    const uint8_t to = parent->m_lastMove.m_to;
+    if (to >= 64 || grand.m_squares[to] == EMPTY)
+        return false;
+    const int n = node.m_pContext ? std::min<int>(SolveStateOf(node).m_guardedFigures.m_nCount, 8) : 0;
+    for (int i = 0; i < n; ++i)
+        if (grand.m_dontLetFigureUnblockSquares[i] == to)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void AnalyzeWhiteKingRoute(TChessboard& node, TPreselectionFrame& frame)
+{
+    frame.whiteKingRouteSquare = -1;
+    frame.routeOpeningFrom = frame.routeOpeningTo = 0;
+    frame.bKingRouteNode = (node.m_kingFlags & KF_KEY_SQUARE_SWITCH) != 0;
+    if (!frame.bKingRouteNode)
+        return;
+    const uint32_t mask = node.m_specialHeuristics;
+    const uint8_t keySquare = node.m_pContext ? node.m_pContext->Fields().m_keySquare : uint8_t {255};
+    if ((mask & SH_KEYSQUARE) && keySquare < 64 && keySquare != node.BlackKingSquare())
+        return;
+    if (!(mask & SH_DONTLETFIGUREUNBLOCK) && node.m_shPliesLeft != node.m_shPliesAtRoot)
+        return;
+    if (DidWhiteTakeGuardedFigure(node)) {
+        node.m_kingFlags &= static_cast<uint16_t>(~KF_KEY_SQUARE_SWITCH);
+        return;
+    }
+    const uint8_t step = TestBlackPiecesMobility(node);
+    if (step < 64) {
+        frame.whiteKingRouteSquare = static_cast<int8_t>(step);
+        return;
+    }
+    // No route: a white officer may bar it, with a free square beside it,
+    // or one of its moves may open it.
+    uint8_t officers[64];
+    const uint8_t n = ListWhitePiecesPassingNeighbourTests(node, officers);
+    const int wk = node.WhiteKingSquare();
+    for (uint8_t i = 0; i < n; ++i) {
+        const int s = officers[i];
+        if (SquareDistance(s, wk) <= 1 && node.CanPieceReach(wk, s)) {
+            const int t = FindFreeSquareInBox(node, wk, s);
+            if (t >= 0 && IsRouteBlocker(node, s)) {
+                frame.whiteKingRouteSquare = static_cast<int8_t>(t);
+                return;
+            }
+        }
+        TMove opening;
+        if (FindRouteOpeningMove(node, s, opening)) {
+            frame.routeOpeningFrom = opening.m_from;
+            frame.routeOpeningTo = opening.m_to;
+            return;
+        }
+    }
+}
+
 void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame)
 {
     if (node.m_specialHeuristics & SH_KEYWHITEFIGURE) {
@@ -216,6 +286,7 @@ void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame)
     // have no writer: nothing sets their node flag.
     frame.nIndicationBias = frame.bSortIndicationsApply ? static_cast<uint8_t>(frame.nMaxIndicationLetters + 1) : 0;
     frame.bIndicationMatched = false;
+    AnalyzeWhiteKingRoute(node, frame);
     frame.nWhiteQueens = node.m_nWhiteQueens;
     frame.nWhiteOfficers = static_cast<uint8_t>(endgame_material::WhiteOfficers(node));
     frame.nBlackOfficers = static_cast<uint8_t>(endgame_material::BlackOfficers(node));

@@ -38,6 +38,13 @@ struct TPreselectionFrame {
     // attacks it.
     int8_t keyWhiteFigureSquare = -1;
     bool bKeyWhiteFigureAttacked = false;
+    // The white king's route toward the black king at a king-route node: its
+    // first step, or a free square beside the white officer barring it (-1
+    // none), and a move of a white piece that opens it (0, 0 none).
+    bool bKingRouteNode = false;
+    int8_t whiteKingRouteSquare = -1;
+    uint8_t routeOpeningFrom = 0;
+    uint8_t routeOpeningTo = 0;
     // The node's material and its endings, as both passes and the route
     // decision read them.
     uint8_t nWhiteQueens = 0;
@@ -55,6 +62,10 @@ struct TPreselectionFrame {
 
 // The values of the node both passes read, computed once a call.
 void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame);
+
+// The white king's route at a king-route node (frame.bKingRouteNode and
+// the route squares); may clear the node's king-route bit for its subtree.
+void AnalyzeWhiteKingRoute(TChessboard& node, TPreselectionFrame& frame);
 
 // The saved tablebase byte of a move, 255 when it has none.
 uint8_t TablebaseScoreOf(const TPreselectionFrame& frame, const TMove& move);

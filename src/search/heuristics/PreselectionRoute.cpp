@@ -13,6 +13,9 @@
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/RootMoveScoring.h"
+#include "search/heuristics/SelectionPredicates.h"
+#include "search/runtime/SearchContext.h"
+#include "board/predicates/PawnScans.h"
 
 namespace {
 
@@ -24,13 +27,18 @@ constexpr uint16_t kOpen = 0x0004;
 
 } // namespace
 
-int ClassifyLoneQueen(const TChessboard& node)
+int ClassifyLoneQueen(TChessboard& node)
 {
     if (node.m_nWhiteQueens != 1 || node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights != 0)
         return 0;
     const int blackOfficers = endgame_material::BlackOfficers(node);
-    if (blackOfficers >= 2 || node.m_nBlackRooks + node.m_nBlackQueens > 0)
-        return 0;
+    if (blackOfficers >= 2 || node.m_nBlackRooks + node.m_nBlackQueens > 0) {
+        // Under the root solve's limits, a black pawn running while Black
+        // has at most one man to move decides the ending.
+        const int8_t* limits = node.m_pContext ? SolveStateOf(node).m_anRootLimits : nullptr;
+        const bool bLimited = limits && (limits[0] | limits[1] | limits[2] | limits[3]) != 0;
+        return bLimited && ProbeNextPly(node, 0) <= 1 && FindRunningBlackPawn(node) < 64 ? -1 : 0;
+    }
     const int m = CountBlackMenAroundBlackKing(node);
     const bool bNearEdge = node.BlackKingEdgeDistance() != 0;
     if ((m <= 2 && bNearEdge) || (m <= 1 && !endgame_material::IsCorner(node.BlackKingSquare())))

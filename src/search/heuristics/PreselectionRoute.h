@@ -5,8 +5,9 @@ class TChessboard;
 struct TPreselectionFrame;
 
 // A lone white queen (pawns allowed) against at most one black minor piece
-// with the black king short of cover or far from help: 1, else 0.
-int ClassifyLoneQueen(const TChessboard& node);
+// with the black king short of cover or far from help: 1; against more,
+// -1 where the root limits make a running black pawn decisive; else 0.
+int ClassifyLoneQueen(TChessboard& node);
 
 // Whether the node's moves go through the trial pass (else the analysis
 // pass), with the frame's pawn-race values.  May clear the node's

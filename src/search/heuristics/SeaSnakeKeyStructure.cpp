@@ -311,42 +311,6 @@ bool HasBlackMatingReply(TChessboard& node)
     return bMating;
 }
 
-bool TestMateByChecksShallow(TChessboard& node, int maxPlies)
-{
-    const int plies = std::min<int>(node.m_shPliesLeft, maxPlies);
-    if (!node.m_pContext || !node.IsWhiteToMove() || plies < 1)
-        return false;
-    TMove checks[MOVE_LIST_SIZE];
-    const int n = node.GenerateWhiteCheckingMoves(checks);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove m = checks[i];
-        if (!child.MakeWhiteMove(m) || child.m_blackKingChecker < 0)
-            continue;
-        TMove replies[MOVE_LIST_SIZE];
-        if (plies < 3) {
-            // No ply for a second check: only a mate counts.
-            if (child.GenerateBlackMoves(replies) == 0)
-                return true;
-            continue;
-        }
-        const int k = GenerateBlackMovesBySquare(child, replies);
-        bool bAnyMade = false, bEscapes = false;
-        for (int j = 0; j < k && !bEscapes; ++j) {
-            TChessboard& reply = CopyToChildSlot(child);
-            TMove r = replies[j];
-            const TBlackMoveResult made = reply.MakeBlackMove(r, false);
-            if (made == BLACK_MOVE_REFUSED)
-                continue;
-            bAnyMade = true;
-            bEscapes = made == BLACK_MOVE_REFUTES || !TestMateByChecksShallow(reply, plies - 2);
-        }
-        if (!bEscapes || !bAnyMade)
-            return true;
-    }
-    return false;
-}
-
 bool AnalyzeKeyStructure(TChessboard& board, uint8_t n, const TMove* moves)
 {
     if (FailsProblemConditions(board))

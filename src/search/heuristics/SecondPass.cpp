@@ -13,6 +13,8 @@
 #include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/PawnBreakthrough.h"
 #include "board/predicates/PawnScans.h"
 #include "search/heuristics/BlackKingFreedom.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
@@ -97,6 +99,14 @@ void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNo
     const int to = m.move.m_to, toFile = SquareFile(to), toRank = SquareRank(to);
     const int firstValue = m.capturedValue;
     const bool bLowRank = toRank >= 1 && toRank <= 3;
+    // A pawn taken low down while a white pawn promotes (with a queen on the
+    // board), or one that widens the black king's narrow region in a
+    // lone-queen ending with the white king near: its checks count once.
+    m.bPawnCapture = (node.m_nWhiteQueens > 0 && toRank >= 1 && toRank <= 4 && v.bPawnPromotes) ||
+                     (v.nLoneQueenClass != 0 && to != v.blackPawnTarget + 8 && v.kingRegionWidth == 1 &&
+                      v.whiteKingApproachNode <= 5 && GetBlackKingRegionWidth(child) >= 2);
+    if (m.bPawnCapture)
+        m.baseScore += 1;
     if (PieceKind(m.movedPiece) == KIND_PAWN) {
         if (toRank >= 1 && (IsBlackPawnPathUnguarded(node, toFile, toRank - 1) ||
                             IsBlackPawnPathUnguarded(node, SquareFile(m.move.m_from), toRank - 1))) {
@@ -134,8 +144,9 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& 
         return;
     }
     m.baseScore = queenPromotionFlag;
-    // A capture after which Black's remaining men cannot help.
-    if (IsBlackHelplessAfterCapture(child))
+    // A capture after which a white pawn breaks through, or Black's
+    // remaining men cannot help (where no pawn promotes already).
+    if (!v.bPawnPromotes && (TestMovesRecursively(child) || IsBlackHelplessAfterCapture(child)))
         m.bonusCount -= 2;
     if (v.nLoneQueenClass != 0 && to == v.blackMinorSquare &&
         (!IsOfficerCode(m.movedPiece) || child.IsSquareSafeFromBlack(to)) &&
@@ -341,6 +352,24 @@ void AnalyzeKnightHunt(const TChessboard& node, TSecondPassNode& v)
     v.rookTargetSquare = static_cast<uint8_t>(target);
 }
 
+// The capture leaves Black with king and pawns against a breakthrough
+// that holds after every reply; without one, a lone queen's capture after
+// which Black is helpless.
+void ScoreBreakthroughAfterCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int to = m.move.m_to;
+    if (v.bNodePawnBreakthrough) {
+        if (endgame_material::BlackOfficers(child) != 0 || child.m_nWhitePawns == 0 || !TestMovesRecursively(child))
+            return;
+        // A pawn taken high up was no danger: only one low and unguarded counts.
+        if (PieceKind(m.capturedPiece) == KIND_PAWN && (to >= 16 || node.IsSquareAttackedByWhite(SquareFile(to), SquareRank(to))))
+            return;
+        m.bonusCount -= 6;
+    } else if (v.nLoneQueenClass != 0 && !v.bPawnPromotes && node.m_shPliesLeft >= 17 && IsBlackHelplessAfterCapture(child)) {
+        m.baseScore -= 6;
+    }
+}
+
 TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TSecondPassNode v;
@@ -350,6 +379,8 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.nPawnRaceClass = frame.nPawnRaceClass;
     v.bSplitPawnsVsRook = frame.bSplitPawnsVsRook;
     v.bBlackMayPass = BlackMayPass(node);
+    v.bNodePawnBreakthrough = TestMovesRecursively(node);
+    v.bPawnPromotes = v.bNodePawnBreakthrough || CanWhitePawnPromoteInTime(node);
     v.queenLineSquare = node.FindCapturableWhitePiece();
     v.queenLineValue = static_cast<uint8_t>(v.queenLineSquare < 64 ? ValueOfCode(node.m_squares[v.queenLineSquare]) : 0);
     v.kingsDistance = static_cast<uint8_t>(SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()));
@@ -465,6 +496,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     m.bPawnCapture = false;
     if (m.capturedPiece) {
         ScoreCapture(node, child, v, m);
+        ScoreBreakthroughAfterCapture(node, child, v, m);
         ScoreOfficerMobilityLost(child, v, m);
         if (DoesCaptureFreeWhitePawn(child))
             m.bonusCount -= 3;

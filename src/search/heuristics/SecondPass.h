@@ -29,6 +29,10 @@ struct TSecondPassNode {
     int nPawnRaceClass = 0;
     bool bSplitPawnsVsRook = false;
     bool bBlackMayPass = false;
+    // A white pawn breaks through by force from the node, and (that, or a
+    // white pawn promotes in time) some white pawn promotes.
+    bool bNodePawnBreakthrough = false;
+    bool bPawnPromotes = false;
     // A white officer that Black can win in the node, and its value.
     uint8_t queenLineSquare = 255;
     uint8_t queenLineValue = 0;
@@ -168,6 +172,13 @@ void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecond
 // king's approach.
 void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& values, TSecondPassMove& m);
 
+// Where the node breaks through by force, a capture that leaves Black
+// only king and pawns with the breakthrough holding after every reply:
+// bonusCount -6 (a pawn capture only of a low pawn White did not attack).
+// Otherwise, in a lone-queen ending without a promoting pawn and a long
+// search left, a capture after which Black is helpless: baseScore -6.
+void ScoreBreakthroughAfterCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& values,
+                                   TSecondPassMove& m);
 // A capture after which fewer white officers pass their neighbourhood test
 // than in the node: bonusCount -3, unless the capturer, next to the black
 // king and undefended, or reached by a black man, is only lost again.

@@ -6,6 +6,7 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/predicates/PawnBreakthrough.h"
 #include "board/EndgameMaterial.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/BlackKingFreedom.h"
@@ -174,11 +175,25 @@ void ScoreLooseBlackMinor(const TSecondPassNode& v, TSecondPassMove& m)
         m.bonusCount -= 7;
 }
 
+// A pawn check that breaks through whatever Black takes it with, where
+// White has at most one minor piece besides its pawns.
+void ScoreBreakthroughCheck(const TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (PieceKind(m.movedPiece) != KIND_PAWN || m.checkClass == 0 || node.m_nWhitePawns < 2 || v.bPawnPromotes)
+        return;
+    const int heavy = node.m_nWhiteRooks + node.m_nWhiteQueens, minors = node.m_nWhiteBishops + node.m_nWhiteKnights;
+    if (heavy + minors > 1 || heavy > 0)
+        return;
+    if (DoesPawnBreakthroughSurviveCaptures(child, m.move.m_to))
+        m.bonusCount -= m.checkClass + 2;
+}
+
 } // namespace
 
 void ScoreSecondPassPatterns(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     ScorePassMode(v, m);
+    ScoreBreakthroughCheck(node, child, v, m);
     ScoreBishopColour(node, m);
     ScoreGuardPawn(child, v, m);
     ScoreSinglePawn(node, child, v, m);

@@ -152,13 +152,26 @@ void ScoreGuardSquare(TChessboard& node, TChessboard& child, const TSecondPassNo
 
 void ScoreLineApproach(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
-    if (v.nPawnRaceClass != 0 || v.bSplitPawnsVsRook)
+    if (v.bPawnPromotes || v.nPawnRaceClass != 0 || v.bSplitPawnsVsRook)
         return;
     const int K = node.BlackKingSquare();
     int gain = Manhattan(m.move.m_from, K) - Manhattan(m.move.m_to, K);
     if (PieceKind(m.movedPiece) == KIND_ROOK && !IsRookHeldBackByBlackPawn(child, v, m))
         gain += Sign(gain) * std::min(std::abs(gain), 4);
     m.baseScore -= gain;
+}
+
+// While a white pawn promotes and a white officer hangs, a quiet rook or
+// queen move next to the black king onto a square White leaves unguarded,
+// or below a free passer, comes a little later.
+void ScorePawnRaceSupport(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!v.bPawnPromotes || m.capturedValue != 0 || v.queenLineValue == 0)
+        return;
+    const int T = m.move.m_to;
+    if ((SquareDistance(T, node.BlackKingSquare()) <= 2 && !child.IsSquareAttackedByWhite(SquareFile(T), SquareRank(T))) ||
+        IsWhitePawnBelowFreePasser(node, SquareFile(T), SquareRank(T)))
+        m.baseScore += 1;
 }
 
 // Bishops and queens: leaving a diagonal of a black king on the edge costs,
@@ -346,7 +359,7 @@ void ScoreKingApproach(TChessboard& node, TChessboard& child, const TSecondPassN
     int f = 0, x = 0;
     if (v.whiteKingCheckerCode >= BLACK_ROOK || v.nPawnRaceClass != 0 || v.bBlackKingShelterThin) {
         f = s - (v.kingsManhattan - md) / 2 - v.kingsDistance;
-    } else if (v.nBlackOfficers >= 2 && node.m_nWhiteQueens > 0 && node.m_nWhitePawns > 0) {
+    } else if (v.bPawnPromotes || (v.nBlackOfficers >= 2 && node.m_nWhiteQueens > 0 && node.m_nWhitePawns > 0)) {
         x = s - (v.kingsManhattan - md) / 2 - v.kingsDistance;
     } else {
         const int d = s - v.kingsDistance;
@@ -377,6 +390,7 @@ void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v
         ScoreCheckerCapture(node, v, m);
         if (!ScoreRookKnightHunt(node, v, m))
             ScoreLineApproach(node, child, v, m);
+        ScorePawnRaceSupport(node, child, v, m);
     }
     ScoreGuardSquare(node, child, v, m);
     if ((kind == KIND_BISHOP || kind == KIND_QUEEN) && !ScoreDiagonalKnightHunt(child, v, m))

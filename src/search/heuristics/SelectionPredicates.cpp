@@ -9,6 +9,7 @@
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
 #include "board/predicates/PawnPromotionThreat.h"
+#include "board/predicates/TrappedWhitePieces.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/QuickerMateProbes.h"
@@ -257,7 +258,7 @@ bool HasFreeWhiteFigureMove(TChessboard& node)
 {
     if (!node.m_pContext)
         return false;
-    const int keyPiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? SolveStateOf(node).m_sqKeyFigure : -1;
+    const int keyPiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? SolveStateOf(node).m_keyFigure.m_sqKey : -1;
     for (int s = 0; s < 64; ++s) {
         const TPieceCode code = node.m_squares[s];
         if (!IsWhitePiece(code) || code == WHITE_KING || code == WHITE_PAWN || s == keyPiece)
@@ -377,7 +378,7 @@ bool HasTrappedBlackHeavyFigure(TChessboard& node)
 bool IsForcedMateCandidate(TChessboard& node, uint16_t wmat, uint16_t bmat, uint8_t flight)
 {
     const int pieces = node.m_nWhiteKnights + node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteBishops;
-    if (node.BlackKingEdgeDistance() == 0 || flight > 3 || bmat < wmat || pieces - CountBishopLineTests(node) > 2)
+    if (node.BlackKingEdgeDistance() == 0 || flight > 3 || bmat < wmat || pieces - CountShutInWhitePieces(node) > 2)
         return false;
     if (flight > 1) {
         int c = 0;
@@ -800,6 +801,14 @@ uint8_t CountBlackRooksNearWhiteKing(TChessboard& node)
             }
         }
     return static_cast<uint8_t>(__builtin_popcountll(rooks));
+}
+
+bool TestPromotedQueenRelaxation(TChessboard& root)
+{
+    // Three white queens and rooks against a Black without heavy pieces can
+    // spare the promoted queen's moves.  The finer weighing of the two
+    // sides' material for the other cases is not known: they keep the switch.
+    return root.m_nWhiteQueens + root.m_nWhiteRooks >= 3 && root.m_nBlackRooks + root.m_nBlackQueens == 0;
 }
 
 uint8_t GuardAllBlackFigures(TChessboard& root)

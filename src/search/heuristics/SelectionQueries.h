@@ -29,7 +29,8 @@ uint32_t FindSingleQueenMateSquares(TChessboard& root);
 bool HasSquareFarFromWhiteKing(TChessboard& root, uint32_t packedSquares);
 // The endgame heuristic choice (mask bits and parameters); the class word.
 uint16_t SelectEndgameHeuristics(TChessboard& root, bool bFewPieces, bool bOldBit11, THeuristicTrialCache& trials);
-// The relaxation of SH_DONTLETPROMOTEDQUEENMOVE may be left to the search.
+// The relaxation may drop SH_DONTLETPROMOTEDQUEENMOVE (White has three
+// queens and rooks, Black none; SelectionPredicates.cpp).
 bool TestPromotedQueenRelaxation(TChessboard& root);
 // A black queen is likely to repeat its checks.
 bool IsBlackQueenCheckRepetitionLikely(TChessboard& root);
@@ -80,16 +81,17 @@ bool IsBlackKingFarFromWhiteKing(TChessboard& node, bool bGuarded);
 bool IsMateInOneForAnyWhiteMove(TChessboard& node, int depth);
 // The forced-mate limits of the solving state adjusted to the position.
 void AdjustFindForcedMateLimits(TChessboard& root);
-// The solved nodes go into the problem's register.
-void StoreSolvedNodesInRegister(TChessboard& root);
 // More than two fixed black pawns with a white bishop on the board.
 bool HasManyFixedBlackPawns(TChessboard& node);
 // Black pawns among the guarded figures.
 uint8_t CountGuardedBlackPawns(TChessboard& node);
 // Adds the square to the guarded-figure list; the squares accepted.
 uint8_t AddGuardedFigureSquare(TChessboard& root, int square);
-// The root preparation left entries in the problem's per-first-move map.
+
+// The problem's side of the selection: its per-first-move map holds
+// entries; the positions it has proved so far go into its register.
 bool HasFirstMoveEntries(const TChessboard& root);
+void StoreSolvedNodesInRegister(TChessboard& root);
 
 // The root facts the stages for eight men and more share (the names of the
 // selection: a white queen judged lost does not count as a free piece).

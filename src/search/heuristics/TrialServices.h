@@ -28,7 +28,6 @@ bool SolveShortWithRegister(TChessboard& node);
 bool TestBlackKingCaptureOnEdge(TChessboard& node, int file, int rank);
 // After White's move and Black's only defence: the guarded blockade holds.
 bool IsGuardedBlockadeKept(TChessboard& node);
-uint8_t CountBishopLineTests(TChessboard& node);
 int ScoreBlackReplyByHeuristics(TChessboard& node, const TMove& move);
 // Black can bring a man (not the king) onto the square without being mated
 // in one; with White to move, after a White pass (in check: any attacker).

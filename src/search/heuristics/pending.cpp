@@ -89,7 +89,6 @@ uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
 bool SearchWhiteMovesVariant(TChessboard& node) { return FindMateInOne(node); }
 bool TestBlackKingCaptureOnEdge(TChessboard&, int, int) { return false; }
 bool IsGuardedBlockadeKept(TChessboard&) { return false; }
-uint8_t CountBishopLineTests(TChessboard&) { return 0; }
 int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
 bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
 bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
@@ -113,8 +112,6 @@ bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
 // Analyses of the selection before solving not built yet: none finds
 // anything, so the selection chooses no heuristic on their strength.
 uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
-// The promoted-queen switch is not relaxed for the search.
-bool TestPromotedQueenRelaxation(TChessboard&) { return false; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
 // No rook counts as caught.
 uint8_t CountBlackRookSafeSteps(TChessboard&, int) { return 0; }
@@ -136,12 +133,9 @@ uint8_t ScoreMaterialBalanceMoves(TChessboard&, uint8_t, THeuristicTrialCache&) 
 bool IsBlackKingFarFromWhiteKing(TChessboard&, bool) { return false; }
 bool IsMateInOneForAnyWhiteMove(TChessboard&, int) { return false; }
 void AdjustFindForcedMateLimits(TChessboard&) {}
-void StoreSolvedNodesInRegister(TChessboard&) {}
 bool HasManyFixedBlackPawns(TChessboard&) { return false; }
 uint8_t CountGuardedBlackPawns(TChessboard&) { return 0; }
 uint8_t AddGuardedFigureSquare(TChessboard&, int) { return 0; }
-// Nothing in the search fills the per-first-move map yet: it is empty.
-bool HasFirstMoveEntries(const TChessboard&) { return false; }
 
 
 // The mate search with additional moves keeps every White move and reply,
@@ -155,16 +149,18 @@ bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
 
 
-// The black-king move rule lets a straight pawn advance and a promoted
-// piece with a long way to go pass.
-bool IsBlackPawnAdvanceHarmless(TChessboard& node)
-{
-    const TMove& last = node.m_lastMove;
-    return node.m_squares[last.m_to] == BLACK_PAWN && last.m_from != last.m_to && ((last.m_from ^ last.m_to) & 7) == 0;
-}
+// The black-king move rule lets a promoted piece with a long way to go
+// pass.  A pawn beside an advancing black pawn always sends the harmless-
+// advance test to White's forcing step, and every check there counts as
+// forcing, so no advance is judged harmful for want of them.
+bool TestSideFileForPawn(TChessboard&, int, int) { return true; }
+bool TestForcedContinuation(TChessboard&) { return true; }
 bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5; }
 
-// The relaxed form of the guarded-figure block lets every guarded figure go.
-int8_t TestRelaxedGuardedFigures(TChessboard&, TMove*, bool&) { return PT_CONTINUE; }
+
 
 // No key-line piece is found, so no line figure counts as lost.
+
+// No white pawn is taken to win its race, so a capture by a guarded figure
+// is never excused on its strength.
+bool HasWinningWhitePawn(TChessboard&, int) { return false; }

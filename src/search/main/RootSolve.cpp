@@ -224,8 +224,8 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
     problem.m_nRootTrials.store(0);
     state.m_nWorkerId = nWorker;
     state.m_nLevelThreads = 1;
-    // The precalculated tables are not probed by the searches yet.
-    board.m_nodeFlags &= ~NF_PRECALCULATED;
+    // A table of the start position's material answers the searches below.
+    board.UpdatePrecalcMark(TPrecalcMarkRule::RootSolve);
 
     if (bRegressionChecks && plies > 12 && (board.m_nodeFlags & NF_MANY_PIECES) && pSolutions &&
         pSolutions->Size() > 3 && !((*pSolutions)[0].m_flags & 0x40))

@@ -1,12 +1,15 @@
 #include "search/main/SingleQueenMate.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/SelectionQueries.h"
+#include "search/heuristics/SingleQueenMateSquares.h"
 #include "search/main/MainMateSearchBody.h"
 #include "search/runtime/CommandControl.h"
 #include "search/runtime/ProgressCallback.h"
@@ -34,6 +37,13 @@ void ResetCandidates(TSolveState& st)
     st.m_SingleQueenTrials[1] = st.m_SingleQueenTrials[2] = st.m_SingleQueenTrials[3] = 0;
     st.m_nSingleQueenTrialIndex = 0;
     st.m_bNoFurtherSingleQueenTrial = 255;
+}
+
+// King distance from the black king to the target square; no target (255)
+// reads as file 7, rank 31, out of every king's reach.
+int DistanceToTarget(const TChessboard& node, uint8_t target)
+{
+    return std::max(std::abs(node.m_blackKingFile - (target & 7)), std::abs(node.m_blackKingRank - (target >> 3)));
 }
 
 void SetCandidates(TSolveState& st, uint32_t word)
@@ -142,7 +152,9 @@ int8_t SearchQueenMoves(TChessboard& node, bool bOnCandidateLine, bool bTop)
         const uint8_t candidate = st.m_SingleQueenTrials[st.m_nSingleQueenTrialIndex & 3];
         TMove moves[MOVE_LIST_SIZE];
         uint8_t count = GenerateQueenSearchMoves(node, moves);
-        if (FilterSingleQueenMoves(node, count, moves, candidate, bOnCandidateLine))
+        // The ordering's mate in one is taken below the top only: the top
+        // must name its proved moves.
+        if (OrderWhiteMovesForSingleQueenMate(node, count, moves, candidate) && !bTop)
             return 1;
         PublishPlyList(st, plies, moves, count);
         for (int i = 0; i < count; ++i) {
@@ -239,21 +251,36 @@ int8_t FindSingleQueenMate(TChessboard& node, bool bOnCandidateLine)
 
 int8_t FindSingleQueenMateForAllReplies(TChessboard& node, bool bOnCandidateLine)
 {
+    TSolveState& st = SolveStateOf(node);
+    const uint16_t plies = node.m_shPliesLeft;
+    const uint8_t target = st.m_SingleQueenTrials[st.m_nSingleQueenTrialIndex & 3];
     TMove replies[MOVE_LIST_SIZE];
     const uint8_t count = node.GenerateBlackMoves(replies);
-    bool bDoubtful = false;
+    // From four plies on the replies are ordered (the king's steps away from
+    // the target first); a reply that leaves the pattern (an officer's move,
+    // a pawn's outside pawn mode, a repetition) ends the line without a mate.
+    if (plies >= 4 && OrderBlackKingMovesForSingleQueenMate(node, count, replies, target) < 0)
+        return 0;
+    PublishPlyList(st, plies, replies, count);
+    // A king farther from the target than the queen has moves left to drive
+    // it cannot be mated there: the line is given up, doubtful.  Without a
+    // target that holds for every line unless pawn mode is on.
+    const bool bDistanceCut = target != kNoCandidate || st.m_bSingleQueenMatePawnMode == 0;
     TLegalBlackReplies walk(node, replies, count, true);
     while (walk.Next()) {
-        const int8_t r = FindSingleQueenMate(walk.Child(), bOnCandidateLine);
-        if (r == 0)
-            return 0;
-        bDoubtful = bDoubtful || r < 0;
+        TChessboard& child = walk.Child();
+        PublishPlyIndex(st, plies, walk.Index());
+        if (bDistanceCut && DistanceToTarget(child, target) > child.m_shPliesLeft / 2)
+            return -1;
+        const int8_t r = FindSingleQueenMate(child, bOnCandidateLine);
+        if (r < 1)
+            return r;
     }
     if (walk.Refuted())
         return 0;
     if (!walk.AnyMade())
         return node.m_blackKingChecker != NO_CHECK ? 1 : 0;
-    return bDoubtful ? -1 : 1;
+    return 1;
 }
 
 bool AreAllBlackPawnsBlocked(const TChessboard& node)

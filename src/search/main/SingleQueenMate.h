@@ -20,14 +20,13 @@
 int8_t FindSingleQueenMateRoot(TChessboard& node, bool bOnCandidateLine);
 // Every deeper White node.
 int8_t FindSingleQueenMate(TChessboard& node, bool bOnCandidateLine);
-// Black's nodes: every legal reply must lose to the queen.
+// Black's nodes: every legal reply must lose to the queen; 0 when one holds
+// or leaves the king-and-pawns pattern, -1 when the king stands too far
+// from the candidate square to be driven there in time.
 int8_t FindSingleQueenMateForAllReplies(TChessboard& node, bool bOnCandidateLine);
 
 // No black pawn can step or capture.
 bool AreAllBlackPawnsBlocked(const TChessboard& node);
-// Cuts White's candidate moves down for the candidate square; true when the
-// list already shows a mate.
-bool FilterSingleQueenMoves(TChessboard& node, uint8_t& count, TMove* moves, uint8_t candidate, bool bOnCandidateLine);
 
 // One trial of the root solve: candidate nTrial searched at the root; true
 // when it proved first moves (left in the solving state's m_vFoundMoves).

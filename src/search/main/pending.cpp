@@ -8,5 +8,3 @@
 #include "search/runtime/SearchResults.h"
 
 
-// Every queen move stays a candidate; no mate is read off the list.
-bool FilterSingleQueenMoves(TChessboard&, uint8_t&, TMove*, uint8_t, bool) { return false; }

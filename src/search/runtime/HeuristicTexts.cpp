@@ -138,7 +138,7 @@ std::string GetSpecialHeuristicsText(uint32_t bit, const TChessboard* pBoard)
             text = "strict";
         break;
     case SH_KEYWHITEFIGURE:
-        text = SquareToText(st.m_sqKeyFigure);
+        text = SquareToText(st.m_keyFigure.m_sqKey);
         break;
     case SH_KEEPKINGNEARCORNER: {
         const int v = st.m_nKingNearCornerParam;

@@ -35,13 +35,6 @@ struct TSearchMoveList {
     uint8_t GetNextMoveIndex();
 };
 
-// SH_KEYWHITEFIGURE: the key figure found by the key-figure search.
-struct TKeyFigureRecord {
-    uint8_t m_sqKey = 255; // 255: none found
-    uint8_t m_sqBlocker = 255;
-    uint8_t m_bRook = 0;
-};
-
 // The solving state's fields that TSolveState::Assign copies together, from
 // the owner board to the end.  Fields polled by other threads are atomics.
 struct TSolveStateFields : TBoardSolveFields {
@@ -81,7 +74,6 @@ struct TSolveStateFields : TBoardSolveFields {
     uint8_t m_bFigureBlockadeSwitch = 0;   // SH_DONTLETFIGUREUNBLOCK may be switched on while searching
     uint16_t m_nBoundedSearchDepth = 0;    // depth of the current depth-bounded search
     int8_t m_nKeyFigureMarker = 0;         // negative: do not record
-    TKeyFigureRecord m_keyFigure;
     uint8_t m_nLastTrialDepth = 0;        // depth of the replies of the current move trial (1 to 9)
     TSquareList m_LooseBlackPieces;       // black officers far from their king and undefended
     TSquareList m_BlockedFigures;          // further blocked figures found by the heuristic analysis
@@ -132,8 +124,17 @@ struct TSolveStateFields : TBoardSolveFields {
     // the forced-mate pre-searches take it for their duration.
     uint8_t m_bEdgeHeuristicByAnalysis = 0;
     uint8_t m_bGuardedCheck = 0;
+    // The guarded figure whose move the relaxed guarded-figure block judges;
+    // its probes tolerate the replies that leave that figure shut in.
+    uint8_t m_nGuardedEntry = 0;
     uint32_t m_nMaskAtRelaxation = 0;
     uint8_t m_nPreselectionNesting = 0; // no thread level or scheduler while non-zero
+    // Squares Black controls along its king's forced line: the white king's
+    // route to the black king never passes them.
+    TSquareList64 m_kingPathSquares;
+    // Limits the root solve sets on its first moves; any set one lets a lone
+    // queen's preselection treat a running black pawn as decisive.
+    int8_t m_anRootLimits[4] = {0, 0, 0, 0};
     TChessboard* m_pOrderingRoot = nullptr;
     uint8_t m_nPendingMoveCount = 0;
     TMove* m_pPendingMoves = nullptr;

@@ -202,6 +202,10 @@ public:
         (void)moves, (void)count, (void)pBoard;
     }
     virtual bool RunsWithoutHeuristics() const { return false; }
+    // The root preparation left entries in the per-first-move map (none here).
+    virtual bool HasFirstMoveEntries() const { return false; }
+    // The positions proved so far go into the temporary register (none here).
+    virtual void StoreSolvedNodesInRegister(const TChessboard& root) { (void)root; }
     // The user may change the heuristics the root preparation chose (the
     // window's heuristics dialog); false: the user cancelled the solve.
     virtual bool PromptForHeuristics(TChessboard& root)

@@ -38,32 +38,19 @@ using TSortIndicationRules = std::map<int16_t, std::vector<TSortIndication>>;
 // The problem's working sort indications as the search reads them: White
 // moves by move number (1 the key; 0 the indications given without a
 // number), each number's records in the order added.  A record taken from a
-// variant names it, so that the search can check that the line to a node is
-// the variant's.  Filled before the search starts and only read while it runs.
-struct TSearchSortIndication {
-    uint8_t m_byFrom = 255; // 255: the indication names no from square
-    uint8_t m_byTo = 0;
-    uint8_t m_byPromotion = 0; // piece kind, 0 none
-    int16_t m_shMoveNumber = 0;
-    int m_nVariant = -1; // index into m_Variants; -1 for text and predefined records
-};
-
+// variant names its line, so that the search can check that the line to a
+// node is the variant's.  Filled before the search starts and only read
+// while it runs.
 struct TSearchSortIndications {
-    std::map<int16_t, std::vector<TSearchSortIndication>> m_Entries;
-    // The variants' lines in play order, White's first move first.
-    std::vector<std::vector<TMove>> m_Variants;
-
-    // Every indication in full, negated ones too, as the preselection
-    // weighs them; the variants they name are shared by copies.
+    // Every indication in full, negated ones too; the variants they name
+    // are shared by copies.
     TSortIndicationRules m_Rules;
     std::vector<std::shared_ptr<const TSortVariant>> m_RuleVariants;
     uint8_t m_byMaxLetters = 0; // the most letters of an indication's pattern
 
-    bool IsEmpty() const { return m_Entries.empty(); }
+    bool IsEmpty() const { return m_Rules.empty(); }
     void Clear()
     {
-        m_Entries.clear();
-        m_Variants.clear();
         m_Rules.clear();
         m_RuleVariants.clear();
         m_byMaxLetters = 0;

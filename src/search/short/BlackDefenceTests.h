@@ -57,5 +57,8 @@ bool FindSelectiveMateInTwo(TChessboard& node);
 // mated in one.  The mate is stored; a failure is not.
 bool FindSelectiveMateInThree(TChessboard& node);
 bool FindMateInTwoByForcingCheck(TChessboard& node);
+// White to move after a Black reply: a check after which Black has at most
+// two legal replies, each mated in one (a refused one is no answer).
+bool HasForcingContinuation(TChessboard& position);
 bool ProbeNodeWithRegisterSelected(TChessboard& node);
 uint8_t ProbeNodeWithRegisterB(TChessboard& node);

@@ -8,6 +8,7 @@
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
+#include "search/short/CheckChains.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "search/short/SingleEscape.h"
@@ -70,8 +71,8 @@ int UncoveringPiece(const TChessboard& node, const TMove& m)
     return beyond >= 0 && IsWhiteSliderFor(sq[beyond], d) ? beyond : -1;
 }
 
-// Black can answer the check m by simply taking the checking man, judged
-// before m is made.
+} // namespace
+
 bool CanTakeChecker(const TChessboard& node, const TMove& m)
 {
     const int a = m.m_from, b = m.m_to, bk = node.BlackKingSquare();
@@ -89,33 +90,6 @@ bool CanTakeChecker(const TChessboard& node, const TMove& m)
     lifted.m_squares[bk] = EMPTY;
     return !lifted.IsSquareAttackedByWhite(b & 7, b >> 3);
 }
-
-uint8_t RunCheckLoop(TChessboard& node, uint16_t depth)
-{
-    TMove checks[MOVE_LIST_SIZE];
-    const int n = node.GenerateWhiteCheckingMoves(checks);
-    for (int i = 0; i < n; ++i) {
-        const TMove m = checks[i];
-        if (CanTakeChecker(node, m))
-            continue;
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove made = m;
-        if (!child.MakeWhiteMove(made))
-            continue;
-        TMove escape = {};
-        const uint8_t target = IsBlackMoveMateInOneTarget(child, &escape);
-        if (target == 2)
-            return 1;
-        if (target == 0 || escape.m_to == m.m_to)
-            continue;
-        TChessboard& reply = board_scratch::CopyToChildSlot(child);
-        if (reply.MakeBlackMove(escape, false) == BLACK_MOVE_MADE && depth >= 3 && FindMateByForcingChecksStep(reply, static_cast<uint16_t>(depth - 2)))
-            return 1;
-    }
-    return 0;
-}
-
-} // namespace
 
 bool TestMoveWithSquareSwap(const TChessboard& node, int file, int rank, const TMove& m)
 {
@@ -143,17 +117,28 @@ uint8_t IsBlackMoveMateInOneTarget(TChessboard& node, TMove* pEscape)
     return FindSingleEscape(node, pEscape, [](TChessboard& child) { return FindMateInOne(child); });
 }
 
+namespace {
+
+uint8_t RunForcingChecks(TChessboard& node, uint16_t depth)
+{
+    return RunCheckChain<TCheckFilter::Filtered>(node, depth, IsBlackMoveMateInOneTarget, [](TChessboard& reply, uint16_t d) {
+        return FindMateByForcingChecksStep(reply, d) != 0;
+    });
+}
+
+} // namespace
+
 uint8_t FindMateByForcingChecksStep(TChessboard& node, uint16_t depth)
 {
     if (FindMateInOne(node))
         return 1;
     const uint16_t d = std::min(node.m_shPliesLeft, depth);
-    return d <= 1 ? 0 : RunCheckLoop(node, d);
+    return d <= 1 ? 0 : RunForcingChecks(node, d);
 }
 
 uint8_t FindMateByForcingChecks(TChessboard& node)
 {
     if (node.m_shPliesLeft <= 1 || !node.m_pContext)
         return 0;
-    return RunCheckLoop(node, std::min<uint16_t>(node.m_shPliesLeft, 7));
+    return RunForcingChecks(node, std::min<uint16_t>(node.m_shPliesLeft, 7));
 }

@@ -73,8 +73,8 @@ TReplyWalk WalkReplies(TChessboard& node, F&& answers)
     return TReplyWalk::Mated;
 }
 
-// White to move at `position` with a reply just played: a check after which
-// Black has at most two legal replies, each mated in one.
+} // namespace
+
 bool HasForcingContinuation(TChessboard& position)
 {
     if (position.m_shPliesLeft < 2)
@@ -101,6 +101,8 @@ bool HasForcingContinuation(TChessboard& position)
     }
     return false;
 }
+
+namespace {
 
 // The black king's zone: the squares next to it.
 bool DefendsKingZone(const TChessboard& node, int s)

@@ -6,20 +6,39 @@
 
 namespace {
 
+// How far the mating-check trial of one White move looks after the check.
+enum class TCheckTrial : uint8_t {
+    AtOnce,        // the check mates
+    InTwo,         // or, with more than one ply left, every reply allows a mate in one
+    InTwoUntaken,  // the same, once Black cannot answer by taking the checker
+};
+
 // The mating-check trial of a White move on the node's child slot.
-bool IsMatingCheck(TChessboard& node, TMove move)
+bool TryMatingCheck(TChessboard& node, TMove move, TCheckTrial trial)
 {
     TChessboard& child = board_scratch::CopyToChildSlot(node);
     if (!child.MakeWhiteMove(move) || child.m_blackKingChecker < 0)
         return false;
     if (!child.CanBlackEscapeCheck())
         return true;
-    if (node.m_shPliesLeft <= 1)
+    if (trial == TCheckTrial::AtOnce || node.m_shPliesLeft <= 1)
         return false;
-    const int c = child.m_blackKingChecker;
-    if (c != DOUBLE_CHECK && CanBlackTakeOnSquare(child, c & 7, c >> 3))
-        return false;
+    if (trial == TCheckTrial::InTwoUntaken) {
+        const int c = child.m_blackKingChecker;
+        if (c != DOUBLE_CHECK && CanBlackTakeOnSquare(child, c & 7, c >> 3))
+            return false;
+    }
     return AllBlackRepliesAllowMateInOne(child);
+}
+
+bool TryMateInTwoCheck(TChessboard& node, TMove move)
+{
+    return TryMatingCheck(node, move, TCheckTrial::InTwoUntaken);
+}
+
+TMove MoveOf(int from, int to, uint8_t kind = 0)
+{
+    return MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind & MOVE_PROMOTION_MASK));
 }
 
 void Record(TChessboard& node, const TMove& move)
@@ -74,7 +93,27 @@ bool CanBlackTakeOnSquare(TChessboard& node, int file, int rank)
 
 bool TryMatingCheckWithKind(TChessboard& node, int from, int to, uint8_t kind)
 {
-    return IsMatingCheck(node, MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind & MOVE_PROMOTION_MASK)));
+    return TryMateInTwoCheck(node, MoveOf(from, to, kind));
+}
+
+bool TryMoveGivesMate(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
+{
+    return TryMatingCheck(node, MoveOf(fromFile + 8 * fromRank, toFile + 8 * toRank), TCheckTrial::AtOnce);
+}
+
+bool TryMoveGivesMate(TChessboard& node, int from, int to)
+{
+    return TryMatingCheck(node, MoveOf(from, to), TCheckTrial::InTwo);
+}
+
+bool TryMoveGivesMate(TChessboard& node, int from, int to, uint8_t kind)
+{
+    return TryMatingCheck(node, MoveOf(from, to, kind), TCheckTrial::InTwo);
+}
+
+bool TryMoveGivesMate(TChessboard& node, int kingTo)
+{
+    return TryMatingCheck(node, MoveOf(4, kingTo), TCheckTrial::InTwo);
 }
 
 namespace {
@@ -90,7 +129,7 @@ bool FindMatingCheck(TChessboard& node, TMove* pFound)
         const int n = node.GenerateWhiteMovesOutOfCheck(moves);
         for (int i = 0; i < n; ++i) {
             moves[i].m_score = 0;
-            if (IsMatingCheck(node, moves[i])) {
+            if (TryMateInTwoCheck(node, moves[i])) {
                 *pFound = moves[i];
                 return true;
             }
@@ -102,7 +141,7 @@ bool FindMatingCheck(TChessboard& node, TMove* pFound)
     if (bNothing)
         return false;
     auto trial = [&](const TMove& m, bool) {
-        if (!IsMatingCheck(node, m))
+        if (!TryMateInTwoCheck(node, m))
             return false;
         *pFound = m;
         return true;

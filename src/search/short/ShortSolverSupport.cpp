@@ -16,6 +16,12 @@ TAggregatedTemporaryChessboardRegister* RegisterOf(const TChessboard& node)
 
 } // namespace
 
+bool MayRestOnBarredReplies(const TChessboard& node)
+{
+    return (node.m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL) && node.m_pContext &&
+           node.m_pContext->Fields().m_nBlockPawnsPly != 0xFFFF && node.m_shPliesLeft >= node.m_pContext->Fields().m_nBlockPawnsPly;
+}
+
 void PutKnownRefutationFirst(TChessboard& node, TMove* replies, int n)
 {
     const TMove known = SolveStateOf(node).m_RefutationFirstTry[node.m_shPliesLeft];
@@ -62,8 +68,9 @@ uint8_t LookUpResult(TChessboard& node, uint16_t mateLimit, uint16_t noMateDepth
 namespace {
 
 // The store rule: the register of the node's problem when a result of the
-// node may be stored, else null.
-TAggregatedTemporaryChessboardRegister* RegisterForStore(TChessboard& node)
+// node may be stored (in the squares-only table when bSquaresOnly, else
+// under the node's heuristics), else null.
+TAggregatedTemporaryChessboardRegister* RegisterForStore(TChessboard& node, bool bSquaresOnly)
 {
     TAggregatedTemporaryChessboardRegister* pRegister = RegisterOf(node);
     if (!pRegister || node.m_shPliesAtRoot <= 9 || node.m_shPliesLeft < 3)
@@ -77,10 +84,9 @@ TAggregatedTemporaryChessboardRegister* RegisterForStore(TChessboard& node)
     }
     if (state.m_nAbortLevel.Get() > 1 || state.m_nSuppressRegisterStore.Get() || !node.IsRegisterKeyComplete())
         return nullptr;
-    // With Black's pawn moves barred at a ply, a short solver that skips a
-    // refused reply finds mates Black could escape; the register keeps the
-    // position by its squares, so such a mate would pass for a proof.
-    if (node.m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL)
+    // A result that may rest on a Black reply a heuristic barred holds only
+    // under that heuristic: the squares-only table would take it for a proof.
+    if (bSquaresOnly && MayRestOnBarredReplies(node))
         return nullptr;
     // After a skipping jump a node's result may rest on a line nobody searched.
     if (problem.m_bLineSkipped.load())
@@ -92,7 +98,7 @@ TAggregatedTemporaryChessboardRegister* RegisterForStore(TChessboard& node)
 
 bool StoreResult(TChessboard& node, uint16_t plies, bool bMate)
 {
-    if (TAggregatedTemporaryChessboardRegister* pRegister = RegisterForStore(node)) {
+    if (TAggregatedTemporaryChessboardRegister* pRegister = RegisterForStore(node, true)) {
         TPassMarkerGuard marker(node);
         if (marker.IsKeyComplete()) {
             pRegister->Store(plies, node, bMate);
@@ -109,7 +115,7 @@ bool StoreNoMateUnderHeuristics(TChessboard& node)
 
 bool StoreUnderHeuristicsAt(TChessboard& node, uint16_t plies, bool bNoMate)
 {
-    if (TAggregatedTemporaryChessboardRegister* pRegister = RegisterForStore(node)) {
+    if (TAggregatedTemporaryChessboardRegister* pRegister = RegisterForStore(node, false)) {
         TPassMarkerGuard marker(node);
         if (marker.IsKeyComplete()) {
             pRegister->InsertSection(plies, node.m_squares, node.m_specialHeuristics, node.m_heurParams, bNoMate);

@@ -10,6 +10,13 @@
 // temporary register.
 namespace short_solvers {
 
+// Whether a search of the node may meet a Black reply that a heuristic
+// bars although it is legal (Black's pawn moves under
+// SH_USEBLOCKBLACKPAWNSLEVEL, at the context's ply, at or below the node):
+// a mate found there holds only under that heuristic, since the barred
+// reply is an escape the search did not try.
+bool MayRestOnBarredReplies(const TChessboard& node);
+
 // Black's replies at a node: the reply that refuted White at the last node of
 // this ply goes first, the others keep their order; and the note of a new
 // refutation.  The order decides only how soon a refutation is met.
@@ -47,8 +54,9 @@ uint8_t LookUpResult(TChessboard& node, uint16_t plies);
 uint8_t LookUpResult(TChessboard& node, uint16_t mateLimit, uint16_t noMateDepth);
 // Stores the node as mate or no mate at `plies` when the rules allow it: a
 // root of more than 9 plies, at least 3 plies left, no jump or stop for this
-// worker, no abort, no suppression, a complete key.  True when the rules
-// allowed it (a full register may still drop it).
+// worker, no abort, no suppression, a complete key, and no Black reply a
+// heuristic barred in the node's reach (MayRestOnBarredReplies).  True when
+// the rules allowed it (a full register may still drop it).
 bool StoreResult(TChessboard& node, uint16_t plies, bool bMate);
 // Stores the node as no mate under its heuristics (mask and HeurParams), by
 // the same rules.

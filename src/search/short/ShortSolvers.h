@@ -44,6 +44,15 @@ bool FindMateInOneWithMove(TChessboard& node);
 bool IsMateInTwoByChecks(TChessboard& node);
 // The mating-check trial of one White move (its promotion kind given).
 bool TryMatingCheckWithKind(TChessboard& node, int from, int to, uint8_t kind);
+// White to move: the given move, played on the child slot, gives check and
+// mates at once (by files and ranks, each 0..7), or mates at once or, with
+// more than one ply left, leaves Black only replies that allow a mate in one
+// (by squares; a promotion to kind 4, 8, 12 or 16; castling from e1 to
+// kingTo).  Refused moves and quiet moves are false; the node is unchanged.
+bool TryMoveGivesMate(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank);
+bool TryMoveGivesMate(TChessboard& node, int from, int to);
+bool TryMoveGivesMate(TChessboard& node, int from, int to, uint8_t kind);
+bool TryMoveGivesMate(TChessboard& node, int kingTo);
 // On the node after White's move: Black can take a man on the square.
 bool CanBlackTakeOnSquare(TChessboard& node, int file, int rank);
 // Black to move: every reply that can be made (the pass included) allows a

@@ -11,6 +11,7 @@
 
 namespace {
 
+// kNextLevel null: only the mate in one and the safe queen promotions count.
 template <bool (*kNextLevel)(TChessboard&)>
 bool IsWhiteWinWithin(TChessboard& node)
 {
@@ -27,6 +28,8 @@ bool IsWhiteWinWithin(TChessboard& node)
             continue;
         if ((made.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN && !CanBlackCaptureOn(child, made.m_to))
             return true;
+        if constexpr (kNextLevel == nullptr)
+            continue;
         if (node.m_shPliesLeft < 2)
             continue;
         TMove replies[MOVE_LIST_SIZE];
@@ -35,7 +38,8 @@ bool IsWhiteWinWithin(TChessboard& node)
         bool bAllLose = true;
         while (bAllLose && walk.Next()) {
             TChessboard& reply = walk.Child();
-            bAllLose = reply.m_shPliesLeft > 0 && kNextLevel(reply);
+            if constexpr (kNextLevel != nullptr)
+                bAllLose = reply.m_shPliesLeft > 0 && kNextLevel(reply);
         }
         if (!bAllLose || walk.Refuted())
             continue;
@@ -55,4 +59,14 @@ bool IsWhiteWinWithinTwo(TChessboard& node)
 bool IsWhiteWinWithinThree(TChessboard& node)
 {
     return IsWhiteWinWithin<IsWhiteWinWithinTwo>(node);
+}
+
+bool HasMateOrSafeQueenPromotionInOne(TChessboard& node)
+{
+    return IsWhiteWinWithin<nullptr>(node);
+}
+
+bool HasMateOrSafeQueenPromotionInTwo(TChessboard& node)
+{
+    return IsWhiteWinWithin<HasMateOrSafeQueenPromotionInOne>(node);
 }

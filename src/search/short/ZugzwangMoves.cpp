@@ -10,7 +10,7 @@ namespace {
 
 // The reply that made `g` does not refute White's move w (swing back not
 // repeating, refill that Black could not use anyway, or a mate follows).
-bool IsReplyHarmless(TChessboard& g, const TMove& reply, const TMove& previous)
+bool IsReplyHarmless(TChessboard& g, const TMove& reply, const TMove& previous, TReplyMateTest mates)
 {
     const bool bPreviousIsMove = previous.m_from != previous.m_to;
     if (bPreviousIsMove && reply.m_from == previous.m_to && reply.m_to == previous.m_from)
@@ -21,14 +21,19 @@ bool IsReplyHarmless(TChessboard& g, const TMove& reply, const TMove& previous)
         if (avoids == 0)
             return true;
     }
-    if (g.m_shPliesLeft == 0)
-        return false;
-    return g.m_shPliesLeft == 1 ? FindMateInOne(g) : FindMateInTwoCapped(g);
+    return g.m_shPliesLeft != 0 && mates(g);
 }
 
 } // namespace
 
 uint8_t ListWhiteMovesKeepingZugzwang(TChessboard& node, TMove* out)
+{
+    return ListWhiteMovesKeepingZugzwangBy(node, out, [](TChessboard& g) {
+        return g.m_shPliesLeft == 1 ? FindMateInOne(g) : FindMateInTwoCapped(g);
+    });
+}
+
+uint8_t ListWhiteMovesKeepingZugzwangBy(TChessboard& node, TMove* out, TReplyMateTest mates)
 {
     if (!node.m_pContext || !node.IsWhiteToMove() || node.m_shPliesLeft < 1)
         return 0;
@@ -50,7 +55,7 @@ uint8_t ListWhiteMovesKeepingZugzwang(TChessboard& node, TMove* out)
             const TBlackMoveResult made = g.MakeBlackMove(reply, false);
             if (made == BLACK_MOVE_REFUSED)
                 continue;
-            bKeeps = made == BLACK_MOVE_MADE && IsReplyHarmless(g, replies[j], previous);
+            bKeeps = made == BLACK_MOVE_MADE && IsReplyHarmless(g, replies[j], previous, mates);
         }
         if (bKeeps)
             out[kept++] = moves[i];

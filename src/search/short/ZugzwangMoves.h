@@ -14,6 +14,11 @@
 // accepted.  A pass as B has no swing back and no origin to refill.
 //
 // Each reply's mate is proven with the short solvers: a mate in one at one
-// remaining ply, else a mate within min(plies left, 3) plies.  (A quick
-// variant would ask the node test QuickMateTest instead; it is not built.)
+// remaining ply, else a mate within min(plies left, 3) plies.  The quick
+// variant (search/main) asks the node test QuickMateTest instead.
 uint8_t ListWhiteMovesKeepingZugzwang(TChessboard& node, TMove* out);
+
+// The same walk with the mate test of a reply's node given (White to move,
+// at least one ply left): true when White mates there.
+using TReplyMateTest = bool (*)(TChessboard& reply);
+uint8_t ListWhiteMovesKeepingZugzwangBy(TChessboard& node, TMove* out, TReplyMateTest mates);

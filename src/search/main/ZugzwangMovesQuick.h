@@ -1,0 +1,10 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "board/Move.h"
+
+// ListWhiteMovesKeepingZugzwang (search/short/ZugzwangMoves.h) with each
+// reply's mate asked of the node test QuickMateTest instead of the short
+// solvers.
+uint8_t ListWhiteMovesKeepingZugzwangQuick(TChessboard& node, TMove* out);

@@ -1,0 +1,176 @@
+// The probes the relaxed guarded-figure block asks after a shut-in black
+// figure moved: a White move that mates against every reply proves the line
+// alive; one that fails only to quiet replies which leave the figure where
+// it cannot help Black leaves it undecided.
+
+#include "search/short/GuardedFigureProbes.h"
+
+#include <algorithm>
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "board/NodeStack.h"
+#include "board/SideMoves.h"
+#include "board/predicates/CapturePredicates.h"
+#include "board/predicates/GuardedFigureFreed.h"
+#include "search/runtime/SearchContext.h"
+#include "search/short/BlackDefenceTests.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+enum class TUnblockShape : uint8_t { AnyMove, ForcingCheck, MateInThree };
+enum class TReplyVerdict : uint8_t { Mated, Tolerated, Fails, Stalemate };
+
+constexpr uint8_t NO_FIGURE = 255;
+
+uint8_t ListReplies(TChessboard& node, TMove* out)
+{
+    return node.m_blackKingChecker != NO_CHECK ? node.GenerateBlackMovesOutOfCheck(out) : GenerateBlackMovesBySquare(node, out);
+}
+
+// The last move took nothing (a pass takes nothing).
+bool WasLastMoveQuiet(const TChessboard& node)
+{
+    const TMove& last = node.m_lastMove;
+    return last.m_from == last.m_to || !node.m_pParent || node.m_pParent->m_squares[last.m_to] == EMPTY;
+}
+
+int GuardedCount(const TChessboard& node)
+{
+    return std::min<int>(SolveStateOf(node).m_guardedFigures.m_nCount, 8);
+}
+
+template <bool bOrEqual>
+bool IsValuableFigureFreed(TChessboard& node, int i)
+{
+    const int count = GuardedCount(node);
+    if (count <= 1 || i >= count)
+        return false;
+    const TSolveState& st = SolveStateOf(node);
+    const int s = node.m_dontLetFigureUnblockSquares[i], e = st.m_guardedFigures.m_rootSquares[i];
+    int value = 0;
+    if (s < 64)
+        value = board_scratch::PieceValueOf(node.m_squares[s]);
+    else if (e < 64 && st.m_pRootBoard)
+        value = board_scratch::PieceValueOf(st.m_pRootBoard->m_squares[e]);
+    for (int j = 0; j < count; ++j) {
+        const int d = node.m_dontLetFigureUnblockSquares[j];
+        if (j == i || d >= 64)
+            continue;
+        const int other = board_scratch::PieceValueOf(node.m_squares[d]);
+        if (bOrEqual ? other < value : other <= value)
+            continue;
+        const bool bNear = (s < 64 && SquareDistance(d, s) <= 2) || (e < 64 && SquareDistance(d, e) <= 2);
+        if (bNear && IsGuardedFigureFreedBy(node, d, e < 64 ? e : NO_FIGURE))
+            return true;
+    }
+    return false;
+}
+
+// The replies at `child` (Black to move) after a White move: mated, mated but
+// for tolerated quiet replies, or the White move fails.
+template <TUnblockShape shape>
+TReplyVerdict JudgeReplies(TChessboard& child, const TMove* replies, uint8_t n, int index)
+{
+    bool bMade = false, bTolerated = false;
+    for (uint8_t j = 0; j < n; ++j) {
+        TChessboard& after = CopyToChildSlot(child);
+        TMove reply = replies[j];
+        const TBlackMoveResult made = after.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made != BLACK_MOVE_MADE)
+            return TReplyVerdict::Fails;
+        bMade = true;
+        if (FindMateInOne(after))
+            continue;
+        if constexpr (shape == TUnblockShape::MateInThree)
+            if (after.m_shPliesLeft > 1 && HasForcingContinuation(after))
+                continue;
+        if (!WasLastMoveQuiet(after) || TestGuardedFigureAfterReply(after, index))
+            return TReplyVerdict::Fails;
+        bTolerated = true;
+    }
+    if (bTolerated)
+        return TReplyVerdict::Tolerated;
+    return bMade || child.m_blackKingChecker != NO_CHECK ? TReplyVerdict::Mated : TReplyVerdict::Stalemate;
+}
+
+uint8_t ListWhiteMoves(TChessboard& node, TUnblockShape shape, TMove* out)
+{
+    if (shape == TUnblockShape::ForcingCheck)
+        return node.GenerateWhiteCheckingMoves(out);
+    return GenerateWhiteMovesBySquare(node, out);
+}
+
+template <TUnblockShape shape>
+uint8_t TestAfterUnblocking(TChessboard& node)
+{
+    if (node.m_shPliesLeft < 3)
+        return FindMateInOne(node) ? 1 : 0;
+    constexpr uint16_t cap = shape == TUnblockShape::MateInThree ? 5 : 3;
+    const uint16_t lookUp = std::min<uint16_t>(node.m_shPliesLeft, cap);
+    // Only a known mate answers; a known failure lets the search run, since
+    // it may still find the undecided answer.
+    if (short_solvers::LookUpResult(node, lookUp, 0xFFFF) == 1)
+        return 1;
+    const int index = SolveStateOf(node).m_nGuardedEntry;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = ListWhiteMoves(node, shape, moves);
+    bool bTolerated = false;
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        TMove replies[MOVE_LIST_SIZE];
+        uint8_t k = ListReplies(child, replies);
+        if constexpr (shape == TUnblockShape::ForcingCheck) {
+            k = child.FilterLegalBlackMoves(replies, k);
+            if (k == 0) {
+                if (child.m_blackKingChecker != NO_CHECK)
+                    return 1; // the check mates
+                continue;
+            }
+            const TMove& only = replies[0];
+            if (k > 1 || child.m_squares[only.m_to] != EMPTY ||
+                (only.m_from == child.BlackKingSquare() && !endgame_material::IsCorner(only.m_to)))
+                continue;
+        }
+        switch (JudgeReplies<shape>(child, replies, k, index)) {
+        case TReplyVerdict::Mated: return 1;
+        case TReplyVerdict::Tolerated: bTolerated = true; break;
+        default: break;
+        }
+    }
+    return bTolerated ? 2 : 0;
+}
+
+} // namespace
+
+uint8_t TestMateInTwoAfterUnblocking(TChessboard& node) { return TestAfterUnblocking<TUnblockShape::AnyMove>(node); }
+uint8_t TestForcingCheckAfterUnblocking(TChessboard& node) { return TestAfterUnblocking<TUnblockShape::ForcingCheck>(node); }
+uint8_t TestMateInThreeAfterUnblocking(TChessboard& node) { return TestAfterUnblocking<TUnblockShape::MateInThree>(node); }
+
+bool IsStrongerGuardedFigureFreed(TChessboard& node, int index) { return IsValuableFigureFreed<false>(node, index); }
+bool IsNoWeakerGuardedFigureFreed(TChessboard& node, int index) { return IsValuableFigureFreed<true>(node, index); }
+
+bool TestGuardedFigureAfterReply(TChessboard& node, int i)
+{
+    if (i < 0 || i >= GuardedCount(node))
+        return true;
+    const int s = node.m_dontLetFigureUnblockSquares[i];
+    if (s >= 64)
+        return IsStrongerGuardedFigureFreed(node, i);
+    const int e = SolveStateOf(node).m_guardedFigures.m_rootSquares[i];
+    if (e < 64 && SquareDistance(s, e) <= 1 && WasLastMoveQuiet(node) &&
+        (node.m_whiteKingChecker == NO_CHECK || !IsNoWeakerGuardedFigureFreed(node, i)))
+        return false;
+    if (!TestWhiteKingNeighbourhoodForSquare(node, s))
+        return true;
+    return IsNoWeakerGuardedFigureFreed(node, i);
+}

@@ -1,0 +1,184 @@
+// The window's commands on the precalculated tables: generating and checking
+// the table of the current position's type, the tables held in memory, the
+// stored value of the displayed position and the walks over the positions of
+// its type, and the check of the tables on disk.
+
+#include <QCoreApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "endgame/Precalculate.h"
+#include "endgame/TableStatus.h"
+#include "endgame/TableType.h"
+#include "endgame/TableVerification.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramLog.h"
+#include "problems/ChessProblem.h"
+#include "solving/RunningSessions.h"
+#include "ui/CommandTable.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgressDisplay.h"
+#include "ui/UiText.h"
+
+namespace ui {
+
+namespace {
+
+// The current problem counts as being solved while a table of its type is
+// made or checked, so that no solve starts on it meanwhile.
+class TTableRunMark {
+public:
+    explicit TTableRunMark(TChessProblem& problem) : m_nNumber(static_cast<int32_t>(problem.GetNumber()))
+    {
+        SolvingProblems.Insert(m_nNumber);
+        problem.m_nCommand.store(CMD_RUN);
+    }
+    ~TTableRunMark() { SolvingProblems.Erase(m_nNumber); }
+    TTableRunMark(const TTableRunMark&) = delete;
+    TTableRunMark& operator=(const TTableRunMark&) = delete;
+
+private:
+    int32_t m_nNumber;
+};
+
+} // namespace
+
+bool TMainWindow::RunTableCommand(int id)
+{
+    switch (id) {
+    case ID_TABLES_STATUS: Ask(GlobalRegisterStatusText(), CaptionInformation(), platform::MB_ICONINFORMATION); return true;
+    case ID_POSITION_INFO:
+        if (m_pDisplayed != nullptr)
+            Ask(PositionInfoText(*m_pDisplayed), CaptionInformation(), platform::MB_ICONINFORMATION);
+        return true;
+    case ID_NEXT_POSITION_OF_TYPE:
+    case ID_PREVIOUS_POSITION_OF_TYPE:
+    case ID_PASTE_POSITION_BY_INDEX:
+    case ID_MAX_MATE_NEXT:
+    case ID_MAX_MATE_PREVIOUS: BrowseTablePositions(id); return true;
+    case ID_PRECALCULATE_TYPE:
+    case ID_VERIFY_TABLE:
+    case ID_VERIFY_PARTIAL_TABLE: RunTableTool(id); return true;
+    case ID_VERIFY_TABLE_FILES:
+    case ID_VERIFY_TABLE_FILES_FROM_TYPE: {
+        TFilesWalk walk;
+        if (id == ID_VERIFY_TABLE_FILES) {
+            walk.m_bVerify = Ask("Should correctness of data be verified?\n\n(it would slow down significantly - in case of "
+                                 "error detection, error logs will be created)",
+                                 CaptionQuestion(), platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES;
+        } else {
+            walk.m_bVerify = true;
+            if (m_pDisplayed != nullptr)
+                walk.m_sStartType = GetSimplePositionTypeString(*m_pDisplayed);
+        }
+        walk.m_continueAfterMissing = [this](const std::string& missing, bool bLastClass) {
+            if (bLastClass) {
+                Ask(missing, CaptionInformation(), platform::MB_ICONINFORMATION);
+                return false;
+            }
+            return Ask(missing, CaptionQuestion(), platform::MB_OKCANCEL | platform::MB_ICONQUESTION) == platform::IDOK;
+        };
+        walk.m_log = [](const std::string& line) { platform::WriteProgramLog(line); };
+        VerifyPrecalculatedFiles(walk);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void TMainWindow::BrowseTablePositions(int id)
+{
+    if (m_pDisplayed == nullptr)
+        return;
+    TChessboard& board = *m_pDisplayed;
+    const bool bMaxMate = id == ID_MAX_MATE_NEXT || id == ID_MAX_MATE_PREVIOUS;
+    if (bMaxMate && board.m_shPliesLeft != board.m_shPliesAtRoot) {
+        Ask("This functionality is available only at the starting position of a problem.", CaptionInformation(),
+            platform::MB_ICONINFORMATION);
+        return;
+    }
+    std::string message;
+    if (id == ID_PASTE_POSITION_BY_INDEX) {
+        message = PastePositionByIndex(board, QGuiApplication::clipboard()->text().toStdString());
+    } else if (bMaxMate) {
+        message = FindMaxMateForType(board, id == ID_MAX_MATE_PREVIOUS, [this] {
+            return Ask("No more such positions. Restart search from beginning?", CaptionQuestion(),
+                       platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES;
+        });
+    } else {
+        message = StepPositionOfType(board, id == ID_NEXT_POSITION_OF_TYPE ? 1 : -1);
+        if (message.empty())
+            message = PositionInfoText(board);
+    }
+    RefreshDisplayCache();
+    UpdateToolbar();
+    m_pView->update();
+    if (!message.empty())
+        Ask(message, CaptionInformation(), platform::MB_ICONINFORMATION);
+}
+
+void TMainWindow::RunTableTool(int id)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || problem->GetStartBoard() == nullptr)
+        return;
+    if (IsCurrentProblemSolving()) {
+        Ask("Analysis is pending.", CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    // The work runs here, on the window's thread; its progress lines keep the
+    // window painted and let Stop reach the run through the problem's command.
+    const auto progress = [this](const std::string& line) {
+        ShowStatus(line);
+        QCoreApplication::processEvents();
+    };
+    TTableRunMark mark(*problem);
+    UpdateToolbar();
+    if (id == ID_PRECALCULATE_TYPE) {
+        const TChessboard& start = *problem->GetStartBoard();
+        const std::string letters = GetSimplePositionTypeString(start);
+        TPrecalculateRun run;
+        run.m_pCommand = &problem->m_nCommand;
+        run.m_progress = progress;
+        run.m_answers.m_bAsk = true;
+        std::string error;
+        int8_t result;
+        if (letters.empty() || letters.size() > MAX_TYPE_LETTERS) {
+            result = PrecalculateCustomType(start, run, error);
+        } else {
+            run.m_types = {letters};
+            error = RunPrecalculation(run);
+            result = error.empty() ? 1 : error == "Cancelled" ? -1 : 0;
+        }
+        if (result == 1) {
+            Ask("Success", CaptionInformation(), platform::MB_ICONINFORMATION);
+            ShowStatus("");
+        } else if (result == 0) {
+            if (!error.empty())
+                Ask(error, CaptionInformation(), platform::MB_ICONWARNING);
+            ShowStatus("Failure");
+        } else {
+            ShowStatus("Cancelled");
+        }
+    } else if (m_pDisplayed != nullptr) {
+        TVerifyRun run;
+        run.m_sType = GetSimplePositionTypeString(*m_pDisplayed);
+        run.m_bPartial = id == ID_VERIFY_PARTIAL_TABLE;
+        run.m_fix = TFixMode::Ask;
+        run.m_secondPass = TSecondPass::Ask;
+        run.m_pCommand = &problem->m_nCommand;
+        run.m_progress = progress;
+        const TVerifyResult result = VerifyPrecalculatedData(run);
+        if (!result.m_sError.empty()) {
+            Ask("Check failed because of the following reason:\n" + result.m_sError, CaptionInformation(),
+                platform::MB_ICONWARNING);
+            ShowStatus("Failure");
+        } else {
+            ShowStatus(result.m_sStatus);
+        }
+    }
+    UpdateToolbar();
+    m_pView->update();
+}
+
+} // namespace ui

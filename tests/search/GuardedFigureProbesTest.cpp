@@ -1,0 +1,158 @@
+// The guarded-figure probes: their undecided answer on a small fixture, the
+// list rules behind it, and every mate they claim confirmed by the oracle.
+
+#include <gtest/gtest.h>
+
+#include "board/Move.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
+#include "board/predicates/GuardedFigurePatterns.h"
+#include "search/short/GuardedFigureProbes.h"
+#include "support/BruteForce.h"
+#include "support/MateCorpus.h"
+#include "support/MateOracle.h"
+
+using namespace test_support;
+
+namespace {
+
+// Lists figures (current square, entry square) and names the first as the
+// one that moved.
+void SetGuardedFigures(TChessboard& node, std::initializer_list<std::pair<int, int>> figures)
+{
+    TSolveState& st = SolveStateOf(node);
+    int i = 0;
+    for (auto [square, entry] : figures) {
+        node.m_dontLetFigureUnblockSquares[i] = static_cast<uint8_t>(square);
+        st.m_guardedFigures.m_rootSquares[i++] = static_cast<uint8_t>(entry);
+    }
+    st.m_guardedFigures.m_nCount = static_cast<uint8_t>(i);
+    st.m_nGuardedEntry = 0;
+}
+
+} // namespace
+
+// No mate in two, but a White move fails only to quiet replies: with the
+// black bishop shut in at home (or one step from it) they are tolerated (2);
+// listed far from home, where White cannot take it, they refute (0).
+TEST(GuardedFigureProbes, QuietRepliesAreToleratedOnlyForAFigureAtHome)
+{
+    const char* fen = "1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1";
+    const int h7 = 55, a1 = 0;
+    const struct {
+        int entry;
+        uint8_t mateInTwo;
+    } cases[] = {{h7, 2}, {h7 - 8, 2}, {a1, 0}};
+    for (const auto& c : cases) {
+        TSearchRoot root(fen, 3);
+        TChessboard& node = root.Root();
+        SetGuardedFigures(node, {{h7, c.entry}});
+        EXPECT_EQ(Unchanged(node, [&] { return TestMateInTwoAfterUnblocking(node); }), c.mateInTwo) << c.entry;
+        EXPECT_EQ(Unchanged(node, [&] { return TestForcingCheckAfterUnblocking(node); }), 0) << c.entry;
+        EXPECT_FALSE(OracleMatesWithin(node, 2));
+    }
+    TSearchRoot root(fen, 5);
+    TChessboard& node = root.Root();
+    SetGuardedFigures(node, {{h7, h7}});
+    EXPECT_EQ(TestMateInThreeAfterUnblocking(node), 1);
+    EXPECT_TRUE(OracleMatesWithin(node, 3));
+}
+
+// Another listed figure freed by the move that left g7: an equal one counts
+// only for the no-weaker test, a more valuable one for both; a pinned one
+// and a captured figure with nothing else listed never do.
+TEST(GuardedFigureProbes, OtherFiguresFreedByTheMove)
+{
+    const int g7 = 54, e6 = 44, f8 = 61, g8 = 62;
+    const struct {
+        const char* fen;
+        int other;
+        bool bNoWeaker, bStronger;
+    } cases[] = {
+        {"5b1k/8/4n3/8/8/8/8/K7 w - - 0 1", f8, true, false},
+        {"6rk/8/4n3/8/8/8/8/K7 w - - 0 1", g8, true, true},
+        {"3k1b1R/8/4n3/8/8/8/8/K7 w - - 0 1", f8, false, false},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 3);
+        TChessboard& node = root.Root();
+        node.m_lastMove = MakeMove(g7, e6);
+        SetGuardedFigures(node, {{e6, g7}, {c.other, c.other}});
+        EXPECT_EQ(IsNoWeakerGuardedFigureFreed(node, 0), c.bNoWeaker) << c.fen;
+        EXPECT_EQ(IsStrongerGuardedFigureFreed(node, 0), c.bStronger) << c.fen;
+    }
+    TSearchRoot root("5b1k/8/8/8/8/8/8/K7 w - - 0 1", 3);
+    TChessboard& node = root.Root();
+    SetGuardedFigures(node, {{255, g7}});
+    EXPECT_FALSE(TestGuardedFigureAfterReply(node, 0)) << "captured, nothing stronger listed";
+    EXPECT_TRUE(TestGuardedFigureAfterReply(node, 3)) << "an index outside the list refutes";
+}
+
+// Whatever figure is listed, a mate the probes claim is a mate.
+TEST(GuardedFigureProbes, EveryClaimedMateIsReal)
+{
+    int claimed = 0, undecided = 0;
+    for (const std::string& fen : CorpusFens()) {
+        TSearchRoot root(fen, 3);
+        TChessboard& node = root.Root();
+        int figure = 0;
+        while (figure < 64 && !(IsBlackPiece(node.m_squares[figure]) && PieceKind(node.m_squares[figure]) > KIND_PAWN))
+            ++figure;
+        if (figure < 64)
+            SetGuardedFigures(node, {{figure, figure}});
+        for (const auto probe : {&TestMateInTwoAfterUnblocking, &TestForcingCheckAfterUnblocking}) {
+            const uint8_t r = probe(node);
+            undecided += r == 2;
+            if (r == 1 && ++claimed)
+                EXPECT_TRUE(OracleMatesWithin(node, 2)) << fen;
+        }
+        node.m_shPliesLeft = 5;
+        if (TestMateInThreeAfterUnblocking(node) == 1 && ++claimed)
+            EXPECT_TRUE(OracleMatesWithin(node, 3)) << fen;
+        node.m_shPliesLeft = 3;
+    }
+    EXPECT_GT(claimed, 10);
+    EXPECT_GT(undecided, 10);
+}
+
+// Black's move was forced when no king step, pawn move, knight move or
+// capture by a line piece remains besides it; a quiet rook move does not
+// count as another.
+TEST(GuardedFigurePatterns, ForcedBlackMoves)
+{
+    const TMove rookDown = MakeMove(55, 7); // h7-h1
+    const struct {
+        const char* fen;
+        bool bForced;
+        const char* why;
+    } cases[] = {
+        {"7k/7r/4NN2/8/8/8/8/K7 b - - 0 1", true, "the rook has only quiet moves besides"},
+        {"7k/3P3r/4NN2/8/8/8/8/K7 b - - 0 1", false, "the rook could take the pawn on d7"},
+        {"7k/7r/4NNN1/8/8/8/8/K7 b - - 0 1", false, "Black is in check"},
+        {"7k/7r/5N2/8/8/8/8/K7 b - - 0 1", false, "the king has g7"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 4);
+        EXPECT_EQ(WasBlackMoveForced(root.Root(), rookDown), c.bForced) << c.why;
+    }
+    TSearchRoot zone("7k/7r/4NN2/8/8/8/8/K7 b - - 0 1", 4);
+    EXPECT_EQ(CountWhitePiecesGuardingKingZone(zone.Root()), 2);
+}
+
+// The defenders of e5: the pawn d6 with the bishop behind it (x-ray, +128),
+// a knight and a rook; a pinned pawn defends only along its pin.
+TEST(GuardedFigurePatterns, DefendersOfASquare)
+{
+    TSearchRoot root("1b2k3/8/3p4/8/8/5n2/8/K3r3 w - - 0 1", 3);
+    uint8_t out[64];
+    ASSERT_EQ(root.Root().TestPawnSupportNearSquare(4, 4, out), 4);
+    EXPECT_EQ(out[0], 43);
+    EXPECT_EQ(out[1], 57 + 128);
+    EXPECT_EQ(out[2], 21);
+    EXPECT_EQ(out[3], 4);
+    // The pawn d5, pinned on b7-f3, may take on e4 along the pin but not
+    // on c4 off it.
+    TSearchRoot pin("8/1k6/8/3p4/8/5B2/8/K7 w - - 0 1", 3);
+    EXPECT_EQ(pin.Root().TestPawnSupportNearSquare(4, 3, out), 1);
+    EXPECT_EQ(pin.Root().TestPawnSupportNearSquare(2, 3, out), 0);
+}

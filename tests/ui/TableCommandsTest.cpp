@@ -1,0 +1,71 @@
+// The window's commands on the precalculated tables, offscreen: the table of
+// the problem's type made and checked from the menu, then the status, the
+// position's value and the walks over the positions of its type.
+#include "WindowFixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <cstring>
+
+#include "endgame/GlobalRegisterManager.h"
+#include "ui/CommandTable.h"
+#include "ui/ProgressDisplay.h"
+
+using namespace ui;
+using namespace uitest;
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(WindowTest, TheTableCommandsMakeCheckAndBrowseTheTableOfThePositionsType)
+{
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    const auto lastAsked = [] { return Script().asked.empty() ? std::string() : Script().asked.back(); };
+
+    // Before the table exists the position has no stored value.
+    m_pWindow->OnCommand(ID_POSITION_INFO);
+    EXPECT_FALSE(Contains(lastAsked(), "index of this position")) << lastAsked();
+
+    m_pWindow->OnCommand(ID_PRECALCULATE_TYPE);
+    EXPECT_EQ(lastAsked(), "Success");
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "Precalc" / "Q.precalc"));
+    EXPECT_FALSE(m_pWindow->IsCurrentProblemSolving()) << "the run's mark is gone";
+
+    m_pWindow->OnCommand(ID_VERIFY_TABLE);
+    EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText, "Complete (0 fault(s) found, 0 fixable, 0 fixed)");
+
+    m_pWindow->OnCommand(ID_POSITION_INFO);
+    const std::string info = lastAsked();
+    EXPECT_EQ(info.rfind("#2 (index of this position: ", 0), 0u) << info;
+    m_pWindow->OnCommand(ID_TABLES_STATUS);
+    EXPECT_EQ(lastAsked().rfind("Current size of global register in memory: ", 0), 0u) << lastAsked();
+
+    // The walks change the displayed board and say where they are; a step
+    // back comes to the index the position had (in the table's own
+    // orientation of it).
+    TChessboard& board = *m_pWindow->DisplayedBoard();
+    uint8_t before[64];
+    std::memcpy(before, board.m_squares, 64);
+    m_pWindow->OnCommand(ID_NEXT_POSITION_OF_TYPE);
+    EXPECT_NE(std::memcmp(before, board.m_squares, 64), 0);
+    EXPECT_TRUE(Contains(lastAsked(), "index of this position")) << lastAsked();
+    m_pWindow->OnCommand(ID_PREVIOUS_POSITION_OF_TYPE);
+    EXPECT_EQ(lastAsked(), info);
+
+    m_pWindow->OnCommand(ID_MAX_MATE_NEXT);
+    EXPECT_EQ(lastAsked().rfind("#10 (1/", 0), 0u) << lastAsked();
+
+    QGuiApplication::clipboard()->setText("12a");
+    m_pWindow->OnCommand(ID_PASTE_POSITION_BY_INDEX);
+    EXPECT_EQ(lastAsked(), "Expected a integer number");
+
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
+}
+
+} // namespace
