@@ -44,6 +44,7 @@ std::string AlbrechtAddress;
 std::string GameknotAddress;
 std::string ChessStarAddress;
 std::string ServerMessagesAddress;
+std::string FaqPageAddress;
 std::atomic<bool> AskIfSaveAfterDecompressAllToMem {false};
 std::atomic<uint8_t> MultithreadingLevels {1};
 std::atomic<bool> LogToFileTmpRegLoad {false};
@@ -208,6 +209,7 @@ std::vector<std::string> ReadOptions(const std::filesystem::path& file, uint64_t
     GameknotAddress = read.Text("GameknotAddress");
     ChessStarAddress = read.Text("ChessStarAddress");
     ServerMessagesAddress = read.Text("ServerMessagesAddress");
+    FaqPageAddress = read.Text("FaqPageAddress");
 
     PrecalcPath.clear();
     std::string precalcPath(platform::CutToCodePoints(read.Text("PrecalcPath"), PrecalcPathMaxChars));

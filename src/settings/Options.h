@@ -53,6 +53,9 @@ extern std::string GameknotAddress;
 extern std::string ChessStarAddress;
 // The https address of the program's message file; none: no messages.
 extern std::string ServerMessagesAddress;
+// The web address of the Frequently Asked Questions page; none: the Help
+// menu's command opens nothing.
+extern std::string FaqPageAddress;
 extern std::atomic<bool> AskIfSaveAfterDecompressAllToMem;
 extern std::atomic<uint8_t> MultithreadingLevels;
 extern std::atomic<bool> LogToFileTmpRegLoad;

@@ -65,6 +65,7 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
     RunReported(problem, [&](TSessionEnd& session) {
         TSolvingHost& host = SolvingHost();
+        WaitForMoveAnimations(problem);
         TChessboard work = *pDisplayed;
         TWhiteAnalysis a;
         uint64_t ms = 0;
@@ -95,6 +96,7 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
     RunReported(problem, [&](TSessionEnd& session) {
         TSolvingHost& host = SolvingHost();
+        WaitForMoveAnimations(problem);
         TChessboard work = *pDisplayed;
         TBestDefence d;
         {

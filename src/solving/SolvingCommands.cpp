@@ -23,6 +23,7 @@
 std::atomic<bool> g_bRegressionTestRunning{false};
 std::atomic<uint8_t> g_nSolvingMode{SOLVING_NORMAL};
 std::atomic<bool> g_bShowVariant{false};
+std::atomic<int> g_nMoveAnimations{0};
 
 namespace {
 
@@ -110,6 +111,12 @@ bool HasSolvingThread(const TChessProblem& problem)
 {
     std::shared_ptr<TSolvingThreadEntry> entry = FindThread(problem);
     return entry && !entry->m_thread.HasEnded();
+}
+
+void WaitForMoveAnimations(const TChessProblem& problem)
+{
+    while (g_nMoveAnimations.load() > 0 && problem.m_nCommand.load() != CMD_STOP)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void WaitForSolvingThread(const TChessProblem& problem)

@@ -51,6 +51,12 @@ bool ResumeSolving(TChessProblem& problem);
 bool JumpToFirstMoveAnalysis(TChessProblem& problem, uint16_t wLevel, int16_t shSelector, uint8_t byManner,
                              int8_t count, const TMove& move = {});
 
+// Moves the window is showing as an animation; a position thread starts its
+// analysis only when none is (the board it was given may be about to change).
+extern std::atomic<int> g_nMoveAnimations;
+// Waits until no animation runs, or the problem is told to stop.
+void WaitForMoveAnimations(const TChessProblem& problem);
+
 // Waits until the problem's solving thread has ended (at once when none runs).
 void WaitForSolvingThread(const TChessProblem& problem);
 // The problem has a solving thread that has not ended.

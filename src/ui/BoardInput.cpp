@@ -172,7 +172,7 @@ void TMainWindow::SelectBoard(TChessboard* pBoard)
 
 void TMainWindow::OnBoardMouseDown(QPoint pos)
 {
-    if (!m_bReady.load() || m_pDisplayed == nullptr || IsCurrentProblemSolving())
+    if (!m_bReady.load() || m_bAnimatingMove || m_pDisplayed == nullptr || IsCurrentProblemSolving())
         return;
     if (IsPositionSettingMode()) {
         if (IsOnBoard(pos)) {
@@ -205,7 +205,7 @@ void TMainWindow::EndDrag()
 
 void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
 {
-    if (!m_bReady.load())
+    if (!m_bReady.load() || m_bAnimatingMove)
         return;
     // Actions that handle events while they run (a stop waits for threads)
     // must not see this release again as a new click.
@@ -440,13 +440,37 @@ void TMainWindow::PlaySolvingMove(TChessProblem* problem, TChessboard* pFrom, co
         g_bShowVariant.store(false);
         return;
     }
+    // The animation counts from here until the to square's mark is gone:
+    // the board ignores the mouse meanwhile, and a position thread waits
+    // before it reads the board.
+    ++m_nMoveAnimations;
+    g_nMoveAnimations.fetch_add(1);
+    m_bAnimatingMove = true;
     m_nMarkedSquare = move.m_from;
     m_pView->update();
     QPointer<TMainWindow> self(this);
-    QTimer::singleShot(g_bRegressionTestRunning.load() ? 100 : 800, this, [self, problem, pFrom, move] {
+    QTimer::singleShot(AnimationStepMs(), this, [self, problem, pFrom, move] {
         if (self)
             self->PlaySolvingMoveNow(problem, pFrom, move);
     });
+}
+
+int TMainWindow::AnimationStepMs()
+{
+    return g_bRegressionTestRunning.load() ? 100 : 800;
+}
+
+void TMainWindow::EndMoveAnimation(int nToSquare)
+{
+    m_bAnimatingMove = false;
+    if (nToSquare >= 0 && m_nMarkedSquare == nToSquare) {
+        m_nMarkedSquare = -1;
+        m_pView->update();
+    }
+    if (m_nMoveAnimations > 0) {
+        --m_nMoveAnimations;
+        g_nMoveAnimations.fetch_sub(1);
+    }
 }
 
 void TMainWindow::PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom, const TMove& move)
@@ -455,19 +479,33 @@ void TMainWindow::PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom,
     // The user went elsewhere meanwhile: the thread reported the move.
     if (problem == nullptr || problem != CurrentProblem() || pFrom != m_pDisplayed || m_pDisplayed == nullptr) {
         g_bShowVariant.store(false);
+        EndMoveAnimation(-1);
+        m_pView->update();
         return;
     }
     TChessboard& board = *m_pDisplayed;
     if (!ListLegalMovesFromSquare(board, move)) {
         g_bShowVariant.store(false);
+        EndMoveAnimation(-1);
+        m_pView->update();
         return;
     }
     TChessboard& child = NextNodeSlot(board);
     child.m_kingFlags = static_cast<uint16_t>(child.m_kingFlags & ~KF_FRESH);
     m_UndoneMoves.UpdateAfterMove(problem->GetNumber(), child.m_lastMove);
     SelectBoard(&child);
+    // The to square stays marked a moment after the move; the mouse is
+    // the user's again at once.
+    m_bAnimatingMove = false;
+    m_nMarkedSquare = move.m_to;
     UpdateToolbar();
     m_pView->update();
+    QPointer<TMainWindow> self(this);
+    const int to = move.m_to;
+    QTimer::singleShot(AnimationStepMs(), this, [self, to] {
+        if (self)
+            self->EndMoveAnimation(to);
+    });
     if (!g_bShowVariant.load())
         return;
     if (child.m_shPliesLeft == 0 || EvaluateAfterMove(child, false) != VERDICT_NONE) {

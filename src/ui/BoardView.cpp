@@ -634,6 +634,7 @@ void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s
     const QRect area = panel.adjusted(3, 1, -3, -1);
     m_PassLineRect = {};
     m_ItemRects.assign(p.variation.size(), TRectRecord{});
+    m_PaintedVariation = p.bStatusTextMode ? std::vector<TVariationItem>{} : p.variation;
     m_bHeuristicsShown = !p.bStatusTextMode && p.nMask != 0;
     if (p.bStatusTextMode) {
         painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(p.sStatusText));

@@ -140,6 +140,13 @@ public:
     // names follow it).  True when the point is in the panel, off the pass line.
     bool HitTestProgressPanel(int x, int y);
     int16_t HoveredItem() const { return m_shHoveredItem; }
+    // The hovered move of the line as the last paint showed it, or null.
+    const TVariationItem* HoveredVariationItem() const
+    {
+        return m_shHoveredItem >= 0 && static_cast<size_t>(m_shHoveredItem) < m_PaintedVariation.size()
+                   ? &m_PaintedVariation[static_cast<size_t>(m_shHoveredItem)]
+                   : nullptr;
+    }
     bool PassLineHovered() const { return m_bPassLineHovered; }
     // The tooltip of the control under a client point; an empty body when
     // none shows there.
@@ -164,6 +171,7 @@ private:
     // Where the last paint put the pass line and the moves of the line.
     TRectRecord m_PassLineRect;
     std::vector<TRectRecord> m_ItemRects;
+    std::vector<TVariationItem> m_PaintedVariation;
     bool m_bHeuristicsShown = false; // the last paint had heuristics to name
     int16_t m_shHoveredItem = -1;
     bool m_bPassLineHovered = false;

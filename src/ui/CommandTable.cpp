@@ -188,8 +188,6 @@ const std::vector<TMenu>& MainMenus()
              {ID_LANGUAGE_POLISH, "Polski", "Polish", "Польська", true},
              {ID_LANGUAGE_ENGLISH, "Angielski", "English", "Англійська", true},
              {ID_LANGUAGE_UKRAINIAN, "Ukraiński", "Ukrainian", "Українська", true},
-             {0, "", "", ""},
-             {ID_ABOUT, "O programie...", "About...", "Про програму..."},
          }},
         {"&Zaawansowane",
          "&Advanced",
@@ -254,6 +252,18 @@ const std::vector<TMenu>& MainMenus()
              {ID_PRIORITY_BELOW_NORMAL, "P&oniżej normalnego (zalecany)", "&Below normal (recommended)",
               "Н&ижче звичайного (рекомендовано)", true},
              {ID_PRIORITY_LOW, "&Niski", "&Low", "Н&изький", true},
+         }},
+        {"Pomo&c",
+         "&Help",
+         "&Довідка",
+         {
+             {ID_ABOUT, "&O programie", "&About", "&Про програму"},
+             {ID_OPEN_README, "&Otwórz readme.txt", "&Open readme.txt", "&Відкрити readme.txt"},
+             {ID_OPEN_FAQ, "Otwórz najczęściej zadawane pytania", "Open Frequently Asked Questions",
+              "Відкрити часті запитання"},
+             {ID_OPEN_HELP_IMAGE, "Otwórz &instrukcję (szybki start)", "Open &manual (quick start)",
+              "Відкрити &посібник (швидкий старт)"},
+             {ID_THREADS_HELP, "&Wątki...", "&Threads...", "&Потоки..."},
          }},
     };
     return menus;

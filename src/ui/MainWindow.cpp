@@ -172,7 +172,10 @@ TMainWindow::TMainWindow(QWidget* parent)
 
 TMainWindow::~TMainWindow()
 {
-    // No solving thread may still call the host or the display.
+    // No solving thread may still call the host or the display; an
+    // animation that will not end now no longer holds them back.
+    g_nMoveAnimations.fetch_sub(m_nMoveAnimations);
+    m_nMoveAnimations = 0;
     StopAllSessionsAndWait();
     SetRegisterRepaintHook(nullptr);
     InstallSolvingHost(nullptr);
@@ -536,6 +539,9 @@ void TMainWindow::OnCommand(int id)
         case ID_FIND:
         case ID_KEY_FIND: ShowFindDialog(); break;
         case ID_ABOUT: (new TAboutWindow(this))->show(); break;
+        case ID_OPEN_README: OpenReadme(); break;
+        case ID_OPEN_HELP_IMAGE: OpenHelpImage(); break;
+        case ID_OPEN_FAQ: OpenFaqPage(); break;
         case ID_SORT_INDICATIONS:
             if (TChessProblem* problem = CurrentProblem(); problem != nullptr && !IsCurrentProblemSolving())
                 EditSortIndications(this, problem->m_SortIndications);

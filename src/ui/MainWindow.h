@@ -38,6 +38,8 @@ class QTimer;
 
 namespace ui {
 
+struct TVariationItem;
+
 // What saving the collection came to.
 enum class TSaveResult { Saved, Declined, Failed };
 
@@ -67,6 +69,8 @@ public:
     void InstallStartupCollection(std::unique_ptr<TProblemCollection> loaded, const std::string& sPath,
                                   const std::string& sError, bool bFromCommandLine, bool bSecondInstanceWarning);
     bool IsReady() const { return m_bReady.load(); }
+    // A solving move is being shown: the board ignores the mouse.
+    bool IsAnimatingMove() const { return m_bAnimatingMove; }
 
     // Current problem and board.
     TChessProblem* CurrentProblem() const;
@@ -141,6 +145,11 @@ public:
     // A problem's start node was prepared for its solve (GUI thread).
     void ShowPreparedStart(TChessProblem* problem, TChessboard* pStart);
     void PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom, const TMove& move);
+    // The end of a move's animation: the to square's mark goes (unless the
+    // board marks another square by now), the count of animations drops.
+    void EndMoveAnimation(int nToSquare);
+    // The pause of each animation step: shorter while a regression test runs.
+    static int AnimationStepMs();
     void PlaySolvingMoveContinue(TChessProblem* problem, TChessboard* pNode);
 
     // The temporary register of the current problem (RegisterCommands.cpp):
@@ -157,9 +166,17 @@ public:
     bool RunTableCommand(int id);
     void BrowseTablePositions(int id);
     void RunTableTool(int id);
-    // The displayed position as a problem file in tmp/, opened by a new
-    // instance of the program; the path written, empty when none was.
-    std::string ShowPositionInNewInstance();
+    // The displayed position (or the board given) as a problem file in
+    // tmp/, opened by a new instance of the program; the path written, empty
+    // when none was.
+    std::string ShowPositionInNewInstance(const TChessboard* pBoard = nullptr);
+    // The progress panel's menu on a move of its line: the position after
+    // it copied or shown in a new instance, and the search that holds the
+    // move redirected at its ply.
+    void ShowProgressLineMenu(const TVariationItem& item, size_t nIndex, QPoint pos);
+    // The current problem's start node with the position after the line's
+    // move nIndex, nIndex + 1 plies on.
+    TChessboard HoveredLineBoard(const TVariationItem& item, size_t nIndex) const;
 
     // Another problem file compared position by position (MergeCommands.cpp):
     // its new positions appended, or the positions it holds removed; the user
@@ -219,6 +236,13 @@ public:
     std::string StatusText() const;
     // How the threads control is used.
     void ShowThreadsHelp();
+    // The readme and the quick-start picture beside the program, opened in
+    // the desktop's programs for them; false when they could not be (no
+    // message, as for a missing file).  The FAQ page opens in the browser
+    // when its address is set.
+    bool OpenReadme();
+    bool OpenHelpImage();
+    void OpenFaqPage();
 
     // ---- Clipboard (ClipboardCommands.cpp) -----------------------------
     // The FEN of the displayed board, whole or its placement only.
@@ -329,6 +353,10 @@ private:
     bool m_bFlipped = false;
     bool m_bMovesMode = true;
     int32_t m_nMarkedSquare = -1;
+    // A solving move is being shown (the board ignores the mouse), and the
+    // animations this window counts in g_nMoveAnimations.
+    bool m_bAnimatingMove = false;
+    int m_nMoveAnimations = 0;
     TSavedProblemState m_Saved;
     TViewedProblems m_Viewed;
     TRedoLists m_UndoneMoves;

@@ -214,11 +214,13 @@ void TMainWindow::ShowPositionId()
     Ask(text, CaptionInformation(), platform::MB_ICONINFORMATION);
 }
 
-std::string TMainWindow::ShowPositionInNewInstance()
+std::string TMainWindow::ShowPositionInNewInstance(const TChessboard* pBoard)
 {
-    if (m_pDisplayed == nullptr)
+    if (pBoard == nullptr)
+        pBoard = m_pDisplayed;
+    if (pBoard == nullptr)
         return {};
-    const std::string text = "1 " + UpdateAfterMovesNote(*m_pDisplayed, false, NAME_AS_STORED, false);
+    const std::string text = "1 " + UpdateAfterMovesNote(*pBoard, false, NAME_AS_STORED, false);
     std::filesystem::path name = m_nCurrent >= 0 ? std::to_string(m_nCurrent) + "_" : std::string();
     if (!EnsureTmpFolder(name, &text, CommentCompatibilityMode.load()))
         return {};

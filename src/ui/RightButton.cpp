@@ -3,7 +3,9 @@
 // once on the undo and redo arrows, solving for all solutions or pausing on the engine button,
 // removing a man in position-setting mode, ten moves more or less on the
 // stipulation control, and the variants menus of the main-variant mark and of
-// a variant mark.
+// a variant mark; on a move of the progress panel's line, its position
+// copied or shown in a new instance and the analysis of the first moves
+// redirected there.
 #include "ui/MainWindow.h"
 
 #include <QMenu>
@@ -12,6 +14,11 @@
 #include <map>
 
 #include "board/Chessboard.h"
+#include "board/Fen.h"
+#include "problems/SolutionTexts.h"
+#include "settings/Options.h"
+#include "solving/SolvingCommands.h"
+#include "ui/LineDialogs.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
 #include "problems/VariantLines.h"
@@ -38,12 +45,17 @@ std::string NumberedMove(size_t n, const std::string& text)
 
 void TMainWindow::OnRightClick(QPoint pos)
 {
-    if (!m_bReady.load())
+    if (!m_bReady.load() || m_bAnimatingMove)
         return;
     const TWindowLayout& l = m_pView->Layout();
     const int x = pos.x(), y = pos.y();
     const bool bSolving = IsCurrentProblemSolving();
     TChessProblem* problem = CurrentProblem();
+
+    if (m_pView->HitTestProgressPanel(x, y) && m_pView->HoveredVariationItem() != nullptr) {
+        ShowProgressLineMenu(*m_pView->HoveredVariationItem(), static_cast<size_t>(m_pView->HoveredItem()), pos);
+        return;
+    }
 
     if (x <= 51 && y >= 462 && y <= 501) {
         if (!bSolving && !IsPresenting())
@@ -113,6 +125,83 @@ void TMainWindow::OnRightClick(QPoint pos)
     }
     if (l.mainVariantMark.RectContainsPoint(x, y))
         ShowVariantsMenu(pos);
+}
+
+TChessboard TMainWindow::HoveredLineBoard(const TVariationItem& item, size_t nIndex) const
+{
+    // The start node with the position after the hovered move, as many
+    // plies on as the line has moves up to it.
+    const TChessProblem* problem = CurrentProblem();
+    TChessboard board = *problem->GetStartBoard();
+    std::copy(item.squares.begin(), item.squares.end(), board.m_squares);
+    board.m_shPliesLeft = static_cast<int16_t>(std::max<int>(0, board.m_shPliesAtRoot - static_cast<int>(nIndex) - 1));
+    board.m_pParent = nullptr;
+    board.RecountPieces(true);
+    return board;
+}
+
+void TMainWindow::ShowProgressLineMenu(const TVariationItem& item, size_t nIndex, QPoint pos)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return;
+    const bool bManual = EnableManualEngineControl.load();
+    // A move of the first ply, or of the levels the scheduler orders itself,
+    // cannot be moved within its list.
+    const uint8_t levels = problem->m_bySchedulerLevels;
+    const bool bReorder = bManual && item.shDepth != 1 && !(levels != 0 && (item.shDepth & 1) && item.shDepth <= 2 * levels + 1);
+    QMenu menu(this);
+    auto add = [&](int id, const char* polish, const char* english, const char* ukrainian, bool bEnabled) {
+        QAction* action = menu.addAction(QString::fromStdString(Lang(polish, english, ukrainian)));
+        action->setData(id);
+        action->setEnabled(bEnabled);
+    };
+    add(ID_COPY_HOVERED_POSITION, "Kopiuj pozycję do schowka", "Copy position to clipboard", "Копіювати позицію в буфер", true);
+    add(ID_COPY_HOVERED_FEN, "Kopiuj FEN pozycji do schowka", "Copy FEN of the position to clipboard",
+        "Копіювати FEN позиції в буфер", true);
+    add(ID_SHOW_IN_NEW_INSTANCE, "Pokaż pozycję w nowym oknie programu", "Display position in new instance of program",
+        "Показати позицію в новому вікні програми", true);
+    menu.addSeparator();
+    add(ID_JUMP_TO_END, "Przesuń analizę bieżącego ruchu na koniec", "Shift current move to be analyzed as the last one",
+        "Перемістити аналіз поточного ходу в кінець", bReorder);
+    add(ID_JUMP_SWAP_WITH_NEXT, "Zamień kolejność analizy z następnym ruchem", "Swap order of analysis with the next move",
+        "Поміняти порядок аналізу з наступним ходом", bReorder);
+    add(ID_JUMP_NEXT_MOVE, "Przejdź do analizy następnego ruchu", "Skip to analysis of next move",
+        "Перейти до аналізу наступного ходу", bManual);
+    add(ID_JUMP_FIVE_MOVES, "Pomiń 5 ruchów analizy", "Skip 5 moves of analysis", "Пропустити 5 ходів аналізу", bManual);
+    add(ID_JUMP_TO_MOVE, "Przejdź do...", "Skip to...", "Перейти до...", bManual);
+    const QAction* chosen = WindowServices().popupMenu(menu, m_pView->mapToGlobal(pos));
+    if (chosen == nullptr || !chosen->isEnabled())
+        return;
+    const int id = chosen->data().toInt();
+    const TChessboard board = HoveredLineBoard(item, nIndex);
+    switch (id) {
+    case ID_COPY_HOVERED_POSITION:
+        SetClipboardText(std::to_string(problem->GetNumber()) + " " + UpdateAfterMovesNote(board, true, 0, true));
+        return;
+    case ID_COPY_HOVERED_FEN: SetClipboardText(ToFen(board, true)); return;
+    case ID_SHOW_IN_NEW_INSTANCE: ShowPositionInNewInstance(&board); return;
+    default: break;
+    }
+    // The redirections act on the search that holds the move, at its ply.
+    if (!IsCurrentProblemSolving())
+        return;
+    uint8_t byManner = 0;
+    int8_t count = 1;
+    TMove target{};
+    switch (id) {
+    case ID_JUMP_SWAP_WITH_NEXT: byManner = 1; break;
+    case ID_JUMP_TO_END: byManner = 2; break;
+    case ID_JUMP_FIVE_MOVES: count = 5; break;
+    case ID_JUMP_TO_MOVE:
+        target = AskForMove(this);
+        if (target.m_from == target.m_to)
+            return;
+        count = 0;
+        break;
+    default: break;
+    }
+    JumpToFirstMoveAnalysis(*problem, item.shPly, item.shThread, byManner, count, target);
 }
 
 void TMainWindow::ShowVariantsMenu(QPoint pos)

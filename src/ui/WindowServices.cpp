@@ -7,6 +7,7 @@
 #include "platform/ProgramDirectory.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QUrl>
 
 #include "platform/MessageBox.h"
@@ -86,6 +87,10 @@ TWindowServices Defaults()
         if (address.isValid() && (address.scheme() == "https" || address.scheme() == "http"))
             QDesktopServices::openUrl(address);
     };
+    s.openFile = [](const std::string& path) {
+        const QString file = QString::fromStdString(path);
+        return QFileInfo(file).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    };
     s.runDialog = [](QDialog& dialog) { return dialog.exec(); };
     s.startNewInstance = [](const std::string& file) {
         // The path is one argument: nothing in it is read by a shell.
@@ -125,6 +130,8 @@ void SetWindowServices(TWindowServices services)
         services.openUrl = d.openUrl;
     if (!services.runDialog)
         services.runDialog = d.runDialog;
+    if (!services.openFile)
+        services.openFile = d.openFile;
     if (!services.startNewInstance)
         services.startNewInstance = d.startNewInstance;
     Services() = std::move(services);

@@ -27,6 +27,9 @@ struct TWindowServices {
     std::function<Qt::KeyboardModifiers()> keyboardModifiers;
     // Opens a web address in the user's browser.
     std::function<void(const std::string& url)> openUrl;
+    // Opens a local file in the desktop's program for its type; false when
+    // it could not (a missing file among others).
+    std::function<bool(const std::string& path)> openFile;
     // Starts this program again on a problem file; false when it could not.
     std::function<bool(const std::string& problemFile)> startNewInstance;
     // Runs a modal dialog: its result code.

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 
+#include "board/Fen.h"
 #include "board/SolvingControl.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
@@ -36,6 +37,7 @@
 #include "ui/Startup.h"
 
 #include <QAction>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QMenuBar>
 #include <QTimer>
@@ -343,6 +345,9 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
 {
     Open(m_File.string());
     std::atomic<bool> bStop{false};
+    std::array<uint8_t, 64> lineSquares{};
+    std::copy(std::begin(m_pWindow->CurrentProblem()->GetStartBoard()->m_squares),
+              std::end(m_pWindow->CurrentProblem()->GetStartBoard()->m_squares), lineSquares.begin());
     InstallSolvingEntryPoints(
         {[&](TChessProblem& problem, TChessboard*, bool, TSolveKind) {
              const int32_t n = static_cast<int32_t>(problem.GetNumber());
@@ -358,7 +363,7 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
                  r.nMask = 0x204;
                  r.fPercent = 42.5f;
                  r.nNodes = 123456;
-                 r.variation = {{"d1-d8", 4, 1}, {"b7-b6", 3, 2}};
+                 r.variation = {{"d1-d8", 4, 1, 0, lineSquares}, {"b7-b6", 3, 2}};
                  r.sThreads = FormatThreadsText(8, 0, 2, 4, 2);
                  FoundMovesCallback(0x1234, "Qd1-d8", n, nullptr, 0);
                  FoundMovesCallback(0x1234, "Qd1-d8", n, nullptr, 0); // twice: listed once
@@ -397,6 +402,36 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     EXPECT_FALSE(m_pWindow->PaintState().bShowRemainingPlies);
     remaining->click();
     EXPECT_TRUE(m_pWindow->PaintState().bShowRemainingPlies);
+
+    // The right button on the line's first move: the panel's menu, whose
+    // reordering items a first ply refuses; the position's FEN copied.
+    Grab();
+    const TRectRecord& panel = m_pWindow->View().Layout().progressPanel;
+    QPoint onMove(-1, -1);
+    for (int y = panel.top; y <= panel.bottom && onMove.x() < 0; ++y)
+        for (int x = panel.left; x < panel.right && onMove.x() < 0; ++x)
+            if (m_pWindow->View().HitTestProgressPanel(x, y) && m_pWindow->View().HoveredItem() == 0)
+                onMove = QPoint(x, y);
+    ASSERT_GE(onMove.x(), 0);
+    std::map<int, bool> shown;
+    WindowServices().popupMenu = [&](QMenu& menu, QPoint) -> QAction* {
+        QAction* pick = nullptr;
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator()) {
+                shown[a->data().toInt()] = a->isEnabled();
+                if (a->data().toInt() == ID_COPY_HOVERED_FEN)
+                    pick = a;
+            }
+        return pick;
+    };
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(onMove), QPointF(m_pWindow->View().mapToGlobal(onMove)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(&m_pWindow->View(), &press);
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_TRUE(shown[ID_COPY_HOVERED_POSITION] && shown[ID_COPY_HOVERED_FEN] && shown[ID_SHOW_IN_NEW_INSTANCE]);
+    EXPECT_FALSE(shown[ID_JUMP_TO_END] || shown[ID_JUMP_SWAP_WITH_NEXT]);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              ToFen(*m_pWindow->CurrentProblem()->GetStartBoard(), true));
 
     m_pWindow->OnCommand(ID_PAUSE);
     EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());
@@ -988,6 +1023,63 @@ TEST_F(WindowTest, BruteForceRunsKeepTheShownNodeLive)
         EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
         EXPECT_EQ(problem.m_pCurrentBoard, problem.GetStartBoard());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The Help menu opens the readme and the quick-start picture beside the
+// program and the FAQ page, whose address is a setting: none, no page.
+TEST_F(WindowTest, TheHelpMenuOpensTheProgramsFilesAndTheFaqPage)
+{
+    Open(m_File.string());
+    for (const int id : {ID_ABOUT, ID_OPEN_README, ID_OPEN_FAQ, ID_OPEN_HELP_IMAGE, ID_THREADS_HELP})
+        EXPECT_NE(m_pWindow->Action(id), nullptr) << id;
+    m_pWindow->OnCommand(ID_OPEN_README);
+    m_pWindow->OnCommand(ID_OPEN_HELP_IMAGE);
+    const std::filesystem::path folder = platform::GetProgramDirectory();
+    EXPECT_EQ(Script().opened, (std::vector<std::string>{(folder / "readme.txt").string(), (folder / "help.png").string()}));
+
+    const std::string saved = FaqPageAddress;
+    FaqPageAddress.clear();
+    m_pWindow->OnCommand(ID_OPEN_FAQ);
+    EXPECT_TRUE(Script().urls.empty());
+    FaqPageAddress = "https://example.org/faq";
+    m_pWindow->OnCommand(ID_OPEN_FAQ);
+    EXPECT_EQ(Script().urls, std::vector<std::string>{"https://example.org/faq"});
+    FaqPageAddress = saved;
+}
+
+} // namespace
+
+namespace {
+
+// A move a solving thread chose is shown from its square to its target: the
+// from square marked while the board ignores the mouse and position threads
+// wait, then the move made with its target marked, then the mark gone.
+TEST_F(WindowTest, ASolvingMoveIsShownFromItsSquareToItsTarget)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    // As after a solve: the board has its search context.
+    problem.EnsureSearchContext();
+    TChessboard* start = m_pWindow->DisplayedBoard();
+    ASSERT_EQ(start, problem.GetStartBoard());
+    TMove move{};
+    move.m_from = 1; // b1
+    move.m_to = 49;  // b7
+    m_pWindow->PlaySolvingMove(&problem, start, move);
+    EXPECT_TRUE(m_pWindow->IsAnimatingMove());
+    EXPECT_EQ(g_nMoveAnimations.load(), 1);
+    EXPECT_EQ(m_pWindow->PaintState().nMarkedSquare, 1);
+    ASSERT_TRUE(WaitFor([&] { return m_pWindow->DisplayedBoard() != start; }));
+    EXPECT_FALSE(m_pWindow->IsAnimatingMove());
+    EXPECT_EQ(m_pWindow->PaintState().nMarkedSquare, 49);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[49], start->m_squares[1]);
+    ASSERT_TRUE(WaitFor([&] { return g_nMoveAnimations.load() == 0; }));
+    EXPECT_EQ(m_pWindow->PaintState().nMarkedSquare, -1);
 }
 
 } // namespace

@@ -58,6 +58,10 @@ void InstallScriptedServices()
     s.popupMenu = [](QMenu&, QPoint) { return static_cast<QAction*>(nullptr); };
     s.keyboardModifiers = [] { return Qt::KeyboardModifiers(); };
     s.openUrl = [](const std::string& url) { Script().urls.push_back(url); };
+    s.openFile = [](const std::string& path) {
+        Script().opened.push_back(path);
+        return true;
+    };
     s.startNewInstance = [](const std::string& file) {
         Script().dialogs.push_back("instance:" + file);
         return true;

@@ -29,6 +29,7 @@ struct TScript {
     std::vector<std::string> asked;  // texts of the boxes shown
     std::vector<std::string> dialogs; // "open:cp" / "save:cp"
     std::vector<std::string> urls;    // addresses the browser was asked to open
+    std::vector<std::string> opened;  // local files the desktop was asked to open
     // Modal dialogs: what the user does in them (none: Escape).
     std::function<int(QDialog&)> dialog;
 };

@@ -1,0 +1,35 @@
+// The Help menu's files and page: the readme and the quick-start picture
+// that ship beside the program, and the FAQ page of the web site.
+#include "platform/ProgramDirectory.h"
+#include "settings/Options.h"
+#include "ui/MainWindow.h"
+#include "ui/WindowServices.h"
+
+namespace ui {
+
+namespace {
+
+bool OpenProgramFile(const char* name)
+{
+    return WindowServices().openFile((platform::GetProgramDirectory() / name).string());
+}
+
+} // namespace
+
+bool TMainWindow::OpenReadme()
+{
+    return OpenProgramFile("readme.txt");
+}
+
+bool TMainWindow::OpenHelpImage()
+{
+    return OpenProgramFile("help.png");
+}
+
+void TMainWindow::OpenFaqPage()
+{
+    if (!FaqPageAddress.empty())
+        WindowServices().openUrl(FaqPageAddress);
+}
+
+} // namespace ui
