@@ -458,6 +458,10 @@ TRegisterLookupResult TAggregatedTemporaryChessboardRegister::LookUpNoMateUnderH
                                                                                           uint32_t nHash, uint32_t nMask,
                                                                                           uint32_t nHeurParams) const
 {
+    // A search without heuristics takes no doubt of another's: a no-mate kept
+    // under the empty mask (a register file of an older build) is not exact.
+    if (nMask == 0)
+        return REGISTER_UNKNOWN;
     TSubRegister* pSub = FindSubregister(HeuristicsKey(nMask, nHeurParams));
     if (!pSub)
         return REGISTER_UNKNOWN;

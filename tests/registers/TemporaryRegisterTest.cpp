@@ -148,6 +148,9 @@ TEST_F(Register, LookUpAnswers)
     EXPECT_EQ(LookUp(2, 9, 0x4, 9), REGISTER_UNKNOWN);
     EXPECT_EQ(LookUp(2, 7, 0x4, 8), REGISTER_UNKNOWN) << "another key";
     EXPECT_EQ(LookUp(3, 7), REGISTER_UNKNOWN);
+    // A no-mate kept under the empty mask is never read as one.
+    reg.StoreUnderHeuristics(7, MakePosition(3).m_squares, 0, 9);
+    EXPECT_EQ(LookUp(3, 7, 0, 9), REGISTER_UNKNOWN);
 
     // The shortest known mate, rounded up to the asked parity.
     Store(4, 5, true);
