@@ -11,8 +11,12 @@
 
 namespace {
 
-// kNextLevel null: only the mate in one and the safe queen promotions count.
-template <bool (*kNextLevel)(TChessboard&)>
+// Without a next level only the mate in one and the safe queen promotions
+// count. The switch is a flag of its own: comparing a function address with
+// null is no constant expression under the undefined-behaviour sanitizer.
+bool NoNextLevel(TChessboard&) { return false; }
+
+template <bool (*kNextLevel)(TChessboard&), bool kDeeper = true>
 bool IsWhiteWinWithin(TChessboard& node)
 {
     if (!node.m_pContext || node.m_shPliesLeft == 0)
@@ -28,7 +32,7 @@ bool IsWhiteWinWithin(TChessboard& node)
             continue;
         if ((made.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN && !CanBlackCaptureOn(child, made.m_to))
             return true;
-        if constexpr (kNextLevel == nullptr)
+        if constexpr (!kDeeper)
             continue;
         if (node.m_shPliesLeft < 2)
             continue;
@@ -38,8 +42,7 @@ bool IsWhiteWinWithin(TChessboard& node)
         bool bAllLose = true;
         while (bAllLose && walk.Next()) {
             TChessboard& reply = walk.Child();
-            if constexpr (kNextLevel != nullptr)
-                bAllLose = reply.m_shPliesLeft > 0 && kNextLevel(reply);
+            bAllLose = reply.m_shPliesLeft > 0 && kNextLevel(reply);
         }
         if (!bAllLose || walk.Refuted())
             continue;
@@ -63,7 +66,7 @@ bool IsWhiteWinWithinThree(TChessboard& node)
 
 bool HasMateOrSafeQueenPromotionInOne(TChessboard& node)
 {
-    return IsWhiteWinWithin<nullptr>(node);
+    return IsWhiteWinWithin<NoNextLevel, false>(node);
 }
 
 bool HasMateOrSafeQueenPromotionInTwo(TChessboard& node)
