@@ -82,6 +82,15 @@ bool TGlobalRegisterManager::HasTableForBoard(const TChessboard& node)
     return HasLoadedTables() && FindForBoard(node) != nullptr;
 }
 
+bool TGlobalRegisterManager::HasTableInMemoryForBoard(const TChessboard& node)
+{
+    if (!HasLoadedTables())
+        return false;
+    std::lock_guard<platform::TCriticalSection> lock(MapLock());
+    const TGlobalRegister* table = FindForBoard(node);
+    return table && table->IsLoaded() && !table->HasOpenFile() && !table->HasPackedData();
+}
+
 bool TGlobalRegisterManager::TakeUseLocked(TGlobalRegister* table)
 {
     std::lock_guard<platform::TCriticalSection> useLock(m_csUse);

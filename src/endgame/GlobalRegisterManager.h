@@ -58,6 +58,8 @@ public:
     // A table of the node's position type is in the map; the map is not
     // looked at while no table is loaded.
     bool HasTableForBoard(const TChessboard& node);
+    // Whether the node's table is loaded whole into memory (no file, no packed data).
+    bool HasTableInMemoryForBoard(const TChessboard& node);
     TGlobalRegister* FindForType(uint64_t typeNumber);
     // The type is loaded or known to have failed.
     bool IsKnown(uint64_t typeNumber) const;

@@ -21,17 +21,10 @@ TTableAvailability FindTable(const TChessboard& node, bool bAtNode)
                                                                       : TTableAvailability::InMemory;
 }
 
-// Out of line, so that the common answer below (nothing loaded) stays a test.
-[[gnu::noinline]] bool IsLoadedTableInMemory(const TChessboard& node)
-{
-    std::lock_guard<platform::TCriticalSection> lock(g_Manager.MapLock());
-    const TGlobalRegister* table = g_Manager.FindForBoard(node);
-    return table && table->IsLoaded() && !table->HasOpenFile() && !table->HasPackedData();
-}
-
+// The common answer (nothing loaded) stays an inline test before the call.
 bool IsTableInMemory(const TChessboard& node)
 {
-    return g_Manager.HasLoadedTables() && IsLoadedTableInMemory(node);
+    return g_Manager.HasLoadedTables() && g_Manager.HasTableInMemoryForBoard(node);
 }
 
 } // namespace

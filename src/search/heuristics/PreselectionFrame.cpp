@@ -154,13 +154,7 @@ bool DecidePrecalculatedTables(TChessboard& node)
         SetPrecalculated(node, false);
         return true;
     }
-    bool bInMemory = false;
-    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
-    if (manager.HasLoadedTables()) {
-        std::lock_guard<platform::TCriticalSection> lock(manager.MapLock());
-        const TGlobalRegister* table = manager.FindForBoard(node);
-        bInMemory = table && table->IsLoaded() && !table->HasOpenFile() && !table->HasPackedData();
-    }
+    const bool bInMemory = TGlobalRegisterManager::Instance().HasTableInMemoryForBoard(node);
     SetPrecalculated(node, bInMemory);
     return !bInMemory;
 }
