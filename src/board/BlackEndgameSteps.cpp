@@ -63,7 +63,9 @@ bool CutsTwoKnightsEnding(TChessboard& b)
     }
     if (!onEdge || !b.m_pContext)
         return !onEdge;
-    const bool mates = b.m_nBlackRooks == 0 ? b.m_pContext->MatesInOne(b) : MatesWithinThreePlies(b);
+    // The table look-ahead reaches this with one ply left, where only a
+    // mate in one can count.
+    const bool mates = b.m_nBlackRooks == 0 || b.m_shPliesLeft == 1 ? b.m_pContext->MatesInOne(b) : MatesWithinThreePlies(b);
     if (!mates)
         return true;
     b.m_kingFlags |= KF_KNIGHTS_ENDING;
@@ -105,15 +107,18 @@ bool CutsLoneKnightEnding(TChessboard& b)
     return v < (d > 2 ? 5 : 4);
 }
 
-// Step of the minor-piece endings: White has no queen and no rook.
+// Step of the minor-piece endings: White has no queen and no rook.  The
+// table look-ahead (kRegister) asks it at any depth and judges White's pawns
+// by the tables, not by the square rule.
+template <bool kRegister = false>
 bool CutsMinorPieceEnding(TChessboard& b)
 {
-    if (b.m_shPliesLeft <= 2 || b.m_nWhiteQueens + b.m_nWhiteRooks || b.m_nWhiteKnights + b.m_nWhiteBishops > 2)
+    if ((!kRegister && b.m_shPliesLeft <= 2) || b.m_nWhiteQueens + b.m_nWhiteRooks || b.m_nWhiteKnights + b.m_nWhiteBishops > 2)
         return false;
     if (b.m_nWhiteKnights == 2)
         return CutsTwoKnightsEnding(b);
     if (b.m_nWhiteKnights + b.m_nWhiteBishops == 0)
-        return b.m_nWhitePawns == 0 || b.TestWhitePawnSquareRule();
+        return b.m_nWhitePawns == 0 || (!kRegister && b.TestWhitePawnSquareRule());
     if (b.m_nWhitePawns)
         return false;
     if (b.m_nWhiteBishops == 1 && b.m_nWhiteKnights == 0)
@@ -238,6 +243,15 @@ uint8_t TChessboard::ApplyBlackEndgameSteps(const TMove& move, TPieceCode captur
 {
     const int whitePromotion = m_pParent ? m_pParent->m_lastMove.m_flags & MOVE_PROMOTION_MASK : 0;
     const bool bWhiteMinorPromotion = whitePromotion && !(whitePromotion & KIND_ROOK);
+    // A display move goes straight on to the single-queen set-up; a register
+    // move makes the minor-piece cut and nothing after it.
+    if constexpr (kRules == MOVE_RULES_DISPLAY) {
+        ApplySingleQueenStep(*this, move, captured);
+        return 0;
+    } else if constexpr (kRules == MOVE_RULES_GLOBAL_REGISTER) {
+        const bool bMaterial = (m_kingFlags & (KF_KNIGHTS_ENDING | KF_WRONG_BISHOP)) || captured || bWhiteMinorPromotion;
+        return bMaterial && CutsMinorPieceEnding<true>(*this) ? 255 : 0;
+    }
     if ((m_kingFlags & (KF_KNIGHTS_ENDING | KF_WRONG_BISHOP)) || captured || bWhiteMinorPromotion) {
         // A checked move is made in an ending White cannot win; only the
         // wrong-bishop flag follows the material.
@@ -257,3 +271,5 @@ uint8_t TChessboard::ApplyBlackEndgameSteps(const TMove& move, TPieceCode captur
 
 template uint8_t TChessboard::ApplyBlackEndgameSteps<MOVE_RULES_SEARCH>(const TMove&, TPieceCode, uint8_t);
 template uint8_t TChessboard::ApplyBlackEndgameSteps<MOVE_RULES_CHECKED>(const TMove&, TPieceCode, uint8_t);
+template uint8_t TChessboard::ApplyBlackEndgameSteps<MOVE_RULES_DISPLAY>(const TMove&, TPieceCode, uint8_t);
+template uint8_t TChessboard::ApplyBlackEndgameSteps<MOVE_RULES_GLOBAL_REGISTER>(const TMove&, TPieceCode, uint8_t);

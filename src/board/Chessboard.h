@@ -69,10 +69,16 @@ enum TBlackMoveResult : uint8_t {
 // The contract a move maker keeps.  A search move is also refused, or cut,
 // where the material left cannot mate, which ends the search's line early; a
 // checked move (entered on the board or as text, read from a file, part of a
-// stored line or an analysis) is made whenever it is legal.
+// stored line or an analysis) is made whenever it is legal.  A display move
+// (a stored line played back) is made whenever legal and touches neither the
+// heuristics, the tables nor the per-ply words of the solving state.  A
+// register move (the look-ahead over precalculated tables) keeps the rules of
+// the game and the minor-piece endgame cuts, and nothing of the search.
 enum TMoveRules : uint8_t {
     MOVE_RULES_SEARCH,
     MOVE_RULES_CHECKED,
+    MOVE_RULES_DISPLAY,
+    MOVE_RULES_GLOBAL_REGISTER,
 };
 
 // Passes of the root solve (m_passState): 0 accepts only first moves after
@@ -310,6 +316,16 @@ public:
     bool MakeBlackMoveChecked(TMove& move);
     // Either maker by the side to move.
     bool MakeMoveChecked(TMove& move) { return IsWhiteToMove() ? MakeWhiteMoveChecked(move) : MakeBlackMoveChecked(move); }
+    // For a stored line played back: as the checked makers, without the
+    // heuristics, the table probes and the per-ply words.
+    bool MakeWhiteMoveForDisplay(TMove& move);
+    bool MakeBlackMoveForDisplay(TMove& move);
+    bool MakeMoveForDisplay(TMove& move) { return IsWhiteToMove() ? MakeWhiteMoveForDisplay(move) : MakeBlackMoveForDisplay(move); }
+    // For the look-ahead over precalculated tables: the rules of the game and
+    // the minor-piece endgame cuts only (BLACK_MOVE_REFUTES: White's material
+    // can no longer mate).
+    bool ApplyWhiteMoveForGlobalRegister(TMove& move);
+    TBlackMoveResult ApplyBlackMoveForGlobalRegister(TMove& move);
     // Counters and tracked squares after a promotion has been put on the board.
     void UpdatePieceCountsForPromotion(const TMove& move);
     void UpdateBlackPieceCountsForPromotion(const TMove& move);
@@ -342,6 +358,7 @@ public:
     // After a White capture; false refuses the move (the search's rules only).
     template <TMoveRules kRules = MOVE_RULES_SEARCH>
     bool ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
+    template <TMoveRules kRules = MOVE_RULES_SEARCH>
     void ApplyWhitePromotionSteps(const TMove& move);
     // After a Black move that changed the material or in a known ending: 255
     // when White can no longer force mate (the search's rules only).
@@ -868,7 +885,9 @@ private:
     template <TMoveRules kRules>
     TBlackMoveResult MakeBlackMoveWith(TMove& move, bool bSkipLegality);
     int ComputeWhiteKingChecker(uint64_t occupied, int from, int to, int vacated, int rookTo) const;
-    void UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captured, uint8_t square);
+    // bSearchMarks: the saved-piece marks and the hemmed-king bit, which a
+    // register move leaves alone.
+    void UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captured, uint8_t square, bool bSearchMarks);
     void FollowGuardedFigure(int from, int to, TPieceCode piece);
     void ApplyBlackKingHeuristics(const TMove& move, int rookTo);
 };

@@ -25,13 +25,16 @@ template <TMoveRules kRules>
 TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
 {
     constexpr bool kSearch = kRules == MOVE_RULES_SEARCH;
+    // A register move knows none of the search's heuristics, marks and
+    // per-ply words.
+    constexpr bool kRegister = kRules == MOVE_RULES_GLOBAL_REGISTER;
     TPieceCode* sq = m_squares;
     const int from = move.m_from, to = move.m_to;
 
     // A pass.
     if (from == to) {
         --m_shPliesLeft;
-        if (m_pContext)
+        if (!kRegister && m_pContext)
             m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
         m_lastMove = move;
         m_whiteKingChecker = NO_CHECK;
@@ -52,11 +55,13 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
     // Pawn moves.
     if (kind == KIND_PAWN) {
         bool straight = ((from ^ to) & 7) == 0;
-        if (piece == BLOCKED_BLACK_PAWN && straight)
-            return BLACK_MOVE_REFUSED;
-        if ((m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL) && m_pContext &&
-            m_shPliesLeft == m_pContext->Fields().m_nBlockPawnsPly)
-            return BLACK_MOVE_REFUSED;
+        if constexpr (!kRegister) {
+            if (piece == BLOCKED_BLACK_PAWN && straight)
+                return BLACK_MOVE_REFUSED;
+            if ((m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL) && m_pContext &&
+                m_shPliesLeft == m_pContext->Fields().m_nBlockPawnsPly)
+                return BLACK_MOVE_REFUSED;
+        }
         if (!straight && captured == EMPTY) {
             enPassant = true;
             captureSquare = to + 8;
@@ -81,7 +86,7 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
         UpdateBlackPieceCountsForPromotion(move);
         if (m_pContext)
             m_pContext->Fields().m_bPromotionCapture = 0;
-        if ((m_kingFlags & KF_PROMOTED_BLACK_MASK) != 3)
+        if (!kRegister && (m_kingFlags & KF_PROMOTED_BLACK_MASK) != 3)
             m_kingFlags = static_cast<uint16_t>(m_kingFlags + 1);
     } else {
         sq[to] = piece;
@@ -107,7 +112,7 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
     if (captured) {
         move_maker::CountCapture<false>(*this, captured, captureSquare);
         if (captured != WHITE_PAWN)
-            UpdateAfterWhitePieceLost(move, captured, static_cast<uint8_t>(captureSquare));
+            UpdateAfterWhitePieceLost(move, captured, static_cast<uint8_t>(captureSquare), !kRegister);
     }
 
     // King moves, then the legality of the other moves.
@@ -117,7 +122,7 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
         SetBlackKingEdgeDistance(g_EdgeDistance[to & 7] < g_EdgeDistance[to >> 3] ? g_EdgeDistance[to & 7] : g_EdgeDistance[to >> 3]);
         if (!bSkipLegality && IsSquareAttackedByWhite(to & 7, to >> 3))
             return BLACK_MOVE_REFUSED;
-        if ((m_specialHeuristics & SH_KEYWHITEFIGURE) || (move.m_flags & MOVE_MARK_POSITION_TEST)) [[unlikely]]
+        if (!kRegister && ((m_specialHeuristics & SH_KEYWHITEFIGURE) || (move.m_flags & MOVE_MARK_POSITION_TEST))) [[unlikely]]
             ApplyBlackKingHeuristics(move, rookTo);
         if (kSearch && (m_nodeFlags & NF_BLACK_BARE_KING) && m_nWhitePawns == 1 && m_nWhiteKnights + m_nWhiteRooks + m_nWhiteQueens == 0) {
             if (m_nWhiteBishops == 0 ? IsKingAndPawnDraw() : (m_nWhiteBishops == 1 && IsWrongBishopRookPawnDraw()))
@@ -136,7 +141,7 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
     m_lastMove = made;
     m_whiteKingChecker = static_cast<int8_t>(ComputeWhiteKingChecker(occupied, from, to, enPassant ? captureSquare : -1, rookTo));
     --m_shPliesLeft;
-    if (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) [[unlikely]]
+    if (!kRegister && (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)) [[unlikely]]
         FollowGuardedFigure(from, to, piece);
     m_blackKingChecker = NO_CHECK;
 
@@ -166,7 +171,17 @@ bool TChessboard::MakeBlackMoveChecked(TMove& move)
     return MakeBlackMoveWith<MOVE_RULES_CHECKED>(move, false) == BLACK_MOVE_MADE;
 }
 
-void TChessboard::UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captured, uint8_t square)
+bool TChessboard::MakeBlackMoveForDisplay(TMove& move)
+{
+    return MakeBlackMoveWith<MOVE_RULES_DISPLAY>(move, false) == BLACK_MOVE_MADE;
+}
+
+TBlackMoveResult TChessboard::ApplyBlackMoveForGlobalRegister(TMove& move)
+{
+    return MakeBlackMoveWith<MOVE_RULES_GLOBAL_REGISTER>(move, false);
+}
+
+void TChessboard::UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captured, uint8_t square, bool bSearchMarks)
 {
     if (!m_bWhitePieceSquaresValid) {
         if (m_nWhiteQueens <= 1 && m_nWhiteRooks <= 2 && m_nWhiteBishops <= 2 && m_nWhiteKnights <= 2 &&
@@ -191,6 +206,8 @@ void TChessboard::UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captur
             break;
         }
     }
+    if (!bSearchMarks)
+        return;
     if ((captured == WHITE_ROOK || captured == WHITE_QUEEN) && (move.m_flags & MOVE_MARK_POSITION_TEST) &&
         (m_specialHeuristics & SH_SAVEQUEENROOK) && m_pContext) {
         m_kingFlags |= m_pContext->Fields().m_shSaveQueenRookPlies == 0 ? KF_SAVED_PIECE_LOST : KF_SAVED_PIECE_LOST_COUNTED;

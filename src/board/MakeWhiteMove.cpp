@@ -45,16 +45,22 @@ template <TMoveRules kRules>
 bool TChessboard::MakeWhiteMoveWith(TMove& move)
 {
     constexpr bool kSearch = kRules == MOVE_RULES_SEARCH;
+    // The heuristics, the table probes and the per-ply words belong to the
+    // searches and to the moves they go on from.
+    constexpr bool kSolvingState = kSearch || kRules == MOVE_RULES_CHECKED;
+    constexpr bool kRegister = kRules == MOVE_RULES_GLOBAL_REGISTER;
     const int from = move.m_from, to = move.m_to;
     const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
 
-    // One-colour play.
-    if (m_moveFlags & MF_ONE_COLOR_MASK) [[unlikely]] {
-        if (!PassesOneColorRules(from, to, m_squares[from] & KIND_MASK, kSearch))
-            return false;
+    // One-colour play (a heuristic the tables know nothing of).
+    if constexpr (!kRegister) {
+        if (m_moveFlags & MF_ONE_COLOR_MASK) [[unlikely]] {
+            if (!PassesOneColorRules(from, to, m_squares[from] & KIND_MASK, kSearch))
+                return false;
+        }
     }
     move_maker::TWhiteMenMoved done;
-    if (!move_maker::MoveWhiteMen<kSearch>(*this, move, done))
+    if (!move_maker::MoveWhiteMen<kRules>(*this, move, done))
         return false;
     const TMove made = done.m_made;
     const TPieceCode captured = done.m_captured;
@@ -62,9 +68,10 @@ bool TChessboard::MakeWhiteMoveWith(TMove& move)
 
     // Bookkeeping of a capture.
     if (captured) {
-        if (!move_maker::RecordWhiteCapture<kSearch>(*this, captured, captureSquare, to))
+        if (!move_maker::RecordWhiteCapture<kRules>(*this, captured, captureSquare, to))
             return false;
-        UpdateWrongBishopAfterWhiteCapture(made);
+        if constexpr (!kRegister)
+            UpdateWrongBishopAfterWhiteCapture(made);
     }
 
     // The move is stored.
@@ -78,22 +85,30 @@ bool TChessboard::MakeWhiteMoveWith(TMove& move)
 
     // After a capture.
     if (captured) {
-        if (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) {
-            for (uint8_t& s : m_dontLetFigureUnblockSquares)
-                if (s == captureSquare)
-                    s = NO_SQUARE;
+        if constexpr (kSolvingState) {
+            if (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) {
+                for (uint8_t& s : m_dontLetFigureUnblockSquares)
+                    if (s == captureSquare)
+                        s = NO_SQUARE;
+            }
         }
         if (!ApplyWhiteCaptureSteps<kRules>(move, captured, static_cast<uint8_t>(captureSquare)))
             return false;
     }
-    if (!(move.m_flags & MOVE_MARK_SINGLED_OUT))
-        m_kingFlags &= static_cast<uint16_t>(~KF_FRESH);
+    if constexpr (kSolvingState) {
+        if (!(move.m_flags & MOVE_MARK_SINGLED_OUT))
+            m_kingFlags &= static_cast<uint16_t>(~KF_FRESH);
+    }
 
     // After a promotion.
-    if (promotion)
-        ApplyWhitePromotionSteps(move);
-    if (m_pContext)
-        m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
+    if constexpr (!kRegister) {
+        if (promotion)
+            ApplyWhitePromotionSteps<kRules>(move);
+    }
+    if constexpr (kSolvingState) {
+        if (m_pContext)
+            m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
+    }
     m_whiteKingChecker = NO_CHECK;
     return true;
 }
@@ -106,6 +121,16 @@ bool TChessboard::MakeWhiteMove(TMove& move)
 bool TChessboard::MakeWhiteMoveChecked(TMove& move)
 {
     return MakeWhiteMoveWith<MOVE_RULES_CHECKED>(move);
+}
+
+bool TChessboard::MakeWhiteMoveForDisplay(TMove& move)
+{
+    return MakeWhiteMoveWith<MOVE_RULES_DISPLAY>(move);
+}
+
+bool TChessboard::ApplyWhiteMoveForGlobalRegister(TMove& move)
+{
+    return MakeWhiteMoveWith<MOVE_RULES_GLOBAL_REGISTER>(move);
 }
 
 bool TChessboard::MakeWhitePassMove()

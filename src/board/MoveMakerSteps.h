@@ -101,19 +101,22 @@ inline int KingCheckerAfterMove(const TChessboard& b, uint64_t occupied, int fro
 
 // White's man, or the piece its pawn promotes to, stands on the target and
 // the from-square is empty.  A promotion updates the counters and the flags
-// it bears on.
+// it bears on (the search's flags, which a register move leaves alone).
+template <TMoveRules kRules = MOVE_RULES_SEARCH>
 inline void PutWhiteMan(TChessboard& b, const TMove& move, TPieceCode piece)
 {
     const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
     if (promotion) {
         b.m_squares[move.m_to] = static_cast<TPieceCode>(COLOR_WHITE | promotion);
         b.UpdatePieceCountsForPromotion(move);
-        if (promotion == KIND_QUEEN)
-            b.m_kingFlags |= KF_WHITE_PROMOTED_QUEEN;
-        if (promotion == KIND_QUEEN || promotion == KIND_ROOK)
-            b.m_nodeFlags &= static_cast<uint16_t>(~NF_BLACK_KING_NOT_HEMMED);
-        else if ((b.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && !b.HasBlackKingFewOwnNeighboursInPawnEnding())
-            b.m_nodeFlags &= static_cast<uint16_t>(~NF_BLACK_KING_NOT_HEMMED);
+        if constexpr (kRules != MOVE_RULES_GLOBAL_REGISTER) {
+            if (promotion == KIND_QUEEN)
+                b.m_kingFlags |= KF_WHITE_PROMOTED_QUEEN;
+            if (promotion == KIND_QUEEN || promotion == KIND_ROOK)
+                b.m_nodeFlags &= static_cast<uint16_t>(~NF_BLACK_KING_NOT_HEMMED);
+            else if ((b.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && !b.HasBlackKingFewOwnNeighboursInPawnEnding())
+                b.m_nodeFlags &= static_cast<uint16_t>(~NF_BLACK_KING_NOT_HEMMED);
+        }
     } else {
         b.m_squares[move.m_to] = piece;
     }
@@ -136,8 +139,8 @@ inline bool IsCastlingCornerUntouched(const TChessboard& b, int corner)
 // over (rookTo its new square, else -1).  False when the castling is not
 // available (the rook's corner differs from the root board or a move of the
 // line ended on it), SH_SINGLEQUEENMATE holds the king on its square (a
-// search move only: kSearch), or the target is attacked.
-template <bool kSearch = true>
+// search move only), or the target is attacked.
+template <TMoveRules kRules = MOVE_RULES_SEARCH>
 inline bool MoveWhiteKing(TChessboard& b, int from, int to, int& rookTo)
 {
     TPieceCode* sq = b.m_squares;
@@ -154,7 +157,7 @@ inline bool MoveWhiteKing(TChessboard& b, int from, int to, int& rookTo)
         else
             b.m_whiteRookSquares[1] = static_cast<uint8_t>(rookTo);
     }
-    if constexpr (kSearch) {
+    if constexpr (kRules == MOVE_RULES_SEARCH) {
         if ((b.m_specialHeuristics & SH_SINGLEQUEENMATE) && b.m_pContext) [[unlikely]] {
             if (b.m_pContext->Fields().m_SingleQueenForbiddenSquares.Holds(from))
                 return false;
@@ -195,8 +198,8 @@ struct TWhiteMenMoved {
 // The first half of both White makers, after the one-colour rules: the men
 // move (a castling rook with its king, a pawn taken en passant leaves) and
 // White's king may not be left attacked.  `move` gets its en-passant byte.
-// False refuses the move.  kSearch: the search's rules (see MoveWhiteKing).
-template <bool kSearch = true>
+// False refuses the move.  kRules: see PutWhiteMan and MoveWhiteKing.
+template <TMoveRules kRules = MOVE_RULES_SEARCH>
 [[gnu::always_inline]] inline bool MoveWhiteMen(TChessboard& b, TMove& move, TWhiteMenMoved& done)
 {
     TPieceCode* sq = b.m_squares;
@@ -218,10 +221,10 @@ template <bool kSearch = true>
     // again does not wait for a partial store.
     done.m_made = MakeMove(move.m_from, move.m_to, move.m_flags, enPassant ? 1 : 0);
     move = done.m_made;
-    PutWhiteMan(b, done.m_made, piece);
+    PutWhiteMan<kRules>(b, done.m_made, piece);
 
     if (kind == KIND_KING) {
-        if (!MoveWhiteKing<kSearch>(b, from, to, done.m_rookTo))
+        if (!MoveWhiteKing<kRules>(b, from, to, done.m_rookTo))
             return false;
         if (done.m_rookTo >= 0)
             occupied ^= (uint64_t{1} << (done.m_rookTo == 5 ? 7 : 0)) | (uint64_t{1} << done.m_rookTo);
@@ -275,12 +278,14 @@ inline void CountCapture(TChessboard& b, TPieceCode captured, int captureSquare)
 // White took `captured` on captureSquare, its man now on `to`: Black's
 // counters, the capture log, the count of promoted black men and the
 // bare-king rule.  False when Black is left with a bare king and White's
-// material cannot mate, a cut the search makes (kSearch) and a checked move
-// does not.
-template <bool kSearch = true>
+// material cannot mate, a cut the search makes and no other maker does.  A
+// register move keeps only the counters and the log.
+template <TMoveRules kRules = MOVE_RULES_SEARCH>
 inline bool RecordWhiteCapture(TChessboard& b, TPieceCode captured, int captureSquare, int to)
 {
     CountCapture<true>(b, captured, captureSquare);
+    if constexpr (kRules == MOVE_RULES_GLOBAL_REGISTER)
+        return true;
     // A pawn, marked or not, never arose from a promotion.
     int promoted = b.m_kingFlags & KF_PROMOTED_BLACK_MASK;
     if ((captured & KIND_MASK) != KIND_PAWN && (promoted == 1 || promoted == 2) && b.m_pParent &&
@@ -288,7 +293,7 @@ inline bool RecordWhiteCapture(TChessboard& b, TPieceCode captured, int captureS
         b.m_kingFlags = static_cast<uint16_t>(b.m_kingFlags - 1);
     if (b.m_nBlackPawns + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens + b.m_nBlackKnights == 0) {
         // A bare black king: White needs more than bishops of one colour.
-        if (kSearch && b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteKnights + b.m_nWhitePawns == 0 &&
+        if (kRules == MOVE_RULES_SEARCH && b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteKnights + b.m_nWhitePawns == 0 &&
             (b.m_nWhiteBishops < 2 || !b.AreWhiteBishopsOnDifferentColors()))
             return false;
         b.m_nodeFlags |= NF_BLACK_BARE_KING;

@@ -142,23 +142,29 @@ void TChessboard::UpdateWrongBishopAfterWhiteCapture(const TMove& move)
 template <TMoveRules kRules>
 bool TChessboard::ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured, uint8_t)
 {
-    // A rook or queen taken next to the key square ends SH_KEYSQUARE.
-    if ((m_specialHeuristics & SH_KEYSQUARE) && (captured & KIND_ROOK) && m_pContext) {
-        const uint8_t key = m_pContext->Fields().m_keySquare;
-        if (key < 64 && SquareDistance(move.m_to, key) == 1) {
-            m_specialHeuristics &= ~SH_KEYSQUARE;
-            m_kingFlags &= static_cast<uint16_t>(~KF_KEY_SQUARE_SWITCH);
-            m_heurParams = ComputeHeurParams();
+    // The key square, the table probe and the relaxations serve the searches
+    // (and the moves they go on from); the knights-only cut also serves the
+    // table look-ahead.
+    constexpr bool kSolvingState = kRules == MOVE_RULES_SEARCH || kRules == MOVE_RULES_CHECKED;
+    constexpr bool kKnightsCut = kRules == MOVE_RULES_SEARCH || kRules == MOVE_RULES_GLOBAL_REGISTER;
+    if constexpr (kSolvingState) {
+        // A rook or queen taken next to the key square ends SH_KEYSQUARE.
+        if ((m_specialHeuristics & SH_KEYSQUARE) && (captured & KIND_ROOK) && m_pContext) {
+            const uint8_t key = m_pContext->Fields().m_keySquare;
+            if (key < 64 && SquareDistance(move.m_to, key) == 1) {
+                m_specialHeuristics &= ~SH_KEYSQUARE;
+                m_kingFlags &= static_cast<uint16_t>(~KF_KEY_SQUARE_SWITCH);
+                m_heurParams = ComputeHeurParams();
+            }
         }
+        ProbePrecalculatedTables(move);
     }
 
-    ProbePrecalculatedTables(move);
-
-    if (kRules == MOVE_RULES_SEARCH && m_shPliesLeft >= 2 && m_nWhitePawns + m_nBlackPawns == 0 && m_nWhiteBishops + m_nWhiteRooks + m_nWhiteQueens == 0 &&
+    if (kKnightsCut && m_shPliesLeft >= 2 && m_nWhitePawns + m_nBlackPawns == 0 && m_nWhiteBishops + m_nWhiteRooks + m_nWhiteQueens == 0 &&
         m_nWhiteKnights <= 2 && !PassesKnightsOnlyEnding(*this))
         return false;
 
-    if (!m_pContext || (captured & KIND_MASK) == KIND_PAWN)
+    if (!kSolvingState || !m_pContext || (captured & KIND_MASK) == KIND_PAWN)
         return true;
     TBoardSolveFields& st = m_pContext->Fields();
     if (!st.m_bAutoRelaxHeuristics)
@@ -173,25 +179,35 @@ bool TChessboard::ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured,
 
 template bool TChessboard::ApplyWhiteCaptureSteps<MOVE_RULES_SEARCH>(const TMove&, TPieceCode, uint8_t);
 template bool TChessboard::ApplyWhiteCaptureSteps<MOVE_RULES_CHECKED>(const TMove&, TPieceCode, uint8_t);
+template bool TChessboard::ApplyWhiteCaptureSteps<MOVE_RULES_DISPLAY>(const TMove&, TPieceCode, uint8_t);
+template bool TChessboard::ApplyWhiteCaptureSteps<MOVE_RULES_GLOBAL_REGISTER>(const TMove&, TPieceCode, uint8_t);
 
+template <TMoveRules kRules>
 void TChessboard::ApplyWhitePromotionSteps(const TMove& move)
 {
-    ProbePrecalculatedTables(move);
+    // A display move keeps only the wrong-bishop flag current.
+    if constexpr (kRules != MOVE_RULES_DISPLAY) {
+        ProbePrecalculatedTables(move);
 
-    // A new queen checking along a line, safe where it stands, makes the
-    // edge heuristics unnecessary.
-    constexpr uint32_t kEdgeHeuristics = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
-    const int to = move.m_to;
-    if ((move.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN && (m_specialHeuristics & kEdgeHeuristics) && m_pContext) {
-        const TBoardSolveFields& st = m_pContext->Fields();
-        const bool bMaskAllows =
-            !st.m_bKeepKingOnTheEdgeStrict || (m_specialHeuristics & (SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED));
-        if (bMaskAllows && WhiteOfficers(*this) >= 2 && !st.m_bRootRepliesAllTested && ChecksAlongRankOrFile(*this, to) &&
-            IsSafeFromBlackCapture(*this, to)) {
-            m_specialHeuristics &= ~kEdgeHeuristics;
-            m_heurParams = ComputeHeurParams();
+        // A new queen checking along a line, safe where it stands, makes the
+        // edge heuristics unnecessary.
+        constexpr uint32_t kEdgeHeuristics = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
+        const int to = move.m_to;
+        if ((move.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN && (m_specialHeuristics & kEdgeHeuristics) && m_pContext) {
+            const TBoardSolveFields& st = m_pContext->Fields();
+            const bool bMaskAllows =
+                !st.m_bKeepKingOnTheEdgeStrict || (m_specialHeuristics & (SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED));
+            if (bMaskAllows && WhiteOfficers(*this) >= 2 && !st.m_bRootRepliesAllTested && ChecksAlongRankOrFile(*this, to) &&
+                IsSafeFromBlackCapture(*this, to)) {
+                m_specialHeuristics &= ~kEdgeHeuristics;
+                m_heurParams = ComputeHeurParams();
+            }
         }
     }
     if (!(m_nWhiteBishops == 1 && m_nWhitePawns >= 1))
         m_kingFlags &= static_cast<uint16_t>(~KF_WRONG_BISHOP);
 }
+
+template void TChessboard::ApplyWhitePromotionSteps<MOVE_RULES_SEARCH>(const TMove&);
+template void TChessboard::ApplyWhitePromotionSteps<MOVE_RULES_CHECKED>(const TMove&);
+template void TChessboard::ApplyWhitePromotionSteps<MOVE_RULES_DISPLAY>(const TMove&);

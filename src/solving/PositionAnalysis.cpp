@@ -362,7 +362,7 @@ bool ContinueLine(TChessProblem& problem, TChessboard* pNode, std::vector<TMove>
             return false;
         TChessboard* pReply = &CopyToChildSlot(*pNode);
         TMove reply = d.m_move;
-        if (pReply->MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
+        if (!pReply->MakeBlackMoveChecked(reply))
             return false;
         line.push_back(d.m_move);
         // The quickest continuation: every depth, so that the line is
@@ -375,7 +375,7 @@ bool ContinueLine(TChessProblem& problem, TChessboard* pNode, std::vector<TMove>
             return false;
         pNode = &CopyToChildSlot(*pReply);
         TMove move = a.m_Keys.front().m_move;
-        if (!pNode->MakeWhiteMove(move))
+        if (!pNode->MakeWhiteMoveChecked(move))
             return false;
         line.push_back(a.m_Keys.front().m_move);
     }
@@ -397,7 +397,7 @@ std::vector<TMove> MainLine(TChessProblem& problem, TChessboard& start, const TM
     bool bComplete = false;
     TChessboard* pNode = &CopyToChildSlot(start);
     TMove move = key;
-    if (pNode->MakeWhiteMove(move)) {
+    if (pNode->MakeWhiteMoveChecked(move)) {
         line.push_back(key);
         bComplete = ContinueLine(problem, pNode, line);
     }

@@ -58,7 +58,7 @@ TEST(PawnRaceTests, KingReachAndBlackMen)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fen);
         TChessboard b = BoardFromFen(c.fen);
-        EXPECT_EQ(IsWhitePawnUnstoppable(b, SquareOf(c.pawn)), c.unstoppable);
+        EXPECT_EQ(IsPromotingWhitePawnUnstoppable(b, SquareOf(c.pawn)), c.unstoppable);
     }
 }
 

@@ -126,7 +126,7 @@ TEST(StaticPatterns, NoSquareGetsAPlainAnswer)
     EXPECT_FALSE(CanBlackPawnMoveLegally(b, NO_SQUARE));
     EXPECT_FALSE(CanBlackPawnCaptureFrom(b, NO_SQUARE));
     EXPECT_FALSE(CanBlackPawnStepToAttack(b, NO_SQUARE));
-    EXPECT_FALSE(IsWhitePawnUnstoppable(b, NO_SQUARE));
+    EXPECT_FALSE(IsPromotingWhitePawnUnstoppable(b, NO_SQUARE));
     EXPECT_FALSE(IsBlackPawnUnstoppable(b, NO_SQUARE));
     EXPECT_TRUE(IsSquareHarmlessNextToBlackKing(b, NO_SQUARE));
     EXPECT_EQ(GetKnightApproachSquares(NO_SQUARE, b.BlackKingSquare()) & 0xFF, 0u);

@@ -21,6 +21,7 @@
 #include "registers/ProblemRegisters.h"
 #include "solving/PositionAnalysis.h"
 #include "support/MateOracle.h"
+#include "support/TestMoves.h"
 
 using namespace solving_test;
 using namespace test_support;
@@ -42,6 +43,18 @@ std::vector<TMove> Sorted(std::vector<TMove> moves)
 bool Contains(const std::vector<TMove>& moves, const TMove& m)
 {
     return std::find(moves.begin(), moves.end(), m) != moves.end();
+}
+
+// Problem 1 of the collection, ready to be analysed on one thread.
+TChessProblem& OneThreadProblem(TProblemCollection& collection, const std::string& stipulation, const std::string& placement)
+{
+    LoadText(collection, "UTF-8\n1 " + stipulation + "\n{\n  FEN: " + placement + "\n}\n");
+    TChessProblem& problem = *collection.Find(1);
+    problem.m_byRequestedThreads = 1;
+    problem.EnsureSearchContext();
+    problem.PrepareForSolving(0);
+    CheckStartingPosition(*problem.GetStartBoard(), problem.m_wPlies, true, nullptr);
+    return problem;
 }
 
 } // namespace
@@ -200,6 +213,20 @@ TEST(PositionAnalysis, MainLineRunsToMateInTheStipulatedMoves)
     }
 }
 
+// A legal move the search cuts (a capture leaving a lone bishop against a
+// bare king) still starts the line shown for it.
+TEST(PositionAnalysis, MainLineShowsALegalKeyTheSearchCuts)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#2", "7k/8/8/8/8/8/1p6/B3K3");
+    TChessboard& start = *problem.GetStartBoard();
+    bool bComplete = true;
+    const std::vector<TMove> line = MainLine(problem, start, MoveOf("a1b2"), &bComplete);
+    EXPECT_FALSE(bComplete);
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(MoveToCoordinates(line.front()), MoveToCoordinates(MoveOf("a1b2")));
+}
+
 // With the queen's table in the table folder a king-and-queen ending is
 // answered from the table alone: each White move's mate length is the
 // oracle's, and the analysis reports the fastest keys without a search,
@@ -210,13 +237,8 @@ TEST(PositionAnalysis, TablesSettleEveryMoveOfATableEnding)
     ASSERT_TRUE(tables.Ready()) << tables.Error();
 
     TProblemCollection collection;
-    LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
-    TChessProblem& problem = *collection.Find(1);
-    problem.m_byRequestedThreads = 1;
-    problem.EnsureSearchContext();
-    problem.PrepareForSolving(0);
+    TChessProblem& problem = OneThreadProblem(collection, "#3", "7k/8/5K2/8/8/8/8/1Q6");
     TChessboard& start = *problem.GetStartBoard();
-    CheckStartingPosition(start, problem.m_wPlies, true, nullptr);
 
     const std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(start);
     ASSERT_TRUE(verdicts);

@@ -3,6 +3,7 @@
 #include "board/Chessboard.h"
 #include "board/SquareList.h"
 #include "board/predicates/ShutInPieces.h"
+#include "board/predicates/TrappedWhitePieces.h"
 
 namespace {
 

@@ -41,7 +41,7 @@ bool IsWhitePawnStepSafe(TChessboard& b)
     return false;
 }
 
-bool IsWhitePawnUnstoppable(const TChessboard& b, int s)
+bool IsPromotingWhitePawnUnstoppable(const TChessboard& b, int s)
 {
     if (s < 0 || s > 63)
         return false;
@@ -56,7 +56,7 @@ bool IsWhitePawnUnstoppable(const TChessboard& b, int s)
 bool AnyWhitePawnSatisfies(const TChessboard& b)
 {
     for (int s = 48; s < 64; ++s)
-        if (b.m_squares[s] == WHITE_PAWN && IsWhitePawnUnstoppable(b, s))
+        if (b.m_squares[s] == WHITE_PAWN && IsPromotingWhitePawnUnstoppable(b, s))
             return true;
     return false;
 }

@@ -13,8 +13,8 @@ bool IsWhitePawnStepSafe(TChessboard& node);
 // The white pawn on the square is neither caught by the black king (within
 // two squares and not yet two ranks behind it) nor met by a black man on
 // its last two squares.
-bool IsWhitePawnUnstoppable(const TChessboard& node, int square);
-// IsWhitePawnUnstoppable holds for a white pawn on the seventh rank.
+bool IsPromotingWhitePawnUnstoppable(const TChessboard& node, int square);
+// IsPromotingWhitePawnUnstoppable holds for a white pawn on the seventh rank.
 bool AnyWhitePawnSatisfies(const TChessboard& node);
 // The mirror test for a black pawn, against the white king and men.
 bool IsBlackPawnUnstoppable(const TChessboard& node, int square);

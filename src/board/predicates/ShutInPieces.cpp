@@ -6,6 +6,7 @@
 #include "board/AttackerScan.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/predicates/TrappedWhitePieces.h"
 
 namespace {
 

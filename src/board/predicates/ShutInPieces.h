@@ -25,6 +25,6 @@ bool TestAreaBelowBlackPawn(TChessboard& node, int file, int rank);
 
 // The white man on the square can leave it.
 bool CanWhitePieceLeaveSquare(const TChessboard& node, int square);
-// The white rook or knight on the square is shut in.
-bool IsWhiteRookShutIn(TChessboard& node, int square);
+// The white knight on the square is shut in.  (The rook's test is
+// IsWhiteRookShutIn of TrappedWhitePieces.h.)
 bool IsWhiteKnightShutIn(TChessboard& node, int square);
