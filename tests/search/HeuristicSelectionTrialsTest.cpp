@@ -36,10 +36,13 @@ TEST(HeuristicSelectionTrials, MemoAnswersShallowerTrialsAndDeeperOnesSearchAgai
 
 TEST(HeuristicSelectionTrials, DepthFollowsMaterialAndPliesLeft)
 {
+    // edge: 1 the strict edge heuristic, 2 its almost strict form.
     struct TCase {
         const char* fen;
         int plies;
         uint8_t depth;
+        uint32_t mask = 0;
+        uint8_t edge = 0;
     };
     const TCase cases[] = {
         {"7k/8/8/8/8/8/8/K2Q4 w - - 0 1", 21, 4},             // few plies: the default
@@ -52,10 +55,25 @@ TEST(HeuristicSelectionTrials, DepthFollowsMaterialAndPliesLeft)
         {"7k/P7/8/8/8/8/p7/K7 w - - 0 1", 25, 6},
         {"7k/8/8/2n5/4n3/8/8/KN6 w - - 0 1", 29, 10},         // two White men, no black queen or rook
         {"7k/8/8/2n5/4n3/8/8/KN6 w - - 0 1", 27, 4},
+        // A black pawn on its second rank promotes uncovered while the
+        // promoted queen is held: deeper; without the switch the default
+        // for no black officer, and with the square covered as well.
+        {"7k/8/8/4N3/5BB1/8/1p6/7K w - - 0 1", 29, 10, SH_DONTLETPROMOTEDQUEENMOVE},
+        {"7k/8/8/4N3/5BB1/8/1p6/7K w - - 0 1", 29, 6},
+        {"7k/8/8/4N3/5BB1/8/1pB5/7K w - - 0 1", 29, 6, SH_DONTLETPROMOTEDQUEENMOVE},
+        // The strict edge against a black queen, the black king with a
+        // flight square and the kings apart; not in the almost strict form.
+        {"1q5k/8/8/8/8/8/8/K2Q4 w - - 0 1", 21, 6, SH_KEEPKINGONTHEEDGE, 1},
+        {"1q5k/8/8/8/8/8/8/K2Q4 w - - 0 1", 21, 4, SH_KEEPKINGONTHEEDGE, 2},
+        {"1q5k/8/8/8/8/8/8/K2Q4 w - - 0 1", 21, 4},
     };
     for (const TCase& c : cases) {
         TSearchRoot position(c.fen, c.plies);
         TChessboard& root = position.Root();
+        root.m_specialHeuristics |= c.mask;
+        SolveStateOf(root).m_bKeepKingOnTheEdgeStrict = c.edge != 0;
+        SolveStateOf(root).m_bKeepKingAlmostStrict = c.edge == 2;
+        root.m_heurParams = root.ComputeHeurParams();
         THeuristicTrialCache trials;
         trials[KeyOf(root)] = 10 << 1 | 1; // answers every depth: nothing searches
         RunHeuristicTrialSearch(root, trials, 0);

@@ -325,7 +325,7 @@ void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelection
 
     run.keyStructure = AnalyzeRequestedKeyStructure(c);
     if (c.Has(SH_DONTLETFIGUREUNBLOCK))
-        ScoreMaterialBalanceMoves(root, 255, run.trials);
+        PruneGuardedFigures(root, -1, run.trials);
     if (c.Has(SH_SEASNAKE) || run.keyStructure) {
         c.Clear(SH_FINDFORCEDMATE);
         if ((c.Has(kExtEdge | kAssert) || (c.Has(kEdge) && st.m_bKeepKingOnTheEdgeStrict && st.m_bKeepKingAlmostStrict)) &&
@@ -378,7 +378,7 @@ void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelection
     if (c.Has(SH_KEYWHITEFIGURE) && c.Has(SH_DONTLETFIGUREUNBLOCK) && !c.Has(SH_SEASNAKE) && !run.keyStructure && c.Officers() >= 2 &&
         !HasFreeWhiteFigureMove(root) && CountUnrefutedBlackPieces(root) >= 2) {
         GuardAllBlackFigures(root);
-        ScoreMaterialBalanceMoves(root, 255, run.trials);
+        PruneGuardedFigures(root, -1, run.trials);
         c.SetSafeMode();
     }
     if (c.Has(SH_DONTLETFIGUREUNBLOCK) && (c.Has(SH_SEASNAKE) || run.keyStructure) && st.m_SeaSnake.m_bKeyFigureIndispensable)

@@ -130,7 +130,6 @@ bool IsBlackKingSurroundedByOwnMen(TChessboard&) { return false; }
 TChessboard* FindForcedContinuationNode(TChessboard&) { return nullptr; }
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard&, TSquareList& list) { return list.m_nCount; }
 uint8_t AddActiveWhitePieces(TChessboard&, TSquareList& list) { return list.m_nCount; }
-uint8_t ScoreMaterialBalanceMoves(TChessboard&, uint8_t, THeuristicTrialCache&) { return 0; }
 bool IsBlackKingFarFromWhiteKing(TChessboard&, bool) { return false; }
 bool IsMateInOneForAnyWhiteMove(TChessboard&, int) { return false; }
 // No guarded figure is proposed, so preselection switches no key squares on.
