@@ -256,6 +256,12 @@ public:
     // The selection's names for the per-first-move map's emptiness and for
     // storing the proven positions.
     bool HasFirstMoveEntries() const override { return m_pFirstMoveMap && !m_pFirstMoveMap->empty(); }
+    void VisitFirstMoveEntries(const TFirstMoveVisitor& visit) const override
+    {
+        if (m_pFirstMoveMap)
+            for (const auto& [move, entry] : *m_pFirstMoveMap)
+                visit(entry.m_board, entry.m_squares);
+    }
     void StoreSolvedNodesInRegister(const TChessboard& root) override { StoreProvenPositions(root); }
     // Keeps the root as the watched position with the settings its
     // preparation chose, unless a record of a higher level (a normal solve

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "board/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/VerificationNodeServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
@@ -126,5 +128,51 @@ TEST(VerificationNodeServices, IndicationTargetsWithinReachGiveOneMove)
         ASSERT_EQ(moves.size(), *c.move != 0 ? 1u : 0u) << c.target;
         if (bAdded)
             EXPECT_EQ(MoveToCoordinates(*moves.begin()), c.move) << c.target;
+    }
+}
+
+namespace {
+
+// A problem whose per-first-move map holds the given positions, no squares.
+class TIndicationProblem : public TSearchProblem {
+public:
+    explicit TIndicationProblem(std::vector<const char*> fens)
+    {
+        for (const char* fen : fens)
+            m_positions.emplace_back(std::make_unique<TSearchRoot>(fen, 15));
+    }
+    bool HasFirstMoveEntries() const override { return !m_positions.empty(); }
+    void VisitFirstMoveEntries(const TFirstMoveVisitor& visit) const override
+    {
+        for (const auto& p : m_positions)
+            visit(p->Root(), m_none);
+    }
+
+private:
+    std::vector<std::unique_ptr<TSearchRoot>> m_positions;
+    TSquareList m_none;
+};
+
+} // namespace
+
+// Far from the leaves every entry adds its move, each move once, ordered by
+// squares; near the leaves there are none.
+TEST(VerificationNodeServices, IndicationMovesComeFromEveryEntryOnce)
+{
+    TIndicationProblem problem(
+        {"7k/8/8/8/8/8/6K1/R7 w - - 0 1", "R6k/8/8/8/8/8/8/6K1 w - - 0 1", "R6k/8/8/8/8/8/8/6K1 w - - 0 1"});
+    for (const int plies : {15, 13}) {
+        TSearchRoot position("7k/8/8/8/8/8/8/R5K1 w - - 0 1", plies);
+        TChessboard& node = position.Root();
+        node.m_pProblem = &problem;
+        TMove out[MOVE_LIST_SIZE];
+        const uint8_t n = CollectIndicationMoves(node, out);
+        if (plies == 13) {
+            EXPECT_EQ(n, 0);
+            continue;
+        }
+        ASSERT_EQ(n, 2);
+        EXPECT_EQ(MoveToCoordinates(out[0]), "a1a8");
+        EXPECT_EQ(MoveToCoordinates(out[1]), "g1g2");
     }
 }

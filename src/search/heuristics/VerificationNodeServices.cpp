@@ -5,8 +5,10 @@
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
+#include "search/heuristics/NodeHeuristics.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "search/short/TargetPosition.h"
@@ -98,4 +100,23 @@ bool CollectMovesTowardIndicationTarget(TChessboard& node, const TPieceCode* tar
     };
     return AddFirstMoveReaching(node, list, count, moves, reachesSoon) ||
            AddFirstMoveReaching(node, list, count, moves, forces(4));
+}
+
+uint8_t CollectIndicationMoves(TChessboard& node, TMove* out)
+{
+    // Near the leaves the targets are out of reach.
+    const TSearchProblem* pProblem = node.m_pProblem;
+    if (node.m_shPliesLeft <= 13 || !pProblem || !pProblem->HasFirstMoveEntries())
+        return 0;
+    std::set<TMove, TMoveLess> moves;
+    pProblem->VisitFirstMoveEntries([&](const TChessboard& after, const TSquareList& squares) {
+        CollectMovesTowardIndicationTarget(node, after.m_squares, squares, moves);
+    });
+    uint8_t n = 0;
+    for (const TMove& m : moves) {
+        if (n == MAX_MOVES)
+            break;
+        out[n++] = m;
+    }
+    return n;
 }

@@ -63,7 +63,6 @@ uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bM
     bMate = false;
     return GenerateWhiteMovesBySquare(node, out);
 }
-uint8_t CollectIndicationMoves(TChessboard&, TMove*) { return 0; }
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
 // Every white piece counts as active, and a white queen always as a
 // resource, so the edge rules tolerate more.

@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -18,6 +19,7 @@
 
 class TAggregatedTemporaryChessboardRegister;
 class TChessboard;
+struct TSquareList;
 struct TSeaSnakeProblemData;
 
 // Option word bits (m_nOptions).
@@ -204,6 +206,10 @@ public:
     virtual bool RunsWithoutHeuristics() const { return false; }
     // The root preparation left entries in the per-first-move map (none here).
     virtual bool HasFirstMoveEntries() const { return false; }
+    // Each entry of that map in key order: the position after its first move
+    // and its squares (none here).
+    using TFirstMoveVisitor = std::function<void(const TChessboard& after, const TSquareList& squares)>;
+    virtual void VisitFirstMoveEntries(const TFirstMoveVisitor& visit) const { (void)visit; }
     // The positions proved so far go into the temporary register (none here).
     virtual void StoreSolvedNodesInRegister(const TChessboard& root) { (void)root; }
     // The user may change the heuristics the root preparation chose (the
