@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "problems/ChessProblem.h"
+#include "problems/MoveListText.h"
 #include "problems/MoveNotation.h"
 #include "settings/LangText.h"
 #include "solving/SolvingHost.h"
@@ -129,9 +130,12 @@ bool EqualsAsSet(const std::vector<TMove>& a, const std::vector<TMove>& b)
 
 std::string PrintMoveList(const std::vector<TMove>& moves)
 {
-    std::string out = "\n";
-    for (size_t i = 0; i < moves.size(); ++i)
-        out += std::to_string(i + 1) + ". " + MoveToFullNotation(moves[i]) + "\n";
+    TMoveList list;
+    for (const TMove& m : moves)
+        if (list.m_nMoves < MOVE_LIST_SIZE)
+            list.m_moves[list.m_nMoves++] = m;
+    std::string out;
+    ::PrintMoveList(list, &out, true);
     return out;
 }
 
