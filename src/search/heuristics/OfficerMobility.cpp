@@ -5,6 +5,7 @@
 #include "board/HeuristicQueries.h"
 #include "board/predicates/CapturePredicates.h"
 #include "board/predicates/TrialPredicates.h"
+#include "search/heuristics/DefendingBlackMen.h"
 #include "search/heuristics/TrialReplyTests.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
@@ -17,45 +18,9 @@ bool IsOfficer(TPieceCode code)
     return IsBlackPiece(code) && code != BLACK_KING && code != BLACK_PAWN && code != BLOCKED_BLACK_PAWN;
 }
 
-int CheckModeSquare(const TChessboard& node)
-{
-    return node.m_lastMove.m_from == node.m_lastMove.m_to && node.m_pParent ? node.m_pParent->m_whiteKingChecker : -1;
-}
-
-uint8_t LegalMovesOf(TChessboard& node, int s, TMove* moves)
-{
-    return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(s, moves));
-}
-
 TChessboard& AfterWhitePass(TChessboard& node)
 {
     return board_scratch::MakePassChild(node, node.WhiteKingSquare());
-}
-
-enum class TOfficerVerdict : uint8_t { Good, Doubtful, Idle };
-
-TOfficerVerdict JudgeOfficer(TChessboard& node, int s)
-{
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = LegalMovesOf(node, s, moves);
-    bool bHanging = false;
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove made = moves[i];
-        const TBlackMoveResult result = child.MakeBlackMove(made, false);
-        if (result == BLACK_MOVE_REFUSED)
-            continue;
-        if (result == BLACK_MOVE_REFUTES)
-            return TOfficerVerdict::Doubtful;
-        if (FindMateInOne(child) || CanWhiteForcePromotion(child))
-            continue;
-        if (IsLastMovedPieceHanging(child)) {
-            bHanging = true;
-            continue;
-        }
-        return TOfficerVerdict::Good;
-    }
-    return bHanging ? TOfficerVerdict::Doubtful : TOfficerVerdict::Idle;
 }
 
 // White to move: Black has a check that White must meet.
@@ -68,32 +33,27 @@ bool CanBlackCheckAfter(TChessboard& node)
 
 uint8_t CountSafelyMobileBlackOfficers(TChessboard& node)
 {
-    if (node.IsWhiteToMove())
-        return CountSafelyMobileBlackOfficers(AfterWhitePass(node));
-    const int checker = CheckModeSquare(node);
-    uint8_t count = 0;
-    bool bDoubtSpent = false;
-    for (int s = 0; s < 64 && count < 127; ++s) {
-        if (!IsOfficer(node.m_squares[s]))
-            continue;
-        if (checker >= 0) {
-            TMove moves[MOVE_LIST_SIZE];
-            count += s == checker || LegalMovesOf(node, s, moves) > 0;
-            continue;
+    // A move that refutes at once or only leaves the officer hanging makes it
+    // doubtful: the first doubtful officer is given the benefit of the doubt
+    // against Black, every later one counts.
+    const auto judge = [](TChessboard& child, TBlackMoveResult result, bool& bCounts, bool& bDoubtful) {
+        if (result == BLACK_MOVE_REFUTES) {
+            bDoubtful = true;
+            return true;
         }
-        switch (JudgeOfficer(node, s)) {
-        case TOfficerVerdict::Good: ++count; break;
-        case TOfficerVerdict::Doubtful:
-            // The first doubtful officer is given the benefit of the doubt
-            // against Black; every later one counts.
-            if (bDoubtSpent)
-                ++count;
-            bDoubtSpent = true;
-            break;
-        case TOfficerVerdict::Idle: break;
+        if (FindMateInOne(child) || CanWhiteForcePromotion(child))
+            return false;
+        if (IsLastMovedPieceHanging(child)) {
+            bDoubtful = true;
+            return false;
         }
-    }
-    return count;
+        bCounts = true;
+        return true;
+    };
+    TDefenceCountRules rules;
+    rules.bNeedsPlies = false;
+    rules.bDoubleCheckToo = true;
+    return CountDefendingBlackMen(node, IsOfficer, 127, judge, rules);
 }
 
 uint8_t CountSafeMovesOfBlackPiece(TChessboard& node, int square)

@@ -12,6 +12,7 @@
 #include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/FigureTraps.h"
 #include "board/predicates/SeaSnakePredicates.h"
+#include "search/heuristics/DefendingBlackMen.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 
@@ -316,41 +317,25 @@ uint8_t CountBlackFigureEscapes(TChessboard& b, int square)
 
 uint8_t CountBlackPiecesWithSafeMoves(TChessboard& b)
 {
-    if (!b.m_pContext)
+    // White in check has no pass to hand the question to Black.
+    if (b.IsWhiteToMove() && b.m_whiteKingChecker >= 0)
         return 0;
-    if (b.IsWhiteToMove()) {
-        if (b.m_whiteKingChecker >= 0)
-            return 0;
-        return CountBlackPiecesWithSafeMoves(board_scratch::MakePassChild(b, b.WhiteKingSquare()));
-    }
-    uint8_t count = 0;
-    bool bCheckingOnlySeen = false;
-    for (int s = 0; s < 64 && count < 127; ++s) {
-        if (!IsBlackOfficer(b.m_squares[s]))
-            continue;
-        TMove moves[MOVE_LIST_SIZE];
-        const int n = b.GenerateBlackMovesFromSquare(s, moves);
-        bool bQuiet = false, bChecking = false;
-        for (int i = 0; i < n && !bQuiet; ++i) {
-            TChessboard& child = CopyToChildSlot(b);
-            TMove m = moves[i];
-            const TBlackMoveResult made = child.MakeBlackMove(m, false);
-            if (made == BLACK_MOVE_REFUSED || (made == BLACK_MOVE_MADE && FindMateInOne(child)))
-                continue;
-            if (made == BLACK_MOVE_MADE && child.m_whiteKingChecker >= 0)
-                bChecking = true;
-            else
-                bQuiet = true;
+    // A move after which White mates at once is no defence; an officer whose
+    // only defences give check counts from the second such officer on.
+    const auto judge = [](TChessboard& child, TBlackMoveResult result, bool& bCounts, bool& bChecking) {
+        if (result == BLACK_MOVE_MADE && FindMateInOne(child))
+            return false;
+        if (result == BLACK_MOVE_MADE && child.m_whiteKingChecker >= 0) {
+            bChecking = true;
+            return false;
         }
-        if (bQuiet) {
-            ++count;
-        } else if (bChecking) {
-            if (bCheckingOnlySeen)
-                ++count;
-            bCheckingOnlySeen = true;
-        }
-    }
-    return count;
+        bCounts = true;
+        return true;
+    };
+    TDefenceCountRules rules;
+    rules.bNeedsPlies = false;
+    rules.bCheckMode = false;
+    return CountDefendingBlackMen(b, IsBlackOfficer, 127, judge, rules);
 }
 
 bool IsWhiteKingMoveSafeEverywhere(TChessboard& b)

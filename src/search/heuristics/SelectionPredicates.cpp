@@ -11,6 +11,7 @@
 #include "board/predicates/PawnPromotionThreat.h"
 #include "board/predicates/TrappedWhitePieces.h"
 #include "board/SpecialHeuristics.h"
+#include "search/heuristics/DefendingBlackMen.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/SelectionQueries.h"
@@ -86,64 +87,6 @@ uint8_t KeepPawnCaptures(const TChessboard& node, TMove* moves, uint8_t n)
     return kept;
 }
 
-// How one black man's moves answer a counter of Black's defences.
-enum TManAnswer { MAN_NO, MAN_COUNTS, MAN_REMEMBERED };
-
-// The frame of the counters of Black's defences.  White to move: the answer
-// for the position after a White pass.  Black to move right after a White
-// pass made in check: the checker counts at once and every other man by a
-// legal move.  Otherwise judge(child, result, bCounts, bRemember) sees each
-// legal move of an examined man made on a copy; a man counts when a move
-// sets bCounts, and of the men whose moves only set bRemember every one but
-// the first counts.  Stops at cap.
-template <class Judge>
-uint8_t CountDefendingBlackMen(TChessboard& node, bool (*examined)(TPieceCode), uint8_t cap, Judge judge)
-{
-    if (!node.m_pContext || node.m_shPliesLeft < ((node.m_shPliesLeft & 1) ? 3 : 2))
-        return 0;
-    if (node.m_shPliesLeft & 1)
-        return CountDefendingBlackMen(board_scratch::MakePassChild(node, node.WhiteKingSquare()), examined, cap, judge);
-    const bool bPassInCheck = node.m_pParent && node.m_lastMove.m_from == node.m_lastMove.m_to &&
-                              node.m_pParent->m_whiteKingChecker >= 0 && node.m_pParent->m_whiteKingChecker < 64;
-    uint8_t count = 0;
-    bool bRemembered = false;
-    for (int s = 0; s < 64 && count < cap; ++s) {
-        if (!IsBlackPiece(node.m_squares[s]) || !examined(node.m_squares[s]))
-            continue;
-        TManAnswer answer = bPassInCheck && s == node.m_pParent->m_whiteKingChecker ? MAN_COUNTS : MAN_NO;
-        if (answer == MAN_NO) {
-            TMove moves[MAX_MOVES];
-            const uint8_t n = node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(s, moves));
-            if (bPassInCheck && n > 0)
-                answer = MAN_COUNTS;
-            bool bCounts = false, bRemember = false;
-            for (int i = 0; i < n && !bCounts && !bPassInCheck; ++i) {
-                TChessboard& child = CopyToChildSlot(node);
-                const TBlackMoveResult result = child.MakeBlackMove(moves[i], false);
-                if (result != BLACK_MOVE_REFUSED && judge(child, result, bCounts, bRemember))
-                    break;
-            }
-            if (bCounts)
-                answer = MAN_COUNTS;
-            else if (bRemember && answer == MAN_NO)
-                answer = MAN_REMEMBERED;
-        }
-        if (answer == MAN_COUNTS || (answer == MAN_REMEMBERED && bRemembered))
-            ++count;
-        bRemembered = bRemembered || answer == MAN_REMEMBERED;
-    }
-    return count;
-}
-
-// A move counts when it refutes White at once or bAnswers(child) holds.
-template <class Answers>
-auto CountsWhen(Answers bAnswers)
-{
-    return [bAnswers](TChessboard& child, TBlackMoveResult result, bool& bCounts, bool&) {
-        bCounts = result == BLACK_MOVE_REFUTES || bAnswers(child);
-        return bCounts;
-    };
-}
 
 inline bool GivesCheck(const TChessboard& child) { return child.m_whiteKingChecker != NO_CHECK; }
 
