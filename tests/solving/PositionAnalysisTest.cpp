@@ -339,12 +339,14 @@ void ExpectLongestResistance(const TBestDefence& d, TChessboard& node, int maxMo
     }
     ASSERT_FALSE(d.m_bStopped || d.m_bUndecided) << what << ": settled without a search";
     EXPECT_EQ(d.m_bRefutes, resistance == 0) << what;
-    if (resistance != 0)
+    if (resistance != 0) {
         EXPECT_EQ(d.m_wMatePlies, 2 * resistance - 1) << what;
+    }
     std::vector<TMove> chosen{d.m_move};
     chosen.insert(chosen.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
-    if (resistance != 0)
+    if (resistance != 0) {
         EXPECT_EQ(Sorted(chosen), Sorted(longest)) << what;
+    }
 }
 
 } // namespace
