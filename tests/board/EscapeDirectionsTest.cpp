@@ -49,3 +49,39 @@ TEST(EscapeDirections, RookAndQueenCounts)
     EXPECT_EQ(GetCheapestWhiteAttackerOfSquare(p.Root(), 4, 3), WHITE_KNIGHT);
     EXPECT_EQ(GetCheapestWhiteAttackerOfSquare(p.Root(), 7, 4), 0);
 }
+
+// The safe-move counts of a black rook and queen on their own square: a
+// safe first square counts when the man can go on from there, a white man
+// worth taking counts at once, otherwise the way beyond decides.
+TEST(EscapeDirections, RookAndQueenSafeMoves)
+{
+    const struct {
+        const char* fen;
+        const char* square;
+        int count;
+    } cases[] = {
+        // Every orthogonal neighbour holds a black man.
+        {"7k/8/8/3p4/2prp3/3p4/8/K7 b - - 0 1", "d4", 0},
+        // A loose white queen beside the rook; the a-file is covered by her
+        // up to a2, and a3 beyond is free.
+        {"7k/8/8/8/8/8/8/rQ5K b - - 0 1", "a1", 2},
+        // A protected queen is still worth the rook.
+        {"rk6/Q7/1P6/8/8/8/8/7K b - - 0 1", "a8", 1},
+        // The queen takes hers, and on the diagonal passes the covered b7
+        // to the free c6.
+        {"qk6/Q7/1P6/8/8/8/8/6K1 b - - 0 1", "a8", 2},
+        // b1 is covered by the knight; the loose bishop beyond stands on a
+        // safe square, so the queen may take it (the escape count would stop
+        // there).
+        {"7k/8/8/8/8/8/1p1N4/q1B4K b - - 0 1", "a1", 2},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen, 2);
+        TChessboard& b = p.Root();
+        const TChessboard before = b;
+        const int s = Sq(c.square);
+        const int count = b.m_squares[s] == BLACK_QUEEN ? CountBlackQueenSafeMoves(b, s) : CountBlackRookSafeMoves(b, s);
+        EXPECT_EQ(count, c.count) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << c.fen;
+    }
+}

@@ -15,3 +15,8 @@ TPieceCode GetCheapestWhiteAttackerOfSquare(const TChessboard& b, int file, int 
 // points back to the man's own square; the queen also skips its reverse.
 uint8_t CountBlackRookEscapeDirections(TChessboard& b, int square, uint16_t excluded);
 uint8_t CountBlackQueenEscapeDirections(TChessboard& b, int square, uint16_t excluded);
+// In how many directions a black rook (queen) on the square can go without
+// simply losing itself, or to win a white man worth taking.  Every test is
+// made with the man lifted from its square.
+uint8_t CountBlackRookSafeMoves(TChessboard& b, int square);
+uint8_t CountBlackQueenSafeMoves(TChessboard& b, int square);
