@@ -150,3 +150,34 @@ TEST(ReplyOrderingTests, TheBlackKingTakesAFreeManBesideIt)
         EXPECT_EQ(Unchanged(b, [&] { return CanBlackKingCaptureNextToWhiteKing(b); }), c.takes);
     }
 }
+
+TEST(ReplyOrderingTests, TheLinePieceTheLastMoveUncovered)
+{
+    struct TCase {
+        const char* fen;
+        const char* move;
+        const char* square; // the far end of the line through the vacated square
+        const char* found;  // nullptr: none
+    } cases[] = {
+        {"3r3k/8/2n5/3n4/8/8/8/3QK3 b - - 0 1", "d5f4", "d1", "d8"},  // protected by the knight
+        {"3r3k/8/8/3n4/8/8/8/3QK3 b - - 0 1", "d5f4", "d1", nullptr},  // unprotected, its king far
+        {"3rk3/8/8/3n4/8/8/8/3QK3 b - - 0 1", "d5f4", "d1", "d8"},     // beside its king, one attacker
+        {"3rk3/8/2N5/3n4/8/8/8/3QK3 b - - 0 1", "d5f4", "d1", nullptr}, // beside its king, two attackers
+        {"3R4/7k/8/3n4/8/8/8/3QK3 b - - 0 1", "d5f4", "d1", nullptr},  // the other colour
+        {"3b3k/8/2n5/3n4/8/8/8/3QK3 b - - 0 1", "d5f4", "d1", nullptr}, // a bishop on a file
+        {"1k2n3/8/3r4/3n4/5B2/8/8/3QK3 b - - 0 1", "d5b4", "d1", nullptr}, // pinned on a diagonal
+        {"3kn3/8/3r4/3n4/8/8/8/3QK3 b - - 0 1", "d5f4", "d1", "d6"},   // pinned along the line itself
+        {"3r3k/8/8/8/3N4/8/4K3/3Q4 w - - 0 1", "d4f5", "d8", "d1"},    // white: beside its king, one attacker
+        {"3r3k/8/8/8/b2N4/8/4K3/3Q4 w - - 0 1", "d4f5", "d8", nullptr}, // two attackers
+        {"3r3k/8/8/8/b2N4/8/4K3/R2Q4 w - - 0 1", "d4f5", "d8", "d1"},  // protected
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        TRootPosition root(c.fen);
+        TChessboard* child = PlayMove(root.Root(), c.move);
+        ASSERT_NE(child, nullptr);
+        const int s = SquareOf(c.square);
+        EXPECT_EQ(Unchanged(*child, [&] { return FindUncoveredLinePiece(*child, s & 7, s >> 3); }),
+                  c.found ? SquareOf(c.found) : NO_SQUARE);
+    }
+}

@@ -209,3 +209,59 @@ bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& b)
         return false;
     return f == 7 || b.m_squares[T + 1] != BLACK_PAWN;
 }
+
+namespace {
+
+// A man on o pinned against its king may still move from o towards f when
+// f lies on the pin's line.
+bool IsHeldOffLine(const TChessboard& b, int o, int f, bool bBlack)
+{
+    const int king = bBlack ? b.BlackKingSquare() : b.WhiteKingSquare();
+    if (!(bBlack ? b.IsPinnedToBlackKing(o & 7, o >> 3) : b.IsPinnedToWhiteKing(o & 7, o >> 3)))
+        return false;
+    return (SquareFile(o) - SquareFile(f)) * (SquareRank(o) - SquareRank(king)) !=
+           (SquareRank(o) - SquareRank(f)) * (SquareFile(o) - SquareFile(king));
+}
+
+} // namespace
+
+uint8_t FindUncoveredLinePiece(TChessboard& b, int file, int rank)
+{
+    const int f = b.m_lastMove.m_from, t = b.m_lastMove.m_to;
+    const int d = g_Direction[file + 8 * rank][f];
+    if (d == DIR_NONE)
+        return NO_SQUARE;
+    int o = f;
+    for (int left = g_RayLength[f][d]; left > 0 && !b.m_squares[o]; --left)
+        o += kDirStep[d];
+    const TPieceCode piece = o != f ? b.m_squares[o] : TPieceCode{EMPTY};
+    if (!piece)
+        return NO_SQUARE;
+    const bool bBlackMover = (b.m_squares[t] & COLOR_BLACK) != 0;
+    if (((piece & COLOR_BLACK) != 0) != bBlackMover || !(piece & SliderBit(d)) || IsHeldOffLine(b, o, f, bBlackMover))
+        return NO_SQUARE;
+    uint8_t list[MAX_ATTACKERS + 2];
+    const int oFile = o & 7, oRank = o >> 3;
+    if (bBlackMover) {
+        bool bProtected;
+        {
+            board_scratch::TSquareOverride vacated(b, file + 8 * rank, EMPTY);
+            bProtected = b.FindBlackPieceReachingSquare(oFile, oRank, list);
+        }
+        if (bProtected)
+            return static_cast<uint8_t>(o);
+        return SquareDistance(o, b.BlackKingSquare()) <= 1 && b.GetWhitePiecesReachingSquare(oFile, oRank, list) <= 1
+                   ? static_cast<uint8_t>(o)
+                   : NO_SQUARE;
+    }
+    int nDefenders;
+    {
+        board_scratch::TLiftedMan lifted(b, file + 8 * rank);
+        nDefenders = ListWhitePiecesReachingSquareExt(b, oFile, oRank, list);
+    }
+    if (nDefenders > 0)
+        return static_cast<uint8_t>(o);
+    return SquareDistance(o, b.WhiteKingSquare()) <= 1 && b.ListBlackPiecesAttackingSquareExt(oFile, oRank, list) <= 1
+               ? static_cast<uint8_t>(o)
+               : NO_SQUARE;
+}

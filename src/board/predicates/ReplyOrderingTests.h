@@ -45,6 +45,11 @@ bool HasBlackPawnLostDefenceNearKing(const TChessboard& node);
 // Black's king could take a white man beside it that White does not
 // cover (judged on the squares alone, whoever is to move).
 bool CanBlackKingCaptureNextToWhiteKing(TChessboard& node);
+// The line piece of the last mover's colour that now looks from beyond the
+// vacated square towards (file, rank) (which must share a line with that
+// square): 255 when none, when it cannot move along that line, or when it
+// is neither protected nor (beside its own king) attacked at most once.
+uint8_t FindUncoveredLinePiece(TChessboard& node, int file, int rank);
 // No pass, no castling right and no en-passant capture is left to tell the
 // position apart from its squares.
 bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& node);
