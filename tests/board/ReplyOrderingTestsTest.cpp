@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/MoveText.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
@@ -179,5 +180,34 @@ TEST(ReplyOrderingTests, TheLinePieceTheLastMoveUncovered)
         const int s = SquareOf(c.square);
         EXPECT_EQ(Unchanged(*child, [&] { return FindUncoveredLinePiece(*child, s & 7, s >> 3); }),
                   c.found ? SquareOf(c.found) : NO_SQUARE);
+    }
+}
+
+TEST(ReplyOrderingTests, WhiteChecksOntoASquare)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        const char* moves;
+    } cases[] = {
+        {"4r3/3P2k1/8/8/8/8/8/K7 w - - 0 1", "e8", "d7e8n"},      // the queen does not check, the knight does
+        {"4r1k1/3P4/8/8/8/8/8/K7 w - - 0 1", "e8", "d7e8q d7e8r"}, // along the rank: queen and rook
+        {"7k/8/8/4N3/8/8/8/R3K3 w - - 0 1", "f7", "e5f7"},
+        {"7k/8/8/4N3/8/8/8/R3K3 w - - 0 1", "a8", "a1a8"},
+        {"8/8/8/8/8/8/RK5k/8 w - - 0 1", "c3", "b2c3"},         // the king uncovers the rook
+        {"8/8/8/8/3p4/8/RK5k/8 w - - 0 1", "c3", ""},           // but not onto a square Black covers
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.square);
+        TChessboard b = BoardFromFen(c.fen);
+        TMove moves[MAX_MOVES];
+        const int n = Unchanged(b, [&] { return ListWhiteCheckingMovesOntoSquare(b, SquareOf(c.square), moves); });
+        std::string listed;
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                listed += ' ';
+            listed += MoveToCoordinates(moves[i]);
+        }
+        EXPECT_EQ(listed, c.moves);
     }
 }

@@ -265,3 +265,33 @@ uint8_t FindUncoveredLinePiece(TChessboard& b, int file, int rank)
                ? static_cast<uint8_t>(o)
                : NO_SQUARE;
 }
+
+uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& b, int s, TMove* out)
+{
+    const int file = s & 7, rank = s >> 3;
+    uint8_t list[MAX_ATTACKERS + 2];
+    // The king is no candidate for a square Black covers.
+    const int n = b.IsSquareAttackedByBlack(file, rank) ? ListWhitePiecesReachingSquareExt(b, file, rank, list)
+                                                        : b.ListWhitePiecesAbleToCapture(file, rank, list);
+    uint8_t count = 0;
+    auto tryMove = [&](int from, uint8_t kind) {
+        const TMove m = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(s), kind);
+        if (!b.DoesWhiteMoveGiveCheck(m))
+            return false;
+        out[count++] = m;
+        return true;
+    };
+    for (int i = 0; i < n; ++i) {
+        const int q = list[i] & 0x3F;
+        if (s >= 56 && b.m_squares[q] == WHITE_PAWN) {
+            if (tryMove(q, KIND_QUEEN)) {
+                tryMove(q, KIND_ROOK);
+                tryMove(q, KIND_BISHOP);
+            }
+            tryMove(q, KIND_KNIGHT);
+        } else {
+            tryMove(q, 0);
+        }
+    }
+    return count;
+}

@@ -50,6 +50,11 @@ bool CanBlackKingCaptureNextToWhiteKing(TChessboard& node);
 // square): 255 when none, when it cannot move along that line, or when it
 // is neither protected nor (beside its own king) attacked at most once.
 uint8_t FindUncoveredLinePiece(TChessboard& node, int file, int rank);
+// White's moves onto the square that give check, written to out (score
+// bytes not set); the white king is not in check, or only from the square.
+// A pawn promoting there tries the rook and the bishop only when the queen
+// checks, and the knight in every case.
+uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& node, int square, TMove* out);
 // No pass, no castling right and no en-passant capture is left to tell the
 // position apart from its squares.
 bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& node);
