@@ -211,3 +211,27 @@ TEST(ReplyOrderingTests, WhiteChecksOntoASquare)
         EXPECT_EQ(listed, c.moves);
     }
 }
+
+TEST(ReplyOrderingTests, AnUncapturableCheckFromASquare)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        bool bFound;
+    } cases[] = {
+        {"7k/7p/8/8/8/8/8/K5R1 w - - 0 1", "g1", false},       // Rg8+ beside the king, which takes it
+        {"7k/7p/8/8/8/1B6/8/K5R1 w - - 0 1", "g1", true},      // the bishop covers g8
+        {"7k/7p/8/4N3/8/8/8/K7 w - - 0 1", "e5", true},        // Nf7+ (Ng6+ the pawn takes)
+        {"5r1k/7p/8/4N3/8/8/8/K7 w - - 0 1", "e5", false},     // the rook takes on f7
+        {"8/8/8/3k4/5p2/6N1/4P3/K7 w - - 0 1", "e2", false},   // e4+ taken en passant
+        {"8/8/8/3k4/3p4/6N1/4P3/K2R4 w - - 0 1", "e2", true},  // the pinned pawn cannot take
+        {"7k/6p1/8/8/8/8/1B6/KR6 w - - 0 1", "b2", false},     // no check at all
+        {"7k/8/8/8/8/8/1N6/BK6 w - - 0 1", "b2", true},        // a discovered check
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.square);
+        TRootPosition root(c.fen);
+        TChessboard& b = root.Root();
+        EXPECT_EQ(Unchanged(b, [&] { return HasUncapturableCheckFromSquare(b, SquareOf(c.square)); }), c.bFound);
+    }
+}

@@ -7,6 +7,7 @@
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
+#include "board/CheckingMoveScan.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
@@ -294,4 +295,56 @@ uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& b, int s, TMove* out)
         }
     }
     return count;
+}
+
+namespace {
+
+// The checking pawn's double step can be taken en passant with Black's king
+// left safe.
+bool CanTakeDoubleStepEnPassant(TChessboard& child, int t)
+{
+    const TMove& last = child.m_lastMove;
+    if (last.m_to != t || last.m_from != t - 16 || SquareRank(t) != 3)
+        return false;
+    for (int side : {-1, 1}) {
+        const int file = SquareFile(t) + side;
+        if (file < 0 || file > 7 || child.m_squares[t + side] != BLACK_PAWN)
+            continue;
+        TMove capture[1] = {MakeMove(static_cast<uint8_t>(t + side), static_cast<uint8_t>(t - 8))};
+        if (child.FilterLegalBlackMoves(capture, 1) == 1)
+            return true;
+    }
+    return false;
+}
+
+bool IsCoveredWithBlackKingLifted(TChessboard& child, int t)
+{
+    board_scratch::TSquareOverride lifted(child, child.BlackKingSquare(), EMPTY);
+    return child.IsSquareCoveredByWhite(t & 7, t >> 3);
+}
+
+} // namespace
+
+bool HasUncapturableCheckFromSquare(TChessboard& node, int a)
+{
+    const int K = node.BlackKingSquare();
+    const TPieceCode man = node.m_squares[a];
+    if (!IsWhitePiece(man) || K >= 64)
+        return false;
+    // Direct and discovered checks alike: a man that could only discover
+    // along a line of its own kind would be giving check already.
+    auto visit = [&](const TMove& candidate, bool) {
+        TMove m = candidate;
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        if (!child.MakeWhiteMove(m) || child.m_blackKingChecker == NO_CHECK)
+            return false;
+        const int t = m.m_to, d = SquareDistance(t, K);
+        if (child.m_blackKingChecker != t)
+            return d != 1 || IsCoveredWithBlackKingLifted(child, t);
+        uint8_t taker[2];
+        if ((d <= 1 && !IsCoveredWithBlackKingLifted(child, t)) || child.FindBlackPieceReachingSquare(t & 7, t >> 3, taker))
+            return false;
+        return child.m_squares[t] != WHITE_PAWN || !CanTakeDoubleStepEnPassant(child, t);
+    };
+    return checking_moves::VisitManChecks<true>(node, a, K, true, visit);
 }

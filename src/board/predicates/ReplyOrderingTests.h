@@ -55,6 +55,11 @@ uint8_t FindUncoveredLinePiece(TChessboard& node, int file, int rank);
 // A pawn promoting there tries the rook and the bishop only when the queen
 // checks, and the knight in every case.
 uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& node, int square, TMove* out);
+// With White to move: the white man on the square has a check Black cannot
+// meet by taking the checking man (the king taking it included; a double
+// step is taken en passant when that leaves Black's king safe). Only the
+// scratch ply is written.
+bool HasUncapturableCheckFromSquare(TChessboard& node, int square);
 // No pass, no castling right and no en-passant capture is left to tell the
 // position apart from its squares.
 bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& node);
