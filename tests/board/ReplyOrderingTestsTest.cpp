@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/MoveText.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
@@ -148,5 +149,89 @@ TEST(ReplyOrderingTests, TheBlackKingTakesAFreeManBesideIt)
         SCOPED_TRACE(c.fen);
         TChessboard b = BoardFromFen(c.fen);
         EXPECT_EQ(Unchanged(b, [&] { return CanBlackKingCaptureNextToWhiteKing(b); }), c.takes);
+    }
+}
+
+TEST(ReplyOrderingTests, TheLinePieceTheLastMoveUncovered)
+{
+    struct TCase {
+        const char* fen;
+        const char* move;
+        const char* square; // the far end of the line through the vacated square
+        const char* found;  // nullptr: none
+    } cases[] = {
+        {"3r3k/8/2n5/3n4/8/8/8/3QK3 b - - 0 1", "d5f4", "d1", "d8"},  // protected by the knight
+        {"3r3k/8/8/3n4/8/8/8/3QK3 b - - 0 1", "d5f4", "d1", nullptr},  // unprotected, its king far
+        {"3rk3/8/8/3n4/8/8/8/3QK3 b - - 0 1", "d5f4", "d1", "d8"},     // beside its king, one attacker
+        {"3rk3/8/2N5/3n4/8/8/8/3QK3 b - - 0 1", "d5f4", "d1", nullptr}, // beside its king, two attackers
+        {"3R4/7k/8/3n4/8/8/8/3QK3 b - - 0 1", "d5f4", "d1", nullptr},  // the other colour
+        {"3b3k/8/2n5/3n4/8/8/8/3QK3 b - - 0 1", "d5f4", "d1", nullptr}, // a bishop on a file
+        {"1k2n3/8/3r4/3n4/5B2/8/8/3QK3 b - - 0 1", "d5b4", "d1", nullptr}, // pinned on a diagonal
+        {"3kn3/8/3r4/3n4/8/8/8/3QK3 b - - 0 1", "d5f4", "d1", "d6"},   // pinned along the line itself
+        {"3r3k/8/8/8/3N4/8/4K3/3Q4 w - - 0 1", "d4f5", "d8", "d1"},    // white: beside its king, one attacker
+        {"3r3k/8/8/8/b2N4/8/4K3/3Q4 w - - 0 1", "d4f5", "d8", nullptr}, // two attackers
+        {"3r3k/8/8/8/b2N4/8/4K3/R2Q4 w - - 0 1", "d4f5", "d8", "d1"},  // protected
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        TRootPosition root(c.fen);
+        TChessboard* child = PlayMove(root.Root(), c.move);
+        ASSERT_NE(child, nullptr);
+        const int s = SquareOf(c.square);
+        EXPECT_EQ(Unchanged(*child, [&] { return FindUncoveredLinePiece(*child, s & 7, s >> 3); }),
+                  c.found ? SquareOf(c.found) : NO_SQUARE);
+    }
+}
+
+TEST(ReplyOrderingTests, WhiteChecksOntoASquare)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        const char* moves;
+    } cases[] = {
+        {"4r3/3P2k1/8/8/8/8/8/K7 w - - 0 1", "e8", "d7e8n"},      // the queen does not check, the knight does
+        {"4r1k1/3P4/8/8/8/8/8/K7 w - - 0 1", "e8", "d7e8q d7e8r"}, // along the rank: queen and rook
+        {"7k/8/8/4N3/8/8/8/R3K3 w - - 0 1", "f7", "e5f7"},
+        {"7k/8/8/4N3/8/8/8/R3K3 w - - 0 1", "a8", "a1a8"},
+        {"8/8/8/8/8/8/RK5k/8 w - - 0 1", "c3", "b2c3"},         // the king uncovers the rook
+        {"8/8/8/8/3p4/8/RK5k/8 w - - 0 1", "c3", ""},           // but not onto a square Black covers
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.square);
+        TChessboard b = BoardFromFen(c.fen);
+        TMove moves[MAX_MOVES];
+        const int n = Unchanged(b, [&] { return ListWhiteCheckingMovesOntoSquare(b, SquareOf(c.square), moves); });
+        std::string listed;
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                listed += ' ';
+            listed += MoveToCoordinates(moves[i]);
+        }
+        EXPECT_EQ(listed, c.moves);
+    }
+}
+
+TEST(ReplyOrderingTests, AnUncapturableCheckFromASquare)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        bool bFound;
+    } cases[] = {
+        {"7k/7p/8/8/8/8/8/K5R1 w - - 0 1", "g1", false},       // Rg8+ beside the king, which takes it
+        {"7k/7p/8/8/8/1B6/8/K5R1 w - - 0 1", "g1", true},      // the bishop covers g8
+        {"7k/7p/8/4N3/8/8/8/K7 w - - 0 1", "e5", true},        // Nf7+ (Ng6+ the pawn takes)
+        {"5r1k/7p/8/4N3/8/8/8/K7 w - - 0 1", "e5", false},     // the rook takes on f7
+        {"8/8/8/3k4/5p2/6N1/4P3/K7 w - - 0 1", "e2", false},   // e4+ taken en passant
+        {"8/8/8/3k4/3p4/6N1/4P3/K2R4 w - - 0 1", "e2", true},  // the pinned pawn cannot take
+        {"7k/6p1/8/8/8/8/1B6/KR6 w - - 0 1", "b2", false},     // no check at all
+        {"7k/8/8/8/8/8/1N6/BK6 w - - 0 1", "b2", true},        // a discovered check
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.square);
+        TRootPosition root(c.fen);
+        TChessboard& b = root.Root();
+        EXPECT_EQ(Unchanged(b, [&] { return HasUncapturableCheckFromSquare(b, SquareOf(c.square)); }), c.bFound);
     }
 }

@@ -103,12 +103,14 @@ TEST(GuardedFigureProbes, EveryClaimedMateIsReal)
         for (const auto probe : {&TestMateInTwoAfterUnblocking, &TestForcingCheckAfterUnblocking}) {
             const uint8_t r = probe(node);
             undecided += r == 2;
-            if (r == 1 && ++claimed)
+            if (r == 1 && ++claimed) {
                 EXPECT_TRUE(OracleMatesWithin(node, 2)) << fen;
+            }
         }
         node.m_shPliesLeft = 5;
-        if (TestMateInThreeAfterUnblocking(node) == 1 && ++claimed)
+        if (TestMateInThreeAfterUnblocking(node) == 1 && ++claimed) {
             EXPECT_TRUE(OracleMatesWithin(node, 3)) << fen;
+        }
         node.m_shPliesLeft = 3;
     }
     EXPECT_GT(claimed, 10);

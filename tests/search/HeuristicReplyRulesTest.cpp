@@ -220,6 +220,26 @@ TEST(HeuristicReplyRules, AQueenCheckOnlyTheWhiteKingCouldTakeIsNoLoss)
     EXPECT_EQ(Score(knight).major, 5);
 }
 
+TEST(HeuristicReplyRules, AQueenFarAheadTakingWhatALoneTakerCannotKeepIsNoLoss)
+{
+    // Black far ahead, Qa4xd4 of a knight that only the rook on d2 can take
+    // back: the rook on d1 behind it retakes, so the capture is no loss.
+    // With a black pawn on e5 to retake, or without the rook behind, the
+    // material test decides, and it fails with two white officers (+5).
+    const char* fens[] = {
+        "q6k/8/8/8/q2N4/7K/3R4/3r4 b - - 0 1", // rook behind the taker
+        "q6k/8/8/4p3/q2N4/7K/3R4/3r4 b - - 0 1", // a pawn to retake as well
+        "q6k/8/8/8/q2N4/7K/3R4/2r5 b - - 0 1", // no rook behind
+    };
+    int major[3];
+    for (int i = 0; i < 3; ++i) {
+        const TFixture f{"far ahead", fens[i], 10, 0, 0, PASS_FINAL, "a4d4", 255, 0, 0};
+        major[i] = Score(f).major;
+    }
+    EXPECT_EQ(major[1] - major[0], 5);
+    EXPECT_EQ(major[2] - major[0], 5);
+}
+
 TEST(HeuristicReplyRules, AnOfficerThatEscapesAnAttackIsSearchedFirst)
 {
     // White's queen attacks the rook on h8: Rh8-h5 to a square she does not

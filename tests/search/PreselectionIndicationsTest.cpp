@@ -104,8 +104,9 @@ TEST(PreselectionIndications, HowTheMoveIsNamed)
         ASSERT_NE(child, nullptr) << c.move;
         const TIndicationFit fit = FitSortIndications(*child, 1);
         EXPECT_EQ(fit.m_kind, c.kind) << c.move;
-        if (c.kind == TIndicationKind::Weighted)
+        if (c.kind == TIndicationKind::Weighted) {
             EXPECT_EQ(fit.m_nLetters, c.letters) << c.move;
+        }
     }
 }
 
@@ -172,8 +173,9 @@ TEST(PreselectionIndications, BothPassesAndTheRootOrderByThem)
         int8_t score = 0;
         EXPECT_EQ(FindSecondPassVerdict(root, *child, values, f, score), c.bVerdict) << c.move;
         EXPECT_EQ(f.bIndicationMatched, c.bVerdict) << c.move;
-        if (c.bVerdict)
+        if (c.bVerdict) {
             EXPECT_EQ(score, c.score) << c.move;
+        }
     }
 }
 

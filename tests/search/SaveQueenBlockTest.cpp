@@ -246,8 +246,9 @@ TEST(SelectiveMateInFour, ClaimsOnlyMatesAndWidensTheThreeMoveForm)
         const bool bThree = FindSelectiveMateInThree(node);
         node.m_shPliesLeft = 7;
         EXPECT_TRUE(!bThree || bFour) << e.m_fen;
-        if (bFour && !bThree)
+        if (bFour && !bThree) {
             EXPECT_TRUE(OracleMatesWithin(node, 4)) << e.m_fen;
+        }
         nFour += bFour;
     }
     EXPECT_GT(nFour, 10);

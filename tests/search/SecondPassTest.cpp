@@ -597,8 +597,9 @@ TEST(SecondPass, KnightHunt)
         m.checkClass = ClassifyCheckingPiece(*child);
         ScoreByMovedPiece(node, *child, v, m);
         EXPECT_EQ(m.bonusCount, c.bonus) << c.fen << " " << c.move;
-        if (c.bBase)
+        if (c.bBase) {
             EXPECT_EQ(m.baseScore, c.base) << c.fen << " " << c.move;
+        }
     }
     TLongNode n("7k/8/8/3n4/8/8/8/R3K3 w - - 0 1");
     n.Root().m_specialHeuristics = SH_CAPTUREKNIGHT;

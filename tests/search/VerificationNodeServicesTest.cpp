@@ -126,8 +126,9 @@ TEST(VerificationNodeServices, IndicationTargetsWithinReachGiveOneMove)
         EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << c.target;
         EXPECT_EQ(bAdded, *c.move != 0) << c.target;
         ASSERT_EQ(moves.size(), *c.move != 0 ? 1u : 0u) << c.target;
-        if (bAdded)
+        if (bAdded) {
             EXPECT_EQ(MoveToCoordinates(*moves.begin()), c.move) << c.target;
+        }
     }
 }
 

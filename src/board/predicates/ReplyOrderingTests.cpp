@@ -7,6 +7,7 @@
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
+#include "board/CheckingMoveScan.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
@@ -208,4 +209,142 @@ bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& b)
     if (f > 0 && b.m_squares[T - 1] == BLACK_PAWN)
         return false;
     return f == 7 || b.m_squares[T + 1] != BLACK_PAWN;
+}
+
+namespace {
+
+// A man on o pinned against its king may still move from o towards f when
+// f lies on the pin's line.
+bool IsHeldOffLine(const TChessboard& b, int o, int f, bool bBlack)
+{
+    const int king = bBlack ? b.BlackKingSquare() : b.WhiteKingSquare();
+    if (!(bBlack ? b.IsPinnedToBlackKing(o & 7, o >> 3) : b.IsPinnedToWhiteKing(o & 7, o >> 3)))
+        return false;
+    return (SquareFile(o) - SquareFile(f)) * (SquareRank(o) - SquareRank(king)) !=
+           (SquareRank(o) - SquareRank(f)) * (SquareFile(o) - SquareFile(king));
+}
+
+} // namespace
+
+uint8_t FindUncoveredLinePiece(TChessboard& b, int file, int rank)
+{
+    const int f = b.m_lastMove.m_from, t = b.m_lastMove.m_to;
+    const int d = g_Direction[file + 8 * rank][f];
+    if (d == DIR_NONE)
+        return NO_SQUARE;
+    int o = f;
+    for (int left = g_RayLength[f][d]; left > 0 && !b.m_squares[o]; --left)
+        o += kDirStep[d];
+    const TPieceCode piece = o != f ? b.m_squares[o] : TPieceCode{EMPTY};
+    if (!piece)
+        return NO_SQUARE;
+    const bool bBlackMover = (b.m_squares[t] & COLOR_BLACK) != 0;
+    if (((piece & COLOR_BLACK) != 0) != bBlackMover || !(piece & SliderBit(d)) || IsHeldOffLine(b, o, f, bBlackMover))
+        return NO_SQUARE;
+    uint8_t list[MAX_ATTACKERS + 2];
+    const int oFile = o & 7, oRank = o >> 3;
+    if (bBlackMover) {
+        bool bProtected;
+        {
+            board_scratch::TSquareOverride vacated(b, file + 8 * rank, EMPTY);
+            bProtected = b.FindBlackPieceReachingSquare(oFile, oRank, list);
+        }
+        if (bProtected)
+            return static_cast<uint8_t>(o);
+        return SquareDistance(o, b.BlackKingSquare()) <= 1 && b.GetWhitePiecesReachingSquare(oFile, oRank, list) <= 1
+                   ? static_cast<uint8_t>(o)
+                   : NO_SQUARE;
+    }
+    int nDefenders;
+    {
+        board_scratch::TLiftedMan lifted(b, file + 8 * rank);
+        nDefenders = ListWhitePiecesReachingSquareExt(b, oFile, oRank, list);
+    }
+    if (nDefenders > 0)
+        return static_cast<uint8_t>(o);
+    return SquareDistance(o, b.WhiteKingSquare()) <= 1 && b.ListBlackPiecesAttackingSquareExt(oFile, oRank, list) <= 1
+               ? static_cast<uint8_t>(o)
+               : NO_SQUARE;
+}
+
+uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& b, int s, TMove* out)
+{
+    const int file = s & 7, rank = s >> 3;
+    uint8_t list[MAX_ATTACKERS + 2];
+    // The king is no candidate for a square Black covers.
+    const int n = b.IsSquareAttackedByBlack(file, rank) ? ListWhitePiecesReachingSquareExt(b, file, rank, list)
+                                                        : b.ListWhitePiecesAbleToCapture(file, rank, list);
+    uint8_t count = 0;
+    auto tryMove = [&](int from, uint8_t kind) {
+        const TMove m = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(s), kind);
+        if (!b.DoesWhiteMoveGiveCheck(m))
+            return false;
+        out[count++] = m;
+        return true;
+    };
+    for (int i = 0; i < n; ++i) {
+        const int q = list[i] & 0x3F;
+        if (s >= 56 && b.m_squares[q] == WHITE_PAWN) {
+            if (tryMove(q, KIND_QUEEN)) {
+                tryMove(q, KIND_ROOK);
+                tryMove(q, KIND_BISHOP);
+            }
+            tryMove(q, KIND_KNIGHT);
+        } else {
+            tryMove(q, 0);
+        }
+    }
+    return count;
+}
+
+namespace {
+
+// The checking pawn's double step can be taken en passant with Black's king
+// left safe.
+bool CanTakeDoubleStepEnPassant(TChessboard& child, int t)
+{
+    const TMove& last = child.m_lastMove;
+    if (last.m_to != t || last.m_from != t - 16 || SquareRank(t) != 3)
+        return false;
+    for (int side : {-1, 1}) {
+        const int file = SquareFile(t) + side;
+        if (file < 0 || file > 7 || child.m_squares[t + side] != BLACK_PAWN)
+            continue;
+        TMove capture[1] = {MakeMove(static_cast<uint8_t>(t + side), static_cast<uint8_t>(t - 8))};
+        if (child.FilterLegalBlackMoves(capture, 1) == 1)
+            return true;
+    }
+    return false;
+}
+
+bool IsCoveredWithBlackKingLifted(TChessboard& child, int t)
+{
+    board_scratch::TSquareOverride lifted(child, child.BlackKingSquare(), EMPTY);
+    return child.IsSquareCoveredByWhite(t & 7, t >> 3);
+}
+
+} // namespace
+
+bool HasUncapturableCheckFromSquare(TChessboard& node, int a)
+{
+    const int K = node.BlackKingSquare();
+    const TPieceCode man = node.m_squares[a];
+    if (!IsWhitePiece(man) || K >= 64)
+        return false;
+    // Direct and discovered checks alike: a man that could only discover
+    // along a line of its own kind would be giving check already.
+    auto visit = [&](const TMove& candidate, bool) {
+        TMove m = candidate;
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        if (!child.MakeWhiteMove(m) || child.m_blackKingChecker == NO_CHECK)
+            return false;
+        const int t = m.m_to, d = SquareDistance(t, K);
+        if (child.m_blackKingChecker != t)
+            return d != 1 || IsCoveredWithBlackKingLifted(child, t);
+        uint8_t taker[2];
+        if ((d <= 1 && !IsCoveredWithBlackKingLifted(child, t)) || child.FindBlackPieceReachingSquare(t & 7, t >> 3, taker))
+            return false;
+        return child.m_squares[t] != WHITE_PAWN || !CanTakeDoubleStepEnPassant(child, t);
+    };
+    return checking_moves::VisitManChecks<true>(node, a, K, true, visit);
 }

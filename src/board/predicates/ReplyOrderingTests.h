@@ -45,6 +45,21 @@ bool HasBlackPawnLostDefenceNearKing(const TChessboard& node);
 // Black's king could take a white man beside it that White does not
 // cover (judged on the squares alone, whoever is to move).
 bool CanBlackKingCaptureNextToWhiteKing(TChessboard& node);
+// The line piece of the last mover's colour that now looks from beyond the
+// vacated square towards (file, rank) (which must share a line with that
+// square): 255 when none, when it cannot move along that line, or when it
+// is neither protected nor (beside its own king) attacked at most once.
+uint8_t FindUncoveredLinePiece(TChessboard& node, int file, int rank);
+// White's moves onto the square that give check, written to out (score
+// bytes not set); the white king is not in check, or only from the square.
+// A pawn promoting there tries the rook and the bishop only when the queen
+// checks, and the knight in every case.
+uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& node, int square, TMove* out);
+// With White to move: the white man on the square has a check Black cannot
+// meet by taking the checking man (the king taking it included; a double
+// step is taken en passant when that leaves Black's king safe). Only the
+// scratch ply is written.
+bool HasUncapturableCheckFromSquare(TChessboard& node, int square);
 // No pass, no castling right and no en-passant capture is left to tell the
 // position apart from its squares.
 bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& node);

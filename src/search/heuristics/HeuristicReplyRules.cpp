@@ -1046,6 +1046,47 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
         s.minor += 1;
 }
 
+// A black pawn diagonally above the square could take back there: one not
+// held on a line to its king by a white slider beyond it.
+bool CanBlackPawnRetake(const TChessboard& b, int square)
+{
+    const int f = SquareFile(square), rank = SquareRank(square);
+    if (b.m_nBlackPawns == 0 || rank >= 6)
+        return false;
+    const int king = b.BlackKingSquare();
+    for (const int pf : {f - 1, f + 1}) {
+        if (pf < 0 || pf > 7)
+            continue;
+        const int p = pf + 8 * (rank + 1);
+        if (b.m_squares[p] != BLACK_PAWN)
+            continue;
+        if (!board_scratch::IsLineBehindOpenTo(b.m_squares, king, p, COLOR_WHITE))
+            return true;
+    }
+    return false;
+}
+
+// The queen's capture is no loss when it wins enough: a queen taken with
+// Black far ahead, a lesser piece taken far ahead that White's lone taker
+// cannot take back for good, or a rich Black against a bare White.
+bool IsQueenCaptureNoLoss(TChessboard& child, const TReply& r, const TNodeTerms& t)
+{
+    if (r.capturedKind < KIND_BISHOP)
+        return false;
+    const int W = WhiteMaterial(child), B = BlackMaterial(child);
+    if (W < B - 9) {
+        if (r.capturedKind == KIND_QUEEN)
+            return true;
+        if (!CanBlackPawnRetake(child, r.to)) {
+            uint8_t reaching[MAX_ATTACKERS + 2];
+            if (child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, reaching) == 1 &&
+                child.IsSquareAttackedByBlackWithout(r.toFile, r.toRank, reaching[0] & 63))
+                return true;
+        }
+    }
+    return B - 9 >= W + 5 && t.nBlackOfficers >= 3 && t.nWhiteOfficers <= 1;
+}
+
 // Bishops, knights, rooks and queens.
 void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
@@ -1134,12 +1175,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
     case KIND_QUEEN: {
         uint8_t takers[MAX_ATTACKERS + 2];
         const int c = t.bShallow7 ? 0 : child.ListWhitePiecesAbleToCapture(r.toFile, r.toRank, takers);
-        const int W = WhiteMaterial(child), B = BlackMaterial(child);
-        // A capture that wins enough is no loss.
-        bool bTrade = r.capturedKind == KIND_QUEEN && W < B - 9;
-        if (r.capturedKind >= KIND_BISHOP && !bTrade)
-            bTrade = B - 9 >= W + 5 && t.nBlackOfficers >= 3 && t.nWhiteOfficers <= 1;
-        if (c > 0 && !bTrade) {
+        if (c > 0 && !IsQueenCaptureNoLoss(child, r, t)) {
             // The queen is lost when nothing defends her, or White
             // takes her with something cheaper.  The king is not cheaper:
             // it is listed next to a defended queen too, and counting it
