@@ -443,6 +443,44 @@ TEST(SecondPass, StalemateTrapRestartsThePassOnce)
     EXPECT_TRUE(m.bStalemateTrap);
 }
 
+// The advanced pawn's ways forward after a quiet White move: a capture down
+// to the left onto an unguarded path counts 4 from the second rank (and 2 on
+// the base score), 3 a rank higher; a guarded target closes the way.
+TEST(SecondPass, TheAdvancedPawnsWaysForwardPutTheMoveBack)
+{
+    const struct {
+        const char* fen;
+        const char* pawn;
+        int bonus, base;
+    } cases[] = {
+        {"7k/8/8/8/6K1/8/2p5/1N6 w - - 0 1", "c2", 4, 2},
+        {"7k/8/8/8/6K1/2p5/1N6/8 w - - 0 1", "c3", 3, 0},
+        {"7k/8/8/8/6K1/8/2p5/RN6 w - - 0 1", "c2", 0, 0}, // the rook guards b1
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        TSecondPassNode v;
+        v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf(c.pawn));
+        TSecondPassMove m;
+        m.move = MoveOf("g4g5");
+        TChessboard* child = PlayMove(n.Root(), "g4g5");
+        ASSERT_NE(child, nullptr);
+        ScoreBlackPawnWays(n.Root(), *child, v, m);
+        EXPECT_EQ(m.bonusCount, c.bonus) << c.fen;
+        EXPECT_EQ(m.baseScore, c.base) << c.fen;
+    }
+    // A check leaves the pawn's ways to the race tests.
+    TLongNode checks("7k/8/8/8/6K1/8/2p5/1N4R1 w - - 0 1");
+    TSecondPassNode v;
+    v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("c2"));
+    TSecondPassMove m;
+    m.move = MoveOf("g1h1");
+    TChessboard* child = PlayMove(checks.Root(), "g1h1");
+    ASSERT_NE(child, nullptr);
+    ScoreBlackPawnWays(checks.Root(), *child, v, m);
+    EXPECT_EQ(m.bonusCount, 0);
+}
+
 namespace {
 
 // A corpus position as a 13-ply node without heuristics, with its legal

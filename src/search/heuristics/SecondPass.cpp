@@ -512,6 +512,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     ScoreTwoKnightsEnding(child, v, m);
     ScoreByMovedPiece(node, child, v, m);
     ScoreSecondPassPatterns(node, child, v, m);
+    ScoreBlackPawnWays(node, child, v, m);
     ScoreAdvancedBlackPawn(node, child, v, m);
     ScoreBlackPawnAdvance(node, child, v, m);
     ScoreExchange(child, v, m);

@@ -166,6 +166,9 @@ void ScoreNoMoveTable(TChessboard& node, TChessboard& child, const TSecondPassNo
 // its bonus (multiples of sixteen) and base parts.
 void ApplyNoMoveTableValue(int w, TSecondPassMove& m);
 
+// The advanced black pawn's ways forward after a move that does not take
+// it: a capture or push onto a path White does not hold puts the move back.
+void ScoreBlackPawnWays(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
 // The tests against the advanced black pawn: White's hold on the square it
 // pushes to, with the stalemate trap a capture there can set.
 void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);

@@ -11,6 +11,62 @@
 #include "board/NodeStack.h"
 #include "board/predicates/PawnScans.h"
 
+namespace {
+
+// The advanced pawn's class of ways forward after the move: a capture down
+// to the left (4 from the second rank, else 3), else down to the right (3,
+// else 2), else the push (3, else 2), each onto a path White does not hold;
+// 0 when none is open.
+int ClassifyBlackPawnWays(TChessboard& child, int P)
+{
+    const int f = SquareFile(P), r = SquareRank(P);
+    const auto captureOpen = [&](int file) {
+        return file >= 0 && file <= 7 && IsWhitePiece(child.m_squares[MakeSquare(file, r - 1)]) &&
+               IsBlackPawnPathUnguarded(child, file, r - 1) && !IsSquareCoveredInBox(child, file, file, r - 1, P);
+    };
+    if (captureOpen(f - 1))
+        return r < 2 ? 4 : 3;
+    if (captureOpen(f + 1))
+        return r < 2 ? 3 : 2;
+    if (child.m_squares[P - 8] == EMPTY && !DoesWhiteControlSquareInBoxWithout(child, f, f, r - 1, P) &&
+        IsBlackPawnPathUnguarded(child, f, r - 1))
+        return r < 2 ? 3 : 2;
+    return 0;
+}
+
+} // namespace
+
+void ScoreBlackPawnWays(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int P = v.advancedBlackPawnSquare;
+    if (v.bLockedPosition || P == NO_SQUARE || m.move.m_to == P || child.m_squares[P] != BLACK_PAWN)
+        return;
+    const bool bCheck = child.m_blackKingChecker != NO_CHECK;
+    if ((bCheck && v.nPawnRaceClass == 0) || IsPawnPinnedToBlackKing(child, P))
+        return;
+    int k = ClassifyBlackPawnWays(child, P);
+    const int f = SquareFile(P), r = SquareRank(P);
+    if (k >= 3 && !bCheck && P < 16) {
+        if (m.move.PromotionKind() == KIND_QUEEN) {
+            if (CanWhitePawnPromoteSafely(node) && EvaluateWhitePieceSafety(node, f, r) >= 1)
+                k += 3;
+            // Those tests may use the child's slot: the child is made again.
+            TChessboard& again = CopyToChildSlot(node);
+            TMove move = m.move;
+            again.MakeWhiteMove(move);
+        }
+        m.baseScore += 2;
+    }
+    if (k == 0)
+        return;
+    if (bCheck && !child.IsSquareAttackedByBlack(f, r) && child.IsSquareAttackedByWhite(f, r) && !child.TestSquareCoverage(f, r))
+        return;
+    if (r < 3)
+        m.bonusCount += k;
+    else
+        m.baseScore += 2 * k;
+}
+
 void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     const int P = v.advancedBlackPawnSquare;

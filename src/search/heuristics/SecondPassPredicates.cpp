@@ -539,3 +539,19 @@ int FindFarthestLooseWhitePawn(const TChessboard& board, TSquareList& list)
     }
     return best < 0 ? 255 : best;
 }
+
+bool IsSquareCoveredInBox(TChessboard& board, int f1, int f2, int r2, int v)
+{
+    board_scratch::TLiftedMan vacated(board, v);
+    for (int f = f1; f <= f2; ++f)
+        for (int r = 0; r <= r2; ++r)
+            if (board.IsSquareCoveredByWhite(f, r))
+                return true;
+    return false;
+}
+
+bool DoesWhiteControlSquareInBoxWithout(TChessboard& board, int f1, int f2, int r2, int s)
+{
+    board_scratch::TLiftedMan lifted(board, s);
+    return DoesWhiteControlSquareInBox(board, f1, f2, r2);
+}

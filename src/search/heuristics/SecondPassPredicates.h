@@ -99,3 +99,14 @@ int FindNearestLooseBlackPawn(const TChessboard& board, TSquareList& list, int& 
 // White pawns no other white pawn protects, into the list: the white king's
 // largest distance code to one (255 none).
 int FindFarthestLooseWhitePawn(const TChessboard& board, TSquareList& list);
+
+// With the man on v lifted, White covers a square of files f1..f2 and ranks
+// 0..r2 (IsSquareCoveredByWhite).  The board is left as it was.
+bool IsSquareCoveredInBox(TChessboard& board, int f1, int f2, int r2, int v);
+// White controls a square of files f1..f2 and ranks 0..r2 that no black man
+// but the king attacks; the second form with the man on s lifted.
+bool DoesWhiteControlSquareInBox(TChessboard& board, int f1, int f2, int r2);
+bool DoesWhiteControlSquareInBoxWithout(TChessboard& board, int f1, int f2, int r2, int s);
+// White's hold on the promotion square in front of a black pawn on (file,
+// rank) given both sides' material: at least 1 when White holds it.
+int EvaluateWhitePieceSafety(TChessboard& board, int file, int rank);
