@@ -481,6 +481,29 @@ TEST(SecondPass, TheAdvancedPawnsWaysForwardPutTheMoveBack)
     EXPECT_EQ(m.bonusCount, 0);
 }
 
+// A quiet move after which the black king is no longer far from its pawn
+// (the race lost for White) while the white king is no nearer to it: the
+// move goes back by eight bonus points.
+TEST(SecondPass, ALostRaceWithTheWhiteKingNoNearerPutsTheMoveBack)
+{
+    TLongNode n("8/8/8/8/2k5/8/1p6/7K w - - 0 1");
+    TSecondPassNode v;
+    v.watchedPawnsA.m_squares[0] = static_cast<uint8_t>(SquareOf("b2"));
+    v.watchedPawnsA.m_nCount = 1;
+    v.watchedPawns = v.watchedPawnsA;
+    TChessboard* child = PlayMove(n.Root(), "h1g1");
+    ASSERT_NE(child, nullptr);
+    for (const bool bFar : {true, false}) {
+        v.bBlackKingFarFromPawns = bFar;
+        TSecondPassMove m;
+        m.move = MoveOf("h1g1");
+        m.movedPiece = WHITE_KING;
+        ScoreBlackPawnRace(n.Root(), *child, v, m);
+        EXPECT_EQ(m.bonusCount, bFar ? 8 : 0);
+        EXPECT_EQ(m.baseScore, 0);
+    }
+}
+
 namespace {
 
 // A corpus position as a 13-ply node without heuristics, with its legal

@@ -14,9 +14,11 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/BlackPawnAssessment.h"
 #include "board/predicates/PawnBreakthrough.h"
 #include "board/predicates/PawnScans.h"
 #include "search/heuristics/BlackKingFreedom.h"
+#include "search/heuristics/BlackKingPawnRoutes.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/NeighbourTestPieces.h"
 #include "search/heuristics/PreselectionFrame.h"
@@ -273,6 +275,26 @@ void AnalyzeAdvancedBlackPawn(TChessboard& node, TSecondPassNode& v)
     v.bBlackPawnSquareAttacked = node.IsSquareAttackedByWhite(f, r);
 }
 
+// The black pawns that matter, and the black king's distance to them.
+void AnalyzeWatchedBlackPawns(TChessboard& node, TSecondPassNode& v)
+{
+    // Against more white officers the lists stay empty: their own
+    // collection is not there yet.
+    if (v.nWhiteOfficers <= 2) {
+        uint8_t tags[TSquareList::CAPACITY + 1];
+        CollectBlackPawnDataEx(node, v.watchedPawnsA, tags, v.watchedPawnsB);
+    }
+    v.watchedPawns = v.watchedPawnsA;
+    for (int i = 0; i < v.watchedPawnsB.m_nCount && v.watchedPawns.m_nCount < TSquareList::CAPACITY; ++i)
+        v.watchedPawns.m_squares[v.watchedPawns.m_nCount++] = v.watchedPawnsB.m_squares[i];
+    CollectWatchedBlackPawns(node, v.watchedPawns, v.blackPawnsToStop);
+    if (!v.bLockedPosition &&
+        (v.advancedBlackPawnSquare != NO_SQUARE || v.watchedPawnsA.m_nCount != 0 || v.watchedPawnsB.m_nCount != 0))
+        v.bBlackKingFarFromPawns = IsBlackKingFarFromPawns(node, v.watchedPawns) != 0;
+    if (v.nPawnRaceClass != 0)
+        v.rookStopFile = FindRookPawnsMiddleFile(node, v.watchedPawns);
+}
+
 // White's most advanced pawn and how it stands.
 void AnalyzeChosenWhitePawn(TChessboard& node, TSecondPassNode& v)
 {
@@ -415,6 +437,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     AnalyzeKnightHunt(node, v);
     FindUnprotectedBlackOfficer(node, v);
     AnalyzeAdvancedBlackPawn(node, v);
+    AnalyzeWatchedBlackPawns(node, v);
     AnalyzeChosenWhitePawn(node, v);
     v.bPawnsOnly = v.nWhiteOfficers == 0 && v.nBlackOfficers == 0;
     if (v.bPawnsOnly) {
@@ -514,6 +537,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     ScoreSecondPassPatterns(node, child, v, m);
     ScoreBlackPawnWays(node, child, v, m);
     ScoreAdvancedBlackPawn(node, child, v, m);
+    ScoreBlackPawnRace(node, child, v, m);
     ScoreBlackPawnAdvance(node, child, v, m);
     ScoreExchange(child, v, m);
     ScoreNoMoveTable(node, child, v, m);

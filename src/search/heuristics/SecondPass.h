@@ -79,6 +79,17 @@ struct TSecondPassNode {
     uint8_t advancedBlackPawnSquare = 255;
     bool bBlackPawnHeld = false;
     bool bBlackPawnSquareAttacked = false;
+    // The black pawns that matter against few white officers (those that
+    // run, and those a lone white man blockades), both together, and with
+    // them every black pawn no white pawn faces; whether the black king is
+    // far from them, and the middle file a lone rook on the first rank
+    // guards between two of them (0 none).
+    TSquareList watchedPawnsA;
+    TSquareList watchedPawnsB;
+    TSquareList watchedPawns;
+    TSquareList blackPawnsToStop;
+    bool bBlackKingFarFromPawns = false;
+    int rookStopFile = 0;
     // White's most advanced pawn (255 none), and how it stands: Black can
     // take on its promotion square (with the first such man) and White covers
     // it, the pawn is defended, attacked, blocked by a white man.
@@ -169,6 +180,10 @@ void ApplyNoMoveTableValue(int w, TSecondPassMove& m);
 // The advanced black pawn's ways forward after a move that does not take
 // it: a capture or push onto a path White does not hold puts the move back.
 void ScoreBlackPawnWays(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+// The race of the black king and its pawns: the white king's distance to
+// the blockaded pawns, and a move that wins or loses the race for the
+// black king to its pawns against the white king's distance to the target.
+void ScoreBlackPawnRace(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
 // The tests against the advanced black pawn: White's hold on the square it
 // pushes to, with the stalemate trap a capture there can set.
 void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
