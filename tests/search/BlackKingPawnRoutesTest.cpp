@@ -80,3 +80,22 @@ TEST(BlackKingPawnRoutes, WatchedPawnsAndTheRooksMiddleFile)
     TSearchRoot lifted("7k/8/8/8/8/7K/1p3p1R/8 w - - 0 1", 30);
     EXPECT_EQ(FindRookPawnsMiddleFile(lifted.Root(), ListOf({"b2", "f2"})), 0) << "the rook off the first rank";
 }
+
+TEST(BlackKingPawnRoutes, PawnWaysDownAndGuardedChains)
+{
+    // The knight a3 reaches b1, so b4's way down is barred; g2 runs free.
+    TSearchRoot position("7k/8/8/8/1p6/N7/6p1/4K3 w - - 0 1", 30);
+    TSquareList barred, free;
+    SplitBlackPawnsByPath(position.Root(), barred, free);
+    ASSERT_EQ(barred.m_nCount, 1);
+    EXPECT_EQ(barred.m_squares[0], SquareOf("b4"));
+    ASSERT_EQ(free.m_nCount, 1);
+    EXPECT_EQ(free.m_squares[0], SquareOf("g2"));
+
+    // The pawn d4 above d3 is guarded by the knight b5; without it the
+    // chain ends unguarded at d5.
+    TSearchRoot guarded("7k/8/8/1n6/3p4/3p4/8/4K3 w - - 0 1", 30);
+    EXPECT_TRUE(IsBlackPawnChainDefended(guarded.Root(), SquareOf("d3")));
+    TSearchRoot bare("7k/8/8/8/3p4/3p4/8/4K3 w - - 0 1", 30);
+    EXPECT_FALSE(IsBlackPawnChainDefended(bare.Root(), SquareOf("d3")));
+}

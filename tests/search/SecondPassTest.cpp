@@ -504,6 +504,35 @@ TEST(SecondPass, ALostRaceWithTheWhiteKingNoNearerPutsTheMoveBack)
     }
 }
 
+// In a locked position a king capture outside the guarded chains goes well
+// forward (-6), inside one with two pawns to go for only -1; a king step
+// next to a black officer costs one more.
+TEST(SecondPass, LockedPositionKingCaptures)
+{
+    TLongNode n("7k/8/8/8/3n4/3p4/3K4/8 w - - 0 1");
+    TChessboard* child = PlayMove(n.Root(), "d2d3");
+    ASSERT_NE(child, nullptr);
+    TSecondPassNode v;
+    v.bLockedPosition = true;
+    std::fill(std::begin(v.routeStep), std::end(v.routeStep), uint8_t{255});
+    std::fill(std::begin(v.detourStep), std::end(v.detourStep), uint8_t{255});
+    const auto score = [&](const TSecondPassNode& values) {
+        TSecondPassMove m;
+        m.move = MoveOf("d2d3");
+        m.movedPiece = WHITE_KING;
+        m.capturedPiece = BLACK_PAWN;
+        ScoreLockedKingMove(n.Root(), *child, values, m);
+        return m.bonusCount;
+    };
+    EXPECT_EQ(score(v), -7); // -6, and the knight d4 beside d3 (not beside d2)
+    v.defendedChains.m_squares[v.defendedChains.m_nCount++] = static_cast<uint8_t>(SquareOf("d3"));
+    v.listP.m_squares[v.listP.m_nCount++] = static_cast<uint8_t>(SquareOf("d3"));
+    v.listQ.m_squares[v.listQ.m_nCount++] = static_cast<uint8_t>(SquareOf("h7"));
+    EXPECT_EQ(score(v), -2);
+    v.bLockedPosition = false;
+    EXPECT_EQ(score(v), 0);
+}
+
 namespace {
 
 // A corpus position as a 13-ply node without heuristics, with its legal

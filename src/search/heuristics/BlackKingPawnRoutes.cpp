@@ -5,6 +5,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
 #include "board/SolvingControl.h"
 #include "search/heuristics/KingRoutes.h"
 #include "search/heuristics/SquareGeometry.h"
@@ -276,4 +277,69 @@ int FindRookPawnsMiddleFile(const TChessboard& board, const TSquareList& pawns)
             return 0;
     }
     return (f1 + f2) / 2;
+}
+
+void SplitBlackPawnsByPath(TChessboard& board, TSquareList& barred, TSquareList& free)
+{
+    barred.m_nCount = free.m_nCount = 0;
+    const auto add = [](TSquareList& list, int s) {
+        if (list.m_nCount < TSquareList::CAPACITY)
+            list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
+    };
+    for (int s = 8; s < 64; ++s) {
+        if (board.m_squares[s] != BLACK_PAWN || board.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)))
+            continue;
+        const int f = SquareFile(s);
+        bool bBarred = false;
+        for (int r = SquareRank(s) - 1; r >= 0 && !bBarred; --r) {
+            const int q = MakeSquare(f, r);
+            const TPieceCode code = board.m_squares[q];
+            uint8_t reach[64];
+            bBarred = (code != EMPTY && code != WHITE_KING && code != BLACK_PAWN) ||
+                      (f > 0 && board.m_squares[q - 1] == WHITE_PAWN) || (f < 7 && board.m_squares[q + 1] == WHITE_PAWN) ||
+                      ListWhitePiecesReachingSquareExt(board, f, r, reach) > 0;
+        }
+        add(bBarred ? barred : free, s);
+    }
+}
+
+bool IsBlackPawnChainDefended(const TChessboard& board, int s)
+{
+    const bool bLines = board.m_nBlackRooks + board.m_nBlackQueens != 0;
+    for (int p = s + 8; p < 56; p += 8) {
+        if (board.m_squares[p] != BLACK_PAWN)
+            return false;
+        for (int q = 0; q < 64; ++q) {
+            const TPieceCode code = board.m_squares[q];
+            const int df = std::abs(SquareFile(q) - SquareFile(p)), dr = std::abs(SquareRank(q) - SquareRank(p));
+            if ((df == 1 && dr == 1 && (code == BLACK_BISHOP || code == BLACK_QUEEN)) ||
+                (bLines && df + dr == 1 && (code == BLACK_ROOK || code == BLACK_QUEEN)) ||
+                (df * dr == 2 && code == BLACK_KNIGHT))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool IsBlackOfficerNextTo(const TChessboard& board, int square)
+{
+    for (int q = 0; q < 64; ++q) {
+        const TPieceCode code = board.m_squares[q];
+        if (SquareDistance(q, square) == 1 &&
+            (code == BLACK_BISHOP || code == BLACK_ROOK || code == BLACK_QUEEN || code == BLACK_KNIGHT))
+            return true;
+    }
+    return false;
+}
+
+bool AreCommonNeighboursClosed(const TChessboard& board, int a, int b)
+{
+    TSquareList common;
+    GetCommonNeighbourSquares(a, b, common);
+    for (int k = 0; k < common.m_nCount; ++k) {
+        const int n = common.m_squares[k];
+        if (!IsWhitePiece(board.m_squares[n]) && !board.IsSquareAttackedByBlack(SquareFile(n), SquareRank(n)))
+            return false;
+    }
+    return true;
 }

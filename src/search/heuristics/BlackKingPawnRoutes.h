@@ -30,3 +30,20 @@ void CollectWatchedBlackPawns(const TChessboard& board, const TSquareList& in, T
 // between the two listed pawns of the second and third ranks four files
 // apart; 0 when the pattern fails.
 int FindRookPawnsMiddleFile(const TChessboard& board, const TSquareList& pawns);
+// Black's unprotected pawns by their way down: those whose file below is
+// barred (a man other than the white king, a white pawn beside a square, a
+// white man that can reach one) go to `barred`, those with a free way to
+// `free`.
+void SplitBlackPawnsByPath(TChessboard& board, TSquareList& barred, TSquareList& free);
+// The black pawns standing above s up to the seventh rank, unbroken, and
+// one of them guarded by a black officer beside it (or a knight's move
+// away).
+bool IsBlackPawnChainDefended(const TChessboard& board, int s);
+// A black officer stands next to the square.
+bool IsBlackOfficerNextTo(const TChessboard& board, int square);
+// Every common neighbour of a and b holds a white man or is attacked by
+// Black (also when they have none).
+bool AreCommonNeighboursClosed(const TChessboard& board, int a, int b);
+// The white king's route to the square avoiding the forbidden ones (64
+// flags, or none); the route's first step in route[1].
+bool FindWhiteKingPathToSquare(TChessboard& board, int from, int to, uint8_t* route, const uint8_t* forbidden);

@@ -295,6 +295,35 @@ void AnalyzeWatchedBlackPawns(TChessboard& node, TSecondPassNode& v)
         v.rookStopFile = FindRookPawnsMiddleFile(node, v.watchedPawns);
 }
 
+// The white king's routes to the black pawns of a locked position.
+void AnalyzeLockedPawnRoutes(TChessboard& node, TSecondPassNode& v)
+{
+    std::fill(std::begin(v.routeStep), std::end(v.routeStep), uint8_t{255});
+    std::fill(std::begin(v.detourStep), std::end(v.detourStep), uint8_t{255});
+    if (!v.bLockedPosition)
+        return;
+    SplitBlackPawnsByPath(node, v.listP, v.listQ);
+    const int king = node.WhiteKingSquare();
+    for (const TSquareList* list : {&v.listP, &v.listQ})
+        for (int i = 0; i < list->m_nCount; ++i) {
+            const int s = list->m_squares[i];
+            uint8_t route[64];
+            const bool bRoute = FindWhiteKingPathToSquare(node, king, s, route, nullptr);
+            if (bRoute)
+                v.routeStep[s] = route[1];
+            if (IsBlackPawnChainDefended(node, s) && !v.defendedChains.Holds(static_cast<uint8_t>(s)) &&
+                v.defendedChains.m_nCount < TSquareList::CAPACITY)
+                v.defendedChains.m_squares[v.defendedChains.m_nCount++] = static_cast<uint8_t>(s);
+            if (bRoute && route[1] != s && IsBlackPiece(node.m_squares[route[1]])) {
+                uint8_t forbidden[64] = {};
+                forbidden[route[1]] = 1;
+                uint8_t detour[64];
+                if (FindWhiteKingPathToSquare(node, king, s, detour, forbidden))
+                    v.detourStep[s] = detour[1];
+            }
+        }
+}
+
 // White's most advanced pawn and how it stands.
 void AnalyzeChosenWhitePawn(TChessboard& node, TSecondPassNode& v)
 {
@@ -438,6 +467,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     FindUnprotectedBlackOfficer(node, v);
     AnalyzeAdvancedBlackPawn(node, v);
     AnalyzeWatchedBlackPawns(node, v);
+    AnalyzeLockedPawnRoutes(node, v);
     AnalyzeChosenWhitePawn(node, v);
     v.bPawnsOnly = v.nWhiteOfficers == 0 && v.nBlackOfficers == 0;
     if (v.bPawnsOnly) {
@@ -538,6 +568,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     ScoreBlackPawnWays(node, child, v, m);
     ScoreAdvancedBlackPawn(node, child, v, m);
     ScoreBlackPawnRace(node, child, v, m);
+    ScoreLockedKingMove(node, child, v, m);
     ScoreBlackPawnAdvance(node, child, v, m);
     ScoreExchange(child, v, m);
     ScoreNoMoveTable(node, child, v, m);

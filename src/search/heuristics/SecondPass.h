@@ -90,6 +90,15 @@ struct TSecondPassNode {
     TSquareList blackPawnsToStop;
     bool bBlackKingFarFromPawns = false;
     int rookStopFile = 0;
+    // In a locked position: Black's unprotected pawns with a barred and with
+    // a free way down, those whose chain above is guarded, and the white
+    // king's first step on its route to each (255 none), also the route
+    // round a black man on the first step.
+    TSquareList listP;
+    TSquareList listQ;
+    TSquareList defendedChains;
+    uint8_t routeStep[64];
+    uint8_t detourStep[64];
     // White's most advanced pawn (255 none), and how it stands: Black can
     // take on its promotion square (with the first such man) and White covers
     // it, the pawn is defended, attacked, blocked by a white man.
@@ -184,6 +193,9 @@ void ScoreBlackPawnWays(TChessboard& node, TChessboard& child, const TSecondPass
 // the blockaded pawns, and a move that wins or loses the race for the
 // black king to its pawns against the white king's distance to the target.
 void ScoreBlackPawnRace(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+// King moves in a locked position: captures, the routes to the black
+// pawns, and stepping next to a black officer.
+void ScoreLockedKingMove(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
 // The tests against the advanced black pawn: White's hold on the square it
 // pushes to, with the stalemate trap a capture there can set.
 void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);

@@ -231,6 +231,60 @@ void ScoreBlackPawnRace(TChessboard& node, TChessboard& child, const TSecondPass
         m.baseScore -= 4 * d;
 }
 
+void ScoreLockedKingMove(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!v.bLockedPosition || m.movedPiece != WHITE_KING)
+        return;
+    const int to = m.move.m_to, kingNode = node.WhiteKingSquare(), kingChild = child.WhiteKingSquare();
+    const bool bPawns = v.listP.m_nCount + v.listQ.m_nCount >= 2;
+    int kingSum = 0, baseSum = 0;
+    if (m.capturedPiece != EMPTY) {
+        m.bonusCount -= v.defendedChains.Holds(static_cast<uint8_t>(to)) && bPawns ? 1 : 6;
+    } else {
+        // The routes to the pawns with a free way down first; those with a
+        // barred way only when none of them has a route.
+        for (const TSquareList* list : {&v.listQ, &v.listP}) {
+            bool bFound = false;
+            for (int i = 0; i < list->m_nCount; ++i) {
+                const int q = list->m_squares[i];
+                const bool bDefended = v.defendedChains.Holds(static_cast<uint8_t>(q));
+                const bool bInSet = bDefended && bPawns;
+                int a = SquareDistance(kingChild, q);
+                const int before = SquareDistance(kingNode, q);
+                if (a == 2 && AreCommonNeighboursClosed(child, kingChild, q))
+                    ++a;
+                if (v.routeStep[q] != 255) {
+                    bFound = true;
+                    if (v.routeStep[q] == to)
+                        kingSum -= bInSet ? 2 : 4;
+                    else
+                        kingSum += bInSet ? a - before : 2 * (a - before);
+                }
+                if (v.detourStep[q] != 255) {
+                    bFound = true;
+                    if (v.detourStep[q] == to)
+                        kingSum -= bDefended ? 1 : 2;
+                    else if (bInSet)
+                        baseSum += 2 * (a - before);
+                    else
+                        kingSum += a - before;
+                }
+            }
+            if (bFound)
+                break;
+        }
+        m.bonusCount += kingSum;
+        m.baseScore += baseSum;
+    }
+    if (IsBlackOfficerNextTo(node, kingChild) && !IsBlackOfficerNextTo(node, kingNode)) {
+        m.bonusCount -= 1;
+        if (baseSum + 4 * kingSum >= 1) {
+            m.bonusCount -= kingSum;
+            m.baseScore -= baseSum;
+        }
+    }
+}
+
 void ScoreBlackPawnAdvance(TChessboard&, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     const int P = v.advancedBlackPawnSquare;

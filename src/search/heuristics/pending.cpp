@@ -4,6 +4,7 @@
 
 #include "board/Chessboard.h"
 #include "search/heuristics/AdditionalMovesSearch.h"
+#include "search/heuristics/BlackKingPawnRoutes.h"
 #include "search/heuristics/FirstPassCornerPlan.h"
 #include "search/heuristics/KeyWhiteFigure.h"
 #include "search/heuristics/KingRoutePredicates.h"
@@ -174,3 +175,7 @@ bool HasWinningWhitePawn(TChessboard&, int) { return false; }
 // doubly answered for want of the two tests.
 bool DoesWhiteControlSquareInBox(TChessboard&, int, int, int) { return true; }
 int EvaluateWhitePieceSafety(TChessboard&, int, int) { return 0; }
+
+// No white king route to a black pawn is known, so the locked-position king
+// moves are weighed by captures and black officers alone.
+bool FindWhiteKingPathToSquare(TChessboard&, int, int, uint8_t*, const uint8_t*) { return false; }
