@@ -731,6 +731,28 @@ TEST(SecondPassPredicates, BlackForcesAManOntoASquare)
     EXPECT_FALSE(HasOtherMobileWhitePawn(guarded.Root(), SquareOf("a2"))); // f4 guards g3
 }
 
+TEST(SecondPassPredicates, WhitePawnPromotionUnstoppable)
+{
+    const struct {
+        const char* fen;
+        bool bUnstoppable;
+    } cases[] = {
+        {"8/4P3/8/8/k7/8/8/4K3 w - - 0 1", true},     // the king far from e8
+        {"8/2k1P3/8/8/8/8/8/4K3 w - - 0 1", true},    // two squares away, not beside the pawn
+        {"8/4P3/3k4/8/8/8/8/4K3 w - - 0 1", false},   // two away but next to the loose pawn
+        {"8/4P3/3k1P2/8/8/8/8/4K3 w - - 0 1", true},  // ... which f6 guards
+        {"8/3kP3/5P2/8/8/8/8/4K3 w - - 0 1", false},  // next to e8: the new queen falls
+        {"7R/3kP3/5P2/8/8/8/8/4K3 w - - 0 1", false}, // one loose guard of e8
+        {"7R/3kP1K1/5P2/8/8/8/8/8 w - - 0 1", true},  // ... guarded itself
+        {"4n3/4P3/8/k7/8/8/8/4K3 w - - 0 1", false},  // the pawn cannot advance
+        {"8/8/4P3/k7/8/8/8/4K3 w - - 0 1", false},    // only the seventh rank counts
+    };
+    for (const auto& c : cases) {
+        TSearchRoot n(c.fen, 9);
+        EXPECT_EQ(IsWhitePawnPromotionUnstoppable(n.Root()), c.bUnstoppable) << c.fen;
+    }
+}
+
 // The chosen pawn's guard square: with the node's flag on, a move after
 // which Black forces its king onto the pawn comes later, by two when White
 // has no other pawn to play.

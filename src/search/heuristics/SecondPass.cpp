@@ -116,6 +116,8 @@ void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNo
             if (bLowRank)
                 m.capturedValue = static_cast<uint8_t>(firstValue + 2);
         }
+        if (v.bPawnRaceWon && node.m_squares[MakeSquare(SquareFile(m.move.m_from), toRank)] != BLACK_PAWN)
+            m.bonusCount -= 4;
         return;
     }
     if (IsBlackPawnPathUnguarded(node, toFile, toRank) && !CanWinLoneBlackOfficerAfterPawnCapture(node, m.move)) {
@@ -470,6 +472,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     AnalyzeLockedPawnRoutes(node, v);
     AnalyzeChosenWhitePawn(node, v);
     v.bPawnsOnly = v.nWhiteOfficers == 0 && v.nBlackOfficers == 0;
+    v.bPawnRaceWon = v.bNodePawnBreakthrough && v.bPawnsOnly && IsWhitePawnPromotionUnstoppable(node);
     if (v.bPawnsOnly) {
         v.nearestLooseBlackPawnCode = FindNearestLooseBlackPawn(node, v.looseBlackPawns, v.blackKingCodeToIt);
         v.farthestLooseWhitePawnCode = FindFarthestLooseWhitePawn(node, v.looseWhitePawns);

@@ -117,6 +117,9 @@ struct TSecondPassNode {
     // king's distance codes to them (the nearest black one, the farthest
     // white one), and the black king's code to that black pawn.
     bool bPawnsOnly = false;
+    // A white pawn breaks through in a pawn ending and queens unstoppably:
+    // a pawn capture that leaves a black pawn in front of the capturer weighs.
+    bool bPawnRaceWon = false;
     TSquareList looseBlackPawns;
     TSquareList looseWhitePawns;
     int nearestLooseBlackPawnCode = 127;

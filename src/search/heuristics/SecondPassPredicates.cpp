@@ -540,6 +540,32 @@ int FindFarthestLooseWhitePawn(const TChessboard& board, TSquareList& list)
     return best < 0 ? 255 : best;
 }
 
+bool IsWhitePawnPromotionUnstoppable(const TChessboard& board)
+{
+    const int K = board.BlackKingSquare();
+    for (int s = 48; s < 56; ++s) {
+        if (board.m_squares[s] != WHITE_PAWN || board.m_squares[s + 8] != EMPTY)
+            continue;
+        const int f = SquareFile(s), g = SquareDistance(K, s + 8);
+        const bool bGuarded = board.IsSquareAttackedByWhite(f, 6);
+        if (g > 2)
+            return true;
+        if (g == 1 && bGuarded) {
+            uint8_t men[MAX_ATTACKERS * 2];
+            const int n = board.GetWhitePiecesReachingSquare2(f, 7, men);
+            if (n > 1 || (n == 1 && board.IsSquareAttackedByWhite(SquareFile(men[0] & 63), SquareRank(men[0] & 63))))
+                return true;
+        }
+        if (g == 2 && (SquareDistance(K, s) > 1 || bGuarded)) {
+            const bool bBeside = SquareRank(K) == 6 && std::abs(SquareFile(K) - f) == 1 &&
+                                 !board.IsSquareAttackedByWhite(SquareFile(K), 6);
+            if (!bBeside)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool IsSquareCoveredInBox(TChessboard& board, int f1, int f2, int r2, int v)
 {
     board_scratch::TLiftedMan vacated(board, v);

@@ -99,6 +99,12 @@ int FindNearestLooseBlackPawn(const TChessboard& board, TSquareList& list, int& 
 // White pawns no other white pawn protects, into the list: the white king's
 // largest distance code to one (255 none).
 int FindFarthestLooseWhitePawn(const TChessboard& board, TSquareList& list);
+// A white pawn on the seventh rank with its promotion square free queens
+// out of the black king's reach: the king two or more squares from that
+// square (not beside the pawn unless the pawn is guarded), or next to it
+// with the pawn guarded and the new queen covered by two white men, or by
+// one that is itself guarded.
+bool IsWhitePawnPromotionUnstoppable(const TChessboard& board);
 
 // With the man on v lifted, White covers a square of files f1..f2 and ranks
 // 0..r2 (IsSquareCoveredByWhite).  The board is left as it was.
