@@ -81,6 +81,32 @@ TEST(BlackKingPawnRoutes, WatchedPawnsAndTheRooksMiddleFile)
     EXPECT_EQ(FindRookPawnsMiddleFile(lifted.Root(), ListOf({"b2", "f2"})), 0) << "the rook off the first rank";
 }
 
+TEST(BlackKingPawnRoutes, RookAgainstPawnsPattern)
+{
+    const struct {
+        const char* fen;
+        bool bMatch;
+    } cases[] = {
+        {"8/8/8/4k3/8/1p5K/1p3p2/7R w - - 0 1", true},
+        {"8/8/8/1p2k3/8/7K/1p3p2/7R w - - 0 1", false},   // b2 and b5 too far apart
+        {"8/8/8/4k3/2p5/1p5K/1p3p2/7R w - - 0 1", false}, // a low pawn beside the b-file
+        {"8/8/8/4k3/8/1p4pK/1p3p2/7R w - - 0 1", false},  // g3 beside f2, not above it
+        {"8/8/8/4k1p1/8/1p5K/1p3p2/7R w - - 0 1", false}, // g5 beside the f-file, unblocked
+        {"8/8/8/4k1p1/6P1/1p5K/1p3p2/7R w - - 0 1", true}, // ... blocked by a white pawn
+        {"8/8/8/7K/8/1p1k4/1p3p2/7R w - - 0 1", false},   // the white king above the black
+        {"8/8/8/4k3/7R/1p5K/1p3p2/8 w - - 0 1", false},   // the rook off the first rank
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 30);
+        int files[2] = {-1, -1};
+        EXPECT_EQ(MatchRookAgainstPawnsPattern(position.Root(), files), c.bMatch) << c.fen;
+        if (c.bMatch) {
+            EXPECT_EQ(files[0], 1) << c.fen;
+            EXPECT_EQ(files[1], 5) << c.fen;
+        }
+    }
+}
+
 TEST(BlackKingPawnRoutes, PawnWaysDownAndGuardedChains)
 {
     // The knight a3 reaches b1, so b4's way down is barred; g2 runs free.

@@ -387,6 +387,19 @@ TEST(SecondPass, KingCheckedByALoneRook)
     EXPECT_EQ(Scored(take.Root(), "d4c4").baseScore, -1 - 2);
 }
 
+TEST(SecondPass, KingBetweenTheRooksPawnFiles)
+{
+    // A lone rook against pawns on the b- and f-files: the white king goes
+    // for them and stays between the two files, near the black king's.
+    TLongNode n("8/8/8/4k3/8/1p4K1/1p3p2/7R w - - 0 1");
+    const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+    ASSERT_TRUE(v.bRookVsPawns);
+    EXPECT_EQ(Scored(n.Root(), "g3f3").bonusCount, -2 - 2);
+    EXPECT_EQ(Scored(n.Root(), "g3h4").bonusCount, 3);
+    // Taking on a pattern file: 4 more, besides what the capture itself weighs.
+    EXPECT_LE(Scored(n.Root(), "g3f2").bonusCount, -2 - 2 - 4);
+}
+
 TEST(SecondPassPredicates, HelplessAfterCapture)
 {
     // A king that can still walk is not helpless; mate is, stalemate is not.

@@ -237,6 +237,93 @@ void CollectWatchedBlackPawns(const TChessboard& board, const TSquareList& in, T
     }
 }
 
+namespace {
+
+bool HoldsAt(const TChessboard& b, int f, int r, TPieceCode code)
+{
+    return f >= 0 && f < 8 && r >= 0 && r < 8 && b.m_squares[MakeSquare(f, r)] == code;
+}
+
+// The black pawns from the second rank up stand close on the file: one
+// with another right above it, or above the square above.
+bool HasCloseBlackPawnsOnFile(const TChessboard& b, int f)
+{
+    for (int r = 1; r <= 4;) {
+        if (!HoldsAt(b, f, r, BLACK_PAWN)) {
+            r += 2;
+            continue;
+        }
+        if (HoldsAt(b, f, r + 1, BLACK_PAWN) || (HoldsAt(b, f, r + 1, EMPTY) && HoldsAt(b, f, r + 2, BLACK_PAWN)))
+            return true;
+        ++r;
+    }
+    return false;
+}
+
+// The files beside f hold no white pawn on the second or third rank and no
+// black pawn up to rank `low`; a black pawn above that is only allowed with
+// a white pawn right below it.
+bool AreNeighbourFilesClear(const TChessboard& b, int f, int low)
+{
+    for (int g : {f - 1, f + 1}) {
+        if (g < 0 || g > 7)
+            continue;
+        if (HoldsAt(b, g, 1, WHITE_PAWN) || HoldsAt(b, g, 2, WHITE_PAWN))
+            return false;
+        for (int r = 0; r <= 6; ++r)
+            if (HoldsAt(b, g, r, BLACK_PAWN) && (r <= low || !HoldsAt(b, g, r - 1, WHITE_PAWN)))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool MatchRookAgainstPawnsPattern(const TChessboard& board, int files[2])
+{
+    if (board.m_nBlackPawns <= 2 || board.m_nWhiteRooks == 0 || board.m_blackKingRank <= board.m_whiteKingRank)
+        return false;
+    int rook = board.m_bWhitePieceSquaresValid ? board.m_whiteRookSquares[0] : 64;
+    if (rook > 63 || board.m_squares[rook] != WHITE_ROOK)
+        for (rook = 0; rook < 64 && board.m_squares[rook] != WHITE_ROOK; ++rook) {
+        }
+    if (rook > 7)
+        return false;
+    uint8_t pawns[64];
+    int n = 0;
+    for (int s = 8; s < 56; ++s)
+        if (board.m_squares[s] == BLACK_PAWN)
+            pawns[n++] = static_cast<uint8_t>(s);
+    if (n < 2 || SquareRank(pawns[0]) != 1)
+        return false;
+    const int second = pawns[1], sf = SquareFile(second), sr = SquareRank(second);
+    if (board.m_squares[pawns[0] - 8] == WHITE_ROOK) {
+        if (sr != 1)
+            return false;
+    } else if (sr > 2 || HoldsAt(board, sf, sr - 1, WHITE_PAWN) || HoldsAt(board, sf - 1, sr - 1, WHITE_PAWN) ||
+               HoldsAt(board, sf + 1, sr - 1, WHITE_PAWN)) {
+        return false;
+    }
+    int a = -1;
+    for (int i = 0; i < n && a < 0; ++i)
+        if (SquareRank(pawns[i]) == 1 && HasCloseBlackPawnsOnFile(board, SquareFile(pawns[i])))
+            a = SquareFile(pawns[i]);
+    if (a < 0 || !(HoldsAt(board, a, 2, BLACK_PAWN) || HoldsAt(board, a, 3, BLACK_PAWN)) ||
+        !AreNeighbourFilesClear(board, a, 4))
+        return false;
+    int b = -1, bRank = 0;
+    for (int i = 0; i < n && b < 0; ++i)
+        if (SquareFile(pawns[i]) != a && board.m_squares[pawns[i] - 8] != WHITE_PAWN) {
+            b = SquareFile(pawns[i]);
+            bRank = SquareRank(pawns[i]);
+        }
+    if (b < 0 || !AreNeighbourFilesClear(board, b, bRank + 1))
+        return false;
+    files[0] = a;
+    files[1] = b;
+    return true;
+}
+
 int FindRookPawnsMiddleFile(const TChessboard& board, const TSquareList& pawns)
 {
     if (board.m_nWhiteRooks != 1 || board.m_nWhiteQueens + board.m_nWhiteBishops + board.m_nWhiteKnights != 0 ||

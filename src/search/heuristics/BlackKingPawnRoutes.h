@@ -30,6 +30,13 @@ void CollectWatchedBlackPawns(const TChessboard& board, const TSquareList& in, T
 // between the two listed pawns of the second and third ranks four files
 // apart; 0 when the pattern fails.
 int FindRookPawnsMiddleFile(const TChessboard& board, const TSquareList& pawns);
+// A white rook on the first rank against three or more black pawns: a
+// file whose pawns stand close above one another from the second rank (one
+// on the third or fourth), another pawn's file with no white pawn below it,
+// and on both files' neighbours no black pawn low down and no white pawn on
+// the second or third rank; the black king above the white one.  The two
+// files go to files[0] and files[1].
+bool MatchRookAgainstPawnsPattern(const TChessboard& board, int files[2]);
 // Black's unprotected pawns by their way down: those whose file below is
 // barred (a man other than the white king, a white pawn beside a square, a
 // white man that can reach one) go to `barred`, those with a free way to

@@ -295,6 +295,8 @@ void AnalyzeWatchedBlackPawns(TChessboard& node, TSecondPassNode& v)
         v.bBlackKingFarFromPawns = IsBlackKingFarFromPawns(node, v.watchedPawns) != 0;
     if (v.nPawnRaceClass != 0)
         v.rookStopFile = FindRookPawnsMiddleFile(node, v.watchedPawns);
+    if (node.m_nWhiteRooks == 1 && v.nWhiteOfficers == 1 && v.nBlackOfficers == 0 && node.m_nBlackPawns > 0)
+        v.bRookVsPawns = MatchRookAgainstPawnsPattern(node, v.rookPatternFiles);
 }
 
 // The white king's routes to the black pawns of a locked position.

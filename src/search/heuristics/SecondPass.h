@@ -90,6 +90,10 @@ struct TSecondPassNode {
     TSquareList blackPawnsToStop;
     bool bBlackKingFarFromPawns = false;
     int rookStopFile = 0;
+    // A lone white rook against black pawns in the pattern of two files the
+    // white king is to keep between (MatchRookAgainstPawnsPattern).
+    bool bRookVsPawns = false;
+    int rookPatternFiles[2] = {0, 0};
     // In a locked position: Black's unprotected pawns with a barred and with
     // a free way down, those whose chain above is guarded, and the white
     // king's first step on its route to each (255 none), also the route

@@ -282,6 +282,29 @@ bool ScoreKingInPawnEnding(const TSecondPassNode& v, TSecondPassMove& m)
     return true;
 }
 
+// A lone rook against the pawn pattern: the white king below the black one
+// goes for the pawns of the two files and stays between them, near the
+// black king's file.  True when the pattern holds.
+bool ScoreKingBetweenPawnFiles(TChessboard& node, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!v.bRookVsPawns)
+        return false;
+    if (node.m_whiteKingRank >= node.m_blackKingRank)
+        return true;
+    const int toFile = SquareFile(m.move.m_to), toRank = SquareRank(m.move.m_to);
+    const int lo = std::min(v.rookPatternFiles[0], v.rookPatternFiles[1]);
+    const int hi = std::max(v.rookPatternFiles[0], v.rookPatternFiles[1]);
+    if (m.capturedPiece != EMPTY && (toFile == lo || toFile == hi))
+        m.bonusCount -= 4;
+    if (toFile < lo || toFile > hi)
+        m.bonusCount += toRank + 2 < node.m_blackKingRank ? 1 : 3;
+    else
+        m.bonusCount -= 2;
+    if (std::abs(node.m_blackKingFile - toFile) < 2)
+        m.bonusCount -= 2;
+    return true;
+}
+
 // A square from which the black rook on R could check the white king on N
 // next move: open when the rook gets there and White does not hold it.
 bool IsOpenCheckCorner(TChessboard& child, int R, int C, int N)
@@ -399,7 +422,8 @@ void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v
     case KIND_KNIGHT: ScoreKnight(node, m); break;
     case KIND_PAWN: ScorePawn(node, child, v, m); break;
     case KIND_KING:
-        if (!ScoreKingAgainstLoneRook(node, child, v, m) && !ScoreKingInPawnEnding(v, m))
+        if (!ScoreKingBetweenPawnFiles(node, v, m) && !ScoreKingAgainstLoneRook(node, child, v, m) &&
+            !ScoreKingInPawnEnding(v, m))
             ScoreKingApproach(node, child, v, m);
         break;
     default: break;
