@@ -26,6 +26,7 @@
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/PreselectionSearches.h"
 #include "search/heuristics/RootMoveScoring.h"
+#include "search/heuristics/SecondPassPawnRuns.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -275,6 +276,9 @@ void AnalyzeAdvancedBlackPawn(TChessboard& node, TSecondPassNode& v)
                 !node.IsSquareAttackedByBlackWithout(f, r - 1, P);
     v.bBlackPawnHeld = bHeld;
     v.bBlackPawnSquareAttacked = node.IsSquareAttackedByWhite(f, r);
+    if (node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteBishops + node.m_nWhiteKnights == 0 &&
+        SquareDistance(node.WhiteKingSquare(), P) > r + 1)
+        v.bBlackPawnWinsRace = DoesBlackPawnWinRace(node, P);
 }
 
 // The black pawns that matter, and the black king's distance to them.

@@ -79,6 +79,11 @@ struct TSecondPassNode {
     uint8_t advancedBlackPawnSquare = 255;
     bool bBlackPawnHeld = false;
     bool bBlackPawnSquareAttacked = false;
+    // That pawn outruns White's pawns, the white king too far to catch it
+    // and no white officer but knights on the board (against knights it
+    // stays clear: their rating of the pawn, which would clear it, is not
+    // made yet).
+    bool bBlackPawnWinsRace = false;
     // The black pawns that matter against few white officers (those that
     // run, and those a lone white man blockades), both together, and with
     // them every black pawn no white pawn faces; whether the black king is

@@ -234,7 +234,7 @@ void ScorePawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, 
         if ((node.m_shPliesLeft + 1) / 2 >= 7 - fromRank) {
             const bool bHinted = (node.m_nodeFlags & NF_ORDERING_HINT) != 0;
             if (run) {
-                int t = bHinted ? -2 : -5;
+                int t = bHinted || v.bBlackPawnWinsRace ? -2 : -5;
                 const int w = 7 - fromRank;
                 const int k = std::max(std::abs(node.m_blackKingFile - toFile), 7 - node.m_blackKingRank);
                 int y = 6 - toRank;
@@ -244,6 +244,9 @@ void ScorePawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, 
                         y -= 1;
                 }
                 if (w == k - 1 && F == v.chosenWhitePawnSquare && !HasFartherFreePasserOnSameRank(node, F))
+                    t -= 1;
+                // A running black pawn races down against it.
+                if (!v.bBlackPawnWinsRace && !HasFreePasserAboveRank(node, F) && IsPasserFacingBlackPawn(node, F, T))
                     t -= 1;
                 m.bonusCount += t;
                 m.baseScore += y;
