@@ -714,6 +714,25 @@ TEST(SecondPass, KnightHunt)
     EXPECT_EQ(off.knightSquare, 255);
 }
 
+TEST(SecondPassPredicates, CheckForcesTheKingToTheEdge)
+{
+    const struct {
+        const char* fen;
+        bool bForced;
+    } cases[] = {
+        {"8/1k6/2Q5/3K4/8/8/8/8 b - - 0 1", true},    // only a7 and b8 are left
+        {"7k/8/8/8/8/8/8/K5Q1 b - - 0 1", false},     // no check
+        {"8/1k6/2Q5/8/8/8/8/7K b - - 0 1", false},    // the king takes the queen
+        {"2r5/1k6/2Q5/3K4/8/8/8/8 b - - 0 1", false}, // the rook takes it
+        {"8/1k2n3/8/8/4Q3/8/8/7K b - - 0 1", false},  // the knight interposes
+        {"8/2k5/8/4Q3/8/8/8/7K b - - 0 1", false},    // Kb6 keeps the edge distance, unmated
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen, 20);
+        EXPECT_EQ(DoesCheckForceKingToEdge(n.Root()), c.bForced) << c.fen;
+    }
+}
+
 TEST(SecondPassPredicates, BlackForcesAManOntoASquare)
 {
     const struct {

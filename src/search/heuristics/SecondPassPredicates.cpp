@@ -15,6 +15,7 @@
 #include "board/predicates/SmallNodeScans.h"
 #include "board/NodeStack.h"
 #include "search/heuristics/PreselectionSearches.h"
+#include "search/short/ShortSolvers.h"
 
 namespace {
 
@@ -280,6 +281,48 @@ bool CanBlackForceReachSquare(TChessboard& board, int square, int plies)
             return true;
     }
     return false;
+}
+
+bool DoesCheckForceKingToEdge(TChessboard& board)
+{
+    const int checker = board.m_blackKingChecker;
+    if (checker == NO_CHECK)
+        return false;
+    const int K = board.BlackKingSquare();
+    if (checker != DOUBLE_CHECK) {
+        const int f = SquareFile(checker), r = SquareRank(checker);
+        if (SquareDistance(checker, K) == 1) {
+            board_scratch::TLiftedMan king(board, K);
+            if (!board.IsSquareCoveredByWhite(f, r))
+                return false;
+        }
+        uint8_t taker[2];
+        if (board.FindBlackPieceReachingSquare(f, r, taker))
+            return false;
+        // An en-passant capture of the checker is a legal reply other than a
+        // king move, which the loop below refuses as well.
+    }
+    const auto edge = [](int s) {
+        const int f = SquareFile(s), r = SquareRank(s);
+        return std::min(std::min(f, 7 - f), std::min(r, 7 - r));
+    };
+    const int m = edge(K);
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = board.FilterLegalBlackMoves(moves, board.GenerateBlackMovesOutOfCheck(moves));
+    for (uint8_t i = 0; i < n; ++i) {
+        TMove move = moves[i];
+        if (move.m_from != K)
+            return false;
+        if (edge(move.m_to) < m)
+            continue;
+        TChessboard& child = CopyToChildSlot(board);
+        const TBlackMoveResult made = child.MakeBlackMove(move, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES || !FindMateInFour(child))
+            return false;
+    }
+    return true;
 }
 
 bool HasOtherMobileWhitePawn(const TChessboard& board, int square)

@@ -50,6 +50,10 @@ bool DoesWhiteRegainAfterEveryReply(TChessboard& board, uint8_t plies, int8_t ed
 // whatever White does; a white man that leaves the square is followed to
 // its new one.
 bool CanBlackForceReachSquare(TChessboard& board, int square, int plies);
+// Black to move in check: the checker cannot be taken, every legal reply is
+// a king move, and every king move that does not go nearer the edge is
+// mated within min(plies left, 7) plies.
+bool DoesCheckForceKingToEdge(TChessboard& board);
 // A white pawn other than the one on `square`, from that pawn's rank up,
 // steps to a square Black does not attack, or takes a black man on one.
 bool HasOtherMobileWhitePawn(const TChessboard& board, int square);
