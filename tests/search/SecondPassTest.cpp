@@ -354,6 +354,33 @@ TEST(SecondPassPredicates, WhiteKingChecker)
     EXPECT_EQ(square, 255);
 }
 
+TEST(SecondPassPredicates, BlackKingChecker)
+{
+    const struct {
+        const char* fen;
+        const char* checker; // nullptr: none
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/K3R3 b - - 0 1", "e1"},
+        {"8/8/8/4k3/3P4/8/8/K7 b - - 0 1", "d4"},   // a pawn below it
+        {"8/8/3P4/4k3/8/8/8/K7 b - - 0 1", nullptr}, // above it a pawn gives no check
+        {"8/8/8/4k3/8/5N2/8/K7 b - - 0 1", "f3"},
+        {"8/8/8/4k3/8/8/4R3/K3Q3 b - - 0 1", "e2"},  // the first man on the file only
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        EXPECT_EQ(FindCheckingPiece(n.Root()), c.checker ? SquareOf(c.checker) : 255) << c.fen;
+    }
+    // The node's own checker byte; in a double check at the root, the scan.
+    TLongNode single("4k3/8/8/8/8/8/8/K3R3 b - - 0 1");
+    EXPECT_EQ(GetCheckingPieceSquare(single.Root()), SquareOf("e1"));
+    TLongNode none("4k3/8/8/8/8/8/8/K6R b - - 0 1");
+    EXPECT_EQ(GetCheckingPieceSquare(none.Root()), -1);
+    TLongNode twice("4k3/8/3N4/8/8/8/8/K3R3 b - - 0 1");
+    ASSERT_EQ(twice.Root().m_blackKingChecker, DOUBLE_CHECK);
+    const int square = GetCheckingPieceSquare(twice.Root());
+    EXPECT_TRUE(square == SquareOf("e1") || square == SquareOf("d6")) << square;
+}
+
 TEST(SecondPass, KingInAPawnEnding)
 {
     // Towards the loose d5 pawn and the own loose a2 pawn: one king step in

@@ -481,31 +481,53 @@ uint8_t FindUncatchableBlackPawn(const TChessboard& board)
     return result;
 }
 
-uint8_t FindWhiteKingChecker(const TChessboard& board)
+namespace {
+
+// The man of the other colour checking the king of kWhite's colour: a pawn
+// first, then the line pieces by direction, then the knights; 255 none.
+template <bool kWhite>
+uint8_t FindKingChecker(const TChessboard& board)
 {
-    const int W = board.WhiteKingSquare(), wf = SquareFile(W), wr = SquareRank(W);
-    if (wr < 7)
+    constexpr TPieceCode pawn = kWhite ? BLACK_PAWN : WHITE_PAWN, knight = kWhite ? BLACK_KNIGHT : WHITE_KNIGHT;
+    constexpr int ahead = kWhite ? 1 : -1;
+    const int K = kWhite ? board.WhiteKingSquare() : board.BlackKingSquare(), kf = SquareFile(K), kr = SquareRank(K);
+    const auto isEnemy = [](TPieceCode code) { return kWhite ? IsBlackPiece(code) : IsWhitePiece(code); };
+    if (kWhite ? kr < 7 : kr > 1)
         for (int df : {-1, 1})
-            if (wf + df >= 0 && wf + df < 8 && board.m_squares[MakeSquare(wf + df, wr + 1)] == BLACK_PAWN)
-                return static_cast<uint8_t>(MakeSquare(wf + df, wr + 1));
+            if (kf + df >= 0 && kf + df < 8 && board.m_squares[MakeSquare(kf + df, kr + ahead)] == pawn)
+                return static_cast<uint8_t>(MakeSquare(kf + df, kr + ahead));
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             if (df == 0 && dr == 0)
                 continue;
             const TPieceCode line = df != 0 && dr != 0 ? TPieceCode{KIND_BISHOP} : TPieceCode{KIND_ROOK};
-            for (int f = wf + df, r = wr + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+            for (int f = kf + df, r = kr + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
                 const TPieceCode code = board.m_squares[MakeSquare(f, r)];
                 if (code == EMPTY)
                     continue;
-                if (IsBlackPiece(code) && PieceKind(code) != KIND_KNIGHT && (code & line))
+                if (isEnemy(code) && PieceKind(code) != KIND_KNIGHT && (code & line))
                     return static_cast<uint8_t>(MakeSquare(f, r));
                 break;
             }
         }
     for (int s = 0; s < 64; ++s)
-        if (board.m_squares[s] == BLACK_KNIGHT && std::abs(SquareFile(s) - wf) * std::abs(SquareRank(s) - wr) == 2)
+        if (board.m_squares[s] == knight && std::abs(SquareFile(s) - kf) * std::abs(SquareRank(s) - kr) == 2)
             return static_cast<uint8_t>(s);
     return NO_SQUARE;
+}
+
+} // namespace
+
+uint8_t FindWhiteKingChecker(const TChessboard& board) { return FindKingChecker<true>(board); }
+
+uint8_t FindCheckingPiece(const TChessboard& board) { return FindKingChecker<false>(board); }
+
+int GetCheckingPieceSquare(const TChessboard& board)
+{
+    const int c = board.m_blackKingChecker;
+    if (c != DOUBLE_CHECK)
+        return c;
+    return board.m_pParent ? board.m_lastMove.m_to : FindCheckingPiece(board);
 }
 
 TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square)

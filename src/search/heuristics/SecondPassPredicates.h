@@ -88,6 +88,12 @@ uint8_t FindWhiteKingChecker(const TChessboard& board);
 // checker, or in a double check the last move's target (the scan at a node
 // without a parent); code 0 and square 255 without check.
 TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square);
+// The same for the black king: a white man checking it (255 none), and the
+// square of its checker: the node's checker byte (-1 without check), in a
+// double check the last move's target or, at a node without a parent, the
+// scan's answer.
+uint8_t FindCheckingPiece(const TChessboard& board);
+int GetCheckingPieceSquare(const TChessboard& board);
 
 // The distance code of two squares: 16 times the king distance plus the
 // file and rank distances.
