@@ -354,6 +354,36 @@ TEST(SecondPassPredicates, WhiteKingChecker)
     EXPECT_EQ(square, 255);
 }
 
+TEST(SecondPassPredicates, BlackKingStepsAndListedSquares)
+{
+    const struct {
+        const char* fen;
+        bool bSteps;
+    } steps[] = {
+        {"8/8/8/8/8/8/8/k6K b - - 0 1", true},    // b2 is off the edge
+        {"1R6/8/8/8/8/8/8/k6K b - - 0 1", false}, // only a2 is free, on the edge
+        {"8/8/8/8/8/8/1Q6/k6K b - - 0 1", true},  // the loose queen is a step
+        {"8/8/8/8/8/2K5/1Q6/k7 b - - 0 1", false},
+        {"8/8/8/8/8/8/1k6/7K b - - 0 1", true},   // c3 is farther in than b2
+        {"8/8/8/8/8/3R4/1k6/7K b - - 0 1", false},
+    };
+    for (const auto& c : steps) {
+        TLongNode n(c.fen);
+        EXPECT_EQ(CanBlackKingStepAwayFromEdge(n.Root()), c.bSteps) << c.fen;
+    }
+    const auto listOf = [](std::initializer_list<const char*> squares) {
+        TSquareList list;
+        for (const char* q : squares)
+            list.m_squares[list.m_nCount++] = static_cast<uint8_t>(SquareOf(q));
+        return list;
+    };
+    TLongNode n("4k3/8/7p/p7/2p5/8/8/R1R1K3 w - - 0 1");
+    EXPECT_EQ(RateListedSquaresNearWhiteKing(n.Root(), listOf({"c4"})), 1);
+    EXPECT_EQ(RateListedSquaresNearWhiteKing(n.Root(), listOf({"c4", "a5"})), 2); // an edge square after an inner one
+    EXPECT_EQ(RateListedSquaresNearWhiteKing(n.Root(), listOf({"h6"})), 0);
+    EXPECT_EQ(RateListedSquaresNearWhiteKing(n.Root(), listOf({})), 0);
+}
+
 TEST(SecondPassPredicates, BlackKingChecker)
 {
     const struct {

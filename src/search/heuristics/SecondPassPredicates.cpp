@@ -11,6 +11,7 @@
 #include "board/Chessboard.h"
 #include "board/BoardTables.h"
 #include "board/SideMoves.h"
+#include "board/predicates/CapturePredicates.h"
 #include "board/predicates/PawnScans.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/NodeStack.h"
@@ -422,6 +423,39 @@ int ApproachDelta(uint8_t a, uint8_t b)
     if (b == 255)
         return -6;
     return static_cast<int8_t>(a - b);
+}
+
+bool CanBlackKingStepAwayFromEdge(TChessboard& board)
+{
+    const int K = board.BlackKingSquare(), kf = SquareFile(K), kr = SquareRank(K), own = board.BlackKingEdgeDistance();
+    board_scratch::TLiftedMan king(board, K);
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = kf + df, r = kr + dr;
+            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7 || board.IsSquareCoveredByWhite(f, r))
+                continue;
+            const TPieceCode code = board.m_squares[MakeSquare(f, r)];
+            if (IsWhitePiece(code))
+                return true;
+            if (code == EMPTY && own < std::min(std::min(f, 7 - f), std::min(r, 7 - r)))
+                return true;
+        }
+    return false;
+}
+
+int RateListedSquaresNearWhiteKing(const TChessboard& board, const TSquareList& list)
+{
+    int rating = 0;
+    for (int i = 0; i < list.m_nCount && i < TSquareList::CAPACITY; ++i) {
+        const int s = list.m_squares[i];
+        if (!TestWhiteKingNeighbourhoodForSquare(board, s))
+            continue;
+        const int f = SquareFile(s), r = SquareRank(s);
+        if (f == 0 || f == 7 || r == 0 || r == 7)
+            return 2;
+        rating = 1;
+    }
+    return rating;
 }
 
 namespace {

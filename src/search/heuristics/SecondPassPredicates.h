@@ -66,6 +66,14 @@ uint8_t GetWhiteKingApproachDistance(TChessboard& board);
 // The change of an approach distance (255 none): +6 when only the earlier
 // one is known, -6 when only the later one, else the difference.
 int ApproachDelta(uint8_t a, uint8_t b);
+// The black king has a step White does not cover (the king lifted): onto a
+// white man, or to an empty square farther from the edge than its own
+// edge distance.
+bool CanBlackKingStepAwayFromEdge(TChessboard& board);
+// How near White's reach the listed squares are: 2 as soon as one on the
+// edge passes the white king's neighbourhood test, 1 when only inner ones
+// pass, else 0.
+int RateListedSquaresNearWhiteKing(const TChessboard& board, const TSquareList& list);
 
 // A square next to the black king, inside the border ring (Central: inside
 // the second ring), that White does not attack.
