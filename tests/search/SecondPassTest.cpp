@@ -384,6 +384,25 @@ TEST(SecondPassPredicates, BlackKingStepsAndListedSquares)
     EXPECT_EQ(RateListedSquaresNearWhiteKing(n.Root(), listOf({})), 0);
 }
 
+TEST(SecondPassPredicates, PawnCaptureSafeFromPromotion)
+{
+    const struct {
+        const char* fen;
+        bool bSafe;
+    } cases[] = {
+        {"2k5/8/8/8/8/R7/p6p/4K3 w - - 0 1", false}, // Rxa2 lets h2 queen
+        {"2k5/8/8/8/8/R7/p6p/6K1 w - - 0 1", true},  // the king holds h1
+        {"k7/8/8/8/8/R7/p6p/4K3 w - - 0 1", true},   // Rxa2 gives check
+        {"2k5/8/8/8/8/R7/p7/4K3 w - - 0 1", true},   // no other pawn
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        const TChessboard before = n.Root();
+        EXPECT_EQ(IsPawnCaptureSafeFromPromotion(n.Root(), SquareOf("a3"), SquareOf("a2")), c.bSafe) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &n.Root(), sizeof before), 0) << c.fen;
+    }
+}
+
 TEST(SecondPassPredicates, BlackKingChecker)
 {
     const struct {

@@ -577,6 +577,42 @@ TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square)
     return square < 64 ? board.m_squares[square] : TPieceCode{EMPTY};
 }
 
+bool IsPawnCaptureSafeFromPromotion(TChessboard& board, int attacker, int pawn)
+{
+    for (int l = 8; l < 16; ++l) {
+        if (l == pawn || board.m_squares[l] != BLACK_PAWN)
+            continue;
+        const int f = SquareFile(l);
+        int targets[3], n = 0;
+        if (board.m_squares[l - 8] == EMPTY)
+            targets[n++] = l - 8;
+        if (f > 0 && IsWhitePiece(board.m_squares[l - 9]))
+            targets[n++] = l - 9;
+        if (f < 7 && IsWhitePiece(board.m_squares[l - 7]))
+            targets[n++] = l - 7;
+        for (int i = 0; i < n; ++i) {
+            const int t = targets[i];
+            board_scratch::TSavedNode saved(board);
+            const TPieceCode man = board.m_squares[attacker];
+            board_scratch::RemoveMan(board, pawn);
+            board.m_squares[attacker] = EMPTY;
+            board.m_squares[pawn] = man;
+            board.m_bWhitePieceSquaresValid = false;
+            if (man == WHITE_KING) {
+                board.m_whiteKingFile = static_cast<int8_t>(SquareFile(pawn));
+                board.m_whiteKingRank = static_cast<int8_t>(SquareRank(pawn));
+            }
+            // The check is looked at before the pawn is lifted, so that no
+            // line it closes counts as open.
+            const bool bCheck = board.IsSquareAttackedByWhite(board.m_blackKingFile, board.m_blackKingRank);
+            board_scratch::RemoveMan(board, l);
+            if (!bCheck && !board.IsSquareCoveredByWhite(SquareFile(t), 0))
+                return false;
+        }
+    }
+    return true;
+}
+
 int DistanceCode(int a, int b)
 {
     return 16 * SquareDistance(a, b) + std::abs(SquareFile(a) - SquareFile(b)) + std::abs(SquareRank(a) - SquareRank(b));

@@ -102,6 +102,11 @@ TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square);
 // scan's answer.
 uint8_t FindCheckingPiece(const TChessboard& board);
 int GetCheckingPieceSquare(const TChessboard& board);
+// White's man on `attacker` takes the black pawn on `pawn`: every other
+// black pawn of the second rank that could then reach the first (a push, or
+// a capture of a white man) is met there by White's cover or a check.  The
+// board is left as it was.
+bool IsPawnCaptureSafeFromPromotion(TChessboard& board, int attacker, int pawn);
 
 // The distance code of two squares: 16 times the king distance plus the
 // file and rank distances.
