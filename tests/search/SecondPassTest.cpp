@@ -403,6 +403,46 @@ TEST(SecondPassPredicates, PawnCaptureSafeFromPromotion)
     }
 }
 
+TEST(SecondPassPredicates, BlackPawnWeakness)
+{
+    TBlackPawnWeakness w;
+    TLongNode none("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    EXPECT_EQ(AnalyseBlackPawnWeakness(none.Root(), w, nullptr), 0);
+    EXPECT_EQ(w.nearestLoose, 8);
+    EXPECT_EQ(w.nearestUnprotected, 8);
+
+    // The rook wins a2.  (Whether a black man can still help it rests on the
+    // key-line test, not built yet: its stand-in lets every man help.)
+    TLongNode loose("4k3/8/8/8/8/8/p7/R3K3 w - - 0 1");
+    const TChessboard before = loose.Root();
+    EXPECT_EQ(AnalyseBlackPawnWeakness(loose.Root(), w, nullptr), 1);
+    EXPECT_EQ(std::memcmp(&before, &loose.Root(), sizeof before), 0);
+    EXPECT_EQ(w.attacked, 1);
+    EXPECT_EQ(w.attackedLow, 1);
+    EXPECT_EQ(w.winnable, 1);
+    EXPECT_EQ(w.winnableLow, 1);
+    EXPECT_EQ(w.nearestLoose, 4);
+    EXPECT_EQ(w.nearestUnprotected, 4);
+
+    // Guarded by b3: attacked, not winnable, not loose.
+    TLongNode guarded("4k3/8/8/8/8/1p6/p7/R3K3 w - - 0 1");
+    TSquareList list;
+    list.m_squares[list.m_nCount++] = static_cast<uint8_t>(SquareOf("a2"));
+    list.m_squares[list.m_nCount++] = static_cast<uint8_t>(SquareOf("c5")); // no pawn there: dropped
+    EXPECT_EQ(AnalyseBlackPawnWeakness(guarded.Root(), w, &list), 1);
+    EXPECT_EQ(w.attacked, 1);
+    EXPECT_EQ(w.winnable, 0);
+    EXPECT_EQ(w.nearestLoose, 8);
+    EXPECT_EQ(w.nearestUnprotected, 8);
+    // A single attacker next to the black king does not win the pawn.
+    TLongNode near("8/8/8/8/8/8/pk6/R3K3 w - - 0 1");
+    AnalyseBlackPawnWeakness(near.Root(), w, nullptr);
+    EXPECT_EQ(w.attacked, 1);
+    EXPECT_EQ(w.winnable, 0);
+    EXPECT_EQ(w.nearestLoose, 8);
+    EXPECT_EQ(w.nearestUnprotected, 4);
+}
+
 TEST(SecondPassPredicates, BlackKingChecker)
 {
     const struct {

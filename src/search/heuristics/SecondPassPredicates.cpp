@@ -12,6 +12,8 @@
 #include "board/BoardTables.h"
 #include "board/SideMoves.h"
 #include "board/predicates/CapturePredicates.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/BlackLineMoves.h"
 #include "board/predicates/PawnScans.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/NodeStack.h"
@@ -611,6 +613,117 @@ bool IsPawnCaptureSafeFromPromotion(TChessboard& board, int attacker, int pawn)
         }
     }
     return true;
+}
+
+namespace {
+
+// A black pawn diagonally above p (left first) guards it and may take on p.
+bool IsGuardedByBlackPawnAbove(const TChessboard& b, int p)
+{
+    if (SquareRank(p) >= 6 || b.m_nBlackPawns == 0)
+        return false;
+    for (int df : {-1, 1}) {
+        const int f = SquareFile(p) + df;
+        if (f >= 0 && f < 8 && b.m_squares[MakeSquare(f, SquareRank(p) + 1)] == BLACK_PAWN &&
+            IsPinFreeBlackMove(b, MakeSquare(f, SquareRank(p) + 1), p))
+            return true;
+    }
+    return false;
+}
+
+// The low black pawn p cannot be helped: it cannot take a white man below
+// it, cannot advance, and no black man asked can come to its key line.
+bool IsLowPawnUndefendable(TChessboard& b, int p)
+{
+    const int f = SquareFile(p), r = SquareRank(p);
+    for (int df : {-1, 1})
+        if (f + df >= 0 && f + df < 8 && r > 0 && IsWhitePiece(b.m_squares[MakeSquare(f + df, r - 1)]) &&
+            IsPinFreeBlackMove(b, p, MakeSquare(f + df, r - 1)))
+            return false;
+    if (r > 0) {
+        const int u = p - 8;
+        bool bStuck = !IsPinFreeBlackMove(b, p, u) || b.m_squares[u] != EMPTY;
+        if (!bStuck) {
+            board_scratch::TLiftedMan pawn(b, p);
+            bStuck = b.IsSquareCoveredByWhite(f, r - 1) && !b.IsSquareAttackedByBlack(f, r - 1);
+        }
+        if (!bStuck)
+            return false;
+    }
+    const int K = b.BlackKingSquare(), kf = SquareFile(K);
+    for (int k = 0; k < 64; ++k) {
+        const TPieceCode code = b.m_squares[k];
+        if (k == p || !IsBlackPiece(code))
+            continue;
+        bool bAsked;
+        if (k == K) {
+            bAsked = true;
+        } else if (code == BLACK_PAWN) {
+            // Only the pawns that guard the king's own lines are asked.
+            bAsked = (SquareFile(k) == kf && k >= 8 && b.m_squares[k - 8] == EMPTY) ||
+                     (k == K - 9 && kf > 0 && (kf == 1 || (SquareFile(k) > 0 && k >= 9 && IsWhitePiece(b.m_squares[k - 9])))) ||
+                     (k == K - 7 && kf < 7 && (kf == 6 || (SquareFile(k) < 7 && k >= 7 && IsWhitePiece(b.m_squares[k - 7]))));
+        } else {
+            bAsked = !IsBlackKingLineBlocked(b, SquareFile(k), SquareRank(k));
+        }
+        if (bAsked && b.TestPieceAgainstKeyLine(k, p))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int AnalyseBlackPawnWeakness(TChessboard& b, TBlackPawnWeakness& out, const TSquareList* list)
+{
+    out = TBlackPawnWeakness{};
+    uint8_t pawns[64];
+    int n = 0;
+    if (list) {
+        for (int i = 0; i < list->m_nCount && i < TSquareList::CAPACITY; ++i)
+            if (list->m_squares[i] < 64 && b.m_squares[list->m_squares[i]] == BLACK_PAWN)
+                pawns[n++] = list->m_squares[i];
+    } else {
+        for (int s = 8; s < 56; ++s)
+            if (b.m_squares[s] == BLACK_PAWN)
+                pawns[n++] = static_cast<uint8_t>(s);
+    }
+    const int W = b.WhiteKingSquare(), K = b.BlackKingSquare();
+    int total = 0;
+    for (int i = 0; i < n; ++i) {
+        const int p = pawns[i], f = SquareFile(p), r = SquareRank(p);
+        uint8_t men[MAX_ATTACKERS * 2];
+        int j = ListWhitePiecesReachingSquareExt(b, f, r, men);
+        const int first = j > 0 ? men[0] & 63 : W;
+        if (SquareDistance(W, p) == 1)
+            ++j;
+        total += j;
+        const bool bLow = r <= 2;
+        const bool bGuarded = IsGuardedByBlackPawnAbove(b, p);
+        if (j > 0) {
+            ++out.attacked;
+            out.attackedLow += bLow;
+            bool bWinnable = false;
+            for (int df : {-1, 1})
+                bWinnable = bWinnable || (r >= 2 && f + df >= 0 && f + df < 8 &&
+                                          b.m_squares[MakeSquare(f + df, r - 1)] == WHITE_PAWN);
+            if (!bWinnable)
+                bWinnable = !bGuarded && !(j == 1 && (SquareDistance(K, p) == 1 || !IsPawnCaptureSafeFromPromotion(b, first, p)));
+            if (bWinnable) {
+                ++out.winnable;
+                if (bLow) {
+                    ++out.winnableLow;
+                    out.undefendable += IsLowPawnUndefendable(b, p);
+                }
+            }
+        }
+        const int dk = SquareDistance(W, p);
+        if (dk < out.nearestLoose && !bGuarded && SquareDistance(K, p) > 1)
+            out.nearestLoose = dk;
+        if (dk < out.nearestUnprotected && !bGuarded)
+            out.nearestUnprotected = dk;
+    }
+    return total;
 }
 
 int DistanceCode(int a, int b)

@@ -107,6 +107,19 @@ int GetCheckingPieceSquare(const TChessboard& board);
 // a capture of a white man) is met there by White's cover or a check.  The
 // board is left as it was.
 bool IsPawnCaptureSafeFromPromotion(TChessboard& board, int attacker, int pawn);
+// How weak Black's pawns (those of the list when one is given, else all)
+// stand against White's men; the total number of White's attackers on
+// them.
+struct TBlackPawnWeakness {
+    int attacked = 0;         // pawns White attacks
+    int winnable = 0;         // ... and can win
+    int nearestLoose = 8;     // white king's distance to the nearest loose one
+    int nearestUnprotected = 8; // ... to the nearest one no black pawn guards
+    int attackedLow = 0;      // the same counts on ranks 1 to 3
+    int winnableLow = 0;
+    int undefendable = 0;     // low winnable pawns no black man can come to help
+};
+int AnalyseBlackPawnWeakness(TChessboard& board, TBlackPawnWeakness& out, const TSquareList* list);
 
 // The distance code of two squares: 16 times the king distance plus the
 // file and rank distances.
