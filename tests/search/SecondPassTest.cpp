@@ -443,6 +443,28 @@ TEST(SecondPassPredicates, BlackPawnWeakness)
     EXPECT_EQ(w.nearestUnprotected, 4);
 }
 
+TEST(SecondPassPredicates, OfficerEnPriseAndTheFileBelow)
+{
+    const struct {
+        const char* fen;
+        bool bEnPrise;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", false},
+        {"4k3/3R4/8/8/8/8/8/4K3 w - - 0 1", true},      // beside the king, loose
+        {"4k3/3R4/2K5/8/8/8/8/8 w - - 0 1", false},     // ... guarded
+        {"4k3/8/8/8/8/1n6/8/R3K3 w - - 0 1", true},     // the knight takes a1
+        {"4k3/8/8/8/4R3/1n6/8/R3K3 b - - 0 1", false},  // in check only the checker counts
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        EXPECT_EQ(IsWhiteOfficerEnPrise(n.Root()), c.bEnPrise) << c.fen;
+    }
+    TLongNode covered("4k3/8/8/4p3/8/8/8/4R1K1 w - - 0 1");
+    EXPECT_TRUE(IsFileBelowCoveredByWhite(covered.Root(), SquareOf("e5")));
+    TLongNode open("7k/8/8/4p3/8/8/8/6K1 w - - 0 1");
+    EXPECT_FALSE(IsFileBelowCoveredByWhite(open.Root(), SquareOf("e5")));
+}
+
 TEST(SecondPassPredicates, BlackKingChecker)
 {
     const struct {

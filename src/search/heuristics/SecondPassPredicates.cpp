@@ -829,3 +829,34 @@ bool DoesWhiteControlSquareInBoxWithout(TChessboard& board, int f1, int f2, int 
     board_scratch::TLiftedMan lifted(board, s);
     return DoesWhiteControlSquareInBox(board, f1, f2, r2);
 }
+
+bool IsFileBelowCoveredByWhite(TChessboard& board, int s)
+{
+    board_scratch::TLiftedMan lifted(board, s);
+    for (int r = SquareRank(s) - 1; r >= 0; --r)
+        if (board.IsSquareCoveredByWhite(SquareFile(s), r))
+            return true;
+    return false;
+}
+
+bool IsWhiteOfficerEnPrise(TChessboard& board)
+{
+    const int K = board.BlackKingSquare();
+    for (int s = 0; s < 64; ++s) {
+        if (!IsWhiteOfficerCode(board.m_squares[s]))
+            continue;
+        const int f = SquareFile(s), r = SquareRank(s);
+        if (SquareDistance(s, K) == 1) {
+            board_scratch::TLiftedMan king(board, K);
+            if (!board.IsSquareCoveredByWhite(f, r))
+                return true;
+        }
+        // In check only the checker may be taken by another man.
+        if (board.m_blackKingChecker != NO_CHECK && board.m_blackKingChecker != s)
+            continue;
+        uint8_t taker[2];
+        if (board.FindBlackPieceReachingSquare(f, r, taker))
+            return true;
+    }
+    return false;
+}

@@ -149,6 +149,12 @@ bool IsSquareCoveredInBox(TChessboard& board, int f1, int f2, int r2, int v);
 // but the king attacks; the second form with the man on s lifted.
 bool DoesWhiteControlSquareInBox(TChessboard& board, int f1, int f2, int r2);
 bool DoesWhiteControlSquareInBoxWithout(TChessboard& board, int f1, int f2, int r2, int s);
+// With the man on s lifted, White covers a square of s's file below it.
+bool IsFileBelowCoveredByWhite(TChessboard& board, int s);
+// A white officer Black can win: next to the black king with White not
+// covering it, or (outside check, or as the checker) reached by a black
+// man.
+bool IsWhiteOfficerEnPrise(TChessboard& board);
 // White's hold on the promotion square in front of a black pawn on (file,
 // rank) given both sides' material: at least 1 when White holds it.
 int EvaluateWhitePieceSafety(TChessboard& board, int file, int rank);
