@@ -443,7 +443,7 @@ TEST(SecondPassPredicates, BlackPawnWeakness)
     EXPECT_EQ(w.nearestUnprotected, 4);
 }
 
-TEST(SecondPassPredicates, OfficerEnPriseAndTheFileBelow)
+TEST(SecondPassPredicates, OfficerEnPrisePinsAndTheFileBelow)
 {
     const struct {
         const char* fen;
@@ -458,6 +458,24 @@ TEST(SecondPassPredicates, OfficerEnPriseAndTheFileBelow)
     for (const auto& c : cases) {
         TLongNode n(c.fen);
         EXPECT_EQ(IsWhiteOfficerEnPrise(n.Root()), c.bEnPrise) << c.fen;
+    }
+    const struct {
+        const char* fen;
+        const char* from;
+        bool bPins;
+    } pins[] = {
+        {"4k3/4n3/8/8/4Q3/8/8/4K3 w - - 0 1", "e4", true},   // the knight on the file
+        {"4k3/4r3/8/8/4Q3/8/8/4K3 w - - 0 1", "e4", false},  // a rook moves along it
+        {"4k3/4b3/8/8/4R3/8/8/4K3 w - - 0 1", "e4", true},   // a bishop does not
+        {"4k3/3r4/8/8/Q7/8/8/4K3 w - - 0 1", "a4", true},    // a rook on the diagonal
+        {"4k3/3b4/8/8/Q7/8/8/4K3 w - - 0 1", "a4", false},
+        {"4k3/4p3/8/8/4Q3/8/8/4K3 w - - 0 1", "e4", false},  // a pawn
+        {"4k3/8/8/8/4Q3/8/8/4K3 w - - 0 1", "e4", false},    // nothing between
+        {"4k3/4n3/8/8/4B3/8/8/4K3 w - - 0 1", "e4", false},  // a bishop on a file
+    };
+    for (const auto& c : pins) {
+        TLongNode n(c.fen);
+        EXPECT_EQ(PinsBlackPieceToKing(n.Root(), SquareOf(c.from)), c.bPins) << c.fen;
     }
     TLongNode covered("4k3/8/8/4p3/8/8/8/4R1K1 w - - 0 1");
     EXPECT_TRUE(IsFileBelowCoveredByWhite(covered.Root(), SquareOf("e5")));

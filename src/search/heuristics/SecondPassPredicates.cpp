@@ -860,3 +860,28 @@ bool IsWhiteOfficerEnPrise(TChessboard& board)
     }
     return false;
 }
+
+bool PinsBlackPieceToKing(const TChessboard& board, int S)
+{
+    const int K = board.BlackKingSquare();
+    const int dfile = SquareFile(K) - SquareFile(S), drank = SquareRank(K) - SquareRank(S);
+    const bool bStraight = dfile == 0 || drank == 0, bDiagonal = std::abs(dfile) == std::abs(drank);
+    if (S == K || (!bStraight && !bDiagonal))
+        return false;
+    const TPieceCode line = bStraight ? TPieceCode{KIND_ROOK} : TPieceCode{KIND_BISHOP};
+    if (!(board.m_squares[S] & line) || PieceKind(board.m_squares[S]) == KIND_KNIGHT)
+        return false;
+    const int step = ((dfile > 0) - (dfile < 0)) + 8 * ((drank > 0) - (drank < 0));
+    int q = S + step;
+    while (q != K && board.m_squares[q] == EMPTY)
+        q += step;
+    if (q == K)
+        return false;
+    const TPieceCode code = board.m_squares[q];
+    if (!IsBlackPiece(code) || code == BLACK_PAWN || (PieceKind(code) != KIND_KNIGHT && (code & line)))
+        return false;
+    for (int t = q + step; t != K; t += step)
+        if (board.m_squares[t] != EMPTY)
+            return false;
+    return true;
+}

@@ -155,6 +155,11 @@ bool IsFileBelowCoveredByWhite(TChessboard& board, int s);
 // covering it, or (outside check, or as the checker) reached by a black
 // man.
 bool IsWhiteOfficerEnPrise(TChessboard& board);
+// The white line piece on S pins a black man to the black king: the first
+// man on the way to the king is a black one that cannot move along that
+// line (a knight, a bishop on a straight line, a rook on a diagonal), with
+// nothing behind it before the king.
+bool PinsBlackPieceToKing(const TChessboard& board, int S);
 // White's hold on the promotion square in front of a black pawn on (file,
 // rank) given both sides' material: at least 1 when White holds it.
 int EvaluateWhitePieceSafety(TChessboard& board, int file, int rank);
