@@ -18,6 +18,10 @@ TEST(KingStepTowardBlackKing, WalksAndNoWalk)
     // Ka1 boxed in by the rooks on b8 and h2: no walk.
     TSearchRoot boxed("1r5k/8/8/8/8/8/7r/K7 w - - 0 1", 9);
     EXPECT_EQ(FindWhiteKingStepTowardBlackKing(boxed.Root()), 0xFF);
+    // The walk starts where the king stands: that Nc3 could cover f6 by d5
+    // or e4 closes no route.
+    TSearchRoot covered("7k/8/5K2/8/8/2n5/8/8 w - - 0 1", 9);
+    EXPECT_EQ(FindWhiteKingStepTowardBlackKing(covered.Root()), 54);
 }
 
 // Where the plain walk fails only for covers that would let a seventh-rank

@@ -354,6 +354,162 @@ TEST(SecondPassPredicates, WhiteKingChecker)
     EXPECT_EQ(square, 255);
 }
 
+TEST(SecondPassPredicates, BlackKingStepsAndListedSquares)
+{
+    const struct {
+        const char* fen;
+        bool bSteps;
+    } steps[] = {
+        {"8/8/8/8/8/8/8/k6K b - - 0 1", true},    // b2 is off the edge
+        {"1R6/8/8/8/8/8/8/k6K b - - 0 1", false}, // only a2 is free, on the edge
+        {"8/8/8/8/8/8/1Q6/k6K b - - 0 1", true},  // the loose queen is a step
+        {"8/8/8/8/8/2K5/1Q6/k7 b - - 0 1", false},
+        {"8/8/8/8/8/8/1k6/7K b - - 0 1", true},   // c3 is farther in than b2
+        {"8/8/8/8/8/3R4/1k6/7K b - - 0 1", false},
+    };
+    for (const auto& c : steps) {
+        TLongNode n(c.fen);
+        EXPECT_EQ(CanBlackKingStepAwayFromEdge(n.Root()), c.bSteps) << c.fen;
+    }
+    const auto listOf = [](std::initializer_list<const char*> squares) {
+        TSquareList list;
+        for (const char* q : squares)
+            list.m_squares[list.m_nCount++] = static_cast<uint8_t>(SquareOf(q));
+        return list;
+    };
+    TLongNode n("4k3/8/7p/p7/2p5/8/8/R1R1K3 w - - 0 1");
+    EXPECT_EQ(RateListedSquaresNearWhiteKing(n.Root(), listOf({"c4"})), 1);
+    EXPECT_EQ(RateListedSquaresNearWhiteKing(n.Root(), listOf({"c4", "a5"})), 2); // an edge square after an inner one
+    EXPECT_EQ(RateListedSquaresNearWhiteKing(n.Root(), listOf({"h6"})), 0);
+    EXPECT_EQ(RateListedSquaresNearWhiteKing(n.Root(), listOf({})), 0);
+}
+
+TEST(SecondPassPredicates, PawnCaptureSafeFromPromotion)
+{
+    const struct {
+        const char* fen;
+        bool bSafe;
+    } cases[] = {
+        {"2k5/8/8/8/8/R7/p6p/4K3 w - - 0 1", false}, // Rxa2 lets h2 queen
+        {"2k5/8/8/8/8/R7/p6p/6K1 w - - 0 1", true},  // the king holds h1
+        {"k7/8/8/8/8/R7/p6p/4K3 w - - 0 1", true},   // Rxa2 gives check
+        {"2k5/8/8/8/8/R7/p7/4K3 w - - 0 1", true},   // no other pawn
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        const TChessboard before = n.Root();
+        EXPECT_EQ(IsPawnCaptureSafeFromPromotion(n.Root(), SquareOf("a3"), SquareOf("a2")), c.bSafe) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &n.Root(), sizeof before), 0) << c.fen;
+    }
+}
+
+TEST(SecondPassPredicates, BlackPawnWeakness)
+{
+    TBlackPawnWeakness w;
+    TLongNode none("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    EXPECT_EQ(AnalyseBlackPawnWeakness(none.Root(), w, nullptr), 0);
+    EXPECT_EQ(w.nearestLoose, 8);
+    EXPECT_EQ(w.nearestUnprotected, 8);
+
+    // The rook wins a2.  (Whether a black man can still help it rests on the
+    // key-line test, not built yet: its stand-in lets every man help.)
+    TLongNode loose("4k3/8/8/8/8/8/p7/R3K3 w - - 0 1");
+    const TChessboard before = loose.Root();
+    EXPECT_EQ(AnalyseBlackPawnWeakness(loose.Root(), w, nullptr), 1);
+    EXPECT_EQ(std::memcmp(&before, &loose.Root(), sizeof before), 0);
+    EXPECT_EQ(w.attacked, 1);
+    EXPECT_EQ(w.attackedLow, 1);
+    EXPECT_EQ(w.winnable, 1);
+    EXPECT_EQ(w.winnableLow, 1);
+    EXPECT_EQ(w.nearestLoose, 4);
+    EXPECT_EQ(w.nearestUnprotected, 4);
+
+    // Guarded by b3: attacked, not winnable, not loose.
+    TLongNode guarded("4k3/8/8/8/8/1p6/p7/R3K3 w - - 0 1");
+    TSquareList list;
+    list.m_squares[list.m_nCount++] = static_cast<uint8_t>(SquareOf("a2"));
+    list.m_squares[list.m_nCount++] = static_cast<uint8_t>(SquareOf("c5")); // no pawn there: dropped
+    EXPECT_EQ(AnalyseBlackPawnWeakness(guarded.Root(), w, &list), 1);
+    EXPECT_EQ(w.attacked, 1);
+    EXPECT_EQ(w.winnable, 0);
+    EXPECT_EQ(w.nearestLoose, 8);
+    EXPECT_EQ(w.nearestUnprotected, 8);
+    // A single attacker next to the black king does not win the pawn.
+    TLongNode near("8/8/8/8/8/8/pk6/R3K3 w - - 0 1");
+    AnalyseBlackPawnWeakness(near.Root(), w, nullptr);
+    EXPECT_EQ(w.attacked, 1);
+    EXPECT_EQ(w.winnable, 0);
+    EXPECT_EQ(w.nearestLoose, 8);
+    EXPECT_EQ(w.nearestUnprotected, 4);
+}
+
+TEST(SecondPassPredicates, OfficerEnPrisePinsAndTheFileBelow)
+{
+    const struct {
+        const char* fen;
+        bool bEnPrise;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", false},
+        {"4k3/3R4/8/8/8/8/8/4K3 w - - 0 1", true},      // beside the king, loose
+        {"4k3/3R4/2K5/8/8/8/8/8 w - - 0 1", false},     // ... guarded
+        {"4k3/8/8/8/8/1n6/8/R3K3 w - - 0 1", true},     // the knight takes a1
+        {"4k3/8/8/8/4R3/1n6/8/R3K3 b - - 0 1", false},  // in check only the checker counts
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        EXPECT_EQ(IsWhiteOfficerEnPrise(n.Root()), c.bEnPrise) << c.fen;
+    }
+    const struct {
+        const char* fen;
+        const char* from;
+        bool bPins;
+    } pins[] = {
+        {"4k3/4n3/8/8/4Q3/8/8/4K3 w - - 0 1", "e4", true},   // the knight on the file
+        {"4k3/4r3/8/8/4Q3/8/8/4K3 w - - 0 1", "e4", false},  // a rook moves along it
+        {"4k3/4b3/8/8/4R3/8/8/4K3 w - - 0 1", "e4", true},   // a bishop does not
+        {"4k3/3r4/8/8/Q7/8/8/4K3 w - - 0 1", "a4", true},    // a rook on the diagonal
+        {"4k3/3b4/8/8/Q7/8/8/4K3 w - - 0 1", "a4", false},
+        {"4k3/4p3/8/8/4Q3/8/8/4K3 w - - 0 1", "e4", false},  // a pawn
+        {"4k3/8/8/8/4Q3/8/8/4K3 w - - 0 1", "e4", false},    // nothing between
+        {"4k3/4n3/8/8/4B3/8/8/4K3 w - - 0 1", "e4", false},  // a bishop on a file
+    };
+    for (const auto& c : pins) {
+        TLongNode n(c.fen);
+        EXPECT_EQ(PinsBlackPieceToKing(n.Root(), SquareOf(c.from)), c.bPins) << c.fen;
+    }
+    TLongNode covered("4k3/8/8/4p3/8/8/8/4R1K1 w - - 0 1");
+    EXPECT_TRUE(IsFileBelowCoveredByWhite(covered.Root(), SquareOf("e5")));
+    TLongNode open("7k/8/8/4p3/8/8/8/6K1 w - - 0 1");
+    EXPECT_FALSE(IsFileBelowCoveredByWhite(open.Root(), SquareOf("e5")));
+}
+
+TEST(SecondPassPredicates, BlackKingChecker)
+{
+    const struct {
+        const char* fen;
+        const char* checker; // nullptr: none
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/K3R3 b - - 0 1", "e1"},
+        {"8/8/8/4k3/3P4/8/8/K7 b - - 0 1", "d4"},   // a pawn below it
+        {"8/8/3P4/4k3/8/8/8/K7 b - - 0 1", nullptr}, // above it a pawn gives no check
+        {"8/8/8/4k3/8/5N2/8/K7 b - - 0 1", "f3"},
+        {"8/8/8/4k3/8/8/4R3/K3Q3 b - - 0 1", "e2"},  // the first man on the file only
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        EXPECT_EQ(FindCheckingPiece(n.Root()), c.checker ? SquareOf(c.checker) : 255) << c.fen;
+    }
+    // The node's own checker byte; in a double check at the root, the scan.
+    TLongNode single("4k3/8/8/8/8/8/8/K3R3 b - - 0 1");
+    EXPECT_EQ(GetCheckingPieceSquare(single.Root()), SquareOf("e1"));
+    TLongNode none("4k3/8/8/8/8/8/8/K6R b - - 0 1");
+    EXPECT_EQ(GetCheckingPieceSquare(none.Root()), -1);
+    TLongNode twice("4k3/8/3N4/8/8/8/8/K3R3 b - - 0 1");
+    ASSERT_EQ(twice.Root().m_blackKingChecker, DOUBLE_CHECK);
+    const int square = GetCheckingPieceSquare(twice.Root());
+    EXPECT_TRUE(square == SquareOf("e1") || square == SquareOf("d6")) << square;
+}
+
 TEST(SecondPass, KingInAPawnEnding)
 {
     // Towards the loose d5 pawn and the own loose a2 pawn: one king step in
@@ -385,6 +541,19 @@ TEST(SecondPass, KingCheckedByALoneRook)
     TLongNode take("7k/8/8/8/2rK4/8/P7/8 w - - 0 1");
     // Taking it: -1, and -2 for Black's last officer.
     EXPECT_EQ(Scored(take.Root(), "d4c4").baseScore, -1 - 2);
+}
+
+TEST(SecondPass, KingBetweenTheRooksPawnFiles)
+{
+    // A lone rook against pawns on the b- and f-files: the white king goes
+    // for them and stays between the two files, near the black king's.
+    TLongNode n("8/8/8/4k3/8/1p4K1/1p3p2/7R w - - 0 1");
+    const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+    ASSERT_TRUE(v.bRookVsPawns);
+    EXPECT_EQ(Scored(n.Root(), "g3f3").bonusCount, -2 - 2);
+    EXPECT_EQ(Scored(n.Root(), "g3h4").bonusCount, 3);
+    // Taking on a pattern file: 4 more, besides what the capture itself weighs.
+    EXPECT_LE(Scored(n.Root(), "g3f2").bonusCount, -2 - 2 - 4);
 }
 
 TEST(SecondPassPredicates, HelplessAfterCapture)
@@ -441,6 +610,96 @@ TEST(SecondPass, StalemateTrapRestartsThePassOnce)
     ASSERT_NE(child, nullptr);
     ScoreAdvancedBlackPawn(b.Root(), *child, v, m);
     EXPECT_TRUE(m.bStalemateTrap);
+}
+
+// The advanced pawn's ways forward after a quiet White move: a capture down
+// to the left onto an unguarded path counts 4 from the second rank (and 2 on
+// the base score), 3 a rank higher; a guarded target closes the way.
+TEST(SecondPass, TheAdvancedPawnsWaysForwardPutTheMoveBack)
+{
+    const struct {
+        const char* fen;
+        const char* pawn;
+        int bonus, base;
+    } cases[] = {
+        {"7k/8/8/8/6K1/8/2p5/1N6 w - - 0 1", "c2", 4, 2},
+        {"7k/8/8/8/6K1/2p5/1N6/8 w - - 0 1", "c3", 3, 0},
+        {"7k/8/8/8/6K1/8/2p5/RN6 w - - 0 1", "c2", 0, 0}, // the rook guards b1
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        TSecondPassNode v;
+        v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf(c.pawn));
+        TSecondPassMove m;
+        m.move = MoveOf("g4g5");
+        TChessboard* child = PlayMove(n.Root(), "g4g5");
+        ASSERT_NE(child, nullptr);
+        ScoreBlackPawnWays(n.Root(), *child, v, m);
+        EXPECT_EQ(m.bonusCount, c.bonus) << c.fen;
+        EXPECT_EQ(m.baseScore, c.base) << c.fen;
+    }
+    // A check leaves the pawn's ways to the race tests.
+    TLongNode checks("7k/8/8/8/6K1/8/2p5/1N4R1 w - - 0 1");
+    TSecondPassNode v;
+    v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("c2"));
+    TSecondPassMove m;
+    m.move = MoveOf("g1h1");
+    TChessboard* child = PlayMove(checks.Root(), "g1h1");
+    ASSERT_NE(child, nullptr);
+    ScoreBlackPawnWays(checks.Root(), *child, v, m);
+    EXPECT_EQ(m.bonusCount, 0);
+}
+
+// A quiet move after which the black king is no longer far from its pawn
+// (the race lost for White) while the white king is no nearer to it: the
+// move goes back by eight bonus points.
+TEST(SecondPass, ALostRaceWithTheWhiteKingNoNearerPutsTheMoveBack)
+{
+    TLongNode n("8/8/8/8/2k5/8/1p6/7K w - - 0 1");
+    TSecondPassNode v;
+    v.watchedPawnsA.m_squares[0] = static_cast<uint8_t>(SquareOf("b2"));
+    v.watchedPawnsA.m_nCount = 1;
+    v.watchedPawns = v.watchedPawnsA;
+    TChessboard* child = PlayMove(n.Root(), "h1g1");
+    ASSERT_NE(child, nullptr);
+    for (const bool bFar : {true, false}) {
+        v.bBlackKingFarFromPawns = bFar;
+        TSecondPassMove m;
+        m.move = MoveOf("h1g1");
+        m.movedPiece = WHITE_KING;
+        ScoreBlackPawnRace(n.Root(), *child, v, m);
+        EXPECT_EQ(m.bonusCount, bFar ? 8 : 0);
+        EXPECT_EQ(m.baseScore, 0);
+    }
+}
+
+// In a locked position a king capture outside the guarded chains goes well
+// forward (-6), inside one with two pawns to go for only -1; a king step
+// next to a black officer costs one more.
+TEST(SecondPass, LockedPositionKingCaptures)
+{
+    TLongNode n("7k/8/8/8/3n4/3p4/3K4/8 w - - 0 1");
+    TChessboard* child = PlayMove(n.Root(), "d2d3");
+    ASSERT_NE(child, nullptr);
+    TSecondPassNode v;
+    v.bLockedPosition = true;
+    std::fill(std::begin(v.routeStep), std::end(v.routeStep), uint8_t{255});
+    std::fill(std::begin(v.detourStep), std::end(v.detourStep), uint8_t{255});
+    const auto score = [&](const TSecondPassNode& values) {
+        TSecondPassMove m;
+        m.move = MoveOf("d2d3");
+        m.movedPiece = WHITE_KING;
+        m.capturedPiece = BLACK_PAWN;
+        ScoreLockedKingMove(n.Root(), *child, values, m);
+        return m.bonusCount;
+    };
+    EXPECT_EQ(score(v), -7); // -6, and the knight d4 beside d3 (not beside d2)
+    v.defendedChains.m_squares[v.defendedChains.m_nCount++] = static_cast<uint8_t>(SquareOf("d3"));
+    v.listP.m_squares[v.listP.m_nCount++] = static_cast<uint8_t>(SquareOf("d3"));
+    v.listQ.m_squares[v.listQ.m_nCount++] = static_cast<uint8_t>(SquareOf("h7"));
+    EXPECT_EQ(score(v), -2);
+    v.bLockedPosition = false;
+    EXPECT_EQ(score(v), 0);
 }
 
 namespace {
@@ -612,6 +871,25 @@ TEST(SecondPass, KnightHunt)
     EXPECT_EQ(off.knightSquare, 255);
 }
 
+TEST(SecondPassPredicates, CheckForcesTheKingToTheEdge)
+{
+    const struct {
+        const char* fen;
+        bool bForced;
+    } cases[] = {
+        {"8/1k6/2Q5/3K4/8/8/8/8 b - - 0 1", true},    // only a7 and b8 are left
+        {"7k/8/8/8/8/8/8/K5Q1 b - - 0 1", false},     // no check
+        {"8/1k6/2Q5/8/8/8/8/7K b - - 0 1", false},    // the king takes the queen
+        {"2r5/1k6/2Q5/3K4/8/8/8/8 b - - 0 1", false}, // the rook takes it
+        {"8/1k2n3/8/8/4Q3/8/8/7K b - - 0 1", false},  // the knight interposes
+        {"8/2k5/8/4Q3/8/8/8/7K b - - 0 1", false},    // Kb6 keeps the edge distance, unmated
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen, 20);
+        EXPECT_EQ(DoesCheckForceKingToEdge(n.Root()), c.bForced) << c.fen;
+    }
+}
+
 TEST(SecondPassPredicates, BlackForcesAManOntoASquare)
 {
     const struct {
@@ -640,6 +918,28 @@ TEST(SecondPassPredicates, BlackForcesAManOntoASquare)
     EXPECT_TRUE(HasOtherMobileWhitePawn(takes.Root(), SquareOf("a2"))); // hxg3
     TSearchRoot guarded("4k3/8/8/8/5p2/6pp/P6P/4K3 w - - 0 1", 9);
     EXPECT_FALSE(HasOtherMobileWhitePawn(guarded.Root(), SquareOf("a2"))); // f4 guards g3
+}
+
+TEST(SecondPassPredicates, WhitePawnPromotionUnstoppable)
+{
+    const struct {
+        const char* fen;
+        bool bUnstoppable;
+    } cases[] = {
+        {"8/4P3/8/8/k7/8/8/4K3 w - - 0 1", true},     // the king far from e8
+        {"8/2k1P3/8/8/8/8/8/4K3 w - - 0 1", true},    // two squares away, not beside the pawn
+        {"8/4P3/3k4/8/8/8/8/4K3 w - - 0 1", false},   // two away but next to the loose pawn
+        {"8/4P3/3k1P2/8/8/8/8/4K3 w - - 0 1", true},  // ... which f6 guards
+        {"8/3kP3/5P2/8/8/8/8/4K3 w - - 0 1", false},  // next to e8: the new queen falls
+        {"7R/3kP3/5P2/8/8/8/8/4K3 w - - 0 1", false}, // one loose guard of e8
+        {"7R/3kP1K1/5P2/8/8/8/8/8 w - - 0 1", true},  // ... guarded itself
+        {"4n3/4P3/8/k7/8/8/8/4K3 w - - 0 1", false},  // the pawn cannot advance
+        {"8/8/4P3/k7/8/8/8/4K3 w - - 0 1", false},    // only the seventh rank counts
+    };
+    for (const auto& c : cases) {
+        TSearchRoot n(c.fen, 9);
+        EXPECT_EQ(IsWhitePawnPromotionUnstoppable(n.Root()), c.bUnstoppable) << c.fen;
+    }
 }
 
 // The chosen pawn's guard square: with the node's flag on, a move after

@@ -14,9 +14,11 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/BlackPawnAssessment.h"
 #include "board/predicates/PawnBreakthrough.h"
 #include "board/predicates/PawnScans.h"
 #include "search/heuristics/BlackKingFreedom.h"
+#include "search/heuristics/BlackKingPawnRoutes.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/NeighbourTestPieces.h"
 #include "search/heuristics/PreselectionFrame.h"
@@ -24,6 +26,7 @@
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/PreselectionSearches.h"
 #include "search/heuristics/RootMoveScoring.h"
+#include "search/heuristics/SecondPassPawnRuns.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -114,6 +117,8 @@ void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNo
             if (bLowRank)
                 m.capturedValue = static_cast<uint8_t>(firstValue + 2);
         }
+        if (v.bPawnRaceWon && node.m_squares[MakeSquare(SquareFile(m.move.m_from), toRank)] != BLACK_PAWN)
+            m.bonusCount -= 4;
         return;
     }
     if (IsBlackPawnPathUnguarded(node, toFile, toRank) && !CanWinLoneBlackOfficerAfterPawnCapture(node, m.move)) {
@@ -271,6 +276,60 @@ void AnalyzeAdvancedBlackPawn(TChessboard& node, TSecondPassNode& v)
                 !node.IsSquareAttackedByBlackWithout(f, r - 1, P);
     v.bBlackPawnHeld = bHeld;
     v.bBlackPawnSquareAttacked = node.IsSquareAttackedByWhite(f, r);
+    if (node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteBishops + node.m_nWhiteKnights == 0 &&
+        SquareDistance(node.WhiteKingSquare(), P) > r + 1)
+        v.bBlackPawnWinsRace = DoesBlackPawnWinRace(node, P);
+}
+
+// The black pawns that matter, and the black king's distance to them.
+void AnalyzeWatchedBlackPawns(TChessboard& node, TSecondPassNode& v)
+{
+    // Against more white officers the lists stay empty: their own
+    // collection is not there yet.
+    if (v.nWhiteOfficers <= 2) {
+        uint8_t tags[TSquareList::CAPACITY + 1];
+        CollectBlackPawnDataEx(node, v.watchedPawnsA, tags, v.watchedPawnsB);
+    }
+    v.watchedPawns = v.watchedPawnsA;
+    for (int i = 0; i < v.watchedPawnsB.m_nCount && v.watchedPawns.m_nCount < TSquareList::CAPACITY; ++i)
+        v.watchedPawns.m_squares[v.watchedPawns.m_nCount++] = v.watchedPawnsB.m_squares[i];
+    CollectWatchedBlackPawns(node, v.watchedPawns, v.blackPawnsToStop);
+    if (!v.bLockedPosition &&
+        (v.advancedBlackPawnSquare != NO_SQUARE || v.watchedPawnsA.m_nCount != 0 || v.watchedPawnsB.m_nCount != 0))
+        v.bBlackKingFarFromPawns = IsBlackKingFarFromPawns(node, v.watchedPawns) != 0;
+    if (v.nPawnRaceClass != 0)
+        v.rookStopFile = FindRookPawnsMiddleFile(node, v.watchedPawns);
+    if (node.m_nWhiteRooks == 1 && v.nWhiteOfficers == 1 && v.nBlackOfficers == 0 && node.m_nBlackPawns > 0)
+        v.bRookVsPawns = MatchRookAgainstPawnsPattern(node, v.rookPatternFiles);
+}
+
+// The white king's routes to the black pawns of a locked position.
+void AnalyzeLockedPawnRoutes(TChessboard& node, TSecondPassNode& v)
+{
+    std::fill(std::begin(v.routeStep), std::end(v.routeStep), uint8_t{255});
+    std::fill(std::begin(v.detourStep), std::end(v.detourStep), uint8_t{255});
+    if (!v.bLockedPosition)
+        return;
+    SplitBlackPawnsByPath(node, v.listP, v.listQ);
+    const int king = node.WhiteKingSquare();
+    for (const TSquareList* list : {&v.listP, &v.listQ})
+        for (int i = 0; i < list->m_nCount; ++i) {
+            const int s = list->m_squares[i];
+            uint8_t route[64];
+            const bool bRoute = FindWhiteKingPathToSquare(node, king, s, route, nullptr);
+            if (bRoute)
+                v.routeStep[s] = route[1];
+            if (IsBlackPawnChainDefended(node, s) && !v.defendedChains.Holds(static_cast<uint8_t>(s)) &&
+                v.defendedChains.m_nCount < TSquareList::CAPACITY)
+                v.defendedChains.m_squares[v.defendedChains.m_nCount++] = static_cast<uint8_t>(s);
+            if (bRoute && route[1] != s && IsBlackPiece(node.m_squares[route[1]])) {
+                uint8_t forbidden[64] = {};
+                forbidden[route[1]] = 1;
+                uint8_t detour[64];
+                if (FindWhiteKingPathToSquare(node, king, s, detour, forbidden))
+                    v.detourStep[s] = detour[1];
+            }
+        }
 }
 
 // White's most advanced pawn and how it stands.
@@ -415,8 +474,11 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     AnalyzeKnightHunt(node, v);
     FindUnprotectedBlackOfficer(node, v);
     AnalyzeAdvancedBlackPawn(node, v);
+    AnalyzeWatchedBlackPawns(node, v);
+    AnalyzeLockedPawnRoutes(node, v);
     AnalyzeChosenWhitePawn(node, v);
     v.bPawnsOnly = v.nWhiteOfficers == 0 && v.nBlackOfficers == 0;
+    v.bPawnRaceWon = v.bNodePawnBreakthrough && v.bPawnsOnly && IsWhitePawnPromotionUnstoppable(node);
     if (v.bPawnsOnly) {
         v.nearestLooseBlackPawnCode = FindNearestLooseBlackPawn(node, v.looseBlackPawns, v.blackKingCodeToIt);
         v.farthestLooseWhitePawnCode = FindFarthestLooseWhitePawn(node, v.looseWhitePawns);
@@ -512,7 +574,10 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     ScoreTwoKnightsEnding(child, v, m);
     ScoreByMovedPiece(node, child, v, m);
     ScoreSecondPassPatterns(node, child, v, m);
+    ScoreBlackPawnWays(node, child, v, m);
     ScoreAdvancedBlackPawn(node, child, v, m);
+    ScoreBlackPawnRace(node, child, v, m);
+    ScoreLockedKingMove(node, child, v, m);
     ScoreBlackPawnAdvance(node, child, v, m);
     ScoreExchange(child, v, m);
     ScoreNoMoveTable(node, child, v, m);

@@ -79,6 +79,35 @@ struct TSecondPassNode {
     uint8_t advancedBlackPawnSquare = 255;
     bool bBlackPawnHeld = false;
     bool bBlackPawnSquareAttacked = false;
+    // That pawn outruns White's pawns, the white king too far to catch it
+    // and no white officer but knights on the board (against knights it
+    // stays clear: their rating of the pawn, which would clear it, is not
+    // made yet).
+    bool bBlackPawnWinsRace = false;
+    // The black pawns that matter against few white officers (those that
+    // run, and those a lone white man blockades), both together, and with
+    // them every black pawn no white pawn faces; whether the black king is
+    // far from them, and the middle file a lone rook on the first rank
+    // guards between two of them (0 none).
+    TSquareList watchedPawnsA;
+    TSquareList watchedPawnsB;
+    TSquareList watchedPawns;
+    TSquareList blackPawnsToStop;
+    bool bBlackKingFarFromPawns = false;
+    int rookStopFile = 0;
+    // A lone white rook against black pawns in the pattern of two files the
+    // white king is to keep between (MatchRookAgainstPawnsPattern).
+    bool bRookVsPawns = false;
+    int rookPatternFiles[2] = {0, 0};
+    // In a locked position: Black's unprotected pawns with a barred and with
+    // a free way down, those whose chain above is guarded, and the white
+    // king's first step on its route to each (255 none), also the route
+    // round a black man on the first step.
+    TSquareList listP;
+    TSquareList listQ;
+    TSquareList defendedChains;
+    uint8_t routeStep[64];
+    uint8_t detourStep[64];
     // White's most advanced pawn (255 none), and how it stands: Black can
     // take on its promotion square (with the first such man) and White covers
     // it, the pawn is defended, attacked, blocked by a white man.
@@ -97,6 +126,9 @@ struct TSecondPassNode {
     // king's distance codes to them (the nearest black one, the farthest
     // white one), and the black king's code to that black pawn.
     bool bPawnsOnly = false;
+    // A white pawn breaks through in a pawn ending and queens unstoppably:
+    // a pawn capture that leaves a black pawn in front of the capturer weighs.
+    bool bPawnRaceWon = false;
     TSquareList looseBlackPawns;
     TSquareList looseWhitePawns;
     int nearestLooseBlackPawnCode = 127;
@@ -166,6 +198,16 @@ void ScoreNoMoveTable(TChessboard& node, TChessboard& child, const TSecondPassNo
 // its bonus (multiples of sixteen) and base parts.
 void ApplyNoMoveTableValue(int w, TSecondPassMove& m);
 
+// The advanced black pawn's ways forward after a move that does not take
+// it: a capture or push onto a path White does not hold puts the move back.
+void ScoreBlackPawnWays(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+// The race of the black king and its pawns: the white king's distance to
+// the blockaded pawns, and a move that wins or loses the race for the
+// black king to its pawns against the white king's distance to the target.
+void ScoreBlackPawnRace(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+// King moves in a locked position: captures, the routes to the black
+// pawns, and stepping next to a black officer.
+void ScoreLockedKingMove(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
 // The tests against the advanced black pawn: White's hold on the square it
 // pushes to, with the stalemate trap a capture there can set.
 void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);

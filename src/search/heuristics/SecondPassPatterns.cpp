@@ -167,12 +167,17 @@ void ScoreQueenAgainstRunningPawn(const TChessboard& node, TChessboard& child, c
     }
 }
 
-// The lone queen takes Black's loose minor piece.
-void ScoreLooseBlackMinor(const TSecondPassNode& v, TSecondPassMove& m)
+// The lone queen takes Black's loose minor piece; against a bishop, with the
+// kings close, a check that drives the king to the edge comes first.
+void ScoreLooseBlackMinor(const TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
-    if (v.nLoneQueenClass != 0 && v.blackMinorSquare != NO_SQUARE && v.bBlackMinorUnattacked &&
-        m.move.m_to == v.blackMinorSquare)
+    if (v.nLoneQueenClass == 0 || v.blackMinorSquare == NO_SQUARE)
+        return;
+    if (v.bBlackMinorUnattacked && m.move.m_to == v.blackMinorSquare)
         m.bonusCount -= 7;
+    if (node.m_squares[v.blackMinorSquare] == BLACK_BISHOP && v.kingsDistance < 4 && node.m_shPliesLeft >= 19 &&
+        DoesCheckForceKingToEdge(child))
+        m.baseScore -= 2;
 }
 
 // A pawn check that breaks through whatever Black takes it with, where
@@ -198,7 +203,7 @@ void ScoreSecondPassPatterns(TChessboard& node, TChessboard& child, const TSecon
     ScoreGuardPawn(child, v, m);
     ScoreSinglePawn(node, child, v, m);
     ScoreQueenAgainstRunningPawn(node, child, v, m);
-    ScoreLooseBlackMinor(v, m);
+    ScoreLooseBlackMinor(node, child, v, m);
     ScoreBlackKingRegion(child, v, m);
     ScoreTwoRooksAtEdge(node, child, m);
 }

@@ -8,6 +8,8 @@
 #include "board/EndgameMaterial.h"
 #include "board/predicates/PawnFreeRunner.h"
 #include "board/predicates/PawnScans.h"
+#include "board/SquareList.h"
+#include "board/predicates/BlackPawnAssessment.h"
 
 namespace {
 
@@ -121,4 +123,72 @@ bool HasWhitePawnBelow(const TChessboard& b, int file, int rank)
         if (b.m_squares[MakeSquare(file, r)] == WHITE_PAWN)
             return true;
     return false;
+}
+
+void CollectLowestSafeRunningBlackPawns(TChessboard& b, TSquareList& out)
+{
+    TSquareList running, blockaded;
+    uint8_t tags[TSquareList::CAPACITY + 1] = {};
+    CollectBlackPawnDataEx(b, running, tags, blockaded);
+    const auto isCandidate = [&](int i) { return tags[i] == 0 && !blockaded.Holds(running.m_squares[i]); };
+    int lowest = 8;
+    for (int i = 0; i < running.m_nCount; ++i)
+        if (isCandidate(i))
+            lowest = std::min(lowest, SquareRank(running.m_squares[i]));
+    for (int i = 0; i < running.m_nCount; ++i) {
+        const uint8_t s = running.m_squares[i];
+        if (isCandidate(i) && SquareRank(s) == lowest && !out.Holds(s) && out.m_nCount < TSquareList::CAPACITY)
+            out.m_squares[out.m_nCount++] = s;
+    }
+}
+
+bool IsPasserFacingBlackPawn(TChessboard& b, int from, int to)
+{
+    const int R = SquareRank(from), c = SquareFile(to);
+    TSquareList running;
+    bool bBuilt = false;
+    const auto isRunning = [&](int s) {
+        if (!bBuilt) {
+            CollectLowestSafeRunningBlackPawns(b, running);
+            bBuilt = true;
+        }
+        return running.Holds(static_cast<uint8_t>(s));
+    };
+    if ((c == 0 || c == 7) && b.m_squares[MakeSquare(7 - c, 7 - R)] == BLACK_PAWN && isRunning(MakeSquare(7 - c, 7 - R)))
+        return true;
+    for (int i = 1; i < R; ++i) {
+        if (b.m_squares[MakeSquare(c, i)] != BLACK_PAWN)
+            continue;
+        bool bOpen = true;
+        for (int j = i + 1; j < R && bOpen; ++j)
+            bOpen = b.m_squares[MakeSquare(c, j)] == EMPTY;
+        if (bOpen && isRunning(MakeSquare(c, i)))
+            return true;
+    }
+    return false;
+}
+
+bool DoesBlackPawnWinRace(TChessboard& b, int a)
+{
+    const int race = 7 - SquareRank(a);
+    const bool bWhiteOfficers = endgame_material::WhiteOfficers(b) != 0;
+    for (int d = race * 8; d < 56; ++d) {
+        if (b.m_squares[d] != WHITE_PAWN || !IsWhitePawnFreeRunner(b, SquareFile(d), SquareRank(d)))
+            continue;
+        if (SquareRank(d) > race)
+            return false;
+        const int f = SquareFile(d);
+        int e = -1;
+        if (f > 0 && IsBlackPiece(b.m_squares[d + 7]))
+            e = d + 7;
+        else if (f < 7 && IsBlackPiece(b.m_squares[d + 9]))
+            e = d + 9;
+        else if (b.m_squares[d + 8] == EMPTY)
+            e = d + 8;
+        if (e >= 0 && IsPasserFacingBlackPawn(b, d, e))
+            return false;
+        if (bWhiteOfficers && CanWhiteOfficerStopPawn(b, a))
+            return false;
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "board/predicates/PawnFreeRunner.h"
 
 class TChessboard;
+struct TSquareList;
 
 // Whether a white pawn runs to promotion: static tests of its way, Black's
 // material and the black king.  None changes the board.
@@ -32,3 +33,15 @@ bool HasFartherFreePasserOnSameRank(TChessboard& board, int square);
 bool CanWhitePawnPromoteSafely(TChessboard& board);
 // A white pawn stands on the file below the rank.
 bool HasWhitePawnBelow(const TChessboard& board, int file, int rank);
+// The black pawns that run (no white man can take them, no single white man
+// blockades them) on the lowest rank any of them stands on, appended to
+// out once each.
+void CollectLowestSafeRunningBlackPawns(TChessboard& board, TSquareList& out);
+// A white pawn move from `from` to `to` meets one of those black pawns: one
+// below it on the to-file with nothing between, or, on an edge file, the
+// one on the mirrored square.
+bool IsPasserFacingBlackPawn(TChessboard& board, int from, int to);
+// The black pawn on the square outruns White's pawns: no free-running white
+// pawn promotes first or as early, none meets a running black pawn on its
+// way, and no white officer stops the black pawn.
+bool DoesBlackPawnWinRace(TChessboard& board, int square);

@@ -1,6 +1,7 @@
 // The tests of the analysis pass against the most advanced black pawn.
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
@@ -9,7 +10,65 @@
 #include "search/heuristics/SecondPassPawnRuns.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "board/NodeStack.h"
+#include "board/predicates/KingZoneCounts.h"
 #include "board/predicates/PawnScans.h"
+#include "search/heuristics/BlackKingPawnRoutes.h"
+
+namespace {
+
+// The advanced pawn's class of ways forward after the move: a capture down
+// to the left (4 from the second rank, else 3), else down to the right (3,
+// else 2), else the push (3, else 2), each onto a path White does not hold;
+// 0 when none is open.
+int ClassifyBlackPawnWays(TChessboard& child, int P)
+{
+    const int f = SquareFile(P), r = SquareRank(P);
+    const auto captureOpen = [&](int file) {
+        return file >= 0 && file <= 7 && IsWhitePiece(child.m_squares[MakeSquare(file, r - 1)]) &&
+               IsBlackPawnPathUnguarded(child, file, r - 1) && !IsSquareCoveredInBox(child, file, file, r - 1, P);
+    };
+    if (captureOpen(f - 1))
+        return r < 2 ? 4 : 3;
+    if (captureOpen(f + 1))
+        return r < 2 ? 3 : 2;
+    if (child.m_squares[P - 8] == EMPTY && !DoesWhiteControlSquareInBoxWithout(child, f, f, r - 1, P) &&
+        IsBlackPawnPathUnguarded(child, f, r - 1))
+        return r < 2 ? 3 : 2;
+    return 0;
+}
+
+} // namespace
+
+void ScoreBlackPawnWays(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int P = v.advancedBlackPawnSquare;
+    if (v.bLockedPosition || P == NO_SQUARE || m.move.m_to == P || child.m_squares[P] != BLACK_PAWN)
+        return;
+    const bool bCheck = child.m_blackKingChecker != NO_CHECK;
+    if ((bCheck && v.nPawnRaceClass == 0) || IsPawnPinnedToBlackKing(child, P))
+        return;
+    int k = ClassifyBlackPawnWays(child, P);
+    const int f = SquareFile(P), r = SquareRank(P);
+    if (k >= 3 && !bCheck && P < 16) {
+        if (m.move.PromotionKind() == KIND_QUEEN) {
+            if (CanWhitePawnPromoteSafely(node) && EvaluateWhitePieceSafety(node, f, r) >= 1)
+                k += 3;
+            // Those tests may use the child's slot: the child is made again.
+            TChessboard& again = CopyToChildSlot(node);
+            TMove move = m.move;
+            again.MakeWhiteMove(move);
+        }
+        m.baseScore += 2;
+    }
+    if (k == 0)
+        return;
+    if (bCheck && !child.IsSquareAttackedByBlack(f, r) && child.IsSquareAttackedByWhite(f, r) && !child.TestSquareCoverage(f, r))
+        return;
+    if (r < 3)
+        m.bonusCount += k;
+    else
+        m.baseScore += 2 * k;
+}
 
 void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
@@ -57,6 +116,56 @@ void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecond
 
 namespace {
 
+int Manhattan(int a, int b)
+{
+    return std::abs(SquareFile(a) - SquareFile(b)) + std::abs(SquareRank(a) - SquareRank(b));
+}
+
+// A black pawn diagonally above q could take back on q without leaving its
+// king open.
+bool CanBlackPawnRetakeOn(const TChessboard& child, int q)
+{
+    const int f = SquareFile(q), r = SquareRank(q);
+    for (const int df : {-1, 1}) {
+        const int pf = f + df;
+        if (pf < 0 || pf > 7)
+            continue;
+        const int p = MakeSquare(pf, r + 1);
+        if (child.m_squares[p] != BLACK_PAWN)
+            continue;
+        // A pin along the capture's own diagonal does not hold the pawn.
+        const int k = child.BlackKingSquare();
+        const int kf = SquareFile(k) - pf, kr = SquareRank(k) - (r + 1);
+        const bool bAlongPin = kr != 0 && kf == -(f - pf) * kr;
+        if (!IsPawnPinnedToBlackKing(child, p) || bAlongPin)
+            return true;
+    }
+    return false;
+}
+
+// King distance for the race: the smaller of the file and rank distances
+// plus twice the larger.
+int RaceDistance(int king, int target)
+{
+    const int df = std::abs(SquareFile(king) - SquareFile(target)), dr = std::abs(SquareRank(king) - SquareRank(target));
+    return std::min(df, dr) + 2 * std::max(df, dr);
+}
+
+// The square the race is about: the advanced pawn, else the lowest of the
+// watched pawns still standing in the child; -1 when none.
+int FindRaceTarget(const TChessboard& child, const TSecondPassNode& v)
+{
+    if (v.advancedBlackPawnSquare != NO_SQUARE)
+        return v.advancedBlackPawnSquare;
+    int best = -1;
+    for (int i = 0; i < v.watchedPawns.m_nCount && i < TSquareList::CAPACITY; ++i) {
+        const int s = v.watchedPawns.m_squares[i];
+        if (s < 64 && child.m_squares[s] == BLACK_PAWN && (best < 0 || SquareRank(s) < SquareRank(best)))
+            best = s;
+    }
+    return best;
+}
+
 // A queen Black promotes to on t that White takes at once, or whose square
 // the white king holds, does no harm.
 bool IsPromotionHarmless(TChessboard& after, int t)
@@ -72,6 +181,109 @@ bool IsPromotionHarmless(TChessboard& after, int t)
 }
 
 } // namespace
+
+void ScoreBlackPawnRace(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (v.bLockedPosition)
+        return;
+    const int whiteNode = node.WhiteKingSquare(), whiteChild = child.WhiteKingSquare();
+    for (int i = 0; i < v.watchedPawnsB.m_nCount && i < TSquareList::CAPACITY; ++i) {
+        const int q = v.watchedPawnsB.m_squares[i];
+        if (q > 63)
+            continue;
+        const int dNode = Manhattan(q, whiteNode), dChild = Manhattan(q, whiteChild);
+        if (child.m_nBlackPawns != 0 && q < 48 && CanBlackPawnRetakeOn(child, q))
+            m.baseScore -= (dNode - dChild) / 2;
+        else
+            m.baseScore += dChild - dNode;
+    }
+    if (v.advancedBlackPawnSquare == NO_SQUARE && v.watchedPawnsA.m_nCount == 0 && v.watchedPawnsB.m_nCount == 0)
+        return;
+    const int from = m.move.m_from, to = m.move.m_to;
+    const int chosen = v.chosenWhitePawnSquare;
+    if (v.bSplitPawnsVsRook && chosen != NO_SQUARE) {
+        const int r = from == chosen ? SquareRank(to) : SquareRank(chosen);
+        if (8 - r < node.m_blackKingRank - 1)
+            return;
+    }
+    uint8_t route[64] = {};
+    bool race = IsBlackKingFarFromPawnsWithRoute(child, v.watchedPawns, route) != 0;
+    const bool bKingCapture = m.movedPiece == WHITE_KING && m.capturedPiece != EMPTY;
+    if (!race && v.bBlackKingFarFromPawns && bKingCapture)
+        race = !(IsSquareInBlackKingReach(child, SquareFile(from), SquareRank(from)) &&
+                 (SquareDistance(whiteChild, node.BlackKingSquare()) <= 2 ||
+                  !CanWhiteKingInterceptRoute(child, v.watchedPawns, route)));
+    if (race == v.bBlackKingFarFromPawns)
+        return;
+    const int d = race ? 1 : -1;
+    const int T = FindRaceTarget(child, v);
+    if (T < 0)
+        return;
+    const TChessboard& board = race ? node : child;
+    const int W = RaceDistance(board.WhiteKingSquare(), T), B = RaceDistance(board.BlackKingSquare(), T);
+    if (W >= B)
+        m.bonusCount -= 8 * d;
+    else if (v.rookStopFile != 0 && node.m_whiteKingRank < node.m_blackKingRank)
+        m.baseScore -= d;
+    else if (W >= B - 3 || (m.capturedPiece != EMPTY && SquareDistance(to, node.BlackKingSquare()) == 2))
+        m.baseScore -= 20 * d;
+    else
+        m.baseScore -= 4 * d;
+}
+
+void ScoreLockedKingMove(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!v.bLockedPosition || m.movedPiece != WHITE_KING)
+        return;
+    const int to = m.move.m_to, kingNode = node.WhiteKingSquare(), kingChild = child.WhiteKingSquare();
+    const bool bPawns = v.listP.m_nCount + v.listQ.m_nCount >= 2;
+    int kingSum = 0, baseSum = 0;
+    if (m.capturedPiece != EMPTY) {
+        m.bonusCount -= v.defendedChains.Holds(static_cast<uint8_t>(to)) && bPawns ? 1 : 6;
+    } else {
+        // The routes to the pawns with a free way down first; those with a
+        // barred way only when none of them has a route.
+        for (const TSquareList* list : {&v.listQ, &v.listP}) {
+            bool bFound = false;
+            for (int i = 0; i < list->m_nCount; ++i) {
+                const int q = list->m_squares[i];
+                const bool bDefended = v.defendedChains.Holds(static_cast<uint8_t>(q));
+                const bool bInSet = bDefended && bPawns;
+                int a = SquareDistance(kingChild, q);
+                const int before = SquareDistance(kingNode, q);
+                if (a == 2 && AreCommonNeighboursClosed(child, kingChild, q))
+                    ++a;
+                if (v.routeStep[q] != 255) {
+                    bFound = true;
+                    if (v.routeStep[q] == to)
+                        kingSum -= bInSet ? 2 : 4;
+                    else
+                        kingSum += bInSet ? a - before : 2 * (a - before);
+                }
+                if (v.detourStep[q] != 255) {
+                    bFound = true;
+                    if (v.detourStep[q] == to)
+                        kingSum -= bDefended ? 1 : 2;
+                    else if (bInSet)
+                        baseSum += 2 * (a - before);
+                    else
+                        kingSum += a - before;
+                }
+            }
+            if (bFound)
+                break;
+        }
+        m.bonusCount += kingSum;
+        m.baseScore += baseSum;
+    }
+    if (IsBlackOfficerNextTo(node, kingChild) && !IsBlackOfficerNextTo(node, kingNode)) {
+        m.bonusCount -= 1;
+        if (baseSum + 4 * kingSum >= 1) {
+            m.bonusCount -= kingSum;
+            m.baseScore -= baseSum;
+        }
+    }
+}
 
 void ScoreBlackPawnAdvance(TChessboard&, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {

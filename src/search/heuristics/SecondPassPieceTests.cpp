@@ -234,7 +234,7 @@ void ScorePawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, 
         if ((node.m_shPliesLeft + 1) / 2 >= 7 - fromRank) {
             const bool bHinted = (node.m_nodeFlags & NF_ORDERING_HINT) != 0;
             if (run) {
-                int t = bHinted ? -2 : -5;
+                int t = bHinted || v.bBlackPawnWinsRace ? -2 : -5;
                 const int w = 7 - fromRank;
                 const int k = std::max(std::abs(node.m_blackKingFile - toFile), 7 - node.m_blackKingRank);
                 int y = 6 - toRank;
@@ -244,6 +244,9 @@ void ScorePawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, 
                         y -= 1;
                 }
                 if (w == k - 1 && F == v.chosenWhitePawnSquare && !HasFartherFreePasserOnSameRank(node, F))
+                    t -= 1;
+                // A running black pawn races down against it.
+                if (!v.bBlackPawnWinsRace && !HasFreePasserAboveRank(node, F) && IsPasserFacingBlackPawn(node, F, T))
                     t -= 1;
                 m.bonusCount += t;
                 m.baseScore += y;
@@ -279,6 +282,29 @@ bool ScoreKingInPawnEnding(const TSecondPassNode& v, TSecondPassMove& m)
         const int before = static_cast<int8_t>(v.farthestLooseWhitePawnCode);
         m.baseScore += (farthest > before) - (farthest < before);
     }
+    return true;
+}
+
+// A lone rook against the pawn pattern: the white king below the black one
+// goes for the pawns of the two files and stays between them, near the
+// black king's file.  True when the pattern holds.
+bool ScoreKingBetweenPawnFiles(TChessboard& node, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!v.bRookVsPawns)
+        return false;
+    if (node.m_whiteKingRank >= node.m_blackKingRank)
+        return true;
+    const int toFile = SquareFile(m.move.m_to), toRank = SquareRank(m.move.m_to);
+    const int lo = std::min(v.rookPatternFiles[0], v.rookPatternFiles[1]);
+    const int hi = std::max(v.rookPatternFiles[0], v.rookPatternFiles[1]);
+    if (m.capturedPiece != EMPTY && (toFile == lo || toFile == hi))
+        m.bonusCount -= 4;
+    if (toFile < lo || toFile > hi)
+        m.bonusCount += toRank + 2 < node.m_blackKingRank ? 1 : 3;
+    else
+        m.bonusCount -= 2;
+    if (std::abs(node.m_blackKingFile - toFile) < 2)
+        m.bonusCount -= 2;
     return true;
 }
 
@@ -399,7 +425,8 @@ void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v
     case KIND_KNIGHT: ScoreKnight(node, m); break;
     case KIND_PAWN: ScorePawn(node, child, v, m); break;
     case KIND_KING:
-        if (!ScoreKingAgainstLoneRook(node, child, v, m) && !ScoreKingInPawnEnding(v, m))
+        if (!ScoreKingBetweenPawnFiles(node, v, m) && !ScoreKingAgainstLoneRook(node, child, v, m) &&
+            !ScoreKingInPawnEnding(v, m))
             ScoreKingApproach(node, child, v, m);
         break;
     default: break;

@@ -11,10 +11,14 @@
 #include "board/Chessboard.h"
 #include "board/BoardTables.h"
 #include "board/SideMoves.h"
+#include "board/predicates/CapturePredicates.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/BlackLineMoves.h"
 #include "board/predicates/PawnScans.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/NodeStack.h"
 #include "search/heuristics/PreselectionSearches.h"
+#include "search/short/ShortSolvers.h"
 
 namespace {
 
@@ -282,6 +286,48 @@ bool CanBlackForceReachSquare(TChessboard& board, int square, int plies)
     return false;
 }
 
+bool DoesCheckForceKingToEdge(TChessboard& board)
+{
+    const int checker = board.m_blackKingChecker;
+    if (checker == NO_CHECK)
+        return false;
+    const int K = board.BlackKingSquare();
+    if (checker != DOUBLE_CHECK) {
+        const int f = SquareFile(checker), r = SquareRank(checker);
+        if (SquareDistance(checker, K) == 1) {
+            board_scratch::TLiftedMan king(board, K);
+            if (!board.IsSquareCoveredByWhite(f, r))
+                return false;
+        }
+        uint8_t taker[2];
+        if (board.FindBlackPieceReachingSquare(f, r, taker))
+            return false;
+        // An en-passant capture of the checker is a legal reply other than a
+        // king move, which the loop below refuses as well.
+    }
+    const auto edge = [](int s) {
+        const int f = SquareFile(s), r = SquareRank(s);
+        return std::min(std::min(f, 7 - f), std::min(r, 7 - r));
+    };
+    const int m = edge(K);
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = board.FilterLegalBlackMoves(moves, board.GenerateBlackMovesOutOfCheck(moves));
+    for (uint8_t i = 0; i < n; ++i) {
+        TMove move = moves[i];
+        if (move.m_from != K)
+            return false;
+        if (edge(move.m_to) < m)
+            continue;
+        TChessboard& child = CopyToChildSlot(board);
+        const TBlackMoveResult made = child.MakeBlackMove(move, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES || !FindMateInFour(child))
+            return false;
+    }
+    return true;
+}
+
 bool HasOtherMobileWhitePawn(const TChessboard& board, int square)
 {
     for (int c = square & ~7; c < 56; ++c) {
@@ -381,6 +427,39 @@ int ApproachDelta(uint8_t a, uint8_t b)
     return static_cast<int8_t>(a - b);
 }
 
+bool CanBlackKingStepAwayFromEdge(TChessboard& board)
+{
+    const int K = board.BlackKingSquare(), kf = SquareFile(K), kr = SquareRank(K), own = board.BlackKingEdgeDistance();
+    board_scratch::TLiftedMan king(board, K);
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = kf + df, r = kr + dr;
+            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7 || board.IsSquareCoveredByWhite(f, r))
+                continue;
+            const TPieceCode code = board.m_squares[MakeSquare(f, r)];
+            if (IsWhitePiece(code))
+                return true;
+            if (code == EMPTY && own < std::min(std::min(f, 7 - f), std::min(r, 7 - r)))
+                return true;
+        }
+    return false;
+}
+
+int RateListedSquaresNearWhiteKing(const TChessboard& board, const TSquareList& list)
+{
+    int rating = 0;
+    for (int i = 0; i < list.m_nCount && i < TSquareList::CAPACITY; ++i) {
+        const int s = list.m_squares[i];
+        if (!TestWhiteKingNeighbourhoodForSquare(board, s))
+            continue;
+        const int f = SquareFile(s), r = SquareRank(s);
+        if (f == 0 || f == 7 || r == 0 || r == 7)
+            return 2;
+        rating = 1;
+    }
+    return rating;
+}
+
 namespace {
 
 bool HasUnattackedNeighbourWithin(const TChessboard& b, int lo, int hi)
@@ -438,31 +517,53 @@ uint8_t FindUncatchableBlackPawn(const TChessboard& board)
     return result;
 }
 
-uint8_t FindWhiteKingChecker(const TChessboard& board)
+namespace {
+
+// The man of the other colour checking the king of kWhite's colour: a pawn
+// first, then the line pieces by direction, then the knights; 255 none.
+template <bool kWhite>
+uint8_t FindKingChecker(const TChessboard& board)
 {
-    const int W = board.WhiteKingSquare(), wf = SquareFile(W), wr = SquareRank(W);
-    if (wr < 7)
+    constexpr TPieceCode pawn = kWhite ? BLACK_PAWN : WHITE_PAWN, knight = kWhite ? BLACK_KNIGHT : WHITE_KNIGHT;
+    constexpr int ahead = kWhite ? 1 : -1;
+    const int K = kWhite ? board.WhiteKingSquare() : board.BlackKingSquare(), kf = SquareFile(K), kr = SquareRank(K);
+    const auto isEnemy = [](TPieceCode code) { return kWhite ? IsBlackPiece(code) : IsWhitePiece(code); };
+    if (kWhite ? kr < 7 : kr > 1)
         for (int df : {-1, 1})
-            if (wf + df >= 0 && wf + df < 8 && board.m_squares[MakeSquare(wf + df, wr + 1)] == BLACK_PAWN)
-                return static_cast<uint8_t>(MakeSquare(wf + df, wr + 1));
+            if (kf + df >= 0 && kf + df < 8 && board.m_squares[MakeSquare(kf + df, kr + ahead)] == pawn)
+                return static_cast<uint8_t>(MakeSquare(kf + df, kr + ahead));
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             if (df == 0 && dr == 0)
                 continue;
             const TPieceCode line = df != 0 && dr != 0 ? TPieceCode{KIND_BISHOP} : TPieceCode{KIND_ROOK};
-            for (int f = wf + df, r = wr + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+            for (int f = kf + df, r = kr + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
                 const TPieceCode code = board.m_squares[MakeSquare(f, r)];
                 if (code == EMPTY)
                     continue;
-                if (IsBlackPiece(code) && PieceKind(code) != KIND_KNIGHT && (code & line))
+                if (isEnemy(code) && PieceKind(code) != KIND_KNIGHT && (code & line))
                     return static_cast<uint8_t>(MakeSquare(f, r));
                 break;
             }
         }
     for (int s = 0; s < 64; ++s)
-        if (board.m_squares[s] == BLACK_KNIGHT && std::abs(SquareFile(s) - wf) * std::abs(SquareRank(s) - wr) == 2)
+        if (board.m_squares[s] == knight && std::abs(SquareFile(s) - kf) * std::abs(SquareRank(s) - kr) == 2)
             return static_cast<uint8_t>(s);
     return NO_SQUARE;
+}
+
+} // namespace
+
+uint8_t FindWhiteKingChecker(const TChessboard& board) { return FindKingChecker<true>(board); }
+
+uint8_t FindCheckingPiece(const TChessboard& board) { return FindKingChecker<false>(board); }
+
+int GetCheckingPieceSquare(const TChessboard& board)
+{
+    const int c = board.m_blackKingChecker;
+    if (c != DOUBLE_CHECK)
+        return c;
+    return board.m_pParent ? board.m_lastMove.m_to : FindCheckingPiece(board);
 }
 
 TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square)
@@ -476,6 +577,153 @@ TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square)
     else
         square = board.m_pParent ? board.m_lastMove.m_to : FindWhiteKingChecker(board);
     return square < 64 ? board.m_squares[square] : TPieceCode{EMPTY};
+}
+
+bool IsPawnCaptureSafeFromPromotion(TChessboard& board, int attacker, int pawn)
+{
+    for (int l = 8; l < 16; ++l) {
+        if (l == pawn || board.m_squares[l] != BLACK_PAWN)
+            continue;
+        const int f = SquareFile(l);
+        int targets[3], n = 0;
+        if (board.m_squares[l - 8] == EMPTY)
+            targets[n++] = l - 8;
+        if (f > 0 && IsWhitePiece(board.m_squares[l - 9]))
+            targets[n++] = l - 9;
+        if (f < 7 && IsWhitePiece(board.m_squares[l - 7]))
+            targets[n++] = l - 7;
+        for (int i = 0; i < n; ++i) {
+            const int t = targets[i];
+            board_scratch::TSavedNode saved(board);
+            const TPieceCode man = board.m_squares[attacker];
+            board_scratch::RemoveMan(board, pawn);
+            board.m_squares[attacker] = EMPTY;
+            board.m_squares[pawn] = man;
+            board.m_bWhitePieceSquaresValid = false;
+            if (man == WHITE_KING) {
+                board.m_whiteKingFile = static_cast<int8_t>(SquareFile(pawn));
+                board.m_whiteKingRank = static_cast<int8_t>(SquareRank(pawn));
+            }
+            // The check is looked at before the pawn is lifted, so that no
+            // line it closes counts as open.
+            const bool bCheck = board.IsSquareAttackedByWhite(board.m_blackKingFile, board.m_blackKingRank);
+            board_scratch::RemoveMan(board, l);
+            if (!bCheck && !board.IsSquareCoveredByWhite(SquareFile(t), 0))
+                return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// A black pawn diagonally above p (left first) guards it and may take on p.
+bool IsGuardedByBlackPawnAbove(const TChessboard& b, int p)
+{
+    if (SquareRank(p) >= 6 || b.m_nBlackPawns == 0)
+        return false;
+    for (int df : {-1, 1}) {
+        const int f = SquareFile(p) + df;
+        if (f >= 0 && f < 8 && b.m_squares[MakeSquare(f, SquareRank(p) + 1)] == BLACK_PAWN &&
+            IsPinFreeBlackMove(b, MakeSquare(f, SquareRank(p) + 1), p))
+            return true;
+    }
+    return false;
+}
+
+// The low black pawn p cannot be helped: it cannot take a white man below
+// it, cannot advance, and no black man asked can come to its key line.
+bool IsLowPawnUndefendable(TChessboard& b, int p)
+{
+    const int f = SquareFile(p), r = SquareRank(p);
+    for (int df : {-1, 1})
+        if (f + df >= 0 && f + df < 8 && r > 0 && IsWhitePiece(b.m_squares[MakeSquare(f + df, r - 1)]) &&
+            IsPinFreeBlackMove(b, p, MakeSquare(f + df, r - 1)))
+            return false;
+    if (r > 0) {
+        const int u = p - 8;
+        bool bStuck = !IsPinFreeBlackMove(b, p, u) || b.m_squares[u] != EMPTY;
+        if (!bStuck) {
+            board_scratch::TLiftedMan pawn(b, p);
+            bStuck = b.IsSquareCoveredByWhite(f, r - 1) && !b.IsSquareAttackedByBlack(f, r - 1);
+        }
+        if (!bStuck)
+            return false;
+    }
+    const int K = b.BlackKingSquare(), kf = SquareFile(K);
+    for (int k = 0; k < 64; ++k) {
+        const TPieceCode code = b.m_squares[k];
+        if (k == p || !IsBlackPiece(code))
+            continue;
+        bool bAsked;
+        if (k == K) {
+            bAsked = true;
+        } else if (code == BLACK_PAWN) {
+            // Only the pawns that guard the king's own lines are asked.
+            bAsked = (SquareFile(k) == kf && k >= 8 && b.m_squares[k - 8] == EMPTY) ||
+                     (k == K - 9 && kf > 0 && (kf == 1 || (SquareFile(k) > 0 && k >= 9 && IsWhitePiece(b.m_squares[k - 9])))) ||
+                     (k == K - 7 && kf < 7 && (kf == 6 || (SquareFile(k) < 7 && k >= 7 && IsWhitePiece(b.m_squares[k - 7]))));
+        } else {
+            bAsked = !IsBlackKingLineBlocked(b, SquareFile(k), SquareRank(k));
+        }
+        if (bAsked && b.TestPieceAgainstKeyLine(k, p))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int AnalyseBlackPawnWeakness(TChessboard& b, TBlackPawnWeakness& out, const TSquareList* list)
+{
+    out = TBlackPawnWeakness{};
+    uint8_t pawns[64];
+    int n = 0;
+    if (list) {
+        for (int i = 0; i < list->m_nCount && i < TSquareList::CAPACITY; ++i)
+            if (list->m_squares[i] < 64 && b.m_squares[list->m_squares[i]] == BLACK_PAWN)
+                pawns[n++] = list->m_squares[i];
+    } else {
+        for (int s = 8; s < 56; ++s)
+            if (b.m_squares[s] == BLACK_PAWN)
+                pawns[n++] = static_cast<uint8_t>(s);
+    }
+    const int W = b.WhiteKingSquare(), K = b.BlackKingSquare();
+    int total = 0;
+    for (int i = 0; i < n; ++i) {
+        const int p = pawns[i], f = SquareFile(p), r = SquareRank(p);
+        uint8_t men[MAX_ATTACKERS * 2];
+        int j = ListWhitePiecesReachingSquareExt(b, f, r, men);
+        const int first = j > 0 ? men[0] & 63 : W;
+        if (SquareDistance(W, p) == 1)
+            ++j;
+        total += j;
+        const bool bLow = r <= 2;
+        const bool bGuarded = IsGuardedByBlackPawnAbove(b, p);
+        if (j > 0) {
+            ++out.attacked;
+            out.attackedLow += bLow;
+            bool bWinnable = false;
+            for (int df : {-1, 1})
+                bWinnable = bWinnable || (r >= 2 && f + df >= 0 && f + df < 8 &&
+                                          b.m_squares[MakeSquare(f + df, r - 1)] == WHITE_PAWN);
+            if (!bWinnable)
+                bWinnable = !bGuarded && !(j == 1 && (SquareDistance(K, p) == 1 || !IsPawnCaptureSafeFromPromotion(b, first, p)));
+            if (bWinnable) {
+                ++out.winnable;
+                if (bLow) {
+                    ++out.winnableLow;
+                    out.undefendable += IsLowPawnUndefendable(b, p);
+                }
+            }
+        }
+        const int dk = SquareDistance(W, p);
+        if (dk < out.nearestLoose && !bGuarded && SquareDistance(K, p) > 1)
+            out.nearestLoose = dk;
+        if (dk < out.nearestUnprotected && !bGuarded)
+            out.nearestUnprotected = dk;
+    }
+    return total;
 }
 
 int DistanceCode(int a, int b)
@@ -538,4 +786,102 @@ int FindFarthestLooseWhitePawn(const TChessboard& board, TSquareList& list)
         best = std::max(best, DistanceCode(W, s));
     }
     return best < 0 ? 255 : best;
+}
+
+bool IsWhitePawnPromotionUnstoppable(const TChessboard& board)
+{
+    const int K = board.BlackKingSquare();
+    for (int s = 48; s < 56; ++s) {
+        if (board.m_squares[s] != WHITE_PAWN || board.m_squares[s + 8] != EMPTY)
+            continue;
+        const int f = SquareFile(s), g = SquareDistance(K, s + 8);
+        const bool bGuarded = board.IsSquareAttackedByWhite(f, 6);
+        if (g > 2)
+            return true;
+        if (g == 1 && bGuarded) {
+            uint8_t men[MAX_ATTACKERS * 2];
+            const int n = board.GetWhitePiecesReachingSquare2(f, 7, men);
+            if (n > 1 || (n == 1 && board.IsSquareAttackedByWhite(SquareFile(men[0] & 63), SquareRank(men[0] & 63))))
+                return true;
+        }
+        if (g == 2 && (SquareDistance(K, s) > 1 || bGuarded)) {
+            const bool bBeside = SquareRank(K) == 6 && std::abs(SquareFile(K) - f) == 1 &&
+                                 !board.IsSquareAttackedByWhite(SquareFile(K), 6);
+            if (!bBeside)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool IsSquareCoveredInBox(TChessboard& board, int f1, int f2, int r2, int v)
+{
+    board_scratch::TLiftedMan vacated(board, v);
+    for (int f = f1; f <= f2; ++f)
+        for (int r = 0; r <= r2; ++r)
+            if (board.IsSquareCoveredByWhite(f, r))
+                return true;
+    return false;
+}
+
+bool DoesWhiteControlSquareInBoxWithout(TChessboard& board, int f1, int f2, int r2, int s)
+{
+    board_scratch::TLiftedMan lifted(board, s);
+    return DoesWhiteControlSquareInBox(board, f1, f2, r2);
+}
+
+bool IsFileBelowCoveredByWhite(TChessboard& board, int s)
+{
+    board_scratch::TLiftedMan lifted(board, s);
+    for (int r = SquareRank(s) - 1; r >= 0; --r)
+        if (board.IsSquareCoveredByWhite(SquareFile(s), r))
+            return true;
+    return false;
+}
+
+bool IsWhiteOfficerEnPrise(TChessboard& board)
+{
+    const int K = board.BlackKingSquare();
+    for (int s = 0; s < 64; ++s) {
+        if (!IsWhiteOfficerCode(board.m_squares[s]))
+            continue;
+        const int f = SquareFile(s), r = SquareRank(s);
+        if (SquareDistance(s, K) == 1) {
+            board_scratch::TLiftedMan king(board, K);
+            if (!board.IsSquareCoveredByWhite(f, r))
+                return true;
+        }
+        // In check only the checker may be taken by another man.
+        if (board.m_blackKingChecker != NO_CHECK && board.m_blackKingChecker != s)
+            continue;
+        uint8_t taker[2];
+        if (board.FindBlackPieceReachingSquare(f, r, taker))
+            return true;
+    }
+    return false;
+}
+
+bool PinsBlackPieceToKing(const TChessboard& board, int S)
+{
+    const int K = board.BlackKingSquare();
+    const int dfile = SquareFile(K) - SquareFile(S), drank = SquareRank(K) - SquareRank(S);
+    const bool bStraight = dfile == 0 || drank == 0, bDiagonal = std::abs(dfile) == std::abs(drank);
+    if (S == K || (!bStraight && !bDiagonal))
+        return false;
+    const TPieceCode line = bStraight ? TPieceCode{KIND_ROOK} : TPieceCode{KIND_BISHOP};
+    if (!(board.m_squares[S] & line) || PieceKind(board.m_squares[S]) == KIND_KNIGHT)
+        return false;
+    const int step = ((dfile > 0) - (dfile < 0)) + 8 * ((drank > 0) - (drank < 0));
+    int q = S + step;
+    while (q != K && board.m_squares[q] == EMPTY)
+        q += step;
+    if (q == K)
+        return false;
+    const TPieceCode code = board.m_squares[q];
+    if (!IsBlackPiece(code) || code == BLACK_PAWN || (PieceKind(code) != KIND_KNIGHT && (code & line)))
+        return false;
+    for (int t = q + step; t != K; t += step)
+        if (board.m_squares[t] != EMPTY)
+            return false;
+    return true;
 }

@@ -50,6 +50,10 @@ bool DoesWhiteRegainAfterEveryReply(TChessboard& board, uint8_t plies, int8_t ed
 // whatever White does; a white man that leaves the square is followed to
 // its new one.
 bool CanBlackForceReachSquare(TChessboard& board, int square, int plies);
+// Black to move in check: the checker cannot be taken, every legal reply is
+// a king move, and every king move that does not go nearer the edge is
+// mated within min(plies left, 7) plies.
+bool DoesCheckForceKingToEdge(TChessboard& board);
 // A white pawn other than the one on `square`, from that pawn's rank up,
 // steps to a square Black does not attack, or takes a black man on one.
 bool HasOtherMobileWhitePawn(const TChessboard& board, int square);
@@ -62,6 +66,14 @@ uint8_t GetWhiteKingApproachDistance(TChessboard& board);
 // The change of an approach distance (255 none): +6 when only the earlier
 // one is known, -6 when only the later one, else the difference.
 int ApproachDelta(uint8_t a, uint8_t b);
+// The black king has a step White does not cover (the king lifted): onto a
+// white man, or to an empty square farther from the edge than its own
+// edge distance.
+bool CanBlackKingStepAwayFromEdge(TChessboard& board);
+// How near White's reach the listed squares are: 2 as soon as one on the
+// edge passes the white king's neighbourhood test, 1 when only inner ones
+// pass, else 0.
+int RateListedSquaresNearWhiteKing(const TChessboard& board, const TSquareList& list);
 
 // A square next to the black king, inside the border ring (Central: inside
 // the second ring), that White does not attack.
@@ -84,6 +96,30 @@ uint8_t FindWhiteKingChecker(const TChessboard& board);
 // checker, or in a double check the last move's target (the scan at a node
 // without a parent); code 0 and square 255 without check.
 TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square);
+// The same for the black king: a white man checking it (255 none), and the
+// square of its checker: the node's checker byte (-1 without check), in a
+// double check the last move's target or, at a node without a parent, the
+// scan's answer.
+uint8_t FindCheckingPiece(const TChessboard& board);
+int GetCheckingPieceSquare(const TChessboard& board);
+// White's man on `attacker` takes the black pawn on `pawn`: every other
+// black pawn of the second rank that could then reach the first (a push, or
+// a capture of a white man) is met there by White's cover or a check.  The
+// board is left as it was.
+bool IsPawnCaptureSafeFromPromotion(TChessboard& board, int attacker, int pawn);
+// How weak Black's pawns (those of the list when one is given, else all)
+// stand against White's men; the total number of White's attackers on
+// them.
+struct TBlackPawnWeakness {
+    int attacked = 0;         // pawns White attacks
+    int winnable = 0;         // ... and can win
+    int nearestLoose = 8;     // white king's distance to the nearest loose one
+    int nearestUnprotected = 8; // ... to the nearest one no black pawn guards
+    int attackedLow = 0;      // the same counts on ranks 1 to 3
+    int winnableLow = 0;
+    int undefendable = 0;     // low winnable pawns no black man can come to help
+};
+int AnalyseBlackPawnWeakness(TChessboard& board, TBlackPawnWeakness& out, const TSquareList* list);
 
 // The distance code of two squares: 16 times the king distance plus the
 // file and rank distances.
@@ -99,3 +135,31 @@ int FindNearestLooseBlackPawn(const TChessboard& board, TSquareList& list, int& 
 // White pawns no other white pawn protects, into the list: the white king's
 // largest distance code to one (255 none).
 int FindFarthestLooseWhitePawn(const TChessboard& board, TSquareList& list);
+// A white pawn on the seventh rank with its promotion square free queens
+// out of the black king's reach: the king two or more squares from that
+// square (not beside the pawn unless the pawn is guarded), or next to it
+// with the pawn guarded and the new queen covered by two white men, or by
+// one that is itself guarded.
+bool IsWhitePawnPromotionUnstoppable(const TChessboard& board);
+
+// With the man on v lifted, White covers a square of files f1..f2 and ranks
+// 0..r2 (IsSquareCoveredByWhite).  The board is left as it was.
+bool IsSquareCoveredInBox(TChessboard& board, int f1, int f2, int r2, int v);
+// White controls a square of files f1..f2 and ranks 0..r2 that no black man
+// but the king attacks; the second form with the man on s lifted.
+bool DoesWhiteControlSquareInBox(TChessboard& board, int f1, int f2, int r2);
+bool DoesWhiteControlSquareInBoxWithout(TChessboard& board, int f1, int f2, int r2, int s);
+// With the man on s lifted, White covers a square of s's file below it.
+bool IsFileBelowCoveredByWhite(TChessboard& board, int s);
+// A white officer Black can win: next to the black king with White not
+// covering it, or (outside check, or as the checker) reached by a black
+// man.
+bool IsWhiteOfficerEnPrise(TChessboard& board);
+// The white line piece on S pins a black man to the black king: the first
+// man on the way to the king is a black one that cannot move along that
+// line (a knight, a bishop on a straight line, a rook on a diagonal), with
+// nothing behind it before the king.
+bool PinsBlackPieceToKing(const TChessboard& board, int S);
+// White's hold on the promotion square in front of a black pawn on (file,
+// rank) given both sides' material: at least 1 when White holds it.
+int EvaluateWhitePieceSafety(TChessboard& board, int file, int rank);

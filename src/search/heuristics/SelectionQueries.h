@@ -71,14 +71,20 @@ TChessboard* FindForcedContinuationNode(TChessboard& node);
 // active white officers, added to the list; the list's count.
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard& node, TSquareList& list);
 uint8_t AddActiveWhitePieces(TChessboard& node, TSquareList& list);
-// The black king far from the white king with the pieces to keep it there
-// (bGuarded: only under SH_DONTLETFIGUREUNBLOCK); the same after White's
-// move and Black's chosen reply.
+// The king hunt (White to move): the black king, more than three squares
+// from the white king and with a flight square, holds Black's heavy pieces
+// beside it, while White has few officers to spare, a safe check and a walk
+// for its king; Black has no check and no saving pawn move beside the king.
+// bGuarded: only under SH_DONTLETFIGUREUNBLOCK.
 bool IsBlackKingFarFromWhiteKing(TChessboard& node, bool bGuarded);
 // The guarded figures of SH_DONTLETFIGUREUNBLOCK for the node into the
 // list (eight squares); their number.  Mode 0 at the root marks the solving
 // state, mode 1 (preselection) only reports.
 uint8_t FindFiguresNotToUnblock(TChessboard& node, uint8_t* squares, int mode);
+// A forcing line leads to the king hunt: a White check (threat moves above
+// depth 1) answered by Black's single defence, then the hunt, or (depth
+// above 0) such a line again one level lower.  False with three plies left
+// or fewer.
 bool IsMateInOneForAnyWhiteMove(TChessboard& node, int depth);
 // The forced-mate limits of the solving state adjusted to the position.
 void AdjustFindForcedMateLimits(TChessboard& root);

@@ -4,6 +4,7 @@
 
 #include "board/Chessboard.h"
 #include "search/heuristics/AdditionalMovesSearch.h"
+#include "search/heuristics/BlackKingPawnRoutes.h"
 #include "search/heuristics/FirstPassCornerPlan.h"
 #include "search/heuristics/KeyWhiteFigure.h"
 #include "search/heuristics/KingRoutePredicates.h"
@@ -129,8 +130,6 @@ bool IsBlackKingSurroundedByOwnMen(TChessboard&) { return false; }
 TChessboard* FindForcedContinuationNode(TChessboard&) { return nullptr; }
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard&, TSquareList& list) { return list.m_nCount; }
 uint8_t AddActiveWhitePieces(TChessboard&, TSquareList& list) { return list.m_nCount; }
-bool IsBlackKingFarFromWhiteKing(TChessboard&, bool) { return false; }
-bool IsMateInOneForAnyWhiteMove(TChessboard&, int) { return false; }
 // No guarded figure is proposed, so preselection switches no key squares on.
 uint8_t FindFiguresNotToUnblock(TChessboard&, uint8_t*, int) { return 0; }
 // The king-path tree is not built yet: the list stays empty, so no square
@@ -168,3 +167,13 @@ bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5;
 // No white pawn is taken to win its race, so a capture by a guarded figure
 // is never excused on its strength.
 bool HasWinningWhitePawn(TChessboard&, int) { return false; }
+
+// White is taken to control the box below a black pawn and not to hold its
+// promotion square, so no pawn push counts as open and no promotion as
+// doubly answered for want of the two tests.
+bool DoesWhiteControlSquareInBox(TChessboard&, int, int, int) { return true; }
+int EvaluateWhitePieceSafety(TChessboard&, int, int) { return 0; }
+
+// No white king route to a black pawn is known, so the locked-position king
+// moves are weighed by captures and black officers alone.
+bool FindWhiteKingPathToSquare(TChessboard&, int, int, uint8_t*, const uint8_t*) { return false; }
