@@ -179,6 +179,11 @@ uint8_t ProbeNextPly(TChessboard& node, uint8_t bPawnPushes)
     return count;
 }
 
+bool ProbeRepliesOrStalemate(TChessboard& node)
+{
+    return node.ProbeBlackReplies(255, 0) != 0 || TryMovesForStalemate(node);
+}
+
 bool HasBlackEscapeFromMateInFour(TChessboard& node)
 {
     return CountDefendingBlackMen(node, IsBlackFigure, 1, CountsWhen([](TChessboard& child) { return !FindMateInFour(child); })) > 0;

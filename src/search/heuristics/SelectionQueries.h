@@ -52,6 +52,9 @@ void SetKeySquares(TChessboard& root, uint8_t count, const uint8_t* squares);
 uint8_t CountBlackRookSafeSteps(TChessboard& node, int square);
 // Squares around the black king that pass the board geometry's reach test.
 uint8_t CountBlackKingFlightsByReach(TChessboard& node);
+// White has a check Black cannot answer by a capture, or a move that
+// stalemates Black by the stalemate tests.
+bool ProbeRepliesOrStalemate(TChessboard& node);
 // Black has a refutation of the node's last White move.
 bool TestBlackRefutations(TChessboard& node);
 // The recursive test of Black's moves of the save-rook choice; the
@@ -61,8 +64,8 @@ bool TryBlackMovesRecursive(TChessboard& node);
 // Stand-ins of analyses the stages for eight men and more ask (pending.cpp
 // until they are built): each answers so that no switch is chosen on its
 // strength.
-// A reply test of the node or its stalemate test holds.
-bool ProbeRepliesOrStalemate(TChessboard& node);
+// One of White's candidate moves stalemates Black by its tests.
+bool TryMovesForStalemate(TChessboard& node);
 // The black king is boxed in by its own men in the block around it.
 bool IsBlackKingSurroundedByOwnMen(TChessboard& node);
 // The node where White's forced continuation from the node stops, or null.

@@ -125,7 +125,7 @@ bool TestBlackRefutations(TChessboard&) { return true; }
 // Analyses of the confinement and late selection stages not built yet: each
 // answers "nothing found", so no switch is set, kept or confirmed on its
 // strength; the lists stay empty and nothing is guarded, stored or proved.
-bool ProbeRepliesOrStalemate(TChessboard&) { return false; }
+bool TryMovesForStalemate(TChessboard&) { return false; }
 bool IsBlackKingSurroundedByOwnMen(TChessboard&) { return false; }
 TChessboard* FindForcedContinuationNode(TChessboard&) { return nullptr; }
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard&, TSquareList& list) { return list.m_nCount; }
