@@ -46,14 +46,6 @@ struct TConfinement : TSelectionStage {
     }
 };
 
-// The black king's flight squares (king lifted) where White's forced
-// continuation stops; 255 when there is none.
-uint8_t CountForcedLineFlights(TChessboard& b)
-{
-    TChessboard* end = FindForcedContinuationNode(b);
-    return end ? CountFlightsWithKingLifted(*end) : uint8_t {255};
-}
-
 // Black men in the 5x5 box around the black king, the king lifted.
 int CountBlackMenInWideBox(TChessboard& b)
 {
@@ -319,7 +311,7 @@ void ReviewAssertOK(TConfinement& c)
         (f.bmat >= 2 * f.wmat && b.m_nWhiteRooks + b.m_nWhiteQueens != 0 && b.m_nBlackQueens == b.CountSpecialHeuristicPieceTestsQ()) ||
         (IsCorner(b.m_blackKingFile, b.m_blackKingRank) && officers > 3 && CanHeavyPieceCheckBesideBlackKing(b) &&
          CountWhitePiecesWithinFourOfBlackKing(b) <= 1) ||
-        CountForcedLineFlights(b) == 0;
+        b.CountFlightSquaresAfterForcedExchange() == 0;
     if (bLose) {
         c.run.bAssertOK = false;
         return;
@@ -494,7 +486,8 @@ void SelectConfinementStage(TChessboard& root, const TSelectionFacts& facts, TSe
     SelectEarlyEdge(c);
     SelectWalledInKing(c);
     for (int pass = 1; pass <= 2; ++pass) {
-        const int s = IsBlackKingSurroundedByOwnMen(root) ? 1 : 0;
+        // The king boxed in by its own men (the board's 5x5 walled-in test).
+        const int s = root.IsBlackKingWalledIn() ? 1 : 0;
         SelectByWhiteMaterial(c, s);
         SelectForLonePieces(c, s);
         ReviewAssertOK(c);

@@ -253,12 +253,12 @@ void SettleRegisterAndGuardedFigures(TLate& c)
     }
 }
 
-// Step 31: the node where White's forced continuation stops lends its key
-// figure and blocked figures to the root.
+// Step 31: the node after White's forced exchange lends its key figure and
+// blocked figures to the root.
 void UseForcedContinuation(TLate& c)
 {
     TChessboard& b = c.b;
-    TChessboard* child = FindForcedContinuationNode(b);
+    TChessboard* child = b.FindForcedExchange();
     if (!child)
         return;
     if (!c.Has(SH_KEYWHITEFIGURE)) {

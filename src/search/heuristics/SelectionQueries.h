@@ -66,10 +66,6 @@ bool TryBlackMovesRecursive(TChessboard& node);
 // strength.
 // One of White's candidate moves stalemates Black by its tests.
 bool TryMovesForStalemate(TChessboard& node);
-// The black king is boxed in by its own men in the block around it.
-bool IsBlackKingSurroundedByOwnMen(TChessboard& node);
-// The node where White's forced continuation from the node stops, or null.
-TChessboard* FindForcedContinuationNode(TChessboard& node);
 // The white men (pawns apart) that reach the black king's neighbours, and the
 // active white officers, added to the list; the list's count.
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard& node, TSquareList& list);

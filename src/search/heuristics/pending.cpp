@@ -126,8 +126,6 @@ bool TestBlackRefutations(TChessboard&) { return true; }
 // answers "nothing found", so no switch is set, kept or confirmed on its
 // strength; the lists stay empty and nothing is guarded, stored or proved.
 bool TryMovesForStalemate(TChessboard&) { return false; }
-bool IsBlackKingSurroundedByOwnMen(TChessboard&) { return false; }
-TChessboard* FindForcedContinuationNode(TChessboard&) { return nullptr; }
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard&, TSquareList& list) { return list.m_nCount; }
 uint8_t AddActiveWhitePieces(TChessboard&, TSquareList& list) { return list.m_nCount; }
 uint8_t ScoreMaterialBalanceMoves(TChessboard&, uint8_t, THeuristicTrialCache&) { return 0; }
