@@ -10,6 +10,7 @@
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/BlackPawnMoves.h"
+#include "board/predicates/GuardedFigureList.h"
 #include "board/predicates/PawnPromotionThreat.h"
 #include "board/predicates/PositionPatterns.h"
 #include "board/predicates/RelaxationPredicates.h"
@@ -278,7 +279,7 @@ void UseForcedContinuation(TLate& c)
         SetKeySquares(b, n, squares);
     else
         for (uint8_t i = 0; i < n; ++i)
-            AddGuardedFigureSquare(b, squares[i]);
+            AddDontLetFigureUnblockSquareB(b, squares[i]);
     if (c.Has(kEdge) && c.st.m_bKeepKingOnTheEdgeStrict && HasFreeWhiteFigureMove(*child) && CountUnrefutedBlackPieces(*child) < 2)
         c.SetSafeMode();
 }
@@ -325,7 +326,7 @@ void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelection
 
     run.keyStructure = AnalyzeRequestedKeyStructure(c);
     if (c.Has(SH_DONTLETFIGUREUNBLOCK))
-        ScoreMaterialBalanceMoves(root, 255, run.trials);
+        PruneGuardedFigures(root, -1, run.trials);
     if (c.Has(SH_SEASNAKE) || run.keyStructure) {
         c.Clear(SH_FINDFORCEDMATE);
         if ((c.Has(kExtEdge | kAssert) || (c.Has(kEdge) && st.m_bKeepKingOnTheEdgeStrict && st.m_bKeepKingAlmostStrict)) &&
@@ -378,7 +379,7 @@ void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelection
     if (c.Has(SH_KEYWHITEFIGURE) && c.Has(SH_DONTLETFIGUREUNBLOCK) && !c.Has(SH_SEASNAKE) && !run.keyStructure && c.Officers() >= 2 &&
         !HasFreeWhiteFigureMove(root) && CountUnrefutedBlackPieces(root) >= 2) {
         GuardAllBlackFigures(root);
-        ScoreMaterialBalanceMoves(root, 255, run.trials);
+        PruneGuardedFigures(root, -1, run.trials);
         c.SetSafeMode();
     }
     if (c.Has(SH_DONTLETFIGUREUNBLOCK) && (c.Has(SH_SEASNAKE) || run.keyStructure) && st.m_SeaSnake.m_bKeyFigureIndispensable)

@@ -8,6 +8,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
+#include "board/predicates/GuardedFigureList.h"
 #include "board/predicates/PawnPromotionThreat.h"
 #include "board/predicates/TrappedWhitePieces.h"
 #include "board/SpecialHeuristics.h"
@@ -821,7 +822,7 @@ uint8_t GuardAllBlackFigures(TChessboard& root)
     uint8_t accepted = 0;
     for (int s = 0; s < 64; ++s)
         if (IsBlackOfficer(root.m_squares[s]))
-            accepted = static_cast<uint8_t>(accepted + AddGuardedFigureSquare(root, s));
+            accepted = static_cast<uint8_t>(accepted + (AddDontLetFigureUnblockSquareB(root, s) != 255));
     return accepted;
 }
 
@@ -830,7 +831,7 @@ uint8_t GuardAllBlackPawns(TChessboard& root)
     uint8_t accepted = 0;
     for (int s = 0; s < 64; ++s)
         if (root.m_squares[s] == BLACK_PAWN)
-            accepted = static_cast<uint8_t>(accepted + AddGuardedFigureSquare(root, s));
+            accepted = static_cast<uint8_t>(accepted + (AddDontLetFigureUnblockSquareB(root, s) != 255));
     return accepted;
 }
 

@@ -70,9 +70,6 @@ bool TryMovesForStalemate(TChessboard& node);
 // active white officers, added to the list; the list's count.
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard& node, TSquareList& list);
 uint8_t AddActiveWhitePieces(TChessboard& node, TSquareList& list);
-// One trial per guarded figure, with it alone in the list; figures whose
-// trial rejects leave the list.  255 scores every entry.
-uint8_t ScoreMaterialBalanceMoves(TChessboard& root, uint8_t index, THeuristicTrialCache& trials);
 // The black king far from the white king with the pieces to keep it there
 // (bGuarded: only under SH_DONTLETFIGUREUNBLOCK); the same after White's
 // move and Black's chosen reply.
@@ -88,8 +85,6 @@ void AdjustFindForcedMateLimits(TChessboard& root);
 bool HasManyFixedBlackPawns(TChessboard& node);
 // Black pawns among the guarded figures.
 uint8_t CountGuardedBlackPawns(TChessboard& node);
-// Adds the square to the guarded-figure list; the squares accepted.
-uint8_t AddGuardedFigureSquare(TChessboard& root, int square);
 
 // The problem's side of the selection: its per-first-move map holds
 // entries; the positions it has proved so far go into its register.

@@ -128,7 +128,6 @@ bool TestBlackRefutations(TChessboard&) { return true; }
 bool TryMovesForStalemate(TChessboard&) { return false; }
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard&, TSquareList& list) { return list.m_nCount; }
 uint8_t AddActiveWhitePieces(TChessboard&, TSquareList& list) { return list.m_nCount; }
-uint8_t ScoreMaterialBalanceMoves(TChessboard&, uint8_t, THeuristicTrialCache&) { return 0; }
 bool IsBlackKingFarFromWhiteKing(TChessboard&, bool) { return false; }
 bool IsMateInOneForAnyWhiteMove(TChessboard&, int) { return false; }
 // No guarded figure is proposed, so preselection switches no key squares on.
@@ -139,7 +138,6 @@ void CollectBlackKingPathSquares(TChessboard& node) { SolveStateOf(node).m_kingP
 void AdjustFindForcedMateLimits(TChessboard&) {}
 bool HasManyFixedBlackPawns(TChessboard&) { return false; }
 uint8_t CountGuardedBlackPawns(TChessboard&) { return 0; }
-uint8_t AddGuardedFigureSquare(TChessboard&, int) { return 0; }
 
 
 // The mate search with additional moves keeps every White move and reply,
