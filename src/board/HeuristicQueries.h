@@ -9,7 +9,8 @@ class TChessboard;
 // ask for their answers only.  Those not built yet answer in board/pending.cpp
 // so that no heuristic is chosen or kept on their strength.
 
-// The black king cannot move and no black man can help it.
+// Every square next to the black king holds a black man (pawns included);
+// defined beside the other neighbourhood tests.
 bool IsBlackKingFullyBlocked(TChessboard& b);
 // The black king escapes the box in two king steps.
 bool HasBlackKingTwoStepEscape(TChessboard& b);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/BoardPredicates.h"
+#include "board/HeuristicQueries.h"
 #include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
 #include "support/BoardFixtures.h"
@@ -313,6 +314,18 @@ TEST(BlackKingNeighbourhood, Cases)
     TRootPosition quiet("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_EQ(quiet.Root().CountFlightSquaresAfterForcedExchange(), 255);
     EXPECT_EQ(quiet.Root().FindForcedExchange(), nullptr);
+
+    // Every neighbour on the board holds a black man: three in the corner,
+    // five on the edge, eight inside; one empty or white square is enough.
+    for (const auto& [fen, bBlocked] : std::vector<std::pair<const char*, bool>>{
+             {"6rk/6pp/8/8/8/8/8/K7 w", true},
+             {"6rk/6p1/8/8/8/8/8/K7 w", false},
+             {"3rkb2/3ppp2/8/8/8/8/8/K7 w", true},
+             {"8/8/3pnp2/3pkp2/3pBp2/8/8/K7 w", false},
+             {"8/8/3pnp2/3pkp2/3ppp2/8/8/K7 w", true}}) {
+        TChessboard board = BoardFromFen(fen);
+        EXPECT_EQ(IsBlackKingFullyBlocked(board), bBlocked) << fen;
+    }
 
     EXPECT_TRUE(BoardFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w").IsBlackKingWalledIn());
     EXPECT_FALSE(BoardFromFen("4k3/pppppppp/8/8/8/8/8/4K3 w").IsBlackKingWalledIn()); // eight men only
