@@ -12,10 +12,6 @@
 // White is taken to keep guarding the square, so no king move counts as
 // releasing a pawn.
 bool TChessboard::ScoreDefenceSquares(int, int, uint8_t) { return true; }
-// No officer is known to be winnable: the analyses that build on it find no
-// forced exchange.
-void TChessboard::ListWinnableBlackOfficers(uint8_t* out) { out[64] = 0; }
-void TChessboard::ListWinnableWhiteOfficers(uint8_t* out) { out[64] = 0; }
 // Every black man is taken to reach the key line.
 bool TChessboard::TestPieceAgainstKeyLine(int, int) { return true; }
 

@@ -314,6 +314,14 @@ TEST(BlackKingNeighbourhood, Cases)
     TRootPosition quiet("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_EQ(quiet.Root().CountFlightSquaresAfterForcedExchange(), 255);
     EXPECT_EQ(quiet.Root().FindForcedExchange(), nullptr);
+    // The rook takes the lone queen, which attacks it, and the e6 pawn takes
+    // back; the a-pawn keeps White's mating material.
+    TRootPosition exchange("7k/8/4p3/3q4/8/8/P7/3R2K1 w - - 0 3");
+    const TChessboard* after = exchange.Root().FindForcedExchange();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->m_squares[SquareOf("d5")], BLACK_PAWN);
+    EXPECT_EQ(after->m_nWhiteRooks + after->m_nBlackQueens, 0);
+    EXPECT_EQ(exchange.Root().CountFlightSquaresAfterForcedExchange(), 3);
 
     // Every neighbour on the board holds a black man: three in the corner,
     // five on the edge, eight inside; one empty or white square is enough.
