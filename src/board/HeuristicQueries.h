@@ -14,8 +14,6 @@ class TChessboard;
 bool IsBlackKingFullyBlocked(TChessboard& b);
 // The black king escapes the box in two king steps.
 bool HasBlackKingTwoStepEscape(TChessboard& b);
-// Squares of the black king's zone that black men reach.
-uint8_t CountBlackKingZoneReach(TChessboard& b);
 // Black men (the king among them) with a legal move, written to out in
 // square order when out is given; their number.  With White to move it
 // answers after a White pass (board/predicates/CheckAnswers.cpp).

@@ -18,7 +18,6 @@ bool TChessboard::TestPieceAgainstKeyLine(int, int) { return true; }
 // The heuristic queries not built yet: answers that choose and keep no
 // heuristic on their own strength (no forced-mate run, no strictness kept).
 bool HasBlackKingTwoStepEscape(TChessboard&) { return true; }
-uint8_t CountBlackKingZoneReach(TChessboard&) { return 0; }
 bool TestBlackPawnsMobility(TChessboard&) { return true; }
 bool TestLoneQueenPawnPattern(TChessboard&) { return false; }
 uint8_t ListBlackKingZoneSquares(TChessboard&, TSquareList*) { return 255; }

@@ -341,7 +341,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
     }
     if (f.whitePieces >= 3 && f.whiteHeavy == 0 && CountFreeRingSquaresKingLifted(b) != 0)
         return TEdgeVerdict::Keep;
-    if (CountBlackMenInWideBox(b) == 0 && CountBlackKingZoneReach(b) >= 3)
+    if (CountBlackMenInWideBox(b) == 0 && b.CountWhiteAttackersOfBlackKingZoneWithKing() >= 3)
         return TEdgeVerdict::Keep;
     const int f2 = CountFreeSquaresTwoFromBlackKing(b);
     if (b.m_nWhiteRooks >= 2 && b.m_nWhiteRooks == f.whitePieces && f.wmat < f.bmat)
@@ -453,10 +453,10 @@ void FinishConfinement(TConfinement& c)
     if (c.Edge() == 0 && !IsCorner(kf, kr) && c.Has(kEdge)) {
         const int k = c.Has(SH_KEYWHITEFIGURE) && b.m_nWhiteRooks + b.m_nWhiteQueens == 0 ? 1 : 0;
         if (f.whitePieces - k >= 4 && f.flight <= 2 && c.run.bAssertOK && !IsKingBoxedWithSingleHeavyDefender(b)) {
-            const bool bSkip = b.m_nBlackRooks + b.m_nBlackQueens == 0 && CountBlackKingZoneReach(b) < 3 && f.wmat <= 3 * f.bmat &&
+            const bool bSkip = b.m_nBlackRooks + b.m_nBlackQueens == 0 && b.CountWhiteAttackersOfBlackKingZoneWithKing() < 3 && f.wmat <= 3 * f.bmat &&
                                (!IsMateInTwoByCheckOrThreat(b) || b.m_nWhiteRooks + b.m_nWhiteQueens <= 1);
             if (!bSkip) {
-                if (CountBlackMenInWideBox(b) != 0 || CountBlackKingZoneReach(b) < 3) {
+                if (CountBlackMenInWideBox(b) != 0 || b.CountWhiteAttackersOfBlackKingZoneWithKing() < 3) {
                     c.Clear(kEdge);
                     c.Set(kAssert);
                 } else {
