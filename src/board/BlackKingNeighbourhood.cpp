@@ -1,4 +1,5 @@
 #include "board/BoardScratch.h"
+#include "board/HeuristicQueries.h"
 #include "board/KingNeighbours.h"
 #include "board/SpecialHeuristics.h"
 
@@ -307,4 +308,10 @@ uint16_t TChessboard::CountBlackMaterialNotAttacked() const
         sum += board_scratch::PieceValueOf(code);
     }
     return static_cast<uint16_t>(sum);
+}
+
+bool IsBlackKingFullyBlocked(TChessboard& b)
+{
+    const int onBoard = king_neighbours::CountNeighbours(b.m_blackKingFile, b.m_blackKingRank, [](int, int) { return true; });
+    return CountOwnNeighbours(b) == onBoard;
 }

@@ -9,12 +9,11 @@ class TChessboard;
 // ask for their answers only.  Those not built yet answer in board/pending.cpp
 // so that no heuristic is chosen or kept on their strength.
 
-// The black king cannot move and no black man can help it.
+// Every square next to the black king holds a black man (pawns included);
+// defined beside the other neighbourhood tests.
 bool IsBlackKingFullyBlocked(TChessboard& b);
 // The black king escapes the box in two king steps.
 bool HasBlackKingTwoStepEscape(TChessboard& b);
-// Squares of the black king's zone that black men reach.
-uint8_t CountBlackKingZoneReach(TChessboard& b);
 // Black men (the king among them) with a legal move, written to out in
 // square order when out is given; their number.  With White to move it
 // answers after a White pass (board/predicates/CheckAnswers.cpp).

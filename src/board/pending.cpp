@@ -12,19 +12,12 @@
 // White is taken to keep guarding the square, so no king move counts as
 // releasing a pawn.
 bool TChessboard::ScoreDefenceSquares(int, int, uint8_t) { return true; }
-// Nothing is proved by the probe, and no officer is known to be winnable:
-// the analyses that build on them find no forced exchange.
-uint8_t TChessboard::ProbeBlackReplies(uint8_t, uint8_t) { return 0; }
-void TChessboard::ListWinnableBlackOfficers(uint8_t* out) { out[64] = 0; }
-void TChessboard::ListWinnableWhiteOfficers(uint8_t* out) { out[64] = 0; }
 // Every black man is taken to reach the key line.
 bool TChessboard::TestPieceAgainstKeyLine(int, int) { return true; }
 
 // The heuristic queries not built yet: answers that choose and keep no
 // heuristic on their own strength (no forced-mate run, no strictness kept).
-bool IsBlackKingFullyBlocked(TChessboard&) { return false; }
 bool HasBlackKingTwoStepEscape(TChessboard&) { return true; }
-uint8_t CountBlackKingZoneReach(TChessboard&) { return 0; }
 bool TestBlackPawnsMobility(TChessboard&) { return true; }
 bool TestLoneQueenPawnPattern(TChessboard&) { return false; }
 uint8_t ListBlackKingZoneSquares(TChessboard&, TSquareList*) { return 255; }

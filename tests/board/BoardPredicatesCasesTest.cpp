@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/BoardPredicates.h"
+#include "board/HeuristicQueries.h"
 #include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
 #include "support/BoardFixtures.h"
@@ -313,6 +314,26 @@ TEST(BlackKingNeighbourhood, Cases)
     TRootPosition quiet("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_EQ(quiet.Root().CountFlightSquaresAfterForcedExchange(), 255);
     EXPECT_EQ(quiet.Root().FindForcedExchange(), nullptr);
+    // The rook takes the lone queen, which attacks it, and the e6 pawn takes
+    // back; the a-pawn keeps White's mating material.
+    TRootPosition exchange("7k/8/4p3/3q4/8/8/P7/3R2K1 w - - 0 3");
+    const TChessboard* after = exchange.Root().FindForcedExchange();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->m_squares[SquareOf("d5")], BLACK_PAWN);
+    EXPECT_EQ(after->m_nWhiteRooks + after->m_nBlackQueens, 0);
+    EXPECT_EQ(exchange.Root().CountFlightSquaresAfterForcedExchange(), 3);
+
+    // Every neighbour on the board holds a black man: three in the corner,
+    // five on the edge, eight inside; one empty or white square is enough.
+    for (const auto& [fen, bBlocked] : std::vector<std::pair<const char*, bool>>{
+             {"6rk/6pp/8/8/8/8/8/K7 w", true},
+             {"6rk/6p1/8/8/8/8/8/K7 w", false},
+             {"3rkb2/3ppp2/8/8/8/8/8/K7 w", true},
+             {"8/8/3pnp2/3pkp2/3pBp2/8/8/K7 w", false},
+             {"8/8/3pnp2/3pkp2/3ppp2/8/8/K7 w", true}}) {
+        TChessboard board = BoardFromFen(fen);
+        EXPECT_EQ(IsBlackKingFullyBlocked(board), bBlocked) << fen;
+    }
 
     EXPECT_TRUE(BoardFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w").IsBlackKingWalledIn());
     EXPECT_FALSE(BoardFromFen("4k3/pppppppp/8/8/8/8/8/4K3 w").IsBlackKingWalledIn()); // eight men only

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "board/Chessboard.h"
 #include "board/RootPosition.h"
 #include "board/predicates/ChecksProbe.h"
 
@@ -29,4 +32,26 @@ TEST(ChecksProbe, WhiteChecksAndBlackReplies)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Probe(c.fen, c.plies), c.answer) << c.fen;
+}
+
+TEST(ChecksProbe, ProbeBlackRepliesFindsACheckNoCaptureAnswers)
+{
+    const struct {
+        const char* fen;
+        uint8_t answer;
+    } cases[] = {
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", 0},            // no check at all
+        {"7k/8/6K1/8/8/8/8/6Q1 w - - 0 1", 1},         // Qg7+, protected beside the king
+        {"8/8/8/4k3/8/2P5/8/3Q3K w - - 0 1", 1},       // Qd4+ counts though the king may step away
+        {"5r1k/7p/8/4N3/8/8/8/K7 w - - 0 1", 0},       // both knight checks are taken
+        {"k7/8/8/8/N7/8/8/Q6K w - - 0 1", 1},          // Nb6+ with the queen's file opened
+        {"8/8/8/4k3/4p3/2P5/3P4/7K w - - 0 1", 0},     // d4+ is taken en passant
+        {"8/7p/8/4k3/8/2P5/3P4/7K w - - 0 1", 1},      // the same check with no pawn to take it
+        {"7k/8/6K1/8/8/8/8/6Q1 b - - 0 1", 0},         // Black to move
+    };
+    for (const auto& c : cases) {
+        // The side to move follows the parity of the plies left.
+        TRootPosition position(c.fen, std::string(c.fen).find(" b ") != std::string::npos ? 2 : 3);
+        EXPECT_EQ(position.Root().ProbeBlackReplies(255, 0), c.answer) << c.fen;
+    }
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/BlackOfficerThreats.h"
 #include "board/predicates/MobilityBalance.h"
@@ -59,6 +61,41 @@ TEST(BlackOfficerThreats, HangingOfficers)
     TChessboard untouched = BoardFromFen("4k3/8/8/3r4/8/8/8/R3K3 w");
     EXPECT_FALSE(IsBlackOfficerEnPrise(untouched, true));
     EXPECT_FALSE(IsBlackOfficerEnPrise(untouched, false));
+}
+
+// The winnable officers of each side come as a list of the most valuable
+// kind that has any: a winnable queen hides winnable rooks, and a safe queen
+// leaves the rooks' list.
+TEST(BlackOfficerThreats, WinnableOfficersOfTheMostValuableKind)
+{
+    struct TCase {
+        const char* fen;
+        std::vector<const char*> black; // officers White wins
+        std::vector<const char*> white; // officers Black wins
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w", {}, {}},
+        {"4k3/8/2r5/6r1/8/2R5/6R1/4K3 w", {"g5", "c6"}, {"g2", "c3"}},      // both rooks of each side, from a1
+        {"4k3/8/1q4r1/8/2N5/6R1/8/4K3 w", {"b6"}, {"g3"}},                   // the knight wins the queen; the rook waits
+        {"3qk3/8/6r1/8/8/6R1/8/3QK3 w", {"g6"}, {"g3"}},                     // queens guarded: the rooks' list
+        {"7k/8/n7/1B2r3/2b5/4N3/8/7K w", {"c4"}, {"b5"}},                    // bishops before knights
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TChessboard b = BoardFromFen(c.fen);
+        for (const bool bBlack : {true, false}) {
+            uint8_t out[65];
+            Unchanged(b, [&] {
+                bBlack ? b.ListWinnableBlackOfficers(out) : b.ListWinnableWhiteOfficers(out);
+                return 0;
+            });
+            const std::vector<const char*>& want = bBlack ? c.black : c.white;
+            ASSERT_EQ(out[64], want.size()) << (bBlack ? "black" : "white");
+            for (size_t i = 0; i < want.size(); ++i)
+                EXPECT_EQ(out[i], SquareOf(want[i]));
+        }
+        EXPECT_EQ(FindHangingBlackPiece(b), c.black.empty() ? NO_SQUARE : SquareOf(c.black[0]));
+        EXPECT_EQ(b.FindCapturableWhitePiece(), c.white.empty() ? NO_SQUARE : SquareOf(c.white[0]));
+    }
 }
 
 TEST(BlackOfficerThreats, MovedFigureActivity)

@@ -634,3 +634,18 @@ TEST(SelectionPredicates, BlackMenThatCanTakeAWhitePawn)
         EXPECT_EQ(ListBlackKingNeighbourAttackers(f.root, square) != 0, t.bTaken) << t.fen;
     }
 }
+
+TEST(SelectionPredicates, GuardingEveryBlackFigureSwitchesTheHeuristicOnAndStopsAtEight)
+{
+    // Nine black officers, no pawn: the first eight from a1 upward are listed
+    // and h8's rook is refused; a second call adds nothing.
+    TStageFixture f("rnbqkbnr/nn6/8/8/8/8/8/4K3 w - - 0 1");
+    f.root.m_specialHeuristics = 0;
+    EXPECT_EQ(GuardAllBlackFigures(f.root), 8);
+    EXPECT_TRUE(f.root.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK);
+    ASSERT_EQ(f.st.m_guardedFigures.m_nCount, 8);
+    EXPECT_EQ(f.st.m_guardedFigures.m_currentSquares[0], 48);
+    EXPECT_EQ(f.st.m_guardedFigures.m_currentSquares[7], 62);
+    EXPECT_EQ(GuardAllBlackFigures(f.root), 0);
+    EXPECT_EQ(GuardAllBlackPawns(f.root), 0);
+}

@@ -47,8 +47,10 @@ TEST(UncapturableChecks, MateByChecksBlackCannotTake)
         {"3r2k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3, false},
         // No moves allowed.
         {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 0, false},
-        // The king in the middle of the board outlasts three checks.
-        {"8/8/8/8/8/3k4/6R1/K6R w - - 0 1", 3, false},
+        // With one move left the shallow probe answers: a check Black cannot
+        // take counts though the king walks away, and one it takes does not.
+        {"8/8/8/8/8/3k4/6R1/K6R w - - 0 1", 1, true},
+        {"3r2k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, false},
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 2 * (c.n > 0 ? c.n : 1) + 1);

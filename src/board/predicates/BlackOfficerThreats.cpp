@@ -75,18 +75,35 @@ bool IsDefendedTwice(const TChessboard& b, int s)
 
 } // namespace
 
-uint8_t FindHangingBlackPiece(TChessboard& b)
+// The hanging officers of the most valuable kind that has any, each kind in
+// square order from a1; with bFirstOnly the scan ends at the first one.
+static uint8_t ListHangingOfficers(TChessboard& b, uint8_t* out, bool bFirstOnly)
 {
     const TPieceCode kinds[4] = {BLACK_QUEEN, BLACK_ROOK, BLACK_BISHOP, BLACK_KNIGHT};
     const uint8_t counts[4] = {b.m_nBlackQueens, b.m_nBlackRooks, b.m_nBlackBishops, b.m_nBlackKnights};
-    for (int k = 0; k < 4; ++k) {
+    uint8_t n = 0;
+    for (int k = 0; k < 4 && n == 0; ++k) {
         if (counts[k] == 0)
             continue;
         for (int s = 0; s < 64; ++s)
-            if (b.m_squares[s] == kinds[k] && IsHanging(b, s))
-                return static_cast<uint8_t>(s);
+            if (b.m_squares[s] == kinds[k] && IsHanging(b, s)) {
+                out[n++] = static_cast<uint8_t>(s);
+                if (bFirstOnly)
+                    return n;
+            }
     }
-    return NO_SQUARE;
+    return n;
+}
+
+uint8_t FindHangingBlackPiece(TChessboard& b)
+{
+    uint8_t first;
+    return ListHangingOfficers(b, &first, true) ? first : NO_SQUARE;
+}
+
+void TChessboard::ListWinnableBlackOfficers(uint8_t* out)
+{
+    out[64] = ListHangingOfficers(*this, out, false);
 }
 
 bool IsBlackOfficerEnPrise(TChessboard& b, bool bCountDefenders)

@@ -57,6 +57,29 @@ uint8_t ProbeBlackToMove(TChessboard& node, int plies)
     return node.m_blackKingChecker == NO_CHECK ? 1 : 0;
 }
 
+// A check made on `child` by the White move to `t` that Black cannot meet by
+// a capture (flights and interpositions are not looked at).  False for a
+// move that gives no check.
+bool IsCheckDecisive(TChessboard& child, int t)
+{
+    const int h = child.m_blackKingChecker;
+    const int K = child.BlackKingSquare();
+    if (h == NO_CHECK)
+        return false;
+    if (h == t)
+        return !IsCheckAnswered(child, t);
+    if (h == DOUBLE_CHECK)
+        return SquareDistance(t, K) != 1 || child.IsSquareAttackedByWhite(SquareFile(t), SquareRank(t));
+    // A discovered check: the checker taken, or the moved man taken by the
+    // king.
+    if (SquareDistance(h, K) == 1 && !IsCoveredWithKingLifted(child, h))
+        return false;
+    uint8_t found[2];
+    if (child.FindBlackPieceReachingSquare(SquareFile(h), SquareRank(h), found))
+        return false;
+    return !(SquareDistance(t, K) == 1 && !IsCoveredWithKingLifted(child, t));
+}
+
 uint8_t ProbeWhiteToMove(TChessboard& node, int plies)
 {
     if (plies <= 1)
@@ -68,27 +91,10 @@ uint8_t ProbeWhiteToMove(TChessboard& node, int plies)
         TMove move = checks[i];
         if (!child.MakeWhiteMove(move))
             continue;
-        const int h = child.m_blackKingChecker, t = move.m_to;
-        const int K = child.BlackKingSquare();
-        if (h == NO_CHECK) {
+        if (child.m_blackKingChecker == NO_CHECK) {
             if (TryBlackMovesAgainstMate(child, plies - 1) == 0)
                 return 0;
-        } else if (h == t) {
-            if (!IsCheckAnswered(child, t))
-                return 0;
-        } else if (h == DOUBLE_CHECK) {
-            if (SquareDistance(t, K) != 1 || child.IsSquareAttackedByWhite(SquareFile(t), SquareRank(t)))
-                return 0;
-        } else {
-            // A discovered check: the checker taken, or the moved man taken
-            // by the king.
-            if (SquareDistance(h, K) == 1 && !IsCoveredWithKingLifted(child, h))
-                continue;
-            uint8_t found[2];
-            if (child.FindBlackPieceReachingSquare(SquareFile(h), SquareRank(h), found))
-                continue;
-            if (SquareDistance(t, K) == 1 && !IsCoveredWithKingLifted(child, t))
-                continue;
+        } else if (IsCheckDecisive(child, move.m_to)) {
             return 0;
         }
     }
@@ -100,4 +106,19 @@ uint8_t ProbeWhiteToMove(TChessboard& node, int plies)
 uint8_t TryBlackMovesAgainstMate(TChessboard& node, int plies)
 {
     return node.IsWhiteToMove() ? ProbeWhiteToMove(node, plies) : ProbeBlackToMove(node, plies);
+}
+
+uint8_t TChessboard::ProbeBlackReplies(uint8_t, uint8_t)
+{
+    if (!IsWhiteToMove())
+        return 0;
+    TMove checks[MOVE_LIST_SIZE];
+    const int n = GenerateWhiteCheckingMoves(checks);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(*this);
+        TMove move = checks[i];
+        if (child.MakeWhiteMove(move) && IsCheckDecisive(child, move.m_to))
+            return 1;
+    }
+    return 0;
 }

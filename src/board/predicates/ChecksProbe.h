@@ -9,3 +9,7 @@ class TChessboard;
 // capture, now or after the recursion.  King flights and interpositions are
 // not looked at; nothing is stored.
 uint8_t TryBlackMovesAgainstMate(TChessboard& node, int plies);
+
+// TChessboard::ProbeBlackReplies (defined beside this probe, on the same
+// static rules): 1 when one of White's checks cannot be answered by a
+// capture, else 0 (also with Black to move).

@@ -252,6 +252,38 @@ bool TChessboard::TestSquareCoverage(int file, int rank)
     return false;
 }
 
+// Black wins the white man on s: a cheaper taker, the king taking a man no
+// white man covers, or a taker of any kind when s is undefended (a lone white
+// king does not defend against two takers).
+static bool IsWhiteOfficerCapturable(const TChessboard& b, int s)
+{
+    const int f = s & 7, r = s >> 3;
+    const TPieceCode code = b.m_squares[s];
+    uint8_t takers[64];
+    const int nTakers = b.ListBlackPiecesAbleToCapture(f, r, takers);
+    int defended = -1; // worked out at the first taker that needs it
+    for (int i = 0; i < nTakers; ++i) {
+        if (takers[i] >= 64)
+            continue;
+        const TPieceCode taker = b.m_squares[takers[i]];
+        if (taker == BLACK_KING) {
+            if (!b.IsSquareAttackedByWhite(f, r))
+                return true;
+            continue;
+        }
+        if (PieceValueOf(taker) < PieceValueOf(code))
+            return true;
+        if (defended < 0) {
+            uint8_t guards[64];
+            const int nGuards = b.ListWhitePiecesAbleToCapture(f, r, guards);
+            defended = nGuards > 0 && !(nGuards == 1 && guards[0] < 64 && b.m_squares[guards[0]] == WHITE_KING && nTakers >= 2);
+        }
+        if (!defended)
+            return true;
+    }
+    return false;
+}
+
 uint8_t TChessboard::FindCapturableWhitePiece() const
 {
     const bool minors = m_nWhiteBishops + m_nWhiteKnights > 0;
@@ -262,35 +294,25 @@ uint8_t TChessboard::FindCapturableWhitePiece() const
     for (const auto& kind : kinds) {
         if (!kind.m_present)
             continue;
-        for (int s = 0; s < 64; ++s) {
-            if (m_squares[s] != kind.m_code)
-                continue;
-            const int f = s & 7, r = s >> 3;
-            uint8_t takers[64];
-            const int nTakers = ListBlackPiecesAbleToCapture(f, r, takers);
-            int defended = -1; // worked out at the first taker that needs it
-            for (int i = 0; i < nTakers; ++i) {
-                if (takers[i] >= 64)
-                    continue;
-                const TPieceCode taker = m_squares[takers[i]];
-                if (taker == BLACK_KING) {
-                    if (!IsSquareAttackedByWhite(f, r))
-                        return static_cast<uint8_t>(s);
-                    continue;
-                }
-                if (PieceValueOf(taker) < PieceValueOf(kind.m_code))
-                    return static_cast<uint8_t>(s);
-                if (defended < 0) {
-                    uint8_t guards[64];
-                    const int nGuards = ListWhitePiecesAbleToCapture(f, r, guards);
-                    defended = nGuards > 0 && !(nGuards == 1 && guards[0] < 64 && m_squares[guards[0]] == WHITE_KING && nTakers >= 2);
-                }
-                if (!defended)
-                    return static_cast<uint8_t>(s);
-            }
-        }
+        for (int s = 0; s < 64; ++s)
+            if (m_squares[s] == kind.m_code && IsWhiteOfficerCapturable(*this, s))
+                return static_cast<uint8_t>(s);
     }
     return NO_SQUARE;
+}
+
+// Every capturable white officer of the most valuable kind that has any.
+void TChessboard::ListWinnableWhiteOfficers(uint8_t* out)
+{
+    uint8_t n = 0;
+    for (const TPieceCode code : {WHITE_QUEEN, WHITE_ROOK, WHITE_BISHOP, WHITE_KNIGHT}) {
+        for (int s = 0; s < 64; ++s)
+            if (m_squares[s] == code && IsWhiteOfficerCapturable(*this, s))
+                out[n++] = static_cast<uint8_t>(s);
+        if (n > 0)
+            break;
+    }
+    out[64] = n;
 }
 
 bool TChessboard::CanBlackQueenStep(int file, int rank) const

@@ -452,7 +452,7 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
     const int pawns1 = CountInBlackKingBox(b, 1, [](int, TPieceCode c) { return c == BLACK_PAWN; });
     const int pawns2 = CountInBlackKingBox(b, 2, [](int, TPieceCode c) { return c == BLACK_PAWN; });
     if (b.CountWhiteControlNearBlackKing(0, 0) >= 5 && pawns1 >= 1 && pawns2 >= 2 && BlackFigures(b) + w >= 9 &&
-        b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nBlackQueens + b.m_nBlackRooks >= 5 && CountBlackKingZoneReach(b) >= 3 &&
+        b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nBlackQueens + b.m_nBlackRooks >= 5 && b.CountWhiteAttackersOfBlackKingZoneWithKing() >= 3 &&
         ListBlackKingZoneSquares(b, nullptr) >= 3 && !TestLegalMovesRecursively(b))
         return 3;
     // Step 12: a queen against a black army with a white pawn on the 7th rank.

@@ -102,7 +102,7 @@ bool AllowsEdgeExceptions(TChessboard& b)
     if (black == squares - 1)
         return true;
     // A3
-    if (b.m_nWhiteQueens > 0 && CountBlackKingZoneReach(b) >= 2) {
+    if (b.m_nWhiteQueens > 0 && b.CountWhiteAttackersOfBlackKingZoneWithKing() >= 2) {
         for (int s = 0; s < 64; ++s)
             if (b.m_squares[s] == WHITE_QUEEN) {
                 if (CountSafeQueenChecks(b, s) >= 2)

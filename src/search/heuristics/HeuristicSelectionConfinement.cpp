@@ -46,14 +46,6 @@ struct TConfinement : TSelectionStage {
     }
 };
 
-// The black king's flight squares (king lifted) where White's forced
-// continuation stops; 255 when there is none.
-uint8_t CountForcedLineFlights(TChessboard& b)
-{
-    TChessboard* end = FindForcedContinuationNode(b);
-    return end ? CountFlightsWithKingLifted(*end) : uint8_t {255};
-}
-
 // Black men in the 5x5 box around the black king, the king lifted.
 int CountBlackMenInWideBox(TChessboard& b)
 {
@@ -319,7 +311,7 @@ void ReviewAssertOK(TConfinement& c)
         (f.bmat >= 2 * f.wmat && b.m_nWhiteRooks + b.m_nWhiteQueens != 0 && b.m_nBlackQueens == b.CountSpecialHeuristicPieceTestsQ()) ||
         (IsCorner(b.m_blackKingFile, b.m_blackKingRank) && officers > 3 && CanHeavyPieceCheckBesideBlackKing(b) &&
          CountWhitePiecesWithinFourOfBlackKing(b) <= 1) ||
-        CountForcedLineFlights(b) == 0;
+        b.CountFlightSquaresAfterForcedExchange() == 0;
     if (bLose) {
         c.run.bAssertOK = false;
         return;
@@ -349,7 +341,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
     }
     if (f.whitePieces >= 3 && f.whiteHeavy == 0 && CountFreeRingSquaresKingLifted(b) != 0)
         return TEdgeVerdict::Keep;
-    if (CountBlackMenInWideBox(b) == 0 && CountBlackKingZoneReach(b) >= 3)
+    if (CountBlackMenInWideBox(b) == 0 && b.CountWhiteAttackersOfBlackKingZoneWithKing() >= 3)
         return TEdgeVerdict::Keep;
     const int f2 = CountFreeSquaresTwoFromBlackKing(b);
     if (b.m_nWhiteRooks >= 2 && b.m_nWhiteRooks == f.whitePieces && f.wmat < f.bmat)
@@ -461,10 +453,10 @@ void FinishConfinement(TConfinement& c)
     if (c.Edge() == 0 && !IsCorner(kf, kr) && c.Has(kEdge)) {
         const int k = c.Has(SH_KEYWHITEFIGURE) && b.m_nWhiteRooks + b.m_nWhiteQueens == 0 ? 1 : 0;
         if (f.whitePieces - k >= 4 && f.flight <= 2 && c.run.bAssertOK && !IsKingBoxedWithSingleHeavyDefender(b)) {
-            const bool bSkip = b.m_nBlackRooks + b.m_nBlackQueens == 0 && CountBlackKingZoneReach(b) < 3 && f.wmat <= 3 * f.bmat &&
+            const bool bSkip = b.m_nBlackRooks + b.m_nBlackQueens == 0 && b.CountWhiteAttackersOfBlackKingZoneWithKing() < 3 && f.wmat <= 3 * f.bmat &&
                                (!IsMateInTwoByCheckOrThreat(b) || b.m_nWhiteRooks + b.m_nWhiteQueens <= 1);
             if (!bSkip) {
-                if (CountBlackMenInWideBox(b) != 0 || CountBlackKingZoneReach(b) < 3) {
+                if (CountBlackMenInWideBox(b) != 0 || b.CountWhiteAttackersOfBlackKingZoneWithKing() < 3) {
                     c.Clear(kEdge);
                     c.Set(kAssert);
                 } else {
@@ -494,7 +486,8 @@ void SelectConfinementStage(TChessboard& root, const TSelectionFacts& facts, TSe
     SelectEarlyEdge(c);
     SelectWalledInKing(c);
     for (int pass = 1; pass <= 2; ++pass) {
-        const int s = IsBlackKingSurroundedByOwnMen(root) ? 1 : 0;
+        // The king boxed in by its own men (the board's 5x5 walled-in test).
+        const int s = root.IsBlackKingWalledIn() ? 1 : 0;
         SelectByWhiteMaterial(c, s);
         SelectForLonePieces(c, s);
         ReviewAssertOK(c);

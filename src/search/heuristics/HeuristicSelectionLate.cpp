@@ -10,6 +10,7 @@
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/BlackPawnMoves.h"
+#include "board/predicates/GuardedFigureList.h"
 #include "board/predicates/PawnPromotionThreat.h"
 #include "board/predicates/PositionPatterns.h"
 #include "board/predicates/RelaxationPredicates.h"
@@ -253,12 +254,12 @@ void SettleRegisterAndGuardedFigures(TLate& c)
     }
 }
 
-// Step 31: the node where White's forced continuation stops lends its key
-// figure and blocked figures to the root.
+// Step 31: the node after White's forced exchange lends its key figure and
+// blocked figures to the root.
 void UseForcedContinuation(TLate& c)
 {
     TChessboard& b = c.b;
-    TChessboard* child = FindForcedContinuationNode(b);
+    TChessboard* child = b.FindForcedExchange();
     if (!child)
         return;
     if (!c.Has(SH_KEYWHITEFIGURE)) {
@@ -278,7 +279,7 @@ void UseForcedContinuation(TLate& c)
         SetKeySquares(b, n, squares);
     else
         for (uint8_t i = 0; i < n; ++i)
-            AddGuardedFigureSquare(b, squares[i]);
+            AddDontLetFigureUnblockSquareB(b, squares[i]);
     if (c.Has(kEdge) && c.st.m_bKeepKingOnTheEdgeStrict && HasFreeWhiteFigureMove(*child) && CountUnrefutedBlackPieces(*child) < 2)
         c.SetSafeMode();
 }

@@ -2,20 +2,14 @@
 
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/RelaxationPredicates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
-
-int CountFlightsWithKingLifted(TChessboard& board)
-{
-    board_scratch::TLiftedMan lifted(board, board.BlackKingSquare());
-    return board.CountBlackKingFlightSquares();
-}
 
 // White mates within at most three plies, by checks.
 bool HasQuickMate(TChessboard& node)

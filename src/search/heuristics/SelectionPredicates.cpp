@@ -8,6 +8,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
+#include "board/predicates/GuardedFigureList.h"
 #include "board/predicates/PawnPromotionThreat.h"
 #include "board/predicates/TrappedWhitePieces.h"
 #include "board/SpecialHeuristics.h"
@@ -120,6 +121,11 @@ uint8_t ProbeNextPly(TChessboard& node, uint8_t bPawnPushes)
             ++count;
     }
     return count;
+}
+
+bool ProbeRepliesOrStalemate(TChessboard& node)
+{
+    return node.ProbeBlackReplies(255, 0) != 0 || TryMovesForStalemate(node);
 }
 
 bool HasBlackEscapeFromMateInFour(TChessboard& node)
@@ -759,7 +765,7 @@ uint8_t GuardAllBlackFigures(TChessboard& root)
     uint8_t accepted = 0;
     for (int s = 0; s < 64; ++s)
         if (IsBlackOfficer(root.m_squares[s]))
-            accepted = static_cast<uint8_t>(accepted + AddGuardedFigureSquare(root, s));
+            accepted = static_cast<uint8_t>(accepted + (AddDontLetFigureUnblockSquareB(root, s) != 255));
     return accepted;
 }
 
@@ -768,7 +774,7 @@ uint8_t GuardAllBlackPawns(TChessboard& root)
     uint8_t accepted = 0;
     for (int s = 0; s < 64; ++s)
         if (root.m_squares[s] == BLACK_PAWN)
-            accepted = static_cast<uint8_t>(accepted + AddGuardedFigureSquare(root, s));
+            accepted = static_cast<uint8_t>(accepted + (AddDontLetFigureUnblockSquareB(root, s) != 255));
     return accepted;
 }
 

@@ -52,48 +52,46 @@ void SetKeySquares(TChessboard& root, uint8_t count, const uint8_t* squares);
 uint8_t CountBlackRookSafeSteps(TChessboard& node, int square);
 // Squares around the black king that pass the board geometry's reach test.
 uint8_t CountBlackKingFlightsByReach(TChessboard& node);
+// White has a check Black cannot answer by a capture, or a move that
+// stalemates Black by the stalemate tests.
+bool ProbeRepliesOrStalemate(TChessboard& node);
 // Black has a refutation of the node's last White move.
 bool TestBlackRefutations(TChessboard& node);
 // The recursive test of Black's moves of the save-rook choice; the
 // selection acts when it answers false.
 bool TryBlackMovesRecursive(TChessboard& node);
 
-// Stand-ins of analyses the stages for eight men and more ask (pending.cpp
-// until they are built): each answers so that no switch is chosen on its
-// strength.
-// A reply test of the node or its stalemate test holds.
-bool ProbeRepliesOrStalemate(TChessboard& node);
-// The black king is boxed in by its own men in the block around it.
-bool IsBlackKingSurroundedByOwnMen(TChessboard& node);
-// The node where White's forced continuation from the node stops, or null.
-TChessboard* FindForcedContinuationNode(TChessboard& node);
-// The white men (pawns apart) that reach the black king's neighbours, and the
-// active white officers, added to the list; the list's count.
-uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard& node, TSquareList& list);
-uint8_t AddActiveWhitePieces(TChessboard& node, TSquareList& list);
 // The king hunt (White to move): the black king, more than three squares
 // from the white king and with a flight square, holds Black's heavy pieces
 // beside it, while White has few officers to spare, a safe check and a walk
 // for its king; Black has no check and no saving pawn move beside the king.
 // bGuarded: only under SH_DONTLETFIGUREUNBLOCK.
 bool IsBlackKingFarFromWhiteKing(TChessboard& node, bool bGuarded);
-// The guarded figures of SH_DONTLETFIGUREUNBLOCK for the node into the
-// list (eight squares); their number.  Mode 0 at the root marks the solving
-// state, mode 1 (preselection) only reports.
-uint8_t FindFiguresNotToUnblock(TChessboard& node, uint8_t* squares, int mode);
 // A forcing line leads to the king hunt: a White check (threat moves above
 // depth 1) answered by Black's single defence, then the hunt, or (depth
 // above 0) such a line again one level lower.  False with three plies left
 // or fewer.
 bool IsMateInOneForAnyWhiteMove(TChessboard& node, int depth);
+
+// Stand-ins of analyses the stages for eight men and more ask (pending.cpp
+// until they are built): each answers so that no switch is chosen on its
+// strength.
+// One of White's candidate moves stalemates Black by its tests.
+bool TryMovesForStalemate(TChessboard& node);
+// The white men (pawns apart) that reach the black king's neighbours, and the
+// active white officers, added to the list; the list's count.
+uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard& node, TSquareList& list);
+uint8_t AddActiveWhitePieces(TChessboard& node, TSquareList& list);
+// The guarded figures of SH_DONTLETFIGUREUNBLOCK for the node into the
+// list (eight squares); their number.  Mode 0 at the root marks the solving
+// state, mode 1 (preselection) only reports.
+uint8_t FindFiguresNotToUnblock(TChessboard& node, uint8_t* squares, int mode);
 // The forced-mate limits of the solving state adjusted to the position.
 void AdjustFindForcedMateLimits(TChessboard& root);
 // More than two fixed black pawns with a white bishop on the board.
 bool HasManyFixedBlackPawns(TChessboard& node);
 // Black pawns among the guarded figures.
 uint8_t CountGuardedBlackPawns(TChessboard& node);
-// Adds the square to the guarded-figure list; the squares accepted.
-uint8_t AddGuardedFigureSquare(TChessboard& root, int square);
 
 // The problem's side of the selection: its per-first-move map holds
 // entries; the positions it has proved so far go into its register.

@@ -125,9 +125,7 @@ bool TestBlackRefutations(TChessboard&) { return true; }
 // Analyses of the confinement and late selection stages not built yet: each
 // answers "nothing found", so no switch is set, kept or confirmed on its
 // strength; the lists stay empty and nothing is guarded, stored or proved.
-bool ProbeRepliesOrStalemate(TChessboard&) { return false; }
-bool IsBlackKingSurroundedByOwnMen(TChessboard&) { return false; }
-TChessboard* FindForcedContinuationNode(TChessboard&) { return nullptr; }
+bool TryMovesForStalemate(TChessboard&) { return false; }
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard&, TSquareList& list) { return list.m_nCount; }
 uint8_t AddActiveWhitePieces(TChessboard&, TSquareList& list) { return list.m_nCount; }
 // No guarded figure is proposed, so preselection switches no key squares on.
@@ -138,7 +136,6 @@ void CollectBlackKingPathSquares(TChessboard& node) { SolveStateOf(node).m_kingP
 void AdjustFindForcedMateLimits(TChessboard&) {}
 bool HasManyFixedBlackPawns(TChessboard&) { return false; }
 uint8_t CountGuardedBlackPawns(TChessboard&) { return 0; }
-uint8_t AddGuardedFigureSquare(TChessboard&, int) { return 0; }
 
 
 // The mate search with additional moves keeps every White move and reply,
