@@ -96,13 +96,21 @@ struct TBestDefence {
     bool m_bStopped = false;
     // Black's legal replies.
     int m_nReplies = 0;
+    // The problem's register knew the node's defence (m_move, which refutes):
+    // nothing was searched, and other refutations are not listed.
+    bool m_bFromRegister = false;
 };
 
 // Black to move at `node` with an even number of remaining plies: every legal
 // reply is met by White's shortest mate within the plies left, and the reply
 // that delays mate longest (or escapes it) is the best defence.  Replies of
-// equal length are listed as equivalent, in generation order.  The node is
-// left as it was.
+// equal length are listed as equivalent, in generation order.  What is known
+// spares searches, and only exactly: the problem's register on the whole
+// node (a defence it holds; every reply mated, so that no reply's last depth
+// is searched), the tables and registers on each reply, and the one reply
+// that escapes every short mate (the others, mated sooner, are not searched).
+// A settled result of 13 plies or more goes into the problem's register.
+// The node is left as it was.
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node);
 
 // The main line of a solution: from the start, the key, then Black's best
