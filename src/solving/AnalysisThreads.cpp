@@ -101,7 +101,10 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         TBestDefence d;
         {
             TBusyPeriod busy(problem.GetNumber());
-            d = FindBestDefence(problem, work);
+            // One solution asked: a sole reply is named without a search.
+            const std::optional<TBestDefence> sole =
+                (problem.m_byMode & MODE_ALL_SOLUTIONS) == 0 ? SoleReply(work) : std::nullopt;
+            d = sole ? *sole : FindBestDefence(problem, work);
         }
         host.SetStatusText(DefenceText(d, work));
         session.End();

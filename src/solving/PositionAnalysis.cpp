@@ -494,6 +494,22 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node)
     return out;
 }
 
+std::optional<TBestDefence> SoleReply(TChessboard& node)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    if (node.GenerateBlackMoves(replies) != 1)
+        return std::nullopt;
+    TBestDefence out;
+    out.m_nReplies = 1;
+    out.m_move = replies[0];
+    out.m_bUnsearched = true;
+    TChessboard& child = CopyToChildSlot(node);
+    TMove reply = replies[0];
+    out.m_bKnownMated = child.MakeBlackMove(reply, true) == BLACK_MOVE_MADE &&
+                        IsMateKnownInRegister(child, static_cast<uint16_t>(child.m_shPliesLeft));
+    return out;
+}
+
 namespace {
 
 // From a Black-to-move node of the line: Black's best defence and White's

@@ -99,6 +99,11 @@ struct TBestDefence {
     // The problem's register knew the node's defence (m_move, which refutes):
     // nothing was searched, and other refutations are not listed.
     bool m_bFromRegister = false;
+    // The sole reply named without a search (SoleReply): m_bRefutes and
+    // m_wMatePlies say nothing; m_bKnownMated, the temporary register
+    // already knows White's mate after it.
+    bool m_bUnsearched = false;
+    bool m_bKnownMated = false;
 };
 
 // Black to move at `node` with an even number of remaining plies: every legal
@@ -112,6 +117,11 @@ struct TBestDefence {
 // A settled result of 13 plies or more goes into the problem's register.
 // The node is left as it was.
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node);
+
+// Black's single legal reply at a Black-to-move node, named without a search,
+// as an analysis asked for one solution names it; nothing when Black has
+// another reply or none.
+std::optional<TBestDefence> SoleReply(TChessboard& node);
 
 // The main line of a solution: from the start, the key, then Black's best
 // defence and White's quickest continuation in turn, until the mate.  The
