@@ -368,6 +368,7 @@ struct TDefenceSearch {
     TChessboard& m_node;
     const std::vector<uint16_t>& m_depths;
     bool m_bMateKnown;
+    bool m_bFirstRefutation;
     TBestDefence& m_out;
     bool m_bChosen = false;
 
@@ -416,9 +417,12 @@ struct TDefenceSearch {
     void WeighAll(const TMove* replies, int nReplies)
     {
         TLegalBlackReplies walk(m_node, replies, nReplies, true);
-        while (walk.Next())
+        while (walk.Next()) {
             if (!Weigh(walk.Reply(), walk.Child()))
                 break;
+            if (m_bFirstRefutation && m_out.m_bRefutes && !m_out.m_bUndecided)
+                return;
+        }
         if (walk.Refuted())
             Choose(walk.Reply(), true, 0);
     }
@@ -450,7 +454,7 @@ struct TDefenceSearch {
 
 } // namespace
 
-TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node)
+TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation)
 {
     problem.EnsureSearchContext();
     TBestDefence out;
@@ -483,7 +487,7 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node)
     // The shortest mate of each reply is all that counts: one key is enough.
     TRestoreOnExit<uint8_t> mode(problem.m_byMode,
                                  static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
-    TDefenceSearch search{problem, node, depths, known == TNodeVerdict::Mated, out};
+    TDefenceSearch search{problem, node, depths, known == TNodeVerdict::Mated, bFirstRefutation, out};
     const std::optional<TMove> escape = nReplies > 1 ? OnlyReplyAvoidingShortMate(node, replies, nReplies) : std::nullopt;
     if (!escape || !search.WeighOnly(*escape))
         search.WeighAll(replies, nReplies);

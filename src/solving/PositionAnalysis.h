@@ -114,9 +114,10 @@ struct TBestDefence {
 // node (a defence it holds; every reply mated, so that no reply's last depth
 // is searched), the tables and registers on each reply, and the one reply
 // that escapes every short mate (the others, mated sooner, are not searched).
-// A settled result of 13 plies or more goes into the problem's register.
-// The node is left as it was.
-TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node);
+// With bFirstRefutation the first reply proved to refute ends the search,
+// and no other refutation is listed.  A settled result of 13 plies or more
+// goes into the problem's register.  The node is left as it was.
+TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation = false);
 
 // Black's single legal reply at a Black-to-move node, named without a search,
 // as an analysis asked for one solution names it; nothing when Black has

@@ -420,7 +420,7 @@ TEST(PositionAnalysis, BestDefenceTakesWhatTheRegisterAndTablesProve)
 // Every White move of mates in 3 and 4, keys and tries alike: the best
 // defence after it, with its shortcuts (the one reply that escapes every
 // short mate is searched alone, after a key as after a try), is the oracle's
-// longest resistance.
+// longest resistance; asked for the first refutation only, it ends there.
 TEST(PositionAnalysis, BestDefenceAfterEveryWhiteMoveIsTheLongestResistance)
 {
     TCorpusProblems problems;
@@ -433,8 +433,16 @@ TEST(PositionAnalysis, BestDefenceAfterEveryWhiteMoveIsTheLongestResistance)
             if (!after)
                 continue;
             const TBestDefence d = FindBestDefence(problem, *after);
+            const std::string what = fen + " " + MoveToCoordinates(moves[i]);
             after = Play(start, moves[i], true);
-            ExpectLongestResistance(d, *after, n - 1, fen + " " + MoveToCoordinates(moves[i]));
+            ExpectLongestResistance(d, *after, n - 1, what);
+            // Asked for the first refutation: the same answer, without the
+            // other refutations.
+            const TBestDefence first = FindBestDefence(problem, *after, true);
+            EXPECT_EQ(first.m_move, d.m_move) << what;
+            EXPECT_EQ(first.m_bRefutes, d.m_bRefutes) << what;
+            EXPECT_EQ(first.m_wMatePlies, d.m_wMatePlies) << what;
+            EXPECT_EQ(first.m_Equivalent, d.m_bRefutes ? std::vector<TMove>{} : d.m_Equivalent) << what;
             ++checked;
         }
     }
