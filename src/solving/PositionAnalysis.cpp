@@ -363,6 +363,15 @@ TWhiteAnalysis ReplyAnalysis(TChessProblem& problem, TChessboard& child, const s
     return a;
 }
 
+// The mating move a reply's analysis found, if it found a move: a length
+// the register proved stands for no move (from and to are equal there).
+std::optional<TMove> QuickestAnswer(const TWhiteAnalysis& a)
+{
+    if (a.m_verdict != TMateVerdict::Mate || a.m_Keys.empty() || a.m_Keys.front().m_move.m_from == a.m_Keys.front().m_move.m_to)
+        return std::nullopt;
+    return a.m_Keys.front().m_move;
+}
+
 struct TDefenceSearch {
     TChessProblem& m_problem;
     TChessboard& m_node;
@@ -372,7 +381,7 @@ struct TDefenceSearch {
     TBestDefence& m_out;
     bool m_bChosen = false;
 
-    void Choose(const TMove& reply, bool bRefutes, uint16_t matePlies)
+    void Choose(const TMove& reply, bool bRefutes, uint16_t matePlies, std::optional<TMove> answer = std::nullopt)
     {
         const bool bLonger = !m_bChosen || (bRefutes && !m_out.m_bRefutes) ||
                              (!bRefutes && !m_out.m_bRefutes && matePlies > m_out.m_wMatePlies);
@@ -381,6 +390,7 @@ struct TDefenceSearch {
             m_out.m_move = reply;
             m_out.m_bRefutes = bRefutes;
             m_out.m_wMatePlies = bRefutes ? 0 : matePlies;
+            m_out.m_answer = bRefutes ? std::nullopt : answer;
             m_out.m_Equivalent.clear();
             m_bChosen = true;
         } else if (bEqual) {
@@ -409,7 +419,7 @@ struct TDefenceSearch {
         }
         if (a.m_verdict == TMateVerdict::Unproved)
             m_out.m_bUndecided = true;
-        Choose(reply, a.m_verdict != TMateVerdict::Mate, a.MatePlies());
+        Choose(reply, a.m_verdict != TMateVerdict::Mate, a.MatePlies(), QuickestAnswer(a));
         return true;
     }
 
@@ -516,6 +526,19 @@ std::optional<TBestDefence> SoleReply(TChessboard& node)
 
 namespace {
 
+// White's quickest mate after a reply: every depth, so that the line is as
+// short as Black's defence allows.
+std::optional<TMove> QuickestContinuation(TChessProblem& problem, TChessboard& reply)
+{
+    std::vector<uint16_t> depths;
+    for (uint16_t p = 1; p <= reply.m_shPliesLeft; p += 2)
+        depths.push_back(p);
+    const TWhiteAnalysis a = AnalyzeAtDepths(problem, reply, depths, false);
+    if (a.m_verdict != TMateVerdict::Mate)
+        return std::nullopt;
+    return a.m_Keys.front().m_move;
+}
+
 // From a Black-to-move node of the line: Black's best defence and White's
 // quickest continuation in turn, appended to `line`; true when the line
 // reached a mate.
@@ -532,19 +555,14 @@ bool ContinueLine(TChessProblem& problem, TChessboard* pNode, std::vector<TMove>
         if (pReply->MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
             return false;
         line.push_back(d.m_move);
-        // The quickest continuation: every depth, so that the line is
-        // as short as Black's defence allows.
-        std::vector<uint16_t> depths;
-        for (uint16_t p = 1; p <= pReply->m_shPliesLeft; p += 2)
-            depths.push_back(p);
-        const TWhiteAnalysis a = AnalyzeAtDepths(problem, *pReply, depths, false);
-        if (a.m_verdict != TMateVerdict::Mate)
+        const std::optional<TMove> answer = d.m_answer ? d.m_answer : QuickestContinuation(problem, *pReply);
+        if (!answer)
             return false;
         pNode = &CopyToChildSlot(*pReply);
-        TMove move = a.m_Keys.front().m_move;
+        TMove move = *answer;
         if (!pNode->MakeWhiteMove(move))
             return false;
-        line.push_back(a.m_Keys.front().m_move);
+        line.push_back(*answer);
     }
 }
 

@@ -90,6 +90,9 @@ struct TBestDefence {
     // White's fewest plies after it.
     bool m_bRefutes = false;
     uint16_t m_wMatePlies = 0;
+    // White's quickest mating move after m_move, when the search of that
+    // reply found one (a table or a register's length gives no move).
+    std::optional<TMove> m_answer;
     // Some reply could be settled neither way (a stop, or a first move left
     // undecided): the choice is not proved best.
     bool m_bUndecided = false;

@@ -324,6 +324,13 @@ void ExpectLongestResistance(const TBestDefence& d, TChessboard& node, int maxMo
     std::vector<TMove> chosen{d.m_move};
     chosen.insert(chosen.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
     EXPECT_EQ(Sorted(chosen), Sorted(longest)) << what;
+    // White's answer the search found is a quickest mate after the reply:
+    // the main line takes it as its next move.
+    if (d.m_answer) {
+        TChessboard* afterReply = Play(node, d.m_move, false);
+        ASSERT_NE(afterReply, nullptr) << what;
+        EXPECT_TRUE(Contains(OracleMatingKeys(*afterReply, resistance), *d.m_answer)) << what;
+    }
 }
 
 // Enters into the problem's register every reply's result after the key as
@@ -425,6 +432,7 @@ TEST(PositionAnalysis, BestDefenceAfterEveryWhiteMoveIsTheLongestResistance)
 {
     TCorpusProblems problems;
     size_t checked = 0;
+    size_t answered = 0;
     for (const auto& [problem, start, n, fen] : problems.ShortMates(8, 3, 4)) {
         TMove moves[1024];
         const int nMoves = GeneratePseudoLegalMoves(start, moves);
@@ -436,6 +444,7 @@ TEST(PositionAnalysis, BestDefenceAfterEveryWhiteMoveIsTheLongestResistance)
             const std::string what = fen + " " + MoveToCoordinates(moves[i]);
             after = Play(start, moves[i], true);
             ExpectLongestResistance(d, *after, n - 1, what);
+            answered += d.m_answer ? 1 : 0;
             // Asked for the first refutation: the same answer, without the
             // other refutations.
             const TBestDefence first = FindBestDefence(problem, *after, true);
@@ -447,6 +456,7 @@ TEST(PositionAnalysis, BestDefenceAfterEveryWhiteMoveIsTheLongestResistance)
         }
     }
     EXPECT_GE(checked, 60u);
+    EXPECT_GT(answered, 0u) << "no best defence kept White's answer";
 }
 
 // The register's verdict on the whole Black-to-move node: where it knows
