@@ -517,11 +517,16 @@ std::optional<TBestDefence> SoleReply(TChessboard& node)
     out.m_nReplies = 1;
     out.m_move = replies[0];
     out.m_bUnsearched = true;
-    TChessboard& child = CopyToChildSlot(node);
-    TMove reply = replies[0];
-    out.m_bKnownMated = child.MakeBlackMove(reply, true) == BLACK_MOVE_MADE &&
-                        IsMateKnownInRegister(child, static_cast<uint16_t>(child.m_shPliesLeft));
+    out.m_bKnownMated = IsReplyKnownMate(node, replies[0]);
     return out;
+}
+
+bool IsReplyKnownMate(TChessboard& node, const TMove& reply)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = reply;
+    return child.MakeBlackMove(made, true) == BLACK_MOVE_MADE &&
+           IsMateKnownInRegister(child, static_cast<uint16_t>(child.m_shPliesLeft));
 }
 
 namespace {

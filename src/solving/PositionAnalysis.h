@@ -127,6 +127,10 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
 // another reply or none.
 std::optional<TBestDefence> SoleReply(TChessboard& node);
 
+// Black's reply at `node` is legal and the temporary register already knows
+// White's mate after it (within the plies left there).
+bool IsReplyKnownMate(TChessboard& node, const TMove& reply);
+
 // The main line of a solution: from the start, the key, then Black's best
 // defence and White's quickest continuation in turn, until the mate.  The
 // moves as played; *pbComplete (when given) says whether the line reached a
