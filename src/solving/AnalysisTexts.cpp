@@ -86,7 +86,7 @@ std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
         list += Lang(" (nie udowodniono)", " (not proved)", " (не доведено)");
     std::string text;
     if (defence.m_nReplies == 1)
-        text = defence.m_bRefutes ? Lang("Jedyna odpowiedź: ", "The only reply: ", "Єдина відповідь: ")
+        text = (defence.m_bUnsearched ? !defence.m_bKnownMated : defence.m_bRefutes) ? Lang("Jedyna odpowiedź: ", "The only reply: ", "Єдина відповідь: ")
                                   : Lang("Jedyna odpowiedź (nie stanowi obrony przed matem) : ",
                                          "The only reply (not a defence against mate) : ",
                                          "Єдина відповідь (не захист від мата) : ");

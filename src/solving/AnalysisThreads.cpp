@@ -101,7 +101,11 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         TBestDefence d;
         {
             TBusyPeriod busy(problem.GetNumber());
-            d = FindBestDefence(problem, work);
+            // One solution asked: a sole reply is named without a search,
+            // and the first refutation is the answer.
+            const bool bOneSolution = (problem.m_byMode & MODE_ALL_SOLUTIONS) == 0;
+            const std::optional<TBestDefence> sole = bOneSolution ? SoleReply(work) : std::nullopt;
+            d = sole ? *sole : FindBestDefence(problem, work, bOneSolution);
         }
         host.SetStatusText(DefenceText(d, work));
         session.End();

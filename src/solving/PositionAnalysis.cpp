@@ -15,6 +15,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/main/RootSolve.h"
 #include "search/short/RegisterProbes.h"
+#include "search/short/ShortSolvers.h"
 #include "settings/Options.h"
 #include "solving/ScopedRestore.h"
 
@@ -277,7 +278,193 @@ TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node)
     return out;
 }
 
-TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node)
+namespace {
+
+// The longest short mate the elimination asks after a reply with `plies`
+// left: mate in one to four, shorter than what the stipulation leaves.
+uint16_t ShortMatePlies(uint16_t plies)
+{
+    return plies > 7 ? 7 : plies > 5 ? 5 : plies > 3 ? 3 : 1;
+}
+
+// The short solvers find only real mates, full width; the cheaper ones first.
+bool IsMatedShort(TChessboard& child)
+{
+    const uint16_t c = static_cast<uint16_t>(child.m_shPliesLeft);
+    return FindMateInOne(child) || (c > 3 && FindMateInTwoCapped(child)) || (c > 5 && FindMateInThree(child)) ||
+           (c > 7 && FindMateInFour(child));
+}
+
+// On even depths the register answers for Black: its 1 is a defence Black
+// has within the plies asked, its 0 a mate against every reply.
+constexpr TRegisterLookupResult kRegisterDefence = REGISTER_MATE;
+constexpr TRegisterLookupResult kRegisterMated = REGISTER_NO_MATE;
+
+// What the problem's register knows of the whole node.
+enum class TNodeVerdict : uint8_t { Unknown, Defence, Mated };
+
+TNodeVerdict RegisterDefenceVerdict(TChessProblem& problem, const TChessboard& node, const TMove* replies,
+                                    int nReplies, TMove& defence)
+{
+    if (!problem.m_Register || IsRegisterKeyAmbiguous(node))
+        return TNodeVerdict::Unknown;
+    TMove stored{};
+    switch (problem.m_Register->FindDepth(static_cast<uint16_t>(node.m_shPliesLeft), node.m_squares, &stored)) {
+    case kRegisterDefence:
+        // Only a move of this position is taken as its defence.
+        for (int i = 0; i < nReplies; ++i)
+            if (replies[i] == stored) {
+                defence = replies[i];
+                return TNodeVerdict::Defence;
+            }
+        return TNodeVerdict::Unknown;
+    case kRegisterMated: return TNodeVerdict::Mated;
+    default: return TNodeVerdict::Unknown;
+    }
+}
+
+// The one legal reply that no short mate answers, when every other reply
+// is mated within ShortMatePlies: that reply holds out longest.
+std::optional<TMove> OnlyReplyAvoidingShortMate(TChessboard& node, const TMove* replies, int nReplies)
+{
+    std::optional<TMove> escape;
+    for (int i = 0; i < nReplies; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const TBlackMoveResult made = child.MakeBlackMove(reply, true);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        child.m_shPliesLeft = static_cast<uint16_t>(node.m_shPliesLeft - 1);
+        if (made == BLACK_MOVE_MADE && IsMatedShort(child))
+            continue;
+        if (escape)
+            return std::nullopt;
+        escape = replies[i];
+    }
+    return escape;
+}
+
+// White's fewest plies after one reply, every depth in turn (the length is
+// exact).  With bMateKnown the register proved a mate within the last
+// depth, which then needs no search.
+TWhiteAnalysis ReplyAnalysis(TChessProblem& problem, TChessboard& child, const std::vector<uint16_t>& depths,
+                             bool bMateKnown)
+{
+    if (!bMateKnown)
+        return AnalyzeAtDepths(problem, child, depths, false, true);
+    TWhiteAnalysis a;
+    if (depths.size() > 1) {
+        a = AnalyzeAtDepths(problem, child, std::vector<uint16_t>(depths.begin(), depths.end() - 1), false, true);
+        if (a.m_verdict != TMateVerdict::NoMate)
+            return a;
+    }
+    a.m_verdict = TMateVerdict::Mate;
+    a.m_Keys.assign(1, {TMove{}, depths.back()});
+    return a;
+}
+
+// The mating move a reply's analysis found, if it found a move: a length
+// the register proved stands for no move (from and to are equal there).
+std::optional<TMove> QuickestAnswer(const TWhiteAnalysis& a)
+{
+    if (a.m_verdict != TMateVerdict::Mate || a.m_Keys.empty() || a.m_Keys.front().m_move.m_from == a.m_Keys.front().m_move.m_to)
+        return std::nullopt;
+    return a.m_Keys.front().m_move;
+}
+
+struct TDefenceSearch {
+    TChessProblem& m_problem;
+    TChessboard& m_node;
+    const std::vector<uint16_t>& m_depths;
+    bool m_bMateKnown;
+    bool m_bFirstRefutation;
+    TBestDefence& m_out;
+    bool m_bChosen = false;
+
+    void Choose(const TMove& reply, bool bRefutes, uint16_t matePlies, std::optional<TMove> answer = std::nullopt)
+    {
+        const bool bLonger = !m_bChosen || (bRefutes && !m_out.m_bRefutes) ||
+                             (!bRefutes && !m_out.m_bRefutes && matePlies > m_out.m_wMatePlies);
+        const bool bEqual = m_bChosen && bRefutes == m_out.m_bRefutes && (bRefutes || matePlies == m_out.m_wMatePlies);
+        if (bLonger) {
+            m_out.m_move = reply;
+            m_out.m_bRefutes = bRefutes;
+            m_out.m_wMatePlies = bRefutes ? 0 : matePlies;
+            m_out.m_answer = bRefutes ? std::nullopt : answer;
+            m_out.m_Equivalent.clear();
+            m_bChosen = true;
+        } else if (bEqual) {
+            m_out.m_Equivalent.push_back(reply);
+        }
+    }
+
+    // One reply's result into the choice; false when a stop ended it.
+    bool Weigh(const TMove& reply, TChessboard& child)
+    {
+        const uint16_t plies = static_cast<uint16_t>(m_node.m_shPliesLeft);
+        child.m_shPliesLeft = static_cast<uint16_t>(plies - 1);
+        // A table gives the reply's fewest plies at once; the registers
+        // settle what they know depth by depth.
+        if (const std::optional<uint16_t> d = TableMateAfterReply(child)) {
+            const bool bRefutes = *d == 0 || *d > plies - 1;
+            Choose(reply, bRefutes, bRefutes ? 0 : *d);
+            return true;
+        }
+        const TWhiteAnalysis a = ReplyAnalysis(m_problem, child, m_depths, m_bMateKnown);
+        // A stop ends the reply's analysis only where it had to search.
+        if (a.m_bStopped) {
+            m_out.m_bStopped = true;
+            m_out.m_bUndecided = true;
+            return false;
+        }
+        if (a.m_verdict == TMateVerdict::Unproved)
+            m_out.m_bUndecided = true;
+        Choose(reply, a.m_verdict != TMateVerdict::Mate, a.MatePlies(), QuickestAnswer(a));
+        return true;
+    }
+
+    // Every legal reply in turn.
+    void WeighAll(const TMove* replies, int nReplies)
+    {
+        TLegalBlackReplies walk(m_node, replies, nReplies, true);
+        while (walk.Next()) {
+            if (!Weigh(walk.Reply(), walk.Child()))
+                break;
+            if (m_bFirstRefutation && m_out.m_bRefutes && !m_out.m_bUndecided)
+                return;
+        }
+        if (walk.Refuted())
+            Choose(walk.Reply(), true, 0);
+    }
+
+    // Only the reply that escapes every short mate: it is the best defence
+    // once its own mate proves longer than the short ones (or it refutes).
+    // False when that is not shown, and the replies are to be weighed all.
+    bool WeighOnly(const TMove& escape)
+    {
+        TChessboard& child = CopyToChildSlot(m_node);
+        TMove reply = escape;
+        const TBlackMoveResult made = child.MakeBlackMove(reply, true);
+        if (made == BLACK_MOVE_REFUTES) {
+            Choose(escape, true, 0);
+            return true;
+        }
+        if (made != BLACK_MOVE_MADE || !Weigh(escape, child))
+            return m_out.m_bStopped;
+        const uint16_t shortPlies = ShortMatePlies(static_cast<uint16_t>(m_node.m_shPliesLeft - 1));
+        if (m_out.m_bUndecided || m_out.m_bRefutes || m_out.m_wMatePlies > shortPlies)
+            return true;
+        const int nReplies = m_out.m_nReplies;
+        m_out = TBestDefence{};
+        m_out.m_nReplies = nReplies;
+        m_bChosen = false;
+        return false;
+    }
+};
+
+} // namespace
+
+TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation)
 {
     problem.EnsureSearchContext();
     TBestDefence out;
@@ -288,66 +475,74 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node)
         depths.push_back(d);
     TMove replies[MOVE_LIST_SIZE];
     const int nReplies = node.GenerateBlackMoves(replies);
+    out.m_nReplies = nReplies;
     if (nReplies == 0 || depths.empty()) {
         out.m_bNoReply = nReplies == 0;
         out.m_bMated = nReplies == 0 && node.m_blackKingChecker >= 0;
         // No plies left and Black not mated: any reply escapes.
         out.m_bRefutes = nReplies != 0;
-        out.m_nReplies = nReplies;
         if (nReplies != 0)
             out.m_move = replies[0];
+        return out;
+    }
+    // The register's verdict on the whole node: a defence it knows is a
+    // refutation, and where it knows every reply mated the last depth of
+    // each reply needs no search.
+    const TNodeVerdict known = RegisterDefenceVerdict(problem, node, replies, nReplies, out.m_move);
+    if (known == TNodeVerdict::Defence) {
+        out.m_bRefutes = true;
+        out.m_bFromRegister = true;
         return out;
     }
     // The shortest mate of each reply is all that counts: one key is enough.
     TRestoreOnExit<uint8_t> mode(problem.m_byMode,
                                  static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
-    bool bChosen = false;
-    auto choose = [&](const TMove& reply, bool bRefutes, uint16_t matePlies) {
-        const bool bLonger = !bChosen || (bRefutes && !out.m_bRefutes) ||
-                             (!bRefutes && !out.m_bRefutes && matePlies > out.m_wMatePlies);
-        const bool bEqual = bChosen && bRefutes == out.m_bRefutes && (bRefutes || matePlies == out.m_wMatePlies);
-        if (bLonger) {
-            out.m_move = reply;
-            out.m_bRefutes = bRefutes;
-            out.m_wMatePlies = bRefutes ? 0 : matePlies;
-            out.m_Equivalent.clear();
-            bChosen = true;
-        } else if (bEqual) {
-            out.m_Equivalent.push_back(reply);
-        }
-    };
-    TLegalBlackReplies walk(node, replies, nReplies, true);
-    out.m_nReplies = nReplies;
-    while (walk.Next()) {
-        TChessboard& child = walk.Child();
-        child.m_shPliesLeft = static_cast<uint16_t>(plies - 1);
-        // A table gives the reply's fewest plies at once; the registers
-        // settle what they know depth by depth.
-        if (const std::optional<uint16_t> d = TableMateAfterReply(child)) {
-            const bool bRefutes = *d == 0 || *d > plies - 1;
-            choose(walk.Reply(), bRefutes, bRefutes ? 0 : *d);
-            continue;
-        }
-        const TWhiteAnalysis a = AnalyzeAtDepths(problem, child, depths, false, true);
-        // A stop ends the reply's analysis only where it had to search.
-        if (a.m_bStopped) {
-            out.m_bStopped = true;
-            out.m_bUndecided = true;
-            break;
-        }
-        if (a.m_verdict == TMateVerdict::Unproved)
-            out.m_bUndecided = true;
-        choose(walk.Reply(), a.m_verdict != TMateVerdict::Mate, a.MatePlies());
-    }
-    if (walk.Refuted())
-        choose(walk.Reply(), true, 0);
+    TDefenceSearch search{problem, node, depths, known == TNodeVerdict::Mated, bFirstRefutation, out};
+    const std::optional<TMove> escape = nReplies > 1 ? OnlyReplyAvoidingShortMate(node, replies, nReplies) : std::nullopt;
+    if (!escape || !search.WeighOnly(*escape))
+        search.WeighAll(replies, nReplies);
+    // Stored as the register reads it: the defence flag set when Black holds.
     if (!out.m_bStopped && !out.m_bUndecided && problem.m_Register && plies >= kMinStoredPlies &&
         !IsRegisterKeyAmbiguous(node))
-        problem.m_Register->InsertDefence(plies, node.m_squares, !out.m_bRefutes, &out.m_move, true);
+        problem.m_Register->InsertDefence(plies, node.m_squares, out.m_bRefutes, &out.m_move, true);
     return out;
 }
 
+std::optional<TBestDefence> SoleReply(TChessboard& node)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    if (node.GenerateBlackMoves(replies) != 1)
+        return std::nullopt;
+    TBestDefence out;
+    out.m_nReplies = 1;
+    out.m_move = replies[0];
+    out.m_bUnsearched = true;
+    out.m_bKnownMated = IsReplyKnownMate(node, replies[0]);
+    return out;
+}
+
+bool IsReplyKnownMate(TChessboard& node, const TMove& reply)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = reply;
+    return child.MakeBlackMove(made, true) == BLACK_MOVE_MADE &&
+           IsMateKnownInRegister(child, static_cast<uint16_t>(child.m_shPliesLeft));
+}
+
 namespace {
+
+// White's quickest mate after a reply: every depth, so that the line is as
+// short as Black's defence allows.
+std::optional<TMove> QuickestContinuation(TChessProblem& problem, TChessboard& reply)
+{
+    std::vector<uint16_t> depths;
+    for (uint16_t p = 1; p <= reply.m_shPliesLeft; p += 2)
+        depths.push_back(p);
+    const TWhiteAnalysis a = AnalyzeAtDepths(problem, reply, depths, false);
+    if (a.m_verdict != TMateVerdict::Mate)
+        return std::nullopt;
+    return a.m_Keys.front().m_move;
+}
 
 // From a Black-to-move node of the line: Black's best defence and White's
 // quickest continuation in turn, appended to `line`; true when the line
@@ -365,19 +560,14 @@ bool ContinueLine(TChessProblem& problem, TChessboard* pNode, std::vector<TMove>
         if (!pReply->MakeBlackMoveChecked(reply))
             return false;
         line.push_back(d.m_move);
-        // The quickest continuation: every depth, so that the line is
-        // as short as Black's defence allows.
-        std::vector<uint16_t> depths;
-        for (uint16_t p = 1; p <= pReply->m_shPliesLeft; p += 2)
-            depths.push_back(p);
-        const TWhiteAnalysis a = AnalyzeAtDepths(problem, *pReply, depths, false);
-        if (a.m_verdict != TMateVerdict::Mate)
+        const std::optional<TMove> answer = d.m_answer ? d.m_answer : QuickestContinuation(problem, *pReply);
+        if (!answer)
             return false;
         pNode = &CopyToChildSlot(*pReply);
-        TMove move = a.m_Keys.front().m_move;
+        TMove move = *answer;
         if (!pNode->MakeWhiteMoveChecked(move))
             return false;
-        line.push_back(a.m_Keys.front().m_move);
+        line.push_back(*answer);
     }
 }
 

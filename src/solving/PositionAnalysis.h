@@ -90,20 +90,46 @@ struct TBestDefence {
     // White's fewest plies after it.
     bool m_bRefutes = false;
     uint16_t m_wMatePlies = 0;
+    // White's quickest mating move after m_move, when the search of that
+    // reply found one (a table or a register's length gives no move).
+    std::optional<TMove> m_answer;
     // Some reply could be settled neither way (a stop, or a first move left
     // undecided): the choice is not proved best.
     bool m_bUndecided = false;
     bool m_bStopped = false;
     // Black's legal replies.
     int m_nReplies = 0;
+    // The problem's register knew the node's defence (m_move, which refutes):
+    // nothing was searched, and other refutations are not listed.
+    bool m_bFromRegister = false;
+    // The sole reply named without a search (SoleReply): m_bRefutes and
+    // m_wMatePlies say nothing; m_bKnownMated, the temporary register
+    // already knows White's mate after it.
+    bool m_bUnsearched = false;
+    bool m_bKnownMated = false;
 };
 
 // Black to move at `node` with an even number of remaining plies: every legal
 // reply is met by White's shortest mate within the plies left, and the reply
 // that delays mate longest (or escapes it) is the best defence.  Replies of
-// equal length are listed as equivalent, in generation order.  The node is
-// left as it was.
-TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node);
+// equal length are listed as equivalent, in generation order.  What is known
+// spares searches, and only exactly: the problem's register on the whole
+// node (a defence it holds; every reply mated, so that no reply's last depth
+// is searched), the tables and registers on each reply, and the one reply
+// that escapes every short mate (the others, mated sooner, are not searched).
+// With bFirstRefutation the first reply proved to refute ends the search,
+// and no other refutation is listed.  A settled result of 13 plies or more
+// goes into the problem's register.  The node is left as it was.
+TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation = false);
+
+// Black's single legal reply at a Black-to-move node, named without a search,
+// as an analysis asked for one solution names it; nothing when Black has
+// another reply or none.
+std::optional<TBestDefence> SoleReply(TChessboard& node);
+
+// Black's reply at `node` is legal and the temporary register already knows
+// White's mate after it (within the plies left there).
+bool IsReplyKnownMate(TChessboard& node, const TMove& reply);
 
 // The main line of a solution: from the start, the key, then Black's best
 // defence and White's quickest continuation in turn, until the mate.  The

@@ -11,13 +11,11 @@
 #include <fcntl.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <thread>
 
 #include "app/CommandLine.h"
 #include "platform/TestTempDirectory.h"
@@ -373,24 +371,18 @@ TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
         }
         close(errPipe[1]);
         // The interrupt goes once the run shows its progress line: before
-        // that its handler may not be in place yet on a loaded machine.
+        // that its handler may not be in place yet.  Both waits are for the
+        // run's own signs (output, exit), never for a time: a loaded or
+        // sanitized build is slow, not wrong, and ctest's limit ends a hang.
         std::string err;
         char buffer[256];
         ssize_t n;
         pollfd progress{errPipe[0], POLLIN, 0};
-        if (poll(&progress, 1, 60000) > 0 && (n = read(errPipe[0], buffer, sizeof buffer)) > 0)
+        if (poll(&progress, 1, -1) > 0 && (n = read(errPipe[0], buffer, sizeof buffer)) > 0)
             err.append(buffer, static_cast<size_t>(n));
         ASSERT_EQ(kill(pid, SIGINT), 0);
         int status = 0;
-        const auto t0 = std::chrono::steady_clock::now();
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(60)) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                FAIL() << mode << ": the run did not end after the interrupt";
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        ASSERT_EQ(waitpid(pid, &status, 0), pid) << mode;
         while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
             err.append(buffer, static_cast<size_t>(n));
         close(errPipe[0]);

@@ -370,3 +370,39 @@ TEST(ShortSolvers, TryMoveGivesMateByPromotionAndCastling)
     TSearchRoot noRight("4rkr1/4p1p1/8/8/8/1B6/8/4K2R w - - 0 1", 1);
     EXPECT_FALSE(TryMoveGivesMate(noRight.Root(), SquareOf("g1"))) << "castling without the right is refused";
 }
+
+// Mate within five moves: the proved #5 (no #4) at nine plies and not at
+// seven, where the solver keeps to the node's plies; the corpus's #4 within
+// five; no mate where the exhaustive oracle finds none; Black to move no.
+TEST(ShortSolvers, MateInFiveAgreesWithProvedLengths)
+{
+    struct TCase {
+        const char* m_fen;
+        int m_nPlies;
+        bool m_bMate;
+    };
+    const TCase cases[] = {
+        {"1B6/1B6/8/1k6/8/1K6/1P6/8 w - - 0 1", 9, true},
+        {"1B6/1B6/8/1k6/8/1K6/1P6/8 w - - 0 1", 7, false},
+        {"5K1k/7b/3P2p1/8/7R/5n2/8/8 w - - 0 1", 9, true},
+        {"5K1k/7b/3P2p1/8/7R/5n2/8/8 w - - 0 1", 7, false},
+        {"1B6/1B6/8/1k6/8/1K6/1P6/8 b - - 0 1", 8, false},
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot position(c.m_fen, c.m_nPlies);
+        EXPECT_EQ(FindMateInFive(position.Root()), c.m_bMate) << c.m_fen << " at " << c.m_nPlies;
+        EXPECT_EQ(position.Root().m_shPliesLeft, c.m_nPlies);
+    }
+    // A pawn five moves from promoting, and a pawn ending: the oracle's word.
+    for (const char* fen : {"4k3/8/8/8/8/8/P7/K7 w - - 0 1", "8/8/1p6/8/kP6/8/1K6/8 w - - 0 1"}) {
+        TSearchRoot position(fen, 9);
+        EXPECT_EQ(FindMateInFive(position.Root()), OracleMatesWithin(position.Root(), 5)) << fen;
+    }
+    int fours = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 4 || ++fours > 2)
+            continue;
+        TSearchRoot position(e.m_fen, 9);
+        EXPECT_TRUE(FindMateInFive(position.Root())) << e.m_fen;
+    }
+}

@@ -84,7 +84,8 @@ const char* const kRook = "UTF-8\n1 #3\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n";
 
 // After 1. Rb1-b7 Kh8-g8 White mates at once: the analysis names the mate
 // and plays it on the board it was given; after 1. Rb1-b7 Black's only
-// reply is named for what it is and played.
+// reply is named and played, without a search when one solution is asked
+// for, and for what it is when all are.
 TEST_F(AnalysisThreads, WhiteAndBlackToMoveAnswerAndPlayTheirMove)
 {
     TChessProblem& p = Load(kRook, 1);
@@ -97,14 +98,18 @@ TEST_F(AnalysisThreads, WhiteAndBlackToMoveAnswerAndPlayTheirMove)
     EXPECT_EQ(m_host.m_pFrom, pAfterKey);
     EXPECT_EQ(m_host.m_Played[0].m_from, 63);
     EXPECT_EQ(m_host.m_Played[0].m_to, 62); // Kh8-g8
+    EXPECT_EQ(m_host.Status(), "The only reply: Kh8-g8");
+    ASSERT_EQ(StartSolving(p, pAfterKey, true, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    ASSERT_EQ(m_host.m_Played.size(), 2u);
     EXPECT_EQ(m_host.Status(), "The only reply (not a defence against mate) : Kh8-g8");
 
     TChessboard* pReply = MakeMove(*pAfterKey, "Kh8-g8");
     ASSERT_NE(pReply, nullptr);
     ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
     WaitForSolvingThread(p);
-    ASSERT_EQ(m_host.m_Played.size(), 2u);
-    EXPECT_EQ(m_host.m_Played[1].m_to, 57); // Rb7-b8
+    ASSERT_EQ(m_host.m_Played.size(), 3u);
+    EXPECT_EQ(m_host.m_Played[2].m_to, 57); // Rb7-b8
     EXPECT_EQ(m_host.Status().rfind("Rb7-b8x (", 0), 0u) << m_host.Status();
     EXPECT_TRUE(m_host.m_Messages.empty());
 }

@@ -339,14 +339,52 @@ void ExpectLongestResistance(const TBestDefence& d, TChessboard& node, int maxMo
     }
     ASSERT_FALSE(d.m_bStopped || d.m_bUndecided) << what << ": settled without a search";
     EXPECT_EQ(d.m_bRefutes, resistance == 0) << what;
-    if (resistance != 0) {
-        EXPECT_EQ(d.m_wMatePlies, 2 * resistance - 1) << what;
-    }
+    if (resistance == 0)
+        return;
+    EXPECT_EQ(d.m_wMatePlies, 2 * resistance - 1) << what;
     std::vector<TMove> chosen{d.m_move};
     chosen.insert(chosen.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
-    if (resistance != 0) {
-        EXPECT_EQ(Sorted(chosen), Sorted(longest)) << what;
+    EXPECT_EQ(Sorted(chosen), Sorted(longest)) << what;
+    // White's answer the search found is a quickest mate after the reply:
+    // the main line takes it as its next move.
+    if (d.m_answer) {
+        TChessboard* afterReply = Play(node, d.m_move, false);
+        ASSERT_NE(afterReply, nullptr) << what;
+        EXPECT_TRUE(Contains(OracleMatingKeys(*afterReply, resistance), *d.m_answer)) << what;
     }
+}
+
+// Enters into the problem's register every reply's result after the key as
+// the oracle has it: the fewest plies proved by a mate there and none two
+// plies less.  With bOmitLastMate a mate at the last depth is left out.
+// False (nothing entered) when the squares do not state a reply's key.
+bool EnterOracleReplyResults(TChessProblem& problem, TChessboard& afterKey, int n, bool bOmitLastMate)
+{
+    const uint16_t last = static_cast<uint16_t>(2 * n - 3);
+    TMove replies[1024];
+    const int nReplies = GeneratePseudoLegalMoves(afterKey, replies);
+    std::vector<std::tuple<uint16_t, std::array<uint8_t, 64>, bool>> results;
+    for (int i = 0; i < nReplies; ++i) {
+        TChessboard* child = Play(afterKey, replies[i], false);
+        if (!child)
+            continue;
+        if (IsRegisterKeyAmbiguous(*child))
+            return false;
+        std::array<uint8_t, 64> squares;
+        std::copy(std::begin(child->m_squares), std::end(child->m_squares), squares.begin());
+        const int m = OracleShortestMate(*child, n - 1);
+        if (m == 0) {
+            results.emplace_back(last, squares, false);
+            continue;
+        }
+        if (!bOmitLastMate || 2 * m - 1 < last)
+            results.emplace_back(static_cast<uint16_t>(2 * m - 1), squares, true);
+        if (m > 1)
+            results.emplace_back(static_cast<uint16_t>(2 * m - 3), squares, false);
+    }
+    for (const auto& [plies, squares, bMate] : results)
+        problem.m_Register->Insert(plies, squares.data(), bMate, nullptr, false);
+    return true;
 }
 
 } // namespace
@@ -363,32 +401,8 @@ TEST(PositionAnalysis, BestDefenceTakesWhatTheRegisterAndTablesProve)
             TChessboard* afterKey = Play(start, OracleMatingKeys(start, n).front(), true);
             ASSERT_NE(afterKey, nullptr);
             ASSERT_TRUE(problem.m_Register);
-            // Every reply's result as the oracle has it, the fewest plies
-            // proved by a mate there and none two plies less.
-            TMove replies[1024];
-            const int nReplies = GeneratePseudoLegalMoves(*afterKey, replies);
-            bool bKeysStated = true;
-            std::vector<std::tuple<uint16_t, std::array<uint8_t, 64>, bool>> results;
-            for (int i = 0; i < nReplies && bKeysStated; ++i) {
-                TChessboard* child = Play(*afterKey, replies[i], false);
-                if (!child)
-                    continue;
-                bKeysStated = !IsRegisterKeyAmbiguous(*child);
-                std::array<uint8_t, 64> squares;
-                std::copy(std::begin(child->m_squares), std::end(child->m_squares), squares.begin());
-                const int m = OracleShortestMate(*child, n - 1);
-                if (m == 0) {
-                    results.emplace_back(static_cast<uint16_t>(2 * n - 3), squares, false);
-                    continue;
-                }
-                results.emplace_back(static_cast<uint16_t>(2 * m - 1), squares, true);
-                if (m > 1)
-                    results.emplace_back(static_cast<uint16_t>(2 * m - 3), squares, false);
-            }
-            if (!bKeysStated)
+            if (!EnterOracleReplyResults(problem, *afterKey, n, false))
                 continue;
-            for (const auto& [plies, squares, bMate] : results)
-                problem.m_Register->Insert(plies, squares.data(), bMate, nullptr, false);
             problem.m_nCommand.store(CMD_STOP);
             const TBestDefence d = FindBestDefence(problem, *afterKey);
             problem.m_nCommand.store(CMD_RUN);
@@ -429,6 +443,108 @@ TEST(PositionAnalysis, BestDefenceTakesWhatTheRegisterAndTablesProve)
         ++settled;
     }
     EXPECT_GE(settled, 10u);
+}
+
+// Every White move of mates in 3 and 4, keys and tries alike: the best
+// defence after it, with its shortcuts (the one reply that escapes every
+// short mate is searched alone, after a key as after a try), is the oracle's
+// longest resistance; asked for the first refutation only, it ends there.
+TEST(PositionAnalysis, BestDefenceAfterEveryWhiteMoveIsTheLongestResistance)
+{
+    TCorpusProblems problems;
+    size_t checked = 0;
+    size_t answered = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(8, 3, 4)) {
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves; ++i) {
+            TChessboard* after = Play(start, moves[i], true);
+            if (!after)
+                continue;
+            const TBestDefence d = FindBestDefence(problem, *after);
+            const std::string what = fen + " " + MoveToCoordinates(moves[i]);
+            after = Play(start, moves[i], true);
+            ExpectLongestResistance(d, *after, n - 1, what);
+            answered += d.m_answer ? 1 : 0;
+            // Asked for the first refutation: the same answer, without the
+            // other refutations.
+            const TBestDefence first = FindBestDefence(problem, *after, true);
+            EXPECT_EQ(first.m_move, d.m_move) << what;
+            EXPECT_EQ(first.m_bRefutes, d.m_bRefutes) << what;
+            EXPECT_EQ(first.m_wMatePlies, d.m_wMatePlies) << what;
+            EXPECT_EQ(first.m_Equivalent, d.m_bRefutes ? std::vector<TMove>{} : d.m_Equivalent) << what;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 60u);
+    EXPECT_GT(answered, 0u) << "no best defence kept White's answer";
+}
+
+// The register's verdict on the whole Black-to-move node: where it knows
+// every reply mated, no reply's last depth is searched (here a stop ends
+// every search, and only the entries below each mate are given), and the
+// lengths are still the oracle's.
+TEST(PositionAnalysis, BestDefenceTakesTheRegistersVerdictOnTheWholeNode)
+{
+    TCorpusProblems problems;
+    bool bChecked = false;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(10, 3, 3)) {
+        TChessboard* afterKey = Play(start, OracleMatingKeys(start, n).front(), true);
+        ASSERT_NE(afterKey, nullptr);
+        ASSERT_TRUE(problem.m_Register);
+        // The mate at the last depth is what only the node's verdict says.
+        if (IsRegisterKeyAmbiguous(*afterKey) || !EnterOracleReplyResults(problem, *afterKey, n, true))
+            continue;
+        problem.m_Register->InsertDefence(static_cast<uint16_t>(afterKey->m_shPliesLeft), afterKey->m_squares, false,
+                                          nullptr, false);
+        problem.m_nCommand.store(CMD_STOP);
+        const TBestDefence d = FindBestDefence(problem, *afterKey);
+        problem.m_nCommand.store(CMD_RUN);
+        ExpectLongestResistance(d, *afterKey, n - 1, fen);
+        bChecked = true;
+        break;
+    }
+    EXPECT_TRUE(bChecked) << "a mate in 3 whose replies the squares state";
+}
+
+// What the best defence settles at 13 plies or more goes into the problem's
+// register the way the register reads it (on even depths its flag is Black's
+// defence), and a defence kept there is taken without a search: the queen's
+// table settles every reply of a mate in 8 of king and queen.
+TEST(PositionAnalysis, ABestDefenceKeptInTheRegisterIsReadBackAsIt)
+{
+    TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #8\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    ASSERT_TRUE(problem.m_Register);
+    struct TCase {
+        const char* move;
+        bool bRefutes;
+    };
+    for (const TCase& c : {TCase{"b1b7", false}, TCase{"b1h7", true}}) {
+        TChessboard* after = PlayMove(start, c.move);
+        ASSERT_NE(after, nullptr) << c.move;
+        ASSERT_FALSE(IsRegisterKeyAmbiguous(*after)) << c.move;
+        const TBestDefence d = FindBestDefence(problem, *after);
+        ASSERT_FALSE(d.m_bUndecided || d.m_bStopped) << c.move;
+        EXPECT_EQ(d.m_bRefutes, c.bRefutes) << c.move;
+        const uint16_t plies = static_cast<uint16_t>(after->m_shPliesLeft);
+        TMove stored{};
+        EXPECT_EQ(problem.m_Register->FindDepth(plies, after->m_squares, &stored),
+                  c.bRefutes ? REGISTER_MATE : REGISTER_NO_MATE)
+            << c.move << ": a defence answers the depth kept, a mate every depth above";
+        if (!c.bRefutes)
+            continue;
+        EXPECT_EQ(stored, d.m_move) << c.move;
+        problem.m_nCommand.store(CMD_STOP);
+        const TBestDefence again = FindBestDefence(problem, *after);
+        problem.m_nCommand.store(CMD_RUN);
+        EXPECT_TRUE(again.m_bFromRegister && again.m_bRefutes && !again.m_bStopped) << c.move;
+        EXPECT_EQ(again.m_move, d.m_move) << c.move;
+    }
 }
 
 // A pause given while an analysis goes from one depth to the next is not

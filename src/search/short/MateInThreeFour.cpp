@@ -9,7 +9,9 @@ namespace {
 template <int kPlies>
 bool AnswerReply(TChessboard& g)
 {
-    if constexpr (kPlies == 7) {
+    if constexpr (kPlies == 9) {
+        return FindMateInFour(g);
+    } else if constexpr (kPlies == 7) {
         return FindMateInThree(g);
     } else {
         return FindMateInTwoCapped(g);
@@ -72,6 +74,15 @@ bool FindMateInFour(TChessboard& node)
     if (node.m_shPliesLeft < 7)
         return FindMateInThree(node);
     return FindMateWithin<7>(node);
+}
+
+bool FindMateInFive(TChessboard& node)
+{
+    if (!node.IsWhiteToMove())
+        return false;
+    if (node.m_shPliesLeft < 9)
+        return FindMateInFour(node);
+    return FindMateWithin<9>(node);
 }
 
 bool FindMateInTwoCapped(TChessboard& g)

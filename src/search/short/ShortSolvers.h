@@ -22,9 +22,11 @@ bool FindMateInTwoCapped(TChessboard& node);
 // Mate in two without the register; the mating move (the first move when it
 // mates at once) is left in m_moveMateFound.
 bool FindMateInTwoRecordingMove(TChessboard& node);
-// Mate within min(plies left, 5) and min(plies left, 7) plies.
+// Mate within min(plies left, 5), min(plies left, 7) and min(plies left, 9)
+// plies.
 bool FindMateInThree(TChessboard& node);
 bool FindMateInFour(TChessboard& node);
+bool FindMateInFive(TChessboard& node);
 // A mate within min(plies left, 7) plies without asking the register (the
 // result is stored); the mating first move is left in m_moveMateFound.
 bool FindMateInFourWithoutLookUp(TChessboard& node);
