@@ -33,6 +33,7 @@
 #include "solving/RegressionTest.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolvingCommands.h"
+#include "solving/TablebaseProbeStart.h"
 #include "ui/CommandTable.h"
 #include "ui/DisplayTexts.h"
 #include "ui/GuiDispatcher.h"
@@ -181,6 +182,10 @@ TMainWindow::~TMainWindow()
     InstallSolvingHost(nullptr);
     ProgressDisplay().repaint = nullptr;
     SetProgressCallback(nullptr);
+    // The board's background tablebase look-ups end within their request
+    // limits; none may outlive the program's objects.
+    for (int waited = 0; g_nPendingTablebaseProbes.load() > 0 && waited < 10000; waited += 5)
+        platform::SleepMs(5);
 }
 
 void TMainWindow::StartRegression(bool bQuick)
@@ -663,10 +668,14 @@ void TMainWindow::SelectProblem(TChessProblem* problem)
         }
     }
     m_nMarkedSquare = -1;
-    if (m_pHost)
-        m_pHost->SetDisplayed(problem, m_pDisplayed);
     ProgressDisplay().SetCurrentProblem(static_cast<int32_t>(m_nCurrent));
     SetProgressCallback(&ProgressCallback);
+    if (m_pDisplayed != nullptr) {
+        SelectBoard(m_pDisplayed);
+        return;
+    }
+    if (m_pHost)
+        m_pHost->SetDisplayed(problem, m_pDisplayed);
     RefreshDisplayCache();
 }
 

@@ -316,8 +316,13 @@ private:
     // the user cancelled.
     bool AskAboutPendingSearch(bool& bSearchGoesOn);
 
-    // Makes the board the displayed board of the current problem.
-    void SelectBoard(TChessboard* pBoard);
+    // Makes the board the displayed board of the current problem.  The first
+    // time a problem's board is shown, the tablebase answers kept for its
+    // position are read; every board shown of at most seven men is looked up
+    // in the online tablebase in the background, unless bNoProbe.  Neither
+    // happens while a variant is presented or the problem box is open.
+    void SelectBoard(TChessboard* pBoard, bool bNoProbe = false);
+    void ReadTablebaseCacheOnFirstVisit(const TChessProblem& problem);
     // The state before an edit of the current problem goes on the undo history.
     void PushUndoSnapshot();
     void AskForVariantName(int id);
@@ -361,6 +366,11 @@ private:
     TViewedProblems m_Viewed;
     TRedoLists m_UndoneMoves;
     QTimer* m_pPresentation = nullptr;
+    // The problem whose first visit was done last, with its start position
+    // then (a problem made later at the same address is another visit).
+    const TChessProblem* m_pLastSelectedProblem = nullptr;
+    std::array<uint8_t, 64> m_LastSelectedStart{};
+    bool m_bProblemComboOpen = false;
     // Check box 502, shown while a search runs.
     QCheckBox* m_pRemainingMoves = nullptr;
     bool m_bShowRemainingPlies = false;
