@@ -4,8 +4,6 @@
 // its type, and the check of the tables on disk.
 
 #include <QCoreApplication>
-#include <QClipboard>
-#include <QGuiApplication>
 
 #include "endgame/Precalculate.h"
 #include "endgame/TableStatus.h"
@@ -19,6 +17,7 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/UiText.h"
+#include "ui/WindowServices.h"
 
 namespace ui {
 
@@ -99,7 +98,10 @@ void TMainWindow::BrowseTablePositions(int id)
     }
     std::string message;
     if (id == ID_PASTE_POSITION_BY_INDEX) {
-        message = PastePositionByIndex(board, QGuiApplication::clipboard()->text().toStdString());
+        const std::string text = ReadClipboardText();
+        if (text.empty())
+            return;
+        message = PastePositionByIndex(board, text);
     } else if (bMaxMate) {
         message = FindMaxMateForType(board, id == ID_MAX_MATE_PREVIOUS, [this] {
             return Ask("No more such positions. Restart search from beginning?", CaptionQuestion(),

@@ -64,6 +64,12 @@ TEST_F(WindowTest, TheTableCommandsMakeCheckAndBrowseTheTableOfThePositionsType)
     QGuiApplication::clipboard()->setText("12a");
     m_pWindow->OnCommand(ID_PASTE_POSITION_BY_INDEX);
     EXPECT_EQ(lastAsked(), "Expected a integer number");
+    // A picture alone holds no index: the user is told, the board stays.
+    QGuiApplication::clipboard()->setImage(QImage(8, 8, QImage::Format_RGB32));
+    std::memcpy(before, board.m_squares, 64);
+    m_pWindow->OnCommand(ID_PASTE_POSITION_BY_INDEX);
+    EXPECT_EQ(lastAsked(), "No text data in clipboard");
+    EXPECT_EQ(std::memcmp(before, board.m_squares, 64), 0);
 
     TGlobalRegisterManager::Instance().ReleaseAll(false);
 }
