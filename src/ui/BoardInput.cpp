@@ -289,8 +289,11 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
     const bool bHeld = m_nDragSquare >= 0;
     const size_t nUndoBefore = m_Edits.undo.size();
 
-    if (l.progressPanel.RectContainsPoint(x, y))
-        return EndDrag();
+    if (l.progressPanel.RectContainsPoint(x, y)) {
+        EndDrag();
+        LayoutProgressPanel(true);
+        return;
+    }
     // A link of the description opens in the browser (web addresses only).
     for (const auto& [rect, address] : l.descriptionLinks)
         if (rect.RectContainsPoint(x, y)) {
@@ -741,6 +744,7 @@ bool TMainWindow::ChangeStipulation(int delta)
     TChessboard* start = problem->GetStartBoard();
     start->m_shPliesAtRoot = start->m_shPliesLeft = static_cast<uint16_t>(plies);
     RefreshDisplayCache();
+    LayoutProgressPanel(false);
     UpdateToolbar();
     m_pView->update();
     return true;

@@ -656,8 +656,8 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
     }
 
     // Progress panel and the variation column.
-    const QRect panel(55, 470, 555, 32);
-    m_Layout.progressPanel = {55, 470, 610, 502};
+    const QRect panel(55, 470, 555, 32 + s.nPanelExtra);
+    m_Layout.progressPanel = {55, 470, 610, 502 + s.nPanelExtra};
     PaintProgressPanel(painter, s, panel);
 
     // Status line: the temporary register's size.

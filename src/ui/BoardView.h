@@ -69,6 +69,8 @@ struct TBoardPaintState {
     // different ways.
     std::vector<size_t> variantMarkCells;
     TProgressSnapshot progress;
+    // Pixels the tall layout adds below the progress panel (0 normal).
+    int nPanelExtra = 0;
     // The position details in place of the line: every move of the position
     // with its outcome from the tables, in the order they are listed.
     struct TDetailCell {

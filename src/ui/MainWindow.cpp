@@ -188,6 +188,34 @@ TMainWindow::~TMainWindow()
         platform::SleepMs(5);
 }
 
+namespace {
+
+// What the tall layout adds to the progress panel for a problem of the
+// given plies: longer lines get more rows.
+int TallPanelExtra(int nPlies)
+{
+    return nPlies < 61 ? 82 : nPlies < 129 ? 152 : 402;
+}
+
+} // namespace
+
+bool TMainWindow::LayoutProgressPanel(bool bToggle)
+{
+    if (bToggle)
+        m_bPanelEnlarged = !m_bPanelEnlarged;
+    else if (!m_bPanelEnlarged)
+        return false;
+    const int extra = m_bPanelEnlarged && m_pDisplayed != nullptr ? TallPanelExtra(m_pDisplayed->m_shPliesAtRoot)
+                      : m_bPanelEnlarged                          ? TallPanelExtra(0)
+                                                                  : 0;
+    m_pView->setFixedSize(TBoardView::ClientWidth, TBoardView::ClientHeight + extra);
+    setFixedSize(TBoardView::ClientWidth, TBoardView::ClientHeight + extra + menuBar()->sizeHint().height());
+    if (bToggle)
+        UpdateToolbar();
+    m_pView->update();
+    return true;
+}
+
 void TMainWindow::StartRegression(bool bQuick)
 {
     if (AnySolvingSession() || g_bRegressionTestRunning.load() || g_bRegressionThreadAlive.load()) {
@@ -526,6 +554,7 @@ void TMainWindow::OnCommand(int id)
             m_bFlipped = !m_bFlipped;
             m_pView->update();
             break;
+        case ID_TALL_LAYOUT: LayoutProgressPanel(true); break;
         case ID_POSITION_DETAILS:
             m_bPositionDetails = !m_bPositionDetails;
             UpdateToolbar();
@@ -672,6 +701,7 @@ void TMainWindow::SelectProblem(TChessProblem* problem)
     SetProgressCallback(&ProgressCallback);
     if (m_pDisplayed != nullptr) {
         SelectBoard(m_pDisplayed);
+        LayoutProgressPanel(false);
         return;
     }
     if (m_pHost)
@@ -968,6 +998,7 @@ TBoardPaintState TMainWindow::PaintState() const
     }
     s.shPeekThread = ProgressDisplay().PeekThread();
     s.progress = ProgressDisplay().Snapshot();
+    s.nPanelExtra = m_pView->height() - TBoardView::ClientHeight;
     s.byPalettePiece = m_byPalettePiece;
     s.bShowRemainingPlies = m_bShowRemainingPlies;
     s.movesMade = c.movesMade;
@@ -1034,6 +1065,8 @@ void TMainWindow::UpdateToolbar()
         flip->setChecked(m_bFlipped);
     if (QAction* details = Action(ID_POSITION_DETAILS))
         details->setChecked(m_bPositionDetails);
+    if (QAction* tall = Action(ID_TALL_LAYOUT))
+        tall->setChecked(m_bPanelEnlarged);
     m_pRemainingMoves->setVisible(in.bSolving);
     m_pRemainingMoves->setToolTip(QString::fromStdString(
         Lang("Zaznacz, aby wyświetlać pozostałą ilość ruchów",

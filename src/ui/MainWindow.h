@@ -316,6 +316,10 @@ private:
     // the user cancelled.
     bool AskAboutPendingSearch(bool& bSearchGoesOn);
 
+    // The tall layout: the progress panel, and the window with it, grow by
+    // the displayed problem's length.  bToggle switches it; without, the
+    // height follows the problem when the tall layout is on (false when off).
+    bool LayoutProgressPanel(bool bToggle);
     // Makes the board the displayed board of the current problem.  The first
     // time a problem's board is shown, the tablebase answers kept for its
     // position are read; every board shown of at most seven men is looked up
@@ -371,6 +375,7 @@ private:
     const TChessProblem* m_pLastSelectedProblem = nullptr;
     std::array<uint8_t, 64> m_LastSelectedStart{};
     bool m_bProblemComboOpen = false;
+    bool m_bPanelEnlarged = false;
     // Check box 502, shown while a search runs.
     QCheckBox* m_pRemainingMoves = nullptr;
     bool m_bShowRemainingPlies = false;

@@ -373,6 +373,38 @@ TEST_F(BoardInputTest, ALongLineShowsTheNearestTakenBackMovesAndReplaysThem)
     EXPECT_EQ(m_pWindow->PaintState().movesRedo.size(), 8u);
 }
 
+TEST_F(BoardInputTest, TheTallLayoutGrowsWithTheProblemsLength)
+{
+    WriteFile(m_File, "UTF-8\n1 #30\n{\n\tWhite: Kc3, Rd1\n\tBlack: Ka8\n}\n"
+                      "2 #31\n{\n\tWhite: Kc3, Rd1\n\tBlack: Ka8\n}\n"
+                      "3 #65\n{\n\tWhite: Kc3, Rd1\n\tBlack: Ka8\n}\n");
+    Open(m_File.string());
+    const TBoardView& view = m_pWindow->View();
+    ASSERT_EQ(view.height(), TBoardView::ClientHeight);
+    const int frame = m_pWindow->height() - view.height();
+
+    // A click on the progress panel switches the layout; the panel and the
+    // window grow by the problem's plies: 59, 61 and 129.
+    Click(QPoint(300, 490));
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 82);
+    EXPECT_EQ(m_pWindow->height(), view.height() + frame);
+    Grab();
+    EXPECT_EQ(view.Layout().progressPanel.bottom, 502 + 82);
+    m_pWindow->GoToProblem(2, true, true);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 152);
+    m_pWindow->GoToProblem(3, true, true);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 402);
+    EXPECT_EQ(Grab().height(), 904 + 55) << "the panel reaches down to 904";
+    EXPECT_EQ(view.Layout().progressPanel.bottom, 904);
+    SaveGrab(Grab(), "tall_layout");
+
+    // The command switches it back; the normal layout keeps its height.
+    m_pWindow->OnCommand(ID_TALL_LAYOUT);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight);
+    m_pWindow->GoToProblem(1, true, true);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight);
+}
+
 TEST_F(BoardInputTest, VariantMarksCycleThroughTheBranchingVariants)
 {
     WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"
