@@ -220,6 +220,8 @@ void TMainWindow::SelectBoard(TChessboard* pBoard, bool bNoProbe)
     if (m_pHost)
         m_pHost->SetDisplayed(problem, m_pDisplayed);
     RefreshDisplayCache();
+    // A pasted or another problem may be of another length.
+    LayoutProgressPanel(false);
     if (!bNoProbe && !bBrowsing && pBoard != nullptr) {
         g_ProbeWindow = this;
         StartDetachedThread(*pBoard, &OnDisplayProbeDone);

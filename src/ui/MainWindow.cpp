@@ -701,7 +701,6 @@ void TMainWindow::SelectProblem(TChessProblem* problem)
     SetProgressCallback(&ProgressCallback);
     if (m_pDisplayed != nullptr) {
         SelectBoard(m_pDisplayed);
-        LayoutProgressPanel(false);
         return;
     }
     if (m_pHost)
