@@ -768,6 +768,9 @@ void TMainWindow::InstallStartupCollection(std::unique_ptr<TProblemCollection> l
         CreateFirstProblem();
     }
     m_bReady.store(true);
+    // The program starts with the tall layout, the panel's lines having room.
+    if (!m_bPanelEnlarged)
+        LayoutProgressPanel(true);
     UpdateToolbar();
     m_pView->update();
 }

@@ -379,12 +379,15 @@ TEST_F(BoardInputTest, TheTallLayoutGrowsWithTheProblemsLength)
                       "2 #31\n{\n\tWhite: Kc3, Rd1\n\tBlack: Ka8\n}\n"
                       "3 #65\n{\n\tWhite: Kc3, Rd1\n\tBlack: Ka8\n}\n");
     Open(m_File.string());
+    // The program starts in the tall layout; a click on the progress panel
+    // switches it off and on.
     const TBoardView& view = m_pWindow->View();
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 82);
+    Click(QPoint(300, 490));
     ASSERT_EQ(view.height(), TBoardView::ClientHeight);
     const int frame = m_pWindow->height() - view.height();
 
-    // A click on the progress panel switches the layout; the panel and the
-    // window grow by the problem's plies: 59, 61 and 129.
+    // The panel and the window grow by the problem's plies: 59, 61 and 129.
     Click(QPoint(300, 490));
     EXPECT_EQ(view.height(), TBoardView::ClientHeight + 82);
     EXPECT_EQ(m_pWindow->height(), view.height() + frame);
