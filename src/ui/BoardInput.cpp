@@ -173,7 +173,9 @@ void OnDisplayProbeDone(const std::string& key)
 {
     PostToGui([placement = PlacementOf(key)] {
         TMainWindow* window = g_ProbeWindow.data();
-        if (window == nullptr || window->DisplayedBoard() == nullptr)
+        // A board being solved belongs to its solving thread, whose panel
+        // shows no tablebase details.
+        if (window == nullptr || window->DisplayedBoard() == nullptr || window->IsCurrentProblemSolving())
             return;
         if (PlacementOf(ToFen(*window->DisplayedBoard(), false)) == placement)
             window->View().update();
@@ -222,7 +224,8 @@ void TMainWindow::SelectBoard(TChessboard* pBoard, bool bNoProbe)
     RefreshDisplayCache();
     // A pasted or another problem may be of another length.
     LayoutProgressPanel(false);
-    if (!bNoProbe && !bBrowsing && pBoard != nullptr) {
+    // A search probes the positions it needs itself, and its board is its own.
+    if (!bNoProbe && !bBrowsing && pBoard != nullptr && !IsCurrentProblemSolving()) {
         g_ProbeWindow = this;
         StartDetachedThread(*pBoard, &OnDisplayProbeDone);
     }

@@ -205,9 +205,10 @@ bool TMainWindow::LayoutProgressPanel(bool bToggle)
         m_bPanelEnlarged = !m_bPanelEnlarged;
     else if (!m_bPanelEnlarged)
         return false;
-    const int extra = m_bPanelEnlarged && m_pDisplayed != nullptr ? TallPanelExtra(m_pDisplayed->m_shPliesAtRoot)
-                      : m_bPanelEnlarged                          ? TallPanelExtra(0)
-                                                                  : 0;
+    // The problem's length, not its board's: a solving thread may be
+    // setting up that board.
+    const TChessProblem* problem = CurrentProblem();
+    const int extra = !m_bPanelEnlarged ? 0 : TallPanelExtra(problem != nullptr ? problem->m_wPlies : 0);
     m_pView->setFixedSize(TBoardView::ClientWidth, TBoardView::ClientHeight + extra);
     setFixedSize(TBoardView::ClientWidth, TBoardView::ClientHeight + extra + menuBar()->sizeHint().height());
     if (bToggle)
