@@ -9,6 +9,10 @@
 #include "settings/Options.h"
 #include "solving/TablebaseProbeStart.h"
 #include "support/LoopbackHttpServer.h"
+#include "ui/CommandTable.h"
+#include "ui/LineDialogs.h"
+
+#include <QComboBox>
 
 #include <algorithm>
 
@@ -106,6 +110,25 @@ TEST_F(TablebaseVisit, AFirstVisitReadsTheKeptAnswersAndSparesThoseASearchMayAsk
     m_pWindow->GoToProblem(1, true, true);
     m_pWindow->GoToProblem(3, true, true);
     EXPECT_FALSE(Cached(kFen));
+}
+
+TEST_F(TablebaseVisit, TheProblemBoxLeavesTheWorkToTheProblemChosen)
+{
+    WriteFile(m_File, kProblems);
+    Open(m_File.string());
+    ASSERT_TRUE(WriteLichessCacheFile(KeyOf(kFen), Answer(19), StartOf(3)));
+    ClearTablebaseCache();
+    bool bReadWhileOpen = true;
+    Script().dialog = [&](QDialog& d) {
+        auto* combo = static_cast<QComboBox*>(static_cast<TComboDialog&>(d).Control(501));
+        emit combo->highlighted(2); // the board follows the list to problem 3
+        bReadWhileOpen = m_pWindow->CurrentNumber() != 3 || Cached(kFen);
+        return static_cast<int>(QDialog::Rejected);
+    };
+    m_pWindow->OnCommand(ID_SELECT_PROBLEM_FROM_LIST);
+    EXPECT_FALSE(bReadWhileOpen);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 3);
+    EXPECT_TRUE(Cached(kFen)) << "the problem shown when the box closes gets its first visit";
 }
 
 TEST_F(TablebaseVisit, AShownBoardOfSevenMenOrFewerIsProbedInTheBackground)
