@@ -831,7 +831,9 @@ void TMainWindow::MarkMovesMade(TDisplayCache& c, const TChessProblem& problem) 
                 mark.continuing.push_back(v->m_sName);
         c.variantMarks.insert(c.variantMarks.begin(), std::move(mark));
     }
-    if (!nextMoves.empty()) {
+    // The end of the line is marked only where the variants going on from
+    // it part: one move they all continue with is no branch.
+    if (nextMoves.size() >= 2) {
         TDisplayCache::TVariantMark end;
         end.nHalfMove = c.movesMade.size();
         TVariantSet all;

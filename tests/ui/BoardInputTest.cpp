@@ -456,6 +456,17 @@ namespace {
 // variant the line follows best); a variant mark lists the variants through
 // it, whole or up to their move there; in position-setting mode it takes a
 // man off.
+TEST_F(BoardInputTest, TheEndOfTheLineIsMarkedOnlyWhereTheVariantsPart)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n"
+                      "//!{V1} Rb1-b2 Kh8-g8 Rb2-b7\n//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    Drag(Centre(Sq("b1")), Centre(Sq("b2")));
+    EXPECT_TRUE(m_pWindow->PaintState().variantMarkCells.empty()) << "both go on with Kh8-g8";
+    Drag(Centre(Sq("h8")), Centre(Sq("g8")));
+    EXPECT_EQ(m_pWindow->PaintState().variantMarkCells, (std::vector<size_t>{2}));
+}
+
 TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
 {
     WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"
