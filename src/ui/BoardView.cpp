@@ -360,7 +360,8 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
     if (!s.progress.sHeadText.empty() || s.bSolving)
         return;
     int markY = 131;
-    if (made + s.movesRedo.size() == 0) {
+    // At the start nothing is listed, unless the variants part at once.
+    if (made + s.movesRedo.size() == 0 && s.variantMarkCells.empty()) {
         PaintMainVariantMark(painter, s.mainMark, markY);
         return;
     }

@@ -465,6 +465,14 @@ TEST_F(BoardInputTest, TheEndOfTheLineIsMarkedOnlyWhereTheVariantsPart)
     EXPECT_TRUE(m_pWindow->PaintState().variantMarkCells.empty()) << "both go on with Kh8-g8";
     Drag(Centre(Sq("h8")), Centre(Sq("g8")));
     EXPECT_EQ(m_pWindow->PaintState().variantMarkCells, (std::vector<size_t>{2}));
+
+    // Variants that part at the first move are marked at the start.
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2\n//!{V1} Rb1-c1\n//!ENDVARIANTS\n"
+                      "{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Reopen();
+    Grab();
+    ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u);
+    EXPECT_EQ(m_pWindow->View().Layout().variantMarks[0].second, 0u);
 }
 
 TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
