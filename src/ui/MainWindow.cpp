@@ -210,10 +210,21 @@ bool TMainWindow::LayoutProgressPanel(bool bToggle)
     const TChessProblem* problem = CurrentProblem();
     const int extra = !m_bPanelEnlarged ? 0 : TallPanelExtra(problem != nullptr ? problem->m_wPlies : 0);
     m_pView->setFixedSize(TBoardView::ClientWidth, TBoardView::ClientHeight + extra);
-    setFixedSize(TBoardView::ClientWidth, TBoardView::ClientHeight + extra + menuBar()->sizeHint().height());
+    setFixedSize(TBoardView::ClientWidth + m_nWindowWidthExtra,
+                 TBoardView::ClientHeight + extra + menuBar()->sizeHint().height() + m_nWindowHeightExtra);
     if (bToggle)
         UpdateToolbar();
     m_pView->update();
+    return true;
+}
+
+bool TMainWindow::EnlargeTooSmallStartWindow(const QSize& windowSize)
+{
+    if (windowSize.width() >= TBoardView::ClientWidth && windowSize.height() >= TBoardView::ClientHeight)
+        return false;
+    m_nWindowWidthExtra = 10;
+    m_nWindowHeightExtra = 20;
+    LayoutProgressPanel(true);
     return true;
 }
 
@@ -769,6 +780,8 @@ void TMainWindow::InstallStartupCollection(std::unique_ptr<TProblemCollection> l
         CreateFirstProblem();
     }
     m_bReady.store(true);
+    if (isVisible())
+        EnlargeTooSmallStartWindow(frameGeometry().size());
     // The program starts with the tall layout, the panel's lines having room.
     if (!m_bPanelEnlarged)
         LayoutProgressPanel(true);

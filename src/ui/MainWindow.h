@@ -27,6 +27,7 @@
 
 class QAction;
 class TChessProblem;
+struct TPrecalcProgress;
 class TChessboard;
 class TProblemCollection;
 
@@ -64,6 +65,11 @@ public:
     QAction* Action(int id) const;
     TBoardView& View() { return *m_pView; }
 
+    // A window that came out narrower or lower than the board's frame at
+    // start-up (a frame thicker than the sizes allow for) is given 10 more
+    // pixels of width and 20 of height from then on, and the tall layout.
+    // True when it was too small.
+    bool EnlargeTooSmallStartWindow(const QSize& windowSize);
     // The start-up thread's result: the loaded collection (or the error) is
     // installed and the window becomes ready.
     void InstallStartupCollection(std::unique_ptr<TProblemCollection> loaded, const std::string& sPath,
@@ -166,6 +172,8 @@ public:
     bool RunTableCommand(int id);
     void BrowseTablePositions(int id);
     void RunTableTool(int id);
+    // The status line of a table's generation, at most once a second.
+    void PrecalcProgressCallback(const TChessProblem& problem, const TPrecalcProgress& progress);
     // The displayed position (or the board given) as a problem file in
     // tmp/, opened by a new instance of the program; the path written, empty
     // when none was.
@@ -376,6 +384,9 @@ private:
     std::array<uint8_t, 64> m_LastSelectedStart{};
     bool m_bProblemComboOpen = false;
     bool m_bPanelEnlarged = false;
+    // Added to the window's sizes for a frame that took some of them.
+    int16_t m_nWindowWidthExtra = 0;
+    int16_t m_nWindowHeightExtra = 0;
     // Check box 502, shown while a search runs.
     QCheckBox* m_pRemainingMoves = nullptr;
     bool m_bShowRemainingPlies = false;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include "endgame/GlobalRegisterManager.h"
 #include "endgame/Precalculate.h"
 #include "endgame/TableStatus.h"
 #include "endgame/TableType.h"
@@ -12,6 +13,8 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramLog.h"
 #include "problems/ChessProblem.h"
+#include "registers/TemporaryRegister.h"
+#include "settings/ProcessorCounts.h"
 #include "solving/RunningSessions.h"
 #include "ui/CommandTable.h"
 #include "ui/MainWindow.h"
@@ -119,6 +122,16 @@ void TMainWindow::BrowseTablePositions(int id)
         Ask(message, CaptionInformation(), platform::MB_ICONINFORMATION);
 }
 
+void TMainWindow::PrecalcProgressCallback(const TChessProblem& problem, const TPrecalcProgress& progress)
+{
+    const uint32_t nTemp = problem.m_TempRegister ? problem.m_TempRegister->GetElementsCount() : 0;
+    ShowStatus(PrecalcProgressText(progress, nTemp, TGlobalRegisterManager::Instance().GetRegistersMemoryUsage()));
+    m_pView->repaint();
+    // With one thread a level leaves the window nothing else to answer Stop.
+    if (NumberOfThreads.load() == 1)
+        QCoreApplication::processEvents();
+}
+
 void TMainWindow::RunTableTool(int id)
 {
     TChessProblem* problem = CurrentProblem();
@@ -142,6 +155,7 @@ void TMainWindow::RunTableTool(int id)
         TPrecalculateRun run;
         run.m_pCommand = &problem->m_nCommand;
         run.m_progress = progress;
+        run.m_tick = [this, problem](const TPrecalcProgress& p) { PrecalcProgressCallback(*problem, p); };
         run.m_answers.m_bAsk = true;
         std::string error;
         int8_t result;

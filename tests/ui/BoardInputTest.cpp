@@ -408,6 +408,32 @@ TEST_F(BoardInputTest, TheTallLayoutGrowsWithTheProblemsLength)
     EXPECT_EQ(view.height(), TBoardView::ClientHeight);
 }
 
+// A window that came out smaller than the board at start-up keeps 10 more
+// pixels of width and 20 of height in every layout, and turns tall; one of
+// the board's size is left alone.
+TEST_F(BoardInputTest, ATooSmallStartWindowGetsTheExtraSizesAndTheTallLayout)
+{
+    Open(m_File.string());
+    const TBoardView& view = m_pWindow->View();
+    m_pWindow->OnCommand(ID_TALL_LAYOUT);
+    ASSERT_EQ(view.height(), TBoardView::ClientHeight);
+    const QSize normal = m_pWindow->size();
+    const int frame = normal.height() - view.height();
+    EXPECT_EQ(normal.width(), 640) << "the window started at its full size";
+
+    EXPECT_FALSE(m_pWindow->EnlargeTooSmallStartWindow(QSize(640, 557)));
+    EXPECT_EQ(m_pWindow->size(), normal);
+    for (const QSize small : {QSize(639, 700), QSize(700, 556)}) {
+        if (view.height() != TBoardView::ClientHeight)
+            m_pWindow->OnCommand(ID_TALL_LAYOUT);
+        EXPECT_TRUE(m_pWindow->EnlargeTooSmallStartWindow(small));
+        EXPECT_EQ(view.size(), QSize(640, TBoardView::ClientHeight + 82)) << small.width();
+        EXPECT_EQ(m_pWindow->size(), QSize(650, view.height() + frame + 20)) << small.width();
+    }
+    m_pWindow->OnCommand(ID_TALL_LAYOUT);
+    EXPECT_EQ(m_pWindow->size(), QSize(650, TBoardView::ClientHeight + frame + 20));
+}
+
 TEST_F(BoardInputTest, VariantMarksCycleThroughTheBranchingVariants)
 {
     WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"
