@@ -438,10 +438,14 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TFillRun& run, std::stri
             return -1;
         level = run.m_nResume == platform::IDYES ? m + 1 : std::max(1, m);
     }
+    TPrecalcProgressPace pace;
     while (level <= 255) {
         uint64_t mates = 0;
         bool bAllMates = true;
         for (uint64_t i = 0; i < n; ++i) {
+            if (run.m_tick && (i & 1023) == 0 && pace.Due())
+                run.m_tick(TPrecalcProgress{static_cast<int16_t>(level), static_cast<double>(i) * 100.0 / static_cast<double>(n),
+                                            false, static_cast<int16_t>(M)});
             while (run.m_pCommand && run.m_pCommand->load(std::memory_order_relaxed) != 0) {
                 if (run.m_pCommand->load(std::memory_order_relaxed) == 3)
                     return -1;

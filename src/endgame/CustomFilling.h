@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "endgame/PrecalcProgress.h"
+
 class TChessboard;
 class TGlobalRegister;
 
@@ -25,6 +27,8 @@ struct TFillRun {
     // the next level, IDNO repeats it, IDCANCEL stops.
     int m_nResume = 6;
     std::function<void(uint16_t level, uint64_t mates)> m_levelDone;
+    // Where the running level stands, at most once a second.
+    TPrecalcProgressReport m_tick;
 };
 
 // 1 done, 0 failed (error says why), -1 stopped.

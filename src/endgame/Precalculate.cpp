@@ -78,6 +78,7 @@ private:
     const TPrecalculateRun& m_run;
     std::string& m_error;
     TGlobalRegister m_built;
+    TPrecalcProgressPace m_pace;
     bool m_bBitData = false;
     uint8_t m_nMen = 0;
     std::string m_A, m_B, m_iter, m_marker;
@@ -319,7 +320,8 @@ int8_t TTypeGeneration::Run()
         return r;
     const uint16_t highest = m_bBitData ? MAX_BIT_DATA_LEVEL : CLOSING_LEVEL;
     for (;;) {
-        const TLevelResult level = RunGenerationLevel(m_built, subs, L, m_run.m_nThreads, m_run.m_pCommand);
+        const TLevelProgress progress{m_run.m_tick ? &m_run.m_tick : nullptr, &m_pace, M};
+        const TLevelResult level = RunGenerationLevel(m_built, subs, L, m_run.m_nThreads, m_run.m_pCommand, {}, progress);
         if (level.m_nResult < 0)
             return -1;
         if (level.m_nResult == 0) {
@@ -434,6 +436,7 @@ int8_t PrecalculateCustomType(const TChessboard& start, const TPrecalculateRun& 
     fill.m_blockedPawns = lists.m_blockedPawns;
     fill.m_pCommand = run.m_pCommand;
     fill.m_nResume = run.m_answers.m_bAsk ? platform::IDYES : run.m_answers.m_nResume;
+    fill.m_tick = run.m_tick;
     fill.m_levelDone = [&](uint16_t level, uint64_t mates) {
         if (run.m_progress)
             run.m_progress(reg.GetTypeString() + ": #" + std::to_string(level) + ": " + std::to_string(mates) + " position(s)");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "endgame/PrecalcProgress.h"
+
 class TChessboard;
 
 // The precalculation of tables: a type's table generated level by level
@@ -49,6 +51,8 @@ struct TPrecalculateRun {
     std::atomic<uint8_t>* m_pCommand = nullptr;
     // One line per step: a level done, a table finished.
     std::function<void(const std::string& line)> m_progress;
+    // Where the running level stands, at most once a second.
+    TPrecalcProgressReport m_tick;
     // Called after each saved level with the type and the level.
     std::function<void(const std::string& letters, uint16_t level)> m_levelSaved;
     TPrecalcAnswers m_answers;

@@ -543,7 +543,8 @@ int TSubTypeTables::LongestSubTypeMate() const
 }
 
 TLevelResult RunGenerationLevel(TGlobalRegister& built, const TSubTypeTables& subs, uint16_t L, unsigned nThreads,
-                                const std::atomic<uint8_t>* pCommand, const std::function<void(uint64_t index)>& visit)
+                                const std::atomic<uint8_t>* pCommand, const std::function<void(uint64_t index)>& visit,
+                                const TLevelProgress& progress)
 {
     const unsigned T = nThreads ? nThreads : std::max(1u, platform::GetLogicalProcessorCount());
     const uint64_t count = built.GetElementCount();
@@ -565,6 +566,12 @@ TLevelResult RunGenerationLevel(TGlobalRegister& built, const TSubTypeTables& su
                 if (visit)
                     visit(i);
                 worker.Step(i);
+                // The interleaved walk keeps worker 0's index near the level's share done.
+                if (t == 0 && (i & 1023) == 0 && progress.pReport != nullptr && progress.pPace->Due())
+                    (*progress.pReport)(TPrecalcProgress{static_cast<int16_t>((L - 1) / 2 + 1),
+                                                         static_cast<double>(i) * 100.0 / static_cast<double>(count),
+                                                         (L & 1) == 0,
+                                                         static_cast<int16_t>((2 * progress.nSubTypeMate - 1) / 2 + 1)});
             } catch (const std::exception& e) {
                 AddGenerationError(e.what());
                 return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "endgame/GlobalRegisterManager.h"
+#include "endgame/PrecalcProgress.h"
 
 // Generation of a type's table level by level.  Level L = 2n - 1 (White to
 // move) settles the positions White mates in n moves: some White move reaches
@@ -48,12 +49,21 @@ struct TLevelResult {
     bool m_bAllExaminedWereMates = true;
 };
 
+// The progress reports of a run's levels.
+struct TLevelProgress {
+    const TPrecalcProgressReport* pReport = nullptr;
+    TPrecalcProgressPace* pPace = nullptr; // shared by the run's levels
+    int nSubTypeMate = 0;                  // the longest mate of the sub-types (moves)
+};
+
 // Runs level L on T threads; worker t walks the indexes t, t + T, ... of the
 // built register's entries.  pCommand: 0 run, 1 and 2 pause, 3 stop.
-// visit: called once per index walked (tests), may be empty.
+// visit: called once per index walked (tests), may be empty.  Worker 0 runs
+// on the calling thread and makes the progress reports there.
 TLevelResult RunGenerationLevel(TGlobalRegister& built, const TSubTypeTables& subs, uint16_t L, unsigned nThreads,
                                 const std::atomic<uint8_t>* pCommand,
-                                const std::function<void(uint64_t index)>& visit = {});
+                                const std::function<void(uint64_t index)>& visit = {},
+                                const TLevelProgress& progress = {});
 
 // The mate length in plies that the entries of the positions one move on
 // give the index's White-to-move position of a finished table (0 no mate);

@@ -8,6 +8,7 @@
 #include "board/Fen.h"
 #include "board/PieceCodes.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseCacheFiles.h"
 #include "platform/MessageBox.h"
 #include "problems/BoardVerdicts.h"
@@ -20,11 +21,14 @@
 #include "settings/Options.h"
 #include "board/SolvingControl.h"
 #include "solving/RegressionTest.h"
+#include "solving/RunningSessions.h"
 #include "solving/SolvingCommands.h"
+#include "solving/TablebaseProbeStart.h"
 #include "solving/ThreatSearch.h"
 #include "ui/CommandTable.h"
 #include "ui/FenFileCheck.h"
 #include "ui/FindDialog.h"
+#include "ui/GuiDispatcher.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"
@@ -151,21 +155,80 @@ bool TMainWindow::IsPositionSettingMode() const
     return !m_bMovesMode && problem != nullptr && m_pDisplayed != nullptr && m_pDisplayed == problem->GetStartBoard();
 }
 
-void TMainWindow::SelectBoard(TChessboard* pBoard)
+namespace {
+
+// The window that shows the answers of background tablebase probes; read
+// and written on the GUI thread only.
+QPointer<TMainWindow> g_ProbeWindow;
+
+// The placement field of a position key or FEN (up to its first blank or '_').
+std::string PlacementOf(const std::string& position)
+{
+    return position.substr(0, position.find_first_of(" _"));
+}
+
+// Called on the probe's thread: the window repaints when the answer is for
+// the position it shows, so that the details and the panel take it.
+void OnDisplayProbeDone(const std::string& key)
+{
+    PostToGui([placement = PlacementOf(key)] {
+        TMainWindow* window = g_ProbeWindow.data();
+        // A board being solved belongs to its solving thread, whose panel
+        // shows no tablebase details.
+        if (window == nullptr || window->DisplayedBoard() == nullptr || window->IsCurrentProblemSolving())
+            return;
+        if (PlacementOf(ToFen(*window->DisplayedBoard(), false)) == placement)
+            window->View().update();
+    });
+}
+
+} // namespace
+
+void TMainWindow::ReadTablebaseCacheOnFirstVisit(const TChessProblem& problem)
+{
+    const TChessboard* pStart = problem.GetStartBoard();
+    if (pStart == nullptr)
+        return;
+    // The answers of another problem's position stay while any search may
+    // still ask for them.
+    if (GetRunningSessionsCount() == 0)
+        ClearTablebaseCache();
+    if (LichessLevels.load() >= 0 && CountMen(*pStart) <= 7)
+        ReadLichessCacheFile(pStart->m_squares, true);
+}
+
+void TMainWindow::SelectBoard(TChessboard* pBoard, bool bNoProbe)
 {
     TChessProblem* problem = CurrentProblem();
     m_pDisplayed = pBoard;
+    const bool bBrowsing = IsPresenting() || m_bProblemComboOpen;
     if (problem != nullptr) {
         problem->m_pCurrentBoard = pBoard;
-        if (!IsCurrentProblemSolving()) {
+        const bool bSolving = IsCurrentProblemSolving();
+        if (!bSolving)
             problem->ReadSolvedProblemsFilesIfRootChanged();
-            if (const TChessboard* pStart = problem->GetStartBoard())
-                UseTablebaseCacheOfProblem(pStart->m_squares);
+        const TChessboard* pStart = problem->GetStartBoard();
+        const bool bFirstVisit =
+            !bBrowsing && pStart != nullptr &&
+            (problem != m_pLastSelectedProblem ||
+             !std::equal(m_LastSelectedStart.begin(), m_LastSelectedStart.end(), pStart->m_squares));
+        if (bFirstVisit) {
+            m_pLastSelectedProblem = problem;
+            std::copy(std::begin(pStart->m_squares), std::end(pStart->m_squares), m_LastSelectedStart.begin());
+            if (!bSolving)
+                ReadTablebaseCacheOnFirstVisit(*problem);
         }
     }
     if (m_pHost)
         m_pHost->SetDisplayed(problem, m_pDisplayed);
     RefreshDisplayCache();
+    // A pasted or another problem may be of another length.
+    LayoutProgressPanel(false);
+    // A search probes the positions it needs itself, and its board is its own.
+    if (!bNoProbe && !bBrowsing && pBoard != nullptr && !IsCurrentProblemSolving()) {
+        g_ProbeWindow = this;
+        StartDetachedThread(*pBoard, &OnDisplayProbeDone);
+    }
 }
 
 // ---- Press and release ---------------------------------------------------
@@ -231,8 +294,11 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
     const bool bHeld = m_nDragSquare >= 0;
     const size_t nUndoBefore = m_Edits.undo.size();
 
-    if (l.progressPanel.RectContainsPoint(x, y))
-        return EndDrag();
+    if (l.progressPanel.RectContainsPoint(x, y)) {
+        EndDrag();
+        LayoutProgressPanel(true);
+        return;
+    }
     // A link of the description opens in the browser (web addresses only).
     for (const auto& [rect, address] : l.descriptionLinks)
         if (rect.RectContainsPoint(x, y)) {
@@ -683,6 +749,7 @@ bool TMainWindow::ChangeStipulation(int delta)
     TChessboard* start = problem->GetStartBoard();
     start->m_shPliesAtRoot = start->m_shPliesLeft = static_cast<uint16_t>(plies);
     RefreshDisplayCache();
+    LayoutProgressPanel(false);
     UpdateToolbar();
     m_pView->update();
     return true;

@@ -194,10 +194,22 @@ std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
             return Lang("Prawy przycisk: menu z wariantami i odgałęzieniami",
                         "Right click to display context menu with variants/branches",
                         "Права кнопка: меню з варіантами та відгалуженнями");
-    // A move made shows its comment.
+    // A move made shows its comment, or what the buttons do on it; a
+    // taken-back move shows nothing.
     const int cell = MovesColumnCellAt(x, y);
-    if (cell >= 0 && static_cast<size_t>(cell) < s.movesMadeComments.size())
-        return s.movesMadeComments[static_cast<size_t>(cell)];
+    if (cell >= 0) {
+        const size_t k = static_cast<size_t>(cell);
+        if (k < s.movesMadeComments.size() && !s.movesMadeComments[k].empty())
+            return s.movesMadeComments[k];
+        if (k >= s.movesMade.size())
+            return std::string();
+        return Lang("Naciśnij prawy przycisk myszy, aby dodać komentarz do ruchu (dostępne tylko, jeśli ruch jest już "
+                    "częścią wariantu). Naciśnij lewy przycisk myszy, aby wykonać ten ruch na szachownicy.",
+                    "Press the right mouse button to add a comment to the move (available only if the move is "
+                    "already a part of a variant). Press the left mouse button to make this move on the chessboard.",
+                    "Натисніть праву кнопку миші, щоб додати коментар до ходу (доступно лише, якщо хід уже є "
+                    "частиною варіанту). Натисніть ліву кнопку миші, щоб зробити цей хід на шахівниці.");
+    }
     TToolTipState state;
     state.bBusy = s.bSolving;
     state.bMovesMade = !s.bAtStart;
@@ -280,6 +292,37 @@ void TBoardView::PaintPalette(QPainter& painter, const TBoardPaintState& s)
     }
 }
 
+TMovesListGeometry ComputeMovesListGeometry(size_t nOffset, size_t nMade, size_t nRedo)
+{
+    TMovesListGeometry g;
+    g.rowHeight = nMade + nRedo < 25 ? 25 : 16;
+    const size_t cells = nOffset + nMade + nRedo;
+    // An odd line leaves the last cell of the first row free, so that the
+    // rows shown start in the first column.
+    size_t capacity = cells % 2 == 1 ? 41 : 42;
+    size_t shown = nRedo, skip = 0;
+    if (capacity - 20 < shown && capacity < cells) {
+        while (capacity < cells - skip && shown > capacity - 20) {
+            skip += 2;
+            shown -= 2;
+        }
+        // One more taken-back move fills the free cell.
+        if (cells % 2 == 1) {
+            --skip;
+            ++shown;
+            ++capacity;
+        }
+    }
+    g.redoShown = shown;
+    const size_t over = cells > capacity ? cells - capacity : 0;
+    g.firstRow = (over > skip ? over - skip : 0) / 2;
+    if (shown < nRedo) {
+        const size_t last = cells - skip - 1;
+        g.ellipsisCell = last % 2 == 1 ? last : last - 1;
+    }
+    return g;
+}
+
 void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
 {
     // The line from the start, two half-moves a row, then the moves redo
@@ -314,19 +357,20 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
         return;
     }
     const size_t made = s.movesMade.size();
-    const size_t total = made + s.movesRedo.size();
     if (!s.progress.sHeadText.empty() || s.bSolving)
         return;
     int markY = 131;
-    if (total == 0) {
+    // At the start nothing is listed, unless the variants part at once.
+    if (made + s.movesRedo.size() == 0 && s.variantMarkCells.empty()) {
         PaintMainVariantMark(painter, s.mainMark, markY);
         return;
     }
-    const int rowHeight = total <= 24 ? 25 : 16;
     const size_t offset = s.bWhiteStarts ? 0 : 1;
-    const size_t rows = (total + offset + 1) / 2;
-    const size_t firstRow = rows > 21 ? rows - 21 : 0;
-    m_MovesColumn = {rowHeight, firstRow, offset, total};
+    const TMovesListGeometry g = ComputeMovesListGeometry(offset, made, s.movesRedo.size());
+    const int rowHeight = g.rowHeight;
+    const size_t firstRow = g.firstRow;
+    const size_t total = made + g.redoShown;
+    m_MovesColumn = {rowHeight, firstRow, offset, total, g.redoShown};
     QFont font("DejaVu Sans");
     font.setPixelSize(rowHeight == 25 ? 13 : 11);
     painter.setFont(font);
@@ -340,6 +384,8 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
         std::string text = i < made ? s.movesMade[i] : s.movesRedo[i - made];
         if (i < s.movesMadeMarks.size())
             text += s.movesMadeMarks[i];
+        if (cell == g.ellipsisCell)
+            text += "...";
         // Made moves dark, taken-back ones pale; green where the line
         // follows the main variant, blue where it follows another one.
         const bool bMain = i < s.wMainAgreement, bBest = i < s.wBestAgreement;
@@ -611,8 +657,8 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
     }
 
     // Progress panel and the variation column.
-    const QRect panel(55, 470, 555, 32);
-    m_Layout.progressPanel = {55, 470, 610, 502};
+    const QRect panel(55, 470, 555, 32 + s.nPanelExtra);
+    m_Layout.progressPanel = {55, 470, 610, 502 + s.nPanelExtra};
     PaintProgressPanel(painter, s, panel);
 
     // Status line: the temporary register's size.

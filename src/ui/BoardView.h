@@ -69,6 +69,8 @@ struct TBoardPaintState {
     // different ways.
     std::vector<size_t> variantMarkCells;
     TProgressSnapshot progress;
+    // Pixels the tall layout adds below the progress panel (0 normal).
+    int nPanelExtra = 0;
     // The position details in place of the line: every move of the position
     // with its outcome from the tables, in the order they are listed.
     struct TDetailCell {
@@ -95,6 +97,21 @@ struct TWindowLayout {
 // databases and web addresses become links (the services' addresses from
 // the settings), fitted to the shortened text the line has room for.
 std::vector<TDescriptionSegment> DescriptionSegments(const std::string& description, const std::string& shown);
+
+// Which part of the line the moves column shows, 21 rows of two cells.  The
+// cells count from the line's first (a blank one first when Black begins).
+// A long line keeps its last rows; when taken-back moves crowd out the moves
+// made, those farthest ahead are cut first, so that the moves made keep ten
+// rows, and the first row shown always starts with the first side's move.
+struct TMovesListGeometry {
+    int rowHeight = 25;    // 16 for a line of 25 half-moves or more
+    size_t firstRow = 0;   // the line's row shown at the top
+    size_t redoShown = 0;  // taken-back moves shown, the nearest ones
+    // The cell that ends in "..." because taken-back moves are cut: the last
+    // one shown of the second column; SIZE_MAX when none is cut.
+    size_t ellipsisCell = SIZE_MAX;
+};
+TMovesListGeometry ComputeMovesListGeometry(size_t nOffset, size_t nMade, size_t nRedo);
 
 // The order of the chess symbols and of the palette's columns: king, queen,
 // rook, bishop, knight, pawn (0 to 5); -1 for any other kind.
@@ -126,6 +143,10 @@ public:
     // The half-move of the moves column under a client point (0 the line's
     // first), or -1 where the last paint showed none.
     int MovesColumnCellAt(int x, int y) const;
+    // The line's row shown first and the taken-back moves shown, as the last
+    // paint of the moves column drew them.
+    size_t MovesListFirstRow() const { return m_MovesColumn.firstRow; }
+    size_t MovesListRedoShown() const { return m_MovesColumn.redoShown; }
     // The square a client point falls on by the recorded rectangles, or -1.
     int SquareAt(int x, int y) const;
 
@@ -179,7 +200,7 @@ private:
     // The last paint of the moves column.
     struct TMovesColumn {
         int rowHeight = 25;
-        size_t firstRow = 0, offset = 0, total = 0;
+        size_t firstRow = 0, offset = 0, total = 0, redoShown = 0;
     } m_MovesColumn;
 };
 

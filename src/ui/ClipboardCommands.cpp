@@ -38,6 +38,18 @@ void SetClipboardText(const std::string& text)
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
+std::string ReadClipboardText()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr || !data->hasText()) {
+        WindowServices().messageBox(Lang("Brak danych tekstowych w schowku", "No text data in clipboard",
+                                         "Немає текстових даних у буфері обміну"),
+                                    CaptionInformation(), platform::MB_ICONINFORMATION);
+        return {};
+    }
+    return data->text().toStdString();
+}
+
 namespace {
 
 // A problem text pasted with its number in front ("12 #3 ...") is read from

@@ -58,7 +58,13 @@ void TMainWindow::ShowProblemCombo(bool bWithDescriptions)
             if (exists(n) && n != m_nCurrent)
                 GoToProblem(n, true, true);
         });
+    // The problems the box passes through get no tablebase work; the one
+    // chosen gets it when the box closes.
+    m_bProblemComboOpen = true;
     WindowServices().runDialog(dialog);
+    m_bProblemComboOpen = false;
+    if (m_pDisplayed != nullptr)
+        SelectBoard(m_pDisplayed);
 }
 
 bool TMainWindow::TagCommand(const std::string& tag, bool bRemove)

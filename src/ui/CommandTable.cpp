@@ -182,6 +182,7 @@ const std::vector<TMenu>& MainMenus()
          "&Вигляд",
          {
              {ID_FLIP, "Odwróć szachownicę", "Flip board", "Перевернути дошку", true},
+             {ID_TALL_LAYOUT, "Powiększony panel postępu", "Enlarged progress panel", "Збільшена панель прогресу", true},
              {ID_POSITION_DETAILS, "Szczegóły pozycji (bazy końcówek)", "Position details (endgame tables)",
               "Деталі позиції (бази ендшпілю)", true},
              {0, "", "", ""},

@@ -93,6 +93,7 @@ enum TCommandId : int {
     ID_HISTORY_FORWARD = 168,
     ID_PAUSE_ONE = 169,
     ID_FLIP = 190,
+    ID_TALL_LAYOUT = 192,
     ID_POSITION_DETAILS = 2100,
     ID_TYPE_DIRECT = 195,
     ID_TYPE_SELF = 196,

@@ -33,6 +33,7 @@
 #include "solving/RegressionTest.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolvingCommands.h"
+#include "solving/TablebaseProbeStart.h"
 #include "ui/CommandTable.h"
 #include "ui/DisplayTexts.h"
 #include "ui/GuiDispatcher.h"
@@ -181,6 +182,50 @@ TMainWindow::~TMainWindow()
     InstallSolvingHost(nullptr);
     ProgressDisplay().repaint = nullptr;
     SetProgressCallback(nullptr);
+    // The board's background tablebase look-ups end within their request
+    // limits; none may outlive the program's objects.
+    for (int waited = 0; g_nPendingTablebaseProbes.load() > 0 && waited < 10000; waited += 5)
+        platform::SleepMs(5);
+}
+
+namespace {
+
+// What the tall layout adds to the progress panel for a problem of the
+// given plies: longer lines get more rows.
+int TallPanelExtra(int nPlies)
+{
+    return nPlies < 61 ? 82 : nPlies < 129 ? 152 : 402;
+}
+
+} // namespace
+
+bool TMainWindow::LayoutProgressPanel(bool bToggle)
+{
+    if (bToggle)
+        m_bPanelEnlarged = !m_bPanelEnlarged;
+    else if (!m_bPanelEnlarged)
+        return false;
+    // The problem's length, not its board's: a solving thread may be
+    // setting up that board.
+    const TChessProblem* problem = CurrentProblem();
+    const int extra = !m_bPanelEnlarged ? 0 : TallPanelExtra(problem != nullptr ? problem->m_wPlies : 0);
+    m_pView->setFixedSize(TBoardView::ClientWidth, TBoardView::ClientHeight + extra);
+    setFixedSize(TBoardView::ClientWidth + m_nWindowWidthExtra,
+                 TBoardView::ClientHeight + extra + menuBar()->sizeHint().height() + m_nWindowHeightExtra);
+    if (bToggle)
+        UpdateToolbar();
+    m_pView->update();
+    return true;
+}
+
+bool TMainWindow::EnlargeTooSmallStartWindow(const QSize& windowSize)
+{
+    if (windowSize.width() >= TBoardView::ClientWidth && windowSize.height() >= TBoardView::ClientHeight)
+        return false;
+    m_nWindowWidthExtra = 10;
+    m_nWindowHeightExtra = 20;
+    LayoutProgressPanel(true);
+    return true;
 }
 
 void TMainWindow::StartRegression(bool bQuick)
@@ -521,6 +566,7 @@ void TMainWindow::OnCommand(int id)
             m_bFlipped = !m_bFlipped;
             m_pView->update();
             break;
+        case ID_TALL_LAYOUT: LayoutProgressPanel(true); break;
         case ID_POSITION_DETAILS:
             m_bPositionDetails = !m_bPositionDetails;
             UpdateToolbar();
@@ -663,10 +709,14 @@ void TMainWindow::SelectProblem(TChessProblem* problem)
         }
     }
     m_nMarkedSquare = -1;
-    if (m_pHost)
-        m_pHost->SetDisplayed(problem, m_pDisplayed);
     ProgressDisplay().SetCurrentProblem(static_cast<int32_t>(m_nCurrent));
     SetProgressCallback(&ProgressCallback);
+    if (m_pDisplayed != nullptr) {
+        SelectBoard(m_pDisplayed);
+        return;
+    }
+    if (m_pHost)
+        m_pHost->SetDisplayed(problem, m_pDisplayed);
     RefreshDisplayCache();
 }
 
@@ -730,6 +780,11 @@ void TMainWindow::InstallStartupCollection(std::unique_ptr<TProblemCollection> l
         CreateFirstProblem();
     }
     m_bReady.store(true);
+    if (isVisible())
+        EnlargeTooSmallStartWindow(frameGeometry().size());
+    // The program starts with the tall layout, the panel's lines having room.
+    if (!m_bPanelEnlarged)
+        LayoutProgressPanel(true);
     UpdateToolbar();
     m_pView->update();
 }
@@ -789,7 +844,9 @@ void TMainWindow::MarkMovesMade(TDisplayCache& c, const TChessProblem& problem) 
                 mark.continuing.push_back(v->m_sName);
         c.variantMarks.insert(c.variantMarks.begin(), std::move(mark));
     }
-    if (!nextMoves.empty()) {
+    // The end of the line is marked only where the variants going on from
+    // it part: one move they all continue with is no branch.
+    if (nextMoves.size() >= 2) {
         TDisplayCache::TVariantMark end;
         end.nHalfMove = c.movesMade.size();
         TVariantSet all;
@@ -959,6 +1016,7 @@ TBoardPaintState TMainWindow::PaintState() const
     }
     s.shPeekThread = ProgressDisplay().PeekThread();
     s.progress = ProgressDisplay().Snapshot();
+    s.nPanelExtra = m_pView->height() - TBoardView::ClientHeight;
     s.byPalettePiece = m_byPalettePiece;
     s.bShowRemainingPlies = m_bShowRemainingPlies;
     s.movesMade = c.movesMade;
@@ -1025,6 +1083,8 @@ void TMainWindow::UpdateToolbar()
         flip->setChecked(m_bFlipped);
     if (QAction* details = Action(ID_POSITION_DETAILS))
         details->setChecked(m_bPositionDetails);
+    if (QAction* tall = Action(ID_TALL_LAYOUT))
+        tall->setChecked(m_bPanelEnlarged);
     m_pRemainingMoves->setVisible(in.bSolving);
     m_pRemainingMoves->setToolTip(QString::fromStdString(
         Lang("Zaznacz, aby wyświetlać pozostałą ilość ruchów",

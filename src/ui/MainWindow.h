@@ -27,6 +27,7 @@
 
 class QAction;
 class TChessProblem;
+struct TPrecalcProgress;
 class TChessboard;
 class TProblemCollection;
 
@@ -64,6 +65,11 @@ public:
     QAction* Action(int id) const;
     TBoardView& View() { return *m_pView; }
 
+    // A window that came out narrower or lower than the board's frame at
+    // start-up (a frame thicker than the sizes allow for) is given 10 more
+    // pixels of width and 20 of height from then on, and the tall layout.
+    // True when it was too small.
+    bool EnlargeTooSmallStartWindow(const QSize& windowSize);
     // The start-up thread's result: the loaded collection (or the error) is
     // installed and the window becomes ready.
     void InstallStartupCollection(std::unique_ptr<TProblemCollection> loaded, const std::string& sPath,
@@ -166,6 +172,8 @@ public:
     bool RunTableCommand(int id);
     void BrowseTablePositions(int id);
     void RunTableTool(int id);
+    // The status line of a table's generation, at most once a second.
+    void PrecalcProgressCallback(const TChessProblem& problem, const TPrecalcProgress& progress);
     // The displayed position (or the board given) as a problem file in
     // tmp/, opened by a new instance of the program; the path written, empty
     // when none was.
@@ -316,8 +324,17 @@ private:
     // the user cancelled.
     bool AskAboutPendingSearch(bool& bSearchGoesOn);
 
-    // Makes the board the displayed board of the current problem.
-    void SelectBoard(TChessboard* pBoard);
+    // The tall layout: the progress panel, and the window with it, grow by
+    // the displayed problem's length.  bToggle switches it; without, the
+    // height follows the problem when the tall layout is on (false when off).
+    bool LayoutProgressPanel(bool bToggle);
+    // Makes the board the displayed board of the current problem.  The first
+    // time a problem's board is shown, the tablebase answers kept for its
+    // position are read; every board shown of at most seven men is looked up
+    // in the online tablebase in the background, unless bNoProbe.  Neither
+    // happens while a variant is presented or the problem box is open.
+    void SelectBoard(TChessboard* pBoard, bool bNoProbe = false);
+    void ReadTablebaseCacheOnFirstVisit(const TChessProblem& problem);
     // The state before an edit of the current problem goes on the undo history.
     void PushUndoSnapshot();
     void AskForVariantName(int id);
@@ -361,6 +378,15 @@ private:
     TViewedProblems m_Viewed;
     TRedoLists m_UndoneMoves;
     QTimer* m_pPresentation = nullptr;
+    // The problem whose first visit was done last, with its start position
+    // then (a problem made later at the same address is another visit).
+    const TChessProblem* m_pLastSelectedProblem = nullptr;
+    std::array<uint8_t, 64> m_LastSelectedStart{};
+    bool m_bProblemComboOpen = false;
+    bool m_bPanelEnlarged = false;
+    // Added to the window's sizes for a frame that took some of them.
+    int16_t m_nWindowWidthExtra = 0;
+    int16_t m_nWindowHeightExtra = 0;
     // Check box 502, shown while a search runs.
     QCheckBox* m_pRemainingMoves = nullptr;
     bool m_bShowRemainingPlies = false;

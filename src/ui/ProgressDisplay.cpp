@@ -387,6 +387,19 @@ std::string FormatMemorySize(uint64_t nBytes)
     return text;
 }
 
+std::string PrecalcProgressText(const TPrecalcProgress& progress, uint32_t nTempRegElements,
+                                uint64_t nGlobalRegisterBytes)
+{
+    const char* side = progress.m_bBlackToMove ? " (b)" : "";
+    char text[128];
+    if (progress.m_nAtLeast < 0)
+        std::snprintf(text, sizeof text, "Searching for #%d%s: %0.2f%%", progress.m_nMate, side, progress.m_dPercent);
+    else
+        std::snprintf(text, sizeof text, "Searching for #%d%s (of at least #%d) : %0.2f%%", progress.m_nMate, side,
+                      progress.m_nAtLeast, progress.m_dPercent);
+    return FormatMemoryLine(nTempRegElements, false, nGlobalRegisterBytes, "") + " " + text;
+}
+
 std::string FormatThreadsText(int32_t nThreads, int32_t nFinished, int32_t nLevels, int32_t nLevelCap,
                               int32_t nSchedulerWorkers)
 {

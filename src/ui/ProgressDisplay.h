@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "endgame/PrecalcProgress.h"
+
 class TChessboard;
 
 // What the progress panel shows while a problem is solved.  Search threads
@@ -153,6 +155,12 @@ std::string FormatMemoryLine(uint32_t nTempRegElements, bool bCleaning, uint64_t
                              const std::string& sThreads);
 // "950MB", "1.5GB": whole megabytes below 1000, else gigabytes.
 std::string FormatMemorySize(uint64_t nBytes);
+
+// The status line while a table is generated: the memory of the temporary
+// registers and of the loaded tables, then the level's mate length and share
+// done ("Searching for #3 (b) (of at least #10) : 42.00%").
+std::string PrecalcProgressText(const TPrecalcProgress& progress, uint32_t nTempRegElements,
+                                uint64_t nGlobalRegisterBytes);
 // Threads still running, "*v" for each further level (v the level cap, the
 // thread count when the cap is 0 or not below it), "+n" scheduler workers.
 std::string FormatThreadsText(int32_t nThreads, int32_t nFinished, int32_t nLevels, int32_t nLevelCap,

@@ -4,9 +4,8 @@
 // its type, and the check of the tables on disk.
 
 #include <QCoreApplication>
-#include <QClipboard>
-#include <QGuiApplication>
 
+#include "endgame/GlobalRegisterManager.h"
 #include "endgame/Precalculate.h"
 #include "endgame/TableStatus.h"
 #include "endgame/TableType.h"
@@ -14,11 +13,14 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramLog.h"
 #include "problems/ChessProblem.h"
+#include "registers/TemporaryRegister.h"
+#include "settings/ProcessorCounts.h"
 #include "solving/RunningSessions.h"
 #include "ui/CommandTable.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/UiText.h"
+#include "ui/WindowServices.h"
 
 namespace ui {
 
@@ -99,7 +101,10 @@ void TMainWindow::BrowseTablePositions(int id)
     }
     std::string message;
     if (id == ID_PASTE_POSITION_BY_INDEX) {
-        message = PastePositionByIndex(board, QGuiApplication::clipboard()->text().toStdString());
+        const std::string text = ReadClipboardText();
+        if (text.empty())
+            return;
+        message = PastePositionByIndex(board, text);
     } else if (bMaxMate) {
         message = FindMaxMateForType(board, id == ID_MAX_MATE_PREVIOUS, [this] {
             return Ask("No more such positions. Restart search from beginning?", CaptionQuestion(),
@@ -115,6 +120,16 @@ void TMainWindow::BrowseTablePositions(int id)
     m_pView->update();
     if (!message.empty())
         Ask(message, CaptionInformation(), platform::MB_ICONINFORMATION);
+}
+
+void TMainWindow::PrecalcProgressCallback(const TChessProblem& problem, const TPrecalcProgress& progress)
+{
+    const uint32_t nTemp = problem.m_TempRegister ? problem.m_TempRegister->GetElementsCount() : 0;
+    ShowStatus(PrecalcProgressText(progress, nTemp, TGlobalRegisterManager::Instance().GetRegistersMemoryUsage()));
+    m_pView->repaint();
+    // With one thread a level leaves the window nothing else to answer Stop.
+    if (NumberOfThreads.load() == 1)
+        QCoreApplication::processEvents();
 }
 
 void TMainWindow::RunTableTool(int id)
@@ -140,6 +155,7 @@ void TMainWindow::RunTableTool(int id)
         TPrecalculateRun run;
         run.m_pCommand = &problem->m_nCommand;
         run.m_progress = progress;
+        run.m_tick = [this, problem](const TPrecalcProgress& p) { PrecalcProgressCallback(*problem, p); };
         run.m_answers.m_bAsk = true;
         std::string error;
         int8_t result;

@@ -45,6 +45,9 @@ void SetDialogOwner(QWidget* owner);
 
 // Puts the text on the clipboard.
 void SetClipboardText(const std::string& text);
+// The clipboard's text; when it holds none (a picture only), the user is
+// told "No text data in clipboard" and the text is empty.
+std::string ReadClipboardText();
 
 // Routes the engine's message boxes (platform::ShowMessageBox) through the
 // message-box service, on the GUI thread.

@@ -4,12 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -22,87 +16,11 @@
 #include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseCacheFiles.h"
 #include "registers/ChessboardId.h"
+#include "support/LoopbackHttpServer.h"
 
 namespace {
 
-// Answers each request with the body the test chose, bounded in requests and
-// time; the first line of every request is kept.
-class TLoopbackServer {
-public:
-    explicit TLoopbackServer(int maxRequests) : m_maxRequests(maxRequests)
-    {
-        m_socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_socket, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-        listen(m_socket, 4);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~TLoopbackServer()
-    {
-        m_bStop = true;
-        m_thread.join();
-        close(m_socket);
-    }
-    std::string Address() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
-    void Answer(std::string body, int delayMs = 0)
-    {
-        std::lock_guard lock(m_mutex);
-        m_body = std::move(body);
-        m_delayMs = delayMs;
-    }
-    std::string LastRequestLine()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lastLine;
-    }
-
-private:
-    void Serve()
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int served = 0; served < m_maxRequests && !m_bStop && std::chrono::steady_clock::now() < end;) {
-            pollfd p{m_socket, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
-                continue;
-            const int client = accept(m_socket, nullptr, nullptr);
-            if (client < 0)
-                continue;
-            ++served;
-            char buffer[4096];
-            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
-            std::string body;
-            int delay = 0;
-            {
-                std::lock_guard lock(m_mutex);
-                const std::string request(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-                m_lastLine = request.substr(0, request.find("\r\n"));
-                body = m_body;
-                delay = m_delayMs;
-            }
-            for (int waited = 0; waited < delay && !m_bStop; waited += 10)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-            send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-            close(client);
-        }
-    }
-
-    int m_socket = -1;
-    int m_port = 0;
-    int m_maxRequests;
-    std::atomic<bool> m_bStop{false};
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::string m_body;     // under m_mutex
-    int m_delayMs = 0;      // under m_mutex
-    std::string m_lastLine; // under m_mutex
-};
+using testsupport::TLoopbackServer;
 
 const char* const kAnswer = R"({"checkmate":false,"category":"win","dtz":3,"dtm":19,
   "moves":[{"uci":"a7a8q","category":"loss","dtz":-2,"dtm":-18},

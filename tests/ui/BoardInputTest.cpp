@@ -297,6 +297,12 @@ TEST_F(BoardInputTest, TheMovesColumnMarksChecksMatesAndTheMainVariant)
     EXPECT_EQ(m_pWindow->View().Layout().mainVariantMark.top, 131 + 25);
     m_pWindow->OnCommand(ID_MOVE_BACK);
     EXPECT_EQ(m_pWindow->PaintState().mainMark, TMark::Other);
+    // A move made without a comment tells what the buttons do; the move
+    // taken back tells nothing.
+    s = m_pWindow->PaintState();
+    Grab();
+    EXPECT_EQ(m_pWindow->View().ToolTipAt(530, 140, s).rfind("Press the right mouse button to add a comment", 0), 0u);
+    EXPECT_EQ(m_pWindow->View().ToolTipAt(450, 165, s), "");
 }
 
 } // namespace
@@ -307,6 +313,127 @@ namespace {
 // and again plays each branching variant in name order, then starts over.
 // Variants that go on in different ways after the line's end mark the next
 // cell.
+TEST(MovesListGeometry, LongLinesCutTakenBackMovesFromTheFarEnd)
+{
+    struct TCase {
+        size_t offset, made, redo;
+        int rowHeight;
+        size_t firstRow, redoShown, ellipsisCell;
+    };
+    const TCase cases[] = {
+        {0, 2, 0, 25, 0, 0, SIZE_MAX},   // a short line, nothing cut
+        {0, 24, 0, 25, 0, 0, SIZE_MAX},  // 24 half-moves still take 25-pixel rows
+        {0, 20, 5, 16, 0, 5, SIZE_MAX},  // 25 take 16-pixel rows
+        {0, 40, 4, 16, 1, 4, SIZE_MAX},  // too long: the first row goes, the redo list stays whole
+        {0, 41, 4, 16, 2, 4, SIZE_MAX},  // odd: rows still start with the first side's move
+        {0, 30, 30, 16, 5, 22, 51},      // 8 cut from the far end; "..." on the last one shown
+        {0, 31, 30, 16, 5, 21, 51},      // odd: the free cell takes one more taken-back move
+        {0, 10, 40, 16, 0, 32, 41},      // few moves made: every one stays
+        {1, 30, 30, 16, 5, 21, 51},      // Black begins: a blank first cell
+    };
+    for (const TCase& c : cases) {
+        const TMovesListGeometry g = ComputeMovesListGeometry(c.offset, c.made, c.redo);
+        SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.made) + "+" + std::to_string(c.redo));
+        EXPECT_EQ(g.rowHeight, c.rowHeight);
+        EXPECT_EQ(g.firstRow, c.firstRow);
+        EXPECT_EQ(g.redoShown, c.redoShown);
+        EXPECT_EQ(g.ellipsisCell, c.ellipsisCell);
+        // Everything shown fits the 21 rows, and the moves made keep ten of them.
+        const size_t shown = c.offset + c.made + g.redoShown;
+        EXPECT_LE(shown - 2 * g.firstRow, 42u);
+        EXPECT_GE(c.offset + c.made - std::min(c.offset + c.made, 2 * g.firstRow), std::min<size_t>(20, c.offset + c.made));
+    }
+}
+
+TEST_F(BoardInputTest, ALongLineShowsTheNearestTakenBackMovesAndReplaysThem)
+{
+    WriteFile(m_File, "UTF-8\n1 #31\n{\n\tWhite: Kc3, Rd1\n\tBlack: Ka8\n}\n");
+    Open(m_File.string());
+    for (int i = 0; i < 15; ++i) {
+        Drag(Centre(Sq("d1")), Centre(Sq("d2")));
+        Drag(Centre(Sq("a8")), Centre(Sq("b8")));
+        Drag(Centre(Sq("d2")), Centre(Sq("d1")));
+        Drag(Centre(Sq("b8")), Centre(Sq("a8")));
+    }
+    ASSERT_EQ(m_pWindow->PaintState().movesMade.size(), 60u);
+    for (int i = 0; i < 30; ++i)
+        m_pWindow->OnCommand(ID_MOVE_BACK);
+    ASSERT_EQ(m_pWindow->PaintState().movesRedo.size(), 30u);
+    Grab();
+    const TBoardView& view = m_pWindow->View();
+    EXPECT_EQ(view.MovesListFirstRow(), 5u);
+    EXPECT_EQ(view.MovesListRedoShown(), 22u);
+    // The top row shows half-move 10; the last cell the 22nd move redo makes.
+    EXPECT_EQ(view.MovesColumnCellAt(450, 135), 10);
+    const int lastY = 130 + 20 * 16 + 8;
+    EXPECT_EQ(view.MovesColumnCellAt(530, lastY), 51);
+    SaveGrab(Grab(), "moves_column_long");
+    Click(QPoint(530, lastY));
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesAtRoot - m_pWindow->DisplayedBoard()->m_shPliesLeft, 52);
+    EXPECT_EQ(m_pWindow->PaintState().movesRedo.size(), 8u);
+}
+
+TEST_F(BoardInputTest, TheTallLayoutGrowsWithTheProblemsLength)
+{
+    WriteFile(m_File, "UTF-8\n1 #30\n{\n\tWhite: Kc3, Rd1\n\tBlack: Ka8\n}\n"
+                      "2 #31\n{\n\tWhite: Kc3, Rd1\n\tBlack: Ka8\n}\n"
+                      "3 #65\n{\n\tWhite: Kc3, Rd1\n\tBlack: Ka8\n}\n");
+    Open(m_File.string());
+    // The program starts in the tall layout; a click on the progress panel
+    // switches it off and on.
+    const TBoardView& view = m_pWindow->View();
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 82);
+    Click(QPoint(300, 490));
+    ASSERT_EQ(view.height(), TBoardView::ClientHeight);
+    const int frame = m_pWindow->height() - view.height();
+
+    // The panel and the window grow by the problem's plies: 59, 61 and 129.
+    Click(QPoint(300, 490));
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 82);
+    EXPECT_EQ(m_pWindow->height(), view.height() + frame);
+    Grab();
+    EXPECT_EQ(view.Layout().progressPanel.bottom, 502 + 82);
+    m_pWindow->GoToProblem(2, true, true);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 152);
+    m_pWindow->GoToProblem(3, true, true);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 402);
+    EXPECT_EQ(Grab().height(), 904 + 55) << "the panel reaches down to 904";
+    EXPECT_EQ(view.Layout().progressPanel.bottom, 904);
+    SaveGrab(Grab(), "tall_layout");
+
+    // The command switches it back; the normal layout keeps its height.
+    m_pWindow->OnCommand(ID_TALL_LAYOUT);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight);
+    m_pWindow->GoToProblem(1, true, true);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight);
+}
+
+// A window that came out smaller than the board at start-up keeps 10 more
+// pixels of width and 20 of height in every layout, and turns tall; one of
+// the board's size is left alone.
+TEST_F(BoardInputTest, ATooSmallStartWindowGetsTheExtraSizesAndTheTallLayout)
+{
+    Open(m_File.string());
+    const TBoardView& view = m_pWindow->View();
+    m_pWindow->OnCommand(ID_TALL_LAYOUT);
+    ASSERT_EQ(view.height(), TBoardView::ClientHeight);
+    const QSize normal = m_pWindow->size();
+    const int frame = normal.height() - view.height();
+    EXPECT_EQ(normal.width(), 640) << "the window started at its full size";
+
+    EXPECT_FALSE(m_pWindow->EnlargeTooSmallStartWindow(QSize(640, 557)));
+    EXPECT_EQ(m_pWindow->size(), normal);
+    for (const QSize small : {QSize(639, 700), QSize(700, 556)}) {
+        if (view.height() != TBoardView::ClientHeight)
+            m_pWindow->OnCommand(ID_TALL_LAYOUT);
+        EXPECT_TRUE(m_pWindow->EnlargeTooSmallStartWindow(small));
+        EXPECT_EQ(view.size(), QSize(640, TBoardView::ClientHeight + 82)) << small.width();
+        EXPECT_EQ(m_pWindow->size(), QSize(650, view.height() + frame + 20)) << small.width();
+    }
+    m_pWindow->OnCommand(ID_TALL_LAYOUT);
+    EXPECT_EQ(m_pWindow->size(), QSize(650, TBoardView::ClientHeight + frame + 20));
+}
+
 TEST_F(BoardInputTest, VariantMarksCycleThroughTheBranchingVariants)
 {
     WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"
@@ -355,6 +482,25 @@ namespace {
 // variant the line follows best); a variant mark lists the variants through
 // it, whole or up to their move there; in position-setting mode it takes a
 // man off.
+TEST_F(BoardInputTest, TheEndOfTheLineIsMarkedOnlyWhereTheVariantsPart)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n"
+                      "//!{V1} Rb1-b2 Kh8-g8 Rb2-b7\n//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    Drag(Centre(Sq("b1")), Centre(Sq("b2")));
+    EXPECT_TRUE(m_pWindow->PaintState().variantMarkCells.empty()) << "both go on with Kh8-g8";
+    Drag(Centre(Sq("h8")), Centre(Sq("g8")));
+    EXPECT_EQ(m_pWindow->PaintState().variantMarkCells, (std::vector<size_t>{2}));
+
+    // Variants that part at the first move are marked at the start.
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2\n//!{V1} Rb1-c1\n//!ENDVARIANTS\n"
+                      "{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Reopen();
+    Grab();
+    ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u);
+    EXPECT_EQ(m_pWindow->View().Layout().variantMarks[0].second, 0u);
+}
+
 TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
 {
     WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!{V1} Rb1-b2 a7-a6 Rb2-b8\n"

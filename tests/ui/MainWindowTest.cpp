@@ -63,7 +63,8 @@ TEST_F(WindowTest, StartsReadsDefaultsLogsAndExitsZero)
     QObject::connect(&closer, &QTimer::timeout, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* window = dynamic_cast<TMainWindow*>(w); window && window->IsReady()) {
-                EXPECT_EQ(window->centralWidget()->size(), QSize(640, 557));
+                // 640 x 557, with the tall layout's panel for a short problem below.
+                EXPECT_EQ(window->centralWidget()->size(), QSize(640, 557 + 82));
                 window->close();
             }
     });

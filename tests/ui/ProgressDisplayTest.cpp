@@ -130,6 +130,16 @@ TEST(ProgressDisplay, PassLine)
     EXPECT_EQ(FormatThreadsText(4, 0, 1, 2, 0), "4");
 }
 
+// The status line of a table's generation: the Black-to-move phase marked,
+// the sub-types' longest mate left out when negative.
+TEST(ProgressDisplay, PrecalcProgressText)
+{
+    EXPECT_EQ(PrecalcProgressText({3, 42.0, true, 10}, 7000000, 1500ull << 20),
+              "TR=877MB GR=1.5GB Searching for #3 (b) (of at least #10) : 42.00%");
+    EXPECT_EQ(PrecalcProgressText({1, 0.0, false, 1}, 0, 0), "TR=0MB Searching for #1 (of at least #1) : 0.00%");
+    EXPECT_EQ(PrecalcProgressText({12, 99.999, false, -1}, 0, 0), "TR=0MB Searching for #12: 100.00%");
+}
+
 // Many threads report at once while the clock runs: no two displays of
 // non-root reports lie closer than 500 ms.
 TEST(ProgressDisplay, ManyThreadsAtMostOneReportPer500ms)

@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 
 #include <cstring>
+#include <thread>
 
 #include "endgame/GlobalRegisterManager.h"
+#include "endgame/Precalculate.h"
 #include "ui/CommandTable.h"
 #include "ui/ProgressDisplay.h"
 
@@ -64,7 +66,42 @@ TEST_F(WindowTest, TheTableCommandsMakeCheckAndBrowseTheTableOfThePositionsType)
     QGuiApplication::clipboard()->setText("12a");
     m_pWindow->OnCommand(ID_PASTE_POSITION_BY_INDEX);
     EXPECT_EQ(lastAsked(), "Expected a integer number");
+    // A picture alone holds no index: the user is told, the board stays.
+    QGuiApplication::clipboard()->setImage(QImage(8, 8, QImage::Format_RGB32));
+    std::memcpy(before, board.m_squares, 64);
+    m_pWindow->OnCommand(ID_PASTE_POSITION_BY_INDEX);
+    EXPECT_EQ(lastAsked(), "No text data in clipboard");
+    EXPECT_EQ(std::memcmp(before, board.m_squares, 64), 0);
 
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
+}
+
+// A table made on three threads reports where its levels stand from the
+// command's thread, the first time at once: the level's mate length and
+// phase, the share done and the sub-types' longest mate, as the status shows.
+TEST_F(WindowTest, TheGenerationReportsTheNumbersOfItsStatusLine)
+{
+    TPrecalculateRun run;
+    run.m_types = {"R"};
+    run.m_nThreads = 3;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<TPrecalcProgress> reports;
+    std::vector<std::string> texts;
+    run.m_tick = [&](const TPrecalcProgress& p) {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        reports.push_back(p);
+        texts.push_back(PrecalcProgressText(p, 0, 0));
+    };
+    ASSERT_EQ(RunPrecalculation(run), "");
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(texts.front(), "TR=0MB Searching for #1 (of at least #1) : 0.00%");
+    for (const TPrecalcProgress& p : reports) {
+        // Byte mode closes the table with level 255, which reads as #128.
+        EXPECT_TRUE((p.m_nMate >= 1 && p.m_nMate <= 17) || p.m_nMate == 128) << p.m_nMate;
+        EXPECT_GE(p.m_dPercent, 0.0);
+        EXPECT_LT(p.m_dPercent, 100.0);
+        EXPECT_EQ(p.m_nAtLeast, 1) << "no sub-type of R mates";
+    }
     TGlobalRegisterManager::Instance().ReleaseAll(false);
 }
 

@@ -105,7 +105,7 @@ protected:
     }
     QImage Grab()
     {
-        QImage image(TBoardView::ClientWidth, TBoardView::ClientHeight, QImage::Format_RGB32);
+        QImage image(m_pWindow->View().width(), m_pWindow->View().height(), QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
         m_pWindow->View().PaintState(painter, m_pWindow->PaintState());

@@ -1,0 +1,158 @@
+// The tablebase work of showing a board: a problem's first visit reads the
+// answers kept for its position (emptying the cache only while no search
+// may still ask it), and a shown board of at most seven men is looked up in
+// the background, against a server of the test on the loopback address.
+#include "WindowFixture.h"
+
+#include "endgame/OnlineTablebase.h"
+#include "endgame/TablebaseCacheFiles.h"
+#include "settings/Options.h"
+#include "solving/TablebaseProbeStart.h"
+#include "support/LoopbackHttpServer.h"
+#include "ui/CommandTable.h"
+#include "ui/LineDialogs.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+
+using namespace ui;
+using namespace uitest;
+
+namespace {
+
+// Problem 3 is the position of the answer below (three men); problem 2 has
+// eight men, too many for the tablebase.
+const char* const kProblems = "UTF-8\n"
+                              "1 #2\n{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n"
+                              "2 #3\n{\n\tWhite: Ke1, Qh5, Bc4, Nf3\n\tBlack: Ke8, Nb8, Pf7, d7\n}\n"
+                              "3 #2\n{\n\tWhite: Kh1, Pa7\n\tBlack: Ka2\n}\n";
+const char* const kFen = "8/P7/8/8/8/8/k7/7K w - - 0 1";
+const char* const kAnswer = R"({"checkmate":false,"category":"win","dtz":3,"dtm":19,
+  "moves":[{"uci":"a7a8q","category":"loss","dtz":-2,"dtm":-18},
+           {"uci":"h1g2","category":"blessed-loss","dtz":-300,"dtm":null}]})";
+
+std::string KeyOf(const std::string& fen)
+{
+    std::string key = fen;
+    std::replace(key.begin(), key.end(), ' ', '_');
+    return key;
+}
+
+TTablebaseAnswer Answer(int16_t dtm)
+{
+    TTablebaseAnswer a;
+    a.m_result = 1;
+    a.m_dtm = dtm;
+    return a;
+}
+
+class TablebaseVisit : public WindowTest {
+protected:
+    // The answers' files lie under the current folder, as the program's do.
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        m_Previous = std::filesystem::current_path();
+        std::filesystem::create_directories(m_Folder / "SavedTmpSyzygyData");
+        std::filesystem::current_path(m_Folder);
+    }
+    void TearDown() override
+    {
+        SetTablebaseAddress("");
+        ClearTablebaseCache();
+        LichessLevels.store(1);
+        WindowTest::TearDown();
+        std::filesystem::current_path(m_Previous);
+    }
+    std::filesystem::path m_Previous;
+    const uint8_t* StartOf(uint32_t n) { return GetProgramCollection().Find(n)->GetStartBoard()->m_squares; }
+    static bool Cached(const std::string& fen) { return FindTablebaseAnswer(fen).has_value(); }
+    static bool ProbesEnded()
+    {
+        return WaitFor([] { return g_nPendingTablebaseProbes.load() == 0; });
+    }
+};
+
+TEST_F(TablebaseVisit, AFirstVisitReadsTheKeptAnswersAndSparesThoseASearchMayAsk)
+{
+    WriteFile(m_File, kProblems);
+    Open(m_File.string());
+    const std::string other = "8/8/8/8/8/2k5/8/K6Q w - - 0 1";
+    ASSERT_TRUE(WriteLichessCacheFile(KeyOf(kFen), Answer(19), StartOf(3)));
+    ASSERT_TRUE(WriteLichessCacheFile(KeyOf(other), Answer(7), StartOf(2)));
+    ClearTablebaseCache();
+
+    // Eight men: the problem's file is not read.
+    m_pWindow->GoToProblem(2, true, true);
+    EXPECT_FALSE(Cached(other));
+    m_pWindow->GoToProblem(3, true, true);
+    EXPECT_TRUE(Cached(kFen));
+
+    // The same problem shown again is no new visit: nothing is emptied.
+    MergeTablebaseAnswer(KeyOf(other), Answer(7));
+    m_pWindow->GoToProblem(3, true, true);
+    EXPECT_TRUE(Cached(other));
+
+    // While another problem is solved the cache stays whole.
+    SolvingProblems.Insert(2);
+    m_pWindow->GoToProblem(1, true, true);
+    EXPECT_TRUE(Cached(other));
+    SolvingProblems.Erase(2);
+
+    // With no search left it is emptied, and the new problem's answers read.
+    m_pWindow->GoToProblem(3, true, true);
+    EXPECT_FALSE(Cached(other));
+    EXPECT_TRUE(Cached(kFen));
+
+    // Tablebase levels off: no file is read.
+    LichessLevels.store(-1);
+    m_pWindow->GoToProblem(1, true, true);
+    m_pWindow->GoToProblem(3, true, true);
+    EXPECT_FALSE(Cached(kFen));
+}
+
+TEST_F(TablebaseVisit, TheProblemBoxLeavesTheWorkToTheProblemChosen)
+{
+    WriteFile(m_File, kProblems);
+    Open(m_File.string());
+    ASSERT_TRUE(WriteLichessCacheFile(KeyOf(kFen), Answer(19), StartOf(3)));
+    ClearTablebaseCache();
+    bool bReadWhileOpen = true;
+    Script().dialog = [&](QDialog& d) {
+        auto* combo = static_cast<QComboBox*>(static_cast<TComboDialog&>(d).Control(501));
+        emit combo->highlighted(2); // the board follows the list to problem 3
+        bReadWhileOpen = m_pWindow->CurrentNumber() != 3 || Cached(kFen);
+        return static_cast<int>(QDialog::Rejected);
+    };
+    m_pWindow->OnCommand(ID_SELECT_PROBLEM_FROM_LIST);
+    EXPECT_FALSE(bReadWhileOpen);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 3);
+    EXPECT_TRUE(Cached(kFen)) << "the problem shown when the box closes gets its first visit";
+}
+
+TEST_F(TablebaseVisit, AShownBoardOfSevenMenOrFewerIsProbedInTheBackground)
+{
+    WriteFile(m_File, kProblems);
+    Open(m_File.string());
+    ASSERT_TRUE(ProbesEnded());
+    testsupport::TLoopbackServer server(4);
+    server.Answer(kAnswer);
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(1000, 2000, 4096);
+
+    const uint64_t before = TablebaseRequestCount();
+    m_pWindow->GoToProblem(3, true, true);
+    ASSERT_TRUE(WaitFor([] { return Cached(kFen); }));
+    EXPECT_EQ(TablebaseRequestCount(), before + 1);
+    EXPECT_NE(server.LastRequestLine().find("GET /standard?fen=8/P7/8/8/8/8/k7/7K_w_-_-"), std::string::npos)
+        << server.LastRequestLine();
+    ASSERT_TRUE(ProbesEnded());
+
+    // Eight men are never asked for.
+    m_pWindow->GoToProblem(2, true, true);
+    ASSERT_TRUE(ProbesEnded());
+    EXPECT_EQ(TablebaseRequestCount(), before + 1);
+}
+
+} // namespace
