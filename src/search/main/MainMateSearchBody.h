@@ -30,6 +30,7 @@
 #include "search/main/RootMoveTests.h"
 #include "search/main/SchedulerHandOver.h"
 #include "search/runtime/CommandControl.h"
+#include "search/runtime/FoundMovesBuffer.h"
 #include "search/runtime/MovesLogger.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/ProofNodeCounts.h"
@@ -103,8 +104,8 @@ inline bool ConsumeJump(TChessboard& node, TSearchProblem& problem, const TSolve
     return RestoreCommandAfterJump(node) || !(st.m_nAbortLevel.Get() > 1 || IsStopForWorker(problem, st));
 }
 
-// The first move this worker's root solve is trying is watched: a stop for
-// this worker is posted.  False when the node must leave (a stop for it is
+// The first move this worker's root solve is trying is watched, or already
+// published as a key: a stop for this worker is posted.  False when the node must leave (a stop for it is
 // in force already, or an abort).  A command that refuses the stop (another
 // worker's stop) is tried again a bounded number of times, with a pause in
 // between, and then left alone.
@@ -112,7 +113,8 @@ inline bool PostStopForWatchedMove(TSearchProblem& problem, TSolveState& st)
 {
     const TMove tried = st.m_moveRootTried;
     const auto& watched = problem.m_WatchedFirstMoves;
-    if (std::find(watched.begin(), watched.end(), tried) == watched.end())
+    const TFoundMovesBuffer* pFound = problem.m_pFoundMovesBuffer;
+    if (std::find(watched.begin(), watched.end(), tried) == watched.end() && !(pFound && IsMoveInFoundMovesBuffer(*pFound, tried)))
         return true;
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (problem.RaiseCommand(CMD_STOP, st.m_nWorkerId)) {
@@ -955,7 +957,8 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     // first move.
     if ((r & 15) == 9 && (r == 9 || played >= 9)) {
         ReportProgress(node);
-        if (pProblem && !pProblem->m_WatchedFirstMoves.empty() && !PostStopForWatchedMove(*pProblem, st))
+        if (pProblem && (!pProblem->m_WatchedFirstMoves.empty() || pProblem->m_pFoundMovesBuffer) &&
+            !PostStopForWatchedMove(*pProblem, st))
             return SR_NO_MATE;
     }
 

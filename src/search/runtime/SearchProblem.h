@@ -18,6 +18,7 @@
 
 class TAggregatedTemporaryChessboardRegister;
 class TChessboard;
+struct TFoundMovesBuffer;
 struct TSeaSnakeProblemData;
 
 // Option word bits (m_nOptions).
@@ -97,6 +98,10 @@ public:
     // First moves whose searches stop once a worker reaches a deep node under
     // them (their solution is already known); set before the solve starts.
     std::vector<TMove> m_WatchedFirstMoves;
+    // The keys an all-solutions solve has published so far (set by the solve
+    // before its searches start; not owned): a search under a root move
+    // found there stops.
+    TFoundMovesBuffer* m_pFoundMovesBuffer = nullptr;
     // A search of a worker failed with an exception; the solve reports it
     // instead of a result.
     std::atomic<uint8_t> m_bSearchFailed{0};
