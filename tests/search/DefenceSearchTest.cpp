@@ -11,6 +11,7 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/MainMateSearch.h"
+#include "search/runtime/ProofNodeCounts.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
@@ -116,4 +117,37 @@ TEST(DefenceSearch, RegisterHitsCountTheRecordedProof)
     EXPECT_EQ(FindMateNode<TDefenceSearch>(p.Node(), 1), SR_MATE);
     EXPECT_EQ(p.ProofCount(), proof);
     EXPECT_FALSE(p.problem.m_mapPositionNodeCounts.empty());
+}
+
+// A register hit credits the count stored under the node's own heuristics
+// key only: the same squares under another mask or other params are
+// unknown and leave the counters alone; the proof count moves only for the
+// analysis' own searches.
+TEST(DefenceSearch, RegisterHitCountsOnlyUnderItsOwnKey)
+{
+    struct TCase {
+        uint32_t storedMask, storedParams;
+        bool bProofCount;
+        bool bKnown;
+        uint64_t nodes, proof;
+    };
+    const TCase cases[] = {
+        {0x10, 7, true, true, 12, 12},   // both counters
+        {0x10, 7, false, true, 12, 0},   // the node counter only
+        {0x11, 7, true, false, 0, 0},    // another mask
+        {0x10, 8, true, false, 0, 0},    // other params
+        {7, 0x10, true, false, 0, 0},    // the halves swapped
+    };
+    for (const TCase& c : cases) {
+        TDefencePosition p(kMateInTwo, 3, 21, true);
+        TChessboard& node = p.Node();
+        node.m_specialHeuristics = 0x10;
+        node.m_heurParams = 7;
+        RecordPositionNodeCount(p.problem, node, c.storedMask, c.storedParams, 12);
+        p.problem.m_nProgressNodes.store(0);
+        p.problem.m_nProofNodeCount.store(0);
+        EXPECT_EQ(CountRegisterHits(p.problem, node, c.bProofCount), c.bKnown) << c.storedMask << "/" << c.storedParams;
+        EXPECT_EQ(p.problem.m_nProgressNodes.load(), c.nodes) << c.storedMask << "/" << c.storedParams;
+        EXPECT_EQ(p.ProofCount(), c.proof) << c.storedMask << "/" << c.storedParams;
+    }
 }
