@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "support/MateOracle.h"
 #include "ShortTestSupport.h"
 #include "board/MoveText.h"
 #include "board/NodeStack.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/MainMateSearch.h"
+#include "search/main/QuickerMates.h"
 #include "search/runtime/ProofNodeCounts.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -149,5 +151,48 @@ TEST(DefenceSearch, RegisterHitCountsOnlyUnderItsOwnKey)
         EXPECT_EQ(CountRegisterHits(p.problem, node, c.bProofCount), c.bKnown) << c.storedMask << "/" << c.storedParams;
         EXPECT_EQ(p.problem.m_nProgressNodes.load(), c.nodes) << c.storedMask << "/" << c.storedParams;
         EXPECT_EQ(p.ProofCount(), c.proof) << c.storedMask << "/" << c.storedParams;
+    }
+}
+
+// The analysis' quicker-mate tests on a mate in three searched with a move
+// to spare: bounded at three plies they miss it, with the bounded switch
+// clear every shorter mate is tried; found or not, both counters are as
+// the test found them.
+TEST(DefenceSearch, QuickerMateTestsTryShorterMatesAndCountNothing)
+{
+    int tested = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 3 || tested == 4)
+            continue;
+        ++tested;
+        for (bool bBounded : {true, false}) {
+            TDefencePosition p(e.m_fen, 7, 21, true);
+            p.problem.m_bBoundedQuickerMate = bBounded ? 1 : 0;
+            p.problem.m_nProgressNodes.store(100);
+            p.problem.m_nProofNodeCount.store(50);
+            EXPECT_EQ(LookForQuickerMateLevel<3>(p.Node()), bBounded ? 0 : 1) << e.m_fen << " bounded " << bBounded;
+            EXPECT_EQ(p.Node().m_shPliesLeft, 7);
+            if (!bBounded)
+                EXPECT_EQ(QuickMateTestLevel(p.Node()), 1) << e.m_fen;
+            EXPECT_EQ(p.problem.m_nProgressNodes.load(), 100u) << e.m_fen;
+            EXPECT_EQ(p.ProofCount(), 50u) << e.m_fen;
+        }
+    }
+    EXPECT_EQ(tested, 4);
+}
+
+// Unbounded, the level quicker-mate test proves exactly the mates shorter
+// than the node's plies that the exhaustive oracle finds.
+TEST(DefenceSearch, UnboundedQuickerMateAgreesWithTheOracle)
+{
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves < 2 || e.m_nMoves > 3)
+            continue;
+        for (int moves : {e.m_nMoves - 1, e.m_nMoves}) {
+            TDefencePosition p(e.m_fen, 2 * moves + 1, 21, true);
+            p.problem.m_bBoundedQuickerMate = 0;
+            const bool bFound = LookForQuickerMateLevel<3>(p.Node()) != 0;
+            EXPECT_EQ(bFound, test_support::OracleMatesWithin(p.Node(), moves)) << e.m_fen << " within " << moves;
+        }
     }
 }
