@@ -25,7 +25,6 @@ class TChessProblem;
 class TChessboardRegister;
 struct TWatchedPosition;
 struct TSolveSettingsOverride;
-struct TFoundMovesBuffer;
 struct TReducedPositionMap;
 struct TKeySquareSet;
 
@@ -112,7 +111,6 @@ public:
     std::map<uint32_t, std::string> m_HeuristicOptions;
     std::set<std::string> m_Requires;
     std::set<std::string> m_AllSolutionsRequires;
-    TFoundMovesBuffer* m_pFoundMovesBuffer = nullptr; // not owned
     std::atomic<int16_t> m_shPendingTasks{0};
     std::atomic<uint8_t> m_bNoTimeLimit{0};
     std::string m_sInitialHeuristics;

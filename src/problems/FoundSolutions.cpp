@@ -4,7 +4,7 @@
 
 #include "board/NodeStack.h"
 #include "problems/ChessProblem.h"
-#include "problems/FoundMovesBuffer.h"
+#include "search/runtime/FoundMovesBuffer.h"
 #include "problems/MoveNotation.h"
 #include "problems/WatchedPosition.h"
 #include "search/heuristics/Preselection.h"

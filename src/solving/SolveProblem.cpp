@@ -19,7 +19,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
-#include "problems/FoundMovesBuffer.h"
+#include "search/runtime/FoundMovesBuffer.h"
 #include "problems/SearchSortIndications.h"
 #include "problems/SolutionTexts.h"
 #include "problems/StartNode.h"

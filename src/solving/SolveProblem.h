@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "problems/FoundMovesBuffer.h"
+#include "search/runtime/FoundMovesBuffer.h"
 #include "search/runtime/MoveVector.h"
 
 class TChessProblem;

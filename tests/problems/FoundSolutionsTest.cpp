@@ -3,7 +3,7 @@
 #include "board/Fen.h"
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
-#include "problems/FoundMovesBuffer.h"
+#include "search/runtime/FoundMovesBuffer.h"
 
 namespace {
 
@@ -42,6 +42,23 @@ TEST(FoundSolutions, KeysArePublishedInTheBuffer)
     ASSERT_EQ(buffer.PublishedCount(), 2);
     EXPECT_EQ(buffer.PublishedMove(1), kMoves[1]);
     problem.m_pFoundMovesBuffer = nullptr;
+}
+
+// A reader sees only published keys; a key with another score or other mark
+// bits above the promotion kind is the same key.
+TEST(FoundSolutions, TheBufferIsAskedForPublishedKeysOnly)
+{
+    TFoundMovesBuffer buffer;
+    EXPECT_FALSE(IsMoveInFoundMovesBuffer(buffer, kMoves[0]));
+    // A writer has reserved a slot and written it, but not yet published it.
+    buffer.m_nWritten.store(1);
+    buffer.m_Moves[0].store(kMoves[0].AsWord());
+    EXPECT_FALSE(IsMoveInFoundMovesBuffer(buffer, kMoves[0]));
+    buffer.m_nPublished.store(1);
+    EXPECT_TRUE(IsMoveInFoundMovesBuffer(buffer, kMoves[0]));
+    EXPECT_TRUE(IsMoveInFoundMovesBuffer(buffer, MakeMove(12, 28, 0xE0, 77)));
+    EXPECT_FALSE(IsMoveInFoundMovesBuffer(buffer, MakeMove(12, 28, 1)));
+    EXPECT_FALSE(IsMoveInFoundMovesBuffer(buffer, kMoves[1]));
 }
 
 TEST(FoundSolutions, TheExpectedSortReportClearsItsFinding)

@@ -5,12 +5,15 @@
 
 #include <string>
 
+#include "support/MateOracle.h"
 #include "ShortTestSupport.h"
 #include "board/MoveText.h"
 #include "board/NodeStack.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/MainMateSearch.h"
+#include "search/main/QuickerMates.h"
+#include "search/runtime/ProofNodeCounts.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
@@ -116,4 +119,80 @@ TEST(DefenceSearch, RegisterHitsCountTheRecordedProof)
     EXPECT_EQ(FindMateNode<TDefenceSearch>(p.Node(), 1), SR_MATE);
     EXPECT_EQ(p.ProofCount(), proof);
     EXPECT_FALSE(p.problem.m_mapPositionNodeCounts.empty());
+}
+
+// A register hit credits the count stored under the node's own heuristics
+// key only: the same squares under another mask or other params are
+// unknown and leave the counters alone; the proof count moves only for the
+// analysis' own searches.
+TEST(DefenceSearch, RegisterHitCountsOnlyUnderItsOwnKey)
+{
+    struct TCase {
+        uint32_t storedMask, storedParams;
+        bool bProofCount;
+        bool bKnown;
+        uint64_t nodes, proof;
+    };
+    const TCase cases[] = {
+        {0x10, 7, true, true, 12, 12},   // both counters
+        {0x10, 7, false, true, 12, 0},   // the node counter only
+        {0x11, 7, true, false, 0, 0},    // another mask
+        {0x10, 8, true, false, 0, 0},    // other params
+        {7, 0x10, true, false, 0, 0},    // the halves swapped
+    };
+    for (const TCase& c : cases) {
+        TDefencePosition p(kMateInTwo, 3, 21, true);
+        TChessboard& node = p.Node();
+        node.m_specialHeuristics = 0x10;
+        node.m_heurParams = 7;
+        RecordPositionNodeCount(p.problem, node, c.storedMask, c.storedParams, 12);
+        p.problem.m_nProgressNodes.store(0);
+        p.problem.m_nProofNodeCount.store(0);
+        EXPECT_EQ(CountRegisterHits(p.problem, node, c.bProofCount), c.bKnown) << c.storedMask << "/" << c.storedParams;
+        EXPECT_EQ(p.problem.m_nProgressNodes.load(), c.nodes) << c.storedMask << "/" << c.storedParams;
+        EXPECT_EQ(p.ProofCount(), c.proof) << c.storedMask << "/" << c.storedParams;
+    }
+}
+
+// The analysis' quicker-mate tests on a mate in three searched with a move
+// to spare: bounded at three plies they miss it, with the bounded switch
+// clear every shorter mate is tried; found or not, both counters are as
+// the test found them.
+TEST(DefenceSearch, QuickerMateTestsTryShorterMatesAndCountNothing)
+{
+    int tested = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 3 || tested == 4)
+            continue;
+        ++tested;
+        for (bool bBounded : {true, false}) {
+            TDefencePosition p(e.m_fen, 7, 21, true);
+            p.problem.m_bBoundedQuickerMate = bBounded ? 1 : 0;
+            p.problem.m_nProgressNodes.store(100);
+            p.problem.m_nProofNodeCount.store(50);
+            EXPECT_EQ(LookForQuickerMateLevel<3>(p.Node()), bBounded ? 0 : 1) << e.m_fen << " bounded " << bBounded;
+            EXPECT_EQ(p.Node().m_shPliesLeft, 7);
+            if (!bBounded)
+                EXPECT_EQ(QuickMateTestLevel(p.Node()), 1) << e.m_fen;
+            EXPECT_EQ(p.problem.m_nProgressNodes.load(), 100u) << e.m_fen;
+            EXPECT_EQ(p.ProofCount(), 50u) << e.m_fen;
+        }
+    }
+    EXPECT_EQ(tested, 4);
+}
+
+// Unbounded, the level quicker-mate test proves exactly the mates shorter
+// than the node's plies that the exhaustive oracle finds.
+TEST(DefenceSearch, UnboundedQuickerMateAgreesWithTheOracle)
+{
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves < 2 || e.m_nMoves > 3)
+            continue;
+        for (int moves : {e.m_nMoves - 1, e.m_nMoves}) {
+            TDefencePosition p(e.m_fen, 2 * moves + 1, 21, true);
+            p.problem.m_bBoundedQuickerMate = 0;
+            const bool bFound = LookForQuickerMateLevel<3>(p.Node()) != 0;
+            EXPECT_EQ(bFound, test_support::OracleMatesWithin(p.Node(), moves)) << e.m_fen << " within " << moves;
+        }
+    }
 }

@@ -7,11 +7,14 @@
 #include <random>
 
 #include "ShortTestSupport.h"
+#include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/DepthBoundedSearch.h"
+#include "search/heuristics/ReplyOrdering.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
 #include "search/runtime/SearchRoot.h"
 
 using namespace test_support;
@@ -110,4 +113,66 @@ TEST(DepthBoundedSearch, EdgeCases)
     EXPECT_EQ(Bounded(root, 2), BOUNDED_MATE);
     v.problem.m_shSelector.store(ALL_WORKERS);
     EXPECT_EQ(Bounded(root, 2), BOUNDED_UNSETTLED);
+}
+
+// Positions in which an end test judges some line after White's move
+// impossible while the oracle knows the truth: where White mates, neither
+// the reply ordering nor the bounded search may answer "no mate" for
+// certain; where the verdict is exact, they do.
+TEST(DepthBoundedSearch, OnlyAProofOfThePositionTestIsANoMate)
+{
+    constexpr int kAny = -1;
+    struct TCase {
+        const char* fen;
+        int moves;
+        int bounded; // the bounded search's answer where it is known
+        const char* why;
+    } const cases[] = {
+        {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 2, BOUNDED_ESCAPE, "a rook far from a central king: judged, no proof"},
+        {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", 2, BOUNDED_NO_MATE, "a lone knight never mates"},
+        {"8/8/8/3k4/8/8/8/5B1K w - - 0 1", 2, BOUNDED_NO_MATE, "a lone bishop never mates"},
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", 2, BOUNDED_MATE, "a mate in one among lines the end tests judge"},
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 2, BOUNDED_MATE, "a quiet key, then the rook mates"},
+        {"r3k3/8/8/8/8/8/6PP/7K w - - 0 1", 2, kAny, "replies that checkmate White"},
+        {"6k1/8/8/8/8/8/8/KN4N1 w - - 0 1", 3, kAny, "two knights far from the king"},
+    };
+    int proofs = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.why);
+        const int plies = 2 * c.moves - 1;
+        TBoundedRoot v;
+        TChessboard& root = v.Start(c.fen, plies);
+        // The pass with heuristics, under a mask whose block stands aside in
+        // these endings, so that the end tests judge.
+        root.m_shPliesAtRoot = static_cast<uint16_t>(plies);
+        root.m_passState = PASS_HEURISTICS;
+        root.m_specialHeuristics = SH_ONECOLORPLAYPOSSIBLE;
+        root.m_heurParams = root.ComputeHeurParams();
+        const bool bMate = OracleMatesWithin(root, c.moves);
+        const uint8_t bounded = FindMateWithinDepth(root, static_cast<uint16_t>(plies - 1), TBoundedHorizon::Heuristic);
+        if (bMate) {
+            EXPECT_NE(bounded, BOUNDED_NO_MATE);
+        }
+        if (c.bounded != kAny) {
+            EXPECT_EQ(bounded, c.bounded);
+        }
+        TMove moves[MOVE_LIST_SIZE];
+        const int n = GenerateWhiteMovesBySquare(root, moves);
+        for (int i = 0; i < n; ++i) {
+            TChessboard& child = CopyToChildSlot(root);
+            TMove move = moves[i];
+            if (!child.MakeWhiteMove(move))
+                continue;
+            TMove replies[MOVE_LIST_SIZE];
+            const uint8_t k = GenerateBlackMovesBySquare(child, replies);
+            if (k < 2)
+                continue;
+            const bool bMated = OracleAllRepliesMated(child, c.moves);
+            if (OrderMovesByHeuristics(child, k, replies) == SR_NOT_SEARCHED) {
+                EXPECT_FALSE(bMated) << "ordering after " << int(move.m_from) << "-" << int(move.m_to);
+                ++proofs;
+            }
+        }
+    }
+    EXPECT_GT(proofs, 0);
 }

@@ -13,6 +13,7 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/MainMateSearch.h"
+#include "search/runtime/FoundMovesBuffer.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -276,4 +277,25 @@ TEST_F(MainSearchControl, WatchedFirstMoveStopsItsWorker)
     Command(CMD_STOP, 5);
     EXPECT_EQ(FindMate(Node(), 1), SR_MATE);
     EXPECT_FALSE(SolveStateOf(Node()).m_bStopClaimed.load());
+}
+
+// A first move already published as a key stops its worker the same way;
+// one only reserved in the buffer does not.
+TEST_F(MainSearchControl, FirstMoveFoundAlreadyStopsItsWorker)
+{
+    for (const bool bPublished : {false, true}) {
+        SCOPED_TRACE(bPublished);
+        Start(kMateInThree, 9, 11, 2);
+        TSolveState& st = SolveStateOf(Node());
+        st.m_moveRootTried = test_support::MoveOf("d5f6");
+        TFoundMovesBuffer found;
+        found.m_nWritten.store(2);
+        found.m_Moves[0].store(test_support::MoveOf("a1a2").AsWord());
+        found.m_Moves[1].store(st.m_moveRootTried.AsWord());
+        found.m_nPublished.store(bPublished ? 2 : 1);
+        problem.m_pFoundMovesBuffer = &found;
+        EXPECT_EQ(FindMate(Node(), 1), bPublished ? SR_NO_MATE : SR_MATE);
+        EXPECT_EQ(st.m_bStopClaimed.load() != 0, bPublished);
+        problem.m_pFoundMovesBuffer = nullptr;
+    }
 }

@@ -42,11 +42,12 @@ TEST(PositionEndTests, MaterialThatCannotMateInTime)
         int32_t reason;
         const char* why;
     } cases[] = {
-        {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 3, PT_IMPOSSIBLE, -2, "rook against a central king, two moves"},
+        {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 3, PT_OUT_OF_REACH, -2, "rook against a central king, two moves"},
         {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 15, PT_CONTINUE, 0, "the same with eight moves"},
         {"8/P7/8/3k4/8/8/8/R6K w - - 0 1", 1, PT_CONTINUE, 0, "a pawn about to promote: no test applies"},
-        {"k7/8/8/8/8/8/8/5B1K w - - 0 1", 9, PT_IMPOSSIBLE, -3, "a lone bishop against a bare king"},
-        {"k7/8/8/8/8/8/8/5NNK w - - 0 1", 3, PT_IMPOSSIBLE, -9, "two knights, the king far away"},
+        {"k7/8/8/8/8/8/8/5B1K w - - 0 1", 9, PT_IMPOSSIBLE, -3, "a lone bishop against a bare king never mates"},
+        {"k7/8/8/8/8/8/p7/5B1K w - - 0 1", 9, PT_OUT_OF_REACH, -3, "the same with a black pawn far away: judged"},
+        {"k7/8/8/8/8/8/8/5NNK w - - 0 1", 3, PT_OUT_OF_REACH, -9, "two knights, the king far away"},
         {"k7/8/8/8/8/8/8/5NNK w - - 0 1", 13, PT_CONTINUE, 0, "two knights, time enough to come near"},
         {"8/8/2k5/8/8/7q/8/K3Q3 w - - 0 1", 9, PT_REJECTED, -13, "queen against a free queen and a roomy king"},
         {"8/8/2k5/8/8/8/8/K3Q3 w - - 0 1", 9, PT_CONTINUE, 0, "queen against a bare king"},
@@ -68,7 +69,7 @@ TEST(PositionEndTests, RunFromTheFrameWithTheirReason)
     TSearchRoot longRoot("8/8/8/3k4/8/8/8/R6K w - - 0 1", 7);
     longRoot.Root().m_shPliesLeft = 3;
     SolveStateOf(longRoot.Root()).m_nDoubtReason = 0;
-    EXPECT_EQ(TestPositionByHeuristics<true>(longRoot.Root(), nullptr), PT_IMPOSSIBLE);
+    EXPECT_EQ(TestPositionByHeuristics<true>(longRoot.Root(), nullptr), PT_OUT_OF_REACH);
     EXPECT_EQ(SolveStateOf(longRoot.Root()).m_nDoubtReason, -2);
 }
 
@@ -157,7 +158,8 @@ TEST(PositionEndTests, NeverImpossibleWhereAMateIsKnown)
                 bool bDoubtful = false;
                 EXPECT_NE(TestPositionMainGate(node, nullptr, bDoubtful), PT_IMPOSSIBLE) << e.m_fen << " " << key;
                 int32_t reason = 0;
-                EXPECT_NE(RunPositionEndTests(node, &reason), PT_IMPOSSIBLE) << e.m_fen << " " << key << " reason " << reason;
+                const int8_t verdict = RunPositionEndTests(node, &reason);
+                EXPECT_TRUE(verdict != PT_IMPOSSIBLE && verdict != PT_OUT_OF_REACH) << e.m_fen << " " << key << " reason " << reason;
             }
         }
     }

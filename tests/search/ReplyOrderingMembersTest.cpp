@@ -366,10 +366,10 @@ int8_t ImpossibleAll(TChessboard&, TMove*, bool&)
 } // namespace
 
 // "No mate can follow" ends the node as a proof (-2) only when the reply
-// checkmates White.  A block under the mask, or a material end test that
-// judges by distances, leaves it doubtful (-1) so the exact pass still
-// searches it.
-TEST(ReplyOrderingMembers, OnlyACheckmatedWhiteProvesNoMateInTheHeuristicPasses)
+// checkmates White or leaves it material that never mates.  A block under
+// the mask, or a material end test that judges by distances, leaves it
+// doubtful (-1) so the exact pass still searches it.
+TEST(ReplyOrderingMembers, OnlyAProofOfNoMateEndsTheNodeInTheHeuristicPasses)
 {
     const TPositionTestStep saved = GetPositionTestBlocks()[0];
     struct TCase {
@@ -381,7 +381,8 @@ TEST(ReplyOrderingMembers, OnlyACheckmatedWhiteProvesNoMateInTheHeuristicPasses)
     } const cases[] = {
         {"White checkmated", "r3k3/8/8/8/8/8/6PP/7K b - - 0 1", "a8a1", false, SR_NOT_SEARCHED},
         {"a block under the mask", "4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", "e8d8", true, SR_DOUBTFUL},
-        {"the lone-knight end test", "4k3/8/8/8/8/8/8/3NK3 b - - 0 1", "e8d8", false, SR_DOUBTFUL},
+        {"a lone knight against a bare king", "4k3/8/8/8/8/8/8/3NK3 b - - 0 1", "e8d8", false, SR_NOT_SEARCHED},
+        {"the rook end test's distances", "4k3/8/8/8/8/8/8/R3K3 b - - 0 1", "e8d8", false, SR_DOUBTFUL},
     };
     for (const TOrdering order : {&OrderReplies<om::kVerifyHeuristics1>, &OrderReplies<om::kQuick>}) {
         for (const TCase& c : cases) {

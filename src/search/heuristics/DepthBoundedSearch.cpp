@@ -208,7 +208,7 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
                 const int8_t verdict = TestPositionByHeuristics<false>(child, &replies[j]);
                 if (verdict <= 0)
                     continue; // refuted under the heuristics of the node
-                escape = static_cast<uint8_t>(verdict == PT_IMPOSSIBLE ? BOUNDED_NO_MATE : BOUNDED_ESCAPE);
+                escape = static_cast<uint8_t>(ProvesNoMate(verdict) ? BOUNDED_NO_MATE : BOUNDED_ESCAPE);
             }
         } else {
             const uint8_t known = Probe(child, t);

@@ -64,8 +64,8 @@ int8_t TestPositionByHeuristics(TChessboard& node, TMove* pReply)
 
     if (node.m_specialHeuristics & SH_3MOVESTOMATE) {
         const int8_t verdict = TestThreeMovesToMate(node, pReply, bDoubtful);
-        if (verdict == PT_REJECTED)
-            return reject(verdict, static_cast<int32_t>(SH_3MOVESTOMATE));
+        if (verdict > 0 && verdict != PT_CONTINUE)
+            return reject(PT_REJECTED, static_cast<int32_t>(SH_3MOVESTOMATE));
         if (verdict != PT_CONTINUE)
             return verdict;
     }
@@ -81,8 +81,9 @@ int8_t TestPositionByHeuristics(TChessboard& node, TMove* pReply)
             if (!bits || (i == kReductionBlock && node.m_shPliesLeft < kReductionBlockMinPlies))
                 continue;
             const int8_t verdict = g_blocks[i].m_pfnBlock(node, pReply, bDoubtful);
-            if (verdict == PT_REJECTED)
-                return reject(verdict, static_cast<int32_t>(g_blocks[i].m_nMask & bits));
+            // A block judges under its heuristic: whatever it refuses is a rejection.
+            if (verdict > 0 && verdict != PT_CONTINUE)
+                return reject(PT_REJECTED, static_cast<int32_t>(g_blocks[i].m_nMask & bits));
             if (verdict != PT_CONTINUE)
                 return verdict;
         }
@@ -90,7 +91,7 @@ int8_t TestPositionByHeuristics(TChessboard& node, TMove* pReply)
     if (node.m_specialHeuristics != 0 || node.m_shPliesAtRoot > 5) {
         int32_t reason = 0;
         const int8_t verdict = RunPositionEndTests(node, &reason);
-        if (verdict == PT_REJECTED || verdict == PT_IMPOSSIBLE)
+        if (verdict > 0 && verdict != PT_CONTINUE)
             return reject(verdict, reason);
         if (verdict != PT_CONTINUE)
             return verdict;

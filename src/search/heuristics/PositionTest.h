@@ -7,8 +7,18 @@
 // Verdicts of the position test.
 constexpr int8_t PT_PASSES = 0;
 constexpr int8_t PT_REJECTED = 1;   // under the active heuristics White is not expected to mate in time
-constexpr int8_t PT_IMPOSSIBLE = 2; // White is mated, or the mate cannot come in the moves left
+constexpr int8_t PT_IMPOSSIBLE = 2; // no mate can follow: White is mated, or its material never mates
+constexpr int8_t PT_OUT_OF_REACH = 3; // an end test judges by distances that the mate cannot come in time
 constexpr int8_t PT_DOUBTFUL = -1;  // passes, but a sub-search of a block ended undecided
+
+// Every verdict above 0 ends the line it judges, but only PT_IMPOSSIBLE is
+// a proof: a rejection holds under the heuristics of the node, and an end
+// test's distances are a judgement, so a search that takes either for "no
+// mate" must keep it doubtful (the exact pass then searches the node).
+inline bool ProvesNoMate(int8_t verdict)
+{
+    return verdict == PT_IMPOSSIBLE;
+}
 
 // Judges a search node by the special heuristics of its mask and by the end
 // tests: the blocks run in a fixed order, each only when its bit is set, and
@@ -33,8 +43,8 @@ constexpr int POSITION_TEST_BLOCKS = 19;
 TPositionTestStep* GetPositionTestBlocks();
 // The steps outside the mask order: the SH_3MOVESTOMATE block first, the
 // main gate (whatever the mask: PT_IMPOSSIBLE when White is checkmated), and
-// the end tests (their verdict, with the reason code of an impossible mate in
-// *pReason).
+// the end tests (their verdict, with the reason code in *pReason:
+// PT_OUT_OF_REACH, or PT_IMPOSSIBLE where the material can never mate).
 int8_t TestThreeMovesToMate(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t TestPositionMainGate(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t RunPositionEndTests(TChessboard& node, int32_t* pReason);

@@ -89,12 +89,6 @@ bool CanWhiteMeetCheckByCaptureOrInterposition(TChessboard& child)
 
 namespace {
 
-bool IsWhiteCheckmated(TChessboard& child)
-{
-    bool bDoubtful = false;
-    return TestPositionMainGate(child, nullptr, bDoubtful) == PT_IMPOSSIBLE;
-}
-
 // The analysis of the node that stays the same for every reply of a pass.
 void AnalyzeNode(const TChessboard& node, TNodeAnalysis& a)
 {
@@ -454,16 +448,16 @@ private:
 
     // The position test judges the child in the passes with heuristics: a
     // refutation ends the node (the reporting members report and go on), a
-    // negative answer starts the reply's scores at -2.  Only a checkmated
-    // White proves that no mate follows; the material end tests judge by
-    // distances, so their "impossible" leaves the node doubtful like a
-    // rejection, and the exact pass still searches it.
+    // negative answer starts the reply's scores at -2.  Only a proof that no
+    // mate follows (White checkmated, material that never mates) ends it as
+    // no mate; any other refusal leaves the node doubtful, and the exact
+    // pass still searches it.
     TReplyStep PositionTestRule(TChessboard& child, TMove& reply, int& base)
     {
         if (m_node.m_passState >= PASS_FINAL)
             return TReplyStep::Score;
         int8_t verdict = TestPositionByHeuristics<M.bLog>(child, &reply);
-        if (verdict == PT_IMPOSSIBLE && !IsWhiteCheckmated(child))
+        if (verdict > 0 && !ProvesNoMate(verdict))
             verdict = PT_REJECTED;
         if (verdict < 0)
             base = -2;

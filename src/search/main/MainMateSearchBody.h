@@ -30,6 +30,7 @@
 #include "search/main/RootMoveTests.h"
 #include "search/main/SchedulerHandOver.h"
 #include "search/runtime/CommandControl.h"
+#include "search/runtime/FoundMovesBuffer.h"
 #include "search/runtime/MovesLogger.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/ProofNodeCounts.h"
@@ -103,8 +104,8 @@ inline bool ConsumeJump(TChessboard& node, TSearchProblem& problem, const TSolve
     return RestoreCommandAfterJump(node) || !(st.m_nAbortLevel.Get() > 1 || IsStopForWorker(problem, st));
 }
 
-// The first move this worker's root solve is trying is watched: a stop for
-// this worker is posted.  False when the node must leave (a stop for it is
+// The first move this worker's root solve is trying is watched, or already
+// published as a key: a stop for this worker is posted.  False when the node must leave (a stop for it is
 // in force already, or an abort).  A command that refuses the stop (another
 // worker's stop) is tried again a bounded number of times, with a pause in
 // between, and then left alone.
@@ -112,7 +113,8 @@ inline bool PostStopForWatchedMove(TSearchProblem& problem, TSolveState& st)
 {
     const TMove tried = st.m_moveRootTried;
     const auto& watched = problem.m_WatchedFirstMoves;
-    if (std::find(watched.begin(), watched.end(), tried) == watched.end())
+    const TFoundMovesBuffer* pFound = problem.m_pFoundMovesBuffer;
+    if (std::find(watched.begin(), watched.end(), tried) == watched.end() && !(pFound && IsMoveInFoundMovesBuffer(*pFound, tried)))
         return true;
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (problem.RaiseCommand(CMD_STOP, st.m_nWorkerId)) {
@@ -167,23 +169,26 @@ inline bool IsQuickMode(const TChessboard& node)
 }
 
 // The shortest-mate solvers by bound u in plies (the largest odd bound not
-// above u); u = 0 or above 18 runs none.
+// above u); u = 0 or above 18 runs none.  The best-defence analysis uses
+// its level forms.
+template <class K = TPlainSearch>
 inline uint8_t RunQuickerMateSolver(TChessboard& child, unsigned u)
 {
+    constexpr bool bLevel = K::LevelKind != 0;
     if (u == 0xFFFF)
-        return QuickMateTest(child);
+        return bLevel ? QuickMateTestLevel(child) : QuickMateTest(child);
     if (u == 0 || u > 18)
         return 0;
     switch ((u - 1) | 1) {
     case 1: return FindMateInOne(child) ? 1 : 0;
-    case 3: return LookForQuickerMate<3>(child);
-    case 5: return LookForQuickerMate<5>(child);
-    case 7: return LookForQuickerMate<7>(child);
-    case 9: return LookForQuickerMate<9>(child);
-    case 11: return LookForQuickerMate<11>(child);
-    case 13: return LookForQuickerMate<13>(child);
-    case 15: return LookForQuickerMate<15>(child);
-    default: return LookForQuickerMate<17>(child);
+    case 3: return bLevel ? LookForQuickerMateLevel<3>(child) : LookForQuickerMate<3>(child);
+    case 5: return bLevel ? LookForQuickerMateLevel<5>(child) : LookForQuickerMate<5>(child);
+    case 7: return bLevel ? LookForQuickerMateLevel<7>(child) : LookForQuickerMate<7>(child);
+    case 9: return bLevel ? LookForQuickerMateLevel<9>(child) : LookForQuickerMate<9>(child);
+    case 11: return bLevel ? LookForQuickerMateLevel<11>(child) : LookForQuickerMate<11>(child);
+    case 13: return bLevel ? LookForQuickerMateLevel<13>(child) : LookForQuickerMate<13>(child);
+    case 15: return bLevel ? LookForQuickerMateLevel<15>(child) : LookForQuickerMate<15>(child);
+    default: return bLevel ? LookForQuickerMateLevel<17>(child) : LookForQuickerMate<17>(child);
     }
 }
 
@@ -473,8 +478,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                         bQuickTests = false;
                 }
                 if (bQuickTests) {
-                    const uint8_t quick = node.m_passState < PASS_FINAL ? QuickMateTest(child)
-                                                                         : RunQuickerMateSolver(child, ChooseQuickerMateBound(child));
+                    const uint8_t quick = RunQuickerMateSolver<K>(child, node.m_passState < PASS_FINAL ? 0xFFFF : ChooseQuickerMateBound(child));
                     if (quick) {
                         if constexpr (K::Log)
                             if (st.m_bAdditionalPlies)
@@ -933,8 +937,10 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
             ProofNodeCountAtEntry(level) = pProblem->m_nProofNodeCount.load();
     if (r <= 3 && pProblem) {
         CountSearchedNode(node);
-        if constexpr (K::CountsProofNodes)
+        if constexpr (K::CountsProofNodes) {
             pProblem->m_nProofNodeCount.fetch_add(1);
+            ++st.m_nProofNodesCounted;
+        }
     }
     if (r == 1)
         return FindMateInOne(node) ? SR_MATE : SR_NO_MATE;
@@ -955,7 +961,8 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     // first move.
     if ((r & 15) == 9 && (r == 9 || played >= 9)) {
         ReportProgress(node);
-        if (pProblem && !pProblem->m_WatchedFirstMoves.empty() && !PostStopForWatchedMove(*pProblem, st))
+        if (pProblem && (!pProblem->m_WatchedFirstMoves.empty() || pProblem->m_pFoundMovesBuffer) &&
+            !PostStopForWatchedMove(*pProblem, st))
             return SR_NO_MATE;
     }
 
@@ -1224,8 +1231,9 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                     // Only the working move's subtree counts: the nodes of
                     // the moves tried before it here are taken off again.
                     if (pProblem) {
-                        const uint64_t now = pProblem->m_nProofNodeCount.load();
-                        pProblem->m_nProofNodeCount.exchange(ProofNodeCountAtEntry(level) + now - ProofNodeCountAtMove(level));
+                        const uint64_t refuted = ProofNodeCountAtMove(level) - ProofNodeCountAtEntry(level);
+                        pProblem->m_nProofNodeCount.fetch_sub(refuted);
+                        st.m_nProofNodesCounted -= refuted;
                     }
                 }
                 return provenBy(move);

@@ -53,8 +53,10 @@ bool HasWhitePawnOnSeventhRank(const TChessboard& b)
     return false;
 }
 
+} // namespace
+
 // The ply bound of the test; -1 asks it to give up at once.
-int ChooseBound(TChessboard& b)
+int ChooseQuickMateTestBound(TChessboard& b)
 {
     const TSolveState& st = SolveStateOf(b);
     if (b.m_pProblem && b.m_pProblem->m_shShortMateDepth >= 0)
@@ -132,6 +134,8 @@ int ChooseBound(TChessboard& b)
         n -= 2;
     return n;
 }
+
+namespace {
 
 // Black's legal replies on the node.
 int LegalReplies(TChessboard& node, TMove* out)
@@ -294,7 +298,7 @@ uint8_t QuickMateTest(TChessboard& node)
     int count;
     {
         TQuickerMateLookUp lookUp(node, true);
-        const int n = ChooseBound(node);
+        const int n = ChooseQuickMateTestBound(node);
         if (n < 0)
             return 0;
         count = std::min(P, n);

@@ -18,6 +18,7 @@ TQuickerMateLookUp::TQuickerMateLookUp(TChessboard& node, bool bShortening)
 {
     ++m_state.m_bQuickerMateMode;
     m_nSavedCounted = m_state.m_nNodesCounted;
+    m_nSavedProofCounted = m_state.m_nProofNodesCounted;
     m_nSavedAllowance = m_state.m_nAdditionalPlies;
     m_nSavedShortening = m_state.m_shQuickerMateShortening;
     if (IsOutermost()) {
@@ -45,6 +46,11 @@ void TQuickerMateLookUp::Restore()
     if (m_pProblem && counted)
         m_pProblem->m_nProgressNodes.fetch_sub(counted, std::memory_order_relaxed);
     m_state.m_nNodesCounted = m_nSavedCounted;
+    // The level searches of the best-defence analysis count proof nodes too.
+    const uint64_t proofCounted = m_state.m_nProofNodesCounted - m_nSavedProofCounted;
+    if (m_pProblem && proofCounted)
+        m_pProblem->m_nProofNodeCount.fetch_sub(proofCounted);
+    m_state.m_nProofNodesCounted = m_nSavedProofCounted;
     const bool bOutermost = IsOutermost();
     m_state.m_nAdditionalPlies = bOutermost ? 0 : m_nSavedAllowance;
     if (m_bShortening)

@@ -8,8 +8,9 @@ class TSolveState;
 
 // What a quicker-mate look-up changes in the solving state and the problem:
 // raised and saved on entry, put back on every exit (or earlier by Restore).
-// The nodes the look-up's own searches counted are taken back out of the
-// problem's count, which other threads go on raising meanwhile.
+// The nodes the look-up's own searches counted (and the proof nodes of the
+// best-defence analysis) are taken back out of the problem's counts, which
+// other threads go on raising meanwhile.
 // With bShortening the look-up also keeps the whole moves by which its tries
 // shorten the search (the quick mate test reads them); otherwise that field
 // is left alone.
@@ -31,6 +32,7 @@ private:
     uint16_t m_nPlies;
     bool m_bShortening;
     uint64_t m_nSavedCounted = 0;
+    uint64_t m_nSavedProofCounted = 0;
     uint16_t m_nSavedAllowance = 0;
     uint16_t m_nSavedShortening = 0;
     bool m_bRestored = false;

@@ -7,6 +7,17 @@
 // Quicker-mate tests at White nodes: 1 when a mate shorter than the plies
 // left is proven.  Counters and nesting levels are put back on return.
 uint8_t QuickMateTest(TChessboard& node);
+// The bound in plies that QuickMateTest searches to; -1 gives the test up.
+int ChooseQuickMateTestBound(TChessboard& node);
+
+// The level forms, for the Black step of the best-defence analysis: the
+// same tries with its level search, the proof-node count put back as well,
+// and every shorter mate tried when the problem's bounded switch is clear.
+// QuickMateTestLevel runs none of QuickMateTest's pattern searches after
+// the tries.
+uint8_t QuickMateTestLevel(TChessboard& node);
+template <int kBound>
+uint8_t LookForQuickerMateLevel(TChessboard& node);
 uint8_t TryQuickerMate(TChessboard& node);
 uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
 bool UsesDeepForcedMateKind(const TChessboard& node);

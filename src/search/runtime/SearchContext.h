@@ -175,6 +175,10 @@ struct TSolveStateFields : TBoardSolveFields {
     // Searched nodes this context added to its problem's count; the
     // quicker-mate look-ups take their own back out of the shared count.
     uint64_t m_nNodesCounted = 0;
+    // The same for the proof-node count of the best-defence analysis: the
+    // net change this context made to it (searched nodes added, the work of
+    // refuted moves taken off again).
+    uint64_t m_nProofNodesCounted = 0;
 };
 
 // Counts one searched node in the node's problem (shared by its threads) and

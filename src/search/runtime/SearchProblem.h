@@ -19,6 +19,7 @@
 
 class TAggregatedTemporaryChessboardRegister;
 class TChessboard;
+struct TFoundMovesBuffer;
 struct TSquareList;
 struct TSeaSnakeProblemData;
 
@@ -99,10 +100,17 @@ public:
     // First moves whose searches stop once a worker reaches a deep node under
     // them (their solution is already known); set before the solve starts.
     std::vector<TMove> m_WatchedFirstMoves;
+    // The keys an all-solutions solve has published so far (set by the solve
+    // before its searches start; not owned): a search under a root move
+    // found there stops.
+    TFoundMovesBuffer* m_pFoundMovesBuffer = nullptr;
     // A search of a worker failed with an exception; the solve reports it
     // instead of a result.
     std::atomic<uint8_t> m_bSearchFailed{0};
     int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
+    // The quicker-mate tests of the best-defence analysis keep to their
+    // bounds; clear, they try every shorter mate.  Set before the search.
+    uint8_t m_bBoundedQuickerMate = 1;
     // The problem's own reach of the online tablebase in White moves from the
     // root; above 0 it widens the global setting.
     int16_t m_shLichessLevels = -1;

@@ -19,3 +19,15 @@ struct TFoundMovesBuffer {
     uint8_t PublishedCount() const { return m_nPublished.load(); }
     TMove PublishedMove(uint8_t i) const { return TMove::FromWord(m_Moves[i].load()); }
 };
+
+// The move is among the published moves (score and mark bits aside).  No
+// lock: the writer stores the entry before it raises the published count,
+// and the count is read once.
+inline bool IsMoveInFoundMovesBuffer(const TFoundMovesBuffer& buffer, const TMove& move)
+{
+    const uint8_t n = buffer.PublishedCount();
+    for (uint8_t i = 0; i < n && i < 255; ++i)
+        if (buffer.PublishedMove(i) == move)
+            return true;
+    return false;
+}
