@@ -27,7 +27,6 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
     TMove moves[64];
     return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(square, moves)) > 0;
 }
-bool CopyToNextPly(TChessboard&) { return false; }
 
 
 // The last level of the short win tests proves only the mate in one.
