@@ -144,6 +144,15 @@ TEST(ForcedMateThreatKinds, AgreesWithBruteForceOnCorpusAndRandomPositions)
         CheckAgainstBruteForce(short_test::RandomCrowdedPosition(random, 2 + i % 3, i % 2 == 0, i % 4 == 0), 3);
 }
 
+// The same on a few thousand generated positions as mates in three.
+TEST(ForcedMateThreatKindsLong, AgreesWithBruteForceOnGeneratedPositions)
+{
+    const TTestWorkingDirectory folder;
+    std::mt19937 random(2523);
+    for (int i = 0; i < 2000; ++i)
+        CheckAgainstBruteForce(short_test::RandomCrowdedPosition(random, 2 + i % 3, i % 2 == 0, i % 4 == 0), 3);
+}
+
 // The position test's short search is the kind-3 search: it proves the
 // corpus's mates in up to four moves that the brute force proves, and only
 // real ones.

@@ -183,6 +183,15 @@ TEST(ForcedMateThreatKinds, ProvedMatesAreMatesAndQuietKeysAreFound)
         CheckThreatKindsOn(short_test::RandomCrowdedPosition(random, 2 + i % 2, i % 2 == 0, i % 4 == 0), 3, false);
 }
 
+// Kinds 6 to 9 on a few thousand generated positions as mates in three:
+// only mates the oracle confirms, never less than the checks-only kind.
+TEST(ForcedMateThreatKindsLong, ProvedMatesAreMatesOnGeneratedPositions)
+{
+    std::mt19937 random(2612);
+    for (int i = 0; i < 2000; ++i)
+        CheckThreatKindsOn(short_test::RandomCrowdedPosition(random, 2 + i % 3, i % 2 == 0, i % 4 == 0), 3, true);
+}
+
 // A lone black queen (no rook beside it) is taken by every White man that
 // reaches it, whatever that threatens; a move already listed stays single.
 TEST(ForcedMateThreatKinds, LoneQueenCapturesOnlyWithoutABlackRook)

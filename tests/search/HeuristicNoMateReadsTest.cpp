@@ -8,9 +8,14 @@
 #include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/DepthBoundedSearch.h"
+#include "search/heuristics/ProofSearchWithTree.h"
+#include "search/heuristics/ReplyOrdering.h"
+#include "search/heuristics/VerificationSearch.h"
 #include "search/main/RootMoveTests.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
@@ -24,10 +29,10 @@ constexpr const char* kMatedReply = "7k/8/6K1/8/8/8/8/R7 b - - 0 1";
 constexpr uint32_t kMask = SH_KEEPKINGONTHEEDGE;
 
 struct TProbedNode {
-    TSearchRoot m_position{kMatedReply, 6};
+    TSearchRoot m_position;
     TSearchProblem m_problem;
 
-    TProbedNode()
+    explicit TProbedNode(int plies = 6) : m_position(kMatedReply, plies)
     {
         m_problem.m_TempRegister = CreateProblemTemporaryRegister(m_problem);
         m_problem.m_TempRegister->SetHashTableSize(1024, false);
@@ -44,13 +49,14 @@ struct TProbedNode {
         Root().m_heurParams = Root().ComputeHeurParams();
         Root().m_passState = pass;
     }
-    // Kg8 stored as no mate within 5 plies under the node's present heuristics.
+    // Kg8 stored as no mate within its plies under the node's present heuristics.
     void StoreReplyAsNoMate()
     {
         TChessboard* reply = test_support::PlayMove(Root(), "h8g8");
         ASSERT_TRUE(reply);
         TPassMarkerGuard marker(*reply);
-        m_problem.m_TempRegister->StoreUnderHeuristics(5, reply->m_squares, reply->m_specialHeuristics, reply->m_heurParams);
+        m_problem.m_TempRegister->StoreUnderHeuristics(reply->m_shPliesLeft, reply->m_squares, reply->m_specialHeuristics,
+                                                       reply->m_heurParams);
     }
 };
 
@@ -97,6 +103,40 @@ TEST(HeuristicNoMateReads, OnlyASearchUnderTheSameHeuristicsTakesThemForEscapes)
             EXPECT_EQ(ProbeRegistersAtNode(f.Root()), 1) << where;
             EXPECT_EQ(ProbeRegistersAtBlackNode(f.Root(), 5), 1) << where;
         }
+    }
+}
+
+// The heuristic searches read the entry by the same rule: the verification
+// and proof searches and the bounded search at the reply (White mates in one
+// there), the reply ordering at the node above it.  The ordering ran with
+// more than 13 plies; it took the entry in the final pass too.
+TEST(HeuristicNoMateReads, TheHeuristicSearchesTakeThemByTheSameRule)
+{
+    struct TCase {
+        uint32_t probeMask;
+        uint8_t pass;
+        bool bTaken;
+    };
+    const TCase cases[] = {
+        {kMask, PASS_HEURISTICS, true},
+        {kMask, PASS_FINAL, false},
+        {0, PASS_HEURISTICS, false},
+        {SH_DONTLOSEANYFIGURES, PASS_HEURISTICS, false},
+    };
+    for (const TCase& c : cases) {
+        TProbedNode f(16);
+        f.Put(kMask, PASS_HEURISTICS);
+        f.StoreReplyAsNoMate();
+        f.Put(c.probeMask, c.pass);
+        const std::string where = "probed under " + std::to_string(c.probeMask) + " in pass " + std::to_string(c.pass);
+        TMove replies[1] = {test_support::MoveOf("h8g8")};
+        const int ordered = OrderReplies<ordering_members::kVerifyHeuristics1>(f.Root(), 1, replies);
+        EXPECT_EQ(ordered == SR_DOUBTFUL, c.bTaken) << where << ": ordering " << ordered;
+        TChessboard* reply = test_support::PlayMove(f.Root(), "h8g8");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(VerifyMateWithRegister(*reply), c.bTaken ? 0 : 1) << where;
+        EXPECT_EQ(FindMateWithTree(*reply, reply->m_shPliesLeft, nullptr, false, nullptr), c.bTaken ? -1 : 1) << where;
+        EXPECT_EQ(FindMateWithinDepth(*reply, 5), c.bTaken ? BOUNDED_ESCAPE : BOUNDED_MATE) << where;
     }
 }
 

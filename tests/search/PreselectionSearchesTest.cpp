@@ -9,6 +9,7 @@
 #include "board/Chessboard.h"
 #include "board/SeaSnakeRecords.h"
 #include "search/heuristics/PreselectionSearches.h"
+#include "search/heuristics/SeaSnakeKingSquares.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"
@@ -116,6 +117,44 @@ TEST(KingApproachSquare, TheFallbackBesideAGuardOfTheKing)
     record.m_sqKeyFigureTarget = static_cast<uint8_t>(Sq("h6"));
     record.m_pcKeyFigure = BLACK_BISHOP;
     EXPECT_EQ(Unchanged(node, [&] { return FindWhiteKingApproachSquare(node, Sq("h6"), Sq("h6"), record); }), Sq("f7"));
+}
+
+// A square next to the key square that only the key figure covers is
+// usable for the king's walk when, with the figure on its second square and
+// the king there, no Black move escapes the sea-snake mate tests.  With two
+// queens the squares around b4 pass and open the walk to b3; with one queen
+// Black escapes and no square qualifies.
+TEST(KingApproachSquare, SquaresTheEscapeTestProvesOpenTheWalk)
+{
+    struct {
+        const char* fen;
+        const char* shifted; // the rook on its second square
+        int escape;          // the escape test's answer on a4 and c4
+        const char* approach;
+    } cases[] = {
+        {"8/7k/Q4Q2/8/1r6/8/1K6/8 w - - 0 1", "8/7k/Q4Q2/8/8/8/1K6/1r6 w - - 0 1", 1, "b3"},
+        {"8/7k/Q7/8/1r6/8/1K6/8 w - - 0 1", "8/7k/Q7/8/8/8/1K6/1r6 w - - 0 1", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 7);
+        TChessboard& node = position.Root();
+        TSeaSnakeRecord record;
+        record.m_sqKeyFigure = static_cast<uint8_t>(Sq("b4"));
+        record.m_sqKeyFigureTarget = static_cast<uint8_t>(Sq("b1"));
+        record.m_pcKeyFigure = BLACK_ROOK;
+        for (const char* square : {"a4", "c4"}) {
+            TSearchRoot shifted(c.shifted, 7);
+            TSquareList list;
+            const int s = Sq(square);
+            EXPECT_EQ(SearchBlackKingEscape<SEA_SNAKE_0>(shifted.Root(), s & 7, s >> 3, record, list, false, nullptr), c.escape)
+                << c.fen << " " << square;
+        }
+        const int approach = Unchanged(node, [&] { return FindWhiteKingApproachSquare(node, Sq("b4"), Sq("b1"), record); });
+        if (c.approach)
+            EXPECT_EQ(approach, Sq(c.approach)) << c.fen;
+        else
+            EXPECT_NE(approach, Sq("b3")) << c.fen;
+    }
 }
 
 TEST(QueenManoeuvreTree, ForcedReturnsAndFailedLines)

@@ -83,6 +83,15 @@ TEST_F(RegisterNodeProbes, ForcingMovesAreChecks)
     EXPECT_EQ(CountForcingMovesInList(node, 3, moves), 2);
 }
 
+// Rb1 threatens Kg6 and Rb8# once Black passes, though no mate in one;
+// Ke5 threatens nothing that soon.
+TEST_F(RegisterNodeProbes, AQuietMoveThreateningMateInTwoIsForcing)
+{
+    TChessboard& node = Start("7k/8/5K2/8/8/8/8/R7 w - - 0 1", 5, 11);
+    const TMove moves[] = {test_support::MoveOf("a1b1"), test_support::MoveOf("f6e5")};
+    EXPECT_EQ(CountForcingMovesInList(node, 2, moves), 1);
+}
+
 TEST_F(RegisterNodeProbes, NoPlyLeftCountsOnlyAMateOnTheBoard)
 {
     // The position after a mate in one's key: Black to move with no ply left.

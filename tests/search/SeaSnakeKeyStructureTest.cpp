@@ -90,9 +90,10 @@ TEST(SeaSnakeKeyStructure, MateByChecksIsAMateInRandomPlay)
 
 TEST(SeaSnakeKeyStructure, QuietThreatMoves)
 {
-    // Kb6 and Kc7 threaten Rh8 mate; Ra1 checks and counts never; the other
-    // rook moves threaten nothing.
+    // Kb6 threatens Rh8 mate; Ra1 checks and counts never; Rh2 threatens
+    // Kb6 and Rh8 mate, a mate in two; Kc4 threatens nothing that soon.
     TSearchRoot p("k7/8/8/1K6/8/8/8/7R w - - 0 1", 19);
-    const TMove moves[] = {test_support::MoveOf("b5b6"), test_support::MoveOf("h1a1"), test_support::MoveOf("h1h2")};
-    EXPECT_EQ(CountQuietThreatMoves(p.Root(), 3, moves), 1);
+    const TMove moves[] = {test_support::MoveOf("b5b6"), test_support::MoveOf("h1a1"), test_support::MoveOf("h1h2"),
+                           test_support::MoveOf("b5c4")};
+    EXPECT_EQ(CountQuietThreatMoves(p.Root(), 4, moves), 2);
 }

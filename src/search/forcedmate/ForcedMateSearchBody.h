@@ -227,7 +227,7 @@ inline int8_t LookUpFFMNode(TChessboard& node, uint16_t depth)
     case REGISTER_MATE: return 1;
     case REGISTER_NO_MATE: return 0;
     case REGISTER_NO_MATE_UNDER_HEURISTICS:
-        return (node.m_specialHeuristics & SH_FINDFORCEDMATE) && node.m_passState < 2 ? 0 : -1;
+        return (node.m_specialHeuristics & SH_FINDFORCEDMATE) && short_solvers::MayTakeNoMateUnderHeuristics(node) ? 0 : -1;
     default: return -1;
     }
 }

@@ -48,7 +48,7 @@ uint8_t Probe(TChessboard& node, uint16_t plies)
         node.m_pProblem->m_TempRegister->LookUp(plies, node.m_squares, node.m_specialHeuristics, node.m_heurParams);
     if (r == REGISTER_MATE)
         return 0;
-    if (r == REGISTER_NO_MATE || (r == REGISTER_NO_MATE_UNDER_HEURISTICS && node.m_passState < PASS_FINAL))
+    if (r == REGISTER_NO_MATE || (r == REGISTER_NO_MATE_UNDER_HEURISTICS && short_solvers::MayTakeNoMateUnderHeuristics(node)))
         return 1;
     return 255;
 }

@@ -9,8 +9,8 @@
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/KingRoutes.h"
 #include "search/heuristics/PreselectionSearches.h"
+#include "search/heuristics/SeaSnakeKingSquares.h"
 #include "search/heuristics/TrialServices.h"
-#include "search/short/NodeTests.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ uint8_t FindWhiteKingApproachSquare(TChessboard& node, int a, int b, const TSeaS
                 if (code == EMPTY || code == WHITE_KING || code == BLACK_PAWN) {
                     TShiftedFigure onP1(node, figure, p1, bGuardEntry);
                     scratch.m_nCount = 0;
-                    grid[n] = SearchBlackKingEscape(node, n & 7, n >> 3, copy, scratch) ? 1 : 0;
+                    grid[n] = SearchBlackKingEscape<SEA_SNAKE_0>(node, n & 7, n >> 3, copy, scratch, false, nullptr);
                 }
             }
             int next[8];

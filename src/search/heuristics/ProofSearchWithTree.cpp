@@ -135,7 +135,7 @@ int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TM
                 }
                 if (r == REGISTER_NO_MATE)
                     return 0;
-                if (r == REGISTER_NO_MATE_UNDER_HEURISTICS && node.m_passState < PASS_FINAL)
+                if (r == REGISTER_NO_MATE_UNDER_HEURISTICS && short_solvers::MayTakeNoMateUnderHeuristics(node))
                     return -1;
             }
         }

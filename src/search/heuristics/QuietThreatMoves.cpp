@@ -18,7 +18,7 @@ uint8_t CountQuietThreatMoves(TChessboard& root, uint8_t count, const TMove* mov
         TMove m = moves[i];
         if (!child.MakeWhiteMove(m) || child.m_blackKingChecker >= 0 || child.IsLastMovedPieceEnPrise())
             continue;
-        if (IsMateInOneAfterBlackPass(child) || CopyToNextPly(child))
+        if (IsMateInTwoAfterBlackPass(child))
             ++threats;
     }
     return threats;

@@ -37,6 +37,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
 #include "search/short/RegisterProbes.h"
+#include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
 namespace reply_ordering {
@@ -424,8 +425,8 @@ private:
     }
 
     // The temporary register already knows the child: no mate within its
-    // plies ends the node with -2, no mate under the same heuristics with -1.
-    // Both are proofs, so the rule holds in every pass.
+    // plies ends the node with -2 in every pass; no mate under the same
+    // heuristics ends it with -1 only in a search under heuristics.
     TReplyStep RegisterRule(TChessboard& child, const TMove& reply)
     {
         if (m_bShallow13 || !MayLookUpInRegister(child))
@@ -438,7 +439,8 @@ private:
             found = child.m_pProblem->m_TempRegister->LookUp(child.m_shPliesLeft, child.m_squares,
                                                              child.m_specialHeuristics, child.m_heurParams);
         }
-        if (found != REGISTER_NO_MATE && found != REGISTER_NO_MATE_UNDER_HEURISTICS)
+        if (found != REGISTER_NO_MATE &&
+            !(found == REGISTER_NO_MATE_UNDER_HEURISTICS && short_solvers::MayTakeNoMateUnderHeuristics(child)))
             return TReplyStep::Score;
         if constexpr (M.bReports)
             PutRefutationFirst(m_node, reply);

@@ -59,7 +59,7 @@ uint8_t Probe(TChessboard& node)
         node.m_shPliesLeft, node.m_squares, node.m_specialHeuristics, node.m_heurParams);
     if (found == REGISTER_MATE)
         return 1;
-    if (found == REGISTER_NO_MATE || (found == REGISTER_NO_MATE_UNDER_HEURISTICS && node.m_passState < PASS_FINAL))
+    if (found == REGISTER_NO_MATE || (found == REGISTER_NO_MATE_UNDER_HEURISTICS && short_solvers::MayTakeNoMateUnderHeuristics(node)))
         return 0;
     return 255;
 }

@@ -72,7 +72,7 @@ bool CarriesThreat(TChessboard& node, TChessboard& child, const TMove& m, TPiece
     }
     if (!bMateInOne)
         bMateInOne = CanBlackTakeMovedMan(child, m.m_to);
-    return bMateInOne ? IsMateInOneAfterBlackPass(child) : CopyToNextPly(child);
+    return bMateInOne ? IsMateInOneAfterBlackPass(child) : IsMateInTwoAfterBlackPass(child);
 }
 
 // The shortage rule: Black, weaker in material, keeps too few king squares.

@@ -29,8 +29,3 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t bCaptures
 // White's checking moves that no Black reply refutes, written to buffer
 // (none until the key-figure search is built, so the heuristic lapses).
 uint8_t CountMoveSequences(TChessboard& node, TMove* buffer);
-// After a Black pass White mates in one, or in two with more than three plies left.
-bool CopyToNextPly(TChessboard& node);
-// With the white king put on (file, rank) no Black move escapes the
-// sea-snake mate tests (the record and the list are scratch).
-bool SearchBlackKingEscape(TChessboard& node, int file, int rank, struct TSeaSnakeRecord& record, struct TSquareList& list);

@@ -69,7 +69,7 @@ uint8_t CountForcingMovesInList(TChessboard& node, uint8_t count, const TMove* m
         TMove move = moves[i];
         if (!child.MakeWhiteMove(move))
             continue;
-        if (child.m_blackKingChecker != NO_CHECK || IsMateInOneAfterBlackPass(child) || CopyToNextPly(child))
+        if (child.m_blackKingChecker != NO_CHECK || IsMateInTwoAfterBlackPass(child))
             ++forcing;
     }
     return forcing;

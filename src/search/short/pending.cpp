@@ -27,11 +27,8 @@ bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
     TMove moves[64];
     return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(square, moves)) > 0;
 }
-bool CopyToNextPly(TChessboard&) { return false; }
 
 
 // The last level of the short win tests proves only the mate in one.
 bool QuickMateByAnyWhitePiece(TChessboard& node) { return FindMateInOne(node); }
-// Black is taken to escape, so no square counts as safe for the king.
-bool SearchBlackKingEscape(TChessboard&, int, int, TSeaSnakeRecord&, TSquareList&) { return false; }
 // No Black move is taken as answered, so nothing is claimed for White.
