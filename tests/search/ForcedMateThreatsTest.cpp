@@ -12,9 +12,11 @@
 
 #include "ShortTestSupport.h"
 #include "board/BoardScratch.h"
+#include "board/MoveText.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
 
@@ -124,6 +126,85 @@ TEST(ForcedMateThreats, AdmittedMovesThreatenMateByTheOracle)
     }
     EXPECT_GT(admitted, 0);
     EXPECT_GT(admittedFour, 0);
+}
+
+namespace {
+
+// A position of few men, White to move and Black not in check: king and
+// queen against the bare king or a king with a pawn.  Few men keep the
+// oracle's mates in five short, and a lone queen often needs all five moves
+// (with a rook beside it "#4" already admits nearly every threat).
+std::string RandomFewMenPosition(std::mt19937& random, int i)
+{
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (;;) {
+        char board[64];
+        std::fill(board, board + 64, '.');
+        const int bk = pick(0, 63);
+        int wk;
+        do
+            wk = pick(0, 63);
+        while (SquareDistance(wk, bk) < 2);
+        board[bk] = 'k';
+        board[wk] = 'K';
+        auto place = [&](char piece, int lo, int hi) {
+            int square;
+            do
+                square = pick(lo, hi);
+            while (board[square] != '.');
+            board[square] = piece;
+        };
+        place('Q', 0, 63);
+        if (i % 3 == 2)
+            place('p', 8, 55);
+        const std::string fen = test_support::PlacementOf(board) + " w - -";
+        try {
+            if (test_support::BoardFromFen(fen).m_blackKingChecker < 0)
+                return fen;
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+} // namespace
+
+// Every White move of positions with few men: a move the "#5" test admits
+// threatens mate in five by the oracle, a move it refuses has no mate in one
+// after the pass (the test asks that first), and a check is never a threat.
+// Some moves must be admitted by "#5" that "#4" refuses, or the test shows
+// nothing beyond the shorter one.
+TEST(ForcedMateThreatsLong, FiveAdmitsOnlyMatesInFiveByTheOracle)
+{
+    std::mt19937 random(2614);
+    int admittedFiveOnly = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::string fen = RandomFewMenPosition(random, i);
+        TSearchRoot position(fen, 11);
+        TChessboard& root = position.Root();
+        TMove moves[1024];
+        const int n = GeneratePseudoLegalMoves(root, moves);
+        for (int j = 0; j < n; ++j) {
+            TChessboard& child = CopyToChildSlot(root);
+            TMove move = moves[j];
+            if (!child.MakeWhiteMove(move))
+                continue;
+            const bool five = IsThreatAfterBlackPass(child, TThreatLevel::Five);
+            if (child.m_blackKingChecker != NO_CHECK) {
+                EXPECT_FALSE(five) << fen;
+                continue;
+            }
+            const std::string text = MoveToCoordinates(moves[j]);
+            if (!five) {
+                EXPECT_FALSE(OracleMatesAfterPass(child, 1)) << fen << " " << text;
+                continue;
+            }
+            // A mate in four, where "#4" admits the move too, is the cheaper proof.
+            const bool four = IsThreatAfterBlackPass(child, TThreatLevel::Four);
+            EXPECT_TRUE((four && OracleMatesAfterPass(child, 4)) || OracleMatesAfterPass(child, 5)) << fen << " " << text;
+            admittedFiveOnly += !four;
+        }
+    }
+    EXPECT_GT(admittedFiveOnly, 0);
 }
 
 namespace {
