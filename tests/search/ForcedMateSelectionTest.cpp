@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "search/heuristics/ForcedMateSelection.h"
 #include "search/heuristics/ForcedMateSteps.h"
@@ -109,4 +110,40 @@ TEST(ForcedMateSortIndications, TheIndicatedMoveJoinsTheCandidates)
     TChessboard* off = PlayMove(*child, "a7a5");
     ASSERT_NE(off, nullptr);
     EXPECT_EQ(AddSortIndicationMove(*off, 0, list), 0);
+}
+
+// The generator pair's first member serves "VerifyHeuristics 1": the
+// selector set to 1, or the initial edge pass.  Running the whole cycle twice
+// makes the roots choose their VerifyHeuristics-1 form, but the candidates of
+// the nodes below stay the other member's.
+TEST(ForcedMateSelection, TheFirstMemberFollowsSelectorsAAndBOnly)
+{
+    // White: Kc6, Rh1; Black: Ka8.  Under kind 3 the two members pick
+    // different moves here.
+    const char* fen = "k7/8/2K5/8/8/8/8/7R w - - 0 1";
+    auto pick = [&](uint8_t a, uint8_t b, uint8_t d, bool bDirect, bool bFirst) {
+        TSearchRoot root(fen, 9);
+        TChessboard& node = root.Root();
+        node.m_pContext->Fields().m_nFFMKind = 3;
+        TSolveState& st = SolveStateOf(node);
+        st.m_byVerifyHeuristics = a;
+        st.m_bFFMInitialEdgePass = b;
+        st.m_bFFMCycleTwice = d;
+        TMove list[MOVE_LIST_SIZE];
+        const uint8_t n = bDirect ? SelectFFMMoves(node, 3, bFirst, list, false) : SelectFFMMovesByKind(node, list, false);
+        return std::vector<TMove>(list, list + n);
+    };
+    const std::vector<TMove> first = pick(255, 0, 0, true, true);
+    const std::vector<TMove> second = pick(255, 0, 0, true, false);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    ASSERT_FALSE(first.front() == second.front());
+    struct Case {
+        uint8_t a, b, d;
+        bool bFirst;
+    } cases[] = {{1, 0, 0, true}, {255, 1, 0, true}, {255, 0, 1, false}, {0, 0, 1, false}, {255, 0, 0, false}, {0, 0, 0, false}};
+    for (const Case& c : cases) {
+        const std::vector<TMove> got = pick(c.a, c.b, c.d, false, false);
+        EXPECT_TRUE(got == (c.bFirst ? first : second)) << int(c.a) << " " << int(c.b) << " " << int(c.d);
+    }
 }

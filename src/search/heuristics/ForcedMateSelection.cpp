@@ -221,6 +221,10 @@ uint8_t SelectFFMMovesByKind(TChessboard& node, TMove* list, bool bRepeated)
     const uint8_t kind = node.m_pContext->Fields().m_nFFMKind;
     if (kind > 9)
         return 0;
-    const bool bFirst = SolveStateOf(node).GetVerifyHeuristics() == 1;
+    // The roots take their VerifyHeuristics-1 form also when the whole cycle
+    // runs twice; the candidates below them do not: only selector 1 or the
+    // initial edge pass picks the first member here.
+    const TSolveState& st = SolveStateOf(node);
+    const bool bFirst = st.m_byVerifyHeuristics == 1 || st.m_bFFMInitialEdgePass != 0;
     return SelectFFMMoves(node, kind, bFirst, list, bRepeated);
 }
