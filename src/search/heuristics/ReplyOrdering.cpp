@@ -192,14 +192,6 @@ void RaiseNodeNeededDepth(TChessboard& node, int plies)
     word = static_cast<int16_t>(std::max<int>(word, plies));
 }
 
-// A refutation code 3 says how deep the node's answer needs to be: the
-// caller one ply up learns it too.
-void CopyNeededDepthUp(TChessboard& node)
-{
-    int16_t* words = node.m_pContext->Fields().m_NeededDepth;
-    words[node.m_shPliesLeft + 1] = words[node.m_shPliesLeft];
-}
-
 template <TOrderingMember M>
 class TReplyOrderer {
 public:
@@ -468,8 +460,6 @@ private:
         if constexpr (kHeuristic) {
             if constexpr (M.bLog)
                 LogMoveTried(child, reply, true);
-            if (verdict == -SR_DEPTH_PROBLEM)
-                CopyNeededDepthUp(m_node);
             if constexpr (M.bReports) {
                 ReportRefutation(m_node, reply);
                 return TReplyStep::Score;

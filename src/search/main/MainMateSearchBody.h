@@ -168,6 +168,17 @@ inline bool IsQuickMode(const TChessboard& node)
     return !AreFinalPassRulesInForce(node);
 }
 
+// The quicker-mate look-up of the search kind: the best-defence analysis
+// searches its tries by its own level search.
+template <bool bLevel, int kBound>
+inline uint8_t LookForQuickerMateBy(TChessboard& child)
+{
+    if constexpr (bLevel)
+        return LookForQuickerMateLevel<kBound>(child);
+    else
+        return LookForQuickerMate<kBound>(child);
+}
+
 // The shortest-mate solvers by bound u in plies (the largest odd bound not
 // above u); u = 0 or above 18 runs none.  The best-defence analysis uses
 // its level forms.
@@ -181,14 +192,14 @@ inline uint8_t RunQuickerMateSolver(TChessboard& child, unsigned u)
         return 0;
     switch ((u - 1) | 1) {
     case 1: return FindMateInOne(child) ? 1 : 0;
-    case 3: return bLevel ? LookForQuickerMateLevel<3>(child) : LookForQuickerMate<3>(child);
-    case 5: return bLevel ? LookForQuickerMateLevel<5>(child) : LookForQuickerMate<5>(child);
-    case 7: return bLevel ? LookForQuickerMateLevel<7>(child) : LookForQuickerMate<7>(child);
-    case 9: return bLevel ? LookForQuickerMateLevel<9>(child) : LookForQuickerMate<9>(child);
-    case 11: return bLevel ? LookForQuickerMateLevel<11>(child) : LookForQuickerMate<11>(child);
-    case 13: return bLevel ? LookForQuickerMateLevel<13>(child) : LookForQuickerMate<13>(child);
-    case 15: return bLevel ? LookForQuickerMateLevel<15>(child) : LookForQuickerMate<15>(child);
-    default: return bLevel ? LookForQuickerMateLevel<17>(child) : LookForQuickerMate<17>(child);
+    case 3: return LookForQuickerMateBy<bLevel, 3>(child);
+    case 5: return LookForQuickerMateBy<bLevel, 5>(child);
+    case 7: return LookForQuickerMateBy<bLevel, 7>(child);
+    case 9: return LookForQuickerMateBy<bLevel, 9>(child);
+    case 11: return LookForQuickerMateBy<bLevel, 11>(child);
+    case 13: return LookForQuickerMateBy<bLevel, 13>(child);
+    case 15: return LookForQuickerMateBy<bLevel, 15>(child);
+    default: return LookForQuickerMateBy<bLevel, 17>(child);
     }
 }
 
