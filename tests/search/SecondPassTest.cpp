@@ -59,9 +59,10 @@ TSecondPassMove Scored(TChessboard& node, const char* text)
 {
     TSecondPassMove m;
     m.move = MoveOf(text);
+    // The node's analysis searches on the child slots: the move comes after.
+    TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
     TChessboard* child = PlayMove(node, text);
     EXPECT_NE(child, nullptr) << text;
-    TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
     ScoreSecondPassMove(node, *child, v, m);
     return m;
 }
@@ -264,8 +265,9 @@ TEST(SecondPass, Patterns)
     {
         TLongNode n("2R5/8/8/8/k7/8/8/1R4K1 w - - 0 1");
         n.Root().m_specialHeuristics |= SH_KEEPKINGWITHINEXTEDGE;
-        EXPECT_EQ(Scored(n.Root(), "c8b8").bonusCount, -4);
-        EXPECT_EQ(Scored(n.Root(), "c8d8").bonusCount, 0);
+        // Both also mate in two, which the node's material search lists: -2.
+        EXPECT_EQ(Scored(n.Root(), "c8b8").bonusCount, -4 - 2);
+        EXPECT_EQ(Scored(n.Root(), "c8d8").bonusCount, 0 - 2);
     }
     // Where the colour of Black's bishop matters, its squares are the worse.
     {
@@ -963,9 +965,9 @@ TEST(SecondPass, GuardSquareOfTheChosenPawn)
             TChessboard& node = n.Root();
             if (bFlag)
                 node.m_nodeFlags |= NF_BLACK_KING_NOT_HEMMED;
+            TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
             TChessboard* child = PlayMove(node, c.move);
             ASSERT_NE(child, nullptr) << c.fen;
-            TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
             TSecondPassMove m;
             m.move = MoveOf(c.move);
             m.movedPiece = node.m_squares[m.move.m_from];
@@ -1033,5 +1035,28 @@ TEST(SecondPass, PawnCaptureFlag)
     for (const auto& c : cases) {
         TLongNode n(c.fen);
         EXPECT_EQ(Scored(n.Root(), c.move).bPawnCapture, c.bFlag) << c.fen;
+    }
+}
+
+// The corpus again as nodes of 17 plies, where the node's own searches (the
+// promotion lines, the material wins, the bishop race) all run: every legal
+// move is kept, the node is left as it was, and the searches list only
+// legal first moves.
+TEST(SecondPassLong, NodeSearchesKeepTheCorpusMovesAt17Plies)
+{
+    for (const test_support::TCorpusEntry& entry : test_support::LoadCorpus()) {
+        TLongNode n((entry.m_fen + " 0 1").c_str(), 17);
+        TChessboard& root = n.Root();
+        const std::vector<TMove> legal = LegalMovesAtLongNode(root);
+        const TChessboard before = root;
+        const TSecondPassNode v = AnalyzeSecondPassNode(root, TPreselectionFrame{});
+        for (const auto& [list, count] : {std::pair{v.promotionLineMoves, v.nPromotionLines},
+                                          std::pair{v.materialWinMovesA, v.nMaterialWinsA},
+                                          std::pair{v.materialWinMovesB, v.nMaterialWinsB}})
+            for (int i = 0; i < count; ++i)
+                EXPECT_NE(std::find(legal.begin(), legal.end(), list[i]), legal.end()) << entry.m_fen;
+        std::vector<TMove> moves(legal);
+        ASSERT_EQ(RunPass(root, moves), legal.size()) << entry.m_fen;
+        EXPECT_EQ(std::memcmp(&root, &before, sizeof root), 0) << entry.m_fen;
     }
 }

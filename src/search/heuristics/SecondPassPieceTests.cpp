@@ -248,8 +248,14 @@ void ScorePawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, 
                 // A running black pawn races down against it.
                 if (!v.bBlackPawnWinsRace && !HasFreePasserAboveRank(node, F) && IsPasserFacingBlackPawn(node, F, T))
                     t -= 1;
-                m.bonusCount += t;
-                m.baseScore += y;
+                // Where White wins an officer anyway, a low pawn's run weighs
+                // a quarter.
+                if (v.bCanWinBlackOfficer && T < 40) {
+                    m.baseScore += (y + 4 * t) / 4;
+                } else {
+                    m.bonusCount += t;
+                    m.baseScore += y;
+                }
             } else {
                 m.bonusCount -= bHinted || toRank < 4 ? 1 : 2;
             }

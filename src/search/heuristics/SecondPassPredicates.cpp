@@ -84,8 +84,10 @@ bool IsBlackHelplessAfterCapture(TChessboard& child)
             return false;
         if (IsBlackOfficerCode(mover) && reply.m_from != reply.m_to && after.CompareCaptureValue())
             continue;
-        // A reply after which a white pawn promotes in time would pass too;
-        // that test is not asked until it answers for itself.
+        if (CanWhitePawnPromoteInTime(after))
+            continue;
+        // A far pawn capture whose file a white pawn then runs down would
+        // pass too; its list of pawn-file moves is not there yet.
         return false;
     }
     return bAnyLegal || child.m_blackKingChecker != NO_CHECK;

@@ -19,6 +19,7 @@
 #include "search/heuristics/SecondPass.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "search/heuristics/SecondPassPawnRuns.h"
+#include "search/heuristics/SecondPassSearches.h"
 #include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
@@ -174,3 +175,6 @@ int EvaluateWhitePieceSafety(TChessboard&, int, int) { return 0; }
 // No white king route to a black pawn is known, so the locked-position king
 // moves are weighed by captures and black officers alone.
 bool FindWhiteKingPathToSquare(TChessboard&, int, int, uint8_t*, const uint8_t*) { return false; }
+
+// The forcing test proves nothing, so no promotion line succeeds by it.
+bool ShortForcingTest(TChessboard&, int, int, int) { return false; }
