@@ -1060,3 +1060,79 @@ TEST(SecondPassLong, NodeSearchesKeepTheCorpusMovesAt17Plies)
         EXPECT_EQ(std::memcmp(&root, &before, sizeof root), 0) << entry.m_fen;
     }
 }
+
+namespace {
+
+// The pawn-ending tests alone on a move, the node taken as a pawn race.
+TSecondPassMove ScoredAsPawnEnding(TChessboard& node, const char* text)
+{
+    TPreselectionFrame frame;
+    frame.nPawnRaceClass = 1;
+    const TSecondPassNode v = AnalyzeSecondPassNode(node, frame);
+    TSecondPassMove m;
+    m.move = MoveOf(text);
+    m.movedPiece = node.m_squares[m.move.m_from];
+    m.capturedPiece = node.m_squares[m.move.m_to];
+    TChessboard* child = PlayMove(node, text);
+    if (!child) {
+        ADD_FAILURE() << text;
+        return m;
+    }
+    m.checkClass = ClassifyCheckingPiece(*child);
+    ScorePawnEnding(node, *child, v, m);
+    return m;
+}
+
+} // namespace
+
+// Taking Black's last pawn: -4 and nothing else.  A rook left next to the
+// black king undefended: +5 against the same rook's move elsewhere.
+TEST(SecondPass, PawnEndingTerms)
+{
+    TLongNode last("8/8/8/4k3/8/3p4/3K3P/8 w - - 0 1");
+    const TSecondPassMove taken = ScoredAsPawnEnding(last.Root(), "d2d3");
+    EXPECT_EQ(taken.bonusCount, -4);
+    EXPECT_EQ(taken.baseScore, 0);
+
+    TLongNode rook("8/6p1/8/8/3k4/8/8/3RK3 w - - 0 1");
+    const TSecondPassMove enPrise = ScoredAsPawnEnding(rook.Root(), "d1d3");
+    const TSecondPassMove safe = ScoredAsPawnEnding(rook.Root(), "d1d2");
+    EXPECT_EQ(enPrise.bonusCount - safe.bonusCount, 5);
+    EXPECT_EQ(enPrise.baseScore, safe.baseScore);
+}
+
+// A lone rook on h1 against the b- and f-pawns (its first-rank square on the
+// d-file): the white king stepping onto that file on the third rank, the
+// black king beside it two ranks up, is put back hard (-12, -2 for the rook
+// off its square), one rank further up less (-5); the king stepping down to
+// the second rank before a black king on the fifth comes first (+5).  The
+// base weighs the file distance of the kings.
+TEST(SecondPass, LoneRookAgainstPawns)
+{
+    const struct {
+        const char* fen;
+        const char* move;
+        int bonus;
+        int base;
+    } cases[] = {
+        {"8/8/8/2k5/8/4K3/1p3p2/7R w - - 0 1", "e3d3", -12 - 2, 4},
+        {"8/8/2k5/8/8/4K3/1p3p2/7R w - - 0 1", "e3d3", -5, 4},
+        {"8/8/8/2k5/8/4K3/1p3p2/7R w - - 0 1", "e3e2", 5, 8},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        TChessboard& node = n.Root();
+        TPreselectionFrame frame;
+        frame.nPawnRaceClass = 1;
+        const TSecondPassNode v = AnalyzeSecondPassNode(node, frame);
+        ASSERT_EQ(v.rookStopFile, 3) << c.fen;
+        TSecondPassMove m;
+        m.move = MoveOf(c.move);
+        m.movedPiece = node.m_squares[m.move.m_from];
+        TChessboard* child = PlayMove(node, c.move);
+        ASSERT_NE(child, nullptr) << c.fen;
+        ScoreLoneRookAgainstPawns(node, *child, v, m);
+        EXPECT_EQ(m.bonusCount, c.bonus) << c.fen << " " << c.move;
+        EXPECT_EQ(m.baseScore, c.base) << c.fen << " " << c.move;
+    }
+}

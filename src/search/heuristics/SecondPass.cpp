@@ -27,8 +27,10 @@
 #include "search/heuristics/PreselectionSearches.h"
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/SecondPassPawnRuns.h"
+#include "search/heuristics/SecondPassPawnStops.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "search/heuristics/SecondPassSearches.h"
+#include "search/heuristics/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/RegisterProbes.h"
@@ -295,6 +297,21 @@ void AnalyzeWatchedBlackPawns(TChessboard& node, TSecondPassNode& v)
     for (int i = 0; i < v.watchedPawnsB.m_nCount && v.watchedPawns.m_nCount < TSquareList::CAPACITY; ++i)
         v.watchedPawns.m_squares[v.watchedPawns.m_nCount++] = v.watchedPawnsB.m_squares[i];
     CollectWatchedBlackPawns(node, v.watchedPawns, v.blackPawnsToStop);
+    if (v.nPawnRaceClass != 0 && v.nWhiteOfficers == 1 && node.m_nBlackPawns >= 2)
+        v.bStopsTwoPawns = CanStopTwoBlackPawns(node, v.blackPawnsToStop);
+    if (v.advancedBlackPawnSquare != NO_SQUARE)
+        v.pawnStopTable[v.advancedBlackPawnSquare] = 0;
+    if (v.nWhiteOfficers == 1) {
+        const uint8_t officer = FindFirstWhiteOfficer(node);
+        for (int i = 0; i < v.blackPawnsToStop.m_nCount; ++i) {
+            const uint8_t s = v.blackPawnsToStop.m_squares[i];
+            v.pawnStopTable[s] = CanWhitePieceStopPawn(node, s, officer, 3) ? 1 : 0;
+        }
+    }
+    if (v.nPawnRaceClass != 0) {
+        const bool bList = v.watchedPawnsB.m_nCount != 0 && node.m_nWhiteQueens > 0;
+        v.pawnWeaknessTotal = AnalyseBlackPawnWeakness(node, v.pawnWeakness, bList ? &v.watchedPawns : nullptr);
+    }
     if (!v.bLockedPosition &&
         (v.advancedBlackPawnSquare != NO_SQUARE || v.watchedPawnsA.m_nCount != 0 || v.watchedPawnsB.m_nCount != 0))
         v.bBlackKingFarFromPawns = IsBlackKingFarFromPawns(node, v.watchedPawns) != 0;
@@ -620,6 +637,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     ScoreBlackPawnAdvance(node, child, v, m);
     ScoreSearchListMoves(v, m);
     ScoreExchange(child, v, m);
+    ScorePawnEnding(node, child, v, m);
     ScoreNoMoveTable(node, child, v, m);
 }
 

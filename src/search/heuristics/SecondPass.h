@@ -4,6 +4,7 @@
 #include "board/Move.h"
 #include "board/PieceCodes.h"
 #include "board/SquareList.h"
+#include "search/heuristics/SecondPassPredicates.h"
 
 class TChessboard;
 struct TPreselectionFrame;
@@ -110,6 +111,15 @@ struct TSecondPassNode {
     TSquareList watchedPawnsB;
     TSquareList watchedPawns;
     TSquareList blackPawnsToStop;
+    // In a pawn race against a lone white officer: it and the king stop two
+    // of those pawns; per pawn of them, the officer stops it within three
+    // plies (the advanced pawn's entry 0, the others unused).
+    bool bStopsTwoPawns = false;
+    uint8_t pawnStopTable[64] = {};
+    // In a pawn race: the weakness of Black's pawns in the node and the total
+    // of White's attackers on them.
+    TBlackPawnWeakness pawnWeakness;
+    int pawnWeaknessTotal = 0;
     bool bBlackKingFarFromPawns = false;
     int rookStopFile = 0;
     // A lone white rook against black pawns in the pattern of two files the
@@ -252,6 +262,16 @@ void ScoreOfficerMobilityLost(TChessboard& child, const TSecondPassNode& values,
 // win against Black's officers by what it takes less its check and 9, one
 // against bare pawns -2 (bonusCount; each list once).
 void ScoreSearchListMoves(const TSecondPassNode& values, TSecondPassMove& m);
+
+// The pawn endings (a pawn race at the node): the change of the weakness of
+// Black's pawns, the stops of the lone officer and the king, a lone rook
+// against pawns, a white officer en prise, the sweeping rook's pawn trap and
+// the king's step beside a black pawn chain.
+void ScorePawnEnding(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+// Its lone rook against black pawns, the rook to keep the first-rank square
+// of the middle file (rookStopFile): the white king's steps by the ranks
+// and files of the two kings.
+void ScoreLoneRookAgainstPawns(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
 
 // The exchange test: a move after which White wins back whatever Black's
 // reply takes (within the promotion follow-up after a new queen, else at

@@ -149,6 +149,11 @@ bool IsSquareCoveredInBox(TChessboard& board, int f1, int f2, int r2, int v);
 // but the king attacks; the second form with the man on s lifted.
 bool DoesWhiteControlSquareInBox(TChessboard& board, int f1, int f2, int r2);
 bool DoesWhiteControlSquareInBoxWithout(TChessboard& board, int f1, int f2, int r2, int s);
+// Every square of s's file below it is empty (true on the first rank).
+bool IsFileBelowEmpty(const TChessboard& board, int s);
+// Some black pawn, not pinned, pushes or takes onto a square White does not
+// cover or Black defends.
+bool CanBlackPawnAdvanceSafely(TChessboard& board);
 // With the man on s lifted, White covers a square of s's file below it.
 bool IsFileBelowCoveredByWhite(TChessboard& board, int s);
 // A white officer Black can win: next to the black king with White not

@@ -178,3 +178,6 @@ bool FindWhiteKingPathToSquare(TChessboard&, int, int, uint8_t*, const uint8_t*)
 
 // The forcing test proves nothing, so no promotion line succeeds by it.
 bool ShortForcingTest(TChessboard&, int, int, int) { return false; }
+// Black's pawns are taken to advance safely, so a lone rook's return to its
+// first-rank square is never put back for holding them.
+bool CanBlackPawnAdvanceSafely(TChessboard&) { return true; }
