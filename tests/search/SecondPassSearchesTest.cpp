@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "search/heuristics/SecondPass.h"
+#include "search/heuristics/SecondPassPredicates.h"
 #include "search/heuristics/SecondPassSearches.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
@@ -137,4 +138,25 @@ TEST(SecondPassSearches, SearchListMoves)
     other.move = MoveOf("c3e4");
     ScoreSearchListMoves(v, other);
     EXPECT_EQ(other.bonusCount, 0);
+}
+
+// A bishop's steps onto inner squares: never onto the edge, never onto its
+// own men, and a pinned bishop only along its pin.
+TEST(SecondPassSearches, InnerDiagonalStep)
+{
+    const struct {
+        const char* fen;
+        const char* bishop;
+        bool bStep;
+    } cases[] = {
+        {"7k/8/8/8/8/8/1B6/6K1 w - - 0 1", "b2", true},          // c3
+        {"7k/8/8/8/8/2P5/1B6/6K1 w - - 0 1", "b2", false},       // c3 taken, a1, a3, c1 on the edge
+        {"7k/8/8/8/8/8/8/B5K1 w - - 0 1", "a1", true},           // b2
+        {"7k/8/8/8/8/2r5/2B5/2K5 w - - 0 1", "c2", false},       // pinned on the file
+        {"7k/8/8/8/3b4/8/1B6/K7 w - - 0 1", "b2", true},         // pinned on the diagonal: c3 along it
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 13);
+        EXPECT_EQ(HasInnerDiagonalStep(root.Root(), SquareOf(c.bishop)), c.bStep) << c.fen;
+    }
 }

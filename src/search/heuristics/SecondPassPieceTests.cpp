@@ -196,7 +196,24 @@ void ScoreDiagonalPiece(TChessboard& node, TChessboard& child, TSecondPassNode& 
     int x = u - (diff >= 0 ? diff / 2 : -((-diff + 1) / 2));
     if (v.bLockedPosition)
         x /= 2;
-    m.baseScore += PieceKind(m.movedPiece) == KIND_QUEEN ? x / 2 : x;
+    if (PieceKind(m.movedPiece) == KIND_QUEEN) {
+        m.baseScore += x / 2;
+        return;
+    }
+    m.baseScore += x;
+    // A bishop that gets within reach of the king's box or of an inner step
+    // only now comes earlier, unless it is lost on its new square.
+    if (CanBishopReachKingBox(node, F, K) || HasInnerDiagonalStep(node, F))
+        return;
+    if (!CanBishopReachKingBox(child, T, K) && !HasInnerDiagonalStep(child, T))
+        return;
+    const bool bHangsAtKing =
+        SquareDistance(T, K) == 1 && !child.IsAttackedWithSquareVacated(SquareFile(T), SquareRank(T), K);
+    uint8_t taker;
+    const bool bOtherCheck = child.m_blackKingChecker != NO_CHECK && child.m_blackKingChecker != T;
+    const bool bTakeable = !bOtherCheck && child.FindBlackPieceReachingSquare(SquareFile(T), SquareRank(T), &taker);
+    if (!bHangsAtKing && !bTakeable)
+        m.bonusCount -= 1;
 }
 
 void ScoreKnight(TChessboard& node, TSecondPassMove& m)

@@ -887,3 +887,24 @@ bool PinsBlackPieceToKing(const TChessboard& board, int S)
             return false;
     return true;
 }
+
+bool HasInnerDiagonalStep(const TChessboard& board, int S)
+{
+    const int sf = SquareFile(S), sr = SquareRank(S);
+    const int kf = board.m_whiteKingFile, kr = board.m_whiteKingRank;
+    const bool bKingLine = sf == kf || sr == kr || std::abs(sf - kf) == std::abs(sr - kr);
+    const auto isEdge = [](int x) { return x == 0 || x == 7; };
+    const bool bEdgeS = isEdge(sf) || isEdge(sr);
+    // On an edge line the bishop cannot be pinned from behind along it.
+    bool bNoPinTest = !bKingLine;
+    if (bKingLine && bEdgeS)
+        bNoPinTest = !(isEdge(kf) || isEdge(kr)) || !((sf == kf && isEdge(sf)) || (sr == kr && isEdge(sr)));
+    for (const auto [df, dr] : {std::pair{-1, -1}, std::pair{-1, 1}, std::pair{1, -1}, std::pair{1, 1}}) {
+        const int nf = sf + df, nr = sr + dr;
+        if (nf <= 0 || nf >= 7 || nr <= 0 || nr >= 7 || IsWhitePiece(board.m_squares[MakeSquare(nf, nr)]))
+            continue;
+        if (bNoPinTest || df * (sr - kr) == dr * (sf - kf) || !board.IsPinnedToWhiteKing(sf, sr))
+            return true;
+    }
+    return false;
+}

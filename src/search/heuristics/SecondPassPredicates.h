@@ -149,6 +149,12 @@ bool IsSquareCoveredInBox(TChessboard& board, int f1, int f2, int r2, int v);
 // but the king attacks; the second form with the man on s lifted.
 bool DoesWhiteControlSquareInBox(TChessboard& board, int f1, int f2, int r2);
 bool DoesWhiteControlSquareInBoxWithout(TChessboard& board, int f1, int f2, int r2, int s);
+// The white bishop on S has a diagonal step onto an inner square (off the
+// edge lines) free of white men that its pin against the white king allows.
+bool HasInnerDiagonalStep(const TChessboard& board, int S);
+// The bishop on `from` reaches the black king's box (a service of the move
+// trial).
+bool CanBishopReachKingBox(TChessboard& board, int from, int blackKing);
 // Every square of s's file below it is empty (true on the first rank).
 bool IsFileBelowEmpty(const TChessboard& board, int s);
 // Some black pawn, not pinned, pushes or takes onto a square White does not
