@@ -160,3 +160,24 @@ TEST(SecondPassSearches, InnerDiagonalStep)
         EXPECT_EQ(HasInnerDiagonalStep(root.Root(), SquareOf(c.bishop)), c.bStep) << c.fen;
     }
 }
+
+// A white queen only the black king attacks, protected: not hanging; one a
+// black knight attacks: hanging, protected or not; a rook a black rook
+// attacks only where nothing defends it.
+TEST(SecondPassSearches, HangingWhiteOfficer)
+{
+    const struct {
+        const char* fen;
+        uint8_t square;
+    } cases[] = {
+        {"8/8/3k4/4Q3/8/8/8/4R1K1 b - - 0 1", NO_SQUARE},
+        {"8/8/3k4/4Q3/8/8/8/6K1 b - - 0 1", static_cast<uint8_t>(SquareOf("e5"))},
+        {"7k/8/8/4Q3/2n5/8/8/4R1K1 b - - 0 1", static_cast<uint8_t>(SquareOf("e5"))},
+        {"7k/8/8/r3R3/8/8/8/4R1K1 b - - 0 1", NO_SQUARE},
+        {"7k/8/8/r3R3/8/8/8/6K1 b - - 0 1", static_cast<uint8_t>(SquareOf("e5"))},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 12);
+        EXPECT_EQ(FindHangingWhiteOfficer(root.Root()), c.square) << c.fen;
+    }
+}

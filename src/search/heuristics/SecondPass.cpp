@@ -200,7 +200,7 @@ void ScoreMaterialEnPrise(TChessboard& child, const TSecondPassNode& v, TSecondP
 {
     const int to = m.move.m_to;
     if (child.m_blackKingChecker == NO_CHECK) {
-        const uint8_t h = child.FindWhitePieceLeftHanging();
+        const uint8_t h = FindHangingWhiteOfficer(child);
         const int lost = h < 64 && h != to ? ValueOfCode(child.m_squares[h]) : 0;
         m.bonusCount += lost - v.queenLineValue;
         return;

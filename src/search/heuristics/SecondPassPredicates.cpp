@@ -908,3 +908,55 @@ bool HasInnerDiagonalStep(const TChessboard& board, int S)
     }
     return false;
 }
+
+namespace {
+
+// A white man defended on its square: some white man can take there, and
+// not only the king while two black men can.
+bool IsWhiteManDefended(const TChessboard& b, int s)
+{
+    uint8_t list[MAX_ATTACKERS * 2];
+    const int f = SquareFile(s), r = SquareRank(s);
+    const uint8_t n = b.ListWhitePiecesAbleToCapture(f, r, list);
+    if (n == 0)
+        return false;
+    if (n == 1 && b.m_squares[list[0] & 63] == WHITE_KING)
+        return b.ListBlackPiecesAbleToCapture(f, r, list) < 2;
+    return true;
+}
+
+} // namespace
+
+uint8_t FindHangingWhiteOfficer(TChessboard& b)
+{
+    // With Black's lone queen just attacked, Black saves it rather than take
+    // a minor piece with its king, a pawn or another officer.
+    const bool bQueenAttacked = b.m_nBlackQueens == 1 && (b.m_shPliesLeft & 1) == 0 && DoesLastMoveAttackBlackQueen(b);
+    for (const TPieceCode piece : {WHITE_QUEEN, WHITE_ROOK, WHITE_BISHOP, WHITE_KNIGHT}) {
+        const bool bMinor = piece == WHITE_BISHOP || piece == WHITE_KNIGHT;
+        for (int s = 0; s < 64; ++s) {
+            if (b.m_squares[s] != piece)
+                continue;
+            const int f = SquareFile(s), r = SquareRank(s);
+            uint8_t takers[MAX_ATTACKERS * 2];
+            const uint8_t n = b.ListBlackPiecesAbleToCapture(f, r, takers);
+            for (uint8_t i = 0; i < n; ++i) {
+                const TPieceCode taker = b.m_squares[takers[i] & 63];
+                bool bCounts;
+                if (taker == BLACK_KING)
+                    bCounts = !b.IsSquareAttackedByWhite(f, r) && !(bMinor && bQueenAttacked);
+                else if (bMinor && taker == BLACK_PAWN)
+                    bCounts = !bQueenAttacked;
+                else if (bMinor)
+                    bCounts = !IsWhiteManDefended(b, s) && !(bQueenAttacked && taker != BLACK_QUEEN);
+                else if (taker == BLACK_QUEEN || (piece == WHITE_ROOK && taker == BLACK_ROOK))
+                    bCounts = !IsWhiteManDefended(b, s);
+                else
+                    bCounts = true;
+                if (bCounts)
+                    return static_cast<uint8_t>(s);
+            }
+        }
+    }
+    return NO_SQUARE;
+}

@@ -149,6 +149,13 @@ bool IsSquareCoveredInBox(TChessboard& board, int f1, int f2, int r2, int v);
 // but the king attacks; the second form with the man on s lifted.
 bool DoesWhiteControlSquareInBox(TChessboard& board, int f1, int f2, int r2);
 bool DoesWhiteControlSquareInBoxWithout(TChessboard& board, int f1, int f2, int r2, int s);
+// A white officer Black can win (queens, then rooks, then bishops and
+// knights, each lowest square first): one a black man can take, the black
+// king only where White does not protect it, a black man of its own kind
+// (or a queen) only where it is not defended; 255 when none.
+uint8_t FindHangingWhiteOfficer(TChessboard& board);
+// White's last move attacks Black's queen (a service of the move trial).
+bool DoesLastMoveAttackBlackQueen(TChessboard& board);
 // The white bishop on S has a diagonal step onto an inner square (off the
 // edge lines) free of white men that its pin against the white king allows.
 bool HasInnerDiagonalStep(const TChessboard& board, int S);

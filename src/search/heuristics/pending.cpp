@@ -184,3 +184,6 @@ bool CanBlackPawnAdvanceSafely(TChessboard&) { return true; }
 // Every bishop is taken to reach the black king's box already, so no bishop
 // move is weighed as first bringing it there.
 bool CanBishopReachKingBox(TChessboard&, int, int) { return true; }
+// White's last move is taken never to attack Black's queen, so no capture
+// of a white minor piece is excused for it.
+bool DoesLastMoveAttackBlackQueen(TChessboard&) { return false; }
