@@ -17,6 +17,7 @@
 #include "board/predicates/CapturePredicates.h"
 #include "board/predicates/KingZoneCounts.h"
 #include "board/predicates/PromotionPatterns.h"
+#include "search/heuristics/SecondPassPredicates.h"
 #include "search/short/ShortSolvers.h"
 
 using geometry::g_KingTargets;
@@ -427,4 +428,52 @@ bool IsSquareReachableByOtherWhitePiece(const TChessboard& node, int square, int
     uint8_t men[MAX_ATTACKERS * 2];
     const uint8_t n = ListWhiteMenMovingTo(node, square, men);
     return n >= 2 || (n == 1 && men[0] != from);
+}
+
+bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard& node, const TMove& move)
+{
+    const int t = move.m_to, tf = SquareFile(t), tr = SquareRank(t);
+    if (SquareDistance(t, node.BlackKingSquare()) < 3 || endgame_material::BlackOfficers(node) != 1)
+        return false;
+    // A white man diagonally below the target already does the work.
+    for (const int df : {-1, 1}) {
+        const int f = tf + df;
+        if (tr > 0 && f >= 0 && f < 8 && MakeSquare(f, tr - 1) != move.m_from && IsWhitePiece(node.m_squares[MakeSquare(f, tr - 1)]))
+            return false;
+    }
+    int o = 0;
+    while (o < 64 && !IsBlackOfficer(node.m_squares[o]))
+        ++o;
+    if (o == 64)
+        return false;
+    const int of = SquareFile(o), orank = SquareRank(o);
+    if (orank < 6 && node.m_nBlackPawns > 0)
+        for (const int df : {-1, 1}) {
+            const int f = of + df;
+            if (f < 0 || f > 7)
+                continue;
+            const int p = MakeSquare(f, orank + 1);
+            if (node.m_squares[p] == BLACK_PAWN && !IsPawnPinnedToBlackKing(node, p))
+                return false;
+        }
+    uint8_t takers[MAX_ATTACKERS * 2];
+    const uint8_t n = ListWhiteMenMovingTo(node, o, takers);
+    if (n < 2)
+        return false;
+    const bool bKingNear = SquareDistance(o, node.BlackKingSquare()) == 1;
+    for (uint8_t i = 0; i < n; ++i) {
+        const int a = takers[i];
+        if (bKingNear && node.m_squares[a] == WHITE_KING)
+            continue;
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        const bool bPromotes = node.m_squares[a] == WHITE_PAWN && orank == 7;
+        TMove capture = MakeMove(static_cast<uint8_t>(a), static_cast<uint8_t>(o), bPromotes ? KIND_QUEEN : 0);
+        if (!child.MakeWhiteMove(capture))
+            continue;
+        uint8_t cover;
+        if ((SquareDistance(child.BlackKingSquare(), t) > 3 || child.FindWhitePieceCoveringSquare(tf, tr, &cover)) &&
+            !CanBlackSaveAttackedPiece(child, t))
+            return true;
+    }
+    return false;
 }

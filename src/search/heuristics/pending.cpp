@@ -49,8 +49,9 @@ bool CanBlackKnightStopPawn(TChessboard&, int, int, int) { return true; }
 // for letting one run.
 bool CanWhiteOfficerStopPawn(TChessboard&, int) { return true; }
 
-// No lone black officer is taken to fall after a pawn capture.
-bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard&, const TMove&) { return false; }
+// Black is taken to save every attacked man, so no lone black officer is
+// counted as won after a pawn capture.
+bool CanBlackSaveAttackedPiece(TChessboard&, int) { return true; }
 
 // The no-move table is not read yet: no position after a move is known to it.
 uint16_t LoadNoMovePrecalc(TChessboard&) { return 0; }
