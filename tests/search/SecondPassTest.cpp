@@ -1136,3 +1136,30 @@ TEST(SecondPass, LoneRookAgainstPawns)
         EXPECT_EQ(m.baseScore, c.base) << c.fen << " " << c.move;
     }
 }
+
+// The knight's approach to the black king: seven times the king steps it
+// gains, eight beside a white heavy piece; against a black rook or queen
+// only its sign.
+TEST(SecondPass, KnightApproach)
+{
+    const struct {
+        const char* fen;
+        int base;
+    } cases[] = {
+        {"7k/8/8/8/8/8/8/N3K3 w - - 0 1", -7},
+        {"7k/8/8/8/8/8/8/N3K2R w - - 0 1", -8},
+        {"7k/r7/8/8/8/8/8/N3K3 w - - 0 1", -1},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        TChessboard& node = n.Root();
+        TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
+        TChessboard* child = PlayMove(node, "a1b3");
+        ASSERT_NE(child, nullptr) << c.fen;
+        TSecondPassMove m;
+        m.move = MoveOf("a1b3");
+        m.movedPiece = node.m_squares[m.move.m_from];
+        ScoreByMovedPiece(node, *child, v, m);
+        EXPECT_EQ(m.baseScore, c.base) << c.fen;
+    }
+}

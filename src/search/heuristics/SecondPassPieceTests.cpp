@@ -216,12 +216,19 @@ void ScoreDiagonalPiece(TChessboard& node, TChessboard& child, TSecondPassNode& 
         m.bonusCount -= 1;
 }
 
-void ScoreKnight(TChessboard& node, TSecondPassMove& m)
+void ScoreKnight(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     const int K = node.BlackKingSquare();
     int a = SquareDistance(m.move.m_from, K) - SquareDistance(m.move.m_to, K);
-    a *= node.m_nWhiteRooks + node.m_nWhiteQueens > 0 ? 8 : 7;
-    if (node.m_nBlackRooks + node.m_nBlackQueens == 0)
+    const bool bHeavy = node.m_nWhiteRooks + node.m_nWhiteQueens > 0;
+    // Taking a watched pawn weighs the approach once.
+    if (m.capturedValue == 0 || !v.watchedPawnsA.Holds(m.move.m_to))
+        a *= bHeavy ? 8 : 7;
+    const bool bNoLists = v.watchedPawnsA.m_nCount == 0 && v.watchedPawnsB.m_nCount == 0;
+    // A knight that leaves the square where Black could win it, and is lost
+    // nowhere else, is not held to the approach.
+    const bool bRescued = m.move.m_from == v.queenLineSquare && FindHangingWhiteOfficer(child) == NO_SQUARE;
+    if (child.m_nBlackRooks + child.m_nBlackQueens == 0 && (bNoLists || bHeavy) && !bRescued)
         m.baseScore -= a;
     else
         m.baseScore += (a < 0) + (a < 1) - 1;
@@ -445,7 +452,7 @@ void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v
     if ((kind == KIND_BISHOP || kind == KIND_QUEEN) && !ScoreDiagonalKnightHunt(child, v, m))
         ScoreDiagonalPiece(node, child, v, m);
     switch (kind) {
-    case KIND_KNIGHT: ScoreKnight(node, m); break;
+    case KIND_KNIGHT: ScoreKnight(node, child, v, m); break;
     case KIND_PAWN: ScorePawn(node, child, v, m); break;
     case KIND_KING:
         if (!ScoreKingBetweenPawnFiles(node, v, m) && !ScoreKingAgainstLoneRook(node, child, v, m) &&
