@@ -181,7 +181,7 @@ int CollectPromotionCandidates(const TChessboard& b, TMove* out)
             continue;
         uint8_t takers[MAX_ATTACKERS * 2];
         const uint8_t k = ListWhiteMenMovingTo(b, q, takers);
-        for (uint8_t i = 0; i < k; ++i) {
+        for (uint8_t i = 0; i < k && nPairs < MAX_MOVES; ++i) {
             pairs[2 * nPairs] = takers[i];
             pairs[2 * nPairs++ + 1] = static_cast<uint8_t>(q);
         }
