@@ -4,18 +4,22 @@
 #include <cstring>
 #include <vector>
 
+#include "board/MoveText.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/SecondPass.h"
 #include "search/heuristics/SecondPassPredicates.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
 #include "support/MateCorpus.h"
+#include "support/MateOracle.h"
 #include "support/TestMoves.h"
 
 using test_support::MoveOf;
@@ -1162,4 +1166,92 @@ TEST(SecondPass, KnightApproach)
         ScoreByMovedPiece(node, *child, v, m);
         EXPECT_EQ(m.baseScore, c.base) << c.fen;
     }
+}
+
+// At the root of a pawnless defence against one white officer the shortcut's
+// iterative proof search names a key: the oracle must confirm it as a mate
+// within the root's plies, and the second pass puts it first by seven bonus
+// steps.  The searches run to half the root's plies, so the root gets
+// twice the mate's length.
+TEST(SecondPass, RootShortcutKeyIsAnOracleMate)
+{
+    const struct {
+        const char* fen;
+        int moves;
+    } cases[] = {
+        {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 2},       {"7k/8/5K2/8/8/8/8/R7 w - - 0 1", 2},
+        {"k7/2K5/8/8/8/8/8/1n5R w - - 0 1", 2},     {"2k5/2N5/1PKP4/2P5/8/8/8/8 w - - 0 1", 3},
+        {"8/8/8/8/k7/8/2K5/7Q w - - 0 1", 3},       {"8/8/8/8/8/k7/2K5/7R w - - 0 1", 3},
+        {"8/8/8/8/k7/8/8/2K4Q w - - 0 1", 4},       {"8/8/8/k7/8/8/2K5/7Q w - - 0 1", 4},
+    };
+    int found = 0;
+    for (const auto& c : cases) {
+        TLongNode n(c.fen, 4 * c.moves - 1);
+        TChessboard& root = n.Root();
+        TSecondPassNode v;
+        RunRootMateShortcut(root, v);
+        EXPECT_EQ(SolveStateOf(root).m_bRootSearchFlag, 0) << c.fen;
+        if (!v.bRootMateFound)
+            continue;
+        ++found;
+        const std::string key = MoveToCoordinates(v.rootMateMove);
+        int bonus[2] = {};
+        for (int withKey = 0; withKey < 2; ++withKey) {
+            TSecondPassNode w = v;
+            w.bRootMateFound = withKey == 1;
+            TSecondPassMove m;
+            m.move = v.rootMateMove;
+            TChessboard* child = PlayMove(root, key);
+            ASSERT_NE(child, nullptr) << c.fen << " " << key;
+            ScoreSecondPassMove(root, *child, w, m);
+            bonus[withKey] = m.bonusCount;
+        }
+        EXPECT_EQ(bonus[1], bonus[0] - 7) << c.fen;
+        // The register's mates hold within their nodes' plies, so the key
+        // may mate later than the depth that found it, within the root's
+        // plies (2 x moves): the oracle is asked from the shortest length up.
+        TChessboard* child = PlayMove(root, key);
+        ASSERT_NE(child, nullptr);
+        bool bMates = false;
+        for (int k = c.moves; k <= 2 * c.moves && !bMates; ++k)
+            bMates = test_support::OracleAllRepliesMated(*child, k);
+        EXPECT_TRUE(bMates) << c.fen << " " << key;
+    }
+    EXPECT_GE(found, 6);
+}
+
+// No mate within half the root's plies: nothing is found, and the no-mates
+// that the failed searches stored under the node's heuristics are gone; a
+// stopped search finds and stores nothing; away from the root, or with a
+// black pawn, the shortcut does not run.
+TEST(SecondPass, RootShortcutLeavesNothingAfterAFailedSearch)
+{
+    TLongNode n("8/8/8/8/1k6/8/8/2K4R w - - 0 1", 11);
+    TChessboard& root = n.Root();
+    root.m_specialHeuristics = SH_CAPTUREKNIGHT;
+    root.m_heurParams = root.ComputeHeurParams();
+    TSecondPassNode v;
+    RunRootMateShortcut(root, v);
+    EXPECT_FALSE(v.bRootMateFound);
+    EXPECT_EQ(n.problem.m_TempRegister->GetSecondaryCount(), 0u);
+    EXPECT_EQ(SolveStateOf(root).m_bRootSearchFlag, 0);
+
+    // A stopped search proves nothing and leaves nothing.
+    TLongNode stopped("k7/8/2K5/8/8/8/8/7R w - - 0 1", 11);
+    stopped.problem.m_nCommand.store(CMD_STOP);
+    TSecondPassNode s;
+    RunRootMateShortcut(stopped.Root(), s);
+    EXPECT_FALSE(s.bRootMateFound);
+    EXPECT_EQ(stopped.problem.m_TempRegister->GetElementsCount(), 0u);
+    EXPECT_EQ(stopped.problem.m_TempRegister->GetSecondaryCount(), 0u);
+
+    TLongNode deeper("k7/8/2K5/8/8/8/8/7R w - - 0 1", 7);
+    deeper.Root().m_shPliesAtRoot = 9;
+    TSecondPassNode d;
+    RunRootMateShortcut(deeper.Root(), d);
+    EXPECT_FALSE(d.bRootMateFound);
+    TLongNode pawn("k7/8/2K5/8/8/8/7p/7R w - - 0 1", 7);
+    TSecondPassNode p;
+    RunRootMateShortcut(pawn.Root(), p);
+    EXPECT_FALSE(p.bRootMateFound);
 }

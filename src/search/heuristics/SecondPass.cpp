@@ -17,6 +17,8 @@
 #include "board/predicates/BlackPawnAssessment.h"
 #include "board/predicates/PawnBreakthrough.h"
 #include "board/predicates/PawnScans.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
 #include "search/heuristics/BlackKingFreedom.h"
 #include "search/heuristics/BlackKingPawnRoutes.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
@@ -25,6 +27,7 @@
 #include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/PreselectionSearches.h"
+#include "search/heuristics/ProofSearchWithTree.h"
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/SecondPassPawnRuns.h"
 #include "search/heuristics/SecondPassPawnStops.h"
@@ -33,6 +36,7 @@
 #include "search/heuristics/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
 #include "search/short/RegisterProbes.h"
 
 namespace {
@@ -482,9 +486,50 @@ void ScoreBreakthroughAfterCapture(TChessboard& node, TChessboard& child, const 
     }
 }
 
+void RunRootMateShortcut(TChessboard& node, TSecondPassNode& v)
+{
+    if (!node.m_pContext || !node.m_pProblem || node.m_nBlackPawns != 0 || endgame_material::WhiteOfficers(node) != 1 ||
+        node.m_shPliesLeft != node.m_shPliesAtRoot)
+        return;
+    TSolveState& st = SolveStateOf(node);
+    if (st.m_bRootSearchFlag)
+        return;
+    node.UpdatePrecalcMark(TPrecalcMarkRule::Worker);
+    if (node.m_nodeFlags & NF_PRECALCULATED)
+        return;
+    // The proof search below asks the preselection at this root again; the
+    // flag keeps it from coming back here.
+    st.m_bRootSearchFlag = 1;
+    node.m_heurParams = node.ComputeHeurParams();
+    TAggregatedTemporaryChessboardRegister* pRegister = node.m_pProblem->m_TempRegister.get();
+    const TChessboard* pStart = node.m_pProblem->m_pStartBoard;
+    const uint16_t pliesAtStart = pStart ? pStart->m_shPliesAtRoot : node.m_shPliesAtRoot;
+    for (uint16_t d = 1; d <= node.m_shPliesLeft / 2; d = static_cast<uint16_t>(d + 2)) {
+        TMove key{};
+        // Only a proven mate counts: the register's no-mate under the
+        // heuristics (-1) names no move.
+        if (FindMateWithTree(node, d, &key, true, nullptr) == 1) {
+            v.bRootMateFound = true;
+            v.rootMateMove = key;
+            break;
+        }
+        // The no-mates this depth stored hold only under the heuristics of a
+        // search that failed: they go, and the table keeps the main search's size.
+        if (pRegister) {
+            pRegister->Clear(-1, false);
+            pRegister->SetHashTableSize(TemporaryRegisterHashSize(pliesAtStart), true);
+        }
+        if (PollSearchControl(*node.m_pProblem, st) != TControlPoll::Run)
+            break;
+    }
+    st.m_bRootSearchFlag = 0;
+    node.m_heurParams = node.ComputeHeurParams();
+}
+
 TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TSecondPassNode v;
+    RunRootMateShortcut(node, v);
     v.nWhiteOfficers = static_cast<uint8_t>(endgame_material::WhiteOfficers(node));
     v.nBlackOfficers = static_cast<uint8_t>(endgame_material::BlackOfficers(node));
     v.nLoneQueenClass = ClassifyLoneQueen(node);
@@ -627,6 +672,8 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     ScoreCheckAgainstCapture(node, child, m);
     ScoreMaterialEnPrise(child, v, m);
     ScoreUnprotectedOfficer(child, v, m);
+    if (v.bRootMateFound && m.move == v.rootMateMove)
+        m.bonusCount -= 7;
     ScoreTwoKnightsEnding(child, v, m);
     ScoreByMovedPiece(node, child, v, m);
     ScoreSecondPassPatterns(node, child, v, m);

@@ -40,6 +40,10 @@ struct TSecondPassNode {
     // A white officer that Black can win in the node, and its value.
     uint8_t queenLineSquare = 255;
     uint8_t queenLineValue = 0;
+    // At the root of a pawnless defence against one white officer: the key
+    // of a short mate found by the iterative proof search.
+    bool bRootMateFound = false;
+    TMove rootMateMove{};
     // The white piece checking the white king (0 none) and its square.
     uint8_t whiteKingCheckerCode = 0;
     uint8_t whiteKingCheckerSquare = 255;
@@ -279,6 +283,12 @@ void ScoreLoneRookAgainstPawns(TChessboard& node, TChessboard& child, const TSec
 void ScoreExchange(TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
 
 // The node values of the pass.
+// At the root of a search (Black without pawns, one white officer): unless a
+// precalculated table covers the position (its mark is set), a proof search
+// over 1, 3, 5, ... plies up to half the node's plies; the first mate found
+// fills bRootMateFound and rootMateMove.  A failed depth leaves no no-mate of
+// its own behind in the temporary register.
+void RunRootMateShortcut(TChessboard& node, TSecondPassNode& values);
 TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFrame& frame);
 
 // A verdict that settles a move before any test (the position after the
