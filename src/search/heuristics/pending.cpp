@@ -6,6 +6,7 @@
 #include "search/heuristics/AdditionalMovesSearch.h"
 #include "search/heuristics/BlackKingPawnRoutes.h"
 #include "search/heuristics/FirstPassCornerPlan.h"
+#include "search/heuristics/ForcedWinLines.h"
 #include "search/heuristics/KeyWhiteFigure.h"
 #include "search/heuristics/KingRoutePredicates.h"
 #include "search/heuristics/ForcedMateSteps.h"
@@ -174,3 +175,8 @@ int EvaluateWhitePieceSafety(TChessboard&, int, int) { return 0; }
 // No white king route to a black pawn is known, so the locked-position king
 // moves are weighed by captures and black officers alone.
 bool FindWhiteKingPathToSquare(TChessboard&, int, int, uint8_t*, const uint8_t*) { return false; }
+
+// The rook hunt's target line and pawn: no line, no pawn, so the hunt only
+// asks the short forced win lines.
+uint16_t DeepenTargetLine(TChessboard&, TMove*, uint16_t) { return 0; }
+uint8_t GetLoneBlackPawnAttacker(TChessboard&, int) { return 0; }
