@@ -52,9 +52,6 @@ bool CanWhiteOfficerStopPawn(TChessboard&, int) { return true; }
 // No lone black officer is taken to fall after a pawn capture.
 bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard&, const TMove&) { return false; }
 
-// The no-move table is not read yet: no position after a move is known to it.
-uint16_t LoadNoMovePrecalc(TChessboard&) { return 0; }
-
 // The suggested order of the triangle queen moves is kept.
 bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
 
