@@ -20,6 +20,7 @@
 #include "search/heuristics/SecondPass.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "search/heuristics/SecondPassPawnRuns.h"
+#include "search/heuristics/SweepingRook.h"
 #include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
@@ -172,6 +173,17 @@ int EvaluateWhitePieceSafety(TChessboard&, int, int) { return 0; }
 // No white king route to a black pawn is known, so the locked-position king
 // moves are weighed by captures and black officers alone.
 bool FindWhiteKingPathToSquare(TChessboard&, int, int, uint8_t*, const uint8_t*) { return false; }
+
+// The sweeping rook's services: no pawn is found above a square and the
+// fallback has no candidate move, so no sweep plan is built on them; every
+// route counts as safe and no quiet sweep passes.  Black is taken to guard
+// any square (its list of guarding moves is not built), so no plan rests on
+// a square left unguarded.
+uint8_t FindSweepablePawnAbove(TChessboard&, int) { return 0; }
+uint8_t ListRookSweepMoves(TChessboard&, int, TMove*) { return 0; }
+bool IsRookRouteSafe(TChessboard&, int, int) { return true; }
+bool TestQuietSweepMove(TChessboard&) { return false; }
+bool CanBlackGuardSquareAvoidingMate(TChessboard&, int) { return true; }
 
 // The rook hunt's target line and pawn: no line, no pawn, so the hunt only
 // asks the short forced win lines.
