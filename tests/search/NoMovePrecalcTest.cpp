@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 #include <map>
 #include <memory>
 
@@ -35,7 +38,7 @@ private:
 };
 
 std::map<int, uint16_t> g_answers;
-int g_nLoads = 0;
+std::atomic<int> g_nLoads{0};
 
 std::unique_ptr<TGlobalRegister> LoadFake(const TChessboard& position)
 {
@@ -131,4 +134,25 @@ TEST(NoMovePrecalc, ATableOfAnotherTypeGivesNoAnswer)
     EXPECT_EQ(LoadNoMovePrecalc(bishop.Root()), 3);
     TSearchRoot queen(kTwoReplies, 8);
     EXPECT_EQ(LoadNoMovePrecalc(queen.Root()), 0);
+}
+
+// Workers asking at once load the table once and all read it.
+TEST(NoMovePrecalcThreads, TheTableIsLoadedOnceForAllWorkers)
+{
+    TCoveredFixture covered;
+    g_answers = {{SquareOf("a7"), 3}, {SquareOf("b7"), 5}};
+    g_nLoads = 0;
+    ResetNoMoveTable(LoadFake);
+    std::vector<uint16_t> results(6, 0);
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < results.size(); ++i)
+        workers.emplace_back([&results, i] {
+            TSearchRoot position(kTwoReplies, 8);
+            results[i] = LoadNoMovePrecalc(position.Root());
+        });
+    for (std::thread& t : workers)
+        t.join();
+    EXPECT_EQ(g_nLoads, 1);
+    for (const uint16_t r : results)
+        EXPECT_EQ(r, 5);
 }
