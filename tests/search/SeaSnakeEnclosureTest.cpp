@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "board/ChessException.h"
 #include "board/PieceCodes.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/ReducedPositions.h"
 #include "search/heuristics/SeaSnakeEnclosure.h"
+#include "search/heuristics/SeaSnakeMoveTests.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using test_support::MoveOf;
@@ -157,4 +160,39 @@ TEST(SeaSnakeEnclosure, NearestCatchablePawn)
     EXPECT_EQ(found.m_square, SquareOf("d2"));
     EXPECT_EQ(found.m_length, 1);
     p.Root().m_pProblem = nullptr;
+}
+
+// On random positions the tests put every byte of the node back, and the
+// enclosure test accepts every empty or black-pawn square.
+TEST(SeaSnakeEnclosure, NodesRestoredInRandomPlay)
+{
+    uint32_t seed = 4401;
+    int asked = 0;
+    for (const std::string& fen : test_support::RandomPlayStartPositions()) {
+        test_support::PlayRandomGames(fen, 3, 40, seed++, [&](TChessboard& node) {
+            if (!node.IsWhiteToMove() || !node.m_pContext)
+                return;
+            TSeaSnakeRecord record;
+            for (int s = 0; s < 64 && record.m_sqKeyFigure == 255; ++s)
+                if (IsBlackPiece(node.m_squares[s]) && PieceKind(node.m_squares[s]) >= KIND_BISHOP) {
+                    record.m_sqKeyFigure = static_cast<uint8_t>(s);
+                    record.m_pcKeyFigure = node.m_squares[s];
+                }
+            const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
+            node.m_specialHeuristics |= SH_SEASNAKE;
+            const TChessboard before = node;
+            for (int s = 0; s < 64; ++s) {
+                if (node.m_squares[s] != EMPTY && node.m_squares[s] != BLACK_PAWN)
+                    continue;
+                record.m_sqKeyFigureTarget = static_cast<uint8_t>(s);
+                CanWhiteKingBeCaughtOnAnIsland(node, record, s & 7, s >> 3);
+                IsKeyHomeSquareFree(node, record);
+                ASSERT_EQ(std::memcmp(&before, &node, sizeof before), 0) << fen << " square " << s;
+                ++asked;
+            }
+            node.m_specialHeuristics = mask;
+            node.m_heurParams = params;
+        });
+    }
+    EXPECT_GT(asked, 1000);
 }
