@@ -21,6 +21,7 @@
 #include "search/heuristics/SecondPassPredicates.h"
 #include "search/heuristics/SecondPassPawnRuns.h"
 #include "search/heuristics/SweepingRook.h"
+#include "search/heuristics/SeaSnakeEnclosure.h"
 #include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
@@ -143,6 +144,10 @@ bool DoesLastMovedPieceHang(TChessboard&) { return false; }
 // The knights' routes are taken as open, so the one-colour bishop case of
 // the root solve never applies.
 bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
+
+// No interposition counts as refuted, so no pawn counts as safely won
+// against the key figure for want of the test.
+bool CanWhiteRefuteInterposition(TChessboard&, const TMove&) { return false; }
 
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
