@@ -772,13 +772,30 @@ void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s
             if (number.isNull())
                 return;
         }
-        const QRect move = placeItem(QString::fromStdString(item.sText), static_cast<int>(i) == m_shHoveredItem);
+        const bool bHovered = static_cast<int>(i) == m_shHoveredItem;
+        if (bHovered) {
+            DrawPlyMovesPopup(painter, 435, 130, item.pPlyMoves.get());
+            painter.setPen(Qt::black);
+        }
+        const QRect move = placeItem(QString::fromStdString(item.sText), bHovered);
         if (move.isNull())
             return;
         QRect hit = move;
         if (!number.isNull() && number.top() == move.top())
             hit.setLeft(number.left());
         m_ItemRects[i] = TRectRecord::MakeRectFromSize(hit.left(), hit.top(), hit.width(), hit.height());
+    }
+}
+
+void TBoardView::DrawPlyMovesPopup(QPainter& painter, int x, int y, const TPlyMoves* pMoves)
+{
+    painter.fillRect(QRect(x - 15, y, 185, 333), Qt::white);
+    if (pMoves == nullptr)
+        return;
+    for (const TPopupEntry& entry : PlyMovesPopupEntries(*pMoves)) {
+        painter.setPen(QColor((entry.nRgb >> 16) & 0xFF, (entry.nRgb >> 8) & 0xFF, entry.nRgb & 0xFF));
+        painter.drawText(QRect(x + 50 * entry.nColumn, y + 15 * entry.nRow, 49, 14),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(entry.sText));
     }
 }
 

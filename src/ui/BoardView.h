@@ -184,6 +184,9 @@ protected:
 
 private:
     void PaintProgressPanel(QPainter& painter, const TBoardPaintState& state, const QRect& panel);
+    // The moves the search has at the hovered move's ply, in columns of 20
+    // from (x, y) over a white box; only the box when the ply had no list.
+    void DrawPlyMovesPopup(QPainter& painter, int x, int y, const TPlyMoves* pMoves);
     void PaintPalette(QPainter& painter, const TBoardPaintState& state);
     void PaintMainVariantMark(QPainter& painter, TBoardPaintState::TMainVariantMark mark, int y);
     void PaintMovesColumn(QPainter& painter, const TBoardPaintState& state);
