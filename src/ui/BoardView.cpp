@@ -623,8 +623,21 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         const bool bAttacker = s.bAtStart && (s.wRemainingPlies & 1) != 0;
         painter.drawEllipse(QRect(563, 96, 25, 25));
         if (bAttacker) {
-            painter.setPen(QColor(0, 160, 0));
-            painter.drawText(ToQRect(m_Layout.threadsControl), Qt::AlignCenter, QString::number(s.nThreads));
+            const uint32_t rgb = ThreadsControlColour(s.nThreads, s.nLevels, s.nCores, s.nLogical);
+            painter.setPen(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+            QRect count = ToQRect(m_Layout.threadsControl);
+            const bool bLevels = s.nLevels > 1 && s.nThreads > 1;
+            if (bLevels)
+                count.translate(-3, 3);
+            painter.drawText(count, Qt::AlignCenter | Qt::TextSingleLine, QString::number(s.nThreads));
+            // The levels as an exponent, in the upper right quarter.
+            if (bLevels) {
+                painter.setFont(SmallFont());
+                const QRect quarter(count.center().x(), count.top(), count.right() - count.center().x() + 1,
+                                    count.height() / 2);
+                painter.drawText(quarter, Qt::AlignCenter | Qt::TextSingleLine, QString::number(s.nLevels));
+                painter.setFont(normal);
+            }
         }
         painter.setPen(Qt::black);
         painter.drawText(ToQRect(m_Layout.addTag), Qt::AlignCenter, QString::fromUtf8("\u2691"));
@@ -797,6 +810,18 @@ void TBoardView::DrawPlyMovesPopup(QPainter& painter, int x, int y, const TPlyMo
         painter.drawText(QRect(x + 50 * entry.nColumn, y + 15 * entry.nRow, 49, 14),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(entry.sText));
     }
+}
+
+uint32_t ThreadsControlColour(uint32_t nThreads, uint32_t nLevels, uint32_t nCores, uint32_t nLogical)
+{
+    uint64_t started = 1;
+    for (uint32_t i = 0; i < nLevels && started <= 0xFFFFFFFFu; ++i)
+        started *= nThreads;
+    if (started > static_cast<uint64_t>(nCores) + nLogical)
+        return 0xFF0000;
+    if (started > nCores)
+        return 0xDB6D22;
+    return 0x00FF00;
 }
 
 bool TBoardView::HitTestProgressPanel(int x, int y)

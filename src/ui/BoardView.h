@@ -42,6 +42,9 @@ struct TBoardPaintState {
     uint16_t wRemainingPlies = 0;
     uint32_t nThreads = 1;
     uint32_t nLevels = 1;
+    // The machine's cores and logical processors, against which the threads
+    // control colours the threads a solve would start.
+    uint32_t nCores = 1, nLogical = 1;
     int16_t shPeekThread = -1;
     int32_t nMarkedSquare = -1;
     uint32_t nTempRegisterCount = 0;
@@ -80,6 +83,11 @@ struct TBoardPaintState {
     bool bDetails = false;
     std::vector<TDetailCell> details;
 };
+
+// The colour (0xRRGGBB) of the threads control's count: red when the threads
+// a solve starts (threads to the power of the levels) pass the cores and
+// logical processors together, orange when they pass the cores, else green.
+uint32_t ThreadsControlColour(uint32_t nThreads, uint32_t nLevels, uint32_t nCores, uint32_t nLogical);
 
 struct TWindowLayout {
     std::array<TRectRecord, 64> squares; // by square number, f + 8 r

@@ -1000,6 +1000,8 @@ TBoardPaintState TMainWindow::PaintState() const
     s.tags = c.tags;
     s.nThreads = c.nThreads;
     s.nLevels = c.nLevels;
+    s.nCores = ProcessorCoreCount.load();
+    s.nLogical = LogicalProcessorCount.load();
     if (const TChessProblem* problem = CurrentProblem())
         s.bPaused = problem->m_nCommand.load() == CMD_PAUSE;
     s.bSolving = IsCurrentProblemSolving();

@@ -327,3 +327,18 @@ TEST(DescriptionLine, AuthorsAreAbbreviated)
     for (const auto& c : cases)
         EXPECT_EQ(ui::AbbreviateAuthors(c.in), c.out) << c.in;
 }
+
+#include "ui/BoardView.h"
+
+// The threads a solve starts, threads to the power of the levels, against the
+// cores (orange past them) and cores plus logical processors (red past them).
+TEST(ThreadsControl, ColourOfTheStartedThreads)
+{
+    struct TCase {
+        uint32_t threads, levels, cores, logical, rgb;
+    };
+    for (const TCase& c : {TCase{4, 2, 8, 16, 0xDB6D22}, TCase{4, 1, 8, 16, 0x00FF00}, TCase{5, 2, 8, 16, 0xFF0000},
+                           TCase{64, 0, 8, 16, 0x00FF00}, TCase{8, 1, 8, 16, 0x00FF00}, TCase{64, 64, 1, 1, 0xFF0000}})
+        EXPECT_EQ(ThreadsControlColour(c.threads, c.levels, c.cores, c.logical), c.rgb)
+            << c.threads << "^" << c.levels << " on " << c.cores << "/" << c.logical;
+}
