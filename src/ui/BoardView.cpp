@@ -665,6 +665,7 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
             painter.setPen(dashed);
             painter.drawRect(QRect(0, 30, 399, 399));
             PaintPalette(painter, s);
+            PaintPositionSettingHelp(painter);
         }
         PaintMovesColumn(painter, s);
     }
@@ -810,6 +811,46 @@ void TBoardView::DrawPlyMovesPopup(QPainter& painter, int x, int y, const TPlyMo
         painter.drawText(QRect(x + 50 * entry.nColumn, y + 15 * entry.nRow, 49, 14),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(entry.sText));
     }
+}
+
+void TBoardView::PaintPositionSettingHelp(QPainter& painter)
+{
+    painter.fillRect(QRect(435, 130, 190, 337), Qt::white);
+    const QRect box(435, 130, 175, 317);
+    painter.fillRect(box, PanelColour);
+    QPen dashed(Qt::black);
+    dashed.setStyle(Qt::DashLine);
+    painter.setPen(dashed);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    const QString title = QString::fromStdString(Lang("Tryb ustawiania pozycji", "Position setting mode",
+                                                      "Режим розстановки"));
+    const QString body = QString::fromStdString(Lang(
+        "\n(użyj narzędzia \"ręka\" - w prawym dolnym rogu szachownicy - aby wyjść z trybu ustawiania pozycji)\n\n"
+        "Tutaj przeciągnij bierki, które chcesz usunąć z szachownicy (możesz też użyć prawego przycisku myszy)\n\n"
+        "Aby postawić bierkę na szachownicy, przeciągnij ją na szachownicę z prostokąta powyżej (możesz też kliknąć "
+        "bierkę powyżej, a potem pole szachownicy, na którym chcesz ją postawić). Możesz też wkleić do okna programu "
+        "kod FEN pozycji.\n\nKażdą zmianę można cofnąć (Ctrl+Z) lub ponowić (Ctrl+Y)",
+        "\n(use the \"hand\" tool - at the bottom right corner of the board - to exit the position setting mode)\n\n"
+        "Here drag'n'drop pieces you want to remove from chessboard (alternatively, you can use the right mouse button "
+        "to do this)\n\nTo place a piece on the board, drag it onto the board from the rectangle above (alternatively, "
+        "you can click on the piece above and then on the square on the board where you want to place it). Also note "
+        "that you can paste the FEN code of the position into the program window.\n\nEvery change can be undone "
+        "(Cltr+Z) or redone (Ctrl+Y)",
+        "\n(скористайтеся інструментом \"рука\" - у правому нижньому куті дошки - щоб вийти з режиму розстановки)\n\n"
+        "Сюди перетягніть фігури, які хочете прибрати з дошки (або скористайтеся правою кнопкою миші)\n\n"
+        "Щоб поставити фігуру на дошку, перетягніть її на дошку з прямокутника вище (або клацніть фігуру вище, а тоді "
+        "поле дошки, на яке хочете її поставити). Також можна вставити у вікно програми FEN-код позиції.\n\n"
+        "Кожну зміну можна скасувати (Ctrl+Z) або повторити (Ctrl+Y)"));
+    painter.setFont(SmallFont());
+    const QRect area = box.adjusted(1, 1, -1, -1);
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const QRect measured = painter.boundingRect(area, flags, title + body);
+    const QRect text = area.adjusted(0, std::max(0, area.height() / 2 - measured.height() / 2), 0, 0);
+    painter.setPen(QColor(50, 117, 168));
+    painter.drawText(text, flags, title + body);
+    // The first line again, in the brighter blue.
+    painter.setPen(QColor(50, 117, 255));
+    painter.drawText(text, flags, title);
 }
 
 uint32_t ThreadsControlColour(uint32_t nThreads, uint32_t nLevels, uint32_t nCores, uint32_t nLogical)

@@ -196,6 +196,8 @@ private:
     // from (x, y) over a white box; only the box when the ply had no list.
     void DrawPlyMovesPopup(QPainter& painter, int x, int y, const TPlyMoves* pMoves);
     void PaintPalette(QPainter& painter, const TBoardPaintState& state);
+    // The right column's help while the position is being set.
+    void PaintPositionSettingHelp(QPainter& painter);
     void PaintMainVariantMark(QPainter& painter, TBoardPaintState::TMainVariantMark mark, int y);
     void PaintMovesColumn(QPainter& painter, const TBoardPaintState& state);
 
