@@ -780,6 +780,10 @@ void TMainWindow::InstallStartupCollection(std::unique_ptr<TProblemCollection> l
         CreateFirstProblem();
     }
     m_bReady.store(true);
+    // The first problem's main variant waits in the redo list when the
+    // options ask for it.
+    if (ShowMainVariant.load())
+        PlayMainVariant(false, true);
     if (isVisible())
         EnlargeTooSmallStartWindow(frameGeometry().size());
     // The program starts with the tall layout, the panel's lines having room.

@@ -822,3 +822,26 @@ TEST_F(BoardInputTest, PositionDetailsListTheTablesOutcomes)
 }
 
 } // namespace
+
+// With the option on (its default) the program starts with the first
+// problem's main variant in the redo list, the board at the start; off, the
+// list is empty.
+TEST_F(BoardInputTest, TheFirstProblemsMainVariantWaitsInTheRedoListAtStart)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!ENDVARIANTS\n"
+                      "{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    TBoardPaintState s = m_pWindow->PaintState();
+    EXPECT_EQ(s.movesRedo.size(), 3u);
+    EXPECT_TRUE(s.movesMade.empty());
+    m_pWindow->OnCommand(ID_MOVE_REDO);
+    EXPECT_EQ(m_pWindow->PaintState().movesMade.size(), 1u);
+
+    m_pWindow->close();
+    m_pWindow.reset();
+    WriteFile(m_Folder / "options.ini", "[chess]\nShowMainVariant=0\n");
+    Open(m_File.string());
+    s = m_pWindow->PaintState();
+    EXPECT_TRUE(s.movesRedo.empty());
+    EXPECT_TRUE(s.movesMade.empty());
+}
