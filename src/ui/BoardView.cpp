@@ -593,7 +593,10 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         painter.setBrush(Qt::NoBrush);
 
         // Right column: the piece palette, undo/redo or the elapsed time, the icons.
-        painter.fillRect(QRect(430, 30, 193, 55), s.bMovesMode ? QColor(225, 225, 225) : PanelColour);
+        if (s.bMovesMode && s.bTabs)
+            PaintTabs(painter, s);
+        else
+            painter.fillRect(QRect(430, 30, 193, 55), s.bMovesMode ? QColor(225, 225, 225) : PanelColour);
         m_Layout.undoArrow = {430, 95, 458, 123};
         m_Layout.redoArrow = {463, 95, 493, 124};
         m_Layout.saveControl = {590, 90, 622, 125};
@@ -810,6 +813,27 @@ void TBoardView::DrawPlyMovesPopup(QPainter& painter, int x, int y, const TPlyMo
         painter.setPen(QColor((entry.nRgb >> 16) & 0xFF, (entry.nRgb >> 8) & 0xFF, entry.nRgb & 0xFF));
         painter.drawText(QRect(x + 50 * entry.nColumn, y + 15 * entry.nRow, 49, 14),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(entry.sText));
+    }
+}
+
+void TBoardView::PaintTabs(QPainter& painter, const TBoardPaintState& s)
+{
+    painter.fillRect(QRect(429, 30, 195, 56), Qt::white);
+    m_Layout.movesTab = {430, 37, 526, 77};
+    m_Layout.detailsTab = {527, 37, 622, 77};
+    const QColor active(62, 176, 247), inactive(160, 174, 184);
+    painter.setFont(SmallFont());
+    for (int tab = 0; tab < 2; ++tab) {
+        const bool bActive = (tab == 1) == s.bDetailsMode;
+        const QRect r = ToQRect(tab == 0 ? m_Layout.movesTab : m_Layout.detailsTab);
+        QPen pen(bActive ? active : inactive);
+        pen.setWidth(bActive ? 2 : 1);
+        painter.setPen(pen);
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        painter.setPen(bActive ? QColor(247, 176, 62) : QColor(184, 174, 160));
+        const std::string label = tab == 0 ? Lang("Dotychczasowe ruchy", "Moves made so far", "Зроблені ходи")
+                                           : Lang("Szczegóły pozycji", "Position details", "Деталі позиції");
+        painter.drawText(r.adjusted(2, 2, -2, 0), Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(label));
     }
 }
 

@@ -82,6 +82,11 @@ struct TBoardPaintState {
     };
     bool bDetails = false;
     std::vector<TDetailCell> details;
+    // A table knows the position shown in moves mode: the moves-made and
+    // position-details tabs take the palette's place (details active when
+    // bDetailsMode).
+    bool bTabs = false;
+    bool bDetailsMode = false;
 };
 
 // The colour (0xRRGGBB) of the threads control's count: red when the threads
@@ -95,6 +100,7 @@ struct TWindowLayout {
     TRectRecord startStop, progressPanel, undoArrow, redoArrow, saveControl, threadsControl;
     TRectRecord addTag, options, threadPeek, positionSetting, tempRegisterCount;
     TRectRecord mainVariantMark; // empty when not drawn
+    TRectRecord movesTab, detailsTab; // empty when the tabs are not shown
     // The variant marks of the moves column and the half-move of each.
     std::vector<std::pair<TRectRecord, size_t>> variantMarks;
     // The links of the description line and their addresses.
@@ -198,6 +204,7 @@ private:
     void PaintPalette(QPainter& painter, const TBoardPaintState& state);
     // The right column's help while the position is being set.
     void PaintPositionSettingHelp(QPainter& painter);
+    void PaintTabs(QPainter& painter, const TBoardPaintState& state);
     void PaintMainVariantMark(QPainter& painter, TBoardPaintState::TMainVariantMark mark, int y);
     void PaintMovesColumn(QPainter& painter, const TBoardPaintState& state);
 

@@ -1038,8 +1038,10 @@ TBoardPaintState TMainWindow::PaintState() const
         for (const TMadeMoveRecord& r : m_UndoneMoves.List(static_cast<uint32_t>(m_nCurrent)))
             s.movesRedo.insert(s.movesRedo.begin(), r.m_sComment);
     // The details use the board's child slots: never while a search runs.
-    if (m_bPositionDetails && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving &&
-        TGlobalRegister::GetForPositionType(*m_pDisplayed)) {
+    s.bTabs = m_bMovesMode && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving &&
+              TGlobalRegister::GetForPositionType(*m_pDisplayed);
+    s.bDetailsMode = m_bPositionDetails;
+    if (m_bPositionDetails && s.bTabs) {
         s.bDetails = true;
         s.details = PositionDetails(*m_pDisplayed);
     }
