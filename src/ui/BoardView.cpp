@@ -579,16 +579,29 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         m_Layout.startStop = TRectRecord::MakeRectFromSize(0, 463, 51, 31);
         const QRect button(2, 465, 47, 27);
         painter.setPen(Qt::black);
-        if (s.bSolving) {
-            painter.setBrush(s.bPaused ? QColor(255, 200, 0) : QColor(220, 30, 30));
+        const TStartStopFace face = s.bSolving ? (s.bPaused ? TStartStopFace::Paused : TStartStopFace::Stop) : s.startStop;
+        if (face == TStartStopFace::Stop || face == TStartStopFace::Paused) {
+            painter.setBrush(face == TStartStopFace::Paused ? QColor(255, 200, 0) : QColor(220, 30, 30));
             painter.drawRoundedRect(button, 6, 6);
             painter.setPen(Qt::white);
-            painter.drawText(button, Qt::AlignCenter, s.bPaused ? "II" : "STOP");
+            painter.drawText(button, Qt::AlignCenter, face == TStartStopFace::Paused ? "II" : "STOP");
         } else {
-            painter.setBrush(Green);
+            painter.setBrush(face == TStartStopFace::Greyed ? QColor(170, 170, 170) : Green);
             painter.drawRoundedRect(button, 6, 6);
             painter.setPen(Qt::white);
             painter.drawText(button, Qt::AlignCenter, "START");
+            // The register's answer: a red mark when the position is not in
+            // it, a book beside it when it is, a pile of books for a mate.
+            if (face == TStartStopFace::InRegister || face == TStartStopFace::MateStored) {
+                painter.setPen(Qt::black);
+                painter.setBrush(QColor(150, 90, 40));
+                for (int b = 0; b < (face == TStartStopFace::MateStored ? 3 : 1); ++b)
+                    painter.drawRect(QRect(3, 483 - 4 * b, 9, 3));
+            }
+            if (face == TStartStopFace::NotInRegister || face == TStartStopFace::InRegister) {
+                painter.setPen(QColor(220, 0, 0));
+                painter.drawText(QRect(38, 465, 10, 27), Qt::AlignCenter, "!");
+            }
         }
         painter.setBrush(Qt::NoBrush);
 
@@ -875,6 +888,20 @@ void TBoardView::PaintPositionSettingHelp(QPainter& painter)
     // The first line again, in the brighter blue.
     painter.setPen(QColor(50, 117, 255));
     painter.drawText(text, flags, title);
+}
+
+TStartStopFace ChooseStartStopFace(const TStartStopInputs& in)
+{
+    if (in.bBusy)
+        return in.bPaused ? TStartStopFace::Paused : TStartStopFace::Stop;
+    if (in.bMovesMode && (in.wRemainingPlies & 1) == 0 && !in.bPlay) {
+        if (in.wRemainingPlies == 0)
+            return TStartStopFace::Greyed;
+        return in.bInRegister ? TStartStopFace::InRegister : TStartStopFace::NotInRegister;
+    }
+    if (in.bAtStart && in.bMovesMode && in.bRootMate)
+        return TStartStopFace::MateStored;
+    return TStartStopFace::Start;
 }
 
 uint32_t ThreadsControlColour(uint32_t nThreads, uint32_t nLevels, uint32_t nCores, uint32_t nLogical)

@@ -23,6 +23,30 @@
 namespace ui {
 
 // Everything a paint shows, copied from the window's state on the GUI thread.
+// The faces of the start/stop button.
+enum class TStartStopFace : uint8_t {
+    Start,          // the plain START
+    NotInRegister,  // the defending side to move, the position not in the register
+    InRegister,     // the same, the position in the register
+    MateStored,     // the start position, the register records its mate
+    Greyed,         // the defending side to move with no ply left
+    Stop,
+    Paused,
+};
+
+// What the button's face depends on, as the window knows it.
+struct TStartStopInputs {
+    bool bBusy = false;   // a solve, a presentation or a regression run
+    bool bPaused = false;
+    bool bMovesMode = true;
+    uint16_t wRemainingPlies = 0;
+    bool bPlay = false;   // a problem of play, with no defending side
+    bool bAtStart = true;
+    bool bInRegister = false; // the position shown is in the problem's register
+    bool bRootMate = false;   // the register records a mate of the start position
+};
+TStartStopFace ChooseStartStopFace(const TStartStopInputs& in);
+
 struct TBoardPaintState {
     bool bReady = false;
     size_t nProblemsLoaded = 0; // for the initialisation screen
@@ -35,6 +59,7 @@ struct TBoardPaintState {
     bool bMovesMode = true;
     bool bSolving = false;
     bool bPaused = false;
+    TStartStopFace startStop = TStartStopFace::Start;
     bool bModified = false;
     bool bAtStart = true;
     bool bRedo = false;

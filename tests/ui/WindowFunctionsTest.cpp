@@ -342,3 +342,38 @@ TEST(ThreadsControl, ColourOfTheStartedThreads)
         EXPECT_EQ(ThreadsControlColour(c.threads, c.levels, c.cores, c.logical), c.rgb)
             << c.threads << "^" << c.levels << " on " << c.cores << "/" << c.logical;
 }
+
+// The start/stop button: STOP or the pause face while busy; with the defending
+// side to move whether the register knows the position (greyed with no ply
+// left); at the start a stored mate; else the plain START.
+TEST(StartStopButton, FaceByStateAndRegister)
+{
+    using F = TStartStopFace;
+    struct TCase {
+        bool bBusy, bPaused, bMovesMode;
+        uint16_t plies;
+        bool bPlay, bAtStart, bInRegister, bRootMate;
+        F face;
+    };
+    for (const TCase& c : {TCase{true, false, true, 5, false, true, false, false, F::Stop},
+                           TCase{true, true, true, 4, false, false, true, false, F::Paused},
+                           TCase{false, false, true, 4, false, false, false, false, F::NotInRegister},
+                           TCase{false, false, true, 4, false, false, true, false, F::InRegister},
+                           TCase{false, false, true, 0, false, false, false, false, F::Greyed},
+                           TCase{false, false, true, 4, true, false, true, false, F::Start},
+                           TCase{false, false, false, 4, false, true, true, true, F::Start},
+                           TCase{false, false, true, 5, false, true, false, true, F::MateStored},
+                           TCase{false, false, true, 5, false, false, false, true, F::Start},
+                           TCase{false, false, true, 5, false, true, false, false, F::Start}}) {
+        TStartStopInputs in;
+        in.bBusy = c.bBusy;
+        in.bPaused = c.bPaused;
+        in.bMovesMode = c.bMovesMode;
+        in.wRemainingPlies = c.plies;
+        in.bPlay = c.bPlay;
+        in.bAtStart = c.bAtStart;
+        in.bInRegister = c.bInRegister;
+        in.bRootMate = c.bRootMate;
+        EXPECT_EQ(ChooseStartStopFace(in), c.face) << c.plies << " busy " << c.bBusy << " start " << c.bAtStart;
+    }
+}
