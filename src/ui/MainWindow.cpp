@@ -1009,24 +1009,6 @@ TBoardPaintState TMainWindow::PaintState() const
     if (const TChessProblem* problem = CurrentProblem())
         s.bPaused = problem->m_nCommand.load() == CMD_PAUSE;
     s.bSolving = IsCurrentProblemSolving();
-    if (TChessProblem* problem = CurrentProblem(); problem != nullptr && m_pDisplayed != nullptr) {
-        TStartStopInputs in;
-        in.bBusy = s.bSolving || IsPresenting() || g_bRegressionTestRunning.load();
-        in.bPaused = s.bPaused;
-        in.bMovesMode = m_bMovesMode;
-        in.wRemainingPlies = static_cast<uint16_t>(m_pDisplayed->m_shPliesLeft);
-        in.bPlay = problem->m_nType == PROBLEM_NO_STIPULATION;
-        in.bAtStart = m_pDisplayed == problem->GetStartBoard();
-        // The register is asked only while no search writes it.
-        if (!in.bBusy && problem->m_TempRegister) {
-            TMove move{};
-            if (in.bMovesMode && (in.wRemainingPlies & 1) == 0 && in.wRemainingPlies > 0)
-                in.bInRegister = problem->m_TempRegister->FindDepth(in.wRemainingPlies, m_pDisplayed->m_squares,
-                                                                    &move) != REGISTER_UNKNOWN;
-            in.bRootMate = in.bAtStart && problem->m_TempRegister->IsRootMate(in.wRemainingPlies);
-        }
-        s.startStop = ChooseStartStopFace(in);
-    }
     s.bFlipped = m_bFlipped;
     s.bMovesMode = m_bMovesMode;
     s.nMarkedSquare = m_nMarkedSquare;
@@ -1034,6 +1016,25 @@ TBoardPaintState TMainWindow::PaintState() const
     s.squares = c.squares;
     s.wRemainingPlies = c.wPliesLeft;
     s.bAtStart = c.bAtStart;
+    // From the display's copy of the board: a solve may own the board itself.
+    if (TChessProblem* problem = CurrentProblem(); problem != nullptr && s.bBoard) {
+        TStartStopInputs in;
+        in.bBusy = s.bSolving || IsPresenting() || g_bRegressionTestRunning.load();
+        in.bPaused = s.bPaused;
+        in.bMovesMode = m_bMovesMode;
+        in.wRemainingPlies = s.wRemainingPlies;
+        in.bPlay = problem->m_nType == PROBLEM_NO_STIPULATION;
+        in.bAtStart = s.bAtStart;
+        // The register is asked only while no search of the problem writes it.
+        if (!in.bBusy && problem->m_TempRegister) {
+            TMove move{};
+            if (in.bMovesMode && (in.wRemainingPlies & 1) == 0 && in.wRemainingPlies > 0)
+                in.bInRegister =
+                    problem->m_TempRegister->FindDepth(in.wRemainingPlies, s.squares.data(), &move) != REGISTER_UNKNOWN;
+            in.bRootMate = in.bAtStart && problem->m_TempRegister->IsRootMate(in.wRemainingPlies);
+        }
+        s.startStop = ChooseStartStopFace(in);
+    }
     if (m_nCurrent >= 0) {
         s.bRedo = !m_UndoneMoves.IsEmpty(static_cast<uint32_t>(m_nCurrent));
         s.nElapsedSeconds = m_Clocks.Seconds(static_cast<int32_t>(m_nCurrent));
