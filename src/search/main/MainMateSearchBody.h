@@ -32,6 +32,7 @@
 #include "search/runtime/CommandControl.h"
 #include "search/runtime/FoundMovesBuffer.h"
 #include "search/runtime/MovesLogger.h"
+#include "search/runtime/ShownPlyEntry.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/ProofNodeCounts.h"
 #include "search/runtime/Repetition.h"
@@ -413,6 +414,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
         AppendPassReply(node, replies, count);
     }
 
+    const TShownPlyEntry shownReplies(st, r);
     for (;;) {
         PublishPlyList(st, r, replies, count);
         for (int i = 0; i <= count; ++i) {
@@ -985,6 +987,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     }
 
     TWhiteNode w;
+    const TShownPlyEntry shownMoves(st, r);
     w.moveSource = st.m_nMoveSource;
 
 
