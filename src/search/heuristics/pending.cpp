@@ -22,6 +22,7 @@
 #include "search/heuristics/SecondPassPawnRuns.h"
 #include "search/heuristics/SweepingRook.h"
 #include "search/heuristics/SeaSnakeEnclosure.h"
+#include "search/heuristics/SecondPassSearches.h"
 #include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
@@ -51,8 +52,9 @@ bool CanBlackKnightStopPawn(TChessboard&, int, int, int) { return true; }
 // for letting one run.
 bool CanWhiteOfficerStopPawn(TChessboard&, int) { return true; }
 
-// No lone black officer is taken to fall after a pawn capture.
-bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard&, const TMove&) { return false; }
+// Black is taken to save every attacked man, so no lone black officer is
+// counted as won after a pawn capture.
+bool CanBlackSaveAttackedPiece(TChessboard&, int) { return true; }
 
 // The suggested order of the triangle queen moves is kept.
 bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
@@ -194,3 +196,15 @@ bool CanBlackGuardSquareAvoidingMate(TChessboard&, int) { return true; }
 // asks the short forced win lines.
 uint16_t DeepenTargetLine(TChessboard&, TMove*, uint16_t) { return 0; }
 uint8_t GetLoneBlackPawnAttacker(TChessboard&, int) { return 0; }
+
+// The forcing test proves nothing, so no promotion line succeeds by it.
+bool ShortForcingTest(TChessboard&, int, int, int) { return false; }
+// Black's pawns are taken to advance safely, so a lone rook's return to its
+// first-rank square is never put back for holding them.
+bool CanBlackPawnAdvanceSafely(TChessboard&) { return true; }
+// Every bishop is taken to reach the black king's box already, so no bishop
+// move is weighed as first bringing it there.
+bool CanBishopReachKingBox(TChessboard&, int, int) { return true; }
+// White's last move is taken never to attack Black's queen, so no capture
+// of a white minor piece is excused for it.
+bool DoesLastMoveAttackBlackQueen(TChessboard&) { return false; }
