@@ -206,6 +206,38 @@ TEST(ReplyOrdering, HandComputedScores)
     }
 }
 
+TEST(ReplyOrdering, AKnightUncoveringARookOnAQueenWithNoWayOut)
+{
+    // Nd6-f7 uncovers the rook, which the knight now holds, on White's lone
+    // queen: pinned to her king on the file, she is lost unless a pawn wins
+    // White a new queen.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        TMove reply;
+        int major;
+    };
+    const TCase cases[] = {
+        {"queen lost", "3rk3/8/3n4/8/3Qp3/2p5/8/3K4 b - - 0 1", MakeMove(43, 53), -7},
+        {"a pawn queens", "3rk3/6P1/3n4/8/3Qp3/2p5/8/3K4 b - - 0 1", MakeMove(43, 53), 0},
+        {"a white rook is left", "3rk3/8/3n4/8/3Qp3/2p5/8/R2K4 b - - 0 1", MakeMove(43, 53), 0},
+        {"the queen is not pinned", "3rk3/8/3n4/8/3Qp3/2p5/8/7K b - - 0 1", MakeMove(43, 53), 0},
+        {"the rook is loose", "3r4/8/3n4/k7/3Qp3/2p5/8/3K4 b - - 0 1", MakeMove(43, 26), 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 6);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = 0;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = c.reply;
+        ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+        reply_ordering::TReplyScore s;
+        reply_ordering::ScoreAttackOnLoneQueen(node, child, c.reply, s);
+        EXPECT_EQ(s.major, c.major);
+    }
+}
+
 TEST(ReplyOrdering, SecondPassPutsTheChecksOfALonePieceFirst)
 {
     // Only the rook on a1 can move; it stands far from its king, so the

@@ -13,7 +13,10 @@
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/CheckAnswers.h"
+#include "board/predicates/ForcedPromotion.h"
 #include "board/predicates/KingLines.h"
+#include "board/predicates/PawnRaceTests.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "search/heuristics/PinGrading.h"
@@ -483,16 +486,9 @@ bool IsReplyPinned(const TChessboard& child, int t, int q)
     return child.IsPinnedToBlackKing(f, rank);
 }
 
-// A reply that attacks White's lone queen, above all with check.
-void ScoreLoneQueenAttack(TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
+// A reply that attacks White's lone queen on q, above all with check.
+void ScoreAttackersOfLoneQueen(TChessboard& node, const TChessboard& child, const TReply& r, int q, TReplyScore& s)
 {
-    if (child.m_nWhiteQueens != 1)
-        return;
-    int q = 0;
-    while (q < 64 && child.m_squares[q] != WHITE_QUEEN)
-        ++q;
-    if (q == 64)
-        return;
     const bool preselected = (node.m_nodeFlags & NF_PRESELECTED) != 0;
     const bool check = child.m_whiteKingChecker != NO_CHECK;
     const bool fewOfficers = child.m_nWhiteKnights + child.m_nWhiteBishops + child.m_nWhiteRooks + child.m_nWhiteQueens <= 2;
@@ -531,6 +527,32 @@ void ScoreLoneQueenAttack(TChessboard& node, const TChessboard& child, const TRe
     }
     if (check)
         s.major -= knightAttack ? (fewOfficers ? 4 : 3) : (fewOfficers ? 3 : 2);
+}
+
+// A reply that uncovers a black line piece on White's lone queen, which has
+// no safe line left, while White has no rook and at most one minor piece:
+// unless a pawn wins White a new queen, the queen is lost for nothing.
+void ScoreQueenLineOpened(TChessboard& child, const TReply& r, int q, TReplyScore& s)
+{
+    if (!geometry::IsOpenLineBetween(child.m_squares, r.from, q) ||
+        FindUncoveredLinePiece(child, SquareFile(q), SquareRank(q)) == NO_SQUARE || child.m_nWhiteRooks != 0 ||
+        child.m_nWhiteBishops + child.m_nWhiteKnights > 1 || HasWhiteQueenSafeLine(child, q))
+        return;
+    if (IsLoneQueenTrapped(child))
+        s.major -= 7;
+}
+
+void ScoreLoneQueenAttack(TChessboard& node, TChessboard& child, const TReply& r, TReplyScore& s)
+{
+    if (child.m_nWhiteQueens != 1)
+        return;
+    int q = 0;
+    while (q < 64 && child.m_squares[q] != WHITE_QUEEN)
+        ++q;
+    if (q == 64)
+        return;
+    ScoreAttackersOfLoneQueen(node, child, r, q, s);
+    ScoreQueenLineOpened(child, r, q, s);
 }
 
 // A man next to the king that steps away from an edge the king is kept on.
@@ -584,6 +606,15 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r
 }
 
 } // namespace
+
+bool IsLoneQueenTrapped(TChessboard& child)
+{
+    if (promotion_stop::FindFreelyPromotingPawn(child) >= 0)
+        return false;
+    if (child.m_whiteKingChecker != NO_CHECK)
+        return !AnyWhitePawnSatisfies(child);
+    return !CanSixthRankPawnForcePromotion(child);
+}
 
 void ScoreCaptureOfPromotingPawn(TChessboard& node, const TChessboard& child, int square, TReplyScore& s)
 {
@@ -751,7 +782,7 @@ TReply DescribeReply(const TChessboard& node, const TChessboard& child, const TM
 
 } // namespace
 
-void ScoreAttackOnLoneQueen(TChessboard& node, const TChessboard& child, const TMove& reply, TReplyScore& s)
+void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
 {
     ScoreLoneQueenAttack(node, child, DescribeReply(node, child, reply), s);
 }

@@ -70,8 +70,13 @@ bool HeldWhitePieceBeforeKing(const TChessboard& node, int from);
 // stands between or White takes the pinner for free.
 int PinGradeTerm(const TChessboard& child, int to, int grade);
 
-// A reply that attacks White's lone queen, above all with check.
-void ScoreAttackOnLoneQueen(TChessboard& node, const TChessboard& child, const TMove& reply, TReplyScore& s);
+// A reply that attacks White's lone queen, above all with check, or
+// uncovers a line piece on her when she cannot be saved.
+void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s);
+// With White to move after a Black reply: White loses its lone queen for
+// nothing, since no pawn promotes now, nor (out of check) advances from the
+// sixth rank into a promotion Black cannot stop.
+bool IsLoneQueenTrapped(TChessboard& child);
 // In the pass without heuristics: the loss of White's last heavy piece, and
 // checks White cannot simply take.
 void ScoreFinalPassTerms(const TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s);
