@@ -235,3 +235,32 @@ TEST(ReplyOrderingTests, AnUncapturableCheckFromASquare)
         EXPECT_EQ(Unchanged(b, [&] { return HasUncapturableCheckFromSquare(b, SquareOf(c.square)); }), c.bFound);
     }
 }
+
+TEST(ReplyOrderingTests, TheBlackOfficersWhiteMayWin)
+{
+    // Protected men count only against a pawn (or a queen against a lesser
+    // man); loose ones whenever White can take them, flag 1 when the
+    // cheapest taker is worth less.  Squares ascending.
+    struct TCase {
+        const char* fen;
+        const char* expected; // square:flag ...
+    } cases[] = {
+        {"k7/8/8/8/2r5/1P6/8/4K3 b - - 0 1", "c4:1"},               // loose rook, a pawn takes it
+        {"k7/8/8/1p6/2r5/1P6/8/4K3 b - - 0 1", "c4:1"},             // protected, still a pawn takes it
+        {"k7/8/8/1p6/2r5/8/8/2R1K3 b - - 0 1", ""},                 // protected, a rook alone attacks
+        {"k7/8/8/8/2n5/8/8/2R1K3 b - - 0 1", "c4:0"},               // loose knight, a rook takes it
+        {"k7/8/8/1p6/2q5/8/8/2R1K3 b - - 0 1", "c4:1"},             // protected queen, a rook reaches her
+        {"k7/8/8/8/2b5/4N3/6r1/2R1K3 b - - 0 1", "g2:1 c4:0"},      // the knight takes either
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TChessboard b = BoardFromFen(c.fen);
+        uint8_t squares[16], flags[16];
+        const int n = CollectAttackedBlackPieces(b, squares, flags);
+        std::string got;
+        for (int i = 0; i < n; ++i)
+            got += std::string(got.empty() ? "" : " ") + char('a' + (squares[i] & 7)) + char('1' + (squares[i] >> 3)) + ":" +
+                   std::to_string(flags[i]);
+        EXPECT_EQ(got, c.expected);
+    }
+}

@@ -11,6 +11,7 @@
 #include "search/heuristics/HeuristicReplyRules.h"
 #include "search/heuristics/ReducedPositions.h"
 #include "search/heuristics/ReplyOrdering.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
@@ -621,5 +622,68 @@ TEST(HeuristicReplyRules, AnotherOfficerSavesTheThreatenedRook)
         EXPECT_EQ(r.terms.sqThreatenedBlackPiece, SquareOf("a5"));
         EXPECT_EQ(r.with.major, r.without.major);
         EXPECT_EQ(r.with.minor - r.without.minor, c.delta);
+    }
+}
+
+TEST(HeuristicReplyRules, FarFromTheLeavesOfAForcedMateAQuietReplyWithoutADecisiveCheckComesFirst)
+{
+    // Under the forced-mate switch of the first kinds, 20 plies left: h7-h6
+    // far from White's king gains 14 on the bonus unless White then has a
+    // check Black cannot take (Rd8 behind the pawns).
+    struct TCase {
+        const char* what;
+        const char* fen;
+        int gained;
+    };
+    const TCase cases[] = {
+        {"no check at all", "k7/p2r3p/8/8/8/8/8/2KR4 b - - 0 1", -14},
+        {"an uncapturable check", "k7/pp5p/8/8/8/8/8/2KR4 b - - 0 1", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TReplyScore byKind[2];
+        for (int later = 0; later < 2; ++later) {
+            TSearchRoot position(c.fen, 20);
+            TChessboard& node = position.Root();
+            node.m_nodeFlags = 0;
+            node.m_specialHeuristics = SH_FINDFORCEDMATE;
+            node.m_passState = PASS_QUICK;
+            SolveStateOf(node).m_nFFMKind = later ? 3 : 2;
+            byKind[later] = ScoreOn(node, "h7h6");
+        }
+        EXPECT_EQ(byKind[0].minor - byKind[1].minor, c.gained);
+        EXPECT_EQ(byKind[0].major, byKind[1].major);
+    }
+}
+
+TEST(HeuristicReplyRules, DeepInTheTreeAReplyThatLeavesAnOfficerEnPriseComesLater)
+{
+    // White's rook attacks the loose rook on c4 (Black has a second officer,
+    // so no lone-officer rule): with more than 33 plies left a reply that
+    // leaves it loose scores its class (3) higher, one that protects it
+    // (b7-b5) 3 lower, one that takes it away nothing.
+    struct TCase {
+        const char* what;
+        const char* reply;
+        int added;
+    };
+    const TCase cases[] = {
+        {"the rook stays loose", "h7h6", 3},
+        {"the rook is protected", "b7b5", -3},
+        {"the rook leaves", "c4c8", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TReplyScore byDepth[2];
+        for (int deep = 0; deep < 2; ++deep) {
+            TSearchRoot position("k6n/1p5p/8/8/2r5/8/8/2R1K3 b - - 0 1", deep ? 34 : 32);
+            TChessboard& node = position.Root();
+            node.m_nodeFlags = 0;
+            node.m_specialHeuristics = 0;
+            node.m_passState = PASS_QUICK;
+            byDepth[deep] = ScoreOn(node, c.reply);
+        }
+        EXPECT_EQ(byDepth[1].major - byDepth[0].major, c.added);
+        EXPECT_EQ(byDepth[1].minor, byDepth[0].minor);
     }
 }

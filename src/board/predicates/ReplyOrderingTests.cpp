@@ -348,3 +348,41 @@ bool HasUncapturableCheckFromSquare(TChessboard& node, int a)
     };
     return checking_moves::VisitManChecks<true>(node, a, K, true, visit);
 }
+
+uint8_t CollectAttackedBlackPieces(const TChessboard& b, uint8_t* squares, uint8_t* flags)
+{
+    uint8_t n = 0;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = b.m_squares[s];
+        const int kind = code & KIND_MASK;
+        if (!IsBlackPiece(code) || kind == KIND_KING || kind == KIND_PAWN || kind == 0)
+            continue;
+        const int file = s & 7, rank = s >> 3;
+        uint8_t list[MAX_ATTACKERS + 2];
+        if (b.IsSquareAttackedByBlack(file, rank)) {
+            // A protected man counts only against a pawn, or a queen against
+            // any lesser white man.
+            bool bWon = b.CanWhitePawnCaptureOn(file, rank);
+            if (!bWon && code == BLACK_QUEEN) {
+                const int k = b.GetWhitePiecesReachingSquare(file, rank, list);
+                for (int i = 0; i < k && !bWon; ++i)
+                    bWon = list[i] < 64 && board_scratch::PieceValueOf(b.m_squares[list[i]]) < 6;
+            }
+            if (bWon) {
+                squares[n] = static_cast<uint8_t>(s);
+                flags[n++] = 1;
+            }
+            continue;
+        }
+        const int k = b.ListWhitePiecesAbleToCapture(file, rank, list);
+        int cheapest = 99;
+        for (int i = 0; i < k; ++i)
+            if (list[i] < 64)
+                cheapest = std::min(cheapest, board_scratch::PieceValueOf(b.m_squares[list[i]]));
+        if (cheapest == 99)
+            continue;
+        squares[n] = static_cast<uint8_t>(s);
+        flags[n++] = cheapest < board_scratch::PieceValueOf(code) ? 1 : 0;
+    }
+    return n;
+}

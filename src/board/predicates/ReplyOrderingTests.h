@@ -60,6 +60,11 @@ uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& node, int square, TMove* o
 // step is taken en passant when that leaves Black's king safe). Only the
 // scratch ply is written.
 bool HasUncapturableCheckFromSquare(TChessboard& node, int square);
+// The black officers White may win, squares ascending, with a flag each:
+// a protected one a white pawn can take (or a protected queen a lesser man
+// reaches), flag 1; a loose one White can take, flag 1 when the cheapest
+// taker is worth less.  Returns the number of entries.
+uint8_t CollectAttackedBlackPieces(const TChessboard& node, uint8_t* squares, uint8_t* flags);
 // No pass, no castling right and no en-passant capture is left to tell the
 // position apart from its squares.
 bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& node);

@@ -24,6 +24,7 @@
 #include "board/predicates/KingForks.h"
 #include "board/predicates/KingLines.h"
 #include "board/predicates/KingZoneBearing.h"
+#include "board/predicates/MoveScoring.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/predicates/StaticPatterns.h"
@@ -1269,6 +1270,29 @@ void ScoreClosing(const TChessboard& node, const TChessboard& child, const TRepl
     }
 }
 
+// Deep in the tree, unless Black's lone officer hangs: what White wins of
+// the black officers attacked at the node, once the reply is made.  The
+// squares the reply itself gives up are not weighed.
+void ScoreExposedMaterial(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.nLoneOfficerCapture == 2 || node.m_shPliesLeft <= 33 || t.bShallow7)
+        return;
+    s.major += ScoreCapturesOfKeySquares(child, t.nAttackedBlackPieces, t.attackedBlackSquares, t.attackedBlackFlags,
+                                         t.HasBlackPromoPawn() ? 1 : 0);
+}
+
+// Far from the leaves of a forced-mate search of the first kinds: a reply
+// after which White has no decisive check and the to square is no trouble
+// for White's king is likelier to hold, so it is tried earlier.
+void ScoreForcedMateKingArea(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.bShallow13 || !(node.m_specialHeuristics & SH_FINDFORCEDMATE) || node.m_shPliesLeft <= 19 ||
+        SolveStateOf(node).m_nFFMKind >= 3 || r.moverKind == KIND_KING)
+        return;
+    if (!child.ProbeBlackReplies(255, 0) && !TestWhiteKingNeighbourhoodForSquare(child, r.to))
+        s.minor -= 14;
+}
+
 } // namespace
 
 int AdjustedRank(int kind, const TChessboard& node, bool bBlackPromoPawn)
@@ -1354,6 +1378,9 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
     t.sqThreatenedBlackPiece = 255;
     if (!t.bShallow13 && t.nBlackOfficers >= 2 && !t.HasBlackPromoPawn() && t.nBlackKingFlights >= 4)
         t.sqThreatenedBlackPiece = FindWinnableBlackHeavyPiece(node);
+    t.nAttackedBlackPieces = node.m_shPliesLeft > 33
+                                 ? CollectAttackedBlackPieces(node, t.attackedBlackSquares, t.attackedBlackFlags)
+                                 : 0;
     t.sqLoneBlackOfficer = 255;
     t.nLoneOfficerCapture = 0;
     if (!t.bShallow13 && t.nBlackOfficers == 1 && !t.HasBlackPromoPawn()) {
@@ -1453,12 +1480,14 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
         else
             ScorePieceMove(node, child, r, t, s);
     }
-    // The lone queen's rules and the last pass's checks are the quick
-    // ordering's (the trap test and the opened line are not built).
+    // The lone queen's rules (with the opened line) and the last pass's
+    // checks are the quick ordering's.
     reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
     ScoreWhitePromotionPawns(node, child, t, s);
     ScoreClosing(node, child, r, s);
     ScoreHangingLoneOfficer(node, child, r, t, s);
+    ScoreExposedMaterial(node, child, t, s);
+    ScoreForcedMateKingArea(node, child, r, t, s);
     reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
 }
 

@@ -31,6 +31,10 @@ struct TNodeTerms {
     // none.  Its capture class: 0 safe, 1 exchanged, 2 hanging.
     int sqLoneBlackOfficer = 255;
     int nLoneOfficerCapture = 0;
+    // Deep in the tree: the black officers White may win, with their flags.
+    uint8_t nAttackedBlackPieces = 0;
+    uint8_t attackedBlackSquares[16] = {};
+    uint8_t attackedBlackFlags[16] = {};
     // Black's material is enough to weigh White's captures of its pawns
     // against the white king's neighbourhood.
     bool bBlackMaterialTest = false;
