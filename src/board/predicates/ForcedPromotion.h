@@ -18,3 +18,5 @@ bool CanSixthRankPawnForcePromotion(TChessboard& node);
 
 // Black has a legal move (in check: a legal evasion).
 bool HasBlackLegalMove(TChessboard& node);
+// White, to move, has a legal move.  Only the scratch ply is written.
+bool HasWhiteLegalMove(TChessboard& node);

@@ -21,6 +21,7 @@
 #include "board/predicates/BlackPawnAssessment.h"
 #include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/CapturePredicates.h"
+#include "board/predicates/ForcedPromotion.h"
 #include "board/predicates/KingForks.h"
 #include "board/predicates/KingLines.h"
 #include "board/predicates/KingZoneBearing.h"
@@ -29,11 +30,13 @@
 #include "board/predicates/SmallNodeScans.h"
 #include "board/predicates/StaticPatterns.h"
 #include "search/heuristics/BlackKingCentre.h"
+#include "search/heuristics/ForcedMateSelection.h"
 #include "search/heuristics/PinGrading.h"
 #include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/short/ShortSolvers.h"
 
 namespace heuristic_rules {
 
@@ -1270,6 +1273,27 @@ void ScoreClosing(const TChessboard& node, const TChessboard& child, const TRepl
     }
 }
 
+// Under the forced-mate switch: a reply that leaves White without a move
+// is tried first; far from the leaves, one that allows a mate in one
+// later, and one after which White has no mating threat and the forced-mate
+// generator proposes nothing earlier.
+void ScoreForcedMateReply(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.bShallow13 || !(node.m_specialHeuristics & SH_FINDFORCEDMATE))
+        return;
+    if (!HasWhiteLegalMove(child))
+        s.major -= 1;
+    if (node.m_shPliesLeft <= 15)
+        return;
+    if (FindMateInOne(child)) {
+        s.major += 6;
+        return;
+    }
+    TMove list[MOVE_LIST_SIZE];
+    if (!HasMateThreatMove(child) && SelectFFMMovesByKind(child, list, child.IsPositionRepeated(8)) == 0)
+        s.major -= 3;
+}
+
 // Deep in the tree, unless Black's lone officer hangs: what White wins of
 // the black officers attacked at the node, once the reply is made.  The
 // squares the reply itself gives up are not weighed.
@@ -1487,8 +1511,50 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     ScoreClosing(node, child, r, s);
     ScoreHangingLoneOfficer(node, child, r, t, s);
     ScoreExposedMaterial(node, child, t, s);
+    ScoreForcedMateReply(node, child, t, s);
     ScoreForcedMateKingArea(node, child, r, t, s);
     reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
+}
+
+bool HasMateThreatMove(TChessboard& b)
+{
+    if (b.m_shPliesLeft <= 1)
+        return false;
+    TMove moves[MOVE_LIST_SIZE];
+    int n = 0;
+    if (b.m_whiteKingChecker != NO_CHECK) {
+        n = b.GenerateWhiteMovesOutOfCheck(moves);
+    } else {
+        for (int sq = 0; sq < 64; ++sq)
+            if (IsWhitePiece(b.m_squares[sq]))
+                n += b.GenerateWhiteMovesFromSquare(sq, moves + n);
+    }
+    for (int i = 0; i < n; ++i) {
+        TChessboard& trial = CopyToChildSlot(b);
+        TMove move = moves[i];
+        if (!trial.MakeWhiteMove(move))
+            continue;
+        if (trial.m_blackKingChecker == NO_CHECK) {
+            // A quiet move threatens mate when a Black pass lets it mate.
+            if (FindMateInOne(board_scratch::MakePassChild(trial, trial.BlackKingSquare())))
+                return true;
+            continue;
+        }
+        TMove replies[MOVE_LIST_SIZE];
+        const int k = trial.GenerateBlackMovesOutOfCheck(replies);
+        bool bEveryReplyMated = true;
+        for (int j = 0; j < k && bEveryReplyMated; ++j) {
+            TChessboard& answer = CopyToChildSlot(trial);
+            TMove reply = replies[j];
+            const TBlackMoveResult made = answer.MakeBlackMove(reply, false);
+            if (made == BLACK_MOVE_REFUSED)
+                continue;
+            bEveryReplyMated = made == BLACK_MOVE_MADE && FindMateInOne(answer);
+        }
+        if (bEveryReplyMated)
+            return true;
+    }
+    return false;
 }
 
 } // namespace heuristic_rules

@@ -75,6 +75,11 @@ void StartPass(TChessboard& node, TNodeTerms& t);
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int nReplyKingFlights, const TNodeTerms& t,
                 reply_ordering::TReplyScore& s);
 
+// White, to move with more than one ply left, has a move that mates next
+// move: a check every answer to which allows a mate in one, or a quiet move
+// that mates after a Black pass.  Only the scratch plies are written.
+bool HasMateThreatMove(TChessboard& b);
+
 // The squares next to a (or a itself) that the line piece on p reaches,
 // each walk from p ending at the first man, who counts when near a.
 int CountLineSquaresNearSquare(const TChessboard& b, int a, int p);
