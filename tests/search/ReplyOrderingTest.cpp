@@ -182,6 +182,10 @@ TEST(ReplyOrdering, HandComputedScores)
         {"held bishop", "3k4/8/8/8/8/5N1P/4BK2/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 3 - 2},
         // Queen promotion: minor -2, major -4 and -2 more with at most one white officer.
         {"queen promotion", "4k3/8/8/8/8/8/p6K/8 b - - 0 1", 0, 0, MakeMove(8, 0, KIND_QUEEN), -4 * 6 - 2},
+        // Without white officers, taking a pawn on the rank of White's
+        // leading pawn: major -1 -1, minor +3 and -2 away from the centre.
+        {"pawn taken on the leading pawn's rank", "k7/3n4/8/4P3/2P5/8/8/7K b - - 0 1", 0, 0, MakeMove(51, 36),
+         -4 * 2 + 1},
         // Taking a pawn that would promote freely while White keeps a rook
         // and has no queen: major -1, minor -6.
         {"promoting pawn taken", "7b/6P1/k7/8/8/8/8/1KR5 b - - 0 1", 0, 0, MakeMove(63, 54), -4 - 6},
@@ -203,6 +207,46 @@ TEST(ReplyOrdering, HandComputedScores)
         TMove moves[1] = {c.reply};
         ASSERT_EQ(OrderMovesQuick(node, 1, moves), 1);
         EXPECT_EQ(static_cast<int8_t>(moves[0].m_score), c.score);
+    }
+}
+
+TEST(ReplyOrdering, WhitesLeadingPawnWithTheBlackKingNotHemmedIn)
+{
+    // The node flag alone adds the leading-pawn term (White keeps an officer,
+    // so nothing is scanned without it): the score with the flag less the
+    // score without.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        TMove reply;
+        int term;
+    };
+    const TCase cases[] = {
+        {"the last pawn taken", "k2n4/8/4P3/8/8/8/8/N6K b - - 0 1", MakeMove(59, 44), -4 * 10},
+        {"a seventh-rank pawn taken", "k1n5/4P3/8/8/8/8/P7/N6K b - - 0 1", MakeMove(58, 52), -4 * 5},
+        // Taken from the square in front while White holds it: no term.
+        {"taken from in front, held", "k3r3/4P3/8/3N4/8/8/P7/7K b - - 0 1", MakeMove(60, 52), 0},
+        // Nd7 now holds b6 (8) and stands a square nearer to it (1), where
+        // no white man can take it.
+        {"its way ahead barred", "4n2k/8/8/1P6/8/8/7B/7K b - - 0 1", MakeMove(60, 51), -9},
+        {"barred by a man White takes", "4n2k/8/8/1P6/8/7B/8/7K b - - 0 1", MakeMove(60, 51), 0},
+        // Nd7-f8 gives b6 up (8) and goes two squares away from it.
+        {"its way ahead freed", "7k/3n4/8/1P6/8/8/7B/7K b - - 0 1", MakeMove(51, 61), 10},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int score[2];
+        for (int withFlag = 0; withFlag < 2; ++withFlag) {
+            TSearchRoot position(c.fen, 6);
+            TChessboard& node = position.Root();
+            node.m_nodeFlags = withFlag ? NF_BLACK_KING_NOT_HEMMED : 0;
+            node.m_specialHeuristics = 0;
+            node.m_passState = 1;
+            TMove moves[1] = {c.reply};
+            ASSERT_EQ(OrderMovesQuick(node, 1, moves), 1);
+            score[withFlag] = static_cast<int8_t>(moves[0].m_score);
+        }
+        EXPECT_EQ(score[1] - score[0], c.term);
     }
 }
 

@@ -180,8 +180,14 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
         } else if (!(node.m_nodeFlags & NF_PRESELECTED)) {
             s.minor += 3;
         }
-        if (a.whiteOfficers == 0)
-            s.minor -= 1;
+        // Without officers, a pawn taken on the rank of White's leading
+        // pawn weighs as much as a piece.
+        if (a.whiteOfficers == 0) {
+            if (a.pawnScanSquare != NO_SQUARE && SquareRank(r.to) == SquareRank(a.pawnScanSquare))
+                s.major -= 1;
+            else
+                s.minor -= 1;
+        }
         return;
     }
     const int whiteHeavy = node.m_nWhiteRooks + node.m_nWhiteQueens;
@@ -556,6 +562,48 @@ void ScoreLoneQueenAttack(TChessboard& node, TChessboard& child, const TReply& r
 }
 
 // A man next to the king that steps away from an edge the king is kept on.
+// White's leading pawn (the node's scanned pawn): taking it, above all the
+// last one, comes first; otherwise a reply that makes its way ahead harder
+// comes earlier, one that eases it later unless it leaves the mover en prise.
+void ScoreScannedPawn(const TChessboard& node, TChessboard& child, const TReply& r, const TNodeAnalysis& a,
+                      TReplyScore& s)
+{
+    const int p = a.pawnScanSquare;
+    if (!(node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) || p == NO_SQUARE)
+        return;
+    const int front = p + 8;
+    if (child.m_squares[p] != WHITE_PAWN) {
+        if (node.m_nWhitePawns == 1)
+            s.major -= 10;
+        else if (SquareRank(p) == 6 && !(r.from == front && AttackedByWhite(child, p)))
+            s.major -= 5;
+        return;
+    }
+    int e = 0;
+    if (r.moverKind == KIND_KING || r.moverKind == KIND_KNIGHT)
+        e = SquareDistance(r.to, front) - SquareDistance(r.from, front);
+    const bool bPawnAttacked = AttackedByBlack(child, p);
+    bool bAheadAttacked;
+    {
+        board_scratch::TSquareOverride emptied(child, p, EMPTY);
+        bAheadAttacked = child.IsSquareAttackedByBlackExceptKing(SquareFile(front), SquareRank(front));
+    }
+    if (!bAheadAttacked && SquareDistance(child.BlackKingSquare(), front) == 1)
+        bAheadAttacked = !((!a.pawnScanAheadAttacked || r.moverKind == KIND_KING) &&
+                           child.m_whiteKingChecker == NO_CHECK &&
+                           child.IsWhiteKingNextToPawnPath(SquareFile(p), SquareRank(p)));
+    e += 4 * (2 * (int{a.pawnScanAheadAttacked} - int{bAheadAttacked}) - int{bPawnAttacked} + int{a.pawnScanAttacked});
+    if (e >= 0) {
+        s.minor += e;
+        return;
+    }
+    uint8_t list[MAX_ATTACKERS + 2];
+    const int n = child.GetWhitePiecesReachingSquare(SquareFile(r.to), SquareRank(r.to), list);
+    if (n == 0 || (n == 1 && child.FindBlackPieceCoveringSquare(SquareFile(r.to), SquareRank(r.to), list) &&
+                   SquareDistance(r.to, node.WhiteKingSquare()) == 1))
+        s.minor += e;
+}
+
 void ScoreKingNeighbourhood(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
 {
     const uint32_t mask = node.m_specialHeuristics;
@@ -813,6 +861,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     default: break;
     }
     ScoreLoneQueenAttack(node, child, r, s);
+    ScoreScannedPawn(node, child, r, a, s);
     ScoreKingNeighbourhood(node, child, r, s);
     ScoreFinalPass(node, child, r, s);
 }

@@ -20,6 +20,12 @@ struct TNodeAnalysis {
     int kingReplies = 0; // king replies scored in this pass
     int edgeValue = 0;   // KingEdgeValue of the node
     int whiteHeavyAndBishops = 0; // white queens, rooks and bishops
+    // White's most advanced pawn (255 = none), scanned only with the black
+    // king not hemmed in or White without officers, and whether Black
+    // attacks its square and the square in front.
+    uint8_t pawnScanSquare = 255;
+    bool pawnScanAttacked = false;
+    bool pawnScanAheadAttacked = false;
     // Free squares on the lines of the node's rook or queen on a square, -1
     // until counted: every reply of that man needs the same count.
     int8_t nodeFreeSquares[64];
