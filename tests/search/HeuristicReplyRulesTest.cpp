@@ -119,6 +119,10 @@ const TFixture kFixtures[] = {
     {"king leaves the edge", "3k4/8/8/8/8/8/8/6RK b - - 0 1", 6, NF_PRESELECTED, 0, PASS_QUICK, "d8d7", 255, 0, -20},
     // Keep-on-edge: leaving the edge from e8 costs 4 + 0 + 3; the class falls from 4 to 0.
     {"keep on the edge", "4k3/8/8/8/8/8/8/R1K5 b - - 0 1", 6, 0, SH_KEEPKINGONTHEEDGE, PASS_QUICK, "e8e7", 255, 0, -11},
+    // Against bare pawns, a pawn taken on the rank of White's leading pawn:
+    // -1 for the capture and -1 for that rank; +3 off the seventh rank, -2
+    // away from the centre.
+    {"pawn on the leading pawn's rank", "k7/3n4/8/4P3/2P5/8/8/7K b - - 0 1", 6, 0, 0, PASS_QUICK, "d7e5", 255, -2, 1},
     // A checking knight near the leaves: -6 for the check; a check keeps it
     // out of the centre rule.
     {"knight check", "k7/8/8/8/3n4/8/8/6K1 b - - 0 1", 6, 0, 0, PASS_QUICK, "d4f3", 255, 0, -6},
@@ -686,6 +690,50 @@ TEST(HeuristicReplyRules, DeepInTheTreeAReplyThatLeavesAnOfficerEnPriseComesLate
         }
         EXPECT_EQ(byDepth[1].major - byDepth[0].major, c.added);
         EXPECT_EQ(byDepth[1].minor, byDepth[0].minor);
+    }
+}
+
+TEST(HeuristicReplyRules, WhitesLeadingPawnWithTheBlackKingNotHemmedIn)
+{
+    // The heuristic ordering takes the leading-pawn rule too: the node flag
+    // alone (White keeps an officer) adds the weight of taking the last pawn.
+    int major[2];
+    for (int withFlag = 0; withFlag < 2; ++withFlag) {
+        TSearchRoot position("k2n4/8/4P3/8/8/8/8/N6K b - - 0 1", 6);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = withFlag ? NF_BLACK_KING_NOT_HEMMED : 0;
+        major[withFlag] = ScoreOn(node, "d8e6").major;
+    }
+    EXPECT_EQ(major[1] - major[0], -10);
+
+    // Kc8-d8 steps next to e7, in front of the pawn; White's king beside
+    // the pawn's path would still see it through, unless Black, asked for
+    // a counter-chance, has one: the rook's checks White cannot take.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        bool bAsk;
+        int minor;
+    };
+    const TCase cases[] = {
+        {"not asked", "2k5/5K2/4P3/8/8/8/r7/7N b - - 0 1", false, -1},
+        {"a counter-chance", "2k5/5K2/4P3/8/8/8/r7/7N b - - 0 1", true, -1 - 8},
+        {"none", "2k5/5K2/4P3/8/8/8/8/7N b - - 0 1", true, -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 15);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = NF_BLACK_KING_NOT_HEMMED;
+        const reply_ordering::TScannedPawn pawn = reply_ordering::ScanLeadingWhitePawn(node, 1);
+        ASSERT_EQ(pawn.square, 44);
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = MoveOf("c8d8");
+        ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+        TReplyScore s;
+        reply_ordering::ScoreScannedWhitePawn(node, child, MoveOf("c8d8"), pawn, c.bAsk, s);
+        EXPECT_EQ(s.major, 0);
+        EXPECT_EQ(s.minor, c.minor);
     }
 }
 

@@ -718,8 +718,12 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
                 s.minor += 3;
             }
             // Against bare pawns.
-            if (t.nWhiteOfficers == 0 && !(!t.bShallow7 && node.m_nWhitePawns != 1 && CanWhiteTakeOn(child, r.to)))
-                s.minor -= 1;
+            if (t.nWhiteOfficers == 0 && !(!t.bShallow7 && node.m_nWhitePawns != 1 && CanWhiteTakeOn(child, r.to))) {
+                if (t.whitePawnScan.square != NO_SQUARE && r.toRank == SquareRank(t.whitePawnScan.square))
+                    s.major -= 1;
+                else
+                    s.minor -= 1;
+            }
         } else if (r.captureRank == 2) {
             bPromotionThreat = true;
         } else {
@@ -1433,6 +1437,7 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
 
 void StartPass(TChessboard& node, TNodeTerms& t)
 {
+    t.whitePawnScan = reply_ordering::ScanLeadingWhitePawn(node, t.nWhiteOfficers);
     t.nKingZoneLimit = reply_ordering::KingEdgeValue(node, node.m_nodeFlags);
     t.nWhiteHeavyMinor = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops;
     t.nWhiteMaterial = WhiteMaterial(node);
@@ -1507,6 +1512,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     // The lone queen's rules (with the opened line) and the last pass's
     // checks are the quick ordering's.
     reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
+    reply_ordering::ScoreScannedWhitePawn(node, child, reply, t.whitePawnScan, !t.bShallow7, s);
     ScoreWhitePromotionPawns(node, child, t, s);
     ScoreClosing(node, child, r, s);
     ScoreHangingLoneOfficer(node, child, r, t, s);

@@ -45,6 +45,7 @@ struct TNodeTerms {
     TSquareList blackPawnsB; // the stopped ones a single white man blockades
     uint8_t blackPawnValuesA[TSquareList::CAPACITY] = {};
     // Per pass.
+    reply_ordering::TScannedPawn whitePawnScan;
     int nKingZoneLimit = 0; // the black king's edge class in the node
     int nWhiteHeavyMinor = 0; // white queens, rooks and bishops
     int nWhiteMaterial = 0, nBlackMaterial = 0; // 9, 5, 3, 3, 1

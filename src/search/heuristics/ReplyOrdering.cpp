@@ -23,7 +23,6 @@
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/ChecksProbe.h"
 #include "board/predicates/GuardedFigureList.h"
-#include "board/predicates/PawnScans.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/HeuristicReplyRules.h"
@@ -95,14 +94,7 @@ namespace {
 void AnalyzeNode(const TChessboard& node, TNodeAnalysis& a)
 {
     a.kingReplies = 0;
-    a.pawnScanSquare = NO_SQUARE;
-    if ((node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) || a.whiteOfficers == 0)
-        a.pawnScanSquare = ScanWhitePawns(node);
-    if (a.pawnScanSquare != NO_SQUARE) {
-        const int f = SquareFile(a.pawnScanSquare), r = SquareRank(a.pawnScanSquare);
-        a.pawnScanAttacked = node.IsSquareAttackedByBlack(f, r);
-        a.pawnScanAheadAttacked = node.IsSquareAttackedByBlack(f, r + 1);
-    }
+    a.pawnScan = ScanLeadingWhitePawn(node, a.whiteOfficers);
     std::fill(std::begin(a.nodeFreeSquares), std::end(a.nodeFreeSquares), int8_t{-1});
     a.edgeValue = KingEdgeValue(node, node.m_nodeFlags);
     a.whiteHeavyAndBishops = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops;

@@ -16,6 +16,7 @@
 #include "board/predicates/CheckAnswers.h"
 #include "board/predicates/ForcedPromotion.h"
 #include "board/predicates/KingLines.h"
+#include "board/predicates/PawnScans.h"
 #include "board/predicates/PawnRaceTests.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SmallNodeScans.h"
@@ -183,7 +184,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
         // Without officers, a pawn taken on the rank of White's leading
         // pawn weighs as much as a piece.
         if (a.whiteOfficers == 0) {
-            if (a.pawnScanSquare != NO_SQUARE && SquareRank(r.to) == SquareRank(a.pawnScanSquare))
+            if (a.pawnScan.square != NO_SQUARE && SquareRank(r.to) == SquareRank(a.pawnScan.square))
                 s.major -= 1;
             else
                 s.minor -= 1;
@@ -562,48 +563,6 @@ void ScoreLoneQueenAttack(TChessboard& node, TChessboard& child, const TReply& r
 }
 
 // A man next to the king that steps away from an edge the king is kept on.
-// White's leading pawn (the node's scanned pawn): taking it, above all the
-// last one, comes first; otherwise a reply that makes its way ahead harder
-// comes earlier, one that eases it later unless it leaves the mover en prise.
-void ScoreScannedPawn(const TChessboard& node, TChessboard& child, const TReply& r, const TNodeAnalysis& a,
-                      TReplyScore& s)
-{
-    const int p = a.pawnScanSquare;
-    if (!(node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) || p == NO_SQUARE)
-        return;
-    const int front = p + 8;
-    if (child.m_squares[p] != WHITE_PAWN) {
-        if (node.m_nWhitePawns == 1)
-            s.major -= 10;
-        else if (SquareRank(p) == 6 && !(r.from == front && AttackedByWhite(child, p)))
-            s.major -= 5;
-        return;
-    }
-    int e = 0;
-    if (r.moverKind == KIND_KING || r.moverKind == KIND_KNIGHT)
-        e = SquareDistance(r.to, front) - SquareDistance(r.from, front);
-    const bool bPawnAttacked = AttackedByBlack(child, p);
-    bool bAheadAttacked;
-    {
-        board_scratch::TSquareOverride emptied(child, p, EMPTY);
-        bAheadAttacked = child.IsSquareAttackedByBlackExceptKing(SquareFile(front), SquareRank(front));
-    }
-    if (!bAheadAttacked && SquareDistance(child.BlackKingSquare(), front) == 1)
-        bAheadAttacked = !((!a.pawnScanAheadAttacked || r.moverKind == KIND_KING) &&
-                           child.m_whiteKingChecker == NO_CHECK &&
-                           child.IsWhiteKingNextToPawnPath(SquareFile(p), SquareRank(p)));
-    e += 4 * (2 * (int{a.pawnScanAheadAttacked} - int{bAheadAttacked}) - int{bPawnAttacked} + int{a.pawnScanAttacked});
-    if (e >= 0) {
-        s.minor += e;
-        return;
-    }
-    uint8_t list[MAX_ATTACKERS + 2];
-    const int n = child.GetWhitePiecesReachingSquare(SquareFile(r.to), SquareRank(r.to), list);
-    if (n == 0 || (n == 1 && child.FindBlackPieceCoveringSquare(SquareFile(r.to), SquareRank(r.to), list) &&
-                   SquareDistance(r.to, node.WhiteKingSquare()) == 1))
-        s.minor += e;
-}
-
 void ScoreKingNeighbourhood(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
 {
     const uint32_t mask = node.m_specialHeuristics;
@@ -830,6 +789,63 @@ TReply DescribeReply(const TChessboard& node, const TChessboard& child, const TM
 
 } // namespace
 
+TScannedPawn ScanLeadingWhitePawn(const TChessboard& node, int whiteOfficers)
+{
+    TScannedPawn p;
+    if ((node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) || whiteOfficers == 0)
+        p.square = ScanWhitePawns(node);
+    if (p.square != NO_SQUARE) {
+        const int f = SquareFile(p.square), r = SquareRank(p.square);
+        p.bAttacked = node.IsSquareAttackedByBlack(f, r);
+        p.bAheadAttacked = node.IsSquareAttackedByBlack(f, r + 1);
+    }
+    return p;
+}
+
+void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TMove& reply, const TScannedPawn& pawn,
+                           bool bAskCounterplay, TReplyScore& s)
+{
+    const int p = pawn.square;
+    if (!(node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) || p == NO_SQUARE)
+        return;
+    const int from = reply.m_from, to = reply.m_to;
+    const int moverKind = PieceKind(node.m_squares[from]);
+    const int front = p + 8;
+    if (child.m_squares[p] != WHITE_PAWN) {
+        if (node.m_nWhitePawns == 1)
+            s.major -= 10;
+        else if (SquareRank(p) == 6 && !(from == front && AttackedByWhite(child, p)))
+            s.major -= 5;
+        return;
+    }
+    int e = 0;
+    if (moverKind == KIND_KING || moverKind == KIND_KNIGHT)
+        e = SquareDistance(to, front) - SquareDistance(from, front);
+    const bool bPawnAttacked = AttackedByBlack(child, p);
+    bool bAheadAttacked;
+    {
+        board_scratch::TSquareOverride emptied(child, p, EMPTY);
+        bAheadAttacked = child.IsSquareAttackedByBlackExceptKing(SquareFile(front), SquareRank(front));
+    }
+    // The black king next to the square in front holds it, unless White's
+    // king, out of check, stands beside the pawn's path (and Black has no
+    // counter-chance, when asked).
+    if (!bAheadAttacked && SquareDistance(child.BlackKingSquare(), front) == 1)
+        bAheadAttacked = !((!pawn.bAheadAttacked || moverKind == KIND_KING) && child.m_whiteKingChecker == NO_CHECK &&
+                           child.IsWhiteKingNextToPawnPath(SquareFile(p), SquareRank(p)) &&
+                           !(bAskCounterplay && TestBlackRepliesRecursively(child)));
+    e += 4 * (2 * (int{pawn.bAheadAttacked} - int{bAheadAttacked}) - int{bPawnAttacked} + int{pawn.bAttacked});
+    if (e >= 0) {
+        s.minor += e;
+        return;
+    }
+    uint8_t list[MAX_ATTACKERS + 2];
+    const int n = child.GetWhitePiecesReachingSquare(SquareFile(to), SquareRank(to), list);
+    if (n == 0 || (n == 1 && child.FindBlackPieceCoveringSquare(SquareFile(to), SquareRank(to), list) &&
+                   SquareDistance(to, node.WhiteKingSquare()) == 1))
+        s.minor += e;
+}
+
 void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
 {
     ScoreLoneQueenAttack(node, child, DescribeReply(node, child, reply), s);
@@ -861,7 +877,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     default: break;
     }
     ScoreLoneQueenAttack(node, child, r, s);
-    ScoreScannedPawn(node, child, r, a, s);
+    ScoreScannedWhitePawn(node, child, reply, a.pawnScan, false, s);
     ScoreKingNeighbourhood(node, child, r, s);
     ScoreFinalPass(node, child, r, s);
 }
