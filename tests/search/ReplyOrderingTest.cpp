@@ -250,6 +250,36 @@ TEST(ReplyOrdering, WhitesLeadingPawnWithTheBlackKingNotHemmedIn)
     }
 }
 
+TEST(ReplyOrdering, APawnCheckWhiteTakesEnPassantInTheFinalPass)
+{
+    // e7-e5 checks White's king, which cannot take the guarded pawn: the
+    // check waits only when a white pawn beside it may take it en passant.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        int minor;
+    };
+    const TCase cases[] = {
+        {"d5 takes", "7k/pp2p3/3p4/3P4/5K2/8/8/N5R1 b - - 0 1", 0},
+        {"d5 is pinned on its file", "3r3k/p3p3/5p2/3P4/3K4/8/8/N5R1 b - - 0 1", -6},
+        {"no pawn beside", "7k/pp2p3/3p4/2P5/5K2/8/8/N5R1 b - - 0 1", -6},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 6);
+        TChessboard& node = position.Root();
+        node.m_passState = PASS_FINAL;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = MakeMove(52, 36);
+        ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+        ASSERT_NE(child.m_whiteKingChecker, NO_CHECK);
+        reply_ordering::TReplyScore s;
+        reply_ordering::ScoreFinalPassTerms(node, child, MakeMove(52, 36), s);
+        EXPECT_EQ(s.major, 0);
+        EXPECT_EQ(s.minor, c.minor);
+    }
+}
+
 TEST(ReplyOrdering, AKnightUncoveringARookOnAQueenWithNoWayOut)
 {
     // Nd6-f7 uncovers the rook, which the knight now holds, on White's lone

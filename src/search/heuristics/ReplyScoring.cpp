@@ -579,6 +579,22 @@ void ScoreKingNeighbourhood(const TChessboard& node, const TChessboard& child, c
 
 // The pass without heuristics: checks that White cannot simply take, and
 // the loss of White's last line piece.
+// A white pawn beside the black pawn that has just stepped twice to
+// `square` takes it en passant, legally: the exposure test alone would
+// let a pawn pinned on its file take, and it never finds a line the
+// checking pawn itself did not just close.
+bool CanWhiteTakeEnPassant(TChessboard& child, int square)
+{
+    for (const int side : {-1, 1}) {
+        const int f = SquareFile(square) + side;
+        if (f < 0 || f > 7 || child.m_squares[square + side] != WHITE_PAWN)
+            continue;
+        if (!child.IsWhiteEnPassantIllegal(MakeMove(static_cast<uint8_t>(square + side), static_cast<uint8_t>(square + 8))))
+            return true;
+    }
+    return false;
+}
+
 void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r, TReplyScore& s)
 {
     if (node.m_passState != 2)
@@ -606,8 +622,14 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r
             s.minor -= 6;
         return;
     }
-    uint8_t takers[MAX_ATTACKERS];
-    if (kingTakes() || child.GetWhitePiecesReachingSquare(r.to & 7, r.to >> 3, takers) != 0)
+    // The king's capture is the step above: the list asks only for White's
+    // other men, pinned ones left out.
+    uint8_t takers[MAX_ATTACKERS + 2];
+    const int n = child.ListWhitePiecesAbleToCapture(r.to & 7, r.to >> 3, takers);
+    const bool bManTakes = std::any_of(takers, takers + n, [&](uint8_t e) { return (e & 63) != wk; });
+    if (kingTakes() || bManTakes)
+        return;
+    if (r.moverKind == KIND_PAWN && r.from - r.to == 16 && CanWhiteTakeEnPassant(child, r.to))
         return;
     s.minor -= 6;
 }
