@@ -236,6 +236,31 @@ TEST(ReplyOrderingTests, AnUncapturableCheckFromASquare)
     }
 }
 
+TEST(ReplyOrderingTests, AWhiteCheckOntoASquareBlackCannotSimplyMeet)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        bool bFound;
+    } cases[] = {
+        {"7k/8/8/4K3/3B4/8/8/8 w - - 0 1", "e4", true},          // Ke4 uncovers the bishop
+        {"7k/8/8/4K3/3B4/8/8/8 w - - 0 1", "f6", false},         // Kf6 stays on its line
+        {"4k3/8/8/8/6K1/8/8/R3q3 w - - 0 1", "e1", true},        // Rxe1+, and Black cannot take back
+        {"4k3/8/8/8/6K1/8/8/R3q2r w - - 0 1", "e1", false},      // the rook takes back
+        {"8/8/8/8/6K1/8/4k3/R3q3 w - - 0 1", "e1", false},       // the king beside takes back
+        {"8/8/8/8/6K1/8/4k1N1/R3q3 w - - 0 1", "e1", true},      // unless the knight holds e1
+        {"4k3/8/4b3/8/6K1/8/8/R3q3 w - - 0 1", "e1", false},     // White is in check from e6
+        {"4k3/8/8/8/6K1/8/8/R3q3 w - - 0 1", "e2", false},       // no check onto e2
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.square);
+        TRootPosition root(c.fen);
+        TChessboard& b = root.Root();
+        const int s = SquareOf(c.square);
+        EXPECT_EQ(Unchanged(b, [&] { return TestWhiteKingStepSquare(b, s & 7, s >> 3); }), c.bFound);
+    }
+}
+
 TEST(ReplyOrderingTests, TheBlackOfficersWhiteMayWin)
 {
     // Protected men count only against a pawn (or a queen against a lesser

@@ -737,6 +737,20 @@ TEST(HeuristicReplyRules, WhitesLeadingPawnWithTheBlackKingNotHemmedIn)
     }
 }
 
+TEST(HeuristicReplyRules, AQueenPromotionWhiteTakesWithCheck)
+{
+    // e1=Q onto a square the rook takes and Black does not hold, far from
+    // the leaves: with Black's king on the e-file Rxe1+ leaves nothing to
+    // take back, and the promotion's -2 is given back; off the file the
+    // capture does not check.
+    TSearchRoot onFile("4k3/8/8/8/6K1/8/4p3/R7 b - - 0 1", 15);
+    TSearchRoot offFile("3k4/8/8/8/6K1/8/4p3/R7 b - - 0 1", 15);
+    const TReplyScore withCheck = ScoreOn(onFile.Root(), "e2e1q");
+    const TReplyScore withoutCheck = ScoreOn(offFile.Root(), "e2e1q");
+    EXPECT_EQ(withCheck.major, withoutCheck.major);
+    EXPECT_EQ(withCheck.minor - withoutCheck.minor, 2);
+}
+
 TEST(HeuristicReplyRules, WhitesMateThreatsAndLegalMoves)
 {
     struct TCase {

@@ -812,8 +812,11 @@ void ScorePromotion(TChessboard& node, TChessboard& child, const TReply& r, cons
     if (!t.bShallow13) {
         hit = AttackedByWhite(child, r.to) ? 1 : 0;
         if (hit && !AttackedByBlack(child, r.to)) {
-            // The new piece is lost.  (Whether the pawn was attacked before
-            // it moved changes nothing without the white king's step test.)
+            // The new piece is lost; a pawn White could not take before it
+            // moved, now taken with a check Black cannot simply meet, loses
+            // the promotion's weight.
+            if (!CanWhiteTakeOn(node, r.from) && TestWhiteKingStepSquare(child, r.toFile, r.toRank))
+                s.minor += 2;
             if (r.promotionKind == KIND_QUEEN)
                 s.minor -= 1;
             return;
