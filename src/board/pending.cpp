@@ -46,7 +46,6 @@ bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
 // No square is taken as attacked, no key figure found, nothing pinned or
 // covered, so no white piece duty and no escort is claimed.
 void ListSquaresAttackedByPiece(TChessboard&, int, TSquareList64& out) { out.m_nCount = 0; }
-uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard&, int, int, uint8_t*) { return 1; }
 // A black figure is taken to cover the square, so no pawn beneath it counts
 // as loose and a capture there ends the reduction.
 bool IsSquareCoveredByBlackFigure(const TChessboard&, int) { return true; }
