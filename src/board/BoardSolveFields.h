@@ -123,6 +123,10 @@ struct TBoardSolveFields : THeuristicState {
     uint8_t m_nFFMKind = 2;           // forced-mate kind 0 to 9
     // VerifyHeuristics selectors A to D; see GetVerifyHeuristics.
     uint8_t m_byVerifyHeuristics = 255;
+    // The forced-mate kind's second parameter, and the parameter of the
+    // verifying run that DecideHeuristicsVerification arms from it.
+    uint8_t m_byFFMKindParam = 0;
+    uint8_t m_byFFMVerifyParam = 0;
     uint8_t m_bStrictSurround = 0;
     uint8_t m_bKeepKingOnTheEdgeStrict = 0;
     uint8_t m_bKeepKingAlmostStrict = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
+#include "board/SpecialHeuristics.h"
 #include "board/predicates/PawnRaces.h"
 #include "board/predicates/PawnStops.h"
 
@@ -59,4 +60,42 @@ TEST(PawnRaces, BlackStopsAWhitePawn)
     EXPECT_FALSE(Ask("7k/8/8/8/2PPP3/8/8/K7 b - - 0 1", 8, [](TChessboard& b) { return CanBlackStopWhitePawn(b, 27); }));
     // The square ahead attacked twice: stopped.
     EXPECT_TRUE(Ask("7k/8/2n1n3/8/3P4/8/8/K7 b - - 0 1", 8, [](TChessboard& b) { return CanBlackStopWhitePawn(b, 27); }));
+}
+
+TEST(PawnRaces, VerificationIsArmedWhereARaceOrALoneQueenMayMislead)
+{
+    constexpr uint32_t kEdge = SH_KEEPKINGONTHEEDGE;
+    constexpr uint32_t kPawnMass = SH_DONTLETBLACKQUEENCHECKTWICE | SH_DONTLETPROMOTEDQUEENMOVE;
+    const struct {
+        const char* m_fen;
+        uint32_t m_mask;
+        uint16_t m_blackMaterial;
+        uint8_t m_verify; // selector A after the call
+        uint8_t m_param;  // the verifying run's parameter after the call
+        const char* m_why;
+    } cases[] = {
+        {"7k/8/5K2/8/8/8/8/Q7 w - - 0 1", kEdge, 9, 1, 1, "edge king near White's: the kind's parameter is copied"},
+        {"7k/3K4/8/8/8/8/8/Q7 w - - 0 1", kEdge, 9, 255, 0, "kings four files apart: nothing"},
+        {"7k/8/5K2/8/8/8/ppp5/Q7 w - - 0 1", kEdge | SH_DONTLETPROMOTEDQUEENMOVE, 25, 1, 3, "black pawn mass: 3 in place of 1"},
+        {"7k/8/5K2/8/8/8/ppp5/Q7 w - - 0 1", kEdge | SH_DONTLETPROMOTEDQUEENMOVE, 24, 1, 1, "too little black material"},
+        {"7k/5K2/8/8/8/8/ppp5/4R3 w - - 0 1", kPawnMass, 3, 1, 1, "boxed king, no white queen"},
+        {"7k/5K2/8/8/8/8/ppp5/4R3 w - - 0 1", SH_DONTLETBLACKQUEENCHECKTWICE, 3, 255, 0, "no promoted-man switch"},
+        {"7k/5K2/8/8/8/8/pp6/4R3 w - - 0 1", kPawnMass, 2, 255, 0, "two pawns on the second rank"},
+        {"7k/8/4K3/8/8/8/ppp5/4R3 w - - 0 1", kPawnMass, 3, 255, 0, "three flights for the black king"},
+        {"7k/P4K2/8/8/8/8/ppp5/4R3 w - - 0 1", kPawnMass, 3, 255, 0, "a pawn that promotes by force"},
+        {"7k/5K2/8/8/8/8/ppp5/4Q3 w - - 0 1", kPawnMass, 3, 255, 0, "a queen Black does not attack"},
+    };
+    for (const auto& c : cases) {
+        TRootPosition root(c.m_fen, 9);
+        TChessboard& b = root.Root();
+        b.m_specialHeuristics = c.m_mask;
+        TBoardSolveFields& st = b.m_pContext->Fields();
+        st.m_byFFMKindParam = 1;
+        st.m_wBlackMaterial = c.m_blackMaterial;
+        const TChessboard before = b;
+        DecideHeuristicsVerification(b);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof before), 0) << c.m_why;
+        EXPECT_EQ(st.m_byVerifyHeuristics, c.m_verify) << c.m_why;
+        EXPECT_EQ(st.m_byFFMVerifyParam, c.m_param) << c.m_why;
+    }
 }

@@ -23,3 +23,12 @@ bool AreAllPawnStepsStoppable(TChessboard& b, int square);
 // black man ahead.  (The Black-to-move test over every reply needs the
 // recursive move test, not built: it claims nothing.)
 bool HasUnstoppableWhitePawn(TChessboard& b);
+
+// Black pawns on the ranks 2 to 1 + n (rank indexes 1 to n).
+int CountBlackPawnsOnLowRanks(const TChessboard& b, int n);
+// Before the search, White to move: where a pawn race or a lone, precarious
+// white queen can make the forced-mate heuristics unreliable, the forced-mate
+// roots are armed to run with verification (selector 1, the kind's parameter
+// copied into the verifying run's; 3 for it against a black pawn mass).
+// Only the solving state's verify fields change.
+void DecideHeuristicsVerification(TChessboard& b);
