@@ -52,6 +52,17 @@ TEST(PawnRaces, KingStepAndSquareRule)
     EXPECT_FALSE(Ask("7k/8/8/8/7P/8/8/6K1 b - - 0 1", 8, [](TChessboard& b) { return HasUnstoppableWhitePawn(b); }));
 }
 
+TEST(PawnRaces, BlackToMoveEveryReplyLetsThePawnThrough)
+{
+    const auto unstoppable = [](TChessboard& b) { return HasUnstoppableWhitePawn(b); };
+    // A black knight keeps the square rule out; from h1 it never reaches a8.
+    EXPECT_TRUE(Ask("8/P7/8/8/8/7k/8/2K4n b - - 0 1", 8, unstoppable));
+    // From d5 it goes to b6 or c7 and guards a8.
+    EXPECT_FALSE(Ask("8/P7/8/3n4/8/7k/8/2K5 b - - 0 1", 8, unstoppable));
+    // Stalemate: no Black move, so nothing is claimed.
+    EXPECT_FALSE(Ask("7k/P4Q2/6K1/8/8/8/6p1/6Nb b - - 0 1", 8, unstoppable));
+}
+
 TEST(PawnRaces, BlackStopsAWhitePawn)
 {
     // A black pawn in front: stopped.
@@ -84,9 +95,12 @@ TEST(PawnRaces, VerificationIsArmedWhereARaceOrALoneQueenMayMislead)
         {"7k/8/4K3/8/8/8/ppp5/4R3 w - - 0 1", kPawnMass, 3, 255, 0, "three flights for the black king"},
         {"7k/P4K2/8/8/8/8/ppp5/4R3 w - - 0 1", kPawnMass, 3, 255, 0, "a pawn that promotes by force"},
         {"7k/5K2/8/8/8/8/ppp5/4Q3 w - - 0 1", kPawnMass, 3, 255, 0, "a queen Black does not attack"},
+        {"7k/5K2/8/8/8/8/ppp5/4R3 b - - 0 1", kPawnMass, 3, 1, 1, "Black to move, boxed king"},
+        {"7k/P4K2/8/8/8/8/1ppp4/4R3 b - - 0 1", kPawnMass, 3, 255, 0, "Black to move: every reply lets a7 promote"},
+        {"7k/P4K2/8/8/8/8/ppp5/4R3 b - - 0 1", kPawnMass, 3, 1, 1, "Black to move: a1=Q guards a8"},
     };
     for (const auto& c : cases) {
-        TRootPosition root(c.m_fen, 9);
+        TRootPosition root(c.m_fen, std::strstr(c.m_fen, " w ") ? 9 : 8);
         TChessboard& b = root.Root();
         b.m_specialHeuristics = c.m_mask;
         TBoardSolveFields& st = b.m_pContext->Fields();

@@ -10,6 +10,7 @@
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/PawnBreakthrough.h"
 #include "board/predicates/PawnStops.h"
 #include "board/predicates/SingleQueenMatePattern.h"
 #include "board/predicates/WhitePieceSafeMoves.h"
@@ -174,11 +175,22 @@ bool AreAllPawnStepsStoppable(TChessboard& b, int s)
     return true;
 }
 
+namespace {
+
+// The pawn tests for the side to move: White promotes by force, or every
+// Black move (Black has one) leaves a pawn breakthrough.
+bool DoesPawnWinForSideToMove(TChessboard& b)
+{
+    return b.IsWhiteToMove() ? HasWhitePromotionRun(b) : TestMovesRecursively(b);
+}
+
+} // namespace
+
 bool HasUnstoppableWhitePawn(TChessboard& b)
 {
     if (b.m_nWhitePawns == 0)
         return false;
-    if (b.IsWhiteToMove() && HasWhitePromotionRun(b))
+    if (DoesPawnWinForSideToMove(b))
         return true;
     if (b.m_nBlackKnights + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens != 0)
         return false;
@@ -248,7 +260,7 @@ void DecideHeuristicsVerification(TChessboard& b)
     if (!(mask & SH_DONTLETBLACKQUEENCHECKTWICE) || !(mask & kPromotedManHeuristics) || CountBlackPawnsOnLowRanks(b, 1) < 3)
         return;
     // A white pawn that promotes by force leaves nothing to verify.
-    if (b.IsWhiteToMove() && b.m_nWhitePawns != 0 && HasWhitePromotionRun(b))
+    if (b.m_nWhitePawns != 0 && DoesPawnWinForSideToMove(b))
         return;
     {
         board_scratch::TLiftedMan king(b, b.BlackKingSquare());
