@@ -74,6 +74,7 @@ struct TBoardSolveFields : THeuristicState {
     // State of the guarded-figure list besides its squares.
     uint8_t m_bGuardedPawnAtRoot = 0; // a guarded square holds a black pawn or a piece that was one
     uint8_t m_bGuardedListAtRoot = 0; // the list was built at the root
+    uint8_t m_nGuardedMinorPieces = 0; // listed squares holding a black bishop or knight
     uint16_t m_shGuardedListPly = 0;  // plies left of the node that started the list
     uint8_t m_bGuardedFiguresEff = 0; // "EFF"
 
