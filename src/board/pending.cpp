@@ -50,9 +50,6 @@ void ListSquaresAttackedByPiece(TChessboard&, int, TSquareList64& out) { out.m_n
 // as loose and a capture there ends the reduction.
 bool IsSquareCoveredByBlackFigure(const TChessboard&, int) { return true; }
 
-// No black man is taken to stalemate Black with every move, so no check
-// is excused for it.
-bool DoAllPieceMovesStalemate(TChessboard&, int) { return false; }
 // Black is taken to win the most material there is at once, so no material
 // gain of White is claimed on their strength.
 uint8_t CountBlackPawnTests(TChessboard&) { return 127; }
