@@ -30,34 +30,51 @@ struct DeepNodePrecheck : ::testing::Test {
 // Queen e5, black rook g7 next to the king h8 on the same diagonal.
 const char* const kPattern = "7k/6r1/8/4Q3/8/8/8/K7 w - - 0 1";
 
+// The members of the pre-check: the main search's and the level search's.
+struct TPrecheckMember {
+    const char* name;
+    bool (*run)(TChessboard&);
+};
+const TPrecheckMember kMembers[] = {
+    {"main", [](TChessboard& node) { return PrecheckDeepNode(node); }},
+    {"level 1", &RunLevelSearchCheck<1>},
+    {"level 2", &RunLevelSearchCheck<2>},
+};
+
 } // namespace
 
 TEST_F(DeepNodePrecheck, GatesAnswerWithoutSearching)
 {
-    EXPECT_FALSE(PrecheckDeepNode(Start(kPattern, 19)));
-    EXPECT_FALSE(PrecheckDeepNode(Start("7k/7r/8/8/8/8/8/K6Q w - - 0 1", 21))) << "a file, not a diagonal";
-    EXPECT_FALSE(PrecheckDeepNode(Start("7k/6r1/5b2/4Q3/8/8/8/K7 w - - 0 1", 21))) << "a bishop among the rooks";
-    EXPECT_FALSE(PrecheckDeepNode(Start("7k/8/6r1/4Q3/8/8/8/K7 w - - 0 1", 21))) << "the rook not next to the king";
-    TChessboard& finalPass = Start(kPattern, 21);
-    finalPass.m_passState = PASS_FINAL;
-    EXPECT_FALSE(PrecheckDeepNode(finalPass));
-    EXPECT_EQ(problem.m_nProgressNodes.load(), 0u);
+    for (const TPrecheckMember& m : kMembers) {
+        EXPECT_FALSE(m.run(Start(kPattern, 19))) << m.name;
+        EXPECT_FALSE(m.run(Start("7k/7r/8/8/8/8/8/K6Q w - - 0 1", 21))) << m.name << ": a file, not a diagonal";
+        EXPECT_FALSE(m.run(Start("7k/6r1/5b2/4Q3/8/8/8/K7 w - - 0 1", 21))) << m.name << ": a bishop among the rooks";
+        EXPECT_FALSE(m.run(Start("7k/8/6r1/4Q3/8/8/8/K7 w - - 0 1", 21))) << m.name << ": the rook not next to the king";
+        TChessboard& finalPass = Start(kPattern, 21);
+        finalPass.m_passState = PASS_FINAL;
+        EXPECT_FALSE(m.run(finalPass)) << m.name;
+        EXPECT_EQ(problem.m_nProgressNodes.load(), 0u) << m.name;
+    }
 }
 
 // A stop ends the precheck after its first search, with the mask and the
-// blocked-pawns ply as they were.
+// blocked-pawns ply as they were; the main member hands out no move.
 TEST_F(DeepNodePrecheck, StopRestoresTheMask)
 {
+    for (const TPrecheckMember& m : kMembers) {
+        TChessboard& node = Start(kPattern, 21);
+        ASSERT_TRUE(node.m_bWhitePieceSquaresValid);
+        node.m_specialHeuristics = SH_REDUCTIONTOGLOBREGPOS | SH_AREKINGSNEAR;
+        node.m_heurParams = node.ComputeHeurParams();
+        const uint32_t params = node.m_heurParams;
+        problem.Cancel();
+        EXPECT_FALSE(m.run(node)) << m.name;
+        EXPECT_EQ(node.m_specialHeuristics, SH_REDUCTIONTOGLOBREGPOS | SH_AREKINGSNEAR) << m.name;
+        EXPECT_EQ(node.m_heurParams, params) << m.name;
+        EXPECT_EQ(SolveStateOf(node).m_nBlockPawnsPly, 0xFFFF) << m.name;
+    }
     TChessboard& node = Start(kPattern, 21);
-    ASSERT_TRUE(node.m_bWhitePieceSquaresValid);
-    node.m_specialHeuristics = SH_REDUCTIONTOGLOBREGPOS | SH_AREKINGSNEAR;
-    node.m_heurParams = node.ComputeHeurParams();
-    const uint32_t params = node.m_heurParams;
-    problem.Cancel();
     TMove found = NO_MOVE;
     EXPECT_FALSE(PrecheckDeepNode(node, &found));
     EXPECT_TRUE(found.IsNoMove());
-    EXPECT_EQ(node.m_specialHeuristics, SH_REDUCTIONTOGLOBREGPOS | SH_AREKINGSNEAR);
-    EXPECT_EQ(node.m_heurParams, params);
-    EXPECT_EQ(SolveStateOf(node).m_nBlockPawnsPly, 0xFFFF);
 }

@@ -198,18 +198,28 @@ TEST(DefenceSearch, QuickerMateTestsTryShorterMatesAndCountNothing)
     EXPECT_EQ(tested, 4);
 }
 
-// Unbounded, the level quicker-mate test proves exactly the mates shorter
-// than the node's plies that the exhaustive oracle finds.
+// Unbounded, the level quicker-mate tests prove exactly the mates shorter
+// than the node's plies that the exhaustive oracle finds; the quick test's
+// level-kind-1 member (level kind 1's White nodes) as well, leaving the
+// counters as it found them.
 TEST(DefenceSearch, UnboundedQuickerMateAgreesWithTheOracle)
 {
     for (const auto& e : short_test::LoadCorpus()) {
         if (e.m_nMoves < 2 || e.m_nMoves > 3)
             continue;
         for (int moves : {e.m_nMoves - 1, e.m_nMoves}) {
+            const bool bOracle = [&] {
+                TDefencePosition o(e.m_fen, 2 * moves + 1, 21, true);
+                return test_support::OracleMatesWithin(o.Node(), moves);
+            }();
             TDefencePosition p(e.m_fen, 2 * moves + 1, 21, true);
             p.problem.m_bBoundedQuickerMate = 0;
-            const bool bFound = LookForQuickerMateLevel<3>(p.Node()) != 0;
-            EXPECT_EQ(bFound, test_support::OracleMatesWithin(p.Node(), moves)) << e.m_fen << " within " << moves;
+            EXPECT_EQ(LookForQuickerMateLevel<3>(p.Node()) != 0, bOracle) << e.m_fen << " within " << moves;
+            TDefencePosition q(e.m_fen, 2 * moves + 1, 21, true);
+            q.problem.m_bBoundedQuickerMate = 0;
+            EXPECT_EQ(QuickMateTestLevel<1>(q.Node()) != 0, bOracle) << e.m_fen << " within " << moves << ", level kind 1";
+            EXPECT_EQ(q.problem.m_nProgressNodes.load(), 0u) << e.m_fen;
+            EXPECT_EQ(q.ProofCount(), 0u) << e.m_fen;
         }
     }
 }

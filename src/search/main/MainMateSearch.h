@@ -45,8 +45,12 @@ struct TMateSearchKind {
 
 using TPlainSearch = TMateSearchKind<0, false>;
 using TPlainSearchLog = TMateSearchKind<0, true>;
-// The instance that move trial and the deep-node precheck start.
-using TTrialSearch = TMateSearchKind<0, false, false>;
+// The mate-recording White nodes the deep-node pre-check starts: none of
+// the entry probes that prove a mate without naming its move.  Level kind
+// 0's is also the instance that move trial starts.
+template <int kLevelKind>
+using TRecordingSearch = TMateSearchKind<kLevelKind, false, false>;
+using TTrialSearch = TRecordingSearch<0>;
 // The White nodes of the best-defence analysis.
 using TDefenceSearch = TMateSearchKind<2, false>;
 using TDefenceSearchLog = TMateSearchKind<2, true>;

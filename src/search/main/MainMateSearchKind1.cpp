@@ -20,3 +20,7 @@ TSearchResult SearchDefenceRoot(TChessboard& node)
     return result;
 }
 
+// The mate-recording members the level pre-checks start.
+template TSearchResult FindMateNode<TRecordingSearch<1>>(TChessboard&, char);
+template TSearchResult FindMateForAllReplies<TRecordingSearch<1>>(TChessboard&);
+template TSearchResult FindMateForAllRepliesWithRetry<TRecordingSearch<1>>(TChessboard&);

@@ -15,6 +15,8 @@ int ChooseQuickMateTestBound(TChessboard& node);
 // and every shorter mate tried when the problem's bounded switch is clear.
 // QuickMateTestLevel runs none of QuickMateTest's pattern searches after
 // the tries.
+// The level-kind-1 member tries by level kind 1's own White nodes.
+template <int kLevelKind = 2>
 uint8_t QuickMateTestLevel(TChessboard& node);
 template <int kBound>
 uint8_t LookForQuickerMateLevel(TChessboard& node);
@@ -28,3 +30,7 @@ bool UsesDeepForcedMateKind(const TChessboard& node);
 // under the triangle record of the pin.  True when that search mates; the
 // move found then goes to *pFound.  The node's mask is as before on return.
 bool PrecheckDeepNode(TChessboard& node, TMove* pFound = nullptr);
+// The same pre-check in the level search of the best-defence analysis, by
+// the searches of level kind 1 or 2 (no mating move is handed out).
+template <int kLevelKind>
+bool RunLevelSearchCheck(TChessboard& node);
