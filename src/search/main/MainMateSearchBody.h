@@ -1013,7 +1013,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                                    !((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && st.m_bKingOnEdgePreTry) &&
                                    node.BlackKingEdgeDistance() == 0;
     if (bEdgeRetryAllowed && QualifiesForEdgeRetry(node)) {
-        const TSearchResult retried = RetryLevelSearch(node);
+        const TSearchResult retried = RetryLevelSearch<K::LevelKind, K::Log>(node);
         if (retried > 0)
             return retried;
     }
@@ -1030,7 +1030,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     const uint8_t passMode = node.m_moveFlags & MF_ONE_COLOR_MASK;
     if constexpr (K::EntryProbes) {
         if ((passMode == 1 || passMode == 2) && node.m_nWhiteKnights && !AreWhiteKnightsGuardingBlackKingZone(node) &&
-            TestExtraBishopSquares(node))
+            TestExtraBishopSquares<K::LevelKind, K::Log>(node))
             return SR_MATE;
     }
 
