@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "board/SpecialHeuristics.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMates.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/MateCorpus.h"
+#include "support/MateOracle.h"
 
 namespace {
 
@@ -77,4 +84,48 @@ TEST_F(DeepNodePrecheck, StopRestoresTheMask)
     TMove found = NO_MOVE;
     EXPECT_FALSE(PrecheckDeepNode(node, &found));
     EXPECT_TRUE(found.IsNoMove());
+}
+
+// The mate-recording searches the pre-check starts name the mating move of
+// their own node, or none: a mate read from the register leaves "no move"
+// where an earlier search's move stood, so the pre-check never hands on a
+// move that does not mate.
+TEST_F(DeepNodePrecheck, TheRecordingSearchNamesItsOwnMoveOrNone)
+{
+    using TSearch = TSearchResult (*)(TChessboard&, char);
+    const struct {
+        const char* name;
+        TSearch search;
+    } members[] = {
+        {"level 0", &FindMateNode<TRecordingSearch<0>>},
+        {"level 1", &FindMateNode<TRecordingSearch<1>>},
+        {"level 2", &FindMateNode<TRecordingSearch<2>>},
+    };
+    const TMove stale = MakeMove(63, 62);
+    int tested = 0;
+    for (const auto& e : test_support::LoadCorpus()) {
+        if (e.m_nMoves != 2 || tested == 6)
+            continue;
+        ++tested;
+        for (const auto& m : members) {
+            TSearchProblem p;
+            p.m_TempRegister = CreateProblemTemporaryRegister(p);
+            p.m_TempRegister->SetHashTableSize(1 << 12, false);
+            p.m_wPlies = 21;
+            TSearchRoot root(e.m_fen, 3);
+            TChessboard& node = root.Root();
+            node.m_pProblem = &p;
+            node.m_shPliesAtRoot = 21;
+            const std::vector<TMove> keys = test_support::OracleMatingKeys(node, 2);
+            TMove& slot = SolveStateOf(node).m_movePrecheck;
+            slot = stale;
+            ASSERT_EQ(m.search(node, 0), SR_MATE) << e.m_fen << ", " << m.name;
+            EXPECT_NE(std::find(keys.begin(), keys.end(), slot), keys.end()) << e.m_fen << ", " << m.name;
+            // The node's mate is in the register now.
+            slot = stale;
+            ASSERT_EQ(FindMateNode<TRecordingSearch<0>>(node, 1), SR_MATE) << e.m_fen << ", " << m.name;
+            EXPECT_TRUE(slot.IsNoMove()) << e.m_fen << ", " << m.name;
+        }
+    }
+    EXPECT_EQ(tested, 6);
 }

@@ -972,12 +972,11 @@ inline bool RunLevelHandOver(TChessboard& node, TWhiteNode& w, TSolveState& st, 
     return true;
 }
 
-} // namespace main_search
-
+// The White node's search.  bRecorded is set when the node's own move loop
+// proved the mate and so knows its move.
 template <class K>
-TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
+TSearchResult SearchWhiteNode(TChessboard& node, char bTempRegLookup, bool& bRecorded)
 {
-    using namespace main_search;
     TSolveState& st = SolveStateOf(node);
     TSearchProblem* pProblem = node.m_pProblem;
     const uint16_t r = node.m_shPliesLeft;
@@ -1054,8 +1053,9 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     // A White move that works: the node's mate, stored also for the other
     // pieces Black could have promoted to when the move takes the new piece.
     const auto provenBy = [&](TMove move) -> TSearchResult {
-        if (node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES)
+        if (!K::EntryProbes || (node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES))
             st.m_movePrecheck = move;
+        bRecorded = true;
         const uint16_t depth = static_cast<uint16_t>(r + (st.m_bAdditionalPlies ? 2 * st.m_nAdditionalPlies : 0));
         if (node.m_pParent && (node.m_lastMove.m_flags & 0x1F)) {
             st.m_bPromotionCapture = move.m_to == node.m_lastMove.m_to ? 1 : 0;
@@ -1378,4 +1378,20 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         return (w.restricted || node.m_specialHeuristics) ? SR_DOUBTFUL : SR_NO_MATE;
     }
     return SR_NO_MATE;
+}
+
+} // namespace main_search
+
+template <class K>
+TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
+{
+    bool bRecorded = false;
+    const TSearchResult result = main_search::SearchWhiteNode<K>(node, bTempRegLookup, bRecorded);
+    // A mate-recording node hands out its own mating move or none: a mate
+    // that came another way (a register hit, the retry, the preselection, a
+    // jump, the last ply) leaves the slot "no move", never a deeper node's.
+    if constexpr (!K::EntryProbes)
+        if (result > 0 && !bRecorded)
+            SolveStateOf(node).m_movePrecheck = NO_MOVE;
+    return result;
 }

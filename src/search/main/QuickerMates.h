@@ -28,7 +28,8 @@ bool UsesDeepForcedMateKind(const TChessboard& node);
 // black king behind black rooks: when White threatens mate after passing and
 // the node is not mated one move beyond that threat, the node is searched
 // under the triangle record of the pin.  True when that search mates; the
-// move found then goes to *pFound.  The node's mask is as before on return.
+// move found then goes to *pFound, NO_MOVE when the mate came another way
+// than the node's own moves.  The node's mask is as before on return.
 bool PrecheckDeepNode(TChessboard& node, TMove* pFound = nullptr);
 // The same pre-check in the level search of the best-defence analysis, by
 // the searches of level kind 1 or 2 (no mating move is handed out).
