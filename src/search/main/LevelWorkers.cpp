@@ -129,9 +129,10 @@ uint32_t FindMateMultithreadingLevelThreadProc(TLevelThreadParams* pParams)
         try {
             switch (record.m_nLevelKind) {
             case 0: return record.m_bLog ? FindMateNode<TPlainSearchLog>(node, 1) : FindMateNode<TPlainSearch>(node, 1);
+            case 1: return record.m_bLog ? FindMateNode<TDefenceRootSearchLog>(node, 1) : FindMateNode<TDefenceRootSearch>(node, 1);
             case 2: return record.m_bLog ? FindMateNode<TDefenceSearchLog>(node, 1) : FindMateNode<TDefenceSearch>(node, 1);
-            // Level kind 1 has no search instance: its worker fails, never
-            // answering "no mate".
+            // No search of another kind: the worker fails, never answering
+            // "no mate".
             default: throw std::runtime_error("no level worker for this level kind");
             }
         } catch (const TLevelJump& jump) {

@@ -285,10 +285,10 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
         problem.m_nSolveStartTick = platform::GetTickCount64();
         state.m_nMaskAtRelaxation = board.m_specialHeuristics;
         SwitchFindForcedMateToExtEdge(board);
-        state.m_movePrecheck.m_from = 0;
-        state.m_movePrecheck.m_to = 0;
-        if (plies >= 21 && PrecheckDeepNode(board, 0)) {
-            const TMove move = state.m_movePrecheck.m_from ? state.m_movePrecheck : state.m_moveMateFound;
+        // A pre-check mate whose move is not known leaves the key to the
+        // search of the root's moves.
+        TMove move = NO_MOVE;
+        if (plies >= 21 && PrecheckDeepNode(board, &move) && !move.IsNoMove()) {
             if (pSolutions) {
                 if (RecordRootKey(problem, board, move, *pSolutions))
                     return SR_MATE;
