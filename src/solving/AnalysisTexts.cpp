@@ -99,8 +99,15 @@ std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
                     "Mate in the requested stipulation was refuted with: ",
                     "Мат у вказаній кількості ходів відкидається за допомогою: ");
     text += list;
-    if (!defence.m_Equivalent.empty())
-        text += Lang("\nRównorzędne posunięcia: ", "\nEquivalent moves: ", "\nНе менш хороші ходи: ") +
-                MovesTextOnBoard(node, defence.m_Equivalent);
+    if (!defence.m_Equivalent.empty()) {
+        text += Lang("\nRównorzędne posunięcia: ", "\nEquivalent moves: ", "\nНе менш хороші ходи: ");
+        // " | " before the replies whose only mate is the threat, unless
+        // they start the list.
+        for (size_t i = 0; i < defence.m_Equivalent.size(); ++i) {
+            if (i != 0)
+                text += i + 1 == defence.m_nSeparator ? " | " : ", ";
+            text += MoveToStringOnBoard(node, defence.m_Equivalent[i]);
+        }
+    }
     return text;
 }

@@ -17,6 +17,7 @@
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolvers.h"
 #include "settings/Options.h"
+#include "solving/DefenceChoice.h"
 #include "solving/ScopedRestore.h"
 
 namespace {
@@ -280,21 +281,6 @@ TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node)
 
 namespace {
 
-// The longest short mate the elimination asks after a reply with `plies`
-// left: mate in one to four, shorter than what the stipulation leaves.
-uint16_t ShortMatePlies(uint16_t plies)
-{
-    return plies > 7 ? 7 : plies > 5 ? 5 : plies > 3 ? 3 : 1;
-}
-
-// The short solvers find only real mates, full width; the cheaper ones first.
-bool IsMatedShort(TChessboard& child)
-{
-    const uint16_t c = static_cast<uint16_t>(child.m_shPliesLeft);
-    return FindMateInOne(child) || (c > 3 && FindMateInTwoCapped(child)) || (c > 5 && FindMateInThree(child)) ||
-           (c > 7 && FindMateInFour(child));
-}
-
 // On even depths the register answers for Black: its 1 is a defence Black
 // has within the plies asked, its 0 a mate against every reply.
 constexpr TRegisterLookupResult kRegisterDefence = REGISTER_MATE;
@@ -321,27 +307,6 @@ TNodeVerdict RegisterDefenceVerdict(TChessProblem& problem, const TChessboard& n
     case kRegisterMated: return TNodeVerdict::Mated;
     default: return TNodeVerdict::Unknown;
     }
-}
-
-// The one legal reply that no short mate answers, when every other reply
-// is mated within ShortMatePlies: that reply holds out longest.
-std::optional<TMove> OnlyReplyAvoidingShortMate(TChessboard& node, const TMove* replies, int nReplies)
-{
-    std::optional<TMove> escape;
-    for (int i = 0; i < nReplies; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const TBlackMoveResult made = child.MakeBlackMove(reply, true);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        child.m_shPliesLeft = static_cast<uint16_t>(node.m_shPliesLeft - 1);
-        if (made == BLACK_MOVE_MADE && IsMatedShort(child))
-            continue;
-        if (escape)
-            return std::nullopt;
-        escape = replies[i];
-    }
-    return escape;
 }
 
 // White's fewest plies after one reply, every depth in turn (the length is
@@ -437,26 +402,39 @@ struct TDefenceSearch {
             Choose(walk.Reply(), true, 0);
     }
 
-    // Only the reply that escapes every short mate: it is the best defence
-    // once its own mate proves longer than the short ones (or it refutes).
-    // False when that is not shown, and the replies are to be weighed all.
-    bool WeighOnly(const TMove& escape)
+    // The reply the elimination left: the best defence once its own mate
+    // proves longer than the stage that dropped the others (or it refutes);
+    // as long as the stage, it holds out as long as the replies dropped
+    // there.  False when neither is shown, and the replies are to be
+    // weighed all.
+    bool WeighSurvivor(const TEliminatedDefence& e, const TMove* replies, int nReplies)
     {
-        TChessboard& child = CopyToChildSlot(m_node);
-        TMove reply = escape;
-        const TBlackMoveResult made = child.MakeBlackMove(reply, true);
-        if (made == BLACK_MOVE_REFUTES) {
-            Choose(escape, true, 0);
+        if (e.m_bRefutes) {
+            Choose(e.m_survivor, true, 0);
             return true;
         }
-        if (made != BLACK_MOVE_MADE || !Weigh(escape, child))
+        TChessboard& child = CopyToChildSlot(m_node);
+        TMove reply = e.m_survivor;
+        if (child.MakeBlackMove(reply, true) != BLACK_MOVE_MADE || !Weigh(e.m_survivor, child))
             return m_out.m_bStopped;
-        const uint16_t shortPlies = ShortMatePlies(static_cast<uint16_t>(m_node.m_shPliesLeft - 1));
-        if (m_out.m_bUndecided || m_out.m_bRefutes || m_out.m_wMatePlies > shortPlies)
+        if (m_out.m_bUndecided || m_out.m_bRefutes || m_out.m_wMatePlies > e.m_wStage)
             return true;
-        const int nReplies = m_out.m_nReplies;
+        if (m_out.m_wMatePlies == e.m_wStage) {
+            // Listed in generation order, as a search of every reply lists them.
+            std::vector<TMove> equal;
+            for (int i = 0; i < nReplies; ++i)
+                if (replies[i] == e.m_survivor ||
+                    std::find(e.m_LastDropped.begin(), e.m_LastDropped.end(), replies[i]) != e.m_LastDropped.end())
+                    equal.push_back(replies[i]);
+            if (!(equal.front() == m_out.m_move))
+                m_out.m_answer.reset();
+            m_out.m_move = equal.front();
+            m_out.m_Equivalent.assign(equal.begin() + 1, equal.end());
+            return true;
+        }
+        const int n = m_out.m_nReplies;
         m_out = TBestDefence{};
-        m_out.m_nReplies = nReplies;
+        m_out.m_nReplies = n;
         m_bChosen = false;
         return false;
     }
@@ -469,6 +447,7 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
     problem.EnsureSearchContext();
     TBestDefence out;
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
+    const bool bAllSolutions = (problem.m_byMode & MODE_ALL_SOLUTIONS) != 0;
     // Every White depth after the reply: the length of each mate is exact.
     std::vector<uint16_t> depths;
     for (uint16_t d = 1; d + 1 <= plies; d += 2)
@@ -494,13 +473,17 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         out.m_bFromRegister = true;
         return out;
     }
-    // The shortest mate of each reply is all that counts: one key is enough.
-    TRestoreOnExit<uint8_t> mode(problem.m_byMode,
-                                 static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
-    TDefenceSearch search{problem, node, depths, known == TNodeVerdict::Mated, bFirstRefutation, out};
-    const std::optional<TMove> escape = nReplies > 1 ? OnlyReplyAvoidingShortMate(node, replies, nReplies) : std::nullopt;
-    if (!escape || !search.WeighOnly(*escape))
-        search.WeighAll(replies, nReplies);
+    {
+        // The shortest mate of each reply is all that counts: one key is enough.
+        TRestoreOnExit<uint8_t> mode(problem.m_byMode,
+                                     static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
+        TDefenceSearch search{problem, node, depths, known == TNodeVerdict::Mated, bFirstRefutation, out};
+        const std::optional<TEliminatedDefence> survivor =
+            nReplies > 1 ? ChooseDefenceByElimination(node, replies, nReplies) : std::nullopt;
+        if (!survivor || !search.WeighSurvivor(*survivor, replies, nReplies))
+            search.WeighAll(replies, nReplies);
+        ChooseShownDefence(problem, node, out, bAllSolutions);
+    }
     // Stored as the register reads it: the defence flag set when Black holds.
     if (!out.m_bStopped && !out.m_bUndecided && problem.m_Register && plies >= kMinStoredPlies &&
         !IsRegisterKeyAmbiguous(node))

@@ -85,6 +85,10 @@ struct TBestDefence {
     // The chosen reply and the ones that hold out as long.
     TMove m_move{};
     std::vector<TMove> m_Equivalent;
+    // Where the shown list puts the replies after which White's only mate is
+    // the position's threat: their first index in m_move, m_Equivalent...
+    // (0: no such group).
+    uint8_t m_nSeparator = 0;
     // The reply refutes: no mate of White within the remaining plies after it
     // was found (proved unless m_bUndecided).  Otherwise m_wMatePlies is
     // White's fewest plies after it.
@@ -112,14 +116,16 @@ struct TBestDefence {
 // Black to move at `node` with an even number of remaining plies: every legal
 // reply is met by White's shortest mate within the plies left, and the reply
 // that delays mate longest (or escapes it) is the best defence.  Replies of
-// equal length are listed as equivalent, in generation order.  What is known
+// equal length are listed as equivalent, in generation order, or, where few
+// plies are left, in the order ChooseShownDefence gives them.  What is known
 // spares searches, and only exactly: the problem's register on the whole
 // node (a defence it holds; every reply mated, so that no reply's last depth
 // is searched), the tables and registers on each reply, and the one reply
-// that escapes every short mate (the others, mated sooner, are not searched).
-// With bFirstRefutation the first reply proved to refute ends the search,
-// and no other refutation is listed.  A settled result of 13 plies or more
-// goes into the problem's register.  The node is left as it was.
+// the staged elimination by short mates leaves (the others, proved mated
+// sooner, are not searched).  With bFirstRefutation the first reply proved
+// to refute ends the search, and no other refutation is listed.  A settled
+// result of 13 plies or more goes into the problem's register.  The node is
+// left as it was.
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation = false);
 
 // Black's single legal reply at a Black-to-move node, named without a search,

@@ -1,0 +1,169 @@
+// Which of Black's replies the analysis shows: the staged elimination by
+// short mates and the choice among replies that hold out equally long, both
+// against the exhaustive oracle on the short mates of the corpus.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "SolvingFixtures.h"
+#include "board/NodeStack.h"
+#include "problems/BoardVerdicts.h"
+#include "problems/StartingPositions.h"
+#include "registers/TemporaryRegister.h"
+#include "solving/DefenceChoice.h"
+#include "solving/PositionAnalysis.h"
+#include "solving/ThreatSearch.h"
+#include "support/MateOracle.h"
+#include "support/TestMoves.h"
+
+using namespace solving_test;
+using namespace test_support;
+
+namespace {
+
+std::vector<TMove> Sorted(std::vector<TMove> moves)
+{
+    for (TMove& m : moves) {
+        m.m_flags &= MOVE_PROMOTION_MASK;
+        m.m_score = 0;
+    }
+    std::sort(moves.begin(), moves.end(), [](const TMove& a, const TMove& b) { return a.AsWord() < b.AsWord(); });
+    return moves;
+}
+
+// The positions after every White move of the corpus' mates in three and
+// four, Black to move, with Black's legal replies.
+template <typename TVisit>
+void ForEveryPositionAfterAWhiteMove(size_t count, TVisit&& visit)
+{
+    TCorpusProblems problems;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(count, 3, 4)) {
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves; ++i) {
+            TChessboard* after = Play(start, moves[i], true);
+            if (after)
+                visit(problem, start, moves[i], n, fen + " " + MoveToCoordinates(moves[i]));
+        }
+    }
+}
+
+// White's mating first moves within `moves` after Black's reply.
+size_t OracleMatesAfter(TChessboard& node, const TMove& reply, int moves)
+{
+    TChessboard* child = Play(node, reply, false);
+    return child ? OracleMatingKeys(*child, moves).size() : 0;
+}
+
+} // namespace
+
+// The elimination drops only replies the oracle mates within the stage, and
+// the replies it names as dropped last are mated in exactly the stage.
+TEST(DefenceChoice, EliminationDropsOnlyRepliesMatedWithinTheStage)
+{
+    size_t separated = 0;
+    ForEveryPositionAfterAWhiteMove(8, [&](TChessProblem&, TChessboard& start, const TMove& key, int n,
+                                           const std::string& what) {
+        TChessboard* after = Play(start, key, true);
+        TMove replies[MOVE_LIST_SIZE];
+        const int nReplies = after->GenerateBlackMoves(replies);
+        const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(*after, replies, nReplies);
+        if (!e)
+            return;
+        ++separated;
+        const int stageMoves = (e->m_wStage + 1) / 2;
+        for (int i = 0; i < nReplies; ++i) {
+            if (replies[i] == e->m_survivor)
+                continue;
+            after = Play(start, key, true);
+            TChessboard* child = Play(*after, replies[i], false);
+            if (!child)
+                continue;
+            const int m = OracleShortestMate(*child, n - 1);
+            EXPECT_TRUE(m != 0 && m <= stageMoves) << what << " " << MoveToCoordinates(replies[i]);
+            if (std::find(e->m_LastDropped.begin(), e->m_LastDropped.end(), replies[i]) != e->m_LastDropped.end()) {
+                EXPECT_EQ(m, stageMoves) << what << " " << MoveToCoordinates(replies[i]);
+            }
+        }
+        after = Play(start, key, true);
+        TChessboard* survivor = Play(*after, e->m_survivor, false);
+        // Every earlier stage asked the survivor too.
+        if (survivor && !e->m_bRefutes && stageMoves > 1) {
+            EXPECT_EQ(OracleShortestMate(*survivor, stageMoves - 1), 0) << what << ": mated at an earlier stage";
+        }
+    });
+    EXPECT_GT(separated, 20u);
+}
+
+// Among replies that hold out equally long, the one shown leaves White the
+// fewest mating first moves (by the oracle), and where that ties, the ones
+// whose only mate is the threat come last.
+TEST(DefenceChoice, TheShownDefenceLeavesWhiteTheFewestMates)
+{
+    size_t ties = 0;
+    size_t reordered = 0;
+    ForEveryPositionAfterAWhiteMove(24, [&](TChessProblem& problem, TChessboard& start, const TMove& key, int,
+                                           const std::string& what) {
+        TChessboard* after = Play(start, key, true);
+        const TBestDefence d = FindBestDefence(problem, *after);
+        if (d.m_bRefutes || d.m_bNoReply || d.m_Equivalent.empty())
+            return;
+        ++ties;
+        after = Play(start, key, true);
+        const int moves = (d.m_wMatePlies + 1) / 2;
+        std::vector<size_t> counts;
+        std::vector<TMove> all{d.m_move};
+        all.insert(all.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+        for (const TMove& reply : all)
+            counts.push_back(OracleMatesAfter(*after, reply, moves));
+        EXPECT_EQ(counts.front(), *std::min_element(counts.begin(), counts.end())) << what;
+        // The search alone lists them in generation order.
+        TMove replies[MOVE_LIST_SIZE];
+        after = Play(start, key, true);
+        const int nReplies = after->GenerateBlackMoves(replies);
+        for (int i = 0; i < nReplies; ++i)
+            if (std::find(all.begin(), all.end(), replies[i]) != all.end()) {
+                reordered += replies[i] == d.m_move ? 0 : 1;
+                break;
+            }
+        // The reply's answer is a quickest mate after it.
+        ASSERT_TRUE(d.m_answer) << what;
+        after = Play(start, key, true);
+        TChessboard* child = Play(*after, d.m_move, false);
+        ASSERT_NE(child, nullptr) << what;
+        const std::vector<TMove> quickest = OracleMatingKeys(*child, moves);
+        EXPECT_NE(std::find(quickest.begin(), quickest.end(), *d.m_answer), quickest.end()) << what;
+    });
+    EXPECT_GT(ties, 5u);
+    EXPECT_GT(reordered, 0u) << "no tie where the generation order's first reply leaves more mates";
+}
+
+// The queen promotion goes before an underpromotion on the same squares when
+// its flag is no worse; other records stay where they are.
+TEST(DefenceChoice, TheQueenPromotionIsShownBeforeAnUnderpromotion)
+{
+    const TMove knight = MakeMove(9, 1, 16), queen = MakeMove(9, 1, 12), rook = MakeMove(9, 1, 8);
+    const TMove otherQueen = MakeMove(10, 2, 12), quiet = MakeMove(50, 42);
+    const struct {
+        TMoveTexts list;
+        TMove front;
+    } cases[] = {
+        {{{knight, "N", 0}, {quiet, "q", 0}, {queen, "Q", 0}}, queen},
+        {{{knight, "N", 1}, {queen, "Q", 0}}, queen},
+        {{{knight, "N", 0}, {queen, "Q", 1}}, knight},
+        {{{rook, "R", 1}, {queen, "Q", 1}}, queen},
+        {{{knight, "N", 0}, {otherQueen, "Q", 0}}, knight},
+        {{{queen, "Q", 0}, {knight, "N", 0}}, queen},
+        {{{quiet, "q", 0}, {queen, "Q", 0}}, quiet},
+    };
+    for (const auto& c : cases) {
+        TMoveTexts list = c.list;
+        TakeFirstDefenceRecord(list);
+        EXPECT_EQ(list.front().m_move, c.front) << c.list.front().m_sText << " " << c.list.size();
+        EXPECT_EQ(list.size(), c.list.size());
+    }
+    const TMoveTexts list{{knight, "N", 0}, {queen, "Q", 1}, {quiet, "q", 0}};
+    EXPECT_EQ(CountUnflaggedMoveTexts(list.begin(), list.end()), 2u);
+    EXPECT_EQ(FindMoveText(list.begin(), list.end(), TMoveText{queen, "", 1}) - list.begin(), 1);
+    EXPECT_EQ(FindMoveText(list.begin(), list.end(), TMoveText{queen, "", 0}), list.end());
+}
