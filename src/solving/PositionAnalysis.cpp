@@ -19,6 +19,7 @@
 #include "settings/Options.h"
 #include "solving/DefenceChoice.h"
 #include "solving/ScopedRestore.h"
+#include "solving/ThreatSearch.h"
 
 namespace {
 
@@ -440,6 +441,23 @@ struct TDefenceSearch {
     }
 };
 
+// Where more than eleven plies are left, the classification's answer when
+// it settles every reply; false when it does not.
+bool TakeClassification(TChessProblem& problem, TChessboard& node, bool bFirstRefutation, TBestDefence& out)
+{
+    if (node.m_shPliesLeft <= 11)
+        return false;
+    const TReplyClassification known = ClassifyBlackReplies(problem, node);
+    if (known.m_verdict == TReplyVerdict::Undecided)
+        return false;
+    out.m_move = known.m_Replies.front();
+    if (!bFirstRefutation || known.m_verdict != TReplyVerdict::Defence)
+        out.m_Equivalent.assign(known.m_Replies.begin() + 1, known.m_Replies.end());
+    out.m_bRefutes = known.m_verdict == TReplyVerdict::Defence;
+    out.m_wMatePlies = known.m_wMatePlies;
+    return true;
+}
+
 } // namespace
 
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation)
@@ -473,7 +491,8 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         out.m_bFromRegister = true;
         return out;
     }
-    {
+    // Every reply known exactly without a search, or else searched.
+    if (!TakeClassification(problem, node, bFirstRefutation, out)) {
         // The shortest mate of each reply is all that counts: one key is enough.
         TRestoreOnExit<uint8_t> mode(problem.m_byMode,
                                      static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
@@ -488,6 +507,77 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
     if (!out.m_bStopped && !out.m_bUndecided && problem.m_Register && plies >= kMinStoredPlies &&
         !IsRegisterKeyAmbiguous(node))
         problem.m_Register->InsertDefence(plies, node.m_squares, out.m_bRefutes, &out.m_move, true);
+    return out;
+}
+
+namespace {
+
+// A reply's exact result from what is known: its mate length in plies, 0
+// for a proved escape, nothing when only a bound or nothing is known.
+std::optional<uint16_t> KnownReplyResult(TChessProblem& problem, TChessboard& child)
+{
+    const uint16_t c = static_cast<uint16_t>(child.m_shPliesLeft);
+    // The short solvers in turn: the first that mates gives the length.
+    for (uint16_t d = 1; d <= std::min<uint16_t>(c, 5); d += 2)
+        if (MatesWithinShort(child, d))
+            return d;
+    if (c <= 5)
+        return 0;
+    // Beyond them, depth by depth: a mate proved right after a depth proved
+    // to have none.
+    for (uint16_t d = 7; d <= c; d += 2) {
+        switch (KnownWithinDepth(problem, child, d)) {
+        case TKnownResult::Mate: return d;
+        case TKnownResult::NoMate:
+            if (d == c)
+                return 0;
+            break;
+        case TKnownResult::Open:
+            // Nothing at this depth: only a proved escape at the full
+            // depth can still settle the reply.
+            if (d < c && KnownWithinDepth(problem, child, c) == TKnownResult::NoMate)
+                return 0;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TReplyClassification ClassifyBlackReplies(TChessProblem& problem, TChessboard& node)
+{
+    TReplyClassification out;
+    const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
+    if (plies <= 2)
+        return out;
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = node.GenerateBlackMoves(replies);
+    bool bDefence = false;
+    uint16_t longest = 0;
+    std::vector<std::pair<TMove, uint16_t>> results;
+    TLegalBlackReplies walk(node, replies, n, true);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
+        child.m_shPliesLeft = static_cast<uint16_t>(plies - 1);
+        if (IsRegisterKeyAmbiguous(child))
+            return out;
+        const std::optional<uint16_t> r = KnownReplyResult(problem, child);
+        if (!r)
+            return out;
+        bDefence = bDefence || *r == 0;
+        longest = std::max(longest, *r);
+        results.emplace_back(walk.Reply(), *r);
+    }
+    // A reply that leaves White no forced mate at all is no exact length
+    // either: the search settles it.
+    if (walk.Refuted() || results.empty())
+        return out;
+    for (const auto& [reply, r] : results)
+        if (bDefence ? r == 0 : r == longest)
+            out.m_Replies.push_back(reply);
+    out.m_verdict = bDefence ? TReplyVerdict::Defence : TReplyVerdict::AllMated;
+    out.m_wMatePlies = bDefence ? 0 : longest;
     return out;
 }
 

@@ -122,11 +122,34 @@ struct TBestDefence {
 // node (a defence it holds; every reply mated, so that no reply's last depth
 // is searched), the tables and registers on each reply, and the one reply
 // the staged elimination by short mates leaves (the others, proved mated
-// sooner, are not searched).  With bFirstRefutation the first reply proved
-// to refute ends the search, and no other refutation is listed.  A settled
-// result of 13 plies or more goes into the problem's register.  The node is
-// left as it was.
+// sooner, are not searched).  Where more than eleven plies are left,
+// ClassifyBlackReplies may settle the node first.  With bFirstRefutation the
+// first reply proved to refute ends the search, and no other refutation is
+// listed.  A settled result of 13 plies or more goes into the problem's
+// register.  The node is left as it was.
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation = false);
+
+// What the registers, the tables and the short solvers prove of every Black
+// reply at a node, without a search.
+enum class TReplyVerdict : uint8_t {
+    Defence = 0,     // m_Replies: the replies after which White has no mate
+    AllMated = 1,    // m_Replies: the replies whose mate is longest, m_wMatePlies
+    Undecided = 254, // some reply's exact result is not known
+};
+
+struct TReplyClassification {
+    TReplyVerdict m_verdict = TReplyVerdict::Undecided;
+    std::vector<TMove> m_Replies;
+    uint16_t m_wMatePlies = 0;
+};
+
+// Black to move with more than two plies left: each reply's exact mate
+// length (the short solvers up to a mate in three, then the first depth a
+// register or table proves a mate where the depth before is proved to have
+// none) or its proved escape; in generation order.  Only exact results
+// count: one reply known only by a bound, or not at all, leaves the node
+// undecided.
+TReplyClassification ClassifyBlackReplies(TChessProblem& problem, TChessboard& node);
 
 // Black's single legal reply at a Black-to-move node, named without a search,
 // as an analysis asked for one solution names it; nothing when Black has

@@ -167,3 +167,61 @@ TEST(DefenceChoice, TheQueenPromotionIsShownBeforeAnUnderpromotion)
     EXPECT_EQ(FindMoveText(list.begin(), list.end(), TMoveText{queen, "", 1}) - list.begin(), 1);
     EXPECT_EQ(FindMoveText(list.begin(), list.end(), TMoveText{queen, "", 0}), list.end());
 }
+
+// The classification without a search: after a key of a mate in three or
+// four, given twelve plies, the short solvers know every reply exactly and
+// the longest are the oracle's; after a try, the replies no short mate
+// answers decide nothing until the register proves their escape.
+TEST(DefenceChoice, ClassificationTakesOnlyExactResults)
+{
+    TCorpusProblems problems;
+    size_t tries = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(8, 3, 4)) {
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        CheckStartingPosition(start, 13, true, nullptr);
+        TChessboard* after = Play(start, keys.front(), true);
+        ASSERT_NE(after, nullptr) << fen;
+        const TReplyClassification c = ClassifyBlackReplies(problem, *after);
+        std::vector<TMove> longest;
+        const int resistance = OracleLongestResistance(*after, n - 1, longest);
+        ASSERT_EQ(c.m_verdict, TReplyVerdict::AllMated) << fen;
+        EXPECT_EQ(c.m_wMatePlies, 2 * resistance - 1) << fen;
+        EXPECT_EQ(Sorted(c.m_Replies), Sorted(longest)) << fen;
+
+        // A try: the first White move that some reply escapes for three moves.
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves && tries < 3; ++i) {
+            TChessboard* tryNode = Play(start, moves[i], true);
+            if (!tryNode || IsRegisterKeyAmbiguous(*tryNode))
+                continue;
+            TMove replies[MOVE_LIST_SIZE];
+            const int nReplies = tryNode->GenerateBlackMoves(replies);
+            std::vector<TMove> escapes;
+            bool bUsable = nReplies > 0;
+            for (int k = 0; k < nReplies && bUsable; ++k) {
+                tryNode = Play(start, moves[i], true);
+                TChessboard* child = Play(*tryNode, replies[k], false);
+                bUsable = child && !IsRegisterKeyAmbiguous(*child);
+                if (bUsable && OracleShortestMate(*child, 3) == 0)
+                    escapes.push_back(replies[k]);
+            }
+            if (!bUsable || escapes.empty())
+                continue;
+            ++tries;
+            tryNode = Play(start, moves[i], true);
+            EXPECT_EQ(ClassifyBlackReplies(problem, *tryNode).m_verdict, TReplyVerdict::Undecided) << fen;
+            for (const TMove& e : escapes) {
+                tryNode = Play(start, moves[i], true);
+                TChessboard* child = Play(*tryNode, e, false);
+                problem.m_Register->Insert(11, child->m_squares, false, nullptr, false);
+            }
+            tryNode = Play(start, moves[i], true);
+            const TReplyClassification d = ClassifyBlackReplies(problem, *tryNode);
+            EXPECT_EQ(d.m_verdict, TReplyVerdict::Defence) << fen;
+            EXPECT_EQ(Sorted(d.m_Replies), Sorted(escapes)) << fen;
+            break;
+        }
+    }
+    EXPECT_GT(tries, 0u);
+}
