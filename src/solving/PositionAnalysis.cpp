@@ -441,23 +441,6 @@ struct TDefenceSearch {
     }
 };
 
-// Where more than eleven plies are left, the classification's answer when
-// it settles every reply; false when it does not.
-bool TakeClassification(TChessProblem& problem, TChessboard& node, bool bFirstRefutation, TBestDefence& out)
-{
-    if (node.m_shPliesLeft <= 11)
-        return false;
-    const TReplyClassification known = ClassifyBlackReplies(problem, node);
-    if (known.m_verdict == TReplyVerdict::Undecided)
-        return false;
-    out.m_move = known.m_Replies.front();
-    if (!bFirstRefutation || known.m_verdict != TReplyVerdict::Defence)
-        out.m_Equivalent.assign(known.m_Replies.begin() + 1, known.m_Replies.end());
-    out.m_bRefutes = known.m_verdict == TReplyVerdict::Defence;
-    out.m_wMatePlies = known.m_wMatePlies;
-    return true;
-}
-
 } // namespace
 
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation)
@@ -492,7 +475,9 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         return out;
     }
     // Every reply known exactly without a search, or else searched.
-    if (!TakeClassification(problem, node, bFirstRefutation, out)) {
+    if (std::optional<TBestDefence> classified = ClassifiedDefence(problem, node, bFirstRefutation)) {
+        out = std::move(*classified);
+    } else {
         // The shortest mate of each reply is all that counts: one key is enough.
         TRestoreOnExit<uint8_t> mode(problem.m_byMode,
                                      static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
@@ -578,6 +563,24 @@ TReplyClassification ClassifyBlackReplies(TChessProblem& problem, TChessboard& n
             out.m_Replies.push_back(reply);
     out.m_verdict = bDefence ? TReplyVerdict::Defence : TReplyVerdict::AllMated;
     out.m_wMatePlies = bDefence ? 0 : longest;
+    return out;
+}
+
+std::optional<TBestDefence> ClassifiedDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation)
+{
+    if (node.m_shPliesLeft <= 11)
+        return std::nullopt;
+    const TReplyClassification known = ClassifyBlackReplies(problem, node);
+    if (known.m_verdict == TReplyVerdict::Undecided)
+        return std::nullopt;
+    TBestDefence out;
+    TMove replies[MOVE_LIST_SIZE];
+    out.m_nReplies = node.GenerateBlackMoves(replies);
+    out.m_move = known.m_Replies.front();
+    if (!bFirstRefutation || known.m_verdict != TReplyVerdict::Defence)
+        out.m_Equivalent.assign(known.m_Replies.begin() + 1, known.m_Replies.end());
+    out.m_bRefutes = known.m_verdict == TReplyVerdict::Defence;
+    out.m_wMatePlies = known.m_wMatePlies;
     return out;
 }
 

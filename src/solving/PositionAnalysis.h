@@ -151,6 +151,10 @@ struct TReplyClassification {
 // undecided.
 TReplyClassification ClassifyBlackReplies(TChessProblem& problem, TChessboard& node);
 
+// Where more than eleven plies are left and ClassifyBlackReplies settles
+// every reply: the best defence it proves, without a search.
+std::optional<TBestDefence> ClassifiedDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation);
+
 // Black's single legal reply at a Black-to-move node, named without a search,
 // as an analysis asked for one solution names it; nothing when Black has
 // another reply or none.
