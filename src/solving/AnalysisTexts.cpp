@@ -90,6 +90,10 @@ std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
                                   : Lang("Jedyna odpowiedź (nie stanowi obrony przed matem) : ",
                                          "The only reply (not a defence against mate) : ",
                                          "Єдина відповідь (не захист від мата) : ");
+    else if (!defence.m_bRefutes && defence.m_bOnlyAvoidsShortMate)
+        text = Lang("Jedyna odpowiedź, po której nie ma szybkiego mata (nie stanowi obrony przed matem) : ",
+                    "The only reply that prevents short mate (not a defence against mate) : ",
+                    "Єдина відповідь, яка заважає швидкому мату (не захист від мата) : ");
     else if (!defence.m_bRefutes)
         text = Lang("Nie znaleziono obrony przed matem. Na najlepszą grę wygląda: ",
                     "Not found any defence against mate. The best looks: ",

@@ -23,6 +23,10 @@
 
 namespace {
 
+// A short mate, for the report of the only reply that avoids one: a mate
+// in four at most.
+constexpr uint16_t kShortMateStage = 7;
+
 // Results below this many plies are cheaper to search again than to keep.
 constexpr uint16_t kMinStoredPlies = 13;
 
@@ -412,14 +416,17 @@ struct TDefenceSearch {
     {
         if (e.m_bRefutes) {
             Choose(e.m_survivor, true, 0);
+            m_out.m_bOnlyAvoidsShortMate = e.m_wStage <= kShortMateStage && e.m_wStage + 1 < m_node.m_shPliesLeft;
             return true;
         }
         TChessboard& child = CopyToChildSlot(m_node);
         TMove reply = e.m_survivor;
         if (child.MakeBlackMove(reply, true) != BLACK_MOVE_MADE || !Weigh(e.m_survivor, child))
             return m_out.m_bStopped;
-        if (m_out.m_bUndecided || m_out.m_bRefutes || m_out.m_wMatePlies > e.m_wStage)
+        if (m_out.m_bUndecided || m_out.m_bRefutes || m_out.m_wMatePlies > e.m_wStage) {
+            m_out.m_bOnlyAvoidsShortMate = e.m_wStage <= kShortMateStage && e.m_wStage + 1 < m_node.m_shPliesLeft;
             return true;
+        }
         if (m_out.m_wMatePlies == e.m_wStage) {
             // Listed in generation order, as a search of every reply lists them.
             std::vector<TMove> equal;

@@ -111,6 +111,10 @@ struct TBestDefence {
     // already knows White's mate after it.
     bool m_bUnsearched = false;
     bool m_bKnownMated = false;
+    // Every other reply is mated within a mate in four, shorter than what
+    // the stipulation leaves, and m_move is not: the only reply that
+    // prevents a short mate.
+    bool m_bOnlyAvoidsShortMate = false;
 };
 
 // Black to move at `node` with an even number of remaining plies: every legal

@@ -10,6 +10,7 @@
 #include "problems/BoardVerdicts.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
+#include "solving/AnalysisTexts.h"
 #include "solving/DefenceChoice.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ThreatSearch.h"
@@ -224,4 +225,44 @@ TEST(DefenceChoice, ClassificationTakesOnlyExactResults)
         }
     }
     EXPECT_GT(tries, 0u);
+}
+
+// The status text of the shown defence: the wording of each verdict, and
+// " | " before the replies whose only mate is the threat.
+TEST(DefenceChoice, TheReportWordsEachVerdict)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/p7/8/8/8/8/1R6/K7\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessboard* node = Play(start, MakeMove(0, 1), true); // Ka1-b1
+    ASSERT_NE(node, nullptr);
+    const TMove g8 = MakeMove(63, 62), g7 = MakeMove(63, 54), a6 = MakeMove(48, 40), a5 = MakeMove(48, 32);
+    auto defence = [&](bool bRefutes) {
+        TBestDefence d;
+        d.m_nReplies = 4;
+        d.m_move = g8;
+        d.m_bRefutes = bRefutes;
+        d.m_wMatePlies = bRefutes ? 0 : 3;
+        return d;
+    };
+    TBestDefence best = defence(false);
+    best.m_Equivalent = {a6, a5, g7};
+    best.m_nSeparator = 2;
+    TBestDefence shortMate = defence(false);
+    shortMate.m_bOnlyAvoidsShortMate = true;
+    TBestDefence refutes = defence(true);
+    refutes.m_bOnlyAvoidsShortMate = true;
+    TBestDefence stopped = defence(true);
+    stopped.m_bStopped = true;
+    const struct {
+        const TBestDefence& d;
+        std::string text;
+    } cases[] = {
+        {best, "Not found any defence against mate. The best looks: Kh8-g8\nEquivalent moves: a7-a6 | a7-a5, Kh8-g7"},
+        {shortMate, "The only reply that prevents short mate (not a defence against mate) : Kh8-g8"},
+        {refutes, "Mate in the requested stipulation was refuted with: Kh8-g8"},
+        {stopped, "Mate in the requested stipulation was refuted with: Kh8-g8 (stopped by user)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DefenceText(c.d, *node), c.text);
 }
