@@ -1,6 +1,7 @@
 #include "solving/DefenceChoice.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "board/NodeStack.h"
 #include "problems/ChessProblem.h"
@@ -18,9 +19,9 @@ bool IsUnderpromotion(const TMove& m)
     return m.PromotionKind() != 0 && m.PromotionKind() != kQueenPromotion;
 }
 
-// The deepest stage of the elimination: a mate in five, the longest the
-// exact short solvers answer.
-constexpr uint16_t kLastEliminationStage = 9;
+// The deepest stage of the elimination: a mate in four.  The exact mate in
+// five is a full-width search that no stop reaches, too slow for a stage.
+constexpr uint16_t kLastEliminationStage = 7;
 
 } // namespace
 
@@ -106,7 +107,8 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessboard& node, 
 }
 
 TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, uint16_t plies,
-                                         const std::vector<TMove>& candidates, const std::optional<TMove>& expected,
+                                         const std::vector<TMove>& candidates,
+                                         const std::function<std::optional<TMove>()>& expected,
                                          std::vector<TMove>* pAnswers)
 {
     // Every mating first move counts, and the window hears of none.
@@ -118,7 +120,6 @@ TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& no
         TMove m_answer;
     };
     std::vector<TCounted> counted;
-    bool bExpectedMatched = false;
     const uint16_t left = static_cast<uint16_t>(node.m_shPliesLeft - 1);
     for (const TMove& candidate : candidates) {
         if (problem.m_nCommand.load() >= CMD_STOP)
@@ -133,15 +134,24 @@ TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& no
         if (!SolveAtDepth(problem, child, plies, plies != left, found) || found.Empty())
             return {};
         const unsigned m = static_cast<unsigned>(found.Size());
-        const bool bFlag = expected && m == 1 && found[0] == *expected;
-        bExpectedMatched = bExpectedMatched || bFlag;
-        unsigned n = m;
-        // One mating move that leaves White a single way on to the mate
-        // makes the defence the hardest for White.
-        if (left >= 5 && m == 1 && HasUniqueContinuationAfterMove(child, found[0]))
-            n = 0;
-        counted.push_back({{candidate, MoveToStringOnBoard(node, candidate), static_cast<uint8_t>(bFlag)}, n, found[0]});
+        counted.push_back({{candidate, MoveToStringOnBoard(node, candidate), 0}, m, found[0]});
     }
+    // One mating move that leaves White a single way on to the mate makes
+    // the defence the hardest for White: it counts as none.  The test can
+    // only tell apart replies that leave one mating move each.
+    if (left >= 5 &&
+        std::count_if(counted.begin(), counted.end(), [](const TCounted& c) { return c.m_nMates == 1; }) > 1)
+        for (TCounted& c : counted) {
+            if (c.m_nMates != 1)
+                continue;
+            TChessboard& child = CopyToChildSlot(node);
+            TMove reply = c.m_text.m_move;
+            if (child.MakeBlackMove(reply, true) != BLACK_MOVE_MADE)
+                return {};
+            child.m_shPliesLeft = left;
+            if (HasUniqueContinuationAfterMove(child, c.m_answer))
+                c.m_nMates = 0;
+        }
     unsigned fewest = ~0u;
     for (const TCounted& c : counted)
         fewest = std::min(fewest, c.m_nMates);
@@ -149,10 +159,20 @@ TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& no
     for (const TCounted& c : counted)
         if (c.m_nMates == fewest)
             best.push_back(c);
-    // Replies after which White's only mate is not the threat come first.
-    if (bExpectedMatched)
-        std::stable_sort(best.begin(), best.end(),
-                         [](const TCounted& a, const TCounted& b) { return a.m_text.m_byFlag < b.m_text.m_byFlag; });
+    // Replies after which White's only mate is the expected move go last;
+    // it is asked for only where it can tell two such replies apart.
+    if (best.size() > 1 && fewest <= 1) {
+        const std::optional<TMove> move = expected();
+        bool bMatched = false;
+        for (TCounted& c : best)
+            if (move && c.m_answer == *move) {
+                c.m_text.m_byFlag = 1;
+                bMatched = true;
+            }
+        if (bMatched)
+            std::stable_sort(best.begin(), best.end(),
+                             [](const TCounted& a, const TCounted& b) { return a.m_text.m_byFlag < b.m_text.m_byFlag; });
+    }
     TMoveTexts list;
     if (pAnswers)
         pAnswers->clear();
@@ -191,9 +211,9 @@ void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence&
         return;
     std::vector<TMove> candidates{defence.m_move};
     candidates.insert(candidates.end(), defence.m_Equivalent.begin(), defence.m_Equivalent.end());
-    const std::optional<TMove> threat = SingleThreat(node);
     std::vector<TMove> answers;
-    TMoveTexts list = FindBestDefenceWithShortMates(problem, node, defence.m_wMatePlies, candidates, threat, &answers);
+    TMoveTexts list = FindBestDefenceWithShortMates(problem, node, defence.m_wMatePlies, candidates,
+                                                    [&node] { return SingleThreat(node); }, &answers);
     if (list.empty())
         return;
     // The answers follow their replies through the promotion swap.

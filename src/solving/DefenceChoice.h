@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,7 +53,7 @@ struct TEliminatedDefence {
     std::vector<TMove> m_LastDropped;
 };
 
-// Black to move: drops the replies mated within 1, 3, 5, 7 and 9 plies in
+// Black to move: drops the replies mated within 1, 3, 5 and 7 plies in
 // turn (the exact short solvers, never past what is left after the reply),
 // until one reply is left.  Nothing when every stage leaves two or more.
 std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessboard& node, const TMove* replies, int nReplies);
@@ -60,11 +61,13 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessboard& node, 
 // The defence list of replies that hold out equally long, `plies` being
 // White's mate after each: the replies that leave White the fewest mating
 // first moves (one that leads to a unique continuation counts as none), in
-// reply order, those whose only mate is `expected` last; *pAnswers gets a
+// reply order, those whose only mate is the move `expected` names last (it
+// is asked only where it can tell two such replies apart); *pAnswers gets a
 // mating move after each.  Empty when a count could not be settled (a stop,
 // or a first move left undecided).
 TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, uint16_t plies,
-                                         const std::vector<TMove>& candidates, const std::optional<TMove>& expected,
+                                         const std::vector<TMove>& candidates,
+                                         const std::function<std::optional<TMove>()>& expected,
                                          std::vector<TMove>* pAnswers);
 
 // The reply to show among those the search found equally long: where at most

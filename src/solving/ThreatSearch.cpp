@@ -46,7 +46,6 @@ bool MatesWithinShort(TChessboard& node, int plies)
     case 3: return FindMateInTwoCapped(node);
     case 5: return FindMateInThree(node);
     case 7: return FindMateInFour(node);
-    case 9: return FindMateInFive(node);
     default: return false;
     }
 }

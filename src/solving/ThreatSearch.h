@@ -15,7 +15,7 @@ class TChessboard;
 constexpr int16_t MAX_THREAT_PLIES = 9;
 
 // White to move: a mate within min(remaining plies, plies) by the exact
-// short solver of that many plies (1, 3, 5, 7 or 9); false for other plies.
+// short solver of that many plies (1, 3, 5 or 7); false for other plies.
 bool MatesWithinShort(TChessboard& node, int plies);
 
 // White to move: the moves that mate within the smallest odd number of
