@@ -100,8 +100,6 @@ uint8_t FindDiagonalPinner(TChessboard& b, int square);
 // The defence of the square (a black pawn's new square) makes the reply
 // worth a quicker-mate trial.
 uint8_t EvaluateDefenceAtSquare(TChessboard& b, int file, int rank);
-// White men that reach the square, as the reply ordering counts them.
-uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard& b, int file, int rank, uint8_t* out);
 
 // Black to move: the most material a black pawn of the second rank wins at
 // once (a capture plus its promotion, or a promotion by a push).

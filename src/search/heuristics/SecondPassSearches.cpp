@@ -12,6 +12,7 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
+#include "board/LegalReplies.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/CapturePredicates.h"
@@ -97,21 +98,15 @@ uint8_t SearchMaterialWin(TChessboard& node, int plies, int target, int gain, TM
         return stored;
     }
     const uint8_t n = GenerateBlackMovesBySquare(node, moves);
-    bool bReplied = false;
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove reply = moves[i];
-        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return 0;
-        bReplied = true;
-        const int loss = ValueOf(TakenByReply(node, moves[i])) + PromotionGain(moves[i]);
-        if (!SearchMaterialWin(child, plies - 1, target, gain - loss, nullptr))
+    TLegalBlackReplies walk(node, moves, n);
+    while (walk.Next()) {
+        const int loss = ValueOf(TakenByReply(node, walk.Reply())) + PromotionGain(walk.Reply());
+        if (!SearchMaterialWin(walk.Child(), plies - 1, target, gain - loss, nullptr))
             return 0;
     }
-    return bReplied || node.m_blackKingChecker != NO_CHECK ? 1 : 0;
+    if (walk.Refuted())
+        return 0;
+    return walk.AnyMade() || node.m_blackKingChecker != NO_CHECK ? 1 : 0;
 }
 
 // ---- promotion lines

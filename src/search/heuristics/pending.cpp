@@ -6,6 +6,7 @@
 #include "search/heuristics/AdditionalMovesSearch.h"
 #include "search/heuristics/BlackKingPawnRoutes.h"
 #include "search/heuristics/FirstPassCornerPlan.h"
+#include "search/heuristics/ForcedWinLines.h"
 #include "search/heuristics/KeyWhiteFigure.h"
 #include "search/heuristics/KingRoutePredicates.h"
 #include "search/heuristics/ForcedMateSteps.h"
@@ -19,6 +20,8 @@
 #include "search/heuristics/SecondPass.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "search/heuristics/SecondPassPawnRuns.h"
+#include "search/heuristics/SweepingRook.h"
+#include "search/heuristics/SeaSnakeEnclosure.h"
 #include "search/heuristics/SecondPassSearches.h"
 #include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SelectionQueries.h"
@@ -52,9 +55,6 @@ bool CanWhiteOfficerStopPawn(TChessboard&, int) { return true; }
 // Black is taken to save every attacked man, so no lone black officer is
 // counted as won after a pawn capture.
 bool CanBlackSaveAttackedPiece(TChessboard&, int) { return true; }
-
-// The no-move table is not read yet: no position after a move is known to it.
-uint16_t LoadNoMovePrecalc(TChessboard&) { return 0; }
 
 // The suggested order of the triangle queen moves is kept.
 bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
@@ -147,6 +147,10 @@ bool DoesLastMovedPieceHang(TChessboard&) { return false; }
 // the root solve never applies.
 bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
 
+// No interposition counts as refuted, so no pawn counts as safely won
+// against the key figure for want of the test.
+bool CanWhiteRefuteInterposition(TChessboard&, const TMove&) { return false; }
+
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
 
@@ -176,6 +180,22 @@ int EvaluateWhitePieceSafety(TChessboard&, int, int) { return 0; }
 // No white king route to a black pawn is known, so the locked-position king
 // moves are weighed by captures and black officers alone.
 bool FindWhiteKingPathToSquare(TChessboard&, int, int, uint8_t*, const uint8_t*) { return false; }
+
+// The sweeping rook's services: no pawn is found above a square and the
+// fallback has no candidate move, so no sweep plan is built on them; every
+// route counts as safe and no quiet sweep passes.  Black is taken to guard
+// any square (its list of guarding moves is not built), so no plan rests on
+// a square left unguarded.
+uint8_t FindSweepablePawnAbove(TChessboard&, int) { return 0; }
+uint8_t ListRookSweepMoves(TChessboard&, int, TMove*) { return 0; }
+bool IsRookRouteSafe(TChessboard&, int, int) { return true; }
+bool TestQuietSweepMove(TChessboard&) { return false; }
+bool CanBlackGuardSquareAvoidingMate(TChessboard&, int) { return true; }
+
+// The rook hunt's target line and pawn: no line, no pawn, so the hunt only
+// asks the short forced win lines.
+uint16_t DeepenTargetLine(TChessboard&, TMove*, uint16_t) { return 0; }
+uint8_t GetLoneBlackPawnAttacker(TChessboard&, int) { return 0; }
 
 // The forcing test proves nothing, so no promotion line succeeds by it.
 bool ShortForcingTest(TChessboard&, int, int, int) { return false; }
