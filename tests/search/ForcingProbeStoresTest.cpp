@@ -4,15 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-
+#include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
-#include "registers/ProblemRegisters.h"
-#include "registers/TemporaryRegister.h"
-#include "search/runtime/SearchContext.h"
-#include "search/runtime/SearchProblem.h"
-#include "search/runtime/SearchRoot.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -23,22 +16,7 @@ using namespace test_support;
 
 namespace {
 
-struct ProbeStores : ::testing::Test {
-    TSearchProblem problem;
-    std::unique_ptr<TSearchRoot> position;
-
-    TChessboard& Start(const std::string& fen, int plies)
-    {
-        position = std::make_unique<TSearchRoot>(fen, plies);
-        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
-        problem.m_TempRegister->SetHashTableSize(1 << 10, false);
-        problem.m_TempRegister->m_nMaxElements.store(0);
-        TChessboard& root = position->Root();
-        root.m_pProblem = &problem;
-        root.m_shPliesAtRoot = 12;
-        return root;
-    }
-};
+struct ProbeStores : ::testing::Test, short_test::TRegisterRoot {};
 
 } // namespace
 
