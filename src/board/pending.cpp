@@ -46,14 +46,10 @@ bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
 // No square is taken as attacked, no key figure found, nothing pinned or
 // covered, so no white piece duty and no escort is claimed.
 void ListSquaresAttackedByPiece(TChessboard&, int, TSquareList64& out) { out.m_nCount = 0; }
-uint8_t ListWhitePiecesReachingSquareForOrdering(TChessboard&, int, int, uint8_t*) { return 1; }
 // A black figure is taken to cover the square, so no pawn beneath it counts
 // as loose and a capture there ends the reduction.
 bool IsSquareCoveredByBlackFigure(const TChessboard&, int) { return true; }
 
-// No black man is taken to stalemate Black with every move, so no check
-// is excused for it.
-bool DoAllPieceMovesStalemate(TChessboard&, int) { return false; }
 // Black is taken to win the most material there is at once, so no material
 // gain of White is claimed on their strength.
 uint8_t CountBlackPawnTests(TChessboard&) { return 127; }
@@ -61,3 +57,11 @@ uint8_t CountBlackReplyAttackers(TChessboard&) { return 127; }
 // No pawn move is singled out for a trial of its own, so no trial refutes
 // a White move on its strength.
 uint8_t EvaluateDefenceAtSquare(TChessboard&, int, int) { return 0; }
+// White is taken to win no man and to accept no capture by these tests, so
+// no black officer counts as winnable and no bishop route as closed.
+bool CanWhiteWinPieceAfterMove(TChessboard&, int, int) { return false; }
+uint8_t TestCaptureMove(TChessboard&, int, int) { return 1; }
+// Black's man is taken to stop the seventh-rank pawn, so no check of the
+// promotion lines counts as answered without a search.
+bool CanBlackPieceTakeSeventhRankPawn(TChessboard&, int) { return true; }
+bool CanSeventhRankPawnPromoteAgainst(TChessboard&, int) { return true; }

@@ -235,3 +235,57 @@ TEST(ReplyOrderingTests, AnUncapturableCheckFromASquare)
         EXPECT_EQ(Unchanged(b, [&] { return HasUncapturableCheckFromSquare(b, SquareOf(c.square)); }), c.bFound);
     }
 }
+
+TEST(ReplyOrderingTests, AWhiteCheckOntoASquareBlackCannotSimplyMeet)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        bool bFound;
+    } cases[] = {
+        {"7k/8/8/4K3/3B4/8/8/8 w - - 0 1", "e4", true},          // Ke4 uncovers the bishop
+        {"7k/8/8/4K3/3B4/8/8/8 w - - 0 1", "f6", false},         // Kf6 stays on its line
+        {"4k3/8/8/8/6K1/8/8/R3q3 w - - 0 1", "e1", true},        // Rxe1+, and Black cannot take back
+        {"4k3/8/8/8/6K1/8/8/R3q2r w - - 0 1", "e1", false},      // the rook takes back
+        {"8/8/8/8/6K1/8/4k3/R3q3 w - - 0 1", "e1", false},       // the king beside takes back
+        {"8/8/8/8/6K1/8/4k1N1/R3q3 w - - 0 1", "e1", true},      // unless the knight holds e1
+        {"4k3/8/4b3/8/6K1/8/8/R3q3 w - - 0 1", "e1", false},     // White is in check from e6
+        {"4k3/8/8/8/6K1/8/8/R3q3 w - - 0 1", "e2", false},       // no check onto e2
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.square);
+        TRootPosition root(c.fen);
+        TChessboard& b = root.Root();
+        const int s = SquareOf(c.square);
+        EXPECT_EQ(Unchanged(b, [&] { return TestWhiteKingStepSquare(b, s & 7, s >> 3); }), c.bFound);
+    }
+}
+
+TEST(ReplyOrderingTests, TheBlackOfficersWhiteMayWin)
+{
+    // Protected men count only against a pawn (or a queen against a lesser
+    // man); loose ones whenever White can take them, flag 1 when the
+    // cheapest taker is worth less.  Squares ascending.
+    struct TCase {
+        const char* fen;
+        const char* expected; // square:flag ...
+    } cases[] = {
+        {"k7/8/8/8/2r5/1P6/8/4K3 b - - 0 1", "c4:1"},               // loose rook, a pawn takes it
+        {"k7/8/8/1p6/2r5/1P6/8/4K3 b - - 0 1", "c4:1"},             // protected, still a pawn takes it
+        {"k7/8/8/1p6/2r5/8/8/2R1K3 b - - 0 1", ""},                 // protected, a rook alone attacks
+        {"k7/8/8/8/2n5/8/8/2R1K3 b - - 0 1", "c4:0"},               // loose knight, a rook takes it
+        {"k7/8/8/1p6/2q5/8/8/2R1K3 b - - 0 1", "c4:1"},             // protected queen, a rook reaches her
+        {"k7/8/8/8/2b5/4N3/6r1/2R1K3 b - - 0 1", "g2:1 c4:0"},      // the knight takes either
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TChessboard b = BoardFromFen(c.fen);
+        uint8_t squares[16], flags[16];
+        const int n = CollectAttackedBlackPieces(b, squares, flags);
+        std::string got;
+        for (int i = 0; i < n; ++i)
+            got += std::string(got.empty() ? "" : " ") + char('a' + (squares[i] & 7)) + char('1' + (squares[i] >> 3)) + ":" +
+                   std::to_string(flags[i]);
+        EXPECT_EQ(got, c.expected);
+    }
+}

@@ -189,8 +189,9 @@ TEST(DefenceSearch, QuickerMateTestsTryShorterMatesAndCountNothing)
             p.problem.m_nProofNodeCount.store(50);
             EXPECT_EQ(LookForQuickerMateLevel<3>(p.Node()), bBounded ? 0 : 1) << e.m_fen << " bounded " << bBounded;
             EXPECT_EQ(p.Node().m_shPliesLeft, 7);
-            if (!bBounded)
+            if (!bBounded) {
                 EXPECT_EQ(QuickMateTestLevel(p.Node()), 1) << e.m_fen;
+            }
             EXPECT_EQ(p.problem.m_nProgressNodes.load(), 100u) << e.m_fen;
             EXPECT_EQ(p.ProofCount(), 50u) << e.m_fen;
         }

@@ -8,9 +8,11 @@
 
 #include "board/BoardScratch.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/ForcedPromotion.h"
 #include "search/heuristics/HeuristicReplyRules.h"
 #include "search/heuristics/ReducedPositions.h"
 #include "search/heuristics/ReplyOrdering.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
@@ -117,6 +119,10 @@ const TFixture kFixtures[] = {
     {"king leaves the edge", "3k4/8/8/8/8/8/8/6RK b - - 0 1", 6, NF_PRESELECTED, 0, PASS_QUICK, "d8d7", 255, 0, -20},
     // Keep-on-edge: leaving the edge from e8 costs 4 + 0 + 3; the class falls from 4 to 0.
     {"keep on the edge", "4k3/8/8/8/8/8/8/R1K5 b - - 0 1", 6, 0, SH_KEEPKINGONTHEEDGE, PASS_QUICK, "e8e7", 255, 0, -11},
+    // Against bare pawns, a pawn taken on the rank of White's leading pawn:
+    // -1 for the capture and -1 for that rank; +3 off the seventh rank, -2
+    // away from the centre.
+    {"pawn on the leading pawn's rank", "k7/3n4/8/4P3/2P5/8/8/7K b - - 0 1", 6, 0, 0, PASS_QUICK, "d7e5", 255, -2, 1},
     // A checking knight near the leaves: -6 for the check; a check keeps it
     // out of the centre rule.
     {"knight check", "k7/8/8/8/3n4/8/8/6K1 b - - 0 1", 6, 0, 0, PASS_QUICK, "d4f3", 255, 0, -6},
@@ -622,4 +628,165 @@ TEST(HeuristicReplyRules, AnotherOfficerSavesTheThreatenedRook)
         EXPECT_EQ(r.with.major, r.without.major);
         EXPECT_EQ(r.with.minor - r.without.minor, c.delta);
     }
+}
+
+TEST(HeuristicReplyRules, FarFromTheLeavesOfAForcedMateAQuietReplyWithoutADecisiveCheckComesFirst)
+{
+    // Under the forced-mate switch of the first kinds, 20 plies left: h7-h6
+    // far from White's king gains 14 on the bonus unless White then has a
+    // check Black cannot take (Rd8 behind the pawns).
+    struct TCase {
+        const char* what;
+        const char* fen;
+        int gained;
+    };
+    const TCase cases[] = {
+        {"no check at all", "k7/p2r3p/8/8/8/8/8/2KR4 b - - 0 1", -14},
+        {"an uncapturable check", "k7/pp5p/8/8/8/8/8/2KR4 b - - 0 1", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TReplyScore byKind[2];
+        for (int later = 0; later < 2; ++later) {
+            TSearchRoot position(c.fen, 20);
+            TChessboard& node = position.Root();
+            node.m_nodeFlags = 0;
+            node.m_specialHeuristics = SH_FINDFORCEDMATE;
+            node.m_passState = PASS_QUICK;
+            SolveStateOf(node).m_nFFMKind = later ? 3 : 2;
+            byKind[later] = ScoreOn(node, "h7h6");
+        }
+        // (The major score follows the kind's own generator.)
+        EXPECT_EQ(byKind[0].minor - byKind[1].minor, c.gained);
+    }
+}
+
+TEST(HeuristicReplyRules, DeepInTheTreeAReplyThatLeavesAnOfficerEnPriseComesLater)
+{
+    // White's rook attacks the loose rook on c4 (Black has a second officer,
+    // so no lone-officer rule): with more than 33 plies left a reply that
+    // leaves it loose scores its class (3) higher, one that protects it
+    // (b7-b5) 3 lower, one that takes it away nothing.
+    struct TCase {
+        const char* what;
+        const char* reply;
+        int added;
+    };
+    const TCase cases[] = {
+        {"the rook stays loose", "h7h6", 3},
+        {"the rook is protected", "b7b5", -3},
+        {"the rook leaves", "c4c8", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TReplyScore byDepth[2];
+        for (int deep = 0; deep < 2; ++deep) {
+            TSearchRoot position("k6n/1p5p/8/8/2r5/8/8/2R1K3 b - - 0 1", deep ? 34 : 32);
+            TChessboard& node = position.Root();
+            node.m_nodeFlags = 0;
+            node.m_specialHeuristics = 0;
+            node.m_passState = PASS_QUICK;
+            byDepth[deep] = ScoreOn(node, c.reply);
+        }
+        EXPECT_EQ(byDepth[1].major - byDepth[0].major, c.added);
+        EXPECT_EQ(byDepth[1].minor, byDepth[0].minor);
+    }
+}
+
+TEST(HeuristicReplyRules, WhitesLeadingPawnWithTheBlackKingNotHemmedIn)
+{
+    // The heuristic ordering takes the leading-pawn rule too: the node flag
+    // alone (White keeps an officer) adds the weight of taking the last pawn.
+    int major[2];
+    for (int withFlag = 0; withFlag < 2; ++withFlag) {
+        TSearchRoot position("k2n4/8/4P3/8/8/8/8/N6K b - - 0 1", 6);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = withFlag ? NF_BLACK_KING_NOT_HEMMED : 0;
+        major[withFlag] = ScoreOn(node, "d8e6").major;
+    }
+    EXPECT_EQ(major[1] - major[0], -10);
+
+    // Kc8-d8 steps next to e7, in front of the pawn; White's king beside
+    // the pawn's path would still see it through, unless Black, asked for
+    // a counter-chance, has one: the rook's checks White cannot take.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        bool bAsk;
+        int minor;
+    };
+    const TCase cases[] = {
+        {"not asked", "2k5/5K2/4P3/8/8/8/r7/7N b - - 0 1", false, -1},
+        {"a counter-chance", "2k5/5K2/4P3/8/8/8/r7/7N b - - 0 1", true, -1 - 8},
+        {"none", "2k5/5K2/4P3/8/8/8/8/7N b - - 0 1", true, -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 15);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = NF_BLACK_KING_NOT_HEMMED;
+        const reply_ordering::TScannedPawn pawn = reply_ordering::ScanLeadingWhitePawn(node, 1);
+        ASSERT_EQ(pawn.square, 44);
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = MoveOf("c8d8");
+        ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+        TReplyScore s;
+        reply_ordering::ScoreScannedWhitePawn(node, child, MoveOf("c8d8"), pawn, c.bAsk, s);
+        EXPECT_EQ(s.major, 0);
+        EXPECT_EQ(s.minor, c.minor);
+    }
+}
+
+TEST(HeuristicReplyRules, AQueenPromotionWhiteTakesWithCheck)
+{
+    // e1=Q onto a square the rook takes and Black does not hold, far from
+    // the leaves: with Black's king on the e-file Rxe1+ leaves nothing to
+    // take back, and the promotion's -2 is given back; off the file the
+    // capture does not check.
+    TSearchRoot onFile("4k3/8/8/8/6K1/8/4p3/R7 b - - 0 1", 15);
+    TSearchRoot offFile("3k4/8/8/8/6K1/8/4p3/R7 b - - 0 1", 15);
+    const TReplyScore withCheck = ScoreOn(onFile.Root(), "e2e1q");
+    const TReplyScore withoutCheck = ScoreOn(offFile.Root(), "e2e1q");
+    EXPECT_EQ(withCheck.major, withoutCheck.major);
+    EXPECT_EQ(withCheck.minor - withoutCheck.minor, 2);
+}
+
+TEST(HeuristicReplyRules, WhitesMateThreatsAndLegalMoves)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        int plies;
+        bool threat;
+    };
+    const TCase cases[] = {
+        {"a quiet rook move keeps Rh8 mate", "k7/8/1K6/8/8/8/8/7R w - - 0 1", 5, true},
+        {"a check that mates at once", "k7/8/1K6/8/8/8/8/2R5 w - - 0 1", 5, true},
+        {"the king too far", "k7/8/8/8/8/8/8/K6R w - - 0 1", 5, false},
+        {"a single ply left", "k7/8/1K6/8/8/8/8/7R w - - 0 1", 1, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, c.plies);
+        EXPECT_EQ(heuristic_rules::HasMateThreatMove(position.Root()), c.threat);
+    }
+    TSearchRoot stalemated("8/8/8/8/8/1q6/8/K6k w - - 0 1", 5);
+    EXPECT_FALSE(HasWhiteLegalMove(stalemated.Root()));
+    TSearchRoot free("8/8/8/8/8/2q5/8/K6k w - - 0 1", 5);
+    EXPECT_TRUE(HasWhiteLegalMove(free.Root()));
+}
+
+TEST(HeuristicReplyRules, UnderTheForcedMateSwitchARepliesMateInOneComesLater)
+{
+    // 16 plies left: a8-b8 allows Rh8 mate, so under the forced-mate switch
+    // it is searched later (+6); without the switch nothing is added.
+    auto majorOf = [](const char* reply, uint32_t mask) {
+        TSearchRoot position("k7/p7/2K5/8/8/8/8/7R b - - 0 1", 16);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = 0;
+        node.m_specialHeuristics = mask;
+        node.m_passState = PASS_QUICK;
+        return ScoreOn(node, reply).major;
+    };
+    EXPECT_EQ(majorOf("a8b8", SH_FINDFORCEDMATE) - majorOf("a8b8", 0), 6);
 }

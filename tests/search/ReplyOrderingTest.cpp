@@ -182,6 +182,10 @@ TEST(ReplyOrdering, HandComputedScores)
         {"held bishop", "3k4/8/8/8/8/5N1P/4BK2/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 3 - 2},
         // Queen promotion: minor -2, major -4 and -2 more with at most one white officer.
         {"queen promotion", "4k3/8/8/8/8/8/p6K/8 b - - 0 1", 0, 0, MakeMove(8, 0, KIND_QUEEN), -4 * 6 - 2},
+        // Without white officers, taking a pawn on the rank of White's
+        // leading pawn: major -1 -1, minor +3 and -2 away from the centre.
+        {"pawn taken on the leading pawn's rank", "k7/3n4/8/4P3/2P5/8/8/7K b - - 0 1", 0, 0, MakeMove(51, 36),
+         -4 * 2 + 1},
         // Taking a pawn that would promote freely while White keeps a rook
         // and has no queen: major -1, minor -6.
         {"promoting pawn taken", "7b/6P1/k7/8/8/8/8/1KR5 b - - 0 1", 0, 0, MakeMove(63, 54), -4 - 6},
@@ -203,6 +207,108 @@ TEST(ReplyOrdering, HandComputedScores)
         TMove moves[1] = {c.reply};
         ASSERT_EQ(OrderMovesQuick(node, 1, moves), 1);
         EXPECT_EQ(static_cast<int8_t>(moves[0].m_score), c.score);
+    }
+}
+
+TEST(ReplyOrdering, WhitesLeadingPawnWithTheBlackKingNotHemmedIn)
+{
+    // The node flag alone adds the leading-pawn term (White keeps an officer,
+    // so nothing is scanned without it): the score with the flag less the
+    // score without.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        TMove reply;
+        int term;
+    };
+    const TCase cases[] = {
+        {"the last pawn taken", "k2n4/8/4P3/8/8/8/8/N6K b - - 0 1", MakeMove(59, 44), -4 * 10},
+        {"a seventh-rank pawn taken", "k1n5/4P3/8/8/8/8/P7/N6K b - - 0 1", MakeMove(58, 52), -4 * 5},
+        // Taken from the square in front while White holds it: no term.
+        {"taken from in front, held", "k3r3/4P3/8/3N4/8/8/P7/7K b - - 0 1", MakeMove(60, 52), 0},
+        // Nd7 now holds b6 (8) and stands a square nearer to it (1), where
+        // no white man can take it.
+        {"its way ahead barred", "4n2k/8/8/1P6/8/8/7B/7K b - - 0 1", MakeMove(60, 51), -9},
+        {"barred by a man White takes", "4n2k/8/8/1P6/8/7B/8/7K b - - 0 1", MakeMove(60, 51), 0},
+        // Nd7-f8 gives b6 up (8) and goes two squares away from it.
+        {"its way ahead freed", "7k/3n4/8/1P6/8/8/7B/7K b - - 0 1", MakeMove(51, 61), 10},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int score[2];
+        for (int withFlag = 0; withFlag < 2; ++withFlag) {
+            TSearchRoot position(c.fen, 6);
+            TChessboard& node = position.Root();
+            node.m_nodeFlags = withFlag ? NF_BLACK_KING_NOT_HEMMED : 0;
+            node.m_specialHeuristics = 0;
+            node.m_passState = 1;
+            TMove moves[1] = {c.reply};
+            ASSERT_EQ(OrderMovesQuick(node, 1, moves), 1);
+            score[withFlag] = static_cast<int8_t>(moves[0].m_score);
+        }
+        EXPECT_EQ(score[1] - score[0], c.term);
+    }
+}
+
+TEST(ReplyOrdering, APawnCheckWhiteTakesEnPassantInTheFinalPass)
+{
+    // e7-e5 checks White's king, which cannot take the guarded pawn: the
+    // check waits only when a white pawn beside it may take it en passant.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        int minor;
+    };
+    const TCase cases[] = {
+        {"d5 takes", "7k/pp2p3/3p4/3P4/5K2/8/8/N5R1 b - - 0 1", 0},
+        {"d5 is pinned on its file", "3r3k/p3p3/5p2/3P4/3K4/8/8/N5R1 b - - 0 1", -6},
+        {"no pawn beside", "7k/pp2p3/3p4/2P5/5K2/8/8/N5R1 b - - 0 1", -6},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 6);
+        TChessboard& node = position.Root();
+        node.m_passState = PASS_FINAL;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = MakeMove(52, 36);
+        ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+        ASSERT_NE(child.m_whiteKingChecker, NO_CHECK);
+        reply_ordering::TReplyScore s;
+        reply_ordering::ScoreFinalPassTerms(node, child, MakeMove(52, 36), s);
+        EXPECT_EQ(s.major, 0);
+        EXPECT_EQ(s.minor, c.minor);
+    }
+}
+
+TEST(ReplyOrdering, AKnightUncoveringARookOnAQueenWithNoWayOut)
+{
+    // Nd6-f7 uncovers the rook, which the knight now holds, on White's lone
+    // queen: pinned to her king on the file, she is lost unless a pawn wins
+    // White a new queen.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        TMove reply;
+        int major;
+    };
+    const TCase cases[] = {
+        {"queen lost", "3rk3/8/3n4/8/3Qp3/2p5/8/3K4 b - - 0 1", MakeMove(43, 53), -7},
+        {"a pawn queens", "3rk3/6P1/3n4/8/3Qp3/2p5/8/3K4 b - - 0 1", MakeMove(43, 53), 0},
+        {"a white rook is left", "3rk3/8/3n4/8/3Qp3/2p5/8/R2K4 b - - 0 1", MakeMove(43, 53), 0},
+        {"the queen is not pinned", "3rk3/8/3n4/8/3Qp3/2p5/8/7K b - - 0 1", MakeMove(43, 53), 0},
+        {"the rook is loose", "3r4/8/3n4/k7/3Qp3/2p5/8/3K4 b - - 0 1", MakeMove(43, 26), 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 6);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = 0;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = c.reply;
+        ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+        reply_ordering::TReplyScore s;
+        reply_ordering::ScoreAttackOnLoneQueen(node, child, c.reply, s);
+        EXPECT_EQ(s.major, c.major);
     }
 }
 

@@ -52,4 +52,9 @@ TEST(WhitePieceDuties, PawnFreedom)
     EXPECT_FALSE(IsWhitePawnFree(blocked.Root(), 10, bGuards)); // a black pawn ahead on the file
     TSearchRoot passed("7k/8/8/8/8/8/2P5/K7 w - - 0 1", 9);
     EXPECT_TRUE(IsWhitePawnFree(passed.Root(), 10, bGuards));
+    // Pinned on the long diagonal, b2 cannot take on a3 beside the black
+    // king, and nothing else of White reaches it: the pawn guards that square.
+    TSearchRoot pinned("8/8/8/8/1k1b4/8/1P6/K7 w - - 0 1", 9);
+    EXPECT_FALSE(IsWhitePawnFree(pinned.Root(), 9, bGuards));
+    EXPECT_EQ(bGuards, 1);
 }

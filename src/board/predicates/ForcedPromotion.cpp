@@ -111,14 +111,11 @@ bool SeventhRankPawn(TChessboard& b, int p)
     return false;
 }
 
+// A sixth-rank pawn's advance White cannot be kept from turning into a
+// queen; kStrict also asks that Black be left without a move.
 template <bool kStrict>
-bool WhiteForcesPromotion(TChessboard& b)
+bool SixthRankPawnForcesPromotion(TChessboard& b)
 {
-    for (int p = 48; p < 56; ++p)
-        if (b.m_squares[p] == WHITE_PAWN && SeventhRankPawn(b, p))
-            return true;
-    if (b.m_whiteKingChecker != NO_CHECK)
-        return AnyWhitePawnSatisfies(b);
     for (int p = 40; p < 48; ++p) {
         if (b.m_squares[p] != WHITE_PAWN)
             continue;
@@ -161,6 +158,17 @@ bool WhiteForcesPromotion(TChessboard& b)
 }
 
 template <bool kStrict>
+bool WhiteForcesPromotion(TChessboard& b)
+{
+    for (int p = 48; p < 56; ++p)
+        if (b.m_squares[p] == WHITE_PAWN && SeventhRankPawn(b, p))
+            return true;
+    if (b.m_whiteKingChecker != NO_CHECK)
+        return AnyWhitePawnSatisfies(b);
+    return SixthRankPawnForcesPromotion<kStrict>(b);
+}
+
+template <bool kStrict>
 bool IsPromotionForcedOf(TChessboard& b)
 {
     if (b.IsWhiteToMove())
@@ -188,10 +196,28 @@ bool IsPromotionForcedLoose(TChessboard& node)
     return IsPromotionForcedOf<false>(node);
 }
 
+bool CanSixthRankPawnForcePromotion(TChessboard& node)
+{
+    return SixthRankPawnForcesPromotion<true>(node);
+}
+
 bool HasBlackLegalMove(TChessboard& node)
 {
     TMove moves[MOVE_LIST_SIZE + 64];
     const uint8_t n = GenerateBlackMovesBySquare(node, moves);
     TLegalBlackReplies walk(node, moves, n);
     return walk.Next() || walk.Refuted();
+}
+
+bool HasWhiteLegalMove(TChessboard& node)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = GenerateWhiteMovesBySquare(node, moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (child.MakeWhiteMove(move))
+            return true;
+    }
+    return false;
 }

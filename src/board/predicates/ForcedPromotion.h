@@ -11,5 +11,12 @@ class TChessboard;
 bool IsPromotionForced(TChessboard& node);
 bool IsPromotionForcedLoose(TChessboard& node);
 
+// With White to move and out of check: a sixth-rank pawn steps to the
+// seventh rank where Black cannot take it, nor stop its promotion, nor move
+// (never with a single ply left).  Only the scratch plies are written.
+bool CanSixthRankPawnForcePromotion(TChessboard& node);
+
 // Black has a legal move (in check: a legal evasion).
 bool HasBlackLegalMove(TChessboard& node);
+// White, to move, has a legal move.  Only the scratch ply is written.
+bool HasWhiteLegalMove(TChessboard& node);

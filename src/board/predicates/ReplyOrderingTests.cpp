@@ -297,6 +297,49 @@ uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& b, int s, TMove* out)
     return count;
 }
 
+bool TestWhiteKingStepSquare(TChessboard& b, int file, int rank)
+{
+    const int s = file + 8 * rank;
+    const int wk = b.WhiteKingSquare(), bk = b.BlackKingSquare();
+    if (SquareDistance(s, wk) == 1) {
+        bool bFree;
+        {
+            board_scratch::TSquareOverride lifted(b, wk, EMPTY);
+            bFree = !b.IsSquareAttackedByBlack(file, rank);
+        }
+        if (bFree && geometry::g_Direction[bk][wk] != geometry::DIR_NONE && geometry::IsLineClear(b.m_squares, bk, wk))
+            return board_scratch::DoesMoveUncover(b.m_squares, bk, wk, s, COLOR_WHITE);
+    }
+    if (b.m_whiteKingChecker != NO_CHECK && b.m_whiteKingChecker != s)
+        return false;
+    TMove moves[4 * (MAX_ATTACKERS + 2)];
+    const int n = ListWhiteCheckingMovesOntoSquare(b, s, moves);
+    // The distinct men, in list order.  A pawn never stands on the square's
+    // rank here (no pawn moves sideways onto it), so no pawn step is tried.
+    uint8_t men[MAX_ATTACKERS + 2];
+    int nMen = 0;
+    for (int i = 0; i < n; ++i)
+        if (!geometry::ListHolds(men, nMen, moves[i].m_from))
+            men[nMen++] = moves[i].m_from;
+    for (int i = 0; i < nMen; ++i) {
+        const int x = men[i];
+        bool bCandidate = b.m_squares[x] == WHITE_PAWN && SquareFile(x) != file && b.m_squares[s] == EMPTY &&
+                          b.DoesWhiteEnPassantDiscoverCheck(MakeMove(static_cast<uint8_t>(x), static_cast<uint8_t>(s)));
+        bCandidate = bCandidate || board_scratch::DoesMoveUncover(b.m_squares, bk, x, s, COLOR_WHITE);
+        if (!bCandidate) {
+            board_scratch::TLiftedMan lifted(b, x);
+            uint8_t found[2];
+            bCandidate = !b.FindBlackPieceReachingSquare(file, rank, found);
+        }
+        if (!bCandidate)
+            continue;
+        uint8_t attackers[MAX_ATTACKERS + 2];
+        if (nMen > 1 || SquareDistance(bk, s) != 1 || b.ListWhitePiecesAttackingSquareExt(file, rank, attackers) > 1)
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 // The checking pawn's double step can be taken en passant with Black's king
@@ -347,4 +390,42 @@ bool HasUncapturableCheckFromSquare(TChessboard& node, int a)
         return child.m_squares[t] != WHITE_PAWN || !CanTakeDoubleStepEnPassant(child, t);
     };
     return checking_moves::VisitManChecks<true>(node, a, K, true, visit);
+}
+
+uint8_t CollectAttackedBlackPieces(const TChessboard& b, uint8_t* squares, uint8_t* flags)
+{
+    uint8_t n = 0;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = b.m_squares[s];
+        const int kind = code & KIND_MASK;
+        if (!IsBlackPiece(code) || kind == KIND_KING || kind == KIND_PAWN || kind == 0)
+            continue;
+        const int file = s & 7, rank = s >> 3;
+        uint8_t list[MAX_ATTACKERS + 2];
+        if (b.IsSquareAttackedByBlack(file, rank)) {
+            // A protected man counts only against a pawn, or a queen against
+            // any lesser white man.
+            bool bWon = b.CanWhitePawnCaptureOn(file, rank);
+            if (!bWon && code == BLACK_QUEEN) {
+                const int k = b.GetWhitePiecesReachingSquare(file, rank, list);
+                for (int i = 0; i < k && !bWon; ++i)
+                    bWon = list[i] < 64 && board_scratch::PieceValueOf(b.m_squares[list[i]]) < 6;
+            }
+            if (bWon) {
+                squares[n] = static_cast<uint8_t>(s);
+                flags[n++] = 1;
+            }
+            continue;
+        }
+        const int k = b.ListWhitePiecesAbleToCapture(file, rank, list);
+        int cheapest = 99;
+        for (int i = 0; i < k; ++i)
+            if (list[i] < 64)
+                cheapest = std::min(cheapest, board_scratch::PieceValueOf(b.m_squares[list[i]]));
+        if (cheapest == 99)
+            continue;
+        squares[n] = static_cast<uint8_t>(s);
+        flags[n++] = cheapest < board_scratch::PieceValueOf(code) ? 1 : 0;
+    }
+    return n;
 }

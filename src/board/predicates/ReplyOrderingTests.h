@@ -55,11 +55,22 @@ uint8_t FindUncoveredLinePiece(TChessboard& node, int file, int rank);
 // A pawn promoting there tries the rook and the bishop only when the queen
 // checks, and the knight in every case.
 uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& node, int square, TMove* out);
+// With White to move: White has a check onto the square (file, rank) that
+// Black cannot simply meet: the king's step there uncovers a check, or a
+// man moving there uncovers one, takes en passant with a discovered check,
+// or cannot be taken back there; with a single such man on a square beside
+// the black king, only when a second white man also attacks it.
+bool TestWhiteKingStepSquare(TChessboard& node, int file, int rank);
 // With White to move: the white man on the square has a check Black cannot
 // meet by taking the checking man (the king taking it included; a double
 // step is taken en passant when that leaves Black's king safe). Only the
 // scratch ply is written.
 bool HasUncapturableCheckFromSquare(TChessboard& node, int square);
+// The black officers White may win, squares ascending, with a flag each:
+// a protected one a white pawn can take (or a protected queen a lesser man
+// reaches), flag 1; a loose one White can take, flag 1 when the cheapest
+// taker is worth less.  Returns the number of entries.
+uint8_t CollectAttackedBlackPieces(const TChessboard& node, uint8_t* squares, uint8_t* flags);
 // No pass, no castling right and no en-passant capture is left to tell the
 // position apart from its squares.
 bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& node);

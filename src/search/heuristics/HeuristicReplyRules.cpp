@@ -21,18 +21,22 @@
 #include "board/predicates/BlackPawnAssessment.h"
 #include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/CapturePredicates.h"
+#include "board/predicates/ForcedPromotion.h"
 #include "board/predicates/KingForks.h"
 #include "board/predicates/KingLines.h"
 #include "board/predicates/KingZoneBearing.h"
+#include "board/predicates/MoveScoring.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/predicates/StaticPatterns.h"
 #include "search/heuristics/BlackKingCentre.h"
+#include "search/heuristics/ForcedMateSelection.h"
 #include "search/heuristics/PinGrading.h"
 #include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/short/ShortSolvers.h"
 
 namespace heuristic_rules {
 
@@ -714,8 +718,12 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
                 s.minor += 3;
             }
             // Against bare pawns.
-            if (t.nWhiteOfficers == 0 && !(!t.bShallow7 && node.m_nWhitePawns != 1 && CanWhiteTakeOn(child, r.to)))
-                s.minor -= 1;
+            if (t.nWhiteOfficers == 0 && !(!t.bShallow7 && node.m_nWhitePawns != 1 && CanWhiteTakeOn(child, r.to))) {
+                if (t.whitePawnScan.square != NO_SQUARE && r.toRank == SquareRank(t.whitePawnScan.square))
+                    s.major -= 1;
+                else
+                    s.minor -= 1;
+            }
         } else if (r.captureRank == 2) {
             bPromotionThreat = true;
         } else {
@@ -804,8 +812,11 @@ void ScorePromotion(TChessboard& node, TChessboard& child, const TReply& r, cons
     if (!t.bShallow13) {
         hit = AttackedByWhite(child, r.to) ? 1 : 0;
         if (hit && !AttackedByBlack(child, r.to)) {
-            // The new piece is lost.  (Whether the pawn was attacked before
-            // it moved changes nothing without the white king's step test.)
+            // The new piece is lost; a pawn White could not take before it
+            // moved, now taken with a check Black cannot simply meet, loses
+            // the promotion's weight.
+            if (!CanWhiteTakeOn(node, r.from) && TestWhiteKingStepSquare(child, r.toFile, r.toRank))
+                s.minor += 2;
             if (r.promotionKind == KIND_QUEEN)
                 s.minor -= 1;
             return;
@@ -1269,6 +1280,50 @@ void ScoreClosing(const TChessboard& node, const TChessboard& child, const TRepl
     }
 }
 
+// Under the forced-mate switch: a reply that leaves White without a move
+// is tried first; far from the leaves, one that allows a mate in one
+// later, and one after which White has no mating threat and the forced-mate
+// generator proposes nothing earlier.
+void ScoreForcedMateReply(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.bShallow13 || !(node.m_specialHeuristics & SH_FINDFORCEDMATE))
+        return;
+    if (!HasWhiteLegalMove(child))
+        s.major -= 1;
+    if (node.m_shPliesLeft <= 15)
+        return;
+    if (FindMateInOne(child)) {
+        s.major += 6;
+        return;
+    }
+    TMove list[MOVE_LIST_SIZE];
+    if (!HasMateThreatMove(child) && SelectFFMMovesByKind(child, list, child.IsPositionRepeated(8)) == 0)
+        s.major -= 3;
+}
+
+// Deep in the tree, unless Black's lone officer hangs: what White wins of
+// the black officers attacked at the node, once the reply is made.  The
+// squares the reply itself gives up are not weighed.
+void ScoreExposedMaterial(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.nLoneOfficerCapture == 2 || node.m_shPliesLeft <= 33 || t.bShallow7)
+        return;
+    s.major += ScoreCapturesOfKeySquares(child, t.nAttackedBlackPieces, t.attackedBlackSquares, t.attackedBlackFlags,
+                                         t.HasBlackPromoPawn() ? 1 : 0);
+}
+
+// Far from the leaves of a forced-mate search of the first kinds: a reply
+// after which White has no decisive check and the to square is no trouble
+// for White's king is likelier to hold, so it is tried earlier.
+void ScoreForcedMateKingArea(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.bShallow13 || !(node.m_specialHeuristics & SH_FINDFORCEDMATE) || node.m_shPliesLeft <= 19 ||
+        SolveStateOf(node).m_nFFMKind >= 3 || r.moverKind == KIND_KING)
+        return;
+    if (!child.ProbeBlackReplies(255, 0) && !TestWhiteKingNeighbourhoodForSquare(child, r.to))
+        s.minor -= 14;
+}
+
 } // namespace
 
 int AdjustedRank(int kind, const TChessboard& node, bool bBlackPromoPawn)
@@ -1354,6 +1409,9 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
     t.sqThreatenedBlackPiece = 255;
     if (!t.bShallow13 && t.nBlackOfficers >= 2 && !t.HasBlackPromoPawn() && t.nBlackKingFlights >= 4)
         t.sqThreatenedBlackPiece = FindWinnableBlackHeavyPiece(node);
+    t.nAttackedBlackPieces = node.m_shPliesLeft > 33
+                                 ? CollectAttackedBlackPieces(node, t.attackedBlackSquares, t.attackedBlackFlags)
+                                 : 0;
     t.sqLoneBlackOfficer = 255;
     t.nLoneOfficerCapture = 0;
     if (!t.bShallow13 && t.nBlackOfficers == 1 && !t.HasBlackPromoPawn()) {
@@ -1382,6 +1440,7 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
 
 void StartPass(TChessboard& node, TNodeTerms& t)
 {
+    t.whitePawnScan = reply_ordering::ScanLeadingWhitePawn(node, t.nWhiteOfficers);
     t.nKingZoneLimit = reply_ordering::KingEdgeValue(node, node.m_nodeFlags);
     t.nWhiteHeavyMinor = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops;
     t.nWhiteMaterial = WhiteMaterial(node);
@@ -1453,13 +1512,58 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
         else
             ScorePieceMove(node, child, r, t, s);
     }
-    // The lone queen's rules and the last pass's checks are the quick
-    // ordering's (the trap test and the opened line are not built).
+    // The lone queen's rules (with the opened line) and the last pass's
+    // checks are the quick ordering's.
     reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
+    reply_ordering::ScoreScannedWhitePawn(node, child, reply, t.whitePawnScan, !t.bShallow7, s);
     ScoreWhitePromotionPawns(node, child, t, s);
     ScoreClosing(node, child, r, s);
     ScoreHangingLoneOfficer(node, child, r, t, s);
+    ScoreExposedMaterial(node, child, t, s);
+    ScoreForcedMateReply(node, child, t, s);
+    ScoreForcedMateKingArea(node, child, r, t, s);
     reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
+}
+
+bool HasMateThreatMove(TChessboard& b)
+{
+    if (b.m_shPliesLeft <= 1)
+        return false;
+    TMove moves[MOVE_LIST_SIZE];
+    int n = 0;
+    if (b.m_whiteKingChecker != NO_CHECK) {
+        n = b.GenerateWhiteMovesOutOfCheck(moves);
+    } else {
+        for (int sq = 0; sq < 64; ++sq)
+            if (IsWhitePiece(b.m_squares[sq]))
+                n += b.GenerateWhiteMovesFromSquare(sq, moves + n);
+    }
+    for (int i = 0; i < n; ++i) {
+        TChessboard& trial = CopyToChildSlot(b);
+        TMove move = moves[i];
+        if (!trial.MakeWhiteMove(move))
+            continue;
+        if (trial.m_blackKingChecker == NO_CHECK) {
+            // A quiet move threatens mate when a Black pass lets it mate.
+            if (FindMateInOne(board_scratch::MakePassChild(trial, trial.BlackKingSquare())))
+                return true;
+            continue;
+        }
+        TMove replies[MOVE_LIST_SIZE];
+        const int k = trial.GenerateBlackMovesOutOfCheck(replies);
+        bool bEveryReplyMated = true;
+        for (int j = 0; j < k && bEveryReplyMated; ++j) {
+            TChessboard& answer = CopyToChildSlot(trial);
+            TMove reply = replies[j];
+            const TBlackMoveResult made = answer.MakeBlackMove(reply, false);
+            if (made == BLACK_MOVE_REFUSED)
+                continue;
+            bEveryReplyMated = made == BLACK_MOVE_MADE && FindMateInOne(answer);
+        }
+        if (bEveryReplyMated)
+            return true;
+    }
+    return false;
 }
 
 } // namespace heuristic_rules

@@ -31,6 +31,10 @@ struct TNodeTerms {
     // none.  Its capture class: 0 safe, 1 exchanged, 2 hanging.
     int sqLoneBlackOfficer = 255;
     int nLoneOfficerCapture = 0;
+    // Deep in the tree: the black officers White may win, with their flags.
+    uint8_t nAttackedBlackPieces = 0;
+    uint8_t attackedBlackSquares[16] = {};
+    uint8_t attackedBlackFlags[16] = {};
     // Black's material is enough to weigh White's captures of its pawns
     // against the white king's neighbourhood.
     bool bBlackMaterialTest = false;
@@ -41,6 +45,7 @@ struct TNodeTerms {
     TSquareList blackPawnsB; // the stopped ones a single white man blockades
     uint8_t blackPawnValuesA[TSquareList::CAPACITY] = {};
     // Per pass.
+    reply_ordering::TScannedPawn whitePawnScan;
     int nKingZoneLimit = 0; // the black king's edge class in the node
     int nWhiteHeavyMinor = 0; // white queens, rooks and bishops
     int nWhiteMaterial = 0, nBlackMaterial = 0; // 9, 5, 3, 3, 1
@@ -70,6 +75,11 @@ void StartPass(TChessboard& node, TNodeTerms& t);
 // is clear).  Returns whether the reply moved the black king.
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int nReplyKingFlights, const TNodeTerms& t,
                 reply_ordering::TReplyScore& s);
+
+// White, to move with more than one ply left, has a move that mates next
+// move: a check every answer to which allows a mate in one, or a quiet move
+// that mates after a Black pass.  Only the scratch plies are written.
+bool HasMateThreatMove(TChessboard& b);
 
 // The squares next to a (or a itself) that the line piece on p reaches,
 // each walk from p ending at the first man, who counts when near a.

@@ -94,6 +94,7 @@ namespace {
 void AnalyzeNode(const TChessboard& node, TNodeAnalysis& a)
 {
     a.kingReplies = 0;
+    a.pawnScan = ScanLeadingWhitePawn(node, a.whiteOfficers);
     std::fill(std::begin(a.nodeFreeSquares), std::end(a.nodeFreeSquares), int8_t{-1});
     a.edgeValue = KingEdgeValue(node, node.m_nodeFlags);
     a.whiteHeavyAndBishops = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops;

@@ -13,7 +13,11 @@
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/CheckAnswers.h"
+#include "board/predicates/ForcedPromotion.h"
 #include "board/predicates/KingLines.h"
+#include "board/predicates/PawnScans.h"
+#include "board/predicates/PawnRaceTests.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "search/heuristics/PinGrading.h"
@@ -177,8 +181,14 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
         } else if (!(node.m_nodeFlags & NF_PRESELECTED)) {
             s.minor += 3;
         }
-        if (a.whiteOfficers == 0)
-            s.minor -= 1;
+        // Without officers, a pawn taken on the rank of White's leading
+        // pawn weighs as much as a piece.
+        if (a.whiteOfficers == 0) {
+            if (a.pawnScan.square != NO_SQUARE && SquareRank(r.to) == SquareRank(a.pawnScan.square))
+                s.major -= 1;
+            else
+                s.minor -= 1;
+        }
         return;
     }
     const int whiteHeavy = node.m_nWhiteRooks + node.m_nWhiteQueens;
@@ -483,16 +493,9 @@ bool IsReplyPinned(const TChessboard& child, int t, int q)
     return child.IsPinnedToBlackKing(f, rank);
 }
 
-// A reply that attacks White's lone queen, above all with check.
-void ScoreLoneQueenAttack(TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
+// A reply that attacks White's lone queen on q, above all with check.
+void ScoreAttackersOfLoneQueen(TChessboard& node, const TChessboard& child, const TReply& r, int q, TReplyScore& s)
 {
-    if (child.m_nWhiteQueens != 1)
-        return;
-    int q = 0;
-    while (q < 64 && child.m_squares[q] != WHITE_QUEEN)
-        ++q;
-    if (q == 64)
-        return;
     const bool preselected = (node.m_nodeFlags & NF_PRESELECTED) != 0;
     const bool check = child.m_whiteKingChecker != NO_CHECK;
     const bool fewOfficers = child.m_nWhiteKnights + child.m_nWhiteBishops + child.m_nWhiteRooks + child.m_nWhiteQueens <= 2;
@@ -533,6 +536,32 @@ void ScoreLoneQueenAttack(TChessboard& node, const TChessboard& child, const TRe
         s.major -= knightAttack ? (fewOfficers ? 4 : 3) : (fewOfficers ? 3 : 2);
 }
 
+// A reply that uncovers a black line piece on White's lone queen, which has
+// no safe line left, while White has no rook and at most one minor piece:
+// unless a pawn wins White a new queen, the queen is lost for nothing.
+void ScoreQueenLineOpened(TChessboard& child, const TReply& r, int q, TReplyScore& s)
+{
+    if (!geometry::IsOpenLineBetween(child.m_squares, r.from, q) ||
+        FindUncoveredLinePiece(child, SquareFile(q), SquareRank(q)) == NO_SQUARE || child.m_nWhiteRooks != 0 ||
+        child.m_nWhiteBishops + child.m_nWhiteKnights > 1 || HasWhiteQueenSafeLine(child, q))
+        return;
+    if (IsLoneQueenTrapped(child))
+        s.major -= 7;
+}
+
+void ScoreLoneQueenAttack(TChessboard& node, TChessboard& child, const TReply& r, TReplyScore& s)
+{
+    if (child.m_nWhiteQueens != 1)
+        return;
+    int q = 0;
+    while (q < 64 && child.m_squares[q] != WHITE_QUEEN)
+        ++q;
+    if (q == 64)
+        return;
+    ScoreAttackersOfLoneQueen(node, child, r, q, s);
+    ScoreQueenLineOpened(child, r, q, s);
+}
+
 // A man next to the king that steps away from an edge the king is kept on.
 void ScoreKingNeighbourhood(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s)
 {
@@ -550,6 +579,22 @@ void ScoreKingNeighbourhood(const TChessboard& node, const TChessboard& child, c
 
 // The pass without heuristics: checks that White cannot simply take, and
 // the loss of White's last line piece.
+// A white pawn beside the black pawn that has just stepped twice to
+// `square` takes it en passant, legally: the exposure test alone would
+// let a pawn pinned on its file take, and it never finds a line the
+// checking pawn itself did not just close.
+bool CanWhiteTakeEnPassant(TChessboard& child, int square)
+{
+    for (const int side : {-1, 1}) {
+        const int f = SquareFile(square) + side;
+        if (f < 0 || f > 7 || child.m_squares[square + side] != WHITE_PAWN)
+            continue;
+        if (!child.IsWhiteEnPassantIllegal(MakeMove(static_cast<uint8_t>(square + side), static_cast<uint8_t>(square + 8))))
+            return true;
+    }
+    return false;
+}
+
 void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r, TReplyScore& s)
 {
     if (node.m_passState != 2)
@@ -577,13 +622,28 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r
             s.minor -= 6;
         return;
     }
-    uint8_t takers[MAX_ATTACKERS];
-    if (kingTakes() || child.GetWhitePiecesReachingSquare(r.to & 7, r.to >> 3, takers) != 0)
+    // The king's capture is the step above: the list asks only for White's
+    // other men, pinned ones left out.
+    uint8_t takers[MAX_ATTACKERS + 2];
+    const int n = child.ListWhitePiecesAbleToCapture(r.to & 7, r.to >> 3, takers);
+    const bool bManTakes = std::any_of(takers, takers + n, [&](uint8_t e) { return (e & 63) != wk; });
+    if (kingTakes() || bManTakes)
+        return;
+    if (r.moverKind == KIND_PAWN && r.from - r.to == 16 && CanWhiteTakeEnPassant(child, r.to))
         return;
     s.minor -= 6;
 }
 
 } // namespace
+
+bool IsLoneQueenTrapped(TChessboard& child)
+{
+    if (promotion_stop::FindFreelyPromotingPawn(child) >= 0)
+        return false;
+    if (child.m_whiteKingChecker != NO_CHECK)
+        return !AnyWhitePawnSatisfies(child);
+    return !CanSixthRankPawnForcePromotion(child);
+}
 
 void ScoreCaptureOfPromotingPawn(TChessboard& node, const TChessboard& child, int square, TReplyScore& s)
 {
@@ -751,7 +811,64 @@ TReply DescribeReply(const TChessboard& node, const TChessboard& child, const TM
 
 } // namespace
 
-void ScoreAttackOnLoneQueen(TChessboard& node, const TChessboard& child, const TMove& reply, TReplyScore& s)
+TScannedPawn ScanLeadingWhitePawn(const TChessboard& node, int whiteOfficers)
+{
+    TScannedPawn p;
+    if ((node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) || whiteOfficers == 0)
+        p.square = ScanWhitePawns(node);
+    if (p.square != NO_SQUARE) {
+        const int f = SquareFile(p.square), r = SquareRank(p.square);
+        p.bAttacked = node.IsSquareAttackedByBlack(f, r);
+        p.bAheadAttacked = node.IsSquareAttackedByBlack(f, r + 1);
+    }
+    return p;
+}
+
+void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TMove& reply, const TScannedPawn& pawn,
+                           bool bAskCounterplay, TReplyScore& s)
+{
+    const int p = pawn.square;
+    if (!(node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) || p == NO_SQUARE)
+        return;
+    const int from = reply.m_from, to = reply.m_to;
+    const int moverKind = PieceKind(node.m_squares[from]);
+    const int front = p + 8;
+    if (child.m_squares[p] != WHITE_PAWN) {
+        if (node.m_nWhitePawns == 1)
+            s.major -= 10;
+        else if (SquareRank(p) == 6 && !(from == front && AttackedByWhite(child, p)))
+            s.major -= 5;
+        return;
+    }
+    int e = 0;
+    if (moverKind == KIND_KING || moverKind == KIND_KNIGHT)
+        e = SquareDistance(to, front) - SquareDistance(from, front);
+    const bool bPawnAttacked = AttackedByBlack(child, p);
+    bool bAheadAttacked;
+    {
+        board_scratch::TSquareOverride emptied(child, p, EMPTY);
+        bAheadAttacked = child.IsSquareAttackedByBlackExceptKing(SquareFile(front), SquareRank(front));
+    }
+    // The black king next to the square in front holds it, unless White's
+    // king, out of check, stands beside the pawn's path (and Black has no
+    // counter-chance, when asked).
+    if (!bAheadAttacked && SquareDistance(child.BlackKingSquare(), front) == 1)
+        bAheadAttacked = !((!pawn.bAheadAttacked || moverKind == KIND_KING) && child.m_whiteKingChecker == NO_CHECK &&
+                           child.IsWhiteKingNextToPawnPath(SquareFile(p), SquareRank(p)) &&
+                           !(bAskCounterplay && TestBlackRepliesRecursively(child)));
+    e += 4 * (2 * (int{pawn.bAheadAttacked} - int{bAheadAttacked}) - int{bPawnAttacked} + int{pawn.bAttacked});
+    if (e >= 0) {
+        s.minor += e;
+        return;
+    }
+    uint8_t list[MAX_ATTACKERS + 2];
+    const int n = child.GetWhitePiecesReachingSquare(SquareFile(to), SquareRank(to), list);
+    if (n == 0 || (n == 1 && child.FindBlackPieceCoveringSquare(SquareFile(to), SquareRank(to), list) &&
+                   SquareDistance(to, node.WhiteKingSquare()) == 1))
+        s.minor += e;
+}
+
+void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
 {
     ScoreLoneQueenAttack(node, child, DescribeReply(node, child, reply), s);
 }
@@ -782,6 +899,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     default: break;
     }
     ScoreLoneQueenAttack(node, child, r, s);
+    ScoreScannedWhitePawn(node, child, reply, a.pawnScan, false, s);
     ScoreKingNeighbourhood(node, child, r, s);
     ScoreFinalPass(node, child, r, s);
 }

@@ -10,6 +10,29 @@ class TChessboard;
 // first, 127 marks a reply the move maker refused.
 namespace reply_ordering {
 
+struct TReplyScore {
+    int major = 0;
+    int minor = 0;
+};
+
+// White's most advanced pawn (255 = none), scanned only with the black king
+// not hemmed in or White without officers, and whether Black attacks its
+// square and the square in front.
+struct TScannedPawn {
+    uint8_t square = 255;
+    bool bAttacked = false;
+    bool bAheadAttacked = false;
+};
+TScannedPawn ScanLeadingWhitePawn(const TChessboard& node, int whiteOfficers);
+
+// With the black king not hemmed in, a reply that takes White's leading
+// pawn, above all the last one, comes first; otherwise one that makes its
+// way ahead harder comes earlier, one that eases it later unless it leaves
+// the mover en prise.  bAskCounterplay: a black king next to the square in
+// front holds it also while Black has a counter-chance in the child.
+void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TMove& reply, const TScannedPawn& pawn,
+                           bool bAskCounterplay, TReplyScore& s);
+
 // What the scoring needs of the node, computed once per call or per pass.
 struct TNodeAnalysis {
     int whiteOfficers = 0; // white knights, bishops, rooks and queens
@@ -20,14 +43,10 @@ struct TNodeAnalysis {
     int kingReplies = 0; // king replies scored in this pass
     int edgeValue = 0;   // KingEdgeValue of the node
     int whiteHeavyAndBishops = 0; // white queens, rooks and bishops
+    TScannedPawn pawnScan;
     // Free squares on the lines of the node's rook or queen on a square, -1
     // until counted: every reply of that man needs the same count.
     int8_t nodeFreeSquares[64];
-};
-
-struct TReplyScore {
-    int major = 0;
-    int minor = 0;
 };
 
 // The king edge value of a board: negative once the black king has left the
@@ -70,8 +89,13 @@ bool HeldWhitePieceBeforeKing(const TChessboard& node, int from);
 // stands between or White takes the pinner for free.
 int PinGradeTerm(const TChessboard& child, int to, int grade);
 
-// A reply that attacks White's lone queen, above all with check.
-void ScoreAttackOnLoneQueen(TChessboard& node, const TChessboard& child, const TMove& reply, TReplyScore& s);
+// A reply that attacks White's lone queen, above all with check, or
+// uncovers a line piece on her when she cannot be saved.
+void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s);
+// With White to move after a Black reply: White loses its lone queen for
+// nothing, since no pawn promotes now, nor (out of check) advances from the
+// sixth rank into a promotion Black cannot stop.
+bool IsLoneQueenTrapped(TChessboard& child);
 // In the pass without heuristics: the loss of White's last heavy piece, and
 // checks White cannot simply take.
 void ScoreFinalPassTerms(const TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s);

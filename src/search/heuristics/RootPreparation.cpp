@@ -445,7 +445,7 @@ bool IsLockedPositionWithShuttlingKing(TChessboard& root)
         for (int i = 0; i < common.m_nCount; ++i) {
             const int q = common.m_squares[i];
             if (!IsBlackPiece(root.m_squares[q]) &&
-                ListWhitePiecesReachingSquareForOrdering(root, SquareFile(q), SquareRank(q), reaching) == 0)
+                ListWhitePiecesReachingSquareExt(root, SquareFile(q), SquareRank(q), reaching) == 0)
                 return false;
         }
     }

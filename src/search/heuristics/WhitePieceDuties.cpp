@@ -94,7 +94,7 @@ bool IsWhitePawnFree(TChessboard& b, int square, uint8_t& bGuardsKingSquare)
         if (!OnBoard(f + df, r + 1) || SquareDistance(t, bk) != 1)
             continue;
         uint8_t list[64];
-        if (ListWhitePiecesReachingSquareForOrdering(b, f + df, r + 1, list) == 0) {
+        if (ListWhitePiecesReachingSquareExt(b, f + df, r + 1, list) == 0) {
             bGuardsKingSquare = 1;
             return false;
         }

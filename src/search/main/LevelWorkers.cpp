@@ -47,10 +47,8 @@ TSearchResult AnswerFailure(TWorkerRecord& record, const char* pszWhat)
     g_nFailedWorkerSearches.fetch_add(1);
     record.m_sError = pszWhat;
     record.m_bFailed.store(1);
-    if (TSearchProblem* pProblem = record.m_pNode->m_pProblem) {
-        pProblem->m_bSearchFailed.store(1);
-        pProblem->Cancel();
-    }
+    if (TSearchProblem* pProblem = record.m_pNode->m_pProblem)
+        pProblem->FailSearch();
     return SR_DOUBTFUL;
 }
 

@@ -33,6 +33,7 @@
 #include "search/runtime/CommandControl.h"
 #include "search/runtime/FoundMovesBuffer.h"
 #include "search/runtime/MovesLogger.h"
+#include "search/runtime/ShownPlyEntry.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/ProofNodeCounts.h"
 #include "search/runtime/Repetition.h"
@@ -425,6 +426,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
         AppendPassReply(node, replies, count);
     }
 
+    const TShownPlyEntry shownReplies(st, r);
     for (;;) {
         PublishPlyList(st, r, replies, count);
         for (int i = 0; i <= count; ++i) {
@@ -1034,6 +1036,7 @@ TSearchResult SearchWhiteNode(TChessboard& node, char bTempRegLookup, bool& bRec
     }
 
     TWhiteNode w;
+    const TShownPlyEntry shownMoves(st, r);
     w.moveSource = st.m_nMoveSource;
 
 

@@ -26,6 +26,7 @@
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/runtime/ShownPlyEntry.h"
 #include "settings/Options.h"
 
 namespace {
@@ -305,6 +306,7 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
         pRegister->Clear(0, true);
         SetTemporaryRegisterHashTableSize(pRegister, TemporaryRegisterHashSize(pliesAtRoot), true);
     }
+    const TShownPlyEntry shownMoves(state, board.m_shPliesLeft);
     state.m_PlyMoveList[board.m_shPliesLeft].store(moves);
     state.m_PlyMoveCount[board.m_shPliesLeft].store(static_cast<uint8_t>(count));
     if (!problem.m_bPrecalcMode.load())
