@@ -86,3 +86,40 @@ TEST(DontLoseFiguresBlock, AnOfficerLostEarlierOnTheLine)
         EXPECT_EQ(TestDontLoseFiguresBlock(node, nullptr, bDoubtful), verdict) << fen;
     }
 }
+
+TEST(DontLoseFiguresBlock, TheEdgeSearchesPutTheKingMoveSettingsBack)
+{
+    using TEdgeSearch = uint8_t (*)(TChessboard&);
+    const TEdgeSearch searches[] = {LookForQuickerMateOnEdge, QuickNodeTestOnEdge};
+    const char* const fens[] = {
+        "7k/8/6K1/8/8/8/8/R7 w - - 0 1",   // the king on the edge
+        "8/6k1/8/5K2/8/8/8/1R6 w - - 0 1", // on g7
+        "8/8/3k4/8/8/3K4/8/1R6 w - - 0 1", // in the middle: nothing is switched
+    };
+    for (const TEdgeSearch search : searches)
+        for (const char* fen : fens)
+            for (const uint8_t v : {uint8_t{0}, uint8_t{1}}) {
+                TSearchRoot root(fen, 5);
+                TChessboard& node = root.Root();
+                TSolveState& st = SolveStateOf(node);
+                st.m_pRootBoard = &node;
+                st.m_bKeepKingOnTheEdgeStrict = v;
+                st.m_bKeepKingAlmostStrict = v;
+                st.m_nRelaxOnCaptures = static_cast<uint8_t>(2 * v);
+                st.m_bRelaxOnAdvancedPawn = v;
+                st.m_bEdgeInclCorner = static_cast<uint8_t>(1 - v);
+                node.m_specialHeuristics = SH_DONTLOSEANYFIGURES;
+                node.m_kingFlags = static_cast<uint16_t>(v ? KF_KING_OUTSIDE_ZONE : 0);
+                node.m_heurParams = node.ComputeHeurParams();
+                const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
+                search(node);
+                EXPECT_EQ(node.m_specialHeuristics, mask) << fen;
+                EXPECT_EQ(node.m_heurParams, params) << fen;
+                EXPECT_EQ(st.m_bKeepKingOnTheEdgeStrict, v) << fen;
+                EXPECT_EQ(st.m_bKeepKingAlmostStrict, v) << fen;
+                EXPECT_EQ(st.m_nRelaxOnCaptures, 2 * v) << fen;
+                EXPECT_EQ(st.m_bRelaxOnAdvancedPawn, v) << fen;
+                EXPECT_EQ(st.m_bEdgeInclCorner, 1 - v) << fen;
+                EXPECT_EQ((node.m_kingFlags & KF_KING_OUTSIDE_ZONE) != 0, v != 0) << fen;
+            }
+}

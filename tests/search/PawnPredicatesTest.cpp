@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "search/heuristics/PositionTest.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
@@ -46,5 +48,32 @@ TEST(PawnPredicates, BlackPawnPathBlocked)
         TSearchRoot root(c.fen, 9);
         const int s = SquareOf(c.pawn);
         EXPECT_EQ(IsBlackPawnPathBlocked(root.Root(), s & 7, s >> 3), c.bBlocked) << c.why;
+    }
+}
+
+TEST(PawnPredicates, PromotionSquareSafeOnTheEighthRank)
+{
+    const struct {
+        const char* fen;
+        bool bSafe;
+        const char* why;
+    } cases[] = {
+        {"8/6K1/8/8/8/8/8/k7 w - - 0 1", true, "no black man bears on e8"},
+        {"5r2/6K1/8/8/8/8/8/k7 w - - 0 1", true, "the king takes the lone rook unguarded"},
+        {"5r2/3n2K1/8/8/8/8/8/k7 w - - 0 1", false, "the knight guards the rook"},
+        {"5r2/3n2K1/8/8/8/8/8/k4R2 w - - 0 1", true, "the rook on f1 takes it"},
+        {"5r2/6K1/3n4/8/8/8/8/k2R4 w - - 0 1", false, "two attackers, though each can be taken"},
+        {"3R4/8/3n4/8/8/8/3k4/K7 w - - 0 1", true, "the knight is pinned to its king"},
+        {"7R/8/3n4/8/8/8/3k4/K7 w - - 0 1", false, "the free knight holds e8"},
+        {"r7/6K1/8/8/8/7k/8/R7 w - - 0 1", true, "the rook on a1 takes the attacker"},
+        {"r7/6K1/8/4b3/8/7k/8/R7 w - - 0 1", false, "in check from the bishop only the king's capture counts"},
+        {"r7/6K1/4n3/8/8/7k/8/R7 w - - 0 1", false, "in check from the knight, the same"},
+        {"5r2/6K1/8/4b3/8/8/8/k7 w - - 0 1", true, "in check, the king still takes the rook beside it"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 9);
+        const TChessboard before = root.Root();
+        EXPECT_EQ(IsWhitePromotionSquareSafe(root.Root(), 4), c.bSafe) << c.why;
+        EXPECT_EQ(std::memcmp(&before, &root.Root(), sizeof before), 0) << c.why;
     }
 }

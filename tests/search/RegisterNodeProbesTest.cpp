@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ShortTestSupport.h"
 #include "board/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
@@ -15,21 +16,7 @@
 
 namespace {
 
-struct RegisterNodeProbes : ::testing::Test {
-    TSearchProblem problem;
-    std::unique_ptr<TSearchRoot> position;
-
-    TChessboard& Start(const std::string& fen, int plies, int pliesAtRoot)
-    {
-        position = std::make_unique<TSearchRoot>(fen, plies);
-        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
-        problem.m_TempRegister->SetHashTableSize(1 << 10, false);
-        problem.m_TempRegister->m_nMaxElements.store(0);
-        TChessboard& root = position->Root();
-        root.m_pProblem = &problem;
-        root.m_shPliesAtRoot = static_cast<uint16_t>(pliesAtRoot);
-        return root;
-    }
+struct RegisterNodeProbes : ::testing::Test, short_test::TRegisterRoot {
     void Store(TChessboard& node, const char* reply, uint16_t plies, bool bMate)
     {
         TChessboard* child = test_support::PlayMove(node, reply);

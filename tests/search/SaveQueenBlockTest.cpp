@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
@@ -25,21 +26,7 @@ using namespace test_support;
 
 namespace {
 
-struct WithRegister : ::testing::Test {
-    TSearchProblem problem;
-    std::unique_ptr<TSearchRoot> position;
-
-    TChessboard& Start(const std::string& fen, int plies, int pliesAtRoot = 12)
-    {
-        position = std::make_unique<TSearchRoot>(fen, plies);
-        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
-        problem.m_TempRegister->SetHashTableSize(1 << 10, false);
-        problem.m_TempRegister->m_nMaxElements.store(0);
-        TChessboard& root = position->Root();
-        root.m_pProblem = &problem;
-        root.m_shPliesAtRoot = static_cast<uint16_t>(pliesAtRoot);
-        return root;
-    }
+struct WithRegister : ::testing::Test, short_test::TRegisterRoot {
     TChessboard* Line(TChessboard& root, std::initializer_list<const char*> moves)
     {
         TChessboard* node = &root;

@@ -249,6 +249,33 @@ TEST(SurroundedKingStrictness, AMateWithoutDefenceLeavesTheSwitchAsItWas)
     EXPECT_EQ(mate.st.m_bStrictSurround, 1);
 }
 
+TEST(SurroundedKingStrictness, ASingleReplyCheckLeavesBlackOneKingStepOrInterposition)
+{
+    const TMove untouched = MakeMove(1, 2);
+    const struct {
+        const char* fen;
+        bool bFound;
+        const char* why;
+    } cases[] = {
+        {"7k/R7/5K2/8/8/8/8/8 w - - 0 1", true, "after Ra8+ only Kh7 is left"},
+        {"7k/R6N/5K2/8/8/8/8/8 w - - 0 1", false, "the one flight takes the knight on h7"},
+        {"7k/R7/5K2/7b/8/8/8/8 w - - 0 1", false, "Kh7 and Be8 are two replies"},
+        {"7k/R7/6K1/8/8/8/8/8 w - - 0 1", false, "Ra8+ and Rh7+ are two checks"},
+        {"7k/8/5K2/8/8/8/8/8 w - - 0 1", false, "no check at all"},
+    };
+    for (const auto& c : cases) {
+        TStageFixture fixture(c.fen);
+        TMove check = untouched;
+        EXPECT_EQ(FindSingleReplyCheck(fixture.root, check), c.bFound) << c.why;
+        if (c.bFound) {
+            EXPECT_EQ(check.m_from, 48);
+            EXPECT_EQ(check.m_to, 56);
+        } else {
+            EXPECT_EQ(std::memcmp(&check, &untouched, sizeof check), 0) << c.why;
+        }
+    }
+}
+
 TEST(QueenReach, OneQueenMoveToASquareBesideTheBlackKing)
 {
     TStageFixture none("7k/8/8/8/8/8/8/K7 w - - 0 1");

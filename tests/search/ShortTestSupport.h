@@ -8,7 +8,11 @@
 #include "board/BoardScratch.h"
 #include "board/MoveText.h"
 #include "board/NodeStack.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"
@@ -25,6 +29,26 @@ inline std::unique_ptr<TNodeStack> NewSearchStack()
 {
     return TSearchContext::Allocate(nullptr);
 }
+
+// A position of a problem with a fresh temporary register that keeps
+// everything it is given, at a root of `pliesAtRoot` plies (the register
+// serves roots of ten and more).
+struct TRegisterRoot {
+    TSearchProblem problem;
+    std::unique_ptr<TSearchRoot> position;
+
+    TChessboard& Start(const std::string& fen, int plies, int pliesAtRoot = 12)
+    {
+        position = std::make_unique<TSearchRoot>(fen, plies);
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 10, false);
+        problem.m_TempRegister->m_nMaxElements.store(0);
+        TChessboard& root = position->Root();
+        root.m_pProblem = &problem;
+        root.m_shPliesAtRoot = static_cast<uint16_t>(pliesAtRoot);
+        return root;
+    }
+};
 
 // After a Black pass at the node White mates within `moves` moves, by the
 // exhaustive oracle.

@@ -15,31 +15,52 @@ using endgame_material::WhiteOfficers;
 
 namespace {
 
-// Runs the search with the edge switch on while the black king is on the
-// edge or on b2, b7, g2 or g7; mask, parameters and the king-move settings
-// come back afterwards, and so does a deferral bit the node had.
+// The king-move settings the edge switch reads: the king-move rule ("don't
+// let bl.king move" and its "allow exc"), its two relaxations and
+// "incl.b2/b7/g2/g7".
+struct TEdgeSettings {
+    uint8_t strict, almostStrict, relaxOnCaptures, relaxOnAdvancedPawn, inclCorner;
+
+    static TEdgeSettings Of(const TSolveState& st)
+    {
+        return {st.m_bKeepKingOnTheEdgeStrict, st.m_bKeepKingAlmostStrict, st.m_nRelaxOnCaptures, st.m_bRelaxOnAdvancedPawn,
+                st.m_bEdgeInclCorner};
+    }
+    void WriteTo(TSolveState& st) const
+    {
+        st.m_bKeepKingOnTheEdgeStrict = strict;
+        st.m_bKeepKingAlmostStrict = almostStrict;
+        st.m_nRelaxOnCaptures = relaxOnCaptures;
+        st.m_bRelaxOnAdvancedPawn = relaxOnAdvancedPawn;
+        st.m_bEdgeInclCorner = inclCorner;
+    }
+};
+
+// Runs the search with the plain edge switch on while the black king is on
+// the edge or on b2, b7, g2 or g7: the king may step to those four squares,
+// nothing relaxes the rule and nothing stricter applies.  Mask, parameters
+// and the settings come back afterwards, and so does a deferral bit the node
+// had.
 template <class TSearch>
 uint8_t RunWithKingKeptOnEdge(TChessboard& node, TSearch search)
 {
     TSolveState& st = SolveStateOf(node);
     const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
     const uint16_t kingFlags = node.m_kingFlags;
-    const uint8_t strict = st.m_bKeepKingOnTheEdgeStrict, almostStrict = st.m_bKeepKingAlmostStrict;
+    const TEdgeSettings saved = TEdgeSettings::Of(st);
     const auto edge = [](int line) { return line < 4 ? line : 7 - line; };
     const bool bNearEdge = node.BlackKingEdgeDistance() == 0 ||
                            (edge(node.m_blackKingFile) == 1 && edge(node.m_blackKingRank) == 1);
     if (bNearEdge) {
         node.m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
-        st.m_bKeepKingOnTheEdgeStrict = 0;
-        st.m_bKeepKingAlmostStrict = 0;
+        TEdgeSettings{0, 0, 0, 0, 1}.WriteTo(st);
         node.m_kingFlags &= static_cast<uint16_t>(~KF_KING_OUTSIDE_ZONE);
         node.m_heurParams = node.ComputeHeurParams();
     }
     const uint8_t found = search(node);
     node.m_specialHeuristics = mask;
     node.m_heurParams = params;
-    st.m_bKeepKingOnTheEdgeStrict = strict;
-    st.m_bKeepKingAlmostStrict = almostStrict;
+    saved.WriteTo(st);
     node.m_kingFlags |= static_cast<uint16_t>(kingFlags & KF_KING_OUTSIDE_ZONE);
     return found;
 }

@@ -1,7 +1,9 @@
 // Pawn predicates of the position test: a white pawn that still queens
-// against a bare king, and a black pawn that stays stuck on its file.
+// against a bare king, a promotion square Black does not hold, and a black
+// pawn that stays stuck on its file.
 
 #include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
 #include "search/heuristics/PositionTest.h"
 
 bool CanPawnPromoteAgainstBareKing(const TChessboard& node)
@@ -16,6 +18,23 @@ bool CanPawnPromoteAgainstBareKing(const TChessboard& node)
         if (node.m_squares[s] == WHITE_PAWN && 7 - (s >> 3) <= moves)
             return true;
     return false;
+}
+
+bool IsWhitePromotionSquareSafe(TChessboard& node, int file)
+{
+    uint8_t attackers[64];
+    const uint8_t n = node.TestPawnSupportNearSquare(file, 7, attackers);
+    if (n != 1)
+        return n == 0;
+    const int a = attackers[0], wk = node.WhiteKingSquare();
+    // The white king takes the lone attacker when Black does not guard it.
+    const bool bKingTakes = SquareDistance(a, wk) == 1 && !node.IsSquareAttackedByBlackWithout(a & 7, a >> 3, wk);
+    if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != a)
+        return bKingTakes; // in check from another man only the king's capture also answers the check
+    if (bKingTakes)
+        return true;
+    uint8_t takers[64];
+    return ListWhitePiecesReachingSquareExt(node, a & 7, a >> 3, takers) != 0;
 }
 
 bool IsBlackPawnPathBlocked(const TChessboard& node, int file, int rank)

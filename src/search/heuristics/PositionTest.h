@@ -172,6 +172,11 @@ bool FindMateByQuietThreats(TChessboard& node);
 // Against a bare black king, White with a pawn and at least two officers has
 // a pawn within its moves left (single steps) of the last rank.
 bool CanPawnPromoteAgainstBareKing(const TChessboard& node);
+// The square (file, eighth rank) is not held by Black: no black man attacks
+// it (pins respected), or a single one that White can take there (the king
+// only where Black does not guard it; in check from another man, only the
+// king).  The caller lifts the promoting pawn first.
+bool IsWhitePromotionSquareSafe(TChessboard& node, int file);
 // A black pawn on (file, rank) stays stuck: going down its file it meets a
 // black man or the white king before the first rank, and every white man
 // beside its way that it could take leads to a path stuck too.

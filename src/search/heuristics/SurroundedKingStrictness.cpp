@@ -81,6 +81,38 @@ uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out)
     return kept;
 }
 
+bool FindSingleReplyCheck(TChessboard& node, TMove& out)
+{
+    TMove checks[MAX_MOVES];
+    if (!node.IsWhiteToMove() || CollectUncapturableChecks(node, checks) != 1)
+        return false;
+    TChessboard& child = CopyToChildSlot(node);
+    TMove check = checks[0];
+    if (!child.MakeWhiteMove(check))
+        return false;
+    const int bk = child.BlackKingSquare();
+    uint8_t flights = 0;
+    {
+        board_scratch::TLiftedMan king(child, bk);
+        flights = child.CollectBlackKingFlightSquares();
+    }
+    if (flights > 1 || (flights == 1 && IsWhitePiece(node.m_squares[node.m_pContext->Fields().m_blackKingFlightSquares[0]])))
+        return false;
+    int blocks = 0;
+    const int checker = child.m_blackKingChecker;
+    if (checker != NO_CHECK && checker != DOUBLE_CHECK && (child.m_squares[checker] & (KIND_BISHOP | KIND_ROOK))) {
+        const int step = Sign(SquareFile(bk) - SquareFile(checker)) + 8 * Sign(SquareRank(bk) - SquareRank(checker));
+        for (int g = checker + step; g != bk && blocks + flights <= 1; g += step) {
+            TAttackerSquare movers[MAX_ATTACKERS];
+            blocks += child.ListBlackPiecesReachingEmptySquare(g & 7, g >> 3, movers);
+        }
+    }
+    if (flights + blocks > 1)
+        return false;
+    out = checks[0];
+    return true;
+}
+
 void DecideAssertBKSStrict(TChessboard& node)
 {
     if (!node.m_pContext)

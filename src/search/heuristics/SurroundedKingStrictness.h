@@ -12,6 +12,12 @@ class TChessboard;
 // their number; the node is left as found.
 uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out);
 
+// White to move has exactly one such check, and after it Black's king
+// steps (to squares not holding a white man now) and interpositions number
+// at most one in all: the check is written to out, which is left alone on
+// false.
+bool FindSingleReplyCheck(TChessboard& node, TMove& out);
+
 // With SH_ASSERTBLACKKINGSURROUNDED chosen: makes the switch strict when the
 // black king is boxed in tightly, or when a check Black cannot take leaves a
 // single defence next to the king.  Never clears the strict flag.

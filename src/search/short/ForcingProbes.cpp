@@ -7,8 +7,10 @@
 // A mate is stored under the squares alone, so it must not lean on a
 // heuristic: a legal Black reply that the move maker refuses (a marked pawn,
 // a blocked-pawns ply) counts as an escape, never as a reply that need not be
-// answered.  Nothing is stored for a failure: the move maker may refuse a
-// White move for a heuristic, so a failure is no proof.
+// answered.  The probe over every White move stores its failure as "no mate
+// in two", but only when no heuristic took part: such an escape was never
+// tested, and in one-colour play the maker refuses White moves the rules
+// allow.
 
 #include "board/Chessboard.h"
 #include "board/BoardGeometry.h"
@@ -43,7 +45,8 @@ bool IsRefusedReplyLegal(TChessboard& node, const TMove& reply)
     return node.FilterLegalBlackMoves(one, 1) == 1;
 }
 
-enum class TReplyWalk { Mated, Escapes, Stalemate };
+// Barred: a legal reply the maker refused, an escape nobody tested.
+enum class TReplyWalk { Mated, Escapes, Barred, Stalemate };
 
 // Every reply at `node` (Black to move) answered by `answers`; a refused
 // legal reply or one the maker answers with 255 escapes.
@@ -59,7 +62,7 @@ TReplyWalk WalkReplies(TChessboard& node, F&& answers)
         const TBlackMoveResult made = child.MakeBlackMove(reply, false);
         if (made == BLACK_MOVE_REFUSED) {
             if (IsRefusedReplyLegal(node, replies[i]))
-                return TReplyWalk::Escapes;
+                return TReplyWalk::Barred;
             continue;
         }
         if (made == BLACK_MOVE_REFUTES)
@@ -177,6 +180,9 @@ bool Probe(TChessboard& node, TProbeShape shape)
         return known == 1;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = ListFirstMoves(node, shape, moves);
+    // Every move tried, no escape taken on trust and no White move refused
+    // for a heuristic: the failure proves that White has no mate in two.
+    bool bFailureProved = shape == TProbeShape::Every && n != 0 && !(node.m_moveFlags & MF_ONE_COLOR_MASK);
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         TMove move = moves[i];
@@ -195,7 +201,10 @@ bool Probe(TChessboard& node, TProbeShape shape)
             short_solvers::StoreResult(node, bContinued ? 5 : 3, true);
             return true;
         }
+        bFailureProved = bFailureProved && walk != TReplyWalk::Barred;
     }
+    if (bFailureProved)
+        short_solvers::StoreResult(node, 3, false);
     return false;
 }
 
