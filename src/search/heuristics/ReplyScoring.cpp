@@ -247,18 +247,7 @@ void ScorePromotion(const TChessboard& node, TChessboard& child, const TReply& r
     const uint32_t mask = node.m_specialHeuristics;
     s.minor -= 2;
     if (kind == KIND_QUEEN) {
-        s.major -= 4;
-        if ((node.m_nodeFlags & NF_PRESELECTED) || a.whiteOfficers <= 1)
-            s.major -= 2;
-        if (node.m_shPliesLeft >= 19)
-            s.minor -= 2;
-        if (mask & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE)) {
-            s.major -= 1;
-            if (a.whiteOfficers <= 2)
-                s.major -= 2;
-        }
-        if (mask & SH_SAVEQUEENROOK)
-            s.major -= 7;
+        ScoreNewQueenAtStake(node, a.whiteOfficers, true, s);
     } else {
         s.major -= RankValue(kind, a.noHeavyPieces);
         if (mask & SH_DONTLETPROMOTEDFIGUREMOVE)
@@ -645,6 +634,32 @@ bool IsLoneQueenTrapped(TChessboard& child)
     return !CanSixthRankPawnForcePromotion(child);
 }
 
+void ScoreNewQueenAtStake(const TChessboard& node, int nWhiteOfficers, bool bGuardTerm, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    s.major -= 4;
+    if ((node.m_nodeFlags & NF_PRESELECTED) || nWhiteOfficers <= 1)
+        s.major -= 2;
+    if (node.m_shPliesLeft >= 19)
+        s.minor -= 2;
+    if ((mask & (SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLETPROMOTEDQUEENMOVE)) && bGuardTerm) {
+        s.major -= 1;
+        if (nWhiteOfficers <= 2)
+            s.major -= 2;
+    }
+    if (mask & SH_SAVEQUEENROOK)
+        s.major -= 7;
+}
+
+void ScorePromotingPawnStopped(const TChessboard& node, TChessboard& child, int m, int replyTo, int nWhiteOfficers,
+                               TReplyScore& s)
+{
+    if (m < 0 || !promotion_stop::IsPromotingPawnStopped(child, m, replyTo))
+        return;
+    ScoreNewQueenAtStake(node, nWhiteOfficers, true, s);
+    s.major -= child.m_nWhiteQueens == 0 ? 2 : 1;
+}
+
 void ScoreCaptureOfPromotingPawn(TChessboard& node, const TChessboard& child, int square, TReplyScore& s)
 {
     if (!promotion_stop::CanWhitePawnPromoteFreely(node, square))
@@ -900,6 +915,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     }
     ScoreLoneQueenAttack(node, child, r, s);
     ScoreScannedWhitePawn(node, child, reply, a.pawnScan, false, s);
+    ScorePromotingPawnStopped(node, child, a.promotingPawn, r.to, a.whiteOfficers, s);
     ScoreKingNeighbourhood(node, child, r, s);
     ScoreFinalPass(node, child, r, s);
 }
