@@ -5,6 +5,7 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/EnPassantTakers.h"
 #include "board/predicates/ReplyOrderingTests.h"
 
 namespace promotion_stop {
@@ -143,18 +144,7 @@ bool CanWhiteReachSquare(TChessboard& b, int square)
     for (int i = 0; i < n; ++i)
         if (found[i] < 64) // neither pinned off the line nor behind another man
             return true;
-    if (b.m_squares[square] != BLACK_PAWN || SquareRank(square) != 4 || !b.IsWhiteToMove() ||
-        !b.IsLastMoveFromTo(square + 16, square))
-        return false;
-    for (const int side : {-1, 1}) {
-        const int file = SquareFile(square) + side;
-        if (file < 0 || file > 7 || b.m_squares[square + side] != WHITE_PAWN)
-            continue;
-        const TMove capture = MakeMove(static_cast<uint8_t>(square + side), static_cast<uint8_t>(square + 8));
-        if (!b.DoesWhiteEnPassantExposeKing(capture))
-            return true;
-    }
-    return false;
+    return ListWhiteEnPassantTakers(b, square, TEnPassantTest::KingNotExposed) != 0;
 }
 
 bool CanWhitePawnPromoteFreely(TChessboard& b, int square)

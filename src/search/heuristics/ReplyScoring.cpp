@@ -11,6 +11,7 @@
 #include "board/BoardScratch.h"
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
+#include "board/EnPassantTakers.h"
 #include "board/SpecialHeuristics.h"
 #include "board/HeuristicQueries.h"
 #include "board/predicates/CheckAnswers.h"
@@ -568,22 +569,6 @@ void ScoreKingNeighbourhood(const TChessboard& node, const TChessboard& child, c
 
 // The pass without heuristics: checks that White cannot simply take, and
 // the loss of White's last line piece.
-// A white pawn beside the black pawn that has just stepped twice to
-// `square` takes it en passant, legally: the exposure test alone would
-// let a pawn pinned on its file take, and it never finds a line the
-// checking pawn itself did not just close.
-bool CanWhiteTakeEnPassant(TChessboard& child, int square)
-{
-    for (const int side : {-1, 1}) {
-        const int f = SquareFile(square) + side;
-        if (f < 0 || f > 7 || child.m_squares[square + side] != WHITE_PAWN)
-            continue;
-        if (!child.IsWhiteEnPassantIllegal(MakeMove(static_cast<uint8_t>(square + side), static_cast<uint8_t>(square + 8))))
-            return true;
-    }
-    return false;
-}
-
 void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r, TReplyScore& s)
 {
     if (node.m_passState != 2)
@@ -618,7 +603,9 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r
     const bool bManTakes = std::any_of(takers, takers + n, [&](uint8_t e) { return (e & 63) != wk; });
     if (kingTakes() || bManTakes)
         return;
-    if (r.moverKind == KIND_PAWN && r.from - r.to == 16 && CanWhiteTakeEnPassant(child, r.to))
+    // Legally: the exposure test alone would let a pawn pinned on its file
+    // take, and it never finds a line the checking pawn did not just close.
+    if (ListWhiteEnPassantTakers(child, r.to, TEnPassantTest::Legal) != 0)
         return;
     s.minor -= 6;
 }
