@@ -22,6 +22,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,6 +91,8 @@ void Solve(const bench::TTask& task, const TOptions& options, TSolve& solve)
         SetProblem(solve, &problem);
         SolvePosition<false>(root, root.m_shPliesLeft, &keys, {});
         SetProblem(solve, nullptr);
+        if (problem.m_bSearchFailed.load())
+            throw std::runtime_error("the search failed");
         solve.m_nHeuristicPassNodes = problem.m_nHeuristicPassNodes.load();
         solve.m_nNodes = problem.m_nProgressNodes.load();
         std::vector<std::string> texts;

@@ -74,6 +74,7 @@ struct TBoardSolveFields : THeuristicState {
     // State of the guarded-figure list besides its squares.
     uint8_t m_bGuardedPawnAtRoot = 0; // a guarded square holds a black pawn or a piece that was one
     uint8_t m_bGuardedListAtRoot = 0; // the list was built at the root
+    uint8_t m_nGuardedMinorPieces = 0; // listed squares holding a black bishop or knight
     uint16_t m_shGuardedListPly = 0;  // plies left of the node that started the list
     uint8_t m_bGuardedFiguresEff = 0; // "EFF"
 
@@ -123,6 +124,10 @@ struct TBoardSolveFields : THeuristicState {
     uint8_t m_nFFMKind = 2;           // forced-mate kind 0 to 9
     // VerifyHeuristics selectors A to D; see GetVerifyHeuristics.
     uint8_t m_byVerifyHeuristics = 255;
+    // The forced-mate kind's second parameter, and the parameter of the
+    // verifying run that DecideHeuristicsVerification arms from it.
+    uint8_t m_byFFMKindParam = 0;
+    uint8_t m_byFFMVerifyParam = 0;
     uint8_t m_bStrictSurround = 0;
     uint8_t m_bKeepKingOnTheEdgeStrict = 0;
     uint8_t m_bKeepKingAlmostStrict = 0;
@@ -136,4 +141,10 @@ struct TBoardSolveFields : THeuristicState {
 
     uint16_t m_nAdditionalPlies = 0;  // extra length a quicker-mate sub-search may accept
     uint8_t m_sqThreatened = 255;     // White's lone major piece that Black can take; 255 none
+    // The queen-against-rook target square (-1 none), the lone black pawn
+    // attacking it (255 none), and the first move of the last forced win
+    // line found towards it.
+    int8_t m_queenTargetSquare = -1;
+    uint8_t m_sqTargetPawn = 255;
+    TMove m_moveWinLineFirst = {};
 };

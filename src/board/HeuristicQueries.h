@@ -106,3 +106,16 @@ uint8_t EvaluateDefenceAtSquare(TChessboard& b, int file, int rank);
 uint8_t CountBlackPawnTests(TChessboard& b);
 // Black to move: the value of the most valuable white man Black can take at once.
 uint8_t CountBlackReplyAttackers(TChessboard& b);
+
+// The man on `from`, moved to `to`, is won by White's cheapest taker there
+// (worth less, or not taken back).  The board is left as it was.
+bool CanWhiteWinPieceAfterMove(TChessboard& b, int from, int to);
+// The capture from `from` to `to`, made and undone, is acceptable to White:
+// 0 when it is.
+uint8_t TestCaptureMove(TChessboard& b, int from, int to);
+// The black man on the square (not a pawn) can take a white pawn of the
+// seventh rank.
+bool CanBlackPieceTakeSeventhRankPawn(TChessboard& b, int square);
+// Some white pawn of the seventh rank promotes on a square the black man on
+// `square` cannot stop it from.
+bool CanSeventhRankPawnPromoteAgainst(TChessboard& b, int square);

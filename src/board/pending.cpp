@@ -50,9 +50,6 @@ void ListSquaresAttackedByPiece(TChessboard&, int, TSquareList64& out) { out.m_n
 // as loose and a capture there ends the reduction.
 bool IsSquareCoveredByBlackFigure(const TChessboard&, int) { return true; }
 
-// No black man is taken to stalemate Black with every move, so no check
-// is excused for it.
-bool DoAllPieceMovesStalemate(TChessboard&, int) { return false; }
 // Black is taken to win the most material there is at once, so no material
 // gain of White is claimed on their strength.
 uint8_t CountBlackPawnTests(TChessboard&) { return 127; }
@@ -60,3 +57,11 @@ uint8_t CountBlackReplyAttackers(TChessboard&) { return 127; }
 // No pawn move is singled out for a trial of its own, so no trial refutes
 // a White move on its strength.
 uint8_t EvaluateDefenceAtSquare(TChessboard&, int, int) { return 0; }
+// White is taken to win no man and to accept no capture by these tests, so
+// no black officer counts as winnable and no bishop route as closed.
+bool CanWhiteWinPieceAfterMove(TChessboard&, int, int) { return false; }
+uint8_t TestCaptureMove(TChessboard&, int, int) { return 1; }
+// Black's man is taken to stop the seventh-rank pawn, so no check of the
+// promotion lines counts as answered without a search.
+bool CanBlackPieceTakeSeventhRankPawn(TChessboard&, int) { return true; }
+bool CanSeventhRankPawnPromoteAgainst(TChessboard&, int) { return true; }

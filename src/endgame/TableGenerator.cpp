@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "board/MaterialQuickVerdict.h"
 #include "endgame/GenerationErrors.h"
 #include "endgame/GeneratorBoard.h"
 #include "endgame/MaxMate.h"
@@ -67,16 +68,19 @@ std::string LettersOf(const TMen& m)
     return s;
 }
 
-// Material that settles a position at once: White cannot mate with the king
-// alone, nor with one minor piece against the bare king.  0 no mate, 255
-// not decided here.
+// Material that settles a position at once, by the shared verdict: only
+// its proofs are taken (the lone white king, one minor piece against the
+// bare king), since a table keeps exact lengths and the verdict's other
+// answers are judgements.  0 no mate, 255 not decided here.
 int MaterialQuickResult(const TMen& m)
 {
-    if (m.white == 0)
-        return 0;
-    if (m.white == 1 && m.black == 0 && (m.count[2] == 1 || m.count[3] == 1))
-        return 0;
-    return 255;
+    TMaterialCounts counts;
+    uint8_t* fields[10] = {&counts.m_nWhiteQueens, &counts.m_nWhiteRooks,  &counts.m_nWhiteBishops, &counts.m_nWhiteKnights,
+                           &counts.m_nWhitePawns,  &counts.m_nBlackQueens, &counts.m_nBlackRooks,   &counts.m_nBlackBishops,
+                           &counts.m_nBlackKnights, &counts.m_nBlackPawns};
+    for (int i = 0; i < 10; ++i)
+        *fields[i] = m.count[i];
+    return MaterialQuickVerdict(counts) == TMaterialVerdict::NoMatePossible ? 0 : 255;
 }
 
 TGenBoard BoardOf(const TTablePlacement& p)

@@ -90,6 +90,10 @@ std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
                                   : Lang("Jedyna odpowiedź (nie stanowi obrony przed matem) : ",
                                          "The only reply (not a defence against mate) : ",
                                          "Єдина відповідь (не захист від мата) : ");
+    else if (!defence.m_bRefutes && defence.m_bOnlyAvoidsShortMate)
+        text = Lang("Jedyna odpowiedź, po której nie ma szybkiego mata (nie stanowi obrony przed matem) : ",
+                    "The only reply that prevents short mate (not a defence against mate) : ",
+                    "Єдина відповідь, яка заважає швидкому мату (не захист від мата) : ");
     else if (!defence.m_bRefutes)
         text = Lang("Nie znaleziono obrony przed matem. Na najlepszą grę wygląda: ",
                     "Not found any defence against mate. The best looks: ",
@@ -99,8 +103,15 @@ std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
                     "Mate in the requested stipulation was refuted with: ",
                     "Мат у вказаній кількості ходів відкидається за допомогою: ");
     text += list;
-    if (!defence.m_Equivalent.empty())
-        text += Lang("\nRównorzędne posunięcia: ", "\nEquivalent moves: ", "\nНе менш хороші ходи: ") +
-                MovesTextOnBoard(node, defence.m_Equivalent);
+    if (!defence.m_Equivalent.empty()) {
+        text += Lang("\nRównorzędne posunięcia: ", "\nEquivalent moves: ", "\nНе менш хороші ходи: ");
+        // " | " before the replies whose only mate is the threat, unless
+        // they start the list.
+        for (size_t i = 0; i < defence.m_Equivalent.size(); ++i) {
+            if (i != 0)
+                text += i + 1 == defence.m_nSeparator ? " | " : ", ";
+            text += MoveToStringOnBoard(node, defence.m_Equivalent[i]);
+        }
+    }
     return text;
 }

@@ -104,8 +104,17 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             // One solution asked: a sole reply is named without a search,
             // and the first refutation is the answer.
             const bool bOneSolution = (problem.m_byMode & MODE_ALL_SOLUTIONS) == 0;
-            const std::optional<TBestDefence> sole = bOneSolution ? SoleReply(work) : std::nullopt;
-            d = sole ? *sole : FindBestDefence(problem, work, bOneSolution);
+            // What is known is asked before the search, which runs on a
+            // temporary register of its own.
+            std::optional<TBestDefence> known = bOneSolution ? SoleReply(work) : std::nullopt;
+            if (!known)
+                known = ClassifiedDefence(problem, work, bOneSolution);
+            if (known) {
+                d = std::move(*known);
+            } else {
+                TTemporaryRegisterSwap swap(problem);
+                d = FindBestDefence(problem, work, bOneSolution);
+            }
         }
         host.SetStatusText(DefenceText(d, work));
         session.End();

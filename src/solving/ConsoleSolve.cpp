@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "board/ChessException.h"
+#include "board/Fen.h"
 #include "board/NodeStack.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
@@ -276,6 +277,19 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
     if (side != "w" && side != "b")
         return BadInput("--analyse: the side to move is \"w\" or \"b\", not \"" + side + "\"");
     const bool bBlack = side == "b";
+    // The start position allows every castling its squares allow and no
+    // en-passant capture: a FEN that says otherwise would be answered for
+    // another position.
+    {
+        TChessboard scratch;
+        scratch.m_nodeFlags = 0;
+        bool bCastlingRestricted = false, bEnPassantGiven = false;
+        if (SetFromFen(scratch, fen, bCastlingRestricted, bEnPassantGiven) && (bCastlingRestricted || bEnPassantGiven))
+            return BadInput("--analyse: the FEN " +
+                            std::string(bEnPassantGiven ? "gives an en-passant square" : "withholds a castling the squares allow") +
+                            ", which an analysis cannot take: the start position allows every castling its squares allow "
+                            "and no en-passant capture");
+    }
     TProblemCollection collection;
     SetProblemFileDiagnostics([](const std::string&) {});
     try {

@@ -230,10 +230,9 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
     }
     // The deep-node precheck of a long problem.
     if (plies > 20) {
-        state.m_movePrecheck = TMove{};
-        if (PrecheckDeepNode(root)) {
-            const TMove key = state.m_movePrecheck.m_from ? state.m_movePrecheck : state.m_moveMateFound;
-            if (key.m_from != key.m_to && recordEarlyKey(key))
+        TMove key = NO_MOVE;
+        if (PrecheckDeepNode(root, &key)) {
+            if (!key.IsNoMove() && recordEarlyKey(key))
                 return SR_MATE;
         }
     }

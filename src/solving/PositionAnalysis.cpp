@@ -17,9 +17,15 @@
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolvers.h"
 #include "settings/Options.h"
+#include "solving/DefenceChoice.h"
 #include "solving/ScopedRestore.h"
+#include "solving/ThreatSearch.h"
 
 namespace {
+
+// A short mate, for the report of the only reply that avoids one: a mate
+// in four at most.
+constexpr uint16_t kShortMateStage = 7;
 
 // Results below this many plies are cheaper to search again than to keep.
 constexpr uint16_t kMinStoredPlies = 13;
@@ -280,21 +286,6 @@ TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node)
 
 namespace {
 
-// The longest short mate the elimination asks after a reply with `plies`
-// left: mate in one to four, shorter than what the stipulation leaves.
-uint16_t ShortMatePlies(uint16_t plies)
-{
-    return plies > 7 ? 7 : plies > 5 ? 5 : plies > 3 ? 3 : 1;
-}
-
-// The short solvers find only real mates, full width; the cheaper ones first.
-bool IsMatedShort(TChessboard& child)
-{
-    const uint16_t c = static_cast<uint16_t>(child.m_shPliesLeft);
-    return FindMateInOne(child) || (c > 3 && FindMateInTwoCapped(child)) || (c > 5 && FindMateInThree(child)) ||
-           (c > 7 && FindMateInFour(child));
-}
-
 // On even depths the register answers for Black: its 1 is a defence Black
 // has within the plies asked, its 0 a mate against every reply.
 constexpr TRegisterLookupResult kRegisterDefence = REGISTER_MATE;
@@ -321,27 +312,6 @@ TNodeVerdict RegisterDefenceVerdict(TChessProblem& problem, const TChessboard& n
     case kRegisterMated: return TNodeVerdict::Mated;
     default: return TNodeVerdict::Unknown;
     }
-}
-
-// The one legal reply that no short mate answers, when every other reply
-// is mated within ShortMatePlies: that reply holds out longest.
-std::optional<TMove> OnlyReplyAvoidingShortMate(TChessboard& node, const TMove* replies, int nReplies)
-{
-    std::optional<TMove> escape;
-    for (int i = 0; i < nReplies; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const TBlackMoveResult made = child.MakeBlackMove(reply, true);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        child.m_shPliesLeft = static_cast<uint16_t>(node.m_shPliesLeft - 1);
-        if (made == BLACK_MOVE_MADE && IsMatedShort(child))
-            continue;
-        if (escape)
-            return std::nullopt;
-        escape = replies[i];
-    }
-    return escape;
 }
 
 // White's fewest plies after one reply, every depth in turn (the length is
@@ -437,26 +407,42 @@ struct TDefenceSearch {
             Choose(walk.Reply(), true, 0);
     }
 
-    // Only the reply that escapes every short mate: it is the best defence
-    // once its own mate proves longer than the short ones (or it refutes).
-    // False when that is not shown, and the replies are to be weighed all.
-    bool WeighOnly(const TMove& escape)
+    // The reply the elimination left: the best defence once its own mate
+    // proves longer than the stage that dropped the others (or it refutes);
+    // as long as the stage, it holds out as long as the replies dropped
+    // there.  False when neither is shown, and the replies are to be
+    // weighed all.
+    bool WeighSurvivor(const TEliminatedDefence& e, const TMove* replies, int nReplies)
     {
-        TChessboard& child = CopyToChildSlot(m_node);
-        TMove reply = escape;
-        const TBlackMoveResult made = child.MakeBlackMove(reply, true);
-        if (made == BLACK_MOVE_REFUTES) {
-            Choose(escape, true, 0);
+        if (e.m_bRefutes) {
+            Choose(e.m_survivor, true, 0);
+            m_out.m_bOnlyAvoidsShortMate = e.m_wStage <= kShortMateStage && e.m_wStage + 1 < m_node.m_shPliesLeft;
             return true;
         }
-        if (made != BLACK_MOVE_MADE || !Weigh(escape, child))
+        TChessboard& child = CopyToChildSlot(m_node);
+        TMove reply = e.m_survivor;
+        if (child.MakeBlackMove(reply, true) != BLACK_MOVE_MADE || !Weigh(e.m_survivor, child))
             return m_out.m_bStopped;
-        const uint16_t shortPlies = ShortMatePlies(static_cast<uint16_t>(m_node.m_shPliesLeft - 1));
-        if (m_out.m_bUndecided || m_out.m_bRefutes || m_out.m_wMatePlies > shortPlies)
+        if (m_out.m_bUndecided || m_out.m_bRefutes || m_out.m_wMatePlies > e.m_wStage) {
+            m_out.m_bOnlyAvoidsShortMate = e.m_wStage <= kShortMateStage && e.m_wStage + 1 < m_node.m_shPliesLeft;
             return true;
-        const int nReplies = m_out.m_nReplies;
+        }
+        if (m_out.m_wMatePlies == e.m_wStage) {
+            // Listed in generation order, as a search of every reply lists them.
+            std::vector<TMove> equal;
+            for (int i = 0; i < nReplies; ++i)
+                if (replies[i] == e.m_survivor ||
+                    std::find(e.m_LastDropped.begin(), e.m_LastDropped.end(), replies[i]) != e.m_LastDropped.end())
+                    equal.push_back(replies[i]);
+            if (!(equal.front() == m_out.m_move))
+                m_out.m_answer.reset();
+            m_out.m_move = equal.front();
+            m_out.m_Equivalent.assign(equal.begin() + 1, equal.end());
+            return true;
+        }
+        const int n = m_out.m_nReplies;
         m_out = TBestDefence{};
-        m_out.m_nReplies = nReplies;
+        m_out.m_nReplies = n;
         m_bChosen = false;
         return false;
     }
@@ -469,6 +455,7 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
     problem.EnsureSearchContext();
     TBestDefence out;
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
+    const bool bAllSolutions = (problem.m_byMode & MODE_ALL_SOLUTIONS) != 0;
     // Every White depth after the reply: the length of each mate is exact.
     std::vector<uint16_t> depths;
     for (uint16_t d = 1; d + 1 <= plies; d += 2)
@@ -494,17 +481,113 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         out.m_bFromRegister = true;
         return out;
     }
-    // The shortest mate of each reply is all that counts: one key is enough.
-    TRestoreOnExit<uint8_t> mode(problem.m_byMode,
-                                 static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
-    TDefenceSearch search{problem, node, depths, known == TNodeVerdict::Mated, bFirstRefutation, out};
-    const std::optional<TMove> escape = nReplies > 1 ? OnlyReplyAvoidingShortMate(node, replies, nReplies) : std::nullopt;
-    if (!escape || !search.WeighOnly(*escape))
-        search.WeighAll(replies, nReplies);
+    // Every reply known exactly without a search, or else searched.
+    if (std::optional<TBestDefence> classified = ClassifiedDefence(problem, node, bFirstRefutation)) {
+        out = std::move(*classified);
+    } else {
+        // The shortest mate of each reply is all that counts: one key is enough.
+        TRestoreOnExit<uint8_t> mode(problem.m_byMode,
+                                     static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
+        TDefenceSearch search{problem, node, depths, known == TNodeVerdict::Mated, bFirstRefutation, out};
+        const std::optional<TEliminatedDefence> survivor =
+            nReplies > 1 ? ChooseDefenceByElimination(node, replies, nReplies) : std::nullopt;
+        if (!survivor || !search.WeighSurvivor(*survivor, replies, nReplies))
+            search.WeighAll(replies, nReplies);
+        ChooseShownDefence(problem, node, out, bAllSolutions);
+    }
     // Stored as the register reads it: the defence flag set when Black holds.
     if (!out.m_bStopped && !out.m_bUndecided && problem.m_Register && plies >= kMinStoredPlies &&
         !IsRegisterKeyAmbiguous(node))
         problem.m_Register->InsertDefence(plies, node.m_squares, out.m_bRefutes, &out.m_move, true);
+    return out;
+}
+
+namespace {
+
+// A reply's exact result from what is known: its mate length in plies, 0
+// for a proved escape, nothing when only a bound or nothing is known.
+std::optional<uint16_t> KnownReplyResult(TChessProblem& problem, TChessboard& child)
+{
+    const uint16_t c = static_cast<uint16_t>(child.m_shPliesLeft);
+    // The short solvers in turn: the first that mates gives the length.
+    for (uint16_t d = 1; d <= std::min<uint16_t>(c, 5); d += 2)
+        if (MatesWithinShort(child, d))
+            return d;
+    if (c <= 5)
+        return 0;
+    // Beyond them, depth by depth: a mate proved right after a depth proved
+    // to have none.
+    for (uint16_t d = 7; d <= c; d += 2) {
+        switch (KnownWithinDepth(problem, child, d)) {
+        case TKnownResult::Mate: return d;
+        case TKnownResult::NoMate:
+            if (d == c)
+                return 0;
+            break;
+        case TKnownResult::Open:
+            // Nothing at this depth: only a proved escape at the full
+            // depth can still settle the reply.
+            if (d < c && KnownWithinDepth(problem, child, c) == TKnownResult::NoMate)
+                return 0;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TReplyClassification ClassifyBlackReplies(TChessProblem& problem, TChessboard& node)
+{
+    TReplyClassification out;
+    const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
+    if (plies <= 2)
+        return out;
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = node.GenerateBlackMoves(replies);
+    bool bDefence = false;
+    uint16_t longest = 0;
+    std::vector<std::pair<TMove, uint16_t>> results;
+    TLegalBlackReplies walk(node, replies, n, true);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
+        child.m_shPliesLeft = static_cast<uint16_t>(plies - 1);
+        if (IsRegisterKeyAmbiguous(child))
+            return out;
+        const std::optional<uint16_t> r = KnownReplyResult(problem, child);
+        if (!r)
+            return out;
+        bDefence = bDefence || *r == 0;
+        longest = std::max(longest, *r);
+        results.emplace_back(walk.Reply(), *r);
+    }
+    // A reply that leaves White no forced mate at all is no exact length
+    // either: the search settles it.
+    if (walk.Refuted() || results.empty())
+        return out;
+    for (const auto& [reply, r] : results)
+        if (bDefence ? r == 0 : r == longest)
+            out.m_Replies.push_back(reply);
+    out.m_verdict = bDefence ? TReplyVerdict::Defence : TReplyVerdict::AllMated;
+    out.m_wMatePlies = bDefence ? 0 : longest;
+    return out;
+}
+
+std::optional<TBestDefence> ClassifiedDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation)
+{
+    if (node.m_shPliesLeft <= 11)
+        return std::nullopt;
+    const TReplyClassification known = ClassifyBlackReplies(problem, node);
+    if (known.m_verdict == TReplyVerdict::Undecided)
+        return std::nullopt;
+    TBestDefence out;
+    TMove replies[MOVE_LIST_SIZE];
+    out.m_nReplies = node.GenerateBlackMoves(replies);
+    out.m_move = known.m_Replies.front();
+    if (!bFirstRefutation || known.m_verdict != TReplyVerdict::Defence)
+        out.m_Equivalent.assign(known.m_Replies.begin() + 1, known.m_Replies.end());
+    out.m_bRefutes = known.m_verdict == TReplyVerdict::Defence;
+    out.m_wMatePlies = known.m_wMatePlies;
     return out;
 }
 

@@ -85,6 +85,10 @@ struct TBestDefence {
     // The chosen reply and the ones that hold out as long.
     TMove m_move{};
     std::vector<TMove> m_Equivalent;
+    // Where the shown list puts the replies after which White's only mate is
+    // the position's threat: their first index in m_move, m_Equivalent...
+    // (0: no such group).
+    uint8_t m_nSeparator = 0;
     // The reply refutes: no mate of White within the remaining plies after it
     // was found (proved unless m_bUndecided).  Otherwise m_wMatePlies is
     // White's fewest plies after it.
@@ -107,20 +111,53 @@ struct TBestDefence {
     // already knows White's mate after it.
     bool m_bUnsearched = false;
     bool m_bKnownMated = false;
+    // Every other reply is mated within a mate in four, shorter than what
+    // the stipulation leaves, and m_move is not: the only reply that
+    // prevents a short mate.
+    bool m_bOnlyAvoidsShortMate = false;
 };
 
 // Black to move at `node` with an even number of remaining plies: every legal
 // reply is met by White's shortest mate within the plies left, and the reply
 // that delays mate longest (or escapes it) is the best defence.  Replies of
-// equal length are listed as equivalent, in generation order.  What is known
+// equal length are listed as equivalent, in generation order, or, where few
+// plies are left, in the order ChooseShownDefence gives them.  What is known
 // spares searches, and only exactly: the problem's register on the whole
 // node (a defence it holds; every reply mated, so that no reply's last depth
 // is searched), the tables and registers on each reply, and the one reply
-// that escapes every short mate (the others, mated sooner, are not searched).
-// With bFirstRefutation the first reply proved to refute ends the search,
-// and no other refutation is listed.  A settled result of 13 plies or more
-// goes into the problem's register.  The node is left as it was.
+// the staged elimination by short mates leaves (the others, proved mated
+// sooner, are not searched).  Where more than eleven plies are left,
+// ClassifyBlackReplies may settle the node first.  With bFirstRefutation the
+// first reply proved to refute ends the search, and no other refutation is
+// listed.  A settled result of 13 plies or more goes into the problem's
+// register.  The node is left as it was.
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation = false);
+
+// What the registers, the tables and the short solvers prove of every Black
+// reply at a node, without a search.
+enum class TReplyVerdict : uint8_t {
+    Defence = 0,     // m_Replies: the replies after which White has no mate
+    AllMated = 1,    // m_Replies: the replies whose mate is longest, m_wMatePlies
+    Undecided = 254, // some reply's exact result is not known
+};
+
+struct TReplyClassification {
+    TReplyVerdict m_verdict = TReplyVerdict::Undecided;
+    std::vector<TMove> m_Replies;
+    uint16_t m_wMatePlies = 0;
+};
+
+// Black to move with more than two plies left: each reply's exact mate
+// length (the short solvers up to a mate in three, then the first depth a
+// register or table proves a mate where the depth before is proved to have
+// none) or its proved escape; in generation order.  Only exact results
+// count: one reply known only by a bound, or not at all, leaves the node
+// undecided.
+TReplyClassification ClassifyBlackReplies(TChessProblem& problem, TChessboard& node);
+
+// Where more than eleven plies are left and ClassifyBlackReplies settles
+// every reply: the best defence it proves, without a search.
+std::optional<TBestDefence> ClassifiedDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation);
 
 // Black's single legal reply at a Black-to-move node, named without a search,
 // as an analysis asked for one solution names it; nothing when Black has

@@ -1,6 +1,8 @@
 #include "solving/SessionScopes.h"
 
 #include "problems/ChessProblem.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
 #include "solving/RegressionTest.h"
 #include "solving/SolveProblem.h"
 #include "solving/RunningSessions.h"
@@ -42,4 +44,20 @@ void ReportSolveError(TChessProblem& problem, const std::string& text)
         AppendRegressionTestLog("Prob.#" + std::to_string(problem.m_nNumber) + " An error occurred: " + text + "\n");
     }
     host.ShowMessage("An error occurred", text, TMessageIcon::Warning);
+}
+
+TTemporaryRegisterSwap::TTemporaryRegisterSwap(TChessProblem& problem) : m_problem(problem)
+{
+    if (!problem.m_TempRegister)
+        return;
+    m_pKept = std::make_unique<TAggregatedTemporaryChessboardRegister>();
+    const TChessboard* pStart = problem.GetStartBoard();
+    m_pKept->SetHashTableSize(TemporaryRegisterHashSize(pStart ? pStart->m_shPliesAtRoot : problem.m_wPlies), true);
+    problem.m_TempRegister->SwapContents(*m_pKept);
+}
+
+TTemporaryRegisterSwap::~TTemporaryRegisterSwap()
+{
+    if (m_pKept)
+        m_problem.m_TempRegister->SwapContents(*m_pKept);
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class TChessProblem;
+class TAggregatedTemporaryChessboardRegister;
 
 // The scopes every solving thread keeps, so that no way out of it leaves the
 // session marked or the busy indicator counting.
@@ -32,6 +34,22 @@ public:
 
 private:
     uint32_t m_nProblem;
+};
+
+// The problem's temporary register starts empty for the scope, so that a
+// search from a position on the board neither reads nor mixes with the
+// entries of the problem's own solve; they come back on every way out, and
+// the scope's own are dropped.
+class TTemporaryRegisterSwap {
+public:
+    explicit TTemporaryRegisterSwap(TChessProblem& problem);
+    ~TTemporaryRegisterSwap();
+    TTemporaryRegisterSwap(const TTemporaryRegisterSwap&) = delete;
+    TTemporaryRegisterSwap& operator=(const TTemporaryRegisterSwap&) = delete;
+
+private:
+    TChessProblem& m_problem;
+    std::unique_ptr<TAggregatedTemporaryChessboardRegister> m_pKept;
 };
 
 // A solve that failed: the message, and during a regression test a failed

@@ -286,6 +286,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
         TChessboard& startBoard = *problem.GetStartBoard();
         TRestoreAtomicOnExit<uint8_t> solveIdle(problem.m_bSolveIdle, 0);
         problem.m_byFinishedThreads.store(0);
+        problem.m_bSearchFailed.store(0);
         CheckStartingPosition(startBoard, problem.m_wPlies, true, nullptr);
         PrefetchTablebaseAnswer(problem, startBoard, start);
 
@@ -398,6 +399,12 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
     if (!args.m_bWithWindow)
         FinishConsoleProgressLine();
 
+    // A search that failed leaves no verdict: what it found or did not find
+    // is neither shown nor stored.
+    if (problem.m_bSearchFailed.load())
+        throw ChessException(GetLangText("Poszukiwanie nie powiodło się: brak wyniku.",
+                                         "The search failed: there is no result.",
+                                         "Пошук не вдався: результату немає."));
     uint64_t tEnd = platform::GetTickCount64();
     problem.m_FoundSolutions.Assign(result);
     if (args.m_pNotCountedMs)

@@ -21,18 +21,6 @@ bool IsMateNow(TChessboard& child)
     return child.m_blackKingChecker >= 0 && !child.CanBlackEscapeCheck();
 }
 
-// The short solver that answers a White-to-move node with `plies` to mate in.
-bool MatesWithin(TChessboard& node, int plies)
-{
-    switch (plies) {
-    case 1: return FindMateInOne(node);
-    case 3: return FindMateInTwoCapped(node);
-    case 5: return FindMateInThree(node);
-    case 7: return FindMateInFour(node);
-    default: return false;
-    }
-}
-
 // White's move has been made on `child`: every Black reply is met by a mate
 // within plies - 2 more plies.  A position without a reply (mate or
 // stalemate) does not count: a mate was found one depth earlier.
@@ -44,12 +32,23 @@ bool AllRepliesMatedWithin(TChessboard& child, int plies)
         return false;
     TLegalBlackReplies walk(child, replies, n, true);
     while (walk.Next())
-        if (!MatesWithin(walk.Child(), plies - 2))
+        if (!MatesWithinShort(walk.Child(), plies - 2))
             return false;
     return !walk.Refuted();
 }
 
 } // namespace
+
+bool MatesWithinShort(TChessboard& node, int plies)
+{
+    switch (plies) {
+    case 1: return FindMateInOne(node);
+    case 3: return FindMateInTwoCapped(node);
+    case 5: return FindMateInThree(node);
+    case 7: return FindMateInFour(node);
+    default: return false;
+    }
+}
 
 int FindShortestMatingMoves(TChessboard& node, int16_t nMaxPlies, TThreatMap& threats)
 {

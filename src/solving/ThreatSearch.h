@@ -14,6 +14,10 @@ class TChessboard;
 // The deepest threat the search looks for: a mate in five.
 constexpr int16_t MAX_THREAT_PLIES = 9;
 
+// White to move: a mate within min(remaining plies, plies) by the exact
+// short solver of that many plies (1, 3, 5 or 7); false for other plies.
+bool MatesWithinShort(TChessboard& node, int plies);
+
 // White to move: the moves that mate within the smallest odd number of
 // plies (1 to min(remaining plies, nMaxPlies, MAX_THREAT_PLIES)) for which
 // any exists, appended to threats[plies]; their number, 0 when none.

@@ -321,6 +321,13 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         ShowTagCombo(false);
         return;
     }
+    // The tabs switch the column between the moves made and the details.
+    if (!bHeld && (l.movesTab.RectContainsPoint(x, y) || l.detailsTab.RectContainsPoint(x, y))) {
+        m_bPositionDetails = l.detailsTab.RectContainsPoint(x, y);
+        UpdateToolbar();
+        m_pView->update();
+        return;
+    }
     // A variant mark plays the next variant that branches off there.
     if (!bHeld && !bSolving)
         for (const auto& [rect, nHalfMove] : l.variantMarks)

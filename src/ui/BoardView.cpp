@@ -579,21 +579,37 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         m_Layout.startStop = TRectRecord::MakeRectFromSize(0, 463, 51, 31);
         const QRect button(2, 465, 47, 27);
         painter.setPen(Qt::black);
-        if (s.bSolving) {
-            painter.setBrush(s.bPaused ? QColor(255, 200, 0) : QColor(220, 30, 30));
+        const TStartStopFace face = s.bSolving ? (s.bPaused ? TStartStopFace::Paused : TStartStopFace::Stop) : s.startStop;
+        if (face == TStartStopFace::Stop || face == TStartStopFace::Paused) {
+            painter.setBrush(face == TStartStopFace::Paused ? QColor(255, 200, 0) : QColor(220, 30, 30));
             painter.drawRoundedRect(button, 6, 6);
             painter.setPen(Qt::white);
-            painter.drawText(button, Qt::AlignCenter, s.bPaused ? "II" : "STOP");
+            painter.drawText(button, Qt::AlignCenter, face == TStartStopFace::Paused ? "II" : "STOP");
         } else {
-            painter.setBrush(Green);
+            painter.setBrush(face == TStartStopFace::Greyed ? QColor(170, 170, 170) : Green);
             painter.drawRoundedRect(button, 6, 6);
             painter.setPen(Qt::white);
             painter.drawText(button, Qt::AlignCenter, "START");
+            // The register's answer: a red mark when the position is not in
+            // it, a book beside it when it is, a pile of books for a mate.
+            if (face == TStartStopFace::InRegister || face == TStartStopFace::MateStored) {
+                painter.setPen(Qt::black);
+                painter.setBrush(QColor(150, 90, 40));
+                for (int b = 0; b < (face == TStartStopFace::MateStored ? 3 : 1); ++b)
+                    painter.drawRect(QRect(3, 483 - 4 * b, 9, 3));
+            }
+            if (face == TStartStopFace::NotInRegister || face == TStartStopFace::InRegister) {
+                painter.setPen(QColor(220, 0, 0));
+                painter.drawText(QRect(38, 465, 10, 27), Qt::AlignCenter, "!");
+            }
         }
         painter.setBrush(Qt::NoBrush);
 
         // Right column: the piece palette, undo/redo or the elapsed time, the icons.
-        painter.fillRect(QRect(430, 30, 193, 55), s.bMovesMode ? QColor(225, 225, 225) : PanelColour);
+        if (s.bMovesMode && s.bTabs)
+            PaintTabs(painter, s);
+        else
+            painter.fillRect(QRect(430, 30, 193, 55), s.bMovesMode ? QColor(225, 225, 225) : PanelColour);
         m_Layout.undoArrow = {430, 95, 458, 123};
         m_Layout.redoArrow = {463, 95, 493, 124};
         m_Layout.saveControl = {590, 90, 622, 125};
@@ -623,8 +639,21 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         const bool bAttacker = s.bAtStart && (s.wRemainingPlies & 1) != 0;
         painter.drawEllipse(QRect(563, 96, 25, 25));
         if (bAttacker) {
-            painter.setPen(QColor(0, 160, 0));
-            painter.drawText(ToQRect(m_Layout.threadsControl), Qt::AlignCenter, QString::number(s.nThreads));
+            const uint32_t rgb = ThreadsControlColour(s.nThreads, s.nLevels, s.nCores, s.nLogical);
+            painter.setPen(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+            QRect count = ToQRect(m_Layout.threadsControl);
+            const bool bLevels = s.nLevels > 1 && s.nThreads > 1;
+            if (bLevels)
+                count.translate(-3, 3);
+            painter.drawText(count, Qt::AlignCenter | Qt::TextSingleLine, QString::number(s.nThreads));
+            // The levels as an exponent, in the upper right quarter.
+            if (bLevels) {
+                painter.setFont(SmallFont());
+                const QRect quarter(count.center().x(), count.top(), count.right() - count.center().x() + 1,
+                                    count.height() / 2);
+                painter.drawText(quarter, Qt::AlignCenter | Qt::TextSingleLine, QString::number(s.nLevels));
+                painter.setFont(normal);
+            }
         }
         painter.setPen(Qt::black);
         painter.drawText(ToQRect(m_Layout.addTag), Qt::AlignCenter, QString::fromUtf8("\u2691"));
@@ -652,6 +681,7 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
             painter.setPen(dashed);
             painter.drawRect(QRect(0, 30, 399, 399));
             PaintPalette(painter, s);
+            PaintPositionSettingHelp(painter);
         }
         PaintMovesColumn(painter, s);
     }
@@ -772,7 +802,12 @@ void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s
             if (number.isNull())
                 return;
         }
-        const QRect move = placeItem(QString::fromStdString(item.sText), static_cast<int>(i) == m_shHoveredItem);
+        const bool bHovered = static_cast<int>(i) == m_shHoveredItem;
+        if (bHovered) {
+            DrawPlyMovesPopup(painter, 435, 130, item.pPlyMoves.get());
+            painter.setPen(Qt::black);
+        }
+        const QRect move = placeItem(QString::fromStdString(item.sText), bHovered);
         if (move.isNull())
             return;
         QRect hit = move;
@@ -780,6 +815,105 @@ void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s
             hit.setLeft(number.left());
         m_ItemRects[i] = TRectRecord::MakeRectFromSize(hit.left(), hit.top(), hit.width(), hit.height());
     }
+}
+
+void TBoardView::DrawPlyMovesPopup(QPainter& painter, int x, int y, const TPlyMoves* pMoves)
+{
+    painter.fillRect(QRect(x - 15, y, 185, 333), Qt::white);
+    if (pMoves == nullptr)
+        return;
+    for (const TPopupEntry& entry : PlyMovesPopupEntries(*pMoves)) {
+        painter.setPen(QColor((entry.nRgb >> 16) & 0xFF, (entry.nRgb >> 8) & 0xFF, entry.nRgb & 0xFF));
+        painter.drawText(QRect(x + 50 * entry.nColumn, y + 15 * entry.nRow, 49, 14),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(entry.sText));
+    }
+}
+
+void TBoardView::PaintTabs(QPainter& painter, const TBoardPaintState& s)
+{
+    painter.fillRect(QRect(429, 30, 195, 56), Qt::white);
+    m_Layout.movesTab = {430, 37, 526, 77};
+    m_Layout.detailsTab = {527, 37, 622, 77};
+    const QColor active(62, 176, 247), inactive(160, 174, 184);
+    painter.setFont(SmallFont());
+    for (int tab = 0; tab < 2; ++tab) {
+        const bool bActive = (tab == 1) == s.bDetailsMode;
+        const QRect r = ToQRect(tab == 0 ? m_Layout.movesTab : m_Layout.detailsTab);
+        QPen pen(bActive ? active : inactive);
+        pen.setWidth(bActive ? 2 : 1);
+        painter.setPen(pen);
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        painter.setPen(bActive ? QColor(247, 176, 62) : QColor(184, 174, 160));
+        const std::string label = tab == 0 ? Lang("Dotychczasowe ruchy", "Moves made so far", "Зроблені ходи")
+                                           : Lang("Szczegóły pozycji", "Position details", "Деталі позиції");
+        painter.drawText(r.adjusted(2, 2, -2, 0), Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(label));
+    }
+}
+
+void TBoardView::PaintPositionSettingHelp(QPainter& painter)
+{
+    painter.fillRect(QRect(435, 130, 190, 337), Qt::white);
+    const QRect box(435, 130, 175, 317);
+    painter.fillRect(box, PanelColour);
+    QPen dashed(Qt::black);
+    dashed.setStyle(Qt::DashLine);
+    painter.setPen(dashed);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    const QString title = QString::fromStdString(Lang("Tryb ustawiania pozycji", "Position setting mode",
+                                                      "Режим розстановки"));
+    const QString body = QString::fromStdString(Lang(
+        "\n(użyj narzędzia \"ręka\" - w prawym dolnym rogu szachownicy - aby wyjść z trybu ustawiania pozycji)\n\n"
+        "Tutaj przeciągnij bierki, które chcesz usunąć z szachownicy (możesz też użyć prawego przycisku myszy)\n\n"
+        "Aby postawić bierkę na szachownicy, przeciągnij ją na szachownicę z prostokąta powyżej (możesz też kliknąć "
+        "bierkę powyżej, a potem pole szachownicy, na którym chcesz ją postawić). Możesz też wkleić do okna programu "
+        "kod FEN pozycji.\n\nKażdą zmianę można cofnąć (Ctrl+Z) lub ponowić (Ctrl+Y)",
+        "\n(use the \"hand\" tool - at the bottom right corner of the board - to exit the position setting mode)\n\n"
+        "Here drag'n'drop pieces you want to remove from chessboard (alternatively, you can use the right mouse button "
+        "to do this)\n\nTo place a piece on the board, drag it onto the board from the rectangle above (alternatively, "
+        "you can click on the piece above and then on the square on the board where you want to place it). Also note "
+        "that you can paste the FEN code of the position into the program window.\n\nEvery change can be undone "
+        "(Cltr+Z) or redone (Ctrl+Y)",
+        "\n(скористайтеся інструментом \"рука\" - у правому нижньому куті дошки - щоб вийти з режиму розстановки)\n\n"
+        "Сюди перетягніть фігури, які хочете прибрати з дошки (або скористайтеся правою кнопкою миші)\n\n"
+        "Щоб поставити фігуру на дошку, перетягніть її на дошку з прямокутника вище (або клацніть фігуру вище, а тоді "
+        "поле дошки, на яке хочете її поставити). Також можна вставити у вікно програми FEN-код позиції.\n\n"
+        "Кожну зміну можна скасувати (Ctrl+Z) або повторити (Ctrl+Y)"));
+    painter.setFont(SmallFont());
+    const QRect area = box.adjusted(1, 1, -1, -1);
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const QRect measured = painter.boundingRect(area, flags, title + body);
+    const QRect text = area.adjusted(0, std::max(0, area.height() / 2 - measured.height() / 2), 0, 0);
+    painter.setPen(QColor(50, 117, 168));
+    painter.drawText(text, flags, title + body);
+    // The first line again, in the brighter blue.
+    painter.setPen(QColor(50, 117, 255));
+    painter.drawText(text, flags, title);
+}
+
+TStartStopFace ChooseStartStopFace(const TStartStopInputs& in)
+{
+    if (in.bBusy)
+        return in.bPaused ? TStartStopFace::Paused : TStartStopFace::Stop;
+    if (in.bMovesMode && (in.wRemainingPlies & 1) == 0 && !in.bPlay) {
+        if (in.wRemainingPlies == 0)
+            return TStartStopFace::Greyed;
+        return in.bInRegister ? TStartStopFace::InRegister : TStartStopFace::NotInRegister;
+    }
+    if (in.bAtStart && in.bMovesMode && in.bRootMate)
+        return TStartStopFace::MateStored;
+    return TStartStopFace::Start;
+}
+
+uint32_t ThreadsControlColour(uint32_t nThreads, uint32_t nLevels, uint32_t nCores, uint32_t nLogical)
+{
+    uint64_t started = 1;
+    for (uint32_t i = 0; i < nLevels && started <= 0xFFFFFFFFu; ++i)
+        started *= nThreads;
+    if (started > static_cast<uint64_t>(nCores) + nLogical)
+        return 0xFF0000;
+    if (started > nCores)
+        return 0xDB6D22;
+    return 0x00FF00;
 }
 
 bool TBoardView::HitTestProgressPanel(int x, int y)

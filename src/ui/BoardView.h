@@ -23,6 +23,30 @@
 namespace ui {
 
 // Everything a paint shows, copied from the window's state on the GUI thread.
+// The faces of the start/stop button.
+enum class TStartStopFace : uint8_t {
+    Start,          // the plain START
+    NotInRegister,  // the defending side to move, the position not in the register
+    InRegister,     // the same, the position in the register
+    MateStored,     // the start position, the register records its mate
+    Greyed,         // the defending side to move with no ply left
+    Stop,
+    Paused,
+};
+
+// What the button's face depends on, as the window knows it.
+struct TStartStopInputs {
+    bool bBusy = false;   // a solve, a presentation or a regression run
+    bool bPaused = false;
+    bool bMovesMode = true;
+    uint16_t wRemainingPlies = 0;
+    bool bPlay = false;   // a problem of play, with no defending side
+    bool bAtStart = true;
+    bool bInRegister = false; // the position shown is in the problem's register
+    bool bRootMate = false;   // the register records a mate of the start position
+};
+TStartStopFace ChooseStartStopFace(const TStartStopInputs& in);
+
 struct TBoardPaintState {
     bool bReady = false;
     size_t nProblemsLoaded = 0; // for the initialisation screen
@@ -35,6 +59,7 @@ struct TBoardPaintState {
     bool bMovesMode = true;
     bool bSolving = false;
     bool bPaused = false;
+    TStartStopFace startStop = TStartStopFace::Start;
     bool bModified = false;
     bool bAtStart = true;
     bool bRedo = false;
@@ -42,6 +67,9 @@ struct TBoardPaintState {
     uint16_t wRemainingPlies = 0;
     uint32_t nThreads = 1;
     uint32_t nLevels = 1;
+    // The machine's cores and logical processors, against which the threads
+    // control colours the threads a solve would start.
+    uint32_t nCores = 1, nLogical = 1;
     int16_t shPeekThread = -1;
     int32_t nMarkedSquare = -1;
     uint32_t nTempRegisterCount = 0;
@@ -79,7 +107,17 @@ struct TBoardPaintState {
     };
     bool bDetails = false;
     std::vector<TDetailCell> details;
+    // A table knows the position shown in moves mode: the moves-made and
+    // position-details tabs take the palette's place (details active when
+    // bDetailsMode).
+    bool bTabs = false;
+    bool bDetailsMode = false;
 };
+
+// The colour (0xRRGGBB) of the threads control's count: red when the threads
+// a solve starts (threads to the power of the levels) pass the cores and
+// logical processors together, orange when they pass the cores, else green.
+uint32_t ThreadsControlColour(uint32_t nThreads, uint32_t nLevels, uint32_t nCores, uint32_t nLogical);
 
 struct TWindowLayout {
     std::array<TRectRecord, 64> squares; // by square number, f + 8 r
@@ -87,6 +125,7 @@ struct TWindowLayout {
     TRectRecord startStop, progressPanel, undoArrow, redoArrow, saveControl, threadsControl;
     TRectRecord addTag, options, threadPeek, positionSetting, tempRegisterCount;
     TRectRecord mainVariantMark; // empty when not drawn
+    TRectRecord movesTab, detailsTab; // empty when the tabs are not shown
     // The variant marks of the moves column and the half-move of each.
     std::vector<std::pair<TRectRecord, size_t>> variantMarks;
     // The links of the description line and their addresses.
@@ -184,7 +223,13 @@ protected:
 
 private:
     void PaintProgressPanel(QPainter& painter, const TBoardPaintState& state, const QRect& panel);
+    // The moves the search has at the hovered move's ply, in columns of 20
+    // from (x, y) over a white box; only the box when the ply had no list.
+    void DrawPlyMovesPopup(QPainter& painter, int x, int y, const TPlyMoves* pMoves);
     void PaintPalette(QPainter& painter, const TBoardPaintState& state);
+    // The right column's help while the position is being set.
+    void PaintPositionSettingHelp(QPainter& painter);
+    void PaintTabs(QPainter& painter, const TBoardPaintState& state);
     void PaintMainVariantMark(QPainter& painter, TBoardPaintState::TMainVariantMark mark, int y);
     void PaintMovesColumn(QPainter& painter, const TBoardPaintState& state);
 

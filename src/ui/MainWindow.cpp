@@ -780,6 +780,10 @@ void TMainWindow::InstallStartupCollection(std::unique_ptr<TProblemCollection> l
         CreateFirstProblem();
     }
     m_bReady.store(true);
+    // The first problem's main variant waits in the redo list when the
+    // options ask for it.
+    if (ShowMainVariant.load())
+        PlayMainVariant(false, true);
     if (isVisible())
         EnlargeTooSmallStartWindow(frameGeometry().size());
     // The program starts with the tall layout, the panel's lines having room.
@@ -1000,6 +1004,8 @@ TBoardPaintState TMainWindow::PaintState() const
     s.tags = c.tags;
     s.nThreads = c.nThreads;
     s.nLevels = c.nLevels;
+    s.nCores = ProcessorCoreCount.load();
+    s.nLogical = LogicalProcessorCount.load();
     if (const TChessProblem* problem = CurrentProblem())
         s.bPaused = problem->m_nCommand.load() == CMD_PAUSE;
     s.bSolving = IsCurrentProblemSolving();
@@ -1010,6 +1016,25 @@ TBoardPaintState TMainWindow::PaintState() const
     s.squares = c.squares;
     s.wRemainingPlies = c.wPliesLeft;
     s.bAtStart = c.bAtStart;
+    // From the display's copy of the board: a solve may own the board itself.
+    if (TChessProblem* problem = CurrentProblem(); problem != nullptr && s.bBoard) {
+        TStartStopInputs in;
+        in.bBusy = s.bSolving || IsPresenting() || g_bRegressionTestRunning.load();
+        in.bPaused = s.bPaused;
+        in.bMovesMode = m_bMovesMode;
+        in.wRemainingPlies = s.wRemainingPlies;
+        in.bPlay = problem->m_nType == PROBLEM_NO_STIPULATION;
+        in.bAtStart = s.bAtStart;
+        // The register is asked only while no search of the problem writes it.
+        if (!in.bBusy && problem->m_TempRegister) {
+            TMove move{};
+            if (in.bMovesMode && (in.wRemainingPlies & 1) == 0 && in.wRemainingPlies > 0)
+                in.bInRegister =
+                    problem->m_TempRegister->FindDepth(in.wRemainingPlies, s.squares.data(), &move) != REGISTER_UNKNOWN;
+            in.bRootMate = in.bAtStart && problem->m_TempRegister->IsRootMate(in.wRemainingPlies);
+        }
+        s.startStop = ChooseStartStopFace(in);
+    }
     if (m_nCurrent >= 0) {
         s.bRedo = !m_UndoneMoves.IsEmpty(static_cast<uint32_t>(m_nCurrent));
         s.nElapsedSeconds = m_Clocks.Seconds(static_cast<int32_t>(m_nCurrent));
@@ -1032,8 +1057,10 @@ TBoardPaintState TMainWindow::PaintState() const
         for (const TMadeMoveRecord& r : m_UndoneMoves.List(static_cast<uint32_t>(m_nCurrent)))
             s.movesRedo.insert(s.movesRedo.begin(), r.m_sComment);
     // The details use the board's child slots: never while a search runs.
-    if (m_bPositionDetails && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving &&
-        TGlobalRegister::GetForPositionType(*m_pDisplayed)) {
+    s.bTabs = m_bMovesMode && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving &&
+              TGlobalRegister::GetForPositionType(*m_pDisplayed);
+    s.bDetailsMode = m_bPositionDetails;
+    if (m_bPositionDetails && s.bTabs) {
         s.bDetails = true;
         s.details = PositionDetails(*m_pDisplayed);
     }

@@ -2,6 +2,7 @@
 
 #include "board/Chessboard.h"
 #include "board/MoveText.h"
+#include "board/PieceCodes.h"
 #include "board/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
@@ -264,6 +265,7 @@ uint32_t ShownHeuristicsMask(const TChessboard& node)
 std::vector<TVariationItem> BuildVariationForDisplay(const TChessboard& node)
 {
     std::vector<TVariationItem> items;
+    std::vector<const TChessboard*> chosenAt; // the position each move was chosen in
     const TChessboard* parent = node.m_pParent;
     if (parent == nullptr)
         return items;
@@ -296,13 +298,111 @@ std::vector<TVariationItem> BuildVariationForDisplay(const TChessboard& node)
         for (size_t sq = 0; sq < 64; ++sq)
             item.squares[sq] = c->m_squares[sq];
         items.push_back(std::move(item));
+        chosenAt.push_back(&before);
     }
     std::reverse(items.begin(), items.end());
+    std::reverse(chosenAt.begin(), chosenAt.end());
     const int32_t plies = node.m_shPliesAtRoot;
     const size_t factor = plies <= 40 ? 1 : plies <= 80 ? 2 : plies <= 140 ? 6 : 12;
     if (items.size() > 24 * factor)
         items.resize(24 * factor);
+    // Only the lists of this thread's own context are read: another context's
+    // belong to frames of another thread, which may be changing them.
+    if (node.m_pContext != nullptr)
+        for (size_t i = 0; i < items.size(); ++i)
+            if (chosenAt[i]->m_pContext == node.m_pContext)
+                items[i].pPlyMoves = CopyPlyMoves(SolveStateOf(node), items[i].shPly);
     return items;
+}
+
+bool GetPlyDisplayData(const TSolveState& state, uint16_t ply, uint16_t& shCurrent, uint16_t& shLastStarted,
+                       uint8_t& nCount, const TMove*& pList)
+{
+    shCurrent = shLastStarted = 255;
+    nCount = 0;
+    pList = nullptr;
+    if (ply >= SEARCH_STACK_SLOTS)
+        return false;
+    // With several moves in progress (a first-move scheduler) the shown
+    // index is the first of them and the other the last one started.
+    shCurrent = state.m_PlyMoveIndexShown[ply].Get();
+    shLastStarted = state.m_PlyMoveIndex[ply].Get();
+    nCount = state.m_PlyMoveCount[ply].Get();
+    pList = state.m_PlyMoveList[ply].Get();
+    const bool bTop = ply + 1 >= SEARCH_STACK_SLOTS || state.m_PlyMoveList[ply + 1].Get() == nullptr;
+    return bTop && state.m_pMoveStates && state.m_pMoveWorkers && state.m_pMoveAttempts;
+}
+
+std::shared_ptr<const TPlyMoves> CopyPlyMoves(const TSolveState& state, uint16_t ply)
+{
+    uint16_t shCurrent, shLastStarted;
+    uint8_t nCount;
+    const TMove* pList;
+    const bool bFirst = GetPlyDisplayData(state, ply, shCurrent, shLastStarted, nCount, pList);
+    if (pList == nullptr)
+        return nullptr;
+    auto data = std::make_shared<TPlyMoves>();
+    data->moves.assign(pList, pList + std::min<int>(nCount, MAX_MOVES));
+    data->shCurrent = shCurrent;
+    data->shLastStarted = shLastStarted;
+    if (bFirst) {
+        data->bFirstPly = true;
+        for (const int8_t s : *state.m_pMoveStates)
+            data->status.push_back(static_cast<uint8_t>(s)); // open states are negative
+        data->workers = *state.m_pMoveWorkers;
+        data->level = *state.m_pMoveAttempts;
+    }
+    return data;
+}
+
+std::vector<TPopupEntry> PlyMovesPopupEntries(const TPlyMoves& data)
+{
+    std::vector<TPopupEntry> entries;
+    const size_t n = std::min<size_t>(data.moves.size(), MAX_MOVES);
+    const size_t limit = data.shLastStarted < n ? data.shLastStarted : 0;
+    const bool bFirst = data.bFirstPly && data.status.size() >= n && data.workers.size() >= n && data.level.size() >= n;
+    uint8_t lowest = 255; // the lowest level of an open first move
+    if (bFirst)
+        for (size_t i = 0; i < n; ++i)
+            if (data.status[i] & 0x80)
+                lowest = std::min(lowest, data.level[i]);
+    for (size_t i = 0; i < n; ++i) {
+        const TMove& m = data.moves[i];
+        const uint8_t kind = m.m_flags & 0x1F;
+        char letter;
+        switch (kind) {
+        case 0:
+        case 2: letter = ' '; break;
+        case 1: letter = 'K'; break;
+        case 4: letter = 'B'; break;
+        case 8: letter = 'R'; break;
+        case 12: letter = 'Q'; break;
+        case 16: letter = 'N'; break;
+        default: continue;
+        }
+        if (m.m_from >= 64 || m.m_to >= 64 || m.m_from == m.m_to)
+            continue;
+        const size_t j = entries.size();
+        TPopupEntry entry;
+        char text[16];
+        std::snprintf(text, sizeof text, "%c%d-%c%d%c", 'a' + SquareFile(m.m_from), SquareRank(m.m_from) + 1,
+                      'a' + SquareFile(m.m_to), SquareRank(m.m_to) + 1, letter);
+        entry.sText = text;
+        entry.nColumn = static_cast<int>(j / 20);
+        entry.nRow = static_cast<int>(j % 20);
+        if (bFirst)
+            entry.nRgb = !(data.status[i] & 0x80) ? 0x800000
+                         : data.workers[i] != 0    ? 0x008000
+                         : data.level[i] == lowest ? 0x000000
+                                                   : 0x808080;
+        else
+            entry.nRgb = j < data.shCurrent                    ? 0x808080  // done
+                         : j > limit                           ? 0x000000  // not started
+                         : data.shCurrent < data.shLastStarted ? 0xFF8000  // in progress with others
+                                                               : 0x008000; // the move being searched
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 std::vector<THeuristicLabel> HeuristicLabels(const TChessboard& node, uint32_t nMask)

@@ -3,14 +3,17 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "board/Move.h"
 #include "endgame/PrecalcProgress.h"
 
 class TChessboard;
+class TSolveState;
 
 // What the progress panel shows while a problem is solved.  Search threads
 // report through the progress callback at any time; the display keeps at
@@ -19,6 +22,19 @@ class TChessboard;
 // Only the GUI thread paints, from a copy of the snapshot.
 namespace ui {
 
+// The moves the search had at one ply of the shown line, copied by the
+// searching thread itself when the line was shown (the list lives in its
+// frame).  Indexes are 255 where none is known.
+struct TPlyMoves {
+    std::vector<TMove> moves;    // at most 248
+    uint16_t shCurrent = 255;     // the first move still being searched
+    uint16_t shLastStarted = 255; // the last move started
+    // The search's first ply with its per-first-move vectors, one byte a move:
+    // bit 7 set while the move is open; workers searching it; its level.
+    bool bFirstPly = false;
+    std::vector<uint8_t> status, workers, level;
+};
+
 // One move of the line the panel shows, from the search's first ply down.
 struct TVariationItem {
     std::string sText;        // coordinate text with the piece and capture mark
@@ -26,6 +42,18 @@ struct TVariationItem {
     uint16_t shDepth = 0;     // plies from the search's first move: 1 for that move
     int16_t shThread = 0;     // worker id of the search holding the node
     std::array<uint8_t, 64> squares = {}; // the position after the move
+    // The moves at shPly the popup of the hovered move lists; null when the
+    // reporting search held no list there.
+    std::shared_ptr<const TPlyMoves> pPlyMoves;
+};
+
+// One move of the popup of a hovered ply: column and row of 49 x 14 pixel
+// cells, 20 rows a column, in its colour (0xRRGGBB).
+struct TPopupEntry {
+    std::string sText; // "e2-e4 ", "e7-e8Q"
+    int nColumn = 0;
+    int nRow = 0;
+    uint32_t nRgb = 0;
 };
 
 // A heuristic of the shown mask with its parameters, in its colour (0xRRGGBB).
@@ -130,7 +158,24 @@ TProgressDisplay& ProgressDisplay();
 uint32_t ShownHeuristicsMask(const TChessboard& node);
 // The line of moves from the search's first ply to the node's parent, at most
 // 24, 48, 144 or 288 moves by the search's plies (40, 80, 140 and above).
+// Called on the node's own thread, it copies the move lists of the plies its
+// context searches.
 std::vector<TVariationItem> BuildVariationForDisplay(const TChessboard& node);
+// The state's entry at a ply: the current and last started move indexes,
+// the move count and the list (null when the ply has none).  True when the
+// ply is the search's first (599, or no list one ply up) and the state holds
+// its per-first-move vectors.  Only the state's own thread may read the list.
+bool GetPlyDisplayData(const TSolveState& state, uint16_t ply, uint16_t& shCurrent, uint16_t& shLastStarted,
+                       uint8_t& nCount, const TMove*& pList);
+// A copy of the state's moves at a ply, or null when it holds no list there.
+std::shared_ptr<const TPlyMoves> CopyPlyMoves(const TSolveState& state, uint16_t ply);
+// The moves of the popup in list order, skipping those that are no move
+// (a pass, a square off the board, an unknown kind), coloured: at the first
+// ply by the first-move vectors (open moves searched now green, the others
+// at the lowest open level black), elsewhere by the indexes (done grey, in
+// progress orange or green, not started black).
+std::vector<TPopupEntry> PlyMovesPopupEntries(const TPlyMoves& data);
+
 // The names of the mask's heuristics with the node's parameters, in
 // ascending order of bit, coloured by the forced-mate settings.
 std::vector<THeuristicLabel> HeuristicLabels(const TChessboard& node, uint32_t nMask);

@@ -24,10 +24,12 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <unistd.h>
 #include <filesystem>
+#include <thread>
 
 namespace ui {
 
@@ -123,6 +125,7 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
     // The file loads while the window already paints and answers.
     const std::string sMessagesAddress = ServerMessagesAddress;
     startupThread = std::thread([target, sFile, sDefault, bWarn, sMessagesAddress] {
+        const auto t0 = std::chrono::steady_clock::now();
         const bool bFromCommandLine = !sFile.empty();
         const std::string sPath = bFromCommandLine ? sFile : sDefault;
         auto loaded = std::make_shared<std::unique_ptr<TProblemCollection>>(std::make_unique<TProblemCollection>());
@@ -133,6 +136,9 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
             sError = e.what();
             (*loaded)->Clear();
         }
+        // Started without a file, the waiting display stays a second at least.
+        if (!bFromCommandLine)
+            std::this_thread::sleep_until(t0 + std::chrono::milliseconds(1000));
         PostToGui([target, loaded, sPath, sError, bFromCommandLine, bWarn] {
             if (target)
                 target->InstallStartupCollection(std::move(*loaded), sPath, sError, bFromCommandLine, bWarn);

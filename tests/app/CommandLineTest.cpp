@@ -316,6 +316,30 @@ TEST(CommandLine, AnalysisOfAPositionGivenAsFen)
     }
 }
 
+// A FEN whose castling or en-passant field asks for another position than
+// its squares give is refused, not answered for the other one (here a mate
+// by en passant would be called no mate); a field the squares agree with
+// is taken.
+TEST(CommandLine, AnalysisRefusesCastlingAndEnPassantItCannotTake)
+{
+    const struct {
+        std::string fen;
+        int exit;
+        std::string expected;
+    } cases[] = {
+        {"5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6", 2, "gives an en-passant square"},
+        {"4k3/8/8/8/8/8/8/R3K2R w - -", 2, "withholds a castling"},
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", 0, "No mate in 1 move"},
+    };
+    for (const auto& c : cases) {
+        int status = 0;
+        const std::string out =
+            RunCommand(std::string(TORVALE_BINARY) + " --analyse '" + c.fen + "' --moves 1 2>&1", &status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit) << c.fen << ": " << out;
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.fen << ": " << out;
+    }
+}
+
 // With --line the analysis follows each key, and Black's best defence, to
 // the mate: a solver's line, numbered from the side to move.
 TEST(CommandLine, TheLineOptionOfAnAnalysisFollowsItToTheMate)

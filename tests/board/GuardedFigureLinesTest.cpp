@@ -63,4 +63,13 @@ TEST(GuardedFigureLines, SettingTheList)
     EXPECT_EQ(b.FindGuardedFigureIndex(NO_SQUARE), 255) << "entry 3 is unused, not a square";
     // The rook h8 is Black's only other officer but not beside its king.
     EXPECT_FALSE(IsOnlyExtraBlackOfficerRookNextToKing(b));
+    EXPECT_EQ(st.m_nGuardedMinorPieces, 0);
+
+    // Bishops and knights among the listed figures are counted.
+    TRootPosition minors("rnb1k3/pppp4/8/8/8/8/8/K7 w - - 0 1", 11);
+    TChessboard& m = minors.Root();
+    m.m_passState = PASS_HEURISTICS;
+    const uint8_t listed[] = {57, 58, 48, 56};
+    SetDontLetFigureUnblockSquares(m, 4, listed);
+    EXPECT_EQ(m.m_pContext->Fields().m_nGuardedMinorPieces, 2);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
+#include "board/SpecialHeuristics.h"
 #include "board/predicates/PawnRaces.h"
 #include "board/predicates/PawnStops.h"
 
@@ -51,6 +52,17 @@ TEST(PawnRaces, KingStepAndSquareRule)
     EXPECT_FALSE(Ask("7k/8/8/8/7P/8/8/6K1 b - - 0 1", 8, [](TChessboard& b) { return HasUnstoppableWhitePawn(b); }));
 }
 
+TEST(PawnRaces, BlackToMoveEveryReplyLetsThePawnThrough)
+{
+    const auto unstoppable = [](TChessboard& b) { return HasUnstoppableWhitePawn(b); };
+    // A black knight keeps the square rule out; from h1 it never reaches a8.
+    EXPECT_TRUE(Ask("8/P7/8/8/8/7k/8/2K4n b - - 0 1", 8, unstoppable));
+    // From d5 it goes to b6 or c7 and guards a8.
+    EXPECT_FALSE(Ask("8/P7/8/3n4/8/7k/8/2K5 b - - 0 1", 8, unstoppable));
+    // Stalemate: no Black move, so nothing is claimed.
+    EXPECT_FALSE(Ask("7k/P4Q2/6K1/8/8/8/6p1/6Nb b - - 0 1", 8, unstoppable));
+}
+
 TEST(PawnRaces, BlackStopsAWhitePawn)
 {
     // A black pawn in front: stopped.
@@ -59,4 +71,45 @@ TEST(PawnRaces, BlackStopsAWhitePawn)
     EXPECT_FALSE(Ask("7k/8/8/8/2PPP3/8/8/K7 b - - 0 1", 8, [](TChessboard& b) { return CanBlackStopWhitePawn(b, 27); }));
     // The square ahead attacked twice: stopped.
     EXPECT_TRUE(Ask("7k/8/2n1n3/8/3P4/8/8/K7 b - - 0 1", 8, [](TChessboard& b) { return CanBlackStopWhitePawn(b, 27); }));
+}
+
+TEST(PawnRaces, VerificationIsArmedWhereARaceOrALoneQueenMayMislead)
+{
+    constexpr uint32_t kEdge = SH_KEEPKINGONTHEEDGE;
+    constexpr uint32_t kPawnMass = SH_DONTLETBLACKQUEENCHECKTWICE | SH_DONTLETPROMOTEDQUEENMOVE;
+    const struct {
+        const char* m_fen;
+        uint32_t m_mask;
+        uint16_t m_blackMaterial;
+        uint8_t m_verify; // selector A after the call
+        uint8_t m_param;  // the verifying run's parameter after the call
+        const char* m_why;
+    } cases[] = {
+        {"7k/8/5K2/8/8/8/8/Q7 w - - 0 1", kEdge, 9, 1, 1, "edge king near White's: the kind's parameter is copied"},
+        {"7k/3K4/8/8/8/8/8/Q7 w - - 0 1", kEdge, 9, 255, 0, "kings four files apart: nothing"},
+        {"7k/8/5K2/8/8/8/ppp5/Q7 w - - 0 1", kEdge | SH_DONTLETPROMOTEDQUEENMOVE, 25, 1, 3, "black pawn mass: 3 in place of 1"},
+        {"7k/8/5K2/8/8/8/ppp5/Q7 w - - 0 1", kEdge | SH_DONTLETPROMOTEDQUEENMOVE, 24, 1, 1, "too little black material"},
+        {"7k/5K2/8/8/8/8/ppp5/4R3 w - - 0 1", kPawnMass, 3, 1, 1, "boxed king, no white queen"},
+        {"7k/5K2/8/8/8/8/ppp5/4R3 w - - 0 1", SH_DONTLETBLACKQUEENCHECKTWICE, 3, 255, 0, "no promoted-man switch"},
+        {"7k/5K2/8/8/8/8/pp6/4R3 w - - 0 1", kPawnMass, 2, 255, 0, "two pawns on the second rank"},
+        {"7k/8/4K3/8/8/8/ppp5/4R3 w - - 0 1", kPawnMass, 3, 255, 0, "three flights for the black king"},
+        {"7k/P4K2/8/8/8/8/ppp5/4R3 w - - 0 1", kPawnMass, 3, 255, 0, "a pawn that promotes by force"},
+        {"7k/5K2/8/8/8/8/ppp5/4Q3 w - - 0 1", kPawnMass, 3, 255, 0, "a queen Black does not attack"},
+        {"7k/5K2/8/8/8/8/ppp5/4R3 b - - 0 1", kPawnMass, 3, 1, 1, "Black to move, boxed king"},
+        {"7k/P4K2/8/8/8/8/1ppp4/4R3 b - - 0 1", kPawnMass, 3, 255, 0, "Black to move: every reply lets a7 promote"},
+        {"7k/P4K2/8/8/8/8/ppp5/4R3 b - - 0 1", kPawnMass, 3, 1, 1, "Black to move: a1=Q guards a8"},
+    };
+    for (const auto& c : cases) {
+        TRootPosition root(c.m_fen, std::strstr(c.m_fen, " w ") ? 9 : 8);
+        TChessboard& b = root.Root();
+        b.m_specialHeuristics = c.m_mask;
+        TBoardSolveFields& st = b.m_pContext->Fields();
+        st.m_byFFMKindParam = 1;
+        st.m_wBlackMaterial = c.m_blackMaterial;
+        const TChessboard before = b;
+        DecideHeuristicsVerification(b);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof before), 0) << c.m_why;
+        EXPECT_EQ(st.m_byVerifyHeuristics, c.m_verify) << c.m_why;
+        EXPECT_EQ(st.m_byFFMVerifyParam, c.m_param) << c.m_why;
+    }
 }

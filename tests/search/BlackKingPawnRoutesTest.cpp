@@ -41,8 +41,9 @@ TEST(BlackKingPawnRoutes, WalksAndTheFarVerdict)
         TSearchRoot position(c.fen, 30);
         TChessboard& node = position.Root();
         const TChessboard before = node;
-        if (c.steps != 255)
+        if (c.steps != 255) {
             EXPECT_EQ(FindBlackKingPath(node, node.BlackKingSquare(), SquareOf(c.pawn), nullptr), c.steps) << c.fen;
+        }
         EXPECT_EQ(IsBlackKingFarFromPawns(node, ListOf({c.pawn})), c.far) << c.fen;
         EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << c.fen;
     }

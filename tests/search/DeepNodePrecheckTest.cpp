@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "board/SpecialHeuristics.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMates.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/MateCorpus.h"
+#include "support/MateOracle.h"
 
 namespace {
 
@@ -30,34 +37,95 @@ struct DeepNodePrecheck : ::testing::Test {
 // Queen e5, black rook g7 next to the king h8 on the same diagonal.
 const char* const kPattern = "7k/6r1/8/4Q3/8/8/8/K7 w - - 0 1";
 
+// The members of the pre-check: the main search's and the level search's.
+struct TPrecheckMember {
+    const char* name;
+    bool (*run)(TChessboard&);
+};
+const TPrecheckMember kMembers[] = {
+    {"main", [](TChessboard& node) { return PrecheckDeepNode(node); }},
+    {"level 1", &RunLevelSearchCheck<1>},
+    {"level 2", &RunLevelSearchCheck<2>},
+};
+
 } // namespace
 
 TEST_F(DeepNodePrecheck, GatesAnswerWithoutSearching)
 {
-    EXPECT_FALSE(PrecheckDeepNode(Start(kPattern, 19)));
-    EXPECT_FALSE(PrecheckDeepNode(Start("7k/7r/8/8/8/8/8/K6Q w - - 0 1", 21))) << "a file, not a diagonal";
-    EXPECT_FALSE(PrecheckDeepNode(Start("7k/6r1/5b2/4Q3/8/8/8/K7 w - - 0 1", 21))) << "a bishop among the rooks";
-    EXPECT_FALSE(PrecheckDeepNode(Start("7k/8/6r1/4Q3/8/8/8/K7 w - - 0 1", 21))) << "the rook not next to the king";
-    TChessboard& finalPass = Start(kPattern, 21);
-    finalPass.m_passState = PASS_FINAL;
-    EXPECT_FALSE(PrecheckDeepNode(finalPass));
-    EXPECT_EQ(problem.m_nProgressNodes.load(), 0u);
+    for (const TPrecheckMember& m : kMembers) {
+        EXPECT_FALSE(m.run(Start(kPattern, 19))) << m.name;
+        EXPECT_FALSE(m.run(Start("7k/7r/8/8/8/8/8/K6Q w - - 0 1", 21))) << m.name << ": a file, not a diagonal";
+        EXPECT_FALSE(m.run(Start("7k/6r1/5b2/4Q3/8/8/8/K7 w - - 0 1", 21))) << m.name << ": a bishop among the rooks";
+        EXPECT_FALSE(m.run(Start("7k/8/6r1/4Q3/8/8/8/K7 w - - 0 1", 21))) << m.name << ": the rook not next to the king";
+        TChessboard& finalPass = Start(kPattern, 21);
+        finalPass.m_passState = PASS_FINAL;
+        EXPECT_FALSE(m.run(finalPass)) << m.name;
+        EXPECT_EQ(problem.m_nProgressNodes.load(), 0u) << m.name;
+    }
 }
 
 // A stop ends the precheck after its first search, with the mask and the
-// blocked-pawns ply as they were.
+// blocked-pawns ply as they were; the main member hands out no move.
 TEST_F(DeepNodePrecheck, StopRestoresTheMask)
 {
+    for (const TPrecheckMember& m : kMembers) {
+        TChessboard& node = Start(kPattern, 21);
+        ASSERT_TRUE(node.m_bWhitePieceSquaresValid);
+        node.m_specialHeuristics = SH_REDUCTIONTOGLOBREGPOS | SH_AREKINGSNEAR;
+        node.m_heurParams = node.ComputeHeurParams();
+        const uint32_t params = node.m_heurParams;
+        problem.Cancel();
+        EXPECT_FALSE(m.run(node)) << m.name;
+        EXPECT_EQ(node.m_specialHeuristics, SH_REDUCTIONTOGLOBREGPOS | SH_AREKINGSNEAR) << m.name;
+        EXPECT_EQ(node.m_heurParams, params) << m.name;
+        EXPECT_EQ(SolveStateOf(node).m_nBlockPawnsPly, 0xFFFF) << m.name;
+    }
     TChessboard& node = Start(kPattern, 21);
-    ASSERT_TRUE(node.m_bWhitePieceSquaresValid);
-    node.m_specialHeuristics = SH_REDUCTIONTOGLOBREGPOS | SH_AREKINGSNEAR;
-    node.m_heurParams = node.ComputeHeurParams();
-    const uint32_t params = node.m_heurParams;
-    problem.Cancel();
     TMove found = NO_MOVE;
     EXPECT_FALSE(PrecheckDeepNode(node, &found));
     EXPECT_TRUE(found.IsNoMove());
-    EXPECT_EQ(node.m_specialHeuristics, SH_REDUCTIONTOGLOBREGPOS | SH_AREKINGSNEAR);
-    EXPECT_EQ(node.m_heurParams, params);
-    EXPECT_EQ(SolveStateOf(node).m_nBlockPawnsPly, 0xFFFF);
+}
+
+// The mate-recording searches the pre-check starts name the mating move of
+// their own node, or none: a mate read from the register leaves "no move"
+// where an earlier search's move stood, so the pre-check never hands on a
+// move that does not mate.
+TEST_F(DeepNodePrecheck, TheRecordingSearchNamesItsOwnMoveOrNone)
+{
+    using TSearch = TSearchResult (*)(TChessboard&, char);
+    const struct {
+        const char* name;
+        TSearch search;
+    } members[] = {
+        {"level 0", &FindMateNode<TRecordingSearch<0>>},
+        {"level 1", &FindMateNode<TRecordingSearch<1>>},
+        {"level 2", &FindMateNode<TRecordingSearch<2>>},
+    };
+    const TMove stale = MakeMove(63, 62);
+    int tested = 0;
+    for (const auto& e : test_support::LoadCorpus()) {
+        if (e.m_nMoves != 2 || tested == 6)
+            continue;
+        ++tested;
+        for (const auto& m : members) {
+            TSearchProblem p;
+            p.m_TempRegister = CreateProblemTemporaryRegister(p);
+            p.m_TempRegister->SetHashTableSize(1 << 12, false);
+            p.m_wPlies = 21;
+            TSearchRoot root(e.m_fen, 3);
+            TChessboard& node = root.Root();
+            node.m_pProblem = &p;
+            node.m_shPliesAtRoot = 21;
+            const std::vector<TMove> keys = test_support::OracleMatingKeys(node, 2);
+            TMove& slot = SolveStateOf(node).m_movePrecheck;
+            slot = stale;
+            ASSERT_EQ(m.search(node, 0), SR_MATE) << e.m_fen << ", " << m.name;
+            EXPECT_NE(std::find(keys.begin(), keys.end(), slot), keys.end()) << e.m_fen << ", " << m.name;
+            // The node's mate is in the register now.
+            slot = stale;
+            ASSERT_EQ(FindMateNode<TRecordingSearch<0>>(node, 1), SR_MATE) << e.m_fen << ", " << m.name;
+            EXPECT_TRUE(slot.IsNoMove()) << e.m_fen << ", " << m.name;
+        }
+    }
+    EXPECT_EQ(tested, 6);
 }

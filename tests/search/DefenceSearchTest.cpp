@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "support/MateOracle.h"
 #include "ShortTestSupport.h"
@@ -20,8 +24,21 @@
 
 namespace {
 
+// A problem that collects the refutations it is told of.
+class TRefutationSink : public TSearchProblem {
+public:
+    bool TakesRefutations() const override { return true; }
+    void OnRefutationFound(const TMove& reply, const char*) override
+    {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        m_reported.push_back(reply);
+    }
+    std::mutex m_mtx;
+    std::vector<TMove> m_reported;
+};
+
 struct TDefencePosition {
-    TSearchProblem problem;
+    TRefutationSink problem;
     TSearchRoot root;
 
     // pliesAtRoot above 9 puts the node deep in a problem that uses the
@@ -172,8 +189,9 @@ TEST(DefenceSearch, QuickerMateTestsTryShorterMatesAndCountNothing)
             p.problem.m_nProofNodeCount.store(50);
             EXPECT_EQ(LookForQuickerMateLevel<3>(p.Node()), bBounded ? 0 : 1) << e.m_fen << " bounded " << bBounded;
             EXPECT_EQ(p.Node().m_shPliesLeft, 7);
-            if (!bBounded)
+            if (!bBounded) {
                 EXPECT_EQ(QuickMateTestLevel(p.Node()), 1) << e.m_fen;
+            }
             EXPECT_EQ(p.problem.m_nProgressNodes.load(), 100u) << e.m_fen;
             EXPECT_EQ(p.ProofCount(), 50u) << e.m_fen;
         }
@@ -181,18 +199,147 @@ TEST(DefenceSearch, QuickerMateTestsTryShorterMatesAndCountNothing)
     EXPECT_EQ(tested, 4);
 }
 
-// Unbounded, the level quicker-mate test proves exactly the mates shorter
-// than the node's plies that the exhaustive oracle finds.
+// Unbounded, the level quicker-mate tests prove exactly the mates shorter
+// than the node's plies that the exhaustive oracle finds; the quick test's
+// level-kind-1 member (level kind 1's White nodes) as well, leaving the
+// counters as it found them.
 TEST(DefenceSearch, UnboundedQuickerMateAgreesWithTheOracle)
 {
     for (const auto& e : short_test::LoadCorpus()) {
         if (e.m_nMoves < 2 || e.m_nMoves > 3)
             continue;
         for (int moves : {e.m_nMoves - 1, e.m_nMoves}) {
+            const bool bOracle = [&] {
+                TDefencePosition o(e.m_fen, 2 * moves + 1, 21, true);
+                return test_support::OracleMatesWithin(o.Node(), moves);
+            }();
             TDefencePosition p(e.m_fen, 2 * moves + 1, 21, true);
             p.problem.m_bBoundedQuickerMate = 0;
-            const bool bFound = LookForQuickerMateLevel<3>(p.Node()) != 0;
-            EXPECT_EQ(bFound, test_support::OracleMatesWithin(p.Node(), moves)) << e.m_fen << " within " << moves;
+            EXPECT_EQ(LookForQuickerMateLevel<3>(p.Node()) != 0, bOracle) << e.m_fen << " within " << moves;
+            TDefencePosition q(e.m_fen, 2 * moves + 1, 21, true);
+            q.problem.m_bBoundedQuickerMate = 0;
+            EXPECT_EQ(QuickMateTestLevel<1>(q.Node()) != 0, bOracle) << e.m_fen << " within " << moves << ", level kind 1";
+            EXPECT_EQ(q.problem.m_nProgressNodes.load(), 0u) << e.m_fen;
+            EXPECT_EQ(q.ProofCount(), 0u) << e.m_fen;
         }
     }
+}
+
+namespace {
+
+using TMoveKeys = std::set<std::pair<int, int>>;
+
+TMoveKeys KeysOf(const std::vector<TMove>& moves)
+{
+    TMoveKeys keys;
+    for (const TMove& m : moves)
+        keys.emplace(m.m_from * 64 + m.m_to, m.m_flags & MOVE_PROMOTION_MASK);
+    return keys;
+}
+
+// The replies of a Black node that escape every mate within the node's
+// plies, by the exhaustive oracle.
+TMoveKeys OracleEscapes(TChessboard& black)
+{
+    const int moves = black.m_shPliesLeft / 2; // White's moves left after the reply
+    std::vector<TMove> escapes;
+    TMove replies[1024];
+    const int n = test_support::GeneratePseudoLegalMoves(black, replies);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(black);
+        TMove reply = replies[i];
+        const TBlackMoveResult made = child.MakeBlackMove(reply, false); // legality tested
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES || !test_support::OracleMatesWithin(child, moves))
+            escapes.push_back(replies[i]);
+    }
+    return KeysOf(escapes);
+}
+
+// The positions after White's first moves of the short corpus mates: the
+// key and a few tries each.
+template <class F>
+void ForEachDefenceRoot(F&& visit)
+{
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves < 2 || e.m_nMoves > 3)
+            continue;
+        const int plies = 2 * e.m_nMoves - 1;
+        TDefencePosition probe(e.m_fen, plies, 21, true);
+        TMove moves[MOVE_LIST_SIZE];
+        const int n = GenerateWhiteMovesBySquare(probe.Node(), moves);
+        int tried = 0;
+        for (int i = 0; i < n && tried < 6; ++i) {
+            const bool bKey = std::find(e.m_keys.begin(), e.m_keys.end(), MoveToCoordinates(moves[i])) != e.m_keys.end();
+            if (!bKey && i % 4 != 0)
+                continue;
+            TDefencePosition p(e.m_fen, plies, 21, true);
+            TChessboard& black = CopyToChildSlot(p.Node());
+            TMove move = moves[i];
+            if (!black.MakeWhiteMove(move))
+                continue;
+            ++tried;
+            visit(p, black, e.m_fen + " " + MoveToCoordinates(moves[i]));
+        }
+    }
+}
+
+} // namespace
+
+// The best-defence root weighs every reply: each reply the oracle finds
+// escaping is reported once at least and listed as a refutation, none
+// other is, and the root is mated exactly when none escapes; then the
+// best-looking defence is the one marked entry of the defence list.
+TEST(DefenceRoot, ReportsEveryEscapeTheOracleFinds)
+{
+    int refuted = 0, mated = 0;
+    ForEachDefenceRoot([&](TDefencePosition& p, TChessboard& black, const std::string& where) {
+        const TMoveKeys escapes = OracleEscapes(black);
+        // A stalemate has no escape and is no mate either.
+        const bool bMated = test_support::OracleAllRepliesMated(black, black.m_shPliesLeft / 2 + 1);
+        const TSearchResult result = SearchDefenceRoot(black);
+        EXPECT_EQ(result, bMated ? SR_MATE : SR_NO_MATE) << where;
+        std::vector<TMove> listedRefutations;
+        int marked = 0;
+        for (size_t i = 0; i < p.problem.m_MarkedMoves.size(); ++i) {
+            if (i < p.problem.m_MoveMarks.size() && p.problem.m_MoveMarks[i])
+                ++marked;
+            else
+                listedRefutations.push_back(p.problem.m_MarkedMoves[i]);
+        }
+        EXPECT_EQ(KeysOf(p.problem.m_reported), escapes) << where;
+        EXPECT_EQ(KeysOf(listedRefutations), escapes) << where;
+        EXPECT_EQ(marked, bMated ? 1 : 0) << where;
+        (bMated ? mated : refuted)++;
+    });
+    EXPECT_GT(refuted, 10);
+    EXPECT_GT(mated, 5);
+}
+
+// A second run on the same root: the known refutations are not searched
+// again (nothing new is reported) and keep the root refuted; the
+// best-looking defence of a mated root is unlisted, searched again, and a
+// defence is marked again.
+TEST(DefenceRoot, ASecondRunSkipsKnownRefutationsAndSearchesTheDefenceAgain)
+{
+    int refuted = 0, mated = 0;
+    ForEachDefenceRoot([&](TDefencePosition& p, TChessboard& black, const std::string& where) {
+        const TSearchResult first = SearchDefenceRoot(black);
+        const std::vector<TMove> listed = p.problem.m_MarkedMoves;
+        p.problem.m_reported.clear();
+        EXPECT_EQ(SearchDefenceRoot(black), first) << where;
+        EXPECT_TRUE(p.problem.m_reported.empty()) << where;
+        if (first == SR_MATE) {
+            // Chosen again from this run's records, which register hits
+            // may make cheaper than the first run's.
+            ASSERT_EQ(p.problem.m_MarkedMoves.size(), 1u) << where;
+            EXPECT_TRUE(p.problem.m_MoveMarks[0]) << where;
+        } else {
+            EXPECT_EQ(KeysOf(p.problem.m_MarkedMoves), KeysOf(listed)) << where;
+        }
+        (first == SR_MATE ? mated : refuted)++;
+    });
+    EXPECT_GT(refuted, 10);
+    EXPECT_GT(mated, 5);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -225,6 +226,25 @@ TEST_F(SchedulerTest, DestructionAbortsRunningSlotsAndFreesContexts)
     EXPECT_EQ(TFirstMoveScheduler::GetTaskCount(), 0u);
     // Three finished searches and three freed slots.
     EXPECT_EQ(g_nDisplayHandOvers.load(), 6);
+}
+
+int8_t ThrowingStep(TChessboard&)
+{
+    throw std::runtime_error("broken invariant");
+}
+
+// A slot whose search throws proved nothing: it answers no result, and the
+// solve is stopped and marked as failed, so that the owner cannot take the
+// move as refuted.
+TEST_F(SchedulerTest, AThrowingSlotFailsTheSolve)
+{
+    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+    scheduler.SetSlotSearch(&ThrowingStep);
+    ASSERT_TRUE(Submit(scheduler, 0));
+    ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0); }));
+    EXPECT_EQ(scheduler.WaitForResults(0), SR_NOT_SEARCHED);
+    EXPECT_TRUE(m_problem.m_bSearchFailed.load());
+    EXPECT_TRUE(m_problem.StopsAll());
 }
 
 // At the task limit a submission is refused and says so; below it the flag

@@ -8,11 +8,13 @@
 #include <set>
 #include <string>
 
+#include "board/Fen.h"
 #include "board/MoveText.h"
 #include "board/SpecialHeuristics.h"
 #include "search/main/MainSearchServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/MateOracle.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -65,22 +67,55 @@ TEST(HeuristicsFallback, TheRetryPutsTheHeuristicsBack)
 
 // Black may pass for a bishop of one colour.  Nf7 mates whichever dark
 // square the bishop stands on, but a light bishop can take on f7; a dark one
-// on g1 checks the king on h2, and the mate is then illegal.
-TEST(HeuristicsFallback, TheExtraBishopProof)
+// on g1 checks the king on h2, and the mate is then illegal.  With two moves
+// the proof runs each kind's quick test first, and every member proves
+// exactly what the exhaustive oracle finds with a bishop on each empty square
+// of the pass colour.
+TEST(HeuristicsFallback, TheExtraBishopProofOfEachKindAgreesWithTheOracle)
 {
-    const auto proves = [](const char* fen, uint8_t passBits) {
-        TSearchRoot root(fen, 1);
-        TChessboard& node = root.Root();
-        node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags | passBits);
-        node.m_heurParams = node.ComputeHeurParams();
-        const TChessboard before = node;
-        const bool bProved = TestExtraBishopSquares(node);
-        EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << fen;
-        return bProved;
+    using TProof = bool (*)(TChessboard&);
+    const struct {
+        TProof proof;
+        const char* kind;
+    } kinds[] = {
+        {TestExtraBishopSquares<0, false>, "plain"},
+        {TestExtraBishopSquares<0, true>, "plain, log"},
+        {TestExtraBishopSquares<1, false>, "level kind 1"},
+        {TestExtraBishopSquares<2, false>, "level kind 2"},
+        {TestExtraBishopSquares<2, true>, "level kind 2, log"},
     };
-    EXPECT_TRUE(proves("6rk/6pp/8/4N3/8/8/8/7K w - - 0 1", 1));
-    EXPECT_FALSE(proves("6rk/6pp/8/4N3/8/8/8/7K w - - 0 1", 2));
-    EXPECT_FALSE(proves("6rk/6pp/8/4N3/8/8/7K/8 w - - 0 1", 1));
+    const auto oracle = [](const char* fen, uint8_t passBits, int moves) {
+        TSearchRoot root(fen, 2 * moves - 1);
+        for (int s = 0; s < 64; ++s) {
+            const bool bDark = ((s & 7) + (s >> 3)) % 2 == 0;
+            if (bDark != (passBits == 1) || root.Root().m_squares[s] != EMPTY)
+                continue;
+            TChessboard placed = root.Root();
+            placed.m_squares[s] = BLACK_BISHOP;
+            TSearchRoot r(ToFen(placed, false), 2 * moves - 1);
+            if (!OracleMatesWithin(r.Root(), moves))
+                return false;
+        }
+        return true;
+    };
+    int proved = 0, refuted = 0;
+    for (const char* fen : {"6rk/6pp/8/4N3/8/8/8/7K w - - 0 1", "6rk/6pp/8/4N3/8/8/7K/8 w - - 0 1"})
+        for (uint8_t passBits : {1, 2})
+            for (int moves : {1, 2}) {
+                const bool bOracle = oracle(fen, passBits, moves);
+                (bOracle ? proved : refuted)++;
+                for (const auto& k : kinds) {
+                    TSearchRoot root(fen, 2 * moves - 1);
+                    TChessboard& node = root.Root();
+                    node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags | passBits);
+                    node.m_heurParams = node.ComputeHeurParams();
+                    const TChessboard before = node;
+                    EXPECT_EQ(k.proof(node), bOracle) << fen << " pass " << int(passBits) << " in " << moves << ", " << k.kind;
+                    EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << fen << ", " << k.kind;
+                }
+            }
+    EXPECT_GT(proved, 0);
+    EXPECT_GT(refuted, 0);
 }
 
 TEST(LevelSearchHelpers, MovesOfTheSetGoFirst)

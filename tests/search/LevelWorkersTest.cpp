@@ -130,26 +130,29 @@ TEST_F(LevelWorkers, WorkersShareTheMovesOfANode)
     EXPECT_EQ(shared.GetNextMoveIndex(), shared.m_nCount);
 }
 
-// A worker of level kind 2 runs the best-defence family's search over the
-// shared moves; kind 1, which has no search, fails rather than answering.
+// Workers of level kinds 1 and 2 run the best-defence families' searches
+// over the shared moves and find the mate; a kind without a search fails
+// rather than answering.
 TEST_F(LevelWorkers, BestDefenceLevelKinds)
 {
     const char* const fen = "1K3RQ1/ppn3p1/r3N1pq/2pN4/2b1kPB1/b5r1/8/2BR4 w - - 0 1";
-    TChessboard& driverNode = NewNode(fen, 5);
-    shared.m_nCount = GenerateWhiteMovesBySquare(driverNode, shared.m_Moves);
-    TLevelThreadParams defence;
-    defence.m_pNode = &NewNode(fen, 5);
-    defence.m_pSharedList = &shared;
-    defence.m_nLevelKind = 2;
-    Run(defence, &FindMateMultithreadingLevelThreadProc);
-    EXPECT_EQ(defence.m_nState.load(), WORKER_FINISHED);
-    EXPECT_EQ(defence.m_nResult.load(), SR_MATE);
+    for (int kind : {1, 2}) {
+        TSearchMoveList list;
+        list.m_nCount = GenerateWhiteMovesBySquare(NewNode(fen, 5), list.m_Moves);
+        TLevelThreadParams defence;
+        defence.m_pNode = &NewNode(fen, 5);
+        defence.m_pSharedList = &list;
+        defence.m_nLevelKind = kind;
+        Run(defence, &FindMateMultithreadingLevelThreadProc);
+        EXPECT_EQ(defence.m_nState.load(), WORKER_FINISHED) << kind;
+        EXPECT_EQ(defence.m_nResult.load(), SR_MATE) << kind;
+    }
 
     TSearchMoveList none;
     TLevelThreadParams unbuilt;
     unbuilt.m_pNode = &NewNode(fen, 5);
     unbuilt.m_pSharedList = &none;
-    unbuilt.m_nLevelKind = 1;
+    unbuilt.m_nLevelKind = 3;
     Run(unbuilt, &FindMateMultithreadingLevelThreadProc);
     EXPECT_EQ(unbuilt.m_nState.load(), WORKER_FINISHED);
     EXPECT_NE(unbuilt.m_nResult.load(), SR_MATE);

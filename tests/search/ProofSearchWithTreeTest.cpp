@@ -11,6 +11,7 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/ProofSearchWithTree.h"
+#include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 
@@ -108,4 +109,20 @@ TEST(ProofSearchWithTree, StopForEveryWorker)
     TChessboard& again = v.Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3);
     v.problem.m_nCommand.store(CMD_STOP);
     EXPECT_EQ(FindMateWithTree(again, 3, &key, true, nullptr), 0);
+}
+
+// Deep proofs report their progress at every sixth ply from the fifth.
+TEST(ProofSearchWithTree, ReportsProgressOnDeepProofs)
+{
+    static int s_nReports;
+    SetProgressCallback([](TChessboard* node, uint64_t) { s_nReports += node && node->m_shPliesLeft == 11; });
+    for (const auto& [depth, bReported] : {std::pair{7, true}, std::pair{5, false}}) {
+        s_nReports = 0;
+        TProofRoot v;
+        TChessboard& root = v.Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 11);
+        TMove key{};
+        EXPECT_EQ(FindMateWithTree(root, static_cast<uint16_t>(depth), &key, false, nullptr), 1);
+        EXPECT_EQ(s_nReports > 0, bReported) << depth;
+    }
+    SetProgressCallback(nullptr);
 }

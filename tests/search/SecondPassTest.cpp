@@ -59,9 +59,10 @@ TSecondPassMove Scored(TChessboard& node, const char* text)
 {
     TSecondPassMove m;
     m.move = MoveOf(text);
+    // The node's analysis searches on the child slots: the move comes after.
+    TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
     TChessboard* child = PlayMove(node, text);
     EXPECT_NE(child, nullptr) << text;
-    TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
     ScoreSecondPassMove(node, *child, v, m);
     return m;
 }
@@ -264,8 +265,9 @@ TEST(SecondPass, Patterns)
     {
         TLongNode n("2R5/8/8/8/k7/8/8/1R4K1 w - - 0 1");
         n.Root().m_specialHeuristics |= SH_KEEPKINGWITHINEXTEDGE;
-        EXPECT_EQ(Scored(n.Root(), "c8b8").bonusCount, -4);
-        EXPECT_EQ(Scored(n.Root(), "c8d8").bonusCount, 0);
+        // Both also mate in two, which the node's material search lists: -2.
+        EXPECT_EQ(Scored(n.Root(), "c8b8").bonusCount, -4 - 2);
+        EXPECT_EQ(Scored(n.Root(), "c8d8").bonusCount, 0 - 2);
     }
     // Where the colour of Black's bishop matters, its squares are the worse.
     {
@@ -963,9 +965,9 @@ TEST(SecondPass, GuardSquareOfTheChosenPawn)
             TChessboard& node = n.Root();
             if (bFlag)
                 node.m_nodeFlags |= NF_BLACK_KING_NOT_HEMMED;
+            TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
             TChessboard* child = PlayMove(node, c.move);
             ASSERT_NE(child, nullptr) << c.fen;
-            TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
             TSecondPassMove m;
             m.move = MoveOf(c.move);
             m.movedPiece = node.m_squares[m.move.m_from];
@@ -1033,5 +1035,131 @@ TEST(SecondPass, PawnCaptureFlag)
     for (const auto& c : cases) {
         TLongNode n(c.fen);
         EXPECT_EQ(Scored(n.Root(), c.move).bPawnCapture, c.bFlag) << c.fen;
+    }
+}
+
+// The corpus again as nodes of 17 plies, where the node's own searches (the
+// promotion lines, the material wins, the bishop race) all run: every legal
+// move is kept, the node is left as it was, and the searches list only
+// legal first moves.
+TEST(SecondPassLong, NodeSearchesKeepTheCorpusMovesAt17Plies)
+{
+    for (const test_support::TCorpusEntry& entry : test_support::LoadCorpus()) {
+        TLongNode n((entry.m_fen + " 0 1").c_str(), 17);
+        TChessboard& root = n.Root();
+        const std::vector<TMove> legal = LegalMovesAtLongNode(root);
+        const TChessboard before = root;
+        const TSecondPassNode v = AnalyzeSecondPassNode(root, TPreselectionFrame{});
+        for (const auto& [list, count] : {std::pair{v.promotionLineMoves, v.nPromotionLines},
+                                          std::pair{v.materialWinMovesA, v.nMaterialWinsA},
+                                          std::pair{v.materialWinMovesB, v.nMaterialWinsB}})
+            for (int i = 0; i < count; ++i)
+                EXPECT_NE(std::find(legal.begin(), legal.end(), list[i]), legal.end()) << entry.m_fen;
+        std::vector<TMove> moves(legal);
+        ASSERT_EQ(RunPass(root, moves), legal.size()) << entry.m_fen;
+        EXPECT_EQ(std::memcmp(&root, &before, sizeof root), 0) << entry.m_fen;
+    }
+}
+
+namespace {
+
+// The pawn-ending tests alone on a move, the node taken as a pawn race.
+TSecondPassMove ScoredAsPawnEnding(TChessboard& node, const char* text)
+{
+    TPreselectionFrame frame;
+    frame.nPawnRaceClass = 1;
+    const TSecondPassNode v = AnalyzeSecondPassNode(node, frame);
+    TSecondPassMove m;
+    m.move = MoveOf(text);
+    m.movedPiece = node.m_squares[m.move.m_from];
+    m.capturedPiece = node.m_squares[m.move.m_to];
+    TChessboard* child = PlayMove(node, text);
+    if (!child) {
+        ADD_FAILURE() << text;
+        return m;
+    }
+    m.checkClass = ClassifyCheckingPiece(*child);
+    ScorePawnEnding(node, *child, v, m);
+    return m;
+}
+
+} // namespace
+
+// Taking Black's last pawn: -4 and nothing else.  A rook left next to the
+// black king undefended: +5 against the same rook's move elsewhere.
+TEST(SecondPass, PawnEndingTerms)
+{
+    TLongNode last("8/8/8/4k3/8/3p4/3K3P/8 w - - 0 1");
+    const TSecondPassMove taken = ScoredAsPawnEnding(last.Root(), "d2d3");
+    EXPECT_EQ(taken.bonusCount, -4);
+    EXPECT_EQ(taken.baseScore, 0);
+
+    TLongNode rook("8/6p1/8/8/3k4/8/8/3RK3 w - - 0 1");
+    const TSecondPassMove enPrise = ScoredAsPawnEnding(rook.Root(), "d1d3");
+    const TSecondPassMove safe = ScoredAsPawnEnding(rook.Root(), "d1d2");
+    EXPECT_EQ(enPrise.bonusCount - safe.bonusCount, 5);
+    EXPECT_EQ(enPrise.baseScore, safe.baseScore);
+}
+
+// A lone rook on h1 against the b- and f-pawns (its first-rank square on the
+// d-file): the white king stepping onto that file on the third rank, the
+// black king beside it two ranks up, is put back hard (-12, -2 for the rook
+// off its square), one rank further up less (-5); the king stepping down to
+// the second rank before a black king on the fifth comes first (+5).  The
+// base weighs the file distance of the kings.
+TEST(SecondPass, LoneRookAgainstPawns)
+{
+    const struct {
+        const char* fen;
+        const char* move;
+        int bonus;
+        int base;
+    } cases[] = {
+        {"8/8/8/2k5/8/4K3/1p3p2/7R w - - 0 1", "e3d3", -12 - 2, 4},
+        {"8/8/2k5/8/8/4K3/1p3p2/7R w - - 0 1", "e3d3", -5, 4},
+        {"8/8/8/2k5/8/4K3/1p3p2/7R w - - 0 1", "e3e2", 5, 8},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        TChessboard& node = n.Root();
+        TPreselectionFrame frame;
+        frame.nPawnRaceClass = 1;
+        const TSecondPassNode v = AnalyzeSecondPassNode(node, frame);
+        ASSERT_EQ(v.rookStopFile, 3) << c.fen;
+        TSecondPassMove m;
+        m.move = MoveOf(c.move);
+        m.movedPiece = node.m_squares[m.move.m_from];
+        TChessboard* child = PlayMove(node, c.move);
+        ASSERT_NE(child, nullptr) << c.fen;
+        ScoreLoneRookAgainstPawns(node, *child, v, m);
+        EXPECT_EQ(m.bonusCount, c.bonus) << c.fen << " " << c.move;
+        EXPECT_EQ(m.baseScore, c.base) << c.fen << " " << c.move;
+    }
+}
+
+// The knight's approach to the black king: seven times the king steps it
+// gains, eight beside a white heavy piece; against a black rook or queen
+// only its sign.
+TEST(SecondPass, KnightApproach)
+{
+    const struct {
+        const char* fen;
+        int base;
+    } cases[] = {
+        {"7k/8/8/8/8/8/8/N3K3 w - - 0 1", -7},
+        {"7k/8/8/8/8/8/8/N3K2R w - - 0 1", -8},
+        {"7k/r7/8/8/8/8/8/N3K3 w - - 0 1", -1},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        TChessboard& node = n.Root();
+        TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
+        TChessboard* child = PlayMove(node, "a1b3");
+        ASSERT_NE(child, nullptr) << c.fen;
+        TSecondPassMove m;
+        m.move = MoveOf("a1b3");
+        m.movedPiece = node.m_squares[m.move.m_from];
+        ScoreByMovedPiece(node, *child, v, m);
+        EXPECT_EQ(m.baseScore, c.base) << c.fen;
     }
 }

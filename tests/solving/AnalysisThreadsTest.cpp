@@ -4,16 +4,20 @@
 // window would show and play.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
 #include "SolvingFixtures.h"
+#include "board/ChessException.h"
 #include "board/PieceCodes.h"
 #include "problems/MovesFromText.h"
 #include "registers/ChessboardId.h"
+#include "registers/TemporaryRegister.h"
 #include "solving/AnalysisThreads.h"
 #include "solving/RunningSessions.h"
+#include "solving/SessionScopes.h"
 #include "solving/SolvingCommands.h"
 #include "solving/SolvingHost.h"
 
@@ -196,4 +200,34 @@ TEST_F(AnalysisThreads, PauseResumeAndStopOfALongAnalysis)
     EXPECT_TRUE(m_host.m_Played.empty());
     EXPECT_EQ(m_host.Status().find("refuted"), std::string::npos) << m_host.Status();
     EXPECT_FALSE(SolvingProblems.Contains(7));
+}
+
+// The defence thread's search starts with the problem's temporary register
+// empty: what the register held is back on every way out, a failure
+// included, and nothing stored in the scope is left.
+TEST_F(AnalysisThreads, TheDefenceSearchsRegisterScopeGivesTheEntriesBack)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TAggregatedTemporaryChessboardRegister& reg = *p.m_TempRegister;
+    reg.SetHashTableSize(0x4000, true);
+    std::array<uint8_t, 64> planted{}, during{};
+    planted[0] = during[0] = COLOR_WHITE | KIND_KING;
+    planted[63] = during[63] = COLOR_BLACK | KIND_KING;
+    planted[9] = COLOR_WHITE | KIND_QUEEN;
+    during[10] = COLOR_WHITE | KIND_ROOK;
+    ASSERT_TRUE(reg.StoreLoaded(7, planted.data(), true));
+    for (const bool bThrow : {false, true}) {
+        try {
+            TTemporaryRegisterSwap swap(p);
+            EXPECT_EQ(reg.GetElementsCount(), 0u);
+            EXPECT_NE(reg.LookUp(7, planted.data(), 0, 0), REGISTER_MATE);
+            EXPECT_TRUE(reg.StoreLoaded(9, during.data(), true));
+            if (bThrow)
+                throw ChessException("failed");
+        } catch (const ChessException&) {
+        }
+        EXPECT_EQ(reg.GetElementsCount(), 1u) << bThrow;
+        EXPECT_EQ(reg.LookUp(7, planted.data(), 0, 0), REGISTER_MATE) << bThrow;
+        EXPECT_NE(reg.LookUp(9, during.data(), 0, 0), REGISTER_MATE) << bThrow;
+    }
 }

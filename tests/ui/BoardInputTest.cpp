@@ -821,4 +821,53 @@ TEST_F(BoardInputTest, PositionDetailsListTheTablesOutcomes)
     SaveGrab(Grab(), "position_details");
 }
 
+// A table position in moves mode shows the two tabs in the palette's place;
+// a click on one switches the column.  Position-setting mode has the palette.
+TEST_F(BoardInputTest, TheTabsOfATablePositionSwitchTheColumn)
+{
+    test_support::TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    m_pWindow->CurrentProblem()->EnsureSearchContext();
+    ASSERT_TRUE(m_pWindow->PaintState().bTabs);
+    Grab();
+    const TRectRecord details = m_pWindow->View().Layout().detailsTab;
+    const TRectRecord moves = m_pWindow->View().Layout().movesTab;
+    ASSERT_NE(details.right, 0);
+    Click(QPoint((details.left + details.right) / 2, (details.top + details.bottom) / 2));
+    EXPECT_TRUE(m_pWindow->PaintState().bDetails);
+    SaveGrab(Grab(), "position_details_tab");
+    Click(QPoint((moves.left + moves.right) / 2, (moves.top + moves.bottom) / 2));
+    EXPECT_FALSE(m_pWindow->PaintState().bDetails);
+
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    EXPECT_FALSE(m_pWindow->PaintState().bTabs);
+    Grab();
+    EXPECT_EQ(m_pWindow->View().Layout().detailsTab.right, 0);
+}
+
 } // namespace
+
+// With the option on (its default) the program starts with the first
+// problem's main variant in the redo list, the board at the start; off, the
+// list is empty.
+TEST_F(BoardInputTest, TheFirstProblemsMainVariantWaitsInTheRedoListAtStart)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!ENDVARIANTS\n"
+                      "{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    TBoardPaintState s = m_pWindow->PaintState();
+    EXPECT_EQ(s.movesRedo.size(), 3u);
+    EXPECT_TRUE(s.movesMade.empty());
+    m_pWindow->OnCommand(ID_MOVE_REDO);
+    EXPECT_EQ(m_pWindow->PaintState().movesMade.size(), 1u);
+
+    m_pWindow->close();
+    m_pWindow.reset();
+    WriteFile(m_Folder / "options.ini", "[chess]\nShowMainVariant=0\n");
+    Open(m_File.string());
+    s = m_pWindow->PaintState();
+    EXPECT_TRUE(s.movesRedo.empty());
+    EXPECT_TRUE(s.movesMade.empty());
+}

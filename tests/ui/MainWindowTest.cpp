@@ -1015,8 +1015,9 @@ TEST_F(WindowTest, BruteForceRunsKeepTheShownNodeLive)
         TChessProblem& problem = *m_pWindow->CurrentProblem();
         problem.m_byRequestedThreads = byBruteForce == 3 ? 2 : 3;
         m_pWindow->OnCommand(id);
-        if (id == ID_BRUTE_FORCE)
+        if (id == ID_BRUTE_FORCE) {
             EXPECT_EQ(problem.m_byBoardThreads, byBruteForce) << "rebuilt before the thread starts";
+        }
         EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard());
         ASSERT_TRUE(WaitFor([&] { return !m_pWindow->IsCurrentProblemSolving() && SolvingEntryPoints().liveThreads() == 0; },
                             60000));

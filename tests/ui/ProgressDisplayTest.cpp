@@ -348,3 +348,167 @@ TEST(VariationForDisplay, MaskOfTheSearchAboveAQuickerMateLookUp)
     EXPECT_EQ(ShownHeuristicsMask(*n1), n1->m_specialHeuristics); // no grandparent
     --state.m_bQuickerMateMode;
 }
+
+namespace {
+
+TPlyMoves PlyOf(size_t n, uint16_t shCurrent, uint16_t shLastStarted)
+{
+    TPlyMoves d;
+    for (size_t i = 0; i < n; ++i)
+        d.moves.push_back(MakeMove(static_cast<uint8_t>(8 + i % 48), static_cast<uint8_t>(16 + i % 48)));
+    d.shCurrent = shCurrent;
+    d.shLastStarted = shLastStarted;
+    return d;
+}
+
+std::vector<uint32_t> Colours(const TPlyMoves& d)
+{
+    std::vector<uint32_t> colours;
+    for (const TPopupEntry& e : PlyMovesPopupEntries(d))
+        colours.push_back(e.nRgb);
+    return colours;
+}
+
+constexpr uint32_t Grey = 0x808080, Black = 0x000000, Orange = 0xFF8000, Green = 0x008000, Red = 0x800000;
+
+} // namespace
+
+// Done moves grey, the one searched green (orange while others run with it),
+// those not started black; at the first ply the first-move vectors decide.
+TEST(PlyMovesPopup, ColoursByIndexesOrFirstMoveVectors)
+{
+    struct TCase {
+        uint16_t shCurrent, shLastStarted;
+        std::vector<uint32_t> expected;
+    };
+    for (const TCase& c : {TCase{1, 1, {Grey, Green, Black, Black}}, TCase{1, 2, {Grey, Orange, Orange, Black}},
+                           TCase{255, 255, {Grey, Grey, Grey, Grey}}, TCase{0, 255, {Orange, Black, Black, Black}}})
+        EXPECT_EQ(Colours(PlyOf(4, c.shCurrent, c.shLastStarted)), c.expected) << c.shCurrent << "/" << c.shLastStarted;
+
+    TPlyMoves first = PlyOf(4, 0, 0);
+    first.bFirstPly = true;
+    first.status = {0x01, 0xFF, 0xFE, 0xFF}; // decided, then three open
+    first.workers = {0, 2, 0, 0};
+    first.level = {0, 3, 1, 2};
+    EXPECT_EQ(Colours(first), (std::vector<uint32_t>{Red, Green, Black, Grey}));
+    first.level.pop_back(); // a vector short of the list: the indexes decide
+    EXPECT_EQ(Colours(first), (std::vector<uint32_t>{Green, Black, Black, Black}));
+}
+
+// 25 moves fill a column of 20 and five of the next; a pass, a square off the
+// board and an unknown kind are no move and take no place.
+TEST(PlyMovesPopup, TwentyARowAndOnlyRealMoves)
+{
+    TPlyMoves d = PlyOf(25, 0, 0);
+    const std::vector<TPopupEntry> entries = PlyMovesPopupEntries(d);
+    ASSERT_EQ(entries.size(), 25u);
+    EXPECT_EQ(entries[19].nColumn, 0);
+    EXPECT_EQ(entries[19].nRow, 19);
+    EXPECT_EQ(entries[24].nColumn, 1);
+    EXPECT_EQ(entries[24].nRow, 4);
+    EXPECT_EQ(entries[0].sText, "a2-a3 ");
+
+    TPlyMoves mixed;
+    mixed.moves = {MakeMove(52, 60, 12), MakeMove(4, 4), MakeMove(64, 1), MakeMove(52, 61, 3), MakeMove(49, 57, 16)};
+    std::vector<std::string> texts;
+    for (const TPopupEntry& e : PlyMovesPopupEntries(mixed))
+        texts.push_back(e.sText);
+    EXPECT_EQ(texts, (std::vector<std::string>{"e7-e8Q", "b7-b8N"}));
+}
+
+// The line copies the lists of the plies its own context searches, with the
+// indexes; the first ply with its first-move vectors is marked so.
+TEST(VariationForDisplay, CopiesTheListsOfItsOwnContext)
+{
+    TSearchRoot root("7k/p7/6K1/8/8/8/8/R7 w - - 0 1", 5);
+    TChessboard* n1 = MakeMove(root.Root(), "Ra1-a7");
+    TChessboard* n2 = MakeMove(*n1, "Kh8-g8");
+    TChessboard* n3 = MakeMove(*n2, "Ra7-a8");
+    ASSERT_NE(n3, nullptr);
+    TSolveState& st = SolveStateOf(*n3);
+    st.ResetPerPlyTables();
+    TMove white[2] = {MakeMove(0, 8), n1->m_lastMove};
+    st.m_PlyMoveList[5].Set(white);
+    st.m_PlyMoveCount[5].Set(2);
+    st.m_PlyMoveIndex[5].Set(1);
+    st.m_PlyMoveIndexShown[5].Set(1);
+    std::vector<TVariationItem> items = BuildVariationForDisplay(*n3);
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_NE(items[0].pPlyMoves, nullptr);
+    EXPECT_EQ(items[0].pPlyMoves->moves.size(), 2u);
+    EXPECT_EQ(items[0].pPlyMoves->moves[1], n1->m_lastMove);
+    EXPECT_EQ(items[0].pPlyMoves->shCurrent, 1);
+    EXPECT_FALSE(items[0].pPlyMoves->bFirstPly);
+    EXPECT_EQ(items[1].pPlyMoves, nullptr); // no list at the reply's ply
+
+    std::vector<int8_t> states = {-1, 0};
+    std::vector<uint8_t> workers = {1, 0}, attempts = {2, 1};
+    st.SetMoveVectors(&states, &workers, &attempts);
+    items = BuildVariationForDisplay(*n3);
+    ASSERT_NE(items[0].pPlyMoves, nullptr);
+    EXPECT_TRUE(items[0].pPlyMoves->bFirstPly);
+    EXPECT_EQ(items[0].pPlyMoves->status, (std::vector<uint8_t>{0xFF, 0x00}));
+    EXPECT_EQ(items[0].pPlyMoves->level, attempts);
+    st.SetMoveVectors(nullptr, nullptr, nullptr);
+
+    // A line that reaches into another context (a worker's parent) takes
+    // nothing from it.
+    TSearchRoot other("7k/p7/6K1/8/8/8/8/R7 w - - 0 1", 5);
+    TChessboard& worker = other.Root();
+    auto* const pOwn = worker.m_pContext;
+    worker = *n2;
+    worker.m_pContext = pOwn;
+    worker.m_pParent = n1;
+    TChessboard* w3 = MakeMove(worker, "Ra7-a8");
+    ASSERT_NE(w3, nullptr);
+    SolveStateOf(*w3).m_PlyMoveList[5].Set(white);
+    SolveStateOf(*w3).m_PlyMoveCount[5].Set(2);
+    for (const TVariationItem& item : BuildVariationForDisplay(*w3))
+        EXPECT_EQ(item.pPlyMoves, nullptr) << item.sText;
+}
+
+// The hovered move's ply lists its moves at the right of the board.
+TEST(VariationForDisplay, HoveredPlyShowsItsMoves)
+{
+    uitest::App();
+    TBoardView view;
+    TBoardPaintState state;
+    state.bReady = true;
+    state.nProblem = 1;
+    state.bBoard = true;
+    state.progress.bStatusTextMode = false;
+    TVariationItem a{"Ke1-e2", 5, 1, 1, {}};
+    a.pPlyMoves = std::make_shared<TPlyMoves>(PlyOf(25, 3, 3));
+    TVariationItem b{"Kh8-g8", 4, 2, 1, {}};
+    state.progress.variation = {a, b};
+    QImage image(TBoardView::ClientWidth, TBoardView::ClientHeight, QImage::Format_RGB32);
+    auto paint = [&] {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view.PaintState(painter, state);
+    };
+    // Ink in the popup's two columns: 20 rows from (435, 130), 50 pixels a column.
+    auto ink = [&](int column) {
+        int n = 0;
+        for (int y = 130; y < 430; ++y)
+            for (int x = 435 + 50 * column; x < 484 + 50 * column; ++x)
+                n += image.pixel(x, y) != qRgb(255, 255, 255);
+        return n;
+    };
+    paint();
+    const TRectRecord panel = view.Layout().progressPanel;
+    auto hover = [&](int16_t item) {
+        paint();
+        for (int y = panel.top; y <= panel.bottom; ++y)
+            for (int x = panel.left; x < panel.right; x += 2)
+                if (view.HitTestProgressPanel(x, y) && view.HoveredItem() == item)
+                    return paint(), true;
+        return false;
+    };
+    ASSERT_TRUE(hover(0));
+    EXPECT_GT(ink(0), 0);
+    EXPECT_GT(ink(1), 0);
+    uitest::SaveGrab(image, "progress_ply_moves");
+    ASSERT_TRUE(hover(1)); // no list: the box only
+    EXPECT_EQ(ink(0) + ink(1), 0);
+}

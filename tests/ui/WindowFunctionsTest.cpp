@@ -327,3 +327,53 @@ TEST(DescriptionLine, AuthorsAreAbbreviated)
     for (const auto& c : cases)
         EXPECT_EQ(ui::AbbreviateAuthors(c.in), c.out) << c.in;
 }
+
+#include "ui/BoardView.h"
+
+// The threads a solve starts, threads to the power of the levels, against the
+// cores (orange past them) and cores plus logical processors (red past them).
+TEST(ThreadsControl, ColourOfTheStartedThreads)
+{
+    struct TCase {
+        uint32_t threads, levels, cores, logical, rgb;
+    };
+    for (const TCase& c : {TCase{4, 2, 8, 16, 0xDB6D22}, TCase{4, 1, 8, 16, 0x00FF00}, TCase{5, 2, 8, 16, 0xFF0000},
+                           TCase{64, 0, 8, 16, 0x00FF00}, TCase{8, 1, 8, 16, 0x00FF00}, TCase{64, 64, 1, 1, 0xFF0000}})
+        EXPECT_EQ(ThreadsControlColour(c.threads, c.levels, c.cores, c.logical), c.rgb)
+            << c.threads << "^" << c.levels << " on " << c.cores << "/" << c.logical;
+}
+
+// The start/stop button: STOP or the pause face while busy; with the defending
+// side to move whether the register knows the position (greyed with no ply
+// left); at the start a stored mate; else the plain START.
+TEST(StartStopButton, FaceByStateAndRegister)
+{
+    using F = TStartStopFace;
+    struct TCase {
+        bool bBusy, bPaused, bMovesMode;
+        uint16_t plies;
+        bool bPlay, bAtStart, bInRegister, bRootMate;
+        F face;
+    };
+    for (const TCase& c : {TCase{true, false, true, 5, false, true, false, false, F::Stop},
+                           TCase{true, true, true, 4, false, false, true, false, F::Paused},
+                           TCase{false, false, true, 4, false, false, false, false, F::NotInRegister},
+                           TCase{false, false, true, 4, false, false, true, false, F::InRegister},
+                           TCase{false, false, true, 0, false, false, false, false, F::Greyed},
+                           TCase{false, false, true, 4, true, false, true, false, F::Start},
+                           TCase{false, false, false, 4, false, true, true, true, F::Start},
+                           TCase{false, false, true, 5, false, true, false, true, F::MateStored},
+                           TCase{false, false, true, 5, false, false, false, true, F::Start},
+                           TCase{false, false, true, 5, false, true, false, false, F::Start}}) {
+        TStartStopInputs in;
+        in.bBusy = c.bBusy;
+        in.bPaused = c.bPaused;
+        in.bMovesMode = c.bMovesMode;
+        in.wRemainingPlies = c.plies;
+        in.bPlay = c.bPlay;
+        in.bAtStart = c.bAtStart;
+        in.bInRegister = c.bInRegister;
+        in.bRootMate = c.bRootMate;
+        EXPECT_EQ(ChooseStartStopFace(in), c.face) << c.plies << " busy " << c.bBusy << " start " << c.bAtStart;
+    }
+}

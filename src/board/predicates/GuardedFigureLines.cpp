@@ -143,11 +143,13 @@ void RebuildDontLetFigureUnblockList(TChessboard& b)
     st.m_bGuardedListAtRoot = bAtRoot ? 1 : 0;
     st.m_shGuardedListPly = b.m_shPliesLeft;
     bool bPawn = false;
+    st.m_nGuardedMinorPieces = 0;
     for (int i = 0; i < list.m_nCount; ++i) {
         const uint8_t s = list.m_currentSquares[i];
         if (s >= 64)
             continue;
         bPawn |= b.m_squares[s] == BLACK_PAWN;
+        st.m_nGuardedMinorPieces += b.m_squares[s] == BLACK_BISHOP || b.m_squares[s] == BLACK_KNIGHT;
         list.m_rootSquares[i] = bAtRoot ? s : b.TraceSquareBackToRoot(s);
     }
     if (bAtRoot)

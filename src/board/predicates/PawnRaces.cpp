@@ -6,11 +6,14 @@
 #include "board/AttackerScan.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/PawnBreakthrough.h"
 #include "board/predicates/PawnStops.h"
 #include "board/predicates/SingleQueenMatePattern.h"
+#include "board/predicates/WhitePieceSafeMoves.h"
 
 namespace {
 
@@ -172,11 +175,22 @@ bool AreAllPawnStepsStoppable(TChessboard& b, int s)
     return true;
 }
 
+namespace {
+
+// The pawn tests for the side to move: White promotes by force, or every
+// Black move (Black has one) leaves a pawn breakthrough.
+bool DoesPawnWinForSideToMove(TChessboard& b)
+{
+    return b.IsWhiteToMove() ? HasWhitePromotionRun(b) : TestMovesRecursively(b);
+}
+
+} // namespace
+
 bool HasUnstoppableWhitePawn(TChessboard& b)
 {
     if (b.m_nWhitePawns == 0)
         return false;
-    if (b.IsWhiteToMove() && HasWhitePromotionRun(b))
+    if (DoesPawnWinForSideToMove(b))
         return true;
     if (b.m_nBlackKnights + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens != 0)
         return false;
@@ -195,4 +209,64 @@ bool HasUnstoppableWhitePawn(TChessboard& b)
             return true;
     }
     return false;
+}
+
+int CountBlackPawnsOnLowRanks(const TChessboard& b, int n)
+{
+    int count = 0;
+    for (int s = 8; s < 8 * (n + 1) && s < 64; ++s)
+        count += b.m_squares[s] == BLACK_PAWN || b.m_squares[s] == BLOCKED_BLACK_PAWN;
+    return count;
+}
+
+namespace {
+
+constexpr TSpecialHeuristics kPromotedManHeuristics = SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE;
+
+void ArmVerification(TBoardSolveFields& st)
+{
+    st.m_byVerifyHeuristics = 1;
+    st.m_byFFMVerifyParam = st.m_byFFMKindParam;
+}
+
+// The lone white queen may be lost: Black attacks her with more than the
+// king and she has no safe move.
+bool IsLoneQueenPrecarious(TChessboard& b)
+{
+    const int q = endgame_material::FirstSquareHolding(b, WHITE_QUEEN);
+    if (q < 0 || !b.IsSquareAttackedByBlackExceptKing(SquareFile(q), SquareRank(q)))
+        return false;
+    return !HasWhitePieceSafeMove(b, q);
+}
+
+} // namespace
+
+void DecideHeuristicsVerification(TChessboard& b)
+{
+    TBoardSolveFields& st = b.m_pContext->Fields();
+    const uint32_t mask = b.m_specialHeuristics;
+    const int officers = b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
+    // The edge heuristic on a king already at the edge and near White's king.
+    if ((mask & SH_KEEPKINGONTHEEDGE) && b.BlackKingEdgeDistance() == 0 && officers <= 2 &&
+        SquareDistance(b.WhiteKingSquare(), b.BlackKingSquare()) <= 3) {
+        ArmVerification(st);
+        if (st.m_byFFMVerifyParam < 3 && (mask & kPromotedManHeuristics) && st.m_wBlackMaterial >= 25 &&
+            CountBlackPawnsOnLowRanks(b, 2) >= 3)
+            st.m_byFFMVerifyParam = 3;
+        return;
+    }
+    // Black's pawn mass on the second rank against queen-check and
+    // promoted-man heuristics.
+    if (!(mask & SH_DONTLETBLACKQUEENCHECKTWICE) || !(mask & kPromotedManHeuristics) || CountBlackPawnsOnLowRanks(b, 1) < 3)
+        return;
+    // A white pawn that promotes by force leaves nothing to verify.
+    if (b.m_nWhitePawns != 0 && DoesPawnWinForSideToMove(b))
+        return;
+    {
+        board_scratch::TLiftedMan king(b, b.BlackKingSquare());
+        if (b.CountBlackKingFlightSquares() > 1)
+            return;
+    }
+    if (b.m_nWhiteQueens == 0 || (b.m_nWhiteQueens == 1 && IsLoneQueenPrecarious(b)))
+        ArmVerification(st);
 }

@@ -18,8 +18,17 @@ uint8_t TryWhiteKingStepForPawnRace(TChessboard& b, int t);
 // Every legal step or capture of the white sixth-rank pawn on the square
 // leaves a pawn Black can stop.
 bool AreAllPawnStepsStoppable(TChessboard& b, int square);
-// A white pawn Black cannot stop: a promotion run with White to move, or
-// (Black without officers) a pawn outside the black king's square with no
-// black man ahead.  (The Black-to-move test over every reply needs the
-// recursive move test, not built: it claims nothing.)
+// A white pawn Black cannot stop: a promotion run with White to move, a
+// pawn breakthrough after every Black move (at least one) with Black to move,
+// or (Black without officers) a pawn outside the black king's square with no
+// black man ahead.
 bool HasUnstoppableWhitePawn(TChessboard& b);
+
+// Black pawns on the ranks 2 to 1 + n (rank indexes 1 to n).
+int CountBlackPawnsOnLowRanks(const TChessboard& b, int n);
+// Before the search: where a pawn race or a lone, precarious
+// white queen can make the forced-mate heuristics unreliable, the forced-mate
+// roots are armed to run with verification (selector 1, the kind's parameter
+// copied into the verifying run's; 3 for it against a black pawn mass).
+// Only the solving state's verify fields change.
+void DecideHeuristicsVerification(TChessboard& b);

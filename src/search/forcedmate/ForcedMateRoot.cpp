@@ -10,6 +10,7 @@
 #include "search/heuristics/ForcedMateSteps.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/runtime/SearchEntries.h"
+#include "search/runtime/ShownPlyEntry.h"
 #include "search/short/NodeTests.h"
 
 TFFMVariant ChooseFirstFFMVariant(const TChessboard& root, bool bLog)
@@ -78,28 +79,6 @@ int CollectRootReplies(TChessboard& child, uint8_t byVerifyHeuristics, TMove* re
                                    : ffm_detail::OrderFFMReplies<0>(child, replies, count, bPass);
 }
 
-// The reply list the progress display shows while the run searches it.  It
-// lives in the run's frame, so the entry is withdrawn, count first, before
-// the run returns: the display never follows it into a dead frame.
-class TShownReplies {
-public:
-    TShownReplies(TSolveState& st, uint16_t plies, TMove* replies, int count) : m_st(st), m_nPlies(plies)
-    {
-        main_search::PublishPlyList(st, plies, replies, count);
-    }
-    ~TShownReplies()
-    {
-        m_st.m_PlyMoveCount[m_nPlies].store(0);
-        m_st.m_PlyMoveList[m_nPlies].store(nullptr);
-    }
-    TShownReplies(const TShownReplies&) = delete;
-    TShownReplies& operator=(const TShownReplies&) = delete;
-
-private:
-    TSolveState& m_st;
-    uint16_t m_nPlies;
-};
-
 template <bool kLog>
 int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& run)
 {
@@ -131,7 +110,8 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
     if (count == 0)
         return 0;
     TSolveState& st = SolveStateOf(root);
-    const TShownReplies shown(st, child.m_shPliesLeft, replies, count);
+    const TShownPlyEntry shown(st, child.m_shPliesLeft);
+    main_search::PublishPlyList(st, child.m_shPliesLeft, replies, count);
     for (int i = 0; i < count; ++i) {
         if (LeavesAtCommand(child, replies, count, i, true))
             return 0;

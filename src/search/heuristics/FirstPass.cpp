@@ -22,6 +22,7 @@
 #include "search/heuristics/FirstPassPredicates.h"
 #include "search/heuristics/FirstPassReach.h"
 #include "search/heuristics/FirstPassRookLines.h"
+#include "search/heuristics/ForcedWinLines.h"
 #include "search/heuristics/KeyFigureFilter.h"
 #include "search/heuristics/KingStepTowardBlackKing.h"
 #include "search/heuristics/MoveTrial.h"
@@ -184,6 +185,34 @@ int GetMaxBlackKingFlightAfterReplies(TChessboard& child)
     return walk.Refuted() ? 9 : most;
 }
 
+// With a queen target square and a black rook, deep enough: the shortest
+// target line, else the shortest forced win line, whose first move the
+// rules put early.
+void AnalyzeRookHunt(TChessboard& node, TFirstPassNode& v)
+{
+    const int target = node.m_pContext ? node.m_pContext->Fields().m_queenTargetSquare : -1;
+    v.bBlackRookHunt = target >= 0 && node.m_nBlackRooks > 0;
+    if (!v.bBlackRookHunt || node.m_shPliesLeft < 23)
+        return;
+    const int d = std::clamp((node.m_shPliesLeft - 11 - 4 * std::max(0, node.m_nBlackPawns - node.m_nWhitePawns)) / 2, 0, 9);
+    v.nRookTrapDepth = DeepenTargetLine(node, &v.rookTrapFirstMove, static_cast<uint16_t>(d));
+    if (v.nRookTrapDepth != 0)
+        return;
+    const uint8_t pawn = GetLoneBlackPawnAttacker(node, target);
+    node.m_pContext->Fields().m_sqTargetPawn = pawn > 0 ? pawn : 255;
+    if (pawn == 0) {
+        v.nRookHuntDepth = DeepenShortForcedWinLine(node, &v.rookHuntFirstMove);
+        return;
+    }
+    v.nRookHuntDepth = DeepenForcedWinLine(node, &v.rookHuntFirstMove);
+    TMove scoredFirst{};
+    const uint16_t e = DeepenForcedWinLineScored(node, &scoredFirst);
+    if (e > 0 && e - v.nRookHuntDepth <= 2) {
+        v.nRookHuntDepth = e;
+        v.rookHuntFirstMove = scoredFirst;
+    }
+}
+
 TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TFirstPassNode v;
@@ -224,6 +253,7 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
                            (node.BlackKingEdgeDistance() == 0 ? 4 : 0) + (endgame_material::IsCorner(king) ? 1 : 0);
     v.nBlackKingFlight = CountLiftedBlackKingFlights(node);
     v.bKingAreaPlan = ComputeKingAreaPlan(node, v);
+    AnalyzeRookHunt(node, v);
     if (IsTwoRookCornerEnding(node)) {
         node.m_kingFlags |= KF_PRESELECTION;
         AnalyzeTwoRookCorner(node, v);
@@ -418,6 +448,11 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
 
     if (S > 1 && mover == KIND_KNIGHT && IsEdgeSquare(T) && trial.m_bGivesCheck && !trial.m_bDiscoveredCheck)
         S += 1;
+
+    // The first move of the rook hunt's line.
+    if (v.bBlackRookHunt && (v.nRookTrapDepth > 0 || v.nRookHuntDepth > 0) &&
+        move == (v.nRookTrapDepth > 0 ? v.rookTrapFirstMove : v.rookHuntFirstMove))
+        S /= 8;
 
     if (node.m_nWhitePawns == 0 && node.m_nBlackPawns > 0 && trial.m_nPawnDefences > 0 && node.m_nWhiteRooks == 1 &&
         v.nWhiteOfficers == 1) {

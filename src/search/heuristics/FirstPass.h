@@ -75,6 +75,13 @@ struct TFirstPassNode {
     uint8_t nEdgeRank = 255;
     uint8_t nEdgeFile = 255;
     int nCornerPlan = 0;
+    // The hunt of the black rook towards the queen's target square: the
+    // first move of a target line or of a forced win line, by its depth.
+    bool bBlackRookHunt = false;
+    uint16_t nRookTrapDepth = 0;
+    TMove rookTrapFirstMove = {};
+    uint16_t nRookHuntDepth = 0;
+    TMove rookHuntFirstMove = {};
 };
 
 // The corner case of the node (or of a child that reached it): true with

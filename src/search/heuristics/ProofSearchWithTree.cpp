@@ -12,6 +12,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/ReplyOrdering.h"
+#include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
@@ -163,6 +164,9 @@ int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TM
         n = PreselectWhiteMoves(node, n, moves, &mates, &marked, 0, nullptr);
         node.m_specialHeuristics = mask;
     }
+    // Long proofs report where they stand every three White moves.
+    if (depth > 5 && (node.m_shPliesLeft - 5) % 6 == 0)
+        ReportProgress(node);
     if (n == 0) {
         if (bStore)
             StoreResultInTemporaryRegister(node, depth, -1);

@@ -6,8 +6,15 @@
 
 void ReportRefutation(const TChessboard& node, const TMove& reply)
 {
+    if (node.m_passState < PASS_FINAL && node.m_specialHeuristics != 0)
+        return;
+    AnnounceRefutation(node, reply);
+}
+
+void AnnounceRefutation(const TChessboard& node, const TMove& reply)
+{
     TSearchProblem* pProblem = node.m_pProblem;
-    if (!pProblem || (node.m_passState < PASS_FINAL && node.m_specialHeuristics != 0))
+    if (!pProblem)
         return;
     pProblem->SetMoveMark(reply, false);
     if (!pProblem->TakesRefutations())

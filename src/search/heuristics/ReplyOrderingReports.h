@@ -13,6 +13,8 @@ class TChessboard;
 // handed on.  Under heuristics a refutation proves nothing and is not
 // reported.
 void ReportRefutation(const TChessboard& node, const TMove& reply);
+// The same in any pass: the caller has judged the reply a refutation.
+void AnnounceRefutation(const TChessboard& node, const TMove& reply);
 // A reply the temporary register already knows to hold: it goes in front of
 // the problem's defence list, whatever the pass.
 void PutRefutationFirst(const TChessboard& node, const TMove& reply);

@@ -12,6 +12,7 @@
 #include "board/predicates/FigureTraps.h"
 #include "board/predicates/ForcedPromotion.h"
 #include "board/predicates/SeaSnakePredicates.h"
+#include "search/heuristics/SeaSnakeEnclosure.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 
@@ -83,18 +84,6 @@ bool HasWhitePawnOn(const TChessboard& node, const uint8_t* route, int count)
     for (int i = 0; i < count; ++i)
         if (route[i] < 64 && node.m_squares[route[i]] == WHITE_PAWN)
             return true;
-    return false;
-}
-
-// Walking down the pawn's file from below it, the first square that is not
-// a black pawn is empty or holds the white king.
-bool IsPawnColumnMobile(const TChessboard& node, int pawn)
-{
-    for (int s = pawn - 8; s >= 0; s -= 8) {
-        const TPieceCode c = node.m_squares[s];
-        if (c != BLACK_PAWN)
-            return c == EMPTY || c == WHITE_KING;
-    }
     return false;
 }
 
@@ -213,12 +202,12 @@ bool CollectMobileBlackPawnsNearRoute(TChessboard& node, int count, const uint8_
         const int a = route[i];
         if (a >= 64)
             continue;
-        if (passable[a] != 0 && node.m_squares[a] == BLACK_PAWN && IsPawnColumnMobile(node, a))
+        if (passable[a] != 0 && node.m_squares[a] == BLACK_PAWN && IsFileOpenBelowPawn(node, a))
             AppendSquareOnce(out, static_cast<uint8_t>(a));
         for (int f = (a & 7) - 1; f <= (a & 7) + 1; ++f)
             for (int r = (a >> 3) - 1; r <= (a >> 3) + 1; ++r) {
                 const int q = MakeSquare(f, r);
-                if (OnBoard(f, r) && q != a && node.m_squares[q] == BLACK_PAWN && passable[q] != 0 && IsPawnColumnMobile(node, q))
+                if (OnBoard(f, r) && q != a && node.m_squares[q] == BLACK_PAWN && passable[q] != 0 && IsFileOpenBelowPawn(node, q))
                     AppendSquareOnce(out, static_cast<uint8_t>(q));
             }
     }

@@ -27,7 +27,10 @@
 #include "search/heuristics/PreselectionSearches.h"
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/SecondPassPawnRuns.h"
+#include "search/heuristics/SecondPassPawnStops.h"
 #include "search/heuristics/SecondPassPredicates.h"
+#include "search/heuristics/SecondPassSearches.h"
+#include "search/heuristics/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/RegisterProbes.h"
@@ -197,7 +200,7 @@ void ScoreMaterialEnPrise(TChessboard& child, const TSecondPassNode& v, TSecondP
 {
     const int to = m.move.m_to;
     if (child.m_blackKingChecker == NO_CHECK) {
-        const uint8_t h = child.FindWhitePieceLeftHanging();
+        const uint8_t h = FindHangingWhiteOfficer(child);
         const int lost = h < 64 && h != to ? ValueOfCode(child.m_squares[h]) : 0;
         m.bonusCount += lost - v.queenLineValue;
         return;
@@ -294,6 +297,21 @@ void AnalyzeWatchedBlackPawns(TChessboard& node, TSecondPassNode& v)
     for (int i = 0; i < v.watchedPawnsB.m_nCount && v.watchedPawns.m_nCount < TSquareList::CAPACITY; ++i)
         v.watchedPawns.m_squares[v.watchedPawns.m_nCount++] = v.watchedPawnsB.m_squares[i];
     CollectWatchedBlackPawns(node, v.watchedPawns, v.blackPawnsToStop);
+    if (v.nPawnRaceClass != 0 && v.nWhiteOfficers == 1 && node.m_nBlackPawns >= 2)
+        v.bStopsTwoPawns = CanStopTwoBlackPawns(node, v.blackPawnsToStop);
+    if (v.advancedBlackPawnSquare != NO_SQUARE)
+        v.pawnStopTable[v.advancedBlackPawnSquare] = 0;
+    if (v.nWhiteOfficers == 1) {
+        const uint8_t officer = FindFirstWhiteOfficer(node);
+        for (int i = 0; i < v.blackPawnsToStop.m_nCount; ++i) {
+            const uint8_t s = v.blackPawnsToStop.m_squares[i];
+            v.pawnStopTable[s] = CanWhitePieceStopPawn(node, s, officer, 3) ? 1 : 0;
+        }
+    }
+    if (v.nPawnRaceClass != 0) {
+        const bool bList = v.watchedPawnsB.m_nCount != 0 && node.m_nWhiteQueens > 0;
+        v.pawnWeaknessTotal = AnalyseBlackPawnWeakness(node, v.pawnWeakness, bList ? &v.watchedPawns : nullptr);
+    }
     if (!v.bLockedPosition &&
         (v.advancedBlackPawnSquare != NO_SQUARE || v.watchedPawnsA.m_nCount != 0 || v.watchedPawnsB.m_nCount != 0))
         v.bBlackKingFarFromPawns = IsBlackKingFarFromPawns(node, v.watchedPawns) != 0;
@@ -353,6 +371,37 @@ void AnalyzeChosenWhitePawn(TChessboard& node, TSecondPassNode& v)
     v.bChosenPawnAttacked = node.IsSquareAttackedByBlack(f, r);
     v.bChosenPawnBlocked = r < 7 && IsWhitePiece(node.m_squares[s + 8]);
     v.bOtherWhitePawnMobile = HasOtherMobileWhitePawn(node, s);
+}
+
+// The black bishop on the minor's square, racing to its king with the white
+// queen lifted (255 when the minor is no bishop).
+uint8_t BishopRaceOf(TChessboard& board, uint8_t minor)
+{
+    if (minor == NO_SQUARE || board.m_squares[minor] != BLACK_BISHOP)
+        return NO_SQUARE;
+    int queen = board.m_bWhitePieceSquaresValid ? board.m_whiteQueenSquare : 64;
+    if (queen > 63 || board.m_squares[queen] != WHITE_QUEEN)
+        queen = endgame_material::FirstSquareHolding(board, WHITE_QUEEN);
+    return GetBishopRaceValue(board, minor, queen);
+}
+
+// The node's short searches, the safe capture of an officer and the pass
+// colour's test.
+void AnalyzeNodeSearches(TChessboard& node, TSecondPassNode& v)
+{
+    if (v.bBlackMayPass) {
+        v.bBlackPassResult = TestBlackPiecesOnPassColour(node);
+        return;
+    }
+    if (node.m_shPliesLeft >= 15)
+        v.nPromotionLines = SearchPromotionLines(node, 9, v.promotionLineMoves, 0);
+    if (node.m_shPliesLeft >= 13) {
+        if (v.nBlackOfficers >= 2 || node.m_nBlackRooks + node.m_nBlackQueens > 0)
+            v.nMaterialWinsA = FindMaterialWinningMoves(node, 5, 10, 0, v.materialWinMovesA);
+        if (v.nBlackOfficers == 0)
+            v.nMaterialWinsB = FindMaterialWinningMoves(node, 5, 1, 0, v.materialWinMovesB);
+    }
+    v.bCanWinBlackOfficer = CanWhiteCaptureBlackOfficerSafely(node);
 }
 
 } // namespace
@@ -461,8 +510,11 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
         v.whiteKingApproachNode = GetWhiteKingApproachDistance(node);
     v.kingRegionWidth = static_cast<uint8_t>(v.nLoneQueenClass != 0 && bLong ? GetBlackKingRegionWidth(node)
                                                                              : node.BlackKingEdgeDistance() + 1);
+    if (bLong && v.nLoneQueenClass != 0)
+        v.bishopRaceNode = BishopRaceOf(node, v.blackMinorSquare);
     // A quiet lone-queen ending: no pawn of White's promotes and no bishop race.
-    const bool bQuiet = v.nLoneQueenClass != 0;
+    const bool bQuiet =
+        v.nLoneQueenClass != 0 && !v.bPawnPromotes && !v.bNodePawnBreakthrough && v.bishopRaceNode == NO_SQUARE;
     v.bQueenEndgameFar = bQuiet && v.whiteKingApproachNode >= 5;
     v.bQueenEndgameMode = bQuiet && v.whiteKingApproachNode < 5 ? true : v.bBlackMayPass;
     std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
@@ -471,6 +523,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.bQueenJustPromoted = node.m_pParent && node.m_pParent->m_lastMove.PromotionKind() == KIND_QUEEN;
     if (v.bQueenJustPromoted && CanWhiteKeepMaterialGain(node, 3, 2, 0, -1))
         v.promotionFollowUp = 1;
+    AnalyzeNodeSearches(node, v);
     AnalyzeKnightHunt(node, v);
     FindUnprotectedBlackOfficer(node, v);
     AnalyzeAdvancedBlackPawn(node, v);
@@ -556,8 +609,11 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     if (!m.capturedPiece && PieceKind(m.movedPiece) == KIND_PAWN && SquareFile(m.move.m_from) != SquareFile(m.move.m_to))
         m.capturedPiece = BLACK_PAWN;
     m.checkClass = ClassifyCheckingPiece(child);
-    if (node.m_shPliesLeft >= 17)
+    if (node.m_shPliesLeft >= 17) {
         m.whiteKingApproach = GetWhiteKingApproachDistance(child);
+        if (v.nLoneQueenClass != 0 && m.move.m_to != v.blackMinorSquare)
+            m.bishopRaceValue = BishopRaceOf(child, v.blackMinorSquare);
+    }
     m.baseScore = m.move.PromotionKind() == KIND_QUEEN ? -1 : 0;
     m.capturedValue = 0;
     m.bPawnCapture = false;
@@ -579,7 +635,9 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     ScoreBlackPawnRace(node, child, v, m);
     ScoreLockedKingMove(node, child, v, m);
     ScoreBlackPawnAdvance(node, child, v, m);
+    ScoreSearchListMoves(v, m);
     ScoreExchange(child, v, m);
+    ScorePawnEnding(node, child, v, m);
     ScoreNoMoveTable(node, child, v, m);
 }
 

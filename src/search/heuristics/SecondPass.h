@@ -4,6 +4,7 @@
 #include "board/Move.h"
 #include "board/PieceCodes.h"
 #include "board/SquareList.h"
+#include "search/heuristics/SecondPassPredicates.h"
 
 class TChessboard;
 struct TPreselectionFrame;
@@ -54,6 +55,23 @@ struct TSecondPassNode {
     uint8_t whiteKingApproachNode = 255;
     bool bQueenEndgameMode = false;
     bool bQueenEndgameFar = false;
+    // In the lone-queen endings from 17 plies on: Black's bishop's race to
+    // the squares next to its king (GetBishopRaceValue; 255 none).
+    uint8_t bishopRaceNode = 255;
+    // White can take a black officer safely (never where Black may pass).
+    bool bCanWinBlackOfficer = false;
+    // Where Black may pass: a black man on the pass colour passes the white
+    // king's neighbourhood test.
+    bool bBlackPassResult = false;
+    // The node's own searches and their first moves: promotion lines (from
+    // 15 plies on), material won against two officers or a heavy one, and
+    // against none (both from 13 plies on); none where Black may pass.
+    uint8_t nPromotionLines = 0;
+    uint8_t nMaterialWinsA = 0;
+    uint8_t nMaterialWinsB = 0;
+    TMove promotionLineMoves[MOVE_LIST_SIZE];
+    TMove materialWinMovesA[MOVE_LIST_SIZE];
+    TMove materialWinMovesB[MOVE_LIST_SIZE];
     // The black king's room: its region's width in the lone-queen endings,
     // else its distance to the edge plus one.
     uint8_t kingRegionWidth = 0;
@@ -93,6 +111,15 @@ struct TSecondPassNode {
     TSquareList watchedPawnsB;
     TSquareList watchedPawns;
     TSquareList blackPawnsToStop;
+    // In a pawn race against a lone white officer: it and the king stop two
+    // of those pawns; per pawn of them, the officer stops it within three
+    // plies (the advanced pawn's entry 0, the others unused).
+    bool bStopsTwoPawns = false;
+    uint8_t pawnStopTable[64] = {};
+    // In a pawn race: the weakness of Black's pawns in the node and the total
+    // of White's attackers on them.
+    TBlackPawnWeakness pawnWeakness;
+    int pawnWeaknessTotal = 0;
     bool bBlackKingFarFromPawns = false;
     int rookStopFile = 0;
     // A lone white rook against black pawns in the pattern of two files the
@@ -168,6 +195,8 @@ struct TSecondPassMove {
     int bonusCount = 0;
     int checkMinusCapture = 0;
     uint8_t whiteKingApproach = 255;
+    // Black's bishop's race in the child (255 none), as bishopRaceNode.
+    uint8_t bishopRaceValue = 255;
     // Taking the pushed pawn would stalemate Black: the pass is to start
     // again, once.
     bool bStalemateTrap = false;
@@ -228,6 +257,21 @@ void ScoreBreakthroughAfterCapture(TChessboard& node, TChessboard& child, const 
 // than in the node: bonusCount -3, unless the capturer, next to the black
 // king and undefended, or reached by a black man, is only lost again.
 void ScoreOfficerMobilityLost(TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+
+// The moves the node's own searches found: a promotion line -5, a material
+// win against Black's officers by what it takes less its check and 9, one
+// against bare pawns -2 (bonusCount; each list once).
+void ScoreSearchListMoves(const TSecondPassNode& values, TSecondPassMove& m);
+
+// The pawn endings (a pawn race at the node): the change of the weakness of
+// Black's pawns, the stops of the lone officer and the king, a lone rook
+// against pawns, a white officer en prise, the sweeping rook's pawn trap and
+// the king's step beside a black pawn chain.
+void ScorePawnEnding(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
+// Its lone rook against black pawns, the rook to keep the first-rank square
+// of the middle file (rookStopFile): the white king's steps by the ranks
+// and files of the two kings.
+void ScoreLoneRookAgainstPawns(TChessboard& node, TChessboard& child, const TSecondPassNode& values, TSecondPassMove& m);
 
 // The exchange test: a move after which White wins back whatever Black's
 // reply takes (within the promotion follow-up after a new queen, else at

@@ -116,10 +116,15 @@ void ScoreTwoRooksAtEdge(TChessboard& node, TChessboard& child, TSecondPassMove&
 // others' doing scores by the approach.
 void ScorePassMode(const TSecondPassNode& v, TSecondPassMove& m)
 {
-    if (!v.bBlackMayPass || PieceKind(m.movedPiece) == KIND_KING || !v.bQueenEndgameMode || m.capturedValue != 0)
+    if (!v.bBlackMayPass || PieceKind(m.movedPiece) == KIND_KING || !v.bQueenEndgameMode || v.bBlackPassResult ||
+        m.capturedValue != 0)
         return;
     const int x = ApproachDelta(m.whiteKingApproach, v.whiteKingApproachNode);
-    m.bonusCount += x;
+    // In a pawn race against two or more black pawns only a move onto one of
+    // them counts twice.
+    if (v.nPawnRaceClass == 0 || v.advancedBlackPawnSquare == NO_SQUARE || v.watchedPawnsB.m_nCount < 2 ||
+        v.watchedPawnsB.Holds(m.move.m_to))
+        m.bonusCount += x;
     m.baseScore += 2 * x;
 }
 
@@ -131,7 +136,8 @@ void ScoreBlackKingRegion(TChessboard& child, const TSecondPassNode& v, TSecondP
     if (PieceKind(m.movedPiece) == KIND_PAWN && SquareDistance(m.move.m_to, child.BlackKingSquare()) >= 3)
         return;
     const int d = GetBlackKingRegionWidth(child) - v.kingRegionWidth;
-    if (v.bQueenEndgameMode || v.bQueenEndgameFar)
+    if (v.bQueenEndgameMode || v.bCanWinBlackOfficer || v.bQueenEndgameFar ||
+        (d < 0 && m.bishopRaceValue < v.bishopRaceNode))
         m.baseScore += d;
     else
         m.bonusCount += d;
@@ -169,15 +175,23 @@ void ScoreQueenAgainstRunningPawn(const TChessboard& node, TChessboard& child, c
 
 // The lone queen takes Black's loose minor piece; against a bishop, with the
 // kings close, a check that drives the king to the edge comes first.
-void ScoreLooseBlackMinor(const TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+// Against a black minor not near its king (a bishop far in its race, 255
+// for none), a move after which the bishop gets near comes late, and the
+// region test is left out (true then).
+bool ScoreLooseBlackMinor(const TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     if (v.nLoneQueenClass == 0 || v.blackMinorSquare == NO_SQUARE)
-        return;
+        return false;
     if (v.bBlackMinorUnattacked && m.move.m_to == v.blackMinorSquare)
         m.bonusCount -= 7;
-    if (node.m_squares[v.blackMinorSquare] == BLACK_BISHOP && v.kingsDistance < 4 && node.m_shPliesLeft >= 19 &&
-        DoesCheckForceKingToEdge(child))
+    const bool bBishop = node.m_squares[v.blackMinorSquare] == BLACK_BISHOP;
+    if (bBishop && v.kingsDistance < 4 && node.m_shPliesLeft >= 19 && DoesCheckForceKingToEdge(child))
         m.baseScore -= 2;
+    if (node.m_shPliesLeft < 17 || v.bishopRaceNode < 8 || m.move.m_to == v.blackMinorSquare)
+        return false;
+    if (bBishop && m.bishopRaceValue < 5 && (!v.bQueenEndgameMode || m.whiteKingApproach >= v.whiteKingApproachNode))
+        m.baseScore += 18;
+    return true;
 }
 
 // A pawn check that breaks through whatever Black takes it with, where
@@ -203,7 +217,7 @@ void ScoreSecondPassPatterns(TChessboard& node, TChessboard& child, const TSecon
     ScoreGuardPawn(child, v, m);
     ScoreSinglePawn(node, child, v, m);
     ScoreQueenAgainstRunningPawn(node, child, v, m);
-    ScoreLooseBlackMinor(node, child, v, m);
-    ScoreBlackKingRegion(child, v, m);
+    if (!ScoreLooseBlackMinor(node, child, v, m))
+        ScoreBlackKingRegion(child, v, m);
     ScoreTwoRooksAtEdge(node, child, m);
 }

@@ -320,10 +320,22 @@ void ScoreBlackPawnAdvance(TChessboard&, TChessboard& child, const TSecondPassNo
     }
 }
 
+void ScoreSearchListMoves(const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const auto holds = [&m](const TMove* list, uint8_t n) { return std::find(list, list + n, m.move) != list + n; };
+    if (holds(v.promotionLineMoves, v.nPromotionLines))
+        m.bonusCount -= 5;
+    if (holds(v.materialWinMovesA, v.nMaterialWinsA))
+        m.bonusCount += m.capturedValue - m.checkClass - 9;
+    if (holds(v.materialWinMovesB, v.nMaterialWinsB))
+        m.bonusCount -= 2;
+}
+
 void ScoreExchange(TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
-    // Where Black may pass, or a new queen is made, the exchange says little.
-    if (v.bBlackMayPass || m.move.PromotionKind() == KIND_QUEEN)
+    // Where Black may pass, a new queen is made or an officer is won anyway,
+    // the exchange says little.
+    if (v.bBlackMayPass || v.bCanWinBlackOfficer || m.move.PromotionKind() == KIND_QUEEN)
         return;
     const auto edge = static_cast<int8_t>(v.blackKingEdgeDistance);
     if (v.bQueenJustPromoted) {

@@ -196,15 +196,39 @@ void ScoreDiagonalPiece(TChessboard& node, TChessboard& child, TSecondPassNode& 
     int x = u - (diff >= 0 ? diff / 2 : -((-diff + 1) / 2));
     if (v.bLockedPosition)
         x /= 2;
-    m.baseScore += PieceKind(m.movedPiece) == KIND_QUEEN ? x / 2 : x;
+    if (PieceKind(m.movedPiece) == KIND_QUEEN) {
+        m.baseScore += x / 2;
+        return;
+    }
+    m.baseScore += x;
+    // A bishop that gets within reach of the king's box or of an inner step
+    // only now comes earlier, unless it is lost on its new square.
+    if (CanBishopReachKingBox(node, F, K) || HasInnerDiagonalStep(node, F))
+        return;
+    if (!CanBishopReachKingBox(child, T, K) && !HasInnerDiagonalStep(child, T))
+        return;
+    const bool bHangsAtKing =
+        SquareDistance(T, K) == 1 && !child.IsAttackedWithSquareVacated(SquareFile(T), SquareRank(T), K);
+    uint8_t taker;
+    const bool bOtherCheck = child.m_blackKingChecker != NO_CHECK && child.m_blackKingChecker != T;
+    const bool bTakeable = !bOtherCheck && child.FindBlackPieceReachingSquare(SquareFile(T), SquareRank(T), &taker);
+    if (!bHangsAtKing && !bTakeable)
+        m.bonusCount -= 1;
 }
 
-void ScoreKnight(TChessboard& node, TSecondPassMove& m)
+void ScoreKnight(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     const int K = node.BlackKingSquare();
     int a = SquareDistance(m.move.m_from, K) - SquareDistance(m.move.m_to, K);
-    a *= node.m_nWhiteRooks + node.m_nWhiteQueens > 0 ? 8 : 7;
-    if (node.m_nBlackRooks + node.m_nBlackQueens == 0)
+    const bool bHeavy = node.m_nWhiteRooks + node.m_nWhiteQueens > 0;
+    // Taking a watched pawn weighs the approach once.
+    if (m.capturedValue == 0 || !v.watchedPawnsA.Holds(m.move.m_to))
+        a *= bHeavy ? 8 : 7;
+    const bool bNoLists = v.watchedPawnsA.m_nCount == 0 && v.watchedPawnsB.m_nCount == 0;
+    // A knight that leaves the square where Black could win it, and is lost
+    // nowhere else, is not held to the approach.
+    const bool bRescued = m.move.m_from == v.queenLineSquare && FindHangingWhiteOfficer(child) == NO_SQUARE;
+    if (child.m_nBlackRooks + child.m_nBlackQueens == 0 && (bNoLists || bHeavy) && !bRescued)
         m.baseScore -= a;
     else
         m.baseScore += (a < 0) + (a < 1) - 1;
@@ -248,8 +272,14 @@ void ScorePawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, 
                 // A running black pawn races down against it.
                 if (!v.bBlackPawnWinsRace && !HasFreePasserAboveRank(node, F) && IsPasserFacingBlackPawn(node, F, T))
                     t -= 1;
-                m.bonusCount += t;
-                m.baseScore += y;
+                // Where White wins an officer anyway, a low pawn's run weighs
+                // a quarter.
+                if (v.bCanWinBlackOfficer && T < 40) {
+                    m.baseScore += (y + 4 * t) / 4;
+                } else {
+                    m.bonusCount += t;
+                    m.baseScore += y;
+                }
             } else {
                 m.bonusCount -= bHinted || toRank < 4 ? 1 : 2;
             }
@@ -422,7 +452,7 @@ void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v
     if ((kind == KIND_BISHOP || kind == KIND_QUEEN) && !ScoreDiagonalKnightHunt(child, v, m))
         ScoreDiagonalPiece(node, child, v, m);
     switch (kind) {
-    case KIND_KNIGHT: ScoreKnight(node, m); break;
+    case KIND_KNIGHT: ScoreKnight(node, child, v, m); break;
     case KIND_PAWN: ScorePawn(node, child, v, m); break;
     case KIND_KING:
         if (!ScoreKingBetweenPawnFiles(node, v, m) && !ScoreKingAgainstLoneRook(node, child, v, m) &&

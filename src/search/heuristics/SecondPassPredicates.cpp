@@ -84,8 +84,10 @@ bool IsBlackHelplessAfterCapture(TChessboard& child)
             return false;
         if (IsBlackOfficerCode(mover) && reply.m_from != reply.m_to && after.CompareCaptureValue())
             continue;
-        // A reply after which a white pawn promotes in time would pass too;
-        // that test is not asked until it answers for itself.
+        if (CanWhitePawnPromoteInTime(after))
+            continue;
+        // A far pawn capture whose file a white pawn then runs down would
+        // pass too; its list of pawn-file moves is not there yet.
         return false;
     }
     return bAnyLegal || child.m_blackKingChecker != NO_CHECK;
@@ -884,4 +886,77 @@ bool PinsBlackPieceToKing(const TChessboard& board, int S)
         if (board.m_squares[t] != EMPTY)
             return false;
     return true;
+}
+
+bool HasInnerDiagonalStep(const TChessboard& board, int S)
+{
+    const int sf = SquareFile(S), sr = SquareRank(S);
+    const int kf = board.m_whiteKingFile, kr = board.m_whiteKingRank;
+    const bool bKingLine = sf == kf || sr == kr || std::abs(sf - kf) == std::abs(sr - kr);
+    const auto isEdge = [](int x) { return x == 0 || x == 7; };
+    const bool bEdgeS = isEdge(sf) || isEdge(sr);
+    // On an edge line the bishop cannot be pinned from behind along it.
+    bool bNoPinTest = !bKingLine;
+    if (bKingLine && bEdgeS)
+        bNoPinTest = !(isEdge(kf) || isEdge(kr)) || !((sf == kf && isEdge(sf)) || (sr == kr && isEdge(sr)));
+    for (const auto [df, dr] : {std::pair{-1, -1}, std::pair{-1, 1}, std::pair{1, -1}, std::pair{1, 1}}) {
+        const int nf = sf + df, nr = sr + dr;
+        if (nf <= 0 || nf >= 7 || nr <= 0 || nr >= 7 || IsWhitePiece(board.m_squares[MakeSquare(nf, nr)]))
+            continue;
+        if (bNoPinTest || df * (sr - kr) == dr * (sf - kf) || !board.IsPinnedToWhiteKing(sf, sr))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// A white man defended on its square: some white man can take there, and
+// not only the king while two black men can.
+bool IsWhiteManDefended(const TChessboard& b, int s)
+{
+    uint8_t list[MAX_ATTACKERS * 2];
+    const int f = SquareFile(s), r = SquareRank(s);
+    const uint8_t n = b.ListWhitePiecesAbleToCapture(f, r, list);
+    if (n == 0)
+        return false;
+    if (n == 1 && b.m_squares[list[0] & 63] == WHITE_KING)
+        return b.ListBlackPiecesAbleToCapture(f, r, list) < 2;
+    return true;
+}
+
+} // namespace
+
+uint8_t FindHangingWhiteOfficer(TChessboard& b)
+{
+    // With Black's lone queen just attacked, Black saves it rather than take
+    // a minor piece with its king, a pawn or another officer.
+    const bool bQueenAttacked = b.m_nBlackQueens == 1 && (b.m_shPliesLeft & 1) == 0 && DoesLastMoveAttackBlackQueen(b);
+    for (const TPieceCode piece : {WHITE_QUEEN, WHITE_ROOK, WHITE_BISHOP, WHITE_KNIGHT}) {
+        const bool bMinor = piece == WHITE_BISHOP || piece == WHITE_KNIGHT;
+        for (int s = 0; s < 64; ++s) {
+            if (b.m_squares[s] != piece)
+                continue;
+            const int f = SquareFile(s), r = SquareRank(s);
+            uint8_t takers[MAX_ATTACKERS * 2];
+            const uint8_t n = b.ListBlackPiecesAbleToCapture(f, r, takers);
+            for (uint8_t i = 0; i < n; ++i) {
+                const TPieceCode taker = b.m_squares[takers[i] & 63];
+                bool bCounts;
+                if (taker == BLACK_KING)
+                    bCounts = !b.IsSquareAttackedByWhite(f, r) && !(bMinor && bQueenAttacked);
+                else if (bMinor && taker == BLACK_PAWN)
+                    bCounts = !bQueenAttacked;
+                else if (bMinor)
+                    bCounts = !IsWhiteManDefended(b, s) && !(bQueenAttacked && taker != BLACK_QUEEN);
+                else if (taker == BLACK_QUEEN || (piece == WHITE_ROOK && taker == BLACK_ROOK))
+                    bCounts = !IsWhiteManDefended(b, s);
+                else
+                    bCounts = true;
+                if (bCounts)
+                    return static_cast<uint8_t>(s);
+            }
+        }
+    }
+    return NO_SQUARE;
 }

@@ -18,6 +18,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/runtime/ShownPlyEntry.h"
 #include "search/runtime/WorkerNumbers.h"
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolverSupport.h"
@@ -212,6 +213,7 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
             if (proved)
                 return 1;
         }
+        const TShownPlyEntry shownMoves(state, p);
         WritePlyTables(state, p, count, moves);
 
         for (; g < count && !mate; g = shared ? shared->GetNextMoveIndex() : g + 1) {
@@ -244,6 +246,7 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
                 if (k < 0)
                     continue;
             }
+            const TShownPlyEntry shownReplies(state, static_cast<uint16_t>(p - 1));
             WritePlyTables(state, static_cast<uint16_t>(p - 1), static_cast<uint8_t>(k), replies);
 
             bool fails = false, legal = false;

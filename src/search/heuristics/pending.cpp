@@ -6,6 +6,7 @@
 #include "search/heuristics/AdditionalMovesSearch.h"
 #include "search/heuristics/BlackKingPawnRoutes.h"
 #include "search/heuristics/FirstPassCornerPlan.h"
+#include "search/heuristics/ForcedWinLines.h"
 #include "search/heuristics/KeyWhiteFigure.h"
 #include "search/heuristics/KingRoutePredicates.h"
 #include "search/heuristics/ForcedMateSteps.h"
@@ -19,6 +20,9 @@
 #include "search/heuristics/SecondPass.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "search/heuristics/SecondPassPawnRuns.h"
+#include "search/heuristics/SweepingRook.h"
+#include "search/heuristics/SeaSnakeEnclosure.h"
+#include "search/heuristics/SecondPassSearches.h"
 #include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
@@ -48,11 +52,9 @@ bool CanBlackKnightStopPawn(TChessboard&, int, int, int) { return true; }
 // for letting one run.
 bool CanWhiteOfficerStopPawn(TChessboard&, int) { return true; }
 
-// No lone black officer is taken to fall after a pawn capture.
-bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard&, const TMove&) { return false; }
-
-// The no-move table is not read yet: no position after a move is known to it.
-uint16_t LoadNoMovePrecalc(TChessboard&) { return 0; }
+// Black is taken to save every attacked man, so no lone black officer is
+// counted as won after a pawn capture.
+bool CanBlackSaveAttackedPiece(TChessboard&, int) { return true; }
 
 // The suggested order of the triangle queen moves is kept.
 bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
@@ -145,6 +147,10 @@ bool DoesLastMovedPieceHang(TChessboard&) { return false; }
 // the root solve never applies.
 bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
 
+// No interposition counts as refuted, so no pawn counts as safely won
+// against the key figure for want of the test.
+bool CanWhiteRefuteInterposition(TChessboard&, const TMove&) { return false; }
+
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
 
@@ -174,3 +180,31 @@ int EvaluateWhitePieceSafety(TChessboard&, int, int) { return 0; }
 // No white king route to a black pawn is known, so the locked-position king
 // moves are weighed by captures and black officers alone.
 bool FindWhiteKingPathToSquare(TChessboard&, int, int, uint8_t*, const uint8_t*) { return false; }
+
+// The sweeping rook's services: no pawn is found above a square and the
+// fallback has no candidate move, so no sweep plan is built on them; every
+// route counts as safe and no quiet sweep passes.  Black is taken to guard
+// any square (its list of guarding moves is not built), so no plan rests on
+// a square left unguarded.
+uint8_t FindSweepablePawnAbove(TChessboard&, int) { return 0; }
+uint8_t ListRookSweepMoves(TChessboard&, int, TMove*) { return 0; }
+bool IsRookRouteSafe(TChessboard&, int, int) { return true; }
+bool TestQuietSweepMove(TChessboard&) { return false; }
+bool CanBlackGuardSquareAvoidingMate(TChessboard&, int) { return true; }
+
+// The rook hunt's target line and pawn: no line, no pawn, so the hunt only
+// asks the short forced win lines.
+uint16_t DeepenTargetLine(TChessboard&, TMove*, uint16_t) { return 0; }
+uint8_t GetLoneBlackPawnAttacker(TChessboard&, int) { return 0; }
+
+// The forcing test proves nothing, so no promotion line succeeds by it.
+bool ShortForcingTest(TChessboard&, int, int, int) { return false; }
+// Black's pawns are taken to advance safely, so a lone rook's return to its
+// first-rank square is never put back for holding them.
+bool CanBlackPawnAdvanceSafely(TChessboard&) { return true; }
+// Every bishop is taken to reach the black king's box already, so no bishop
+// move is weighed as first bringing it there.
+bool CanBishopReachKingBox(TChessboard&, int, int) { return true; }
+// White's last move is taken never to attack Black's queen, so no capture
+// of a white minor piece is excused for it.
+bool DoesLastMoveAttackBlackQueen(TChessboard&) { return false; }

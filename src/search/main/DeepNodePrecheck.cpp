@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
@@ -78,7 +79,10 @@ bool SearchWithBlockedPawns(TChessboard& searched, TSolveState& st, uint16_t bar
     return true;
 }
 
-// The searches of the precheck, on a node whose mask the caller restores.
+// The searches of the precheck, on a node whose mask the caller restores:
+// the threat and direct-mate searches of the search kind K, and the
+// special search by its mate-recording member.
+template <class K>
 bool RunPrecheck(TChessboard& node, TSolveState& st, TMove* pFound)
 {
     TNodeStack& stack = *node.m_pContext;
@@ -98,7 +102,7 @@ bool RunPrecheck(TChessboard& node, TSolveState& st, TMove* pFound)
         const bool bGoOn = SearchWithBlockedPawns(rerooted, st, static_cast<uint16_t>(i), [&] {
             ++rerooted.m_shPliesLeft;
             TChessboard& black = MakeWhitePassInSlot(rerooted, stack.Slot(static_cast<unsigned>(i + 1)));
-            result = FindMateForAllReplies<TPlainSearch>(black);
+            result = FindMateForAllReplies<K>(black);
         });
         if (!bGoOn)
             return false;
@@ -118,7 +122,7 @@ bool RunPrecheck(TChessboard& node, TSolveState& st, TMove* pFound)
     Reroot(confirming, static_cast<uint16_t>(threat + 3));
     TSearchResult confirmed = SR_NO_MATE;
     if (!SearchWithBlockedPawns(confirming, st, static_cast<uint16_t>(threat + 2),
-                                [&] { confirmed = FindMateNode<TPlainSearch>(confirming, 1); }))
+                                [&] { confirmed = FindMateNode<K>(confirming, 1); }))
         return false;
     if (confirmed > 0)
         return false;
@@ -148,7 +152,9 @@ bool RunPrecheck(TChessboard& node, TSolveState& st, TMove* pFound)
     node.m_specialHeuristics |= SH_ZUGZWANGTRIANGLES;
     node.m_nodeFlags |= NF_NO_SEASNAKE;
     node.m_heurParams = node.ComputeHeurParams();
-    const TSearchResult result = FindMateNode<TTrialSearch>(node, 1);
+    // The recording member of a best-defence family does not look the node
+    // itself up.
+    const TSearchResult result = FindMateNode<TRecordingSearch<K::LevelKind>>(node, K::LevelKind == 0 ? 1 : 0);
     st.m_bTriangleFinalSearch = 0;
     if (result > 0) {
         if (pFound)
@@ -159,9 +165,8 @@ bool RunPrecheck(TChessboard& node, TSolveState& st, TMove* pFound)
     return false;
 }
 
-} // namespace
-
-bool PrecheckDeepNode(TChessboard& node, TMove* pFound)
+template <class K>
+bool RunDeepNodePrecheck(TChessboard& node, TMove* pFound)
 {
     if (!node.m_bWhitePieceSquaresValid || !node.m_nWhiteQueens || node.m_passState == PASS_FINAL || node.m_whiteKingChecker != NO_CHECK ||
         node.m_shPliesLeft <= 20)
@@ -177,8 +182,25 @@ bool PrecheckDeepNode(TChessboard& node, TMove* pFound)
     node.m_specialHeuristics &= ~SH_REDUCTIONTOGLOBREGPOS;
     node.m_heurParams = node.ComputeHeurParams();
     node.m_blackKingChecker = NO_CHECK;
-    const bool bMate = RunPrecheck(node, st, pFound);
+    const bool bMate = RunPrecheck<K>(node, st, pFound);
     node.m_specialHeuristics = mask;
     node.m_heurParams = node.ComputeHeurParams();
     return bMate;
 }
+
+} // namespace
+
+bool PrecheckDeepNode(TChessboard& node, TMove* pFound)
+{
+    return RunDeepNodePrecheck<TPlainSearch>(node, pFound);
+}
+
+template <int kLevelKind>
+bool RunLevelSearchCheck(TChessboard& node)
+{
+    using K = std::conditional_t<kLevelKind == 1, TDefenceRootSearch, TDefenceSearch>;
+    return RunDeepNodePrecheck<K>(node, nullptr);
+}
+
+template bool RunLevelSearchCheck<1>(TChessboard&);
+template bool RunLevelSearchCheck<2>(TChessboard&);

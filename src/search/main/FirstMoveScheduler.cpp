@@ -450,8 +450,12 @@ void TFirstMoveScheduler::RunSlot(TSchedulerTaskParams& task)
     try {
         result = m_pfnSearch(q);
     } catch (...) {
-        // A failed search proves nothing: the slot stays without a result.
+        // A failed search proves nothing: the slot stays without a result,
+        // and the solve is stopped, since the owner would otherwise take the
+        // move as refuted.
         g_nSearchExceptions.fetch_add(1);
+        if (q.m_pProblem)
+            q.m_pProblem->FailSearch();
     }
     const bool bStopClaimed = state.m_bStopClaimed.load() != 0;
     if (result == SR_MATE)

@@ -9,6 +9,7 @@
 #include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
+#include "search/main/MainMateSearch.h"
 #include "search/main/MainSearchServices.h"
 #include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"
@@ -21,6 +22,24 @@ bool IsEdgeSquare(int s)
 {
     const int f = s & 7, r = s >> 3;
     return f == 0 || f == 7 || r == 0 || r == 7;
+}
+
+// The White nodes each member searches: its own level kind and log.
+template <int kLevelKind, bool kLog>
+int8_t SearchAsMember(TChessboard& node)
+{
+    return FindMateNode<TMateSearchKind<kLevelKind, kLog>>(node, 1);
+}
+
+// The quick pre-test of a placement: the best-defence analysis tries the
+// shorter mates by its own level search.
+template <int kLevelKind>
+uint8_t QuickPretest(TChessboard& node)
+{
+    if constexpr (kLevelKind == 0)
+        return QuickMateTest(node);
+    else
+        return QuickMateTestLevel<kLevelKind>(node);
 }
 
 } // namespace
@@ -75,6 +94,7 @@ uint8_t CollectPawnGuardsAroundBlackKing(const TChessboard& node, uint8_t* buffe
     return buffer[23];
 }
 
+template <int kLevelKind, bool kLog>
 TSearchResult RetryLevelSearch(TChessboard& node)
 {
     TSolveState& st = SolveStateOf(node);
@@ -87,13 +107,14 @@ TSearchResult RetryLevelSearch(TChessboard& node)
         node.m_specialHeuristics |= SH_AREKINGSNEAR;
     st.m_bKingOnEdgePreTry = 1;
     node.m_heurParams = node.ComputeHeurParams();
-    const int8_t found = FindMate(node, 1);
+    const int8_t found = SearchAsMember<kLevelKind, kLog>(node);
     node.m_specialHeuristics = mask;
     node.m_heurParams = params;
     st.m_bKingOnEdgePreTry = inside;
     return found > 0 ? TSearchResult{SR_MATE} : TSearchResult{SR_NO_MATE};
 }
 
+template <int kLevelKind, bool kLog>
 bool TestExtraBishopSquares(TChessboard& node)
 {
     // The node comes back as it was either way: the Black node above may
@@ -125,9 +146,22 @@ bool TestExtraBishopSquares(TChessboard& node)
         const int df = (s & 7) - (wk & 7), dr = (s >> 3) - (wk >> 3);
         if ((df == dr || df == -dr) && geometry::IsOpenLineBetween(node.m_squares, s, wk))
             node.m_whiteKingChecker = node.m_whiteKingChecker == NO_CHECK ? static_cast<int8_t>(s) : DOUBLE_CHECK;
-        const bool bQuick = node.m_shPliesLeft > 2 && !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && QuickMateTest(node) != 0;
-        if (!bQuick && FindMate(node, 1) <= 0)
+        const bool bQuick = node.m_shPliesLeft > 2 && !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && QuickPretest<kLevelKind>(node) != 0;
+        if (!bQuick && SearchAsMember<kLevelKind, kLog>(node) <= 0)
             return restore(false);
     }
     return restore(true);
 }
+
+template TSearchResult RetryLevelSearch<0, false>(TChessboard&);
+template TSearchResult RetryLevelSearch<0, true>(TChessboard&);
+template TSearchResult RetryLevelSearch<1, false>(TChessboard&);
+template TSearchResult RetryLevelSearch<1, true>(TChessboard&);
+template TSearchResult RetryLevelSearch<2, false>(TChessboard&);
+template TSearchResult RetryLevelSearch<2, true>(TChessboard&);
+template bool TestExtraBishopSquares<0, false>(TChessboard&);
+template bool TestExtraBishopSquares<0, true>(TChessboard&);
+template bool TestExtraBishopSquares<1, false>(TChessboard&);
+template bool TestExtraBishopSquares<1, true>(TChessboard&);
+template bool TestExtraBishopSquares<2, false>(TChessboard&);
+template bool TestExtraBishopSquares<2, true>(TChessboard&);

@@ -13,9 +13,14 @@
 
 namespace {
 
+// The White nodes of level kind 1 or 2 search each try.
+template <int kLevelKind>
 int8_t SearchTryAtLevel(TChessboard& node, char bLookUp)
 {
-    return FindMateNode<TDefenceSearch>(node, bLookUp);
+    if constexpr (kLevelKind == 1)
+        return FindMateNode<TDefenceRootSearch>(node, bLookUp);
+    else
+        return FindMateNode<TDefenceSearch>(node, bLookUp);
 }
 
 bool IsBounded(const TChessboard& node)
@@ -38,7 +43,7 @@ uint8_t LookForQuickerMateLevel(TChessboard& node)
     const int last = IsBounded(node) ? std::min<int>(node.m_shPliesLeft, kBound) : UnboundedLastDepth(node);
     const bool bPrecheckAllowed = SolveStateOf(node).m_bNoLog == 0;
     TQuickerMateLookUp lookUp(node, false);
-    return RunQuickerMateTries(node, lookUp, 1, last, bPrecheckAllowed, SearchTryAtLevel) ? 1 : 0;
+    return RunQuickerMateTries(node, lookUp, 1, last, bPrecheckAllowed, SearchTryAtLevel<2>, RunLevelSearchCheck<2>) ? 1 : 0;
 }
 
 template uint8_t LookForQuickerMateLevel<3>(TChessboard&);
@@ -50,6 +55,7 @@ template uint8_t LookForQuickerMateLevel<13>(TChessboard&);
 template uint8_t LookForQuickerMateLevel<15>(TChessboard&);
 template uint8_t LookForQuickerMateLevel<17>(TChessboard&);
 
+template <int kLevelKind>
 uint8_t QuickMateTestLevel(TChessboard& node)
 {
     if (!node.m_pContext || SolveStateOf(node).m_nDepthRangeNesting != 0)
@@ -59,5 +65,11 @@ uint8_t QuickMateTestLevel(TChessboard& node)
     if (bound < 0)
         return 0;
     const int last = std::min<int>(node.m_shPliesLeft, bound);
-    return RunQuickerMateTries(node, lookUp, 1, last, !SolveStateOf(node).m_bNoDeepPrecheck, SearchTryAtLevel) ? 1 : 0;
+    return RunQuickerMateTries(node, lookUp, 1, last, !SolveStateOf(node).m_bNoDeepPrecheck, SearchTryAtLevel<kLevelKind>,
+                               RunLevelSearchCheck<kLevelKind>)
+               ? 1
+               : 0;
 }
+
+template uint8_t QuickMateTestLevel<1>(TChessboard&);
+template uint8_t QuickMateTestLevel<2>(TChessboard&);

@@ -47,10 +47,8 @@ TSearchResult AnswerFailure(TWorkerRecord& record, const char* pszWhat)
     g_nFailedWorkerSearches.fetch_add(1);
     record.m_sError = pszWhat;
     record.m_bFailed.store(1);
-    if (TSearchProblem* pProblem = record.m_pNode->m_pProblem) {
-        pProblem->m_bSearchFailed.store(1);
-        pProblem->Cancel();
-    }
+    if (TSearchProblem* pProblem = record.m_pNode->m_pProblem)
+        pProblem->FailSearch();
     return SR_DOUBTFUL;
 }
 
@@ -131,9 +129,10 @@ uint32_t FindMateMultithreadingLevelThreadProc(TLevelThreadParams* pParams)
         try {
             switch (record.m_nLevelKind) {
             case 0: return record.m_bLog ? FindMateNode<TPlainSearchLog>(node, 1) : FindMateNode<TPlainSearch>(node, 1);
+            case 1: return record.m_bLog ? FindMateNode<TDefenceRootSearchLog>(node, 1) : FindMateNode<TDefenceRootSearch>(node, 1);
             case 2: return record.m_bLog ? FindMateNode<TDefenceSearchLog>(node, 1) : FindMateNode<TDefenceSearch>(node, 1);
-            // Level kind 1 has no search instance: its worker fails, never
-            // answering "no mate".
+            // No search of another kind: the worker fails, never answering
+            // "no mate".
             default: throw std::runtime_error("no level worker for this level kind");
             }
         } catch (const TLevelJump& jump) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "board/Chessboard.h"
 #include "search/runtime/SearchResults.h"
@@ -28,15 +29,36 @@ struct TMateSearchKind {
     // The register probe at the entry of the White node after each Black
     // reply (the Black step of the best-defence families looked it up).
     static constexpr char ReplyLookUp = kLevelKind == 0 ? 1 : 0;
+    // The best-defence families answer each reply by the level-kind-2
+    // search; the plain search and the move-trial instance by themselves.
+    using ReplySearch =
+        std::conditional_t<kLevelKind == 0, TMateSearchKind<kLevelKind, kLog, kEntryProbes>, TMateSearchKind<2, kLog>>;
+    // A register hit of the best-defence families credits its recorded count
+    // to the proof-node count as well.
+    static constexpr bool CreditsProofCount = kLevelKind != 0;
+    // Level kind 1 probes the register at entry whatever its caller says.
+    static constexpr bool AlwaysLooksUp = kLevelKind == 1 && kEntryProbes;
+    // Level kind 1's Black step keeps the defence bookkeeping of the
+    // best-defence root (DefenceBookkeeping.h).
+    static constexpr bool KeepsDefenceBook = kLevelKind == 1;
 };
 
 using TPlainSearch = TMateSearchKind<0, false>;
 using TPlainSearchLog = TMateSearchKind<0, true>;
-// The instance that move trial and the deep-node precheck start.
-using TTrialSearch = TMateSearchKind<0, false, false>;
+// The mate-recording White nodes the deep-node pre-check starts: none of
+// the entry probes that prove a mate without naming its move.  Level kind
+// 0's is also the instance that move trial starts.
+template <int kLevelKind>
+using TRecordingSearch = TMateSearchKind<kLevelKind, false, false>;
+using TTrialSearch = TRecordingSearch<0>;
 // The White nodes of the best-defence analysis.
 using TDefenceSearch = TMateSearchKind<2, false>;
 using TDefenceSearchLog = TMateSearchKind<2, true>;
+// The best-defence root: its Black step weighs every reply, reports the
+// refutations and marks the best-looking defence; White's nodes below it
+// are the level-kind-2 search's.
+using TDefenceRootSearch = TMateSearchKind<1, false>;
+using TDefenceRootSearchLog = TMateSearchKind<1, true>;
 
 // White to move: 1 mate within the node's plies (or within the additional
 // plies of a quicker-mate search, which then sets m_bAdditionalPlies), 0 no
@@ -64,3 +86,9 @@ TSearchResult FindMateForAllRepliesWithRetry(TChessboard& node);
 // black king is boxed in where Black's last move took it, so the search first
 // tries to keep it on the edge.
 bool IsBlackKingTrapped(TChessboard& node);
+
+// The best-defence root step on a node with Black to move: the node becomes
+// the defence root of its search context for the call.  1 every reply is
+// mated, 0 a reply escapes (each escape is marked and reported), -1 no
+// escape but a doubtful reply, -3 no escape but a reply needs more depth.
+TSearchResult SearchDefenceRoot(TChessboard& node);

@@ -24,6 +24,7 @@
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/heuristics/TriangleQueenMoves.h"
+#include "search/main/DefenceBookkeeping.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/MainSearchServices.h"
 #include "search/main/QuickerMates.h"
@@ -32,6 +33,7 @@
 #include "search/runtime/CommandControl.h"
 #include "search/runtime/FoundMovesBuffer.h"
 #include "search/runtime/MovesLogger.h"
+#include "search/runtime/ShownPlyEntry.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/ProofNodeCounts.h"
 #include "search/runtime/Repetition.h"
@@ -346,6 +348,13 @@ inline void TradeBlackBishopForPass(const TChessboard& node, TChessboard& child)
     if (node.m_passState == PASS_HEURISTICS)
         ApplyOneColourBishopReduction(child);
 }
+
+// The Black steps without the best-defence root's bookkeeping keep none.
+struct TNoDefenceBookkeeping {
+    explicit TNoDefenceBookkeeping(TChessboard&) {}
+};
+template <class K>
+using TDefenceBookOf = std::conditional_t<K::KeepsDefenceBook, TDefenceBookkeeping, TNoDefenceBookkeeping>;
 } // namespace main_search
 
 // ---------------------------------------------------------------------------
@@ -368,6 +377,8 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
     const uint16_t r = node.m_shPliesLeft;
     if (r == 0)
         return node.m_blackKingChecker < 0 ? SR_NO_MATE : (node.CanBlackEscapeCheck() ? SR_NO_MATE : SR_MATE);
+    // The best-defence root's records reach the problem on every way out.
+    [[maybe_unused]] TDefenceBookOf<K> book(node);
 
     const bool bFull = UsesFullReplyGeneration(node);
     TMove replies[MOVE_LIST_SIZE];
@@ -386,6 +397,8 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
             if (pProblem && pProblem->m_nCommand.load() == CMD_JUMP && IsJumpOrStopForWorker(*pProblem, st) &&
                 st.m_pOrderingRoot && st.m_pOrderingRoot->m_shPliesLeft < pProblem->m_wJumpLevel)
                 return SR_NO_MATE;
+            if constexpr (K::KeepsDefenceBook)
+                book.Discard();
             if (ordered == SR_NOT_SEARCHED) {
                 if constexpr (K::Log)
                     LogMoveResult(node, SR_NO_MATE);
@@ -413,6 +426,7 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
         AppendPassReply(node, replies, count);
     }
 
+    const TShownPlyEntry shownReplies(st, r);
     for (;;) {
         PublishPlyList(st, r, replies, count);
         for (int i = 0; i <= count; ++i) {
@@ -420,8 +434,11 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
             // after the last one of a batch.
             if (pProblem) {
                 const TControlPoll poll = PollSearchControl(*pProblem, st);
-                if (poll == TControlPoll::Stop)
+                if (poll == TControlPoll::Stop) {
+                    if constexpr (K::KeepsDefenceBook)
+                        book.Discard();
                     return SR_NO_MATE;
+                }
                 if (poll == TControlPoll::Jump) {
                     if (r < pProblem->m_wJumpLevel)
                         return SR_NO_MATE;
@@ -436,6 +453,9 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
             }
             if (i >= count)
                 break;
+            if constexpr (K::KeepsDefenceBook)
+                if (book.SkipsKnownRefutation(replies[i]))
+                    continue;
 
             TChessboard& child = CopyToChildSlot(node);
             TMove reply = replies[i];
@@ -446,8 +466,17 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                 LogMoveTried(child, reply, made != BLACK_MOVE_REFUTES);
             bLegalReply = true;
             PublishPlyIndex(st, r, i);
-            if (made == BLACK_MOVE_REFUTES)
+            if constexpr (K::KeepsDefenceBook) {
+                book.StartReply(replies[i]);
+                if (made == BLACK_MOVE_REFUTES) {
+                    book.NoteHopelessReply(replies[i]);
+                    if (!book.IsRoot())
+                        return SR_NO_MATE;
+                    continue;
+                }
+            } else if (made == BLACK_MOVE_REFUTES) {
                 return SR_NO_MATE;
+            }
 
             if ((node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && !child.IsZugzwangTriangleMatch(st.m_zugzwangTriangle)) {
                 child.m_specialHeuristics &= ~SH_ZUGZWANGTRIANGLES;
@@ -464,14 +493,28 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                                             : 0;
                 const int8_t found = static_cast<int8_t>(LookUpNode(child, child.m_shPliesLeft, longer));
                 if (found > 0) {
-                    if (!pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode ||
-                        CountRegisterHits(*pProblem, child, K::CountsProofNodes)) {
+                    bool bTaken;
+                    if constexpr (K::KeepsDefenceBook)
+                        bTaken = book.TakesRegisterMate(child, st);
+                    else
+                        bTaken = !pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode ||
+                                 CountRegisterHits(*pProblem, child, K::CreditsProofCount);
+                    if (bTaken) {
                         if constexpr (K::Log)
                             LogMessage(child, "Mate found (pos.in temp.reg.)");
                         bAnswered = true;
                         bSearch = false;
                     }
                 } else if (found == 0 || (found == -1 && node.m_passState < PASS_FINAL)) {
+                    // The best-defence root weighs the escape the register
+                    // knows like one its search finds, and goes on.
+                    if constexpr (K::KeepsDefenceBook) {
+                        if (book.IsRoot()) {
+                            book.WeighsFailure(replies[i], found);
+                            continue;
+                        }
+                        book.FinishReply();
+                    }
                     if constexpr (K::Log) {
                         st.m_nDoubtReason = found;
                         LogMoveResult(child, found);
@@ -491,6 +534,8 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                 if (bQuickTests) {
                     const uint8_t quick = RunQuickerMateSolver<K>(child, node.m_passState < PASS_FINAL ? 0xFFFF : ChooseQuickerMateBound(child));
                     if (quick) {
+                        if constexpr (K::KeepsDefenceBook)
+                            book.MarkQuick();
                         if constexpr (K::Log)
                             if (st.m_bAdditionalPlies)
                                 LogMessage(child, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
@@ -508,18 +553,21 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                     const uint32_t mask = child.m_specialHeuristics, params = child.m_heurParams;
                     child.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
                     child.m_heurParams = child.ComputeHeurParams();
-                    result = FindMateNode<K>(child, K::ReplyLookUp);
+                    result = FindMateNode<typename K::ReplySearch>(child, K::ReplyLookUp);
                     child.m_specialHeuristics = mask;
                     child.m_heurParams = params;
                     if (result <= 0)
-                        result = FindMateNode<K>(child, K::ReplyLookUp);
+                        result = FindMateNode<typename K::ReplySearch>(child, K::ReplyLookUp);
                 } else {
-                    result = FindMateNode<K>(child, K::ReplyLookUp);
+                    result = FindMateNode<typename K::ReplySearch>(child, K::ReplyLookUp);
                 }
                 if (result <= 0) {
                     if constexpr (K::Log)
                         if (result == 0 || result == SR_DOUBTFUL || result == SR_NOT_SEARCHED)
                             LogMoveResult(child, result);
+                    if constexpr (K::KeepsDefenceBook)
+                        if (book.WeighsFailure(replies[i], result))
+                            continue;
                     if (result == SR_NO_MATE || result == SR_DOUBTFUL || result == SR_NOT_SEARCHED)
                         return result;
                     if (st.m_NeededDepth[r] > r) {
@@ -531,6 +579,9 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
                 bAnswered = true;
             }
 
+            if constexpr (K::KeepsDefenceBook)
+                if (bAnswered)
+                    book.FinishReply();
             if (bAnswered && (replies[i].m_flags & 0x1F) && st.m_bPromotionCapture) {
                 st.m_bPromotionCapture = 0;
                 i = DropPromotionDuplicates(replies, count, i);
@@ -545,9 +596,10 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
             break;
     }
 
-    if (bLegalReply)
-        return SR_MATE;
-    return node.m_blackKingChecker >= 0 ? SR_MATE : SR_NO_MATE;
+    const TSearchResult usual = bLegalReply || node.m_blackKingChecker >= 0 ? SR_MATE : SR_NO_MATE;
+    if constexpr (K::KeepsDefenceBook)
+        return book.Result(usual);
+    return usual;
 }
 
 template <class K>
@@ -717,7 +769,7 @@ inline bool ProbeTemporaryRegister(TChessboard& node, TSolveState& st, TSearchRe
     const uint16_t a = st.m_bQuickerMateMode ? st.m_nAdditionalPlies : 0;
     const int8_t found = static_cast<int8_t>(LookUpNode(node, r, a ? static_cast<uint16_t>(r + 2 * a) : 0));
     if (found < -1 || (found == -1 && !short_solvers::MayTakeNoMateUnderHeuristics(node)) ||
-        !(!pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode || CountRegisterHits(*pProblem, node, K::CountsProofNodes)))
+        !(!pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode || CountRegisterHits(*pProblem, node, K::CreditsProofCount)))
         return false;
     if constexpr (K::Log) {
         st.m_nDoubtReason = found != 0 ? -1 : 0;
@@ -922,12 +974,11 @@ inline bool RunLevelHandOver(TChessboard& node, TWhiteNode& w, TSolveState& st, 
     return true;
 }
 
-} // namespace main_search
-
+// The White node's search.  bRecorded is set when the node's own move loop
+// proved the mate and so knows its move.
 template <class K>
-TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
+TSearchResult SearchWhiteNode(TChessboard& node, char bTempRegLookup, bool& bRecorded)
 {
-    using namespace main_search;
     TSolveState& st = SolveStateOf(node);
     TSearchProblem* pProblem = node.m_pProblem;
     const uint16_t r = node.m_shPliesLeft;
@@ -939,7 +990,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     if constexpr (K::EntryProbes)
         if (ProbePrecalculatedTable(node, st, known))
             return known;
-    if (bTempRegLookup && ProbeTemporaryRegister<K>(node, st, known))
+    if ((bTempRegLookup || K::AlwaysLooksUp) && ProbeTemporaryRegister<K>(node, st, known))
         return known;
 
     // Shallow nodes.
@@ -963,7 +1014,7 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
                                    !((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && st.m_bKingOnEdgePreTry) &&
                                    node.BlackKingEdgeDistance() == 0;
     if (bEdgeRetryAllowed && QualifiesForEdgeRetry(node)) {
-        const TSearchResult retried = RetryLevelSearch(node);
+        const TSearchResult retried = RetryLevelSearch<K::LevelKind, K::Log>(node);
         if (retried > 0)
             return retried;
     }
@@ -980,11 +1031,12 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     const uint8_t passMode = node.m_moveFlags & MF_ONE_COLOR_MASK;
     if constexpr (K::EntryProbes) {
         if ((passMode == 1 || passMode == 2) && node.m_nWhiteKnights && !AreWhiteKnightsGuardingBlackKingZone(node) &&
-            TestExtraBishopSquares(node))
+            TestExtraBishopSquares<K::LevelKind, K::Log>(node))
             return SR_MATE;
     }
 
     TWhiteNode w;
+    const TShownPlyEntry shownMoves(st, r);
     w.moveSource = st.m_nMoveSource;
 
 
@@ -1004,8 +1056,9 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     // A White move that works: the node's mate, stored also for the other
     // pieces Black could have promoted to when the move takes the new piece.
     const auto provenBy = [&](TMove move) -> TSearchResult {
-        if (node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES)
+        if (!K::EntryProbes || (node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES))
             st.m_movePrecheck = move;
+        bRecorded = true;
         const uint16_t depth = static_cast<uint16_t>(r + (st.m_bAdditionalPlies ? 2 * st.m_nAdditionalPlies : 0));
         if (node.m_pParent && (node.m_lastMove.m_flags & 0x1F)) {
             st.m_bPromotionCapture = move.m_to == node.m_lastMove.m_to ? 1 : 0;
@@ -1328,4 +1381,20 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
         return (w.restricted || node.m_specialHeuristics) ? SR_DOUBTFUL : SR_NO_MATE;
     }
     return SR_NO_MATE;
+}
+
+} // namespace main_search
+
+template <class K>
+TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
+{
+    bool bRecorded = false;
+    const TSearchResult result = main_search::SearchWhiteNode<K>(node, bTempRegLookup, bRecorded);
+    // A mate-recording node hands out its own mating move or none: a mate
+    // that came another way (a register hit, the retry, the preselection, a
+    // jump, the last ply) leaves the slot "no move", never a deeper node's.
+    if constexpr (!K::EntryProbes)
+        if (result > 0 && !bRecorded)
+            SolveStateOf(node).m_movePrecheck = NO_MOVE;
+    return result;
 }

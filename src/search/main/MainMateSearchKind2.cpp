@@ -8,3 +8,8 @@ template TSearchResult FindMateForAllReplies<TDefenceSearch>(TChessboard&);
 template TSearchResult FindMateForAllReplies<TDefenceSearchLog>(TChessboard&);
 template TSearchResult FindMateForAllRepliesWithRetry<TDefenceSearch>(TChessboard&);
 template TSearchResult FindMateForAllRepliesWithRetry<TDefenceSearchLog>(TChessboard&);
+
+// The mate-recording member the level pre-check starts.
+template TSearchResult FindMateNode<TRecordingSearch<2>>(TChessboard&, char);
+template TSearchResult FindMateForAllReplies<TRecordingSearch<2>>(TChessboard&);
+template TSearchResult FindMateForAllRepliesWithRetry<TRecordingSearch<2>>(TChessboard&);

@@ -24,6 +24,9 @@ bool QualifiesForEdgeRetry(TChessboard& node);
 // The node searched again with the king kept on the edge (and the kings near
 // when White has few men around the king): SR_MATE when that mates, else
 // SR_NO_MATE; the node's mask, HeurParams and the pre-try flag come back.
+// One member per search kind (level kind and moves log): it searches by the
+// White nodes of that kind; the mate-recording kinds retry without the log.
+template <int kLevelKind = 0, bool kLog = false>
 TSearchResult RetryLevelSearch(TChessboard& node);
 // The white men other than pawns that reach the squares beside the black
 // king, each once, into buffer[0..22]; the count is kept in buffer[23],
@@ -31,7 +34,9 @@ TSearchResult RetryLevelSearch(TChessboard& node);
 uint8_t CollectPawnGuardsAroundBlackKing(const TChessboard& node, uint8_t* buffer);
 // A node where Black may pass for a bishop of one colour: the mate holds
 // with a black bishop on each empty square of that colour in turn (the pass
-// taken away).  The node comes back as it was.
+// taken away).  The node comes back as it was.  Each member searches the
+// placements by its kind's White nodes, after its kind's quick test.
+template <int kLevelKind = 0, bool kLog = false>
 bool TestExtraBishopSquares(TChessboard& node);
 // The legal moves of the set that the list does not hold yet go to its
 // front, in the reverse of the set's order.  The new count.

@@ -59,7 +59,7 @@ void TQuickerMateLookUp::Restore()
 }
 
 bool RunQuickerMateTries(TChessboard& node, TQuickerMateLookUp& lookUp, int firstDepth, int lastDepth, bool bPrecheckAllowed,
-                         TQuickerMateTrySearch search)
+                         TQuickerMateTrySearch search, TQuickerMatePrecheck precheck)
 {
     if (!search)
         search = FindMate;
@@ -75,7 +75,7 @@ bool RunQuickerMateTries(TChessboard& node, TQuickerMateLookUp& lookUp, int firs
             st.m_nAdditionalPlies = 0;
             if (bShortening)
                 st.m_shQuickerMateShortening = 0;
-            const bool bProved = PrecheckDeepNode(node, 0);
+            const bool bProved = precheck ? precheck(node) : PrecheckDeepNode(node, nullptr);
             ++st.m_bQuickerMateMode;
             st.m_nAdditionalPlies = allowance;
             st.m_shQuickerMateShortening = shortening;

@@ -40,10 +40,13 @@ private:
 
 // The search each try runs: the main mate search unless a test puts another.
 using TQuickerMateTrySearch = int8_t (*)(TChessboard& node, char bLookUp);
+// The deep-node pre-check of the tries: the main search's unless the level
+// search puts its own.
+using TQuickerMatePrecheck = bool (*)(TChessboard& node);
 
 // The mate searches at firstDepth, firstDepth + 2, ... up to lastDepth plies
 // on the node (White to move), with the deep-node pre-check at most once
 // (never when bPrecheckAllowed is false) and the allowance granted to mates
 // that the tables find.  The node is as before after every try.
 bool RunQuickerMateTries(TChessboard& node, TQuickerMateLookUp& lookUp, int firstDepth, int lastDepth, bool bPrecheckAllowed,
-                         TQuickerMateTrySearch search = nullptr);
+                         TQuickerMateTrySearch search = nullptr, TQuickerMatePrecheck precheck = nullptr);

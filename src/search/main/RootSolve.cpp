@@ -26,6 +26,7 @@
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/runtime/ShownPlyEntry.h"
 #include "settings/Options.h"
 
 namespace {
@@ -284,10 +285,10 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
         problem.m_nSolveStartTick = platform::GetTickCount64();
         state.m_nMaskAtRelaxation = board.m_specialHeuristics;
         SwitchFindForcedMateToExtEdge(board);
-        state.m_movePrecheck.m_from = 0;
-        state.m_movePrecheck.m_to = 0;
-        if (plies >= 21 && PrecheckDeepNode(board, 0)) {
-            const TMove move = state.m_movePrecheck.m_from ? state.m_movePrecheck : state.m_moveMateFound;
+        // A pre-check mate whose move is not known leaves the key to the
+        // search of the root's moves.
+        TMove move = NO_MOVE;
+        if (plies >= 21 && PrecheckDeepNode(board, &move) && !move.IsNoMove()) {
             if (pSolutions) {
                 if (RecordRootKey(problem, board, move, *pSolutions))
                     return SR_MATE;
@@ -305,6 +306,7 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
         pRegister->Clear(0, true);
         SetTemporaryRegisterHashTableSize(pRegister, TemporaryRegisterHashSize(pliesAtRoot), true);
     }
+    const TShownPlyEntry shownMoves(state, board.m_shPliesLeft);
     state.m_PlyMoveList[board.m_shPliesLeft].store(moves);
     state.m_PlyMoveCount[board.m_shPliesLeft].store(static_cast<uint8_t>(count));
     if (!problem.m_bPrecalcMode.load())

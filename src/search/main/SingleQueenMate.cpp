@@ -15,6 +15,7 @@
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/runtime/ShownPlyEntry.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
@@ -156,6 +157,7 @@ int8_t SearchQueenMoves(TChessboard& node, bool bOnCandidateLine, bool bTop)
         // must name its proved moves.
         if (OrderWhiteMovesForSingleQueenMate(node, count, moves, candidate) && !bTop)
             return 1;
+        const TShownPlyEntry shownMoves(st, plies);
         PublishPlyList(st, plies, moves, count);
         for (int i = 0; i < count; ++i) {
             if (ObeyControl(node, st, moves, count, i) == TControl::Leave)
@@ -261,6 +263,7 @@ int8_t FindSingleQueenMateForAllReplies(TChessboard& node, bool bOnCandidateLine
     // a pawn's outside pawn mode, a repetition) ends the line without a mate.
     if (plies >= 4 && OrderBlackKingMovesForSingleQueenMate(node, count, replies, target) < 0)
         return 0;
+    const TShownPlyEntry shownReplies(st, plies);
     PublishPlyList(st, plies, replies, count);
     // A king farther from the target than the queen has moves left to drive
     // it cannot be mated there: the line is given up, doubtful.  Without a

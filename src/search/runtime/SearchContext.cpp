@@ -203,6 +203,8 @@ void ResetSolvingStatistics(TSolveState& s, bool bKeepLinks)
     s.m_moveFFMFirst = TMove{};
     s.m_bFFMAddCaptures = 1;
     s.m_byVerifyHeuristics = 255;
+    s.m_byFFMKindParam = 0;
+    s.m_byFFMVerifyParam = 0;
     s.m_bFFMCycleTwice = 0;
     s.m_bEdgeHeuristicByAnalysis = 0;
     s.m_bGuardedCheck = 0;

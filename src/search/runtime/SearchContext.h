@@ -179,6 +179,9 @@ struct TSolveStateFields : TBoardSolveFields {
     // net change this context made to it (searched nodes added, the work of
     // refuted moves taken off again).
     uint64_t m_nProofNodesCounted = 0;
+    // The remaining plies of the best-defence root, the Black node whose
+    // replies the analysis weighs; 0xFFFF none.
+    uint16_t m_wDefenceRootPly = 0xFFFF;
 };
 
 // Counts one searched node in the node's problem (shared by its threads) and

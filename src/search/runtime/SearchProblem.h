@@ -107,6 +107,14 @@ public:
     // A search of a worker failed with an exception; the solve reports it
     // instead of a result.
     std::atomic<uint8_t> m_bSearchFailed{0};
+    // A search that threw proved nothing: every worker is stopped, and the
+    // solve ends with the error rather than with a result built on a share
+    // that was never searched.
+    void FailSearch()
+    {
+        m_bSearchFailed.store(1);
+        Cancel();
+    }
     int16_t m_shShortMateDepth = -1; // plies; -1 or 0 the default
     // The quicker-mate tests of the best-defence analysis keep to their
     // bounds; clear, they try every shorter mate.  Set before the search.

@@ -44,9 +44,12 @@ bool RefutesByRookCheck(TChessboard& b, int square, bool bChecksItself)
     return bChecksItself ? !CanWhiteTakeCheckingRook(b, square) : !IsUnprotectedNextToWhiteKing(b, square);
 }
 
-} // namespace
-
-bool IsGoodBlackDefence(TChessboard& child)
+// The tests of both defence rules.  The strong rule of the forced win lines
+// asks of a rook check only whether White can take the checking rook, of a
+// far heavy man only a lone one, and adds the reply of the line's target
+// pawn.
+template <bool bStrong>
+bool IsRefutingBlackDefence(TChessboard& child)
 {
     const TMove reply = child.m_lastMove;
     const bool bPass = reply.m_from == reply.m_to;
@@ -64,8 +67,13 @@ bool IsGoodBlackDefence(TChessboard& child)
     if (checker != NO_CHECK) {
         if (checker == DOUBLE_CHECK)
             return true;
-        if (mover == BLACK_ROOK && RefutesByRookCheck(child, reply.m_to, checker == reply.m_to))
-            return true;
+        if constexpr (bStrong) {
+            if (child.m_squares[checker] == BLACK_ROOK && RefutesByRookCheck(child, checker, checker == reply.m_to))
+                return true;
+        } else {
+            if (mover == BLACK_ROOK && RefutesByRookCheck(child, reply.m_to, checker == reply.m_to))
+                return true;
+        }
     }
     // 4. Without a queen White has no queen mate to play.
     if (child.m_nWhiteQueens == 0)
@@ -73,7 +81,7 @@ bool IsGoodBlackDefence(TChessboard& child)
     // 5. A black rook or queen far from the white king.
     if (SquareDistance(child.WhiteKingSquare(), child.BlackKingSquare()) > 3) {
         const int heavy = child.m_nBlackRooks + child.m_nBlackQueens;
-        if (heavy >= 2)
+        if (!bStrong && heavy >= 2)
             return true;
         if (heavy == 1) {
             int square = -1;
@@ -81,15 +89,23 @@ bool IsGoodBlackDefence(TChessboard& child)
                 for (int s = 0; s < 64 && square < 0; ++s)
                     if (child.m_squares[s] == wanted)
                         square = s;
-            if (square >= 0 && RefutesByRookCheck(child, square, checker == NO_CHECK || checker == square))
+            const bool bChecksItself = bStrong || checker == NO_CHECK || checker == square;
+            if (square >= 0 && RefutesByRookCheck(child, square, bChecksItself))
                 return true;
         }
     }
-    // 6. The reply repeats a position of the line within the problem's plies.
+    // 6. The line's target pawn moves away, and no mate in one.
+    if constexpr (bStrong) {
+        if (!bPass && child.m_pContext && reply.m_from == child.m_pContext->Fields().m_sqTargetPawn &&
+            !FindMateInOne(child))
+            return true;
+    }
+    // 7. The reply repeats a position of the line within the problem's plies.
     return child.RepeatsEarlierPositionWithin(child.m_shPliesAtRoot);
 }
 
-uint8_t ScoreAndSortBlackDefences(TChessboard& node, uint8_t count, TMove* moves)
+template <bool bStrong>
+uint8_t ScoreAndSortDefences(TChessboard& node, uint8_t count, TMove* moves)
 {
     uint8_t counted = 0;
     const int edge = node.BlackKingEdgeDistance();
@@ -104,7 +120,7 @@ uint8_t ScoreAndSortBlackDefences(TChessboard& node, uint8_t count, TMove* moves
         if (answer == BLACK_MOVE_REFUTES)
             return 255;
         ++counted;
-        if (IsGoodBlackDefence(child))
+        if (IsRefutingBlackDefence<bStrong>(child))
             return 255;
         int s = 0;
         if (child.m_whiteKingChecker != NO_CHECK) {
@@ -136,6 +152,20 @@ uint8_t ScoreAndSortBlackDefences(TChessboard& node, uint8_t count, TMove* moves
         return static_cast<int8_t>(a.m_score) < static_cast<int8_t>(b.m_score);
     });
     return counted;
+}
+
+} // namespace
+
+bool IsGoodBlackDefence(TChessboard& child) { return IsRefutingBlackDefence<false>(child); }
+bool IsStrongBlackDefence(TChessboard& child) { return IsRefutingBlackDefence<true>(child); }
+
+uint8_t ScoreAndSortBlackDefences(TChessboard& node, uint8_t count, TMove* moves)
+{
+    return ScoreAndSortDefences<false>(node, count, moves);
+}
+uint8_t ScoreAndCountBlackDefences(TChessboard& node, uint8_t count, TMove* moves)
+{
+    return ScoreAndSortDefences<true>(node, count, moves);
 }
 
 uint8_t CountMovesPassingDefenceTest(TChessboard& node, uint8_t count, TMove* moves)

@@ -17,6 +17,13 @@ uint8_t ScoreAndSortBlackDefences(TChessboard& node, uint8_t count, TMove* moves
 // without further search (seven tests in order; a
 // check or far rook that White can take decides nothing by itself).
 bool IsGoodBlackDefence(TChessboard& child);
+// The stronger test of the forced win lines: a check by a black rook White
+// cannot take, a lone far black rook or queen White cannot take, or the
+// line's target pawn moving off with no mate in one refute as well; two far
+// heavy men alone do not.
+bool IsStrongBlackDefence(TChessboard& child);
+// ScoreAndSortBlackDefences with the stronger test.
+uint8_t ScoreAndCountBlackDefences(TChessboard& node, uint8_t count, TMove* moves);
 
 // Black to move: keeps in place (order kept) the replies the maker accepts;
 // 255 as soon as one cuts the line or is a good defence (IsGoodBlackDefence),

@@ -1,0 +1,239 @@
+#include "solving/DefenceChoice.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "board/NodeStack.h"
+#include "problems/ChessProblem.h"
+#include "problems/MoveNotation.h"
+#include "solving/PositionAnalysis.h"
+#include "solving/ScopedRestore.h"
+#include "solving/ThreatSearch.h"
+
+namespace {
+
+constexpr uint8_t kQueenPromotion = 12;
+
+bool IsUnderpromotion(const TMove& m)
+{
+    return m.PromotionKind() != 0 && m.PromotionKind() != kQueenPromotion;
+}
+
+// The deepest stage of the elimination: a mate in four.  The exact mate in
+// five is a full-width search that no stop reaches, too slow for a stage.
+constexpr uint16_t kLastEliminationStage = 7;
+
+} // namespace
+
+void TMoveText::Swap(TMoveText& other)
+{
+    std::swap(m_move, other.m_move);
+    m_sText.swap(other.m_sText);
+    std::swap(m_byFlag, other.m_byFlag);
+}
+
+bool TMoveText::operator==(const TMoveText& other) const
+{
+    return m_move == other.m_move && m_byFlag == other.m_byFlag;
+}
+
+TMoveTexts::const_iterator FindMoveText(TMoveTexts::const_iterator first, TMoveTexts::const_iterator last,
+                                        const TMoveText& value)
+{
+    return std::find(first, last, value);
+}
+
+size_t CountUnflaggedMoveTexts(TMoveTexts::const_iterator first, TMoveTexts::const_iterator last)
+{
+    return static_cast<size_t>(std::count_if(first, last, [](const TMoveText& t) { return t.m_byFlag == 0; }));
+}
+
+void TakeFirstDefenceRecord(TMoveTexts& list)
+{
+    if (list.empty() || !IsUnderpromotion(list.front().m_move))
+        return;
+    const TMoveText& front = list.front();
+    for (size_t i = 1; i < list.size(); ++i) {
+        const TMove& m = list[i].m_move;
+        if (m.m_from == front.m_move.m_from && m.m_to == front.m_move.m_to && m.PromotionKind() == kQueenPromotion &&
+            (front.m_byFlag != 0 || front.m_byFlag == list[i].m_byFlag)) {
+            list.front().Swap(list[i]);
+            return;
+        }
+    }
+}
+
+std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessboard& node, const TMove* replies, int nReplies)
+{
+    const uint16_t left = static_cast<uint16_t>(node.m_shPliesLeft - 1);
+    std::vector<int> candidates;
+    for (int i = 0; i < nReplies; ++i)
+        candidates.push_back(i);
+    std::vector<bool> refutes(static_cast<size_t>(nReplies), false);
+    for (uint16_t stage = 1; stage <= std::min(left, kLastEliminationStage); stage += 2) {
+        std::vector<TMove> dropped;
+        for (size_t k = 0; k < candidates.size();) {
+            const int i = candidates[k];
+            bool bDrop = false;
+            if (!refutes[static_cast<size_t>(i)]) {
+                TChessboard& child = CopyToChildSlot(node);
+                TMove reply = replies[i];
+                const TBlackMoveResult made = child.MakeBlackMove(reply, true);
+                child.m_shPliesLeft = left;
+                if (made == BLACK_MOVE_REFUSED) {
+                    bDrop = true;
+                } else if (made == BLACK_MOVE_REFUTES) {
+                    // White cannot force mate after it: no stage drops it.
+                    refutes[static_cast<size_t>(i)] = true;
+                } else if (MatesWithinShort(child, stage)) {
+                    bDrop = true;
+                    dropped.push_back(replies[i]);
+                }
+            }
+            if (!bDrop) {
+                ++k;
+                continue;
+            }
+            candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(k));
+            if (candidates.size() == 1) {
+                const int s = candidates.front();
+                return TEliminatedDefence{replies[s], stage, refutes[static_cast<size_t>(s)], std::move(dropped)};
+            }
+        }
+        if (candidates.empty())
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, uint16_t plies,
+                                         const std::vector<TMove>& candidates,
+                                         const std::function<std::optional<TMove>()>& expected,
+                                         std::vector<TMove>* pAnswers)
+{
+    // Every mating first move counts, and the window hears of none.
+    TRestoreOnExit<uint8_t> mode(problem.m_byMode, MODE_ALL_SOLUTIONS);
+    TRestoreOnExit<TFoundMoveCallback> sink(problem.m_pfnFoundMove, nullptr);
+    struct TCounted {
+        TMoveText m_text;
+        unsigned m_nMates;
+        TMove m_answer;
+    };
+    std::vector<TCounted> counted;
+    const uint16_t left = static_cast<uint16_t>(node.m_shPliesLeft - 1);
+    for (const TMove& candidate : candidates) {
+        if (problem.m_nCommand.load() >= CMD_STOP)
+            return {};
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = candidate;
+        if (child.MakeBlackMove(reply, true) != BLACK_MOVE_MADE)
+            return {};
+        child.m_shPliesLeft = left;
+        TMoveVector found(true);
+        // A count the solve did not settle could hide a mating move.
+        if (!SolveAtDepth(problem, child, plies, plies != left, found) || found.Empty())
+            return {};
+        const unsigned m = static_cast<unsigned>(found.Size());
+        counted.push_back({{candidate, MoveToStringOnBoard(node, candidate), 0}, m, found[0]});
+    }
+    // One mating move that leaves White a single way on to the mate makes
+    // the defence the hardest for White: it counts as none.  The test can
+    // only tell apart replies that leave one mating move each.
+    if (left >= 5 &&
+        std::count_if(counted.begin(), counted.end(), [](const TCounted& c) { return c.m_nMates == 1; }) > 1)
+        for (TCounted& c : counted) {
+            if (c.m_nMates != 1)
+                continue;
+            TChessboard& child = CopyToChildSlot(node);
+            TMove reply = c.m_text.m_move;
+            if (child.MakeBlackMove(reply, true) != BLACK_MOVE_MADE)
+                return {};
+            child.m_shPliesLeft = left;
+            if (HasUniqueContinuationAfterMove(child, c.m_answer))
+                c.m_nMates = 0;
+        }
+    unsigned fewest = ~0u;
+    for (const TCounted& c : counted)
+        fewest = std::min(fewest, c.m_nMates);
+    std::vector<TCounted> best;
+    for (const TCounted& c : counted)
+        if (c.m_nMates == fewest)
+            best.push_back(c);
+    // Replies after which White's only mate is the expected move go last;
+    // it is asked for only where it can tell two such replies apart.
+    if (best.size() > 1 && fewest <= 1) {
+        const std::optional<TMove> move = expected();
+        bool bMatched = false;
+        for (TCounted& c : best)
+            if (move && c.m_answer == *move) {
+                c.m_text.m_byFlag = 1;
+                bMatched = true;
+            }
+        if (bMatched)
+            std::stable_sort(best.begin(), best.end(),
+                             [](const TCounted& a, const TCounted& b) { return a.m_text.m_byFlag < b.m_text.m_byFlag; });
+    }
+    TMoveTexts list;
+    if (pAnswers)
+        pAnswers->clear();
+    for (TCounted& c : best) {
+        list.push_back(std::move(c.m_text));
+        if (pAnswers)
+            pAnswers->push_back(c.m_answer);
+    }
+    return list;
+}
+
+namespace {
+
+// The position's threat when it is a single move: the only mate of the
+// shallowest depth at which White threatens any.
+std::optional<TMove> SingleThreat(TChessboard& node)
+{
+    const int p = node.m_shPliesLeft;
+    TThreatMap threats;
+    int count = FindThreats(node, 1, threats);
+    for (int16_t depth = 3; count == 0 && depth <= 9 && p >= depth + 1; depth += 2)
+        count = FindThreats(node, depth, threats);
+    if (threats.size() == 1 && threats.begin()->second.size() == 1)
+        return threats.begin()->second.front().m_move;
+    return std::nullopt;
+}
+
+} // namespace
+
+void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence& defence, bool bAllSolutions)
+{
+    const int p = node.m_shPliesLeft;
+    if (defence.m_bRefutes || defence.m_bUndecided || defence.m_bStopped || defence.m_bNoReply ||
+        defence.m_bUnsearched || defence.m_bFromRegister || defence.m_Equivalent.empty() ||
+        !(p <= 8 || (p == 10 && bAllSolutions)))
+        return;
+    std::vector<TMove> candidates{defence.m_move};
+    candidates.insert(candidates.end(), defence.m_Equivalent.begin(), defence.m_Equivalent.end());
+    std::vector<TMove> answers;
+    TMoveTexts list = FindBestDefenceWithShortMates(problem, node, defence.m_wMatePlies, candidates,
+                                                    [&node] { return SingleThreat(node); }, &answers);
+    if (list.empty())
+        return;
+    // The answers follow their replies through the promotion swap.
+    std::vector<std::pair<TMove, TMove>> answerOf;
+    for (size_t i = 0; i < list.size(); ++i)
+        answerOf.emplace_back(list[i].m_move, answers[i]);
+    TakeFirstDefenceRecord(list);
+    // The shown list first, then the other replies that hold out as long.
+    std::vector<TMove> shown;
+    for (const TMoveText& t : list)
+        shown.push_back(t.m_move);
+    for (const TMove& m : candidates)
+        if (std::find(shown.begin(), shown.end(), m) == shown.end())
+            shown.push_back(m);
+    const size_t unflagged = CountUnflaggedMoveTexts(list.begin(), list.end());
+    defence.m_move = shown.front();
+    defence.m_Equivalent.assign(shown.begin() + 1, shown.end());
+    defence.m_nSeparator = unflagged > 0 && unflagged < list.size() ? static_cast<uint8_t>(unflagged) : 0;
+    // The count's solve found a mate within the proved length: a quickest one.
+    for (const auto& [reply, answer] : answerOf)
+        if (reply == defence.m_move)
+            defence.m_answer = answer;
+}

@@ -1,0 +1,79 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/Move.h"
+
+class TChessProblem;
+class TChessboard;
+struct TBestDefence;
+
+// Which of Black's replies to show, once the search has proved how long each
+// holds out.  Nothing here decides a length: the staged elimination drops
+// only replies a short solver proves mated, and the choice among replies of
+// equal length only orders what the search proved equal.
+
+// A candidate defence: the reply, its text on the board, and whether White's
+// only mate after it is the move expected (the position's threat).
+struct TMoveText {
+    TMove m_move{};
+    std::string m_sText;
+    uint8_t m_byFlag = 0;
+
+    void Swap(TMoveText& other);
+    // Moves that match (from, to and promotion) with equal flags; the texts
+    // are not compared.
+    bool operator==(const TMoveText& other) const;
+};
+
+using TMoveTexts = std::vector<TMoveText>;
+
+// The first record equal to `value`, or `last`.
+TMoveTexts::const_iterator FindMoveText(TMoveTexts::const_iterator first, TMoveTexts::const_iterator last,
+                                        const TMoveText& value);
+// The records without the flag.
+size_t CountUnflaggedMoveTexts(TMoveTexts::const_iterator first, TMoveTexts::const_iterator last);
+
+// An underpromotion in front while the queen promotion on the same squares
+// is listed too: the queen's record goes to the front when its flag is no
+// worse (the front's set, or both equal).
+void TakeFirstDefenceRecord(TMoveTexts& list);
+
+// What the staged elimination left: the one reply not yet proved mated, the
+// stage (plies) within which every other reply is mated, and the replies
+// first proved mated at that stage (as long as the survivor, if it is mated
+// there too).  m_bRefutes: the survivor leaves White no forced mate at all.
+struct TEliminatedDefence {
+    TMove m_survivor{};
+    uint16_t m_wStage = 0;
+    bool m_bRefutes = false;
+    std::vector<TMove> m_LastDropped;
+};
+
+// Black to move: drops the replies mated within 1, 3, 5 and 7 plies in
+// turn (the exact short solvers, never past what is left after the reply),
+// until one reply is left.  Nothing when every stage leaves two or more.
+std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessboard& node, const TMove* replies, int nReplies);
+
+// The defence list of replies that hold out equally long, `plies` being
+// White's mate after each: the replies that leave White the fewest mating
+// first moves (one that leads to a unique continuation counts as none), in
+// reply order, those whose only mate is the move `expected` names last (it
+// is asked only where it can tell two such replies apart); *pAnswers gets a
+// mating move after each.  Empty when a count could not be settled (a stop,
+// or a first move left undecided).
+TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, uint16_t plies,
+                                         const std::vector<TMove>& candidates,
+                                         const std::function<std::optional<TMove>()>& expected,
+                                         std::vector<TMove>* pAnswers);
+
+// The reply to show among those the search found equally long: where at most
+// eight plies are left (ten when all solutions are asked), the defence list
+// of FindBestDefenceWithShortMates guided by the position's single threat,
+// the queen promotion before an underpromotion.  `defence` is reordered
+// (the shown reply first, the other equal replies after it); its length and
+// verdict stay as proved.
+void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence& defence, bool bAllSolutions);

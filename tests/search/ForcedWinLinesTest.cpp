@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "search/heuristics/ForcedWinLines.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/QueenMateDefences.h"
+#include "support/TestMoves.h"
+
+using test_support::MoveOf;
+using test_support::PlayMove;
+using test_support::SquareOf;
+
+namespace {
+
+// Qd1-e1+ (the first of White's moves to do so) and Qd1-a4+ fork the king
+// on e8 and the rook on h4.
+constexpr const char* kFork = "4k3/8/8/8/7r/8/8/K2Q4 w - - 0 1";
+
+void SetTarget(TChessboard& node, const char* square)
+{
+    node.m_pContext->Fields().m_queenTargetSquare = static_cast<int8_t>(SquareOf(square));
+}
+
+} // namespace
+
+TEST(ForcedWinLines, WithoutATargetNoDriverSearches)
+{
+    TSearchRoot fork(kFork, 9);
+    TChessboard& node = fork.Root();
+    const TMove untouched = MoveOf("h1h2");
+    TMove first = untouched;
+    EXPECT_EQ(DeepenForcedWinLine(node, &first), 0);
+    EXPECT_EQ(DeepenForcedWinLineScored(node, &first), 0);
+    EXPECT_EQ(DeepenShortForcedWinLine(node, &first), 0);
+    EXPECT_FALSE(FindForcedWinLineExtended(node, 4));
+    EXPECT_EQ(first, untouched);
+
+    // With a target the same position has its one-move line: the first fork.
+    SetTarget(node, "b7");
+    for (auto deepen : {DeepenForcedWinLine, DeepenForcedWinLineScored, DeepenShortForcedWinLine}) {
+        first = untouched;
+        EXPECT_EQ(deepen(node, &first), 1);
+        EXPECT_EQ(first, MoveOf("d1e1"));
+    }
+}
+
+TEST(ForcedWinLines, ACommandToThisWorkerStopsEverySearch)
+{
+    TSearchRoot fork(kFork, 9);
+    TChessboard& node = fork.Root();
+    SetTarget(node, "b7");
+    TSearchProblem problem;
+    node.m_pProblem = &problem;
+    ASSERT_TRUE(problem.SetCommand(CMD_PAUSE, ALL_WORKERS));
+    TMove first{};
+    EXPECT_EQ(DeepenForcedWinLine(node, &first), 0);
+    EXPECT_EQ(DeepenShortForcedWinLine(node, &first), 0);
+    ASSERT_TRUE(problem.SetCommand(CMD_RUN, ALL_WORKERS));
+    EXPECT_EQ(DeepenForcedWinLine(node, &first), 1);
+}
+
+// The strong defence test differs from the plain one on far heavy men and
+// on the line's target pawn; a loose far rook refutes under neither.
+TEST(ForcedWinLines, StrongAndPlainDefences)
+{
+    const struct {
+        const char* fen;
+        const char* reply;
+        const char* targetPawn; // nullptr: none
+        bool bGood, bStrong;
+    } cases[] = {
+        {"k7/8/8/8/8/8/r7/1r4QK b - - 0 1", "a8b8", nullptr, true, false},   // two far rooks
+        {"k7/8/8/8/8/8/r7/6QK b - - 0 1", "a8b8", nullptr, true, true},     // a far rook White cannot take
+        {"k7/8/8/8/8/8/6r1/6QK b - - 0 1", "a8b8", nullptr, false, false},  // ... or can
+        {"k7/7p/8/8/8/8/8/6QK b - - 0 1", "h7h6", "h7", false, true},       // the target pawn moves off
+        {"k7/7p/8/8/8/8/8/6QK b - - 0 1", "h7h6", nullptr, false, false},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 8);
+        TChessboard& node = position.Root();
+        node.m_pContext->Fields().m_sqTargetPawn = c.targetPawn ? static_cast<uint8_t>(SquareOf(c.targetPawn)) : 255;
+        TChessboard* child = PlayMove(node, c.reply);
+        ASSERT_NE(child, nullptr) << c.fen;
+        EXPECT_EQ(IsGoodBlackDefence(*child), c.bGood) << c.fen;
+        EXPECT_EQ(IsStrongBlackDefence(*child), c.bStrong) << c.fen;
+        // The scored list of replies ends at the first strong defence.
+        TMove replies[2] = {MoveOf(c.reply), MoveOf(c.reply)};
+        EXPECT_EQ(ScoreAndCountBlackDefences(node, 1, replies) == 255, c.bStrong) << c.fen;
+    }
+}

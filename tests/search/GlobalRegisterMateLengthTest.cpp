@@ -1,0 +1,220 @@
+// Mate lengths read from the precalculated tables one White move and one
+// Black reply ahead, against the exhaustive oracle: the tables stand in as
+// oracle answers up to a horizon (blind to en passant, as real tables are),
+// so that the lengths the function composes must be the root's own.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/Fen.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "endgame/TableType.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/GlobalRegisterMateLength.h"
+#include "support/BoardFixtures.h"
+#include "support/MateOracle.h"
+
+using namespace test_support;
+
+namespace {
+
+// A table of any type answering the oracle's shortest mate within the
+// horizon (in plies; 0 beyond it), with the position's en passant right
+// dropped.  The tables of one horizon share a node stack.
+class TOracleTable : public TGlobalRegister {
+public:
+    TOracleTable(int horizon, TSearchContext& stack) : m_horizon(horizon), m_stack(stack) {}
+    uint16_t IsMateByIndex(const TChessboard& node) const override
+    {
+        TChessboard& copy = m_stack.Slot(2 * m_horizon);
+        copy = node;
+        copy.m_pContext = &m_stack;
+        copy.m_lastMove = {};
+        copy.m_shPliesLeft = static_cast<uint16_t>(2 * m_horizon - 1);
+        for (int n = 1; n <= m_horizon; ++n)
+            if (OracleMatesWithin(copy, n))
+                return static_cast<uint16_t>(2 * n - 1);
+        return 0;
+    }
+
+private:
+    int m_horizon;
+    TSearchContext& m_stack;
+};
+
+// Oracle tables entered for every type of one to three men for the life of
+// the object.
+class TOracleTables {
+public:
+    explicit TOracleTables(int horizon) : m_pStack(TSearchContext::Allocate(nullptr))
+    {
+        const std::string letters = "QRBNPqrbnp";
+        std::vector<std::string> types;
+        for (size_t a = 0; a < letters.size(); ++a) {
+            types.push_back(letters.substr(a, 1));
+            for (size_t b = a; b < letters.size(); ++b) {
+                types.push_back({letters[a], letters[b]});
+                for (size_t c = b; c < letters.size(); ++c)
+                    types.push_back({letters[a], letters[b], letters[c]});
+            }
+        }
+        for (const std::string& t : types)
+            Add(t, horizon);
+    }
+    void Add(const std::string& type, int horizon)
+    {
+        TGlobalRegisterManager::Instance().AddLoaded(TypeNumberOfLetters(type), std::make_unique<TOracleTable>(horizon, *m_pStack));
+    }
+    ~TOracleTables() { TGlobalRegisterManager::Instance().ReleaseAll(false); }
+
+private:
+    std::unique_ptr<TSearchContext> m_pStack;
+};
+
+// The root's shortest mate within n moves by the oracle, in plies; 0 none.
+uint16_t OracleLength(TChessboard& root, int n)
+{
+    for (int k = 1; k <= n; ++k)
+        if (OracleMatesWithin(root, k))
+            return static_cast<uint16_t>(2 * k - 1);
+    return 0;
+}
+
+// A random legal position, White to move, with the men of the letters
+// (pawns off the first and last ranks, Black not in check).
+std::string RandomPosition(std::mt19937& random, const std::string& men, const std::string& fixed = "")
+{
+    for (;;) {
+        char board[64] = {};
+        bool ok = true;
+        // Fixed men as letter, file, rank: "Pe5pd7".
+        for (size_t i = 0; i + 3 <= fixed.size(); i += 3)
+            board[(fixed[i + 1] - 'a') + 8 * (fixed[i + 2] - '1')] = fixed[i];
+        for (char c : "Kk" + men) {
+            int square, tries = 0;
+            do
+                square = std::uniform_int_distribution<int>(0, 63)(random);
+            while ((board[square] || ((c == 'P' || c == 'p') && (square < 8 || square >= 56))) && ++tries < 100);
+            ok = ok && tries < 100;
+            board[square] = c;
+        }
+        const std::string fen = PlacementOf(board) + " w - - 0 1";
+        if (!ok)
+            continue;
+        try {
+            TSearchRoot probe(fen, 5);
+            if (probe.Root().m_blackKingChecker == NO_CHECK)
+                return fen;
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace
+
+TEST(GlobalRegisterMateLength, AgreesWithTheOracleOnRandomEndings)
+{
+    const struct {
+        const char* m_men;
+        const char* m_fixed; // men on given squares
+        int m_horizon;
+        int m_positions;
+    } sets[] = {
+        {"Q", "", 2, 60},
+        {"R", "", 2, 60},
+        {"Qp", "", 1, 150},
+        {"QPp", "", 1, 300},
+        {"Q", "Pe5pd7", 1, 300}, // a white pawn beside a black pawn's double step
+    };
+    std::mt19937 random(44);
+    for (const auto& set : sets) {
+        const TOracleTables tables(set.m_horizon);
+        int mates = 0;
+        for (int i = 0; i < set.m_positions; ++i) {
+            const std::string fen = RandomPosition(random, set.m_men, set.m_fixed);
+            TSearchRoot position(fen, 2 * set.m_horizon + 3);
+            TChessboard& root = position.Root();
+            const TChessboard before = root;
+            TGlobalRegisterUse own = TGlobalRegister::GetForPositionTypeForVerification(root);
+            ASSERT_TRUE(own);
+            uint16_t length = 0;
+            try {
+                length = FindMateLengthByGlobalRegister(root, *own.Get());
+            } catch (const std::string& e) {
+                ADD_FAILURE() << e << " " << fen;
+            }
+            EXPECT_EQ(length, OracleLength(root, set.m_horizon + 1)) << fen;
+            EXPECT_EQ(std::memcmp(&before, &root, sizeof root), 0) << fen;
+            mates += length != 0;
+        }
+        EXPECT_GT(mates, 0) << set.m_men;
+    }
+}
+
+// The tables ignore en passant: right after d7-d5 only the en passant
+// capture, which opens the queen's diagonal, mates.
+TEST(GlobalRegisterMateLength, AnEnPassantMateIsFoundThoughTheTablesIgnoreIt)
+{
+    TOracleTables tables(1);
+    tables.Add("QPbp", 1); // four men; the types after a capture have three
+    for (const bool bRight : {true, false}) {
+        TSearchRoot position(bRight ? "6bk/8/6K1/3pP3/8/8/8/Q7 w - d6 0 1" : "6bk/8/6K1/3pP3/8/8/8/Q7 w - - 0 1", 5);
+        TChessboard& root = position.Root();
+        TGlobalRegisterUse own = TGlobalRegister::GetForPositionTypeForVerification(root);
+        ASSERT_TRUE(own);
+        EXPECT_EQ(FindEnPassantMateLengthByGlobalRegister(root, *own.Get()), bRight ? 1 : 0);
+        EXPECT_EQ(FindMateLengthByGlobalRegister(root, *own.Get()), OracleLength(root, 2)) << bRight;
+    }
+}
+
+// Where a move changes the type and no table is loaded, the material
+// decides, and a position whose material decides nothing is an error naming
+// it.  Kxa2 leaves king and queen against the king (open); king and knight
+// against the king is a proof of no mate.
+TEST(GlobalRegisterMateLength, WithoutTablesTheMaterialDecidesOrTheCallFails)
+{
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
+    TSearchRoot queen("k7/8/8/8/8/8/p7/K1Q5 w - - 0 1", 5);
+    const TOracleTable own(1, queen.Context()); // the root's own type, quiet moves only
+    try {
+        FindMateLengthByGlobalRegister(queen.Root(), own);
+        ADD_FAILURE() << "no error";
+    } catch (const std::string& e) {
+        EXPECT_EQ(e.rfind("Register not found or loaded for position ", 0), 0u) << e;
+        EXPECT_EQ(e.substr(e.size() - 2), " !") << e;
+    }
+    TSearchRoot knight("k7/8/8/8/8/8/p7/K1N5 w - - 0 1", 5);
+    EXPECT_EQ(FindMateLengthByGlobalRegister(knight.Root(), own), 0);
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
+}
+
+TEST(GlobalRegisterMateLength, TheMaterialsQuickResultRunsTheShortTestItsRowNames)
+{
+    const struct {
+        const char* m_fen;
+        int m_plies;
+        uint8_t m_result;
+    } cases[] = {
+        {"k7/8/8/8/8/8/8/K6r w - - 0 1", 5, 0},        // the lone white king
+        {"k7/8/8/8/8/8/8/K1Q5 w - - 0 1", 5, 255},     // open
+        {"7k/4N3/3N2K1/8/8/8/8/8 w - - 0 1", 1, 1},    // two knights: Nf7 mates
+        {"k7/8/8/8/8/8/8/K1NN4 w - - 0 1", 5, 0},      // two knights, no mate at once
+        {"8/8/3k4/8/8/2rb4/8/K1B5 w - - 0 1", 5, 0},   // bishop against two men, king off the edge
+        {"7k/4N3/3N2K1/8/8/8/8/r7 w - - 0 1", 3, 1},   // two knights against a rook: mate within two
+        {"7k/4N3/3N2K1/8/8/8/8/r7 w - - 0 1", 7, 1},   // the same on a copy capped at three plies
+        {"k7/8/8/8/8/8/8/KNN4r w - - 0 1", 7, 0},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.m_fen, c.m_plies);
+        TChessboard& root = position.Root();
+        const TChessboard before = root;
+        EXPECT_EQ(MaterialQuickResult(root), c.m_result) << c.m_fen;
+        EXPECT_EQ(std::memcmp(&before, &root, sizeof root), 0) << c.m_fen;
+    }
+}

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "search/heuristics/SecondPass.h"
+#include "search/heuristics/SecondPassPredicates.h"
+#include "search/heuristics/SecondPassSearches.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/MateOracle.h"
+#include "support/TestMoves.h"
+
+using test_support::MoveOf;
+using test_support::SquareOf;
+
+namespace {
+
+std::vector<TMove> Listed(const TMove* moves, int n) { return std::vector<TMove>(moves, moves + n); }
+
+bool Holds(const std::vector<TMove>& list, const char* text)
+{
+    return std::find(list.begin(), list.end(), MoveOf(text)) != list.end();
+}
+
+} // namespace
+
+// Against a bare king there is nothing to win but the game: within three
+// plies the stored first moves are the oracle's mates in one, and a
+// stalemate is no win.
+TEST(SecondPassSearches, MaterialWinningMovesCountMatesNotStalemates)
+{
+    TSearchRoot root("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 13);
+    TChessboard& node = root.Root();
+    const TChessboard before = node;
+    TMove out[MOVE_LIST_SIZE];
+    const uint8_t n = FindMaterialWinningMoves(node, 3, 1, 0, out);
+    EXPECT_EQ(std::memcmp(&node, &before, sizeof node), 0);
+    const std::vector<TMove> found = Listed(out, n);
+    EXPECT_TRUE(Holds(found, "c1c8"));
+    EXPECT_FALSE(Holds(found, "c1c7")); // stalemate
+    std::vector<TMove> keys = test_support::OracleMatingKeys(node, 1);
+    ASSERT_EQ(found.size(), keys.size());
+    for (const TMove& key : keys)
+        EXPECT_TRUE(std::find(found.begin(), found.end(), key) != found.end());
+    EXPECT_EQ(FindMaterialWinningMoves(node, 3, 1, 0, nullptr), 1);
+    // Two plies short of a mate there is nothing to find.
+    TSearchRoot quiet("k7/8/8/8/8/8/8/K1Q5 w - - 0 1", 13);
+    EXPECT_EQ(FindMaterialWinningMoves(quiet.Root(), 3, 1, 0, nullptr), 0);
+}
+
+// The rook that blocks the seventh-rank pawn is taken with four points won
+// and Black left bare: a promotion line; a king that takes back spoils it.
+// A pawn that promotes at once is no line of its own: with a list nothing is
+// stored, without one the answer is yes.
+TEST(SecondPassSearches, PromotionLines)
+{
+    TMove out[MOVE_LIST_SIZE];
+    TSearchRoot blocked("1r5R/1P6/8/8/8/8/6k1/K7 w - - 0 1", 15);
+    const TChessboard before = blocked.Root();
+    const uint8_t n = SearchPromotionLines(blocked.Root(), 9, out, 0);
+    EXPECT_EQ(std::memcmp(&blocked.Root(), &before, sizeof before), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(out[0], MoveOf("h8b8"));
+
+    TSearchRoot guarded("1r5R/1Pk5/8/8/8/8/8/K7 w - - 0 1", 15);
+    EXPECT_EQ(SearchPromotionLines(guarded.Root(), 9, out, 0), 0);
+
+    TSearchRoot free("8/1P6/8/8/8/8/6k1/K7 w - - 0 1", 15);
+    EXPECT_EQ(SearchPromotionLines(free.Root(), 9, out, 0), 0);
+    EXPECT_EQ(SearchPromotionLines(free.Root(), 9, nullptr, 0), 1);
+}
+
+// The black bishop's moves to a square of its colour beside its king, the
+// white queen lifted: one along an open diagonal, two round a corner, none
+// behind its own pawn.
+TEST(SecondPassSearches, BishopRace)
+{
+    const struct {
+        const char* fen;
+        const char* bishop;
+        uint8_t value;
+    } cases[] = {
+        {"4k3/8/8/8/b7/8/8/K6Q w - - 0 1", "a4", 1},
+        {"4k3/8/8/8/8/8/7b/K6Q w - - 0 1", "h2", 2},
+        {"4k3/8/8/8/8/8/1p6/b3K2Q w - - 0 1", "a1", 255},
+        // The queen on the way is lifted.
+        {"7k/8/8/3Q4/8/8/b7/4K3 w - - 0 1", "a2", 1},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 17);
+        TChessboard& node = root.Root();
+        const TChessboard before = node;
+        int queen = 0;
+        while (queen < 64 && node.m_squares[queen] != WHITE_QUEEN)
+            ++queen;
+        EXPECT_EQ(GetBishopRaceValue(node, SquareOf(c.bishop), queen), c.value) << c.fen;
+        EXPECT_EQ(std::memcmp(&node, &before, sizeof node), 0) << c.fen;
+    }
+}
+
+// One other man reaching the square is enough; the only one standing on the
+// from-square is not.
+TEST(SecondPassSearches, SquareReachableByOtherWhitePiece)
+{
+    TSearchRoot root("7k/8/8/8/8/8/4K3/R6R w - - 0 1", 13);
+    const TChessboard& node = root.Root();
+    EXPECT_TRUE(IsSquareReachableByOtherWhitePiece(node, SquareOf("d1"), SquareOf("a1")));
+    EXPECT_FALSE(IsSquareReachableByOtherWhitePiece(node, SquareOf("a5"), SquareOf("a1")));
+    EXPECT_TRUE(IsSquareReachableByOtherWhitePiece(node, SquareOf("a5"), SquareOf("h1")));
+    EXPECT_FALSE(IsSquareReachableByOtherWhitePiece(node, SquareOf("b3"), SquareOf("a1")));
+}
+
+// A move in the promotion-line list and in the bare-pawns list gets -5 and
+// -2; one in the list against officers gets what it takes, less its check
+// and 9.
+TEST(SecondPassSearches, SearchListMoves)
+{
+    TSecondPassNode v;
+    v.promotionLineMoves[0] = MoveOf("h8b8");
+    v.nPromotionLines = 1;
+    v.materialWinMovesB[0] = MoveOf("a1a2");
+    v.materialWinMovesB[1] = MoveOf("h8b8");
+    v.nMaterialWinsB = 2;
+    v.materialWinMovesA[0] = MoveOf("c3d5");
+    v.nMaterialWinsA = 1;
+    TSecondPassMove both;
+    both.move = MoveOf("h8b8");
+    ScoreSearchListMoves(v, both);
+    EXPECT_EQ(both.bonusCount, -7);
+    TSecondPassMove win;
+    win.move = MoveOf("c3d5");
+    win.capturedValue = 5;
+    win.checkClass = 2;
+    ScoreSearchListMoves(v, win);
+    EXPECT_EQ(win.bonusCount, 5 - 2 - 9);
+    TSecondPassMove other;
+    other.move = MoveOf("c3e4");
+    ScoreSearchListMoves(v, other);
+    EXPECT_EQ(other.bonusCount, 0);
+}
+
+// A bishop's steps onto inner squares: never onto the edge, never onto its
+// own men, and a pinned bishop only along its pin.
+TEST(SecondPassSearches, InnerDiagonalStep)
+{
+    const struct {
+        const char* fen;
+        const char* bishop;
+        bool bStep;
+    } cases[] = {
+        {"7k/8/8/8/8/8/1B6/6K1 w - - 0 1", "b2", true},          // c3
+        {"7k/8/8/8/8/2P5/1B6/6K1 w - - 0 1", "b2", false},       // c3 taken, a1, a3, c1 on the edge
+        {"7k/8/8/8/8/8/8/B5K1 w - - 0 1", "a1", true},           // b2
+        {"7k/8/8/8/8/2r5/2B5/2K5 w - - 0 1", "c2", false},       // pinned on the file
+        {"7k/8/8/8/3b4/8/1B6/K7 w - - 0 1", "b2", true},         // pinned on the diagonal: c3 along it
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 13);
+        EXPECT_EQ(HasInnerDiagonalStep(root.Root(), SquareOf(c.bishop)), c.bStep) << c.fen;
+    }
+}
+
+// A white queen only the black king attacks, protected: not hanging; one a
+// black knight attacks: hanging, protected or not; a rook a black rook
+// attacks only where nothing defends it.
+TEST(SecondPassSearches, HangingWhiteOfficer)
+{
+    const struct {
+        const char* fen;
+        uint8_t square;
+    } cases[] = {
+        {"8/8/3k4/4Q3/8/8/8/4R1K1 b - - 0 1", NO_SQUARE},
+        {"8/8/3k4/4Q3/8/8/8/6K1 b - - 0 1", static_cast<uint8_t>(SquareOf("e5"))},
+        {"7k/8/8/4Q3/2n5/8/8/4R1K1 b - - 0 1", static_cast<uint8_t>(SquareOf("e5"))},
+        {"7k/8/8/r3R3/8/8/8/4R1K1 b - - 0 1", NO_SQUARE},
+        {"7k/8/8/r3R3/8/8/8/6K1 b - - 0 1", static_cast<uint8_t>(SquareOf("e5"))},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 12);
+        EXPECT_EQ(FindHangingWhiteOfficer(root.Root()), c.square) << c.fen;
+    }
+}

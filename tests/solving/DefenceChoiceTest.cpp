@@ -1,0 +1,268 @@
+// Which of Black's replies the analysis shows: the staged elimination by
+// short mates and the choice among replies that hold out equally long, both
+// against the exhaustive oracle on the short mates of the corpus.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "SolvingFixtures.h"
+#include "board/NodeStack.h"
+#include "problems/BoardVerdicts.h"
+#include "problems/StartingPositions.h"
+#include "registers/TemporaryRegister.h"
+#include "solving/AnalysisTexts.h"
+#include "solving/DefenceChoice.h"
+#include "solving/PositionAnalysis.h"
+#include "solving/ThreatSearch.h"
+#include "support/MateOracle.h"
+#include "support/TestMoves.h"
+
+using namespace solving_test;
+using namespace test_support;
+
+namespace {
+
+std::vector<TMove> Sorted(std::vector<TMove> moves)
+{
+    for (TMove& m : moves) {
+        m.m_flags &= MOVE_PROMOTION_MASK;
+        m.m_score = 0;
+    }
+    std::sort(moves.begin(), moves.end(), [](const TMove& a, const TMove& b) { return a.AsWord() < b.AsWord(); });
+    return moves;
+}
+
+// The positions after every White move of the corpus' mates in three and
+// four, Black to move, with Black's legal replies.
+template <typename TVisit>
+void ForEveryPositionAfterAWhiteMove(size_t count, TVisit&& visit)
+{
+    TCorpusProblems problems;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(count, 3, 4)) {
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves; ++i) {
+            TChessboard* after = Play(start, moves[i], true);
+            if (after)
+                visit(problem, start, moves[i], n, fen + " " + MoveToCoordinates(moves[i]));
+        }
+    }
+}
+
+// White's mating first moves within `moves` after Black's reply.
+size_t OracleMatesAfter(TChessboard& node, const TMove& reply, int moves)
+{
+    TChessboard* child = Play(node, reply, false);
+    return child ? OracleMatingKeys(*child, moves).size() : 0;
+}
+
+} // namespace
+
+// The elimination drops only replies the oracle mates within the stage, and
+// the replies it names as dropped last are mated in exactly the stage.
+TEST(DefenceChoice, EliminationDropsOnlyRepliesMatedWithinTheStage)
+{
+    size_t separated = 0;
+    ForEveryPositionAfterAWhiteMove(8, [&](TChessProblem&, TChessboard& start, const TMove& key, int n,
+                                           const std::string& what) {
+        TChessboard* after = Play(start, key, true);
+        TMove replies[MOVE_LIST_SIZE];
+        const int nReplies = after->GenerateBlackMoves(replies);
+        const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(*after, replies, nReplies);
+        if (!e)
+            return;
+        ++separated;
+        const int stageMoves = (e->m_wStage + 1) / 2;
+        for (int i = 0; i < nReplies; ++i) {
+            if (replies[i] == e->m_survivor)
+                continue;
+            after = Play(start, key, true);
+            TChessboard* child = Play(*after, replies[i], false);
+            if (!child)
+                continue;
+            const int m = OracleShortestMate(*child, n - 1);
+            EXPECT_TRUE(m != 0 && m <= stageMoves) << what << " " << MoveToCoordinates(replies[i]);
+            if (std::find(e->m_LastDropped.begin(), e->m_LastDropped.end(), replies[i]) != e->m_LastDropped.end()) {
+                EXPECT_EQ(m, stageMoves) << what << " " << MoveToCoordinates(replies[i]);
+            }
+        }
+        after = Play(start, key, true);
+        TChessboard* survivor = Play(*after, e->m_survivor, false);
+        // Every earlier stage asked the survivor too.
+        if (survivor && !e->m_bRefutes && stageMoves > 1) {
+            EXPECT_EQ(OracleShortestMate(*survivor, stageMoves - 1), 0) << what << ": mated at an earlier stage";
+        }
+    });
+    EXPECT_GT(separated, 20u);
+}
+
+// Among replies that hold out equally long, the one shown leaves White the
+// fewest mating first moves (by the oracle), and where that ties, the ones
+// whose only mate is the threat come last.
+TEST(DefenceChoice, TheShownDefenceLeavesWhiteTheFewestMates)
+{
+    size_t ties = 0;
+    size_t reordered = 0;
+    ForEveryPositionAfterAWhiteMove(24, [&](TChessProblem& problem, TChessboard& start, const TMove& key, int,
+                                           const std::string& what) {
+        TChessboard* after = Play(start, key, true);
+        const TBestDefence d = FindBestDefence(problem, *after);
+        if (d.m_bRefutes || d.m_bNoReply || d.m_Equivalent.empty())
+            return;
+        ++ties;
+        after = Play(start, key, true);
+        const int moves = (d.m_wMatePlies + 1) / 2;
+        std::vector<size_t> counts;
+        std::vector<TMove> all{d.m_move};
+        all.insert(all.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+        for (const TMove& reply : all)
+            counts.push_back(OracleMatesAfter(*after, reply, moves));
+        EXPECT_EQ(counts.front(), *std::min_element(counts.begin(), counts.end())) << what;
+        // The search alone lists them in generation order.
+        TMove replies[MOVE_LIST_SIZE];
+        after = Play(start, key, true);
+        const int nReplies = after->GenerateBlackMoves(replies);
+        for (int i = 0; i < nReplies; ++i)
+            if (std::find(all.begin(), all.end(), replies[i]) != all.end()) {
+                reordered += replies[i] == d.m_move ? 0 : 1;
+                break;
+            }
+        // The reply's answer is a quickest mate after it.
+        ASSERT_TRUE(d.m_answer) << what;
+        after = Play(start, key, true);
+        TChessboard* child = Play(*after, d.m_move, false);
+        ASSERT_NE(child, nullptr) << what;
+        const std::vector<TMove> quickest = OracleMatingKeys(*child, moves);
+        EXPECT_NE(std::find(quickest.begin(), quickest.end(), *d.m_answer), quickest.end()) << what;
+    });
+    EXPECT_GT(ties, 5u);
+    EXPECT_GT(reordered, 0u) << "no tie where the generation order's first reply leaves more mates";
+}
+
+// The queen promotion goes before an underpromotion on the same squares when
+// its flag is no worse; other records stay where they are.
+TEST(DefenceChoice, TheQueenPromotionIsShownBeforeAnUnderpromotion)
+{
+    const TMove knight = MakeMove(9, 1, 16), queen = MakeMove(9, 1, 12), rook = MakeMove(9, 1, 8);
+    const TMove otherQueen = MakeMove(10, 2, 12), quiet = MakeMove(50, 42);
+    const struct {
+        TMoveTexts list;
+        TMove front;
+    } cases[] = {
+        {{{knight, "N", 0}, {quiet, "q", 0}, {queen, "Q", 0}}, queen},
+        {{{knight, "N", 1}, {queen, "Q", 0}}, queen},
+        {{{knight, "N", 0}, {queen, "Q", 1}}, knight},
+        {{{rook, "R", 1}, {queen, "Q", 1}}, queen},
+        {{{knight, "N", 0}, {otherQueen, "Q", 0}}, knight},
+        {{{queen, "Q", 0}, {knight, "N", 0}}, queen},
+        {{{quiet, "q", 0}, {queen, "Q", 0}}, quiet},
+    };
+    for (const auto& c : cases) {
+        TMoveTexts list = c.list;
+        TakeFirstDefenceRecord(list);
+        EXPECT_EQ(list.front().m_move, c.front) << c.list.front().m_sText << " " << c.list.size();
+        EXPECT_EQ(list.size(), c.list.size());
+    }
+    const TMoveTexts list{{knight, "N", 0}, {queen, "Q", 1}, {quiet, "q", 0}};
+    EXPECT_EQ(CountUnflaggedMoveTexts(list.begin(), list.end()), 2u);
+    EXPECT_EQ(FindMoveText(list.begin(), list.end(), TMoveText{queen, "", 1}) - list.begin(), 1);
+    EXPECT_EQ(FindMoveText(list.begin(), list.end(), TMoveText{queen, "", 0}), list.end());
+}
+
+// The classification without a search: after a key of a mate in three or
+// four, given twelve plies, the short solvers know every reply exactly and
+// the longest are the oracle's; after a try, the replies no short mate
+// answers decide nothing until the register proves their escape.
+TEST(DefenceChoice, ClassificationTakesOnlyExactResults)
+{
+    TCorpusProblems problems;
+    size_t tries = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(8, 3, 4)) {
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        CheckStartingPosition(start, 13, true, nullptr);
+        TChessboard* after = Play(start, keys.front(), true);
+        ASSERT_NE(after, nullptr) << fen;
+        const TReplyClassification c = ClassifyBlackReplies(problem, *after);
+        std::vector<TMove> longest;
+        const int resistance = OracleLongestResistance(*after, n - 1, longest);
+        ASSERT_EQ(c.m_verdict, TReplyVerdict::AllMated) << fen;
+        EXPECT_EQ(c.m_wMatePlies, 2 * resistance - 1) << fen;
+        EXPECT_EQ(Sorted(c.m_Replies), Sorted(longest)) << fen;
+
+        // A try: the first White move that some reply escapes for three moves.
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves && tries < 3; ++i) {
+            TChessboard* tryNode = Play(start, moves[i], true);
+            if (!tryNode || IsRegisterKeyAmbiguous(*tryNode))
+                continue;
+            TMove replies[MOVE_LIST_SIZE];
+            const int nReplies = tryNode->GenerateBlackMoves(replies);
+            std::vector<TMove> escapes;
+            bool bUsable = nReplies > 0;
+            for (int k = 0; k < nReplies && bUsable; ++k) {
+                tryNode = Play(start, moves[i], true);
+                TChessboard* child = Play(*tryNode, replies[k], false);
+                bUsable = child && !IsRegisterKeyAmbiguous(*child);
+                if (bUsable && OracleShortestMate(*child, 3) == 0)
+                    escapes.push_back(replies[k]);
+            }
+            if (!bUsable || escapes.empty())
+                continue;
+            ++tries;
+            tryNode = Play(start, moves[i], true);
+            EXPECT_EQ(ClassifyBlackReplies(problem, *tryNode).m_verdict, TReplyVerdict::Undecided) << fen;
+            for (const TMove& e : escapes) {
+                tryNode = Play(start, moves[i], true);
+                TChessboard* child = Play(*tryNode, e, false);
+                problem.m_Register->Insert(11, child->m_squares, false, nullptr, false);
+            }
+            tryNode = Play(start, moves[i], true);
+            const TReplyClassification d = ClassifyBlackReplies(problem, *tryNode);
+            EXPECT_EQ(d.m_verdict, TReplyVerdict::Defence) << fen;
+            EXPECT_EQ(Sorted(d.m_Replies), Sorted(escapes)) << fen;
+            break;
+        }
+    }
+    EXPECT_GT(tries, 0u);
+}
+
+// The status text of the shown defence: the wording of each verdict, and
+// " | " before the replies whose only mate is the threat.
+TEST(DefenceChoice, TheReportWordsEachVerdict)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/p7/8/8/8/8/1R6/K7\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessboard* node = Play(start, MakeMove(0, 1), true); // Ka1-b1
+    ASSERT_NE(node, nullptr);
+    const TMove g8 = MakeMove(63, 62), g7 = MakeMove(63, 54), a6 = MakeMove(48, 40), a5 = MakeMove(48, 32);
+    auto defence = [&](bool bRefutes) {
+        TBestDefence d;
+        d.m_nReplies = 4;
+        d.m_move = g8;
+        d.m_bRefutes = bRefutes;
+        d.m_wMatePlies = bRefutes ? 0 : 3;
+        return d;
+    };
+    TBestDefence best = defence(false);
+    best.m_Equivalent = {a6, a5, g7};
+    best.m_nSeparator = 2;
+    TBestDefence shortMate = defence(false);
+    shortMate.m_bOnlyAvoidsShortMate = true;
+    TBestDefence refutes = defence(true);
+    refutes.m_bOnlyAvoidsShortMate = true;
+    TBestDefence stopped = defence(true);
+    stopped.m_bStopped = true;
+    const struct {
+        const TBestDefence& d;
+        std::string text;
+    } cases[] = {
+        {best, "Not found any defence against mate. The best looks: Kh8-g8\nEquivalent moves: a7-a6 | a7-a5, Kh8-g7"},
+        {shortMate, "The only reply that prevents short mate (not a defence against mate) : Kh8-g8"},
+        {refutes, "Mate in the requested stipulation was refuted with: Kh8-g8"},
+        {stopped, "Mate in the requested stipulation was refuted with: Kh8-g8 (stopped by user)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DefenceText(c.d, *node), c.text);
+}
