@@ -187,7 +187,7 @@ bool IsPromotingPawnStopped(TChessboard& child, int m, int replyTo)
     if (FindFreelyPromotingPawn(child) >= 0)
         return false;
     const int f = SquareFile(m);
-    uint8_t list[MAX_ATTACKERS + 2];
+    uint8_t list[64]; // the lists may flag pinned men and batteries
     const int k = SquareDistance(child.WhiteKingSquare(), m + 8) == 1
                       ? ListBlackAttackersOfPromotionSquare(child, f, list, m)
                       : ListBlackPiecesReachingPromotionSquare(child, f, list, m);
