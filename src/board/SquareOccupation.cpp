@@ -1,5 +1,6 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/EnPassantTakers.h"
 
 uint8_t TChessboard::GenerateWhiteCapturesOnSquare(int square, TMove* out)
 {
@@ -38,14 +39,7 @@ bool TChessboard::CanWhiteOccupySquareSafely(int tf, int tr)
     uint8_t candidates[40];
     uint8_t n = ListWhitePiecesAttackingSquareDirect(tf, tr, candidates);
     // A black pawn that has just double-stepped may be taken en passant.
-    if (m_squares[t] == BLACK_PAWN && tr == 4 && m_pParent && IsLastMoveFromTo(t + 16, t) && IsWhiteToMove()) {
-        for (int side : {-1, 1}) {
-            const int f = tf + side, from = f + 32;
-            if (f >= 0 && f < 8 && m_squares[from] == WHITE_PAWN &&
-                !IsWhiteEnPassantIllegal(MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(t + 8))))
-                candidates[n++] = static_cast<uint8_t>(from);
-        }
-    }
+    n += ListWhiteEnPassantTakers(*this, t, TEnPassantTest::Legal, candidates + n);
     // The en-passant candidates, decided at once or dropped.
     const int arrival = t + 8;
     uint8_t kept = 0;

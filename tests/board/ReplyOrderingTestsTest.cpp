@@ -261,6 +261,60 @@ TEST(ReplyOrderingTests, AWhiteCheckOntoASquareBlackCannotSimplyMeet)
     }
 }
 
+TEST(ReplyOrderingTests, AWhiteCheckFromASquare)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        bool bFound;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a8", true},    // Ra8+
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a7", false},   // no check from a7
+        {"4k3/8/8/8/8/8/R3r3/4K3 w - - 0 1", "e2", true},  // in check: Rxe2+ takes the checker
+        {"4k3/8/8/8/8/8/R3r3/4K3 w - - 0 1", "a8", false}, // in check from e2: nothing else counts
+        {"2r5/1P6/8/8/8/8/2k5/4K3 w - - 0 1", "c8", true}, // bxc8=Q+
+        {"2r5/1P6/3k4/8/8/8/8/4K3 w - - 0 1", "c8", true}, // bxc8=N+
+        {"2r5/1P6/6k1/8/8/8/8/4K3 w - - 0 1", "c8", false}, // neither checks g6
+        // Double check (rook a4, knight f3): the king's step to d5 uncovers
+        // the bishop on c3; e4 stays on the rook's rank.
+        {"7k/8/8/8/r2K4/2B2n2/8/8 w - - 0 1", "d5", true},
+        {"7k/8/8/8/r2K4/2B2n2/8/8 w - - 0 1", "e4", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.square);
+        TRootPosition root(c.fen);
+        TChessboard& b = root.Root();
+        EXPECT_EQ(Unchanged(b, [&] { return CanWhiteCheckFromSquare(b, SquareOf(c.square)); }), c.bFound);
+    }
+}
+
+TEST(ReplyOrderingTests, BlackGuardsOfAPromotionSquare)
+{
+    // The white pawn on e7 lifted: the bishop on f7 is pinned by the rook
+    // on a7 then, and can no longer take on e8; with the pawn in place both
+    // lists hold it.  The rook on e1 reaches e8 only through e7.
+    struct TCase {
+        const char* fen;
+        int lifted;
+        int attackers, reaching;
+    } cases[] = {
+        {"8/R3Pb1k/8/8/8/8/8/K7 w - - 0 1", 52, 1, 0},
+        {"8/R3Pb1k/8/8/8/8/8/K7 w - - 0 1", -1, 1, 1},
+        {"8/4P3/8/8/8/8/8/k3r2K w - - 0 1", 52, 1, 1},
+        {"8/4P3/8/8/8/8/8/k3r2K w - - 0 1", -1, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + std::to_string(c.lifted));
+        TRootPosition root(c.fen);
+        TChessboard& b = root.Root();
+        uint8_t list[16];
+        EXPECT_EQ(Unchanged(b, [&] { return int(ListBlackAttackersOfPromotionSquare(b, 4, list, c.lifted)); }),
+                  c.attackers);
+        EXPECT_EQ(Unchanged(b, [&] { return int(ListBlackPiecesReachingPromotionSquare(b, 4, list, c.lifted)); }),
+                  c.reaching);
+    }
+}
+
 TEST(ReplyOrderingTests, TheBlackOfficersWhiteMayWin)
 {
     // Protected men count only against a pawn (or a queen against a lesser

@@ -320,6 +320,32 @@ TEST(HeuristicReplyRules, AReplyThatStopsWhitesPromotingPawnComesFirst)
     EXPECT_LE(Score(plainStop).major - Score(plainPass).major, -5);
 }
 
+TEST(HeuristicReplyRules, APromotingPawnWhiteStillHoldsIsNotStopped)
+{
+    // The pawn on b7 promotes unless Black stops it; SAVEQUEEN/ROOK weighs
+    // a stop by 7 and touches nothing else here.  White still holds the
+    // pawn when it takes the rook, its single guard of b8, with check, or
+    // answers the rook's check with a knight's check.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        const char* reply;
+        int term;
+    };
+    const TCase cases[] = {
+        {"Rb6 guards b8", "7k/1P6/3r4/8/8/8/8/K7 b - - 0 1", "d6b6", -7},
+        {"Rb6 taken with check", "8/1P6/R2r3k/8/8/8/8/K7 b - - 0 1", "d6b6", 0},
+        {"Rd1+ met by Nxd1+", "8/1P6/3r4/8/8/2N1k3/8/7K b - - 0 1", "d6d1", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFixture f{c.what, c.fen, 10, 0, SH_SAVEQUEENROOK, PASS_FINAL, c.reply, 255, 0, 0};
+        const int with = Score(f).major;
+        f.mask = 0;
+        EXPECT_EQ(with - Score(f).major, c.term);
+    }
+}
+
 TEST(HeuristicReplyRules, AQuietReplyThatOpensACounterCheckForRichBlack)
 {
     // Black's rooks stand behind their own men: no check in the node.

@@ -70,3 +70,56 @@ TEST(PromotionStopTests, BlackReachesADoubleSteppedPawnEnPassant)
     TSearchRoot covered("k7/8/1Q6/8/8/8/8/K7 b - - 0 1", 6);
     EXPECT_FALSE(CanBlackReachSquare(covered.Root(), 49));
 }
+
+TEST(PromotionStopTests, APawnPromotingAfterACheck)
+{
+    // White in check by the rook on h1: the check branch alone finds no
+    // pawn, since the checker is not on the promotion rank.  The pawn still
+    // counts when the black king is far from it, or when White covers b8
+    // once the pawn has left.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        int pawn; // -1 none
+    };
+    const TCase cases[] = {
+        {"the black king far", "7k/1P6/8/8/8/8/8/K6r w - - 0 1", 49},
+        {"the black king near", "3k4/1P6/8/8/8/8/8/K6r w - - 0 1", -1},
+        {"near, b8 covered by White", "3k4/BP6/8/8/8/8/8/K6r w - - 0 1", 49},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 5);
+        const TChessboard before = position.Root();
+        EXPECT_EQ(FindFreelyPromotingPawn(position.Root()), -1);
+        EXPECT_EQ(FindPawnPromotingAfterCheck(position.Root()), c.pawn);
+        EXPECT_EQ(std::memcmp(&before, &position.Root(), sizeof before), 0);
+    }
+}
+
+TEST(PromotionStopTests, AReplyThatStopsThePromotingPawn)
+{
+    // The child after a reply that keeps the b7 pawn from promoting freely.
+    // White still holds it when it takes the single guard of b8 with check,
+    // or answers a check with a check after which the pawn promotes.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        int replyTo;
+        bool stopped;
+    };
+    const TCase cases[] = {
+        {"Rb6 guards b8", "7k/1P6/1r6/8/8/8/8/K7 w - - 0 1", 41, true},
+        {"Rb6 taken with check", "8/1P6/Rr5k/8/8/8/8/K7 w - - 0 1", 41, false},
+        {"Rd1+ met by Nxd1+", "8/1P6/8/8/8/2N1k3/8/3r3K w - - 0 1", 3, false},
+        {"Rd1+ with no checking answer", "8/1P6/8/8/8/4k3/8/3r3K w - - 0 1", 3, true},
+        {"a free pawn left", "7k/1P6/8/8/8/8/8/K7 w - - 0 1", 41, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 5);
+        const TChessboard before = position.Root();
+        EXPECT_EQ(IsPromotingPawnStopped(position.Root(), 49, c.replyTo), c.stopped);
+        EXPECT_EQ(std::memcmp(&before, &position.Root(), sizeof before), 0);
+    }
+}

@@ -33,6 +33,24 @@ int PseudoLegalReplies(const TChessboard& node, TMove* out)
     return n;
 }
 
+// The quick ordering's score of a single reply in the first pass, with
+// the node flags and the switch mask given, less the score without them.
+int QuickScoreDifference(const char* fen, int plies, TMove reply, uint16_t nodeFlags, uint32_t mask)
+{
+    int score[2] = {};
+    for (int with = 0; with < 2; ++with) {
+        TSearchRoot position(fen, plies);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = with ? nodeFlags : 0;
+        node.m_specialHeuristics = with ? mask : 0;
+        node.m_passState = 1;
+        TMove moves[1] = {reply};
+        EXPECT_EQ(OrderMovesQuick(node, 1, moves), 1);
+        score[with] = static_cast<int8_t>(moves[0].m_score);
+    }
+    return score[1] - score[0];
+}
+
 std::vector<uint32_t> SortedWords(const TMove* moves, int n)
 {
     std::vector<uint32_t> words;
@@ -187,8 +205,9 @@ TEST(ReplyOrdering, HandComputedScores)
         {"pawn taken on the leading pawn's rank", "k7/3n4/8/4P3/2P5/8/8/7K b - - 0 1", 0, 0, MakeMove(51, 36),
          -4 * 2 + 1},
         // Taking a pawn that would promote freely while White keeps a rook
-        // and has no queen: major -1, minor -6.
-        {"promoting pawn taken", "7b/6P1/k7/8/8/8/8/1KR5 b - - 0 1", 0, 0, MakeMove(63, 54), -4 - 6},
+        // and has no queen: major -1, minor -6; and the promotion is stopped
+        // with a single white officer and no white queen: major -8.
+        {"promoting pawn taken", "7b/6P1/k7/8/8/8/8/1KR5 b - - 0 1", 0, 0, MakeMove(63, 54), -4 - 6 - 4 * 8},
         // A knight that attacks White's lone queen, which Black did not
         // reach before: minor -2, and -1 towards the centre.
         {"lone queen attacked", "6k1/5n2/8/8/3Q4/8/8/K7 b - - 0 1", 0, 0, MakeMove(53, 44), -3},
@@ -235,18 +254,30 @@ TEST(ReplyOrdering, WhitesLeadingPawnWithTheBlackKingNotHemmedIn)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        int score[2];
-        for (int withFlag = 0; withFlag < 2; ++withFlag) {
-            TSearchRoot position(c.fen, 6);
-            TChessboard& node = position.Root();
-            node.m_nodeFlags = withFlag ? NF_BLACK_KING_NOT_HEMMED : 0;
-            node.m_specialHeuristics = 0;
-            node.m_passState = 1;
-            TMove moves[1] = {c.reply};
-            ASSERT_EQ(OrderMovesQuick(node, 1, moves), 1);
-            score[withFlag] = static_cast<int8_t>(moves[0].m_score);
-        }
-        EXPECT_EQ(score[1] - score[0], c.term);
+        EXPECT_EQ(QuickScoreDifference(c.fen, 6, c.reply, NF_BLACK_KING_NOT_HEMMED, 0), c.term);
+    }
+}
+
+TEST(ReplyOrdering, AReplyThatStopsThePromotingPawnComesFirst)
+{
+    // The pawn on b7 promotes unless Black stops it; SAVEQUEEN/ROOK weighs
+    // a stop by 7 and touches nothing else here.  White still holds the
+    // pawn when it takes the rook, its single guard of b8, with check, or
+    // answers the rook's check with a knight's check.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        TMove reply;
+        int term;
+    };
+    const TCase cases[] = {
+        {"Rb6 guards b8", "7k/1P6/3r4/8/8/8/8/K7 b - - 0 1", MakeMove(43, 41), -4 * 7},
+        {"Rb6 taken with check", "8/1P6/R2r3k/8/8/8/8/K7 b - - 0 1", MakeMove(43, 41), 0},
+        {"Rd1+ met by Nxd1+", "8/1P6/3r4/8/8/2N1k3/8/7K b - - 0 1", MakeMove(43, 3), 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(QuickScoreDifference(c.fen, 10, c.reply, 0, SH_SAVEQUEENROOK), c.term);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "board/AttackerScan.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/EnPassantTakers.h"
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
 #include "board/SquareList.h"
@@ -251,19 +252,7 @@ void CollectBlackPawnDataEx(TChessboard& node, TSquareList& pawns, uint8_t* tags
                 for (uint8_t i = 0; i < n && !bTakeable; ++i)
                     bTakeable = reach[i] < 64;
             }
-            const TMove& last = node.m_lastMove;
-            if (!bTakeable && node.m_pParent && node.IsWhiteToMove() && last.m_to == s && (s >> 3) == 4 &&
-                (last.m_from >> 3) == 6)
-                for (const int side : {-1, 1}) {
-                    const int f = (s & 7) + side;
-                    if (f < 0 || f > 7 || node.m_squares[f + 32] != WHITE_PAWN)
-                        continue;
-                    const TMove ep = MakeMove(static_cast<uint8_t>(f + 32), static_cast<uint8_t>(s + 8));
-                    if (!node.DoesWhiteEnPassantExposeKing(ep)) {
-                        bTakeable = true;
-                        break;
-                    }
-                }
+            bTakeable = bTakeable || ListWhiteEnPassantTakers(node, s, TEnPassantTest::KingNotExposed) != 0;
         }
         const uint8_t tag = !bTakeable ? 0 : TestWhiteKingNeighbourhoodForSquare(node, s) ? 2 : 1;
         if (pawns.m_nCount < TSquareList::CAPACITY && !pawns.Holds(static_cast<uint8_t>(s))) {

@@ -4,6 +4,7 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/EnPassantTakers.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
 
@@ -33,17 +34,7 @@ bool CanWhiteAnswerCheck(TChessboard& b)
         }
     }
     // En passant of the pawn that has just stepped twice to give check.
-    if (b.m_squares[checker] == BLACK_PAWN && SquareRank(checker) == 4 && b.IsLastMoveFromTo(checker + 16, checker)) {
-        for (int df : {-1, 1}) {
-            const int f = SquareFile(checker) + df;
-            if (f < 0 || f > 7 || b.m_squares[checker + df] != WHITE_PAWN)
-                continue;
-            const TMove capture = MakeMove(static_cast<uint8_t>(checker + df), static_cast<uint8_t>(checker + 8));
-            if (!b.IsWhiteEnPassantIllegal(capture))
-                return true;
-        }
-    }
-    return false;
+    return ListWhiteEnPassantTakers(b, checker, TEnPassantTest::Legal) != 0;
 }
 
 namespace {

@@ -297,19 +297,56 @@ uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& b, int s, TMove* out)
     return count;
 }
 
+namespace {
+
+// The white king may step to s (beside it, free with the king lifted), and
+// the kings share an open line: the answer is whether the step uncovers a
+// check; -1 when the step is not of that kind.
+int KingStepUncoversCheck(TChessboard& b, int s)
+{
+    const int wk = b.WhiteKingSquare(), bk = b.BlackKingSquare();
+    if (SquareDistance(s, wk) != 1)
+        return -1;
+    bool bFree;
+    {
+        board_scratch::TSquareOverride lifted(b, wk, EMPTY);
+        bFree = !b.IsSquareAttackedByBlack(s & 7, s >> 3);
+    }
+    if (!bFree || geometry::g_Direction[bk][wk] == geometry::DIR_NONE || !geometry::IsLineClear(b.m_squares, bk, wk))
+        return -1;
+    return board_scratch::DoesMoveUncover(b.m_squares, bk, wk, s, COLOR_WHITE) ? 1 : 0;
+}
+
+} // namespace
+
+bool CanWhiteCheckFromSquare(TChessboard& b, int square)
+{
+    const int checker = b.m_whiteKingChecker;
+    if (checker == NO_CHECK || checker == square) {
+        TMove moves[4 * (MAX_ATTACKERS + 2)];
+        return ListWhiteCheckingMovesOntoSquare(b, square, moves) != 0;
+    }
+    return checker == DOUBLE_CHECK && KingStepUncoversCheck(b, square) == 1;
+}
+
+uint8_t ListBlackAttackersOfPromotionSquare(TChessboard& b, int file, uint8_t* out, int lifted)
+{
+    board_scratch::TLiftedMan man(b, lifted);
+    return b.ListBlackPiecesAttackingSquareDeep(file, 7, out);
+}
+
+uint8_t ListBlackPiecesReachingPromotionSquare(TChessboard& b, int file, uint8_t* out, int lifted)
+{
+    board_scratch::TLiftedMan man(b, lifted);
+    return ListBlackPiecesReachingSquareExt(b, file, 7, out);
+}
+
 bool TestWhiteKingStepSquare(TChessboard& b, int file, int rank)
 {
     const int s = file + 8 * rank;
-    const int wk = b.WhiteKingSquare(), bk = b.BlackKingSquare();
-    if (SquareDistance(s, wk) == 1) {
-        bool bFree;
-        {
-            board_scratch::TSquareOverride lifted(b, wk, EMPTY);
-            bFree = !b.IsSquareAttackedByBlack(file, rank);
-        }
-        if (bFree && geometry::g_Direction[bk][wk] != geometry::DIR_NONE && geometry::IsLineClear(b.m_squares, bk, wk))
-            return board_scratch::DoesMoveUncover(b.m_squares, bk, wk, s, COLOR_WHITE);
-    }
+    const int bk = b.BlackKingSquare();
+    if (const int uncovers = KingStepUncoversCheck(b, s); uncovers >= 0)
+        return uncovers == 1;
     if (b.m_whiteKingChecker != NO_CHECK && b.m_whiteKingChecker != s)
         return false;
     TMove moves[4 * (MAX_ATTACKERS + 2)];

@@ -55,6 +55,15 @@ uint8_t FindUncoveredLinePiece(TChessboard& node, int file, int rank);
 // A pawn promoting there tries the rook and the bishop only when the queen
 // checks, and the knight in every case.
 uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& node, int square, TMove* out);
+// With White to move: White can give check by a move onto the square (the
+// white king not in check, or only from that square), or, in double check,
+// by a king step there that uncovers a check.
+bool CanWhiteCheckFromSquare(TChessboard& node, int square);
+// The black men that take on the promotion square of the file (eighth
+// rank) with the square `lifted` emptied: all attackers but the king,
+// pinned ones flagged, or (Reaching) only those that can take now.
+uint8_t ListBlackAttackersOfPromotionSquare(TChessboard& node, int file, uint8_t* out, int lifted);
+uint8_t ListBlackPiecesReachingPromotionSquare(TChessboard& node, int file, uint8_t* out, int lifted);
 // With White to move: White has a check onto the square (file, rank) that
 // Black cannot simply meet: the king's step there uncovers a check, or a
 // man moving there uncovers one, takes en passant with a discovered check,

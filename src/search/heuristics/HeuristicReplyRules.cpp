@@ -781,26 +781,6 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
         s.minor += 1;
 }
 
-// A new queen is at stake (Black's promotion, or White's that Black stops):
-// more with few white officers, far from the leaves and under the switches
-// that guard promoted pieces or White's queen.
-void ScoreNewQueenAtStake(const TChessboard& node, const TNodeTerms& t, bool bGuardTerm, TReplyScore& s)
-{
-    const uint32_t mask = node.m_specialHeuristics;
-    s.major -= 4;
-    if ((node.m_nodeFlags & NF_PRESELECTED) || t.nWhiteOfficers <= 1)
-        s.major -= 2;
-    if (node.m_shPliesLeft >= 19)
-        s.minor -= 2;
-    if ((mask & (SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLETPROMOTEDQUEENMOVE)) && bGuardTerm) {
-        s.major -= 1;
-        if (t.nWhiteOfficers <= 2)
-            s.major -= 2;
-    }
-    if (mask & SH_SAVEQUEENROOK)
-        s.major -= 7;
-}
-
 // Promotions.
 void ScorePromotion(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
@@ -824,7 +804,7 @@ void ScorePromotion(TChessboard& node, TChessboard& child, const TReply& r, cons
     }
     const bool bHitCounts = hit == 1; // 255 compares as not above 0
     if (r.promotionKind == KIND_QUEEN) {
-        ScoreNewQueenAtStake(node, t, !bHitCounts, s);
+        reply_ordering::ScoreNewQueenAtStake(node, t.nWhiteOfficers, !bHitCounts, s);
     } else {
         s.major -= AdjustedRank(r.promotionKind, node, t.HasBlackPromoPawn());
         if ((mask & SH_DONTLETPROMOTEDFIGUREMOVE) && !bHitCounts)
@@ -1232,17 +1212,15 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
 
 // White's pawns on the seventh rank: a reply that lets one promote is
 // searched later, one that stops the node's promoting pawn first.
-void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
+void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const TMove& reply, const TNodeTerms& t,
+                              TReplyScore& s)
 {
     if (t.sqWhitePromoPawn < 0) {
         if (!t.bShallow7 && promotion_stop::FindFreelyPromotingPawn(child) >= 0)
             s.major += child.m_nWhiteQueens == 0 ? 2 : 1;
         return;
     }
-    if (promotion_stop::FindFreelyPromotingPawn(child) >= 0)
-        return;
-    ScoreNewQueenAtStake(node, t, true, s);
-    s.major -= child.m_nWhiteQueens == 0 ? 2 : 1;
+    reply_ordering::ScorePromotingPawnStopped(node, child, t.sqWhitePromoPawn, reply.m_to, t.nWhiteOfficers, s);
 }
 
 // Black's lone officer hangs: every reply after which it still stands to
@@ -1516,7 +1494,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     // checks are the quick ordering's.
     reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
     reply_ordering::ScoreScannedWhitePawn(node, child, reply, t.whitePawnScan, !t.bShallow7, s);
-    ScoreWhitePromotionPawns(node, child, t, s);
+    ScoreWhitePromotionPawns(node, child, reply, t, s);
     ScoreClosing(node, child, r, s);
     ScoreHangingLoneOfficer(node, child, r, t, s);
     ScoreExposedMaterial(node, child, t, s);

@@ -1,8 +1,12 @@
 #include "search/heuristics/PromotionStopTests.h"
 
+#include <cstdlib>
+
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/EnPassantTakers.h"
+#include "board/predicates/ReplyOrderingTests.h"
 
 namespace promotion_stop {
 namespace {
@@ -46,15 +50,17 @@ bool SeesBlackKing(TChessboard& b, int t)
     return geometry::IsOpenLineBetween(b.m_squares, t, b.BlackKingSquare());
 }
 
+// bCheckBranch: only the capture of the checker counts (White in check);
+// otherwise the push and the two captures are the candidates.
 template <bool kWithCheck>
-bool CanPromote(TChessboard& b, int p)
+bool CanPromote(TChessboard& b, int p, bool bCheckBranch)
 {
     int candidates[3];
     bool capture[3] = {};
     int n = 0;
     const int f = SquareFile(p);
     const int checker = b.m_whiteKingChecker;
-    if (checker != NO_CHECK) {
+    if (bCheckBranch) {
         // In check only the capture of a checker standing on the promotion rank.
         if (checker == DOUBLE_CHECK || checker < 56)
             return false;
@@ -103,7 +109,7 @@ template <bool kWithCheck>
 int FindPawn(TChessboard& b)
 {
     for (int p = 48; p < 56; ++p)
-        if (b.m_squares[p] == WHITE_PAWN && CanPromote<kWithCheck>(b, p))
+        if (b.m_squares[p] == WHITE_PAWN && CanPromote<kWithCheck>(b, p, b.m_whiteKingChecker != NO_CHECK))
             return p;
     return -1;
 }
@@ -138,27 +144,16 @@ bool CanWhiteReachSquare(TChessboard& b, int square)
     for (int i = 0; i < n; ++i)
         if (found[i] < 64) // neither pinned off the line nor behind another man
             return true;
-    if (b.m_squares[square] != BLACK_PAWN || SquareRank(square) != 4 || !b.IsWhiteToMove() ||
-        !b.IsLastMoveFromTo(square + 16, square))
-        return false;
-    for (const int side : {-1, 1}) {
-        const int file = SquareFile(square) + side;
-        if (file < 0 || file > 7 || b.m_squares[square + side] != WHITE_PAWN)
-            continue;
-        const TMove capture = MakeMove(static_cast<uint8_t>(square + side), static_cast<uint8_t>(square + 8));
-        if (!b.DoesWhiteEnPassantExposeKing(capture))
-            return true;
-    }
-    return false;
+    return ListWhiteEnPassantTakers(b, square, TEnPassantTest::KingNotExposed) != 0;
 }
 
 bool CanWhitePawnPromoteFreely(TChessboard& b, int square)
 {
-    return CanPromote<false>(b, square);
+    return CanPromote<false>(b, square, b.m_whiteKingChecker != NO_CHECK);
 }
 bool CanWhitePawnPromoteWithCheck(TChessboard& b, int square)
 {
-    return CanPromote<true>(b, square);
+    return CanPromote<true>(b, square, b.m_whiteKingChecker != NO_CHECK);
 }
 int FindFreelyPromotingPawn(TChessboard& b)
 {
@@ -167,6 +162,43 @@ int FindFreelyPromotingPawn(TChessboard& b)
 int FindPawnPromotingWithCheck(TChessboard& b)
 {
     return FindPawn<true>(b);
+}
+
+int FindPawnPromotingAfterCheck(TChessboard& b)
+{
+    const int bk = b.BlackKingSquare();
+    const bool bCheck = b.m_whiteKingChecker != NO_CHECK;
+    for (int p = 48; p < 56; ++p) {
+        if (b.m_squares[p] != WHITE_PAWN)
+            continue;
+        // Far from the black king, or with the promotion square covered once
+        // the pawn has left, White answers the check and promotes later.
+        const int f = SquareFile(p);
+        const bool bCheckBranch = bCheck && std::abs(SquareFile(bk) - f) <= 2 && SquareRank(bk) >= 5 &&
+                                  !b.IsAttackedWithSquareVacated(f, 7, p);
+        if (CanPromote<false>(b, p, bCheckBranch))
+            return p;
+    }
+    return -1;
+}
+
+bool IsPromotingPawnStopped(TChessboard& child, int m, int replyTo)
+{
+    if (FindFreelyPromotingPawn(child) >= 0)
+        return false;
+    const int f = SquareFile(m);
+    uint8_t list[64]; // the lists may flag pinned men and batteries
+    const int k = SquareDistance(child.WhiteKingSquare(), m + 8) == 1
+                      ? ListBlackAttackersOfPromotionSquare(child, f, list, m)
+                      : ListBlackPiecesReachingPromotionSquare(child, f, list, m);
+    if (k == 1 && CanWhiteCheckFromSquare(child, list[0] & 0x3F))
+        return false;
+    // White's answer to a check that still lets a pawn promote.
+    const int checker = child.m_whiteKingChecker;
+    if (replyTo == m || child.m_squares[m + 8] != EMPTY || !KeepsPinLine(child, m, m + 8) || checker == NO_CHECK ||
+        checker == DOUBLE_CHECK || !CanWhiteCheckFromSquare(child, checker))
+        return true;
+    return FindPawnPromotingAfterCheck(child) < 0;
 }
 
 } // namespace promotion_stop

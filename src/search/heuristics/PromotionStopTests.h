@@ -29,4 +29,17 @@ bool CanWhitePawnPromoteWithCheck(TChessboard& board, int square);
 int FindFreelyPromotingPawn(TChessboard& board);
 int FindPawnPromotingWithCheck(TChessboard& board);
 
+// The same after a check: a pawn is tested as if White were not in check
+// (push and captures) unless the black king stands near it (at most two
+// files away, on the sixth rank or beyond) and White does not cover the
+// promotion square once the pawn has left; then only the capture of a
+// checker on the promotion rank counts.
+int FindPawnPromotingAfterCheck(TChessboard& board);
+
+// The reply (to `replyTo`) stopped the node's promoting pawn on m: no pawn
+// promotes freely now, White cannot take the single black guard of the
+// promotion square with check, and White has no check-answer after which
+// a pawn still promotes (the pawn still there, its push free and legal).
+bool IsPromotingPawnStopped(TChessboard& child, int m, int replyTo);
+
 } // namespace promotion_stop

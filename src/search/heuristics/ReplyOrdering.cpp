@@ -27,6 +27,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/HeuristicReplyRules.h"
 #include "search/heuristics/PositionTest.h"
+#include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/ReplyClosingStep.h"
 #include "search/heuristics/ReplyGuards.h"
 #include "search/heuristics/ReplyOrderingReports.h"
@@ -91,13 +92,14 @@ bool CanWhiteMeetCheckByCaptureOrInterposition(TChessboard& child)
 namespace {
 
 // The analysis of the node that stays the same for every reply of a pass.
-void AnalyzeNode(const TChessboard& node, TNodeAnalysis& a)
+void AnalyzeNode(TChessboard& node, TNodeAnalysis& a)
 {
     a.kingReplies = 0;
     a.pawnScan = ScanLeadingWhitePawn(node, a.whiteOfficers);
     std::fill(std::begin(a.nodeFreeSquares), std::end(a.nodeFreeSquares), int8_t{-1});
     a.edgeValue = KingEdgeValue(node, node.m_nodeFlags);
     a.whiteHeavyAndBishops = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops;
+    a.promotingPawn = promotion_stop::FindFreelyPromotingPawn(node);
     auto material = [](int pawns, int knights, int bishops, int rooks, int queens) {
         return pawns + 3 * (knights + bishops) + 5 * rooks + 9 * queens;
     };

@@ -11,6 +11,7 @@
 #include "board/BoardScratch.h"
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
+#include "board/EnPassantTakers.h"
 #include "board/SpecialHeuristics.h"
 #include "board/HeuristicQueries.h"
 #include "board/predicates/CheckAnswers.h"
@@ -247,18 +248,7 @@ void ScorePromotion(const TChessboard& node, TChessboard& child, const TReply& r
     const uint32_t mask = node.m_specialHeuristics;
     s.minor -= 2;
     if (kind == KIND_QUEEN) {
-        s.major -= 4;
-        if ((node.m_nodeFlags & NF_PRESELECTED) || a.whiteOfficers <= 1)
-            s.major -= 2;
-        if (node.m_shPliesLeft >= 19)
-            s.minor -= 2;
-        if (mask & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE)) {
-            s.major -= 1;
-            if (a.whiteOfficers <= 2)
-                s.major -= 2;
-        }
-        if (mask & SH_SAVEQUEENROOK)
-            s.major -= 7;
+        ScoreNewQueenAtStake(node, a.whiteOfficers, true, s);
     } else {
         s.major -= RankValue(kind, a.noHeavyPieces);
         if (mask & SH_DONTLETPROMOTEDFIGUREMOVE)
@@ -579,22 +569,6 @@ void ScoreKingNeighbourhood(const TChessboard& node, const TChessboard& child, c
 
 // The pass without heuristics: checks that White cannot simply take, and
 // the loss of White's last line piece.
-// A white pawn beside the black pawn that has just stepped twice to
-// `square` takes it en passant, legally: the exposure test alone would
-// let a pawn pinned on its file take, and it never finds a line the
-// checking pawn itself did not just close.
-bool CanWhiteTakeEnPassant(TChessboard& child, int square)
-{
-    for (const int side : {-1, 1}) {
-        const int f = SquareFile(square) + side;
-        if (f < 0 || f > 7 || child.m_squares[square + side] != WHITE_PAWN)
-            continue;
-        if (!child.IsWhiteEnPassantIllegal(MakeMove(static_cast<uint8_t>(square + side), static_cast<uint8_t>(square + 8))))
-            return true;
-    }
-    return false;
-}
-
 void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r, TReplyScore& s)
 {
     if (node.m_passState != 2)
@@ -629,7 +603,9 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r
     const bool bManTakes = std::any_of(takers, takers + n, [&](uint8_t e) { return (e & 63) != wk; });
     if (kingTakes() || bManTakes)
         return;
-    if (r.moverKind == KIND_PAWN && r.from - r.to == 16 && CanWhiteTakeEnPassant(child, r.to))
+    // Legally: the exposure test alone would let a pawn pinned on its file
+    // take, and it never finds a line the checking pawn did not just close.
+    if (ListWhiteEnPassantTakers(child, r.to, TEnPassantTest::Legal) != 0)
         return;
     s.minor -= 6;
 }
@@ -643,6 +619,32 @@ bool IsLoneQueenTrapped(TChessboard& child)
     if (child.m_whiteKingChecker != NO_CHECK)
         return !AnyWhitePawnSatisfies(child);
     return !CanSixthRankPawnForcePromotion(child);
+}
+
+void ScoreNewQueenAtStake(const TChessboard& node, int nWhiteOfficers, bool bGuardTerm, TReplyScore& s)
+{
+    const uint32_t mask = node.m_specialHeuristics;
+    s.major -= 4;
+    if ((node.m_nodeFlags & NF_PRESELECTED) || nWhiteOfficers <= 1)
+        s.major -= 2;
+    if (node.m_shPliesLeft >= 19)
+        s.minor -= 2;
+    if ((mask & (SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLETPROMOTEDQUEENMOVE)) && bGuardTerm) {
+        s.major -= 1;
+        if (nWhiteOfficers <= 2)
+            s.major -= 2;
+    }
+    if (mask & SH_SAVEQUEENROOK)
+        s.major -= 7;
+}
+
+void ScorePromotingPawnStopped(const TChessboard& node, TChessboard& child, int m, int replyTo, int nWhiteOfficers,
+                               TReplyScore& s)
+{
+    if (m < 0 || !promotion_stop::IsPromotingPawnStopped(child, m, replyTo))
+        return;
+    ScoreNewQueenAtStake(node, nWhiteOfficers, true, s);
+    s.major -= child.m_nWhiteQueens == 0 ? 2 : 1;
 }
 
 void ScoreCaptureOfPromotingPawn(TChessboard& node, const TChessboard& child, int square, TReplyScore& s)
@@ -900,6 +902,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     }
     ScoreLoneQueenAttack(node, child, r, s);
     ScoreScannedWhitePawn(node, child, reply, a.pawnScan, false, s);
+    ScorePromotingPawnStopped(node, child, a.promotingPawn, r.to, a.whiteOfficers, s);
     ScoreKingNeighbourhood(node, child, r, s);
     ScoreFinalPass(node, child, r, s);
 }

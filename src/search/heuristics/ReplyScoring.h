@@ -33,6 +33,16 @@ TScannedPawn ScanLeadingWhitePawn(const TChessboard& node, int whiteOfficers);
 void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TMove& reply, const TScannedPawn& pawn,
                            bool bAskCounterplay, TReplyScore& s);
 
+// The weight of a promotion at stake (a new queen Black lets in, or the
+// node's promoting pawn stopped): larger with few white officers, far from
+// the leaves, and under the switches that keep promoted men or the queen.
+// bGuardTerm: the promoted-man switches count.
+void ScoreNewQueenAtStake(const TChessboard& node, int nWhiteOfficers, bool bGuardTerm, TReplyScore& s);
+// The reply stopped the node's promoting pawn on m (-1: none): searched
+// early, more so while White has no queen.
+void ScorePromotingPawnStopped(const TChessboard& node, TChessboard& child, int m, int replyTo, int nWhiteOfficers,
+                               TReplyScore& s);
+
 // What the scoring needs of the node, computed once per call or per pass.
 struct TNodeAnalysis {
     int whiteOfficers = 0; // white knights, bishops, rooks and queens
@@ -44,6 +54,7 @@ struct TNodeAnalysis {
     int edgeValue = 0;   // KingEdgeValue of the node
     int whiteHeavyAndBishops = 0; // white queens, rooks and bishops
     TScannedPawn pawnScan;
+    int promotingPawn = -1; // a white pawn that promotes freely, unless the reply stops it
     // Free squares on the lines of the node's rook or queen on a square, -1
     // until counted: every reply of that man needs the same count.
     int8_t nodeFreeSquares[64];
