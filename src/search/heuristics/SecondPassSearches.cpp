@@ -236,16 +236,12 @@ bool SearchPromotionBlack(TChessboard& node, int plies, int balance)
 {
     TMove replies[MOVE_LIST_SIZE];
     const uint8_t n = GenerateBlackMovesBySquare(node, replies);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return false;
-        const TPieceCode taken = TakenByReply(node, replies[i]);
-        const int J = balance - PromotionGain(replies[i]) - ValueOf(taken);
+    TLegalBlackReplies walk(node, replies, n);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
+        const TMove& reply = walk.Reply();
+        const TPieceCode taken = TakenByReply(node, reply);
+        const int J = balance - PromotionGain(reply) - ValueOf(taken);
         if (IsWhiteOfficer(taken) && (J < 4 || HasBlackOfficer(child))) {
             // Black took back an officer: White must have the material
             // rule's forcing line, or mate at once.
@@ -255,7 +251,7 @@ bool SearchPromotionBlack(TChessboard& node, int plies, int balance)
                 continue;
             }
         }
-        const int to = replies[i].m_to;
+        const int to = reply.m_to;
         const bool bHarmlessCheck = child.m_whiteKingChecker != NO_CHECK && taken == EMPTY &&
                                     child.m_nBlackRooks + child.m_nBlackQueens == 0 &&
                                     CountWhiteKingFlightSquares(child) >= 4 &&
@@ -264,7 +260,7 @@ bool SearchPromotionBlack(TChessboard& node, int plies, int balance)
         if (!bHarmlessCheck && !SearchPromotionLines(child, plies - 1, nullptr, J))
             return false;
     }
-    return true;
+    return !walk.Refuted();
 }
 
 // ---- the bishop's race
