@@ -311,7 +311,9 @@ TEST_F(SchedulerTest, PauseAndResumeOfTheWholeScheduler)
 TEST_F(SchedulerTest, PoolReusesThreads)
 {
     TFirstMoveScheduler::ShutdownPool();
-    g_script = {{0, 0}, {0, 0}};
+    // The second slot works until released, so that its thread cannot
+    // park again before the idle count is read.
+    g_script = {{0, 0}, {kUntilReleased, 0}};
     {
         TFirstMoveScheduler scheduler(Root(), nullptr, 4);
         scheduler.SetSlotSearch(&ScriptedStep);
@@ -322,6 +324,7 @@ TEST_F(SchedulerTest, PoolReusesThreads)
         ASSERT_TRUE(Eventually([] { return TFirstMoveScheduler::GetIdleWorkerCount() == 1u; }));
         ASSERT_TRUE(Submit(scheduler, 1));
         EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
+        g_bReleased = true;
         ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(1); }));
         EXPECT_EQ(scheduler.WaitForResults(1), 0);
     }
