@@ -171,6 +171,10 @@ bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5;
 // is never excused on its strength.
 bool HasWinningWhitePawn(TChessboard&, int) { return false; }
 
+// The short forced-mate search proves nothing, so no guarded figure is
+// rescued on its word.
+uint8_t ShortSubSearchForTest(TChessboard&, uint16_t) { return 0; }
+
 // White is taken to control the box below a black pawn and not to hold its
 // promotion square, so no pawn push counts as open and no promotion as
 // doubly answered for want of the two tests.
