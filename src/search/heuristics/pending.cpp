@@ -89,7 +89,6 @@ bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
 uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
 void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
 uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
-bool SearchWhiteMovesVariant(TChessboard& node) { return FindMateInOne(node); }
 bool TestBlackKingCaptureOnEdge(TChessboard&, int, int) { return false; }
 bool IsGuardedBlockadeKept(TChessboard&) { return false; }
 int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
