@@ -67,6 +67,12 @@ bool TestWhiteFigureGuard(TChessboard& b, int square);
 uint8_t TestBlackPawnCentre(TChessboard& b);
 // Every legal line of the side to move keeps its pieces (recursive test).
 bool TestLegalMovesRecursively(TChessboard& b);
+// The bishop, rook, queen or knight on the square bears on the black king
+// from near by or along an open line.
+bool IsPieceActiveNearBlackKing(const TChessboard& b, int square);
+// The white men other than pawns that reach a square next to the black
+// king, the white king counted when it stands near.
+uint8_t CountBlackKingZoneReach(TChessboard& b);
 // Black has a counter-chance by check: a checking move the move maker cuts,
 // a double check, or a check whose checker White cannot take.  With White
 // to move: White in check, else the question after a White pass

@@ -40,6 +40,10 @@ bool TestWhiteRooksAgainstBlackKing(TChessboard&) { return false; }
 bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
 uint8_t TestBlackPawnCentre(TChessboard&) { return 0; }
 bool TestLegalMovesRecursively(TChessboard&) { return true; }
+// No man is taken to bear on the black king and no white man to reach its
+// zone; the guarded-figure rescue that asks them also needs a proved mate.
+bool IsPieceActiveNearBlackKing(const TChessboard&, int) { return false; }
+uint8_t CountBlackKingZoneReach(TChessboard&) { return 0; }
 uint8_t CountQueenNeighbourEscapes(TChessboard&, int) { return 8; }
 bool CanPieceMoveLegally(TChessboard&, int) { return true; }
 bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }

@@ -164,3 +164,28 @@ TEST(QueenChecksBlock, AQueenCheckingAgainFromANewSquare)
     EXPECT_EQ(verdict("7k/8/4p3/8/3q4/8/6R1/K7 b - - 0 1"), PT_REJECTED); // defended by the pawn, no taker
     EXPECT_EQ(verdict("7k/8/4p3/6R1/3q4/8/8/K7 b - - 0 1"), PT_CONTINUE); // the rook wins it
 }
+
+// The sweeping-rook block follows a black bishop back to the top of the
+// line: on a diagonal of its square there it may go; off them it may go
+// only where White takes it, else a short mate must keep the line.
+TEST(SweepingRookBlock, ABishopLeavingTheDiagonalsItHeld)
+{
+    const struct {
+        std::initializer_list<const char*> line;
+        int8_t verdict;
+        const char* why;
+    } cases[] = {
+        {{"g1g2", "c2e4", "g2g3", "e4c2"}, PT_CONTINUE, "back on its square"},
+        {{"g1g2", "c2e4", "g2g3", "e4b7"}, PT_REJECTED, "off its diagonals, out of reach, no mate"},
+        {{"g1g2", "c2e4", "g2b2", "e4b7"}, PT_CONTINUE, "off its diagonals onto the white rook's file"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root("7k/8/8/8/8/8/2b5/K5R1 w - - 0 1", 9);
+        TChessboard* node = test_support::PlayLine(root.Root(), c.line);
+        ASSERT_NE(node, nullptr) << c.why;
+        const TChessboard before = *node;
+        bool bDoubtful = false;
+        EXPECT_EQ(TestSweepingRookBlock(*node, nullptr, bDoubtful), c.verdict) << c.why;
+        EXPECT_EQ(std::memcmp(&before, node, sizeof before), 0) << c.why;
+    }
+}

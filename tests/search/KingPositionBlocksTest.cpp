@@ -2,6 +2,8 @@
 // edge, surround) on small lines played from a root, and the short forcing
 // probes they end with.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -76,12 +78,17 @@ int8_t RunBlock(const char* fen, int plies, std::initializer_list<const char*> m
 
 // The relaxed guarded-figure block after Black's moves, one figure listed
 // on `square`; the reply's mark is read from *pReply.
-int8_t RunRelaxedBlock(const char* fen, std::initializer_list<const char*> line, int square, TMove* pReply)
+// `registered` (default: square) is the figure's home square in the list;
+// setUp may change the solving state before the line is played.
+int8_t RunRelaxedBlock(const char* fen, std::initializer_list<const char*> line, int square, TMove* pReply,
+                       int registered = -1, const std::function<void(TSolveState&)>& setUp = {})
 {
-    TSearchRoot root(fen, 10);
+    TSearchRoot root(fen, std::strstr(fen, " w ") ? 9 : 10); // the plies' parity is the side to move
     TGuardedFigureList& list = root.Context().m_state.m_guardedFigures;
     list.m_nCount = 1;
-    list.m_rootSquares[0] = static_cast<uint8_t>(square);
+    list.m_rootSquares[0] = static_cast<uint8_t>(registered < 0 ? square : registered);
+    if (setUp)
+        setUp(root.Context().m_state);
     root.Context().m_state.m_bGuardedFiguresEff = 1;
     root.Root().m_dontLetFigureUnblockSquares[0] = static_cast<uint8_t>(square);
     root.Root().m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK; // the move maker follows the figure
@@ -509,6 +516,40 @@ TEST(GuardedFigureBlock, RelaxedFormForARook)
         TMove reply{};
         EXPECT_EQ(RunRelaxedBlock(c.fen, c.line, 63, &reply), c.verdict) << c.why; // h8
         EXPECT_EQ((reply.m_flags & MOVE_MARK_SINGLED_OUT) != 0, c.bMarked) << c.why;
+    }
+}
+
+// A rook leaving home with White unable to mate is cut, unless the extra
+// guarded list of the analysis before solving, while in force, holds its
+// home square and the rook left from within a step of it.
+TEST(GuardedFigureBlock, RelaxedFormLetsAnExtraGuardedRookLeaveFromNearHome)
+{
+    const int a8 = 56, b8 = 57, c8 = 58, h1 = 7;
+    const struct {
+        int registered;
+        uint8_t bInForce;
+        std::initializer_list<int> extra;
+        int8_t verdict;
+        const char* why;
+    } cases[] = {
+        {a8, 0, {}, PT_REJECTED, "no extra list"},
+        {a8, 0, {a8}, PT_REJECTED, "listed, not in force"},
+        {a8, 1, {a8}, PT_CONTINUE, "home listed"},
+        {a8, 1, {h1, a8}, PT_CONTINUE, "home listed second"},
+        {a8, 1, {h1}, PT_REJECTED, "another square listed"},
+        {b8, 1, {b8}, PT_CONTINUE, "left from a step beside home"},
+        {c8, 1, {c8}, PT_REJECTED, "left from two steps off home"},
+    };
+    for (const auto& c : cases) {
+        TMove reply{};
+        const auto setUp = [&](TSolveState& st) {
+            st.m_bExtraGuardedPawnMove = c.bInForce;
+            for (int sq : c.extra)
+                st.m_lstExtraGuardedFigures.m_squares[st.m_lstExtraGuardedFigures.m_nCount++] = static_cast<uint8_t>(sq);
+        };
+        EXPECT_EQ(RunRelaxedBlock("r3k3/8/8/8/8/8/8/4K2R w - - 0 1", {"h1h2", "a8a4"}, a8, &reply, c.registered, setUp),
+                  c.verdict)
+            << c.why;
     }
 }
 

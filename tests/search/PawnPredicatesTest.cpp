@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "board/NodeStack.h"
+#include "search/heuristics/FirstPassPredicates.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
@@ -76,4 +78,56 @@ TEST(PawnPredicates, PromotionSquareSafeOnTheEighthRank)
         EXPECT_EQ(IsWhitePromotionSquareSafe(root.Root(), 4), c.bSafe) << c.why;
         EXPECT_EQ(std::memcmp(&before, &root.Root(), sizeof before), 0) << c.why;
     }
+}
+
+namespace {
+
+// A line by hand (only squares, last moves and parents count): White's king
+// shuttles h1-h2, Black promotes on b1 and then moves the queen b1-c1-b1
+// `quiet` times.  The node after the queen's last move.
+TChessboard& AfterQuietQueenMoves(TSearchRoot& position, int quiet)
+{
+    TChessboard* node = &position.Root();
+    const auto play = [&](int from, int to, TPieceCode arrives) {
+        TChessboard& child = CopyToChildSlot(*node);
+        --child.m_shPliesLeft;
+        child.m_squares[from] = EMPTY;
+        child.m_squares[to] = arrives;
+        child.m_lastMove = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+        node = &child;
+    };
+    const int h1 = SquareOf("h1"), h2 = SquareOf("h2"), b1 = SquareOf("b1"), c1 = SquareOf("c1");
+    for (int i = 0; i <= quiet; ++i) {
+        play(i % 2 ? h2 : h1, i % 2 ? h1 : h2, WHITE_KING);
+        if (i == 0)
+            play(SquareOf("b2"), b1, BLACK_QUEEN);
+        else
+            play(i % 2 ? b1 : c1, i % 2 ? c1 : b1, BLACK_QUEEN);
+    }
+    return *node;
+}
+
+} // namespace
+
+// The position test follows a promoted black piece over the last 34 Black
+// moves, the first pass over the last 7: the promotion itself and 33 (6)
+// quiet moves after it.
+TEST(PawnPredicates, APieceStemsFromABlackPawnPromotedUpTo33MovesBefore)
+{
+    const struct {
+        int quiet;
+        bool bStems, bPromoted;
+    } cases[] = {{0, true, true}, {3, true, true}, {6, true, true}, {7, true, false}, {33, true, false}, {34, false, false}};
+    for (const auto& c : cases) {
+        TSearchRoot position("4k3/8/8/8/8/8/1p6/7K w - - 0 1", 81);
+        TChessboard& node = AfterQuietQueenMoves(position, c.quiet);
+        const int at = c.quiet % 2 ? SquareOf("c1") : SquareOf("b1");
+        ASSERT_EQ(node.m_squares[at], BLACK_QUEEN) << c.quiet;
+        EXPECT_EQ(DoesPieceStemFromBlackPawn(node, at), c.bStems) << c.quiet;
+        EXPECT_EQ(IsPromotedBlackPiece(node, at), c.bPromoted) << c.quiet;
+        EXPECT_FALSE(DoesPieceStemFromBlackPawn(node, SquareOf("e8"))) << c.quiet;
+    }
+    // At the root of a solve of the start position the answer is no at once.
+    TSearchRoot position("4k3/8/8/8/8/8/8/1q5K w - - 0 1", 81);
+    EXPECT_FALSE(DoesPieceStemFromBlackPawn(position.Root(), SquareOf("b1")));
 }

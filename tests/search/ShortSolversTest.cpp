@@ -406,3 +406,29 @@ TEST(ShortSolvers, MateInFiveAgreesWithProvedLengths)
         EXPECT_TRUE(FindMateInFive(position.Root())) << e.m_fen;
     }
 }
+
+// The mate-in-one scan without its record, the move trial's and position
+// test's first test: every mate in one is found, and every answer is a mate
+// within two moves that the exhaustive search confirms; the node stays.
+TEST(ShortSolvers, MatingCheckScanAgreesWithTheOracle)
+{
+    std::mt19937 random(31);
+    int found = 0, deeper = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, i % 4, i % 3 == 0, i % 2 == 0, i % 10);
+        TSearchRoot position(fen, 3);
+        TChessboard& root = position.Root();
+        const TChessboard before = root;
+        const bool bScan = IsMateInTwoByChecks(root);
+        ASSERT_EQ(std::memcmp(&before, &root, sizeof root), 0) << fen;
+        if (OracleMatesWithin(root, 1))
+            ASSERT_TRUE(bScan) << fen;
+        if (bScan) {
+            ASSERT_TRUE(OracleMatesWithin(root, 2)) << fen;
+            ++found;
+            deeper += !OracleMatesWithin(root, 1);
+        }
+    }
+    EXPECT_GT(found, 0);
+    EXPECT_GT(deeper, 0) << "no mate in two by a check was met";
+}

@@ -9,6 +9,7 @@
 
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
+#include "board/predicates/CapturePredicates.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
@@ -166,7 +167,7 @@ int8_t TestSweepingRookBlock(TChessboard& node, TMove*, bool&)
     }
     if (b == s0 || OnDiagonalOf(b, s0) || (s1 >= 0 && (b == s1 || OnDiagonalOf(b, s1))))
         return PT_CONTINUE;
-    if (CanWhiteTakeManOn(node, b))
+    if (TestWhiteKingNeighbourhoodForSquare(node, b))
         return PT_CONTINUE;
     return FindMateInTwoCapped(node) ? PT_PASSES : PT_REJECTED;
 }

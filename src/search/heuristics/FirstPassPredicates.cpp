@@ -99,14 +99,19 @@ int FindLastMovedBlackOfficer(const TChessboard& node)
     return -1;
 }
 
-bool IsPromotedBlackPiece(const TChessboard& node, int square)
+namespace {
+
+// The black man on the square came from a black pawn within the last
+// nMoves Black moves of the line (the piece followed back move by move); at
+// the root only while another position than the start is analysed.
+bool StemsFromBlackPawnWithin(const TChessboard& node, int square, int nMoves)
 {
     if (!IsInsideSearch(node) &&
         !(node.m_pParent && node.m_pProblem && node.m_pProblem->m_bPrecalcMode.load(std::memory_order_relaxed)))
         return false;
     int tracked = square;
     const TChessboard* n = &node;
-    for (int i = 0; i < 7 && n && n->m_pParent; ++i) {
+    for (int i = 0; i < nMoves && n && n->m_pParent; ++i) {
         const TMove& m = n->m_lastMove;
         if (m.m_to == tracked && m.m_from != m.m_to) {
             tracked = m.m_from;
@@ -116,6 +121,18 @@ bool IsPromotedBlackPiece(const TChessboard& node, int square)
         n = n->m_pParent->m_pParent;
     }
     return false;
+}
+
+} // namespace
+
+bool IsPromotedBlackPiece(const TChessboard& node, int square)
+{
+    return StemsFromBlackPawnWithin(node, square, 7);
+}
+
+bool DoesPieceStemFromBlackPawn(const TChessboard& node, int square)
+{
+    return StemsFromBlackPawnWithin(node, square, 34);
 }
 
 int GetLeadingEqualScoreRun(const TMove* moves, int count)

@@ -209,6 +209,27 @@ int RegainedBalance(TChessboard& node)
     return (b == 0 || b == 1) && HasPawnPromotionThreat(node, true) ? b + 1 : b;
 }
 
+// A figure the analysis before solving listed as one more to guard (while
+// that list is in force) may leave from within a step of its home square:
+// the grandparent, White to move before the figure's move, shows where it
+// stood.  Only the first listed match is looked at.
+bool LeftFromNearHomeUnderGrace(const TEntry& e)
+{
+    const TSolveState& st = SolveStateOf(e.node);
+    const TChessboard* parent = e.node.m_pParent;
+    const TChessboard* grand = parent ? parent->m_pParent : nullptr;
+    if (!st.m_bExtraGuardedPawnMove || !grand || e.registered >= 64)
+        return false;
+    const TSquareList& extra = st.m_lstExtraGuardedFigures;
+    for (int i = 0; i < extra.m_nCount; ++i) {
+        if (extra.m_squares[i] != e.registered)
+            continue;
+        const int before = grand->m_dontLetFigureUnblockSquares[e.j];
+        return before < 64 && SquareDistance(before, e.registered) <= 1;
+    }
+    return false;
+}
+
 // A guarded rook or queen: near home, in a corner, en prise, or White ahead
 // in material with the black king held, it may go; else White must still
 // mate by checks or by the probes.
@@ -219,6 +240,8 @@ int8_t JudgeGuardedHeavyFigure(const TEntry& e)
     if (endgame_material::IsCorner(s) && e.taken < KIND_BISHOP)
         return PT_CONTINUE;
     if (e.registered < 64 && SquareDistance(s, e.registered) <= 1)
+        return PT_CONTINUE;
+    if (LeftFromNearHomeUnderGrace(e))
         return PT_CONTINUE;
     if (HoldsCornerBattery(node))
         return PT_CONTINUE;
@@ -351,15 +374,35 @@ TProbeShape ChooseProbe(TChessboard& node)
     return mx < 4 || mw >= 2 ? TProbeShape::MateInTwo : TProbeShape::ForcingMateInThree;
 }
 
-// A probe with the outcome rule, its failure sent to the quiet-threat
-// fall-back; bEarlyPass false: a mate only lets the next entry run.
+// Far from the end, a figure that stood on a square of the extra guarded
+// list at the root and has just stepped out of the black king's reach may
+// go when the king stays boxed and White forces a short mate anyway.
+bool IsRescuedFromRootSquare(TChessboard& node)
+{
+    TChessboard* parent = node.m_pParent;
+    if (node.m_shPliesLeft < 7 || !parent)
+        return false;
+    const int s = node.m_lastMove.m_to;
+    const uint8_t atRoot = node.TraceSquareBackToRoot(s);
+    if (!SolveStateOf(node).m_lstExtraGuardedFigures.Holds(atRoot))
+        return false;
+    return IsPieceActiveNearBlackKing(*parent, node.m_lastMove.m_from) && !IsPieceActiveNearBlackKing(node, s) &&
+           CountFlightsKingLifted(node) <= 1 && CountBlackKingZoneReach(node) >= 2 && TestLegalMovesRecursively(node) &&
+           ShortSubSearchForTest(node, 4) != 0;
+}
+
+// A probe with the outcome rule, its failure sent to the rescue of a figure
+// from the extra guarded list and then to the quiet-threat fall-back;
+// bEarlyPass false: a mate only lets the next entry run.
 int8_t ProbeOrFallBack(TChessboard& node, TProbeShape shape, int j, bool& bDoubtful, bool bEarlyPass = true)
 {
     const uint8_t answer = RunProbe(node, shape, j);
     if (answer == 1 && !bEarlyPass)
         return PT_CONTINUE;
     const int8_t v = ProbeOutcome(answer, bDoubtful);
-    return v == PT_FALL_BACK ? QuietThreatFallBack(node) : v;
+    if (v != PT_FALL_BACK)
+        return v;
+    return IsRescuedFromRootSquare(node) ? PT_CONTINUE : QuietThreatFallBack(node);
 }
 
 // The line's judgement once the figure's place and material are weighed:

@@ -2,8 +2,6 @@
 // pinned on the black king's diagonal at the root is not to leave it, while
 // the edge switch keeps the king from moving.
 
-#include <vector>
-
 #include "board/Chessboard.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/PositionTest.h"
@@ -23,21 +21,9 @@ bool OnDiagonalOf(int a, int b)
 
 int WatchedBlackPieceSquare(const TChessboard& node, int rootSquare)
 {
-    std::vector<const TChessboard*> line;
-    for (const TChessboard* p = &node; p->m_pParent; p = p->m_pParent)
-        line.push_back(p);
-    int s = rootSquare;
-    // From the top of the line down: the watched piece moves on, or is taken.
-    for (auto it = line.rbegin(); it != line.rend(); ++it) {
-        const TMove& move = (*it)->m_lastMove;
-        if (move.m_from == move.m_to)
-            continue;
-        if (move.m_from == s)
-            s = move.m_to;
-        else if (move.m_to == s)
-            return -1;
-    }
-    return s;
+    // Followed from the top of the line down; taken: -1.
+    const uint8_t s = node.TraceSquareFromRoot(rootSquare);
+    return s < 64 ? s : -1;
 }
 
 int8_t TestMainDiagonalBlock(TChessboard& node, TMove*, bool&)

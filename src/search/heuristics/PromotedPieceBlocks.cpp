@@ -131,7 +131,7 @@ int8_t TestPromotedFigureBlock(TChessboard& node, TMove* pReply, bool&)
     if (!parent || !HasBlackPromoted(node) || last.m_from == last.m_to)
         return PT_CONTINUE;
     const TPieceCode moved = parent->m_squares[last.m_from];
-    if (moved == BLACK_KING || PieceKind(moved) == KIND_PAWN || !IsPromotedBlackPiece(node, last.m_to))
+    if (moved == BLACK_KING || PieceKind(moved) == KIND_PAWN || !DoesPieceStemFromBlackPawn(node, last.m_to))
         return PT_CONTINUE;
     if (node.m_squares[last.m_to] == BLACK_QUEEN)
         return TestPromotedQueenMove(node, pReply);

@@ -3,6 +3,7 @@
 
 #include "board/Move.h"
 #include "board/predicates/PromotionPatterns.h"
+#include "search/short/ShortSolvers.h"
 
 class TChessboard;
 struct TMoveTrial;
@@ -20,8 +21,13 @@ uint8_t GetSingleQueenCheckSquare(TChessboard& node);
 void AnalyzeWhitePieceMove(TChessboard& node, TMoveTrial& trial, TChessboard& child);
 // White's rooks and queens that cut the black king off along a line.
 uint8_t CountWhiteCutOffPieces(TChessboard& node);
-// The plain variants' first reply test near the root: a mate for White.
-bool SearchWhiteMovesVariant(TChessboard& node);
+// The plain variants' first reply test near the root: White mates by a
+// check at once or, with more than one ply left, in two (the recording
+// mate-in-one scan without its record).
+inline bool SearchWhiteMovesVariant(TChessboard& node)
+{
+    return IsMateInTwoByChecks(node);
+}
 // The 2-3-ply short solver with its register stores.
 bool SolveShortWithRegister(TChessboard& node);
 // The black king steps onto a rim square next to it (after White's move).

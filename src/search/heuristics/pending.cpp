@@ -89,7 +89,6 @@ bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
 uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
 void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
 uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
-bool SearchWhiteMovesVariant(TChessboard& node) { return FindMateInOne(node); }
 bool TestBlackKingCaptureOnEdge(TChessboard&, int, int) { return false; }
 bool IsGuardedBlockadeKept(TChessboard&) { return false; }
 int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
@@ -170,6 +169,10 @@ bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5;
 // No white pawn is taken to win its race, so a capture by a guarded figure
 // is never excused on its strength.
 bool HasWinningWhitePawn(TChessboard&, int) { return false; }
+
+// The short forced-mate search proves nothing, so no guarded figure is
+// rescued on its word.
+uint8_t ShortSubSearchForTest(TChessboard&, uint16_t) { return 0; }
 
 // White is taken to control the box below a black pawn and not to hold its
 // promotion square, so no pawn push counts as open and no promotion as
