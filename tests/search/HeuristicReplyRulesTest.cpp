@@ -903,3 +903,36 @@ TEST(HeuristicReplyRules, SavingTheQueenAKingMoveWithoutASafeWhiteCheckComesFirs
         EXPECT_EQ(with.minor - without.minor, c.minor);
     }
 }
+
+TEST(HeuristicReplyRules, UnderTheKeySquareSwitchAReplyThatLeavesWhitesKingNoRoute)
+{
+    // The same reply with the node's key-square flag and without: score -4
+    // (byte -16) when White's king has no route towards Black's (walled in
+    // by its own men), nothing when it has one.
+    struct TCase {
+        const char* fen;
+        int delta;
+    } const cases[] = {
+        {"7k/8/8/8/8/8/PP6/KN6 b - - 0 1", -16},
+        {"7k/8/8/8/8/8/8/K7 b - - 0 1", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        int bytes[2] = {};
+        for (const bool bFlag : {true, false}) {
+            TSearchRoot position(c.fen, 16);
+            TChessboard& node = position.Root();
+            node.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
+            node.m_passState = PASS_FINAL;
+            if (bFlag)
+                node.m_kingFlags |= KF_KEY_SQUARE_SWITCH;
+            TMove moves[MOVE_LIST_SIZE];
+            const int n = GenerateBlackMovesBySquare(node, moves);
+            const int kept = OrderMovesByHeuristics(node, static_cast<uint8_t>(n), moves);
+            for (int i = 0; i < kept; ++i)
+                if (moves[i] == MoveOf("h8g8"))
+                    bytes[bFlag ? 0 : 1] = static_cast<int8_t>(moves[i].m_score);
+        }
+        EXPECT_EQ(bytes[0] - bytes[1], c.delta);
+    }
+}

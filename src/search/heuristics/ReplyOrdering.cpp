@@ -26,6 +26,7 @@
 #include "board/predicates/ReplyOrderingTests.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/HeuristicReplyRules.h"
+#include "search/heuristics/KingStepTowardBlackKing.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/ReplyClosingStep.h"
@@ -500,6 +501,9 @@ private:
         }
         delta += CanGuardedFigureReachSquare<bReference>(child, reply.m_to);
         if ((m_node.m_kingFlags & KF_KEY_SQUARE_SWITCH) && !m_terms.bShallow13) {
+            // A reply that leaves the white king no route towards Black's.
+            if (TestBlackPiecesMobility(child) == NO_SQUARE)
+                s.major -= 4;
             if (HasBlackPawnLostDefenceNearKing(child))
                 s.major += 2;
             const int from = reply.m_from;
