@@ -936,3 +936,16 @@ TEST(HeuristicReplyRules, UnderTheKeySquareSwitchAReplyThatLeavesWhitesKingNoRou
         EXPECT_EQ(bytes[0] - bytes[1], c.delta);
     }
 }
+
+TEST(HeuristicReplyRules, WithThePromotionPawnStandingAndNoDecisiveWhiteCheck)
+{
+    // The a2 pawn promotes and White cannot take it: a knight reply that
+    // leaves it, with no White check Black cannot take and two king
+    // flights or more, scores one less (the pass turns quiet).
+    const TTwoScores r = ScoreTwice("k6n/8/8/8/8/8/p7/7K b - - 0 1", 16, "h8g6", 3,
+                                    [](heuristic_rules::TNodeTerms& t) { t.nBlackKingFlights = 1; });
+    EXPECT_EQ(r.terms.sqBlackPromoPawn, SquareOf("a2"));
+    EXPECT_GE(r.terms.nBlackKingFlights, 2);
+    EXPECT_EQ(r.with.major - r.without.major, -1);
+    EXPECT_EQ(r.with.minor, r.without.minor);
+}

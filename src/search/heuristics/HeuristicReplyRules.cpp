@@ -375,6 +375,10 @@ void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, 
                     : 0;
     }
     s.major = c;
+    if (!t.bShallow13 && t.nBlackKingFlights >= 2 && child.ProbeBlackReplies(255, 0) == 0) {
+        t.bQuietPass = true;
+        s.major = c - 1;
+    }
     const int f = SquareFile(p);
     const bool bLeft = f > 0 && IsWhitePiece(node.m_squares[p - 9]);
     const bool bRight = f < 7 && IsWhitePiece(node.m_squares[p - 7]);
@@ -1471,6 +1475,7 @@ void StartPass(TChessboard& node, TNodeTerms& t)
         t.nLastWhitePawnScore = BlackKingDistanceScore(node, t.nLastWhitePawnFile, t.nLastWhitePawnRank);
     }
     t.nPassByte = node.m_passState;
+    t.bQuietPass = false;
     t.bRecursiveReplyTest = !t.bShallow7 && TestBlackRepliesRecursively(node);
     t.sqWhitePromoPawn = promotion_stop::FindFreelyPromotingPawn(node);
     std::fill(std::begin(t.nodeFreeLines), std::end(t.nodeFreeLines), int8_t{-1});

@@ -542,7 +542,7 @@ private:
     // three plies come first.
     void LowerRepliesWithoutMatingChecks()
     {
-        if (m_terms.bShallow13 || m_node.m_shPliesLeft < 17 || m_node.m_blackKingChecker == NO_CHECK ||
+        if (m_terms.bShallow13 || m_terms.bQuietPass || m_node.m_shPliesLeft < 17 || m_node.m_blackKingChecker == NO_CHECK ||
             m_terms.nBlackKingFlights < 2 || m_nMaxReplyFlights >= 2)
             return;
         for (int i = 0; i < m_count; ++i) {
