@@ -816,3 +816,136 @@ TEST(HeuristicReplyRules, UnderTheForcedMateSwitchARepliesMateInOneComesLater)
     };
     EXPECT_EQ(majorOf("a8b8", SH_FINDFORCEDMATE) - majorOf("a8b8", 0), 6);
 }
+
+TEST(HeuristicReplyRules, AManThatStopsInFrontOfATablePawn)
+{
+    // The knight on d3 blocks the table's d4 pawn: +2 from the table and +1
+    // for the block itself, which stays without the table's lists.
+    const char* fen = "4k3/8/8/8/1n1p4/8/8/6NK b - - 0 1";
+    for (const auto& [reply, delta] : {std::pair{"b4d3", 3}, std::pair{"b4a2", 0}}) {
+        SCOPED_TRACE(reply);
+        const TTwoScores r = ScoreTwice(fen, 15, reply, 3, [](heuristic_rules::TNodeTerms& t) {
+            t.bPawnDataEx = false;
+            t.blackPawnsA.m_nCount = 0;
+        });
+        EXPECT_EQ(r.with.major, r.without.major);
+        EXPECT_EQ(r.with.minor - r.without.minor, delta);
+    }
+}
+
+TEST(HeuristicReplyRules, AKnightWhiteWinsUnlessBlackWinsWhitesStrongestMan)
+{
+    // Nc4-e3 lands where the d2 pawn takes it: +1, with the king's room
+    // (three flights or more) and far from the leaves.  Black, ahead, whose
+    // queen may take White's lone rook, is not held back.
+    struct TCase {
+        const char* fen;
+        int delta;
+    } const cases[] = {
+        {"4k3/8/8/8/2n5/8/3P4/4K3 b - - 0 1", 1},
+        {"q3k3/8/8/8/2n5/8/3P4/R3K3 b - - 0 1", 0},
+        {"4k3/8/8/8/2n5/8/3P4/R3K3 b - - 0 1", 1}, // nothing of Black takes the rook
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const TTwoScores r =
+            ScoreTwice(c.fen, 15, "c4e3", 3, [](heuristic_rules::TNodeTerms& t) { t.nBlackKingFlights = 2; });
+        EXPECT_GE(r.terms.nBlackKingFlights, 3);
+        EXPECT_EQ(r.with.major, r.without.major);
+        EXPECT_EQ(r.with.minor - r.without.minor, c.delta);
+    }
+}
+
+TEST(HeuristicReplyRules, APromotionWhiteAnswersByAFork)
+{
+    // b3-b2 with b1 free: the knight on e4 takes the c3 rook, Black's only
+    // rook, for good, so the promotion costs major +2 instead of the
+    // usual bonus -6.  With the knight on h5 there is no fork; near the
+    // leaves (13 plies) the fork is not asked.
+    auto score = [](const char* fen, int plies) {
+        TSearchRoot position(fen, plies);
+        return ScoreOn(position.Root(), "b3b2");
+    };
+    const TReplyScore fork = score("1b2k3/8/8/7N/4N3/1pr5/8/7K b - - 0 1", 15);
+    const TReplyScore none = score("1b2k3/8/8/7N/7N/1pr5/8/7K b - - 0 1", 15);
+    EXPECT_EQ(fork.major - none.major, 2);
+    EXPECT_EQ(fork.minor - none.minor, 6);
+    const TReplyScore shallowFork = score("1b2k3/8/8/7N/4N3/1pr5/8/7K b - - 0 1", 13);
+    const TReplyScore shallowNone = score("1b2k3/8/8/7N/7N/1pr5/8/7K b - - 0 1", 13);
+    EXPECT_EQ(shallowFork.major, shallowNone.major);
+    EXPECT_EQ(shallowFork.minor, shallowNone.minor);
+}
+
+TEST(HeuristicReplyRules, SavingTheQueenAKingMoveWithoutASafeWhiteCheckComesFirst)
+{
+    // The same king move with and without SH_SAVEQUEEN/ROOK: bonus -3 when
+    // White then has no check Black cannot take and Black has no queen,
+    // score -2 with a black queen, nothing when the white queen checks
+    // safely (Qg7+).
+    struct TCase {
+        const char* fen;
+        const char* reply;
+        int major, minor;
+    } const cases[] = {
+        {"k7/8/8/8/8/8/8/6K1 b - - 0 1", "a8b7", 0, -3},
+        {"kq6/8/8/8/8/8/8/6K1 b - - 0 1", "a8a7", -2, 0},
+        {"k7/8/8/8/8/8/8/Q5K1 b - - 0 1", "a8b7", 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TReplyScore with, without;
+        for (const bool bSave : {true, false}) {
+            TSearchRoot position(c.fen, 10);
+            position.Root().m_specialHeuristics = bSave ? uint32_t{SH_SAVEQUEENROOK} : 0u;
+            (bSave ? with : without) = ScoreOn(position.Root(), c.reply);
+        }
+        EXPECT_EQ(with.major - without.major, c.major);
+        EXPECT_EQ(with.minor - without.minor, c.minor);
+    }
+}
+
+TEST(HeuristicReplyRules, UnderTheKeySquareSwitchAReplyThatLeavesWhitesKingNoRoute)
+{
+    // The same reply with the node's key-square flag and without: score -4
+    // (byte -16) when White's king has no route towards Black's (walled in
+    // by its own men), nothing when it has one.
+    struct TCase {
+        const char* fen;
+        int delta;
+    } const cases[] = {
+        {"7k/8/8/8/8/8/PP6/KN6 b - - 0 1", -16},
+        {"7k/8/8/8/8/8/8/K7 b - - 0 1", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        int bytes[2] = {};
+        for (const bool bFlag : {true, false}) {
+            TSearchRoot position(c.fen, 16);
+            TChessboard& node = position.Root();
+            node.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
+            node.m_passState = PASS_FINAL;
+            if (bFlag)
+                node.m_kingFlags |= KF_KEY_SQUARE_SWITCH;
+            TMove moves[MOVE_LIST_SIZE];
+            const int n = GenerateBlackMovesBySquare(node, moves);
+            const int kept = OrderMovesByHeuristics(node, static_cast<uint8_t>(n), moves);
+            for (int i = 0; i < kept; ++i)
+                if (moves[i] == MoveOf("h8g8"))
+                    bytes[bFlag ? 0 : 1] = static_cast<int8_t>(moves[i].m_score);
+        }
+        EXPECT_EQ(bytes[0] - bytes[1], c.delta);
+    }
+}
+
+TEST(HeuristicReplyRules, WithThePromotionPawnStandingAndNoDecisiveWhiteCheck)
+{
+    // The a2 pawn promotes and White cannot take it: a knight reply that
+    // leaves it, with no White check Black cannot take and two king
+    // flights or more, scores one less (the pass turns quiet).
+    const TTwoScores r = ScoreTwice("k6n/8/8/8/8/8/p7/7K b - - 0 1", 16, "h8g6", 3,
+                                    [](heuristic_rules::TNodeTerms& t) { t.nBlackKingFlights = 1; });
+    EXPECT_EQ(r.terms.sqBlackPromoPawn, SquareOf("a2"));
+    EXPECT_GE(r.terms.nBlackKingFlights, 2);
+    EXPECT_EQ(r.with.major - r.without.major, -1);
+    EXPECT_EQ(r.with.minor, r.without.minor);
+}

@@ -26,6 +26,7 @@
 #include "board/predicates/KingLines.h"
 #include "board/predicates/KingZoneBearing.h"
 #include "board/predicates/MoveScoring.h"
+#include "board/predicates/ReplyCaptureTests.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/predicates/StaticPatterns.h"
@@ -34,6 +35,7 @@
 #include "search/heuristics/PinGrading.h"
 #include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/TrialServices.h"
+#include "search/heuristics/WhitePieceLoss.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/ShortSolvers.h"
@@ -49,15 +51,7 @@ constexpr int kKnightCentre[8] = {3, 2, 1, 0, 0, 1, 2, 3};
 
 int RankOf(int kind)
 {
-    switch (kind) {
-    case KIND_PAWN: return 1;
-    case KIND_BISHOP:
-    case KIND_KNIGHT: return 2;
-    case KIND_ROOK: return 3;
-    case KIND_QUEEN: return 4;
-    case KIND_KING: return 5;
-    default: return 0;
-    }
+    return CaptureClassOfKind(kind);
 }
 
 int Sign(int x)
@@ -381,6 +375,10 @@ void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, 
                     : 0;
     }
     s.major = c;
+    if (!t.bShallow13 && t.nBlackKingFlights >= 2 && child.ProbeBlackReplies(255, 0) == 0) {
+        t.bQuietPass = true;
+        s.major = c - 1;
+    }
     const int f = SquareFile(p);
     const bool bLeft = f > 0 && IsWhitePiece(node.m_squares[p - 9]);
     const bool bRight = f < 7 && IsWhitePiece(node.m_squares[p - 7]);
@@ -938,6 +936,14 @@ void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const
         s.minor -= 1;
     if (t.nPassByte == PASS_FINAL && !t.bShallow7)
         s.minor += (r.replyKingFlights - t.nBlackKingFlights) / -2;
+    // Saving the queen or rook: a king move after which White has no check
+    // Black cannot take comes first.
+    if ((mask & SH_SAVEQUEENROOK) && !TestWhiteMovesRecursively(child)) {
+        if (child.m_nBlackQueens == 0)
+            s.minor -= 3;
+        else
+            s.major -= 2;
+    }
 }
 
 // The black pawns of the table: a reply after which White can take one
@@ -977,6 +983,28 @@ void ScoreBlackPawnTable(TChessboard& node, TChessboard& child, const TReply& r,
     }
 }
 
+// White's fork test of the promotion square p, far from the leaves, when
+// White's men beside p on the first rank do not already hold it and White
+// is not left with a lone officer under the edge switches.
+int ForkOnPromotionSquare(const TChessboard& node, TChessboard& child, int p, const TNodeTerms& t)
+{
+    if (t.bShallow13)
+        return 0;
+    const int f = SquareFile(p);
+    if ((f > 0 && IsWhitePiece(node.m_squares[p - 1])) || (f < 7 && IsWhitePiece(node.m_squares[p + 1])))
+        return 0;
+    if (WhiteOfficers(child) <= 1 && (node.m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)))
+        return 0;
+    return TestKnightForkSquares(child, p);
+}
+
+// A man that stops in front of a listed black pawn blocks it: searched later.
+void ScoreListedPawnBlocked(const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (r.to + 8 < 64 && t.blackPawnsA.Holds(static_cast<uint8_t>(r.to + 8)))
+        s.minor += 1;
+}
+
 // Pawn moves (the black-pawn lists are not collected).
 void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
@@ -1009,9 +1037,16 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
                 if (!a || AttackedByBlack(child, r.to)) {
                     const bool h = child.IsAttackedWithSquareVacated(SquareFile(p), 0, r.to);
                     if (!h || child.IsSquareAttackedByBlackWithout(SquareFile(p), 0, r.to)) {
-                        s.minor -= node.m_nBlackQueens == 0 ? 6 : 3;
-                        if (a || h)
-                            s.minor += 1;
+                        // A promotion White answers by a fork of Black's men
+                        // on the new piece's square is the less urgent.
+                        const int fork = ForkOnPromotionSquare(node, child, p, t);
+                        if (fork != 0) {
+                            s.major += fork - 1;
+                        } else {
+                            s.minor -= node.m_nBlackQueens == 0 ? 6 : 3;
+                            if (a || h)
+                                s.minor += 1;
+                        }
                     }
                 }
             }
@@ -1131,6 +1166,11 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
             if (node.m_nodeFlags & NF_PRESELECTED)
                 s.minor += (SquareDistance(r.from, bk) - SquareDistance(r.to, bk)) / -2;
         }
+        // A knight White wins is searched later, unless Black, not behind
+        // in material, may win White's single strongest man in return.
+        if (!t.bShallow13 && t.nBlackKingFlights >= 3 && child.CompareCaptureValue() &&
+            !(BlackMaterial(child) >= WhiteMaterial(child) && CanWhitePieceBeLost(child, FindSinglePieceSquare(child))))
+            s.minor += 1 + (r.check ? 1 : 0);
         if (t.nWhiteOfficers <= 2 && t.nBlackOfficers >= 2) {
             constexpr int kJumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
             for (const auto& j : kJumps) {
@@ -1435,6 +1475,7 @@ void StartPass(TChessboard& node, TNodeTerms& t)
         t.nLastWhitePawnScore = BlackKingDistanceScore(node, t.nLastWhitePawnFile, t.nLastWhitePawnRank);
     }
     t.nPassByte = node.m_passState;
+    t.bQuietPass = false;
     t.bRecursiveReplyTest = !t.bShallow7 && TestBlackRepliesRecursively(node);
     t.sqWhitePromoPawn = promotion_stop::FindFreelyPromotingPawn(node);
     std::fill(std::begin(t.nodeFreeLines), std::end(t.nodeFreeLines), int8_t{-1});
@@ -1477,6 +1518,8 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     ScoreCapture(node, child, r, t, s);
     ScorePromotion(node, child, r, t, s);
     ScoreBlackPawnTable(node, child, r, t, s);
+    if (r.moverKind != KIND_PAWN)
+        ScoreListedPawnBlocked(r, t, s);
     if (r.moverKind == KIND_KING) {
         if (!r.centreRuleHit) {
             ScoreKingMove(node, child, r, t, s);

@@ -56,6 +56,9 @@ struct TNodeTerms {
     int nLastWhitePawnFile = 0, nLastWhitePawnRank = 0, nLastWhitePawnScore = 0;
     bool bRecursiveReplyTest = false; // far from the leaves: Black has a counter-chance by check in the node
     bool bSecondPass = false;
+    // Set by a reply that leaves the promotion pawn's threat standing while
+    // White has no decisive check: the pass then keeps its checks' scores.
+    mutable bool bQuietPass = false;
     uint8_t nPassByte = 0;
     bool bExhaustive = false; // the problem's safe mode: every line searched out
     // Counts on the node by the moving man's square, -1 until first asked:

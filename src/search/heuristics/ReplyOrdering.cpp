@@ -26,6 +26,7 @@
 #include "board/predicates/ReplyOrderingTests.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/HeuristicReplyRules.h"
+#include "search/heuristics/KingStepTowardBlackKing.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/ReplyClosingStep.h"
@@ -500,6 +501,9 @@ private:
         }
         delta += CanGuardedFigureReachSquare<bReference>(child, reply.m_to);
         if ((m_node.m_kingFlags & KF_KEY_SQUARE_SWITCH) && !m_terms.bShallow13) {
+            // A reply that leaves the white king no route towards Black's.
+            if (TestBlackPiecesMobility(child) == NO_SQUARE)
+                s.major -= 4;
             if (HasBlackPawnLostDefenceNearKing(child))
                 s.major += 2;
             const int from = reply.m_from;
@@ -538,7 +542,7 @@ private:
     // three plies come first.
     void LowerRepliesWithoutMatingChecks()
     {
-        if (m_terms.bShallow13 || m_node.m_shPliesLeft < 17 || m_node.m_blackKingChecker == NO_CHECK ||
+        if (m_terms.bShallow13 || m_terms.bQuietPass || m_node.m_shPliesLeft < 17 || m_node.m_blackKingChecker == NO_CHECK ||
             m_terms.nBlackKingFlights < 2 || m_nMaxReplyFlights >= 2)
             return;
         for (int i = 0; i < m_count; ++i) {

@@ -26,6 +26,7 @@
 #include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
+#include "search/heuristics/WhitePieceLoss.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -94,6 +95,9 @@ bool IsGuardedBlockadeKept(TChessboard&) { return false; }
 int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
 bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
 bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
+// No saving move of a white man is claimed, so a man Black can take counts
+// as lost unless it has a profitable capture.
+bool TestWhitePieceMovesFromSquare(TChessboard&, int) { return false; }
 bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
 // No mate by checks is found, so no reply counts as refuted by one.
