@@ -119,3 +119,9 @@ bool CanBlackPieceTakeSeventhRankPawn(TChessboard& b, int square);
 // Some white pawn of the seventh rank promotes on a square the black man on
 // `square` cannot stop it from.
 bool CanSeventhRankPawnPromoteAgainst(TChessboard& b, int square);
+// A white king on the square would be exposed to Black's pawns of the first
+// two ranks (the king moved there for the test and back).
+bool IsSquareUnsafeFromBlackPawns(TChessboard& b, int square);
+// The white bishop on (file, rank) is one that keeps the black king on the
+// edge, so the white king is not to stand where it frees the black king.
+bool IsBishopSquareForEdge(TChessboard& b, int file, int rank);

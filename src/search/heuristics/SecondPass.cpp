@@ -22,6 +22,7 @@
 #include "search/heuristics/BlackKingFreedom.h"
 #include "search/heuristics/BlackKingPawnRoutes.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
+#include "search/heuristics/KingRouteToBlackKing.h"
 #include "search/heuristics/NeighbourTestPieces.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionIndications.h"
@@ -547,6 +548,11 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     if (v.nLoneQueenClass != 0)
         AnalyzeLoneQueenTargets(node, v);
     v.blackPiecesNearWhiteKing = static_cast<uint8_t>(CountBlackPiecesAroundSquare(node, node.WhiteKingSquare()));
+    if (HasKingsNearInOneColour(node)) {
+        uint8_t route[2];
+        FindWhiteKingRouteToBlackKing(node, route);
+        v.whiteKingRouteLength = route[1];
+    }
     v.blackKingEdgeDistance = static_cast<uint8_t>(node.BlackKingEdgeDistance());
     v.bBlackKingInCorner = endgame_material::IsCorner(node.BlackKingSquare());
     v.bLockedPosition = IsLockedPositionWithShuttlingKing(node);

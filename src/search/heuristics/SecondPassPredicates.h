@@ -29,6 +29,8 @@ bool DoesCaptureFreeWhitePawn(TChessboard& child);
 int CountDiagonalMobility(const TChessboard& board, int square);
 // Black men on the squares around the square.
 int CountBlackPiecesAroundSquare(const TChessboard& board, int square);
+// The black pawns within two files and two ranks of the square.
+int CountBlackPawnsNearSquare(const TChessboard& board, int square);
 
 // The black pawn on P stands on a line with its king and a white line piece
 // pins it there.
