@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "board/HeuristicQueries.h"
 #include "board/MoveText.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
@@ -1385,5 +1386,32 @@ TEST(SecondPass, WhiteKingRouteTermsLoseNoMate)
         EXPECT_NE(with, SR_NO_MATE) << fen;
         if (without == SR_MATE)
             EXPECT_EQ(with, SR_MATE) << fen;
+    }
+}
+
+// In a lone-queen ending, a white pawn that only Black's knight keeps from
+// promoting makes a low pawn capture by the queen weigh as if it promoted.
+TEST(SecondPass, PawnPromotesWithoutBlackMinor)
+{
+    const struct {
+        const char* fen;
+        bool bWeak;
+    } cases[] = {
+        {"8/8/8/P3k3/8/3p4/4n3/3QK3 w - -", true},
+        // The pawn cannot run anyway: its way is blocked.
+        {"8/p7/8/P3k3/8/3p4/4n3/3QK3 w - -", false},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen, 13);
+        TChessboard& node = n.Root();
+        const TChessboard before = node;
+        EXPECT_FALSE(CanWhitePawnPromoteInTime(node)) << c.fen;
+        EXPECT_EQ(CanWhitePawnPromoteInTimeWithout(node, SquareOf("e2")), c.bWeak) << c.fen;
+        EXPECT_FALSE(CanWhitePawnPromoteInTimeWithout(node, SquareOf("h8"))) << c.fen;
+        EXPECT_EQ(std::memcmp(&node, &before, sizeof node), 0) << c.fen;
+        const TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
+        EXPECT_FALSE(v.bPawnPromotes) << c.fen;
+        EXPECT_EQ(v.bPawnPromotesOrMinorWeak, c.bWeak) << c.fen;
+        EXPECT_EQ(Scored(node, "d1d3").bPawnCapture, c.bWeak) << c.fen;
     }
 }

@@ -110,10 +110,10 @@ void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNo
     const int to = m.move.m_to, toFile = SquareFile(to), toRank = SquareRank(to);
     const int firstValue = m.capturedValue;
     const bool bLowRank = toRank >= 1 && toRank <= 3;
-    // A pawn taken low down while a white pawn promotes (with a queen on the
-    // board), or one that widens the black king's narrow region in a
+    // A pawn taken low down while a white pawn promotes, or would without
+    // Black's minor piece (with a queen on the board), or one that widens the black king's narrow region in a
     // lone-queen ending with the white king near: its checks count once.
-    m.bPawnCapture = (node.m_nWhiteQueens > 0 && toRank >= 1 && toRank <= 4 && v.bPawnPromotes) ||
+    m.bPawnCapture = (node.m_nWhiteQueens > 0 && toRank >= 1 && toRank <= 4 && v.bPawnPromotesOrMinorWeak) ||
                      (v.nLoneQueenClass != 0 && to != v.blackPawnTarget + 8 && v.kingRegionWidth == 1 &&
                       v.whiteKingApproachNode <= 5 && GetBlackKingRegionWidth(child) >= 2);
     if (m.bPawnCapture)
@@ -547,6 +547,9 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
                                             std::abs(node.m_whiteKingRank - node.m_blackKingRank));
     if (v.nLoneQueenClass != 0)
         AnalyzeLoneQueenTargets(node, v);
+    v.bPawnPromotesOrMinorWeak = v.bPawnPromotes || (v.nLoneQueenClass != 0 && v.blackMinorSquare < 64 &&
+                                                     (TestWithoutPieceOnSquare(node, v.blackMinorSquare) ||
+                                                      CanWhitePawnPromoteInTimeWithout(node, v.blackMinorSquare)));
     v.blackPiecesNearWhiteKing = static_cast<uint8_t>(CountBlackPiecesAroundSquare(node, node.WhiteKingSquare()));
     if (HasKingsNearInOneColour(node)) {
         uint8_t route[2];

@@ -34,6 +34,9 @@ struct TSecondPassNode {
     // white pawn promotes in time) some white pawn promotes.
     bool bNodePawnBreakthrough = false;
     bool bPawnPromotes = false;
+    // That, or in a lone-queen ending a white pawn would promote in time
+    // were Black's minor piece gone (or the piece is weak on its own).
+    bool bPawnPromotesOrMinorWeak = false;
     // The first white pawn on the seventh rank that promotes at once (255
     // none).
     uint8_t promotingPawnSquare = 255;
