@@ -1415,3 +1415,15 @@ TEST(SecondPass, PawnPromotesWithoutBlackMinor)
         EXPECT_EQ(Scored(node, "d1d3").bPawnCapture, c.bWeak) << c.fen;
     }
 }
+
+// The black pawns that matter are collected whatever White's officers:
+// with three of them as with two.
+TEST(SecondPass, WatchedBlackPawnsAgainstManyOfficers)
+{
+    for (const char* fen : {"4k2K/8/8/8/8/7R/p6B/8 w - -", "4k2K/8/8/8/8/7R/p6B/7N w - -"}) {
+        TLongNode n(fen, 13);
+        const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        ASSERT_EQ(v.watchedPawnsA.m_nCount, 1) << fen;
+        EXPECT_EQ(v.watchedPawnsA.m_squares[0], SquareOf("a2")) << fen;
+    }
+}

@@ -292,12 +292,7 @@ void AnalyzeAdvancedBlackPawn(TChessboard& node, TSecondPassNode& v)
 // The black pawns that matter, and the black king's distance to them.
 void AnalyzeWatchedBlackPawns(TChessboard& node, TSecondPassNode& v)
 {
-    // Against more white officers the lists stay empty: their own
-    // collection is not there yet.
-    if (v.nWhiteOfficers <= 2) {
-        uint8_t tags[TSquareList::CAPACITY + 1];
-        CollectBlackPawnDataEx(node, v.watchedPawnsA, tags, v.watchedPawnsB);
-    }
+    CollectBlackPawnData(node, v.watchedPawnsA, v.watchedPawnsB);
     v.watchedPawns = v.watchedPawnsA;
     for (int i = 0; i < v.watchedPawnsB.m_nCount && v.watchedPawns.m_nCount < TSquareList::CAPACITY; ++i)
         v.watchedPawns.m_squares[v.watchedPawns.m_nCount++] = v.watchedPawnsB.m_squares[i];
