@@ -1427,3 +1427,27 @@ TEST(SecondPass, WatchedBlackPawnsAgainstManyOfficers)
         EXPECT_EQ(v.watchedPawnsA.m_squares[0], SquareOf("a2")) << fen;
     }
 }
+// In a locked position the white king's first step towards each black pawn
+// is recorded, and where that step takes a black man, the step of the way
+// round it.
+TEST(SecondPass, LockedPositionRoutesToBlackPawns)
+{
+    const struct {
+        const char* fen;
+        const char* pawn;
+        const char* step;
+        const char* detour; // nullptr: none
+    } cases[] = {
+        {"k2b4/pppPp3/8/4p3/4P3/8/8/4K3 w - -", "e5", "e2", nullptr},
+        {"k2b4/pppPp3/8/4p3/4P3/8/4p3/4K3 w - -", "e5", "e2", "d2"},
+        {"k2b4/pppPp3/8/4p3/4P3/8/4p3/4K3 w - -", "e2", "e2", nullptr},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen, 23);
+        const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        ASSERT_TRUE(v.bLockedPosition) << c.fen;
+        const int pawn = SquareOf(c.pawn);
+        EXPECT_EQ(v.routeStep[pawn], SquareOf(c.step)) << c.fen << " " << c.pawn;
+        EXPECT_EQ(v.detourStep[pawn], c.detour ? SquareOf(c.detour) : 255) << c.fen << " " << c.pawn;
+    }
+}

@@ -334,17 +334,19 @@ void AnalyzeLockedPawnRoutes(TChessboard& node, TSecondPassNode& v)
         for (int i = 0; i < list->m_nCount; ++i) {
             const int s = list->m_squares[i];
             uint8_t route[64];
-            const bool bRoute = FindWhiteKingPathToSquare(node, king, s, route, nullptr);
+            const bool bRoute = FindWhiteKingRoute(node, king, s, route, nullptr);
             if (bRoute)
                 v.routeStep[s] = route[1];
             if (IsBlackPawnChainDefended(node, s) && !v.defendedChains.Holds(static_cast<uint8_t>(s)) &&
                 v.defendedChains.m_nCount < TSquareList::CAPACITY)
                 v.defendedChains.m_squares[v.defendedChains.m_nCount++] = static_cast<uint8_t>(s);
             if (bRoute && route[1] != s && IsBlackPiece(node.m_squares[route[1]])) {
-                uint8_t forbidden[64] = {};
-                forbidden[route[1]] = 1;
+                // A forbidden list: its squares, the count in byte 64.
+                uint8_t forbidden[65] = {};
+                forbidden[0] = route[1];
+                forbidden[64] = 1;
                 uint8_t detour[64];
-                if (FindWhiteKingPathToSquare(node, king, s, detour, forbidden))
+                if (FindWhiteKingRoute(node, king, s, detour, forbidden))
                     v.detourStep[s] = detour[1];
             }
         }
