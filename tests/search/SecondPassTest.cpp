@@ -1451,3 +1451,18 @@ TEST(SecondPass, LockedPositionRoutesToBlackPawns)
         EXPECT_EQ(v.detourStep[pawn], c.detour ? SquareOf(c.detour) : 255) << c.fen << " " << c.pawn;
     }
 }
+// A piece won with check counts as one point, unless a white pawn breaks
+// through (then it counts two more), or Black is left a bare king that a
+// white pawn can queen against (then more than the check).
+TEST(SecondPass, CaptureWithCheckAgainstPawnsThatQueen)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"4k3/8/8/8/4n3/8/8/4Q2K w - -", 3},
+        {"4k3/8/P7/8/4n3/8/8/4Q2K w - -", -1},
+        {"4k3/P7/8/7p/4n3/8/8/4Q2K w - -", -1},
+    };
+    for (const auto& [fen, checkMinusCapture] : cases) {
+        TLongNode n(fen, 13);
+        EXPECT_EQ(Scored(n.Root(), "e1e4").checkMinusCapture, checkMinusCapture) << fen;
+    }
+}

@@ -176,19 +176,23 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& 
 
 // The checks against the material: a check wins little beside a capture, a
 // quiet check is tried after the quiet moves.
-void ScoreCheckAgainstCapture(TChessboard& node, TChessboard& child, TSecondPassMove& m)
+void ScoreCheckAgainstCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     if (m.checkClass >= 2 && m.capturedValue != 0) {
-        if (m.capturedValue <= m.checkClass)
+        // Where a pawn breaks through, winning a piece with check still counts.
+        if (m.capturedValue <= m.checkClass && (!v.bNodePawnBreakthrough || m.capturedValue <= 1))
             m.capturedValue = 1;
-        // Against a bare king the capture is worth what the rest can still mate with.
+        else if (m.capturedValue >= 3 && v.bNodePawnBreakthrough)
+            m.capturedValue = static_cast<uint8_t>(m.capturedValue + 2);
+        // Against a bare king the capture is worth what the rest can still
+        // mate with, or a pawn that queens.
         if (child.m_nBlackPawns == 0 && endgame_material::BlackOfficers(child) == 0) {
             const bool bHeavyMover = (m.movedPiece & KIND_ROOK) != 0 && PieceKind(m.movedPiece) != KIND_KNIGHT;
             const bool a = child.m_nWhiteRooks + child.m_nWhiteQueens != (bHeavyMover ? 1 : 0);
             const uint8_t minors =
                 static_cast<uint8_t>(child.m_nWhiteKnights + child.m_nWhiteBishops + (bHeavyMover ? 1 : 0) - 1);
             const bool b = minors > 1 && node.m_nWhiteBishops != (PieceKind(m.movedPiece) == KIND_BISHOP ? 1 : 0);
-            if (a || b)
+            if (a || b || HasWhitePawnWithFreePromotionSquare(node, child))
                 m.capturedValue = static_cast<uint8_t>(m.checkClass + 1);
         }
     }
@@ -675,7 +679,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
         if (DoesCaptureFreeWhitePawn(child))
             m.bonusCount -= 3;
     }
-    ScoreCheckAgainstCapture(node, child, m);
+    ScoreCheckAgainstCapture(node, child, v, m);
     ScoreMaterialEnPrise(child, v, m);
     ScoreUnprotectedOfficer(child, v, m);
     if (v.bRootMateFound && m.move == v.rootMateMove)

@@ -420,6 +420,17 @@ uint8_t GetWhiteKingApproachDistance(TChessboard& b)
     return step[W] >= 2 ? static_cast<uint8_t>(step[W] - 2) : uint8_t{255};
 }
 
+bool HasWhitePawnWithFreePromotionSquare(TChessboard& node, TChessboard& child)
+{
+    if (node.m_nWhitePawns == 0)
+        return false;
+    board_scratch::TSavedNode saved(child);
+    for (int s = 8; s < 56; ++s)
+        if (node.m_squares[s] == WHITE_PAWN && node.IsWhitePawnUnstoppable(s))
+            return true;
+    return false;
+}
+
 int CountBlackPawnsNearSquare(const TChessboard& board, int square)
 {
     const int f = SquareFile(square), r = SquareRank(square);
