@@ -1466,3 +1466,34 @@ TEST(SecondPass, CaptureWithCheckAgainstPawnsThatQueen)
         EXPECT_EQ(Scored(n.Root(), "e1e4").checkMinusCapture, checkMinusCapture) << fen;
     }
 }
+
+// In the queen endings the white king's approach counts in both parts,
+// but in a pawn race against two blockaded black pawns a step elsewhere
+// keeps only the base part.
+TEST(SecondPass, QueenEndingKingApproachInAPawnRace)
+{
+    TLongNode n("8/8/8/1k6/8/8/8/4K2Q w - - 0 1");
+    TChessboard* child = PlayMove(n.Root(), "e1e2");
+    ASSERT_NE(child, nullptr);
+    const auto score = [&](bool bRace, const char* listed) {
+        TSecondPassNode v;
+        std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
+        v.bQueenEndgameMode = true;
+        v.whiteKingApproachNode = 5;
+        if (bRace) {
+            v.nPawnRaceClass = 1;
+            v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("a3"));
+            v.watchedPawnsB.m_squares[v.watchedPawnsB.m_nCount++] = static_cast<uint8_t>(SquareOf(listed));
+            v.watchedPawnsB.m_squares[v.watchedPawnsB.m_nCount++] = static_cast<uint8_t>(SquareOf("b2"));
+        }
+        TSecondPassMove m;
+        m.move = MoveOf("e1e2");
+        m.movedPiece = WHITE_KING;
+        m.whiteKingApproach = 3;
+        ScoreByMovedPiece(n.Root(), *child, v, m);
+        return std::pair{m.bonusCount, m.baseScore};
+    };
+    EXPECT_EQ(score(false, nullptr), std::pair(-2, -4));
+    EXPECT_EQ(score(true, "a2"), std::pair(0, -4));
+    EXPECT_EQ(score(true, "e2"), std::pair(-2, -4));
+}

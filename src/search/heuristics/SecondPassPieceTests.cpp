@@ -418,7 +418,12 @@ void ScoreKingApproach(TChessboard& node, TChessboard& child, const TSecondPassN
         return;
     const int approach = ApproachDelta(m.whiteKingApproach, v.whiteKingApproachNode);
     if (v.bQueenEndgameMode) {
-        m.bonusCount += approach;
+        // In a pawn race against two or more blockaded black pawns, a king
+        // step away from them keeps only the base part.
+        const bool bAwayFromPawns = v.nPawnRaceClass != 0 && v.advancedBlackPawnSquare != NO_SQUARE &&
+                                    v.watchedPawnsB.m_nCount >= 2 && !v.watchedPawnsB.Holds(m.move.m_to);
+        if (!bAwayFromPawns)
+            m.bonusCount += approach;
         m.baseScore += 2 * approach;
         return;
     }
