@@ -22,6 +22,7 @@
 #include "platform/Scheduling.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
+#include "problems/PredefinedIndications.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "problems/StartingPositions.h"
@@ -105,6 +106,19 @@ TMainWindow::TMainWindow(QWidget* parent)
     setCentralWidget(m_pView);
     m_pView->stateProvider = [this] { return PaintState(); };
     m_pView->onScalingDetected = [this] { ShowScalingWarning(); };
+    m_pView->onLayoutRecorded = [this] {
+        // Where the palette stood instead of the tabs, the next tabs open on
+        // the moves made.
+        if (m_pView->Layout().detailsTab.IsEmpty())
+            m_bPositionDetails = false;
+    };
+    m_pView->onPainted = [this] {
+        if (!m_bDeferredSolve || !m_bReady.load())
+            return;
+        m_bDeferredSolve = false;
+        // Not inside the paint: the solve's start repaints the window.
+        QTimer::singleShot(0, this, [this] { StartSolve(false, TSolveKind::Normal); });
+    };
     m_pView->onPress = [this](QPoint pos) { OnBoardMouseDown(pos); };
     m_pView->onRightPress = [this](QPoint pos) { OnRightClick(pos); };
     m_pView->onRelease = [this](QPoint pos, bool bMiddle) { OnBoardClick(pos, bMiddle); };
@@ -748,29 +762,32 @@ void TMainWindow::AddTwoKingsProblem(uint32_t nNumber, bool bNew)
     m_bMovesMode = false; // a new problem opens in position-setting mode
 }
 
-void TMainWindow::InstallStartupCollection(std::unique_ptr<TProblemCollection> loaded, const std::string& sPath,
-                                           const std::string& sError, bool bFromCommandLine,
-                                           bool bSecondInstanceWarning)
+void TMainWindow::InstallStartupCollection(TStartupResult result)
 {
+    const std::string& sError = result.sError;
+    const std::string& sPath = result.sPath;
     if (!sError.empty())
         Ask(sError, "An error occurred", platform::MB_ICONWARNING);
     {
         std::lock_guard lock(GetCollectionLock());
-        TProblemCollection::Replace(*loaded);
+        TProblemCollection::Replace(*result.pLoaded);
     }
     TProblemCollection& collection = GetProgramCollection();
     if (sError.empty()) {
         WatchFile(sPath);
-        if (bFromCommandLine)
+        if (result.bFromCommandLine)
             SetTitle(sPath);
     }
+    if (!result.sRegisterReport.empty())
+        Ask(result.sRegisterReport, CaptionInformation(),
+            result.bRegisterReportWarning ? platform::MB_ICONWARNING : platform::MB_ICONINFORMATION);
     if (!collection.m_Collection.empty()) {
         TChessProblem* first = collection.m_Collection.begin()->second;
         m_Viewed.Push(first->GetNumber());
         RememberProblemState(m_Saved, first, false);
         SelectProblem(first);
         std::string status;
-        if (bSecondInstanceWarning)
+        if (result.bSecondInstanceWarning)
             status = "WARNING: This is not the first instance of the program running.\n";
         status += Lang("Liczba problemów szachowych w tym pliku: ", "Number of chess problems in this file: ",
                        "Кількість шахових задач у цьому файлі: ") +
@@ -780,6 +797,8 @@ void TMainWindow::InstallStartupCollection(std::unique_ptr<TProblemCollection> l
         CreateFirstProblem();
     }
     m_bReady.store(true);
+    // The resumed analysis starts once the window has shown its problem.
+    m_bDeferredSolve = result.bResumeSolve && !collection.m_Collection.empty();
     // The first problem's main variant waits in the redo list when the
     // options ask for it.
     if (ShowMainVariant.load())
@@ -924,6 +943,7 @@ void TMainWindow::RefreshDisplayCache()
     if (problem != nullptr) {
         c.sStipulation = StipulationOf(*problem);
         c.sDescription = problem->GetDescription();
+        c.bKnownComposition = IsPredefinedPosition(*problem);
         c.bModified = IsCurrentProblemModified();
         c.nThreads = std::max<uint32_t>(1, problem->m_byThreads);
         c.nLevels = problem->m_byLevels;
@@ -1000,6 +1020,7 @@ TBoardPaintState TMainWindow::PaintState() const
     s.nProblem = c.nProblem;
     s.sStipulation = c.sStipulation;
     s.sDescription = c.sDescription;
+    s.bKnownComposition = UsePredefinedIndications.load() > 1 && c.bKnownComposition;
     s.bModified = c.bModified;
     s.tags = c.tags;
     s.nThreads = c.nThreads;
@@ -1024,14 +1045,19 @@ TBoardPaintState TMainWindow::PaintState() const
         in.bMovesMode = m_bMovesMode;
         in.wRemainingPlies = s.wRemainingPlies;
         in.bPlay = problem->m_nType == PROBLEM_NO_STIPULATION;
+        in.bDirectMate = problem->m_nType == PROBLEM_DIRECT_MATE;
         in.bAtStart = s.bAtStart;
-        // The register is asked only while no search of the problem writes it.
-        if (!in.bBusy && problem->m_TempRegister) {
+        // The problem's register of solved positions (not the search's
+        // temporary one), asked only while no search of the problem writes it.
+        if (!in.bBusy && problem->m_Register) {
+            TChessboardRegister& reg = *problem->m_Register;
+            const uint16_t plies = in.wRemainingPlies;
             TMove move{};
-            if (in.bMovesMode && (in.wRemainingPlies & 1) == 0 && in.wRemainingPlies > 0)
-                in.bInRegister =
-                    problem->m_TempRegister->FindDepth(in.wRemainingPlies, s.squares.data(), &move) != REGISTER_UNKNOWN;
-            in.bRootMate = in.bAtStart && problem->m_TempRegister->IsRootMate(in.wRemainingPlies);
+            if (in.bMovesMode && (plies & 1) == 0 && plies > 0)
+                in.bInRegister = reg.FindDepth(plies, s.squares.data(), &move) != REGISTER_UNKNOWN;
+            in.bRootMate = in.bAtStart && reg.IsRootMate(plies);
+            in.bRootSolved = in.bAtStart && reg.IsRootNoMate(plies);
+            in.bLaterSolved = !in.bAtStart && (plies & 1) == 1 && reg.FindOddDepth(plies, s.squares.data()) != REGISTER_UNKNOWN;
         }
         s.startStop = ChooseStartStopFace(in);
     }

@@ -354,6 +354,7 @@ TEST(StartStopButton, FaceByStateAndRegister)
         uint16_t plies;
         bool bPlay, bAtStart, bInRegister, bRootMate;
         F face;
+        bool bRootSolved = false, bLaterSolved = false, bDirectMate = true;
     };
     for (const TCase& c : {TCase{true, false, true, 5, false, true, false, false, F::Stop},
                            TCase{true, true, true, 4, false, false, true, false, F::Paused},
@@ -364,7 +365,16 @@ TEST(StartStopButton, FaceByStateAndRegister)
                            TCase{false, false, false, 4, false, true, true, true, F::Start},
                            TCase{false, false, true, 5, false, true, false, true, F::MateStored},
                            TCase{false, false, true, 5, false, false, false, true, F::Start},
-                           TCase{false, false, true, 5, false, true, false, false, F::Start}}) {
+                           TCase{false, false, true, 5, false, true, false, false, F::Start},
+                           // One book: the start's record answers for one solution, or
+                           // a later position of a direct mate is in the register.
+                           TCase{false, false, true, 5, false, true, false, false, F::Solved, true},
+                           TCase{false, false, true, 5, false, true, false, true, F::MateStored, true},
+                           TCase{false, false, false, 5, false, true, false, false, F::Start, true},
+                           TCase{false, false, true, 3, false, false, false, false, F::Solved, false, true},
+                           TCase{false, false, true, 3, false, false, false, false, F::Start, true, false},
+                           TCase{false, false, true, 3, false, false, false, false, F::Start, false, true, false},
+                           TCase{false, false, false, 3, false, false, false, false, F::Start, false, true}}) {
         TStartStopInputs in;
         in.bBusy = c.bBusy;
         in.bPaused = c.bPaused;
@@ -374,6 +384,9 @@ TEST(StartStopButton, FaceByStateAndRegister)
         in.bAtStart = c.bAtStart;
         in.bInRegister = c.bInRegister;
         in.bRootMate = c.bRootMate;
+        in.bRootSolved = c.bRootSolved;
+        in.bLaterSolved = c.bLaterSolved;
+        in.bDirectMate = c.bDirectMate;
         EXPECT_EQ(ChooseStartStopFace(in), c.face) << c.plies << " busy " << c.bBusy << " start " << c.bAtStart;
     }
 }
