@@ -15,6 +15,7 @@
 #include <QToolTip>
 
 #include <cstdio>
+#include <exception>
 
 namespace ui {
 namespace {
@@ -162,7 +163,16 @@ void TBoardView::paintEvent(QPaintEvent*)
 {
     {
         QPainter painter(this);
-        PaintState(painter, stateProvider ? stateProvider() : TBoardPaintState{});
+        try {
+            PaintState(painter, stateProvider ? stateProvider() : TBoardPaintState{});
+        } catch (const std::exception&) {
+            // A paint that failed (memory ran out, a problem of an unknown
+            // kind) says so and counts as no full paint.
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(5, 5, 635, 25), Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                             "Out of memory...");
+            return;
+        }
     }
     if (m_bNonStandardScaling && onScalingDetected)
         QTimer::singleShot(0, this, [this] { onScalingDetected(); });

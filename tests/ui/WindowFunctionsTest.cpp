@@ -2,6 +2,8 @@
 // problems and the command states.
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
+
 #include "platform/Scheduling.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
@@ -341,6 +343,23 @@ TEST(ThreadsControl, ColourOfTheStartedThreads)
                            TCase{64, 0, 8, 16, 0x00FF00}, TCase{8, 1, 8, 16, 0x00FF00}, TCase{64, 64, 1, 1, 0xFF0000}})
         EXPECT_EQ(ThreadsControlColour(c.threads, c.levels, c.cores, c.logical), c.rgb)
             << c.threads << "^" << c.levels << " on " << c.cores << "/" << c.logical;
+}
+
+// A paint that throws draws its notice and counts as no full paint: nothing
+// waiting for one (the resumed analysis's solve) starts from it.
+TEST(BoardViewPaint, AFailedPaintIsNoFullPaint)
+{
+    uitest::App();
+    TBoardView view;
+    view.resize(640, 557);
+    int nPainted = 0;
+    view.onPainted = [&] { ++nPainted; };
+    view.stateProvider = []() -> TBoardPaintState { throw std::bad_alloc(); };
+    EXPECT_NO_THROW(view.grab());
+    EXPECT_EQ(nPainted, 0);
+    view.stateProvider = [] { return TBoardPaintState{}; };
+    view.grab();
+    EXPECT_EQ(nPainted, 1);
 }
 
 // The start/stop button: STOP or the pause face while busy; with the defending
