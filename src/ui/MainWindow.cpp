@@ -3,6 +3,7 @@
 #include <QCheckBox>
 
 #include <algorithm>
+#include <optional>
 #include <map>
 
 #include "problems/BoardVerdicts.h"
@@ -10,7 +11,9 @@
 #include "problems/VariantLines.h"
 #include "problems/VariantOperations.h"
 #include "ui/AnalysisSettings.h"
+#include "board/Fen.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "endgame/OnlineTablebase.h"
 #include "solving/DisplayAnalysis.h"
 
 #include "board/ChessException.h"
@@ -969,6 +972,53 @@ void TMainWindow::RefreshDisplayCache()
     m_Cache = std::move(c);
 }
 
+std::vector<TBoardPaintState::TDetailCell> OnlinePositionDetails(const TChessboard& board,
+                                                                 const TTablebaseAnswer& answer)
+{
+    TTablebaseGroups groups;
+    std::vector<TBoardPaintState::TDetailCell> out;
+    if (!GroupMovesByResult(&answer, groups, board))
+        return out;
+    const int plies = board.m_shPliesLeft;
+    uint32_t nRgb = 0; // "n.a." keeps the colour of the cell before
+    auto add = [&](int16_t v, const TTablebaseGroupedMove& m) {
+        TBoardPaintState::TDetailCell c;
+        c.sMove = m.m_sText;
+        if (v == INT16_MIN) {
+            c.sValue = "n.a.";
+        } else if (v == -32767) {
+            c.sValue = "Lose";
+            nRgb = 0xFA052E;
+        } else if (v == 32767) {
+            c.sValue = "Win";
+            nRgb = 0x004000;
+        } else if (v > 0) {
+            // Plies to mate, counted in moves.
+            c.sValue = "#" + std::to_string(v / 2 + 1);
+            nRgb = v > plies ? 0x333F8A : 0x2AAB0A;
+        } else if (v == 0) {
+            c.sValue = "Draw";
+            nRgb = 0xFCAD03;
+        } else {
+            c.sValue = "L#" + std::to_string(-v / 2 + 1);
+            nRgb = 0xFA052E;
+        }
+        c.nRgb = nRgb;
+        out.push_back(std::move(c));
+    };
+    // The attacking side's quickest first, the defender's longest first.
+    if (plies % 2 == 1) {
+        for (const auto& [v, moves] : groups)
+            for (const TTablebaseGroupedMove& m : moves)
+                add(v, m);
+    } else {
+        for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+            for (const TTablebaseGroupedMove& m : it->second)
+                add(it->first, m);
+    }
+    return out;
+}
+
 std::vector<TBoardPaintState::TDetailCell> PositionDetails(TChessboard& board)
 {
     TDisplayMap map;
@@ -1083,12 +1133,20 @@ TBoardPaintState TMainWindow::PaintState() const
         for (const TMadeMoveRecord& r : m_UndoneMoves.List(static_cast<uint32_t>(m_nCurrent)))
             s.movesRedo.insert(s.movesRedo.begin(), r.m_sComment);
     // The details use the board's child slots: never while a search runs.
-    s.bTabs = m_bMovesMode && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving &&
-              TGlobalRegister::GetForPositionType(*m_pDisplayed);
+    const bool bBoardFree = m_bMovesMode && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving;
+    const bool bTable = bBoardFree && TGlobalRegister::GetForPositionType(*m_pDisplayed);
+    // Without a table, the online tablebase's cached answer for a board of
+    // seven men or fewer.
+    std::optional<TTablebaseAnswer> online;
+    if (bBoardFree && !bTable &&
+        std::count_if(std::begin(m_pDisplayed->m_squares), std::end(m_pDisplayed->m_squares),
+                      [](uint8_t sq) { return sq != EMPTY; }) <= 7)
+        online = FindTablebaseAnswer(ToFen(*m_pDisplayed, false));
+    s.bTabs = bTable || online.has_value();
     s.bDetailsMode = m_bPositionDetails;
     if (m_bPositionDetails && s.bTabs) {
         s.bDetails = true;
-        s.details = PositionDetails(*m_pDisplayed);
+        s.details = bTable ? PositionDetails(*m_pDisplayed) : OnlinePositionDetails(*m_pDisplayed, *online);
     }
     return s;
 }

@@ -27,6 +27,7 @@
 
 class QAction;
 class TChessProblem;
+struct TTablebaseAnswer;
 struct TPrecalcProgress;
 class TChessboard;
 class TProblemCollection;
@@ -62,6 +63,10 @@ enum class TSaveResult { Saved, Declined, Failed };
 // The moves of a table position with their outcomes as the details list
 // shows them (values, colours, order).
 std::vector<TBoardPaintState::TDetailCell> PositionDetails(TChessboard& board);
+// The same from the online tablebase's cached answer for the board, when no
+// table knows it.
+std::vector<TBoardPaintState::TDetailCell> OnlinePositionDetails(const TChessboard& board,
+                                                                 const TTablebaseAnswer& answer);
 
 class TMainWindow : public QMainWindow {
 public:
