@@ -972,6 +972,26 @@ void TMainWindow::RefreshDisplayCache()
     m_Cache = std::move(c);
 }
 
+namespace {
+
+// The moves of a value map in the details' order: the attacking side's
+// quickest first (odd remaining plies), the defender's longest first.
+template <class TMap, class F>
+void WalkInDisplayOrder(const TMap& map, int plies, F&& f)
+{
+    if (plies % 2 == 1) {
+        for (const auto& [v, moves] : map)
+            for (const auto& m : moves)
+                f(v, m);
+    } else {
+        for (auto it = map.rbegin(); it != map.rend(); ++it)
+            for (const auto& m : it->second)
+                f(it->first, m);
+    }
+}
+
+} // namespace
+
 std::vector<TBoardPaintState::TDetailCell> OnlinePositionDetails(const TChessboard& board,
                                                                  const TTablebaseAnswer& answer)
 {
@@ -1006,16 +1026,7 @@ std::vector<TBoardPaintState::TDetailCell> OnlinePositionDetails(const TChessboa
         c.nRgb = nRgb;
         out.push_back(std::move(c));
     };
-    // The attacking side's quickest first, the defender's longest first.
-    if (plies % 2 == 1) {
-        for (const auto& [v, moves] : groups)
-            for (const TTablebaseGroupedMove& m : moves)
-                add(v, m);
-    } else {
-        for (auto it = groups.rbegin(); it != groups.rend(); ++it)
-            for (const TTablebaseGroupedMove& m : it->second)
-                add(it->first, m);
-    }
+    WalkInDisplayOrder(groups, plies, add);
     return out;
 }
 
@@ -1044,16 +1055,7 @@ std::vector<TBoardPaintState::TDetailCell> PositionDetails(TChessboard& board)
         }
         out.push_back(std::move(c));
     };
-    // The attacking side's quickest first, the defender's longest first.
-    if (plies % 2 == 1) {
-        for (const auto& [v, moves] : map)
-            for (const TDisplayMove& m : moves)
-                add(v, m);
-    } else {
-        for (auto it = map.rbegin(); it != map.rend(); ++it)
-            for (const TDisplayMove& m : it->second)
-                add(it->first, m);
-    }
+    WalkInDisplayOrder(map, plies, add);
     return out;
 }
 
