@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <mutex>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
+#include "problems/FileUtilities.h"
 #include "search/runtime/FoundMovesBuffer.h"
 #include "problems/SearchSortIndications.h"
 #include "problems/SolutionTexts.h"
@@ -200,6 +202,24 @@ std::string TakeRegressionLogFailure()
     return out;
 }
 
+std::atomic<bool> g_bResumingAutoSave{false};
+std::atomic<bool> g_bAcceptThreadProposal{false};
+
+namespace {
+
+// This process's autosave is retired when a solve ends normally; after a
+// failure it stays, to be offered for a resume.
+struct TRetireOwnAutoSave {
+    int m_nUncaught = std::uncaught_exceptions();
+    ~TRetireOwnAutoSave()
+    {
+        if (std::uncaught_exceptions() == m_nUncaught)
+            DetectPendingAutoSave(true);
+    }
+};
+
+} // namespace
+
 TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
 {
     TRestoreOnExit<uint32_t> requiredHeuristics(problem.m_nRequiredHeuristics, args.m_nRequiredHeuristics);
@@ -224,6 +244,11 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
     problem.m_BruteForceSlots.m_Slots.clear();
     problem.m_BruteForceSlots.m_SpinFlag.Release();
     problem.m_nLastCleanupTick.store(platform::GetTickCount());
+    if (!g_bResumingAutoSave.exchange(false))
+        DetectPendingAutoSave(true);
+    TRetireOwnAutoSave retireAutoSave;
+    // A resumed analysis answers its proposal itself, in this solve only.
+    bool bAcceptProposal = g_bAcceptThreadProposal.exchange(false);
     problem.ClearSubtreeSizes();
     problem.ResetFoundSolutions();
     problem.EnsureSearchContext();
@@ -361,7 +386,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
             // A proposal to solve with -answer threads.
             bool bAccept = true;
             const uint64_t askStart = platform::GetTickCount64();
-            if (args.m_bWithWindow && !args.m_bRegressionRunning) {
+            if (args.m_bWithWindow && !args.m_bRegressionRunning && !bAcceptProposal) {
                 if (problem.m_bBruteForce)
                     bAccept = false;
                 else
@@ -376,6 +401,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
             if (args.m_pNotCountedMs)
                 *args.m_pNotCountedMs += platform::GetTickCount64() - askStart;
             if (bAccept) {
+                bAcceptProposal = false;
                 byForcedThreads = static_cast<uint8_t>(-answer);
                 if (problem.m_byThreads < 2) {
                     if (args.m_pNotCountedMs)

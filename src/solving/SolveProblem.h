@@ -43,6 +43,14 @@ struct TSolveProblemArgs {
 // problem's state flags are restored first.
 TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args);
 
+// Set by the window's start-up when it resumes an autosaved analysis, each
+// read by the next solve only: the first keeps the autosave it resumes from
+// at its start (every other solve retires its own process's autosave then,
+// and again when it ends normally); the second takes the engine's
+// thread-count proposal without asking.
+extern std::atomic<bool> g_bResumingAutoSave;
+extern std::atomic<bool> g_bAcceptThreadProposal;
+
 // The four slots in which solves running at the same time publish their
 // keys, with the count of slots in use.
 struct TProblemSlotPool {

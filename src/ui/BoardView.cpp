@@ -15,6 +15,7 @@
 #include <QToolTip>
 
 #include <cstdio>
+#include <exception>
 
 namespace ui {
 namespace {
@@ -162,10 +163,21 @@ void TBoardView::paintEvent(QPaintEvent*)
 {
     {
         QPainter painter(this);
-        PaintState(painter, stateProvider ? stateProvider() : TBoardPaintState{});
+        try {
+            PaintState(painter, stateProvider ? stateProvider() : TBoardPaintState{});
+        } catch (const std::exception&) {
+            // A paint that failed (memory ran out, a problem of an unknown
+            // kind) says so and counts as no full paint.
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(5, 5, 635, 25), Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                             "Out of memory...");
+            return;
+        }
     }
     if (m_bNonStandardScaling && onScalingDetected)
         QTimer::singleShot(0, this, [this] { onScalingDetected(); });
+    if (onPainted)
+        onPainted();
 }
 
 std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
@@ -494,7 +506,10 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         titleWidth = metrics.horizontalAdvance(title);
         // A title taller than the strip was laid out for means the display enlarges text.
         m_bNonStandardScaling = metrics.height() > 18;
-        painter.setPen(Qt::black);
+        // A known composition solved with its known settings: title and
+        // description in green.
+        const QColor textColour = s.bKnownComposition ? QColor(0, 128, 0) : QColor(Qt::black);
+        painter.setPen(textColour);
         painter.drawText(QRect(31, 0, 609, 30), Qt::AlignVCenter | Qt::TextSingleLine, title);
         m_Layout.problemNumber =
             TRectRecord::MakeRectFromSize(31, 0, metrics.horizontalAdvance(number), metrics.height());
@@ -522,7 +537,7 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
             for (const TDescriptionSegment& seg : DescriptionSegments(base, text.toStdString())) {
                 const QString part = QString::fromStdString(seg.m_sText);
                 const int pw = metrics.horizontalAdvance(part);
-                painter.setPen(seg.m_sAddress.empty() ? QColor(Qt::black) : QColor(Qt::blue));
+                painter.setPen(seg.m_sAddress.empty() ? textColour : QColor(Qt::blue));
                 painter.drawText(QRect(x, 0, pw + 1, 30), Qt::AlignVCenter | Qt::TextSingleLine, part);
                 if (!seg.m_sAddress.empty())
                     m_Layout.descriptionLinks.emplace_back(
@@ -592,7 +607,8 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
             painter.drawText(button, Qt::AlignCenter, "START");
             // The register's answer: a red mark when the position is not in
             // it, a book beside it when it is, a pile of books for a mate.
-            if (face == TStartStopFace::InRegister || face == TStartStopFace::MateStored) {
+            if (face == TStartStopFace::InRegister || face == TStartStopFace::MateStored ||
+                face == TStartStopFace::Solved) {
                 painter.setPen(Qt::black);
                 painter.setBrush(QColor(150, 90, 40));
                 for (int b = 0; b < (face == TStartStopFace::MateStored ? 3 : 1); ++b)
@@ -669,9 +685,14 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         painter.setPen(Qt::black);
         if (s.bSolving && s.nThreads > 1) {
             m_Layout.threadPeek = TRectRecord::MakeRectFromSize(620, 477, 25, 20);
-            painter.setFont(SmallFont());
-            painter.drawText(ToQRect(m_Layout.threadPeek), Qt::AlignVCenter | Qt::TextSingleLine,
+            // Two digits need the small font to fit.
+            const QFont before = painter.font();
+            if (s.shPeekThread >= 10)
+                painter.setFont(SmallFont());
+            painter.drawText(ToQRect(m_Layout.threadPeek),
+                             s.shPeekThread == -1 ? Qt::TextSingleLine : (Qt::AlignVCenter | Qt::TextSingleLine),
                              s.shPeekThread == -1 ? QString("A") : QString::number(s.shPeekThread));
+            painter.setFont(before);
         }
 
         // Position-setting mode: a dashed frame around the board.
@@ -684,6 +705,15 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
             PaintPositionSettingHelp(painter);
         }
         PaintMovesColumn(painter, s);
+        // Known settings in use: a green double line along the board's bottom and right edges.
+        if (s.bKnownComposition) {
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(QColor(0, 128, 0));
+            painter.drawPolyline(QPolygon({QPoint(0, 430), QPoint(400, 430), QPoint(400, 30)}));
+            painter.drawPolyline(QPolygon({QPoint(1, 431), QPoint(401, 431), QPoint(401, 31)}));
+            painter.setPen(Qt::black);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+        }
     }
 
     // Progress panel and the variation column.
@@ -699,6 +729,8 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
     m_Layout.tempRegisterCount = {1, 492, std::max(2, small.horizontalAdvance(QString::fromStdString(count))),
                                   491 + std::max(2, small.height())};
     painter.drawText(QRect(1, 492, 99, 15), Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(count));
+    if (onLayoutRecorded)
+        onLayoutRecorded();
 }
 
 void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s, const QRect& panel)
@@ -899,9 +931,11 @@ TStartStopFace ChooseStartStopFace(const TStartStopInputs& in)
             return TStartStopFace::Greyed;
         return in.bInRegister ? TStartStopFace::InRegister : TStartStopFace::NotInRegister;
     }
-    if (in.bAtStart && in.bMovesMode && in.bRootMate)
-        return TStartStopFace::MateStored;
-    return TStartStopFace::Start;
+    if (!in.bMovesMode)
+        return TStartStopFace::Start;
+    if (in.bAtStart)
+        return in.bRootMate ? TStartStopFace::MateStored : in.bRootSolved ? TStartStopFace::Solved : TStartStopFace::Start;
+    return in.bDirectMate && in.bLaterSolved ? TStartStopFace::Solved : TStartStopFace::Start;
 }
 
 uint32_t ThreadsControlColour(uint32_t nThreads, uint32_t nLevels, uint32_t nCores, uint32_t nLogical)

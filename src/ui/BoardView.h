@@ -29,6 +29,7 @@ enum class TStartStopFace : uint8_t {
     NotInRegister,  // the defending side to move, the position not in the register
     InRegister,     // the same, the position in the register
     MateStored,     // the start position, the register records its mate
+    Solved,         // the register records the position as solved (one book)
     Greyed,         // the defending side to move with no ply left
     Stop,
     Paused,
@@ -42,8 +43,11 @@ struct TStartStopInputs {
     uint16_t wRemainingPlies = 0;
     bool bPlay = false;   // a problem of play, with no defending side
     bool bAtStart = true;
+    bool bDirectMate = true;  // a direct mate (not a selfmate)
     bool bInRegister = false; // the position shown is in the problem's register
-    bool bRootMate = false;   // the register records a mate of the start position
+    bool bRootMate = false;   // the start position's record holds its mates (all solutions)
+    bool bRootSolved = false; // the start position's record answers for one solution
+    bool bLaterSolved = false; // a later position, White to move, is in the register
 };
 TStartStopFace ChooseStartStopFace(const TStartStopInputs& in);
 
@@ -53,6 +57,7 @@ struct TBoardPaintState {
     int64_t nProblem = -1;      // -1 no current problem
     std::string sStipulation;   // "#3", "s#2" or empty
     std::string sDescription;
+    bool bKnownComposition = false; // known settings are used: green title and frame
     bool bBoard = false;
     std::array<uint8_t, 64> squares = {};
     bool bFlipped = false;
@@ -176,6 +181,10 @@ public:
     std::function<void(QPoint pos, bool bMiddle)> onRelease;
     // After a paint that found the display's text scaling non-standard.
     std::function<void()> onScalingDetected;
+    // After every paint of the window, and after every full paint state drawn
+    // (also into an image) once its areas are recorded.
+    std::function<void()> onPainted;
+    std::function<void()> onLayoutRecorded;
     bool NonStandardScalingDetected() const { return m_bNonStandardScaling; }
 
     const TWindowLayout& Layout() const { return m_Layout; }

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 
 #include <algorithm>
+#include <optional>
 #include <map>
 
 #include "problems/BoardVerdicts.h"
@@ -10,7 +11,9 @@
 #include "problems/VariantLines.h"
 #include "problems/VariantOperations.h"
 #include "ui/AnalysisSettings.h"
+#include "board/Fen.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "endgame/OnlineTablebase.h"
 #include "solving/DisplayAnalysis.h"
 
 #include "board/ChessException.h"
@@ -22,6 +25,7 @@
 #include "platform/Scheduling.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
+#include "problems/PredefinedIndications.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "problems/StartingPositions.h"
@@ -105,6 +109,19 @@ TMainWindow::TMainWindow(QWidget* parent)
     setCentralWidget(m_pView);
     m_pView->stateProvider = [this] { return PaintState(); };
     m_pView->onScalingDetected = [this] { ShowScalingWarning(); };
+    m_pView->onLayoutRecorded = [this] {
+        // Where the palette stood instead of the tabs, the next tabs open on
+        // the moves made.
+        if (m_pView->Layout().detailsTab.IsEmpty())
+            m_bPositionDetails = false;
+    };
+    m_pView->onPainted = [this] {
+        if (!m_bDeferredSolve || !m_bReady.load())
+            return;
+        m_bDeferredSolve = false;
+        // Not inside the paint: the solve's start repaints the window.
+        QTimer::singleShot(0, this, [this] { StartSolve(false, TSolveKind::Normal); });
+    };
     m_pView->onPress = [this](QPoint pos) { OnBoardMouseDown(pos); };
     m_pView->onRightPress = [this](QPoint pos) { OnRightClick(pos); };
     m_pView->onRelease = [this](QPoint pos, bool bMiddle) { OnBoardClick(pos, bMiddle); };
@@ -748,29 +765,32 @@ void TMainWindow::AddTwoKingsProblem(uint32_t nNumber, bool bNew)
     m_bMovesMode = false; // a new problem opens in position-setting mode
 }
 
-void TMainWindow::InstallStartupCollection(std::unique_ptr<TProblemCollection> loaded, const std::string& sPath,
-                                           const std::string& sError, bool bFromCommandLine,
-                                           bool bSecondInstanceWarning)
+void TMainWindow::InstallStartupCollection(TStartupResult result)
 {
+    const std::string& sError = result.sError;
+    const std::string& sPath = result.sPath;
     if (!sError.empty())
         Ask(sError, "An error occurred", platform::MB_ICONWARNING);
     {
         std::lock_guard lock(GetCollectionLock());
-        TProblemCollection::Replace(*loaded);
+        TProblemCollection::Replace(*result.pLoaded);
     }
     TProblemCollection& collection = GetProgramCollection();
     if (sError.empty()) {
         WatchFile(sPath);
-        if (bFromCommandLine)
+        if (result.bFromCommandLine)
             SetTitle(sPath);
     }
+    if (!result.sRegisterReport.empty())
+        Ask(result.sRegisterReport, CaptionInformation(),
+            result.bRegisterReportWarning ? platform::MB_ICONWARNING : platform::MB_ICONINFORMATION);
     if (!collection.m_Collection.empty()) {
         TChessProblem* first = collection.m_Collection.begin()->second;
         m_Viewed.Push(first->GetNumber());
         RememberProblemState(m_Saved, first, false);
         SelectProblem(first);
         std::string status;
-        if (bSecondInstanceWarning)
+        if (result.bSecondInstanceWarning)
             status = "WARNING: This is not the first instance of the program running.\n";
         status += Lang("Liczba problemów szachowych w tym pliku: ", "Number of chess problems in this file: ",
                        "Кількість шахових задач у цьому файлі: ") +
@@ -780,6 +800,8 @@ void TMainWindow::InstallStartupCollection(std::unique_ptr<TProblemCollection> l
         CreateFirstProblem();
     }
     m_bReady.store(true);
+    // The resumed analysis starts once the window has shown its problem.
+    m_bDeferredSolve = result.bResumeSolve && !collection.m_Collection.empty();
     // The first problem's main variant waits in the redo list when the
     // options ask for it.
     if (ShowMainVariant.load())
@@ -924,6 +946,7 @@ void TMainWindow::RefreshDisplayCache()
     if (problem != nullptr) {
         c.sStipulation = StipulationOf(*problem);
         c.sDescription = problem->GetDescription();
+        c.bKnownComposition = IsPredefinedPosition(*problem);
         c.bModified = IsCurrentProblemModified();
         c.nThreads = std::max<uint32_t>(1, problem->m_byThreads);
         c.nLevels = problem->m_byLevels;
@@ -947,6 +970,64 @@ void TMainWindow::RefreshDisplayCache()
             MarkMovesMade(c, *problem);
     }
     m_Cache = std::move(c);
+}
+
+namespace {
+
+// The moves of a value map in the details' order: the attacking side's
+// quickest first (odd remaining plies), the defender's longest first.
+template <class TMap, class F>
+void WalkInDisplayOrder(const TMap& map, int plies, F&& f)
+{
+    if (plies % 2 == 1) {
+        for (const auto& [v, moves] : map)
+            for (const auto& m : moves)
+                f(v, m);
+    } else {
+        for (auto it = map.rbegin(); it != map.rend(); ++it)
+            for (const auto& m : it->second)
+                f(it->first, m);
+    }
+}
+
+} // namespace
+
+std::vector<TBoardPaintState::TDetailCell> OnlinePositionDetails(const TChessboard& board,
+                                                                 const TTablebaseAnswer& answer)
+{
+    TTablebaseGroups groups;
+    std::vector<TBoardPaintState::TDetailCell> out;
+    if (!GroupMovesByResult(&answer, groups, board))
+        return out;
+    const int plies = board.m_shPliesLeft;
+    uint32_t nRgb = 0; // "n.a." keeps the colour of the cell before
+    auto add = [&](int16_t v, const TTablebaseGroupedMove& m) {
+        TBoardPaintState::TDetailCell c;
+        c.sMove = m.m_sText;
+        if (v == INT16_MIN) {
+            c.sValue = "n.a.";
+        } else if (v == -32767) {
+            c.sValue = "Lose";
+            nRgb = 0xFA052E;
+        } else if (v == 32767) {
+            c.sValue = "Win";
+            nRgb = 0x004000;
+        } else if (v > 0) {
+            // Plies to mate, counted in moves.
+            c.sValue = "#" + std::to_string(v / 2 + 1);
+            nRgb = v > plies ? 0x333F8A : 0x2AAB0A;
+        } else if (v == 0) {
+            c.sValue = "Draw";
+            nRgb = 0xFCAD03;
+        } else {
+            c.sValue = "L#" + std::to_string(-v / 2 + 1);
+            nRgb = 0xFA052E;
+        }
+        c.nRgb = nRgb;
+        out.push_back(std::move(c));
+    };
+    WalkInDisplayOrder(groups, plies, add);
+    return out;
 }
 
 std::vector<TBoardPaintState::TDetailCell> PositionDetails(TChessboard& board)
@@ -974,16 +1055,7 @@ std::vector<TBoardPaintState::TDetailCell> PositionDetails(TChessboard& board)
         }
         out.push_back(std::move(c));
     };
-    // The attacking side's quickest first, the defender's longest first.
-    if (plies % 2 == 1) {
-        for (const auto& [v, moves] : map)
-            for (const TDisplayMove& m : moves)
-                add(v, m);
-    } else {
-        for (auto it = map.rbegin(); it != map.rend(); ++it)
-            for (const TDisplayMove& m : it->second)
-                add(it->first, m);
-    }
+    WalkInDisplayOrder(map, plies, add);
     return out;
 }
 
@@ -1000,6 +1072,7 @@ TBoardPaintState TMainWindow::PaintState() const
     s.nProblem = c.nProblem;
     s.sStipulation = c.sStipulation;
     s.sDescription = c.sDescription;
+    s.bKnownComposition = UsePredefinedIndications.load() > 1 && c.bKnownComposition;
     s.bModified = c.bModified;
     s.tags = c.tags;
     s.nThreads = c.nThreads;
@@ -1024,14 +1097,19 @@ TBoardPaintState TMainWindow::PaintState() const
         in.bMovesMode = m_bMovesMode;
         in.wRemainingPlies = s.wRemainingPlies;
         in.bPlay = problem->m_nType == PROBLEM_NO_STIPULATION;
+        in.bDirectMate = problem->m_nType == PROBLEM_DIRECT_MATE;
         in.bAtStart = s.bAtStart;
-        // The register is asked only while no search of the problem writes it.
-        if (!in.bBusy && problem->m_TempRegister) {
+        // The problem's register of solved positions (not the search's
+        // temporary one), asked only while no search of the problem writes it.
+        if (!in.bBusy && problem->m_Register) {
+            TChessboardRegister& reg = *problem->m_Register;
+            const uint16_t plies = in.wRemainingPlies;
             TMove move{};
-            if (in.bMovesMode && (in.wRemainingPlies & 1) == 0 && in.wRemainingPlies > 0)
-                in.bInRegister =
-                    problem->m_TempRegister->FindDepth(in.wRemainingPlies, s.squares.data(), &move) != REGISTER_UNKNOWN;
-            in.bRootMate = in.bAtStart && problem->m_TempRegister->IsRootMate(in.wRemainingPlies);
+            if (in.bMovesMode && (plies & 1) == 0 && plies > 0)
+                in.bInRegister = reg.FindDepth(plies, s.squares.data(), &move) != REGISTER_UNKNOWN;
+            in.bRootMate = in.bAtStart && reg.IsRootMate(plies);
+            in.bRootSolved = in.bAtStart && reg.IsRootNoMate(plies);
+            in.bLaterSolved = !in.bAtStart && (plies & 1) == 1 && reg.FindOddDepth(plies, s.squares.data()) != REGISTER_UNKNOWN;
         }
         s.startStop = ChooseStartStopFace(in);
     }
@@ -1057,12 +1135,20 @@ TBoardPaintState TMainWindow::PaintState() const
         for (const TMadeMoveRecord& r : m_UndoneMoves.List(static_cast<uint32_t>(m_nCurrent)))
             s.movesRedo.insert(s.movesRedo.begin(), r.m_sComment);
     // The details use the board's child slots: never while a search runs.
-    s.bTabs = m_bMovesMode && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving &&
-              TGlobalRegister::GetForPositionType(*m_pDisplayed);
+    const bool bBoardFree = m_bMovesMode && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving;
+    const bool bTable = bBoardFree && TGlobalRegister::GetForPositionType(*m_pDisplayed);
+    // Without a table, the online tablebase's cached answer for a board of
+    // seven men or fewer.
+    std::optional<TTablebaseAnswer> online;
+    if (bBoardFree && !bTable &&
+        std::count_if(std::begin(m_pDisplayed->m_squares), std::end(m_pDisplayed->m_squares),
+                      [](uint8_t sq) { return sq != EMPTY; }) <= 7)
+        online = FindTablebaseAnswer(ToFen(*m_pDisplayed, false));
+    s.bTabs = bTable || online.has_value();
     s.bDetailsMode = m_bPositionDetails;
     if (m_bPositionDetails && s.bTabs) {
         s.bDetails = true;
-        s.details = PositionDetails(*m_pDisplayed);
+        s.details = bTable ? PositionDetails(*m_pDisplayed) : OnlinePositionDetails(*m_pDisplayed, *online);
     }
     return s;
 }

@@ -27,6 +27,7 @@
 
 class QAction;
 class TChessProblem;
+struct TTablebaseAnswer;
 struct TPrecalcProgress;
 class TChessboard;
 class TProblemCollection;
@@ -41,6 +42,18 @@ namespace ui {
 
 struct TVariationItem;
 
+// What the start-up thread hands the window.
+struct TStartupResult {
+    std::unique_ptr<TProblemCollection> pLoaded;
+    std::string sPath;
+    std::string sError;            // the file could not be opened (or resumed)
+    bool bFromCommandLine = false;
+    bool bSecondInstanceWarning = false;
+    bool bResumeSolve = false;     // an interrupted analysis is resumed
+    std::string sRegisterReport;   // the resumed register's load report, when it is shown
+    bool bRegisterReportWarning = false;
+};
+
 // What saving the collection came to.
 enum class TSaveResult { Saved, Declined, Failed };
 
@@ -50,6 +63,10 @@ enum class TSaveResult { Saved, Declined, Failed };
 // The moves of a table position with their outcomes as the details list
 // shows them (values, colours, order).
 std::vector<TBoardPaintState::TDetailCell> PositionDetails(TChessboard& board);
+// The same from the online tablebase's cached answer for the board, when no
+// table knows it.
+std::vector<TBoardPaintState::TDetailCell> OnlinePositionDetails(const TChessboard& board,
+                                                                 const TTablebaseAnswer& answer);
 
 class TMainWindow : public QMainWindow {
 public:
@@ -71,9 +88,9 @@ public:
     // True when it was too small.
     bool EnlargeTooSmallStartWindow(const QSize& windowSize);
     // The start-up thread's result: the loaded collection (or the error) is
-    // installed and the window becomes ready.
-    void InstallStartupCollection(std::unique_ptr<TProblemCollection> loaded, const std::string& sPath,
-                                  const std::string& sError, bool bFromCommandLine, bool bSecondInstanceWarning);
+    // installed and the window becomes ready; a resumed analysis starts
+    // solving after the next paint.
+    void InstallStartupCollection(TStartupResult result);
     bool IsReady() const { return m_bReady.load(); }
     // A solving move is being shown: the board ignores the mouse.
     bool IsAnimatingMove() const { return m_bAnimatingMove; }
@@ -364,6 +381,7 @@ private:
     QTimer m_ChangeRecheck;
     TElapsedClocks m_Clocks;
     std::atomic<bool> m_bReady{false};
+    bool m_bDeferredSolve = false; // solving starts after the next paint
 
     int64_t m_nCurrent = -1;
     TChessboard* m_pDisplayed = nullptr;
@@ -409,6 +427,7 @@ private:
         int64_t nProblem = -1;
         std::string sStipulation;
         std::string sDescription;
+        bool bKnownComposition = false; // the start position has known settings
         bool bModified = false;
         uint32_t nThreads = 1;
         uint32_t nLevels = 1;

@@ -166,27 +166,48 @@ void TMainWindow::LoadTemporaryRegister(bool bChooseFile)
         file = chosen;
     }
     ShowStatus(Lang("Wczytywanie pliku...", "Loading file...", "Завантаження файлу..."));
+    const TRegisterLoadReport report = LoadTemporaryRegisterFile(*problem, file, false);
+    ShowStatus({});
+    Ask(report.sText, CaptionInformation(), report.bWarning ? platform::MB_ICONWARNING : platform::MB_ICONINFORMATION);
+    UpdateToolbar();
+}
+
+TRegisterLoadReport LoadTemporaryRegisterFile(TChessProblem& problem, const std::filesystem::path& file, bool bQuiet)
+{
+    if (!problem.m_TempRegister)
+        problem.EnsureSearchContext();
+    TRegisterLoadReport report;
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (f == nullptr) {
-        ShowStatus({});
-        Ask(RegisterFileErrorText(file.string(), std::strerror(errno)), CaptionInformation(), platform::MB_ICONWARNING);
-        return;
+        report.sText = RegisterFileErrorText(file.string(), std::strerror(errno));
+        report.bWarning = true;
+        return report;
     }
     std::error_code ec;
     const uint64_t length = std::filesystem::file_size(file, ec);
     TPositionSetStats stats;
     try {
-        const bool bValid = problem->m_TempRegister->Load(f, TemporaryRegisterHashSize(problem->m_wPlies), length, stats);
+        // The load log (TmpRegLoad.log) only when the options ask for it.
+        const uint32_t nHashSize = TemporaryRegisterHashSize(problem.m_wPlies);
+        const bool bValid = LogToFileTmpRegLoad.load() ? problem.m_TempRegister->Load(f, nHashSize, length, stats)
+                                                       : problem.m_TempRegister->LoadNoLog(f, nHashSize, length, stats);
         std::fclose(f);
-        ShowStatus({});
-        Ask(RegisterFileReadText(file.string(), stats.ToString(), bValid, stats.m_bCut), CaptionInformation(),
-            platform::MB_ICONINFORMATION);
+        report.sText = RegisterFileReadText(file.string(), stats.ToString(), bValid, stats.m_bCut);
+        report.bWarning = !bValid;
+        report.bShow = !bQuiet || !bValid;
     } catch (const ChessException& e) {
         std::fclose(f);
-        ShowStatus({});
-        Ask(RegisterFileErrorText(file.string(), e.Message()), CaptionInformation(), platform::MB_ICONWARNING);
+        report.sText = RegisterFileErrorText(file.string(), e.Message());
+        report.bWarning = true;
+        return report;
     }
-    UpdateToolbar();
+    if (ClearRegisterOnStartSolving.load())
+        report.sText += Lang("\n\nUwaga: opcja usuwania danych tymczasowych przy starcie analizy (pierwszy ruch) jest "
+                             "włączona",
+                             "\n\nNote: Option to clear temporary data on start of analysis (first move) is on",
+                             "\n\nПримітка: опцію видалення тимчасових даних на початку аналізу (перший хід) "
+                             "увімкнено");
+    return report;
 }
 
 void TMainWindow::ShowRegisterStatus()

@@ -3,21 +3,28 @@
 #include "ui/ServerMessages.h"
 
 #include "board/ChessException.h"
+#include "endgame/GlobalRegisterManager.h"
 #include "endgame/TablebaseCacheFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/ProgramLog.h"
+#include "platform/Scheduling.h"
 #include "platform/SingleInstance.h"
+#include "platform/SystemInfo.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
 #include "problems/ProblemFile.h"
+#include "problems/TempRegisterLimit.h"
 #include "registers/AutoSave.h"
+#include "registers/RegisterHashTable.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
+#include "solving/SolveProblem.h"
 #include "ui/GuiDispatcher.h"
 #include "ui/MainWindow.h"
+#include "ui/RegisterCommands.h"
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"
 
@@ -109,6 +116,45 @@ bool CheckAutoSave()
     return false;
 }
 
+TRegisterLoadReport ResumeAutoSave(TProblemCollection& collection)
+{
+    // Solving keeps the register loaded below.
+    ClearRegisterOnStartSolving.store(false);
+    const std::filesystem::path reg = GetAutoSaveTmpRegFileName();
+    const std::filesystem::path ini = reg.string() + ".ini";
+    TChessProblem* first = collection.m_Collection.empty() ? nullptr : collection.m_Collection.begin()->second;
+    if (first != nullptr)
+        first->m_sDescription = platform::GetPrivateProfileString("AutoSave", "Description", "", ini, 2047);
+    const int32_t nPrecalcRatio =
+        static_cast<int32_t>(platform::GetPrivateProfileInt("AutoSave", "MaxMemRatioForPrecalculatedData", -1, ini));
+    const int32_t nTempRatio =
+        static_cast<int32_t>(platform::GetPrivateProfileInt("AutoSave", "MaxMemRatioPerProblem", -1, ini));
+    // The autosave is this process's now: another instance sees the
+    // analysis running.
+    const uint32_t pid = platform::GetCurrentProcessId();
+    platform::WritePrivateProfileStrings("AutoSave",
+                                         {{"ProcessId", std::to_string(pid)}, {"ProcessFileName", GetProcessFileName(pid)}},
+                                         ini);
+    const uint64_t nTotalBytes = platform::GetTotalPhysicalMemory();
+    if (nPrecalcRatio != -1) {
+        MaxMemRatioForPrecalculatedData.store(static_cast<uint8_t>(nPrecalcRatio));
+        PrecalcMemoryLimitBytes.store(ComputePrecalcMemoryLimitBytes(nTotalBytes, static_cast<uint8_t>(nPrecalcRatio)));
+    }
+    if (nTempRatio != -1) {
+        MaxMemRatioForTempReg.store(static_cast<uint8_t>(nTempRatio));
+        ApplyTempRegMemoryLimit(collection, nTotalBytes);
+    }
+    TRegisterLoadReport report;
+    if (first == nullptr)
+        return report;
+    report = LoadTemporaryRegisterFile(*first, reg, true);
+    // The next solve keeps this autosave and takes the engine's thread
+    // count without asking; the window starts it after its next paint.
+    g_bResumingAutoSave.store(true);
+    g_bAcceptThreadProposal.store(true);
+    return report;
+}
+
 std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const std::string& sFile,
                                               std::thread& startupThread)
 {
@@ -124,24 +170,35 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
     QPointer<TMainWindow> target(window.get());
     // The file loads while the window already paints and answers.
     const std::string sMessagesAddress = ServerMessagesAddress;
-    startupThread = std::thread([target, sFile, sDefault, bWarn, sMessagesAddress] {
+    const bool bResume = state.bResumeAutoSave && sFile.empty();
+    startupThread = std::thread([target, sFile, sDefault, bWarn, bResume, sMessagesAddress] {
         const auto t0 = std::chrono::steady_clock::now();
-        const bool bFromCommandLine = !sFile.empty();
-        const std::string sPath = bFromCommandLine ? sFile : sDefault;
-        auto loaded = std::make_shared<std::unique_ptr<TProblemCollection>>(std::make_unique<TProblemCollection>());
-        std::string sError;
+        auto result = std::make_shared<TStartupResult>();
+        result->bFromCommandLine = !sFile.empty();
+        result->bSecondInstanceWarning = bWarn;
+        result->sPath = result->bFromCommandLine ? sFile : sDefault;
+        result->pLoaded = std::make_unique<TProblemCollection>();
         try {
-            LoadProblemFile(sPath, **loaded, !bFromCommandLine);
+            LoadProblemFile(result->sPath, *result->pLoaded, !result->bFromCommandLine);
+            if (bResume) {
+                const TRegisterLoadReport report = ResumeAutoSave(*result->pLoaded);
+                result->bResumeSolve = !result->pLoaded->m_Collection.empty();
+                if (report.bShow) {
+                    result->sRegisterReport = report.sText;
+                    result->bRegisterReportWarning = report.bWarning;
+                }
+            }
         } catch (const ChessException& e) {
-            sError = e.what();
-            (*loaded)->Clear();
+            result->sError = e.what();
+            result->bResumeSolve = false;
+            result->pLoaded->Clear();
         }
         // Started without a file, the waiting display stays a second at least.
-        if (!bFromCommandLine)
+        if (!result->bFromCommandLine)
             std::this_thread::sleep_until(t0 + std::chrono::milliseconds(1000));
-        PostToGui([target, loaded, sPath, sError, bFromCommandLine, bWarn] {
+        PostToGui([target, result] {
             if (target)
-                target->InstallStartupCollection(std::move(*loaded), sPath, sError, bFromCommandLine, bWarn);
+                target->InstallStartupCollection(std::move(*result));
         });
         // The server's message, when an address is set: fetched here, off
         // the window's thread, and shown there as text.
@@ -169,6 +226,11 @@ int RunWindowProgram(int argc, char** argv, const std::string& sFile)
         ownApp = std::make_unique<QApplication>(argc, argv);
     const std::string sModule = std::filesystem::absolute(argc > 0 ? argv[0] : "torvale").string();
     TStartupState state = StartProgram(sModule);
+    // The register pools fill in the background, and the program runs below
+    // normal priority so that long analyses leave the machine usable.
+    StartPoolFiller(!state.bSecondInstance);
+    StartPoolFiller2(!state.bSecondInstance);
+    platform::SetProcessPriorityClass(platform::BELOW_NORMAL_PRIORITY_CLASS);
     std::thread startup;
     int code = 0;
     {
@@ -182,6 +244,7 @@ int RunWindowProgram(int argc, char** argv, const std::string& sFile)
         QApplication::processEvents();
     }
     EndProgram(state);
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
     return code;
 }
 

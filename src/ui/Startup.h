@@ -3,6 +3,8 @@
 #include <string>
 #include <thread>
 
+class TProblemCollection;
+
 namespace platform {
 class TSingleInstanceLock;
 }
@@ -35,6 +37,16 @@ bool ChooseThreadLevels(uint32_t nCores, uint32_t nLogical, uint64_t& nThreads, 
 // autosave, when it names no process, or when the process that wrote it
 // still runs the same program.
 bool CheckAutoSave();
+
+// The resume of an interrupted analysis, on the start-up thread before the
+// collection is shown: the autosave's description goes to the first problem,
+// its memory ratios are restored, the autosave is marked as this process's,
+// the saved register is loaded into the first problem (quietly: the report
+// is returned for showing when the file held errors), and the next solve is
+// told to keep the autosave and take the engine's thread count.  Solving
+// keeps its register at the start from now on.
+struct TRegisterLoadReport;
+TRegisterLoadReport ResumeAutoSave(TProblemCollection& collection);
 
 // Creates the main window (shown) and the start-up thread that opens the
 // file: the one given, else the autosaved problem file when bResumeAutoSave,

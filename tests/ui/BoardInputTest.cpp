@@ -7,6 +7,7 @@
 #include "settings/Options.h"
 #include "problems/ProblemCollection.h"
 #include "problems/VariantLines.h"
+#include "registers/TemporaryRegister.h"
 #include "support/engine/QueenTableFolder.h"
 #include "ui/CommandTable.h"
 #include "ui/LineDialogs.h"
@@ -51,6 +52,50 @@ protected:
     std::array<uint8_t, 64> Squares() const { return SquaresOf(m_pWindow->DisplayedBoard()); }
     static int Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 };
+
+// The start/stop button asks the problem's register of solved positions:
+// the defending side to move shows whether it holds the position; a later
+// position with White to move shows one book when it holds it.
+TEST_F(BoardInputTest, TheStartButtonShowsWhatTheSolvedPositionsRegisterHolds)
+{
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    problem->EnsureSearchContext();
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    EXPECT_EQ(m_pWindow->PaintState().startStop, TStartStopFace::NotInRegister);
+    const auto afterWhite = Squares();
+    problem->m_Register->InsertDefence(2, afterWhite.data(), true, nullptr, false);
+    EXPECT_EQ(m_pWindow->PaintState().startStop, TStartStopFace::InRegister);
+
+    Drag(Centre(Sq("a7")), Centre(Sq("a6")));
+    EXPECT_EQ(m_pWindow->PaintState().startStop, TStartStopFace::Start);
+    const auto afterBlack = Squares();
+    problem->m_Register->Insert(1, afterBlack.data(), false, nullptr, false);
+    EXPECT_EQ(m_pWindow->PaintState().startStop, TStartStopFace::Solved);
+}
+
+// A known composition with the known settings in full use (2): green title
+// and a green double line along the board's bottom and right edges; with 1
+// nothing changes, nor for an unknown position.
+TEST_F(BoardInputTest, AKnownCompositionIsFramedGreenOnlyWithTheSettingAtTwo)
+{
+    WriteFile(m_File, "UTF-8\n1 #9\n{\n    FEN: 8/8/8/8/7R/7P/6p1/2B1K1kb\n}\n"
+                      "2 #2\n{\n    White: Kb1, Qd1, Rh1\n    Black: Ka8, a7, b7\n}\n");
+    Open(m_File.string());
+    const uint8_t before = UsePredefinedIndications.load();
+    for (const uint8_t setting : {uint8_t{2}, uint8_t{1}}) {
+        UsePredefinedIndications.store(setting);
+        for (const uint32_t n : {1u, 2u}) {
+            m_pWindow->GoToProblem(n, true, false);
+            const bool bGreen = setting == 2 && n == 1;
+            EXPECT_EQ(m_pWindow->PaintState().bKnownComposition, bGreen) << int(setting) << " " << n;
+            const QImage image = Grab();
+            EXPECT_EQ(image.pixelColor(400, 200) == QColor(0, 128, 0), bGreen) << int(setting) << " " << n;
+            EXPECT_EQ(image.pixelColor(200, 431) == QColor(0, 128, 0), bGreen);
+        }
+    }
+    UsePredefinedIndications.store(before);
+}
 
 TEST_F(BoardInputTest, MovesByClicksAreMadeUndoneAndRedone)
 {
@@ -841,10 +886,16 @@ TEST_F(BoardInputTest, TheTabsOfATablePositionSwitchTheColumn)
     Click(QPoint((moves.left + moves.right) / 2, (moves.top + moves.bottom) / 2));
     EXPECT_FALSE(m_pWindow->PaintState().bDetails);
 
+    // The palette in place of the tabs sets the column back to the moves made.
+    Click(QPoint((details.left + details.right) / 2, (details.top + details.bottom) / 2));
+    EXPECT_TRUE(m_pWindow->PaintState().bDetails);
     m_pWindow->OnCommand(ID_POSITION_SETTING);
     EXPECT_FALSE(m_pWindow->PaintState().bTabs);
     Grab();
     EXPECT_EQ(m_pWindow->View().Layout().detailsTab.right, 0);
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    ASSERT_TRUE(m_pWindow->PaintState().bTabs);
+    EXPECT_FALSE(m_pWindow->PaintState().bDetails);
 }
 
 } // namespace

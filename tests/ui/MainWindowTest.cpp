@@ -21,7 +21,9 @@
 #include "problems/FileUtilities.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
+#include "registers/AutoSave.h"
 #include "registers/ProblemRegisters.h"
+#include "registers/RegisterFiles.h"
 #include "registers/RegisterHashTable.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
@@ -33,6 +35,7 @@
 #include "solving/RegressionTest.h"
 #include "solving/SolvingCommands.h"
 #include "solving/RunningSessions.h"
+#include "solving/SolveProblem.h"
 #include "solving/SolvingHost.h"
 #include "ui/Startup.h"
 
@@ -720,6 +723,65 @@ TEST_F(WindowTest, AutoSaveCheckOffersResumeOnlyWhenItsProblemFileExists)
     Script().answers = {platform::IDYES};
     EXPECT_TRUE(CheckAutoSave());
     EXPECT_NE(Script().asked[1].find("resume interrupted analysis?"), std::string::npos);
+}
+
+// Yes to the resume: the autosave's description and memory ratio come back,
+// the autosave becomes this process's, its register is loaded quietly into
+// the problem, the register is kept at the start of solving, and one solve
+// (of one solution) starts once the window has painted, told to keep the
+// autosave and take the engine's thread count.
+TEST_F(WindowTest, ResumedAutoSaveLoadsItsRegisterAndStartsSolving)
+{
+    std::filesystem::create_directories(m_Folder / "SavedTmpRegisterData");
+    const std::string problemText = "UTF-8\n1 #2\n{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n";
+    WriteFile(GetAutoSaveProblemFileName(), problemText);
+    TProblemCollection source;
+    LoadProblemText(ThreeProblems, "three.cp", source);
+    TAggregatedTemporaryChessboardRegister saved;
+    saved.m_nMaxElements.store(0);
+    saved.SetHashTableSize(0x4000, false);
+    for (const auto& [n, p] : source.m_Collection)
+        saved.StoreLoaded(3, p->GetStartBoard()->m_squares, n != 2);
+    ASSERT_EQ(SaveTemporaryRegisterData(saved, 3, GetAutoSaveTmpRegFileName(), false, true, 256), SAVE_DONE);
+    const auto ini = GetAutoSaveTmpRegFileName().string() + ".ini";
+    WriteFile(ini, "[AutoSave]\nDescription=Resumed analysis\nMaxMemRatioPerProblem=7\nProcessId=999999999\n"
+                   "ProcessFileName=/nowhere/torvale\n");
+    WriteFile(m_Folder / "options.ini", "[chess]\nClearRegisterOnStartSolving=1\n");
+
+    int nStarts = 0;
+    bool bAll = true;
+    InstallSolvingEntryPoints({[&](TChessProblem&, TChessboard*, bool b, TSolveKind) {
+                                   ++nStarts;
+                                   bAll = b;
+                                   return false;
+                               },
+                               {}, {}});
+    Script().answers = {platform::IDYES};
+    m_State = StartProgram("/opt/torvale/torvale");
+    ASSERT_TRUE(m_State.bResumeAutoSave);
+    std::thread startup;
+    m_pWindow = CreateMainWindow(m_State, {}, startup);
+    startup.join();
+    ASSERT_TRUE(WaitFor([&] { return nStarts > 0; }));
+    QApplication::processEvents();
+    EXPECT_EQ(nStarts, 1);
+    EXPECT_FALSE(bAll);
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(problem->GetDescription(), "Resumed analysis");
+    ASSERT_TRUE(problem->m_TempRegister);
+    EXPECT_EQ(problem->m_TempRegister->GetElementsCount(), saved.GetElementsCount());
+    EXPECT_EQ(MaxMemRatioForTempReg.load(), 7);
+    EXPECT_FALSE(ClearRegisterOnStartSolving.load());
+    const uint32_t pid = static_cast<uint32_t>(getpid());
+    EXPECT_EQ(platform::GetPrivateProfileString("AutoSave", "ProcessId", "", ini), std::to_string(pid));
+    EXPECT_EQ(platform::GetPrivateProfileString("AutoSave", "ProcessFileName", "", ini), GetProcessFileName(pid));
+    EXPECT_EQ(platform::GetPrivateProfileString("AutoSave", "Description", "", ini), "Resumed analysis");
+    EXPECT_EQ(Script().asked.size(), 1u) << "only the resume question";
+    EXPECT_TRUE(g_bResumingAutoSave.exchange(false));
+    EXPECT_TRUE(g_bAcceptThreadProposal.exchange(false));
+    WriteFile(m_Folder / "options.ini", "[chess]\n");
+    ReadOptions();
 }
 
 // The watch itself: another program rewrites the open file and the window asks.

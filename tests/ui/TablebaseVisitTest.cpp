@@ -155,4 +155,28 @@ TEST_F(TablebaseVisit, AShownBoardOfSevenMenOrFewerIsProbedInTheBackground)
     EXPECT_EQ(TablebaseRequestCount(), before + 1);
 }
 
+// Without a table for the position, the tablebase's cached answer gives the
+// tabs and the details: the mate in moves from the plies, coloured as longer
+// than the stipulation.
+TEST_F(TablebaseVisit, ACachedAnswerGivesTheTabsWhereNoTableKnowsThePosition)
+{
+    WriteFile(m_File, kProblems);
+    Open(m_File.string());
+    ASSERT_TRUE(ProbesEnded());
+    m_pWindow->GoToProblem(3, true, true);
+    ASSERT_TRUE(ProbesEnded());
+    m_pWindow->CurrentProblem()->EnsureSearchContext();
+    EXPECT_FALSE(m_pWindow->PaintState().bTabs) << "no answer yet";
+    TTablebaseAnswer answer;
+    ASSERT_TRUE(ParseTablebaseAnswer(kAnswer, answer));
+    MergeTablebaseAnswer(KeyOf(kFen), answer);
+    ASSERT_TRUE(m_pWindow->PaintState().bTabs);
+    m_pWindow->OnCommand(ID_POSITION_DETAILS);
+    const TBoardPaintState s = m_pWindow->PaintState();
+    ASSERT_TRUE(s.bDetails);
+    ASSERT_EQ(s.details.size(), 2u);
+    EXPECT_EQ(s.details[0].sValue, "#10"); // 18 plies after the promotion
+    EXPECT_EQ(s.details[0].nRgb, 0x333F8Au);
+}
+
 } // namespace

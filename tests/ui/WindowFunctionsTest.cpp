@@ -2,6 +2,8 @@
 // problems and the command states.
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.h"
+
 #include "platform/Scheduling.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
@@ -343,6 +345,23 @@ TEST(ThreadsControl, ColourOfTheStartedThreads)
             << c.threads << "^" << c.levels << " on " << c.cores << "/" << c.logical;
 }
 
+// A paint that throws draws its notice and counts as no full paint: nothing
+// waiting for one (the resumed analysis's solve) starts from it.
+TEST(BoardViewPaint, AFailedPaintIsNoFullPaint)
+{
+    uitest::App();
+    TBoardView view;
+    view.resize(640, 557);
+    int nPainted = 0;
+    view.onPainted = [&] { ++nPainted; };
+    view.stateProvider = []() -> TBoardPaintState { throw std::bad_alloc(); };
+    EXPECT_NO_THROW(view.grab());
+    EXPECT_EQ(nPainted, 0);
+    view.stateProvider = [] { return TBoardPaintState{}; };
+    view.grab();
+    EXPECT_EQ(nPainted, 1);
+}
+
 // The start/stop button: STOP or the pause face while busy; with the defending
 // side to move whether the register knows the position (greyed with no ply
 // left); at the start a stored mate; else the plain START.
@@ -354,6 +373,7 @@ TEST(StartStopButton, FaceByStateAndRegister)
         uint16_t plies;
         bool bPlay, bAtStart, bInRegister, bRootMate;
         F face;
+        bool bRootSolved = false, bLaterSolved = false, bDirectMate = true;
     };
     for (const TCase& c : {TCase{true, false, true, 5, false, true, false, false, F::Stop},
                            TCase{true, true, true, 4, false, false, true, false, F::Paused},
@@ -364,7 +384,16 @@ TEST(StartStopButton, FaceByStateAndRegister)
                            TCase{false, false, false, 4, false, true, true, true, F::Start},
                            TCase{false, false, true, 5, false, true, false, true, F::MateStored},
                            TCase{false, false, true, 5, false, false, false, true, F::Start},
-                           TCase{false, false, true, 5, false, true, false, false, F::Start}}) {
+                           TCase{false, false, true, 5, false, true, false, false, F::Start},
+                           // One book: the start's record answers for one solution, or
+                           // a later position of a direct mate is in the register.
+                           TCase{false, false, true, 5, false, true, false, false, F::Solved, true},
+                           TCase{false, false, true, 5, false, true, false, true, F::MateStored, true},
+                           TCase{false, false, false, 5, false, true, false, false, F::Start, true},
+                           TCase{false, false, true, 3, false, false, false, false, F::Solved, false, true},
+                           TCase{false, false, true, 3, false, false, false, false, F::Start, true, false},
+                           TCase{false, false, true, 3, false, false, false, false, F::Start, false, true, false},
+                           TCase{false, false, false, 3, false, false, false, false, F::Start, false, true}}) {
         TStartStopInputs in;
         in.bBusy = c.bBusy;
         in.bPaused = c.bPaused;
@@ -374,6 +403,9 @@ TEST(StartStopButton, FaceByStateAndRegister)
         in.bAtStart = c.bAtStart;
         in.bInRegister = c.bInRegister;
         in.bRootMate = c.bRootMate;
+        in.bRootSolved = c.bRootSolved;
+        in.bLaterSolved = c.bLaterSolved;
+        in.bDirectMate = c.bDirectMate;
         EXPECT_EQ(ChooseStartStopFace(in), c.face) << c.plies << " busy " << c.bBusy << " start " << c.bAtStart;
     }
 }
