@@ -10,6 +10,7 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/FirstPass.h"
+#include "search/heuristics/FirstPassCornerPlan.h"
 #include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
@@ -331,14 +332,51 @@ TEST(FirstPass, MoveRules)
     EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("e4"), Sq("f6"), 0, 0}, 3, 0), 12);
 }
 
-// Over the whole corpus, at a long node without heuristics: the pass keeps
-// exactly the legal moves, and a mate in one leads the list.
+// The trial's queen-check flag: it keeps the bonus for taking a pawn high up
+// beside the black king from a move, and multiplies a corner-ending score.
+TEST(FirstPass, QueenCheckFlagRules)
+{
+    TSearchRoot pawn("6k1/8/5p2/8/8/8/8/K4R2 w - - 0 1", 15);
+    TChessboard& node = pawn.Root();
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made{Sq("f1"), Sq("f6"), 0, 0};
+    ASSERT_TRUE(child.MakeWhiteMove(made));
+    TMoveTrial trial;
+    trial.Reset();
+    trial.m_pChild = &child;
+    TFirstPassMove rook;
+    rook.moverCode = WHITE_ROOK;
+    rook.capturedClass = 1;
+    TFirstPassNode values;
+    const TMove move{Sq("f1"), Sq("f6"), 0, 0};
+    EXPECT_EQ(ApplyMoveRules(node, values, rook, trial, move, 8, 0), 6);
+    trial.m_bQueenCheck = 1;
+    EXPECT_EQ(ApplyMoveRules(node, values, rook, trial, move, 8, 0), 8);
+
+    // The corner plan unchanged by the move: the score stays, or takes
+    // sixteen times its value with the flag.
+    values.bTwoRookCornerCase = true;
+    values.nEdgeFile = 0;
+    values.nEdgeRank = 0;
+    values.nCornerPlan = EvaluateCornerPlan(child, 0, 0);
+    TFirstPassMove quiet;
+    quiet.moverCode = WHITE_ROOK;
+    trial.m_bQueenCheck = 0;
+    EXPECT_EQ(ApplyCornerAndRookLineRules(node, values, quiet, trial, move, 3), 3);
+    trial.m_bQueenCheck = 1;
+    EXPECT_EQ(ApplyCornerAndRookLineRules(node, values, quiet, trial, move, 3), 48);
+}
+
+// Over the whole corpus, at a long node without heuristics and under the
+// sweeping rook's: the pass keeps exactly the legal moves, and a mate in one
+// leads the list.
 TEST(FirstPass, KeepsTheLegalMovesOfTheCorpusAndLeadsWithTheMate)
 {
+    for (const uint32_t mask : {0u, static_cast<uint32_t>(SH_SWEEPINGWHITEROOK)})
     for (const test_support::TCorpusEntry& entry : test_support::LoadCorpus()) {
         TSearchRoot position(entry.m_fen + " 0 1", 9);
         TChessboard& root = position.Root();
-        root.m_specialHeuristics = 0;
+        root.m_specialHeuristics = mask;
         root.m_heurParams = root.ComputeHeurParams();
         std::vector<TMove> legal = LegalWhiteMoves(root);
         TMove moves[MOVE_LIST_SIZE];

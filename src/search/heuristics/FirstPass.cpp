@@ -30,6 +30,7 @@
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/RootMoveScoring.h"
+#include "search/heuristics/SweepingRook.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/heuristics/UncapturableChecks.h"
 #include "search/heuristics/XRayCapturers.h"
@@ -252,6 +253,10 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
     v.nBlackKingCrowding = CountWhiteReachAroundBlackKing(node) + CountBlackMenAroundBlackKing(node) +
                            (node.BlackKingEdgeDistance() == 0 ? 4 : 0) + (endgame_material::IsCorner(king) ? 1 : 0);
     v.nBlackKingFlight = CountLiftedBlackKingFlights(node);
+    if (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK) {
+        v.nSweepResult = AnalyzeSweepingRook(node);
+        v.bBlackOfficerWinnable = CanWhiteWinBlackOfficerAtOnce(node);
+    }
     v.bKingAreaPlan = ComputeKingAreaPlan(node, v);
     AnalyzeRookHunt(node, v);
     if (IsTwoRookCornerEnding(node)) {
@@ -480,6 +485,11 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
         node.m_nWhiteBishops == 1 && node.m_nWhiteKnights == 0 && node.m_nWhiteQueens + node.m_nWhiteRooks == 0 &&
         IsPawnRunBelowSquareFree(node, T))
         S /= 4;
+    // A pawn taken high up beside a black king on its back ranks opens the
+    // king, unless the trial flags the move's queen-check threat.
+    if (captured == BLACK_PAWN && SquareRank(K) >= 6 && !trial.m_bQueenCheck &&
+        std::abs(SquareFile(T) - SquareFile(K)) <= 1 && SquareRank(T) >= 5)
+        S -= S / 4;
 
     if (trial.m_bOnlyDefenceHolds)
         S *= 4;
@@ -496,6 +506,9 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
                 S *= 2;
         }
     }
+
+    if ((node.m_specialHeuristics & SH_SWEEPINGWHITEROOK) && facts.moverCode == WHITE_ROOK)
+        S = ApplySweepingRookRule(node, v, trial, move, S, D);
 
     if (node.m_nodeFlags & NF_WHITE_OFFICERS)
         S = ScoreRookBesideBlockedPawns(node, facts, move, S);
@@ -528,12 +541,15 @@ int ApplyCornerPlanRule(const TFirstPassNode& v, const TMoveTrial& trial, const 
         e = 1;
     const int floor = S >= 1 ? 1 : 0;
     switch (e) {
-    case -2: return 3 * S;
-    case -1: return 3 * S / 2;
-    case 1: return std::max(floor, 2 * S / 3);
-    case 2: return std::max(floor, S / 3);
-    default: return S;
+    case -2: S = 3 * S; break;
+    case -1: S = 3 * S / 2; break;
+    case 1: S = std::max(floor, 2 * S / 3); break;
+    case 2: S = std::max(floor, S / 3); break;
+    default: break;
     }
+    // In the corner ending a move the trial flags for its queen-check
+    // threat wastes the tempo the cage needs.
+    return trial.m_bQueenCheck ? 16 * S : S;
 }
 
 // The rook move gains a usable line, or a partner on it, that it did not
@@ -587,7 +603,8 @@ int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& v, cons
     const int mover = PieceKind(facts.moverCode);
     if (v.bTwoRookCornerCase)
         S = ApplyCornerPlanRule(v, trial, move, mover, S);
-    if (S >= 2 && mover == KIND_ROOK && (node.m_nodeFlags & NF_MANY_PIECES) && node.m_nBlackPawns >= 5)
+    if (S >= 2 && mover == KIND_ROOK && (node.m_nodeFlags & NF_MANY_PIECES) && node.m_nBlackPawns >= 5 &&
+        !trial.m_bQueenCheck)
         S = ApplyRookLineRule(node, trial, move, facts.nTrappedClass, S);
     // A king step that clears a pawn's way to promotion.
     if (S >= 2 && mover == KIND_KING && !trial.m_bCheckDefence && CanPawnBesideKingPromote(*trial.m_pChild))

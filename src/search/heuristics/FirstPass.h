@@ -82,6 +82,11 @@ struct TFirstPassNode {
     TMove rookTrapFirstMove = {};
     uint16_t nRookHuntDepth = 0;
     TMove rookHuntFirstMove = {};
+    // The sweeping rook's plan (only under SH_SWEEPINGWHITEROOK): the pawn
+    // to win (-S now, +S after a corner move, 0 none), and whether White
+    // wins a black officer at once.
+    int8_t nSweepResult = 0;
+    bool bBlackOfficerWinnable = false;
 };
 
 // The corner case of the node (or of a child that reached it): true with
@@ -108,6 +113,13 @@ int ScoreTriedMove(TChessboard& node, const TFirstPassNode& values, TFirstPassMo
 // extended edge.  trial.m_pChild is the position after the move.
 int ApplyMoveRules(TChessboard& node, const TFirstPassNode& values, const TFirstPassMove& facts,
                    const TMoveTrial& trial, const TMove& move, int S, int D);
+
+// The sweeping-rook rules for a white rook's move under SH_SWEEPINGWHITEROOK:
+// quiet checks, captures of officers and of pawns, the rook on the king's
+// file, Black's last-moved officer coming back, and moves towards the
+// corner below a loose pawn.  D is the defence balance.
+int ApplySweepingRookRule(TChessboard& node, const TFirstPassNode& values, const TMoveTrial& trial, const TMove& move,
+                          int S, int D);
 
 // The score byte of a final score: the indication bias added, weighed by the
 // move's tablebase byte (255 none), kept within 0..FIRST_PASS_MAX_SCORE.
