@@ -137,7 +137,6 @@ uint8_t FindFiguresNotToUnblock(TChessboard&, uint8_t*, int) { return 0; }
 void CollectBlackKingPathSquares(TChessboard& node) { SolveStateOf(node).m_kingPathSquares.m_nCount = 0; }
 void AdjustFindForcedMateLimits(TChessboard&) {}
 bool HasManyFixedBlackPawns(TChessboard&) { return false; }
-uint8_t CountGuardedBlackPawns(TChessboard&) { return 0; }
 
 
 // The mate search with additional moves keeps every White move and reply,
