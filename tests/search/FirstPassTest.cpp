@@ -367,6 +367,37 @@ TEST(FirstPass, QueenCheckFlagRules)
     EXPECT_EQ(ApplyCornerAndRookLineRules(node, values, quiet, trial, move, 3), 48);
 }
 
+// The queen against the bishop: from the back rank onto the long
+// diagonal's first black man, or a short diagonal step when none stands
+// there; from elsewhere to the back rank of its file.
+TEST(FirstPass, QueenAgainstBishopRule)
+{
+    TFirstPassNode values;
+    values.bQueenBishopPattern = true;
+    const struct {
+        const char* fen;
+        const char* from;
+        const char* to;
+        int expected;
+    } cases[] = {
+        {"Q7/8/7k/3b4/8/8/8/K7 w - - 0 1", "a8", "d5", 2}, // takes the first black man of h1-a8
+        {"Q7/8/7k/3b4/8/8/8/K7 w - - 0 1", "a8", "b7", 32},
+        {"Q7/8/7k/8/8/8/3b4/K7 w - - 0 1", "a8", "c6", 2}, // nothing black on h1-a8
+        {"Q7/8/7k/8/8/8/3b4/K7 w - - 0 1", "a8", "d5", 32}, // three steps
+        {"Q7/8/7k/8/8/8/3b4/K7 w - - 0 1", "a8", "c8", 32}, // along the rank
+        {"8/8/7k/Q7/8/8/3b4/K7 w - - 0 1", "a5", "a8", 2},
+        {"8/8/7k/Q7/8/8/3b4/K7 w - - 0 1", "a5", "a7", 32},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        const TMove move{Sq(c.from), Sq(c.to), 0, 0};
+        EXPECT_EQ(ApplyQueenAgainstBishopRule(position.Root(), values, move, 32), c.expected) << c.fen << " " << c.to;
+    }
+    values.bQueenBishopPattern = false;
+    TSearchRoot position(cases[0].fen, 15);
+    EXPECT_EQ(ApplyQueenAgainstBishopRule(position.Root(), values, TMove{Sq("a8"), Sq("d5"), 0, 0}, 32), 32);
+}
+
 // Over the whole corpus, at a long node without heuristics and under the
 // sweeping rook's: the pass keeps exactly the legal moves, and a mate in one
 // leads the list.

@@ -218,6 +218,7 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TFirstPassNode v;
     v.keyWhiteFigureSquare = frame.keyWhiteFigureSquare;
+    v.bQueenBishopPattern = frame.bQueenBishopPattern;
     v.bKeyWhiteFigureAttacked = frame.bKeyWhiteFigureAttacked;
     v.bKingRouteNode = frame.bKingRouteNode;
     v.whiteKingRouteSquare = frame.whiteKingRouteSquare;
@@ -515,6 +516,20 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     return S;
 }
 
+int ApplyQueenAgainstBishopRule(const TChessboard& node, const TFirstPassNode& v, const TMove& move, int S)
+{
+    if (!v.bQueenBishopPattern)
+        return S;
+    const int q = node.m_whiteQueenSquare, F = move.m_from, T = move.m_to;
+    if (SquareRank(q) != 7)
+        return T == MakeSquare(SquareFile(F), 7) ? S / 16 : S;
+    const int p = FindFirstBlackPieceOnLongDiagonal(node.m_squares, q);
+    if (p != NO_SQUARE)
+        return T == p ? S / 16 : S;
+    const bool bDiagonal = std::abs(SquareFile(T) - SquareFile(F)) == std::abs(SquareRank(T) - SquareRank(F));
+    return F == q && T != F && bDiagonal && SquareDistance(F, T) <= 2 ? S / 16 : S;
+}
+
 bool AnalyzeTwoRookCorner(TChessboard& board, TFirstPassNode& v)
 {
     uint8_t rook = 255;
@@ -670,6 +685,8 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
         if (S >= 2 && v.nRookShuttle != 0)
             S = ApplyShuttleThreatRule(node, v, trial, move, S);
     }
+    if (v.bQueenBishopPattern)
+        S = ApplyQueenAgainstBishopRule(node, v, move, S);
     // Bishops against rook's pawns: a bishop move onto the first pawn's
     // promotion square that enough White men back up.
     if (((node.m_specialHeuristics & SH_KEEPKINGNEARCORNER) || IsRoot(node)) && PieceKind(facts.moverCode) == KIND_BISHOP &&

@@ -82,6 +82,9 @@ struct TFirstPassNode {
     TMove rookTrapFirstMove = {};
     uint16_t nRookHuntDepth = 0;
     TMove rookHuntFirstMove = {};
+    // A lone white queen against a black bishop beside the black king on
+    // an edge file, with the black pawns in the pattern the frame tests.
+    bool bQueenBishopPattern = false;
     // The sweeping rook's plan (only under SH_SWEEPINGWHITEROOK): the pawn
     // to win (-S now, +S after a corner move, 0 none), and whether White
     // wins a black officer at once.
@@ -98,6 +101,11 @@ bool AnalyzeTwoRookCorner(TChessboard& board, TFirstPassNode& values);
 // with a partner, and a king step that lets a pawn beside it promote.  trial.m_pChild is the position after the move.
 int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& values, const TFirstPassMove& facts,
                                 const TMoveTrial& trial, const TMove& move, int S);
+
+// The queen against the bishop: the queen's move onto the long diagonal's
+// first black man from the back rank, a short diagonal step when there is
+// none, or from elsewhere the move to the back rank of its file, comes first.
+int ApplyQueenAgainstBishopRule(const TChessboard& node, const TFirstPassNode& values, const TMove& move, int S);
 
 // The score of a tried move with at least one surviving reply, before the
 // adjustments: its replies weighed by the material and by how the black king
