@@ -398,6 +398,28 @@ TEST(FirstPass, QueenAgainstBishopRule)
     EXPECT_EQ(ApplyQueenAgainstBishopRule(position.Root(), values, TMove{Sq("a8"), Sq("d5"), 0, 0}, 32), 32);
 }
 
+// A check that forks Black's last officer from a square Black cannot take,
+// the officer undefended and away from the king, halves the score.
+TEST(FirstPass, CheckForkRule)
+{
+    const auto run = [](const char* fen, const char* from, const char* to, int mover) {
+        TSearchRoot position(fen, 15);
+        TChessboard& node = position.Root();
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made{Sq(from), Sq(to), 0, 0};
+        EXPECT_TRUE(child.MakeWhiteMove(made)) << fen;
+        EXPECT_NE(child.m_blackKingChecker, NO_CHECK) << fen << " " << to;
+        return ApplyCheckForkRule(child, node.BlackKingSquare(), mover, TMove{Sq(from), Sq(to), 0, 0}, 10);
+    };
+    EXPECT_EQ(run("4k3/1r6/8/8/8/8/8/4Q1K1 w - - 0 1", "e1", "e4", KIND_QUEEN), 5);
+    EXPECT_EQ(run("4k3/1r6/8/3p4/8/8/8/4Q1K1 w - - 0 1", "e1", "e4", KIND_QUEEN), 10); // d5 takes the queen
+    EXPECT_EQ(run("4k3/1r6/8/8/8/8/8/4Q1K1 w - - 0 1", "e1", "e2", KIND_QUEEN), 10);   // e2 shares no line with b7
+    EXPECT_EQ(run("4k3/1r6/8/8/8/8/8/4Q1K1 w - - 0 1", "e1", "e4", KIND_ROOK), 10);    // a rook on e4 misses b7
+    EXPECT_EQ(run("4k3/1r6/8/8/8/8/8/b3Q1K1 w - - 0 1", "e1", "e4", KIND_QUEEN), 10);  // two black officers
+    EXPECT_EQ(run("3k4/r7/8/8/3N4/8/8/6K1 w - - 0 1", "d4", "c6", KIND_KNIGHT), 5);
+    EXPECT_EQ(run("3k4/2r5/8/8/3N4/8/8/6K1 w - - 0 1", "d4", "e6", KIND_KNIGHT), 10); // the king guards c7
+}
+
 // Over the whole corpus, at a long node without heuristics and under the
 // sweeping rook's: the pass keeps exactly the legal moves, and a mate in one
 // leads the list.

@@ -30,6 +30,8 @@
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/RootMoveScoring.h"
+#include "search/heuristics/SelectionPredicates.h"
+#include "search/heuristics/SquareGeometry.h"
 #include "search/heuristics/SweepingRook.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/heuristics/UncapturableChecks.h"
@@ -645,6 +647,53 @@ int ApplyShuttleThreatRule(TChessboard& node, const TFirstPassNode& v, const TMo
     return S;
 }
 
+} // namespace
+
+int ApplyCheckForkRule(TChessboard& C, int K, int mover, const TMove& move, int S)
+{
+    if (C.m_nBlackBishops + C.m_nBlackRooks + C.m_nBlackQueens + C.m_nBlackKnights != 1)
+        return S;
+    int h = 0;
+    while (h < 64 && !(IsBlackPiece(C.m_squares[h]) && PieceKind(C.m_squares[h]) != KIND_PAWN &&
+                       PieceKind(C.m_squares[h]) != KIND_KING))
+        ++h;
+    if (h == 64)
+        return S;
+    const int T = move.m_to;
+    const int df = std::abs(SquareFile(T) - SquareFile(h)), dr = std::abs(SquareRank(T) - SquareRank(h));
+    const bool bStraight = df == 0 || dr == 0, bDiagonal = df == dr;
+    bool bFork = false;
+    switch (mover) {
+    case KIND_QUEEN: bFork = bStraight || bDiagonal; break;
+    case KIND_ROOK: bFork = bStraight; break;
+    case KIND_BISHOP: bFork = bDiagonal; break;
+    case KIND_KNIGHT: bFork = df + dr == 3 && df != 0 && dr != 0; break;
+    case KIND_PAWN: bFork = C.CanWhitePawnCaptureOn(SquareFile(h), SquareRank(h)); break;
+    default: break;
+    }
+    if (!bFork)
+        return S;
+    uint8_t found[2];
+    if (C.FindBlackPieceReachingSquare(SquareFile(T), SquareRank(T), found))
+        return S;
+    // Beside the king the checker must be covered: by the white king next to
+    // it, or by a man whose capture keeps its own king safe.
+    if (SquareDistance(T, K) < 2) {
+        uint8_t covers[MAX_ATTACKERS];
+        if (SquareDistance(T, C.WhiteKingSquare()) > 1 &&
+            C.ListWhitePiecesAttackingSquareDirect(SquareFile(T), SquareRank(T), covers) == 0)
+            return S;
+    }
+    if (ListBlackKingNeighbourAttackers(C, h) != 0)
+        return S;
+    const int m = SquareDistance(h, K);
+    if (m >= 3 || (m == 2 && TestCommonNeighbourSquares(C, h, K)))
+        S /= 2;
+    return S;
+}
+
+namespace {
+
 // Adjustments after the base score: defence against a check, captures, the
 // key-square pawn capture, an ignored recapture, the move rules, the
 // king-zone attack count, unblocking and checking replies, and promotions.
@@ -726,6 +775,8 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
             node.m_squares[G + 16] == EMPTY)
             S = S / 2;
     }
+    if (trial.m_bGivesCheck)
+        S = ApplyCheckForkRule(*trial.m_pChild, node.BlackKingSquare(), PieceKind(facts.moverCode), move, S);
     if (trial.m_nGuardedFigureDefences > 0 && !(mask & SH_SWEEPINGWHITEROOK))
         S *= trial.m_nGuardedFigureDefences + 1;
     if (trial.m_bCheckDefence)

@@ -107,6 +107,11 @@ int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& values,
 // none, or from elsewhere the move to the back rank of its file, comes first.
 int ApplyQueenAgainstBishopRule(const TChessboard& node, const TFirstPassNode& values, const TMove& move, int S);
 
+// A check (C is the position after it, K the black king's square) that also
+// attacks Black's last officer, from where Black can neither take the
+// checker nor defend the officer: the score halves.
+int ApplyCheckForkRule(TChessboard& C, int K, int mover, const TMove& move, int S);
+
 // The score of a tried move with at least one surviving reply, before the
 // adjustments: its replies weighed by the material and by how the black king
 // stands.  D becomes the defence balance (the replies a pawn or the king does
