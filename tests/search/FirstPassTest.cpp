@@ -47,6 +47,25 @@ std::vector<TMove> LegalWhiteMoves(TChessboard& root)
     return legal;
 }
 
+// The first pass over the root's legal moves, written to moves; legal
+// receives them in generation order, *pMarked the moves the pass marked.
+uint8_t RunPassOverLegalMoves(TChessboard& root, TMove* moves, std::vector<TMove>& legal, bool bKeySquaresSetHere = false,
+                              uint8_t* pMarked = nullptr)
+{
+    legal = LegalWhiteMoves(root);
+    std::copy(legal.begin(), legal.end(), moves);
+    TPreselectionFrame frame;
+    frame.moves = moves;
+    frame.nMoves = static_cast<uint8_t>(legal.size());
+    frame.bKeySquaresSetHere = bKeySquaresSetHere;
+    uint8_t marked = 0;
+    bool bHandOver = false;
+    const uint8_t kept = RunFirstPass(root, frame, &marked, bHandOver);
+    if (pMarked)
+        *pMarked = marked;
+    return kept;
+}
+
 } // namespace
 
 TEST(FirstPass, WhereBlackCanOccupyASquare)
@@ -230,15 +249,10 @@ TEST(FirstPass, KeepsEveryLegalMoveAndPutsTheMateFirst)
         TChessboard& root = position.Root();
         root.m_specialHeuristics = 0;
         root.m_heurParams = root.ComputeHeurParams();
-        std::vector<TMove> legal = LegalWhiteMoves(root);
+        std::vector<TMove> legal;
         TMove moves[MOVE_LIST_SIZE];
-        std::copy(legal.begin(), legal.end(), moves);
-        TPreselectionFrame frame;
-        frame.moves = moves;
-        frame.nMoves = static_cast<uint8_t>(legal.size());
         uint8_t marked = 0;
-        bool bHandOver = false;
-        const uint8_t kept = RunFirstPass(root, frame, &marked, bHandOver);
+        const uint8_t kept = RunPassOverLegalMoves(root, moves, legal, false, &marked);
         ASSERT_EQ(kept, legal.size()) << fen;
         for (const TMove& m : legal)
             EXPECT_NE(std::find(moves, moves + kept, m), moves + kept) << fen;
@@ -420,6 +434,36 @@ TEST(FirstPass, CheckForkRule)
     EXPECT_EQ(run("3k4/2r5/8/8/3N4/8/8/6K1 w - - 0 1", "d4", "e6", KIND_KNIGHT), 10); // the king guards c7
 }
 
+// Where the call has just switched key squares on, every scored king move
+// is one better and no other move changes.
+TEST(FirstPass, KingMovesHeadForFreshKeySquares)
+{
+    const auto scores = [](bool bKeySquaresSetHere) {
+        TSearchRoot position("8/8/8/3k4/8/8/2P5/R3K3 w - - 0 1", 15);
+        TChessboard& root = position.Root();
+        root.m_specialHeuristics = 0;
+        root.m_heurParams = root.ComputeHeurParams();
+        std::vector<TMove> legal;
+        TMove moves[MOVE_LIST_SIZE];
+        const uint8_t kept = RunPassOverLegalMoves(root, moves, legal, bKeySquaresSetHere);
+        std::vector<std::pair<std::string, int>> out;
+        for (uint8_t i = 0; i < kept; ++i)
+            out.emplace_back(MoveToCoordinates(moves[i]), moves[i].m_score);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto before = scores(false), after = scores(true);
+    ASSERT_EQ(before.size(), after.size());
+    int kingMoves = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const bool bKing = before[i].first.rfind("e1", 0) == 0;
+        const int expected = bKing && before[i].second > 0 ? before[i].second - 1 : before[i].second;
+        EXPECT_EQ(after[i].second, expected) << before[i].first;
+        kingMoves += bKing && before[i].second > 0;
+    }
+    EXPECT_GT(kingMoves, 0);
+}
+
 // Over the whole corpus, at a long node without heuristics and under the
 // sweeping rook's: the pass keeps exactly the legal moves, and a mate in one
 // leads the list.
@@ -431,15 +475,9 @@ TEST(FirstPass, KeepsTheLegalMovesOfTheCorpusAndLeadsWithTheMate)
         TChessboard& root = position.Root();
         root.m_specialHeuristics = mask;
         root.m_heurParams = root.ComputeHeurParams();
-        std::vector<TMove> legal = LegalWhiteMoves(root);
+        std::vector<TMove> legal;
         TMove moves[MOVE_LIST_SIZE];
-        std::copy(legal.begin(), legal.end(), moves);
-        TPreselectionFrame frame;
-        frame.moves = moves;
-        frame.nMoves = static_cast<uint8_t>(legal.size());
-        uint8_t marked = 0;
-        bool bHandOver = false;
-        const uint8_t kept = RunFirstPass(root, frame, &marked, bHandOver);
+        const uint8_t kept = RunPassOverLegalMoves(root, moves, legal);
         ASSERT_EQ(kept, legal.size()) << entry.m_fen;
         std::vector<TMove> sorted(moves, moves + kept);
         for (const TMove& m : legal)

@@ -221,6 +221,7 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
     TFirstPassNode v;
     v.keyWhiteFigureSquare = frame.keyWhiteFigureSquare;
     v.bQueenBishopPattern = frame.bQueenBishopPattern;
+    v.bKeySquaresSetHere = frame.bKeySquaresSetHere;
     v.bKeyWhiteFigureAttacked = frame.bKeyWhiteFigureAttacked;
     v.bKingRouteNode = frame.bKingRouteNode;
     v.whiteKingRouteSquare = frame.whiteKingRouteSquare;
@@ -718,7 +719,11 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
             S = S + S / 2 + 1;
         if (facts.capturedClass > 0 && D >= 1)
             S = AdjustForCapture(node, v, facts, trial, move, S);
-        if (PieceKind(facts.moverCode) == KIND_PAWN && (node.m_specialHeuristics & SH_KEYSQUARE) &&
+        // Where this call has just switched key squares on, the white king
+        // is the man to head for them.
+        if (v.bKeySquaresSetHere && PieceKind(facts.moverCode) == KIND_KING)
+            S -= 1;
+        else if (PieceKind(facts.moverCode) == KIND_PAWN && (node.m_specialHeuristics & SH_KEYSQUARE) &&
             SquareFile(move.m_from) != SquareFile(T) && node.m_pContext && node.BlackKingSquare() == node.m_pContext->Fields().m_keySquare)
             S = std::max(S - 6, 0);
         // A quiet move after which some recapture leaves White much less of

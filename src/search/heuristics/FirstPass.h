@@ -82,6 +82,8 @@ struct TFirstPassNode {
     TMove rookTrapFirstMove = {};
     uint16_t nRookHuntDepth = 0;
     TMove rookHuntFirstMove = {};
+    // This call switched the key squares on.
+    bool bKeySquaresSetHere = false;
     // A lone white queen against a black bishop beside the black king on
     // an edge file, with the black pawns in the pattern the frame tests.
     bool bQueenBishopPattern = false;
