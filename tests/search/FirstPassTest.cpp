@@ -434,6 +434,37 @@ TEST(FirstPass, CheckForkRule)
     EXPECT_EQ(run("3k4/2r5/8/8/3N4/8/8/6K1 w - - 0 1", "d4", "e6", KIND_KNIGHT), 10); // the king guards c7
 }
 
+// Under SH_DONTLETFIGUREUNBLOCK, taking the officer that has just come to an
+// unblock square to guard its king, where Black cannot take back, halves.
+TEST(FirstPass, CaptureOfANewKingGuardOnAnUnblockSquare)
+{
+    TSearchRoot position("7k/8/8/2n5/8/8/8/4R1K1 w - - 0 1", 15);
+    TChessboard& white = CopyToChildSlot(position.Root());
+    TMove wait{Sq("g1"), Sq("g2"), 0, 0};
+    ASSERT_TRUE(white.MakeWhiteMove(wait));
+    TChessboard& node = CopyToChildSlot(white);
+    TMove guard{Sq("c5"), Sq("e6"), 0, 0};
+    ASSERT_NE(node.MakeBlackMove(guard, false), 0);
+    TChessboard& child = CopyToChildSlot(node);
+    const TMove take{Sq("e1"), Sq("e6"), 0, 0};
+    TMove made = take;
+    ASSERT_TRUE(child.MakeWhiteMove(made));
+    TMoveTrial trial;
+    trial.Reset();
+    trial.m_pChild = &child;
+    TFirstPassMove rook;
+    rook.moverCode = WHITE_ROOK;
+    rook.capturedClass = 2;
+    TFirstPassNode values;
+    EXPECT_EQ(ApplyMoveRules(node, values, rook, trial, take, 8, 0), 8); // no unblock heuristic
+    node.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
+    node.m_pContext->Fields().m_guardedFigures.m_nCount = 1;
+    node.m_dontLetFigureUnblockSquares[0] = Sq("d4");
+    EXPECT_EQ(ApplyMoveRules(node, values, rook, trial, take, 8, 0), 8); // e6 is no unblock square
+    node.m_dontLetFigureUnblockSquares[0] = Sq("e6");
+    EXPECT_EQ(ApplyMoveRules(node, values, rook, trial, take, 8, 0), 4);
+}
+
 // Where the call has just switched key squares on, every scored king move
 // is one better and no other move changes.
 TEST(FirstPass, KingMovesHeadForFreshKeySquares)

@@ -349,6 +349,25 @@ bool CanBlackPawnTakeOn(const TChessboard& node, int target, int pawnFile, int p
     return !bPinned;
 }
 
+// Under SH_DONTLETFIGUREUNBLOCK: the officer taken on one of the unblock
+// squares had just come there to guard its king, which it could not from
+// where it stood, and Black cannot take back.
+bool IsCaptureOfNewKingGuard(const TChessboard& node, TChessboard& C, int T)
+{
+    const TChessboard* parent = node.m_pParent;
+    if (!(node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) || !node.m_pContext || !parent ||
+        node.m_lastMove.m_to != T)
+        return false;
+    const int n = std::min<int>(node.m_pContext->Fields().m_guardedFigures.m_nCount, 8);
+    if (std::find(node.m_dontLetFigureUnblockSquares, node.m_dontLetFigureUnblockSquares + n, T) ==
+        node.m_dontLetFigureUnblockSquares + n)
+        return false;
+    const int from = node.m_lastMove.m_from;
+    return CanBlackPieceGuardKing(node, SquareFile(T), SquareRank(T)) &&
+           !CanBlackPieceGuardKing(*parent, SquareFile(from), SquareRank(from)) &&
+           !CanBlackOccupySquare(C, SquareFile(T), SquareRank(T));
+}
+
 // Where Black's pawns stand blocked: minor promotions and rook moves beside
 // a blocked pawn are worth more, a rook Black's pawn can take less.
 int ScoreRookBesideBlockedPawns(const TChessboard& node, const TFirstPassMove& facts, const TMove& move, int S)
@@ -494,6 +513,8 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     if (captured == BLACK_PAWN && SquareRank(K) >= 6 && !trial.m_bQueenCheck &&
         std::abs(SquareFile(T) - SquareFile(K)) <= 1 && SquareRank(T) >= 5)
         S -= S / 4;
+    if (facts.capturedClass >= 2 && IsCaptureOfNewKingGuard(node, *trial.m_pChild, T))
+        S /= 2;
 
     if (trial.m_bOnlyDefenceHolds)
         S *= 4;
