@@ -10,6 +10,7 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/FirstPass.h"
+#include "search/heuristics/FirstPassCornerPlan.h"
 #include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
@@ -44,6 +45,25 @@ std::vector<TMove> LegalWhiteMoves(TChessboard& root)
             legal.push_back(moves[i]);
     }
     return legal;
+}
+
+// The first pass over the root's legal moves, written to moves; legal
+// receives them in generation order, *pMarked the moves the pass marked.
+uint8_t RunPassOverLegalMoves(TChessboard& root, TMove* moves, std::vector<TMove>& legal, bool bKeySquaresSetHere = false,
+                              uint8_t* pMarked = nullptr)
+{
+    legal = LegalWhiteMoves(root);
+    std::copy(legal.begin(), legal.end(), moves);
+    TPreselectionFrame frame;
+    frame.moves = moves;
+    frame.nMoves = static_cast<uint8_t>(legal.size());
+    frame.bKeySquaresSetHere = bKeySquaresSetHere;
+    uint8_t marked = 0;
+    bool bHandOver = false;
+    const uint8_t kept = RunFirstPass(root, frame, &marked, bHandOver);
+    if (pMarked)
+        *pMarked = marked;
+    return kept;
 }
 
 } // namespace
@@ -229,15 +249,10 @@ TEST(FirstPass, KeepsEveryLegalMoveAndPutsTheMateFirst)
         TChessboard& root = position.Root();
         root.m_specialHeuristics = 0;
         root.m_heurParams = root.ComputeHeurParams();
-        std::vector<TMove> legal = LegalWhiteMoves(root);
+        std::vector<TMove> legal;
         TMove moves[MOVE_LIST_SIZE];
-        std::copy(legal.begin(), legal.end(), moves);
-        TPreselectionFrame frame;
-        frame.moves = moves;
-        frame.nMoves = static_cast<uint8_t>(legal.size());
         uint8_t marked = 0;
-        bool bHandOver = false;
-        const uint8_t kept = RunFirstPass(root, frame, &marked, bHandOver);
+        const uint8_t kept = RunPassOverLegalMoves(root, moves, legal, false, &marked);
         ASSERT_EQ(kept, legal.size()) << fen;
         for (const TMove& m : legal)
             EXPECT_NE(std::find(moves, moves + kept, m), moves + kept) << fen;
@@ -331,24 +346,169 @@ TEST(FirstPass, MoveRules)
     EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("e4"), Sq("f6"), 0, 0}, 3, 0), 12);
 }
 
-// Over the whole corpus, at a long node without heuristics: the pass keeps
-// exactly the legal moves, and a mate in one leads the list.
-TEST(FirstPass, KeepsTheLegalMovesOfTheCorpusAndLeadsWithTheMate)
+// The trial's queen-check flag: it keeps the bonus for taking a pawn high up
+// beside the black king from a move, and multiplies a corner-ending score.
+TEST(FirstPass, QueenCheckFlagRules)
 {
-    for (const test_support::TCorpusEntry& entry : test_support::LoadCorpus()) {
-        TSearchRoot position(entry.m_fen + " 0 1", 9);
+    TSearchRoot pawn("6k1/8/5p2/8/8/8/8/K4R2 w - - 0 1", 15);
+    TChessboard& node = pawn.Root();
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made{Sq("f1"), Sq("f6"), 0, 0};
+    ASSERT_TRUE(child.MakeWhiteMove(made));
+    TMoveTrial trial;
+    trial.Reset();
+    trial.m_pChild = &child;
+    TFirstPassMove rook;
+    rook.moverCode = WHITE_ROOK;
+    rook.capturedClass = 1;
+    TFirstPassNode values;
+    const TMove move{Sq("f1"), Sq("f6"), 0, 0};
+    EXPECT_EQ(ApplyMoveRules(node, values, rook, trial, move, 8, 0), 6);
+    trial.m_bQueenCheck = 1;
+    EXPECT_EQ(ApplyMoveRules(node, values, rook, trial, move, 8, 0), 8);
+
+    // The corner plan unchanged by the move: the score stays, or takes
+    // sixteen times its value with the flag.
+    values.bTwoRookCornerCase = true;
+    values.nEdgeFile = 0;
+    values.nEdgeRank = 0;
+    values.nCornerPlan = EvaluateCornerPlan(child, 0, 0);
+    TFirstPassMove quiet;
+    quiet.moverCode = WHITE_ROOK;
+    trial.m_bQueenCheck = 0;
+    EXPECT_EQ(ApplyCornerAndRookLineRules(node, values, quiet, trial, move, 3), 3);
+    trial.m_bQueenCheck = 1;
+    EXPECT_EQ(ApplyCornerAndRookLineRules(node, values, quiet, trial, move, 3), 48);
+}
+
+// The queen against the bishop: from the back rank onto the long
+// diagonal's first black man, or a short diagonal step when none stands
+// there; from elsewhere to the back rank of its file.
+TEST(FirstPass, QueenAgainstBishopRule)
+{
+    TFirstPassNode values;
+    values.bQueenBishopPattern = true;
+    const struct {
+        const char* fen;
+        const char* from;
+        const char* to;
+        int expected;
+    } cases[] = {
+        {"Q7/8/7k/3b4/8/8/8/K7 w - - 0 1", "a8", "d5", 2}, // takes the first black man of h1-a8
+        {"Q7/8/7k/3b4/8/8/8/K7 w - - 0 1", "a8", "b7", 32},
+        {"Q7/8/7k/8/8/8/3b4/K7 w - - 0 1", "a8", "c6", 2}, // nothing black on h1-a8
+        {"Q7/8/7k/8/8/8/3b4/K7 w - - 0 1", "a8", "d5", 32}, // three steps
+        {"Q7/8/7k/8/8/8/3b4/K7 w - - 0 1", "a8", "c8", 32}, // along the rank
+        {"8/8/7k/Q7/8/8/3b4/K7 w - - 0 1", "a5", "a8", 2},
+        {"8/8/7k/Q7/8/8/3b4/K7 w - - 0 1", "a5", "a7", 32},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        const TMove move{Sq(c.from), Sq(c.to), 0, 0};
+        EXPECT_EQ(ApplyQueenAgainstBishopRule(position.Root(), values, move, 32), c.expected) << c.fen << " " << c.to;
+    }
+    values.bQueenBishopPattern = false;
+    TSearchRoot position(cases[0].fen, 15);
+    EXPECT_EQ(ApplyQueenAgainstBishopRule(position.Root(), values, TMove{Sq("a8"), Sq("d5"), 0, 0}, 32), 32);
+}
+
+// A check that forks Black's last officer from a square Black cannot take,
+// the officer undefended and away from the king, halves the score.
+TEST(FirstPass, CheckForkRule)
+{
+    const auto run = [](const char* fen, const char* from, const char* to, int mover) {
+        TSearchRoot position(fen, 15);
+        TChessboard& node = position.Root();
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made{Sq(from), Sq(to), 0, 0};
+        EXPECT_TRUE(child.MakeWhiteMove(made)) << fen;
+        EXPECT_NE(child.m_blackKingChecker, NO_CHECK) << fen << " " << to;
+        return ApplyCheckForkRule(child, node.BlackKingSquare(), mover, TMove{Sq(from), Sq(to), 0, 0}, 10);
+    };
+    EXPECT_EQ(run("4k3/1r6/8/8/8/8/8/4Q1K1 w - - 0 1", "e1", "e4", KIND_QUEEN), 5);
+    EXPECT_EQ(run("4k3/1r6/8/3p4/8/8/8/4Q1K1 w - - 0 1", "e1", "e4", KIND_QUEEN), 10); // d5 takes the queen
+    EXPECT_EQ(run("4k3/1r6/8/8/8/8/8/4Q1K1 w - - 0 1", "e1", "e2", KIND_QUEEN), 10);   // e2 shares no line with b7
+    EXPECT_EQ(run("4k3/1r6/8/8/8/8/8/4Q1K1 w - - 0 1", "e1", "e4", KIND_ROOK), 10);    // a rook on e4 misses b7
+    EXPECT_EQ(run("4k3/1r6/8/8/8/8/8/b3Q1K1 w - - 0 1", "e1", "e4", KIND_QUEEN), 10);  // two black officers
+    EXPECT_EQ(run("3k4/r7/8/8/3N4/8/8/6K1 w - - 0 1", "d4", "c6", KIND_KNIGHT), 5);
+    EXPECT_EQ(run("3k4/2r5/8/8/3N4/8/8/6K1 w - - 0 1", "d4", "e6", KIND_KNIGHT), 10); // the king guards c7
+}
+
+// Under SH_DONTLETFIGUREUNBLOCK, taking the officer that has just come to an
+// unblock square to guard its king, where Black cannot take back, halves.
+TEST(FirstPass, CaptureOfANewKingGuardOnAnUnblockSquare)
+{
+    TSearchRoot position("7k/8/8/2n5/8/8/8/4R1K1 w - - 0 1", 15);
+    TChessboard& white = CopyToChildSlot(position.Root());
+    TMove wait{Sq("g1"), Sq("g2"), 0, 0};
+    ASSERT_TRUE(white.MakeWhiteMove(wait));
+    TChessboard& node = CopyToChildSlot(white);
+    TMove guard{Sq("c5"), Sq("e6"), 0, 0};
+    ASSERT_NE(node.MakeBlackMove(guard, false), 0);
+    TChessboard& child = CopyToChildSlot(node);
+    const TMove take{Sq("e1"), Sq("e6"), 0, 0};
+    TMove made = take;
+    ASSERT_TRUE(child.MakeWhiteMove(made));
+    TMoveTrial trial;
+    trial.Reset();
+    trial.m_pChild = &child;
+    TFirstPassMove rook;
+    rook.moverCode = WHITE_ROOK;
+    rook.capturedClass = 2;
+    TFirstPassNode values;
+    EXPECT_EQ(ApplyMoveRules(node, values, rook, trial, take, 8, 0), 8); // no unblock heuristic
+    node.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
+    node.m_pContext->Fields().m_guardedFigures.m_nCount = 1;
+    node.m_dontLetFigureUnblockSquares[0] = Sq("d4");
+    EXPECT_EQ(ApplyMoveRules(node, values, rook, trial, take, 8, 0), 8); // e6 is no unblock square
+    node.m_dontLetFigureUnblockSquares[0] = Sq("e6");
+    EXPECT_EQ(ApplyMoveRules(node, values, rook, trial, take, 8, 0), 4);
+}
+
+// Where the call has just switched key squares on, every scored king move
+// is one better and no other move changes.
+TEST(FirstPass, KingMovesHeadForFreshKeySquares)
+{
+    const auto scores = [](bool bKeySquaresSetHere) {
+        TSearchRoot position("8/8/8/3k4/8/8/2P5/R3K3 w - - 0 1", 15);
         TChessboard& root = position.Root();
         root.m_specialHeuristics = 0;
         root.m_heurParams = root.ComputeHeurParams();
-        std::vector<TMove> legal = LegalWhiteMoves(root);
+        std::vector<TMove> legal;
         TMove moves[MOVE_LIST_SIZE];
-        std::copy(legal.begin(), legal.end(), moves);
-        TPreselectionFrame frame;
-        frame.moves = moves;
-        frame.nMoves = static_cast<uint8_t>(legal.size());
-        uint8_t marked = 0;
-        bool bHandOver = false;
-        const uint8_t kept = RunFirstPass(root, frame, &marked, bHandOver);
+        const uint8_t kept = RunPassOverLegalMoves(root, moves, legal, bKeySquaresSetHere);
+        std::vector<std::pair<std::string, int>> out;
+        for (uint8_t i = 0; i < kept; ++i)
+            out.emplace_back(MoveToCoordinates(moves[i]), moves[i].m_score);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto before = scores(false), after = scores(true);
+    ASSERT_EQ(before.size(), after.size());
+    int kingMoves = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const bool bKing = before[i].first.rfind("e1", 0) == 0;
+        const int expected = bKing && before[i].second > 0 ? before[i].second - 1 : before[i].second;
+        EXPECT_EQ(after[i].second, expected) << before[i].first;
+        kingMoves += bKing && before[i].second > 0;
+    }
+    EXPECT_GT(kingMoves, 0);
+}
+
+// Over the whole corpus, at a long node without heuristics and under the
+// sweeping rook's: the pass keeps exactly the legal moves, and a mate in one
+// leads the list.
+TEST(FirstPass, KeepsTheLegalMovesOfTheCorpusAndLeadsWithTheMate)
+{
+    for (const uint32_t mask : {0u, static_cast<uint32_t>(SH_SWEEPINGWHITEROOK)})
+    for (const test_support::TCorpusEntry& entry : test_support::LoadCorpus()) {
+        TSearchRoot position(entry.m_fen + " 0 1", 9);
+        TChessboard& root = position.Root();
+        root.m_specialHeuristics = mask;
+        root.m_heurParams = root.ComputeHeurParams();
+        std::vector<TMove> legal;
+        TMove moves[MOVE_LIST_SIZE];
+        const uint8_t kept = RunPassOverLegalMoves(root, moves, legal);
         ASSERT_EQ(kept, legal.size()) << entry.m_fen;
         std::vector<TMove> sorted(moves, moves + kept);
         for (const TMove& m : legal)

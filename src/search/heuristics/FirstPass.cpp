@@ -30,6 +30,9 @@
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/RootMoveScoring.h"
+#include "search/heuristics/SelectionPredicates.h"
+#include "search/heuristics/SquareGeometry.h"
+#include "search/heuristics/SweepingRook.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/heuristics/UncapturableChecks.h"
 #include "search/heuristics/XRayCapturers.h"
@@ -217,6 +220,8 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
 {
     TFirstPassNode v;
     v.keyWhiteFigureSquare = frame.keyWhiteFigureSquare;
+    v.bQueenBishopPattern = frame.bQueenBishopPattern;
+    v.bKeySquaresSetHere = frame.bKeySquaresSetHere;
     v.bKeyWhiteFigureAttacked = frame.bKeyWhiteFigureAttacked;
     v.bKingRouteNode = frame.bKingRouteNode;
     v.whiteKingRouteSquare = frame.whiteKingRouteSquare;
@@ -252,6 +257,10 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
     v.nBlackKingCrowding = CountWhiteReachAroundBlackKing(node) + CountBlackMenAroundBlackKing(node) +
                            (node.BlackKingEdgeDistance() == 0 ? 4 : 0) + (endgame_material::IsCorner(king) ? 1 : 0);
     v.nBlackKingFlight = CountLiftedBlackKingFlights(node);
+    if (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK) {
+        v.nSweepResult = AnalyzeSweepingRook(node);
+        v.bBlackOfficerWinnable = CanWhiteWinBlackOfficerAtOnce(node);
+    }
     v.bKingAreaPlan = ComputeKingAreaPlan(node, v);
     AnalyzeRookHunt(node, v);
     if (IsTwoRookCornerEnding(node)) {
@@ -338,6 +347,25 @@ bool CanBlackPawnTakeOn(const TChessboard& node, int target, int pawnFile, int p
     if (bPinned && (pawnFile == 0 || pawnFile == 7))
         bPinned = node.m_blackKingFile == pawnFile;
     return !bPinned;
+}
+
+// Under SH_DONTLETFIGUREUNBLOCK: the officer taken on one of the unblock
+// squares had just come there to guard its king, which it could not from
+// where it stood, and Black cannot take back.
+bool IsCaptureOfNewKingGuard(const TChessboard& node, TChessboard& C, int T)
+{
+    const TChessboard* parent = node.m_pParent;
+    if (!(node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) || !node.m_pContext || !parent ||
+        node.m_lastMove.m_to != T)
+        return false;
+    const int n = std::min<int>(node.m_pContext->Fields().m_guardedFigures.m_nCount, 8);
+    if (std::find(node.m_dontLetFigureUnblockSquares, node.m_dontLetFigureUnblockSquares + n, T) ==
+        node.m_dontLetFigureUnblockSquares + n)
+        return false;
+    const int from = node.m_lastMove.m_from;
+    return CanBlackPieceGuardKing(node, SquareFile(T), SquareRank(T)) &&
+           !CanBlackPieceGuardKing(*parent, SquareFile(from), SquareRank(from)) &&
+           !CanBlackOccupySquare(C, SquareFile(T), SquareRank(T));
 }
 
 // Where Black's pawns stand blocked: minor promotions and rook moves beside
@@ -480,6 +508,13 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
         node.m_nWhiteBishops == 1 && node.m_nWhiteKnights == 0 && node.m_nWhiteQueens + node.m_nWhiteRooks == 0 &&
         IsPawnRunBelowSquareFree(node, T))
         S /= 4;
+    // A pawn taken high up beside a black king on its back ranks opens the
+    // king, unless the trial flags the move's queen-check threat.
+    if (captured == BLACK_PAWN && SquareRank(K) >= 6 && !trial.m_bQueenCheck &&
+        std::abs(SquareFile(T) - SquareFile(K)) <= 1 && SquareRank(T) >= 5)
+        S -= S / 4;
+    if (facts.capturedClass >= 2 && IsCaptureOfNewKingGuard(node, *trial.m_pChild, T))
+        S /= 2;
 
     if (trial.m_bOnlyDefenceHolds)
         S *= 4;
@@ -497,9 +532,26 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
         }
     }
 
+    if ((node.m_specialHeuristics & SH_SWEEPINGWHITEROOK) && facts.moverCode == WHITE_ROOK)
+        S = ApplySweepingRookRule(node, v, trial, move, S, D);
+
     if (node.m_nodeFlags & NF_WHITE_OFFICERS)
         S = ScoreRookBesideBlockedPawns(node, facts, move, S);
     return S;
+}
+
+int ApplyQueenAgainstBishopRule(const TChessboard& node, const TFirstPassNode& v, const TMove& move, int S)
+{
+    if (!v.bQueenBishopPattern)
+        return S;
+    const int q = node.m_whiteQueenSquare, F = move.m_from, T = move.m_to;
+    if (SquareRank(q) != 7)
+        return T == MakeSquare(SquareFile(F), 7) ? S / 16 : S;
+    const int p = FindFirstBlackPieceOnLongDiagonal(node.m_squares, q);
+    if (p != NO_SQUARE)
+        return T == p ? S / 16 : S;
+    const bool bDiagonal = std::abs(SquareFile(T) - SquareFile(F)) == std::abs(SquareRank(T) - SquareRank(F));
+    return F == q && T != F && bDiagonal && SquareDistance(F, T) <= 2 ? S / 16 : S;
 }
 
 bool AnalyzeTwoRookCorner(TChessboard& board, TFirstPassNode& v)
@@ -528,12 +580,15 @@ int ApplyCornerPlanRule(const TFirstPassNode& v, const TMoveTrial& trial, const 
         e = 1;
     const int floor = S >= 1 ? 1 : 0;
     switch (e) {
-    case -2: return 3 * S;
-    case -1: return 3 * S / 2;
-    case 1: return std::max(floor, 2 * S / 3);
-    case 2: return std::max(floor, S / 3);
-    default: return S;
+    case -2: S = 3 * S; break;
+    case -1: S = 3 * S / 2; break;
+    case 1: S = std::max(floor, 2 * S / 3); break;
+    case 2: S = std::max(floor, S / 3); break;
+    default: break;
     }
+    // In the corner ending a move the trial flags for its queen-check
+    // threat wastes the tempo the cage needs.
+    return trial.m_bQueenCheck ? 16 * S : S;
 }
 
 // The rook move gains a usable line, or a partner on it, that it did not
@@ -587,7 +642,8 @@ int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& v, cons
     const int mover = PieceKind(facts.moverCode);
     if (v.bTwoRookCornerCase)
         S = ApplyCornerPlanRule(v, trial, move, mover, S);
-    if (S >= 2 && mover == KIND_ROOK && (node.m_nodeFlags & NF_MANY_PIECES) && node.m_nBlackPawns >= 5)
+    if (S >= 2 && mover == KIND_ROOK && (node.m_nodeFlags & NF_MANY_PIECES) && node.m_nBlackPawns >= 5 &&
+        !trial.m_bQueenCheck)
         S = ApplyRookLineRule(node, trial, move, facts.nTrappedClass, S);
     // A king step that clears a pawn's way to promotion.
     if (S >= 2 && mover == KIND_KING && !trial.m_bCheckDefence && CanPawnBesideKingPromote(*trial.m_pChild))
@@ -613,6 +669,53 @@ int ApplyShuttleThreatRule(TChessboard& node, const TFirstPassNode& v, const TMo
     return S;
 }
 
+} // namespace
+
+int ApplyCheckForkRule(TChessboard& C, int K, int mover, const TMove& move, int S)
+{
+    if (C.m_nBlackBishops + C.m_nBlackRooks + C.m_nBlackQueens + C.m_nBlackKnights != 1)
+        return S;
+    int h = 0;
+    while (h < 64 && !(IsBlackPiece(C.m_squares[h]) && PieceKind(C.m_squares[h]) != KIND_PAWN &&
+                       PieceKind(C.m_squares[h]) != KIND_KING))
+        ++h;
+    if (h == 64)
+        return S;
+    const int T = move.m_to;
+    const int df = std::abs(SquareFile(T) - SquareFile(h)), dr = std::abs(SquareRank(T) - SquareRank(h));
+    const bool bStraight = df == 0 || dr == 0, bDiagonal = df == dr;
+    bool bFork = false;
+    switch (mover) {
+    case KIND_QUEEN: bFork = bStraight || bDiagonal; break;
+    case KIND_ROOK: bFork = bStraight; break;
+    case KIND_BISHOP: bFork = bDiagonal; break;
+    case KIND_KNIGHT: bFork = df + dr == 3 && df != 0 && dr != 0; break;
+    case KIND_PAWN: bFork = C.CanWhitePawnCaptureOn(SquareFile(h), SquareRank(h)); break;
+    default: break;
+    }
+    if (!bFork)
+        return S;
+    uint8_t found[2];
+    if (C.FindBlackPieceReachingSquare(SquareFile(T), SquareRank(T), found))
+        return S;
+    // Beside the king the checker must be covered: by the white king next to
+    // it, or by a man whose capture keeps its own king safe.
+    if (SquareDistance(T, K) < 2) {
+        uint8_t covers[MAX_ATTACKERS];
+        if (SquareDistance(T, C.WhiteKingSquare()) > 1 &&
+            C.ListWhitePiecesAttackingSquareDirect(SquareFile(T), SquareRank(T), covers) == 0)
+            return S;
+    }
+    if (ListBlackKingNeighbourAttackers(C, h) != 0)
+        return S;
+    const int m = SquareDistance(h, K);
+    if (m >= 3 || (m == 2 && TestCommonNeighbourSquares(C, h, K)))
+        S /= 2;
+    return S;
+}
+
+namespace {
+
 // Adjustments after the base score: defence against a check, captures, the
 // key-square pawn capture, an ignored recapture, the move rules, the
 // king-zone attack count, unblocking and checking replies, and promotions.
@@ -637,7 +740,11 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
             S = S + S / 2 + 1;
         if (facts.capturedClass > 0 && D >= 1)
             S = AdjustForCapture(node, v, facts, trial, move, S);
-        if (PieceKind(facts.moverCode) == KIND_PAWN && (node.m_specialHeuristics & SH_KEYSQUARE) &&
+        // Where this call has just switched key squares on, the white king
+        // is the man to head for them.
+        if (v.bKeySquaresSetHere && PieceKind(facts.moverCode) == KIND_KING)
+            S -= 1;
+        else if (PieceKind(facts.moverCode) == KIND_PAWN && (node.m_specialHeuristics & SH_KEYSQUARE) &&
             SquareFile(move.m_from) != SquareFile(T) && node.m_pContext && node.BlackKingSquare() == node.m_pContext->Fields().m_keySquare)
             S = std::max(S - 6, 0);
         // A quiet move after which some recapture leaves White much less of
@@ -653,6 +760,8 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
         if (S >= 2 && v.nRookShuttle != 0)
             S = ApplyShuttleThreatRule(node, v, trial, move, S);
     }
+    if (v.bQueenBishopPattern)
+        S = ApplyQueenAgainstBishopRule(node, v, move, S);
     // Bishops against rook's pawns: a bishop move onto the first pawn's
     // promotion square that enough White men back up.
     if (((node.m_specialHeuristics & SH_KEEPKINGNEARCORNER) || IsRoot(node)) && PieceKind(facts.moverCode) == KIND_BISHOP &&
@@ -692,6 +801,8 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
             node.m_squares[G + 16] == EMPTY)
             S = S / 2;
     }
+    if (trial.m_bGivesCheck)
+        S = ApplyCheckForkRule(*trial.m_pChild, node.BlackKingSquare(), PieceKind(facts.moverCode), move, S);
     if (trial.m_nGuardedFigureDefences > 0 && !(mask & SH_SWEEPINGWHITEROOK))
         S *= trial.m_nGuardedFigureDefences + 1;
     if (trial.m_bCheckDefence)

@@ -82,6 +82,16 @@ struct TFirstPassNode {
     TMove rookTrapFirstMove = {};
     uint16_t nRookHuntDepth = 0;
     TMove rookHuntFirstMove = {};
+    // This call switched the key squares on.
+    bool bKeySquaresSetHere = false;
+    // A lone white queen against a black bishop beside the black king on
+    // an edge file, with the black pawns in the pattern the frame tests.
+    bool bQueenBishopPattern = false;
+    // The sweeping rook's plan (only under SH_SWEEPINGWHITEROOK): the pawn
+    // to win (-S now, +S after a corner move, 0 none), and whether White
+    // wins a black officer at once.
+    int8_t nSweepResult = 0;
+    bool bBlackOfficerWinnable = false;
 };
 
 // The corner case of the node (or of a child that reached it): true with
@@ -93,6 +103,16 @@ bool AnalyzeTwoRookCorner(TChessboard& board, TFirstPassNode& values);
 // with a partner, and a king step that lets a pawn beside it promote.  trial.m_pChild is the position after the move.
 int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& values, const TFirstPassMove& facts,
                                 const TMoveTrial& trial, const TMove& move, int S);
+
+// The queen against the bishop: the queen's move onto the long diagonal's
+// first black man from the back rank, a short diagonal step when there is
+// none, or from elsewhere the move to the back rank of its file, comes first.
+int ApplyQueenAgainstBishopRule(const TChessboard& node, const TFirstPassNode& values, const TMove& move, int S);
+
+// A check (C is the position after it, K the black king's square) that also
+// attacks Black's last officer, from where Black can neither take the
+// checker nor defend the officer: the score halves.
+int ApplyCheckForkRule(TChessboard& C, int K, int mover, const TMove& move, int S);
 
 // The score of a tried move with at least one surviving reply, before the
 // adjustments: its replies weighed by the material and by how the black king
@@ -108,6 +128,13 @@ int ScoreTriedMove(TChessboard& node, const TFirstPassNode& values, TFirstPassMo
 // extended edge.  trial.m_pChild is the position after the move.
 int ApplyMoveRules(TChessboard& node, const TFirstPassNode& values, const TFirstPassMove& facts,
                    const TMoveTrial& trial, const TMove& move, int S, int D);
+
+// The sweeping-rook rules for a white rook's move under SH_SWEEPINGWHITEROOK:
+// quiet checks, captures of officers and of pawns, the rook on the king's
+// file, Black's last-moved officer coming back, and moves towards the
+// corner below a loose pawn.  D is the defence balance.
+int ApplySweepingRookRule(TChessboard& node, const TFirstPassNode& values, const TMoveTrial& trial, const TMove& move,
+                          int S, int D);
 
 // The score byte of a final score: the indication bias added, weighed by the
 // move's tablebase byte (255 none), kept within 0..FIRST_PASS_MAX_SCORE.

@@ -31,6 +31,9 @@ uint8_t FindSweepablePawnAbove(TChessboard& node, int square);
 uint8_t ListRookSweepMoves(TChessboard& node, int flags, TMove* out);
 bool IsRookRouteSafe(TChessboard& node, int routeSquare, int target);
 bool TestQuietSweepMove(TChessboard& after);
+// A white pawn stands right below the square with no white man beside it,
+// and no black man stands beside the square (stand-in: never).
+bool IsLoneWhitePawnBelowSquare(const TChessboard& node, int file, int rank);
 // Black brings a man onto the square, or to one attacking it, without
 // allowing a mate in one (White to move: after a White pass).
 bool CanBlackGuardSquareAvoidingMate(TChessboard& node, int square);

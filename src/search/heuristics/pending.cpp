@@ -140,7 +140,6 @@ uint8_t FindFiguresNotToUnblock(TChessboard&, uint8_t*, int) { return 0; }
 void CollectBlackKingPathSquares(TChessboard& node) { SolveStateOf(node).m_kingPathSquares.m_nCount = 0; }
 void AdjustFindForcedMateLimits(TChessboard&) {}
 bool HasManyFixedBlackPawns(TChessboard&) { return false; }
-uint8_t CountGuardedBlackPawns(TChessboard&) { return 0; }
 
 
 // The mate search with additional moves keeps every White move and reply,
@@ -188,10 +187,12 @@ int EvaluateWhitePieceSafety(TChessboard&, int, int) { return 0; }
 // fallback has no candidate move, so no sweep plan is built on them; every
 // route counts as safe and no quiet sweep passes.  Black is taken to guard
 // any square (its list of guarding moves is not built), so no plan rests on
-// a square left unguarded.
+// a square left unguarded.  No white pawn counts as standing alone below a
+// square, so a rook's pawn capture is weighed as any other.
 uint8_t FindSweepablePawnAbove(TChessboard&, int) { return 0; }
 uint8_t ListRookSweepMoves(TChessboard&, int, TMove*) { return 0; }
 bool IsRookRouteSafe(TChessboard&, int, int) { return true; }
+bool IsLoneWhitePawnBelowSquare(const TChessboard&, int, int) { return false; }
 bool TestQuietSweepMove(TChessboard&) { return false; }
 bool CanBlackGuardSquareAvoidingMate(TChessboard&, int) { return true; }
 
