@@ -128,6 +128,10 @@ const TFixture kFixtures[] = {
     {"knight check", "k7/8/8/8/3n4/8/8/6K1 b - - 0 1", 6, 0, 0, PASS_QUICK, "d4f3", 255, 0, -6},
     // A quiet knight from the corner region: centre distance 3 -> 2 on its worse axis.
     {"knight to the centre", "k7/8/8/8/8/8/8/n5K1 b - - 0 1", 6, 0, 0, PASS_QUICK, "a1b3", 255, 0, -1},
+    // The same knight fleeing the bishop far from the leaves: -3 for the
+    // escape to a safe square (a minor piece counts 3 without heavy
+    // pieces), and no centre term.
+    {"knight flees", "k7/8/8/8/8/2B5/8/n5K1 b - - 0 1", 9, 0, 0, PASS_FINAL, "a1b3", 255, 0, -3},
     // A queen step onto a square a white knight takes: +5, her mobility not counted.
     {"queen en prise", "k7/8/8/8/8/1N6/8/q5K1 b - - 0 1", 10, 0, 0, PASS_QUICK, "a1a5", 255, 5, 0},
 };
@@ -815,4 +819,32 @@ TEST(HeuristicReplyRules, UnderTheForcedMateSwitchARepliesMateInOneComesLater)
         return ScoreOn(node, reply).major;
     };
     EXPECT_EQ(majorOf("a8b8", SH_FINDFORCEDMATE) - majorOf("a8b8", 0), 6);
+}
+
+TEST(HeuristicReplyRules, AKnightCheckWhiteTakesWithCheck)
+{
+    // Na6-b4+ lets b7 through once White has answered: Rxb4 checks the
+    // king on b5, and b8 is free after it (the king is too far to hold it).
+    // The reply is searched later for the pawn (score) and for the check
+    // White meets with check (bonus); with the rook on h3 White cannot
+    // take, which is the baseline.  The pawn on b6 promotes nowhere, and
+    // with 13 plies or fewer neither term is asked.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        const char* baseline;
+        int plies;
+        int major, minor;
+    } const cases[] = {
+        {"pawn on b7", "8/1P6/n7/1k6/7R/8/K7/8 b - - 0 1", "8/1P6/n7/1k6/8/7R/K7/8 b - - 0 1", 15, 1, 1},
+        {"pawn on b6", "8/8/nP6/1k6/7R/8/K7/8 b - - 0 1", "8/8/nP6/1k6/8/7R/K7/8 b - - 0 1", 15, 0, 1},
+        {"13 plies", "8/1P6/n7/1k6/7R/8/K7/8 b - - 0 1", "8/1P6/n7/1k6/8/7R/K7/8 b - - 0 1", 13, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TReplyScore with = Score({c.what, c.fen, c.plies, 0, 0, PASS_FINAL, "a6b4", 255, 0, 0});
+        const TReplyScore without = Score({c.what, c.baseline, c.plies, 0, 0, PASS_FINAL, "a6b4", 255, 0, 0});
+        EXPECT_EQ(with.major - without.major, c.major);
+        EXPECT_EQ(with.minor - without.minor, c.minor);
+    }
 }

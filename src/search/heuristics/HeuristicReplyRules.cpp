@@ -1125,11 +1125,19 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         break;
     }
     case KIND_KNIGHT: {
-        if (r.capturedKind < KIND_BISHOP && !r.check) {
-            s.minor += std::max(kKnightCentre[r.toRank], kKnightCentre[r.toFile]) -
-                       std::max(kKnightCentre[r.fromRank], kKnightCentre[r.fromFile]);
-            if (node.m_nodeFlags & NF_PRESELECTED)
-                s.minor += (SquareDistance(r.from, bk) - SquareDistance(r.to, bk)) / -2;
+        // A knight White attacked with profit where it stood is judged by
+        // its escape, not by the centre.
+        const bool bFled = !t.bShallow7 && !IsSafeForBlack(node, r.from);
+        if (r.capturedKind < KIND_BISHOP && !bFled) {
+            if (!r.check) {
+                s.minor += std::max(kKnightCentre[r.toRank], kKnightCentre[r.toFile]) -
+                           std::max(kKnightCentre[r.fromRank], kKnightCentre[r.fromFile]);
+                if (node.m_nodeFlags & NF_PRESELECTED)
+                    s.minor += (SquareDistance(r.from, bk) - SquareDistance(r.to, bk)) / -2;
+            } else if (!t.bShallow13 && CanWhiteCheckFromSquare(child, r.to)) {
+                // A knight check White takes with check.
+                s.minor += 1;
+            }
         }
         if (t.nWhiteOfficers <= 2 && t.nBlackOfficers >= 2) {
             constexpr int kJumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
@@ -1216,8 +1224,16 @@ void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const
                               TReplyScore& s)
 {
     if (t.sqWhitePromoPawn < 0) {
-        if (!t.bShallow7 && promotion_stop::FindFreelyPromotingPawn(child) >= 0)
+        if (t.bShallow7)
+            return;
+        if (promotion_stop::FindFreelyPromotingPawn(child) >= 0) {
             s.major += child.m_nWhiteQueens == 0 ? 2 : 1;
+        } else if (!t.bShallow13 && child.m_whiteKingChecker == reply.m_to && CanWhiteCheckFromSquare(child, reply.m_to) &&
+                   promotion_stop::FindPawnPromotingAfterCheck(child) >= 0) {
+            // A direct check that White takes with check, and a pawn
+            // still promotes after it.
+            s.major += 1;
+        }
         return;
     }
     reply_ordering::ScorePromotingPawnStopped(node, child, t.sqWhitePromoPawn, reply.m_to, t.nWhiteOfficers, s);
