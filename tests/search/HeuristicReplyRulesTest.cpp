@@ -848,3 +848,34 @@ TEST(HeuristicReplyRules, AKnightCheckWhiteTakesWithCheck)
         EXPECT_EQ(with.minor - without.minor, c.minor);
     }
 }
+
+TEST(HeuristicReplyRules, TheBlackPawnThatRunsThroughFromTheLowRanks)
+{
+    // Without a second-rank pawn that promotes at once: in check, the low
+    // ranks' unstoppable pawn; out of check, a third-rank pawn beside a
+    // white king on the first rank whose two squares ahead Black covers
+    // and nothing of White's but the king reaches.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        int square;
+    } const cases[] = {
+        {"c3 beside the king, the rook behind it", "2r4k/8/8/8/8/2p5/8/3K4 b - - 0 1", 18},
+        {"the king two files off", "2r4k/8/8/8/8/2p5/8/4K3 b - - 0 1", 255},
+        {"a white rook reaches c2", "2r4k/8/8/8/8/2p5/7R/3K4 b - - 0 1", 255},
+        {"nothing covers c1", "7k/8/8/8/8/2p5/8/3K4 b - - 0 1", 255},
+        {"in check, c2 unstoppable", "7k/6P1/8/8/8/8/2p5/7K b - - 0 1", 10},
+        {"in check, the king near c2", "7k/6P1/8/8/8/8/2p5/K7 b - - 0 1", 255},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 9);
+        TChessboard& node = position.Root();
+        char before[sizeof(TChessboard)];
+        std::memcpy(before, &node, sizeof before);
+        heuristic_rules::TNodeTerms terms;
+        heuristic_rules::SetUpNodeTerms(node, terms);
+        EXPECT_EQ(terms.sqBlackPromoPawn, c.square);
+        EXPECT_EQ(std::memcmp(before, &node, sizeof before), 0);
+    }
+}

@@ -26,6 +26,7 @@
 #include "board/predicates/KingLines.h"
 #include "board/predicates/KingZoneBearing.h"
 #include "board/predicates/MoveScoring.h"
+#include "board/predicates/PawnRaceTests.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/predicates/StaticPatterns.h"
@@ -124,29 +125,69 @@ bool IsUnanswerablePromotion(TChessboard& node, int p, int q)
     return true;
 }
 
-// The black pawn on the second rank that promotes at once without being
-// taken back (the first from a1 on), else 255.
-int FindBlackPromotionPawn(TChessboard& node)
+// The black pawn on the third rank, Black not in check, that runs through:
+// beside a white king on the first rank, both squares ahead covered by
+// Black and out of White's reach but for the king; or a step or capture
+// that leaves White, the square not attacked, without a move.
+int FindThirdRankPromotionPawn(TChessboard& node)
 {
-    const int checker = node.m_blackKingChecker;
-    if (checker == DOUBLE_CHECK || (checker != NO_CHECK && checker >= 8))
-        return 255;
-    for (int p = 8; p < 16; ++p) {
+    const int wk = node.WhiteKingSquare();
+    for (int p = 16; p < 24; ++p) {
         if (node.m_squares[p] != BLACK_PAWN)
             continue;
         const int f = SquareFile(p);
-        if (checker == NO_CHECK && node.m_squares[p - 8] == EMPTY && IsUnanswerablePromotion(node, p, p - 8))
-            return p;
-        for (const int q : {p - 9, p - 7}) {
-            if ((q == p - 9 && f == 0) || (q == p - 7 && f == 7) || !IsWhitePiece(node.m_squares[q]))
+        if (SquareRank(wk) == 0 && std::abs(SquareFile(wk) - f) == 1 &&
+            (!node.IsSquarePinnedToBlackKing(p) || node.m_blackKingFile == f)) {
+            board_scratch::TLiftedMan lifted(node, p);
+            uint8_t takers[MAX_ATTACKERS + 2];
+            bool bHeld = true;
+            for (const int q : {p - 8, p - 16})
+                bHeld = bHeld && AttackedByBlack(node, q) &&
+                        ListWhitePiecesReachingSquareExt(node, SquareFile(q), SquareRank(q), takers) == 0;
+            if (bHeld)
+                return p;
+        }
+        for (const int q : {p - 9, p - 8, p - 7}) {
+            if ((q == p - 9 && f == 0) || (q == p - 7 && f == 7))
                 continue;
-            if (checker != NO_CHECK && q != checker)
+            if (q == p - 8 ? node.m_squares[q] != EMPTY || node.m_squares[q - 8] != EMPTY : !IsWhitePiece(node.m_squares[q]))
                 continue;
-            if (IsUnanswerablePromotion(node, p, q))
+            TChessboard& child = CopyToChildSlot(node);
+            TMove move = MakeMove(p, q);
+            if (child.MakeBlackMove(move, false) == BLACK_MOVE_MADE && !AttackedByWhite(child, q) &&
+                !child.ScoreDefenceSquares(SquareFile(q), SquareRank(q), 0) && !HasWhiteLegalMove(child))
                 return p;
         }
     }
     return 255;
+}
+
+// The black pawn that promotes at once without being taken back (the first
+// from a1 on), else, without such a pawn on the second rank, the pawn of
+// the low ranks that runs through; 255 none.
+int FindBlackPromotionPawn(TChessboard& node)
+{
+    const int checker = node.m_blackKingChecker;
+    if (checker == NO_CHECK || (checker != DOUBLE_CHECK && checker < 8)) {
+        for (int p = 8; p < 16; ++p) {
+            if (node.m_squares[p] != BLACK_PAWN)
+                continue;
+            const int f = SquareFile(p);
+            if (checker == NO_CHECK && node.m_squares[p - 8] == EMPTY && IsUnanswerablePromotion(node, p, p - 8))
+                return p;
+            for (const int q : {p - 9, p - 7}) {
+                if ((q == p - 9 && f == 0) || (q == p - 7 && f == 7) || !IsWhitePiece(node.m_squares[q]))
+                    continue;
+                if (checker != NO_CHECK && q != checker)
+                    continue;
+                if (IsUnanswerablePromotion(node, p, q))
+                    return p;
+            }
+        }
+    }
+    if (checker != NO_CHECK)
+        return FindBlackPawnOnLowRanks(node);
+    return node.m_shPliesLeft > 1 ? FindThirdRankPromotionPawn(node) : 255;
 }
 
 // White's legal answers to a check.
