@@ -879,3 +879,41 @@ TEST(HeuristicReplyRules, TheBlackPawnThatRunsThroughFromTheLowRanks)
         EXPECT_EQ(std::memcmp(before, &node, sizeof before), 0);
     }
 }
+
+TEST(HeuristicReplyRules, AnAttackOnTheLoneQueenFarFromTheLeaves)
+{
+    // Near the leaves every attack on the lone queen counts (-2 bonus); far
+    // from them only one White cannot simply take and whose square Black
+    // holds after the queen has taken there.  Which white man wins a rook or
+    // bishop attacker is not decided yet, so those attacks wait deep down.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        const char* reply;
+        int shallow, deep; // bonus near the leaves and far from them
+    } const cases[] = {
+        {"Nd6 taken by the pawn", "7k/1n6/8/4P3/4Q3/8/8/7K b - - 0 1", "b7d6", -2, 0},
+        {"Nd6 nothing takes", "7k/1n6/8/8/4Q3/8/P7/7K b - - 0 1", "b7d6", -2, -2},
+        {"d5 the queen takes for free", "7k/3p4/8/8/4Q3/8/P7/7K b - - 0 1", "d7d5", -2, 0},
+        {"d5 held by c6", "7k/3p4/2p5/8/4Q3/8/P7/7K b - - 0 1", "d7d5", -2, -2},
+        {"Ra4 from off the line", "7k/8/8/8/4Q3/8/P6K/r7 b - - 0 1", "a1a4", -2, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const int plies : {7, 9}) {
+            TSearchRoot position(c.fen, plies);
+            TChessboard& node = position.Root();
+            node.m_passState = PASS_FINAL;
+            heuristic_rules::TNodeTerms terms;
+            heuristic_rules::SetUpNodeTerms(node, terms);
+            heuristic_rules::StartPass(node, terms);
+            TChessboard& child = CopyToChildSlot(node);
+            TMove made = MoveOf(c.reply);
+            ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+            TReplyScore s;
+            heuristic_rules::ScoreLoneQueenRules(node, child, MoveOf(c.reply), terms, s);
+            EXPECT_EQ(s.major, 0) << plies;
+            EXPECT_EQ(s.minor, plies == 7 ? c.shallow : c.deep) << plies;
+        }
+    }
+}

@@ -21,6 +21,7 @@
 #include "board/predicates/BlackPawnAssessment.h"
 #include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/CapturePredicates.h"
+#include "board/predicates/CheckAnswers.h"
 #include "board/predicates/ForcedPromotion.h"
 #include "board/predicates/KingForks.h"
 #include "board/predicates/KingLines.h"
@@ -1259,6 +1260,86 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
     }
 }
 
+// An attack on White's lone queen on q far from the leaves: a rook,
+// bishop, knight or pawn reply that White cannot simply take, and whose
+// square Black holds once the queen has taken there, is searched earlier,
+// by far when the queen cannot be saved; more so with a check the queen
+// cannot step out of.
+void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TReply& r, int q, TReplyScore& s)
+{
+    const bool bPreselected = (node.m_nodeFlags & NF_PRESELECTED) != 0;
+    const bool bFewOfficers = WhiteOfficers(child) <= 2;
+    const int t = r.to;
+    // The queen takes on t and Black takes back (or she may not take).
+    auto blackHolds = [&] {
+        return !promotion_stop::KeepsPinLine(child, q, t) || child.IsBlackMoveLegal(SquareFile(t), SquareRank(t), q);
+    };
+    auto trapped = [&] {
+        return child.m_nWhiteRooks == 0 && child.m_nWhiteBishops + child.m_nWhiteKnights <= 1 &&
+               !HasWhiteQueenSafeLine(child, q) && reply_ordering::IsLoneQueenTrapped(child);
+    };
+    auto minorPenalty = [&] {
+        if (bPreselected)
+            s.major -= 1;
+        else
+            s.minor -= 2;
+    };
+    const int df = std::abs(SquareFile(t) - SquareFile(q)), dr = std::abs(SquareRank(t) - SquareRank(q));
+    switch (r.moverKind) {
+    case KIND_ROOK:
+    case KIND_BISHOP:
+        if (!geometry::SlidesTo(child.m_squares, t, q, static_cast<uint8_t>(r.moverKind)) ||
+            reply_ordering::IsQueenAttackerPinned(child, t, q) || !blackHolds() ||
+            GetAttackersKeepingRooks(child, SquareFile(t), SquareRank(t), q) >= 0)
+            return;
+        if (promotion_stop::CanBlackReachSquare(node, q)) {
+            // She stood en prise already: only a capture gains by it.
+            if (!r.capturedKind)
+                return;
+            s.minor -= bPreselected ? 2 : 1;
+        } else {
+            s.minor -= bPreselected ? 4 : 2;
+        }
+        if (trapped())
+            s.major -= 7;
+        break;
+    case KIND_KNIGHT:
+        if (df * dr != 2 || reply_ordering::IsQueenAttackerPinned(child, t, q) ||
+            promotion_stop::CanWhiteReachSquare(child, t))
+            return;
+        if (!promotion_stop::CanBlackReachSquare(node, q)) {
+            minorPenalty();
+            if (trapped())
+                s.major -= 7;
+        }
+        if (r.check && !CanPieceMoveLegally(child, q))
+            s.major -= bFewOfficers ? 4 : 3;
+        return;
+    case KIND_PAWN:
+        if (SquareRank(t) != SquareRank(q) + 1 || df != 1 || reply_ordering::IsQueenAttackerPinned(child, t, q) ||
+            !blackHolds())
+            return;
+        if (!promotion_stop::CanBlackReachSquare(node, q)) {
+            minorPenalty();
+            if (trapped())
+                s.major -= 7;
+        }
+        break;
+    default: return;
+    }
+    // The attack comes with a check: earlier when the queen cannot step
+    // out of the attack, unless White's king takes the checker or the
+    // checker is lost where it stands.
+    if (!r.check)
+        return;
+    if (SquareDistance(child.WhiteKingSquare(), t) == 1 && !promotion_stop::CanBlackReachSquare(child, t))
+        return;
+    if (child.m_whiteKingChecker == t && !blackHolds())
+        return;
+    if (!CanPieceMoveLegally(child, q))
+        s.major -= bFewOfficers ? 3 : 2;
+}
+
 // White's pawns on the seventh rank: a reply that lets one promote is
 // searched later, one that stops the node's promoting pawn first.
 void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const TMove& reply, const TNodeTerms& t,
@@ -1547,9 +1628,9 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
         else
             ScorePieceMove(node, child, r, t, s);
     }
-    // The lone queen's rules (with the opened line) and the last pass's
-    // checks are the quick ordering's.
-    reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
+    // Near the leaves the lone queen's rules are the quick ordering's;
+    // the opened line and the last pass's checks always are.
+    ScoreLoneQueenRules(node, child, reply, t, s);
     reply_ordering::ScoreScannedWhitePawn(node, child, reply, t.whitePawnScan, !t.bShallow7, s);
     ScoreWhitePromotionPawns(node, child, reply, t, s);
     ScoreClosing(node, child, r, s);
@@ -1558,6 +1639,25 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     ScoreForcedMateReply(node, child, t, s);
     ScoreForcedMateKingArea(node, child, r, t, s);
     reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
+}
+
+void ScoreLoneQueenRules(TChessboard& node, TChessboard& child, const TMove& reply, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.bShallow7) {
+        reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
+        return;
+    }
+    const int moverKind = PieceKind(node.m_squares[reply.m_from]);
+    if (const int q = reply_ordering::FindLoneWhiteQueen(child); q >= 0 && moverKind != KIND_KING && moverKind != KIND_QUEEN) {
+        TReply r;
+        r.from = reply.m_from;
+        r.to = reply.m_to;
+        r.moverKind = moverKind;
+        r.capturedKind = r.from != r.to ? PieceKind(node.m_squares[r.to]) : 0;
+        r.check = child.m_whiteKingChecker != NO_CHECK;
+        ScoreAttackOnLoneQueen(node, child, r, q, s);
+    }
+    reply_ordering::ScoreLineOpenedToLoneQueen(node, child, reply, s);
 }
 
 bool HasMateThreatMove(TChessboard& b)

@@ -541,12 +541,8 @@ void ScoreQueenLineOpened(TChessboard& child, const TReply& r, int q, TReplyScor
 
 void ScoreLoneQueenAttack(TChessboard& node, TChessboard& child, const TReply& r, TReplyScore& s)
 {
-    if (child.m_nWhiteQueens != 1)
-        return;
-    int q = 0;
-    while (q < 64 && child.m_squares[q] != WHITE_QUEEN)
-        ++q;
-    if (q == 64)
+    const int q = FindLoneWhiteQueen(child);
+    if (q < 0)
         return;
     ScoreAttackersOfLoneQueen(node, child, r, q, s);
     ScoreQueenLineOpened(child, r, q, s);
@@ -873,6 +869,28 @@ void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TM
 void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
 {
     ScoreLoneQueenAttack(node, child, DescribeReply(node, child, reply), s);
+}
+
+int FindLoneWhiteQueen(const TChessboard& child)
+{
+    if (child.m_nWhiteQueens != 1)
+        return -1;
+    for (int q = 0; q < 64; ++q)
+        if (child.m_squares[q] == WHITE_QUEEN)
+            return q;
+    return -1;
+}
+
+bool IsQueenAttackerPinned(const TChessboard& child, int t, int q)
+{
+    return IsReplyPinned(child, t, q);
+}
+
+void ScoreLineOpenedToLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
+{
+    const int q = FindLoneWhiteQueen(child);
+    if (q >= 0)
+        ScoreQueenLineOpened(child, DescribeReply(node, child, reply), q, s);
 }
 
 void ScoreFinalPassTerms(const TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
