@@ -839,6 +839,9 @@ TEST(HeuristicReplyRules, AKnightCheckWhiteTakesWithCheck)
         {"pawn on b7", "8/1P6/n7/1k6/7R/8/K7/8 b - - 0 1", "8/1P6/n7/1k6/8/7R/K7/8 b - - 0 1", 15, 1, 1},
         {"pawn on b6", "8/8/nP6/1k6/7R/8/K7/8 b - - 0 1", "8/8/nP6/1k6/8/7R/K7/8 b - - 0 1", 15, 0, 1},
         {"13 plies", "8/1P6/n7/1k6/7R/8/K7/8 b - - 0 1", "8/1P6/n7/1k6/8/7R/K7/8 b - - 0 1", 13, 0, 0},
+        // Far from the leaves a check's bonus gains 1 more when White takes
+        // the checker with check.
+        {"21 plies", "8/1P6/n7/1k6/7R/8/K7/8 b - - 0 1", "8/1P6/n7/1k6/8/7R/K7/8 b - - 0 1", 21, 1, 2},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -656,7 +656,7 @@ void ScoreCaptureOfPromotingPawn(TChessboard& node, const TChessboard& child, in
 // Checks: in the second pass every check comes first; in the first, by how
 // it checks.  A discovered check that takes something is worth its capture,
 // and more when White's heavy piece is cut off by it.
-bool ScoreCheckingReply(const TChessboard& node, const TChessboard& child, const TMove& reply, const TCheckTerms& t,
+bool ScoreCheckingReply(const TChessboard& node, TChessboard& child, const TMove& reply, const TCheckTerms& t,
                         TReplyScore& s)
 {
     if (child.m_whiteKingChecker == NO_CHECK)
@@ -676,7 +676,14 @@ bool ScoreCheckingReply(const TChessboard& node, const TChessboard& child, const
         if (moverKind == KIND_QUEEN)
             s.minor -= 1;
     } else if (node.m_shPliesLeft > 19 && directCheck) {
-        s.minor += RankValue(moverKind, t.bNoHeavyPieces && !t.bBlackPromoPawn) - 5;
+        // White takes the checker with check: the check costs Black little
+        // time, unless Black, in check itself and ahead, had to give it.
+        const bool bTakenWithCheck = CanWhiteCheckFromSquare(child, to);
+        if (node.m_blackKingChecker != NO_CHECK && bTakenWithCheck &&
+            BlackOfficerMaterial(node) + node.m_nBlackPawns > WhiteOfficerMaterial(node) + node.m_nWhitePawns)
+            s.minor += 1;
+        else
+            s.minor += RankValue(moverKind, t.bNoHeavyPieces && !t.bBlackPromoPawn) - 5 + (bTakenWithCheck ? 1 : 0);
     } else {
         s.minor -= 6;
     }

@@ -84,7 +84,7 @@ struct TCheckTerms {
 };
 // Scores a reply that checks White's king; true for a discovered check
 // whose mover does not stand unguarded next to that king.
-bool ScoreCheckingReply(const TChessboard& node, const TChessboard& child, const TMove& reply, const TCheckTerms& t,
+bool ScoreCheckingReply(const TChessboard& node, TChessboard& child, const TMove& reply, const TCheckTerms& t,
                         TReplyScore& s);
 
 // The terms the special heuristics' switches add (surrounded king without
