@@ -138,6 +138,10 @@ struct TBoardSolveFields : THeuristicState {
     // that move's square.  Cleared by MakeBlackMove.
     uint8_t m_bPromotionCapture = 0;
     uint8_t m_bKeyLineIsFileOrRank = 0;    // else a diagonal
+    // The key-line piece the reply orderings found at their last node under
+    // SH_KEYWHITEFIGURE (255 none); a negative marker stops the recording.
+    int8_t m_chKeyLinePieceMarker = 0;
+    uint8_t m_sqKeyLinePiece = 255;
 
     uint16_t m_nAdditionalPlies = 0;  // extra length a quicker-mate sub-search may accept
     uint8_t m_sqThreatened = 255;     // White's lone major piece that Black can take; 255 none

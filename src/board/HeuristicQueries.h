@@ -121,6 +121,9 @@ bool CanWhiteWinPieceAfterMove(TChessboard& b, int from, int to);
 // The capture from `from` to `to`, made and undone, is acceptable to White:
 // 0 when it is.
 uint8_t TestCaptureMove(TChessboard& b, int from, int to);
+// The white man but `excluded` that wins the black man on (file, rank) when
+// it takes there: its square, else a negative value.
+int GetAttackersKeepingRooks(TChessboard& b, int file, int rank, int excluded);
 // The black man on the square (not a pawn) can take a white pawn of the
 // seventh rank.
 bool CanBlackPieceTakeSeventhRankPawn(TChessboard& b, int square);

@@ -65,6 +65,9 @@ uint8_t EvaluateDefenceAtSquare(TChessboard&, int, int) { return 0; }
 // no black officer counts as winnable and no bishop route as closed.
 bool CanWhiteWinPieceAfterMove(TChessboard&, int, int) { return false; }
 uint8_t TestCaptureMove(TChessboard&, int, int) { return 1; }
+// A winning taker is always assumed: the reply ordering then moves no
+// attack on the lone queen ahead for it.
+int GetAttackersKeepingRooks(TChessboard&, int, int, int excluded) { return excluded; }
 // Black's man is taken to stop the seventh-rank pawn, so no check of the
 // promotion lines counts as answered without a search.
 bool CanBlackPieceTakeSeventhRankPawn(TChessboard&, int) { return true; }

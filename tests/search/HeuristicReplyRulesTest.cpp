@@ -128,6 +128,10 @@ const TFixture kFixtures[] = {
     {"knight check", "k7/8/8/8/3n4/8/8/6K1 b - - 0 1", 6, 0, 0, PASS_QUICK, "d4f3", 255, 0, -6},
     // A quiet knight from the corner region: centre distance 3 -> 2 on its worse axis.
     {"knight to the centre", "k7/8/8/8/8/8/8/n5K1 b - - 0 1", 6, 0, 0, PASS_QUICK, "a1b3", 255, 0, -1},
+    // The same knight fleeing the bishop far from the leaves: -3 for the
+    // escape to a safe square (a minor piece counts 3 without heavy
+    // pieces), and no centre term.
+    {"knight flees", "k7/8/8/8/8/2B5/8/n5K1 b - - 0 1", 9, 0, 0, PASS_FINAL, "a1b3", 255, 0, -3},
     // A queen step onto a square a white knight takes: +5, her mobility not counted.
     {"queen en prise", "k7/8/8/8/8/1N6/8/q5K1 b - - 0 1", 10, 0, 0, PASS_QUICK, "a1a5", 255, 5, 0},
 };
@@ -948,4 +952,104 @@ TEST(HeuristicReplyRules, WithThePromotionPawnStandingAndNoDecisiveWhiteCheck)
     EXPECT_GE(r.terms.nBlackKingFlights, 2);
     EXPECT_EQ(r.with.major - r.without.major, -1);
     EXPECT_EQ(r.with.minor, r.without.minor);
+}
+
+TEST(HeuristicReplyRules, AKnightCheckWhiteTakesWithCheck)
+{
+    // Na6-b4+ lets b7 through once White has answered: Rxb4 checks the
+    // king on b5, and b8 is free after it (the king is too far to hold it).
+    // The reply is searched later for the pawn (score) and for the check
+    // White meets with check (bonus); with the rook on h3 White cannot
+    // take, which is the baseline.  The pawn on b6 promotes nowhere, and
+    // with 13 plies or fewer neither term is asked.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        const char* baseline;
+        int plies;
+        int major, minor;
+    } const cases[] = {
+        {"pawn on b7", "8/1P6/n7/1k6/7R/8/K7/8 b - - 0 1", "8/1P6/n7/1k6/8/7R/K7/8 b - - 0 1", 15, 1, 1},
+        {"pawn on b6", "8/8/nP6/1k6/7R/8/K7/8 b - - 0 1", "8/8/nP6/1k6/8/7R/K7/8 b - - 0 1", 15, 0, 1},
+        {"13 plies", "8/1P6/n7/1k6/7R/8/K7/8 b - - 0 1", "8/1P6/n7/1k6/8/7R/K7/8 b - - 0 1", 13, 0, 0},
+        // Far from the leaves a check's bonus gains 1 more when White takes
+        // the checker with check.
+        {"21 plies", "8/1P6/n7/1k6/7R/8/K7/8 b - - 0 1", "8/1P6/n7/1k6/8/7R/K7/8 b - - 0 1", 21, 1, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TReplyScore with = Score({c.what, c.fen, c.plies, 0, 0, PASS_FINAL, "a6b4", 255, 0, 0});
+        const TReplyScore without = Score({c.what, c.baseline, c.plies, 0, 0, PASS_FINAL, "a6b4", 255, 0, 0});
+        EXPECT_EQ(with.major - without.major, c.major);
+        EXPECT_EQ(with.minor - without.minor, c.minor);
+    }
+}
+
+TEST(HeuristicReplyRules, TheBlackPawnThatRunsThroughFromTheLowRanks)
+{
+    // Without a second-rank pawn that promotes at once: in check, the low
+    // ranks' unstoppable pawn; out of check, a third-rank pawn beside a
+    // white king on the first rank whose two squares ahead Black covers
+    // and nothing of White's but the king reaches.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        int square;
+    } const cases[] = {
+        {"c3 beside the king, the rook behind it", "2r4k/8/8/8/8/2p5/8/3K4 b - - 0 1", 18},
+        {"the king two files off", "2r4k/8/8/8/8/2p5/8/4K3 b - - 0 1", 255},
+        {"a white rook reaches c2", "2r4k/8/8/8/8/2p5/7R/3K4 b - - 0 1", 255},
+        {"nothing covers c1", "7k/8/8/8/8/2p5/8/3K4 b - - 0 1", 255},
+        {"in check, c2 unstoppable", "7k/6P1/8/8/8/8/2p5/7K b - - 0 1", 10},
+        {"in check, the king near c2", "7k/6P1/8/8/8/8/2p5/K7 b - - 0 1", 255},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 9);
+        TChessboard& node = position.Root();
+        char before[sizeof(TChessboard)];
+        std::memcpy(before, &node, sizeof before);
+        heuristic_rules::TNodeTerms terms;
+        heuristic_rules::SetUpNodeTerms(node, terms);
+        EXPECT_EQ(terms.sqBlackPromoPawn, c.square);
+        EXPECT_EQ(std::memcmp(before, &node, sizeof before), 0);
+    }
+}
+
+TEST(HeuristicReplyRules, AnAttackOnTheLoneQueenFarFromTheLeaves)
+{
+    // Near the leaves every attack on the lone queen counts (-2 bonus); far
+    // from them only one White cannot simply take and whose square Black
+    // holds after the queen has taken there.  Which white man wins a rook or
+    // bishop attacker is not decided yet, so those attacks wait deep down.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        const char* reply;
+        int shallow, deep; // bonus near the leaves and far from them
+    } const cases[] = {
+        {"Nd6 taken by the pawn", "7k/1n6/8/4P3/4Q3/8/8/7K b - - 0 1", "b7d6", -2, 0},
+        {"Nd6 nothing takes", "7k/1n6/8/8/4Q3/8/P7/7K b - - 0 1", "b7d6", -2, -2},
+        {"d5 the queen takes for free", "7k/3p4/8/8/4Q3/8/P7/7K b - - 0 1", "d7d5", -2, 0},
+        {"d5 held by c6", "7k/3p4/2p5/8/4Q3/8/P7/7K b - - 0 1", "d7d5", -2, -2},
+        {"Ra4 from off the line", "7k/8/8/8/4Q3/8/P6K/r7 b - - 0 1", "a1a4", -2, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const int plies : {7, 9}) {
+            TSearchRoot position(c.fen, plies);
+            TChessboard& node = position.Root();
+            node.m_passState = PASS_FINAL;
+            heuristic_rules::TNodeTerms terms;
+            heuristic_rules::SetUpNodeTerms(node, terms);
+            heuristic_rules::StartPass(node, terms);
+            TChessboard& child = CopyToChildSlot(node);
+            TMove made = MoveOf(c.reply);
+            ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+            TReplyScore s;
+            heuristic_rules::ScoreLoneQueenRules(node, child, MoveOf(c.reply), terms, s);
+            EXPECT_EQ(s.major, 0) << plies;
+            EXPECT_EQ(s.minor, plies == 7 ? c.shallow : c.deep) << plies;
+        }
+    }
 }

@@ -21,11 +21,13 @@
 #include "board/predicates/BlackPawnAssessment.h"
 #include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/CapturePredicates.h"
+#include "board/predicates/CheckAnswers.h"
 #include "board/predicates/ForcedPromotion.h"
 #include "board/predicates/KingForks.h"
 #include "board/predicates/KingLines.h"
 #include "board/predicates/KingZoneBearing.h"
 #include "board/predicates/MoveScoring.h"
+#include "board/predicates/PawnRaceTests.h"
 #include "board/predicates/ReplyCaptureTests.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SmallNodeScans.h"
@@ -118,29 +120,69 @@ bool IsUnanswerablePromotion(TChessboard& node, int p, int q)
     return true;
 }
 
-// The black pawn on the second rank that promotes at once without being
-// taken back (the first from a1 on), else 255.
-int FindBlackPromotionPawn(TChessboard& node)
+// The black pawn on the third rank, Black not in check, that runs through:
+// beside a white king on the first rank, both squares ahead covered by
+// Black and out of White's reach but for the king; or a step or capture
+// that leaves White, the square not attacked, without a move.
+int FindThirdRankPromotionPawn(TChessboard& node)
 {
-    const int checker = node.m_blackKingChecker;
-    if (checker == DOUBLE_CHECK || (checker != NO_CHECK && checker >= 8))
-        return 255;
-    for (int p = 8; p < 16; ++p) {
+    const int wk = node.WhiteKingSquare();
+    for (int p = 16; p < 24; ++p) {
         if (node.m_squares[p] != BLACK_PAWN)
             continue;
         const int f = SquareFile(p);
-        if (checker == NO_CHECK && node.m_squares[p - 8] == EMPTY && IsUnanswerablePromotion(node, p, p - 8))
-            return p;
-        for (const int q : {p - 9, p - 7}) {
-            if ((q == p - 9 && f == 0) || (q == p - 7 && f == 7) || !IsWhitePiece(node.m_squares[q]))
+        if (SquareRank(wk) == 0 && std::abs(SquareFile(wk) - f) == 1 &&
+            (!node.IsSquarePinnedToBlackKing(p) || node.m_blackKingFile == f)) {
+            board_scratch::TLiftedMan lifted(node, p);
+            uint8_t takers[MAX_ATTACKERS + 2];
+            bool bHeld = true;
+            for (const int q : {p - 8, p - 16})
+                bHeld = bHeld && AttackedByBlack(node, q) &&
+                        ListWhitePiecesReachingSquareExt(node, SquareFile(q), SquareRank(q), takers) == 0;
+            if (bHeld)
+                return p;
+        }
+        for (const int q : {p - 9, p - 8, p - 7}) {
+            if ((q == p - 9 && f == 0) || (q == p - 7 && f == 7))
                 continue;
-            if (checker != NO_CHECK && q != checker)
+            if (q == p - 8 ? node.m_squares[q] != EMPTY || node.m_squares[q - 8] != EMPTY : !IsWhitePiece(node.m_squares[q]))
                 continue;
-            if (IsUnanswerablePromotion(node, p, q))
+            TChessboard& child = CopyToChildSlot(node);
+            TMove move = MakeMove(p, q);
+            if (child.MakeBlackMove(move, false) == BLACK_MOVE_MADE && !AttackedByWhite(child, q) &&
+                !child.ScoreDefenceSquares(SquareFile(q), SquareRank(q), 0) && !HasWhiteLegalMove(child))
                 return p;
         }
     }
     return 255;
+}
+
+// The black pawn that promotes at once without being taken back (the first
+// from a1 on), else, without such a pawn on the second rank, the pawn of
+// the low ranks that runs through; 255 none.
+int FindBlackPromotionPawn(TChessboard& node)
+{
+    const int checker = node.m_blackKingChecker;
+    if (checker == NO_CHECK || (checker != DOUBLE_CHECK && checker < 8)) {
+        for (int p = 8; p < 16; ++p) {
+            if (node.m_squares[p] != BLACK_PAWN)
+                continue;
+            const int f = SquareFile(p);
+            if (checker == NO_CHECK && node.m_squares[p - 8] == EMPTY && IsUnanswerablePromotion(node, p, p - 8))
+                return p;
+            for (const int q : {p - 9, p - 7}) {
+                if ((q == p - 9 && f == 0) || (q == p - 7 && f == 7) || !IsWhitePiece(node.m_squares[q]))
+                    continue;
+                if (checker != NO_CHECK && q != checker)
+                    continue;
+                if (IsUnanswerablePromotion(node, p, q))
+                    return p;
+            }
+        }
+    }
+    if (checker != NO_CHECK)
+        return FindBlackPawnOnLowRanks(node);
+    return node.m_shPliesLeft > 1 ? FindThirdRankPromotionPawn(node) : 255;
 }
 
 // White's legal answers to a check.
@@ -1160,11 +1202,19 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         break;
     }
     case KIND_KNIGHT: {
-        if (r.capturedKind < KIND_BISHOP && !r.check) {
-            s.minor += std::max(kKnightCentre[r.toRank], kKnightCentre[r.toFile]) -
-                       std::max(kKnightCentre[r.fromRank], kKnightCentre[r.fromFile]);
-            if (node.m_nodeFlags & NF_PRESELECTED)
-                s.minor += (SquareDistance(r.from, bk) - SquareDistance(r.to, bk)) / -2;
+        // A knight White attacked with profit where it stood is judged by
+        // its escape, not by the centre.
+        const bool bFled = !t.bShallow7 && !IsSafeForBlack(node, r.from);
+        if (r.capturedKind < KIND_BISHOP && !bFled) {
+            if (!r.check) {
+                s.minor += std::max(kKnightCentre[r.toRank], kKnightCentre[r.toFile]) -
+                           std::max(kKnightCentre[r.fromRank], kKnightCentre[r.fromFile]);
+                if (node.m_nodeFlags & NF_PRESELECTED)
+                    s.minor += (SquareDistance(r.from, bk) - SquareDistance(r.to, bk)) / -2;
+            } else if (!t.bShallow13 && CanWhiteCheckFromSquare(child, r.to)) {
+                // A knight check White takes with check.
+                s.minor += 1;
+            }
         }
         // A knight White wins is searched later, unless Black, not behind
         // in material, may win White's single strongest man in return.
@@ -1250,14 +1300,102 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
     }
 }
 
+// An attack on White's lone queen on q far from the leaves: a rook,
+// bishop, knight or pawn reply that White cannot simply take, and whose
+// square Black holds once the queen has taken there, is searched earlier,
+// by far when the queen cannot be saved; more so with a check the queen
+// cannot step out of.
+void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TReply& r, int q, TReplyScore& s)
+{
+    const bool bPreselected = (node.m_nodeFlags & NF_PRESELECTED) != 0;
+    const bool bFewOfficers = WhiteOfficers(child) <= 2;
+    const int t = r.to;
+    // The queen takes on t and Black takes back (or she may not take).
+    auto blackHolds = [&] {
+        return !promotion_stop::KeepsPinLine(child, q, t) || child.IsBlackMoveLegal(SquareFile(t), SquareRank(t), q);
+    };
+    auto trapped = [&] {
+        return child.m_nWhiteRooks == 0 && child.m_nWhiteBishops + child.m_nWhiteKnights <= 1 &&
+               !HasWhiteQueenSafeLine(child, q) && reply_ordering::IsLoneQueenTrapped(child);
+    };
+    auto minorPenalty = [&] {
+        if (bPreselected)
+            s.major -= 1;
+        else
+            s.minor -= 2;
+    };
+    const int df = std::abs(SquareFile(t) - SquareFile(q)), dr = std::abs(SquareRank(t) - SquareRank(q));
+    switch (r.moverKind) {
+    case KIND_ROOK:
+    case KIND_BISHOP:
+        if (!geometry::SlidesTo(child.m_squares, t, q, static_cast<uint8_t>(r.moverKind)) ||
+            reply_ordering::IsQueenAttackerPinned(child, t, q) || !blackHolds() ||
+            GetAttackersKeepingRooks(child, SquareFile(t), SquareRank(t), q) >= 0)
+            return;
+        if (promotion_stop::CanBlackReachSquare(node, q)) {
+            // She stood en prise already: only a capture gains by it.
+            if (!r.capturedKind)
+                return;
+            s.minor -= bPreselected ? 2 : 1;
+        } else {
+            s.minor -= bPreselected ? 4 : 2;
+        }
+        if (trapped())
+            s.major -= 7;
+        break;
+    case KIND_KNIGHT:
+        if (df * dr != 2 || reply_ordering::IsQueenAttackerPinned(child, t, q) ||
+            promotion_stop::CanWhiteReachSquare(child, t))
+            return;
+        if (!promotion_stop::CanBlackReachSquare(node, q)) {
+            minorPenalty();
+            if (trapped())
+                s.major -= 7;
+        }
+        if (r.check && !CanPieceMoveLegally(child, q))
+            s.major -= bFewOfficers ? 4 : 3;
+        return;
+    case KIND_PAWN:
+        if (SquareRank(t) != SquareRank(q) + 1 || df != 1 || reply_ordering::IsQueenAttackerPinned(child, t, q) ||
+            !blackHolds())
+            return;
+        if (!promotion_stop::CanBlackReachSquare(node, q)) {
+            minorPenalty();
+            if (trapped())
+                s.major -= 7;
+        }
+        break;
+    default: return;
+    }
+    // The attack comes with a check: earlier when the queen cannot step
+    // out of the attack, unless White's king takes the checker or the
+    // checker is lost where it stands.
+    if (!r.check)
+        return;
+    if (SquareDistance(child.WhiteKingSquare(), t) == 1 && !promotion_stop::CanBlackReachSquare(child, t))
+        return;
+    if (child.m_whiteKingChecker == t && !blackHolds())
+        return;
+    if (!CanPieceMoveLegally(child, q))
+        s.major -= bFewOfficers ? 3 : 2;
+}
+
 // White's pawns on the seventh rank: a reply that lets one promote is
 // searched later, one that stops the node's promoting pawn first.
 void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const TMove& reply, const TNodeTerms& t,
                               TReplyScore& s)
 {
     if (t.sqWhitePromoPawn < 0) {
-        if (!t.bShallow7 && promotion_stop::FindFreelyPromotingPawn(child) >= 0)
+        if (t.bShallow7)
+            return;
+        if (promotion_stop::FindFreelyPromotingPawn(child) >= 0) {
             s.major += child.m_nWhiteQueens == 0 ? 2 : 1;
+        } else if (!t.bShallow13 && child.m_whiteKingChecker == reply.m_to && CanWhiteCheckFromSquare(child, reply.m_to) &&
+                   promotion_stop::FindPawnPromotingAfterCheck(child) >= 0) {
+            // A direct check that White takes with check, and a pawn
+            // still promotes after it.
+            s.major += 1;
+        }
         return;
     }
     reply_ordering::ScorePromotingPawnStopped(node, child, t.sqWhitePromoPawn, reply.m_to, t.nWhiteOfficers, s);
@@ -1533,9 +1671,9 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
         else
             ScorePieceMove(node, child, r, t, s);
     }
-    // The lone queen's rules (with the opened line) and the last pass's
-    // checks are the quick ordering's.
-    reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
+    // Near the leaves the lone queen's rules are the quick ordering's;
+    // the opened line and the last pass's checks always are.
+    ScoreLoneQueenRules(node, child, reply, t, s);
     reply_ordering::ScoreScannedWhitePawn(node, child, reply, t.whitePawnScan, !t.bShallow7, s);
     ScoreWhitePromotionPawns(node, child, reply, t, s);
     ScoreClosing(node, child, r, s);
@@ -1544,6 +1682,25 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     ScoreForcedMateReply(node, child, t, s);
     ScoreForcedMateKingArea(node, child, r, t, s);
     reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
+}
+
+void ScoreLoneQueenRules(TChessboard& node, TChessboard& child, const TMove& reply, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.bShallow7) {
+        reply_ordering::ScoreAttackOnLoneQueen(node, child, reply, s);
+        return;
+    }
+    const int moverKind = PieceKind(node.m_squares[reply.m_from]);
+    if (const int q = reply_ordering::FindLoneWhiteQueen(child); q >= 0 && moverKind != KIND_KING && moverKind != KIND_QUEEN) {
+        TReply r;
+        r.from = reply.m_from;
+        r.to = reply.m_to;
+        r.moverKind = moverKind;
+        r.capturedKind = r.from != r.to ? PieceKind(node.m_squares[r.to]) : 0;
+        r.check = child.m_whiteKingChecker != NO_CHECK;
+        ScoreAttackOnLoneQueen(node, child, r, q, s);
+    }
+    reply_ordering::ScoreLineOpenedToLoneQueen(node, child, reply, s);
 }
 
 bool HasMateThreatMove(TChessboard& b)

@@ -79,6 +79,13 @@ void StartPass(TChessboard& node, TNodeTerms& t);
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int nReplyKingFlights, const TNodeTerms& t,
                 reply_ordering::TReplyScore& s);
 
+// The rules of White's lone queen: near the leaves the quick ordering's;
+// deeper, an attack counts only where White cannot simply take the
+// attacker and Black holds its square, with the trap test and the check
+// the queen cannot step out of.  The opened line to her in both.
+void ScoreLoneQueenRules(TChessboard& node, TChessboard& child, const TMove& reply, const TNodeTerms& t,
+                         reply_ordering::TReplyScore& s);
+
 // White, to move with more than one ply left, has a move that mates next
 // move: a check every answer to which allows a mate in one, or a quiet move
 // that mates after a Black pass.  Only the scratch plies are written.

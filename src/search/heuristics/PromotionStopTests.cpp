@@ -35,16 +35,6 @@ bool CanTakeEnPassant(TChessboard& b, int square)
     return false;
 }
 
-// A pawn move of the pawn on p to t stays legal: the pawn is not pinned
-// against the white king, or the move keeps it on the pin line.
-bool KeepsPinLine(TChessboard& b, int p, int t)
-{
-    const int wk = b.WhiteKingSquare();
-    if (geometry::g_Direction[wk][p] == geometry::DIR_NONE || !b.IsPinnedToWhiteKing(p & 7, p >> 3))
-        return true;
-    return geometry::g_Direction[wk][t] == geometry::g_Direction[wk][p];
-}
-
 bool SeesBlackKing(TChessboard& b, int t)
 {
     return geometry::IsOpenLineBetween(b.m_squares, t, b.BlackKingSquare());
@@ -115,6 +105,14 @@ int FindPawn(TChessboard& b)
 }
 
 } // namespace
+
+bool KeepsPinLine(TChessboard& b, int p, int t)
+{
+    const int wk = b.WhiteKingSquare();
+    if (geometry::g_Direction[wk][p] == geometry::DIR_NONE || !b.IsPinnedToWhiteKing(p & 7, p >> 3))
+        return true;
+    return geometry::g_Direction[wk][t] == geometry::g_Direction[wk][p];
+}
 
 bool CanBlackReachSquare(TChessboard& b, int square)
 {

@@ -8,6 +8,10 @@ class TChessboard;
 // temporarily, and restored on every path.
 namespace promotion_stop {
 
+// The white man on p may move to t: it is not pinned against the white
+// king, or the move keeps it on the pin line.
+bool KeepsPinLine(TChessboard& board, int p, int t);
+
 // Black can move a man onto the square (the king only where White does not
 // cover it; in check only the king, unless the square holds the checker);
 // an en-passant capture of a pawn that just made its double step counts.

@@ -26,6 +26,7 @@
 #include "board/predicates/ReplyOrderingTests.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/HeuristicReplyRules.h"
+#include "search/heuristics/KeyFigureFilter.h"
 #include "search/heuristics/KingStepTowardBlackKing.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/PromotionStopTests.h"
@@ -142,6 +143,8 @@ public:
             node.m_specialHeuristics = SH_FINDFORCEDMATE;
             node.m_heurParams = node.ComputeHeurParams();
         }
+        if (m_fields.m_chKeyLinePieceMarker >= 0)
+            m_fields.m_sqKeyLinePiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? FindKeyLinePiece(node).m_square : 255;
     }
     ~TOrderingFrame()
     {

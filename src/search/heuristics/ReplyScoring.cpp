@@ -541,12 +541,8 @@ void ScoreQueenLineOpened(TChessboard& child, const TReply& r, int q, TReplyScor
 
 void ScoreLoneQueenAttack(TChessboard& node, TChessboard& child, const TReply& r, TReplyScore& s)
 {
-    if (child.m_nWhiteQueens != 1)
-        return;
-    int q = 0;
-    while (q < 64 && child.m_squares[q] != WHITE_QUEEN)
-        ++q;
-    if (q == 64)
+    const int q = FindLoneWhiteQueen(child);
+    if (q < 0)
         return;
     ScoreAttackersOfLoneQueen(node, child, r, q, s);
     ScoreQueenLineOpened(child, r, q, s);
@@ -660,7 +656,7 @@ void ScoreCaptureOfPromotingPawn(TChessboard& node, const TChessboard& child, in
 // Checks: in the second pass every check comes first; in the first, by how
 // it checks.  A discovered check that takes something is worth its capture,
 // and more when White's heavy piece is cut off by it.
-bool ScoreCheckingReply(const TChessboard& node, const TChessboard& child, const TMove& reply, const TCheckTerms& t,
+bool ScoreCheckingReply(const TChessboard& node, TChessboard& child, const TMove& reply, const TCheckTerms& t,
                         TReplyScore& s)
 {
     if (child.m_whiteKingChecker == NO_CHECK)
@@ -680,7 +676,14 @@ bool ScoreCheckingReply(const TChessboard& node, const TChessboard& child, const
         if (moverKind == KIND_QUEEN)
             s.minor -= 1;
     } else if (node.m_shPliesLeft > 19 && directCheck) {
-        s.minor += RankValue(moverKind, t.bNoHeavyPieces && !t.bBlackPromoPawn) - 5;
+        // White takes the checker with check: the check costs Black little
+        // time, unless Black, in check itself and ahead, had to give it.
+        const bool bTakenWithCheck = CanWhiteCheckFromSquare(child, to);
+        if (node.m_blackKingChecker != NO_CHECK && bTakenWithCheck &&
+            BlackOfficerMaterial(node) + node.m_nBlackPawns > WhiteOfficerMaterial(node) + node.m_nWhitePawns)
+            s.minor += 1;
+        else
+            s.minor += RankValue(moverKind, t.bNoHeavyPieces && !t.bBlackPromoPawn) - 5 + (bTakenWithCheck ? 1 : 0);
     } else {
         s.minor -= 6;
     }
@@ -873,6 +876,28 @@ void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TM
 void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
 {
     ScoreLoneQueenAttack(node, child, DescribeReply(node, child, reply), s);
+}
+
+int FindLoneWhiteQueen(const TChessboard& child)
+{
+    if (child.m_nWhiteQueens != 1)
+        return -1;
+    for (int q = 0; q < 64; ++q)
+        if (child.m_squares[q] == WHITE_QUEEN)
+            return q;
+    return -1;
+}
+
+bool IsQueenAttackerPinned(const TChessboard& child, int t, int q)
+{
+    return IsReplyPinned(child, t, q);
+}
+
+void ScoreLineOpenedToLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
+{
+    const int q = FindLoneWhiteQueen(child);
+    if (q >= 0)
+        ScoreQueenLineOpened(child, DescribeReply(node, child, reply), q, s);
 }
 
 void ScoreFinalPassTerms(const TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)

@@ -84,7 +84,7 @@ struct TCheckTerms {
 };
 // Scores a reply that checks White's king; true for a discovered check
 // whose mover does not stand unguarded next to that king.
-bool ScoreCheckingReply(const TChessboard& node, const TChessboard& child, const TMove& reply, const TCheckTerms& t,
+bool ScoreCheckingReply(const TChessboard& node, TChessboard& child, const TMove& reply, const TCheckTerms& t,
                         TReplyScore& s);
 
 // The terms the special heuristics' switches add (surrounded king without
@@ -103,6 +103,13 @@ int PinGradeTerm(const TChessboard& child, int to, int grade);
 // A reply that attacks White's lone queen, above all with check, or
 // uncovers a line piece on her when she cannot be saved.
 void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s);
+// White's only queen in the child, or -1 (none, or more than one).
+int FindLoneWhiteQueen(const TChessboard& child);
+// The black man on t, attacking the queen on q, is pinned to its king.
+bool IsQueenAttackerPinned(const TChessboard& child, int t, int q);
+// The second half of the lone-queen rule alone: the reply uncovers a line
+// piece on a queen that cannot be saved.
+void ScoreLineOpenedToLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s);
 // With White to move after a Black reply: White loses its lone queen for
 // nothing, since no pawn promotes now, nor (out of check) advances from the
 // sixth rank into a promotion Black cannot stop.
