@@ -21,6 +21,8 @@
 #include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SeaSnakeKingMarch.h"
+#include "search/heuristics/SeaSnakeMoveGenerators.h"
+#include "search/heuristics/ReducedPositions.h"
 #include "search/main/MainMateSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
@@ -216,6 +218,30 @@ TEST(SeaSnakeGeneration, ApproachBesideTheHomeSquareComesFirst)
     EXPECT_EQ(static_cast<int8_t>(moves[0].m_score), -128);
     for (uint8_t i = 1; i < n; ++i)
         EXPECT_GE(static_cast<int8_t>(moves[i].m_score), static_cast<int8_t>(moves[i - 1].m_score));
+}
+
+// A white man with a guard duty moves only where the guarded black man
+// still finds every square of its duty list it can reach attacked; a man
+// taken off the board has no moves, and the count comes back unchanged.
+TEST(SeaSnakeGeneration, DutyMovesKeepTheGuardedSquaresAttacked)
+{
+    TSeaSnakePosition p("kn6/8/8/8/8/8/P7/3R3K w - - 0 1", 21);
+    TChessboard& node = p.Node();
+    TGuardDutyMap duties;
+    duties[static_cast<uint8_t>(SquareOf("d1"))][static_cast<uint8_t>(SquareOf("b8"))].m_squares[0] =
+        static_cast<uint8_t>(SquareOf("d7"));
+    duties[static_cast<uint8_t>(SquareOf("d1"))][static_cast<uint8_t>(SquareOf("b8"))].m_nCount = 1;
+    SeaSnakeDataOf(p.problem).m_mapGuardDuties = duties;
+    TMove moves[MOVE_LIST_SIZE];
+    moves[0] = MakeMove(7, 15);
+    const uint8_t n = AddMovesFromSeaSnakeMap(node, moves, 1);
+    std::vector<std::string> texts;
+    for (uint8_t i = 1; i < n; ++i)
+        texts.push_back(MoveToCoordinates(moves[i]));
+    EXPECT_EQ(texts, (std::vector<std::string>{"d1d2", "d1d3", "d1d4", "d1d5", "d1d6", "d1d8"}));
+    TChessboard* after = PlayLine(node, {"d1d7", "b8d7"});
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(AddMovesFromSeaSnakeMap(*after, moves, 1), 1);
 }
 
 // Black's spare pawn steps choose the quicker-mate bound: five steps stay

@@ -326,6 +326,11 @@ bool IsStopRequested(const TChessboard& node)
     return node.m_pProblem && node.m_pProblem->CommandAppliesTo(SolveStateOf(node).m_nWorkerId);
 }
 
+bool HasDutyMap(const TChessboard& node)
+{
+    return node.m_pProblem && !SeaSnakeDataOf(*node.m_pProblem).m_mapGuardDuties.empty();
+}
+
 bool IsExactReversal(const TMove& a, const TMove& b)
 {
     return !a.IsPass() && a.m_from == b.m_to && a.m_to == b.m_from && (a.m_flags & MOVE_PROMOTION_MASK) == 0 &&
@@ -389,6 +394,14 @@ bool NeedsFreshRouteMap(TMarch& m)
             bStore = true;
         if (m.grand->m_squares[m.previous.m_from] == WHITE_PAWN || taken == BLACK_PAWN)
             bStore = true;
+        if (!bStore && HasDutyMap(node)) {
+            // The man White moved last, followed back to its root square.
+            int square = m.previous.m_to;
+            for (const TChessboard* q = m.parent; q && q->m_pParent; q = q->m_pParent)
+                if (q->m_lastMove.m_to == square && !q->m_lastMove.IsPass())
+                    square = q->m_lastMove.m_from;
+            bStore = IsSeaSnakeDutySquare(node, square);
+        }
     }
     return bStore;
 }
@@ -534,6 +547,8 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
         approach = keyA < 64 && node.m_squares[keyA] == EMPTY ? keyB : hint.m_square;
     if (m.parent && m.bBlackPawnMove)
         n = AddPawnCapturesWithCheck(node, out, n);
+    if (HasDutyMap(node) && node.m_shPliesLeft > 13)
+        n = AddMovesFromSeaSnakeMap(node, out, n);
     for (uint8_t i = 0; i < in.nRecaptures; ++i)
         if (std::find(out, out + n, in.recaptures[i]) == out + n)
             out[n++] = in.recaptures[i];

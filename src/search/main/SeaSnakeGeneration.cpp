@@ -31,7 +31,7 @@ namespace {
 
 // The march's square lists.  No analysis fills them yet, so every test that
 // reads them sees them empty.
-const TSeaSnakeLists kNoLists{};
+const TSeaSnakeMarchLists kNoLists{};
 // The king-route map variant and the edge watch of the analysis; no
 // analysis sets them yet.
 constexpr int kKingPathMode = 0;
@@ -234,11 +234,6 @@ TAnswer TakeBackCheckingCapture(TCall& c)
     return Answer(1);
 }
 
-bool HoldsMove(const TMove* moves, uint8_t count, const TMove& move)
-{
-    return std::find(moves, moves + count, move) != moves + count;
-}
-
 // White's captures of the black officer that just moved which keep the
 // mate: kept for the march list.
 void CollectRecaptures(TCall& c)
@@ -349,7 +344,7 @@ uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bM
 {
     TSolveState& st = SolveStateOf(node);
     TCall c{node, st, st.m_SeaSnake, out, node.m_pParent, node.m_pParent ? node.m_pParent->m_pParent : nullptr,
-            node.m_pParent ? node.m_lastMove : NO_MOVE, NO_MOVE};
+            node.m_pParent ? node.m_lastMove : NO_MOVE, NO_MOVE, 255, {}, 0};
     if (c.grand)
         c.previous = c.parent->m_lastMove;
     bMate = false;
