@@ -244,6 +244,36 @@ TEST(SeaSnakeGeneration, DutyMovesKeepTheGuardedSquaresAttacked)
     EXPECT_EQ(AddMovesFromSeaSnakeMap(*after, moves, 1), 1);
 }
 
+// The pawns' route bound skips a pawn whose lowered position admits no walk
+// of the king to the turn-back square, instead of letting it drop the
+// bound below every real walk.
+TEST(SeaSnakeGeneration, RouteBoundSkipsAPawnWithoutAWalk)
+{
+    TSeaSnakeRecord record;
+    record.m_sqKeyFigure = static_cast<uint8_t>(SquareOf("d4"));
+    record.m_sqKeyFigureTarget = static_cast<uint8_t>(SquareOf("f6"));
+    record.m_pcKeyFigure = BLACK_BISHOP;
+    record.m_sqSeaSnakeFrom = static_cast<uint8_t>(SquareOf("e5"));
+    auto boundWith = [&](bool bClosedSecondPawn) {
+        TSeaSnakePosition p("7k/6pp/8/8/3b4/8/8/K7 w - - 0 1", 19);
+        // The second map walls h1 in: the king's walk from there fails.
+        uint8_t open[64], closed[64];
+        std::memset(open, 1, 64);
+        std::memset(closed, 1, 64);
+        for (const char* s : {"g1", "g2", "h2"})
+            closed[SquareOf(s)] = 0;
+        TSearchRoot g("7k/7p/6p1/8/3b4/8/8/K7 w - - 0 1", 19), h("7k/6p1/7p/8/3b4/8/8/K7 w - - 0 1", 19);
+        g.Root().m_pProblem = h.Root().m_pProblem = &p.problem;
+        AddReducedPosition(g.Root(), record, open, SquareOf("d4"), SquareOf("f6"), SquareOf("e5"), {});
+        if (bClosedSecondPawn)
+            AddReducedPosition(h.Root(), record, closed, SquareOf("d4"), SquareOf("f6"), SquareOf("e5"), {});
+        return GetPawnRouteBound(p.Node(), record, SquareOf("h1"));
+    };
+    const uint8_t alone = boundWith(false);
+    EXPECT_LT(alone, 64);
+    EXPECT_EQ(boundWith(true), alone);
+}
+
 // Black's spare pawn steps choose the quicker-mate bound: five steps stay
 // with the short bound, six reach the longer one.
 TEST(SeaSnakeGeneration, SpareBlackPawnSteps)

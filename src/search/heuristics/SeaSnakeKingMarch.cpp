@@ -9,6 +9,7 @@
 #include "search/heuristics/KingRoutes.h"
 #include "search/heuristics/ReducedPositions.h"
 #include "search/heuristics/SeaSnakeEnclosure.h"
+#include "search/heuristics/SeaSnakeKingRoutes.h"
 #include "search/heuristics/SeaSnakeMoveGenerators.h"
 #include "search/heuristics/SeaSnakeMoveTests.h"
 #include "search/heuristics/SeaSnakeServices.h"
@@ -564,4 +565,86 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
     else
         ScoreKingMarchMoves(node, record, out, n, target, approach, map);
     return Answer(n);
+}
+
+namespace {
+
+// The first walk length (1 up to the plies' reach, at most 31) at which the
+// turn-back search from square over the entry finds a square; 0 none.
+int FirstTurnBackDepth(TChessboard& node, const TKingRouteData& entry, int square, int excluded, uint8_t* found)
+{
+    const int limit = std::min(node.m_shPliesLeft / 2 + 1, 32);
+    for (int d = 1; d < limit; ++d) {
+        const uint8_t s = FindTriangulationStep(node, d, square, entry, TSquareList64{}, excluded, nullptr);
+        if (s != NO_SQUARE) {
+            if (found)
+                *found = s;
+            return d;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+uint8_t GetPawnRouteBound(TChessboard& node, const TSeaSnakeRecord& record, int square)
+{
+    const int goal = record.m_sqSeaSnakeFrom;
+    if (goal > 63 || square > 63)
+        return 255;
+    int best = -1000;
+    for (int p = 8; p < 56; ++p) {
+        if (node.m_squares[p] != BLACK_PAWN || node.m_squares[p - 8] != EMPTY)
+            continue;
+        TChessboard& lower = CopyToChildSlot(node);
+        lower.SetSquare(static_cast<uint8_t>(p), EMPTY);
+        lower.SetSquare(static_cast<uint8_t>(p - 8), BLACK_PAWN);
+        const TKingRouteDataPtr entry = FindReducedPosition(lower, record, record.m_sqKeyFigure, record.m_sqKeyFigureTarget);
+        uint8_t found = NO_SQUARE;
+        if (!entry || FirstTurnBackDepth(lower, *entry, goal, goal, &found) == 0)
+            continue;
+        uint8_t route[66];
+        const int8_t length = FindKingPath(lower, square, found, entry->m_kingMap, route);
+        // A pawn whose square the king cannot walk to gives no bound.
+        if (length <= 1)
+            continue;
+        best = std::max(best, length - 1);
+    }
+    return best < 0 ? 255 : static_cast<uint8_t>(best);
+}
+
+uint8_t GetPawnRaceLength(TChessboard& node, const TSeaSnakeRecord& record, int start, int pawn, int target)
+{
+    const int keyA = record.m_sqKeyFigure, keyB = record.m_sqKeyFigureTarget;
+    if (start > 63 || pawn > 63 || target > 63 || pawn < 8)
+        return 255;
+    const TKingRouteDataPtr entry = FindReducedPosition(node, record, keyA, keyB);
+    if (!entry)
+        return 255;
+    uint8_t first[66];
+    const int8_t l1 = FindKingPath(node, start, pawn, entry->m_kingMap, first);
+    if (l1 <= 0)
+        return 255;
+    const int below = pawn - 8;
+    if (SquareRank(pawn) == 1 && node.m_squares[below] == EMPTY)
+        return 255;
+    TChessboard& lower = CopyToChildSlot(node);
+    lower.SetSquare(static_cast<uint8_t>(pawn), EMPTY);
+    if (node.m_squares[below] == EMPTY)
+        lower.SetSquare(static_cast<uint8_t>(below), BLACK_PAWN);
+    TSeaSnakeRecord data = record;
+    const TKingRouteDataPtr moved = FindOrBuildReducedPosition(lower, data, keyA, keyB);
+    if (!moved)
+        return 255;
+    uint8_t second[66];
+    const int8_t l2 = FindKingPath(lower, pawn, target, moved->m_kingMap, second);
+    if (l2 <= 0 || l1 < 3)
+        return 255;
+    int best = 255;
+    for (int i = 1; i <= l1 - 2; ++i) {
+        const int d = FirstTurnBackDepth(node, *entry, first[i], target, nullptr);
+        if (d > 0)
+            best = std::min(best, 2 * d + l1 + l2 - 4);
+    }
+    return static_cast<uint8_t>(std::min(best, 255));
 }

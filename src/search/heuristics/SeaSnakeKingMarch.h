@@ -24,9 +24,13 @@ void ScoreKingMarchMovesWithRoutes(TChessboard& node, const TSeaSnakeRecord& rec
 int8_t ScoreBelowLowest(const TMove* moves, uint8_t count);
 
 // Route measures of the march's pawn races over the reduced positions' king
-// walks (heuristics/pending.cpp until the turn-back walk search is shared):
-// the race length of the king from start for the pawn, and the largest walk
-// of the pawns towards square; 255 none.
+// walks.  The race: the king's walk from start to the pawn, then from the
+// pawn's square to target with the pawn a step lower, and twice the first
+// turn-back depth of a square on the way; 255 when a walk or an entry is
+// missing.  The bound: over the black pawns that can step down, the king's
+// walk from square to where the turn-back search from the goal leads in the
+// position with that pawn lower, the largest in king steps; a pawn the king
+// cannot walk to is skipped; 255 none.
 uint8_t GetPawnRaceLength(TChessboard& node, const TSeaSnakeRecord& record, int start, int pawn, int target);
 uint8_t GetPawnRouteBound(TChessboard& node, const TSeaSnakeRecord& record, int square);
 

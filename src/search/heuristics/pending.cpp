@@ -147,7 +147,7 @@ bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
 bool CanWhiteRefuteInterposition(TChessboard&, const TMove&) { return false; }
 
 // The sea-snake generator's services: every move offered, nothing proved,
-// no route block, no square marked, no race or bound measured.
+// no route block, no square marked.
 uint8_t SelectMovesAgainstTakeBack(TChessboard& node, TMove* out) { return GenerateWhiteMovesBySquare(node, out); }
 uint8_t SelectMovesAgainstTakeBack2(TChessboard& node, TMove* out) { return GenerateWhiteMovesBySquare(node, out); }
 bool FindShortMateWithMove(TChessboard&) { return false; }
@@ -156,8 +156,6 @@ bool IsMateInTwoExceptKeyPieceMoves(TChessboard&) { return false; }
 bool HasWhiteMateAfterReply(TChessboard&) { return false; }
 TKingRouteHint AnalyzeKingRouteStep(TChessboard&, int) { return {}; }
 bool IsLineCheckPossibleRecursive2(TChessboard&, int) { return false; }
-uint8_t GetPawnRaceLength(TChessboard&, const TSeaSnakeRecord&, int, int, int) { return 255; }
-uint8_t GetPawnRouteBound(TChessboard&, const TSeaSnakeRecord&, int) { return 255; }
 
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
