@@ -274,6 +274,30 @@ TEST(SeaSnakeGeneration, RouteBoundSkipsAPawnWithoutAWalk)
     EXPECT_EQ(boundWith(true), alone);
 }
 
+// The march's quick mate test chooses its search by the plies left and
+// leaves the sea snake on.
+TEST(SeaSnakeGeneration, QuickMateTestByPliesLeft)
+{
+    const struct {
+        const char* fen;
+        int plies;
+        bool bMate;
+    } cases[] = {
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", 1, true},  {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", 5, true},
+        {"7k/8/5K2/8/8/8/8/1R6 w - - 0 1", 3, true}, {"7k/8/5K2/8/8/8/8/1R6 w - - 0 1", 1, false},
+        {"7k/8/8/8/8/8/8/K5R1 w - - 0 1", 9, false},
+    };
+    for (const auto& c : cases) {
+        TSeaSnakePosition p(c.fen, c.plies);
+        TChessboard& node = p.Node();
+        node.m_passState = PASS_HEURISTICS;
+        node.m_specialHeuristics = SH_SEASNAKE;
+        node.m_heurParams = node.ComputeHeurParams();
+        EXPECT_EQ(QuickMateTestForSeaSnake(node), c.bMate) << c.fen << " " << c.plies;
+        EXPECT_EQ(node.m_specialHeuristics, SH_SEASNAKE);
+    }
+}
+
 // Black's spare pawn steps choose the quicker-mate bound: five steps stay
 // with the short bound, six reach the longer one.
 TEST(SeaSnakeGeneration, SpareBlackPawnSteps)

@@ -17,8 +17,10 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/BlackDefenceTests.h"
+#include "search/short/ShortSolvers.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/BlackLineMoves.h"
 
 namespace {
 
@@ -407,6 +409,13 @@ bool NeedsFreshRouteMap(TMarch& m)
     return bStore;
 }
 
+// White's previous move took a black piece that had just promoted there.
+bool HasCapturedPromotion(const TMarch& m)
+{
+    return m.grand && m.grand->m_pParent && m.grand->m_lastMove.PromotionKind() != 0 && !m.previous.IsPass() &&
+           m.grand->m_lastMove.m_to == m.previous.m_to;
+}
+
 // Without an entry below the root: the takeback answer of a king in check
 // on the parent's map, else a quicker mate or nothing.
 TAnswer AnswerWithoutEntry(TMarch& m)
@@ -415,6 +424,9 @@ TAnswer AnswerWithoutEntry(TMarch& m)
     TSolveState& st = SolveStateOf(node);
     const int king = node.WhiteKingSquare(), r = node.m_shPliesLeft;
     if (node.m_whiteKingChecker != NO_CHECK) {
+        if (m.rec.m_bPawnsChecked && HasCapturedPromotion(m) && m.parent->m_squares[m.last.m_to] == EMPTY &&
+            QuickMateTestForSeaSnake(node))
+            return TAnswer{}; // the march goes on without an entry
         const TKingRouteDataPtr above = FindEntryOfAncestor(node, *m.parent, m.rec);
         if (above && static_cast<int8_t>(above->m_kingMap[king]) > 0) {
             if (m.parent->m_squares[m.last.m_to] != EMPTY)
@@ -530,8 +542,11 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
         if (m.grand && m.bBlackPawnMove &&
             (m.last.m_to == keyA || m.last.m_to == keyB || (king == keyB && m.previous.m_to == keyB)))
             m.entry = FindEntryOfAncestor(node, *m.grand, record);
-        if (!m.entry)
-            return AnswerWithoutEntry(m);
+        if (!m.entry) {
+            const TAnswer a = AnswerWithoutEntry(m);
+            if (a.bDone)
+                return a;
+        }
     }
     uint8_t n = node.GenerateWhiteMovesFromSquare(king, out);
     const TKingRouteHint hint = (node.m_nodeFlags & NF_HEURISTIC_WHITE_MOVES)
@@ -647,4 +662,54 @@ uint8_t GetPawnRaceLength(TChessboard& node, const TSeaSnakeRecord& record, int 
             best = std::min(best, 2 * d + l1 + l2 - 4);
     }
     return static_cast<uint8_t>(std::min(best, 255));
+}
+
+namespace {
+
+// White in check: some White answer to the check (the checker taken, or
+// another answer) leaves Black no defence.  Only when the checker on Black's
+// last target square is held on a line to its own king.
+bool IsMateByCheckAnswers(TChessboard& node)
+{
+    if (!node.m_pParent || node.m_whiteKingChecker == NO_CHECK)
+        return false;
+    const int to = node.m_lastMove.m_to;
+    if (!IsBlackKingLineBlocked(node, SquareFile(to), SquareRank(to)))
+        return false;
+    TMove answers[MOVE_LIST_SIZE];
+    const uint8_t n = node.GenerateWhiteMovesOutOfCheck(answers);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = answers[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        const uint8_t avoids = answers[i].m_to == to ? CanBlackAvoidMateAfterCheckerCapture(child)
+                                                     : CanBlackAvoidMateAfterCheckAnswer(child);
+        if (avoids == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool QuickMateTestForSeaSnake(TChessboard& node)
+{
+    const int r = node.m_shPliesLeft;
+    if (r == 1)
+        return FindMateInOne(node);
+    if (r == 3)
+        return FindMateInTwo(node);
+    if (r < 5 || r > 11 || (r & 1) == 0)
+        return IsMateByCheckAnswers(node);
+    const uint32_t mask = node.m_specialHeuristics;
+    const auto params = node.m_heurParams;
+    node.m_specialHeuristics &= ~SH_SEASNAKE;
+    node.m_heurParams = node.ComputeHeurParams();
+    const bool bMate = r == 5 ? LookForQuickerMate<5>(node) : r == 7 ? LookForQuickerMate<7>(node)
+                                                            : r == 9 ? LookForQuickerMate<9>(node)
+                                                                     : LookForQuickerMate<11>(node);
+    node.m_specialHeuristics = mask;
+    node.m_heurParams = params;
+    return bMate;
 }

@@ -54,3 +54,9 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
 // Black's spare pawn steps: every single step down each black pawn can make
 // over empty squares, pawns moved one after another from a2 upwards.
 int CountSpareBlackPawnSteps(const TChessboard& node);
+
+// The march's quick mate test of a node: by the plies left, the mate in one
+// or two, else the quicker-mate search of that bound (up to 11 plies) with
+// the sea snake off.  At other depths (White in check) every answer to the
+// check must leave Black no defence.
+bool QuickMateTestForSeaSnake(TChessboard& node);

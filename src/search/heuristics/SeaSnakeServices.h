@@ -33,3 +33,7 @@ TKingRouteHint AnalyzeKingRouteStep(TChessboard& node, int keySquare);
 // The square can carry a line check for the march's local map: never, so
 // without a route entry no square is marked for the king.
 bool IsLineCheckPossibleRecursive2(TChessboard& node, int square);
+// After White's answer to a check (taking the checker, or another answer):
+// Black avoids the mate; always 1, so no answer proves it.
+uint8_t CanBlackAvoidMateAfterCheckerCapture(TChessboard& node);
+uint8_t CanBlackAvoidMateAfterCheckAnswer(TChessboard& node);

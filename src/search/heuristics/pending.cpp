@@ -156,6 +156,8 @@ bool IsMateInTwoExceptKeyPieceMoves(TChessboard&) { return false; }
 bool HasWhiteMateAfterReply(TChessboard&) { return false; }
 TKingRouteHint AnalyzeKingRouteStep(TChessboard&, int) { return {}; }
 bool IsLineCheckPossibleRecursive2(TChessboard&, int) { return false; }
+uint8_t CanBlackAvoidMateAfterCheckerCapture(TChessboard&) { return 1; }
+uint8_t CanBlackAvoidMateAfterCheckAnswer(TChessboard&) { return 1; }
 
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
