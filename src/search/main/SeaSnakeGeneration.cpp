@@ -348,11 +348,10 @@ uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bM
     if (c.grand)
         c.previous = c.parent->m_lastMove;
     bMate = false;
-    // Without a structure the heuristic has nothing to go by.
-    if (c.rec.m_sqKeyFigure > 63 || c.rec.m_sqSeaSnakeFrom > 63) {
-        SwitchOffSeaSnake(node);
+    // Without a structure (the switch set by hand) the generator has
+    // nothing to go by: every move, the switch left as it was set.
+    if (c.rec.m_sqKeyFigure > 63 || c.rec.m_sqSeaSnakeFrom > 63)
         return AllMoves(node, out);
-    }
     TAnswer a = DepthGuard(c);
     if (!a.bDone) {
         node.m_nodeFlags &= static_cast<uint16_t>(~NF_HEURISTIC_GENERATION);
