@@ -180,6 +180,33 @@ TEST(SeaSnakeGeneration, DepthGuardAnswersEveryMove)
     }
 }
 
+// White's checking capture met by a king step: the capturing rook goes back
+// at once, its move alone with score byte 1, and the node asks its
+// grandchild for a fresh route map.
+TEST(SeaSnakeGeneration, CheckingCaptureIsTakenBack)
+{
+    TSeaSnakePosition p("3k4/8/n7/3p4/8/8/P7/3R3K w - - 0 1", 11);
+    TChessboard& root = p.Node();
+    TSeaSnakeRecord record;
+    record.m_sqKeyFigure = static_cast<uint8_t>(SquareOf("a6"));
+    record.m_sqKeyFigureTarget = static_cast<uint8_t>(SquareOf("b8"));
+    record.m_pcKeyFigure = BLACK_KNIGHT;
+    record.m_sqSeaSnakeFrom = static_cast<uint8_t>(SquareOf("e5"));
+    SolveStateOf(root).m_SeaSnake = record;
+    root.m_passState = PASS_HEURISTICS;
+    root.m_specialHeuristics = SH_SEASNAKE;
+    root.m_heurParams = root.ComputeHeurParams();
+    TChessboard* node = PlayLine(root, {"d1d5", "d8c7"});
+    ASSERT_NE(node, nullptr);
+    TMove moves[MOVE_LIST_SIZE];
+    bool bMate = true;
+    ASSERT_EQ(GenerateWhiteMovesWithHeuristics(*node, moves, bMate), 1);
+    EXPECT_FALSE(bMate);
+    EXPECT_EQ(MoveToCoordinates(moves[0]), "d5d1");
+    EXPECT_EQ(moves[0].m_score, 1);
+    EXPECT_TRUE(node->m_nodeFlags & NF_HEURISTIC_GENERATION);
+}
+
 // The captures the scorer puts first get the lowest score minus one, held at
 // -128 rather than wrapped to +127, which would put them last.
 TEST(SeaSnakeGeneration, CapturesPutFirstNeverWrapToTheEnd)
