@@ -65,6 +65,17 @@ struct TSeaSnakePosition {
     }
 };
 
+// The key figure's two home squares and piece, and the king's goal.
+TSeaSnakeRecord KeyRecord(const char* a, const char* b, TPieceCode piece, const char* goal)
+{
+    TSeaSnakeRecord record;
+    record.m_sqKeyFigure = static_cast<uint8_t>(SquareOf(a));
+    record.m_sqKeyFigureTarget = static_cast<uint8_t>(SquareOf(b));
+    record.m_pcKeyFigure = piece;
+    record.m_sqSeaSnakeFrom = static_cast<uint8_t>(SquareOf(goal));
+    return record;
+}
+
 // A structure around the first black officer: its square and a free square
 // beside it as home squares, the goal beside the black king.
 TSeaSnakeRecord RecordAroundFirstOfficer(const TChessboard& node)
@@ -151,11 +162,7 @@ std::vector<std::string> ProvedFirstMoves(TChessboard& node)
 TEST(SeaSnakeGeneration, DepthGuardAnswersEveryMove)
 {
     const std::string fen = "7k/5p1p/5PpP/6P1/8/8/1b6/K7 w - - 0 1";
-    TSeaSnakeRecord record;
-    record.m_sqKeyFigure = static_cast<uint8_t>(SquareOf("b2"));
-    record.m_sqKeyFigureTarget = static_cast<uint8_t>(SquareOf("a3"));
-    record.m_pcKeyFigure = BLACK_BISHOP;
-    record.m_sqSeaSnakeFrom = static_cast<uint8_t>(SquareOf("e5"));
+    const TSeaSnakeRecord record = KeyRecord("b2", "a3", BLACK_BISHOP, "e5");
     for (const int plies : {5, 7}) {
         TSeaSnakePosition p(fen, plies);
         TChessboard& node = p.Node();
@@ -187,11 +194,7 @@ TEST(SeaSnakeGeneration, CheckingCaptureIsTakenBack)
 {
     TSeaSnakePosition p("3k4/8/n7/3p4/8/8/P7/3R3K w - - 0 1", 11);
     TChessboard& root = p.Node();
-    TSeaSnakeRecord record;
-    record.m_sqKeyFigure = static_cast<uint8_t>(SquareOf("a6"));
-    record.m_sqKeyFigureTarget = static_cast<uint8_t>(SquareOf("b8"));
-    record.m_pcKeyFigure = BLACK_KNIGHT;
-    record.m_sqSeaSnakeFrom = static_cast<uint8_t>(SquareOf("e5"));
+    const TSeaSnakeRecord record = KeyRecord("a6", "b8", BLACK_KNIGHT, "e5");
     SolveStateOf(root).m_SeaSnake = record;
     root.m_passState = PASS_HEURISTICS;
     root.m_specialHeuristics = SH_SEASNAKE;
@@ -229,11 +232,7 @@ TEST(SeaSnakeGeneration, ApproachBesideTheHomeSquareComesFirst)
 {
     TSeaSnakePosition p("7k/8/8/3p4/8/2K5/1P6/1b6 w - - 0 1", 21);
     TChessboard& node = p.Node();
-    TSeaSnakeRecord record;
-    record.m_sqKeyFigure = static_cast<uint8_t>(SquareOf("b1"));
-    record.m_sqKeyFigureTarget = static_cast<uint8_t>(SquareOf("a2"));
-    record.m_pcKeyFigure = BLACK_BISHOP;
-    record.m_sqSeaSnakeFrom = static_cast<uint8_t>(SquareOf("b3"));
+    const TSeaSnakeRecord record = KeyRecord("b1", "a2", BLACK_BISHOP, "b3");
     uint8_t map[64];
     std::fill(map, map + 64, 1);
     TMove moves[MOVE_LIST_SIZE];
@@ -276,11 +275,7 @@ TEST(SeaSnakeGeneration, DutyMovesKeepTheGuardedSquaresAttacked)
 // bound below every real walk.
 TEST(SeaSnakeGeneration, RouteBoundSkipsAPawnWithoutAWalk)
 {
-    TSeaSnakeRecord record;
-    record.m_sqKeyFigure = static_cast<uint8_t>(SquareOf("d4"));
-    record.m_sqKeyFigureTarget = static_cast<uint8_t>(SquareOf("f6"));
-    record.m_pcKeyFigure = BLACK_BISHOP;
-    record.m_sqSeaSnakeFrom = static_cast<uint8_t>(SquareOf("e5"));
+    const TSeaSnakeRecord record = KeyRecord("d4", "f6", BLACK_BISHOP, "e5");
     auto boundWith = [&](bool bClosedSecondPawn) {
         TSeaSnakePosition p("7k/6pp/8/8/3b4/8/8/K7 w - - 0 1", 19);
         // The second map walls h1 in: the king's walk from there fails.
