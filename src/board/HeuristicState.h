@@ -145,6 +145,9 @@ struct THeuristicState {
     uint8_t m_bSeaSnakeConfirmed = 0;
     uint8_t m_bSeaSnakeKeyFigureLost = 0;
     uint8_t m_bSeaSnakeIgnorePawns = 0;
+    // The march's king target chosen at each White node, by plies left / 2;
+    // a node in check reads the one chosen two plies above it.
+    uint8_t m_sqPlyTarget[128] = {};
 };
 
 static_assert(std::is_trivially_copyable_v<THeuristicState>, "the solving state copies it whole");

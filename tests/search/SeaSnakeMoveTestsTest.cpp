@@ -44,7 +44,7 @@ TEST(SeaSnakeMoveTests, PawnBreakVerdicts)
     };
     for (const TCase& c : cases) {
         TSearchRoot p(c.fen, 21);
-        TSeaSnakeLists lists;
+        TSeaSnakeMarchLists lists;
         lists.m_sqBreakSquares = ListOf(c.breakSquares);
         const int from = SquareOf(c.from), to = SquareOf(c.to);
         EXPECT_EQ(TestPawnBreak(p.Root(), lists, from & 7, from >> 3, to & 7, to >> 3), c.expected)
@@ -54,7 +54,7 @@ TEST(SeaSnakeMoveTests, PawnBreakVerdicts)
 
 TEST(SeaSnakeMoveTests, WhoMayTakeTheKeyFigure)
 {
-    TSeaSnakeLists none;
+    TSeaSnakeMarchLists none;
     // The key figure beside its king is never taken.
     TSearchRoot beside("6k1/5n2/8/8/8/8/8/K4R2 w - - 0 1", 21);
     EXPECT_FALSE(MayPieceCaptureKeyPiece(beside.Root(), none, SquareOf("f7"), SquareOf("f1")));
@@ -68,7 +68,7 @@ TEST(SeaSnakeMoveTests, WhoMayTakeTheKeyFigure)
     EXPECT_FALSE(MayPieceCaptureKeyPiece(pinned.Root(), none, SquareOf("c4"), SquareOf("d3")));
     EXPECT_TRUE(MayPieceCaptureKeyPiece(pinned.Root(), none, SquareOf("e4"), SquareOf("d3")));
     // A staying rook takes only the single black man between it and the king.
-    TSeaSnakeLists stay;
+    TSeaSnakeMarchLists stay;
     stay.m_sqStayPawns = ListOf({"a1", "h4"});
     TSearchRoot rook("k7/8/n7/8/8/8/8/R5K1 w - - 0 1", 21);
     EXPECT_TRUE(MayPieceCaptureKeyPiece(rook.Root(), stay, SquareOf("a6"), SquareOf("a1")));
@@ -155,7 +155,7 @@ TEST(SeaSnakeMoveTests, PawnCaptureScores)
 
 TEST(SeaSnakeMoveGenerators, PawnAdvances)
 {
-    TSeaSnakeLists lists;
+    TSeaSnakeMarchLists lists;
     TMove moves[MOVE_LIST_SIZE];
     moves[0] = MoveOf("a1a2");
     // From the seventh rank: four promotions, queen first, after the moves
@@ -217,7 +217,7 @@ TEST(SeaSnakeMoveGenerators, PawnBehindTheBlackPawnThatMoved)
         TSearchRoot p(c.fen, 20);
         TChessboard* after = test_support::PlayMove(p.Root(), "e7e5");
         ASSERT_NE(after, nullptr) << c.fen;
-        TSeaSnakeLists lists;
+        TSeaSnakeMarchLists lists;
         TSquareList pawns;
         const int s = SquareOf(c.pawn);
         AddPawnBehindBlackPawn(*after, lists, pawns, s & 7, s >> 3);
@@ -231,7 +231,7 @@ TEST(SeaSnakeMoveGenerators, PawnBehindTheBlackPawnThatMoved)
 
 TEST(SeaSnakeMoveGenerators, KeyFigureCaptures)
 {
-    TSeaSnakeLists lists;
+    TSeaSnakeMarchLists lists;
     TSeaSnakeRecord record;
     record.m_sqKeyFigure = static_cast<uint8_t>(SquareOf("d5"));
     record.m_sqKeyFigureTarget = static_cast<uint8_t>(SquareOf("f6"));

@@ -11,8 +11,10 @@
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
 #include "board/SideMoves.h"
+#include "board/predicates/PieceWinsAndHistory.h"
 #include "board/predicates/SeaSnakePredicates.h"
 #include "search/heuristics/ReducedPositions.h"
+#include "search/runtime/SearchProblem.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ TPieceCode At(const TChessboard& node, int file, int rank)
 bool IsBlackOfficerCode(TPieceCode code) { return IsBlackPiece(code) && PieceKind(code) >= KIND_BISHOP; }
 
 // Every black man that can take on (file, rank) is one the march ignores.
-bool AreAllReachersHarmless(TChessboard& node, const TSeaSnakeLists& lists, int file, int rank)
+bool AreAllReachersHarmless(TChessboard& node, const TSeaSnakeMarchLists& lists, int file, int rank)
 {
     uint8_t reachers[64];
     const uint8_t n = ListBlackPiecesReachingSquareExt(node, file, rank, reachers);
@@ -38,7 +40,7 @@ bool AreAllReachersHarmless(TChessboard& node, const TSeaSnakeLists& lists, int 
 
 // With the pawn on `pawn` lifted, a black bishop, rook, queen or knight the
 // march does not ignore can reach (file, rank).
-bool CanBlackOfficerReachStep(TChessboard& node, const TSeaSnakeLists& lists, int pawn, int file, int rank)
+bool CanBlackOfficerReachStep(TChessboard& node, const TSeaSnakeMarchLists& lists, int pawn, int file, int rank)
 {
     board_scratch::TLiftedMan lifted(node, pawn);
     uint8_t reachers[64];
@@ -67,7 +69,7 @@ uint8_t WritePawnStep(TMove* moves, uint8_t count, int from, int to)
 // Step 2's condition for a pawn below the seventh rank: a black pawn two
 // ranks up beside it would take the pushed pawn, so the push needs a white
 // pawn to take back and nothing else of Black's to come to the square.
-bool IsSingleStepCovered(TChessboard& node, const TSeaSnakeLists& lists, int file, int rank)
+bool IsSingleStepCovered(TChessboard& node, const TSeaSnakeMarchLists& lists, int file, int rank)
 {
     for (int df : {-1, 1}) {
         const int f = file + df;
@@ -124,7 +126,7 @@ bool DoesKeyPieceCheckAfterPawnMove(TChessboard& node, int startFile, int startR
     return bAnswer;
 }
 
-uint8_t SelectPawnAdvanceMoves(TChessboard& node, const TSeaSnakeLists& lists, const TSquareList& pawns, int keySquare,
+uint8_t SelectPawnAdvanceMoves(TChessboard& node, const TSeaSnakeMarchLists& lists, const TSquareList& pawns, int keySquare,
                                TMove* moves, uint8_t count, const TKingRouteData* entry, int keyB)
 {
     const uint8_t first = count;
@@ -176,7 +178,7 @@ uint8_t SelectPawnAdvanceMoves(TChessboard& node, const TSeaSnakeLists& lists, c
     return count;
 }
 
-void AddPawnBehindBlackPawn(TChessboard& node, const TSeaSnakeLists& lists, TSquareList& pawns, int file, int rank)
+void AddPawnBehindBlackPawn(TChessboard& node, const TSeaSnakeMarchLists& lists, TSquareList& pawns, int file, int rank)
 {
     const int square = MakeSquare(file, rank);
     if (lists.m_sqStayPawns.Holds(static_cast<uint8_t>(square)) || pawns.Holds(static_cast<uint8_t>(square)))
@@ -218,7 +220,7 @@ void AddPawnBehindBlackPawn(TChessboard& node, const TSeaSnakeLists& lists, TSqu
         pawns.m_squares[pawns.m_nCount++] = static_cast<uint8_t>(square);
 }
 
-uint8_t SelectKeyPieceCaptures(TChessboard& node, const TSeaSnakeLists& lists, const TSeaSnakeRecord& record, TMove* moves,
+uint8_t SelectKeyPieceCaptures(TChessboard& node, const TSeaSnakeMarchLists& lists, const TSeaSnakeRecord& record, TMove* moves,
                                uint8_t count)
 {
     int key = LocateKeyFigure(node, record);
@@ -299,6 +301,84 @@ uint8_t AddPawnCapturesWithCheck(TChessboard& node, TMove* moves, uint8_t count)
             bKept = DoesReplyKeepCapture(child, all[i], replies[j]);
         if (bKept)
             moves[count++] = all[i];
+    }
+    return count;
+}
+
+namespace {
+
+// Where the man that stood on square at the root of the search stands now;
+// 255 when it was taken.  Duties found after a restricted first move count
+// from the position after it.
+uint8_t FollowDutySquare(const TChessboard& node, int square)
+{
+    if (!node.m_pProblem->m_setRestrictedMoves.empty() || !node.m_pParent)
+        return TraceSquareThroughHistory(node, square);
+    const TChessboard* first = &node;
+    while (first->m_pParent->m_pParent)
+        first = first->m_pParent;
+    const TMove& m = first->m_lastMove;
+    if (m.m_to == square && m.m_from != square)
+        return NO_SQUARE;
+    return TraceSquareThroughHistory(node, m.m_from == square ? m.m_to : square);
+}
+
+const TChessboard& RootOf(const TChessboard& node)
+{
+    const TChessboard* p = &node;
+    while (p->m_pParent)
+        p = p->m_pParent;
+    return *p;
+}
+
+// After White's move (on child) the black man of every duty record that
+// still stands where it stood at the root finds each square of its list
+// that it can go to attacked by White.
+bool AreDutiesKept(TChessboard& child, const TChessboard& root, const TGuardDuties& duties)
+{
+    for (const auto& [blackSquare, squares] : duties) {
+        if (blackSquare > 63 || child.m_squares[blackSquare] != root.m_squares[blackSquare] ||
+            !IsBlackPiece(child.m_squares[blackSquare]))
+            continue;
+        TMove moves[MOVE_LIST_SIZE];
+        const uint8_t n = child.GenerateBlackMovesFromSquare(blackSquare, moves);
+        for (uint8_t i = 0; i < n; ++i) {
+            const int t = moves[i].m_to;
+            if (squares.Holds(static_cast<uint8_t>(t)) && !child.IsSquareAttackedByWhite(SquareFile(t), SquareRank(t)))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsSeaSnakeDutySquare(const TChessboard& node, int rootSquare)
+{
+    if (!node.m_pProblem)
+        return false;
+    const TGuardDutyMap& map = SeaSnakeDataOf(*node.m_pProblem).m_mapGuardDuties;
+    return map.find(static_cast<uint8_t>(rootSquare)) != map.end();
+}
+
+uint8_t AddMovesFromSeaSnakeMap(TChessboard& node, TMove* moves, uint8_t count)
+{
+    if (!node.m_pProblem)
+        return count;
+    const TChessboard& root = RootOf(node);
+    for (const auto& [rootSquare, duties] : SeaSnakeDataOf(*node.m_pProblem).m_mapGuardDuties) {
+        const int square = FollowDutySquare(node, rootSquare);
+        if (square > 63 || !IsWhitePiece(node.m_squares[square]))
+            continue;
+        TMove own[MOVE_LIST_SIZE];
+        const uint8_t n = node.GenerateWhiteMovesFromSquare(square, own);
+        for (uint8_t i = 0; i < n && count < MOVE_LIST_SIZE - 1; ++i) {
+            TChessboard& child = CopyToChildSlot(node);
+            TMove move = own[i];
+            if (child.MakeWhiteMove(move) && AreDutiesKept(child, root, duties) &&
+                std::find(moves, moves + count, own[i]) == moves + count)
+                moves[count++] = own[i];
+        }
     }
     return count;
 }

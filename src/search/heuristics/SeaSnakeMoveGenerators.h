@@ -26,17 +26,17 @@ bool DoesKeyPieceCheckAfterPawnMove(TChessboard& node, int startFile, int startR
 // steps (from the seventh rank the four promotions, queen first) and double
 // steps from the second rank, each only when it neither lets the key figure
 // check nor steps onto a guard square.
-uint8_t SelectPawnAdvanceMoves(TChessboard& node, const TSeaSnakeLists& lists, const TSquareList& pawns, int keySquare,
+uint8_t SelectPawnAdvanceMoves(TChessboard& node, const TSeaSnakeMarchLists& lists, const TSquareList& pawns, int keySquare,
                                TMove* moves, uint8_t count, const TKingRouteData* entry, int keyB);
 
 // Adds the white pawn on (file, rank), diagonally below the black pawn that
 // just moved, to the marching pawns when it is usable for the march.
-void AddPawnBehindBlackPawn(TChessboard& node, const TSeaSnakeLists& lists, TSquareList& pawns, int file, int rank);
+void AddPawnBehindBlackPawn(TChessboard& node, const TSeaSnakeMarchLists& lists, TSquareList& pawns, int file, int rank);
 
 // White's captures of the key figure by the men allowed to take it
 // (MayPieceCaptureKeyPiece); the key figure's square is where it stands, or
 // where it went when it stood on the start square of Black's last move.
-uint8_t SelectKeyPieceCaptures(TChessboard& node, const TSeaSnakeLists& lists, const TSeaSnakeRecord& record, TMove* moves,
+uint8_t SelectKeyPieceCaptures(TChessboard& node, const TSeaSnakeMarchLists& lists, const TSeaSnakeRecord& record, TMove* moves,
                                uint8_t count);
 
 // White's checking captures of a black pawn by a bishop, rook, queen or
@@ -44,3 +44,10 @@ uint8_t SelectKeyPieceCaptures(TChessboard& node, const TSeaSnakeLists& lists, c
 // so that the checker's return with check allows more than the reply's
 // exact reversal.
 uint8_t AddPawnCapturesWithCheck(TChessboard& node, TMove* moves, uint8_t count);
+
+// The moves of the white men with guard duties in the sea snake (followed
+// from their root squares) after which each guarded black man still finds
+// every square of its duty list it can go to attacked by White.
+uint8_t AddMovesFromSeaSnakeMap(TChessboard& node, TMove* moves, uint8_t count);
+// The root square is one of a white man with guard duties.
+bool IsSeaSnakeDutySquare(const TChessboard& node, int rootSquare);

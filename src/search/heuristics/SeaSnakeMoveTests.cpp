@@ -101,7 +101,7 @@ bool MovesAlong(TPieceCode piece, int from, int to)
 
 } // namespace
 
-int TestPawnBreak(TChessboard& node, const TSeaSnakeLists& lists, int file, int rank, int targetFile, int targetRank)
+int TestPawnBreak(TChessboard& node, const TSeaSnakeMarchLists& lists, int file, int rank, int targetFile, int targetRank)
 {
     const bool bBlackPawns = node.m_nBlackPawns > 0;
     if (At(node, file, targetRank) == BLACK_PAWN) {
@@ -143,7 +143,7 @@ int TestPawnBreak(TChessboard& node, const TSeaSnakeLists& lists, int file, int 
     return -1;
 }
 
-bool MayPieceCaptureKeyPiece(TChessboard& node, const TSeaSnakeLists& lists, int keySquare, int pieceSquare)
+bool MayPieceCaptureKeyPiece(TChessboard& node, const TSeaSnakeMarchLists& lists, int keySquare, int pieceSquare)
 {
     const int blackKing = node.BlackKingSquare();
     if (SquareDistance(keySquare, blackKing) <= 1)

@@ -15,7 +15,7 @@ class TChessboard;
 // is asked about: lifted men are put back, trial moves go to the child slot.
 
 // The square lists of the march that the tests read besides the record.
-struct TSeaSnakeLists {
+struct TSeaSnakeMarchLists {
     TSquareList m_sqStayPawns;    // white pawns not to be used for captures
     TSquareList m_sqMarchPawns;   // root squares of the pawns the march captures with
     TSquareList m_sqGuardSquares; // squares a white pawn must not step onto
@@ -29,10 +29,10 @@ struct TSeaSnakeLists {
 // The white pawn on (file, rank) takes on (targetFile, targetRank): 0 the
 // capture is refused, 1 a plain capture, -1 a capture that opens the pawn
 // structure (the march goes on with pawn moves behind it).
-int TestPawnBreak(TChessboard& node, const TSeaSnakeLists& lists, int file, int rank, int targetFile, int targetRank);
+int TestPawnBreak(TChessboard& node, const TSeaSnakeMarchLists& lists, int file, int rank, int targetFile, int targetRank);
 
 // The white man on pieceSquare may take the key figure on keySquare.
-bool MayPieceCaptureKeyPiece(TChessboard& node, const TSeaSnakeLists& lists, int keySquare, int pieceSquare);
+bool MayPieceCaptureKeyPiece(TChessboard& node, const TSeaSnakeMarchLists& lists, int keySquare, int pieceSquare);
 
 // The line piece on square (the key figure) can check the white king next
 // move, or already stands on a line to it behind one White man.

@@ -1,0 +1,367 @@
+// White's candidates under SH_SEASNAKE: the white king marches to collect
+// black pawns while Black's key figure stays tied to its home squares.  The
+// generator answers with a short list, a proved mate, or the king's march
+// list scored best first; where the position has left the pattern it
+// switches the heuristic off for the node and its subtree.  What it drops is
+// dropped only under the heuristic: the final pass searches without it.
+
+#include <algorithm>
+
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/PieceCodes.h"
+#include "board/SideMoves.h"
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/SeaSnakePredicates.h"
+#include "search/heuristics/NodeHeuristics.h"
+#include "search/heuristics/Preselection.h"
+#include "search/heuristics/ReducedPositions.h"
+#include "search/heuristics/SeaSnakeKingMarch.h"
+#include "search/heuristics/SeaSnakeMoveGenerators.h"
+#include "search/heuristics/SeaSnakeMoveTests.h"
+#include "search/heuristics/SeaSnakeServices.h"
+#include "search/main/QuickerMates.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/short/BlackDefenceTests.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+// The march's square lists.  No analysis fills them yet, so every test that
+// reads them sees them empty.
+const TSeaSnakeMarchLists kNoLists{};
+// The king-route map variant and the edge watch of the analysis; no
+// analysis sets them yet.
+constexpr int kKingPathMode = 0;
+constexpr bool kEdgeWatch = false;
+
+using TAnswer = TSeaSnakeAnswer;
+TAnswer Answer(uint8_t count, bool bMate = false) { return TAnswer{true, count, bMate}; }
+
+int Dist(int a, int b) { return a < 64 && b < 64 ? SquareDistance(a, b) : 8; }
+
+void SwitchOffSeaSnake(TChessboard& node)
+{
+    node.m_specialHeuristics &= ~SH_SEASNAKE;
+    node.m_heurParams = node.ComputeHeurParams();
+}
+
+// The mask for the span of one test; put back with its parameters after.
+class TMaskScope {
+public:
+    TMaskScope(TChessboard& node, uint32_t mask) : m_node(node), m_mask(node.m_specialHeuristics), m_params(node.m_heurParams)
+    {
+        node.m_specialHeuristics = mask;
+        node.m_heurParams = node.ComputeHeurParams();
+    }
+    ~TMaskScope()
+    {
+        m_node.m_specialHeuristics = m_mask;
+        m_node.m_heurParams = m_params;
+    }
+    TMaskScope(const TMaskScope&) = delete;
+    TMaskScope& operator=(const TMaskScope&) = delete;
+
+private:
+    TChessboard& m_node;
+    uint32_t m_mask;
+    decltype(TChessboard::m_heurParams) m_params;
+};
+
+uint8_t AllMoves(TChessboard& node, TMove* out) { return GenerateWhiteMovesBySquare(node, out); }
+
+// A search below the node that must not run under the sea snake itself.
+template <class F>
+auto WithoutSeaSnake(TChessboard& node, F&& test)
+{
+    TMaskScope scope(node, node.m_specialHeuristics & ~SH_SEASNAKE);
+    return test();
+}
+
+bool IsBlackOfficer(TPieceCode code) { return IsBlackPiece(code) && code != BLACK_KING && PieceKind(code) >= KIND_BISHOP; }
+bool IsWhiteOfficer(TPieceCode code) { return IsWhitePiece(code) && code != WHITE_KING && PieceKind(code) >= KIND_BISHOP; }
+
+struct TCall {
+    TChessboard& node;
+    TSolveState& st;
+    const TSeaSnakeRecord& rec;
+    TMove* out;
+    const TChessboard* parent;
+    const TChessboard* grand;
+    TMove last;     // Black's last move (only with a parent)
+    TMove previous; // White's previous move (only with a grandparent)
+    int key = 255;
+    TMove recaptures[MOVE_LIST_SIZE];
+    uint8_t nRecaptures = 0;
+};
+
+// The mate-recording solvers leave their move in the solving state.
+TAnswer MateMoveAnswer(TCall& c)
+{
+    c.out[0] = c.st.m_moveMateFound;
+    return Answer(1, true);
+}
+
+uint8_t CapturesOnto(const TChessboard& node, int square, TMove* out) { return node.GenerateWhiteMovesOntoSquare(square, out); }
+
+// Depth guard: too few plies for the march.
+TAnswer DepthGuard(TCall& c)
+{
+    const int bound = 2 * (c.rec.m_bPawnsChecked + kKingPathMode) + 5;
+    if (c.node.m_shPliesLeft > bound)
+        return {};
+    const uint8_t n = WithoutSeaSnake(c.node, [&] { return AllMoves(c.node, c.out); });
+    return Answer(n);
+}
+
+// The key figure has left its home squares: mate it out, or meet its return.
+TAnswer AnswerKeyFigureGone(TCall& c)
+{
+    TChessboard& node = c.node;
+    const int keyA = c.rec.m_sqKeyFigure, keyB = c.rec.m_sqKeyFigureTarget;
+    const int from = c.last.m_from, to = c.last.m_to;
+    if (c.key != 255 || !c.parent || node.m_squares[to] != c.rec.m_pcKeyFigure)
+        return {};
+    const bool bLeftHome = from == keyA || from == keyB;
+    const bool bSwungAround = Dist(from, keyB) == 1 && Dist(to, keyB) == 1 && ((from + to) / 2 == keyA || (from + to) / 2 == keyB);
+    if ((!bLeftHome && !bSwungAround) || CanBlackAvoidMateInTwo(node) == 0)
+        return {};
+    if (FindMateInOneWithMove(node))
+        return MateMoveAnswer(c);
+    if (c.rec.m_bKeyFigureIndispensable) {
+        const uint32_t mask = (node.m_specialHeuristics & ~(SH_SEASNAKE | SH_KEEPKINGONTHEEDGE)) | SH_ASSERTBLACKKINGSURROUNDED;
+        TMaskScope scope(node, mask);
+        if (QuickMateTest(node))
+            return Answer(1, true);
+    }
+    if (const uint8_t n = SelectMovesAgainstTakeBack(node, c.out))
+        return Answer(n);
+    SwitchOffSeaSnake(node);
+    return Answer(CapturesOnto(node, to, c.out));
+}
+
+bool IsEighthRank(int square) { return square < 64 && square >= 56; }
+
+// A white pawn under an empty home square promotes onto it.
+TAnswer PromoteOnHomeSquare(TCall& c)
+{
+    TChessboard& node = c.node;
+    const int keyA = c.rec.m_sqKeyFigure, keyB = c.rec.m_sqKeyFigureTarget;
+    if ((!IsEighthRank(keyA) && !IsEighthRank(keyB)) || node.m_whiteKingChecker != NO_CHECK || c.key == keyA || c.key == keyB)
+        return {};
+    uint8_t n = 0;
+    for (const int s : {keyA, keyB})
+        if (IsEighthRank(s) && node.m_squares[s] == EMPTY && node.m_squares[s - 8] == WHITE_PAWN &&
+            !node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)) && (n == 0 || c.out[0].m_to != s)) {
+            c.out[n++] = MakeMove(static_cast<uint8_t>(s - 8), static_cast<uint8_t>(s), KIND_QUEEN);
+            SwitchOffSeaSnake(node);
+        }
+    if (n == 0 || (c.parent && c.last.PromotionKind() != 0))
+        return {};
+    if (c.key < 64)
+        n = static_cast<uint8_t>(n + CapturesOnto(node, c.key, c.out + n));
+    SwitchOffSeaSnake(node);
+    if (LookForQuickerMate<13>(node))
+        return Answer(0, true);
+    return Answer(n);
+}
+
+// Black's king stepped beside the twin pawns: the ordinary preselection.
+TAnswer AnswerTwinPawns(TCall& c)
+{
+    TChessboard& node = c.node;
+    if (!c.parent || node.m_squares[c.last.m_to] != BLACK_KING || !c.rec.m_bTwinPawns || !IsTwinPawnsBesideBlackKing(*c.parent))
+        return {};
+    SwitchOffSeaSnake(node);
+    uint8_t mates = 0, marked = 0;
+    const uint8_t n = PreselectWhiteMoves(node, AllMoves(node, c.out), c.out, &mates, &marked, 0, nullptr);
+    return Answer(n, mates > 0);
+}
+
+TAnswer AnswerPromotion(TCall& c)
+{
+    TChessboard& node = c.node;
+    if (!c.parent || c.last.PromotionKind() == 0)
+        return {};
+    if (FindShortMateWithMove(node))
+        return MateMoveAnswer(c);
+    const int to = c.last.m_to, king = node.WhiteKingSquare();
+    if (Dist(king, to) == 1 && !node.IsSquareAttackedByBlack(SquareFile(to), SquareRank(to))) {
+        c.out[0] = MakeMove(static_cast<uint8_t>(king), static_cast<uint8_t>(to));
+        return Answer(1);
+    }
+    if (c.rec.m_bPawnsChecked == 0)
+        return Answer(0);
+    return Answer(CapturesOnto(node, to, c.out));
+}
+
+// The key figure can be taken by a man allowed to take it.
+TAnswer CaptureKeyFigure(TCall& c)
+{
+    TChessboard& node = c.node;
+    if (c.key > 63 || (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != c.key))
+        return {};
+    uint8_t n = SelectKeyPieceCaptures(node, kNoLists, c.rec, c.out, 0);
+    uint8_t kept = 0;
+    for (uint8_t i = 0; i < n; ++i)
+        if (c.out[i].m_from != node.WhiteKingSquare() || IsKingCaptureSafe(node, c.out[i]))
+            c.out[kept++] = c.out[i];
+    n = kept;
+    return n ? Answer(n) : TAnswer{};
+}
+
+// White's checking capture by a piece was met by a king step: the piece goes
+// back where it came from.
+TAnswer TakeBackCheckingCapture(TCall& c)
+{
+    TChessboard& node = c.node;
+    if (!c.grand || c.previous.IsPass() || c.previous.IsNoMove())
+        return {};
+    const int from = c.previous.m_from, to = c.previous.m_to;
+    const TPieceCode piece = c.parent->m_squares[to];
+    if (c.grand->m_squares[to] == EMPTY || c.parent->m_blackKingChecker == NO_CHECK || !IsWhiteOfficer(piece) ||
+        !(c.grand->m_specialHeuristics & SH_SEASNAKE) || node.m_squares[c.last.m_to] != BLACK_KING || c.last.m_to == to ||
+        node.m_squares[to] != piece || node.m_squares[from] != EMPTY)
+        return {};
+    c.out[0] = MakeMove(static_cast<uint8_t>(to), static_cast<uint8_t>(from), 0, 1);
+    node.m_nodeFlags |= NF_HEURISTIC_GENERATION;
+    if ((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && kEdgeWatch) {
+        node.m_kingFlags |= KF_HEURISTIC_GENERATION;
+        node.m_heurParams = node.ComputeHeurParams();
+    }
+    return Answer(1);
+}
+
+// White's captures of the black officer that just moved which keep the
+// mate: kept for the march list.
+void CollectRecaptures(TCall& c)
+{
+    TChessboard& node = c.node;
+    if (!c.parent || !IsBlackOfficer(node.m_squares[c.last.m_to]))
+        return;
+    TMove captures[MOVE_LIST_SIZE];
+    const uint8_t n = CapturesOnto(node, c.last.m_to, captures);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = captures[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        bool bTake = IsMateInTwoExceptKeyPieceMoves(child);
+        if (!bTake && c.rec.m_bTwinPawns) {
+            TMove replies[MOVE_LIST_SIZE];
+            const uint8_t nReplies = child.GenerateBlackMoves(replies);
+            bTake = nReplies > 0 || child.m_blackKingChecker != NO_CHECK;
+            for (uint8_t j = 0; j < nReplies && bTake; ++j) {
+                TChessboard& after = CopyToChildSlot(child);
+                TMove reply = replies[j];
+                const TBlackMoveResult made = after.MakeBlackMove(reply, false);
+                if (made == BLACK_MOVE_REFUTES)
+                    bTake = false;
+                else if (made == BLACK_MOVE_MADE)
+                    bTake = HasWhiteMateAfterReply(after);
+            }
+        }
+        if (bTake)
+            c.recaptures[c.nRecaptures++] = captures[i];
+    }
+}
+
+// The bishop escorting the king's route goes to the square the next step
+// of the route needs covered.
+TAnswer RouteBishop(TCall& c)
+{
+    TChessboard& node = c.node;
+    const int rook = c.rec.m_sqGuardRook;
+    const TSeaSnakeEscortRoute& route = c.st.m_vecEscortRoute;
+    if (rook > 63 || node.m_squares[rook] != BLACK_ROOK || node.m_whiteKingChecker != NO_CHECK || route.Empty())
+        return {};
+    int index = -1;
+    for (int i = 0; i < route.m_nCount && index < 0; ++i)
+        if (route.m_steps[i].m_square == node.WhiteKingSquare())
+            index = i;
+    if (index < 0)
+        return {};
+    TMove bishopMove = NO_MOVE;
+    if (index + 1 < route.m_nCount) {
+        const TSeaSnakeRouteStep& next = route.m_steps[index + 1];
+        const int square = next.m_lstBishopSquares.m_nCount == 1 ? next.m_lstBishopSquares.m_squares[0] : 255;
+        if (square < 64 && !IsWhitePiece(node.m_squares[square])) {
+            TMove onto[MOVE_LIST_SIZE];
+            const uint8_t n = CapturesOnto(node, square, onto);
+            for (uint8_t i = 0; i < n && bishopMove.IsNoMove(); ++i) {
+                if (node.m_squares[onto[i].m_from] != WHITE_BISHOP)
+                    continue;
+                TChessboard& child = CopyToChildSlot(node);
+                TMove move = onto[i];
+                if (child.MakeWhiteMove(move))
+                    bishopMove = onto[i];
+            }
+        }
+    }
+    if (index > 0 && route.m_nCount <= index + 3) {
+        const bool bMate = WithoutSeaSnake(node, [&] {
+            return node.m_shPliesLeft < 13 ? QuickMateTest(node) != 0 : LookForQuickerMate<13>(node) != 0;
+        });
+        if (bMate)
+            return Answer(0, true);
+    }
+    if (bishopMove.IsNoMove())
+        return {};
+    c.out[0] = bishopMove;
+    return Answer(1);
+}
+
+TAnswer RunEarlyAnswers(TCall& c)
+{
+    for (TAnswer (*step)(TCall&) : {&AnswerKeyFigureGone, &PromoteOnHomeSquare, &AnswerTwinPawns, &AnswerPromotion}) {
+        const TAnswer a = step(c);
+        if (a.bDone)
+            return a;
+    }
+    return {};
+}
+
+TAnswer RunCandidatePhases(TCall& c)
+{
+    if (c.parent) {
+        // The marching pawns' captures and pushes come first; without
+        // marching pawns the phases start at the key figure's capture.
+        for (TAnswer (*step)(TCall&) : {&CaptureKeyFigure, &TakeBackCheckingCapture}) {
+            const TAnswer a = step(c);
+            if (a.bDone)
+                return a;
+        }
+        CollectRecaptures(c);
+    }
+    return RouteBishop(c);
+}
+
+} // namespace
+
+uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate)
+{
+    TSolveState& st = SolveStateOf(node);
+    TCall c{node, st, st.m_SeaSnake, out, node.m_pParent, node.m_pParent ? node.m_pParent->m_pParent : nullptr,
+            node.m_pParent ? node.m_lastMove : NO_MOVE, NO_MOVE, 255, {}, 0};
+    if (c.grand)
+        c.previous = c.parent->m_lastMove;
+    bMate = false;
+    // Without a structure (the switch set by hand) the generator has
+    // nothing to go by: every move, the switch left as it was set.
+    if (c.rec.m_sqKeyFigure > 63 || c.rec.m_sqSeaSnakeFrom > 63)
+        return AllMoves(node, out);
+    TAnswer a = DepthGuard(c);
+    if (!a.bDone) {
+        node.m_nodeFlags &= static_cast<uint16_t>(~NF_HEURISTIC_GENERATION);
+        c.key = LocateKeyFigure(node, c.rec);
+        a = RunEarlyAnswers(c);
+    }
+    if (!a.bDone)
+        a = RunCandidatePhases(c);
+    if (!a.bDone)
+        a = MarchWhiteKing(node, c.rec, out, TKingMarchInputs{c.key, c.recaptures, c.nRecaptures});
+    bMate = a.bMate;
+    return a.count;
+}

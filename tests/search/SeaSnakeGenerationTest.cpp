@@ -1,0 +1,409 @@
+// White's move generation under the sea snake: the depth guard, the march
+// scores, and the search with it against the exhaustive oracle.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/Fen.h"
+#include "board/MoveText.h"
+#include "board/NodeStack.h"
+#include "board/PieceCodes.h"
+#include "board/SideMoves.h"
+#include "board/SpecialHeuristics.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/NodeHeuristics.h"
+#include "search/heuristics/SeaSnakeFinder.h"
+#include "search/heuristics/SeaSnakeKingMarch.h"
+#include "search/heuristics/SeaSnakeMoveGenerators.h"
+#include "search/heuristics/ReducedPositions.h"
+#include "search/main/MainMateSearch.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/MateCorpus.h"
+#include "support/MateOracle.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+namespace {
+
+struct TSeaSnakePosition {
+    TSearchProblem problem;
+    TSearchRoot root;
+
+    TSeaSnakePosition(const std::string& fen, int plies, int pliesAtRoot = 21) : root(fen, plies)
+    {
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        problem.m_TempRegister->m_nMaxElements.store(0);
+        problem.m_wPlies = static_cast<uint16_t>(pliesAtRoot);
+        Node().m_pProblem = &problem;
+        Node().m_shPliesAtRoot = static_cast<uint16_t>(pliesAtRoot);
+    }
+    TChessboard& Node() { return root.Root(); }
+
+    // The sea snake on, with the structure the analysis finds or, failing
+    // that, the given one.
+    void SwitchOn(const TSeaSnakeRecord& fallback)
+    {
+        TChessboard& node = Node();
+        TSeaSnakeRecord record = FindSeaSnake(node);
+        SolveStateOf(node).m_SeaSnake = record.m_sqKeyFigure < 64 ? record : fallback;
+        node.m_passState = PASS_HEURISTICS;
+        node.m_specialHeuristics = SH_SEASNAKE;
+        node.m_heurParams = node.ComputeHeurParams();
+    }
+};
+
+// The key figure's two home squares and piece, and the king's goal.
+TSeaSnakeRecord KeyRecord(const char* a, const char* b, TPieceCode piece, const char* goal)
+{
+    TSeaSnakeRecord record;
+    record.m_sqKeyFigure = static_cast<uint8_t>(SquareOf(a));
+    record.m_sqKeyFigureTarget = static_cast<uint8_t>(SquareOf(b));
+    record.m_pcKeyFigure = piece;
+    record.m_sqSeaSnakeFrom = static_cast<uint8_t>(SquareOf(goal));
+    return record;
+}
+
+// A structure around the first black officer: its square and a free square
+// beside it as home squares, the goal beside the black king.
+TSeaSnakeRecord RecordAroundFirstOfficer(const TChessboard& node)
+{
+    TSeaSnakeRecord record;
+    for (int s = 0; s < 64 && record.m_sqKeyFigure == 255; ++s) {
+        const TPieceCode c = node.m_squares[s];
+        if (!IsBlackPiece(c) || c == BLACK_KING || c == BLACK_PAWN)
+            continue;
+        record.m_sqKeyFigure = static_cast<uint8_t>(s);
+        record.m_pcKeyFigure = c;
+        for (int t = 0; t < 64 && record.m_sqKeyFigureTarget == 255; ++t)
+            if (SquareDistance(s, t) == 1 && node.m_squares[t] == EMPTY)
+                record.m_sqKeyFigureTarget = static_cast<uint8_t>(t);
+    }
+    const int king = node.BlackKingSquare();
+    record.m_sqSeaSnakeFrom = static_cast<uint8_t>(king >= 8 ? king - 8 : king + 8);
+    return record;
+}
+
+std::vector<TMove> Sorted(const TMove* moves, int n)
+{
+    std::vector<TMove> v(moves, moves + n);
+    std::sort(v.begin(), v.end(), [](const TMove& a, const TMove& b) { return a.AsWord() < b.AsWord(); });
+    for (TMove& m : v)
+        m.m_score = 0;
+    return v;
+}
+
+// The corpus file of the longer mates, beside the one the tests ship.
+struct TEpdEntry {
+    std::string fen;
+    int n = 0;
+    std::vector<std::string> keys;
+};
+std::vector<TEpdEntry> LoadEpd(const std::string& path)
+{
+    std::vector<TEpdEntry> out;
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return out;
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+        std::string s(line);
+        const size_t bm = s.find(" bm #");
+        if (s.empty() || s[0] == '#' || bm == std::string::npos)
+            continue;
+        TEpdEntry e{s.substr(0, bm) + " 0 1", std::atoi(s.c_str() + bm + 5), {}};
+        const size_t k = s.find("keys ");
+        if (k != std::string::npos) {
+            size_t i = k + 5;
+            while (i < s.size() && s[i] != ';') {
+                const size_t j = s.find_first_of(" ;", i);
+                e.keys.push_back(s.substr(i, j - i));
+                i = s[j] == ' ' ? j + 1 : j;
+            }
+        }
+        out.push_back(e);
+    }
+    std::fclose(f);
+    return out;
+}
+
+// The White first moves after which the main search (Black to move, the
+// sea snake on below) proves the mate.
+std::vector<std::string> ProvedFirstMoves(TChessboard& node)
+{
+    std::vector<std::string> proved;
+    TMove moves[1024];
+    const int count = GeneratePseudoLegalMoves(node, moves);
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (child.MakeWhiteMove(move) && FindMateForAllReplies<TPlainSearch>(child) == SR_MATE)
+            proved.push_back(MoveToCoordinates(moves[i]));
+    }
+    return proved;
+}
+
+} // namespace
+
+// At the depth guard's bound every White move comes back with the mask as it
+// was; one ply more the sea snake chooses (here the king's march only).
+TEST(SeaSnakeGeneration, DepthGuardAnswersEveryMove)
+{
+    const std::string fen = "7k/5p1p/5PpP/6P1/8/8/1b6/K7 w - - 0 1";
+    const TSeaSnakeRecord record = KeyRecord("b2", "a3", BLACK_BISHOP, "e5");
+    for (const int plies : {5, 7}) {
+        TSeaSnakePosition p(fen, plies);
+        TChessboard& node = p.Node();
+        SolveStateOf(node).m_SeaSnake = record;
+        node.m_passState = PASS_HEURISTICS;
+        node.m_specialHeuristics = SH_SEASNAKE;
+        node.m_heurParams = node.ComputeHeurParams();
+        TMove all[MOVE_LIST_SIZE], moves[MOVE_LIST_SIZE];
+        const uint8_t nAll = GenerateWhiteMovesBySquare(node, all);
+        bool bMate = true;
+        const uint8_t n = GenerateWhiteMovesWithHeuristics(node, moves, bMate);
+        EXPECT_FALSE(bMate);
+        if (plies == 5) {
+            EXPECT_EQ(Sorted(moves, n), Sorted(all, nAll));
+            EXPECT_EQ(node.m_specialHeuristics, SH_SEASNAKE);
+        } else {
+            // No route entry at the root: the march of the king alone.
+            ASSERT_GT(n, 0);
+            for (uint8_t i = 0; i < n; ++i)
+                EXPECT_EQ(node.m_squares[moves[i].m_from], WHITE_KING) << MoveToCoordinates(moves[i]);
+        }
+    }
+}
+
+// White's checking capture met by a king step: the capturing rook goes back
+// at once, its move alone with score byte 1, and the node asks its
+// grandchild for a fresh route map.
+TEST(SeaSnakeGeneration, CheckingCaptureIsTakenBack)
+{
+    TSeaSnakePosition p("3k4/8/n7/3p4/8/8/P7/3R3K w - - 0 1", 11);
+    TChessboard& root = p.Node();
+    const TSeaSnakeRecord record = KeyRecord("a6", "b8", BLACK_KNIGHT, "e5");
+    SolveStateOf(root).m_SeaSnake = record;
+    root.m_passState = PASS_HEURISTICS;
+    root.m_specialHeuristics = SH_SEASNAKE;
+    root.m_heurParams = root.ComputeHeurParams();
+    TChessboard* node = PlayLine(root, {"d1d5", "d8c7"});
+    ASSERT_NE(node, nullptr);
+    TMove moves[MOVE_LIST_SIZE];
+    bool bMate = true;
+    ASSERT_EQ(GenerateWhiteMovesWithHeuristics(*node, moves, bMate), 1);
+    EXPECT_FALSE(bMate);
+    EXPECT_EQ(MoveToCoordinates(moves[0]), "d5d1");
+    EXPECT_EQ(moves[0].m_score, 1);
+    EXPECT_TRUE(node->m_nodeFlags & NF_HEURISTIC_GENERATION);
+}
+
+// The captures the scorer puts first get the lowest score minus one, held at
+// -128 rather than wrapped to +127, which would put them last.
+TEST(SeaSnakeGeneration, CapturesPutFirstNeverWrapToTheEnd)
+{
+    TMove moves[3] = {MakeMove(1, 2), MakeMove(3, 4), MakeMove(5, 6)};
+    const struct {
+        int8_t scores[3];
+        int8_t below;
+    } cases[] = {{{-5, 10, 127}, -6}, {{-128, 0, 1}, -128}, {{-127, -127, 0}, -128}, {{127, 127, 127}, 126}};
+    for (const auto& c : cases) {
+        for (int i = 0; i < 3; ++i)
+            moves[i].m_score = static_cast<uint8_t>(c.scores[i]);
+        EXPECT_EQ(ScoreBelowLowest(moves, 3), c.below);
+    }
+}
+
+// A march move onto the approach square right beside the key figure's second
+// home square is tried first, alone at -128; the other king steps after.
+TEST(SeaSnakeGeneration, ApproachBesideTheHomeSquareComesFirst)
+{
+    TSeaSnakePosition p("7k/8/8/3p4/8/2K5/1P6/1b6 w - - 0 1", 21);
+    TChessboard& node = p.Node();
+    const TSeaSnakeRecord record = KeyRecord("b1", "a2", BLACK_BISHOP, "b3");
+    uint8_t map[64];
+    std::fill(map, map + 64, 1);
+    TMove moves[MOVE_LIST_SIZE];
+    uint8_t n = node.GenerateWhiteMovesFromSquare(node.WhiteKingSquare(), moves);
+    const TChessboard before = node;
+    ScoreKingMarchMoves(node, record, moves, n, record.m_sqSeaSnakeFrom, SquareOf("b3"), map);
+    EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0);
+    EXPECT_EQ(MoveToCoordinates(moves[0]), "c3b3");
+    EXPECT_EQ(static_cast<int8_t>(moves[0].m_score), -128);
+    for (uint8_t i = 1; i < n; ++i)
+        EXPECT_GE(static_cast<int8_t>(moves[i].m_score), static_cast<int8_t>(moves[i - 1].m_score));
+}
+
+// A white man with a guard duty moves only where the guarded black man
+// still finds every square of its duty list it can reach attacked; a man
+// taken off the board has no moves, and the count comes back unchanged.
+TEST(SeaSnakeGeneration, DutyMovesKeepTheGuardedSquaresAttacked)
+{
+    TSeaSnakePosition p("kn6/8/8/8/8/8/P7/3R3K w - - 0 1", 21);
+    TChessboard& node = p.Node();
+    TGuardDutyMap duties;
+    duties[static_cast<uint8_t>(SquareOf("d1"))][static_cast<uint8_t>(SquareOf("b8"))].m_squares[0] =
+        static_cast<uint8_t>(SquareOf("d7"));
+    duties[static_cast<uint8_t>(SquareOf("d1"))][static_cast<uint8_t>(SquareOf("b8"))].m_nCount = 1;
+    SeaSnakeDataOf(p.problem).m_mapGuardDuties = duties;
+    TMove moves[MOVE_LIST_SIZE];
+    moves[0] = MakeMove(7, 15);
+    const uint8_t n = AddMovesFromSeaSnakeMap(node, moves, 1);
+    std::vector<std::string> texts;
+    for (uint8_t i = 1; i < n; ++i)
+        texts.push_back(MoveToCoordinates(moves[i]));
+    EXPECT_EQ(texts, (std::vector<std::string>{"d1d2", "d1d3", "d1d4", "d1d5", "d1d6", "d1d8"}));
+    TChessboard* after = PlayLine(node, {"d1d7", "b8d7"});
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(AddMovesFromSeaSnakeMap(*after, moves, 1), 1);
+}
+
+// The pawns' route bound skips a pawn whose lowered position admits no walk
+// of the king to the turn-back square, instead of letting it drop the
+// bound below every real walk.
+TEST(SeaSnakeGeneration, RouteBoundSkipsAPawnWithoutAWalk)
+{
+    const TSeaSnakeRecord record = KeyRecord("d4", "f6", BLACK_BISHOP, "e5");
+    auto boundWith = [&](bool bClosedSecondPawn) {
+        TSeaSnakePosition p("7k/6pp/8/8/3b4/8/8/K7 w - - 0 1", 19);
+        // The second map walls h1 in: the king's walk from there fails.
+        uint8_t open[64], closed[64];
+        std::memset(open, 1, 64);
+        std::memset(closed, 1, 64);
+        for (const char* s : {"g1", "g2", "h2"})
+            closed[SquareOf(s)] = 0;
+        TSearchRoot g("7k/7p/6p1/8/3b4/8/8/K7 w - - 0 1", 19), h("7k/6p1/7p/8/3b4/8/8/K7 w - - 0 1", 19);
+        g.Root().m_pProblem = h.Root().m_pProblem = &p.problem;
+        AddReducedPosition(g.Root(), record, open, SquareOf("d4"), SquareOf("f6"), SquareOf("e5"), {});
+        if (bClosedSecondPawn)
+            AddReducedPosition(h.Root(), record, closed, SquareOf("d4"), SquareOf("f6"), SquareOf("e5"), {});
+        return GetPawnRouteBound(p.Node(), record, SquareOf("h1"));
+    };
+    const uint8_t alone = boundWith(false);
+    EXPECT_LT(alone, 64);
+    EXPECT_EQ(boundWith(true), alone);
+}
+
+// The march's quick mate test chooses its search by the plies left and
+// leaves the sea snake on.
+TEST(SeaSnakeGeneration, QuickMateTestByPliesLeft)
+{
+    const struct {
+        const char* fen;
+        int plies;
+        bool bMate;
+    } cases[] = {
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", 1, true},  {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", 5, true},
+        {"7k/8/5K2/8/8/8/8/1R6 w - - 0 1", 3, true}, {"7k/8/5K2/8/8/8/8/1R6 w - - 0 1", 1, false},
+        {"7k/8/8/8/8/8/8/K5R1 w - - 0 1", 9, false},
+    };
+    for (const auto& c : cases) {
+        TSeaSnakePosition p(c.fen, c.plies);
+        TChessboard& node = p.Node();
+        node.m_passState = PASS_HEURISTICS;
+        node.m_specialHeuristics = SH_SEASNAKE;
+        node.m_heurParams = node.ComputeHeurParams();
+        EXPECT_EQ(QuickMateTestForSeaSnake(node), c.bMate) << c.fen << " " << c.plies;
+        EXPECT_EQ(node.m_specialHeuristics, SH_SEASNAKE);
+    }
+}
+
+// Black's spare pawn steps choose the quicker-mate bound: five steps stay
+// with the short bound, six reach the longer one.
+TEST(SeaSnakeGeneration, SpareBlackPawnSteps)
+{
+    const struct {
+        const char* fen;
+        int steps;
+    } cases[] = {
+        {"7k/8/8/p7/8/8/8/K7 w - - 0 1", 3},
+        {"7k/p7/8/8/8/8/8/K7 w - - 0 1", 5},
+        {"7k/p7/8/8/7p/8/8/K7 w - - 0 1", 7},
+        {"7k/p7/p7/8/8/8/8/K7 w - - 0 1", 8},   // the lower pawn first makes room
+        {"7k/8/8/8/8/8/p7/K7 w - - 0 1", 0},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot r(c.fen, 9);
+        EXPECT_EQ(CountSpareBlackPawnSteps(r.Root()), c.steps) << c.fen;
+    }
+}
+
+// The search with the sea snake's generator never claims a mate the oracle
+// does not confirm: the mates in five one move short, under the structure
+// the analysis finds or one built around the first black officer.
+TEST(SeaSnakeGenerationLong, SearchNeverInventsAMate)
+{
+    int searched = 0;
+    for (const auto& [fen, n, keys] : LoadEpd("/work/shared/corpus/mates-5-public.epd")) {
+        TSeaSnakePosition p(fen, 2 * n - 3);
+        p.SwitchOn(RecordAroundFirstOfficer(p.Node()));
+        if (SolveStateOf(p.Node()).m_SeaSnake.m_sqKeyFigure > 63)
+            continue;
+        ++searched;
+        EXPECT_LE(FindMate(p.Node(), 1), SR_NO_MATE) << fen;
+    }
+    EXPECT_GT(searched, 20);
+}
+
+// The small corpus positions searched one move longer than their length,
+// so that first moves beyond the corpus keys mate too: every first move the
+// search with the generator proves is one the exhaustive oracle finds.
+TEST(SeaSnakeGenerationLong, ProvedFirstMovesAgreeWithTheOracle)
+{
+    int searched = 0, proved = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves != 3)
+            continue;
+        TSeaSnakePosition p(e.m_fen, 7);
+        int men = 0;
+        for (int s = 0; s < 64; ++s)
+            men += p.Node().m_squares[s] != EMPTY;
+        if (men > 9)
+            continue;
+        p.SwitchOn(RecordAroundFirstOfficer(p.Node()));
+        if (SolveStateOf(p.Node()).m_SeaSnake.m_sqKeyFigure > 63)
+            continue;
+        ++searched;
+        TSearchRoot oracle(e.m_fen, 7);
+        std::vector<std::string> keys;
+        for (const TMove& m : OracleMatingKeys(oracle.Root(), 4))
+            keys.push_back(MoveToCoordinates(m));
+        for (const std::string& text : ProvedFirstMoves(p.Node())) {
+            ++proved;
+            EXPECT_NE(std::find(keys.begin(), keys.end(), text), keys.end()) << e.m_fen << " " << text;
+        }
+    }
+    EXPECT_GT(searched, 3);
+    EXPECT_GT(proved, searched);
+}
+
+// The mates in five at their full length: every White first move that the
+// search with the generator (at the node after it, two White levels under
+// the sea snake) proves mating is one of the exhaustive solver's keys.
+TEST(SeaSnakeGenerationLong, ProvedFirstMovesAreKeys)
+{
+    int proved = 0;
+    for (const auto& [fen, n, keys] : LoadEpd("/work/shared/corpus/mates-5-public.epd")) {
+        TSeaSnakePosition p(fen, 2 * n - 1);
+        p.SwitchOn(RecordAroundFirstOfficer(p.Node()));
+        if (SolveStateOf(p.Node()).m_SeaSnake.m_sqKeyFigure > 63)
+            continue;
+        for (const std::string& text : ProvedFirstMoves(p.Node())) {
+            ++proved;
+            EXPECT_NE(std::find(keys.begin(), keys.end(), text), keys.end()) << fen << " " << text;
+        }
+    }
+    EXPECT_GT(proved, 10);
+}
