@@ -6,6 +6,7 @@
 #include "ShortTestSupport.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/short/CheckChains.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"
@@ -66,6 +67,25 @@ TEST(ChecksWithSingleReply, FilteredFormsAndQuietThreats)
         EXPECT_EQ(Unchanged(node, [&] { return FindMateBySafeChecksWithSingleReply(node, 7); }), c.bSafe) << c.fen;
         EXPECT_EQ(Unchanged(node, [&] { return FindMateByChecksSingleEscapeExt(node); }), c.bExt) << c.fen;
         EXPECT_EQ(Unchanged(node, [&] { return FindMateByQuietThreats(node); }), c.bQuiet) << c.fen;
+    }
+}
+
+// Qg7+ lands beside the king; only the rook on g1 guards g7.  A rook pinned
+// along the first rank cannot take back there, so the king simply takes.
+TEST(ChecksWithSingleReply, APinnedManDoesNotGuardTheCheckingSquare)
+{
+    const struct {
+        const char* fen;
+        bool bTakeable;
+    } cases[] = {
+        {"7k/8/8/8/8/2Q5/8/4K1Rr w - - 0 1", true},
+        {"7k/8/8/8/8/2Q5/7r/4K1R1 w - - 0 1", false},
+        {"7k/8/8/8/8/2Q5/8/4K3 w - - 0 1", true},
+        {"7k/8/5K2/8/8/2Q5/8/8 w - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 3);
+        EXPECT_EQ(CanTakeChecker(root.Root(), MakeMove(18, 54)), c.bTakeable) << c.fen;
     }
 }
 

@@ -13,6 +13,8 @@ using board_scratch::TLiftedMan;
 
 constexpr int kFifthRank = 4;
 
+} // namespace
+
 // The king takes on the square: it stands next to it and Black does not
 // attack the square once the king has left its own (so that a line through
 // the king's square counts).
@@ -24,6 +26,8 @@ bool CanWhiteKingTakeOn(TChessboard& b, int square)
     TLiftedMan lifted(b, king);
     return !b.IsSquareAttackedByBlack(SquareFile(square), SquareRank(square));
 }
+
+namespace {
 
 // The white pawns beside a black pawn that has just made a double step onto
 // the square and that may take it en passant: left first.  Answers their

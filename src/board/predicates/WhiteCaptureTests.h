@@ -7,6 +7,9 @@ class TChessboard;
 // found it.  Men lifted for a test are off the board with the bookkeeping of
 // a removal, so the attack tests no longer see them.
 
+// The white king can take on the square: it stands next to it and Black does
+// not attack the square with the king off its own.
+bool CanWhiteKingTakeOn(TChessboard& node, int square);
 // Can White take on (file, rank) at once, with the man on liftedSquare off
 // the board?  In check from elsewhere only the king may take.
 bool CanWhiteCaptureOnSquare(TChessboard& node, int file, int rank, int liftedSquare);

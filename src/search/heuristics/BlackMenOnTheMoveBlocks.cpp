@@ -10,6 +10,7 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/predicates/CapturePredicates.h"
+#include "board/predicates/WhiteCaptureTests.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
@@ -23,28 +24,11 @@ int EdgeDistance(int line)
     return line < 4 ? line : 7 - line;
 }
 
-// The square the black man on `square` stood on at the top of the node
-// chain, following Black's moves back two plies at a time; the top node too.
-int TraceBlackManToTop(const TChessboard& node, int square, const TChessboard*& pTop)
-{
-    const TChessboard* p = &node;
-    for (;;) {
-        if (p->m_lastMove.m_to == square && p->m_lastMove.m_from != square && p->m_pParent)
-            square = p->m_lastMove.m_from;
-        if (!p->m_pParent || !p->m_pParent->m_pParent) {
-            pTop = p->m_pParent ? p->m_pParent : p;
-            return square;
-        }
-        p = p->m_pParent->m_pParent;
-    }
-}
-
 } // namespace
 
 bool CanWhiteTakeManOn(TChessboard& node, int s)
 {
-    const int wk = node.WhiteKingSquare();
-    const bool bKingTakes = SquareDistance(wk, s) == 1 && !node.IsSquareAttackedByBlackWithout(s & 7, s >> 3, wk);
+    const bool bKingTakes = CanWhiteKingTakeOn(node, s);
     if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != s)
         return bKingTakes;
     uint8_t reach[64];
@@ -77,9 +61,8 @@ int8_t TestCaptureKnightBlock(TChessboard& node, TMove*, bool&)
         for (int s = 0; s < 64 && node.m_nBlackKnights; ++s) {
             if (node.m_squares[s] != BLACK_KNIGHT || IsGuardedFigureSquare(node, s))
                 continue;
-            const TChessboard* pTop = nullptr;
-            const int origin = TraceBlackManToTop(node, s, pTop);
-            if (pTop->m_squares[origin] != BLACK_KNIGHT || ((origin & 7) >= 4) == ((s & 7) >= 4))
+            const int origin = node.TraceSquareBackToRoot(s);
+            if (FindRootNode(node).m_squares[origin] != BLACK_KNIGHT || ((origin & 7) >= 4) == ((s & 7) >= 4))
                 continue;
             if (!CanWhiteTakeManOn(node, s))
                 return PT_REJECTED;
@@ -150,8 +133,8 @@ int8_t TestSweepingRookBlock(TChessboard& node, TMove*, bool&)
     const int b = node.m_lastMove.m_to;
     if (node.m_squares[b] != BLACK_BISHOP || SquareColor(b) == SquareColor(node.BlackKingSquare()) || b == node.m_lastMove.m_from)
         return PT_CONTINUE;
-    const TChessboard* pTop = nullptr;
-    const int s0 = TraceBlackManToTop(node, b, pTop);
+    const TChessboard* pTop = &FindRootNode(node);
+    const int s0 = node.TraceSquareBackToRoot(b);
     // A bishop that was a pawn at the top of the line guards nothing there:
     // only a short mate keeps the line.
     if (pTop->m_squares[s0] == BLACK_PAWN || pTop->m_squares[s0] == BLOCKED_BLACK_PAWN)

@@ -64,7 +64,10 @@ bool IsPawnEndingWonForWhite(TChessboard& node);
 int8_t TestCaptureKnightBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 // White can take the black man on s: with the white king in check from
 // elsewhere only the king may, which needs the man beside it and undefended
-// once the king has left its square.
+// once the king has left its square.  Otherwise any white man that reaches
+// s counts, the king beside it and pinned men included, so it answers yes
+// more often than TestWhiteKingNeighbourhoodForSquare (which also weighs
+// en passant).
 bool CanWhiteTakeManOn(TChessboard& node, int s);
 // SH_DONTLOSEANYFIGURES: after Black wins white material the line stays only
 // while White mates quickly or the black king stays held; else the reply

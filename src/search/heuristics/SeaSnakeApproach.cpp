@@ -13,6 +13,7 @@
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/FigureTraps.h"
 #include "board/predicates/SeaSnakePredicates.h"
+#include "board/predicates/WhiteCaptureTests.h"
 #include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SeaSnakeKingSquares.h"
 
@@ -52,7 +53,7 @@ int ListCapturers(TChessboard& b, int square, uint8_t* out)
     int n = 0;
     if (b.m_whiteKingChecker < 0 || b.m_whiteKingChecker == square)
         n = ListWhitePiecesReachingSquareExt(b, square & 7, square >> 3, out);
-    if (CanWhiteKingTakeOnSquare(b, square))
+    if (CanWhiteKingTakeOn(b, square))
         out[n++] = static_cast<uint8_t>(b.WhiteKingSquare());
     return n;
 }

@@ -12,6 +12,7 @@
 #include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/FigureTraps.h"
 #include "board/predicates/SeaSnakePredicates.h"
+#include "board/predicates/WhiteCaptureTests.h"
 #include "search/heuristics/DefendingBlackMen.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
@@ -194,21 +195,12 @@ TSeaSnakeRecord AnalyzeBlackSideAtNode(TChessboard& node, TSeaSnakeLists& lists)
 
 } // namespace
 
-bool CanWhiteKingTakeOnSquare(TChessboard& b, int square)
-{
-    const int wk = b.WhiteKingSquare();
-    if (SquareDistance(wk, square) != 1)
-        return false;
-    TSquareOverride lifted(b, wk, EMPTY);
-    return !b.IsSquareAttackedByBlack(square & 7, square >> 3);
-}
-
 bool CanWhiteTakeOnSquare(TChessboard& b, int square)
 {
     const int f = square & 7, r = square >> 3;
     if (b.m_whiteKingChecker >= 0 && b.m_whiteKingChecker != square)
-        return CanWhiteKingTakeOnSquare(b, square);
-    if (CanWhiteKingTakeOnSquare(b, square))
+        return CanWhiteKingTakeOn(b, square);
+    if (CanWhiteKingTakeOn(b, square))
         return true;
     if (b.m_squares[square] == EMPTY) {
         TAttackerSquare steps[32];

@@ -53,9 +53,6 @@ bool IsWhiteKingMoveSafeEverywhere(TChessboard& node);
 // king; otherwise with the king standing next to it on a square Black does
 // not attack once the king has left, or with a man that can move there.
 bool CanWhiteTakeOnSquare(TChessboard& node, int square);
-// The white king stands next to the square and may take on it: Black does
-// not attack it once the king has left its square.
-bool CanWhiteKingTakeOnSquare(TChessboard& node, int square);
 // Some black pawn runs to promotion and White cannot stop it on the way.
 bool HasBlackPawnRunner(TChessboard& node);
 bool IsBlackPawnRunner(TChessboard& node, int square);

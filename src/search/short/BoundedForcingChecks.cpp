@@ -79,16 +79,22 @@ bool CanTakeChecker(const TChessboard& node, const TMove& m)
     const int u = UncoveringPiece(node, m);
     if (u >= 0)
         return TestMoveWithSquareSwap(node, u & 7, u >> 3, m);
+    // The mover is lifted with its count and tracked square, which the
+    // white scans read.
     TChessboard lifted = node;
-    lifted.m_squares[a] = EMPTY;
+    board_scratch::RemoveMan(lifted, a);
     uint8_t taker[2];
     if (lifted.FindBlackPieceReachingSquare(b & 7, b >> 3, taker))
         return true;
     if (!IsAdjacent(b, bk))
         return false;
-    // The king takes unless White guards b with the king off its square.
+    // The king takes unless White guards b with the king off its square: the
+    // white king beside b, or a man that may take there (a man pinned to its
+    // own king only along its pin).
     lifted.m_squares[bk] = EMPTY;
-    return !lifted.IsSquareAttackedByWhite(b & 7, b >> 3);
+    if (IsAdjacent(b, lifted.WhiteKingSquare()))
+        return false;
+    return !lifted.FindWhitePieceAttackingSquare(b & 7, b >> 3, taker);
 }
 
 bool TestMoveWithSquareSwap(const TChessboard& node, int file, int rank, const TMove& m)
