@@ -38,7 +38,9 @@ struct TBestDefence;
 // classification's exact verdict, then, on a temporary register of its own,
 // the search over the whole node.  Its proved escapes are the defence at
 // once; where it proved every reply mated, each reply's exact length is
-// searched without its last depth; where it proved nothing, every reply is
+// searched without its last depth, and among the replies that hold out
+// longest the one whose proof took the root search the most nodes is shown
+// first; where it proved nothing, every reply is
 // weighed depth by depth (FindBestDefence).  Where the precalculated tables
 // settle every reply, they decide without a search.  A node that repeats a
 // position of its line within the stipulation is not analysed: the search

@@ -563,9 +563,10 @@ TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
             for (const bool bOne : {true, false}) {
                 // Started under a heuristic, the search relaxes it and
                 // answers as without.
-                after->m_specialHeuristics = bOne ? SH_KEEPKINGONTHEEDGE : 0;
+                const uint32_t mask = bOne ? static_cast<uint32_t>(SH_KEEPKINGONTHEEDGE) : 0u;
+                after->m_specialHeuristics = mask;
                 const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after, bOne);
-                EXPECT_EQ(after->m_specialHeuristics, bOne ? SH_KEEPKINGONTHEEDGE : 0) << what;
+                EXPECT_EQ(after->m_specialHeuristics, mask) << what;
                 ASSERT_NE(whole.m_verdict, TNodeDefenceVerdict::Open) << what;
                 EXPECT_EQ(whole.m_verdict == TNodeDefenceVerdict::Mated, resistance > 0) << what;
                 if (resistance == 0) {
@@ -582,6 +583,17 @@ TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
                     continue;
                 after = Play(start, moves[i], true);
                 ExpectLongestResistance(d, *after, n - 1, what);
+                // Among equally long replies, the one whose proof the
+                // search counted the most nodes for is shown first.
+                if (resistance > 0 && d.m_nSeparator == 0) {
+                    for (const TMove& e : d.m_Equivalent) {
+                        if (problem.m_ReplyValues.count(e)) {
+                            EXPECT_GE(problem.m_ReplyValues.count(d.m_move) ? problem.m_ReplyValues[d.m_move] : 0,
+                                      problem.m_ReplyValues[e])
+                                << what;
+                        }
+                    }
+                }
                 if (resistance == 0 && !bOne) {
                     std::vector<TMove> all{d.m_move};
                     all.insert(all.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
