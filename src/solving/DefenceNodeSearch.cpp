@@ -125,38 +125,6 @@ std::optional<std::vector<TMove>> ConfirmedRefutations(TChessProblem& problem, T
     return out;
 }
 
-// Among the replies proved to hold out equally long (the threat group
-// apart), the one whose proof the root search counted the most nodes for
-// is the hardest for White: it goes first.  Ties go to the first in move
-// order.  Only the order changes: every one of them is as long as proved.
-void PutHardestReplyFirst(TChessProblem& problem, TBestDefence& d)
-{
-    std::vector<TMove> shown{d.m_move};
-    shown.insert(shown.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
-    const size_t candidates = d.m_nSeparator != 0 ? d.m_nSeparator : shown.size();
-    std::optional<size_t> winner;
-    uint64_t best = 0;
-    {
-        TCriticalSectionGuard guard(&problem.m_cs);
-        for (size_t i = 0; i < candidates; ++i) {
-            const auto it = problem.m_ReplyValues.find(shown[i]);
-            if (it == problem.m_ReplyValues.end())
-                continue;
-            if (!winner || it->second > best || (it->second == best && TMoveLess{}(shown[i], shown[*winner]))) {
-                winner = i;
-                best = it->second;
-            }
-        }
-    }
-    if (!winner || *winner == 0)
-        return;
-    std::swap(shown[0], shown[*winner]);
-    d.m_move = shown[0];
-    d.m_Equivalent.assign(shown.begin() + 1, shown.end());
-    // White's answer was found after the reply that was first.
-    d.m_answer.reset();
-}
-
 } // namespace
 
 TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, bool bFirstRefutation)
@@ -237,6 +205,38 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
     return out;
 }
 
+// Among the replies proved to hold out equally long (the threat group
+// apart), the one whose proof the root search counted the most nodes for
+// is the hardest for White: it goes first.  Ties go to the first in move
+// order.  Only the order changes: every one of them is as long as proved.
+void PutHardestReplyFirst(TSearchProblem& problem, TBestDefence& d)
+{
+    std::vector<TMove> shown{d.m_move};
+    shown.insert(shown.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+    const size_t candidates = d.m_nSeparator != 0 ? d.m_nSeparator : shown.size();
+    std::optional<size_t> winner;
+    uint64_t best = 0;
+    {
+        TCriticalSectionGuard guard(&problem.m_cs);
+        for (size_t i = 0; i < candidates; ++i) {
+            const auto it = problem.m_ReplyValues.find(shown[i]);
+            if (it == problem.m_ReplyValues.end())
+                continue;
+            if (!winner || it->second > best || (it->second == best && TMoveLess{}(shown[i], shown[*winner]))) {
+                winner = i;
+                best = it->second;
+            }
+        }
+    }
+    if (!winner || *winner == 0)
+        return;
+    std::swap(shown[0], shown[*winner]);
+    d.m_move = shown[0];
+    d.m_Equivalent.assign(shown.begin() + 1, shown.end());
+    // White's answer was found after the reply that was first.
+    d.m_answer.reset();
+}
+
 TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bool bOneSolution, bool* pbRepetition)
 {
     if (pbRepetition)
@@ -260,7 +260,10 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         return FindBestDefence(problem, node, bOneSolution);
     if (whole.m_verdict == TNodeDefenceVerdict::Mated) {
         TBestDefence d = FindBestDefence(problem, node, bOneSolution, true);
-        if (!d.m_bUndecided && !d.m_bStopped && !d.m_bRefutes)
+        // Where few plies are left the detailed choice has ordered them.
+        const int p = node.m_shPliesLeft;
+        const bool bDetailed = p <= 8 || (p == 10 && !bOneSolution);
+        if (!bDetailed && !d.m_bUndecided && !d.m_bStopped && !d.m_bRefutes)
             PutHardestReplyFirst(problem, d);
         return d;
     }

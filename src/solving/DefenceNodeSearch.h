@@ -40,7 +40,8 @@ struct TBestDefence;
 // once; where it proved every reply mated, each reply's exact length is
 // searched without its last depth, and among the replies that hold out
 // longest the one whose proof took the root search the most nodes is shown
-// first; where it proved nothing, every reply is
+// first (where more than eight plies are left; below, the detailed choice
+// orders them); where it proved nothing, every reply is
 // weighed depth by depth (FindBestDefence).  Where the precalculated tables
 // settle every reply, they decide without a search.  A node that repeats a
 // position of its line within the stipulation is not analysed: the search
@@ -48,3 +49,11 @@ struct TBestDefence;
 // the result says nothing.
 TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bool bOneSolution,
                                    bool* pbRepetition = nullptr);
+
+class TSearchProblem;
+
+// Among the replies of `d` proved to hold out equally long (those before
+// the threat group), the one with the largest node count in the problem's
+// m_ReplyValues goes first, ties to the first in move order; White's answer
+// is dropped when the first reply changes.  Only the order changes.
+void PutHardestReplyFirst(TSearchProblem& problem, TBestDefence& d);

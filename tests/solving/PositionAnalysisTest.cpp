@@ -583,17 +583,6 @@ TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
                     continue;
                 after = Play(start, moves[i], true);
                 ExpectLongestResistance(d, *after, n - 1, what);
-                // Among equally long replies, the one whose proof the
-                // search counted the most nodes for is shown first.
-                if (resistance > 0 && d.m_nSeparator == 0) {
-                    for (const TMove& e : d.m_Equivalent) {
-                        if (problem.m_ReplyValues.count(e)) {
-                            EXPECT_GE(problem.m_ReplyValues.count(d.m_move) ? problem.m_ReplyValues[d.m_move] : 0,
-                                      problem.m_ReplyValues[e])
-                                << what;
-                        }
-                    }
-                }
                 if (resistance == 0 && !bOne) {
                     std::vector<TMove> all{d.m_move};
                     all.insert(all.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
@@ -606,6 +595,39 @@ TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
     }
     EXPECT_GE(mated, 6u);
     EXPECT_GE(refuted, 30u);
+}
+
+// The replies proved equally long are ordered by the root search's node
+// counts: the largest first, ties by move order, the threat group and the
+// replies without a count left where they are.
+TEST(PositionAnalysis, TheHardestOfEquallyLongRepliesIsShownFirst)
+{
+    TChessProblem problem;
+    const TMove a = MakeMove(63, 62), b = MakeMove(63, 54), c = MakeMove(48, 40), t = MakeMove(48, 32);
+    const struct {
+        std::map<TMove, uint64_t, TMoveLess> values;
+        uint8_t separator;
+        TMove first;
+    } cases[] = {
+        {{{a, 5}, {b, 9}, {c, 2}}, 0, b},
+        {{{a, 5}, {b, 9}, {c, 9}}, 0, c}, // c (a7-a6) comes before b (Kh8-g7) in move order
+        {{{b, 3}, {t, 50}}, 3, b},       // t is in the threat group
+        {{}, 0, a},
+    };
+    for (const auto& k : cases) {
+        TBestDefence d;
+        d.m_move = a;
+        d.m_Equivalent = {b, c, t};
+        d.m_nSeparator = k.separator;
+        d.m_answer = MakeMove(1, 2);
+        problem.m_ReplyValues = k.values;
+        PutHardestReplyFirst(problem, d);
+        EXPECT_EQ(d.m_move, k.first);
+        std::vector<TMove> all{d.m_move};
+        all.insert(all.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+        EXPECT_EQ(Sorted(all), Sorted({a, b, c, t}));
+        EXPECT_EQ(d.m_answer.has_value(), k.first == a);
+    }
 }
 
 // The register's verdict on the whole Black-to-move node: where it knows
