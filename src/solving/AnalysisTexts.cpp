@@ -1,6 +1,8 @@
 #include "solving/AnalysisTexts.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include "problems/MoveNotation.h"
 #include "problems/SolutionTexts.h"
@@ -34,6 +36,24 @@ std::string LongerMatesText(const TWhiteAnalysis& analysis, TChessboard& node, u
     return out;
 }
 
+// Keys the register alone named: each group but the last labelled as a
+// bound, " (#n or less) ".
+std::string RegisterDepthGroupTexts(const TDepthTexts& texts)
+{
+    std::string out;
+    uint16_t previous = 0;
+    for (const auto& [depth, group] : texts)
+        for (size_t i = 0; i < group.size(); ++i) {
+            if (!out.empty())
+                out += i != 0 ? ", "
+                              : " (#" + std::to_string(previous / 2 + 1) + Lang(" lub mniej) ", " or less) ", " або менш) ") +
+                                    " | ";
+            out += group[i];
+            previous = depth;
+        }
+    return out;
+}
+
 } // namespace
 
 std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node, uint16_t wProblemPlies, uint64_t nMs,
@@ -56,15 +76,12 @@ std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node,
             text += " (" + longer.substr(1) + ")";
         return text + suffix;
     }
-    std::string text;
-    const auto groups = ByPlies(analysis.m_Keys);
-    uint16_t previous = 0;
-    for (const auto& [plies, moves] : groups) {
-        if (!text.empty())
-            text += " (#" + std::to_string(previous / 2 + 1) + ") | ";
-        text += SolutionText(moves, nullptr, node, false);
-        previous = plies;
-    }
+    TDepthTexts texts;
+    for (const TTimedMove& k : analysis.m_Keys)
+        texts[k.m_wPlies].push_back(SolutionText({k.m_move}, nullptr, node, false));
+    std::string text = analysis.m_nRegisterKeys == analysis.m_Keys.size()
+                           ? RegisterDepthGroupTexts(texts)
+                           : JoinDepthGroupTexts(texts, analysis.m_nRegisterKeys != 0);
     text += LongerMatesText(analysis, node, wProblemPlies);
     if (analysis.m_bStopped)
         text += Lang(" (analiza zatrzymana przez użytkownika)", " (stopped by user)", " (зупинено користувачем)");
@@ -115,3 +132,49 @@ std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
     }
     return text;
 }
+
+std::string StripMoveTextSuffix(const std::string& text)
+{
+    for (const char mark : {'+', 'x', '='}) {
+        const size_t at = text.find(mark);
+        if (at != std::string::npos)
+            return text.substr(0, at);
+    }
+    return text;
+}
+
+void RemoveMoveTextAtDepth(TDepthTexts& texts, uint16_t depth, const std::string& text)
+{
+    const auto group = texts.find(depth);
+    if (group == texts.end())
+        return;
+    const std::string stripped = StripMoveTextSuffix(text);
+    std::vector<std::string>& v = group->second;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if (StripMoveTextSuffix(*it) == stripped) {
+            v.erase(it);
+            return;
+        }
+}
+
+std::string JoinDepthGroupTexts(const TDepthTexts& texts, bool bNoDepthLabels)
+{
+    std::string out;
+    std::optional<uint16_t> previous;
+    for (const auto& [depth, group] : texts) {
+        for (size_t i = 0; i < group.size(); ++i) {
+            if (!out.empty() && i != 0)
+                out += ", ";
+            if (!out.empty() && i == 0) {
+                if (!bNoDepthLabels && previous)
+                    out += " (#" + std::to_string(*previous / 2 + 1) + ") ";
+                out += " | ";
+            }
+            out += group[i];
+        }
+        if (!group.empty())
+            previous = depth;
+    }
+    return out;
+}
+

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "solving/PositionAnalysis.h"
 #include "solving/ResultReports.h"
@@ -23,4 +25,22 @@ std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node,
 // in the requested stipulation was refuted with: "), the equivalent replies,
 // and the marks of a stopped or unsettled choice.
 std::string DefenceText(const TBestDefence& defence, const TChessboard& node);
+
+
+// The move texts of an analysis by the depth (plies) they were found at.
+using TDepthTexts = std::map<uint16_t, std::vector<std::string>>;
+
+// A move text without its check or mate mark: cut before the first "+",
+// else the first "x", else the first "=".
+std::string StripMoveTextSuffix(const std::string& text);
+
+// Takes the first text of the depth's group that is the given one but for
+// its marks out of the group (a move found again at a smaller depth).
+void RemoveMoveTextAtDepth(TDepthTexts& texts, uint16_t depth, const std::string& text);
+
+// The groups by ascending depth: ", " inside a group, " | " between groups,
+// each group but the last labelled " (#n) " with its White moves, unless
+// bNoDepthLabels (some moves came from the register, whose depths are
+// bounds only).
+std::string JoinDepthGroupTexts(const TDepthTexts& texts, bool bNoDepthLabels);
 

@@ -10,6 +10,7 @@
 #include "problems/MoveNotation.h"
 #include "settings/LangText.h"
 #include "solving/AnalysisTexts.h"
+#include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ResultReports.h"
 #include "solving/SessionScopes.h"
@@ -99,22 +100,31 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         WaitForMoveAnimations(problem);
         TChessboard work = *pDisplayed;
         TBestDefence d;
+        bool bRepetition = false;
         {
             TBusyPeriod busy(problem.GetNumber());
             // One solution asked: a sole reply is named without a search,
             // and the first refutation is the answer.
-            const bool bOneSolution = (problem.m_byMode & MODE_ALL_SOLUTIONS) == 0;
-            // What is known is asked before the search, which runs on a
-            // temporary register of its own.
-            std::optional<TBestDefence> known = bOneSolution ? SoleReply(work) : std::nullopt;
-            if (!known)
-                known = ClassifiedDefence(problem, work, bOneSolution);
-            if (known) {
-                d = std::move(*known);
-            } else {
-                TTemporaryRegisterSwap swap(problem);
-                d = FindBestDefence(problem, work, bOneSolution);
-            }
+            d = FindBestDefenceOfNode(problem, work, (problem.m_byMode & MODE_ALL_SOLUTIONS) == 0, &bRepetition);
+        }
+        if (bRepetition) {
+            session.End();
+            g_bShowVariant.store(false);
+            // Said even without a window: nothing else tells why no reply
+            // was chosen.
+            if (!g_bRegressionTestRunning.load())
+                host.ShowMessage(
+                    Lang("Informacja", "Information", "Інформація"),
+                    Lang("Program wykrył powtórzenie pozycji.\nDla optymalizacji każde powtórzenie pozycji jest traktowane "
+                         "jako uniemożliwiające danie mata w zadanej liczbie posunięć i program kończy w takim przypadku "
+                         "analizę.",
+                         "Program detected position repetition\nFor optimization reasons every postion repetition is "
+                         "treated as preventing mate and, thus, program terminates analysis in such case.",
+                         "Виявлене програмою повторення позиції\nЗ міркувань оптимізації кожне повторення позиції "
+                         "розглядається як запобігання сполучення, і, таким чином, програма припиняє аналіз у такому "
+                         "випадку."),
+                    TMessageIcon::Information);
+            return;
         }
         host.SetStatusText(DefenceText(d, work));
         session.End();

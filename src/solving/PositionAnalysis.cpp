@@ -1,6 +1,7 @@
 #include "solving/PositionAnalysis.h"
 
 #include <algorithm>
+#include <map>
 
 #include "board/Fen.h"
 #include "board/LegalReplies.h"
@@ -13,7 +14,9 @@
 #include "problems/MoveNotation.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/HeuristicRelaxation.h"
 #include "search/main/RootSolve.h"
+#include "search/runtime/SearchContext.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolvers.h"
 #include "settings/Options.h"
@@ -42,14 +45,16 @@ bool EndRequested(TChessProblem& problem)
     return command == CMD_JUMP || command == CMD_STOP;
 }
 
-void AddKey(std::vector<TTimedMove>& keys, const TMove& move, uint16_t plies)
+// True when the move is new.
+bool AddKey(std::vector<TTimedMove>& keys, const TMove& move, uint16_t plies)
 {
     for (TTimedMove& k : keys)
         if (k.m_move == move) {
             k.m_wPlies = std::min(k.m_wPlies, plies);
-            return;
+            return false;
         }
     keys.push_back({move, plies});
+    return true;
 }
 
 // The table's mate length for the position after a Black reply; nothing
@@ -133,7 +138,7 @@ TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const 
         if (depth >= 3) {
             const std::vector<TMove> known = FindRegisterMatingMoves(atDepth);
             for (const TMove& m : known)
-                AddKey(out.m_Keys, m, depth);
+                out.m_nRegisterKeys += AddKey(out.m_Keys, m, depth) ? 1 : 0;
             if (!known.empty() && !bAllSolutions)
                 continue;
         }
@@ -223,6 +228,70 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
     return out;
 }
 
+int16_t FindDefenceByTables(TChessboard& node, std::vector<TMove>& out, bool bAll)
+{
+    constexpr int kEscape = 0x7FFF;
+    // Only positions of at most seven men have tables.
+    const int men = 2 + node.m_nWhiteQueens + node.m_nBlackQueens + node.m_nWhiteRooks + node.m_nBlackRooks +
+                    node.m_nWhiteBishops + node.m_nBlackBishops + node.m_nWhiteKnights + node.m_nBlackKnights +
+                    node.m_nWhitePawns + node.m_nBlackPawns;
+    if (men > 7 || !node.m_pContext)
+        return -1;
+    const int plies = node.m_shPliesLeft;
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = node.GenerateBlackMoves(replies);
+    int best = -1;
+    int bestIndex = -1;
+    bool bAllKnown = true;
+    // The candidates by their index in the list, each with whether it refutes.
+    std::map<int, bool> candidates;
+    auto escape = [&](int i) {
+        if (!bAll && best < kEscape)
+            candidates.clear();
+        candidates[i] = true;
+        best = kEscape;
+        bestIndex = i;
+    };
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES) {
+            escape(i);
+            continue;
+        }
+        child.m_shPliesLeft = static_cast<uint16_t>(plies - 1);
+        const std::optional<uint16_t> d = TableMateAfterReply(child);
+        if (!d) {
+            bAllKnown = false;
+            continue;
+        }
+        if (*d == 0) {
+            escape(i);
+        } else if (static_cast<int>(*d) == best) {
+            candidates[i] = plies < *d;
+        } else if (static_cast<int>(*d) > best) {
+            if (!bAll)
+                candidates.clear();
+            candidates[i] = plies < *d;
+            bestIndex = i;
+            best = *d;
+        } else if (bAll && plies < *d) {
+            candidates[i] = true;
+        }
+    }
+    if (bestIndex < 0 || (best != kEscape && !bAllKnown))
+        return -1;
+    out.push_back(replies[bestIndex]);
+    if (bAll)
+        for (const auto& [i, bRefutes] : candidates)
+            if (i != bestIndex && bRefutes)
+                out.push_back(replies[i]);
+    return static_cast<int16_t>(best == kEscape ? 0 : best);
+}
+
 std::vector<TMove> FindRegisterMatingMoves(TChessboard& node)
 {
     std::vector<TMove> out;
@@ -267,6 +336,38 @@ std::vector<uint16_t> AnalysisDepths(uint16_t plies)
     return depths;
 }
 
+int CountDepthsBeyondShortMates(const std::vector<uint16_t>& depths)
+{
+    int n = static_cast<int>(depths.size());
+    const std::pair<uint16_t, uint16_t> ranges[] = {{1, 1}, {2, 3}, {4, 5}, {6, 7}};
+    for (const auto& [lo, hi] : ranges)
+        if (std::any_of(depths.begin(), depths.end(), [lo = lo, hi = hi](uint16_t d) { return d >= lo && d <= hi; }))
+            --n;
+    return n;
+}
+
+namespace {
+
+// The passes the progress display expects from an analysis over `depths`:
+// each depth beyond the short mates runs the heuristic passes its
+// relaxation steps allow, the last depth every one, and the pass without
+// heuristics once.
+void SetExpectedPasses(TChessProblem& problem, const TChessboard& node, const std::vector<uint16_t>& depths)
+{
+    const auto first = std::find_if(depths.begin(), depths.end(), [](uint16_t d) { return d >= 8; });
+    if (first == depths.end() || !node.m_pContext)
+        return;
+    TChessboard atDepth = node;
+    CheckStartingPosition(atDepth, *first, false, nullptr);
+    const uint64_t c1 = CountSpecialHeuristicsRelaxations(atDepth, true).first;
+    const uint64_t c0 = CountSpecialHeuristicsRelaxations(atDepth, false).first;
+    const uint64_t beyond = static_cast<uint64_t>(std::max(CountDepthsBeyondShortMates(depths) - 1, 0));
+    const uint64_t withoutHeuristics = SolveStateOf(atDepth).m_bPassWithoutHeuristicsAllowed ? 1 : 0;
+    problem.m_nExpectedPasses.store(c0 + (c1 + 1) * beyond + withoutHeuristics + 1);
+}
+
+} // namespace
+
 TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node)
 {
     problem.EnsureSearchContext();
@@ -274,7 +375,9 @@ TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node)
     const bool bAllSolutions = (problem.m_byMode & MODE_ALL_SOLUTIONS) != 0;
     if (std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(node))
         return AnalysisFromTables(std::move(*verdicts), plies, bAllSolutions);
-    TWhiteAnalysis out = AnalyzeAtDepths(problem, node, AnalysisDepths(plies), bAllSolutions);
+    const std::vector<uint16_t> depths = AnalysisDepths(plies);
+    SetExpectedPasses(problem, node, depths);
+    TWhiteAnalysis out = AnalyzeAtDepths(problem, node, depths, bAllSolutions);
     // Only what was proved is kept, and only under a key the squares state.
     if (problem.m_Register && out.m_verdict != TMateVerdict::Unproved && !out.m_bStopped &&
         plies >= kMinStoredPlies && !IsRegisterKeyAmbiguous(node)) {
@@ -450,7 +553,7 @@ struct TDefenceSearch {
 
 } // namespace
 
-TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation)
+TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation, bool bAllMatedKnown)
 {
     problem.EnsureSearchContext();
     TBestDefence out;
@@ -488,7 +591,8 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         // The shortest mate of each reply is all that counts: one key is enough.
         TRestoreOnExit<uint8_t> mode(problem.m_byMode,
                                      static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
-        TDefenceSearch search{problem, node, depths, known == TNodeVerdict::Mated, bFirstRefutation, out};
+        TDefenceSearch search{problem, node, depths, bAllMatedKnown || known == TNodeVerdict::Mated, bFirstRefutation,
+                              out};
         const std::optional<TEliminatedDefence> survivor =
             nReplies > 1 ? ChooseDefenceByElimination(node, replies, nReplies) : std::nullopt;
         if (!survivor || !search.WeighSurvivor(*survivor, replies, nReplies))

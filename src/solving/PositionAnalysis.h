@@ -52,6 +52,9 @@ struct TWhiteAnalysis {
     // plies asked (by ascending plies).
     bool m_bFromTables = false;
     std::vector<TTimedMove> m_Longer;
+    // Keys the temporary register named (its depths are bounds: a key it
+    // knows mates within them, perhaps sooner).
+    size_t m_nRegisterKeys = 0;
     // Fewest plies of a proved mate; 0 when none was proved.
     uint16_t MatePlies() const { return m_Keys.empty() ? 0 : m_Keys.front().m_wPlies; }
 };
@@ -60,6 +63,10 @@ struct TWhiteAnalysis {
 // searches, ascending: the short mates first, which settle many positions
 // cheaply, then the full depth.
 std::vector<uint16_t> AnalysisDepths(uint16_t plies);
+
+// The depths of an analysis beyond the short mates: one less for each of
+// the ranges {1}, {2, 3}, {4, 5}, {6, 7} that holds a depth.
+int CountDepthsBeyondShortMates(const std::vector<uint16_t>& depths);
 
 // The precalculated tables' answer for a White-to-move node with 3 plies or
 // more: each White move with the fewest plies in which it mates (0: it does
@@ -76,6 +83,16 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node);
 // register of analysed positions.  The node is left as it was.  Throws
 // ChessException for a position that cannot be analysed (Black in check).
 TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node);
+
+// The precalculated tables' verdict on every Black reply at a Black-to-move
+// node: 0 some reply escapes (a table position without mate, or White can no
+// longer mate after it); k > 0 every reply is mated and k is the longest of
+// these mates in plies (it fits the node when k is below its plies); -1 the
+// tables do not decide (more than seven men, a reply no table answers, a
+// castling right or an en-passant capture left).  `out` gets the best reply
+// first (among equally long mates the first, among escapes the last in
+// generation order) and, with bAll, every other reply that refutes.
+int16_t FindDefenceByTables(TChessboard& node, std::vector<TMove>& out, bool bAll);
 
 // What Black's best defence at a Black-to-move node is.
 struct TBestDefence {
@@ -131,7 +148,11 @@ struct TBestDefence {
 // first reply proved to refute ends the search, and no other refutation is
 // listed.  A settled result of 13 plies or more goes into the problem's
 // register.  The node is left as it was.
-TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation = false);
+// With bAllMatedKnown the caller proved every reply mated within the plies
+// left, so that, as with the register's verdict, no reply's last depth is
+// searched.
+TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation = false,
+                             bool bAllMatedKnown = false);
 
 // What the registers, the tables and the short solvers prove of every Black
 // reply at a node, without a search.

@@ -118,6 +118,32 @@ TEST_F(AnalysisThreads, WhiteAndBlackToMoveAnswerAndPlayTheirMove)
     EXPECT_TRUE(m_host.m_Messages.empty());
 }
 
+// Black to move in a position the line has already had, within the
+// stipulation: the search would count the repetition as preventing mate,
+// so the thread says so and plays nothing.  One move earlier the same
+// thread analyses as usual.
+TEST_F(AnalysisThreads, ARepeatedPositionIsNotAnalysed)
+{
+    TChessProblem& p = Load("UTF-8\n1 #4\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n", 1);
+    TChessboard* pNode = p.GetStartBoard();
+    for (const char* move : {"Rb1-b2", "Kh8-g8", "Rb2-b1", "Kg8-h8"}) {
+        pNode = MakeMove(*pNode, move);
+        ASSERT_NE(pNode, nullptr) << move;
+    }
+    ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    ASSERT_EQ(m_host.m_Played.size(), 1u);
+    EXPECT_TRUE(m_host.m_Messages.empty());
+    TChessboard* pRepeated = MakeMove(*pNode, "Rb1-b2");
+    ASSERT_NE(pRepeated, nullptr);
+    ASSERT_EQ(StartSolving(p, pRepeated, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    EXPECT_EQ(m_host.m_Played.size(), 1u);
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Messages[0].rfind("Program detected position repetition", 0), 0u) << m_host.m_Messages[0];
+    EXPECT_FALSE(SolvingProblems.Contains(1));
+}
+
 // A White-to-move position without a mate in the plies left: no move is
 // played, and the status says so.  A position with Black in check cannot
 // be analysed: the failure is reported and the session ends.

@@ -266,3 +266,37 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
     for (const auto& c : cases)
         EXPECT_EQ(DefenceText(c.d, *node), c.text);
 }
+
+// The keys of an analysis grouped by depth: ", " in a group, " | " between
+// groups, each group but the last labelled with its White moves; the
+// register's depths are bounds, labelled as such when it named every key,
+// and left unlabelled beside searched keys.  A move found again at a
+// smaller depth leaves its old group whatever its marks.
+TEST(DefenceChoice, TheAnalysisGroupsItsKeysByDepth)
+{
+    TDepthTexts texts{{3, {"Rb2-b8+", "Ka1-b1"}}, {5, {"Rb2-h2+"}}, {7, {}}};
+    EXPECT_EQ(JoinDepthGroupTexts(texts, false), "Rb2-b8+, Ka1-b1 (#2)  | Rb2-h2+");
+    EXPECT_EQ(JoinDepthGroupTexts(texts, true), "Rb2-b8+, Ka1-b1 | Rb2-h2+");
+    RemoveMoveTextAtDepth(texts, 3, "Rb2-b8x");
+    RemoveMoveTextAtDepth(texts, 5, "Ka1-b1");
+    EXPECT_EQ(JoinDepthGroupTexts(texts, false), "Ka1-b1 (#2)  | Rb2-h2+");
+    for (const auto& [text, stripped] : std::vector<std::pair<std::string, std::string>>{
+             {"Rb2-b8+", "Rb2-b8"}, {"Rb2-b8x model mate", "Rb2-b8"}, {"b7-b8=Q", "b7-b8"}, {"Ka1-b1", "Ka1-b1"}})
+        EXPECT_EQ(StripMoveTextSuffix(text), stripped) << text;
+    EXPECT_EQ(CountDepthsBeyondShortMates({1, 3, 5, 7, 9, 13}), 2);
+    EXPECT_EQ(CountDepthsBeyondShortMates({3, 9}), 1);
+
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/p7/8/8/8/8/1R6/K7\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TWhiteAnalysis a;
+    a.m_verdict = TMateVerdict::Mate;
+    a.m_Keys = {{MakeMove(9, 57), 3}, {MakeMove(0, 1), 3}, {MakeMove(9, 15), 5}};
+    const auto keysText = [&](size_t nRegisterKeys) {
+        a.m_nRegisterKeys = nRegisterKeys;
+        return WhiteAnalysisText(a, start, 5, 0, {});
+    };
+    EXPECT_EQ(keysText(0), "Rb2-b8+, Ka1-b1 (#2)  | Rb2-h2+ (0 sec.)");
+    EXPECT_EQ(keysText(1), "Rb2-b8+, Ka1-b1 | Rb2-h2+ (0 sec.)");
+    EXPECT_EQ(keysText(3), "Rb2-b8+, Ka1-b1 (#2 or less)  | Rb2-h2+ (0 sec.)");
+}

@@ -13,12 +13,14 @@
 
 #include "SolvingFixtures.h"
 #include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableGenerator.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
 #include "registers/ProblemRegisters.h"
+#include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
@@ -478,6 +480,154 @@ TEST(PositionAnalysis, BestDefenceAfterEveryWhiteMoveIsTheLongestResistance)
     }
     EXPECT_GE(checked, 60u);
     EXPECT_GT(answered, 0u) << "no best defence kept White's answer";
+}
+
+// The tables' verdict on every reply after each White move of a queen
+// ending: every reply mated, the longest mate and its reply as the oracle
+// has them; or, where a reply escapes within the plies left, every such
+// reply listed when all are asked for (a table mate too long to fit counts
+// as an escape).  Past seven men the tables say nothing.
+TEST(PositionAnalysis, TheTablesDefenceIsTheLongestResistance)
+{
+    TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TMove moves[1024];
+    const int nMoves = GeneratePseudoLegalMoves(start, moves);
+    size_t mated = 0, refuted = 0;
+    for (int i = 0; i < nMoves; ++i) {
+        TChessboard* after = Play(start, moves[i], true);
+        if (!after || after->m_nWhiteQueens == 0)
+            continue;
+        const std::string what = MoveToCoordinates(moves[i]);
+        std::vector<TMove> longest;
+        const int resistance = OracleLongestResistance(*after, 2, longest);
+        std::vector<TMove> best, all;
+        const int16_t r = FindDefenceByTables(*after, best, false);
+        EXPECT_EQ(FindDefenceByTables(*after, all, true), r) << what;
+        if (resistance < 0) {
+            EXPECT_EQ(r, -1) << what;
+            continue;
+        }
+        ASSERT_EQ(best.size(), 1u) << what;
+        EXPECT_TRUE(Contains(longest, best.front())) << what;
+        if (resistance > 0) {
+            EXPECT_EQ(r, 2 * resistance - 1) << what;
+            EXPECT_EQ(all, best) << what;
+            ++mated;
+        } else {
+            EXPECT_TRUE(r == 0 || r > 3) << what << " " << r;
+            EXPECT_EQ(Sorted(all), Sorted(longest)) << what;
+            ++refuted;
+        }
+    }
+    EXPECT_GE(mated, 1u);
+    EXPECT_GE(refuted, 5u);
+
+    TProblemCollection many;
+    LoadText(many, "UTF-8\n1 #3\n{\n  FEN: 7k/pp6/5K2/8/8/8/PP6/1Q2B1N1\n}\n");
+    TChessboard& crowded = PreparedStart(many, 1);
+    TChessboard* after = Play(crowded, MakeMove(1, 2), true);
+    ASSERT_NE(after, nullptr);
+    std::vector<TMove> none;
+    EXPECT_EQ(FindDefenceByTables(*after, none, true), -1);
+    EXPECT_TRUE(none.empty());
+}
+
+// The defence thread's search over the whole node, after every White move
+// of mates in 2 and 3, keys and tries alike, started under a heuristic
+// or without: its verdict is the oracle's (every reply mated, or the
+// escapes, all of them when all are asked for),
+// the best defence built on it is the oracle's longest resistance, and the
+// node, the defence list and the search plies are as they were.
+TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
+{
+    TCorpusProblems problems;
+    size_t mated = 0, refuted = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(6, 2, 3)) {
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves; ++i) {
+            TChessboard* after = Play(start, moves[i], true);
+            if (!after)
+                continue;
+            const std::string what = fen + " " + MoveToCoordinates(moves[i]);
+            std::vector<TMove> longest;
+            const int resistance = OracleLongestResistance(*after, n - 1, longest);
+            if (resistance < 0)
+                continue;
+            problem.SetMoveMark(moves[i], true);
+            const auto squares = std::to_array(after->m_squares);
+            for (const bool bOne : {true, false}) {
+                // Started under a heuristic, the search relaxes it and
+                // answers as without.
+                const uint32_t mask = bOne ? static_cast<uint32_t>(SH_KEEPKINGONTHEEDGE) : 0u;
+                after->m_specialHeuristics = mask;
+                const TNodeDefenceSearch whole = SearchDefenceNode(problem, *after, bOne);
+                EXPECT_EQ(after->m_specialHeuristics, mask) << what;
+                ASSERT_NE(whole.m_verdict, TNodeDefenceVerdict::Open) << what;
+                EXPECT_EQ(whole.m_verdict == TNodeDefenceVerdict::Mated, resistance > 0) << what;
+                if (resistance == 0) {
+                    const std::vector<TMove> expected = bOne ? std::vector<TMove>{whole.m_Refutations.front()} : longest;
+                    EXPECT_EQ(Sorted(whole.m_Refutations), Sorted(expected)) << what;
+                    EXPECT_TRUE(Contains(longest, whole.m_Refutations.front())) << what;
+                }
+                EXPECT_EQ(std::to_array(after->m_squares), squares) << what;
+                EXPECT_EQ(problem.m_MarkedMoves, std::vector<TMove>{moves[i]}) << what;
+                EXPECT_EQ(problem.m_wSearchPlies, problem.m_wPlies) << what;
+                EXPECT_EQ(problem.m_bDefenceAnalysis.load(), 0) << what;
+                const TBestDefence d = FindBestDefenceOfNode(problem, *after, bOne);
+                if (d.m_bUnsearched)
+                    continue;
+                after = Play(start, moves[i], true);
+                ExpectLongestResistance(d, *after, n - 1, what);
+                if (resistance == 0 && !bOne) {
+                    std::vector<TMove> all{d.m_move};
+                    all.insert(all.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+                    EXPECT_EQ(Sorted(all), Sorted(longest)) << what;
+                }
+            }
+            problem.ClearMarkedMoves();
+            (resistance > 0 ? mated : refuted)++;
+        }
+    }
+    EXPECT_GE(mated, 6u);
+    EXPECT_GE(refuted, 30u);
+}
+
+// The replies proved equally long are ordered by the root search's node
+// counts: the largest first, ties by move order, the threat group and the
+// replies without a count left where they are.
+TEST(PositionAnalysis, TheHardestOfEquallyLongRepliesIsShownFirst)
+{
+    TChessProblem problem;
+    const TMove a = MakeMove(63, 62), b = MakeMove(63, 54), c = MakeMove(48, 40), t = MakeMove(48, 32);
+    const struct {
+        std::map<TMove, uint64_t, TMoveLess> values;
+        uint8_t separator;
+        TMove first;
+    } cases[] = {
+        {{{a, 5}, {b, 9}, {c, 2}}, 0, b},
+        {{{a, 5}, {b, 9}, {c, 9}}, 0, c}, // c (a7-a6) comes before b (Kh8-g7) in move order
+        {{{b, 3}, {t, 50}}, 3, b},       // t is in the threat group
+        {{}, 0, a},
+    };
+    for (const auto& k : cases) {
+        TBestDefence d;
+        d.m_move = a;
+        d.m_Equivalent = {b, c, t};
+        d.m_nSeparator = k.separator;
+        d.m_answer = MakeMove(1, 2);
+        problem.m_ReplyValues = k.values;
+        PutHardestReplyFirst(problem, d);
+        EXPECT_EQ(d.m_move, k.first);
+        std::vector<TMove> all{d.m_move};
+        all.insert(all.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+        EXPECT_EQ(Sorted(all), Sorted({a, b, c, t}));
+        EXPECT_EQ(d.m_answer.has_value(), k.first == a);
+    }
 }
 
 // The register's verdict on the whole Black-to-move node: where it knows

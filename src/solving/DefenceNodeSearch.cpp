@@ -1,0 +1,277 @@
+#include "solving/DefenceNodeSearch.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "board/Chessboard.h"
+#include "board/Locks.h"
+#include "board/NodeStack.h"
+#include "problems/ChessProblem.h"
+#include "problems/HeuristicsProbe.h"
+#include "search/heuristics/HeuristicRelaxation.h"
+#include "search/main/MainMateSearch.h"
+#include "search/runtime/Repetition.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/MoveVector.h"
+#include "solving/PositionAnalysis.h"
+#include "solving/ScopedRestore.h"
+#include "solving/SessionScopes.h"
+
+namespace {
+
+// More relaxation steps than any mask has switches and stages: past them
+// the heuristics are dropped at once.
+constexpr int kMaxRelaxations = 256;
+
+void ClearDefenceList(TChessProblem& problem)
+{
+    TCriticalSectionGuard guard(&problem.m_cs);
+    problem.m_MarkedMoves.clear();
+    problem.m_MoveMarks.clear();
+}
+
+// The replies the root listed as refutations (the marked entry is its
+// best-looking defence, no refutation).
+std::vector<TMove> ListedRefutations(TChessProblem& problem)
+{
+    TCriticalSectionGuard guard(&problem.m_cs);
+    std::vector<TMove> out;
+    for (size_t i = 0; i < problem.m_MarkedMoves.size(); ++i)
+        if (i >= problem.m_MoveMarks.size() || !problem.m_MoveMarks[i])
+            out.push_back(problem.m_MarkedMoves[i]);
+    return out;
+}
+
+// A run that a stop, a pause turned stop, or a jump touched proves nothing:
+// a skipped reply counts as mated there.
+bool RunWasDisturbed(const TChessProblem& problem)
+{
+    return problem.m_nCommand.load() != CMD_RUN || problem.m_bLineSkipped.load() != 0;
+}
+
+// One relaxation step of the node's mask.  The step relaxes a Black node
+// through its parent's mask; the parent here is a node of the line on the
+// board, which is neither changed nor asked: a copy of it carries the
+// node's own mask.
+uint8_t RelaxNodeHeuristics(TChessboard& node)
+{
+    if (!node.m_pParent) {
+        node.m_specialHeuristics = 0;
+        return 0;
+    }
+    TChessboard parent = *node.m_pParent;
+    parent.m_specialHeuristics = node.m_specialHeuristics;
+    parent.m_heurParams = node.m_heurParams;
+    TChessboard* const pLine = node.m_pParent;
+    node.m_pParent = &parent;
+    const uint8_t result = TryRelaxSpecialHeuristics(node);
+    node.m_pParent = pLine;
+    return result;
+}
+
+// One run of the root over every reply from a fresh defence list.
+TSearchResult RunDefenceRoot(TChessProblem& problem, TChessboard& node)
+{
+    ClearDefenceList(problem);
+    SolveStateOf(node).ResetPerPlyTables();
+    if (node.m_specialHeuristics == 0)
+        node.m_heurParams = node.ComputeHeurParams();
+    return SearchDefenceRoot(node);
+}
+
+// The reply escapes: the maker says White can no longer mate, or a solve of
+// the position after it settled every first move without a mate.  The exact
+// confirmation of what the root reported: the root lists a reply whose
+// search ended in doubt as well.
+bool IsEscapeConfirmed(TChessProblem& problem, TChessboard& node, const TMove& reply)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = reply;
+    const TBlackMoveResult r = child.MakeBlackMove(made, false);
+    if (r == BLACK_MOVE_REFUTES)
+        return true;
+    if (r != BLACK_MOVE_MADE)
+        return false;
+    const uint16_t left = static_cast<uint16_t>(node.m_shPliesLeft - 1);
+    child.m_shPliesLeft = left;
+    TRestoreOnExit<uint8_t> mode(problem.m_byMode,
+                                 static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
+    TRestoreOnExit<TFoundMoveCallback> sink(problem.m_pfnFoundMove, nullptr);
+    TMoveVector found(true);
+    return SolveAtDepth(problem, child, left, false, found) && found.Empty();
+}
+
+// The listed refutations that hold, in generation order; empty when one
+// could not be settled (the node then stays open).
+std::optional<std::vector<TMove>> ConfirmedRefutations(TChessProblem& problem, TChessboard& node,
+                                                       const std::vector<TMove>& listed, bool bFirstRefutation)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = node.GenerateBlackMoves(replies);
+    std::vector<TMove> out;
+    for (int i = 0; i < n; ++i) {
+        if (std::find(listed.begin(), listed.end(), replies[i]) == listed.end())
+            continue;
+        if (IsEscapeConfirmed(problem, node, replies[i])) {
+            out.push_back(replies[i]);
+            if (bFirstRefutation)
+                break;
+        } else if (RunWasDisturbed(problem)) {
+            return std::nullopt;
+        }
+    }
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, bool bFirstRefutation)
+{
+    TNodeDefenceSearch out;
+    const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
+    if (plies == 0 || (plies & 1) != 0 || !node.m_pContext)
+        return out;
+    problem.EnsureSearchContext();
+    const TChessboard saved = node;
+    // The refutations the search reports go to the defence list, which this
+    // search uses for its own bookkeeping; the list and the search plies
+    // are given back as they were.
+    std::vector<TMove> savedList;
+    std::vector<bool> savedMarks;
+    {
+        TCriticalSectionGuard guard(&problem.m_cs);
+        savedList = problem.m_MarkedMoves;
+        savedMarks = problem.m_MoveMarks;
+    }
+    struct TGiveBack {
+        TChessProblem& problem;
+        TChessboard& node;
+        const TChessboard& saved;
+        std::vector<TMove>& list;
+        std::vector<bool>& marks;
+        ~TGiveBack()
+        {
+            node = saved;
+            problem.SaveSearchPlies();
+            TCriticalSectionGuard guard(&problem.m_cs);
+            problem.m_MarkedMoves = std::move(list);
+            problem.m_MoveMarks = std::move(marks);
+        }
+    } giveBack{problem, node, saved, savedList, savedMarks};
+    TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
+    problem.m_wSearchPlies = plies;
+    TSolveState& st = SolveStateOf(node);
+    st.m_nRelaxationStep = 0;
+    st.m_bFinalPass = 1;
+
+    // The heuristics a solve of the problem would start with, unless the
+    // node carries its own.
+    node.m_passState = PASS_HEURISTICS;
+    if (!problem.RestoreWatchedSettings(node) && node.m_specialHeuristics == 0) {
+        node.m_specialHeuristics = ProbeHeuristics(problem);
+        node.m_heurParams = node.ComputeHeurParams();
+    }
+    // One run; true when it ends the search: a mate, or a disturbed run.
+    TSearchResult v = SR_NO_MATE;
+    auto runEnds = [&] {
+        v = RunDefenceRoot(problem, node);
+        if (v == SR_MATE && !RunWasDisturbed(problem))
+            out.m_verdict = TNodeDefenceVerdict::Mated;
+        return v == SR_MATE || RunWasDisturbed(problem);
+    };
+    // Under heuristics only a mate is taken; a no-mate there may come from a
+    // White move the heuristics left out, so they are relaxed and the
+    // search repeats.
+    for (int relaxations = 0; node.m_specialHeuristics != 0; ++relaxations) {
+        if (runEnds())
+            return out;
+        if (RelaxNodeHeuristics(node) == 0 || relaxations >= kMaxRelaxations)
+            node.m_specialHeuristics = 0;
+    }
+    // The pass without heuristics decides.
+    node.m_passState = PASS_FINAL;
+    node.m_specialHeuristics = 0;
+    node.m_heurParams = node.ComputeHeurParams();
+    if (runEnds() || v != SR_NO_MATE)
+        return out;
+    const std::vector<TMove> listed = ListedRefutations(problem);
+    node = saved;
+    if (std::optional<std::vector<TMove>> confirmed = ConfirmedRefutations(problem, node, listed, bFirstRefutation)) {
+        out.m_verdict = TNodeDefenceVerdict::Refuted;
+        out.m_Refutations = std::move(*confirmed);
+    }
+    return out;
+}
+
+// Among the replies proved to hold out equally long (the threat group
+// apart), the one whose proof the root search counted the most nodes for
+// is the hardest for White: it goes first.  Ties go to the first in move
+// order.  Only the order changes: every one of them is as long as proved.
+void PutHardestReplyFirst(TSearchProblem& problem, TBestDefence& d)
+{
+    std::vector<TMove> shown{d.m_move};
+    shown.insert(shown.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+    const size_t candidates = d.m_nSeparator != 0 ? d.m_nSeparator : shown.size();
+    std::optional<size_t> winner;
+    uint64_t best = 0;
+    {
+        TCriticalSectionGuard guard(&problem.m_cs);
+        for (size_t i = 0; i < candidates; ++i) {
+            const auto it = problem.m_ReplyValues.find(shown[i]);
+            if (it == problem.m_ReplyValues.end())
+                continue;
+            if (!winner || it->second > best || (it->second == best && TMoveLess{}(shown[i], shown[*winner]))) {
+                winner = i;
+                best = it->second;
+            }
+        }
+    }
+    if (!winner || *winner == 0)
+        return;
+    std::swap(shown[0], shown[*winner]);
+    d.m_move = shown[0];
+    d.m_Equivalent.assign(shown.begin() + 1, shown.end());
+    // White's answer was found after the reply that was first.
+    d.m_answer.reset();
+}
+
+TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bool bOneSolution, bool* pbRepetition)
+{
+    if (pbRepetition)
+        *pbRepetition = false;
+    std::vector<TMove> tableReplies;
+    const bool bTablesDecide = FindDefenceByTables(node, tableReplies, !bOneSolution) >= 0;
+    if (!bTablesDecide && RepeatsEarlierPosition(node)) {
+        if (pbRepetition)
+            *pbRepetition = true;
+        return {};
+    }
+    std::optional<TBestDefence> known = bOneSolution ? SoleReply(node) : std::nullopt;
+    if (!known)
+        known = ClassifiedDefence(problem, node, bOneSolution);
+    if (known)
+        return std::move(*known);
+    TTemporaryRegisterSwap swap(problem);
+    // The tables answer each reply inside the weighing without a search.
+    const TNodeDefenceSearch whole = bTablesDecide ? TNodeDefenceSearch{} : SearchDefenceNode(problem, node, bOneSolution);
+    if (whole.m_verdict == TNodeDefenceVerdict::Open)
+        return FindBestDefence(problem, node, bOneSolution);
+    if (whole.m_verdict == TNodeDefenceVerdict::Mated) {
+        TBestDefence d = FindBestDefence(problem, node, bOneSolution, true);
+        // Where few plies are left the detailed choice has ordered them.
+        const int p = node.m_shPliesLeft;
+        const bool bDetailed = p <= 8 || (p == 10 && !bOneSolution);
+        if (!bDetailed && !d.m_bUndecided && !d.m_bStopped && !d.m_bRefutes)
+            PutHardestReplyFirst(problem, d);
+        return d;
+    }
+    TBestDefence out;
+    TMove replies[MOVE_LIST_SIZE];
+    out.m_nReplies = node.GenerateBlackMoves(replies);
+    out.m_bRefutes = true;
+    out.m_move = whole.m_Refutations.front();
+    out.m_Equivalent.assign(whole.m_Refutations.begin() + 1, whole.m_Refutations.end());
+    return out;
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "board/Move.h"
+
+class TChessProblem;
+class TChessboard;
+
+// The best-defence root search over a whole Black-to-move node, the way the
+// defence thread asks it: first under the heuristics a solve of the problem
+// would use, relaxed step by step while no mate is found, then once without
+// any.  A mate found under heuristics is a proof; an escape counts only
+// where the pass without heuristics found it and a search of that reply
+// alone confirmed it.
+enum class TNodeDefenceVerdict : uint8_t {
+    Mated,   // every reply is mated within the node's plies
+    Refuted, // m_Refutations: the replies proved to escape
+    Open,    // nothing proved: a stop, a jump, or a result left in doubt
+};
+
+struct TNodeDefenceSearch {
+    TNodeDefenceVerdict m_verdict = TNodeDefenceVerdict::Open;
+    // In generation order; with bFirstRefutation only the first one.
+    std::vector<TMove> m_Refutations;
+};
+
+// The node (Black to move, plies left) is left as it was, and so are the
+// problem's defence list and its search plies.  With bFirstRefutation one
+// confirmed escape is enough.
+TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, bool bFirstRefutation);
+
+struct TBestDefence;
+
+// The best defence at a Black-to-move node as the defence thread finds it:
+// after the repetition test, a sole reply named without a search when one
+// solution is asked for, the
+// classification's exact verdict, then, on a temporary register of its own,
+// the search over the whole node.  Its proved escapes are the defence at
+// once; where it proved every reply mated, each reply's exact length is
+// searched without its last depth, and among the replies that hold out
+// longest the one whose proof took the root search the most nodes is shown
+// first (where more than eight plies are left; below, the detailed choice
+// orders them); where it proved nothing, every reply is
+// weighed depth by depth (FindBestDefence).  Where the precalculated tables
+// settle every reply, they decide without a search.  A node that repeats a
+// position of its line within the stipulation is not analysed: the search
+// counts every repetition as preventing mate; *pbRepetition is then set and
+// the result says nothing.
+TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bool bOneSolution,
+                                   bool* pbRepetition = nullptr);
+
+class TSearchProblem;
+
+// Among the replies of `d` proved to hold out equally long (those before
+// the threat group), the one with the largest node count in the problem's
+// m_ReplyValues goes first, ties to the first in move order; White's answer
+// is dropped when the first reply changes.  Only the order changes.
+void PutHardestReplyFirst(TSearchProblem& problem, TBestDefence& d);
