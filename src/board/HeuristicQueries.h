@@ -58,7 +58,10 @@ bool TestSquareGuardPattern(TChessboard& b, int square);
 // Black pawns on the first two ranks.
 uint8_t CountBlackPawnsOnFirstTwoRanks(TChessboard& b);
 // White men next to the black king.
-uint8_t CountWhitePiecesNextToBlackKing(TChessboard& b);
+// High byte the unprotected ones, low byte all of them.
+uint16_t CountWhitePiecesNextToBlackKing(TChessboard& b);
+// The black king's pawn shelter holds.
+bool TestBlackKingPawnShelter(TChessboard& b);
 // Two white rooks hold the black king on its lines.
 bool TestWhiteRooksAgainstBlackKing(TChessboard& b);
 // The white man on the square guards one of the black king's lines.

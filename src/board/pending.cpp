@@ -35,7 +35,10 @@ bool TestCheckingSquare(TChessboard&, int) { return false; }
 bool IsBlackPawnGuardUncontested(TChessboard&, int) { return false; }
 bool AreKnightJumpsBlocked(TChessboard&, int) { return false; }
 uint8_t CountBlackPawnsOnFirstTwoRanks(TChessboard&) { return 0; }
-uint8_t CountWhitePiecesNextToBlackKing(TChessboard&) { return 255; }
+uint16_t CountWhitePiecesNextToBlackKing(TChessboard&) { return 255; }
+// Taken to hold: a king reply after which White has no safe check is put
+// one point forward, not three.
+bool TestBlackKingPawnShelter(TChessboard&) { return true; }
 bool TestWhiteRooksAgainstBlackKing(TChessboard&) { return false; }
 bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
 uint8_t TestBlackPawnCentre(TChessboard&) { return 0; }

@@ -809,7 +809,8 @@ TEST(HeuristicReplyRules, WhitesMateThreatsAndLegalMoves)
 TEST(HeuristicReplyRules, UnderTheForcedMateSwitchARepliesMateInOneComesLater)
 {
     // 16 plies left: a8-b8 allows Rh8 mate, so under the forced-mate switch
-    // it is searched later (+6); without the switch nothing is added.
+    // it is searched later (+6, and +2 for White's two safe checks Rh8 and
+    // Rb1); without the switch nothing is added.
     auto majorOf = [](const char* reply, uint32_t mask) {
         TSearchRoot position("k7/p7/2K5/8/8/8/8/7R b - - 0 1", 16);
         TChessboard& node = position.Root();
@@ -818,7 +819,7 @@ TEST(HeuristicReplyRules, UnderTheForcedMateSwitchARepliesMateInOneComesLater)
         node.m_passState = PASS_QUICK;
         return ScoreOn(node, reply).major;
     };
-    EXPECT_EQ(majorOf("a8b8", SH_FINDFORCEDMATE) - majorOf("a8b8", 0), 6);
+    EXPECT_EQ(majorOf("a8b8", SH_FINDFORCEDMATE) - majorOf("a8b8", 0), 6 + 2);
 }
 
 TEST(HeuristicReplyRules, AManThatStopsInFrontOfATablePawn)
@@ -1051,5 +1052,36 @@ TEST(HeuristicReplyRules, AnAttackOnTheLoneQueenFarFromTheLeaves)
             EXPECT_EQ(s.major, 0) << plies;
             EXPECT_EQ(s.minor, plies == 7 ? c.shallow : c.deep) << plies;
         }
+    }
+}
+
+TEST(HeuristicReplyRules, LookingForAForcedMateAKingMoveIsScoredByWhitesSafeChecks)
+{
+    // The same king move with SH_FINDFORCEDMATE and without: the score
+    // gains White's safe checks after it, and the best capture among them;
+    // a single check with the king keeping four flights counts as none, and
+    // no check at all puts the move one point forward.
+    struct TCase {
+        const char* fen;
+        const char* reply;
+        int major;
+    } const cases[] = {
+        {"k7/8/8/8/8/8/8/6K1 b - - 0 1", "a8b7", -1},      // no check
+        {"k7/8/8/8/8/8/8/2RR2K1 b - - 0 1", "a8b8", 2},    // Rd8+ Rcb1+; Rc8+ the king takes
+        {"k7/8/8/8/8/8/8/2RR2K1 b - - 0 1", "a8a7", 3},    // Rca1+ Rc7+ Rd7+
+        {"k7/8/8/8/8/8/8/R5K1 b - - 0 1", "a8b8", -1},     // Rb1+ alone, four flights left
+        {"k7/8/8/8/8/8/8/1R4K1 b - - 0 1", "a8a7", 1},     // Ra1+ alone, three flights left
+        {"k7/7n/8/8/8/8/8/1R4KR b - - 0 1", "a8a7", 2 + 2}, // Rxh7+ takes a knight, Ra1+
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.reply);
+        TReplyScore with, without;
+        for (const bool bForced : {true, false}) {
+            TSearchRoot position(c.fen, 10);
+            position.Root().m_specialHeuristics = bForced ? uint32_t{SH_FINDFORCEDMATE} : 0u;
+            (bForced ? with : without) = ScoreOn(position.Root(), c.reply);
+        }
+        EXPECT_EQ(with.major - without.major, c.major);
+        EXPECT_EQ(with.minor, without.minor);
     }
 }

@@ -177,14 +177,17 @@ TEST(ReplyOrderingMembers, TheReferenceNarrowsTheMaskToTheForcedMateSwitchForThe
 {
     // Keep-on-edge scores e8-e7 at -11 (see the scoring table); under the
     // forced-mate switch the reference sees that switch alone: only the edge
-    // value's -4 is left.  The node's own words come back after the call.
+    // value's -4 is left.  The reference and the verifier also take the
+    // forced-mate king rule's -4 (Ra7+ alone, six flights left), which the
+    // short solvers' ordering leaves out.  The node's own words come back
+    // after the call.
     struct TCase {
         TOrdering order;
         int8_t score;
     } const cases[] = {
-        {&OrderReplies<om::kReference>, -4},
+        {&OrderReplies<om::kReference>, -8},
         {&OrderReplies<om::kShortSolvers>, -4},
-        {&OrderReplies<om::kVerifyHeuristics1>, -11},
+        {&OrderReplies<om::kVerifyHeuristics1>, -15},
     };
     for (const TCase& c : cases) {
         TSearchRoot position("4k3/8/8/8/8/8/8/R1K5 b - - 0 1", 6);

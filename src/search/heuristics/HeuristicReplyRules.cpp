@@ -14,6 +14,7 @@
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
+#include "board/CandidateGroups.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
@@ -30,6 +31,7 @@
 #include "board/predicates/PawnRaceTests.h"
 #include "board/predicates/ReplyCaptureTests.h"
 #include "board/predicates/ReplyOrderingTests.h"
+#include "board/predicates/SafeCheckingMoves.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/predicates/StaticPatterns.h"
 #include "search/heuristics/BlackKingCentre.h"
@@ -909,6 +911,32 @@ void ScoreFreedBlockadedPawn(TChessboard& child, const TReply& r, const TNodeTer
         s.minor -= 1;
 }
 
+// Looking for a forced mate: a king move is searched later the more safe
+// checks White has after it (and the better White's captures among them),
+// earlier when White has none; a White pawn advance puts it one later.
+void ScoreForcedMateChecks(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const int base = s.major - (CountWhitePiecesNextToBlackKing(child) >= 514 ? 1 : 0);
+    if (!r.check) {
+        TMove checks[MOVE_LIST_SIZE];
+        const int n = child.FilterLegalWhiteMoves(checks, child.GenerateWhiteCheckingMoves(checks));
+        TMove safe[MOVE_LIST_SIZE];
+        const int k = FilterSafeCheckingMoves(child, checks, n, safe);
+        if (k > 0 && (k > 1 || node.m_nWhiteQueens > 0 || child.TryMoveAndCountFlightSquares(safe[0]) < 4)) {
+            const bool bHeavy = child.m_nWhiteRooks + child.m_nWhiteQueens > 0;
+            s.major = base + (bHeavy || t.nBlackKingFlights >= r.replyKingFlights ? k : k / 2);
+            s.major += RateWhiteCapturesInList(child, safe, k, t.HasBlackPromoPawn());
+        } else {
+            s.major = base - (TestBlackKingPawnShelter(child) ? 1 : 3);
+        }
+    } else {
+        s.major = base + CountSafeCheckingMoves(child);
+    }
+    TMove advances[MOVE_LIST_SIZE];
+    if (GenerateWhitePawnAdvances(child, 0, advances) > 0)
+        s.major += 1;
+}
+
 // King moves.
 void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
@@ -986,6 +1014,8 @@ void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const
         else
             s.major -= 2;
     }
+    if (mask & SH_FINDFORCEDMATE)
+        ScoreForcedMateChecks(node, child, r, t, s);
 }
 
 // The black pawns of the table: a reply after which White can take one
