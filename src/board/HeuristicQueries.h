@@ -82,6 +82,8 @@ uint8_t CountQueenNeighbourEscapes(TChessboard& b, int square);
 // Some white pawn runs free (IsWhitePawnFreeRunner) and has the moves left
 // to reach the eighth rank.
 bool CanWhitePawnPromoteInTime(TChessboard& b);
+// The same with the man on the square lifted off the board.
+bool CanWhitePawnPromoteInTimeWithout(TChessboard& b, int square);
 // White men but the king that can take on (file, rank) now, pins respected
 // (pawns first), written to out.
 uint8_t ListWhitePiecesReachingSquareExt(TChessboard& b, int file, int rank, uint8_t* out);
@@ -119,3 +121,12 @@ bool CanBlackPieceTakeSeventhRankPawn(TChessboard& b, int square);
 // Some white pawn of the seventh rank promotes on a square the black man on
 // `square` cannot stop it from.
 bool CanSeventhRankPawnPromoteAgainst(TChessboard& b, int square);
+// A white king on the square would be exposed to Black's pawns of the first
+// two ranks (the king moved there for the test and back).
+bool IsSquareUnsafeFromBlackPawns(TChessboard& b, int square);
+// The white bishop on (file, rank) is one that keeps the black king on the
+// edge, so the white king is not to stand where it frees the black king.
+bool IsBishopSquareForEdge(TChessboard& b, int file, int rank);
+// The black minor piece on the square is weak: without it the position
+// test would hold.
+bool TestWithoutPieceOnSquare(TChessboard& b, int square);

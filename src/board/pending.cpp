@@ -65,3 +65,11 @@ uint8_t TestCaptureMove(TChessboard&, int, int) { return 1; }
 // promotion lines counts as answered without a search.
 bool CanBlackPieceTakeSeventhRankPawn(TChessboard&, int) { return true; }
 bool CanSeventhRankPawnPromoteAgainst(TChessboard&, int) { return true; }
+// No square is closed to the white king for Black's low pawns, and no bishop
+// is taken to hold the edge: the king's walk to the black king is measured
+// over the squares the other rules leave open.
+bool IsSquareUnsafeFromBlackPawns(TChessboard&, int) { return false; }
+bool IsBishopSquareForEdge(TChessboard&, int, int) { return false; }
+// No black minor piece is taken as weak on its own, so only a white pawn
+// promoting without it makes a low pawn capture weigh.
+bool TestWithoutPieceOnSquare(TChessboard&, int) { return false; }

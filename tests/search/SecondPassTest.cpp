@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "board/HeuristicQueries.h"
 #include "board/MoveText.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
@@ -11,9 +12,12 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/KingRouteToBlackKing.h"
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/SecondPass.h"
 #include "search/heuristics/SecondPassPredicates.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/runtime/SearchResults.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -1254,4 +1258,242 @@ TEST(SecondPass, RootShortcutLeavesNothingAfterAFailedSearch)
     TSecondPassNode p;
     RunRootMateShortcut(pawn.Root(), p);
     EXPECT_FALSE(p.bRootMateFound);
+}
+
+namespace {
+
+struct TRouteCase {
+    const char* fen;
+    uint32_t mask;
+    int passBits;
+    const char* firstStep; // nullptr: no walk
+    int steps;
+};
+
+} // namespace
+
+// The white king's walk to the black king: the black king's own reach does
+// not close a square, Black's men's does; one-colour play keeps the king on
+// the pass colour (and shuts it out when the black king stands on the other).
+TEST(SecondPassPredicates, WhiteKingRouteToBlackKing)
+{
+    constexpr uint32_t kOneColour = SH_AREKINGSNEAR | SH_ONECOLORPLAYPOSSIBLE;
+    const TRouteCase cases[] = {
+        {"7k/8/8/8/8/8/8/K7 w - -", 0, 0, "b2", 7},
+        {"4k3/8/4K3/8/8/8/8/8 w - -", 0, 0, "f7", 2},
+        // A black rook holds the second rank: the king's way up is to take
+        // it, shut once a pawn protects it.
+        {"k7/8/8/8/8/8/7r/K7 w - -", 0, 0, "b1", 14},
+        {"k7/8/8/8/8/6p1/7r/K7 w - -", 0, 0, nullptr, 0},
+        {"k7/8/8/8/8/1P6/K7/8 w - -", 0, 0, "a3", 6},
+        {"k7/8/8/8/8/1P6/K7/8 w - -", kOneColour, 0, "a3", 6},
+        {"k7/8/8/8/8/1P6/K7/8 w - -", kOneColour, 1, "b1", 8},
+        {"k7/8/8/8/8/1P6/K7/8 w - -", kOneColour, 2, nullptr, 0},
+        // Pass bits without the one-colour switch change nothing.
+        {"k7/8/8/8/8/1P6/K7/8 w - -", SH_AREKINGSNEAR, 1, "a3", 6},
+    };
+    for (const TRouteCase& c : cases) {
+        TLongNode n(c.fen, 41);
+        TChessboard& b = n.Root();
+        b.m_specialHeuristics = c.mask;
+        b.m_moveFlags = static_cast<uint8_t>((b.m_moveFlags & ~MF_ONE_COLOR_MASK) | c.passBits);
+        const TChessboard before = b;
+        uint8_t route[2];
+        FindWhiteKingRouteToBlackKing(b, route);
+        EXPECT_EQ(std::memcmp(&b, &before, sizeof b), 0) << c.fen;
+        const std::string label = std::string(c.fen) + " mask " + std::to_string(c.mask) + " pass " + std::to_string(c.passBits);
+        if (!c.firstStep) {
+            EXPECT_EQ(route[0], 0xFF) << label;
+            EXPECT_EQ(route[1], 0xFF) << label;
+            EXPECT_EQ(GetWhiteKingRouteLength(b), 255) << label;
+        } else {
+            EXPECT_EQ(route[0], SquareOf(c.firstStep)) << label;
+            EXPECT_EQ(route[1], c.steps) << label;
+            EXPECT_EQ(GetWhiteKingRouteLength(b), c.steps) << label;
+        }
+    }
+    // The black pawns counted round a square: a 3 x 3 box in the corner.
+    TSearchRoot pawns("7K/8/8/4k3/8/ppp5/ppp3p1/8 w - -", 13);
+    EXPECT_EQ(CountBlackPawnsNearSquare(pawns.Root(), SquareOf("a1")), 6);
+    EXPECT_EQ(CountBlackPawnsNearSquare(pawns.Root(), SquareOf("e1")), 3);
+}
+
+// Where the kings are to come near in one-colour play, a move is weighed by
+// the change of the white king's walk to the black king (8 a step); deep in
+// the search, a king step into a crowd of black pawns that the walk has to
+// go round gets nothing for its approach.
+TEST(SecondPass, WhiteKingRouteTerms)
+{
+    // Black's pawns c4-e4 shut the third rank but for a3 and g3: from c1
+    // the walk takes 5 steps, from b2 4, from d2 6, from c2 5.
+    const char* fen = "8/8/3k4/8/2ppp3/8/8/2K4N w - -";
+    TLongNode n(fen, 23);
+    TChessboard& node = n.Root();
+    const std::pair<const char*, int> routeCases[] = {{"c1b2", -8}, {"c1d2", 8}, {"c1c2", 0}, {"h1g3", 0}};
+    for (const auto& [text, change] : routeCases) {
+        node.m_specialHeuristics = 0;
+        const int plain = Scored(node, text).baseScore;
+        node.m_specialHeuristics = SH_AREKINGSNEAR | SH_ONECOLORPLAYPOSSIBLE;
+        EXPECT_EQ(Scored(node, text).baseScore - plain, change) << text;
+        node.m_specialHeuristics = SH_AREKINGSNEAR;
+        EXPECT_EQ(Scored(node, text).baseScore, plain) << text;
+    }
+    // d2 has the three pawns within two squares and a walk of 6 for a
+    // distance of 4: from 23 plies on its approach term is dropped; c2's
+    // walk (5) is one more than its distance, which keeps the term.
+    TLongNode shallower(fen, 21);
+    for (const auto& [text, bDropped] : {std::pair{"c1d2", true}, std::pair{"c1c2", false}}) {
+        const TSecondPassMove deep = Scored(node, text), shallow = Scored(shallower.Root(), text);
+        EXPECT_EQ(deep.bonusCount != shallow.bonusCount, bDropped) << text;
+        EXPECT_EQ(deep.baseScore, shallow.baseScore) << text;
+    }
+}
+
+// With the route terms on, the pass and the whole search still prove every
+// mate the exhaustive search finds: pawn endings (and two rooks against a
+// pawn wall) where the terms change the order.
+TEST(SecondPass, WhiteKingRouteTermsLoseNoMate)
+{
+    const std::pair<const char*, int> mates[] = {{"k7/p1K5/1P6/8/8/8/8/8 w - -", 1},
+                                                 {"k7/2K5/1P6/p7/8/8/8/8 w - -", 3},
+                                                 {"k7/8/1PK5/8/1ppp4/8/8/8 w - -", 4},
+                                                 {"3k4/6R1/8/8/2ppp3/8/8/2K3R1 w - -", 2}};
+    constexpr uint32_t kMask = SH_AREKINGSNEAR | SH_ONECOLORPLAYPOSSIBLE | SH_SKIPWORSTWHITEMOVES;
+    for (const auto& [fen, moves] : mates) {
+        TSearchRoot exact(fen, 2 * moves - 1);
+        ASSERT_TRUE(test_support::OracleMatesWithin(exact.Root(), moves)) << fen;
+        TLongNode n(fen, 23);
+        TChessboard& node = n.Root();
+        node.m_specialHeuristics = kMask;
+        node.m_heurParams = node.ComputeHeurParams();
+        std::vector<TMove> list = LegalMovesAtLongNode(node);
+        node.m_specialHeuristics = kMask;
+        node.m_heurParams = node.ComputeHeurParams();
+        const uint8_t kept = RunPass(node, list);
+        for (const TMove& key : test_support::OracleMatingKeys(node, moves))
+            EXPECT_NE(std::find(list.begin(), list.begin() + kept, key), list.begin() + kept) << fen;
+        // The search under the mask, with the route terms and without them
+        // (the kings-near switch off): never "no mate", and a mate proved
+        // without the terms is proved with them.
+        const auto search = [fen = fen](uint32_t mask) {
+            TLongNode searched(fen, 23);
+            searched.Root().m_specialHeuristics = mask;
+            searched.Root().m_heurParams = searched.Root().ComputeHeurParams();
+            searched.Root().m_passState = PASS_HEURISTICS;
+            return FindMate(searched.Root(), 1);
+        };
+        const int8_t with = search(kMask), without = search(kMask & ~SH_AREKINGSNEAR);
+        EXPECT_NE(with, SR_NO_MATE) << fen;
+        if (without == SR_MATE)
+            EXPECT_EQ(with, SR_MATE) << fen;
+    }
+}
+
+// In a lone-queen ending, a white pawn that only Black's knight keeps from
+// promoting makes a low pawn capture by the queen weigh as if it promoted.
+TEST(SecondPass, PawnPromotesWithoutBlackMinor)
+{
+    const struct {
+        const char* fen;
+        bool bWeak;
+    } cases[] = {
+        {"8/8/8/P3k3/8/3p4/4n3/3QK3 w - -", true},
+        // The pawn cannot run anyway: its way is blocked.
+        {"8/p7/8/P3k3/8/3p4/4n3/3QK3 w - -", false},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen, 13);
+        TChessboard& node = n.Root();
+        const TChessboard before = node;
+        EXPECT_FALSE(CanWhitePawnPromoteInTime(node)) << c.fen;
+        EXPECT_EQ(CanWhitePawnPromoteInTimeWithout(node, SquareOf("e2")), c.bWeak) << c.fen;
+        EXPECT_FALSE(CanWhitePawnPromoteInTimeWithout(node, SquareOf("h8"))) << c.fen;
+        EXPECT_EQ(std::memcmp(&node, &before, sizeof node), 0) << c.fen;
+        const TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
+        EXPECT_FALSE(v.bPawnPromotes) << c.fen;
+        EXPECT_EQ(v.bPawnPromotesOrMinorWeak, c.bWeak) << c.fen;
+        EXPECT_EQ(Scored(node, "d1d3").bPawnCapture, c.bWeak) << c.fen;
+    }
+}
+
+// The black pawns that matter are collected whatever White's officers:
+// with three of them as with two.
+TEST(SecondPass, WatchedBlackPawnsAgainstManyOfficers)
+{
+    for (const char* fen : {"4k2K/8/8/8/8/7R/p6B/8 w - -", "4k2K/8/8/8/8/7R/p6B/7N w - -"}) {
+        TLongNode n(fen, 13);
+        const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        ASSERT_EQ(v.watchedPawnsA.m_nCount, 1) << fen;
+        EXPECT_EQ(v.watchedPawnsA.m_squares[0], SquareOf("a2")) << fen;
+    }
+}
+// In a locked position the white king's first step towards each black pawn
+// is recorded, and where that step takes a black man, the step of the way
+// round it.
+TEST(SecondPass, LockedPositionRoutesToBlackPawns)
+{
+    const struct {
+        const char* fen;
+        const char* pawn;
+        const char* step;
+        const char* detour; // nullptr: none
+    } cases[] = {
+        {"k2b4/pppPp3/8/4p3/4P3/8/8/4K3 w - -", "e5", "e2", nullptr},
+        {"k2b4/pppPp3/8/4p3/4P3/8/4p3/4K3 w - -", "e5", "e2", "d2"},
+        {"k2b4/pppPp3/8/4p3/4P3/8/4p3/4K3 w - -", "e2", "e2", nullptr},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen, 23);
+        const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        ASSERT_TRUE(v.bLockedPosition) << c.fen;
+        const int pawn = SquareOf(c.pawn);
+        EXPECT_EQ(v.routeStep[pawn], SquareOf(c.step)) << c.fen << " " << c.pawn;
+        EXPECT_EQ(v.detourStep[pawn], c.detour ? SquareOf(c.detour) : 255) << c.fen << " " << c.pawn;
+    }
+}
+// A piece won with check counts as one point, unless a white pawn breaks
+// through (then it counts two more), or Black is left a bare king that a
+// white pawn can queen against (then more than the check).
+TEST(SecondPass, CaptureWithCheckAgainstPawnsThatQueen)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"4k3/8/8/8/4n3/8/8/4Q2K w - -", 3},
+        {"4k3/8/P7/8/4n3/8/8/4Q2K w - -", -1},
+        {"4k3/P7/8/7p/4n3/8/8/4Q2K w - -", -1},
+    };
+    for (const auto& [fen, checkMinusCapture] : cases) {
+        TLongNode n(fen, 13);
+        EXPECT_EQ(Scored(n.Root(), "e1e4").checkMinusCapture, checkMinusCapture) << fen;
+    }
+}
+
+// In the queen endings the white king's approach counts in both parts,
+// but in a pawn race against two blockaded black pawns a step elsewhere
+// keeps only the base part.
+TEST(SecondPass, QueenEndingKingApproachInAPawnRace)
+{
+    TLongNode n("8/8/8/1k6/8/8/8/4K2Q w - - 0 1");
+    TChessboard* child = PlayMove(n.Root(), "e1e2");
+    ASSERT_NE(child, nullptr);
+    const auto score = [&](bool bRace, const char* listed) {
+        TSecondPassNode v;
+        std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
+        v.bQueenEndgameMode = true;
+        v.whiteKingApproachNode = 5;
+        if (bRace) {
+            v.nPawnRaceClass = 1;
+            v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("a3"));
+            v.watchedPawnsB.m_squares[v.watchedPawnsB.m_nCount++] = static_cast<uint8_t>(SquareOf(listed));
+            v.watchedPawnsB.m_squares[v.watchedPawnsB.m_nCount++] = static_cast<uint8_t>(SquareOf("b2"));
+        }
+        TSecondPassMove m;
+        m.move = MoveOf("e1e2");
+        m.movedPiece = WHITE_KING;
+        m.whiteKingApproach = 3;
+        ScoreByMovedPiece(n.Root(), *child, v, m);
+        return std::pair{m.bonusCount, m.baseScore};
+    };
+    EXPECT_EQ(score(false, nullptr), std::pair(-2, -4));
+    EXPECT_EQ(score(true, "a2"), std::pair(0, -4));
+    EXPECT_EQ(score(true, "e2"), std::pair(-2, -4));
 }

@@ -261,3 +261,9 @@ void CollectBlackPawnDataEx(TChessboard& node, TSquareList& pawns, uint8_t* tags
         }
     }
 }
+
+void CollectBlackPawnData(TChessboard& node, TSquareList& pawns, TSquareList& blockaded)
+{
+    uint8_t tags[TSquareList::CAPACITY + 1];
+    CollectBlackPawnDataEx(node, pawns, tags, blockaded);
+}

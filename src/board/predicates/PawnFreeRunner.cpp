@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
@@ -146,4 +147,10 @@ bool CanWhitePawnPromoteInTime(TChessboard& b)
             return true;
     }
     return false;
+}
+
+bool CanWhitePawnPromoteInTimeWithout(TChessboard& b, int square)
+{
+    board_scratch::TLiftedMan lifted(b, square);
+    return CanWhitePawnPromoteInTime(b);
 }

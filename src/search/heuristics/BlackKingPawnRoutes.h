@@ -51,6 +51,3 @@ bool IsBlackOfficerNextTo(const TChessboard& board, int square);
 // Every common neighbour of a and b holds a white man or is attacked by
 // Black (also when they have none).
 bool AreCommonNeighboursClosed(const TChessboard& board, int a, int b);
-// The white king's route to the square avoiding the forbidden ones (64
-// flags, or none); the route's first step in route[1].
-bool FindWhiteKingPathToSquare(TChessboard& board, int from, int to, uint8_t* route, const uint8_t* forbidden);

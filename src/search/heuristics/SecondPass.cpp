@@ -22,6 +22,7 @@
 #include "search/heuristics/BlackKingFreedom.h"
 #include "search/heuristics/BlackKingPawnRoutes.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
+#include "search/heuristics/KingRouteToBlackKing.h"
 #include "search/heuristics/NeighbourTestPieces.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionIndications.h"
@@ -109,10 +110,10 @@ void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNo
     const int to = m.move.m_to, toFile = SquareFile(to), toRank = SquareRank(to);
     const int firstValue = m.capturedValue;
     const bool bLowRank = toRank >= 1 && toRank <= 3;
-    // A pawn taken low down while a white pawn promotes (with a queen on the
-    // board), or one that widens the black king's narrow region in a
+    // A pawn taken low down while a white pawn promotes, or would without
+    // Black's minor piece (with a queen on the board), or one that widens the black king's narrow region in a
     // lone-queen ending with the white king near: its checks count once.
-    m.bPawnCapture = (node.m_nWhiteQueens > 0 && toRank >= 1 && toRank <= 4 && v.bPawnPromotes) ||
+    m.bPawnCapture = (node.m_nWhiteQueens > 0 && toRank >= 1 && toRank <= 4 && v.bPawnPromotesOrMinorWeak) ||
                      (v.nLoneQueenClass != 0 && to != v.blackPawnTarget + 8 && v.kingRegionWidth == 1 &&
                       v.whiteKingApproachNode <= 5 && GetBlackKingRegionWidth(child) >= 2);
     if (m.bPawnCapture)
@@ -175,19 +176,23 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& 
 
 // The checks against the material: a check wins little beside a capture, a
 // quiet check is tried after the quiet moves.
-void ScoreCheckAgainstCapture(TChessboard& node, TChessboard& child, TSecondPassMove& m)
+void ScoreCheckAgainstCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     if (m.checkClass >= 2 && m.capturedValue != 0) {
-        if (m.capturedValue <= m.checkClass)
+        // Where a pawn breaks through, winning a piece with check still counts.
+        if (m.capturedValue <= m.checkClass && (!v.bNodePawnBreakthrough || m.capturedValue <= 1))
             m.capturedValue = 1;
-        // Against a bare king the capture is worth what the rest can still mate with.
+        else if (m.capturedValue >= 3 && v.bNodePawnBreakthrough)
+            m.capturedValue = static_cast<uint8_t>(m.capturedValue + 2);
+        // Against a bare king the capture is worth what the rest can still
+        // mate with, or a pawn that queens.
         if (child.m_nBlackPawns == 0 && endgame_material::BlackOfficers(child) == 0) {
             const bool bHeavyMover = (m.movedPiece & KIND_ROOK) != 0 && PieceKind(m.movedPiece) != KIND_KNIGHT;
             const bool a = child.m_nWhiteRooks + child.m_nWhiteQueens != (bHeavyMover ? 1 : 0);
             const uint8_t minors =
                 static_cast<uint8_t>(child.m_nWhiteKnights + child.m_nWhiteBishops + (bHeavyMover ? 1 : 0) - 1);
             const bool b = minors > 1 && node.m_nWhiteBishops != (PieceKind(m.movedPiece) == KIND_BISHOP ? 1 : 0);
-            if (a || b)
+            if (a || b || HasWhitePawnWithFreePromotionSquare(node, child))
                 m.capturedValue = static_cast<uint8_t>(m.checkClass + 1);
         }
     }
@@ -291,12 +296,7 @@ void AnalyzeAdvancedBlackPawn(TChessboard& node, TSecondPassNode& v)
 // The black pawns that matter, and the black king's distance to them.
 void AnalyzeWatchedBlackPawns(TChessboard& node, TSecondPassNode& v)
 {
-    // Against more white officers the lists stay empty: their own
-    // collection is not there yet.
-    if (v.nWhiteOfficers <= 2) {
-        uint8_t tags[TSquareList::CAPACITY + 1];
-        CollectBlackPawnDataEx(node, v.watchedPawnsA, tags, v.watchedPawnsB);
-    }
+    CollectBlackPawnData(node, v.watchedPawnsA, v.watchedPawnsB);
     v.watchedPawns = v.watchedPawnsA;
     for (int i = 0; i < v.watchedPawnsB.m_nCount && v.watchedPawns.m_nCount < TSquareList::CAPACITY; ++i)
         v.watchedPawns.m_squares[v.watchedPawns.m_nCount++] = v.watchedPawnsB.m_squares[i];
@@ -338,17 +338,19 @@ void AnalyzeLockedPawnRoutes(TChessboard& node, TSecondPassNode& v)
         for (int i = 0; i < list->m_nCount; ++i) {
             const int s = list->m_squares[i];
             uint8_t route[64];
-            const bool bRoute = FindWhiteKingPathToSquare(node, king, s, route, nullptr);
+            const bool bRoute = FindWhiteKingRoute(node, king, s, route, nullptr);
             if (bRoute)
                 v.routeStep[s] = route[1];
             if (IsBlackPawnChainDefended(node, s) && !v.defendedChains.Holds(static_cast<uint8_t>(s)) &&
                 v.defendedChains.m_nCount < TSquareList::CAPACITY)
                 v.defendedChains.m_squares[v.defendedChains.m_nCount++] = static_cast<uint8_t>(s);
             if (bRoute && route[1] != s && IsBlackPiece(node.m_squares[route[1]])) {
-                uint8_t forbidden[64] = {};
-                forbidden[route[1]] = 1;
+                // A forbidden list: its squares, the count in byte 64.
+                uint8_t forbidden[65] = {};
+                forbidden[0] = route[1];
+                forbidden[64] = 1;
                 uint8_t detour[64];
-                if (FindWhiteKingPathToSquare(node, king, s, detour, forbidden))
+                if (FindWhiteKingRoute(node, king, s, detour, forbidden))
                     v.detourStep[s] = detour[1];
             }
         }
@@ -546,7 +548,15 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
                                             std::abs(node.m_whiteKingRank - node.m_blackKingRank));
     if (v.nLoneQueenClass != 0)
         AnalyzeLoneQueenTargets(node, v);
+    v.bPawnPromotesOrMinorWeak = v.bPawnPromotes || (v.nLoneQueenClass != 0 && v.blackMinorSquare < 64 &&
+                                                     (TestWithoutPieceOnSquare(node, v.blackMinorSquare) ||
+                                                      CanWhitePawnPromoteInTimeWithout(node, v.blackMinorSquare)));
     v.blackPiecesNearWhiteKing = static_cast<uint8_t>(CountBlackPiecesAroundSquare(node, node.WhiteKingSquare()));
+    if (HasKingsNearInOneColour(node)) {
+        uint8_t route[2];
+        FindWhiteKingRouteToBlackKing(node, route);
+        v.whiteKingRouteLength = route[1];
+    }
     v.blackKingEdgeDistance = static_cast<uint8_t>(node.BlackKingEdgeDistance());
     v.bBlackKingInCorner = endgame_material::IsCorner(node.BlackKingSquare());
     v.bLockedPosition = IsLockedPositionWithShuttlingKing(node);
@@ -669,7 +679,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
         if (DoesCaptureFreeWhitePawn(child))
             m.bonusCount -= 3;
     }
-    ScoreCheckAgainstCapture(node, child, m);
+    ScoreCheckAgainstCapture(node, child, v, m);
     ScoreMaterialEnPrise(child, v, m);
     ScoreUnprotectedOfficer(child, v, m);
     if (v.bRootMateFound && m.move == v.rootMateMove)

@@ -34,6 +34,9 @@ struct TSecondPassNode {
     // white pawn promotes in time) some white pawn promotes.
     bool bNodePawnBreakthrough = false;
     bool bPawnPromotes = false;
+    // That, or in a lone-queen ending a white pawn would promote in time
+    // were Black's minor piece gone (or the piece is weak on its own).
+    bool bPawnPromotesOrMinorWeak = false;
     // The first white pawn on the seventh rank that promotes at once (255
     // none).
     uint8_t promotingPawnSquare = 255;
@@ -59,6 +62,9 @@ struct TSecondPassNode {
     uint8_t whiteKingApproachNode = 255;
     bool bQueenEndgameMode = false;
     bool bQueenEndgameFar = false;
+    // Where the kings are to come near in one-colour play: the steps of the
+    // white king's walk to the black king (255 none, or not measured).
+    uint8_t whiteKingRouteLength = 255;
     // In the lone-queen endings from 17 plies on: Black's bishop's race to
     // the squares next to its king (GetBishopRaceValue; 255 none).
     uint8_t bishopRaceNode = 255;

@@ -9,6 +9,7 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/SecondPass.h"
+#include "search/heuristics/KingRouteToBlackKing.h"
 #include "search/heuristics/SecondPassPawnRuns.h"
 #include "search/heuristics/SecondPassPredicates.h"
 
@@ -148,6 +149,24 @@ void ScoreGuardSquare(TChessboard& node, TChessboard& child, const TSecondPassNo
         m.bonusCount += 2;
         m.bGuardPenalised = true;
     }
+}
+
+// Where the kings are to come near in one-colour play, a move that
+// lengthens the white king's walk to the black king, or shuts it, comes
+// later; one that shortens it or opens it earlier.
+void ScoreKingRouteChange(const TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!HasKingsNearInOneColour(node) || (v.bBlackMayPass && v.bBlackPassResult))
+        return;
+    uint8_t route[2];
+    FindWhiteKingRouteToBlackKing(child, route);
+    const int before = static_cast<int8_t>(v.whiteKingRouteLength);
+    if (static_cast<int8_t>(route[0]) < 0) {
+        if (before >= 1)
+            m.baseScore += 8 * (12 - before);
+        return;
+    }
+    m.baseScore += 8 * (static_cast<int8_t>(route[1]) - (before < 0 ? 12 : before));
 }
 
 void ScoreLineApproach(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
@@ -399,7 +418,12 @@ void ScoreKingApproach(TChessboard& node, TChessboard& child, const TSecondPassN
         return;
     const int approach = ApproachDelta(m.whiteKingApproach, v.whiteKingApproachNode);
     if (v.bQueenEndgameMode) {
-        m.bonusCount += approach;
+        // In a pawn race against two or more blockaded black pawns, a king
+        // step away from them keeps only the base part.
+        const bool bAwayFromPawns = v.nPawnRaceClass != 0 && v.advancedBlackPawnSquare != NO_SQUARE &&
+                                    v.watchedPawnsB.m_nCount >= 2 && !v.watchedPawnsB.Holds(m.move.m_to);
+        if (!bAwayFromPawns)
+            m.bonusCount += approach;
         m.baseScore += 2 * approach;
         return;
     }
@@ -430,8 +454,19 @@ void ScoreKingApproach(TChessboard& node, TChessboard& child, const TSecondPassN
         f = 0;
         x = approach;
     }
-    m.bonusCount += x;
-    m.baseScore += f;
+    // Deep in a pawn ending, a step that closes in on the black king while
+    // its pawns crowd the white king and the walk round them is longer
+    // counts for nothing.
+    const bool bHeldByPawns = node.m_shPliesLeft >= 23 && t < -8 &&
+                              CountBlackPawnsNearSquare(child, child.WhiteKingSquare()) >= 3 && [&] {
+                                  const int d = SquareDistance(child.WhiteKingSquare(), child.BlackKingSquare());
+                                  const int r = GetWhiteKingRouteLength(child);
+                                  return d < r && r != d + 1;
+                              }();
+    if (!bHeldByPawns) {
+        m.bonusCount += x;
+        m.baseScore += f;
+    }
     const int e = CountBlackPiecesAroundSquare(node, child.WhiteKingSquare()) - v.blackPiecesNearWhiteKing;
     m.baseScore += e > 0 ? -1 : e < 0 ? 1 : 0;
 }
@@ -449,6 +484,7 @@ void ScoreByMovedPiece(TChessboard& node, TChessboard& child, TSecondPassNode& v
         ScorePawnRaceSupport(node, child, v, m);
     }
     ScoreGuardSquare(node, child, v, m);
+    ScoreKingRouteChange(node, child, v, m);
     if ((kind == KIND_BISHOP || kind == KIND_QUEEN) && !ScoreDiagonalKnightHunt(child, v, m))
         ScoreDiagonalPiece(node, child, v, m);
     switch (kind) {

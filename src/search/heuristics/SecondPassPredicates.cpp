@@ -420,6 +420,27 @@ uint8_t GetWhiteKingApproachDistance(TChessboard& b)
     return step[W] >= 2 ? static_cast<uint8_t>(step[W] - 2) : uint8_t{255};
 }
 
+bool HasWhitePawnWithFreePromotionSquare(TChessboard& node, TChessboard& child)
+{
+    if (node.m_nWhitePawns == 0)
+        return false;
+    board_scratch::TSavedNode saved(child);
+    for (int s = 8; s < 56; ++s)
+        if (node.m_squares[s] == WHITE_PAWN && node.IsWhitePawnUnstoppable(s))
+            return true;
+    return false;
+}
+
+int CountBlackPawnsNearSquare(const TChessboard& board, int square)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    int n = 0;
+    for (int x = std::max(0, f - 2); x <= std::min(7, f + 2); ++x)
+        for (int y = std::max(0, r - 2); y <= std::min(7, r + 2); ++y)
+            n += board.m_squares[MakeSquare(x, y)] == BLACK_PAWN;
+    return n;
+}
+
 int ApproachDelta(uint8_t a, uint8_t b)
 {
     if (a == 255)

@@ -29,6 +29,8 @@ bool DoesCaptureFreeWhitePawn(TChessboard& child);
 int CountDiagonalMobility(const TChessboard& board, int square);
 // Black men on the squares around the square.
 int CountBlackPiecesAroundSquare(const TChessboard& board, int square);
+// The black pawns within two files and two ranks of the square.
+int CountBlackPawnsNearSquare(const TChessboard& board, int square);
 
 // The black pawn on P stands on a line with its king and a white line piece
 // pins it there.
@@ -159,6 +161,9 @@ bool DoesLastMoveAttackBlackQueen(TChessboard& board);
 // The white bishop on S has a diagonal step onto an inner square (off the
 // edge lines) free of white men that its pin against the white king allows.
 bool HasInnerDiagonalStep(const TChessboard& board, int S);
+// Some white pawn of the node cannot be stopped from promoting (the board
+// the test may use for its trials, child, is left as it was).
+bool HasWhitePawnWithFreePromotionSquare(TChessboard& node, TChessboard& child);
 // The bishop on `from` reaches the black king's box (a service of the move
 // trial).
 bool CanBishopReachKingBox(TChessboard& board, int from, int blackKing);

@@ -176,10 +176,6 @@ bool HasWinningWhitePawn(TChessboard&, int) { return false; }
 bool DoesWhiteControlSquareInBox(TChessboard&, int, int, int) { return true; }
 int EvaluateWhitePieceSafety(TChessboard&, int, int) { return 0; }
 
-// No white king route to a black pawn is known, so the locked-position king
-// moves are weighed by captures and black officers alone.
-bool FindWhiteKingPathToSquare(TChessboard&, int, int, uint8_t*, const uint8_t*) { return false; }
-
 // The sweeping rook's services: no pawn is found above a square and the
 // fallback has no candidate move, so no sweep plan is built on them; every
 // route counts as safe and no quiet sweep passes.  Black is taken to guard
