@@ -555,3 +555,30 @@ TEST(FirstPass, TrialCountsRecaptures)
         EXPECT_EQ(trial.m_nRecaptures, n) << text;
     }
 }
+
+// Kings to come near in one-colour play: four times the score, halved for a
+// capture; a quiet move by how far the white king's walk changes (the child
+// of the first case walks in 7 steps, the second has no walk).
+TEST(FirstPass, KingsNearRuleWeighsTheWhiteKingsWalk)
+{
+    struct {
+        const char* child;
+        int routeLength;
+        bool bCapture;
+        int expected;
+    } cases[] = {
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", 9, true, 20},
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", -1, false, 10},  // a walk where there was none
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", 9, false, 13},   // two steps shorter: 40 / 3
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", 7, false, 40},   // no shorter
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", 5, false, 120},  // two steps longer
+        {"k7/8/8/8/8/6p1/7r/K7 w - - 0 1", 3, false, 160}, // the walk is lost
+        {"k7/8/8/8/8/6p1/7r/K7 w - - 0 1", -1, false, 40},
+        {"k7/8/8/8/8/6p1/7r/K7 w - - 0 1", 0, false, 40},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.child, 15);
+        EXPECT_EQ(ApplyKingsNearRule(position.Root(), c.routeLength, c.bCapture, 10), c.expected)
+            << c.child << " L " << c.routeLength;
+    }
+}

@@ -24,6 +24,7 @@
 #include "search/heuristics/FirstPassRookLines.h"
 #include "search/heuristics/ForcedWinLines.h"
 #include "search/heuristics/KeyFigureFilter.h"
+#include "search/heuristics/KingRouteToBlackKing.h"
 #include "search/heuristics/KingStepTowardBlackKing.h"
 #include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/PieceChecks.h"
@@ -227,6 +228,8 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
     v.whiteKingRouteSquare = frame.whiteKingRouteSquare;
     v.routeOpeningFrom = frame.routeOpeningFrom;
     v.routeOpeningTo = frame.routeOpeningTo;
+    if (HasKingsNearInOneColour(node))
+        v.nWhiteKingRouteLength = static_cast<int8_t>(GetWhiteKingRouteLength(node));
     v.nPinnedWhitePieces = CollectWhiteKingZone(node);
     v.nKingZoneControl = static_cast<int16_t>(node.CountWhiteControlNearBlackKing(0, 0));
     const TChessboard* up1 = node.m_pParent;
@@ -671,6 +674,21 @@ int ApplyShuttleThreatRule(TChessboard& node, const TFirstPassNode& v, const TMo
 
 } // namespace
 
+int ApplyKingsNearRule(TChessboard& child, int routeLength, bool bCapture, int S)
+{
+    S *= 4;
+    if (bCapture)
+        return S / 2;
+    uint8_t route[2];
+    FindWhiteKingRouteToBlackKing(child, route);
+    const int a = static_cast<int8_t>(route[0]), b = static_cast<int8_t>(route[1]), L = routeLength;
+    if (a < 0)
+        return L > 0 ? 4 * S : S;
+    if (L < 0)
+        return S / 4;
+    return b < L ? S / (L - b + 1) : S * (b - L + 1);
+}
+
 int ApplyCheckForkRule(TChessboard& C, int K, int mover, const TMove& move, int S)
 {
     if (C.m_nBlackBishops + C.m_nBlackRooks + C.m_nBlackQueens + C.m_nBlackKnights != 1)
@@ -762,6 +780,8 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
     }
     if (v.bQueenBishopPattern)
         S = ApplyQueenAgainstBishopRule(node, v, move, S);
+    if (HasKingsNearInOneColour(node))
+        S = ApplyKingsNearRule(*trial.m_pChild, v.nWhiteKingRouteLength, facts.capturedClass != 0, S);
     // Bishops against rook's pawns: a bishop move onto the first pawn's
     // promotion square that enough White men back up.
     if (((node.m_specialHeuristics & SH_KEEPKINGNEARCORNER) || IsRoot(node)) && PieceKind(facts.moverCode) == KIND_BISHOP &&
