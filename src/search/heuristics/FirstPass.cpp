@@ -28,6 +28,7 @@
 #include "search/heuristics/KingStepTowardBlackKing.h"
 #include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/PieceChecks.h"
+#include "search/heuristics/PositionTest.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/RootMoveScoring.h"
@@ -228,6 +229,14 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
     v.whiteKingRouteSquare = frame.whiteKingRouteSquare;
     v.routeOpeningFrom = frame.routeOpeningFrom;
     v.routeOpeningTo = frame.routeOpeningTo;
+    if ((node.m_specialHeuristics & SH_DONTLEAVEMAINDIAGONAL) && node.m_pContext &&
+        node.m_pContext->Fields().m_sqMainDiagonal < 64) {
+        const int x = WatchedBlackPieceSquare(node, node.m_pContext->Fields().m_sqMainDiagonal);
+        if (x >= 0 && std::abs(SquareFile(x) - node.m_blackKingFile) == std::abs(SquareRank(x) - node.m_blackKingRank)) {
+            v.sqDiagonalKeySquare = static_cast<int8_t>(x);
+            v.nDiagonalFreeSquares = CountFreeSquaresOnKingDiagonal(node, x);
+        }
+    }
     if (HasKingsNearInOneColour(node))
         v.nWhiteKingRouteLength = static_cast<int8_t>(GetWhiteKingRouteLength(node));
     v.nPinnedWhitePieces = CollectWhiteKingZone(node);
@@ -540,7 +549,29 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
 
     if (node.m_nodeFlags & NF_WHITE_OFFICERS)
         S = ScoreRookBesideBlockedPawns(node, facts, move, S);
-    return S;
+    return ApplyDiagonalKeySquareRule(node, v, C, facts.moverCode, move, S);
+}
+
+int ApplyDiagonalKeySquareRule(const TChessboard& node, const TFirstPassNode& v, const TChessboard& C, int mover,
+                               const TMove& move, int S)
+{
+    const int X = v.sqDiagonalKeySquare, T = move.m_to;
+    if (X < 0)
+        return S;
+    if (T == X)
+        return S / 2;
+    const int r = CountFreeSquaresOnKingDiagonal(C, X);
+    const int e = r - v.nDiagonalFreeSquares;
+    if (e > 0)
+        return 244 + e;
+    if (e < 0)
+        return r;
+    const int fx = SquareFile(X), ft = SquareFile(T);
+    if (mover == WHITE_ROOK && std::abs(fx - ft) == 1) {
+        const int toKing = node.m_blackKingFile > fx ? 1 : (node.m_blackKingFile < fx ? -1 : 0);
+        return ft == fx + toKing ? 8 : S;
+    }
+    return std::min(S + 9, 244);
 }
 
 int ApplyQueenAgainstBishopRule(const TChessboard& node, const TFirstPassNode& v, const TMove& move, int S)
