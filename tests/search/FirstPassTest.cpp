@@ -555,3 +555,65 @@ TEST(FirstPass, TrialCountsRecaptures)
         EXPECT_EQ(trial.m_nRecaptures, n) << text;
     }
 }
+
+// Kings to come near in one-colour play: four times the score, halved for a
+// capture; a quiet move by how far the white king's walk changes (the child
+// of the first case walks in 7 steps, the second has no walk).
+TEST(FirstPass, KingsNearRuleWeighsTheWhiteKingsWalk)
+{
+    struct {
+        const char* child;
+        int routeLength;
+        bool bCapture;
+        int expected;
+    } cases[] = {
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", 9, true, 20},
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", -1, false, 10},  // a walk where there was none
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", 9, false, 13},   // two steps shorter: 40 / 3
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", 7, false, 40},   // no shorter
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", 5, false, 120},  // two steps longer
+        {"k7/8/8/8/8/6p1/7r/K7 w - - 0 1", 3, false, 160}, // the walk is lost
+        {"k7/8/8/8/8/6p1/7r/K7 w - - 0 1", -1, false, 40},
+        {"k7/8/8/8/8/6p1/7r/K7 w - - 0 1", 0, false, 40},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.child, 15);
+        EXPECT_EQ(ApplyKingsNearRule(position.Root(), c.routeLength, c.bCapture, 10), c.expected)
+            << c.child << " L " << c.routeLength;
+    }
+}
+
+// The watched bishop on d5 stands on the black king's diagonal with three
+// free squares (c6, b7 and e4, the f3 pawn shutting the rest).
+TEST(FirstPass, DiagonalKeySquareRule)
+{
+    const char* fen = "k7/8/8/3b4/8/2N2P2/8/2R1R1K1 w - - 0 1";
+    TFirstPassNode values;
+    values.sqDiagonalKeySquare = static_cast<int8_t>(Sq("d5"));
+    values.nDiagonalFreeSquares = 3;
+    const struct {
+        const char* from;
+        const char* to;
+        int mover;
+        int expected;
+    } cases[] = {
+        {"c3", "d5", WHITE_KNIGHT, 5},  // onto the watched man
+        {"f3", "f4", WHITE_PAWN, 247},  // opens three more squares
+        {"e1", "e4", WHITE_ROOK, 2},    // shuts the diagonal: the free squares left
+        {"c1", "c2", WHITE_ROOK, 8},    // a rook beside the man on the king's side
+        {"e1", "e2", WHITE_ROOK, 10},   // beside it on the far side
+        {"g1", "h2", WHITE_KING, 19},   // anything else that leaves the diagonal as it was
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(fen, 15);
+        TChessboard& node = position.Root();
+        TChessboard& child = CopyToChildSlot(node);
+        const TMove move{Sq(c.from), Sq(c.to), 0, 0};
+        TMove made = move;
+        ASSERT_TRUE(child.MakeWhiteMove(made)) << c.to;
+        EXPECT_EQ(ApplyDiagonalKeySquareRule(node, values, child, c.mover, move, 10), c.expected) << c.from << c.to;
+    }
+    values.sqDiagonalKeySquare = -1;
+    TSearchRoot position(fen, 15);
+    EXPECT_EQ(ApplyDiagonalKeySquareRule(position.Root(), values, position.Root(), WHITE_ROOK, TMove{Sq("c1"), Sq("c2"), 0, 0}, 10), 10);
+}

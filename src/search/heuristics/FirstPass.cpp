@@ -24,9 +24,11 @@
 #include "search/heuristics/FirstPassRookLines.h"
 #include "search/heuristics/ForcedWinLines.h"
 #include "search/heuristics/KeyFigureFilter.h"
+#include "search/heuristics/KingRouteToBlackKing.h"
 #include "search/heuristics/KingStepTowardBlackKing.h"
 #include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/PieceChecks.h"
+#include "search/heuristics/PositionTest.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/RootMoveScoring.h"
@@ -227,6 +229,16 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
     v.whiteKingRouteSquare = frame.whiteKingRouteSquare;
     v.routeOpeningFrom = frame.routeOpeningFrom;
     v.routeOpeningTo = frame.routeOpeningTo;
+    if ((node.m_specialHeuristics & SH_DONTLEAVEMAINDIAGONAL) && node.m_pContext &&
+        node.m_pContext->Fields().m_sqMainDiagonal < 64) {
+        const int x = WatchedBlackPieceSquare(node, node.m_pContext->Fields().m_sqMainDiagonal);
+        if (x >= 0 && std::abs(SquareFile(x) - node.m_blackKingFile) == std::abs(SquareRank(x) - node.m_blackKingRank)) {
+            v.sqDiagonalKeySquare = static_cast<int8_t>(x);
+            v.nDiagonalFreeSquares = CountFreeSquaresOnKingDiagonal(node, x);
+        }
+    }
+    if (HasKingsNearInOneColour(node))
+        v.nWhiteKingRouteLength = static_cast<int8_t>(GetWhiteKingRouteLength(node));
     v.nPinnedWhitePieces = CollectWhiteKingZone(node);
     v.nKingZoneControl = static_cast<int16_t>(node.CountWhiteControlNearBlackKing(0, 0));
     const TChessboard* up1 = node.m_pParent;
@@ -537,7 +549,29 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
 
     if (node.m_nodeFlags & NF_WHITE_OFFICERS)
         S = ScoreRookBesideBlockedPawns(node, facts, move, S);
-    return S;
+    return ApplyDiagonalKeySquareRule(node, v, C, facts.moverCode, move, S);
+}
+
+int ApplyDiagonalKeySquareRule(const TChessboard& node, const TFirstPassNode& v, const TChessboard& C, int mover,
+                               const TMove& move, int S)
+{
+    const int X = v.sqDiagonalKeySquare, T = move.m_to;
+    if (X < 0)
+        return S;
+    if (T == X)
+        return S / 2;
+    const int r = CountFreeSquaresOnKingDiagonal(C, X);
+    const int e = r - v.nDiagonalFreeSquares;
+    if (e > 0)
+        return 244 + e;
+    if (e < 0)
+        return r;
+    const int fx = SquareFile(X), ft = SquareFile(T);
+    if (mover == WHITE_ROOK && std::abs(fx - ft) == 1) {
+        const int toKing = node.m_blackKingFile > fx ? 1 : (node.m_blackKingFile < fx ? -1 : 0);
+        return ft == fx + toKing ? 8 : S;
+    }
+    return std::min(S + 9, 244);
 }
 
 int ApplyQueenAgainstBishopRule(const TChessboard& node, const TFirstPassNode& v, const TMove& move, int S)
@@ -671,6 +705,21 @@ int ApplyShuttleThreatRule(TChessboard& node, const TFirstPassNode& v, const TMo
 
 } // namespace
 
+int ApplyKingsNearRule(TChessboard& child, int routeLength, bool bCapture, int S)
+{
+    S *= 4;
+    if (bCapture)
+        return S / 2;
+    uint8_t route[2];
+    FindWhiteKingRouteToBlackKing(child, route);
+    const int a = static_cast<int8_t>(route[0]), b = static_cast<int8_t>(route[1]), L = routeLength;
+    if (a < 0)
+        return L > 0 ? 4 * S : S;
+    if (L < 0)
+        return S / 4;
+    return b < L ? S / (L - b + 1) : S * (b - L + 1);
+}
+
 int ApplyCheckForkRule(TChessboard& C, int K, int mover, const TMove& move, int S)
 {
     if (C.m_nBlackBishops + C.m_nBlackRooks + C.m_nBlackQueens + C.m_nBlackKnights != 1)
@@ -762,6 +811,8 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
     }
     if (v.bQueenBishopPattern)
         S = ApplyQueenAgainstBishopRule(node, v, move, S);
+    if (HasKingsNearInOneColour(node))
+        S = ApplyKingsNearRule(*trial.m_pChild, v.nWhiteKingRouteLength, facts.capturedClass != 0, S);
     // Bishops against rook's pawns: a bishop move onto the first pawn's
     // promotion square that enough White men back up.
     if (((node.m_specialHeuristics & SH_KEEPKINGNEARCORNER) || IsRoot(node)) && PieceKind(facts.moverCode) == KIND_BISHOP &&

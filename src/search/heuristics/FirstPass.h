@@ -92,6 +92,14 @@ struct TFirstPassNode {
     // wins a black officer at once.
     int8_t nSweepResult = 0;
     bool bBlackOfficerWinnable = false;
+    // The steps of the white king's walk to the black king when the kings
+    // are to come near in one-colour play, -1 otherwise or with no walk.
+    int8_t nWhiteKingRouteLength = -1;
+    // The black man the main-diagonal heuristic watches, where it stands on
+    // a diagonal of the black king (-1 otherwise), and the free squares of
+    // that diagonal through it.
+    int8_t sqDiagonalKeySquare = -1;
+    int nDiagonalFreeSquares = 0;
 };
 
 // The corner case of the node (or of a child that reached it): true with
@@ -108,6 +116,20 @@ int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& values,
 // first black man from the back rank, a short diagonal step when there is
 // none, or from elsewhere the move to the back rank of its file, comes first.
 int ApplyQueenAgainstBishopRule(const TChessboard& node, const TFirstPassNode& values, const TMove& move, int S);
+
+// The watched man on the black king's diagonal: a move onto it halves the
+// score; a move that opens the diagonal goes near the end of the list, one
+// that closes it is scored by the free squares left, and a move that keeps it
+// as it was is pushed back unless a rook steps beside the man on the king's
+// side.  child is the position after the move.
+int ApplyDiagonalKeySquareRule(const TChessboard& node, const TFirstPassNode& values, const TChessboard& child, int mover,
+                               const TMove& move, int S);
+
+// Kings to come near in one-colour play: every move costs more, a capture
+// less so; a quiet move is judged by how far it brings the white king's
+// walk to the black king (routeLength: the walk's steps before the move,
+// -1 none).  child is the position after the move.
+int ApplyKingsNearRule(TChessboard& child, int routeLength, bool bCapture, int S);
 
 // A check (C is the position after it, K the black king's square) that also
 // attacks Black's last officer, from where Black can neither take the
