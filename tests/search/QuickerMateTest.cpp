@@ -10,6 +10,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/MateOracle.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -165,11 +166,13 @@ TEST(TryQuickerMate, DepthRangeSearch)
     // An empty range searches nothing.
     EXPECT_EQ(FindMateWithinDepthRange(f.Root(), 2, 1, 0), 0);
     EXPECT_EQ(f.State().m_nDepthRangeNesting, 0);
-    // A mate in two (three plies) is found at depth 4, and the nesting is undone.
+    // A mate in two (three plies) is found from depth 2 on, and the nesting
+    // is undone; depth 0 asks for a mate in one.
     EXPECT_NE(FindMateWithinDepthRange(f.Root(), 2, 4, 0), 0);
     EXPECT_EQ(f.State().m_nDepthRangeNesting, 0);
     EXPECT_EQ(f.State().m_pDepthRangeRoot, &f.Root());
-    EXPECT_EQ(FindMateWithinDepthRange(f.Root(), 2, 2, 0), 0);
+    EXPECT_NE(FindMateWithinDepthRange(f.Root(), 2, 2, 0), 0);
+    EXPECT_EQ(FindMateWithinDepthRange(f.Root(), 0, 0, 0), 0);
     // Every mate answers alike: the mate in two found by the short test at
     // depth 6, and a mate in one caught by the first test.
     EXPECT_NE(FindMateWithinDepthRange(f.Root(), 6, 6, 0), 0);
@@ -184,6 +187,20 @@ TEST(TryQuickerMate, DepthRangeSearch)
     EXPECT_NE(FindMateWithinDepthRange(inner.Root(), 2, 4, 0), 0);
     EXPECT_EQ(inner.State().m_pDepthRangeRoot, &outer);
     EXPECT_EQ(inner.State().m_nDepthRangeNesting, 1);
+}
+
+// A depth d asks for a mate within d + 1 plies (d = 2: a mate in two
+// moves), as the exhaustive search counts them.
+TEST(TryQuickerMate, DepthCountsThePliesBeforeTheMatingMove)
+{
+    for (const char* fen : {kMateInTwo, "k7/2K5/1P6/8/2pp4/1p6/8/8 w - - 0 1", "5k2/8/8/8/8/8/4R3/4K3 w - - 0 1"}) {
+        for (uint16_t d : {0, 2, 4}) {
+            TQuickFixture f(fen, 11);
+            TSearchRoot exact(fen, d + 1);
+            EXPECT_EQ(FindMateWithinDepthRange(f.Root(), d, d, 0) != 0, OracleMatesWithin(exact.Root(), d / 2 + 1))
+                << fen << " depth " << d;
+        }
+    }
 }
 
 TEST(TryQuickerMate, DeepForcedMateKinds)

@@ -562,7 +562,7 @@ TEST(ReplyOrderingMembers, AReplyThatFreesAGuardedFigureIsSearchedEarlier)
 TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutation)
 {
     // King and rook against king, 12 plies left: after Kf8 White has no mate
-    // in one move, so the trial at the bound of 2 plies refutes White's move.
+    // in two moves, so the trial at the bound of 2 refutes White's move.
     // Reply 0 is never tried first; a short problem, few plies left, or a
     // single reply near the leaves keep the count.
     struct TCase {
@@ -595,6 +595,31 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
         d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
         TMove list[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
         EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), pass == PASS_FINAL ? 2 : SR_DOUBTFUL);
+    }
+}
+
+TEST(ReplyOrderingMembers, ClosingTrialsAllowTheMateTheirBoundAsksFor)
+{
+    // After Kc7 in k7/8/1PK5/8/1ppp4 White mates in three against every
+    // pawn move, not in two.  Near the root of 15 plies the bound of 4 asks
+    // for a mate in three and keeps the replies; in a problem of 13 plies
+    // the bound of 2 asks for a mate in two and refutes.
+    const char* fen = "k7/2K5/1P6/8/1ppp4/8/8/8 b - - 0 1";
+    for (const char* after : {"k7/2K5/1P6/8/2pp4/1p6/8/8 w - - 0 1", "k7/2K5/1P6/8/1p1p4/2p5/8/8 w - - 0 1",
+                              "k7/2K5/1P6/8/1pp5/3p4/8/8 w - - 0 1"}) {
+        TSearchRoot exact(after, 5);
+        EXPECT_TRUE(test_support::OracleMatesWithin(exact.Root(), 3)) << after;
+        EXPECT_FALSE(test_support::OracleMatesWithin(exact.Root(), 2)) << after;
+    }
+    for (const auto& [plies, verdict] : {std::pair{14, reply_ordering::TClosingVerdict::Kept},
+                                         std::pair{12, reply_ordering::TClosingVerdict::Refuted}}) {
+        SCOPED_TRACE(plies);
+        TDeepNode d(fen, plies);
+        d.Node().m_passState = PASS_HEURISTICS;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        const TMove moves[2] = {MoveOf("b4b3"), MoveOf("c4c3")};
+        int refuting = -1;
+        EXPECT_EQ(reply_ordering::RunClosingTrials(d.Node(), moves, 2, &refuting), verdict);
     }
 }
 

@@ -1384,8 +1384,9 @@ TEST(SecondPass, WhiteKingRouteTermsLoseNoMate)
         };
         const int8_t with = search(kMask), without = search(kMask & ~SH_AREKINGSNEAR);
         EXPECT_NE(with, SR_NO_MATE) << fen;
-        if (without == SR_MATE)
+        if (without == SR_MATE) {
             EXPECT_EQ(with, SR_MATE) << fen;
+        }
     }
 }
 

@@ -20,7 +20,7 @@ int8_t FindMate(TChessboard& node, char bLookUp)
 uint8_t FindMateToDepth(TChessboard& node, uint16_t depth)
 {
     SolveStateOf(node).m_nBoundedSearchDepth = depth;
-    uint16_t plies = std::min(depth, node.m_shPliesLeft);
+    uint16_t plies = std::min<uint16_t>(static_cast<uint16_t>(depth + 1), node.m_shPliesLeft);
     if (!(plies & 1))
         --plies;
     if (plies == 0 || plies > node.m_shPliesLeft)

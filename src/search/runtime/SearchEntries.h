@@ -12,10 +12,10 @@
 
 // The main mate search: 1 when White mates within the node's plies left.
 int8_t FindMate(TChessboard& node, char bLookUp);
-// The verification search: a mate within `depth` plies (at most the plies
-// left).
+// The verification search: a mate within depth + 1 plies (depth 2: a mate
+// in two moves), at most the plies left.
 uint8_t FindMateToDepth(TChessboard& node, uint16_t depth);
-// The verification search at fromDepth, fromDepth + 2, ... toDepth plies:
+// The verification search at depths fromDepth, fromDepth + 2, ... toDepth:
 // 1 at its first mate (with bMateInOneFirst a mate in one answers 1 at
 // once), 0 when none is found.
 uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
