@@ -223,6 +223,11 @@ TChessProblem::~TChessProblem()
     DestroyStartBoard();
 }
 
+TMultithreadedChessboard* TChessProblem::GetMultithreadedStartBoard() const
+{
+    return m_bMultithreadedStartBoard ? static_cast<TMultithreadedChessboard*>(m_pStartBoard) : nullptr;
+}
+
 int32_t TChessProblem::GetPreviousThreadCount() const
 {
     if (m_byBoardThreads > 1 && m_pStartBoard && m_bMultithreadedStartBoard)

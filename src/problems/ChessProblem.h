@@ -23,6 +23,7 @@
 
 class TChessProblem;
 class TChessboardRegister;
+class TMultithreadedChessboard;
 struct TWatchedPosition;
 struct TSolveSettingsOverride;
 struct TReducedPositionMap;
@@ -161,6 +162,8 @@ public:
     const std::string& GetDescription() const { return m_sDescription; }
     TChessboard* GetCurrentBoard() const { return m_pCurrentBoard; }
     uint8_t GetBoardThreads() const { return m_byBoardThreads; }
+    // The start node when it is made for several threads, else null.
+    TMultithreadedChessboard* GetMultithreadedStartBoard() const;
     TSolveSettingsOverride* GetRunSettingsOverride() const { return m_pSettingsOverride; }
     // The heuristics prompt installed by the window (none: the choice stands).
     bool PromptForHeuristics(TChessboard& root) override;

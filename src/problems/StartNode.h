@@ -41,6 +41,9 @@ public:
     std::vector<int8_t> m_MoveStates;    // TFirstMoveState
     std::vector<uint8_t> m_MoveWorkers;  // workers searching the move now
     std::vector<uint8_t> m_MoveAttempts; // times a worker took the move
+    // Under m_cs: the list and vectors are the running solve's, for the
+    // progress display to copy; off before and after the workers run.
+    bool m_bFirstMovesPublished = false;
     std::vector<TSolveThreadParams*> m_ThreadParams;
     uint64_t m_nUnused = 0;
     uint64_t m_nNextMove = 0;

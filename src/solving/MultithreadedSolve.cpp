@@ -256,7 +256,17 @@ TSearchResult SolveMultithreaded(TChessboard& start, uint16_t plies, TMoveVector
             root.m_FirstMoves.m_Moves.push_back(moves[i]);
         root.m_nFirstMoves = count;
         root.m_nNextMove = 0;
+        root.m_bFirstMovesPublished = true;
     }
+    // Withdrawn once the workers are gone, on every way out.
+    struct TWithdrawFirstMoves {
+        TMultithreadedChessboard& root;
+        ~TWithdrawFirstMoves()
+        {
+            TCriticalSectionGuard guard(&root.m_cs);
+            root.m_bFirstMovesPublished = false;
+        }
+    } withdraw{root};
     problem.m_byFinishedThreads.store(0);
     problem.m_byFirstMoves = count;
 

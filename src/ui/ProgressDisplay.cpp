@@ -7,6 +7,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
+#include "problems/StartNode.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/HeuristicTexts.h"
 #include "search/runtime/SearchContext.h"
@@ -237,9 +238,12 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
         r.nTempRegElements = problem->m_TempRegister->GetElementsCount();
     r.bCleaning = g_bEmptyingRegister.load() != 0;
     const bool bShownMask = r.nMask != 0;
-    display.Report(r, [node, bShownMask](TProgressReport& full) {
+    display.Report(r, [node, problem, bShownMask](TProgressReport& full) {
         try {
             full.variation = BuildVariationForDisplay(*node);
+            if (const TMultithreadedChessboard* pRoot = problem->GetMultithreadedStartBoard())
+                AttachFirstMoves(full.variation, CopyPublishedFirstMoves(*pRoot),
+                                 static_cast<uint16_t>(pRoot->m_shPliesAtRoot));
             full.nGlobalRegisterBytes = TGlobalRegisterManager::Instance().GetRegistersMemoryUsage();
             if (bShownMask)
                 full.heuristics = HeuristicLabels(*node, full.nMask);
@@ -353,6 +357,34 @@ std::shared_ptr<const TPlyMoves> CopyPlyMoves(const TSolveState& state, uint16_t
         data->level = *state.m_pMoveAttempts;
     }
     return data;
+}
+
+std::shared_ptr<const TPlyMoves> CopyPublishedFirstMoves(const TMultithreadedChessboard& root)
+{
+    auto data = std::make_shared<TPlyMoves>();
+    {
+        TCriticalSectionGuard guard(&root.m_cs);
+        const size_t n = root.m_FirstMoves.m_Moves.size();
+        if (!root.m_bFirstMovesPublished || root.m_MoveStates.size() != n || root.m_MoveWorkers.size() != n
+            || root.m_MoveAttempts.size() != n)
+            return nullptr;
+        data->moves = root.m_FirstMoves.m_Moves;
+        data->status.assign(root.m_MoveStates.begin(), root.m_MoveStates.end()); // open states are negative
+        data->workers = root.m_MoveWorkers;
+        data->level = root.m_MoveAttempts;
+    }
+    data->bFirstPly = true;
+    return data;
+}
+
+void AttachFirstMoves(std::vector<TVariationItem>& items, const std::shared_ptr<const TPlyMoves>& pFirstMoves,
+                      uint16_t shRootPly)
+{
+    if (pFirstMoves == nullptr)
+        return;
+    for (TVariationItem& item : items)
+        if (item.shDepth == 1 && item.shPly == shRootPly)
+            item.pPlyMoves = pFirstMoves;
 }
 
 std::vector<TPopupEntry> PlyMovesPopupEntries(const TPlyMoves& data)

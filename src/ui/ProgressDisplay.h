@@ -14,6 +14,7 @@
 
 class TChessboard;
 class TSolveState;
+class TMultithreadedChessboard;
 
 // What the progress panel shows while a problem is solved.  Search threads
 // report through the progress callback at any time; the display keeps at
@@ -169,6 +170,15 @@ bool GetPlyDisplayData(const TSolveState& state, uint16_t ply, uint16_t& shCurre
                        uint8_t& nCount, const TMove*& pList);
 // A copy of the state's moves at a ply, or null when it holds no list there.
 std::shared_ptr<const TPlyMoves> CopyPlyMoves(const TSolveState& state, uint16_t ply);
+// A copy of the first moves a multithreaded root shares out with their
+// per-move vectors, taken under the root's lock by the reporting thread; null
+// while the root publishes none (before and after its workers run).
+std::shared_ptr<const TPlyMoves> CopyPublishedFirstMoves(const TMultithreadedChessboard& root);
+// Gives the line's first move from the root's position (plies left shRootPly)
+// the root's first-move list: a worker searches the root's moves from its own
+// copy of the root, whose context lists no moves there.
+void AttachFirstMoves(std::vector<TVariationItem>& items, const std::shared_ptr<const TPlyMoves>& pFirstMoves,
+                      uint16_t shRootPly);
 // The moves of the popup in list order, skipping those that are no move
 // (a pass, a square off the board, an unknown kind), coloured: at the first
 // ply by the first-move vectors (open moves searched now green, the others

@@ -224,6 +224,13 @@ TEST(GuiDispatcher, CallsAndPostsRunOnTheGuiThread)
 #include "board/SpecialHeuristics.h"
 #include "problems/MoveNotation.h"
 #include "problems/MovesFromText.h"
+#include "problems/ProblemFile.h"
+#include "problems/ChessProblem.h"
+#include "problems/ProblemCollection.h"
+#include "problems/StartNode.h"
+#include "problems/StartingPositions.h"
+#include "search/runtime/ProgressCallback.h"
+#include "solving/MultithreadedSolve.h"
 #include "search/runtime/SearchRoot.h"
 #include "ui/BoardView.h"
 
@@ -393,6 +400,95 @@ TEST(PlyMovesPopup, ColoursByIndexesOrFirstMoveVectors)
     EXPECT_EQ(Colours(first), (std::vector<uint32_t>{Red, Green, Black, Grey}));
     first.level.pop_back(); // a vector short of the list: the indexes decide
     EXPECT_EQ(Colours(first), (std::vector<uint32_t>{Green, Black, Black, Black}));
+}
+
+// A worker's line starts at its copy of the root, whose context lists no
+// moves there: the first move takes the root's shared list and vectors,
+// copied only while the root publishes them.
+TEST(PlyMovesPopup, TheFirstMoveOfAWorkersLineShowsTheRootsSharedList)
+{
+    TMultithreadedChessboard root(2, 2, false);
+    root.m_FirstMoves.m_Moves = {MakeMove(0, 8), MakeMove(0, 1), MakeMove(0, 2)};
+    root.m_MoveStates = {FIRST_MOVE_NO_MATE, FIRST_MOVE_OPEN, FIRST_MOVE_NOT_STARTED};
+    root.m_MoveWorkers = {0, 1, 0};
+    root.m_MoveAttempts = {1, 1, 0};
+    EXPECT_EQ(CopyPublishedFirstMoves(root), nullptr);
+    root.m_bFirstMovesPublished = true;
+    const std::shared_ptr<const TPlyMoves> pFirst = CopyPublishedFirstMoves(root);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(Colours(*pFirst), (std::vector<uint32_t>{Red, Green, Black}));
+    root.m_MoveAttempts.pop_back(); // vectors out of step with the list
+    EXPECT_EQ(CopyPublishedFirstMoves(root), nullptr);
+
+    std::vector<TVariationItem> items(3);
+    items[0].shPly = 9, items[0].shDepth = 1;
+    items[1].shPly = 8, items[1].shDepth = 2;
+    items[2].shPly = 7, items[2].shDepth = 1; // a sub-search's first move below the root
+    AttachFirstMoves(items, pFirst, 9);
+    EXPECT_EQ(items[0].pPlyMoves, pFirst);
+    EXPECT_EQ(items[1].pPlyMoves, nullptr);
+    EXPECT_EQ(items[2].pPlyMoves, nullptr);
+}
+
+namespace {
+
+// What the reporting threads of a real two-worker solve copied.
+struct TSharedListReports {
+    std::mutex mtx;
+    TMultithreadedChessboard* pRoot = nullptr;
+    int nWorkerCopies = 0, nWorkerMisses = 0, nRootCopies = 0;
+    bool bSawClosedMove = false;
+    std::vector<TMove> moves;
+} g_SharedList;
+
+void RecordSharedList(TChessboard* node, uint64_t)
+{
+    if (node == nullptr)
+        return;
+    TSharedListReports& r = g_SharedList;
+    const std::shared_ptr<const TPlyMoves> p = CopyPublishedFirstMoves(*r.pRoot);
+    std::lock_guard lock(r.mtx);
+    if (node->m_pContext == r.pRoot->m_pContext) {
+        r.nRootCopies += p != nullptr;
+        return;
+    }
+    if (p == nullptr) {
+        ++r.nWorkerMisses;
+        return;
+    }
+    ++r.nWorkerCopies;
+    r.moves = p->moves;
+    for (const uint8_t s : p->status)
+        r.bSawClosedMove = r.bSawClosedMove || !(s & 0x80);
+}
+
+} // namespace
+
+// Workers report while the root publishes its list (each after closing a
+// move); the root's own report before the workers start, and any copy after
+// the solve, find none.
+TEST(ProgressDisplay, WorkersCopyTheRootsSharedListUnderItsLock)
+{
+    SetProblemFileDiagnostics([](const std::string&) {});
+    TProblemCollection collection;
+    LoadProblemText("UTF-8\n1 #2 AllSolutions\n{\n  FEN: 7k/8/6K1/8/8/8/8/1Q6\n}\n", "test.cp", collection);
+    TChessProblem& problem = *collection.Find(1);
+    problem.m_byRequestedThreads = 2;
+    TChessboard& start = *problem.PrepareForSolving(2);
+    ASSERT_EQ(problem.GetMultithreadedStartBoard(), &start);
+    CheckStartingPosition(start, problem.m_wPlies, true, nullptr);
+    g_SharedList.pRoot = problem.GetMultithreadedStartBoard();
+    SetProgressCallback(&RecordSharedList);
+    TMoveVector solutions(true);
+    const TSearchResult result = SolveMultithreaded(start, problem.m_wPlies, solutions, false, true);
+    SetProgressCallback(nullptr);
+    EXPECT_EQ(result, SR_MATE);
+    EXPECT_EQ(g_SharedList.nRootCopies, 0);
+    EXPECT_EQ(g_SharedList.nWorkerMisses, 0);
+    EXPECT_GT(g_SharedList.nWorkerCopies, 0);
+    EXPECT_TRUE(g_SharedList.bSawClosedMove);
+    EXPECT_EQ(g_SharedList.moves, g_SharedList.pRoot->m_FirstMoves.m_Moves);
+    EXPECT_EQ(CopyPublishedFirstMoves(*g_SharedList.pRoot), nullptr);
 }
 
 // 25 moves fill a column of 20 and five of the next; a pass, a square off the
