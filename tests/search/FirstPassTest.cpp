@@ -617,3 +617,62 @@ TEST(FirstPass, DiagonalKeySquareRule)
     TSearchRoot position(fen, 15);
     EXPECT_EQ(ApplyDiagonalKeySquareRule(position.Root(), values, position.Root(), WHITE_ROOK, TMove{Sq("c1"), Sq("c2"), 0, 0}, 10), 10);
 }
+
+// In a lone-queen ending under the queen-saving heuristic, or the edge
+// heuristic in its strict form, a capture is scored at once: at most 2 for a
+// pawn, 1 for another man, and no later rule raises it again.
+TEST(FirstPass, LoneQueenCapturesAreCappedAndFinal)
+{
+    const char* fen = "k7/8/8/3p4/8/8/8/K2Q3n w - - 0 1";
+    TSearchRoot position(fen, 15);
+    TChessboard& node = position.Root();
+    const struct {
+        uint32_t mask;
+        uint8_t strict;
+        int nClass;
+        bool capped;
+    } gates[] = {
+        {SH_SAVEQUEENROOK, 0, 1, true},
+        {SH_SAVEQUEENROOK, 0, 0, false},     // no lone-queen ending
+        {SH_KEEPKINGONTHEEDGE, 1, -1, true}, // any class but 0
+        {SH_KEEPKINGONTHEEDGE, 0, 1, false}, // the edge heuristic's loose form
+        {0, 1, 1, false},
+    };
+    for (const auto& g : gates) {
+        node.m_specialHeuristics = g.mask;
+        node.m_pContext->Fields().m_bKeepKingOnTheEdgeStrict = g.strict;
+        EXPECT_EQ(IsLoneQueenCaptureCapped(node, g.nClass), g.capped) << g.mask << ' ' << int(g.strict) << ' ' << g.nClass;
+    }
+
+    TFirstPassNode values;
+    values.bLoneQueenCaptureCap = true;
+    EXPECT_EQ(LoneQueenCaptureCap(values, 1), 2);
+    EXPECT_EQ(LoneQueenCaptureCap(values, 3), 1);
+    EXPECT_EQ(LoneQueenCaptureCap(values, 0), -1);
+    values.bLoneQueenCaptureCap = false;
+    EXPECT_EQ(LoneQueenCaptureCap(values, 1), -1);
+
+    // Through the whole pass: the capped captures' score bytes stay capped.
+    const auto scoreOf = [&](int nClass, const char* to) {
+        node.m_specialHeuristics = SH_SAVEQUEENROOK;
+        node.m_heurParams = node.ComputeHeurParams();
+        std::vector<TMove> legal = LegalWhiteMoves(node);
+        TMove moves[MOVE_LIST_SIZE];
+        std::copy(legal.begin(), legal.end(), moves);
+        TPreselectionFrame frame;
+        frame.moves = moves;
+        frame.nMoves = static_cast<uint8_t>(legal.size());
+        frame.nLoneQueenClass = static_cast<int8_t>(nClass);
+        uint8_t marked = 0;
+        bool bHandOver = false;
+        const uint8_t kept = RunFirstPass(node, frame, &marked, bHandOver);
+        for (uint8_t i = 0; i < kept; ++i)
+            if (moves[i].m_from == Sq("d1") && moves[i].m_to == Sq(to))
+                return int(moves[i].m_score);
+        return -1;
+    };
+    EXPECT_GT(scoreOf(0, "d5"), 2);
+    EXPECT_GT(scoreOf(0, "h1"), 1);
+    EXPECT_EQ(scoreOf(1, "d5"), 2);
+    EXPECT_EQ(scoreOf(1, "h1"), 1);
+}

@@ -237,6 +237,7 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
             v.nDiagonalFreeSquares = CountFreeSquaresOnKingDiagonal(node, x);
         }
     }
+    v.bLoneQueenCaptureCap = IsLoneQueenCaptureCapped(node, frame.nLoneQueenClass);
     if (HasKingsNearInOneColour(node))
         v.nWhiteKingRouteLength = static_cast<int8_t>(GetWhiteKingRouteLength(node));
     v.nPinnedWhitePieces = CollectWhiteKingZone(node);
@@ -552,6 +553,25 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     return ApplyDiagonalKeySquareRule(node, v, C, facts.moverCode, move, S);
 }
 
+bool IsLoneQueenCaptureCapped(const TChessboard& node, int nLoneQueenClass)
+{
+    if (nLoneQueenClass == 0)
+        return false;
+    const uint32_t mask = node.m_specialHeuristics;
+    if (mask & SH_SAVEQUEENROOK)
+        return true;
+    // The edge heuristic caps captures only in its strict form, the form that
+    // also keeps it from lapsing after a capture.
+    return (mask & SH_KEEPKINGONTHEEDGE) && node.m_pContext && node.m_pContext->Fields().m_bKeepKingOnTheEdgeStrict;
+}
+
+int LoneQueenCaptureCap(const TFirstPassNode& v, int capturedClass)
+{
+    if (!v.bLoneQueenCaptureCap || capturedClass == 0)
+        return -1;
+    return capturedClass == 1 ? 2 : 1;
+}
+
 int ApplyDiagonalKeySquareRule(const TChessboard& node, const TFirstPassNode& v, const TChessboard& C, int mover,
                                const TMove& move, int S)
 {
@@ -805,6 +825,9 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
         if (v.bBlackTookOnLastTarget && !IsLineThroughSquareBackedByBlack(node, move, node.m_lastMove.m_to))
             S += 16;
         S = ApplyMoveRules(node, v, facts, trial, move, S, D);
+        // A capped capture is scored now: the caller's final step follows.
+        if (const int cap = LoneQueenCaptureCap(v, facts.capturedClass); cap >= 0)
+            return std::min(S, cap);
         S = ApplyCornerAndRookLineRules(node, v, facts, trial, move, S);
         if (S >= 2 && v.nRookShuttle != 0)
             S = ApplyShuttleThreatRule(node, v, trial, move, S);

@@ -100,6 +100,9 @@ struct TFirstPassNode {
     // that diagonal through it.
     int8_t sqDiagonalKeySquare = -1;
     int nDiagonalFreeSquares = 0;
+    // A lone-queen ending under the queen-saving or strict edge heuristic:
+    // captures get a fixed low score and skip the later rules.
+    bool bLoneQueenCaptureCap = false;
 };
 
 // The corner case of the node (or of a child that reached it): true with
@@ -116,6 +119,15 @@ int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& values,
 // first black man from the back rank, a short diagonal step when there is
 // none, or from elsewhere the move to the back rank of its file, comes first.
 int ApplyQueenAgainstBishopRule(const TChessboard& node, const TFirstPassNode& values, const TMove& move, int S);
+
+// Whether captures of this node are capped: a lone-queen class (not 0) with
+// SH_SAVEQUEEN/ROOK, or with SH_KEEPKINGONTHEEDGE while its strict form holds.
+bool IsLoneQueenCaptureCapped(const TChessboard& node, int nLoneQueenClass);
+
+// The capped score of a capture at such a node: at most 2 for a pawn, 1 for
+// any other man; the score is final, no later rule applies.  -1 when the move
+// is not capped (no cap at the node, or nothing taken).
+int LoneQueenCaptureCap(const TFirstPassNode& values, int capturedClass);
 
 // The watched man on the black king's diagonal: a move onto it halves the
 // score; a move that opens the diagonal goes near the end of the list, one
