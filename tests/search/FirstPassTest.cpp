@@ -676,3 +676,26 @@ TEST(FirstPass, LoneQueenCapturesAreCappedAndFinal)
     EXPECT_EQ(scoreOf(1, "d5"), 2);
     EXPECT_EQ(scoreOf(1, "h1"), 1);
 }
+
+TEST(FirstPass, TrialDefenceRules)
+{
+    const struct {
+        bool bQueenChased;
+        uint8_t nGuardedAway;
+        uint32_t mask;
+        int expected;
+    } cases[] = {
+        {false, 0, 0, 5},
+        {true, 0, 0, 10},
+        {false, 2, 0, 15},
+        {true, 2, 0, 30},
+        {true, 2, SH_SWEEPINGWHITEROOK, 10}, // the sweeping rook ignores guarded figures
+    };
+    for (const auto& c : cases) {
+        TMoveTrial trial;
+        trial.Reset();
+        trial.m_bQueenCheckDefence = c.bQueenChased;
+        trial.m_nGuardedFigureDefences = c.nGuardedAway;
+        EXPECT_EQ(ApplyTrialDefenceRules(trial, c.mask, 5), c.expected) << c.bQueenChased << int(c.nGuardedAway) << c.mask;
+    }
+}

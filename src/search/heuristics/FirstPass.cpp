@@ -572,6 +572,15 @@ int LoneQueenCaptureCap(const TFirstPassNode& v, int capturedClass)
     return capturedClass == 1 ? 2 : 1;
 }
 
+int ApplyTrialDefenceRules(const TMoveTrial& trial, uint32_t mask, int S)
+{
+    if (trial.m_bQueenCheckDefence)
+        S *= 2;
+    if (trial.m_nGuardedFigureDefences > 0 && !(mask & SH_SWEEPINGWHITEROOK))
+        S *= trial.m_nGuardedFigureDefences + 1;
+    return S;
+}
+
 int ApplyDiagonalKeySquareRule(const TChessboard& node, const TFirstPassNode& v, const TChessboard& C, int mover,
                                const TMove& move, int S)
 {
@@ -877,8 +886,7 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
     }
     if (trial.m_bGivesCheck)
         S = ApplyCheckForkRule(*trial.m_pChild, node.BlackKingSquare(), PieceKind(facts.moverCode), move, S);
-    if (trial.m_nGuardedFigureDefences > 0 && !(mask & SH_SWEEPINGWHITEROOK))
-        S *= trial.m_nGuardedFigureDefences + 1;
+    S = ApplyTrialDefenceRules(trial, mask, S);
     if (trial.m_bCheckDefence)
         S = S + 1;
     if (trial.m_bPromotionStays) {

@@ -120,6 +120,12 @@ int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& values,
 // none, or from elsewhere the move to the back rank of its file, comes first.
 int ApplyQueenAgainstBishopRule(const TChessboard& node, const TFirstPassNode& values, const TMove& move, int S);
 
+// Defences the trial saw that push a move back: a queen check Black answers
+// by attacking the queen from a square it holds (the check only chases
+// Black's man into place) doubles the score; guarded figures moved away
+// multiply it by their count plus one (not under SH_SWEEPINGWHITEROOK).
+int ApplyTrialDefenceRules(const TMoveTrial& trial, uint32_t mask, int S);
+
 // Whether captures of this node are capped: a lone-queen class (not 0) with
 // SH_SAVEQUEEN/ROOK, or with SH_KEEPKINGONTHEEDGE while its strict form holds.
 bool IsLoneQueenCaptureCapped(const TChessboard& node, int nLoneQueenClass);
