@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "search/heuristics/FirstPassCaptures.h"
+#include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
 
 namespace {
@@ -50,4 +51,32 @@ TEST(FirstPassCaptures, PawnPathAndLinesBehindASquare)
     EXPECT_FALSE(IsLineThroughSquareBackedByBlack(rook, TMove{Sq("a1"), Sq("e6"), 0, 0}, Sq("c4")));
     EXPECT_FALSE(IsLineThroughSquareBackedByBlack(board, TMove{Sq("a1"), Sq("c4"), 0, 0}, Sq("c4")));
     EXPECT_FALSE(IsLineThroughSquareBackedByBlack(board, TMove{Sq("a1"), Sq("e2"), 0, 0}, Sq("c4")));
+}
+
+// Safe checking captures: taken back by a man other than the king, or beside
+// the king with the capturer alone on the square, they do not count; with a
+// target, only one on it or one that mates while still hitting it.
+TEST(FirstPassCaptures, SafeCheckingCapture)
+{
+    const struct {
+        const char* fen;
+        const char* target;
+        bool expected;
+    } cases[] = {
+        {"4k3/8/8/4r3/8/8/8/4R1K1 w - - 0 1", nullptr, true},
+        {"4k3/8/8/4r3/8/8/8/4R1K1 w - - 0 1", "e5", true},
+        {"4k3/8/8/4r3/8/8/8/4R1K1 w - - 0 1", "a3", false},   // no mate, lands elsewhere
+        {"4k3/8/5p2/4r3/8/8/8/4R1K1 w - - 0 1", nullptr, false}, // f6 takes back
+        {"8/8/4k3/4n3/8/8/8/4R1K1 w - - 0 1", nullptr, false},   // the king takes back
+        {"8/8/4k3/4n3/3P4/8/8/4R1K1 w - - 0 1", nullptr, true},  // ... unless d4 covers e5
+        {"r6k/6pp/8/8/8/8/8/R5K1 w - - 0 1", "b8", true},        // Rxa8 mates and hits b8
+        {"r6k/6pp/8/8/8/8/8/R5K1 w - - 0 1", "c3", false},
+        {"r6k/6p1/8/8/8/8/8/R5K1 w - - 0 1", "b8", false},       // Kh7: no mate
+        {"4k3/8/8/4r3/8/8/8/R5K1 w - - 0 1", nullptr, false},    // Rxe5 would not check
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        const int target = c.target ? Sq(c.target) : -1;
+        EXPECT_EQ(HasSafeCheckingCapture(position.Root(), target), c.expected) << c.fen << ' ' << (c.target ? c.target : "-");
+    }
 }

@@ -699,3 +699,48 @@ TEST(FirstPass, TrialDefenceRules)
         EXPECT_EQ(ApplyTrialDefenceRules(trial, c.mask, 5), c.expected) << c.bQueenChased << int(c.nGuardedAway) << c.mask;
     }
 }
+
+// Under SH_DONTLETFIGUREUNBLOCK the capture of a free black officer comes
+// early unless Black answers it, or White has a safe check on the square.
+TEST(FirstPass, OfficerCaptureRule)
+{
+    const struct {
+        const char* fen;
+        uint32_t mask;
+        bool bCheck;
+        bool bReplyChecks;
+        uint8_t nOfficerCaptures;
+        int S;
+        int expected;
+    } cases[] = {
+        {"4k3/8/8/r7/8/8/8/R5K1 w - - 0 1", SH_DONTLETFIGUREUNBLOCK, false, false, 0, 8, 2},
+        {"4k3/8/8/r7/8/8/8/R5K1 w - - 0 1", 0, false, false, 0, 8, 8},
+        {"4k3/8/8/r7/8/8/8/R5K1 w - - 0 1", SH_DONTLETFIGUREUNBLOCK, true, false, 0, 8, 1},
+        {"4k3/8/8/r7/8/8/8/R5K1 w - - 0 1", SH_DONTLETFIGUREUNBLOCK, false, true, 0, 8, 8},
+        {"4k3/8/8/r7/8/8/8/R5K1 w - - 0 1", SH_DONTLETFIGUREUNBLOCK, false, false, 1, 8, 8},
+        {"4k3/8/8/r7/8/8/8/R5K1 w - - 0 1", SH_DONTLETFIGUREUNBLOCK, false, false, 0, 2, 2},
+        {"8/8/2k5/r7/8/1N6/8/R5K1 w - - 0 1", SH_DONTLETFIGUREUNBLOCK, false, false, 0, 8, 8}, // Nxa5+ is safe
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        TChessboard& node = position.Root();
+        node.m_specialHeuristics = c.mask;
+        const TMove move{Sq("a1"), Sq("a5"), 0, 0};
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = move;
+        ASSERT_TRUE(child.MakeWhiteMove(made));
+        TMoveTrial trial;
+        trial.Reset();
+        trial.m_pChild = &child;
+        trial.m_bGivesCheck = c.bCheck;
+        trial.m_bCheckDefence = c.bReplyChecks;
+        trial.m_nOfficerCaptureDefences = c.nOfficerCaptures;
+        TFirstPassMove facts;
+        facts.moverCode = WHITE_ROOK;
+        facts.capturedClass = 3;
+        EXPECT_EQ(ApplyOfficerCaptureRule(node, facts, trial, move, c.S), c.expected) << c.fen << ' ' << c.mask;
+        // The child still shows the move for the rules after this one.
+        EXPECT_EQ(child.m_squares[Sq("a5")], WHITE_ROOK) << c.fen;
+        EXPECT_EQ(child.m_squares[Sq("a1")], EMPTY) << c.fen;
+    }
+}

@@ -342,6 +342,16 @@ int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, TFirstPassMove&
     return S;
 }
 
+// No move of the line from the root ended on the square: its man has stood
+// there since the root.
+bool IsUntouchedSinceRoot(const TChessboard& node, int square)
+{
+    for (const TChessboard* p = &node; p->m_pParent; p = p->m_pParent)
+        if (p->m_lastMove.m_to == square)
+            return false;
+    return true;
+}
+
 bool IsEdgeSquare(int square)
 {
     return SquareFile(square) == 0 || SquareFile(square) == 7 || SquareRank(square) == 0 || SquareRank(square) == 7;
@@ -416,6 +426,38 @@ int ScoreRookBesideBlockedPawns(const TChessboard& node, const TFirstPassMove& f
 }
 
 } // namespace
+
+int ApplyOfficerCaptureRule(TChessboard& node, const TFirstPassMove& facts, const TMoveTrial& trial, const TMove& move, int S)
+{
+    const int T = move.m_to;
+    const uint32_t mask = node.m_specialHeuristics;
+    if (trial.m_nOfficerCaptureDefences > 0 || !(mask & SH_DONTLETFIGUREUNBLOCK) || !node.m_pContext ||
+        node.m_pContext->Fields().m_bGuardedFiguresSuspended || !node.CanBlackPieceMoveAt(SquareFile(T), SquareRank(T)) ||
+        IsBlackPieceTrapped(node, T) != 0)
+        return S;
+    TChessboard& C = *trial.m_pChild;
+    const uint8_t* unblock = node.m_dontLetFigureUnblockSquares;
+    if (facts.moverCode == WHITE_QUEEN && C.m_blackKingChecker == NO_CHECK &&
+        std::find(unblock, unblock + 8, T) != unblock + 8 && IsUntouchedSinceRoot(node, T) &&
+        AreBlackOfficersOnUnblockSquares(node))
+        return S;
+    if (trial.m_bGivesCheck)
+        return 1;
+    if (S <= 2)
+        return S;
+    const bool bInCheck = node.m_whiteKingChecker != NO_CHECK;
+    if (!bInCheck && (trial.m_nPromotionDefences > 0 || trial.m_bCheckDefence))
+        return S;
+    if (bInCheck)
+        return 2;
+    const bool bSafeCheck = HasSafeCheckingCapture(node, T);
+    // The test played its captures on the child's slot: the child is made
+    // again for the rules that still read it.
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = move;
+    child.MakeWhiteMove(made);
+    return bSafeCheck ? S : 2;
+}
 
 int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
                    const TMove& move, int S, int D)
@@ -818,6 +860,8 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
             S = S + S / 2 + 1;
         if (facts.capturedClass > 0 && D >= 1)
             S = AdjustForCapture(node, v, facts, trial, move, S);
+        if (facts.capturedClass >= 2)
+            S = ApplyOfficerCaptureRule(node, facts, trial, move, S);
         // Where this call has just switched key squares on, the white king
         // is the man to head for them.
         if (v.bKeySquaresSetHere && PieceKind(facts.moverCode) == KIND_KING)

@@ -120,6 +120,14 @@ int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& values,
 // none, or from elsewhere the move to the back rank of its file, comes first.
 int ApplyQueenAgainstBishopRule(const TChessboard& node, const TFirstPassNode& values, const TMove& move, int S);
 
+// Under SH_DONTLETFIGUREUNBLOCK, the capture of a black officer that had a
+// move and was not trapped, where no black reply took a white officer, comes
+// early: 1 with check, else 2, unless the score is that low already, Black
+// answers with a check or a promotion, or (White not in check) White has a
+// safe checking capture on the square.  A queen capture on an untouched
+// unblock square is left alone while black officers stand on unblock squares.
+int ApplyOfficerCaptureRule(TChessboard& node, const TFirstPassMove& facts, const TMoveTrial& trial, const TMove& move, int S);
+
 // Defences the trial saw that push a move back: a queen check Black answers
 // by attacking the queen from a square it holds (the check only chases
 // Black's man into place) doubles the score; guarded figures moved away

@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/NodeStack.h"
 
 namespace {
 
@@ -124,6 +126,54 @@ bool IsLineThroughSquareBackedByBlack(const TChessboard& board, const TMove& mov
         const TPieceCode code = board.m_squares[MakeSquare(f, r)];
         if (code != EMPTY)
             return IsBlackPiece(code) && (code & bit);
+    }
+    return false;
+}
+
+bool IsMatingCheckingCapture(TChessboard& board, int target, const TMove& move)
+{
+    TChessboard& child = CopyToChildSlot(board);
+    TMove made = move;
+    const int to = move.m_to;
+    if (!child.MakeWhiteMove(made) || !child.IsSquareAttackedByWhite(SquareFile(target), SquareRank(target)) ||
+        child.IsSquareAttackedByBlackExceptKing(SquareFile(to), SquareRank(to)) ||
+        (SquareDistance(to, child.BlackKingSquare()) == 1 && !child.IsSquareAttackedByWhite(SquareFile(to), SquareRank(to))))
+        return false;
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t n = child.GenerateBlackMovesOutOfCheck(replies);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& after = CopyToChildSlot(child);
+        if (after.MakeBlackMove(replies[i], false) != BLACK_MOVE_REFUSED)
+            return false;
+    }
+    return true;
+}
+
+bool HasSafeCheckingCapture(TChessboard& board, int target)
+{
+    TMove checks[MOVE_LIST_SIZE];
+    // Legal moves only: a man pinned to the white king, or the king onto a
+    // covered square, is gone before the tests below.
+    const uint8_t n = board.FilterLegalWhiteMoves(checks, board.GenerateWhiteCheckingMoves(checks));
+    const int K = board.BlackKingSquare();
+    for (uint8_t i = 0; i < n; ++i) {
+        const TMove& m = checks[i];
+        const int to = m.m_to;
+        if (!IsBlackPiece(board.m_squares[to]))
+            continue;
+        if (board.m_squares[m.m_from] != WHITE_KING) {
+            bool bRetaken;
+            {
+                board_scratch::TSquareOverride vacated(board, m.m_from, EMPTY);
+                bRetaken = board.IsSquareAttackedByBlackExceptKing(SquareFile(to), SquareRank(to));
+            }
+            uint8_t reaching[32];
+            if (bRetaken || (SquareDistance(to, K) == 1 &&
+                             board.GetWhitePiecesReachingSquare(SquareFile(to), SquareRank(to), reaching) < 2))
+                continue;
+        }
+        if (target < 0 || to == target || IsMatingCheckingCapture(board, target, m))
+            return true;
     }
     return false;
 }

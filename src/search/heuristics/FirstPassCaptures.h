@@ -17,3 +17,14 @@ bool IsPawnPathAttackedByBlack(const TChessboard& board, int file, int rank);
 // The move's target and the square share an open line, and behind the
 // square that line ends on a black line piece moving along it.
 bool IsLineThroughSquareBackedByBlack(const TChessboard& board, const TMove& move, int square);
+// A legal checking capture of White that is safe: the capturing man cannot
+// be taken back by a black man other than the king, nor by the king where it
+// alone reaches a square beside him.  With target -1 any such capture
+// answers; otherwise only one that lands on the target or mates while White
+// still attacks the target.  Uses the board's next two slots.
+bool HasSafeCheckingCapture(TChessboard& board, int target);
+// The move mates and leaves White attacking the target, its man safe from
+// all but the king and, beside the king, covered.  Uses the next two slots.
+bool IsMatingCheckingCapture(TChessboard& board, int target, const TMove& move);
+// Black officers stand on the unblock squares of SH_DONTLETFIGUREUNBLOCK.
+bool AreBlackOfficersOnUnblockSquares(const TChessboard& node);

@@ -5,6 +5,7 @@
 #include "board/Chessboard.h"
 #include "search/heuristics/AdditionalMovesSearch.h"
 #include "search/heuristics/BlackKingPawnRoutes.h"
+#include "search/heuristics/FirstPassCaptures.h"
 #include "search/heuristics/FirstPassCornerPlan.h"
 #include "search/heuristics/ForcedWinLines.h"
 #include "search/heuristics/KeyWhiteFigure.h"
@@ -35,6 +36,9 @@
 
 
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
+// Black officers are taken to stand on unblock squares, so a queen capture on
+// an untouched unblock square keeps its score.
+bool AreBlackOfficersOnUnblockSquares(const TChessboard&) { return true; }
 bool IsKingNeighbourhoodTrapped(TChessboard&, int) { return false; }
 bool AreKingNeighboursTestedTrue(TChessboard&, int) { return false; }
 uint8_t AddSafeQueenPromotion(TChessboard&, TMove*, int) { return 0; }
