@@ -39,7 +39,7 @@ TEST(HeuristicsFallback, StartsWhenTheKingIsDrivenOntoTheEdge)
         root.Context().m_state.m_bEnableHeurFallback = c.setting;
         TChessboard* node = PlayMove(root.Root(), c.move);
         ASSERT_NE(node, nullptr) << c.why;
-        EXPECT_EQ(QualifiesForEdgeRetry(*node), c.bStarts) << c.why;
+        EXPECT_EQ(IsHeuristicsFallbackPosition(*node), c.bStarts) << c.why;
     }
 }
 

@@ -44,7 +44,7 @@ uint8_t QuickPretest(TChessboard& node)
 
 } // namespace
 
-bool QualifiesForEdgeRetry(TChessboard& node)
+bool IsHeuristicsFallbackPosition(TChessboard& node)
 {
     if (!node.m_pContext || !SolveStateOf(node).m_bEnableHeurFallback || !node.m_pParent)
         return false;

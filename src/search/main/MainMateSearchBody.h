@@ -1013,7 +1013,7 @@ TSearchResult SearchWhiteNode(TChessboard& node, char bTempRegLookup, bool& bRec
     const bool bEdgeRetryAllowed = r > 16 && played <= 9 && node.m_passState < PASS_FINAL &&
                                    !((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && st.m_bKingOnEdgePreTry) &&
                                    node.BlackKingEdgeDistance() == 0;
-    if (bEdgeRetryAllowed && QualifiesForEdgeRetry(node)) {
+    if (bEdgeRetryAllowed && IsHeuristicsFallbackPosition(node)) {
         const TSearchResult retried = RetryLevelSearch<K::LevelKind, K::Log>(node);
         if (retried > 0)
             return retried;

@@ -20,7 +20,7 @@ TSearchResult RunFindMateLevelThreads(TChessboard& node, uint8_t count, TMove* m
 // king has just stepped from inside onto the edge in a queen- and rook-less
 // ending of one black bishop (or of one-colour play) against at most one
 // white bishop of the other colour, and has no flight square.
-bool QualifiesForEdgeRetry(TChessboard& node);
+bool IsHeuristicsFallbackPosition(TChessboard& node);
 // The node searched again with the king kept on the edge (and the kings near
 // when White has few men around the king): SR_MATE when that mates, else
 // SR_NO_MATE; the node's mask, HeurParams and the pre-try flag come back.
