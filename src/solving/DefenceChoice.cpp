@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "board/Locks.h"
 #include "board/NodeStack.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
@@ -46,6 +47,37 @@ TMoveTexts::const_iterator FindMoveText(TMoveTexts::const_iterator first, TMoveT
 size_t CountUnflaggedMoveTexts(TMoveTexts::const_iterator first, TMoveTexts::const_iterator last)
 {
     return static_cast<size_t>(std::count_if(first, last, [](const TMoveText& t) { return t.m_byFlag == 0; }));
+}
+
+std::optional<size_t> FindHardestReply(TSearchProblem& problem, const std::vector<TMove>& replies, size_t candidates)
+{
+    std::optional<size_t> winner;
+    uint64_t best = 0;
+    TCriticalSectionGuard guard(&problem.m_cs);
+    for (size_t i = 0; i < candidates && i < replies.size(); ++i) {
+        const auto it = problem.m_ReplyValues.find(replies[i]);
+        if (it == problem.m_ReplyValues.end())
+            continue;
+        if (!winner || it->second > best || (it->second == best && TMoveLess{}(replies[i], replies[*winner]))) {
+            winner = i;
+            best = it->second;
+        }
+    }
+    return winner;
+}
+
+void PutHardestDefenceRecordFirst(TSearchProblem& problem, TMoveTexts& list)
+{
+    if (list.size() < 2)
+        return;
+    // The unflagged records stand first.
+    std::vector<TMove> moves;
+    for (const TMoveText& t : list)
+        moves.push_back(t.m_move);
+    const std::optional<size_t> winner =
+        FindHardestReply(problem, moves, CountUnflaggedMoveTexts(list.begin(), list.end()));
+    if (winner && *winner != 0 && list[*winner].m_byFlag == 0)
+        list.front().Swap(list[*winner]);
 }
 
 void TakeFirstDefenceRecord(TMoveTexts& list)
@@ -220,6 +252,7 @@ void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence&
     std::vector<std::pair<TMove, TMove>> answerOf;
     for (size_t i = 0; i < list.size(); ++i)
         answerOf.emplace_back(list[i].m_move, answers[i]);
+    PutHardestDefenceRecordFirst(problem, list);
     TakeFirstDefenceRecord(list);
     // The shown list first, then the other replies that hold out as long.
     std::vector<TMove> shown;

@@ -7,6 +7,8 @@
 
 #include "board/Move.h"
 
+class TSearchProblem;
+
 class TChessProblem;
 class TChessboard;
 struct TBestDefence;
@@ -41,6 +43,14 @@ size_t CountUnflaggedMoveTexts(TMoveTexts::const_iterator first, TMoveTexts::con
 // is listed too: the queen's record goes to the front when its flag is no
 // worse (the front's set, or both equal).
 void TakeFirstDefenceRecord(TMoveTexts& list);
+
+// Of the first `candidates` replies, the one the root search counted the
+// most nodes for (the problem's reply values), ties to the first in move
+// order; none when no candidate has a value.
+std::optional<size_t> FindHardestReply(TSearchProblem& problem, const std::vector<TMove>& replies, size_t candidates);
+// The unflagged record of `list` FindHardestReply names goes to the front,
+// in a swap with the first record.
+void PutHardestDefenceRecordFirst(TSearchProblem& problem, TMoveTexts& list);
 
 // What the staged elimination left: the one reply not yet proved mated, the
 // stage (plies) within which every other reply is mated, and the replies

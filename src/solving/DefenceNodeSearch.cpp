@@ -13,6 +13,7 @@
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/MoveVector.h"
+#include "solving/DefenceChoice.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ScopedRestore.h"
 #include "solving/SessionScopes.h"
@@ -214,20 +215,7 @@ void PutHardestReplyFirst(TSearchProblem& problem, TBestDefence& d)
     std::vector<TMove> shown{d.m_move};
     shown.insert(shown.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
     const size_t candidates = d.m_nSeparator != 0 ? d.m_nSeparator : shown.size();
-    std::optional<size_t> winner;
-    uint64_t best = 0;
-    {
-        TCriticalSectionGuard guard(&problem.m_cs);
-        for (size_t i = 0; i < candidates; ++i) {
-            const auto it = problem.m_ReplyValues.find(shown[i]);
-            if (it == problem.m_ReplyValues.end())
-                continue;
-            if (!winner || it->second > best || (it->second == best && TMoveLess{}(shown[i], shown[*winner]))) {
-                winner = i;
-                best = it->second;
-            }
-        }
-    }
+    const std::optional<size_t> winner = FindHardestReply(problem, shown, candidates);
     if (!winner || *winner == 0)
         return;
     std::swap(shown[0], shown[*winner]);

@@ -15,6 +15,7 @@
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/HeuristicRelaxation.h"
+#include "search/main/RootMoveTests.h"
 #include "search/main/RootSolve.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/RegisterProbes.h"
@@ -136,7 +137,9 @@ TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const 
             break;
         }
         if (depth >= 3) {
-            const std::vector<TMove> known = FindRegisterMatingMoves(atDepth);
+            std::vector<TMove> known = FindRegisterMatingMoves(atDepth);
+            const std::vector<TMove> reduced = FindOneColourBishopRegisterKeys(problem, atDepth);
+            known.insert(known.end(), reduced.begin(), reduced.end());
             for (const TMove& m : known)
                 out.m_nRegisterKeys += AddKey(out.m_Keys, m, depth) ? 1 : 0;
             if (!known.empty() && !bAllSolutions)
@@ -300,6 +303,20 @@ std::vector<TMove> FindRegisterMatingMoves(TChessboard& node)
         return out;
     FindMoveProvenByRegisters(node, plies, &out);
     return out;
+}
+
+std::vector<TMove> FindOneColourBishopRegisterKeys(TChessProblem& problem, const TChessboard& node)
+{
+    if (!(node.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE))
+        return {};
+    // The analysis looks the reduced position up as the root solve of a
+    // precalculation would reduce it; the flag is the analysis' own while
+    // the look-up runs.
+    TRestoreAtomicOnExit<uint8_t> precalc(problem.m_bPrecalcMode, 1);
+    TChessboard reduced = node;
+    if (!ApplyOneColourBishopReduction(reduced))
+        return {};
+    return FindRegisterMatingMoves(reduced);
 }
 
 bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, bool bLaterDepth, TMoveVector& found)

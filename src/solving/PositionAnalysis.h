@@ -33,6 +33,11 @@ bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, boo
 // where the register is not asked (roots of 9 plies or fewer, nodes of fewer
 // than 3 plies, a key the squares do not state).
 std::vector<TMove> FindRegisterMatingMoves(TChessboard& node);
+// The register's keys for `node` with Black's bishop traded for a pass on
+// its colour, where White plays on the other colour only and the bishop can
+// neither reach White nor matter to its king; none where the trade does not
+// apply.  `node` is left as it was.
+std::vector<TMove> FindOneColourBishopRegisterKeys(TChessProblem& problem, const TChessboard& node);
 
 // What is known about White's mates from a White-to-move position.
 enum class TMateVerdict : uint8_t {

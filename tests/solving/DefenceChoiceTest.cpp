@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "SolvingFixtures.h"
 #include "board/NodeStack.h"
@@ -167,6 +168,37 @@ TEST(DefenceChoice, TheQueenPromotionIsShownBeforeAnUnderpromotion)
     EXPECT_EQ(CountUnflaggedMoveTexts(list.begin(), list.end()), 2u);
     EXPECT_EQ(FindMoveText(list.begin(), list.end(), TMoveText{queen, "", 1}) - list.begin(), 1);
     EXPECT_EQ(FindMoveText(list.begin(), list.end(), TMoveText{queen, "", 0}), list.end());
+}
+
+// Among the replies that leave White the fewest mates, the one the root
+// search counted the most nodes for goes first, in a swap; ties go to the
+// first in move order, the threat group never moves up, and without values
+// the list stays as it was.
+TEST(DefenceChoice, TheHardestOfTheFewestMatesGroupIsShownFirst)
+{
+    TChessProblem problem;
+    const TMove a = MakeMove(63, 62), b = MakeMove(63, 54), c = MakeMove(48, 40), t = MakeMove(48, 32);
+    const struct {
+        std::map<TMove, uint64_t, TMoveLess> values;
+        uint8_t threatFlag;
+        std::vector<TMove> order;
+    } cases[] = {
+        {{{a, 5}, {b, 9}, {c, 2}}, 0, {b, a, c, t}},
+        {{{a, 5}, {b, 9}, {c, 9}}, 0, {c, b, a, t}}, // a7-a6 before Kh8-g7 in move order
+        {{{b, 3}, {t, 50}}, 1, {b, a, c, t}},        // t is in the threat group
+        {{{t, 50}}, 1, {a, b, c, t}},
+        {{}, 0, {a, b, c, t}},
+    };
+    for (const auto& k : cases) {
+        TMoveTexts list{{a, "a", 0}, {b, "b", 0}, {c, "c", 0}, {t, "t", k.threatFlag}};
+        problem.m_ReplyValues = k.values;
+        PutHardestDefenceRecordFirst(problem, list);
+        std::vector<TMove> order;
+        for (const TMoveText& r : list)
+            order.push_back(r.m_move);
+        EXPECT_EQ(order, k.order) << k.values.size();
+        EXPECT_EQ(list.back().m_byFlag, k.threatFlag);
+    }
 }
 
 // The classification without a search: after a key of a mate in three or

@@ -715,3 +715,20 @@ TEST(PositionAnalysis, APauseStaysInForceAcrossARootStart)
     problem.m_nCommand.store(CMD_RUN);
     problem.m_shSelector.store(ALL_WORKERS);
 }
+
+// The one-colour bishop trade of the register step: White's men keep to
+// one colour and Black's bishop stands on the other.  While the knights'
+// routes are not looked at the trade never applies; either way the
+// problem's precalculation flag is given back.
+TEST(PositionAnalysis, TheOneColourBishopStepGivesThePrecalculationFlagBack)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #7\n{\n  FEN: 7k/8/6P1/8/8/8/b7/2B1K3\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    for (const uint32_t mask : {0u, static_cast<uint32_t>(SH_ONECOLORPLAYPOSSIBLE)}) {
+        start.m_specialHeuristics = mask;
+        EXPECT_TRUE(FindOneColourBishopRegisterKeys(problem, start).empty());
+        EXPECT_EQ(problem.m_bPrecalcMode.load(), 0);
+    }
+}
