@@ -443,6 +443,9 @@ public:
     // After White's checking move (Black to move): Black can take the man
     // that moved, en passant included.
     bool CanBlackTakeCheckingMan();
+    // The white pawn on s has just stepped two squares and a black pawn
+    // beside it may take it en passant without exposing its king.
+    bool CanBlackTakeEnPassantOn(int s);
     // Black can take a white man arriving on (file, rank) from `fromSquare`:
     // with the king, another man or en passant.
     bool CanBlackTakeOnSquareWithout(int file, int rank, int fromSquare);

@@ -24,14 +24,18 @@ bool TChessboard::CanBlackTakeCheckingMan()
     if (m_blackKingChecker != NO_CHECK && m_blackKingChecker != t)
         return false;
     // A double step that checks may be taken en passant.
-    const int from = m_lastMove.m_from;
-    if (m_squares[t] != WHITE_PAWN || from != t - 16 || (t >> 3) != 3)
+    return CanBlackTakeEnPassantOn(t);
+}
+
+bool TChessboard::CanBlackTakeEnPassantOn(int s)
+{
+    if (m_squares[s] != WHITE_PAWN || m_lastMove.m_to != s || m_lastMove.m_from != s - 16 || (s >> 3) != 3)
         return false;
     for (int df : {-1, 1}) {
-        const int f = (t & 7) + df;
+        const int f = (s & 7) + df;
         if (f < 0 || f > 7 || m_squares[f + 24] != BLACK_PAWN)
             continue;
-        const TMove capture = MakeMove(static_cast<uint8_t>(f + 24), static_cast<uint8_t>(t - 8));
+        const TMove capture = MakeMove(static_cast<uint8_t>(f + 24), static_cast<uint8_t>(s - 8));
         if (!IsBlackEnPassantIllegal(capture))
             return true;
     }

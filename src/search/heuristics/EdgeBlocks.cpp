@@ -23,7 +23,6 @@
 using endgame_material::BlackOfficers;
 using endgame_material::IsCorner;
 using endgame_material::WhiteOfficers;
-using geometry::IsOpenLineBetween;
 using namespace position_test;
 
 namespace {
@@ -467,47 +466,6 @@ uint8_t CountBlackKingTwoStepEscapes(TChessboard& node)
         visit(kf - 2, r);
     }
     return count;
-}
-
-bool CanQueenWinPieceOnSquare(TChessboard& node, int file, int rank)
-{
-    if (node.m_nWhiteQueens != 1)
-        return false;
-    const int target = file + 8 * rank, bk = node.BlackKingSquare();
-    const int queen = node.m_bWhitePieceSquaresValid ? node.m_whiteQueenSquare
-                                                     : endgame_material::FirstSquareHolding(node, WHITE_QUEEN);
-    if (queen < 0 || queen >= 64 || node.m_squares[queen] != WHITE_QUEEN)
-        return false;
-    TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = node.FilterLegalWhiteMoves(checks, node.GenerateWhiteCheckingMoves(checks));
-    uint8_t reach[64];
-    for (uint8_t i = 0; i < n; ++i) {
-        if (checks[i].m_from != queen)
-            continue;
-        const int to = checks[i].m_to;
-        if (to == target) {
-            TChessboard& child = CopyToChildSlot(node);
-            TMove move = checks[i];
-            if (!child.MakeWhiteMove(move) || child.FindBlackPieceReachingSquare(to & 7, to >> 3, reach))
-                return false;
-            if (SquareDistance(to, bk) != 1)
-                return true;
-            return child.GetWhitePiecesReachingSquare2(to & 7, to >> 3, reach) != 0;
-        }
-        // A check from a square that also eyes the target along an open line.
-        if (!IsOpenLineBetween(node.m_squares, to, target) || !IsOpenLineBetween(node.m_squares, bk, to))
-            continue;
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = checks[i];
-        if (!child.MakeWhiteMove(move) || child.FindBlackPieceReachingSquare(to & 7, to >> 3, reach))
-            continue;
-        if (SquareDistance(to, bk) < 2 && child.GetWhitePiecesReachingSquare2(to & 7, to >> 3, reach) == 0)
-            continue;
-        const int d = SquareDistance(bk, target);
-        if (!node.IsSquareAttackedByBlackExceptKing(file, rank) && (d > 2 || (d == 2 && TestCommonNeighbourSquares(node, bk, target))))
-            return true;
-    }
-    return false;
 }
 
 bool HasAdvancedWhitePawn(TChessboard& node)

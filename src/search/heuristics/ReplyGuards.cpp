@@ -6,22 +6,10 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/RelaxationPredicates.h"
+#include "search/heuristics/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"
-#include "search/short/ShortSolvers.h"
 
 namespace {
-
-// White mates within at most three plies, by checks.
-bool HasQuickMate(TChessboard& node)
-{
-    if (node.m_shPliesLeft <= 3)
-        return IsMateInTwoByChecks(node);
-    // In the slot of the node's children, with the node's own parent.
-    TChessboard& copy = node.m_pContext->Slot(node.m_shPliesLeft);
-    copy = node;
-    copy.m_shPliesLeft = 3;
-    return IsMateInTwoByChecks(copy);
-}
 
 // The moves log is silent while the test plays its moves.
 class TLogSilence {
@@ -46,7 +34,9 @@ bool ViolatesAssertBlackKingSurrounded(TChessboard& node)
         return false;
     if (CountFlightsWithKingLifted(node) < 5 || CountFlightsWithKingLifted(*node.m_pParent) < 5)
         return false;
-    if (node.m_shPliesLeft == 1 ? FindMateInOne(node) : HasQuickMate(node))
+    // The register's probe: a mate in two by checks it finds is kept for the
+    // next asker, and one it already knows is not searched again.
+    if (position_test::ProbeThreePlies(node))
         return false;
     if constexpr (bLog)
         st.m_nDoubtReason = static_cast<int32_t>(SH_ASSERTBLACKKINGSURROUNDED);
