@@ -8,6 +8,11 @@ uint32_t ProbeHeuristics(const TChessProblem& problem)
 {
     try {
         TChessProblem copy(problem);
+        // The copy carries the command in force, but nothing will ever
+        // resume it: a pause would hold the caller's thread for good.  A
+        // stop in force still ends the probe at once.
+        if (copy.m_nCommand.load() != CMD_STOP)
+            copy.m_nCommand.store(CMD_RUN);
         TChessboard* pStart = copy.GetStartBoard();
         if (!pStart)
             return 0;

@@ -73,4 +73,12 @@ TEST(HeuristicsProbe, TheMaskOfAPreparedRootWithoutTouchingTheProblem)
 
     auto checked = Parse("2 #2 { W: Ke1, Re2 B: Ke8 }");
     EXPECT_EQ(ProbeHeuristics(*checked), 0u);
+
+    // A pause in force when the probe starts does not hold it: the copy is
+    // never resumed, and the probe runs on the paused solve's own thread.
+    p->m_shSelector.store(ALL_WORKERS);
+    p->m_nCommand.store(CMD_PAUSE);
+    EXPECT_EQ(ProbeHeuristics(*p), mask);
+    EXPECT_EQ(p->m_nCommand.load(), CMD_PAUSE);
+    p->m_nCommand.store(CMD_RUN);
 }

@@ -98,10 +98,11 @@ TSeaSnakeRecord RecordAroundFirstOfficer(const TChessboard& node)
 
 std::vector<TMove> Sorted(const TMove* moves, int n)
 {
+    // The score byte is cleared first: the order is by the move alone.
     std::vector<TMove> v(moves, moves + n);
-    std::sort(v.begin(), v.end(), [](const TMove& a, const TMove& b) { return a.AsWord() < b.AsWord(); });
     for (TMove& m : v)
         m.m_score = 0;
+    std::sort(v.begin(), v.end(), [](const TMove& a, const TMove& b) { return a.AsWord() < b.AsWord(); });
     return v;
 }
 
