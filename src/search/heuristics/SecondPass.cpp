@@ -17,6 +17,7 @@
 #include "board/predicates/BlackPawnAssessment.h"
 #include "board/predicates/PawnBreakthrough.h"
 #include "board/predicates/PawnScans.h"
+#include "board/predicates/ReplyCaptureTests.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/BlackKingFreedom.h"
@@ -43,19 +44,6 @@
 namespace {
 
 int ValueOfCode(TPieceCode code) { return board_scratch::PieceValueOf(code); }
-
-int ClassOfKind(int kind)
-{
-    switch (kind) {
-    case KIND_PAWN: return 1;
-    case KIND_BISHOP:
-    case KIND_KNIGHT: return 2;
-    case KIND_ROOK: return 3;
-    case KIND_QUEEN: return 4;
-    case KIND_KING: return 5;
-    default: return 0;
-    }
-}
 
 bool IsOfficerCode(TPieceCode code)
 {
@@ -418,14 +406,14 @@ uint8_t ClassifyCheckingPiece(const TChessboard& board)
     if (checker == NO_CHECK)
         return 0;
     if (checker >= 0 && checker < 64)
-        return static_cast<uint8_t>(ClassOfKind(PieceKind(board.m_squares[checker])));
+        return static_cast<uint8_t>(CaptureClassOfKind(PieceKind(board.m_squares[checker])));
     // Double check: the stronger of the two checking men.
     TAttackerSquare attackers[MAX_ATTACKERS];
     uint64_t count = 0;
     board.FindWhiteAttackers(board.m_blackKingFile, board.m_blackKingRank, attackers, &count);
     int best = 0;
     for (uint64_t i = 0; i < count && i < MAX_ATTACKERS; ++i)
-        best = std::max(best, ClassOfKind(PieceKind(board.m_squares[MakeSquare(attackers[i].m_file, attackers[i].m_rank)])));
+        best = std::max(best, CaptureClassOfKind(PieceKind(board.m_squares[MakeSquare(attackers[i].m_file, attackers[i].m_rank)])));
     return static_cast<uint8_t>(best);
 }
 
