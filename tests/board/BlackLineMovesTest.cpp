@@ -128,6 +128,17 @@ TEST(BlackLineMoves, TakingTheMovingManAndTheFileLister)
         EXPECT_FALSE(CanBlackCaptureMovingPiece(check.Root(), 5, 5, Sq("f1")));
     }
     {
+        // d2-d4 beside the e4 pawn: taken en passant, unless the pawn is
+        // pinned on the e-file.
+        for (const auto& [fen, bTaken] : {std::pair{"4k3/8/8/8/4p3/8/3P4/5K1R w - - 0 1", true},
+                                          std::pair{"4k3/8/8/8/4p3/8/3P4/4RK2 w - - 0 1", false}}) {
+            TRootPosition position(fen, 11);
+            TChessboard* child = PlayMove(position.Root(), "d2d4");
+            ASSERT_NE(child, nullptr) << fen;
+            EXPECT_EQ(CanBlackCaptureMovingPiece(*child, 3, 3, NO_SQUARE), bTaken) << fen;
+        }
+    }
+    {
         // The black king next to the file: nothing written.
         TRootPosition near("8/8/8/8/8/8/8/KR5k w - - 0 1", 9);
         TMove out[MOVE_LIST_SIZE];

@@ -106,21 +106,7 @@ bool CanBlackCaptureMovingPiece(TChessboard& node, int file, int rank, int from)
     if (checker != NO_CHECK && checker != t)
         return bKingTakes;
     uint8_t found[2];
-    if (bKingTakes || node.FindBlackPieceReachingSquare(file, rank, found))
-        return true;
-    // En passant of a pawn that has just made its double step.
-    const TMove& last = node.m_lastMove;
-    if (node.m_squares[t] != WHITE_PAWN || last.m_to != t || rank != 3 || last.m_from != t - 16)
-        return false;
-    for (const int side : {-1, 1}) {
-        const int f = file + side;
-        if (!OnBoard(f, rank) || node.m_squares[f + 8 * rank] != BLACK_PAWN)
-            continue;
-        const TMove capture = MakeMove(static_cast<uint8_t>(f + 8 * rank), static_cast<uint8_t>(t - 8));
-        if (!node.DoesBlackEnPassantExposeKing(capture))
-            return true;
-    }
-    return false;
+    return bKingTakes || node.FindBlackPieceReachingSquare(file, rank, found) || node.CanBlackTakeEnPassantOn(t);
 }
 
 uint8_t ListBlackMovesCoveringSquare(TChessboard& node, int file, int rank, TMove* out, int skip)

@@ -46,6 +46,7 @@
 
 namespace heuristic_rules {
 
+using board_scratch::PieceValueOf;
 using reply_ordering::TReplyScore;
 
 namespace {
@@ -246,19 +247,6 @@ bool IsCheckLineBlockable(TChessboard& child)
     return false;
 }
 
-int PieceValue(int kind)
-{
-    switch (kind) {
-    case KIND_PAWN: return 1;
-    case KIND_BISHOP:
-    case KIND_KNIGHT: return 3;
-    case KIND_ROOK: return 5;
-    case KIND_QUEEN: return 9;
-    case KIND_KING: return 10;
-    default: return 0;
-    }
-}
-
 // The black man on the square stays there without loss: nothing of White's
 // attacks it, or its cheapest attacker is worth as much and Black covers the
 // square (the king counts against a single attacker).  Under the sweeping
@@ -279,7 +267,7 @@ bool IsSafeForBlack(TChessboard& b, int square)
     if (count == 0)
         return true;
     const uint8_t cheapest = b.PickLeastValuablePieceSquare(static_cast<uint8_t>(count), attackers);
-    if (cheapest >= 64 || PieceValue(PieceKind(b.m_squares[cheapest])) < PieceValue(PieceKind(b.m_squares[square])))
+    if (cheapest >= 64 || PieceValueOf(b.m_squares[cheapest]) < PieceValueOf(b.m_squares[square]))
         return false;
     uint8_t covers[4];
     const bool bCovered = count == 1 ? b.GetBlackPiecesReachingSquareWithout(SquareFile(square), SquareRank(square), covers, cheapest)
@@ -445,7 +433,7 @@ void ScoreOfficerEscape(TChessboard& node, TChessboard& child, const TReply& r, 
     const int q = t.sqThreatenedBlackPiece;
     if (q != 255 && q != r.from) {
         const int threatenedKind = PieceKind(node.m_squares[q]);
-        if (!bFromEnPrise || PieceValue(r.moverKind) < PieceValue(threatenedKind)) {
+        if (!bFromEnPrise || PieceValueOf(r.moverKind) < PieceValueOf(threatenedKind)) {
             if (IsSafeForBlack(child, q)) {
                 uint8_t covers[4];
                 const int b = !child.CanWhitePawnCaptureOn(SquareFile(q), SquareRank(q)) &&
@@ -570,7 +558,7 @@ bool DoesCheckWinPiece(TChessboard& w, int a, int worth, int gained)
             continue;
         if (made == BLACK_MOVE_REFUTES)
             return false;
-        const int lost = reply.m_from != reply.m_to ? PieceValue(PieceKind(w.m_squares[reply.m_to])) : 0;
+        const int lost = reply.m_from != reply.m_to ? PieceValueOf(w.m_squares[reply.m_to]) : 0;
         const int d = reply.m_from == a ? reply.m_to : a;
         const int balance = gained - lost;
         if (balance < 0 && -balance >= worth / 2)
@@ -586,7 +574,7 @@ bool DoesCheckWinPiece(TChessboard& w, int a, int worth, int gained)
 // to be won without White losing half its worth.
 bool CanWhiteWinPieceByCheck(TChessboard& b, int a)
 {
-    const int worth = PieceValue(PieceKind(b.m_squares[a]));
+    const int worth = PieceValueOf(b.m_squares[a]);
     const int k = b.BlackKingSquare();
     TMove checks[MOVE_LIST_SIZE];
     const int n = b.GenerateWhiteCheckingMoves(checks);
@@ -604,7 +592,7 @@ bool CanWhiteWinPieceByCheck(TChessboard& b, int a)
         }
         if (!w.ScoreBlackKingMobility(SquareFile(a), SquareRank(a), k) && w.HasKingFlightSquare(w.m_blackKingFile, w.m_blackKingRank))
             continue;
-        const int gained = PieceValue(PieceKind(b.m_squares[move.m_to]));
+        const int gained = PieceValueOf(b.m_squares[move.m_to]);
         if (DoesCheckWinPiece(w, a, worth, gained))
             return true;
     }
@@ -686,7 +674,7 @@ int FindEnPriseManAttackedFrom(TChessboard& node, int a)
         const TPieceCode man = node.m_squares[p];
         if (!IsBlackPiece(man) || man == BLACK_KING || !node.CanPieceReach(p, a) || IsSafeForBlack(node, p))
             continue;
-        if (const int v = PieceValue(PieceKind(man)); v > bestValue) {
+        if (const int v = PieceValueOf(man); v > bestValue) {
             best = p;
             bestValue = v;
         }
