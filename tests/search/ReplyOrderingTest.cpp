@@ -283,6 +283,41 @@ TEST(ReplyOrdering, WhitesLeadingPawnWithTheBlackKingNotHemmedIn)
     }
 }
 
+TEST(ReplyOrdering, ThePieceKeptOnItsKingsDiagonal)
+{
+    // Black's bishop on c6, on the a8 king's long diagonal, is the piece
+    // SH_DONTLEAVEMAINDIAGONAL watches: the score with the watched square
+    // less the score with the switch alone.
+    struct TCase {
+        const char* what;
+        TMove reply;
+        int term;
+    };
+    const TCase cases[] = {
+        {"stays on the diagonal", MakeMove(42, 35), 0},
+        {"leaves it", MakeMove(42, 33), -4 * 20},
+        // No rook or queen on the board: the knight counts 3.
+        {"takes the knight on it", MakeMove(42, 28), -4 * 3},
+        {"takes the pawn off it", MakeMove(42, 24), -4 * (1 + 20)},
+        {"another man", MakeMove(55, 47), 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int score[2] = {};
+        for (int watched = 0; watched < 2; ++watched) {
+            TSearchRoot position("k7/7p/2b5/8/P3N3/8/8/6K1 b - - 0 1", 6);
+            TChessboard& node = position.Root();
+            node.m_specialHeuristics = SH_DONTLEAVEMAINDIAGONAL;
+            SolveStateOf(node).m_sqMainDiagonal = watched ? 42 : NO_SQUARE;
+            node.m_passState = 1;
+            TMove moves[1] = {c.reply};
+            ASSERT_EQ(OrderMovesQuick(node, 1, moves), 1);
+            score[watched] = static_cast<int8_t>(moves[0].m_score);
+        }
+        EXPECT_EQ(score[1] - score[0], c.term);
+    }
+}
+
 TEST(ReplyOrdering, AReplyThatStopsThePromotingPawnComesFirst)
 {
     // The pawn on b7 promotes unless Black stops it; SAVEQUEEN/ROOK weighs

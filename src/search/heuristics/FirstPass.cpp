@@ -229,13 +229,9 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
     v.whiteKingRouteSquare = frame.whiteKingRouteSquare;
     v.routeOpeningFrom = frame.routeOpeningFrom;
     v.routeOpeningTo = frame.routeOpeningTo;
-    if ((node.m_specialHeuristics & SH_DONTLEAVEMAINDIAGONAL) && node.m_pContext &&
-        node.m_pContext->Fields().m_sqMainDiagonal < 64) {
-        const int x = WatchedBlackPieceSquare(node, node.m_pContext->Fields().m_sqMainDiagonal);
-        if (x >= 0 && std::abs(SquareFile(x) - node.m_blackKingFile) == std::abs(SquareRank(x) - node.m_blackKingRank)) {
-            v.sqDiagonalKeySquare = static_cast<int8_t>(x);
-            v.nDiagonalFreeSquares = CountFreeSquaresOnKingDiagonal(node, x);
-        }
+    if (const int x = FindDiagonalKeySquare(node); x >= 0) {
+        v.sqDiagonalKeySquare = static_cast<int8_t>(x);
+        v.nDiagonalFreeSquares = CountFreeSquaresOnKingDiagonal(node, x);
     }
     v.bLoneQueenCaptureCap = IsLoneQueenCaptureCapped(node, frame.nLoneQueenClass);
     if (HasKingsNearInOneColour(node))

@@ -26,6 +26,15 @@ int WatchedBlackPieceSquare(const TChessboard& node, int rootSquare)
     return s < 64 ? s : -1;
 }
 
+int FindDiagonalKeySquare(const TChessboard& node)
+{
+    if (!(node.m_specialHeuristics & SH_DONTLEAVEMAINDIAGONAL) || !node.m_pContext)
+        return -1;
+    const int root = SolveStateOf(node).m_sqMainDiagonal;
+    const int x = root < 64 ? WatchedBlackPieceSquare(node, root) : -1;
+    return x >= 0 && OnDiagonalOf(x, node.BlackKingSquare()) ? x : -1;
+}
+
 int8_t TestMainDiagonalBlock(TChessboard& node, TMove*, bool&)
 {
     const TSolveState& st = SolveStateOf(node);

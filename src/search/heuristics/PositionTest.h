@@ -92,6 +92,9 @@ int8_t TestMainDiagonalBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 // Where the black piece that stood on rootSquare at the top of the line
 // stands now; -1 when it was taken.
 int WatchedBlackPieceSquare(const TChessboard& node, int rootSquare);
+// Under SH_DONTLEAVEMAINDIAGONAL: where that piece stands now while it is
+// still on a diagonal of the black king; -1 otherwise.
+int FindDiagonalKeySquare(const TChessboard& node);
 // SH_SEASNAKE: a black queen moved to a square White does not attack cuts
 // the line unless White mates at once; a running quicker-mate search passes.
 int8_t TestSeaSnakeBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);

@@ -110,6 +110,7 @@ void AnalyzeNode(TChessboard& node, TNodeAnalysis& a)
     const int black = material(node.m_nBlackPawns, node.m_nBlackKnights, node.m_nBlackBishops, node.m_nBlackRooks,
                                node.m_nBlackQueens);
     a.blackMaterialFlag = (node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) || black >= 2 * white - 2;
+    a.diagonalSquare = FindDiagonalKeySquare(node);
 }
 
 // The reply with the lowest score is searched first; replies of equal score

@@ -158,6 +158,17 @@ void ScoreBackRankPawn(const TChessboard& node, const TReply& r, TReplyScore& s)
     s.minor -= 7;
 }
 
+// The piece the edge switch keeps on its king's diagonal moves: a capture
+// is worth its value, and leaving the diagonal much more.
+void ScoreDiagonalPieceReply(const TChessboard& node, const TReply& r, const TNodeAnalysis& a, TReplyScore& s)
+{
+    if (a.diagonalSquare < 0 || r.from != a.diagonalSquare)
+        return;
+    s.major -= r.v;
+    if (!geometry::IsDiagonal(geometry::g_Direction[r.to][node.BlackKingSquare()]))
+        s.major -= 20;
+}
+
 // Officers' material (pawns left out): minor pieces 3, rooks 5, queens 9.
 int WhiteOfficerMaterial(const TChessboard& b)
 {
@@ -913,6 +924,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     ScorePin(node, child, r, a, s);
     ScoreBackRankPawn(node, r, s);
     ScoreHeuristicSwitches(node, child, reply, s);
+    ScoreDiagonalPieceReply(node, r, a, s);
     ScoreCapture(node, child, r, a, s);
     ScoreKingZoneEntry(node, r, s);
     ScorePromotion(node, child, r, a, s);

@@ -55,6 +55,7 @@ struct TNodeAnalysis {
     int whiteHeavyAndBishops = 0; // white queens, rooks and bishops
     TScannedPawn pawnScan;
     int promotingPawn = -1; // a white pawn that promotes freely, unless the reply stops it
+    int diagonalSquare = -1; // SH_DONTLEAVEMAINDIAGONAL: the watched black piece, on its king's diagonal
     // Free squares on the lines of the node's rook or queen on a square, -1
     // until counted: every reply of that man needs the same count.
     int8_t nodeFreeSquares[64];
