@@ -148,6 +148,29 @@ TEST(HeuristicReplyRules, HandComputedTerms)
     }
 }
 
+TEST(HeuristicReplyRules, ThePassFindsTheDiagonalAnchorInTheSolvingState)
+{
+    // The knight on c3 stands on a diagonal of its king on a1; the rook on
+    // h2 does not.
+    struct TCase {
+        uint32_t mask;
+        uint8_t watched;
+        int anchor;
+    } cases[] = {{SH_DONTLEAVEMAINDIAGONAL, 18, 18}, {0, 18, 255}, {SH_DONTLEAVEMAINDIAGONAL, 15, 255},
+                 {SH_DONTLEAVEMAINDIAGONAL, NO_SQUARE, 255}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.watched);
+        TSearchRoot position("7K/8/8/3Q4/8/2n5/7r/k7 b - - 0 1", 8);
+        TChessboard& node = position.Root();
+        node.m_specialHeuristics = c.mask;
+        SolveStateOf(node).m_sqMainDiagonal = c.watched;
+        heuristic_rules::TNodeTerms terms;
+        heuristic_rules::SetUpNodeTerms(node, terms);
+        heuristic_rules::StartPass(node, terms);
+        EXPECT_EQ(terms.sqDiagonalAnchor, c.anchor);
+    }
+}
+
 TEST(HeuristicReplyRules, TheMainSearchesMemberComposesTheBytes)
 {
     // The same fixtures through the ordering: 4 x score + bonus, clamped.

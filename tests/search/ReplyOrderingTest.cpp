@@ -13,6 +13,7 @@
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/ReplyOrdering.h"
 #include "search/heuristics/ReplyScoring.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -313,6 +314,60 @@ TEST(ReplyOrdering, ThePieceKeptOnItsKingsDiagonal)
             TMove moves[1] = {c.reply};
             ASSERT_EQ(OrderMovesQuick(node, 1, moves), 1);
             score[watched] = static_cast<int8_t>(moves[0].m_score);
+        }
+        EXPECT_EQ(score[1] - score[0], c.term);
+    }
+}
+
+TEST(ReplyOrdering, TermsOfTheKingPawnAndBishopRepliesUnderTheNodesWords)
+{
+    // The score with the node's word or the problem's field set less the
+    // score without it.
+    using TSetUp = void (*)(TChessboard&, TSearchProblem&);
+    struct TCase {
+        const char* what;
+        const char* fen;
+        TMove reply;
+        TSetUp setUp;
+        int term;
+    };
+    const TCase cases[] = {
+        // The black king's distance score to White's last pawn (e4): 8 from
+        // a8, 6 from b8.
+        {"king nearer the last white pawn", "k7/8/8/8/4P3/8/8/7K b - - 0 1", MakeMove(56, 57),
+         [](TChessboard& n, TSearchProblem&) { n.m_kingFlags |= KF_WRONG_BISHOP; }, -4 * 2},
+        // In safe mode a double step earns nothing.
+        {"double step in safe mode", "k7/p7/8/8/8/8/8/7K b - - 0 1", MakeMove(48, 32),
+         [](TChessboard&, TSearchProblem& p) { p.m_bSafeMode = 1; }, -2},
+        {"the key diagonal without its switch", "k7/8/8/8/8/8/6b1/K7 b - - 0 1", MakeMove(14, 27),
+         [](TChessboard&, TSearchProblem& p) { p.m_wKeyDiagonal = 0 | (63 << 8); }, 0},
+        {"bishop onto the key diagonal", "k7/8/8/8/8/8/6b1/K7 b - - 0 1", MakeMove(14, 27),
+         [](TChessboard& n, TSearchProblem& p) {
+             n.m_specialHeuristics |= SH_KEYDIAGONAL;
+             p.m_wKeyDiagonal = 0 | (63 << 8);
+         },
+         -4 * 3},
+        // Under the ordering hint: a capture, and a new diagonal onto a
+        // white pawn that cannot advance (e5 blocked by the knight).
+        {"bishop captures", "k7/8/8/7R/8/8/6b1/2K2N2 b - - 0 1", MakeMove(14, 5),
+         [](TChessboard& n, TSearchProblem&) { n.m_nodeFlags |= NF_ORDERING_HINT; }, -4 * 2},
+        {"bishop eyes a blocked pawn", "k7/8/8/4n3/4P3/8/b7/7K b - - 0 1", MakeMove(8, 1),
+         [](TChessboard& n, TSearchProblem&) { n.m_nodeFlags |= NF_ORDERING_HINT; }, -4 * 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int score[2] = {};
+        for (int with = 0; with < 2; ++with) {
+            TSearchRoot position(c.fen, 6);
+            TSearchProblem problem;
+            TChessboard& node = position.Root();
+            node.m_pProblem = &problem;
+            node.m_passState = 1;
+            if (with)
+                c.setUp(node, problem);
+            TMove moves[1] = {c.reply};
+            ASSERT_EQ(OrderMovesQuick(node, 1, moves), 1);
+            score[with] = static_cast<int8_t>(moves[0].m_score);
         }
         EXPECT_EQ(score[1] - score[0], c.term);
     }

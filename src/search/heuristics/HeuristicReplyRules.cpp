@@ -37,6 +37,7 @@
 #include "search/heuristics/BlackKingCentre.h"
 #include "search/heuristics/ForcedMateSelection.h"
 #include "search/heuristics/PinGrading.h"
+#include "search/heuristics/PositionTest.h"
 #include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/heuristics/WhitePieceLoss.h"
@@ -731,12 +732,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
 {
     const uint32_t mask = node.m_specialHeuristics;
     // The watched man leaves the diagonal anchor.
-    if (t.sqDiagonalAnchor != 255 && r.from == t.sqDiagonalAnchor) {
-        s.major -= r.captureRank;
-        const int bk = node.BlackKingSquare();
-        if (std::abs(r.toRank - SquareRank(bk)) != std::abs(r.toFile - SquareFile(bk)))
-            s.major -= 20;
-    }
+    reply_ordering::ScoreDiagonalAnchorReply(node, r.from, r.to, r.captureRank, t.sqDiagonalAnchor, s);
     if (r.capturedKind) {
         s.major -= r.captureRank;
         ScoreRescueByCapture(node, child, r, t, s);
@@ -931,8 +927,7 @@ void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const
     const uint32_t mask = node.m_specialHeuristics;
     const int pf = node.m_blackKingFile, pr = node.m_blackKingRank;
     const int cf = child.m_blackKingFile, cr = child.m_blackKingRank;
-    if (t.bLastWhitePawn)
-        s.major += BlackKingDistanceScore(child, t.nLastWhitePawnFile, t.nLastWhitePawnRank) - t.nLastWhitePawnScore;
+    s.major += reply_ordering::LastWhitePawnTerm(child, t.lastWhitePawn);
     if (mask & SH_KEEPKINGONTHEEDGE) {
         if (child.BlackKingEdgeDistance() != 0)
             s.minor -= 4 + kEdgeDistance[pr] + kEdgeDistance[pf];
@@ -1186,32 +1181,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
             s.major += 2;
             bEnPrise = true;
         }
-        if (!bEnPrise && (mask & SH_KEYDIAGONAL) && node.m_pProblem &&
-            AreSquaresOnDiagonal(r.to, node.m_pProblem->m_wKeyDiagonal))
-            s.major -= 3;
-        if (node.m_nodeFlags & NF_ORDERING_HINT) {
-            if (r.capturedKind) {
-                s.major -= 2;
-            } else {
-                const uint8_t w = FindWhitePieceOnDiagonals(child, r.to);
-                if (w != 255 && FindWhitePieceOnDiagonals(node, r.from) == 255) {
-                    s.major -= 1;
-                    if (child.m_squares[w] == WHITE_PAWN && w + 8 < 64 && node.m_squares[w + 8] != EMPTY)
-                        s.major -= 2;
-                }
-            }
-        }
-        if (node.m_nWhiteKnights) {
-            constexpr int kCorners[4][3] = {{0, 3, 24}, {7, 4, 31}, {56, 32, 59}, {63, 60, 39}};
-            for (const auto& c : kCorners) {
-                if (node.m_squares[c[0]] != WHITE_KNIGHT)
-                    continue;
-                if (r.to == c[1] || r.to == c[2])
-                    s.major -= 2;
-                if (r.from == c[1] || r.from == c[2])
-                    s.major += 2;
-            }
-        }
+        reply_ordering::ScoreBishopDiagonals(node, child, r.from, r.to, r.capturedKind != 0, !bEnPrise, s);
         if (!t.bShallow13 && t.nWhiteMaterial < t.nBlackMaterial) {
             int before, after;
             KingLineCounts(node, child, r.from, r.to, t, before, after);
@@ -1576,7 +1546,7 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
     t.nBlackOfficers = node.m_nBlackKnights + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens;
     t.sqBlackPromoPawn = t.bShallow7 ? 255 : FindBlackPromotionPawn(node);
     t.nBlackKingFlights = t.bShallow7 ? 0 : FlightsWithKingLifted(node);
-    t.bExhaustive = node.m_pProblem && (node.m_pProblem->m_nOptions & OPT_SAFEMODE);
+    t.bExhaustive = node.m_pProblem && node.m_pProblem->m_bSafeMode;
     t.nBlackKingStepsToCentre =
         !t.bShallow13 && (node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) ? BlackKingStepsToCentre(node) : 6;
     t.bBlackKingCanCaptureNearWhiteKing = !t.bShallow13 && CanBlackKingCaptureNextToWhiteKing(node);
@@ -1620,16 +1590,9 @@ void StartPass(TChessboard& node, TNodeTerms& t)
     t.nWhiteMaterial = WhiteMaterial(node);
     t.nBlackMaterial = BlackMaterial(node);
     t.bBlackMaterialRich = (node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) || t.nBlackMaterial >= 2 * t.nWhiteMaterial - 2;
-    t.bLastWhitePawn = (node.m_kingFlags & KF_WRONG_BISHOP) != 0;
-    if (t.bLastWhitePawn) {
-        int last = -1;
-        for (int sq = 0; sq < 64; ++sq)
-            if (node.m_squares[sq] == WHITE_PAWN)
-                last = sq;
-        t.nLastWhitePawnFile = last < 0 ? 7 : SquareFile(last);
-        t.nLastWhitePawnRank = last < 0 ? -1 : SquareRank(last);
-        t.nLastWhitePawnScore = BlackKingDistanceScore(node, t.nLastWhitePawnFile, t.nLastWhitePawnRank);
-    }
+    t.lastWhitePawn = reply_ordering::FindLastWhitePawn(node);
+    const int anchor = FindDiagonalKeySquare(node);
+    t.sqDiagonalAnchor = anchor < 0 ? 255 : anchor;
     t.nPassByte = node.m_passState;
     t.bQuietPass = false;
     t.bRecursiveReplyTest = !t.bShallow7 && TestBlackRepliesRecursively(node);

@@ -52,8 +52,7 @@ struct TNodeTerms {
     bool bBlackMaterialRich = false;
     int sqWhitePromoPawn = -1; // a white pawn that promotes next move unless Black stops it
     int sqDiagonalAnchor = 255; // the man SH_DONTLEAVEMAINDIAGONAL watches, on a diagonal of the black king
-    bool bLastWhitePawn = false; // under node flag 0x800: the white pawn on the highest square
-    int nLastWhitePawnFile = 0, nLastWhitePawnRank = 0, nLastWhitePawnScore = 0;
+    reply_ordering::TLastWhitePawn lastWhitePawn;
     bool bRecursiveReplyTest = false; // far from the leaves: Black has a counter-chance by check in the node
     bool bSecondPass = false;
     // Set by a reply that leaves the promotion pawn's threat standing while

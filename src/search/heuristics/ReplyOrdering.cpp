@@ -111,6 +111,7 @@ void AnalyzeNode(TChessboard& node, TNodeAnalysis& a)
                                node.m_nBlackQueens);
     a.blackMaterialFlag = (node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) || black >= 2 * white - 2;
     a.diagonalSquare = FindDiagonalKeySquare(node);
+    a.lastWhitePawn = FindLastWhitePawn(node);
 }
 
 // The reply with the lowest score is searched first; replies of equal score

@@ -21,6 +21,7 @@
 #include "board/predicates/PawnRaceTests.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SmallNodeScans.h"
+#include "board/predicates/StaticPatterns.h"
 #include "search/heuristics/PinGrading.h"
 #include "search/heuristics/PromotionStopTests.h"
 #include "search/heuristics/ReducedPositions.h"
@@ -158,17 +159,6 @@ void ScoreBackRankPawn(const TChessboard& node, const TReply& r, TReplyScore& s)
     s.minor -= 7;
 }
 
-// The piece the edge switch keeps on its king's diagonal moves: a capture
-// is worth its value, and leaving the diagonal much more.
-void ScoreDiagonalPieceReply(const TChessboard& node, const TReply& r, const TNodeAnalysis& a, TReplyScore& s)
-{
-    if (a.diagonalSquare < 0 || r.from != a.diagonalSquare)
-        return;
-    s.major -= r.v;
-    if (!geometry::IsDiagonal(geometry::g_Direction[r.to][node.BlackKingSquare()]))
-        s.major -= 20;
-}
-
 // Officers' material (pawns left out): minor pieces 3, rooks 5, queens 9.
 int WhiteOfficerMaterial(const TChessboard& b)
 {
@@ -274,6 +264,7 @@ void ScorePromotion(const TChessboard& node, TChessboard& child, const TReply& r
 void ScoreKingReply(const TChessboard& node, const TChessboard& child, const TReply& r, TNodeAnalysis& a, TReplyScore& s)
 {
     ++a.kingReplies;
+    s.major += LastWhitePawnTerm(child, a.lastWhitePawn);
     const uint32_t mask = node.m_specialHeuristics;
     const int nf = node.m_blackKingFile, nr = node.m_blackKingRank;
     const int nodeEdgeSum = g_EdgeDistance[nf] + g_EdgeDistance[nr];
@@ -364,31 +355,12 @@ void ScorePawnReply(TChessboard& node, TChessboard& child, const TReply& r, cons
         if (!node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank))
             s.major -= 1;
     }
-    if (r.from - r.to == 16 && node.m_passState < 2)
+    if (r.from - r.to == 16 && node.m_passState < 2 && !(node.m_pProblem && node.m_pProblem->m_bSafeMode))
         s.minor += 2;
     if ((node.m_nodeFlags & NF_NO_SEASNAKE) && SquareFile(r.to) == SquareRank(r.to))
         s.major -= 1;
     if (node.m_lastMove.m_to == node.WhiteKingSquare() && a.whiteOfficers >= 3 && a.blackOfficers >= 3)
         s.minor += 1;
-}
-
-// A bishop that comes to, or leaves, the squares in front of a cornered white knight.
-void ScoreBishopReply(const TChessboard& node, const TReply& r, TReplyScore& s)
-{
-    if (node.m_nWhiteKnights == 0)
-        return;
-    struct TCornerPair {
-        uint8_t corner, a, b;
-    };
-    static constexpr TCornerPair kPairs[4] = {{0, 3, 24}, {7, 4, 31}, {56, 32, 59}, {63, 60, 39}};
-    for (const TCornerPair& pair : kPairs) {
-        if (node.m_squares[pair.corner] != WHITE_KNIGHT)
-            continue;
-        if (r.to == pair.a || r.to == pair.b)
-            s.major -= 2;
-        if (r.from == pair.a || r.from == pair.b)
-            s.major += 2;
-    }
 }
 
 // Knights: towards the centre, and forks of White's line pieces.
@@ -664,6 +636,74 @@ void ScoreCaptureOfPromotingPawn(TChessboard& node, const TChessboard& child, in
         s.minor -= 6;
 }
 
+void ScoreDiagonalAnchorReply(const TChessboard& node, int from, int to, int v, int anchor, TReplyScore& s)
+{
+    if (anchor < 0 || from != anchor)
+        return;
+    s.major -= v;
+    if (!geometry::IsDiagonal(geometry::g_Direction[to][node.BlackKingSquare()]))
+        s.major -= 20;
+}
+
+void ScoreBishopDiagonals(const TChessboard& node, const TChessboard& child, int from, int to, bool bCapture,
+                          bool bKeyDiagonal, TReplyScore& s)
+{
+    if (bKeyDiagonal && (node.m_specialHeuristics & SH_KEYDIAGONAL) && node.m_pProblem &&
+        AreSquaresOnDiagonal(to, node.m_pProblem->m_wKeyDiagonal))
+        s.major -= 3;
+    if (node.m_nodeFlags & NF_ORDERING_HINT) {
+        if (bCapture) {
+            s.major -= 2;
+        } else {
+            // A diagonal onto a white man the bishop did not have; worse
+            // for White when that man is a pawn that cannot advance.
+            const uint8_t w = FindWhitePieceOnDiagonals(child, to);
+            if (w != 255 && FindWhitePieceOnDiagonals(node, from) == 255) {
+                s.major -= 1;
+                if (child.m_squares[w] == WHITE_PAWN && w + 8 < 64 && node.m_squares[w + 8] != EMPTY)
+                    s.major -= 2;
+            }
+        }
+    }
+    if (node.m_nWhiteKnights == 0)
+        return;
+    // The squares in front of a cornered white knight, which it needs to get out.
+    struct TCornerPair {
+        uint8_t corner, a, b;
+    };
+    static constexpr TCornerPair kPairs[4] = {{0, 3, 24}, {7, 4, 31}, {56, 32, 59}, {63, 60, 39}};
+    for (const TCornerPair& pair : kPairs) {
+        if (node.m_squares[pair.corner] != WHITE_KNIGHT)
+            continue;
+        if (to == pair.a || to == pair.b)
+            s.major -= 2;
+        if (from == pair.a || from == pair.b)
+            s.major += 2;
+    }
+}
+
+TLastWhitePawn FindLastWhitePawn(const TChessboard& node)
+{
+    TLastWhitePawn p;
+    if (!(node.m_kingFlags & KF_WRONG_BISHOP))
+        return p;
+    p.bActive = true;
+    for (int sq = 63; sq >= 0; --sq) {
+        if (node.m_squares[sq] == WHITE_PAWN) {
+            p.file = SquareFile(sq);
+            p.rank = SquareRank(sq);
+            break;
+        }
+    }
+    p.score = BlackKingDistanceScore(node, p.file, p.rank);
+    return p;
+}
+
+int LastWhitePawnTerm(const TChessboard& child, const TLastWhitePawn& p)
+{
+    return p.bActive ? BlackKingDistanceScore(child, p.file, p.rank) - p.score : 0;
+}
+
 // Checks: in the second pass every check comes first; in the first, by how
 // it checks.  A discovered check that takes something is worth its capture,
 // and more when White's heavy piece is cut off by it.
@@ -924,14 +964,14 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     ScorePin(node, child, r, a, s);
     ScoreBackRankPawn(node, r, s);
     ScoreHeuristicSwitches(node, child, reply, s);
-    ScoreDiagonalPieceReply(node, r, a, s);
+    ScoreDiagonalAnchorReply(node, r.from, r.to, r.v, a.diagonalSquare, s);
     ScoreCapture(node, child, r, a, s);
     ScoreKingZoneEntry(node, r, s);
     ScorePromotion(node, child, r, a, s);
     switch (r.moverKind) {
     case KIND_KING: ScoreKingReply(node, child, r, a, s); break;
     case KIND_PAWN: ScorePawnReply(node, child, r, a, s); break;
-    case KIND_BISHOP: ScoreBishopReply(node, r, s); break;
+    case KIND_BISHOP: ScoreBishopDiagonals(node, child, r.from, r.to, r.capturedKind != 0, true, s); break;
     case KIND_KNIGHT: ScoreKnightReply(node, child, r, a, s); break;
     case KIND_ROOK: ScoreRookReply(node, child, r, a, s); break;
     case KIND_QUEEN: ScoreQueenReply(node, child, r, a, s); break;

@@ -43,6 +43,13 @@ void ScoreNewQueenAtStake(const TChessboard& node, int nWhiteOfficers, bool bGua
 void ScorePromotingPawnStopped(const TChessboard& node, TChessboard& child, int m, int replyTo, int nWhiteOfficers,
                                TReplyScore& s);
 
+// Under the king flag 0x800: the white pawn on the highest square (file 7,
+// rank -1 without one) and the black king's distance score to it in the node.
+struct TLastWhitePawn {
+    bool bActive = false;
+    int file = 7, rank = -1, score = 0;
+};
+
 // What the scoring needs of the node, computed once per call or per pass.
 struct TNodeAnalysis {
     int whiteOfficers = 0; // white knights, bishops, rooks and queens
@@ -56,6 +63,7 @@ struct TNodeAnalysis {
     TScannedPawn pawnScan;
     int promotingPawn = -1; // a white pawn that promotes freely, unless the reply stops it
     int diagonalSquare = -1; // SH_DONTLEAVEMAINDIAGONAL: the watched black piece, on its king's diagonal
+    TLastWhitePawn lastWhitePawn;
     // Free squares on the lines of the node's rook or queen on a square, -1
     // until counted: every reply of that man needs the same count.
     int8_t nodeFreeSquares[64];
@@ -118,6 +126,22 @@ bool IsLoneQueenTrapped(TChessboard& child);
 // In the pass without heuristics: the loss of White's last heavy piece, and
 // checks White cannot simply take.
 void ScoreFinalPassTerms(const TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s);
+
+// The reply of the piece SH_DONTLEAVEMAINDIAGONAL watches (on `anchor`, a
+// diagonal of the black king; no square: no term): what it takes (value v)
+// counts on the major score, and leaving the king's diagonals 20 more.
+void ScoreDiagonalAnchorReply(const TChessboard& node, int from, int to, int v, int anchor, TReplyScore& s);
+
+// A bishop reply: onto the problem's key diagonal (when asked), under the
+// ordering hint a capture or a new diagonal onto a white man, and the
+// squares in front of a cornered white knight.
+void ScoreBishopDiagonals(const TChessboard& node, const TChessboard& child, int from, int to, bool bCapture,
+                          bool bKeyDiagonal, TReplyScore& s);
+
+// The last white pawn of the node.
+TLastWhitePawn FindLastWhitePawn(const TChessboard& node);
+// A king reply's change of its distance score.
+int LastWhitePawnTerm(const TChessboard& child, const TLastWhitePawn& p);
 
 // Adds the reply's terms to s.  node: Black to move; child: node with the
 // reply made.
