@@ -621,6 +621,52 @@ TEST(HeuristicReplyRules, AKingMoveTowardsTheTablesPawns)
     }
 }
 
+TEST(HeuristicReplyRules, ThePawnListsTakeOverFromThePawnsOwnWay)
+{
+    // The running pawn on c2 fills the table against one white officer;
+    // the score with the lists less the score with them dropped.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        uint16_t nodeFlags;
+        const char* reply;
+        int major, minor;
+    } const cases[] = {
+        // No double-step bonus.
+        {"double step", "8/4p3/8/8/2k5/7N/2p5/7K b - - 0 1", 0, "e7e5", 0, -2},
+        // The knight on g3 no longer blocks g5's way down: -1 for the
+        // step instead of +4.
+        {"blocked way", "8/8/6p1/8/2k5/6N1/2p5/7K b - - 0 1", 0, "g6g5", 0, -5},
+        // Under node flag 0x2 a listed pawn lower down: -3 in bonus
+        // instead of -1 in score.
+        {"a listed pawn below", "8/8/6p1/8/2k5/7N/2p5/7K b - - 0 1", NF_PRESELECTED, "g6g5", 1, -3},
+        // The king keeps more flights than its distance from White's king
+        // allows: Kc4-d4, one step further from the edge, loses nothing of
+        // its class (-1 without the lists).
+        {"king keeps its flights", "8/8/8/8/2k5/7N/2p5/7K b - - 0 1", 0, "c4d4", 0, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 15);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = c.nodeFlags;
+        node.m_passState = PASS_QUICK;
+        heuristic_rules::TNodeTerms terms;
+        heuristic_rules::SetUpNodeTerms(node, terms);
+        heuristic_rules::StartPass(node, terms);
+        ASSERT_TRUE(terms.bBlackPawnData);
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = MoveOf(c.reply);
+        ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+        TReplyScore with, without;
+        heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), 3, terms, with);
+        terms.bBlackPawnData = false;
+        heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), 3, terms, without);
+        EXPECT_EQ(with.major - without.major, c.major);
+        EXPECT_EQ(with.minor - without.minor, c.minor);
+    }
+}
+
 TEST(HeuristicReplyRules, AReplyAfterWhichABlockadedPawnRunsFree)
 {
     // The pawn on d4 is taken as one of the table's blockaded pawns: Nc5-b3

@@ -962,8 +962,14 @@ void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const
         const int d = child.BlackKingEdgeDistance();
         const bool corner = (cf == 0 || cf == 7) && (cr == 0 || cr == 7);
         int fN;
+        // With the pawn lists, a king step that keeps more flights than the
+        // kings' distance and White's officers allow changes no class.
+        const int nFlightLimit =
+            SquareDistance(child.BlackKingSquare(), child.WhiteKingSquare()) > 3 || WhiteOfficers(child) <= 1 ? 1 : 2;
         if (node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) {
             fN = (d > 0 ? 1 - d : corner ? 3 : 1) - t.nKingZoneLimit;
+        } else if (t.bBlackPawnData && (t.bShallow7 || r.replyKingFlights > nFlightLimit)) {
+            fN = 0;
         } else if (node.m_nodeFlags & NF_PRESELECTED) {
             const int c = d > 0 ? 1 - d : corner ? 20 : 12;
             if (c == t.nKingZoneLimit) {
@@ -1060,13 +1066,25 @@ void ScoreListedPawnBlocked(const TReply& r, const TNodeTerms& t, TReplyScore& s
         s.minor += 1;
 }
 
-// Pawn moves (the black-pawn lists are not collected).
+// A listed black pawn stands on a lower rank than the square: the
+// blockaded ones asked first.
+bool IsListedPawnBelow(const TNodeTerms& t, int square)
+{
+    for (const TSquareList* list : {&t.blackPawnsB, &t.blackPawnsA})
+        for (int i = 0; i < list->m_nCount; ++i)
+            if (SquareRank(list->m_squares[i]) < SquareRank(square))
+                return true;
+    return false;
+}
+
+// Pawn moves.  With the black-pawn lists the lists judge the pawn's way
+// down instead of the walk along its file.
 void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
     const bool bDoubleStep = r.from - r.to == 16;
     if (child.m_shPliesLeft / 2 >= r.toRank + 1 && r.toRank > 0) {
         bool bFree = true;
-        for (int rank = r.toRank - 1; rank >= 0 && bFree; --rank) {
+        for (int rank = r.toRank - 1; rank >= 0 && bFree && !t.bBlackPawnData; --rank) {
             const TPieceCode code = child.m_squares[r.toFile + 8 * rank];
             bFree = !(IsWhitePiece(code) || code == BLACK_PAWN);
         }
@@ -1074,7 +1092,10 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
             if (t.nBlackOfficers + t.nWhiteOfficers < 3)
                 s.minor += 4;
         } else if (node.m_nodeFlags & NF_PRESELECTED) {
-            s.major -= 1;
+            if (!t.bShallow13 && t.bBlackPawnData && IsListedPawnBelow(t, r.to))
+                s.minor -= 3;
+            else
+                s.major -= 1;
             if (bDoubleStep)
                 s.minor -= 1;
             if (r.toRank == 1) {
@@ -1118,7 +1139,7 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
                 s.major -= 1;
         }
     }
-    if (bDoubleStep && t.nPassByte < PASS_FINAL && !t.bExhaustive)
+    if (bDoubleStep && !t.bBlackPawnData && t.nPassByte < PASS_FINAL && !t.bExhaustive)
         s.minor += 2;
     if ((node.m_nodeFlags & NF_NO_SEASNAKE) && r.toFile == r.toRank)
         s.major -= 1;
@@ -1580,6 +1601,7 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
                 if (t.blackPawnValuesA[i] == 1)
                     t.blackPawnValuesA[i] = 0;
     }
+    t.bBlackPawnData = (t.blackPawnsA.m_nCount != 0 || t.blackPawnsB.m_nCount != 0) && t.bBlackMaterialTest;
 }
 
 void StartPass(TChessboard& node, TNodeTerms& t)

@@ -43,6 +43,9 @@ struct TNodeTerms {
     bool bPawnDataEx = false;
     TSquareList blackPawnsA;
     TSquareList blackPawnsB; // the stopped ones a single white man blockades
+    // Either list holds a pawn and the material test holds: the pawn and
+    // king rules then work from the lists.
+    bool bBlackPawnData = false;
     uint8_t blackPawnValuesA[TSquareList::CAPACITY] = {};
     // Per pass.
     reply_ordering::TScannedPawn whitePawnScan;
