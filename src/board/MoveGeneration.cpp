@@ -111,7 +111,9 @@ uint8_t TChessboard::GenerateBlackMoves(TMove* out)
         n = FilterLegalBlackMoves(out, static_cast<uint8_t>(n));
     if (m_moveFlags & MF_ONE_COLOR_MASK) {
         int king = BlackKingSquare();
-        Put(out + n++, king, king); // the pass; room for it is kept beyond MAX_MOVES
+        // The pass, with its score byte written: nothing makes it, so the
+        // byte would be what the list held.  Room for it is kept beyond MAX_MOVES.
+        out[n++] = MakeMove(static_cast<uint8_t>(king), static_cast<uint8_t>(king));
     }
     return static_cast<uint8_t>(n);
 }

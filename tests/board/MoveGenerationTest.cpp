@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,10 +178,13 @@ TEST(MoveGeneration, OneColourPlayGivesBlackAPass)
     EXPECT_FALSE(root.IsMoveValid(pass));
     root.m_moveFlags |= 2;
     TMove m[MOVE_LIST_SIZE];
+    std::memset(m, 0xAB, sizeof m); // what an earlier list left
     int n = root.GenerateBlackMoves(m);
     ASSERT_GT(n, 0);
     EXPECT_EQ(m[n - 1].m_from, 60);
     EXPECT_EQ(m[n - 1].m_to, 60);
+    EXPECT_EQ(m[n - 1].m_flags, 0);
+    EXPECT_EQ(m[n - 1].m_score, 0);
     EXPECT_TRUE(root.IsMoveValid(pass));
 }
 
