@@ -261,12 +261,15 @@ TEST(ReplyOrderingMembers, ACheckWhiteCanOnlyMeetWithItsKingEndsTheNodeOnlyUnder
         uint32_t mask;
         int plies;
         bool bEnds;
+        // The reporting member goes on to the closing trials, which find
+        // no quick mate after e4g3 nor after e4d6: a log line each.
+        int trialLines;
     } const cases[] = {
-        {PASS_HEURISTICS, SH_SKIPWORSTWHITEMOVES, 20, true},
+        {PASS_HEURISTICS, SH_SKIPWORSTWHITEMOVES, 20, true, 2},
         // The exact pass, an empty mask and the nodes near the leaves decide by search.
-        {PASS_FINAL, SH_SKIPWORSTWHITEMOVES, 20, false},
-        {PASS_HEURISTICS, 0, 20, false},
-        {PASS_HEURISTICS, SH_SKIPWORSTWHITEMOVES, 12, false},
+        {PASS_FINAL, SH_SKIPWORSTWHITEMOVES, 20, false, 0},
+        {PASS_HEURISTICS, 0, 20, false, 0},
+        {PASS_HEURISTICS, SH_SKIPWORSTWHITEMOVES, 12, false, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.pass) << " " << c.mask << " " << c.plies);
@@ -292,7 +295,8 @@ TEST(ReplyOrderingMembers, ACheckWhiteCanOnlyMeetWithItsKingEndsTheNodeOnlyUnder
             // The log has the refuting reply's line where the node ends, and
             // in the reporting member wherever the check was looked at.
             SolveStateOf(d.Node()).CloseLogFile();
-            EXPECT_EQ(CountLogLines(dir.Path()), bLog && (c.bEnds || (bReports && c.plies > 13)) ? 1 : 0);
+            EXPECT_EQ(CountLogLines(dir.Path()),
+                      bLog ? (c.bEnds || (bReports && c.plies > 13) ? 1 : 0) + (bReports ? c.trialLines : 0) : 0);
             // Reports are made in the exact pass (or under an empty mask) only.
             const bool bReported = bReports && c.plies > 13 && (c.pass == PASS_FINAL || c.mask == 0);
             EXPECT_EQ(d.problem.m_reported.size(), bReported ? 1u : 0u);
@@ -596,6 +600,22 @@ TEST(ReplyOrderingMembers, ClosingTrialsTakeAReplyWithoutAQuickMateForARefutatio
         TMove list[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
         EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), pass == PASS_FINAL ? 2 : SR_DOUBTFUL);
     }
+    // The reporting members keep both replies; the logging one names the
+    // refuting reply in the log, in the passes with heuristics only.
+    for (uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
+        for (TOrdering order : {&OrderReplies<om::kReports>, &OrderReplies<om::kReportsLog>}) {
+            TTestWorkingDirectory dir;
+            TDeepNode d("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 12);
+            d.Node().m_passState = pass;
+            d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+            TMove list[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
+            EXPECT_EQ(order(d.Node(), 2, list), 2);
+            SolveStateOf(d.Node()).CloseLogFile();
+            const bool bLog = order == &OrderReplies<om::kReportsLog>;
+            EXPECT_EQ(CountLogLines(dir.Path()), bLog && pass == PASS_HEURISTICS ? 1 : 0);
+            EXPECT_TRUE(d.problem.m_reported.empty());
+        }
+    }
 }
 
 TEST(ReplyOrderingMembers, ClosingTrialsAllowTheMateTheirBoundAsksFor)
@@ -666,8 +686,12 @@ TEST(ReplyOrderingMembers, AClosingTrialCutShortByAJumpSettlesNothing)
         int refuting = -1;
         EXPECT_EQ(reply_ordering::RunClosingTrials(d.Node(), moves, 2, &refuting), c.verdict);
         if (c.verdict == reply_ordering::TClosingVerdict::JumpedOver) {
+            // The reporting member too: the jump is the one trial result
+            // that still ends it.
             TMove list[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
             EXPECT_EQ(OrderMovesByHeuristics(d.Node(), 2, list), SR_DEPTH_PROBLEM);
+            TMove kept[2] = {MoveOf("e8d8"), MoveOf("e8f8")};
+            EXPECT_EQ(OrderReplies<om::kReports>(d.Node(), 2, kept), SR_DEPTH_PROBLEM);
         }
     }
 }

@@ -115,7 +115,8 @@ bool WasCutByJump(const TChessboard& trialRoot)
 
 } // namespace
 
-TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept, int* pRefuting)
+TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept, int* pRefuting, bool bKeepReplies,
+                                 TRefutedTrial onRefuted)
 {
     TSolveState& st = SolveStateOf(node);
     const int plies = node.m_shPliesLeft;
@@ -147,7 +148,12 @@ TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept
         lastBound = bound;
         if (!bMated) {
             *pRefuting = k;
-            return WasCutByJump(*child) ? TClosingVerdict::JumpedOver : TClosingVerdict::Refuted;
+            if (onRefuted)
+                onRefuted(node, moves[k]);
+            if (WasCutByJump(*child))
+                return TClosingVerdict::JumpedOver;
+            if (!bKeepReplies)
+                return TClosingVerdict::Refuted;
         }
     }
     st.m_shQuickerMateDepth = lastBound;
@@ -172,7 +178,12 @@ TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept
             continue;
         if (!FindMateWithinDepthRange(*child, from, to, 1)) {
             *pRefuting = k;
-            return TClosingVerdict::Refuted;
+            if (onRefuted)
+                onRefuted(node, moves[k]);
+            if (!bKeepReplies)
+                return TClosingVerdict::Refuted;
+            if (WasCutByJump(*child))
+                return TClosingVerdict::JumpedOver;
         }
     }
     return TClosingVerdict::Kept;

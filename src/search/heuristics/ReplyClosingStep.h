@@ -21,6 +21,12 @@ enum class TClosingVerdict {
 // is its index.  Nothing is reordered; the replies' score bytes are kept.
 // A trial reads the engine's answer of the depth-range search: 1 when White
 // mates (a mate in one included), 0 when it found none.
-TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept, int* pRefuting);
+//
+// The reporting members keep every reply instead (onRefuted, when given, is
+// told of each refuting reply in turn): only a trial cut short by a jump
+// still ends the step, and the last refuting reply is *pRefuting.
+using TRefutedTrial = void (*)(TChessboard& node, const TMove& reply);
+TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept, int* pRefuting,
+                                 bool bKeepReplies = false, TRefutedTrial onRefuted = nullptr);
 
 } // namespace reply_ordering

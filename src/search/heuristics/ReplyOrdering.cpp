@@ -236,6 +236,18 @@ public:
         if (end == TPassEnd::Failed)
             return m_result;
         const int kept = KeptCount();
+        if constexpr (kHeuristic && M.variant == TOrderingVariant::VerifyHeuristics1 && M.bReports) {
+            // The reporting members keep what the trials refute (the log
+            // names each); a trial cut short by a jump still leaves the
+            // node unsettled.
+            int refuting = 0;
+            TRefutedTrial log = nullptr;
+            if constexpr (M.bLog)
+                log = [](TChessboard& node, const TMove& reply) { LogMoveTried(node.m_pContext->Slot(node.m_shPliesLeft), reply, true); };
+            if (kept > 0 && m_bHeuristicExits &&
+                RunClosingTrials(m_node, m_moves, kept, &refuting, true, log) == TClosingVerdict::JumpedOver)
+                return SR_DEPTH_PROBLEM;
+        }
         if constexpr (kHeuristic && M.variant == TOrderingVariant::VerifyHeuristics1 && !M.bReports) {
             int refuting = 0;
             const TClosingVerdict verdict =
