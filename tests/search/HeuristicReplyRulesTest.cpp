@@ -667,6 +667,18 @@ TEST(HeuristicReplyRules, ThePawnListsTakeOverFromThePawnsOwnWay)
     }
 }
 
+TEST(HeuristicReplyRules, AKingStepBesideAnUncoveredPawnWithAManAheadOfIt)
+{
+    // Kf5-e4 comes next to the d4 pawn, which White does not cover; Black's
+    // pawn on c6 stands ahead of it on a file beside it, so while Black has
+    // two officers the pawn costs a bonus point, not a score point.  With
+    // the officers not counted the pawn costs the score point.
+    const TTwoScores r = ScoreTwice("nn6/8/2p5/5k2/3P4/8/8/R6K b - - 0 1", 9, "f5e4", 3,
+                                    [](heuristic_rules::TNodeTerms& t) { t.nBlackOfficers = 0; });
+    EXPECT_EQ(r.with.major - r.without.major, 1);
+    EXPECT_EQ(r.with.minor - r.without.minor, -1);
+}
+
 TEST(HeuristicReplyRules, AReplyAfterWhichABlockadedPawnRunsFree)
 {
     // The pawn on d4 is taken as one of the table's blockaded pawns: Nc5-b3

@@ -29,6 +29,7 @@
 #include "board/predicates/KingZoneBearing.h"
 #include "board/predicates/MoveScoring.h"
 #include "board/predicates/PawnRaceTests.h"
+#include "board/predicates/PieceWinsAndHistory.h"
 #include "board/predicates/ReplyCaptureTests.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SafeCheckingMoves.h"
@@ -454,6 +455,22 @@ void ScoreOfficerEscape(TChessboard& node, TChessboard& child, const TReply& r, 
         s.minor -= AdjustedRank(r.moverKind, node, t.HasBlackPromoPawn());
 }
 
+// The men of an attacker list that take part: a pinned one (0x40) does
+// not, nor does the rear of a battery (0x80) behind a pinned one.
+int CountFreeListedMen(const uint8_t* list, int n)
+{
+    int count = 0;
+    bool bFrontPinned = false;
+    for (int i = 0; i < n; ++i) {
+        const bool bPinned = (list[i] & 0x40) != 0, bRear = (list[i] & 0x80) != 0;
+        if (bPinned && bRear)
+            bFrontPinned = true;
+        if (!bPinned && !(bRear && bFrontPinned))
+            ++count;
+    }
+    return count;
+}
+
 // The king steps next to a white man White does not cover, or leaves a
 // black officer of its own to an attack.
 void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
@@ -463,7 +480,8 @@ void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, co
     if (t.nBlackKingFlights < 2 &&
         (node.m_nWhiteQueens || (node.m_nWhiteRooks && node.m_nWhiteRooks + node.m_nWhiteKnights + node.m_nWhiteBishops > 1)))
         return;
-    const bool bMaterialRule = t.nBlackOfficers >= 2 || node.m_nBlackRooks + node.m_nBlackQueens > 0;
+    const bool bMaterialRule = t.nBlackOfficers >= 2 || node.m_nBlackRooks + node.m_nBlackQueens > 0 ||
+                               t.blackPawnsA.m_nCount + t.blackPawnsB.m_nCount > 0;
     for (int df = -1; df <= 1; ++df) {
         for (int dr = -1; dr <= 1; ++dr) {
             if (df == 0 && dr == 0)
@@ -476,6 +494,7 @@ void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, co
                     !AttackedByWhite(child, n) && (t.bShallow13 || !IsWhitePieceTrapped(node, n))) {
                     bool bPawnHeld = false;
                     if (PieceKind(code) == KIND_PAWN && bMaterialRule) {
+                        bPawnHeld = IsPawnOrKingAheadOnAdjacentFiles(node, f, rk);
                         for (int above = n + 8; above < 56 && !bPawnHeld; above += 8)
                             bPawnHeld = node.m_squares[above] == WHITE_PAWN;
                         bPawnHeld |= t.nBlackMaterial >= t.nWhiteMaterial + 9 || node.IsBlackMoveLegal(f, 7, n);
@@ -498,12 +517,9 @@ void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, co
             if (!IsBlackPiece(piece) || kind < KIND_BISHOP || SquareDistance(m, r.to) < 2 || !AttackedByWhite(child, m))
                 continue;
             uint8_t defenders[MAX_ATTACKERS + 2], attackers[MAX_ATTACKERS + 2];
-            int nDefenders = child.ListBlackPiecesAttackingSquareExt(mf, mr, defenders);
-            int nAttackers = child.GetWhitePiecesReachingSquare(mf, mr, attackers);
-            for (int i = 0, k = nDefenders; i < k; ++i)
-                nDefenders -= (defenders[i] & 0x40) ? 1 : 0;
-            for (int i = 0, k = nAttackers; i < k; ++i)
-                nAttackers -= (attackers[i] & 0x40) ? 1 : 0;
+            const int nDefenders =
+                CountFreeListedMen(defenders, child.ListBlackPiecesAttackingSquareExt(mf, mr, defenders));
+            const int nAttackers = CountFreeListedMen(attackers, child.GetWhitePiecesReachingSquare(mf, mr, attackers));
             if (nDefenders < nAttackers)
                 s.major += AdjustedRank(kind, node, t.HasBlackPromoPawn());
         }
