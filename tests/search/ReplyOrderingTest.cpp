@@ -34,22 +34,34 @@ int PseudoLegalReplies(const TChessboard& node, TMove* out)
     return n;
 }
 
-// The quick ordering's score of a single reply in the first pass, with
-// the node flags and the switch mask given, less the score without them.
-int QuickScoreDifference(const char* fen, int plies, TMove reply, uint16_t nodeFlags, uint32_t mask)
+// The quick ordering's score of a single reply in the first pass on a node
+// with a problem, with setUp(node, problem) applied, less the score without.
+template <class TSetUp>
+int QuickScoreChange(const char* fen, int plies, TMove reply, TSetUp setUp)
 {
     int score[2] = {};
     for (int with = 0; with < 2; ++with) {
         TSearchRoot position(fen, plies);
+        TSearchProblem problem;
         TChessboard& node = position.Root();
-        node.m_nodeFlags = with ? nodeFlags : 0;
-        node.m_specialHeuristics = with ? mask : 0;
+        node.m_pProblem = &problem;
         node.m_passState = 1;
+        if (with)
+            setUp(node, problem);
         TMove moves[1] = {reply};
         EXPECT_EQ(OrderMovesQuick(node, 1, moves), 1);
         score[with] = static_cast<int8_t>(moves[0].m_score);
     }
     return score[1] - score[0];
+}
+
+// The same with the node flags and the switch mask given.
+int QuickScoreDifference(const char* fen, int plies, TMove reply, uint16_t nodeFlags, uint32_t mask)
+{
+    return QuickScoreChange(fen, plies, reply, [&](TChessboard& node, TSearchProblem&) {
+        node.m_nodeFlags = nodeFlags;
+        node.m_specialHeuristics = mask;
+    });
 }
 
 std::vector<uint32_t> SortedWords(const TMove* moves, int n)
@@ -287,8 +299,8 @@ TEST(ReplyOrdering, WhitesLeadingPawnWithTheBlackKingNotHemmedIn)
 TEST(ReplyOrdering, ThePieceKeptOnItsKingsDiagonal)
 {
     // Black's bishop on c6, on the a8 king's long diagonal, is the piece
-    // SH_DONTLEAVEMAINDIAGONAL watches: the score with the watched square
-    // less the score with the switch alone.
+    // SH_DONTLEAVEMAINDIAGONAL watches: the score with the switch and its
+    // watched square less the score without.
     struct TCase {
         const char* what;
         TMove reply;
@@ -304,18 +316,12 @@ TEST(ReplyOrdering, ThePieceKeptOnItsKingsDiagonal)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        int score[2] = {};
-        for (int watched = 0; watched < 2; ++watched) {
-            TSearchRoot position("k7/7p/2b5/8/P3N3/8/8/6K1 b - - 0 1", 6);
-            TChessboard& node = position.Root();
-            node.m_specialHeuristics = SH_DONTLEAVEMAINDIAGONAL;
-            SolveStateOf(node).m_sqMainDiagonal = watched ? 42 : NO_SQUARE;
-            node.m_passState = 1;
-            TMove moves[1] = {c.reply};
-            ASSERT_EQ(OrderMovesQuick(node, 1, moves), 1);
-            score[watched] = static_cast<int8_t>(moves[0].m_score);
-        }
-        EXPECT_EQ(score[1] - score[0], c.term);
+        EXPECT_EQ(QuickScoreChange("k7/7p/2b5/8/P3N3/8/8/6K1 b - - 0 1", 6, c.reply,
+                                   [](TChessboard& node, TSearchProblem&) {
+                                       node.m_specialHeuristics = SH_DONTLEAVEMAINDIAGONAL;
+                                       SolveStateOf(node).m_sqMainDiagonal = 42;
+                                   }),
+                  c.term);
     }
 }
 
@@ -356,20 +362,7 @@ TEST(ReplyOrdering, TermsOfTheKingPawnAndBishopRepliesUnderTheNodesWords)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        int score[2] = {};
-        for (int with = 0; with < 2; ++with) {
-            TSearchRoot position(c.fen, 6);
-            TSearchProblem problem;
-            TChessboard& node = position.Root();
-            node.m_pProblem = &problem;
-            node.m_passState = 1;
-            if (with)
-                c.setUp(node, problem);
-            TMove moves[1] = {c.reply};
-            ASSERT_EQ(OrderMovesQuick(node, 1, moves), 1);
-            score[with] = static_cast<int8_t>(moves[0].m_score);
-        }
-        EXPECT_EQ(score[1] - score[0], c.term);
+        EXPECT_EQ(QuickScoreChange(c.fen, 6, c.reply, c.setUp), c.term);
     }
 }
 
