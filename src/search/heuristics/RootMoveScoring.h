@@ -13,6 +13,12 @@ struct TRootScoringContext {
     bool bExtended = false; // long problems count the white king's zone
     bool bCrowded = false;  // 13 or more men besides the pawns: line mobility counts
     bool bIndications = false; // the problem's sort indications apply at the root
+    // Black guards its king's box little: a move that brings more white men
+    // to bear on it counts one reply less.
+    bool bFewBlackGuards = false;
+    int nWhiteReachBefore = 0; // white men bearing on the king's box at the root
+    // White's officers crowd the board: the trial's pawn-move flag weighs nothing.
+    bool bIgnorePawnMoveFlag = false;
 };
 
 // How a sort indication placed a root move: named moves go to the front of
@@ -39,6 +45,11 @@ bool IsBlackLineInterferenceSquare(const TChessboard& root, const TMove& move);
 // A rook or queen move that gains or loses much line mobility changes the
 // count by a third of the change, never below 2.
 void AdjustAnswerCountByLineMobility(TChessboard& root, const TMove& move, int& n);
+// Black men but the king, and white men but the king, bearing on the squares
+// of the 5 x 5 box around the black king (its own square left out), summed
+// over the squares.
+int CountBlackGuardsAroundBlackKing(TChessboard& node);
+int CountWhiteReachIntoKingBox(TChessboard& node);
 // The longest run of equal score bytes; 1 for fewer than two moves.
 int GetLongestEqualScoreRun(const TMove* moves, int count);
 // The move is legal and gives check.
@@ -52,6 +63,10 @@ uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers);
 // the earlier), negated ones to the end; the others keep their order.
 void PlaceIndicatedRootMoves(TMove* moves, uint8_t count, const TMove* named, uint8_t nNamed, const TMove* negated,
                              uint8_t nNegated);
+// With White to move in a pawn ending of White's: a seventh-rank pawn
+// promotes, or (in check) a pawn no black man stops, or a sixth-rank pawn
+// breaks through.  The answer-count order then stands.
+bool KeepsPawnEndingOnOrderingPath(TChessboard& root);
 // The ordered root list of a long problem goes on to preselection.
 bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count);
 // Black's pawns and pieces are locked, and the black king can only step
