@@ -45,11 +45,6 @@ bool IsBlackLineInterferenceSquare(const TChessboard& root, const TMove& move);
 // A rook or queen move that gains or loses much line mobility changes the
 // count by a third of the change, never below 2.
 void AdjustAnswerCountByLineMobility(TChessboard& root, const TMove& move, int& n);
-// Black men but the king, and white men but the king, bearing on the squares
-// of the 5 x 5 box around the black king (its own square left out), summed
-// over the squares.
-int CountBlackGuardsAroundBlackKing(TChessboard& node);
-int CountWhiteReachIntoKingBox(TChessboard& node);
 // The longest run of equal score bytes; 1 for fewer than two moves.
 int GetLongestEqualScoreRun(const TMove* moves, int count);
 // The move is legal and gives check.

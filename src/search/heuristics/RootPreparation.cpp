@@ -73,33 +73,7 @@ bool IsMaterialInsufficient(const TChessboard& root)
     return root.m_nWhiteBishops < 2 || endgame_material::AreWhiteBishopsOfOneColor(root);
 }
 
-// Sums a per-square count over the 5 x 5 box around the black king.
-template <class Count>
-int SumOverKingBox(const TChessboard& node, Count count)
-{
-    int n = 0;
-    for (int df = -2; df <= 2; ++df)
-        for (int dr = -2; dr <= 2; ++dr) {
-            const int f = node.m_blackKingFile + df, r = node.m_blackKingRank + dr;
-            if ((df || dr) && OnBoard(f, r))
-                n += count(f, r);
-        }
-    return n;
-}
-
 } // namespace
-
-int CountBlackGuardsAroundBlackKing(TChessboard& node)
-{
-    uint8_t list[MAX_ATTACKERS * 2];
-    return SumOverKingBox(node, [&](int f, int r) { return ListBlackPiecesReachingSquareExt(node, f, r, list); });
-}
-
-int CountWhiteReachIntoKingBox(TChessboard& node)
-{
-    uint8_t list[MAX_ATTACKERS * 2];
-    return SumOverKingBox(node, [&](int f, int r) { return ListWhitePiecesReachingSquareExt(node, f, r, list); });
-}
 
 uint8_t FindPromotingPawnSquare(TChessboard& root)
 {
