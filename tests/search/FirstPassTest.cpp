@@ -207,6 +207,11 @@ TEST(FirstPass, RouteDecision)
         // bishop of the promotion square's colour wins, the other does not.
         {"7k/1p6/p7/P7/8/8/8/K2B4 w - - 0 1", false},
         {"7k/1p6/p7/P7/8/8/8/K1B5 w - - 0 1", true},
+        // Queen and bishop against a king off the edge with room: a free
+        // bishop bearing on the king's zone sends the node to the trial
+        // pass; a shut-in one leaves the count of flights to decide.
+        {"8/4k3/4p3/8/3B4/8/8/Q6K w - - 0 1", true},
+        {"8/4k3/4p3/8/8/8/1P5Q/B6K w - - 0 1", false},
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 15);
@@ -233,6 +238,13 @@ TEST(FirstPass, RouteDecision)
     TSearchRoot two("8/8/3k4/8/8/8/8/RR2K3 w - - 0 1", 15);
     two.Root().m_specialHeuristics |= SH_FINDFORCEDMATE;
     EXPECT_TRUE(ChoosesFirstPass(two.Root(), 0, TPreselectionFrame{}));
+    // Below the root the switch alone decides; at the root with fewer than
+    // three officers the material does.
+    TSearchRoot far("8/8/8/3kn3/8/8/8/Q6K w - - 0 1", 15);
+    far.Root().m_specialHeuristics |= SH_FINDFORCEDMATE;
+    EXPECT_FALSE(ChoosesFirstPass(far.Root(), 0, TPreselectionFrame{}));
+    far.Root().m_shPliesLeft = static_cast<uint16_t>(far.Root().m_shPliesLeft - 2);
+    EXPECT_TRUE(ChoosesFirstPass(far.Root(), 0, TPreselectionFrame{}));
 }
 
 // With no heuristic in force the pass only orders: it keeps every legal move

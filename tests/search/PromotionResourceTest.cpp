@@ -41,6 +41,31 @@ TEST(PromotionResource, PawnOnTheSeventhAfterACapture)
     }
 }
 
+// In check after Black's capture, only a seventh-rank pawn no black man can
+// stop keeps the node unmarked.
+TEST(PromotionResource, InCheckAfterACapture)
+{
+    const struct {
+        const char* fen;
+        bool bMarked;
+    } cases[] = {
+        {"5r2/8/8/7k/8/8/P7/5B1K w - - 0 1", true},
+        {"5r2/2P5/8/7k/8/8/P7/5B1K w - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        TChessboard* quiet = test_support::PlayMove(position.Root(), "a2a3");
+        ASSERT_NE(quiet, nullptr);
+        uint8_t answer = 0;
+        TChessboard* pNode = test_support::PlayMove(*quiet, "f8f1", &answer);
+        ASSERT_NE(pNode, nullptr) << c.fen << " " << int(answer);
+        ASSERT_NE(pNode->m_whiteKingChecker, NO_CHECK);
+        pNode->m_nodeFlags &= static_cast<uint16_t>(~NF_PRESELECTED);
+        SettlePromotionResourceAfterCapture(*pNode);
+        EXPECT_EQ((pNode->m_nodeFlags & NF_PRESELECTED) != 0, c.bMarked) << c.fen;
+    }
+}
+
 TEST(PromotionResource, PawnPins)
 {
     const struct {

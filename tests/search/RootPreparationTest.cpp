@@ -97,6 +97,38 @@ TEST(RootPreparation, SmallHelpers)
     EXPECT_FALSE(IsCheckingMove(check.Root(), Mv("a1", "b1")));
 }
 
+// One trial per first move gives its answer key: a mate in one 0 and
+// marked, a move the board refuses -1; a sacrifice whose only answer takes
+// the piece weighs five times the piece's value more, unless White's
+// officers crowd the board.
+TEST(RootPreparation, RootMoveKeys)
+{
+    const struct {
+        const char* fen;
+        const char *from, *to;
+        int key;
+        bool bMarked;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "a1", "a8", 0, true},
+        {"4r1k1/8/8/8/8/8/4R3/4K3 w - - 0 1", "e2", "d2", -1, false}, // pinned
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 7);
+        TMove move = Mv(c.from, c.to);
+        const TRootMoveScore score = ScoreRootMove(position.Root(), move, TRootScoringContext{});
+        EXPECT_EQ(score.nKey, c.key) << c.fen << " " << c.from << c.to;
+        EXPECT_EQ((move.m_flags & MOVE_MARK_SINGLED_OUT) != 0, c.bMarked) << c.fen << " " << c.from << c.to;
+    }
+    TSearchRoot sacrifice("6k1/5p1p/8/8/8/8/R5Q1/K7 w - - 0 1", 7);
+    TRootScoringContext crowded;
+    crowded.bIgnorePawnMoveFlag = true;
+    TMove a = Mv("g2", "g7"), b = a;
+    const int weighed = ScoreRootMove(sacrifice.Root(), a, TRootScoringContext{}).nKey;
+    const int plain = ScoreRootMove(sacrifice.Root(), b, crowded).nKey;
+    EXPECT_EQ(plain, 4); // one king reply, counted four times with a heavy piece
+    EXPECT_EQ(weighed - plain, 5 * 9);
+}
+
 TEST(RootPreparation, NoMateMaterialGivesNoMoves)
 {
     const struct {
@@ -181,6 +213,10 @@ TEST(RootPreparation, PositionsForPreselection)
         {"k7/8/8/8/8/8/8/4K2R w - - 0 1", false, false, true},      // rook far from the edge king
         {"k7/8/1K6/8/8/8/8/7R w - - 0 1", false, false, false},     // kings close
         {"8/8/8/3k4/8/8/8/R3K3 w - - 0 1", false, false, true},     // eight flight squares in the centre
+        // Queen and bishop: a shut-in bishop leaves the king's room to
+        // decide; a bishop with a step near the king keeps the order.
+        {"Q7/8/4p3/4k3/8/8/1P6/B6K w - - 0 1", false, false, true},
+        {"Q7/8/4p3/4k3/8/8/2B5/7K w - - 0 1", false, false, false},
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 13);
@@ -188,6 +224,20 @@ TEST(RootPreparation, PositionsForPreselection)
         EXPECT_EQ(IsLockedPositionWithShuttlingKing(root), c.bLocked) << c.fen;
         EXPECT_EQ(IsBishopsAgainstRookPawnsOnly(root), c.bBishops) << c.fen;
         EXPECT_EQ(IsEndgameForPreselection(root), c.bEnding) << c.fen;
+    }
+    // White's pawn ending keeps the answer-count order only while a pawn
+    // can promote or break through.
+    const struct {
+        const char* fen;
+        bool bPreselection;
+    } pawns[] = {
+        {"7k/6pp/8/8/8/8/PP6/2K5 w - - 0 1", true},
+        {"7k/2P3pp/8/8/8/8/PP6/2K5 w - - 0 1", false},
+    };
+    for (const auto& c : pawns) {
+        TSearchRoot position(c.fen, 13);
+        TMove none[1] = {};
+        EXPECT_EQ(ChoosesRootPreselection(position.Root(), none, 0), c.bPreselection) << c.fen;
     }
 }
 

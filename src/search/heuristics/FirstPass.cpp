@@ -983,6 +983,8 @@ void RetryLeadingTies(TChessboard& node, const TFirstPassNode& v, TMove* moves, 
         TMoveTrial trial;
         trial.m_Move = moves[i];
         trial.m_byWatchedPawn = v.sqPromotionPawn;
+        trial.m_byCallerMode = v.bUncapturableCheck;
+        trial.m_wCallerValue = static_cast<uint16_t>(v.nKingZoneControl);
         trial.Reset();
         if (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK)
             TryMove<TTrialVariant::C>(node, trial, bQuick, bPinned, false, bCheckReplies);

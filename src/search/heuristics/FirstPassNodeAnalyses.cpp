@@ -1,16 +1,19 @@
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 
 #include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
 #include "search/heuristics/TrialServices.h"
 
 namespace {
 
-template <class Count>
+// Sums a per-square count over the squares within kRadius steps of the
+// black king (its own square left out) that lie on the board.
+template <int kRadius = 1, class Count>
 int SumAroundBlackKing(const TChessboard& node, Count count)
 {
     int n = 0;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
+    for (int df = -kRadius; df <= kRadius; ++df)
+        for (int dr = -kRadius; dr <= kRadius; ++dr) {
             const int f = node.m_blackKingFile + df, r = node.m_blackKingRank + dr;
             if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8)
                 n += count(f, r);
@@ -33,6 +36,18 @@ int CountWhiteAttacksAroundBlackKing(const TChessboard& node)
 {
     uint8_t list[MAX_ATTACKERS * 2];
     return SumAroundBlackKing(node, [&](int f, int r) { return node.ListWhitePiecesAttackingSquareExt(f, r, list); });
+}
+
+int CountBlackGuardsAroundBlackKing(TChessboard& node)
+{
+    uint8_t list[MAX_ATTACKERS * 2];
+    return SumAroundBlackKing<2>(node, [&](int f, int r) { return ListBlackPiecesReachingSquareExt(node, f, r, list); });
+}
+
+int CountWhiteReachIntoKingBox(TChessboard& node)
+{
+    uint8_t list[MAX_ATTACKERS * 2];
+    return SumAroundBlackKing<2>(node, [&](int f, int r) { return ListWhitePiecesReachingSquareExt(node, f, r, list); });
 }
 
 int CountWhiteReachAroundBlackKing(const TChessboard& node)

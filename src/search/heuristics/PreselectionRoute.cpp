@@ -9,6 +9,8 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/BishopReach.h"
+#include "board/predicates/ShutInPieces.h"
 #include "search/heuristics/FirstPass.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/PreselectionFrame.h"
@@ -120,6 +122,13 @@ bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselec
     }
     // Queen and bishop.
     if (WB != 1 || (!bNearEdge && kingDistance < 4) || blackHeavy > 0)
+        return true;
+    // A free bishop that bears on the king's zone and has a step to make
+    // joins the hunt: trying the moves says most.
+    const int b = node.m_bWhitePieceSquaresValid ? node.m_whiteBishopSquares[0]
+                                                 : endgame_material::FirstSquareHolding(node, WHITE_BISHOP);
+    if (b >= 0 && !TestLinesThroughNeighboursDeep(node, b) && CanBishopReachKingZone(node, b, bk) &&
+        CanBishopStepIntoCentre(node, b))
         return true;
     const int q = endgame_material::FirstSquareHolding(node, WHITE_QUEEN);
     const int t = q >= 0 && SquareDistance(q, bk) == 2 && neighbours == 0 ? 1 : 2;

@@ -5,6 +5,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
+#include "board/predicates/PawnRaceTests.h"
 #include "search/short/ShortSolverSupport.h"
 
 namespace {
@@ -86,8 +87,8 @@ bool HasSeventhRankResource(TChessboard& node)
     return false;
 }
 
-// A pawn of the sixth rank whose way on Black cannot stop, or whose step to
-// the seventh leaves Black without a move.
+} // namespace
+
 bool HasSixthRankResource(TChessboard& node, int p)
 {
     const int f = SquareFile(p);
@@ -128,8 +129,6 @@ bool HasSixthRankResource(TChessboard& node, int p)
     return false;
 }
 
-} // namespace
-
 bool IsWhitePawnStepPinned(const TChessboard& node, int p, int q)
 {
     const int king = node.WhiteKingSquare();
@@ -154,10 +153,12 @@ void SettlePromotionResourceAfterCapture(TChessboard& node)
         return;
     if (HasSeventhRankResource(node))
         return;
-    // In check with no seventh-rank promotion, other pawn resources are
-    // not judged here: the node is left unmarked.
-    if (node.m_whiteKingChecker != NO_CHECK)
+    // In check only a seventh-rank pawn no black man can stop is left.
+    if (node.m_whiteKingChecker != NO_CHECK) {
+        if (!AnyWhitePawnSatisfies(node))
+            node.m_nodeFlags |= NF_PRESELECTED;
         return;
+    }
     for (int p = 40; p < 56; ++p) {
         if (node.m_squares[p] != WHITE_PAWN)
             continue;

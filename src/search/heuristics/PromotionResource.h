@@ -7,5 +7,9 @@ class TChessboard;
 // Black without a move) unhindered, marks the node and so its whole subtree
 // (NF_PRESELECTED), so that the test is not made again below it.
 void SettlePromotionResourceAfterCapture(TChessboard& node);
+// The white pawn on the sixth rank at p has a way on Black cannot stop: it
+// reaches the seventh with both squares ahead held beside the black king,
+// or its step to the seventh leaves Black without a move.
+bool HasSixthRankResource(TChessboard& node, int p);
 // The white pawn on p moving to q would leave a pin against its king.
 bool IsWhitePawnStepPinned(const TChessboard& node, int p, int q);

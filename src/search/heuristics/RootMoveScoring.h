@@ -13,6 +13,12 @@ struct TRootScoringContext {
     bool bExtended = false; // long problems count the white king's zone
     bool bCrowded = false;  // 13 or more men besides the pawns: line mobility counts
     bool bIndications = false; // the problem's sort indications apply at the root
+    // Black guards its king's box little: a move that brings more white men
+    // to bear on it counts one reply less.
+    bool bFewBlackGuards = false;
+    int nWhiteReachBefore = 0; // white men bearing on the king's box at the root
+    // White's officers crowd the board: the trial's pawn-move flag weighs nothing.
+    bool bIgnorePawnMoveFlag = false;
 };
 
 // How a sort indication placed a root move: named moves go to the front of
@@ -52,6 +58,10 @@ uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers);
 // the earlier), negated ones to the end; the others keep their order.
 void PlaceIndicatedRootMoves(TMove* moves, uint8_t count, const TMove* named, uint8_t nNamed, const TMove* negated,
                              uint8_t nNegated);
+// With White to move in a pawn ending of White's: a seventh-rank pawn
+// promotes, or (in check) a pawn no black man stops, or a sixth-rank pawn
+// breaks through.  The answer-count order then stands.
+bool KeepsPawnEndingOnOrderingPath(TChessboard& root);
 // The ordered root list of a long problem goes on to preselection.
 bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count);
 // Black's pawns and pieces are locked, and the black king can only step

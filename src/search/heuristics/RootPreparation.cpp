@@ -9,10 +9,14 @@
 #include <cstdlib>
 
 #include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/BishopReach.h"
+#include "board/predicates/PawnRaceTests.h"
+#include "board/predicates/ShutInPieces.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/HeuristicSelection.h"
 #include "search/heuristics/MoveTrial.h"
@@ -21,6 +25,7 @@
 #include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/SquareGeometry.h"
+#include "search/heuristics/PromotionResource.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 
@@ -180,6 +185,7 @@ TRootMoveScore ScoreRootMove(TChessboard& root, TMove& move, const TRootScoringC
     const bool bCheck = n != -1 && trial.m_bGivesCheck;
     const bool bIndirect = bCheck && trial.m_bDiscoveredCheck;
     const TPieceCode piece = root.m_squares[move.m_from];
+    bool bPawnMoveFlag = trial.m_bQueenCheck != 0;
     TRootIndication indication = TRootIndication::None;
     if (n != -1 && !bStalemate) {
         if (ctx.bIndications && trial.m_pChild) {
@@ -200,24 +206,31 @@ TRootMoveScore ScoreRootMove(TChessboard& root, TMove& move, const TRootScoringC
             IsBlackLineInterferenceSquare(root, move)) {
             n = 1;
             move.m_flags |= MOVE_MARK_ROOT;
+            bPawnMoveFlag = false;
         } else if (root.m_nWhiteQueens + root.m_nWhiteRooks > 0) {
             n = 4 * ((n - trial.m_nPawnDefences) & 0xFF) + trial.m_nPawnDefences - trial.m_nKingToEdgeDefences;
         }
         if (n > 1 && root.m_blackKingRank == 7 && PieceKind(piece) == KIND_ROOK && SquareRank(move.m_to) == 6)
             --n;
+        if (n > 1 && ctx.bFewBlackGuards && trial.m_pChild && CountWhiteReachIntoKingBox(*trial.m_pChild) > ctx.nWhiteReachBefore)
+            --n;
         const int to = move.m_to;
         if (n > 1 && piece == WHITE_KNIGHT && (SquareFile(to) == 0 || SquareFile(to) == 7 || to <= 8 || to >= 55) &&
             bCheck && !bIndirect)
             ++n;
+        if (ctx.bIgnorePawnMoveFlag)
+            bPawnMoveFlag = false;
         if (ctx.bCrowded)
             AdjustAnswerCountByLineMobility(root, move, n);
     }
-    // A pawn taken beside a king on its last ranks lets Black's king out less.
-    if (root.m_squares[move.m_to] == BLACK_PAWN && root.m_blackKingRank >= 6 &&
+    // A flagged move is weighed by the man it risks; an unflagged pawn
+    // capture beside a king on its last ranks lets Black's king out less.
+    const int bonus = bPawnMoveFlag && n != -1 ? 5 * board_scratch::PieceValueOf(piece) : 0;
+    if (!bPawnMoveFlag && root.m_squares[move.m_to] == BLACK_PAWN && root.m_blackKingRank >= 6 &&
         std::abs(SquareFile(move.m_to) - root.m_blackKingFile) <= 1 && SquareRank(move.m_to) >= 5)
         n -= n / 4;
     TRootMoveScore score;
-    score.nKey = static_cast<int16_t>(n);
+    score.nKey = static_cast<int16_t>(n + bonus);
     score.nQuietKey = static_cast<int16_t>(n + (-3 * trial.m_nPromotionDefences) / 4);
     score.bCheck = bCheck;
     score.indication = indication;
@@ -293,6 +306,10 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     ctx.bExtended = plies >= 17;
     ctx.bCrowded = endgame_material::AllMen(root) + 2 - root.m_nWhitePawns - root.m_nBlackPawns >= 13;
     ctx.bIndications = DoSortIndicationsApply(root);
+    ctx.bFewBlackGuards = CountBlackGuardsAroundBlackKing(root) <= 2;
+    ctx.nWhiteReachBefore = ctx.bFewBlackGuards ? CountWhiteReachIntoKingBox(root) : 0;
+    const int whiteOfficerMen = 1 + root.m_nWhiteQueens + root.m_nWhiteRooks + root.m_nWhiteBishops + root.m_nWhiteKnights;
+    ctx.bIgnorePawnMoveFlag = whiteOfficerMen >= 7 || (whiteOfficerMen == 6 && root.m_nWhiteQueens + root.m_nWhiteRooks >= 3);
 
     TAnswerCountMap answers, quietAnswers;
     TMove named[MAX_MOVES], negated[MAX_MOVES];
@@ -502,6 +519,20 @@ bool IsEndgameForPreselection(TChessboard& root)
                    kings > 4 && nearPawns == 0 && adjacent == 0) {
             return true;
         }
+        // A bishop shut in, far from the king's zone or without a step
+        // to make leaves the queen alone: the king's room decides.
+        if (root.m_nWhiteBishops == 1 && (!onEdge || kings > 3) && !blackHeavy) {
+            const int b = root.m_bWhitePieceSquaresValid ? root.m_whiteBishopSquares[0]
+                                                         : endgame_material::FirstSquareHolding(root, WHITE_BISHOP);
+            const int K = root.BlackKingSquare();
+            if (b >= 0 && (TestLinesThroughNeighboursDeep(root, b) || !CanBishopReachKingZone(root, b, K) ||
+                           !CanBishopStepIntoCentre(root, b))) {
+                const int q = endgame_material::FirstSquareHolding(root, WHITE_QUEEN);
+                const int required = q >= 0 && SquareDistance(q, K) == 2 && adjacent == 0 ? 1 : 2;
+                if (CountLiftedBlackKingFlights(root) >= required)
+                    return true;
+            }
+        }
         return false;
     }
     if (root.m_nWhiteRooks == 1 && root.m_nWhiteQueens == 0 && whiteMinors <= 1 && nearPawns <= 1) {
@@ -526,6 +557,21 @@ int Material(int queens, int rooks, int bishops, int knights, int pawns)
 
 } // namespace
 
+bool KeepsPawnEndingOnOrderingPath(TChessboard& root)
+{
+    // The root solve starts with White to move.
+    if (FindPromotingPawnSquare(root) != 0)
+        return true;
+    if (root.m_whiteKingChecker != NO_CHECK)
+        return AnyWhitePawnSatisfies(root);
+    if (root.m_shPliesLeft <= 1)
+        return false;
+    for (int p = 40; p < 48; ++p)
+        if (root.m_squares[p] == WHITE_PAWN && HasSixthRankResource(root, p))
+            return true;
+    return false;
+}
+
 bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count)
 {
     if (root.m_shPliesLeft < 13)
@@ -536,6 +582,7 @@ bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t coun
     const int black = Material(root.m_nBlackQueens, root.m_nBlackRooks, root.m_nBlackBishops, root.m_nBlackKnights,
                                root.m_nBlackPawns);
     if (endgame_material::AllMen(root) + 2 <= 5 || (mask & (SH_CAPTUREKNIGHT | SH_SWEEPINGWHITEROOK)) ||
+        (endgame_material::WhiteOfficers(root) == 0 && !KeepsPawnEndingOnOrderingPath(root)) ||
         (mask & SH_KEYWHITEFIGURE) || (black >= 15 && 3 * white / 2 <= black && !(mask & SH_ZUGZWANG)) ||
         IsLockedPositionWithShuttlingKing(root) || IsEndgameForPreselection(root) || (root.m_kingFlags & 0x4000) ||
         (root.m_pProblem && root.m_pProblem->m_bPrecalcMode.load()) || IsBishopsAgainstRookPawnsOnly(root))

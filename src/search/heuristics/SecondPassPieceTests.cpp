@@ -7,6 +7,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
+#include "board/predicates/BishopReach.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/SecondPass.h"
 #include "search/heuristics/KingRouteToBlackKing.h"
@@ -222,9 +223,9 @@ void ScoreDiagonalPiece(TChessboard& node, TChessboard& child, TSecondPassNode& 
     m.baseScore += x;
     // A bishop that gets within reach of the king's box or of an inner step
     // only now comes earlier, unless it is lost on its new square.
-    if (CanBishopReachKingBox(node, F, K) || HasInnerDiagonalStep(node, F))
+    if (CanBishopReachKingZone(node, F, K) || HasInnerDiagonalStep(node, F))
         return;
-    if (!CanBishopReachKingBox(child, T, K) && !HasInnerDiagonalStep(child, T))
+    if (!CanBishopReachKingZone(child, T, K) && !HasInnerDiagonalStep(child, T))
         return;
     const bool bHangsAtKing =
         SquareDistance(T, K) == 1 && !child.IsAttackedWithSquareVacated(SquareFile(T), SquareRank(T), K);

@@ -164,9 +164,6 @@ bool HasInnerDiagonalStep(const TChessboard& board, int S);
 // Some white pawn of the node cannot be stopped from promoting (the board
 // the test may use for its trials, child, is left as it was).
 bool HasWhitePawnWithFreePromotionSquare(TChessboard& node, TChessboard& child);
-// The bishop on `from` reaches the black king's box (a service of the move
-// trial).
-bool CanBishopReachKingBox(TChessboard& board, int from, int blackKing);
 // Every square of s's file below it is empty (true on the first rank).
 bool IsFileBelowEmpty(const TChessboard& board, int s);
 // Some black pawn, not pinned, pushes or takes onto a square White does not

@@ -218,9 +218,6 @@ bool ShortForcingTest(TChessboard&, int, int, int) { return false; }
 // Black's pawns are taken to advance safely, so a lone rook's return to its
 // first-rank square is never put back for holding them.
 bool CanBlackPawnAdvanceSafely(TChessboard&) { return true; }
-// Every bishop is taken to reach the black king's box already, so no bishop
-// move is weighed as first bringing it there.
-bool CanBishopReachKingBox(TChessboard&, int, int) { return true; }
 // White's last move is taken never to attack Black's queen, so no capture
 // of a white minor piece is excused for it.
 bool DoesLastMoveAttackBlackQueen(TChessboard&) { return false; }
