@@ -57,8 +57,14 @@ struct TSeaSnakePosition {
     void SwitchOn(const TSeaSnakeRecord& fallback)
     {
         TChessboard& node = Node();
-        TSeaSnakeRecord record = FindSeaSnake(node);
-        SolveStateOf(node).m_SeaSnake = record.m_sqKeyFigure < 64 ? record : fallback;
+        const TSeaSnakeRecord record = FindSeaSnake(node);
+        SwitchOnWith(record.m_sqKeyFigure < 64 ? record : fallback);
+    }
+    // The sea snake on with the given structure.
+    void SwitchOnWith(const TSeaSnakeRecord& record)
+    {
+        TChessboard& node = Node();
+        SolveStateOf(node).m_SeaSnake = record;
         node.m_passState = PASS_HEURISTICS;
         node.m_specialHeuristics = SH_SEASNAKE;
         node.m_heurParams = node.ComputeHeurParams();
@@ -166,11 +172,8 @@ TEST(SeaSnakeGeneration, DepthGuardAnswersEveryMove)
     const TSeaSnakeRecord record = KeyRecord("b2", "a3", BLACK_BISHOP, "e5");
     for (const int plies : {5, 7}) {
         TSeaSnakePosition p(fen, plies);
+        p.SwitchOnWith(record);
         TChessboard& node = p.Node();
-        SolveStateOf(node).m_SeaSnake = record;
-        node.m_passState = PASS_HEURISTICS;
-        node.m_specialHeuristics = SH_SEASNAKE;
-        node.m_heurParams = node.ComputeHeurParams();
         TMove all[MOVE_LIST_SIZE], moves[MOVE_LIST_SIZE];
         const uint8_t nAll = GenerateWhiteMovesBySquare(node, all);
         bool bMate = true;
@@ -195,11 +198,7 @@ TEST(SeaSnakeGeneration, CheckingCaptureIsTakenBack)
 {
     TSeaSnakePosition p("3k4/8/n7/3p4/8/8/P7/3R3K w - - 0 1", 11);
     TChessboard& root = p.Node();
-    const TSeaSnakeRecord record = KeyRecord("a6", "b8", BLACK_KNIGHT, "e5");
-    SolveStateOf(root).m_SeaSnake = record;
-    root.m_passState = PASS_HEURISTICS;
-    root.m_specialHeuristics = SH_SEASNAKE;
-    root.m_heurParams = root.ComputeHeurParams();
+    p.SwitchOnWith(KeyRecord("a6", "b8", BLACK_KNIGHT, "e5"));
     TChessboard* node = PlayLine(root, {"d1d5", "d8c7"});
     ASSERT_NE(node, nullptr);
     TMove moves[MOVE_LIST_SIZE];
@@ -319,6 +318,22 @@ TEST(SeaSnakeGeneration, QuickMateTestByPliesLeft)
         EXPECT_EQ(QuickMateTestForSeaSnake(node), c.bMate) << c.fen << " " << c.plies;
         EXPECT_EQ(node.m_specialHeuristics, SH_SEASNAKE);
     }
+}
+
+// Black's promotion answered by a short mate: the mate flag and the mating
+// move come back at once.
+TEST(SeaSnakeGeneration, PromotionIsAnsweredByTheShortMate)
+{
+    TSeaSnakePosition p("1b5k/8/6K1/8/8/8/p7/3R4 b - - 0 1", 8);
+    TChessboard& root = p.Node();
+    p.SwitchOnWith(KeyRecord("b8", "a7", BLACK_BISHOP, "e5"));
+    TChessboard* node = PlayLine(root, {"a2a1q"});
+    ASSERT_NE(node, nullptr);
+    TMove moves[MOVE_LIST_SIZE];
+    bool bMate = false;
+    ASSERT_EQ(GenerateWhiteMovesWithHeuristics(*node, moves, bMate), 1);
+    EXPECT_TRUE(bMate);
+    EXPECT_EQ(MoveToCoordinates(moves[0]), "d1d8");
 }
 
 // Black's spare pawn steps choose the quicker-mate bound: five steps stay

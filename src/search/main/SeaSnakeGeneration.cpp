@@ -19,23 +19,24 @@
 #include "search/heuristics/SeaSnakeKingMarch.h"
 #include "search/heuristics/SeaSnakeMoveGenerators.h"
 #include "search/heuristics/SeaSnakeMoveTests.h"
-#include "search/heuristics/SeaSnakeServices.h"
+#include "search/heuristics/SeaSnakeKingSquares.h"
 #include "search/main/QuickerMates.h"
+#include "search/main/ZugzwangMovesQuick.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
+#include "search/short/ShortWinTests.h"
+#include "search/short/ZugzwangMoves.h"
 
 namespace {
 
 // The march's square lists.  No analysis fills them yet, so every test that
 // reads them sees them empty.
 const TSeaSnakeMarchLists kNoLists{};
-// The king-route map variant and the edge watch of the analysis; no
-// analysis sets them yet.
+// The king-route map variant of the analysis; no analysis sets it yet.
 constexpr int kKingPathMode = 0;
-constexpr bool kEdgeWatch = false;
 
 using TAnswer = TSeaSnakeAnswer;
 TAnswer Answer(uint8_t count, bool bMate = false) { return TAnswer{true, count, bMate}; }
@@ -136,7 +137,7 @@ TAnswer AnswerKeyFigureGone(TCall& c)
         if (QuickMateTest(node))
             return Answer(1, true);
     }
-    if (const uint8_t n = SelectMovesAgainstTakeBack(node, c.out))
+    if (const uint8_t n = ListWhiteMovesKeepingZugzwang(node, c.out))
         return Answer(n);
     SwitchOffSeaSnake(node);
     return Answer(CapturesOnto(node, to, c.out));
@@ -185,8 +186,13 @@ TAnswer AnswerPromotion(TCall& c)
     TChessboard& node = c.node;
     if (!c.parent || c.last.PromotionKind() == 0)
         return {};
-    if (FindShortMateWithMove(node))
-        return MateMoveAnswer(c);
+    // Below seven plies the short solver proves the mate without recording
+    // its move: the answer then carries the mate flag alone.
+    c.st.m_moveMateFound = NO_MOVE;
+    if (FindMateInFourWithoutLookUp(node)) {
+        c.out[0] = c.st.m_moveMateFound;
+        return Answer(c.out[0].IsNoMove() ? 0 : 1, true);
+    }
     const int to = c.last.m_to, king = node.WhiteKingSquare();
     if (Dist(king, to) == 1 && !node.IsSquareAttackedByBlack(SquareFile(to), SquareRank(to))) {
         c.out[0] = MakeMove(static_cast<uint8_t>(king), static_cast<uint8_t>(to));
@@ -205,9 +211,12 @@ TAnswer CaptureKeyFigure(TCall& c)
         return {};
     uint8_t n = SelectKeyPieceCaptures(node, kNoLists, c.rec, c.out, 0);
     uint8_t kept = 0;
-    for (uint8_t i = 0; i < n; ++i)
-        if (c.out[i].m_from != node.WhiteKingSquare() || IsKingCaptureSafe(node, c.out[i]))
+    for (uint8_t i = 0; i < n; ++i) {
+        TSquareList scratch;
+        if (c.out[i].m_from != node.WhiteKingSquare() ||
+            IsSeaSnakeKingSquare<SEA_SNAKE_3>(node, SquareFile(c.key), SquareRank(c.key), c.rec, scratch, nullptr))
             c.out[kept++] = c.out[i];
+    }
     n = kept;
     return n ? Answer(n) : TAnswer{};
 }
@@ -227,7 +236,7 @@ TAnswer TakeBackCheckingCapture(TCall& c)
         return {};
     c.out[0] = MakeMove(static_cast<uint8_t>(to), static_cast<uint8_t>(from), 0, 1);
     node.m_nodeFlags |= NF_HEURISTIC_GENERATION;
-    if ((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && kEdgeWatch) {
+    if ((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && c.st.m_bKeepKingOnTheEdgeStrict) {
         node.m_kingFlags |= KF_HEURISTIC_GENERATION;
         node.m_heurParams = node.ComputeHeurParams();
     }
@@ -248,7 +257,7 @@ void CollectRecaptures(TCall& c)
         TMove move = captures[i];
         if (!child.MakeWhiteMove(move))
             continue;
-        bool bTake = IsMateInTwoExceptKeyPieceMoves(child);
+        bool bTake = DoesEveryBlackMoveAllowQuickMate(child, &c.rec) != 0;
         if (!bTake && c.rec.m_bTwinPawns) {
             TMove replies[MOVE_LIST_SIZE];
             const uint8_t nReplies = child.GenerateBlackMoves(replies);
@@ -260,7 +269,7 @@ void CollectRecaptures(TCall& c)
                 if (made == BLACK_MOVE_REFUTES)
                     bTake = false;
                 else if (made == BLACK_MOVE_MADE)
-                    bTake = HasWhiteMateAfterReply(after);
+                    bTake = IsWhiteWinWithinThree(after);
             }
         }
         if (bTake)
@@ -361,7 +370,7 @@ uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bM
     if (!a.bDone)
         a = RunCandidatePhases(c);
     if (!a.bDone)
-        a = MarchWhiteKing(node, c.rec, out, TKingMarchInputs{c.key, c.recaptures, c.nRecaptures});
+        a = MarchWhiteKing(node, c.rec, out, TKingMarchInputs{c.key, c.recaptures, c.nRecaptures, &ListWhiteMovesKeepingZugzwangQuick});
     bMate = a.bMate;
     return a.count;
 }
