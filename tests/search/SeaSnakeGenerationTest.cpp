@@ -336,6 +336,67 @@ TEST(SeaSnakeGeneration, PromotionIsAnsweredByTheShortMate)
     EXPECT_EQ(MoveToCoordinates(moves[0]), "d1d8");
 }
 
+// The piece that took a promotion goes straight back where it came from.
+// A knight has no line between the two squares: the walk along it must not
+// run off the board.
+TEST(SeaSnakeGeneration, PromotionTakerGoesBack)
+{
+    const struct {
+        const char* fen;
+        const char* capture;
+        const char* back;
+    } cases[] = {
+        {"7k/b6p/8/8/7K/8/1p1N4/8 b - - 0 1", "d2b1", "b1d2"},
+        {"7k/b6p/8/8/7K/8/1p6/5B2 b - - 0 1", "f1b5", ""},   // no promotion taken: no answer here
+        {"7k/b6p/8/8/7K/8/1p6/6R1 b - - 0 1", "g1b1", "b1g1"},
+    };
+    for (const auto& c : cases) {
+        TSeaSnakePosition p(c.fen, 12);
+        TSeaSnakeRecord record = KeyRecord("a7", "b6", BLACK_BISHOP, "e5");
+        record.m_bPawnsChecked = 1;
+        p.SwitchOnWith(record);
+        TChessboard& root = p.Node();
+        TChessboard* node = PlayLine(root, {"b2b1q", c.capture, "h7h6"});
+        ASSERT_NE(node, nullptr) << c.fen;
+        TMove moves[MOVE_LIST_SIZE];
+        bool bMate = true;
+        const uint8_t n = GenerateWhiteMovesWithHeuristics(*node, moves, bMate);
+        EXPECT_FALSE(bMate) << c.fen;
+        if (*c.back) {
+            ASSERT_EQ(n, 1) << c.fen;
+            EXPECT_EQ(MoveToCoordinates(moves[0]), c.back);
+        } else {
+            EXPECT_TRUE(n != 1 || MoveToCoordinates(moves[0]) != "b5f1") << c.fen;
+        }
+    }
+}
+
+// The rook on the first rank joins the march with its quiet moves that
+// threaten mate; its check on the back rank and its idle moves are not
+// among them.
+TEST(SeaSnakeGeneration, FirstRankRookOffersItsMateThreats)
+{
+    TSeaSnakePosition p("7k/b5pp/8/8/8/8/4K3/R7 w - - 0 1", 9);
+    TSeaSnakeRecord record = KeyRecord("a7", "b6", BLACK_BISHOP, "e5");
+    record.m_bPawnsChecked = 1;
+    p.SwitchOnWith(record);
+    TMove moves[MOVE_LIST_SIZE];
+    bool bMate = true;
+    const uint8_t n = GenerateWhiteMovesWithHeuristics(p.Node(), moves, bMate);
+    EXPECT_FALSE(bMate);
+    std::vector<std::string> rook;
+    for (uint8_t i = 0; i < n; ++i)
+        if (moves[i].m_from == SquareOf("a1"))
+            rook.push_back(MoveToCoordinates(moves[i]));
+    // d1 threatens Rd8 mate; on b1 the bishop would take on b8, on e1 the
+    // king blocks the file, and g7 and h7 shut the last two.
+    const std::vector<std::string> threats = {"a1c1", "a1d1", "a1f1"};
+    for (const std::string& m : threats)
+        EXPECT_NE(std::find(rook.begin(), rook.end(), m), rook.end()) << m;
+    for (const char* m : {"a1a8", "a1b1", "a1e1", "a1g1", "a1h1"})
+        EXPECT_EQ(std::find(rook.begin(), rook.end(), m), rook.end()) << m;
+}
+
 // Black's spare pawn steps choose the quicker-mate bound: five steps stay
 // with the short bound, six reach the longer one.
 TEST(SeaSnakeGeneration, SpareBlackPawnSteps)

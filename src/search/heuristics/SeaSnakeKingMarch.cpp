@@ -18,6 +18,7 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/BlackDefenceTests.h"
+#include "search/short/QuietMateThreats.h"
 #include "search/short/ShortSolvers.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
@@ -589,9 +590,13 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
         if (std::find(out, out + n, in.recaptures[i]) == out + n)
             out[n++] = in.recaptures[i];
     if (record.m_bPawnsChecked && node.m_whiteKingChecker == NO_CHECK) {
+        // The first rook: from its first-rank squares short of the corner
+        // its quiet moves that threaten mate join the list.
         int rook = 0;
         while (rook < 64 && node.m_squares[rook] != WHITE_ROOK)
             ++rook;
+        if (rook <= 6)
+            n = CollectQuietMateThreats(node, rook, n, out);
         n = AddRookGoalMove(m, rook, n);
     }
     uint8_t localMap[64];

@@ -6,6 +6,8 @@
 // dropped only under the heuristic: the final pass searches without it.
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
@@ -13,6 +15,7 @@
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/SeaSnakePredicates.h"
+#include "search/heuristics/AdditionalMovesSearch.h"
 #include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/ReducedPositions.h"
@@ -27,6 +30,8 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
+#include "search/short/QuickMateMoves.h"
+#include "search/short/QuietMateThreats.h"
 #include "search/short/ShortWinTests.h"
 #include "search/short/ZugzwangMoves.h"
 
@@ -322,6 +327,154 @@ TAnswer RouteBishop(TCall& c)
     return Answer(1);
 }
 
+// White's moves of the line, newest first: line[0] is White's previous
+// move, with the node after it and the node after Black's reply to it.
+struct TWhiteMoveBack {
+    const TChessboard* after = nullptr; // Black to move, after White's move
+    const TChessboard* reply = nullptr; // White to move, after Black's reply
+    TMove move = NO_MOVE;
+};
+TWhiteMoveBack WhiteMoveBack(const TChessboard& node, int k)
+{
+    const TChessboard* reply = &node;
+    for (int i = 0; i < k && reply; ++i)
+        reply = reply->m_pParent ? reply->m_pParent->m_pParent : nullptr;
+    if (!reply || !reply->m_pParent || !reply->m_pParent->m_pParent)
+        return {};
+    return {reply->m_pParent, reply, reply->m_pParent->m_lastMove};
+}
+
+// White's k-th move back took a black man that had just promoted on the
+// square it went to.
+bool CapturedPromotion(const TChessboard& node, int k)
+{
+    const TWhiteMoveBack w = WhiteMoveBack(node, k);
+    if (!w.after || w.move.IsPass() || !w.after->m_pParent->m_pParent)
+        return false;
+    const TMove& promotion = w.after->m_pParent->m_lastMove;
+    return promotion.PromotionKind() != 0 && promotion.m_to == w.move.m_to;
+}
+
+// The squares strictly between two squares on one line are empty; a
+// knight's step (no line) has none.
+bool IsLineBetweenFree(const TChessboard& node, int from, int to)
+{
+    const int df = SquareFile(to) - SquareFile(from), dr = SquareRank(to) - SquareRank(from);
+    if (df != 0 && dr != 0 && std::abs(df) != std::abs(dr))
+        return true;
+    const int step = (df > 0) - (df < 0) + 8 * ((dr > 0) - (dr < 0));
+    for (int s = from + step; s != to; s += step)
+        if (node.m_squares[s] != EMPTY)
+            return false;
+    return true;
+}
+
+// The mate tests around a captured promotion: a quicker mate with the sea
+// snake off, or, with the king on the first rank and a black pawn there to
+// promote, a king step off the rank after which every reply is mated.
+bool KingStepMates(TChessboard& node)
+{
+    return SquareRank(node.WhiteKingSquare()) == 0 && CountBlackPawnsAbleToPromote(node.m_squares) != 0 &&
+           TryKingMovesForQuickerMate(node);
+}
+bool CapturedPromotionMates(TChessboard& node)
+{
+    return WithoutSeaSnake(node, [&] { return LookForQuickerMate<11>(node) != 0; }) || KingStepMates(node);
+}
+
+// Since White's capture C: the black officer that moved away from where it
+// stood, as {square now, square it came from}; 255 twice unless exactly one.
+std::pair<int, int> TrackMovedBlackOfficer(const TChessboard& node, const TChessboard& afterC)
+{
+    uint8_t came[64];
+    std::fill(came, came + 64, uint8_t{255});
+    const TChessboard* line[SEARCH_STACK_SLOTS];
+    int n = 0;
+    for (const TChessboard* q = &node; q != &afterC && q->m_pParent && n < SEARCH_STACK_SLOTS; q = q->m_pParent)
+        line[n++] = q;
+    for (int i = n - 1; i >= 0; --i) {
+        const TMove& m = line[i]->m_lastMove;
+        if (m.IsPass())
+            continue;
+        if (line[i]->IsWhiteToMove()) {
+            if (IsBlackOfficer(line[i]->m_pParent->m_squares[m.m_from])) {
+                came[m.m_to] = came[m.m_from] != 255 ? came[m.m_from] : m.m_from;
+                came[m.m_from] = 255;
+            }
+        } else {
+            came[m.m_to] = 255;
+        }
+    }
+    int square = 255, from = 255, found = 0;
+    for (int s = 0; s < 64; ++s)
+        if (came[s] != 255 && came[s] != s) {
+            ++found;
+            square = s;
+            from = came[s];
+        }
+    return found == 1 ? std::pair<int, int>{square, from} : std::pair<int, int>{255, 255};
+}
+
+TAnswer MoveAnswer(TCall& c, int from, int to)
+{
+    c.out[0] = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+    return Answer(1);
+}
+
+// The piece that took a promotion goes to its goal or back home.
+TAnswer AnswerCapturedPromotion(TCall& c)
+{
+    TChessboard& node = c.node;
+    if (c.rec.m_bPawnsChecked == 0 || node.m_whiteKingChecker != NO_CHECK || !c.parent)
+        return {};
+    const TWhiteMoveBack w1 = WhiteMoveBack(node, 0);
+    if (!w1.after)
+        return {};
+    const int at = w1.move.m_to, goal = c.rec.m_sqPawnRookSquare;
+    const bool bTook1 = CapturedPromotion(node, 0), bTook2 = CapturedPromotion(node, 1);
+    if (goal < 64 && goal != at && (bTook1 || bTook2) && node.m_squares[at] == c.rec.m_pcPawnRookPiece &&
+        node.IsWhitePieceMoveLegal(at, goal)) {
+        if (CapturedPromotionMates(node))
+            return Answer(0, true);
+        return MoveAnswer(c, at, goal);
+    }
+    if (bTook1) {
+        if (!IsWhiteOfficer(node.m_squares[at]))
+            return {};
+        if (CapturedPromotionMates(node))
+            return Answer(0, true);
+        if (!IsLineBetweenFree(node, w1.move.m_from, at))
+            return {};
+        const TWhiteMoveBack w2 = WhiteMoveBack(node, 1);
+        if (bTook2 && w2.move.m_to == w1.move.m_from && w2.move.m_from != at && IsLineBetweenFree(node, w2.move.m_from, at))
+            return MoveAnswer(c, at, w2.move.m_from);
+        return MoveAnswer(c, at, w1.move.m_from);
+    }
+    const int k = bTook2 ? 1 : CapturedPromotion(node, 2) ? 2 : -1;
+    if (k < 0)
+        return {};
+    const TWhiteMoveBack capture = WhiteMoveBack(node, k);
+    const TMove& cm = capture.move;
+    if (capture.reply->m_whiteKingChecker != NO_CHECK) {
+        if (!IsWhiteOfficer(node.m_squares[cm.m_to]) || !IsLineBetweenFree(node, cm.m_from, cm.m_to))
+            return {};
+        return MoveAnswer(c, cm.m_to, cm.m_from);
+    }
+    const int king = node.WhiteKingSquare();
+    if (SquareRank(king) == 0)
+        return KingStepMates(node) ? Answer(0, true) : TAnswer{};
+    if (SquareRank(king) == 1 && goal < 64 && std::abs(SquareFile(king) - SquareFile(goal)) == 1 &&
+        CountBlackPawnsAbleToPromote(node.m_squares) != 0 && node.m_squares[goal] == c.rec.m_pcPawnRookPiece) {
+        const auto [square, from] = TrackMovedBlackOfficer(node, *capture.after);
+        const bool bMate = WithoutSeaSnake(node, [&] {
+            return FindMateWithAdditionalMoves(node, 7, static_cast<uint8_t>(square), static_cast<uint8_t>(from));
+        });
+        if (bMate)
+            return Answer(0, true);
+    }
+    return {};
+}
+
 TAnswer RunEarlyAnswers(TCall& c)
 {
     for (TAnswer (*step)(TCall&) : {&AnswerKeyFigureGone, &PromoteOnHomeSquare, &AnswerTwinPawns, &AnswerPromotion}) {
@@ -344,7 +497,8 @@ TAnswer RunCandidatePhases(TCall& c)
         }
         CollectRecaptures(c);
     }
-    return RouteBishop(c);
+    const TAnswer a = RouteBishop(c);
+    return a.bDone ? a : AnswerCapturedPromotion(c);
 }
 
 } // namespace
