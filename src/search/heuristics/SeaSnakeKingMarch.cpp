@@ -551,7 +551,7 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
         TSeaSnakeRecord data = record;
         uint8_t kingMap[64];
         TResolvedSquares resolved;
-        CollectKingPaths(node, data, kingMap, resolved);
+        CollectKingPathsAtLevel(node, data, kingMap, resolved, SEA_SNAKE_LEVEL);
     }
     const bool bOfficerTaken = m.parent && IsWhiteOfficerCode(m.parent->m_squares[m.last.m_to]);
     if (bOfficerTaken || (record.m_bPawnsChecked && IsShuffling(node))) {

@@ -40,8 +40,6 @@ namespace {
 // The march's square lists.  No analysis fills them yet, so every test that
 // reads them sees them empty.
 const TSeaSnakeMarchLists kNoLists{};
-// The king-route map variant of the analysis; no analysis sets it yet.
-constexpr int kKingPathMode = 0;
 
 using TAnswer = TSeaSnakeAnswer;
 TAnswer Answer(uint8_t count, bool bMate = false) { return TAnswer{true, count, bMate}; }
@@ -115,7 +113,7 @@ uint8_t CapturesOnto(const TChessboard& node, int square, TMove* out) { return n
 // Depth guard: too few plies for the march.
 TAnswer DepthGuard(TCall& c)
 {
-    const int bound = 2 * (c.rec.m_bPawnsChecked + kKingPathMode) + 5;
+    const int bound = 2 * (c.rec.m_bPawnsChecked + SEA_SNAKE_LEVEL) + 5;
     if (c.node.m_shPliesLeft > bound)
         return {};
     const uint8_t n = WithoutSeaSnake(c.node, [&] { return AllMoves(c.node, c.out); });
