@@ -397,6 +397,32 @@ TEST(SeaSnakeGeneration, FirstRankRookOffersItsMateThreats)
         EXPECT_EQ(std::find(rook.begin(), rook.end(), m), rook.end()) << m;
 }
 
+// A jump or a stop for this worker (or for all) leaves the march without a
+// move; a pause, or a command for another worker, does not.
+TEST(SeaSnakeGeneration, MarchStopsOnlyForItsOwnJumpOrStop)
+{
+    const struct {
+        uint8_t command;
+        int16_t selectorOffset; // added to the worker id; ALL_WORKERS when 100
+        bool bEmpty;
+    } cases[] = {
+        {CMD_STOP, 100, true}, {CMD_JUMP, 0, true}, {CMD_STOP, 1, false}, {CMD_PAUSE, 0, false}, {CMD_RUN, 100, false},
+    };
+    for (const auto& c : cases) {
+        TSeaSnakePosition p("7k/5p1p/5PpP/6P1/8/8/1b6/K7 w - - 0 1", 7);
+        p.SwitchOnWith(KeyRecord("b2", "a3", BLACK_BISHOP, "e5"));
+        const int16_t worker = SolveStateOf(p.Node()).m_nWorkerId;
+        p.problem.m_nCommand.store(c.command);
+        p.problem.m_shSelector.store(c.selectorOffset == 100 ? ALL_WORKERS : static_cast<int16_t>(worker + c.selectorOffset));
+        TMove moves[MOVE_LIST_SIZE];
+        bool bMate = true;
+        const uint8_t n = GenerateWhiteMovesWithHeuristics(p.Node(), moves, bMate);
+        EXPECT_FALSE(bMate);
+        EXPECT_EQ(n == 0, c.bEmpty) << int(c.command) << " " << c.selectorOffset;
+        p.problem.m_nCommand.store(CMD_RUN);
+    }
+}
+
 // Black's spare pawn steps choose the quicker-mate bound: five steps stay
 // with the short bound, six reach the longer one.
 TEST(SeaSnakeGeneration, SpareBlackPawnSteps)
