@@ -423,6 +423,23 @@ TEST(SeaSnakeGeneration, MarchStopsOnlyForItsOwnJumpOrStop)
     }
 }
 
+// The king takes the key figure only where the sea-snake square test lets
+// it stand: on the figure's first home square it may not, so the capture is
+// no answer of its own and the march follows.
+TEST(SeaSnakeGeneration, KingTakesTheKeyFigureOnlyWhereItMayStand)
+{
+    TSeaSnakePosition p("7k/8/8/3p4/8/8/1PK5/1b6 b - - 0 1", 10);
+    p.SwitchOnWith(KeyRecord("b1", "a2", BLACK_BISHOP, "b3"));
+    TChessboard* node = PlayLine(p.Node(), {"h8g8"});
+    ASSERT_NE(node, nullptr);
+    TMove moves[MOVE_LIST_SIZE];
+    bool bMate = true;
+    const uint8_t n = GenerateWhiteMovesWithHeuristics(*node, moves, bMate);
+    EXPECT_FALSE(bMate);
+    EXPECT_FALSE(n == 1 && MoveToCoordinates(moves[0]) == "c2b1");
+    EXPECT_GT(n, 1);
+}
+
 // Black's spare pawn steps choose the quicker-mate bound: five steps stay
 // with the short bound, six reach the longer one.
 TEST(SeaSnakeGeneration, SpareBlackPawnSteps)
