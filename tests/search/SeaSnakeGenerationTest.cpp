@@ -440,6 +440,27 @@ TEST(SeaSnakeGeneration, KingTakesTheKeyFigureOnlyWhereItMayStand)
     EXPECT_GT(n, 1);
 }
 
+// Without a route entry the king's step choice goes by the parity of its
+// walk: when the walk to the goal would arrive out of step the march aims
+// at the turn-back square instead, and the node records that target.
+TEST(SeaSnakeGeneration, WalkParityChoosesTheTarget)
+{
+    const struct {
+        const char* goal;
+        const char* target;
+    } cases[] = {{"e5", "c3"}, {"f5", "f5"}};
+    for (const auto& c : cases) {
+        TSeaSnakePosition p("7k/5p1p/5PpP/6P1/8/8/1b6/K7 w - - 0 1", 7);
+        TSeaSnakeRecord record = KeyRecord("b2", "a3", BLACK_BISHOP, c.goal);
+        record.m_sqSeaSnakeTo = static_cast<uint8_t>(SquareOf("c3"));
+        p.SwitchOnWith(record);
+        TMove moves[MOVE_LIST_SIZE];
+        bool bMate = true;
+        GenerateWhiteMovesWithHeuristics(p.Node(), moves, bMate);
+        EXPECT_EQ(SolveStateOf(p.Node()).m_sqPlyTarget[3], SquareOf(c.target)) << c.goal;
+    }
+}
+
 // Black's spare pawn steps choose the quicker-mate bound: five steps stay
 // with the short bound, six reach the longer one.
 TEST(SeaSnakeGeneration, SpareBlackPawnSteps)
