@@ -57,8 +57,14 @@ struct TSeaSnakePosition {
     void SwitchOn(const TSeaSnakeRecord& fallback)
     {
         TChessboard& node = Node();
-        TSeaSnakeRecord record = FindSeaSnake(node);
-        SolveStateOf(node).m_SeaSnake = record.m_sqKeyFigure < 64 ? record : fallback;
+        const TSeaSnakeRecord record = FindSeaSnake(node);
+        SwitchOnWith(record.m_sqKeyFigure < 64 ? record : fallback);
+    }
+    // The sea snake on with the given structure.
+    void SwitchOnWith(const TSeaSnakeRecord& record)
+    {
+        TChessboard& node = Node();
+        SolveStateOf(node).m_SeaSnake = record;
         node.m_passState = PASS_HEURISTICS;
         node.m_specialHeuristics = SH_SEASNAKE;
         node.m_heurParams = node.ComputeHeurParams();
@@ -166,11 +172,8 @@ TEST(SeaSnakeGeneration, DepthGuardAnswersEveryMove)
     const TSeaSnakeRecord record = KeyRecord("b2", "a3", BLACK_BISHOP, "e5");
     for (const int plies : {5, 7}) {
         TSeaSnakePosition p(fen, plies);
+        p.SwitchOnWith(record);
         TChessboard& node = p.Node();
-        SolveStateOf(node).m_SeaSnake = record;
-        node.m_passState = PASS_HEURISTICS;
-        node.m_specialHeuristics = SH_SEASNAKE;
-        node.m_heurParams = node.ComputeHeurParams();
         TMove all[MOVE_LIST_SIZE], moves[MOVE_LIST_SIZE];
         const uint8_t nAll = GenerateWhiteMovesBySquare(node, all);
         bool bMate = true;
@@ -195,11 +198,7 @@ TEST(SeaSnakeGeneration, CheckingCaptureIsTakenBack)
 {
     TSeaSnakePosition p("3k4/8/n7/3p4/8/8/P7/3R3K w - - 0 1", 11);
     TChessboard& root = p.Node();
-    const TSeaSnakeRecord record = KeyRecord("a6", "b8", BLACK_KNIGHT, "e5");
-    SolveStateOf(root).m_SeaSnake = record;
-    root.m_passState = PASS_HEURISTICS;
-    root.m_specialHeuristics = SH_SEASNAKE;
-    root.m_heurParams = root.ComputeHeurParams();
+    p.SwitchOnWith(KeyRecord("a6", "b8", BLACK_KNIGHT, "e5"));
     TChessboard* node = PlayLine(root, {"d1d5", "d8c7"});
     ASSERT_NE(node, nullptr);
     TMove moves[MOVE_LIST_SIZE];
@@ -318,6 +317,147 @@ TEST(SeaSnakeGeneration, QuickMateTestByPliesLeft)
         node.m_heurParams = node.ComputeHeurParams();
         EXPECT_EQ(QuickMateTestForSeaSnake(node), c.bMate) << c.fen << " " << c.plies;
         EXPECT_EQ(node.m_specialHeuristics, SH_SEASNAKE);
+    }
+}
+
+// Black's promotion answered by a short mate: the mate flag and the mating
+// move come back at once.
+TEST(SeaSnakeGeneration, PromotionIsAnsweredByTheShortMate)
+{
+    TSeaSnakePosition p("1b5k/8/6K1/8/8/8/p7/3R4 b - - 0 1", 8);
+    TChessboard& root = p.Node();
+    p.SwitchOnWith(KeyRecord("b8", "a7", BLACK_BISHOP, "e5"));
+    TChessboard* node = PlayLine(root, {"a2a1q"});
+    ASSERT_NE(node, nullptr);
+    TMove moves[MOVE_LIST_SIZE];
+    bool bMate = false;
+    ASSERT_EQ(GenerateWhiteMovesWithHeuristics(*node, moves, bMate), 1);
+    EXPECT_TRUE(bMate);
+    EXPECT_EQ(MoveToCoordinates(moves[0]), "d1d8");
+}
+
+// The piece that took a promotion goes straight back where it came from.
+// A knight has no line between the two squares: the walk along it must not
+// run off the board.
+TEST(SeaSnakeGeneration, PromotionTakerGoesBack)
+{
+    const struct {
+        const char* fen;
+        const char* capture;
+        const char* back;
+    } cases[] = {
+        {"7k/b6p/8/8/7K/8/1p1N4/8 b - - 0 1", "d2b1", "b1d2"},
+        {"7k/b6p/8/8/7K/8/1p6/5B2 b - - 0 1", "f1b5", ""},   // no promotion taken: no answer here
+        {"7k/b6p/8/8/7K/8/1p6/6R1 b - - 0 1", "g1b1", "b1g1"},
+    };
+    for (const auto& c : cases) {
+        TSeaSnakePosition p(c.fen, 12);
+        TSeaSnakeRecord record = KeyRecord("a7", "b6", BLACK_BISHOP, "e5");
+        record.m_bPawnsChecked = 1;
+        p.SwitchOnWith(record);
+        TChessboard& root = p.Node();
+        TChessboard* node = PlayLine(root, {"b2b1q", c.capture, "h7h6"});
+        ASSERT_NE(node, nullptr) << c.fen;
+        TMove moves[MOVE_LIST_SIZE];
+        bool bMate = true;
+        const uint8_t n = GenerateWhiteMovesWithHeuristics(*node, moves, bMate);
+        EXPECT_FALSE(bMate) << c.fen;
+        if (*c.back) {
+            ASSERT_EQ(n, 1) << c.fen;
+            EXPECT_EQ(MoveToCoordinates(moves[0]), c.back);
+        } else {
+            EXPECT_TRUE(n != 1 || MoveToCoordinates(moves[0]) != "b5f1") << c.fen;
+        }
+    }
+}
+
+// The rook on the first rank joins the march with its quiet moves that
+// threaten mate; its check on the back rank and its idle moves are not
+// among them.
+TEST(SeaSnakeGeneration, FirstRankRookOffersItsMateThreats)
+{
+    TSeaSnakePosition p("7k/b5pp/8/8/8/8/4K3/R7 w - - 0 1", 9);
+    TSeaSnakeRecord record = KeyRecord("a7", "b6", BLACK_BISHOP, "e5");
+    record.m_bPawnsChecked = 1;
+    p.SwitchOnWith(record);
+    TMove moves[MOVE_LIST_SIZE];
+    bool bMate = true;
+    const uint8_t n = GenerateWhiteMovesWithHeuristics(p.Node(), moves, bMate);
+    EXPECT_FALSE(bMate);
+    std::vector<std::string> rook;
+    for (uint8_t i = 0; i < n; ++i)
+        if (moves[i].m_from == SquareOf("a1"))
+            rook.push_back(MoveToCoordinates(moves[i]));
+    // d1 threatens Rd8 mate; on b1 the bishop would take on b8, on e1 the
+    // king blocks the file, and g7 and h7 shut the last two.
+    const std::vector<std::string> threats = {"a1c1", "a1d1", "a1f1"};
+    for (const std::string& m : threats)
+        EXPECT_NE(std::find(rook.begin(), rook.end(), m), rook.end()) << m;
+    for (const char* m : {"a1a8", "a1b1", "a1e1", "a1g1", "a1h1"})
+        EXPECT_EQ(std::find(rook.begin(), rook.end(), m), rook.end()) << m;
+}
+
+// A jump or a stop for this worker (or for all) leaves the march without a
+// move; a pause, or a command for another worker, does not.
+TEST(SeaSnakeGeneration, MarchStopsOnlyForItsOwnJumpOrStop)
+{
+    const struct {
+        uint8_t command;
+        int16_t selectorOffset; // added to the worker id; ALL_WORKERS when 100
+        bool bEmpty;
+    } cases[] = {
+        {CMD_STOP, 100, true}, {CMD_JUMP, 0, true}, {CMD_STOP, 1, false}, {CMD_PAUSE, 0, false}, {CMD_RUN, 100, false},
+    };
+    for (const auto& c : cases) {
+        TSeaSnakePosition p("7k/5p1p/5PpP/6P1/8/8/1b6/K7 w - - 0 1", 7);
+        p.SwitchOnWith(KeyRecord("b2", "a3", BLACK_BISHOP, "e5"));
+        const int16_t worker = SolveStateOf(p.Node()).m_nWorkerId;
+        p.problem.m_nCommand.store(c.command);
+        p.problem.m_shSelector.store(c.selectorOffset == 100 ? ALL_WORKERS : static_cast<int16_t>(worker + c.selectorOffset));
+        TMove moves[MOVE_LIST_SIZE];
+        bool bMate = true;
+        const uint8_t n = GenerateWhiteMovesWithHeuristics(p.Node(), moves, bMate);
+        EXPECT_FALSE(bMate);
+        EXPECT_EQ(n == 0, c.bEmpty) << int(c.command) << " " << c.selectorOffset;
+        p.problem.m_nCommand.store(CMD_RUN);
+    }
+}
+
+// The king takes the key figure only where the sea-snake square test lets
+// it stand: on the figure's first home square it may not, so the capture is
+// no answer of its own and the march follows.
+TEST(SeaSnakeGeneration, KingTakesTheKeyFigureOnlyWhereItMayStand)
+{
+    TSeaSnakePosition p("7k/8/8/3p4/8/8/1PK5/1b6 b - - 0 1", 10);
+    p.SwitchOnWith(KeyRecord("b1", "a2", BLACK_BISHOP, "b3"));
+    TChessboard* node = PlayLine(p.Node(), {"h8g8"});
+    ASSERT_NE(node, nullptr);
+    TMove moves[MOVE_LIST_SIZE];
+    bool bMate = true;
+    const uint8_t n = GenerateWhiteMovesWithHeuristics(*node, moves, bMate);
+    EXPECT_FALSE(bMate);
+    EXPECT_FALSE(n == 1 && MoveToCoordinates(moves[0]) == "c2b1");
+    EXPECT_GT(n, 1);
+}
+
+// Without a route entry the king's step choice goes by the parity of its
+// walk: when the walk to the goal would arrive out of step the march aims
+// at the turn-back square instead, and the node records that target.
+TEST(SeaSnakeGeneration, WalkParityChoosesTheTarget)
+{
+    const struct {
+        const char* goal;
+        const char* target;
+    } cases[] = {{"e5", "c3"}, {"f5", "f5"}};
+    for (const auto& c : cases) {
+        TSeaSnakePosition p("7k/5p1p/5PpP/6P1/8/8/1b6/K7 w - - 0 1", 7);
+        TSeaSnakeRecord record = KeyRecord("b2", "a3", BLACK_BISHOP, c.goal);
+        record.m_sqSeaSnakeTo = static_cast<uint8_t>(SquareOf("c3"));
+        p.SwitchOnWith(record);
+        TMove moves[MOVE_LIST_SIZE];
+        bool bMate = true;
+        GenerateWhiteMovesWithHeuristics(p.Node(), moves, bMate);
+        EXPECT_EQ(SolveStateOf(p.Node()).m_sqPlyTarget[3], SquareOf(c.target)) << c.goal;
     }
 }
 

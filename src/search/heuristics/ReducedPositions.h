@@ -89,6 +89,11 @@ void CollectReachableKingSquares(TChessboard& node, TSquareList64& list, int fil
 
 // The sea-snake king map of the node (where the white king may stand with
 // Black to move so that only the key figure's swing escapes); writes the
-// turn-back square into the record and stores the map.  Not built yet: see
-// heuristics/pending.cpp.
+// turn-back square into the record and stores the map.  The analysis's own
+// square test.
 void CollectKingPaths(TChessboard& node, TSeaSnakeRecord& data, uint8_t* kingMap, TResolvedSquares& resolved);
+// The same during the search, by the sea-snake level: 2 or more asks the
+// analysis's own square test, 1 and 0 the members with shorter mate tests.
+// No analysis sets the level yet, so the search runs at level 0.
+constexpr int SEA_SNAKE_LEVEL = 0;
+void CollectKingPathsAtLevel(TChessboard& node, TSeaSnakeRecord& data, uint8_t* kingMap, TResolvedSquares& resolved, int level);

@@ -83,3 +83,13 @@ void CollectKingPaths(TChessboard& node, TSeaSnakeRecord& data, uint8_t* kingMap
 {
     CollectKingPathsOf<SEA_SNAKE_0>(node, data, kingMap, resolved);
 }
+
+void CollectKingPathsAtLevel(TChessboard& node, TSeaSnakeRecord& data, uint8_t* kingMap, TResolvedSquares& resolved, int level)
+{
+    if (level >= 2)
+        CollectKingPathsOf<SEA_SNAKE_0>(node, data, kingMap, resolved);
+    else if (level == 1)
+        CollectKingPathsOf<SEA_SNAKE_1>(node, data, kingMap, resolved);
+    else
+        CollectKingPathsOf<SEA_SNAKE_2>(node, data, kingMap, resolved);
+}

@@ -6,17 +6,19 @@
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
 #include "board/predicates/ForcedPromotion.h"
+#include "search/heuristics/BlackEscapes.h"
 #include "search/heuristics/KingRoutes.h"
 #include "search/heuristics/ReducedPositions.h"
 #include "search/heuristics/SeaSnakeEnclosure.h"
 #include "search/heuristics/SeaSnakeKingRoutes.h"
+#include "search/heuristics/SeaSnakeKingSquares.h"
 #include "search/heuristics/SeaSnakeMoveGenerators.h"
 #include "search/heuristics/SeaSnakeMoveTests.h"
-#include "search/heuristics/SeaSnakeServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/BlackDefenceTests.h"
+#include "search/short/QuietMateThreats.h"
 #include "search/short/ShortSolvers.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
@@ -324,9 +326,12 @@ void SwitchOff(TChessboard& node)
     node.m_heurParams = node.ComputeHeurParams();
 }
 
+// A jump or a stop addressed to this worker; a pause only holds the search
+// and must not cost the node its moves.
 bool IsStopRequested(const TChessboard& node)
 {
-    return node.m_pProblem && node.m_pProblem->CommandAppliesTo(SolveStateOf(node).m_nWorkerId);
+    return node.m_pProblem && node.m_pProblem->m_nCommand.load() >= CMD_JUMP &&
+           node.m_pProblem->CommandAppliesTo(SolveStateOf(node).m_nWorkerId);
 }
 
 bool HasDutyMap(const TChessboard& node)
@@ -431,7 +436,7 @@ TAnswer AnswerWithoutEntry(TMarch& m)
         if (above && static_cast<int8_t>(above->m_kingMap[king]) > 0) {
             if (m.parent->m_squares[m.last.m_to] != EMPTY)
                 node.m_nodeFlags |= NF_HEURISTIC_GENERATION;
-            const uint8_t n = SelectMovesAgainstTakeBack2(node, m.out);
+            const uint8_t n = m.in.selectInCheck(node, m.out);
             if (r < 14)
                 return Answer(n);
             int target = st.m_sqPlyTarget[std::min((r + 2) / 2, 127)];
@@ -451,6 +456,30 @@ TAnswer AnswerWithoutEntry(TMarch& m)
     else
         bMate = LookForQuickerMate<13>(node);
     return Answer(0, bMate);
+}
+
+// The king's next route step: a non-zero value when it must lose a tempo
+// first, whether the march keeps every pawn move (a white pawn stands on the
+// route), and the next route square (255 none).
+struct TKingRouteHint {
+    uint8_t m_value = 0;
+    bool m_bKeepPawnMoves = true;
+    uint8_t m_square = 255;
+};
+
+// On a line whose recorded squares are being followed the entry's next
+// square is taken as it stands; otherwise the step choice decides.
+TKingRouteHint AnalyzeKingRouteStep(const TMarch& m)
+{
+    TChessboard& node = m.node;
+    TKingRouteHint hint;
+    if (node.m_nodeFlags & NF_HEURISTIC_WHITE_MOVES) {
+        hint.m_square = m.entry ? m.entry->m_firstStep[node.WhiteKingSquare()] : 255;
+        return hint;
+    }
+    hint.m_value = ChooseSeaSnakeKingStep(node, m.entry.get(), m.in.key < 64 ? m.in.key : -1, hint.m_bKeepPawnMoves,
+                                          &hint.m_square);
+    return hint;
 }
 
 // The target of the march: the goal, or with a blocked route the second
@@ -484,15 +513,12 @@ int ChooseTarget(const TMarch& m, const TKingRouteHint& hint)
 
 // The white rook's move to the square the analysis gave it, along a free
 // line and keeping the king covered.
-uint8_t AddRookGoalMove(const TMarch& m, uint8_t n)
+uint8_t AddRookGoalMove(const TMarch& m, int rook, uint8_t n)
 {
     TChessboard& node = m.node;
     const int goal = m.rec.m_sqPawnRookSquare;
     if (m.rec.m_pcPawnRookPiece != WHITE_ROOK || goal > 63 || IsWhitePiece(node.m_squares[goal]))
         return n;
-    int rook = 0;
-    while (rook < 64 && node.m_squares[rook] != WHITE_ROOK)
-        ++rook;
     if (rook == 64 || rook == goal || (SquareFile(rook) != SquareFile(goal) && SquareRank(rook) != SquareRank(goal)))
         return n;
     const int step = SquareFile(rook) == SquareFile(goal) ? (goal > rook ? 8 : -8) : (goal > rook ? 1 : -1);
@@ -528,7 +554,7 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
         TSeaSnakeRecord data = record;
         uint8_t kingMap[64];
         TResolvedSquares resolved;
-        CollectKingPaths(node, data, kingMap, resolved);
+        CollectKingPathsAtLevel(node, data, kingMap, resolved, SEA_SNAKE_LEVEL);
     }
     const bool bOfficerTaken = m.parent && IsWhiteOfficerCode(m.parent->m_squares[m.last.m_to]);
     if (bOfficerTaken || (record.m_bPawnsChecked && IsShuffling(node))) {
@@ -549,9 +575,7 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
         }
     }
     uint8_t n = node.GenerateWhiteMovesFromSquare(king, out);
-    const TKingRouteHint hint = (node.m_nodeFlags & NF_HEURISTIC_WHITE_MOVES)
-                                    ? TKingRouteHint{0, true, static_cast<uint8_t>(m.entry ? m.entry->m_firstStep[king] : 255)}
-                                    : AnalyzeKingRouteStep(node, in.key);
+    const TKingRouteHint hint = AnalyzeKingRouteStep(m);
     if (IsStopRequested(node))
         return Answer(0);
     const int target = ChooseTarget(m, hint);
@@ -568,13 +592,24 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
     for (uint8_t i = 0; i < in.nRecaptures; ++i)
         if (std::find(out, out + n, in.recaptures[i]) == out + n)
             out[n++] = in.recaptures[i];
-    if (record.m_bPawnsChecked && node.m_whiteKingChecker == NO_CHECK)
-        n = AddRookGoalMove(m, n);
+    if (record.m_bPawnsChecked && node.m_whiteKingChecker == NO_CHECK) {
+        // The first rook: from its first-rank squares short of the corner
+        // its quiet moves that threaten mate join the list.
+        int rook = 0;
+        while (rook < 64 && node.m_squares[rook] != WHITE_ROOK)
+            ++rook;
+        if (rook <= 6)
+            n = CollectQuietMateThreats(node, rook, n, out);
+        n = AddRookGoalMove(m, rook, n);
+    }
     uint8_t localMap[64];
     const uint8_t* map = m.entry ? m.entry->m_kingMap : localMap;
     if (!m.entry)
-        for (int s = 0; s < 64; ++s)
-            localMap[s] = !node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)) && IsLineCheckPossibleRecursive2(node, s);
+        for (int s = 0; s < 64; ++s) {
+            TSquareList scratch;
+            localMap[s] = !node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)) &&
+                          IsSeaSnakeKingSquare<SEA_SNAKE_2>(node, SquareFile(s), SquareRank(s), record, scratch, nullptr) != 0;
+        }
     if (IsKeyHomeSquareFree(node, record))
         ScoreKingMarchMovesWithRoutes(node, record, out, n, target, approach, map);
     else
@@ -683,9 +718,9 @@ bool IsMateByCheckAnswers(TChessboard& node)
         TMove move = answers[i];
         if (!child.MakeWhiteMove(move))
             continue;
-        const uint8_t avoids = answers[i].m_to == to ? CanBlackAvoidMateAfterCheckerCapture(child)
-                                                     : CanBlackAvoidMateAfterCheckAnswer(child);
-        if (avoids == 0)
+        const bool bEscapes =
+            answers[i].m_to == to ? CanBlackEscapeAfterCheckerCaptured(child) : CanBlackEscapeAfterCheckEvasion(child);
+        if (!bEscapes)
             return true;
     }
     return false;

@@ -44,10 +44,15 @@ struct TSeaSnakeAnswer {
     uint8_t count = 0;
     bool bMate = false;
 };
+// The White moves after which every Black reply loses to a quick mate (the
+// key figure's swing back passed over unless it repeats a position): the
+// march asks it with the white king in check and no route entry.
+using TSelectAgainstTakeBack = uint8_t (*)(TChessboard& node, TMove* out);
 struct TKingMarchInputs {
     int key = 255;                  // the key figure's square, 255 not found
     const TMove* recaptures = nullptr;
     uint8_t nRecaptures = 0;
+    TSelectAgainstTakeBack selectInCheck = nullptr;
 };
 TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record, TMove* out, const TKingMarchInputs& in);
 

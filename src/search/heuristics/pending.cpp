@@ -26,7 +26,6 @@
 #include "search/heuristics/SecondPassSearches.h"
 #include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SeaSnakeKingMarch.h"
-#include "search/heuristics/SeaSnakeServices.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/heuristics/WhitePieceLoss.h"
@@ -151,19 +150,6 @@ bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
 // No interposition counts as refuted, so no pawn counts as safely won
 // against the key figure for want of the test.
 bool CanWhiteRefuteInterposition(TChessboard&, const TMove&) { return false; }
-
-// The sea-snake generator's services: every move offered, nothing proved,
-// no route block, no square marked.
-uint8_t SelectMovesAgainstTakeBack(TChessboard& node, TMove* out) { return GenerateWhiteMovesBySquare(node, out); }
-uint8_t SelectMovesAgainstTakeBack2(TChessboard& node, TMove* out) { return GenerateWhiteMovesBySquare(node, out); }
-bool FindShortMateWithMove(TChessboard&) { return false; }
-bool IsKingCaptureSafe(TChessboard&, const TMove&) { return true; }
-bool IsMateInTwoExceptKeyPieceMoves(TChessboard&) { return false; }
-bool HasWhiteMateAfterReply(TChessboard&) { return false; }
-TKingRouteHint AnalyzeKingRouteStep(TChessboard&, int) { return {}; }
-bool IsLineCheckPossibleRecursive2(TChessboard&, int) { return false; }
-uint8_t CanBlackAvoidMateAfterCheckerCapture(TChessboard&) { return 1; }
-uint8_t CanBlackAvoidMateAfterCheckAnswer(TChessboard&) { return 1; }
 
 // The sea snake is kept: no threat on its guard squares is seen.
 bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }

@@ -6,6 +6,8 @@
 // dropped only under the heuristic: the final pass searches without it.
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
@@ -13,29 +15,31 @@
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/SeaSnakePredicates.h"
+#include "search/heuristics/AdditionalMovesSearch.h"
 #include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/ReducedPositions.h"
 #include "search/heuristics/SeaSnakeKingMarch.h"
 #include "search/heuristics/SeaSnakeMoveGenerators.h"
 #include "search/heuristics/SeaSnakeMoveTests.h"
-#include "search/heuristics/SeaSnakeServices.h"
+#include "search/heuristics/SeaSnakeKingSquares.h"
 #include "search/main/QuickerMates.h"
+#include "search/main/ZugzwangMovesQuick.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
+#include "search/short/QuickMateMoves.h"
+#include "search/short/QuietMateThreats.h"
+#include "search/short/ShortWinTests.h"
+#include "search/short/ZugzwangMoves.h"
 
 namespace {
 
 // The march's square lists.  No analysis fills them yet, so every test that
 // reads them sees them empty.
 const TSeaSnakeMarchLists kNoLists{};
-// The king-route map variant and the edge watch of the analysis; no
-// analysis sets them yet.
-constexpr int kKingPathMode = 0;
-constexpr bool kEdgeWatch = false;
 
 using TAnswer = TSeaSnakeAnswer;
 TAnswer Answer(uint8_t count, bool bMate = false) { return TAnswer{true, count, bMate}; }
@@ -109,7 +113,7 @@ uint8_t CapturesOnto(const TChessboard& node, int square, TMove* out) { return n
 // Depth guard: too few plies for the march.
 TAnswer DepthGuard(TCall& c)
 {
-    const int bound = 2 * (c.rec.m_bPawnsChecked + kKingPathMode) + 5;
+    const int bound = 2 * (c.rec.m_bPawnsChecked + SEA_SNAKE_LEVEL) + 5;
     if (c.node.m_shPliesLeft > bound)
         return {};
     const uint8_t n = WithoutSeaSnake(c.node, [&] { return AllMoves(c.node, c.out); });
@@ -136,7 +140,7 @@ TAnswer AnswerKeyFigureGone(TCall& c)
         if (QuickMateTest(node))
             return Answer(1, true);
     }
-    if (const uint8_t n = SelectMovesAgainstTakeBack(node, c.out))
+    if (const uint8_t n = ListWhiteMovesKeepingZugzwang(node, c.out))
         return Answer(n);
     SwitchOffSeaSnake(node);
     return Answer(CapturesOnto(node, to, c.out));
@@ -185,8 +189,13 @@ TAnswer AnswerPromotion(TCall& c)
     TChessboard& node = c.node;
     if (!c.parent || c.last.PromotionKind() == 0)
         return {};
-    if (FindShortMateWithMove(node))
-        return MateMoveAnswer(c);
+    // Below seven plies the short solver proves the mate without recording
+    // its move: the answer then carries the mate flag alone.
+    c.st.m_moveMateFound = NO_MOVE;
+    if (FindMateInFourWithoutLookUp(node)) {
+        c.out[0] = c.st.m_moveMateFound;
+        return Answer(c.out[0].IsNoMove() ? 0 : 1, true);
+    }
     const int to = c.last.m_to, king = node.WhiteKingSquare();
     if (Dist(king, to) == 1 && !node.IsSquareAttackedByBlack(SquareFile(to), SquareRank(to))) {
         c.out[0] = MakeMove(static_cast<uint8_t>(king), static_cast<uint8_t>(to));
@@ -205,9 +214,12 @@ TAnswer CaptureKeyFigure(TCall& c)
         return {};
     uint8_t n = SelectKeyPieceCaptures(node, kNoLists, c.rec, c.out, 0);
     uint8_t kept = 0;
-    for (uint8_t i = 0; i < n; ++i)
-        if (c.out[i].m_from != node.WhiteKingSquare() || IsKingCaptureSafe(node, c.out[i]))
+    for (uint8_t i = 0; i < n; ++i) {
+        TSquareList scratch;
+        if (c.out[i].m_from != node.WhiteKingSquare() ||
+            IsSeaSnakeKingSquare<SEA_SNAKE_3>(node, SquareFile(c.key), SquareRank(c.key), c.rec, scratch, nullptr))
             c.out[kept++] = c.out[i];
+    }
     n = kept;
     return n ? Answer(n) : TAnswer{};
 }
@@ -227,7 +239,7 @@ TAnswer TakeBackCheckingCapture(TCall& c)
         return {};
     c.out[0] = MakeMove(static_cast<uint8_t>(to), static_cast<uint8_t>(from), 0, 1);
     node.m_nodeFlags |= NF_HEURISTIC_GENERATION;
-    if ((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && kEdgeWatch) {
+    if ((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && c.st.m_bKeepKingOnTheEdgeStrict) {
         node.m_kingFlags |= KF_HEURISTIC_GENERATION;
         node.m_heurParams = node.ComputeHeurParams();
     }
@@ -248,7 +260,7 @@ void CollectRecaptures(TCall& c)
         TMove move = captures[i];
         if (!child.MakeWhiteMove(move))
             continue;
-        bool bTake = IsMateInTwoExceptKeyPieceMoves(child);
+        bool bTake = DoesEveryBlackMoveAllowQuickMate(child, &c.rec) != 0;
         if (!bTake && c.rec.m_bTwinPawns) {
             TMove replies[MOVE_LIST_SIZE];
             const uint8_t nReplies = child.GenerateBlackMoves(replies);
@@ -260,7 +272,7 @@ void CollectRecaptures(TCall& c)
                 if (made == BLACK_MOVE_REFUTES)
                     bTake = false;
                 else if (made == BLACK_MOVE_MADE)
-                    bTake = HasWhiteMateAfterReply(after);
+                    bTake = IsWhiteWinWithinThree(after);
             }
         }
         if (bTake)
@@ -313,6 +325,154 @@ TAnswer RouteBishop(TCall& c)
     return Answer(1);
 }
 
+// White's moves of the line, newest first: line[0] is White's previous
+// move, with the node after it and the node after Black's reply to it.
+struct TWhiteMoveBack {
+    const TChessboard* after = nullptr; // Black to move, after White's move
+    const TChessboard* reply = nullptr; // White to move, after Black's reply
+    TMove move = NO_MOVE;
+};
+TWhiteMoveBack WhiteMoveBack(const TChessboard& node, int k)
+{
+    const TChessboard* reply = &node;
+    for (int i = 0; i < k && reply; ++i)
+        reply = reply->m_pParent ? reply->m_pParent->m_pParent : nullptr;
+    if (!reply || !reply->m_pParent || !reply->m_pParent->m_pParent)
+        return {};
+    return {reply->m_pParent, reply, reply->m_pParent->m_lastMove};
+}
+
+// White's k-th move back took a black man that had just promoted on the
+// square it went to.
+bool CapturedPromotion(const TChessboard& node, int k)
+{
+    const TWhiteMoveBack w = WhiteMoveBack(node, k);
+    if (!w.after || w.move.IsPass() || !w.after->m_pParent->m_pParent)
+        return false;
+    const TMove& promotion = w.after->m_pParent->m_lastMove;
+    return promotion.PromotionKind() != 0 && promotion.m_to == w.move.m_to;
+}
+
+// The squares strictly between two squares on one line are empty; a
+// knight's step (no line) has none.
+bool IsLineBetweenFree(const TChessboard& node, int from, int to)
+{
+    const int df = SquareFile(to) - SquareFile(from), dr = SquareRank(to) - SquareRank(from);
+    if (df != 0 && dr != 0 && std::abs(df) != std::abs(dr))
+        return true;
+    const int step = (df > 0) - (df < 0) + 8 * ((dr > 0) - (dr < 0));
+    for (int s = from + step; s != to; s += step)
+        if (node.m_squares[s] != EMPTY)
+            return false;
+    return true;
+}
+
+// The mate tests around a captured promotion: a quicker mate with the sea
+// snake off, or, with the king on the first rank and a black pawn there to
+// promote, a king step off the rank after which every reply is mated.
+bool KingStepMates(TChessboard& node)
+{
+    return SquareRank(node.WhiteKingSquare()) == 0 && CountBlackPawnsAbleToPromote(node.m_squares) != 0 &&
+           TryKingMovesForQuickerMate(node);
+}
+bool CapturedPromotionMates(TChessboard& node)
+{
+    return WithoutSeaSnake(node, [&] { return LookForQuickerMate<11>(node) != 0; }) || KingStepMates(node);
+}
+
+// Since White's capture C: the black officer that moved away from where it
+// stood, as {square now, square it came from}; 255 twice unless exactly one.
+std::pair<int, int> TrackMovedBlackOfficer(const TChessboard& node, const TChessboard& afterC)
+{
+    uint8_t came[64];
+    std::fill(came, came + 64, uint8_t{255});
+    const TChessboard* line[SEARCH_STACK_SLOTS];
+    int n = 0;
+    for (const TChessboard* q = &node; q != &afterC && q->m_pParent && n < SEARCH_STACK_SLOTS; q = q->m_pParent)
+        line[n++] = q;
+    for (int i = n - 1; i >= 0; --i) {
+        const TMove& m = line[i]->m_lastMove;
+        if (m.IsPass())
+            continue;
+        if (line[i]->IsWhiteToMove()) {
+            if (IsBlackOfficer(line[i]->m_pParent->m_squares[m.m_from])) {
+                came[m.m_to] = came[m.m_from] != 255 ? came[m.m_from] : m.m_from;
+                came[m.m_from] = 255;
+            }
+        } else {
+            came[m.m_to] = 255;
+        }
+    }
+    int square = 255, from = 255, found = 0;
+    for (int s = 0; s < 64; ++s)
+        if (came[s] != 255 && came[s] != s) {
+            ++found;
+            square = s;
+            from = came[s];
+        }
+    return found == 1 ? std::pair<int, int>{square, from} : std::pair<int, int>{255, 255};
+}
+
+TAnswer MoveAnswer(TCall& c, int from, int to)
+{
+    c.out[0] = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+    return Answer(1);
+}
+
+// The piece that took a promotion goes to its goal or back home.
+TAnswer AnswerCapturedPromotion(TCall& c)
+{
+    TChessboard& node = c.node;
+    if (c.rec.m_bPawnsChecked == 0 || node.m_whiteKingChecker != NO_CHECK || !c.parent)
+        return {};
+    const TWhiteMoveBack w1 = WhiteMoveBack(node, 0);
+    if (!w1.after)
+        return {};
+    const int at = w1.move.m_to, goal = c.rec.m_sqPawnRookSquare;
+    const bool bTook1 = CapturedPromotion(node, 0), bTook2 = CapturedPromotion(node, 1);
+    if (goal < 64 && goal != at && (bTook1 || bTook2) && node.m_squares[at] == c.rec.m_pcPawnRookPiece &&
+        node.IsWhitePieceMoveLegal(at, goal)) {
+        if (CapturedPromotionMates(node))
+            return Answer(0, true);
+        return MoveAnswer(c, at, goal);
+    }
+    if (bTook1) {
+        if (!IsWhiteOfficer(node.m_squares[at]))
+            return {};
+        if (CapturedPromotionMates(node))
+            return Answer(0, true);
+        if (!IsLineBetweenFree(node, w1.move.m_from, at))
+            return {};
+        const TWhiteMoveBack w2 = WhiteMoveBack(node, 1);
+        if (bTook2 && w2.move.m_to == w1.move.m_from && w2.move.m_from != at && IsLineBetweenFree(node, w2.move.m_from, at))
+            return MoveAnswer(c, at, w2.move.m_from);
+        return MoveAnswer(c, at, w1.move.m_from);
+    }
+    const int k = bTook2 ? 1 : CapturedPromotion(node, 2) ? 2 : -1;
+    if (k < 0)
+        return {};
+    const TWhiteMoveBack capture = WhiteMoveBack(node, k);
+    const TMove& cm = capture.move;
+    if (capture.reply->m_whiteKingChecker != NO_CHECK) {
+        if (!IsWhiteOfficer(node.m_squares[cm.m_to]) || !IsLineBetweenFree(node, cm.m_from, cm.m_to))
+            return {};
+        return MoveAnswer(c, cm.m_to, cm.m_from);
+    }
+    const int king = node.WhiteKingSquare();
+    if (SquareRank(king) == 0)
+        return KingStepMates(node) ? Answer(0, true) : TAnswer{};
+    if (SquareRank(king) == 1 && goal < 64 && std::abs(SquareFile(king) - SquareFile(goal)) == 1 &&
+        CountBlackPawnsAbleToPromote(node.m_squares) != 0 && node.m_squares[goal] == c.rec.m_pcPawnRookPiece) {
+        const auto [square, from] = TrackMovedBlackOfficer(node, *capture.after);
+        const bool bMate = WithoutSeaSnake(node, [&] {
+            return FindMateWithAdditionalMoves(node, 7, static_cast<uint8_t>(square), static_cast<uint8_t>(from));
+        });
+        if (bMate)
+            return Answer(0, true);
+    }
+    return {};
+}
+
 TAnswer RunEarlyAnswers(TCall& c)
 {
     for (TAnswer (*step)(TCall&) : {&AnswerKeyFigureGone, &PromoteOnHomeSquare, &AnswerTwinPawns, &AnswerPromotion}) {
@@ -335,7 +495,8 @@ TAnswer RunCandidatePhases(TCall& c)
         }
         CollectRecaptures(c);
     }
-    return RouteBishop(c);
+    const TAnswer a = RouteBishop(c);
+    return a.bDone ? a : AnswerCapturedPromotion(c);
 }
 
 } // namespace
@@ -361,7 +522,7 @@ uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bM
     if (!a.bDone)
         a = RunCandidatePhases(c);
     if (!a.bDone)
-        a = MarchWhiteKing(node, c.rec, out, TKingMarchInputs{c.key, c.recaptures, c.nRecaptures});
+        a = MarchWhiteKing(node, c.rec, out, TKingMarchInputs{c.key, c.recaptures, c.nRecaptures, &ListWhiteMovesKeepingZugzwangQuick});
     bMate = a.bMate;
     return a.count;
 }
