@@ -348,6 +348,68 @@ TEST(SecondPass, LoneQueenAgainstARunningPawn)
     EXPECT_EQ(AnalyzeSecondPassNode(p.Root(), TPreselectionFrame{}).blackPawnTarget, 255);
 }
 
+TEST(SecondPass, AdvancedBlackPawnUnstoppable)
+{
+    // The h3 pawn runs to h1: a knight that cannot get to its way in time
+    // lets it run, one a jump from its way does not; a queen always gets
+    // there in two moves; no running pawn, nothing to stop.
+    const struct {
+        const char* fen;
+        bool bUnstoppable;
+    } cases[] = {
+        {"K7/8/k7/8/8/7p/8/N7 w - - 0 1", true},
+        {"K7/8/k7/8/8/7p/5N2/8 w - - 0 1", false},
+        {"K7/8/k7/8/8/7p/8/Q7 w - - 0 1", false},
+        {"K7/8/k7/8/8/8/8/N7 w - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        EXPECT_EQ(AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{}).bBlackPawnUnstoppable, c.bUnstoppable) << c.fen;
+    }
+}
+
+TEST(SecondPassPredicates, KnightAgainstBlackPawns)
+{
+    const TSquareList none{};
+    const struct {
+        const char* fen;
+        const char* knight;
+        const char* pawn;
+        int rating;
+    } cases[] = {
+        {"k7/8/8/3p4/8/3N4/8/7K w - - 0 1", "d3", "d5", 2},   // below it on its file
+        {"k7/8/8/3p4/8/6N1/8/7K w - - 0 1", "g3", "d5", 0},   // three files off
+        {"k7/8/8/8/4p3/3N4/8/7K w - - 0 1", "d3", nullptr, 0}, // the e4 pawn takes it
+        {"k7/8/8/1b1p4/8/3N4/8/7K w - - 0 1", "d3", "d5", 0}, // the bishop takes it
+        {"k7/1N6/8/3p4/8/8/8/7K w - - 0 1", "b7", "d5", 0},   // beside the king, unguarded
+    };
+    for (const auto& c : cases) {
+        TLongNode p(c.fen);
+        const int pawn = c.pawn ? SquareOf(c.pawn) : 255;
+        EXPECT_EQ(RateKnightAgainstBlackPawns(p.Root(), SquareOf(c.knight), pawn, none, none), c.rating) << c.fen;
+    }
+    // The lists count too: one pawn out of reach is enough for 0.
+    TLongNode two("k7/8/8/3p3p/8/3N4/8/7K w - - 0 1");
+    TSquareList listed{};
+    listed.m_squares[listed.m_nCount++] = static_cast<uint8_t>(SquareOf("h5"));
+    EXPECT_EQ(RateKnightAgainstBlackPawns(two.Root(), SquareOf("d3"), SquareOf("d5"), none, listed), 0);
+
+    // A knight that stops the advanced pawn wins the race back from it; one
+    // too far leaves the pawn winning.
+    const struct {
+        const char* fen;
+        const char* knight;
+        bool bNear;
+    } races[] = {{"k6K/8/8/8/1N6/3p4/8/8 w - - 0 1", "b4", true}, {"k6K/8/8/8/8/3p4/8/7N w - - 0 1", "h1", false}};
+    for (const auto& c : races) {
+        TLongNode n(c.fen);
+        const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        EXPECT_EQ(v.advancedBlackPawnSquare, SquareOf("d3")) << c.fen;
+        EXPECT_EQ(v.knightStop[SquareOf(c.knight)], c.bNear ? 2 : 0) << c.fen;
+        EXPECT_EQ(v.bBlackPawnWinsRace, !c.bNear) << c.fen;
+    }
+}
+
 TEST(SecondPassPredicates, WhiteKingChecker)
 {
     TLongNode rook("7k/8/8/4r3/8/8/8/4K3 w - - 0 1");

@@ -276,7 +276,8 @@ void AnalyzeAdvancedBlackPawn(TChessboard& node, TSecondPassNode& v)
                 !node.IsSquareAttackedByBlackWithout(f, r - 1, P);
     v.bBlackPawnHeld = bHeld;
     v.bBlackPawnSquareAttacked = node.IsSquareAttackedByWhite(f, r);
-    if (node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteBishops + node.m_nWhiteKnights == 0 &&
+    v.bBlackPawnUnstoppable = !CanWhitePieceStopBlackPawn(node, P);
+    if (node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteBishops == 0 &&
         SquareDistance(node.WhiteKingSquare(), P) > r + 1)
         v.bBlackPawnWinsRace = DoesBlackPawnWinRace(node, P);
 }
@@ -311,6 +312,23 @@ void AnalyzeWatchedBlackPawns(TChessboard& node, TSecondPassNode& v)
         v.rookStopFile = FindRookPawnsMiddleFile(node, v.watchedPawns);
     if (node.m_nWhiteRooks == 1 && v.nWhiteOfficers == 1 && v.nBlackOfficers == 0 && node.m_nBlackPawns > 0)
         v.bRookVsPawns = MatchRookAgainstPawnsPattern(node, v.rookPatternFiles);
+}
+
+// White's knights against the advanced and the watched black pawns: a
+// knight that stops them all wins the race back from the pawn.
+void RateKnightsAgainstBlackPawns(const TChessboard& node, TSecondPassNode& v)
+{
+    if (node.m_nWhiteKnights == 0 || node.m_nWhiteRooks + node.m_nWhiteQueens != 0 ||
+        (v.advancedBlackPawnSquare == NO_SQUARE && v.watchedPawns.m_nCount == 0))
+        return;
+    for (int k = 0; k < 64; ++k) {
+        if (node.m_squares[k] != WHITE_KNIGHT)
+            continue;
+        v.knightStop[k] = static_cast<uint8_t>(
+            RateKnightAgainstBlackPawns(node, k, v.advancedBlackPawnSquare, v.watchedPawnsA, v.watchedPawnsB));
+        if (v.knightStop[k] > 0)
+            v.bBlackPawnWinsRace = false;
+    }
 }
 
 // The white king's routes to the black pawns of a locked position.
@@ -571,6 +589,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     FindUnprotectedBlackOfficer(node, v);
     AnalyzeAdvancedBlackPawn(node, v);
     AnalyzeWatchedBlackPawns(node, v);
+    RateKnightsAgainstBlackPawns(node, v);
     AnalyzeLockedPawnRoutes(node, v);
     AnalyzeChosenWhitePawn(node, v);
     v.bPawnsOnly = v.nWhiteOfficers == 0 && v.nBlackOfficers == 0;

@@ -108,10 +108,12 @@ struct TSecondPassNode {
     bool bBlackPawnHeld = false;
     bool bBlackPawnSquareAttacked = false;
     // That pawn outruns White's pawns, the white king too far to catch it
-    // and no white officer but knights on the board (against knights it
-    // stays clear: their rating of the pawn, which would clear it, is not
-    // made yet).
+    // and no white officer but knights on the board, none of which stops
+    // the black pawns.
     bool bBlackPawnWinsRace = false;
+    // No white officer reaches that pawn's way down in time (false without
+    // such a pawn).
+    bool bBlackPawnUnstoppable = false;
     // The black pawns that matter against few white officers (those that
     // run, and those a lone white man blockades), both together, and with
     // them every black pawn no white pawn faces; whether the black king is
@@ -126,6 +128,10 @@ struct TSecondPassNode {
     // plies (the advanced pawn's entry 0, the others unused).
     bool bStopsTwoPawns = false;
     uint8_t pawnStopTable[64] = {};
+    // Knights only (no rook, no queen) against an advanced or a watched
+    // black pawn: per white knight's square, how well it stops them
+    // (RateKnightAgainstBlackPawns; 0 elsewhere).
+    uint8_t knightStop[64] = {};
     // In a pawn race: the weakness of Black's pawns in the node and the total
     // of White's attackers on them.
     TBlackPawnWeakness pawnWeakness;

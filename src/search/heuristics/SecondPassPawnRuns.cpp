@@ -187,7 +187,7 @@ bool DoesBlackPawnWinRace(TChessboard& b, int a)
             e = d + 8;
         if (e >= 0 && IsPasserFacingBlackPawn(b, d, e))
             return false;
-        if (bWhiteOfficers && CanWhiteOfficerStopPawn(b, a))
+        if (bWhiteOfficers && CanWhitePieceStopBlackPawn(b, a))
             return false;
     }
     return true;

@@ -55,10 +55,6 @@ bool TestTwoRookCornerEnding(TChessboard&) { return false; }
 // pawn, so no pawn move is scored as a free run for want of it.
 bool CanBlackKnightStopPawn(TChessboard&, int, int, int) { return true; }
 
-// Every running black pawn is taken to be stoppable, so no move is put back
-// for letting one run.
-bool CanWhiteOfficerStopPawn(TChessboard&, int) { return true; }
-
 // Black is taken to save every attacked man, so no lone black officer is
 // counted as won after a pawn capture.
 bool CanBlackSaveAttackedPiece(TChessboard&, int) { return true; }
