@@ -410,6 +410,25 @@ TEST(SecondPassPredicates, KnightAgainstBlackPawns)
     }
 }
 
+TEST(SecondPass, LoneQueenCanWinTheRunningPawn)
+{
+    const struct {
+        const char* fen;
+        bool bWinnable;
+    } cases[] = {
+        {"k3Q3/8/8/8/8/4p3/8/7K w - - 0 1", true},   // the queen attacks it down the file
+        {"k7/8/8/8/8/4p3/Q7/7K w - - 0 1", false},   // not attacked
+        {"k7/8/8/8/8/4p3/3Q4/7K w - - 0 1", false},  // the pawn takes the queen
+        {"k3Q3/8/8/8/6n1/4p3/8/7K w - - 0 1", false}, // the knight guards it
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        ASSERT_EQ(v.blackPawnTarget, SquareOf("e2")) << c.fen;
+        EXPECT_EQ(v.bBlackPawnWinnable, c.bWinnable) << c.fen;
+    }
+}
+
 TEST(SecondPassPredicates, WhiteKingChecker)
 {
     TLongNode rook("7k/8/8/4r3/8/8/8/4K3 w - - 0 1");

@@ -237,6 +237,27 @@ void ScoreTwoKnightsEnding(const TChessboard& child, const TSecondPassNode& v, T
     m.bonusCount += bFree ? 2 : -2;
 }
 
+// The lone queen can win the running black pawn on p: no black pawn can take
+// the queen at once, White attacks the pawn, nothing but its king guards it,
+// and the king does not hold it against a single white taker.
+bool IsRunningBlackPawnWinnable(const TChessboard& node, int p, bool bUnprotected)
+{
+    int queen = node.m_bWhitePieceSquaresValid ? node.m_whiteQueenSquare : 64;
+    if (queen > 63 || node.m_squares[queen] != WHITE_QUEEN)
+        queen = endgame_material::FirstSquareHolding(node, WHITE_QUEEN);
+    if (queen >= 0 && queen < 48 && node.m_nBlackPawns > 0)
+        for (int df : {-1, 1}) {
+            const int f = SquareFile(queen) + df, s = queen + 8 + df;
+            if (f >= 0 && f < 8 && node.m_squares[s] == BLACK_PAWN && IsPinFreeBlackMove(node, s, queen))
+                return false;
+        }
+    if (!bUnprotected || !node.IsSquareAttackedByWhite(SquareFile(p), SquareRank(p)))
+        return false;
+    uint8_t reach[64];
+    return SquareDistance(node.BlackKingSquare(), p) != 1 ||
+           node.GetWhitePiecesReachingSquare(SquareFile(p), SquareRank(p), reach) > 1;
+}
+
 // What a lone white queen hunts: a black pawn the white king cannot catch,
 // and Black's minor piece.
 void AnalyzeLoneQueenTargets(const TChessboard& node, TSecondPassNode& v)
@@ -245,6 +266,7 @@ void AnalyzeLoneQueenTargets(const TChessboard& node, TSecondPassNode& v)
     if (p != NO_SQUARE) {
         v.blackPawnTarget = static_cast<uint8_t>(p - 8);
         v.bBlackPawnUnprotected = !node.IsSquareAttackedByBlackExceptKing(SquareFile(p), SquareRank(p));
+        v.bBlackPawnWinnable = IsRunningBlackPawnWinnable(node, p, v.bBlackPawnUnprotected);
     }
     int minor = node.m_nBlackKnights ? endgame_material::FirstSquareHolding(node, BLACK_KNIGHT) : -1;
     if (minor < 0 && node.m_nBlackBishops)

@@ -96,6 +96,8 @@ struct TSecondPassNode {
     bool bBlackMinorUnattacked = false;
     uint8_t blackPawnTarget = 255;
     bool bBlackPawnUnprotected = false;
+    // ... and the queen can win it.
+    bool bBlackPawnWinnable = false;
     // A black officer Black does not protect, two or more king steps from
     // its king, in an ending where White's few pieces may win it; whether
     // White attacks it already.
