@@ -410,6 +410,39 @@ TEST(SecondPassPredicates, KnightAgainstBlackPawns)
     }
 }
 
+TEST(SecondPass, CapturesOfTargets)
+{
+    // The bonus a capture earns from the node's targets alone: the move
+    // scored with the node's values, and again with the target forgotten.
+    const auto gain = [](TChessboard& node, const char* text, const auto& forget) {
+        TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
+        TSecondPassMove with, without;
+        with.move = without.move = MoveOf(text);
+        ScoreSecondPassMove(node, *PlayMove(node, text), v, with);
+        forget(v);
+        ScoreSecondPassMove(node, *PlayMove(node, text), v, without);
+        return with.bonusCount - without.bonusCount;
+    };
+    const auto noGuard = [](TSecondPassNode& v) { v.blackPieceTargetSquare = 255; };
+    const auto noPawns = [](TSecondPassNode& v) { v.targetSquares.m_nCount = 0; };
+
+    // The rook alone guards b8, its king too far to take back: -3.
+    TLongNode guard("7r/1P6/6k1/8/8/8/8/K6R w - - 0 1");
+    EXPECT_EQ(AnalyzeSecondPassNode(guard.Root(), TPreselectionFrame{}).blackPieceTargetSquare, SquareOf("h8"));
+    EXPECT_EQ(gain(guard.Root(), "h1h8", noGuard), -3);
+    // Beside its king, with no second white man that reaches h8, the capture
+    // earns nothing.
+    TLongNode near("7r/1P4k1/8/8/8/8/8/K6R w - - 0 1");
+    EXPECT_EQ(gain(near.Root(), "h1h8", noGuard), 0);
+
+    // The d6 pawn blocks the d5 pawn: taking it earns -2.
+    TLongNode blocker("k7/8/R2p4/3P4/8/8/8/7K w - - 0 1");
+    const TSecondPassNode v = AnalyzeSecondPassNode(blocker.Root(), TPreselectionFrame{});
+    ASSERT_EQ(v.targetSquares.m_nCount, 1);
+    EXPECT_EQ(v.targetSquares.m_squares[0], SquareOf("d6"));
+    EXPECT_EQ(gain(blocker.Root(), "a6d6", noPawns), -2);
+}
+
 TEST(SecondPass, LoneQueenCanWinTheRunningPawn)
 {
     const struct {

@@ -17,6 +17,8 @@
 #include "board/predicates/BlackPawnAssessment.h"
 #include "board/predicates/PawnBreakthrough.h"
 #include "board/predicates/PawnScans.h"
+#include "board/predicates/PromotionPatterns.h"
+#include "board/EnPassantTakers.h"
 #include "board/predicates/ReplyCaptureTests.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
@@ -25,6 +27,7 @@
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/KingRouteToBlackKing.h"
 #include "search/heuristics/NeighbourTestPieces.h"
+#include "search/heuristics/PositionTest.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/PreselectionRoute.h"
@@ -104,6 +107,17 @@ void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNo
     m.bPawnCapture = (node.m_nWhiteQueens > 0 && toRank >= 1 && toRank <= 4 && v.bPawnPromotesOrMinorWeak) ||
                      (v.nLoneQueenClass != 0 && to != v.blackPawnTarget + 8 && v.kingRegionWidth == 1 &&
                       v.whiteKingApproachNode <= 5 && GetBlackKingRegionWidth(child) >= 2);
+    // A pawn a white pawn below would pass: taking it opens the way.
+    if (!m.bPawnCapture && v.targetSquares.Holds(static_cast<uint8_t>(to))) {
+        if (v.nLoneQueenClass != 0 && v.blackMinorSquare < 64 && v.bCanWinBlackOfficer) {
+            m.baseScore -= 2;
+        } else {
+            m.bonusCount = -2;
+            if ((toFile == 0 || toFile == 7) && !v.bPawnPromotes && !v.bCanWinBlackOfficer && v.nLoneQueenClass != 0 &&
+                (v.blackMinorSquare == 0 || m.bishopRaceValue == NO_SQUARE))
+                m.bonusCount = -3;
+        }
+    }
     if (m.bPawnCapture)
         m.baseScore += 1;
     if (PieceKind(m.movedPiece) == KIND_PAWN) {
@@ -144,6 +158,11 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& 
         ScorePawnCapture(node, child, v, m);
         return;
     }
+    // The only guard of a promotion square, taken where the black king
+    // cannot take back alone.
+    if (to == v.blackPieceTargetSquare &&
+        (SquareDistance(node.BlackKingSquare(), to) > 1 || IsSquareReachableByOtherWhitePiece(node, to, m.move.m_from)))
+        m.bonusCount = -3;
     m.baseScore = queenPromotionFlag;
     // A capture after which a white pawn breaks through, or Black's
     // remaining men cannot help (where no pawn promotes already).
@@ -438,6 +457,34 @@ void AnalyzeNodeSearches(TChessboard& node, TSecondPassNode& v)
     v.bCanWinBlackOfficer = CanWhiteCaptureBlackOfficerSafely(node);
 }
 
+// White takes on s at once: the king, a man that reaches it, or a pawn en
+// passant that leaves its king covered.
+bool CanWhiteTakeOnTarget(TChessboard& node, int s)
+{
+    if (CanWhiteTakeManOn(node, s))
+        return true;
+    if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != s)
+        return false;
+    return node.m_squares[s] == BLACK_PAWN && (s >> 3) == 4 &&
+           ListWhiteEnPassantTakers(node, s, TEnPassantTest::KingNotExposed) != 0;
+}
+
+// The capture targets: the one guard of a promotion square and the black
+// pawns a white pawn below would pass; whether White already takes on one
+// of those in a far lone-queen ending.
+void AnalyzeTargetSquares(TChessboard& node, TSecondPassNode& v)
+{
+    if (v.nPromotionLines == 0)
+        v.blackPieceTargetSquare = FindPromotionSupportSquare(node);
+    uint8_t list[TSquareList::CAPACITY + 1];
+    ListBlockingBlackPawnsToWin(node, list);
+    v.targetSquares.m_nCount = list[TSquareList::CAPACITY];
+    std::copy(list, list + v.targetSquares.m_nCount, v.targetSquares.m_squares);
+    if (v.bQueenEndgameFar)
+        for (int i = 0; i < v.targetSquares.m_nCount && !v.bSquaresReachable; ++i)
+            v.bSquaresReachable = CanWhiteTakeOnTarget(node, v.targetSquares.m_squares[i]);
+}
+
 } // namespace
 
 uint8_t ClassifyCheckingPiece(const TChessboard& board)
@@ -607,6 +654,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     if (v.bQueenJustPromoted && CanWhiteKeepMaterialGain(node, 3, 2, 0, -1))
         v.promotionFollowUp = 1;
     AnalyzeNodeSearches(node, v);
+    AnalyzeTargetSquares(node, v);
     AnalyzeKnightHunt(node, v);
     FindUnprotectedBlackOfficer(node, v);
     AnalyzeAdvancedBlackPawn(node, v);

@@ -82,6 +82,16 @@ struct TSecondPassNode {
     TMove promotionLineMoves[MOVE_LIST_SIZE];
     TMove materialWinMovesA[MOVE_LIST_SIZE];
     TMove materialWinMovesB[MOVE_LIST_SIZE];
+    // The one black man guarding a seventh-rank pawn's promotion square
+    // that a capture is to take (FindPromotionSupportSquare; 255 none, or
+    // where the node found promotion lines).
+    uint8_t blackPieceTargetSquare = 255;
+    // The black pawns a white pawn below would pass were they taken
+    // (ListBlockingBlackPawnsToWin).
+    TSquareList targetSquares;
+    // In the quiet lone-queen ending with the white king still far: White
+    // takes on one of those squares at once.
+    bool bSquaresReachable = false;
     // The black king's room: its region's width in the lone-queen endings,
     // else its distance to the edge plus one.
     uint8_t kingRegionWidth = 0;
