@@ -159,6 +159,21 @@ TEST(SecondPass, RepetitionOfTheLineScoresLast)
 
 }
 
+TEST(SecondPass, RegisterVerdictsSettleAMoveAtOnce)
+{
+    // After Rh1 no Black reply is left and the king is in check: every reply
+    // is mated; after Rg7 none is left without check: a known no-mate.  Both
+    // stay in the count.
+    TLongNode n("7k/5K2/8/8/8/8/8/6R1 w - - 0 1");
+    std::vector<TMove> moves = Moves({"g1g2", "g1g7", "g1h1"});
+    EXPECT_EQ(RunPass(n.Root(), moves), 3);
+    EXPECT_EQ(moves[0], MoveOf("g1h1"));
+    EXPECT_EQ(SecondPassScoreOf(moves[0]), SECOND_PASS_MATES);
+    EXPECT_EQ(moves[2], MoveOf("g1g7"));
+    EXPECT_EQ(SecondPassScoreOf(moves[2]), SECOND_PASS_NO_MATE);
+    EXPECT_LT(SecondPassScoreOf(moves[1]), SECOND_PASS_NO_MATE);
+}
+
 TEST(SecondPass, ScoreComposition)
 {
     const struct {
