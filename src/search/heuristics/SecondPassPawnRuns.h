@@ -11,12 +11,9 @@ struct TSquareList;
 
 // IsWhitePawnFreeRunner and CanBlackBishopStopPawn are board predicates
 // (board/predicates/PawnFreeRunner.h), and so is whether a white officer
-// stops a black pawn in time (CanWhitePieceStopBlackPawn,
+// stops a black pawn in time (CanWhitePieceStopBlackPawn) or a black knight
+// a white one (CanBlackKnightCatchWhitePawn, both in
 // board/predicates/PawnRaceSearches.h).
-
-// The move trial's test of whether the black knight on `knight` stops a
-// white pawn on its way to the square (file, rank).
-bool CanBlackKnightStopPawn(TChessboard& board, int knight, int file, int rank);
 
 // After a white pawn move (Black to move): the pawn runs through, counting a
 // double step as a single step from the rank behind.
