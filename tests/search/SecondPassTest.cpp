@@ -477,6 +477,22 @@ TEST(SecondPass, LoneQueenCanWinTheRunningPawn)
     }
 }
 
+TEST(SecondPass, PawnPromotesWithoutBlacksMinorPiece)
+{
+    // The knight alone guards b8, the black king beside the pawn keeps it
+    // from running: without the knight the pawn promotes under the queen's
+    // cover of b8.
+    TLongNode n("7Q/kP1n4/8/8/8/8/8/7K w - - 0 1");
+    const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+    ASSERT_NE(v.nLoneQueenClass, 0);
+    ASSERT_EQ(v.blackMinorSquare, SquareOf("d7"));
+    EXPECT_FALSE(v.bPawnPromotes);
+    EXPECT_TRUE(v.bPawnPromotesOrMinorWeak);
+    // From b6 the pawn cannot step to b7, which the black king guards.
+    TLongNode back("7Q/k2n4/1P6/8/8/8/8/7K w - - 0 1");
+    EXPECT_FALSE(AnalyzeSecondPassNode(back.Root(), TPreselectionFrame{}).bPawnPromotesOrMinorWeak);
+}
+
 TEST(SecondPassPredicates, WhiteKingChecker)
 {
     TLongNode rook("7k/8/8/4r3/8/8/8/4K3 w - - 0 1");

@@ -18,6 +18,7 @@
 #include "board/predicates/PawnBreakthrough.h"
 #include "board/predicates/PawnScans.h"
 #include "board/predicates/PromotionPatterns.h"
+#include "board/predicates/PromotionWins.h"
 #include "board/EnPassantTakers.h"
 #include "board/predicates/ReplyCaptureTests.h"
 #include "registers/ProblemRegisters.h"
@@ -624,7 +625,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     if (v.nLoneQueenClass != 0)
         AnalyzeLoneQueenTargets(node, v);
     v.bPawnPromotesOrMinorWeak = v.bPawnPromotes || (v.nLoneQueenClass != 0 && v.blackMinorSquare < 64 &&
-                                                     (TestWithoutPieceOnSquare(node, v.blackMinorSquare) ||
+                                                     (IsPromotionWinWithoutPiece(node, v.blackMinorSquare) ||
                                                       CanWhitePawnPromoteInTimeWithout(node, v.blackMinorSquare)));
     v.blackPiecesNearWhiteKing = static_cast<uint8_t>(CountBlackPiecesAroundSquare(node, node.WhiteKingSquare()));
     if (HasKingsNearInOneColour(node)) {
