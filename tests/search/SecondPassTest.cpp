@@ -450,6 +450,17 @@ TEST(SecondPass, CapturesOfTargets)
     TLongNode near("7r/1P4k1/8/8/8/8/8/K6R w - - 0 1");
     EXPECT_EQ(gain(near.Root(), "h1h8", noGuard), 0);
 
+    // In the far lone-queen ending: whether White takes on such a pawn at
+    // once (the queen from a3, not from a1).
+    for (const auto& [fen, bReach] : {std::pair{"k7/8/3p4/3P4/8/Q7/8/7K w - - 0 1", true},
+                                      std::pair{"k7/8/3p4/3P4/8/8/8/Q6K w - - 0 1", false}}) {
+        TLongNode far(fen, 17);
+        const TSecondPassNode w = AnalyzeSecondPassNode(far.Root(), TPreselectionFrame{});
+        ASSERT_TRUE(w.bQueenEndgameFar) << fen;
+        ASSERT_TRUE(w.targetSquares.Holds(static_cast<uint8_t>(SquareOf("d6")))) << fen;
+        EXPECT_EQ(w.bSquaresReachable, bReach) << fen;
+    }
+
     // The d6 pawn blocks the d5 pawn: taking it earns -2.
     TLongNode blocker("k7/8/R2p4/3P4/8/8/8/7K w - - 0 1");
     const TSecondPassNode v = AnalyzeSecondPassNode(blocker.Root(), TPreselectionFrame{});
