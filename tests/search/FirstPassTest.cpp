@@ -16,6 +16,7 @@
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/TrialServices.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
 #include "support/MateCorpus.h"
@@ -744,3 +745,71 @@ TEST(FirstPass, OfficerCaptureRule)
         EXPECT_EQ(child.m_squares[Sq("a1")], EMPTY) << c.fen;
     }
 }
+
+// A lone white rook without pawns against black officers no guard holds:
+// the move rules mark the node and throw the problem's switch for forced
+// mates, leaving the score as it is; the next preselection starts with it.
+TEST(FirstPass, ForcedMatePreferenceSwitch)
+{
+    TSearchRoot noRook("7k/8/8/8/8/8/4K3/B6n w - - 0 1", 15);
+    const struct {
+        const char* fen;
+        const char* from;
+        const char* to;
+        bool bCheck, bPreferred, bNoPawnReply, bStartWithoutRook;
+        int D;
+        bool bFires;
+    } cases[] = {
+        {"7k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "a2", false, false, false, false, 0, true},
+        {"7k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "h1", false, false, false, false, 0, false}, // takes the one officer
+        {"r6k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "a8", false, false, false, false, 0, true}, // one still free
+        {"7k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "a2", true, false, false, false, 0, false},
+        {"7k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "a2", false, true, false, false, 0, false},
+        {"7k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "a2", false, false, true, false, 0, false},
+        {"7k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "a2", false, false, false, true, 0, false},
+        {"7k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "a2", false, false, false, false, 1, false}, // defence balance
+        {"7k/8/8/8/8/8/4K3/RB5n w - - 0 1", "a1", "a2", false, false, false, false, 0, false}, // two officers
+        {"7k/8/8/8/8/P7/4K3/R6n w - - 0 1", "a1", "a2", false, false, false, false, 0, false}, // a white pawn
+        {"7k/8/8/8/8/8/4K3/R7 w - - 0 1", "a1", "a2", false, false, false, false, 0, false},   // no black officer
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        TChessboard& node = position.Root();
+        TSearchProblem problem;
+        problem.m_pStartBoard = c.bStartWithoutRook ? &noRook.Root() : &node;
+        node.m_pProblem = &problem;
+        node.m_nodeFlags = 0;
+        TFirstPassNode values;
+        values.nWhiteOfficers = static_cast<uint8_t>(node.m_nWhiteRooks + node.m_nWhiteBishops);
+        values.nBlackOfficers = static_cast<uint8_t>(node.m_nBlackRooks + node.m_nBlackKnights);
+        values.bForcedMatePreferred = c.bPreferred;
+        TMoveTrial trial;
+        trial.Reset();
+        trial.m_pChild = &node;
+        trial.m_bGivesCheck = c.bCheck;
+        trial.m_nPawnDefences = c.bNoPawnReply ? 0 : 1;
+        TFirstPassMove rook;
+        rook.moverCode = WHITE_ROOK;
+        const TMove move{Sq(c.from), Sq(c.to), 0, 0};
+        rook.capturedClass = node.m_squares[move.m_to] == EMPTY ? 0 : 2;
+        const int S = ApplyMoveRules(node, values, rook, trial, move, 5, c.D);
+        EXPECT_EQ(S, c.D != 0 ? 13 : 5) << c.fen << ' ' << c.to;
+        EXPECT_EQ((node.m_nodeFlags & NF_NO_SEASNAKE) != 0, c.bFires) << c.fen << ' ' << c.to;
+        EXPECT_EQ(problem.m_bForcedMatePreferred.load(), c.bFires ? 1 : 0) << c.fen << ' ' << c.to;
+    }
+
+    // Every later call starts out preferring forced mates once the switch
+    // is thrown, as the final pass always does.
+    TSearchRoot position("7k/7p/8/8/8/8/4K3/R6n w - - 0 1", 15);
+    TChessboard& node = position.Root();
+    TSearchProblem problem;
+    node.m_pProblem = &problem;
+    node.m_passState = PASS_HEURISTICS;
+    EXPECT_FALSE(IsForcedMatePreferred(node));
+    problem.m_bForcedMatePreferred.store(1);
+    EXPECT_TRUE(IsForcedMatePreferred(node));
+    problem.m_bForcedMatePreferred.store(0);
+    node.m_passState = PASS_FINAL;
+    EXPECT_TRUE(IsForcedMatePreferred(node));
+}
+

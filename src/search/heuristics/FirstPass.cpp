@@ -38,6 +38,7 @@
 #include "search/heuristics/TrialServices.h"
 #include "search/heuristics/UncapturableChecks.h"
 #include "search/heuristics/XRayCapturers.h"
+#include "search/runtime/SearchProblem.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -229,6 +230,7 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
     v.whiteKingRouteSquare = frame.whiteKingRouteSquare;
     v.routeOpeningFrom = frame.routeOpeningFrom;
     v.routeOpeningTo = frame.routeOpeningTo;
+    v.bForcedMatePreferred = frame.bForcedMatePreferred;
     if ((node.m_specialHeuristics & SH_DONTLEAVEMAINDIAGONAL) && node.m_pContext &&
         node.m_pContext->Fields().m_sqMainDiagonal < 64) {
         const int x = WatchedBlackPieceSquare(node, node.m_pContext->Fields().m_sqMainDiagonal);
@@ -526,8 +528,12 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
         }
     }
 
-    if (D != 0 && !facts.bQuietKingReply)
-        S += 8;
+    if (D != 0) {
+        if (!facts.bQuietKingReply)
+            S += 8;
+    } else {
+        ApplyForcedMatePreference(node, v, trial, captured);
+    }
 
     if (S > 1 && mover == KIND_KNIGHT && IsEdgeSquare(T) && trial.m_bGivesCheck && !trial.m_bDiscoveredCheck)
         S += 1;
@@ -593,6 +599,24 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     if (node.m_nodeFlags & NF_WHITE_OFFICERS)
         S = ScoreRookBesideBlockedPawns(node, facts, move, S);
     return ApplyDiagonalKeySquareRule(node, v, C, facts.moverCode, move, S);
+}
+
+void ApplyForcedMatePreference(TChessboard& node, const TFirstPassNode& v, const TMoveTrial& trial, TPieceCode captured)
+{
+    TSearchProblem* pProblem = node.m_pProblem;
+    if (!pProblem || v.bForcedMatePreferred || node.m_nWhitePawns != 0 || node.m_nWhiteRooks != 1 ||
+        trial.m_bGivesCheck || trial.m_nPawnDefences == 0 || v.nBlackOfficers == 0 || v.nWhiteOfficers != 1 ||
+        !pProblem->m_pStartBoard || pProblem->m_pStartBoard->m_nWhiteRooks == 0)
+        return;
+    // Black's officers that no guard holds.
+    const int s = node.m_nBlackQueens - node.CountSpecialHeuristicPieceTestsQ() + node.m_nBlackRooks -
+                  node.CountSpecialHeuristicPieceTestsR() + node.m_nBlackBishops - node.CountSpecialHeuristicPieceTestsB() +
+                  node.m_nBlackKnights - node.CountSpecialHeuristicPieceTestsN();
+    const bool bTakesOfficer = IsBlackPiece(captured) && PieceKind(captured) != KIND_PAWN;
+    if (s > 1 || (s == 1 && !bTakesOfficer)) {
+        node.m_nodeFlags |= NF_NO_SEASNAKE;
+        pProblem->m_bForcedMatePreferred.store(1);
+    }
 }
 
 bool IsLoneQueenCaptureCapped(const TChessboard& node, int nLoneQueenClass)
@@ -1168,7 +1192,7 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
     const uint32_t mask = node.m_specialHeuristics;
     const bool bInCheck = node.m_whiteKingChecker != NO_CHECK;
     const bool bRoot = IsRoot(node);
-    const bool bForcedMatePreferred = node.m_passState >= PASS_FINAL;
+    const bool bForcedMatePreferred = frame.bForcedMatePreferred;
     TFirstPassNode v = AnalyzeNode(node, frame);
     const uint8_t nPinned = v.nPinnedWhitePieces;
     const int nAttacksBefore = CountWhiteAttacksAroundBlackKing(node);

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/Move.h"
+#include "board/PieceCodes.h"
 
 class TChessboard;
 struct TPreselectionFrame;
@@ -103,7 +104,17 @@ struct TFirstPassNode {
     // A lone-queen ending under the queen-saving or strict edge heuristic:
     // captures get a fixed low score and skip the later rules.
     bool bLoneQueenCaptureCap = false;
+    // Forced mates were preferred when the call began (final pass, or the
+    // problem's switch already thrown).
+    bool bForcedMatePreferred = false;
 };
+
+// With a lone white rook and no pawns, a quiet move that leaves Black pawn
+// replies while at least two black officers (one, when the move takes none)
+// escape every guard makes forced mates the lines to prefer: the node is
+// marked and the problem's switch thrown.  The score is not touched.
+void ApplyForcedMatePreference(TChessboard& node, const TFirstPassNode& values, const TMoveTrial& trial,
+                               TPieceCode captured);
 
 // The corner case of the node (or of a child that reached it): true with
 // the edge lines and the plan filled in, when both edge answers hold.

@@ -91,6 +91,10 @@ public:
     std::atomic<uint8_t> m_bPrecalcMode{0};
     std::atomic<uint8_t> m_bRepetitionTest{0}; // every move trial tests its move for repetition
     std::atomic<uint8_t> m_bTrialDepthCap{0};  // no reply of a move trial searched deeper than 3 plies
+    // Set by the first pass of any searching thread when White's lone rook,
+    // without pawns, meets black officers that no guard holds; from then on
+    // every preselection drops repetitions as its final pass does.
+    std::atomic<uint8_t> m_bForcedMatePreferred{0};
     std::atomic<uint8_t> m_bSuppressProgress{0};
     // Extra multithreading levels beyond the problem's own, opened where
     // free processor cores allow (both flags must be set; the regression
