@@ -813,3 +813,59 @@ TEST(FirstPass, ForcedMatePreferenceSwitch)
     EXPECT_TRUE(IsForcedMatePreferred(node));
 }
 
+namespace {
+
+// A problem whose per-first-move map is empty or not, as the test says.
+class TFirstMoveMapProblem : public TSearchProblem {
+public:
+    bool m_bEntries = false;
+    bool HasFirstMoveEntries() const override { return m_bEntries; }
+};
+
+} // namespace
+
+// Where the root singled out first moves, taking back the black pawn that
+// has just taken White's man counts a quarter, when the taker is a pawn or
+// Black cannot take back again.
+TEST(FirstPass, PawnRecaptureRule)
+{
+    const struct {
+        const char* fen; // White puts a man on d4, Black's c-pawn takes it
+        const char* white;
+        const char* recapture;
+        bool bEntries;
+        int expected;
+    } cases[] = {
+        {"7k/8/8/2p5/8/1N6/8/3R2K1 w - - 0 1", "b3d4", "d1d4", true, 2},
+        {"7k/8/8/2p5/8/1N6/8/3R2K1 w - - 0 1", "b3d4", "d1d4", false, 8}, // no map entry
+        {"7k/8/8/2p1p3/8/1N6/8/3R2K1 w - - 0 1", "b3d4", "d1d4", true, 8}, // e5 takes back
+        {"7k/8/8/2p1p3/8/1N2P3/8/3R2K1 w - - 0 1", "b3d4", "e3d4", true, 2}, // a pawn retakes
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 17);
+        TChessboard& root = position.Root();
+        TFirstMoveMapProblem problem;
+        problem.m_bEntries = c.bEntries;
+        root.m_pProblem = &problem;
+        TChessboard& after = CopyToChildSlot(root);
+        TMove white{static_cast<uint8_t>(Sq(c.white)), static_cast<uint8_t>(Sq(c.white + 2)), 0, 0};
+        ASSERT_TRUE(after.MakeWhiteMove(white)) << c.fen;
+        TChessboard& node = CopyToChildSlot(after);
+        TMove black{Sq("c5"), Sq("d4"), 0, 0};
+        ASSERT_EQ(node.MakeBlackMove(black, false), BLACK_MOVE_MADE) << c.fen;
+        node.m_nodeFlags = 0;
+        const TMove move{Sq(c.recapture), Sq(c.recapture + 2), 0, 0};
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = move;
+        ASSERT_TRUE(child.MakeWhiteMove(made)) << c.fen;
+        TMoveTrial trial;
+        trial.Reset();
+        trial.m_pChild = &child;
+        TFirstPassMove facts;
+        facts.moverCode = node.m_squares[move.m_from];
+        facts.capturedClass = 1;
+        TFirstPassNode values;
+        EXPECT_EQ(ApplyMoveRules(node, values, facts, trial, move, 8, 0), c.expected) << c.fen << ' ' << c.recapture;
+    }
+}
+

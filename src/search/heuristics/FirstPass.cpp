@@ -580,6 +580,13 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     if (trial.m_bOnlyDefenceHolds)
         S *= 4;
 
+    // Where the root singled out first moves, taking back the pawn that has
+    // just taken White's man comes early, when the taker stays or is a pawn.
+    if (captured == BLACK_PAWN && parent && parent->m_lastMove.m_to == T && node.m_pProblem &&
+        node.m_pProblem->HasFirstMoveEntries() &&
+        (facts.moverCode == WHITE_PAWN || !C.IsSquareAttackedByBlackExceptKing(SquareFile(T), SquareRank(T))))
+        S /= 4;
+
     if ((node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) && node.m_nWhiteRooks == 2 && mover == KIND_ROOK &&
         node.m_nWhiteQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 1) {
         const int a = IsFarAlongKingEdge(node, F), b = IsVeryFarAlongKingEdge(C, T);

@@ -176,6 +176,10 @@ TRootMoveScore ScoreRootMove(TChessboard& root, TMove& move, const TRootScoringC
     trial.m_Move = move;
     trial.Reset();
     int n = static_cast<int16_t>(TryMove<TTrialVariant::E>(root, trial, ctx.bQuick, ctx.bExtended, false, false));
+    // A move whose replies leave Black's pawns walled in is kept with them
+    // for the searches; the store makes the same child again.
+    if (trial.m_bPawnWall && root.m_pProblem)
+        root.m_pProblem->StoreFirstMoveEntry(root, move, trial.m_PawnSquares);
     const bool bStalemate = n != -1 && trial.m_nLegalReplies == 0 && !trial.m_bGivesCheck;
     const bool bCheck = n != -1 && trial.m_bGivesCheck;
     const bool bIndirect = bCheck && trial.m_bDiscoveredCheck;
@@ -306,6 +310,16 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
             named[nNamed++] = moves[i];
         else if (score.indication == TRootIndication::Negated)
             negated[nNegated++] = moves[i];
+    }
+    // Without a singled-out first move, a pass that walls Black's pawns in
+    // is kept under the pass.
+    if (root.m_pProblem && !root.m_pProblem->HasFirstMoveEntries()) {
+        TMoveTrial trial;
+        trial.m_Move = TMove{0, 0, 0, 0};
+        trial.Reset();
+        TryMove<TTrialVariant::E>(root, trial, ctx.bQuick, false, false, false);
+        if (trial.m_bPawnWall)
+            root.m_pProblem->StoreFirstMoveEntry(root, trial.m_Move, trial.m_PawnSquares);
     }
     count = OrderByAnswerCounts(moves, answers);
     PlaceIndicatedRootMoves(moves, count, named, nNamed, negated, nNegated);

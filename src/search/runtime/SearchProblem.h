@@ -230,6 +230,14 @@ public:
     // and its squares (none here).
     using TFirstMoveVisitor = std::function<void(const TChessboard& after, const TSquareList& squares)>;
     virtual void VisitFirstMoveEntries(const TFirstMoveVisitor& visit) const { (void)visit; }
+    // The root preparation keeps, under a first move the trial singled out
+    // (a pass included), the position after it and the trial's squares;
+    // only before the workers start, so that they read the map unguarded
+    // (kept nowhere here).
+    virtual void StoreFirstMoveEntry(TChessboard& node, const TMove& move, const TSquareList& squares)
+    {
+        (void)node, (void)move, (void)squares;
+    }
     // The positions proved so far go into the temporary register (none here).
     virtual void StoreSolvedNodesInRegister(const TChessboard& root) { (void)root; }
     // The user may change the heuristics the root preparation chose (the
