@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/CapturedMan.h"
 #include "board/MoveText.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
@@ -869,3 +870,36 @@ TEST(FirstPass, PawnRecaptureRule)
     }
 }
 
+// An en-passant capture takes a pawn: the pawn beside the empty to-square
+// counts as the captured man wherever the first pass asks for one.
+TEST(FirstPass, EnPassantTakesAPawn)
+{
+    // Black's d-pawn steps past White's e5 pawn, beside the black king.
+    TSearchRoot position("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", 18);
+    TChessboard& node = CopyToChildSlot(position.Root());
+    TMove black{Sq("d7"), Sq("d5"), 0, 0};
+    ASSERT_EQ(node.MakeBlackMove(black, false), BLACK_MOVE_MADE);
+    node.m_nodeFlags = 0;
+    const struct {
+        const char* from;
+        const char* to;
+        TPieceCode captured;
+    } cases[] = {{"e5", "d6", BLACK_PAWN}, {"e5", "e6", EMPTY}, {"e1", "e1", EMPTY}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CapturedByWhiteMove(node, TMove{Sq(c.from), Sq(c.to), 0, 0}), c.captured) << c.from << c.to;
+
+    // Taking the pawn high up beside the black king costs a quarter less.
+    const TMove move{Sq("e5"), Sq("d6"), 0, 0};
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = move;
+    ASSERT_TRUE(child.MakeWhiteMove(made));
+    ASSERT_EQ(child.m_squares[Sq("d5")], EMPTY);
+    TMoveTrial trial;
+    trial.Reset();
+    trial.m_pChild = &child;
+    TFirstPassMove facts;
+    facts.moverCode = WHITE_PAWN;
+    facts.capturedClass = 1;
+    TFirstPassNode values;
+    EXPECT_EQ(ApplyMoveRules(node, values, facts, trial, move, 8, 0), 6);
+}

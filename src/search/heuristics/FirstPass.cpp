@@ -10,6 +10,7 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardPredicates.h"
 #include "board/BoardScratch.h"
+#include "board/CapturedMan.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
@@ -168,7 +169,7 @@ bool ComputeCaptureOutOfCheck(TChessboard& node, const TMove* moves, uint8_t cou
 {
     for (uint8_t i = 0; i < count; ++i) {
         const TMove& m = moves[i];
-        if (m.IsPass() || node.m_squares[m.m_to] == EMPTY)
+        if (CapturedByWhiteMove(node, m) == EMPTY)
             continue;
         TChessboard& child = CopyToChildSlot(node);
         TMove made = m;
@@ -468,7 +469,7 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     const int F = move.m_from, T = move.m_to, K = node.BlackKingSquare();
     const TChessboard* parent = node.m_pParent;
     const int mover = PieceKind(facts.moverCode);
-    const TPieceCode captured = node.m_squares[T];
+    const TPieceCode captured = CapturedByWhiteMove(node, move);
 
     // A promoted man Black takes at once, or one without a check to come,
     // gains little; a safe one that threatens check is worth most as a queen.
@@ -515,8 +516,8 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
                 S += (e - 2) / 2;
         } else if (mover == KIND_BISHOP && parent && parent->m_blackKingChecker == F) {
             const TMove& previous = parent->m_lastMove;
-            const bool bQuiet = previous.IsPass() ||
-                                (parent->m_pParent && parent->m_pParent->m_squares[previous.m_to] == EMPTY);
+            const bool bQuiet =
+                previous.IsPass() || (parent->m_pParent && CapturedByWhiteMove(*parent->m_pParent, previous) == EMPTY);
             const int pk = parent->BlackKingSquare();
             const bool bOnDiagonal = std::abs(SquareFile(T) - SquareFile(pk)) == std::abs(SquareRank(T) - SquareRank(pk));
             if (bQuiet && (bOnDiagonal || captured != EMPTY)) {
@@ -1109,7 +1110,7 @@ int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& f
     const int Mb = 9 * node.m_nBlackQueens + 5 * node.m_nBlackRooks + 3 * (node.m_nBlackBishops + node.m_nBlackKnights) +
                    node.m_nBlackPawns;
     const TMove& move = trial.m_Move;
-    const bool bCaptures = node.m_squares[move.m_to] != EMPTY;
+    const bool bCaptures = CapturedByWhiteMove(node, move) != EMPTY;
 
     int S = facts.nSurviving;
     if (S == 1 && trial.m_nOfficerCaptureDefences > 0 && !(node.m_nodeFlags & NF_MANY_PIECES) && WQ + WR <= 1 &&
@@ -1226,7 +1227,7 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
         TFirstPassMove facts;
         facts.moverCode = node.m_squares[move.m_from];
         facts.moverValue = static_cast<uint8_t>(ValueOfKind(PieceKind(facts.moverCode)));
-        facts.capturedClass = static_cast<uint8_t>(ClassOfCaptured(node, node.m_squares[move.m_to]));
+        facts.capturedClass = static_cast<uint8_t>(ClassOfCaptured(node, CapturedByWhiteMove(node, move)));
 
         TMoveTrial trial;
         trial.m_Move = move;

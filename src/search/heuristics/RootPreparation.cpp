@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "board/BoardGeometry.h"
+#include "board/CapturedMan.h"
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
@@ -217,7 +218,7 @@ TRootMoveScore ScoreRootMove(TChessboard& root, TMove& move, const TRootScoringC
             AdjustAnswerCountByLineMobility(root, move, n);
     }
     // A pawn taken beside a king on its last ranks lets Black's king out less.
-    if (root.m_squares[move.m_to] == BLACK_PAWN && root.m_blackKingRank >= 6 &&
+    if (CapturedByWhiteMove(root, move) == BLACK_PAWN && root.m_blackKingRank >= 6 &&
         std::abs(SquareFile(move.m_to) - root.m_blackKingFile) <= 1 && SquareRank(move.m_to) >= 5)
         n -= n / 4;
     TRootMoveScore score;
