@@ -870,6 +870,34 @@ TEST(FirstPass, PawnRecaptureRule)
     }
 }
 
+// The doubling for a quiet move after which a recapture loosens White's
+// grip on the king's surroundings follows the trial's pawn-move flag.
+TEST(FirstPass, KingZoneLossRuleFollowsThePawnMoveFlag)
+{
+    const struct {
+        bool bPawnFlag;
+        uint8_t capturedClass;
+        int16_t minControl;
+        int expected;
+    } cases[] = {
+        {true, 0, 3, 10}, {false, 0, 3, 5}, // the flag decides
+        {true, 1, 3, 5},                    // a capture
+        {true, 0, 4, 5},                    // lost no more than 6
+    };
+    TFirstPassNode values;
+    values.nKingZoneControl = 10;
+    for (const auto& c : cases) {
+        TMoveTrial trial;
+        trial.Reset();
+        trial.m_bQueenCheck = c.bPawnFlag;
+        trial.m_nMinKingControlOnCapture = c.minControl;
+        TFirstPassMove facts;
+        facts.capturedClass = c.capturedClass;
+        EXPECT_EQ(ApplyKingZoneLossRule(values, facts, trial, 5), c.expected)
+            << c.bPawnFlag << ' ' << int(c.capturedClass) << ' ' << c.minControl;
+    }
+}
+
 // An en-passant capture takes a pawn: the pawn beside the empty to-square
 // counts as the captured man wherever the first pass asks for one.
 TEST(FirstPass, EnPassantTakesAPawn)

@@ -646,6 +646,13 @@ int LoneQueenCaptureCap(const TFirstPassNode& v, int capturedClass)
     return capturedClass == 1 ? 2 : 1;
 }
 
+int ApplyKingZoneLossRule(const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial, int S)
+{
+    if (trial.m_bQueenCheck && facts.capturedClass == 0 && trial.m_nMinKingControlOnCapture < v.nKingZoneControl - 6)
+        S *= 2;
+    return S;
+}
+
 int ApplyTrialDefenceRules(const TMoveTrial& trial, uint32_t mask, int S)
 {
     if (trial.m_bQueenCheckDefence)
@@ -901,10 +908,7 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
         else if (PieceKind(facts.moverCode) == KIND_PAWN && (node.m_specialHeuristics & SH_KEYSQUARE) &&
             SquareFile(move.m_from) != SquareFile(T) && node.m_pContext && node.BlackKingSquare() == node.m_pContext->Fields().m_keySquare)
             S = std::max(S - 6, 0);
-        // A quiet move after which some recapture leaves White much less of
-        // a grip on the black king's surroundings.
-        if (facts.capturedClass == 0 && trial.m_nMinKingControlOnCapture < v.nKingZoneControl - 6)
-            S *= 2;
+        S = ApplyKingZoneLossRule(v, facts, trial, S);
         // Black has just taken back on White's target: a move that does not
         // line up with that square behind a black line piece ignores it.
         if (v.bBlackTookOnLastTarget && !IsLineThroughSquareBackedByBlack(node, move, node.m_lastMove.m_to))

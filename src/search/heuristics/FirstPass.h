@@ -145,6 +145,11 @@ int ApplyOfficerCaptureRule(TChessboard& node, const TFirstPassMove& facts, cons
 // multiply it by their count plus one (not under SH_SWEEPINGWHITEROOK).
 int ApplyTrialDefenceRules(const TMoveTrial& trial, uint32_t mask, int S);
 
+// A quiet move that carries the trial's pawn-move flag (m_bQueenCheck),
+// after which some recapture leaves White much less of a grip on the black
+// king's surroundings, counts double; without the flag the rule is skipped.
+int ApplyKingZoneLossRule(const TFirstPassNode& values, const TFirstPassMove& facts, const TMoveTrial& trial, int S);
+
 // Whether captures of this node are capped: a lone-queen class (not 0) with
 // SH_SAVEQUEEN/ROOK, or with SH_KEEPKINGONTHEEDGE while its strict form holds.
 bool IsLoneQueenCaptureCapped(const TChessboard& node, int nLoneQueenClass);
