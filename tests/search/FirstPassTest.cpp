@@ -898,6 +898,47 @@ TEST(FirstPass, KingZoneLossRuleFollowsThePawnMoveFlag)
     }
 }
 
+// With many black pawns fixed (the root's reason for saving pieces): a
+// bishop taking the pawn that has just moved counts a quarter, and in a rook
+// ending the king step out of opposition that keeps the kings two lines
+// apart counts half.
+TEST(FirstPass, PieceSavingRule)
+{
+    const struct {
+        const char* fen;
+        const char* black; // Black's last move, "" none
+        const char* white;
+        bool bManyFixed;
+        int expected;
+    } cases[] = {
+        {"7k/7p/8/3p4/8/8/1B6/K7 b - - 0 1", "d5d4", "b2d4", true, 2},
+        {"7k/7p/8/3p4/8/8/1B6/K7 b - - 0 1", "d5d4", "b2d4", false, 8},
+        {"7k/7p/8/3p4/8/8/1B6/K7 b - - 0 1", "h8g8", "b2d4", true, 8}, // the pawn stood still
+        {"8/8/8/3k4/8/3K4/8/R7 w - - 0 1", "", "d3e3", true, 4},       // kings stay two lines apart
+        {"8/8/8/3k4/8/3K4/8/R7 w - - 0 1", "", "d3c2", true, 8},
+        {"8/8/8/3k4/8/3K4/8/R6Q w - - 0 1", "", "d3e3", true, 8},      // with a queen
+        {"8/8/8/2k5/8/3K4/8/R7 w - - 0 1", "", "d3d2", true, 8},       // kings not opposed
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, c.black[0] ? 18 : 17);
+        TChessboard* pNode = &position.Root();
+        if (c.black[0]) {
+            TChessboard& after = CopyToChildSlot(position.Root());
+            TMove black{Sq(c.black), Sq(c.black + 2), 0, 0};
+            ASSERT_EQ(after.MakeBlackMove(black, false), BLACK_MOVE_MADE) << c.fen;
+            pNode = &after;
+        }
+        TChessboard& node = *pNode;
+        node.m_pContext->Fields().m_bManyFixedBlackPawns = c.bManyFixed;
+        const TMove move{Sq(c.white), Sq(c.white + 2), 0, 0};
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = move;
+        ASSERT_TRUE(child.MakeWhiteMove(made)) << c.fen << ' ' << c.white;
+        EXPECT_EQ(ApplyPieceSavingRule(node, child, PieceKind(node.m_squares[move.m_from]), move, 8), c.expected)
+            << c.fen << ' ' << c.white;
+    }
+}
+
 // An en-passant capture takes a pawn: the pawn beside the empty to-square
 // counts as the captured man wherever the first pass asks for one.
 TEST(FirstPass, EnPassantTakesAPawn)

@@ -653,6 +653,21 @@ int ApplyKingZoneLossRule(const TFirstPassNode& v, const TFirstPassMove& facts, 
     return S;
 }
 
+int ApplyPieceSavingRule(const TChessboard& node, const TChessboard& C, int mover, const TMove& move, int S)
+{
+    if (!node.m_pContext || !node.m_pContext->Fields().m_bManyFixedBlackPawns)
+        return S;
+    const int T = move.m_to;
+    if (node.m_pParent && T == node.m_lastMove.m_to && node.m_squares[T] == BLACK_PAWN && mover == KIND_BISHOP)
+        return S / 4;
+    if (mover != KIND_KING || node.m_nWhiteQueens != 0 || node.m_nWhiteRooks == 0)
+        return S;
+    const int df = std::abs(node.m_whiteKingFile - node.m_blackKingFile),
+              dr = std::abs(node.m_whiteKingRank - node.m_blackKingRank);
+    const bool bOpposed = (df == 0 && dr == 2) || (dr == 0 && df == 2);
+    return bOpposed && SquareDistance(C.WhiteKingSquare(), C.BlackKingSquare()) == 2 ? S / 2 : S;
+}
+
 int ApplyTrialDefenceRules(const TMoveTrial& trial, uint32_t mask, int S)
 {
     if (trial.m_bQueenCheckDefence)
@@ -967,6 +982,7 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
     if (trial.m_bGivesCheck)
         S = ApplyCheckForkRule(*trial.m_pChild, node.BlackKingSquare(), PieceKind(facts.moverCode), move, S);
     S = ApplyTrialDefenceRules(trial, mask, S);
+    S = ApplyPieceSavingRule(node, C, PieceKind(facts.moverCode), move, S);
     if (trial.m_bCheckDefence)
         S = S + 1;
     if (trial.m_bPromotionStays) {

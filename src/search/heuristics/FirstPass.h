@@ -150,6 +150,13 @@ int ApplyTrialDefenceRules(const TMoveTrial& trial, uint32_t mask, int S);
 // king's surroundings, counts double; without the flag the rule is skipped.
 int ApplyKingZoneLossRule(const TFirstPassNode& values, const TFirstPassMove& facts, const TMoveTrial& trial, int S);
 
+// Where many black pawns stand fixed (the root's choice that switched the
+// piece-saving heuristic on): a bishop taking the pawn Black has just moved
+// counts a quarter; a rook ending's king step from opposition (the kings two
+// squares apart on a file or rank, White without a queen) that keeps the
+// kings two lines apart counts half.  C is the position after the move.
+int ApplyPieceSavingRule(const TChessboard& node, const TChessboard& C, int mover, const TMove& move, int S);
+
 // Whether captures of this node are capped: a lone-queen class (not 0) with
 // SH_SAVEQUEEN/ROOK, or with SH_KEEPKINGONTHEEDGE while its strict form holds.
 bool IsLoneQueenCaptureCapped(const TChessboard& node, int nLoneQueenClass);
