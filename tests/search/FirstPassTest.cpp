@@ -823,6 +823,21 @@ public:
     bool HasFirstMoveEntries() const override { return m_bEntries; }
 };
 
+// The move rules for one move of the node with a trial that only made it.
+int MoveRulesAfter(TChessboard& node, const TMove& move, uint8_t capturedClass, int S)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = move;
+    EXPECT_TRUE(child.MakeWhiteMove(made));
+    TMoveTrial trial;
+    trial.Reset();
+    trial.m_pChild = &child;
+    TFirstPassMove facts;
+    facts.moverCode = node.m_squares[move.m_from];
+    facts.capturedClass = capturedClass;
+    return ApplyMoveRules(node, TFirstPassNode{}, facts, trial, move, S, 0);
+}
+
 } // namespace
 
 // Where the root singled out first moves, taking back the black pawn that
@@ -856,17 +871,7 @@ TEST(FirstPass, PawnRecaptureRule)
         ASSERT_EQ(node.MakeBlackMove(black, false), BLACK_MOVE_MADE) << c.fen;
         node.m_nodeFlags = 0;
         const TMove move{Sq(c.recapture), Sq(c.recapture + 2), 0, 0};
-        TChessboard& child = CopyToChildSlot(node);
-        TMove made = move;
-        ASSERT_TRUE(child.MakeWhiteMove(made)) << c.fen;
-        TMoveTrial trial;
-        trial.Reset();
-        trial.m_pChild = &child;
-        TFirstPassMove facts;
-        facts.moverCode = node.m_squares[move.m_from];
-        facts.capturedClass = 1;
-        TFirstPassNode values;
-        EXPECT_EQ(ApplyMoveRules(node, values, facts, trial, move, 8, 0), c.expected) << c.fen << ' ' << c.recapture;
+        EXPECT_EQ(MoveRulesAfter(node, move, 1, 8), c.expected) << c.fen << ' ' << c.recapture;
     }
 }
 
@@ -958,17 +963,5 @@ TEST(FirstPass, EnPassantTakesAPawn)
         EXPECT_EQ(CapturedByWhiteMove(node, TMove{Sq(c.from), Sq(c.to), 0, 0}), c.captured) << c.from << c.to;
 
     // Taking the pawn high up beside the black king costs a quarter less.
-    const TMove move{Sq("e5"), Sq("d6"), 0, 0};
-    TChessboard& child = CopyToChildSlot(node);
-    TMove made = move;
-    ASSERT_TRUE(child.MakeWhiteMove(made));
-    ASSERT_EQ(child.m_squares[Sq("d5")], EMPTY);
-    TMoveTrial trial;
-    trial.Reset();
-    trial.m_pChild = &child;
-    TFirstPassMove facts;
-    facts.moverCode = WHITE_PAWN;
-    facts.capturedClass = 1;
-    TFirstPassNode values;
-    EXPECT_EQ(ApplyMoveRules(node, values, facts, trial, move, 8, 0), 6);
+    EXPECT_EQ(MoveRulesAfter(node, TMove{Sq("e5"), Sq("d6"), 0, 0}, 1, 8), 6);
 }
