@@ -49,6 +49,19 @@ std::vector<TMove> LegalWhiteMoves(TChessboard& root)
     return legal;
 }
 
+// A trial record whose child is the node after the move (made on the next
+// slot), and nothing else filled in.
+TMoveTrial TrialOfMove(TChessboard& node, const TMove& move)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = move;
+    EXPECT_TRUE(child.MakeWhiteMove(made));
+    TMoveTrial trial;
+    trial.Reset();
+    trial.m_pChild = &child;
+    return trial;
+}
+
 // The first pass over the root's legal moves, written to moves; legal
 // receives them in generation order, *pMarked the moves the pass marked.
 uint8_t RunPassOverLegalMoves(TChessboard& root, TMove* moves, std::vector<TMove>& legal, bool bKeySquaresSetHere = false,
@@ -354,12 +367,8 @@ TEST(FirstPass, QueenCheckFlagRules)
 {
     TSearchRoot pawn("6k1/8/5p2/8/8/8/8/K4R2 w - - 0 1", 15);
     TChessboard& node = pawn.Root();
-    TChessboard& child = CopyToChildSlot(node);
-    TMove made{Sq("f1"), Sq("f6"), 0, 0};
-    ASSERT_TRUE(child.MakeWhiteMove(made));
-    TMoveTrial trial;
-    trial.Reset();
-    trial.m_pChild = &child;
+    TMoveTrial trial = TrialOfMove(node, TMove{Sq("f1"), Sq("f6"), 0, 0});
+    TChessboard& child = *trial.m_pChild;
     TFirstPassMove rook;
     rook.moverCode = WHITE_ROOK;
     rook.capturedClass = 1;
@@ -447,13 +456,8 @@ TEST(FirstPass, CaptureOfANewKingGuardOnAnUnblockSquare)
     TChessboard& node = CopyToChildSlot(white);
     TMove guard{Sq("c5"), Sq("e6"), 0, 0};
     ASSERT_NE(node.MakeBlackMove(guard, false), 0);
-    TChessboard& child = CopyToChildSlot(node);
     const TMove take{Sq("e1"), Sq("e6"), 0, 0};
-    TMove made = take;
-    ASSERT_TRUE(child.MakeWhiteMove(made));
-    TMoveTrial trial;
-    trial.Reset();
-    trial.m_pChild = &child;
+    TMoveTrial trial = TrialOfMove(node, take);
     TFirstPassMove rook;
     rook.moverCode = WHITE_ROOK;
     rook.capturedClass = 2;
@@ -728,12 +732,8 @@ TEST(FirstPass, OfficerCaptureRule)
         TChessboard& node = position.Root();
         node.m_specialHeuristics = c.mask;
         const TMove move{Sq("a1"), Sq("a5"), 0, 0};
-        TChessboard& child = CopyToChildSlot(node);
-        TMove made = move;
-        ASSERT_TRUE(child.MakeWhiteMove(made));
-        TMoveTrial trial;
-        trial.Reset();
-        trial.m_pChild = &child;
+        TMoveTrial trial = TrialOfMove(node, move);
+        TChessboard& child = *trial.m_pChild;
         trial.m_bGivesCheck = c.bCheck;
         trial.m_bCheckDefence = c.bReplyChecks;
         trial.m_nOfficerCaptureDefences = c.nOfficerCaptures;
@@ -826,12 +826,7 @@ public:
 // The move rules for one move of the node with a trial that only made it.
 int MoveRulesAfter(TChessboard& node, const TMove& move, uint8_t capturedClass, int S)
 {
-    TChessboard& child = CopyToChildSlot(node);
-    TMove made = move;
-    EXPECT_TRUE(child.MakeWhiteMove(made));
-    TMoveTrial trial;
-    trial.Reset();
-    trial.m_pChild = &child;
+    TMoveTrial trial = TrialOfMove(node, move);
     TFirstPassMove facts;
     facts.moverCode = node.m_squares[move.m_from];
     facts.capturedClass = capturedClass;
