@@ -1654,3 +1654,35 @@ TEST(SecondPass, QueenEndingKingApproachInAPawnRace)
     EXPECT_EQ(score(true, "a2"), std::pair(0, -4));
     EXPECT_EQ(score(true, "e2"), std::pair(-2, -4));
 }
+
+TEST(SecondPass, WatchedPawnStops)
+{
+    // Free black pawns against White's officers: whether the king and a lone
+    // officer stop two of them (asked only in a pawn race), and per pawn
+    // whether a lone officer stops it (nothing is marked with two officers).
+    const struct {
+        const char* fen;
+        int nPawnRaceClass;
+        bool bStopsTwo;
+        std::vector<const char*> stopped;
+    } cases[] = {
+        {"k7/8/8/8/1p6/8/6p1/R5K1 w - - 0 1", 1, true, {"b4", "g2"}},
+        {"k7/8/8/8/1p6/8/6p1/R5K1 w - - 0 1", 0, false, {"b4", "g2"}},
+        {"k7/8/8/8/1p6/8/6p1/5BK1 w - - 0 1", 1, false, {"g2"}}, // b4, the advanced pawn, is out of the bishop's way
+        {"k7/8/8/8/1p6/8/6p1/R4NK1 w - - 0 1", 1, false, {}},
+        {"k7/8/8/8/8/8/1p4p1/7K w - - 0 1", 1, false, {}},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        TPreselectionFrame frame{};
+        frame.nPawnRaceClass = c.nPawnRaceClass;
+        const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), frame);
+        EXPECT_EQ(v.blackPawnsToStop.m_nCount, 2) << c.fen;
+        EXPECT_EQ(v.bStopsTwoPawns, c.bStopsTwo) << c.fen << " race " << c.nPawnRaceClass;
+        for (int s = 0; s < 64; ++s) {
+            const bool bStopped = std::any_of(c.stopped.begin(), c.stopped.end(),
+                                              [&](const char* name) { return SquareOf(name) == s; });
+            EXPECT_EQ(v.pawnStopTable[s], bStopped ? 1 : 0) << c.fen << " square " << s;
+        }
+    }
+}
