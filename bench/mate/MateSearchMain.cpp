@@ -1,7 +1,8 @@
 // mate-search: solves each position of an EPD file ("FEN bm #n;" lines, n up
 // to 300; castling and en-passant fields honoured) as White mates in n
 // through the root solve, and lists the keys it proves.
-//   mate-search [--threads N] [--first] [--time-limit S] [--heuristics MASK] [--nodes] FILE.epd
+//   mate-search [--threads N] [--first] [--time-limit S] [--heuristics MASK] [--nodes]
+//               [--stop-relax] [--relax-log] FILE.epd
 // N threads (default: every core) take the positions in turn, each solving
 // its own; --first stops each solve at its first key; S seconds bound each
 // position; MASK (hexadecimal) is the special-heuristics mask every root
@@ -11,7 +12,10 @@
 // (the nodes all solves searched before their final passes).  --nodes adds
 // " nodes <n>" to each position's line and ", nodes <n>" to the last: every
 // node the solves searched, a measure of the tree that the machine's load
-// does not blur.
+// does not blur.  --stop-relax gives every problem the option that stops the
+// relaxation of the heuristics at the first key of an all-solutions solve;
+// --relax-log appends each relaxation step's heuristics, before and after,
+// to "./TryRelaxSpecialHeuristics.log".
 
 #include <algorithm>
 #include <atomic>
@@ -34,6 +38,7 @@
 #include "search/main/RootSolve.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "settings/Options.h"
 
 namespace {
 
@@ -45,6 +50,7 @@ struct TOptions {
     double m_fTimeLimit = 0; // seconds; 0 none
     uint32_t m_nHeuristics = 0;
     bool m_bNodes = false;
+    bool m_bStopRelax = false;
     const char* m_pszFile = nullptr;
 };
 
@@ -79,6 +85,7 @@ void Solve(const bench::TTask& task, const TOptions& options, TSolve& solve)
         TSearchProblem problem;
         problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
         problem.m_byMode = options.m_bFirst ? MODE_FIRST_SOLUTION : MODE_ALL_SOLUTIONS;
+        problem.m_bStopRelaxHeuristicsOnFirstSolution = options.m_bStopRelax ? 1 : 0;
         problem.m_wPlies = static_cast<uint16_t>(2 * task.m_nMoves - 1);
         TSearchRoot position(task.m_fen, 2 * task.m_nMoves - 1);
         TChessboard& root = position.Root();
@@ -125,6 +132,10 @@ bool ParseOptions(int argc, char** argv, TOptions& options)
             options.m_bFirst = true;
         } else if (std::strcmp(arg, "--nodes") == 0) {
             options.m_bNodes = true;
+        } else if (std::strcmp(arg, "--stop-relax") == 0) {
+            options.m_bStopRelax = true;
+        } else if (std::strcmp(arg, "--relax-log") == 0) {
+            TryRelaxSpecialHeuristicsLog.store(true);
         } else if (std::strcmp(arg, "--threads") == 0 && i + 1 < argc) {
             const int n = std::atoi(argv[++i]);
             if (n < 1 || n > 1024)
@@ -155,7 +166,8 @@ int main(int argc, char** argv)
     WireEngine();
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: mate-search [--threads N] [--first] [--time-limit S] [--heuristics MASK] [--nodes] FILE.epd\n");
+        std::fprintf(stderr, "usage: mate-search [--threads N] [--first] [--time-limit S] [--heuristics MASK] [--nodes] "
+                             "[--stop-relax] [--relax-log] FILE.epd\n");
         return 2;
     }
     try {

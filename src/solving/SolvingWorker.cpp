@@ -185,9 +185,18 @@ void RunSolvingWorker(TSolveThreadParams& params)
         while (level < attempts) {
             DropHeuristicsKey(problem, node);
             ++level;
-            if (problem.m_bRelaxationStopped.load())
-                continue;
-            if (RelaxRootHeuristics(node) != 0) {
+            // Once a key has stopped the relaxation, the next level is the
+            // pass without heuristics: searching the move again under the
+            // same mask would leave it open for ever.
+            bool bRelaxed = false;
+            if (problem.m_bRelaxationStopped.load()) {
+                node.m_specialHeuristics = 0;
+                node.m_heurParams = node.ComputeHeurParams();
+                node.m_passState = PASS_FINAL;
+            } else {
+                bRelaxed = RelaxRootHeuristics(node) != 0;
+            }
+            if (bRelaxed) {
                 UseHeuristicsKey(problem, node);
             } else {
                 problem.m_bPassWithoutHeuristics.store(1);

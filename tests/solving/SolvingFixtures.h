@@ -6,7 +6,9 @@
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
+#include "problems/StartNode.h"
 #include "problems/StartingPositions.h"
+#include "solving/MultithreadedSolve.h"
 #include "board/NodeStack.h"
 #include "support/MateOracle.h"
 #include "support/engine/QueenTableFolder.h"
@@ -136,6 +138,31 @@ inline TChessboard& PreparedStart(TProblemCollection& collection, uint32_t numbe
     p.PrepareForSolving(0);
     CheckStartingPosition(*p.GetStartBoard(), p.m_wPlies, true, nullptr);
     return *p.GetStartBoard();
+}
+
+// The two-thread solve of problem 1 of the collection, its start node under
+// the special-heuristics mask given: the root's answer and the keys, sorted.
+// threads is the number of workers the start node got.
+struct TTwoThreadSolve {
+    TSearchResult result = SR_NO_MATE;
+    std::vector<std::string> keys;
+    int threads = 0;
+};
+
+inline TTwoThreadSolve SolveOnTwoThreads(TProblemCollection& collection, uint32_t mask)
+{
+    TChessProblem& problem = *collection.Find(1);
+    problem.m_byRequestedThreads = 2;
+    TChessboard& start = *problem.PrepareForSolving(2);
+    CheckStartingPosition(start, problem.m_wPlies, true, nullptr);
+    start.m_specialHeuristics = mask;
+    start.m_heurParams = start.ComputeHeurParams();
+    TMoveVector solutions(true);
+    TTwoThreadSolve out;
+    out.threads = static_cast<TMultithreadedChessboard&>(start).m_shThreads;
+    out.result = SolveMultithreaded(start, problem.m_wPlies, solutions, false, true);
+    out.keys = KeyTexts(std::vector<TMove>(solutions.begin(), solutions.end()));
+    return out;
 }
 
 inline TChessboard* Play(TChessboard& node, const TMove& m, bool bWhite)

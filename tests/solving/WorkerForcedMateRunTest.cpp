@@ -19,17 +19,10 @@ std::vector<std::string> SolveKeys(const std::string& text, uint32_t mask)
 {
     TProblemCollection collection;
     LoadText(collection, text);
-    TChessProblem& problem = *collection.Find(1);
-    problem.m_byRequestedThreads = 2;
-    TChessboard& start = *problem.PrepareForSolving(2);
-    EXPECT_GE(static_cast<TMultithreadedChessboard&>(start).m_shThreads, 2);
-    CheckStartingPosition(start, problem.m_wPlies, true, nullptr);
-    start.m_specialHeuristics = mask;
-    start.m_heurParams = start.ComputeHeurParams();
-    TMoveVector solutions(true);
-    const TSearchResult r = SolveMultithreaded(start, problem.m_wPlies, solutions, false, true);
-    EXPECT_EQ(r, SR_MATE);
-    return KeyTexts(std::vector<TMove>(solutions.begin(), solutions.end()));
+    const TTwoThreadSolve solve = SolveOnTwoThreads(collection, mask);
+    EXPECT_GE(solve.threads, 2);
+    EXPECT_EQ(solve.result, SR_MATE);
+    return solve.keys;
 }
 
 } // namespace
