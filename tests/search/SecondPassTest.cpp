@@ -12,6 +12,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/BlackKingFreedom.h"
 #include "search/heuristics/KingRouteToBlackKing.h"
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/SecondPass.h"
@@ -1340,10 +1341,14 @@ TEST(SecondPass, WhiteKingRouteTerms)
     }
     // d2 has the three pawns within two squares and a walk of 6 for a
     // distance of 4: from 23 plies on its approach term is dropped; c2's
-    // walk (5) is one more than its distance, which keeps the term.
-    TLongNode shallower(fen, 21);
+    // walk (5) is one more than its distance, which keeps the term.  A
+    // white rook beside the knight keeps the approach weighed tightly (a
+    // lone knight against watched pawns would weigh it loosely, too little
+    // to drop).
+    const char* withRook = "7R/8/3k4/8/2ppp3/8/8/2K4N w - -";
+    TLongNode deepNode(withRook, 23), shallower(withRook, 21);
     for (const auto& [text, bDropped] : {std::pair{"c1d2", true}, std::pair{"c1c2", false}}) {
-        const TSecondPassMove deep = Scored(node, text), shallow = Scored(shallower.Root(), text);
+        const TSecondPassMove deep = Scored(deepNode.Root(), text), shallow = Scored(shallower.Root(), text);
         EXPECT_EQ(deep.bonusCount != shallow.bonusCount, bDropped) << text;
         EXPECT_EQ(deep.baseScore, shallow.baseScore) << text;
     }
@@ -1497,4 +1502,62 @@ TEST(SecondPass, QueenEndingKingApproachInAPawnRace)
     EXPECT_EQ(score(false, nullptr), std::pair(-2, -4));
     EXPECT_EQ(score(true, "a2"), std::pair(0, -4));
     EXPECT_EQ(score(true, "e2"), std::pair(-2, -4));
+}
+
+// The king's approach away from the queen endings: which formula weighs it,
+// and when a king's capture counts as a step towards the black king.
+TEST(SecondPass, KingApproachFormulaChoice)
+{
+    const auto score = [](const char* fen, const char* move, int kingsDistance, int kingsManhattan,
+                          const auto& adjust) {
+        TLongNode n(fen);
+        TChessboard* child = PlayMove(n.Root(), move);
+        EXPECT_NE(child, nullptr) << fen;
+        TSecondPassNode v;
+        std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
+        v.kingsDistance = static_cast<uint8_t>(kingsDistance);
+        v.kingsManhattan = static_cast<uint8_t>(kingsManhattan);
+        adjust(v);
+        TSecondPassMove m;
+        m.move = MoveOf(move);
+        m.movedPiece = WHITE_KING;
+        m.capturedPiece = n.Root().m_squares[m.move.m_to];
+        m.capturedValue = m.capturedPiece == BLACK_PAWN ? 1 : 0;
+        ScoreByMovedPiece(n.Root(), *child, v, m);
+        return std::pair{m.bonusCount, m.baseScore};
+    };
+    const auto watch = [](TSquareList& list, const char* square) {
+        list.m_squares[list.m_nCount++] = static_cast<uint8_t>(SquareOf(square));
+    };
+    // e1-e2 against the king on e8: the default formula gives base -1, the
+    // tight one bonus -3.
+    const char* lone = "4k3/8/8/p7/8/8/8/4K2R w - - 0 1";
+    const char* twoRooks = "4k3/8/8/p7/8/8/8/R3K2R w - - 0 1";
+    const auto none = [](TSecondPassNode&) {};
+    const auto watched = [&](TSecondPassNode& v) { watch(v.watchedPawnsA, "a5"); };
+    EXPECT_EQ(score(lone, "e1e2", 7, 7, none), std::pair(-3, 0)); // nothing watched
+    // A watched pawn against White's lone officer: the king may keep back.
+    EXPECT_EQ(score(lone, "e1e2", 7, 7, watched), std::pair(0, -1));
+    // Not where White's officer stops the running pawn, nor with two rooks
+    // against a bare pawn.
+    EXPECT_EQ(score(lone, "e1e2", 7, 7,
+                    [&](TSecondPassNode& v) {
+                        watched(v);
+                        v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("a5"));
+                        v.pawnStopTable[SquareOf("a5")] = 1;
+                    }),
+              std::pair(-3, 0));
+    EXPECT_EQ(score(twoRooks, "e1e2", 7, 7, watched), std::pair(-3, 0));
+
+    // The king takes a pawn on e4 that no other white man can take: a step
+    // towards the black king (bonus -4), but not while a watched black pawn
+    // stands lower down (bonus -3).
+    EXPECT_EQ(score("4k3/8/8/p7/4p3/4K3/8/R1R5 w - - 0 1", "e3e4", 5, 5,
+                    [&](TSecondPassNode& v) { watch(v.watchedPawns, "a5"); })
+                  .first,
+              -4);
+    EXPECT_EQ(score("4k3/8/8/8/4p3/p3K3/8/R1R5 w - - 0 1", "e3e4", 5, 5,
+                    [&](TSecondPassNode& v) { watch(v.watchedPawns, "a3"); })
+                  .first,
+              -3);
 }
