@@ -1561,3 +1561,27 @@ TEST(SecondPass, KingApproachFormulaChoice)
                   .first,
               -3);
 }
+
+// The lone queen's squeeze of the black king's region counts only far from
+// the end (17 plies or more), with or without a black minor piece.
+TEST(SecondPass, BlackKingRegionOnlyFarFromTheEnd)
+{
+    for (const char* fen : {"7k/8/8/8/8/8/Q7/K7 w - - 0 1", "7k/8/8/8/8/8/Q7/K5n1 w - - 0 1"}) {
+        for (const int plies : {13, 17}) {
+            TLongNode n(fen, plies);
+            TChessboard* child = PlayMove(n.Root(), "a2g2");
+            ASSERT_NE(child, nullptr);
+            TSecondPassNode v;
+            v.nLoneQueenClass = 1;
+            v.whiteKingApproachNode = 6;
+            v.kingRegionWidth = static_cast<uint8_t>(GetBlackKingRegionWidth(*child) + 2);
+            v.bishopRaceNode = 3; // a race near its end: no reason to skip the region
+            v.blackMinorSquare = static_cast<uint8_t>(n.Root().m_nBlackKnights ? SquareOf("g1") : 255);
+            TSecondPassMove m;
+            m.move = MoveOf("a2g2");
+            m.movedPiece = WHITE_QUEEN;
+            ScoreSecondPassPatterns(n.Root(), *child, v, m);
+            EXPECT_EQ(m.bonusCount, plies >= 17 ? -2 : 0) << fen << " at " << plies;
+        }
+    }
+}
