@@ -18,6 +18,7 @@
 #include "board/predicates/PawnBreakthrough.h"
 #include "board/predicates/PawnScans.h"
 #include "board/predicates/ReplyCaptureTests.h"
+#include "board/predicates/ReplyOrderingTests.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/BlackKingFreedom.h"
@@ -191,15 +192,56 @@ void ScoreCheckAgainstCapture(TChessboard& node, TChessboard& child, const TSeco
         m.bonusCount += m.checkMinusCapture;
 }
 
+// A pawn's check that leaves a black officer en prise wins it: the best of
+// those Black cannot save counts, twice on the base score when the pawn
+// itself attacked it from a square Black did not cover.  An officer the
+// quiet moving man already attacked, while Black's king may step off the
+// edge instead, does not count.
+void ScoreOfficerWonByPawnCheck(TChessboard& node, TChessboard& child, TSecondPassMove& m)
+{
+    uint8_t squares[64], flags[64];
+    uint8_t n;
+    {
+        board_scratch::TLiftedMan king(child, child.BlackKingSquare());
+        n = CollectAttackedBlackPieces(child, squares, flags);
+    }
+    const int from = m.move.m_from;
+    const bool bQuiet = m.capturedPiece == EMPTY;
+    const auto isFreeAttack = [&](int s) {
+        return node.CanPieceReach(s, from) && !node.IsSquareAttackedByBlackWithout(SquareFile(s), SquareRank(s), from);
+    };
+    int best = 0, bestSquare = -1;
+    for (uint8_t i = 0; i < n; ++i) {
+        const int s = squares[i] & 63;
+        if (CanBlackSaveAttackedPiece(child, s) || IsDontLetFigureUnblockSquare(child, s))
+            continue;
+        const int value = ValueOfCode(node.m_squares[s]);
+        if (value <= best)
+            continue;
+        if (bQuiet && isFreeAttack(s) && CanBlackKingStepAwayFromEdge(child))
+            continue;
+        best = value;
+        bestSquare = s;
+    }
+    if (best == 0)
+        return;
+    if (bQuiet && isFreeAttack(bestSquare))
+        m.baseScore -= 2 * best;
+    else
+        m.bonusCount -= best;
+}
+
 // What the move leaves en prise, and what it rescues of the node's hanging
 // officer.
-void ScoreMaterialEnPrise(TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+void ScoreMaterialEnPrise(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     const int to = m.move.m_to;
     if (child.m_blackKingChecker == NO_CHECK) {
         const uint8_t h = FindHangingWhiteOfficer(child);
         const int lost = h < 64 && h != to ? ValueOfCode(child.m_squares[h]) : 0;
         m.bonusCount += lost - v.queenLineValue;
+        if (DoesPromotionCoverHangingOfficer(child, m.move, v.queenLineSquare, v.queenLineValue))
+            m.bonusCount -= std::min(ValueOfCode(child.m_squares[to]), lost);
         return;
     }
     if (v.queenLineValue != 0 && v.queenLineSquare < 64 &&
@@ -207,6 +249,8 @@ void ScoreMaterialEnPrise(TChessboard& child, const TSecondPassNode& v, TSecondP
          child.IsAttackedWithSquareVacated(SquareFile(v.queenLineSquare), SquareRank(v.queenLineSquare),
                                            child.BlackKingSquare())))
         m.bonusCount -= v.queenLineValue;
+    if (m.checkClass <= 1)
+        ScoreOfficerWonByPawnCheck(node, child, m);
     if (v.bRestartedForStalemate)
         m.bonusCount -= 3;
 }
@@ -668,7 +712,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
             m.bonusCount -= 3;
     }
     ScoreCheckAgainstCapture(node, child, v, m);
-    ScoreMaterialEnPrise(child, v, m);
+    ScoreMaterialEnPrise(node, child, v, m);
     ScoreUnprotectedOfficer(child, v, m);
     if (v.bRootMateFound && m.move == v.rootMateMove)
         m.bonusCount -= 7;
