@@ -1585,3 +1585,32 @@ TEST(SecondPass, BlackKingRegionOnlyFarFromTheEnd)
         }
     }
 }
+
+// A rook takes the lone black rook that checks the white king from beside
+// the black king: the capture square is the one asked about (White attacks
+// it), so only the edge distances count on the base score (1 here) and the
+// piece value is not charged.
+TEST(SecondPass, CaptureOfTheCheckerBesideTheBlackKing)
+{
+    TLongNode n("5R2/5r2/4k3/8/8/8/8/5K2 w - - 0 1");
+    TChessboard* child = PlayMove(n.Root(), "f8f7");
+    ASSERT_NE(child, nullptr);
+    const auto score = [&](bool bChecker) {
+        TSecondPassNode v;
+        std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
+        v.blackKingEdgeDistance = 2;
+        if (bChecker) {
+            v.whiteKingCheckerSquare = static_cast<uint8_t>(SquareOf("f7"));
+            v.whiteKingCheckerCode = BLACK_ROOK;
+        }
+        TSecondPassMove m;
+        m.move = MoveOf("f8f7");
+        m.movedPiece = WHITE_ROOK;
+        m.capturedPiece = BLACK_ROOK;
+        ScoreByMovedPiece(n.Root(), *child, v, m);
+        return std::pair{m.bonusCount, m.baseScore};
+    };
+    const auto plain = score(false), checker = score(true);
+    EXPECT_EQ(checker.first, plain.first);
+    EXPECT_EQ(checker.second, plain.second - 1);
+}
