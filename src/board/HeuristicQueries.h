@@ -139,6 +139,3 @@ bool IsSquareUnsafeFromBlackPawns(TChessboard& b, int square);
 // The white bishop on (file, rank) is one that keeps the black king on the
 // edge, so the white king is not to stand where it frees the black king.
 bool IsBishopSquareForEdge(TChessboard& b, int file, int rank);
-// The black minor piece on the square is weak: without it the position
-// test would hold.
-bool TestWithoutPieceOnSquare(TChessboard& b, int square);

@@ -80,6 +80,3 @@ bool CanSeventhRankPawnPromoteAgainst(TChessboard&, int) { return true; }
 // over the squares the other rules leave open.
 bool IsSquareUnsafeFromBlackPawns(TChessboard&, int) { return false; }
 bool IsBishopSquareForEdge(TChessboard&, int, int) { return false; }
-// No black minor piece is taken as weak on its own, so only a white pawn
-// promoting without it makes a low pawn capture weigh.
-bool TestWithoutPieceOnSquare(TChessboard&, int) { return false; }

@@ -68,3 +68,38 @@ TEST(PawnRaceSearches, LineWalkAndStoppingAPawn)
     TRootPosition none("7k/8/8/3p4/8/8/8/K7 w - - 0 1", 9);
     EXPECT_FALSE(CanWhitePieceStopBlackPawn(none.Root(), Sq("d5")));
 }
+
+TEST(PawnRaceSearches, RookAndBishopReachInOneOrTwoMoves)
+{
+    const struct {
+        const char* fen;
+        const char* from;
+        const char* to;
+        int moves;
+        bool bReaches;
+    } cases[] = {
+        // Along its own line in one move, off its lines only in two, through
+        // a corner that the lines to both squares reach over empty squares.
+        {"k7/8/8/8/8/8/8/R6K w - - 0 1", "a1", "a7", 1, true},
+        {"k7/8/8/8/8/8/8/R6K w - - 0 1", "a1", "c5", 1, false},
+        {"k7/8/8/8/8/8/8/R6K w - - 0 1", "a1", "c5", 2, true},
+        // a5 is walled off by the a3 pawn, c1 is guarded by the knight.
+        {"k7/8/8/8/8/p2n4/8/R6K w - - 0 1", "a1", "c5", 2, false},
+        {"k7/8/8/8/8/8/8/2B4K w - - 0 1", "c1", "f4", 1, true},
+        {"k7/8/8/8/8/8/8/2B4K w - - 0 1", "c1", "e5", 1, false},
+        {"k7/8/8/8/8/8/8/2B4K w - - 0 1", "c1", "e5", 2, true},
+        // Its own pawns close both diagonals.
+        {"k7/8/8/8/8/8/1P1P4/2B4K w - - 0 1", "c1", "e5", 2, false},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen, 9);
+        const bool bRook = p.Root().m_squares[Sq(c.from)] == WHITE_ROOK;
+        const bool bReaches = bRook ? CanWhiteRookReachSquareInMoves(p.Root(), Sq(c.from), Sq(c.to), c.moves)
+                                    : CanWhiteBishopReachSquareInMoves(p.Root(), Sq(c.from), Sq(c.to), c.moves);
+        EXPECT_EQ(bReaches, c.bReaches) << c.fen << " " << c.to << " " << c.moves;
+    }
+    // A rook stops a black pawn whose way it reaches: no more only queens and
+    // knights.
+    TRootPosition rook("7k/8/8/3p4/8/8/R7/K7 w - - 0 1", 9);
+    EXPECT_TRUE(CanWhitePieceStopBlackPawn(rook.Root(), Sq("d5")));
+}

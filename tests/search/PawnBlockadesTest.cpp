@@ -44,3 +44,21 @@ TEST(PawnBlockades, BlackPawnsBlockingAWhitePawn)
     ListBlockingBlackPawnsToWin(twoBelow.Root(), list);
     EXPECT_EQ(list[23], 1);
 }
+
+TEST(PawnBlockades, TheOneGuardOfAPromotionSquare)
+{
+    const struct {
+        const char* fen;
+        uint8_t square;
+    } cases[] = {
+        {"7r/1P6/6k1/8/8/8/8/K7 w - - 0 1", 63},   // the rook on h8 alone guards b8
+        {"8/1P6/6k1/8/8/8/8/K7 w - - 0 1", 0},     // nothing guards b8
+        {"7r/1P1n4/6k1/8/8/8/8/K7 w - - 0 1", 255}, // two guards
+        {"7r/1P4k1/8/8/8/8/8/K7 w - - 0 1", 255},  // the king beside the rook
+        {"1r6/1P6/6k1/8/8/8/8/K7 w - - 0 1", 255}, // b8 taken: no push
+    };
+    for (const auto& c : cases) {
+        TSearchRoot p(c.fen, 9);
+        EXPECT_EQ(FindPromotionSupportSquare(p.Root()), c.square) << c.fen;
+    }
+}

@@ -26,6 +26,10 @@ TEST(SecondPassPawnRuns, PawnRuns)
     // A black pawn on the b-file stops an a-pawn; one on the h-file does not.
     EXPECT_FALSE(Runs("8/8/1p6/8/P7/8/8/K6k b - - 0 1", 2, "a4"));
     EXPECT_TRUE(Runs("8/8/7p/8/P7/8/8/K6k b - - 0 1", 2, "a4"));
+    // A black knight stops the run only when it gets onto the pawn's way
+    // in time: from c8 it takes a7, from h8 it never gets near.
+    EXPECT_FALSE(Runs("2n5/8/P7/8/8/8/8/K6k b - - 0 1", 4, "a6"));
+    EXPECT_TRUE(Runs("7n/8/P7/8/8/8/8/K6k b - - 0 1", 4, "a6"));
     // Two black minor pieces with a bishop: never.
     EXPECT_FALSE(Runs("8/8/8/8/P7/8/5bn1/K6k b - - 0 1", 2, "a4"));
 }

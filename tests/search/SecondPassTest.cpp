@@ -160,6 +160,21 @@ TEST(SecondPass, RepetitionOfTheLineScoresLast)
 
 }
 
+TEST(SecondPass, RegisterVerdictsSettleAMoveAtOnce)
+{
+    // After Rh1 no Black reply is left and the king is in check: every reply
+    // is mated; after Rg7 none is left without check: a known no-mate.  Both
+    // stay in the count.
+    TLongNode n("7k/5K2/8/8/8/8/8/6R1 w - - 0 1");
+    std::vector<TMove> moves = Moves({"g1g2", "g1g7", "g1h1"});
+    EXPECT_EQ(RunPass(n.Root(), moves), 3);
+    EXPECT_EQ(moves[0], MoveOf("g1h1"));
+    EXPECT_EQ(SecondPassScoreOf(moves[0]), SECOND_PASS_MATES);
+    EXPECT_EQ(moves[2], MoveOf("g1g7"));
+    EXPECT_EQ(SecondPassScoreOf(moves[2]), SECOND_PASS_NO_MATE);
+    EXPECT_LT(SecondPassScoreOf(moves[1]), SECOND_PASS_NO_MATE);
+}
+
 TEST(SecondPass, ScoreComposition)
 {
     const struct {
@@ -347,6 +362,136 @@ TEST(SecondPass, LoneQueenAgainstARunningPawn)
     // A white pawn beside the way: nobody runs.
     TLongNode p("k7/8/8/8/8/4p3/Q4P2/7K w - - 0 1");
     EXPECT_EQ(AnalyzeSecondPassNode(p.Root(), TPreselectionFrame{}).blackPawnTarget, 255);
+}
+
+TEST(SecondPass, AdvancedBlackPawnUnstoppable)
+{
+    // The h3 pawn runs to h1: a knight that cannot get to its way in time
+    // lets it run, one a jump from its way does not; a queen always gets
+    // there in two moves; no running pawn, nothing to stop.
+    const struct {
+        const char* fen;
+        bool bUnstoppable;
+    } cases[] = {
+        {"K7/8/k7/8/8/7p/8/N7 w - - 0 1", true},
+        {"K7/8/k7/8/8/7p/5N2/8 w - - 0 1", false},
+        {"K7/8/k7/8/8/7p/8/Q7 w - - 0 1", false},
+        {"K7/8/k7/8/8/8/8/N7 w - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        EXPECT_EQ(AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{}).bBlackPawnUnstoppable, c.bUnstoppable) << c.fen;
+    }
+}
+
+TEST(SecondPassPredicates, KnightAgainstBlackPawns)
+{
+    const TSquareList none{};
+    const struct {
+        const char* fen;
+        const char* knight;
+        const char* pawn;
+        int rating;
+    } cases[] = {
+        {"k7/8/8/3p4/8/3N4/8/7K w - - 0 1", "d3", "d5", 2},   // below it on its file
+        {"k7/8/8/3p4/8/6N1/8/7K w - - 0 1", "g3", "d5", 0},   // three files off
+        {"k7/8/8/8/4p3/3N4/8/7K w - - 0 1", "d3", nullptr, 0}, // the e4 pawn takes it
+        {"k7/8/8/1b1p4/8/3N4/8/7K w - - 0 1", "d3", "d5", 0}, // the bishop takes it
+        {"k7/1N6/8/3p4/8/8/8/7K w - - 0 1", "b7", "d5", 0},   // beside the king, unguarded
+    };
+    for (const auto& c : cases) {
+        TLongNode p(c.fen);
+        const int pawn = c.pawn ? SquareOf(c.pawn) : 255;
+        EXPECT_EQ(RateKnightAgainstBlackPawns(p.Root(), SquareOf(c.knight), pawn, none, none), c.rating) << c.fen;
+    }
+    // The lists count too: one pawn out of reach is enough for 0.
+    TLongNode two("k7/8/8/3p3p/8/3N4/8/7K w - - 0 1");
+    TSquareList listed{};
+    listed.m_squares[listed.m_nCount++] = static_cast<uint8_t>(SquareOf("h5"));
+    EXPECT_EQ(RateKnightAgainstBlackPawns(two.Root(), SquareOf("d3"), SquareOf("d5"), none, listed), 0);
+
+    // A knight that stops the advanced pawn wins the race back from it; one
+    // too far leaves the pawn winning.
+    const struct {
+        const char* fen;
+        const char* knight;
+        bool bNear;
+    } races[] = {{"k6K/8/8/8/1N6/3p4/8/8 w - - 0 1", "b4", true}, {"k6K/8/8/8/8/3p4/8/7N w - - 0 1", "h1", false}};
+    for (const auto& c : races) {
+        TLongNode n(c.fen);
+        const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        EXPECT_EQ(v.advancedBlackPawnSquare, SquareOf("d3")) << c.fen;
+        EXPECT_EQ(v.knightStop[SquareOf(c.knight)], c.bNear ? 2 : 0) << c.fen;
+        EXPECT_EQ(v.bBlackPawnWinsRace, !c.bNear) << c.fen;
+    }
+}
+
+TEST(SecondPass, CapturesOfTargets)
+{
+    // The bonus a capture earns from the node's targets alone: the move
+    // scored with the node's values, and again with the target forgotten.
+    const auto gain = [](TChessboard& node, const char* text, const auto& forget) {
+        TSecondPassNode v = AnalyzeSecondPassNode(node, TPreselectionFrame{});
+        TSecondPassMove with, without;
+        with.move = without.move = MoveOf(text);
+        ScoreSecondPassMove(node, *PlayMove(node, text), v, with);
+        forget(v);
+        ScoreSecondPassMove(node, *PlayMove(node, text), v, without);
+        return with.bonusCount - without.bonusCount;
+    };
+    const auto noGuard = [](TSecondPassNode& v) { v.blackPieceTargetSquare = 255; };
+    const auto noPawns = [](TSecondPassNode& v) { v.targetSquares.m_nCount = 0; };
+
+    // The rook alone guards b8, its king too far to take back: -3.
+    TLongNode guard("7r/1P6/6k1/8/8/8/8/K6R w - - 0 1");
+    EXPECT_EQ(AnalyzeSecondPassNode(guard.Root(), TPreselectionFrame{}).blackPieceTargetSquare, SquareOf("h8"));
+    EXPECT_EQ(gain(guard.Root(), "h1h8", noGuard), -3);
+    // Beside its king, with no second white man that reaches h8, the capture
+    // earns nothing.
+    TLongNode near("7r/1P4k1/8/8/8/8/8/K6R w - - 0 1");
+    EXPECT_EQ(gain(near.Root(), "h1h8", noGuard), 0);
+
+    // The d6 pawn blocks the d5 pawn: taking it earns -2.
+    TLongNode blocker("k7/8/R2p4/3P4/8/8/8/7K w - - 0 1");
+    const TSecondPassNode v = AnalyzeSecondPassNode(blocker.Root(), TPreselectionFrame{});
+    ASSERT_EQ(v.targetSquares.m_nCount, 1);
+    EXPECT_EQ(v.targetSquares.m_squares[0], SquareOf("d6"));
+    EXPECT_EQ(gain(blocker.Root(), "a6d6", noPawns), -2);
+}
+
+TEST(SecondPass, LoneQueenCanWinTheRunningPawn)
+{
+    const struct {
+        const char* fen;
+        bool bWinnable;
+    } cases[] = {
+        {"k3Q3/8/8/8/8/4p3/8/7K w - - 0 1", true},   // the queen attacks it down the file
+        {"k7/8/8/8/8/4p3/Q7/7K w - - 0 1", false},   // not attacked
+        {"k7/8/8/8/8/4p3/3Q4/7K w - - 0 1", false},  // the pawn takes the queen
+        {"k3Q3/8/8/8/6n1/4p3/8/7K w - - 0 1", false}, // the knight guards it
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        ASSERT_EQ(v.blackPawnTarget, SquareOf("e2")) << c.fen;
+        EXPECT_EQ(v.bBlackPawnWinnable, c.bWinnable) << c.fen;
+    }
+}
+
+TEST(SecondPass, PawnPromotesWithoutBlacksMinorPiece)
+{
+    // The knight alone guards b8, the black king beside the pawn keeps it
+    // from running: without the knight the pawn promotes under the queen's
+    // cover of b8.
+    TLongNode n("7Q/kP1n4/8/8/8/8/8/7K w - - 0 1");
+    const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+    ASSERT_NE(v.nLoneQueenClass, 0);
+    ASSERT_EQ(v.blackMinorSquare, SquareOf("d7"));
+    EXPECT_FALSE(v.bPawnPromotes);
+    EXPECT_TRUE(v.bPawnPromotesOrMinorWeak);
+    // From b6 the pawn cannot step to b7, which the black king guards.
+    TLongNode back("7Q/k2n4/1P6/8/8/8/8/7K w - - 0 1");
+    EXPECT_FALSE(AnalyzeSecondPassNode(back.Root(), TPreselectionFrame{}).bPawnPromotesOrMinorWeak);
 }
 
 TEST(SecondPassPredicates, WhiteKingChecker)

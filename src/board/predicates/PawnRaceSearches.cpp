@@ -236,3 +236,52 @@ bool CanWhitePieceStopBlackPawn(TChessboard& node, int square)
     }
     return false;
 }
+
+bool CanWhiteRookReachSquareInMoves(TChessboard& node, int from, int target, int moves)
+{
+    if (from == target)
+        return true;
+    const int qf = from & 7, qr = from >> 3, f = target & 7, r = target >> 3;
+    if ((qf == f || qr == r) && CanWhiteLinePieceClearPath(node, qf, qr, f, r))
+        return true;
+    if (moves < 2)
+        return false;
+    // Two moves through a corner of the rectangle the two squares span; the
+    // corner's own occupant is not looked at.
+    for (const int corner : {MakeSquare(qf, r), MakeSquare(f, qr)}) {
+        if (corner == from || corner == target)
+            continue;
+        if (IsLineClear(node.m_squares, from, corner) && IsLineClear(node.m_squares, target, corner) &&
+            !node.IsSquareAttackedByBlack(corner & 7, corner >> 3))
+            return true;
+    }
+    return false;
+}
+
+bool CanWhiteBishopReachSquareInMoves(TChessboard& node, int from, int target, int moves)
+{
+    if (from == target)
+        return true;
+    const int f = target & 7, r = target >> 3;
+    if (g_Direction[from][target] != DIR_NONE && IsDiagonal(g_Direction[from][target]) &&
+        CanWhiteLinePieceClearPath(node, from & 7, from >> 3, f, r))
+        return true;
+    if (moves < 2)
+        return false;
+    // Two moves: a square of one of the bishop's diagonals from which the
+    // target lies open on a diagonal.
+    static constexpr int kSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    for (const auto& step : kSteps) {
+        for (int xf = (from & 7) + step[0], xr = (from >> 3) + step[1]; OnBoard(xf, xr); xf += step[0], xr += step[1]) {
+            const int x = MakeSquare(xf, xr);
+            if (IsWhitePiece(node.m_squares[x]))
+                break;
+            if (x != target && std::abs(xf - f) == std::abs(xr - r) && IsLineClear(node.m_squares, x, target) &&
+                !node.IsSquareAttackedByBlack(xf, xr))
+                return true;
+            if (IsBlackPiece(node.m_squares[x]))
+                break;
+        }
+    }
+    return false;
+}

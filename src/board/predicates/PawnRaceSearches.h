@@ -24,7 +24,9 @@ bool CanWhitePieceStopBlackPawn(TChessboard& node, int square);
 // the line).
 bool CanWhiteLinePieceClearPath(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank);
 
-// Not built yet; neutral stand-ins in pending.cpp until they are.  The white
-// bishop or rook on `from` reaches `target` within `moves` moves.
+// The white bishop or rook on `from` reaches `target` within `moves` moves:
+// in one along its line as the line walk allows, in two through a square
+// of its own lines from which the target lies open and that Black does not
+// attack.
 bool CanWhiteBishopReachSquareInMoves(TChessboard& node, int from, int target, int moves);
 bool CanWhiteRookReachSquareInMoves(TChessboard& node, int from, int target, int moves);

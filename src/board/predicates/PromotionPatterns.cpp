@@ -122,6 +122,30 @@ void ListBlockingBlackPawnsToWin(TChessboard& b, uint8_t* list)
     }
 }
 
+uint8_t FindPromotionSupportSquare(const TChessboard& b)
+{
+    uint8_t support = NO_SQUARE;
+    for (int s = 48; s < 56; ++s) {
+        if (b.m_squares[s] != WHITE_PAWN || b.m_squares[s + 8] != EMPTY || attacker_scan::IsPinnedFor<true>(b, s, s + 8))
+            continue;
+        const int f = s & 7;
+        uint8_t defenders[64];
+        const uint8_t n = b.TestPawnSupportNearSquare(f, 7, defenders);
+        if (n == 0)
+            return 0;
+        if (n != 1)
+            continue;
+        const int S = defenders[0] & 63;
+        const int king = b.BlackKingSquare();
+        if ((SquareDistance(s + 8, king) == 1 && !b.IsSquareAttackedByWhite(f, 7)) ||
+            b.IsSquareAttackedByBlackExceptKing(S & 7, S >> 3))
+            continue;
+        if (SquareDistance(S, king) > 1 || b.IsSquareAttackedByWhite(S & 7, S >> 3))
+            support = static_cast<uint8_t>(S);
+    }
+    return support;
+}
+
 bool IsBlockedBlackPawnBackedByHeavyPiece(const TChessboard& b)
 {
     for (int s = 8; s < 16; ++s) {

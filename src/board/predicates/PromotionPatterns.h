@@ -27,6 +27,13 @@ bool IsWhitePawnPathFree(TChessboard& node, int wp, int bp);
 // were taken: Black does not guard them and the white pawn's path is then
 // free.  list holds up to 23 squares, its count in list[23].
 void ListBlockingBlackPawnsToWin(TChessboard& node, uint8_t* list);
+// The one black man that guards the promotion square of a white pawn on
+// the seventh rank (free square ahead, not pinned off its file), where
+// taking it would count: Black has no other man on it, the black king does
+// not hold the promotion square alone, and the man stands away from its king
+// or White attacks it.  The last such man of the scan from a7; 255 none, 0 at
+// once when some promotion square has no black guard at all.
+uint8_t FindPromotionSupportSquare(const TChessboard& node);
 // A black pawn on the second rank is blocked by a white bishop or knight,
 // has no black pawn beside it, and the first man above it on its file is a
 // black rook or queen.

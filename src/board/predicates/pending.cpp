@@ -22,9 +22,5 @@ bool IsWhiteKnightShutIn(TChessboard&, int) { return false; }
 bool TestBlackPromotionAgainstSquare(TChessboard&, int) { return false; }
 // The moved pawn is taken as safe, so no pawn move is dropped as losing it.
 bool IsLastMovedWhitePawnLost(TChessboard&) { return false; }
-// No bishop or rook is taken to get to a pawn's path, so no black pawn is
-// judged stopped on their strength.
-bool CanWhiteBishopReachSquareInMoves(TChessboard&, int, int, int) { return false; }
-bool CanWhiteRookReachSquareInMoves(TChessboard&, int, int, int) { return false; }
 // Every black move is taken as safe, so no black man counts as trapped.
 bool CanBlackPieceMoveSafely(TChessboard&, int, int) { return true; }

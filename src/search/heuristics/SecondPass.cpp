@@ -17,6 +17,9 @@
 #include "board/predicates/BlackPawnAssessment.h"
 #include "board/predicates/PawnBreakthrough.h"
 #include "board/predicates/PawnScans.h"
+#include "board/predicates/PromotionPatterns.h"
+#include "board/predicates/PromotionWins.h"
+#include "board/EnPassantTakers.h"
 #include "board/predicates/ReplyCaptureTests.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "registers/ProblemRegisters.h"
@@ -26,6 +29,7 @@
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/KingRouteToBlackKing.h"
 #include "search/heuristics/NeighbourTestPieces.h"
+#include "search/heuristics/PositionTest.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/PreselectionRoute.h"
@@ -105,6 +109,17 @@ void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNo
     m.bPawnCapture = (node.m_nWhiteQueens > 0 && toRank >= 1 && toRank <= 4 && v.bPawnPromotesOrMinorWeak) ||
                      (v.nLoneQueenClass != 0 && to != v.blackPawnTarget + 8 && v.kingRegionWidth == 1 &&
                       v.whiteKingApproachNode <= 5 && GetBlackKingRegionWidth(child) >= 2);
+    // A pawn a white pawn below would pass: taking it opens the way.
+    if (!m.bPawnCapture && v.targetSquares.Holds(static_cast<uint8_t>(to))) {
+        if (v.nLoneQueenClass != 0 && v.blackMinorSquare < 64 && v.bCanWinBlackOfficer) {
+            m.baseScore -= 2;
+        } else {
+            m.bonusCount = -2;
+            if ((toFile == 0 || toFile == 7) && !v.bPawnPromotes && !v.bCanWinBlackOfficer && v.nLoneQueenClass != 0 &&
+                (v.blackMinorSquare == 0 || m.bishopRaceValue == NO_SQUARE))
+                m.bonusCount = -3;
+        }
+    }
     if (m.bPawnCapture)
         m.baseScore += 1;
     if (PieceKind(m.movedPiece) == KIND_PAWN) {
@@ -145,6 +160,11 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& 
         ScorePawnCapture(node, child, v, m);
         return;
     }
+    // The only guard of a promotion square, taken where the black king
+    // cannot take back alone.
+    if (to == v.blackPieceTargetSquare &&
+        (SquareDistance(node.BlackKingSquare(), to) > 1 || IsSquareReachableByOtherWhitePiece(node, to, m.move.m_from)))
+        m.bonusCount = -3;
     m.baseScore = queenPromotionFlag;
     // A capture after which a white pawn breaks through, or Black's
     // remaining men cannot help (where no pawn promotes already).
@@ -281,6 +301,27 @@ void ScoreTwoKnightsEnding(const TChessboard& child, const TSecondPassNode& v, T
     m.bonusCount += bFree ? 2 : -2;
 }
 
+// The lone queen can win the running black pawn on p: no black pawn can take
+// the queen at once, White attacks the pawn, nothing but its king guards it,
+// and the king does not hold it against a single white taker.
+bool IsRunningBlackPawnWinnable(const TChessboard& node, int p, bool bUnprotected)
+{
+    int queen = node.m_bWhitePieceSquaresValid ? node.m_whiteQueenSquare : 64;
+    if (queen > 63 || node.m_squares[queen] != WHITE_QUEEN)
+        queen = endgame_material::FirstSquareHolding(node, WHITE_QUEEN);
+    if (queen >= 0 && queen < 48 && node.m_nBlackPawns > 0)
+        for (int df : {-1, 1}) {
+            const int f = SquareFile(queen) + df, s = queen + 8 + df;
+            if (f >= 0 && f < 8 && node.m_squares[s] == BLACK_PAWN && IsPinFreeBlackMove(node, s, queen))
+                return false;
+        }
+    if (!bUnprotected || !node.IsSquareAttackedByWhite(SquareFile(p), SquareRank(p)))
+        return false;
+    uint8_t reach[64];
+    return SquareDistance(node.BlackKingSquare(), p) != 1 ||
+           node.GetWhitePiecesReachingSquare(SquareFile(p), SquareRank(p), reach) > 1;
+}
+
 // What a lone white queen hunts: a black pawn the white king cannot catch,
 // and Black's minor piece.
 void AnalyzeLoneQueenTargets(const TChessboard& node, TSecondPassNode& v)
@@ -289,6 +330,7 @@ void AnalyzeLoneQueenTargets(const TChessboard& node, TSecondPassNode& v)
     if (p != NO_SQUARE) {
         v.blackPawnTarget = static_cast<uint8_t>(p - 8);
         v.bBlackPawnUnprotected = !node.IsSquareAttackedByBlackExceptKing(SquareFile(p), SquareRank(p));
+        v.bBlackPawnWinnable = IsRunningBlackPawnWinnable(node, p, v.bBlackPawnUnprotected);
     }
     int minor = node.m_nBlackKnights ? endgame_material::FirstSquareHolding(node, BLACK_KNIGHT) : -1;
     if (minor < 0 && node.m_nBlackBishops)
@@ -320,7 +362,8 @@ void AnalyzeAdvancedBlackPawn(TChessboard& node, TSecondPassNode& v)
                 !node.IsSquareAttackedByBlackWithout(f, r - 1, P);
     v.bBlackPawnHeld = bHeld;
     v.bBlackPawnSquareAttacked = node.IsSquareAttackedByWhite(f, r);
-    if (node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteBishops + node.m_nWhiteKnights == 0 &&
+    v.bBlackPawnUnstoppable = !CanWhitePieceStopBlackPawn(node, P);
+    if (node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nWhiteBishops == 0 &&
         SquareDistance(node.WhiteKingSquare(), P) > r + 1)
         v.bBlackPawnWinsRace = DoesBlackPawnWinRace(node, P);
 }
@@ -355,6 +398,23 @@ void AnalyzeWatchedBlackPawns(TChessboard& node, TSecondPassNode& v)
         v.rookStopFile = FindRookPawnsMiddleFile(node, v.watchedPawns);
     if (node.m_nWhiteRooks == 1 && v.nWhiteOfficers == 1 && v.nBlackOfficers == 0 && node.m_nBlackPawns > 0)
         v.bRookVsPawns = MatchRookAgainstPawnsPattern(node, v.rookPatternFiles);
+}
+
+// White's knights against the advanced and the watched black pawns: a
+// knight that stops them all wins the race back from the pawn.
+void RateKnightsAgainstBlackPawns(const TChessboard& node, TSecondPassNode& v)
+{
+    if (node.m_nWhiteKnights == 0 || node.m_nWhiteRooks + node.m_nWhiteQueens != 0 ||
+        (v.advancedBlackPawnSquare == NO_SQUARE && v.watchedPawns.m_nCount == 0))
+        return;
+    for (int k = 0; k < 64; ++k) {
+        if (node.m_squares[k] != WHITE_KNIGHT)
+            continue;
+        v.knightStop[k] = static_cast<uint8_t>(
+            RateKnightAgainstBlackPawns(node, k, v.advancedBlackPawnSquare, v.watchedPawnsA, v.watchedPawnsB));
+        if (v.knightStop[k] > 0)
+            v.bBlackPawnWinsRace = false;
+    }
 }
 
 // The white king's routes to the black pawns of a locked position.
@@ -440,6 +500,34 @@ void AnalyzeNodeSearches(TChessboard& node, TSecondPassNode& v)
             v.nMaterialWinsB = FindMaterialWinningMoves(node, 5, 1, 0, v.materialWinMovesB);
     }
     v.bCanWinBlackOfficer = CanWhiteCaptureBlackOfficerSafely(node);
+}
+
+// White takes on s at once: the king, a man that reaches it, or a pawn en
+// passant that leaves its king covered.
+bool CanWhiteTakeOnTarget(TChessboard& node, int s)
+{
+    if (CanWhiteTakeManOn(node, s))
+        return true;
+    if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != s)
+        return false;
+    return node.m_squares[s] == BLACK_PAWN && (s >> 3) == 4 &&
+           ListWhiteEnPassantTakers(node, s, TEnPassantTest::KingNotExposed) != 0;
+}
+
+// The capture targets: the one guard of a promotion square and the black
+// pawns a white pawn below would pass; whether White already takes on one
+// of those in a far lone-queen ending.
+void AnalyzeTargetSquares(TChessboard& node, TSecondPassNode& v)
+{
+    if (v.nPromotionLines == 0)
+        v.blackPieceTargetSquare = FindPromotionSupportSquare(node);
+    uint8_t list[TSquareList::CAPACITY + 1];
+    ListBlockingBlackPawnsToWin(node, list);
+    v.targetSquares.m_nCount = list[TSquareList::CAPACITY];
+    std::copy(list, list + v.targetSquares.m_nCount, v.targetSquares.m_squares);
+    if (v.bQueenEndgameFar)
+        for (int i = 0; i < v.targetSquares.m_nCount && !v.bSquaresReachable; ++i)
+            v.bSquaresReachable = CanWhiteTakeOnTarget(node, v.targetSquares.m_squares[i]);
 }
 
 } // namespace
@@ -581,7 +669,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     if (v.nLoneQueenClass != 0)
         AnalyzeLoneQueenTargets(node, v);
     v.bPawnPromotesOrMinorWeak = v.bPawnPromotes || (v.nLoneQueenClass != 0 && v.blackMinorSquare < 64 &&
-                                                     (TestWithoutPieceOnSquare(node, v.blackMinorSquare) ||
+                                                     (IsPromotionWinWithoutPiece(node, v.blackMinorSquare) ||
                                                       CanWhitePawnPromoteInTimeWithout(node, v.blackMinorSquare)));
     v.blackPiecesNearWhiteKing = static_cast<uint8_t>(CountBlackPiecesAroundSquare(node, node.WhiteKingSquare()));
     if (HasKingsNearInOneColour(node)) {
@@ -611,10 +699,12 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     if (v.bQueenJustPromoted && CanWhiteKeepMaterialGain(node, 3, 2, 0, -1))
         v.promotionFollowUp = 1;
     AnalyzeNodeSearches(node, v);
+    AnalyzeTargetSquares(node, v);
     AnalyzeKnightHunt(node, v);
     FindUnprotectedBlackOfficer(node, v);
     AnalyzeAdvancedBlackPawn(node, v);
     AnalyzeWatchedBlackPawns(node, v);
+    RateKnightsAgainstBlackPawns(node, v);
     AnalyzeLockedPawnRoutes(node, v);
     AnalyzeChosenWhitePawn(node, v);
     v.bPawnsOnly = v.nWhiteOfficers == 0 && v.nBlackOfficers == 0;

@@ -82,6 +82,16 @@ struct TSecondPassNode {
     TMove promotionLineMoves[MOVE_LIST_SIZE];
     TMove materialWinMovesA[MOVE_LIST_SIZE];
     TMove materialWinMovesB[MOVE_LIST_SIZE];
+    // The one black man guarding a seventh-rank pawn's promotion square
+    // that a capture is to take (FindPromotionSupportSquare; 255 none, or
+    // where the node found promotion lines).
+    uint8_t blackPieceTargetSquare = 255;
+    // The black pawns a white pawn below would pass were they taken
+    // (ListBlockingBlackPawnsToWin).
+    TSquareList targetSquares;
+    // In the quiet lone-queen ending with the white king still far: White
+    // takes on one of those squares at once.
+    bool bSquaresReachable = false;
     // The black king's room: its region's width in the lone-queen endings,
     // else its distance to the edge plus one.
     uint8_t kingRegionWidth = 0;
@@ -96,6 +106,8 @@ struct TSecondPassNode {
     bool bBlackMinorUnattacked = false;
     uint8_t blackPawnTarget = 255;
     bool bBlackPawnUnprotected = false;
+    // ... and the queen can win it.
+    bool bBlackPawnWinnable = false;
     // A black officer Black does not protect, two or more king steps from
     // its king, in an ending where White's few pieces may win it; whether
     // White attacks it already.
@@ -108,10 +120,12 @@ struct TSecondPassNode {
     bool bBlackPawnHeld = false;
     bool bBlackPawnSquareAttacked = false;
     // That pawn outruns White's pawns, the white king too far to catch it
-    // and no white officer but knights on the board (against knights it
-    // stays clear: their rating of the pawn, which would clear it, is not
-    // made yet).
+    // and no white officer but knights on the board, none of which stops
+    // the black pawns.
     bool bBlackPawnWinsRace = false;
+    // No white officer reaches that pawn's way down in time (false without
+    // such a pawn).
+    bool bBlackPawnUnstoppable = false;
     // The black pawns that matter against few white officers (those that
     // run, and those a lone white man blockades), both together, and with
     // them every black pawn no white pawn faces; whether the black king is
@@ -126,6 +140,10 @@ struct TSecondPassNode {
     // plies (the advanced pawn's entry 0, the others unused).
     bool bStopsTwoPawns = false;
     uint8_t pawnStopTable[64] = {};
+    // Knights only (no rook, no queen) against an advanced or a watched
+    // black pawn: per white knight's square, how well it stops them
+    // (RateKnightAgainstBlackPawns; 0 elsewhere).
+    uint8_t knightStop[64] = {};
     // In a pawn race: the weakness of Black's pawns in the node and the total
     // of White's attackers on them.
     TBlackPawnWeakness pawnWeakness;

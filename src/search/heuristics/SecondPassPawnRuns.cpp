@@ -29,7 +29,7 @@ bool CanPawnRunToPromotion(TChessboard& b, int fromRank, int toFile, int toRank)
         if (toRank < 7 && b.m_squares[MakeSquare(toFile, toRank + 1)] != EMPTY)
             return false;
         for (int s = 0; s < 64; ++s)
-            if (b.m_squares[s] == BLACK_KNIGHT && CanBlackKnightStopPawn(b, s, toFile, toRank + 1))
+            if (b.m_squares[s] == BLACK_KNIGHT && toRank < 7 && CanBlackKnightCatchWhitePawn(b, s, toFile, toRank + 1))
                 return false;
     } else if (n > 0) {
         if (n != 1 || b.m_nBlackBishops != 1 || CanBlackBishopStopPawn(b, endgame_material::FirstSquareHolding(b, BLACK_BISHOP), toFile, toRank))
@@ -187,7 +187,7 @@ bool DoesBlackPawnWinRace(TChessboard& b, int a)
             e = d + 8;
         if (e >= 0 && IsPasserFacingBlackPawn(b, d, e))
             return false;
-        if (bWhiteOfficers && CanWhiteOfficerStopPawn(b, a))
+        if (bWhiteOfficers && CanWhitePieceStopBlackPawn(b, a))
             return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/predicates/PawnFreeRunner.h"
+#include "board/predicates/PawnRaceSearches.h"
 
 class TChessboard;
 struct TSquareList;
@@ -9,15 +10,10 @@ struct TSquareList;
 // material and the black king.  None changes the board.
 
 // IsWhitePawnFreeRunner and CanBlackBishopStopPawn are board predicates
-// (board/predicates/PawnFreeRunner.h).
-
-// The move trial's test of whether the black knight on `knight` stops a
-// white pawn on its way to the square (file, rank).
-bool CanBlackKnightStopPawn(TChessboard& board, int knight, int file, int rank);
-
-// The move trial's test of whether one of White's officers can still stop
-// the black pawn on the square in time.
-bool CanWhiteOfficerStopPawn(TChessboard& board, int square);
+// (board/predicates/PawnFreeRunner.h), and so is whether a white officer
+// stops a black pawn in time (CanWhitePieceStopBlackPawn) or a black knight
+// a white one (CanBlackKnightCatchWhitePawn, both in
+// board/predicates/PawnRaceSearches.h).
 
 // After a white pawn move (Black to move): the pawn runs through, counting a
 // double step as a single step from the rank behind.

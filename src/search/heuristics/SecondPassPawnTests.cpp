@@ -313,7 +313,7 @@ void ScoreBlackPawnAdvance(TChessboard&, TChessboard& child, const TSecondPassNo
                 m.bonusCount += 3;
                 return;
             }
-        } else if (!CanWhiteOfficerStopPawn(after, move.m_to)) {
+        } else if (!CanWhitePieceStopBlackPawn(after, move.m_to)) {
             m.bonusCount += 2;
             return;
         }

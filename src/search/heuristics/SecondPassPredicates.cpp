@@ -17,6 +17,7 @@
 #include "board/predicates/CapturePredicates.h"
 #include "board/HeuristicQueries.h"
 #include "board/predicates/BlackLineMoves.h"
+#include "board/predicates/KingZoneTests.h"
 #include "board/predicates/PawnScans.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/NodeStack.h"
@@ -750,6 +751,36 @@ int AnalyseBlackPawnWeakness(TChessboard& b, TBlackPawnWeakness& out, const TSqu
             out.nearestUnprotected = dk;
     }
     return total;
+}
+
+int RateKnightAgainstPawn(int knight, int pawn) { return TestKnightAgainstBlackPawn(knight, pawn) ? 2 : 0; }
+
+int RateKnightAgainstBlackPawns(const TChessboard& b, int k, int p, const TSquareList& a, const TSquareList& c)
+{
+    const int f = SquareFile(k), r = SquareRank(k);
+    // A black pawn that can take the knight at once.
+    if (r <= 5 && b.m_nBlackPawns > 0)
+        for (int df : {-1, 1}) {
+            const int s = MakeSquare(f + df, r + 1);
+            if (f + df >= 0 && f + df < 8 && b.m_squares[s] == BLACK_PAWN && IsPinFreeBlackMove(b, s, k))
+                return 0;
+        }
+    if ((SquareDistance(k, b.BlackKingSquare()) == 1 && !b.IsSquareAttackedByWhite(f, r)) ||
+        b.IsSquareAttackedByBlackExceptKing(f, r))
+        return 0;
+    int rating = 2;
+    if (p < 64 && b.m_squares[p] == BLACK_PAWN && (rating = RateKnightAgainstPawn(k, p)) == 0)
+        return 0;
+    for (const TSquareList* list : {&a, &c})
+        for (int i = 0; i < list->m_nCount && i < TSquareList::CAPACITY; ++i) {
+            const int q = list->m_squares[i];
+            if (q >= 64 || b.m_squares[q] != BLACK_PAWN)
+                continue;
+            rating = std::min(rating, RateKnightAgainstPawn(k, q));
+            if (rating == 0)
+                return 0;
+        }
+    return rating;
 }
 
 int DistanceCode(int a, int b)

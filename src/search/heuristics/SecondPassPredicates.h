@@ -123,6 +123,13 @@ struct TBlackPawnWeakness {
 };
 int AnalyseBlackPawnWeakness(TChessboard& board, TBlackPawnWeakness& out, const TSquareList* list);
 
+// How well the white knight on k stops the black pawn on p (255 none) and
+// those of the two lists: 0 when a black man can take it at once or some
+// pawn lies out of its reach, else 2.  The reach of one pawn has no finer
+// grade than "in reach" (2) or not (0).
+int RateKnightAgainstPawn(int knight, int pawn);
+int RateKnightAgainstBlackPawns(const TChessboard& board, int k, int p, const TSquareList& a, const TSquareList& c);
+
 // The distance code of two squares: 16 times the king distance plus the
 // file and rank distances.
 int DistanceCode(int a, int b);
