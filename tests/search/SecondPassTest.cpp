@@ -1759,3 +1759,35 @@ TEST(SecondPass, CaptureOfTheCheckerBesideTheBlackKing)
     EXPECT_EQ(checker.first, plain.first);
     EXPECT_EQ(checker.second, plain.second - 1);
 }
+
+// Without rooks and queens a knight is rated against Black's pawns: the
+// knight's stop value on its from-square counts three times on the base
+// score (its new square, which the e5 pawn attacks, rates 0); racing a
+// winning pawn, a knight four or more squares away is scored by how much
+// nearer it comes (h3-f4 against c3: 3 - 5).
+TEST(SecondPass, KnightAgainstTheBlackPawns)
+{
+    const auto score = [](const char* fen, int stop, bool bRace) {
+        TLongNode n(fen);
+        TChessboard* child = PlayMove(n.Root(), "h3f4");
+        EXPECT_NE(child, nullptr) << fen;
+        TSecondPassNode v;
+        std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
+        v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("c3"));
+        v.knightStop[SquareOf("h3")] = static_cast<uint8_t>(stop);
+        v.bBlackPawnWinsRace = bRace;
+        TSecondPassMove m;
+        m.move = MoveOf("h3f4");
+        m.movedPiece = WHITE_KNIGHT;
+        ScoreByMovedPiece(n.Root(), *child, v, m);
+        return std::pair{m.bonusCount, m.baseScore};
+    };
+    const char* knight = "k7/8/8/4p3/8/2p4N/8/7K w - - 0 1";
+    const auto plain = score(knight, 0, false);
+    EXPECT_EQ(score(knight, 2, false), std::pair(plain.first, plain.second + 6));
+    EXPECT_EQ(score(knight, 0, true), std::pair(plain.first - 2, plain.second));
+    // With a rook beside it the knight is not rated so.
+    const char* rook = "k7/8/8/4p3/8/2p4N/8/R6K w - - 0 1";
+    EXPECT_EQ(score(rook, 2, true), score(rook, 0, false));
+}
+

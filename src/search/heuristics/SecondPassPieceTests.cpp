@@ -253,6 +253,16 @@ void ScoreKnight(TChessboard& node, TChessboard& child, const TSecondPassNode& v
         m.baseScore -= a;
     else
         m.baseScore += (a < 0) + (a < 1) - 1;
+    if (bHeavy)
+        return;
+    // Without rooks and queens the knight is rated against Black's pawns: a
+    // move to a square where it stops them comes first; racing a pawn that
+    // wins, a far knight that comes nearer to it does too.
+    const int F = m.move.m_from, T = m.move.m_to, P = v.advancedBlackPawnSquare;
+    if (P != NO_SQUARE || !bNoLists)
+        m.baseScore += 3 * v.knightStop[F] - 3 * RateKnightAgainstBlackPawns(child, T, P, v.watchedPawnsA, v.watchedPawnsB);
+    if (v.bBlackPawnWinsRace && P != NO_SQUARE && SquareDistance(F, P) >= 4)
+        m.bonusCount += SquareDistance(T, P) - SquareDistance(F, P);
 }
 
 // A promotion is tried early, a queen's earliest; a pawn that runs through
