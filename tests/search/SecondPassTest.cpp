@@ -1791,3 +1791,50 @@ TEST(SecondPass, KnightAgainstTheBlackPawns)
     EXPECT_EQ(score(rook, 2, true), score(rook, 0, false));
 }
 
+// The white king beside the push square of a black pawn no officer stops
+// (the pawn c2, the king to d2): -3, unless a white man stands on one of
+// the pawn's capture squares.
+TEST(SecondPass, KingBesideThePushSquareOfAnUnstoppablePawn)
+{
+    const auto bonus = [](const char* fen, bool bUnstoppable) {
+        TLongNode n(fen);
+        TChessboard* child = PlayMove(n.Root(), "e3d2");
+        EXPECT_NE(child, nullptr) << fen;
+        TSecondPassNode v;
+        v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("c2"));
+        v.bBlackPawnUnstoppable = bUnstoppable;
+        TSecondPassMove m;
+        m.move = MoveOf("e3d2");
+        m.movedPiece = WHITE_KING;
+        ScoreBlackPawnWays(n.Root(), *child, v, m);
+        return m.bonusCount;
+    };
+    EXPECT_EQ(bonus("k7/8/8/8/8/4K3/2p5/8 w - - 0 1", true), bonus("k7/8/8/8/8/4K3/2p5/8 w - - 0 1", false) - 3);
+    EXPECT_EQ(bonus("k7/8/8/8/8/4K3/2p5/3B4 w - - 0 1", true), bonus("k7/8/8/8/8/4K3/2p5/3B4 w - - 0 1", false));
+}
+
+// The king's approach is not scored while a black pawn runs that no white
+// officer stops, unless the pawn analysis marks it as stopped.
+TEST(SecondPass, NoKingApproachAgainstAnUnstoppablePawn)
+{
+    TLongNode n("4k3/8/8/8/8/p7/8/4K2R w - - 0 1");
+    TChessboard* child = PlayMove(n.Root(), "e1e2");
+    ASSERT_NE(child, nullptr);
+    const auto score = [&](bool bUnstoppable, bool bMarked) {
+        TSecondPassNode v;
+        std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
+        v.kingsDistance = 7;
+        v.kingsManhattan = 7;
+        v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("a3"));
+        v.bBlackPawnUnstoppable = bUnstoppable;
+        v.pawnStopTable[SquareOf("a3")] = bMarked ? 1 : 0;
+        TSecondPassMove m;
+        m.move = MoveOf("e1e2");
+        m.movedPiece = WHITE_KING;
+        ScoreByMovedPiece(n.Root(), *child, v, m);
+        return std::pair{m.bonusCount, m.baseScore};
+    };
+    EXPECT_EQ(score(false, false), std::pair(-3, 0));
+    EXPECT_EQ(score(true, false), std::pair(0, 0));
+    EXPECT_EQ(score(true, true), std::pair(-3, 0));
+}

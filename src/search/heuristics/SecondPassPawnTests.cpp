@@ -39,7 +39,25 @@ int ClassifyBlackPawnWays(TChessboard& child, int P)
 
 } // namespace
 
-void ScoreBlackPawnWays(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+namespace {
+
+// The white king beside the push square of an unstoppable black pawn that
+// Black does not cover, with no white man on the pawn's capture squares.
+void ScoreKingBesidePushSquare(const TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int P = v.advancedBlackPawnSquare;
+    if (P == NO_SQUARE || P < 8 || !v.bBlackPawnUnstoppable)
+        return;
+    const int f = SquareFile(P), r = SquareRank(P) - 1;
+    if (SquareDistance(child.WhiteKingSquare(), MakeSquare(f, r)) > 1 || child.IsSquareAttackedByBlack(f, r))
+        return;
+    for (const int df : {-1, 1})
+        if (f + df >= 0 && f + df < 8 && IsWhitePiece(node.m_squares[MakeSquare(f + df, r)]))
+            return;
+    m.bonusCount -= 3;
+}
+
+void ScoreBlackPawnClass(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     const int P = v.advancedBlackPawnSquare;
     if (v.bLockedPosition || P == NO_SQUARE || m.move.m_to == P || child.m_squares[P] != BLACK_PAWN)
@@ -68,6 +86,15 @@ void ScoreBlackPawnWays(TChessboard& node, TChessboard& child, const TSecondPass
         m.bonusCount += k;
     else
         m.baseScore += 2 * k;
+}
+
+} // namespace
+
+void ScoreBlackPawnWays(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    ScoreBlackPawnClass(node, child, v, m);
+    if (!v.bLockedPosition)
+        ScoreKingBesidePushSquare(node, child, v, m);
 }
 
 void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
@@ -291,7 +318,8 @@ void ScoreBlackPawnAdvance(TChessboard&, TChessboard& child, const TSecondPassNo
     if (P != NO_SQUARE && P < 24)
         return;
     const uint8_t q = FindRunningBlackPawn(child);
-    if (q == NO_SQUARE)
+    // Against the node's unstoppable pawn only a pawn nearer promotion counts.
+    if (q == NO_SQUARE || (P != NO_SQUARE && v.bBlackPawnUnstoppable && SquareRank(q) >= SquareRank(P)))
         return;
     TMove moves[MOVE_LIST_SIZE];
     const int n = child.GenerateBlackMovesFromSquare(q, moves);

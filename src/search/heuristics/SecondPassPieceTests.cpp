@@ -451,6 +451,10 @@ void ScoreKingApproach(TChessboard& node, TChessboard& child, const TSecondPassN
 {
     if (v.bLockedPosition || v.bSplitPawnsVsRook)
         return;
+    // A black pawn no white officer stops leaves the king no time to close in.
+    const int P = v.advancedBlackPawnSquare;
+    if (P < 64 && v.bBlackPawnUnstoppable && v.pawnStopTable[P] == 0)
+        return;
     const int approach = ApproachDelta(m.whiteKingApproach, v.whiteKingApproachNode);
     if (v.bQueenEndgameMode) {
         // In a pawn race against two or more blockaded black pawns, a king
