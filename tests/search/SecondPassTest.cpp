@@ -1838,3 +1838,29 @@ TEST(SecondPass, NoKingApproachAgainstAnUnstoppablePawn)
     EXPECT_EQ(score(true, false), std::pair(0, 0));
     EXPECT_EQ(score(true, true), std::pair(-3, 0));
 }
+
+// A rook check on the first rank against the king on h1 that also watches
+// c1, the promotion square of the unstoppable c2 pawn: -1 on the base
+// score, -4 on the bonus with no black officer left; nothing when a black
+// knight takes the rook.
+TEST(SecondPass, CheckWatchingThePromotionSquare)
+{
+    const auto score = [](const char* fen, bool bUnstoppable) {
+        TLongNode n(fen);
+        TChessboard* child = PlayMove(n.Root(), "e8e1");
+        EXPECT_NE(child, nullptr) << fen;
+        TSecondPassNode v;
+        v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("c2"));
+        v.bBlackPawnUnstoppable = bUnstoppable;
+        TSecondPassMove m;
+        m.move = MoveOf("e8e1");
+        m.movedPiece = WHITE_ROOK;
+        m.checkClass = 3;
+        ScoreBlackPawnWays(n.Root(), *child, v, m);
+        return std::pair{m.bonusCount, m.baseScore};
+    };
+    const char* free = "K3R3/8/8/8/8/8/2p5/7k w - - 0 1";
+    EXPECT_EQ(score(free, true), std::pair(score(free, false).first - 4, score(free, false).second - 1));
+    const char* taken = "K3R3/8/8/8/8/8/2p3n1/7k w - - 0 1";
+    EXPECT_EQ(score(taken, true), score(taken, false));
+}

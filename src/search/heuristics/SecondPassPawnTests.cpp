@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
@@ -57,6 +58,73 @@ void ScoreKingBesidePushSquare(const TChessboard& node, TChessboard& child, cons
     m.bonusCount -= 3;
 }
 
+// Black can take the checker on c: beside the king and undefended, by
+// another man, or a pawn's double step en passant.
+bool CanBlackTakeChecker(TChessboard& child, int c, bool bMovedPiece)
+{
+    const int K = child.BlackKingSquare(), f = SquareFile(c), r = SquareRank(c);
+    if (SquareDistance(c, K) == 1 && !child.IsAttackedWithSquareVacated(f, r, K))
+        return true;
+    if (!bMovedPiece)
+        return false;
+    uint8_t taker;
+    if (child.FindBlackPieceReachingSquare(f, r, &taker))
+        return true;
+    if (child.m_squares[c] != WHITE_PAWN || r != 3 || child.m_lastMove.m_to != c || child.m_lastMove.m_from != c - 16)
+        return false;
+    for (const int df : {-1, 1}) {
+        if (f + df < 0 || f + df > 7 || child.m_squares[MakeSquare(f + df, 3)] != BLACK_PAWN)
+            continue;
+        const TMove capture{static_cast<uint8_t>(MakeSquare(f + df, 3)), static_cast<uint8_t>(c - 8), 0, 0};
+        if (!child.DoesBlackEnPassantExposeKing(capture))
+            return true;
+    }
+    return false;
+}
+
+// The checker watches the promotion square q along its own kind of line.
+bool WatchesPromotionSquare(TPieceCode checker, int c, int q)
+{
+    const int df = std::abs(SquareFile(c) - SquareFile(q)), dr = std::abs(SquareRank(c) - SquareRank(q));
+    const int kind = PieceKind(checker);
+    if ((kind == KIND_ROOK || kind == KIND_QUEEN) && (df == 0 || dr == 0))
+        return true;
+    if ((kind == KIND_BISHOP || kind == KIND_QUEEN) && df == dr)
+        return true;
+    return kind == KIND_KNIGHT && df * dr == 2;
+}
+
+// A check that Black cannot simply take, given by a man that also watches
+// the promotion square of a black pawn one step from queening that no
+// white officer stops: the pawn is held while the king answers.
+void ScoreCheckWatchingPromotion(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int P = v.advancedBlackPawnSquare;
+    const int h = child.m_blackKingChecker;
+    if (P == NO_SQUARE || h == NO_CHECK || v.nPawnRaceClass != 0 || !v.bBlackPawnUnstoppable || SquareRank(P) != 1)
+        return;
+    int c = h;
+    if (h == DOUBLE_CHECK) {
+        c = GetCheckingPieceSquare(child);
+    } else if (CanBlackTakeChecker(child, h, h == m.move.m_to)) {
+        return;
+    }
+    if (c < 0 || c > 63)
+        return;
+    m.baseScore -= 1;
+    const int q = P - 8;
+    const TPieceCode checker = child.m_squares[c];
+    if (!WatchesPromotionSquare(checker, c, q))
+        return;
+    if (PieceKind(checker) != KIND_KNIGHT && c != q) {
+        board_scratch::TLiftedMan pawn(node, P);
+        board_scratch::TLiftedMan king(node, node.BlackKingSquare());
+        if (!geometry::IsLineClear(node.m_squares, c, q))
+            return;
+    }
+    m.bonusCount -= endgame_material::BlackOfficers(child) == 0 ? 4 : 2;
+}
+
 void ScoreBlackPawnClass(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     const int P = v.advancedBlackPawnSquare;
@@ -92,6 +160,8 @@ void ScoreBlackPawnClass(TChessboard& node, TChessboard& child, const TSecondPas
 
 void ScoreBlackPawnWays(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
+    if (!v.bLockedPosition)
+        ScoreCheckWatchingPromotion(node, child, v, m);
     ScoreBlackPawnClass(node, child, v, m);
     if (!v.bLockedPosition)
         ScoreKingBesidePushSquare(node, child, v, m);
