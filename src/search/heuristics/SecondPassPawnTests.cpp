@@ -11,6 +11,7 @@
 #include "search/heuristics/SecondPassPawnRuns.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "board/NodeStack.h"
+#include "board/predicates/ChecksProbe.h"
 #include "board/predicates/KingZoneCounts.h"
 #include "board/predicates/PawnScans.h"
 #include "search/heuristics/BlackKingPawnRoutes.h"
@@ -58,28 +59,14 @@ void ScoreKingBesidePushSquare(const TChessboard& node, TChessboard& child, cons
     m.bonusCount -= 3;
 }
 
-// Black can take the checker on c: beside the king and undefended, by
-// another man, or a pawn's double step en passant.
+// Black can take the checker on c: the moving man as any single checker,
+// a discovering one only with the king.
 bool CanBlackTakeChecker(TChessboard& child, int c, bool bMovedPiece)
 {
-    const int K = child.BlackKingSquare(), f = SquareFile(c), r = SquareRank(c);
-    if (SquareDistance(c, K) == 1 && !child.IsAttackedWithSquareVacated(f, r, K))
-        return true;
-    if (!bMovedPiece)
-        return false;
-    uint8_t taker;
-    if (child.FindBlackPieceReachingSquare(f, r, &taker))
-        return true;
-    if (child.m_squares[c] != WHITE_PAWN || r != 3 || child.m_lastMove.m_to != c || child.m_lastMove.m_from != c - 16)
-        return false;
-    for (const int df : {-1, 1}) {
-        if (f + df < 0 || f + df > 7 || child.m_squares[MakeSquare(f + df, 3)] != BLACK_PAWN)
-            continue;
-        const TMove capture{static_cast<uint8_t>(MakeSquare(f + df, 3)), static_cast<uint8_t>(c - 8), 0, 0};
-        if (!child.DoesBlackEnPassantExposeKing(capture))
-            return true;
-    }
-    return false;
+    if (bMovedPiece)
+        return IsCheckAnswered(child, c);
+    const int K = child.BlackKingSquare();
+    return SquareDistance(c, K) == 1 && !child.IsAttackedWithSquareVacated(SquareFile(c), SquareRank(c), K);
 }
 
 // The checker watches the promotion square q along its own kind of line.
