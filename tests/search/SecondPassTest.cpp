@@ -1864,3 +1864,51 @@ TEST(SecondPass, CheckWatchingThePromotionSquare)
     const char* taken = "K3R3/8/8/8/8/8/2p3n1/7k w - - 0 1";
     EXPECT_EQ(score(taken, true), score(taken, false));
 }
+
+// The node's capture targets: a rook that bears on the key guard d7 and on
+// the target b4 at once gets -7 on the base score; in a far queen ending a
+// target White's king takes on the edge (a2, the king to b2) gets -2 and -2.
+TEST(SecondPass, CaptureTargetsOfTheNode)
+{
+    const auto score = [](const char* fen, const char* move, const auto& adjust) {
+        TLongNode n(fen);
+        TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        adjust(v);
+        TChessboard* child = PlayMove(n.Root(), move);
+        EXPECT_NE(child, nullptr) << fen;
+        TSecondPassMove m;
+        m.move = MoveOf(move);
+        ScoreSecondPassMove(n.Root(), *child, v, m);
+        return std::pair{m.bonusCount, m.baseScore};
+    };
+    const auto target = [](TSecondPassNode& v, const char* square) {
+        v.targetSquares.m_squares[v.targetSquares.m_nCount++] = static_cast<uint8_t>(SquareOf(square));
+    };
+    const char* rook = "7k/8/8/8/7R/8/8/K7 w - - 0 1";
+    const auto none = [](TSecondPassNode&) {};
+    const auto plain = score(rook, "h4d4", none);
+    EXPECT_EQ(score(rook, "h4d4",
+                    [&](TSecondPassNode& v) {
+                        v.blackPieceTargetSquare = static_cast<uint8_t>(SquareOf("d7"));
+                        target(v, "b4");
+                    }),
+              std::pair(plain.first, plain.second - 7));
+    // The rook on d4 bears on d7 but on no other target.
+    EXPECT_EQ(score(rook, "h4d4",
+                    [&](TSecondPassNode& v) {
+                        v.blackPieceTargetSquare = static_cast<uint8_t>(SquareOf("d7"));
+                        target(v, "c5");
+                    }),
+              plain);
+
+    const char* queen = "7k/8/8/8/8/8/p7/2K4Q w - - 0 1";
+    const auto far = [&](bool bFar) {
+        return [&, bFar](TSecondPassNode& v) {
+            v.bQueenEndgameFar = bFar;
+            v.bSquaresReachable = false;
+            target(v, "a2");
+        };
+    };
+    const auto near = score(queen, "c1b2", far(false));
+    EXPECT_EQ(score(queen, "c1b2", far(true)), std::pair(near.first - 2, near.second - 2));
+}

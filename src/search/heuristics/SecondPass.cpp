@@ -275,6 +275,30 @@ void ScoreMaterialEnPrise(TChessboard& node, TChessboard& child, const TSecondPa
         m.bonusCount -= 3;
 }
 
+// The node's capture targets: a man that now bears on Black's key guard and
+// on another target square at once comes first; in a far queen ending a
+// move that brings targets next to the white king does too (most for one
+// on the edge).
+void ScoreTargetSquares(TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (v.targetSquares.m_nCount == 0)
+        return;
+    const int to = m.move.m_to, b = v.blackPieceTargetSquare;
+    if (b < 64 && b != to && child.CanPieceReach(b, to))
+        for (int i = 0; i < v.targetSquares.m_nCount && i < TSquareList::CAPACITY; ++i) {
+            const int s = v.targetSquares.m_squares[i];
+            if (s != to && child.CanPieceReach(s, to)) {
+                m.baseScore -= 7;
+                break;
+            }
+        }
+    if (v.bQueenEndgameFar && !v.bSquaresReachable) {
+        const int x = RateListedSquaresNearWhiteKing(child, v.targetSquares);
+        m.bonusCount -= x;
+        m.baseScore -= x;
+    }
+}
+
 // A black officer left unprotected, now attacked by White with the king's
 // square out of the way.
 void ScoreUnprotectedOfficer(TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
@@ -803,6 +827,7 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
     }
     ScoreCheckAgainstCapture(node, child, v, m);
     ScoreMaterialEnPrise(node, child, v, m);
+    ScoreTargetSquares(child, v, m);
     ScoreUnprotectedOfficer(child, v, m);
     if (v.bRootMateFound && m.move == v.rootMateMove)
         m.bonusCount -= 7;
