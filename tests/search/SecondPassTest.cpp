@@ -1791,23 +1791,37 @@ TEST(SecondPass, KnightAgainstTheBlackPawns)
     EXPECT_EQ(score(rook, 2, true), score(rook, 0, false));
 }
 
+namespace {
+
+// The black pawn's ways after the move (the tests against the advanced
+// pawn) with the unstoppable pawn on c2: bonus and base.
+std::pair<int, int> ScoredWaysOfC2Pawn(const char* fen, const char* move, int checkClass, bool bUnstoppable)
+{
+    TLongNode n(fen);
+    TChessboard* child = PlayMove(n.Root(), move);
+    EXPECT_NE(child, nullptr) << fen;
+    if (!child)
+        return {};
+    TSecondPassNode v;
+    v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("c2"));
+    v.bBlackPawnUnstoppable = bUnstoppable;
+    TSecondPassMove m;
+    m.move = MoveOf(move);
+    m.movedPiece = n.Root().m_squares[m.move.m_from];
+    m.checkClass = static_cast<uint8_t>(checkClass);
+    ScoreBlackPawnWays(n.Root(), *child, v, m);
+    return {m.bonusCount, m.baseScore};
+}
+
+} // namespace
+
 // The white king beside the push square of a black pawn no officer stops
 // (the pawn c2, the king to d2): -3, unless a white man stands on one of
 // the pawn's capture squares.
 TEST(SecondPass, KingBesideThePushSquareOfAnUnstoppablePawn)
 {
     const auto bonus = [](const char* fen, bool bUnstoppable) {
-        TLongNode n(fen);
-        TChessboard* child = PlayMove(n.Root(), "e3d2");
-        EXPECT_NE(child, nullptr) << fen;
-        TSecondPassNode v;
-        v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("c2"));
-        v.bBlackPawnUnstoppable = bUnstoppable;
-        TSecondPassMove m;
-        m.move = MoveOf("e3d2");
-        m.movedPiece = WHITE_KING;
-        ScoreBlackPawnWays(n.Root(), *child, v, m);
-        return m.bonusCount;
+        return ScoredWaysOfC2Pawn(fen, "e3d2", 0, bUnstoppable).first;
     };
     EXPECT_EQ(bonus("k7/8/8/8/8/4K3/2p5/8 w - - 0 1", true), bonus("k7/8/8/8/8/4K3/2p5/8 w - - 0 1", false) - 3);
     EXPECT_EQ(bonus("k7/8/8/8/8/4K3/2p5/3B4 w - - 0 1", true), bonus("k7/8/8/8/8/4K3/2p5/3B4 w - - 0 1", false));
@@ -1846,18 +1860,7 @@ TEST(SecondPass, NoKingApproachAgainstAnUnstoppablePawn)
 TEST(SecondPass, CheckWatchingThePromotionSquare)
 {
     const auto score = [](const char* fen, bool bUnstoppable) {
-        TLongNode n(fen);
-        TChessboard* child = PlayMove(n.Root(), "e8e1");
-        EXPECT_NE(child, nullptr) << fen;
-        TSecondPassNode v;
-        v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("c2"));
-        v.bBlackPawnUnstoppable = bUnstoppable;
-        TSecondPassMove m;
-        m.move = MoveOf("e8e1");
-        m.movedPiece = WHITE_ROOK;
-        m.checkClass = 3;
-        ScoreBlackPawnWays(n.Root(), *child, v, m);
-        return std::pair{m.bonusCount, m.baseScore};
+        return ScoredWaysOfC2Pawn(fen, "e8e1", 3, bUnstoppable);
     };
     const char* free = "K3R3/8/8/8/8/8/2p5/7k w - - 0 1";
     EXPECT_EQ(score(free, true), std::pair(score(free, false).first - 4, score(free, false).second - 1));
