@@ -181,3 +181,27 @@ TEST(SecondPassSearches, HangingWhiteOfficer)
         EXPECT_EQ(FindHangingWhiteOfficer(root.Root()), c.square) << c.fen;
     }
 }
+
+// The new queen on b8 guards the hanging rook b4 through Black's only
+// officer, the rook b6, and Black's only way back onto b8 is that rook,
+// which White then takes: the promotion wins the rook back.  Not when a
+// pawn can take on b4 as well, nor for a move that promotes nothing.
+TEST(SecondPassSearches, PromotionCoversHangingOfficer)
+{
+    const struct {
+        const char* fen;
+        const char* move;
+        bool bCovers;
+    } cases[] = {
+        {"8/1P6/1r5k/8/1R6/8/8/K7 w - - 0 1", "b7b8q", true},
+        {"8/1P6/1r5k/p7/1R6/8/8/K7 w - - 0 1", "b7b8q", false},
+        {"8/1P6/1r5k/8/1R6/8/8/K7 w - - 0 1", "a1a2", false},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 13);
+        TChessboard* child = test_support::PlayMove(root.Root(), c.move);
+        ASSERT_NE(child, nullptr) << c.fen;
+        EXPECT_EQ(DoesPromotionCoverHangingOfficer(*child, MoveOf(c.move), SquareOf("b4"), 5), c.bCovers)
+            << c.fen << " " << c.move;
+    }
+}

@@ -12,6 +12,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
+#include "search/heuristics/BlackKingFreedom.h"
 #include "search/heuristics/KingRouteToBlackKing.h"
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/SecondPass.h"
@@ -1496,10 +1497,14 @@ TEST(SecondPass, WhiteKingRouteTerms)
     }
     // d2 has the three pawns within two squares and a walk of 6 for a
     // distance of 4: from 23 plies on its approach term is dropped; c2's
-    // walk (5) is one more than its distance, which keeps the term.
-    TLongNode shallower(fen, 21);
+    // walk (5) is one more than its distance, which keeps the term.  A
+    // white rook beside the knight keeps the approach weighed tightly (a
+    // lone knight against watched pawns would weigh it loosely, too little
+    // to drop).
+    const char* withRook = "7R/8/3k4/8/2ppp3/8/8/2K4N w - -";
+    TLongNode deepNode(withRook, 23), shallower(withRook, 21);
     for (const auto& [text, bDropped] : {std::pair{"c1d2", true}, std::pair{"c1c2", false}}) {
-        const TSecondPassMove deep = Scored(node, text), shallow = Scored(shallower.Root(), text);
+        const TSecondPassMove deep = Scored(deepNode.Root(), text), shallow = Scored(shallower.Root(), text);
         EXPECT_EQ(deep.bonusCount != shallow.bonusCount, bDropped) << text;
         EXPECT_EQ(deep.baseScore, shallow.baseScore) << text;
     }
@@ -1685,4 +1690,271 @@ TEST(SecondPass, WatchedPawnStops)
             EXPECT_EQ(v.pawnStopTable[s], bStopped ? 1 : 0) << c.fen << " square " << s;
         }
     }
+}
+
+// The king's approach away from the queen endings: which formula weighs it,
+// and when a king's capture counts as a step towards the black king.
+TEST(SecondPass, KingApproachFormulaChoice)
+{
+    const auto score = [](const char* fen, const char* move, int kingsDistance, int kingsManhattan,
+                          const auto& adjust) {
+        TLongNode n(fen);
+        TChessboard* child = PlayMove(n.Root(), move);
+        EXPECT_NE(child, nullptr) << fen;
+        TSecondPassNode v;
+        std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
+        v.kingsDistance = static_cast<uint8_t>(kingsDistance);
+        v.kingsManhattan = static_cast<uint8_t>(kingsManhattan);
+        adjust(v);
+        TSecondPassMove m;
+        m.move = MoveOf(move);
+        m.movedPiece = WHITE_KING;
+        m.capturedPiece = n.Root().m_squares[m.move.m_to];
+        m.capturedValue = m.capturedPiece == BLACK_PAWN ? 1 : 0;
+        ScoreByMovedPiece(n.Root(), *child, v, m);
+        return std::pair{m.bonusCount, m.baseScore};
+    };
+    const auto watch = [](TSquareList& list, const char* square) {
+        list.m_squares[list.m_nCount++] = static_cast<uint8_t>(SquareOf(square));
+    };
+    // e1-e2 against the king on e8: the default formula gives base -1, the
+    // tight one bonus -3.
+    const char* lone = "4k3/8/8/p7/8/8/8/4K2R w - - 0 1";
+    const char* twoRooks = "4k3/8/8/p7/8/8/8/R3K2R w - - 0 1";
+    const auto none = [](TSecondPassNode&) {};
+    const auto watched = [&](TSecondPassNode& v) { watch(v.watchedPawnsA, "a5"); };
+    EXPECT_EQ(score(lone, "e1e2", 7, 7, none), std::pair(-3, 0)); // nothing watched
+    // A watched pawn against White's lone officer: the king may keep back.
+    EXPECT_EQ(score(lone, "e1e2", 7, 7, watched), std::pair(0, -1));
+    // Not where White's officer stops the running pawn, nor with two rooks
+    // against a bare pawn.
+    EXPECT_EQ(score(lone, "e1e2", 7, 7,
+                    [&](TSecondPassNode& v) {
+                        watched(v);
+                        v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("a5"));
+                        v.pawnStopTable[SquareOf("a5")] = 1;
+                    }),
+              std::pair(-3, 0));
+    EXPECT_EQ(score(twoRooks, "e1e2", 7, 7, watched), std::pair(-3, 0));
+
+    // The king takes a pawn on e4 that no other white man can take: a step
+    // towards the black king (bonus -4), but not while a watched black pawn
+    // stands lower down (bonus -3).
+    EXPECT_EQ(score("4k3/8/8/p7/4p3/4K3/8/R1R5 w - - 0 1", "e3e4", 5, 5,
+                    [&](TSecondPassNode& v) { watch(v.watchedPawns, "a5"); })
+                  .first,
+              -4);
+    EXPECT_EQ(score("4k3/8/8/8/4p3/p3K3/8/R1R5 w - - 0 1", "e3e4", 5, 5,
+                    [&](TSecondPassNode& v) { watch(v.watchedPawns, "a3"); })
+                  .first,
+              -3);
+}
+
+// The lone queen's squeeze of the black king's region counts only far from
+// the end (17 plies or more), with or without a black minor piece.
+TEST(SecondPass, BlackKingRegionOnlyFarFromTheEnd)
+{
+    for (const char* fen : {"7k/8/8/8/8/8/Q7/K7 w - - 0 1", "7k/8/8/8/8/8/Q7/K5n1 w - - 0 1"}) {
+        for (const int plies : {13, 17}) {
+            TLongNode n(fen, plies);
+            TChessboard* child = PlayMove(n.Root(), "a2g2");
+            ASSERT_NE(child, nullptr);
+            TSecondPassNode v;
+            v.nLoneQueenClass = 1;
+            v.whiteKingApproachNode = 6;
+            v.kingRegionWidth = static_cast<uint8_t>(GetBlackKingRegionWidth(*child) + 2);
+            v.bishopRaceNode = 3; // a race near its end: no reason to skip the region
+            v.blackMinorSquare = static_cast<uint8_t>(n.Root().m_nBlackKnights ? SquareOf("g1") : 255);
+            TSecondPassMove m;
+            m.move = MoveOf("a2g2");
+            m.movedPiece = WHITE_QUEEN;
+            ScoreSecondPassPatterns(n.Root(), *child, v, m);
+            EXPECT_EQ(m.bonusCount, plies >= 17 ? -2 : 0) << fen << " at " << plies;
+        }
+    }
+}
+
+// A rook takes the lone black rook that checks the white king from beside
+// the black king: the capture square is the one asked about (White attacks
+// it), so only the edge distances count on the base score (1 here) and the
+// piece value is not charged.
+TEST(SecondPass, CaptureOfTheCheckerBesideTheBlackKing)
+{
+    TLongNode n("5R2/5r2/4k3/8/8/8/8/5K2 w - - 0 1");
+    TChessboard* child = PlayMove(n.Root(), "f8f7");
+    ASSERT_NE(child, nullptr);
+    const auto score = [&](bool bChecker) {
+        TSecondPassNode v;
+        std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
+        v.blackKingEdgeDistance = 2;
+        if (bChecker) {
+            v.whiteKingCheckerSquare = static_cast<uint8_t>(SquareOf("f7"));
+            v.whiteKingCheckerCode = BLACK_ROOK;
+        }
+        TSecondPassMove m;
+        m.move = MoveOf("f8f7");
+        m.movedPiece = WHITE_ROOK;
+        m.capturedPiece = BLACK_ROOK;
+        ScoreByMovedPiece(n.Root(), *child, v, m);
+        return std::pair{m.bonusCount, m.baseScore};
+    };
+    const auto plain = score(false), checker = score(true);
+    EXPECT_EQ(checker.first, plain.first);
+    EXPECT_EQ(checker.second, plain.second - 1);
+}
+
+// Without rooks and queens a knight is rated against Black's pawns: the
+// knight's stop value on its from-square counts three times on the base
+// score (its new square, which the e5 pawn attacks, rates 0); racing a
+// winning pawn, a knight four or more squares away is scored by how much
+// nearer it comes (h3-f4 against c3: 3 - 5).
+TEST(SecondPass, KnightAgainstTheBlackPawns)
+{
+    const auto score = [](const char* fen, int stop, bool bRace) {
+        TLongNode n(fen);
+        TChessboard* child = PlayMove(n.Root(), "h3f4");
+        EXPECT_NE(child, nullptr) << fen;
+        TSecondPassNode v;
+        std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
+        v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("c3"));
+        v.knightStop[SquareOf("h3")] = static_cast<uint8_t>(stop);
+        v.bBlackPawnWinsRace = bRace;
+        TSecondPassMove m;
+        m.move = MoveOf("h3f4");
+        m.movedPiece = WHITE_KNIGHT;
+        ScoreByMovedPiece(n.Root(), *child, v, m);
+        return std::pair{m.bonusCount, m.baseScore};
+    };
+    const char* knight = "k7/8/8/4p3/8/2p4N/8/7K w - - 0 1";
+    const auto plain = score(knight, 0, false);
+    EXPECT_EQ(score(knight, 2, false), std::pair(plain.first, plain.second + 6));
+    EXPECT_EQ(score(knight, 0, true), std::pair(plain.first - 2, plain.second));
+    // With a rook beside it the knight is not rated so.
+    const char* rook = "k7/8/8/4p3/8/2p4N/8/R6K w - - 0 1";
+    EXPECT_EQ(score(rook, 2, true), score(rook, 0, false));
+}
+
+namespace {
+
+// The black pawn's ways after the move (the tests against the advanced
+// pawn) with the unstoppable pawn on c2: bonus and base.
+std::pair<int, int> ScoredWaysOfC2Pawn(const char* fen, const char* move, int checkClass, bool bUnstoppable)
+{
+    TLongNode n(fen);
+    TChessboard* child = PlayMove(n.Root(), move);
+    EXPECT_NE(child, nullptr) << fen;
+    if (!child)
+        return {};
+    TSecondPassNode v;
+    v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("c2"));
+    v.bBlackPawnUnstoppable = bUnstoppable;
+    TSecondPassMove m;
+    m.move = MoveOf(move);
+    m.movedPiece = n.Root().m_squares[m.move.m_from];
+    m.checkClass = static_cast<uint8_t>(checkClass);
+    ScoreBlackPawnWays(n.Root(), *child, v, m);
+    return {m.bonusCount, m.baseScore};
+}
+
+} // namespace
+
+// The white king beside the push square of a black pawn no officer stops
+// (the pawn c2, the king to d2): -3, unless a white man stands on one of
+// the pawn's capture squares.
+TEST(SecondPass, KingBesideThePushSquareOfAnUnstoppablePawn)
+{
+    const auto bonus = [](const char* fen, bool bUnstoppable) {
+        return ScoredWaysOfC2Pawn(fen, "e3d2", 0, bUnstoppable).first;
+    };
+    EXPECT_EQ(bonus("k7/8/8/8/8/4K3/2p5/8 w - - 0 1", true), bonus("k7/8/8/8/8/4K3/2p5/8 w - - 0 1", false) - 3);
+    EXPECT_EQ(bonus("k7/8/8/8/8/4K3/2p5/3B4 w - - 0 1", true), bonus("k7/8/8/8/8/4K3/2p5/3B4 w - - 0 1", false));
+}
+
+// The king's approach is not scored while a black pawn runs that no white
+// officer stops, unless the pawn analysis marks it as stopped.
+TEST(SecondPass, NoKingApproachAgainstAnUnstoppablePawn)
+{
+    TLongNode n("4k3/8/8/8/8/p7/8/4K2R w - - 0 1");
+    TChessboard* child = PlayMove(n.Root(), "e1e2");
+    ASSERT_NE(child, nullptr);
+    const auto score = [&](bool bUnstoppable, bool bMarked) {
+        TSecondPassNode v;
+        std::fill(std::begin(v.mobilityCache), std::end(v.mobilityCache), uint8_t{255});
+        v.kingsDistance = 7;
+        v.kingsManhattan = 7;
+        v.advancedBlackPawnSquare = static_cast<uint8_t>(SquareOf("a3"));
+        v.bBlackPawnUnstoppable = bUnstoppable;
+        v.pawnStopTable[SquareOf("a3")] = bMarked ? 1 : 0;
+        TSecondPassMove m;
+        m.move = MoveOf("e1e2");
+        m.movedPiece = WHITE_KING;
+        ScoreByMovedPiece(n.Root(), *child, v, m);
+        return std::pair{m.bonusCount, m.baseScore};
+    };
+    EXPECT_EQ(score(false, false), std::pair(-3, 0));
+    EXPECT_EQ(score(true, false), std::pair(0, 0));
+    EXPECT_EQ(score(true, true), std::pair(-3, 0));
+}
+
+// A rook check on the first rank against the king on h1 that also watches
+// c1, the promotion square of the unstoppable c2 pawn: -1 on the base
+// score, -4 on the bonus with no black officer left; nothing when a black
+// knight takes the rook.
+TEST(SecondPass, CheckWatchingThePromotionSquare)
+{
+    const auto score = [](const char* fen, bool bUnstoppable) {
+        return ScoredWaysOfC2Pawn(fen, "e8e1", 3, bUnstoppable);
+    };
+    const char* free = "K3R3/8/8/8/8/8/2p5/7k w - - 0 1";
+    EXPECT_EQ(score(free, true), std::pair(score(free, false).first - 4, score(free, false).second - 1));
+    const char* taken = "K3R3/8/8/8/8/8/2p3n1/7k w - - 0 1";
+    EXPECT_EQ(score(taken, true), score(taken, false));
+}
+
+// The node's capture targets: a rook that bears on the key guard d7 and on
+// the target b4 at once gets -7 on the base score; in a far queen ending a
+// target White's king takes on the edge (a2, the king to b2) gets -2 and -2.
+TEST(SecondPass, CaptureTargetsOfTheNode)
+{
+    const auto score = [](const char* fen, const char* move, const auto& adjust) {
+        TLongNode n(fen);
+        TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        adjust(v);
+        TChessboard* child = PlayMove(n.Root(), move);
+        EXPECT_NE(child, nullptr) << fen;
+        TSecondPassMove m;
+        m.move = MoveOf(move);
+        ScoreSecondPassMove(n.Root(), *child, v, m);
+        return std::pair{m.bonusCount, m.baseScore};
+    };
+    const auto target = [](TSecondPassNode& v, const char* square) {
+        v.targetSquares.m_squares[v.targetSquares.m_nCount++] = static_cast<uint8_t>(SquareOf(square));
+    };
+    const char* rook = "7k/8/8/8/7R/8/8/K7 w - - 0 1";
+    const auto none = [](TSecondPassNode&) {};
+    const auto plain = score(rook, "h4d4", none);
+    EXPECT_EQ(score(rook, "h4d4",
+                    [&](TSecondPassNode& v) {
+                        v.blackPieceTargetSquare = static_cast<uint8_t>(SquareOf("d7"));
+                        target(v, "b4");
+                    }),
+              std::pair(plain.first, plain.second - 7));
+    // The rook on d4 bears on d7 but on no other target.
+    EXPECT_EQ(score(rook, "h4d4",
+                    [&](TSecondPassNode& v) {
+                        v.blackPieceTargetSquare = static_cast<uint8_t>(SquareOf("d7"));
+                        target(v, "c5");
+                    }),
+              plain);
+
+    const char* queen = "7k/8/8/8/8/8/p7/2K4Q w - - 0 1";
+    const auto far = [&](bool bFar) {
+        return [&, bFar](TSecondPassNode& v) {
+            v.bQueenEndgameFar = bFar;
+            v.bSquaresReachable = false;
+            target(v, "a2");
+        };
+    };
+    const auto near = score(queen, "c1b2", far(false));
+    EXPECT_EQ(score(queen, "c1b2", far(true)), std::pair(near.first - 2, near.second - 2));
 }

@@ -104,6 +104,23 @@ TEST(SubSearchStep, AgreesWithTheOracleOnTheCorpus)
     EXPECT_GE(found, checkMates);
 }
 
+// Two moves with five plies left: the answer is the mate in two, exactly
+// where the corpus's shortest mate takes at most two moves.
+TEST(SubSearchStep, TwoMovesOnFivePliesAnswerTheMateInTwo)
+{
+    int mates = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves > 3)
+            continue;
+        TProblemRoot root(e.m_fen, 3, 5);
+        TChessboard& node = root.Root();
+        const uint8_t answer = Unchanged(node, [&] { return SubSearchStep<2>(node, 2); });
+        EXPECT_EQ(answer, e.m_nMoves <= 2 ? 1 : 0) << e.m_fen;
+        mates += answer;
+    }
+    EXPECT_GT(mates, 5);
+}
+
 TEST(SubSearchStep, StoresProvedMatesOnlyBelowLongRoots)
 {
     int stored = 0;

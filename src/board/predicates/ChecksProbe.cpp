@@ -12,8 +12,8 @@ bool IsCoveredWithKingLifted(TChessboard& b, int square)
     return b.IsSquareCoveredByWhite(SquareFile(square), SquareRank(square));
 }
 
-// Black takes the single checker on t (the king where White does not cover
-// t, another man, or a pawn en passant).
+} // namespace
+
 bool IsCheckAnswered(TChessboard& child, int t)
 {
     const int K = child.BlackKingSquare();
@@ -35,6 +35,8 @@ bool IsCheckAnswered(TChessboard& child, int t)
     }
     return false;
 }
+
+namespace {
 
 uint8_t ProbeBlackToMove(TChessboard& node, int plies)
 {

@@ -19,6 +19,7 @@
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/BlackLineMoves.h"
+#include "board/predicates/BlackMaterialTest.h"
 #include "board/predicates/BlackPawnAssessment.h"
 #include "board/predicates/BlackPawnMoves.h"
 #include "board/predicates/CapturePredicates.h"
@@ -1515,28 +1516,6 @@ int AdjustedRank(int kind, const TChessboard& node, bool bBlackPromoPawn)
 
 namespace {
 
-int OfficerMaterial(int knights, int bishops, int rooks, int queens)
-{
-    return 3 * (knights + bishops) + 5 * rooks + 9 * queens;
-}
-
-bool IsBlackMaterialTestMet(TChessboard& node, const TNodeTerms& t)
-{
-    const int whiteHeavy = node.m_nWhiteRooks + node.m_nWhiteQueens;
-    const int blackHeavy = node.m_nBlackRooks + node.m_nBlackQueens;
-    if (t.nWhiteOfficers == 1 || (t.nWhiteOfficers == 2 && whiteHeavy == 0) ||
-        (t.nWhiteOfficers == 2 && t.nBlackOfficers + (blackHeavy >= 2 ? 1 : 0) >= 4))
-        return true;
-    if ((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && t.nBlackOfficers > 0 && CountBlackPawnsNearPromotion(node, true) >= 3)
-        return true;
-    const int black = OfficerMaterial(node.m_nBlackKnights, node.m_nBlackBishops, node.m_nBlackRooks, node.m_nBlackQueens);
-    const int white = OfficerMaterial(node.m_nWhiteKnights, node.m_nWhiteBishops, node.m_nWhiteRooks, node.m_nWhiteQueens);
-    if (black < 11)
-        return false;
-    const int free = node.CountBlackMaterialNotAttacked() - node.m_nBlackPawns;
-    return free >= 11 && free >= 3 * white / 2 && FlightsWithKingLifted(node) >= 3;
-}
-
 // The black queen White could win where it stands, else such a rook (the
 // first from a1 on); 255 none.
 int FindWinnableBlackHeavyPiece(TChessboard& node)
@@ -1603,7 +1582,7 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
             t.nLoneOfficerCapture = ClassifyLoneOfficerCapture(node, t.sqLoneBlackOfficer);
     }
     // Read by the pawn-table rules only, which work far from the leaves.
-    t.bBlackMaterialTest = !t.bShallow13 && IsBlackMaterialTestMet(node, t);
+    t.bBlackMaterialTest = !t.bShallow13 && IsBlackMaterialTestMet(node);
     // The pawn table of the many-officer case is not collected: its rules
     // then have no list to read.
     t.bPawnDataEx = false;

@@ -22,6 +22,7 @@
 #include "board/predicates/PromotionWins.h"
 #include "board/EnPassantTakers.h"
 #include "board/predicates/ReplyCaptureTests.h"
+#include "board/predicates/ReplyOrderingTests.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/BlackKingFreedom.h"
@@ -212,15 +213,56 @@ void ScoreCheckAgainstCapture(TChessboard& node, TChessboard& child, const TSeco
         m.bonusCount += m.checkMinusCapture;
 }
 
+// A pawn's check that leaves a black officer en prise wins it: the best of
+// those Black cannot save counts, twice on the base score when the pawn
+// itself attacked it from a square Black did not cover.  An officer the
+// quiet moving man already attacked, while Black's king may step off the
+// edge instead, does not count.
+void ScoreOfficerWonByPawnCheck(TChessboard& node, TChessboard& child, TSecondPassMove& m)
+{
+    uint8_t squares[64], flags[64];
+    uint8_t n;
+    {
+        board_scratch::TLiftedMan king(child, child.BlackKingSquare());
+        n = CollectAttackedBlackPieces(child, squares, flags);
+    }
+    const int from = m.move.m_from;
+    const bool bQuiet = m.capturedPiece == EMPTY;
+    const auto isFreeAttack = [&](int s) {
+        return node.CanPieceReach(s, from) && !node.IsSquareAttackedByBlackWithout(SquareFile(s), SquareRank(s), from);
+    };
+    int best = 0, bestSquare = -1;
+    for (uint8_t i = 0; i < n; ++i) {
+        const int s = squares[i] & 63;
+        if (CanBlackSaveAttackedPiece(child, s) || IsDontLetFigureUnblockSquare(child, s))
+            continue;
+        const int value = ValueOfCode(node.m_squares[s]);
+        if (value <= best)
+            continue;
+        if (bQuiet && isFreeAttack(s) && CanBlackKingStepAwayFromEdge(child))
+            continue;
+        best = value;
+        bestSquare = s;
+    }
+    if (best == 0)
+        return;
+    if (bQuiet && isFreeAttack(bestSquare))
+        m.baseScore -= 2 * best;
+    else
+        m.bonusCount -= best;
+}
+
 // What the move leaves en prise, and what it rescues of the node's hanging
 // officer.
-void ScoreMaterialEnPrise(TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+void ScoreMaterialEnPrise(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     const int to = m.move.m_to;
     if (child.m_blackKingChecker == NO_CHECK) {
         const uint8_t h = FindHangingWhiteOfficer(child);
         const int lost = h < 64 && h != to ? ValueOfCode(child.m_squares[h]) : 0;
         m.bonusCount += lost - v.queenLineValue;
+        if (DoesPromotionCoverHangingOfficer(child, m.move, v.queenLineSquare, v.queenLineValue))
+            m.bonusCount -= std::min(ValueOfCode(child.m_squares[to]), lost);
         return;
     }
     if (v.queenLineValue != 0 && v.queenLineSquare < 64 &&
@@ -228,8 +270,34 @@ void ScoreMaterialEnPrise(TChessboard& child, const TSecondPassNode& v, TSecondP
          child.IsAttackedWithSquareVacated(SquareFile(v.queenLineSquare), SquareRank(v.queenLineSquare),
                                            child.BlackKingSquare())))
         m.bonusCount -= v.queenLineValue;
+    if (m.checkClass <= 1)
+        ScoreOfficerWonByPawnCheck(node, child, m);
     if (v.bRestartedForStalemate)
         m.bonusCount -= 3;
+}
+
+// The node's capture targets: a man that now bears on Black's key guard and
+// on another target square at once comes first; in a far queen ending a
+// move that brings targets next to the white king does too (most for one
+// on the edge).
+void ScoreTargetSquares(TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (v.targetSquares.m_nCount == 0)
+        return;
+    const int to = m.move.m_to, b = v.blackPieceTargetSquare;
+    if (b < 64 && b != to && child.CanPieceReach(b, to))
+        for (int i = 0; i < v.targetSquares.m_nCount && i < TSquareList::CAPACITY; ++i) {
+            const int s = v.targetSquares.m_squares[i];
+            if (s != to && child.CanPieceReach(s, to)) {
+                m.baseScore -= 7;
+                break;
+            }
+        }
+    if (v.bQueenEndgameFar && !v.bSquaresReachable) {
+        const int x = RateListedSquaresNearWhiteKing(child, v.targetSquares);
+        m.bonusCount -= x;
+        m.baseScore -= x;
+    }
 }
 
 // A black officer left unprotected, now attacked by White with the king's
@@ -755,7 +823,8 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
             m.bonusCount -= 3;
     }
     ScoreCheckAgainstCapture(node, child, v, m);
-    ScoreMaterialEnPrise(child, v, m);
+    ScoreMaterialEnPrise(node, child, v, m);
+    ScoreTargetSquares(child, v, m);
     ScoreUnprotectedOfficer(child, v, m);
     if (v.bRootMateFound && m.move == v.rootMateMove)
         m.bonusCount -= 7;

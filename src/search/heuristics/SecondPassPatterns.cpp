@@ -177,17 +177,23 @@ void ScoreQueenAgainstRunningPawn(const TChessboard& node, TChessboard& child, c
 // kings close, a check that drives the king to the edge comes first.
 // Against a black minor not near its king (a bishop far in its race, 255
 // for none), a move after which the bishop gets near comes late, and the
-// region test is left out (true then).
+// region test is left out (true then).  Near the end of the search (fewer
+// than 17 plies) the region test is left out too.
 bool ScoreLooseBlackMinor(const TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
-    if (v.nLoneQueenClass == 0 || v.blackMinorSquare == NO_SQUARE)
+    if (v.nLoneQueenClass == 0)
         return false;
+    const bool bNearTheEnd = node.m_shPliesLeft < 17;
+    if (v.blackMinorSquare == NO_SQUARE)
+        return bNearTheEnd;
     if (v.bBlackMinorUnattacked && m.move.m_to == v.blackMinorSquare)
         m.bonusCount -= 7;
     const bool bBishop = node.m_squares[v.blackMinorSquare] == BLACK_BISHOP;
     if (bBishop && v.kingsDistance < 4 && node.m_shPliesLeft >= 19 && DoesCheckForceKingToEdge(child))
         m.baseScore -= 2;
-    if (node.m_shPliesLeft < 17 || v.bishopRaceNode < 8 || m.move.m_to == v.blackMinorSquare)
+    if (bNearTheEnd)
+        return true;
+    if (v.bishopRaceNode < 8 || m.move.m_to == v.blackMinorSquare)
         return false;
     if (bBishop && m.bishopRaceValue < 5 && (!v.bQueenEndgameMode || m.whiteKingApproach >= v.whiteKingApproachNode))
         m.baseScore += 18;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
@@ -10,6 +11,7 @@
 #include "search/heuristics/SecondPassPawnRuns.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "board/NodeStack.h"
+#include "board/predicates/ChecksProbe.h"
 #include "board/predicates/KingZoneCounts.h"
 #include "board/predicates/PawnScans.h"
 #include "search/heuristics/BlackKingPawnRoutes.h"
@@ -39,7 +41,78 @@ int ClassifyBlackPawnWays(TChessboard& child, int P)
 
 } // namespace
 
-void ScoreBlackPawnWays(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+namespace {
+
+// The white king beside the push square of an unstoppable black pawn that
+// Black does not cover, with no white man on the pawn's capture squares.
+void ScoreKingBesidePushSquare(const TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int P = v.advancedBlackPawnSquare;
+    if (P == NO_SQUARE || P < 8 || !v.bBlackPawnUnstoppable)
+        return;
+    const int f = SquareFile(P), r = SquareRank(P) - 1;
+    if (SquareDistance(child.WhiteKingSquare(), MakeSquare(f, r)) > 1 || child.IsSquareAttackedByBlack(f, r))
+        return;
+    for (const int df : {-1, 1})
+        if (f + df >= 0 && f + df < 8 && IsWhitePiece(node.m_squares[MakeSquare(f + df, r)]))
+            return;
+    m.bonusCount -= 3;
+}
+
+// Black can take the checker on c: the moving man as any single checker,
+// a discovering one only with the king.
+bool CanBlackTakeChecker(TChessboard& child, int c, bool bMovedPiece)
+{
+    if (bMovedPiece)
+        return IsCheckAnswered(child, c);
+    const int K = child.BlackKingSquare();
+    return SquareDistance(c, K) == 1 && !child.IsAttackedWithSquareVacated(SquareFile(c), SquareRank(c), K);
+}
+
+// The checker watches the promotion square q along its own kind of line.
+bool WatchesPromotionSquare(TPieceCode checker, int c, int q)
+{
+    const int df = std::abs(SquareFile(c) - SquareFile(q)), dr = std::abs(SquareRank(c) - SquareRank(q));
+    const int kind = PieceKind(checker);
+    if ((kind == KIND_ROOK || kind == KIND_QUEEN) && (df == 0 || dr == 0))
+        return true;
+    if ((kind == KIND_BISHOP || kind == KIND_QUEEN) && df == dr)
+        return true;
+    return kind == KIND_KNIGHT && df * dr == 2;
+}
+
+// A check that Black cannot simply take, given by a man that also watches
+// the promotion square of a black pawn one step from queening that no
+// white officer stops: the pawn is held while the king answers.
+void ScoreCheckWatchingPromotion(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    const int P = v.advancedBlackPawnSquare;
+    const int h = child.m_blackKingChecker;
+    if (P == NO_SQUARE || h == NO_CHECK || v.nPawnRaceClass != 0 || !v.bBlackPawnUnstoppable || SquareRank(P) != 1)
+        return;
+    int c = h;
+    if (h == DOUBLE_CHECK) {
+        c = GetCheckingPieceSquare(child);
+    } else if (CanBlackTakeChecker(child, h, h == m.move.m_to)) {
+        return;
+    }
+    if (c < 0 || c > 63)
+        return;
+    m.baseScore -= 1;
+    const int q = P - 8;
+    const TPieceCode checker = child.m_squares[c];
+    if (!WatchesPromotionSquare(checker, c, q))
+        return;
+    if (PieceKind(checker) != KIND_KNIGHT && c != q) {
+        board_scratch::TLiftedMan pawn(node, P);
+        board_scratch::TLiftedMan king(node, node.BlackKingSquare());
+        if (!geometry::IsLineClear(node.m_squares, c, q))
+            return;
+    }
+    m.bonusCount -= endgame_material::BlackOfficers(child) == 0 ? 4 : 2;
+}
+
+void ScoreBlackPawnClass(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     const int P = v.advancedBlackPawnSquare;
     if (v.bLockedPosition || P == NO_SQUARE || m.move.m_to == P || child.m_squares[P] != BLACK_PAWN)
@@ -68,6 +141,17 @@ void ScoreBlackPawnWays(TChessboard& node, TChessboard& child, const TSecondPass
         m.bonusCount += k;
     else
         m.baseScore += 2 * k;
+}
+
+} // namespace
+
+void ScoreBlackPawnWays(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
+{
+    if (!v.bLockedPosition)
+        ScoreCheckWatchingPromotion(node, child, v, m);
+    ScoreBlackPawnClass(node, child, v, m);
+    if (!v.bLockedPosition)
+        ScoreKingBesidePushSquare(node, child, v, m);
 }
 
 void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
@@ -291,7 +375,8 @@ void ScoreBlackPawnAdvance(TChessboard&, TChessboard& child, const TSecondPassNo
     if (P != NO_SQUARE && P < 24)
         return;
     const uint8_t q = FindRunningBlackPawn(child);
-    if (q == NO_SQUARE)
+    // Against the node's unstoppable pawn only a pawn nearer promotion counts.
+    if (q == NO_SQUARE || (P != NO_SQUARE && v.bBlackPawnUnstoppable && SquareRank(q) >= SquareRank(P)))
         return;
     TMove moves[MOVE_LIST_SIZE];
     const int n = child.GenerateBlackMovesFromSquare(q, moves);

@@ -6,9 +6,11 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
 #include "board/predicates/BishopReach.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/BlackMaterialTest.h"
 #include "search/heuristics/SecondPass.h"
 #include "search/heuristics/KingRouteToBlackKing.h"
 #include "search/heuristics/SecondPassPawnRuns.h"
@@ -252,6 +254,16 @@ void ScoreKnight(TChessboard& node, TChessboard& child, const TSecondPassNode& v
         m.baseScore -= a;
     else
         m.baseScore += (a < 0) + (a < 1) - 1;
+    if (bHeavy)
+        return;
+    // Without rooks and queens the knight is rated against Black's pawns: a
+    // move to a square where it stops them comes first; racing a pawn that
+    // wins, a far knight that comes nearer to it does too.
+    const int F = m.move.m_from, T = m.move.m_to, P = v.advancedBlackPawnSquare;
+    if (P != NO_SQUARE || !bNoLists)
+        m.baseScore += 3 * v.knightStop[F] - 3 * RateKnightAgainstBlackPawns(child, T, P, v.watchedPawnsA, v.watchedPawnsB);
+    if (v.bBlackPawnWinsRace && P != NO_SQUARE && SquareDistance(F, P) >= 4)
+        m.bonusCount += SquareDistance(T, P) - SquareDistance(F, P);
 }
 
 // A promotion is tried early, a queen's earliest; a pawn that runs through
@@ -411,11 +423,38 @@ bool ScoreKingAgainstLoneRook(TChessboard& node, TChessboard& child, const TSeco
     return true;
 }
 
+// Some square of the list below the rank holds a black pawn.
+bool HasBlackPawnBelowRank(const TChessboard& node, const TSquareList& list, int rank)
+{
+    for (int i = 0; i < list.m_nCount; ++i)
+        if (SquareRank(list.m_squares[i]) < rank && node.m_squares[list.m_squares[i]] == BLACK_PAWN)
+            return true;
+    return false;
+}
+
+// The king's approach is weighed loosely (by the distance alone) against a
+// checking rook or queen, a pawn race or a thin shelter; tightly (every line
+// counts) where White's officer stops the running black pawn; and loosely
+// again where Black's pawns are watched and Black keeps enough material for
+// White's few officers to stay back.
+bool UsesDefaultApproachFormula(TChessboard& node, const TSecondPassNode& v)
+{
+    if (v.whiteKingCheckerCode >= BLACK_ROOK || v.nPawnRaceClass != 0 || v.bBlackKingShelterThin)
+        return true;
+    if (v.advancedBlackPawnSquare < 64 && v.pawnStopTable[v.advancedBlackPawnSquare] != 0)
+        return false;
+    return v.watchedPawnsA.m_nCount != 0 && IsBlackMaterialTestMet(node);
+}
+
 // The white king's approach to the black king, by the distance in king
 // steps and along the lines.
 void ScoreKingApproach(TChessboard& node, TChessboard& child, const TSecondPassNode& v, TSecondPassMove& m)
 {
     if (v.bLockedPosition || v.bSplitPawnsVsRook)
+        return;
+    // A black pawn no white officer stops leaves the king no time to close in.
+    const int P = v.advancedBlackPawnSquare;
+    if (P < 64 && v.bBlackPawnUnstoppable && v.pawnStopTable[P] == 0)
         return;
     const int approach = ApproachDelta(m.whiteKingApproach, v.whiteKingApproachNode);
     if (v.bQueenEndgameMode) {
@@ -430,15 +469,20 @@ void ScoreKingApproach(TChessboard& node, TChessboard& child, const TSecondPassN
     }
     const int K = node.BlackKingSquare(), T = m.move.m_to;
     int s = SquareDistance(T, K), md = Manhattan(T, K);
-    if (m.capturedPiece && !m.bPawnCapture && m.checkClass == 0) {
+    // A king that takes a man only it can take counts as a step towards the
+    // black king, unless it takes a minor or a pawn while a watched black
+    // pawn stands lower down.
+    if (m.capturedPiece && !m.bPawnCapture && m.checkClass == 0 &&
+        !(m.capturedValue < 3 && HasBlackPawnBelowRank(node, v.watchedPawns, SquareRank(T)))) {
         uint8_t reach[MAX_ATTACKERS * 2];
-        if (node.m_whiteKingChecker != NO_CHECK || node.ListWhitePiecesAbleToCapture(SquareFile(T), SquareRank(T), reach) == 0) {
+        if (node.m_whiteKingChecker != NO_CHECK ||
+            ListWhitePiecesReachingSquareExt(node, SquareFile(T), SquareRank(T), reach) == 0) {
             s = v.kingsDistance - 1;
             md = v.kingsManhattan - 2;
         }
     }
     int f = 0, x = 0;
-    if (v.whiteKingCheckerCode >= BLACK_ROOK || v.nPawnRaceClass != 0 || v.bBlackKingShelterThin) {
+    if (UsesDefaultApproachFormula(node, v)) {
         f = s - (v.kingsManhattan - md) / 2 - v.kingsDistance;
     } else if (v.bPawnPromotes || (v.nBlackOfficers >= 2 && node.m_nWhiteQueens > 0 && node.m_nWhitePawns > 0)) {
         x = s - (v.kingsManhattan - md) / 2 - v.kingsDistance;

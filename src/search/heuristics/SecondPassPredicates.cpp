@@ -9,8 +9,11 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/BoardSolveFields.h"
 #include "board/BoardTables.h"
+#include "board/EndgameMaterial.h"
 #include "board/SideMoves.h"
+#include "board/SpecialHeuristics.h"
 #include "board/predicates/CapturePredicates.h"
 #include "board/HeuristicQueries.h"
 #include "board/predicates/BlackLineMoves.h"
@@ -1011,4 +1014,37 @@ uint8_t FindHangingWhiteOfficer(TChessboard& b)
         }
     }
     return NO_SQUARE;
+}
+
+// A new piece that guards the node's hanging officer from behind its only
+// black taker, Black's last officer, and that Black cannot take back safely:
+// no black man reaches it, or only one officer that White then takes.
+bool DoesPromotionCoverHangingOfficer(TChessboard& child, const TMove& move, int q, int value)
+{
+    const int to = move.m_to;
+    if (move.PromotionKind() == 0 || value < 2 || q > 63 || endgame_material::BlackOfficers(child) != 1)
+        return false;
+    uint8_t list[MAX_ATTACKERS * 2];
+    if (child.ListBlackPiecesAbleToCapture(SquareFile(q), SquareRank(q), list) != 1)
+        return false;
+    const int taker = list[0] & 63;
+    if (!IsBlackOfficer(child.m_squares[taker]) || !child.CanPieceReachWithSquareEmptied(q, to, taker))
+        return false;
+    const uint8_t n = ListBlackPiecesReachingSquareExt(child, SquareFile(to), SquareRank(to), list);
+    if (n == 0)
+        return true;
+    const int retaker = list[0] & 63;
+    return n == 1 && IsBlackOfficer(child.m_squares[retaker]) &&
+           child.IsAttackedWithSquareVacated(SquareFile(to), SquareRank(to), retaker);
+}
+
+bool IsDontLetFigureUnblockSquare(const TChessboard& board, int s)
+{
+    if (!(board.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) || !board.m_pContext)
+        return false;
+    const TGuardedFigureList& list = board.m_pContext->Fields().m_guardedFigures;
+    for (int i = 0; i < list.m_nCount && i < 8; ++i)
+        if (board.m_dontLetFigureUnblockSquares[i] == s && list.m_currentSquares[i] == s)
+            return true;
+    return false;
 }

@@ -190,3 +190,12 @@ bool PinsBlackPieceToKing(const TChessboard& board, int S);
 // White's hold on the promotion square in front of a black pawn on (file,
 // rank) given both sides' material: at least 1 when White holds it.
 int EvaluateWhitePieceSafety(TChessboard& board, int file, int rank);
+
+// After a promotion (the child): the new man guards the node's hanging
+// officer on q (worth value) from behind Black's last officer, its only
+// taker, and Black cannot take the new man back safely.
+bool DoesPromotionCoverHangingOfficer(TChessboard& child, const TMove& move, int q, int value);
+
+// Under SH_DONTLETFIGUREUNBLOCK: a guarded figure stands on the square, in
+// the node's list and the search's alike.
+bool IsDontLetFigureUnblockSquare(const TChessboard& board, int s);

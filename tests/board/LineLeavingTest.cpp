@@ -1,0 +1,37 @@
+// Whether a white man can move other than along one line through it.
+
+#include <gtest/gtest.h>
+
+#include "board/RootPosition.h"
+#include "support/TestMoves.h"
+
+using test_support::SquareOf;
+
+TEST(LineLeaving, WhiteManMovesOffTheLine)
+{
+    const struct {
+        const char* fen;
+        const char* square;
+        int df, dr;
+        bool bMoves;
+    } cases[] = {
+        // The king's only free neighbour lies on the excluded line.
+        {"7k/8/8/8/8/8/PP6/K7 w - - 0 1", "a1", 1, 0, false},
+        {"7k/8/8/8/8/8/PP6/K7 w - - 0 1", "a1", 0, 1, true},
+        // A rook pinned on its file still moves along the file.
+        {"4r2k/8/8/8/4R3/8/8/4K3 w - - 0 1", "e4", 1, 0, true},
+        {"4r2k/8/8/8/4R3/8/8/4K3 w - - 0 1", "e4", 0, 1, false},
+        // A pinned knight has no move at all; a free one always has.
+        {"4r2k/8/8/8/4N3/8/8/4K3 w - - 0 1", "e4", 1, 0, false},
+        {"7k/8/8/8/4N3/8/8/4K3 w - - 0 1", "e4", 0, 1, true},
+        // No white man on the square.
+        {"7k/8/8/8/8/8/8/4K3 w - - 0 1", "e4", 1, 0, false},
+        {"7k/8/8/8/4r3/8/8/4K3 w - - 0 1", "e4", 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        TRootPosition root(c.fen);
+        const int s = SquareOf(c.square);
+        EXPECT_EQ(root.Root().TestKnightOrPieceReach(s & 7, s >> 3, c.df, c.dr), c.bMoves)
+            << c.fen << " " << c.square << " (" << c.df << "," << c.dr << ")";
+    }
+}
