@@ -5,6 +5,10 @@ bool TSolvingControl::SetCommand(uint8_t nCommand, int16_t shSelector)
     TSpinFlagGuard guard(m_SpinFlag);
     if (m_nCommand.load() == CMD_STOP)
         return false;
+    if (nCommand == CMD_STOP) {
+        StoreStopLocked(shSelector);
+        return true;
+    }
     m_shSelector.store(shSelector);
     m_nCommand.store(nCommand);
     return true;
@@ -18,6 +22,10 @@ bool TSolvingControl::RaiseCommand(uint8_t nCommand, int16_t shSelector)
         return false;
     if (nInForce == nCommand && shSelector != ALL_WORKERS && m_shSelector.load() != shSelector)
         return false;
+    if (nCommand == CMD_STOP) {
+        StoreStopLocked(shSelector);
+        return true;
+    }
     m_shSelector.store(shSelector);
     m_nCommand.store(nCommand);
     return true;
@@ -26,8 +34,7 @@ bool TSolvingControl::RaiseCommand(uint8_t nCommand, int16_t shSelector)
 void TSolvingControl::Cancel()
 {
     TSpinFlagGuard guard(m_SpinFlag);
-    m_shSelector.store(ALL_WORKERS);
-    m_nCommand.store(CMD_STOP);
+    StoreStopLocked(ALL_WORKERS);
 }
 
 void TSolvingControl::ClearJumpCommand()
@@ -35,4 +42,23 @@ void TSolvingControl::ClearJumpCommand()
     TSpinFlagGuard guard(m_SpinFlag);
     if (m_nCommand.load() == CMD_JUMP)
         m_nCommand.store(CMD_RUN);
+}
+
+void TSolvingControl::StoreStopLocked(int16_t shSelector)
+{
+    m_shSelector.store(shSelector);
+    m_nCommand.store(CMD_STOP);
+    // Only this flag is held: a follower never takes its source's.
+    if (shSelector == ALL_WORKERS && m_pStopFollower)
+        m_pStopFollower->Cancel();
+}
+
+TSolvingControl* TSolvingControl::SetStopFollower(TSolvingControl* pFollower)
+{
+    TSpinFlagGuard guard(m_SpinFlag);
+    TSolvingControl* pOld = m_pStopFollower;
+    m_pStopFollower = pFollower;
+    if (pFollower && StopsAll())
+        pFollower->Cancel();
+    return pOld;
 }

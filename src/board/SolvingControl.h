@@ -62,6 +62,14 @@ public:
     void Cancel();
     // A pending jump becomes run; any other command stays.
     void ClearJumpCommand();
+    // Under the spin flag: a stop with its selector, which reaches the
+    // follower's block too when it is for every worker.
+    void StoreStopLocked(int16_t shSelector);
+    // Makes pFollower (or nobody) the block of a copy of the problem that
+    // works for this solve (the heuristics probe): every later stop for all
+    // workers reaches it at once, and so does one in force now.  Returns the
+    // follower it replaces.
+    TSolvingControl* SetStopFollower(TSolvingControl* pFollower);
 
     // Whether the command in force (not run) is addressed to this worker.
     bool CommandAppliesTo(int16_t nWorkerId) const
@@ -73,6 +81,9 @@ public:
     bool StopsAll() const { return m_nCommand.load() == CMD_STOP && m_shSelector.load() == ALL_WORKERS; }
 
 private:
+    // Under the spin flag.
+    TSolvingControl* m_pStopFollower = nullptr;
+
     bool SelectorAddresses(int16_t nWorkerId) const
     {
         const int16_t shSelector = m_shSelector.load();

@@ -39,10 +39,7 @@ void TChessProblem::AddFoundSolution(const TMove& move)
     if (StopsAfterSolutions(m_FoundSolutions.Size())) {
         // The start node's problem is this one; its block steers every worker.
         TSolvingControl& control = m_pStartBoard && m_pStartBoard->m_pProblem ? *m_pStartBoard->m_pProblem : *this;
-        control.LockSpin();
-        control.m_shSelector.store(ALL_WORKERS);
-        control.m_nCommand.store(CMD_STOP);
-        control.UnlockSpin();
+        control.Cancel();
     }
 }
 

@@ -4,15 +4,36 @@
 #include "problems/StartingPositions.h"
 #include "search/main/RootSolve.h"
 
-uint32_t ProbeHeuristics(const TChessProblem& problem)
+namespace {
+
+// The copy follows the problem's stops while the probe runs.
+class TStopFollowing {
+public:
+    TStopFollowing(TSolvingControl& source, TSolvingControl& copy)
+        : m_source(source), m_pPrevious(source.SetStopFollower(&copy))
+    {
+    }
+    ~TStopFollowing() { m_source.SetStopFollower(m_pPrevious); }
+    TStopFollowing(const TStopFollowing&) = delete;
+    TStopFollowing& operator=(const TStopFollowing&) = delete;
+
+private:
+    TSolvingControl& m_source;
+    TSolvingControl* m_pPrevious;
+};
+
+} // namespace
+
+uint32_t ProbeHeuristics(TChessProblem& problem)
 {
     try {
         TChessProblem copy(problem);
         // The copy carries the command in force, but nothing will ever
         // resume it: a pause would hold the caller's thread for good.  A
-        // stop in force still ends the probe at once.
+        // stop, in force or given while the probe runs, ends it at once.
         if (copy.m_nCommand.load() != CMD_STOP)
             copy.m_nCommand.store(CMD_RUN);
+        const TStopFollowing following(problem, copy);
         TChessboard* pStart = copy.GetStartBoard();
         if (!pStart)
             return 0;

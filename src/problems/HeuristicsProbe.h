@@ -5,6 +5,7 @@ class TChessProblem;
 
 // The special-heuristics mask a solve of the problem would start with: the
 // root of a copy of the problem is prepared as a solve prepares it and its
-// mask read.  The problem itself is not touched.  0 (no heuristics) for a
-// position that cannot be solved or any other failure.
-uint32_t ProbeHeuristics(const TChessProblem& problem);
+// mask read.  The problem itself is not touched, but a stop of its solve
+// reaches the copy at once, so that the probe ends with it.  0 (no
+// heuristics) for a position that cannot be solved or any other failure.
+uint32_t ProbeHeuristics(TChessProblem& problem);

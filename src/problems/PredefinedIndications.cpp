@@ -23,7 +23,6 @@ bool IsPredefinedPosition(const TChessProblem& problem)
 void ApplyPredefinedIndications(TChessProblem& problem)
 {
     TSortIndications& out = problem.m_PredefinedSortIndications;
-    out.Clear();
     const TChessboard* pStart = problem.GetStartBoard();
     if (!pStart)
         return;

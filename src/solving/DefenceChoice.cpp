@@ -141,7 +141,8 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessboard& node, 
 TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, uint16_t plies,
                                          const std::vector<TMove>& candidates,
                                          const std::function<std::optional<TMove>()>& expected,
-                                         std::vector<TMove>* pAnswers)
+                                         std::vector<TMove>* pAnswers,
+                                         const std::vector<std::pair<TMove, TMove>>& proved)
 {
     // Every mating first move counts, and the window hears of none.
     TRestoreOnExit<uint8_t> mode(problem.m_byMode, MODE_ALL_SOLUTIONS);
@@ -162,8 +163,11 @@ TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& no
             return {};
         child.m_shPliesLeft = left;
         TMoveVector found(true);
+        for (const auto& [reply, answer] : proved)
+            if (reply == candidate)
+                found.AddUnique(answer);
         // A count the solve did not settle could hide a mating move.
-        if (!SolveAtDepth(problem, child, plies, plies != left, found) || found.Empty())
+        if (!SolveAtDepth(problem, child, plies, plies != left, found, !found.Empty()) || found.Empty())
             return {};
         const unsigned m = static_cast<unsigned>(found.Size());
         counted.push_back({{candidate, MoveToStringOnBoard(node, candidate), 0}, m, found[0]});
@@ -245,7 +249,8 @@ void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence&
     candidates.insert(candidates.end(), defence.m_Equivalent.begin(), defence.m_Equivalent.end());
     std::vector<TMove> answers;
     TMoveTexts list = FindBestDefenceWithShortMates(problem, node, defence.m_wMatePlies, candidates,
-                                                    [&node] { return SingleThreat(node); }, &answers);
+                                                    [&node] { return SingleThreat(node); }, &answers,
+                                                    defence.m_ProvedAnswers);
     if (list.empty())
         return;
     // The answers follow their replies through the promotion swap.

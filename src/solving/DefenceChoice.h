@@ -74,11 +74,14 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessboard& node, 
 // reply order, those whose only mate is the move `expected` names last (it
 // is asked only where it can tell two such replies apart); *pAnswers gets a
 // mating move after each.  Empty when a count could not be settled (a stop,
-// or a first move left undecided).
+// or a first move left undecided).  `proved` pairs a reply with a mate of
+// White within `plies` after it that an earlier search proved: the count
+// takes it as found and does not search it again.
 TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, uint16_t plies,
                                          const std::vector<TMove>& candidates,
                                          const std::function<std::optional<TMove>()>& expected,
-                                         std::vector<TMove>* pAnswers);
+                                         std::vector<TMove>* pAnswers,
+                                         const std::vector<std::pair<TMove, TMove>>& proved = {});
 
 // The reply to show among those the search found equally long: where at most
 // eight plies are left (ten when all solutions are asked), the defence list

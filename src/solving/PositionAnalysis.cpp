@@ -319,14 +319,18 @@ std::vector<TMove> FindOneColourBishopRegisterKeys(TChessProblem& problem, const
     return FindRegisterMatingMoves(reduced);
 }
 
-bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, bool bLaterDepth, TMoveVector& found)
+bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, bool bLaterDepth, TMoveVector& found,
+                  bool bKeysProved)
 {
     const TChessboard saved = node;
     bool bSettled = false;
     try {
         CheckStartingPosition(node, depth, false, nullptr);
         SolvePosition(false, node, depth, &found,
-                      {.m_bLaterDepth = bLaterDepth, .m_bClearRegister = false, .m_pbSettled = &bSettled});
+                      {.m_bLaterDepth = bLaterDepth,
+                       .m_bClearRegister = false,
+                       .m_bKeysProved = bKeysProved,
+                       .m_pbSettled = &bSettled});
     } catch (...) {
         node = saved;
         throw;
@@ -482,10 +486,13 @@ struct TDefenceSearch {
             m_out.m_wMatePlies = bRefutes ? 0 : matePlies;
             m_out.m_answer = bRefutes ? std::nullopt : answer;
             m_out.m_Equivalent.clear();
+            m_out.m_ProvedAnswers.clear();
             m_bChosen = true;
         } else if (bEqual) {
             m_out.m_Equivalent.push_back(reply);
         }
+        if ((bLonger || bEqual) && !bRefutes && answer)
+            m_out.m_ProvedAnswers.emplace_back(reply, *answer);
     }
 
     // One reply's result into the choice; false when a stop ended it.

@@ -24,8 +24,11 @@ struct TTimedMove {
 
 // One root solve of `node` (White to move) within `depth` plies, the keys
 // into `found`; true when it decided every first move, so that a key missing
-// from `found` is proved not to mate.  The node is left as it was.
-bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, bool bLaterDepth, TMoveVector& found);
+// from `found` is proved not to mate.  With bKeysProved the moves `found`
+// holds on entry are proved mates within `depth` and are not searched again.
+// The node is left as it was.
+bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, bool bLaterDepth, TMoveVector& found,
+                  bool bKeysProved = false);
 
 // The White moves the temporary register proves to mate within the node's
 // remaining plies, in generation order: moves that mate at once, and moves
@@ -119,6 +122,9 @@ struct TBestDefence {
     // White's quickest mating move after m_move, when the search of that
     // reply found one (a table or a register's length gives no move).
     std::optional<TMove> m_answer;
+    // The same for m_move and each of m_Equivalent whose search found one:
+    // (reply, White's proved quickest mate after it).
+    std::vector<std::pair<TMove, TMove>> m_ProvedAnswers;
     // Some reply could be settled neither way (a stop, or a first move left
     // undecided): the choice is not proved best.
     bool m_bUndecided = false;

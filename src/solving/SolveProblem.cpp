@@ -256,17 +256,6 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
 
     TMoveVector result(true);
     problem.m_PredefinedSortIndications.Clear();
-    // Known lines order the first moves; a line that cannot be read orders
-    // nothing more, which changes no result.
-    if (UsePredefinedIndications.load() != 0 || (problem.m_nOptions & OPT_STOPON4SOL)) {
-        try {
-            ApplyPredefinedIndications(problem);
-        } catch (const ChessException&) {
-            if (args.m_bWithWindow)
-                SolvingHost().ShowMessage(GetLangText("Błąd", "Error", "Помилка"),
-                                          "Error in predefined sort indications.", TMessageIcon::Information);
-        }
-    }
     if (!args.m_bRegressionRunning && (problem.m_nOptions & OPT_MIRRORONLY))
         return result;
 
@@ -328,17 +317,6 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
             problem.m_PredefinedSortIndications.Assign(problem.m_SortIndications);
         } else {
             problem.m_PredefinedSortIndications.Clear();
-    // Known lines order the first moves; a line that cannot be read orders
-    // nothing more, which changes no result.
-    if (UsePredefinedIndications.load() != 0 || (problem.m_nOptions & OPT_STOPON4SOL)) {
-        try {
-            ApplyPredefinedIndications(problem);
-        } catch (const ChessException&) {
-            if (args.m_bWithWindow)
-                SolvingHost().ShowMessage(GetLangText("Błąd", "Error", "Помилка"),
-                                          "Error in predefined sort indications.", TMessageIcon::Information);
-        }
-    }
             if (byUse == 1)
                 AddSortIndicationsFromVariant(problem.m_PredefinedSortIndications, *pMain);
             else
@@ -347,6 +325,17 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
             for (const auto& [number, entries] : problem.m_SortIndications.m_Entries)
                 for (const TSortIndicationEntry& e : entries)
                     problem.m_PredefinedSortIndications.AddEntry(e);
+        }
+        // Known lines of the position join them; a line that cannot be read
+        // orders nothing more, which changes no result.
+        if (UsePredefinedIndications.load() != 0 || (problem.m_nOptions & OPT_STOPON4SOL)) {
+            try {
+                ApplyPredefinedIndications(problem);
+            } catch (const ChessException&) {
+                if (args.m_bWithWindow)
+                    SolvingHost().ShowMessage(GetLangText("Błąd", "Error", "Помилка"),
+                                              "Error in predefined sort indications.", TMessageIcon::Information);
+            }
         }
         HandSortIndicationsToSearch(problem);
 

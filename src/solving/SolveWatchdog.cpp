@@ -58,10 +58,7 @@ void TSolveWatchdog::Loop()
     if (m_pbTimedOut)
         m_pbTimedOut->store(true);
     m_problem.m_bStopRequested.store(1);
-    m_problem.LockSpin();
-    m_problem.m_shSelector.store(ALL_WORKERS);
-    m_problem.m_nCommand.store(CMD_STOP);
-    m_problem.UnlockSpin();
+    m_problem.Cancel();
 }
 
 namespace {

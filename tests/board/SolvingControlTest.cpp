@@ -138,3 +138,66 @@ TEST(SolvingControl, ConcurrentWritersKeepCommandAndSelectorTogether)
     reader.join();
     EXPECT_EQ(mismatches.load(), 0);
 }
+
+// A stop for every worker reaches the follower's block at once, and so does
+// one in force when it starts following; a worker's own stop and the other
+// commands stay with the source, and nothing reaches a block that stopped
+// following.
+TEST(SolvingControl, AStopForEveryWorkerReachesTheFollower)
+{
+    const struct {
+        const char* what;
+        void (*give)(TSolvingControl&);
+        bool bReaches;
+    } cases[] = {
+        {"cancel", [](TSolvingControl& c) { c.Cancel(); }, true},
+        {"raised stop", [](TSolvingControl& c) { c.RaiseCommand(CMD_STOP, ALL_WORKERS); }, true},
+        {"set stop", [](TSolvingControl& c) { c.SetCommand(CMD_STOP, ALL_WORKERS); }, true},
+        {"a worker's stop", [](TSolvingControl& c) { c.RaiseCommand(CMD_STOP, 2); }, false},
+        {"pause", [](TSolvingControl& c) { c.SetCommand(CMD_PAUSE, ALL_WORKERS); }, false},
+    };
+    for (const auto& k : cases) {
+        TSolvingControl source, follower;
+        EXPECT_EQ(source.SetStopFollower(&follower), nullptr);
+        k.give(source);
+        EXPECT_EQ(follower.StopsAll(), k.bReaches) << k.what;
+        EXPECT_NE(follower.m_nCommand.load(), CMD_PAUSE) << k.what;
+    }
+    TSolvingControl source, follower, later;
+    source.Cancel();
+    source.SetStopFollower(&follower);
+    EXPECT_TRUE(follower.StopsAll()) << "a stop in force";
+    EXPECT_EQ(source.SetStopFollower(nullptr), &follower);
+    TSolvingControl other;
+    other.SetStopFollower(&later);
+    other.SetStopFollower(nullptr);
+    other.Cancel();
+    EXPECT_EQ(later.m_nCommand.load(), CMD_RUN) << "no longer following";
+}
+
+// Followers come and go on one thread while another stops the source: a
+// follower still following when the source stops everybody is stopped.
+TEST(SolvingControl, NoStopIsLostWhileFollowersComeAndGo)
+{
+    for (int round = 0; round < 20; ++round) {
+        TSolvingControl source;
+        std::atomic<int> started{0};
+        int lost = 0;
+        std::thread follow([&] {
+            for (int i = 0; i < 2000; ++i) {
+                TSolvingControl follower;
+                source.SetStopFollower(&follower);
+                started.fetch_add(1);
+                const bool bStopped = source.StopsAll();
+                source.SetStopFollower(nullptr);
+                if (bStopped && !follower.StopsAll())
+                    ++lost;
+            }
+        });
+        while (started.load() < round * 50)
+            std::this_thread::yield();
+        source.Cancel();
+        follow.join();
+        EXPECT_EQ(lost, 0) << round;
+    }
+}

@@ -82,3 +82,38 @@ TEST(HeuristicsProbe, TheMaskOfAPreparedRootWithoutTouchingTheProblem)
     EXPECT_EQ(p->m_nCommand.load(), CMD_PAUSE);
     p->m_nCommand.store(CMD_RUN);
 }
+
+namespace {
+
+TChessProblem* g_pProbedProblem = nullptr;
+bool g_bCopyStopped = false;
+int g_nPrompts = 0;
+
+// Stops the probed problem's solve from inside the probe, on its own thread.
+bool StopTheProbedSolve(TChessProblem& copy, TChessboard&)
+{
+    ++g_nPrompts;
+    g_pProbedProblem->Cancel();
+    g_bCopyStopped = &copy != g_pProbedProblem && copy.StopsAll();
+    return true;
+}
+
+} // namespace
+
+// A stop of the problem's solve given while the probe runs reaches the copy
+// at once, so that its next poll ends the probe; once the probe is over the
+// copy is no longer told.
+TEST(HeuristicsProbe, AStopGivenWhileTheProbeRunsReachesTheCopyAtOnce)
+{
+    auto p = Parse("1 #12 { FEN: 8/8/8/8/3k4/8/8/R6K }");
+    p->EnsureSearchContext();
+    g_pProbedProblem = p.get();
+    InstallHeuristicsPrompt(&StopTheProbedSolve);
+    ProbeHeuristics(*p);
+    InstallHeuristicsPrompt(nullptr);
+    EXPECT_EQ(g_nPrompts, 1);
+    EXPECT_TRUE(g_bCopyStopped);
+    TSolvingControl follower;
+    EXPECT_EQ(p->SetStopFollower(&follower), nullptr) << "the copy still follows";
+    p->SetStopFollower(nullptr);
+}

@@ -140,6 +140,53 @@ TEST(DefenceChoice, TheShownDefenceLeavesWhiteTheFewestMates)
     EXPECT_GT(reordered, 0u) << "no tie where the generation order's first reply leaves more mates";
 }
 
+// Counting a reply's mating moves with the ones the search already proved
+// taken as found gives the same defence list, the same answers and no more
+// nodes; with every mate the oracle knows taken as found, the list stays too.
+TEST(DefenceChoice, ACountTakesTheProvedMatesAsFound)
+{
+    size_t compared = 0;
+    uint64_t nodesSearched = 0, nodesTaken = 0;
+    ForEveryPositionAfterAWhiteMove(24, [&](TChessProblem& problem, TChessboard& start, const TMove& key, int,
+                                           const std::string& what) {
+        TChessboard* after = Play(start, key, true);
+        const TBestDefence d = FindBestDefence(problem, *after);
+        if (d.m_bRefutes || d.m_bNoReply || d.m_Equivalent.empty() || d.m_ProvedAnswers.empty())
+            return;
+        ++compared;
+        std::vector<TMove> candidates{d.m_move};
+        candidates.insert(candidates.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+        const int moves = (d.m_wMatePlies + 1) / 2;
+        std::vector<std::pair<TMove, TMove>> oracle;
+        for (const TMove& reply : candidates) {
+            after = Play(start, key, true);
+            TChessboard* child = Play(*after, reply, false);
+            ASSERT_NE(child, nullptr) << what;
+            for (const TMove& m : OracleMatingKeys(*child, moves))
+                oracle.emplace_back(reply, m);
+        }
+        for (const auto& proved : d.m_ProvedAnswers)
+            EXPECT_NE(std::find(oracle.begin(), oracle.end(), proved), oracle.end()) << what << ": not a quickest mate";
+        // Each count starts from an empty register, so that the nodes compare.
+        auto count = [&](const std::vector<std::pair<TMove, TMove>>& proved, uint64_t& nodes) {
+            problem.m_TempRegister->Clear(0, true);
+            after = Play(start, key, true);
+            const uint64_t before = problem.m_nProgressNodes.load();
+            const TMoveTexts list = FindBestDefenceWithShortMates(
+                problem, *after, d.m_wMatePlies, candidates, [] { return std::optional<TMove>{}; }, nullptr, proved);
+            nodes += problem.m_nProgressNodes.load() - before;
+            return list;
+        };
+        const TMoveTexts searched = count({}, nodesSearched);
+        ASSERT_FALSE(searched.empty()) << what;
+        EXPECT_EQ(count(d.m_ProvedAnswers, nodesTaken), searched) << what;
+        uint64_t ignored = 0;
+        EXPECT_EQ(count(oracle, ignored), searched) << what;
+    });
+    EXPECT_GT(compared, 5u);
+    EXPECT_LT(nodesTaken, nodesSearched);
+}
+
 // The queen promotion goes before an underpromotion on the same squares when
 // its flag is no worse; other records stay where they are.
 TEST(DefenceChoice, TheQueenPromotionIsShownBeforeAnUnderpromotion)

@@ -244,6 +244,8 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
     } else {
         count = board.GenerateWhiteMovesOutOfCheck(moves);
     }
+    if (options.m_bKeysProved && pSolutions)
+        count = RemoveFoundMoves(moves, count, *pSolutions);
 
     TMove proved[MOVE_LIST_SIZE];
     uint8_t nProved = 0;

@@ -29,6 +29,10 @@ struct TRootSolveOptions {
     bool m_bPrepareOnly = false;
     // The problem's solve-end callback after the passes.
     bool m_bFinalCallback = false;
+    // The moves *pSolutions holds on entry are proved mates within `plies`:
+    // they leave the root list unsearched, so that counting a position's keys
+    // does not prove again those an earlier search proved.
+    bool m_bKeysProved = false;
     // The pass the solve starts in once the register was cleared.
     uint8_t m_byStartPass = PASS_HEURISTICS;
     // Out, when given: the passes ended without a stop and with every first

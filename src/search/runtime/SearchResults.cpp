@@ -41,8 +41,7 @@ bool ClaimStopRequest(TChessboard& node)
         const uint8_t nCommand = pProblem->m_nCommand.load();
         const int16_t shSelector = pProblem->m_shSelector.load();
         if (nCommand != CMD_STOP || w == ALL_WORKERS || shSelector == w) {
-            pProblem->m_shSelector.store(w);
-            pProblem->m_nCommand.store(CMD_STOP);
+            pProblem->StoreStopLocked(w);
             pProblem->UnlockSpin();
             state.m_bStopClaimed.store(1);
             return true;
