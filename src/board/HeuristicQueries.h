@@ -66,9 +66,9 @@ bool TestBlackKingPawnShelter(TChessboard& b);
 int GetLastMoveOriginSquare(const TChessboard& b);
 // A white pawn or knight attacks the square.
 bool IsSquareAttackedByWhitePawnOrKnight(TChessboard& b, int file, int rank);
-// The man on `from` is put on `to` (what stood there taken off), the test of
-// the square `a` is made, and the board is put back.
-bool TestAfterPieceRelocation(TChessboard& b, int a, int from, int to);
+// The test of a square made on a board with a man moved (see
+// TestAfterPieceRelocation); the third argument is always 0.
+uint8_t TestSquareAfterRelocation(TChessboard& b, int file, int rank, int mode);
 // Two white rooks hold the black king on its lines.
 bool TestWhiteRooksAgainstBlackKing(TChessboard& b);
 // The white man on the square guards one of the black king's lines.

@@ -41,11 +41,11 @@ uint16_t CountWhitePiecesNextToBlackKing(TChessboard&) { return 255; }
 bool TestBlackKingPawnShelter(TChessboard&) { return true; }
 // The rook exchange in the reply ordering: no last move's origin is known,
 // and no exchange next to White's king is taken to gain Black the two-point
-// margin (the test of the relocated king's square is not built), so such a
-// capture is judged by the plain material and attacker counts.
+// margin, so such a capture is judged by the plain material and attacker
+// counts.
 int GetLastMoveOriginSquare(const TChessboard&) { return -1; }
 bool IsSquareAttackedByWhitePawnOrKnight(TChessboard&, int, int) { return true; }
-bool TestAfterPieceRelocation(TChessboard&, int, int, int) { return false; }
+uint8_t TestSquareAfterRelocation(TChessboard&, int, int, int) { return 0; }
 bool TestWhiteRooksAgainstBlackKing(TChessboard&) { return false; }
 bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
 uint8_t TestBlackPawnCentre(TChessboard&) { return 0; }

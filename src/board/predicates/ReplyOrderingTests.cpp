@@ -448,3 +448,13 @@ uint8_t CollectAttackedBlackPieces(const TChessboard& b, uint8_t* squares, uint8
     }
     return n;
 }
+
+uint8_t TestAfterPieceRelocation(TChessboard& node, int a, int from, int to)
+{
+    board_scratch::TSavedNode saved(node);
+    const TPieceCode man = node.m_squares[from];
+    board_scratch::RemoveMan(node, to);
+    board_scratch::RemoveMan(node, from);
+    node.SetSquare(static_cast<uint8_t>(to), man);
+    return TestSquareAfterRelocation(node, SquareFile(a), SquareRank(a), 0);
+}
