@@ -62,6 +62,13 @@ uint8_t CountBlackPawnsOnFirstTwoRanks(TChessboard& b);
 uint16_t CountWhitePiecesNextToBlackKing(TChessboard& b);
 // The black king's pawn shelter holds.
 bool TestBlackKingPawnShelter(TChessboard& b);
+// The square the last move came from, negative when none.
+int GetLastMoveOriginSquare(const TChessboard& b);
+// A white pawn or knight attacks the square.
+bool IsSquareAttackedByWhitePawnOrKnight(TChessboard& b, int file, int rank);
+// The test of a square made on a board with a man moved (see
+// TestAfterPieceRelocation); the third argument is always 0.
+uint8_t TestSquareAfterRelocation(TChessboard& b, int file, int rank, int mode);
 // Two white rooks hold the black king on its lines.
 bool TestWhiteRooksAgainstBlackKing(TChessboard& b);
 // The white man on the square guards one of the black king's lines.

@@ -39,6 +39,13 @@ uint16_t CountWhitePiecesNextToBlackKing(TChessboard&) { return 255; }
 // Taken to hold: a king reply after which White has no safe check is put
 // one point forward, not three.
 bool TestBlackKingPawnShelter(TChessboard&) { return true; }
+// The rook exchange in the reply ordering: no last move's origin is known,
+// and no exchange next to White's king is taken to gain Black the two-point
+// margin, so such a capture is judged by the plain material and attacker
+// counts.
+int GetLastMoveOriginSquare(const TChessboard&) { return -1; }
+bool IsSquareAttackedByWhitePawnOrKnight(TChessboard&, int, int) { return true; }
+uint8_t TestSquareAfterRelocation(TChessboard&, int, int, int) { return 0; }
 bool TestWhiteRooksAgainstBlackKing(TChessboard&) { return false; }
 bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
 uint8_t TestBlackPawnCentre(TChessboard&) { return 0; }

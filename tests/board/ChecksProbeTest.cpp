@@ -47,6 +47,7 @@ TEST(ChecksProbe, ProbeBlackRepliesFindsACheckNoCaptureAnswers)
         {"k7/8/8/8/N7/8/8/Q6K w - - 0 1", 1},          // Nb6+ with the queen's file opened
         {"8/8/8/4k3/4p3/2P5/3P4/7K w - - 0 1", 0},     // d4+ is taken en passant
         {"8/7p/8/4k3/8/2P5/3P4/7K w - - 0 1", 1},      // the same check with no pawn to take it
+        {"8/8/8/4k3/4p3/2P5/3P4/4R2K w - - 0 1", 1},   // the same check, the taker pinned on its file
         {"7k/8/6K1/8/8/8/8/6Q1 b - - 0 1", 0},         // Black to move
     };
     for (const auto& c : cases) {

@@ -343,3 +343,12 @@ TEST(ReplyOrderingTests, TheBlackOfficersWhiteMayWin)
         EXPECT_EQ(got, c.expected);
     }
 }
+
+TEST(ReplyOrderingTests, ARelocationTestPutsTheBoardBack)
+{
+    // The white king onto a black rook beside it, and a knight onto an
+    // empty square: the counts, the king's square and both squares return.
+    TChessboard b = BoardFromFen("4k3/8/8/8/8/8/3r4/2NK4 w");
+    Unchanged(b, [&] { return TestAfterPieceRelocation(b, SquareOf("d2"), SquareOf("d1"), SquareOf("d2")); });
+    Unchanged(b, [&] { return TestAfterPieceRelocation(b, SquareOf("b3"), SquareOf("c1"), SquareOf("b3")); });
+}

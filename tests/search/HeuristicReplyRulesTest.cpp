@@ -1166,3 +1166,28 @@ TEST(HeuristicReplyRules, LookingForAForcedMateAKingMoveIsScoredByWhitesSafeChec
         EXPECT_EQ(with.minor, without.minor);
     }
 }
+
+TEST(HeuristicReplyRules, ARookReplyOntoASquareWhiteContests)
+{
+    // Far enough from the leaves for the exchange test, under node flag 0x2
+    // with both squares far from the black king, so the line rules the
+    // exchange replaces add nothing themselves.
+    const struct {
+        const char* what;
+        const char* fen;
+        int major, minor;
+    } cases[] = {
+        {"undefended against a knight", "k2r4/8/8/8/8/8/4N3/7K b - - 0 1", 3, 0},
+        {"defended against a knight", "k2r4/8/8/4p3/8/8/4N3/7K b - - 0 1", 0, 2},
+        {"defended against a pawn", "k2r4/8/8/4p3/8/2P5/8/7K b - - 0 1", 3, 0},
+        {"defended against a queen", "k2r4/8/8/4p3/8/8/8/6QK b - - 0 1", 0, 0},
+        {"not reached", "k2r4/8/8/8/8/8/8/7K b - - 0 1", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TFixture f{c.what, c.fen, 9, NF_PRESELECTED, 0, PASS_FINAL, "d8d4", 255, 0, 0};
+        const TReplyScore s = Score(f);
+        EXPECT_EQ(s.major, c.major);
+        EXPECT_EQ(s.minor, c.minor);
+    }
+}

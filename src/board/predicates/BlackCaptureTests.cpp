@@ -60,18 +60,7 @@ bool CanBlackCaptureOn(TChessboard& b, int s)
     if ((checker != NO_CHECK && checker != s) || b.IsWhiteToMove())
         return false;
     // En passant of the white pawn that has just double-stepped onto s.
-    if (b.m_squares[s] != WHITE_PAWN || r != 3 || b.m_lastMove.m_to != s || b.m_lastMove.m_from + 16 != s)
-        return false;
-    for (int nf : {f - 1, f + 1}) {
-        if (nf < 0 || nf > 7 || b.m_squares[nf + 24] != BLACK_PAWN)
-            continue;
-        TMove ep{};
-        ep.m_from = static_cast<uint8_t>(nf + 24);
-        ep.m_to = static_cast<uint8_t>(s - 8);
-        if (!b.IsBlackEnPassantIllegal(ep))
-            return true;
-    }
-    return false;
+    return b.CanBlackTakeEnPassantOn(s);
 }
 
 bool CanBlackCaptureLastMovedPiece(TChessboard& b)

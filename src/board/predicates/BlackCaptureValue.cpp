@@ -15,21 +15,6 @@ bool CanBlackKingTake(TChessboard& b, int q)
     return !b.IsSquareCoveredByWhite(SquareFile(q), SquareRank(q));
 }
 
-bool CanBlackTakeEnPassant(TChessboard& b, int q)
-{
-    const TMove& last = b.m_lastMove;
-    if (b.m_squares[q] != WHITE_PAWN || SquareRank(q) != 3 || last.m_to != q || last.m_from + 16 != q)
-        return false;
-    for (int df : {-1, 1}) {
-        const int f = SquareFile(q) + df;
-        if (f < 0 || f > 7 || b.m_squares[q + df] != BLACK_PAWN)
-            continue;
-        if (!b.IsBlackEnPassantIllegal(MakeMove(static_cast<uint8_t>(q + df), static_cast<uint8_t>(q - 8))))
-            return true;
-    }
-    return false;
-}
-
 bool CanBlackTakeMovedMan(TChessboard& b, int t)
 {
     if (CanBlackKingTake(b, t))
@@ -38,7 +23,7 @@ bool CanBlackTakeMovedMan(TChessboard& b, int t)
     if (b.m_blackKingChecker != NO_CHECK && b.m_blackKingChecker != t)
         return false;
     uint8_t taker;
-    return b.FindBlackPieceAttackingSquare(SquareFile(t), SquareRank(t), &taker) || CanBlackTakeEnPassant(b, t);
+    return b.FindBlackPieceAttackingSquare(SquareFile(t), SquareRank(t), &taker) || b.CanBlackTakeEnPassantOn(t);
 }
 
 namespace {
@@ -47,7 +32,7 @@ bool CanBlackTake(TChessboard& b, int q)
 {
     uint8_t taker;
     return CanBlackKingTake(b, q) || b.FindBlackPieceReachingSquare(SquareFile(q), SquareRank(q), &taker) ||
-           CanBlackTakeEnPassant(b, q);
+           b.CanBlackTakeEnPassantOn(q);
 }
 
 } // namespace

@@ -12,9 +12,6 @@ uint8_t GetBestBlackCaptureValue(TChessboard& node);
 // The black king takes on q: q is beside it and White does not cover q once
 // the king has left its square.
 bool CanBlackKingTake(TChessboard& b, int q);
-// A white pawn that has just made its double step to q is taken en passant by
-// a black pawn beside it without uncovering the black king.
-bool CanBlackTakeEnPassant(TChessboard& b, int q);
 // Black, to move, takes the white man that has just moved to t: by the king,
 // or (unless another man gives check) by any man, en passant included.
 bool CanBlackTakeMovedMan(TChessboard& b, int t);

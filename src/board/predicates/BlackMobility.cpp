@@ -3,6 +3,7 @@
 #include "board/AttackerScan.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/BlackPawnMoves.h"
 
 namespace {
 
@@ -37,37 +38,6 @@ constexpr std::initializer_list<std::pair<int, int>> kDiagonal = {{1, 1}, {1, -1
 constexpr std::initializer_list<std::pair<int, int>> kKnight = {{1, 2}, {2, 1}, {2, -1}, {1, -2},
                                                                 {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
 
-bool CanBlackPawnMove(TChessboard& b, int square)
-{
-    const int f = SquareFile(square), r = SquareRank(square);
-    if (r == 0)
-        return false;
-    if (b.m_squares[square - 8] == EMPTY && PinAllows(b, square, square - 8))
-        return true;
-    for (int df : {-1, 1}) {
-        if (!IsOnBoard(f + df, r - 1))
-            continue;
-        const int target = MakeSquare(f + df, r - 1);
-        if (IsWhitePiece(b.m_squares[target]) && PinAllows(b, square, target))
-            return true;
-    }
-    if (r != 3)
-        return false;
-    for (int df : {-1, 1}) {
-        if (!IsOnBoard(f + df, r))
-            continue;
-        const int beside = MakeSquare(f + df, r);
-        const TMove& last = b.m_lastMove;
-        if (b.m_squares[beside] != WHITE_PAWN || last.m_to != beside || last.m_from != beside - 16)
-            continue;
-        const int target = beside - 8;
-        if (PinAllows(b, square, target) &&
-            !b.DoesBlackEnPassantExposeKing(MakeMove(static_cast<uint8_t>(square), static_cast<uint8_t>(target))))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square)
@@ -78,7 +48,7 @@ uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square)
     case BLACK_BISHOP: return CanStep(b, square, kDiagonal) ? 1 : 0;
     case BLACK_QUEEN: return CanStep(b, square, kStraight) || CanStep(b, square, kDiagonal) ? 1 : 0;
     case BLACK_KNIGHT: return CanStep(b, square, kKnight) ? 1 : 0;
-    case BLACK_PAWN: return CanBlackPawnMove(b, square) ? 1 : 0;
+    case BLACK_PAWN: return CanBlackPawnMoveLegally(b, square) ? 1 : 0;
     default: return 0;
     }
 }

@@ -68,24 +68,12 @@ bool CanBlackPawnMoveLegally(const TChessboard& b, int s)
     if (r != 3)
         return false;
     const TMove& last = b.m_lastMove;
-    auto doubleStepBeside = [&](int nf) {
-        return b.m_squares[nf + 24] == WHITE_PAWN && last.m_from == nf + 8 && last.m_to == nf + 24;
+    auto takesEnPassant = [&](int df) {
+        const int nf = f + df;
+        return nf >= 0 && nf <= 7 && b.m_squares[nf + 24] == WHITE_PAWN && last.m_from == nf + 8 && last.m_to == nf + 24 &&
+               !const_cast<TChessboard&>(b).IsBlackEnPassantIllegal(MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(s - 8 + df)));
     };
-    auto opensNoLine = [&](int to) {
-        TMove m{};
-        m.m_from = static_cast<uint8_t>(s);
-        m.m_to = static_cast<uint8_t>(to);
-        return !const_cast<TChessboard&>(b).DoesBlackEnPassantExposeKing(m);
-    };
-    if (f > 0 && doubleStepBeside(f - 1)) {
-        if (PinAllows(b, s, -1) && opensNoLine(s - 9))
-            return true;
-        if (f == 7)
-            return false;
-    }
-    if (f < 7 && doubleStepBeside(f + 1))
-        return PinAllows(b, s, 1) && opensNoLine(s - 7);
-    return false;
+    return takesEnPassant(-1) || takesEnPassant(1);
 }
 
 bool CanBlackPawnCaptureFrom(const TChessboard& b, int s)

@@ -22,18 +22,7 @@ bool IsCheckAnswered(TChessboard& child, int t)
     uint8_t found[2];
     if (child.FindBlackPieceReachingSquare(SquareFile(t), SquareRank(t), found))
         return true;
-    if (child.m_squares[t] == WHITE_PAWN && SquareRank(t) == 3 && child.m_lastMove.m_to == t &&
-        child.m_lastMove.m_from == t - 16 && !child.IsWhiteToMove()) {
-        for (int df : {-1, 1}) {
-            const int f = SquareFile(t) + df;
-            if (f < 0 || f > 7 || child.m_squares[MakeSquare(f, 3)] != BLACK_PAWN)
-                continue;
-            const TMove capture{static_cast<uint8_t>(MakeSquare(f, 3)), static_cast<uint8_t>(t - 8), 0, 0};
-            if (!child.DoesBlackEnPassantExposeKing(capture))
-                return true;
-        }
-    }
-    return false;
+    return child.CanBlackTakeEnPassantOn(t);
 }
 
 namespace {

@@ -379,24 +379,6 @@ bool TestWhiteKingStepSquare(TChessboard& b, int file, int rank)
 
 namespace {
 
-// The checking pawn's double step can be taken en passant with Black's king
-// left safe.
-bool CanTakeDoubleStepEnPassant(TChessboard& child, int t)
-{
-    const TMove& last = child.m_lastMove;
-    if (last.m_to != t || last.m_from != t - 16 || SquareRank(t) != 3)
-        return false;
-    for (int side : {-1, 1}) {
-        const int file = SquareFile(t) + side;
-        if (file < 0 || file > 7 || child.m_squares[t + side] != BLACK_PAWN)
-            continue;
-        TMove capture[1] = {MakeMove(static_cast<uint8_t>(t + side), static_cast<uint8_t>(t - 8))};
-        if (child.FilterLegalBlackMoves(capture, 1) == 1)
-            return true;
-    }
-    return false;
-}
-
 bool IsCoveredWithBlackKingLifted(TChessboard& child, int t)
 {
     board_scratch::TSquareOverride lifted(child, child.BlackKingSquare(), EMPTY);
@@ -424,7 +406,7 @@ bool HasUncapturableCheckFromSquare(TChessboard& node, int a)
         uint8_t taker[2];
         if ((d <= 1 && !IsCoveredWithBlackKingLifted(child, t)) || child.FindBlackPieceReachingSquare(t & 7, t >> 3, taker))
             return false;
-        return child.m_squares[t] != WHITE_PAWN || !CanTakeDoubleStepEnPassant(child, t);
+        return !child.CanBlackTakeEnPassantOn(t);
     };
     return checking_moves::VisitManChecks<true>(node, a, K, true, visit);
 }
@@ -465,4 +447,14 @@ uint8_t CollectAttackedBlackPieces(const TChessboard& b, uint8_t* squares, uint8
         flags[n++] = cheapest < board_scratch::PieceValueOf(code) ? 1 : 0;
     }
     return n;
+}
+
+uint8_t TestAfterPieceRelocation(TChessboard& node, int a, int from, int to)
+{
+    board_scratch::TSavedNode saved(node);
+    const TPieceCode man = node.m_squares[from];
+    board_scratch::RemoveMan(node, to);
+    board_scratch::RemoveMan(node, from);
+    node.SetSquare(static_cast<uint8_t>(to), man);
+    return TestSquareAfterRelocation(node, SquareFile(a), SquareRank(a), 0);
 }

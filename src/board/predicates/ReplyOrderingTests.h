@@ -80,6 +80,11 @@ bool HasUncapturableCheckFromSquare(TChessboard& node, int square);
 // reaches), flag 1; a loose one White can take, flag 1 when the cheapest
 // taker is worth less.  Returns the number of entries.
 uint8_t CollectAttackedBlackPieces(const TChessboard& node, uint8_t* squares, uint8_t* flags);
+// The square test at `a` made with the man on `from` moved to `to` (what
+// stood on `to` taken off, counts and tracked squares kept right); the
+// board is put back afterwards.  The reply ordering moves the white king
+// onto the square of a capture this way.
+uint8_t TestAfterPieceRelocation(TChessboard& node, int a, int from, int to);
 // No pass, no castling right and no en-passant capture is left to tell the
 // position apart from its squares.
 bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& node);

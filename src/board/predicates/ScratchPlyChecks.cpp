@@ -153,17 +153,7 @@ bool TChessboard::HasUncapturableWhiteCheckAfterMove()
             uint8_t taker[2];
             const bool bKingTakes = SquareDistance(bk, t) == 1 && !coveredWithKingLifted();
             const bool bManTakes = copy.FindBlackPieceAttackingSquare(t & 7, t >> 3, taker);
-            bool bEnPassant = false;
-            if (copy.m_squares[t] == WHITE_PAWN && (t >> 3) == 3 && checks[i].m_from == t - 16) {
-                for (int side : {-1, 1}) {
-                    const int f = (t & 7) + side;
-                    if (bEnPassant || f < 0 || f > 7 || copy.m_squares[t + side] != BLACK_PAWN)
-                        continue;
-                    const TMove capture = MakeMove(static_cast<uint8_t>(t + side), static_cast<uint8_t>(t - 8));
-                    bEnPassant = !copy.IsBlackEnPassantIllegal(capture);
-                }
-            }
-            if (bKingTakes || bManTakes || bEnPassant)
+            if (bKingTakes || bManTakes || copy.CanBlackTakeEnPassantOn(t))
                 continue;
             return true;
         }

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdlib>
+#include <iterator>
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
@@ -1206,6 +1207,69 @@ bool IsQueenCaptureNoLoss(TChessboard& child, const TReply& r, const TNodeTerms&
     return B - 9 >= W + 5 && t.nBlackOfficers >= 3 && t.nWhiteOfficers <= 1;
 }
 
+// A rook reply onto a square White contests.  A capture that decides the
+// game on material is left to the line rules (false); so is a square White
+// does not reach, or a capture whose only answer is the checked white king
+// taking back while it can still block Black's promoting pawn.  Otherwise a
+// rook White attacks more often than Black defends, or wins with a cheaper
+// man, is searched later, and the line rules are skipped (true).
+bool ScoreRookExchange(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    const int W = WhiteMaterial(child), B = BlackMaterial(child);
+    const bool bTakesHeavy = r.capturedKind == KIND_ROOK || r.capturedKind == KIND_QUEEN;
+    const bool bTakesOfficer = r.capturedKind != 0 && r.capturedKind != KIND_PAWN;
+    if (bTakesHeavy && B - 5 >= W)
+        return false;
+    if (bTakesOfficer) {
+        if (const int o = GetLastMoveOriginSquare(child); o >= 0 && child.m_squares[o] >= 0x44)
+            return false;
+        // With the white king next to the square and nothing but the king to
+        // take back, the exchange is worth two points more to Black.
+        const int wk = child.WhiteKingSquare();
+        const int m = !t.bShallow13 && SquareDistance(r.to, wk) == 1 &&
+                              !child.IsSquareAttackedByBlackExceptKing(r.toFile, r.toRank) &&
+                              !IsSquareAttackedByWhitePawnOrKnight(child, r.toFile, r.toRank) &&
+                              TestAfterPieceRelocation(child, r.to, wk, r.to)
+                          ? 2
+                          : 0;
+        if (m + B - 5 >= W && t.nBlackOfficers >= 3)
+            return false;
+    }
+    uint8_t white[MAX_ATTACKERS + 2];
+    const int a = child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, white);
+    if (a == 0)
+        return false;
+    if (r.capturedKind && t.HasBlackPromoPawn() && a == 1 && (white[0] & 63) == child.WhiteKingSquare() && r.check &&
+        CanPawnBeBlockedNearWhiteKing(child, t.sqBlackPromoPawn))
+        return false;
+    uint8_t black[MAX_ATTACKERS + 2];
+    if (child.ListBlackPiecesAttackingSquareExt(r.toFile, r.toRank, black) < a) {
+        s.major += bTakesHeavy && B >= W && B >= 15 ? 2 : 3;
+        if (r.check)
+            s.major += node.m_shPliesLeft > 11 ? 3 : 2;
+        return true;
+    }
+    const uint8_t cheapest = node.PickLeastValuablePieceSquare(static_cast<uint8_t>(a), white);
+    if (cheapest >= 64)
+        return false;
+    const TPieceCode taker = node.m_squares[cheapest];
+    if (taker == WHITE_PAWN) {
+        s.major += 3;
+        return true;
+    }
+    if (taker != WHITE_BISHOP && taker != WHITE_KNIGHT)
+        return false;
+    if (!r.capturedKind)
+        s.minor += 2;
+    else if (SquareDistance(r.to, node.BlackKingSquare()) == 1)
+        s.minor -= 1;
+    if ((node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) &&
+        std::find(std::begin(node.m_dontLetFigureUnblockSquares), std::end(node.m_dontLetFigureUnblockSquares), r.from) !=
+            std::end(node.m_dontLetFigureUnblockSquares))
+        s.major += 1;
+    return true;
+}
+
 // Bishops, knights, rooks and queens.
 void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
@@ -1261,6 +1325,8 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         break;
     }
     case KIND_ROOK: {
+        if (!t.bShallow7 && !r.discoveredCheck && ScoreRookExchange(node, child, r, t, s))
+            break;
         if (node.m_nodeFlags & NF_PRESELECTED) {
             s.major += Sign(std::min(SquareDistance(r.to, bk), 3) - std::min(SquareDistance(r.from, bk), 3));
         } else if ((mask & SH_KEYLINE) && node.m_pProblem && r.toFile == node.m_pProblem->m_byKeyLineFile) {
