@@ -344,6 +344,36 @@ TEST(SecondPass, BlackPawnLetRunAndTheNoMoveTable)
     EXPECT_FALSE(HasPassedWhitePawnBelow(test_support::BoardFromFen("k7/8/4p3/8/4P3/8/8/K7 w - - 0 1"), SquareOf("e7")));
 }
 
+// Against the node's running pawn that no white officer stops, the child's
+// running pawn is played out only when it stands nearer promotion: the same
+// h4 pawn is left alone (its push would cost +2 were it stoppable); the b2
+// pawn the bishop unpins by leaving c1 queens (+3).
+TEST(SecondPass, BlackPawnAdvanceAgainstAnUnstoppablePawn)
+{
+    const struct {
+        const char *fen, *move;
+        bool bUnstoppable;
+        int bonus;
+    } cases[] = {
+        {"K7/8/k7/8/7p/8/8/N7 w - - 0 1", "a8b8", true, 0},
+        {"K7/8/k7/8/7p/8/8/N7 w - - 0 1", "a8b8", false, 2},
+        {"K7/8/8/8/7p/k7/1p6/2B5 w - - 0 1", "c1h6", true, 3},
+        {"K7/8/8/8/7p/k7/1p6/2B5 w - - 0 1", "a8b8", true, 0},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        ASSERT_EQ(v.advancedBlackPawnSquare, SquareOf("h4")) << c.fen;
+        v.bBlackPawnUnstoppable = c.bUnstoppable;
+        TChessboard* child = PlayMove(n.Root(), c.move);
+        ASSERT_NE(child, nullptr) << c.move;
+        TSecondPassMove m;
+        m.move = MoveOf(c.move);
+        ScoreBlackPawnAdvance(n.Root(), *child, v, m);
+        EXPECT_EQ(m.bonusCount, c.bonus) << c.fen << ' ' << c.move;
+    }
+}
+
 TEST(SecondPass, TwoKnightsKeepTheKingOnTheEdge)
 {
     TLongNode n("7k/8/5N2/6N1/8/8/8/K7 w - - 0 1");
@@ -1914,34 +1944,4 @@ TEST(SecondPass, CaptureTargetsOfTheNode)
     };
     const auto near = score(queen, "c1b2", far(false));
     EXPECT_EQ(score(queen, "c1b2", far(true)), std::pair(near.first - 2, near.second - 2));
-}
-
-// Against the node's running pawn that no white officer stops, the child's
-// running pawn is played out only when it stands nearer promotion: the same
-// h4 pawn is left alone (its push would cost +2 were it stoppable); the b2
-// pawn the bishop unpins by leaving c1 queens (+3).
-TEST(SecondPass, BlackPawnAdvanceAgainstAnUnstoppablePawn)
-{
-    const struct {
-        const char *fen, *move;
-        bool bUnstoppable;
-        int bonus;
-    } cases[] = {
-        {"K7/8/k7/8/7p/8/8/N7 w - - 0 1", "a8b8", true, 0},
-        {"K7/8/k7/8/7p/8/8/N7 w - - 0 1", "a8b8", false, 2},
-        {"K7/8/8/8/7p/k7/1p6/2B5 w - - 0 1", "c1h6", true, 3},
-        {"K7/8/8/8/7p/k7/1p6/2B5 w - - 0 1", "a8b8", true, 0},
-    };
-    for (const auto& c : cases) {
-        TLongNode n(c.fen);
-        TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
-        ASSERT_EQ(v.advancedBlackPawnSquare, SquareOf("h4")) << c.fen;
-        v.bBlackPawnUnstoppable = c.bUnstoppable;
-        TChessboard* child = PlayMove(n.Root(), c.move);
-        ASSERT_NE(child, nullptr) << c.move;
-        TSecondPassMove m;
-        m.move = MoveOf(c.move);
-        ScoreBlackPawnAdvance(n.Root(), *child, v, m);
-        EXPECT_EQ(m.bonusCount, c.bonus) << c.fen << ' ' << c.move;
-    }
 }
