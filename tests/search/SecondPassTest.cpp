@@ -481,6 +481,17 @@ TEST(SecondPass, CapturesOfTargets)
     TLongNode near("7r/1P4k1/8/8/8/8/8/K6R w - - 0 1");
     EXPECT_EQ(gain(near.Root(), "h1h8", noGuard), 0);
 
+    // In the far lone-queen ending: whether White takes on such a pawn at
+    // once (the queen from a3, not from a1).
+    for (const auto& [fen, bReach] : {std::pair{"k7/8/3p4/3P4/8/Q7/8/7K w - - 0 1", true},
+                                      std::pair{"k7/8/3p4/3P4/8/8/8/Q6K w - - 0 1", false}}) {
+        TLongNode far(fen, 17);
+        const TSecondPassNode w = AnalyzeSecondPassNode(far.Root(), TPreselectionFrame{});
+        ASSERT_TRUE(w.bQueenEndgameFar) << fen;
+        ASSERT_TRUE(w.targetSquares.Holds(static_cast<uint8_t>(SquareOf("d6")))) << fen;
+        EXPECT_EQ(w.bSquaresReachable, bReach) << fen;
+    }
+
     // The d6 pawn blocks the d5 pawn: taking it earns -2.
     TLongNode blocker("k7/8/R2p4/3P4/8/8/8/7K w - - 0 1");
     const TSecondPassNode v = AnalyzeSecondPassNode(blocker.Root(), TPreselectionFrame{});
@@ -1944,4 +1955,36 @@ TEST(SecondPass, CaptureTargetsOfTheNode)
     };
     const auto near = score(queen, "c1b2", far(false));
     EXPECT_EQ(score(queen, "c1b2", far(true)), std::pair(near.first - 2, near.second - 2));
+}
+
+TEST(SecondPass, WatchedPawnStops)
+{
+    // Free black pawns against White's officers: whether the king and a lone
+    // officer stop two of them (asked only in a pawn race), and per pawn
+    // whether a lone officer stops it (nothing is marked with two officers).
+    const struct {
+        const char* fen;
+        int nPawnRaceClass;
+        bool bStopsTwo;
+        std::vector<const char*> stopped;
+    } cases[] = {
+        {"k7/8/8/8/1p6/8/6p1/R5K1 w - - 0 1", 1, true, {"b4", "g2"}},
+        {"k7/8/8/8/1p6/8/6p1/R5K1 w - - 0 1", 0, false, {"b4", "g2"}},
+        {"k7/8/8/8/1p6/8/6p1/5BK1 w - - 0 1", 1, false, {"g2"}}, // b4, the advanced pawn, is out of the bishop's way
+        {"k7/8/8/8/1p6/8/6p1/R4NK1 w - - 0 1", 1, false, {}},
+        {"k7/8/8/8/8/8/1p4p1/7K w - - 0 1", 1, false, {}},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        TPreselectionFrame frame{};
+        frame.nPawnRaceClass = c.nPawnRaceClass;
+        const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), frame);
+        EXPECT_EQ(v.blackPawnsToStop.m_nCount, 2) << c.fen;
+        EXPECT_EQ(v.bStopsTwoPawns, c.bStopsTwo) << c.fen << " race " << c.nPawnRaceClass;
+        for (int s = 0; s < 64; ++s) {
+            const bool bStopped = std::any_of(c.stopped.begin(), c.stopped.end(),
+                                              [&](const char* name) { return SquareOf(name) == s; });
+            EXPECT_EQ(v.pawnStopTable[s], bStopped ? 1 : 0) << c.fen << " square " << s;
+        }
+    }
 }
