@@ -344,6 +344,36 @@ TEST(SecondPass, BlackPawnLetRunAndTheNoMoveTable)
     EXPECT_FALSE(HasPassedWhitePawnBelow(test_support::BoardFromFen("k7/8/4p3/8/4P3/8/8/K7 w - - 0 1"), SquareOf("e7")));
 }
 
+// Against the node's running pawn that no white officer stops, the child's
+// running pawn is played out only when it stands nearer promotion: the same
+// h4 pawn is left alone (its push would cost +2 were it stoppable); the b2
+// pawn the bishop unpins by leaving c1 queens (+3).
+TEST(SecondPass, BlackPawnAdvanceAgainstAnUnstoppablePawn)
+{
+    const struct {
+        const char *fen, *move;
+        bool bUnstoppable;
+        int bonus;
+    } cases[] = {
+        {"K7/8/k7/8/7p/8/8/N7 w - - 0 1", "a8b8", true, 0},
+        {"K7/8/k7/8/7p/8/8/N7 w - - 0 1", "a8b8", false, 2},
+        {"K7/8/8/8/7p/k7/1p6/2B5 w - - 0 1", "c1h6", true, 3},
+        {"K7/8/8/8/7p/k7/1p6/2B5 w - - 0 1", "a8b8", true, 0},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        ASSERT_EQ(v.advancedBlackPawnSquare, SquareOf("h4")) << c.fen;
+        v.bBlackPawnUnstoppable = c.bUnstoppable;
+        TChessboard* child = PlayMove(n.Root(), c.move);
+        ASSERT_NE(child, nullptr) << c.move;
+        TSecondPassMove m;
+        m.move = MoveOf(c.move);
+        ScoreBlackPawnAdvance(n.Root(), *child, v, m);
+        EXPECT_EQ(m.bonusCount, c.bonus) << c.fen << ' ' << c.move;
+    }
+}
+
 TEST(SecondPass, TwoKnightsKeepTheKingOnTheEdge)
 {
     TLongNode n("7k/8/5N2/6N1/8/8/8/K7 w - - 0 1");
@@ -1660,38 +1690,6 @@ TEST(SecondPass, QueenEndingKingApproachInAPawnRace)
     EXPECT_EQ(score(true, "e2"), std::pair(-2, -4));
 }
 
-TEST(SecondPass, WatchedPawnStops)
-{
-    // Free black pawns against White's officers: whether the king and a lone
-    // officer stop two of them (asked only in a pawn race), and per pawn
-    // whether a lone officer stops it (nothing is marked with two officers).
-    const struct {
-        const char* fen;
-        int nPawnRaceClass;
-        bool bStopsTwo;
-        std::vector<const char*> stopped;
-    } cases[] = {
-        {"k7/8/8/8/1p6/8/6p1/R5K1 w - - 0 1", 1, true, {"b4", "g2"}},
-        {"k7/8/8/8/1p6/8/6p1/R5K1 w - - 0 1", 0, false, {"b4", "g2"}},
-        {"k7/8/8/8/1p6/8/6p1/5BK1 w - - 0 1", 1, false, {"g2"}}, // b4, the advanced pawn, is out of the bishop's way
-        {"k7/8/8/8/1p6/8/6p1/R4NK1 w - - 0 1", 1, false, {}},
-        {"k7/8/8/8/8/8/1p4p1/7K w - - 0 1", 1, false, {}},
-    };
-    for (const auto& c : cases) {
-        TLongNode n(c.fen);
-        TPreselectionFrame frame{};
-        frame.nPawnRaceClass = c.nPawnRaceClass;
-        const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), frame);
-        EXPECT_EQ(v.blackPawnsToStop.m_nCount, 2) << c.fen;
-        EXPECT_EQ(v.bStopsTwoPawns, c.bStopsTwo) << c.fen << " race " << c.nPawnRaceClass;
-        for (int s = 0; s < 64; ++s) {
-            const bool bStopped = std::any_of(c.stopped.begin(), c.stopped.end(),
-                                              [&](const char* name) { return SquareOf(name) == s; });
-            EXPECT_EQ(v.pawnStopTable[s], bStopped ? 1 : 0) << c.fen << " square " << s;
-        }
-    }
-}
-
 // The king's approach away from the queen endings: which formula weighs it,
 // and when a king's capture counts as a step towards the black king.
 TEST(SecondPass, KingApproachFormulaChoice)
@@ -1957,4 +1955,36 @@ TEST(SecondPass, CaptureTargetsOfTheNode)
     };
     const auto near = score(queen, "c1b2", far(false));
     EXPECT_EQ(score(queen, "c1b2", far(true)), std::pair(near.first - 2, near.second - 2));
+}
+
+TEST(SecondPass, WatchedPawnStops)
+{
+    // Free black pawns against White's officers: whether the king and a lone
+    // officer stop two of them (asked only in a pawn race), and per pawn
+    // whether a lone officer stops it (nothing is marked with two officers).
+    const struct {
+        const char* fen;
+        int nPawnRaceClass;
+        bool bStopsTwo;
+        std::vector<const char*> stopped;
+    } cases[] = {
+        {"k7/8/8/8/1p6/8/6p1/R5K1 w - - 0 1", 1, true, {"b4", "g2"}},
+        {"k7/8/8/8/1p6/8/6p1/R5K1 w - - 0 1", 0, false, {"b4", "g2"}},
+        {"k7/8/8/8/1p6/8/6p1/5BK1 w - - 0 1", 1, false, {"g2"}}, // b4, the advanced pawn, is out of the bishop's way
+        {"k7/8/8/8/1p6/8/6p1/R4NK1 w - - 0 1", 1, false, {}},
+        {"k7/8/8/8/8/8/1p4p1/7K w - - 0 1", 1, false, {}},
+    };
+    for (const auto& c : cases) {
+        TLongNode n(c.fen);
+        TPreselectionFrame frame{};
+        frame.nPawnRaceClass = c.nPawnRaceClass;
+        const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), frame);
+        EXPECT_EQ(v.blackPawnsToStop.m_nCount, 2) << c.fen;
+        EXPECT_EQ(v.bStopsTwoPawns, c.bStopsTwo) << c.fen << " race " << c.nPawnRaceClass;
+        for (int s = 0; s < 64; ++s) {
+            const bool bStopped = std::any_of(c.stopped.begin(), c.stopped.end(),
+                                              [&](const char* name) { return SquareOf(name) == s; });
+            EXPECT_EQ(v.pawnStopTable[s], bStopped ? 1 : 0) << c.fen << " square " << s;
+        }
+    }
 }
