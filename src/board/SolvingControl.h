@@ -76,6 +76,12 @@ public:
     {
         return m_nCommand.load() != CMD_RUN && SelectorAddresses(nWorkerId);
     }
+    // A jump or a stop addressed to this worker: the commands that end a
+    // search; a pause only holds it.
+    bool JumpOrStopAppliesTo(int16_t nWorkerId) const
+    {
+        return m_nCommand.load() >= CMD_JUMP && SelectorAddresses(nWorkerId);
+    }
     bool StopAppliesTo(int16_t nWorkerId) const { return m_nCommand.load() == CMD_STOP && SelectorAddresses(nWorkerId); }
     // A stop addressed to every worker (the whole solve ends), not to one.
     bool StopsAll() const { return m_nCommand.load() == CMD_STOP && m_shSelector.load() == ALL_WORKERS; }

@@ -44,19 +44,30 @@ TEST(ForcedWinLines, WithoutATargetNoDriverSearches)
     }
 }
 
-TEST(ForcedWinLines, ACommandToThisWorkerStopsEverySearch)
+// A jump or a stop for this worker (or all) ends every search; a pause only
+// holds the search, so the line it finds stays the one found without it.
+TEST(ForcedWinLines, AJumpOrStopToThisWorkerEndsEverySearch)
 {
-    TSearchRoot fork(kFork, 9);
-    TChessboard& node = fork.Root();
-    SetTarget(node, "b7");
-    TSearchProblem problem;
-    node.m_pProblem = &problem;
-    ASSERT_TRUE(problem.SetCommand(CMD_PAUSE, ALL_WORKERS));
-    TMove first{};
-    EXPECT_EQ(DeepenForcedWinLine(node, &first), 0);
-    EXPECT_EQ(DeepenShortForcedWinLine(node, &first), 0);
-    ASSERT_TRUE(problem.SetCommand(CMD_RUN, ALL_WORKERS));
-    EXPECT_EQ(DeepenForcedWinLine(node, &first), 1);
+    const struct {
+        uint8_t command;
+        bool bAll;        // addressed to every worker, else to the next one
+        uint16_t depth;   // the line's depth found, 0 none
+    } cases[] = {
+        {CMD_STOP, true, 0}, {CMD_JUMP, true, 0}, {CMD_PAUSE, true, 1}, {CMD_STOP, false, 1}, {CMD_RUN, true, 1},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot fork(kFork, 9);
+        TChessboard& node = fork.Root();
+        SetTarget(node, "b7");
+        TSearchProblem problem;
+        node.m_pProblem = &problem;
+        const int16_t worker = SolveStateOf(node).m_nWorkerId;
+        problem.m_shSelector.store(c.bAll ? ALL_WORKERS : static_cast<int16_t>(worker + 1));
+        problem.m_nCommand.store(c.command);
+        TMove first{};
+        EXPECT_EQ(DeepenForcedWinLine(node, &first), c.depth) << int(c.command) << " " << c.bAll;
+        EXPECT_EQ(DeepenShortForcedWinLine(node, &first), c.depth) << int(c.command) << " " << c.bAll;
+    }
 }
 
 // The strong defence test differs from the plain one on far heavy men and

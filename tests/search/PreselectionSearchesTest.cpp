@@ -121,19 +121,22 @@ TEST(KingApproachSquare, TheFallbackBesideAGuardOfTheKing)
 
 // A square next to the key square that only the key figure covers is
 // usable for the king's walk when, with the figure on its second square and
-// the king there, no Black move escapes the sea-snake mate tests.  With two
-// queens the squares around b4 pass and open the walk to b3; with one queen
-// Black escapes and no square qualifies.
+// the king there, no Black move escapes the sea-snake mate tests.  The white
+// pawn holds a3, which the square test opens otherwise: then a3 wins the tie
+// at distance one, met before b3.  With two queens the squares the rook
+// attacks pass and open the walk to b3; with one queen Black escapes and no
+// square qualifies.
 TEST(KingApproachSquare, SquaresTheEscapeTestProvesOpenTheWalk)
 {
     struct {
         const char* fen;
         const char* shifted; // the rook on its second square
-        int escape;          // the escape test's answer on a4 and c4
+        int escape;          // the escape test's answer on a4, b3 and c4
         const char* approach;
     } cases[] = {
-        {"8/7k/Q4Q2/8/1r6/8/1K6/8 w - - 0 1", "8/7k/Q4Q2/8/8/8/1K6/1r6 w - - 0 1", 1, "b3"},
-        {"8/7k/Q7/8/1r6/8/1K6/8 w - - 0 1", "8/7k/Q7/8/8/8/1K6/1r6 w - - 0 1", 0, nullptr},
+        {"8/7k/Q4Q2/8/1r6/P7/1K6/8 w - - 0 1", "8/7k/Q4Q2/8/8/P7/1K6/1r6 w - - 0 1", 1, "b3"},
+        {"8/7k/Q7/8/1r6/P7/1K6/8 w - - 0 1", "8/7k/Q7/8/8/P7/1K6/1r6 w - - 0 1", 0, nullptr},
+        {"8/7k/Q4Q2/8/1r6/8/1K6/8 w - - 0 1", "8/7k/Q4Q2/8/8/8/1K6/1r6 w - - 0 1", 1, "a3"},
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 7);
@@ -142,7 +145,7 @@ TEST(KingApproachSquare, SquaresTheEscapeTestProvesOpenTheWalk)
         record.m_sqKeyFigure = static_cast<uint8_t>(Sq("b4"));
         record.m_sqKeyFigureTarget = static_cast<uint8_t>(Sq("b1"));
         record.m_pcKeyFigure = BLACK_ROOK;
-        for (const char* square : {"a4", "c4"}) {
+        for (const char* square : {"a4", "b3", "c4"}) {
             TSearchRoot shifted(c.shifted, 7);
             TSquareList list;
             const int s = Sq(square);
@@ -150,10 +153,7 @@ TEST(KingApproachSquare, SquaresTheEscapeTestProvesOpenTheWalk)
                 << c.fen << " " << square;
         }
         const int approach = Unchanged(node, [&] { return FindWhiteKingApproachSquare(node, Sq("b4"), Sq("b1"), record); });
-        if (c.approach)
-            EXPECT_EQ(approach, Sq(c.approach)) << c.fen;
-        else
-            EXPECT_NE(approach, Sq("b3")) << c.fen;
+        EXPECT_EQ(approach, c.approach ? Sq(c.approach) : 255) << c.fen;
     }
 }
 

@@ -17,9 +17,11 @@ namespace {
 
 enum class TWinLineSearch : uint8_t { Plain, Scored, Extended };
 
+// A pause only holds the search: the line found after it must be the one
+// found without it.
 bool IsStopRequested(const TChessboard& node)
 {
-    return node.m_pProblem && node.m_pProblem->CommandAppliesTo(SolveStateOf(node).m_nWorkerId);
+    return node.m_pProblem && node.m_pProblem->JumpOrStopAppliesTo(SolveStateOf(node).m_nWorkerId);
 }
 
 template <TWinLineSearch K, bool bRoot>

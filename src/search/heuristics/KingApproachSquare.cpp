@@ -96,7 +96,7 @@ uint8_t FindWhiteKingApproachSquare(TChessboard& node, int a, int b, const TSeaS
     uint8_t grid[64];
     for (int s = 0; s < 64; ++s) {
         scratch.m_nCount = 0;
-        grid[s] = !IsAttackedByBlack(node, s) && IsLineCheckPossibleRecursive(node, s & 7, s >> 3, copy, scratch) ? 1 : 0;
+        grid[s] = !IsAttackedByBlack(node, s) && IsSeaSnakeKingSquare<SEA_SNAKE_0>(node, s & 7, s >> 3, copy, scratch, nullptr) != 0 ? 1 : 0;
     }
     grid[a] = grid[b] = 0;
 

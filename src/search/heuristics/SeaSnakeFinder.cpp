@@ -14,6 +14,7 @@
 #include "board/predicates/SeaSnakePredicates.h"
 #include "board/predicates/WhiteCaptureTests.h"
 #include "search/heuristics/DefendingBlackMen.h"
+#include "search/heuristics/SeaSnakeKingSquares.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 
@@ -485,7 +486,7 @@ void RecordSeaSnakeAtRoot(TChessboard& root)
     uint8_t passable[64];
     for (int s = 0; s < 64; ++s) {
         TSquareList scratch;
-        passable[s] = !root.IsSquareAttackedByBlack(s & 7, s >> 3) && IsLineCheckPossibleRecursive(root, s & 7, s >> 3, snake, scratch) ? 1 : 0;
+        passable[s] = !root.IsSquareAttackedByBlack(s & 7, s >> 3) && IsSeaSnakeKingSquare<SEA_SNAKE_0>(root, s & 7, s >> 3, snake, scratch, nullptr) != 0 ? 1 : 0;
     }
     AddReducedPosition(root, st.m_SeaSnake, passable, st.m_SeaSnake.m_sqKeyFigure, st.m_SeaSnake.m_sqKeyFigureTarget,
                        st.m_SeaSnake.m_sqSeaSnakeFrom, TResolvedSquares{});

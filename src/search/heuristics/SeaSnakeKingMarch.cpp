@@ -326,12 +326,10 @@ void SwitchOff(TChessboard& node)
     node.m_heurParams = node.ComputeHeurParams();
 }
 
-// A jump or a stop addressed to this worker; a pause only holds the search
-// and must not cost the node its moves.
+// A pause only holds the search and must not cost the node its moves.
 bool IsStopRequested(const TChessboard& node)
 {
-    return node.m_pProblem && node.m_pProblem->m_nCommand.load() >= CMD_JUMP &&
-           node.m_pProblem->CommandAppliesTo(SolveStateOf(node).m_nWorkerId);
+    return node.m_pProblem && node.m_pProblem->JumpOrStopAppliesTo(SolveStateOf(node).m_nWorkerId);
 }
 
 bool HasDutyMap(const TChessboard& node)

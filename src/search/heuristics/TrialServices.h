@@ -48,7 +48,3 @@ bool TestMateByChecksShallow(TChessboard& node, int depth);
 // After a White move: the class of the checking or threatening man (1 pawn
 // ... 5 king), 0 when the move falls into none.
 uint8_t ClassifyCheckingPiece(TChessboard& node, int flag);
-// The white king may use the square on its way to the key figure of the
-// record (the record and the list are scratch).
-bool IsLineCheckPossibleRecursive(TChessboard& node, int file, int rank, struct TSeaSnakeRecord& record,
-                                  struct TSquareList& list);

@@ -94,9 +94,6 @@ bool IsMarkedPosition(TChessboard&) { return false; }
 // Every White move is taken to fall into a class, so no king counts as
 // boxed in by an unclassified move.
 uint8_t ClassifyCheckingPiece(TChessboard&, int) { return 1; }
-// No square is usable for the white king's approach, so no approach square
-// is proposed on its strength.
-bool IsLineCheckPossibleRecursive(TChessboard&, int, int, TSeaSnakeRecord&, TSquareList&) { return false; }
 
 // Move-trial services of the relaxation's tests: no sub-search succeeds,
 // every white pawn may still promote (so no switch is kept alive for want

@@ -84,10 +84,7 @@ inline bool IsStopForWorker(TSearchProblem& problem, const TSolveState& st)
 // A jump or stop addressed to this worker (or all), read without the flag.
 inline bool IsJumpOrStopForWorker(const TSearchProblem& problem, const TSolveState& st)
 {
-    if (problem.m_nCommand.load() < CMD_JUMP)
-        return false;
-    const int16_t selector = problem.m_shSelector.load();
-    return selector == ALL_WORKERS || selector == st.m_nWorkerId;
+    return problem.JumpOrStopAppliesTo(st.m_nWorkerId);
 }
 
 // The node must leave without a result: a stop or jump for this worker, or
