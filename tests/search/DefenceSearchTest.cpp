@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "support/MateOracle.h"
+#include "support/TestMoves.h"
 #include "ShortTestSupport.h"
 #include "board/MoveText.h"
 #include "board/NodeStack.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/main/DefenceBookkeeping.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMates.h"
 #include "search/runtime/ProofNodeCounts.h"
@@ -342,4 +344,28 @@ TEST(DefenceRoot, ASecondRunSkipsKnownRefutationsAndSearchesTheDefenceAgain)
     });
     EXPECT_GT(refuted, 10);
     EXPECT_GT(mated, 5);
+}
+
+// A pause holds a solve; it does not end it.  A reply whose search answered
+// "no mate" while a pause is in force for every worker is still a
+// refutation: it is reported and keeps the root refuted.  Only a jump or a
+// stop makes such an answer meaningless.
+TEST(DefenceRoot, AReplyRefutingDuringAPauseStillRefutes)
+{
+    for (const uint8_t command : {CMD_RUN, CMD_PAUSE, CMD_JUMP, CMD_STOP}) {
+        TDefencePosition p(kMateInTwo, 3, 21, true);
+        TChessboard& black = CopyToChildSlot(p.Node());
+        TMove key = test_support::MoveOf("e3g4");
+        ASSERT_TRUE(black.MakeWhiteMove(key));
+        SolveStateOf(black).m_wDefenceRootPly = black.m_shPliesLeft;
+        main_search::TDefenceBookkeeping book(black);
+        ASSERT_TRUE(book.IsRoot());
+        p.problem.m_shSelector.store(ALL_WORKERS);
+        p.problem.m_nCommand.store(command);
+        TMove reply = test_support::MoveOf("e4d4");
+        book.WeighsFailure(reply, SR_NO_MATE);
+        const bool bEnds = command == CMD_JUMP || command == CMD_STOP;
+        EXPECT_EQ(book.Result(SR_MATE), bEnds ? SR_MATE : SR_NO_MATE) << int(command);
+        EXPECT_EQ(p.problem.m_reported.size(), bEnds ? 0u : 1u) << int(command);
+    }
 }

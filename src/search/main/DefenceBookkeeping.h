@@ -156,9 +156,12 @@ private:
         return false;
     }
 
+    // A jump or a stop for every worker: the search's "no mate" may then be
+    // an abandoned search.  A pause only holds the solve, so an answer given
+    // while it is in force is a real one.
     bool IsStopForAll() const
     {
-        return m_pProblem && m_pProblem->m_nCommand.load() != CMD_RUN && m_pProblem->m_shSelector.load() == ALL_WORKERS;
+        return m_pProblem && m_pProblem->m_nCommand.load() >= CMD_JUMP && m_pProblem->m_shSelector.load() == ALL_WORKERS;
     }
 
     // The length in plies of the mate the register knows for the reply's
