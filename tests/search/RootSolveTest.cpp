@@ -443,3 +443,41 @@ TEST(RootSolve, HeuristicsRelaxedToTheCorpusKeys)
         EXPECT_LE(root.m_passState, 2);
     }
 }
+
+// STOPRELAXHEURISTICSONFIRSTSOLUTION on one thread: once a key is proved
+// under the heuristics, the open first moves go straight to the pass
+// without them instead of down the relaxation ladder.  The passes change,
+// the keys do not.
+TEST(RootSolve, AKeyThatStopsTheRelaxationSendsTheOpenMovesToTheFinalPass)
+{
+    struct TRun {
+        std::vector<std::string> keys;
+        uint64_t nTried = 0; // first-move searches of all passes
+        bool bStopped = false;
+    };
+    const auto solve = [](const std::string& fen, int nMoves, uint32_t mask, bool bStopRelax) {
+        TRootSolveRun run(fen, nMoves);
+        run.problem.m_bStopRelaxHeuristicsOnFirstSolution = bStopRelax ? 1 : 0;
+        TChessboard& root = run.position.Root();
+        root.m_specialHeuristics = mask;
+        root.m_heurParams = root.ComputeHeurParams();
+        EXPECT_EQ(run.Solve(), SR_MATE) << fen;
+        return TRun{run.Keys(), run.problem.m_nFirstMovesTried.load(), run.problem.m_bRelaxationStopped.load() != 0};
+    };
+    const std::string fen = "3r4/2R1P2N/p3Bp2/K2PkP2/1P5P/2p1P3/pBp1R3/Q2N4 w - - 0 1";
+    const uint32_t mask = SH_KEEPKINGONTHEEDGE | SH_DONTLETFIGUREUNBLOCK;
+    const TRun ladder = solve(fen, 4, mask, false);
+    const TRun stopped = solve(fen, 4, mask, true);
+    EXPECT_EQ(ladder.keys, std::vector<std::string>{"d1c3"});
+    EXPECT_FALSE(ladder.bStopped);
+    EXPECT_TRUE(stopped.bStopped);
+    EXPECT_EQ(stopped.keys, ladder.keys);
+    EXPECT_LT(stopped.nTried, ladder.nTried);
+    // The corpus keys stay exact under the option.
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves < 3)
+            continue;
+        const TRun run = solve(e.m_fen, e.m_nMoves, SH_KEEPKINGONTHEEDGE | SH_SWEEPINGWHITEROOK | SH_DONTLEAVEMAINDIAGONAL, true);
+        EXPECT_EQ(run.keys, e.m_keys) << e.m_fen;
+    }
+}
