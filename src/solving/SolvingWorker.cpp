@@ -146,6 +146,7 @@ void RunSolvingWorker(TSolveThreadParams& params)
         problem.m_byFinishedThreads.fetch_add(1);
         return;
     }
+    state.m_nMaskAtRelaxation = node.m_specialHeuristics;
     UseHeuristicsKey(problem, node);
     if (node.m_passState == PASS_FINAL)
         problem.m_bPassWithoutHeuristics.store(1);
@@ -194,9 +195,15 @@ void RunSolvingWorker(TSolveThreadParams& params)
                 node.m_heurParams = node.ComputeHeurParams();
                 node.m_passState = PASS_FINAL;
             } else {
-                bRelaxed = RelaxRootHeuristics(node) != 0;
+                const uint8_t relaxed = RelaxRootHeuristics(node);
+                bRelaxed = relaxed != 0;
+                // A time-dependent step counts as one more pass, once for
+                // all the workers that make it.
+                if (relaxed & 0x80)
+                    problem.AddHeuristicsCombination(node.m_specialHeuristics, node.m_heurParams);
             }
             if (bRelaxed) {
+                state.m_nMaskAtRelaxation = node.m_specialHeuristics;
                 UseHeuristicsKey(problem, node);
             } else {
                 problem.m_bPassWithoutHeuristics.store(1);

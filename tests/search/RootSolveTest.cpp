@@ -426,15 +426,17 @@ TEST(RootMoveTests, WinByCaptureOnLastSquare)
     }
 }
 
+namespace {
+
 // Under heuristics the passes relax them step by step and the last pass
 // searches without them: the keys are still exactly the corpus keys.
-TEST(RootSolve, HeuristicsRelaxedToTheCorpusKeys)
+void ExpectCorpusKeysUnderRelaxedHeuristics(bool bStopRelax)
 {
-    const auto corpus = short_test::LoadCorpus();
-    for (const auto& e : corpus) {
+    for (const auto& e : short_test::LoadCorpus()) {
         if (e.m_nMoves < 3)
             continue;
         TRootSolveRun run(e.m_fen, e.m_nMoves);
+        run.problem.m_bStopRelaxHeuristicsOnFirstSolution = bStopRelax ? 1 : 0;
         TChessboard& root = run.position.Root();
         root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE | SH_SWEEPINGWHITEROOK | SH_DONTLEAVEMAINDIAGONAL;
         root.m_heurParams = root.ComputeHeurParams();
@@ -442,4 +444,48 @@ TEST(RootSolve, HeuristicsRelaxedToTheCorpusKeys)
         EXPECT_EQ(run.Keys(), e.m_keys) << e.m_fen;
         EXPECT_LE(root.m_passState, 2);
     }
+}
+
+} // namespace
+
+TEST(RootSolve, HeuristicsRelaxedToTheCorpusKeys)
+{
+    ExpectCorpusKeysUnderRelaxedHeuristics(false);
+}
+
+// The same when the first key stops the relaxation.
+TEST(RootSolveLong, HeuristicsRelaxedToTheCorpusKeysUntilTheFirstKey)
+{
+    ExpectCorpusKeysUnderRelaxedHeuristics(true);
+}
+
+// STOPRELAXHEURISTICSONFIRSTSOLUTION on one thread: once a key is proved
+// under the heuristics, the open first moves go straight to the pass
+// without them instead of down the relaxation ladder.  The passes change,
+// the keys do not.
+TEST(RootSolve, AKeyThatStopsTheRelaxationSendsTheOpenMovesToTheFinalPass)
+{
+    struct TRun {
+        std::vector<std::string> keys;
+        uint64_t nTried = 0; // first-move searches of all passes
+        bool bStopped = false;
+    };
+    // The key Nd1-c3 is proved under the edge and guarded-figure switches
+    // while other first moves stay open.
+    const auto solve = [](bool bStopRelax) {
+        TRootSolveRun run("3r4/2R1P2N/p3Bp2/K2PkP2/1P5P/2p1P3/pBp1R3/Q2N4 w - - 0 1", 4);
+        run.problem.m_bStopRelaxHeuristicsOnFirstSolution = bStopRelax ? 1 : 0;
+        TChessboard& root = run.position.Root();
+        root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE | SH_DONTLETFIGUREUNBLOCK;
+        root.m_heurParams = root.ComputeHeurParams();
+        EXPECT_EQ(run.Solve(), SR_MATE);
+        return TRun{run.Keys(), run.problem.m_nFirstMovesTried.load(), run.problem.m_bRelaxationStopped.load() != 0};
+    };
+    const TRun ladder = solve(false);
+    const TRun stopped = solve(true);
+    EXPECT_EQ(ladder.keys, std::vector<std::string>{"d1c3"});
+    EXPECT_FALSE(ladder.bStopped);
+    EXPECT_TRUE(stopped.bStopped);
+    EXPECT_EQ(stopped.keys, ladder.keys);
+    EXPECT_LT(stopped.nTried, ladder.nTried);
 }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,7 +151,9 @@ struct TTwoThreadSolve {
     int threads = 0;
 };
 
-inline TTwoThreadSolve SolveOnTwoThreads(TProblemCollection& collection, uint32_t mask)
+// prepare, when given, sets the start node's solving state up before the solve.
+inline TTwoThreadSolve SolveOnTwoThreads(TProblemCollection& collection, uint32_t mask,
+                                         const std::function<void(TChessboard&)>& prepare = {})
 {
     TChessProblem& problem = *collection.Find(1);
     problem.m_byRequestedThreads = 2;
@@ -157,6 +161,8 @@ inline TTwoThreadSolve SolveOnTwoThreads(TProblemCollection& collection, uint32_
     CheckStartingPosition(start, problem.m_wPlies, true, nullptr);
     start.m_specialHeuristics = mask;
     start.m_heurParams = start.ComputeHeurParams();
+    if (prepare)
+        prepare(start);
     TMoveVector solutions(true);
     TTwoThreadSolve out;
     out.threads = static_cast<TMultithreadedChessboard&>(start).m_shThreads;

@@ -1,11 +1,15 @@
-// The workers' catch-up with a first move's pass level once a key has
+// The workers' catch-up with a first move's pass level.  Once a key has
 // stopped the relaxation (STOPRELAXHEURISTICSONFIRSTSOLUTION in an
-// all-solutions solve): the moves still open go to the pass without
-// heuristics, so the solve ends and finds every key.
+// all-solutions solve), the moves still open go to the pass without
+// heuristics, so the solve ends and finds every key; a time-dependent step
+// counts as one more pass once, however many workers make it.
 #include <gtest/gtest.h>
 
 #include "SolvingFixtures.h"
 #include "board/SpecialHeuristics.h"
+#include "search/heuristics/HeuristicRelaxation.h"
+#include "search/main/RootSolve.h"
+#include "search/runtime/SearchContext.h"
 
 using namespace solving_test;
 
@@ -46,4 +50,86 @@ TEST(WorkerRelaxation, AKeyThatStopsTheRelaxationSendsTheOpenMovesToTheFinalPass
     EXPECT_TRUE(stopped.bStopped);
     EXPECT_EQ(stopped.keys, ladder.keys);
     EXPECT_LE(stopped.nTried, ladder.nTried);
+}
+
+namespace {
+
+// A clock that stands at the start of the pass: every time-dependent step
+// is taken within the time limit.
+const TSearchProblem* g_pTimedProblem = nullptr;
+uint64_t ClockAtPassStart() { return g_pTimedProblem->m_nPassStartTick.load(); }
+
+// The forced-mate ladder from kind 3 with no further kinds of its own: its
+// next steps are the time-dependent ones.
+void StartAtForcedMateKind3(TChessboard& start)
+{
+    TSolveState& st = SolveStateOf(start);
+    st.m_nFFMKind = 3;
+    st.m_byFFMKindAtStart = 3;
+    st.m_byFFMRelaxLimit = 0;
+    st.m_chFFMWithOtherHeuristics = -1;
+}
+
+struct TTimedRun {
+    std::vector<std::string> keys;
+    uint64_t nExpectedPasses = 0;
+    size_t nTriedKeys = 0;
+};
+
+TTimedRun SolveTimed(const std::string& fen, bool bTwoThreads)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3 AllSolutions\n{\n  FEN: " + fen + "\n}\n");
+    const uint32_t mask = SH_FINDFORCEDMATE | SH_AREKINGSNEAR;
+    g_pTimedProblem = collection.Find(1);
+    SetRelaxationClock(ClockAtPassStart);
+    TTimedRun run;
+    if (bTwoThreads) {
+        const TTwoThreadSolve solve = SolveOnTwoThreads(collection, mask, StartAtForcedMateKind3);
+        EXPECT_GE(solve.threads, 2);
+        EXPECT_EQ(solve.result, SR_MATE);
+        run.keys = solve.keys;
+    } else {
+        TChessProblem& problem = *collection.Find(1);
+        TChessboard& start = *problem.PrepareForSolving(1);
+        CheckStartingPosition(start, problem.m_wPlies, true, nullptr);
+        start.m_specialHeuristics = mask;
+        start.m_heurParams = start.ComputeHeurParams();
+        StartAtForcedMateKind3(start);
+        TMoveVector solutions(true);
+        EXPECT_EQ(SolvePosition<false>(start, problem.m_wPlies, &solutions, {}), SR_MATE);
+        run.keys = KeyTexts(std::vector<TMove>(solutions.begin(), solutions.end()));
+    }
+    SetRelaxationClock(nullptr);
+    const TChessProblem& problem = *collection.Find(1);
+    run.nExpectedPasses = problem.m_nExpectedPasses.load();
+    run.nTriedKeys = problem.m_TriedHeuristicsKeys.size();
+    return run;
+}
+
+} // namespace
+
+// Every time-dependent step of the forced-mate ladder is accepted, and each counts as one more pass.  The
+// workers record the key such a step reaches, so the step counts once
+// however many workers make it: the expected passes are those of the
+// one-thread solve, and the keys are the same.
+TEST(WorkerRelaxation, ATimeDependentStepCountsOnePassForAllWorkers)
+{
+    struct TCase {
+        const char* fen;
+        std::vector<std::string> keys;
+    };
+    const TCase cases[] = {
+        {"8/3P2P1/3N4/3k4/4N3/4K3/8/8", {"d7d8n", "g7g8q"}},
+        {"n3b3/Npp4R/p1pp4/k7/N7/Kp6/8/R5B1", {"a4b6", "a4c5", "g1d4", "g1e3", "g1f2"}},
+        {"1r5k/4NP1b/7K/8/6R1/8/8/8", {"g4g8"}},
+    };
+    for (const TCase& c : cases) {
+        const TTimedRun one = SolveTimed(c.fen, false);
+        const TTimedRun two = SolveTimed(c.fen, true);
+        EXPECT_EQ(one.keys, c.keys) << c.fen;
+        EXPECT_EQ(two.keys, c.keys) << c.fen;
+        EXPECT_GT(two.nTriedKeys, 0u) << c.fen;
+        EXPECT_EQ(two.nExpectedPasses, one.nExpectedPasses) << c.fen;
+    }
 }

@@ -331,7 +331,10 @@ TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutio
         }
         if (board.m_passState == PASS_FINAL && board.m_specialHeuristics != 0) {
             DropHeuristicsKey(problem, board);
-            if (plies > 1 && ((problem.m_byMode & MODE_ALL_SOLUTIONS) || !pSolutions || pSolutions->Empty())) {
+            // A key that stopped the relaxation sends the open moves to the
+            // pass without heuristics, whatever the thread count.
+            if (plies > 1 && !problem.m_bRelaxationStopped.load() &&
+                ((problem.m_byMode & MODE_ALL_SOLUTIONS) || !pSolutions || pSolutions->Empty())) {
                 board.m_passState = PASS_HEURISTICS;
                 const uint8_t relaxed = RelaxRootHeuristics(board);
                 if (relaxed != 0) {
