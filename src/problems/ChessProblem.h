@@ -248,7 +248,7 @@ public:
     bool HasPassMoveEntry() const;
     // The position after the move (the node itself for a pass) and the
     // squares, under the move in the per-first-move map.
-    void StoreFirstMoveEntry(TChessboard& node, const TMove& move, const TSquareList& squares);
+    void StoreFirstMoveEntry(TChessboard& node, const TMove& move, const TSquareList& squares) override;
     // Every proven position goes into the temporary register as a mate of
     // its plies (the node lends the rest of the record); while the register
     // is full, room is made first and a key that still does not fit is left

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/CapturedMan.h"
 #include "board/MoveText.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
@@ -16,6 +17,7 @@
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/TrialServices.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
 #include "support/MateCorpus.h"
@@ -45,6 +47,19 @@ std::vector<TMove> LegalWhiteMoves(TChessboard& root)
             legal.push_back(moves[i]);
     }
     return legal;
+}
+
+// A trial record whose child is the node after the move (made on the next
+// slot), and nothing else filled in.
+TMoveTrial TrialOfMove(TChessboard& node, const TMove& move)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = move;
+    EXPECT_TRUE(child.MakeWhiteMove(made));
+    TMoveTrial trial;
+    trial.Reset();
+    trial.m_pChild = &child;
+    return trial;
 }
 
 // The first pass over the root's legal moves, written to moves; legal
@@ -364,12 +379,8 @@ TEST(FirstPass, QueenCheckFlagRules)
 {
     TSearchRoot pawn("6k1/8/5p2/8/8/8/8/K4R2 w - - 0 1", 15);
     TChessboard& node = pawn.Root();
-    TChessboard& child = CopyToChildSlot(node);
-    TMove made{Sq("f1"), Sq("f6"), 0, 0};
-    ASSERT_TRUE(child.MakeWhiteMove(made));
-    TMoveTrial trial;
-    trial.Reset();
-    trial.m_pChild = &child;
+    TMoveTrial trial = TrialOfMove(node, TMove{Sq("f1"), Sq("f6"), 0, 0});
+    TChessboard& child = *trial.m_pChild;
     TFirstPassMove rook;
     rook.moverCode = WHITE_ROOK;
     rook.capturedClass = 1;
@@ -457,13 +468,8 @@ TEST(FirstPass, CaptureOfANewKingGuardOnAnUnblockSquare)
     TChessboard& node = CopyToChildSlot(white);
     TMove guard{Sq("c5"), Sq("e6"), 0, 0};
     ASSERT_NE(node.MakeBlackMove(guard, false), 0);
-    TChessboard& child = CopyToChildSlot(node);
     const TMove take{Sq("e1"), Sq("e6"), 0, 0};
-    TMove made = take;
-    ASSERT_TRUE(child.MakeWhiteMove(made));
-    TMoveTrial trial;
-    trial.Reset();
-    trial.m_pChild = &child;
+    TMoveTrial trial = TrialOfMove(node, take);
     TFirstPassMove rook;
     rook.moverCode = WHITE_ROOK;
     rook.capturedClass = 2;
@@ -738,12 +744,8 @@ TEST(FirstPass, OfficerCaptureRule)
         TChessboard& node = position.Root();
         node.m_specialHeuristics = c.mask;
         const TMove move{Sq("a1"), Sq("a5"), 0, 0};
-        TChessboard& child = CopyToChildSlot(node);
-        TMove made = move;
-        ASSERT_TRUE(child.MakeWhiteMove(made));
-        TMoveTrial trial;
-        trial.Reset();
-        trial.m_pChild = &child;
+        TMoveTrial trial = TrialOfMove(node, move);
+        TChessboard& child = *trial.m_pChild;
         trial.m_bGivesCheck = c.bCheck;
         trial.m_bCheckDefence = c.bReplyChecks;
         trial.m_nOfficerCaptureDefences = c.nOfficerCaptures;
@@ -755,4 +757,218 @@ TEST(FirstPass, OfficerCaptureRule)
         EXPECT_EQ(child.m_squares[Sq("a5")], WHITE_ROOK) << c.fen;
         EXPECT_EQ(child.m_squares[Sq("a1")], EMPTY) << c.fen;
     }
+}
+
+// A lone white rook without pawns against black officers no guard holds:
+// the move rules mark the node and throw the problem's switch for forced
+// mates, leaving the score as it is; the next preselection starts with it.
+TEST(FirstPass, ForcedMatePreferenceSwitch)
+{
+    TSearchRoot noRook("7k/8/8/8/8/8/4K3/B6n w - - 0 1", 15);
+    const struct {
+        const char* fen;
+        const char* from;
+        const char* to;
+        bool bCheck, bPreferred, bNoPawnReply, bStartWithoutRook;
+        int D;
+        bool bFires;
+    } cases[] = {
+        {"7k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "a2", false, false, false, false, 0, true},
+        {"7k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "h1", false, false, false, false, 0, false}, // takes the one officer
+        {"r6k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "a8", false, false, false, false, 0, true}, // one still free
+        {"7k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "a2", true, false, false, false, 0, false},
+        {"7k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "a2", false, true, false, false, 0, false},
+        {"7k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "a2", false, false, true, false, 0, false},
+        {"7k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "a2", false, false, false, true, 0, false},
+        {"7k/8/8/8/8/8/4K3/R6n w - - 0 1", "a1", "a2", false, false, false, false, 1, false}, // defence balance
+        {"7k/8/8/8/8/8/4K3/RB5n w - - 0 1", "a1", "a2", false, false, false, false, 0, false}, // two officers
+        {"7k/8/8/8/8/P7/4K3/R6n w - - 0 1", "a1", "a2", false, false, false, false, 0, false}, // a white pawn
+        {"7k/8/8/8/8/8/4K3/R7 w - - 0 1", "a1", "a2", false, false, false, false, 0, false},   // no black officer
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        TChessboard& node = position.Root();
+        TSearchProblem problem;
+        problem.m_pStartBoard = c.bStartWithoutRook ? &noRook.Root() : &node;
+        node.m_pProblem = &problem;
+        node.m_nodeFlags = 0;
+        TFirstPassNode values;
+        values.nWhiteOfficers = static_cast<uint8_t>(node.m_nWhiteRooks + node.m_nWhiteBishops);
+        values.nBlackOfficers = static_cast<uint8_t>(node.m_nBlackRooks + node.m_nBlackKnights);
+        values.bForcedMatePreferred = c.bPreferred;
+        TMoveTrial trial;
+        trial.Reset();
+        trial.m_pChild = &node;
+        trial.m_bGivesCheck = c.bCheck;
+        trial.m_nPawnDefences = c.bNoPawnReply ? 0 : 1;
+        TFirstPassMove rook;
+        rook.moverCode = WHITE_ROOK;
+        const TMove move{Sq(c.from), Sq(c.to), 0, 0};
+        rook.capturedClass = node.m_squares[move.m_to] == EMPTY ? 0 : 2;
+        const int S = ApplyMoveRules(node, values, rook, trial, move, 5, c.D);
+        EXPECT_EQ(S, c.D != 0 ? 13 : 5) << c.fen << ' ' << c.to;
+        EXPECT_EQ((node.m_nodeFlags & NF_NO_SEASNAKE) != 0, c.bFires) << c.fen << ' ' << c.to;
+        EXPECT_EQ(problem.m_bForcedMatePreferred.load(), c.bFires ? 1 : 0) << c.fen << ' ' << c.to;
+    }
+
+    // Every later call starts out preferring forced mates once the switch
+    // is thrown, as the final pass always does.
+    TSearchRoot position("7k/7p/8/8/8/8/4K3/R6n w - - 0 1", 15);
+    TChessboard& node = position.Root();
+    TSearchProblem problem;
+    node.m_pProblem = &problem;
+    node.m_passState = PASS_HEURISTICS;
+    EXPECT_FALSE(IsForcedMatePreferred(node));
+    problem.m_bForcedMatePreferred.store(1);
+    EXPECT_TRUE(IsForcedMatePreferred(node));
+    problem.m_bForcedMatePreferred.store(0);
+    node.m_passState = PASS_FINAL;
+    EXPECT_TRUE(IsForcedMatePreferred(node));
+}
+
+namespace {
+
+// A problem whose per-first-move map is empty or not, as the test says.
+class TFirstMoveMapProblem : public TSearchProblem {
+public:
+    bool m_bEntries = false;
+    bool HasFirstMoveEntries() const override { return m_bEntries; }
+};
+
+// The move rules for one move of the node with a trial that only made it.
+int MoveRulesAfter(TChessboard& node, const TMove& move, uint8_t capturedClass, int S)
+{
+    TMoveTrial trial = TrialOfMove(node, move);
+    TFirstPassMove facts;
+    facts.moverCode = node.m_squares[move.m_from];
+    facts.capturedClass = capturedClass;
+    return ApplyMoveRules(node, TFirstPassNode{}, facts, trial, move, S, 0);
+}
+
+} // namespace
+
+// Where the root singled out first moves, taking back the black pawn that
+// has just taken White's man counts a quarter, when the taker is a pawn or
+// Black cannot take back again.
+TEST(FirstPass, PawnRecaptureRule)
+{
+    const struct {
+        const char* fen; // White puts a man on d4, Black's c-pawn takes it
+        const char* white;
+        const char* recapture;
+        bool bEntries;
+        int expected;
+    } cases[] = {
+        {"7k/8/8/2p5/8/1N6/8/3R2K1 w - - 0 1", "b3d4", "d1d4", true, 2},
+        {"7k/8/8/2p5/8/1N6/8/3R2K1 w - - 0 1", "b3d4", "d1d4", false, 8}, // no map entry
+        {"7k/8/8/2p1p3/8/1N6/8/3R2K1 w - - 0 1", "b3d4", "d1d4", true, 8}, // e5 takes back
+        {"7k/8/8/2p1p3/8/1N2P3/8/3R2K1 w - - 0 1", "b3d4", "e3d4", true, 2}, // a pawn retakes
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 17);
+        TChessboard& root = position.Root();
+        TFirstMoveMapProblem problem;
+        problem.m_bEntries = c.bEntries;
+        root.m_pProblem = &problem;
+        TChessboard& after = CopyToChildSlot(root);
+        TMove white{static_cast<uint8_t>(Sq(c.white)), static_cast<uint8_t>(Sq(c.white + 2)), 0, 0};
+        ASSERT_TRUE(after.MakeWhiteMove(white)) << c.fen;
+        TChessboard& node = CopyToChildSlot(after);
+        TMove black{Sq("c5"), Sq("d4"), 0, 0};
+        ASSERT_EQ(node.MakeBlackMove(black, false), BLACK_MOVE_MADE) << c.fen;
+        node.m_nodeFlags = 0;
+        const TMove move{Sq(c.recapture), Sq(c.recapture + 2), 0, 0};
+        EXPECT_EQ(MoveRulesAfter(node, move, 1, 8), c.expected) << c.fen << ' ' << c.recapture;
+    }
+}
+
+// The doubling for a quiet move after which a recapture loosens White's
+// grip on the king's surroundings follows the trial's pawn-move flag.
+TEST(FirstPass, KingZoneLossRuleFollowsThePawnMoveFlag)
+{
+    const struct {
+        bool bPawnFlag;
+        uint8_t capturedClass;
+        int16_t minControl;
+        int expected;
+    } cases[] = {
+        {true, 0, 3, 10}, {false, 0, 3, 5}, // the flag decides
+        {true, 1, 3, 5},                    // a capture
+        {true, 0, 4, 5},                    // lost no more than 6
+    };
+    TFirstPassNode values;
+    values.nKingZoneControl = 10;
+    for (const auto& c : cases) {
+        TMoveTrial trial;
+        trial.Reset();
+        trial.m_bQueenCheck = c.bPawnFlag;
+        trial.m_nMinKingControlOnCapture = c.minControl;
+        TFirstPassMove facts;
+        facts.capturedClass = c.capturedClass;
+        EXPECT_EQ(ApplyKingZoneLossRule(values, facts, trial, 5), c.expected)
+            << c.bPawnFlag << ' ' << int(c.capturedClass) << ' ' << c.minControl;
+    }
+}
+
+// With many black pawns fixed (the root's reason for saving pieces): a
+// bishop taking the pawn that has just moved counts a quarter, and in a rook
+// ending the king step out of opposition that keeps the kings two lines
+// apart counts half.
+TEST(FirstPass, PieceSavingRule)
+{
+    const struct {
+        const char* fen;
+        const char* black; // Black's last move, "" none
+        const char* white;
+        bool bManyFixed;
+        int expected;
+    } cases[] = {
+        {"7k/7p/8/3p4/8/8/1B6/K7 b - - 0 1", "d5d4", "b2d4", true, 2},
+        {"7k/7p/8/3p4/8/8/1B6/K7 b - - 0 1", "d5d4", "b2d4", false, 8},
+        {"7k/7p/8/3p4/8/8/1B6/K7 b - - 0 1", "h8g8", "b2d4", true, 8}, // the pawn stood still
+        {"8/8/8/3k4/8/3K4/8/R7 w - - 0 1", "", "d3e3", true, 4},       // kings stay two lines apart
+        {"8/8/8/3k4/8/3K4/8/R7 w - - 0 1", "", "d3c2", true, 8},
+        {"8/8/8/3k4/8/3K4/8/R6Q w - - 0 1", "", "d3e3", true, 8},      // with a queen
+        {"8/8/8/2k5/8/3K4/8/R7 w - - 0 1", "", "d3d2", true, 8},       // kings not opposed
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, c.black[0] ? 18 : 17);
+        TChessboard* pNode = &position.Root();
+        if (c.black[0]) {
+            TChessboard& after = CopyToChildSlot(position.Root());
+            TMove black{Sq(c.black), Sq(c.black + 2), 0, 0};
+            ASSERT_EQ(after.MakeBlackMove(black, false), BLACK_MOVE_MADE) << c.fen;
+            pNode = &after;
+        }
+        TChessboard& node = *pNode;
+        node.m_pContext->Fields().m_bManyFixedBlackPawns = c.bManyFixed;
+        const TMove move{Sq(c.white), Sq(c.white + 2), 0, 0};
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = move;
+        ASSERT_TRUE(child.MakeWhiteMove(made)) << c.fen << ' ' << c.white;
+        EXPECT_EQ(ApplyPieceSavingRule(node, child, PieceKind(node.m_squares[move.m_from]), move, 8), c.expected)
+            << c.fen << ' ' << c.white;
+    }
+}
+
+// An en-passant capture takes a pawn: the pawn beside the empty to-square
+// counts as the captured man wherever the first pass asks for one.
+TEST(FirstPass, EnPassantTakesAPawn)
+{
+    // Black's d-pawn steps past White's e5 pawn, beside the black king.
+    TSearchRoot position("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", 18);
+    TChessboard& node = CopyToChildSlot(position.Root());
+    TMove black{Sq("d7"), Sq("d5"), 0, 0};
+    ASSERT_EQ(node.MakeBlackMove(black, false), BLACK_MOVE_MADE);
+    node.m_nodeFlags = 0;
+    const struct {
+        const char* from;
+        const char* to;
+        TPieceCode captured;
+    } cases[] = {{"e5", "d6", BLACK_PAWN}, {"e5", "e6", EMPTY}, {"e1", "e1", EMPTY}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CapturedByWhiteMove(node, TMove{Sq(c.from), Sq(c.to), 0, 0}), c.captured) << c.from << c.to;
+
+    // Taking the pawn high up beside the black king costs a quarter less.
+    EXPECT_EQ(MoveRulesAfter(node, TMove{Sq("e5"), Sq("d6"), 0, 0}, 1, 8), 6);
 }

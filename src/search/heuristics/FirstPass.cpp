@@ -10,6 +10,7 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardPredicates.h"
 #include "board/BoardScratch.h"
+#include "board/CapturedMan.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
@@ -38,6 +39,7 @@
 #include "search/heuristics/TrialServices.h"
 #include "search/heuristics/UncapturableChecks.h"
 #include "search/heuristics/XRayCapturers.h"
+#include "search/runtime/SearchProblem.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -167,7 +169,7 @@ bool ComputeCaptureOutOfCheck(TChessboard& node, const TMove* moves, uint8_t cou
 {
     for (uint8_t i = 0; i < count; ++i) {
         const TMove& m = moves[i];
-        if (m.IsPass() || node.m_squares[m.m_to] == EMPTY)
+        if (CapturedByWhiteMove(node, m) == EMPTY)
             continue;
         TChessboard& child = CopyToChildSlot(node);
         TMove made = m;
@@ -229,6 +231,7 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
     v.whiteKingRouteSquare = frame.whiteKingRouteSquare;
     v.routeOpeningFrom = frame.routeOpeningFrom;
     v.routeOpeningTo = frame.routeOpeningTo;
+    v.bForcedMatePreferred = frame.bForcedMatePreferred;
     if ((node.m_specialHeuristics & SH_DONTLEAVEMAINDIAGONAL) && node.m_pContext &&
         node.m_pContext->Fields().m_sqMainDiagonal < 64) {
         const int x = WatchedBlackPieceSquare(node, node.m_pContext->Fields().m_sqMainDiagonal);
@@ -466,7 +469,7 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     const int F = move.m_from, T = move.m_to, K = node.BlackKingSquare();
     const TChessboard* parent = node.m_pParent;
     const int mover = PieceKind(facts.moverCode);
-    const TPieceCode captured = node.m_squares[T];
+    const TPieceCode captured = CapturedByWhiteMove(node, move);
 
     // A promoted man Black takes at once, or one without a check to come,
     // gains little; a safe one that threatens check is worth most as a queen.
@@ -513,8 +516,8 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
                 S += (e - 2) / 2;
         } else if (mover == KIND_BISHOP && parent && parent->m_blackKingChecker == F) {
             const TMove& previous = parent->m_lastMove;
-            const bool bQuiet = previous.IsPass() ||
-                                (parent->m_pParent && parent->m_pParent->m_squares[previous.m_to] == EMPTY);
+            const bool bQuiet =
+                previous.IsPass() || (parent->m_pParent && CapturedByWhiteMove(*parent->m_pParent, previous) == EMPTY);
             const int pk = parent->BlackKingSquare();
             const bool bOnDiagonal = std::abs(SquareFile(T) - SquareFile(pk)) == std::abs(SquareRank(T) - SquareRank(pk));
             if (bQuiet && (bOnDiagonal || captured != EMPTY)) {
@@ -526,8 +529,12 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
         }
     }
 
-    if (D != 0 && !facts.bQuietKingReply)
-        S += 8;
+    if (D != 0) {
+        if (!facts.bQuietKingReply)
+            S += 8;
+    } else {
+        ApplyForcedMatePreference(node, v, trial, captured);
+    }
 
     if (S > 1 && mover == KIND_KNIGHT && IsEdgeSquare(T) && trial.m_bGivesCheck && !trial.m_bDiscoveredCheck)
         S += 1;
@@ -574,6 +581,13 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     if (trial.m_bOnlyDefenceHolds)
         S *= 4;
 
+    // Where the root singled out first moves, taking back the pawn that has
+    // just taken White's man comes early, when the taker stays or is a pawn.
+    if (captured == BLACK_PAWN && parent && parent->m_lastMove.m_to == T && node.m_pProblem &&
+        node.m_pProblem->HasFirstMoveEntries() &&
+        (facts.moverCode == WHITE_PAWN || !C.IsSquareAttackedByBlackExceptKing(SquareFile(T), SquareRank(T))))
+        S /= 4;
+
     if ((node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) && node.m_nWhiteRooks == 2 && mover == KIND_ROOK &&
         node.m_nWhiteQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 1) {
         const int a = IsFarAlongKingEdge(node, F), b = IsVeryFarAlongKingEdge(C, T);
@@ -595,6 +609,24 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     return ApplyDiagonalKeySquareRule(node, v, C, facts.moverCode, move, S);
 }
 
+void ApplyForcedMatePreference(TChessboard& node, const TFirstPassNode& v, const TMoveTrial& trial, TPieceCode captured)
+{
+    TSearchProblem* pProblem = node.m_pProblem;
+    if (!pProblem || v.bForcedMatePreferred || node.m_nWhitePawns != 0 || node.m_nWhiteRooks != 1 ||
+        trial.m_bGivesCheck || trial.m_nPawnDefences == 0 || v.nBlackOfficers == 0 || v.nWhiteOfficers != 1 ||
+        !pProblem->m_pStartBoard || pProblem->m_pStartBoard->m_nWhiteRooks == 0)
+        return;
+    // Black's officers that no guard holds.
+    const int s = node.m_nBlackQueens - node.CountSpecialHeuristicPieceTestsQ() + node.m_nBlackRooks -
+                  node.CountSpecialHeuristicPieceTestsR() + node.m_nBlackBishops - node.CountSpecialHeuristicPieceTestsB() +
+                  node.m_nBlackKnights - node.CountSpecialHeuristicPieceTestsN();
+    const bool bTakesOfficer = IsBlackPiece(captured) && PieceKind(captured) != KIND_PAWN;
+    if (s > 1 || (s == 1 && !bTakesOfficer)) {
+        node.m_nodeFlags |= NF_NO_SEASNAKE;
+        pProblem->m_bForcedMatePreferred.store(1);
+    }
+}
+
 bool IsLoneQueenCaptureCapped(const TChessboard& node, int nLoneQueenClass)
 {
     if (nLoneQueenClass == 0)
@@ -612,6 +644,28 @@ int LoneQueenCaptureCap(const TFirstPassNode& v, int capturedClass)
     if (!v.bLoneQueenCaptureCap || capturedClass == 0)
         return -1;
     return capturedClass == 1 ? 2 : 1;
+}
+
+int ApplyKingZoneLossRule(const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial, int S)
+{
+    if (trial.m_bQueenCheck && facts.capturedClass == 0 && trial.m_nMinKingControlOnCapture < v.nKingZoneControl - 6)
+        S *= 2;
+    return S;
+}
+
+int ApplyPieceSavingRule(const TChessboard& node, const TChessboard& C, int mover, const TMove& move, int S)
+{
+    if (!node.m_pContext || !node.m_pContext->Fields().m_bManyFixedBlackPawns)
+        return S;
+    const int T = move.m_to;
+    if (node.m_pParent && T == node.m_lastMove.m_to && node.m_squares[T] == BLACK_PAWN && mover == KIND_BISHOP)
+        return S / 4;
+    if (mover != KIND_KING || node.m_nWhiteQueens != 0 || node.m_nWhiteRooks == 0)
+        return S;
+    const int df = std::abs(node.m_whiteKingFile - node.m_blackKingFile),
+              dr = std::abs(node.m_whiteKingRank - node.m_blackKingRank);
+    const bool bOpposed = (df == 0 && dr == 2) || (dr == 0 && df == 2);
+    return bOpposed && SquareDistance(C.WhiteKingSquare(), C.BlackKingSquare()) == 2 ? S / 2 : S;
 }
 
 int ApplyTrialDefenceRules(const TMoveTrial& trial, uint32_t mask, int S)
@@ -869,10 +923,7 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
         else if (PieceKind(facts.moverCode) == KIND_PAWN && (node.m_specialHeuristics & SH_KEYSQUARE) &&
             SquareFile(move.m_from) != SquareFile(T) && node.m_pContext && node.BlackKingSquare() == node.m_pContext->Fields().m_keySquare)
             S = std::max(S - 6, 0);
-        // A quiet move after which some recapture leaves White much less of
-        // a grip on the black king's surroundings.
-        if (facts.capturedClass == 0 && trial.m_nMinKingControlOnCapture < v.nKingZoneControl - 6)
-            S *= 2;
+        S = ApplyKingZoneLossRule(v, facts, trial, S);
         // Black has just taken back on White's target: a move that does not
         // line up with that square behind a black line piece ignores it.
         if (v.bBlackTookOnLastTarget && !IsLineThroughSquareBackedByBlack(node, move, node.m_lastMove.m_to))
@@ -931,6 +982,7 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
     if (trial.m_bGivesCheck)
         S = ApplyCheckForkRule(*trial.m_pChild, node.BlackKingSquare(), PieceKind(facts.moverCode), move, S);
     S = ApplyTrialDefenceRules(trial, mask, S);
+    S = ApplyPieceSavingRule(node, C, PieceKind(facts.moverCode), move, S);
     if (trial.m_bCheckDefence)
         S = S + 1;
     if (trial.m_bPromotionStays) {
@@ -1080,7 +1132,7 @@ int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& f
     const int Mb = 9 * node.m_nBlackQueens + 5 * node.m_nBlackRooks + 3 * (node.m_nBlackBishops + node.m_nBlackKnights) +
                    node.m_nBlackPawns;
     const TMove& move = trial.m_Move;
-    const bool bCaptures = node.m_squares[move.m_to] != EMPTY;
+    const bool bCaptures = CapturedByWhiteMove(node, move) != EMPTY;
 
     int S = facts.nSurviving;
     if (S == 1 && trial.m_nOfficerCaptureDefences > 0 && !(node.m_nodeFlags & NF_MANY_PIECES) && WQ + WR <= 1 &&
@@ -1170,7 +1222,7 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
     const uint32_t mask = node.m_specialHeuristics;
     const bool bInCheck = node.m_whiteKingChecker != NO_CHECK;
     const bool bRoot = IsRoot(node);
-    const bool bForcedMatePreferred = node.m_passState >= PASS_FINAL;
+    const bool bForcedMatePreferred = frame.bForcedMatePreferred;
     TFirstPassNode v = AnalyzeNode(node, frame);
     const uint8_t nPinned = v.nPinnedWhitePieces;
     const int nAttacksBefore = CountWhiteAttacksAroundBlackKing(node);
@@ -1197,7 +1249,7 @@ uint8_t RunFirstPass(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMar
         TFirstPassMove facts;
         facts.moverCode = node.m_squares[move.m_from];
         facts.moverValue = static_cast<uint8_t>(ValueOfKind(PieceKind(facts.moverCode)));
-        facts.capturedClass = static_cast<uint8_t>(ClassOfCaptured(node, node.m_squares[move.m_to]));
+        facts.capturedClass = static_cast<uint8_t>(ClassOfCaptured(node, CapturedByWhiteMove(node, move)));
 
         TMoveTrial trial;
         trial.m_Move = move;

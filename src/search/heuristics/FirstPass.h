@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/Move.h"
+#include "board/PieceCodes.h"
 
 class TChessboard;
 struct TPreselectionFrame;
@@ -103,7 +104,17 @@ struct TFirstPassNode {
     // A lone-queen ending under the queen-saving or strict edge heuristic:
     // captures get a fixed low score and skip the later rules.
     bool bLoneQueenCaptureCap = false;
+    // Forced mates were preferred when the call began (final pass, or the
+    // problem's switch already thrown).
+    bool bForcedMatePreferred = false;
 };
+
+// With a lone white rook and no pawns, a quiet move that leaves Black pawn
+// replies while at least two black officers (one, when the move takes none)
+// escape every guard makes forced mates the lines to prefer: the node is
+// marked and the problem's switch thrown.  The score is not touched.
+void ApplyForcedMatePreference(TChessboard& node, const TFirstPassNode& values, const TMoveTrial& trial,
+                               TPieceCode captured);
 
 // The corner case of the node (or of a child that reached it): true with
 // the edge lines and the plan filled in, when both edge answers hold.
@@ -133,6 +144,18 @@ int ApplyOfficerCaptureRule(TChessboard& node, const TFirstPassMove& facts, cons
 // Black's man into place) doubles the score; guarded figures moved away
 // multiply it by their count plus one (not under SH_SWEEPINGWHITEROOK).
 int ApplyTrialDefenceRules(const TMoveTrial& trial, uint32_t mask, int S);
+
+// A quiet move that carries the trial's pawn-move flag (m_bQueenCheck),
+// after which some recapture leaves White much less of a grip on the black
+// king's surroundings, counts double; without the flag the rule is skipped.
+int ApplyKingZoneLossRule(const TFirstPassNode& values, const TFirstPassMove& facts, const TMoveTrial& trial, int S);
+
+// Where many black pawns stand fixed (the root's choice that switched the
+// piece-saving heuristic on): a bishop taking the pawn Black has just moved
+// counts a quarter; a rook ending's king step from opposition (the kings two
+// squares apart on a file or rank, White without a queen) that keeps the
+// kings two lines apart counts half.  C is the position after the move.
+int ApplyPieceSavingRule(const TChessboard& node, const TChessboard& C, int mover, const TMove& move, int S);
 
 // Whether captures of this node are capped: a lone-queen class (not 0) with
 // SH_SAVEQUEEN/ROOK, or with SH_KEEPKINGONTHEEDGE while its strict form holds.

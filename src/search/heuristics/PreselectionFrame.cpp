@@ -420,6 +420,11 @@ void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame, bool*
     frame.bCaptureLeadsToPawnRace = CanCaptureLastBlackOfficer(node);
 }
 
+bool IsForcedMatePreferred(const TChessboard& node)
+{
+    return node.m_passState >= PASS_FINAL || (node.m_pProblem && node.m_pProblem->m_bForcedMatePreferred.load() != 0);
+}
+
 uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint8_t* pMate, uint8_t* pMarkedMoves,
                             uint8_t callerFlag, bool* pKeySquaresSet)
 {
@@ -431,7 +436,7 @@ uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint
     frame.nMoves = std::min<uint8_t>(count, MAX_PRESELECTED_MOVES);
     frame.moves = moves;
     frame.nWhiteMoveNumber = static_cast<uint16_t>(MovesPlayed(node) + 1);
-    frame.bForcedMatePreferred = node.m_passState >= PASS_FINAL;
+    frame.bForcedMatePreferred = IsForcedMatePreferred(node);
 
     GuardPromotedQueen(node);
 

@@ -62,6 +62,10 @@ struct TPreselectionFrame {
     bool bQueenBishopPattern = false;
 };
 
+// Forced mates are preferred at the node: in the final pass, or once the
+// first pass of some thread threw the problem's switch for them.
+bool IsForcedMatePreferred(const TChessboard& node);
+
 // The values of the node both passes read, computed once a call; the key
 // squares it switches on are reported through pKeySquaresSet.
 void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame, bool* pKeySquaresSet = nullptr);

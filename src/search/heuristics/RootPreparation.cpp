@@ -10,6 +10,7 @@
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
+#include "board/CapturedMan.h"
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
@@ -181,6 +182,10 @@ TRootMoveScore ScoreRootMove(TChessboard& root, TMove& move, const TRootScoringC
     trial.m_Move = move;
     trial.Reset();
     int n = static_cast<int16_t>(TryMove<TTrialVariant::E>(root, trial, ctx.bQuick, ctx.bExtended, false, false));
+    // A move whose replies leave Black's pawns walled in is kept with them
+    // for the searches; the store makes the same child again.
+    if (trial.m_bPawnWall && root.m_pProblem)
+        root.m_pProblem->StoreFirstMoveEntry(root, move, trial.m_PawnSquares);
     const bool bStalemate = n != -1 && trial.m_nLegalReplies == 0 && !trial.m_bGivesCheck;
     const bool bCheck = n != -1 && trial.m_bGivesCheck;
     const bool bIndirect = bCheck && trial.m_bDiscoveredCheck;
@@ -226,7 +231,7 @@ TRootMoveScore ScoreRootMove(TChessboard& root, TMove& move, const TRootScoringC
     // A flagged move is weighed by the man it risks; an unflagged pawn
     // capture beside a king on its last ranks lets Black's king out less.
     const int bonus = bPawnMoveFlag && n != -1 ? 5 * board_scratch::PieceValueOf(piece) : 0;
-    if (!bPawnMoveFlag && root.m_squares[move.m_to] == BLACK_PAWN && root.m_blackKingRank >= 6 &&
+    if (!bPawnMoveFlag && CapturedByWhiteMove(root, move) == BLACK_PAWN && root.m_blackKingRank >= 6 &&
         std::abs(SquareFile(move.m_to) - root.m_blackKingFile) <= 1 && SquareRank(move.m_to) >= 5)
         n -= n / 4;
     TRootMoveScore score;
@@ -323,6 +328,16 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
             named[nNamed++] = moves[i];
         else if (score.indication == TRootIndication::Negated)
             negated[nNegated++] = moves[i];
+    }
+    // Without a singled-out first move, a pass that walls Black's pawns in
+    // is kept under the pass.
+    if (root.m_pProblem && !root.m_pProblem->HasFirstMoveEntries()) {
+        TMoveTrial trial;
+        trial.m_Move = TMove{0, 0, 0, 0};
+        trial.Reset();
+        TryMove<TTrialVariant::E>(root, trial, ctx.bQuick, false, false, false);
+        if (trial.m_bPawnWall)
+            root.m_pProblem->StoreFirstMoveEntry(root, trial.m_Move, trial.m_PawnSquares);
     }
     count = OrderByAnswerCounts(moves, answers);
     PlaceIndicatedRootMoves(moves, count, named, nNamed, negated, nNegated);

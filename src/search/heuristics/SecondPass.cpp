@@ -9,6 +9,7 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/BoardTables.h"
+#include "board/CapturedMan.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
@@ -646,11 +647,7 @@ void ScoreOfficerMobilityLost(TChessboard& child, const TSecondPassNode& v, TSec
 void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode& v, TSecondPassMove& m)
 {
     m.movedPiece = node.m_squares[m.move.m_from];
-    const TPieceCode target = node.m_squares[m.move.m_to];
-    m.capturedPiece = IsBlackPiece(target) ? target : TPieceCode{EMPTY};
-    // A pawn taking diagonally onto an empty square takes en passant.
-    if (!m.capturedPiece && PieceKind(m.movedPiece) == KIND_PAWN && SquareFile(m.move.m_from) != SquareFile(m.move.m_to))
-        m.capturedPiece = BLACK_PAWN;
+    m.capturedPiece = CapturedByWhiteMove(node, m.move);
     m.checkClass = ClassifyCheckingPiece(child);
     if (node.m_shPliesLeft >= 17) {
         m.whiteKingApproach = GetWhiteKingApproachDistance(child);

@@ -91,6 +91,10 @@ public:
     std::atomic<uint8_t> m_bPrecalcMode{0};
     std::atomic<uint8_t> m_bRepetitionTest{0}; // every move trial tests its move for repetition
     std::atomic<uint8_t> m_bTrialDepthCap{0};  // no reply of a move trial searched deeper than 3 plies
+    // Set by the first pass of any searching thread when White's lone rook,
+    // without pawns, meets black officers that no guard holds; from then on
+    // every preselection drops repetitions as its final pass does.
+    std::atomic<uint8_t> m_bForcedMatePreferred{0};
     std::atomic<uint8_t> m_bSuppressProgress{0};
     // Extra multithreading levels beyond the problem's own, opened where
     // free processor cores allow (both flags must be set; the regression
@@ -226,6 +230,14 @@ public:
     // and its squares (none here).
     using TFirstMoveVisitor = std::function<void(const TChessboard& after, const TSquareList& squares)>;
     virtual void VisitFirstMoveEntries(const TFirstMoveVisitor& visit) const { (void)visit; }
+    // The root preparation keeps, under a first move the trial singled out
+    // (a pass included), the position after it and the trial's squares;
+    // only before the workers start, so that they read the map unguarded
+    // (kept nowhere here).
+    virtual void StoreFirstMoveEntry(TChessboard& node, const TMove& move, const TSquareList& squares)
+    {
+        (void)node, (void)move, (void)squares;
+    }
     // The positions proved so far go into the temporary register (none here).
     virtual void StoreSolvedNodesInRegister(const TChessboard& root) { (void)root; }
     // The user may change the heuristics the root preparation chose (the
