@@ -97,6 +97,30 @@ TEST(RootPreparation, SmallHelpers)
     EXPECT_FALSE(IsCheckingMove(check.Root(), Mv("a1", "b1")));
 }
 
+// The answer-count order drops refused moves, marks the counts up to 1, and
+// puts moves that cut black lines and moves toward the pass entry's target
+// in front, the later in front of the earlier.
+TEST(RootPreparation, AnswerCountOrderPutsCuttingAndIndicatedMovesFirst)
+{
+    const TMove a = Mv("a1", "a2"), b = Mv("b1", "b2"), c = Mv("c1", "c2"), d = Mv("d1", "d2"), e = Mv("e1", "e2");
+    TMove cut = c;
+    cut.m_flags |= MOVE_MARK_ROOT;
+    const TAnswerCountMap answers = {{-1, {e}}, {1, {a}}, {3, {b, cut}}, {7, {d}}};
+    const TMove indicated[] = {d, b};
+    TMove moves[8];
+    const uint8_t n = OrderByAnswerCounts(moves, answers, indicated, 2);
+    ASSERT_EQ(n, 4);
+    const std::vector<TMove> order(moves, moves + n);
+    EXPECT_EQ(order, (std::vector<TMove>{d, c, b, a}));
+    EXPECT_EQ(moves[0].m_score, 7);
+    EXPECT_TRUE(moves[3].m_flags & MOVE_MARK_SINGLED_OUT);
+    EXPECT_FALSE(moves[0].m_flags & MOVE_MARK_SINGLED_OUT);
+
+    // Without an indicated list only the cutting move leads.
+    ASSERT_EQ(OrderByAnswerCounts(moves, answers), 4);
+    EXPECT_EQ(std::vector<TMove>(moves, moves + 4), (std::vector<TMove>{c, a, b, d}));
+}
+
 // One trial per first move gives its answer key: a mate in one 0 and
 // marked, a move the board refuses -1; a sacrifice whose only answer takes
 // the piece weighs five times the piece's value more, unless White's

@@ -52,8 +52,10 @@ bool IsCheckingMove(TChessboard& root, const TMove& move);
 // Switches SH_KEYWHITEFIGURE and SH_FINDFORCEDMATE off.
 void DropKeyFigureAndForcedMateSwitches(TChessboard& node);
 // The list in ascending answer count (refused moves left out), each score
-// byte the count; the moves cutting black lines first.  The new count.
-uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers);
+// byte the count; the moves cutting black lines and the moves of the
+// indicated list first, the later in front of the earlier.  The new count.
+uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers, const TMove* indicated = nullptr,
+                            uint8_t nIndicated = 0);
 // Moves a sort indication names go to the front (the later ones in front of
 // the earlier), negated ones to the end; the others keep their order.
 void PlaceIndicatedRootMoves(TMove* moves, uint8_t count, const TMove* named, uint8_t nNamed, const TMove* negated,

@@ -21,6 +21,7 @@
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/HeuristicSelection.h"
 #include "search/heuristics/MoveTrial.h"
+#include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionIndications.h"
@@ -261,7 +262,7 @@ void PlaceIndicatedRootMoves(TMove* moves, uint8_t count, const TMove* named, ui
     }
 }
 
-uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers)
+uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers, const TMove* indicated, uint8_t nIndicated)
 {
     uint8_t n = 0;
     for (const auto& [key, list] : answers) {
@@ -274,13 +275,14 @@ uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers)
             moves[n++] = m;
         }
     }
-    // Moves onto a square where they cut two black lines go first, the
-    // later ones in front of the earlier.
+    // Moves onto a square where they cut two black lines, and the moves
+    // toward the position the pass trial singled out, go first, the later
+    // ones in front of the earlier.
     TMove front[MAX_MOVES];
     uint8_t nFront = 0, nRest = 0;
     TMove rest[MAX_MOVES];
     for (uint8_t i = 0; i < n; ++i) {
-        if (moves[i].m_flags & MOVE_MARK_ROOT)
+        if ((moves[i].m_flags & MOVE_MARK_ROOT) || std::find(indicated, indicated + nIndicated, moves[i]) != indicated + nIndicated)
             front[nFront++] = moves[i];
         else
             rest[nRest++] = moves[i];
@@ -339,7 +341,11 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         if (trial.m_bPawnWall)
             root.m_pProblem->StoreFirstMoveEntry(root, trial.m_Move, trial.m_PawnSquares);
     }
-    count = OrderByAnswerCounts(moves, answers);
+    // A pass entry names the position the first moves should head for.
+    TMove indicated[MAX_MOVES];
+    const uint8_t nIndicated =
+        root.m_pProblem && root.m_pProblem->HasPassMoveEntry() ? CollectIndicationMoves(root, indicated) : 0;
+    count = OrderByAnswerCounts(moves, answers, indicated, nIndicated);
     PlaceIndicatedRootMoves(moves, count, named, nNamed, negated, nNegated);
     // The heuristics the solve runs under, chosen once for the whole solve
     // from the root and its quiet first moves (the final pass drops them).
