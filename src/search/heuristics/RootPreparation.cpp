@@ -593,6 +593,26 @@ bool KeepsPawnEndingOnOrderingPath(TChessboard& root)
     return false;
 }
 
+bool SendsFlaggedRootToPreselection(TChessboard& root, const TMove* moves, uint8_t count)
+{
+    const uint16_t flags = root.m_nodeFlags;
+    if ((flags & ~NF_WHITE_MATERIAL_TESTED) == 0)
+        return false;
+    const uint32_t mask = root.m_specialHeuristics;
+    // A candidate count or many men: only a surrounded king that still has a
+    // flight and no quiet mating threat against it.
+    if ((flags & (NF_CANDIDATE_STATISTICS | NF_MANY_PIECES)) &&
+        (!(mask & SH_ASSERTBLACKKINGSURROUNDED) || !root.HasKingFlightSquare(root.m_blackKingFile, root.m_blackKingRank) ||
+         CountSafeQuietMovesThreateningMate(root, count, moves) != 0))
+        return false;
+    // With the edge rule the analysis chose, the ordering stands unless the
+    // king is in a corner already.
+    const bool bEdgeSwitch = SolveStateOf(root).m_bEdgeHeuristicByAnalysis && (mask & SH_KEEPKINGONTHEEDGE);
+    const bool bCorner = (root.m_blackKingFile == 0 || root.m_blackKingFile == 7) &&
+                         (root.m_blackKingRank == 0 || root.m_blackKingRank == 7);
+    return !bEdgeSwitch || bCorner;
+}
+
 bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count)
 {
     if (root.m_shPliesLeft < 13)
@@ -607,6 +627,8 @@ bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t coun
         (mask & SH_KEYWHITEFIGURE) || (black >= 15 && 3 * white / 2 <= black && !(mask & SH_ZUGZWANG)) ||
         IsLockedPositionWithShuttlingKing(root) || IsEndgameForPreselection(root) || (root.m_kingFlags & 0x4000) ||
         (root.m_pProblem && root.m_pProblem->m_bPrecalcMode.load()) || IsBishopsAgainstRookPawnsOnly(root))
+        return true;
+    if (SendsFlaggedRootToPreselection(root, moves, count))
         return true;
     // A flat order says little: preselection scores it again, unless the
     // first move checks.
