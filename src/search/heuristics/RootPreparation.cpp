@@ -386,7 +386,12 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     // solve's decision: preselection's view of them is not kept.
     const uint16_t precalculated = root.m_nodeFlags & NF_PRECALCULATED;
     uint8_t nMates = 0, nMarked = 0;
+    // The edge rule the analysis chose does not bind the preselection.
+    TSolveState& state = SolveStateOf(root);
+    const uint8_t bEdgeSwitch = state.m_bEdgeHeuristicByAnalysis;
+    state.m_bEdgeHeuristicByAnalysis = 0;
     const uint8_t c = PreselectWhiteMoves(root, static_cast<uint8_t>(count - a), moves + a, &nMates, &nMarked, 0, nullptr);
+    state.m_bEdgeHeuristicByAnalysis = bEdgeSwitch;
     root.m_specialHeuristics = mask;
     root.m_heurParams = params;
     root.m_nodeFlags = static_cast<uint16_t>((root.m_nodeFlags & ~NF_PRECALCULATED) | precalculated);
