@@ -245,7 +245,7 @@ public:
     // The per-first-move map: an entry with the move's squares and promotion
     // kind; an entry for a pass.
     bool HasMoveEntry(const TMove& move) const;
-    bool HasPassMoveEntry() const;
+    bool HasPassMoveEntry() const override;
     // The position after the move (the node itself for a pass) and the
     // squares, under the move in the per-first-move map.
     void StoreFirstMoveEntry(TChessboard& node, const TMove& move, const TSquareList& squares) override;

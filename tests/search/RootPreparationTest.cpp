@@ -9,6 +9,7 @@
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/RootPreparation.h"
 #include "board/SpecialHeuristics.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
@@ -95,6 +96,30 @@ TEST(RootPreparation, SmallHelpers)
     TSearchRoot check("k7/8/8/8/8/8/8/R3K3 w - - 0 1", 7);
     EXPECT_TRUE(IsCheckingMove(check.Root(), Mv("a1", "a7")));
     EXPECT_FALSE(IsCheckingMove(check.Root(), Mv("a1", "b1")));
+}
+
+// The answer-count order drops refused moves, marks the counts up to 1, and
+// puts moves that cut black lines and moves toward the pass entry's target
+// in front, the later in front of the earlier.
+TEST(RootPreparation, AnswerCountOrderPutsCuttingAndIndicatedMovesFirst)
+{
+    const TMove a = Mv("a1", "a2"), b = Mv("b1", "b2"), c = Mv("c1", "c2"), d = Mv("d1", "d2"), e = Mv("e1", "e2");
+    TMove cut = c;
+    cut.m_flags |= MOVE_MARK_ROOT;
+    const TAnswerCountMap answers = {{-1, {e}}, {1, {a}}, {3, {b, cut}}, {7, {d}}};
+    const TMove indicated[] = {d, b};
+    TMove moves[8];
+    const uint8_t n = OrderByAnswerCounts(moves, answers, indicated, 2);
+    ASSERT_EQ(n, 4);
+    const std::vector<TMove> order(moves, moves + n);
+    EXPECT_EQ(order, (std::vector<TMove>{d, c, b, a}));
+    EXPECT_EQ(moves[0].m_score, 7);
+    EXPECT_TRUE(moves[3].m_flags & MOVE_MARK_SINGLED_OUT);
+    EXPECT_FALSE(moves[0].m_flags & MOVE_MARK_SINGLED_OUT);
+
+    // Without an indicated list only the cutting move leads.
+    ASSERT_EQ(OrderByAnswerCounts(moves, answers), 4);
+    EXPECT_EQ(std::vector<TMove>(moves, moves + 4), (std::vector<TMove>{c, a, b, d}));
 }
 
 // One trial per first move gives its answer key: a mate in one 0 and
@@ -238,6 +263,41 @@ TEST(RootPreparation, PositionsForPreselection)
         TSearchRoot position(c.fen, 13);
         TMove none[1] = {};
         EXPECT_EQ(ChoosesRootPreselection(position.Root(), none, 0), c.bPreselection) << c.fen;
+    }
+}
+
+// The flag word of the heuristic analysis sends a long problem's list to
+// preselection, except for many men (without the surrounded-king rule) and,
+// under the edge rule the analysis chose, for a king off the corner.
+TEST(RootPreparation, FlagWordSendsTheRootToPreselection)
+{
+    const char* offCorner = "6k1/2P2ppp/8/8/8/8/PP6/2K5 w - - 0 1";
+    const char* corner = "7k/2P3pp/8/8/8/8/PP6/2K5 w - - 0 1";
+    const struct {
+        const char* fen;
+        uint16_t flags;
+        uint32_t mask;
+        uint8_t bEdgeSwitch;
+        bool bPreselection;
+    } cases[] = {
+        {offCorner, 0, 0, 0, false},
+        {offCorner, NF_WHITE_MATERIAL_TESTED, 0, 0, false}, // the material bit alone says nothing
+        {offCorner, NF_PRESELECTED, 0, 0, true},
+        {offCorner, NF_PRESELECTED, SH_KEEPKINGONTHEEDGE, 1, false},
+        {corner, NF_PRESELECTED, SH_KEEPKINGONTHEEDGE, 1, true},
+        {offCorner, NF_PRESELECTED, 0, 1, true},                    // the switch counts only with its rule
+        {offCorner, NF_PRESELECTED, SH_KEEPKINGONTHEEDGE, 0, true}, // a rule the user set
+        {offCorner, NF_MANY_PIECES | NF_PRESELECTED, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 13);
+        TChessboard& root = position.Root();
+        TMove none[1] = {};
+        ASSERT_FALSE(ChoosesRootPreselection(root, none, 0)) << c.fen;
+        root.m_nodeFlags = c.flags;
+        root.m_specialHeuristics = c.mask;
+        SolveStateOf(root).m_bEdgeHeuristicByAnalysis = c.bEdgeSwitch;
+        EXPECT_EQ(ChoosesRootPreselection(root, none, 0), c.bPreselection) << c.fen << " flags " << c.flags;
     }
 }
 

@@ -52,8 +52,10 @@ bool IsCheckingMove(TChessboard& root, const TMove& move);
 // Switches SH_KEYWHITEFIGURE and SH_FINDFORCEDMATE off.
 void DropKeyFigureAndForcedMateSwitches(TChessboard& node);
 // The list in ascending answer count (refused moves left out), each score
-// byte the count; the moves cutting black lines first.  The new count.
-uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers);
+// byte the count; the moves cutting black lines and the moves of the
+// indicated list first, the later in front of the earlier.  The new count.
+uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers, const TMove* indicated = nullptr,
+                            uint8_t nIndicated = 0);
 // Moves a sort indication names go to the front (the later ones in front of
 // the earlier), negated ones to the end; the others keep their order.
 void PlaceIndicatedRootMoves(TMove* moves, uint8_t count, const TMove* named, uint8_t nNamed, const TMove* negated,
@@ -62,6 +64,12 @@ void PlaceIndicatedRootMoves(TMove* moves, uint8_t count, const TMove* named, ui
 // promotes, or (in check) a pawn no black man stops, or a sixth-rank pawn
 // breaks through.  The answer-count order then stands.
 bool KeepsPawnEndingOnOrderingPath(TChessboard& root);
+// Quiet first moves that threaten mate and leave the moved man safe.
+uint8_t CountSafeQuietMovesThreateningMate(TChessboard& root, uint8_t count, const TMove* moves);
+// The flag word the heuristic analysis gave the root sends the list to
+// preselection (not for many men or a candidate count unless the king is
+// to be surrounded, nor under the analysis's edge rule off the corner).
+bool SendsFlaggedRootToPreselection(TChessboard& root, const TMove* moves, uint8_t count);
 // The ordered root list of a long problem goes on to preselection.
 bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count);
 // Black's pawns and pieces are locked, and the black king can only step

@@ -21,6 +21,7 @@
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/HeuristicSelection.h"
 #include "search/heuristics/MoveTrial.h"
+#include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/Preselection.h"
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionIndications.h"
@@ -261,7 +262,7 @@ void PlaceIndicatedRootMoves(TMove* moves, uint8_t count, const TMove* named, ui
     }
 }
 
-uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers)
+uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers, const TMove* indicated, uint8_t nIndicated)
 {
     uint8_t n = 0;
     for (const auto& [key, list] : answers) {
@@ -274,13 +275,14 @@ uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers)
             moves[n++] = m;
         }
     }
-    // Moves onto a square where they cut two black lines go first, the
-    // later ones in front of the earlier.
+    // Moves onto a square where they cut two black lines, and the moves
+    // toward the position the pass trial singled out, go first, the later
+    // ones in front of the earlier.
     TMove front[MAX_MOVES];
     uint8_t nFront = 0, nRest = 0;
     TMove rest[MAX_MOVES];
     for (uint8_t i = 0; i < n; ++i) {
-        if (moves[i].m_flags & MOVE_MARK_ROOT)
+        if ((moves[i].m_flags & MOVE_MARK_ROOT) || std::find(indicated, indicated + nIndicated, moves[i]) != indicated + nIndicated)
             front[nFront++] = moves[i];
         else
             rest[nRest++] = moves[i];
@@ -339,7 +341,11 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         if (trial.m_bPawnWall)
             root.m_pProblem->StoreFirstMoveEntry(root, trial.m_Move, trial.m_PawnSquares);
     }
-    count = OrderByAnswerCounts(moves, answers);
+    // A pass entry names the position the first moves should head for.
+    TMove indicated[MAX_MOVES];
+    const uint8_t nIndicated =
+        root.m_pProblem && root.m_pProblem->HasPassMoveEntry() ? CollectIndicationMoves(root, indicated) : 0;
+    count = OrderByAnswerCounts(moves, answers, indicated, nIndicated);
     PlaceIndicatedRootMoves(moves, count, named, nNamed, negated, nNegated);
     // The heuristics the solve runs under, chosen once for the whole solve
     // from the root and its quiet first moves (the final pass drops them).
@@ -380,7 +386,12 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     // solve's decision: preselection's view of them is not kept.
     const uint16_t precalculated = root.m_nodeFlags & NF_PRECALCULATED;
     uint8_t nMates = 0, nMarked = 0;
+    // The edge rule the analysis chose does not bind the preselection.
+    TSolveState& state = SolveStateOf(root);
+    const uint8_t bEdgeSwitch = state.m_bEdgeHeuristicByAnalysis;
+    state.m_bEdgeHeuristicByAnalysis = 0;
     const uint8_t c = PreselectWhiteMoves(root, static_cast<uint8_t>(count - a), moves + a, &nMates, &nMarked, 0, nullptr);
+    state.m_bEdgeHeuristicByAnalysis = bEdgeSwitch;
     root.m_specialHeuristics = mask;
     root.m_heurParams = params;
     root.m_nodeFlags = static_cast<uint16_t>((root.m_nodeFlags & ~NF_PRECALCULATED) | precalculated);
@@ -587,6 +598,26 @@ bool KeepsPawnEndingOnOrderingPath(TChessboard& root)
     return false;
 }
 
+bool SendsFlaggedRootToPreselection(TChessboard& root, const TMove* moves, uint8_t count)
+{
+    const uint16_t flags = root.m_nodeFlags;
+    if ((flags & ~NF_WHITE_MATERIAL_TESTED) == 0)
+        return false;
+    const uint32_t mask = root.m_specialHeuristics;
+    // A candidate count or many men: only a surrounded king that still has a
+    // flight and no quiet mating threat against it.
+    if ((flags & (NF_CANDIDATE_STATISTICS | NF_MANY_PIECES)) &&
+        (!(mask & SH_ASSERTBLACKKINGSURROUNDED) || !root.HasKingFlightSquare(root.m_blackKingFile, root.m_blackKingRank) ||
+         CountSafeQuietMovesThreateningMate(root, count, moves) != 0))
+        return false;
+    // With the edge rule the analysis chose, the ordering stands unless the
+    // king is in a corner already.
+    const bool bEdgeSwitch = SolveStateOf(root).m_bEdgeHeuristicByAnalysis && (mask & SH_KEEPKINGONTHEEDGE);
+    const bool bCorner = (root.m_blackKingFile == 0 || root.m_blackKingFile == 7) &&
+                         (root.m_blackKingRank == 0 || root.m_blackKingRank == 7);
+    return !bEdgeSwitch || bCorner;
+}
+
 bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count)
 {
     if (root.m_shPliesLeft < 13)
@@ -601,6 +632,8 @@ bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t coun
         (mask & SH_KEYWHITEFIGURE) || (black >= 15 && 3 * white / 2 <= black && !(mask & SH_ZUGZWANG)) ||
         IsLockedPositionWithShuttlingKing(root) || IsEndgameForPreselection(root) || (root.m_kingFlags & 0x4000) ||
         (root.m_pProblem && root.m_pProblem->m_bPrecalcMode.load()) || IsBishopsAgainstRookPawnsOnly(root))
+        return true;
+    if (SendsFlaggedRootToPreselection(root, moves, count))
         return true;
     // A flat order says little: preselection scores it again, unless the
     // first move checks.

@@ -17,6 +17,7 @@
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionRoute.h"
 #include "search/heuristics/QuickerMateProbes.h"
+#include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/RootPreparation.h"
 #include "search/heuristics/SecondPass.h"
 #include "search/heuristics/SecondPassPredicates.h"
@@ -122,6 +123,8 @@ uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard&, TSquareList& list) { ret
 uint8_t AddActiveWhitePieces(TChessboard&, TSquareList& list) { return list.m_nCount; }
 // No guarded figure is proposed, so preselection switches no key squares on.
 uint8_t FindFiguresNotToUnblock(TChessboard&, uint8_t*, int) { return 0; }
+// Counts a threat for every list: the root keeps its answer-count order.
+uint8_t CountSafeQuietMovesThreateningMate(TChessboard&, uint8_t, const TMove*) { return 1; }
 // The king-path tree is not built yet: the list stays empty, so no square
 // is closed to the white king's route for it.
 void CollectBlackKingPathSquares(TChessboard& node) { SolveStateOf(node).m_kingPathSquares.m_nCount = 0; }

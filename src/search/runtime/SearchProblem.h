@@ -226,6 +226,8 @@ public:
     virtual bool RunsWithoutHeuristics() const { return false; }
     // The root preparation left entries in the per-first-move map (none here).
     virtual bool HasFirstMoveEntries() const { return false; }
+    // One of those entries is kept under a pass (none here).
+    virtual bool HasPassMoveEntry() const { return false; }
     // Each entry of that map in key order: the position after its first move
     // and its squares (none here).
     using TFirstMoveVisitor = std::function<void(const TChessboard& after, const TSquareList& squares)>;
