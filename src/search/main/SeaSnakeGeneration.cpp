@@ -464,9 +464,8 @@ TAnswer AnswerCapturedPromotion(TCall& c)
     if (SquareRank(king) == 1 && goal < 64 && std::abs(SquareFile(king) - SquareFile(goal)) == 1 &&
         CountBlackPawnsAbleToPromote(node.m_squares) != 0 && node.m_squares[goal] == c.rec.m_pcPawnRookPiece) {
         const auto [square, from] = TrackMovedBlackOfficer(node, *capture.after);
-        const bool bMate = WithoutSeaSnake(node, [&] {
-            return FindMateWithAdditionalMoves(node, 7, static_cast<uint8_t>(square), static_cast<uint8_t>(from));
-        });
+        const uint8_t bySquare = static_cast<uint8_t>(square), byFrom = static_cast<uint8_t>(from);
+        const bool bMate = WithoutSeaSnake(node, [&] { return FindMateWithAdditionalMoves(node, 7, bySquare, byFrom); });
         if (bMate)
             return Answer(0, true);
     }
