@@ -712,6 +712,8 @@ public:
     uint8_t CountSpecialHeuristicPieceTestsR();
     uint8_t CountSpecialHeuristicPieceTestsB();
     uint8_t CountSpecialHeuristicPieceTestsN();
+    // Black's officers that no guard of the guarded-figure heuristic holds.
+    int CountUnguardedBlackOfficers();
     uint8_t CountGuardedMajorSquares() const;
 
     // Operations of other parts that the predicates use (stand-ins in the

@@ -106,3 +106,9 @@ uint16_t SumGuardedFigureValuesNear(TChessboard& b, int square)
     }
     return static_cast<uint16_t>(sum);
 }
+
+int TChessboard::CountUnguardedBlackOfficers()
+{
+    return m_nBlackQueens + m_nBlackRooks + m_nBlackBishops + m_nBlackKnights - CountSpecialHeuristicPieceTestsQ() -
+           CountSpecialHeuristicPieceTestsR() - CountSpecialHeuristicPieceTestsB() - CountSpecialHeuristicPieceTestsN();
+}

@@ -40,9 +40,7 @@ bool TChessboard::IsWhitePawnUnstoppable(int square)
                 return true;
         }
     }
-    const int freeOfficers = m_nBlackQueens + m_nBlackRooks + m_nBlackBishops + m_nBlackKnights -
-                             CountSpecialHeuristicPieceTestsQ() - CountSpecialHeuristicPieceTestsR() -
-                             CountSpecialHeuristicPieceTestsB() - CountSpecialHeuristicPieceTestsN();
+    const int freeOfficers = CountUnguardedBlackOfficers();
     if (freeOfficers <= 0 && !HasBlackPawnAheadOfWhitePawn(*this, pf, pr)) {
         // A rule that does not answer true leaves the decision to the next.
         const int x = (m_shPliesLeft + 1) / 2 * 2;

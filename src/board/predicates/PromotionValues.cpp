@@ -225,11 +225,10 @@ bool CanWhitePawnPromote(TChessboard& b, int square)
     const int plies = b.m_shPliesLeft;
     const int blackOfficers = b.m_nBlackKnights + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens;
     const int whiteOfficers = b.m_nWhiteKnights + b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens;
-    const int guarded = b.CountSpecialHeuristicPieceTestsQ() + b.CountSpecialHeuristicPieceTestsR() +
-                        b.CountSpecialHeuristicPieceTestsB() + b.CountSpecialHeuristicPieceTestsN();
+    const int freeOfficers = b.CountUnguardedBlackOfficers();
     const bool bBlocked = IsBlackPawnPathFree(b, file, rank);
     const int kingFileGap = std::abs(b.m_blackKingFile - file);
-    if (blackOfficers - guarded - 1 <= 0 && !bBlocked) {
+    if (freeOfficers - 1 <= 0 && !bBlocked) {
         if (b.m_blackKingRank < rank) {
             if ((plies + 1) / 2 >= 7 - rank)
                 return true;

@@ -613,9 +613,7 @@ void ApplyForcedMatePreference(TChessboard& node, const TFirstPassNode& v, const
         !pProblem->m_pStartBoard || pProblem->m_pStartBoard->m_nWhiteRooks == 0)
         return;
     // Black's officers that no guard holds.
-    const int s = node.m_nBlackQueens - node.CountSpecialHeuristicPieceTestsQ() + node.m_nBlackRooks -
-                  node.CountSpecialHeuristicPieceTestsR() + node.m_nBlackBishops - node.CountSpecialHeuristicPieceTestsB() +
-                  node.m_nBlackKnights - node.CountSpecialHeuristicPieceTestsN();
+    const int s = node.CountUnguardedBlackOfficers();
     const bool bTakesOfficer = IsBlackPiece(captured) && PieceKind(captured) != KIND_PAWN;
     if (s > 1 || (s == 1 && !bTakesOfficer)) {
         node.m_nodeFlags |= NF_NO_SEASNAKE;

@@ -315,7 +315,7 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     ctx.bIndications = DoSortIndicationsApply(root);
     ctx.bFewBlackGuards = CountBlackGuardsAroundBlackKing(root) <= 2;
     ctx.nWhiteReachBefore = ctx.bFewBlackGuards ? CountWhiteReachIntoKingBox(root) : 0;
-    const int whiteOfficerMen = 1 + root.m_nWhiteQueens + root.m_nWhiteRooks + root.m_nWhiteBishops + root.m_nWhiteKnights;
+    const int whiteOfficerMen = 1 + endgame_material::WhiteOfficers(root);
     ctx.bIgnorePawnMoveFlag = whiteOfficerMen >= 7 || (whiteOfficerMen == 6 && root.m_nWhiteQueens + root.m_nWhiteRooks >= 3);
 
     TAnswerCountMap answers, quietAnswers;
