@@ -6,6 +6,8 @@
 
 #include "board/Move.h"
 #include "board/NodeStack.h"
+#include "registers/ProblemRegisters.h"
+#include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/RootPreparation.h"
 #include "board/SpecialHeuristics.h"
@@ -316,4 +318,68 @@ TEST(RootPreparation, ChoosesTheSolvesHeuristics)
     uint8_t nProved = 0;
     PrepareRootMoves(root, count, moves, proved, nProved);
     EXPECT_NE(root.m_specialHeuristics & SH_3MOVESTOMATE, 0u);
+    EXPECT_EQ(problem.m_nWhiteMaterial, 21); // R R B N N P P
+    EXPECT_EQ(problem.m_nBlackMaterial, 21); // R R B and eight pawns
+}
+
+// A sea-snake structure at the root: the list starts with the moves the
+// sea-snake generator picks, in its order, and keeps every other first move
+// after them.
+TEST(RootPreparation, TheSeaSnakeGeneratorLeadsTheRootList)
+{
+    TSearchProblem problem;
+    problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+    TSearchRoot position("2K5/rp6/kp6/pp6/P7/1P6/8/8 w - - 0 1", 19);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
+    const uint8_t count = GenerateWhiteMovesBySquare(root, moves);
+    const std::vector<uint32_t> before = Words(root, moves, count);
+    uint8_t nProved = 0;
+    const uint8_t kept = PrepareRootMoves(root, count, moves, proved, nProved);
+    ASSERT_TRUE(root.m_specialHeuristics & SH_SEASNAKE);
+    EXPECT_EQ(Words(root, moves, kept), before);
+
+    TMove generated[MOVE_LIST_SIZE];
+    bool bMate = false;
+    const uint8_t n = GenerateWhiteMovesWithHeuristics(root, generated, bMate);
+    ASSERT_GT(n, 0);
+    ASSERT_LT(n, kept);
+    for (uint8_t i = 0; i < n; ++i)
+        EXPECT_TRUE(moves[i].m_from == generated[i].m_from && moves[i].m_to == generated[i].m_to &&
+                    moves[i].PromotionKind() == generated[i].PromotionKind())
+            << "at " << int(i);
+}
+
+// What an earlier solve left on the root (a mask, its parameters, Black's
+// pass for one-colour play, guarded figures) does not reach the trials: the
+// prepared list is the one a clean root gets.
+TEST(RootPreparation, AnEarlierSolvesHeuristicsDoNotReachTheTrials)
+{
+    for (const char* fen : {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "1B2n3/8/2R5/5p2/3kp1n1/4p3/B3K3/8 w - - 0 1",
+                            "1K2N2B/p1pR1P1p/1pP1k3/3p2nB/1r3qP1/1N1r4/4p3/4b3 w - - 0 1"}) {
+        std::vector<std::vector<uint32_t>> lists;
+        for (bool bStale : {false, true}) {
+            TSearchProblem problem;
+            TSearchRoot position(fen, 13);
+            TChessboard& root = position.Root();
+            root.m_pProblem = &problem;
+            if (bStale) {
+                root.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK | SH_KEEPKINGONTHEEDGE | SH_ZUGZWANG;
+                root.m_heurParams = root.ComputeHeurParams();
+                root.m_moveFlags |= 1;
+                SolveStateOf(root).m_guardedFigures.m_nCount = 1;
+                SolveStateOf(root).m_guardedFigures.m_currentSquares[0] = root.BlackKingSquare();
+            }
+            TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
+            const uint8_t count = GenerateWhiteMovesBySquare(root, moves);
+            uint8_t nProved = 0;
+            const uint8_t kept = PrepareRootMoves(root, count, moves, proved, nProved);
+            std::vector<uint32_t> words;
+            for (uint8_t i = 0; i < kept; ++i)
+                words.push_back(moves[i].AsWord());
+            lists.push_back(words);
+        }
+        EXPECT_EQ(lists[0], lists[1]) << fen;
+    }
 }

@@ -26,12 +26,32 @@
 #include "search/heuristics/PreselectionFrame.h"
 #include "search/heuristics/PreselectionIndications.h"
 #include "search/heuristics/RootMoveScoring.h"
+#include "search/heuristics/RootPreparationServices.h"
+#include "search/heuristics/SeaSnakeFinder.h"
+#include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/SquareGeometry.h"
 #include "search/heuristics/PromotionResource.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 
 namespace {
+
+// Material by the usual values, each kind's product kept to a byte.
+int Material(int queens, int rooks, int bishops, int knights, int pawns)
+{
+    return ((9 * queens) & 0xFF) + ((5 * rooks) & 0xFF) + ((3 * bishops) & 0xFF) + ((3 * knights) & 0xFF) +
+           (pawns & 0xFF);
+}
+
+int WhiteMaterialOf(const TChessboard& b)
+{
+    return Material(b.m_nWhiteQueens, b.m_nWhiteRooks, b.m_nWhiteBishops, b.m_nWhiteKnights, b.m_nWhitePawns);
+}
+
+int BlackMaterialOf(const TChessboard& b)
+{
+    return Material(b.m_nBlackQueens, b.m_nBlackRooks, b.m_nBlackBishops, b.m_nBlackKnights, b.m_nBlackPawns);
+}
 
 constexpr int kFileStep[8] = {0, 0, 1, -1, 1, -1, -1, 1};
 constexpr int kRankStep[8] = {1, -1, 0, 0, 1, -1, 1, -1};
@@ -293,10 +313,27 @@ uint8_t OrderByAnswerCounts(TMove* moves, const TAnswerCountMap& answers, const 
     return n;
 }
 
+void ClearRootHeuristics(TChessboard& root)
+{
+    root.m_specialHeuristics = 0;
+    root.m_heurParams = 0;
+    root.m_moveFlags = static_cast<uint8_t>(root.m_moveFlags & ~MF_ONE_COLOR_MASK);
+    if (!root.m_pContext)
+        return;
+    TSolveState& state = SolveStateOf(root);
+    TGuardedFigureList& guarded = state.m_guardedFigures;
+    guarded.m_nCount = 0;
+    state.m_nGuardedMinorPieces = 0;
+    std::fill(std::begin(root.m_dontLetFigureUnblockSquares), std::end(root.m_dontLetFigureUnblockSquares), uint8_t{255});
+    guarded.m_nCount = FindFiguresNotToUnblock(root, guarded.m_currentSquares, 0);
+}
+
 uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* proved, uint8_t& nProved)
 {
     TPreselectionNesting nesting(SolveStateOf(root), true);
     nProved = 0;
+    if (!root.m_pProblem || !root.m_pProblem->m_bPrecalcMode.load())
+        ClearRootHeuristics(root);
     if (IsMaterialInsufficient(root))
         return 0;
     // Moves the tablebase shows not to win in time cannot be keys.
@@ -305,6 +342,10 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     if (bTablebase) {
         bool bApplied = false;
         count = FilterMovesByTablebaseMap(root, moves, count, tablebase, bApplied, false);
+    }
+    if (root.m_pProblem) {
+        root.m_pProblem->m_nWhiteMaterial = static_cast<uint16_t>(WhiteMaterialOf(root));
+        root.m_pProblem->m_nBlackMaterial = static_cast<uint16_t>(BlackMaterialOf(root));
     }
 
     const int plies = root.m_shPliesLeft;
@@ -331,6 +372,13 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         else if (score.indication == TRootIndication::Negated)
             negated[nNegated++] = moves[i];
     }
+    // The list in trial order, with the marks the scoring set, for the
+    // sea-snake merge below.
+    TMove tried[MAX_MOVES];
+    uint8_t nTried = 0;
+    for (uint8_t i = 0; i < count; ++i)
+        if (GetAnswerCountFromMap(moves[i], answers) != -1)
+            tried[nTried++] = moves[i];
     // Without a singled-out first move, a pass that walls Black's pawns in
     // is kept under the pass.
     if (root.m_pProblem && !root.m_pProblem->HasFirstMoveEntries()) {
@@ -357,6 +405,15 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
             root.m_pProblem->m_bStopRequested.store(1);
             root.m_pProblem->Cancel();
         }
+    }
+    // Under the sea snake the root starts with the moves its generator picks;
+    // every other first move follows, so none is lost.  A first-move set the
+    // key-structure analysis chose is applied by the search itself.
+    if ((root.m_specialHeuristics & SH_SEASNAKE) && root.m_pProblem && root.m_pProblem->m_setRestrictedMoves.empty()) {
+        RecordSeaSnakeAtRoot(root);
+        bool bMate = false;
+        const uint8_t n = GenerateWhiteMovesWithHeuristics(root, moves, bMate);
+        return MergeRootMoveLists(moves, n, tried, nTried, &answers);
     }
     if (plies < 13 || !ChoosesRootPreselection(root, moves, count)) {
         if (root.m_pProblem)
@@ -572,16 +629,6 @@ bool IsEndgameForPreselection(TChessboard& root)
     return false;
 }
 
-namespace {
-
-// Material by the usual values, each kind's product kept to a byte.
-int Material(int queens, int rooks, int bishops, int knights, int pawns)
-{
-    return ((9 * queens) & 0xFF) + ((5 * rooks) & 0xFF) + ((3 * bishops) & 0xFF) + ((3 * knights) & 0xFF) +
-           (pawns & 0xFF);
-}
-
-} // namespace
 
 bool KeepsPawnEndingOnOrderingPath(TChessboard& root)
 {
@@ -623,10 +670,8 @@ bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t coun
     if (root.m_shPliesLeft < 13)
         return false;
     const uint32_t mask = root.m_specialHeuristics;
-    const int white = Material(root.m_nWhiteQueens, root.m_nWhiteRooks, root.m_nWhiteBishops, root.m_nWhiteKnights,
-                               root.m_nWhitePawns);
-    const int black = Material(root.m_nBlackQueens, root.m_nBlackRooks, root.m_nBlackBishops, root.m_nBlackKnights,
-                               root.m_nBlackPawns);
+    const int white = WhiteMaterialOf(root);
+    const int black = BlackMaterialOf(root);
     if (endgame_material::AllMen(root) + 2 <= 5 || (mask & (SH_CAPTUREKNIGHT | SH_SWEEPINGWHITEROOK)) ||
         (endgame_material::WhiteOfficers(root) == 0 && !KeepsPawnEndingOnOrderingPath(root)) ||
         (mask & SH_KEYWHITEFIGURE) || (black >= 15 && 3 * white / 2 <= black && !(mask & SH_ZUGZWANG)) ||

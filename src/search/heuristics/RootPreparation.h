@@ -6,6 +6,10 @@
 
 // The preparation of the root move list (White-move preselection).
 
+// The root as the heuristic selection expects to find it: no special
+// heuristics, Black not allowed to pass, the guarded figures found afresh.
+void ClearRootHeuristics(TChessboard& root);
+
 // Chooses the root's heuristics and reduces and orders its moves; moves it
 // proves are written to proved (up to count of them) and counted in nProved.
 // The new count.

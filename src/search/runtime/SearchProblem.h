@@ -96,6 +96,10 @@ public:
     // every preselection drops repetitions as its final pass does.
     std::atomic<uint8_t> m_bForcedMatePreferred{0};
     std::atomic<uint8_t> m_bSuppressProgress{0};
+    // Each side's material at the root of the last solve (queen 9, rook 5,
+    // bishop and knight 3, pawn 1), written before the workers start.
+    uint16_t m_nWhiteMaterial = 0;
+    uint16_t m_nBlackMaterial = 0;
     // Extra multithreading levels beyond the problem's own, opened where
     // free processor cores allow (both flags must be set; the regression
     // runner sets them).
