@@ -315,7 +315,7 @@ uint8_t FindKeySquaresToSwitchOn(TChessboard& node, uint8_t* squares)
         return 0;
     if (CountLiftedBlackKingFlights(node) > 1 || HasGoodCaptureOfBlackOfficer(node))
         return 0;
-    const uint8_t n = FindFiguresNotToUnblock(node, squares, 1);
+    const uint8_t n = FindBlockedBlackFigures(node, squares, true);
     if (n == 0)
         return 0;
     const auto heavy = [&](int i) { return squares[i] < 64 && (node.m_squares[squares[i]] == BLACK_ROOK || node.m_squares[squares[i]] == BLACK_QUEEN); };

@@ -18,6 +18,7 @@
 #include "board/predicates/BishopReach.h"
 #include "board/predicates/PawnRaceTests.h"
 #include "board/predicates/ShutInPieces.h"
+#include "search/heuristics/BlockedFigures.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/HeuristicSelection.h"
 #include "search/heuristics/MoveTrial.h"
@@ -28,7 +29,6 @@
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/RootPreparationServices.h"
 #include "search/heuristics/SeaSnakeFinder.h"
-#include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/SquareGeometry.h"
 #include "search/heuristics/PromotionResource.h"
 #include "search/runtime/SearchContext.h"
@@ -325,7 +325,7 @@ void ClearRootHeuristics(TChessboard& root)
     guarded.m_nCount = 0;
     state.m_nGuardedMinorPieces = 0;
     std::fill(std::begin(root.m_dontLetFigureUnblockSquares), std::end(root.m_dontLetFigureUnblockSquares), uint8_t{255});
-    guarded.m_nCount = FindFiguresNotToUnblock(root, guarded.m_currentSquares, 0);
+    guarded.m_nCount = FindBlockedBlackFigures(root, guarded.m_currentSquares, false);
 }
 
 uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* proved, uint8_t& nProved)

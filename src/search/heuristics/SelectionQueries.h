@@ -82,10 +82,6 @@ bool TryMovesForStalemate(TChessboard& node);
 // active white officers, added to the list; the list's count.
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard& node, TSquareList& list);
 uint8_t AddActiveWhitePieces(TChessboard& node, TSquareList& list);
-// The guarded figures of SH_DONTLETFIGUREUNBLOCK for the node into the
-// list (eight squares); their number.  Mode 0 at the root marks the solving
-// state, mode 1 (preselection) only reports.
-uint8_t FindFiguresNotToUnblock(TChessboard& node, uint8_t* squares, int mode);
 // The forced-mate limits of the solving state adjusted to the position.
 void AdjustFindForcedMateLimits(TChessboard& root);
 // More than two fixed black pawns with a white bishop on the board.

@@ -121,8 +121,6 @@ bool TestBlackRefutations(TChessboard&) { return true; }
 bool TryMovesForStalemate(TChessboard&) { return false; }
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard&, TSquareList& list) { return list.m_nCount; }
 uint8_t AddActiveWhitePieces(TChessboard&, TSquareList& list) { return list.m_nCount; }
-// No guarded figure is proposed, so preselection switches no key squares on.
-uint8_t FindFiguresNotToUnblock(TChessboard&, uint8_t*, int) { return 0; }
 // Counts a threat for every list: the root keeps its answer-count order.
 uint8_t CountSafeQuietMovesThreateningMate(TChessboard&, uint8_t, const TMove*) { return 1; }
 // The king-path tree is not built yet: the list stays empty, so no square
