@@ -115,31 +115,11 @@ uint8_t FindKeyFigureSquare(TChessboard& b, const struct TSeaSnakeRecord& record
 bool IsBlackPiecePinnedToKing(TChessboard& b, int square);
 // The white bishop or queen pinning the black man on the square along a diagonal; 255 none.
 uint8_t FindDiagonalPinner(TChessboard& b, int square);
-// The defence of the square (a black pawn's new square) makes the reply
-// worth a quicker-mate trial.
-uint8_t EvaluateDefenceAtSquare(TChessboard& b, int file, int rank);
 
 // Black to move: the most material a black pawn of the second rank wins at
 // once (a capture plus its promotion, or a promotion by a push).
 uint8_t CountBlackPawnTests(TChessboard& b);
-// Black to move: the value of the most valuable white man Black can take at once.
-uint8_t CountBlackReplyAttackers(TChessboard& b);
 
-// The man on `from`, moved to `to`, is won by White's cheapest taker there
-// (worth less, or not taken back).  The board is left as it was.
-bool CanWhiteWinPieceAfterMove(TChessboard& b, int from, int to);
-// The capture from `from` to `to`, made and undone, is acceptable to White:
-// 0 when it is.
-uint8_t TestCaptureMove(TChessboard& b, int from, int to);
-// The white man but `excluded` that wins the black man on (file, rank) when
-// it takes there: its square, else a negative value.
-int GetAttackersKeepingRooks(TChessboard& b, int file, int rank, int excluded);
-// The black man on the square (not a pawn) can take a white pawn of the
-// seventh rank.
-bool CanBlackPieceTakeSeventhRankPawn(TChessboard& b, int square);
-// Some white pawn of the seventh rank promotes on a square the black man on
-// `square` cannot stop it from.
-bool CanSeventhRankPawnPromoteAgainst(TChessboard& b, int square);
 // A white king on the square would be exposed to Black's pawns of the first
 // two ranks (the king moved there for the test and back).
 bool IsSquareUnsafeFromBlackPawns(TChessboard& b, int square);

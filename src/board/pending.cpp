@@ -67,21 +67,6 @@ bool IsSquareCoveredByBlackFigure(const TChessboard&, int) { return true; }
 // Black is taken to win the most material there is at once, so no material
 // gain of White is claimed on their strength.
 uint8_t CountBlackPawnTests(TChessboard&) { return 127; }
-uint8_t CountBlackReplyAttackers(TChessboard&) { return 127; }
-// No pawn move is singled out for a trial of its own, so no trial refutes
-// a White move on its strength.
-uint8_t EvaluateDefenceAtSquare(TChessboard&, int, int) { return 0; }
-// White is taken to win no man and to accept no capture by these tests, so
-// no black officer counts as winnable and no bishop route as closed.
-bool CanWhiteWinPieceAfterMove(TChessboard&, int, int) { return false; }
-uint8_t TestCaptureMove(TChessboard&, int, int) { return 1; }
-// A winning taker is always assumed: the reply ordering then moves no
-// attack on the lone queen ahead for it.
-int GetAttackersKeepingRooks(TChessboard&, int, int, int excluded) { return excluded; }
-// Black's man is taken to stop the seventh-rank pawn, so no check of the
-// promotion lines counts as answered without a search.
-bool CanBlackPieceTakeSeventhRankPawn(TChessboard&, int) { return true; }
-bool CanSeventhRankPawnPromoteAgainst(TChessboard&, int) { return true; }
 // No square is closed to the white king for Black's low pawns, and no bishop
 // is taken to hold the edge: the king's walk to the black king is measured
 // over the squares the other rules leave open.

@@ -261,7 +261,7 @@ public:
     {
         if (m_pFirstMoveMap)
             for (const auto& [move, entry] : *m_pFirstMoveMap)
-                visit(entry.m_board, entry.m_squares);
+                visit(move, entry.m_board, entry.m_squares);
     }
     void StoreSolvedNodesInRegister(const TChessboard& root) override { StoreProvenPositions(root); }
     // Keeps the root as the watched position with the settings its

@@ -137,4 +137,10 @@ TEST(PieceWinsAndHistory, ProfitableCaptures)
     EXPECT_FALSE(CanWhiteStraightPieceCaptureOn(loose.Root(), 3, 4));
     // After Bb3-c4 the bishop still takes the loose knight.
     EXPECT_TRUE(HasGoodCaptureAfterMove(loose.Root(), 3, 4, SquareOf("b3"), SquareOf("c4")));
+    // The knight beside its king: the lone bishop is taken back, but with the
+    // excluded queen bearing on d5 too, the king cannot take back.
+    TRootPosition byKing("8/8/4k3/3n4/8/1B6/8/K7 w - - 0 1", 1);
+    EXPECT_EQ(FindGoodWhiteCapturer(byKing.Root(), 3, 4, 255), NO_SQUARE);
+    TRootPosition backed("8/8/4k3/3n4/8/1B6/8/K2Q4 w - - 0 1", 1);
+    EXPECT_EQ(FindGoodWhiteCapturer(backed.Root(), 3, 4, SquareOf("d1")), SquareOf("b3"));
 }

@@ -7,7 +7,6 @@
 #include "board/BoardScratch.h"
 #include "board/NodeStack.h"
 #include "board/predicates/CapturePredicates.h"
-#include "board/predicates/TrialPredicates.h"
 #include "search/heuristics/OfficerMobility.h"
 #include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/TrialReplyTests.h"
@@ -77,7 +76,7 @@ TEST(DefendingBlackMen, FoldedCountersAgreeWithPlainLoops)
                     return 3;
                 if (FindMateInOne(c) || CanWhiteForcePromotion(c))
                     return -1;
-                return IsLastMovedPieceHanging(c) ? 1 : 2;
+                return c.DoesLastMoveHangPiece() ? 1 : 2;
             });
             EXPECT_EQ(CountSafelyMobileBlackOfficers(node), mobile);
             node.m_shPliesLeft = plies;

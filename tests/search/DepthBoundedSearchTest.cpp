@@ -4,11 +4,15 @@
 
 #include <cstring>
 #include <memory>
+#include <initializer_list>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "ShortTestSupport.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
+#include "board/SquareList.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/DepthBoundedSearch.h"
@@ -16,6 +20,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -175,4 +180,59 @@ TEST(DepthBoundedSearch, OnlyAProofOfThePositionTestIsANoMate)
         }
     }
     EXPECT_GT(proofs, 0);
+}
+
+namespace {
+
+// A problem whose per-first-move map holds the given keys and squares.
+class TFirstMoveMapProblem : public TSearchProblem {
+public:
+    void Add(const TMove& key, std::initializer_list<int> squares)
+    {
+        TSquareList list;
+        for (const int s : squares)
+            list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
+        m_entries.push_back({key, list});
+    }
+    bool HasFirstMoveEntries() const override { return !m_entries.empty(); }
+    void VisitFirstMoveEntries(const TFirstMoveVisitor& visit) const override
+    {
+        for (const auto& [key, squares] : m_entries)
+            visit(key, m_board, squares);
+    }
+
+private:
+    std::vector<std::pair<TMove, TSquareList>> m_entries;
+    TChessboard m_board{};
+};
+
+} // namespace
+
+// The parent's last move must be an entry's key (promotion kind included)
+// and the node's last move must start on one of that entry's squares.
+TEST(DepthBoundedSearch, IndicationEntryMatchesKeyAndSquare)
+{
+    TFirstMoveMapProblem problem;
+    problem.Add(MakeMove(SquareOf("e2"), SquareOf("e4")), {SquareOf("g8")});
+    problem.Add(MakeMove(SquareOf("a7"), SquareOf("a8"), 12), {SquareOf("h7"), SquareOf("d5")});
+    TChessboard parent{}, node{};
+    node.m_pProblem = &problem;
+    node.m_pParent = &parent;
+    struct TCase {
+        TMove key, reply;
+        bool bMatches;
+    } cases[] = {
+        {MakeMove(SquareOf("e2"), SquareOf("e4")), MakeMove(SquareOf("g8"), SquareOf("f6")), true},
+        {MakeMove(SquareOf("e2"), SquareOf("e4")), MakeMove(SquareOf("f6"), SquareOf("g8")), false},
+        {MakeMove(SquareOf("a7"), SquareOf("a8"), 12), MakeMove(SquareOf("d5"), SquareOf("d4")), true},
+        {MakeMove(SquareOf("a7"), SquareOf("a8"), 8), MakeMove(SquareOf("d5"), SquareOf("d4")), false},
+        {MakeMove(SquareOf("e2"), SquareOf("e3")), MakeMove(SquareOf("g8"), SquareOf("f6")), false},
+    };
+    for (const TCase& c : cases) {
+        parent.m_lastMove = c.key;
+        node.m_lastMove = c.reply;
+        EXPECT_EQ(MatchesIndicationEntry(node), c.bMatches) << int(c.key.m_from) << '-' << int(c.key.m_to);
+    }
+    node.m_pParent = nullptr;
+    EXPECT_FALSE(MatchesIndicationEntry(node));
 }

@@ -31,10 +31,13 @@ TEST(TriangleQueenMoves, SuggestionsFollowTheRecord)
     EXPECT_EQ(MoveToCoordinates(out[0]), "d4e5");
     SetQueenSquares(node, 20, 255, 255, 27); // on Q4 with Q2 and Q3 unset: nothing
     EXPECT_EQ(GetTriangleQueenMoves(node, out), 0);
-    SetQueenSquares(node, 20, 18, 45, 27); // on Q4: to Q3, then Q2
+    // On Q4: to Q3, then Q2; but after Qf6 Black leaves the recorded position
+    // (nothing here matches it) and no quick mate punishes that, so the
+    // move to Q2 comes first.
+    SetQueenSquares(node, 20, 18, 45, 27);
     ASSERT_EQ(GetTriangleQueenMoves(node, out), 2);
-    EXPECT_EQ(MoveToCoordinates(out[0]), "d4f6");
-    EXPECT_EQ(MoveToCoordinates(out[1]), "d4c3");
+    EXPECT_EQ(MoveToCoordinates(out[0]), "d4c3");
+    EXPECT_EQ(MoveToCoordinates(out[1]), "d4f6");
 
     TMove moves[] = {MakeMove(0, 1), MakeMove(27, 28), MakeMove(27, 18), MakeMove(0, 8), MakeMove(27, 45)};
     PutTriangleQueenMovesFirst(node, 5, moves);

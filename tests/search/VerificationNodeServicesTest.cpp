@@ -146,7 +146,7 @@ public:
     void VisitFirstMoveEntries(const TFirstMoveVisitor& visit) const override
     {
         for (const auto& p : m_positions)
-            visit(p->Root(), m_none);
+            visit(p->Root().m_lastMove, p->Root(), m_none);
     }
 
 private:

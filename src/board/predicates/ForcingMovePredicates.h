@@ -17,8 +17,3 @@ uint8_t FindWinnableWhitePiece(const TChessboard& node);
 // and beside `file` a black pawn of White's third rank has a black man that
 // can go to the first-rank square of its file.
 bool HasBlackPawnNearPromotion(const TChessboard& node, int file);
-
-// Not built yet; a neutral stand-in in pending.cpp until it is.  After a
-// White capture of a black pawn: a black pawn of White's second rank
-// promotes onto a square from which the new piece reaches `square`.
-bool TestBlackPromotionAgainstSquare(TChessboard& node, int square);

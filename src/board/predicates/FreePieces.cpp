@@ -2,6 +2,7 @@
 
 #include "board/Chessboard.h"
 #include "board/SquareList.h"
+#include "board/predicates/CapturePredicates.h"
 #include "board/predicates/ShutInPieces.h"
 #include "board/predicates/TrappedWhitePieces.h"
 
@@ -86,7 +87,7 @@ void CollectFreeWhitePieces(TChessboard& node, TSquareList64& out)
             Add(out, s);
     });
     ForEachWhite(node, WHITE_KNIGHT, node.m_nWhiteKnights, node.m_whiteKnightSquares, [&](int s) {
-        if (!IsWhiteKnightShutIn(node, s))
+        if (!IsWhiteKnightTrapped(node, s))
             Add(out, s);
     });
 }
@@ -103,7 +104,7 @@ bool IsBlackKnightWithoutSafeMove(TChessboard& node, int file, int rank)
         const TPieceCode code = node.m_squares[t];
         if (code == BLACK_KING)
             return false;
-        if ((code == EMPTY || IsWhitePiece(code)) && CanBlackPieceMoveSafely(node, from, t))
+        if ((code == EMPTY || IsWhitePiece(code)) && IsBlackMoveTargetSafe(node, from, t))
             return false;
     }
     return true;

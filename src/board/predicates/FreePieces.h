@@ -13,7 +13,3 @@ void CollectFreeWhitePieces(TChessboard& node, TSquareList64& out);
 // The black knight on (file, rank) has no jump to a square Black may use
 // safely, and the black king is not a jump away.
 bool IsBlackKnightWithoutSafeMove(TChessboard& node, int file, int rank);
-
-// Not built yet; a neutral stand-in in pending.cpp until it is.  The black
-// man on `from` may go to `to` without being lost there.
-bool CanBlackPieceMoveSafely(TChessboard& node, int from, int to);

@@ -20,12 +20,17 @@ uint8_t ProfitableCapturer(TChessboard& b, int t, int excluded, bool bLiftLone)
     uint8_t men[32];
     const int n = b.GetWhitePiecesReachingSquare(SquareFile(t), SquareRank(t), men);
     const bool bRooksOnly = (b.m_specialHeuristics & SH_SWEEPINGWHITEROOK) != 0;
+    // `count` is the length of the list the rook filter leaves, the excluded
+    // man and the marked entries (pinned men, rears of batteries) included:
+    // a second man bearing on t keeps the black king from taking back.
     int best = -1, count = 0;
     for (int i = 0; i < n; ++i) {
         const int s = men[i];
-        if (s >= 64 || s == excluded || (bRooksOnly && b.m_squares[s] != WHITE_ROOK))
+        if (bRooksOnly && b.m_squares[s & 63] != WHITE_ROOK)
             continue;
         ++count;
+        if (s >= 64 || s == excluded)
+            continue;
         if (best < 0 || PieceValueOf(b.m_squares[s]) < PieceValueOf(b.m_squares[best]))
             best = s;
     }

@@ -6,6 +6,7 @@
 #include "board/AttackerScan.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/predicates/FigureMobility.h"
 #include "board/predicates/TrappedWhitePieces.h"
 
 namespace {
@@ -26,7 +27,7 @@ bool IsBlackPawnFreeToTake(const TChessboard& node, int pf, int pr, int f, int r
 enum class TRay : uint8_t { Shut, Open };
 
 // The ray from the closed, empty neighbour (nf, nr) on along (df, dr).
-TRay WalkRay(const TChessboard& node, int nf, int nr, int df, int dr)
+TRay WalkRay(TChessboard& node, int nf, int nr, int df, int dr)
 {
     for (int f = nf + df, r = nr + dr; OnBoard(f, r); f += df, r += dr) {
         const TPieceCode code = node.m_squares[f + 8 * r];
@@ -36,7 +37,7 @@ TRay WalkRay(const TChessboard& node, int nf, int nr, int df, int dr)
             continue;
         }
         if (IsWhitePiece(code))
-            return CanWhitePieceLeaveSquare(node, f + 8 * r) ? TRay::Open : TRay::Shut;
+            return IsPawnOrKingMoveSafe(node, f, r) ? TRay::Open : TRay::Shut;
         return TRay::Open;
     }
     return TRay::Shut;
@@ -103,7 +104,7 @@ bool IsOfficerShutIn(TChessboard& node, int square)
     case WHITE_BISHOP: return TestLinesThroughNeighboursDeep(node, square);
     case WHITE_ROOK: return IsWhiteRookShutIn(node, square);
     case WHITE_QUEEN: return TestLinesThroughNeighbours(node, square);
-    case WHITE_KNIGHT: return IsWhiteKnightShutIn(node, square);
+    case WHITE_KNIGHT: return IsWhiteKnightTrapped(node, square);
     default: return false;
     }
 }

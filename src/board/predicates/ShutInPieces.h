@@ -19,12 +19,3 @@ bool TestLinesThroughNeighboursDeep(TChessboard& node, int square);
 // or pawn in the area of its path and the two files beside it, no pinned
 // black man on its file, no white officer there shut in.
 bool TestAreaBelowBlackPawn(TChessboard& node, int file, int rank);
-
-// Board services of the shut-in tests not built yet; neutral stand-ins in
-// pending.cpp until they are.
-
-// The white man on the square can leave it.
-bool CanWhitePieceLeaveSquare(const TChessboard& node, int square);
-// The white knight on the square is shut in.  (The rook's test is
-// IsWhiteRookShutIn of TrappedWhitePieces.h.)
-bool IsWhiteKnightShutIn(TChessboard& node, int square);

@@ -127,7 +127,7 @@ uint8_t CountUseful(TChessboard& node, TSquareList64* pSet)
                 continue;
             if (child.IsLastMovedPieceEnPrise())
                 continue;
-            if (child.m_squares[t] == WHITE_PAWN && IsLastMovedWhitePawnLost(child))
+            if (child.m_squares[t] == WHITE_PAWN && child.CanBlackWinLastMovedPiece())
                 continue;
             bUseful = true;
         }

@@ -24,6 +24,3 @@ uint8_t CountWhiteOfficersWithUsefulMoveOutOfCheck(TChessboard& node, int ignore
 // end at once on black men or the edge; a pawn is blocked with nothing to
 // take.  Kings and empty squares: true.
 bool IsBlackPieceHemmedIn(const TChessboard& node, int file, int rank);
-// Not built yet; a neutral stand-in in pending.cpp until it is.  After a
-// White pawn move: Black wins the pawn.
-bool IsLastMovedWhitePawnLost(TChessboard& node);

@@ -8,6 +8,7 @@
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
+#include "board/SquareList.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
@@ -238,4 +239,20 @@ void StoreInTemporaryRegister1(TAggregatedTemporaryChessboardRegister& reg, uint
     TPassMarkerGuard marker(node);
     if (marker.IsKeyComplete())
         reg.InsertSection(plies, node.m_squares, nMask, nHeurParams, bNoMate);
+}
+
+bool MatchesIndicationEntry(const TChessboard& node)
+{
+    const TSearchProblem* pProblem = node.m_pProblem;
+    const TChessboard* parent = node.m_pParent;
+    if (!pProblem || !parent || !pProblem->HasFirstMoveEntries())
+        return false;
+    const TMove& key = parent->m_lastMove;
+    const uint8_t from = node.m_lastMove.m_from;
+    bool bMatch = false;
+    // The map is filled before the workers start and only read afterwards.
+    pProblem->VisitFirstMoveEntries([&](const TMove& move, const TChessboard&, const TSquareList& squares) {
+        bMatch = bMatch || (move == key && squares.Holds(from));
+    });
+    return bMatch;
 }

@@ -30,6 +30,11 @@ enum class TBoundedHorizon : uint8_t { Exact, Heuristic };
 uint8_t FindMateWithinDepth(TChessboard& node, uint16_t d, TBoundedHorizon horizon = TBoundedHorizon::Exact);
 uint8_t FindMateWithinDepthForAllReplies(TChessboard& node, uint16_t t, TBoundedHorizon horizon = TBoundedHorizon::Exact);
 
+// The parent's last move is the first move of an entry of the problem's
+// per-first-move map, and the node's last move starts on one of that
+// entry's squares.
+bool MatchesIndicationEntry(const TChessboard& node);
+
 // A result of the bounded search stored in the sub-register of the
 // heuristics key (HeurParams << 32 | mask); a no-mate at 3 plies only in a
 // register that keeps short results.

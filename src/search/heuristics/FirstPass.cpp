@@ -17,6 +17,7 @@
 #include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/GuardedFigureLines.h"
 #include "search/heuristics/FirstPassCaptures.h"
 #include "search/heuristics/FirstPassCornerPlan.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
@@ -438,7 +439,7 @@ int ApplyOfficerCaptureRule(TChessboard& node, const TFirstPassMove& facts, cons
     const uint8_t* unblock = node.m_dontLetFigureUnblockSquares;
     if (facts.moverCode == WHITE_QUEEN && C.m_blackKingChecker == NO_CHECK &&
         std::find(unblock, unblock + 8, T) != unblock + 8 && IsUntouchedSinceRoot(node, T) &&
-        AreBlackOfficersOnUnblockSquares(node))
+        IsOnlyExtraBlackOfficerRookNextToKing(node))
         return S;
     if (trial.m_bGivesCheck)
         return 1;

@@ -26,5 +26,3 @@ bool HasSafeCheckingCapture(TChessboard& board, int target);
 // The move mates and leaves White attacking the target, its man safe from
 // all but the king and, beside the king, covered.  Uses the next two slots.
 bool IsMatingCheckingCapture(TChessboard& board, int target, const TMove& move);
-// Black officers stand on the unblock squares of SH_DONTLETFIGUREUNBLOCK.
-bool AreBlackOfficersOnUnblockSquares(const TChessboard& node);

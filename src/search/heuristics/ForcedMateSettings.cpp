@@ -397,7 +397,7 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
             bool bImmobile = false;
             switch (b.m_squares[s]) {
             case WHITE_BISHOP: bImmobile = TestLinesThroughNeighboursDeep(b, s); break;
-            case WHITE_ROOK: bImmobile = IsKingNeighbourhoodTrapped(b, s); break;
+            case WHITE_ROOK: bImmobile = IsWhiteRookTrapped(b, s); break;
             case WHITE_QUEEN: bImmobile = TestLinesThroughNeighbours(b, s); break;
             case WHITE_KNIGHT: bImmobile = AreKnightJumpsBlocked(b, s); break;
             default: break;

@@ -3,6 +3,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/SideMoves.h"
+#include "board/predicates/BlackCaptureTests.h"
 #include "board/predicates/ForcingMovePredicates.h"
 #include "board/predicates/RelaxationPredicates.h"
 #include "search/heuristics/ReplyProbes.h"
@@ -77,8 +78,9 @@ bool CanBlackTakeOn(TChessboard& child, int square)
 
 // The boxed-king rule on the child C after White's move M from the node N:
 // White ahead in material, the black king with at most c flights (c 1 after
-// winning an officer, or a pawn whose promotion threat is gone), no white
-// man to win, and Black with a safe move exactly when the king has a flight.
+// winning an officer, or a pawn with a man that alone holds back a black
+// promotion), no white man to win, and Black with a safe move exactly when
+// the king has a flight.
 bool IsBoxingMove(TChessboard& node, TChessboard& child, const TMove& move)
 {
     if (child.m_shPliesLeft <= 2 || WhiteMaterial(child) <= BlackMaterial(child))
@@ -88,7 +90,7 @@ bool IsBoxingMove(TChessboard& node, TChessboard& child, const TMove& move)
     const TPieceCode taken = move.m_from == move.m_to ? TPieceCode{EMPTY} : node.m_squares[move.m_to];
     if (taken != EMPTY) {
         const int kind = PieceKind(taken);
-        c = kind == KIND_PAWN ? (TestBlackPromotionAgainstSquare(child, move.m_to) ? 1 : 0) : 1;
+        c = kind == KIND_PAWN ? (IsSoleGuardOfBlackPromotion(child, move.m_to) ? 1 : 0) : 1;
     }
     return flights <= c && FindWinnableWhitePiece(child) == 255 && HasBlackSafeMove(child) == (flights != 0);
 }

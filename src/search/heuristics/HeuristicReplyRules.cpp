@@ -32,6 +32,7 @@
 #include "board/predicates/MoveScoring.h"
 #include "board/predicates/PawnRaceTests.h"
 #include "board/predicates/PieceWinsAndHistory.h"
+#include "board/predicates/ProfitableCaptures.h"
 #include "board/predicates/ReplyCaptureTests.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "board/predicates/SafeCheckingMoves.h"
@@ -1422,7 +1423,7 @@ void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TReply&
     case KIND_BISHOP:
         if (!geometry::SlidesTo(child.m_squares, t, q, static_cast<uint8_t>(r.moverKind)) ||
             reply_ordering::IsQueenAttackerPinned(child, t, q) || !blackHolds() ||
-            GetAttackersKeepingRooks(child, SquareFile(t), SquareRank(t), q) >= 0)
+            FindGoodWhiteCapturer(child, SquareFile(t), SquareRank(t), q) != NO_SQUARE)
             return;
         if (promotion_stop::CanBlackReachSquare(node, q)) {
             // She stood en prise already: only a capture gains by it.

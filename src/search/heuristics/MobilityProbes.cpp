@@ -7,7 +7,6 @@
 #include "board/SideMoves.h"
 #include "board/SquareList.h"
 #include "board/predicates/CapturePredicates.h"
-#include "board/predicates/TrialPredicates.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/HeuristicRelaxation.h"
 #include "search/heuristics/PositionTest.h"
@@ -48,7 +47,7 @@ bool HasLegalMove(TChessboard& node, int square, bool capturesOnly)
 template <TSafety S>
 bool IsRejected(TChessboard& child)
 {
-    const bool bHangs = IsLastMovedPieceHanging(child) || IsSingleBlackQueenOnLastMoveDiagonal(child);
+    const bool bHangs = child.DoesLastMoveHangPiece() || IsSingleBlackQueenOnLastMoveDiagonal(child);
     if constexpr (S == TSafety::A)
         return bHangs || child.CompareCaptureValue() || FindMateInOne(child);
     else if constexpr (S == TSafety::B)

@@ -10,9 +10,9 @@ uint8_t ListWhitePiecesPassingNeighbourTests(TChessboard& node, uint8_t* out)
         bool bPasses;
         switch (node.m_squares[s]) {
         case WHITE_BISHOP: bPasses = TestLinesThroughNeighboursDeep(node, s); break;
-        case WHITE_ROOK: bPasses = IsKingNeighbourhoodTrapped(node, s); break;
+        case WHITE_ROOK: bPasses = IsWhiteRookTrapped(node, s); break;
         case WHITE_QUEEN: bPasses = TestLinesThroughNeighbours(node, s); break;
-        case WHITE_KNIGHT: bPasses = AreKingNeighboursTestedTrue(node, s); break;
+        case WHITE_KNIGHT: bPasses = IsWhiteKnightTrapped(node, s); break;
         default: continue;
         }
         if (!bPasses)

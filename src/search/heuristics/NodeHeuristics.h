@@ -16,8 +16,6 @@
 
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard& node, uint8_t count, TMove* moves);
 // Candidate generators of the special heuristics.
-// The triangle queen move keeps the pin of the triangle record.
-bool IsTriangleQueenMoveSound(TChessboard& node, const TMove& move);
 uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate);
 uint8_t CollectIndicationMoves(TChessboard& node, TMove* out);
 // Bound choice of the quick tests of the final pass.

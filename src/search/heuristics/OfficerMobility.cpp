@@ -4,7 +4,6 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/predicates/CapturePredicates.h"
-#include "board/predicates/TrialPredicates.h"
 #include "search/heuristics/DefendingBlackMen.h"
 #include "search/heuristics/TrialReplyTests.h"
 #include "search/heuristics/TrialServices.h"
@@ -43,7 +42,7 @@ uint8_t CountSafelyMobileBlackOfficers(TChessboard& node)
         }
         if (FindMateInOne(child) || CanWhiteForcePromotion(child))
             return false;
-        if (IsLastMovedPieceHanging(child)) {
+        if (child.DoesLastMoveHangPiece()) {
             bDoubtful = true;
             return false;
         }
@@ -68,7 +67,7 @@ uint8_t CountSafeMovesOfBlackPiece(TChessboard& node, int square)
         TMove made = moves[i];
         const TBlackMoveResult result = child.MakeBlackMove(made, false);
         if (result == BLACK_MOVE_REFUTES ||
-            (result == BLACK_MOVE_MADE && !IsLastMovedPieceHanging(child) && !IsSingleBlackQueenOnLastMoveDiagonal(child) &&
+            (result == BLACK_MOVE_MADE && !child.DoesLastMoveHangPiece() && !IsSingleBlackQueenOnLastMoveDiagonal(child) &&
              !FindMateInOne(child)))
             ++safe;
     }

@@ -5,14 +5,11 @@
 #include "board/Move.h"
 #include "board/predicates/BlackMobility.h"
 #include "board/predicates/ShutInPieces.h"
+#include "board/predicates/TrappedWhitePieces.h"
 
 // The probes that steer the quicker-mate bound and its special searches.
 // Neutral stand-ins (heuristics/pending.cpp) until they are built: nothing
 // is proved, no candidate proposed.
-bool MatchesIndicationEntry(const TChessboard& node);
-bool IsKingNeighbourhoodTrapped(TChessboard& node, int square);
-bool AreKingNeighboursTestedTrue(TChessboard& node, int square);
-uint8_t AddSafeQueenPromotion(TChessboard& node, TMove* out, int pawnSquare);
 uint8_t ProbeNextPly(TChessboard& node, uint8_t mode);
 uint8_t FindBlackPawnInWhiteHalf(const TChessboard& node);
 uint8_t ComputeMoveScoreLimit(TChessboard& node);

@@ -4,6 +4,7 @@
 #include "board/NodeStack.h"
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/BlackPawnRun.h"
 #include "board/predicates/KingZoneBearing.h"
 #include "board/predicates/ReplyOrderingTests.h"
 #include "endgame/GlobalRegisterManager.h"
@@ -86,8 +87,8 @@ bool TriesEveryReply(const TChessboard& node, bool bCaptureMode)
 }
 
 // A reply that changes the game enough to be tried: an officer taken, a
-// promotion or en-passant capture, a guarded figure moved, a pawn move onto
-// a square whose defence matters, or, around a surrounded king, a king step
+// promotion or en-passant capture, a guarded figure moved, a pawn move after
+// which the pawn may run to promotion, or, around a surrounded king, a king step
 // from which the king reaches open ground in two steps.
 bool IsForcingReply(const TChessboard& node, TChessboard& child, const TMove& reply)
 {
@@ -95,7 +96,7 @@ bool IsForcingReply(const TChessboard& node, TChessboard& child, const TMove& re
         (reply.m_flags & MOVE_PROMOTION_MASK) || IsLastMoveToKeySquare(child))
         return true;
     const int f = SquareFile(reply.m_to), r = SquareRank(reply.m_to);
-    if (child.m_squares[reply.m_to] == BLACK_PAWN && EvaluateDefenceAtSquare(child, f, r) != 0)
+    if (child.m_squares[reply.m_to] == BLACK_PAWN && EvaluateBlackPawnRun(child, f, r) != 0)
         return true;
     // A pass counts as a king move: the king stands on its target.
     return (node.m_specialHeuristics & SH_ASSERTBLACKKINGSURROUNDED) && child.BlackKingSquare() == reply.m_to &&

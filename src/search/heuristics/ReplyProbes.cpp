@@ -4,7 +4,6 @@
 #include "board/Chessboard.h"
 #include "board/SideMoves.h"
 #include "board/predicates/CapturePredicates.h"
-#include "board/predicates/TrialPredicates.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
@@ -183,7 +182,7 @@ bool HasSafeMoveOfBlackPiece(TChessboard& node, int square)
         const TBlackMoveResult made = child.MakeBlackMove(moves[i], false);
         if (made == BLACK_MOVE_REFUTES)
             return true;
-        if (made == BLACK_MOVE_MADE && !IsLastMovedPieceHanging(child) && !IsSingleBlackQueenOnLastMoveDiagonal(child) &&
+        if (made == BLACK_MOVE_MADE && !child.DoesLastMoveHangPiece() && !IsSingleBlackQueenOnLastMoveDiagonal(child) &&
             !child.CompareCaptureValue() && !FindMateInOne(child))
             return true;
     }

@@ -15,6 +15,7 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/BlackCaptureTests.h"
 #include "board/predicates/BlackPawnAssessment.h"
 #include "board/predicates/PawnBreakthrough.h"
 #include "board/predicates/PawnScans.h"
@@ -234,7 +235,7 @@ void ScoreOfficerWonByPawnCheck(TChessboard& node, TChessboard& child, TSecondPa
     int best = 0, bestSquare = -1;
     for (uint8_t i = 0; i < n; ++i) {
         const int s = squares[i] & 63;
-        if (CanBlackSaveAttackedPiece(child, s) || IsDontLetFigureUnblockSquare(child, s))
+        if (CanBlackSavePieceOn(child, SquareFile(s), SquareRank(s)) || IsDontLetFigureUnblockSquare(child, s))
             continue;
         const int value = ValueOfCode(node.m_squares[s]);
         if (value <= best)

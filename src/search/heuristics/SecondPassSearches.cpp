@@ -15,8 +15,11 @@
 #include "board/LegalReplies.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/BlackCaptureTests.h"
+#include "board/predicates/BlackCaptureValue.h"
 #include "board/predicates/CapturePredicates.h"
 #include "board/predicates/KingZoneCounts.h"
+#include "board/predicates/ProfitableCaptures.h"
 #include "board/predicates/PromotionPatterns.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "search/short/ShortSolvers.h"
@@ -84,7 +87,7 @@ uint8_t SearchMaterialWin(TChessboard& node, int plies, int target, int gain, TM
             const int sum = gain + ValueOf(node.m_squares[moves[i].m_to]) + PromotionGain(moves[i]);
             bool bWins = false;
             if (sum >= target) {
-                const int v = sum - std::max<int>(CountBlackPawnTests(child), CountBlackReplyAttackers(child));
+                const int v = sum - std::max<int>(CountBlackPawnTests(child), GetBestBlackCaptureValue(child));
                 bWins = v >= target && !(HasBlackOfficer(child) && v < 11);
             }
             if (!bWins && plies > 1)
@@ -255,8 +258,8 @@ bool SearchPromotionBlack(TChessboard& node, int plies, int balance)
         const bool bHarmlessCheck = child.m_whiteKingChecker != NO_CHECK && taken == EMPTY &&
                                     child.m_nBlackRooks + child.m_nBlackQueens == 0 &&
                                     CountWhiteKingFlightSquares(child) >= 4 &&
-                                    !CanBlackPieceTakeSeventhRankPawn(child, to) &&
-                                    !CanSeventhRankPawnPromoteAgainst(child, to);
+                                    !CanBlackManTakeWhitePawnOnSeventh(child, to) &&
+                                    !CanWhitePromoteAgainstPiece(child, to);
         if (!bHarmlessCheck && !SearchPromotionLines(child, plies - 1, nullptr, J))
             return false;
     }
@@ -283,7 +286,7 @@ void SpreadBishopDistances(TChessboard& b, uint8_t* table, uint8_t* frontier, in
                         if (table[s] == 255) {
                             table[s] = static_cast<uint8_t>(table[c] + 1);
                             bool bJoins = s == bishop;
-                            if (!bJoins && !CanWhiteWinPieceAfterMove(b, bishop, s)) {
+                            if (!bJoins && !HasGoodCaptureAfterMove(b, f, r, bishop, s)) {
                                 bJoins = SquareDistance(s, b.WhiteKingSquare()) != 1;
                                 if (!bJoins) {
                                     board_scratch::TLiftedMan lifted(b, bishop);
@@ -330,7 +333,7 @@ bool PassesCaptureRule(TChessboard& b, int x)
         }
         bWins = bWins && (n > 1 || SquareDistance(x, b.BlackKingSquare()) > 1);
     }
-    return bWins && TestCaptureMove(b, a, x) == 0;
+    return bWins && !CanBlackCaptureAfterWhiteMove(b, a, x);
 }
 
 } // namespace
@@ -385,7 +388,7 @@ bool CanWhiteCaptureBlackOfficerSafely(TChessboard& node)
                 board_scratch::TLiftedMan lifted(node, king);
                 bProtected = node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s));
             }
-            if (!bProtected && TestCaptureMove(node, king, s) == 0)
+            if (!bProtected && !CanBlackCaptureAfterWhiteMove(node, king, s))
                 return true;
         }
         if (node.m_whiteKingChecker == DOUBLE_CHECK)
@@ -463,7 +466,7 @@ bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard& node, const TMove& move
             continue;
         uint8_t cover;
         if ((SquareDistance(child.BlackKingSquare(), t) > 3 || child.FindWhitePieceCoveringSquare(tf, tr, &cover)) &&
-            !CanBlackSaveAttackedPiece(child, t))
+            !CanBlackSavePieceOn(child, SquareFile(t), SquareRank(t)))
             return true;
     }
     return false;

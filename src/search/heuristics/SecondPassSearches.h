@@ -41,6 +41,3 @@ bool IsSquareReachableByOtherWhitePiece(const TChessboard& node, int square, int
 
 // The move trial's three-ply forcing test of a material deficit.
 bool ShortForcingTest(TChessboard& board, int plies, int deficit, int mode);
-// Black, left to save the man on the square, can: a reply ends the line,
-// takes the man to safety or meets the attack (a move-trial service).
-bool CanBlackSaveAttackedPiece(TChessboard& board, int square);

@@ -334,7 +334,7 @@ bool IsForcedMateCandidate(TChessboard& node, uint16_t wmat, uint16_t bmat, uint
         for (int s = 0; s < 64; ++s) {
             const TPieceCode code = node.m_squares[s];
             if ((code == WHITE_BISHOP && TestLinesThroughNeighboursDeep(node, s)) ||
-                (code == WHITE_ROOK && IsKingNeighbourhoodTrapped(node, s)) || (code == WHITE_KNIGHT && AreKnightJumpsBlocked(node, s)))
+                (code == WHITE_ROOK && IsWhiteRookTrapped(node, s)) || (code == WHITE_KNIGHT && AreKnightJumpsBlocked(node, s)))
                 ++c;
         }
         const int d = SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) < 3 ? 1 : 0;

@@ -4,6 +4,7 @@
 
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/NodeHeuristics.h"
+#include "search/heuristics/ZugzwangTriangleSearch.h"
 #include "search/runtime/SearchContext.h"
 
 uint8_t GetTriangleQueenMoves(TChessboard& node, TMove* out)
@@ -26,7 +27,7 @@ uint8_t GetTriangleQueenMoves(TChessboard& node, TMove* out)
     for (const uint8_t target : {q[2], q[1]})
         if (target != 255)
             out[n++] = MakeMove(queen, target);
-    if (n == 2 && !IsTriangleQueenMoveSound(node, out[0]))
+    if (n == 2 && !DoesMoveKeepZugzwangTriangle(node, out[0]))
         std::swap(out[0], out[1]);
     return n;
 }

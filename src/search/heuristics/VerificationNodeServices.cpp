@@ -109,7 +109,7 @@ uint8_t CollectIndicationMoves(TChessboard& node, TMove* out)
     if (node.m_shPliesLeft <= 13 || !pProblem || !pProblem->HasFirstMoveEntries())
         return 0;
     std::set<TMove, TMoveLess> moves;
-    pProblem->VisitFirstMoveEntries([&](const TChessboard& after, const TSquareList& squares) {
+    pProblem->VisitFirstMoveEntries([&](const TMove&, const TChessboard& after, const TSquareList& squares) {
         CollectMovesTowardIndicationTarget(node, after.m_squares, squares, moves);
     });
     uint8_t n = 0;

@@ -35,13 +35,6 @@
 #include "search/short/ShortSolvers.h"
 
 
-bool MatchesIndicationEntry(const TChessboard&) { return false; }
-// Black officers are taken to stand on unblock squares, so a queen capture on
-// an untouched unblock square keeps its score.
-bool AreBlackOfficersOnUnblockSquares(const TChessboard&) { return true; }
-bool IsKingNeighbourhoodTrapped(TChessboard&, int) { return false; }
-bool AreKingNeighboursTestedTrue(TChessboard&, int) { return false; }
-uint8_t AddSafeQueenPromotion(TChessboard&, TMove*, int) { return 0; }
 uint8_t FindBlackPawnInWhiteHalf(const TChessboard&) { return 255; }
 uint8_t ComputeMoveScoreLimit(TChessboard&) { return 0; }
 uint8_t ScoreMoveForLimit(TChessboard&, int, int) { return 255; }
@@ -51,12 +44,7 @@ uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove
 // the first pass scores such moves like any other.
 bool TestTwoRookCornerEnding(TChessboard&) { return false; }
 
-// Black is taken to save every attacked man, so no lone black officer is
-// counted as won after a pawn capture.
-bool CanBlackSaveAttackedPiece(TChessboard&, int) { return true; }
 
-// The suggested order of the triangle queen moves is kept.
-bool IsTriangleQueenMoveSound(TChessboard&, const TMove&) { return true; }
 
 bool CanWhitePieceGiveCheck(TChessboard&) { return false; }
 // Every white piece counts as active, and a white queen always as a

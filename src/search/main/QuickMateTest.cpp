@@ -10,6 +10,8 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/DiscoveringMoves.h"
+#include "search/heuristics/DepthBoundedSearch.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/main/QuickerMateTries.h"
 #include "search/main/QuickerMates.h"
@@ -119,9 +121,9 @@ int ChooseQuickMateTestBound(TChessboard& b)
         for (int s = 0; s < 64; ++s) {
             switch (b.m_squares[s]) {
             case WHITE_BISHOP: passing += TestLinesThroughNeighboursDeep(b, s); break;
-            case WHITE_ROOK: passing += IsKingNeighbourhoodTrapped(b, s); break;
+            case WHITE_ROOK: passing += IsWhiteRookTrapped(b, s); break;
             case WHITE_QUEEN: passing += TestLinesThroughNeighbours(b, s); break;
-            case WHITE_KNIGHT: passing += AreKingNeighboursTestedTrue(b, s); break;
+            case WHITE_KNIGHT: passing += IsWhiteKnightTrapped(b, s); break;
             default: break;
             }
         }
@@ -314,7 +316,7 @@ uint8_t QuickMateTest(TChessboard& node)
             if (node.m_squares[s] != WHITE_PAWN)
                 continue;
             TMove promotions[4];
-            const int n = AddSafeQueenPromotion(node, promotions, s);
+            const int n = GenerateWhitePawnQueenPromotions(node, promotions, s);
             for (int i = 0; i < n; ++i)
                 if (TryWhiteMoveForQuickerMate(node, promotions[i]))
                     return 1;

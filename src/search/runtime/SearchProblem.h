@@ -232,9 +232,10 @@ public:
     virtual bool HasFirstMoveEntries() const { return false; }
     // One of those entries is kept under a pass (none here).
     virtual bool HasPassMoveEntry() const { return false; }
-    // Each entry of that map in key order: the position after its first move
-    // and its squares (none here).
-    using TFirstMoveVisitor = std::function<void(const TChessboard& after, const TSquareList& squares)>;
+    // Each entry of that map in key order: its first move, the position after
+    // it and its squares (none here).
+    using TFirstMoveVisitor =
+        std::function<void(const TMove& move, const TChessboard& after, const TSquareList& squares)>;
     virtual void VisitFirstMoveEntries(const TFirstMoveVisitor& visit) const { (void)visit; }
     // The root preparation keeps, under a first move the trial singled out
     // (a pass included), the position after it and the trial's squares;
