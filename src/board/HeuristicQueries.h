@@ -120,9 +120,6 @@ uint8_t FindDiagonalPinner(TChessboard& b, int square);
 // once (a capture plus its promotion, or a promotion by a push).
 uint8_t CountBlackPawnTests(TChessboard& b);
 
-// A white king on the square would be exposed to Black's pawns of the first
-// two ranks (the king moved there for the test and back).
-bool IsSquareUnsafeFromBlackPawns(TChessboard& b, int square);
 // The white bishop on (file, rank) is one that keeps the black king on the
 // edge, so the white king is not to stand where it frees the black king.
 bool IsBishopSquareForEdge(TChessboard& b, int file, int rank);

@@ -67,8 +67,6 @@ bool IsSquareCoveredByBlackFigure(const TChessboard&, int) { return true; }
 // Black is taken to win the most material there is at once, so no material
 // gain of White is claimed on their strength.
 uint8_t CountBlackPawnTests(TChessboard&) { return 127; }
-// No square is closed to the white king for Black's low pawns, and no bishop
-// is taken to hold the edge: the king's walk to the black king is measured
-// over the squares the other rules leave open.
-bool IsSquareUnsafeFromBlackPawns(TChessboard&, int) { return false; }
+// No bishop is taken to hold the edge: the king's walk to the black king is
+// measured over the squares the other rules leave open.
 bool IsBishopSquareForEdge(TChessboard&, int, int) { return false; }

@@ -1478,6 +1478,11 @@ TEST(SecondPassPredicates, WhiteKingRouteToBlackKing)
         {"k7/8/8/8/8/1P6/K7/8 w - -", kOneColour, 2, nullptr, 0},
         // Pass bits without the one-colour switch change nothing.
         {"k7/8/8/8/8/1P6/K7/8 w - -", SH_AREKINGSNEAR, 1, "a3", 6},
+        // Only the king holds b1 against the pawn on b2: every square away
+        // from b1 lets the pawn run, so there is no walk; with a rook on the
+        // first rank holding b1 the king may go.
+        {"7k/8/8/8/8/8/1pK5/8 w - -", 0, 0, nullptr, 0},
+        {"7k/8/8/8/8/8/1pK5/7R w - -", 0, 0, "d3", 6},
     };
     for (const TRouteCase& c : cases) {
         TLongNode n(c.fen, 41);

@@ -20,15 +20,18 @@ void BuildSafeSquareMap(TChessboard& b, uint8_t map[64])
     const int K = b.BlackKingSquare(), W = b.WhiteKingSquare();
     for (int s = 0; s < 64; ++s)
         map[s] = !(IsWhitePiece(b.m_squares[s]) && s != W);
-    board_scratch::TLiftedMan king(b, W);
-    for (int s = 0; s < 64; ++s) {
-        if (!map[s] || s == K)
-            continue;
-        if (b.IsSquareAttackedByBlackExceptKing(SquareFile(s), SquareRank(s)))
-            map[s] = 0;
+    {
+        board_scratch::TLiftedMan king(b, W);
+        for (int s = 0; s < 64; ++s) {
+            if (!map[s] || s == K)
+                continue;
+            if (b.IsSquareAttackedByBlackExceptKing(SquareFile(s), SquareRank(s)))
+                map[s] = 0;
+        }
     }
+    // The pawn test moves the white king itself, from where it stands.
     for (int s = 0; s < 64; ++s)
-        if (map[s] && SquareDistance(s, K) > 1 && IsSquareUnsafeFromBlackPawns(b, s))
+        if (map[s] && SquareDistance(s, K) > 1 && b.DoesKingMoveReleaseBlackPawn(s))
             map[s] = 0;
 }
 
