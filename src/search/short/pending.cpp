@@ -14,12 +14,6 @@
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 
-// A move whose mate threat failed is kept whenever the cheap conditions of
-// the rule hold.
-uint8_t GenerateWhiteMoves4(TChessboard&, int) { return 1; }
-uint8_t ScanWhiteQueenLines(TChessboard&) { return 255; }
-uint8_t HasBlackNoSafeMoveB(TChessboard& node) { return node.CountBlackKingFlightSquares() != 0 ? 1 : 0; }
-
 // Every legal move of the man is taken to hold, so no zugzwang is claimed
 // while the man can move at all.
 bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
