@@ -130,10 +130,6 @@ void AdjustFindForcedMateLimits(TChessboard&) {}
 bool HasManyFixedBlackPawns(TChessboard&) { return false; }
 
 
-// The mate search with additional moves keeps every White move and reply,
-// prunes no position and treats no moved man as hanging.
-bool DoesLastMovedPieceHang(TChessboard&) { return false; }
-
 // No interposition counts as refuted, so no pawn counts as safely won
 // against the key figure for want of the test.
 bool CanWhiteRefuteInterposition(TChessboard&, const TMove&) { return false; }
@@ -156,9 +152,6 @@ bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5;
 // is never excused on its strength.
 bool HasWinningWhitePawn(TChessboard&, int) { return false; }
 
-// The short forced-mate search proves nothing, so no guarded figure is
-// rescued on its word.
-uint8_t ShortSubSearchForTest(TChessboard&, uint16_t) { return 0; }
 
 // White is taken not to hold a black pawn's promotion square, so no
 // promotion counts as doubly answered for want of the test.

@@ -14,13 +14,6 @@
 
 uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
 
-// Every legal move of the man is taken to hold, so no zugzwang is claimed
-// while the man can move at all.
-bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
-{
-    TMove moves[64];
-    return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(square, moves)) > 0;
-}
 
 
 // The last level of the short win tests proves only the mate in one.
