@@ -11,11 +11,3 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "search/short/ShortWinTests.h"
-
-uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
-
-
-
-// The last level of the short win tests proves only the mate in one.
-bool QuickMateByAnyWhitePiece(TChessboard& node) { return FindMateInOne(node); }
-// No Black move is taken as answered, so nothing is claimed for White.
