@@ -181,9 +181,6 @@ bool IsWhiteOfficerEnPrise(TChessboard& board);
 // line (a knight, a bishop on a straight line, a rook on a diagonal), with
 // nothing behind it before the king.
 bool PinsBlackPieceToKing(const TChessboard& board, int S);
-// White's hold on the promotion square in front of a black pawn on (file,
-// rank) given both sides' material: at least 1 when White holds it.
-int EvaluateWhitePieceSafety(TChessboard& board, int file, int rank);
 
 // After a promotion (the child): the new man guards the node's hanging
 // officer on q (worth value) from behind Black's last officer, its only

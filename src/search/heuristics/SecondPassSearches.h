@@ -39,8 +39,6 @@ bool TestBlackPiecesOnPassColour(const TChessboard& node);
 // A White man other than one on `from` can move to `square`.
 bool IsSquareReachableByOtherWhitePiece(const TChessboard& node, int square, int from);
 
-// The move trial's three-ply forcing test of a material deficit.
-bool ShortForcingTest(TChessboard& board, int plies, int deficit, int mode);
 // Black, left to save the man on the square, can: a reply ends the line,
 // takes the man to safety or meets the attack (a move-trial service).
 bool CanBlackSaveAttackedPiece(TChessboard& board, int square);

@@ -153,9 +153,6 @@ bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5;
 bool HasWinningWhitePawn(TChessboard&, int) { return false; }
 
 
-// White is taken not to hold a black pawn's promotion square, so no
-// promotion counts as doubly answered for want of the test.
-int EvaluateWhitePieceSafety(TChessboard&, int, int) { return 0; }
 
 // No white pawn counts as standing alone below a square, so a rook's pawn
 // capture is weighed as any other.
@@ -165,5 +162,3 @@ bool IsLoneWhitePawnBelowSquare(const TChessboard&, int, int) { return false; }
 // pawn attacker and the short forced win lines.
 uint16_t DeepenTargetLine(TChessboard&, TMove*, uint16_t) { return 0; }
 
-// The forcing test proves nothing, so no promotion line succeeds by it.
-bool ShortForcingTest(TChessboard&, int, int, int) { return false; }
