@@ -34,7 +34,6 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
-
 bool MatchesIndicationEntry(const TChessboard&) { return false; }
 // Black officers are taken to stand on unblock squares, so a queen capture on
 // an untouched unblock square keeps its score.
@@ -74,7 +73,6 @@ bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
 // to be safe.
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
 bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
-
 
 // The move trial's services: nothing doubtful, no threat, no pattern, no
 // extra depth, no marked position.
@@ -129,12 +127,9 @@ void CollectBlackKingPathSquares(TChessboard& node) { SolveStateOf(node).m_kingP
 void AdjustFindForcedMateLimits(TChessboard&) {}
 bool HasManyFixedBlackPawns(TChessboard&) { return false; }
 
-
 // No interposition counts as refuted, so no pawn counts as safely won
 // against the key figure for want of the test.
 bool CanWhiteRefuteInterposition(TChessboard&, const TMove&) { return false; }
-
-
 
 // The black-king move rule lets a promoted piece with a long way to go
 // pass.  A pawn beside an advancing black pawn always sends the harmless-
@@ -144,15 +139,11 @@ bool TestSideFileForPawn(TChessboard&, int, int) { return true; }
 bool TestForcedContinuation(TChessboard&) { return true; }
 bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5; }
 
-
-
 // No key-line piece is found, so no line figure counts as lost.
 
 // No white pawn is taken to win its race, so a capture by a guarded figure
 // is never excused on its strength.
 bool HasWinningWhitePawn(TChessboard&, int) { return false; }
-
-
 
 // No white pawn counts as standing alone below a square, so a rook's pawn
 // capture is weighed as any other.
