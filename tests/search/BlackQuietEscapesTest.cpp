@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "search/heuristics/BlackQuietEscapes.h"
+#include "search/short/BlackQuietEscapes.h"
 #include "search/runtime/SearchRoot.h"
 
 TEST(BlackQuietEscapes, QuietMovesCapturesOnlyAndCuts)

@@ -811,7 +811,8 @@ TEST(SecondPass, StalemateTrapRestartsThePassOnce)
 
 // The advanced pawn's ways forward after a quiet White move: a capture down
 // to the left onto an unguarded path counts 4 from the second rank (and 2 on
-// the base score), 3 a rank higher; a guarded target closes the way.
+// the base score), 3 a rank higher; a guarded target closes the way, and the
+// push then counts 3 onto a square White does not hold.
 TEST(SecondPass, TheAdvancedPawnsWaysForwardPutTheMoveBack)
 {
     const struct {
@@ -821,7 +822,9 @@ TEST(SecondPass, TheAdvancedPawnsWaysForwardPutTheMoveBack)
     } cases[] = {
         {"7k/8/8/8/6K1/8/2p5/1N6 w - - 0 1", "c2", 4, 2},
         {"7k/8/8/8/6K1/2p5/1N6/8 w - - 0 1", "c3", 3, 0},
-        {"7k/8/8/8/6K1/8/2p5/RN6 w - - 0 1", "c2", 0, 0}, // the rook guards b1
+        {"7k/8/8/8/6K1/8/2p5/RN6 w - - 0 1", "c2", 3, 2}, // the rook guards b1, c1 is free
+        {"7k/8/8/8/6K1/8/2p5/RNn5 w - - 0 1", "c2", 0, 0}, // ... and a man on c1 stops the push
+        {"7k/8/8/8/6K1/B7/2p5/RN6 w - - 0 1", "c2", 0, 0}, // ... or White's bishop holds c1
     };
     for (const auto& c : cases) {
         TLongNode n(c.fen);

@@ -37,8 +37,9 @@ TEST(ShortWinTests, AgreeWithTheOracleInRandomPlay)
                 EXPECT_TRUE(!promotionOne || promotionTwo) << fen;
                 EXPECT_TRUE(!mateInThree || three) << fen;
                 if (node.m_nWhitePawns == 0) {
-                    // Without promotions the stand-in last level proves mates only.
-                    EXPECT_EQ(two, mateInTwo) << fen << " plies " << r;
+                    // Without promotions every level proves mates only; the
+                    // last level of IsWhiteWinWithinTwo looks two moves deep.
+                    EXPECT_EQ(two, mateInThree) << fen << " plies " << r;
                     EXPECT_EQ(three, mateInThree) << fen << " plies " << r;
                     EXPECT_EQ(promotionTwo, mateInTwo) << fen << " plies " << r;
                     EXPECT_EQ(promotionOne, OracleMatesWithin(node, 1)) << fen << " plies " << r;

@@ -18,9 +18,14 @@ TEST(SweepingRook, TheRookTakesALoosePawnOnItsFile)
         {"7k/8/8/p7/7p/8/8/6K1 w - - 0 1", 0},            // no white rook
         {"7k/8/8/8/8/8/8/R5K1 w - - 0 1", 0},             // no black pawn
         {"7k/8/8/p7/7p/8/1pp5/R5K1 w - - 0 1", 0},        // the second pawn stands on the second rank
-        {"7k/8/1p6/p7/7p/8/8/R5K1 w - - 0 1", 0},         // b6 defends a5
+        // b6 defends a5, but the rook wins b6 itself from the corner b1.
+        {"7k/8/1p6/p7/7p/8/8/R5K1 w - - 0 1", SquareOf("b6")},
         {"7k/8/8/p3b3/7p/8/8/R5K1 w - - 0 1", -SquareOf("a5")}, // one loose black man on the way
-        {"7k/8/8/p7/8/8/8/R5K1 w - - 0 1", 0},            // the only pawn is the first one
+        // The first loop passes over the only pawn; the corner test on the
+        // rook's own file then wins it.
+        {"7k/8/8/p7/8/8/8/R5K1 w - - 0 1", -SquareOf("a5")},
+        // A black man between the rook and the pawn closes that file.
+        {"7k/8/8/p7/8/n7/8/R5K1 w - - 0 1", 0},
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 9);
@@ -29,12 +34,13 @@ TEST(SweepingRook, TheRookTakesALoosePawnOnItsFile)
 }
 
 // With the unblock heuristic the capture is played first: one the board
-// refuses (the rook pinned to its king) gives no plan.
+// refuses (the rook pinned to its king) gives no plan.  The knight on d3
+// keeps the later corner test on the rook's file from naming d5.
 TEST(SweepingRook, TheCaptureIsTriedUnderTheUnblockHeuristic)
 {
     for (const bool bUnblock : {false, true}) {
         TSearchRoot open("7k/8/8/p7/7p/8/8/R5K1 w - - 0 1", 9);
-        TSearchRoot pinned("7k/8/8/3p4/7p/8/8/q2R3K w - - 0 1", 9);
+        TSearchRoot pinned("7k/8/8/3p4/7p/3n4/8/q2R3K w - - 0 1", 9);
         if (bUnblock) {
             open.Root().m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
             pinned.Root().m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;

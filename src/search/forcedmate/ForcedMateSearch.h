@@ -20,12 +20,9 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves);
 // with: "threat #1" candidates, no heuristics in the pre-search, no log,
 // the temporary register looked up and filled, no queen-move cap, and the
 // quicker-mate depth 3; entered with four moves, so it never reaches the
-// deep pre-search or the thread level.  Instantiated in ForcedMateKind3.cpp.
+// deep pre-search or the thread level.  Instantiated in ForcedMateKind3.cpp,
+// entered by FindForcedMateForPositionTest (runtime/SearchEntries.h).
 extern template int8_t FindForcedMate<3, 0, false, true, false, 3>(TChessboard& node, uint16_t nMoves);
-inline int8_t FindForcedMateForPositionTest(TChessboard& node)
-{
-    return FindForcedMate<3, 0, false, true, false, 3>(node, 4);
-}
 
 // The kind-2 counting node of the roots of kinds 7 to 9 (White to move,
 // nMoves 0x7fff): every kind-2 candidate, no pre-search, Black's replies

@@ -18,6 +18,3 @@ bool FindMateWithAdditionalMovesAfterPromotion(TChessboard& node, uint16_t budge
 // three moves.  The slots between the ancestor and the node hold the line
 // again afterwards.
 bool HasMateThreatAtAncestor(TChessboard& node, TChessboard& ancestor);
-
-// Services of other searches (stand-ins until those are built).
-bool DoesLastMovedPieceHang(TChessboard& child);

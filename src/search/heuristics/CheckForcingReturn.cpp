@@ -9,6 +9,7 @@
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/WhiteChecks.h"
+#include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"
 
 namespace {
@@ -117,6 +118,13 @@ uint8_t FindCheckForcingReturn(TChessboard& node, TMove* pCheck)
         *pCheck = check;
         return true;
     }) ? 1 : 0;
+}
+
+// SH_KEYWHITEFIGURE stays on after a Black move while a check forces the
+// moved man straight back.
+uint8_t TSearchContext::CountMoveSequences(TChessboard& node, TMove* buffer)
+{
+    return FindCheckForcingReturn(node, buffer);
 }
 
 uint8_t GenerateChecksForcingReturn(TChessboard& node, TMove* out)

@@ -206,7 +206,7 @@ void AnalyzeRookHunt(TChessboard& node, TFirstPassNode& v)
     v.nRookTrapDepth = DeepenTargetLine(node, &v.rookTrapFirstMove, static_cast<uint16_t>(d));
     if (v.nRookTrapDepth != 0)
         return;
-    const uint8_t pawn = GetLoneBlackPawnAttacker(node, target);
+    const uint8_t pawn = node.FindLoneUnprotectedBlackPawnAttacker(target);
     node.m_pContext->Fields().m_sqTargetPawn = pawn > 0 ? pawn : 255;
     if (pawn == 0) {
         v.nRookHuntDepth = DeepenShortForcedWinLine(node, &v.rookHuntFirstMove);

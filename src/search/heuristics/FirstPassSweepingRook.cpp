@@ -13,6 +13,7 @@
 #include "search/heuristics/FirstPassPredicates.h"
 #include "search/heuristics/FirstPassReach.h"
 #include "search/heuristics/MoveTrial.h"
+#include "search/heuristics/RookTakesPawn.h"
 #include "search/heuristics/SweepingRook.h"
 #include "search/short/NodeTests.h"
 
@@ -120,7 +121,7 @@ int ApplySweepingRookRule(TChessboard& node, const TFirstPassNode& v, const TMov
     if (!bPawnMoveFlag && SquareRank(T) == 0 && IsRookFileEntryOpen(C, T))
         S /= 2;
     const bool bTOnKingLines = SquareRank(T) == SquareRank(K) || SquareFile(T) == SquareFile(K);
-    if (!bTOnKingLines && SquareFile(T) != SquareFile(F) && v.nSweepResult >= 0 && FindSweepablePawnAbove(C, T) != 0)
+    if (!bTOnKingLines && SquareFile(T) != SquareFile(F) && v.nSweepResult >= 0 && TestRookTakesPawnOnFile(C, T) != 0)
         S /= 3;
     const bool bFOnKingLines = SquareRank(F) == SquareRank(K) || SquareFile(F) == SquareFile(K);
     if (bFOnKingLines && !bTOnKingLines && SquareDistance(F, T) == 2) {
@@ -130,7 +131,7 @@ int ApplySweepingRookRule(TChessboard& node, const TFirstPassNode& v, const TMov
     }
     if (!v.bBlackOfficerWinnable && SquareRank(F) < SquareRank(K) - 1 && SquareFile(F) != SquareFile(K) &&
         IsRankFreeBetween(node, SquareRank(F), SquareFile(F), SquareFile(K))) {
-        if (S > 0 && FindSweepablePawnAbove(C, T) != 0)
+        if (S > 0 && TestRookTakesPawnOnFile(C, T) != 0)
             S -= 1;
         if (SquareRank(T) < SquareRank(F))
             S += 1;

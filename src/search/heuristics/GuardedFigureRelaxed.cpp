@@ -23,6 +23,7 @@
 #include "search/heuristics/SquareGeometry.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/GuardedFigureProbes.h"
 #include "search/short/ShortSolvers.h"
@@ -388,7 +389,7 @@ bool IsRescuedFromRootSquare(TChessboard& node)
         return false;
     return IsPieceActiveNearBlackKing(*parent, node.m_lastMove.m_from) && !IsPieceActiveNearBlackKing(node, s) &&
            CountFlightsKingLifted(node) <= 1 && CountBlackKingZoneReach(node) >= 2 && TestLegalMovesRecursively(node) &&
-           ShortSubSearchForTest(node, 4) != 0;
+           FindForcedMateForPositionTest(node) != 0;
 }
 
 // A probe with the outcome rule, its failure sent to the rescue of a figure

@@ -33,7 +33,3 @@ void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct 
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);
 bool DoesMoveAttackBlackKing(TChessboard& node, const TMove& move);
 bool TestPawnMoveAfterQueenMove(TChessboard& node, int square);
-// Predicates of the opposite-bishop pass.
-bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard& node);
-// SH_SEASNAKE: a threat on the squares the sea snake guards is pending.
-bool HasPendingThreatOnGuardSquares(TChessboard& node);

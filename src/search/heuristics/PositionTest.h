@@ -210,9 +210,6 @@ bool CanRecaptureIntoKnownMate(TChessboard& node);
 // search when White has just won Black's queen and holds the rest.  1 mate
 // (stored in the temporary register), 0 none found (nothing stored).
 uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves);
-// The short forced-mate search of the same kind for the guarded-figure
-// block: non-zero when White forces mate within nMoves moves.
-uint8_t ShortSubSearchForTest(TChessboard& node, uint16_t nMoves);
 
 // SH_DONTLETFIGUREUNBLOCK: a guarded black figure that leaves its square
 // cuts the line unless it offers itself to White or White mates by checks

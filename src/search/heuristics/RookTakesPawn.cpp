@@ -152,12 +152,17 @@ uint8_t TestRookTakesPawnOnFile(TChessboard& node, int square)
         --node.m_nBlackPawns;
         if (node.m_bWhitePieceSquaresValid)
             node.m_whiteRookSquares[0] = static_cast<uint8_t>(s);
-        const int king = node.BlackKingSquare();
-        const bool bOnLine = ((s & 7) == (king & 7) || (s >> 3) == (king >> 3)) &&
-                             geometry::IsLineClear(node.m_squares, s, king);
-        bGood = bOnLine ? DoesRookCheckMate(node, s) : HasUnparriedForcingMove(node);
+        bGood = DoesRookOnSquareWin(node, s);
     }
     return bGood ? static_cast<uint8_t>(s) : 0;
+}
+
+bool DoesRookOnSquareWin(TChessboard& node, int s)
+{
+    const int king = node.BlackKingSquare();
+    const bool bOnLine = ((s & 7) == (king & 7) || (s >> 3) == (king >> 3)) &&
+                         geometry::IsLineClear(node.m_squares, s, king);
+    return bOnLine ? DoesRookCheckMate(node, s) : HasUnparriedForcingMove(node);
 }
 
 bool RecordMateInOneAfterBlackPass(TChessboard& node)

@@ -11,6 +11,10 @@ class TChessboard;
 // tracked square, or the first white rook of the board when the tracked
 // squares are not valid) and put back exactly.
 uint8_t TestRookTakesPawnOnFile(TChessboard& node, int square);
+// With a white rook standing on s in place of the pawn it took: a check along
+// an open line that Black cannot escape, or a forcing White move (after a
+// Black pass when Black is to move) that Black cannot parry.
+bool DoesRookOnSquareWin(TChessboard& node, int s);
 // Black to move: after a Black pass (none in check) White mates in one; the
 // mating move is recorded in the solving state.
 bool RecordMateInOneAfterBlackPass(TChessboard& node);

@@ -9,6 +9,7 @@
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
+#include "board/predicates/BlackCounterplay.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/SecondPass.h"
 #include "search/heuristics/SecondPassPawnRuns.h"
@@ -68,7 +69,7 @@ void ScoreLoneRookAgainstPawns(TChessboard& node, TChessboard& child, const TSec
         if (wkf == F) {
             if (bkf == F) {
                 if (bkr == 4 && bRook && to == R1)
-                    m.bonusCount += CanBlackPawnAdvanceSafely(child) ? 1 : -5;
+                    m.bonusCount += HasBlackSafePawnMove(child) ? 1 : -5;
                 else if (bkr == 5 && bChildRook && bKing && to == MakeSquare(F, 3))
                     m.bonusCount -= 5;
             } else if ((bkr == 4 || bkr == 5) && bBesideF && bChildRook && bKing && tf == bkf && tr < 3) {
@@ -229,6 +230,6 @@ void ScorePawnEnding(TChessboard& node, TChessboard& child, const TSecondPassNod
     const int g = tf + (tf - ff);
     if (bKing && bQuiet && tr >= 2 && tf != ff && g >= 0 && g < 8 &&
         child.m_squares[MakeSquare(g, tr - 1)] == BLACK_PAWN && child.m_squares[MakeSquare(ff, tr)] == BLACK_PAWN &&
-        !node.IsSquareAttackedByBlack(ff, tr) && DoesWhiteControlSquareInBox(child, g, g, tr - 2))
+        !node.IsSquareAttackedByBlack(ff, tr) && child.DoesWhiteHoldSquareInArea(g, g, tr - 2))
         m.bonusCount += 1;
 }

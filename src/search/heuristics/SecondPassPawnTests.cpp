@@ -14,6 +14,7 @@
 #include "board/predicates/ChecksProbe.h"
 #include "board/predicates/KingZoneCounts.h"
 #include "board/predicates/PawnScans.h"
+#include "board/predicates/PromotionStops.h"
 #include "search/heuristics/BlackKingPawnRoutes.h"
 
 namespace {
@@ -124,7 +125,7 @@ void ScoreBlackPawnClass(TChessboard& node, TChessboard& child, const TSecondPas
     const int f = SquareFile(P), r = SquareRank(P);
     if (k >= 3 && !bCheck && P < 16) {
         if (m.move.PromotionKind() == KIND_QUEEN) {
-            if (CanWhitePawnPromoteSafely(node) && EvaluateWhitePieceSafety(node, f, r) >= 1)
+            if (CanWhitePawnPromoteSafely(node) && AnalyzeBlackPawnPromotionDefence(node, f, r) >= 1)
                 k += 3;
             // Those tests may use the child's slot: the child is made again.
             TChessboard& again = CopyToChildSlot(node);

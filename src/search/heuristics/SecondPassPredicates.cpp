@@ -19,6 +19,7 @@
 #include "board/predicates/BlackLineMoves.h"
 #include "board/predicates/KingZoneTests.h"
 #include "board/predicates/PawnScans.h"
+#include "board/predicates/PreselectionPredicates.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/NodeStack.h"
 #include "search/heuristics/PreselectionSearches.h"
@@ -884,7 +885,7 @@ bool IsSquareCoveredInBox(TChessboard& board, int f1, int f2, int r2, int v)
 bool DoesWhiteControlSquareInBoxWithout(TChessboard& board, int f1, int f2, int r2, int s)
 {
     board_scratch::TLiftedMan lifted(board, s);
-    return DoesWhiteControlSquareInBox(board, f1, f2, r2);
+    return board.DoesWhiteHoldSquareInArea(f1, f2, r2);
 }
 
 bool IsFileBelowCoveredByWhite(TChessboard& board, int s)
@@ -986,7 +987,7 @@ uint8_t FindHangingWhiteOfficer(TChessboard& b)
 {
     // With Black's lone queen just attacked, Black saves it rather than take
     // a minor piece with its king, a pawn or another officer.
-    const bool bQueenAttacked = b.m_nBlackQueens == 1 && (b.m_shPliesLeft & 1) == 0 && DoesLastMoveAttackBlackQueen(b);
+    const bool bQueenAttacked = b.m_nBlackQueens == 1 && (b.m_shPliesLeft & 1) == 0 && IsLastMoveExposedToBlackQueen(b);
     for (const TPieceCode piece : {WHITE_QUEEN, WHITE_ROOK, WHITE_BISHOP, WHITE_KNIGHT}) {
         const bool bMinor = piece == WHITE_BISHOP || piece == WHITE_KNIGHT;
         for (int s = 0; s < 64; ++s) {

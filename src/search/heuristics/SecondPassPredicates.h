@@ -154,17 +154,14 @@ bool IsWhitePawnPromotionUnstoppable(const TChessboard& board);
 // With the man on v lifted, White covers a square of files f1..f2 and ranks
 // 0..r2 (IsSquareCoveredByWhite).  The board is left as it was.
 bool IsSquareCoveredInBox(TChessboard& board, int f1, int f2, int r2, int v);
-// White controls a square of files f1..f2 and ranks 0..r2 that no black man
-// but the king attacks; the second form with the man on s lifted.
-bool DoesWhiteControlSquareInBox(TChessboard& board, int f1, int f2, int r2);
+// White holds a square of files f1..f2 and ranks 0..r2 that no black man but
+// the king attacks (DoesWhiteHoldSquareInArea) with the man on s lifted.
 bool DoesWhiteControlSquareInBoxWithout(TChessboard& board, int f1, int f2, int r2, int s);
 // A white officer Black can win (queens, then rooks, then bishops and
 // knights, each lowest square first): one a black man can take, the black
 // king only where White does not protect it, a black man of its own kind
 // (or a queen) only where it is not defended; 255 when none.
 uint8_t FindHangingWhiteOfficer(TChessboard& board);
-// White's last move attacks Black's queen (a service of the move trial).
-bool DoesLastMoveAttackBlackQueen(TChessboard& board);
 // The white bishop on S has a diagonal step onto an inner square (off the
 // edge lines) free of white men that its pin against the white king allows.
 bool HasInnerDiagonalStep(const TChessboard& board, int S);
@@ -173,9 +170,6 @@ bool HasInnerDiagonalStep(const TChessboard& board, int S);
 bool HasWhitePawnWithFreePromotionSquare(TChessboard& node, TChessboard& child);
 // Every square of s's file below it is empty (true on the first rank).
 bool IsFileBelowEmpty(const TChessboard& board, int s);
-// Some black pawn, not pinned, pushes or takes onto a square White does not
-// cover or Black defends.
-bool CanBlackPawnAdvanceSafely(TChessboard& board);
 // With the man on s lifted, White covers a square of s's file below it.
 bool IsFileBelowCoveredByWhite(TChessboard& board, int s);
 // A white officer Black can win: next to the black king with White not
@@ -187,9 +181,6 @@ bool IsWhiteOfficerEnPrise(TChessboard& board);
 // line (a knight, a bishop on a straight line, a rook on a diagonal), with
 // nothing behind it before the king.
 bool PinsBlackPieceToKing(const TChessboard& board, int S);
-// White's hold on the promotion square in front of a black pawn on (file,
-// rank) given both sides' material: at least 1 when White holds it.
-int EvaluateWhitePieceSafety(TChessboard& board, int file, int rank);
 
 // After a promotion (the child): the new man guards the node's hanging
 // officer on q (worth value) from behind Black's last officer, its only

@@ -21,6 +21,7 @@
 #include "board/predicates/KingZoneCounts.h"
 #include "board/predicates/ProfitableCaptures.h"
 #include "board/predicates/PromotionPatterns.h"
+#include "search/heuristics/PreselectionSearches.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "search/short/ShortSolvers.h"
 
@@ -138,7 +139,7 @@ bool AsksForcingTest(const TChessboard& b, int deficit)
 bool HoldsMaterialRule(TChessboard& b, int balance)
 {
     const int deficit = 4 - balance;
-    return AsksForcingTest(b, deficit) && ShortForcingTest(b, 3, deficit, 0);
+    return AsksForcingTest(b, deficit) && CanWhiteForceMaterialGain(b, 3, static_cast<int16_t>(deficit), 0);
 }
 
 bool HasWhitePawnOnSeventh(const TChessboard& b)

@@ -39,5 +39,3 @@ bool TestBlackPiecesOnPassColour(const TChessboard& node);
 // A White man other than one on `from` can move to `square`.
 bool IsSquareReachableByOtherWhitePiece(const TChessboard& node, int square, int from);
 
-// The move trial's three-ply forcing test of a material deficit.
-bool ShortForcingTest(TChessboard& board, int plies, int deficit, int mode);

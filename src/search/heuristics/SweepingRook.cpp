@@ -13,6 +13,7 @@
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/PawnScans.h"
 #include "search/heuristics/ReplyOrdering.h"
+#include "search/heuristics/RookTakesPawn.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/short/ShortSolvers.h"
 
@@ -101,35 +102,6 @@ bool IsLineEmptyBetween(const TChessboard& b, int a, int c)
     return true;
 }
 
-// With the rook on the pawn's square instead: a check Black cannot escape,
-// or a sweeping move after which Black is lost.
-bool SweepSucceedsWithRookOn(TChessboard& node, int P)
-{
-    const int K = node.BlackKingSquare();
-    if ((SquareFile(P) == SquareFile(K) || SquareRank(P) == SquareRank(K)) && IsLineEmptyBetween(node, P, K)) {
-        TChessboard& probe = node.IsWhiteToMove() ? board_scratch::MakePassChild(node, node.WhiteKingSquare())
-                                                  : board_scratch::CopyToChildSlot(node);
-        probe.m_blackKingChecker = static_cast<int8_t>(P);
-        return !probe.CanBlackEscapeCheck();
-    }
-    TChessboard& mover = node.IsWhiteToMove() ? node : board_scratch::MakePassChild(node, K);
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = ListRookSweepMoves(mover, 0, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        const int t = moves[i].m_to;
-        if (CanBlackAnswerOnSquare(mover, SquareFile(t), SquareRank(t)))
-            continue;
-        TChessboard& child = CopyToChildSlot(mover);
-        TMove made = moves[i];
-        if (!child.MakeWhiteMove(made))
-            continue;
-        if (AllBlackRepliesAllowMateInOne(child) && !CanBlackGuardSquareAvoidingMate(child, t) &&
-            (child.m_blackKingChecker != NO_CHECK || TestQuietSweepMove(child)) && !IsRookRouteSafe(child, -1, t))
-            return true;
-    }
-    return false;
-}
-
 // The fallback for a pawn that is not loose, with the rook set on its
 // square for the test and put back.
 bool FallbackSucceeds(TChessboard& node, int R, int P)
@@ -141,7 +113,7 @@ bool FallbackSucceeds(TChessboard& node, int R, int P)
     node.m_squares[R] = EMPTY;
     --node.m_nBlackPawns;
     node.m_bWhitePieceSquaresValid = false;
-    const bool bSucceeds = SweepSucceedsWithRookOn(node, P);
+    const bool bSucceeds = DoesRookOnSquareWin(node, P);
     node = saved;
     return bSucceeds;
 }
@@ -167,14 +139,14 @@ int TestCorner(TChessboard& node, int R, int P)
 {
     const int pf = SquareFile(P), pr = SquareRank(P), rf = SquareFile(R), rr = SquareRank(R);
     if (rf == pf || rr == pr) {
-        const uint8_t w = FindSweepablePawnAbove(node, R);
+        const uint8_t w = TestRookTakesPawnOnFile(node, R);
         return w != 0 ? -w : 0;
     }
     const int C = MakeSquare(pf, rr);
     if (!IsLineEmptyBetween(node, C, P) || !IsLineEmptyBetween(node, C, R) || IsDefended(node, C) ||
         IsWhitePiece(node.m_squares[C]))
         return 0;
-    const uint8_t w = FindSweepablePawnAbove(node, C);
+    const uint8_t w = TestRookTakesPawnOnFile(node, C);
     if (w == 0)
         return 0;
     TChessboard& child = CopyToChildSlot(node);

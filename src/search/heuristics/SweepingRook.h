@@ -23,17 +23,6 @@ bool CanWhiteWinBlackOfficerAtOnce(TChessboard& node);
 // White's forcing variant fails.
 bool CanBlackReattackSquare(TChessboard& after, int square);
 
-// Services of the plan not built yet (neutral stand-ins): the pawn the rook
-// can win above a square (0 none), the rook's candidate moves of the
-// fallback, whether a route square is safe for the rook, and the quiet
-// sweeping move's test.
-uint8_t FindSweepablePawnAbove(TChessboard& node, int square);
-uint8_t ListRookSweepMoves(TChessboard& node, int flags, TMove* out);
-bool IsRookRouteSafe(TChessboard& node, int routeSquare, int target);
-bool TestQuietSweepMove(TChessboard& after);
 // A white pawn stands right below the square with no white man beside it,
 // and no black man stands beside the square (stand-in: never).
 bool IsLoneWhitePawnBelowSquare(const TChessboard& node, int file, int rank);
-// Black brings a man onto the square, or to one attacking it, without
-// allowing a mate in one (White to move: after a White pass).
-bool CanBlackGuardSquareAvoidingMate(TChessboard& node, int square);

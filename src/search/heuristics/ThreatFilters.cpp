@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "board/BoardScratch.h"
+#include "board/predicates/BlackCaptureTests.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
@@ -176,12 +177,12 @@ bool IsZugzwangMove(TChessboard& child, int target, uint8_t captured)
     if (captured >= kFirstBlackOfficer)
         allowed = 1;
     else if (captured == BLACK_PAWN)
-        allowed = GenerateWhiteMoves4(child, target);
+        allowed = IsSoleGuardOfBlackPromotion(child, target) ? 1 : 0;
     if (flights > allowed)
         return false;
-    if (ScanWhiteQueenLines(child) != 255)
+    if (child.FindCapturableWhitePiece() != 255)
         return false;
-    return (HasBlackNoSafeMoveB(child) == 1) == (flights != 0);
+    return HasBlackSafeMoveAfterPass(child) == (flights != 0);
 }
 
 TThreatLevel ThreatLevelOfKind(uint8_t kind)

@@ -63,7 +63,6 @@ bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
 bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
 
-
 // The move trial's services: nothing doubtful, no threat, no pattern, no
 // extra depth, no marked position.
 uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
@@ -117,21 +116,9 @@ void CollectBlackKingPathSquares(TChessboard& node) { SolveStateOf(node).m_kingP
 void AdjustFindForcedMateLimits(TChessboard&) {}
 bool HasManyFixedBlackPawns(TChessboard&) { return false; }
 
-
-// The mate search with additional moves keeps every White move and reply,
-// prunes no position and treats no moved man as hanging.
-bool DoesLastMovedPieceHang(TChessboard&) { return false; }
-// The knights' routes are taken as open, so the one-colour bishop case of
-// the root solve never applies.
-bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard&) { return false; }
-
 // No interposition counts as refuted, so no pawn counts as safely won
 // against the key figure for want of the test.
 bool CanWhiteRefuteInterposition(TChessboard&, const TMove&) { return false; }
-
-// The sea snake is kept: no threat on its guard squares is seen.
-bool HasPendingThreatOnGuardSquares(TChessboard&) { return false; }
-
 
 // The black-king move rule lets a promoted piece with a long way to go
 // pass.  A pawn beside an advancing black pawn always sends the harmless-
@@ -141,47 +128,17 @@ bool TestSideFileForPawn(TChessboard&, int, int) { return true; }
 bool TestForcedContinuation(TChessboard&) { return true; }
 bool CanPromotedPieceEscape(TChessboard& node) { return node.m_shPliesLeft >= 5; }
 
-
-
 // No key-line piece is found, so no line figure counts as lost.
 
 // No white pawn is taken to win its race, so a capture by a guarded figure
 // is never excused on its strength.
 bool HasWinningWhitePawn(TChessboard&, int) { return false; }
 
-// The short forced-mate search proves nothing, so no guarded figure is
-// rescued on its word.
-uint8_t ShortSubSearchForTest(TChessboard&, uint16_t) { return 0; }
-
-// White is taken to control the box below a black pawn and not to hold its
-// promotion square, so no pawn push counts as open and no promotion as
-// doubly answered for want of the two tests.
-bool DoesWhiteControlSquareInBox(TChessboard&, int, int, int) { return true; }
-int EvaluateWhitePieceSafety(TChessboard&, int, int) { return 0; }
-
-// The sweeping rook's services: no pawn is found above a square and the
-// fallback has no candidate move, so no sweep plan is built on them; every
-// route counts as safe and no quiet sweep passes.  Black is taken to guard
-// any square (its list of guarding moves is not built), so no plan rests on
-// a square left unguarded.  No white pawn counts as standing alone below a
-// square, so a rook's pawn capture is weighed as any other.
-uint8_t FindSweepablePawnAbove(TChessboard&, int) { return 0; }
-uint8_t ListRookSweepMoves(TChessboard&, int, TMove*) { return 0; }
-bool IsRookRouteSafe(TChessboard&, int, int) { return true; }
+// No white pawn counts as standing alone below a square, so a rook's pawn
+// capture is weighed as any other.
 bool IsLoneWhitePawnBelowSquare(const TChessboard&, int, int) { return false; }
-bool TestQuietSweepMove(TChessboard&) { return false; }
-bool CanBlackGuardSquareAvoidingMate(TChessboard&, int) { return true; }
 
-// The rook hunt's target line and pawn: no line, no pawn, so the hunt only
-// asks the short forced win lines.
+// The rook hunt's target line: no line, so the hunt goes on to the lone
+// pawn attacker and the short forced win lines.
 uint16_t DeepenTargetLine(TChessboard&, TMove*, uint16_t) { return 0; }
-uint8_t GetLoneBlackPawnAttacker(TChessboard&, int) { return 0; }
 
-// The forcing test proves nothing, so no promotion line succeeds by it.
-bool ShortForcingTest(TChessboard&, int, int, int) { return false; }
-// Black's pawns are taken to advance safely, so a lone rook's return to its
-// first-rank square is never put back for holding them.
-bool CanBlackPawnAdvanceSafely(TChessboard&) { return true; }
-// White's last move is taken never to attack Black's queen, so no capture
-// of a white minor piece is excused for it.
-bool DoesLastMoveAttackBlackQueen(TChessboard&) { return false; }

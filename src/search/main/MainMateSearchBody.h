@@ -12,6 +12,7 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/OneColourPlay.h"
+#include "board/predicates/PawnRaceTests.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
@@ -657,8 +658,8 @@ inline void GenerateAllWhiteMoves(TChessboard& node, TWhiteNode& w)
 
 
 // SH_SEASNAKE has done its work when White's previous move took a black pawn
-// that no black pawn behind it on its file replaces and the guard squares
-// hold a pending threat.
+// that no black pawn behind it on its file replaces and a watched white man
+// beside that file has a free way to promotion.
 inline bool HasSeaSnakeDoneItsWork(TChessboard& node)
 {
     const TChessboard* parent = node.m_pParent;
@@ -670,7 +671,7 @@ inline bool HasSeaSnakeDoneItsWork(TChessboard& node)
     for (int s = previous.m_to; s < 56; s += 8)
         if (node.m_squares[s] == BLACK_PAWN)
             return false;
-    return HasPendingThreatOnGuardSquares(node);
+    return HasWatchedPieceFreePathAhead(node, previous.m_to);
 }
 
 // Extra levels opened by the nodes of this process, and the places reserved

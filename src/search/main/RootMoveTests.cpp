@@ -3,6 +3,7 @@
 #include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/OneColourPlay.h"
 #include "registers/RegisterHashTable.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/MoveCutoffs.h"
@@ -216,7 +217,7 @@ bool ApplyOneColourBishopReduction(TChessboard& node)
             return false;
     }
     if (!IsSquareHarmlessNextToBlackKing(node, bishop) || SquareColour(node.WhiteKingSquare()) != c ||
-        !AreWhiteKnightRoutesToBlackKingBlocked(node) || !CanBlackPawnsStayOnColor(node, c))
+        !CanEveryWhiteKnightApproachBlackKing(node) || !CanBlackPawnsStayOnColor(node, c))
         return false;
     for (int s = 0; s < 64; ++s)
         if (node.m_squares[s] == WHITE_KNIGHT && SquareColour(s) != c)

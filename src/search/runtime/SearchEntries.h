@@ -46,3 +46,8 @@ uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t
 // kinds 1 and 2).  list holds MOVE_LIST_SIZE moves; the count written.
 template <bool kFirstSet>
 uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t kind, TMove* list, bool bRepeatedPosition);
+
+// The short forced-mate search the position test confirms its verdicts with
+// (defined in forcedmate/): 1 when White forces mate within four moves, at
+// most the plies left; 0 when not.
+int8_t FindForcedMateForPositionTest(TChessboard& node);

@@ -14,8 +14,3 @@ bool TSearchContext::MatesInTwo(TChessboard& node)
 {
     return FindMateInTwo(node);
 }
-
-uint8_t TSearchContext::CountMoveSequences(TChessboard& node, TMove* buffer)
-{
-    return ::CountMoveSequences(node, buffer);
-}

@@ -1,6 +1,7 @@
 #include "search/short/ForcingLineMoves.h"
 
 #include "board/BoardScratch.h"
+#include "board/predicates/BlackCaptureTests.h"
 #include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
@@ -83,8 +84,8 @@ bool LeavesBlackShort(TChessboard& child, const TMove& m, TPieceCode captured)
     const int flights = child.CountBlackKingFlightSquares();
     const int kind = captured & KIND_MASK;
     const bool bOfficer = captured != EMPTY && kind != KIND_PAWN;
-    const int allowed = captured != EMPTY && (bOfficer || GenerateWhiteMoves4(child, m.m_to) != 0) ? 1 : 0;
-    return flights <= allowed && ScanWhiteQueenLines(child) == 255 && (HasBlackNoSafeMoveB(child) != 0) == (flights != 0);
+    const int allowed = captured != EMPTY && (bOfficer || IsSoleGuardOfBlackPromotion(child, m.m_to)) ? 1 : 0;
+    return flights <= allowed && child.FindCapturableWhitePiece() == 255 && HasBlackSafeMoveAfterPass(child) == (flights != 0);
 }
 
 // A short mate after the reply: searched to the child's plies, at most five.

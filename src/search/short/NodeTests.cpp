@@ -4,6 +4,7 @@
 #include "board/EndgameMaterial.h"
 #include "board/predicates/BlackFiguresImmobile.h"
 #include "search/runtime/SearchContext.h"
+#include "search/short/BlackQuietEscapes.h"
 #include "search/short/ShortSolvers.h"
 
 bool IsMateInOneAfterBlackPass(TChessboard& node)
@@ -43,7 +44,7 @@ bool HasBlackSafeMoveAfterPass(TChessboard& node)
             const uint8_t n = node.GenerateBlackMovesFromSquare(s, moves);
             if (node.FilterLegalBlackMoves(moves, n))
                 return true;
-        } else if (HasSafeBlackMoveFromSquare(node, s, 0)) {
+        } else if (HasBlackPieceQuietEscape(node, s, false)) {
             return true;
         }
     }

@@ -23,9 +23,3 @@ bool HasBlackSafeMoveAfterPass(TChessboard& node);
 // After White's capture of a black officer: Black has no officer left, or
 // every one left is walled in by its own men.
 bool TestAfterBlackPieceCapture(TChessboard& node);
-
-// Operations of searches not built yet (neutral stand-ins in pending.cpp).
-bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t bCapturesOnly);
-// White's checking moves that no Black reply refutes, written to buffer
-// (none until the key-figure search is built, so the heuristic lapses).
-uint8_t CountMoveSequences(TChessboard& node, TMove* buffer);

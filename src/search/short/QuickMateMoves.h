@@ -27,8 +27,3 @@ uint8_t ListWhiteMovesForQuickMateTest(TChessboard& node, uint8_t ignored, TMove
 // two; a move already among the first `count` is not added.  Returns the new
 // count (unchanged for a square off the board).
 uint8_t AddSafeWhiteCapturesThreateningMate(TChessboard& node, int square, uint8_t count, TMove* out);
-// Tests of the rule that keeps a move whose threat failed (stand-ins until
-// the preselection tests are built: each lets the move be kept).
-uint8_t GenerateWhiteMoves4(TChessboard& node, int square);
-uint8_t ScanWhiteQueenLines(TChessboard& node);
-uint8_t HasBlackNoSafeMoveB(TChessboard& node);

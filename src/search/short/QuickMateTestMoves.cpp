@@ -5,6 +5,7 @@
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
+#include "board/predicates/BlackCaptureTests.h"
 #include "board/EndgameMaterial.h"
 #include "search/short/NodeTests.h"
 #include "search/short/QuickMateMoves.h"
@@ -64,17 +65,17 @@ bool CanWinBlackQueenNow(const TChessboard& b)
 }
 
 // A failed threat still keeps the move when Black is nearly out of moves and
-// White is ahead in material.  (The queen-line and safe-move tests of this
-// rule are stand-ins that keep the move.)
-bool KeepDespiteFailedThreat(TChessboard& node, TChessboard& child, const TMove& m, TPieceCode captured)
+// White is ahead in material.  The capturing man is judged where it now
+// stands, in the child.
+bool KeepDespiteFailedThreat(TChessboard& child, const TMove& m, TPieceCode captured)
 {
     if (child.m_shPliesLeft < 3 || Material(child, true) <= Material(child, false))
         return false;
     const int flights = child.CountBlackKingFlightSquares();
-    const bool bCaptureOfOfficer = captured != EMPTY && ((captured & KIND_MASK) != KIND_PAWN || GenerateWhiteMoves4(node, m.m_to) != 0);
+    const bool bCaptureOfOfficer = captured != EMPTY && ((captured & KIND_MASK) != KIND_PAWN || IsSoleGuardOfBlackPromotion(child, m.m_to));
     if (!(flights == 0 || (flights == 1 && bCaptureOfOfficer)))
         return false;
-    return ScanWhiteQueenLines(child) == 255 && (HasBlackNoSafeMoveB(child) == 1) == (flights != 0);
+    return child.FindCapturableWhitePiece() == 255 && HasBlackSafeMoveAfterPass(child) == (flights != 0);
 }
 
 } // namespace
@@ -118,7 +119,7 @@ uint8_t ListWhiteMovesForQuickMateTest(TChessboard& node, uint8_t, TMove* out)
             else
                 bKeep = IsMateInOneAfterBlackPass(child);
             if (!bKeep)
-                bKeep = KeepDespiteFailedThreat(node, child, m, captured);
+                bKeep = KeepDespiteFailedThreat(child, m, captured);
         }
         if (bKeep)
             out[count++] = m;

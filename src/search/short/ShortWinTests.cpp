@@ -54,16 +54,6 @@ bool IsWhiteWinWithin(TChessboard& node)
 
 } // namespace
 
-bool IsWhiteWinWithinTwo(TChessboard& node)
-{
-    return IsWhiteWinWithin<QuickMateByAnyWhitePiece>(node);
-}
-
-bool IsWhiteWinWithinThree(TChessboard& node)
-{
-    return IsWhiteWinWithin<IsWhiteWinWithinTwo>(node);
-}
-
 bool HasMateOrSafeQueenPromotionInOne(TChessboard& node)
 {
     return IsWhiteWinWithin<NoNextLevel, false>(node);
@@ -72,4 +62,14 @@ bool HasMateOrSafeQueenPromotionInOne(TChessboard& node)
 bool HasMateOrSafeQueenPromotionInTwo(TChessboard& node)
 {
     return IsWhiteWinWithin<HasMateOrSafeQueenPromotionInOne>(node);
+}
+
+bool IsWhiteWinWithinTwo(TChessboard& node)
+{
+    return IsWhiteWinWithin<HasMateOrSafeQueenPromotionInTwo>(node);
+}
+
+bool IsWhiteWinWithinThree(TChessboard& node)
+{
+    return IsWhiteWinWithin<IsWhiteWinWithinTwo>(node);
 }

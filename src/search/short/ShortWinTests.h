@@ -8,12 +8,9 @@
 
 // Next level: IsWhiteWinWithinTwo.
 bool IsWhiteWinWithinThree(TChessboard& node);
-// Next level: QuickMateByAnyWhitePiece.
+// Next level: HasMateOrSafeQueenPromotionInTwo.
 bool IsWhiteWinWithinTwo(TChessboard& node);
 // The same with a mate in one or a safe queen promotion as the last level.
 bool HasMateOrSafeQueenPromotionInTwo(TChessboard& node);
 // A mate in one or a queen promotion Black cannot take at once.
 bool HasMateOrSafeQueenPromotionInOne(TChessboard& node);
-// A mate in one, else a short mate by any white man.  (A neutral stand-in in
-// short/pending.cpp until the forced-mate steps are built: the mate in one.)
-bool QuickMateByAnyWhitePiece(TChessboard& node);

@@ -11,24 +11,3 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "search/short/ShortWinTests.h"
-
-uint8_t CountMoveSequences(TChessboard&, TMove*) { return 0; }
-
-// A move whose mate threat failed is kept whenever the cheap conditions of
-// the rule hold.
-uint8_t GenerateWhiteMoves4(TChessboard&, int) { return 1; }
-uint8_t ScanWhiteQueenLines(TChessboard&) { return 255; }
-uint8_t HasBlackNoSafeMoveB(TChessboard& node) { return node.CountBlackKingFlightSquares() != 0 ? 1 : 0; }
-
-// Every legal move of the man is taken to hold, so no zugzwang is claimed
-// while the man can move at all.
-bool HasSafeBlackMoveFromSquare(TChessboard& node, int square, uint8_t)
-{
-    TMove moves[64];
-    return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(square, moves)) > 0;
-}
-
-
-// The last level of the short win tests proves only the mate in one.
-bool QuickMateByAnyWhitePiece(TChessboard& node) { return FindMateInOne(node); }
-// No Black move is taken as answered, so nothing is claimed for White.

@@ -1,12 +1,12 @@
-#include "search/heuristics/BlackQuietEscapes.h"
+#include "search/short/BlackQuietEscapes.h"
 
 #include "board/predicates/CapturePredicates.h"
-#include "search/heuristics/AdditionalMovesSearch.h"
+#include "board/predicates/TrialPredicates.h"
 #include "search/short/BlackReplyProbes.h"
 
 bool HasBlackPieceQuietEscape(TChessboard& node, int square, bool bCapturesOnly)
 {
     return HasBlackPieceReplyEscaping(node, square, bCapturesOnly, [](TChessboard& child) {
-        return !DoesLastMovedPieceHang(child) && !IsSingleBlackQueenOnLastMoveDiagonal(child);
+        return !IsLastMovedPieceHanging(child) && !IsSingleBlackQueenOnLastMoveDiagonal(child);
     });
 }
