@@ -33,7 +33,6 @@ bool CanBlackPieceReachKeySquares(TChessboard& node);
 void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct TZugzwangTriangleRecord& record);
 // Predicates of the per-move heuristic cut-offs.
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);
-bool DoesMoveAttackBlackKing(TChessboard& node, const TMove& move);
 bool TestPawnMoveAfterQueenMove(TChessboard& node, int square);
 // Predicates of the opposite-bishop pass.
 bool AreWhiteKnightRoutesToBlackKingBlocked(TChessboard& node);

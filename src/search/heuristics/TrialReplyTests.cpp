@@ -4,8 +4,12 @@
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
+#include "board/SpecialHeuristics.h"
 #include "board/predicates/BlackMovesToSquare.h"
+#include "board/predicates/GuardedFigureList.h"
 #include "board/predicates/PromotionPatterns.h"
+#include "search/heuristics/ForcingMoves.h"
+#include "search/heuristics/KeyFigureFilter.h"
 #include "search/short/ShortSolvers.h"
 
 using namespace geometry;
@@ -260,4 +264,43 @@ void CollectPositionsAfterOnlyReply(TChessboard& b, std::vector<std::array<uint8
             squares[s] = g.m_squares[s];
         positions.push_back(squares);
     }
+}
+
+namespace {
+
+int BlackMen(const TChessboard& b)
+{
+    return b.m_nBlackPawns + b.m_nBlackKnights + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens;
+}
+
+} // namespace
+
+uint8_t TestGuardedFiguresAfterReply(TChessboard& b)
+{
+    const TChessboard* C = b.m_pParent;
+    TChessboard* N = C ? C->m_pParent : nullptr;
+    if (!N || !(b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
+        return 0;
+    const TMove white = C->m_lastMove, reply = b.m_lastMove;
+    if (BlackMen(*C) != BlackMen(*N) || reply.m_to == white.m_to)
+        return 0;
+    if (b.ProbeBlackReplies(255, 0) || HasSafeForcingWhiteMove(b))
+        return 0;
+    const int bk = b.BlackKingSquare();
+    const int key = (b.m_specialHeuristics & SH_KEYWHITEFIGURE) ? FindKeyLinePiece(b).m_square : NO_SQUARE;
+    // Two plies up White stood before the same choice: a man exposed now
+    // must have been exposed there already, on the same square.
+    TChessboard& before = *N;
+    for (int s = 0; s < 64; ++s) {
+        if (s == bk || s == key || !IsBlackPiece(b.m_squares[s]) || !b.CanWhiteOccupySquareSafely(s & 7, s >> 3))
+            continue;
+        if (before.m_squares[s] != b.m_squares[s] || !before.CanWhiteOccupySquareSafely(s & 7, s >> 3))
+            return 0;
+    }
+    const int left = white.m_from;
+    if (left >= 48 || b.m_squares[left + 8] != BLACK_PAWN)
+        return 0;
+    if (b.CanBlackTakeOnSquareWithout(left & 7, left >> 3, reply.m_to))
+        return 0;
+    return TestBlockingFigures(b, left + 8, left) != FIGURE_STAYS_BLOCKED ? 1 : 0;
 }

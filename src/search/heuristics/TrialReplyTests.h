@@ -31,3 +31,10 @@ uint8_t CanWhiteForcePromotion(TChessboard& b);
 // escaping a short mate (a mate in one with bMateInOne, else within three
 // plies), positions with en passant or unsettled castling rights left out.
 void CollectPositionsAfterOnlyReply(TChessboard& b, std::vector<std::array<uint8_t, 64>>& positions, bool bMateInOne);
+// SH_DONTLETFIGUREUNBLOCK, on the node after White's quiet move and Black's
+// reply (not onto the moved man): White has neither a safe check nor a safe
+// forcing move, no black man (the king aside) that White could now take
+// safely is new to that danger since White's move, and the reply let a
+// black pawn above the square White's move left step down, freeing a
+// guarded figure, with no black man able to take there.
+uint8_t TestGuardedFiguresAfterReply(TChessboard& b);
