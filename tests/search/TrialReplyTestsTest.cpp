@@ -8,6 +8,7 @@
 #include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/GuardedFigureList.h"
+#include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/TrialReplyTests.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
@@ -117,4 +118,30 @@ TEST(TrialReplyTests, GuardedFigureFreedAfterTheOnlyDefence)
     TChessboard* after = test_support::PlayLine(plain.Root(), {"b5a4", "h8h7"});
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(TestGuardedFiguresAfterReply(*after), 0);
+}
+
+TEST(TrialReplyTests, MaterialRiskOfAPieceMove)
+{
+    // Far from the black king: the man left where Black wins it is a risk,
+    // unless taking it lets White mate at once (Rxa2 Re8#).
+    struct TCase {
+        const char* fen;
+        const char* move;
+        uint8_t bRisk;
+    } const cases[] = {
+        {"k7/8/8/8/8/3p4/8/K3Q3 w - - 0 1", "e1e2", 1},             // dxe2 wins the queen
+        {"k7/8/8/8/8/3p4/8/K3Q3 w - - 0 1", "e1e3", 0},             // nothing takes it
+        {"r5k1/5ppp/8/8/8/8/1R6/6K1 w - - 0 1", "b2a2", 1},         // Rxa2 wins the rook
+        {"r5k1/5ppp/8/8/8/8/1R6/4R1K1 w - - 0 1", "b2a2", 0},       // ... and allows Re8#
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        TSearchRoot root(c.fen, 9);
+        TChessboard* child = test_support::PlayMove(root.Root(), c.move);
+        ASSERT_NE(child, nullptr);
+        TMoveTrial trial;
+        AnalyseWhiteMoveThreats(root.Root(), trial, child->m_lastMove, *child);
+        EXPECT_EQ(trial.m_bQueenCheck, c.bRisk);
+        EXPECT_EQ(trial.m_byPieceThreat, 0);
+    }
 }

@@ -520,7 +520,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
         T.m_bQueenCheck = C.CanBlackWinLoneMajorPiece() != 0;
         promotionThreat = t >= 48 && C.HasSafeWhitePromotion();
     } else {
-        AnalyzeWhitePieceMove(N, T, C);
+        AnalyseWhiteMoveThreats(N, T, move, C);
     }
 
     // 7. Tempo values.

@@ -5,6 +5,8 @@
 
 #include "board/Chessboard.h"
 
+struct TMoveTrial;
+
 // Reply tests of the move trial, beside CanBlackAnswerOnSquare.
 // Each leaves the node as it found it; moves are made on the child slots.
 
@@ -38,3 +40,9 @@ void CollectPositionsAfterOnlyReply(TChessboard& b, std::vector<std::array<uint8
 // black pawn above the square White's move left step down, freeing a
 // guarded figure, with no black man able to take there.
 uint8_t TestGuardedFiguresAfterReply(TChessboard& b);
+// After a White move that is not a pawn move (child holds the position after
+// it): the trial's material-risk flag (m_bQueenCheck) when Black wins
+// material of class 2 or more, and the counter-chance flag (m_byPieceThreat)
+// where the material given up buys play against the black king; the
+// caller's mode byte spares the costlier reply probes.
+void AnalyseWhiteMoveThreats(TChessboard& node, TMoveTrial& trial, const TMove& move, TChessboard& child);

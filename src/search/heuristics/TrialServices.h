@@ -15,8 +15,9 @@ struct TMoveTrial;
 // White's rooks, bishops and knights pinned against their king so that they
 // cannot move along the pin line: their number.
 uint8_t CollectWhiteKingZone(TChessboard& node);
-// A non-pawn White move: the queen-check and piece-threat fields of the record.
-void AnalyzeWhitePieceMove(TChessboard& node, TMoveTrial& trial, TChessboard& child);
+// No white man on the file or beside it below (file, rank) can stop a black
+// pawn running down it, and no black man below on the file is pinned.
+bool IsBlackPawnRunFree(TChessboard& node, int file, int rank);
 // White's rooks and queens that cut the black king off along a line.
 uint8_t CountWhiteCutOffPieces(TChessboard& node);
 // The plain variants' first reply test near the root: White mates by a

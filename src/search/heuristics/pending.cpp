@@ -76,7 +76,9 @@ bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
 
 // The move trial's services: nothing doubtful, no threat, no pattern, no
 // extra depth, no marked position.
-void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
+// Every black pawn's run down its file is taken as free, so no pawn that can
+// no longer run turns a White move's material risk into a counter-chance.
+bool IsBlackPawnRunFree(TChessboard&, int, int) { return true; }
 uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
 int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
 bool IsMarkedPosition(TChessboard&) { return false; }
