@@ -1,6 +1,7 @@
 #include "search/heuristics/TrialReplyTests.h"
 
 #include "board/BoardGeometry.h"
+#include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
@@ -9,6 +10,7 @@
 #include "board/predicates/FigureMobility.h"
 #include "board/predicates/GuardedFigureList.h"
 #include "board/predicates/PromotionPatterns.h"
+#include "board/predicates/RelaxationPredicates.h"
 #include "search/heuristics/ForcingMoves.h"
 #include "search/heuristics/KeyFigureFilter.h"
 #include "search/heuristics/MoveTrial.h"
@@ -269,15 +271,6 @@ void CollectPositionsAfterOnlyReply(TChessboard& b, std::vector<std::array<uint8
     }
 }
 
-namespace {
-
-int BlackMen(const TChessboard& b)
-{
-    return b.m_nBlackPawns + b.m_nBlackKnights + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens;
-}
-
-} // namespace
-
 uint8_t TestGuardedFiguresAfterReply(TChessboard& b)
 {
     const TChessboard* C = b.m_pParent;
@@ -285,7 +278,10 @@ uint8_t TestGuardedFiguresAfterReply(TChessboard& b)
     if (!N || !(b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
         return 0;
     const TMove white = C->m_lastMove, reply = b.m_lastMove;
-    if (BlackMen(*C) != BlackMen(*N) || reply.m_to == white.m_to)
+    // A pass leaves no square; a capture, en passant included, leaves one
+    // man fewer.
+    if (white.m_from == white.m_to || endgame_material::AllMen(*C) != endgame_material::AllMen(*N) ||
+        reply.m_to == white.m_to)
         return 0;
     if (b.ProbeBlackReplies(255, 0) || HasSafeForcingWhiteMove(b))
         return 0;
@@ -310,13 +306,6 @@ uint8_t TestGuardedFiguresAfterReply(TChessboard& b)
 
 namespace {
 
-int MaterialOf(int queens, int rooks, int bishops, int knights, int pawns)
-{
-    return 9 * queens + 5 * rooks + 3 * (bishops + knights) + pawns;
-}
-
-int WhiteOfficersOf(const TChessboard& b) { return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights; }
-
 // The material risk buys a counter-chance.
 void TradeRiskForChance(TMoveTrial& trial)
 {
@@ -338,12 +327,8 @@ void JudgeFarTarget(TChessboard& node, TMoveTrial& trial, const TMove& move, TCh
         const int q = attackers[0] & 63;
         const bool bNewlyAttacked =
             !node.IsSquareAttackedByWhite(q & 7, q >> 3) && child.IsSquareAttackedByWhite(q & 7, q >> 3);
-        const int white = MaterialOf(child.m_nWhiteQueens, child.m_nWhiteRooks, child.m_nWhiteBishops,
-                                     child.m_nWhiteKnights, child.m_nWhitePawns);
-        const int black = MaterialOf(child.m_nBlackQueens, child.m_nBlackRooks, child.m_nBlackBishops,
-                                     child.m_nBlackKnights, child.m_nBlackPawns);
-        const int blackOfficers = child.m_nBlackQueens + child.m_nBlackRooks + child.m_nBlackBishops + child.m_nBlackKnights;
-        if (SquareDistance(q, bk) <= 3 && bNewlyAttacked && white > 19 && black > 19 && blackOfficers > 0) {
+        if (SquareDistance(q, bk) <= 3 && bNewlyAttacked && WhiteMaterial(child) > 19 && BlackMaterial(child) > 19 &&
+            endgame_material::BlackOfficers(child) > 0) {
             int near = 0;
             for (int f = std::max(0, (bk & 7) - 3); f <= std::min(7, (bk & 7) + 3); ++f)
                 for (int r = std::max(0, (bk >> 3) - 3); r <= std::min(7, (bk >> 3) + 3); ++r)
@@ -387,7 +372,7 @@ void JudgeNearCapture(TChessboard& node, TMoveTrial& trial, const TMove& move, T
         if (!bCallerMode && DoBlackRepliesOntoSquareFail(child, s))
             TradeRiskForChance(trial);
     };
-    if (node.m_nWhiteQueens > (bQueenMoved ? 1 : 0) && WhiteOfficersOf(node) > 3) {
+    if (node.m_nWhiteQueens > (bQueenMoved ? 1 : 0) && endgame_material::WhiteOfficers(node) > 3) {
         bool bSquare = false;
         for (int f = std::max(0, (bk & 7) - 1); f <= std::min(7, (bk & 7) + 1) && !bSquare; ++f)
             for (int r = std::max(0, (bk >> 3) - 1); r <= std::min(7, (bk >> 3) + 1) && !bSquare; ++r) {
@@ -423,7 +408,7 @@ void JudgeRookLineTarget(TChessboard& node, TMoveTrial& trial, const TMove& move
 {
     const int t = move.m_to, bk = child.BlackKingSquare();
     const int tf = t & 7, tr = t >> 3;
-    if ((bk >> 3) != 7 || tr >= 6 || node.m_nWhiteRooks == 0 || WhiteOfficersOf(node) < 3 || child.m_nBlackPawns == 0)
+    if ((bk >> 3) != 7 || tr >= 6 || node.m_nWhiteRooks == 0 || endgame_material::WhiteOfficers(node) < 3 || child.m_nBlackPawns == 0)
         return;
     bool bTakes = false;
     if (tf > 0 && child.m_squares[t + 7] == BLACK_PAWN)
