@@ -1,9 +1,4 @@
 #pragma once
-#include <cstdint>
-
+// The promotion values the heuristic decisions read beside the move trial.
 #include "board/predicates/PromotionValues.h"
-
-class TChessboard;
-
-// Move-trial services the heuristic decisions ask for their answers only.
 

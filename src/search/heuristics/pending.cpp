@@ -74,20 +74,14 @@ bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
 
 
-// The move trial's services: nothing doubtful, no threat, no pattern, no
-// extra depth, no marked position.
-// Every black pawn's run down its file is taken as free, so no pawn that can
-// no longer run turns a White move's material risk into a counter-chance.
-bool IsBlackPawnRunFree(TChessboard&, int, int) { return true; }
+// The move trial's services: no extra depth, no reply scored, no marked
+// position.
 uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
 int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
 bool IsMarkedPosition(TChessboard&) { return false; }
-
-// Move-trial services of the relaxation's tests: no sub-search succeeds,
-// every white pawn may still promote (so no switch is kept alive for want
-// of a promotion).
-// Move-trial services of the relaxation's tests: no sub-search succeeds and
-// no white man is counted mobile after a pass.
+// Every black pawn's run down its file is taken as free, so no pawn that can
+// no longer run turns a White move's material risk into a counter-chance.
+bool IsBlackPawnRunFree(TChessboard&, int, int) { return true; }
 
 // Analyses of the selection before solving not built yet: none finds
 // anything, so the selection chooses no heuristic on their strength.
