@@ -922,14 +922,14 @@ TEST(HeuristicReplyRules, AManThatStopsInFrontOfATablePawn)
 TEST(HeuristicReplyRules, AKnightWhiteWinsUnlessBlackWinsWhitesStrongestMan)
 {
     // Nc4-e3 lands where the d2 pawn takes it: +1, with the king's room
-    // (three flights or more) and far from the leaves.  Black, ahead, whose
-    // queen may take White's lone rook, is not held back.
+    // (three flights or more) and far from the leaves.  Black, not behind,
+    // whose bishop may take White's lone rook shut in on a1, is not held back.
     struct TCase {
         const char* fen;
         int delta;
     } const cases[] = {
         {"4k3/8/8/8/2n5/8/3P4/4K3 b - - 0 1", 1},
-        {"q3k3/8/8/8/2n5/8/3P4/R3K3 b - - 0 1", 0},
+        {"4k3/7p/8/4b3/2n5/8/P2P4/RK6 b - - 0 1", 0},
         {"4k3/8/8/8/2n5/8/3P4/R3K3 b - - 0 1", 1}, // nothing of Black takes the rook
     };
     for (const TCase& c : cases) {

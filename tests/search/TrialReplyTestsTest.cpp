@@ -6,8 +6,12 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/GuardedFigureList.h"
+#include "search/heuristics/MoveTrial.h"
 #include "search/heuristics/TrialReplyTests.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/TestMoves.h"
 
 TEST(TrialReplyTests, BlackPawnBlockedForGood)
 {
@@ -82,4 +86,62 @@ TEST(TrialReplyTests, BlackCaptureMetByAStrongRecapture)
     EXPECT_EQ(std::memcmp(&before, &strong.Root(), sizeof before), 0);
     TSearchRoot weaker("7k/6pp/5N2/8/8/5Q2/8/4K1RR b - - 0 1", 8);
     EXPECT_EQ(IsBlackCaptureRefuted(weaker.Root(), 45), 0);
+}
+
+TEST(TrialReplyTests, GuardedFigureFreedAfterTheOnlyDefence)
+{
+    // The a8 knight is guarded; its only way out is b6's pawn stepping down
+    // to b5, the square White's king has just left.  Black's b6 step then
+    // matters unless a black man could take a white man coming back to b5,
+    // White has a safe check, or White's move took something.
+    struct TCase {
+        const char* fen;
+        const char* white;
+        const char* black;
+        uint8_t expected;
+    } const cases[] = {
+        {"n6k/8/1p6/1K6/8/8/8/8 w - - 0 1", "b5a4", "h8h7", 1},
+        {"n6k/8/pp6/1K6/8/8/8/8 w - - 0 1", "b5a4", "h8h7", 0}, // a6 guards b5
+        {"n6k/8/1p6/1K6/8/8/8/R7 w - - 0 1", "b5a4", "h8h7", 0}, // Ra7+ stands
+        {"n6k/8/1p6/1K6/2n5/8/8/8 w - - 0 1", "b5c4", "h8h7", 0}, // a capture
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.white + " " + c.black);
+        TSearchRoot root(c.fen, 9);
+        ASSERT_NE(AddDontLetFigureUnblockSquareB(root.Root(), 56), 255);
+        TChessboard* after = test_support::PlayLine(root.Root(), {c.white, c.black});
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(TestGuardedFiguresAfterReply(*after), c.expected);
+    }
+    // Without the switch nothing is claimed.
+    TSearchRoot plain("n6k/8/1p6/1K6/8/8/8/8 w - - 0 1", 9);
+    TChessboard* after = test_support::PlayLine(plain.Root(), {"b5a4", "h8h7"});
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(TestGuardedFiguresAfterReply(*after), 0);
+}
+
+TEST(TrialReplyTests, MaterialRiskOfAPieceMove)
+{
+    // Far from the black king: the man left where Black wins it is a risk,
+    // unless taking it lets White mate at once (Rxa2 Re8#).
+    struct TCase {
+        const char* fen;
+        const char* move;
+        uint8_t bRisk;
+    } const cases[] = {
+        {"k7/8/8/8/8/3p4/8/K3Q3 w - - 0 1", "e1e2", 1},             // dxe2 wins the queen
+        {"k7/8/8/8/8/3p4/8/K3Q3 w - - 0 1", "e1e3", 0},             // nothing takes it
+        {"r5k1/5ppp/8/8/8/8/1R6/6K1 w - - 0 1", "b2a2", 1},         // Rxa2 wins the rook
+        {"r5k1/5ppp/8/8/8/8/1R6/4R1K1 w - - 0 1", "b2a2", 0},       // ... and allows Re8#
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        TSearchRoot root(c.fen, 9);
+        TChessboard* child = test_support::PlayMove(root.Root(), c.move);
+        ASSERT_NE(child, nullptr);
+        TMoveTrial trial;
+        AnalyseWhiteMoveThreats(root.Root(), trial, child->m_lastMove, *child);
+        EXPECT_EQ(trial.m_bQueenCheck, c.bRisk);
+        EXPECT_EQ(trial.m_byPieceThreat, 0);
+    }
 }

@@ -17,15 +17,19 @@ TEST(WhitePieceLoss, BlackTakesTheMan)
         const char* square;
         bool bLost;
     } cases[] = {
-        {"4k3/8/8/3p4/4N3/8/8/4K3 w - - 0 1", nullptr, "e4", true},   // the pawn takes it
-        {"4k3/8/8/8/4N3/8/8/4K3 w - - 0 1", nullptr, "e4", false},    // nothing takes it
-        {"8/8/8/3k4/4N3/8/8/4K3 w - - 0 1", nullptr, "e4", true},     // the king takes it
-        {"8/8/8/3k4/4N3/5P2/8/4K3 w - - 0 1", nullptr, "e4", false},  // not where White covers it
+        // A boxed-in bishop (no safe move, no capture) is lost to any taker.
+        {"4k3/8/8/8/8/8/5nP1/K6B w - - 0 1", nullptr, "h1", true},   // the knight takes it
+        {"4k3/8/8/8/8/8/6P1/K6B w - - 0 1", nullptr, "h1", false},   // nothing takes it
+        {"8/8/8/8/8/8/6P1/K5kB w - - 0 1", nullptr, "h1", true},     // the king takes it
+        {"7R/8/8/8/8/8/6P1/K5kB w - - 0 1", nullptr, "h1", false},   // not where White covers it
+        // A man Black can take that steps to a safe square is not lost.
+        {"4k3/8/8/3p4/4N3/8/8/4K3 w - - 0 1", nullptr, "e4", false},
+        {"8/8/8/3k4/4N3/5P2/8/4K3 w - - 0 1", nullptr, "e4", false},
         // Black in check from elsewhere: only the king's capture counts.
-        {"4k3/8/8/3p4/4N3/8/8/R3K3 w - - 0 1", "a1a8", "e4", false},
-        // A double step beside a black pawn: taken en passant, unless that
-        // leaves Black's king in check.
-        {"4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1", "e2e4", "e4", true},
+        {"4k3/8/8/8/8/8/5nP1/R5KB w - - 0 1", "a1a8", "h1", false},
+        // A blocked double step beside a black pawn: taken en passant, unless
+        // that leaves Black's king in check.
+        {"4k3/8/8/4p3/3p4/8/4P3/4K3 w - - 0 1", "e2e4", "e4", true},
         {"8/8/8/8/k2p3R/8/4P3/4K3 w - - 0 1", "e2e4", "e4", false},
     };
     for (const TCase& c : cases) {

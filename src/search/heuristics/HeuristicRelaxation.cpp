@@ -27,6 +27,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/NodeTests.h"
+#include "search/short/SafeChecks.h"
 #include "settings/Options.h"
 
 namespace {
@@ -119,7 +120,7 @@ bool AllowsEdgeExceptions(TChessboard& b)
         SquareDistance(mobile[0], bk) == 1 && b.m_nWhiteQueens == 1 && CountWhiteMobileFigures(b, 1, 0) <= 2) {
         for (int s = 0; s < 64; ++s)
             if (b.m_squares[s] == WHITE_QUEEN) {
-                if (TrySubsearchAtNode(b, s, 0))
+                if (CanWhitePieceGiveSafeCheck(b, s))
                     return true;
                 break;
             }

@@ -494,7 +494,7 @@ void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, co
                 const int n = f + 8 * rk;
                 const TPieceCode code = child.m_squares[n];
                 if (IsWhitePiece(code) && PieceKind(code) != KIND_KING && SquareDistance(n, r.from) > 1 &&
-                    !AttackedByWhite(child, n) && (t.bShallow13 || !IsWhitePieceTrapped(node, n))) {
+                    !AttackedByWhite(child, n) && (t.bShallow13 || !CanWhitePieceWinMaterial(node, n))) {
                     bool bPawnHeld = false;
                     if (PieceKind(code) == KIND_PAWN && bMaterialRule) {
                         bPawnHeld = IsPawnOrKingAheadOnAdjacentFiles(node, f, rk);

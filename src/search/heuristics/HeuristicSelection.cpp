@@ -8,6 +8,7 @@
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/PawnPromotionThreat.h"
+#include "board/predicates/PositionPatterns.h"
 #include "board/predicates/RelaxationPredicates.h"
 #include "board/predicates/StaticPatterns.h"
 #include "search/heuristics/QuickerMateProbes.h"
@@ -207,7 +208,7 @@ uint16_t AnalyzePositionBeforeSolving(TChessboard& root, int nRootMoves, const s
     const int pawns = root.m_nWhitePawns + root.m_nBlackPawns;
     const uint16_t wmat = WhiteMaterial(root), bmat = BlackMaterial(root);
 
-    root.m_specialHeuristics = TestReductionToGlobalRegister(root) ? TSpecialHeuristics {SH_REDUCTIONTOGLOBREGPOS} : TSpecialHeuristics {0};
+    root.m_specialHeuristics = IsQueenAgainstRookEnding(root) ? TSpecialHeuristics {SH_REDUCTIONTOGLOBREGPOS} : TSpecialHeuristics {0};
     const uint8_t flight = CountFlightsWithKingLifted(root);
     st.m_byNextPlyProbe = ProbeNextPly(root, 1);
     UpdateWrongBishopFlag(root);

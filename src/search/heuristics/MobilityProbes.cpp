@@ -190,7 +190,7 @@ bool DoesBlackKingKeepRoom(TChessboard& node)
             flights = child.CountBlackKingFlightSquares();
         }
         const bool bBoxed = flights == 0 || !HasPieceReplyNotMatedInOne(child, king);
-        if (bBoxed && ClassifyCheckingPiece(child, 1) == 0)
+        if (bBoxed && child.EvaluateBlackCaptureThreat(1) == 0)
             return false;
     }
     return true;

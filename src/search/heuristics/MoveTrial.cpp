@@ -11,12 +11,16 @@
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/CapturePredicates.h"
+#include "board/predicates/FigureMobility.h"
+#include "board/predicates/PieceWinsAndHistory.h"
+#include "board/predicates/PositionPatterns.h"
 #include "board/predicates/TrappedWhitePieces.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/SubSearchStep.h"
+#include "search/heuristics/TrialReplyTests.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
@@ -214,8 +218,8 @@ void NoteDefence(TMoveTrial& T, TChessboard& N, TChessboard& C, TChessboard& G, 
             const bool held = G.FindBlackPieceReachingSquare(d & 7, d >> 3, &found) ||
                               (SquareDistance(d, G.BlackKingSquare()) == 1 &&
                                C.GetWhitePiecesReachingSquare(d & 7, d >> 3, reaching) <= 1);
-            if (held && !G.CanWhitePieceGiveSafeCheck(q, RepetitionHorizon(G)) && !IsWhitePieceTrapped(G, q) &&
-                IsBlackMinorPieceAnchored(G))
+            if (held && !G.CanWhitePieceGiveSafeCheck(q, RepetitionHorizon(G)) && !CanWhitePieceWinMaterial(G, q) &&
+                DidBlackFreeRimPiece(G))
                 T.m_bQueenCheckDefence = 1;
         }
     }
@@ -438,7 +442,7 @@ void TestPawnWall(TMoveTrial& T, TChessboard& C, TMove* replies, int n)
                 if (g.MakeBlackMove(m, false) != BLACK_MOVE_MADE || !FindMateInOne(g))
                     failed = true;
             }
-            if (!useful && (e.m_from == bk || !TestBlackPieceMobility(C, e.m_from, true, true)))
+            if (!useful && (e.m_from == bk || !IsBlackFigureBoxedIn(C, e.m_from, true, true)))
                 useful = true;
         }
         if (!failed && useful) {
@@ -513,10 +517,10 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
     bool promotionThreat = false;
     const bool pawnMove = !pass && C.m_squares[t] == WHITE_PAWN;
     if (pawnMove) {
-        T.m_bQueenCheck = GetSingleQueenCheckSquare(C) != 0;
+        T.m_bQueenCheck = C.CanBlackWinLoneMajorPiece() != 0;
         promotionThreat = t >= 48 && C.HasSafeWhitePromotion();
     } else {
-        AnalyzeWhitePieceMove(N, T, C);
+        AnalyseWhiteMoveThreats(N, T, move, C);
     }
 
     // 7. Tempo values.
@@ -654,7 +658,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
             const bool promotionRetaken =
                 (move.m_flags & MOVE_PROMOTION_MASK) && C.CanWhitePawnCaptureOn(b.m_to & 7, b.m_to >> 3);
             if (!promotionRetaken && !(IsEdgeSquare(b.m_to) && b.m_from == C.BlackKingSquare() &&
-                                       TestBlackKingCaptureOnEdge(C, b.m_to & 7, b.m_to >> 3)))
+                                       C.ValueLeftHangingByKingCapture(b.m_to & 7, b.m_to >> 3) != 0))
                 T.m_bQueenCheck = 1;
             movedPieceStays = false;
         }
@@ -670,7 +674,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
             TChessboard& g = CopyToChildSlot(C);
             TMove m = b;
             const TBlackMoveResult answer = g.MakeBlackMove(m, false);
-            T.m_bOnlyDefenceHolds = answer == BLACK_MOVE_REFUTES ? 1 : (answer == BLACK_MOVE_MADE && IsGuardedBlockadeKept(g));
+            T.m_bOnlyDefenceHolds = answer == BLACK_MOVE_REFUTES ? 1 : (answer == BLACK_MOVE_MADE && TestGuardedFiguresAfterReply(g) != 0);
         }
     } else if (result == 2 && quick) {
         T.Reset();
@@ -726,7 +730,7 @@ uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool rese
         T.m_bMate = 1;
 
     // 14. Final checks.
-    if (T.m_bQueenCheck && movedPieceStays && GetSingleQueenCheckSquare(C) < 2)
+    if (T.m_bQueenCheck && movedPieceStays && C.CanBlackWinLoneMajorPiece() < 2)
         T.m_bQueenCheck = 0;
     if (allRefuted)
         return 0;

@@ -22,7 +22,8 @@ struct TMoveTrial {
     uint8_t m_bGivesCheck = 0;
     uint8_t m_bMate = 0;
     uint8_t m_bDiscoveredCheck = 0;
-    uint8_t m_bQueenCheck = 0;
+    uint8_t m_bQueenCheck = 0;     // material risk: Black wins material of class 2 or more
+    uint8_t m_byPieceThreat = 0;   // the risk buys play against the black king
     uint8_t m_bRepeatsPosition = 0;
     uint8_t m_bPromotionStays = 0;
     uint8_t m_bKingPairMate = 0;

@@ -1,11 +1,4 @@
 #pragma once
-#include <cstdint>
-
+// The promotion values the heuristic decisions read beside the move trial.
 #include "board/predicates/PromotionValues.h"
 
-class TChessboard;
-
-// Move-trial services the heuristic decisions ask for their answers only.
-
-// A short sub-search from the man on the square succeeds.
-bool TrySubsearchAtNode(TChessboard& node, int square, int mode);

@@ -31,5 +31,4 @@ bool CanBlackPieceReachKeySquares(TChessboard& node);
 void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct TZugzwangTriangleRecord& record);
 // Predicates of the per-move heuristic cut-offs.
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);
-bool DoesMoveAttackBlackKing(TChessboard& node, const TMove& move);
 bool TestPawnMoveAfterQueenMove(TChessboard& node, int square);

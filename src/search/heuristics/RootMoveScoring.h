@@ -64,8 +64,6 @@ void PlaceIndicatedRootMoves(TMove* moves, uint8_t count, const TMove* named, ui
 // promotes, or (in check) a pawn no black man stops, or a sixth-rank pawn
 // breaks through.  The answer-count order then stands.
 bool KeepsPawnEndingOnOrderingPath(TChessboard& root);
-// Quiet first moves that threaten mate and leave the moved man safe.
-uint8_t CountSafeQuietMovesThreateningMate(TChessboard& root, uint8_t count, const TMove* moves);
 // The flag word the heuristic analysis gave the root sends the list to
 // preselection (not for many men or a candidate count unless the king is
 // to be surrounded, nor under the analysis's edge rule off the corner).

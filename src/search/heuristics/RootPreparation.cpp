@@ -31,6 +31,7 @@
 #include "search/heuristics/SeaSnakeFinder.h"
 #include "search/heuristics/SquareGeometry.h"
 #include "search/heuristics/PromotionResource.h"
+#include "search/heuristics/QuietThreatMoves.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 
@@ -655,7 +656,7 @@ bool SendsFlaggedRootToPreselection(TChessboard& root, const TMove* moves, uint8
     // flight and no quiet mating threat against it.
     if ((flags & (NF_CANDIDATE_STATISTICS | NF_MANY_PIECES)) &&
         (!(mask & SH_ASSERTBLACKKINGSURROUNDED) || !root.HasKingFlightSquare(root.m_blackKingFile, root.m_blackKingRank) ||
-         CountSafeQuietMovesThreateningMate(root, count, moves) != 0))
+         CountQuietThreatMoves(root, count, moves) != 0))
         return false;
     // With the edge rule the analysis chose, the ordering stands unless the
     // king is in a corner already.

@@ -13,12 +13,14 @@
 #include "board/predicates/TrappedWhitePieces.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/DefendingBlackMen.h"
+#include "search/heuristics/ForcingMoves.h"
 #include "search/heuristics/MoveTrialQueries.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/SelectionQueries.h"
 #include "search/heuristics/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -125,7 +127,7 @@ uint8_t ProbeNextPly(TChessboard& node, uint8_t bPawnPushes)
 
 bool ProbeRepliesOrStalemate(TChessboard& node)
 {
-    return node.ProbeBlackReplies(255, 0) != 0 || TryMovesForStalemate(node);
+    return node.ProbeBlackReplies(255, 0) != 0 || HasSafeForcingWhiteMove(node);
 }
 
 bool HasBlackEscapeFromMateInFour(TChessboard& node)
@@ -563,7 +565,7 @@ void FindLoneGuardOfFlightSquare(TChessboard& node, TSquareList& list)
             bCandidate = !node.IsSquareAttackedByWhite(SquareFile(g), SquareRank(g)) || nBlack >= 2;
         else
             bCandidate = nBlack >= 1;
-        if (bCandidate && node.m_squares[g] == WHITE_QUEEN && TrySubsearchAtNode(node, g, 0))
+        if (bCandidate && node.m_squares[g] == WHITE_QUEEN && CanWhitePieceGiveSafeCheck(node, g))
             bCandidate = false;
         if (bCandidate) {
             AddSquare(list, g);

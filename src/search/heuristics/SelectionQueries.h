@@ -19,8 +19,6 @@ using THeuristicTrialCache = std::map<std::pair<uint32_t, uint32_t>, uint8_t>;
 // stages.  Those not built yet answer in heuristics/pending.cpp so that they
 // choose no heuristic: the selection then runs with what it found itself.
 
-// The position reduces to one of the precalculated endgame tables.
-uint8_t TestReductionToGlobalRegister(TChessboard& root);
 // White pawns on the seventh rank (with the selection's weighting).
 uint16_t CountWhitePawnsOnSeventh(const TChessboard& root);
 // Packed squares of a single-queen mate (255-terminated).
@@ -50,8 +48,6 @@ void SetKeySquares(TChessboard& root, uint8_t count, const uint8_t* squares);
 // Safe steps of the black rook on the square (the board geometry's rook
 // safety test).
 uint8_t CountBlackRookSafeSteps(TChessboard& node, int square);
-// Squares around the black king that pass the board geometry's reach test.
-uint8_t CountBlackKingFlightsByReach(TChessboard& node);
 // White has a check Black cannot answer by a capture, or a move that
 // stalemates Black by the stalemate tests.
 bool ProbeRepliesOrStalemate(TChessboard& node);
@@ -76,8 +72,6 @@ bool IsMateInOneForAnyWhiteMove(TChessboard& node, int depth);
 // Stand-ins of analyses the stages for eight men and more ask (pending.cpp
 // until they are built): each answers so that no switch is chosen on its
 // strength.
-// One of White's candidate moves stalemates Black by its tests.
-bool TryMovesForStalemate(TChessboard& node);
 // The white men (pawns apart) that reach the black king's neighbours, and the
 // active white officers, added to the list; the list's count.
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard& node, TSquareList& list);

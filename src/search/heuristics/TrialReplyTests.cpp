@@ -1,11 +1,20 @@
 #include "search/heuristics/TrialReplyTests.h"
 
 #include "board/BoardGeometry.h"
+#include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
+#include "board/SpecialHeuristics.h"
 #include "board/predicates/BlackMovesToSquare.h"
+#include "board/predicates/FigureMobility.h"
+#include "board/predicates/GuardedFigureList.h"
 #include "board/predicates/PromotionPatterns.h"
+#include "board/predicates/RelaxationPredicates.h"
+#include "search/heuristics/ForcingMoves.h"
+#include "search/heuristics/KeyFigureFilter.h"
+#include "search/heuristics/MoveTrial.h"
+#include "search/heuristics/TrialServices.h"
 #include "search/short/ShortSolvers.h"
 
 using namespace geometry;
@@ -260,4 +269,189 @@ void CollectPositionsAfterOnlyReply(TChessboard& b, std::vector<std::array<uint8
             squares[s] = g.m_squares[s];
         positions.push_back(squares);
     }
+}
+
+uint8_t TestGuardedFiguresAfterReply(TChessboard& b)
+{
+    const TChessboard* C = b.m_pParent;
+    TChessboard* N = C ? C->m_pParent : nullptr;
+    if (!N || !(b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
+        return 0;
+    const TMove white = C->m_lastMove, reply = b.m_lastMove;
+    // A pass leaves no square; a capture, en passant included, leaves one
+    // man fewer.
+    if (white.m_from == white.m_to || endgame_material::AllMen(*C) != endgame_material::AllMen(*N) ||
+        reply.m_to == white.m_to)
+        return 0;
+    if (b.ProbeBlackReplies(255, 0) || HasSafeForcingWhiteMove(b))
+        return 0;
+    const int bk = b.BlackKingSquare();
+    const int key = (b.m_specialHeuristics & SH_KEYWHITEFIGURE) ? FindKeyLinePiece(b).m_square : NO_SQUARE;
+    // Two plies up White stood before the same choice: a man exposed now
+    // must have been exposed there already, on the same square.
+    TChessboard& before = *N;
+    for (int s = 0; s < 64; ++s) {
+        if (s == bk || s == key || !IsBlackPiece(b.m_squares[s]) || !b.CanWhiteOccupySquareSafely(s & 7, s >> 3))
+            continue;
+        if (before.m_squares[s] != b.m_squares[s] || !before.CanWhiteOccupySquareSafely(s & 7, s >> 3))
+            return 0;
+    }
+    const int left = white.m_from;
+    if (left >= 48 || b.m_squares[left + 8] != BLACK_PAWN)
+        return 0;
+    if (b.CanBlackTakeOnSquareWithout(left & 7, left >> 3, reply.m_to))
+        return 0;
+    return TestBlockingFigures(b, left + 8, left) != FIGURE_STAYS_BLOCKED ? 1 : 0;
+}
+
+namespace {
+
+// The material risk buys a counter-chance.
+void TradeRiskForChance(TMoveTrial& trial)
+{
+    trial.m_bQueenCheck = 0;
+    trial.m_byPieceThreat = 1;
+}
+
+// Far from the black king: the one black attacker of the target, newly
+// attacked by White, may be a lone defender near its king or lose the
+// exchange; after a queen promotion a single nearer attacker leaves play.
+void JudgeFarTarget(TChessboard& node, TMoveTrial& trial, const TMove& move, TChessboard& child)
+{
+    const int t = move.m_to, bk = child.BlackKingSquare();
+    uint8_t attackers[40];
+    const uint8_t n = child.ListBlackPiecesAttackingSquareExt(t & 7, t >> 3, attackers);
+    if (n == 0)
+        return;
+    if (n == 1) {
+        const int q = attackers[0] & 63;
+        const bool bNewlyAttacked =
+            !node.IsSquareAttackedByWhite(q & 7, q >> 3) && child.IsSquareAttackedByWhite(q & 7, q >> 3);
+        if (SquareDistance(q, bk) <= 3 && bNewlyAttacked && WhiteMaterial(child) > 19 && BlackMaterial(child) > 19 &&
+            endgame_material::BlackOfficers(child) > 0) {
+            int near = 0;
+            for (int f = std::max(0, (bk & 7) - 3); f <= std::min(7, (bk & 7) + 3); ++f)
+                for (int r = std::max(0, (bk >> 3) - 3); r <= std::min(7, (bk >> 3) + 3); ++r)
+                    near += IsBlackOfficer(child.m_squares[f + 8 * r]) ? 1 : 0;
+            if (near == 1)
+                trial.m_byPieceThreat = 1;
+        }
+        if (!trial.m_byPieceThreat && bNewlyAttacked) {
+            const uint8_t outcome = CheckBlackCaptureOutcome(child, t, q);
+            if (outcome == 2)
+                trial.m_bQueenCheck = 0;
+            else if (outcome == 1)
+                trial.m_byPieceThreat = 1;
+        }
+        return;
+    }
+    if (move.PromotionKind() != KIND_QUEEN)
+        return;
+    int real = 0, a = -1;
+    for (int i = 0; i < n; ++i)
+        if (attackers[i] < 64) {
+            ++real;
+            a = attackers[i];
+        }
+    const auto manhattan = [](int x, int y) { return std::abs((x & 7) - (y & 7)) + std::abs((x >> 3) - (y >> 3)); };
+    if (real == 1 && a != bk && manhattan(t, bk) > manhattan(a, bk))
+        trial.m_byPieceThreat = 1;
+}
+
+// Next to the black king, after a capture: material given up against a
+// strong attack, or a pawn that can no longer run, pays for itself.
+void JudgeNearCapture(TChessboard& node, TMoveTrial& trial, const TMove& move, TChessboard& child, int s)
+{
+    const int t = move.m_to, bk = child.BlackKingSquare();
+    const bool bCaptured = !move.IsPass() && IsBlackPiece(node.m_squares[t]);
+    if (!bCaptured)
+        return;
+    const bool bCallerMode = trial.m_byCallerMode != 0;
+    const bool bQueenMoved = node.m_squares[move.m_from] == WHITE_QUEEN;
+    const auto repliesFail = [&] {
+        if (!bCallerMode && DoBlackRepliesOntoSquareFail(child, s))
+            TradeRiskForChance(trial);
+    };
+    if (node.m_nWhiteQueens > (bQueenMoved ? 1 : 0) && endgame_material::WhiteOfficers(node) > 3) {
+        bool bSquare = false;
+        for (int f = std::max(0, (bk & 7) - 1); f <= std::min(7, (bk & 7) + 1) && !bSquare; ++f)
+            for (int r = std::max(0, (bk >> 3) - 1); r <= std::min(7, (bk >> 3) + 1) && !bSquare; ++r) {
+                const int x = f + 8 * r;
+                bSquare = x != bk && !IsBlackPiece(node.m_squares[x]) && node.IsSquareAttackedByWhite(f, r);
+            }
+        if (bSquare) {
+            const bool bFinalOnly = bCallerMode || SquareDistance(t, bk) != 1 || !bCaptured ||
+                                    child.CollectWhiteAttackersOfBlackKingZone() < 5;
+            if (!bFinalOnly)
+                repliesFail();
+        } else if ((t >> 3) == 1) {
+            bool bNeighbourRuns = false;
+            for (int side : {-1, 1}) {
+                const int f = (t & 7) + side;
+                if (!bNeighbourRuns && f >= 0 && f < 8 && child.m_squares[f + 16] == BLACK_PAWN)
+                    bNeighbourRuns = IsBlackPawnRunFree(child, f, 2);
+            }
+            if (!IsBlackPawnRunFree(child, t & 7, 1) && bNeighbourRuns)
+                TradeRiskForChance(trial);
+            else
+                repliesFail();
+        }
+    }
+    if (trial.m_bQueenCheck && IsBlackCaptureRefuted(child, s))
+        TradeRiskForChance(trial);
+}
+
+// Two to four squares from a black king on the eighth rank: a black pawn
+// that takes the moved man opens its file to a white rook or queen behind
+// it, on a seventh rank Black does not hold.
+void JudgeRookLineTarget(TChessboard& node, TMoveTrial& trial, const TMove& move, TChessboard& child)
+{
+    const int t = move.m_to, bk = child.BlackKingSquare();
+    const int tf = t & 7, tr = t >> 3;
+    if ((bk >> 3) != 7 || tr >= 6 || node.m_nWhiteRooks == 0 || endgame_material::WhiteOfficers(node) < 3 || child.m_nBlackPawns == 0)
+        return;
+    bool bTakes = false;
+    if (tf > 0 && child.m_squares[t + 7] == BLACK_PAWN)
+        bTakes = !IsBlackPiecePinnedForMove(child, tf - 1, tr + 1, tf, tr, NO_SQUARE);
+    if (!bTakes && tf < 7 && child.m_squares[t + 9] == BLACK_PAWN)
+        bTakes = !IsBlackPiecePinnedForMove(child, tf + 1, tr + 1, tf, tr, NO_SQUARE);
+    if (!bTakes)
+        return;
+    const int pawn = child.m_squares[t + 7] == BLACK_PAWN && tf > 0 ? t + 7 : t + 9;
+    const int file = pawn & 7, kf = bk & 7;
+    int below = -1;
+    for (int x = pawn - 8; x >= 0 && below < 0; x -= 8)
+        if (node.m_squares[x] != EMPTY)
+            below = x;
+    if (below < 0 || (node.m_squares[below] != WHITE_ROOK && node.m_squares[below] != WHITE_QUEEN) || file == kf)
+        return;
+    for (int f = std::min(file, kf) + 1; f < std::max(file, kf); ++f)
+        if (child.m_squares[f + 48] != EMPTY)
+            return;
+    uint8_t found[2];
+    if (child.IsSquareAttackedByBlack(file, 6) || !child.FindBlackAttackerIncludingKing(tf, tr, found))
+        return;
+    TradeRiskForChance(trial);
+}
+
+} // namespace
+
+void AnalyseWhiteMoveThreats(TChessboard& node, TMoveTrial& trial, const TMove& move, TChessboard& child)
+{
+    const int t = move.m_to, bk = child.BlackKingSquare();
+    const int d = SquareDistance(t, bk);
+    const int level = child.EvaluateBlackCaptureThreat(0);
+    trial.m_bQueenCheck = level >= 2 ? 1 : 0;
+    const uint8_t threatened = child.m_pContext ? child.m_pContext->Fields().m_sqThreatened : NO_SQUARE;
+    const int s = threatened < 64 ? threatened : t;
+    if (d > 4) {
+        JudgeFarTarget(node, trial, move, child);
+        return;
+    }
+    if (level <= 1)
+        return;
+    if (d <= 2)
+        JudgeNearCapture(node, trial, move, child, s);
+    else
+        JudgeRookLineTarget(node, trial, move, child);
 }

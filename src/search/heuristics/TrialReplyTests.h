@@ -5,6 +5,8 @@
 
 #include "board/Chessboard.h"
 
+struct TMoveTrial;
+
 // Reply tests of the move trial, beside CanBlackAnswerOnSquare.
 // Each leaves the node as it found it; moves are made on the child slots.
 
@@ -31,3 +33,16 @@ uint8_t CanWhiteForcePromotion(TChessboard& b);
 // escaping a short mate (a mate in one with bMateInOne, else within three
 // plies), positions with en passant or unsettled castling rights left out.
 void CollectPositionsAfterOnlyReply(TChessboard& b, std::vector<std::array<uint8_t, 64>>& positions, bool bMateInOne);
+// SH_DONTLETFIGUREUNBLOCK, on the node after White's quiet move and Black's
+// reply (not onto the moved man): White has neither a safe check nor a safe
+// forcing move, no black man (the king aside) that White could now take
+// safely is new to that danger since White's move, and the reply let a
+// black pawn above the square White's move left step down, freeing a
+// guarded figure, with no black man able to take there.
+uint8_t TestGuardedFiguresAfterReply(TChessboard& b);
+// After a White move that is not a pawn move (child holds the position after
+// it): the trial's material-risk flag (m_bQueenCheck) when Black wins
+// material of class 2 or more, and the counter-chance flag (m_byPieceThreat)
+// where the material given up buys play against the black king; the
+// caller's mode byte spares the costlier reply probes.
+void AnalyseWhiteMoveThreats(TChessboard& node, TMoveTrial& trial, const TMove& move, TChessboard& child);

@@ -2,6 +2,8 @@
 
 #include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
+#include "board/predicates/PieceWinsAndHistory.h"
+#include "board/predicates/WhitePieceSafeMoves.h"
 #include "search/heuristics/TrialServices.h"
 
 bool CanWhitePieceBeLost(TChessboard& node, int square)
@@ -16,5 +18,5 @@ bool CanWhitePieceBeLost(TChessboard& node, int square)
         bTakeable = !node.IsWhiteToMove() && node.CanBlackTakeEnPassantOn(square);
     if (!bTakeable)
         return false;
-    return !TestWhitePieceMovesFromSquare(node, square) && !IsWhitePieceTrapped(node, square);
+    return !HasWhitePieceSafeMove(node, square) && !CanWhitePieceWinMaterial(node, square);
 }

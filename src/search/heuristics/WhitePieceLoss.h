@@ -7,5 +7,3 @@ class TChessboard;
 // a double-stepped pawn en passant), and White has neither a saving move of
 // that man nor a profitable capture with it.  False for square 255.
 bool CanWhitePieceBeLost(TChessboard& node, int square);
-// The white man on the square has a move that saves it.
-bool TestWhitePieceMovesFromSquare(TChessboard& node, int square);

@@ -58,58 +58,31 @@ bool HasWhiteQueenResource(TChessboard& node) { return node.m_nWhiteQueens != 0;
 bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
 
 // The cut-off predicates answer so that no move is cut for them: a blocker
-// is taken to stand between, every move to attack the king, every pawn step
-// to be safe.
+// is taken to stand between, every pawn step to be safe.
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
-bool DoesMoveAttackBlackKing(TChessboard&, const TMove&) { return true; }
 
-// The move trial's services: nothing doubtful, no threat, no pattern, no
-// extra depth, no marked position.
-uint8_t GetSingleQueenCheckSquare(TChessboard&) { return 0; }
-void AnalyzeWhitePieceMove(TChessboard&, TMoveTrial&, TChessboard&) {}
+// The move trial's services: no extra depth, no reply scored, no marked
+// position.
 uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
-bool TestBlackKingCaptureOnEdge(TChessboard&, int, int) { return false; }
-bool IsGuardedBlockadeKept(TChessboard&) { return false; }
 int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
-bool TestBlackPieceMobility(TChessboard&, int, bool, bool) { return true; }
-bool IsWhitePieceTrapped(TChessboard&, int) { return false; }
-// No saving move of a white man is claimed, so a man Black can take counts
-// as lost unless it has a profitable capture.
-bool TestWhitePieceMovesFromSquare(TChessboard&, int) { return false; }
-bool IsBlackMinorPieceAnchored(TChessboard&) { return false; }
 bool IsMarkedPosition(TChessboard&) { return false; }
-// No mate by checks is found, so no reply counts as refuted by one.
-// Every White move is taken to fall into a class, so no king counts as
-// boxed in by an unclassified move.
-uint8_t ClassifyCheckingPiece(TChessboard&, int) { return 1; }
-
-// Move-trial services of the relaxation's tests: no sub-search succeeds,
-// every white pawn may still promote (so no switch is kept alive for want
-// of a promotion).
-// Move-trial services of the relaxation's tests: no sub-search succeeds and
-// no white man is counted mobile after a pass.
-bool TrySubsearchAtNode(TChessboard&, int, int) { return false; }
+// Every black pawn's run down its file is taken as free, so no pawn that can
+// no longer run turns a White move's material risk into a counter-chance.
+bool IsBlackPawnRunFree(TChessboard&, int, int) { return true; }
 
 // Analyses of the selection before solving not built yet: none finds
 // anything, so the selection chooses no heuristic on their strength.
-uint8_t TestReductionToGlobalRegister(TChessboard&) { return 0; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
 // No rook counts as caught.
 uint8_t CountBlackRookSafeSteps(TChessboard&, int) { return 0; }
-// No square passes the reach test, so the edge case of the surrounded king's
-// strictness never applies.
-uint8_t CountBlackKingFlightsByReach(TChessboard&) { return 0; }
 // Every White move is taken as refuted: no white figure counts as free.
 bool TestBlackRefutations(TChessboard&) { return true; }
 
 // Analyses of the confinement and late selection stages not built yet: each
 // answers "nothing found", so no switch is set, kept or confirmed on its
 // strength; the lists stay empty and nothing is guarded, stored or proved.
-bool TryMovesForStalemate(TChessboard&) { return false; }
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard&, TSquareList& list) { return list.m_nCount; }
 uint8_t AddActiveWhitePieces(TChessboard&, TSquareList& list) { return list.m_nCount; }
-// Counts a threat for every list: the root keeps its answer-count order.
-uint8_t CountSafeQuietMovesThreateningMate(TChessboard&, uint8_t, const TMove*) { return 1; }
 // The king-path tree is not built yet: the list stays empty, so no square
 // is closed to the white king's route for it.
 void CollectBlackKingPathSquares(TChessboard& node) { SolveStateOf(node).m_kingPathSquares.m_nCount = 0; }

@@ -44,6 +44,7 @@
 #include "search/runtime/SearchResults.h"
 #include "search/short/NodeTests.h"
 #include "search/short/RegisterProbes.h"
+#include "search/short/SafeChecks.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "settings/ProcessorCounts.h"
@@ -321,7 +322,7 @@ inline void TestFirstReplyPin(TChessboard& node, TSolveState& st)
     passed.m_lastMove = MakeMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(bk));
     --passed.m_shPliesLeft;
     st.m_NeededDepth[passed.m_shPliesLeft + 1] = 0;
-    if (TrySubsearchAtNode(passed, queen, 0))
+    if (CanWhitePieceGiveSafeCheck(passed, queen))
         st.m_sqSelectionKey = static_cast<uint8_t>(queen);
 }
 
