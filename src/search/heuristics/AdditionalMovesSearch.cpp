@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "board/BoardScratch.h"
-#include "board/predicates/TrialPredicates.h"
 #include "search/heuristics/NodeHeuristics.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/runtime/SearchEntries.h"
@@ -80,7 +79,7 @@ bool Search(TKind kind, TChessboard& node, uint16_t a, uint8_t tracked, uint8_t 
         if (!child.MakeWhiteMove(made))
             continue;
         const int extra = ExtraPlies(kind, node, child, w, bSpecial, a);
-        const int m = std::max(3, b + extra - 4 * (IsLastMovedPieceHanging(child) ? 1 : 0));
+        const int m = std::max(3, b + extra - 4 * (child.DoesLastMoveHangPiece() ? 1 : 0));
         TMove replies[MOVE_LIST_SIZE];
         int nReplies = GenerateBlackMovesBySquare(child, replies);
         if (kind == TKind::Entry || a >= 5) {
