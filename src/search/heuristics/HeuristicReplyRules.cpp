@@ -30,6 +30,7 @@
 #include "board/predicates/KingLines.h"
 #include "board/predicates/KingZoneBearing.h"
 #include "board/predicates/MoveScoring.h"
+#include "board/predicates/MovesCoveringSquare.h"
 #include "board/predicates/PawnRaceTests.h"
 #include "board/predicates/PieceWinsAndHistory.h"
 #include "board/predicates/ReplyCaptureTests.h"
@@ -157,7 +158,7 @@ int FindThirdRankPromotionPawn(TChessboard& node)
             TChessboard& child = CopyToChildSlot(node);
             TMove move = MakeMove(p, q);
             if (child.MakeBlackMove(move, false) == BLACK_MOVE_MADE && !AttackedByWhite(child, q) &&
-                !child.ScoreDefenceSquares(SquareFile(q), SquareRank(q), 0) && !HasWhiteLegalMove(child))
+                !CanWhiteCoverSquareInOneMove(child, SquareFile(q), SquareRank(q)) && !HasWhiteLegalMove(child))
                 return p;
         }
     }
@@ -821,7 +822,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
     const int bk = node.BlackKingSquare();
     if (r.moverKind != KIND_KING && !r.capturedKind && SquareDistance(r.to, bk) == 1 && SquareDistance(r.from, bk) > 1 &&
         (t.bShallow13 || BlackMaterial(child) < WhiteMaterial(child) || r.replyKingFlights < 2 ||
-         TestLegalMovesRecursively(child)))
+         child.HasUncapturableWhiteCheck()))
         s.minor += 1;
 }
 

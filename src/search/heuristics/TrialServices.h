@@ -13,8 +13,9 @@ struct TMoveTrial;
 // nothing claimed for White or for Black.
 
 // White's rooks, bishops and knights pinned against their king so that they
-// cannot move along the pin line: their number.
-uint8_t CollectWhiteKingZone(TChessboard& node);
+// cannot move along the pin line: their number, their squares appended to
+// the list when one is given.
+uint8_t CollectWhiteKingZone(TChessboard& node, struct TSquareList* pList = nullptr);
 // The single white queen gives or can give check: 2 or more for a threat.
 uint8_t GetSingleQueenCheckSquare(TChessboard& node);
 // A non-pawn White move: the queen-check and piece-threat fields of the record.
