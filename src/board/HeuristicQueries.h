@@ -62,8 +62,6 @@ bool CanWhitePawnPromoteInTimeWithout(TChessboard& b, int square);
 // White men but the king that can take on (file, rank) now, pins respected
 // (pawns first), written to out.
 uint8_t ListWhitePiecesReachingSquareExt(TChessboard& b, int file, int rank, uint8_t* out);
-// The man on the square has a legal move.
-bool CanPieceMoveLegally(TChessboard& b, int square);
 // Under SH_DONTLETFIGUREUNBLOCK: moving the man on the square unblocks a key square.
 bool WouldPieceUnblockKeySquare(TChessboard& b, int square);
 // The square the recorded key figure stands on now; 255 none.

@@ -27,7 +27,6 @@ int GetLastMoveOriginSquare(const TChessboard&) { return -1; }
 bool IsSquareAttackedByWhitePawnOrKnight(TChessboard&, int, int) { return true; }
 uint8_t TestSquareAfterRelocation(TChessboard&, int, int, int) { return 0; }
 bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
-bool CanPieceMoveLegally(TChessboard&, int) { return true; }
 bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
 
 // Black is taken to win the most material there is at once, so no material

@@ -38,6 +38,7 @@
 #include "board/predicates/SafeCheckingMoves.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/predicates/StaticPatterns.h"
+#include "board/predicates/WhitePieceSafeMoves.h"
 #include "search/heuristics/BlackKingCentre.h"
 #include "search/heuristics/ForcedMateSelection.h"
 #include "search/heuristics/PinGrading.h"
@@ -1445,7 +1446,7 @@ void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TReply&
             if (trapped())
                 s.major -= 7;
         }
-        if (r.check && !CanPieceMoveLegally(child, q))
+        if (r.check && !CanWhitePieceStep(child, q))
             s.major -= bFewOfficers ? 4 : 3;
         return;
     case KIND_PAWN:
@@ -1469,7 +1470,7 @@ void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TReply&
         return;
     if (child.m_whiteKingChecker == t && !blackHolds())
         return;
-    if (!CanPieceMoveLegally(child, q))
+    if (!CanWhitePieceStep(child, q))
         s.major -= bFewOfficers ? 3 : 2;
 }
 
