@@ -25,9 +25,6 @@ uint16_t SumGuardedFigureValuesNear(TChessboard& b, int square);
 // *pOnlyTheChecker is set when the one man checking White is also the
 // queen's only attacker and White cannot take it twice over.
 bool IsWhiteQueenLost(TChessboard& b, uint8_t* pOnlyTheChecker = nullptr);
-// The black pawn on the square keeps guarding the squares below it whatever
-// White does (the rules belong to the heuristics' analyses, not given).
-bool IsBlackPawnGuardUncontested(TChessboard& b, int square);
 // The heuristics' own test of a square above the second rank as a checking
 // square against the white king (its rules are not settled yet).
 bool TestCheckingSquare(TChessboard& b, int square);

@@ -13,9 +13,6 @@
 // No square is taken as a checking square: the reply ordering of the short
 // queen-mate searches then scores only by White's capture of the moved man.
 bool TestCheckingSquare(TChessboard&, int) { return false; }
-// No black pawn's guard is taken as uncontested: a rook's walk past a
-// guarded square ends in a way out, so no rook is counted as trapped on it.
-bool IsBlackPawnGuardUncontested(TChessboard&, int) { return false; }
 // Taken to hold: a king reply after which White has no safe check is put
 // one point forward, not three.
 bool TestBlackKingPawnShelter(TChessboard&) { return true; }
