@@ -191,7 +191,7 @@ uint16_t CountWhitePiecesNextToBlackKing(const TChessboard& b)
     for (int i = 0; i < n; ++i) {
         uint8_t list[64];
         guards[i] = b.GetWhitePiecesReachingSquare2(SquareFile(squares[i]), SquareRank(squares[i]), list);
-        protectors[i] = static_cast<uint8_t>(list[0] & 63);
+        protectors[i] = guards[i] == 1 ? static_cast<uint8_t>(list[0] & 63) : NO_SQUARE;
         if (guards[i] == 0) {
             unprotected[i] = true;
             ++size;
